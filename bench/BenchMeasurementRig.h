@@ -9,6 +9,7 @@
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
 #include "MeasurementHost.h"
+#include "MeasurementHub.h"
 #include "MeasurementPipeline.h"
 #include "ModeGathering.h"
 #include "ReferenceSlots.h"
@@ -142,6 +143,105 @@ public:
     DeviceGathering irradianceDevices(const QVector<double> &wavelengths) override { return ratioDevices(wavelengths); }
     void joinSegments(QVector<double> &) override {}
 };
+
+// The finished-frame path of a mode other than Raman below the device panel, as the panel runs
+// it: the controller's answer, the live filters, the pipeline's quantity and chain, the record
+// handed to the record store and its tree, the plotter's redraw, the pipeline's follow-up and the
+// hub's colour, radiometry and ultra-fast follow-ups. No device panel is built.
+struct BenchHubRig
+{
+    BenchMeasurementPage page;
+    ReferenceSlots references;
+    ModeGathering gathering;
+    BenchPipelineHost pipelineHost;
+    MeasurementPipeline pipeline{references, gathering, pipelineHost};
+    MeasurementHub hub{pipeline, *MeasurementHubHost::none()};
+    // What the panel hands the pipeline at a frame's entry (the stored running mode, the chain,
+    // the rounding of the export settings).
+    ProcessingSettings settings;
+    QVector<double> x, dark, y;
+    int tips = 0;
+
+    explicit BenchHubRig(int runningMode)
+        : page(runningMode)
+    {
+        page.ownPlot.resize(1200, 800);
+        page.panel = new DataSourcePanel(&page, nullptr);
+        ConfigManager::getInstance()->setRunningMode(runningMode);
+        pipelineHost.mode = runningMode;
+        settings.runningMode = runningMode;
+    }
+    ~BenchHubRig() { delete page.panel; }
+    BenchHubRig(const BenchHubRig &) = delete;
+    BenchHubRig &operator=(const BenchHubRig &) = delete;
+
+    // One finished spectrum of the given acquisition task, from the hub's entry to its end.
+    // The arrays come by value, as the panel's slot takes them.
+    void frame(QVector<double> wavelengths, QVector<double> darkFrame, QVector<double> spectrum, int code)
+    {
+        hub.answerController(wavelengths, darkFrame, spectrum);
+        if (!MeasurementPipeline::acceptFrame(wavelengths, darkFrame, spectrum))
+            return;
+        pipeline.setSettings(settings);
+        const int mode = pipeline.beginFrame();
+        pipeline.applyLiveFilters(spectrum);
+        MeasurementFrame f;
+        f.wavelengths = wavelengths;
+        f.dark = darkFrame;
+        f.spectrum = spectrum;
+        f.code = code;
+        f.collectState = COLLECT_IDLE;
+        f.integrationTimeUs = 1000;
+        f.recordId = page.live;
+        f.device = QStringLiteral("Bench-1");
+        const MeasurementResult &result = pipeline.measure(f);
+        hub.showClippingGrade(result);
+        // The tips the panel would show (none is shown here: no toast window is made per frame).
+        if (!result.tip.isEmpty())
+            ++tips;
+        if (result.status != MeasurementResult::Measured)
+            return;
+        const QVector<double> quantity = result.quantity;
+        page.store.setLastAcquisition(result.arrays, result.record);
+        page.panel->commitLastAcquisition();
+        SpectrumPlotter &plotter = page.spectrumPlotter();
+        plotter.showAcquisition(&page.ownPlot, DISPLAY_PROCESSED);
+        plotter.markClippedPixels(&page.ownPlot, result.clippedPixels);
+        FollowUpRequest request;
+        request.code = code;
+        request.collectState = COLLECT_IDLE;
+        request.now = QDateTime::currentDateTime();
+        pipeline.followUp(request);
+        hub.followQuantity(mode, wavelengths, quantity);
+        hub.finishSuperSpeedRun();
+    }
+
+    // Every pass: the rig's spectrum as a finished frame of a continuous run, timed to its end;
+    // the quantiles of the passes reported, and the blocks allocated per frame after the first
+    // (the timing list reserved beforehand, so it adds none).
+    void timeContinuousSpectra(benchmark::State &state)
+    {
+        QVector<double> ms;
+        ms.reserve(1 << 20);
+        QElapsedTimer timer;
+        unsigned long long afterFirst = 0;
+        for (auto _ : state) {
+            timer.start();
+            frame(x, dark, y, CollectTaskContinuous);
+            ms << timer.nsecsElapsed() / 1e6;
+            if (ms.size() == 1)
+                afterFirst = allocationCount();
+        }
+        // Read before the counters are set: they take blocks of their own.
+        const unsigned long long afterLast = allocationCount();
+        reportQuantiles(state, ms);
+        if (ms.size() > 1)
+            state.counters["allocs_per_frame"] = double(afterLast - afterFirst) / double(ms.size() - 1);
+        if (!ms.isEmpty())
+            state.counters["tips_per_frame"] = double(tips) / double(ms.size());
+    }
+};
+
 
 // Every pass: one frame through the pipeline alone, timed; the quantiles and the blocks
 // allocated per frame after the first.

@@ -1,9 +1,9 @@
-// A finished spectrum in transmission mode from the hub's entry to the end of the acquisition:
-// the mode quantity, the automatic chain, the record handed to the store and the redraw; and
+// A finished spectrum in transmission mode from the hub's entry to the end of the acquisition,
+// without a device panel: the mode quantity, the automatic chain, the record handed to the store
+// and the redraw, the follow-ups; and
 // the redraw of the acquired records against a bare replot of the same curves.
 #include "BenchMeasurementRig.h"
 #include "WorkbenchCodes.h"
-#include "WorkbenchState.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,40 +12,27 @@
 #include <cmath>
 
 namespace {
-// The export settings with y rounding on (mode 2), as a pass with rounding reads them.
-struct RoundingExport : DeviceExportHost
-{
-    bool yRounding(int *mode) const override
-    {
-        *mode = 2;
-        return true;
-    }
-};
-RoundingExport roundingExport;
-
-
 // A transmission rig: the dark and white references of a broad peak over a gentle ripple.
-struct Rig : BenchPanelRig
+struct Rig : BenchHubRig
 {
+    QVector<double> white;
+
     explicit Rig(int n)
-        : BenchPanelRig(RUNNING_MODE_TRANSMISSION)
+        : BenchHubRig(RUNNING_MODE_TRANSMISSION)
     {
         ConfigManager::getInstance()->setSpecParallelMode(SyncIndependent);
-        openPanel();
-        panel->workbenchState().setRunningMode(RUNNING_MODE_TRANSMISSION);
-        listBenchDevice();
         for (int i = 0; i < n; ++i) {
             x << 200.0 + 900.0 * i / (n - 1);
             dark << 1000.0 + 0.01 * i;
             y << 3000.0 + 20000.0 * std::exp(-0.5 * std::pow((i - n / 2) / 40.0, 2)) + 50.0 * std::sin(0.3 * i);
         }
-        panel->referenceSpectra().transDark = dark;
-        panel->referenceSpectra().transWhiteDark = dark;
-        QVector<double> white = y;
+        references.transDark = dark;
+        references.transWhiteDark = dark;
+        white = y;
         for (double &v : white)
             v *= 1.5;
-        panel->referenceSpectra().transWhite = white;
-        panel->referenceSpectra().referenceIntegrationTimes = {1000};
+        references.transWhite = white;
+        references.referenceIntegrationTimes = {1000};
     }
 };
 } // namespace
@@ -69,8 +56,10 @@ static void BM_MeasurementSpectrum(benchmark::State &state)
         s.smoothOrder = 2;
         s.derivative = true;
         s.normalize = true;
-        rig.panel->setChainSettings(s);
-        rig.panel->setExportHost(&roundingExport);
+        rig.settings.chain = s;
+        // The export settings' y rounding (mode 2), as the panel hands it on.
+        rig.settings.rounding = true;
+        rig.settings.roundingMode = 2;
     }
     rig.timeContinuousSpectra(state);
 }
@@ -97,7 +86,7 @@ static void BM_MeasurementPipeline(benchmark::State &state)
                                   &refs.radiaDark, &refs.radiaWhiteDark, &refs.absorbDark, &refs.absorbWhiteDark})
         *dark = rig.dark;
     for (QVector<double> *white : {&refs.transWhite, &refs.reflexWhite, &refs.radiaWhite, &refs.absorbWhite})
-        *white = rig.panel->referenceSpectra().transWhite;
+        *white = rig.white;
     refs.radiaCalibrationX = rig.x;
     refs.radiaCalibrationY = QVector<double>(n, 1e-3);
     refs.referenceIntegrationTimes = {1000};
@@ -142,7 +131,7 @@ static void BM_AcquiredRecordsRedraw(benchmark::State &state)
 {
     const int records = int(state.range(0));
     Rig rig(2048);
-    rig.panel->singleSpecFinished(rig.x, rig.dark, rig.y, CollectTaskSingle);
+    rig.frame(rig.x, rig.dark, rig.y, CollectTaskSingle);
     DataSource &store = rig.page.store;
     for (int k = 1; k < records; ++k) {
         SpectrumRecord r;

@@ -1,5 +1,7 @@
 #include "DevicePanel.h"
 
+#include "MeasurementHub.h"
+
 #include "StdFileReader.h"
 
 #include "CollectThread.h"
@@ -102,19 +104,18 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     deviceSession->setWorkbenchState(&workbench);
 
     auto *layout = new QVBoxLayout(this);
-    buildLaserGroup(layout);
-    buildSpectrometerGroup(layout);
-    buildModeGroup(layout);
+    buildGroups(layout);
     layout->addStretch();
     buildUnplacedWidgets();
 
     changeRunningMode(mode);
 
-    updatingLaserList = false;
-    progressTimerId = 0;
+    laserState.updatingLaserList = false;
+    timingState.progressTimerId = 0;
     pipeline = std::make_unique<MeasurementPipeline>(referenceSpectra(), modeGathering(), *this);
     followUpHost = std::make_unique<PanelFollowUpHost>(*this);
     pipeline->setFollowUpHosts(*followUpHost, *followUpHost);
+    hub = std::make_unique<MeasurementHub>(*pipeline, *followUpHost);
     // The running mode reaches the pipeline when it is set, not by reading the store per frame.
     ProcessingSettings settings;
     settings.runningMode = mode;
@@ -138,56 +139,58 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
         pipeline->setSettings(next);
     });
     calibrationFiles = std::make_unique<NumberColumnCache>();
-    integrationUnitAutoAdjust = store->getIntegralTimeUnitSelfAdaption();
+    timingState.integrationUnitAutoAdjust = store->getIntegralTimeUnitSelfAdaption();
     whiteboardSaveEnabled = store->getWhiteboardSaveLocal() && store->getSpecParallelMode() == SyncIndependent;
 
     const int interval = store->getContinueCollectDistanceMS(QString());
-    continueIntervalSpin->setValue(interval);
-    continueIntervalSpin->setToolTip(formatMicroseconds(qint64(interval) * 1000));
+    modeUi.continueIntervalSpin->setValue(interval);
+    modeUi.continueIntervalSpin->setToolTip(formatMicroseconds(qint64(interval) * 1000));
 
-    for (QRadioButton *radio : {laserAutoRadio, laserOnRadio, laserOffRadio})
+    for (QRadioButton *radio : {laserUi.laserAutoRadio, laserUi.laserOnRadio, laserUi.laserOffRadio})
         radio->setEnabled(false);
 
     connectThread();
 
     // Over the main window, not the panel: it shows wherever the operator looks.
-    waitingSpinner = new WaitingSpinner(parent ? parent->window() : this);
+    spectrometerUi.waitingSpinner = new WaitingSpinner(parent ? parent->window() : this);
     nameWidgets();
 
-    integrationTimeUs = 1000;
-    ccdIntegration = 1;
-    laserSwitchMode = 1;
-    laserReady = false;
-    serialSpectrometerOpen = false;
+    timingState.integrationTimeUs = 1000;
+    timingState.ccdIntegration = 1;
+    laserState.laserSwitchMode = 1;
+    laserState.laserReady = false;
+    scanState.serialSpectrometerOpen = false;
     referenceIntegrationUs = 0;
-    scanPending = true;
-    scanTimerId = startTimer(100, Qt::CoarseTimer);
+    scanState.scanPending = true;
+    scanState.scanTimerId = startTimer(100, Qt::CoarseTimer);
 
-    laserInterfaceCombo->setEnabled(false);
+    laserUi.laserInterfaceCombo->setEnabled(false);
 
-    ccdIntegration = store->getCcdIntegration(QString());
+    timingState.ccdIntegration = store->getCcdIntegration(QString());
     takeIntegrationTime(store->getUsIntegration(QString()), true, true);
 
-    softAverageCount = store->getAvgCount(QString());
-    hardAverageCount = store->getAvgCountHard(QString());
-    softAverageSpin->setValue(softAverageCount);
-    hardAverageSpin->setValue(hardAverageCount);
-    boxcarSpin->setValue(store->getBoxcar(QString()));
+    timingState.softAverageCount = store->getAvgCount(QString());
+    timingState.hardAverageCount = store->getAvgCountHard(QString());
+    hiddenUi.softAverageSpin->setValue(timingState.softAverageCount);
+    spectrometerUi.hardAverageSpin->setValue(timingState.hardAverageCount);
+    spectrometerUi.boxcarSpin->setValue(store->getBoxcar(QString()));
 
     connectSettingControls();
 
-    laserWavelength = store->getLaserWavelength(QString());
-    laserWavelengthEdit->setText(QString::number(laserWavelength, 'g', 6));
-    laserPowerSpin->setValue(store->getLaserPower(QString()));
+    laserState.laserWavelength = store->getLaserWavelength(QString());
+    laserUi.laserWavelengthEdit->setText(QString::number(laserState.laserWavelength, 'g', 6));
+    laserUi.laserPowerSpin->setValue(store->getLaserPower(QString()));
 
-    connectLightAndModeControls();
+    connectLightControls();
+    connectModeControls();
+    connectIntegrationControls();
 
-    wavelengthOffsets = readWavelengthOffsets("std.txt");
+    correctionState.wavelengthOffsets = readNumberColumn("std.txt");
     baseLineAlignment = store->getBaseLineAlignment();
 
     // The selected spectrometer is the workbench's: whoever needs it reads the state.
-    workbench.setSelectedSpectrometer(deviceCombo->currentText());
-    connect(deviceCombo, &QComboBox::currentTextChanged, &workbench, &WorkbenchState::setSelectedSpectrometer);
+    workbench.setSelectedSpectrometer(spectrometerUi.deviceCombo->currentText());
+    connect(spectrometerUi.deviceCombo, &QComboBox::currentTextChanged, &workbench, &WorkbenchState::setSelectedSpectrometer);
 }
 
 KarlmanFilter &DevicePanel::liveFilter()
@@ -197,37 +200,37 @@ KarlmanFilter &DevicePanel::liveFilter()
 
 void DevicePanel::setChromeHost(DeviceChromeHost *host)
 {
-    chrome = host ? host : DeviceChromeHost::none();
+    hosts.chrome = host ? host : DeviceChromeHost::none();
 }
 
 void DevicePanel::setModeHost(DeviceModeHost *host)
 {
-    modes = host ? host : DeviceModeHost::none();
+    hosts.modes = host ? host : DeviceModeHost::none();
 }
 
 void DevicePanel::setRemoteHost(DeviceRemoteHost *host)
 {
-    remote = host ? host : DeviceRemoteHost::none();
+    hosts.remote = host ? host : DeviceRemoteHost::none();
 }
 
 void DevicePanel::setRecordHost(DeviceRecordHost *host)
 {
-    records = host ? host : DeviceRecordHost::none();
+    hosts.records = host ? host : DeviceRecordHost::none();
 }
 
 void DevicePanel::setExportHost(DeviceExportHost *host)
 {
-    exports = host ? host : DeviceExportHost::none();
+    hosts.exports = host ? host : DeviceExportHost::none();
 }
 
 void DevicePanel::setPeriodHost(DevicePeriodHost *host)
 {
-    period = host ? host : DevicePeriodHost::none();
+    hosts.period = host ? host : DevicePeriodHost::none();
 }
 
 void DevicePanel::setLightHost(DeviceLightHost *host)
 {
-    lights = host ? host : DeviceLightHost::none();
+    hosts.lights = host ? host : DeviceLightHost::none();
 }
 
 DevicePanel::~DevicePanel()
@@ -249,12 +252,12 @@ void DevicePanel::replaceStandardPair(int kind, const QVector<double> &xs, const
 
 bool DevicePanel::scanDevices()
 {
-    if (scansEnded || deviceSession->acquisitionRunning())
+    if (scanState.scansEnded || deviceSession->acquisitionRunning())
         return true;
-    laserDeviceCombo->clear();
-    deviceCombo->clear();
-    laserStatusLabel->setText(tr("未连接"));
-    xenonFlashCountBox->setChecked(false);
+    laserUi.laserDeviceCombo->clear();
+    spectrometerUi.deviceCombo->clear();
+    laserUi.laserStatusLabel->setText(tr("未连接"));
+    modeUi.xenonFlashCountBox->setChecked(false);
     deviceSession->setXenonBoxChecked(false);
     deviceSession->startScan();
     transWhiteDark.clear();
@@ -264,37 +267,37 @@ bool DevicePanel::scanDevices()
 void DevicePanel::updateSpecDevice(QStringList keys)
 {
     // The shutdown has closed (or is closing) the listed devices: nothing is written to them.
-    if (scansEnded)
+    if (scanState.scansEnded)
         return;
-    deviceCombo->clear();
-    deviceKeys = keys;
+    spectrometerUi.deviceCombo->clear();
+    scanState.deviceKeys = keys;
     Q_EMIT deviceScanEnded(keys.size());
     if (keys.isEmpty()) {
         Prompter::instance()->information(this, tr("未发现设备"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return;
     }
-    deviceCombo->addItems(keys);
+    spectrometerUi.deviceCombo->addItems(keys);
     bool serialKeys = false;
     for (const QString &key : keys)
         serialKeys = serialKeys || key.contains(QLatin1String("COM"));
     Q_EMIT spectrometersListed(keys, serialKeys);
-    deviceSession->setTriggerMode(xenonFlashCountBox->isChecked() ? TriggerNormalFlash : TriggerNormal);
+    deviceSession->setTriggerMode(modeUi.xenonFlashCountBox->isChecked() ? TriggerNormalFlash : TriggerNormal);
 
     ConfigManager *store = ConfigManager::getInstance();
     // A stale mode would steer splicing, so fewer than two spectrometers are read independently.
-    syncMode = SyncIndependent;
+    scanState.syncMode = SyncIndependent;
     if (keys.size() > 1) {
-        syncMode = store->getSpecParallelMode();
-        SpectrometerManager::getInstance()->setSyncMode(syncMode);
-        deviceSession->setSyncMode(syncMode);
-        xenonFlashCountBox->setChecked(syncMode == SyncFirstMaster);
-        if (syncMode == SyncAllSlaves) {
-            const int external = collectModeCombo->findData(int(TriggerExternal));
+        scanState.syncMode = store->getSpecParallelMode();
+        SpectrometerManager::getInstance()->setSyncMode(scanState.syncMode);
+        deviceSession->setSyncMode(scanState.syncMode);
+        modeUi.xenonFlashCountBox->setChecked(scanState.syncMode == SyncFirstMaster);
+        if (scanState.syncMode == SyncAllSlaves) {
+            const int external = modeUi.collectModeCombo->findData(int(TriggerExternal));
             if (external >= 0)
-                collectModeCombo->setCurrentIndex(external);
+                modeUi.collectModeCombo->setCurrentIndex(external);
         }
     }
-    deviceSession->setSyncMode(syncMode);
+    deviceSession->setSyncMode(scanState.syncMode);
     applyStoredDeviceSettings(keys);
     baseLineAlignment = keys.size() == 1 ? false : store->getBaseLineAlignment();
 }
@@ -306,13 +309,13 @@ void DevicePanel::onSpectrometerNoFound()
     // A laser held on for a spectrometer that is gone has nobody left to switch it off.
     if (laserHeldOn()) {
         switchLaserOff(ConfigManager::getInstance()->getLaser(), 1.0);
-        const QSignalBlocker autoBlocker(laserAutoRadio);
-        const QSignalBlocker onBlocker(laserOnRadio);
-        const QSignalBlocker offBlocker(laserOffRadio);
-        laserOffRadio->setChecked(true);
-        laserSwitchMode = CollectThread::LaserHeld;
+        const QSignalBlocker autoBlocker(laserUi.laserAutoRadio);
+        const QSignalBlocker onBlocker(laserUi.laserOnRadio);
+        const QSignalBlocker offBlocker(laserUi.laserOffRadio);
+        laserUi.laserOffRadio->setChecked(true);
+        laserState.laserSwitchMode = CollectThread::LaserHeld;
     }
-    chrome->collectFinished();
+    hosts.chrome->collectFinished();
     Q_EMIT acquisitionFailed(tr("设备访问异常, 请检查设备!"));
     Prompter::instance()->critical(this, tr("错误"), tr("设备访问异常, 请检查设备!"), QMessageBox::Ok);
 }
@@ -320,12 +323,12 @@ void DevicePanel::onSpectrometerNoFound()
 void DevicePanel::setDeviceSpec(int index)
 {
     // The combo tells the state of its new text only after this slot; the settings below read it.
-    const QString currentDeviceKey = deviceCombo->currentText();
+    const QString currentDeviceKey = spectrometerUi.deviceCombo->currentText();
     workbench.setSelectedSpectrometer(currentDeviceKey);
     int32_t minimum = 1;
     if (currentDeviceKey.isEmpty() || SpectrometerManager::getInstance()->getMinIntegrationTimeMicrosec(currentDeviceKey, &minimum) != 0)
         minimum = 1;
-    minIntegrationUs = qMax(1, int(minimum));
+    timingState.minIntegrationUs = qMax(1, int(minimum));
     deviceSession->selectDevice(index, currentDeviceKey);
     Q_EMIT specChanged(currentDeviceKey);
     loadDeviceSettings();
@@ -335,88 +338,88 @@ void DevicePanel::setDeviceSpec(int index)
 
 void DevicePanel::loadDeviceSettings()
 {
-    const QString key = deviceCombo->currentText();
+    const QString key = spectrometerUi.deviceCombo->currentText();
     if (key.isEmpty())
         return;
     if (key.startsWith(QLatin1String("COM"), Qt::CaseInsensitive) || isSerialPortName(key))
-        sourceKind = CollectThread::SourceSerial;
+        scanState.sourceKind = CollectThread::SourceSerial;
     else if (key == QLatin1String("Simulated Spectrometer"))
-        sourceKind = CollectThread::SourceSimulated;
+        scanState.sourceKind = CollectThread::SourceSimulated;
     else
-        sourceKind = CollectThread::SourceSdk;
-    deviceSession->setSourceKind(sourceKind);
+        scanState.sourceKind = CollectThread::SourceSdk;
+    deviceSession->setSourceKind(scanState.sourceKind);
     ConfigManager *store = ConfigManager::getInstance();
     store->setCurrentDevice(key);
     SpectrometerManager *manager = SpectrometerManager::getInstance();
-    if (sourceKind == CollectThread::SourceSdk) {
-        laserWavelength = manager->getLaserLength(key);
-        deviceSession->setLaserWavelength(laserWavelength);
-        laserWavelengthEdit->setText(QString::number(laserWavelength, 'g', 6));
+    if (scanState.sourceKind == CollectThread::SourceSdk) {
+        laserState.laserWavelength = manager->getLaserLength(key);
+        deviceSession->setLaserWavelength(laserState.laserWavelength);
+        laserUi.laserWavelengthEdit->setText(QString::number(laserState.laserWavelength, 'g', 6));
     }
-    laserPowerSpin->setValue(store->getLaserPower(key));
-    xenonCountSpin->setValue(store->getXNeonCount(key));
+    laserUi.laserPowerSpin->setValue(store->getLaserPower(key));
+    modeUi.xenonCountSpin->setValue(store->getXNeonCount(key));
 
     quint64 us = store->getUsIntegration(key);
-    if (us < quint64(minIntegrationUs))
-        us = quint64(minIntegrationUs);
+    if (us < quint64(timingState.minIntegrationUs))
+        us = quint64(timingState.minIntegrationUs);
     const bool taken = takeIntegrationTime(us, true, true);
 
-    subsectionIntegralState = store->getSubsectionIntegralState(key);
-    hardSubsectionCheck->setChecked(subsectionIntegralState == SegmentalHard);
-    subsectionIntegralCheck->setChecked(subsectionIntegralState == SegmentalSoft);
-    exposureSpin->setEnabled(subsectionIntegralState != SegmentalDisabled);
+    timingState.subsectionIntegralState = store->getSubsectionIntegralState(key);
+    spectrometerUi.hardSubsectionCheck->setChecked(timingState.subsectionIntegralState == SegmentalHard);
+    spectrometerUi.subsectionIntegralCheck->setChecked(timingState.subsectionIntegralState == SegmentalSoft);
+    spectrometerUi.exposureSpin->setEnabled(timingState.subsectionIntegralState != SegmentalDisabled);
     const unsigned int sliceMs = store->getMaximumTimeSlice(key);
     {
-        const QSignalBlocker blocker(exposureSpin);
-        exposureSpin->setValue(int(std::min<unsigned int>(sliceMs, unsigned(std::numeric_limits<int>::max()))));
+        const QSignalBlocker blocker(spectrometerUi.exposureSpin);
+        spectrometerUi.exposureSpin->setValue(int(std::min<unsigned int>(sliceMs, unsigned(std::numeric_limits<int>::max()))));
     }
     // The slice travels with every integration time handed to the device (a time it refused is
     // not sent again).
-    if (taken && deviceSession->setIntegrationTime(integrationTimeUs, short(subsectionIntegralState),
+    if (taken && deviceSession->setIntegrationTime(timingState.integrationTimeUs, short(timingState.subsectionIntegralState),
                                                    threadMicroseconds(quint64(sliceMs) * 1000))
                      .segmentedRefused())
         showSegmentedInForce();
 
-    softAverageSpin->setValue(store->getAvgCount(key));
-    hardAverageSpin->setValue(store->getAvgCountHard(key));
-    boxcarSpin->setValue(store->getBoxcar(key));
-    deviceSession->setAveraging(softAverageSpin->value(), hardAverageSpin->value(), boxcarSpin->value());
+    hiddenUi.softAverageSpin->setValue(store->getAvgCount(key));
+    spectrometerUi.hardAverageSpin->setValue(store->getAvgCountHard(key));
+    spectrometerUi.boxcarSpin->setValue(store->getBoxcar(key));
+    deviceSession->setAveraging(hiddenUi.softAverageSpin->value(), spectrometerUi.hardAverageSpin->value(), spectrometerUi.boxcarSpin->value());
     const int interval = store->getContinueCollectDistanceMS(key);
-    continueIntervalSpin->setValue(interval);
+    modeUi.continueIntervalSpin->setValue(interval);
     deviceSession->setFrameInterval(unsigned(qMax(0, interval)));
 
     const bool autoDark = store->getSwitchAutobasing(key);
-    autoDarkCheck->setChecked(autoDark);
+    spectrometerUi.autoDarkCheck->setChecked(autoDark);
     if (autoDark && store->getOpAutobasing(key) == 2)
         onAutodarkingStateChanged(true);
 
-    frameInfoGroup->hide();
+    spectrometerUi.frameInfoGroup->hide();
     const SPECTROMETER_DEVICE_INFO record = manager->getDeviceInfo(key);
-    const bool frameNumbers = sourceKind == CollectThread::SourceSdk && record.hasFrameNumbers != 0;
+    const bool frameNumbers = scanState.sourceKind == CollectThread::SourceSdk && record.hasFrameNumbers != 0;
     deviceSession->setAppendsFrameNumbers(frameNumbers);
-    period->setFrameNumbers(frameNumbers);
+    hosts.period->setFrameNumbers(frameNumbers);
     if (frameNumbers) {
-        frameNumberLabel->setText("-");
-        frameIntervalLabel->setText("-");
-        frameInfoGroup->show();
+        spectrometerUi.frameNumberLabel->setText("-");
+        spectrometerUi.frameIntervalLabel->setText("-");
+        spectrometerUi.frameInfoGroup->show();
     }
 
-    const bool led = lights->hasOnboardLed(key);
+    const bool led = hosts.lights->hasOnboardLed(key);
     if (led) {
-        ledBrightnessSpin->setEnabled(true);
-        ledModeCombo->setCurrentIndex(2);
+        spectrometerUi.ledBrightnessSpin->setEnabled(true);
+        spectrometerUi.ledModeCombo->setCurrentIndex(2);
         store->setLaser(LaserInterfaceLed);
     }
-    ledLabel->setVisible(led);
-    ledModeCombo->setVisible(led);
-    ledBrightnessSpin->setVisible(led);
+    spectrometerUi.ledLabel->setVisible(led);
+    spectrometerUi.ledModeCombo->setVisible(led);
+    spectrometerUi.ledBrightnessSpin->setVisible(led);
 
     const bool linearity = store->getIntensityCalibration(key);
-    linearityCheck->setChecked(linearity);
+    spectrometerUi.linearityCheck->setChecked(linearity);
     onLinearityCorrectionStateChanged(linearity);
 
     if (!radiaCalibrationX.isEmpty() && blackbodyCalibration)
-        modes->reimportBlackbodyCalibration();
+        hosts.modes->reimportBlackbodyCalibration();
 
     const int mode = workbench.chosenRunningMode();
     if (mode == RUNNING_MODE_TRANSMISSION)
@@ -427,27 +430,27 @@ void DevicePanel::loadDeviceSettings()
 
 void DevicePanel::skipStartupScan()
 {
-    scanPending = false;
-    if (scanTimerId)
-        killTimer(scanTimerId);
-    scanTimerId = 0;
+    scanState.scanPending = false;
+    if (scanState.scanTimerId)
+        killTimer(scanState.scanTimerId);
+    scanState.scanTimerId = 0;
 }
 
 void DevicePanel::setModeSpectrometerRows(int ramanRow, int reflectionRow)
 {
-    ramanDeviceIndex = ramanRow;
-    reflexDeviceIndex = reflectionRow;
+    scanState.ramanDeviceIndex = ramanRow;
+    scanState.reflexDeviceIndex = reflectionRow;
 }
 
 void DevicePanel::endScans()
 {
     // The start-up scan's timer may already be due when the quit comes: dispatched in the
     // same pass of the event loop, it would start a scan after the devices were closed.
-    scansEnded = true;
-    scanPending = false;
-    if (scanTimerId)
-        killTimer(scanTimerId);
-    scanTimerId = 0;
+    scanState.scansEnded = true;
+    scanState.scanPending = false;
+    if (scanState.scanTimerId)
+        killTimer(scanState.scanTimerId);
+    scanState.scanTimerId = 0;
     deviceSession->endScans();
 }
 
@@ -463,13 +466,13 @@ void DevicePanel::saveReferenceSpectrum(int code, QVector<double> spectrum)
     context.integrationTimeUs = getIntegrationTimeUs();
     context.deviceCount = gatheredDeviceCount;
     context.specParallelMode = store->getSpecParallelMode();
-    for (int i = 0; i < deviceCombo->count(); ++i)
-        context.deviceKeys << deviceCombo->itemText(i);
-    context.currentDeviceKey = deviceCombo->currentText();
+    for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i)
+        context.deviceKeys << spectrometerUi.deviceCombo->itemText(i);
+    context.currentDeviceKey = spectrometerUi.deviceCombo->currentText();
     PanelReferenceSaveHost host(gatheredDeviceRanges);
     const ReferenceSaveResult result = saveReference(code, spectrum, context, host);
     // The operator sees which frame became the reference, and how it was taken.
-    chrome->showTip(storedReferenceText(code, result.timing), 3000);
+    hosts.chrome->showTip(storedReferenceText(code, result.timing), 3000);
     if (!result.failedFile.isEmpty()) {
         Toast::showTip(tr("参考光谱文件保存失败：%1").arg(result.failedFile), 3000, nullptr);
         Q_EMIT referenceFileNotSaved(result.failedFile);
@@ -506,7 +509,7 @@ void DevicePanel::importCalibration()
 
 quint64 DevicePanel::getIntegrationTimeUs() const
 {
-    return IntegrationTime::toMicroseconds(integrationSpin->value(), integrationUnitCombo->currentIndex());
+    return IntegrationTime::toMicroseconds(spectrometerUi.integrationSpin->value(), spectrometerUi.integrationUnitCombo->currentIndex());
 }
 
 void DevicePanel::setIntegrationTimeUS(quint64 us)
@@ -520,7 +523,7 @@ bool DevicePanel::takeIntegrationTime(quint64 us, bool show, bool keep)
     if (refusedIntegrationTime(this, us) || !sendIntegrationTime(us))
         return false;
     if (keep)
-        integrationTimeUs = us;
+        timingState.integrationTimeUs = us;
     if (show)
         showIntegrationTime(us);
     // The xenon timing follows the time the widgets show.
@@ -531,12 +534,12 @@ bool DevicePanel::takeIntegrationTime(quint64 us, bool show, bool keep)
 
 void DevicePanel::showIntegrationTime(quint64 us)
 {
-    const QSignalBlocker spinBlocker(integrationSpin);
-    const QSignalBlocker unitBlocker(integrationUnitCombo);
-    integrationSpin->setRange(1, std::numeric_limits<int>::max());
+    const QSignalBlocker spinBlocker(spectrometerUi.integrationSpin);
+    const QSignalBlocker unitBlocker(spectrometerUi.integrationUnitCombo);
+    spectrometerUi.integrationSpin->setRange(1, std::numeric_limits<int>::max());
     const IntegrationTime::Shown shown = IntegrationTime::displayOf(us);
-    integrationSpin->setValue(int(std::min<qint64>(shown.value, std::numeric_limits<int>::max())));
-    integrationUnitCombo->setCurrentIndex(shown.unit);
+    spectrometerUi.integrationSpin->setValue(int(std::min<qint64>(shown.value, std::numeric_limits<int>::max())));
+    spectrometerUi.integrationUnitCombo->setCurrentIndex(shown.unit);
 }
 
 bool DevicePanel::sendIntegrationTime(quint64 us)
@@ -568,136 +571,140 @@ void DevicePanel::showTip(const QString &text, int ms)
 
 void DevicePanel::setIntegration()
 {
-    if (quint32(getIntegrationTimeUs()) < quint32(minIntegrationUs))
+    if (quint32(getIntegrationTimeUs()) < quint32(timingState.minIntegrationUs))
         return;
     // A typed value keeps the unit the operator typed it in: switching "1000 ms" to "1 s" under
     // the cursor would make the next "50" mean 50 s.
     // Refused by width or device: the widgets go back to the time in force.
     if (!takeIntegrationTime(getIntegrationTimeUs(), false, true))
-        showIntegrationTime(integrationTimeUs);
+        showIntegrationTime(timingState.integrationTimeUs);
 }
 
 void DevicePanel::adaptIntegrationUnit()
 {
-    if (!integrationUnitAutoAdjust)
+    if (!timingState.integrationUnitAutoAdjust)
         return;
     IntegrationTime::Shown up;
-    if (!IntegrationTime::stepUp(integrationSpin->text().toLongLong(), integrationUnitCombo->currentIndex(), up))
+    if (!IntegrationTime::stepUp(spectrometerUi.integrationSpin->text().toLongLong(), spectrometerUi.integrationUnitCombo->currentIndex(), up))
         return;
-    const QSignalBlocker spinBlocker(integrationSpin);
-    const QSignalBlocker unitBlocker(integrationUnitCombo);
-    integrationSpin->setValue(int(up.value));
-    integrationUnitCombo->setCurrentIndex(up.unit);
+    const QSignalBlocker spinBlocker(spectrometerUi.integrationSpin);
+    const QSignalBlocker unitBlocker(spectrometerUi.integrationUnitCombo);
+    spectrometerUi.integrationSpin->setValue(int(up.value));
+    spectrometerUi.integrationUnitCombo->setCurrentIndex(up.unit);
 }
 
 void DevicePanel::setIntegrationUnitAutoAdjust(bool on)
 {
-    integrationUnitAutoAdjust = on;
+    timingState.integrationUnitAutoAdjust = on;
     if (on)
         adaptIntegrationUnit();
 }
 
-void DevicePanel::setUnitSwitch(int index)
-{
-    if (index == IntegrationTime::Hours)
-        integrationSpin->setRange(1, 23);
-    else
-        integrationSpin->setRange(1, 100000);
-    setIntegration();
-    onIntegrationTimeEditingFinished();
-}
-
 void DevicePanel::onIntegrationTimeEditingFinished()
 {
-    if (quint32(getIntegrationTimeUs()) >= quint32(minIntegrationUs))
+    if (quint32(getIntegrationTimeUs()) >= quint32(timingState.minIntegrationUs))
         return;
-    Prompter::instance()->warning(this, tr("警告"), tr("最小积分时间为%1us").arg(minIntegrationUs), QMessageBox::Ok);
-    setIntegrationTimeUS(quint64(minIntegrationUs));
+    Prompter::instance()->warning(this, tr("警告"), tr("最小积分时间为%1us").arg(timingState.minIntegrationUs), QMessageBox::Ok);
+    setIntegrationTimeUS(quint64(timingState.minIntegrationUs));
 }
 
 // ---- acquisition progress --------------------------------------------------------------------
 
 bool DevicePanel::prepareCollect()
 {
-    if (isSerialPortName(deviceCombo->currentText()) && !serialSpectrometerOpen) {
+    if (isSerialPortName(spectrometerUi.deviceCombo->currentText()) && !scanState.serialSpectrometerOpen) {
         Prompter::instance()->information(nullptr, tr("提示"), tr("串口没有打开"), QMessageBox::Ok);
         return false;
     }
-    progressElapsedMs = 0;
+    timingState.progressElapsedMs = 0;
     // A timer still running from an earlier start is killed at its next tick.
-    progressTimerId = startTimer(200, Qt::CoarseTimer);
+    timingState.progressTimerId = startTimer(200, Qt::CoarseTimer);
     return true;
 }
 
 void DevicePanel::stopProgressTimer()
 {
-    if (progressTimerId)
-        killTimer(progressTimerId);
-    progressTimerId = 0;
+    if (timingState.progressTimerId)
+        killTimer(timingState.progressTimerId);
+    timingState.progressTimerId = 0;
 }
 
 void DevicePanel::timerEvent(QTimerEvent *event)
 {
     const int id = event->timerId();
-    if (id == scanTimerId && scanPending) {
+    if (id == scanState.scanTimerId && scanState.scanPending) {
         killTimer(id);
-        scanTimerId = 0;
+        scanState.scanTimerId = 0;
         scanDevices();
-        scanPending = false;
+        scanState.scanPending = false;
         return;
     }
-    if (id != progressTimerId) {
+    if (id != timingState.progressTimerId) {
         killTimer(id);
         qDebug().noquote() << QString::asprintf("wrong kill-%d", id);
         return;
     }
     const int state = workbench.collectState();
-    const bool halved = laserSwitchMode == 1 && (state == COLLECT_SINGLE || state == COLLECT_PERIODIC);
-    if (IntegrationTime::progressPercent(progressElapsedMs + 200, integrationTimeUs, halved) < 0)
+    const bool halved = laserState.laserSwitchMode == 1 && (state == COLLECT_SINGLE || state == COLLECT_PERIODIC);
+    if (IntegrationTime::progressPercent(timingState.progressElapsedMs + 200, timingState.integrationTimeUs, halved) < 0)
         return;
-    progressElapsedMs += 200;
-    Q_EMIT collectProgress(IntegrationTime::progressPercent(progressElapsedMs, integrationTimeUs, halved),
-                           progressElapsedMs / 1000);
+    timingState.progressElapsedMs += 200;
+    Q_EMIT collectProgress(IntegrationTime::progressPercent(timingState.progressElapsedMs, timingState.integrationTimeUs, halved),
+                           timingState.progressElapsedMs / 1000);
 }
 
 // ---- laser list ----------------------------------------------------------------------------------
 
 void DevicePanel::updateLaserDevice(QStringList entries)
 {
-    updatingLaserList = true;
-    laserDeviceCombo->clear();
+    laserState.updatingLaserList = true;
+    laserUi.laserDeviceCombo->clear();
     ConfigManager *store = ConfigManager::getInstance();
-    const bool ledRowVisible = !ledLabel->isHidden();
+    const bool ledRowVisible = !spectrometerUi.ledLabel->isHidden();
     const LaserListOutcome outcome =
-        laserListOutcome(entries, deviceCombo->count() > 0, ledRowVisible, store->getLaser());
+        laserListOutcome(entries, spectrometerUi.deviceCombo->count() > 0, ledRowVisible, store->getLaser());
     if (outcome.laserSetting >= 0)
         store->setLaser(outcome.laserSetting);
-    laserInterfaceCombo->setCurrentIndex(outcome.interfaceIndex);
-    laserStatusLabel->setText(outcome.status);
-    laserReady = outcome.present;
-    for (QRadioButton *radio : {laserAutoRadio, laserOnRadio, laserOffRadio})
+    laserUi.laserInterfaceCombo->setCurrentIndex(outcome.interfaceIndex);
+    laserUi.laserStatusLabel->setText(outcome.status);
+    laserState.laserReady = outcome.present;
+    for (QRadioButton *radio : {laserUi.laserAutoRadio, laserUi.laserOnRadio, laserUi.laserOffRadio})
         radio->setEnabled(outcome.present);
     if (outcome.present) {
-        laserAutoRadio->setChecked(true);
+        laserUi.laserAutoRadio->setChecked(true);
     } else {
-        laserOffRadio->setChecked(true);
+        laserUi.laserOffRadio->setChecked(true);
     }
-    laserDeviceCombo->addItems(outcome.items);
+    laserUi.laserDeviceCombo->addItems(outcome.items);
 
-    laserInterfaceCombo->setEnabled(true);
-    const int maximum = laserPowerMaximum(laserWavelengthEdit->text().toDouble());
-    const int value = std::min(maximum, laserPowerSpin->value());
-    laserPowerSpin->setRange(1, maximum);
-    laserPowerSpin->setValue(value);
-    updatingLaserList = false;
-}
-
-QVector<double> DevicePanel::readWavelengthOffsets(const QString &path)
-{
-    return readNumberColumn(path);
+    laserUi.laserInterfaceCombo->setEnabled(true);
+    const int maximum = laserPowerMaximum(laserUi.laserWavelengthEdit->text().toDouble());
+    const int value = std::min(maximum, laserUi.laserPowerSpin->value());
+    laserUi.laserPowerSpin->setRange(1, maximum);
+    laserUi.laserPowerSpin->setValue(value);
+    laserState.updatingLaserList = false;
 }
 
 QVector<double> DevicePanel::readNumberColumn(const QString &path)
 {
     return ::readNumberColumn(path);
+}
+
+void DevicePanel::connectSettingControls()
+{
+    connect(hiddenUi.softAverageSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::setAverage);
+    connect(spectrometerUi.hardAverageSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::setAverage);
+    connect(spectrometerUi.boxcarSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::setBoxcar);
+    connect(spectrometerUi.integrationSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::setIntegration);
+    connect(spectrometerUi.integrationSpin, &QSpinBox::editingFinished, this, &DevicePanel::onIntegrationTimeEditingFinished);
+    connect(spectrometerUi.deviceCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::setDeviceSpec);
+    // The unit row changed.
+    connect(spectrometerUi.integrationUnitCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+        if (index == IntegrationTime::Hours)
+            spectrometerUi.integrationSpin->setRange(1, 23);
+        else
+            spectrometerUi.integrationSpin->setRange(1, 100000);
+        setIntegration();
+        onIntegrationTimeEditingFinished();
+    });
 }

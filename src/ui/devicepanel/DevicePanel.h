@@ -34,7 +34,7 @@ class MeasurementPipeline;
 struct MeasurementFrame;
 struct MeasurementResult;
 struct ProcessingChainSettings;
-class RadiometryResultHook;
+class MeasurementHub;
 class PanelAcquisitionHost;
 class PanelFollowUpHost;
 class NoWheelComboBox;
@@ -84,26 +84,24 @@ public:
     void setExportHost(DeviceExportHost *host);
     void setPeriodHost(DevicePeriodHost *host);
     void setLightHost(DeviceLightHost *host);
-    // The window and its pages as the measurement processing reaches them, the radiometric
-    // result hook, and the period page that writes an ultra-fast run's file once its end is
-    // processed. Until attached (or after null / an empty page) the processing skips them.
+    // The window and its pages as the measurement processing reaches them. Until attached (or
+    // after null) the processing skips them.
     void setMeasurementHost(MeasurementHost *host) { measurementHost = host; }
-    void setRadiometryHook(RadiometryResultHook *hook) { radiometryHook = hook; }
-    void setPeriodPage(SuperSpeedReceiverRef page) { periodPanel = page; }
+    // The follow-ups of every measured frame (the radiometric result hook and the period page
+    // that writes an ultra-fast run's file are installed there).
+    MeasurementHub &measurementHub() const { return *hub; }
     // The back ends of the external lasers a light is switched over (the program's drivers
     // unless a test gives its own).
     void setLaserDrivers(const LaserDrivers &drivers) { laserDrivers = drivers; }
     MeasurementHost *attachedMeasurementHost() const { return measurementHost; }
-    RadiometryResultHook *attachedRadiometryHook() const { return radiometryHook; }
-    SuperSpeedReceiverRef attachedPeriodPage() const { return periodPanel; }
     // The hosts in force, as the panel's own helpers reach them.
-    DeviceChromeHost &chromeHost() const { return *chrome; }
-    DeviceModeHost &modeHost() const { return *modes; }
-    DeviceRemoteHost &remoteHost() const { return *remote; }
-    DeviceRecordHost &recordHost() const { return *records; }
-    DeviceExportHost &exportHost() const { return *exports; }
-    DevicePeriodHost &periodHost() const { return *period; }
-    DeviceLightHost &lightHost() const { return *lights; }
+    DeviceChromeHost &chromeHost() const { return *hosts.chrome; }
+    DeviceModeHost &modeHost() const { return *hosts.modes; }
+    DeviceRemoteHost &remoteHost() const { return *hosts.remote; }
+    DeviceRecordHost &recordHost() const { return *hosts.records; }
+    DeviceExportHost &exportHost() const { return *hosts.exports; }
+    DevicePeriodHost &periodHost() const { return *hosts.period; }
+    DeviceLightHost &lightHost() const { return *hosts.lights; }
 
     // ---- what others read of the controls and ask of them -------------------------------------
     // The lasers listed by the last scan, the interface row chosen ("激光器类型:"), the power box
@@ -150,88 +148,86 @@ public:
 
     // ---- what others read of the panel's state ------------------------------------------------
     // A laser answered the scan and can be switched.
-    bool isLaserReady() const { return laserReady; }
+    bool isLaserReady() const { return laserState.laserReady; }
     // The averaging and segmented integration in force ("avgcount", "avgcount_hard",
     // "SubsectionIntegral_state").
-    int softwareAverageCount() const { return softAverageCount; }
-    int hardwareAverageCount() const { return hardAverageCount; }
-    int segmentedIntegrationState() const { return subsectionIntegralState; }
+    int softwareAverageCount() const { return timingState.softAverageCount; }
+    int hardwareAverageCount() const { return timingState.hardAverageCount; }
+    int segmentedIntegrationState() const { return timingState.subsectionIntegralState; }
     // The excitation wavelength last taken from "中心波长(nm):" (nm).
-    double excitationWavelength() const { return laserWavelength; }
+    double excitationWavelength() const { return laserState.laserWavelength; }
     // How the laser switches with the acquisitions (CollectThread's laser switch modes) and the
     // interface last chosen in the combo (or set by a preset).
-    int laserSwitching() const { return laserSwitchMode; }
-    int laserInterfaceInUse() const { return laserInterface; }
+    int laserSwitching() const { return laserState.laserSwitchMode; }
+    int laserInterfaceInUse() const { return laserState.laserInterface; }
     // The keys the last scan listed (also when it listed none).
-    QStringList scannedDeviceKeys() const { return deviceKeys; }
+    QStringList scannedDeviceKeys() const { return scanState.deviceKeys; }
     // How several spectrometers are read (SyncMode) and where spectra come from (1 SDK, 2 serial,
     // 3 simulated: the thread's source kinds).
-    int spectrometerSyncMode() const { return syncMode; }
-    int deviceSourceKind() const { return sourceKind; }
-    bool isSerialSpectrometerOpen() const { return serialSpectrometerOpen; }
+    int spectrometerSyncMode() const { return scanState.syncMode; }
+    int deviceSourceKind() const { return scanState.sourceKind; }
+    bool isSerialSpectrometerOpen() const { return scanState.serialSpectrometerOpen; }
     // The start-up scan is still due (its timer: 0 once it ran or was dropped).
-    bool startupScanPending() const { return scanPending; }
-    int startupScanTimer() const { return scanTimerId; }
+    bool startupScanPending() const { return scanState.scanPending; }
+    int startupScanTimer() const { return scanState.scanTimerId; }
     // Drops the start-up scan of a panel whose spectrometers are listed otherwise; later scans
     // still run.
     void skipStartupScan();
-    // The selected spectrometer's time in force (µs), the device's minimum, and whether the unit
-    // moves up by itself.
-    quint64 integrationTimeInForceUs() const { return integrationTimeUs; }
-    int minimumIntegrationUs() const { return minIntegrationUs; }
-    bool integrationUnitAdjusts() const { return integrationUnitAutoAdjust; }
+    // The selected spectrometer's time in force (µs), and whether the unit moves up by itself.
+    quint64 integrationTimeInForceUs() const { return timingState.integrationTimeUs; }
+    bool integrationUnitAdjusts() const { return timingState.integrationUnitAutoAdjust; }
     // The progress timer of the running acquisition (0: none) and the milliseconds it counted.
-    int progressTimer() const { return progressTimerId; }
-    int progressElapsed() const { return progressElapsedMs; }
+    int progressTimer() const { return timingState.progressTimerId; }
+    int progressElapsed() const { return timingState.progressElapsedMs; }
     // What the last start handed the thread, in order.
     QVector<CollectStep> lastCollectConfiguration() const { return lastConfiguration; }
     // How the last background or bright-reference command ended.
     enum ReferenceOutcome { ReferenceRefused, ReferenceRefusedAndReplied, ReferenceStarted, ReferenceStored };
     ReferenceOutcome lastReferenceResult() const { return lastReferenceOutcome; }
     // The folder of the automatic files of the continuous run and the files it holds.
-    QString continuousOutputFolder() const { return outputFolder; }
-    int continuousOutputFileCount() const { return outputFolderFileCount; }
+    QString continuousOutputFolder() const { return fileState.outputFolder; }
+    int continuousOutputFileCount() const { return fileState.outputFolderFileCount; }
     // The spectrometer rows remembered for the Raman and reflection modes (-1: none).
     void setModeSpectrometerRows(int ramanRow, int reflectionRow);
     // The X-axis offsets the mode processing adds: the first number of every line of "std.txt" in
     // the program folder, read at construction (empty without the file), replaced or dropped when
     // a new calibration makes them stale.
-    QVector<double> wavelengthOffsetTable() const { return wavelengthOffsets; }
-    void setWavelengthOffsets(const QVector<double> &offsets) { wavelengthOffsets = offsets; }
-    void forgetWavelengthOffsets() { wavelengthOffsets.clear(); }
+    QVector<double> wavelengthOffsetTable() const { return correctionState.wavelengthOffsets; }
+    void setWavelengthOffsets(const QVector<double> &offsets) { correctionState.wavelengthOffsets = offsets; }
+    void forgetWavelengthOffsets() { correctionState.wavelengthOffsets.clear(); }
     // The ambient background kept from a record's "off_dark" spectrum on the record page; the
     // Raman measurement subtracts it from every later spectrum of its length (empty: nothing).
     // The record page stores and clears it through the window.
-    QVector<double> ambientBackgroundSpectrum() const { return ambientBackground; }
-    QVector<double> *ambientBackgroundStore() { return &ambientBackground; }
-    void setAmbientBackground(const QVector<double> &spectrum) { ambientBackground = spectrum; }
+    QVector<double> ambientBackgroundSpectrum() const { return correctionState.ambientBackground; }
+    QVector<double> *ambientBackgroundStore() { return &correctionState.ambientBackground; }
+    void setAmbientBackground(const QVector<double> &spectrum) { correctionState.ambientBackground = spectrum; }
     // The time-sequence run shared by both sequence dialogs (SequenceRunState); the panel only
     // keeps it for the window's sequence host.
-    int sequenceRunState() const { return sequenceState; }
-    void setSequenceRunState(int state) { sequenceState = state; }
+    int sequenceRunState() const { return fileState.sequenceState; }
+    void setSequenceRunState(int state) { fileState.sequenceState = state; }
 
     // ---- seams: state a test (or a bench) sets without the device or widget that would --------
     // The laser answered (or not) without a scan; the laser list being rebuilt.
-    void setLaserReady(bool ready) { laserReady = ready; }
-    void setLaserListRebuilding(bool on) { updatingLaserList = on; }
-    bool laserListRebuilding() const { return updatingLaserList; }
-    void setLaserSwitching(int mode) { laserSwitchMode = mode; }
+    void setLaserReady(bool ready) { laserState.laserReady = ready; }
+    void setLaserListRebuilding(bool on) { laserState.updatingLaserList = on; }
+    bool laserListRebuilding() const { return laserState.updatingLaserList; }
+    void setLaserSwitching(int mode) { laserState.laserSwitchMode = mode; }
     // A time in force and a device minimum as if a device had taken and reported them.
-    void setIntegrationTimeInForce(quint64 us) { integrationTimeUs = us; }
-    void setMinimumIntegrationUs(int us) { minIntegrationUs = us; }
-    void setSegmentedIntegrationState(int state) { subsectionIntegralState = state; }
-    void setExcitationWavelength(double nm) { laserWavelength = nm; }
+    void setIntegrationTimeInForce(quint64 us) { timingState.integrationTimeUs = us; }
+    void setMinimumIntegrationUs(int us) { timingState.minIntegrationUs = us; }
+    void setSegmentedIntegrationState(int state) { timingState.subsectionIntegralState = state; }
+    void setExcitationWavelength(double nm) { laserState.laserWavelength = nm; }
     // A progress timer (its id, 0: none) and the milliseconds it counted so far.
     void setProgressState(int timerId, int elapsedMs)
     {
-        progressTimerId = timerId;
-        progressElapsedMs = elapsedMs;
+        timingState.progressTimerId = timerId;
+        timingState.progressElapsedMs = elapsedMs;
     }
     // The continuous run's automatic folder and the files it already holds.
     void setContinuousOutputFolder(const QString &folder, int fileCount)
     {
-        outputFolder = folder;
-        outputFolderFileCount = fileCount;
+        fileState.outputFolder = folder;
+        fileState.outputFolderFileCount = fileCount;
     }
 
     // The session's host: what a device took is stored, what it refused is shown.
@@ -306,31 +302,28 @@ public:
     void stopProgressTimer();
 
 
-    static QVector<double> readWavelengthOffsets(const QString &path);
-
-
     // ---- period and fast-save files ------------------------------------------------------------
     // Set by the period panel: periodic samples go to one file (else one file per sample); the
     // samples still to be skipped.
     void setPeriodLayout(bool singleFile, int skip)
     {
-        periodSingleFile = singleFile ? 1 : 0;
-        periodSkipCount = skip;
+        fileState.periodSingleFile = singleFile ? 1 : 0;
+        fileState.periodSkipCount = skip;
     }
-    int periodFileLayout() const { return periodSingleFile; }
-    int periodSamplesToSkip() const { return periodSkipCount; }
+    int periodFileLayout() const { return fileState.periodSingleFile; }
+    int periodSamplesToSkip() const { return fileState.periodSkipCount; }
     // Names the periodic colour file (set by the processing that names a periodic file).
-    QDateTime periodStart() const { return periodStartTime; }
-    void setPeriodStart(const QDateTime &start) { periodStartTime = start; }
+    QDateTime periodStart() const { return fileState.periodStartTime; }
+    void setPeriodStart(const QDateTime &start) { fileState.periodStartTime = start; }
     // Local time of the last appended spectrum row.
-    QDateTime lastSpectrumRowTime() const { return lastRowTime; }
+    QDateTime lastSpectrumRowTime() const { return fileState.lastRowTime; }
     // The file that collects every point of a microscope scan (empty: none).
-    QString scanSummaryPath() const { return scanSummaryFile; }
-    void setScanSummaryFile(const QString &path) { scanSummaryFile = path; }
+    QString scanSummaryPath() const { return fileState.scanSummaryFile; }
+    void setScanSummaryFile(const QString &path) { fileState.scanSummaryFile = path; }
     // Files of the automatic, periodic and colour saving that could not be written this session.
-    int failedFiles() const { return failedFileCount; }
+    int failedFiles() const { return fileState.failedFileCount; }
     // The clock that names new output folders (the local time; tests step their own).
-    void setFileClock(std::function<QDateTime()> clock) { fileClock = std::move(clock); }
+    void setFileClock(std::function<QDateTime()> clock) { fileState.fileClock = std::move(clock); }
     // What the period page checks before a run: the excitation wavelength as typed, the
     // spectrometers listed, the selected one, and the acquisition mode chosen (TriggerMode).
     QString laserWavelengthText() const;
@@ -353,22 +346,11 @@ public:
     FastSaveFile nextFastSaveFile(bool tellEmpty = true);
     // Names the fast-save file and starts the writer of an external-trigger run.
     void startFastSaveThread();
-    // The trigger modes whose runs the fast-save writer stores frame by frame (external ones).
-    static bool isFastSaveTrigger(int mode);
     // Hands the last acquisition's axes to the writer (at its start and after every commit).
     void handFastSaveAxes();
     // Writes the live record (or the time-series row) as mode 0 separate file or mode 1 row;
     // true when a file was written.
     bool saveSpectrumCsv(int mode, QString path, bool header);
-    // The folder of the next separate file of a continuous run (at most 100 files each); empty
-    // when it could not be made.
-    QString prepareOutputFolder(QString filePath);
-    // Chooses the colour file of the current result and writes it.
-    void saveColorCsv();
-    // Writes the colour panel's result map: mode 1 appended row, any other mode a file per result.
-    bool writeColorCsv(int mode, QString path);
-    // The same writer for a given map.
-    bool writeColorCsv(int mode, const QString &path, const QVariantMap &results);
 
     // ---- finished spectra -----------------------------------------------------------------
 
@@ -377,7 +359,7 @@ public:
     bool checkSignalQuality(QVector<double> &spectrum, QVector<double> &dark);
     // The quality grade of the last Raman spectrum the check judged, 0 while the newest frame
     // of any mode is clipped at full scale; NaN before any.
-    double qualityGrade() const { return lastQualityGrade; }
+    double qualityGrade() const;
     // Every spectrum outside Raman mode: a pending reference stored, the quantity of the running
     // mode computed (returned, before the automatic chain), the chain run, the record handed to
     // the record store and drawn, the acquisition followed up; the panel is then no longer busy
@@ -396,8 +378,6 @@ public:
     void followUpAcquisition(int code, bool raman);
     // The first number of every line of a text file (empty when missing or not a table).
     static QVector<double> readNumberColumn(const QString &path);
-    // The colour file of a result (the hub's call; the file is chosen by saveColorCsv()).
-    void saveColorCsv(const QVector<double> &wavelengths, const QVector<double> &result);
     // ---- measurement quantities -------------------------------------------------------------
     // Transmittance in percent of a sample against the white of the mode's slots, or its
     // absorbance (code 51 always, code 11 when the operations page asks for it); the standard of
@@ -436,9 +416,6 @@ public:
     // took); the panel's ways out switch it off.
     bool laserHeldOn() const;
     // The light presets of the running modes (the window's half runs only once the window exists).
-    void switchToLaserMode();
-    void switchToManualLaserMode();
-    void switchToConcentrationMode();
     void switchToLedMode();
     void applyLightPreset(LightPreset preset);
     // The switch-off of a laser interface as "激光关闭" (usbPower 1.0) or "激光自动" (0.0) sends it,
@@ -500,8 +477,6 @@ public Q_SLOTS:
                              double area) override;
     // The integration spin box changed.
     void setIntegration();
-    // The unit row changed.
-    void setUnitSwitch(int index);
     // A time below the device's minimum is refused and the minimum shown.
     void onIntegrationTimeEditingFinished();
 
@@ -511,40 +486,22 @@ public Q_SLOTS:
     void setLaserOff(bool off);
     // The xenon-flash box: the thread reads its state through the host.
     void TriggerModeXENON(bool on);
-    // The plot-interval row: the thread plots one frame in so many (the item's data).
-    void onTriggerDrawIntervalChanged(int index);
     void TriggerModeNormal(bool on);
     // Connected to no widget: the segmented box's state and slice as a remote peer sees them.
     void onSubsectionIntegralCheckBoxStateChanged(int state);
     void onSubsectionIntegralMaxSliceValueChanged(int ms);
-    // "期望最高强度" changed.
-    void onExpectedIntensityChanged(int value);
 
     void setAverage();
     void setBoxcar();
-    void onTungstenLightOnToggled(bool on);
-    void onTungstenLightOffToggled(bool on);
     void setLaserOn(bool on);
-    void setLaserAuto(bool on);
-    void setLaserLength();
-    void onLaserPowerChange(int value);
-    void setLaserInterface(int index);
-    void onCollectModeChanged(int index);
-    void onContinueCollectIntervalTimeChange(int ms);
     void setShutterInterface(int index);
     void delayTimeChange();
-    void CCDdelayTimeChange();
     void averageModeChange(int index);
     void onSubsectionIntegralStateChanged(int state);
     void onAutodarkingStateChanged(bool on);
     void onLinearityCorrectionStateChanged(bool on);
-    void onSubsectionIntegralMaxSliceChanged(int ms);
-    void onAutoIntegrationChanged(int state);
     void ControlTungstenLampSwitch_one();
     void ControlTungstenLampSwitch_two();
-    void onCleanFrameNumberBtnClicked(bool checked);
-    void setLEDLightModeChanged(int index);
-    void onLEDLightValueChanged(int value);
     // The automatic-processing panel's settings, taken by the pipeline for the next frame.
     void setChainSettings(const ProcessingChainSettings &settings);
 
@@ -576,96 +533,111 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    // The grade shown: the check's, or 0 for a clipped frame. The grade the quality check gave
-    // last, and its publication after a check.
-    double lastQualityGrade = std::numeric_limits<double>::quiet_NaN();
-    double checkedQualityGrade = std::numeric_limits<double>::quiet_NaN();
-    void publishQualityGrade();
-    // A clipped frame on the quality bar, and its end.
-    void showClippingGrade(const MeasurementResult &result);
     friend class PanelFollowUpHost;
     friend struct DevicePanelChecks;
 
     // ---- the panel's state (others read it through the accessors above) ------------------------
-    // A laser answered the scan and can be switched.
-    bool laserReady = false;
-    // Set while the laser list is rebuilt (the interface handler ignores those changes).
-    bool updatingLaserList = false;
-    // The settings "avgcount", "avgcount_hard", "ccdintegration" and "SubsectionIntegral_state".
-    int softAverageCount = 1;
-    int hardAverageCount = 1;
-    qint64 ccdIntegration = 1;
-    int subsectionIntegralState = 0;
-    // The excitation wavelength of the selected spectrometer (the setting at start).
-    double laserWavelength = 785.0;
+    // The laser as the panel last set it up.
+    struct LaserState
+    {
+        // A laser answered the scan and can be switched.
+        bool laserReady = false;
+        // Set while the laser list is rebuilt (the interface handler ignores those changes).
+        bool updatingLaserList = false;
+        // The excitation wavelength of the selected spectrometer (the setting at start).
+        double laserWavelength = 785.0;
+        // 1: the laser switches with each acquisition (automatic).
+        int laserSwitchMode = 1;
+        // The interface last chosen in the combo, or 4 or 6 as a preset set it.
+        int laserInterface = LaserInterfaceOnBoard;
+    };
+    LaserState laserState;
     // The back ends of the external lasers (the program's drivers; a light is switched over them).
     // Made before the device session, which takes a copy.
     LaserDrivers laserDrivers;
 
-    // The keys of the last scan (the selected one is the workbench state's).
-    QStringList deviceKeys;
-    // How several spectrometers are read (SyncMode); one or none listed: independent.
-    int syncMode = 3;
-    // 1 SDK, 2 serial, 3 simulated (the thread's source kinds).
-    int sourceKind = 1;
-    // The start-up scan runs once, 100 ms after construction.
-    bool scanPending = true;
-    int scanTimerId = 0;
-    bool scansEnded = false;
+    // The averaging, the integration time and the progress of the running acquisition.
+    struct TimingState
+    {
+        // The settings "avgcount", "avgcount_hard", "ccdintegration" and "SubsectionIntegral_state".
+        int softAverageCount = 1;
+        int hardAverageCount = 1;
+        qint64 ccdIntegration = 1;
+        int subsectionIntegralState = 0;
+        // The selected spectrometer's time, its minimum, and whether the unit moves up by itself.
+        quint64 integrationTimeUs = 1000;
+        int minIntegrationUs = 1;
+        bool integrationUnitAutoAdjust = false;
+        int progressTimerId = 0;
+        int progressElapsedMs = 0;
+    };
+    TimingState timingState;
 
-    // The folder of the automatic files of a continuous run.
-    QString outputFolder;
-    int outputFolderFileCount = 0;
-    // The spectrometer rows remembered for the Raman and reflection modes (-1: none).
-    int ramanDeviceIndex = -1;
-    int reflexDeviceIndex = -1;
+    // The spectrometers the scans listed and how they are read.
+    struct ScanState
+    {
+        // The keys of the last scan (the selected one is the workbench state's).
+        QStringList deviceKeys;
+        // How several spectrometers are read (SyncMode); one or none listed: independent.
+        int syncMode = 3;
+        // 1 SDK, 2 serial, 3 simulated (the thread's source kinds).
+        int sourceKind = 1;
+        // The start-up scan runs once, 100 ms after construction.
+        bool scanPending = true;
+        int scanTimerId = 0;
+        bool scansEnded = false;
+        bool serialSpectrometerOpen = false;
+        // The name of the open serial spectrometer's port (empty: none open).
+        QString serialSpectrometerPort;
+        // The spectrometer rows remembered for the Raman and reflection modes (-1: none).
+        int ramanDeviceIndex = -1;
+        int reflexDeviceIndex = -1;
+    };
+    ScanState scanState;
+
     QVector<CollectStep> lastConfiguration;
     ReferenceOutcome lastReferenceOutcome = ReferenceRefused;
 
-    // The selected spectrometer's time, its minimum, and whether the unit moves up by itself.
-    quint64 integrationTimeUs = 1000;
-    int minIntegrationUs = 1;
-    bool integrationUnitAutoAdjust = false;
-    // 1: the laser switches with each acquisition (automatic).
-    int laserSwitchMode = 1;
-    bool serialSpectrometerOpen = false;
-    // The name of the open serial spectrometer's port (empty: none open).
-    QString serialSpectrometerPort;
-    int progressTimerId = 0;
-    int progressElapsedMs = 0;
-    // The interface last chosen in the combo, or 4 or 6 as a preset set it.
-    int laserInterface = LaserInterfaceOnBoard;
+    // What the mode processing adds to the axis and takes off the Raman spectra.
+    struct Corrections
+    {
+        QVector<double> wavelengthOffsets;
+        QVector<double> ambientBackground;
+    };
+    Corrections correctionState;
 
-    QVector<double> wavelengthOffsets;
-    QVector<double> ambientBackground;
+    // The automatic, periodic, sequence and scan files.
+    struct FileState
+    {
+        // The folder of the automatic files of a continuous run.
+        QString outputFolder;
+        int outputFolderFileCount = 0;
+        // 1: periodic samples go to one file, 0 one file per sample; the samples still to be
+        // skipped.
+        int periodSingleFile = 0;
+        int periodSkipCount = 0;
+        int sequenceState = SEQUENCE_STOPPED;
+        QDateTime periodStartTime;
+        QDateTime lastRowTime;
+        QString scanSummaryFile;
+        std::function<QDateTime()> fileClock = [] { return QDateTime::currentDateTime(); };
+        // Set once the first failed file of a run has been told.
+        bool fileFailureTold = false;
+        int failedFileCount = 0;
+    };
+    FileState fileState;
 
-    // 1: periodic samples go to one file, 0 one file per sample; the samples still to be skipped.
-    int periodSingleFile = 0;
-    int periodSkipCount = 0;
-    int sequenceState = SEQUENCE_STOPPED;
-    QDateTime periodStartTime;
-    QDateTime lastRowTime;
-    QString scanSummaryFile;
-    std::function<QDateTime()> fileClock = [] { return QDateTime::currentDateTime(); };
-    // Set once the first failed file of a run has been told.
-    bool fileFailureTold = false;
-    int failedFileCount = 0;
-
-    // Radiometry: the flux of a result as the radiometric panel shows it, and the result server
-    // (a hook that does nothing until one is installed; not owned).
-    RadiometryResultHook *radiometryHook = nullptr;
     // The window and its pages as the measurement processing needs them (a hook that stands for
     // absent pages until one is installed; not owned).
     MeasurementHost *measurementHost = nullptr;
-    // The period panel, which writes an ultra-fast run's file once its end is processed (none:
-    // skipped).
-    SuperSpeedReceiverRef periodPanel;
     // The measurement path below the panel: filters, mode quantities from the reference slots,
     // the automatic chain and the record of every frame. It works with the settings value the
     // panel hands on (setChainSettings, the running mode as stored, the filters and rounding).
     std::unique_ptr<MeasurementPipeline> pipeline;
-    // The pages and file hooks as the pipeline's follow-up reaches them.
+    // The pages and file hooks as the pipeline's follow-up and the hub reach them.
     std::unique_ptr<PanelFollowUpHost> followUpHost;
+    // The follow-ups of a measured frame: controller answer, colour, radiometry, grade.
+    std::unique_ptr<MeasurementHub> hub;
     // The X-axis table and the intensity calibration as the Raman processing reads them for every
     // spectrum, parsed again only when a file changed.
     std::unique_ptr<NumberColumnCache> calibrationFiles;
@@ -687,82 +659,106 @@ private:
     std::unique_ptr<DeviceSession> deviceSession;
 
     // ---- widgets (tests and the walk reach them by their object names: these names) -----------
-    // laser group "激光器"
-    NoWheelComboBox *laserDeviceCombo = nullptr;    // "激 光 器:"
-    NoWheelComboBox *laserInterfaceCombo = nullptr; // "激光器类型:"
-    QLineEdit *laserWavelengthEdit = nullptr;       // "中心波长(nm):"
-    NoWheelSpinBox *laserPowerSpin = nullptr;       // "功率(mW):"
-    QLabel *laserStatusLabel = nullptr;             // "状态:"
-    QRadioButton *laserAutoRadio = nullptr;         // "激光自动"
-    QRadioButton *laserOnRadio = nullptr;           // "激光常亮"
-    QRadioButton *laserOffRadio = nullptr;          // "激光关闭"
-    // The spectrometer selector; its current text is the selected device key.
-    NoWheelComboBox *deviceCombo = nullptr;
-    // spectrometer group "光谱仪"
-    NoWheelSpinBox *hardAverageSpin = nullptr;      // "平均次数:"
-    NoWheelSpinBox *boxcarSpin = nullptr;           // "像素平滑:"
-    QCheckBox *subsectionIntegralCheck = nullptr;   // "累计积分:" (the program sums the slices)
-    QCheckBox *hardSubsectionCheck = nullptr;       // "硬件" (hidden)
-    NoWheelSpinBox *exposureSpin = nullptr;         // "检测器曝光时间(ms):"
-    NoWheelComboBox *shutterCombo = nullptr;        // "光闸采暗:"
-    QLabel *autoDarkLabel = nullptr;
-    QCheckBox *autoDarkCheck = nullptr;             // "暗光谱基线校准:"
-    QLabel *linearityLabel = nullptr;
-    QCheckBox *linearityCheck = nullptr;            // "非线性校准:"
-    QLabel *ledLabel = nullptr;                     // "板载LED:"
-    NoWheelComboBox *ledModeCombo = nullptr;        // "关闭", "常量", "自动"
-    NoWheelSpinBox *ledBrightnessSpin = nullptr;
-    QCheckBox *autoIntegrationCheck = nullptr;      // "自动积分时间"
-    NoWheelSpinBox *expectedIntensitySpin = nullptr; // "期望最高强度" (hidden)
-    QGroupBox *frameInfoGroup = nullptr;            // "高速帧信息" (hidden)
-    QLabel *frameNumberLabel = nullptr;
-    QLabel *frameIntervalLabel = nullptr;
-    QPushButton *clearFrameCountButton = nullptr;   // "清除计数"
-    // mode group "光谱仪模式选择"
-    NoWheelComboBox *collectModeCombo = nullptr;    // "采集模式:" (data: the trigger mode)
-    QLabel *drawIntervalLabel = nullptr;
-    NoWheelComboBox *drawIntervalCombo = nullptr;   // "外触发绘图间隔:" (data: frames between plots)
-    QLabel *triggerDelayLabel = nullptr;
-    NoWheelSpinBox *triggerDelaySpin = nullptr;     // "外部触发延迟:"
-    NoWheelComboBox *triggerDelayUnitCombo = nullptr;
-    NoWheelSpinBox *continueIntervalSpin = nullptr; // "连续采集间隔(ms):"
-    QCheckBox *xenonFlashCountBox = nullptr;        // "每次采集\n氙灯闪烁次数"
-    NoWheelSpinBox *xenonCountSpin = nullptr;
-    // kept for the slots but not shown
-    NoWheelComboBox *spectrometerInterfaceCombo = nullptr;
-    NoWheelComboBox *averageModeCombo = nullptr;    // "软件 计算平均"
-    NoWheelSpinBox *softAverageSpin = nullptr;
-    NoWheelSpinBox *xenonDelaySpin1 = nullptr;
-    NoWheelSpinBox *xenonDelaySpin2 = nullptr;
-    QRadioButton *tungstenOnRadio = nullptr;        // "钨灯开启"
-    QRadioButton *tungstenOffRadio = nullptr;       // "钨灯关闭"
-    QGroupBox *tungstenLampGroup = nullptr;         // "钨灯开关"
-    QRadioButton *onlineLampOnRadio = nullptr;      // "在线采样光源:" "开启"
-    QRadioButton *onlineLampOffRadio = nullptr;
-    QRadioButton *offlineLampOnRadio = nullptr;     // "离线采样光源:" "开启"
-    QRadioButton *offlineLampOffRadio = nullptr;
-    // The busy indicator over the main window during an acquisition (a child of the window).
-    WaitingSpinner *waitingSpinner = nullptr;
-    NoWheelSpinBox *integrationSpin = nullptr;      // "积分时间:"
-    NoWheelComboBox *integrationUnitCombo = nullptr; // "us", "ms", "s", "min.", "h"
+    // The laser group "激光器".
+    struct LaserWidgets
+    {
+        NoWheelComboBox *laserDeviceCombo = nullptr;    // "激 光 器:"
+        NoWheelComboBox *laserInterfaceCombo = nullptr; // "激光器类型:"
+        QLineEdit *laserWavelengthEdit = nullptr;       // "中心波长(nm):"
+        NoWheelSpinBox *laserPowerSpin = nullptr;       // "功率(mW):"
+        QLabel *laserStatusLabel = nullptr;             // "状态:"
+        QRadioButton *laserAutoRadio = nullptr;         // "激光自动"
+        QRadioButton *laserOnRadio = nullptr;           // "激光常亮"
+        QRadioButton *laserOffRadio = nullptr;          // "激光关闭"
+    };
+    // The spectrometer selector, the group "光谱仪", the integration time and the busy indicator.
+    struct SpectrometerWidgets
+    {
+        // The spectrometer selector; its current text is the selected device key.
+        NoWheelComboBox *deviceCombo = nullptr;
+        // spectrometer group "光谱仪"
+        NoWheelSpinBox *hardAverageSpin = nullptr;      // "平均次数:"
+        NoWheelSpinBox *boxcarSpin = nullptr;           // "像素平滑:"
+        QCheckBox *subsectionIntegralCheck = nullptr;   // "累计积分:" (the program sums the slices)
+        QCheckBox *hardSubsectionCheck = nullptr;       // "硬件" (hidden)
+        NoWheelSpinBox *exposureSpin = nullptr;         // "检测器曝光时间(ms):"
+        NoWheelComboBox *shutterCombo = nullptr;        // "光闸采暗:"
+        QLabel *autoDarkLabel = nullptr;
+        QCheckBox *autoDarkCheck = nullptr;             // "暗光谱基线校准:"
+        QLabel *linearityLabel = nullptr;
+        QCheckBox *linearityCheck = nullptr;            // "非线性校准:"
+        QLabel *ledLabel = nullptr;                     // "板载LED:"
+        NoWheelComboBox *ledModeCombo = nullptr;        // "关闭", "常量", "自动"
+        NoWheelSpinBox *ledBrightnessSpin = nullptr;
+        QCheckBox *autoIntegrationCheck = nullptr;      // "自动积分时间"
+        NoWheelSpinBox *expectedIntensitySpin = nullptr; // "期望最高强度" (hidden)
+        QGroupBox *frameInfoGroup = nullptr;            // "高速帧信息" (hidden)
+        QLabel *frameNumberLabel = nullptr;
+        QLabel *frameIntervalLabel = nullptr;
+        QPushButton *clearFrameCountButton = nullptr;   // "清除计数"
+        // The busy indicator over the main window during an acquisition (a child of the window).
+        WaitingSpinner *waitingSpinner = nullptr;
+        NoWheelSpinBox *integrationSpin = nullptr;      // "积分时间:"
+        NoWheelComboBox *integrationUnitCombo = nullptr; // "us", "ms", "s", "min.", "h"
+    };
+    // The mode group "光谱仪模式选择".
+    struct ModeWidgets
+    {
+        NoWheelComboBox *collectModeCombo = nullptr;    // "采集模式:" (data: the trigger mode)
+        QLabel *drawIntervalLabel = nullptr;
+        NoWheelComboBox *drawIntervalCombo = nullptr;   // "外触发绘图间隔:" (data: frames between plots)
+        QLabel *triggerDelayLabel = nullptr;
+        NoWheelSpinBox *triggerDelaySpin = nullptr;     // "外部触发延迟:"
+        NoWheelComboBox *triggerDelayUnitCombo = nullptr;
+        NoWheelSpinBox *continueIntervalSpin = nullptr; // "连续采集间隔(ms):"
+        QCheckBox *xenonFlashCountBox = nullptr;        // "每次采集\n氙灯闪烁次数"
+        NoWheelSpinBox *xenonCountSpin = nullptr;
+    };
+    // Kept for the slots but not shown.
+    struct UnplacedWidgets
+    {
+        NoWheelComboBox *spectrometerInterfaceCombo = nullptr;
+        NoWheelComboBox *averageModeCombo = nullptr;    // "软件 计算平均"
+        NoWheelSpinBox *softAverageSpin = nullptr;
+        NoWheelSpinBox *xenonDelaySpin1 = nullptr;
+        NoWheelSpinBox *xenonDelaySpin2 = nullptr;
+        QRadioButton *tungstenOnRadio = nullptr;        // "钨灯开启"
+        QRadioButton *tungstenOffRadio = nullptr;       // "钨灯关闭"
+        QGroupBox *tungstenLampGroup = nullptr;         // "钨灯开关"
+        QRadioButton *onlineLampOnRadio = nullptr;      // "在线采样光源:" "开启"
+        QRadioButton *onlineLampOffRadio = nullptr;
+        QRadioButton *offlineLampOnRadio = nullptr;     // "离线采样光源:" "开启"
+        QRadioButton *offlineLampOffRadio = nullptr;
+    };
+    LaserWidgets laserUi;
+    SpectrometerWidgets spectrometerUi;
+    ModeWidgets modeUi;
+    UnplacedWidgets hiddenUi;
     // Gives every widget above its member's name as object name.
     void nameWidgets();
 
-    DeviceChromeHost *chrome = DeviceChromeHost::none();
-    DeviceModeHost *modes = DeviceModeHost::none();
-    DeviceRemoteHost *remote = DeviceRemoteHost::none();
-    DeviceRecordHost *records = DeviceRecordHost::none();
-    DeviceExportHost *exports = DeviceExportHost::none();
-    DevicePeriodHost *period = DevicePeriodHost::none();
-    DeviceLightHost *lights = DeviceLightHost::none();
+    // The neighbours in force (each stands for an absent one until installed).
+    struct Neighbours
+    {
+        DeviceChromeHost *chrome = DeviceChromeHost::none();
+        DeviceModeHost *modes = DeviceModeHost::none();
+        DeviceRemoteHost *remote = DeviceRemoteHost::none();
+        DeviceRecordHost *records = DeviceRecordHost::none();
+        DeviceExportHost *exports = DeviceExportHost::none();
+        DevicePeriodHost *period = DevicePeriodHost::none();
+        DeviceLightHost *lights = DeviceLightHost::none();
+    };
+    Neighbours hosts;
 
-    void buildLaserGroup(QLayout *layout);
-    void buildSpectrometerGroup(QLayout *layout);
-    void buildModeGroup(QLayout *layout);
+    // The laser, spectrometer and mode groups, top to bottom.
+    void buildGroups(QLayout *layout);
     void buildUnplacedWidgets();
     void connectThread();
     void connectSettingControls();
-    void connectLightAndModeControls();
+    // The light, mode and integration controls, each connected in the file of its slots.
+    void connectLightControls();
+    void connectModeControls();
+    void connectIntegrationControls();
     // The frame as the controls and the window show it when it arrives.
     MeasurementFrame frameOf(const QVector<double> &wavelengths, const QVector<double> &dark,
                              const QVector<double> &spectrum, int code) const;

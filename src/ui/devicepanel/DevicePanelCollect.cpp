@@ -24,7 +24,7 @@ constexpr int RemoteSaveLightReply = 10;
 
 uint16_t DevicePanel::getLaserPower() const
 {
-    return laserLevel(laserWavelengthEdit->text().toDouble(), laserPowerSpin->text(),
+    return laserLevel(laserUi.laserWavelengthEdit->text().toDouble(), laserUi.laserPowerSpin->text(),
                       ConfigManager::getInstance()->get532LaserPowerAdjust());
 }
 
@@ -58,21 +58,21 @@ struct DevicePanelChecks
     // Raman mode: a wavelength that is no number goes back to 785 and the command goes on.
     void excitation() const
     {
-        if (runningMode() != RUNNING_MODE_RAMAN || LogWidget::isNumeric(panel->laserWavelengthEdit->text()))
+        if (runningMode() != RUNNING_MODE_RAMAN || LogWidget::isNumeric(panel->laserUi.laserWavelengthEdit->text()))
             return;
         tip(QObject::tr("激光器中心波长异常,已恢复为默认"), 1000);
-        panel->laserWavelengthEdit->setText("785");
+        panel->laserUi.laserWavelengthEdit->setText("785");
     }
     bool spectrometer() const
     {
-        if (panel->deviceCombo->count() > 0)
+        if (panel->spectrometerUi.deviceCombo->count() > 0)
             return true;
         box(QObject::tr("未发现设备"), QObject::tr("没有找到合适的光谱仪器设备"));
         return false;
     }
     bool laser() const
     {
-        if (panel->laserDeviceCombo->count() == 0 && panel->laserInterfaceCombo->currentIndex() != LaserInterfaceManual
+        if (panel->laserUi.laserDeviceCombo->count() == 0 && panel->laserUi.laserInterfaceCombo->currentIndex() != LaserInterfaceManual
             && ConfigManager::getInstance()->getLaser() != LaserInterfaceTriggerFired
             && runningMode() == RUNNING_MODE_RAMAN) {
             box(QObject::tr("未发现设备"), QObject::tr("没有找到合适的激光器设备"));
@@ -92,12 +92,12 @@ CollectControls DevicePanel::readControls(bool rawPower) const
     c.integrationUs = panel.getIntegrationTimeUs();
     c.segmental = store->getSubsectionIntegralState(QString());
     c.maximumSliceMs = store->getMaximumTimeSlice(QString());
-    c.boxcar = panel.boxcarSpin->value();
-    c.hardAverage = panel.hardAverageSpin->value();
-    c.softAverage = panel.softAverageSpin->value();
-    c.laserAuto = panel.laserAutoRadio->isChecked() || panel.ledModeCombo->currentIndex() == 2;
-    c.laserWavelength = panel.laserWavelength;
-    c.laserPower = rawPower ? panel.laserPowerSpin->value() : int(panel.getLaserPower());
+    c.boxcar = panel.spectrometerUi.boxcarSpin->value();
+    c.hardAverage = panel.spectrometerUi.hardAverageSpin->value();
+    c.softAverage = panel.hiddenUi.softAverageSpin->value();
+    c.laserAuto = panel.laserUi.laserAutoRadio->isChecked() || panel.spectrometerUi.ledModeCombo->currentIndex() == 2;
+    c.laserWavelength = panel.laserState.laserWavelength;
+    c.laserPower = rawPower ? panel.laserUi.laserPowerSpin->value() : int(panel.getLaserPower());
     return c;
 }
 
@@ -111,7 +111,7 @@ bool DevicePanel::singleCollect(int code)
 {
     const DevicePanelChecks check { this };
     check.excitation();
-    if (!autoIntegrationCheck->isChecked() && deviceSession->acquiring()) {
+    if (!spectrometerUi.autoIntegrationCheck->isChecked() && deviceSession->acquiring()) {
         check.box(tr("错误"), tr("正在连续采集光谱，请先停止采集后再进行操作"));
         return false;
     }
@@ -125,10 +125,10 @@ bool DevicePanel::singleCollect(int code)
     check.setRunningMode(code);
     // A problem with the automatic files is told once per acquisition run.
     deviceSession->tellEmptyFastSaveFolderAgain();
-    fileFailureTold = false;
+    fileState.fileFailureTold = false;
     configureAndStart(CollectThread::TaskSingle);
-    if (ConfigManager::getInstance()->getUsIntegration(deviceCombo->currentText()) >= 1000)
-        waitingSpinner->start();
+    if (ConfigManager::getInstance()->getUsIntegration(spectrometerUi.deviceCombo->currentText()) >= 1000)
+        spectrometerUi.waitingSpinner->start();
     return true;
 }
 
@@ -147,20 +147,20 @@ bool DevicePanel::continueCollect(int code)
     if (!check.spectrometer())
         return false;
     deviceSession->beginFastSaveRun();
-    fileFailureTold = false;
+    fileState.fileFailureTold = false;
     if (!check.laser() || !prepareCollect())
         return false;
     check.setCollectState(COLLECT_CONTINUOUS);
     check.setRunningMode(code);
-    const bool ultraFast = period->ultraFastState() == BatchRunning;
+    const bool ultraFast = hosts.period->ultraFastState() == BatchRunning;
     configureAndStart(ultraFast ? CollectThread::TaskSuperSpeed : CollectThread::TaskContinuous);
-    outputFolderFileCount = 0;
-    outputFolder.clear();
+    fileState.outputFolderFileCount = 0;
+    fileState.outputFolder.clear();
     const int trigger = workbench.triggerMode();
     if (trigger == TriggerNormal) {
-        waitingSpinner->start();
+        spectrometerUi.waitingSpinner->start();
     } else if (trigger == TriggerHighSpeed) {
-        for (QWidget *w : std::initializer_list<QWidget *>{integrationSpin, integrationUnitCombo, hardAverageSpin, boxcarSpin})
+        for (QWidget *w : std::initializer_list<QWidget *>{spectrometerUi.integrationSpin, spectrometerUi.integrationUnitCombo, spectrometerUi.hardAverageSpin, spectrometerUi.boxcarSpin})
             w->setEnabled(false);
     }
     return true;
@@ -171,17 +171,17 @@ bool DevicePanel::darkCollect(int code)
     const DevicePanelChecks check { this };
     SpectrometerManager *manager = SpectrometerManager::getInstance();
     darkIntegrationTimes.clear();
-    for (int i = 0; i < deviceCombo->count(); ++i)
-        if (!deviceCombo->itemText(i).isEmpty())
-            darkIntegrationTimes.append(double(manager->getEffectiveIntegrationTime(deviceCombo->itemText(i))));
-    referenceIntegrationUs = integrationTimeUs;
+    for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i)
+        if (!spectrometerUi.deviceCombo->itemText(i).isEmpty())
+            darkIntegrationTimes.append(double(manager->getEffectiveIntegrationTime(spectrometerUi.deviceCombo->itemText(i))));
+    referenceIntegrationUs = timingState.integrationTimeUs;
     if (deviceSession->acquiring()) {
         deviceSession->setNextTask(CollectThread::TaskDarkNextFrame);
         check.setRunningMode(code);
         lastReferenceOutcome = ReferenceStarted;
         return true;
     }
-    if (shutterCombo->currentIndex() == ShutterNone) {
+    if (spectrometerUi.shutterCombo->currentIndex() == ShutterNone) {
         const QVector<double> raw = check.lastRaw();
         if (!raw.isEmpty()) {
             deviceSession->takeBackground(raw);
@@ -191,7 +191,7 @@ bool DevicePanel::darkCollect(int code)
         }
         const QString text = tr("请先采集图谱后才能保存背景");
         if (check.server()) {
-            remote->reply(RemoteSaveDarkReply, 2, text);
+            hosts.remote->reply(RemoteSaveDarkReply, 2, text);
             lastReferenceOutcome = ReferenceRefusedAndReplied;
         } else {
             check.box(tr("失败"), text);
@@ -204,8 +204,8 @@ bool DevicePanel::darkCollect(int code)
     configureAndStart(CollectThread::TaskDark, true);
     ConfigManager *store = ConfigManager::getInstance();
     darkIntegrationTimes.clear();
-    for (int i = 0; i < deviceCombo->count(); ++i)
-        darkIntegrationTimes.append(double(store->getUsIntegration(deviceCombo->itemText(i))));
+    for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i)
+        darkIntegrationTimes.append(double(store->getUsIntegration(spectrometerUi.deviceCombo->itemText(i))));
     lastReferenceOutcome = ReferenceStarted;
     return true;
 }
@@ -226,7 +226,7 @@ int DevicePanel::signalLightCollect(int code)
     }
     const QString text = tr("请先采集图谱后才能保存背景");
     if (check.server()) {
-        remote->reply(RemoteSaveLightReply, 2, text);
+        hosts.remote->reply(RemoteSaveLightReply, 2, text);
         lastReferenceOutcome = ReferenceRefusedAndReplied;
     } else {
         check.box(tr("失败"), text);
@@ -240,8 +240,8 @@ bool DevicePanel::periodCollect(QString path, int mode)
     Q_UNUSED(path);
     Q_UNUSED(mode);
     const DevicePanelChecks check { this };
-    autoIntegrationCheck->setChecked(false);
-    if (!LogWidget::isNumeric(laserWavelengthEdit->text()) || check.collectState() == COLLECT_CONTINUOUS
+    spectrometerUi.autoIntegrationCheck->setChecked(false);
+    if (!LogWidget::isNumeric(laserUi.laserWavelengthEdit->text()) || check.collectState() == COLLECT_CONTINUOUS
         || deviceSession->acquiring())
         return false;
     if (!check.spectrometer() || !check.laser() || !prepareCollect())
@@ -257,37 +257,37 @@ bool DevicePanel::stopCollect()
     stopProgressTimer();
     const int trigger = workbench.triggerMode();
     if (trigger == TriggerHighSpeed) {
-        integrationSpin->setEnabled(true);
-        integrationUnitCombo->setEnabled(true);
-        boxcarSpin->setEnabled(true);
-        hardAverageSpin->setEnabled(false);
+        spectrometerUi.integrationSpin->setEnabled(true);
+        spectrometerUi.integrationUnitCombo->setEnabled(true);
+        spectrometerUi.boxcarSpin->setEnabled(true);
+        spectrometerUi.hardAverageSpin->setEnabled(false);
     } else if (trigger != TriggerHighSpeedFlash) {
-        integrationSpin->setEnabled(true);
-        integrationUnitCombo->setEnabled(true);
+        spectrometerUi.integrationSpin->setEnabled(true);
+        spectrometerUi.integrationUnitCombo->setEnabled(true);
     }
     check.setCollectState(COLLECT_IDLE);
-    chrome->updateProgress(100);
+    hosts.chrome->updateProgress(100);
     return true;
 }
 
 QList<QWidget *> DevicePanel::collectControls() const
 {
     const DevicePanel &p = *this;
-    return { p.deviceCombo, p.spectrometerInterfaceCombo, p.laserAutoRadio, p.laserOnRadio, p.laserOffRadio,
-             p.laserDeviceCombo, p.laserInterfaceCombo, p.laserWavelengthEdit, p.softAverageSpin, p.hardAverageSpin,
-             p.boxcarSpin, p.shutterCombo, p.autoIntegrationCheck, p.subsectionIntegralCheck, p.hardSubsectionCheck,
-             p.exposureSpin, p.xenonFlashCountBox, p.tungstenLampGroup, p.laserAutoRadio->parentWidget(),
-             p.integrationSpin, p.integrationUnitCombo };
+    return { p.spectrometerUi.deviceCombo, p.hiddenUi.spectrometerInterfaceCombo, p.laserUi.laserAutoRadio, p.laserUi.laserOnRadio, p.laserUi.laserOffRadio,
+             p.laserUi.laserDeviceCombo, p.laserUi.laserInterfaceCombo, p.laserUi.laserWavelengthEdit, p.hiddenUi.softAverageSpin, p.spectrometerUi.hardAverageSpin,
+             p.spectrometerUi.boxcarSpin, p.spectrometerUi.shutterCombo, p.spectrometerUi.autoIntegrationCheck, p.spectrometerUi.subsectionIntegralCheck, p.spectrometerUi.hardSubsectionCheck,
+             p.spectrometerUi.exposureSpin, p.modeUi.xenonFlashCountBox, p.hiddenUi.tungstenLampGroup, p.laserUi.laserAutoRadio->parentWidget(),
+             p.spectrometerUi.integrationSpin, p.spectrometerUi.integrationUnitCombo };
 }
 
 void DevicePanel::disableCollectControls()
 {
     for (QWidget *w : collectControls())
         w->setEnabled(false);
-    chrome->setActionEnabled(tr("串口光谱仪扫描"), false);
-    modes->setOperationWidgetsEnabled(RUNNING_MODE_TRANSMISSION, false);
-    modes->setOperationWidgetsEnabled(RUNNING_MODE_REFLECTION, false);
-    modes->setOperationWidgetsEnabled(RUNNING_MODE_RADIOMETRY, true);
+    hosts.chrome->setActionEnabled(tr("串口光谱仪扫描"), false);
+    hosts.modes->setOperationWidgetsEnabled(RUNNING_MODE_TRANSMISSION, false);
+    hosts.modes->setOperationWidgetsEnabled(RUNNING_MODE_REFLECTION, false);
+    hosts.modes->setOperationWidgetsEnabled(RUNNING_MODE_RADIOMETRY, true);
 }
 
 void DevicePanel::enableCollectControls()
@@ -297,41 +297,41 @@ void DevicePanel::enableCollectControls()
     const bool highSpeed = trigger == TriggerHighSpeed || trigger == TriggerHighSpeedFlash;
     for (QWidget *w : collectControls()) {
         bool on = true;
-        if (w == laserAutoRadio || w == laserOnRadio || w == laserOffRadio)
-            on = laserReady;
-        else if (w == tungstenLampGroup)
-            on = !tungstenLampGroup->isHidden();
-        else if (w == boxcarSpin || w == integrationSpin || w == integrationUnitCombo)
+        if (w == laserUi.laserAutoRadio || w == laserUi.laserOnRadio || w == laserUi.laserOffRadio)
+            on = laserState.laserReady;
+        else if (w == hiddenUi.tungstenLampGroup)
+            on = !hiddenUi.tungstenLampGroup->isHidden();
+        else if (w == spectrometerUi.boxcarSpin || w == spectrometerUi.integrationSpin || w == spectrometerUi.integrationUnitCombo)
             on = !highSpeed;
-        else if (w == exposureSpin)
-            on = subsectionIntegralCheck->isChecked() || hardSubsectionCheck->isChecked();
+        else if (w == spectrometerUi.exposureSpin)
+            on = spectrometerUi.subsectionIntegralCheck->isChecked() || spectrometerUi.hardSubsectionCheck->isChecked();
         w->setEnabled(on);
     }
-    chrome->setActionEnabled(tr("串口光谱仪扫描"), true);
-    chrome->setActionEnabled(tr("保存背景"), true);
+    hosts.chrome->setActionEnabled(tr("串口光谱仪扫描"), true);
+    hosts.chrome->setActionEnabled(tr("保存背景"), true);
     const int mode = check.runningMode();
     if (mode == RUNNING_MODE_TRANSMISSION || mode == RUNNING_MODE_REFLECTION || mode == RUNNING_MODE_RADIOMETRY
         || mode == RUNNING_MODE_ABSORBANCE) {
-        chrome->setActionEnabled(tr("单次"), true);
-        chrome->setActionEnabled(tr("保存明光谱"), true);
+        hosts.chrome->setActionEnabled(tr("单次"), true);
+        hosts.chrome->setActionEnabled(tr("保存明光谱"), true);
     }
     if (mode == RUNNING_MODE_TRANSMISSION || mode == RUNNING_MODE_REFLECTION || mode == RUNNING_MODE_RADIOMETRY)
-        modes->setOperationWidgetsEnabled(mode, true);
-    if (deviceCombo->count() > 0 && (trigger == TriggerHighSpeedExternal || trigger == TriggerHighSpeed)
-        && SpectrometerManager::getInstance()->getDeviceInfo(deviceCombo->currentText()).kind == SpectrometerKindNetwork)
-        chrome->setActionEnabled(tr("单次"), false);
+        hosts.modes->setOperationWidgetsEnabled(mode, true);
+    if (spectrometerUi.deviceCombo->count() > 0 && (trigger == TriggerHighSpeedExternal || trigger == TriggerHighSpeed)
+        && SpectrometerManager::getInstance()->getDeviceInfo(spectrometerUi.deviceCombo->currentText()).kind == SpectrometerKindNetwork)
+        hosts.chrome->setActionEnabled(tr("单次"), false);
 }
 
 int DevicePanel::selectModeSpectrometer()
 {
     const DevicePanelChecks check { this };
     const int mode = check.runningMode();
-    const int index = mode == RUNNING_MODE_RAMAN ? ramanDeviceIndex
-                      : mode == RUNNING_MODE_REFLECTION ? reflexDeviceIndex
+    const int index = mode == RUNNING_MODE_RAMAN ? scanState.ramanDeviceIndex
+                      : mode == RUNNING_MODE_REFLECTION ? scanState.reflexDeviceIndex
                                                         : -1;
-    if (index < 0 || index >= deviceCombo->count())
+    if (index < 0 || index >= spectrometerUi.deviceCombo->count())
         return -1;
-    deviceCombo->setCurrentIndex(index);
+    spectrometerUi.deviceCombo->setCurrentIndex(index);
     return 0;
 }
 
@@ -352,6 +352,6 @@ bool DevicePanel::startCalibrationAcquisition()
     controls.boxcar = 0;
     lastConfiguration = collectConfiguration(controls, CollectThread::TaskSingle);
     deviceSession->startConfigured(lastConfiguration);
-    waitingSpinner->start();
+    spectrometerUi.waitingSpinner->start();
     return true;
 }

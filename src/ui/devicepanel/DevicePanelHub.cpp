@@ -4,13 +4,9 @@
 #include "DevicePanel.h"
 
 #include "CollectThread.h"
-#include "ColorResult.h"
-#include "ColourResultPanel.h"
-#include "FrameColour.h"
+#include "MeasurementHub.h"
 #include "MeasurementPipeline.h"
-#include "SignalQualityGate.h"
 #include "PanelAcquisitionHost.h"
-#include "RadiometryResultHook.h"
 #include "Prompter.h"
 #include "WaitingSpinner.h"
 #include "WorkbenchState.h"
@@ -25,25 +21,23 @@
 void DevicePanel::singleSpecFinished(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum,
                                      int code)
 {
-    // The controller gets the spectrum exactly as it arrived, before any filter.
-    if (remote->serverConnected())
-        remote->sendSpectrum(wavelengths, dark, spectrum);
+    hub->answerController(wavelengths, dark, spectrum);
 
-    if (!frameInfoGroup->isHidden()) {
+    if (!spectrometerUi.frameInfoGroup->isHidden()) {
         const std::array<quint16, 2> numbers = deviceSession->frameNumbers();
-        frameNumberLabel->setText(QString::number(numbers[0]));
-        frameIntervalLabel->setText(QString::number(numbers[1]));
+        spectrometerUi.frameNumberLabel->setText(QString::number(numbers[0]));
+        spectrometerUi.frameIntervalLabel->setText(QString::number(numbers[1]));
     }
-    exports->addReadTime(deviceSession->lastReadTimeMs());
+    hosts.exports->addReadTime(deviceSession->lastReadTimeMs());
 
     deviceSession->setProcessingSpectrum(true);
-    waitingSpinner->stop();
+    spectrometerUi.waitingSpinner->stop();
     if (code == CollectThread::TaskSingle)
         stopProgressTimer();
 
     if (!MeasurementPipeline::acceptFrame(wavelengths, dark, spectrum)) {
         deviceSession->setProcessingSpectrum(false);
-        chrome->collectFinished();
+        hosts.chrome->collectFinished();
         return;
     }
 
@@ -59,33 +53,17 @@ void DevicePanel::singleSpecFinished(QVector<double> wavelengths, QVector<double
     else
         result = processSpectrum(wavelengths, dark, spectrum, code);
     hubFrame = false;
-    if (mode != RUNNING_MODE_RAMAN) {
-        const QuantityHandOver to = MeasurementPipeline::handOverOf(mode, wavelengths, result);
-        if (to.colour) {
-            ColourResultPanel &panel = exports->colourPanel();
-            ColorResult colour;
-            evaluateFrameColour(mode, wavelengths, result, panel, colour);
-            colour.show(panel);
-            saveColorCsv(wavelengths, result);
-        }
-        if (to.radiometry) {
-            RadiometryResultHook *radiometry = radiometryHook ? radiometryHook : RadiometryResultHook::none();
-            radiometry->sendResult(to.peakWavelength, radiometry->flux(result, wavelengths));
-        }
-    }
-
-    // The end of an ultra-fast run: the period panel writes its file (the thread clears the flag
-    // when the next run starts).
-    if (deviceSession->superSpeedFinished() && periodPanel)
-        periodPanel.saveHightCollectData();
+    if (mode != RUNNING_MODE_RAMAN)
+        hub->followQuantity(mode, wavelengths, result);
+    hub->finishSuperSpeedRun();
 }
 
 void DevicePanel::refreshFrameSettings()
 {
     ProcessingSettings next = pipeline->pendingSettings();
-    next.filters = exports->liveFilterSwitches();
+    next.filters = hosts.exports->liveFilterSwitches();
     next.roundingMode = 0;
-    next.rounding = exports->yRounding(&next.roundingMode);
+    next.rounding = hosts.exports->yRounding(&next.roundingMode);
     pipeline->setSettings(next);
 }
 
@@ -103,11 +81,11 @@ void DevicePanel::setChainSettings(const ProcessingChainSettings &settings)
 
 bool DevicePanel::checkSignalQuality(QVector<double> &spectrum, QVector<double> &dark)
 {
-    if (!autoIntegrationCheck->isChecked())
+    if (!spectrometerUi.autoIntegrationCheck->isChecked())
         return true;
     pipeline->clearNotices();
     const bool proceed = pipeline->checkSignalQuality(spectrum, dark, getIntegrationTimeUs());
-    publishQualityGrade();
+    hub->publishQualityGrade();
     const MeasurementResult &result = pipeline->lastResult();
     showNotices(result, QVector<double>());
     if (!proceed)
@@ -115,32 +93,9 @@ bool DevicePanel::checkSignalQuality(QVector<double> &spectrum, QVector<double> 
     return proceed;
 }
 
-void DevicePanel::publishQualityGrade()
+double DevicePanel::qualityGrade() const
 {
-    // A saturated spectrum is dropped and acquired again; its grade 0 is still what the
-    // operator must see.
-    checkedQualityGrade = pipeline->qualityGate().lastGrade;
-    lastQualityGrade = checkedQualityGrade;
-    Q_EMIT qualityGraded(lastQualityGrade);
-}
-
-void DevicePanel::showClippingGrade(const MeasurementResult &result)
-{
-    // A frame clipped at full scale is graded 0 on the bar in every mode. The first clean frame
-    // after it gives the bar back the check's grade (this frame's, where a check grades) or, in
-    // a mode no check grades, the full bar it starts with: a 0 that nothing replaced would stay
-    // on the bar and on every later search result.
-    // The bar is told of changes only: the Raman check grades a clipped frame 0 itself.
-    if (!result.clippedPixels.isEmpty()) {
-        if (lastQualityGrade != 0.0) {
-            lastQualityGrade = 0.0;
-            Q_EMIT qualityGraded(lastQualityGrade);
-        }
-    } else if (result.clippingEnded && lastQualityGrade == 0.0) {
-        lastQualityGrade = checkedQualityGrade;
-        constexpr double FullGrade = 10.0; // the top of the grade scale, where the bar starts
-        Q_EMIT qualityGraded(std::isnan(checkedQualityGrade) ? FullGrade : checkedQualityGrade);
-    }
+    return hub->qualityGrade();
 }
 
 void DevicePanel::recollect(const MeasurementResult &result)
@@ -157,9 +112,9 @@ void DevicePanel::recollect(const MeasurementResult &result)
 
 void DevicePanel::showNotices(const MeasurementResult &result, const QVector<double> &wavelengths)
 {
-    showClippingGrade(result);
+    hub->showClippingGrade(result);
     if (!result.tip.isEmpty()) {
-        chrome->showTip(result.tip, result.tipMs);
+        hosts.chrome->showTip(result.tip, result.tipMs);
     }
     if (result.standardRefused)
         Prompter::instance()->information(this, tr("错误"), tr("【标准文件】 数组不满足当前光谱仪设定"));

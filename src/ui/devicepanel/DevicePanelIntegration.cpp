@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 
@@ -48,7 +49,7 @@ bool unsupportedForCorrections(const QString &name)
 
 QString DevicePanel::deviceSettingsName(bool caseInsensitive) const
 {
-    const QString text = deviceCombo->currentText();
+    const QString text = spectrometerUi.deviceCombo->currentText();
     return isSerialSpectrometerEntry(text, caseInsensitive) ? QString() : text;
 }
 
@@ -58,19 +59,19 @@ void DevicePanel::setAverage()
 {
     const QObject *from = sender();
     ConfigManager *store = ConfigManager::getInstance();
-    if (from == softAverageSpin) {
-        softAverageCount = softAverageSpin->value();
-        store->setAvgCount(softAverageCount, deviceSettingsName());
-    } else if (from == hardAverageSpin) {
-        hardAverageCount = hardAverageSpin->value();
-        deviceSession->setHardAverage(hardAverageCount);
-        store->setAvgCountHard(hardAverageCount, deviceSettingsName());
+    if (from == hiddenUi.softAverageSpin) {
+        timingState.softAverageCount = hiddenUi.softAverageSpin->value();
+        store->setAvgCount(timingState.softAverageCount, deviceSettingsName());
+    } else if (from == spectrometerUi.hardAverageSpin) {
+        timingState.hardAverageCount = spectrometerUi.hardAverageSpin->value();
+        deviceSession->setHardAverage(timingState.hardAverageCount);
+        store->setAvgCountHard(timingState.hardAverageCount, deviceSettingsName());
     }
 }
 
 void DevicePanel::setBoxcar()
 {
-    const int width = boxcarSpin->value();
+    const int width = spectrometerUi.boxcarSpin->value();
     deviceSession->setBoxcar(width);
     ConfigManager::getInstance()->setBoxcar(width, deviceSettingsName());
 }
@@ -79,8 +80,8 @@ void DevicePanel::averageModeChange(int) {}
 
 void DevicePanel::setIntegrationControlsEnabled(bool on)
 {
-    integrationSpin->setEnabled(on);
-    integrationUnitCombo->setEnabled(on);
+    spectrometerUi.integrationSpin->setEnabled(on);
+    spectrometerUi.integrationUnitCombo->setEnabled(on);
 }
 
 // ---- segmented and automatic integration ----------------------------------------------------
@@ -89,81 +90,66 @@ void DevicePanel::onSubsectionIntegralStateChanged(int checked)
 {
     const QObject *from = sender();
     if (checked) {
-        autoIntegrationCheck->setChecked(false);
-        if (from == hardSubsectionCheck) {
-            subsectionIntegralState = SegmentalHard;
-            subsectionIntegralCheck->setChecked(false);
+        spectrometerUi.autoIntegrationCheck->setChecked(false);
+        if (from == spectrometerUi.hardSubsectionCheck) {
+            timingState.subsectionIntegralState = SegmentalHard;
+            spectrometerUi.subsectionIntegralCheck->setChecked(false);
         } else {
-            subsectionIntegralState = SegmentalSoft;
-            hardSubsectionCheck->setChecked(false);
+            timingState.subsectionIntegralState = SegmentalSoft;
+            spectrometerUi.hardSubsectionCheck->setChecked(false);
         }
     } else {
-        subsectionIntegralState = SegmentalDisabled;
+        timingState.subsectionIntegralState = SegmentalDisabled;
     }
     ConfigManager *store = ConfigManager::getInstance();
     // The time in force with the new mode, through the device session: a refusal is told and the
     // boxes go back to the mode in force; only a mode the device took is stored.
     const DeviceAnswer answer = deviceSession->setIntegrationTime(
-        integrationTimeUs, short(subsectionIntegralState), clampedSliceUs(store->getMaximumTimeSlice(QString())));
+        timingState.integrationTimeUs, short(timingState.subsectionIntegralState), clampedSliceUs(store->getMaximumTimeSlice(QString())));
     if (answer.isRefused() || answer.segmentedRefused()) {
         showSegmentedInForce();
         return;
     }
-    store->setSubsectionIntegralState(subsectionIntegralState, QString());
-    exposureSpin->setEnabled(subsectionIntegralState != SegmentalDisabled);
-}
-
-void DevicePanel::onSubsectionIntegralMaxSliceChanged(int ms)
-{
-    const int mode = subsectionIntegralCheck->isChecked() ? SegmentalSoft
-                     : hardSubsectionCheck->isChecked()  ? SegmentalHard
-                                                          : SegmentalDisabled;
-    const quint64 slice = quint64(std::max(0, ms));
-    // A slice the device refused is told and not kept: the spin box goes back to the slice in force.
-    if (deviceSession->setSegmentedIntegration(short(mode), clampedSliceUs(slice)).segmentedRefused()) {
-        showSegmentedInForce();
-        return;
-    }
-    ConfigManager::getInstance()->setMaximumTimeSlice(unsigned(slice), QString());
-    exposureSpin->setToolTip(formatMicroseconds(qint64(slice) * 1000));
+    store->setSubsectionIntegralState(timingState.subsectionIntegralState, QString());
+    spectrometerUi.exposureSpin->setEnabled(timingState.subsectionIntegralState != SegmentalDisabled);
 }
 
 void DevicePanel::showSegmentedInForce()
 {
     ConfigManager *store = ConfigManager::getInstance();
-    subsectionIntegralState = deviceSession->segmentalMode();
-    hardSubsectionCheck->setChecked(subsectionIntegralState == SegmentalHard);
-    subsectionIntegralCheck->setChecked(subsectionIntegralState == SegmentalSoft);
-    exposureSpin->setEnabled(subsectionIntegralState != SegmentalDisabled);
-    store->setSubsectionIntegralState(subsectionIntegralState, QString());
+    timingState.subsectionIntegralState = deviceSession->segmentalMode();
+    spectrometerUi.hardSubsectionCheck->setChecked(timingState.subsectionIntegralState == SegmentalHard);
+    spectrometerUi.subsectionIntegralCheck->setChecked(timingState.subsectionIntegralState == SegmentalSoft);
+    spectrometerUi.exposureSpin->setEnabled(timingState.subsectionIntegralState != SegmentalDisabled);
+    store->setSubsectionIntegralState(timingState.subsectionIntegralState, QString());
     // No slice taken yet: the stored one, which a refused slice never replaced.
     const int sliceUs = deviceSession->sliceUs();
     const unsigned sliceMs = sliceUs > 0 ? unsigned(sliceUs / 1000) : store->getMaximumTimeSlice(QString());
     {
-        const QSignalBlocker blocker(exposureSpin);
-        exposureSpin->setValue(int(std::min<unsigned>(sliceMs, unsigned(std::numeric_limits<int>::max()))));
+        const QSignalBlocker blocker(spectrometerUi.exposureSpin);
+        spectrometerUi.exposureSpin->setValue(int(std::min<unsigned>(sliceMs, unsigned(std::numeric_limits<int>::max()))));
     }
-    exposureSpin->setToolTip(formatMicroseconds(qint64(exposureSpin->value()) * 1000));
-    store->setMaximumTimeSlice(unsigned(exposureSpin->value()), QString());
+    spectrometerUi.exposureSpin->setToolTip(formatMicroseconds(qint64(spectrometerUi.exposureSpin->value()) * 1000));
+    store->setMaximumTimeSlice(unsigned(spectrometerUi.exposureSpin->value()), QString());
 }
 
 void DevicePanel::onSubsectionIntegralCheckBoxStateChanged(int state)
 {
     const bool open = state == Qt::Checked;
-    if (remote->clientConnected())
-        remote->sendSubsectionIntegral(open, uint(exposureSpin->value()));
-    exposureSpin->setEnabled(open);
+    if (hosts.remote->clientConnected())
+        hosts.remote->sendSubsectionIntegral(open, uint(spectrometerUi.exposureSpin->value()));
+    spectrometerUi.exposureSpin->setEnabled(open);
     ConfigManager::getInstance()->setSubsectionIntegralState(open ? 1 : 0, QString());
 }
 
 void DevicePanel::onSubsectionIntegralMaxSliceValueChanged(int ms)
 {
-    const bool open = subsectionIntegralCheck->isChecked();
-    if (remote->clientConnected())
-        remote->sendSubsectionIntegral(open, uint(std::max(0, ms)));
+    const bool open = spectrometerUi.subsectionIntegralCheck->isChecked();
+    if (hosts.remote->clientConnected())
+        hosts.remote->sendSubsectionIntegral(open, uint(std::max(0, ms)));
     ConfigManager *store = ConfigManager::getInstance();
     store->setMaximumTimeSlice(unsigned(std::max(0, ms)), QString());
-    deviceSession->setIntegrationTime(integrationTimeUs, short(subsectionIntegralState),
+    deviceSession->setIntegrationTime(timingState.integrationTimeUs, short(timingState.subsectionIntegralState),
                                       clampedSliceUs(quint64(std::max(0, ms))));
 }
 
@@ -176,41 +162,20 @@ void storeAutoIntegration(DevicePanel &panel, bool on, int target)
 }
 } // namespace
 
-void DevicePanel::onAutoIntegrationChanged(int state)
-{
-    const bool on = state == Qt::Checked;
-    if (on)
-        subsectionIntegralCheck->setChecked(false);
-    expectedIntensitySpin->setEnabled(on);
-    storeAutoIntegration(*this, on, expectedIntensitySpin->value());
-}
-
-void DevicePanel::onExpectedIntensityChanged(int value)
-{
-    storeAutoIntegration(*this, autoIntegrationCheck->isChecked(), value);
-}
-
-void DevicePanel::onContinueCollectIntervalTimeChange(int ms)
-{
-    deviceSession->setFrameInterval(unsigned(std::max(0, ms)));
-    continueIntervalSpin->setToolTip(formatMicroseconds(qint64(ms) * 1000));
-    ConfigManager::getInstance()->setContinueCollectDistanceMS(ms, deviceSettingsName(true));
-}
-
 // ---- corrections ----------------------------------------------------------------------------
 
 void DevicePanel::onAutodarkingStateChanged(bool on)
 {
-    const QString name = deviceCombo->currentText();
+    const QString name = spectrometerUi.deviceCombo->currentText();
     Prompter *prompter = Prompter::instance();
     if (name.isEmpty()) {
         prompter->warning(this, tr("错误"), tr("没有设备"), QMessageBox::Ok);
-        autoDarkCheck->setChecked(false);
+        spectrometerUi.autoDarkCheck->setChecked(false);
         return;
     }
     if (unsupportedForCorrections(name)) {
         prompter->warning(this, tr("错误"), tr("设备不支持暗光谱基线性校准"), QMessageBox::Ok);
-        autoDarkCheck->setChecked(false);
+        spectrometerUi.autoDarkCheck->setChecked(false);
         return;
     }
     SpectrometerManager *manager = SpectrometerManager::getInstance();
@@ -234,7 +199,7 @@ void DevicePanel::onAutodarkingStateChanged(bool on)
         }
         if (problem.isEmpty()) {
             store->setSwitchAutobasing(true, QString());
-            autoDarkCheck->setChecked(true);
+            spectrometerUi.autoDarkCheck->setChecked(true);
             return;
         }
         prompter->warning(this, tr("问题"), problem, QMessageBox::Ok);
@@ -242,12 +207,12 @@ void DevicePanel::onAutodarkingStateChanged(bool on)
     }
     store->setSwitchAutobasing(false, QString());
     manager->clearNoiseFigure(name);
-    autoDarkCheck->setChecked(false);
+    spectrometerUi.autoDarkCheck->setChecked(false);
 }
 
 void DevicePanel::onLinearityCorrectionStateChanged(bool on)
 {
-    const QString name = deviceCombo->currentText();
+    const QString name = spectrometerUi.deviceCombo->currentText();
     SpectrometerManager *manager = SpectrometerManager::getInstance();
     ConfigManager *store = ConfigManager::getInstance();
     manager->setNonlinearCorrectionEnabled(name, false);
@@ -259,12 +224,12 @@ void DevicePanel::onLinearityCorrectionStateChanged(bool on)
     Prompter *prompter = Prompter::instance();
     if (name.isEmpty()) {
         prompter->warning(this, tr("错误"), tr("没有设备"), QMessageBox::Ok);
-        linearityCheck->setChecked(false);
+        spectrometerUi.linearityCheck->setChecked(false);
         return;
     }
     if (unsupportedForCorrections(name)) {
         prompter->warning(this, tr("错误"), tr("设备不支持线性校准"), QMessageBox::Ok);
-        linearityCheck->setChecked(false);
+        spectrometerUi.linearityCheck->setChecked(false);
         return;
     }
     const int pixels = std::max(0, manager->getFormattedSpectrumLength(name));
@@ -288,14 +253,7 @@ void DevicePanel::onLinearityCorrectionStateChanged(bool on)
     }
     prompter->warning(this, tr("错误"), tr("未找到线性校准数据"), QMessageBox::Ok);
     store->setIntensityCalibration(false, QString());
-    linearityCheck->setChecked(false);
-}
-
-void DevicePanel::onCleanFrameNumberBtnClicked(bool)
-{
-    SpectrometerManager::getInstance()->cleanFrameNumber(deviceCombo->currentText());
-    frameNumberLabel->setText("-");
-    frameIntervalLabel->setText("-");
+    spectrometerUi.linearityCheck->setChecked(false);
 }
 
 // ---- serial spectrometer, synchronisation, stored settings -----------------------------------
@@ -303,25 +261,25 @@ void DevicePanel::onCleanFrameNumberBtnClicked(bool)
 QString DevicePanel::serialConnectFunc()
 {
     SerialSpectrometer *serial = SerialSpectrometer::getInstance();
-    const int row = deviceCombo->currentIndex();
-    if (serialSpectrometerOpen) {
+    const int row = spectrometerUi.deviceCombo->currentIndex();
+    if (scanState.serialSpectrometerOpen) {
         serial->close();
         // The entry goes back to its port's name, kept whole (device paths are longer than "COMn").
         if (row >= 0)
-            deviceCombo->setItemText(row, serialSpectrometerPort.isEmpty() ? serialEntryPort(deviceCombo->itemText(row))
-                                                                            : serialSpectrometerPort);
-        chrome->setSerialActionText(tr("打开串口光谱仪"));
-        serialSpectrometerOpen = false;
-        serialSpectrometerPort.clear();
+            spectrometerUi.deviceCombo->setItemText(row, scanState.serialSpectrometerPort.isEmpty() ? serialEntryPort(spectrometerUi.deviceCombo->itemText(row))
+                                                                            : scanState.serialSpectrometerPort);
+        hosts.chrome->setSerialActionText(tr("打开串口光谱仪"));
+        scanState.serialSpectrometerOpen = false;
+        scanState.serialSpectrometerPort.clear();
         deviceSession->setSerialConnected(false);
         return tr("串口光谱仪已关闭");
     }
-    const QString entry = deviceCombo->currentText();
+    const QString entry = spectrometerUi.deviceCombo->currentText();
     if (row < 0 || !isSerialSpectrometerEntry(entry)) {
         // Left silent, the operator could not tell a missing port from a wrong selection.
         int ports = 0;
-        for (int i = 0; i < deviceCombo->count(); ++i)
-            ports += isSerialSpectrometerEntry(deviceCombo->itemText(i)) ? 1 : 0;
+        for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i)
+            ports += isSerialSpectrometerEntry(spectrometerUi.deviceCombo->itemText(i)) ? 1 : 0;
         if (ports == 0)
             return tr("没有找到串口光谱仪");
         return tr("找到%1个串口，请在设备列表中选择串口光谱仪").arg(ports);
@@ -331,21 +289,21 @@ QString DevicePanel::serialConnectFunc()
         Prompter::instance()->information(this, tr("错误"), tr("串口光谱仪打开失败，请检查串口"), QMessageBox::Ok);
         return tr("串口光谱仪打开失败，请检查串口");
     }
-    chrome->setSerialActionText(tr("关闭串口光谱仪"));
-    sourceKind = CollectThread::SourceSerial;
+    hosts.chrome->setSerialActionText(tr("关闭串口光谱仪"));
+    scanState.sourceKind = CollectThread::SourceSerial;
     deviceSession->setSourceKind(CollectThread::SourceSerial);
-    serialSpectrometerOpen = true;
-    serialSpectrometerPort = port;
+    scanState.serialSpectrometerOpen = true;
+    scanState.serialSpectrometerPort = port;
     deviceSession->setSerialConnected(true);
     char information[SerialInformationBytes] = {};
     serial->getSerialNumber(information, SerialInformationBytes);
-    deviceCombo->setItemText(row, serialEntryText(port, QByteArray(information, SerialInformationBytes)));
-    return tr("串口光谱仪已打开：%1").arg(deviceCombo->itemText(row));
+    spectrometerUi.deviceCombo->setItemText(row, serialEntryText(port, QByteArray(information, SerialInformationBytes)));
+    return tr("串口光谱仪已打开：%1").arg(spectrometerUi.deviceCombo->itemText(row));
 }
 
 void DevicePanel::setSyncMode(int mode)
 {
-    syncMode = mode;
+    scanState.syncMode = mode;
     SpectrometerManager::getInstance()->setSyncMode(mode);
     deviceSession->setSyncMode(mode);
 }
@@ -365,16 +323,16 @@ void DevicePanel::applyStoredDeviceSettings(QStringList keys)
         const int hard = store->getAvgCountHard(QString());
         const int boxcar = store->getBoxcar(QString());
         {
-            const QSignalBlocker softBlocker(softAverageSpin);
-            const QSignalBlocker hardBlocker(hardAverageSpin);
-            const QSignalBlocker boxcarBlocker(boxcarSpin);
-            softAverageSpin->setValue(soft);
-            hardAverageSpin->setValue(hard);
-            boxcarSpin->setValue(boxcar);
+            const QSignalBlocker softBlocker(hiddenUi.softAverageSpin);
+            const QSignalBlocker hardBlocker(spectrometerUi.hardAverageSpin);
+            const QSignalBlocker boxcarBlocker(spectrometerUi.boxcarSpin);
+            hiddenUi.softAverageSpin->setValue(soft);
+            spectrometerUi.hardAverageSpin->setValue(hard);
+            spectrometerUi.boxcarSpin->setValue(boxcar);
         }
-        softAverageCount = softAverageSpin->value();
-        hardAverageCount = hardAverageSpin->value();
-        deviceSession->setAveraging(softAverageCount, hardAverageCount, boxcarSpin->value());
+        timingState.softAverageCount = hiddenUi.softAverageSpin->value();
+        timingState.hardAverageCount = spectrometerUi.hardAverageSpin->value();
+        deviceSession->setAveraging(timingState.softAverageCount, timingState.hardAverageCount, spectrometerUi.boxcarSpin->value());
     }
 }
 
@@ -382,12 +340,57 @@ void DevicePanel::applyStoredDeviceSettings(QStringList keys)
 
 void DevicePanel::changeRunningMode(int mode)
 {
-    tungstenOnRadio->hide();
-    tungstenOffRadio->hide();
-    autoIntegrationCheck->hide();
+    hiddenUi.tungstenOnRadio->hide();
+    hiddenUi.tungstenOffRadio->hide();
+    spectrometerUi.autoIntegrationCheck->hide();
     applyLightPreset(lightPresetForMode(mode));
     // The window's pages follow once the window exists (it installs the hook after building the
     // panel); then the spectrometer remembered for the mode comes back.
-    modes->applyModePages(mode);
+    hosts.modes->applyModePages(mode);
     selectModeSpectrometer();
+}
+
+void DevicePanel::connectIntegrationControls()
+{
+    connect(modeUi.continueIntervalSpin, qOverload<int>(&QSpinBox::valueChanged), this,
+            [this](int ms) {
+                deviceSession->setFrameInterval(unsigned(std::max(0, ms)));
+                modeUi.continueIntervalSpin->setToolTip(formatMicroseconds(qint64(ms) * 1000));
+                ConfigManager::getInstance()->setContinueCollectDistanceMS(ms, deviceSettingsName(true));
+            });
+    connect(spectrometerUi.subsectionIntegralCheck, &QCheckBox::clicked, this, &DevicePanel::onSubsectionIntegralStateChanged);
+    connect(spectrometerUi.hardSubsectionCheck, &QCheckBox::clicked, this, &DevicePanel::onSubsectionIntegralStateChanged);
+    connect(spectrometerUi.autoDarkCheck, &QCheckBox::clicked, this, &DevicePanel::onAutodarkingStateChanged);
+    connect(spectrometerUi.linearityCheck, &QCheckBox::clicked, this, &DevicePanel::onLinearityCorrectionStateChanged);
+    connect(spectrometerUi.exposureSpin, qOverload<int>(&QSpinBox::valueChanged), this,
+            [this](int ms) {
+                const int mode = spectrometerUi.subsectionIntegralCheck->isChecked() ? SegmentalSoft
+                                 : spectrometerUi.hardSubsectionCheck->isChecked()  ? SegmentalHard
+                                                                      : SegmentalDisabled;
+                const quint64 slice = quint64(std::max(0, ms));
+                // A slice the device refused is told and not kept: the spin box goes back to the slice in force.
+                if (deviceSession->setSegmentedIntegration(short(mode), clampedSliceUs(slice)).segmentedRefused()) {
+                    showSegmentedInForce();
+                    return;
+                }
+                ConfigManager::getInstance()->setMaximumTimeSlice(unsigned(slice), QString());
+                spectrometerUi.exposureSpin->setToolTip(formatMicroseconds(qint64(slice) * 1000));
+            });
+    connect(spectrometerUi.autoIntegrationCheck, &QCheckBox::stateChanged, this, [this](int state) {
+        const bool on = state == Qt::Checked;
+        if (on)
+            spectrometerUi.subsectionIntegralCheck->setChecked(false);
+        spectrometerUi.expectedIntensitySpin->setEnabled(on);
+        storeAutoIntegration(*this, on, spectrometerUi.expectedIntensitySpin->value());
+    });
+    // "期望最高强度" changed.
+    connect(spectrometerUi.expectedIntensitySpin, qOverload<int>(&QSpinBox::valueChanged), this,
+            [this](int value) {
+                storeAutoIntegration(*this, spectrometerUi.autoIntegrationCheck->isChecked(), value);
+            });
+    connect(spectrometerUi.clearFrameCountButton, &QPushButton::clicked, this, [this](bool) {
+        SpectrometerManager::getInstance()->cleanFrameNumber(spectrometerUi.deviceCombo->currentText());
+        spectrometerUi.frameNumberLabel->setText("-");
+        spectrometerUi.frameIntervalLabel->setText("-");
+    });
 }

@@ -27,7 +27,6 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
-
 namespace {
 // How long "激光关闭" waits for an acquisition it stopped before it switches the laser off.
 constexpr int LaserOffStopWaitMs = 5000;
@@ -107,10 +106,10 @@ DeviceAnswer DevicePanel::switchLaserOn(int laser, int level)
     const DeviceAnswer answer = session().switchLightOn(laser, level);
     if (answer.kind == DeviceAnswer::NoDevice) {
         if (laser != LaserInterfaceOnBoard && laser != LaserInterfaceManual && !isDeviceLaser(laser))
-            laserReady = false;
+            laserState.laserReady = false;
         noLaserFound(this);
     } else if (answer.kind == DeviceAnswer::Accepted && isDeviceLaser(laser)) {
-        laserReady = true;
+        laserState.laserReady = true;
     }
     return answer;
 }
@@ -124,7 +123,7 @@ LaserDrivers DevicePanel::lightDrivers() const
 
 FixedLightSourceContext DevicePanel::lightSpectrometer() const
 {
-    return FixedLightSourceContext(selectedKey(*this), serialSpectrometerOpen);
+    return FixedLightSourceContext(selectedKey(*this), scanState.serialSpectrometerOpen);
 }
 
 void DevicePanel::switchLaserOff(int laser, double usbPower)
@@ -140,113 +139,45 @@ bool DevicePanel::laserHeldOn() const
 void DevicePanel::setLaserOff(bool off)
 {
     // A rebuilt laser list ticks "激光关闭" by itself; that is no operator's choice.
-    if (!off || updatingLaserList)
+    if (!off || laserState.updatingLaserList)
         return;
     // "激光关闭" is always honoured: a running acquisition is stopped first, with a bound, so the
     // laser is not switched under it.
     if (deviceSession->acquisitionRunning()) {
         stopCollect();
         waitForCollectStop(FixedWaits::ms(LaserOffStopWaitMs));
-        chrome->collectFinished();
+        hosts.chrome->collectFinished();
     }
     {
-        const QSignalBlocker autoBlocker(laserAutoRadio);
-        const QSignalBlocker onBlocker(laserOnRadio);
-        const QSignalBlocker offBlocker(laserOffRadio);
-        laserOffRadio->setChecked(true);
+        const QSignalBlocker autoBlocker(laserUi.laserAutoRadio);
+        const QSignalBlocker onBlocker(laserUi.laserOnRadio);
+        const QSignalBlocker offBlocker(laserUi.laserOffRadio);
+        laserUi.laserOffRadio->setChecked(true);
     }
-    laserSwitchMode = CollectThread::LaserHeld;
+    laserState.laserSwitchMode = CollectThread::LaserHeld;
     // Sent whatever the laser list said: a laser switched on through the spectrometer never set
     // laserReady, and an off command to a laser that is already off does no harm.
     switchLaserOff(ConfigManager::getInstance()->getLaser(), 1.0);
     if (laserHeldOn()) {
         // Refused: the laser is still on, and the switch says so; the next way out that ticks
         // "激光关闭" sends the off again.
-        const QSignalBlocker onBlocker(laserOnRadio);
-        const QSignalBlocker offBlocker(laserOffRadio);
-        laserOnRadio->setChecked(true);
+        const QSignalBlocker onBlocker(laserUi.laserOnRadio);
+        const QSignalBlocker offBlocker(laserUi.laserOffRadio);
+        laserUi.laserOnRadio->setChecked(true);
     }
-    if (laserReady)
+    if (laserState.laserReady)
         enableReferenceActions(*this);
-}
-
-void DevicePanel::setLaserAuto(bool on)
-{
-    if (!on || refusedWhileAcquiring(*this))
-        return;
-    laserSwitchMode = CollectThread::LaserAuto;
-    if (!laserReady && !laserHeldOn())
-        return;
-    switchLaserOff(ConfigManager::getInstance()->getLaser(), 0.0);
-    enableReferenceActions(*this);
 }
 
 void DevicePanel::setLaserOn(bool on)
 {
     if (!on || refusedWhileAcquiring(*this))
         return;
-    laserSwitchMode = CollectThread::LaserHeld;
+    laserState.laserSwitchMode = CollectThread::LaserHeld;
     const uint16_t level = getLaserPower();
     if (switchLaserOn(ConfigManager::getInstance()->getLaser(), level).kind != DeviceAnswer::Accepted)
         return;
     enableReferenceActions(*this);
-}
-
-void DevicePanel::onLaserPowerChange(int value)
-{
-    const uint16_t level = getLaserPower();
-    ConfigManager *store = ConfigManager::getInstance();
-    store->setLaserPowerGear(laserPowerGear(value), QString());
-    store->setLaserPower(value, QString());
-    if (laserAutoRadio->isChecked()) {
-        deviceSession->setLaserPower(level);
-        return;
-    }
-    if (!laserOnRadio->isChecked())
-        return;
-    const int laser = store->getLaser();
-    if (laser == LaserInterfaceOnBoard && deviceCombo->count() == 0) {
-        noLaserFound(this);
-        return;
-    }
-    // "激光常亮" still shows: a laser whose level change stopped it goes on again at the new level.
-    if (deviceSession->changeLightPower(laser, level))
-        switchLaserOn(laser, level);
-}
-
-void DevicePanel::setLaserLength()
-{
-    const QString text = laserWavelengthEdit->text();
-    if (!LogWidget::isNumeric(text)) {
-        Prompter::instance()->information(this, tr("参数错误"), tr("激光器波长参数错误"), QMessageBox::Ok);
-        return;
-    }
-    const double w = text.toDouble();
-    const int maximum = laserPowerMaximum(w);
-    const int value = std::min(maximum, laserPowerSpin->value());
-    laserPowerSpin->setRange(1, maximum);
-    laserPowerSpin->setValue(value);
-    laserWavelength = w;
-    ConfigManager::getInstance()->setLaserWavelength(w, QString());
-    lights->setSerialLaserExcitation(w);
-}
-
-void DevicePanel::setLaserInterface(int index)
-{
-    if (updatingLaserList || refusedWhileAcquiring(*this))
-        return;
-    laserInterface = index;
-    if (workbench.chosenRunningMode() != RUNNING_MODE_RAMAN)
-        return;
-    ConfigManager *store = ConfigManager::getInstance();
-    // A laser left on through the old interface would be out of reach after the change.
-    if (laserHeldOn())
-        switchLaserOff(store->getLaser(), 1.0);
-    laserStatusLabel->setText(tr("未连接"));
-    const int row = laserInterfaceCombo->currentIndex();
-    if (row >= LaserInterfaceOnBoard && row <= LaserInterfaceManual)
-        store->setLaser(row);
-    scanDevices();
 }
 
 // ---- lamps, LED and shutter --------------------------------------------------------------------
@@ -262,48 +193,22 @@ void switchLamp(DevicePanel &panel, bool open)
 }
 } // namespace
 
-void DevicePanel::onTungstenLightOnToggled(bool on)
-{
-    if (on)
-        switchLamp(*this, true);
-}
-
-void DevicePanel::onTungstenLightOffToggled(bool on)
-{
-    if (on)
-        switchLamp(*this, false);
-}
-
 void DevicePanel::ControlTungstenLampSwitch_one()
 {
     const QObject *from = sender();
-    if (from == onlineLampOnRadio)
+    if (from == hiddenUi.onlineLampOnRadio)
         SpectrometerManager::getInstance()->setGPIOX(selectedKey(*this), 1, 1);
-    else if (from == onlineLampOffRadio)
+    else if (from == hiddenUi.onlineLampOffRadio)
         SpectrometerManager::getInstance()->setGPIOX(selectedKey(*this), 1, 0);
 }
 
 void DevicePanel::ControlTungstenLampSwitch_two()
 {
     const QObject *from = sender();
-    if (from == offlineLampOnRadio)
+    if (from == hiddenUi.offlineLampOnRadio)
         SpectrometerManager::getInstance()->setGPIOX(selectedKey(*this), 2, 1);
-    else if (from == offlineLampOffRadio)
+    else if (from == hiddenUi.offlineLampOffRadio)
         SpectrometerManager::getInstance()->setGPIOX(selectedKey(*this), 2, 0);
-}
-
-void DevicePanel::setLEDLightModeChanged(int index)
-{
-    ConfigManager::getInstance()->setLaser(LaserInterfaceLed);
-    ledBrightnessSpin->setEnabled(index != 0);
-    SpectrometerManager::getInstance()->setLEDLightControl(selectedKey(*this), uint8_t(index == 1 ? 1 : 0),
-                                                           uint16_t(ledBrightnessSpin->value()));
-}
-
-void DevicePanel::onLEDLightValueChanged(int value)
-{
-    SpectrometerManager::getInstance()->setLEDLightControl(
-        selectedKey(*this), uint8_t(ledModeCombo->currentIndex() == 1 ? 1 : 0), uint16_t(qBound(0, value, 65535)));
 }
 
 void DevicePanel::setShutterInterface(int index)
@@ -314,21 +219,6 @@ void DevicePanel::setShutterInterface(int index)
 }
 
 // ---- presets -------------------------------------------------------------------------------------
-
-void DevicePanel::switchToLaserMode()
-{
-    applyLightPreset(LightPresetLaser);
-}
-
-void DevicePanel::switchToManualLaserMode()
-{
-    applyLightPreset(LightPresetManualLaser);
-}
-
-void DevicePanel::switchToConcentrationMode()
-{
-    applyLightPreset(LightPresetConcentration);
-}
 
 void DevicePanel::switchToLedMode()
 {
@@ -341,52 +231,140 @@ void DevicePanel::applyLightPreset(LightPreset preset)
     ConfigManager *store = ConfigManager::getInstance();
 
     // The radio's slot switches a laser that was left on off, through the interface still in force.
-    (rows.autoRadioChecked ? laserAutoRadio : laserOffRadio)->setChecked(true);
-    for (QRadioButton *radio : {laserAutoRadio, laserOnRadio, laserOffRadio})
+    (rows.autoRadioChecked ? laserUi.laserAutoRadio : laserUi.laserOffRadio)->setChecked(true);
+    for (QRadioButton *radio : {laserUi.laserAutoRadio, laserUi.laserOnRadio, laserUi.laserOffRadio})
         radio->setEnabled(rows.radiosEnabled);
-    laserSwitchMode = rows.laserSwitchMode;
+    laserState.laserSwitchMode = rows.laserSwitchMode;
     if (rows.radioTexts == PanelPresetRows::LaserTexts) {
-        laserOnRadio->setText(tr("激光常亮"));
-        laserOffRadio->setText(tr("激光关闭"));
-        laserAutoRadio->setText(tr("激光自动"));
+        laserUi.laserOnRadio->setText(tr("激光常亮"));
+        laserUi.laserOffRadio->setText(tr("激光关闭"));
+        laserUi.laserAutoRadio->setText(tr("激光自动"));
     } else if (rows.radioTexts == PanelPresetRows::LedTexts) {
-        laserOnRadio->setText(tr("开LED"));
-        laserOffRadio->setText(tr("关LED"));
-        laserAutoRadio->setText(tr("LED自动"));
+        laserUi.laserOnRadio->setText(tr("开LED"));
+        laserUi.laserOffRadio->setText(tr("关LED"));
+        laserUi.laserAutoRadio->setText(tr("LED自动"));
     }
 
-    if (QGroupBox *group = groupOf(laserDeviceCombo)) {
+    if (QGroupBox *group = groupOf(laserUi.laserDeviceCombo)) {
         group->setVisible(rows.groupShown);
         if (!rows.groupTitle.isEmpty())
             group->setTitle(rows.groupTitle);
     }
-    for (QWidget *field : std::initializer_list<QWidget *>{laserDeviceCombo, laserInterfaceCombo,
-                                                           laserWavelengthEdit, laserStatusLabel})
+    for (QWidget *field : std::initializer_list<QWidget *>{laserUi.laserDeviceCombo, laserUi.laserInterfaceCombo,
+                                                           laserUi.laserWavelengthEdit, laserUi.laserStatusLabel})
         applyRowChange(field, rows.laserRows);
 
-    laserInterfaceCombo->setCurrentIndex(rows.interfaceIndex);
+    laserUi.laserInterfaceCombo->setCurrentIndex(rows.interfaceIndex);
     if (rows.storedLaser >= 0)
         store->setLaser(rows.storedLaser);
     if (rows.storeInterfaceMember)
-        laserInterface = rows.storedLaser;
+        laserState.laserInterface = rows.storedLaser;
     if (rows.laserDevices == PanelPresetRows::DevicesManualOnly) {
-        laserDeviceCombo->clear();
-        laserDeviceCombo->addItem(QStringLiteral("Manual Laser"));
-        laserDeviceCombo->setCurrentIndex(0);
+        laserUi.laserDeviceCombo->clear();
+        laserUi.laserDeviceCombo->addItem(QStringLiteral("Manual Laser"));
+        laserUi.laserDeviceCombo->setCurrentIndex(0);
     } else if (rows.laserDevices == PanelPresetRows::DevicesHidden) {
-        laserDeviceCombo->hide();
+        laserUi.laserDeviceCombo->hide();
     }
     if (rows.setsLaserReady)
-        laserReady = true;
+        laserState.laserReady = true;
     if (rows.noNormalisation) {
         NormalizationType = 5;
         qDebug() << "NormalizationType:" << 5;
     }
-    applyRowChange(shutterCombo, rows.shutterRow);
+    applyRowChange(spectrometerUi.shutterCombo, rows.shutterRow);
     if (rows.expectedIntensity == Change::Hide)
-        expectedIntensitySpin->hide();
+        spectrometerUi.expectedIntensitySpin->hide();
     else if (rows.expectedIntensity == Change::Show)
-        expectedIntensitySpin->show();
+        spectrometerUi.expectedIntensitySpin->show();
 
-    modes->applyLightPreset(int(preset));
+    hosts.modes->applyLightPreset(int(preset));
+}
+
+void DevicePanel::connectLightControls()
+{
+    connect(hiddenUi.tungstenOnRadio, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            switchLamp(*this, true);
+    });
+    connect(hiddenUi.tungstenOffRadio, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            switchLamp(*this, false);
+    });
+    connect(laserUi.laserOnRadio, &QRadioButton::toggled, this, &DevicePanel::setLaserOn);
+    connect(laserUi.laserOffRadio, &QRadioButton::toggled, this, &DevicePanel::setLaserOff);
+    connect(laserUi.laserAutoRadio, &QRadioButton::toggled, this, [this](bool on) {
+        if (!on || refusedWhileAcquiring(*this))
+            return;
+        laserState.laserSwitchMode = CollectThread::LaserAuto;
+        if (!laserState.laserReady && !laserHeldOn())
+            return;
+        switchLaserOff(ConfigManager::getInstance()->getLaser(), 0.0);
+        enableReferenceActions(*this);
+    });
+    connect(laserUi.laserWavelengthEdit, &QLineEdit::textChanged, this, [this]() {
+        const QString text = laserUi.laserWavelengthEdit->text();
+        if (!LogWidget::isNumeric(text)) {
+            Prompter::instance()->information(this, tr("参数错误"), tr("激光器波长参数错误"), QMessageBox::Ok);
+            return;
+        }
+        const double w = text.toDouble();
+        const int maximum = laserPowerMaximum(w);
+        const int value = std::min(maximum, laserUi.laserPowerSpin->value());
+        laserUi.laserPowerSpin->setRange(1, maximum);
+        laserUi.laserPowerSpin->setValue(value);
+        laserState.laserWavelength = w;
+        ConfigManager::getInstance()->setLaserWavelength(w, QString());
+        hosts.lights->setSerialLaserExcitation(w);
+    });
+    connect(laserUi.laserPowerSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this](int value) {
+        const uint16_t level = getLaserPower();
+        ConfigManager *store = ConfigManager::getInstance();
+        store->setLaserPowerGear(laserPowerGear(value), QString());
+        store->setLaserPower(value, QString());
+        if (laserUi.laserAutoRadio->isChecked()) {
+            deviceSession->setLaserPower(level);
+            return;
+        }
+        if (!laserUi.laserOnRadio->isChecked())
+            return;
+        const int laser = store->getLaser();
+        if (laser == LaserInterfaceOnBoard && spectrometerUi.deviceCombo->count() == 0) {
+            noLaserFound(this);
+            return;
+        }
+        // "激光常亮" still shows: a laser whose level change stopped it goes on again at the new level.
+        if (deviceSession->changeLightPower(laser, level))
+            switchLaserOn(laser, level);
+    });
+    connect(laserUi.laserInterfaceCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+        if (laserState.updatingLaserList || refusedWhileAcquiring(*this))
+            return;
+        laserState.laserInterface = index;
+        ConfigManager *store = ConfigManager::getInstance();
+        if (workbench.chosenRunningMode() != RUNNING_MODE_RAMAN)
+            return;
+        // A laser left on through the old interface would be out of reach after the change.
+        if (laserHeldOn())
+            switchLaserOff(store->getLaser(), 1.0);
+        laserUi.laserStatusLabel->setText(tr("未连接"));
+        const int row = laserUi.laserInterfaceCombo->currentIndex();
+        if (row >= LaserInterfaceOnBoard && row <= LaserInterfaceManual)
+            store->setLaser(row);
+        scanDevices();
+    });
+    connect(hiddenUi.onlineLampOnRadio, &QRadioButton::clicked, this, &DevicePanel::ControlTungstenLampSwitch_one);
+    connect(hiddenUi.onlineLampOffRadio, &QRadioButton::clicked, this, &DevicePanel::ControlTungstenLampSwitch_one);
+    connect(hiddenUi.offlineLampOnRadio, &QRadioButton::clicked, this, &DevicePanel::ControlTungstenLampSwitch_two);
+    connect(hiddenUi.offlineLampOffRadio, &QRadioButton::clicked, this, &DevicePanel::ControlTungstenLampSwitch_two);
+    connect(spectrometerUi.ledModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+        ConfigManager::getInstance()->setLaser(LaserInterfaceLed);
+        spectrometerUi.ledBrightnessSpin->setEnabled(index != 0);
+        SpectrometerManager::getInstance()->setLEDLightControl(selectedKey(*this), uint8_t(index == 1 ? 1 : 0),
+                                                               uint16_t(spectrometerUi.ledBrightnessSpin->value()));
+    });
+    connect(spectrometerUi.ledBrightnessSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this](int value) {
+        SpectrometerManager::getInstance()->setLEDLightControl(
+            selectedKey(*this), uint8_t(spectrometerUi.ledModeCombo->currentIndex() == 1 ? 1 : 0), uint16_t(qBound(0, value, 65535)));
+    });
 }

@@ -30,8 +30,8 @@ MeasurementFrame DevicePanel::frameOf(const QVector<double> &wavelengths, const 
     frame.spectrum = spectrum;
     frame.code = code;
     frame.collectState = workbench.collectState();
-    frame.integrationTimeUs = integrationTimeUs;
-    frame.softAverage = softAverageSpin->value();
+    frame.integrationTimeUs = timingState.integrationTimeUs;
+    frame.softAverage = hiddenUi.softAverageSpin->value();
     frame.fullScale = double(deviceSession->fullScaleCount());
     frame.recordId = host->lastAcquisitionId();
     frame.device = selectedDeviceKey();
@@ -52,7 +52,7 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
     showNotices(result, wavelengths);
     if (result.status != MeasurementResult::Measured) {
         deviceSession->setProcessingSpectrum(false);
-        chrome->collectFinished();
+        hosts.chrome->collectFinished();
         return {};
     }
     const QVector<double> quantity = result.quantity;
@@ -77,7 +77,7 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
         plotter->computeFwhm(xs.isEmpty() ? QVector<double>() : xs.first(), ys.isEmpty() ? QVector<double>() : ys.first());
     }
     deviceSession->setProcessingSpectrum(false);
-    chrome->collectFinished();
+    hosts.chrome->collectFinished();
     return quantity;
 }
 
@@ -89,17 +89,17 @@ void DevicePanel::followUpAcquisition(int code, bool raman)
     request.code = code;
     request.collectState = state;
     request.raman = raman;
-    request.periodSingleFile = periodSingleFile;
-    request.periodSkipCount = periodSkipCount;
-    request.periodStartTime = periodStartTime;
-    request.scanSummaryFile = scanSummaryFile;
+    request.periodSingleFile = fileState.periodSingleFile;
+    request.periodSkipCount = fileState.periodSkipCount;
+    request.periodStartTime = fileState.periodStartTime;
+    request.scanSummaryFile = fileState.scanSummaryFile;
     request.now = QDateTime::currentDateTime();
     if (code == CollectTaskSingle)
         stopProgressTimer();
     const MeasurementResult &result = pipeline->followUp(request);
     const FollowUpDetail &detail = result.followUpDetail;
-    periodSkipCount = detail.periodSkipCount;
-    periodStartTime = detail.periodStartTime;
+    fileState.periodSkipCount = detail.periodSkipCount;
+    fileState.periodStartTime = detail.periodStartTime;
 
     DataSource *store = host->recordStore();
     auto newestY = [store] { const auto &ys = store->getYDataList(-1); return ys.isEmpty() ? QVector<double>() : ys.first(); };
@@ -135,7 +135,7 @@ void DevicePanel::followUpAcquisition(int code, bool raman)
             recordPanel->addSpectrumItem(detail.keptItem, false);
         break;
     case MeasurementResult::FollowUp::RestartProgress:
-        progressElapsedMs = 0;
+        timingState.progressElapsedMs = 0;
         break;
     default:
         break;
@@ -149,7 +149,7 @@ void DevicePanel::saveAcquisitionAutomatically()
         return;
     // In an external-trigger run the fast-save writer stores every frame, the displayed ones
     // included: they are not written a second time.
-    if (isFastSaveTrigger(deviceSession->triggerMode()))
+    if (DeviceSession::isFastSaveTrigger(deviceSession->triggerMode()))
         return;
     // Without a fast-save folder nothing is written (told once per run); a file that cannot be
     // written is told once per run by the writer.
@@ -160,7 +160,7 @@ void DevicePanel::saveAcquisitionAutomatically()
 
 void DevicePanel::showAcquisition()
 {
-    waitingSpinner->stop();
+    spectrometerUi.waitingSpinner->stop();
     MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
     if (SpectrumPlotter *plotter = host->spectrumPlotter()) {
         plotter->showAcquisition(host->displayMode());
@@ -179,9 +179,9 @@ void DevicePanel::modbusSingleProccessSpecFinished(QVector<double> x, QVector<do
     UnprocessedFrame frame;
     frame.x = x;
     frame.spectrum = spectrum;
-    frame.softAverage = softAverageSpin->value();
-    frame.laserLevel = laserPowerSpin->value();
-    frame.integrationValue = integrationSpin->value();
+    frame.softAverage = hiddenUi.softAverageSpin->value();
+    frame.laserLevel = laserUi.laserPowerSpin->value();
+    frame.integrationValue = spectrometerUi.integrationSpin->value();
     frame.scanIndexX = point.indexX;
     frame.scanIndexY = point.indexY;
     frame.time = QDateTime::currentDateTime();

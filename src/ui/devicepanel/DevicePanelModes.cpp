@@ -11,24 +11,8 @@
 #include "MeasurementPipeline.h"
 #include "MeasurementHost.h"
 #include "NoWheelComboBox.h"
-#include "RadiometryResultHook.h"
 #include "SpectrometerManager.h"
 #include "WorkbenchState.h"
-
-RadiometryResultHook::~RadiometryResultHook() = default;
-
-double RadiometryResultHook::flux(const QVector<double> &, const QVector<double> &)
-{
-    return 0.0;
-}
-
-void RadiometryResultHook::sendResult(double, double) {}
-
-RadiometryResultHook *RadiometryResultHook::none()
-{
-    static RadiometryResultHook hook;
-    return &hook;
-}
 
 MeasurementHost::~MeasurementHost() = default;
 
@@ -86,17 +70,17 @@ DeviceGathering DevicePanel::irradianceDevices(const QVector<double> &wavelength
 {
     DeviceGathering g;
     ConfigManager *settings = ConfigManager::getInstance();
-    g.deviceCount = deviceCombo->count();
+    g.deviceCount = spectrometerUi.deviceCombo->count();
     std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager();
     if (g.deviceCount < 2 || !sync) {
-        const QString key = deviceCombo->currentText();
+        const QString key = spectrometerUi.deviceCombo->currentText();
         g.ranges = {wavelengths};
         g.integrationTimes = {double(settings->getUsIntegration(key))};
         g.subsectionStates = {settings->getSubsectionIntegralState(key)};
     } else {
         g.ranges = sync->getDeviceRanges();
-        for (int i = 0; i < deviceCombo->count(); ++i) {
-            const QString key = deviceCombo->itemText(i);
+        for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i) {
+            const QString key = spectrometerUi.deviceCombo->itemText(i);
             g.subsectionStates.append(settings->getSubsectionIntegralState(key));
             g.integrationTimes.append(double(SpectrometerManager::getInstance()->getEffectiveIntegrationTime(key)));
         }
@@ -107,19 +91,19 @@ DeviceGathering DevicePanel::irradianceDevices(const QVector<double> &wavelength
 DeviceGathering DevicePanel::ratioDevices(const QVector<double> &wavelengths)
 {
     DeviceGathering g;
-    g.deviceCount = deviceCombo->count();
+    g.deviceCount = spectrometerUi.deviceCombo->count();
     ConfigManager *settings = ConfigManager::getInstance();
     const int parallelMode = settings->getSpecParallelMode();
     std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager();
     if (g.deviceCount > 1 && parallelMode != SyncIndependent && sync) {
         g.ranges = sync->getDeviceRanges();
-        for (int i = 0; i < deviceCombo->count(); ++i)
+        for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i)
             g.integrationTimes.append(
-                double(SpectrometerManager::getInstance()->getEffectiveIntegrationTime(deviceCombo->itemText(i))));
+                double(SpectrometerManager::getInstance()->getEffectiveIntegrationTime(spectrometerUi.deviceCombo->itemText(i))));
     } else if (g.deviceCount == 1 || parallelMode == SyncIndependent) {
         g.ranges = {wavelengths};
         // The stored time is read as a signed 32-bit number, as the device takes it.
-        g.integrationTimes.append(double(qint32(settings->getUsIntegration(deviceCombo->currentText()))));
+        g.integrationTimes.append(double(qint32(settings->getUsIntegration(spectrometerUi.deviceCombo->currentText()))));
     }
     return g;
 }
@@ -127,7 +111,7 @@ DeviceGathering DevicePanel::ratioDevices(const QVector<double> &wavelengths)
 void DevicePanel::joinSegments(QVector<double> &spectrum)
 {
     // Several spectrometers read in step: the joins between them are evened out.
-    if (syncMode == SyncIndependent || !ConfigManager::getInstance()->getBaseLineAlignment())
+    if (scanState.syncMode == SyncIndependent || !ConfigManager::getInstance()->getBaseLineAlignment())
         return;
     if (const std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager())
         sync->spliceThree(spectrum);

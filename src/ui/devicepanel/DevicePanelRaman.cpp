@@ -4,6 +4,8 @@
 
 #include "DevicePanel.h"
 
+#include "MeasurementHub.h"
+
 #include "AppPaths.h"
 #include "CalibrationFolders.h"
 #include "CollectThread.h"
@@ -30,13 +32,13 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
     if (!hubFrame)
         refreshFrameSettings();
     MeasurementFrame frame = frameOf(wavelengths, dark, spectrum, code);
-    frame.autoIntegration = autoIntegrationCheck->isChecked();
+    frame.autoIntegration = spectrometerUi.autoIntegrationCheck->isChecked();
     frame.gateIntegrationUs = getIntegrationTimeUs();
     frame.fullScale = double(deviceSession->fullScaleCount());
-    frame.subsectionIntegralState = subsectionIntegralState;
-    frame.ambientBackground = ambientBackground;
-    frame.excitation = laserWavelengthEdit->text().toDouble();
-    frame.laserLevel = QString::number(laserPowerSpin->value());
+    frame.subsectionIntegralState = timingState.subsectionIntegralState;
+    frame.ambientBackground = correctionState.ambientBackground;
+    frame.excitation = laserUi.laserWavelengthEdit->text().toDouble();
+    frame.laserLevel = QString::number(laserUi.laserPowerSpin->value());
     const ScanPointInfo point = host->scanPoint();
     frame.scanIndexX = point.indexX;
     frame.scanIndexY = point.indexY;
@@ -46,11 +48,11 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
     frame.intensityCalibration = calibrationFiles->column(ramanCalibrationFilePath(workbench.selectedSpectrometer()));
     frame.radiaCalibrationX = radiaCalibrationX;
     frame.radiaCalibrationY = radiaCalibrationY;
-    frame.wavelengthOffsets = &wavelengthOffsets;
+    frame.wavelengthOffsets = &correctionState.wavelengthOffsets;
 
     const MeasurementResult &result = pipeline->measureRaman(frame);
     if (frame.autoIntegration)
-        publishQualityGrade();
+        hub->publishQualityGrade();
     showNotices(result, wavelengths);
     if (result.status == MeasurementResult::Recollect) {
         recollect(result);
@@ -58,7 +60,7 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
     }
     if (result.status != MeasurementResult::Measured) {
         deviceSession->setProcessingSpectrum(false);
-        chrome->collectFinished();
+        hosts.chrome->collectFinished();
         return;
     }
 
@@ -80,5 +82,5 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
     if (host->ramanCalibrationStandard() != 0)
         host->runRamanCalibration();
     deviceSession->setProcessingSpectrum(false);
-    chrome->collectFinished();
+    hosts.chrome->collectFinished();
 }

@@ -10,68 +10,68 @@
 
 void DevicePanel::setLaserPowerSetting(int power)
 {
-    laserPowerSpin->setValue(power);
+    laserUi.laserPowerSpin->setValue(power);
 }
 
 void DevicePanel::pressLaserSwitch(int mode)
 {
-    QRadioButton *button = mode == 1 ? laserOnRadio : mode == 2 ? laserAutoRadio : laserOffRadio;
+    QRadioButton *button = mode == 1 ? laserUi.laserOnRadio : mode == 2 ? laserUi.laserAutoRadio : laserUi.laserOffRadio;
     button->click();
 }
 
 void DevicePanel::setHardwareAverageSetting(int count)
 {
-    hardAverageSpin->setValue(count);
+    spectrometerUi.hardAverageSpin->setValue(count);
 }
 
 void DevicePanel::setSoftwareAverageSetting(int count)
 {
-    softAverageSpin->setValue(count);
+    hiddenUi.softAverageSpin->setValue(count);
 }
 
 void DevicePanel::setBoxcarSetting(int width)
 {
-    boxcarSpin->setValue(width);
+    spectrometerUi.boxcarSpin->setValue(width);
 }
 
 void DevicePanel::toggleTungstenLamp(bool open)
 {
-    (open ? tungstenOnRadio : tungstenOffRadio)->toggle();
+    (open ? hiddenUi.tungstenOnRadio : hiddenUi.tungstenOffRadio)->toggle();
 }
 
 void DevicePanel::setSegmentedIntegrationSetting(bool on, int slice)
 {
-    subsectionIntegralCheck->setChecked(on);
+    spectrometerUi.subsectionIntegralCheck->setChecked(on);
     if (on)
-        exposureSpin->setValue(slice);
+        spectrometerUi.exposureSpin->setValue(slice);
 }
 
 int DevicePanel::laserButtonMode() const
 {
-    if (laserAutoRadio->isChecked())
+    if (laserUi.laserAutoRadio->isChecked())
         return 2;
-    return laserOnRadio->isChecked() ? 1 : 0;
+    return laserUi.laserOnRadio->isChecked() ? 1 : 0;
 }
 
 QString DevicePanel::softwareAverageText() const
 {
-    return softAverageSpin->text();
+    return hiddenUi.softAverageSpin->text();
 }
 
 QString DevicePanel::hardwareAverageText() const
 {
-    return hardAverageSpin->text();
+    return spectrometerUi.hardAverageSpin->text();
 }
 
 QString DevicePanel::boxcarText() const
 {
-    return boxcarSpin->text();
+    return spectrometerUi.boxcarSpin->text();
 }
 
 void DevicePanel::enableRemoteLaser()
 {
     // The group holds every laser control; the device combo is one of its children.
-    if (QWidget *group = laserDeviceCombo->parentWidget())
+    if (QWidget *group = laserUi.laserDeviceCombo->parentWidget())
         group->setEnabled(true);
-    laserAutoRadio->setChecked(true);
+    laserUi.laserAutoRadio->setChecked(true);
 }

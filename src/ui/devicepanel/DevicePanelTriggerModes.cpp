@@ -42,98 +42,26 @@ void DevicePanel::handOnTriggerMode(int mode)
     workbench.setTriggerMode(mode);
 }
 
-void DevicePanel::onCollectModeChanged(int row)
-{
-    const int d = collectModeCombo->itemData(row).toInt();
-    const bool network = networkDeviceSelected(*this);
-    if (d == TriggerHighSpeedExternal && !network) {
-        Prompter::instance()->warning(this, tr("确定"), tr("仅网络设备支持高速外触发模式"), QMessageBox::Ok);
-        collectModeCombo->setCurrentIndex(0);
-        return;
-    }
-    const int triggerMode = triggerModeNumber(d, xenonFlashCountBox->isChecked());
-
-    const bool ext = d == TriggerExternal || d == TriggerExternalFlash || d == TriggerAsyncResetExternal
-                     || d == TriggerAsyncResetExternalFlash;
-    for (QWidget *w : std::initializer_list<QWidget *>{triggerDelaySpin, triggerDelayUnitCombo, drawIntervalCombo}) {
-        w->setEnabled(ext);
-        w->setVisible(ext);
-    }
-    triggerDelayLabel->setVisible(ext);
-    drawIntervalLabel->setVisible(ext);
-    chrome->setActionVisible(tr("复位"), ext);
-    setActionEnabled(*this, tr("复位"), ext);
-    if (deviceCombo->count() > 0)
-        setActionEnabled(*this, tr("单次"), !(d == TriggerHighSpeedExternal && network));
-    xenonFlashCountBox->setEnabled(d != TriggerHighSpeed);
-    xenonCountSpin->setEnabled(d != TriggerHighSpeed);
-
-    const bool collecting = deviceSession->acquiring();
-    switch (d) {
-    case TriggerNormal:
-        for (QWidget *w : std::initializer_list<QWidget *>{hardAverageSpin, softAverageSpin, boxcarSpin})
-            w->setEnabled(true);
-        if (collecting)
-            modes->cancelExternalTriggers();
-        handOnTriggerMode(triggerMode);
-        break;
-    case TriggerHighSpeed:
-        setActionEnabled(*this, tr("单次"), !network);
-        if (collecting)
-            modes->cancelExternalTriggers();
-        handOnTriggerMode(triggerMode);
-        break;
-    case TriggerExternal:
-    case TriggerAsyncResetExternal:
-    case TriggerHighSpeedExternal:
-        if (Prompter::instance()->question(this, tr("确定"),
-                                           tr("【外部触发模式】会造成光谱仪停滞，且持续等待外部触发，确认继续？"),
-                                           QMessageBox::Yes | QMessageBox::No)
-            != QMessageBox::Yes) {
-            // Row 0 runs this slot again and restores free running.
-            collectModeCombo->setCurrentIndex(0);
-            return;
-        }
-        deviceSession->setCcdDelay(triggerDelaySpin->value());
-        handOnTriggerMode(triggerMode);
-        break;
-    default:
-        collectModeCombo->setCurrentIndex(0);
-        break;
-    }
-}
-
-void DevicePanel::onTriggerDrawIntervalChanged(int index)
-{
-    // "不绘图" (-1) reads as all bits set; the thread keeps 16 of them.
-    deviceSession->setDisplayEveryNFrames(uint16_t(drawIntervalCombo->itemData(index).toUInt()));
-}
-
-void DevicePanel::CCDdelayTimeChange()
-{
-    deviceSession->setCcdDelay(triggerDelaySpin->value());
-}
-
 void DevicePanel::TriggerModeXENON(bool on)
 {
     deviceSession->setXenonBoxChecked(on);
-    for (QWidget *w : std::initializer_list<QWidget *>{xenonDelaySpin1, xenonDelaySpin2, xenonCountSpin})
+    for (QWidget *w : std::initializer_list<QWidget *>{hiddenUi.xenonDelaySpin1, hiddenUi.xenonDelaySpin2, modeUi.xenonCountSpin})
         w->setEnabled(on);
     if (on) {
-        ConfigManager::getInstance()->setXNeonCount(xenonCountSpin->value(), deviceSettingsName());
+        ConfigManager::getInstance()->setXNeonCount(modeUi.xenonCountSpin->value(), deviceSettingsName());
         delayTimeChange();
     }
-    const int d = collectModeCombo->currentData().toInt();
+    const int d = modeUi.collectModeCombo->currentData().toInt();
     deviceSession->setTriggerMode(on ? d + 1 : d);
 }
 
 void DevicePanel::delayTimeChange()
 {
-    if (!xenonFlashCountBox->isChecked() || !deviceSession->hasThread())
+    if (!modeUi.xenonFlashCountBox->isChecked() || !deviceSession->hasThread())
         return;
-    const QString delayText = xenonDelaySpin1->text();
-    const QString holdText = xenonDelaySpin2->text();
-    const QString countText = xenonCountSpin->text();
+    const QString delayText = hiddenUi.xenonDelaySpin1->text();
+    const QString holdText = hiddenUi.xenonDelaySpin2->text();
+    const QString countText = modeUi.xenonCountSpin->text();
     waitProcessingEvents(FixedWaits::ms(XenonTimingPauseMs));
     if (delayText.isEmpty()) {
         Prompter::instance()->information(this, tr("问题"), tr("延迟时间不正确"), QMessageBox::Ok);
@@ -158,11 +86,88 @@ void DevicePanel::TriggerModeNormal(bool on)
     deviceSession->setTriggerMode(TriggerNormal);
     {
         // Free running stays: the box's own slot would hand the row's mode again.
-        const QSignalBlocker blocker(xenonFlashCountBox);
-        xenonFlashCountBox->setChecked(false);
+        const QSignalBlocker blocker(modeUi.xenonFlashCountBox);
+        modeUi.xenonFlashCountBox->setChecked(false);
     }
     deviceSession->setXenonBoxChecked(false);
-    for (QWidget *w : std::initializer_list<QWidget *>{xenonDelaySpin1, xenonDelaySpin2, xenonCountSpin})
+    for (QWidget *w : std::initializer_list<QWidget *>{hiddenUi.xenonDelaySpin1, hiddenUi.xenonDelaySpin2, modeUi.xenonCountSpin})
         w->setEnabled(false);
-    triggerDelaySpin->setEnabled(false);
+    modeUi.triggerDelaySpin->setEnabled(false);
+}
+
+void DevicePanel::connectModeControls()
+{
+    connect(modeUi.triggerDelaySpin, qOverload<int>(&QSpinBox::valueChanged), this, [this] {
+        deviceSession->setCcdDelay(modeUi.triggerDelaySpin->value());
+    });
+    connect(modeUi.xenonFlashCountBox, &QCheckBox::toggled, this, &DevicePanel::TriggerModeXENON);
+    connect(modeUi.collectModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int row) {
+        const int d = modeUi.collectModeCombo->itemData(row).toInt();
+        const bool network = networkDeviceSelected(*this);
+        if (d == TriggerHighSpeedExternal && !network) {
+            Prompter::instance()->warning(this, tr("确定"), tr("仅网络设备支持高速外触发模式"), QMessageBox::Ok);
+            modeUi.collectModeCombo->setCurrentIndex(0);
+            return;
+        }
+        const int triggerMode = triggerModeNumber(d, modeUi.xenonFlashCountBox->isChecked());
+
+        const bool ext = d == TriggerExternal || d == TriggerExternalFlash || d == TriggerAsyncResetExternal
+                         || d == TriggerAsyncResetExternalFlash;
+        for (QWidget *w : std::initializer_list<QWidget *>{modeUi.triggerDelaySpin, modeUi.triggerDelayUnitCombo, modeUi.drawIntervalCombo}) {
+            w->setEnabled(ext);
+            w->setVisible(ext);
+        }
+        modeUi.triggerDelayLabel->setVisible(ext);
+        modeUi.drawIntervalLabel->setVisible(ext);
+        hosts.chrome->setActionVisible(tr("复位"), ext);
+        setActionEnabled(*this, tr("复位"), ext);
+        if (spectrometerUi.deviceCombo->count() > 0)
+            setActionEnabled(*this, tr("单次"), !(d == TriggerHighSpeedExternal && network));
+        modeUi.xenonFlashCountBox->setEnabled(d != TriggerHighSpeed);
+        modeUi.xenonCountSpin->setEnabled(d != TriggerHighSpeed);
+
+        const bool collecting = deviceSession->acquiring();
+        switch (d) {
+        case TriggerNormal:
+            for (QWidget *w : std::initializer_list<QWidget *>{spectrometerUi.hardAverageSpin, hiddenUi.softAverageSpin, spectrometerUi.boxcarSpin})
+                w->setEnabled(true);
+            if (collecting)
+                hosts.modes->cancelExternalTriggers();
+            handOnTriggerMode(triggerMode);
+            break;
+        case TriggerHighSpeed:
+            setActionEnabled(*this, tr("单次"), !network);
+            if (collecting)
+                hosts.modes->cancelExternalTriggers();
+            handOnTriggerMode(triggerMode);
+            break;
+        case TriggerExternal:
+        case TriggerAsyncResetExternal:
+        case TriggerHighSpeedExternal:
+            if (Prompter::instance()->question(this, tr("确定"),
+                                               tr("【外部触发模式】会造成光谱仪停滞，且持续等待外部触发，确认继续？"),
+                                               QMessageBox::Yes | QMessageBox::No)
+                != QMessageBox::Yes) {
+                // Row 0 runs this slot again and restores free running.
+                modeUi.collectModeCombo->setCurrentIndex(0);
+                return;
+            }
+            deviceSession->setCcdDelay(modeUi.triggerDelaySpin->value());
+            handOnTriggerMode(triggerMode);
+            break;
+        default:
+            modeUi.collectModeCombo->setCurrentIndex(0);
+            break;
+        }
+    });
+    // The plot-interval row: the thread plots one frame in so many (the item's data).
+    connect(modeUi.drawIntervalCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int index) {
+                // "不绘图" (-1) reads as all bits set; the thread keeps 16 of them.
+                deviceSession->setDisplayEveryNFrames(uint16_t(modeUi.drawIntervalCombo->itemData(index).toUInt()));
+            });
+    connect(spectrometerUi.shutterCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::setShutterInterface);
+    connect(hiddenUi.xenonDelaySpin1, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::delayTimeChange);
+    connect(hiddenUi.xenonDelaySpin2, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::delayTimeChange);
+    connect(hiddenUi.averageModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::averageModeChange);
 }

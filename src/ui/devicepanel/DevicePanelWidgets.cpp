@@ -36,249 +36,251 @@ QGroupBox *lampSwitch(QWidget *parent, QRadioButton *&on, QRadioButton *&off)
 }
 } // namespace
 
-void DevicePanel::buildLaserGroup(QLayout *layout)
+void DevicePanel::buildGroups(QLayout *layout)
 {
-    ConfigManager *settings = ConfigManager::getInstance();
-    auto *laserGroup = new QGroupBox(tr("激光器"), this);
-    auto *laserForm = new QFormLayout(laserGroup);
-    laserDeviceCombo = new NoWheelComboBox(laserGroup);
-    laserDeviceCombo->setObjectName(QStringLiteral("laserDeviceCombo"));
-    laserForm->addRow(tr("激 光 器:"), laserDeviceCombo);
-    laserInterfaceCombo = new NoWheelComboBox(laserGroup);
-    laserInterfaceCombo->addItems({tr("板载 激光器接口"), tr("USB 激光器接口"), tr("532串口 激光器接口"),
-                                   tr("USB转串口 激光器接口"), tr("手动 激光器接口")});
-    laserInterfaceCombo->setEnabled(false);
-    laserForm->addRow(tr("激光器类型:"), laserInterfaceCombo);
-    laserWavelengthEdit = new QLineEdit("785.0", laserGroup);
-    laserWavelengthEdit->setText(QString::number(settings->getLaserWavelength(QString()), 'g', 6));
-    laserForm->addRow(tr("中心波长(nm):"), laserWavelengthEdit);
-    laserPowerSpin = new NoWheelSpinBox(laserGroup);
-    laserPowerSpin->setRange(0, 500);
-    laserPowerSpin->setValue(350);
-    laserPowerSpin->setValue(settings->getLaserPower(QString()));
-    laserForm->addRow(tr("功率(mW):"), laserPowerSpin);
-    laserStatusLabel = new QLabel(tr("未连接"), laserGroup);
-    laserForm->addRow(tr("状态:"), laserStatusLabel);
-    auto *switchBox = new QGroupBox(laserGroup);
-    auto *switchRow = new QHBoxLayout(switchBox);
-    // Three radio buttons side by side fit the panel's width only with slim margins.
-    switchRow->setContentsMargins(2, 2, 2, 2);
-    switchRow->setSpacing(2);
-    laserAutoRadio = new QRadioButton(tr("激光自动"), switchBox);
-    laserOnRadio = new QRadioButton(tr("激光常亮"), switchBox);
-    laserOnRadio->setObjectName(QStringLiteral("laserOnRadio"));
-    laserOffRadio = new QRadioButton(tr("激光关闭"), switchBox);
-    laserOffRadio->setObjectName(QStringLiteral("laserOffRadio"));
-    laserAutoRadio->setCheckable(true);
-    laserAutoRadio->setChecked(true);
-    for (QRadioButton *radio : {laserAutoRadio, laserOnRadio, laserOffRadio}) {
-        radio->setEnabled(false);
-        switchRow->addWidget(radio);
-    }
-    laserForm->addRow(switchBox);
-    layout->addWidget(laserGroup);
-}
-
-void DevicePanel::buildSpectrometerGroup(QLayout *layout)
-{
-    ConfigManager *settings = ConfigManager::getInstance();
-    auto *group = new QGroupBox(tr("光谱仪"), this);
-    auto *form = new QFormLayout(group);
-    deviceCombo = new NoWheelComboBox(group);
-    deviceCombo->setObjectName(QStringLiteral("deviceCombo"));
-    form->addRow(tr("光 谱 仪:"), deviceCombo);
-
-    integrationSpin = new NoWheelSpinBox(group);
-    integrationSpin->setObjectName(QStringLiteral("integrationSpin"));
-    integrationSpin->setRange(1, 3600000);
-    integrationSpin->setSingleStep(50);
-    integrationSpin->setValue(500);
-    integrationUnitCombo = new NoWheelComboBox(group);
-    integrationUnitCombo->setObjectName(QStringLiteral("integrationUnitCombo"));
-    integrationUnitCombo->addItems({"us", "ms", "s", "min.", "h"});
-    integrationUnitCombo->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
-    auto *integrationRow = new QHBoxLayout;
-    integrationRow->addWidget(integrationSpin);
-    integrationRow->addWidget(integrationUnitCombo);
-    form->addRow(tr("积分时间:"), integrationRow);
-
-    hardAverageSpin = new NoWheelSpinBox(group);
-    hardAverageSpin->setRange(1, 65000);
-    hardAverageSpin->setValue(1);
-    form->addRow(tr("平均次数:"), hardAverageSpin);
-
-    boxcarSpin = new NoWheelSpinBox(group);
-    boxcarSpin->setRange(0, 64);
-    boxcarSpin->setValue(0);
-    form->addRow(tr("像素平滑:"), boxcarSpin);
-
-    subsectionIntegralCheck = new QCheckBox(group);
-    hardSubsectionCheck = new QCheckBox(tr("硬件"), group);
-    hardSubsectionCheck->hide();
-    auto *subsectionRow = new QHBoxLayout;
-    subsectionRow->addWidget(subsectionIntegralCheck);
-    subsectionRow->addWidget(hardSubsectionCheck);
-    form->addRow(tr("累计积分:"), subsectionRow);
-
-    exposureSpin = new NoWheelSpinBox(group);
-    exposureSpin->setRange(1, std::numeric_limits<int>::max());
-    exposureSpin->setSingleStep(500);
-    const unsigned int slice = settings->getMaximumTimeSlice(QString());
-    exposureSpin->setValue(int(std::min<unsigned int>(slice, unsigned(std::numeric_limits<int>::max()))));
-    exposureSpin->setToolTip(formatMicroseconds(qint64(slice) * 1000));
-    form->addRow(tr("检测器曝光时间(ms):"), exposureSpin);
-
-    shutterCombo = new NoWheelComboBox(group);
-    shutterCombo->addItems({tr("无光闸"), tr("光谱仪GPIO1光闸"), tr("光谱仪GPIO2光闸"), tr("光谱仪PWM1光闸"),
-                            tr("光谱仪PWM2光闸"), tr("外部串口光闸")});
-    form->addRow(tr("光闸采暗:"), shutterCombo);
-
-    autoDarkLabel = new QLabel(tr("暗光谱基线校准:"), group);
-    autoDarkCheck = new QCheckBox(group);
-    form->addRow(autoDarkLabel, autoDarkCheck);
-    linearityLabel = new QLabel(tr("非线性校准:"), group);
-    linearityCheck = new QCheckBox(group);
-    form->addRow(linearityLabel, linearityCheck);
-
-    ledLabel = new QLabel(tr("板载LED:"), group);
-    ledModeCombo = new NoWheelComboBox(group);
-    ledModeCombo->addItems({tr("关闭"), tr("常量"), tr("自动")});
-    ledBrightnessSpin = new NoWheelSpinBox(group);
-    ledBrightnessSpin->setRange(1, 500);
-    auto *ledRow = new QHBoxLayout;
-    ledRow->addWidget(ledModeCombo);
-    ledRow->addWidget(ledBrightnessSpin);
-    form->addRow(ledLabel, ledRow);
-    ledLabel->hide();
-    ledModeCombo->hide();
-    ledBrightnessSpin->hide();
-
-    autoIntegrationCheck = new QCheckBox(tr("自动积分时间"), group);
-    expectedIntensitySpin = new NoWheelSpinBox(group);
-    expectedIntensitySpin->setRange(1000, 60000);
-    expectedIntensitySpin->setValue(0);
-    expectedIntensitySpin->setToolTip(tr("期望最高强度"));
-    expectedIntensitySpin->hide();
-    form->addRow(autoIntegrationCheck, expectedIntensitySpin);
-
-    frameInfoGroup = new QGroupBox(tr("高速帧信息"), group);
-    auto *frameRow = new QHBoxLayout(frameInfoGroup);
-    frameRow->addWidget(new QLabel(tr("帧号:"), frameInfoGroup));
-    frameNumberLabel = new QLabel("-", frameInfoGroup);
-    frameNumberLabel->setFixedWidth(50);
-    frameRow->addWidget(frameNumberLabel);
-    frameRow->addWidget(new QLabel(tr("帧间隔:"), frameInfoGroup));
-    frameIntervalLabel = new QLabel("-", frameInfoGroup);
-    frameIntervalLabel->setFixedWidth(50);
-    frameRow->addWidget(frameIntervalLabel);
-    frameRow->addWidget(new QLabel("us", frameInfoGroup));
-    clearFrameCountButton = new QPushButton(tr("清除计数"), frameInfoGroup);
-    frameRow->addWidget(clearFrameCountButton);
-    frameInfoGroup->hide();
-    form->addRow(frameInfoGroup);
-    layout->addWidget(group);
-}
-
-void DevicePanel::buildModeGroup(QLayout *layout)
-{
-    ConfigManager *settings = ConfigManager::getInstance();
-    auto *group = new QGroupBox(tr("光谱仪模式选择"), this);
-    auto *form = new QFormLayout(group);
-    collectModeCombo = new NoWheelComboBox(group);
-    collectModeCombo->addItem(tr("普通模式"), int(TriggerNormal));
-    collectModeCombo->addItem(tr("高速连续模式"), int(TriggerHighSpeed));
-    collectModeCombo->addItem(tr("外部触发模式"), int(TriggerExternal));
-    collectModeCombo->addItem(tr("异步复位外部触发模式"), int(TriggerAsyncResetExternal));
-    collectModeCombo->addItem(tr("高速连续外部触发模式"), int(TriggerHighSpeedExternal));
-    form->addRow(tr("采集模式:"), collectModeCombo);
-
-    drawIntervalLabel = new QLabel(tr("外触发绘图间隔:"), group);
-    drawIntervalCombo = new NoWheelComboBox(group);
-    drawIntervalCombo->addItem(tr("每帧绘图"), 0);
-    for (int frames : {200, 400, 600, 800, 1000, 1500})
-        drawIntervalCombo->addItem(QString::number(frames), frames);
-    drawIntervalCombo->addItem(tr("不绘图"), -1);
-    drawIntervalCombo->setEnabled(false);
-    form->addRow(drawIntervalLabel, drawIntervalCombo);
-    drawIntervalLabel->hide();
-    drawIntervalCombo->hide();
-
-    triggerDelayLabel = new QLabel(tr("外部触发延迟:"), group);
-    triggerDelaySpin = new NoWheelSpinBox(group);
-    triggerDelaySpin->setRange(1, 65535);
-    triggerDelaySpin->setSingleStep(10);
-    triggerDelaySpin->setValue(1);
-    triggerDelaySpin->setGroupSeparatorShown(true);
-    triggerDelaySpin->setEnabled(false);
-    triggerDelayUnitCombo = new NoWheelComboBox(group);
-    triggerDelayUnitCombo->addItem("10ns");
-    auto *delayRow = new QHBoxLayout;
-    delayRow->addWidget(triggerDelaySpin);
-    delayRow->addWidget(triggerDelayUnitCombo);
-    form->addRow(triggerDelayLabel, delayRow);
-    triggerDelayLabel->hide();
-    triggerDelaySpin->hide();
-    triggerDelayUnitCombo->hide();
-    // The builder's own connection: a changed delay goes to the devices.
-    connect(triggerDelaySpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::CCDdelayTimeChange);
-
-    continueIntervalSpin = new NoWheelSpinBox(group);
-    continueIntervalSpin->setRange(0, std::numeric_limits<int>::max());
-    form->addRow(tr("连续采集间隔(ms):"), continueIntervalSpin);
-
-    xenonFlashCountBox = new QCheckBox(tr("每次采集\n氙灯闪烁次数"), group);
-    xenonCountSpin = new NoWheelSpinBox(group);
-    xenonCountSpin->setRange(1, 200);
-    xenonCountSpin->setValue(settings->getXNeonCount(QString()));
-    xenonCountSpin->setEnabled(false);
-    form->addRow(xenonFlashCountBox, xenonCountSpin);
-    connect(xenonCountSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::delayTimeChange);
-
-    // The two flash delays; kept off the panel. The stored pair replaces the defaults only when
-    // both are positive, and the text goes back unchanged (a missing key is created as "0,0").
-    xenonDelaySpin1 = new NoWheelSpinBox(this);
-    xenonDelaySpin2 = new NoWheelSpinBox(this);
-    for (NoWheelSpinBox *spin : {xenonDelaySpin1, xenonDelaySpin2}) {
-        spin->setRange(1, 65535);
-        spin->setValue(5);
-        spin->setEnabled(false);
-        spin->hide();
-    }
-    const QString pair = settings->getXNeonParam(QString());
-    const QStringList parts = pair.split(',');
-    if (parts.size() == 2) {
-        bool firstOk = false;
-        bool secondOk = false;
-        const int first = parts[0].trimmed().toInt(&firstOk);
-        const int second = parts[1].trimmed().toInt(&secondOk);
-        if (firstOk && secondOk && first > 0 && second > 0) {
-            xenonDelaySpin1->setValue(first);
-            xenonDelaySpin2->setValue(second);
+    // The laser group "激光器".
+    {
+        ConfigManager *settings = ConfigManager::getInstance();
+        auto *laserGroup = new QGroupBox(tr("激光器"), this);
+        auto *laserForm = new QFormLayout(laserGroup);
+        laserUi.laserDeviceCombo = new NoWheelComboBox(laserGroup);
+        laserUi.laserDeviceCombo->setObjectName(QStringLiteral("laserDeviceCombo"));
+        laserForm->addRow(tr("激 光 器:"), laserUi.laserDeviceCombo);
+        laserUi.laserInterfaceCombo = new NoWheelComboBox(laserGroup);
+        laserUi.laserInterfaceCombo->addItems({tr("板载 激光器接口"), tr("USB 激光器接口"), tr("532串口 激光器接口"),
+                                       tr("USB转串口 激光器接口"), tr("手动 激光器接口")});
+        laserUi.laserInterfaceCombo->setEnabled(false);
+        laserForm->addRow(tr("激光器类型:"), laserUi.laserInterfaceCombo);
+        laserUi.laserWavelengthEdit = new QLineEdit("785.0", laserGroup);
+        laserUi.laserWavelengthEdit->setText(QString::number(settings->getLaserWavelength(QString()), 'g', 6));
+        laserForm->addRow(tr("中心波长(nm):"), laserUi.laserWavelengthEdit);
+        laserUi.laserPowerSpin = new NoWheelSpinBox(laserGroup);
+        laserUi.laserPowerSpin->setRange(0, 500);
+        laserUi.laserPowerSpin->setValue(350);
+        laserUi.laserPowerSpin->setValue(settings->getLaserPower(QString()));
+        laserForm->addRow(tr("功率(mW):"), laserUi.laserPowerSpin);
+        laserUi.laserStatusLabel = new QLabel(tr("未连接"), laserGroup);
+        laserForm->addRow(tr("状态:"), laserUi.laserStatusLabel);
+        auto *switchBox = new QGroupBox(laserGroup);
+        auto *switchRow = new QHBoxLayout(switchBox);
+        // Three radio buttons side by side fit the panel's width only with slim margins.
+        switchRow->setContentsMargins(2, 2, 2, 2);
+        switchRow->setSpacing(2);
+        laserUi.laserAutoRadio = new QRadioButton(tr("激光自动"), switchBox);
+        laserUi.laserOnRadio = new QRadioButton(tr("激光常亮"), switchBox);
+        laserUi.laserOnRadio->setObjectName(QStringLiteral("laserOnRadio"));
+        laserUi.laserOffRadio = new QRadioButton(tr("激光关闭"), switchBox);
+        laserUi.laserOffRadio->setObjectName(QStringLiteral("laserOffRadio"));
+        laserUi.laserAutoRadio->setCheckable(true);
+        laserUi.laserAutoRadio->setChecked(true);
+        for (QRadioButton *radio : {laserUi.laserAutoRadio, laserUi.laserOnRadio, laserUi.laserOffRadio}) {
+            radio->setEnabled(false);
+            switchRow->addWidget(radio);
         }
+        laserForm->addRow(switchBox);
+        layout->addWidget(laserGroup);
     }
-    settings->setXNeonParam(pair, QString());
-    layout->addWidget(group);
+
+    // The spectrometer group "光谱仪".
+    {
+        ConfigManager *settings = ConfigManager::getInstance();
+        auto *group = new QGroupBox(tr("光谱仪"), this);
+        auto *form = new QFormLayout(group);
+        spectrometerUi.deviceCombo = new NoWheelComboBox(group);
+        spectrometerUi.deviceCombo->setObjectName(QStringLiteral("deviceCombo"));
+        form->addRow(tr("光 谱 仪:"), spectrometerUi.deviceCombo);
+
+        spectrometerUi.integrationSpin = new NoWheelSpinBox(group);
+        spectrometerUi.integrationSpin->setObjectName(QStringLiteral("integrationSpin"));
+        spectrometerUi.integrationSpin->setRange(1, 3600000);
+        spectrometerUi.integrationSpin->setSingleStep(50);
+        spectrometerUi.integrationSpin->setValue(500);
+        spectrometerUi.integrationUnitCombo = new NoWheelComboBox(group);
+        spectrometerUi.integrationUnitCombo->setObjectName(QStringLiteral("integrationUnitCombo"));
+        spectrometerUi.integrationUnitCombo->addItems({"us", "ms", "s", "min.", "h"});
+        spectrometerUi.integrationUnitCombo->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+        auto *integrationRow = new QHBoxLayout;
+        integrationRow->addWidget(spectrometerUi.integrationSpin);
+        integrationRow->addWidget(spectrometerUi.integrationUnitCombo);
+        form->addRow(tr("积分时间:"), integrationRow);
+
+        spectrometerUi.hardAverageSpin = new NoWheelSpinBox(group);
+        spectrometerUi.hardAverageSpin->setRange(1, 65000);
+        spectrometerUi.hardAverageSpin->setValue(1);
+        form->addRow(tr("平均次数:"), spectrometerUi.hardAverageSpin);
+
+        spectrometerUi.boxcarSpin = new NoWheelSpinBox(group);
+        spectrometerUi.boxcarSpin->setRange(0, 64);
+        spectrometerUi.boxcarSpin->setValue(0);
+        form->addRow(tr("像素平滑:"), spectrometerUi.boxcarSpin);
+
+        spectrometerUi.subsectionIntegralCheck = new QCheckBox(group);
+        spectrometerUi.hardSubsectionCheck = new QCheckBox(tr("硬件"), group);
+        spectrometerUi.hardSubsectionCheck->hide();
+        auto *subsectionRow = new QHBoxLayout;
+        subsectionRow->addWidget(spectrometerUi.subsectionIntegralCheck);
+        subsectionRow->addWidget(spectrometerUi.hardSubsectionCheck);
+        form->addRow(tr("累计积分:"), subsectionRow);
+
+        spectrometerUi.exposureSpin = new NoWheelSpinBox(group);
+        spectrometerUi.exposureSpin->setRange(1, std::numeric_limits<int>::max());
+        spectrometerUi.exposureSpin->setSingleStep(500);
+        const unsigned int slice = settings->getMaximumTimeSlice(QString());
+        spectrometerUi.exposureSpin->setValue(int(std::min<unsigned int>(slice, unsigned(std::numeric_limits<int>::max()))));
+        spectrometerUi.exposureSpin->setToolTip(formatMicroseconds(qint64(slice) * 1000));
+        form->addRow(tr("检测器曝光时间(ms):"), spectrometerUi.exposureSpin);
+
+        spectrometerUi.shutterCombo = new NoWheelComboBox(group);
+        spectrometerUi.shutterCombo->addItems({tr("无光闸"), tr("光谱仪GPIO1光闸"), tr("光谱仪GPIO2光闸"), tr("光谱仪PWM1光闸"),
+                                tr("光谱仪PWM2光闸"), tr("外部串口光闸")});
+        form->addRow(tr("光闸采暗:"), spectrometerUi.shutterCombo);
+
+        spectrometerUi.autoDarkLabel = new QLabel(tr("暗光谱基线校准:"), group);
+        spectrometerUi.autoDarkCheck = new QCheckBox(group);
+        form->addRow(spectrometerUi.autoDarkLabel, spectrometerUi.autoDarkCheck);
+        spectrometerUi.linearityLabel = new QLabel(tr("非线性校准:"), group);
+        spectrometerUi.linearityCheck = new QCheckBox(group);
+        form->addRow(spectrometerUi.linearityLabel, spectrometerUi.linearityCheck);
+
+        spectrometerUi.ledLabel = new QLabel(tr("板载LED:"), group);
+        spectrometerUi.ledModeCombo = new NoWheelComboBox(group);
+        spectrometerUi.ledModeCombo->addItems({tr("关闭"), tr("常量"), tr("自动")});
+        spectrometerUi.ledBrightnessSpin = new NoWheelSpinBox(group);
+        spectrometerUi.ledBrightnessSpin->setRange(1, 500);
+        auto *ledRow = new QHBoxLayout;
+        ledRow->addWidget(spectrometerUi.ledModeCombo);
+        ledRow->addWidget(spectrometerUi.ledBrightnessSpin);
+        form->addRow(spectrometerUi.ledLabel, ledRow);
+        spectrometerUi.ledLabel->hide();
+        spectrometerUi.ledModeCombo->hide();
+        spectrometerUi.ledBrightnessSpin->hide();
+
+        spectrometerUi.autoIntegrationCheck = new QCheckBox(tr("自动积分时间"), group);
+        spectrometerUi.expectedIntensitySpin = new NoWheelSpinBox(group);
+        spectrometerUi.expectedIntensitySpin->setRange(1000, 60000);
+        spectrometerUi.expectedIntensitySpin->setValue(0);
+        spectrometerUi.expectedIntensitySpin->setToolTip(tr("期望最高强度"));
+        spectrometerUi.expectedIntensitySpin->hide();
+        form->addRow(spectrometerUi.autoIntegrationCheck, spectrometerUi.expectedIntensitySpin);
+
+        spectrometerUi.frameInfoGroup = new QGroupBox(tr("高速帧信息"), group);
+        auto *frameRow = new QHBoxLayout(spectrometerUi.frameInfoGroup);
+        frameRow->addWidget(new QLabel(tr("帧号:"), spectrometerUi.frameInfoGroup));
+        spectrometerUi.frameNumberLabel = new QLabel("-", spectrometerUi.frameInfoGroup);
+        spectrometerUi.frameNumberLabel->setFixedWidth(50);
+        frameRow->addWidget(spectrometerUi.frameNumberLabel);
+        frameRow->addWidget(new QLabel(tr("帧间隔:"), spectrometerUi.frameInfoGroup));
+        spectrometerUi.frameIntervalLabel = new QLabel("-", spectrometerUi.frameInfoGroup);
+        spectrometerUi.frameIntervalLabel->setFixedWidth(50);
+        frameRow->addWidget(spectrometerUi.frameIntervalLabel);
+        frameRow->addWidget(new QLabel("us", spectrometerUi.frameInfoGroup));
+        spectrometerUi.clearFrameCountButton = new QPushButton(tr("清除计数"), spectrometerUi.frameInfoGroup);
+        frameRow->addWidget(spectrometerUi.clearFrameCountButton);
+        spectrometerUi.frameInfoGroup->hide();
+        form->addRow(spectrometerUi.frameInfoGroup);
+        layout->addWidget(group);
+    }
+
+    // The mode group "光谱仪模式选择".
+    {
+        ConfigManager *settings = ConfigManager::getInstance();
+        auto *group = new QGroupBox(tr("光谱仪模式选择"), this);
+        auto *form = new QFormLayout(group);
+        modeUi.collectModeCombo = new NoWheelComboBox(group);
+        modeUi.collectModeCombo->addItem(tr("普通模式"), int(TriggerNormal));
+        modeUi.collectModeCombo->addItem(tr("高速连续模式"), int(TriggerHighSpeed));
+        modeUi.collectModeCombo->addItem(tr("外部触发模式"), int(TriggerExternal));
+        modeUi.collectModeCombo->addItem(tr("异步复位外部触发模式"), int(TriggerAsyncResetExternal));
+        modeUi.collectModeCombo->addItem(tr("高速连续外部触发模式"), int(TriggerHighSpeedExternal));
+        form->addRow(tr("采集模式:"), modeUi.collectModeCombo);
+
+        modeUi.drawIntervalLabel = new QLabel(tr("外触发绘图间隔:"), group);
+        modeUi.drawIntervalCombo = new NoWheelComboBox(group);
+        modeUi.drawIntervalCombo->addItem(tr("每帧绘图"), 0);
+        for (int frames : {200, 400, 600, 800, 1000, 1500})
+            modeUi.drawIntervalCombo->addItem(QString::number(frames), frames);
+        modeUi.drawIntervalCombo->addItem(tr("不绘图"), -1);
+        modeUi.drawIntervalCombo->setEnabled(false);
+        form->addRow(modeUi.drawIntervalLabel, modeUi.drawIntervalCombo);
+        modeUi.drawIntervalLabel->hide();
+        modeUi.drawIntervalCombo->hide();
+
+        modeUi.triggerDelayLabel = new QLabel(tr("外部触发延迟:"), group);
+        modeUi.triggerDelaySpin = new NoWheelSpinBox(group);
+        modeUi.triggerDelaySpin->setRange(1, 65535);
+        modeUi.triggerDelaySpin->setSingleStep(10);
+        modeUi.triggerDelaySpin->setValue(1);
+        modeUi.triggerDelaySpin->setGroupSeparatorShown(true);
+        modeUi.triggerDelaySpin->setEnabled(false);
+        modeUi.triggerDelayUnitCombo = new NoWheelComboBox(group);
+        modeUi.triggerDelayUnitCombo->addItem("10ns");
+        auto *delayRow = new QHBoxLayout;
+        delayRow->addWidget(modeUi.triggerDelaySpin);
+        delayRow->addWidget(modeUi.triggerDelayUnitCombo);
+        form->addRow(modeUi.triggerDelayLabel, delayRow);
+        modeUi.triggerDelayLabel->hide();
+        modeUi.triggerDelaySpin->hide();
+        modeUi.triggerDelayUnitCombo->hide();
+        // The builder's own connection: a changed delay goes to the devices.
+
+        modeUi.continueIntervalSpin = new NoWheelSpinBox(group);
+        modeUi.continueIntervalSpin->setRange(0, std::numeric_limits<int>::max());
+        form->addRow(tr("连续采集间隔(ms):"), modeUi.continueIntervalSpin);
+
+        modeUi.xenonFlashCountBox = new QCheckBox(tr("每次采集\n氙灯闪烁次数"), group);
+        modeUi.xenonCountSpin = new NoWheelSpinBox(group);
+        modeUi.xenonCountSpin->setRange(1, 200);
+        modeUi.xenonCountSpin->setValue(settings->getXNeonCount(QString()));
+        modeUi.xenonCountSpin->setEnabled(false);
+        form->addRow(modeUi.xenonFlashCountBox, modeUi.xenonCountSpin);
+        connect(modeUi.xenonCountSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::delayTimeChange);
+
+        // The two flash delays; kept off the panel. The stored pair replaces the defaults only when
+        // both are positive, and the text goes back unchanged (a missing key is created as "0,0").
+        hiddenUi.xenonDelaySpin1 = new NoWheelSpinBox(this);
+        hiddenUi.xenonDelaySpin2 = new NoWheelSpinBox(this);
+        for (NoWheelSpinBox *spin : {hiddenUi.xenonDelaySpin1, hiddenUi.xenonDelaySpin2}) {
+            spin->setRange(1, 65535);
+            spin->setValue(5);
+            spin->setEnabled(false);
+            spin->hide();
+        }
+        const QString pair = settings->getXNeonParam(QString());
+        const QStringList parts = pair.split(',');
+        if (parts.size() == 2) {
+            bool firstOk = false;
+            bool secondOk = false;
+            const int first = parts[0].trimmed().toInt(&firstOk);
+            const int second = parts[1].trimmed().toInt(&secondOk);
+            if (firstOk && secondOk && first > 0 && second > 0) {
+                hiddenUi.xenonDelaySpin1->setValue(first);
+                hiddenUi.xenonDelaySpin2->setValue(second);
+            }
+        }
+        settings->setXNeonParam(pair, QString());
+        layout->addWidget(group);
+    }
 }
 
 void DevicePanel::buildUnplacedWidgets()
 {
     // State the light-source and integration handlers read and write; none is shown.
-    spectrometerInterfaceCombo = new NoWheelComboBox(this);
-    spectrometerInterfaceCombo->addItems({tr("USB 光谱仪接口"), tr("串口 光谱仪接口")});
-    spectrometerInterfaceCombo->setEnabled(false);
-    averageModeCombo = new NoWheelComboBox(this);
-    averageModeCombo->addItem(tr("软件 计算平均"));
-    softAverageSpin = new NoWheelSpinBox(this);
-    softAverageSpin->setRange(1, 65000);
-    softAverageSpin->setValue(1);
-    tungstenOnRadio = new QRadioButton(tr("钨灯开启"), this);
-    tungstenOffRadio = new QRadioButton(tr("钨灯关闭"), this);
-    tungstenLampGroup = new QGroupBox(tr("钨灯开关"), this);
-    auto *lampForm = new QFormLayout(tungstenLampGroup);
-    lampForm->addRow(tr("在线采样光源:"), lampSwitch(tungstenLampGroup, onlineLampOnRadio, onlineLampOffRadio));
-    lampForm->addRow(tr("离线采样光源:"), lampSwitch(tungstenLampGroup, offlineLampOnRadio, offlineLampOffRadio));
-    for (QWidget *widget : std::initializer_list<QWidget *>{spectrometerInterfaceCombo, averageModeCombo, softAverageSpin,
-                                                            tungstenOnRadio, tungstenOffRadio, tungstenLampGroup})
+    hiddenUi.spectrometerInterfaceCombo = new NoWheelComboBox(this);
+    hiddenUi.spectrometerInterfaceCombo->addItems({tr("USB 光谱仪接口"), tr("串口 光谱仪接口")});
+    hiddenUi.spectrometerInterfaceCombo->setEnabled(false);
+    hiddenUi.averageModeCombo = new NoWheelComboBox(this);
+    hiddenUi.averageModeCombo->addItem(tr("软件 计算平均"));
+    hiddenUi.softAverageSpin = new NoWheelSpinBox(this);
+    hiddenUi.softAverageSpin->setRange(1, 65000);
+    hiddenUi.softAverageSpin->setValue(1);
+    hiddenUi.tungstenOnRadio = new QRadioButton(tr("钨灯开启"), this);
+    hiddenUi.tungstenOffRadio = new QRadioButton(tr("钨灯关闭"), this);
+    hiddenUi.tungstenLampGroup = new QGroupBox(tr("钨灯开关"), this);
+    auto *lampForm = new QFormLayout(hiddenUi.tungstenLampGroup);
+    lampForm->addRow(tr("在线采样光源:"), lampSwitch(hiddenUi.tungstenLampGroup, hiddenUi.onlineLampOnRadio, hiddenUi.onlineLampOffRadio));
+    lampForm->addRow(tr("离线采样光源:"), lampSwitch(hiddenUi.tungstenLampGroup, hiddenUi.offlineLampOnRadio, hiddenUi.offlineLampOffRadio));
+    for (QWidget *widget : std::initializer_list<QWidget *>{hiddenUi.spectrometerInterfaceCombo, hiddenUi.averageModeCombo, hiddenUi.softAverageSpin,
+                                                            hiddenUi.tungstenOnRadio, hiddenUi.tungstenOffRadio, hiddenUi.tungstenLampGroup})
         widget->hide();
 }
 
@@ -294,194 +296,145 @@ void DevicePanel::connectThread()
     });
 }
 
-void DevicePanel::connectSettingControls()
-{
-    connect(softAverageSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::setAverage);
-    connect(hardAverageSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::setAverage);
-    connect(boxcarSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::setBoxcar);
-    connect(integrationSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::setIntegration);
-    connect(integrationSpin, &QSpinBox::editingFinished, this, &DevicePanel::onIntegrationTimeEditingFinished);
-    connect(deviceCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::setDeviceSpec);
-    connect(integrationUnitCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::setUnitSwitch);
-}
-
-void DevicePanel::connectLightAndModeControls()
-{
-    connect(tungstenOnRadio, &QRadioButton::toggled, this, &DevicePanel::onTungstenLightOnToggled);
-    connect(tungstenOffRadio, &QRadioButton::toggled, this, &DevicePanel::onTungstenLightOffToggled);
-    connect(laserOnRadio, &QRadioButton::toggled, this, &DevicePanel::setLaserOn);
-    connect(laserOffRadio, &QRadioButton::toggled, this, &DevicePanel::setLaserOff);
-    connect(laserAutoRadio, &QRadioButton::toggled, this, &DevicePanel::setLaserAuto);
-    connect(laserWavelengthEdit, &QLineEdit::textChanged, this, &DevicePanel::setLaserLength);
-    connect(laserPowerSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::onLaserPowerChange);
-    connect(laserInterfaceCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::setLaserInterface);
-    connect(xenonFlashCountBox, &QCheckBox::toggled, this, &DevicePanel::TriggerModeXENON);
-    connect(collectModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::onCollectModeChanged);
-    connect(drawIntervalCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            &DevicePanel::onTriggerDrawIntervalChanged);
-    connect(continueIntervalSpin, qOverload<int>(&QSpinBox::valueChanged), this,
-            &DevicePanel::onContinueCollectIntervalTimeChange);
-    connect(shutterCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::setShutterInterface);
-    connect(xenonDelaySpin1, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::delayTimeChange);
-    connect(xenonDelaySpin2, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::delayTimeChange);
-    connect(averageModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::averageModeChange);
-    connect(subsectionIntegralCheck, &QCheckBox::clicked, this, &DevicePanel::onSubsectionIntegralStateChanged);
-    connect(hardSubsectionCheck, &QCheckBox::clicked, this, &DevicePanel::onSubsectionIntegralStateChanged);
-    connect(autoDarkCheck, &QCheckBox::clicked, this, &DevicePanel::onAutodarkingStateChanged);
-    connect(linearityCheck, &QCheckBox::clicked, this, &DevicePanel::onLinearityCorrectionStateChanged);
-    connect(exposureSpin, qOverload<int>(&QSpinBox::valueChanged), this,
-            &DevicePanel::onSubsectionIntegralMaxSliceChanged);
-    connect(autoIntegrationCheck, &QCheckBox::stateChanged, this, &DevicePanel::onAutoIntegrationChanged);
-    connect(expectedIntensitySpin, qOverload<int>(&QSpinBox::valueChanged), this,
-            &DevicePanel::onExpectedIntensityChanged);
-    connect(onlineLampOnRadio, &QRadioButton::clicked, this, &DevicePanel::ControlTungstenLampSwitch_one);
-    connect(onlineLampOffRadio, &QRadioButton::clicked, this, &DevicePanel::ControlTungstenLampSwitch_one);
-    connect(offlineLampOnRadio, &QRadioButton::clicked, this, &DevicePanel::ControlTungstenLampSwitch_two);
-    connect(offlineLampOffRadio, &QRadioButton::clicked, this, &DevicePanel::ControlTungstenLampSwitch_two);
-    connect(clearFrameCountButton, &QPushButton::clicked, this, &DevicePanel::onCleanFrameNumberBtnClicked);
-    connect(ledModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::setLEDLightModeChanged);
-    connect(ledBrightnessSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::onLEDLightValueChanged);
-}
-
 QString DevicePanel::laserWavelengthText() const
 {
-    return laserWavelengthEdit ? laserWavelengthEdit->text() : QString();
+    return laserUi.laserWavelengthEdit ? laserUi.laserWavelengthEdit->text() : QString();
 }
 
 int DevicePanel::listedDeviceCount() const
 {
-    return deviceCombo ? deviceCombo->count() : 0;
+    return spectrometerUi.deviceCombo ? spectrometerUi.deviceCombo->count() : 0;
 }
 
 int DevicePanel::boxcarWidth() const
 {
-    return boxcarSpin ? boxcarSpin->value() : 0;
+    return spectrometerUi.boxcarSpin ? spectrometerUi.boxcarSpin->value() : 0;
 }
 
 void DevicePanel::showHardwareAverage(int count)
 {
-    if (hardAverageSpin)
-        hardAverageSpin->setValue(count);
+    if (spectrometerUi.hardAverageSpin)
+        spectrometerUi.hardAverageSpin->setValue(count);
 }
 
 void DevicePanel::showXenonFlashCount(int count)
 {
-    if (xenonCountSpin)
-        xenonCountSpin->setValue(count);
+    if (modeUi.xenonCountSpin)
+        modeUi.xenonCountSpin->setValue(count);
 }
 
 void DevicePanel::setXenonFlashBoxChecked(bool on)
 {
-    if (xenonFlashCountBox)
-        xenonFlashCountBox->setChecked(on);
+    if (modeUi.xenonFlashCountBox)
+        modeUi.xenonFlashCountBox->setChecked(on);
 }
 
 QString DevicePanel::selectedDeviceKey() const
 {
-    return deviceCombo ? deviceCombo->currentText() : QString();
+    return spectrometerUi.deviceCombo ? spectrometerUi.deviceCombo->currentText() : QString();
 }
 
 int DevicePanel::chosenAcquisitionMode() const
 {
-    return collectModeCombo ? collectModeCombo->currentData().toInt() : TriggerNormal;
+    return modeUi.collectModeCombo ? modeUi.collectModeCombo->currentData().toInt() : TriggerNormal;
 }
 
 int DevicePanel::listedLaserCount() const
 {
-    return laserDeviceCombo ? laserDeviceCombo->count() : 0;
+    return laserUi.laserDeviceCombo ? laserUi.laserDeviceCombo->count() : 0;
 }
 
 int DevicePanel::chosenLaserInterface() const
 {
-    return laserInterfaceCombo ? laserInterfaceCombo->currentIndex() : -1;
+    return laserUi.laserInterfaceCombo ? laserUi.laserInterfaceCombo->currentIndex() : -1;
 }
 
 int DevicePanel::laserPowerSetting() const
 {
-    return laserPowerSpin ? laserPowerSpin->value() : 0;
+    return laserUi.laserPowerSpin ? laserUi.laserPowerSpin->value() : 0;
 }
 
 bool DevicePanel::laserSwitchedOff() const
 {
-    return laserOffRadio && laserOffRadio->isChecked();
+    return laserUi.laserOffRadio && laserUi.laserOffRadio->isChecked();
 }
 
 QStringList DevicePanel::listedDeviceKeys() const
 {
     QStringList keys;
-    for (int i = 0; deviceCombo && i < deviceCombo->count(); ++i)
-        keys << deviceCombo->itemText(i);
+    for (int i = 0; spectrometerUi.deviceCombo && i < spectrometerUi.deviceCombo->count(); ++i)
+        keys << spectrometerUi.deviceCombo->itemText(i);
     return keys;
 }
 
 void DevicePanel::selectDevice(const QString &key)
 {
-    deviceCombo->setCurrentText(key);
+    spectrometerUi.deviceCombo->setCurrentText(key);
 }
 
 void DevicePanel::setBusyIndicatorShown(bool on)
 {
     if (on)
-        waitingSpinner->start();
+        spectrometerUi.waitingSpinner->start();
     else
-        waitingSpinner->stop();
+        spectrometerUi.waitingSpinner->stop();
 }
 
 void DevicePanel::nameWidgets()
 {
     const QList<QPair<QWidget *, const char *>> widgets = {
-        {laserDeviceCombo, "laserDeviceCombo"},
-        {laserInterfaceCombo, "laserInterfaceCombo"},
-        {laserWavelengthEdit, "laserWavelengthEdit"},
-        {laserPowerSpin, "laserPowerSpin"},
-        {laserStatusLabel, "laserStatusLabel"},
-        {laserAutoRadio, "laserAutoRadio"},
-        {laserOnRadio, "laserOnRadio"},
-        {laserOffRadio, "laserOffRadio"},
-        {deviceCombo, "deviceCombo"},
-        {hardAverageSpin, "hardAverageSpin"},
-        {boxcarSpin, "boxcarSpin"},
-        {subsectionIntegralCheck, "subsectionIntegralCheck"},
-        {hardSubsectionCheck, "hardSubsectionCheck"},
-        {exposureSpin, "exposureSpin"},
-        {shutterCombo, "shutterCombo"},
-        {autoDarkLabel, "autoDarkLabel"},
-        {autoDarkCheck, "autoDarkCheck"},
-        {linearityLabel, "linearityLabel"},
-        {linearityCheck, "linearityCheck"},
-        {ledLabel, "ledLabel"},
-        {ledModeCombo, "ledModeCombo"},
-        {ledBrightnessSpin, "ledBrightnessSpin"},
-        {autoIntegrationCheck, "autoIntegrationCheck"},
-        {expectedIntensitySpin, "expectedIntensitySpin"},
-        {frameInfoGroup, "frameInfoGroup"},
-        {frameNumberLabel, "frameNumberLabel"},
-        {frameIntervalLabel, "frameIntervalLabel"},
-        {clearFrameCountButton, "clearFrameCountButton"},
-        {collectModeCombo, "collectModeCombo"},
-        {drawIntervalLabel, "drawIntervalLabel"},
-        {drawIntervalCombo, "drawIntervalCombo"},
-        {triggerDelayLabel, "triggerDelayLabel"},
-        {triggerDelaySpin, "triggerDelaySpin"},
-        {triggerDelayUnitCombo, "triggerDelayUnitCombo"},
-        {continueIntervalSpin, "continueIntervalSpin"},
-        {xenonFlashCountBox, "xenonFlashCountBox"},
-        {xenonCountSpin, "xenonCountSpin"},
-        {spectrometerInterfaceCombo, "spectrometerInterfaceCombo"},
-        {averageModeCombo, "averageModeCombo"},
-        {softAverageSpin, "softAverageSpin"},
-        {xenonDelaySpin1, "xenonDelaySpin1"},
-        {xenonDelaySpin2, "xenonDelaySpin2"},
-        {tungstenOnRadio, "tungstenOnRadio"},
-        {tungstenOffRadio, "tungstenOffRadio"},
-        {tungstenLampGroup, "tungstenLampGroup"},
-        {onlineLampOnRadio, "onlineLampOnRadio"},
-        {onlineLampOffRadio, "onlineLampOffRadio"},
-        {offlineLampOnRadio, "offlineLampOnRadio"},
-        {offlineLampOffRadio, "offlineLampOffRadio"},
-        {waitingSpinner, "waitingSpinner"},
-        {integrationSpin, "integrationSpin"},
-        {integrationUnitCombo, "integrationUnitCombo"},
+        {laserUi.laserDeviceCombo, "laserDeviceCombo"},
+        {laserUi.laserInterfaceCombo, "laserInterfaceCombo"},
+        {laserUi.laserWavelengthEdit, "laserWavelengthEdit"},
+        {laserUi.laserPowerSpin, "laserPowerSpin"},
+        {laserUi.laserStatusLabel, "laserStatusLabel"},
+        {laserUi.laserAutoRadio, "laserAutoRadio"},
+        {laserUi.laserOnRadio, "laserOnRadio"},
+        {laserUi.laserOffRadio, "laserOffRadio"},
+        {spectrometerUi.deviceCombo, "deviceCombo"},
+        {spectrometerUi.hardAverageSpin, "hardAverageSpin"},
+        {spectrometerUi.boxcarSpin, "boxcarSpin"},
+        {spectrometerUi.subsectionIntegralCheck, "subsectionIntegralCheck"},
+        {spectrometerUi.hardSubsectionCheck, "hardSubsectionCheck"},
+        {spectrometerUi.exposureSpin, "exposureSpin"},
+        {spectrometerUi.shutterCombo, "shutterCombo"},
+        {spectrometerUi.autoDarkLabel, "autoDarkLabel"},
+        {spectrometerUi.autoDarkCheck, "autoDarkCheck"},
+        {spectrometerUi.linearityLabel, "linearityLabel"},
+        {spectrometerUi.linearityCheck, "linearityCheck"},
+        {spectrometerUi.ledLabel, "ledLabel"},
+        {spectrometerUi.ledModeCombo, "ledModeCombo"},
+        {spectrometerUi.ledBrightnessSpin, "ledBrightnessSpin"},
+        {spectrometerUi.autoIntegrationCheck, "autoIntegrationCheck"},
+        {spectrometerUi.expectedIntensitySpin, "expectedIntensitySpin"},
+        {spectrometerUi.frameInfoGroup, "frameInfoGroup"},
+        {spectrometerUi.frameNumberLabel, "frameNumberLabel"},
+        {spectrometerUi.frameIntervalLabel, "frameIntervalLabel"},
+        {spectrometerUi.clearFrameCountButton, "clearFrameCountButton"},
+        {modeUi.collectModeCombo, "collectModeCombo"},
+        {modeUi.drawIntervalLabel, "drawIntervalLabel"},
+        {modeUi.drawIntervalCombo, "drawIntervalCombo"},
+        {modeUi.triggerDelayLabel, "triggerDelayLabel"},
+        {modeUi.triggerDelaySpin, "triggerDelaySpin"},
+        {modeUi.triggerDelayUnitCombo, "triggerDelayUnitCombo"},
+        {modeUi.continueIntervalSpin, "continueIntervalSpin"},
+        {modeUi.xenonFlashCountBox, "xenonFlashCountBox"},
+        {modeUi.xenonCountSpin, "xenonCountSpin"},
+        {hiddenUi.spectrometerInterfaceCombo, "spectrometerInterfaceCombo"},
+        {hiddenUi.averageModeCombo, "averageModeCombo"},
+        {hiddenUi.softAverageSpin, "softAverageSpin"},
+        {hiddenUi.xenonDelaySpin1, "xenonDelaySpin1"},
+        {hiddenUi.xenonDelaySpin2, "xenonDelaySpin2"},
+        {hiddenUi.tungstenOnRadio, "tungstenOnRadio"},
+        {hiddenUi.tungstenOffRadio, "tungstenOffRadio"},
+        {hiddenUi.tungstenLampGroup, "tungstenLampGroup"},
+        {hiddenUi.onlineLampOnRadio, "onlineLampOnRadio"},
+        {hiddenUi.onlineLampOffRadio, "onlineLampOffRadio"},
+        {hiddenUi.offlineLampOnRadio, "offlineLampOnRadio"},
+        {hiddenUi.offlineLampOffRadio, "offlineLampOffRadio"},
+        {spectrometerUi.waitingSpinner, "waitingSpinner"},
+        {spectrometerUi.integrationSpin, "integrationSpin"},
+        {spectrometerUi.integrationUnitCombo, "integrationUnitCombo"},
     };
     for (const auto &widget : widgets)
         if (widget.first)

@@ -1,5 +1,6 @@
 #include "PanelFollowUpHost.h"
 
+#include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
@@ -116,7 +117,10 @@ QList<PanelCsvText::TimedSeries> PanelFollowUpHost::timeSeries(int collectState)
 
 QString PanelFollowUpHost::continuousOutputFolder(const QString &path)
 {
-    return panel.prepareOutputFolder(path);
+    // At most 100 files each: the folder of the next separate file of a continuous run (empty
+    // when it could not be made).
+    DevicePanel::FileState &files = panel.fileState;
+    return SpectrumFileWriter::continuousFolder(path, files.outputFolder, files.outputFolderFileCount, files.fileClock);
 }
 
 void PanelFollowUpHost::badFileName()
@@ -127,11 +131,11 @@ void PanelFollowUpHost::badFileName()
 
 void PanelFollowUpHost::fileFailed(const QString &why)
 {
-    panel.failedFileCount += 1;
+    panel.fileState.failedFileCount += 1;
     qWarning() << "保存文件失败:" << why;
-    if (panel.fileFailureTold)
+    if (panel.fileState.fileFailureTold)
         return;
-    panel.fileFailureTold = true;
+    panel.fileState.fileFailureTold = true;
     const QString text = DevicePanel::tr("保存文件失败: %1").arg(why);
     panel.chromeHost().showTip(text, 3000);
 }
@@ -139,4 +143,62 @@ void PanelFollowUpHost::fileFailed(const QString &why)
 void PanelFollowUpHost::fileWritten()
 {
     panel.recordHost().countSavedFrame();
+}
+
+void PanelFollowUpHost::answerController(const QVector<double> &wavelengths, const QVector<double> &dark,
+                                         const QVector<double> &spectrum)
+{
+    DeviceRemoteHost &remote = panel.remoteHost();
+    if (remote.serverConnected())
+        remote.sendSpectrum(wavelengths, dark, spectrum);
+}
+
+ColourResultPanel &PanelFollowUpHost::colourPanel()
+{
+    return panel.exportHost().colourPanel();
+}
+
+bool PanelFollowUpHost::colourResults(QVariantMap *results)
+{
+    return panel.exportHost().colourResults(results);
+}
+
+ColourFileState PanelFollowUpHost::colourFileState()
+{
+    ColourFileState files;
+    files.collectState = panel.workbench.collectState();
+    files.periodPath = files.collectState == COLLECT_PERIODIC ? panel.hosts.period->savePath() : QString();
+    files.periodSingleFile = panel.fileState.periodSingleFile;
+    files.periodStart = panel.fileState.periodStartTime;
+    files.autoSaving = panel.hosts.records->autoSaving();
+    files.fastSaveSingleFile = panel.hosts.records->saveFileMode() == 1;
+    files.fastSaveCounter = panel.deviceSession->fastSaveCounter();
+    DeviceSession *session = panel.deviceSession.get();
+    files.fastSaveBase = [session] { return session->fastSaveRunBase(); };
+    return files;
+}
+
+ColourRowContext PanelFollowUpHost::colourRowContext(int mode)
+{
+    ColourRowContext row;
+    row.periodic = panel.workbench.collectState() == COLLECT_PERIODIC;
+    row.counter = row.periodic && mode == 1 ? panel.hosts.period->counterText() : QStringLiteral("");
+    row.withTemperature = panel.deviceSession->showsDeviceTemperature();
+    row.temperature = double(panel.deviceSession->deviceTemperature());
+    return row;
+}
+
+void PanelFollowUpHost::colourFileFailed()
+{
+    panel.fileState.failedFileCount += 1;
+}
+
+bool PanelFollowUpHost::superSpeedFinished() const
+{
+    return panel.deviceSession->superSpeedFinished();
+}
+
+void PanelFollowUpHost::showQualityGrade(double grade)
+{
+    Q_EMIT panel.qualityGraded(grade);
 }

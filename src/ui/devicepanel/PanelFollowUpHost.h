@@ -1,14 +1,16 @@
 #pragma once
 
 #include "AcquisitionFollowUp.h"
+#include "MeasurementHubHost.h"
 #include "SpectrumFileWriter.h"
 
 class DevicePanel;
 
-// The window's pages and the panel's file hooks as the follow-up of a measured frame and the
-// spectrum files need them: read through the panel's measurement host and its installed hooks
-// (absent ones stand for pages not present), failures told once per run and counted.
-class PanelFollowUpHost : public FollowUpHost, public SpectrumFileHost
+// The window's pages and the panel's file hooks as the follow-up of a measured frame, the
+// spectrum files and the measurement hub need them: read through the panel's measurement host and
+// its installed hooks (absent ones stand for pages not present), failures told once per run and
+// counted.
+class PanelFollowUpHost : public FollowUpHost, public SpectrumFileHost, public MeasurementHubHost
 {
 public:
     explicit PanelFollowUpHost(DevicePanel &panel);
@@ -34,6 +36,17 @@ public:
     void badFileName() override;
     void fileFailed(const QString &why) override;
     void fileWritten() override;
+
+    // MeasurementHubHost
+    void answerController(const QVector<double> &wavelengths, const QVector<double> &dark,
+                          const QVector<double> &spectrum) override;
+    ColourResultPanel &colourPanel() override;
+    bool colourResults(QVariantMap *results) override;
+    ColourFileState colourFileState() override;
+    ColourRowContext colourRowContext(int mode) override;
+    void colourFileFailed() override;
+    bool superSpeedFinished() const override;
+    void showQualityGrade(double grade) override;
 
 private:
     DevicePanel &panel;

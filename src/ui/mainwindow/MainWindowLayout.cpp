@@ -26,6 +26,7 @@
 #include "LibraryNetworkViews.h"
 #include "CollectThread.h"
 #include "DevicePanel.h"
+#include "MeasurementHub.h"
 #include "ExternalTriggerSettingsDialog.h"
 #include "PeriodCollectWidget.h"
 #include "Fastsave.h"
@@ -401,7 +402,7 @@ void MainWindow::connectColourAndRadiometry()
     // luminous flux goes on as the number its label shows. A spectrum it cannot compute yields no
     // number (NaN) and nothing reaches the result server for it.
     radiometryResultHook = std::make_unique<WindowRadiometryResultHook>(radiationCoef);
-    devicePanel->setRadiometryHook(radiometryResultHook.get());
+    devicePanel->measurementHub().setRadiometryHook(radiometryResultHook.get());
 
     // A client's request starts a single acquisition as the toolbar's does.
     radiationCoef->server()->protocol()->setRequestHost(dynamic_cast<RadiaRequestHost *>(radiometryHost.get()));
@@ -715,7 +716,7 @@ void MainWindow::installPeriodPage()
     DevicePanel *panel = devicePanel;
     // The page is the frame store behind the acquisition thread's batch calls and writes the
     // file of an ultra-fast run once the device panel has processed its end.
-    panel->setPeriodPage(page);
+    panel->measurementHub().setPeriodPage(page);
     panel->session().setSuperSpeedPage(&page->store, page);
     devicePeriodHost = std::make_unique<WindowDevicePeriodHost>(this);
     panel->setPeriodHost(devicePeriodHost.get());

@@ -4,6 +4,7 @@
 #include "ConfigManager.h"
 #include "DevicePanel.h"
 #include "DeviceSessionProbe.h"
+#include "MeasurementHub.h"
 #include "PanelHookHosts.h"
 #include "Fastsave.h"
 #include "PanelAcquisitionHost.h"
@@ -165,7 +166,7 @@ void saveLikeThePipeline(DevicePanel &p)
 {
     const DevicePanel::FastSaveFile file = p.nextFastSaveFile();
     p.saveSpectrumCsv(file.mode, file.path, file.header);
-    p.saveColorCsv();
+    p.measurementHub().saveColourFile();
 }
 
 TEST_F(DevicePanelFilesTest, SeparateFilesAreNumberedWithATagAndColourFilesFollowTheirNumbers)
@@ -231,14 +232,14 @@ TEST_F(DevicePanelFilesTest, PeriodicRowsCarryTheSampleCounter)
     panel->setPeriodLayout(true, panel->periodSamplesToSkip());
     showTemperature.store(true);
     temperature.store(23.5f);
-    panel->saveColorCsv();
-    panel->saveColorCsv();
+    panel->measurementHub().saveColourFile();
+    panel->measurementHub().saveColourFile();
     EXPECT_EQ(readText(dir + "/period-color.csv"), "序号,1:测量标准：,3:XYZ,温度(℃),\n"
                                                    "5,CIE 1931,1.00: 2.00: 3.00,23.5,\n"
                                                    "5,CIE 1931,1.00: 2.00: 3.00,23.5,\n");
     panel->setPeriodLayout(false, panel->periodSamplesToSkip());
     panel->setPeriodStart(QDateTime(QDate(2024, 5, 1), QTime(10, 2, 3)));
-    panel->saveColorCsv();
+    panel->measurementHub().saveColourFile();
     EXPECT_EQ(readText(dir + "/period-01-10-02-03-color.csv"),
               "1:测量标准：,CIE 1931\n3:XYZ,1.00, 2.00, 3.00\n温度(℃),23.5\n");
 }
@@ -366,7 +367,7 @@ TEST_F(DevicePanelFilesTest, AnEmptyFastSaveFolderIsToldOnceAndNothingIsWrittenO
         const DevicePanel::FastSaveFile file = panel->nextFastSaveFile();
         EXPECT_TRUE(file.path.isEmpty());
     }
-    panel->saveColorCsv();
+    panel->measurementHub().saveColourFile();
     EXPECT_EQ(prompter.texts(), QStringList({"快速保存路径为空"}));
     EXPECT_EQ(prompter.titles(), QStringList({"错误"}));
     EXPECT_FALSE(panel->session().fastSaveRunning());
@@ -424,17 +425,17 @@ TEST_F(DevicePanelFilesTest, AppendedColourFileWithTheTemperature)
     fileMode = 1;
     showTemperature.store(true);
     temperature.store(-3.25f);
-    panel->saveColorCsv();
-    panel->saveColorCsv();
+    panel->measurementHub().saveColourFile();
+    panel->measurementHub().saveColourFile();
     const QString path = DeviceSessionProbe::fastSaveBasePath(panel->session()).left(DeviceSessionProbe::fastSaveBasePath(panel->session()).size() - 4) + "_color.csv";
     EXPECT_EQ(readText(path), "1:测量标准：,3:XYZ,温度(℃),\nCIE 1931,1.00: 2.00: 3.00,-3.25,\n"
                               "CIE 1931,1.00: 2.00: 3.00,-3.25,\n");
     // Nothing without automatic saving, and nothing without the colour panel's results.
     autoSave = false;
-    panel->saveColorCsv();
+    panel->measurementHub().saveColourFile();
     EXPECT_EQ(readText(path).count('\n'), 3);
     hooks.colourResults = nullptr;
-    EXPECT_FALSE(panel->writeColorCsv(1, path));
+    EXPECT_FALSE(panel->measurementHub().writeColourFile(1, path));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "DataSource.h"
 #include "DevicePanel.h"
 #include "DeviceSessionProbe.h"
+#include "MeasurementHub.h"
 #include "PanelHookHosts.h"
 #include "KarlmanFilter.h"
 #include "MeasurementHost.h"
@@ -111,8 +112,8 @@ protected:
         hooks.windowShowTip = [this](const QString &text, int ms) { tips << QString("%1/%2").arg(text).arg(ms); };
         hooks.windowCollectFinished = [this] { events << QString("finished busy=%1").arg(busy()); };
         radiometry.events = &events;
-        p.setRadiometryHook(&radiometry);
-        p.setPeriodPage(&period);
+        p.measurementHub().setRadiometryHook(&radiometry);
+        p.measurementHub().setPeriodPage(&period);
         p.setMeasurementHost(&pages);
         // Automatic saving on: a colour result is written beside the spectra.
         hooks.autoSaving = [] { return true; };

@@ -6,6 +6,7 @@
 #include "CollectThread.h"
 #include "DevicePanel.h"
 #include "DeviceSessionProbe.h"
+#include "MeasurementHub.h"
 #include "ExternalTriggerSettingsDialog.h"
 #include "MainWindowFixture.h"
 #include "MeasurementHost.h"
@@ -55,7 +56,7 @@ TEST_F(PeriodPageWindowTest, ThePageIsTheFrameStoreBehindTheAcquisitionThread)
     EXPECT_TRUE(page->periodButton->isEnabled()) << "the device list has arrived";
     PanelAcquisitionHost *host = DeviceSessionProbe::view(w->devicePanel->session()).get();
     EXPECT_EQ(host->batchStore, &page->store);
-    EXPECT_EQ(w->devicePanel->attachedPeriodPage().target(), page);
+    EXPECT_EQ(w->devicePanel->measurementHub().attachedPeriodPage().target(), page);
     page->store.state.store(BatchRunning);
     EXPECT_EQ(host->batchState(), BatchRunning);
     EXPECT_EQ(w->devicePanel->periodHost().ultraFastState(), BatchRunning);

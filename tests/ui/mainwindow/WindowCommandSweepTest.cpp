@@ -10,6 +10,7 @@
 #include "LibraryNetworkViews.h"
 #include "DevicePanelHosts.h"
 #include "MeasurementHost.h"
+#include "MeasurementHub.h"
 #include "RadiaResultServer.h"
 #include "RadiationCoef.h"
 #include "RadiometryResultHook.h"
@@ -416,9 +417,12 @@ TEST_F(WindowCommandSweepTest, EveryHookAndHostTheWindowInstallsIsInstalled)
         {"DevicePanel::setPeriodHost", [&] { return &p->periodHost() != DevicePeriodHost::none(); }},
         {"DevicePanel::setMeasurementHost",
          [&] { return p->attachedMeasurementHost() && p->attachedMeasurementHost() != MeasurementHost::none(); }},
-        {"DevicePanel::setRadiometryHook",
-         [&] { return p->attachedRadiometryHook() && p->attachedRadiometryHook() != RadiometryResultHook::none(); }},
-        {"DevicePanel::setPeriodPage", [&] { return bool(p->attachedPeriodPage()); }},
+        {"MeasurementHub::setRadiometryHook",
+         [&] {
+             RadiometryResultHook *hook = p->measurementHub().radiometryHook();
+             return hook && hook != RadiometryResultHook::none();
+         }},
+        {"MeasurementHub::setPeriodPage", [&] { return bool(p->measurementHub().attachedPeriodPage()); }},
         {"RemoteManager::setHost", [] { return &RemoteManager::getInstance()->host() != RemoteHost::none(); }},
         {"ToupCameraThread::setSettingsHost", [] { return ToupCameraThread::settingsHost() != nullptr; }},
         {"ToupCameraThread::setSnapshotHost", [] { return ToupCameraThread::snapshotHost() != nullptr; }},

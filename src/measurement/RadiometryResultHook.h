@@ -4,7 +4,8 @@
 
 // Where a radiometry result goes after the mode processing: the radiometric-coefficient panel
 // computes the flux of the result, and the result server passes peak and flux to its clients.
-// The panel holds a hook that does nothing until the colour and radiometry side installs its own.
+// The measurement hub holds a hook that does nothing until the colour and radiometry side installs
+// its own.
 class RadiometryResultHook
 {
 public:
