@@ -90,18 +90,13 @@ public:
     // The follow-ups of every measured frame (the radiometric result hook and the period page
     // that writes an ultra-fast run's file are installed there).
     MeasurementHub &measurementHub() const { return *hub; }
-    // The back ends of the external lasers a light is switched over (the program's drivers
-    // unless a test gives its own).
-    void setLaserDrivers(const LaserDrivers &drivers) { laserDrivers = drivers; }
     MeasurementHost *attachedMeasurementHost() const { return measurementHost; }
     // The hosts in force, as the panel's own helpers reach them.
     DeviceChromeHost &chromeHost() const { return *hosts.chrome; }
-    DeviceModeHost &modeHost() const { return *hosts.modes; }
     DeviceRemoteHost &remoteHost() const { return *hosts.remote; }
     DeviceRecordHost &recordHost() const { return *hosts.records; }
     DeviceExportHost &exportHost() const { return *hosts.exports; }
     DevicePeriodHost &periodHost() const { return *hosts.period; }
-    DeviceLightHost &lightHost() const { return *hosts.lights; }
 
     // ---- what others read of the controls and ask of them -------------------------------------
     // The lasers listed by the last scan, the interface row chosen ("激光器类型:"), the power box
@@ -147,88 +142,42 @@ public:
     const ModeGathering &modeGathering() const { return *this; }
 
     // ---- what others read of the panel's state ------------------------------------------------
-    // A laser answered the scan and can be switched.
-    bool isLaserReady() const { return laserState.laserReady; }
     // The averaging and segmented integration in force ("avgcount", "avgcount_hard",
     // "SubsectionIntegral_state").
     int softwareAverageCount() const { return timingState.softAverageCount; }
     int hardwareAverageCount() const { return timingState.hardAverageCount; }
-    int segmentedIntegrationState() const { return timingState.subsectionIntegralState; }
     // The excitation wavelength last taken from "中心波长(nm):" (nm).
     double excitationWavelength() const { return laserState.laserWavelength; }
-    // How the laser switches with the acquisitions (CollectThread's laser switch modes) and the
-    // interface last chosen in the combo (or set by a preset).
-    int laserSwitching() const { return laserState.laserSwitchMode; }
-    int laserInterfaceInUse() const { return laserState.laserInterface; }
     // The keys the last scan listed (also when it listed none).
     QStringList scannedDeviceKeys() const { return scanState.deviceKeys; }
-    // How several spectrometers are read (SyncMode) and where spectra come from (1 SDK, 2 serial,
-    // 3 simulated: the thread's source kinds).
-    int spectrometerSyncMode() const { return scanState.syncMode; }
+    // Where spectra come from (1 SDK, 2 serial, 3 simulated: the thread's source kinds).
     int deviceSourceKind() const { return scanState.sourceKind; }
-    bool isSerialSpectrometerOpen() const { return scanState.serialSpectrometerOpen; }
-    // The start-up scan is still due (its timer: 0 once it ran or was dropped).
-    bool startupScanPending() const { return scanState.scanPending; }
-    int startupScanTimer() const { return scanState.scanTimerId; }
     // Drops the start-up scan of a panel whose spectrometers are listed otherwise; later scans
     // still run.
     void skipStartupScan();
-    // The selected spectrometer's time in force (µs), and whether the unit moves up by itself.
+    // The selected spectrometer's time in force (µs).
     quint64 integrationTimeInForceUs() const { return timingState.integrationTimeUs; }
-    bool integrationUnitAdjusts() const { return timingState.integrationUnitAutoAdjust; }
-    // The progress timer of the running acquisition (0: none) and the milliseconds it counted.
+    // The progress timer of the running acquisition (0: none).
     int progressTimer() const { return timingState.progressTimerId; }
-    int progressElapsed() const { return timingState.progressElapsedMs; }
-    // What the last start handed the thread, in order.
-    QVector<CollectStep> lastCollectConfiguration() const { return lastConfiguration; }
     // How the last background or bright-reference command ended.
     enum ReferenceOutcome { ReferenceRefused, ReferenceRefusedAndReplied, ReferenceStarted, ReferenceStored };
     ReferenceOutcome lastReferenceResult() const { return lastReferenceOutcome; }
-    // The folder of the automatic files of the continuous run and the files it holds.
+    // The folder of the automatic files of the continuous run.
     QString continuousOutputFolder() const { return fileState.outputFolder; }
-    int continuousOutputFileCount() const { return fileState.outputFolderFileCount; }
     // The spectrometer rows remembered for the Raman and reflection modes (-1: none).
     void setModeSpectrometerRows(int ramanRow, int reflectionRow);
-    // The X-axis offsets the mode processing adds: the first number of every line of "std.txt" in
-    // the program folder, read at construction (empty without the file), replaced or dropped when
-    // a new calibration makes them stale.
-    QVector<double> wavelengthOffsetTable() const { return correctionState.wavelengthOffsets; }
-    void setWavelengthOffsets(const QVector<double> &offsets) { correctionState.wavelengthOffsets = offsets; }
+    // Drops the X-axis offsets the mode processing adds (the first number of every line of
+    // "std.txt" in the program folder, read at construction) when a new calibration makes them
+    // stale.
     void forgetWavelengthOffsets() { correctionState.wavelengthOffsets.clear(); }
     // The ambient background kept from a record's "off_dark" spectrum on the record page; the
     // Raman measurement subtracts it from every later spectrum of its length (empty: nothing).
     // The record page stores and clears it through the window.
-    QVector<double> ambientBackgroundSpectrum() const { return correctionState.ambientBackground; }
     QVector<double> *ambientBackgroundStore() { return &correctionState.ambientBackground; }
-    void setAmbientBackground(const QVector<double> &spectrum) { correctionState.ambientBackground = spectrum; }
     // The time-sequence run shared by both sequence dialogs (SequenceRunState); the panel only
     // keeps it for the window's sequence host.
     int sequenceRunState() const { return fileState.sequenceState; }
     void setSequenceRunState(int state) { fileState.sequenceState = state; }
-
-    // ---- seams: state a test (or a bench) sets without the device or widget that would --------
-    // The laser answered (or not) without a scan; the laser list being rebuilt.
-    void setLaserReady(bool ready) { laserState.laserReady = ready; }
-    void setLaserListRebuilding(bool on) { laserState.updatingLaserList = on; }
-    bool laserListRebuilding() const { return laserState.updatingLaserList; }
-    void setLaserSwitching(int mode) { laserState.laserSwitchMode = mode; }
-    // A time in force and a device minimum as if a device had taken and reported them.
-    void setIntegrationTimeInForce(quint64 us) { timingState.integrationTimeUs = us; }
-    void setMinimumIntegrationUs(int us) { timingState.minIntegrationUs = us; }
-    void setSegmentedIntegrationState(int state) { timingState.subsectionIntegralState = state; }
-    void setExcitationWavelength(double nm) { laserState.laserWavelength = nm; }
-    // A progress timer (its id, 0: none) and the milliseconds it counted so far.
-    void setProgressState(int timerId, int elapsedMs)
-    {
-        timingState.progressTimerId = timerId;
-        timingState.progressElapsedMs = elapsedMs;
-    }
-    // The continuous run's automatic folder and the files it already holds.
-    void setContinuousOutputFolder(const QString &folder, int fileCount)
-    {
-        fileState.outputFolder = folder;
-        fileState.outputFolderFileCount = fileCount;
-    }
 
     // The session's host: what a device took is stored, what it refused is shown.
     void storeIntegrationTime(quint64 us) override;
@@ -310,20 +259,13 @@ public:
         fileState.periodSingleFile = singleFile ? 1 : 0;
         fileState.periodSkipCount = skip;
     }
-    int periodFileLayout() const { return fileState.periodSingleFile; }
     int periodSamplesToSkip() const { return fileState.periodSkipCount; }
     // Names the periodic colour file (set by the processing that names a periodic file).
     QDateTime periodStart() const { return fileState.periodStartTime; }
-    void setPeriodStart(const QDateTime &start) { fileState.periodStartTime = start; }
-    // Local time of the last appended spectrum row.
-    QDateTime lastSpectrumRowTime() const { return fileState.lastRowTime; }
     // The file that collects every point of a microscope scan (empty: none).
-    QString scanSummaryPath() const { return fileState.scanSummaryFile; }
     void setScanSummaryFile(const QString &path) { fileState.scanSummaryFile = path; }
     // Files of the automatic, periodic and colour saving that could not be written this session.
     int failedFiles() const { return fileState.failedFileCount; }
-    // The clock that names new output folders (the local time; tests step their own).
-    void setFileClock(std::function<QDateTime()> clock) { fileState.fileClock = std::move(clock); }
     // What the period page checks before a run: the excitation wavelength as typed, the
     // spectrometers listed, the selected one, and the acquisition mode chosen (TriggerMode).
     QString laserWavelengthText() const;
@@ -535,13 +477,13 @@ protected:
 private:
     friend class PanelFollowUpHost;
     friend struct DevicePanelChecks;
+    friend struct DevicePanelProbe;
 
     // ---- the panel's state (others read it through the accessors above) ------------------------
     // The laser as the panel last set it up.
     struct LaserState
     {
-        // A laser answered the scan and can be switched.
-        bool laserReady = false;
+            bool laserReady = false;
         // Set while the laser list is rebuilt (the interface handler ignores those changes).
         bool updatingLaserList = false;
         // The excitation wavelength of the selected spectrometer (the setting at start).

@@ -1,6 +1,7 @@
 // The device panel's spectrometer list: the start-up scan on the simulated SDK, the list a scan
 // reports, the selection and the settings it loads, and a spectrometer that stops answering.
 #include "ChildWidget.h"
+#include "DevicePanelProbe.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DevicePanel.h"
@@ -139,7 +140,7 @@ TEST_F(DeviceListTest, SeveralKeysByParallelMode)
         panel.skipStartupScan();
         QSignalSpy selected(&panel, &DevicePanel::specChanged);
         panel.updateSpecDevice({"A", "B"});
-        EXPECT_EQ(panel.spectrometerSyncMode(), c.sync) << c.parallel;
+        EXPECT_EQ(DevicePanelProbe::spectrometerSyncMode(panel), c.sync) << c.parallel;
         EXPECT_EQ(DeviceSessionProbe::thread(panel.session())->syncMode.load(), c.sync) << c.parallel;
         EXPECT_EQ(DeviceSessionProbe::view(panel.session())->xenonBoxChecked.load(), c.xenon) << c.parallel;
         EXPECT_TRUE(panel.modeGathering().baseLineAlignment);
@@ -157,7 +158,7 @@ TEST_F(DeviceListTest, SeveralKeysByParallelMode)
         ASSERT_EQ(selected.size(), 2);
         EXPECT_EQ(selected.at(0).at(0).toString(), QString());
         EXPECT_EQ(selected.at(1).at(0).toString(), QString("C"));
-        EXPECT_EQ(panel.spectrometerSyncMode(), int(SyncIndependent));
+        EXPECT_EQ(DevicePanelProbe::spectrometerSyncMode(panel), int(SyncIndependent));
         EXPECT_FALSE(panel.modeGathering().baseLineAlignment);
     }
 }
@@ -189,7 +190,7 @@ TEST_F(DeviceListTest, ALostSpectrometerStopsEverythingAndSaysSo)
     PanelHookHosts hookHosts(hooks);
     hookHosts.install(panel);
     hooks.windowCollectFinished = [&] { ++finished; };
-    panel.setIntegrationTimeInForce(2000000);
+    DevicePanelProbe::setIntegrationTimeInForce(panel, 2000000);
     ASSERT_TRUE(panel.prepareCollect());
     DeviceSessionProbe::thread(panel.session())->taskType.store(CollectThread::TaskContinuous);
     panel.onSpectrometerNoFound();

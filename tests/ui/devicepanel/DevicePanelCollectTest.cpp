@@ -2,6 +2,7 @@
 // acquisition thread and in which order, the background and bright-reference commands, stop, the
 // locking of the controls, and single and continuous acquisitions on the simulated SDK.
 #include "ChildWidget.h"
+#include "DevicePanelProbe.h"
 #include "CollectConfiguration.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
@@ -212,7 +213,7 @@ TEST_F(DevicePanelCollectTest, ConfigurationOrderOfEveryStart)
         childNamed<NoWheelSpinBox>(p, "boxcarSpin")->setValue(3);
         childNamed<NoWheelSpinBox>(p, "hardAverageSpin")->setValue(4);
         childNamed<NoWheelSpinBox>(p, "softAverageSpin")->setValue(6);
-        p.setExcitationWavelength(633);
+        DevicePanelProbe::setExcitationWavelength(p, 633);
         childNamed<QLineEdit>(p, "laserWavelengthEdit")->setText("633");
         childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->setValue(20);
         childNamed<NoWheelComboBox>(p, "shutterCombo")->setCurrentIndex(1);
@@ -229,7 +230,7 @@ TEST_F(DevicePanelCollectTest, ConfigurationOrderOfEveryStart)
             started = p.continueCollect();
         ASSERT_TRUE(started) << c.command;
         waitThread();
-        EXPECT_EQ(described(p.lastCollectConfiguration()).join('|').toStdString(), c.steps.toStdString()) << c.command;
+        EXPECT_EQ(described(DevicePanelProbe::lastCollectConfiguration(p)).join('|').toStdString(), c.steps.toStdString()) << c.command;
         EXPECT_EQ(DeviceSessionProbe::thread(p.session())->taskType.load(), c.task) << c.command;
         EXPECT_EQ(DeviceSessionProbe::thread(p.session())->laserMode.load(), int(CollectThread::LaserAuto));
         EXPECT_EQ(DeviceSessionProbe::thread(p.session())->laserWavelength.load(), 633.0);
@@ -265,14 +266,14 @@ TEST_F(DevicePanelCollectTest, StartsSetStateModeAndIndicators)
     p.stopProgressTimer();
 
     // Continuous: the automatic files start again; high-speed mode locks the time controls.
-    p.setContinuousOutputFolder("x", 4);
+    DevicePanelProbe::setContinuousOutputFolder(p, "x", 4);
     DeviceSessionProbe::fastSaveBasePath(p.session()) = "old.csv";
     p.workbenchState().setTriggerMode(TriggerHighSpeed);
     ASSERT_TRUE(p.continueCollect(-1));
     waitThread();
     EXPECT_EQ(state.collectState(), int(COLLECT_CONTINUOUS));
     EXPECT_TRUE(p.continuousOutputFolder().isEmpty());
-    EXPECT_EQ(p.continuousOutputFileCount(), 0);
+    EXPECT_EQ(DevicePanelProbe::continuousOutputFileCount(p), 0);
     EXPECT_TRUE(DeviceSessionProbe::fastSaveBasePath(p.session()).isEmpty());
     EXPECT_FALSE(childNamed<WaitingSpinner>(*p.window(), "waitingSpinner")->isSpinning());
     for (QWidget *w : std::initializer_list<QWidget *>{childNamed<NoWheelSpinBox>(p, "integrationSpin"), childNamed<NoWheelComboBox>(p, "integrationUnitCombo"), childNamed<NoWheelSpinBox>(p, "hardAverageSpin"), childNamed<NoWheelSpinBox>(p, "boxcarSpin")})
@@ -500,7 +501,7 @@ TEST_F(DevicePanelCollectTest, ControlsLockAndUnlockByState)
     window.operations.clear();
     state.setRunningMode(RUNNING_MODE_TRANSMISSION);
     p.workbenchState().setTriggerMode(TriggerHighSpeed);
-    p.setLaserReady(false);
+    DevicePanelProbe::setLaserReady(p, false);
     p.enableCollectControls();
     EXPECT_TRUE(childNamed<NoWheelComboBox>(p, "deviceCombo")->isEnabled());
     EXPECT_TRUE(childNamed<NoWheelSpinBox>(p, "hardAverageSpin")->isEnabled());
@@ -515,7 +516,7 @@ TEST_F(DevicePanelCollectTest, ControlsLockAndUnlockByState)
     EXPECT_EQ(window.operations, (QList<QPair<int, bool>>{{11, true}}));
 
     p.workbenchState().setTriggerMode(TriggerNormal);
-    p.setLaserReady(true);
+    DevicePanelProbe::setLaserReady(p, true);
     childNamed<QCheckBox>(p, "subsectionIntegralCheck")->setChecked(true);
     window.actions.clear();
     state.setRunningMode(RUNNING_MODE_RAMAN);

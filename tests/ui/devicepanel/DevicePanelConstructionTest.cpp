@@ -2,6 +2,7 @@
 // it reads at construction, the handlers its controls reach, and the settings of a selected
 // spectrometer that reach widgets, thread and settings.
 #include "ChildWidget.h"
+#include "DevicePanelProbe.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DevicePanel.h"
@@ -207,7 +208,7 @@ TEST_F(DevicePanelConstructionTest, ControlsReachTheirHandlers)
     EXPECT_EQ(DeviceSessionProbe::thread(p.session())->autoIntegrationTarget.load(), 1200u);
 
     // The integration spin drives the integration handler.
-    p.setMinimumIntegrationUs(1);
+    DevicePanelProbe::setMinimumIntegrationUs(p, 1);
     childNamed<NoWheelComboBox>(p, "integrationUnitCombo")->setCurrentIndex(1);
     childNamed<NoWheelSpinBox>(p, "integrationSpin")->setValue(7);
     EXPECT_EQ(p.integrationTimeInForceUs(), 7000u);
@@ -283,7 +284,7 @@ TEST_F(DevicePanelConstructionTest, SelectedDeviceSettingsReachWidgetsThreadAndS
         p.updateSpecDevice({"A"});
 
         EXPECT_EQ(probed, QStringList({"A"}));
-        EXPECT_EQ(p.segmentedIntegrationState(), c.segmental);
+        EXPECT_EQ(DevicePanelProbe::segmentedIntegrationState(p), c.segmental);
         EXPECT_EQ(childNamed<QCheckBox>(p, "hardSubsectionCheck")->isChecked(), c.hard) << c.segmental;
         EXPECT_EQ(childNamed<QCheckBox>(p, "subsectionIntegralCheck")->isChecked(), c.soft) << c.segmental;
         EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "exposureSpin")->isEnabled(), c.exposureEnabled) << c.segmental;

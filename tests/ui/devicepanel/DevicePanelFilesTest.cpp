@@ -2,6 +2,7 @@
 // appended, periodic and time-series spectrum files, the output folders of a continuous run, the
 // colour files and the start of the fast-save writer.
 #include "ConfigManager.h"
+#include "DevicePanelProbe.h"
 #include "DevicePanel.h"
 #include "DeviceSessionProbe.h"
 #include "MeasurementHub.h"
@@ -208,7 +209,7 @@ TEST_F(DevicePanelFilesTest, OneFileHasOneHeaderAndATimedRowPerSpectrum)
         ASSERT_TRUE(m.hasMatch()) << qPrintable(lines[i + 1]);
         EXPECT_EQ(m.captured(1).toInt(), i);
     }
-    EXPECT_EQ(lines[3].left(19), panel->lastSpectrumRowTime().toString("yyyy/MM/dd hh:mm:ss"));
+    EXPECT_EQ(lines[3].left(19), DevicePanelProbe::lastSpectrumRowTime(*panel).toString("yyyy/MM/dd hh:mm:ss"));
     // The colour rows go to "_color.csv" with one header.
     const QString colour = path.left(path.size() - 4) + "_color.csv";
     EXPECT_EQ(readText(colour), "1:测量标准：,3:XYZ,\nCIE 1931,1.00: 2.00: 3.00,\nCIE 1931,1.00: 2.00: 3.00,\n"
@@ -238,7 +239,7 @@ TEST_F(DevicePanelFilesTest, PeriodicRowsCarryTheSampleCounter)
                                                    "5,CIE 1931,1.00: 2.00: 3.00,23.5,\n"
                                                    "5,CIE 1931,1.00: 2.00: 3.00,23.5,\n");
     panel->setPeriodLayout(false, panel->periodSamplesToSkip());
-    panel->setPeriodStart(QDateTime(QDate(2024, 5, 1), QTime(10, 2, 3)));
+    DevicePanelProbe::setPeriodStart(*panel, QDateTime(QDate(2024, 5, 1), QTime(10, 2, 3)));
     panel->measurementHub().saveColourFile();
     EXPECT_EQ(readText(dir + "/period-01-10-02-03-color.csv"),
               "1:测量标准：,CIE 1931\n3:XYZ,1.00, 2.00, 3.00\n温度(℃),23.5\n");
@@ -248,7 +249,7 @@ TEST_F(DevicePanelFilesTest, TheHundredAndFirstFileOfAContinuousRunGoesToANewFol
 {
     panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     int made = 0;
-    panel->setFileClock([&made] { return QDateTime(QDate(2024, 5, 1), QTime(10, 2, 3)).addSecs(made++); });
+    DevicePanelProbe::setFileClock(*panel, [&made] { return QDateTime(QDate(2024, 5, 1), QTime(10, 2, 3)).addSecs(made++); });
     for (int i = 0; i < 101; ++i) {
         ASSERT_TRUE(panel->saveSpectrumCsv(0, dir + QString("/run_%1.csv").arg(i), false));
     }

@@ -2,6 +2,7 @@
 // simulated SDK, the refusals while acquiring, power and wavelength rules, the lamps, the LED, the
 // shutter choice, the panel's half of the light presets, and that no path leaves a laser on.
 #include "ChildWidget.h"
+#include "DevicePanelProbe.h"
 #include "PanelControlsFixture.h"
 
 #include "NoWheelComboBox.h"
@@ -31,7 +32,7 @@ protected:
         DevicePanel &p = makePanel();
         store()->setLaser(laser);
         childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->setValue(power);
-        p.setLaserReady(true);
+        DevicePanelProbe::setLaserReady(p, true);
         clearLogs();
         return p;
     }
@@ -125,7 +126,7 @@ TEST_F(DevicePanelLightControlsTest, EachInterfaceSwitchesItsOwnLaser)
         }
         childNamed<QRadioButton>(p, "laserOnRadio")->setChecked(true);
         EXPECT_EQ(laserCalls(c.laser), c.on) << c.laser;
-        EXPECT_EQ(p.laserSwitching(), int(CollectThread::LaserHeld));
+        EXPECT_EQ(DevicePanelProbe::laserSwitching(p), int(CollectThread::LaserHeld));
         EXPECT_TRUE(referenceActionsEnabled()) << c.laser;
         EXPECT_TRUE(prompter.prompts.isEmpty()) << c.laser;
         if (c.laser != LaserInterfaceManual)
@@ -141,7 +142,7 @@ TEST_F(DevicePanelLightControlsTest, EachInterfaceSwitchesItsOwnLaser)
         clearLogs();
         childNamed<QRadioButton>(p, "laserAutoRadio")->setChecked(true);
         EXPECT_EQ(laserCalls(c.laser), c.automatic) << c.laser;
-        EXPECT_EQ(p.laserSwitching(), int(CollectThread::LaserAuto));
+        EXPECT_EQ(DevicePanelProbe::laserSwitching(p), int(CollectThread::LaserAuto));
         EXPECT_FALSE(emitting(c.laser)) << c.laser;
         dropPanel();
         SpectrometerManager::resetInstance();
@@ -177,7 +178,7 @@ TEST_F(DevicePanelLightControlsTest, TheTriggerFiredAndLedInterfacesHaveNoLaserT
     for (int laser : {int(LaserInterfaceTriggerFired), int(LaserInterfaceLed), 5}) {
         DevicePanel &p = laserPanel(laser);
         childNamed<QRadioButton>(p, "laserOnRadio")->setChecked(true);
-        EXPECT_FALSE(p.isLaserReady()) << laser;
+        EXPECT_FALSE(DevicePanelProbe::isLaserReady(p)) << laser;
         EXPECT_EQ(prompter.texts(), QStringList{"未发现激光器设备"}) << laser;
         EXPECT_TRUE(laserCalls(-1).isEmpty()) << laser;
         clearLogs();
@@ -202,7 +203,7 @@ TEST_F(DevicePanelLightControlsTest, SwitchingIsRefusedWhileAnAcquisitionRuns)
     EXPECT_EQ(prompter.texts(), (QStringList{"采集数据还没有完成", "采集数据还没有完成", "采集数据还没有完成"}));
     EXPECT_TRUE(usb.log.calls().isEmpty());
     EXPECT_EQ(store()->getLaser(), int(LaserInterfaceUsb)) << "the interface stays";
-    EXPECT_EQ(p.laserInterfaceInUse(), int(LaserInterfaceOnBoard));
+    EXPECT_EQ(DevicePanelProbe::laserInterfaceInUse(p), int(LaserInterfaceOnBoard));
     thread->release.release();
     ASSERT_TRUE(thread->wait(TestSupport::waitCeilingMs));
 }
@@ -232,7 +233,7 @@ TEST_F(DevicePanelLightControlsTest, LaserOffIsSentEvenWhenTheListFoundNoLaser)
 {
     DevicePanel &p = laserPanel(LaserInterfaceUsbToSerial);
     childNamed<QRadioButton>(p, "laserOnRadio")->setChecked(true);
-    p.setLaserReady(false);
+    DevicePanelProbe::setLaserReady(p, false);
     module.log.clear();
     actions.clear();
     childNamed<QRadioButton>(p, "laserOffRadio")->setChecked(true);
@@ -392,14 +393,14 @@ TEST_F(DevicePanelLightControlsTest, InterfaceChoice)
 {
     DevicePanel &p = laserPanel(LaserInterfaceUsb);
     childNamed<NoWheelComboBox>(p, "laserInterfaceCombo")->setCurrentIndex(LaserInterfaceSerialPort);
-    EXPECT_EQ(p.laserInterfaceInUse(), int(LaserInterfaceSerialPort));
+    EXPECT_EQ(DevicePanelProbe::laserInterfaceInUse(p), int(LaserInterfaceSerialPort));
     EXPECT_EQ(store()->getLaser(), int(LaserInterfaceUsb)) << "outside Raman only the member";
     EXPECT_FALSE(thread->isRunning());
 
-    p.setLaserListRebuilding(true);
+    DevicePanelProbe::setLaserListRebuilding(p, true);
     childNamed<NoWheelComboBox>(p, "laserInterfaceCombo")->setCurrentIndex(LaserInterfaceUsbToSerial);
-    EXPECT_EQ(p.laserInterfaceInUse(), int(LaserInterfaceSerialPort)) << "ignored while the list is rebuilt";
-    p.setLaserListRebuilding(false);
+    EXPECT_EQ(DevicePanelProbe::laserInterfaceInUse(p), int(LaserInterfaceSerialPort)) << "ignored while the list is rebuilt";
+    DevicePanelProbe::setLaserListRebuilding(p, false);
 
     p.workbenchState().chooseRunningMode(RUNNING_MODE_RAMAN);
     childNamed<QLabel>(p, "laserStatusLabel")->setText("已连接");
@@ -522,7 +523,7 @@ TEST_F(DevicePanelLightControlsTest, PresetsShapeTheLaserGroup)
         childNamed<NoWheelComboBox>(p, "laserInterfaceCombo")->setCurrentIndex(LaserInterfaceUsb);
         childNamed<NoWheelComboBox>(p, "laserDeviceCombo")->addItem("VL785-SN0042");
         childNamed<QRadioButton>(p, "laserOnRadio")->setText("LASERON");
-        p.setLaserReady(false);
+        DevicePanelProbe::setLaserReady(p, false);
         NormalizationType = 0;
         childNamed<NoWheelSpinBox>(p, "expectedIntensitySpin")->show();
         childNamed<QRadioButton>(p, "laserOffRadio")->setChecked(true);
@@ -535,7 +536,7 @@ TEST_F(DevicePanelLightControlsTest, PresetsShapeTheLaserGroup)
         EXPECT_EQ(childNamed<QRadioButton>(p, "laserAutoRadio")->isChecked(), c.autoChecked) << c.mode;
         EXPECT_EQ(childNamed<QRadioButton>(p, "laserOffRadio")->isChecked(), !c.autoChecked) << c.mode;
         EXPECT_EQ(childNamed<QRadioButton>(p, "laserOnRadio")->isEnabled(), c.radiosEnabled) << c.mode;
-        EXPECT_EQ(p.laserSwitching(), c.switchMode) << c.mode;
+        EXPECT_EQ(DevicePanelProbe::laserSwitching(p), c.switchMode) << c.mode;
         EXPECT_EQ(childNamed<QRadioButton>(p, "laserOnRadio")->text(), c.onText) << c.mode;
         auto *group = qobject_cast<QGroupBox *>(childNamed<NoWheelComboBox>(p, "laserDeviceCombo")->parentWidget());
         ASSERT_NE(group, nullptr);
@@ -550,12 +551,12 @@ TEST_F(DevicePanelLightControlsTest, PresetsShapeTheLaserGroup)
         EXPECT_EQ(childNamed<NoWheelComboBox>(p, "laserInterfaceCombo")->currentIndex(), c.interfaceRow) << c.mode;
         EXPECT_EQ(store()->getLaser(), c.laserSetting) << c.mode;
         if (c.preset == LightPresetManualLaser || c.preset == LightPresetConcentration)
-            EXPECT_EQ(p.laserInterfaceInUse(), c.laserSetting) << c.mode;
+            EXPECT_EQ(DevicePanelProbe::laserInterfaceInUse(p), c.laserSetting) << c.mode;
         QStringList items;
         for (int i = 0; i < childNamed<NoWheelComboBox>(p, "laserDeviceCombo")->count(); ++i)
             items << childNamed<NoWheelComboBox>(p, "laserDeviceCombo")->itemText(i);
         EXPECT_EQ(items, c.laserItems) << c.mode;
-        EXPECT_EQ(p.isLaserReady(), c.preset == LightPresetLed) << c.mode;
+        EXPECT_EQ(DevicePanelProbe::isLaserReady(p), c.preset == LightPresetLed) << c.mode;
         const bool none = c.preset == LightPresetManualLaser || c.preset == LightPresetLed;
         EXPECT_EQ(NormalizationType.load(), none ? 5 : 0) << c.mode;
         EXPECT_EQ(childNamed<NoWheelComboBox>(p, "shutterCombo")->isHidden(), c.shutterHidden) << c.mode;

@@ -2,6 +2,7 @@
 // with the standard kept after a lookup, irradiance with its calibration and tips, and the ratio
 // over the gathered spectrometers with the capture rules.
 #include "ChildWidget.h"
+#include "DevicePanelProbe.h"
 #include "ConfigManager.h"
 #include "DevicePanel.h"
 #include "PanelHookHosts.h"
@@ -75,7 +76,7 @@ protected:
 TEST_F(DevicePanelModesTest, TransmittanceAndAbsorbanceFollowTheRadioButton)
 {
     const QVector<double> w{400, 500, 600}, s(3, 1500.0), ds(3, 500.0), white(3, 4500.0), wd(3, 500.0);
-    panel->setIntegrationTimeInForce(100000);
+    DevicePanelProbe::setIntegrationTimeInForce(*panel, 100000);
     panel->referenceSpectra().referenceIntegrationUs = 200000;
     QList<QVector<double>> absorbance;
     QObject::connect(panel.get(), &DevicePanel::absorbanceSignal,

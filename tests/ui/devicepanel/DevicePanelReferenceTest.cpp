@@ -1,6 +1,7 @@
 // The device panel's reference slots: the running mode after a stored reference, a white-board
 // file that cannot be written, and the calibration import's messages.
 #include "ChildWidget.h"
+#include "DevicePanelProbe.h"
 #include "ConfigManager.h"
 #include "DevicePanel.h"
 #include "NoWheelComboBox.h"
@@ -135,11 +136,11 @@ TEST_F(DevicePanelReferenceTest, WavelengthOffsetsFromTheStandardFile)
 {
     const QString app = TestSupport::makeTempDir("app");
     QDir::setCurrent(app);
-    EXPECT_TRUE(DevicePanel().wavelengthOffsetTable().isEmpty());
+    EXPECT_TRUE(DevicePanelProbe::wavelengthOffsetTable(DevicePanel()).isEmpty());
     QFile file(QDir(app).filePath("std.txt"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("1.5,2\r\n-0.25,3\n4,5");
     file.close();
     DevicePanel panel;
-    EXPECT_EQ(panel.wavelengthOffsetTable(), (QVector<double>{1.5, -0.25, 4}));
+    EXPECT_EQ(DevicePanelProbe::wavelengthOffsetTable(panel), (QVector<double>{1.5, -0.25, 4}));
 }

@@ -4,6 +4,7 @@
 // pseudo-terminal, the stored settings of a device list, the remembered device of a mode, and the
 // trigger-mode numbers, external-trigger question and xenon timing.
 #include "ChildWidget.h"
+#include "DevicePanelProbe.h"
 #include "DeviceSessionProbe.h"
 #include "PanelControlsFixture.h"
 
@@ -43,7 +44,7 @@ protected:
         const QString key = openUsb(0, s);
         childNamed<NoWheelComboBox>(*panel, "deviceCombo")->addItem(key);
         // The device's minimum as the panel keeps it (the simulated device reports 10 us).
-        panel->setMinimumIntegrationUs(minimumUs);
+        DevicePanelProbe::setMinimumIntegrationUs(*panel, minimumUs);
         thread->deviceCount.store(1);
         prompter.prompts.clear();
         sdk->clearCallLog();
@@ -199,7 +200,7 @@ TEST_F(DevicePanelSettingsTest, SegmentedIntegrationBoxesAndSlice)
     childNamed<QCheckBox>(p, "subsectionIntegralCheck")->click();
     EXPECT_FALSE(childNamed<QCheckBox>(p, "autoIntegrationCheck")->isChecked());
     EXPECT_FALSE(childNamed<QCheckBox>(p, "hardSubsectionCheck")->isChecked());
-    EXPECT_EQ(p.segmentedIntegrationState(), int(SegmentalSoft));
+    EXPECT_EQ(DevicePanelProbe::segmentedIntegrationState(p), int(SegmentalSoft));
     EXPECT_EQ(store()->getSubsectionIntegralState(key), int(SegmentalSoft));
     EXPECT_TRUE(childNamed<NoWheelSpinBox>(p, "exposureSpin")->isEnabled());
 
@@ -215,7 +216,7 @@ TEST_F(DevicePanelSettingsTest, SegmentedIntegrationBoxesAndSlice)
     EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "exposureSpin")->toolTip(), QString("2ms"));
 
     childNamed<QCheckBox>(p, "subsectionIntegralCheck")->click();
-    EXPECT_EQ(p.segmentedIntegrationState(), int(SegmentalDisabled));
+    EXPECT_EQ(DevicePanelProbe::segmentedIntegrationState(p), int(SegmentalDisabled));
     EXPECT_FALSE(childNamed<NoWheelSpinBox>(p, "exposureSpin")->isEnabled());
 }
 
@@ -441,7 +442,7 @@ TEST_F(DevicePanelSettingsTest, SyncModeReachesManagerAndThread)
 {
     makePanel();
     panel->setSyncMode(SyncAllSlaves);
-    EXPECT_EQ(panel->spectrometerSyncMode(), int(SyncAllSlaves));
+    EXPECT_EQ(DevicePanelProbe::spectrometerSyncMode(*panel), int(SyncAllSlaves));
     EXPECT_EQ(thread->syncMode.load(), int(SyncAllSlaves));
 }
 
@@ -456,7 +457,7 @@ TEST_F(DevicePanelSettingsTest, SerialSpectrometerOpensClosesAndReopensByItsWhol
     childNamed<NoWheelComboBox>(p, "deviceCombo")->addItem(port);
     for (int round = 0; round < 2; ++round) {
         EXPECT_EQ(p.serialConnectFunc(), QString("串口光谱仪已打开：%1:K0001").arg(port)) << round;
-        ASSERT_TRUE(p.isSerialSpectrometerOpen()) << round;
+        ASSERT_TRUE(DevicePanelProbe::isSerialSpectrometerOpen(p)) << round;
         EXPECT_EQ(serialActionText, QString("关闭串口光谱仪"));
         EXPECT_EQ(thread->sourceKind.load(), int(CollectThread::SourceSerial));
         EXPECT_TRUE(DeviceSessionProbe::view(p.session())->serialConnected.load());
@@ -475,7 +476,7 @@ TEST_F(DevicePanelSettingsTest, SerialSpectrometerOpensClosesAndReopensByItsWhol
             EXPECT_TRUE(switches[1].endsWith("00be")) << switches[1].toStdString();
         }
         EXPECT_EQ(p.serialConnectFunc(), QString("串口光谱仪已关闭"));
-        EXPECT_FALSE(p.isSerialSpectrometerOpen());
+        EXPECT_FALSE(DevicePanelProbe::isSerialSpectrometerOpen(p));
         EXPECT_FALSE(SerialSpectrometer::getInstance()->isOpen());
         EXPECT_EQ(childNamed<NoWheelComboBox>(p, "deviceCombo")->currentText(), port) << "the whole port name comes back";
         EXPECT_EQ(serialActionText, QString("打开串口光谱仪"));
@@ -487,7 +488,7 @@ TEST_F(DevicePanelSettingsTest, SerialSpectrometerOpensClosesAndReopensByItsWhol
     EXPECT_EQ(p.serialConnectFunc(), QString("串口光谱仪打开失败，请检查串口"));
     EXPECT_EQ(prompter.titles(), QStringList{"错误"});
     EXPECT_EQ(prompter.texts(), QStringList{"串口光谱仪打开失败，请检查串口"});
-    EXPECT_FALSE(p.isSerialSpectrometerOpen());
+    EXPECT_FALSE(DevicePanelProbe::isSerialSpectrometerOpen(p));
 
     childNamed<NoWheelComboBox>(p, "deviceCombo")->clear();
     childNamed<NoWheelComboBox>(p, "deviceCombo")->addItem("SIM2048-PNL0001");
@@ -496,7 +497,7 @@ TEST_F(DevicePanelSettingsTest, SerialSpectrometerOpensClosesAndReopensByItsWhol
     EXPECT_TRUE(prompter.prompts.isEmpty()) << "no serial entry: no prompt, the outcome only";
     childNamed<NoWheelComboBox>(p, "deviceCombo")->addItem(port);
     EXPECT_EQ(p.serialConnectFunc(), QString("找到1个串口，请在设备列表中选择串口光谱仪"));
-    EXPECT_FALSE(p.isSerialSpectrometerOpen());
+    EXPECT_FALSE(DevicePanelProbe::isSerialSpectrometerOpen(p));
 }
 
 TEST_F(DevicePanelSettingsTest, RememberedDeviceOfAModeComesBackWithinTheList)
@@ -810,7 +811,7 @@ TEST_F(DevicePanelSettingsTest, ASegmentedModeOrSliceTheDeviceRefusesIsReportedA
         EXPECT_FALSE(prompter.texts().first().contains("积分时间")) << c.way << ": the time was taken";
         EXPECT_FALSE(childNamed<QCheckBox>(p, "subsectionIntegralCheck")->isChecked()) << c.way;
         EXPECT_FALSE(childNamed<QCheckBox>(p, "hardSubsectionCheck")->isChecked()) << c.way;
-        EXPECT_EQ(p.segmentedIntegrationState(), int(SegmentalDisabled)) << c.way;
+        EXPECT_EQ(DevicePanelProbe::segmentedIntegrationState(p), int(SegmentalDisabled)) << c.way;
         EXPECT_FALSE(childNamed<NoWheelSpinBox>(p, "exposureSpin")->isEnabled()) << c.way;
         EXPECT_EQ(store()->getSubsectionIntegralState(key), int(SegmentalDisabled)) << c.way;
         EXPECT_EQ(inForce(), before) << c.way;

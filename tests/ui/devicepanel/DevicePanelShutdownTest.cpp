@@ -1,6 +1,7 @@
 // What the device panel answers the main window's shutdown: waiting for the
 // acquisition thread, with a bound, and switching the configured light off.
 #include "ChildWidget.h"
+#include "DevicePanelProbe.h"
 #include "DeviceSessionProbe.h"
 #include "IdleAcquisitionHost.h"
 #include "CollectThread.h"
@@ -129,7 +130,7 @@ TEST_F(DevicePanelShutdownTest, LaserOffSwitchesTheConfiguredLightOff)
     RecordingUsbLaser usb;
     LaserDrivers drivers = CollectThread::programLaserDrivers();
     drivers.usbLaser = &usb;
-    panel.setLaserDrivers(drivers);
+    DevicePanelProbe::setLaserDrivers(panel, drivers);
     childNamed<NoWheelComboBox>(panel, "deviceCombo")->addItem(keys.value(0));
 
     ConfigManager::getInstance()->setLaser(LaserInterfaceOnBoard);

@@ -1,6 +1,7 @@
 // The integration time of the device panel: units, the automatic step-up, the display of a
 // given time, and the acquisition progress.
 #include "ChildWidget.h"
+#include "DevicePanelProbe.h"
 #include "ConfigManager.h"
 #include "DevicePanel.h"
 #include "IntegrationTime.h"
@@ -105,7 +106,7 @@ TEST_F(DevicePanelIntegrationTest, ShowingATimeRunsNoSlotAndStoresIt)
         {1500, 1500, "us"}, {90000000, 90, "s"}, {120000000, 2, "min."}, {3600000000ULL, 1, "h"}};
     for (const auto &c : cases) {
         QSignalSpy spin(childNamed<NoWheelSpinBox>(panel, "integrationSpin"), qOverload<int>(&QSpinBox::valueChanged));
-        panel.setIntegrationTimeInForce(42);
+        DevicePanelProbe::setIntegrationTimeInForce(panel, 42);
         panel.setIntegrationTimeUS(c.us);
         EXPECT_EQ(childNamed<NoWheelSpinBox>(panel, "integrationSpin")->value(), c.value) << c.us;
         EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "integrationUnitCombo")->currentText(), QString(c.unit)) << c.us;
@@ -129,7 +130,7 @@ TEST_F(DevicePanelIntegrationTest, EditingStepsTheUnitUpOnceWhenAsked)
 {
     sandbox->store()->setIntegralTimeUnitSelfAdaption(false);
     DevicePanel panel;
-    EXPECT_FALSE(panel.integrationUnitAdjusts());
+    EXPECT_FALSE(DevicePanelProbe::integrationUnitAdjusts(panel));
     panel.setIntegrationTimeUS(1500);
     childNamed<NoWheelSpinBox>(panel, "integrationSpin")->setValue(5000);
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "integrationUnitCombo")->currentIndex(), 0); // not asked: stays in us
@@ -147,9 +148,9 @@ TEST_F(DevicePanelIntegrationTest, EditingStepsTheUnitUpOnceWhenAsked)
 TEST_F(DevicePanelIntegrationTest, BelowTheMinimumTheMinimumIsShown)
 {
     DevicePanel panel;
-    panel.setMinimumIntegrationUs(3000);
+    DevicePanelProbe::setMinimumIntegrationUs(panel, 3000);
     panel.setIntegrationTimeUS(5000);
-    panel.setIntegrationTimeInForce(5000);
+    DevicePanelProbe::setIntegrationTimeInForce(panel, 5000);
     {
         const QSignalBlocker blocker(childNamed<NoWheelComboBox>(panel, "integrationUnitCombo"));
         childNamed<NoWheelComboBox>(panel, "integrationUnitCombo")->setCurrentIndex(0);
@@ -179,7 +180,7 @@ TEST_F(DevicePanelIntegrationTest, ProgressTicksAndASerialPortThatIsClosed)
 {
     DevicePanel panel;
     panel.skipStartupScan(); // no start-up scan: it would select a spectrometer and its time
-    panel.setIntegrationTimeInForce(2000000);
+    DevicePanelProbe::setIntegrationTimeInForce(panel, 2000000);
     QSignalSpy progress(&panel, &DevicePanel::collectProgress);
     ASSERT_TRUE(panel.prepareCollect());
     ASSERT_TRUE(progress.wait(10000));

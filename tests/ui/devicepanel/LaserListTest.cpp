@@ -1,5 +1,6 @@
 // The laser scan's list on the device panel.
 #include "ChildWidget.h"
+#include "DevicePanelProbe.h"
 #include "ConfigManager.h"
 #include "DevicePanel.h"
 #include "LaserList.h"
@@ -79,17 +80,17 @@ TEST(LaserList, ThePanelShowsTheOutcome)
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "laserInterfaceCombo")->currentIndex(), 2);
     EXPECT_TRUE(childNamed<NoWheelComboBox>(panel, "laserInterfaceCombo")->isEnabled());
     EXPECT_EQ(childNamed<QLabel>(panel, "laserStatusLabel")->text(), QString::fromUtf8("已连接"));
-    EXPECT_TRUE(panel.isLaserReady());
+    EXPECT_TRUE(DevicePanelProbe::isLaserReady(panel));
     EXPECT_TRUE(childNamed<QRadioButton>(panel, "laserAutoRadio")->isChecked());
     EXPECT_TRUE(childNamed<QRadioButton>(panel, "laserOffRadio")->isEnabled());
     EXPECT_EQ(childNamed<NoWheelSpinBox>(panel, "laserPowerSpin")->maximum(), 100);
     EXPECT_EQ(childNamed<NoWheelSpinBox>(panel, "laserPowerSpin")->value(), 100);
-    EXPECT_FALSE(panel.laserListRebuilding());
+    EXPECT_FALSE(DevicePanelProbe::laserListRebuilding(panel));
 
     childNamed<QLineEdit>(panel, "laserWavelengthEdit")->setText("785");
     panel.updateLaserDevice({""});
     EXPECT_EQ(sandbox.store()->getLaser(), 2);
-    EXPECT_FALSE(panel.isLaserReady());
+    EXPECT_FALSE(DevicePanelProbe::isLaserReady(panel));
     EXPECT_TRUE(childNamed<QRadioButton>(panel, "laserOffRadio")->isChecked());
     EXPECT_FALSE(childNamed<QRadioButton>(panel, "laserAutoRadio")->isEnabled());
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "laserDeviceCombo")->count(), 0);

@@ -3,6 +3,7 @@
 // message, the record and its twelve arrays, the drawing of the acquired records, and the
 // follow-up of each acquisition code and collection state.
 #include "ConfigManager.h"
+#include "DevicePanelProbe.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
@@ -200,10 +201,10 @@ TEST_F(MeasurementPipelineTest, AnEvenSavitzkyGolayWindowIsReportedAndCorrected)
 TEST_F(MeasurementPipelineTest, ADarkStillBuildsTheRecordAndEveryCodeClearsTheFlag)
 {
     for (int code : {int(CollectTaskDark), int(CollectTaskContinuous), 99}) {
-        panel->setProgressState(panel->progressTimer(), 700);
+        DevicePanelProbe::setProgressState(*panel, panel->progressTimer(), 700);
         run(y, code);
         EXPECT_FALSE(DeviceSessionProbe::view(panel->session())->spectrumInProcessing());
-        EXPECT_EQ(panel->progressElapsed(), code == CollectTaskContinuous ? 0 : 700);
+        EXPECT_EQ(DevicePanelProbe::progressElapsed(*panel), code == CollectTaskContinuous ? 0 : 700);
     }
     EXPECT_EQ(page->store.count(), 1);
     EXPECT_EQ(finished, 3);
@@ -287,7 +288,7 @@ TEST_F(MeasurementPipelineTest, AScanPointBecomesARecordOfItsGroup)
     ASSERT_EQ(pointFiles.size(), 1);
     EXPECT_TRUE(QRegularExpression("^DATA-scan-X0-Y1_\\d+\\.csv$").match(pointFiles.first()).hasMatch())
         << pointFiles.first().toStdString();
-    EXPECT_EQ(pipelineLinesOf(panel->scanSummaryPath()).size(), 2);
+    EXPECT_EQ(pipelineLinesOf(DevicePanelProbe::scanSummaryPath(*panel)).size(), 2);
     EXPECT_TRUE(host.calls.contains("hyperPoint"));
 
     // A later point adds no tree item and a row without a header; as a remote client the scan
@@ -301,7 +302,7 @@ TEST_F(MeasurementPipelineTest, AScanPointBecomesARecordOfItsGroup)
     pointFiles = pipelineFilesUnder(host.point.folder);
     ASSERT_EQ(pointFiles.size(), 2);
     EXPECT_TRUE(pointFiles.last().startsWith("DATA-scan-X1-Y1_")) << pointFiles.last().toStdString();
-    EXPECT_EQ(pipelineLinesOf(panel->scanSummaryPath()).size(), 3);
+    EXPECT_EQ(pipelineLinesOf(DevicePanelProbe::scanSummaryPath(*panel)).size(), 3);
 }
 
 TEST_F(MeasurementPipelineTest, KeptSpectraAreNumberedFromOne)

@@ -3,6 +3,7 @@
 // A device panel over the simulated SDK with fake lasers on interfaces 1, 2 and 3 and a window
 // played by hooks that record what the panel asks of it.
 #include "ChildWidget.h"
+#include "DevicePanelProbe.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DevicePanel.h"
@@ -85,7 +86,7 @@ protected:
         panel->workbenchState().setRunningMode(RUNNING_MODE_RAMAN);
         DevicePanel &p = *panel;
         p.skipStartupScan();
-        p.setLaserDrivers(drivers());
+        DevicePanelProbe::setLaserDrivers(p, drivers());
         thread = std::make_unique<PanelThread>(DeviceSessionProbe::view(p.session()).get(), drivers());
         DeviceSessionProbe::thread(p.session()) = thread.get();
         hooks.setSerialLaserExcitation = [this](double nm) { excitations << nm; };

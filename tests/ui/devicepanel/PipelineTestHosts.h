@@ -4,6 +4,7 @@
 // store, record page and plot; the automatic-processing panel as plain settings; the follow-up
 // pages record what they are asked.
 #include "ChildWidget.h"
+#include "DevicePanelProbe.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
@@ -167,7 +168,7 @@ inline std::unique_ptr<DevicePanel> openPipeline(std::unique_ptr<PageHost> &page
         *ys = yl.first();
         return true;
     };
-    panel->setIntegrationTimeInForce(100000);
+    DevicePanelProbe::setIntegrationTimeInForce(*panel, 100000);
     ChainPanel *chain = &host.chain;
     DevicePanel *shownPanel = panel.get();
     QObject::connect(shownPanel, &DevicePanel::smoothLambdaCorrected, shownPanel, [chain, shownPanel](const QString &text) {

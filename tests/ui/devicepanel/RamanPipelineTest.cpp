@@ -4,6 +4,7 @@
 // calibrations, the chain's interpolation per x-axis type and its baselines, the follow-ups and
 // a pending X-axis calibration.
 #include "ChildWidget.h"
+#include "DevicePanelProbe.h"
 #include "Baselines.h"
 #include "CalibrationFolders.h"
 #include "CollectThread.h"
@@ -175,7 +176,7 @@ TEST_F(RamanPipelineTest, ASaturatedPixelKeepsItsRawCountUnlessTheSlicesWereSumm
     for (const Case c : {Case{QString("NOPE-1"), 65536.0}, Case{wideKey, 262144.0}}) {
         DeviceSessionProbe::thread(panel->session())->setDeviceKey(c.key);
         for (int state : {0, 1, 2}) {
-            panel->setSegmentedIntegrationState(state);
+            DevicePanelProbe::setSegmentedIntegrationState(*panel, state);
             QVector<double> raw = s;
             raw[3] = c.fullScale;
             raw[4] = c.fullScale - 1;
@@ -188,7 +189,7 @@ TEST_F(RamanPipelineTest, ASaturatedPixelKeepsItsRawCountUnlessTheSlicesWereSumm
     }
     // A 16-bit device's 65535 lies below the full scale and loses its dark.
     DeviceSessionProbe::thread(panel->session())->setDeviceKey("NOPE-1");
-    panel->setSegmentedIntegrationState(0);
+    DevicePanelProbe::setSegmentedIntegrationState(*panel, 0);
     QVector<double> raw = s;
     raw[0] = 65535;
     run(raw);
@@ -200,7 +201,7 @@ TEST_F(RamanPipelineTest, OffDarkExcludesTheAmbientBackgroundWhichThenCancelsThe
     run(s);
     const QVector<double> offDark = page->store.lastRecord.value(RecordKey::OffDark).value<QVector<double>>();
     // The record page's "保存光谱为环境背景" keeps that array as the background.
-    panel->setAmbientBackground(offDark);
+    DevicePanelProbe::setAmbientBackground(*panel, offDark);
     run(s);
     expectNear(last().darkSubtractedSpectra, QVector<double>(16, 0.0), 1e-9, "L");
     expectNear(last().processedSpectra, QVector<double>(16, 0.0), 1e-9, "Y");
@@ -212,8 +213,8 @@ TEST_F(RamanPipelineTest, FilesOfAnotherLengthAreIgnored)
     const QVector<double> short15(15, 3.0);
     writeColumn(tablePath(), short15);
     writeColumn(intensityPath(), short15);
-    panel->setAmbientBackground(short15);
-    panel->setWavelengthOffsets(QVector<double>(16, 0.5));
+    DevicePanelProbe::setAmbientBackground(*panel, short15);
+    DevicePanelProbe::setWavelengthOffsets(*panel, QVector<double>(16, 0.5));
     run(s);
     const SpectrumArraySet a = last();
     EXPECT_EQ(a.wavelengths, x);
@@ -226,9 +227,9 @@ TEST_F(RamanPipelineTest, FilesOfAnotherLengthAreIgnored)
     EXPECT_EQ(a.resampledSpectra, s);
 
     // Offsets of another length become zeros, and stay so.
-    panel->setWavelengthOffsets(QVector<double>(15, 1.0));
+    DevicePanelProbe::setWavelengthOffsets(*panel, QVector<double>(15, 1.0));
     run(s);
-    EXPECT_EQ(panel->wavelengthOffsetTable(), QVector<double>(16, 0.0));
+    EXPECT_EQ(DevicePanelProbe::wavelengthOffsetTable(*panel), QVector<double>(16, 0.0));
     expectNear(last().ramanShifts, shiftsOf(x), 1e-9, "shifts");
 }
 
@@ -240,7 +241,7 @@ TEST_F(RamanPipelineTest, AValidTableIsTheShiftAxisWhileTheWavenumbersTakeTheOff
         offsets << 0.1 * i;
     }
     writeColumn(tablePath(), table);
-    panel->setWavelengthOffsets(offsets);
+    DevicePanelProbe::setWavelengthOffsets(*panel, offsets);
     run(s);
     const SpectrumArraySet a = last();
     EXPECT_EQ(a.ramanShifts, table);
@@ -482,11 +483,11 @@ TEST_F(RamanPipelineTest, PeriodCollectionSkipsThenWritesWithTheTimeAppended)
 
 TEST_F(RamanPipelineTest, TheProgressTimerStopsWithASingleFrameOnly)
 {
-    panel->setProgressState(panel->startTimer(100000), 1200);
+    DevicePanelProbe::setProgressState(*panel, panel->startTimer(100000), 1200);
     panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     run(s, CollectTaskContinuous);
     EXPECT_NE(panel->progressTimer(), 0);
-    EXPECT_EQ(panel->progressElapsed(), 0);
+    EXPECT_EQ(DevicePanelProbe::progressElapsed(*panel), 0);
     panel->workbenchState().setCollectState(COLLECT_SINGLE);
     run(s, CollectTaskSingle);
     EXPECT_EQ(panel->progressTimer(), 0);
@@ -522,7 +523,7 @@ TEST_F(RamanPipelineTest, AScanPointIsRecordedSavedAndMovesTheScanOn)
     EXPECT_FALSE(files[0].contains('/')) << files[0].toStdString();
     EXPECT_TRUE(files[0].startsWith("DATA-")) << files[0].toStdString();
     EXPECT_TRUE(files[0].contains("-X0-Y1")) << files[0].toStdString();
-    EXPECT_EQ(pipelineLinesOf(panel->scanSummaryPath()).size(), 2);
+    EXPECT_EQ(pipelineLinesOf(DevicePanelProbe::scanSummaryPath(*panel)).size(), 2);
     EXPECT_TRUE(host.calls.contains("hyperPoint"));
 
     // A later point only appends; as a remote client it is recorded and saved, the scan not told.
@@ -536,7 +537,7 @@ TEST_F(RamanPipelineTest, AScanPointIsRecordedSavedAndMovesTheScanOn)
     files = pipelineFilesUnder(host.periodPath);
     ASSERT_EQ(files.size(), 2);
     EXPECT_TRUE(files[1].contains("-X1-Y1")) << files[1].toStdString();
-    EXPECT_EQ(pipelineLinesOf(panel->scanSummaryPath()).size(), 3);
+    EXPECT_EQ(pipelineLinesOf(DevicePanelProbe::scanSummaryPath(*panel)).size(), 3);
     EXPECT_FALSE(host.calls.contains("hyperPoint"));
 }
 

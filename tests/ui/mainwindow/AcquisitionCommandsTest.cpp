@@ -2,6 +2,7 @@
 // single, continuous and reference commands, refusals, the laser-use time, the remote roles, the
 // cached-spectra wait and the small commands around them.
 #include "ChildWidget.h"
+#include "DevicePanelProbe.h"
 #include "CollectEfficiencyPanel.h"
 #include "CollectThread.h"
 #include "DataSource.h"
@@ -129,7 +130,7 @@ TEST_F(AcquisitionCommandsTest, EveryCommandReportsItsOwnOutcome)
     stale();
     w->serialConnectMenuFunc();
     EXPECT_EQ(status->text(), QString::fromUtf8("串口光谱仪打开失败，请检查串口"));
-    EXPECT_FALSE(panel->isSerialSpectrometerOpen());
+    EXPECT_FALSE(DevicePanelProbe::isSerialSpectrometerOpen(*panel));
     prompter.prompts.clear();
     Q_EMIT DeviceSessionProbe::thread(panel->session())->deviceSpecFound(keys);
     stale();

@@ -2,6 +2,7 @@
 // stored switches of the "设置" menu: what the operator is told, what is stored and which real
 // window or page each one brings up.
 #include "DeviceSessionProbe.h"
+#include "DevicePanelProbe.h"
 #include "MainWindowFixture.h"
 
 #include "AddToBaseDialog.h"
@@ -447,7 +448,7 @@ TEST_F(InstrumentCommandsTest, ANewDeviceReimportsItsBlackbodyCalibrationIntoThe
     ASSERT_NE(status, nullptr);
     status->clear();
     // The device's folder holds no calibration file: the page says so.
-    w->devicePanel->modeHost().reimportBlackbodyCalibration();
+    DevicePanelProbe::modeHost(*w->devicePanel).reimportBlackbodyCalibration();
     EXPECT_EQ(status->text(), u("导入失败 原因：未生成校准文件"));
 }
 
@@ -764,7 +765,7 @@ protected:
     // The panel's start-up scan would reopen the devices during the commands' pauses.
     static void holdStartupScan(MainWindow *w)
     {
-        if (const int timer = w->devicePanel->startupScanTimer())
+        if (const int timer = DevicePanelProbe::startupScanTimer(*w->devicePanel))
             w->devicePanel->killTimer(timer);
     }
     void list(MainWindow *w, const QStringList &keys)

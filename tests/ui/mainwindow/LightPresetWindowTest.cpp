@@ -2,6 +2,7 @@
 // operations-page buttons, tabs in order, library actions, menus, the "DB" tool bar, the microscope
 // pages and the display; the panel's actions; and that closing the window leaves no laser on.
 #include "ChildWidget.h"
+#include "DevicePanelProbe.h"
 #include "MainWindowFixture.h"
 #include "OperatePanel.h"
 
@@ -80,7 +81,7 @@ TEST_F(LightPresetWindowTest, EachPresetShapesTheWindow)
     for (const PresetWindowCase &c : cases) {
         store->setRunningMode(RUNNING_MODE_RAMAN);
         MainWindow *w = open();
-        ASSERT_EQ(&w->devicePanel->modeHost(), static_cast<DeviceModeHost *>(w->deviceModeHost.get()))
+        ASSERT_EQ(&DevicePanelProbe::modeHost(*w->devicePanel), static_cast<DeviceModeHost *>(w->deviceModeHost.get()))
             << "installed once the window is built";
         w->originalReduceDarkMode();  // a display the presets may change
         const bool colourBefore = titles(w->rightTabWidget).contains("颜色测量");
@@ -234,9 +235,9 @@ TEST_F(LightPresetWindowTest, ClosingTheWindowLeavesNoLaserOn)
         store->setRunningMode(RUNNING_MODE_RAMAN);
         MainWindow *w = open();
         DevicePanel *p = w->devicePanel;
-        p->setLaserDrivers(LaserDrivers{&usb, &port, &module});
+        DevicePanelProbe::setLaserDrivers(*p, LaserDrivers{&usb, &port, &module});
         store->setLaser(c.laser);
-        p->setLaserReady(true);
+        DevicePanelProbe::setLaserReady(*p, true);
         childNamed<QRadioButton>(*p, "laserOnRadio")->setChecked(true);
         ASSERT_TRUE(c.log->emitting()) << c.laser;
         prompter.buttonAnswers = {QMessageBox::Yes};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChildWidget.h"
+#include "DevicePanelProbe.h"
 #include "CameraSettingsWidget.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
@@ -125,7 +126,7 @@ protected:
         return QString("service stopped %1, acquisition ended %2, light off %3, camera open %4")
             .arg(int(PythonProcess::getInstance()->isStopRequested()))
             .arg(int(!panel->session().acquisitionRunning()))
-            .arg(int(panel->laserSwitching() == CollectThread::LaserHeld && childNamed<QRadioButton>(*panel, "laserOffRadio")->isChecked()))
+            .arg(int(DevicePanelProbe::laserSwitching(*panel) == CollectThread::LaserHeld && childNamed<QRadioButton>(*panel, "laserOffRadio")->isChecked()))
             .arg(int(ToupCameraThread::getInstance()->isCameraOpen()));
     }
 
@@ -134,7 +135,7 @@ protected:
     void watchShutdown(MainWindow *w)
     {
         window = w;
-        w->devicePanel->setLaserSwitching(CollectThread::LaserAuto);
+        DevicePanelProbe::setLaserSwitching(*w->devicePanel, CollectThread::LaserAuto);
         ToupCameraThread::getInstance()->openCamera(0);
         spectrometers.clear();
         spectrometers.probe = [this] { return shutdownProgress(); };

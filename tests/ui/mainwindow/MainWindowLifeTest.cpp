@@ -1,4 +1,5 @@
 #include "ChildWidget.h"
+#include "DevicePanelProbe.h"
 #include "DeviceSessionProbe.h"
 #include "MainWindowFixture.h"
 
@@ -159,7 +160,7 @@ TEST_F(MainWindowTest, CloseAnsweredNoThenYes)
     EXPECT_TRUE(spectrometers.calls.isEmpty()) << spectrometers.calls.join("\n").toStdString();
     EXPECT_FALSE(PythonProcess::getInstance()->isStopRequested());
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_CONTINUOUS));
-    EXPECT_EQ(w->devicePanel->laserSwitching(), int(CollectThread::LaserAuto));
+    EXPECT_EQ(DevicePanelProbe::laserSwitching(*w->devicePanel), int(CollectThread::LaserAuto));
     EXPECT_TRUE(ToupCameraThread::getInstance()->isCameraOpen());
     EXPECT_EQ(w->exitTimerId, 0);
 
@@ -211,7 +212,7 @@ TEST_F(MainWindowTest, QuitGoesThroughTheSameShutdown)
     ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
     DevicePanel *panel = w->devicePanel;
     ASSERT_TRUE(waitFor([panel] {
-        return !panel->startupScanPending() && !panel->session().acquisitionRunning() && childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0;
+        return !DevicePanelProbe::startupScanPending(*panel) && !panel->session().acquisitionRunning() && childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0;
     }));
     QCoreApplication::sendPostedEvents();
     ASSERT_EQ(childNamed<NoWheelComboBox>(*panel, "deviceCombo")->currentText(), QString("Simulated Spectrometer"));
@@ -234,7 +235,7 @@ TEST_F(MainWindowTest, OneShutdownWhateverComesAfterTheFirstQuit)
     ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
     DevicePanel *panel = w->devicePanel;
     ASSERT_TRUE(waitFor([panel] {
-        return !panel->startupScanPending() && !panel->session().acquisitionRunning() && panel->listedDeviceCount() > 0;
+        return !DevicePanelProbe::startupScanPending(*panel) && !panel->session().acquisitionRunning() && panel->listedDeviceCount() > 0;
     }));
     QCoreApplication::sendPostedEvents();
     watchShutdown(w);

@@ -1,6 +1,7 @@
 // The operations page and the window's calibration-file commands on the real window, device panel
 // and record store, with the settings and the program folder in temporary folders.
 #include "ChildWidget.h"
+#include "DevicePanelProbe.h"
 #include "MainWindowFixture.h"
 #include "TimeSequenceDialog.h"
 
@@ -337,11 +338,11 @@ TEST_F(OperatePanelTest, RemovalsTellAndEmptyTheOffsetsOnlyAfterADeletion)
             // Present.
             QDir().mkpath(QFileInfo(c.path()).absolutePath());
             ASSERT_TRUE(writeAll(c.path(), "1\n")) << c.path().toStdString();
-            panel->setWavelengthOffsets({1, 2});
+            DevicePanelProbe::setWavelengthOffsets(*panel, {1, 2});
             prompter.prompts.clear();
             c.remove(verbose);
             EXPECT_FALSE(QFile::exists(c.path()));
-            EXPECT_TRUE(panel->wavelengthOffsetTable().isEmpty());
+            EXPECT_TRUE(DevicePanelProbe::wavelengthOffsetTable(*panel).isEmpty());
             if (verbose || c.alwaysVerbose) {
                 ASSERT_EQ(prompter.prompts.size(), 1);
                 EXPECT_EQ(prompter.prompts[0].title, "成功");
@@ -350,10 +351,10 @@ TEST_F(OperatePanelTest, RemovalsTellAndEmptyTheOffsetsOnlyAfterADeletion)
                 EXPECT_TRUE(prompter.prompts.isEmpty());
             }
             // Missing: the offsets stay.
-            panel->setWavelengthOffsets({1, 2});
+            DevicePanelProbe::setWavelengthOffsets(*panel, {1, 2});
             prompter.prompts.clear();
             c.remove(verbose);
-            EXPECT_EQ(panel->wavelengthOffsetTable().size(), 2);
+            EXPECT_EQ(DevicePanelProbe::wavelengthOffsetTable(*panel).size(), 2);
             if (verbose || c.alwaysVerbose) {
                 ASSERT_EQ(prompter.prompts.size(), 1);
                 EXPECT_EQ(prompter.prompts[0].title, "失败");

@@ -3,6 +3,7 @@
 // periodic run on the simulated spectrometer goes through the window's periodic command to the
 // device panel's periodic file.
 #include "ChildWidget.h"
+#include "DevicePanelProbe.h"
 #include "CollectThread.h"
 #include "DevicePanel.h"
 #include "DeviceSessionProbe.h"
@@ -88,7 +89,7 @@ TEST_F(PeriodPageWindowTest, APeriodicRunWritesThePeriodicFileThroughTheDevicePa
     prompter.pathAnswers << path;
     page->periodButton->click();
     EXPECT_TRUE(w->workbenchState().periodicRunActive());
-    EXPECT_EQ(panel->periodFileLayout(), 1);
+    EXPECT_EQ(DevicePanelProbe::periodFileLayout(*panel), 1);
     ASSERT_TRUE(waitFor([&] { return prompter.texts().contains("周期采集完成"); }));
     EXPECT_FALSE(w->workbenchState().periodicRunActive());
     EXPECT_TRUE(w->periodSavePath.isEmpty());

@@ -3,6 +3,7 @@
 // that writes "newWave.txt" in the program folder and is used by the next spectrum, and the
 // failures that keep the old table.
 #include "ChildWidget.h"
+#include "DevicePanelProbe.h"
 #include "MainWindowFixture.h"
 
 #include "CalibrateDialog.h"
@@ -226,14 +227,14 @@ TEST_F(RamanCalibrationWindowTest, TheDialogsAcquisitionRunsTheCalibrationOnceAn
     MainWindow *w = openListed();
     writeOldTable();
     store->setXAxisType(2);
-    w->devicePanel->setWavelengthOffsets({0.5, 0.5});
+    DevicePanelProbe::setWavelengthOffsets(*w->devicePanel, {0.5, 0.5});
     driver.mediumIndex = 3; // "乙醇"
     int seen = -1;
     int offsets = -1;
     // The pending substance and the offsets as the spectrum reaches the Raman processing.
     QObject::connect(w->devicePanel, &DevicePanel::spectrumArrived, w, [&] {
         seen = w->ramanCalibrationStandard;
-        offsets = w->devicePanel->wavelengthOffsetTable().size();
+        offsets = DevicePanelProbe::wavelengthOffsetTable(*w->devicePanel).size();
     });
     w->collectCalbrateAct->trigger();
     EXPECT_TRUE(driver.accepted);

@@ -1,4 +1,5 @@
 #include "AddToBaseDialog.h"
+#include "DevicePanelProbe.h"
 #include "MainWindowFixture.h"
 
 #include "CollectSettingWidget.h"
@@ -131,9 +132,9 @@ TEST_F(MainWindowTest, RecordCommandsReachTheWindowsPanels)
     ASSERT_NE(w->devicePanel, nullptr);
     EXPECT_EQ(w->ambientBackground(), w->devicePanel->ambientBackgroundStore());
     panel->saveSpecToAmbientBackground();
-    EXPECT_EQ(w->devicePanel->ambientBackgroundSpectrum(), QVector<double>({4, 5, 6}));
+    EXPECT_EQ(DevicePanelProbe::ambientBackgroundSpectrum(*w->devicePanel), QVector<double>({4, 5, 6}));
     panel->clearAmbientBackgroundAct->trigger();
-    EXPECT_TRUE(w->devicePanel->ambientBackgroundSpectrum().isEmpty());
+    EXPECT_TRUE(DevicePanelProbe::ambientBackgroundSpectrum(*w->devicePanel).isEmpty());
 
     // The absorbance display is the operations page's "吸光度".
     w->operatePanel->findChild<QRadioButton *>("absorbanceRadio")->setChecked(false);

@@ -1,5 +1,6 @@
 // The tab layout of the start mode, the mode switch and the display modes of the window.
 #include "ChildWidget.h"
+#include "DevicePanelProbe.h"
 #include "DeviceSessionProbe.h"
 #include "MainWindowFixture.h"
 
@@ -116,14 +117,14 @@ void windowPartOnly(MainWindow *w)
 void markPanel(DevicePanel *panel)
 {
     childNamed<QRadioButton>(*panel, "tungstenOnRadio")->show();
-    panel->setLaserSwitching(-1);
+    DevicePanelProbe::setLaserSwitching(*panel, -1);
 }
 
 // Whether the device panel took its part of a switch to `mode`.
 bool panelFollowed(DevicePanel *panel, int mode)
 {
     return childNamed<QRadioButton>(*panel, "tungstenOnRadio")->isHidden()
-           && panel->laserSwitching() == panelPresetRows(lightPresetForMode(mode)).laserSwitchMode;
+           && DevicePanelProbe::laserSwitching(*panel) == panelPresetRows(lightPresetForMode(mode)).laserSwitchMode;
 }
 
 QString checkedModeAction(MainWindow *w)

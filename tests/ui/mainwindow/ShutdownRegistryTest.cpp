@@ -1,4 +1,5 @@
 #include "ChildWidget.h"
+#include "DevicePanelProbe.h"
 #include "DeviceSessionProbe.h"
 #include "MainWindowFixture.h"
 
@@ -37,7 +38,7 @@ TEST_F(MainWindowTest, AConfirmedCloseResetsTheTriggerAndClosesTheSpectrometer)
     MainWindow *w = open();
     childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->addItem(keys.first());
     sdk->clearCallLog();
-    w->devicePanel->setLaserSwitching(CollectThread::LaserAuto);
+    DevicePanelProbe::setLaserSwitching(*w->devicePanel, CollectThread::LaserAuto);
     prompter.buttonAnswers = {QMessageBox::Yes};
     w->close();
 
@@ -51,7 +52,7 @@ TEST_F(MainWindowTest, AConfirmedCloseResetsTheTriggerAndClosesTheSpectrometer)
     EXPECT_LT(trigger, close);
     EXPECT_EQ(SpectrometerManager::getInstance()->getDeviceInfo("SIM-7").isOpen, 0);
     // The light source went off before the registry was touched.
-    EXPECT_EQ(w->devicePanel->laserSwitching(), int(CollectThread::LaserHeld));
+    EXPECT_EQ(DevicePanelProbe::laserSwitching(*w->devicePanel), int(CollectThread::LaserHeld));
     EXPECT_TRUE(childNamed<QRadioButton>(*w->devicePanel, "laserOffRadio")->isChecked());
     SpectrometerManager::resetInstance();
     sdk->resetSimulation();
@@ -116,9 +117,9 @@ TEST_F(SimulatedSdkWindowTest, AStartUpScanDueAtTheQuitNeverStarts)
     MainWindow *w = open();
     DevicePanel *panel = w->devicePanel;
     CollectThread *thread = DeviceSessionProbe::thread(panel->session());
-    const int due = panel->startupScanTimer();
+    const int due = DevicePanelProbe::startupScanTimer(*panel);
     ASSERT_NE(due, 0);
-    ASSERT_TRUE(panel->startupScanPending());
+    ASSERT_TRUE(DevicePanelProbe::startupScanPending(*panel));
 
     w->quit();  // outside an event loop: only the shutdown
     QTimerEvent dispatched(due);

@@ -2,6 +2,7 @@
 // as the table gives them, the real window, dialog or page it brings up, and no answer telling the
 // operator that the command is missing.
 #include "MainWindowFixture.h"
+#include "DevicePanelProbe.h"
 
 #include "WindowCommandTable.h"
 
@@ -410,7 +411,7 @@ TEST_F(WindowCommandSweepTest, EveryHookAndHostTheWindowInstallsIsInstalled)
         std::function<bool()> installed;
     } installed[] = {
         {"DevicePanel::setChromeHost", [&] { return &p->chromeHost() != DeviceChromeHost::none(); }},
-        {"DevicePanel::setModeHost", [&] { return &p->modeHost() != DeviceModeHost::none(); }},
+        {"DevicePanel::setModeHost", [&] { return &DevicePanelProbe::modeHost(*p) != DeviceModeHost::none(); }},
         {"DevicePanel::setRemoteHost", [&] { return &p->remoteHost() != DeviceRemoteHost::none(); }},
         {"DevicePanel::setRecordHost", [&] { return &p->recordHost() != DeviceRecordHost::none(); }},
         {"DevicePanel::setExportHost", [&] { return &p->exportHost() != DeviceExportHost::none(); }},
@@ -466,7 +467,7 @@ TEST_F(WindowCommandSweepTest, EveryHookAndHostTheWindowInstallsIsInstalled)
     // Left at the default on purpose: nothing the program reads (device record or SDK call) says
     // which spectrometer carries an on-board LED, so no device has one; the serial laser's
     // excitation goes to the process-wide port, as the default sends it.
-    EXPECT_EQ(&p->lightHost(), DeviceLightHost::none());
+    EXPECT_EQ(&DevicePanelProbe::lightHost(*p), DeviceLightHost::none());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // order with their words, the start states and marks, the status bar, and the actions reaching
 // their slots.
 #include "ChildWidget.h"
+#include "DevicePanelProbe.h"
 #include "MainWindowFixture.h"
 
 #include "BinningWidget.h"
@@ -907,7 +908,7 @@ TEST_F(WindowCommandsTest, TheExitEntryShutsDownLikeAConfirmedClose)
     ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
     DevicePanel *panel = w->devicePanel;
     ASSERT_TRUE(waitFor([panel] {
-        return !panel->startupScanPending() && !panel->session().acquisitionRunning() && childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0;
+        return !DevicePanelProbe::startupScanPending(*panel) && !panel->session().acquisitionRunning() && childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0;
     }));
     QCoreApplication::sendPostedEvents();
     watchShutdown(w);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "DevicePanel.h"
+#include "DevicePanelHosts.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+// What a test reads and sets inside a device panel that the program reaches only through the
+// panel's own controls and runs: the state groups behind the controls (laser, timing, scan,
+// corrections, files), the hosts in force and what the last start handed the thread.
+struct DevicePanelProbe
+{
+    static void setLaserDrivers(DevicePanel &p, const LaserDrivers &drivers) { p.laserDrivers = drivers; }
+    static DeviceModeHost & modeHost(const DevicePanel &p) { return *p.hosts.modes; }
+    static DeviceLightHost & lightHost(const DevicePanel &p) { return *p.hosts.lights; }
+    static bool isLaserReady(const DevicePanel &p) { return p.laserState.laserReady; }
+    static int segmentedIntegrationState(const DevicePanel &p) { return p.timingState.subsectionIntegralState; }
+    static int laserSwitching(const DevicePanel &p) { return p.laserState.laserSwitchMode; }
+    static int laserInterfaceInUse(const DevicePanel &p) { return p.laserState.laserInterface; }
+    static int spectrometerSyncMode(const DevicePanel &p) { return p.scanState.syncMode; }
+    static bool isSerialSpectrometerOpen(const DevicePanel &p) { return p.scanState.serialSpectrometerOpen; }
+    static bool startupScanPending(const DevicePanel &p) { return p.scanState.scanPending; }
+    static int startupScanTimer(const DevicePanel &p) { return p.scanState.scanTimerId; }
+    static bool integrationUnitAdjusts(const DevicePanel &p) { return p.timingState.integrationUnitAutoAdjust; }
+    static int progressElapsed(const DevicePanel &p) { return p.timingState.progressElapsedMs; }
+    static QVector<CollectStep> lastCollectConfiguration(const DevicePanel &p) { return p.lastConfiguration; }
+    static int continuousOutputFileCount(const DevicePanel &p) { return p.fileState.outputFolderFileCount; }
+    static QVector<double> wavelengthOffsetTable(const DevicePanel &p) { return p.correctionState.wavelengthOffsets; }
+    static void setWavelengthOffsets(DevicePanel &p, const QVector<double> &offsets) { p.correctionState.wavelengthOffsets = offsets; }
+    static QVector<double> ambientBackgroundSpectrum(const DevicePanel &p) { return p.correctionState.ambientBackground; }
+    static void setAmbientBackground(DevicePanel &p, const QVector<double> &spectrum) { p.correctionState.ambientBackground = spectrum; }
+    static void setLaserReady(DevicePanel &p, bool ready) { p.laserState.laserReady = ready; }
+    static void setLaserListRebuilding(DevicePanel &p, bool on) { p.laserState.updatingLaserList = on; }
+    static bool laserListRebuilding(const DevicePanel &p) { return p.laserState.updatingLaserList; }
+    static void setLaserSwitching(DevicePanel &p, int mode) { p.laserState.laserSwitchMode = mode; }
+    static void setIntegrationTimeInForce(DevicePanel &p, quint64 us) { p.timingState.integrationTimeUs = us; }
+    static void setMinimumIntegrationUs(DevicePanel &p, int us) { p.timingState.minIntegrationUs = us; }
+    static void setSegmentedIntegrationState(DevicePanel &p, int state) { p.timingState.subsectionIntegralState = state; }
+    static void setProgressState(DevicePanel &p, int timerId, int elapsedMs) { p.timingState.progressTimerId = timerId; p.timingState.progressElapsedMs = elapsedMs; }
+    static void setContinuousOutputFolder(DevicePanel &p, const QString &folder, int fileCount) { p.fileState.outputFolder = folder; p.fileState.outputFolderFileCount = fileCount; }
+    static int periodFileLayout(const DevicePanel &p) { return p.fileState.periodSingleFile; }
+    static void setPeriodStart(DevicePanel &p, const QDateTime &start) { p.fileState.periodStartTime = start; }
+    static QDateTime lastSpectrumRowTime(const DevicePanel &p) { return p.fileState.lastRowTime; }
+    static QString scanSummaryPath(const DevicePanel &p) { return p.fileState.scanSummaryFile; }
+    static void setFileClock(DevicePanel &p, std::function<QDateTime()> clock) { p.fileState.fileClock = std::move(clock); }
+    static void setExcitationWavelength(DevicePanel &p, double nm) { p.laserState.laserWavelength = nm; }
+};
