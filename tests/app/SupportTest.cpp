@@ -1,5 +1,4 @@
 #include "FixedWaits.h"
-#include "NormalizationType.h"
 #include "Prompter.h"
 #include "SafeNames.h"
 #include "RegistryStore.h"
@@ -90,11 +89,6 @@ TEST(Prompter, ScriptedMenusAndDialogs)
     EXPECT_EQ(scripted.prompts.last().kind, "dialog");
     EXPECT_EQ(scripted.prompts.last().title, "设置");
     Prompter::setInstance(nullptr);
-}
-
-TEST(NormalizationType, StartsAsNone)
-{
-    EXPECT_EQ(NormalizationType.load(), 5);
 }
 
 TEST(RegistryStore, MissingValueGivesDefaultAndWritesFlushAtOnce)

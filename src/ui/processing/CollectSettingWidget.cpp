@@ -1,7 +1,6 @@
 #include "CollectSettingWidget.h"
 
 #include "ConfigManager.h"
-#include "NormalizationType.h"
 #include "Prompter.h"
 #include "WorkbenchCodes.h"
 
@@ -291,7 +290,6 @@ void CollectSettingWidget::load()
 void CollectSettingWidget::setNormalizationType(int type)
 {
     normalizationMethod = type;
-    NormalizationType = type;
     qDebug() << "NormalizationType:" << type;
     announceSettings();
 }

@@ -24,8 +24,7 @@ class CollectSettingWidget : public QWidget
 public:
     explicit CollectSettingWidget(QMainWindow *parent = nullptr);
 
-    // Sets the normalisation method (the process-wide NormalizationType and the value's method)
-    // and logs it.
+    // Sets the normalisation method of the value the panel sends, and logs it.
     void setNormalizationType(int type);
 
     bool isAutoProcessingChecked() const;
