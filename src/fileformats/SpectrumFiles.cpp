@@ -1,4 +1,4 @@
-#include "SpectrumFileWriter.h"
+#include "SpectrumFiles.h"
 
 #include "Gramsspc.h"
 #include "JcampDx.h"
