@@ -1,5 +1,5 @@
 #include "FixedWaits.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SafeNames.h"
 #include "RegistryStore.h"
 #include "WriterTargetChecks.h"

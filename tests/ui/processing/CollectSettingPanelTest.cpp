@@ -1,7 +1,7 @@
 #include "CollectSettingWidget.h"
 
 #include "ConfigManager.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "TestSupport.h"
 
