@@ -1,5 +1,8 @@
-# Checks made while configuring, so that a mistake in the layout stops the configuration
-# with a message instead of showing up later as a header taken from the wrong folder.
+# Checks made while configuring, so that a mistake in the layout or in the lists the test
+# script reads stops the configuration with a message instead of showing up later as a
+# header taken from the wrong folder or a list entry that silently steers nothing.
+# The functions run inside a configuration and in script mode (cmake -P), which is how
+# tests/checks tests them.
 
 # Headers are included by their bare name from many include folders: two headers of one
 # name would resolve differently by target. Fails naming every such pair.
@@ -23,5 +26,99 @@ function(tarvex_check_header_names)
   if(problems)
     message(FATAL_ERROR "Two headers share a file name (includes name headers by file name only; "
                         "rename one):${problems}")
+  endif()
+endfunction()
+
+# The names of a list file's entries: the first word of each line that is neither empty nor a
+# comment ("#").
+function(tarvex_list_entries file out)
+  file(STRINGS ${file} lines)
+  set(entries)
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    if(line STREQUAL "" OR line MATCHES "^#")
+      continue()
+    endif()
+    string(REGEX MATCH "^[^ \t]+" entry "${line}")
+    list(APPEND entries "${entry}")
+  endforeach()
+  set(${out} ${entries} PARENT_SCOPE)
+endfunction()
+
+# Every entry of a list of test programs (tests/sanitize-targets.txt, tests/test-costs.txt)
+# names one of PROGRAMS; a second word on a line, when there is one, matches WORD (a regular
+# expression; WHAT says what it is).
+#   tarvex_check_program_list(<file> WORD <regex> WHAT <text> PROGRAMS <program>...)
+function(tarvex_check_program_list file)
+  cmake_parse_arguments(ARG "" "WORD;WHAT" "PROGRAMS" ${ARGN})
+  set(problems "")
+  tarvex_list_entries(${file} entries)
+  foreach(entry IN LISTS entries)
+    if(NOT entry IN_LIST ARG_PROGRAMS)
+      string(APPEND problems "\n  ${entry}")
+    endif()
+  endforeach()
+  if(problems)
+    message(FATAL_ERROR "${file} names test programs that do not exist:${problems}")
+  endif()
+  file(STRINGS ${file} lines)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]*#" OR NOT line MATCHES "^[ \t]*[^ \t]+[ \t]+([^ \t]+)")
+      continue()
+    endif()
+    if(NOT CMAKE_MATCH_1 MATCHES "^(${ARG_WORD})$")
+      message(FATAL_ERROR "${file}: \"${line}\": the second word is ${ARG_WHAT}")
+    endif()
+  endforeach()
+endfunction()
+
+# Every entry of tests/long-tests.txt (Suite.Test) names a test one of the test sources defines
+# (TEST, TEST_F or TEST_P; a parameterised test's instances carry a prefix and a suffix, so the
+# name is matched as the test's own part).
+function(tarvex_check_test_list file)
+  set(sources)
+  foreach(dir ${ARGN})
+    file(GLOB_RECURSE found ${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  set(defined)
+  foreach(source ${sources})
+    file(STRINGS ${source} lines REGEX "^[ \t]*TEST(_F|_P)?[ \t]*\\(")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "TEST(_F|_P)?[ \t]*\\([ \t]*([A-Za-z0-9_]+)[ \t]*,[ \t]*([A-Za-z0-9_]+)")
+        list(APPEND defined "${CMAKE_MATCH_2}.${CMAKE_MATCH_3}")
+      endif()
+    endforeach()
+  endforeach()
+  set(problems "")
+  tarvex_list_entries(${file} entries)
+  foreach(entry IN LISTS entries)
+    string(REGEX REPLACE "^[A-Za-z0-9_]+/([A-Za-z0-9_]+\\.[A-Za-z0-9_]+)/[0-9]+$" "\\1" plain "${entry}")
+    if(NOT plain IN_LIST defined)
+      string(APPEND problems "\n  ${entry}")
+    endif()
+  endforeach()
+  if(problems)
+    message(FATAL_ERROR "${file} names tests that no test source defines:${problems}")
+  endif()
+endfunction()
+
+# ThreadSanitizer suppressions: each line is "kind:pattern" with one of the kinds the sanitizer
+# knows and a pattern of name characters and "*" (a misspelt kind or a stray character makes the
+# sanitizer refuse the whole file at the first test).
+function(tarvex_check_tsan_suppressions file)
+  file(STRINGS ${file} lines)
+  set(problems "")
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    if(line STREQUAL "" OR line MATCHES "^#")
+      continue()
+    endif()
+    if(NOT line MATCHES "^(race|race_top|thread|mutex|signal|deadlock|called_from_lib):[A-Za-z0-9_:.*/<>~+-]+$")
+      string(APPEND problems "\n  ${line}")
+    endif()
+  endforeach()
+  if(problems)
+    message(FATAL_ERROR "${file} holds lines that are not \"kind:pattern\" suppressions:${problems}")
   endif()
 endfunction()
