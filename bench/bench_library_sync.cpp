@@ -5,7 +5,7 @@
 #include "DbManager.h"
 #include "DbNetworkHelper.h"
 #include "DbSQLiteHelper.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SynNetworkDbThread.h"
 
 #include <benchmark/benchmark.h>

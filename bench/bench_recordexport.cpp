@@ -3,7 +3,7 @@
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "BenchRecordHost.h"
 
 #include <benchmark/benchmark.h>

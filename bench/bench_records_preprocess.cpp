@@ -2,8 +2,8 @@
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "ProcessingChainSettings.h"
-#include "Prompter.h"
 #include "RecordPageHost.h"
+#include "ScriptedPrompter.h"
 
 #include <benchmark/benchmark.h>
 

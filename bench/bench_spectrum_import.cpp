@@ -6,7 +6,7 @@
 #include "DataSourcePanel.h"
 #include "FileReaderImport.h"
 #include "FileReaderManager.h"
-#include "SpectrumFileWriter.h"
+#include "SpectrumFiles.h"
 
 #include <benchmark/benchmark.h>
 

@@ -126,24 +126,22 @@ option(TARVEX_TEST_IN_SHARES "Run each test program's tests in a few processes" 
 
 # One GoogleTest program per subsystem: every .cpp of the test folder, with the
 # shared main that creates the offscreen Qt application and private HOME/XDG folders.
-# JOIN names test folders without a program of their own (paths from the project's
-# root) whose .cpp files this program compiles too: a subsystem's widget tests in
-# tests/ui/<subsystem> share its fixtures and cost no link of their own. Their
-# sources include this folder's fixtures by name.
+# A test folder without a program of its own joins one with tarvex_test_join.
 function(tarvex_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT;SHARES" "LIBS;LABELS;JOIN" ${ARGN})
-  set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  foreach(dir ${ARG_JOIN})
-    list(APPEND globs ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
-  endforeach()
-  file(GLOB sources CONFIGURE_DEPENDS ${globs})
+  if(ARG_JOIN)
+    message(FATAL_ERROR "tarvex_test(${name} ... JOIN ${ARG_JOIN}): a joining folder names the program "
+                        "itself, in its own CMakeLists.txt: tarvex_test_join(${name})")
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE tarvex_testmain ${ARG_LIBS})
-  if(ARG_JOIN)
-    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  endif()
+  # The precompiled headers wait for the sources of the folders that join the program
+  # (tarvex_test_finish).
   list(LENGTH sources count)
-  tarvex_precompile(${name} TEST SOURCES ${count} LINKS ${ARG_LIBS})
+  set_property(TARGET ${name} PROPERTY TARVEX_TEST_LINKS ${ARG_LIBS})
+  set_property(TARGET ${name} PROPERTY TARVEX_TEST_SOURCES ${count})
+  set_property(GLOBAL APPEND PROPERTY TARVEX_TEST_PROGRAMS ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
@@ -174,6 +172,43 @@ function(tarvex_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${name};${ARG_LABELS}"
                ENVIRONMENT "${environment}")
+endfunction()
+
+# The test folder of the caller compiles into the named program (made by tarvex_test in
+# another folder) instead of a program of its own: a subsystem's widget tests in
+# tests/ui/<subsystem> share its fixtures and cost no link of their own. Their sources
+# include the program's folder's fixtures by name.
+function(tarvex_test_join program)
+  if(NOT TARGET ${program})
+    message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR} joins ${program}, which no tarvex_test makes")
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  target_sources(${program} PRIVATE ${sources})
+  list(LENGTH sources count)
+  get_target_property(before ${program} TARVEX_TEST_SOURCES)
+  math(EXPR count "${before} + ${count}")
+  set_property(TARGET ${program} PROPERTY TARVEX_TEST_SOURCES ${count})
+  get_target_property(program_dir ${program} SOURCE_DIR)
+  target_include_directories(${program} PRIVATE ${program_dir})
+endfunction()
+
+# After every test folder: each program's precompiled headers by its final number of
+# sources, and the scripted prompter for each program that reaches the prompter.
+function(tarvex_test_finish)
+  get_property(programs GLOBAL PROPERTY TARVEX_TEST_PROGRAMS)
+  foreach(name ${programs})
+    get_target_property(count ${name} TARVEX_TEST_SOURCES)
+    get_target_property(links ${name} TARVEX_TEST_LINKS)
+    if(NOT links)
+      set(links)
+    endif()
+    tarvex_precompile(${name} TEST SOURCES ${count} LINKS ${links})
+    set(reached)
+    tarvex_collect_links(${name} reached)
+    if("tarvex_ui_widgets" IN_LIST reached)
+      target_link_libraries(${name} PRIVATE tarvex_test_prompter)
+    endif()
+  endforeach()
 endfunction()
 
 # The numeric tests of a program once more with OpenBLAS held to its baseline

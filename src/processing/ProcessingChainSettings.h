@@ -23,7 +23,7 @@ struct ProcessingChainSettings
     bool derivative = false;  // "4 - 光谱导数"
     int derivativeOrder = 0;  // 0 first, 1 second
     bool normalize = false;   // "5 - 光谱归一化"
-    // The normalisation method (NormalizationType's meaning, stored under "Normalization_type"):
+    // The normalisation method (stored under "Normalization_type"):
     // 0 max → 10000, 1 Euclidean norm, 2 standard normal variate, 3 log10, 4 internal-standard
     // peak, 5 none. The panel sets 5 while the master switch or the normalisation box is off.
     int normalizationType = 5;

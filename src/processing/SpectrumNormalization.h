@@ -2,7 +2,7 @@
 
 #include <QVector>
 
-// The normalisation step of automatic processing, by method (NormalizationType):
+// The normalisation step of automatic processing, by method (ProcessingChainSettings::normalizationType):
 //   0 y / max · 10000          1 y / ‖y‖₂          2 (y - mean) / sample std
 //   3 log10(y)                 4 y · 10000 / max of y within halfWidth of peak
 //   5 (or anything else) unchanged

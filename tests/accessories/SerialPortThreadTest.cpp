@@ -1,4 +1,4 @@
-#include "StageFixture.h"
+#include "TemperatureStageFixture.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

@@ -7,8 +7,8 @@
 #include "AutoIntegrationHost.h"
 #include "AutoIntegrationThread.h"
 #include "FixedWaits.h"
-#include "Prompter.h"
 #include "QueuedWait.h"
+#include "ScriptedPrompter.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

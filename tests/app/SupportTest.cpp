@@ -1,6 +1,5 @@
 #include "FixedWaits.h"
-#include "NormalizationType.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SafeNames.h"
 #include "RegistryStore.h"
 #include "WriterTargetChecks.h"
@@ -90,11 +89,6 @@ TEST(Prompter, ScriptedMenusAndDialogs)
     EXPECT_EQ(scripted.prompts.last().kind, "dialog");
     EXPECT_EQ(scripted.prompts.last().title, "设置");
     Prompter::setInstance(nullptr);
-}
-
-TEST(NormalizationType, StartsAsNone)
-{
-    EXPECT_EQ(NormalizationType.load(), 5);
 }
 
 TEST(RegistryStore, MissingValueGivesDefaultAndWritesFlushAtOnce)

@@ -1,5 +1,5 @@
 #include "FileReaderManager.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "TestFiles.h"
 #include "TestSupport.h"
 

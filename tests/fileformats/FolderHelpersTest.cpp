@@ -1,6 +1,6 @@
 #include "ConfigManager.h"
 #include "FileReaderManager.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "TestFiles.h"
 #include "TestSupport.h"
 

@@ -4,7 +4,7 @@
 #include "FileReaderManager.h"
 #include "FileSizeLimit.h"
 #include "JcampDx.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "TestFiles.h"
 #include "TestSupport.h"
 #include "WriterTargetChecks.h"

@@ -15,7 +15,7 @@
 #include "LocalLibraryDialogTest.h"
 #include "PeakMarkingControls.h"
 #include "PeakRecord.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SearchPanelHost.h"
 #include "SearchResultWidget.h"
 #include "SpectrumPlotter.h"

@@ -5,8 +5,8 @@
 #include "DbSQLiteHelper.h"
 #include "FakeLibraryServer.h"
 #include "LibraryTestSupport.h"
-#include "Prompter.h"
 #include "RunningModeLibrary.h"
+#include "ScriptedPrompter.h"
 #include "Toast.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "FixedWaits.h"
 #include "LibraryBrowserView.h"
 #include "NetworkLibraryProtocol.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SearchRequestSource.h"
 #include "TestSupport.h"
 

@@ -9,7 +9,7 @@
 #include "FixedWaits.h"
 #include "LibraryTestSupport.h"
 #include "NetworkTestFixture.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SynNetworkDbThread.h"
 #include "TestSupport.h"
 

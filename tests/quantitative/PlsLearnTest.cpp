@@ -4,7 +4,7 @@
 #include "PlsPred.h"
 
 #include "ConfigManager.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

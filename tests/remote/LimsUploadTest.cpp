@@ -4,8 +4,8 @@
 #include "ConfigManager.h"
 #include "FixedWaits.h"
 #include "HttpConnectSetting.h"
-#include "Prompter.h"
 #include "RemoteTestSupport.h"
+#include "ScriptedPrompter.h"
 #include "TestSupport.h"
 
 #include <QFile>

@@ -3,11 +3,11 @@
 // on a free, a bad and a taken port.
 #include "ConfigManager.h"
 #include "FixedWaits.h"
-#include "Prompter.h"
 #include "RecordingRemoteHost.h"
 #include "RemoteManager.h"
 #include "RemoteSettingWidget.h"
 #include "RemoteTestSupport.h"
+#include "ScriptedPrompter.h"
 #include "TcpClient.h"
 #include "TcpServer.h"
 #include "TestSupport.h"

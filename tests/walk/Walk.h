@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

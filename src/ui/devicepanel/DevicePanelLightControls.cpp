@@ -12,7 +12,6 @@
 #include "LogWidget.h"
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
-#include "NormalizationType.h"
 #include "Prompter.h"
 #include "SpectrometerManager.h"
 #include "WorkbenchCodes.h"
@@ -268,10 +267,10 @@ void DevicePanel::applyLightPreset(LightPreset preset)
     }
     if (rows.setsLaserReady)
         laserState.laserReady = true;
-    if (rows.noNormalisation) {
-        NormalizationType = 5;
+    // The window's processing panel takes the preset's normalisation itself; the log keeps
+    // the panel's line of it.
+    if (rows.noNormalisation)
         qDebug() << "NormalizationType:" << 5;
-    }
     applyRowChange(spectrometerUi.shutterCombo, rows.shutterRow);
     if (rows.expectedIntensity == Change::Hide)
         spectrometerUi.expectedIntensitySpin->hide();

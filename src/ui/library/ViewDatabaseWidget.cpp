@@ -15,6 +15,7 @@
 #include "LibrarySyncCoordinator.h"
 #include "ModifyBaseDialog.h"
 #include "Prompter.h"
+#include "SpectrumFiles.h"
 #include "SpectrumNormalization.h"
 #include "SpectrumPlotter.h"
 #include "SynNetworkDbThread.h"
@@ -611,22 +612,12 @@ void ViewDatabaseWidget::saveSpectrum()
         const QDateTime now = QDateTime::currentDateTime();
         const std::string organisation = ConfigManager::getInstance()->getOrganisationName().toStdString();
         JcampDx file;
-        file.setTitle(record.value("name").toString().toStdString());
+        SpectrumFiles::fillJcampCommon(file, record.value("name").toString(), now, record.value("laserlength").toString(),
+                                       record.value("laserlevel").toString(), record.value("intgrtime").toString(), x, y);
         file.setOrigin(organisation);
         file.setOwner(organisation);
-        file.setDate(now.toString("yyyy-MM-dd").toStdString());
-        file.setTime(now.toString("hh:mm:ss").toStdString());
-        file.setResolution(1.0);
-        file.setDeltaX(1.0);
         file.setXUnits("Raman Shift(cm-1)");
         file.setYUnits("Intensity");
-        file.setXFactor(1.0);
-        file.setYFactor(1.0);
-        file.setNPoints(x.size());
-        file.setLabel("LASERLENGTH", record.value("laserlength").toString().toStdString());
-        file.setLabel("LASERLEVEL", record.value("laserlevel").toString().toStdString());
-        file.setLabel("INTGRTIME", record.value("intgrtime").toString().toStdString());
-        file.setXYData(x.size(), x.constData(), y.constData());
         written = file.writeFile(path.toStdWString());
     }
     if (!written)

@@ -1,7 +1,6 @@
 #include "CollectSettingWidget.h"
 
 #include "ConfigManager.h"
-#include "NormalizationType.h"
 #include "Prompter.h"
 #include "WorkbenchCodes.h"
 #include "WorkbenchState.h"
@@ -292,7 +291,6 @@ void CollectSettingWidget::load()
 void CollectSettingWidget::setNormalizationType(int type)
 {
     normalizationMethod = type;
-    NormalizationType = type;
     qDebug() << "NormalizationType:" << type;
     announceSettings();
 }

@@ -26,8 +26,7 @@ public:
     // The state tells the running mode baseline removal needs; it outlives the panel.
     explicit CollectSettingWidget(const WorkbenchState &state, QMainWindow *parent = nullptr);
 
-    // Sets the normalisation method (the process-wide NormalizationType and the value's method)
-    // and logs it.
+    // Sets the normalisation method of the value the panel sends, and logs it.
     void setNormalizationType(int type);
 
     bool isAutoProcessingChecked() const;

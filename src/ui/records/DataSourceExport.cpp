@@ -9,7 +9,7 @@
 #include "Prompter.h"
 #include "RecordPageHost.h"
 #include "SafeNames.h"
-#include "SpectrumFileWriter.h"
+#include "SpectrumFiles.h"
 #include "UnitGrid.h"
 #include "WorkbenchCodes.h"
 #include "XRangeCrop.h"

@@ -99,6 +99,12 @@ void FileReaderImport::importSpectrumFiles(FileReaderManager &reader, const QStr
         importMic(reader, paths, host);
 }
 
+void FileReaderImport::warnRefused(FileReaderManager &reader, RecordPageHost *host, const QStringList &refused)
+{
+    if (!refused.isEmpty())
+        Prompter::instance()->warning(dialogParent(reader, host), tr("警告"), tr("以下文件无法导入：") + "\n" + refused.join("\n"));
+}
+
 void FileReaderImport::addRecord(FileReaderManager &reader, RecordPageHost *host, SpectrumRecord record,
                                  const QVector<double> &x, const QVector<double> &y, int axisKind, bool process)
 {
@@ -166,8 +172,7 @@ void FileReaderImport::importJcamp(FileReaderManager &reader, const QStringList 
             addRecord(reader, host, record, x, y, unit.axisKind ? unit.axisKind : axisKind, false);
         }
     }
-    if (!refused.isEmpty())
-        Prompter::instance()->warning(dialogParent(reader, host), tr("警告"), tr("以下文件无法导入：") + "\n" + refused.join("\n"));
+    warnRefused(reader, host, refused);
 }
 
 void FileReaderImport::importText(FileReaderManager &reader, const QStringList &paths, int axisKind, bool process, RecordPageHost *host)
@@ -219,8 +224,7 @@ void FileReaderImport::importText(FileReaderManager &reader, const QStringList &
         record[RecordKey::Version] = QString();
         addRecord(reader, host, record, x, y, unit.axisKind ? unit.axisKind : axisKind, process);
     }
-    if (!refused.isEmpty())
-        Prompter::instance()->warning(dialogParent(reader, host), tr("警告"), tr("以下文件无法导入：") + "\n" + refused.join("\n"));
+    warnRefused(reader, host, refused);
 }
 
 void FileReaderImport::importSpc(FileReaderManager &reader, const QStringList &paths, int axisKind, RecordPageHost *host)
@@ -306,8 +310,7 @@ void FileReaderImport::importSpc(FileReaderManager &reader, const QStringList &p
             addRecord(reader, host, record, x, ys[k], unit.axisKind ? unit.axisKind : axisKind, false);
         }
     }
-    if (!refused.isEmpty())
-        Prompter::instance()->warning(dialogParent(reader, host), tr("警告"), tr("以下文件无法导入：") + "\n" + refused.join("\n"));
+    warnRefused(reader, host, refused);
 }
 
 bool FileReaderImport::importMic(FileReaderManager &reader, const QStringList &paths, RecordPageHost *host)
@@ -376,10 +379,6 @@ bool FileReaderImport::importMic(FileReaderManager &reader, const QStringList &p
     };
 
     QStringList refused;
-    auto warnRefused = [&] {
-        if (!refused.isEmpty())
-            Prompter::instance()->warning(dialogParent(reader, host), tr("警告"), tr("以下文件无法导入：") + "\n" + refused.join("\n"));
-    };
     for (const QString &path : paths) {
         if (refusedAsNoFile(path, refused))
             continue;
@@ -390,11 +389,11 @@ bool FileReaderImport::importMic(FileReaderManager &reader, const QStringList &p
         }
         Records records(reader, host, path);
         if (const char *missing = MicScanReader::read(file, records)) {
-            warnRefused();
+            warnRefused(reader, host, refused);
             Prompter::instance()->information(dialogParent(reader, host), tr("问题"), tr(missing), QMessageBox::Ok);
             return false;
         }
     }
-    warnRefused();
+    warnRefused(reader, host, refused);
     return true;
 }

@@ -30,6 +30,8 @@ private:
     // The texts keep the readers' translation context.
     static QString tr(const char *text) { return FileReaderManager::tr(text); }
     static QWidget *dialogParent(FileReaderManager &reader, RecordPageHost *host);
+    // After an import: the files that added nothing, each with its reason, in one warning.
+    static void warnRefused(FileReaderManager &reader, RecordPageHost *host, const QStringList &refused);
     // Adds one spectrum: its axes from x read as axisKind, its id, colour and counts.
     static void addRecord(FileReaderManager &reader, RecordPageHost *host, SpectrumRecord record,
                           const QVector<double> &x, const QVector<double> &y, int axisKind, bool process);

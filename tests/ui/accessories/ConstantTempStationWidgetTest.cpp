@@ -1,5 +1,5 @@
 #include "ConstantTempStationWidget.h"
-#include "StageFixture.h"
+#include "TemperatureStageFixture.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

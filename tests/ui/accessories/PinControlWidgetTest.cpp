@@ -1,6 +1,6 @@
 #include "PinControlWidget.h"
 
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SimulatedSdkFixture.h"
 #include "SwitchButton.h"
 #include "TestSupport.h"

@@ -1,5 +1,5 @@
 #include "PowerControl.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SerialDeviceSimulator.h"
 #include "SerialPort.h"
 

@@ -8,7 +8,7 @@
 #include "DarkCalibrationHost.h"
 #include "DarkParameterTransfer.h"
 #include "DarkSweepResults.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"

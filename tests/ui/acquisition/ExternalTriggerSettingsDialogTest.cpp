@@ -1,5 +1,5 @@
 #include "ExternalTriggerSettingsDialog.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SimulatedSdkFixture.h"
 #include "WorkbenchState.h"
 #include "ZelSimDeviceScript.h"

@@ -4,7 +4,7 @@
 #include "ConfigManager.h"
 #include "FixedWaits.h"
 #include "PeriodCollectWidget.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"

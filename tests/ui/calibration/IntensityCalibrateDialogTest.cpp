@@ -5,9 +5,9 @@
 #include "ConfigManager.h"
 #include "IntensityCalibrateDialog.h"
 #include "IntensityCalibrationHost.h"
-#include "Prompter.h"
 #include "RadiometryTestSupport.h"
 #include "RamanIntensityCalibration.h"
+#include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 

@@ -6,7 +6,7 @@
 #include "FixedWaits.h"
 #include "LightCalibrateDialog.h"
 #include "LightCalibrationHost.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 #include "RadiometryTestSupport.h"

@@ -5,7 +5,7 @@
 #include "NonlinearCalibrationDataManager.h"
 #include "NonlinearCalibrationHost.h"
 #include "NonlinearCalibrationStore.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ConfigManager.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 #include "SpectrumPlotter.h"

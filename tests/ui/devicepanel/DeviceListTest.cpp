@@ -11,7 +11,7 @@
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
 #include "PanelAcquisitionHost.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 #include "WaitingSpinner.h"

@@ -12,7 +12,7 @@
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
 #include "PanelAcquisitionHost.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 #include "WorkbenchCodes.h"

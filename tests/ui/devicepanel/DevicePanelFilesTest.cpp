@@ -10,7 +10,7 @@
 #include "Fastsave.h"
 #include "PanelAcquisitionHost.h"
 #include "PanelCsvText.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"

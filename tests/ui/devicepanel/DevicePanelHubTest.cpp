@@ -13,7 +13,7 @@
 #include "KarlmanFilter.h"
 #include "MeasurementHost.h"
 #include "PanelAcquisitionHost.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "RadiometryResultHook.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"

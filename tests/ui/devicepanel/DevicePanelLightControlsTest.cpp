@@ -7,7 +7,6 @@
 
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
-#include "NormalizationType.h"
 #include "PanelAcquisitionHost.h"
 #include "WorkbenchCodes.h"
 
@@ -524,7 +523,6 @@ TEST_F(DevicePanelLightControlsTest, PresetsShapeTheLaserGroup)
         childNamed<NoWheelComboBox>(p, "laserDeviceCombo")->addItem("VL785-SN0042");
         childNamed<QRadioButton>(p, "laserOnRadio")->setText("LASERON");
         DevicePanelProbe::setLaserReady(p, false);
-        NormalizationType = 0;
         childNamed<NoWheelSpinBox>(p, "expectedIntensitySpin")->show();
         childNamed<QRadioButton>(p, "laserOffRadio")->setChecked(true);
         if (c.mode == -2)
@@ -557,8 +555,6 @@ TEST_F(DevicePanelLightControlsTest, PresetsShapeTheLaserGroup)
             items << childNamed<NoWheelComboBox>(p, "laserDeviceCombo")->itemText(i);
         EXPECT_EQ(items, c.laserItems) << c.mode;
         EXPECT_EQ(DevicePanelProbe::isLaserReady(p), c.preset == LightPresetLed) << c.mode;
-        const bool none = c.preset == LightPresetManualLaser || c.preset == LightPresetLed;
-        EXPECT_EQ(NormalizationType.load(), none ? 5 : 0) << c.mode;
         EXPECT_EQ(childNamed<NoWheelComboBox>(p, "shutterCombo")->isHidden(), c.shutterHidden) << c.mode;
         EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "expectedIntensitySpin")->isHidden(), c.preset == LightPresetLaser) << c.mode;
         EXPECT_TRUE(childNamed<QRadioButton>(p, "tungstenOnRadio")->isHidden());

@@ -8,7 +8,7 @@
 #include "PanelHookHosts.h"
 #include "MeasurementHost.h"
 #include "NoWheelComboBox.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 

@@ -5,7 +5,7 @@
 #include "ConfigManager.h"
 #include "DevicePanel.h"
 #include "NoWheelComboBox.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "TestSupport.h"
 #include "WorkbenchCodes.h"

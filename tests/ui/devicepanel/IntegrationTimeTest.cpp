@@ -7,7 +7,7 @@
 #include "IntegrationTime.h"
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "TestSupport.h"
 #include "WorkbenchCodes.h"

@@ -15,7 +15,7 @@
 #include "PanelAcquisitionHost.h"
 #include "PanelCsvText.h"
 #include "ProcessingChainSettings.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "RecordPageHost.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"

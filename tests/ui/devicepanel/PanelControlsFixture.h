@@ -13,7 +13,7 @@
 #include "FakeUsbLaser.h"
 #include "NoWheelComboBox.h"
 #include "PanelHookHosts.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 

@@ -15,7 +15,7 @@
 #include "NoWheelSpinBox.h"
 #include "PanelAcquisitionHost.h"
 #include "PipelineTestHosts.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"

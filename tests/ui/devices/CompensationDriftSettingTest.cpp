@@ -3,7 +3,7 @@
 // that "开" starts and "关" stops.
 #include "CompensationDriftHost.h"
 #include "CompensationDriftSetting.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"
 #include "ZelSimDeviceScript.h"

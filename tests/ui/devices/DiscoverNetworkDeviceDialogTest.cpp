@@ -1,7 +1,7 @@
 #include "DiscoverNetworkDeviceDialog.h"
 #include "NetworkAnnouncement.h"
 #include "NetworkPeer.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SimulatedSdkFixture.h"
 
 #include <QFile>

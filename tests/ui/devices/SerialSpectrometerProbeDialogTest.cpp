@@ -1,4 +1,4 @@
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SerialSpectrometer.h"
 #include "SerialSpectrometerProbeDialog.h"
 #include "TestSupport.h"

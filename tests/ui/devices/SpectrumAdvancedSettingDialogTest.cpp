@@ -5,7 +5,7 @@
 // a load from the device, what its widgets put into the pending record, the changes that
 // reach the device at once, the bottom buttons and the device clock.
 #include "ConfigManager.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 #include "SpectrumAdvancedSettingDialog.h"

@@ -1,7 +1,7 @@
 // The parameter-file dialog on a simulated spectrometer: importing a ".usp" file (read
 // only), the messages for files it refuses, and writing the seven pages with a pause
 // after each.
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"
 #include "ZelSimDeviceScript.h"

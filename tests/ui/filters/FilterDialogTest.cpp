@@ -3,7 +3,7 @@
 #include "ConfigManager.h"
 #include "FilterDialog.h"
 #include "KarlmanFilter.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "TestSupport.h"
 #include "WorkbenchState.h"

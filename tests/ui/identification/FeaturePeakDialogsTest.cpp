@@ -6,8 +6,8 @@
 #include "FeatureDatabaseFixture.h"
 #include "FeaturePeakFinder.h"
 #include "FeaturePeaksCheckThread.h"
-#include "Prompter.h"
 #include "RepeatFeatureConfirmDialog.h"
+#include "ScriptedPrompter.h"
 #include "SearchTestSupport.h"
 #include "TestSupport.h"
 

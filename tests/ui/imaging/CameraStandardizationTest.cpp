@@ -1,6 +1,6 @@
 #include "CameraStandardization.h"
 #include "CameraStandardizationHost.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "MicroscopeHost.h"
 #include "MicroscopeWidget.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "StageFixture.h"
 #include "StepperFixture.h"
 #include "WorkbenchCodes.h"

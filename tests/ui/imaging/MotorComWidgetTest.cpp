@@ -1,6 +1,6 @@
 #include "MotorComWidget.h"
 #include "MotorPortName.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 
 #include <gtest/gtest.h>

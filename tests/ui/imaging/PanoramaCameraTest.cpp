@@ -3,7 +3,7 @@
 #include "PanoramaCamera.h"
 #include "PanoramaCameraThread.h"
 #include "PanoramaHost.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 
 #include <QFile>
 #include <QFileInfo>

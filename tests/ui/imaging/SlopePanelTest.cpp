@@ -3,8 +3,8 @@
 // whole automatic sequence driven by the tab's own timer (waits scaled down), and the export.
 #include "FixedWaits.h"
 #include "MotorNewProjectWidget.h"
-#include "Prompter.h"
 #include "RecordingSlopeHost.h"
+#include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SlopeGraphWidget.h"
 

@@ -2,8 +2,8 @@
 // current scan group, the colour bar, the pick, the exports and the rendering for a controller.
 #include "HyperspectralMapHost.h"
 #include "PlotOf.h"
-#include "Prompter.h"
 #include "ScanGroupFixture.h"
+#include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SpectrumPlotter.h"
 #include "VisualizePanel.h"

@@ -11,8 +11,8 @@
 #include "LibraryTestSupport.h"
 #include "LocalLibraryDialogTest.h"
 #include "LoginDialog.h"
-#include "Prompter.h"
 #include "RunningModeLibrary.h"
+#include "ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
 

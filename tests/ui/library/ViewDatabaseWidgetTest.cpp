@@ -8,6 +8,7 @@
 #include "DbSQLiteHelper.h"
 #include "FakeLibraryServer.h"
 #include "FixedWaits.h"
+#include "JcampDx.h"
 #include "LibraryBrowserHost.h"
 #include "LibrarySyncCoordinator.h"
 #include "LibraryTestSupport.h"
@@ -33,6 +34,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -454,6 +456,23 @@ TEST_F(ViewDatabaseWidgetTest, ContextMenuEntriesReachTheEditorTheFileAndTheUplo
     ASSERT_FALSE(prompter.prompts.isEmpty());
     EXPECT_EQ(prompter.prompts.first().kind, "save");
     EXPECT_TRUE(QFileInfo(path).size() > 0);
+    // The header of a library spectrum: its name, the Raman axis, unit steps and factors, the
+    // day and time of the export, and the four stored points.
+    JcampDx written;
+    ASSERT_TRUE(written.readFile(path.toStdWString())) << written.errorString();
+    EXPECT_EQ(written.labels["TITLE"], "quartz");
+    EXPECT_EQ(written.labels["XUNITS"], "Raman Shift(cm-1)");
+    EXPECT_EQ(written.labels["YUNITS"], "Intensity");
+    for (const char *unit : {"RESOLUTION", "XFACTOR", "YFACTOR"})
+        EXPECT_EQ(written.labels[unit], "1.000000") << unit;
+    // The step of the points themselves, 100 to 103 cm-1.
+    EXPECT_EQ(written.labels["DELTAX"], "1");
+    EXPECT_EQ(written.labels["NPOINTS"], "4");
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d{2}-\\d{2}$").match(QString::fromStdString(written.labels["DATE"])).hasMatch());
+    EXPECT_TRUE(QRegularExpression("^\\d{2}:\\d{2}:\\d{2}$").match(QString::fromStdString(written.labels["TIME"])).hasMatch());
+    ASSERT_EQ(written.x.size(), 4u);
+    EXPECT_DOUBLE_EQ(written.x.front(), 100.0);
+    EXPECT_DOUBLE_EQ(written.x.back(), 103.0);
 }
 
 TEST_F(ViewDatabaseWidgetTest, DeleteAsksAndTheSearchPanelNoLongerFindsIt)

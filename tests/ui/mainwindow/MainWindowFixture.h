@@ -8,7 +8,7 @@
 #include "DevicePanel.h"
 #include "FixedWaits.h"
 #include "MainWindow.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "PythonProcess.h"
 #include "RemoteManager.h"

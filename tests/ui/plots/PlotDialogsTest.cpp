@@ -1,7 +1,7 @@
 #include "ConfigManager.h"
 #include "GraphicItemColorDialog.h"
 #include "PlotSettingWidget.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "TestSupport.h"
 

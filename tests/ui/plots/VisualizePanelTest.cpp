@@ -1,7 +1,7 @@
 #include "ConfigManager.h"
 #include "VisualizePanelProbe.h"
 #include "PlotPanelHost.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SpectrumPlotter.h"
 #include "SpectrumPlotterHost.h"

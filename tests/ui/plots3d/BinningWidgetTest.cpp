@@ -2,7 +2,7 @@
 // into lines on the real 3-D plot, a failing readout, and the line count changed afterwards.
 #include "AreaScanHost.h"
 #include "BinningWidget.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SimulatedSdkFixture.h"
 #include "WT3DPlotBase.h"
 

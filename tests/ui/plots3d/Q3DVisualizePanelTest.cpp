@@ -1,8 +1,8 @@
 // The window "三维谱图" on a scripted host: its controls, the axis titles of the plot page's
 // units, the queued spectra and the image save, under the virtual display.
 #include "Plot3DTestSupport.h"
-#include "Prompter.h"
 #include "Q3DVisualizePanel.h"
+#include "ScriptedPrompter.h"
 #include "Update3DVisualizePanelThread.h"
 #include "WT3DPlotBase.h"
 #include "WaterfallFeed.h"

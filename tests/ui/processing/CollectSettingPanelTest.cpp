@@ -1,8 +1,7 @@
 #include "CollectSettingWidget.h"
 
 #include "ConfigManager.h"
-#include "NormalizationType.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "TestSupport.h"
 #include "WorkbenchState.h"
@@ -33,7 +32,6 @@ protected:
         panel.reset();
         Prompter::setInstance(nullptr);
         settings.reset();
-        NormalizationType = 5;
     }
     // A new panel on the same soft.ini, as after a restart of the program.
     void restart()
@@ -75,7 +73,7 @@ TEST_F(CollectSettingPanelTest, freshInstallation)
         EXPECT_EQ(panel->findChild<QLabel *>("smoothLambdaLabel")->text(), "lamdba:  ");
         EXPECT_EQ(panel->findChild<QComboBox *>("smoothMethodBox")->itemText(0), "Whatter平滑");
         EXPECT_EQ(panel->findChild<QDoubleSpinBox *>("baselineOrderBox")->value(), 2);
-        EXPECT_EQ(NormalizationType.load(), 5);
+        EXPECT_EQ(panel->processingSettings().normalizationType, 5);
         // Loading wrote nothing.
         EXPECT_EQ(state(&ConfigManager::getInterp), -1);
         restart();
@@ -119,7 +117,7 @@ TEST_F(CollectSettingPanelTest, normalisationMethodsDriveThePeakSwitchAndFields)
     panel->findChild<QGroupBox *>("autoProcessBox")->setChecked(true);
     panel->findChild<QGroupBox *>("normalizationBox")->setChecked(true);
     panel->findChild<QComboBox *>("normalizationMethodBox")->setCurrentIndex(3);
-    EXPECT_EQ(NormalizationType.load(), 3);
+    EXPECT_EQ(panel->processingSettings().normalizationType, 3);
     ASSERT_FALSE(peakBoxDisabled.isEmpty());
     EXPECT_TRUE(peakBoxDisabled.last());
     panel->findChild<QComboBox *>("normalizationMethodBox")->setCurrentIndex(1);
@@ -135,10 +133,10 @@ TEST_F(CollectSettingPanelTest, normalisationMethodsDriveThePeakSwitchAndFields)
     EXPECT_EQ(panel->findChild<QComboBox *>("normalizationMethodBox")->currentIndex(), 4);
     EXPECT_FALSE(panel->findChild<QDoubleSpinBox *>("normalizationPeakBox")->isHidden());
     EXPECT_EQ(panel->findChild<QDoubleSpinBox *>("normalizationPeakBox")->value(), 1001);
-    EXPECT_EQ(NormalizationType.load(), 4);
+    EXPECT_EQ(panel->processingSettings().normalizationType, 4);
     // The master switch off sets no normalisation.
     panel->findChild<QGroupBox *>("autoProcessBox")->setChecked(false);
-    EXPECT_EQ(NormalizationType.load(), 5);
+    EXPECT_EQ(panel->processingSettings().normalizationType, 5);
 }
 
 TEST_F(CollectSettingPanelTest, editedInterpolationStartSurvivesARestart)
@@ -205,7 +203,7 @@ TEST_F(CollectSettingPanelTest, resetSwitchesEveryStepOffAndReprocesses)
     EXPECT_EQ(state(&ConfigManager::getInterp), 0);
     EXPECT_EQ(state(&ConfigManager::getBaseline), 0);
     EXPECT_EQ(state(&ConfigManager::getSmooth), 0);
-    EXPECT_EQ(NormalizationType.load(), 5);
+    EXPECT_EQ(panel->processingSettings().normalizationType, 5);
     EXPECT_EQ(previews, 1);
     restart();
     EXPECT_FALSE(panel->findChild<QGroupBox *>("autoProcessBox")->isChecked());
@@ -229,7 +227,7 @@ TEST_F(CollectSettingPanelTest, everyControlChangeSendsTheSettingsValue)
     panel->findChild<QComboBox *>("normalizationMethodBox")->setCurrentIndex(2);
     EXPECT_TRUE(sent.last().normalize);
     EXPECT_EQ(sent.last().normalizationType, 2);
-    EXPECT_EQ(NormalizationType.load(), 2);
+    EXPECT_EQ(panel->processingSettings().normalizationType, 2);
 
     panel->findChild<QComboBox *>("normalizationMethodBox")->setCurrentIndex(4);
     panel->findChild<QDoubleSpinBox *>("normalizationPeakBox")->setValue(1001);

@@ -2,7 +2,7 @@
 #include "PlsPred.h"
 #include "PlsTestData.h"
 
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

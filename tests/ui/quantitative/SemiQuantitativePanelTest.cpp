@@ -7,7 +7,7 @@
 
 #include "ConfigManager.h"
 #include "FixedWaits.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "TestSupport.h"
 #include "WaitingSpinner.h"
 #include "WorkbenchCodes.h"

@@ -2,7 +2,7 @@
 
 #include "FileReaderImport.h"
 #include "FileReaderManager.h"
-#include "SpectrumFileWriter.h"
+#include "SpectrumFiles.h"
 #include "WorkbenchCodes.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 // per-entry CSV files read back with Python.
 #include "ConfigManager.h"
 #include "DataSource.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SequencePlot.h"
 #include "SequenceSeries.h"
 #include "SettingsSandbox.h"

@@ -3,7 +3,7 @@
 // commands and the CSV export read back with Python.
 #include "ConfigManager.h"
 #include "DataSource.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 #include "SequencePlot.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"

@@ -1,4 +1,4 @@
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
 

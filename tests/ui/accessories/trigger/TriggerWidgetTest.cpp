@@ -1,6 +1,6 @@
 #include "ChannelItem.h"
-#include "Prompter.h"
 #include "PulseBoardSim.h"
+#include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "TriggerDevice.h"
 #include "TriggerWidget.h"

@@ -1,7 +1,7 @@
 // The upgrade dialog, offscreen, with its questions answered by a scripted prompter.
 #include "FirmwareFixture.h"
 #include "FirmwareUpgradesDialog.h"
-#include "Prompter.h"
+#include "ScriptedPrompter.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

@@ -1,4 +1,4 @@
-#include "SpectrumFileWriter.h"
+#include "SpectrumFiles.h"
 
 #include "Gramsspc.h"
 #include "JcampDx.h"
@@ -188,6 +188,24 @@ bool writeBytes(const QString &path, const QByteArray &bytes, QString *error)
     return true;
 }
 
+void fillJcampCommon(JcampDx &file, const QString &title, const QDateTime &stamp, const QString &laserLength,
+                     const QString &laserLevel, const QString &intgrTime, const QVector<double> &x,
+                     const QVector<double> &y)
+{
+    file.setTitle(title.toStdString());
+    file.setDate(stamp.toString("yyyy-MM-dd").toStdString());
+    file.setTime(stamp.toString("HH:mm:ss").toStdString());
+    file.setResolution(1.0);
+    file.setDeltaX(1.0);
+    file.setXFactor(1.0);
+    file.setYFactor(1.0);
+    file.setNPoints(x.size());
+    file.setLabel("LASERLENGTH", laserLength.toStdString());
+    file.setLabel("LASERLEVEL", laserLevel.toStdString());
+    file.setLabel("INTGRTIME", intgrTime.toStdString());
+    file.setXYData(x.size(), x.constData(), y.constData());
+}
+
 bool writeJcamp(const QString &path, const QVector<double> &x, const QVector<double> &y,
                 const SpectrumFileHeader &header, QString *error)
 {
@@ -196,12 +214,7 @@ bool writeJcamp(const QString &path, const QVector<double> &x, const QVector<dou
         return false;
     }
     JcampDx file;
-    file.setTitle(header.name.toStdString());
-    file.setDate(header.stamp.toString("yyyy-MM-dd").toStdString());
-    file.setTime(header.stamp.toString("HH:mm:ss").toStdString());
-    file.setLabel("LASERLENGTH", header.laserLength.toStdString());
-    file.setLabel("LASERLEVEL", header.laserLevel.toStdString());
-    file.setLabel("INTGRTIME", header.intgrTime.toStdString());
+    fillJcampCommon(file, header.name, header.stamp, header.laserLength, header.laserLevel, header.intgrTime, x, y);
     file.setLabel("CATEID", "-1");
     // A measurement names its instrument beside the program and its excitation.
     if (!header.device.isEmpty()) {
@@ -212,15 +225,9 @@ bool writeJcamp(const QString &path, const QVector<double> &x, const QVector<dou
             system += QStringLiteral(" (%1 nm excitation)").arg(nm, 0, 'g', 6);
         file.setSpectrometer(system.toStdString());
     }
-    file.setResolution(1.0);
-    file.setDeltaX(1.0);
     file.setDataType(jcampDataType(header.xAxisType).toStdString());
     file.setXUnits(jcampXUnits(header.xAxisType).toStdString());
     file.setYUnits(jcampYUnits(header.yUnit).toStdString());
-    file.setXFactor(1.0);
-    file.setYFactor(1.0);
-    file.setNPoints(x.size());
-    file.setXYData(x.size(), x.constData(), y.constData());
     if (!file.writeFile(path.toStdWString())) {
         fail(error, x.isEmpty() ? QStringLiteral("no points to write") : QString::fromStdString(file.errorString()));
         return false;

@@ -24,6 +24,8 @@ struct SpectrumFileHeader
     QDateTime stamp = QDateTime::currentDateTime();
 };
 
+class JcampDx;
+
 // One member of a mapping group as written into a group file.
 struct GroupFileMember
 {
@@ -66,6 +68,11 @@ bool writeBytes(const QString &path, const QByteArray &bytes, QString *error = n
 // (no points, or the file could not be written).
 bool writeJcamp(const QString &path, const QVector<double> &x, const QVector<double> &y,
                 const SpectrumFileHeader &header, QString *error = nullptr);
+// The labels every JCAMP-DX file the program writes fills alike: the title, the date and time
+// of the stamp, RESOLUTION, DELTAX and both factors 1, the laser labels, and the points.
+void fillJcampCommon(JcampDx &file, const QString &title, const QDateTime &stamp, const QString &laserLength,
+                     const QString &laserLevel, const QString &intgrTime, const QVector<double> &x,
+                     const QVector<double> &y);
 // The JCAMP-DX XUNITS, YUNITS and DATA TYPE of the header's axis and y unit.
 QString jcampXUnits(int xAxisType);
 QString jcampYUnits(SpectrumFileHeader::YUnit unit);

@@ -1,3 +1,0 @@
-#include "NormalizationType.h"
-
-std::atomic<int> NormalizationType{5};

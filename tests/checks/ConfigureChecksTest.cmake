@@ -1,0 +1,111 @@
+# cmake -DTARVEX_CHECKS=<cmake/TarvexChecks.cmake> -P ConfigureChecksTest.cmake
+# Runs each check of the configuration in a cmake process of its own (a failing check ends
+# its process with FATAL_ERROR) and compares the outcome and the message with the case's.
+cmake_minimum_required(VERSION 3.20)
+if(NOT TARVEX_CHECKS)
+  message(FATAL_ERROR "-DTARVEX_CHECKS=<path of TarvexChecks.cmake> is needed")
+endif()
+if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
+  set(temp_root "$ENV{TMPDIR}")
+else()
+  set(temp_root "/tmp")
+endif()
+string(RANDOM LENGTH 12 tag)
+set(work "${temp_root}/tarvex-checks-${tag}")
+file(MAKE_DIRECTORY "${work}")
+
+set(failures 0)
+set(case_index 0)
+# check(NAME PASS|FAIL "expected words of the message" BODY): BODY runs after TarvexChecks.cmake.
+function(check name outcome expected body)
+  math(EXPR index "${case_index} + 1")
+  set(case_index ${index} PARENT_SCOPE)
+  set(script "${work}/case${index}.cmake")
+  file(WRITE "${script}" "cmake_minimum_required(VERSION 3.20)\ninclude(\"${TARVEX_CHECKS}\")\n${body}\n")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -P "${script}" RESULT_VARIABLE status
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(ok TRUE)
+  if(outcome STREQUAL "PASS" AND NOT status EQUAL 0)
+    set(ok FALSE)
+  elseif(outcome STREQUAL "FAIL")
+    if(status EQUAL 0)
+      set(ok FALSE)
+    else()
+      foreach(word ${expected})
+        string(FIND "${err}" "${word}" at)
+        if(at EQUAL -1)
+          set(ok FALSE)
+        endif()
+      endforeach()
+    endif()
+  endif()
+  if(ok)
+    message(STATUS "ok: ${name}")
+  else()
+    message("FAILED: ${name} (expected ${outcome} ${expected}, exit ${status}):\n${err}")
+    math(EXPR f "${failures} + 1")
+    set(failures ${f} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Lists of test programs.
+set(costs "WORD \"[0-9]+(\\\\.[0-9]+)?\" WHAT \"the seconds of one share\"")
+set(sanitizers "WORD \"address|thread\" WHAT \"the one sanitizer, address or thread\"")
+file(WRITE "${work}/costs-good.txt" "# comment\ntest_alpha 12\n\ntest_beta 3.5\n")
+file(WRITE "${work}/costs-stale.txt" "test_alpha 12\ntest_gone 4\n")
+file(WRITE "${work}/costs-bad-seconds.txt" "test_alpha twelve\n")
+file(WRITE "${work}/sanitize-targets-good.txt" "test_alpha\ntest_beta address\n")
+file(WRITE "${work}/sanitize-targets-stale.txt" "test_alpha\ntest_renamed thread\n")
+file(WRITE "${work}/sanitize-targets-bad-kind.txt" "test_beta memory\n")
+check("program list of existing programs" PASS ""
+      "tarvex_check_program_list(\"${work}/costs-good.txt\" ${costs} PROGRAMS test_alpha test_beta)")
+check("program list with a stale program" FAIL "test_gone;costs-stale.txt"
+      "tarvex_check_program_list(\"${work}/costs-stale.txt\" ${costs} PROGRAMS test_alpha test_beta)")
+check("cost list with a cost that is no number" FAIL "twelve"
+      "tarvex_check_program_list(\"${work}/costs-bad-seconds.txt\" ${costs} PROGRAMS test_alpha)")
+check("sanitizer list of existing programs" PASS ""
+      "tarvex_check_program_list(\"${work}/sanitize-targets-good.txt\" ${sanitizers} PROGRAMS test_alpha test_beta)")
+check("sanitizer list with a stale program" FAIL "test_renamed"
+      "tarvex_check_program_list(\"${work}/sanitize-targets-stale.txt\" ${sanitizers} PROGRAMS test_alpha test_beta)")
+check("sanitizer list with an unknown sanitizer" FAIL "memory;address or thread"
+      "tarvex_check_program_list(\"${work}/sanitize-targets-bad-kind.txt\" ${sanitizers} PROGRAMS test_beta)")
+
+# The list of long tests against the tests the sources define.
+file(MAKE_DIRECTORY "${work}/tests/sub")
+file(WRITE "${work}/tests/sub/SomeTest.cpp"
+     "TEST(PlainSuite, PlainTest)\n{\n}\nTEST_F(FixtureSuite, FixtureTest)\n{\n}\n  TEST_P(ParamSuite, ParamTest)\n{\n}\n")
+file(WRITE "${work}/long-good.txt" "FixtureSuite.FixtureTest 52\nPlainSuite.PlainTest 11\nInst/ParamSuite.ParamTest/0 10\n")
+file(WRITE "${work}/long-stale.txt" "FixtureSuite.FixtureTest 52\nFixtureSuite.RenamedTest 19\n")
+check("long tests that exist" PASS ""
+      "tarvex_check_test_list(\"${work}/long-good.txt\" \"${work}/tests\")")
+check("long tests with a stale test" FAIL "FixtureSuite.RenamedTest"
+      "tarvex_check_test_list(\"${work}/long-stale.txt\" \"${work}/tests\")")
+
+# ThreadSanitizer suppressions.
+file(WRITE "${work}/tsan-good.supp" "# comment\n\nrace:QFunctorSlotObject\nrace_top:QtConcurrent::IterateKernel\ncalled_from_lib:libfoo.so\n")
+file(WRITE "${work}/tsan-bad-kind.supp" "race:QFunctorSlotObject\nrcae:QtMetaTypePrivate::QMetaTypeFunctionHelper\n")
+file(WRITE "${work}/tsan-no-pattern.supp" "race_top:\n")
+check("well-formed suppressions" PASS ""
+      "tarvex_check_tsan_suppressions(\"${work}/tsan-good.supp\")")
+check("suppression of an unknown kind" FAIL "rcae:QtMetaTypePrivate"
+      "tarvex_check_tsan_suppressions(\"${work}/tsan-bad-kind.supp\")")
+check("suppression without a pattern" FAIL "race_top:"
+      "tarvex_check_tsan_suppressions(\"${work}/tsan-no-pattern.supp\")")
+
+# Two headers of one name in different folders.
+file(WRITE "${work}/src/one/SpectrumWriter.h" "#pragma once\n")
+file(WRITE "${work}/src/two/SpectrumWriter.h" "#pragma once\n")
+file(WRITE "${work}/src/two/Other.h" "#pragma once\n")
+file(WRITE "${work}/src2/Distinct.h" "#pragma once\n")
+file(WRITE "${work}/tests2/Other.h" "#pragma once\n")
+check("headers of distinct names" PASS ""
+      "tarvex_check_header_names(\"${work}/src/one\" \"${work}/src2\")")
+check("two headers of one name" FAIL "SpectrumWriter.h;${work}/src/one/SpectrumWriter.h;${work}/src/two/SpectrumWriter.h"
+      "tarvex_check_header_names(\"${work}/src\")")
+check("a header of a test folder named as one of the sources" FAIL "Other.h"
+      "tarvex_check_header_names(\"${work}/src/two\" \"${work}/tests2\")")
+
+file(REMOVE_RECURSE "${work}")
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} configuration check case(s) failed")
+endif()
