@@ -64,6 +64,32 @@ inline void reportQuantiles(benchmark::State &state, QVector<double> &ms)
     state.counters["p95_ms"] = ms[std::min(int(ms.size()) - 1, int(ms.size() * 0.95))];
 }
 
+// Every pass: one frame measured, timed to its end; the median and 95th percentile of the
+// passes reported, and the blocks allocated per frame after the first (the timing list reserved
+// beforehand, so it adds none). Answers the number of passes.
+template<typename Measure>
+int timeFrames(benchmark::State &state, Measure measure)
+{
+    QVector<double> ms;
+    ms.reserve(1 << 20);
+    QElapsedTimer timer;
+    unsigned long long afterFirst = 0;
+    for (auto _ : state) {
+        timer.start();
+        measure();
+        ms << timer.nsecsElapsed() / 1e6;
+        if (ms.size() == 1)
+            afterFirst = allocationCount();
+    }
+    // Read before the counters are set: they take blocks of their own.
+    const unsigned long long afterLast = allocationCount();
+    const int passes = ms.size();
+    reportQuantiles(state, ms);
+    if (passes > 1)
+        state.counters["allocs_per_frame"] = double(afterLast - afterFirst) / double(passes - 1);
+    return passes;
+}
+
 // The page, its record panel and the window's pages set up in a running mode; the device panel
 // comes with openPanel() once the rig's own settings are in place, and the bench device is
 // listed by listBenchDevice().
@@ -101,27 +127,10 @@ struct BenchPanelRig
         const QSignalBlocker blocker(panel->findChild<NoWheelComboBox *>("deviceCombo"));
         panel->findChild<NoWheelComboBox *>("deviceCombo")->addItem("Bench-1");
     }
-    // Every pass: the rig's spectrum handed to the panel as a finished frame of a continuous
-    // run, timed to its end; the quantiles of the passes reported, and the blocks allocated per
-    // frame after the first (the timing list reserved beforehand, so it adds none).
+    // Every pass: the rig's spectrum handed to the panel as a finished frame of a continuous run.
     void timeContinuousSpectra(benchmark::State &state)
     {
-        QVector<double> ms;
-        ms.reserve(1 << 20);
-        QElapsedTimer timer;
-        unsigned long long afterFirst = 0;
-        for (auto _ : state) {
-            timer.start();
-            panel->singleSpecFinished(x, dark, y, CollectTaskContinuous);
-            ms << timer.nsecsElapsed() / 1e6;
-            if (ms.size() == 1)
-                afterFirst = allocationCount();
-        }
-        // Read before the counters are set: they take blocks of their own.
-        const unsigned long long afterLast = allocationCount();
-        reportQuantiles(state, ms);
-        if (ms.size() > 1)
-            state.counters["allocs_per_frame"] = double(afterLast - afterFirst) / double(ms.size() - 1);
+        timeFrames(state, [this] { panel->singleSpecFinished(x, dark, y, CollectTaskContinuous); });
     }
 };
 
@@ -216,52 +225,14 @@ struct BenchHubRig
         hub.finishSuperSpeedRun();
     }
 
-    // Every pass: the rig's spectrum as a finished frame of a continuous run, timed to its end;
-    // the quantiles of the passes reported, and the blocks allocated per frame after the first
-    // (the timing list reserved beforehand, so it adds none).
+    // Every pass: the rig's spectrum as a finished frame of a continuous run; the toasts it
+    // showed per frame beside the timing.
     void timeContinuousSpectra(benchmark::State &state)
     {
-        QVector<double> ms;
-        ms.reserve(1 << 20);
-        QElapsedTimer timer;
-        unsigned long long afterFirst = 0;
-        for (auto _ : state) {
-            timer.start();
-            frame(x, dark, y, CollectTaskContinuous);
-            ms << timer.nsecsElapsed() / 1e6;
-            if (ms.size() == 1)
-                afterFirst = allocationCount();
-        }
-        // Read before the counters are set: they take blocks of their own.
-        const unsigned long long afterLast = allocationCount();
-        reportQuantiles(state, ms);
-        if (ms.size() > 1)
-            state.counters["allocs_per_frame"] = double(afterLast - afterFirst) / double(ms.size() - 1);
-        if (!ms.isEmpty())
-            state.counters["tips_per_frame"] = double(tips) / double(ms.size());
+        const int passes = timeFrames(state, [this] { frame(x, dark, y, CollectTaskContinuous); });
+        if (passes > 0)
+            state.counters["tips_per_frame"] = double(tips) / double(passes);
     }
 };
 
 
-// Every pass: one frame through the pipeline alone, timed; the quantiles and the blocks
-// allocated per frame after the first.
-template<typename Measure>
-void timePipelineFrames(benchmark::State &state, Measure measure)
-{
-    QVector<double> ms;
-    ms.reserve(1 << 20);
-    QElapsedTimer timer;
-    unsigned long long afterFirst = 0;
-    for (auto _ : state) {
-        timer.start();
-        measure();
-        ms << timer.nsecsElapsed() / 1e6;
-        if (ms.size() == 1)
-            afterFirst = allocationCount();
-    }
-    // Read before the counters are set: they take blocks of their own.
-    const unsigned long long afterLast = allocationCount();
-    reportQuantiles(state, ms);
-    if (ms.size() > 1)
-        state.counters["allocs_per_frame"] = double(afterLast - afterFirst) / double(ms.size() - 1);
-}

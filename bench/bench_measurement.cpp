@@ -116,7 +116,7 @@ static void BM_MeasurementPipeline(benchmark::State &state)
     frame.spectrum = rig.y;
     frame.code = CollectTaskContinuous;
     frame.integrationTimeUs = 1000;
-    timePipelineFrames(state, [&] { pipeline.measure(frame); });
+    timeFrames(state, [&] { pipeline.measure(frame); });
     if (pipeline.lastResult().status != MeasurementResult::Measured)
         state.SkipWithError("the frame was not measured");
 }

@@ -147,7 +147,7 @@ static void BM_RamanPipeline(benchmark::State &state)
         frame.axisTable << 1e7 / 785.0 - 1e7 / rig.x[i] + 0.5;
         frame.intensityCalibration << 1.0 + 1e-5 * i;
     }
-    timePipelineFrames(state, [&] { pipeline.measureRaman(frame); });
+    timeFrames(state, [&] { pipeline.measureRaman(frame); });
 }
 BENCHMARK(BM_RamanPipeline)->ArgsProduct({{2048, 4096}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
