@@ -281,6 +281,9 @@ protected:
     void collectPlainContinuous(bool jointControl);
     // Everything after the read of one frame: dark frame, frame store, fast-save
     // queue and display rules. Ended: the frame store ended the run.
+    // The start every continuous loop shares: the axis read once, the frame sized to it, and the
+    // stored dark when it fits the axis (empty otherwise). False without an axis.
+    bool startContinuousRun(ContinuousRun &run, QVector<double> &storedDark);
     FrameStep handleContinuousFrame(ContinuousRun &run, PriorityControl::Elevation &elevation);
     // The loop of averaged frames behind the light-switching and trigger-fired loops.
     void collectAveragedContinuous(const LightPlan &plan);

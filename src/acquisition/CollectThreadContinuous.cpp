@@ -72,6 +72,19 @@ void CollectThread::collectContinuousWithJointControl()
     collectPlainContinuous(true);
 }
 
+bool CollectThread::startContinuousRun(ContinuousRun &run, QVector<double> &storedDark)
+{
+    // An empty axis has been reported; without it no frame can be shown.
+    run.x = readWavelengths();
+    if (run.x.isEmpty())
+        return false;
+    run.frame.fill(0.0, run.x.size());
+    storedDark = getDarkSpectrum();
+    if (storedDark.size() != run.x.size())
+        storedDark.clear();
+    return true;
+}
+
 void CollectThread::collectPlainContinuous(bool jointControl)
 {
     if (!requireSpectrometer())
@@ -82,14 +95,11 @@ void CollectThread::collectPlainContinuous(bool jointControl)
 
     ContinuousRun run;
     run.jointControl = jointControl;
-    // An empty axis has been reported; without it no frame can be shown.
-    run.x = readWavelengths();
-    if (run.x.isEmpty())
+    QVector<double> stored;
+    if (!startContinuousRun(run, stored))
         return;
     const int n = run.x.size();
-    run.frame.fill(0.0, n);
-    const QVector<double> stored = getDarkSpectrum();
-    if (stored.size() == n) {
+    if (!stored.isEmpty()) {
         run.dark = stored;
         if (jointControl)
             applyJointControls(true);

@@ -36,14 +36,11 @@ void CollectThread::collectContinuousHighSpeed()
 
     ContinuousRun run;
     run.framesQueuedByBlock = true;
-    // An empty axis has been reported; without it no frame can be shown.
-    run.x = readWavelengths();
-    if (run.x.isEmpty())
+    QVector<double> stored;
+    if (!startContinuousRun(run, stored))
         return;
     const int n = run.x.size();
-    run.frame.fill(0.0, n);
-    const QVector<double> stored = getDarkSpectrum();
-    run.dark = stored.size() == n ? stored : QVector<double>(n, 0.0);
+    run.dark = stored.isEmpty() ? QVector<double>(n, 0.0) : stored;
     run.shownNs = 0;
     qint64 readNs = timing->nowNs();
 
