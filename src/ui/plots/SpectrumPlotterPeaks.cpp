@@ -139,6 +139,15 @@ QVector<PeakRecord> SpectrumPlotter::markPeaks(QCustomPlot *plot, const QVector<
     const bool showY = settings->getShowPeakY() == 1;
     const bool showLine = settings->getShowPeakLine() == 1;
 
+    // A found peak is marked when its bounds lie on the curve and, with the height filter, it is
+    // at least the minimum height; labels, lines and table rows follow the one rule.
+    const auto marked = [&](int k) {
+        const int i = found.positions[k];
+        const int l = found.leftBounds[k];
+        const int r = found.rightBounds[k];
+        return i >= 0 && i < n && l >= 0 && l < n && r >= 0 && r < n && !(heightFilter && minimumHeight > y[i]);
+    };
+
     QCPLayer *layer = marksLayer(plot);
     // Labels are drawn tallest peak first, and one whose box would overlap a drawn one is left
     // out (its peak keeps its line and its table row): the main peaks stay readable.
@@ -157,11 +166,9 @@ QVector<PeakRecord> SpectrumPlotter::markPeaks(QCustomPlot *plot, const QVector<
         const bool laidOut = plot->axisRect() && plot->axisRect()->width() > 1 && plot->axisRect()->height() > 1;
         QList<QRectF> drawn;
         for (int k : order) {
-            const int i = found.positions[k];
-            const int l = found.leftBounds[k];
-            const int r = found.rightBounds[k];
-            if (i < 0 || i >= n || l < 0 || l >= n || r < 0 || r >= n || (heightFilter && minimumHeight > y[i]))
+            if (!marked(k))
                 continue;
+            const int i = found.positions[k];
             const QString text = labelText(x[i], y[i], showX, showY);
             auto *label = new QCPItemText(plot);
             label->setLayer(layer);
@@ -181,13 +188,11 @@ QVector<PeakRecord> SpectrumPlotter::markPeaks(QCustomPlot *plot, const QVector<
     }
 
     for (int k = 0; k < found.size(); ++k) {
+        if (!marked(k))
+            continue;
         const int i = found.positions[k];
         const int l = found.leftBounds[k];
         const int r = found.rightBounds[k];
-        if (i < 0 || i >= n || l < 0 || l >= n || r < 0 || r >= n)
-            continue;
-        if (heightFilter && minimumHeight > y[i])
-            continue;
 
         if (fillTable) {
             PeakRecord peak;
