@@ -147,7 +147,8 @@ void MainWindow::resetInstance()
 }
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent), workbench(new WorkbenchState), libraryViews(std::make_unique<LibraryNetworkViews>())
+    : QMainWindow(parent), workbench(new WorkbenchState), libraryViews(std::make_unique<LibraryNetworkViews>()),
+      remoteLink(std::make_unique<RemoteManager>())
 {
     // A panel that asks for the window while it is being built gets this one.
     if (!theWindow)
@@ -241,7 +242,7 @@ MainWindow::~MainWindow()
         searchRequestSource->detach();
     // A controller's requests find no window from here on.
     if (remoteHost) {
-        RemoteManager::getInstance()->setHost(nullptr);
+        remoteLink->setHost(nullptr);
         remoteHost->detach();
     }
     releaseSpectrumPlotter();
@@ -408,7 +409,7 @@ WindowSearchHost &MainWindow::searchPanelHost()
 {
     // The library curves go on the current spectrum plot as overlays of the window's plotter.
     if (!searchHost)
-        searchHost = std::make_unique<WindowSearchHost>(this);
+        searchHost = std::make_unique<WindowSearchHost>(this, *remoteLink);
     return *searchHost;
 }
 

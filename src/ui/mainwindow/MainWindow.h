@@ -23,6 +23,7 @@
 class AddToBaseDialog;
 class BigCameraWidget;
 class LibraryNetworkViews;
+class RemoteManager;
 class CameraSettingsWidget;
 class CameraStandardization;
 class CollectEfficiencyPanel;
@@ -417,6 +418,8 @@ public:
     WorkbenchState &workbenchState() const { return *workbench; }
     // The views the libraries' network clients reach, in place while the window has them.
     LibraryNetworkViews &libraryNetworkViews() const { return *libraryViews; }
+    // The workbench's remote-control link, handed to the panels and hosts that reach it.
+    RemoteManager &remoteManager() const { return *remoteLink; }
     // The number of listed spectrometers (set by the device scan).
     std::atomic<int> deviceCount{0};
     int plotScaleMode = 1; // 1 maximum, 2 fit, 3 custom
@@ -836,6 +839,8 @@ private:
     WorkbenchState *const workbench;
     // Made before the libraries, which hand it to their network clients, and deleted after them.
     const std::unique_ptr<LibraryNetworkViews> libraryViews;
+    // Made before the hosts that hold it and deleted after them.
+    const std::unique_ptr<RemoteManager> remoteLink;
     WelcomeDialog *chooser = nullptr;
     // The status line's account of the operator's commands.
     CommandReport commandReport;

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+class RemoteManager;
 class MainWindow;
 class PlatformThread;
 
@@ -11,7 +12,7 @@ class PlatformThread;
 class WindowMicroscopeHost : public MicroscopeHost
 {
 public:
-    explicit WindowMicroscopeHost(MainWindow *window);
+    WindowMicroscopeHost(MainWindow *window, RemoteManager &remote);
 
     bool remoteClientConnected() const override;
     bool remoteServerConnected() const override;
@@ -46,6 +47,7 @@ public:
 
 private:
     MainWindow *window;
+    RemoteManager &link;
     // The stage's thread while it runs the camera start this host gave it.
     QPointer<PlatformThread> cameraStarter;
 };

@@ -373,7 +373,7 @@ TEST_F(AcquisitionCommandsTest, BackgroundWithoutShutterUsesTheLastSpectrumAndRe
 TEST_F(AcquisitionCommandsTest, ServerRepliesOncePerReferenceRequest)
 {
     MainWindow *w = ready();
-    RemoteManager *remote = RemoteManager::getInstance();
+    RemoteManager *remote = &w->remoteManager();
     remote->simulateConnectedPeer(RemoteRoleServer, &remotePeer);
     w->dataSource->lastArrays.rawSpectra.clear();
 
@@ -407,7 +407,7 @@ TEST_F(AcquisitionCommandsTest, ServerRepliesOncePerReferenceRequest)
 TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotReached)
 {
     MainWindow *w = ready();
-    RemoteManager *remote = RemoteManager::getInstance();
+    RemoteManager *remote = &w->remoteManager();
     remote->simulateConnectedPeer(RemoteRoleClient, &remotePeer);
 
     remotePeer.calls.clear();

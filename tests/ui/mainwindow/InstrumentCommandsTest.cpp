@@ -411,12 +411,12 @@ TEST_F(InstrumentCommandsTest, TheLibrarySearchWantsTheAxisOfTheModeUnlessServin
             EXPECT_EQ(prompter.prompts[0].text, u(c.refusal));
 
             // Serving a controller, the search runs on whatever axis is set.
-            RemoteManager::getInstance()->simulateConnectedPeer(RemoteRoleServer, &remotePeer);
+            w->remoteManager().simulateConnectedPeer(RemoteRoleServer, &remotePeer);
             prompter.prompts.clear();
             w->librarySearch();
             for (const ScriptedPrompter::Prompt &p : prompter.prompts)
                 EXPECT_NE(p.title, u("问题"));
-            RemoteManager::getInstance()->simulateConnectedPeer(RemoteRoleNone, nullptr);
+            w->remoteManager().simulateConnectedPeer(RemoteRoleNone, nullptr);
         } else {
             for (const ScriptedPrompter::Prompt &p : prompter.prompts)
                 EXPECT_NE(p.title, u("问题"));

@@ -304,7 +304,7 @@ TEST_F(MicroscopeScanWindowTest, APythonControllerScansIntoTheScansOwnFolderAndS
     store->setRemoteListenAddress("127.0.0.1");
     MicroscopeWidget *stage = openWithStage();
     ASSERT_NE(stage, nullptr);
-    RemoteManager *remote = RemoteManager::getInstance();
+    RemoteManager *remote = &MainWindow::getInstance()->remoteManager();
     ASSERT_TRUE(remote->startListen(0));
     const quint16 port = remote->tcpServer()->serverPort();
     const QJsonObject twoByOne{{"scanAreaX", 1.0}, {"scanAreaY", 0.0}, {"scanPointX", 2}, {"scanPointY", 1}};
@@ -405,7 +405,7 @@ TEST_F(MicroscopeScanWindowTest, APythonServerRunsTheClientsScan)
     ASSERT_TRUE(peer.startServer(steps));
     const QJsonObject port = peer.waitEvent("port");
     ASSERT_FALSE(port.isEmpty()) << peer.errors().toStdString();
-    RemoteManager *remote = RemoteManager::getInstance();
+    RemoteManager *remote = &MainWindow::getInstance()->remoteManager();
     remote->connectToServer("127.0.0.1", port.value("port").toInt());
     ASSERT_TRUE(waitFor([&] { return remote->isClient() && remote->isConnected(); })) << peer.errors().toStdString();
     // The stage is the controlled instance's now: ready once it said so.
