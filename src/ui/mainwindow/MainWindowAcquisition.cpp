@@ -103,7 +103,7 @@ void MainWindow::initAcquisitionCommands()
     connect(remoteLink.get(), &RemoteManager::continueCollectStoped, this,
             &MainWindow::onRemoteContinueCollectStoped);
     // A controller's requests reach the window, its pages and the stage through this host.
-    remoteHost = std::make_unique<WindowRemoteHost>(this);
+    remoteHost = std::make_unique<WindowRemoteHost>(this, *sampleStage);
     remoteLink->setHost(remoteHost.get());
     // The controlled instance's spectra and identification results arrive as the local
     // instrument's and the local search's would.

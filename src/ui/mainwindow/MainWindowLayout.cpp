@@ -130,7 +130,7 @@ void MainWindow::initWidgets()
     // 1. The library dialog and the slope page.
     addToLibraryHost = std::make_unique<WindowAddToLibraryHost>(this);
     addToBaseDialog = new AddToBaseDialog(*addToLibraryHost, *workbench, this);
-    slopeHost = std::make_unique<WindowSlopeHost>(this);
+    slopeHost = std::make_unique<WindowSlopeHost>(this, *sampleStage);
     slopeGraphWidget = new SlopeGraphWidget(*slopeHost, this);
 
     // 2. The plot pages.
@@ -257,6 +257,7 @@ void MainWindow::initWidgets()
         cameraSettingsWidget = new CameraSettingsWidget();
     // Each opening of the camera loads the stored settings into the dialog and applies them.
     ToupCameraThread::setSettingsHost(cameraSettingsWidget);
+    ToupCameraThread::setStage(sampleStage.get());
     plotSettingWidget = new PlotSettingWidget(nullptr);
     radiationCoef = new RadiationCoef(nullptr);
     radiationCoef->setMinimumWidth(280);
@@ -284,8 +285,8 @@ void MainWindow::initWidgets()
     semiQuantitativeHost = std::make_unique<WindowSemiQuantitativeHost>(this);
     widgetSemiQuantitative = new WidgetSemiQuantitative(*semiQuantitativeHost, fileReader.get(), this);
     widgetSemiQuantitative->setObjectName(QStringLiteral("widgetSemiQuantitative"));
-    microscopeHost = std::make_unique<WindowMicroscopeHost>(this, *remoteLink);
-    microscopeWidget = new MicroscopeWidget(microscopeHost.get(), this);
+    microscopeHost = std::make_unique<WindowMicroscopeHost>(this, *remoteLink, *sampleStage);
+    microscopeWidget = new MicroscopeWidget(microscopeHost.get(), *sampleStage, this);
     microscopeWidget->setMinimumWidth(320);
     microscopeWidget->placeCameraGroup(cameraGroup);
     cameraHost->stagePanel = microscopeWidget;

@@ -25,8 +25,8 @@
 #include <QLayout>
 #include <QLineEdit>
 
-WindowMicroscopeHost::WindowMicroscopeHost(MainWindow *window, RemoteManager &remote)
-    : window(window), link(remote)
+WindowMicroscopeHost::WindowMicroscopeHost(MainWindow *window, RemoteManager &remote, MovingPlatform &stage)
+    : window(window), link(remote), stage(stage)
 {
 }
 
@@ -179,7 +179,7 @@ bool WindowMicroscopeHost::startCamera()
         window->cameraGroup->preview()->setCrosshairVisible(true);
     if (window->bigCameraWidget)
         window->bigCameraWidget->preview()->setCrosshairVisible(true);
-    PlatformThread *thread = MovingPlatform::getInstance()->platformThread;
+    PlatformThread *thread = stage.platformThread;
     if (!thread)
         return false;
     if (thread->isRunning()) {
@@ -209,6 +209,6 @@ bool WindowMicroscopeHost::autoFocus()
     ToupCameraThread *camera = ToupCameraThread::getInstance();
     if (!camera->isCameraOpen())
         return false;
-    AlgorithmClass algorithms(MovingPlatform::getInstance(), camera);
+    AlgorithmClass algorithms(&stage, camera);
     return algorithms.autoFocus(100, 0.004);
 }
