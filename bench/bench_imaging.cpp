@@ -239,7 +239,8 @@ static void BM_AutoFocusScoredFrame(benchmark::State &state)
     openCamera(1920, 1080);
     const auto pause = ToupCameraThread::grabPause;
     ToupCameraThread::grabPause = [](int) {};
-    StageCameraFocusRig rig(*MovingPlatform::getInstance(), *ToupCameraThread::getInstance());
+    MovingPlatform stage;
+    StageCameraFocusRig rig(stage, *ToupCameraThread::getInstance());
     for (auto _ : state) {
         double score = 0;
         benchmark::DoNotOptimize(rig.score(FocusMeasure::LaplacianEnergy, score));

@@ -193,7 +193,8 @@ struct RemoteLibraryRig
         if (library->countRows("spectra") != 10000)
             return;
         host.library = library.get();
-        RemoteManager *manager = RemoteManager::getInstance();
+        // The rig's own link, kept to the end of the process like the rig itself.
+        RemoteManager *manager = new RemoteManager;
         manager->setHost(&host);
         if (!manager->startListen(0))
             return;

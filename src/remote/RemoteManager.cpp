@@ -29,33 +29,12 @@ RemoteLinkProbe::~RemoteLinkProbe() = default;
 
 namespace {
 
-RemoteManager *&instanceSlot()
-{
-    static RemoteManager *instance = nullptr;
-    return instance;
-}
-
 QString orFailed(const QString &text)
 {
     return text.isEmpty() ? RemoteAnswer::failed() : text;
 }
 
 } // namespace
-
-RemoteManager *RemoteManager::getInstance()
-{
-    RemoteManager *&instance = instanceSlot();
-    if (!instance)
-        instance = new RemoteManager;
-    return instance;
-}
-
-void RemoteManager::resetInstance()
-{
-    RemoteManager *&instance = instanceSlot();
-    delete instance;
-    instance = nullptr;
-}
 
 RemoteManager::RemoteManager()
     : workbench(RemoteHost::none())
@@ -67,8 +46,6 @@ RemoteManager::~RemoteManager()
 {
     dropClient();
     dropServer();
-    if (instanceSlot() == this)
-        instanceSlot() = nullptr;
 }
 
 void RemoteManager::setHost(RemoteHost *host)

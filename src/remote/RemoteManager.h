@@ -68,7 +68,7 @@ struct RemoteSentSettings
 
 bool operator==(const RemotePrehandling &a, const RemotePrehandling &b);
 
-// The process-wide owner of the remote-control link: the role of this workbench (none, server,
+// The owner of the remote-control link: the role of this workbench (none, server,
 // client), the one TcpServer or TcpClient of that role, and what both roles share with the rest
 // of the workbench. In the server role every request frame arrives at onNewClientCommand, which
 // carries it out through the RemoteHost (the operator's own entry points) and answers through the
@@ -82,9 +82,8 @@ class RemoteManager : public QObject
 {
     Q_OBJECT
 public:
-    static RemoteManager *getInstance();
-    // Deletes the instance (its server and client with it); the next getInstance makes a new one.
-    static void resetInstance();
+    // The window makes the one link of the workbench and hands it to the panels that reach it.
+    RemoteManager();
     ~RemoteManager() override;
 
 Q_SIGNALS:
@@ -170,8 +169,6 @@ public:
     void simulateConnectedPeer(ERemoteType role, RemoteLinkProbe *probe);
 
 private:
-    RemoteManager();
-
     // The request handlers; each answers through the reply of the request's id.
     void handleDetectionSpectrum(const VELTRA_HEAD &head, const QByteArray &payload);
     void handleGetHyperspectralImg(const VELTRA_HEAD &head, const QByteArray &payload);

@@ -18,7 +18,7 @@ protected:
         ASSERT_TRUE(ZMotionSim::loadScenario(R"({"address":"192.168.0.11","resolution":[1000,1000,1000],
                                                  "defaultSpeed":[20000,20000,2000]})"));
         sandbox->store()->setControllerAddress("192.168.0.11");
-        stage = MovingPlatform::getInstance();
+        stage = theStage();
         ASSERT_EQ(stage->open(), 1);
         ToupcamSim::setFrameSize(160, 120);
         ToupcamSim::setFrameRate(200);

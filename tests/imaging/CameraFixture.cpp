@@ -20,13 +20,28 @@ void capture(QtMsgType type, const QMessageLogContext &context, const QString &t
 
 } // namespace
 
+MovingPlatform *CameraFixture::theStage()
+{
+    if (!ownStage) {
+        ownStage = std::make_unique<MovingPlatform>();
+        ToupCameraThread::setStage(ownStage.get());
+    }
+    return ownStage.get();
+}
+
+void CameraFixture::dropStage()
+{
+    ToupCameraThread::setStage(nullptr);
+    ownStage.reset();
+}
+
 void CameraFixture::SetUp()
 {
     sandbox = std::make_unique<SettingsSandbox>("camera");
     FixedWaits::setScale(0.01);
     ToupCameraThread::resetInstance();
     ToupCameraThread::setSettingsHost(nullptr);
-    MovingPlatform::resetInstance();
+    dropStage();
     ToupcamSim::reset();
     ZMotionSim::reset();
     ToupCameraThread::smallPreviewWidth.store(0);
@@ -47,7 +62,7 @@ void CameraFixture::TearDown()
     connected = nullptr;
     ToupCameraThread::resetInstance();
     ToupCameraThread::setSettingsHost(nullptr);
-    MovingPlatform::resetInstance();
+    dropStage();
     ToupcamSim::reset();
     ZMotionSim::reset();
     ToupCameraThread::grabPause = [](int ms) { QThread::msleep(ulong(ms)); };

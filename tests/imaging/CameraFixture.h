@@ -50,8 +50,13 @@ protected:
     static int countOf(const QStringList &log, const QString &entry) { return log.count(entry); }
     // Entries of the camera's call log other than frame announcements and pulls.
     static QStringList settingCalls();
+    // The test's stage, made at its first use (so that it reads the settings set before it) and
+    // handed to the camera, whose grabs wait out its moves; dropStage takes it back and deletes it.
+    MovingPlatform *theStage();
+    void dropStage();
 
     std::unique_ptr<SettingsSandbox> sandbox;
     FrameReceiver receiver;
     ToupCameraThread *connected = nullptr;
+    std::unique_ptr<MovingPlatform> ownStage;
 };

@@ -236,7 +236,7 @@ TEST_F(CameraThreadTest, GrabWaitsUntilTheStageStandsStill)
     FixedWaits::setScale(1.0);
     sandbox->store()->setMotorAxisType(3);
     ASSERT_TRUE(ZMotionSim::loadScenario(R"({"unitsPerSpeed":50})"));
-    MovingPlatform *stage = MovingPlatform::getInstance();
+    MovingPlatform *stage = theStage();
     ASSERT_EQ(stage->open(), 1);
     ToupcamSim::setFrameSize(160, 120);
     camera()->openCamera(0);
@@ -320,7 +320,7 @@ TEST_F(CameraThreadTest, ScenarioFileNamedByTheEnvironment)
 TEST_F(CameraThreadTest, StageThreadInCameraModeStartsTheCameraOnce)
 {
     ToupcamSim::setFrameSize(64, 48);
-    MovingPlatform *stage = MovingPlatform::getInstance();
+    MovingPlatform *stage = theStage();
     stage->platformThread->mode.store(PlatformThread::StartCamera);
     stage->platformThread->start();
     ASSERT_TRUE(TestSupport::waitFor([stage] { return stage->platformThread->mode.load() == PlatformThread::CameraStarted; }));

@@ -26,7 +26,7 @@ class ControllerStageTest : public StageFixture
 TEST_F(ControllerStageTest, NoStageConnectsNothingAndMovesNothing)
 {
     config()->setMotorAxisType(0);
-    MovingPlatform *stage = MovingPlatform::getInstance();
+    MovingPlatform *stage = theStage();
     QSignalSpy opened(stage, &MovingPlatform::openFinished);
     EXPECT_EQ(stage->open(), 1);
     EXPECT_FALSE(stage->isConnected());
@@ -45,7 +45,7 @@ TEST_F(ControllerStageTest, UnreachableControllerFailsOnceWithOneSignal)
     config()->setMotorAxisType(3);
     config()->setControllerAddress("10.9.9.9");
     ASSERT_TRUE(ZMotionSim::loadScenario(R"({"address":"192.168.0.11"})"));
-    MovingPlatform *stage = MovingPlatform::getInstance();
+    MovingPlatform *stage = theStage();
     QSignalSpy opened(stage, &MovingPlatform::openFinished);
     EXPECT_EQ(stage->open(), StageConnectFailed);
     EXPECT_EQ(opened.count(), 1);
@@ -65,7 +65,7 @@ TEST_F(ControllerStageTest, OpenSendsSpeedsThenAsksEachResolution)
 {
     config()->setMotorAxisType(3);
     ASSERT_TRUE(ZMotionSim::loadScenario(R"({"resolution":[1000,2500.5,400],"failResolution":[1]})"));
-    MovingPlatform *stage = MovingPlatform::getInstance();
+    MovingPlatform *stage = theStage();
     QSignalSpy opened(stage, &MovingPlatform::openFinished);
     EXPECT_EQ(stage->open(), 1);
     EXPECT_TRUE(stage->isConnected());
@@ -86,7 +86,7 @@ TEST_F(ControllerStageTest, OpenSendsSpeedsThenAsksEachResolution)
 TEST_F(ControllerStageTest, OpenQueuedRunsInTheStageThread)
 {
     config()->setMotorAxisType(3);
-    MovingPlatform *stage = MovingPlatform::getInstance();
+    MovingPlatform *stage = theStage();
     QSignalSpy opened(stage, &MovingPlatform::openFinished);
     ASSERT_TRUE(QMetaObject::invokeMethod(stage, "open", Qt::QueuedConnection));
     ASSERT_TRUE(TestSupport::waitFor([&] { return opened.count() == 1; }));
@@ -263,7 +263,7 @@ TEST_F(ControllerStageTest, ScenarioFileNamedByTheEnvironment)
     ZMotionSim::reset();
     config()->setMotorAxisType(3);
     config()->setControllerAddress("10.1.2.3");
-    MovingPlatform *stage = MovingPlatform::getInstance();
+    MovingPlatform *stage = theStage();
     EXPECT_EQ(stage->open(), 1);
     qputenv("TARVEX_SIM_ZMOTION", previous);
     EXPECT_EQ(stage->resolution, (QVector<float>{250.0f, 500.0f, 125.0f}));

@@ -116,8 +116,8 @@ TEST_F(DriveTest, StageMovesYBackwardOnSlaveTwo)
     sandbox->store()->setMotorAxisType(2);
     sandbox->store()->setMotorGeneration(2);
     sandbox->store()->setMotorCom(device.portName());
-    MovingPlatform::resetInstance();
-    MovingPlatform *stage = MovingPlatform::getInstance();
+    dropStage();
+    MovingPlatform *stage = theStage();
     EXPECT_EQ(stage->open(), 1);
     ASSERT_TRUE(stage->isConnected());
     EXPECT_EQ(stage->moveByDistance(1, -2.0f), 0);
@@ -127,7 +127,7 @@ TEST_F(DriveTest, StageMovesYBackwardOnSlaveTwo)
     const QStringList writes = device.requests();
     ASSERT_GE(writes.size(), 2);
     EXPECT_EQ(writes.mid(writes.size() - 2), (QStringList{"2 46 0", "2 47 30000"}));
-    MovingPlatform::resetInstance();
+    dropStage();
 }
 
 TEST_F(DriveTest, ASlaveThatDoesNotAnswerRefusesTheMove)
@@ -145,8 +145,8 @@ TEST_F(DriveTest, DriveThatCannotConnectIsDropped)
     sandbox->store()->setMotorAxisType(1);
     sandbox->store()->setMotorGeneration(2);
     sandbox->store()->setMotorCom(TestSupport::makeTempDir("nodrive") + "/missing");
-    MovingPlatform::resetInstance();
-    MovingPlatform *stage = MovingPlatform::getInstance();
+    dropStage();
+    MovingPlatform *stage = theStage();
     EXPECT_EQ(stage->open(), 1);
     EXPECT_FALSE(stage->isConnected());
     EXPECT_EQ(stage->phsdMotor, nullptr);
@@ -156,5 +156,5 @@ TEST_F(DriveTest, DriveThatCannotConnectIsDropped)
     PHSDMotor unconnected("/nonexistent/port", 115200);
     EXPECT_EQ(unconnected.home(), PHSDMotor::NotConnected);
     EXPECT_EQ(unconnected.moveByDistance(1, 1.0f, true), PHSDMotor::NotConnected);
-    MovingPlatform::resetInstance();
+    dropStage();
 }

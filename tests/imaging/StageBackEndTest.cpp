@@ -34,7 +34,7 @@ class StepperStageTest : public StepperFixture
 protected:
     void TearDown() override
     {
-        MovingPlatform::resetInstance();
+        dropStage();
         StepperFixture::TearDown();
     }
     MovingPlatform *openStepperStage(const QJsonObject &deviceConfig)
@@ -44,8 +44,8 @@ protected:
         sandbox->store()->setMotorAxisType(2);
         sandbox->store()->setMotorGeneration(1);
         sandbox->store()->setMotorCom(device.portName());
-        MovingPlatform::resetInstance();
-        MovingPlatform *stage = MovingPlatform::getInstance();
+        dropStage();
+        MovingPlatform *stage = theStage();
         EXPECT_EQ(stage->open(), 1);
         return stage;
     }
@@ -81,7 +81,7 @@ TEST_F(StepperStageTest, ConnectedIsTheResultOfOpeningThePort)
     ExtraPorts offered("/dev/nonexistent-motor-port");
     sandbox->store()->setMotorAxisType(1);
     sandbox->store()->setMotorCom("/dev/nonexistent-motor-port");
-    MovingPlatform *stage = MovingPlatform::getInstance();
+    MovingPlatform *stage = theStage();
     EXPECT_EQ(stage->open(), 1);
     EXPECT_FALSE(stage->isConnected());
     // The controllers exist but send nothing on a line that is not open: every move fails.
@@ -103,7 +103,7 @@ TEST_F(StepperStageTest, AConnectionMadeForAnotherStageKindIsNotTheChosenStages)
     ZMotionSim::reset();
     sandbox->store()->setMotorAxisType(MOTOR_AXIS_MICROSCOPE);
     sandbox->store()->setMotorGeneration(2);
-    MovingPlatform *stage = MovingPlatform::getInstance();
+    MovingPlatform *stage = theStage();
     ASSERT_EQ(stage->open(), 1);
     ASSERT_TRUE(stage->isConnected());
     ASSERT_TRUE(device.start(QJsonObject{{"speed", 100000000}}, "tests/imaging/stepper_controller_device.py"));
@@ -159,7 +159,7 @@ class SoftLimitTest : public StepperFixture
 protected:
     void TearDown() override
     {
-        MovingPlatform::resetInstance();
+        dropStage();
         ZMotionSim::reset();
         StepperFixture::TearDown();
     }
@@ -182,7 +182,7 @@ TEST_F(SoftLimitTest, ZTowardTheObjectiveStopsAtTheStoredMaximumOnEveryBackEnd)
          [&] {
              sandbox->store()->setMotorAxisType(3);
              ZMotionSim::loadScenario(R"({"positions":[0,0,4000],"resolution":[1000,1000,1000]})");
-             MovingPlatform *stage = MovingPlatform::getInstance();
+             MovingPlatform *stage = theStage();
              stage->open();
              ZMotionSim::clearLog();
              return stage;
@@ -197,7 +197,7 @@ TEST_F(SoftLimitTest, ZTowardTheObjectiveStopsAtTheStoredMaximumOnEveryBackEnd)
              sandbox->store()->setMotorAxisType(2);
              sandbox->store()->setMotorGeneration(1);
              sandbox->store()->setMotorCom(device.portName());
-             MovingPlatform *stage = MovingPlatform::getInstance();
+             MovingPlatform *stage = theStage();
              stage->open();
              return stage;
          },
@@ -211,7 +211,7 @@ TEST_F(SoftLimitTest, ZTowardTheObjectiveStopsAtTheStoredMaximumOnEveryBackEnd)
              sandbox->store()->setMotorAxisType(2);
              sandbox->store()->setMotorGeneration(2);
              sandbox->store()->setMotorCom(device.portName());
-             MovingPlatform *stage = MovingPlatform::getInstance();
+             MovingPlatform *stage = theStage();
              stage->open();
              return stage;
          },
@@ -241,7 +241,7 @@ TEST_F(SoftLimitTest, ZTowardTheObjectiveStopsAtTheStoredMaximumOnEveryBackEnd)
         EXPECT_EQ(stage->cancelAxis(2), 0);
         EXPECT_TRUE(b.stopSent());
         EXPECT_TRUE(TestSupport::waitFor([stage] { return !stage->platformThread->isRunning(); }));
-        MovingPlatform::resetInstance();
+        dropStage();
         device.stop();
         extra.reset();
     }
@@ -252,7 +252,7 @@ TEST_F(SoftLimitTest, ForwardZJogIsCancelledAtTheMaximum)
     sandbox->store()->setMotorAxisType(3);
     sandbox->store()->setMaxZPosition(5000.0);
     ASSERT_TRUE(ZMotionSim::loadScenario(R"({"positions":[0,0,4700],"defaultSpeed":[1000,1000,1000]})"));
-    MovingPlatform *stage = MovingPlatform::getInstance();
+    MovingPlatform *stage = theStage();
     ASSERT_EQ(stage->open(), 1);
     EXPECT_EQ(stage->jog(2, 0), 0);
     ASSERT_TRUE(TestSupport::waitFor([] { return ZMotionSim::commands().contains("CANCEL AXIS(2) "); }));

@@ -26,23 +26,32 @@ protected:
         sandbox = std::make_unique<SettingsSandbox>("stage");
         FixedWaits::setScale(0.1);
         ZMotionSim::reset();
-        MovingPlatform::resetInstance();
+        dropStage();
     }
     void TearDown() override
     {
-        MovingPlatform::resetInstance();
+        dropStage();
         ZMotionSim::reset();
         FixedWaits::setScale(1.0);
         sandbox.reset();
     }
     ConfigManager *config() const { return sandbox->store(); }
+    // The test's stage, made at its first use so that it reads the settings set before it;
+    // dropStage deletes it, and the next use makes a new one.
+    MovingPlatform *theStage()
+    {
+        if (!ownStage)
+            ownStage = std::make_unique<MovingPlatform>();
+        return ownStage.get();
+    }
+    void dropStage() { ownStage.reset(); }
 
     // A three-axis stage on the simulated controller with the given scenario, opened.
     MovingPlatform *openControllerStage(const QJsonObject &scenario = QJsonObject())
     {
         config()->setMotorAxisType(3);
         EXPECT_TRUE(ZMotionSim::loadScenario(QJsonDocument(scenario).toJson()));
-        MovingPlatform *stage = MovingPlatform::getInstance();
+        MovingPlatform *stage = theStage();
         EXPECT_EQ(stage->open(), 1);
         ZMotionSim::clearLog();
         return stage;
@@ -55,4 +64,5 @@ protected:
     }
 
     std::unique_ptr<SettingsSandbox> sandbox;
+    std::unique_ptr<MovingPlatform> ownStage;
 };

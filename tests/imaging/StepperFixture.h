@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FixedWaits.h"
+#include "MovingPlatform.h"
 #include "SerialDeviceSimulator.h"
 #include "SerialPort.h"
 #include "SettingsSandbox.h"
@@ -34,8 +35,18 @@ protected:
         device.stop();
         FixedWaits::setScale(1.0);
         StepperMotor::setReplyCeiling(0);
+        dropStage();
         sandbox.reset();
     }
+    // The test's stage, made at its first use so that it reads the settings set before it;
+    // dropStage deletes it, and the next use makes a new one.
+    MovingPlatform *theStage()
+    {
+        if (!ownStage)
+            ownStage = std::make_unique<MovingPlatform>();
+        return ownStage.get();
+    }
+    void dropStage() { ownStage.reset(); }
     // Starts the device with the configuration and opens the line.
     bool startDevice(const QJsonObject &config = QJsonObject(),
                      const QString &script = "tests/imaging/stepper_controller_device.py")
@@ -62,4 +73,5 @@ protected:
     std::unique_ptr<SettingsSandbox> sandbox;
     SerialDeviceSimulator device;
     std::unique_ptr<SerialPort> port;
+    std::unique_ptr<MovingPlatform> ownStage;
 };

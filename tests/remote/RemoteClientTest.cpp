@@ -68,7 +68,7 @@ protected:
         // The controlled instance is a real peer that answers: the client keeps its full
         // connection time-out (shortened, a busy machine missed it).
         FixedWaits::setScale(1.0);
-        manager = RemoteManager::getInstance();
+        manager = new RemoteManager;
         manager->setHost(&host);
         QObject::connect(manager, &RemoteManager::remoteSingleCollectFinish,
                          [this](QVector<double> x, QVector<double> dark, QVector<double> light, int code) {
@@ -81,7 +81,8 @@ protected:
     }
     void TearDown() override
     {
-        RemoteManager::resetInstance();
+        delete manager;
+        manager = nullptr;
         FixedWaits::setScale(1.0);
     }
 

@@ -34,7 +34,7 @@ protected:
         ConfigManager::getInstance()->setRemoteListenAddress("127.0.0.1");
         ConfigManager::getInstance()->setRemoteAllowedPeers(QString());
         FixedWaits::setScale(0.01);
-        manager = RemoteManager::getInstance();
+        manager = new RemoteManager;
         manager->setHost(&host);
         ASSERT_TRUE(manager->startListen(0));
         port = manager->tcpServer()->serverPort();
@@ -45,7 +45,8 @@ protected:
     void TearDown() override
     {
         controller.close();
-        RemoteManager::resetInstance();
+        delete manager;
+        manager = nullptr;
         FixedWaits::setScale(1.0);
     }
 
@@ -505,7 +506,8 @@ TEST_F(RemoteDispatch, TheConnectionStateReachesTheStatusLine)
 TEST(RemoteClientState, AFailedConnectionIsToldAndAnEstablishedOneStartsTheStage)
 {
     RecordingRemoteHost host;
-    RemoteManager *manager = RemoteManager::getInstance();
+    auto link = std::make_unique<RemoteManager>();
+    RemoteManager *manager = link.get();
     manager->setHost(&host);
     // A port nobody listens on: the one a closed listener just had.
     quint16 closedPort = 0;
@@ -530,7 +532,7 @@ TEST(RemoteClientState, AFailedConnectionIsToldAndAnEstablishedOneStartsTheStage
     EXPECT_EQ(host.calls, QStringList({"enablePeriodicCollectStart()", "startStageInit()"}));
     EXPECT_TRUE(manager->collectSpectrum());
     EXPECT_TRUE(manager->setRunMode(21));
-    RemoteManager::resetInstance();
+    link.reset();
 }
 
 TEST_F(RemoteDispatch, ASampleOfAnswersReadsTheSameInPython)

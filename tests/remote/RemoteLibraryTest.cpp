@@ -78,7 +78,7 @@ protected:
         sql("delete from category; delete from spectra; delete from sqlite_sequence;");
         host.library = library.get();
         ConfigManager::getInstance()->setRemoteListenAddress("127.0.0.1");
-        manager = RemoteManager::getInstance();
+        manager = new RemoteManager;
         manager->setHost(&host);
         ASSERT_TRUE(manager->startListen(0));
         ASSERT_TRUE(controller.connectTo(manager->tcpServer()->serverPort()));
@@ -87,7 +87,8 @@ protected:
     void TearDown() override
     {
         controller.close();
-        RemoteManager::resetInstance();
+        delete manager;
+        manager = nullptr;
         host.library = nullptr;
         library.reset();
     }

@@ -59,12 +59,13 @@ protected:
         FixedWaits::setScale(1.0);
         previous = Prompter::instance();
         Prompter::setInstance(&prompter);
-        manager = RemoteManager::getInstance();
+        manager = new RemoteManager;
         manager->setHost(&host);
     }
     void TearDown() override
     {
-        RemoteManager::resetInstance();
+        delete manager;
+        manager = nullptr;
         Prompter::setInstance(previous);
         FixedWaits::setScale(1.0);
     }
@@ -79,7 +80,7 @@ protected:
 
 TEST_F(RemoteSettingPanel, TheTwoFormsWithTheirWordsAndDefaults)
 {
-    RemoteSettingWidget client(2);
+    RemoteSettingWidget client(2, *manager);
     EXPECT_EQ(client.windowTitle(), zh("我控制其他设备"));
     EXPECT_EQ(client.serverAddressEdit->text(), "127.0.0.1");
     EXPECT_EQ(client.serverPortEdit->text(), "9235");
@@ -91,7 +92,7 @@ TEST_F(RemoteSettingPanel, TheTwoFormsWithTheirWordsAndDefaults)
     ConfigManager::getInstance()->setRemoteListenAddress("10.1.2.3");
     for (int role : {1, 0, 7}) {
         SCOPED_TRACE(role);
-        RemoteSettingWidget server(role);
+        RemoteSettingWidget server(role, *manager);
         EXPECT_EQ(server.windowTitle(), zh("其他设备控制我"));
         EXPECT_EQ(server.localAddressLabel->text(), "10.1.2.3");
         EXPECT_EQ(labelOf(server.localAddressLabel), zh("本机IP:"));
@@ -121,7 +122,7 @@ TEST_F(RemoteSettingPanel, AnAddressOrPortOutsideTheRuleIsRefusedWithNothingStar
         {"127.0.0.1", "0", "Wrong Port Number."},   {"127.0.0.1", "65536", "Wrong Port Number."},
         {"127.0.0.1", "x", "Wrong Port Number."},
     };
-    RemoteSettingWidget panel(2);
+    RemoteSettingWidget panel(2, *manager);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.address + std::string(":") + c.port);
         prompter.prompts.clear();
@@ -139,7 +140,7 @@ TEST_F(RemoteSettingPanel, AnAddressOrPortOutsideTheRuleIsRefusedWithNothingStar
 
 TEST_F(RemoteSettingPanel, AnUnreachableServerShowsConnectingUntilTheFailure)
 {
-    RemoteSettingWidget panel(2);
+    RemoteSettingWidget panel(2, *manager);
     panel.serverPortEdit->setText(QString::number(freePort()));
     panel.connectButton->click();
     EXPECT_EQ(panel.connectButton->text(), zh("连接中..."));
@@ -152,7 +153,7 @@ TEST_F(RemoteSettingPanel, AConnectedServerIsShownAndAFurtherClickDoesNothing)
 {
     QTcpServer peer;
     ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
-    RemoteSettingWidget panel(2);
+    RemoteSettingWidget panel(2, *manager);
     panel.serverPortEdit->setText(QString::number(peer.serverPort()));
     panel.connectButton->click();
     ASSERT_TRUE(RemoteTest::waitFor([&] { return manager->isClient() && manager->isConnected(); }));
@@ -164,7 +165,7 @@ TEST_F(RemoteSettingPanel, AConnectedServerIsShownAndAFurtherClickDoesNothing)
     EXPECT_EQ(panel.connectButton->text(), zh("已连接"));
     EXPECT_TRUE(prompter.prompts.isEmpty());
     // A panel opened later shows the connection at once.
-    RemoteSettingWidget later(2);
+    RemoteSettingWidget later(2, *manager);
     EXPECT_EQ(later.connectButton->text(), zh("已连接"));
     // The link ends: the next tick offers the connection again.
     manager->tcpClient()->disconnectFromServer();
@@ -177,7 +178,7 @@ TEST_F(RemoteSettingPanel, TheDisconnectButtonEndsTheLinkWithoutAFailure)
 {
     QTcpServer peer;
     ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
-    RemoteSettingWidget panel(2);
+    RemoteSettingWidget panel(2, *manager);
     EXPECT_EQ(panel.disconnectButton->text(), zh("断开连接"));
     EXPECT_FALSE(panel.disconnectButton->isEnabled());
     panel.serverPortEdit->setText(QString::number(peer.serverPort()));
@@ -205,7 +206,7 @@ TEST_F(RemoteSettingPanel, TheDisconnectButtonEndsTheLinkWithoutAFailure)
 
 TEST_F(RemoteSettingPanel, ListeningIsShownOnTheButtonAndTheStatusAndASecondPanelDoesNothing)
 {
-    RemoteSettingWidget panel(1);
+    RemoteSettingWidget panel(1, *manager);
     const quint16 port = freePort();
     ASSERT_NE(port, 0);
     panel.listenPortEdit->setText(QString::number(port));
@@ -218,7 +219,7 @@ TEST_F(RemoteSettingPanel, ListeningIsShownOnTheButtonAndTheStatusAndASecondPane
     TcpServer *listening = manager->tcpServer();
     EXPECT_EQ(listening->serverPort(), port);
 
-    RemoteSettingWidget second(1);
+    RemoteSettingWidget second(1, *manager);
     EXPECT_EQ(second.listenButton->text(), zh("等待连接中"));
     second.listenPortEdit->setText(QString::number(freePort()));
     host.statusTexts.clear();
@@ -230,7 +231,7 @@ TEST_F(RemoteSettingPanel, ListeningIsShownOnTheButtonAndTheStatusAndASecondPane
 
 TEST_F(RemoteSettingPanel, ABadOrTakenListenPortStartsNothing)
 {
-    RemoteSettingWidget panel(1);
+    RemoteSettingWidget panel(1, *manager);
     for (const char *port : {"x", "0", "65536", ""}) {
         SCOPED_TRACE(port);
         prompter.prompts.clear();

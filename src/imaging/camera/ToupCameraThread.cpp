@@ -47,6 +47,7 @@ std::atomic<int> ToupCameraThread::bigWindowWidth{0};
 std::atomic<int> ToupCameraThread::bigWindowHeight{0};
 std::function<void(int)> ToupCameraThread::grabPause = [](int ms) { QThread::msleep(ulong(ms)); };
 std::atomic<CameraSettingsHost *> ToupCameraThread::settingsHostPointer{nullptr};
+std::atomic<MovingPlatform *> ToupCameraThread::stagePointer{nullptr};
 std::atomic<CameraSnapshotHost *> ToupCameraThread::snapshotHostPointer{nullptr};
 
 ToupCameraThread::ToupCameraThread()
@@ -121,6 +122,16 @@ void ToupCameraThread::releaseBuffers()
     delete[] handoffBuffer;
     pullBuffer = nullptr;
     handoffBuffer = nullptr;
+}
+
+void ToupCameraThread::setStage(MovingPlatform *stage)
+{
+    stagePointer.store(stage);
+}
+
+MovingPlatform *ToupCameraThread::stage()
+{
+    return stagePointer.load();
 }
 
 void ToupCameraThread::setSettingsHost(CameraSettingsHost *host)
@@ -268,8 +279,8 @@ void ToupCameraThread::frameCallback(unsigned event, void *)
 
 void ToupCameraThread::waitForStillStage()
 {
-    MovingPlatform *stage = MovingPlatform::getInstance();
-    while (stage->isMoving())
+    MovingPlatform *platform = stagePointer.load();
+    while (platform && platform->isMoving())
         grabPause(FixedWaits::ms(800));
     grabPause(FixedWaits::ms(500));
 }

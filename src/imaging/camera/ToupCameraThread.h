@@ -11,6 +11,7 @@
 
 class CameraSettingsHost;
 class CameraSnapshotHost;
+class MovingPlatform;
 class QImage;
 namespace cv {
 class Mat;
@@ -89,6 +90,10 @@ public:
     // to the camera). The window installs its settings dialog.
     static void setSettingsHost(CameraSettingsHost *host);
     static CameraSettingsHost *settingsHost();
+    // The stage whose moves a grab waits out (not owned; null: none to wait for). The window
+    // installs its own and takes it away before deleting it.
+    static void setStage(MovingPlatform *stage);
+    static MovingPlatform *stage();
     // Where the snapshot takes its frame, rulers and file name (not owned; null: no snapshot).
     static void setSnapshotHost(CameraSnapshotHost *host);
     static CameraSnapshotHost *snapshotHost();
@@ -115,4 +120,5 @@ private:
 
     static std::atomic<CameraSettingsHost *> settingsHostPointer;
     static std::atomic<CameraSnapshotHost *> snapshotHostPointer;
+    static std::atomic<MovingPlatform *> stagePointer;
 };

@@ -20,12 +20,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 namespace {
-
-MovingPlatform *theStage = nullptr;
-std::mutex stageLock;
 
 constexpr double standingStill = 1e-11;
 
@@ -51,21 +47,6 @@ int controllerOutcome(int result)
 }
 
 } // namespace
-
-MovingPlatform *MovingPlatform::getInstance()
-{
-    std::lock_guard<std::mutex> g(stageLock);
-    if (!theStage)
-        theStage = new MovingPlatform();
-    return theStage;
-}
-
-void MovingPlatform::resetInstance()
-{
-    std::lock_guard<std::mutex> g(stageLock);
-    delete theStage;
-    theStage = nullptr;
-}
 
 MovingPlatform::MovingPlatform()
     : QObject(nullptr)

@@ -23,7 +23,8 @@ class StepperMotor;
 // generation 2, the Modbus drive. Positions are in the back end's own unit
 // (controller units, steps); millimetre moves go through moveByDistance.
 //
-// A process-wide object living in a thread of its own, where the queued open
+// The window makes the one stage of the workbench and hands it to the panels and models that
+// move it. It lives in a thread of its own, where the queued open
 // of the controller runs; every other operation runs on its caller's thread.
 // Controller commands are serialised with their buffers by one lock, so the
 // GUI and the panorama thread can both move the stage.
@@ -35,9 +36,9 @@ class MovingPlatform : public QObject
 {
     Q_OBJECT
 public:
-    static MovingPlatform *getInstance();
-    // Deletes the stage so the next getInstance builds a new one (tests).
-    static void resetInstance();
+    // Reads the controller address and the motor generation from the settings store.
+    MovingPlatform();
+    ~MovingPlatform() override;
 
     // Connects the back end of the stage kind: 1, or -1 when the controller cannot be reached.
     Q_INVOKABLE int open();
@@ -85,9 +86,6 @@ Q_SIGNALS:
     void tipRequested(const QString &text, int ms);
 
 private:
-    MovingPlatform();
-    ~MovingPlatform() override;
-
     // One controller command with the shared buffers; the call's result, the reply in *reply.
     int execute(const QByteArray &command, QByteArray *reply = nullptr);
     float controllerPosition(int axis);

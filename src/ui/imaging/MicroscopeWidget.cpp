@@ -57,11 +57,6 @@ private:
 
 namespace {
 
-MovingPlatform *stage()
-{
-    return MovingPlatform::getInstance();
-}
-
 int stageKind()
 {
     return ConfigManager::getInstance()->getMotorAxisType();
@@ -82,8 +77,8 @@ const char *const zLimitPassed = QT_TRANSLATE_NOOP(
 
 } // namespace
 
-MicroscopeWidget::MicroscopeWidget(MicroscopeHost *host, QWidget *parent)
-    : QTabWidget(parent), host(host ? host : MicroscopeHost::none())
+MicroscopeWidget::MicroscopeWidget(MicroscopeHost *host, MovingPlatform &stage, QWidget *parent)
+    : QTabWidget(parent), host(host ? host : MicroscopeHost::none()), platform(stage)
 {
 }
 

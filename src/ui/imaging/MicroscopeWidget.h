@@ -33,7 +33,7 @@ class MicroscopeWidget : public QTabWidget, public GridScanControl
     Q_OBJECT
 public:
     // host is not owned and must outlive the panel; null: no window around it.
-    explicit MicroscopeWidget(MicroscopeHost *host, QWidget *parent = nullptr);
+    MicroscopeWidget(MicroscopeHost *host, MovingPlatform &stage, QWidget *parent = nullptr);
     ~MicroscopeWidget() override;
 
     // Builds the widgets once and starts the camera and stage-init timers.
@@ -159,7 +159,10 @@ private:
     void scanMoveFailed();
     void resetScanButton(const QString &text);
 
+    MovingPlatform *stage() const { return &platform; }
+
     MicroscopeHost *host;
+    MovingPlatform &platform;
     std::unique_ptr<PlatformScanStage> scanStage;
     std::unique_ptr<ScanPointCollector> collector;
     std::unique_ptr<GridScanRun> run;

@@ -24,9 +24,10 @@ double sizeFieldValue(const QLineEdit *edit)
 
 } // namespace
 
-PanoramaCamera::PanoramaCamera(PanoramaHost *host, QWidget *parent)
+PanoramaCamera::PanoramaCamera(PanoramaHost *host, MovingPlatform &stage, QWidget *parent)
     : QWidget(parent)
     , host(host)
+    , stage(stage)
 {
     setWindowTitle(tr("全景图保存"));
     xSizeEdit = new QLineEdit("20", this);
@@ -96,7 +97,7 @@ void PanoramaCamera::cameraSave()
     job.panoramaPath = panoramaPath;
     job.tilesX = tilesX;
     job.tilesY = tilesY;
-    if (!thread->startPanorama(job, MovingPlatform::getInstance())) {
+    if (!thread->startPanorama(job, &stage)) {
         Prompter::instance()->warning(this, tr("警告"), tr("全景图正在保存中！"));
         return;
     }

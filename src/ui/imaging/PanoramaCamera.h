@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class MovingPlatform;
 class PanoramaHost;
 class QLineEdit;
 class QPushButton;
@@ -15,7 +16,7 @@ class PanoramaCamera : public QWidget
     Q_OBJECT
 public:
     // host is not owned; null (or setHost(nullptr) when the window goes) refuses every capture.
-    explicit PanoramaCamera(PanoramaHost *host, QWidget *parent = nullptr);
+    PanoramaCamera(PanoramaHost *host, MovingPlatform &stage, QWidget *parent = nullptr);
 
     void setHost(PanoramaHost *host);
 
@@ -41,4 +42,5 @@ private:
     PanoramaHost &currentHost() const;
 
     PanoramaHost *host = nullptr;
+    MovingPlatform &stage;
 };

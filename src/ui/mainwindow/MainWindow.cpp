@@ -47,6 +47,7 @@
 #include "TrainWidget.h"
 #include "LibraryNetworkViews.h"
 #include "LoginDialog.h"
+#include "MovingPlatform.h"
 #include "MotorComWidget.h"
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
@@ -147,7 +148,8 @@ void MainWindow::resetInstance()
 }
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent), workbench(new WorkbenchState), libraryViews(std::make_unique<LibraryNetworkViews>())
+    : QMainWindow(parent), workbench(new WorkbenchState), libraryViews(std::make_unique<LibraryNetworkViews>()),
+      remoteLink(std::make_unique<RemoteManager>()), sampleStage(std::make_unique<MovingPlatform>())
 {
     // A panel that asks for the window while it is being built gets this one.
     if (!theWindow)
@@ -191,7 +193,7 @@ MainWindow::MainWindow(QWidget *parent)
     connectPinControl();
 
     // Without a parent: a window of its own, over the field of view, the camera and the stage panel.
-    panoramaCamera = new PanoramaCamera(cameraHost.get(), nullptr);
+    panoramaCamera = new PanoramaCamera(cameraHost.get(), *sampleStage, nullptr);
 
     cacheExportSettings();
     startAnalysisService();
@@ -241,7 +243,7 @@ MainWindow::~MainWindow()
         searchRequestSource->detach();
     // A controller's requests find no window from here on.
     if (remoteHost) {
-        RemoteManager::getInstance()->setHost(nullptr);
+        remoteLink->setHost(nullptr);
         remoteHost->detach();
     }
     releaseSpectrumPlotter();
@@ -266,6 +268,9 @@ MainWindow::~MainWindow()
     cameraSettingsWidget = nullptr;
     // The snapshot finds no previews from here on; the camera windows go before the host they use.
     ToupCameraThread::setSnapshotHost(nullptr);
+    // The camera outlives the window; its grabs stop waiting for this window's stage.
+    if (ToupCameraThread::stage() == sampleStage.get())
+        ToupCameraThread::setStage(nullptr);
     delete bigCameraWidget;
     bigCameraWidget = nullptr;
     delete cameraStandardization;
@@ -408,7 +413,7 @@ WindowSearchHost &MainWindow::searchPanelHost()
 {
     // The library curves go on the current spectrum plot as overlays of the window's plotter.
     if (!searchHost)
-        searchHost = std::make_unique<WindowSearchHost>(this);
+        searchHost = std::make_unique<WindowSearchHost>(this, *remoteLink);
     return *searchHost;
 }
 

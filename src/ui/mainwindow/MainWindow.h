@@ -23,6 +23,8 @@
 class AddToBaseDialog;
 class BigCameraWidget;
 class LibraryNetworkViews;
+class MovingPlatform;
+class RemoteManager;
 class CameraSettingsWidget;
 class CameraStandardization;
 class CollectEfficiencyPanel;
@@ -417,6 +419,10 @@ public:
     WorkbenchState &workbenchState() const { return *workbench; }
     // The views the libraries' network clients reach, in place while the window has them.
     LibraryNetworkViews &libraryNetworkViews() const { return *libraryViews; }
+    // The workbench's remote-control link, handed to the panels and hosts that reach it.
+    RemoteManager &remoteManager() const { return *remoteLink; }
+    // The workbench's sample stage, handed to the panels, hosts and the camera that move or watch it.
+    MovingPlatform &movingPlatform() const { return *sampleStage; }
     // The number of listed spectrometers (set by the device scan).
     std::atomic<int> deviceCount{0};
     int plotScaleMode = 1; // 1 maximum, 2 fit, 3 custom
@@ -836,6 +842,10 @@ private:
     WorkbenchState *const workbench;
     // Made before the libraries, which hand it to their network clients, and deleted after them.
     const std::unique_ptr<LibraryNetworkViews> libraryViews;
+    // Made before the hosts that hold it and deleted after them.
+    const std::unique_ptr<RemoteManager> remoteLink;
+    // Made before the panels and hosts that move it; deleted after the hosts, the camera told first.
+    const std::unique_ptr<MovingPlatform> sampleStage;
     WelcomeDialog *chooser = nullptr;
     // The status line's account of the operator's commands.
     CommandReport commandReport;

@@ -49,16 +49,14 @@ int referenceSubCode(int mode, int kind)
     return OperatePanel::referenceCodeFor(mode, kind);
 }
 
-bool remoteClient()
+bool remoteClient(const RemoteManager &remote)
 {
-    RemoteManager *remote = RemoteManager::getInstance();
-    return remote->isClient() && remote->isConnected();
+    return remote.isClient() && remote.isConnected();
 }
 
-bool remoteServer()
+bool remoteServer(const RemoteManager &remote)
 {
-    RemoteManager *remote = RemoteManager::getInstance();
-    return remote->isServer() && remote->isConnected();
+    return remote.isServer() && remote.isConnected();
 }
 
 // The enabled state of some actions, put back after a refused start.
@@ -102,16 +100,16 @@ void MainWindow::initAcquisitionCommands()
         acquisitionClockMs = [] { return steadyMs(); };
 
     // A controlled instance's continuous run that stopped ends the run shown here.
-    connect(RemoteManager::getInstance(), &RemoteManager::continueCollectStoped, this,
+    connect(remoteLink.get(), &RemoteManager::continueCollectStoped, this,
             &MainWindow::onRemoteContinueCollectStoped);
     // A controller's requests reach the window, its pages and the stage through this host.
-    remoteHost = std::make_unique<WindowRemoteHost>(this);
-    RemoteManager::getInstance()->setHost(remoteHost.get());
+    remoteHost = std::make_unique<WindowRemoteHost>(this, *sampleStage);
+    remoteLink->setHost(remoteHost.get());
     // The controlled instance's spectra and identification results arrive as the local
     // instrument's and the local search's would.
-    connect(RemoteManager::getInstance(), &RemoteManager::remoteSingleCollectFinish, devicePanel,
+    connect(remoteLink.get(), &RemoteManager::remoteSingleCollectFinish, devicePanel,
             &DevicePanel::singleSpecFinished);
-    connect(RemoteManager::getInstance(), &RemoteManager::detectionSpecFinish, this,
+    connect(remoteLink.get(), &RemoteManager::detectionSpecFinish, this,
             [this](const QList<QMap<QString, QVariant>> &results) {
                 if (searchResultWidget)
                     searchResultWidget->showSearchResults(results);
@@ -120,7 +118,7 @@ void MainWindow::initAcquisitionCommands()
     DevicePanel *panel = devicePanel;
     deviceChromeHost = std::make_unique<WindowDeviceChromeHost>(this);
     panel->setChromeHost(deviceChromeHost.get());
-    deviceRemoteHost = std::make_unique<WindowDeviceRemoteHost>();
+    deviceRemoteHost = std::make_unique<WindowDeviceRemoteHost>(*remoteLink);
     panel->setRemoteHost(deviceRemoteHost.get());
     // Every scan ends with its report, the start-up scan and the rescans of a laser change too.
     connect(panel, &DevicePanel::deviceScanEnded, this, [this](int found) {
@@ -207,11 +205,11 @@ void MainWindow::singleCollect()
                                 copyDataClipboardAct, saveImageAct, savePDFAct, addToDatabaseAct, detectionAct,
                                 spectrumAdvancedSettingAct, serialConnectAct };
     const int stateBefore = workbench->collectState();
-    if (remoteClient()) {
+    if (remoteClient(*remoteLink)) {
         disableAcquisitionActions();
         devicePanel->setBusyIndicatorShown(true);
         showCommandReport(commandReport.begin(commandName(singleCollectAct)));
-        if (!RemoteManager::getInstance()->collectSpectrum()) {
+        if (!remoteLink->collectSpectrum()) {
             // The controlled instance was not reached: nothing will come back.
             devicePanel->setBusyIndicatorShown(false);
             enableCollectControls();
@@ -253,8 +251,8 @@ void MainWindow::continueCollect()
 {
     ConfigManager *store = ConfigManager::getInstance();
     Prompter *prompter = Prompter::instance();
-    RemoteManager *remote = RemoteManager::getInstance();
-    if (remoteClient()) {
+    RemoteManager *remote = remoteLink.get();
+    if (remoteClient(*remoteLink)) {
         if (workbench->remoteRunActive()) {
             showCommandReport(commandReport.begin(commandName(continueCollectAct)));
             showCommandReport(commandReport.end(true, true));
@@ -400,11 +398,11 @@ void MainWindow::darkCollect()
 {
     Prompter *prompter = Prompter::instance();
     const QString name = commandName(darkCollectAct);
-    if (remoteClient()) {
+    if (remoteClient(*remoteLink)) {
         const QVector<double> raw = dataSource ? dataSource->lastArrays.rawSpectra : QVector<double>();
         if (!raw.isEmpty()) {
             showCommandReport(commandReport.begin(name));
-            RemoteManager::getInstance()->setBackgroundSpectrum(raw);
+            remoteLink->setBackgroundSpectrum(raw);
             showCommandReport(commandReport.end());
         } else {
             showCommandReport(commandReport.refuse(tr("请先采集图谱后才能保存背景")));
@@ -467,11 +465,11 @@ void MainWindow::referenceCollect(int kind)
 {
     const bool dark = kind == 2;
     Prompter *prompter = Prompter::instance();
-    RemoteManager *remote = RemoteManager::getInstance();
+    RemoteManager *remote = remoteLink.get();
     const int code = referenceSubCode(workbench->runningMode(), kind);
     const QVector<double> raw = dataSource ? dataSource->lastArrays.rawSpectra : QVector<double>();
     const QString name = commandName(dark ? signalDarkCollectAct : lightCollectAct);
-    if (remoteClient()) {
+    if (remoteClient(*remoteLink)) {
         if (raw.isEmpty()) {
             const QString why = dark ? tr("请先采集图谱后才能保存暗光谱") : tr("请先采集图谱后才能保存明光谱");
             showCommandReport(commandReport.refuse(why));
@@ -496,7 +494,7 @@ void MainWindow::referenceCollect(int kind)
         else
             remote->replySaveLightSpectrum(replyCode, text);
     };
-    const bool server = remoteServer();
+    const bool server = remoteServer(*remoteLink);
     if (devicePanel->listedDeviceCount() == 0) {
         showCommandReport(commandReport.refuse(tr("没有找到合适的光谱仪器设备")));
         if (server)
@@ -542,7 +540,7 @@ void MainWindow::referenceCollect(int kind)
 bool MainWindow::periodCollect(QString path, int mode)
 {
     Prompter *prompter = Prompter::instance();
-    const bool server = remoteServer();
+    const bool server = remoteServer(*remoteLink);
     if (devicePanel->session().acquisitionRunning()) {
         if (!server)
             prompter->information(this, tr("问题"), tr("正在采集光谱，请先停止采集后再进行操作"), QMessageBox::Ok);

@@ -363,7 +363,7 @@ void MainWindow::maxZPositionFunc()
                            tr("请把Z轴调节到物镜和被测物最近的距离，然后点击确定按钮，把当前位置保存为最近位置，或者取消本次操作"),
                            QMessageBox::Yes | QMessageBox::No) == QMessageBox::No)
         return;
-    MovingPlatform *stage = MovingPlatform::getInstance();
+    MovingPlatform *stage = sampleStage.get();
     // Without the stage there is no position to keep; storing one would mislead the focus guard.
     if (!stage->isConnected()) {
         prompter->warning(this, tr("警告"), tr("平台未连接，未保存Z轴位置"));

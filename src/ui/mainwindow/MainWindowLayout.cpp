@@ -130,7 +130,7 @@ void MainWindow::initWidgets()
     // 1. The library dialog and the slope page.
     addToLibraryHost = std::make_unique<WindowAddToLibraryHost>(this);
     addToBaseDialog = new AddToBaseDialog(*addToLibraryHost, *workbench, this);
-    slopeHost = std::make_unique<WindowSlopeHost>(this);
+    slopeHost = std::make_unique<WindowSlopeHost>(this, *sampleStage);
     slopeGraphWidget = new SlopeGraphWidget(*slopeHost, this);
 
     // 2. The plot pages.
@@ -235,7 +235,7 @@ void MainWindow::initWidgets()
     devicePanel->setExportHost(deviceExportHost.get());
     installDevicePanelFiles();
     // The measurement processing stores, draws and follows up through the window's pages.
-    measurementHost = std::make_unique<WindowMeasurementHost>(this, *workbench);
+    measurementHost = std::make_unique<WindowMeasurementHost>(this, *workbench, *remoteLink);
     devicePanel->setMeasurementHost(measurementHost.get());
     // The camera's small preview lives in the stage panel's camera group; the field-of-view
     // window applies its values to it (and to the big window's preview once that exists).
@@ -257,6 +257,7 @@ void MainWindow::initWidgets()
         cameraSettingsWidget = new CameraSettingsWidget();
     // Each opening of the camera loads the stored settings into the dialog and applies them.
     ToupCameraThread::setSettingsHost(cameraSettingsWidget);
+    ToupCameraThread::setStage(sampleStage.get());
     plotSettingWidget = new PlotSettingWidget(nullptr);
     radiationCoef = new RadiationCoef(nullptr);
     radiationCoef->setMinimumWidth(280);
@@ -284,13 +285,13 @@ void MainWindow::initWidgets()
     semiQuantitativeHost = std::make_unique<WindowSemiQuantitativeHost>(this);
     widgetSemiQuantitative = new WidgetSemiQuantitative(*semiQuantitativeHost, fileReader.get(), this);
     widgetSemiQuantitative->setObjectName(QStringLiteral("widgetSemiQuantitative"));
-    microscopeHost = std::make_unique<WindowMicroscopeHost>(this);
-    microscopeWidget = new MicroscopeWidget(microscopeHost.get(), this);
+    microscopeHost = std::make_unique<WindowMicroscopeHost>(this, *remoteLink, *sampleStage);
+    microscopeWidget = new MicroscopeWidget(microscopeHost.get(), *sampleStage, this);
     microscopeWidget->setMinimumWidth(320);
     microscopeWidget->placeCameraGroup(cameraGroup);
     cameraHost->stagePanel = microscopeWidget;
     // The controlled instance ended the scan it ran for us: our stop, or its own refusal.
-    connect(RemoteManager::getInstance(), &RemoteManager::hyperspectralCollectStoped, microscopeWidget,
+    connect(remoteLink.get(), &RemoteManager::hyperspectralCollectStoped, microscopeWidget,
             &MicroscopeWidget::remoteScanStopped);
 
     connect(collectSettingWidget, &CollectSettingWidget::findPeakBoxDisableRequested, peakTableWidget,

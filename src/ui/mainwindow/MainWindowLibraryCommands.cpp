@@ -128,7 +128,7 @@ void MainWindow::detection()
 
 bool MainWindow::librarySearch()
 {
-    RemoteManager *remote = RemoteManager::getInstance();
+    RemoteManager *remote = remoteLink.get();
     const bool serving = remote->isServer() && remote->isConnected();
     bool searched = false;
     if (hasSelectedSpectrum(true) && searchResultWidget) {

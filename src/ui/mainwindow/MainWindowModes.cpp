@@ -72,7 +72,7 @@ void placePage(QTabWidget *tabs, QWidget *page, int index, const QString &title 
 void MainWindow::resetRunningModeMenu(RUNNING_MODE mode)
 {
     // 1. The controlled instance follows first, whatever happens here.
-    RemoteManager *remote = RemoteManager::getInstance();
+    RemoteManager *remote = remoteLink.get();
     if (remote->isClient() && remote->isConnected())
         remote->setRunMode(mode);
 

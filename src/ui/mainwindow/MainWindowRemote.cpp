@@ -4,6 +4,7 @@
 #include "DevicePanel.h"
 #include "HttpConnectSetting.h"
 #include "RemoteLog.h"
+#include "RemoteManager.h"
 #include "RemoteProtocol.h"
 #include "RemoteSettingWidget.h"
 #include "SearchResultWidget.h"
@@ -49,8 +50,10 @@ void MainWindow::onTcpRemoteSetting()
         qCDebug(remoteLog).noquote() << "MainWindow::onTcpRemoteSetting -> Where did it come from ?";
         return;
     }
-    auto *panel = new RemoteSettingWidget(role, nullptr);
+    auto *panel = new RemoteSettingWidget(role, *remoteLink, nullptr);
     panel->setAttribute(Qt::WA_DeleteOnClose);
+    // A top-level panel may outlive the window, never the link it acts on.
+    connect(remoteLink.get(), &QObject::destroyed, panel, [panel] { delete panel; });
     panel->show();
 }
 

@@ -109,13 +109,13 @@ void WindowDeviceModeHost::cancelExternalTriggers()
 
 bool WindowDeviceRemoteHost::serverConnected() const
 {
-    RemoteManager *remote = RemoteManager::getInstance();
+    RemoteManager *remote = &link;
     return remote->isServer() && remote->isConnected();
 }
 
 void WindowDeviceRemoteHost::reply(int command, int code, const QString &text)
 {
-    RemoteManager *remote = RemoteManager::getInstance();
+    RemoteManager *remote = &link;
     if (command == 9)
         remote->replySaveDarkSpectrum(code, text);
     else
@@ -125,25 +125,25 @@ void WindowDeviceRemoteHost::reply(int command, int code, const QString &text)
 void WindowDeviceRemoteHost::sendSpectrum(const QVector<double> &wavelengths, const QVector<double> &dark,
                                           const QVector<double> &spectrum)
 {
-    RemoteManager::getInstance()->onSingleCollectFinish(wavelengths, dark, spectrum);
+    link.onSingleCollectFinish(wavelengths, dark, spectrum);
 }
 
 bool WindowDeviceRemoteHost::clientConnected() const
 {
-    RemoteManager *remote = RemoteManager::getInstance();
+    RemoteManager *remote = &link;
     return remote->isClient() && remote->isConnected();
 }
 
 void WindowDeviceRemoteHost::sendLampSwitch(bool open)
 {
-    RemoteManager *remote = RemoteManager::getInstance();
+    RemoteManager *remote = &link;
     if (remote->isClient() && remote->tcpClient())
         remote->tcpClient()->sendSetLampSwitch(open);
 }
 
 void WindowDeviceRemoteHost::sendSubsectionIntegral(bool open, uint sliceUs)
 {
-    RemoteManager *remote = RemoteManager::getInstance();
+    RemoteManager *remote = &link;
     if (remote->isClient() && remote->tcpClient())
         remote->tcpClient()->sendSubsectionIntegral(open, sliceUs);
 }

@@ -2,6 +2,7 @@
 
 #include "DevicePanelHosts.h"
 
+class RemoteManager;
 class MainWindow;
 
 // The window and its pages as the device panel reaches them, one host per neighbour. Each reads
@@ -42,6 +43,7 @@ private:
 class WindowDeviceRemoteHost : public DeviceRemoteHost
 {
 public:
+    explicit WindowDeviceRemoteHost(RemoteManager &remote) : link(remote) {}
     bool serverConnected() const override;
     void reply(int command, int code, const QString &text) override;
     void sendSpectrum(const QVector<double> &wavelengths, const QVector<double> &dark,
@@ -49,6 +51,9 @@ public:
     bool clientConnected() const override;
     void sendLampSwitch(bool open) override;
     void sendSubsectionIntegral(bool open, uint sliceUs) override;
+
+private:
+    RemoteManager &link;
 };
 
 // The record panel's saving choices and the record store's last acquisition.

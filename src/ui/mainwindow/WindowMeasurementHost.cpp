@@ -17,8 +17,9 @@
 #include <QCoreApplication>
 #include <QRadioButton>
 
-WindowMeasurementHost::WindowMeasurementHost(MainWindow *window, const WorkbenchState &state)
-    : window(window), state(state)
+WindowMeasurementHost::WindowMeasurementHost(MainWindow *window, const WorkbenchState &state,
+                                             RemoteManager &remote)
+    : window(window), state(state), link(remote)
 {
 }
 
@@ -87,7 +88,7 @@ bool WindowMeasurementHost::dynamicPeakChecked() const
 
 bool WindowMeasurementHost::remoteClient() const
 {
-    RemoteManager *remote = RemoteManager::getInstance();
+    RemoteManager *remote = &link;
     return remote->isClient() && remote->isConnected();
 }
 

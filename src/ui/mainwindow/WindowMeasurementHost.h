@@ -2,6 +2,7 @@
 
 #include "MeasurementHost.h"
 
+class RemoteManager;
 class MainWindow;
 class WorkbenchState;
 
@@ -10,7 +11,7 @@ class WorkbenchState;
 class WindowMeasurementHost : public MeasurementHost
 {
 public:
-    WindowMeasurementHost(MainWindow *window, const WorkbenchState &state);
+    WindowMeasurementHost(MainWindow *window, const WorkbenchState &state, RemoteManager &remote);
 
     int displayMode() const override;
     QUuid lastAcquisitionId() const override;
@@ -39,5 +40,6 @@ public:
 
 private:
     MainWindow *window;
+    RemoteManager &link;
     const WorkbenchState &state;
 };

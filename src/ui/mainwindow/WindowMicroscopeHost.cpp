@@ -25,35 +25,36 @@
 #include <QLayout>
 #include <QLineEdit>
 
-WindowMicroscopeHost::WindowMicroscopeHost(MainWindow *window) : window(window)
+WindowMicroscopeHost::WindowMicroscopeHost(MainWindow *window, RemoteManager &remote, MovingPlatform &stage)
+    : window(window), link(remote), stage(stage)
 {
 }
 
 bool WindowMicroscopeHost::remoteClientConnected() const
 {
-    RemoteManager *remote = RemoteManager::getInstance();
+    RemoteManager *remote = &link;
     return remote->isClient() && remote->isConnected();
 }
 
 bool WindowMicroscopeHost::remoteServerConnected() const
 {
-    RemoteManager *remote = RemoteManager::getInstance();
+    RemoteManager *remote = &link;
     return remote->isServer() && remote->isConnected();
 }
 
 bool WindowMicroscopeHost::stageReady() const
 {
-    return RemoteManager::getInstance()->isStageReady();
+    return link.isStageReady();
 }
 
 void WindowMicroscopeHost::setStageReady(bool ready)
 {
-    RemoteManager::getInstance()->setStageReady(ready);
+    link.setStageReady(ready);
 }
 
 bool WindowMicroscopeHost::forwardJog(int axis, int micrometres)
 {
-    TcpClient *client = RemoteManager::getInstance()->tcpClient();
+    TcpClient *client = link.tcpClient();
     if (!client || axis < 0 || axis > 2)
         return false;
     const Veltra::EMotorAxis code = axis == 0 ? Veltra::e_X_Axis : axis == 1 ? Veltra::e_Y_Axis : Veltra::e_Z_Axis;
@@ -62,7 +63,7 @@ bool WindowMicroscopeHost::forwardJog(int axis, int micrometres)
 
 bool WindowMicroscopeHost::askRemoteStageStatus()
 {
-    TcpClient *client = RemoteManager::getInstance()->tcpClient();
+    TcpClient *client = link.tcpClient();
     return client && client->sendGetMotorStatus(Veltra::e_microscopeScan);
 }
 
@@ -70,23 +71,23 @@ bool WindowMicroscopeHost::startRemoteScan(float areaX, float areaY, int countX,
 {
     if (countX < 1 || countY < 1)
         return false;
-    return RemoteManager::getInstance()->hyperspectralCollect(areaX, areaY, uint(countX), uint(countY));
+    return link.hyperspectralCollect(areaX, areaY, uint(countX), uint(countY));
 }
 
 bool WindowMicroscopeHost::stopRemoteScan()
 {
-    TcpClient *client = RemoteManager::getInstance()->tcpClient();
+    TcpClient *client = link.tcpClient();
     return client && client->sendStopHyperspectralCollect();
 }
 
 void WindowMicroscopeHost::servedScanFinished()
 {
-    RemoteManager::getInstance()->hyperSpectrumCollectFinish();
+    link.hyperSpectrumCollectFinish();
 }
 
 void WindowMicroscopeHost::servedScanStopped()
 {
-    RemoteManager *remote = RemoteManager::getInstance();
+    RemoteManager *remote = &link;
     if (remote->isScanServing())
         remote->hyperSpectrumCollectInterrupt();
 }
@@ -178,7 +179,7 @@ bool WindowMicroscopeHost::startCamera()
         window->cameraGroup->preview()->setCrosshairVisible(true);
     if (window->bigCameraWidget)
         window->bigCameraWidget->preview()->setCrosshairVisible(true);
-    PlatformThread *thread = MovingPlatform::getInstance()->platformThread;
+    PlatformThread *thread = stage.platformThread;
     if (!thread)
         return false;
     if (thread->isRunning()) {
@@ -208,6 +209,6 @@ bool WindowMicroscopeHost::autoFocus()
     ToupCameraThread *camera = ToupCameraThread::getInstance();
     if (!camera->isCameraOpen())
         return false;
-    AlgorithmClass algorithms(MovingPlatform::getInstance(), camera);
+    AlgorithmClass algorithms(&stage, camera);
     return algorithms.autoFocus(100, 0.004);
 }

@@ -4,14 +4,16 @@
 
 #include <QPointer>
 
+class RemoteManager;
 class MainWindow;
+class MovingPlatform;
 class PlatformThread;
 
 // The window, the device panel and the remote link as the stage panel reaches them.
 class WindowMicroscopeHost : public MicroscopeHost
 {
 public:
-    explicit WindowMicroscopeHost(MainWindow *window);
+    WindowMicroscopeHost(MainWindow *window, RemoteManager &remote, MovingPlatform &stage);
 
     bool remoteClientConnected() const override;
     bool remoteServerConnected() const override;
@@ -46,6 +48,8 @@ public:
 
 private:
     MainWindow *window;
+    RemoteManager &link;
+    MovingPlatform &stage;
     // The stage's thread while it runs the camera start this host gave it.
     QPointer<PlatformThread> cameraStarter;
 };

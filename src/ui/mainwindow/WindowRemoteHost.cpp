@@ -28,8 +28,8 @@
 
 #include <climits>
 
-WindowRemoteHost::WindowRemoteHost(MainWindow *window)
-    : window(window)
+WindowRemoteHost::WindowRemoteHost(MainWindow *window, MovingPlatform &stage)
+    : window(window), stage(stage)
 {
 }
 
@@ -373,12 +373,12 @@ void WindowRemoteHost::startStageInit()
 
 bool WindowRemoteHost::homeStageAxis(int axis)
 {
-    return MovingPlatform::getInstance()->home(axis) == StageOk;
+    return stage.home(axis) == StageOk;
 }
 
 bool WindowRemoteHost::stopStageAxis(int axis)
 {
-    return MovingPlatform::getInstance()->cancelAxis(axis) == StageOk;
+    return stage.cancelAxis(axis) == StageOk;
 }
 
 void WindowRemoteHost::setStageFixedDistance(const QString &micrometres)

@@ -4,6 +4,7 @@
 
 class DeviceSession;
 class MainWindow;
+class MovingPlatform;
 
 // The window, its pages and the stage as a remote controller's requests reach them, and as the
 // client role reads and drives them: the stage panel's jog buttons and scan are worked as the
@@ -11,7 +12,7 @@ class MainWindow;
 class WindowRemoteHost : public RemoteHost
 {
 public:
-    explicit WindowRemoteHost(MainWindow *window);
+    WindowRemoteHost(MainWindow *window, MovingPlatform &stage);
     // From here on every request finds an absent workbench (the window is going away).
     void detach() { window = nullptr; }
 
@@ -80,4 +81,5 @@ private:
     DeviceSession *listedSource() const;
 
     MainWindow *window;
+    MovingPlatform &stage;
 };

@@ -13,8 +13,8 @@
 #include "RemoteManager.h"
 #include "Toast.h"
 
-WindowSearchHost::WindowSearchHost(MainWindow *window)
-    : window(window)
+WindowSearchHost::WindowSearchHost(MainWindow *window, RemoteManager &remote)
+    : window(window), link(remote)
 {
 }
 
@@ -120,21 +120,21 @@ void WindowSearchHost::detection()
 
 bool WindowSearchHost::remoteIsClient() const
 {
-    return RemoteManager::getInstance()->isClient();
+    return link.isClient();
 }
 
 bool WindowSearchHost::remoteIsServer() const
 {
-    return RemoteManager::getInstance()->isServer();
+    return link.isServer();
 }
 
 bool WindowSearchHost::remoteIsConnected() const
 {
-    return RemoteManager::getInstance()->isConnected();
+    return link.isConnected();
 }
 
 bool WindowSearchHost::detectionSpectrum(unsigned algorithm, unsigned threshold, unsigned maxResults,
                                          unsigned tolerance, unsigned mixtureCount)
 {
-    return RemoteManager::getInstance()->detectionSpectrum(algorithm, threshold, maxResults, tolerance, mixtureCount);
+    return link.detectionSpectrum(algorithm, threshold, maxResults, tolerance, mixtureCount);
 }

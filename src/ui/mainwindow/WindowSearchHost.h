@@ -2,6 +2,7 @@
 
 #include "SearchPanelHost.h"
 
+class RemoteManager;
 class MainWindow;
 
 // The window and its pages as the search and training panels reach them. What has no
@@ -9,7 +10,7 @@ class MainWindow;
 class WindowSearchHost : public SearchPanelHost
 {
 public:
-    explicit WindowSearchHost(MainWindow *window);
+    WindowSearchHost(MainWindow *window, RemoteManager &remote);
 
     // From here on every answer is "nothing there": the window is going away, and a panel
     // must not make its plotter again.
@@ -39,4 +40,5 @@ public:
 
 private:
     MainWindow *window;
+    RemoteManager &link;
 };

@@ -177,12 +177,12 @@ void WindowSlopeHost::uncheckRecordsExceptFirst()
 
 bool WindowSlopeHost::moveStageX(double mm)
 {
-    return MovingPlatform::getInstance()->moveByDistance(kAxisX, float(mm)) == StageOk;
+    return stage.moveByDistance(kAxisX, float(mm)) == StageOk;
 }
 
 bool WindowSlopeHost::homeStageX()
 {
-    return MovingPlatform::getInstance()->home(kAxisX) == StageOk;
+    return stage.home(kAxisX) == StageOk;
 }
 
 GridScanControl *WindowSlopeHost::stagePanel() const

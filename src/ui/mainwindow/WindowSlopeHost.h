@@ -4,6 +4,7 @@
 
 class GridScanControl;
 class MainWindow;
+class MovingPlatform;
 
 // The concentration tab's view of the window: the device panel's settings and concentration
 // references, the window's acquisitions and display, the record page and store, the one-axis
@@ -11,7 +12,7 @@ class MainWindow;
 class WindowSlopeHost : public SlopeMeasurementHost
 {
 public:
-    explicit WindowSlopeHost(MainWindow *window) : window(window) {}
+    WindowSlopeHost(MainWindow *window, MovingPlatform &stage) : window(window), stage(stage) {}
 
     void setIntegrationTimeUs(qint64 us) override;
     qint64 integrationTimeUs() const override;
@@ -45,4 +46,5 @@ private:
     GridScanControl *stagePanel() const;
 
     MainWindow *window;
+    MovingPlatform &stage;
 };

@@ -16,8 +16,8 @@ namespace {
 const int PollMs = 500;
 }
 
-RemoteSettingWidget::RemoteSettingWidget(int role, QWidget *parent)
-    : QWidget(parent)
+RemoteSettingWidget::RemoteSettingWidget(int role, RemoteManager &remote, QWidget *parent)
+    : QWidget(parent), link(remote)
 {
     if (role == RemoteRoleClient)
         buildClientForm();
@@ -33,7 +33,7 @@ void RemoteSettingWidget::buildClientForm()
     serverAddressEdit->setObjectName("serverAddressEdit");
     serverPortEdit = new QLineEdit(QStringLiteral("9235"), this);
     serverPortEdit->setObjectName("serverPortEdit");
-    RemoteManager *remote = RemoteManager::getInstance();
+    RemoteManager *remote = &link;
     const bool connected = remote->isClient() && remote->isConnected();
     connectButton = new QPushButton(connected ? tr("已连接") : tr("连接服务器"), this);
     connectButton->setObjectName("connectButton");
@@ -64,7 +64,7 @@ void RemoteSettingWidget::buildServerForm()
                                      "改为本机网卡地址和允许的对端地址"));
     listenPortEdit = new QLineEdit(QStringLiteral("9235"), this);
     listenPortEdit->setObjectName("listenPortEdit");
-    const bool serving = RemoteManager::getInstance()->isServer();
+    const bool serving = link.isServer();
     listenButton = new QPushButton(serving ? tr("等待连接中") : tr("启动"), this);
     listenButton->setObjectName("listenButton");
     form->addRow(tr("本机IP:"), localAddressLabel);
@@ -76,7 +76,7 @@ void RemoteSettingWidget::buildServerForm()
 void RemoteSettingWidget::onConnectServerBtn(bool checked)
 {
     Q_UNUSED(checked);
-    RemoteManager *remote = RemoteManager::getInstance();
+    RemoteManager *remote = &link;
     if (remote->isClient() && remote->isConnected())
         return;
     const QString address = serverAddressEdit->text();
@@ -108,7 +108,7 @@ void RemoteSettingWidget::onConnectServerFaild()
 void RemoteSettingWidget::onDisconnectServerBtn(bool checked)
 {
     Q_UNUSED(checked);
-    RemoteManager::getInstance()->disconnectFromServer();
+    link.disconnectFromServer();
     showClientState();
 }
 
@@ -121,7 +121,7 @@ void RemoteSettingWidget::timerEvent(QTimerEvent *event)
 
 void RemoteSettingWidget::showClientState()
 {
-    RemoteManager *remote = RemoteManager::getInstance();
+    RemoteManager *remote = &link;
     const bool connected = remote->isClient() && remote->isConnected();
     if (connected)
         connectButton->setText(tr("已连接"));
@@ -133,7 +133,7 @@ void RemoteSettingWidget::showClientState()
 void RemoteSettingWidget::onListenBtn(bool checked)
 {
     Q_UNUSED(checked);
-    RemoteManager *remote = RemoteManager::getInstance();
+    RemoteManager *remote = &link;
     if (remote->isServer())
         return;
     const QString port = listenPortEdit->text();

@@ -6,18 +6,19 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimerEvent;
+class RemoteManager;
 
 // The small window in which the operator gives this instance its remote-control role: it
 // controls another instance (role 2, the client form: server address and port, "连接服务器",
 // "断开连接"),
 // or another instance controls it (any other role, the server form: listening port, "启动").
-// It starts the role through the remote manager, which owns the transports, and shows the
+// It starts the role through the remote manager it is given, which owns the transports, and shows the
 // connection state on its button. Closing it changes neither the role nor the connection.
 class RemoteSettingWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit RemoteSettingWidget(int role, QWidget *parent = nullptr);
+    RemoteSettingWidget(int role, RemoteManager &remote, QWidget *parent = nullptr);
 
     QLineEdit *serverAddressEdit = nullptr; // "服务器IP:"
     QLineEdit *serverPortEdit = nullptr;    // "服务器端口"
@@ -42,5 +43,6 @@ private:
     void buildServerForm();
     void showClientState();
 
+    RemoteManager &link;
     int pollTimer = 0;
 };

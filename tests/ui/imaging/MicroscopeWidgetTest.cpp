@@ -125,13 +125,13 @@ protected:
     {
         config()->setMotorAxisType(MOTOR_AXIS_MICROSCOPE);
         EXPECT_TRUE(ZMotionSim::loadScenario(QJsonDocument(scenario).toJson()));
-        panel = std::make_unique<MicroscopeWidget>(&host);
+        panel = std::make_unique<MicroscopeWidget>(&host, *theStage());
         host.panel = panel.get();
         panel->setScanTickInterval(1);
         panel->initUi();
         if (waitReady) {
             EXPECT_TRUE(TestSupport::waitFor([this] { return panel->scanButton->text() == QString::fromUtf8("开始显微平台扫描"); }));
-            EXPECT_TRUE(waitIdle(MovingPlatform::getInstance()));
+            EXPECT_TRUE(waitIdle(theStage()));
             ZMotionSim::clearLog();
         }
         return panel.get();
@@ -244,7 +244,7 @@ TEST_F(MicroscopeWidgetTest, JogsAsTabled)
             EXPECT_TRUE(released.isEmpty()) << c.what;
         }
         EXPECT_EQ(host.forwarded, c.forwarded) << c.what;
-        EXPECT_TRUE(waitIdle(MovingPlatform::getInstance()));
+        EXPECT_TRUE(waitIdle(theStage()));
     }
     EXPECT_TRUE(prompter.prompts.isEmpty());
 }
@@ -288,7 +288,7 @@ TEST_F(MicroscopeWidgetTest, ZGuardOnEveryMoveTowardTheObjective)
             << c.what;
         if (c.continuous)
             Q_EMIT w->upButton->released();
-        EXPECT_TRUE(waitIdle(MovingPlatform::getInstance()));
+        EXPECT_TRUE(waitIdle(theStage()));
     }
     host.client = false;
     w->fixedRadio->setChecked(true);
@@ -312,7 +312,7 @@ TEST_F(MicroscopeWidgetTest, ZGuardOnEveryMoveTowardTheObjective)
     w->buttonComeBackSaveClicked(3);
     EXPECT_EQ(ZMotionSim::commands(), (QStringList{"pPOSX=300", "RUNTASK 2, MOVEX", "pPOSY=400", "RUNTASK 3, MOVEY"}));
     EXPECT_EQ(warnings(), QStringList{QString::fromUtf8("信息|") + zLimitMissing});
-    EXPECT_TRUE(waitIdle(MovingPlatform::getInstance()));
+    EXPECT_TRUE(waitIdle(theStage()));
 
     config()->setMaxZPosition(5000);
     ZMotionSim::placeAxis(2, 100);
@@ -321,7 +321,7 @@ TEST_F(MicroscopeWidgetTest, ZGuardOnEveryMoveTowardTheObjective)
     w->buttonComeBackSaveClicked(1);
     EXPECT_TRUE(ZMotionSim::commands().contains("pPOSZ=600"));
     EXPECT_TRUE(warnings().isEmpty());
-    EXPECT_TRUE(waitIdle(MovingPlatform::getInstance()));
+    EXPECT_TRUE(waitIdle(theStage()));
 
     config()->setMaxZPosition(500);
     ZMotionSim::placeAxis(2, 100);
@@ -330,7 +330,7 @@ TEST_F(MicroscopeWidgetTest, ZGuardOnEveryMoveTowardTheObjective)
     w->buttonComeBackSaveClicked(2);
     EXPECT_FALSE(ZMotionSim::commands().join(";").contains("pPOSZ"));
     EXPECT_EQ(warnings(), QStringList{QString::fromUtf8("信息|") + zLimitPassed});
-    EXPECT_TRUE(waitIdle(MovingPlatform::getInstance()));
+    EXPECT_TRUE(waitIdle(theStage()));
 }
 
 TEST_F(MicroscopeWidgetTest, SavedPositionPerStageKind)
@@ -361,13 +361,13 @@ TEST_F(MicroscopeWidgetTest, SavedPositionPerStageKind)
     w->buttonComeBackSaveClicked(3);
     EXPECT_EQ(ZMotionSim::commands().mid(0, 4),
               (QStringList{"pPOSX=300", "RUNTASK 2, MOVEX", "pPOSY=400", "RUNTASK 3, MOVEY"}));
-    EXPECT_TRUE(waitIdle(MovingPlatform::getInstance()));
+    EXPECT_TRUE(waitIdle(theStage()));
 
     // Reset homes X, then Y.
     ZMotionSim::clearLog();
     w->buttonResetClicked();
     EXPECT_EQ(ZMotionSim::commands().filter("HOME"), (QStringList{"RUNTASK 2, HOMEX", "RUNTASK 3, HOMEY"}));
-    EXPECT_TRUE(waitIdle(MovingPlatform::getInstance()));
+    EXPECT_TRUE(waitIdle(theStage()));
 
     // Autofocus: the seam's answer is shown; a stage without Z is told it has none.
     prompter.prompts.clear();
@@ -398,7 +398,7 @@ TEST_F(MicroscopeWidgetTest, StageInitReadyUnreachableAndRemote)
 
     // Unreachable: one retry, then the final text.
     panel.reset();
-    MovingPlatform::resetInstance();
+    dropStage();
     ZMotionSim::reset();
     config()->setControllerAddress("10.9.9.9");
     w = makePanel(QJsonObject{{"address", "192.168.0.11"}}, false);
@@ -461,7 +461,7 @@ TEST_F(MicroscopeWidgetTest, AWholeScanVisitsTheGridAndReturns)
     ASSERT_TRUE(mic.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(mic.readAll()), "##ROW:3\n##COLUMN:2\n##X_AXIS:RAMAN\n##BEGIN\n");
     EXPECT_EQ(config()->getLastExportPath(), folder.path());
-    EXPECT_TRUE(waitIdle(MovingPlatform::getInstance()));
+    EXPECT_TRUE(waitIdle(theStage()));
 }
 
 TEST_F(MicroscopeWidgetTest, StopsAndRefusals)
@@ -521,7 +521,7 @@ TEST_F(MicroscopeWidgetTest, StopsAndRefusals)
     prompter.pathAnswers << folder.path();
     w->scanButton->click();
     EXPECT_EQ(warnings(), QStringList{QString::fromUtf8("错误|点数应在(1-1000)之间")});
-    EXPECT_TRUE(waitIdle(MovingPlatform::getInstance()));
+    EXPECT_TRUE(waitIdle(theStage()));
 }
 
 TEST_F(MicroscopeWidgetTest, ScansStartedInOneSecondExtendOneScanFile)
@@ -556,7 +556,7 @@ TEST_F(MicroscopeWidgetTest, ScansStartedInOneSecondExtendOneScanFile)
         EXPECT_EQ(QString::fromUtf8(mic.readAll()), header.repeated(c.headers)) << c.file;
     }
     EXPECT_EQ(QDir(folder.path()).entryList({"*.mic"}, QDir::Files).size(), 2);
-    EXPECT_TRUE(waitIdle(MovingPlatform::getInstance()));
+    EXPECT_TRUE(waitIdle(theStage()));
 }
 
 TEST_F(MicroscopeWidgetTest, AnXStepTheControllerRefusesStopsTheScan)
@@ -575,7 +575,7 @@ TEST_F(MicroscopeWidgetTest, AnXStepTheControllerRefusesStopsTheScan)
     EXPECT_EQ(w->scanButton->text(), QString::fromUtf8("开始显微平台扫描"));
     EXPECT_EQ(w->progress(), 0);
     EXPECT_EQ(host.ended, 1);
-    EXPECT_TRUE(waitIdle(MovingPlatform::getInstance()));
+    EXPECT_TRUE(waitIdle(theStage()));
 }
 
 TEST_F(MicroscopeWidgetTest, AServedScanWritesItsOwnFolderAndAnswersThePeer)
@@ -611,7 +611,7 @@ TEST_F(MicroscopeWidgetTest, AServedScanWritesItsOwnFolderAndAnswersThePeer)
     w->buttonStartHyperCollect();
     w->onHyperPointCollected();
     EXPECT_EQ(host.servedStops, 1);
-    EXPECT_TRUE(waitIdle(MovingPlatform::getInstance()));
+    EXPECT_TRUE(waitIdle(theStage()));
 }
 
 TEST_F(MicroscopeWidgetTest, AClientScanRunsOnThePeer)
@@ -650,7 +650,7 @@ TEST_F(MicroscopeWidgetTest, AClientScanRunsOnThePeer)
     w->remoteScanStopped();
     EXPECT_FALSE(w->isScanning());
     EXPECT_EQ(w->scanButton->text(), QString::fromUtf8("开始显微扫描"));
-    EXPECT_TRUE(waitIdle(MovingPlatform::getInstance()));
+    EXPECT_TRUE(waitIdle(theStage()));
 }
 
 // The two-axis stage on stepper controllers played on a pseudo-terminal.
@@ -666,7 +666,7 @@ protected:
     void TearDown() override
     {
         panel.reset();
-        MovingPlatform::resetInstance();
+        dropStage();
         Prompter::setInstance(nullptr);
         qputenv("TARVEX_EXTRA_SERIAL_PORTS", previousPorts);
         StepperFixture::TearDown();
@@ -687,8 +687,8 @@ TEST_F(MicroscopeStepperTest, AStepperMoveThatTimesOutEndsTheScanWithAMessage)
     sandbox->store()->setMotorAxisType(MOTOR_AXIS_TWO);
     sandbox->store()->setMotorGeneration(1);
     sandbox->store()->setMotorCom(device.portName());
-    MovingPlatform::resetInstance();
-    panel = std::make_unique<MicroscopeWidget>(&host);
+    dropStage();
+    panel = std::make_unique<MicroscopeWidget>(&host, *theStage());
     host.panel = panel.get();
     panel->setScanTickInterval(1);
     panel->initUi();

@@ -53,7 +53,7 @@ protected:
         sandbox->store()->setMotorAxisType(3);
         sandbox->store()->setControllerAddress("192.168.0.11");
         ASSERT_TRUE(ZMotionSim::loadScenario(scenario.toUtf8()));
-        stage = MovingPlatform::getInstance();
+        stage = theStage();
         ASSERT_EQ(stage->open(), 1);
         ZMotionSim::placeAxis(0, 5000);
         ZMotionSim::placeAxis(1, 7000);
@@ -71,7 +71,7 @@ protected:
             const int seen = ToupcamSim::framesAnnounced();
             TestSupport::waitFor([seen] { return ToupcamSim::framesAnnounced() >= seen + 3; });
         };
-        window = std::make_unique<PanoramaCamera>(&host);
+        window = std::make_unique<PanoramaCamera>(&host, *theStage());
     }
     void TearDown() override
     {

@@ -374,7 +374,7 @@ TEST_F(AcquisitionCommandsTest, BackgroundWithoutShutterUsesTheLastSpectrumAndRe
 TEST_F(AcquisitionCommandsTest, ServerRepliesOncePerReferenceRequest)
 {
     MainWindow *w = ready();
-    RemoteManager *remote = RemoteManager::getInstance();
+    RemoteManager *remote = &w->remoteManager();
     remote->simulateConnectedPeer(RemoteRoleServer, &remotePeer);
     w->dataSource->lastArrays.rawSpectra.clear();
 
@@ -408,7 +408,7 @@ TEST_F(AcquisitionCommandsTest, ServerRepliesOncePerReferenceRequest)
 TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotReached)
 {
     MainWindow *w = ready();
-    RemoteManager *remote = RemoteManager::getInstance();
+    RemoteManager *remote = &w->remoteManager();
     remote->simulateConnectedPeer(RemoteRoleClient, &remotePeer);
 
     remotePeer.calls.clear();

@@ -21,7 +21,7 @@ TEST_F(FinishedSpectrumWindowTest, TheControllerGetsTheSpectrumAndTheFiltersAppl
     MainWindow *w = open();
     DevicePanel *panel = w->devicePanel;
     ASSERT_TRUE(waitFor([&] { return !panel->session().acquisitionRunning(); }));
-    RemoteManager *remote = RemoteManager::getInstance();
+    RemoteManager *remote = &w->remoteManager();
     remote->simulateConnectedPeer(RemoteRoleServer, &remotePeer);
     w->exportYRoundingEnabled = true;
     w->exportYRoundingMode = 1; // down

@@ -163,7 +163,7 @@ TEST_F(HyperspectralMapWindowTest, ThePlotSelectionBuildsTheMapOfTheCurrentScan)
 TEST_F(HyperspectralMapWindowTest, AControllerReceivesTheMapImage)
 {
     MainWindow *w = openWithStage();
-    RemoteManager *remote = RemoteManager::getInstance();
+    RemoteManager *remote = &w->remoteManager();
     ASSERT_TRUE(remote->startListen(0));
     const quint16 port = remote->tcpServer()->serverPort();
     const QJsonObject read{{"op", "read"}};

@@ -412,12 +412,12 @@ TEST_F(InstrumentCommandsTest, TheLibrarySearchWantsTheAxisOfTheModeUnlessServin
             EXPECT_EQ(prompter.prompts[0].text, u(c.refusal));
 
             // Serving a controller, the search runs on whatever axis is set.
-            RemoteManager::getInstance()->simulateConnectedPeer(RemoteRoleServer, &remotePeer);
+            w->remoteManager().simulateConnectedPeer(RemoteRoleServer, &remotePeer);
             prompter.prompts.clear();
             w->librarySearch();
             for (const ScriptedPrompter::Prompt &p : prompter.prompts)
                 EXPECT_NE(p.title, u("问题"));
-            RemoteManager::getInstance()->simulateConnectedPeer(RemoteRoleNone, nullptr);
+            w->remoteManager().simulateConnectedPeer(RemoteRoleNone, nullptr);
         } else {
             for (const ScriptedPrompter::Prompt &p : prompter.prompts)
                 EXPECT_NE(p.title, u("问题"));
@@ -561,9 +561,8 @@ TEST_F(InstrumentCommandsTest, TheOneAndTwoAxisEntriesSaveAndReturnTheirAxes)
     store->setMotorYPos(0);
     StepperMotor::setReplyCeiling(30000);
     FixedWaits::setScale(0.1);
-    MovingPlatform::resetInstance();
     MainWindow *w = open();
-    MovingPlatform *stage = MovingPlatform::getInstance();
+    MovingPlatform *stage = &MainWindow::getInstance()->movingPlatform();
     const QString saved = u("提示|焦点位置保存成功。（在更改物品之后，请重新保存焦点位置。）");
     auto standsAt = [&](double x, double y) {
         return waitFor([&] { return stage->getPosition(0) == float(x) && stage->getPosition(1) == float(y); });
@@ -609,7 +608,6 @@ TEST_F(InstrumentCommandsTest, TheOneAndTwoAxisEntriesSaveAndReturnTheirAxes)
     for (QAction *a : {w->button1SavefocusAct, w->button1ComeBackSaveAct, w->button2SavefocusAct, w->button2ComeBackSaveAct})
         EXPECT_EQ(a->associatedWidgets(), QList<QWidget *>{w->microscopeMenu}) << a->text().toStdString();
     MainWindow::resetInstance();
-    MovingPlatform::resetInstance();
     FixedWaits::setScale(1.0);
     StepperMotor::setReplyCeiling(0);
     qputenv("TARVEX_EXTRA_SERIAL_PORTS", previousPorts);

@@ -209,9 +209,9 @@ TEST_F(LightPresetWindowTest, ThePanelsActionsAreTheWindows)
     EXPECT_TRUE(w->singleCollectAct->isEnabled());
     p->chromeHost().setActionEnabled("保存明光谱", false);
     EXPECT_FALSE(w->lightCollectAct->isEnabled());
-    RemoteManager::getInstance()->simulateConnectedPeer(RemoteRoleClient, &remotePeer);
+    w->remoteManager().simulateConnectedPeer(RemoteRoleClient, &remotePeer);
     EXPECT_TRUE(p->remoteHost().clientConnected());
-    RemoteManager::getInstance()->simulateConnectedPeer(RemoteRoleNone, nullptr);
+    w->remoteManager().simulateConnectedPeer(RemoteRoleNone, nullptr);
     EXPECT_FALSE(p->remoteHost().clientConnected());
 
     // The panel's own requests take the same way: an acquisition's locked controls take the

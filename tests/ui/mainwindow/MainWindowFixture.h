@@ -102,9 +102,8 @@ protected:
     void TearDown() override
     {
         spectrometers.probe = nullptr;
+        // A link a test stood for, or started, ends with the window that owns it.
         MainWindow::resetInstance();
-        // A link a test stood for, or started, ends with the window.
-        RemoteManager::resetInstance();
         PythonProcess::resetInstance();
         ToupCameraThread::resetInstance();
         Prompter::setInstance(nullptr);

@@ -95,7 +95,6 @@ protected:
         sdk->attachUsbDevice(0, device);
         ZMotionSim::reset();
         ToupcamSim::reset();
-        MovingPlatform::resetInstance();
         ASSERT_TRUE(ZMotionSim::loadScenario(R"({"address":"192.168.0.11","resolution":[1000,1000,1000],
                                                  "defaultSpeed":[200000,200000,2000]})"));
         store->setControllerAddress("192.168.0.11");
@@ -110,7 +109,6 @@ protected:
     void TearDown() override
     {
         SimulatedSdkWindowTest::TearDown();
-        MovingPlatform::resetInstance();
         ZMotionSim::reset();
         ToupcamSim::reset();
         ToupCameraThread::grabPause = [](int ms) { QThread::msleep(ulong(ms)); };
@@ -129,7 +127,7 @@ protected:
         MicroscopeWidget *stage = w->microscopeWidget;
         EXPECT_TRUE(waitFor([stage] {
             return stage->scanButton->text() == QString::fromUtf8("开始显微平台扫描") && stage->scanButton->isEnabled()
-                   && !MovingPlatform::getInstance()->isMoving();
+                   && !MainWindow::getInstance()->movingPlatform().isMoving();
         }));
         return stage;
     }
@@ -140,7 +138,7 @@ protected:
             return !stage->isScanning() && stage->scanButton->isEnabled()
                    && window->workbenchState().collectState() == COLLECT_IDLE
                    && !window->devicePanel->session().acquisitionRunning()
-                   && !MovingPlatform::getInstance()->isMoving();
+                   && !MainWindow::getInstance()->movingPlatform().isMoving();
         });
     }
 
@@ -224,7 +222,7 @@ TEST_F(MicroscopeScanWindowTest, TheStagePanelStartsTheCameraThroughTheStageThre
     ASSERT_TRUE(waitFor([camera] { return camera->isFinished() && camera->isCameraOpen(); }));
     // One camera opened, by the stage's thread in its camera mode, which now watches moves again.
     EXPECT_EQ(ToupcamSim::openHandles(), 1);
-    PlatformThread *thread = MovingPlatform::getInstance()->platformThread;
+    PlatformThread *thread = MainWindow::getInstance()->movingPlatform().platformThread;
     EXPECT_EQ(thread->mode.load(), int(PlatformThread::CameraStarted));
     EXPECT_TRUE(waitFor([thread] { return !thread->isRunning(); }));
     CameraPreview *small = window->cameraGroup->preview();
@@ -234,7 +232,7 @@ TEST_F(MicroscopeScanWindowTest, TheStagePanelStartsTheCameraThroughTheStageThre
     EXPECT_TRUE(waitFor([small] { return small->showingFrames && !small->keptFrame.isNull(); }));
     // A move after the start is reported again.
     QSignalSpy finished(thread, &PlatformThread::signal_moveFinish);
-    ASSERT_EQ(MovingPlatform::getInstance()->moveBy(0, 10.0f), 0);
+    ASSERT_EQ(MainWindow::getInstance()->movingPlatform().moveBy(0, 10.0f), 0);
     EXPECT_TRUE(waitFor([&] { return finished.count() >= 1; }));
 }
 
@@ -245,7 +243,7 @@ TEST_F(MicroscopeScanWindowTest, ACameraStartWhileTheStageMovesLeavesTheMoveRepo
     MicroscopeWidget *stage = openWithStage();
     ASSERT_NE(stage, nullptr);
     ASSERT_TRUE(closePanelCamera());
-    MovingPlatform *platform = MovingPlatform::getInstance();
+    MovingPlatform *platform = &MainWindow::getInstance()->movingPlatform();
     PlatformThread *thread = platform->platformThread;
     ToupCameraThread::resetInstance();
     // X keeps moving until it is let go: the stage's thread is watching it meanwhile.
@@ -290,7 +288,7 @@ TEST_F(MicroscopeScanWindowTest, TheAutofocusEntryFocusesOnlyWithACamera)
     ASSERT_EQ(ToupcamSim::openHandles(), 1);
     window->buttonAutofocusAct->trigger();
     EXPECT_EQ(lastSaid(), QString::fromUtf8("结果|对焦完成"));
-    ASSERT_TRUE(waitFor([] { return !MovingPlatform::getInstance()->isMoving(); }));
+    ASSERT_TRUE(waitFor([] { return !MainWindow::getInstance()->movingPlatform().isMoving(); }));
     EXPECT_LE(std::fabs(ZMotionSim::positionMm(2) - 0.1), 0.004 + 1e-9) << ZMotionSim::positionMm(2);
 
     // A stage without Z is told so.
@@ -304,7 +302,7 @@ TEST_F(MicroscopeScanWindowTest, APythonControllerScansIntoTheScansOwnFolderAndS
     store->setRemoteListenAddress("127.0.0.1");
     MicroscopeWidget *stage = openWithStage();
     ASSERT_NE(stage, nullptr);
-    RemoteManager *remote = RemoteManager::getInstance();
+    RemoteManager *remote = &MainWindow::getInstance()->remoteManager();
     ASSERT_TRUE(remote->startListen(0));
     const quint16 port = remote->tcpServer()->serverPort();
     const QJsonObject twoByOne{{"scanAreaX", 1.0}, {"scanAreaY", 0.0}, {"scanPointX", 2}, {"scanPointY", 1}};
@@ -405,7 +403,7 @@ TEST_F(MicroscopeScanWindowTest, APythonServerRunsTheClientsScan)
     ASSERT_TRUE(peer.startServer(steps));
     const QJsonObject port = peer.waitEvent("port");
     ASSERT_FALSE(port.isEmpty()) << peer.errors().toStdString();
-    RemoteManager *remote = RemoteManager::getInstance();
+    RemoteManager *remote = &MainWindow::getInstance()->remoteManager();
     remote->connectToServer("127.0.0.1", port.value("port").toInt());
     ASSERT_TRUE(waitFor([&] { return remote->isClient() && remote->isConnected(); })) << peer.errors().toStdString();
     // The stage is the controlled instance's now: ready once it said so.
@@ -483,7 +481,6 @@ protected:
     {
         FixedWaits::setScale(1.0);
         MainWindowTest::TearDown();
-        MovingPlatform::resetInstance();
         ToupcamSim::reset();
     }
 };
@@ -515,7 +512,7 @@ TEST_F(MicroscopeCameraShutdownTest, TheStagePanelsStartStillPausingOpensNothing
     w->close();
     FixedWaits::setScale(1.0);
     EXPECT_FALSE(camera->isRunning());
-    EXPECT_FALSE(MovingPlatform::getInstance()->platformThread->isRunning());
+    EXPECT_FALSE(MainWindow::getInstance()->movingPlatform().platformThread->isRunning());
     EXPECT_EQ(ToupcamSim::openHandles(), 0);
     EXPECT_FALSE(camera->isCameraOpen());
 }

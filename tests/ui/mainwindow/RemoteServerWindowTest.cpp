@@ -74,7 +74,7 @@ TEST_F(RemoteServerWindowTest, TheWorkbenchServesAController)
     DevicePanel *panel = w->devicePanel;
     // The excitation the Raman shift is computed from.
     childNamed<QLineEdit>(*panel, "laserWavelengthEdit")->setText("785");
-    RemoteManager *remote = RemoteManager::getInstance();
+    RemoteManager *remote = &w->remoteManager();
     ASSERT_TRUE(remote->startListen(0));
     const quint16 port = remote->tcpServer()->serverPort();
 
@@ -180,7 +180,7 @@ TEST_F(RemoteServingWindowTest, TheBuiltInSimulatedSpectrometerIsAnsweredAsTheSp
     DevicePanel *panel = w->devicePanel;
     childNamed<NoWheelComboBox>(*panel, "deviceCombo")->setCurrentIndex(0);
     ASSERT_EQ(panel->selectedDeviceKey(), QString("Simulated Spectrometer"));
-    RemoteManager *remote = RemoteManager::getInstance();
+    RemoteManager *remote = &w->remoteManager();
     ASSERT_TRUE(remote->startListen(0));
     const QJsonArray steps{
         QJsonObject{{"op", "connect"}},

@@ -324,7 +324,7 @@ TEST_F(RunningModeTest, TheRemoteInstanceIsToldFirstEvenWithoutAChange)
 {
     store->setRunningMode(11);
     MainWindow *w = open();
-    RemoteManager *remote = RemoteManager::getInstance();
+    RemoteManager *remote = &w->remoteManager();
     remote->simulateConnectedPeer(RemoteRoleClient, &remotePeer);
     // The remote instance is told while the window and the device panel still show the old mode.
     QList<int> seenByRemote;

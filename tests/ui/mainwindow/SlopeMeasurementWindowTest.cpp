@@ -97,7 +97,6 @@ protected:
         store->setMotorGeneration(1);
         store->setMotorCom(stepper.portName());
         store->setRunningMode(RUNNING_MODE_CONCENTRATION);
-        MovingPlatform::resetInstance();
 
         ZelSimDeviceScript device;
         device.pixelCount = 512;
@@ -109,7 +108,6 @@ protected:
     void TearDown() override
     {
         MainWindow::resetInstance();
-        MovingPlatform::resetInstance();
         stepper.stop();
         qputenv("TARVEX_EXTRA_SERIAL_PORTS", previousPorts);
         StepperMotor::setReplyCeiling(0);
@@ -200,7 +198,7 @@ TEST_F(SlopeMeasurementWindowTest, TheOneAxisStageChosenAfterTheControllerIsOpen
     store->setRunningMode(RUNNING_MODE_SPECTROMETER);
     open();
     stage = window->microscopeWidget;
-    MovingPlatform *platform = MovingPlatform::getInstance();
+    MovingPlatform *platform = &MainWindow::getInstance()->movingPlatform();
     ASSERT_TRUE(waitFor([&] { return stage->scanButton->text() == QString("开始显微平台扫描"); }))
         << stage->scanButton->text().toStdString();
     ASSERT_TRUE(platform->isConnected());

@@ -424,7 +424,7 @@ TEST_F(WindowCommandSweepTest, EveryHookAndHostTheWindowInstallsIsInstalled)
              return hook && hook != RadiometryResultHook::none();
          }},
         {"MeasurementHub::setPeriodPage", [&] { return bool(p->measurementHub().attachedPeriodPage()); }},
-        {"RemoteManager::setHost", [] { return &RemoteManager::getInstance()->host() != RemoteHost::none(); }},
+        {"RemoteManager::setHost", [&] { return &w->remoteManager().host() != RemoteHost::none(); }},
         {"ToupCameraThread::setSettingsHost", [] { return ToupCameraThread::settingsHost() != nullptr; }},
         {"ToupCameraThread::setSnapshotHost", [] { return ToupCameraThread::snapshotHost() != nullptr; }},
         {"LibraryNetworkViews::setLibraryBrowser", [&] { return w->libraryNetworkViews().libraryBrowser() != nullptr; }},

@@ -86,7 +86,7 @@ void walkCamera(Walk::Driver &d)
             throw Failure("开启三轴显微移动平台", "the page 显微镜", "not placed");
         // The stage connects from its own thread; the panorama below walks over it.
         expect("开启三轴显微移动平台", "the simulated stage connected",
-               [] { return MovingPlatform::getInstance()->isConnected(); }, [] { return QString("not connected"); });
+               [&] { return d.window->movingPlatform().isConnected(); }, [] { return QString("not connected"); });
         w->leftTabWidget->setCurrentIndex(page);
         // The stage panel started the camera shortly after the window's start, through the stage's thread.
         ToupCameraThread *camera = ToupCameraThread::getInstance();

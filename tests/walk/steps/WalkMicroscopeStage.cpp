@@ -78,7 +78,7 @@ void walkMicroscopeStage(Driver &d)
 
     d.step("microscope stage: \"Y后\" with 1000 µm moves Y by -1 mm", [&](QJsonObject &s) {
         MicroscopeWidget *w = d.window->microscopeWidget;
-        MovingPlatform *platform = MovingPlatform::getInstance();
+        MovingPlatform *platform = &d.window->movingPlatform();
         expect("before the jog", "the stage standing", [&] { return !platform->isMoving(); }, [] { return QString("moving"); });
         const double before = platform->getPosition(1);
         const double perMm = platform->resolution.value(1);
@@ -93,7 +93,7 @@ void walkMicroscopeStage(Driver &d)
     });
 
     d.step("microscope stage: the window's entries save the position and return to it", [&](QJsonObject &s) {
-        MovingPlatform *platform = MovingPlatform::getInstance();
+        MovingPlatform *platform = &d.window->movingPlatform();
         MicroscopeWidget *w = d.window->microscopeWidget;
         // A Z of 0 reads as a controller that did not answer: the focus is raised first.
         const double zBefore = platform->getPosition(2);
@@ -122,7 +122,7 @@ void walkMicroscopeStage(Driver &d)
 
     d.step("microscope stage: a 2 x 1 grid scan writes the scan file and a file per point", [&](QJsonObject &s) {
         MicroscopeWidget *w = d.window->microscopeWidget;
-        MovingPlatform *platform = MovingPlatform::getInstance();
+        MovingPlatform *platform = &d.window->movingPlatform();
         expect("before the scan", "the acquisition idle and the stage standing",
                [&] { return d.idle() && !platform->isMoving(); }, [&] { return d.stateText(); });
         const QString folder = d.file("microscope-scan");

@@ -67,7 +67,7 @@ void walkRemote(Walk::Driver &d)
 {
     using namespace Walk;
     d.step("remote: a controller connects to the listening workbench", [&](QJsonObject &s) {
-        RemoteManager *remote = RemoteManager::getInstance();
+        RemoteManager *remote = &d.window->remoteManager();
         if (!remote->startListen(0))
             throw Failure("listening for a controller", "a listening server on 127.0.0.1",
                           remote->tcpServer() ? remote->tcpServer()->listenError() : QString("no server"));
@@ -130,7 +130,7 @@ void walkRemote(Walk::Driver &d)
                [&] { return remoteStatusOf(d) == QString::fromUtf8("连接中断"); }, [&] { return "\"" + remoteStatusOf(d) + "\""; });
         s["remoteStatus"] = remoteStatusOf(d);
         remoteController.reset();
-        RemoteManager::getInstance()->dropServer();
+        d.window->remoteManager().dropServer();
     });
 }
 

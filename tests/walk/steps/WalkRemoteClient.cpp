@@ -196,7 +196,7 @@ void walkRemoteClient(Walk::Driver &d)
                [&] { return "\"" + panel->connectButton->text() + "\", \"" + statusOf(d) + "\""; });
         expect("the connection", "the requests 18, 17, 8, 31, 32, 29 and the axis taken",
                [&] { return controlled->requests.mid(0, 6) == QList<int>({18, 17, 8, 31, 32, 29})
-                            && RemoteManager::getInstance()->lastWavelengths().size() == ControlledInstance::Pixels; },
+                            && d.window->remoteManager().lastWavelengths().size() == ControlledInstance::Pixels; },
                [&] { return controlled->requestText(); });
         s["requests"] = controlled->requestText();
         s["button"] = panel->connectButton->text();

@@ -147,7 +147,7 @@ void walkSlopeBinning(Walk::Driver &d)
     d.step("浓度: 快速检测 scans coarse then fine over the scene's stepper line", [&](QJsonObject &s) {
         MicroscopeWidget *stage = d.window->microscopeWidget;
         expect("开启一轴单电机平台", "the one-axis stage connected over the stepper line",
-               [] { return MovingPlatform::getInstance()->isConnected(); }, [] { return QString("not connected"); });
+               [&] { return d.window->movingPlatform().isConnected(); }, [] { return QString("not connected"); });
         const QString coarse = d.file("slope-coarse"), fine = d.file("slope-fine");
         for (const QString &folder : {coarse, fine}) {
             QDir(folder).removeRecursively();
