@@ -6,6 +6,7 @@
 #include "FileUtilities.h"
 #include "SpectrometerManager.h"
 #include "TwoLampCalibration.h"
+#include "WorkbenchCodes.h"
 
 #include <QDir>
 #include <QFile>
@@ -165,8 +166,10 @@ RadiometricCalibrationStore::importCalibration(const QString &folder, const QStr
 
 QStringList RadiometricCalibrationStore::devicesInUse(const QString &selectedDevice)
 {
-    if (const std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager())
-        return sync->getDeviceKeys();
+    // Working independently, only the selected spectrometer measures; its calibration stands alone.
+    if (ConfigManager::getInstance()->getSpecParallelMode() != SyncIndependent)
+        if (const std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager())
+            return sync->getDeviceKeys();
     if (selectedDevice.isEmpty())
         return {};
     return {selectedDevice};

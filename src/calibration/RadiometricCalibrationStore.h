@@ -55,6 +55,7 @@ public:
                                    const QVector<double> &splicePoints);
 
     // The devices a measurement or an import covers: the synchronised group's keys (ordered by
-    // first wavelength) when there is one, else the selected device alone (none when empty).
+    // first wavelength) when there is one and the spectrometers work in step, else the selected
+    // device alone (none when empty).
     static QStringList devicesInUse(const QString &selectedDevice);
 };

@@ -291,7 +291,8 @@ bool NewRadiaFileWidget::prepareSpliceSegments()
                                                 settings->getSubsectionIntegralState(key),
                                                 settings->getMaximumTimeSlice(key));
     };
-    if (deviceCount < 2) {
+    // Working independently, the latest spectrum is the selected spectrometer's alone.
+    if (deviceCount < 2 || settings->getSpecParallelMode() == SyncIndependent) {
         spliceRanges << wavelengths;
         segmentTimes << timeOf(host ? host->selectedDevice() : QString());
         return true;

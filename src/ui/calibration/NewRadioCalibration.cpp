@@ -7,6 +7,7 @@
 #include "RadiometryHost.h"
 #include "ReplacementFile.h"
 #include "SpectrometerManager.h"
+#include "WorkbenchCodes.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -19,6 +20,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+// The devices a generation covers: every open channel while the spectrometers work in step;
+// working independently only the selected one measured the lamps, so it alone is calibrated.
+QStringList devicesToCalibrate(const QStringList &inUse)
+{
+    if (ConfigManager::getInstance()->getSpecParallelMode() == SyncIndependent)
+        return inUse;
+    return SpectrometerManager::getInstance()->getDeviceKeys();
+}
+} // namespace
 
 NewRadioCalibration::NewRadioCalibration(RadiometryHost *host, QWidget *parent)
     : QWidget(parent), host(host)
@@ -246,7 +258,7 @@ bool NewRadioCalibration::makeFolder()
 bool NewRadioCalibration::checkLampInputs(int lamp)
 {
     const TwoLampCalibration::CheckResult result =
-        calibration.checkLampInputs(lamp, SpectrometerManager::getInstance()->getDeviceKeys());
+        calibration.checkLampInputs(lamp, devicesToCalibrate(devicesInUse()));
     if (result.check == TwoLampCalibration::Passed)
         return true;
     Prompter::instance()->information(this, tr("问题"), TwoLampCalibration::checkText(result.check));
@@ -256,7 +268,7 @@ bool NewRadioCalibration::checkLampInputs(int lamp)
 void NewRadioCalibration::calibrateSingleLamp(int lamp)
 {
     const TwoLampCalibration::WriteReport report =
-        calibration.calibrateSingleLamp(lamp, SpectrometerManager::getInstance()->getDeviceKeys());
+        calibration.calibrateSingleLamp(lamp, devicesToCalibrate(devicesInUse()));
     addToList(calibration.calibrationName);
     if (reportWrites(report))
         Prompter::instance()->information(this, tr("成功"), tr("校准完成"));
@@ -265,7 +277,7 @@ void NewRadioCalibration::calibrateSingleLamp(int lamp)
 void NewRadioCalibration::calibrateTwoLamps()
 {
     const TwoLampCalibration::WriteReport report =
-        calibration.calibrateTwoLamps(SpectrometerManager::getInstance()->getDeviceKeys());
+        calibration.calibrateTwoLamps(devicesToCalibrate(devicesInUse()));
     addToList(calibration.calibrationName);
     if (reportWrites(report))
         Prompter::instance()->information(this, tr("成功"), tr("校准完成"));

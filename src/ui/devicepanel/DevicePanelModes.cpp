@@ -72,7 +72,9 @@ DeviceGathering DevicePanel::irradianceDevices(const QVector<double> &wavelength
     ConfigManager *settings = ConfigManager::getInstance();
     g.deviceCount = spectrometerUi.deviceCombo->count();
     std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager();
-    if (g.deviceCount < 2 || !sync) {
+    // Working independently, the spectrum comes from the selected spectrometer alone, even when
+    // several are listed and a synchronised set was built for them.
+    if (g.deviceCount < 2 || !sync || settings->getSpecParallelMode() == SyncIndependent) {
         const QString key = spectrometerUi.deviceCombo->currentText();
         g.ranges = {wavelengths};
         g.integrationTimes = {double(settings->getUsIntegration(key))};

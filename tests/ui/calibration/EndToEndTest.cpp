@@ -7,6 +7,7 @@
 #include "LinearInterpolation.h"
 #include "NewRadiaFileWidget.h"
 #include "ReferenceSpectra.h"
+#include "WorkbenchCodes.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -65,6 +66,7 @@ protected:
 
 TEST_F(EndToEndTest, ATwoLampCalibrationOfASplicedPairGivesBackTheCertifiedLamps)
 {
+    store->setSpecParallelMode(SyncSequential); // read in step: one spliced spectrum
     const QString lower = openDevice(0, "SIB~L001", 200, 0.45, 1024); // 200 .. 660 nm
     const QString upper = openDevice(1, "SIB~U001", 500, 0.6, 1024);  // 500 .. 1114 nm
     ASSERT_EQ(manager->setIntegrationTime(lower, 4000), 0);
@@ -145,6 +147,59 @@ TEST_F(EndToEndTest, ATwoLampCalibrationOfASplicedPairGivesBackTheCertifiedLamps
     const int below = expectCertified(wavelengths, d, 200, 400, 5, LampModel::deuterium,
                                       [](double nm) { return nm > 205 && nm < 345; });
     EXPECT_GT(below, 250);
+}
+
+TEST_F(EndToEndTest, WorkingIndependentlyTheSelectedDeviceIsCalibratedAndMeasuredAlone)
+{
+    const QString lower = openDevice(0, "SIB~L001", 200, 0.45, 1024); // 200 .. 660 nm
+    const QString upper = openDevice(1, "SIB~U001", 500, 0.6, 1024);  // 500 .. 1114 nm
+    ASSERT_EQ(manager->setIntegrationTime(upper, 5000), 0);
+    store->setSplicePoint(1, 600);
+    manager->rebuildDataSyncManager({600});
+    ASSERT_TRUE(manager->getDataSyncManager()); // a spliced set exists, but it is not in use
+    store->setSpecParallelMode(SyncIndependent);
+    const QVector<double> axis = axisOf(upper);
+
+    NewRadioCalibration *p = makePanel();
+    host.selected = upper;
+    EXPECT_EQ(p->devicesInUse(), QStringList{upper});
+    p->lamp2Group->setChecked(true);
+    prompter.pathAnswers << lampFile("W cert.csv", 250, 1100, 10, LampModel::tungsten);
+    p->lamp2ImportButton->click();
+    // Only the selected device is read; the other one has nothing queued.
+    sdk->queueFrames(1, {LampModel::lightFrame(axis, LampModel::tungsten, 5000)});
+    p->lamp2LightButton->click();
+    sdk->queueFrames(1, {LampModel::darkFrame(axis.size())});
+    p->lamp2DarkButton->click();
+    EXPECT_EQ(host.tips.size(), 2);
+
+    prompter.textAnswers << "upper alone";
+    p->generateButton->click();
+    ASSERT_EQ(prompter.texts().last(), QString("校准完成"));
+    const QString folder = calibrationDir() + "upper alone/";
+    EXPECT_TRUE(QFileInfo::exists(folder + upper + ".csv"));
+    EXPECT_FALSE(QFileInfo::exists(folder + lower + ".csv"));
+
+    p->calibrationList->setCurrentText("upper alone");
+    p->importButton->click();
+    ASSERT_EQ(host.installs, 1);
+    EXPECT_FALSE(prompter.texts().contains("文件导入失败"));
+    EXPECT_EQ(p->importStateLabel->text(), QString("导入成功upper alone"));
+    // The device's whole axis, not cut at the splice point of the set.
+    ASSERT_EQ(host.installedX.size(), axis.size());
+    EXPECT_DOUBLE_EQ(host.installedX.first(), axis.first());
+    EXPECT_LT(host.installedX.first(), 600.0);
+
+    // A fresh measurement of the selected device alone gives back the certified lamp.
+    ASSERT_EQ(manager->setIntegrationTime(upper, 8000), 0);
+    QVector<double> sample, dark;
+    sdk->queueFrames(1, {LampModel::lightFrame(axis, LampModel::tungsten, 8000), LampModel::darkFrame(axis.size())});
+    ASSERT_GT(manager->getFormattedSpectrum(upper, sample, true), 0);
+    ASSERT_GT(manager->getFormattedSpectrum(upper, dark, true), 0);
+    const QVector<double> w = irradiance(axis, sample, dark, {axis}, {8000}, host.installedX, host.installedY);
+    const int checked = expectCertified(axis, w, 250, 1100, 10, LampModel::tungsten,
+                                        [](double nm) { return nm > 505 && nm < 1090; });
+    EXPECT_GT(checked, 900);
 }
 
 TEST_F(EndToEndTest, ASingleLampFileOnOneDeviceGivesBackTheCertifiedLamp)

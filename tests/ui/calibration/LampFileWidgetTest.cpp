@@ -4,6 +4,7 @@
 
 #include "CalibrationFolders.h"
 #include "DataSyncManager.h"
+#include "WorkbenchCodes.h"
 #include "LampCalibrationFile.h"
 #include "NewRadiaFileWidget.h"
 #include "ReferenceSpectra.h"
@@ -300,7 +301,8 @@ TEST_F(LampFileWidgetTest, GenerationRefusalsAreToldInOrder)
     w->calibrateButton->click();
     EXPECT_EQ(prompter.texts().last(), QString("请先采集钨灯光源"));
 
-    // Two devices listed but no spliced set.
+    // Two devices listed, read in step, but no spliced set.
+    store->setSpecParallelMode(SyncSequential);
     lampHost.devices = QStringList{"A", "B"};
     w->calibrateButton->click();
     EXPECT_EQ(prompter.prompts.last().title, QString("警告"));
@@ -425,6 +427,7 @@ TEST_F(LampFileWidgetTest, WritesListsImportsAndDeletesTheFile)
 
 TEST_F(LampFileWidgetTest, UsesTheSplicedSetsRangesAndEachDevicesTime)
 {
+    store->setSpecParallelMode(SyncSequential);
     const QString lower = openDevice(0, "SIB~L001", 200, 1.0, 100);
     const QString upper = openDevice(1, "SIB~U001", 280, 1.0, 100);
     manager->rebuildDataSyncManager({290});
@@ -442,4 +445,23 @@ TEST_F(LampFileWidgetTest, UsesTheSplicedSetsRangesAndEachDevicesTime)
     EXPECT_EQ(w->spliceRanges, sync->getDeviceRanges());
     EXPECT_EQ(w->segmentTimes, (QVector<double>{3000, 7000})); // in the order of the device list
     EXPECT_EQ(w->wavelengths, spliced);
+}
+
+TEST_F(LampFileWidgetTest, WorkingIndependentlyTheSelectedDeviceIsOneSegment)
+{
+    const QString lower = openDevice(0, "SIB~L001", 200, 1.0, 100);
+    const QString upper = openDevice(1, "SIB~U001", 280, 1.0, 100);
+    manager->rebuildDataSyncManager({290});
+    ASSERT_TRUE(manager->getDataSyncManager()); // built, but the devices do not work in step
+    store->setSpecParallelMode(SyncIndependent);
+    NewRadiaFileWidget *w = makeWidget();
+    lampHost.devices = QStringList{upper, lower};
+    lampHost.selected = upper;
+    store->setUsIntegration(3000, upper);
+    store->setUsIntegration(7000, lower);
+    lampHost.latestAxis = axisOf(upper);
+    ASSERT_TRUE(w->prepareSpliceSegments());
+    EXPECT_EQ(w->spliceRanges, QList<QVector<double>>{axisOf(upper)});
+    EXPECT_EQ(w->segmentTimes, QVector<double>{3000});
+    EXPECT_EQ(w->wavelengths, axisOf(upper));
 }

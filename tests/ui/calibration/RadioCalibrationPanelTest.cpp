@@ -4,6 +4,7 @@
 
 #include "CalibrationFolders.h"
 #include "DataSyncManager.h"
+#include "WorkbenchCodes.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -128,6 +129,7 @@ TEST_F(RadioCalibrationPanelTest, DownloadsTheTemplateIntoTheChosenFolder)
 
 TEST_F(RadioCalibrationPanelTest, MeasuresTheSelectedDeviceWithoutASynchronisedGroup)
 {
+    store->setSpecParallelMode(SyncSequential); // in step: the open devices are calibrated together
     const QString a = openDevice(0, "SIB~A001", 200, 0.9);
     const QString b = openDevice(1, "SIB~B001", 600, 1.0);
     ASSERT_EQ(manager->setIntegrationTime(a, 4000), 0);
@@ -165,6 +167,7 @@ TEST_F(RadioCalibrationPanelTest, MeasuresTheSelectedDeviceWithoutASynchronisedG
 
 TEST_F(RadioCalibrationPanelTest, MeasuresEveryDeviceOfTheSynchronisedGroup)
 {
+    store->setSpecParallelMode(SyncSequential); // in step: the open devices are calibrated together
     const QString upper = openDevice(0, "SIB~U001", 600, 1.0);
     const QString lower = openDevice(1, "SIB~L001", 200, 0.9);
     manager->rebuildDataSyncManager({650});
@@ -452,6 +455,7 @@ TEST_F(RadioCalibrationPanelTest, ImportsOneDeviceWhole)
 
 TEST_F(RadioCalibrationPanelTest, JoinsASynchronisedGroupStrictlyAtTheSplicePoint)
 {
+    store->setSpecParallelMode(SyncSequential); // in step: the open devices are calibrated together
     const QString upper = openDevice(0, "SIB~U001", 600, 1.0);
     const QString lower = openDevice(1, "SIB~L001", 200, 0.9);
     store->setSplicePoint(1, 700);
@@ -475,6 +479,33 @@ TEST_F(RadioCalibrationPanelTest, JoinsASynchronisedGroupStrictlyAtTheSplicePoin
     EXPECT_EQ(host.installs, 2);
     EXPECT_EQ(host.installedX, (QVector<double>{300, 700, 700.5, 2999.9}));
     EXPECT_EQ(host.installedY, (QVector<double>{2, 7, 8, 9}));
+}
+
+TEST_F(RadioCalibrationPanelTest, WorkingIndependentlyTheSelectedDeviceIsImportedWhole)
+{
+    const QString upper = openDevice(0, "SIB~U001", 600, 1.0);
+    const QString lower = openDevice(1, "SIB~L001", 200, 0.9);
+    store->setSplicePoint(1, 700);
+    manager->rebuildDataSyncManager({700});
+    ASSERT_TRUE(manager->getDataSyncManager());
+    store->setSpecParallelMode(SyncIndependent);
+    host.selected = upper;
+    // A calibration of the selected device alone: no file for the other one.
+    ASSERT_TRUE(QDir().mkpath(calibrationDir() + "solo"));
+    writeCoefficients(calibrationDir() + "solo/" + upper + ".csv", {650, 700, 700.5, 2999.9, 3000}, {6, 7, 8, 9, 10});
+    NewRadioCalibration *p = makePanel();
+    EXPECT_EQ(p->devicesInUse(), QStringList{upper});
+    p->importButton->click();
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    EXPECT_EQ(host.installs, 1);
+    EXPECT_EQ(host.installedX, (QVector<double>{650, 700, 700.5, 2999.9, 3000}));
+    EXPECT_EQ(host.installedY, (QVector<double>{6, 7, 8, 9, 10}));
+    EXPECT_TRUE(p->calibrationLoaded);
+    // A splice change re-installs the device's points whole.
+    store->setSplicePoint(1, 660);
+    p->changeData();
+    EXPECT_EQ(host.installs, 2);
+    EXPECT_EQ(host.installedX, (QVector<double>{650, 700, 700.5, 2999.9, 3000}));
 }
 
 TEST_F(RadioCalibrationPanelTest, AMissingFileFailsTheImportAndKeepsTheInstalledCalibration)
@@ -504,6 +535,7 @@ TEST_F(RadioCalibrationPanelTest, AMissingFileFailsTheImportAndKeepsTheInstalled
 
 TEST_F(RadioCalibrationPanelTest, AFileThatExistsButCannotBeReadFailsTheImport)
 {
+    store->setSpecParallelMode(SyncSequential); // in step: the open devices are calibrated together
     const QString upper = openDevice(0, "SIB~U001", 600, 1.0);
     const QString lower = openDevice(1, "SIB~L001", 200, 0.9);
     manager->rebuildDataSyncManager({700});

@@ -4,6 +4,7 @@
 #include "ChildWidget.h"
 #include "DevicePanelProbe.h"
 #include "ConfigManager.h"
+#include "DataSyncManager.h"
 #include "DevicePanel.h"
 #include "PanelHookHosts.h"
 #include "MeasurementHost.h"
@@ -11,6 +12,9 @@
 #include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
+#include "SpectrometerManager.h"
+#include "WorkbenchCodes.h"
+#include "ZelSimDeviceScript.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +169,52 @@ TEST_F(DevicePanelModesTest, IrradianceNeedsCalibrationAndDarkAndAlignsTheRatios
     EXPECT_EQ(panel->referenceSpectra().radiaCalibrationY.size(), 8);
     EXPECT_TRUE(panel->modeGathering().gatheringDevicesCaptured);
     EXPECT_EQ(panel->modeGathering().gatheredIntegrationTimes, QVector<double>{100000});
+}
+
+TEST_F(DevicePanelModesTest, WorkingIndependentlyIrradianceUsesTheSelectedSpectrometerAlone)
+{
+    // Two spectrometers listed and a spliced set built for them.
+    auto script = [](const QByteArray &serial, double first) {
+        ZelSimDeviceScript s;
+        s.channels = {ZelSimDeviceScript::Channel{"SIM512", serial}};
+        s.pixelCount = 16;
+        s.wavelengthPolynomial = {first, 10.0};
+        return s;
+    };
+    const QString lower = openUsb(0, script("SIB~L001", 400));
+    const QString upper = openUsb(1, script("SIB~U001", 500));
+    manager->rebuildDataSyncManager({550});
+    const std::shared_ptr<DataSyncManager> sync = manager->getDataSyncManager();
+    ASSERT_TRUE(sync);
+    {
+        const QSignalBlocker blocker(childNamed<NoWheelComboBox>(*panel, "deviceCombo"));
+        childNamed<NoWheelComboBox>(*panel, "deviceCombo")->addItems({lower, upper});
+        childNamed<NoWheelComboBox>(*panel, "deviceCombo")->setCurrentIndex(1);
+    }
+    sandbox->store()->setUsIntegration(50000, lower);
+    sandbox->store()->setUsIntegration(100000, upper);
+    sandbox->store()->setSpecParallelMode(SyncIndependent);
+    panel->referenceSpectra().radiaCalibrationX = {300, 1200};
+    panel->referenceSpectra().radiaCalibrationY = {2e-3, 2e-3};
+
+    // The selected spectrometer's own spectrum: 5000 counts in 100000 us times 2e-3 at every pixel.
+    QVector<double> w;
+    for (int i = 0; i < 16; ++i)
+        w << 500 + 10 * i;
+    const QVector<double> s(16, 6000.0), d(16, 1000.0);
+    const QVector<double> out = panel->computeIrradiance(w, s, d, d, {});
+    ASSERT_EQ(out.size(), 16);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(out[i], 1e-4, 1e-16) << i;
+    EXPECT_EQ(panel->modeGathering().gatheredDeviceRanges, QList<QVector<double>>{w});
+    EXPECT_EQ(panel->modeGathering().gatheredIntegrationTimes, QVector<double>{100000});
+
+    // Read in step, a spectrum is the spliced set's: the set's ranges are gathered instead.
+    sandbox->store()->setSpecParallelMode(SyncSequential);
+    panel->modeGathering().gatheringDevicesCaptured = false;
+    panel->computeIrradiance(w, s, d, d, {});
+    EXPECT_EQ(panel->modeGathering().gatheredDeviceRanges, sync->getDeviceRanges());
+    EXPECT_EQ(panel->modeGathering().gatheredIntegrationTimes.size(), 2);
 }
 
 TEST_F(DevicePanelModesTest, RatiosOverOneDeviceNormaliseTimesOrNot)

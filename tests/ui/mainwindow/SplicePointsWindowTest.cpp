@@ -8,6 +8,7 @@
 #include "NewRadioCalibration.h"
 #include "NoWheelComboBox.h"
 #include "SplicePointsSettingDlg.h"
+#include "WorkbenchCodes.h"
 #include "ZelSimDeviceScript.h"
 
 #include <QCheckBox>
@@ -100,6 +101,7 @@ TEST_F(SplicePointsWindowTest, ApplyingNewSplicePointsRejoinsTheInstalledCalibra
     attach(1, "SIB~L001", 200, 0.9); // 200 .. 659.9 nm
     store->setSplicePoint(1, 640);
     store->setBaseLineAlignment(false);
+    store->setSpecParallelMode(SyncSequential); // read in step: one calibration joined over the pair
     MainWindow *w = open();
     DevicePanel *panel = w->devicePanel;
     SpectrometerManager *manager = SpectrometerManager::getInstance();
