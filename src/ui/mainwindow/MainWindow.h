@@ -178,7 +178,9 @@ public:
     NonlinearCalibrationDataManager *nonlinearCalibrationDataManager = nullptr;
     // What the non-linearity calibration page uses of the window.
     std::unique_ptr<WindowNonlinearCalibrationHost> nonlinearCalibrationHost;
+    // The add-to-library dialog, made on its first opening (nullptr until then) and kept.
     AddToBaseDialog *addToBaseDialog = nullptr;
+    AddToBaseDialog *libraryEntryDialog();
     SlopeGraphWidget *slopeGraphWidget = nullptr;
     // What the concentration tab reads and drives of the window, the device panel and the stage.
     std::unique_ptr<WindowSlopeHost> slopeHost;

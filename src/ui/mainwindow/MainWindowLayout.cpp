@@ -125,11 +125,18 @@ private:
 };
 }
 
+AddToBaseDialog *MainWindow::libraryEntryDialog()
+{
+    // Hidden until a record is added: made then, not with the window.
+    if (!addToBaseDialog)
+        addToBaseDialog = new AddToBaseDialog(*addToLibraryHost, *workbench, this);
+    return addToBaseDialog;
+}
+
 void MainWindow::initWidgets()
 {
-    // 1. The library dialog and the slope page.
+    // 1. The library dialog's host and the slope page.
     addToLibraryHost = std::make_unique<WindowAddToLibraryHost>(this);
-    addToBaseDialog = new AddToBaseDialog(*addToLibraryHost, *workbench, this);
     slopeHost = std::make_unique<WindowSlopeHost>(this);
     slopeGraphWidget = new SlopeGraphWidget(*slopeHost, this);
 
