@@ -175,7 +175,9 @@ public:
     VisualizePanel *processedPlotPanel = nullptr; // "处理后谱图"
     CollectEfficiencyPanel *collectEfficiencyPanel = nullptr;
     SequencePlot *sequencePlot = nullptr;
+    // Made on its first request (nullptr until then) and kept, without a parent until its tab takes it.
     NonlinearCalibrationDataManager *nonlinearCalibrationDataManager = nullptr;
+    NonlinearCalibrationDataManager *nonlinearityPage();
     // What the non-linearity calibration page uses of the window.
     std::unique_ptr<WindowNonlinearCalibrationHost> nonlinearCalibrationHost;
     // The add-to-library dialog, made on its first opening (nullptr until then) and kept.
