@@ -332,7 +332,9 @@ bool DbSQLiteHelper::openDatabase(const QString &, const QString &, const QStrin
     if (existed)
         return true;
 
-    // A failing statement does not stop the following ones.
+    // A failing statement does not stop the following ones. One transaction for the whole new
+    // file: each statement on its own would sync the file and its journal to the disk.
+    const bool together = db.transaction();
     QSqlQuery query(db);
     for (const char *statement : {createSpectra, createSurvey, createCategory})
         run(query, QString::fromLatin1(statement), nullptr);
@@ -348,6 +350,9 @@ bool DbSQLiteHelper::openDatabase(const QString &, const QString &, const QStrin
         const QVariantList values = {preset.id, name, QStringLiteral(" "), name + ".png", QString(""), QString("")};
         run(query, QString::fromLatin1(insertCategoryStatement), &values);
     }
+    query.finish();
+    if (together && !db.commit())
+        setLastError(db.lastError().text());
     return true;
 }
 

@@ -177,10 +177,14 @@ public:
     VisualizePanel *processedPlotPanel = nullptr; // "处理后谱图"
     CollectEfficiencyPanel *collectEfficiencyPanel = nullptr;
     SequencePlot *sequencePlot = nullptr;
+    // Made on its first request (nullptr until then) and kept, without a parent until its tab takes it.
     NonlinearCalibrationDataManager *nonlinearCalibrationDataManager = nullptr;
+    NonlinearCalibrationDataManager *nonlinearityPage();
     // What the non-linearity calibration page uses of the window.
     std::unique_ptr<WindowNonlinearCalibrationHost> nonlinearCalibrationHost;
+    // The add-to-library dialog, made on its first opening (nullptr until then) and kept.
     AddToBaseDialog *addToBaseDialog = nullptr;
+    AddToBaseDialog *libraryEntryDialog();
     SlopeGraphWidget *slopeGraphWidget = nullptr;
     // What the concentration tab reads and drives of the window, the device panel and the stage.
     std::unique_ptr<WindowSlopeHost> slopeHost;

@@ -159,11 +159,12 @@ void MainWindow::collectLightCalibrate()
 
 void MainWindow::IntensityCalibrationFunc()
 {
-    if (!nonlinearCalibrationDataManager || !plotTabWidget)
+    if (!plotTabWidget)
         return;
     if (intensityCalibrationAct && intensityCalibrationAct->isChecked()) {
-        plotTabWidget->addTab(nonlinearCalibrationDataManager, tr("非线性校准"));
-        plotTabWidget->setCurrentWidget(nonlinearCalibrationDataManager);
+        NonlinearCalibrationDataManager *page = nonlinearityPage();
+        plotTabWidget->addTab(page, tr("非线性校准"));
+        plotTabWidget->setCurrentWidget(page);
     } else {
         const int index = plotTabWidget->indexOf(nonlinearCalibrationDataManager);
         if (index >= 0)

@@ -125,11 +125,30 @@ private:
 };
 }
 
+AddToBaseDialog *MainWindow::libraryEntryDialog()
+{
+    // Hidden until a record is added: made then, not with the window.
+    if (!addToBaseDialog)
+        addToBaseDialog = new AddToBaseDialog(*addToLibraryHost, *workbench, this);
+    return addToBaseDialog;
+}
+
+NonlinearCalibrationDataManager *MainWindow::nonlinearityPage()
+{
+    // A plot page only on request: made then, not with the window.
+    if (!nonlinearCalibrationDataManager) {
+        if (!nonlinearCalibrationHost)
+            nonlinearCalibrationHost = std::make_unique<WindowNonlinearCalibrationHost>(this);
+        nonlinearCalibrationDataManager = new NonlinearCalibrationDataManager(*nonlinearCalibrationHost, nullptr);
+        preparePlotPage(nonlinearCalibrationDataManager, tr("非线性校准"), PLOT_PANEL_NONLINEAR);
+    }
+    return nonlinearCalibrationDataManager;
+}
+
 void MainWindow::initWidgets()
 {
-    // 1. The library dialog and the slope page.
+    // 1. The library dialog's host and the slope page.
     addToLibraryHost = std::make_unique<WindowAddToLibraryHost>(this);
-    addToBaseDialog = new AddToBaseDialog(*addToLibraryHost, *workbench, this);
     slopeHost = std::make_unique<WindowSlopeHost>(this, *sampleStage);
     slopeGraphWidget = new SlopeGraphWidget(*slopeHost, this);
 
@@ -146,10 +165,6 @@ void MainWindow::initWidgets()
     preparePlotPage(collectEfficiencyPanel, tr("谱图采集效率"), PLOT_PANEL_EFFICIENCY);
     sequencePlot = new SequencePlot(nullptr);
     preparePlotPage(sequencePlot, tr("时序图"), PLOT_PANEL_TIME_SERIES);
-    if (!nonlinearCalibrationHost)
-        nonlinearCalibrationHost = std::make_unique<WindowNonlinearCalibrationHost>(this);
-    nonlinearCalibrationDataManager = new NonlinearCalibrationDataManager(*nonlinearCalibrationHost, nullptr);
-    preparePlotPage(nonlinearCalibrationDataManager, tr("非线性校准"), PLOT_PANEL_NONLINEAR);
 
     // 3. The side pages; a page that already exists keeps its object.
     if (!peakTableWidget)

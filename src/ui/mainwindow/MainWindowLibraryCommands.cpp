@@ -105,15 +105,16 @@ void MainWindow::addToDatabase()
 
     // Prepared only when it is shown: its peak detection would otherwise run on the spectrum of
     // its last opening (and fill the peak page with it) while the feature entry is open.
-    addToBaseDialog->prepareForMode(mode == RUNNING_MODE_REFLECTION);
+    AddToBaseDialog *dialog = libraryEntryDialog();
+    dialog->prepareForMode(mode == RUNNING_MODE_REFLECTION);
     const SpectrumArraySet arrays = dataSource->arraysAt(index);
     const SpectrumRecord record = dataSource->records.value(index);
-    addToBaseDialog->setModal(true);
-    addToBaseDialog->setSpectrum(arrays.wavelengths, arrays.ramanShifts, arrays.darkSpectra, arrays.rawSpectra,
-                                 arrays.darkSubtractedSpectra, arrays.processedWavelengths, arrays.processedRamanShifts,
-                                 arrays.resampledDarkSpectra, arrays.resampledSpectra, arrays.processedSpectra, record);
-    addToBaseDialog->setSpectrumName(record.value(QStringLiteral("name")).toString());
-    addToBaseDialog->show();
+    dialog->setModal(true);
+    dialog->setSpectrum(arrays.wavelengths, arrays.ramanShifts, arrays.darkSpectra, arrays.rawSpectra,
+                        arrays.darkSubtractedSpectra, arrays.processedWavelengths, arrays.processedRamanShifts,
+                        arrays.resampledDarkSpectra, arrays.resampledSpectra, arrays.processedSpectra, record);
+    dialog->setSpectrumName(record.value(QStringLiteral("name")).toString());
+    dialog->show();
 }
 
 void MainWindow::detection()

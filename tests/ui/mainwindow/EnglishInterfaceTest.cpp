@@ -290,6 +290,8 @@ TEST_F(EnglishInterfaceTest, NoChineseTextInAnyRunningMode)
         if (!w->testFunctionsAct->isChecked())
             w->testFunctionsAct->trigger();
         texts.visitedMenus.clear();
+        // The dialogs made on their first opening are read with the window's own.
+        w->libraryEntryDialog();
         texts.widgetTree("mode " + name + " window:", w);
         texts.actions("mode " + name + " menu bar:", w->menuBar()->actions());
         // The context menus the pages offer.

@@ -354,8 +354,11 @@ TEST_F(InstrumentCommandsTest, AddingBeforeAnyAcquisitionIsRefused)
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, u("警告"));
     EXPECT_EQ(prompter.prompts[0].text, u("请先进行采集。"));
-    EXPECT_FALSE(w->addToBaseDialog->isVisible());
-    EXPECT_TRUE(w->addToBaseDialog->spectrum().wavelengths.isEmpty());
+    // The dialog is made on its first opening: none made, or one neither shown nor filled.
+    if (w->addToBaseDialog) {
+        EXPECT_FALSE(w->addToBaseDialog->isVisible());
+        EXPECT_TRUE(w->addToBaseDialog->spectrum().wavelengths.isEmpty());
+    }
 }
 
 // A selected record on the Raman-shift axis of 500 to 1500 cm-1 with two lines.

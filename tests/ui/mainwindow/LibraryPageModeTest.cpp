@@ -111,7 +111,7 @@ TEST_F(LibraryPageModeTest, AnAdditionGoesToTheLibraryOfTheModeAndThePageSearche
     MainWindow *w = open();
     ASSERT_EQ(w->dbManager(2), w->nirLibrary);
     w->devicePanel->findChild<QLineEdit *>("laserWavelengthEdit")->setText("531");
-    AddToBaseDialog *dialog = w->addToBaseDialog;
+    AddToBaseDialog *dialog = w->libraryEntryDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->prepareForMode(true);
     const QVector<double> nm{900.0, 901.0, 902.0}, y{10.0, 20.0, 15.0}, zeros(3, 0.0);

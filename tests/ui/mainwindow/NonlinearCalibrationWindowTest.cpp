@@ -29,7 +29,7 @@ TEST_F(NonlinearCalibrationWindowTest, TheCommandShowsTheRealPageThatSweepsTheSe
     auto *combo = childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo");
     ASSERT_TRUE(waitFor([&] { return combo->count() == 1; }));
 
-    NonlinearCalibrationDataManager *page = w->nonlinearCalibrationDataManager;
+    NonlinearCalibrationDataManager *page = w->nonlinearityPage();
     ASSERT_TRUE(page);
     EXPECT_EQ(page->property("poltPanelType").toInt(), 7);
     EXPECT_EQ(page->windowTitle(), QString("非线性校准"));

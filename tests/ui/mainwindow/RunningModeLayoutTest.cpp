@@ -156,7 +156,7 @@ TEST_F(RunningModeTest, CentralAreaIsBuiltOnceInItsOrder)
         {w->rawPlotPanel, 0, "原始谱图"}, {w->darkPlotPanel, 1, "扣除背景"}, {w->processedPlotPanel, 2, "处理后谱图"},
         {static_cast<QWidget *>(w->collectEfficiencyPanel), 3, "谱图采集效率"},
         {static_cast<QWidget *>(w->sequencePlot), 5, "时序图"},
-        {static_cast<QWidget *>(w->nonlinearCalibrationDataManager), 7, "非线性校准"}};
+        {static_cast<QWidget *>(w->nonlinearityPage()), 7, "非线性校准"}};
     for (const auto &p : pages) {
         EXPECT_EQ(p.page->property("poltPanelType").toInt(), p.type);
         EXPECT_EQ(p.page->windowTitle(), QString::fromUtf8(p.title));
