@@ -1,6 +1,7 @@
 #include "NonlinearCalibrationDataManager.h"
 
 #include "PlotStyle.h"
+#include "SpectrumPlotter.h"
 
 #include "ConfigManager.h"
 #include "FixedWaits.h"
@@ -108,7 +109,7 @@ QString fileCellText(const QTableWidget *table, int row, int column)
 } // namespace
 
 NonlinearCalibrationDataManager::NonlinearCalibrationDataManager(NonlinearCalibrationHost &host, QWidget *parent)
-    : QWidget(parent), host(host)
+    : QWidget(parent), host(host), curves(std::make_unique<SpectrumPlotter>(nullptr, nullptr))
 {
     buildWidgets();
     // Both lamps run the one sweep; it tells them apart by the button that sent the click.
@@ -398,15 +399,15 @@ void NonlinearCalibrationDataManager::drawVerification()
         const QString names[] = {tr("校准后"), tr("原始")};
         for (int k = 0; k < 2; ++k) {
             const int n = std::min(x.size(), series[k]->size());
-            QCPGraph *graph = verificationPlot->addGraph();
-            graph->setPen(QPen(colours[k]));
-            graph->setLineStyle(QCPGraph::lsNone);
-            graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCross, 1));
-            graph->setData(x.mid(0, n), series[k]->mid(0, n), true);
-            if (r == 0)
-                graph->setName(names[k]);
-            else
-                graph->removeFromLegend();
+            PlotStyle::Curve style;
+            style.colour = colours[k];
+            style.pointShape = QCPScatterStyle::ssCross;
+            style.pointSize = 1;
+            style.line = false;
+            // One legend entry per kind: the first step's.
+            style.name = r == 0 ? names[k] : QString();
+            curves->setOverlay(verificationPlot, QStringLiteral("%1 %2").arg(k).arg(r), x.mid(0, n),
+                               series[k]->mid(0, n), style);
         }
     }
     verificationPlot->yAxis->setRange(widenedRange(data.uncorrectedRatiosByStep.value(0)));
@@ -417,15 +418,16 @@ void NonlinearCalibrationDataManager::drawVerification()
 void NonlinearCalibrationDataManager::drawLinearity()
 {
     linearityPlot->clearGraphs();
-    QCPGraph *corrected = linearityPlot->addGraph();
-    corrected->setName(tr("校准后"));
-    corrected->setPen(QPen(Qt::blue));
-    corrected->setData(data.wavelengths.mid(0, data.correctedLinearities.size()), data.correctedLinearities, true);
-    QCPGraph *uncorrected = linearityPlot->addGraph();
-    uncorrected->setName(tr("原始"));
-    uncorrected->setPen(QPen(Qt::red));
-    uncorrected->setData(data.wavelengths.mid(0, data.uncorrectedLinearities.size()), data.uncorrectedLinearities,
-                         true);
+    PlotStyle::Curve style;
+    style.colour = Qt::blue;
+    style.name = tr("校准后");
+    curves->setOverlay(linearityPlot, QStringLiteral("corrected"),
+                       data.wavelengths.mid(0, data.correctedLinearities.size()), data.correctedLinearities, style);
+    style.colour = Qt::red;
+    style.name = tr("原始");
+    curves->setOverlay(linearityPlot, QStringLiteral("uncorrected"),
+                       data.wavelengths.mid(0, data.uncorrectedLinearities.size()), data.uncorrectedLinearities,
+                       style);
     linearityPlot->yAxis->setRange(widenedRange(data.correctedLinearities));
     linearityPlot->xAxis->setRange(firstToLast(data.wavelengths));
     linearityPlot->replot();
@@ -440,9 +442,9 @@ void NonlinearCalibrationDataManager::drawResponse(int pixel)
     QVector<double> y;
     for (double rate : rates)
         y << (mean != 0.0 ? rate / mean * 100.0 : 0.0);
-    QCPGraph *graph = responsePlot->addGraph();
-    graph->setPen(QPen(Qt::blue));
-    graph->setData(x, y.mid(0, x.size()));
+    PlotStyle::Curve style;
+    style.colour = Qt::blue;
+    curves->setOverlay(responsePlot, QStringLiteral("response"), x, y.mid(0, x.size()), style);
     responsePlot->yAxis->setRange(95, 105);
     responsePlot->xAxis->setRange(firstToLast(x));
     responsePlot->replot();

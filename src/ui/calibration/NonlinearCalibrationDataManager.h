@@ -5,9 +5,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class NonlinearCalibrationHost;
 class QCustomPlot;
+class SpectrumPlotter;
 class QDoubleSpinBox;
 class QMenu;
 class QPoint;
@@ -90,5 +92,7 @@ private:
     void placeSpinner();
 
     NonlinearCalibrationHost &host;
+    // Draws the page's curves on its three plots as overlays (no store, no host).
+    std::unique_ptr<SpectrumPlotter> curves;
     std::function<void(int)> slotPause;
 };

@@ -19,7 +19,7 @@
 
 WindowMeasurementHost::WindowMeasurementHost(MainWindow *window, const WorkbenchState &state,
                                              RemoteManager &remote)
-    : window(window), state(state), link(remote)
+    : window(window), link(remote), state(state)
 {
 }
 

@@ -51,6 +51,8 @@ QCPGraph *addCurve(QCustomPlot *plot, const Curve &curve)
     if (curve.pointShape != 0)
         graph->setScatterStyle(
             QCPScatterStyle(QCPScatterStyle::ScatterShape(curve.pointShape), curve.pointSize));
+    if (!curve.line)
+        graph->setLineStyle(QCPGraph::lsNone);
     return graph;
 }
 

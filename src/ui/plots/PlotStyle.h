@@ -54,6 +54,8 @@ struct Curve
     double pointSize = 6.0;
     // The values go on the right-hand axis (yAxis2) instead of the left.
     bool rightAxis = false;
+    // False: the points alone, no line between them.
+    bool line = true;
 };
 
 // Adds the curve to the plot, empty; every curve of these plots is made here.

@@ -670,6 +670,27 @@ QCPGraph *SpectrumPlotter::setOverlay(QCustomPlot *plot, const QString &name, co
 }
 
 QCPGraph *SpectrumPlotter::setOverlay(QCustomPlot *plot, const QString &name, const QVector<double> &x,
+                                      const QVector<double> &y, const PlotStyle::Curve &style)
+{
+    QCPGraph *graph = setOverlay(plot, name, x, y);
+    if (!graph)
+        return nullptr;
+    if (style.colour.isValid())
+        graph->setPen(PlotStyle::curvePen(style.colour));
+    graph->setScatterStyle(style.pointShape != 0
+                               ? QCPScatterStyle(QCPScatterStyle::ScatterShape(style.pointShape), style.pointSize)
+                               : QCPScatterStyle());
+    graph->setLineStyle(style.line ? QCPGraph::lsLine : QCPGraph::lsNone);
+    if (style.name.isEmpty()) {
+        graph->removeFromLegend();
+    } else {
+        graph->setName(style.name);
+        graph->addToLegend();
+    }
+    return graph;
+}
+
+QCPGraph *SpectrumPlotter::setOverlay(QCustomPlot *plot, const QString &name, const QVector<double> &x,
                                       const QVector<double> &y, const QString &legend)
 {
     QCPGraph *graph = setOverlay(plot, name, x, y);

@@ -80,6 +80,10 @@ public:
     // The same under a legend text of its own.
     QCPGraph *setOverlay(QCustomPlot *plot, const QString &name, const QVector<double> &x,
                          const QVector<double> &y, const QString &legend);
+    // The same in a curve style: its colour, its points, and its name as the legend text (an
+    // empty name keeps the curve out of the legend). Overlays lie on the left-hand axis.
+    QCPGraph *setOverlay(QCustomPlot *plot, const QString &name, const QVector<double> &x,
+                         const QVector<double> &y, const PlotStyle::Curve &style);
     // The overlay of this name on the plot, null when none.
     QCPGraph *overlay(QCustomPlot *plot, const QString &name) const;
     // Removes the overlay of this name (every overlay when the name is empty); true when one went.

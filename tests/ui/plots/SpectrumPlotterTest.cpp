@@ -290,6 +290,35 @@ TEST_F(SpectrumPlotterTest, overlaysAreKeptByName)
     EXPECT_EQ(graphNames(), QStringList({"a"}));
 }
 
+// An overlay in a curve style: its colour, points without a line, and the legend entry only when
+// the style names one; replacing it in another style takes that style whole.
+TEST_F(SpectrumPlotterTest, aStyledOverlayTakesItsColourPointsAndLegendFromTheStyle)
+{
+    host.plot.legend->setVisible(true);
+    PlotStyle::Curve points;
+    points.colour = Qt::red;
+    points.pointShape = QCPScatterStyle::ssCross;
+    points.pointSize = 1;
+    points.line = false;
+    QCPGraph *step = plotter->setOverlay(&host.plot, "step 1", {1, 2}, {3, 4}, points);
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->pen().color(), QColor(Qt::red));
+    EXPECT_EQ(step->lineStyle(), QCPGraph::lsNone);
+    EXPECT_EQ(step->scatterStyle().shape(), QCPScatterStyle::ssCross);
+    EXPECT_FALSE(host.plot.legend->hasItemWithPlottable(step)) << "no name, no legend entry";
+
+    PlotStyle::Curve line;
+    line.colour = Qt::blue;
+    line.name = "校准后";
+    EXPECT_EQ(plotter->setOverlay(&host.plot, "step 1", {1, 2}, {5, 6}, line), step);
+    EXPECT_EQ(step->pen().color(), QColor(Qt::blue));
+    EXPECT_EQ(step->lineStyle(), QCPGraph::lsLine);
+    EXPECT_EQ(step->scatterStyle().shape(), QCPScatterStyle::ssNone);
+    EXPECT_EQ(step->name(), QString("校准后"));
+    EXPECT_TRUE(host.plot.legend->hasItemWithPlottable(step));
+    EXPECT_EQ(plotter->overlay(&host.plot, "step 1"), step) << "the key stays the name asked for";
+}
+
 // A curve shown alone (calibration data, a peak-detection preview): the plot is cleared of every
 // curve and item, and the overlay carries a legend text apart from its name.
 TEST_F(SpectrumPlotterTest, aCurveShownAloneReplacesEverythingOnThePlot)
