@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cmath>
+
 namespace DarkSpectrumText {
 
 QByteArray render(const QVector<double> &wavelengths, const QVector<double> &intensities)
@@ -18,15 +20,25 @@ QByteArray render(const QVector<double> &wavelengths, const QVector<double> &int
 QVector<double> parseIntensities(const QByteArray &text, QVector<double> *wavelengths)
 {
     QVector<double> intensities;
+    const int wavelengthsBefore = wavelengths ? wavelengths->size() : 0;
     for (const QByteArray &raw : text.split('\n')) {
         QString line = QString::fromUtf8(raw);
         line.replace('\t', ' ');
         if (!line.contains(','))
             continue;
         const QStringList fields = line.split(',');
+        const double wavelength = fields.at(0).trimmed().toDouble();
+        const double intensity = fields.at(1).trimmed().toDouble();
+        // A "nan" or "inf" in the file would be subtracted from every frame and leave no finite pixel, so a
+        // file holding one is no dark at all.
+        if (!std::isfinite(wavelength) || !std::isfinite(intensity)) {
+            if (wavelengths)
+                wavelengths->resize(wavelengthsBefore);
+            return {};
+        }
         if (wavelengths)
-            wavelengths->append(fields.at(0).trimmed().toDouble());
-        intensities.append(fields.at(1).trimmed().toDouble());
+            wavelengths->append(wavelength);
+        intensities.append(intensity);
     }
     return intensities;
 }

@@ -228,6 +228,8 @@ void MainWindow::loadDarkFromDisk()
     if (!openRegularFile(file, QIODevice::ReadOnly))
         return;
     const QVector<double> intensities = DarkSpectrumText::parseIntensities(file.readAll());
+    if (intensities.isEmpty())
+        qWarning() << "dark spectrum file holds no finite spectrum, no dark loaded:" << path;
     devicePanel->referenceSpectra().transDark = intensities;
     devicePanel->referenceSpectra().transWhiteDark = intensities;
 }
