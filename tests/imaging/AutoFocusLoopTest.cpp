@@ -1,4 +1,4 @@
-#include "AlgorithmClass.h"
+#include "imaging/algorithms/AlgorithmClass.h"
 #include "CameraFixture.h"
 #include "CameraOnStage.h"
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "FixedWaits.h"
-#include "MovingPlatform.h"
+#include "app/FixedWaits.h"
+#include "imaging/stage/MovingPlatform.h"
 #include "SettingsSandbox.h"
 #include "TestSupport.h"
-#include "ToupCameraThread.h"
-#include "ToupcamSim.h"
-#include "ZMotionSim.h"
+#include "imaging/camera/ToupCameraThread.h"
+#include "platform/toupcam/ToupcamSim.h"
+#include "platform/zmotion/ZMotionSim.h"
 
 #include <gtest/gtest.h>
 

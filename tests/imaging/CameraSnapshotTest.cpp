@@ -1,7 +1,7 @@
 #include "CameraFixture.h"
-#include "CameraSnapshot.h"
-#include "CameraSnapshotHost.h"
-#include "ImageFiles.h"
+#include "imaging/camera/CameraSnapshot.h"
+#include "imaging/camera/CameraSnapshotHost.h"
+#include "app/ImageFiles.h"
 
 #include <QColor>
 #include <QDir>

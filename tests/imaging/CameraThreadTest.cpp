@@ -1,6 +1,6 @@
 #include "CameraFixture.h"
 
-#include "PlatformThread.h"
+#include "imaging/stage/PlatformThread.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -2,7 +2,7 @@
 
 // A slope host that writes down what the workbench was asked, in order, as short texts
 // ("time 10000", "move 10", "collect", ...), with scripted answers for what it is asked to read.
-#include "SlopeMeasurementHost.h"
+#include "imaging/slope/SlopeMeasurementHost.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
-#include "CameraSettings.h"
+#include "imaging/camera/CameraSettings.h"
 
-#include "ConfigManager.h"
-#include "ToupCameraThread.h"
+#include "app/ConfigManager.h"
+#include "imaging/camera/ToupCameraThread.h"
 
 #include <QLocale>
 

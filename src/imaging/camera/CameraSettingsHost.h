@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CameraSettings.h"
+#include "imaging/camera/CameraSettings.h"
 
 // Who applies the stored settings each time the camera opens, on the GUI thread. Without a
 // host the stored settings go straight to the camera; the window installs the settings

@@ -1,8 +1,8 @@
-#include "PanoramaCameraThread.h"
+#include "imaging/camera/PanoramaCameraThread.h"
 
-#include "ImageFiles.h"
-#include "MovingPlatform.h"
-#include "ToupCameraThread.h"
+#include "app/ImageFiles.h"
+#include "imaging/stage/MovingPlatform.h"
+#include "imaging/camera/ToupCameraThread.h"
 
 #include <QDebug>
 #include <QImage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PanoramaPlan.h"
+#include "imaging/camera/PanoramaPlan.h"
 
 #include <QString>
 #include <QThread>

@@ -1,12 +1,12 @@
-#include "ToupCameraThread.h"
+#include "imaging/camera/ToupCameraThread.h"
 
-#include "CameraSettingsHost.h"
-#include "CameraSnapshot.h"
-#include "CameraSnapshotHost.h"
-#include "FixedWaits.h"
-#include "ImageFiles.h"
-#include "MovingPlatform.h"
-#include "WaitProcessingEvents.h"
+#include "imaging/camera/CameraSettingsHost.h"
+#include "imaging/camera/CameraSnapshot.h"
+#include "imaging/camera/CameraSnapshotHost.h"
+#include "app/FixedWaits.h"
+#include "app/ImageFiles.h"
+#include "imaging/stage/MovingPlatform.h"
+#include "app/WaitProcessingEvents.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toupcam.h"
+#include "platform/toupcam/toupcam.h"
 
 #include <QPixmap>
 #include <QThread>

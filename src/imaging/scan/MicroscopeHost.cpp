@@ -1,4 +1,4 @@
-#include "MicroscopeHost.h"
+#include "imaging/scan/MicroscopeHost.h"
 
 MicroscopeHost::~MicroscopeHost() = default;
 

@@ -1,6 +1,6 @@
-#include "SlopeSequence.h"
+#include "imaging/slope/SlopeSequence.h"
 
-#include "SlopeMeasurementHost.h"
+#include "imaging/slope/SlopeMeasurementHost.h"
 
 #include <QCoreApplication>
 

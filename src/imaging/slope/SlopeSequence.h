@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SlopeAnalysis.h"
-#include "SlopeProject.h"
+#include "imaging/slope/SlopeAnalysis.h"
+#include "imaging/slope/SlopeProject.h"
 
 #include <QString>
 #include <QVector>

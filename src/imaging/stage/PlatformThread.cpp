@@ -1,7 +1,7 @@
-#include "PlatformThread.h"
+#include "imaging/stage/PlatformThread.h"
 
-#include "MovingPlatform.h"
-#include "ToupCameraThread.h"
+#include "imaging/stage/MovingPlatform.h"
+#include "imaging/camera/ToupCameraThread.h"
 
 #include <QDebug>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PeriodCollectHost.h"
-#include "SuperSpeedReceiver.h"
-#include "SuperSpeedStore.h"
+#include "ui/acquisition/PeriodCollectHost.h"
+#include "acquisition/SuperSpeedReceiver.h"
+#include "acquisition/SuperSpeedStore.h"
 
 #include <QStringList>
 #include <QVector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LibraryRecordSource.h"
+#include "identification/search/LibraryRecordSource.h"
 
 #include <QString>
 #include <QVector>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CloudSearchView.h"
-#include "HqiLibrarySearch.h"
-#include "SearchRanking.h"
+#include "library/CloudSearchView.h"
+#include "identification/search/HqiLibrarySearch.h"
+#include "identification/search/SearchRanking.h"
 
 #include <QList>
 #include <QMap>

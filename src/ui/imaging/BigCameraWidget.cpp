@@ -1,8 +1,8 @@
-#include "BigCameraWidget.h"
+#include "ui/imaging/BigCameraWidget.h"
 
-#include "CameraDividingRule.h"
-#include "CameraPreview.h"
-#include "ToupCameraThread.h"
+#include "ui/imaging/CameraDividingRule.h"
+#include "ui/imaging/CameraPreview.h"
+#include "imaging/camera/ToupCameraThread.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

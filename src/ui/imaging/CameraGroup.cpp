@@ -1,8 +1,8 @@
-#include "CameraGroup.h"
+#include "ui/imaging/CameraGroup.h"
 
-#include "CameraDividingRule.h"
-#include "CameraPreview.h"
-#include "ToupCameraThread.h"
+#include "ui/imaging/CameraDividingRule.h"
+#include "ui/imaging/CameraPreview.h"
+#include "imaging/camera/ToupCameraThread.h"
 
 #include <QHBoxLayout>
 

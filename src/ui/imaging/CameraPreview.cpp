@@ -1,9 +1,9 @@
-#include "CameraPreview.h"
+#include "ui/imaging/CameraPreview.h"
 
-#include "AppPaths.h"
-#include "ImageFiles.h"
-#include "Prompter.h"
-#include "ToupCameraThread.h"
+#include "app/AppPaths.h"
+#include "app/ImageFiles.h"
+#include "ui/widgets/Prompter.h"
+#include "imaging/camera/ToupCameraThread.h"
 
 #include <QColor>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PreviewOverlay.h"
+#include "imaging/camera/PreviewOverlay.h"
 
 #include <QImage>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "CameraSettingsWidget.h"
+#include "ui/imaging/CameraSettingsWidget.h"
 
-#include "CameraSettings.h"
-#include "ConfigManager.h"
-#include "ToupCameraThread.h"
+#include "imaging/camera/CameraSettings.h"
+#include "app/ConfigManager.h"
+#include "imaging/camera/ToupCameraThread.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>

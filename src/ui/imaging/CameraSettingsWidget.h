@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CameraSettingsHost.h"
+#include "imaging/camera/CameraSettingsHost.h"
 
 #include <QDialog>
 #include <QStringList>

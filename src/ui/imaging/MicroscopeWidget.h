@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GridScanControl.h"
+#include "imaging/scan/GridScanControl.h"
 
 #include <QDateTime>
 #include <QString>

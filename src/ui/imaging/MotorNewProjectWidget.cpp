@@ -1,8 +1,8 @@
-#include "MotorNewProjectWidget.h"
+#include "ui/imaging/MotorNewProjectWidget.h"
 
-#include "ConfigManager.h"
-#include "Prompter.h"
-#include "SlopeMeasurementHost.h"
+#include "app/ConfigManager.h"
+#include "ui/widgets/Prompter.h"
+#include "imaging/slope/SlopeMeasurementHost.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
-#include "PanoramaCamera.h"
+#include "ui/imaging/PanoramaCamera.h"
 
-#include "MovingPlatform.h"
-#include "PanoramaCameraThread.h"
-#include "PanoramaHost.h"
-#include "PanoramaPlan.h"
-#include "Prompter.h"
-#include "ToupCameraThread.h"
+#include "imaging/stage/MovingPlatform.h"
+#include "imaging/camera/PanoramaCameraThread.h"
+#include "imaging/camera/PanoramaHost.h"
+#include "imaging/camera/PanoramaPlan.h"
+#include "ui/widgets/Prompter.h"
+#include "imaging/camera/ToupCameraThread.h"
 
 #include <QGridLayout>
 #include <QImage>

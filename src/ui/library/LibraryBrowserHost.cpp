@@ -1,4 +1,4 @@
-#include "LibraryBrowserHost.h"
+#include "ui/library/LibraryBrowserHost.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LibraryBrowserModel.h"
-#include "LibraryBrowserView.h"
+#include "library/browser/LibraryBrowserModel.h"
+#include "library/LibraryBrowserView.h"
 
 #include <QList>
 #include <QModelIndex>

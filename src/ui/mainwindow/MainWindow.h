@@ -1,13 +1,13 @@
 #pragma once
 
-#include "CommandReport.h"
-#include "PlotPanelHost.h"
-#include "PointTableHost.h"
-#include "RecordPageHost.h"
-#include "RunningModeLibrary.h"
-#include "SpectrumAdvancedSetting.h"
-#include "TipSink.h"
-#include "WorkbenchCodes.h"
+#include "app/CommandReport.h"
+#include "ui/plots/PlotPanelHost.h"
+#include "ui/tables/PointTableHost.h"
+#include "ui/records/RecordPageHost.h"
+#include "library/RunningModeLibrary.h"
+#include "app/SpectrumAdvancedSetting.h"
+#include "app/TipSink.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QMainWindow>
 #include <QMetaType>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LibraryBrowserHost.h"
-#include "SearchRequestSource.h"
+#include "ui/library/LibraryBrowserHost.h"
+#include "library/SearchRequestSource.h"
 
 class MainWindow;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MicroscopeHost.h"
+#include "imaging/scan/MicroscopeHost.h"
 
 #include <QPointer>
 

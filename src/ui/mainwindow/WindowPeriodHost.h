@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PeriodCollectHost.h"
+#include "ui/acquisition/PeriodCollectHost.h"
 
 class DevicePanel;
 class MainWindow;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SearchPanelHost.h"
+#include "ui/identification/SearchPanelHost.h"
 
 class RemoteManager;
 class MainWindow;

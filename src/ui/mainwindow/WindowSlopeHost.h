@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SlopeMeasurementHost.h"
+#include "imaging/slope/SlopeMeasurementHost.h"
 
 class GridScanControl;
 class MainWindow;

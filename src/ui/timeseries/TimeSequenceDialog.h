@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SequenceSeries.h"
-#include "WorkbenchCodes.h"
+#include "ui/timeseries/SequenceSeries.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "BigCameraWidget.h"
-#include "CameraDividingRule.h"
+#include "ui/imaging/BigCameraWidget.h"
+#include "ui/imaging/CameraDividingRule.h"
 #include "CameraFixture.h"
-#include "CameraPreview.h"
+#include "ui/imaging/CameraPreview.h"
 
 #include <QApplication>
 #include <QColor>

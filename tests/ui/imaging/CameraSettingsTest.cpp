@@ -1,5 +1,5 @@
 #include "CameraFixture.h"
-#include "CameraSettingsWidget.h"
+#include "ui/imaging/CameraSettingsWidget.h"
 
 #include <QComboBox>
 #include <QLineEdit>

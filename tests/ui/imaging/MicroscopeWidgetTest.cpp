@@ -1,9 +1,9 @@
-#include "MicroscopeHost.h"
-#include "MicroscopeWidget.h"
+#include "imaging/scan/MicroscopeHost.h"
+#include "ui/imaging/MicroscopeWidget.h"
 #include "ScriptedPrompter.h"
 #include "StageFixture.h"
 #include "StepperFixture.h"
-#include "WorkbenchCodes.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QDir>
 #include <QDoubleValidator>

@@ -1,8 +1,8 @@
 #include "CameraFixture.h"
 #include "CameraOnStage.h"
-#include "PanoramaCamera.h"
-#include "PanoramaCameraThread.h"
-#include "PanoramaHost.h"
+#include "ui/imaging/PanoramaCamera.h"
+#include "imaging/camera/PanoramaCameraThread.h"
+#include "imaging/camera/PanoramaHost.h"
 #include "ScriptedPrompter.h"
 
 #include <QFile>

@@ -1,12 +1,12 @@
-#include "BigCameraWidget.h"
-#include "MicroscopeWidget.h"
-#include "PanoramaCamera.h"
-#include "PanoramaCameraThread.h"
-#include "CameraGroup.h"
-#include "CameraPreview.h"
-#include "CameraStandardization.h"
+#include "ui/imaging/BigCameraWidget.h"
+#include "ui/imaging/MicroscopeWidget.h"
+#include "ui/imaging/PanoramaCamera.h"
+#include "imaging/camera/PanoramaCameraThread.h"
+#include "ui/imaging/CameraGroup.h"
+#include "ui/imaging/CameraPreview.h"
+#include "ui/imaging/CameraStandardization.h"
 #include "MainWindowFixture.h"
-#include "ToupcamSim.h"
+#include "platform/toupcam/ToupcamSim.h"
 
 #include <QAction>
 #include <QFile>

@@ -4,17 +4,17 @@
 // back by Python.
 #include "../WalkDriver.h"
 
-#include "AppPaths.h"
-#include "BigCameraWidget.h"
-#include "MicroscopeWidget.h"
-#include "MovingPlatform.h"
-#include "CameraDividingRule.h"
-#include "CameraGroup.h"
-#include "CameraPreview.h"
-#include "CameraStandardization.h"
-#include "PanoramaCamera.h"
-#include "PanoramaCameraThread.h"
-#include "ToupCameraThread.h"
+#include "app/AppPaths.h"
+#include "ui/imaging/BigCameraWidget.h"
+#include "ui/imaging/MicroscopeWidget.h"
+#include "imaging/stage/MovingPlatform.h"
+#include "ui/imaging/CameraDividingRule.h"
+#include "ui/imaging/CameraGroup.h"
+#include "ui/imaging/CameraPreview.h"
+#include "ui/imaging/CameraStandardization.h"
+#include "ui/imaging/PanoramaCamera.h"
+#include "imaging/camera/PanoramaCameraThread.h"
+#include "imaging/camera/ToupCameraThread.h"
 
 #include <QImage>
 #include <QMouseEvent>
