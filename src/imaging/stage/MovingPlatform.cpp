@@ -48,7 +48,7 @@ int controllerOutcome(int result)
 
 } // namespace
 
-MovingPlatform::MovingPlatform()
+MovingPlatform::MovingPlatform(ToupCameraThread *camera)
     : QObject(nullptr)
 {
     std::memset(replyBuffer, 0, sizeof replyBuffer);
@@ -56,7 +56,7 @@ MovingPlatform::MovingPlatform()
     ConfigManager *config = ConfigManager::getInstance();
     controllerAddress = config->getControllerAddress();
     generation = quint16(config->getMotorGeneration());
-    platformThread = new PlatformThread(this, this);
+    platformThread = new PlatformThread(this, camera, this);
     moveToThread(&workerThread);
     workerThread.setObjectName("stage");
     workerThread.start(QThread::InheritPriority);

@@ -5,8 +5,8 @@
 
 #include <QDebug>
 
-PlatformThread::PlatformThread(MovingPlatform *owner, QObject *parent)
-    : QThread(parent), stage(owner)
+PlatformThread::PlatformThread(MovingPlatform *owner, ToupCameraThread *camera, QObject *parent)
+    : QThread(parent), stage(owner), camera(camera)
 {
 }
 
@@ -21,7 +21,8 @@ void PlatformThread::run()
     running.store(true);
     if (mode.load() == StartCamera) {
         qDebug() << "camera beg";
-        ToupCameraThread::getInstance()->start(QThread::InheritPriority);
+        if (camera)
+            camera->start(QThread::InheritPriority);
         qDebug() << "camera end";
         qDebug() << "camera platform";
         mode.store(CameraStarted);

@@ -6,12 +6,13 @@
 
 #include <QHBoxLayout>
 
-CameraGroup::CameraGroup(QWidget *parent)
+CameraGroup::CameraGroup(ToupCameraThread *camera, QWidget *parent)
     : QGroupBox(tr("摄像头"), parent)
 {
     cameraPreview = new CameraPreview(this);
     rulerHorizontal = new CameraDividingRule(true, *cameraPreview, this);
     rulerVertical = new CameraDividingRule(false, *cameraPreview, this);
     setLayout(cameraViewLayout(cameraPreview, rulerHorizontal, rulerVertical));
-    cameraPreview->connectCamera(ToupCameraThread::getInstance());
+    if (camera)
+        cameraPreview->connectCamera(camera);
 }

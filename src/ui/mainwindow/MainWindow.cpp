@@ -149,7 +149,8 @@ void MainWindow::resetInstance()
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), workbench(new WorkbenchState), libraryViews(std::make_unique<LibraryNetworkViews>()),
-      remoteLink(std::make_unique<RemoteManager>()), sampleStage(std::make_unique<MovingPlatform>())
+      remoteLink(std::make_unique<RemoteManager>()), microscopeCamera(std::make_unique<ToupCameraThread>()),
+      sampleStage(std::make_unique<MovingPlatform>(microscopeCamera.get()))
 {
     // A panel that asks for the window while it is being built gets this one.
     if (!theWindow)
@@ -193,7 +194,7 @@ MainWindow::MainWindow(QWidget *parent)
     connectPinControl();
 
     // Without a parent: a window of its own, over the field of view, the camera and the stage panel.
-    panoramaCamera = new PanoramaCamera(cameraHost.get(), *sampleStage, nullptr);
+    panoramaCamera = new PanoramaCamera(cameraHost.get(), *sampleStage, *microscopeCamera, nullptr);
 
     cacheExportSettings();
     startAnalysisService();
@@ -267,10 +268,15 @@ MainWindow::~MainWindow()
     delete cameraSettingsWidget;
     cameraSettingsWidget = nullptr;
     // The snapshot finds no previews from here on; the camera windows go before the host they use.
-    ToupCameraThread::setSnapshotHost(nullptr);
-    // The camera outlives the window; its grabs stop waiting for this window's stage.
-    if (ToupCameraThread::stage() == sampleStage.get())
-        ToupCameraThread::setStage(nullptr);
+    microscopeCamera->setSnapshotHost(nullptr);
+    // The camera ends before the windows, hosts and stage it reads: a start the stage's thread
+    // has yet to make is made first, a start still pausing opens nothing, the stream stops.
+    if (microscopeHost)
+        microscopeHost->endCameraStart();
+    microscopeCamera->endStart();
+    microscopeCamera->stopCamera();
+    microscopeCamera->closeCamera();
+    microscopeCamera->setStage(nullptr);
     delete bigCameraWidget;
     bigCameraWidget = nullptr;
     delete cameraStandardization;
@@ -483,7 +489,7 @@ void MainWindow::makeBigCameraWidget()
 {
     if (bigCameraWidget)
         return;
-    bigCameraWidget = new BigCameraWidget(nullptr);
+    bigCameraWidget = new BigCameraWidget(microscopeCamera.get(), nullptr);
     cameraHost->bigPreview = bigCameraWidget->preview();
 }
 
@@ -515,9 +521,9 @@ void MainWindow::openCameraStandardization()
 
 void MainWindow::saveCameraImg()
 {
-    if (!ToupCameraThread::getInstance()->opened.load())
+    if (!microscopeCamera->opened.load())
         return;
-    if (ToupCameraThread::saveCameraImage())
+    if (microscopeCamera->saveCameraImage())
         Prompter::instance()->information(this, tr("成功"), tr("保存成功!"));
 }
 
@@ -658,9 +664,8 @@ void MainWindow::shutdownDevices()
     // one the stage's thread has yet to make is made before, so it cannot begin after the end.
     if (microscopeHost)
         microscopeHost->endCameraStart();
-    ToupCameraThread *camera = ToupCameraThread::getInstance();
-    camera->endStart();
-    camera->closeCamera();
+    microscopeCamera->endStart();
+    microscopeCamera->closeCamera();
 }
 
 void MainWindow::publishLightSpectrometer()

@@ -281,12 +281,12 @@ void MainWindow::openLEDFunc()
 
 void MainWindow::openCameraFunc()
 {
-    ToupCameraThread *camera = ToupCameraThread::getInstance();
+    ToupCameraThread *camera = microscopeCamera.get();
     if (camera->isCameraOpen()) {
         Prompter::instance()->critical(this, tr("错误"), tr("摄像头已经打开，请在二轴电机，或者三轴电机页面中查看"));
         return;
     }
-    ToupCameraThread::stopCamera();
+    camera->stopCamera();
     camera->openCamera(0);
 }
 
@@ -300,7 +300,7 @@ void MainWindow::openCameraSettings()
 
 void MainWindow::savePanoramaImg()
 {
-    if (panoramaCamera && ToupCameraThread::getInstance()->isCameraOpen())
+    if (panoramaCamera && microscopeCamera->isCameraOpen())
         panoramaCamera->show();
 }
 

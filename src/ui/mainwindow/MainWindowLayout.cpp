@@ -256,23 +256,23 @@ void MainWindow::initWidgets()
     // window applies its values to it (and to the big window's preview once that exists).
     cameraHost = std::make_unique<WindowCameraHost>();
     if (!cameraGroup)
-        cameraGroup = new CameraGroup(nullptr);
+        cameraGroup = new CameraGroup(microscopeCamera.get(), nullptr);
     cameraHost->smallPreview = cameraGroup->preview();
     if (!cameraStandardization)
         cameraStandardization = new CameraStandardization(
             *cameraHost, AppPaths::applicationDir() + "/" + ObjectiveLensTable::fileName, nullptr);
     cameraHost->standardization = cameraStandardization;
-    ToupCameraThread::setSnapshotHost(cameraHost.get());
+    microscopeCamera->setSnapshotHost(cameraHost.get());
     // The frame size of each camera opened shapes both previews.
-    connect(ToupCameraThread::getInstance(), &ToupCameraThread::frameSizeKnown, cameraGroup, [](int width, int height) {
+    connect(microscopeCamera.get(), &ToupCameraThread::frameSizeKnown, cameraGroup, [](int width, int height) {
         CameraPreview::setFrameSize(width, height);
         BigWindowCameraPreview::setFrameSize(width, height);
     });
     if (!cameraSettingsWidget)
-        cameraSettingsWidget = new CameraSettingsWidget();
+        cameraSettingsWidget = new CameraSettingsWidget(microscopeCamera.get());
     // Each opening of the camera loads the stored settings into the dialog and applies them.
-    ToupCameraThread::setSettingsHost(cameraSettingsWidget);
-    ToupCameraThread::setStage(sampleStage.get());
+    microscopeCamera->setSettingsHost(cameraSettingsWidget);
+    microscopeCamera->setStage(sampleStage.get());
     plotSettingWidget = new PlotSettingWidget(nullptr);
     radiationCoef = new RadiationCoef(nullptr);
     radiationCoef->setMinimumWidth(280);
@@ -300,7 +300,7 @@ void MainWindow::initWidgets()
     semiQuantitativeHost = std::make_unique<WindowSemiQuantitativeHost>(this);
     widgetSemiQuantitative = new WidgetSemiQuantitative(*semiQuantitativeHost, fileReader.get(), this);
     widgetSemiQuantitative->setObjectName(QStringLiteral("widgetSemiQuantitative"));
-    microscopeHost = std::make_unique<WindowMicroscopeHost>(this, *remoteLink, *sampleStage);
+    microscopeHost = std::make_unique<WindowMicroscopeHost>(this, *remoteLink, *sampleStage, *microscopeCamera);
     microscopeWidget = new MicroscopeWidget(microscopeHost.get(), *sampleStage, this);
     microscopeWidget->setMinimumWidth(320);
     microscopeWidget->placeCameraGroup(cameraGroup);

@@ -25,8 +25,9 @@
 #include <QLayout>
 #include <QLineEdit>
 
-WindowMicroscopeHost::WindowMicroscopeHost(MainWindow *window, RemoteManager &remote, MovingPlatform &stage)
-    : window(window), link(remote), stage(stage)
+WindowMicroscopeHost::WindowMicroscopeHost(MainWindow *window, RemoteManager &remote, MovingPlatform &stage,
+                                           ToupCameraThread &camera)
+    : window(window), link(remote), stage(stage), camera(camera)
 {
 }
 
@@ -185,7 +186,7 @@ bool WindowMicroscopeHost::startCamera()
     if (thread->isRunning()) {
         // The stage's thread is watching a move: a start would do nothing, and the camera mode
         // would turn its next watch into a camera start, leaving that move unreported.
-        ToupCameraThread::getInstance()->start(QThread::InheritPriority);
+        camera.start(QThread::InheritPriority);
         return true;
     }
     thread->mode.store(PlatformThread::StartCamera);
@@ -206,9 +207,8 @@ bool WindowMicroscopeHost::autoFocus()
 {
     // The search judges the focus from the camera's frames: without an open camera there is
     // nothing to judge, and Z is not moved.
-    ToupCameraThread *camera = ToupCameraThread::getInstance();
-    if (!camera->isCameraOpen())
+    if (!camera.isCameraOpen())
         return false;
-    AlgorithmClass algorithms(&stage, camera);
+    AlgorithmClass algorithms(&stage, &camera);
     return algorithms.autoFocus(100, 0.004);
 }

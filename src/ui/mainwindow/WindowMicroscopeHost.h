@@ -8,12 +8,13 @@ class RemoteManager;
 class MainWindow;
 class MovingPlatform;
 class PlatformThread;
+class ToupCameraThread;
 
 // The window, the device panel and the remote link as the stage panel reaches them.
 class WindowMicroscopeHost : public MicroscopeHost
 {
 public:
-    WindowMicroscopeHost(MainWindow *window, RemoteManager &remote, MovingPlatform &stage);
+    WindowMicroscopeHost(MainWindow *window, RemoteManager &remote, MovingPlatform &stage, ToupCameraThread &camera);
 
     bool remoteClientConnected() const override;
     bool remoteServerConnected() const override;
@@ -50,6 +51,7 @@ private:
     MainWindow *window;
     RemoteManager &link;
     MovingPlatform &stage;
+    ToupCameraThread &camera;
     // The stage's thread while it runs the camera start this host gave it.
     QPointer<PlatformThread> cameraStarter;
 };

@@ -65,13 +65,13 @@ protected:
         // Each pause of a grab lasts until three new frames were announced: the second, rendered
         // wholly after the pause began, has then been pulled, so a grab sees the scene where the
         // stage now stands. Without a camera there are none to wait for.
-        ToupCameraThread::grabPause = [](int) {
+        ownCamera->grabPause = [](int) {
             if (ToupcamSim::openHandles() == 0)
                 return;
             const int seen = ToupcamSim::framesAnnounced();
             TestSupport::waitFor([seen] { return ToupcamSim::framesAnnounced() >= seen + 3; });
         };
-        window = std::make_unique<PanoramaCamera>(&host, *theStage());
+        window = std::make_unique<PanoramaCamera>(&host, *theStage(), *ownCamera);
     }
     void TearDown() override
     {

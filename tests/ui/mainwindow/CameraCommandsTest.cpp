@@ -57,7 +57,7 @@ TEST_F(MainWindowTest, CameraCommandsReachBothPreviewsAndTheSnapshot)
 
     // The camera opened: its frame size shapes both previews, and frames reach the small one.
     ToupcamSim::setFrameSize(64, 48);
-    ToupCameraThread::getInstance()->openCamera(0);
+    w->cameraThread().openCamera(0);
     ASSERT_TRUE(waitFor([] { return CameraPreview::frameSize() == QSize(64, 48); }));
     EXPECT_EQ(BigWindowCameraPreview::frameSize(), QSize(64, 48));
     small->resize(320, 240);
@@ -92,8 +92,8 @@ TEST_F(MainWindowTest, PanoramaWindowTakesAPanoramaOverTheCameraAndTheStagePanel
     w->savePanoramaImgAct->trigger();
     EXPECT_FALSE(panorama->isVisible());
     ToupcamSim::setFrameSize(64, 48);
-    ToupCameraThread::getInstance()->openCamera(0);
-    ASSERT_TRUE(ToupCameraThread::getInstance()->isCameraOpen());
+    w->cameraThread().openCamera(0);
+    ASSERT_TRUE(w->cameraThread().isCameraOpen());
     w->savePanoramaImgAct->trigger();
     EXPECT_TRUE(panorama->isVisible());
 

@@ -347,7 +347,7 @@ TEST_F(EnglishInterfaceTest, NoChineseTextInAccessoryWindows)
     const std::vector<std::pair<const char *, std::function<QWidget *()>>> windows = {
         {"serial spectrometer", [] { return new SerialSpectrometerProbeDialog; }},
         {"motor port", [] { return new MotorComWidget; }},
-        {"camera settings", [] { return new CameraSettingsWidget; }},
+        {"camera settings", [] { return new CameraSettingsWidget(nullptr); }},
         {"temperature stage", [] { return new ConstantTempStationWidget; }},
         {"power supply", [&port] { return new PowerControl(port); }},
         {"firmware upgrade", [] { return new FirmwareUpgradesDialog(QStringLiteral("simulated")); }},

@@ -161,7 +161,7 @@ TEST_F(MainWindowTest, CloseAnsweredNoThenYes)
     EXPECT_FALSE(PythonProcess::getInstance()->isStopRequested());
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_CONTINUOUS));
     EXPECT_EQ(DevicePanelProbe::laserSwitching(*w->devicePanel), int(CollectThread::LaserAuto));
-    EXPECT_TRUE(ToupCameraThread::getInstance()->isCameraOpen());
+    EXPECT_TRUE(w->cameraThread().isCameraOpen());
     EXPECT_EQ(w->exitTimerId, 0);
 
     // The second request adds only the seconds used since the first.
