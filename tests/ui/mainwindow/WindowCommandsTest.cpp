@@ -48,6 +48,7 @@
 #include <qcustomplot.h>
 
 #include <cstring>
+#include <iterator>
 
 // Outside any namespace, as the resource initialiser requires.
 static void initTranslationResources()
@@ -221,6 +222,84 @@ TEST(WindowCommandTable, EveryEntryNamesATabledActionAndEveryPlacedActionHasAPla
             onBar << QString::fromUtf8(menu.title);
     }
     EXPECT_EQ(onBar, words("文件 模式 光谱仪设置 光谱仪校准 数据库 显微镜 显示设置 时序测量 系统语言 帮助"));
+}
+
+// The window keeps its actions, menus and bars by index; the ids it indexes with must name the
+// rows in the tables' own order, one for one.
+TEST(WindowCommandTable, TheIdsNameTheRowsInTableOrder)
+{
+    const QVector<WindowActionSpec> &actions = windowActionTable();
+    ASSERT_EQ(actions.size(), int(WindowAction::Count));
+    ASSERT_EQ(int(std::size(windowActionNames)), actions.size());
+    for (int i = 0; i < actions.size(); ++i) {
+        EXPECT_STREQ(actions[i].name, windowActionNames[i]) << i;
+        EXPECT_EQ(windowActionIndex(actions[i].name), i);
+    }
+    EXPECT_EQ(int(WindowAction::openRawFileAct), 0);
+    EXPECT_STREQ(actions[int(WindowAction::quitAct)].name, "quitAct");
+    EXPECT_STREQ(actions[int(WindowAction::buttonResetAct)].name, "buttonResetAct");
+
+    const QVector<WindowMenuSpec> &menus = windowMenuTable();
+    ASSERT_EQ(menus.size(), int(WindowMenu::Count));
+    ASSERT_EQ(int(std::size(windowMenuNames)), menus.size());
+    for (int i = 0; i < menus.size(); ++i) {
+        EXPECT_STREQ(menus[i].name, windowMenuNames[i]) << i;
+        EXPECT_EQ(windowMenuIndex(menus[i].name), i);
+    }
+    EXPECT_STREQ(menus[int(WindowMenu::helpMenu)].name, "helpMenu");
+
+    const QVector<WindowToolBarSpec> &bars = windowToolBarTable();
+    ASSERT_EQ(bars.size(), int(WindowToolBar::Count));
+    ASSERT_EQ(int(std::size(windowToolBarNames)), bars.size());
+    for (int i = 0; i < bars.size(); ++i) {
+        EXPECT_STREQ(bars[i].title, windowToolBarNames[i]) << i;
+        EXPECT_EQ(windowToolBarIndex(bars[i].title), i);
+    }
+    EXPECT_STREQ(bars[int(WindowToolBar::DB)].title, "DB");
+
+    // Names of one table are not found in another, nor names the tables do not hold.
+    EXPECT_EQ(windowActionIndex("fileMenu"), -1);
+    EXPECT_EQ(windowMenuIndex("quitAct"), -1);
+    EXPECT_EQ(windowToolBarIndex("dbToolBar"), -1);
+    EXPECT_EQ(windowActionIndex("libsTriggerInAct"), -1);
+    EXPECT_EQ(windowActionIndex(""), -1);
+    EXPECT_EQ(windowActionIndex(nullptr), -1);
+    EXPECT_EQ(windowMenuIndex(nullptr), -1);
+    EXPECT_EQ(windowToolBarIndex(nullptr), -1);
+}
+
+TEST_F(WindowCommandsTest, LookupsFindTheBuiltRowsAndNothingElse)
+{
+    MainWindow *w = open();
+    for (const WindowMenuSpec &spec : windowMenuTable()) {
+        QMenu *menu = w->menu(spec.name);
+        ASSERT_NE(menu, nullptr) << spec.name;
+        EXPECT_EQ(menu->objectName(), QString::fromLatin1(spec.name));
+        EXPECT_EQ(menu->title(), u(spec.title));
+    }
+    for (const WindowToolBarSpec &spec : windowToolBarTable()) {
+        QToolBar *bar = w->toolBar(spec.title);
+        ASSERT_NE(bar, nullptr) << spec.title;
+        EXPECT_EQ(bar, toolBar(w, spec.title));
+    }
+    // The switch the help menu makes is found like the others.
+    ASSERT_NE(w->action("testFunctionsAct"), nullptr);
+    EXPECT_EQ(w->action("testFunctionsAct")->parent(), w->menu("helpMenu"));
+    // Two names, two actions.
+    EXPECT_NE(w->action("quitAct"), w->action("aboutAct"));
+
+    for (const char *unknown : {"noSuchAct", "", "QuitAct", "quitAct ", "fileMenu", "DB"})
+        EXPECT_EQ(w->action(unknown), nullptr) << '"' << unknown << '"';
+    for (const char *unknown : {"noSuchMenu", "", "quitAct", "FileMenu"})
+        EXPECT_EQ(w->menu(unknown), nullptr) << '"' << unknown << '"';
+    for (const char *unknown : {"noSuchBar", "", "db", "dbToolBar", "fileMenu"})
+        EXPECT_EQ(w->toolBar(unknown), nullptr) << '"' << unknown << '"';
+    // An action of the window that the table does not describe is not found by name either.
+    ASSERT_NE(w->findChild<QAction *>("libsTriggerInAct"), nullptr);
+    EXPECT_EQ(w->action("libsTriggerInAct"), nullptr);
+    EXPECT_EQ(w->action(nullptr), nullptr);
+    EXPECT_EQ(w->menu(nullptr), nullptr);
+    EXPECT_EQ(w->toolBar(nullptr), nullptr);
 }
 
 TEST_F(WindowCommandsTest, EveryActionOfTheTableIsBuiltAsTabled)
