@@ -231,7 +231,7 @@ TEST_F(WindowCommandSweepTest, EveryTabledCommandIsBuiltAsTabled)
     MainWindow *w = open();
     for (const WindowActionSpec &spec : windowActionTable()) {
         SCOPED_TRACE(spec.name);
-        QAction *action = w->*spec.member;
+        QAction *action = w->action(spec.name);
         ASSERT_NE(action, nullptr);
         QString text = sweepText(spec.text);
         for (const auto &t : TextsAtStart)
@@ -262,7 +262,7 @@ TEST_F(WindowCommandSweepTest, EveryCommandOpensItsRealWindowAndNoneIsMissing)
         if (sweepSkipped(spec.name))
             continue;
         SCOPED_TRACE(spec.name);
-        QAction *action = w->*spec.member;
+        QAction *action = w->action(spec.name);
         QSet<QWidget *> before;
         for (QWidget *top : QApplication::topLevelWidgets())
             if (top->isVisible())
@@ -357,11 +357,11 @@ TEST_F(WindowCommandSweepTest, EveryCommandThatWorksHasAPlaceTheOperatorFinds)
     MainWindow *w = open();
     ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
     // The test functions put their menus on the bar.
-    w->testFunctionsAct->trigger();
+    w->action("testFunctionsAct")->trigger();
     ASSERT_TRUE(w->testFunctionsShown);
     for (const WindowActionSpec &spec : windowActionTable()) {
         SCOPED_TRACE(spec.name);
-        QAction *action = w->*spec.member;
+        QAction *action = w->action(spec.name);
         bool found = false;
         for (QWidget *holder : action->associatedWidgets())
             found = found || qobject_cast<QToolBar *>(holder) || barMenuOf(w, holder);
@@ -374,14 +374,14 @@ TEST_F(WindowCommandSweepTest, EveryCommandThatWorksHasAPlaceTheOperatorFinds)
         EXPECT_TRUE(found) << "in no menu of the bar and on no tool bar";
     }
     // The group's fifth mode, made apart from the table, stands with the other four.
-    EXPECT_EQ(w->multiDeviceCollectAct->associatedWidgets(), QList<QWidget *>{w->multiSpectrometerMenu});
+    EXPECT_EQ(w->multiDeviceCollectAct->associatedWidgets(), QList<QWidget *>{w->menu("multiSpectrometerMenu")});
 
     // What is left without a place really does nothing: no message, no window, no page.
     for (const auto &n : LeftWithoutAPlace) {
         SCOPED_TRACE(n.name);
         const WindowActionSpec *spec = findWindowAction(n.name);
         ASSERT_NE(spec, nullptr);
-        QAction *action = w->*spec->member;
+        QAction *action = w->action(spec->name);
         QSet<QWidget *> before;
         for (QWidget *top : QApplication::topLevelWidgets())
             if (top->isVisible())
