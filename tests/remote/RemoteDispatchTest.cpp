@@ -35,7 +35,7 @@ protected:
         ConfigManager::getInstance()->setRemoteAllowedPeers(QString());
         FixedWaits::setScale(0.01);
         manager = new RemoteManager;
-        manager->setHost(&host);
+        manager->setHosts(RemoteHosts::of(host));
         ASSERT_TRUE(manager->startListen(0));
         port = manager->tcpServer()->serverPort();
         ASSERT_TRUE(controller.connectTo(port));
@@ -508,7 +508,7 @@ TEST(RemoteClientState, AFailedConnectionIsToldAndAnEstablishedOneStartsTheStage
     RecordingRemoteHost host;
     auto link = std::make_unique<RemoteManager>();
     RemoteManager *manager = link.get();
-    manager->setHost(&host);
+    manager->setHosts(RemoteHosts::of(host));
     // A port nobody listens on: the one a closed listener just had.
     quint16 closedPort = 0;
     {
