@@ -211,7 +211,7 @@ MainWindow::~MainWindow()
 {
     // The panel outlives this body; its processing must not reach the window any more.
     if (devicePanel) {
-        devicePanel->setMeasurementHost(nullptr);
+        devicePanel->setMeasurementHosts(MeasurementHosts());
         devicePanel->setChromeHost(nullptr);
         devicePanel->setModeHost(nullptr);
         devicePanel->setRemoteHost(nullptr);
@@ -244,7 +244,7 @@ MainWindow::~MainWindow()
         searchRequestSource->detach();
     // A controller's requests find no window from here on.
     if (remoteHost) {
-        remoteLink->setHost(nullptr);
+        remoteLink->setHosts(RemoteHosts());
         remoteHost->detach();
     }
     releaseSpectrumPlotter();

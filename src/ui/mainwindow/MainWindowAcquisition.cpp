@@ -104,7 +104,7 @@ void MainWindow::initAcquisitionCommands()
             &MainWindow::onRemoteContinueCollectStoped);
     // A controller's requests reach the window, its pages and the stage through this host.
     remoteHost = std::make_unique<WindowRemoteHost>(this, *sampleStage);
-    remoteLink->setHost(remoteHost.get());
+    remoteLink->setHosts(RemoteHosts::of(*remoteHost));
     // The controlled instance's spectra and identification results arrive as the local
     // instrument's and the local search's would.
     connect(remoteLink.get(), &RemoteManager::remoteSingleCollectFinish, devicePanel,

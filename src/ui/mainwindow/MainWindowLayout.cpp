@@ -252,7 +252,7 @@ void MainWindow::initWidgets()
     installDevicePanelFiles();
     // The measurement processing stores, draws and follows up through the window's pages.
     measurementHost = std::make_unique<WindowMeasurementHost>(this, *workbench, *remoteLink);
-    devicePanel->setMeasurementHost(measurementHost.get());
+    devicePanel->setMeasurementHosts(MeasurementHosts::of(*measurementHost));
     // The camera's small preview lives in the stage panel's camera group; the field-of-view
     // window applies its values to it (and to the big window's preview once that exists).
     cameraHost = std::make_unique<WindowCameraHost>();

@@ -8,7 +8,7 @@
 #include "records/DataSource.h"
 #include "ui/records/DataSourcePanel.h"
 #include "ui/devicepanel/DevicePanel.h"
-#include "ui/devicepanel/MeasurementHost.h"
+#include "ui/devicepanel/MeasurementHosts.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/acquisition/PeriodCollectWidget.h"
 #include "ui/timeseries/SequencePlot.h"
@@ -177,7 +177,7 @@ TEST_F(SequenceDialogsWindowTest, TheLineOfASampleComesFromTheDialogOfTheRunning
     EXPECT_TRUE(lines[0].endsWith(",442"));
     EXPECT_TRUE(lines[1].endsWith(",1.5"));
     // The measurement processing asks the dialog of the state for its sample and its next tick.
-    MeasurementHost *host = panel->attachedMeasurementHost();
+    MeasurementSequenceHost *host = panel->measurementHosts().sequences;
     EXPECT_FALSE(host->sequenceAccumulates(COLLECT_INTENSITY_SERIES));
     EXPECT_TRUE(host->sequenceFirstSample(COLLECT_PEAK_SERIES));
     window->sequenceXOffsetDialog->series.values = {{442.0, 443.0}};

@@ -10,12 +10,12 @@
 #include "library/DbNetworkHelper.h"
 #include "library/LibraryNetworkViews.h"
 #include "ui/devicepanel/DevicePanelHosts.h"
-#include "ui/devicepanel/MeasurementHost.h"
+#include "ui/devicepanel/MeasurementHosts.h"
 #include "measurement/MeasurementHub.h"
 #include "colour/radiometry/RadiaResultServer.h"
 #include "ui/colour/RadiationCoef.h"
 #include "measurement/RadiometryResultHook.h"
-#include "remote/RemoteHost.h"
+#include "remote/RemoteHosts.h"
 #include "ui/colour/TcpServerRadia.h"
 #include "ui/plots/VisualizePanel.h"
 
@@ -416,15 +416,15 @@ TEST_F(WindowCommandSweepTest, EveryHookAndHostTheWindowInstallsIsInstalled)
         {"DevicePanel::setRecordHost", [&] { return &p->recordHost() != DeviceRecordHost::none(); }},
         {"DevicePanel::setExportHost", [&] { return &p->exportHost() != DeviceExportHost::none(); }},
         {"DevicePanel::setPeriodHost", [&] { return &p->periodHost() != DevicePeriodHost::none(); }},
-        {"DevicePanel::setMeasurementHost",
-         [&] { return p->attachedMeasurementHost() && p->attachedMeasurementHost() != MeasurementHost::none(); }},
+        {"DevicePanel::setMeasurementHosts",
+         [&] { return p->measurementHosts().records != MeasurementRecordHost::none(); }},
         {"MeasurementHub::setRadiometryHook",
          [&] {
              RadiometryResultHook *hook = p->measurementHub().radiometryHook();
              return hook && hook != RadiometryResultHook::none();
          }},
         {"MeasurementHub::setPeriodPage", [&] { return bool(p->measurementHub().attachedPeriodPage()); }},
-        {"RemoteManager::setHost", [&] { return &w->remoteManager().host() != RemoteHost::none(); }},
+        {"RemoteManager::setHosts", [&] { return &w->remoteManager().windowHost() != RemoteWindowHost::none(); }},
         {"ToupCameraThread::setSettingsHost", [&] { return w->cameraThread().settingsHost() != nullptr; }},
         {"ToupCameraThread::setSnapshotHost", [&] { return w->cameraThread().snapshotHost() != nullptr; }},
         {"ToupCameraThread::setStage", [&] { return w->cameraThread().stage() == &w->movingPlatform(); }},
