@@ -59,14 +59,23 @@ bool remoteServer(const RemoteManager &remote)
     return remote.isServer() && remote.isConnected();
 }
 
-// The enabled state of some actions, put back after a refused start.
+// The commands a start of acquisition disables.
+constexpr WindowAction AcquisitionCommands[] = {
+    WindowAction::continueCollectAct,   WindowAction::darkCollectAct,     WindowAction::signalDarkCollectAct,
+    WindowAction::lightCollectAct,      WindowAction::singleCollectAct,   WindowAction::jointControlAct,
+    WindowAction::saveCurrentSpecAct,   WindowAction::openRawFileAct,     WindowAction::copyDataClipboardAct,
+    WindowAction::saveImageAct,         WindowAction::savePDFAct,         WindowAction::addToDatabaseAct,
+    WindowAction::detectionAct,         WindowAction::spectrumAdvancedSettingAct, WindowAction::serialConnectAct};
+
+// The enabled state of those commands, put back after a refused start.
 class ActionStates
 {
 public:
-    explicit ActionStates(std::initializer_list<QAction *> actions)
+    template <typename Lookup>
+    explicit ActionStates(const Lookup &action)
     {
-        for (QAction *a : actions)
-            if (a)
+        for (WindowAction id : AcquisitionCommands)
+            if (QAction *a = action(id))
                 states.append({a, a->isEnabled()});
     }
     void restore() const
@@ -207,14 +216,7 @@ void MainWindow::singleCollect()
         refuse(tr("正在采集光谱，请先停止采集后再进行操作"));
         return;
     }
-    const ActionStates before{act(WindowAction::continueCollectAct),   act(WindowAction::darkCollectAct),
-                              act(WindowAction::signalDarkCollectAct), act(WindowAction::lightCollectAct),
-                              act(WindowAction::singleCollectAct),     act(WindowAction::jointControlAct),
-                              act(WindowAction::saveCurrentSpecAct),   act(WindowAction::openRawFileAct),
-                              act(WindowAction::copyDataClipboardAct), act(WindowAction::saveImageAct),
-                              act(WindowAction::savePDFAct),           act(WindowAction::addToDatabaseAct),
-                              act(WindowAction::detectionAct),         act(WindowAction::spectrumAdvancedSettingAct),
-                              act(WindowAction::serialConnectAct)};
+    const ActionStates before([this](WindowAction id) { return act(id); });
     const int stateBefore = workbench->collectState();
     if (remoteClient(*remoteLink)) {
         disableAcquisitionActions();
@@ -330,14 +332,7 @@ void MainWindow::continueCollect()
         waitForCachedSpectra();
         return;
     }
-    const ActionStates before{act(WindowAction::continueCollectAct),   act(WindowAction::darkCollectAct),
-                              act(WindowAction::signalDarkCollectAct), act(WindowAction::lightCollectAct),
-                              act(WindowAction::singleCollectAct),     act(WindowAction::jointControlAct),
-                              act(WindowAction::saveCurrentSpecAct),   act(WindowAction::openRawFileAct),
-                              act(WindowAction::copyDataClipboardAct), act(WindowAction::saveImageAct),
-                              act(WindowAction::savePDFAct),           act(WindowAction::addToDatabaseAct),
-                              act(WindowAction::detectionAct),         act(WindowAction::spectrumAdvancedSettingAct),
-                              act(WindowAction::serialConnectAct)};
+    const ActionStates before([this](WindowAction id) { return act(id); });
     const QString runName = commandName(act(WindowAction::continueCollectAct));
     devicePanel->liveFilter().reset();
     workbench->setCollectState(COLLECT_CONTINUOUS);
@@ -581,14 +576,7 @@ bool MainWindow::periodCollect(QString path, int mode)
             return false;
         }
     }
-    const ActionStates before{act(WindowAction::continueCollectAct),   act(WindowAction::darkCollectAct),
-                              act(WindowAction::signalDarkCollectAct), act(WindowAction::lightCollectAct),
-                              act(WindowAction::singleCollectAct),     act(WindowAction::jointControlAct),
-                              act(WindowAction::saveCurrentSpecAct),   act(WindowAction::openRawFileAct),
-                              act(WindowAction::copyDataClipboardAct), act(WindowAction::saveImageAct),
-                              act(WindowAction::savePDFAct),           act(WindowAction::addToDatabaseAct),
-                              act(WindowAction::detectionAct),         act(WindowAction::spectrumAdvancedSettingAct),
-                              act(WindowAction::serialConnectAct)};
+    const ActionStates before([this](WindowAction id) { return act(id); });
     workbench->setCollectState(mode);
     for (QAction *a : {act(WindowAction::continueCollectAct), act(WindowAction::darkCollectAct),
                        act(WindowAction::signalDarkCollectAct), act(WindowAction::lightCollectAct)})
