@@ -4,8 +4,9 @@
 # AddressSanitizer+UBSan build and a ThreadSanitizer build (set TARVEX_SANITIZE=0 to skip),
 # built beside the tests and the walk and run after them. The libFuzzer harnesses are
 # built after the sanitizer builds and then run beside the rest at the lowest priority,
-# for a fuzzing time of about 270 s in all (TARVEX_FUZZ_PHASE_SECONDS, shared among the
-# harnesses; TARVEX_FUZZ_SECONDS=N gives each harness N s instead, 0 skips).
+# for a fuzzing time of about 270 s in all, less on fewer than four build jobs
+# (TARVEX_FUZZ_PHASE_SECONDS, shared among the harnesses, see scripts/test/fuzz-run.sh;
+# TARVEX_FUZZ_SECONDS=N gives each harness N s instead, 0 skips).
 # Prints the time each phase took, at the end also as a table, and the total.
 # Each phase is a script of scripts/test/ that also runs on its own.
 set -euo pipefail
