@@ -2,10 +2,11 @@
 # Installs what is missing, builds and runs every test. Exits non-zero when any test fails.
 # The test programs named in tests/sanitize-targets.txt also run in an
 # AddressSanitizer+UBSan build and a ThreadSanitizer build (set TARVEX_SANITIZE=0 to skip),
-# built beside the tests and the walk and run after them. The libFuzzer harnesses are
+# built beside the main build, the tests and the walk and run after them. The libFuzzer harnesses are
 # built after the sanitizer builds and then run beside the rest at the lowest priority,
-# for a fuzzing time of about 270 s in all (TARVEX_FUZZ_PHASE_SECONDS, shared among the
-# harnesses; TARVEX_FUZZ_SECONDS=N gives each harness N s instead, 0 skips).
+# for a fuzzing time of about 270 s in all, less on fewer than four build jobs
+# (TARVEX_FUZZ_PHASE_SECONDS, shared among the harnesses, see scripts/test/fuzz-run.sh;
+# TARVEX_FUZZ_SECONDS=N gives each harness N s instead, 0 skips).
 # Prints the time each phase took, at the end also as a table, and the total.
 # Each phase is a script of scripts/test/ that also runs on its own.
 set -euo pipefail
@@ -17,15 +18,15 @@ echo "== free disk at the start: $disk_at_start"
 trap report EXIT
 
 begin install; "$phase/install.sh"; finish install
-begin build; "$phase/build.sh"; finish build
-export QT_QPA_PLATFORM=offscreen
 
 sanitize="${TARVEX_SANITIZE:-1}"
 fuzzing=$([ "${TARVEX_FUZZ_SECONDS:-}" = "0" ] && echo 0 || echo 1)
 side="$(mktemp -d)"
-# The sanitizer builds run beside the tests and the walk, at a lower priority: the tests
-# spend much of their time waiting on timers, serial lines and peers, and the builds take
-# the processor time they leave. Each build's output goes to its log, shown when it fails.
+# The sanitizer builds run beside the build, the tests and the walk, at a lower priority: the
+# build leaves cores idle while it runs the code generators, archives and links one target
+# waits on, the tests spend much of their time waiting on timers, serial lines and peers, and
+# the sanitizer builds take the processor time they leave. Each build's output goes to its
+# log, shown when it fails.
 sanitizer_builds() {
   local kind start cpu_before
   for kind in address thread; do
@@ -66,6 +67,9 @@ if [ "$sanitize" != "0" ] || [ "$fuzzing" = 1 ]; then
   side_work >"$side/side.log" 2>&1 &
   side_work_pid=$!
 fi
+
+begin build; "$phase/build.sh"; finish build
+export QT_QPA_PLATFORM=offscreen
 
 begin tests
 tests_status=0
