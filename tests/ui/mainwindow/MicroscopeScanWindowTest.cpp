@@ -222,7 +222,9 @@ TEST_F(MicroscopeScanWindowTest, TheStagePanelStartsTheCameraThroughTheStageThre
     // One camera opened, by the stage's thread in its camera mode, which now watches moves again.
     EXPECT_EQ(ToupcamSim::openHandles(), 1);
     PlatformThread *thread = MainWindow::getInstance()->movingPlatform().platformThread;
-    EXPECT_EQ(thread->mode.load(), int(PlatformThread::CameraStarted));
+    // The stage's thread marks its mode after the start it asked for returns, and the camera's own
+    // thread can open the camera and end before that.
+    EXPECT_TRUE(waitFor([thread] { return thread->mode.load() == int(PlatformThread::CameraStarted); }));
     EXPECT_TRUE(waitFor([thread] { return !thread->isRunning(); }));
     CameraPreview *small = window->cameraGroup->preview();
     EXPECT_TRUE(small->overlay().crosshairVisible);
