@@ -301,7 +301,7 @@ void MainWindow::initWidgets()
     widgetSemiQuantitative = new WidgetSemiQuantitative(*semiQuantitativeHost, fileReader.get(), this);
     widgetSemiQuantitative->setObjectName(QStringLiteral("widgetSemiQuantitative"));
     microscopeHost = std::make_unique<WindowMicroscopeHost>(this, *remoteLink, *sampleStage);
-    microscopeWidget = new MicroscopeWidget(microscopeHost.get(), *sampleStage, this);
+    microscopeWidget = new MicroscopeWidget(microscopeHost->hosts(), *sampleStage, this);
     microscopeWidget->setMinimumWidth(320);
     microscopeWidget->placeCameraGroup(cameraGroup);
     cameraHost->stagePanel = microscopeWidget;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MicroscopeHost.h"
+#include "MicroscopeHosts.h"
 
 #include <QPointer>
 
@@ -10,10 +10,17 @@ class MovingPlatform;
 class PlatformThread;
 
 // The window, the device panel and the remote link as the stage panel reaches them.
-class WindowMicroscopeHost : public MicroscopeHost
+class WindowMicroscopeHost : public MicroscopeRemoteHost,
+                             public MicroscopeAcquisitionHost,
+                             public MicroscopeViewHost,
+                             public MicroscopeSlopeHost,
+                             public MicroscopeCameraHost
 {
 public:
     WindowMicroscopeHost(MainWindow *window, RemoteManager &remote, MovingPlatform &stage);
+
+    // Every neighbour of the stage panel, answered by this one host.
+    MicroscopeHosts hosts() { return {*this, *this, *this, *this, *this}; }
 
     bool remoteClientConnected() const override;
     bool remoteServerConnected() const override;
@@ -34,11 +41,13 @@ public:
     bool collectScanPoint(const QString &folder) override;
     void scanEnded() override;
     void setSavedFrames(int frames) override;
+
     void setDisplayActionsEnabled(bool on) override;
     void showScanResult() override;
-    void hyperCollectFinished(bool completed) override;
 
+    void hyperCollectFinished(bool completed) override;
     void stageConnected() override;
+
     bool startCamera() override;
     bool autoFocus() override;
 

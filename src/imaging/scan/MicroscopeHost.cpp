@@ -1,9 +1,0 @@
-#include "MicroscopeHost.h"
-
-MicroscopeHost::~MicroscopeHost() = default;
-
-MicroscopeHost *MicroscopeHost::none()
-{
-    static MicroscopeHost absent;
-    return &absent;
-}
