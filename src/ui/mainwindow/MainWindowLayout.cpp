@@ -150,7 +150,7 @@ void MainWindow::initWidgets()
     // 1. The library dialog's host and the slope page.
     addToLibraryHost = std::make_unique<WindowAddToLibraryHost>(this);
     slopeHost = std::make_unique<WindowSlopeHost>(this, *sampleStage);
-    slopeGraphWidget = new SlopeGraphWidget(*slopeHost, this);
+    slopeGraphWidget = new SlopeGraphWidget(slopeHost->hosts(), this);
 
     // 2. The plot pages.
     rawPlotPanel = new VisualizePanel(nullptr);
