@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PeriodCollectHost.h"
+#include "PeriodDeviceHost.h"
 #include "SuperSpeedReceiver.h"
 #include "SuperSpeedStore.h"
 

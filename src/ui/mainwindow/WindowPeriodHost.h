@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PeriodCollectHost.h"
+#include "PeriodDeviceHost.h"
 
 class DevicePanel;
 class MainWindow;
