@@ -1,7 +1,7 @@
 #include "BenchTeardown.h"
 #include "DbManager.h"
 #include "DbSQLiteHelper.h"
-#include "LibraryBrowserHost.h"
+#include "LibraryBrowserHosts.h"
 #include "RunningModeLibrary.h"
 #include "ViewDatabaseWidget.h"
 #include "NetworkReplyReader.h"
@@ -179,13 +179,18 @@ struct BrowserPage
         DbManager *library = nullptr;
         DbManager *runningModeLibrary() const override { return library; }
     } libraries;
-    LibraryBrowserHost host;
+    // The page's neighbours are all absent.
+    LibraryViewHost noView;
+    LibraryRecordsHost noRecords;
+    LibrarySearchHost noSearch;
+    LibraryWindowHost noWindow;
     std::unique_ptr<ViewDatabaseWidget> page;
 
     explicit BrowserPage(int records)
     {
         libraries.library = library(records).manager.get();
-        page = std::make_unique<ViewDatabaseWidget>(host, libraries);
+        const LibraryBrowserHosts hosts{noView, noRecords, noSearch, noWindow};
+        page = std::make_unique<ViewDatabaseWidget>(hosts, libraries);
     }
 };
 

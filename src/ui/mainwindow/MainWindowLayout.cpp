@@ -179,7 +179,8 @@ void MainWindow::initWidgets()
     // panel's "匹配结果" request switches its tab.
     if (!libraryBrowserHost)
         libraryBrowserHost = std::make_unique<WindowLibraryBrowserHost>(this);
-    databasePanel = new DatabasePanel(*libraryBrowserHost, searchPanelHost(), *this, workbench->runningMode(), this);
+    databasePanel = new DatabasePanel(libraryBrowserHost->hosts(), searchPanelHost().hosts(), *this,
+                                      workbench->runningMode(), this);
     databasePanel->setMinimumWidth(260);
     databasePanel->hide();
     // The operations page makes the one radiometric calibration panel of the process in its
@@ -197,7 +198,7 @@ void MainWindow::initWidgets()
         dataSourcePanel = new DataSourcePanel(this, this);
     if (!libraryBrowserHost)
         libraryBrowserHost = std::make_unique<WindowLibraryBrowserHost>(this);
-    viewDatabaseWidget = new ViewDatabaseWidget(*libraryBrowserHost, *this, this);
+    viewDatabaseWidget = new ViewDatabaseWidget(libraryBrowserHost->hosts(), *this, this);
     if (!devicePanel)
         devicePanel = new DevicePanel(*workbench, this);
     devicePanel->setMinimumWidth(280);
@@ -331,8 +332,8 @@ void MainWindow::initWidgets()
     // 5. Point table, identification and hyperspectral pages.
     pointTableWidget = new PointTableWidget(this, this, this);
     if (!searchResultWidget) {
-        searchResultWidget =
-            new SearchResultWidget(searchPanelHost(), workbench->runningMode() == RUNNING_MODE_REFLECTION ? 1 : 0, this);
+        searchResultWidget = new SearchResultWidget(searchPanelHost().hosts(),
+                                                    workbench->runningMode() == RUNNING_MODE_REFLECTION ? 1 : 0, this);
         searchResultWidget->registerForCloudSearch(*libraryViews);
     }
     hyperspectralMapHost = std::make_unique<WindowHyperspectralMapHost>(this);

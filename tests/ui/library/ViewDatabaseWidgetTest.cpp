@@ -9,7 +9,7 @@
 #include "FakeLibraryServer.h"
 #include "FixedWaits.h"
 #include "JcampDx.h"
-#include "LibraryBrowserHost.h"
+#include "LibraryBrowserHosts.h"
 #include "LibrarySyncCoordinator.h"
 #include "LibraryTestSupport.h"
 #include "LocalLibraryDialogTest.h"
@@ -43,10 +43,16 @@
 
 namespace {
 
-// The workbench around the page as a test sees it: what the page asked, a real plot.
-class RecordingHost : public LibraryBrowserHost
+// The workbench around the page as a test sees it: what the page asked, a real plot. It stands
+// for every neighbour at once, so the one list keeps their order.
+class RecordingHost : public LibraryViewHost,
+                      public LibraryRecordsHost,
+                      public LibrarySearchHost,
+                      public LibraryWindowHost
 {
 public:
+    LibraryBrowserHosts hosts() { return {*this, *this, *this, *this}; }
+
     QStringList calls;
     QCustomPlot canvas;
     SpectrumPlotter spectrumPlotter{nullptr, nullptr};
@@ -123,7 +129,7 @@ protected:
 
     void makePage()
     {
-        page = std::make_unique<ViewDatabaseWidget>(host, libraries);
+        page = std::make_unique<ViewDatabaseWidget>(host.hosts(), libraries);
         host.reached99 = [this] { page->synNetworkAddToSqlite(); };
         views.setLibraryBrowser(page.get());
         page->resize(700, 500);
