@@ -5,17 +5,17 @@
 // settings, and a rig that wires a device panel to them with one listed bench device.
 #include "AllocationCounter.h"
 #include "BenchRecordHost.h"
-#include "ConfigManager.h"
-#include "DataSourcePanel.h"
-#include "DevicePanel.h"
-#include "MeasurementHost.h"
-#include "MeasurementHub.h"
-#include "MeasurementPipeline.h"
-#include "ModeGathering.h"
-#include "ReferenceSlots.h"
-#include "NoWheelComboBox.h"
-#include "ProcessingChainSettings.h"
-#include "WorkbenchCodes.h"
+#include "app/ConfigManager.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/devicepanel/MeasurementHost.h"
+#include "measurement/MeasurementHub.h"
+#include "measurement/MeasurementPipeline.h"
+#include "measurement/ModeGathering.h"
+#include "measurement/ReferenceSlots.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "processing/ProcessingChainSettings.h"
+#include "app/WorkbenchCodes.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DataSource.h"
-#include "RecordPageHost.h"
-#include "SpectrumPlotter.h"
+#include "records/DataSource.h"
+#include "ui/records/RecordPageHost.h"
+#include "ui/plots/SpectrumPlotter.h"
 
 #include <QUuid>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SpectrometerManager.h"
-#include "ZelSDKWrapper.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
 
 #include <QStringList>
 

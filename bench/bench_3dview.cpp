@@ -1,10 +1,10 @@
 // The 3-D waterfall's update with 64 lines: the worker's line building, the plot's adoption with
 // its replot and one repaint, and the queueing of one arriving spectrum. The drawing needs a
 // display: run under xvfb-run with TARVEX_TEST_PLATFORM=xcb (Mesa's software renderer).
-#include "Q3DVisualizePanel.h"
-#include "Update3DVisualizePanelThread.h"
-#include "Visualize3DHost.h"
-#include "WT3DPlotBase.h"
+#include "ui/plots3d/Q3DVisualizePanel.h"
+#include "plots3d/Update3DVisualizePanelThread.h"
+#include "plots3d/Visualize3DHost.h"
+#include "ui/plots3d/WT3DPlotBase.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
-#include "IdleAcquisitionHost.h"
-#include "CollectThread.h"
+#include "acquisition/IdleAcquisitionHost.h"
+#include "acquisition/CollectThread.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 // scipy.optimize.nnls alone on the full 2,048 × 50 matrix of the same features (timed by
 // bench_analysis_service_scipy.py); the request should stay within twice that.
 #include "BenchTeardown.h"
-#include "PyMixtureDBHelper.h"
-#include "PythonProcess.h"
+#include "identification/service/PyMixtureDBHelper.h"
+#include "identification/PythonProcess.h"
 
 #include <benchmark/benchmark.h>
 

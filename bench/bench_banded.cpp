@@ -2,7 +2,7 @@
 // (dpbtrf/dpbtrs through LAPACKE, OpenBLAS underneath) on the same system
 // I + λDᵀD, λ = 20, order 2: the program's own O(n·k²) LDLᵀ is used because it is
 // faster at these sizes (no per-column library calls for a bandwidth of 2).
-#include "BandedSolver.h"
+#include "processing/BandedSolver.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,15 +1,15 @@
 // The network library's hot paths: convolutions, the fully connected product,
 // the worker dispatch, and (as they arrive) the layers and the whole network.
-#include "ActivationLayer.h"
-#include "ConvolutionLayer.h"
-#include "EasyCnnLog.h"
-#include "FullconnectLayer.h"
-#include "InputLayer.h"
-#include "NetWork.h"
-#include "NumericKernels.h"
-#include "PoolingLayer.h"
-#include "SoftmaxLayer.h"
-#include "ThreadPool.h"
+#include "identification/cnn/ActivationLayer.h"
+#include "identification/cnn/ConvolutionLayer.h"
+#include "identification/cnn/EasyCnnLog.h"
+#include "identification/cnn/FullconnectLayer.h"
+#include "identification/cnn/InputLayer.h"
+#include "identification/cnn/NetWork.h"
+#include "identification/cnn/NumericKernels.h"
+#include "identification/cnn/PoolingLayer.h"
+#include "identification/cnn/SoftmaxLayer.h"
+#include "identification/cnn/ThreadPool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -321,8 +321,8 @@ BENCHMARK(BM_LoadModel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- training and classification of the identification network ----
 
-#include "TrainTestThread.h"
-#include "TrainingRoutines.h"
+#include "identification/train/TrainTestThread.h"
+#include "identification/train/TrainingRoutines.h"
 
 #include <QByteArray>
 #include <QVariantMap>

@@ -1,10 +1,10 @@
-#include "ChromaticityDiagramPainter.h"
-#include "ColorResult.h"
-#include "ColourMatchingTables.h"
-#include "ColourResultPanel.h"
-#include "ColourSpaces.h"
-#include "ColourTables.h"
-#include "LinearInterpolation.h"
+#include "ui/colour/ChromaticityDiagramPainter.h"
+#include "colour/ColorResult.h"
+#include "colour/ColourMatchingTables.h"
+#include "colour/ColourResultPanel.h"
+#include "colour/ColourSpaces.h"
+#include "colour/ColourTables.h"
+#include "processing/LinearInterpolation.h"
 
 #include <benchmark/benchmark.h>
 

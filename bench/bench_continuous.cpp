@@ -3,10 +3,10 @@
 // never busy. Per-frame cost of the external-trigger branch (read excluded),
 // frames per second in free run against the 10 ms pause, CPU spent by the
 // pacing wait at a 100 ms interval, and the emission with the linearity correction.
-#include "IdleAcquisitionHost.h"
-#include "CollectThread.h"
-#include "SpectrometerManager.h"
-#include "ZelSDKWrapper.h"
+#include "acquisition/IdleAcquisitionHost.h"
+#include "acquisition/CollectThread.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
 
 #include "BenchSimDevice.h"
 

@@ -2,12 +2,12 @@
 // sweep's own work per frame (read and sum) on a device that answers at once,
 // and a whole sweep with real integration sleeps, whose time beyond the device's
 // own (Σ t·M integrating plus 100 + 20 ms settling per step) is its overhead.
-#include "DarkCalibrateThread.h"
-#include "DarkPixelFit.h"
-#include "DarkSweepResults.h"
-#include "FixedWaits.h"
-#include "SpectrometerManager.h"
-#include "ZelSDKWrapper.h"
+#include "acquisition/DarkCalibrateThread.h"
+#include "acquisition/DarkPixelFit.h"
+#include "acquisition/DarkSweepResults.h"
+#include "app/FixedWaits.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
 
 #include "BenchSimDevice.h"
 

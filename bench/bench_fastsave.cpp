@@ -1,7 +1,7 @@
 // The fast-save writer of continuous frames: 2048-pixel frames from a producer thread, flat out
 // and paced at 1000 frames/s, in both layouts, into a temporary folder beside the benchmark
 // program (the build disk); and the producer's cost of one append.
-#include "Fastsave.h"
+#include "acquisition/Fastsave.h"
 
 #include <benchmark/benchmark.h>
 

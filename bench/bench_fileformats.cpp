@@ -1,5 +1,5 @@
-#include "FileReaderManager.h"
-#include "JcampDx.h"
+#include "ui/fileformats/FileReaderManager.h"
+#include "fileformats/JcampDx.h"
 
 #include <benchmark/benchmark.h>
 

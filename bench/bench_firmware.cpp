@@ -1,6 +1,6 @@
-#include "Crc16Modbus.h"
-#include "FirmwareCrypto.h"
-#include "VtYmodem.h"
+#include "app/Crc16Modbus.h"
+#include "devices/firmware/FirmwareCrypto.h"
+#include "devices/firmware/VtYmodem.h"
 
 #include <benchmark/benchmark.h>
 

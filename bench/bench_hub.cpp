@@ -1,9 +1,9 @@
 // The per-frame cost of the finished-spectrum path's own work: the live filters and the
 // automatic-integration grade.
-#include "DforgFilter.h"
-#include "KarlmanFilter.h"
-#include "ScatterCorrectionRing.h"
-#include "SpectrumQualityGrade.h"
+#include "processing/DforgFilter.h"
+#include "processing/KarlmanFilter.h"
+#include "processing/ScatterCorrectionRing.h"
+#include "processing/SpectrumQualityGrade.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,16 +1,16 @@
-#include "AlgorithmClass.h"
-#include "CameraPreview.h"
-#include "ConfigManager.h"
-#include "DataSource.h"
-#include "FocusMeasures.h"
-#include "HyperspectralMap.h"
-#include "MovingPlatform.h"
-#include "SpectrumArraySet.h"
-#include "SpectrumRecord.h"
-#include "StitchingRun.h"
-#include "StitchingSteps.h"
-#include "ToupCameraThread.h"
-#include "ToupcamSim.h"
+#include "imaging/algorithms/AlgorithmClass.h"
+#include "ui/imaging/CameraPreview.h"
+#include "app/ConfigManager.h"
+#include "records/DataSource.h"
+#include "imaging/algorithms/FocusMeasures.h"
+#include "imaging/scan/HyperspectralMap.h"
+#include "imaging/stage/MovingPlatform.h"
+#include "records/SpectrumArraySet.h"
+#include "records/SpectrumRecord.h"
+#include "imaging/algorithms/StitchingRun.h"
+#include "imaging/algorithms/StitchingSteps.h"
+#include "imaging/camera/ToupCameraThread.h"
+#include "platform/toupcam/ToupcamSim.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,29 +26,31 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include <sys/resource.h>
 
 namespace {
 
-// The simulated camera opened at the size, with one frame delivered and no more for a
-// long while, so the benchmark calls the frame callback itself.
-void openCamera(int width, int height)
+// A camera opened on the simulated camera at the size, with one frame delivered and no more
+// for a long while, so the benchmark calls the frame callback itself.
+std::unique_ptr<ToupCameraThread> openCamera(int width, int height)
 {
-    ToupCameraThread::resetInstance();
     ToupcamSim::reset();
     ToupcamSim::setFrameSize(width, height);
     ToupcamSim::setFrameRate(0.001);
     ToupcamSim::setPattern(true);
-    ToupCameraThread::getInstance()->openCamera(0);
+    auto camera = std::make_unique<ToupCameraThread>();
+    camera->openCamera(0);
     while (ToupcamSim::framesAnnounced() < 1)
         QThread::msleep(1);
-    ToupCameraThread::smallPreviewWidth.store(640);
-    ToupCameraThread::smallPreviewHeight.store(480);
-    ToupCameraThread::bigWindowWidth.store(1280);
-    ToupCameraThread::bigWindowHeight.store(960);
-    ToupCameraThread::bigWindowVisible.store(true);
+    camera->smallPreviewWidth.store(640);
+    camera->smallPreviewHeight.store(480);
+    camera->bigWindowWidth.store(1280);
+    camera->bigWindowHeight.store(960);
+    camera->bigWindowVisible.store(true);
+    return camera;
 }
 
 } // namespace
@@ -58,13 +60,13 @@ void openCamera(int width, int height)
 static void BM_CameraFrameToBothPreviews(benchmark::State &state)
 {
     const int width = int(state.range(0)), height = int(state.range(1));
-    openCamera(width, height);
+    std::unique_ptr<ToupCameraThread> camera = openCamera(width, height);
     for (auto _ : state) {
-        ToupCameraThread::frameInFlight.store(false);
-        ToupCameraThread::frameCallback(TOUPCAM_EVENT_IMAGE, nullptr);
+        camera->frameInFlight.store(false);
+        ToupCameraThread::frameCallback(TOUPCAM_EVENT_IMAGE, camera.get());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * ToupCameraThread::stride(width) * height);
-    ToupCameraThread::resetInstance();
+    camera.reset();
     ToupcamSim::reset();
 }
 BENCHMARK(BM_CameraFrameToBothPreviews)->Args({1920, 1080})->Args({2592, 1944})->Unit(benchmark::kMillisecond);
@@ -74,29 +76,29 @@ BENCHMARK(BM_CameraFrameToBothPreviews)->Args({1920, 1080})->Args({2592, 1944})-
 static void BM_CameraFrameIntoPaintedPreviews(benchmark::State &state)
 {
     const int width = int(state.range(0)), height = int(state.range(1));
-    openCamera(width, height);
+    std::unique_ptr<ToupCameraThread> camera = openCamera(width, height);
     CameraPreview small;
     BigWindowCameraPreview big;
     small.setMinimumSize(1, 1);
     big.setMinimumSize(1, 1);
     small.setGeometry(0, 0, 640, 480);
     big.setGeometry(0, 0, 1280, 960);
-    small.connectCamera(ToupCameraThread::getInstance());
-    big.connectCamera(ToupCameraThread::getInstance());
+    small.connectCamera(camera.get());
+    big.connectCamera(camera.get());
     for (QWidget *preview : std::initializer_list<QWidget *>{&small, &big})
         static_cast<CameraPreviewBase *>(preview)->setFieldOfView(1.0, 0.75);
     small.setCrosshairVisible(true);
     big.setCrosshairVisible(true);
     QImage smallScreen(640, 480, QImage::Format_RGB32), bigScreen(1280, 960, QImage::Format_RGB32);
     for (auto _ : state) {
-        ToupCameraThread::frameInFlight.store(false);
+        camera->frameInFlight.store(false);
         // Emitted on this thread: both previews take the frame at once.
-        ToupCameraThread::frameCallback(TOUPCAM_EVENT_IMAGE, nullptr);
+        ToupCameraThread::frameCallback(TOUPCAM_EVENT_IMAGE, camera.get());
         small.render(&smallScreen);
         big.render(&bigScreen);
         benchmark::DoNotOptimize(small.savedImage.constBits());
     }
-    ToupCameraThread::resetInstance();
+    camera.reset();
     ToupcamSim::reset();
 }
 BENCHMARK(BM_CameraFrameIntoPaintedPreviews)->Args({1920, 1080})->Unit(benchmark::kMillisecond);
@@ -105,11 +107,11 @@ BENCHMARK(BM_CameraFrameIntoPaintedPreviews)->Args({1920, 1080})->Unit(benchmark
 static void BM_CameraFrameDropped(benchmark::State &state)
 {
     const int width = int(state.range(0)), height = int(state.range(1));
-    openCamera(width, height);
-    ToupCameraThread::frameInFlight.store(true);
+    std::unique_ptr<ToupCameraThread> camera = openCamera(width, height);
+    camera->frameInFlight.store(true);
     for (auto _ : state)
-        ToupCameraThread::frameCallback(TOUPCAM_EVENT_IMAGE, nullptr);
-    ToupCameraThread::resetInstance();
+        ToupCameraThread::frameCallback(TOUPCAM_EVENT_IMAGE, camera.get());
+    camera.reset();
     ToupcamSim::reset();
 }
 BENCHMARK(BM_CameraFrameDropped)->Args({1920, 1080})->Unit(benchmark::kMillisecond);
@@ -236,18 +238,16 @@ BENCHMARK(BM_FocusMeasure)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 // scaled to nothing. Target ≤ 25 ms at 1920 × 1080.
 static void BM_AutoFocusScoredFrame(benchmark::State &state)
 {
-    openCamera(1920, 1080);
-    const auto pause = ToupCameraThread::grabPause;
-    ToupCameraThread::grabPause = [](int) {};
+    std::unique_ptr<ToupCameraThread> camera = openCamera(1920, 1080);
+    camera->grabPause = [](int) {};
     MovingPlatform stage;
-    StageCameraFocusRig rig(stage, *ToupCameraThread::getInstance());
+    StageCameraFocusRig rig(stage, *camera);
     for (auto _ : state) {
         double score = 0;
         benchmark::DoNotOptimize(rig.score(FocusMeasure::LaplacianEnergy, score));
         benchmark::DoNotOptimize(score);
     }
-    ToupCameraThread::grabPause = pause;
-    ToupCameraThread::resetInstance();
+    camera.reset();
     ToupcamSim::reset();
 }
 BENCHMARK(BM_AutoFocusScoredFrame)->Unit(benchmark::kMillisecond);

@@ -1,4 +1,4 @@
-#include "LaserCodec.h"
+#include "lasers/common/LaserCodec.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 #include "BenchTeardown.h"
-#include "DbManager.h"
-#include "DbSQLiteHelper.h"
-#include "LibraryBrowserHosts.h"
-#include "RunningModeLibrary.h"
-#include "ViewDatabaseWidget.h"
-#include "NetworkReplyReader.h"
+#include "library/DbManager.h"
+#include "library/DbSQLiteHelper.h"
+#include "library/RunningModeLibrary.h"
+#include "ui/library/ViewDatabaseWidget.h"
+#include "library/NetworkReplyReader.h"
+#include "ui/library/LibraryBrowserHosts.h"
 
 #include <benchmark/benchmark.h>
 

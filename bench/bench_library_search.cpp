@@ -4,11 +4,11 @@
 // And the similar-feature check of the mixture feature database: 10,000 stored
 // features of 30 points read in pages from the SQLite file, against 10 new features.
 #include "BenchTeardown.h"
-#include "FeaturePeaksCheckThread.h"
-#include "HqiScorer.h"
-#include "PyMixtureDBHelper.h"
-#include "ReversePeakMatcher.h"
-#include "SamplePeaks.h"
+#include "identification/service/FeaturePeaksCheckThread.h"
+#include "identification/search/HqiScorer.h"
+#include "identification/service/PyMixtureDBHelper.h"
+#include "identification/search/ReversePeakMatcher.h"
+#include "identification/search/SamplePeaks.h"
 
 #include <benchmark/benchmark.h>
 

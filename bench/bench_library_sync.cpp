@@ -2,11 +2,11 @@
 // points from the fake library server on 127.0.0.1 into a fresh file, with the
 // time of a Python peer doing the same sequential downloads and batched inserts;
 // and storing 3,000 downloaded spectra alone.
-#include "DbManager.h"
-#include "DbNetworkHelper.h"
-#include "DbSQLiteHelper.h"
+#include "library/DbManager.h"
+#include "library/DbNetworkHelper.h"
+#include "library/DbSQLiteHelper.h"
 #include "ScriptedPrompter.h"
-#include "SynNetworkDbThread.h"
+#include "library/SynNetworkDbThread.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // and the redraw, the follow-ups; and
 // the redraw of the acquired records against a bare replot of the same curves.
 #include "BenchMeasurementRig.h"
-#include "WorkbenchCodes.h"
+#include "app/WorkbenchCodes.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,10 +2,10 @@
 // 100 x 100 grid points of 1,024 values. Targets: at least 50 MB/s of file text, and
 // a memory growth per point of at most 3 x its intensity vector (8,192 bytes), the
 // axes, zero array and intensity slots being shared.
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "FileReaderImport.h"
-#include "FileReaderManager.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/records/FileReaderImport.h"
+#include "ui/fileformats/FileReaderManager.h"
 #include "BenchRecordHost.h"
 
 #include <benchmark/benchmark.h>

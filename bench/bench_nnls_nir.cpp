@@ -6,9 +6,9 @@
 // BM_NnlsSolveReused solves again on one solver: the solve proper, without the
 // first touch of the solver's fresh arrays (A's copy and the factorisation, 2 ×
 // m × n doubles), which on a virtual machine can cost more than the solve.
-#include "MixtureAnalysis.h"
-#include "NirSearch.h"
-#include "NnlsSolver.h"
+#include "identification/search/MixtureAnalysis.h"
+#include "identification/search/NirSearch.h"
+#include "identification/search/NnlsSolver.h"
 
 #include <benchmark/benchmark.h>
 

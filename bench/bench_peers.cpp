@@ -3,18 +3,18 @@
 // wrote into $TARVEX_PEER_INPUTS, with the same parameters as the peers. Each
 // benchmark writes its last output there as ours-<name>-<size>.bin (doubles),
 // so the script can compare both sides' results on the timed inputs.
-#include "Baselines.h"
+#include "processing/Baselines.h"
 #include "BenchTeardown.h"
-#include "DbManager.h"
-#include "DbSQLiteHelper.h"
-#include "DforgFilter.h"
-#include "HqiScorer.h"
-#include "JcampDx.h"
-#include "NnlsSolver.h"
-#include "Smoothing.h"
-#include "SplineInterpolation.h"
-#include "VectorToolbox.h"
-#include "WaveletPeaks.h"
+#include "library/DbManager.h"
+#include "library/DbSQLiteHelper.h"
+#include "processing/DforgFilter.h"
+#include "identification/search/HqiScorer.h"
+#include "fileformats/JcampDx.h"
+#include "identification/search/NnlsSolver.h"
+#include "processing/Smoothing.h"
+#include "processing/SplineInterpolation.h"
+#include "processing/VectorToolbox.h"
+#include "processing/WaveletPeaks.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
-#include "PeakDetection.h"
-#include "PointLookup.h"
+#include "processing/PeakDetection.h"
+#include "processing/PointLookup.h"
 
 #include <benchmark/benchmark.h>
 

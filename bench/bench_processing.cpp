@@ -1,6 +1,6 @@
-#include "Baselines.h"
-#include "VectorToolbox.h"
-#include "WaveletPeaks.h"
+#include "processing/Baselines.h"
+#include "processing/VectorToolbox.h"
+#include "processing/WaveletPeaks.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
-#include "PcaResult.h"
-#include "PlsModel.h"
+#include "quantitative/pca/PcaResult.h"
+#include "quantitative/pls/PlsModel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
-#include "LampCalibrationFile.h"
-#include "RadiometricCalibrationStore.h"
-#include "TwoLampCalibration.h"
+#include "calibration/LampCalibrationFile.h"
+#include "calibration/RadiometricCalibrationStore.h"
+#include "calibration/TwoLampCalibration.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
-#include "ColorResult.h"
-#include "RadiantFlux.h"
-#include "RadiationCoef.h"
-#include "colorWidget.h"
+#include "colour/ColorResult.h"
+#include "colour/radiometry/RadiantFlux.h"
+#include "ui/colour/RadiationCoef.h"
+#include "ui/colour/colorWidget.h"
 
 #include <benchmark/benchmark.h>
 

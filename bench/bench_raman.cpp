@@ -3,10 +3,10 @@
 // in the program folder: the Raman quantity, the chain, the record handed to the store and the
 // redraw; and the reads of the two calibration files alone, to weigh them against the pass.
 #include "BenchMeasurementRig.h"
-#include "CalibrationFolders.h"
-#include "NumberColumnCache.h"
-#include "WorkbenchCodes.h"
-#include "WorkbenchState.h"
+#include "app/CalibrationFolders.h"
+#include "fileformats/NumberColumnCache.h"
+#include "app/WorkbenchCodes.h"
+#include "app/WorkbenchState.h"
 
 #include <benchmark/benchmark.h>
 

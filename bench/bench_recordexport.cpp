@@ -1,8 +1,8 @@
 // Batch export of ticked records into a folder, per file type, and quick saves of the last
 // acquisition: the record page's writers end to end, files on disk included.
-#include "ConfigManager.h"
-#include "DataSource.h"
-#include "DataSourcePanel.h"
+#include "app/ConfigManager.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
 #include "ScriptedPrompter.h"
 #include "BenchRecordHost.h"
 

@@ -1,7 +1,7 @@
-#include "ConfigManager.h"
-#include "DataSource.h"
-#include "PeakMarkingControls.h"
-#include "PeakMeasurement.h"
+#include "app/ConfigManager.h"
+#include "records/DataSource.h"
+#include "ui/plots/PeakMarkingControls.h"
+#include "records/PeakMeasurement.h"
 #include "BenchRecordHost.h"
 
 #include <benchmark/benchmark.h>

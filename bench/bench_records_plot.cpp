@@ -1,5 +1,5 @@
-#include "ConfigManager.h"
-#include "DataSource.h"
+#include "app/ConfigManager.h"
+#include "records/DataSource.h"
 #include "BenchRecordHost.h"
 
 #include <benchmark/benchmark.h>

@@ -1,8 +1,8 @@
-#include "ConfigManager.h"
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "ProcessingChainSettings.h"
-#include "RecordPageHost.h"
+#include "app/ConfigManager.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "processing/ProcessingChainSettings.h"
+#include "ui/records/RecordPageHost.h"
 #include "ScriptedPrompter.h"
 
 #include <benchmark/benchmark.h>

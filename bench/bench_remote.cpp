@@ -1,11 +1,11 @@
 // Remote control: request/reply round trips over loopback, reassembly of one
 // large frame and of many small frames, and the library searches a controller asks for.
-#include "DbManager.h"
-#include "FrameCodec.h"
-#include "RemoteHost.h"
-#include "RemoteManager.h"
-#include "TcpClient.h"
-#include "TcpServer.h"
+#include "library/DbManager.h"
+#include "remote/FrameCodec.h"
+#include "remote/RemoteHost.h"
+#include "remote/RemoteManager.h"
+#include "remote/TcpClient.h"
+#include "remote/TcpServer.h"
 #include "veltraRemote.pb.h"
 
 #include <QCoreApplication>

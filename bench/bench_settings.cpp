@@ -1,4 +1,4 @@
-#include "ConfigManager.h"
+#include "app/ConfigManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
-#include "DforgFilter.h"
-#include "KarlmanFilter.h"
-#include "Smoothing.h"
-#include "SplineInterpolation.h"
+#include "processing/DforgFilter.h"
+#include "processing/KarlmanFilter.h"
+#include "processing/Smoothing.h"
+#include "processing/SplineInterpolation.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,10 +2,10 @@
 // frame, parsing sl_map.csv, and one averaged, corrected spectrum end to end.
 // BM_SequentialReadBandwidth gives the memory bound the stray-light product is
 // measured against (n²·8 bytes per frame).
-#include "CorrectionCoefReaderThread.h"
-#include "SpectrometerManager.h"
-#include "StrayLightMatrix.h"
-#include "ZelSDKWrapper.h"
+#include "devices/spectrometer/CorrectionCoefReaderThread.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "devices/spectrometer/StrayLightMatrix.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,11 +2,11 @@
 // files of 2,048 points, one run per format (CSV, JCAMP-DX, SPC), as the import dialog hands
 // them over. The figure to keep: the time per 100 files, against the earlier import's.
 #include "BenchRecordHost.h"
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "FileReaderImport.h"
-#include "FileReaderManager.h"
-#include "SpectrumFiles.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/records/FileReaderImport.h"
+#include "ui/fileformats/FileReaderManager.h"
+#include "fileformats/SpectrumFiles.h"
 
 #include <benchmark/benchmark.h>
 

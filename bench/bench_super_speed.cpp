@@ -3,12 +3,12 @@
 // reads; the stall of one hand-over of 500 read times to the real efficiency
 // panel; one point added to a full ring with its replot; and the integration
 // time search per trial with no settle.
-#include "CollectEfficiencyPanel.h"
-#include "CollectThread.h"
-#include "IdleAcquisitionHost.h"
-#include "IntegrationTimeSearch.h"
-#include "SpectrometerManager.h"
-#include "ZelSDKWrapper.h"
+#include "ui/acquisition/CollectEfficiencyPanel.h"
+#include "acquisition/CollectThread.h"
+#include "acquisition/IdleAcquisitionHost.h"
+#include "acquisition/IntegrationTimeSearch.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
 
 #include "BenchSimDevice.h"
 

@@ -2,10 +2,10 @@
 // The sync cycle runs three simulated devices whose reads take 20, 30 and 50 ms:
 // the physical bound of a cycle is the slowest read (50 ms) without a master, and
 // the larger of the others' reads and 100 ms plus the master's read with one.
-#include "DataSyncManager.h"
-#include "SerialSpectrometer.h"
-#include "SpectrometerManager.h"
-#include "ZelSDKWrapper.h"
+#include "devices/spectrometer/DataSyncManager.h"
+#include "devices/spectrometer/SerialSpectrometer.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
 
 #include <benchmark/benchmark.h>
 

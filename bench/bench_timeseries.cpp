@@ -1,7 +1,7 @@
-#include "DataSource.h"
-#include "SequencePlot.h"
-#include "SpectrumRecord.h"
-#include "TimeSeriesSettingPanel.h"
+#include "records/DataSource.h"
+#include "ui/timeseries/SequencePlot.h"
+#include "records/SpectrumRecord.h"
+#include "ui/timeseries/TimeSeriesSettingPanel.h"
 
 #include <benchmark/benchmark.h>
 

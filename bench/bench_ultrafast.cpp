@@ -1,7 +1,7 @@
 // The ultra-fast frame store: allocating (and touching) 30,000 frames of 2048 pixels, and writing
 // a run of 3,000 such frames as the run's CSV file into a temporary folder beside the benchmark
 // program (the build disk).
-#include "SuperSpeedStore.h"
+#include "acquisition/SuperSpeedStore.h"
 
 #include <benchmark/benchmark.h>
 

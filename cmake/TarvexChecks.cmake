@@ -4,8 +4,9 @@
 # The functions run inside a configuration and in script mode (cmake -P), which is how
 # tests/checks tests them.
 
-# Headers are included by their bare name from many include folders: two headers of one
-# name would resolve differently by target. Fails naming every such pair.
+# Headers are included by their path below src, the one include root; a bare name still
+# finds a header beside the including file first, so two headers of one name would make the
+# same include line mean different files in different folders. Fails naming every such pair.
 function(tarvex_check_header_names)
   set(files)
   foreach(dir ${ARGN})
@@ -24,8 +25,8 @@ function(tarvex_check_header_names)
     endif()
   endforeach()
   if(problems)
-    message(FATAL_ERROR "Two headers share a file name (includes name headers by file name only; "
-                        "rename one):${problems}")
+    message(FATAL_ERROR "Two headers share a file name (an include beside either would "
+                        "take that one; rename one):${problems}")
   endif()
 endfunction()
 

@@ -1,5 +1,5 @@
-#include "BlasThreads.h"
-#include "ProgramStart.h"
+#include "app/BlasThreads.h"
+#include "startup/ProgramStart.h"
 
 int main(int argc, char *argv[])
 {

@@ -1,7 +1,7 @@
-#include "It6322aSupply.h"
+#include "accessories/It6322aSupply.h"
 
-#include "SerialPort.h"
-#include "SerialPortError.h"
+#include "platform/serialport/SerialPort.h"
+#include "platform/serialport/SerialPortError.h"
 
 #include <QLocale>
 

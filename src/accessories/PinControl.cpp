@@ -1,7 +1,7 @@
-#include "PinControl.h"
+#include "accessories/PinControl.h"
 
-#include "SafeNames.h"
-#include "SpectrometerManager.h"
+#include "app/SafeNames.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 
 const PinDescriptor kFourPinTable[4] = {
     {PinControl::GPIO, 12, 2},

@@ -1,7 +1,7 @@
-#include "SerialPortThread.h"
+#include "accessories/SerialPortThread.h"
 
-#include "FixedWaits.h"
-#include "StageReply.h"
+#include "app/FixedWaits.h"
+#include "accessories/StageReply.h"
 
 #include <QSerialPort>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StageRequests.h"
+#include "accessories/StageRequests.h"
 
 #include <QByteArray>
 #include <QString>

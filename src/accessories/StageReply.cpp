@@ -1,4 +1,4 @@
-#include "StageReply.h"
+#include "accessories/StageReply.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "StageRequests.h"
+#include "accessories/StageRequests.h"
 
 #include <cmath>
 

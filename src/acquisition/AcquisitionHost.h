@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AcquisitionSink.h"
-#include "AcquisitionView.h"
+#include "acquisition/AcquisitionSink.h"
+#include "acquisition/AcquisitionView.h"
 
 // Both sides of the acquisition thread's neighbours in one object, for an
 // owner (or a test fake) that is view and sink at once. The thread keeps the

@@ -1,10 +1,10 @@
-#include "AutoIntegrationThread.h"
+#include "acquisition/AutoIntegrationThread.h"
 
-#include "AutoIntegrationHost.h"
-#include "ConfigManager.h"
-#include "FixedWaits.h"
-#include "IntegrationTimeSearch.h"
-#include "SpectrometerManager.h"
+#include "acquisition/AutoIntegrationHost.h"
+#include "app/ConfigManager.h"
+#include "app/FixedWaits.h"
+#include "acquisition/IntegrationTimeSearch.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

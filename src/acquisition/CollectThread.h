@@ -1,10 +1,10 @@
 #pragma once
 
-#include "JointControlRequest.h"
-#include "LaserDrivers.h"
-#include "PinControl.h"
-#include "PriorityControl.h"
-#include "WorkbenchCodes.h"
+#include "acquisition/JointControlRequest.h"
+#include "acquisition/LaserDrivers.h"
+#include "accessories/PinControl.h"
+#include "acquisition/PriorityControl.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,17 +1,17 @@
 // Continuous collection: the plain loop (with or without joint control), the
 // loop whose light source fires through the trigger mode, and the loops that
 // switch a light source off for the dark and on for the frames.
-#include "CollectThread.h"
+#include "acquisition/CollectThread.h"
 
-#include "AcquisitionSink.h"
-#include "AcquisitionView.h"
-#include "FixedWaits.h"
-#include "FrameMean.h"
-#include "FramePacer.h"
-#include "LightSource.h"
-#include "LightSourceSession.h"
-#include "LoopTiming.h"
-#include "SpectrometerManager.h"
+#include "acquisition/AcquisitionSink.h"
+#include "acquisition/AcquisitionView.h"
+#include "app/FixedWaits.h"
+#include "acquisition/FrameMean.h"
+#include "acquisition/FramePacer.h"
+#include "acquisition/LightSource.h"
+#include "acquisition/LightSourceSession.h"
+#include "acquisition/LoopTiming.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 
 #include <QDateTime>
 

@@ -1,12 +1,12 @@
 // High-speed continuous collection from a network spectrometer: the device keeps measuring and
 // buffers its frames, the loop fetches them in blocks and handles each block's last frame as the
 // plain loop handles a frame.
-#include "CollectThread.h"
+#include "acquisition/CollectThread.h"
 
-#include "AcquisitionSink.h"
-#include "AcquisitionView.h"
-#include "LoopTiming.h"
-#include "ZelSDKWrapper.h"
+#include "acquisition/AcquisitionSink.h"
+#include "acquisition/AcquisitionView.h"
+#include "acquisition/LoopTiming.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
 
 #include <algorithm>
 

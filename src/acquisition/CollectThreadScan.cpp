@@ -1,16 +1,16 @@
 // The scan task of the acquisition thread: network probe, spectrometers, lasers.
-#include "CollectThread.h"
+#include "acquisition/CollectThread.h"
 
-#include "AcquisitionSink.h"
-#include "AcquisitionView.h"
-#include "ConfigManager.h"
-#include "DirectLinkAddress.h"
-#include "FixedWaits.h"
-#include "LaserSerialPortDriver.h"
-#include "SerialLaserDriver.h"
-#include "SerialSpectrometer.h"
-#include "SpectrometerManager.h"
-#include "UsbLaserDriver.h"
+#include "acquisition/AcquisitionSink.h"
+#include "acquisition/AcquisitionView.h"
+#include "app/ConfigManager.h"
+#include "acquisition/DirectLinkAddress.h"
+#include "app/FixedWaits.h"
+#include "acquisition/LaserSerialPortDriver.h"
+#include "acquisition/SerialLaserDriver.h"
+#include "devices/spectrometer/SerialSpectrometer.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "acquisition/UsbLaserDriver.h"
 
 #include <QDebug>
 #include <QTcpSocket>

@@ -3,19 +3,19 @@
 // trigger mode), dark behind the shutter and the Raman external-trigger
 // sequence; with the light switch, the pin requests, the shutter and the wait
 // they share.
-#include "CollectThread.h"
+#include "acquisition/CollectThread.h"
 
-#include "WaitProcessingEvents.h"
+#include "app/WaitProcessingEvents.h"
 
-#include "AcquisitionSink.h"
-#include "AcquisitionView.h"
-#include "ConfigManager.h"
-#include "FixedWaits.h"
-#include "FrameMean.h"
-#include "LightSource.h"
-#include "LightSourceSession.h"
-#include "SerialSpectrometer.h"
-#include "SpectrometerManager.h"
+#include "acquisition/AcquisitionSink.h"
+#include "acquisition/AcquisitionView.h"
+#include "app/ConfigManager.h"
+#include "app/FixedWaits.h"
+#include "acquisition/FrameMean.h"
+#include "acquisition/LightSource.h"
+#include "acquisition/LightSourceSession.h"
+#include "devices/spectrometer/SerialSpectrometer.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 
 #include <QCoreApplication>
 #include <QDebug>

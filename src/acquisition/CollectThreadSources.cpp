@@ -1,11 +1,11 @@
 // How the acquisition thread reads its current source: SDK spectrometers alone
 // or in step, the serial spectrometer, or the simulated one.
-#include "CollectThread.h"
+#include "acquisition/CollectThread.h"
 
-#include "DataSyncManager.h"
-#include "SerialSpectrometer.h"
-#include "SimulatedSpectrometer.h"
-#include "SpectrometerManager.h"
+#include "devices/spectrometer/DataSyncManager.h"
+#include "devices/spectrometer/SerialSpectrometer.h"
+#include "devices/spectrometer/SimulatedSpectrometer.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 
 #include <QElapsedTimer>
 

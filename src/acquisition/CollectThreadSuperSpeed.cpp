@@ -1,13 +1,13 @@
 // Super-speed collection: the frame store of the period panel filled straight
 // from the SDK, as fast as the bus allows (USB) or from the blocks a network
 // device buffers.
-#include "CollectThread.h"
+#include "acquisition/CollectThread.h"
 
-#include "AcquisitionSink.h"
-#include "AcquisitionView.h"
-#include "LoopTiming.h"
-#include "SpectrometerManager.h"
-#include "ZelSDKWrapper.h"
+#include "acquisition/AcquisitionSink.h"
+#include "acquisition/AcquisitionView.h"
+#include "acquisition/LoopTiming.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
 
 #include <QDateTime>
 #include <QSemaphore>

@@ -1,9 +1,9 @@
-#include "DarkCalibrateThread.h"
+#include "acquisition/DarkCalibrateThread.h"
 
-#include "DarkPixelFit.h"
-#include "DarkSweepResults.h"
-#include "FixedWaits.h"
-#include "SpectrometerManager.h"
+#include "acquisition/DarkPixelFit.h"
+#include "acquisition/DarkSweepResults.h"
+#include "app/FixedWaits.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 
 #include <QDebug>
 

@@ -1,10 +1,10 @@
-#include "DarkCalibrationFile.h"
-#include "RegularFileReading.h"
+#include "acquisition/DarkCalibrationFile.h"
+#include "app/RegularFileReading.h"
 
-#include "AppPaths.h"
-#include "ConfigManager.h"
-#include "DarkSweepResults.h"
-#include "ReplacementFile.h"
+#include "app/AppPaths.h"
+#include "app/ConfigManager.h"
+#include "acquisition/DarkSweepResults.h"
+#include "app/ReplacementFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "DarkParameterTransfer.h"
+#include "acquisition/DarkParameterTransfer.h"
 
-#include "SpectrometerManager.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 
 #include <QCoreApplication>
 #include <QDebug>

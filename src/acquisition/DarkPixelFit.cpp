@@ -1,7 +1,7 @@
-#include "DarkPixelFit.h"
+#include "acquisition/DarkPixelFit.h"
 
-#include "DarkSweepResults.h"
-#include "MatrixInverse.h"
+#include "acquisition/DarkSweepResults.h"
+#include "processing/MatrixInverse.h"
 
 #include <Eigen/Dense>
 

@@ -1,4 +1,4 @@
-#include "DarkSweepResults.h"
+#include "acquisition/DarkSweepResults.h"
 
 DarkSweepResults &darkSweepResults()
 {

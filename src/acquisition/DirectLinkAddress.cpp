@@ -1,6 +1,6 @@
-#include "DirectLinkAddress.h"
+#include "acquisition/DirectLinkAddress.h"
 
-#include "ConfigManager.h"
+#include "app/ConfigManager.h"
 
 #include <QRegularExpression>
 

@@ -1,9 +1,9 @@
-#include "Fastsave.h"
+#include "acquisition/Fastsave.h"
 
-#include "ConfigManager.h"
-#include "FastsaveText.h"
-#include "FixedWaits.h"
-#include "ReplacementFile.h"
+#include "app/ConfigManager.h"
+#include "acquisition/FastsaveText.h"
+#include "app/FixedWaits.h"
+#include "app/ReplacementFile.h"
 
 #include <QDateTime>
 #include <QDebug>

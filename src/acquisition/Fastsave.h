@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppendFile.h"
+#include "app/AppendFile.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "FastsaveText.h"
+#include "acquisition/FastsaveText.h"
 
-#include "AppendFile.h"
+#include "app/AppendFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

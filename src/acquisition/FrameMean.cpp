@@ -1,4 +1,4 @@
-#include "FrameMean.h"
+#include "acquisition/FrameMean.h"
 
 bool FrameMean::add(const QVector<double> &frame)
 {

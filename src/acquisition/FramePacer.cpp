@@ -1,6 +1,6 @@
-#include "FramePacer.h"
+#include "acquisition/FramePacer.h"
 
-#include "LoopTiming.h"
+#include "acquisition/LoopTiming.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AcquisitionHost.h"
+#include "acquisition/AcquisitionHost.h"
 
 #include <QVector>
 

@@ -1,4 +1,4 @@
-#include "IntegrationTimeSearch.h"
+#include "acquisition/IntegrationTimeSearch.h"
 
 #include <QDebug>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PinControl.h"
+#include "accessories/PinControl.h"
 
 #include <QMetaType>
 #include <QString>

@@ -1,15 +1,15 @@
 // The adapters of the light-source seam, one per laser interface, and the one
 // factory that picks them. The laser drivers stay the back ends; every driver
 // call runs under the driver's lock.
-#include "LightSource.h"
+#include "acquisition/LightSource.h"
 
-#include "LaserSerialPortDriver.h"
-#include "SerialLaserDriver.h"
-#include "SerialSpectrometer.h"
-#include "SpectrometerManager.h"
-#include "SpectrometerReturnCodes.h"
-#include "UsbLaserDriver.h"
-#include "WorkbenchCodes.h"
+#include "acquisition/LaserSerialPortDriver.h"
+#include "acquisition/SerialLaserDriver.h"
+#include "devices/spectrometer/SerialSpectrometer.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "devices/spectrometer/SpectrometerReturnCodes.h"
+#include "acquisition/UsbLaserDriver.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LaserDrivers.h"
+#include "acquisition/LaserDrivers.h"
 
 #include <QString>
 

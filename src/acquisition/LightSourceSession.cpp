@@ -1,4 +1,4 @@
-#include "LightSourceSession.h"
+#include "acquisition/LightSourceSession.h"
 
 #include <QLoggingCategory>
 

@@ -1,12 +1,12 @@
-#include "LightsOut.h"
+#include "acquisition/LightsOut.h"
 
-#include "CollectThread.h"
-#include "ConfigManager.h"
-#include "It6322aSupply.h"
-#include "LightSource.h"
-#include "LightSourceSession.h"
-#include "SerialLaser.h"
-#include "SerialLaserDrivers.h"
+#include "acquisition/CollectThread.h"
+#include "app/ConfigManager.h"
+#include "accessories/It6322aSupply.h"
+#include "acquisition/LightSource.h"
+#include "acquisition/LightSourceSession.h"
+#include "accessories/lasers/SerialLaser.h"
+#include "acquisition/SerialLaserDrivers.h"
 
 #include <QLoggingCategory>
 

@@ -1,6 +1,6 @@
-#include "LoopTiming.h"
+#include "acquisition/LoopTiming.h"
 
-#include "WaitProcessingEvents.h"
+#include "app/WaitProcessingEvents.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "PriorityControl.h"
+#include "acquisition/PriorityControl.h"
 
 #include <QThread>
 

@@ -1,7 +1,7 @@
-#include "SerialLaserDrivers.h"
+#include "acquisition/SerialLaserDrivers.h"
 
-#include "LaserSerialPort.h"
-#include "SerialLaser.h"
+#include "accessories/lasers/LaserSerialPort.h"
+#include "accessories/lasers/SerialLaser.h"
 
 LaserSerialPortAdapter *LaserSerialPortAdapter::instance()
 {

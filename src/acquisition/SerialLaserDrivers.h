@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LaserSerialPortDriver.h"
-#include "SerialLaserDriver.h"
+#include "acquisition/LaserSerialPortDriver.h"
+#include "acquisition/SerialLaserDriver.h"
 
 class LaserSerialPort;
 class SerialLaser;

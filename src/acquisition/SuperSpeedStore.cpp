@@ -1,7 +1,7 @@
-#include "SuperSpeedStore.h"
+#include "acquisition/SuperSpeedStore.h"
 
-#include "AppendFile.h"
-#include "ReplacementFile.h"
+#include "app/AppendFile.h"
+#include "app/ReplacementFile.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "VeltraUsbLaserDriver.h"
+#include "acquisition/VeltraUsbLaserDriver.h"
 
-#include "VeltraUSBLaser.h"
+#include "lasers/VeltraUSBLaser/VeltraUSBLaser.h"
 
 VeltraUsbLaserDriver *VeltraUsbLaserDriver::instance()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UsbLaserDriver.h"
+#include "acquisition/UsbLaserDriver.h"
 
 // Laser interface 1 in the program: the USB laser library's process-wide
 // instance (VeltraUSBLaser::getInstance), reached on every call so that a

@@ -1,4 +1,4 @@
-#include "AddressCheck.h"
+#include "app/AddressCheck.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "BlasThreads.h"
+#include "app/BlasThreads.h"
 
 #include <cblas.h>
 

@@ -1,4 +1,4 @@
-#include "BoundChildProcess.h"
+#include "app/BoundChildProcess.h"
 
 #include <csignal>
 

@@ -1,4 +1,4 @@
-#include "ByteOrder.h"
+#include "app/ByteOrder.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "CalibrationFolders.h"
+#include "app/CalibrationFolders.h"
 
-#include "AppPaths.h"
-#include "SafeNames.h"
+#include "app/AppPaths.h"
+#include "app/SafeNames.h"
 
 #include <QDir>
 

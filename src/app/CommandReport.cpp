@@ -1,4 +1,4 @@
-#include "CommandReport.h"
+#include "app/CommandReport.h"
 
 #include <QCoreApplication>
 

@@ -1,11 +1,11 @@
-#include "ConfigManager.h"
+#include "app/ConfigManager.h"
 
-#include "AppPaths.h"
-#include "FileDialogFolders.h"
-#include "RegistryStore.h"
-#include "SafeNames.h"
-#include "SpectrumAdvancedSetting.h"
-#include "WorkbenchState.h"
+#include "app/AppPaths.h"
+#include "app/FileDialogFolders.h"
+#include "platform/registry/RegistryStore.h"
+#include "app/SafeNames.h"
+#include "app/SpectrumAdvancedSetting.h"
+#include "app/WorkbenchState.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "CrashHandler.h"
+#include "app/CrashHandler.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "Crc16Modbus.h"
+#include "app/Crc16Modbus.h"
 
 uint16_t crc16Modbus(const uint8_t *buffer, std::size_t length)
 {

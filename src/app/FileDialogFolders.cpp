@@ -1,6 +1,6 @@
-#include "FileDialogFolders.h"
+#include "app/FileDialogFolders.h"
 
-#include "ConfigManager.h"
+#include "app/ConfigManager.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "FileUtilities.h"
+#include "app/FileUtilities.h"
 
 #include <QDir>
 #include <QFile>

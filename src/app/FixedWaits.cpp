@@ -1,4 +1,4 @@
-#include "FixedWaits.h"
+#include "app/FixedWaits.h"
 
 #include <atomic>
 #include <cmath>

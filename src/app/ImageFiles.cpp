@@ -1,6 +1,6 @@
-#include "ImageFiles.h"
+#include "app/ImageFiles.h"
 
-#include "ReplacementFile.h"
+#include "app/ReplacementFile.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "MicrosecondsText.h"
+#include "app/MicrosecondsText.h"
 
 QString formatMicroseconds(qint64 us)
 {

@@ -1,4 +1,4 @@
-#include "RegularFile.h"
+#include "app/RegularFile.h"
 
 #include <sys/stat.h>
 

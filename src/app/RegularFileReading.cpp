@@ -1,6 +1,6 @@
-#include "RegularFileReading.h"
+#include "app/RegularFileReading.h"
 
-#include "RegularFile.h"
+#include "app/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ReplacementFile.h"
+#include "app/ReplacementFile.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "SafeNames.h"
+#include "app/SafeNames.h"
 
 #include <QRegularExpression>
 

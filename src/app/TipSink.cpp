@@ -1,3 +1,3 @@
-#include "TipSink.h"
+#include "app/TipSink.h"
 
 TipSink::~TipSink() = default;

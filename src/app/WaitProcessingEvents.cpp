@@ -1,4 +1,4 @@
-#include "WaitProcessingEvents.h"
+#include "app/WaitProcessingEvents.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "WorkbenchState.h"
+#include "app/WorkbenchState.h"
 
 #include <QMutexLocker>
 

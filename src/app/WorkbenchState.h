@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WorkbenchCodes.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QMutex>
 #include <QObject>

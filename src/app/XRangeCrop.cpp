@@ -1,4 +1,4 @@
-#include "XRangeCrop.h"
+#include "app/XRangeCrop.h"
 
 #include <algorithm>
 

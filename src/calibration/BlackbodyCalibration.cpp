@@ -1,6 +1,6 @@
-#include "BlackbodyCalibration.h"
+#include "calibration/BlackbodyCalibration.h"
 
-#include "Baselines.h"
+#include "processing/Baselines.h"
 
 #include <QString>
 

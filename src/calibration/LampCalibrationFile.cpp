@@ -1,10 +1,10 @@
-#include "LampCalibrationFile.h"
-#include "RegularFileReading.h"
+#include "calibration/LampCalibrationFile.h"
+#include "app/RegularFileReading.h"
 
-#include "Baselines.h"
-#include "FixedWaits.h"
-#include "LinearInterpolation.h"
-#include "ReplacementFile.h"
+#include "processing/Baselines.h"
+#include "app/FixedWaits.h"
+#include "processing/LinearInterpolation.h"
+#include "app/ReplacementFile.h"
 
 #include <QDir>
 #include <QFile>

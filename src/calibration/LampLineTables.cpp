@@ -1,4 +1,4 @@
-#include "LampLineTables.h"
+#include "calibration/LampLineTables.h"
 
 namespace LampLineTables {
 

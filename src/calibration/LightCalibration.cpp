@@ -1,6 +1,6 @@
-#include "LightCalibration.h"
+#include "calibration/LightCalibration.h"
 
-#include "DarkCalibrationFile.h"
+#include "acquisition/DarkCalibrationFile.h"
 
 #include <QFile>
 #include <QFileInfo>

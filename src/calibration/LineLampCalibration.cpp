@@ -1,9 +1,9 @@
-#include "LineLampCalibration.h"
+#include "calibration/LineLampCalibration.h"
 
-#include "MatrixInverse.h"
-#include "MemorySlotText.h"
-#include "SpectrometerManager.h"
-#include "WaveletPeaks.h"
+#include "processing/MatrixInverse.h"
+#include "calibration/MemorySlotText.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "processing/WaveletPeaks.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "MatrixTextFile.h"
+#include "calibration/MatrixTextFile.h"
 
-#include "ReplacementFile.h"
+#include "app/ReplacementFile.h"
 
 #include <QFile>
 

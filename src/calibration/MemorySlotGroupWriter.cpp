@@ -1,9 +1,9 @@
-#include "MemorySlotGroupWriter.h"
+#include "calibration/MemorySlotGroupWriter.h"
 
-#include "FixedWaits.h"
-#include "MemorySlotText.h"
-#include "SpectrometerManager.h"
-#include "WaitProcessingEvents.h"
+#include "app/FixedWaits.h"
+#include "calibration/MemorySlotText.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "app/WaitProcessingEvents.h"
 
 #include <QDebug>
 

@@ -1,4 +1,4 @@
-#include "MemorySlotText.h"
+#include "calibration/MemorySlotText.h"
 
 #include <QLocale>
 

@@ -1,12 +1,12 @@
-#include "RadiometricCalibrationStore.h"
-#include "RegularFileReading.h"
+#include "calibration/RadiometricCalibrationStore.h"
+#include "app/RegularFileReading.h"
 
-#include "ConfigManager.h"
-#include "DataSyncManager.h"
-#include "FileUtilities.h"
-#include "SpectrometerManager.h"
-#include "TwoLampCalibration.h"
-#include "WorkbenchCodes.h"
+#include "app/ConfigManager.h"
+#include "devices/spectrometer/DataSyncManager.h"
+#include "app/FileUtilities.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "calibration/TwoLampCalibration.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QDir>
 #include <QFile>

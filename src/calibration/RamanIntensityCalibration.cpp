@@ -1,8 +1,8 @@
-#include "RamanIntensityCalibration.h"
+#include "calibration/RamanIntensityCalibration.h"
 
-#include "DelimitedNumberFile.h"
-#include "MatrixTextFile.h"
-#include "MinMaxNormalize.h"
+#include "fileformats/DelimitedNumberFile.h"
+#include "calibration/MatrixTextFile.h"
+#include "processing/MinMaxNormalize.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "TwoLampCalibration.h"
-#include "RegularFileReading.h"
+#include "calibration/TwoLampCalibration.h"
+#include "app/RegularFileReading.h"
 
-#include "LinearInterpolation.h"
-#include "ReplacementFile.h"
-#include "SafeNames.h"
-#include "SpectrometerManager.h"
+#include "processing/LinearInterpolation.h"
+#include "app/ReplacementFile.h"
+#include "app/SafeNames.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "ColorResult.h"
+#include "colour/ColorResult.h"
 
-#include "ColourMatchingTables.h"
-#include "ColourResultPanel.h"
-#include "ColourSpaces.h"
-#include "ReflectanceWeighting.h"
-#include "ResampledSpectrum.h"
+#include "colour/ColourMatchingTables.h"
+#include "colour/ColourResultPanel.h"
+#include "colour/ColourSpaces.h"
+#include "colour/ReflectanceWeighting.h"
+#include "colour/ResampledSpectrum.h"
 
 #include <QDebug>
 

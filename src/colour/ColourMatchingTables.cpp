@@ -1,7 +1,7 @@
-#include "ColourMatchingTables.h"
-#include "RegularFileReading.h"
+#include "colour/ColourMatchingTables.h"
+#include "app/RegularFileReading.h"
 
-#include "ColourTables.h"
+#include "colour/ColourTables.h"
 
 #include <QDebug>
 #include <QFile>

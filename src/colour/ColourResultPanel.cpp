@@ -1,4 +1,4 @@
-#include "ColourResultPanel.h"
+#include "colour/ColourResultPanel.h"
 
 ColourResultPanel::~ColourResultPanel() = default;
 

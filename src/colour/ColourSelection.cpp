@@ -1,8 +1,8 @@
-#include "ColourSelection.h"
+#include "colour/ColourSelection.h"
 
-#include "ColourMatchingTables.h"
-#include "ColourSpaces.h"
-#include "ColourTables.h"
+#include "colour/ColourMatchingTables.h"
+#include "colour/ColourSpaces.h"
+#include "colour/ColourTables.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
-#include "ColourSpaces.h"
+#include "colour/ColourSpaces.h"
 
-#include "ColourMatchingTables.h"
-#include "ColourTables.h"
+#include "colour/ColourMatchingTables.h"
+#include "colour/ColourTables.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "ColourTables.h"
+#include "colour/ColourTables.h"
 
-#include "ColourTableData.inc"
+#include "colour/ColourTableData.inc"
 
 #include <QtGlobal>
 

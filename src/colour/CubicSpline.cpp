@@ -1,6 +1,6 @@
-#include "CubicSpline.h"
+#include "colour/CubicSpline.h"
 
-#include "TridiagonalSolver.h"
+#include "processing/TridiagonalSolver.h"
 
 #include <algorithm>
 #include <stdexcept>

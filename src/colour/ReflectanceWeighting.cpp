@@ -1,7 +1,7 @@
-#include "ReflectanceWeighting.h"
+#include "colour/ReflectanceWeighting.h"
 
-#include "ColourTables.h"
-#include "LinearInterpolation.h"
+#include "colour/ColourTables.h"
+#include "processing/LinearInterpolation.h"
 
 #include <algorithm>
 #include <cmath>

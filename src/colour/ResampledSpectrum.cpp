@@ -1,6 +1,6 @@
-#include "ResampledSpectrum.h"
+#include "colour/ResampledSpectrum.h"
 
-#include "CubicSpline.h"
+#include "colour/CubicSpline.h"
 
 ResampledSpectrum::ResampledSpectrum(const std::vector<double> &x, const std::vector<double> &y)
 {

@@ -1,4 +1,4 @@
-#include "DarkSpectrumText.h"
+#include "fileformats/DarkSpectrumText.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "DeclaredXUnit.h"
+#include "fileformats/DeclaredXUnit.h"
 
-#include "WorkbenchCodes.h"
+#include "app/WorkbenchCodes.h"
 
 namespace DeclaredXUnit {
 

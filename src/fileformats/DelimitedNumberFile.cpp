@@ -1,5 +1,5 @@
-#include "DelimitedNumberFile.h"
-#include "RegularFileReading.h"
+#include "fileformats/DelimitedNumberFile.h"
+#include "app/RegularFileReading.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "Gramsspc.h"
+#include "fileformats/Gramsspc.h"
 
-#include "RegularFile.h"
+#include "app/RegularFile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SpcLayout.h"
+#include "fileformats/SpcLayout.h"
 
 #include <cstdint>
 #include <fstream>

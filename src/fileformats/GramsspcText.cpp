@@ -1,5 +1,5 @@
 // Texts, axis labels and the log block of an SPC file.
-#include "Gramsspc.h"
+#include "fileformats/Gramsspc.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "JcampDx.h"
+#include "fileformats/JcampDx.h"
 
-#include "RegularFile.h"
+#include "app/RegularFile.h"
 
-#include "ReplacementFile.h"
+#include "app/ReplacementFile.h"
 
 #include <algorithm>
 #include <cctype>

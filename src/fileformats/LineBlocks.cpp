@@ -1,4 +1,4 @@
-#include "LineBlocks.h"
+#include "fileformats/LineBlocks.h"
 
 #include <QIODevice>
 #include <QtGlobal>

@@ -1,6 +1,6 @@
-#include "MicScanReader.h"
+#include "fileformats/MicScanReader.h"
 
-#include "LineBlocks.h"
+#include "fileformats/LineBlocks.h"
 
 #include <QIODevice>
 #include <QLatin1String>

@@ -1,6 +1,6 @@
-#include "NumberColumnCache.h"
+#include "fileformats/NumberColumnCache.h"
 
-#include "DelimitedNumberFile.h"
+#include "fileformats/DelimitedNumberFile.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "ReferenceSpectrumFile.h"
-#include "RegularFileReading.h"
+#include "fileformats/ReferenceSpectrumFile.h"
+#include "app/RegularFileReading.h"
 
-#include "ReplacementFile.h"
+#include "app/ReplacementFile.h"
 
 #include <QDataStream>
 #include <QDebug>

@@ -1,5 +1,5 @@
-#include "SpectrumCsvText.h"
-#include "RegularFileReading.h"
+#include "fileformats/SpectrumCsvText.h"
+#include "app/RegularFileReading.h"
 
 #include <QCoreApplication>
 #include <QDebug>

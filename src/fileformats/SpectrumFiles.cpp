@@ -1,8 +1,8 @@
-#include "SpectrumFiles.h"
+#include "fileformats/SpectrumFiles.h"
 
-#include "Gramsspc.h"
-#include "JcampDx.h"
-#include "ReplacementFile.h"
+#include "fileformats/Gramsspc.h"
+#include "fileformats/JcampDx.h"
+#include "app/ReplacementFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
-#include "StdFileReader.h"
-#include "RegularFileReading.h"
+#include "fileformats/StdFileReader.h"
+#include "app/RegularFileReading.h"
 
 #include <QDebug>
 #include <QFile>

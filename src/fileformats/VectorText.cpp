@@ -1,4 +1,4 @@
-#include "VectorText.h"
+#include "fileformats/VectorText.h"
 
 namespace {
 template <typename T, typename Format>

@@ -1,4 +1,4 @@
-#include "AnalysisReply.h"
+#include "identification/AnalysisReply.h"
 
 #include <QStringList>
 

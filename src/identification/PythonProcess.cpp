@@ -1,13 +1,13 @@
-#include "PythonProcess.h"
-#include "RegularFileReading.h"
+#include "identification/PythonProcess.h"
+#include "app/RegularFileReading.h"
 
-#include "BoundChildProcess.h"
+#include "app/BoundChildProcess.h"
 
-#include "AppPaths.h"
-#include "DbSQLiteHelper.h"
-#include "FixedWaits.h"
-#include "PyMixtureDBHelper.h"
-#include "ReplacementFile.h"
+#include "app/AppPaths.h"
+#include "library/DbSQLiteHelper.h"
+#include "app/FixedWaits.h"
+#include "identification/service/PyMixtureDBHelper.h"
+#include "app/ReplacementFile.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AnalysisReply.h"
+#include "identification/AnalysisReply.h"
 
 #include <QLoggingCategory>
 #include <QMutex>

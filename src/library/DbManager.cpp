@@ -1,9 +1,9 @@
-#include "DbManager.h"
+#include "library/DbManager.h"
 
-#include "DbNetworkHelper.h"
-#include "DbSQLiteHelper.h"
-#include "LibraryNetworkSide.h"
-#include "NullLibraryNetworkSide.h"
+#include "library/DbNetworkHelper.h"
+#include "library/DbSQLiteHelper.h"
+#include "library/LibraryNetworkSide.h"
+#include "library/NullLibraryNetworkSide.h"
 
 namespace {
 

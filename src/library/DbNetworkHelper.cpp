@@ -1,13 +1,13 @@
-#include "DbNetworkHelper.h"
+#include "library/DbNetworkHelper.h"
 
-#include "CloudSearchView.h"
-#include "ConfigManager.h"
-#include "FixedWaits.h"
-#include "LibraryBrowserView.h"
-#include "LibraryNetworkViews.h"
-#include "NetworkLibraryProtocol.h"
-#include "NetworkReplyReader.h"
-#include "SearchRequestSource.h"
+#include "library/CloudSearchView.h"
+#include "app/ConfigManager.h"
+#include "app/FixedWaits.h"
+#include "library/LibraryBrowserView.h"
+#include "library/LibraryNetworkViews.h"
+#include "library/NetworkLibraryProtocol.h"
+#include "library/NetworkReplyReader.h"
+#include "library/SearchRequestSource.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

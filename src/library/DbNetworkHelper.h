@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LibraryNetworkSide.h"
+#include "library/LibraryNetworkSide.h"
 
 #include <QList>
 #include <QMutex>

@@ -1,8 +1,8 @@
-#include "DbSQLiteHelper.h"
+#include "library/DbSQLiteHelper.h"
 
-#include "AppPaths.h"
-#include "LibraryRecords.h"
-#include "SqliteRows.h"
+#include "app/AppPaths.h"
+#include "library/LibraryRecords.h"
+#include "library/SqliteRows.h"
 
 #include <QDebug>
 #include <QFileInfo>

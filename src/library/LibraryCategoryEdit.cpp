@@ -1,8 +1,8 @@
-#include "LibraryCategoryEdit.h"
+#include "library/LibraryCategoryEdit.h"
 
-#include "DbManager.h"
-#include "DbNetworkHelper.h"
-#include "LibraryNetworkSide.h"
+#include "library/DbManager.h"
+#include "library/DbNetworkHelper.h"
+#include "library/LibraryNetworkSide.h"
 
 #include <QLocale>
 

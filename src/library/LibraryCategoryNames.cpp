@@ -1,4 +1,4 @@
-#include "LibraryCategoryNames.h"
+#include "library/LibraryCategoryNames.h"
 
 #include <QCoreApplication>
 

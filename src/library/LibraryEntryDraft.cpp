@@ -1,8 +1,8 @@
-#include "LibraryEntryDraft.h"
+#include "library/LibraryEntryDraft.h"
 
-#include "DbSQLiteHelper.h"
-#include "LibraryRecords.h"
-#include "VectorText.h"
+#include "library/DbSQLiteHelper.h"
+#include "library/LibraryRecords.h"
+#include "fileformats/VectorText.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "LibraryNetworkViews.h"
+#include "library/LibraryNetworkViews.h"
 
 #include <QMutexLocker>
 

@@ -1,10 +1,10 @@
-#include "LibraryRecordEdit.h"
+#include "library/LibraryRecordEdit.h"
 
-#include "DbManager.h"
-#include "DbSQLiteHelper.h"
-#include "LibraryRecords.h"
-#include "RamanShiftGrid.h"
-#include "VectorText.h"
+#include "library/DbManager.h"
+#include "library/DbSQLiteHelper.h"
+#include "library/LibraryRecords.h"
+#include "library/RamanShiftGrid.h"
+#include "fileformats/VectorText.h"
 
 #include <QDebug>
 

@@ -1,4 +1,4 @@
-#include "LibraryRecords.h"
+#include "library/LibraryRecords.h"
 
 #include <QtEndian>
 

@@ -1,4 +1,4 @@
-#include "NetworkLibraryProtocol.h"
+#include "library/NetworkLibraryProtocol.h"
 
 #include <QDateTime>
 #include <QLocale>

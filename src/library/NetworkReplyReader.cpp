@@ -1,4 +1,4 @@
-#include "NetworkReplyReader.h"
+#include "library/NetworkReplyReader.h"
 
 #include <QJsonArray>
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LibraryNetworkSide.h"
+#include "library/LibraryNetworkSide.h"
 
 // A network side that answers like an unreachable server: logins and writes
 // fail, lists are empty. Used where no real client is plugged in.

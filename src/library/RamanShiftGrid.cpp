@@ -1,4 +1,4 @@
-#include "RamanShiftGrid.h"
+#include "library/RamanShiftGrid.h"
 
 #include <algorithm>
 #include <cmath>

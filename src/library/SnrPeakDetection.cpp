@@ -1,7 +1,7 @@
-#include "SnrPeakDetection.h"
+#include "library/SnrPeakDetection.h"
 
-#include "WaveletPeaks.h"
-#include "WaveletTransform.h"
+#include "processing/WaveletPeaks.h"
+#include "processing/WaveletTransform.h"
 
 #include <Eigen/Core>
 

@@ -1,6 +1,6 @@
-#include "SqliteRows.h"
+#include "library/SqliteRows.h"
 
-#include "LibraryRecords.h"
+#include "library/LibraryRecords.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>

@@ -1,9 +1,9 @@
-#include "SynNetworkDbThread.h"
+#include "library/SynNetworkDbThread.h"
 
-#include "DbManager.h"
-#include "DbNetworkHelper.h"
-#include "DbSQLiteHelper.h"
-#include "FixedWaits.h"
+#include "library/DbManager.h"
+#include "library/DbNetworkHelper.h"
+#include "library/DbSQLiteHelper.h"
+#include "app/FixedWaits.h"
 
 #include <QDebug>
 #include <QMutexLocker>

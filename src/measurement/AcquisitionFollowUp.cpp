@@ -1,7 +1,7 @@
-#include "AcquisitionFollowUp.h"
+#include "measurement/AcquisitionFollowUp.h"
 
-#include "SafeNames.h"
-#include "WorkbenchCodes.h"
+#include "app/SafeNames.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QCoreApplication>
 #include <QDir>

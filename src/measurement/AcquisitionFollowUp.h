@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SpectrumArraySet.h"
-#include "SpectrumFileWriter.h"
-#include "SpectrumRecord.h"
+#include "records/SpectrumArraySet.h"
+#include "measurement/SpectrumFileWriter.h"
+#include "records/SpectrumRecord.h"
 
 #include <QDateTime>
 #include <QString>

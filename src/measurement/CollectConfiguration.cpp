@@ -1,6 +1,6 @@
-#include "CollectConfiguration.h"
+#include "measurement/CollectConfiguration.h"
 
-#include "CollectThread.h"
+#include "acquisition/CollectThread.h"
 
 #include <algorithm>
 #include <limits>

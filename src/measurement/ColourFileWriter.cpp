@@ -1,9 +1,9 @@
-#include "ColourFileWriter.h"
+#include "measurement/ColourFileWriter.h"
 
-#include "AppendFile.h"
-#include "PanelCsvText.h"
-#include "ReplacementFile.h"
-#include "WorkbenchCodes.h"
+#include "app/AppendFile.h"
+#include "measurement/PanelCsvText.h"
+#include "app/ReplacementFile.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QDebug>
 #include <QFile>

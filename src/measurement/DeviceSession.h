@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceAnswer.h"
+#include "measurement/DeviceAnswer.h"
 
 #include <QMetaObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LightSource.h"
+#include "acquisition/LightSource.h"
 
 #include <QString>
 #include <QVector>

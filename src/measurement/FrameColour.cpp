@@ -1,8 +1,8 @@
-#include "FrameColour.h"
+#include "measurement/FrameColour.h"
 
-#include "ColorResult.h"
-#include "MeasurementPipeline.h"
-#include "WorkbenchCodes.h"
+#include "colour/ColorResult.h"
+#include "measurement/MeasurementPipeline.h"
+#include "app/WorkbenchCodes.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "Irradiance.h"
+#include "measurement/Irradiance.h"
 
-#include "SpectrumStitching.h"
-#include "LinearInterpolation.h"
+#include "measurement/SpectrumStitching.h"
+#include "processing/LinearInterpolation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "MeasurementHub.h"
+#include "measurement/MeasurementHub.h"
 
-#include "ColorResult.h"
-#include "ColourResultPanel.h"
-#include "FrameColour.h"
-#include "MeasurementPipeline.h"
-#include "RadiometryResultHook.h"
-#include "SignalQualityGate.h"
+#include "colour/ColorResult.h"
+#include "colour/ColourResultPanel.h"
+#include "measurement/FrameColour.h"
+#include "measurement/MeasurementPipeline.h"
+#include "measurement/RadiometryResultHook.h"
+#include "measurement/SignalQualityGate.h"
 
 #include <cmath>
 

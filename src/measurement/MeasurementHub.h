@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MeasurementHubHost.h"
-#include "SuperSpeedReceiver.h"
+#include "measurement/MeasurementHubHost.h"
+#include "acquisition/SuperSpeedReceiver.h"
 
 #include <QVariantMap>
 #include <QVector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ColourFileWriter.h"
+#include "measurement/ColourFileWriter.h"
 
 #include <QString>
 #include <QVariantMap>

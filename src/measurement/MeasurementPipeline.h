@@ -1,11 +1,11 @@
 #pragma once
 
-#include "AcquisitionFollowUp.h"
-#include "Irradiance.h"
-#include "MeasurementPipelineHost.h"
-#include "ProcessingSettings.h"
-#include "SpectrumArraySet.h"
-#include "SpectrumRecord.h"
+#include "measurement/AcquisitionFollowUp.h"
+#include "measurement/Irradiance.h"
+#include "measurement/MeasurementPipelineHost.h"
+#include "processing/ProcessingSettings.h"
+#include "records/SpectrumArraySet.h"
+#include "records/SpectrumRecord.h"
 
 #include <QObject>
 #include <QString>

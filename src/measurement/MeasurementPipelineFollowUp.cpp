@@ -2,9 +2,9 @@
 // hand-over of its quantity to colour and radiometry, and the record of a spectrum stored without
 // processing.
 
-#include "MeasurementPipeline.h"
+#include "measurement/MeasurementPipeline.h"
 
-#include "WorkbenchCodes.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "PanelAcquisitionHost.h"
+#include "measurement/PanelAcquisitionHost.h"
 
-#include "DeviceSessionHost.h"
+#include "measurement/DeviceSessionHost.h"
 
 void PanelAcquisitionHost::showTip(const QString &text, int ms)
 {

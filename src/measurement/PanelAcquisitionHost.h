@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Fastsave.h"
-#include "IdleAcquisitionHost.h"
-#include "SuperSpeedReceiver.h"
-#include "SuperSpeedStore.h"
-#include "WorkbenchState.h"
+#include "acquisition/Fastsave.h"
+#include "acquisition/IdleAcquisitionHost.h"
+#include "acquisition/SuperSpeedReceiver.h"
+#include "acquisition/SuperSpeedStore.h"
+#include "app/WorkbenchState.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
-#include "PanelCsvText.h"
+#include "measurement/PanelCsvText.h"
 
-#include "WorkbenchCodes.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QCoreApplication>
 

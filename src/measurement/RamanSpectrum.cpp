@@ -1,6 +1,6 @@
-#include "RamanSpectrum.h"
+#include "measurement/RamanSpectrum.h"
 
-#include "VectorToolbox.h"
+#include "processing/VectorToolbox.h"
 
 #include <algorithm>
 #include <utility>

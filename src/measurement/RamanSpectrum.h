@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AcquisitionChain.h"
-#include "SpectrumArraySet.h"
+#include "processing/AcquisitionChain.h"
+#include "records/SpectrumArraySet.h"
 
 #include <QVector>
 

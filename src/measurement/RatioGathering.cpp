@@ -1,6 +1,6 @@
-#include "RatioGathering.h"
+#include "measurement/RatioGathering.h"
 
-#include "SpectrumStitching.h"
+#include "measurement/SpectrumStitching.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "RecordText.h"
+#include "measurement/RecordText.h"
 
 #include <QDateTime>
 

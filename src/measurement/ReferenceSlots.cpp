@@ -1,7 +1,7 @@
-#include "ReferenceSlots.h"
+#include "measurement/ReferenceSlots.h"
 
-#include "ReferenceSpectrumFile.h"
-#include "WorkbenchCodes.h"
+#include "fileformats/ReferenceSpectrumFile.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "SignalQualityGate.h"
+#include "measurement/SignalQualityGate.h"
 
-#include "SpectrumQualityGrade.h"
+#include "processing/SpectrumQualityGrade.h"
 
 SignalQualityGate::SignalQualityGate()
     : grade(spectrumQualityGrade)

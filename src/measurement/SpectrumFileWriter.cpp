@@ -1,8 +1,8 @@
-#include "SpectrumFileWriter.h"
+#include "measurement/SpectrumFileWriter.h"
 
-#include "AppendFile.h"
-#include "ReplacementFile.h"
-#include "WorkbenchCodes.h"
+#include "app/AppendFile.h"
+#include "app/ReplacementFile.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PanelCsvText.h"
+#include "measurement/PanelCsvText.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "SpectrumStitching.h"
+#include "measurement/SpectrumStitching.h"
 
 #include <algorithm>
 

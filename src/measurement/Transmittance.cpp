@@ -1,4 +1,4 @@
-#include "Transmittance.h"
+#include "measurement/Transmittance.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "Update3DVisualizePanelThread.h"
+#include "plots3d/Update3DVisualizePanelThread.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WaterfallLines.h"
+#include "plots3d/WaterfallLines.h"
 
 #include <QList>
 #include <QStringList>

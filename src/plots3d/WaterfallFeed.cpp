@@ -1,6 +1,6 @@
-#include "WaterfallFeed.h"
+#include "plots3d/WaterfallFeed.h"
 
-#include "Update3DVisualizePanelThread.h"
+#include "plots3d/Update3DVisualizePanelThread.h"
 
 WaterfallFeed::WaterfallFeed(QObject *parent) : QObject(parent), builder(new Update3DVisualizePanelThread(this))
 {

@@ -1,4 +1,4 @@
-#include "WaterfallLines.h"
+#include "plots3d/WaterfallLines.h"
 
 #include <algorithm>
 

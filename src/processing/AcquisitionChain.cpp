@@ -1,12 +1,12 @@
-#include "AcquisitionChain.h"
+#include "processing/AcquisitionChain.h"
 
-#include "AutomaticNormalization.h"
-#include "Baselines.h"
-#include "Derivatives.h"
-#include "Smoothing.h"
-#include "SplineInterpolation.h"
-#include "VectorToolbox.h"
-#include "YRounding.h"
+#include "processing/AutomaticNormalization.h"
+#include "processing/Baselines.h"
+#include "processing/Derivatives.h"
+#include "processing/Smoothing.h"
+#include "processing/SplineInterpolation.h"
+#include "processing/VectorToolbox.h"
+#include "processing/YRounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProcessingChainSettings.h"
+#include "processing/ProcessingChainSettings.h"
 
 #include <QList>
 #include <QString>

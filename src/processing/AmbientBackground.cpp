@@ -1,4 +1,4 @@
-#include "AmbientBackground.h"
+#include "processing/AmbientBackground.h"
 
 bool subtractAmbientBackground(QVector<double> &spectrum, const QVector<double> &background)
 {

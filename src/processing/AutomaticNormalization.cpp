@@ -1,7 +1,7 @@
-#include "AutomaticNormalization.h"
+#include "processing/AutomaticNormalization.h"
 
-#include "ProcessingChainSettings.h"
-#include "SpectrumNormalization.h"
+#include "processing/ProcessingChainSettings.h"
+#include "processing/SpectrumNormalization.h"
 
 namespace {
 constexpr int InternalStandardPeak = 4;

@@ -1,4 +1,4 @@
-#include "AxisKernels.h"
+#include "processing/AxisKernels.h"
 
 Eigen::VectorXd ramanShiftKernel(const Eigen::VectorXd &x, double a, double b)
 {

@@ -1,4 +1,4 @@
-#include "BandedSolver.h"
+#include "processing/BandedSolver.h"
 
 #include <algorithm>
 #include <cmath>

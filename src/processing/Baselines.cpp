@@ -1,7 +1,7 @@
-#include "Baselines.h"
+#include "processing/Baselines.h"
 
-#include "BandedSolver.h"
-#include "VectorToolbox.h"
+#include "processing/BandedSolver.h"
+#include "processing/VectorToolbox.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "CountPolynomial.h"
+#include "processing/CountPolynomial.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Derivatives.h"
+#include "processing/Derivatives.h"
 
 Eigen::VectorXd computeDerivative(const Eigen::VectorXd &x, const Eigen::VectorXd &y)
 {

@@ -1,6 +1,6 @@
-#include "DforgFilter.h"
+#include "processing/DforgFilter.h"
 
-#include "RealFft.h"
+#include "processing/RealFft.h"
 
 #include <algorithm>
 #include <cmath>

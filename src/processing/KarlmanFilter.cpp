@@ -1,4 +1,4 @@
-#include "KarlmanFilter.h"
+#include "processing/KarlmanFilter.h"
 
 namespace {
 KarlmanFilter *theFilter = nullptr;

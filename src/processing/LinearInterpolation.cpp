@@ -1,4 +1,4 @@
-#include "LinearInterpolation.h"
+#include "processing/LinearInterpolation.h"
 
 #include <algorithm>
 #include <limits>

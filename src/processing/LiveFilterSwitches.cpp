@@ -1,4 +1,4 @@
-#include "LiveFilterSwitches.h"
+#include "processing/LiveFilterSwitches.h"
 
 #include <cmath>
 #include <limits>

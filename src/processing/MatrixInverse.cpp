@@ -1,4 +1,4 @@
-#include "MatrixInverse.h"
+#include "processing/MatrixInverse.h"
 
 Eigen::MatrixXd invertMatrix(const Eigen::MatrixXd &m)
 {

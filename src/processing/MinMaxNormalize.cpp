@@ -1,4 +1,4 @@
-#include "MinMaxNormalize.h"
+#include "processing/MinMaxNormalize.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "MyFFT.h"
+#include "processing/MyFFT.h"
 
 #include <cmath>
 

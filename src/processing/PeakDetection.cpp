@@ -1,7 +1,7 @@
-#include "PeakDetection.h"
+#include "processing/PeakDetection.h"
 
-#include "VectorToolbox.h"
-#include "WaveletPeaks.h"
+#include "processing/VectorToolbox.h"
+#include "processing/WaveletPeaks.h"
 
 QVector<int> detectWidePeaks(const QVector<double> &y, double minRidgeStrength)
 {

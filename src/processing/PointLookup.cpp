@@ -1,4 +1,4 @@
-#include "PointLookup.h"
+#include "processing/PointLookup.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ProcessingChainSettings.h"
+#include "processing/ProcessingChainSettings.h"
 
 bool ProcessingChainSettings::operator==(const ProcessingChainSettings &o) const
 {

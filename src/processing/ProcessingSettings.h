@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LiveFilterSwitches.h"
-#include "ProcessingChainSettings.h"
+#include "processing/LiveFilterSwitches.h"
+#include "processing/ProcessingChainSettings.h"
 
 // Everything the measurement path reads per frame besides the frame itself, as one value: the
 // automatic chain as its panel shows it (normalisation method included), the running mode, the

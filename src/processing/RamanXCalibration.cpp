@@ -1,6 +1,6 @@
-#include "RamanXCalibration.h"
+#include "processing/RamanXCalibration.h"
 
-#include "ReplacementFile.h"
+#include "app/ReplacementFile.h"
 
 #include <Eigen/Dense>
 

@@ -1,4 +1,4 @@
-#include "RealFft.h"
+#include "processing/RealFft.h"
 
 #include <fftw3.h>
 

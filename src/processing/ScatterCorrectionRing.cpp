@@ -1,4 +1,4 @@
-#include "ScatterCorrectionRing.h"
+#include "processing/ScatterCorrectionRing.h"
 
 void ScatterCorrectionRing::clear()
 {

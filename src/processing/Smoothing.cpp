@@ -1,7 +1,7 @@
-#include "Smoothing.h"
+#include "processing/Smoothing.h"
 
-#include "AxisKernels.h"
-#include "MatrixInverse.h"
+#include "processing/AxisKernels.h"
+#include "processing/MatrixInverse.h"
 
 Eigen::VectorXd smoothMovingWindow(const Eigen::VectorXd &y, int window)
 {

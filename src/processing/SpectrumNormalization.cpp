@@ -1,6 +1,6 @@
-#include "SpectrumNormalization.h"
+#include "processing/SpectrumNormalization.h"
 
-#include "ConfigManager.h"
+#include "app/ConfigManager.h"
 
 #include <algorithm>
 #include <cmath>

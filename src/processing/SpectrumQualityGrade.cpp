@@ -1,6 +1,6 @@
-#include "SpectrumQualityGrade.h"
+#include "processing/SpectrumQualityGrade.h"
 
-#include "Baselines.h"
+#include "processing/Baselines.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "SplineInterpolation.h"
+#include "processing/SplineInterpolation.h"
 
-#include "LinearInterpolation.h"
-#include "TridiagonalSolver.h"
+#include "processing/LinearInterpolation.h"
+#include "processing/TridiagonalSolver.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "TridiagonalSolver.h"
+#include "processing/TridiagonalSolver.h"
 
 std::vector<double> solveTridiagonal(const std::vector<double> &sub, const std::vector<double> &diag,
                                      const std::vector<double> &super, const std::vector<double> &rhs)

@@ -1,7 +1,7 @@
-#include "WaveletPeaks.h"
+#include "processing/WaveletPeaks.h"
 
-#include "FlatRidges.h"
-#include "WaveletTransform.h"
+#include "processing/FlatRidges.h"
+#include "processing/WaveletTransform.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 // Peak finding on the ridge lines of a continuous wavelet transform. Pure functions, safe on any thread.
 
-#include "CwtPeakList.h"
-#include "RidgeLine.h"
+#include "processing/CwtPeakList.h"
+#include "processing/RidgeLine.h"
 
 #include <Eigen/Core>
 

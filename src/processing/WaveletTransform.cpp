@@ -1,6 +1,6 @@
-#include "WaveletTransform.h"
+#include "processing/WaveletTransform.h"
 
-#include "FlatRidges.h"
+#include "processing/FlatRidges.h"
 
 #include <unsupported/Eigen/FFT>
 

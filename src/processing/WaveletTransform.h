@@ -3,7 +3,7 @@
 // Continuous wavelet transform of a spectrum over integer widths and the ridge lines that run
 // through its relative maxima from one width to the next. Pure functions, safe on any thread.
 
-#include "RidgeLine.h"
+#include "processing/RidgeLine.h"
 
 #include <Eigen/Core>
 

@@ -1,4 +1,4 @@
-#include "YRounding.h"
+#include "processing/YRounding.h"
 
 #include <cmath>
 #include <cstdint>

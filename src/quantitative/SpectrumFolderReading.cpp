@@ -1,6 +1,6 @@
-#include "SpectrumFolderReading.h"
+#include "quantitative/SpectrumFolderReading.h"
 
-#include "SpectrumCsvText.h"
+#include "fileformats/SpectrumCsvText.h"
 
 namespace SpectrumFolderReading {
 

@@ -1,7 +1,7 @@
-#include "DataSource.h"
+#include "records/DataSource.h"
 
-#include "ConfigManager.h"
-#include "WorkbenchState.h"
+#include "app/ConfigManager.h"
+#include "app/WorkbenchState.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PeakRecord.h"
-#include "SpectrumArraySet.h"
-#include "SpectrumRecord.h"
+#include "records/PeakRecord.h"
+#include "records/SpectrumArraySet.h"
+#include "records/SpectrumRecord.h"
 
 #include <QList>
 #include <QObject>

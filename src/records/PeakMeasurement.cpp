@@ -1,6 +1,6 @@
-#include "PeakMeasurement.h"
+#include "records/PeakMeasurement.h"
 
-#include "VectorToolbox.h"
+#include "processing/VectorToolbox.h"
 
 #include <QDebug>
 

@@ -3,7 +3,7 @@
 // Measuring one peak of a spectrum: half-height crossings, widths, area and a Lorentz fit; and the
 // resampling the peak centres are taken on. Plain functions on the GUI thread's data; no state.
 
-#include "PeakRecord.h"
+#include "records/PeakRecord.h"
 
 #include <QVector>
 

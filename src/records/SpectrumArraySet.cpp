@@ -1,4 +1,4 @@
-#include "SpectrumArraySet.h"
+#include "records/SpectrumArraySet.h"
 
 const std::array<QVector<double> SpectrumArraySet::*, SpectrumArraySet::memberCount> &SpectrumArraySet::members()
 {

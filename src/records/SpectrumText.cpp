@@ -1,4 +1,4 @@
-#include "SpectrumText.h"
+#include "records/SpectrumText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "UnitGrid.h"
+#include "records/UnitGrid.h"
 
 #include <cmath>
 #include <limits>

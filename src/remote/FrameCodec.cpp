@@ -1,4 +1,4 @@
-#include "FrameCodec.h"
+#include "remote/FrameCodec.h"
 
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/message_lite.h>

@@ -1,6 +1,6 @@
-#include "FrameSocketReader.h"
+#include "remote/FrameSocketReader.h"
 
-#include "RemoteLog.h"
+#include "remote/RemoteLog.h"
 
 #include <QDebug>
 #include <QIODevice>

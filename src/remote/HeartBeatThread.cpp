@@ -1,7 +1,7 @@
-#include "HeartBeatThread.h"
+#include "remote/HeartBeatThread.h"
 
-#include "FixedWaits.h"
-#include "TcpServer.h"
+#include "app/FixedWaits.h"
+#include "remote/TcpServer.h"
 
 #include <QMetaObject>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "LimsUpload.h"
+#include "remote/LimsUpload.h"
 
-#include "RemoteLog.h"
+#include "remote/RemoteLog.h"
 
 #include <QEventLoop>
 #include <QJsonObject>

@@ -1,14 +1,14 @@
 // The library requests of the server role: a controller adds, edits, deletes and pages through
 // the spectra and categories of the library of the running mode. Every value taken from a request
 // reaches SQLite as a bound parameter.
-#include "RemoteManager.h"
+#include "remote/RemoteManager.h"
 
-#include "DbManager.h"
-#include "FrameCodec.h"
-#include "RemoteHost.h"
-#include "RemoteLog.h"
-#include "RemoteRequestParsing.h"
-#include "TcpServer.h"
+#include "library/DbManager.h"
+#include "remote/FrameCodec.h"
+#include "remote/RemoteHost.h"
+#include "remote/RemoteLog.h"
+#include "remote/RemoteRequestParsing.h"
+#include "remote/TcpServer.h"
 #include "veltraRemote.pb.h"
 
 #include <QDateTime>

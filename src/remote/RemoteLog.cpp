@@ -1,3 +1,3 @@
-#include "RemoteLog.h"
+#include "remote/RemoteLog.h"
 
 Q_LOGGING_CATEGORY(remoteLog, "tarvex.remote")

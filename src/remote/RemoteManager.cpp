@@ -1,13 +1,13 @@
-#include "RemoteManager.h"
+#include "remote/RemoteManager.h"
 
-#include "ConfigManager.h"
-#include "FixedWaits.h"
-#include "RemoteHost.h"
-#include "RemoteLog.h"
-#include "RemoteRequestParsing.h"
-#include "TcpClient.h"
-#include "TcpServer.h"
-#include "WorkbenchCodes.h"
+#include "app/ConfigManager.h"
+#include "app/FixedWaits.h"
+#include "remote/RemoteHost.h"
+#include "remote/RemoteLog.h"
+#include "remote/RemoteRequestParsing.h"
+#include "remote/TcpClient.h"
+#include "remote/TcpServer.h"
+#include "app/WorkbenchCodes.h"
 #include "veltraRemote.pb.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RemoteHost.h"
-#include "RemoteProtocol.h"
+#include "remote/RemoteHost.h"
+#include "remote/RemoteProtocol.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "RemoteProtocol.h"
+#include "remote/RemoteProtocol.h"
 
 #include <QAbstractSocket>
 

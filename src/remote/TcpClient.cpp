@@ -1,9 +1,9 @@
-#include "TcpClient.h"
+#include "remote/TcpClient.h"
 
-#include "FixedWaits.h"
-#include "FrameSocketReader.h"
+#include "app/FixedWaits.h"
+#include "remote/FrameSocketReader.h"
 
-#include "RemoteLog.h"
+#include "remote/RemoteLog.h"
 
 #include <QDebug>
 #include <QHostAddress>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FrameCodec.h"
-#include "RemoteProtocol.h"
+#include "remote/FrameCodec.h"
+#include "remote/RemoteProtocol.h"
 #include "veltraRemote.pb.h"
 
 #include <QAbstractSocket>

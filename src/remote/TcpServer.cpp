@@ -1,12 +1,12 @@
-#include "TcpServer.h"
+#include "remote/TcpServer.h"
 
-#include "ConfigManager.h"
-#include "FrameSocketReader.h"
-#include "HeartBeatThread.h"
+#include "app/ConfigManager.h"
+#include "remote/FrameSocketReader.h"
+#include "remote/HeartBeatThread.h"
 #include "veltraRemote.pb.h"
 
 #include <QDateTime>
-#include "RemoteLog.h"
+#include "remote/RemoteLog.h"
 
 #include <QDebug>
 #include <QTcpServer>

@@ -1,15 +1,15 @@
-#include "ProgramStart.h"
+#include "startup/ProgramStart.h"
 
-#include "AppPaths.h"
-#include "ConfigManager.h"
-#include "CrashHandler.h"
-#include "FixedWaits.h"
-#include "LightsOut.h"
-#include "MainWindow.h"
-#include "PythonProcess.h"
-#include "SimulatedScene.h"
-#include "TerminationSignals.h"
-#include "Translation.h"
+#include "app/AppPaths.h"
+#include "app/ConfigManager.h"
+#include "app/CrashHandler.h"
+#include "app/FixedWaits.h"
+#include "acquisition/LightsOut.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "identification/PythonProcess.h"
+#include "startup/SimulatedScene.h"
+#include "startup/TerminationSignals.h"
+#include "app/Translation.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -1,9 +1,9 @@
-#include "SimulatedScene.h"
+#include "startup/SimulatedScene.h"
 
-#include "BoundChildProcess.h"
+#include "app/BoundChildProcess.h"
 
-#include "ToupcamSim.h"
-#include "ZMotionSim.h"
+#include "platform/toupcam/ToupcamSim.h"
+#include "platform/zmotion/ZMotionSim.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

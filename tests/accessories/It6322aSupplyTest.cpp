@@ -1,6 +1,6 @@
-#include "It6322aSupply.h"
+#include "accessories/It6322aSupply.h"
 #include "SerialDeviceSimulator.h"
-#include "SerialPort.h"
+#include "platform/serialport/SerialPort.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The serial and the USB laser driven through their one command set, as code holding only a
 // LaserCommandSet drives them: what it is answered and the emission commands the lasers get.
-#include "LaserCommandSet.h"
+#include "accessories/lasers/LaserCommandSet.h"
 #include "SerialDeviceSimulator.h"
-#include "SerialLaser.h"
+#include "accessories/lasers/SerialLaser.h"
 #include "SimulatedUsbBus.h"
-#include "UsbLaser.h"
+#include "accessories/lasers/UsbLaser.h"
 
 #include <gtest/gtest.h>
 

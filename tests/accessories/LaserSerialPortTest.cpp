@@ -1,5 +1,5 @@
 #include "CategoryLog.h"
-#include "LaserSerialPort.h"
+#include "accessories/lasers/LaserSerialPort.h"
 #include "SerialDeviceSimulator.h"
 #include "TestSupport.h"
 

@@ -1,6 +1,6 @@
 // The pin operations of PinControl on a simulated spectrometer: what each sends,
 // what it reads back, and a refused call answered as such.
-#include "PinControl.h"
+#include "accessories/PinControl.h"
 
 #include "SimulatedSdkFixture.h"
 

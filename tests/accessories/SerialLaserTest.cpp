@@ -1,9 +1,9 @@
 #include "CategoryLog.h"
-#include "EscapedFrameCodec.h"
-#include "LaserCodec.h"
-#include "LaserSerialPort.h"
+#include "platform/serialport/EscapedFrameCodec.h"
+#include "lasers/common/LaserCodec.h"
+#include "accessories/lasers/LaserSerialPort.h"
 #include "SerialDeviceSimulator.h"
-#include "SerialLaser.h"
+#include "accessories/lasers/SerialLaser.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "StageReply.h"
-#include "StageRequests.h"
+#include "accessories/StageReply.h"
+#include "accessories/StageRequests.h"
 
 #include <gtest/gtest.h>
 

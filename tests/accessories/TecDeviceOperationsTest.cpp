@@ -2,9 +2,9 @@
 // asks the simulated spectrometer, in which order, and what it makes of the answers.
 #include "TecFixture.h"
 
-#include "tec/MultiChannelTecModule.h"
-#include "tec/OnboardTecControl.h"
-#include "WorkbenchCodes.h"
+#include "accessories/tec/MultiChannelTecModule.h"
+#include "accessories/tec/OnboardTecControl.h"
+#include "app/WorkbenchCodes.h"
 
 namespace {
 

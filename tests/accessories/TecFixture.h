@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ConfigManager.h"
+#include "app/ConfigManager.h"
 #include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
-#include "SwitchButton.h"
+#include "ui/widgets/SwitchButton.h"
 #include "TestSupport.h"
 
 #include <QApplication>

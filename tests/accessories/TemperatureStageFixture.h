@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FixedWaits.h"
+#include "app/FixedWaits.h"
 #include "SerialDeviceSimulator.h"
-#include "SerialPortThread.h"
+#include "accessories/SerialPortThread.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

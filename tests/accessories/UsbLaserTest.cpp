@@ -1,7 +1,7 @@
 #include "CategoryLog.h"
-#include "LaserCodec.h"
+#include "lasers/common/LaserCodec.h"
 #include "SimulatedUsbBus.h"
-#include "UsbLaser.h"
+#include "accessories/lasers/UsbLaser.h"
 
 #include <gtest/gtest.h>
 

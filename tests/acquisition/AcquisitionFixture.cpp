@@ -1,6 +1,6 @@
 #include "AcquisitionFixture.h"
 
-#include "DirectLinkAddress.h"
+#include "acquisition/DirectLinkAddress.h"
 
 void AcquisitionFixture::SetUp()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CollectThread.h"
+#include "acquisition/CollectThread.h"
 #include "FakeAcquisitionHost.h"
 #include "FakeLaserSerialPort.h"
 #include "FakeSerialLaser.h"
@@ -8,7 +8,7 @@
 #include "ProcedureLog.h"
 #include "RecordingCollectThread.h"
 
-#include "ConfigManager.h"
+#include "app/ConfigManager.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 

@@ -4,9 +4,9 @@
 // (tests/ui/acquisition): simulated devices with one peak and a host that records
 // every hand-over.
 #include "AcquisitionFixture.h"
-#include "AutoIntegrationHost.h"
-#include "AutoIntegrationThread.h"
-#include "FixedWaits.h"
+#include "acquisition/AutoIntegrationHost.h"
+#include "acquisition/AutoIntegrationThread.h"
+#include "app/FixedWaits.h"
 #include "QueuedWait.h"
 #include "ScriptedPrompter.h"
 

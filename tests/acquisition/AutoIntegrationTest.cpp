@@ -2,7 +2,7 @@
 // to the host in the GUI thread, the segmenting mode kept, and a stop.
 #include "AutoIntegrationFixture.h"
 
-#include "SpectrometerManager.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 
 #include <QCoreApplication>
 

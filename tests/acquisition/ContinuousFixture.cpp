@@ -1,6 +1,6 @@
 #include "ContinuousFixture.h"
 
-#include "FixedWaits.h"
+#include "app/FixedWaits.h"
 
 #include <QCoreApplication>
 

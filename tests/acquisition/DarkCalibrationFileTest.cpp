@@ -1,12 +1,12 @@
 // The dark-noise calibration file: its writer's exact text, its reader's rules
 // for odd lines, and the way it refuses what it cannot write.
-#include "AppPaths.h"
-#include "ConfigManager.h"
-#include "DarkCalibrationFile.h"
-#include "DarkSweepResults.h"
+#include "app/AppPaths.h"
+#include "app/ConfigManager.h"
+#include "acquisition/DarkCalibrationFile.h"
+#include "acquisition/DarkSweepResults.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
-#include "SpectrometerReturnCodes.h"
+#include "devices/spectrometer/SpectrometerReturnCodes.h"
 #include "TestSupport.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "OneShotFixture.h"
 
 #include "SerialDeviceSimulator.h"
-#include "SerialSpectrometer.h"
+#include "devices/spectrometer/SerialSpectrometer.h"
 
 #include <QCoreApplication>
 #include <QTimer>

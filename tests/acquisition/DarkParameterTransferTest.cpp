@@ -1,7 +1,7 @@
 // The dark model's transfer into the spectrometer's memory: header and packet
 // bytes (decoded by Python's struct), the device's answers that stop it, and what
 // each outcome tells the operator (the dialog shows it: DarkCalibrateDialogTest).
-#include "DarkParameterTransfer.h"
+#include "acquisition/DarkParameterTransfer.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"

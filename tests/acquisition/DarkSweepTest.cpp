@@ -1,11 +1,11 @@
 // The dark-noise sweep against the simulated spectrometer: the integration
 // times it sets, the lines it fits (checked against numpy and the script's
 // own dark model), its progress, its frame rule, read failures and stops.
-#include "ConfigManager.h"
-#include "DarkCalibrateThread.h"
-#include "DarkCalibrationFile.h"
-#include "DarkPixelFit.h"
-#include "DarkSweepResults.h"
+#include "app/ConfigManager.h"
+#include "acquisition/DarkCalibrateThread.h"
+#include "acquisition/DarkCalibrationFile.h"
+#include "acquisition/DarkPixelFit.h"
+#include "acquisition/DarkSweepResults.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"

@@ -2,7 +2,7 @@
 // light of the configured interface goes off.
 #include "AcquisitionFixture.h"
 
-#include "FixedWaits.h"
+#include "app/FixedWaits.h"
 
 #include <chrono>
 #include <thread>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IdleAcquisitionHost.h"
+#include "acquisition/IdleAcquisitionHost.h"
 
 #include <QString>
 #include <QStringList>

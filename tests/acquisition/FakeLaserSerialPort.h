@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LaserCallLog.h"
-#include "LaserSerialPortDriver.h"
+#include "acquisition/LaserSerialPortDriver.h"
 
 #include <atomic>
 

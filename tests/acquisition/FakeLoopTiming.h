@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LockedCallback.h"
-#include "LoopTiming.h"
+#include "acquisition/LoopTiming.h"
 
 #include <QString>
 #include <QVector>

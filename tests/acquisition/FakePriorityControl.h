@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PriorityControl.h"
+#include "acquisition/PriorityControl.h"
 
 #include <atomic>
 

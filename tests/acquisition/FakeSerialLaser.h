@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LaserCallLog.h"
-#include "SerialLaserDriver.h"
+#include "acquisition/SerialLaserDriver.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LaserCallLog.h"
-#include "UsbLaserDriver.h"
+#include "acquisition/UsbLaserDriver.h"
 
 #include <QByteArray>
 

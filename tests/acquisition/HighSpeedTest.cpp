@@ -3,9 +3,9 @@
 #include "ContinuousFixture.h"
 
 #include "QueuedWait.h"
-#include "SpectrometerManager.h"
-#include "ZelSimDevice.h"
-#include "WorkbenchCodes.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "platform/zelsdk/ZelSimDevice.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QCoreApplication>
 

@@ -2,11 +2,11 @@
 // its device when opened, switched and closed, and how an acquisition meets a
 // laser whose driver is missing.
 #include "ContinuousFixture.h"
-#include "LightSource.h"
-#include "LightSourceSession.h"
+#include "acquisition/LightSource.h"
+#include "acquisition/LightSourceSession.h"
 #include "CategoryLog.h"
 #include "OneShotFixture.h"
-#include "SpectrometerManager.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

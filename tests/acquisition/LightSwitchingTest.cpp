@@ -3,8 +3,8 @@
 // port and the USB-to-serial laser.
 #include "ContinuousFixture.h"
 
-#include "FixedWaits.h"
-#include "SerialSpectrometer.h"
+#include "app/FixedWaits.h"
+#include "devices/spectrometer/SerialSpectrometer.h"
 #include "TestSupport.h"
 
 #include <QProcess>

@@ -1,7 +1,7 @@
 // The averaging and the pacing every acquisition loop shares.
 #include "FakeLoopTiming.h"
-#include "FrameMean.h"
-#include "FramePacer.h"
+#include "acquisition/FrameMean.h"
+#include "acquisition/FramePacer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The program's priority control: an elevated normal priority while a timed loop
 // runs, the normal one again afterwards; never a real-time class.
-#include "PriorityControl.h"
+#include "acquisition/PriorityControl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The direct-link card and the probe of directly wired network spectrometers.
 #include "AcquisitionFixture.h"
 
-#include "DirectLinkAddress.h"
+#include "acquisition/DirectLinkAddress.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>

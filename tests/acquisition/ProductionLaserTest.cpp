@@ -1,10 +1,10 @@
 // The acquisition thread over the program's serial laser drivers, each laser
 // played by a device script on a pseudo-terminal.
-#include "LaserSerialPort.h"
+#include "accessories/lasers/LaserSerialPort.h"
 #include "OneShotFixture.h"
 #include "SerialDeviceSimulator.h"
-#include "SerialLaser.h"
-#include "SerialLaserDrivers.h"
+#include "accessories/lasers/SerialLaser.h"
+#include "acquisition/SerialLaserDrivers.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>

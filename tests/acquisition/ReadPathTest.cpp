@@ -1,7 +1,7 @@
 // How the thread reads the axis and one spectrum of each source.
 #include "AcquisitionFixture.h"
 
-#include "SimulatedSpectrometer.h"
+#include "devices/spectrometer/SimulatedSpectrometer.h"
 
 #include <QSignalSpy>
 

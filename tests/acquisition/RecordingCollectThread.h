@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CollectThread.h"
+#include "acquisition/CollectThread.h"
 #include "ProcedureLog.h"
 
 // A CollectThread whose collection procedures only write their names (and

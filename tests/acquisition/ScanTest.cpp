@@ -1,8 +1,8 @@
 // Task 0: what the scan lists and how it leaves the thread and the main window.
 #include "AcquisitionFixture.h"
 
-#include "DataSyncManager.h"
-#include "SerialSpectrometer.h"
+#include "devices/spectrometer/DataSyncManager.h"
+#include "devices/spectrometer/SerialSpectrometer.h"
 #include "TestSupport.h"
 
 #include <QFile>

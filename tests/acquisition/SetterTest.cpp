@@ -1,8 +1,8 @@
 // The setters route each value to the back end of the current source.
 #include "AcquisitionFixture.h"
 
-#include "SerialSpectrometer.h"
-#include "SimulatedSpectrometer.h"
+#include "devices/spectrometer/SerialSpectrometer.h"
+#include "devices/spectrometer/SimulatedSpectrometer.h"
 #include "TestSupport.h"
 
 #include <QProcess>

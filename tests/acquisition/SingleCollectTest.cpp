@@ -4,8 +4,8 @@
 #include "OneShotFixture.h"
 
 #include "SerialDeviceSimulator.h"
-#include "SerialSpectrometer.h"
-#include "SimulatedSpectrometer.h"
+#include "devices/spectrometer/SerialSpectrometer.h"
+#include "devices/spectrometer/SimulatedSpectrometer.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 // The reports of an ultra-fast run as the page receives them: at once in the page's thread,
 // queued to it from the acquisition thread, and dropped once the page is gone.
-#include "SuperSpeedReceiver.h"
+#include "acquisition/SuperSpeedReceiver.h"
 
 #include <gtest/gtest.h>
 

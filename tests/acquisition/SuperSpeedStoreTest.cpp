@@ -1,4 +1,4 @@
-#include "SuperSpeedStore.h"
+#include "acquisition/SuperSpeedStore.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

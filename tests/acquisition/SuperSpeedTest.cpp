@@ -1,7 +1,7 @@
 #include "ContinuousFixture.h"
 
 #include "QueuedWait.h"
-#include "WorkbenchCodes.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QCoreApplication>
 

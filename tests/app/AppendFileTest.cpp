@@ -1,4 +1,4 @@
-#include "AppendFile.h"
+#include "app/AppendFile.h"
 #include "FileSizeLimit.h"
 #include "TestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "ConfigStoreFixture.h"
-#include "SpectrumAdvancedSetting.h"
-#include "WorkbenchState.h"
+#include "app/SpectrumAdvancedSetting.h"
+#include "app/WorkbenchState.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConfigManager.h"
+#include "app/ConfigManager.h"
 #include "SettingsSandbox.h"
 
 #include <gtest/gtest.h>

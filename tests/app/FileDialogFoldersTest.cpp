@@ -1,7 +1,7 @@
 // Where the file dialogs start: per kind of file, the folder last chosen for it, at first the
 // user's documents folder (the spectra keep their import and export folders).
 #include "ConfigStoreFixture.h"
-#include "FileDialogFolders.h"
+#include "app/FileDialogFolders.h"
 #include "TestSupport.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 // The integration-time label shared by the device panel and the area-scan window.
-#include "MicrosecondsText.h"
+#include "app/MicrosecondsText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "RegularFile.h"
-#include "RegularFileReading.h"
+#include "app/RegularFile.h"
+#include "app/RegularFileReading.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
-#include "AddressCheck.h"
-#include "AppPaths.h"
-#include "ByteOrder.h"
-#include "CalibrationFolders.h"
-#include "Crc16Modbus.h"
+#include "app/AddressCheck.h"
+#include "app/AppPaths.h"
+#include "app/ByteOrder.h"
+#include "app/CalibrationFolders.h"
+#include "app/Crc16Modbus.h"
 #include "FileSizeLimit.h"
-#include "FileUtilities.h"
+#include "app/FileUtilities.h"
 #include "TestSupport.h"
-#include "XRangeCrop.h"
+#include "app/XRangeCrop.h"
 
 #include <gtest/gtest.h>
 

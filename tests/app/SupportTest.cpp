@@ -1,7 +1,7 @@
-#include "FixedWaits.h"
+#include "app/FixedWaits.h"
 #include "ScriptedPrompter.h"
-#include "SafeNames.h"
-#include "RegistryStore.h"
+#include "app/SafeNames.h"
+#include "platform/registry/RegistryStore.h"
 #include "WriterTargetChecks.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "CommandReport.h"
-#include "Translation.h"
+#include "app/CommandReport.h"
+#include "app/Translation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "WaitProcessingEvents.h"
+#include "app/WaitProcessingEvents.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "BlackbodyCalibration.h"
+#include "calibration/BlackbodyCalibration.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

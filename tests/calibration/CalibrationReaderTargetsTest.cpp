@@ -1,11 +1,11 @@
 // The readers of the calibration files a user picks or puts in place refuse a pipe, a
 // device or a folder without opening it (a pipe with no writer would hold the page,
 // and this test, for good) and read nothing from it.
-#include "LampCalibrationFile.h"
-#include "LightCalibration.h"
-#include "RadiometricCalibrationStore.h"
+#include "calibration/LampCalibrationFile.h"
+#include "calibration/LightCalibration.h"
+#include "calibration/RadiometricCalibrationStore.h"
 #include "ReaderTargetChecks.h"
-#include "TwoLampCalibration.h"
+#include "calibration/TwoLampCalibration.h"
 
 #include <gtest/gtest.h>
 

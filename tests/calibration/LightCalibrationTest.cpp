@@ -1,7 +1,7 @@
 // The light calibration's pieces without a window: the standard spectrum's line rule, the
 // response factor of every pixel, and the dark model read back from "newdark.txt".
-#include "DarkCalibrationFile.h"
-#include "LightCalibration.h"
+#include "acquisition/DarkCalibrationFile.h"
+#include "calibration/LightCalibration.h"
 #include "RadiometryTestSupport.h"
 #include "TestSupport.h"
 

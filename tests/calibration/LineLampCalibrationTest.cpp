@@ -1,5 +1,5 @@
-#include "LampLineTables.h"
-#include "LineLampCalibration.h"
+#include "calibration/LampLineTables.h"
+#include "calibration/LineLampCalibration.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "FixedWaits.h"
-#include "MemorySlotGroupWriter.h"
-#include "MemorySlotText.h"
+#include "app/FixedWaits.h"
+#include "calibration/MemorySlotGroupWriter.h"
+#include "calibration/MemorySlotText.h"
 #include "SimulatedSdkFixture.h"
-#include "ZelSimDeviceScript.h"
+#include "platform/zelsdk/ZelSimDeviceScript.h"
 
 #include <gtest/gtest.h>
 

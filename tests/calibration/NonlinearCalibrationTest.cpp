@@ -1,8 +1,8 @@
-#include "NonlinearCalibration.h"
-#include "NonlinearCalibrationStore.h"
+#include "calibration/nonlinear/NonlinearCalibration.h"
+#include "calibration/nonlinear/NonlinearCalibrationStore.h"
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"
-#include "ZelSimDeviceScript.h"
+#include "platform/zelsdk/ZelSimDeviceScript.h"
 
 #include <gtest/gtest.h>
 

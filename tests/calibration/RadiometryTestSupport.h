@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RadiometryHost.h"
+#include "calibration/RadiometryHost.h"
 #include "TestSupport.h"
 
 #include <QByteArray>

@@ -2,11 +2,11 @@
 // values, the factors against a NumPy single-precision transcription, the file's bytes against
 // Python's "%g", the refusals and failed writes that keep the old file, the import of factor
 // files, and a calibrated spectrum that the Raman processing turns back into the curve.
-#include "CalibrationFolders.h"
-#include "DelimitedNumberFile.h"
+#include "app/CalibrationFolders.h"
+#include "fileformats/DelimitedNumberFile.h"
 #include "RadiometryTestSupport.h"
-#include "RamanIntensityCalibration.h"
-#include "RamanSpectrum.h"
+#include "calibration/RamanIntensityCalibration.h"
+#include "measurement/RamanSpectrum.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The two-lamp coefficients: the steps against worked examples and a numpy computation, the lamp
 // file reader, the template, and the coefficient files a generation writes.
 #include "RadiometryTestSupport.h"
-#include "TwoLampCalibration.h"
+#include "calibration/TwoLampCalibration.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "ColorResult.h"
-#include "ColourMatchingTables.h"
+#include "colour/ColorResult.h"
+#include "colour/ColourMatchingTables.h"
 #include "ColourOracle.h"
-#include "ColourSpaces.h"
-#include "ColourTables.h"
+#include "colour/ColourSpaces.h"
+#include "colour/ColourTables.h"
 #include "FakeColourPanel.h"
-#include "ReflectanceWeighting.h"
+#include "colour/ReflectanceWeighting.h"
 
 #include <gtest/gtest.h>
 

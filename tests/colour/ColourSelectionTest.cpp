@@ -1,9 +1,9 @@
 // What the colour panel's choosers choose, without the panel: the tables each choice loads, the
 // reference white of the pair, and the results map the colour result file is written from.
-#include "ColourMatchingTables.h"
-#include "ColourSelection.h"
-#include "ColourSpaces.h"
-#include "ColourTables.h"
+#include "colour/ColourMatchingTables.h"
+#include "colour/ColourSelection.h"
+#include "colour/ColourSpaces.h"
+#include "colour/ColourTables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "ColorResult.h"
-#include "ColourMatchingTables.h"
+#include "colour/ColorResult.h"
+#include "colour/ColourMatchingTables.h"
 #include "ColourOracle.h"
-#include "ColourSpaces.h"
-#include "ColourTables.h"
+#include "colour/ColourSpaces.h"
+#include "colour/ColourTables.h"
 #include "FakeColourPanel.h"
 
 #include <gtest/gtest.h>

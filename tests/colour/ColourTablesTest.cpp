@@ -1,5 +1,5 @@
-#include "ColourMatchingTables.h"
-#include "ColourTables.h"
+#include "colour/ColourMatchingTables.h"
+#include "colour/ColourTables.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "ColourOracle.h"
-#include "CubicSpline.h"
-#include "ResampledSpectrum.h"
-#include "TridiagonalSolver.h"
+#include "colour/CubicSpline.h"
+#include "colour/ResampledSpectrum.h"
+#include "processing/TridiagonalSolver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ColourResultPanel.h"
+#include "colour/ColourResultPanel.h"
 
 #include <QString>
 #include <QStringList>

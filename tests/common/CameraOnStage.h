@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ToupcamSim.h"
-#include "ZMotionSim.h"
+#include "platform/toupcam/ToupcamSim.h"
+#include "platform/zmotion/ZMotionSim.h"
 
 // The simulated camera looks at the scene where the simulated motion controller's stage
 // stands: the view follows X and Y, the blur follows Z's distance from the focus.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DevicePanel.h"
-#include "DevicePanelHosts.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/devicepanel/DevicePanelHosts.h"
 
 #include <QDateTime>
 #include <QString>

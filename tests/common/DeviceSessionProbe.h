@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DeviceSession.h"
-#include "Fastsave.h"
-#include "PanelAcquisitionHost.h"
+#include "measurement/DeviceSession.h"
+#include "acquisition/Fastsave.h"
+#include "measurement/PanelAcquisitionHost.h"
 
 #include <memory>
 

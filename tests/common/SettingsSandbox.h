@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConfigManager.h"
+#include "app/ConfigManager.h"
 #include "TestSupport.h"
 
 #include <QByteArray>

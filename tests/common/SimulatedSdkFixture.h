@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FixedWaits.h"
-#include "SpectrometerManager.h"
-#include "ZelSDKWrapper.h"
+#include "app/FixedWaits.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
 
 #include <gtest/gtest.h>
 

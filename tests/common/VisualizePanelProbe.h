@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VisualizePanel.h"
+#include "ui/plots/VisualizePanel.h"
 
 #include <qcustomplot.h>
 

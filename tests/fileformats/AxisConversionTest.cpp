@@ -1,4 +1,4 @@
-#include "FileReaderManager.h"
+#include "ui/fileformats/FileReaderManager.h"
 #include "TestSupport.h"
 #include "TipProbe.h"
 

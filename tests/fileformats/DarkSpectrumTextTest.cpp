@@ -1,6 +1,6 @@
 // The dark spectrum kept between runs: what is written reads back, and a file a hand or a fault has
 // put a non-number into is no dark at all.
-#include "DarkSpectrumText.h"
+#include "fileformats/DarkSpectrumText.h"
 
 #include <gtest/gtest.h>
 

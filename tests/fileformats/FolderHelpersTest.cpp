@@ -1,5 +1,5 @@
-#include "ConfigManager.h"
-#include "FileReaderManager.h"
+#include "app/ConfigManager.h"
+#include "ui/fileformats/FileReaderManager.h"
 #include "ScriptedPrompter.h"
 #include "TestFiles.h"
 #include "TestSupport.h"

@@ -1,4 +1,4 @@
-#include "JcampDx.h"
+#include "fileformats/JcampDx.h"
 #include "TestFiles.h"
 #include "TestSupport.h"
 

@@ -5,7 +5,7 @@
 //   pacdec1.jdx   PAC form (signs as separators)                → fails: compressed
 //   jtpolysd.jdx  DIF/DUP form with Y checks, factors ≠ 1        → fails: compressed
 //   sqzdupd1.jdx  SQZ/DUP form, 18669 points                    → fails: compressed
-#include "JcampDx.h"
+#include "fileformats/JcampDx.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

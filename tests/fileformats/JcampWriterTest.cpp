@@ -1,6 +1,6 @@
-#include "ConfigManager.h"
-#include "FileReaderManager.h"
-#include "JcampDx.h"
+#include "app/ConfigManager.h"
+#include "ui/fileformats/FileReaderManager.h"
+#include "fileformats/JcampDx.h"
 #include "TestFiles.h"
 #include "TestSupport.h"
 

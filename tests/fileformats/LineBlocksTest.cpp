@@ -1,5 +1,5 @@
 // The block line reader: line ends, a last line without one, and lines across the blocks.
-#include "LineBlocks.h"
+#include "fileformats/LineBlocks.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -1,6 +1,6 @@
 // The MIC scan reader on its own: labels, groups and points as a handler sees
 // them, the notices that stop an import, and lines of any length.
-#include "MicScanReader.h"
+#include "fileformats/MicScanReader.h"
 
 #include <QBuffer>
 #include <QStringList>

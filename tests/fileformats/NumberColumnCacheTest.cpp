@@ -1,6 +1,6 @@
 // The calibration files read for every spectrum: kept between calls, yet a replaced, rewritten or
 // removed file takes effect with the next call.
-#include "NumberColumnCache.h"
+#include "fileformats/NumberColumnCache.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

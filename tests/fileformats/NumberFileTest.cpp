@@ -1,4 +1,4 @@
-#include "DelimitedNumberFile.h"
+#include "fileformats/DelimitedNumberFile.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

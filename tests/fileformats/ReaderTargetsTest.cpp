@@ -1,12 +1,12 @@
 // Every reader of outside files of the formats under the same rule: a pipe, a device
 // or a folder is refused without being opened (a pipe with no writer would hold the
 // reader, and this test, for good; a device never ends), and nothing is read.
-#include "DelimitedNumberFile.h"
-#include "Gramsspc.h"
-#include "JcampDx.h"
-#include "ReferenceSpectrumFile.h"
-#include "SpectrumCsvText.h"
-#include "StdFileReader.h"
+#include "fileformats/DelimitedNumberFile.h"
+#include "fileformats/Gramsspc.h"
+#include "fileformats/JcampDx.h"
+#include "fileformats/ReferenceSpectrumFile.h"
+#include "fileformats/SpectrumCsvText.h"
+#include "fileformats/StdFileReader.h"
 #include "ReaderTargetChecks.h"
 
 #include <gtest/gtest.h>

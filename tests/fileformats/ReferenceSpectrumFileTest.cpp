@@ -1,7 +1,7 @@
 #include "FileSizeLimit.h"
-#include "ReferenceSpectrumFile.h"
+#include "fileformats/ReferenceSpectrumFile.h"
 #include "TestSupport.h"
-#include "VectorText.h"
+#include "fileformats/VectorText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Gramsspc.h"
+#include "fileformats/Gramsspc.h"
 #include "TestFiles.h"
 #include "TestSupport.h"
 

@@ -1,6 +1,6 @@
 // The plain CSV functions as the PLS training's worker thread calls them: no file
 // services object, the reason of a refusal handed back to the caller.
-#include "SpectrumCsvText.h"
+#include "fileformats/SpectrumCsvText.h"
 #include "TestFiles.h"
 #include "TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "StdFileReader.h"
+#include "fileformats/StdFileReader.h"
 #include "TestSupport.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TipSink.h"
+#include "app/TipSink.h"
 
 #include <QList>
 #include <QString>

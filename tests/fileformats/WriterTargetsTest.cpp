@@ -1,9 +1,9 @@
 // Every file writer of the spectrum formats under the same rule: a pipe or device
 // as target is refused at once, and a write cut short (here by a file size limit,
 // as on a full disk) fails and leaves the old file whole, with no temporary file behind.
-#include "FileReaderManager.h"
+#include "ui/fileformats/FileReaderManager.h"
 #include "FileSizeLimit.h"
-#include "JcampDx.h"
+#include "fileformats/JcampDx.h"
 #include "ScriptedPrompter.h"
 #include "TestFiles.h"
 #include "TestSupport.h"

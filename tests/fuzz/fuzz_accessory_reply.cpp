@@ -2,8 +2,8 @@
 // answers (text and number after the last "=", the confirmation character) and
 // the power supply's measurement lines.
 #include "FuzzSupport.h"
-#include "It6322aSupply.h"
-#include "StageReply.h"
+#include "accessories/It6322aSupply.h"
+#include "accessories/StageReply.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // A reply of the local analysis service (any process that listens on its port
 // may give it): read as the mixture answer and as the classification ids.
 #include "FuzzSupport.h"
-#include "AnalysisReply.h"
+#include "identification/AnalysisReply.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

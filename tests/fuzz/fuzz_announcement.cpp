@@ -2,7 +2,7 @@
 // the body and its "key:value" items, as both discovery dialogs read them, and
 // the sender address text.
 #include "FuzzSupport.h"
-#include "NetworkAnnouncement.h"
+#include "devices/spectrometer/NetworkAnnouncement.h"
 
 #include <QStringList>
 

@@ -1,10 +1,10 @@
 // A network model file on any bytes: it loads as a complete, consistent network
 // or is refused; a loaded network of small input size runs one batch through.
-#include "DataBucket.h"
-#include "EasyCnnLog.h"
-#include "ThreadPool.h"
+#include "identification/cnn/DataBucket.h"
+#include "identification/cnn/EasyCnnLog.h"
+#include "identification/cnn/ThreadPool.h"
 #include "FuzzSupport.h"
-#include "NetWork.h"
+#include "identification/cnn/NetWork.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 // The dark calibration file (pixel count, then slope, offset, R² and factor per
 // pixel) on any content: four columns of one length, and the dark model read from
 // it is whole (as many slopes as its pixel count) or refused.
-#include "DarkCalibrationFile.h"
+#include "acquisition/DarkCalibrationFile.h"
 #include "FuzzSupport.h"
-#include "LightCalibration.h"
+#include "calibration/LightCalibration.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

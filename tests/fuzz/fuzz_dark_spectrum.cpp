@@ -1,5 +1,5 @@
 // The dark spectrum text file on any content: as many wavelengths as intensities, every one finite.
-#include "DarkSpectrumText.h"
+#include "fileformats/DarkSpectrumText.h"
 #include "FuzzSupport.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 // The escaped frame codec: decoding any bytes, and encoding then decoding gives
 // back the body of the template.
-#include "EscapedFrameCodec.h"
+#include "platform/serialport/EscapedFrameCodec.h"
 #include "FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

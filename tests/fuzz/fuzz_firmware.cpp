@@ -1,9 +1,9 @@
 // A firmware upgrade file: the first byte chooses whether the rest is decrypted
 // first (as the upgrade does) or checked as already decrypted bytes, so the
 // checks of header, descriptor, part places and digests are reached either way.
-#include "FirmwareCrypto.h"
+#include "devices/firmware/FirmwareCrypto.h"
 #include "FuzzSupport.h"
-#include "FirmwareImage.h"
+#include "devices/firmware/FirmwareImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

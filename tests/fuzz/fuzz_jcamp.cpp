@@ -1,7 +1,7 @@
 // The JCAMP-DX reader on any bytes: it either fails with a cause and leaves the
 // object as it was, or gives equal numbers of finite x and y values.
 #include "FuzzSupport.h"
-#include "JcampDx.h"
+#include "fileformats/JcampDx.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // the same from memory and from disk, and an interpolation onto a grid that stays
 // on the grid's length.
 #include "FuzzSupport.h"
-#include "LampCalibrationFile.h"
+#include "calibration/LampCalibrationFile.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 // Laser replies of any length through every decoder: nothing reads past the bytes
 // that arrived.
 #include "FuzzSupport.h"
-#include "LaserCodec.h"
+#include "lasers/common/LaserCodec.h"
 
 #include <cstring>
 #include <vector>

@@ -2,11 +2,11 @@
 // sent by a library file): turned to host order as a row is read, then read as
 // the searches read them, with counts the record's length fields may claim; and
 // a feature blob of the mixture database.
-#include "DbSQLiteHelper.h"
+#include "library/DbSQLiteHelper.h"
 #include "FuzzSupport.h"
-#include "LibraryArrays.h"
-#include "LibraryRecords.h"
-#include "PyMixtureDBHelper.h"
+#include "identification/search/LibraryArrays.h"
+#include "library/LibraryRecords.h"
+#include "identification/service/PyMixtureDBHelper.h"
 
 #include <QVariantMap>
 

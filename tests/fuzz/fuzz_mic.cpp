@@ -1,7 +1,7 @@
 // A MIC scan file on any bytes: labels, groups and points as the import receives
 // them; each point holds its group's value count, rows and columns count from 1.
 #include "FuzzSupport.h"
-#include "MicScanReader.h"
+#include "fileformats/MicScanReader.h"
 
 #include <QBuffer>
 

@@ -1,7 +1,7 @@
 // A network-library reply body: refused or parsed within the limits, then read by
 // every record decoder the client applies to the reply's members.
 #include "FuzzSupport.h"
-#include "NetworkReplyReader.h"
+#include "library/NetworkReplyReader.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
 // The intensity (non-linearity) calibration file on any content: eight coefficients per row,
 // or eight and the fitted count range, when it is taken; nothing when refused.
 #include "FuzzSupport.h"
-#include "NonlinearCalibrationStore.h"
+#include "calibration/nonlinear/NonlinearCalibrationStore.h"
 
 #include <QByteArray>
 

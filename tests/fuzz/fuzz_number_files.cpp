@@ -1,8 +1,8 @@
 // The number-file readers on any file content: the stored vector of doubles and
 // the delimited number table (delimiter set chosen by the first byte).
-#include "DelimitedNumberFile.h"
+#include "fileformats/DelimitedNumberFile.h"
 #include "FuzzSupport.h"
-#include "ReferenceSpectrumFile.h"
+#include "fileformats/ReferenceSpectrumFile.h"
 
 #include <QByteArray>
 #include <QString>

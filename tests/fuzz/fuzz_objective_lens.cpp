@@ -1,7 +1,7 @@
 // The objective lens table (ObjectiveLensData.csv) on any content: rows parsed
 // from the text and, from the file, a table of at least one row whose text parses again.
 #include "FuzzSupport.h"
-#include "ObjectiveLensTable.h"
+#include "imaging/camera/ObjectiveLensTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

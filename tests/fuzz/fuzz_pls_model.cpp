@@ -1,7 +1,7 @@
 // A PLS model file on any bytes: refused with a reason and the model untouched,
 // or read with every block of the size its header gives.
 #include "FuzzSupport.h"
-#include "PlsModelFile.h"
+#include "quantitative/pls/PlsModelFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

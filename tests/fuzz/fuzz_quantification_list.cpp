@@ -1,7 +1,7 @@
 // The list file of the quantification import on any content: only names of
 // existing files, none of them empty.
 #include "FuzzSupport.h"
-#include "QuantificationImport.h"
+#include "quantitative/pca/QuantificationImport.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 // The coefficient file of a stored radiometric calibration on any content: it
 // appends as many coefficients as wavelengths to what the vectors held.
 #include "FuzzSupport.h"
-#include "RadiometricCalibrationStore.h"
+#include "calibration/RadiometricCalibrationStore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,7 +1,7 @@
 // What the radiometry result server's client sends, one read at a time: only the
 // whole request alone counts, and the log shows a bounded view of any bytes.
 #include "FuzzSupport.h"
-#include "RadiaResultServer.h"
+#include "colour/radiometry/RadiaResultServer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

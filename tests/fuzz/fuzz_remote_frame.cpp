@@ -1,7 +1,7 @@
 // The remote-control byte stream: cut into frames by the codec, fed in pieces whose
 // size the first byte chooses, and every frame's payload read as the protocol
 // message its command id selects (requests and replies alike, as both ends read them).
-#include "FrameCodec.h"
+#include "remote/FrameCodec.h"
 #include "FuzzSupport.h"
 #include "veltraRemote.pb.h"
 

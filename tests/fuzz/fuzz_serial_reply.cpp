@@ -1,7 +1,7 @@
 // A reply frame of the serial spectrometer: unescaped, then read as a spectrum
 // payload for any pixel and value count the first bytes choose.
 #include "FuzzSupport.h"
-#include "SerialSpectrometer.h"
+#include "devices/spectrometer/SerialSpectrometer.h"
 
 #include <vector>
 

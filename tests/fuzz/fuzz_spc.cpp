@@ -2,7 +2,7 @@
 // texts, labels and the log block either refuses or stays inside the file; arrays it
 // gives hold the counts it reports.
 #include "FuzzSupport.h"
-#include "Gramsspc.h"
+#include "fileformats/Gramsspc.h"
 
 #include <exception>
 

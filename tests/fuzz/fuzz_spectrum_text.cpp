@@ -1,7 +1,7 @@
 // The CSV/TXT spectrum text readers: the matrix reader in both orientations and
 // the (x, y) line parser on every line.
 #include "FuzzSupport.h"
-#include "SpectrumCsvText.h"
+#include "fileformats/SpectrumCsvText.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
 // The standard and calibration curve files of the device panel on any content: a
 // known kind hands over pairs of equal length, or nothing.
 #include "FuzzSupport.h"
-#include "StdFileReader.h"
+#include "fileformats/StdFileReader.h"
 
 #include <QString>
 #include <QStringList>

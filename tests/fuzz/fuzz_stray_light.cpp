@@ -1,8 +1,8 @@
 // The stray-light map (sl_map.csv) on any text: a matrix that says whether it fits
 // a frame and corrects one that it fits without reading outside its rows.
-#include "CorrectionCoefReaderThread.h"
+#include "devices/spectrometer/CorrectionCoefReaderThread.h"
 #include "FuzzSupport.h"
-#include "StrayLightMatrix.h"
+#include "devices/spectrometer/StrayLightMatrix.h"
 
 #include <QByteArray>
 #include <QtGlobal>

@@ -1,7 +1,7 @@
 // The numeric tables of the network training on any content: a fixed number of
 // rows, and a second column no longer than the lines of the file.
 #include "FuzzSupport.h"
-#include "TrainingRoutines.h"
+#include "identification/train/TrainingRoutines.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The certified-lamp file of the two-lamp calibration on any content: as many
 // values as wavelengths, and the file read from disk gives the same data.
 #include "FuzzSupport.h"
-#include "TwoLampCalibration.h"
+#include "calibration/TwoLampCalibration.h"
 
 #include <QByteArray>
 

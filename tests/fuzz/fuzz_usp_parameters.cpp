@@ -2,7 +2,7 @@
 // page texts and its two lines, or is refused and leaves the object as it was; the
 // pages built from a parsed file have their fixed size.
 #include "FuzzSupport.h"
-#include "UspParameterFile.h"
+#include "devices/spectrometer/UspParameterFile.h"
 
 #include <QByteArray>
 

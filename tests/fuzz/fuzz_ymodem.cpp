@@ -3,7 +3,7 @@
 // steps the transfer, ACK steps, NAK repeats, CAN aborts, anything else is a tick);
 // the first bytes choose the engine's limits and the header length the owner gives.
 #include "FuzzSupport.h"
-#include "VtYmodem.h"
+#include "devices/firmware/VtYmodem.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LibraryTestSupport.h"
-#include "PythonProcess.h"
+#include "identification/PythonProcess.h"
 #include "TestSupport.h"
 
 #include <QDir>

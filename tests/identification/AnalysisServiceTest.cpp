@@ -1,9 +1,9 @@
 // The analysis service's client and supervisor against the stand-in program:
 // a real child process, loopback TCP and the exact request bytes.
 #include "AnalysisServiceFixture.h"
-#include "FixedWaits.h"
+#include "app/FixedWaits.h"
 #include "LibraryPanelFixture.h"
-#include "PyMixtureDBHelper.h"
+#include "identification/service/PyMixtureDBHelper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "AnalysisServiceFixture.h"
-#include "Baselines.h"
-#include "CnnSearch.h"
+#include "processing/Baselines.h"
+#include "identification/search/CnnSearch.h"
 #include "LibraryPanelFixture.h"
-#include "PythonProcess.h"
+#include "identification/PythonProcess.h"
 #include "TestSupport.h"
-#include "TrainTestThread.h"
+#include "identification/train/TrainTestThread.h"
 
-#include "RandomFill.h"
+#include "identification/cnn/RandomFill.h"
 
 #include <QCoreApplication>
 #include <QFile>

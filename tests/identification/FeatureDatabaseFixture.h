@@ -3,7 +3,7 @@
 // A real mixture feature database for the feature-peak tests: the file is made and read back with
 // the sqlite3 tool in a fresh application folder (the program never creates it).
 #include "LibraryTestSupport.h"
-#include "PyMixtureDBHelper.h"
+#include "identification/service/PyMixtureDBHelper.h"
 
 #include <QDir>
 #include <QtEndian>

@@ -2,8 +2,8 @@
 // and the one-transaction store of a substance: a real feature database made with the sqlite3
 // tool, the check on its own thread, NumPy as the oracle of the similarity.
 #include "FeatureDatabaseFixture.h"
-#include "FeaturePeakFinder.h"
-#include "FeaturePeaksCheckThread.h"
+#include "identification/service/FeaturePeakFinder.h"
+#include "identification/service/FeaturePeaksCheckThread.h"
 #include "SearchTestSupport.h"
 #include "TestSupport.h"
 

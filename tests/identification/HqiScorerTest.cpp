@@ -1,6 +1,6 @@
 // The hit-quality index: the pre-test, the common grid and the score, checked
 // against worked cases and a NumPy reading of the same rule.
-#include "HqiScorer.h"
+#include "identification/search/HqiScorer.h"
 #include "SearchTestSupport.h"
 #include "TestSupport.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DbManager.h"
-#include "DbSQLiteHelper.h"
+#include "library/DbManager.h"
+#include "library/DbSQLiteHelper.h"
 #include "LibraryTestSupport.h"
 #include "PanelFixture.h"
 #include "SearchTestSupport.h"

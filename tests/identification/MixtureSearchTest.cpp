@@ -2,7 +2,7 @@
 // report on synthetic Lorentzian libraries whose mixtures are known exactly,
 // and the search as the panel runs it over a real library file.
 #include "LibraryPanelFixture.h"
-#include "MixtureAnalysis.h"
+#include "identification/search/MixtureAnalysis.h"
 #include "SearchTestSupport.h"
 
 #include <QComboBox>

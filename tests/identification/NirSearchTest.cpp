@@ -1,8 +1,8 @@
 // The near-infrared comparisons against hand-computed tables and NumPy/SciPy,
 // and the two reflection-mode searches as the panel runs them.
 #include "LibraryPanelFixture.h"
-#include "NirSearch.h"
-#include "PythonProcess.h"
+#include "identification/search/NirSearch.h"
+#include "identification/PythonProcess.h"
 #include "SearchTestSupport.h"
 #include "TestSupport.h"
 

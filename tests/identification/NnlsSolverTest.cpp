@@ -1,7 +1,7 @@
 // The non-negative least-squares solver against scipy.optimize.nnls (an
 // independent Lawson–Hanson implementation) and against the optimality
 // conditions, plus the edges of the active-set rules.
-#include "NnlsSolver.h"
+#include "identification/search/NnlsSolver.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ConfigManager.h"
-#include "DbManager.h"
+#include "app/ConfigManager.h"
+#include "library/DbManager.h"
 #include "LibraryTestSupport.h"
-#include "PyMixtureDBHelper.h"
+#include "identification/service/PyMixtureDBHelper.h"
 #include "ScriptedPrompter.h"
-#include "SearchPanelHosts.h"
-#include "SearchResultWidget.h"
-#include "SpectrumPlotter.h"
+#include "ui/identification/SearchResultWidget.h"
+#include "ui/plots/SpectrumPlotter.h"
+#include "ui/identification/SearchPanelHosts.h"
 
 #include <gtest/gtest.h>
 

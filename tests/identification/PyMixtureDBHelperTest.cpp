@@ -1,7 +1,7 @@
 // The mixture feature database: a real SQLite file whose schema the test
 // makes with the sqlite3 tool (the program never creates it), read back with
 // the same tool.
-#include "PyMixtureDBHelper.h"
+#include "identification/service/PyMixtureDBHelper.h"
 
 #include "LibraryTestSupport.h"
 #include "TestSupport.h"

@@ -1,4 +1,4 @@
-#include "ReversePeakMatcher.h"
+#include "identification/search/ReversePeakMatcher.h"
 #include "SearchTestSupport.h"
 
 #include <gtest/gtest.h>

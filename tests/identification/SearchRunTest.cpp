@@ -6,16 +6,16 @@
 #include "PanelFixture.h"
 #include "SearchTestSupport.h"
 
-#include "DbManager.h"
-#include "DbNetworkHelper.h"
-#include "LibraryNetworkViews.h"
-#include "DbSQLiteHelper.h"
+#include "library/DbManager.h"
+#include "library/DbNetworkHelper.h"
+#include "library/LibraryNetworkViews.h"
+#include "library/DbSQLiteHelper.h"
 #include "FakeLibraryServer.h"
-#include "GradeProgressBar.h"
-#include "HqiLibrarySearch.h"
-#include "HqiScorer.h"
-#include "NetworkLibraryProtocol.h"
-#include "SamplePeaks.h"
+#include "ui/widgets/GradeProgressBar.h"
+#include "identification/search/HqiLibrarySearch.h"
+#include "identification/search/HqiScorer.h"
+#include "library/NetworkLibraryProtocol.h"
+#include "identification/search/SamplePeaks.h"
 
 #include <QCheckBox>
 #include <QComboBox>

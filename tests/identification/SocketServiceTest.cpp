@@ -2,8 +2,8 @@
 // PyService as the main window starts it; its answers checked against scipy's nnls and
 // scikit-learn's SVC computed here on the same data, from spectra of known composition.
 #include "AnalysisServiceFixture.h"
-#include "DbSQLiteHelper.h"
-#include "PyMixtureDBHelper.h"
+#include "library/DbSQLiteHelper.h"
+#include "identification/service/PyMixtureDBHelper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 #include "LibraryPanelFixture.h"
 #include "TestSupport.h"
-#include "TrainTestThread.h"
-#include "TrainingRoutines.h"
+#include "identification/train/TrainTestThread.h"
+#include "identification/train/TrainingRoutines.h"
 
-#include "DataBucket.h"
-#include "EasyCnnLog.h"
-#include "RandomFill.h"
+#include "identification/cnn/DataBucket.h"
+#include "identification/cnn/EasyCnnLog.h"
+#include "identification/cnn/RandomFill.h"
 #include "WriterTargetChecks.h"
-#include "FullconnectLayer.h"
-#include "InputLayer.h"
-#include "NetWork.h"
-#include "SoftmaxLayer.h"
+#include "identification/cnn/FullconnectLayer.h"
+#include "identification/cnn/InputLayer.h"
+#include "identification/cnn/NetWork.h"
+#include "identification/cnn/SoftmaxLayer.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "TrainingRoutines.h"
+#include "identification/train/TrainingRoutines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The area sensor's readout over the simulated spectrometer (area-mode request and answer,
 // settings, 64 column reads, mode off whatever happened) and the vertical binning of its
 // columns, checked against numpy.
-#include "AreascanThread.h"
+#include "imaging/binning/AreascanThread.h"
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"
-#include "VerticalBinning.h"
+#include "imaging/binning/VerticalBinning.h"
 
 #include <QFile>
 #include <QTextStream>

@@ -1,4 +1,4 @@
-#include "AlgorithmClass.h"
+#include "imaging/algorithms/AlgorithmClass.h"
 #include "CameraFixture.h"
 #include "CameraOnStage.h"
 
@@ -25,7 +25,7 @@ protected:
         bindCameraSceneToControllerStage();
         // Each pause of a grab lasts until two new frames were pulled, so the grab sees the
         // scene where the stage now stands.
-        ToupCameraThread::grabPause = [](int) {
+        ownCamera->grabPause = [](int) {
             const int seen = ToupcamSim::framesAnnounced();
             TestSupport::waitFor([seen] { return ToupcamSim::framesAnnounced() >= seen + 2; });
         };

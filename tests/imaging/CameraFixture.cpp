@@ -23,15 +23,17 @@ void capture(QtMsgType type, const QMessageLogContext &context, const QString &t
 MovingPlatform *CameraFixture::theStage()
 {
     if (!ownStage) {
-        ownStage = std::make_unique<MovingPlatform>();
-        ToupCameraThread::setStage(ownStage.get());
+        ownStage = std::make_unique<MovingPlatform>(ownCamera.get());
+        if (ownCamera)
+            ownCamera->setStage(ownStage.get());
     }
     return ownStage.get();
 }
 
 void CameraFixture::dropStage()
 {
-    ToupCameraThread::setStage(nullptr);
+    if (ownCamera)
+        ownCamera->setStage(nullptr);
     ownStage.reset();
 }
 
@@ -39,17 +41,10 @@ void CameraFixture::SetUp()
 {
     sandbox = std::make_unique<SettingsSandbox>("camera");
     FixedWaits::setScale(0.01);
-    ToupCameraThread::resetInstance();
-    ToupCameraThread::setSettingsHost(nullptr);
     dropStage();
     ToupcamSim::reset();
     ZMotionSim::reset();
-    ToupCameraThread::smallPreviewWidth.store(0);
-    ToupCameraThread::smallPreviewHeight.store(0);
-    ToupCameraThread::bigWindowVisible.store(false);
-    ToupCameraThread::bigWindowWidth.store(0);
-    ToupCameraThread::bigWindowHeight.store(0);
-    ToupCameraThread::frameInFlight.store(false);
+    replaceCamera();
     {
         QMutexLocker locker(&messagesLock);
         messages.clear();
@@ -59,21 +54,35 @@ void CameraFixture::SetUp()
 
 void CameraFixture::TearDown()
 {
-    connected = nullptr;
-    ToupCameraThread::resetInstance();
-    ToupCameraThread::setSettingsHost(nullptr);
-    dropStage();
+    // The camera ends before the stage its grabs wait for and whose thread starts it.
+    replaceCamera(false);
     ToupcamSim::reset();
     ZMotionSim::reset();
-    ToupCameraThread::grabPause = [](int ms) { QThread::msleep(ulong(ms)); };
     qInstallMessageHandler(previousHandler);
     FixedWaits::setScale(1.0);
     sandbox.reset();
 }
 
+void CameraFixture::replaceCamera(bool fresh)
+{
+    connected = nullptr;
+    receiver.camera = nullptr;
+    if (ownCamera) {
+        ownCamera->endStart();
+        ownCamera->stopCamera();
+        ownCamera->closeCamera();
+    }
+    dropStage();
+    ownCamera.reset();
+    if (!fresh)
+        return;
+    ownCamera = std::make_unique<ToupCameraThread>();
+    receiver.camera = ownCamera.get();
+}
+
 ToupCameraThread *CameraFixture::camera()
 {
-    ToupCameraThread *c = ToupCameraThread::getInstance();
+    ToupCameraThread *c = ownCamera.get();
     if (!connected) {
         // Queued to this thread, as to a preview on the GUI thread.
         QObject::connect(c, &ToupCameraThread::sendBackImg, &receiver,

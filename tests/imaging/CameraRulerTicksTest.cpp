@@ -1,5 +1,5 @@
-#include "CameraRulerTicks.h"
-#include "PreviewOverlay.h"
+#include "imaging/camera/CameraRulerTicks.h"
+#include "imaging/camera/PreviewOverlay.h"
 
 #include <gtest/gtest.h>
 

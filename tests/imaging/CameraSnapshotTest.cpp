@@ -1,7 +1,7 @@
 #include "CameraFixture.h"
-#include "CameraSnapshot.h"
-#include "CameraSnapshotHost.h"
-#include "ImageFiles.h"
+#include "imaging/camera/CameraSnapshot.h"
+#include "imaging/camera/CameraSnapshotHost.h"
+#include "app/ImageFiles.h"
 
 #include <QColor>
 #include <QDir>
@@ -73,7 +73,7 @@ class CameraSnapshotTest : public CameraFixture
 protected:
     void TearDown() override
     {
-        ToupCameraThread::setSnapshotHost(nullptr);
+        ownCamera->setSnapshotHost(nullptr);
         CameraFixture::TearDown();
     }
     ScriptedSnapshotHost host;
@@ -83,8 +83,8 @@ TEST_F(CameraSnapshotTest, WithBothFieldsTheRulersFrameTheImage)
 {
     host.frame = frame();
     host.name = TestSupport::makeTempDir("snap") + "/shot.png";
-    ToupCameraThread::setSnapshotHost(&host);
-    ASSERT_TRUE(ToupCameraThread::saveCameraImage());
+    ownCamera->setSnapshotHost(&host);
+    ASSERT_TRUE(ownCamera->saveCameraImage());
     EXPECT_EQ(headerOf(host.name), (std::vector<double>{1, 1415, 1090}));
     const QImage saved(host.name);
     // The frame at (90, 25), scaled to 1280 x 960: the mark (20 px of 640) is 40 px wide.
@@ -109,8 +109,8 @@ TEST_F(CameraSnapshotTest, WithoutRulersTheFrameAlone)
     host.frame = frame();
     host.rulers = false;
     host.name = TestSupport::makeTempDir("snap") + "/shot.jpg";
-    ToupCameraThread::setSnapshotHost(&host);
-    ASSERT_TRUE(ToupCameraThread::saveCameraImage());
+    ownCamera->setSnapshotHost(&host);
+    ASSERT_TRUE(ownCamera->saveCameraImage());
     EXPECT_EQ(headerOf(host.name), (std::vector<double>{2, 1280, 960}));
 }
 
@@ -120,7 +120,7 @@ TEST_F(CameraSnapshotTest, TheSuffixChoosesTheFormatInAnyCase)
     QDir(dir).mkdir("png");
     host.frame = frame();
     host.rulers = false;
-    ToupCameraThread::setSnapshotHost(&host);
+    ownCamera->setSnapshotHost(&host);
     const struct
     {
         QString name;
@@ -129,7 +129,7 @@ TEST_F(CameraSnapshotTest, TheSuffixChoosesTheFormatInAnyCase)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         host.name = dir + "/" + c.name;
-        ASSERT_TRUE(ToupCameraThread::saveCameraImage());
+        ASSERT_TRUE(ownCamera->saveCameraImage());
         EXPECT_EQ(headerOf(host.name), (std::vector<double>{c.kind, 1280, 960}));
     }
     EXPECT_STREQ(ImageFiles::formatForName("a/b.PnG"), "PNG");
@@ -138,19 +138,19 @@ TEST_F(CameraSnapshotTest, TheSuffixChoosesTheFormatInAnyCase)
 
 TEST_F(CameraSnapshotTest, NoFrameNoNameOrNoWindowSavesNothing)
 {
-    EXPECT_FALSE(ToupCameraThread::saveCameraImage()); // no host
+    EXPECT_FALSE(ownCamera->saveCameraImage()); // no host
     const QString dir = TestSupport::makeTempDir("snap");
     host.name = dir + "/shot.png";
-    ToupCameraThread::setSnapshotHost(&host);
-    EXPECT_FALSE(ToupCameraThread::saveCameraImage()); // no frame
+    ownCamera->setSnapshotHost(&host);
+    EXPECT_FALSE(ownCamera->saveCameraImage()); // no frame
     EXPECT_EQ(host.asked, 0);
     host.frame = frame();
     host.name.clear();
-    EXPECT_FALSE(ToupCameraThread::saveCameraImage()); // cancelled
+    EXPECT_FALSE(ownCamera->saveCameraImage()); // cancelled
     EXPECT_EQ(host.asked, 1);
     // A folder that does not exist cannot take the file: false, not success.
     host.name = dir + "/missing/shot.png";
-    EXPECT_FALSE(ToupCameraThread::saveCameraImage());
+    EXPECT_FALSE(ownCamera->saveCameraImage());
     EXPECT_TRUE(QDir(dir).entryList(QDir::Files).isEmpty());
 }
 

@@ -1,6 +1,6 @@
 #include "CameraFixture.h"
 
-#include "PlatformThread.h"
+#include "imaging/stage/PlatformThread.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -54,8 +54,7 @@ TEST_F(CameraThreadTest, PatternFramesKeepEveryPixelInPlace)
     EXPECT_EQ(ToupCameraThread::stride(1280), 3840);
     for (int width : {1278, 1280}) {
         SCOPED_TRACE(width);
-        ToupCameraThread::resetInstance();
-        connected = nullptr;
+        replaceCamera();
         QCoreApplication::processEvents(); // frames of the previous camera still queued
         ToupcamSim::reset();
         ToupcamSim::setPattern(true);
@@ -64,11 +63,11 @@ TEST_F(CameraThreadTest, PatternFramesKeepEveryPixelInPlace)
         receiver.small.clear();
         receiver.big.clear();
         // Both targets at the frame's size: what is shown is what was taken.
-        ToupCameraThread::smallPreviewWidth.store(width);
-        ToupCameraThread::smallPreviewHeight.store(300);
-        ToupCameraThread::bigWindowVisible.store(true);
-        ToupCameraThread::bigWindowWidth.store(width);
-        ToupCameraThread::bigWindowHeight.store(300);
+        ownCamera->smallPreviewWidth.store(width);
+        ownCamera->smallPreviewHeight.store(300);
+        ownCamera->bigWindowVisible.store(true);
+        ownCamera->bigWindowWidth.store(width);
+        ownCamera->bigWindowHeight.store(300);
         QSize announced;
         QObject listener;
         QObject::connect(camera(), &ToupCameraThread::frameSizeKnown, &listener,
@@ -80,11 +79,11 @@ TEST_F(CameraThreadTest, PatternFramesKeepEveryPixelInPlace)
         EXPECT_EQ(checkImage(receiver.small.first()), QString());
         EXPECT_EQ(checkImage(receiver.big.first()), QString());
         QImage still;
-        ASSERT_TRUE(ToupCameraThread::grabFrameImage(still));
+        ASSERT_TRUE(ownCamera->grabFrameImage(still));
         EXPECT_EQ(still.size(), QSize(width, 300));
         EXPECT_EQ(checkImage(still), QString());
         cv::Mat mat;
-        ASSERT_TRUE(ToupCameraThread::grabFrameMat(mat));
+        ASSERT_TRUE(ownCamera->grabFrameMat(mat));
         EXPECT_EQ(mat.cols, width);
         EXPECT_EQ(mat.rows, 300);
         EXPECT_EQ(mat.type(), CV_8UC3);
@@ -96,8 +95,8 @@ TEST_F(CameraThreadTest, OneFrameInFlightAndTheBigWindowOnlyWhenVisible)
 {
     ToupcamSim::setFrameSize(320, 240);
     ToupcamSim::setFrameRate(100);
-    ToupCameraThread::smallPreviewWidth.store(64);
-    ToupCameraThread::smallPreviewHeight.store(48);
+    ownCamera->smallPreviewWidth.store(64);
+    ownCamera->smallPreviewHeight.store(48);
     receiver.clearsFlag = false;
     camera()->openCamera(0);
     ASSERT_TRUE(TestSupport::waitFor([] { return ToupcamSim::framesAnnounced() >= 6; }));
@@ -110,10 +109,10 @@ TEST_F(CameraThreadTest, OneFrameInFlightAndTheBigWindowOnlyWhenVisible)
     EXPECT_EQ(receiver.small.first().size(), QSize(64, 48));
 
     // The big window visible: both targets, each at its own size.
-    ToupCameraThread::bigWindowWidth.store(200);
-    ToupCameraThread::bigWindowHeight.store(150);
-    ToupCameraThread::bigWindowVisible.store(true);
-    ToupCameraThread::frameInFlight.store(false);
+    ownCamera->bigWindowWidth.store(200);
+    ownCamera->bigWindowHeight.store(150);
+    ownCamera->bigWindowVisible.store(true);
+    ownCamera->frameInFlight.store(false);
     ASSERT_TRUE(TestSupport::waitFor([&] { return receiver.small.size() == 2 && receiver.big.size() == 1; }));
     EXPECT_EQ(receiver.small.last().size(), QSize(64, 48));
     EXPECT_EQ(receiver.big.first().size(), QSize(200, 150));
@@ -129,17 +128,17 @@ TEST_F(CameraThreadTest, NoCameraEndsTheRunAndLeavesEverythingFalse)
     EXPECT_TRUE(c->isCameraOpen());
     QImage image(4, 4, QImage::Format_RGB888);
     image.fill(Qt::red);
-    EXPECT_FALSE(ToupCameraThread::grabFrameImage(image));
+    EXPECT_FALSE(ownCamera->grabFrameImage(image));
     EXPECT_EQ(image.pixel(0, 0), QColor(Qt::red).rgb());
     cv::Mat mat;
-    EXPECT_FALSE(ToupCameraThread::grabFrameMat(mat));
+    EXPECT_FALSE(ownCamera->grabFrameMat(mat));
     EXPECT_TRUE(mat.empty());
     ToupcamSim::clearLog();
     unsigned a = 0, b = 0, d = 0;
-    EXPECT_FALSE(ToupCameraThread::getExposureTimeRange(a, b, d));
-    EXPECT_FALSE(ToupCameraThread::getRealExposureTime(a));
-    EXPECT_FALSE(ToupCameraThread::setAutoExposure(true));
-    EXPECT_FALSE(ToupCameraThread::setExposureTime(1000));
+    EXPECT_FALSE(ownCamera->getExposureTimeRange(a, b, d));
+    EXPECT_FALSE(ownCamera->getRealExposureTime(a));
+    EXPECT_FALSE(ownCamera->setAutoExposure(true));
+    EXPECT_FALSE(ownCamera->setExposureTime(1000));
     EXPECT_TRUE(ToupcamSim::callLog().isEmpty());
 }
 
@@ -150,9 +149,9 @@ TEST_F(CameraThreadTest, SizeAndStartFailures)
     EXPECT_TRUE(logged("failed to get size, hr"));
     EXPECT_TRUE(camera()->isCameraOpen());
     QImage image;
-    EXPECT_FALSE(ToupCameraThread::grabFrameImage(image));
+    EXPECT_FALSE(ownCamera->grabFrameImage(image));
 
-    ToupCameraThread::stopCamera();
+    ownCamera->stopCamera();
     ToupcamSim::setFailGetSize(false);
     ToupcamSim::setFailStartPull(true);
     ToupcamSim::clearLog();
@@ -171,10 +170,10 @@ TEST_F(CameraThreadTest, ASecondOpenKeepsTheStreamingCamera)
     ToupcamSim::setFrameSize(160, 120);
     camera()->openCamera(0);
     ASSERT_TRUE(TestSupport::waitFor([&] { return receiver.small.size() >= 1; }));
-    const HToupcam first = ToupCameraThread::cameraHandle.load();
+    const HToupcam first = ownCamera->cameraHandle.load();
     camera()->openCamera(0);
     EXPECT_EQ(ToupcamSim::openHandles(), 1);
-    EXPECT_EQ(ToupCameraThread::cameraHandle.load(), first);
+    EXPECT_EQ(ownCamera->cameraHandle.load(), first);
     const int shown = receiver.small.size();
     ASSERT_TRUE(TestSupport::waitFor([&] { return receiver.small.size() > shown; }));
 }
@@ -211,8 +210,8 @@ TEST_F(CameraThreadTest, RestartTwiceKeepsOneHandleAndNoCallbackAfterStop)
         const int shown = receiver.small.size();
         ASSERT_TRUE(TestSupport::waitFor([&] { return receiver.small.size() > shown; }));
         ToupcamSim::clearLog();
-        ToupCameraThread::stopCamera();
-        EXPECT_EQ(ToupCameraThread::pullBuffer, nullptr);
+        ownCamera->stopCamera();
+        EXPECT_EQ(ownCamera->pullBuffer, nullptr);
         EXPECT_EQ(ToupcamSim::openHandles(), 0);
         const int announced = ToupcamSim::framesAnnounced();
         QThread::msleep(50);
@@ -221,14 +220,14 @@ TEST_F(CameraThreadTest, RestartTwiceKeepsOneHandleAndNoCallbackAfterStop)
         const int stop = log.indexOf("Toupcam_Stop");
         ASSERT_GE(stop, 0);
         EXPECT_EQ(log.mid(stop).filter("callback").size(), 0);
-        ToupCameraThread::frameInFlight.store(false);
+        ownCamera->frameInFlight.store(false);
         c->openCamera(0);
         EXPECT_EQ(ToupcamSim::openHandles(), 1);
     }
     c->closeCamera();
     EXPECT_EQ(ToupcamSim::openHandles(), 0);
     EXPECT_FALSE(c->isCameraOpen());
-    EXPECT_EQ(ToupCameraThread::cameraHandle.load(), nullptr);
+    EXPECT_EQ(ownCamera->cameraHandle.load(), nullptr);
 }
 
 TEST_F(CameraThreadTest, GrabWaitsUntilTheStageStandsStill)
@@ -242,14 +241,14 @@ TEST_F(CameraThreadTest, GrabWaitsUntilTheStageStandsStill)
     camera()->openCamera(0);
     ASSERT_TRUE(TestSupport::waitFor([&] { return !receiver.small.isEmpty(); }));
     QList<int> pauses;
-    ToupCameraThread::grabPause = [&pauses](int ms) {
+    ownCamera->grabPause = [&pauses](int ms) {
         pauses << ms;
         QThread::msleep(ulong(ms / 8));
     };
     // 500 units at 20 × 50 units/s: about half a second of motion.
     EXPECT_EQ(stage->moveTo(0, 500.0f), 0);
     QImage image;
-    EXPECT_TRUE(ToupCameraThread::grabFrameImage(image));
+    EXPECT_TRUE(ownCamera->grabFrameImage(image));
     ASSERT_GE(pauses.size(), 2);
     EXPECT_EQ(pauses.last(), 500);
     for (int i = 0; i + 1 < pauses.size(); ++i)
@@ -269,7 +268,7 @@ TEST_F(CameraThreadTest, SceneFollowsTheStageAndBlursAwayFromFocus)
         std::copy(where, where + 3, mm);
         return true;
     });
-    ToupCameraThread::grabPause = [](int) {};
+    ownCamera->grabPause = [](int) {};
     camera()->openCamera(0);
     auto settledGrab = [&](double x, double z) {
         {
@@ -280,7 +279,7 @@ TEST_F(CameraThreadTest, SceneFollowsTheStageAndBlursAwayFromFocus)
         const int seen = ToupcamSim::framesAnnounced();
         EXPECT_TRUE(TestSupport::waitFor([seen] { return ToupcamSim::framesAnnounced() >= seen + 2; }));
         QImage image;
-        EXPECT_TRUE(ToupCameraThread::grabFrameImage(image));
+        EXPECT_TRUE(ownCamera->grabFrameImage(image));
         return image;
     };
     const QImage origin = settledGrab(0.0, 2.0);
@@ -333,4 +332,44 @@ TEST_F(CameraThreadTest, StageThreadInCameraModeStartsTheCameraOnce)
     QSignalSpy finished(stage->platformThread, &PlatformThread::signal_moveFinish);
     stage->platformThread->start();
     EXPECT_TRUE(TestSupport::waitFor([&] { return finished.count() == 1; }));
+}
+
+TEST_F(CameraThreadTest, FramesGoToTheCameraThatOpenedAndItsEndClosesTheStream)
+{
+    ToupcamSim::setFrameSize(160, 120);
+    // A second camera beside the test's: never opened, it takes no frame and grabs none.
+    ToupCameraThread other;
+    QList<QSize> otherFrames;
+    QObject::connect(&other, &ToupCameraThread::sendBackImg, &receiver,
+                     [&](const QPixmap &p) { otherFrames << p.size(); });
+    other.smallPreviewWidth.store(32);
+    other.smallPreviewHeight.store(24);
+    ownCamera->smallPreviewWidth.store(80);
+    ownCamera->smallPreviewHeight.store(60);
+    camera()->openCamera(0);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return receiver.small.size() >= 2; }));
+    // Scaled to the opener's own preview size, not the other's.
+    EXPECT_EQ(receiver.small.first().size(), QSize(80, 60));
+    EXPECT_TRUE(otherFrames.isEmpty());
+    EXPECT_FALSE(other.frameInFlight.load());
+    EXPECT_EQ(other.cameraHandle.load(), nullptr);
+    QImage image;
+    EXPECT_FALSE(other.grabFrameImage(image));
+    EXPECT_TRUE(ownCamera->grabFrameImage(image));
+    EXPECT_EQ(image.size(), QSize(160, 120));
+
+    // Deleting a streaming camera ends its stream and closes its handle: no callback comes after.
+    ownCamera->stopCamera();
+    auto solo = std::make_unique<ToupCameraThread>();
+    solo->openCamera(0);
+    ASSERT_EQ(ToupcamSim::openHandles(), 1);
+    const int before = ToupcamSim::framesAnnounced();
+    ASSERT_TRUE(TestSupport::waitFor([before] { return ToupcamSim::framesAnnounced() > before; }));
+    solo.reset();
+    EXPECT_EQ(ToupcamSim::openHandles(), 0);
+    ToupcamSim::clearLog();
+    const int announced = ToupcamSim::framesAnnounced();
+    QThread::msleep(50);
+    EXPECT_EQ(ToupcamSim::framesAnnounced(), announced);
+    EXPECT_TRUE(ToupcamSim::callLog().filter("callback").isEmpty());
 }

@@ -1,5 +1,5 @@
 #include "StageFixture.h"
-#include "WorkbenchCodes.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QFile>
 #include <QJsonArray>

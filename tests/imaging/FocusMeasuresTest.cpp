@@ -1,5 +1,5 @@
-#include "AlgorithmClass.h"
-#include "FocusMeasures.h"
+#include "imaging/algorithms/AlgorithmClass.h"
+#include "imaging/algorithms/FocusMeasures.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "AlgorithmClass.h"
-#include "FocusSearch.h"
+#include "imaging/algorithms/AlgorithmClass.h"
+#include "imaging/algorithms/FocusSearch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The grid of a hyperspectral scan and its sequence: the steps and their bounds, the visiting
 // order, the progress, the stops; over a recording stage and over the real stage on the simulated
 // motion controller.
-#include "GridScanFiles.h"
-#include "GridScanPlan.h"
-#include "GridScanRun.h"
-#include "PlatformScanStage.h"
+#include "imaging/scan/GridScanFiles.h"
+#include "imaging/scan/GridScanPlan.h"
+#include "imaging/scan/GridScanRun.h"
+#include "imaging/scan/PlatformScanStage.h"
 #include "StageFixture.h"
-#include "WorkbenchCodes.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QDateTime>
 #include <QJsonArray>

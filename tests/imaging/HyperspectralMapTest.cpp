@@ -1,7 +1,7 @@
 // The hyperspectral map without a window: colour maps, the value of a point, the scaling to colour
 // indices, the layout of a scan group from the record store, the smoothing against python3-opencv
 // and the exports.
-#include "HyperspectralMap.h"
+#include "imaging/scan/HyperspectralMap.h"
 #include "ScanGroupFixture.h"
 #include "SettingsSandbox.h"
 #include "TestSupport.h"

@@ -1,6 +1,6 @@
-#include "MovingPlatform.h"
-#include "PHSDMotor.h"
-#include "WorkbenchCodes.h"
+#include "imaging/stage/MovingPlatform.h"
+#include "imaging/stage/PHSDMotor.h"
+#include "app/WorkbenchCodes.h"
 #include "StepperFixture.h"
 
 #include <QFile>

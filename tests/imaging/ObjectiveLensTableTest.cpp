@@ -1,4 +1,4 @@
-#include "ObjectiveLensTable.h"
+#include "imaging/camera/ObjectiveLensTable.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "PanoramaPlan.h"
+#include "imaging/camera/PanoramaPlan.h"
 
 #include <gtest/gtest.h>
 

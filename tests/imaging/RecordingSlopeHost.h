@@ -2,7 +2,7 @@
 
 // A slope host that writes down what the workbench was asked, in order, as short texts
 // ("time 10000", "move 10", "collect", ...), with scripted answers for what it is asked to read.
-#include "SlopeHosts.h"
+#include "imaging/slope/SlopeHosts.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DataSource.h"
-#include "SpectrumArraySet.h"
-#include "SpectrumRecord.h"
+#include "records/DataSource.h"
+#include "records/SpectrumArraySet.h"
+#include "records/SpectrumRecord.h"
 
 #include <QString>
 #include <QUuid>

@@ -1,7 +1,7 @@
 // The slope measurement's computations: the fit against scipy, the instrument's slope
 // correction, the rows the fit uses, the value at the project wavelength, the coarse scan's
 // choice of the fine-scan length, the final scan's exclusions and the export text.
-#include "SlopeAnalysis.h"
+#include "imaging/slope/SlopeAnalysis.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The slope project's form: what the stored setting fills, what confirming stores, the
 // numbers the measurement reads and the refusals of the form.
-#include "ConfigManager.h"
+#include "app/ConfigManager.h"
 #include "SettingsSandbox.h"
-#include "SlopeProject.h"
+#include "imaging/slope/SlopeProject.h"
 
 #include <gtest/gtest.h>
 

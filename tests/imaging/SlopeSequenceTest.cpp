@@ -1,7 +1,7 @@
 // The automatic slope measurement driven step by step over a host that records what the
 // workbench was asked, in order: settings, stage moves, references, acquisitions and scans.
 #include "RecordingSlopeHost.h"
-#include "SlopeSequence.h"
+#include "imaging/slope/SlopeSequence.h"
 
 #include <gtest/gtest.h>
 

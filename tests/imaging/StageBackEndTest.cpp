@@ -1,8 +1,8 @@
-#include "MovingPlatform.h"
-#include "PlatformThread.h"
-#include "WorkbenchCodes.h"
+#include "imaging/stage/MovingPlatform.h"
+#include "imaging/stage/PlatformThread.h"
+#include "app/WorkbenchCodes.h"
 #include "StepperFixture.h"
-#include "ZMotionSim.h"
+#include "platform/zmotion/ZMotionSim.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

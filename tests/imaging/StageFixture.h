@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ConfigManager.h"
-#include "FixedWaits.h"
-#include "MovingPlatform.h"
-#include "PlatformThread.h"
+#include "app/ConfigManager.h"
+#include "app/FixedWaits.h"
+#include "imaging/stage/MovingPlatform.h"
+#include "imaging/stage/PlatformThread.h"
 #include "SettingsSandbox.h"
 #include "TestSupport.h"
-#include "ZMotionSim.h"
+#include "platform/zmotion/ZMotionSim.h"
 
 #include <gtest/gtest.h>
 

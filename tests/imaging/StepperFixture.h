@@ -1,11 +1,11 @@
 #pragma once
 
-#include "FixedWaits.h"
-#include "MovingPlatform.h"
+#include "app/FixedWaits.h"
+#include "imaging/stage/MovingPlatform.h"
 #include "SerialDeviceSimulator.h"
-#include "SerialPort.h"
+#include "platform/serialport/SerialPort.h"
 #include "SettingsSandbox.h"
-#include "StepperMotor.h"
+#include "imaging/stage/StepperMotor.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Crc16Modbus.h"
+#include "app/Crc16Modbus.h"
 #include "StepperFixture.h"
 
 #include <QJsonArray>

@@ -1,5 +1,5 @@
-#include "AlgorithmClass.h"
-#include "StitchingRun.h"
+#include "imaging/algorithms/AlgorithmClass.h"
+#include "imaging/algorithms/StitchingRun.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "StitchingSteps.h"
+#include "imaging/algorithms/StitchingSteps.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Request bytes and reply decoding of the laser command set, checked against
 // python's struct module.
-#include "LaserCodec.h"
+#include "lasers/common/LaserCodec.h"
 #include "SimulatedUsbBus.h"
 #include "TestSupport.h"
 

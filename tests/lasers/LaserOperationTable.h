@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ILaserInterface.h"
+#include "lasers/common/ILaserInterface.h"
 #include "SimulatedUsbBus.h"
 
 #include <functional>

@@ -1,11 +1,11 @@
 // The older laser library's plain functions over a simulated libusb-0.1 bus:
 // enumeration, the switch-position probe, every exchange, the split writes, the
 // factory record and the end of a session, read from the bus's request log.
-#include "LaserResultCodes.h"
-#include "LxLaserLibrary.h"
+#include "lasers/common/LaserResultCodes.h"
+#include "lasers/lxlaser/LxLaserLibrary.h"
 #include "SimulatedUsbBus.h"
 #include "TestSupport.h"
-#include "lxlaser.h"
+#include "lasers/lxlaser/lxlaser.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

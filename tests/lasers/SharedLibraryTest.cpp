@@ -1,11 +1,11 @@
 // The real shared object and the real libusb layers on a machine without lasers.
-#include "LaserResultCodes.h"
-#include "SystemLaserSleeper.h"
-#include "SystemLibusb01Api.h"
-#include "SystemLibusb1Api.h"
-#include "VeltraUSBLaser.h"
-#include "VtLibusbLaser.h"
-#include "VtLibusbwin32Laser.h"
+#include "lasers/common/LaserResultCodes.h"
+#include "lasers/usbsupport/SystemLaserSleeper.h"
+#include "lasers/usbsupport/SystemLibusb01Api.h"
+#include "lasers/VeltraUSBLaser/SystemLibusb1Api.h"
+#include "lasers/VeltraUSBLaser/VeltraUSBLaser.h"
+#include "lasers/VeltraUSBLaser/VtLibusbLaser.h"
+#include "lasers/VeltraUSBLaser/VtLibusbwin32Laser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The library's one index space, its singleton and plain functions, with
 // recording back ends and with the real back ends over a simulated bus.
-#include "LaserResultCodes.h"
-#include "LaserVendorId.h"
+#include "lasers/common/LaserResultCodes.h"
+#include "lasers/usbsupport/LaserVendorId.h"
 #include "SimulatedUsbBus.h"
-#include "VeltraUSBLaser.h"
-#include "VeltraUSBLaserLibrary.h"
-#include "VtLibusbLaser.h"
-#include "VtLibusbwin32Laser.h"
+#include "lasers/VeltraUSBLaser/VeltraUSBLaser.h"
+#include "lasers/VeltraUSBLaser/VeltraUSBLaserLibrary.h"
+#include "lasers/VeltraUSBLaser/VtLibusbLaser.h"
+#include "lasers/VeltraUSBLaser/VtLibusbwin32Laser.h"
 
 #include <gtest/gtest.h>
 

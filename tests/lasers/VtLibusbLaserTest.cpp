@@ -1,8 +1,8 @@
 // The current-laser back end over a simulated libusb-1.0 bus.
 #include "LaserOperationTable.h"
-#include "LaserResultCodes.h"
+#include "lasers/common/LaserResultCodes.h"
 #include "SimulatedUsbBus.h"
-#include "VtLibusbLaser.h"
+#include "lasers/VeltraUSBLaser/VtLibusbLaser.h"
 
 #include <gtest/gtest.h>
 

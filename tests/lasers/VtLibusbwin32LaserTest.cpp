@@ -1,8 +1,8 @@
 // The older-laser back end over a simulated libusb-0.1 bus.
 #include "LaserOperationTable.h"
-#include "LaserResultCodes.h"
+#include "lasers/common/LaserResultCodes.h"
 #include "SimulatedUsbBus.h"
-#include "VtLibusbwin32Laser.h"
+#include "lasers/VeltraUSBLaser/VtLibusbwin32Laser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 /* Loads liblxlaser.so by path, finds every plain function, and calls a few of
    them on a machine without lasers. Prints one line per finding. */
-#include "lxlaser.h"
+#include "lasers/lxlaser/lxlaser.h"
 
 #include "dlopen_probe.h"
 

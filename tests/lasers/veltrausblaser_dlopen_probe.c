@@ -1,6 +1,6 @@
 /* Loads libVeltraUSBLaser.so by path, finds every plain function, and calls a
    few of them on a machine without lasers. Prints one line per finding. */
-#include "VeltraUSBLaser.h"
+#include "lasers/VeltraUSBLaser/VeltraUSBLaser.h"
 
 #include "dlopen_probe.h"
 

@@ -1,13 +1,13 @@
 // The category editor over a real library file (read back with the sqlite3 tool) and, in network
 // mode, over the fake library server; boxes through the scripted prompter.
-#include "AddCategoryDialog.h"
-#include "DbManager.h"
-#include "DbSQLiteHelper.h"
+#include "ui/library/AddCategoryDialog.h"
+#include "library/DbManager.h"
+#include "library/DbSQLiteHelper.h"
 #include "FakeLibraryServer.h"
 #include "LibraryTestSupport.h"
 #include "LocalLibraryDialogTest.h"
-#include "Prompter.h"
-#include "RunningModeLibrary.h"
+#include "ui/widgets/Prompter.h"
+#include "library/RunningModeLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // What the library page lists and does, without its widgets: searches of a real speclib.db read
 // back with the sqlite3 tool, and of the fake library server's network library.
-#include "DbManager.h"
-#include "DbNetworkHelper.h"
-#include "DbSQLiteHelper.h"
+#include "library/DbManager.h"
+#include "library/DbNetworkHelper.h"
+#include "library/DbSQLiteHelper.h"
 #include "FakeLibraryServer.h"
-#include "LibraryBrowserModel.h"
+#include "library/browser/LibraryBrowserModel.h"
 #include "LibraryTestSupport.h"
 #include "LocalLibraryDialogTest.h"
 

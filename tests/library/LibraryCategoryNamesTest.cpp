@@ -1,6 +1,6 @@
-#include "LibraryCategoryNames.h"
+#include "library/LibraryCategoryNames.h"
 
-#include "Translation.h"
+#include "app/Translation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The preparation of a new library entry without a window: laser snapping, the remarks text, the
 // peak table's texts and position completion, the rows a "keep" removes, and the record's keys.
-#include "LibraryEntryDraft.h"
+#include "library/LibraryEntryDraft.h"
 #include "LibraryTestSupport.h"
 
 #include <gtest/gtest.h>

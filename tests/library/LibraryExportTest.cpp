@@ -1,11 +1,11 @@
 // The library page's ways out: the spectrum files of a local and a cloud export, checked byte for
 // byte against Python, and the handheld upload's multipart body as Python's email parser reads it.
-#include "DbManager.h"
-#include "DbNetworkHelper.h"
+#include "library/DbManager.h"
+#include "library/DbNetworkHelper.h"
 #include "FakeLibraryServer.h"
-#include "HandheldLibraryUpload.h"
-#include "LibraryBrowserModel.h"
-#include "LibraryExport.h"
+#include "library/browser/HandheldLibraryUpload.h"
+#include "library/browser/LibraryBrowserModel.h"
+#include "library/browser/LibraryExport.h"
 #include "LibraryTestSupport.h"
 #include "LocalLibraryDialogTest.h"
 #include "TestSupport.h"

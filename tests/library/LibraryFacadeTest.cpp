@@ -1,8 +1,8 @@
 // The library facade: every operation reaches the side of the current mode, or
 // gives the fixed answer of network mode without touching either side.
-#include "DbManager.h"
-#include "DbSQLiteHelper.h"
-#include "LibraryNetworkSide.h"
+#include "library/DbManager.h"
+#include "library/DbSQLiteHelper.h"
+#include "library/LibraryNetworkSide.h"
 #include "LibraryTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The numbers behind the library page's plots and its copy of a library spectrum into the records,
 // checked against Python's float64 arithmetic.
-#include "LibraryPlotData.h"
+#include "library/browser/LibraryPlotData.h"
 #include "LibraryTestSupport.h"
 #include "TestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "LibraryTestSupport.h"
 
-#include "DbSQLiteHelper.h"
+#include "library/DbSQLiteHelper.h"
 #include "TestSupport.h"
 
 #include <QDir>

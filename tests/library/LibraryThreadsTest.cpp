@@ -1,7 +1,7 @@
 // Several threads writing one library while the GUI thread reads it: each
 // thread uses its own connection, and the file stays whole.
-#include "DbManager.h"
-#include "DbSQLiteHelper.h"
+#include "library/DbManager.h"
+#include "library/DbSQLiteHelper.h"
 #include "LibraryTestSupport.h"
 
 #include <gtest/gtest.h>

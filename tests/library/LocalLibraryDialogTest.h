@@ -1,13 +1,13 @@
 #pragma once
 
-#include "DbManager.h"
-#include "LibraryNetworkViews.h"
-#include "DbSQLiteHelper.h"
+#include "library/DbManager.h"
+#include "library/LibraryNetworkViews.h"
+#include "library/DbSQLiteHelper.h"
 #include "FakeLibraryServer.h"
 #include "LibraryTestSupport.h"
-#include "RunningModeLibrary.h"
+#include "library/RunningModeLibrary.h"
 #include "ScriptedPrompter.h"
-#include "Toast.h"
+#include "ui/widgets/Toast.h"
 
 #include <gtest/gtest.h>
 

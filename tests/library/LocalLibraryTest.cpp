@@ -1,7 +1,7 @@
 // The local SQLite library: file layout, stored bytes, row maps, joins, paging,
 // categories and bound values, checked against the sqlite3 tool and Python.
-#include "DbManager.h"
-#include "DbSQLiteHelper.h"
+#include "library/DbManager.h"
+#include "library/DbSQLiteHelper.h"
 #include "LibraryTestSupport.h"
 #include "TestSupport.h"
 
@@ -15,7 +15,7 @@
 #include <QSqlRecord>
 #include <QtEndian>
 
-#include "LibraryRecords.h"
+#include "library/LibraryRecords.h"
 
 #include <cmath>
 #include <cstring>

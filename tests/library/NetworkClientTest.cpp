@@ -1,6 +1,6 @@
 // The network library client: login, token refresh, caches, record requests
 // and the search request, against the fake server.
-#include "DbManager.h"
+#include "library/DbManager.h"
 #include "LibraryTestSupport.h"
 #include "NetworkTestFixture.h"
 

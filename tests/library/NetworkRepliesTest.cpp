@@ -1,6 +1,6 @@
 // Replies of the network library turned into records and caches.
 #include "LibraryTestSupport.h"
-#include "NetworkReplyReader.h"
+#include "library/NetworkReplyReader.h"
 #include "NetworkTestFixture.h"
 
 using namespace LibraryTestSupport;

@@ -3,7 +3,7 @@
 // refused before Qt's JSON parser builds them. The AddressSanitizer build runs
 // these with its leak detector on (scripts/test.sh), checking for leaks right
 // after the hostile replies.
-#include "NetworkReplyReader.h"
+#include "library/NetworkReplyReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "CloudSearchView.h"
-#include "DbNetworkHelper.h"
-#include "LibraryNetworkViews.h"
+#include "library/CloudSearchView.h"
+#include "library/DbNetworkHelper.h"
+#include "library/LibraryNetworkViews.h"
 #include "FakeLibraryServer.h"
-#include "FixedWaits.h"
-#include "LibraryBrowserView.h"
-#include "NetworkLibraryProtocol.h"
+#include "app/FixedWaits.h"
+#include "library/LibraryBrowserView.h"
+#include "library/NetworkLibraryProtocol.h"
 #include "ScriptedPrompter.h"
-#include "SearchRequestSource.h"
+#include "library/SearchRequestSource.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

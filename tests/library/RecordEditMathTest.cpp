@@ -1,11 +1,11 @@
 // The record editor's arithmetic: the raw spectrum on whole Raman shifts, the piecewise
 // interpolation (against a NumPy transcription of the rule) and the peaks with their ridge
 // strengths (against findPeaksCwt and SciPy's find_peaks_cwt).
-#include "RamanShiftGrid.h"
-#include "SnrPeakDetection.h"
+#include "library/RamanShiftGrid.h"
+#include "library/SnrPeakDetection.h"
 #include "TestSupport.h"
-#include "VectorToolbox.h"
-#include "WaveletPeaks.h"
+#include "processing/VectorToolbox.h"
+#include "processing/WaveletPeaks.h"
 
 #include <gtest/gtest.h>
 

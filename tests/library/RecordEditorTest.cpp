@@ -1,16 +1,16 @@
 // The library record editor over a real library file (read back with the sqlite3 tool and Python's
 // struct) and over the fake library server; boxes through the scripted prompter, toasts read back
 // as live widgets, the plot offscreen.
-#include "DbManager.h"
-#include "DbSQLiteHelper.h"
+#include "library/DbManager.h"
+#include "library/DbSQLiteHelper.h"
 #include "FakeLibraryServer.h"
 #include "LibraryTestSupport.h"
 #include "LocalLibraryDialogTest.h"
-#include "ModifyBaseDialog.h"
-#include "Prompter.h"
-#include "RunningModeLibrary.h"
-#include "SnrPeakDetection.h"
-#include "Toast.h"
+#include "ui/library/ModifyBaseDialog.h"
+#include "ui/widgets/Prompter.h"
+#include "library/RunningModeLibrary.h"
+#include "library/SnrPeakDetection.h"
+#include "ui/widgets/Toast.h"
 
 #include <qcustomplot.h>
 

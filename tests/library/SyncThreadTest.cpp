@@ -1,16 +1,16 @@
 // The synchronisation thread and its workers against the fake library server
 // serving a generated library, writing a real speclib.db that the sqlite3 tool
 // and Python's sqlite3 + struct read back.
-#include "DbManager.h"
-#include "DbNetworkHelper.h"
-#include "LibraryNetworkViews.h"
-#include "DbSQLiteHelper.h"
+#include "library/DbManager.h"
+#include "library/DbNetworkHelper.h"
+#include "library/LibraryNetworkViews.h"
+#include "library/DbSQLiteHelper.h"
 #include "FakeLibraryServer.h"
-#include "FixedWaits.h"
+#include "app/FixedWaits.h"
 #include "LibraryTestSupport.h"
 #include "NetworkTestFixture.h"
 #include "ScriptedPrompter.h"
-#include "SynNetworkDbThread.h"
+#include "library/SynNetworkDbThread.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,12 +3,12 @@
 // spectra), the files it writes read back against hand-written text, the pipeline reporting it
 // in its result, the colour and radiometry hand-over of a quantity, and the record of a spectrum
 // stored without processing.
-#include "AcquisitionFollowUp.h"
-#include "MeasurementPipeline.h"
-#include "ModeGathering.h"
-#include "ReferenceSlots.h"
+#include "measurement/AcquisitionFollowUp.h"
+#include "measurement/MeasurementPipeline.h"
+#include "measurement/ModeGathering.h"
+#include "measurement/ReferenceSlots.h"
 #include "TestSupport.h"
-#include "WorkbenchCodes.h"
+#include "app/WorkbenchCodes.h"
 
 #include <gtest/gtest.h>
 

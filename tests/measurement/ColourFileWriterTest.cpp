@@ -1,8 +1,8 @@
 // The colour files without a window: where a result goes for each collection state and layout,
 // and the files written read back against hand-written text.
-#include "ColourFileWriter.h"
+#include "measurement/ColourFileWriter.h"
 #include "TestSupport.h"
-#include "WorkbenchCodes.h"
+#include "app/WorkbenchCodes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The folders of a continuous run's separate files: a hundred files to a folder named by the
 // clock, a new folder when the files go to another place, none when it cannot be made.
-#include "SpectrumFileWriter.h"
+#include "measurement/SpectrumFileWriter.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,17 +1,17 @@
 // The device session as the program makes it, over the simulated SDK: its own acquisition thread
 // writes the integration time, its held light sources switch the spectrometer's laser and a USB
 // laser, and its end switches off a laser the operator left on.
-#include "CollectThread.h"
-#include "ConfigManager.h"
-#include "DeviceSession.h"
-#include "DeviceSessionHost.h"
+#include "acquisition/CollectThread.h"
+#include "app/ConfigManager.h"
+#include "measurement/DeviceSession.h"
+#include "measurement/DeviceSessionHost.h"
 #include "DeviceSessionProbe.h"
-#include "Fastsave.h"
-#include "PanelAcquisitionHost.h"
+#include "acquisition/Fastsave.h"
+#include "measurement/PanelAcquisitionHost.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
-#include "UsbLaserDriver.h"
-#include "WorkbenchCodes.h"
+#include "acquisition/UsbLaserDriver.h"
+#include "app/WorkbenchCodes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The device session alone: every write goes to the device first, what the device took is
 // stored and kept, what it refused is reported and neither stored nor kept.
-#include "CollectConfiguration.h"
-#include "DeviceSession.h"
-#include "DeviceSessionHost.h"
-#include "SessionDevice.h"
+#include "measurement/CollectConfiguration.h"
+#include "measurement/DeviceSession.h"
+#include "measurement/DeviceSessionHost.h"
+#include "measurement/SessionDevice.h"
 
 #include <gtest/gtest.h>
 

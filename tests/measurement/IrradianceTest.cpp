@@ -1,4 +1,4 @@
-#include "Irradiance.h"
+#include "measurement/Irradiance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
 // The follow-ups of a measured frame without a widget: the hub driven through a host that records
 // what it is handed, the colour file read back from a temporary folder, the radiometry hook given
 // the flux, and the quality bar's grade through a clipped frame and after it.
-#include "MeasurementHub.h"
+#include "measurement/MeasurementHub.h"
 
-#include "ColourMatchingTables.h"
-#include "ColourResultPanel.h"
-#include "MeasurementPipeline.h"
-#include "MeasurementPipelineHost.h"
-#include "ModeGathering.h"
-#include "RadiometryResultHook.h"
-#include "ReferenceSlots.h"
-#include "SignalQualityGate.h"
+#include "colour/ColourMatchingTables.h"
+#include "colour/ColourResultPanel.h"
+#include "measurement/MeasurementPipeline.h"
+#include "measurement/MeasurementPipelineHost.h"
+#include "measurement/ModeGathering.h"
+#include "measurement/RadiometryResultHook.h"
+#include "measurement/ReferenceSlots.h"
+#include "measurement/SignalQualityGate.h"
 #include "TestSupport.h"
-#include "WorkbenchCodes.h"
+#include "app/WorkbenchCodes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The quantities of the measurement modes on one fixed frame with its dark and references,
 // checked against numpy on the same numbers: transmittance plain and time-normalised, absorbance,
 // reflectance as the ratio over the gathered spectrometer, and irradiance under a calibration.
-#include "Irradiance.h"
-#include "RatioGathering.h"
+#include "measurement/Irradiance.h"
+#include "measurement/RatioGathering.h"
 #include "TestSupport.h"
-#include "Transmittance.h"
+#include "measurement/Transmittance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The values the acquisition thread reads of the device panel and the main window: written by
 // the GUI thread while another thread reads them all.
-#include "DeviceSessionHost.h"
-#include "PanelAcquisitionHost.h"
-#include "WorkbenchState.h"
+#include "measurement/DeviceSessionHost.h"
+#include "measurement/PanelAcquisitionHost.h"
+#include "app/WorkbenchState.h"
 
 #include <gtest/gtest.h>
 

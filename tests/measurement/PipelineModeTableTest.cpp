@@ -2,15 +2,15 @@
 // every running mode, each mode's quantity checked against numpy on the same numbers; the Raman
 // quantity and its shift axis; the colour of a visible-range frame; a settings change between two
 // frames applies from the second one.
-#include "ColorResult.h"
-#include "ColourResultPanel.h"
-#include "ColourSelection.h"
-#include "FrameColour.h"
-#include "MeasurementPipeline.h"
-#include "ModeGathering.h"
-#include "ReferenceSlots.h"
+#include "colour/ColorResult.h"
+#include "colour/ColourResultPanel.h"
+#include "colour/ColourSelection.h"
+#include "measurement/FrameColour.h"
+#include "measurement/MeasurementPipeline.h"
+#include "measurement/ModeGathering.h"
+#include "measurement/ReferenceSlots.h"
 #include "TestSupport.h"
-#include "WorkbenchCodes.h"
+#include "app/WorkbenchCodes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "RatioGathering.h"
+#include "measurement/RatioGathering.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The record's texts written into kept strings: the same text as Qt's own formatting, for
 // numbers across the ranges a record meets, the ties where two roundings could part, and the
 // values Qt is left to write (zeros, infinities, NaN); and the local time of a moment.
-#include "RecordText.h"
+#include "measurement/RecordText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ReferenceSlots.h"
+#include "measurement/ReferenceSlots.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // reference keeps the time it was taken at, and the ratio is normalised by the white's. A
 // simulated detector gives counts = dark(t) + light * t; a sample equal to its white reads 100 %
 // and 0 A whatever the dark's time, and a grey filter of known transmittance reads its value.
-#include "MeasurementPipeline.h"
-#include "ModeGathering.h"
-#include "ReferenceSlots.h"
-#include "WorkbenchCodes.h"
+#include "measurement/MeasurementPipeline.h"
+#include "measurement/ModeGathering.h"
+#include "measurement/ReferenceSlots.h"
+#include "app/WorkbenchCodes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // A frame with pixels at the device's full scale is told in every running mode: the clipped
 // pixels travel with the result for the plot's mark, and one notice names the integration time.
-#include "MeasurementPipeline.h"
-#include "ModeGathering.h"
-#include "ReferenceSlots.h"
-#include "WorkbenchCodes.h"
+#include "measurement/MeasurementPipeline.h"
+#include "measurement/ModeGathering.h"
+#include "measurement/ReferenceSlots.h"
+#include "app/WorkbenchCodes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "SignalQualityGate.h"
-#include "SpectrumQualityGrade.h"
+#include "measurement/SignalQualityGate.h"
+#include "processing/SpectrumQualityGrade.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The waterfall's queues and worker without a window: what a tick hands over, when a build
 // starts, and how the built lines land in a plot's data.
 #include "TestSupport.h"
-#include "Update3DVisualizePanelThread.h"
-#include "WaterfallFeed.h"
-#include "WaterfallLines.h"
+#include "plots3d/Update3DVisualizePanelThread.h"
+#include "plots3d/WaterfallFeed.h"
+#include "plots3d/WaterfallLines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The waterfall's data without a window: colours, lines, ranges, the box and its scale, the
 // time labels and the axis titles.
 #include "TestSupport.h"
-#include "WaterfallLines.h"
+#include "plots3d/WaterfallLines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The automatic chain of finished spectra: the interpolation grid with whole-number or raw
 // limits, resampling against scipy and numpy, the smoothers and the Savitzky-Golay window rule,
 // the derivative orders, the rounding by the labels, and the master switch.
-#include "AcquisitionChain.h"
+#include "processing/AcquisitionChain.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

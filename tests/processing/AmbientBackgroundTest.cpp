@@ -1,4 +1,4 @@
-#include "AmbientBackground.h"
+#include "processing/AmbientBackground.h"
 
 #include <gtest/gtest.h>
 

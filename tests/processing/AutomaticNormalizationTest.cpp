@@ -1,9 +1,9 @@
 // The normalisation step as automatic processing runs it: the settings value the
 // automatic-processing panel gave (its master switch, its box and its method) decides
 // whether and how.
-#include "AutomaticNormalization.h"
-#include "ConfigManager.h"
-#include "ProcessingChainSettings.h"
+#include "processing/AutomaticNormalization.h"
+#include "app/ConfigManager.h"
+#include "processing/ProcessingChainSettings.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "BandedSolver.h"
-#include "Baselines.h"
-#include "DforgFilter.h"
-#include "RealFft.h"
+#include "processing/BandedSolver.h"
+#include "processing/Baselines.h"
+#include "processing/DforgFilter.h"
+#include "processing/RealFft.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Baselines.h"
-#include "VectorToolbox.h"
+#include "processing/Baselines.h"
+#include "processing/VectorToolbox.h"
 
 #include "ReferenceFixture.h"
 

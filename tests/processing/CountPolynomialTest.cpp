@@ -1,6 +1,6 @@
 // The count-polynomial correction shared by the spectrometer read path and the
 // acquisition thread: Horner's rule, each caller's window and ceiling.
-#include "CountPolynomial.h"
+#include "processing/CountPolynomial.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "AxisKernels.h"
-#include "LinearInterpolation.h"
-#include "MatrixInverse.h"
+#include "processing/AxisKernels.h"
+#include "processing/LinearInterpolation.h"
+#include "processing/MatrixInverse.h"
 #include "SmoothingOracle.h"
-#include "SplineInterpolation.h"
+#include "processing/SplineInterpolation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "DforgFilter.h"
-#include "KarlmanFilter.h"
-#include "MyFFT.h"
+#include "processing/DforgFilter.h"
+#include "processing/KarlmanFilter.h"
+#include "processing/MyFFT.h"
 #include "SmoothingOracle.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "ConfigManager.h"
+#include "app/ConfigManager.h"
 #include "SmoothingOracle.h"
-#include "SpectrumNormalization.h"
+#include "processing/SpectrumNormalization.h"
 
 #include <gtest/gtest.h>
 

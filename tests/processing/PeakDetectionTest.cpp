@@ -1,5 +1,5 @@
 // The wide wavelet peak search and its export text.
-#include "PeakDetection.h"
+#include "processing/PeakDetection.h"
 #include "TestSupport.h"
 #include "SyntheticPeaks.h"
 

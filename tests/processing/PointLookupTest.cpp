@@ -1,7 +1,7 @@
 // Stepping a marker through marked peaks, the peak area between two positions and the Dforg
 // parameters of the filter switchboard.
-#include "LiveFilterSwitches.h"
-#include "PointLookup.h"
+#include "processing/LiveFilterSwitches.h"
+#include "processing/PointLookup.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The Raman X-axis calibration: the peak detector, the polynomial fit against numpy, the table's
 // bytes against Python's "%g", the matching rules and whole runs on a synthetic polystyrene
 // spectrum.
-#include "RamanXCalibration.h"
+#include "processing/RamanXCalibration.h"
 #include "SyntheticPeaks.h"
 #include "TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "RecordColor.h"
+#include "processing/RecordColor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Derivatives.h"
-#include "Smoothing.h"
+#include "processing/Derivatives.h"
+#include "processing/Smoothing.h"
 #include "SmoothingOracle.h"
 
 #include <gtest/gtest.h>

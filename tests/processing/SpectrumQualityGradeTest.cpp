@@ -1,5 +1,5 @@
-#include "Baselines.h"
-#include "SpectrumQualityGrade.h"
+#include "processing/Baselines.h"
+#include "processing/SpectrumQualityGrade.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VectorToolbox.h"
+#include "processing/VectorToolbox.h"
 
 #include "ReferenceFixture.h"
 #include "SmoothingOracle.h"

@@ -1,8 +1,8 @@
-#include "WaveletPeaks.h"
+#include "processing/WaveletPeaks.h"
 
 #include "ReferenceFixture.h"
-#include "VectorToolbox.h"
-#include "WaveletTransform.h"
+#include "processing/VectorToolbox.h"
+#include "processing/WaveletTransform.h"
 
 #include <gtest/gtest.h>
 

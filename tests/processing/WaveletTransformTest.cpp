@@ -1,7 +1,7 @@
-#include "WaveletTransform.h"
+#include "processing/WaveletTransform.h"
 
 #include "ReferenceFixture.h"
-#include "VectorToolbox.h"
+#include "processing/VectorToolbox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Smoothing.h"
-#include "YRounding.h"
+#include "processing/Smoothing.h"
+#include "processing/YRounding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PcaResult.h"
+#include "quantitative/pca/PcaResult.h"
 #include "PlsTestData.h"
 
 #include "TestSupport.h"

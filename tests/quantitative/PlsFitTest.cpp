@@ -1,4 +1,4 @@
-#include "PlsModel.h"
+#include "quantitative/pls/PlsModel.h"
 #include "PlsTestData.h"
 
 #include "TestSupport.h"

@@ -1,9 +1,9 @@
-#include "PlsLearnDlg.h"
-#include "PlsLearnThread.h"
-#include "PlsModelFile.h"
-#include "PlsPred.h"
+#include "ui/quantitative/PlsLearnDlg.h"
+#include "quantitative/pls/PlsLearnThread.h"
+#include "quantitative/pls/PlsModelFile.h"
+#include "ui/quantitative/PlsPred.h"
 
-#include "ConfigManager.h"
+#include "app/ConfigManager.h"
 #include "ScriptedPrompter.h"
 #include "TestSupport.h"
 

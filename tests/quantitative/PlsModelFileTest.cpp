@@ -1,4 +1,4 @@
-#include "PlsModelFile.h"
+#include "quantitative/pls/PlsModelFile.h"
 #include "PlsTestData.h"
 
 #include "TestSupport.h"

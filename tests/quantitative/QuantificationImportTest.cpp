@@ -1,5 +1,5 @@
-#include "QuantificationImport.h"
-#include "QuantificationImportHost.h"
+#include "quantitative/pca/QuantificationImport.h"
+#include "quantitative/pca/QuantificationImportHost.h"
 
 #include "TestSupport.h"
 

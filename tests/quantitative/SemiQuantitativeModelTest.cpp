@@ -1,4 +1,4 @@
-#include "DataSemiQuantitative.h"
+#include "quantitative/semiquant/DataSemiQuantitative.h"
 #include "SemiQuantitativeTestData.h"
 
 #include "TestSupport.h"

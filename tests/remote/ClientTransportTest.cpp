@@ -1,10 +1,10 @@
 // TcpClient against an independent Python server over real TCP on 127.0.0.1:
 // every request decoded in Python, requests sent while connecting, replies cut
 // over several reads, refused and hanging connections, a server out of step.
-#include "FixedWaits.h"
-#include "FrameCodec.h"
+#include "app/FixedWaits.h"
+#include "remote/FrameCodec.h"
 #include "RemoteTestSupport.h"
-#include "TcpClient.h"
+#include "remote/TcpClient.h"
 #include "TestSupport.h"
 
 #include <QDir>

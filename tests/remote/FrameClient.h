@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FrameCodec.h"
+#include "remote/FrameCodec.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 // The frame codec without a socket: frames built byte for byte as Python's
 // struct builds them, and reassembly of every way a stream can be cut.
-#include "FrameCodec.h"
+#include "remote/FrameCodec.h"
 #include "RemoteTestSupport.h"
 #include "veltraRemote.pb.h"
 

@@ -1,9 +1,9 @@
 // The server's periodic heartbeat, between a TcpClient and a TcpServer on
 // 127.0.0.1, with the 15 s period shortened (or lengthened) through the fixed waits.
-#include "FixedWaits.h"
-#include "HeartBeatThread.h"
+#include "app/FixedWaits.h"
+#include "remote/HeartBeatThread.h"
 #include "ServerFixture.h"
-#include "TcpClient.h"
+#include "remote/TcpClient.h"
 #include "veltraRemote.pb.h"
 
 #include <QDateTime>

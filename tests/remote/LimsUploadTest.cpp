@@ -1,9 +1,9 @@
 // The LIMS result upload: its dialog offscreen with a scripted prompter, the body read back by
 // Python's json module, and the POST received by a Python http.server on 127.0.0.1 that answers
 // 200, 500 or never.
-#include "ConfigManager.h"
-#include "FixedWaits.h"
-#include "HttpConnectSetting.h"
+#include "app/ConfigManager.h"
+#include "app/FixedWaits.h"
+#include "ui/remote/HttpConnectSetting.h"
 #include "RemoteTestSupport.h"
 #include "ScriptedPrompter.h"
 #include "TestSupport.h"

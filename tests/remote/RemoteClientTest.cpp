@@ -1,11 +1,11 @@
 // The client role of the remote manager against an independent Python server on 127.0.0.1: the
 // requests it recorded when the connection came up and before each acquisition, and what the
 // server's replies did to a recording workbench.
-#include "FixedWaits.h"
+#include "app/FixedWaits.h"
 #include "RecordingRemoteHost.h"
-#include "RemoteManager.h"
+#include "remote/RemoteManager.h"
 #include "RemoteTestSupport.h"
-#include "TcpClient.h"
+#include "remote/TcpClient.h"
 #include "veltraRemote.pb.h"
 
 #include <QJsonArray>

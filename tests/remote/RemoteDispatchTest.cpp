@@ -1,14 +1,14 @@
 // The server dispatch of the remote manager over a recording workbench: for each request and
 // workbench state, the workbench calls in order and the answer frame, read by a controller on
 // 127.0.0.1; a sample of the answers decoded by the independent Python peer.
-#include "ConfigManager.h"
-#include "FixedWaits.h"
+#include "app/ConfigManager.h"
+#include "app/FixedWaits.h"
 #include "FrameClient.h"
 #include "RecordingRemoteHost.h"
-#include "RemoteManager.h"
+#include "remote/RemoteManager.h"
 #include "RemoteTestSupport.h"
-#include "TcpServer.h"
-#include "HeartBeatThread.h"
+#include "remote/TcpServer.h"
+#include "remote/HeartBeatThread.h"
 #include "TestSupport.h"
 #include "veltraRemote.pb.h"
 

@@ -1,14 +1,14 @@
 // The library requests of the server role on a real SQLite library made through DbManager: a
 // controller on 127.0.0.1 asks, the sqlite3 tool reads the file back, Python's struct and time
 // modules give the stored bytes and times.
-#include "ConfigManager.h"
-#include "DbManager.h"
+#include "app/ConfigManager.h"
+#include "library/DbManager.h"
 #include "FrameClient.h"
-#include "NullLibraryNetworkSide.h"
+#include "library/NullLibraryNetworkSide.h"
 #include "RecordingRemoteHost.h"
-#include "RemoteManager.h"
+#include "remote/RemoteManager.h"
 #include "RemoteTestSupport.h"
-#include "TcpServer.h"
+#include "remote/TcpServer.h"
 #include "TestSupport.h"
 #include "veltraRemote.pb.h"
 

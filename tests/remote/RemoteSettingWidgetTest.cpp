@@ -1,15 +1,15 @@
 // The remote set-up window of both roles, offscreen, with a scripted prompter: its forms, the
 // address rule, a connection to an unreachable and to a listening peer on 127.0.0.1, listening
 // on a free, a bad and a taken port.
-#include "ConfigManager.h"
-#include "FixedWaits.h"
+#include "app/ConfigManager.h"
+#include "app/FixedWaits.h"
 #include "RecordingRemoteHost.h"
-#include "RemoteManager.h"
-#include "RemoteSettingWidget.h"
+#include "remote/RemoteManager.h"
+#include "ui/remote/RemoteSettingWidget.h"
 #include "RemoteTestSupport.h"
 #include "ScriptedPrompter.h"
-#include "TcpClient.h"
-#include "TcpServer.h"
+#include "remote/TcpClient.h"
+#include "remote/TcpServer.h"
 #include "TestSupport.h"
 
 #include <QFormLayout>

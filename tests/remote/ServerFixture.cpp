@@ -1,6 +1,6 @@
 #include "ServerFixture.h"
 
-#include "ConfigManager.h"
+#include "app/ConfigManager.h"
 #include "veltraRemote.pb.h"
 
 void ServerFixture::SetUp()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RemoteTestSupport.h"
-#include "TcpServer.h"
+#include "remote/TcpServer.h"
 
 #include <QList>
 #include <QPair>

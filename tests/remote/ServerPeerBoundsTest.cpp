@@ -4,7 +4,7 @@
 // bounds, so a well-behaved controller is served; a controller that reconnects
 // right after a clean close is served on its first attempt. The tests shorten
 // the bounds through the settings; they never time anything themselves.
-#include "ConfigManager.h"
+#include "app/ConfigManager.h"
 #include "ServerFixture.h"
 
 #include <QFile>

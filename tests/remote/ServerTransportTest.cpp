@@ -1,7 +1,7 @@
 // TcpServer against an independent Python client over real TCP on 127.0.0.1:
 // every reply operation decoded in Python, bad and slow clients, one client at a
 // time, the listen address and the accepted peers.
-#include "ConfigManager.h"
+#include "app/ConfigManager.h"
 #include "ServerFixture.h"
 #include "veltraRemote.pb.h"
 

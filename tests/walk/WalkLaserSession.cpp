@@ -8,10 +8,10 @@
 // blocked": the event loop never sees a signal, so only the signal watcher can end the run.
 #include "Walk.h"
 
-#include "ConfigManager.h"
-#include "MainWindow.h"
-#include "ProgramStart.h"
-#include "WorkbenchCodes.h"
+#include "app/ConfigManager.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "startup/ProgramStart.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AddToBaseDialog.h"
-#include "DbSQLiteHelper.h"
+#include "ui/library/AddToBaseDialog.h"
+#include "library/DbSQLiteHelper.h"
 
 #include <QByteArray>
 #include <QLineEdit>

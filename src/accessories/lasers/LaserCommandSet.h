@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FactoryInformation.h"
+#include "lasers/common/FactoryInformation.h"
 
 // The command set of the lasers driven over a serial port (SerialLaser) or over USB
 // (UsbLaser): index-based operations answering the drivers' result codes (1 done; each

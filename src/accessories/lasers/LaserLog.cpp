@@ -1,3 +1,3 @@
-#include "LaserLog.h"
+#include "accessories/lasers/LaserLog.h"
 
 Q_LOGGING_CATEGORY(laserLog, "tarvex.lasers", QtInfoMsg)

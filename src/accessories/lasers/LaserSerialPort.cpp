@@ -1,9 +1,9 @@
-#include "LaserSerialPort.h"
+#include "accessories/lasers/LaserSerialPort.h"
 
-#include "FixedWaits.h"
-#include "LaserLog.h"
-#include "SerialPort.h"
-#include "SerialPortError.h"
+#include "app/FixedWaits.h"
+#include "accessories/lasers/LaserLog.h"
+#include "platform/serialport/SerialPort.h"
+#include "platform/serialport/SerialPortError.h"
 
 #include <QCoreApplication>
 

@@ -1,11 +1,11 @@
-#include "SerialLaser.h"
+#include "accessories/lasers/SerialLaser.h"
 
-#include "EscapedFrameCodec.h"
-#include "FixedWaits.h"
-#include "LaserCodec.h"
-#include "LaserLog.h"
-#include "SerialPort.h"
-#include "SerialPortError.h"
+#include "platform/serialport/EscapedFrameCodec.h"
+#include "app/FixedWaits.h"
+#include "lasers/common/LaserCodec.h"
+#include "accessories/lasers/LaserLog.h"
+#include "platform/serialport/SerialPort.h"
+#include "platform/serialport/SerialPortError.h"
 
 #include <QCoreApplication>
 

@@ -1,10 +1,10 @@
-#include "UsbLaser.h"
+#include "accessories/lasers/UsbLaser.h"
 
-#include "LaserCodec.h"
-#include "LaserLog.h"
-#include "LaserVendorId.h"
-#include "SystemLibusb01Api.h"
-#include "USBModule.h"
+#include "lasers/common/LaserCodec.h"
+#include "accessories/lasers/LaserLog.h"
+#include "lasers/usbsupport/LaserVendorId.h"
+#include "lasers/usbsupport/SystemLibusb01Api.h"
+#include "lasers/lxlaser/USBModule.h"
 
 #include <QCoreApplication>
 

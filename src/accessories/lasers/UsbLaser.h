@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LaserCommandSet.h"
+#include "accessories/lasers/LaserCommandSet.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "MultiChannelTecModule.h"
+#include "accessories/tec/MultiChannelTecModule.h"
 
-#include "SpectrometerManager.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "OnboardTecControl.h"
+#include "accessories/tec/OnboardTecControl.h"
 
-#include "FixedWaits.h"
-#include "SpectrometerManager.h"
-#include "WaitProcessingEvents.h"
-#include "WorkbenchCodes.h"
+#include "app/FixedWaits.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "app/WaitProcessingEvents.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "TecTargetLimits.h"
+#include "accessories/tec/TecTargetLimits.h"
 
-#include "ConfigManager.h"
+#include "app/ConfigManager.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "TriggerDevice.h"
+#include "accessories/trigger/TriggerDevice.h"
 
-#include "pulseBoard.h"
+#include "platform/pulseboard/pulseBoard.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "TriggerTiming.h"
+#include "accessories/trigger/TriggerTiming.h"
 
 #include <QSet>
 

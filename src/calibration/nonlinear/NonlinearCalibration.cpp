@@ -1,8 +1,8 @@
-#include "NonlinearCalibration.h"
+#include "calibration/nonlinear/NonlinearCalibration.h"
 
-#include "FixedWaits.h"
-#include "SpectrometerManager.h"
-#include "WaitProcessingEvents.h"
+#include "app/FixedWaits.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "app/WaitProcessingEvents.h"
 
 #include <QDebug>
 

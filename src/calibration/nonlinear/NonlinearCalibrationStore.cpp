@@ -1,7 +1,7 @@
-#include "NonlinearCalibrationStore.h"
+#include "calibration/nonlinear/NonlinearCalibrationStore.h"
 
-#include "MemorySlotText.h"
-#include "ReplacementFile.h"
+#include "calibration/MemorySlotText.h"
+#include "app/ReplacementFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "RadiaResultServer.h"
+#include "colour/radiometry/RadiaResultServer.h"
 
-#include "FixedWaits.h"
+#include "app/FixedWaits.h"
 
 #include <QDebug>
 #include <QHostAddress>

@@ -1,7 +1,7 @@
-#include "RadiantFlux.h"
+#include "colour/radiometry/RadiantFlux.h"
 
-#include "ColourTables.h"
-#include "CubicSpline.h"
+#include "colour/ColourTables.h"
+#include "colour/CubicSpline.h"
 
 RadiantFlux computeRadiantFlux(const std::vector<double> &wavelengths, const std::vector<double> &values)
 {

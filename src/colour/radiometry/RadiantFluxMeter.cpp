@@ -1,4 +1,4 @@
-#include "RadiantFluxMeter.h"
+#include "colour/radiometry/RadiantFluxMeter.h"
 
 #include <QDebug>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RadiantFlux.h"
+#include "colour/radiometry/RadiantFlux.h"
 
 #include <QVector>
 

@@ -1,4 +1,4 @@
-#include "FirmwareCrypto.h"
+#include "devices/firmware/FirmwareCrypto.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

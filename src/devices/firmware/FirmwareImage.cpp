@@ -1,6 +1,6 @@
-#include "FirmwareImage.h"
+#include "devices/firmware/FirmwareImage.h"
 
-#include "FirmwareCrypto.h"
+#include "devices/firmware/FirmwareCrypto.h"
 
 #include <QCoreApplication>
 

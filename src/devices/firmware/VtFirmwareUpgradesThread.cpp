@@ -1,12 +1,12 @@
-#include "VtFirmwareUpgradesThread.h"
-#include "RegularFileReading.h"
+#include "devices/firmware/VtFirmwareUpgradesThread.h"
+#include "app/RegularFileReading.h"
 
-#include "ConfigManager.h"
-#include "Crc16Modbus.h"
-#include "FirmwareCrypto.h"
-#include "FirmwareImage.h"
-#include "FixedWaits.h"
-#include "SpectrometerManager.h"
+#include "app/ConfigManager.h"
+#include "app/Crc16Modbus.h"
+#include "devices/firmware/FirmwareCrypto.h"
+#include "devices/firmware/FirmwareImage.h"
+#include "app/FixedWaits.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FirmwareImage.h"
+#include "devices/firmware/FirmwareImage.h"
 
 #include <QByteArray>
 #include <QString>

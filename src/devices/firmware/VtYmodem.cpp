@@ -1,4 +1,4 @@
-#include "VtYmodem.h"
+#include "devices/firmware/VtYmodem.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
-#include "AdvancedDeviceSettings.h"
+#include "devices/spectrometer/AdvancedDeviceSettings.h"
 
-#include "ConfigManager.h"
-#include "SpectrometerManager.h"
+#include "app/ConfigManager.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SpectrumAdvancedSetting.h"
+#include "app/SpectrumAdvancedSetting.h"
 
 #include <QString>
 #include <QVector>

@@ -1,9 +1,9 @@
-#include "CorrectionCoefReaderThread.h"
-#include "RegularFileReading.h"
+#include "devices/spectrometer/CorrectionCoefReaderThread.h"
+#include "app/RegularFileReading.h"
 
-#include "AppPaths.h"
-#include "ConfigManager.h"
-#include "StrayLightMatrix.h"
+#include "app/AppPaths.h"
+#include "app/ConfigManager.h"
+#include "devices/spectrometer/StrayLightMatrix.h"
 
 #include <QDebug>
 #include <QFile>

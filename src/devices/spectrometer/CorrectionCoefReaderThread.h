@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DarkNoiseRecord.h"
+#include "devices/spectrometer/DarkNoiseRecord.h"
 
 #include <QMap>
 #include <QString>

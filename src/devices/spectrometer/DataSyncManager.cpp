@@ -1,9 +1,9 @@
-#include "DataSyncManager.h"
+#include "devices/spectrometer/DataSyncManager.h"
 
-#include "DataSyncRecvThread.h"
-#include "FixedWaits.h"
-#include "SPECTROMETER_DEVICE_INFO.h"
-#include "SpectrometerManager.h"
+#include "devices/spectrometer/DataSyncRecvThread.h"
+#include "app/FixedWaits.h"
+#include "devices/spectrometer/SPECTROMETER_DEVICE_INFO.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 
 #include <QDebug>
 

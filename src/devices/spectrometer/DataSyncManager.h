@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataSyncDevice.h"
+#include "devices/spectrometer/DataSyncDevice.h"
 
 #include <QList>
 #include <QMap>

@@ -1,7 +1,7 @@
-#include "DataSyncRecvThread.h"
+#include "devices/spectrometer/DataSyncRecvThread.h"
 
-#include "FixedWaits.h"
-#include "SpectrometerManager.h"
+#include "app/FixedWaits.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 
 #include <QDebug>
 

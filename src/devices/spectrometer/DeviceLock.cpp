@@ -1,4 +1,4 @@
-#include "DeviceLock.h"
+#include "devices/spectrometer/DeviceLock.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
-#include "DeviceLockGuard.h"
+#include "devices/spectrometer/DeviceLockGuard.h"
 
-#include "DeviceLock.h"
+#include "devices/spectrometer/DeviceLock.h"
 
 DeviceLockGuard::DeviceLockGuard(std::shared_ptr<DeviceLock> lock)
     : held(std::move(lock))

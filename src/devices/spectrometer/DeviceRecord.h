@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SPECTROMETER_DEVICE_INFO.h"
+#include "devices/spectrometer/SPECTROMETER_DEVICE_INFO.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "NetworkAnnouncement.h"
+#include "devices/spectrometer/NetworkAnnouncement.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "NetworkCards.h"
+#include "devices/spectrometer/NetworkCards.h"
 
 #include <QNetworkAddressEntry>
 #include <QNetworkInterface>

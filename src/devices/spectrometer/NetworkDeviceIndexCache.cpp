@@ -1,6 +1,6 @@
-#include "NetworkDeviceIndexCache.h"
+#include "devices/spectrometer/NetworkDeviceIndexCache.h"
 
-#include "SpectrometerManager.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 
 NetworkDeviceIndexCache::NetworkDeviceIndexCache(Lookup lookup) : lookup(std::move(lookup)) {}
 

@@ -1,9 +1,9 @@
-#include "SerialSpectrometer.h"
+#include "devices/spectrometer/SerialSpectrometer.h"
 
-#include "EscapedFrameCodec.h"
-#include "FixedWaits.h"
-#include "SerialPort.h"
-#include "SerialPortError.h"
+#include "platform/serialport/EscapedFrameCodec.h"
+#include "app/FixedWaits.h"
+#include "platform/serialport/SerialPort.h"
+#include "platform/serialport/SerialPortError.h"
 
 #include <QDeadlineTimer>
 #include <QLocale>

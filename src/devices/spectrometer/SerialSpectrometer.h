@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SerialReply.h"
+#include "devices/spectrometer/SerialReply.h"
 
 #include <QByteArray>
 #include <QString>

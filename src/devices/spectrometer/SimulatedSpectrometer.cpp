@@ -1,4 +1,4 @@
-#include "SimulatedSpectrometer.h"
+#include "devices/spectrometer/SimulatedSpectrometer.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,13 +1,13 @@
 // Correction data of SpectrometerManager: the background reader of stray-light
 // matrices and profile records, and the values kept in the device's EEPROM.
-#include "SpectrometerManager.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 
-#include "ConfigManager.h"
-#include "CorrectionCoefReaderThread.h"
-#include "DeviceRecord.h"
-#include "SpectrometerReturnCodes.h"
-#include "StrayLightMatrix.h"
-#include "ZelSDKWrapper.h"
+#include "app/ConfigManager.h"
+#include "devices/spectrometer/CorrectionCoefReaderThread.h"
+#include "devices/spectrometer/DeviceRecord.h"
+#include "devices/spectrometer/SpectrometerReturnCodes.h"
+#include "devices/spectrometer/StrayLightMatrix.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
 
 #include <QDebug>
 #include <QRegularExpression>

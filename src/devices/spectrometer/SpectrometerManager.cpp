@@ -1,15 +1,15 @@
-#include "SpectrometerManager.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 
-#include "ConfigManager.h"
-#include "CorrectionCoefReaderThread.h"
-#include "DarkNoiseRecord.h"
-#include "NoiseFigure.h"
-#include "StrayLightMatrix.h"
-#include "DeviceLock.h"
-#include "DeviceLockGuard.h"
-#include "DeviceRecord.h"
-#include "SpectrometerReturnCodes.h"
-#include "ZelSDKWrapper.h"
+#include "app/ConfigManager.h"
+#include "devices/spectrometer/CorrectionCoefReaderThread.h"
+#include "devices/spectrometer/DarkNoiseRecord.h"
+#include "devices/spectrometer/NoiseFigure.h"
+#include "devices/spectrometer/StrayLightMatrix.h"
+#include "devices/spectrometer/DeviceLock.h"
+#include "devices/spectrometer/DeviceLockGuard.h"
+#include "devices/spectrometer/DeviceRecord.h"
+#include "devices/spectrometer/SpectrometerReturnCodes.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
 
 #include <QDebug>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeviceLockGuard.h"
-#include "SPECTROMETER_DEVICE_INFO.h"
+#include "devices/spectrometer/DeviceLockGuard.h"
+#include "devices/spectrometer/SPECTROMETER_DEVICE_INFO.h"
 
 #include <QMap>
 #include <QObject>

@@ -1,14 +1,14 @@
 // The read path of SpectrometerManager: averaged, corrected spectra and what
 // they depend on (pixel count, wavelength axis, integration time, noise figure).
-#include "SpectrometerManager.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 
-#include "CountPolynomial.h"
-#include "DeviceRecord.h"
-#include "FixedWaits.h"
-#include "NoiseFigure.h"
-#include "SpectrometerReturnCodes.h"
-#include "StrayLightMatrix.h"
-#include "ZelSDKWrapper.h"
+#include "processing/CountPolynomial.h"
+#include "devices/spectrometer/DeviceRecord.h"
+#include "app/FixedWaits.h"
+#include "devices/spectrometer/NoiseFigure.h"
+#include "devices/spectrometer/SpectrometerReturnCodes.h"
+#include "devices/spectrometer/StrayLightMatrix.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
 
 #include <QDebug>
 #include <QLoggingCategory>

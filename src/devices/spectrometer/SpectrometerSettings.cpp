@@ -1,12 +1,12 @@
 // The device setting operations of SpectrometerManager: thin keyed calls around
 // one SDK method each, plus the few that remember a value in the device record.
 
-#include "SpectrometerManager.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 
-#include "DeviceLockGuard.h"
-#include "DeviceRecord.h"
-#include "SpectrometerReturnCodes.h"
-#include "ZelSDKWrapper.h"
+#include "devices/spectrometer/DeviceLockGuard.h"
+#include "devices/spectrometer/DeviceRecord.h"
+#include "devices/spectrometer/SpectrometerReturnCodes.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
 
 #include <QDebug>
 

@@ -1,7 +1,7 @@
 // SpectrometerManager: the synchronised set of devices it owns.
-#include "SpectrometerManager.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 
-#include "DataSyncManager.h"
+#include "devices/spectrometer/DataSyncManager.h"
 
 std::shared_ptr<DataSyncManager> SpectrometerManager::getDataSyncManager() const
 {

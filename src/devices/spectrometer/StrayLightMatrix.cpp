@@ -1,6 +1,6 @@
-#include "StrayLightMatrix.h"
+#include "devices/spectrometer/StrayLightMatrix.h"
 
-#include "BlasThreads.h"
+#include "app/BlasThreads.h"
 
 #include <cblas.h>
 

@@ -1,7 +1,7 @@
-#include "UspParameterFile.h"
-#include "RegularFileReading.h"
+#include "devices/spectrometer/UspParameterFile.h"
+#include "app/RegularFileReading.h"
 
-#include "SpectrometerManager.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 
 #include <QFile>
 

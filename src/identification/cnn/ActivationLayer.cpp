@@ -1,8 +1,8 @@
-#include "ActivationLayer.h"
+#include "identification/cnn/ActivationLayer.h"
 
-#include "EasyCnnLog.h"
-#include "NumericKernels.h"
-#include "ThreadPool.h"
+#include "identification/cnn/EasyCnnLog.h"
+#include "identification/cnn/NumericKernels.h"
+#include "identification/cnn/ThreadPool.h"
 
 namespace EasyCNN {
 

@@ -5,7 +5,7 @@
 // output. Both run over the samples on the worker pool. The model line is the
 // bare type name; anything after it is ignored.
 
-#include "Layer.h"
+#include "identification/cnn/Layer.h"
 
 namespace EasyCNN {
 

@@ -1,7 +1,7 @@
-#include "BatchNormalizationLayer.h"
+#include "identification/cnn/BatchNormalizationLayer.h"
 
-#include "EasyCnnLog.h"
-#include "ModelLine.h"
+#include "identification/cnn/EasyCnnLog.h"
+#include "identification/cnn/ModelLine.h"
 
 namespace EasyCNN {
 

@@ -1,10 +1,10 @@
-#include "ConvolutionLayer.h"
+#include "identification/cnn/ConvolutionLayer.h"
 
-#include "EasyCnnLog.h"
-#include "ModelLine.h"
-#include "NumericKernels.h"
-#include "RandomFill.h"
-#include "ThreadPool.h"
+#include "identification/cnn/EasyCnnLog.h"
+#include "identification/cnn/ModelLine.h"
+#include "identification/cnn/NumericKernels.h"
+#include "identification/cnn/RandomFill.h"
+#include "identification/cnn/ThreadPool.h"
 
 #include <algorithm>
 

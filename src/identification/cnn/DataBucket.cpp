@@ -1,4 +1,4 @@
-#include "DataBucket.h"
+#include "identification/cnn/DataBucket.h"
 
 #include <algorithm>
 

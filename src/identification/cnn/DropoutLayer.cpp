@@ -1,8 +1,8 @@
-#include "DropoutLayer.h"
+#include "identification/cnn/DropoutLayer.h"
 
-#include "EasyCnnLog.h"
-#include "ModelLine.h"
-#include "RandomFill.h"
+#include "identification/cnn/EasyCnnLog.h"
+#include "identification/cnn/ModelLine.h"
+#include "identification/cnn/RandomFill.h"
 
 #include <cmath>
 #include <random>

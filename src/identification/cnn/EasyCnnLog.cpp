@@ -1,4 +1,4 @@
-#include "EasyCnnLog.h"
+#include "identification/cnn/EasyCnnLog.h"
 
 #include <atomic>
 #include <cstdarg>

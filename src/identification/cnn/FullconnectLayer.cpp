@@ -1,11 +1,11 @@
-#include "FullconnectLayer.h"
+#include "identification/cnn/FullconnectLayer.h"
 
-#include "EasyCnnLog.h"
-#include "ModelLine.h"
-#include "NetWork.h"
-#include "NumericKernels.h"
-#include "RandomFill.h"
-#include "ThreadPool.h"
+#include "identification/cnn/EasyCnnLog.h"
+#include "identification/cnn/ModelLine.h"
+#include "identification/cnn/NetWork.h"
+#include "identification/cnn/NumericKernels.h"
+#include "identification/cnn/RandomFill.h"
+#include "identification/cnn/ThreadPool.h"
 
 #include <algorithm>
 

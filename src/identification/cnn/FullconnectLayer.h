@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Layer.h"
+#include "identification/cnn/Layer.h"
 
 namespace EasyCNN {
 

@@ -1,7 +1,7 @@
-#include "InputLayer.h"
+#include "identification/cnn/InputLayer.h"
 
-#include "EasyCnnLog.h"
-#include "ModelLine.h"
+#include "identification/cnn/EasyCnnLog.h"
+#include "identification/cnn/ModelLine.h"
 
 namespace EasyCNN {
 

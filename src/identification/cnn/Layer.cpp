@@ -1,5 +1,5 @@
-#include "Layer.h"
-#include "RandomFill.h"
+#include "identification/cnn/Layer.h"
+#include "identification/cnn/RandomFill.h"
 
 namespace EasyCNN {
 

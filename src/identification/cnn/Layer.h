@@ -2,7 +2,7 @@
 
 // The abstract layer of the network library and the words the layers share.
 
-#include "DataBucket.h"
+#include "identification/cnn/DataBucket.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
-#include "LossFunctor.h"
+#include "identification/cnn/LossFunctor.h"
 
-#include "RandomFill.h"
+#include "identification/cnn/RandomFill.h"
 
 #include <algorithm>
 #include <cmath>

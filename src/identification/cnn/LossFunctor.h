@@ -3,7 +3,7 @@
 // Turns a network output and its label into a loss and the gradient of the
 // loss with respect to the output.
 
-#include "DataBucket.h"
+#include "identification/cnn/DataBucket.h"
 
 #include <memory>
 

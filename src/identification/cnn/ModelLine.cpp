@@ -1,4 +1,4 @@
-#include "ModelLine.h"
+#include "identification/cnn/ModelLine.h"
 
 #include <charconv>
 #include <cmath>

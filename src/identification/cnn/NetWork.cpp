@@ -1,6 +1,6 @@
-#include "NetWork.h"
+#include "identification/cnn/NetWork.h"
 
-#include "EasyCnnLog.h"
+#include "identification/cnn/EasyCnnLog.h"
 
 namespace EasyCNN {
 

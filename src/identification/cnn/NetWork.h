@@ -5,10 +5,10 @@
 // buckets, a loss functor and an optimizer; and its model file, one text line
 // per layer as each layer's serializeToString gives it.
 
-#include "DataBucket.h"
-#include "Layer.h"
-#include "LossFunctor.h"
-#include "Optimizer.h"
+#include "identification/cnn/DataBucket.h"
+#include "identification/cnn/Layer.h"
+#include "identification/cnn/LossFunctor.h"
+#include "identification/cnn/Optimizer.h"
 
 #include <memory>
 #include <string>

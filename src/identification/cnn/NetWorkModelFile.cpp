@@ -1,19 +1,19 @@
 // The network's model file: one line per layer, each the layer's own
 // serializeToString followed by a line feed; the first line the input layer's.
-#include "NetWork.h"
+#include "identification/cnn/NetWork.h"
 
-#include "ActivationLayer.h"
-#include "BatchNormalizationLayer.h"
-#include "ConvolutionLayer.h"
-#include "DropoutLayer.h"
-#include "EasyCnnLog.h"
-#include "FullconnectLayer.h"
-#include "InputLayer.h"
-#include "ModelLine.h"
-#include "PoolingLayer.h"
-#include "RegularFile.h"
-#include "ReplacementFile.h"
-#include "SoftmaxLayer.h"
+#include "identification/cnn/ActivationLayer.h"
+#include "identification/cnn/BatchNormalizationLayer.h"
+#include "identification/cnn/ConvolutionLayer.h"
+#include "identification/cnn/DropoutLayer.h"
+#include "identification/cnn/EasyCnnLog.h"
+#include "identification/cnn/FullconnectLayer.h"
+#include "identification/cnn/InputLayer.h"
+#include "identification/cnn/ModelLine.h"
+#include "identification/cnn/PoolingLayer.h"
+#include "app/RegularFile.h"
+#include "app/ReplacementFile.h"
+#include "identification/cnn/SoftmaxLayer.h"
 
 #include <fstream>
 

@@ -1,6 +1,6 @@
-#include "NumericKernels.h"
+#include "identification/cnn/NumericKernels.h"
 
-#include "BlasThreads.h"
+#include "app/BlasThreads.h"
 
 #include <Eigen/Core>
 

@@ -1,7 +1,7 @@
-#include "Optimizer.h"
+#include "identification/cnn/Optimizer.h"
 
-#include "EasyCnnLog.h"
-#include "ThreadPool.h"
+#include "identification/cnn/EasyCnnLog.h"
+#include "identification/cnn/ThreadPool.h"
 
 #include <algorithm>
 

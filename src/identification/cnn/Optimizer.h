@@ -2,7 +2,7 @@
 
 // Changes the parameter buckets of a layer from their gradient buckets.
 
-#include "DataBucket.h"
+#include "identification/cnn/DataBucket.h"
 
 #include <memory>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "PoolingLayer.h"
+#include "identification/cnn/PoolingLayer.h"
 
-#include "EasyCnnLog.h"
-#include "ModelLine.h"
-#include "ThreadPool.h"
+#include "identification/cnn/EasyCnnLog.h"
+#include "identification/cnn/ModelLine.h"
+#include "identification/cnn/ThreadPool.h"
 
 #include <algorithm>
 #include <cmath>

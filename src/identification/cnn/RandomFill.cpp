@@ -1,4 +1,4 @@
-#include "RandomFill.h"
+#include "identification/cnn/RandomFill.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "SoftmaxLayer.h"
+#include "identification/cnn/SoftmaxLayer.h"
 
-#include "EasyCnnLog.h"
+#include "identification/cnn/EasyCnnLog.h"
 
 #include <cmath>
 

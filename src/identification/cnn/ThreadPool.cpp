@@ -1,6 +1,6 @@
-#include "ThreadPool.h"
+#include "identification/cnn/ThreadPool.h"
 
-#include "EasyCnnLog.h"
+#include "identification/cnn/EasyCnnLog.h"
 
 #include <exception>
 #include <shared_mutex>

@@ -1,8 +1,8 @@
-#include "CnnSearch.h"
+#include "identification/search/CnnSearch.h"
 
-#include "Baselines.h"
-#include "NnlsSolver.h"
-#include "VectorToolbox.h"
+#include "processing/Baselines.h"
+#include "identification/search/NnlsSolver.h"
+#include "processing/VectorToolbox.h"
 
 #include <algorithm>
 #include <cmath>

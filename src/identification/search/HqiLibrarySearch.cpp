@@ -1,8 +1,8 @@
-#include "HqiLibrarySearch.h"
+#include "identification/search/HqiLibrarySearch.h"
 
-#include "HqiScorer.h"
-#include "SamplePeaks.h"
-#include "SearchRanking.h"
+#include "identification/search/HqiScorer.h"
+#include "identification/search/SamplePeaks.h"
+#include "identification/search/SearchRanking.h"
 
 HqiLibrarySearch::HqiLibrarySearch() : m_matrix(std::make_unique<HqiLibraryMatrix>()) {}
 HqiLibrarySearch::~HqiLibrarySearch() = default;

@@ -1,8 +1,8 @@
-#include "HqiScorer.h"
+#include "identification/search/HqiScorer.h"
 
-#include "LibraryArrays.h"
+#include "identification/search/LibraryArrays.h"
 
-#include "BlasThreads.h"
+#include "app/BlasThreads.h"
 
 #include <cblas.h>
 

@@ -1,4 +1,4 @@
-#include "LibraryArrays.h"
+#include "identification/search/LibraryArrays.h"
 
 #include <QByteArray>
 

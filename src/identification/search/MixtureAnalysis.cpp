@@ -1,10 +1,10 @@
-#include "MixtureAnalysis.h"
+#include "identification/search/MixtureAnalysis.h"
 
-#include "HqiScorer.h"
-#include "LibraryArrays.h"
-#include "NnlsSolver.h"
-#include "SamplePeaks.h"
-#include "SearchRanking.h"
+#include "identification/search/HqiScorer.h"
+#include "identification/search/LibraryArrays.h"
+#include "identification/search/NnlsSolver.h"
+#include "identification/search/SamplePeaks.h"
+#include "identification/search/SearchRanking.h"
 
 #include <algorithm>
 #include <cmath>

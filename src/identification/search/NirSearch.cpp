@@ -1,6 +1,6 @@
-#include "NirSearch.h"
+#include "identification/search/NirSearch.h"
 
-#include "LibraryArrays.h"
+#include "identification/search/LibraryArrays.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "NnlsSolver.h"
+#include "identification/search/NnlsSolver.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "ReversePeakMatcher.h"
+#include "identification/search/ReversePeakMatcher.h"
 
-#include "LibraryArrays.h"
+#include "identification/search/LibraryArrays.h"
 
 #include <cmath>
 #include <utility>

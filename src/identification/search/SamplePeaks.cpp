@@ -1,6 +1,6 @@
-#include "SamplePeaks.h"
+#include "identification/search/SamplePeaks.h"
 
-#include "WaveletPeaks.h"
+#include "processing/WaveletPeaks.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "SearchRanking.h"
+#include "identification/search/SearchRanking.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,7 +1,7 @@
-#include "FeaturePeakFinder.h"
+#include "identification/service/FeaturePeakFinder.h"
 
-#include "VectorToolbox.h"
-#include "WaveletPeaks.h"
+#include "processing/VectorToolbox.h"
+#include "processing/WaveletPeaks.h"
 
 #include <algorithm>
 #include <cmath>

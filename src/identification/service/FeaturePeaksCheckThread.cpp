@@ -1,6 +1,6 @@
-#include "FeaturePeaksCheckThread.h"
+#include "identification/service/FeaturePeaksCheckThread.h"
 
-#include "PyMixtureDBHelper.h"
+#include "identification/service/PyMixtureDBHelper.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "PyMixtureDBHelper.h"
+#include "identification/service/PyMixtureDBHelper.h"
 
-#include "AppPaths.h"
-#include "ByteOrder.h"
+#include "app/AppPaths.h"
+#include "app/ByteOrder.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FeaturePeak.h"
+#include "identification/service/FeaturePeak.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,8 +1,8 @@
-#include "TrainingRoutines.h"
+#include "identification/train/TrainingRoutines.h"
 
-#include "MinMaxNormalize.h"
-#include "RegularFile.h"
-#include "ReplacementFile.h"
+#include "processing/MinMaxNormalize.h"
+#include "app/RegularFile.h"
+#include "app/ReplacementFile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "AlgorithmClass.h"
+#include "imaging/algorithms/AlgorithmClass.h"
 
-#include "FocusMeasures.h"
-#include "MovingPlatform.h"
-#include "StitchingRun.h"
-#include "StitchingSteps.h"
-#include "ToupCameraThread.h"
-#include "WorkbenchCodes.h"
+#include "imaging/algorithms/FocusMeasures.h"
+#include "imaging/stage/MovingPlatform.h"
+#include "imaging/algorithms/StitchingRun.h"
+#include "imaging/algorithms/StitchingSteps.h"
+#include "imaging/camera/ToupCameraThread.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FocusSearch.h"
+#include "imaging/algorithms/FocusSearch.h"
 
 #include <QImage>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "FocusMeasures.h"
+#include "imaging/algorithms/FocusMeasures.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>

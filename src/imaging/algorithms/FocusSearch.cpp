@@ -1,4 +1,4 @@
-#include "FocusSearch.h"
+#include "imaging/algorithms/FocusSearch.h"
 
 #include <QDebug>
 

@@ -1,6 +1,6 @@
-#include "StitchingRun.h"
+#include "imaging/algorithms/StitchingRun.h"
 
-#include "StitchingSteps.h"
+#include "imaging/algorithms/StitchingSteps.h"
 
 #include <QDebug>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "StitchingSteps.h"
+#include "imaging/algorithms/StitchingSteps.h"
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/core.hpp>

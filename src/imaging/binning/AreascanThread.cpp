@@ -1,7 +1,7 @@
-#include "AreascanThread.h"
+#include "imaging/binning/AreascanThread.h"
 
-#include "FixedWaits.h"
-#include "SpectrometerManager.h"
+#include "app/FixedWaits.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 
 #include <QCoreApplication>
 

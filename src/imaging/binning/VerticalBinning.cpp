@@ -1,4 +1,4 @@
-#include "VerticalBinning.h"
+#include "imaging/binning/VerticalBinning.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "CameraRulerTicks.h"
+#include "imaging/camera/CameraRulerTicks.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,7 +1,7 @@
-#include "CameraSettings.h"
+#include "imaging/camera/CameraSettings.h"
 
-#include "ConfigManager.h"
-#include "ToupCameraThread.h"
+#include "app/ConfigManager.h"
+#include "imaging/camera/ToupCameraThread.h"
 
 #include <QLocale>
 
@@ -39,9 +39,9 @@ QStringList CameraSettings::loadStored()
     return parts;
 }
 
-bool CameraSettings::apply(const QStringList &fields, int *temperature, int *tint)
+bool CameraSettings::apply(const ToupCameraThread &camera, const QStringList &fields, int *temperature, int *tint)
 {
-    HToupcam handle = ToupCameraThread::cameraHandle.load();
+    HToupcam handle = camera.cameraHandle.load();
     if (!handle || fields.size() != FieldCount)
         return false;
     if (fields[ExposureMode].toInt() != 1) {
@@ -72,7 +72,7 @@ bool CameraSettings::apply(const QStringList &fields, int *temperature, int *tin
     return true;
 }
 
-bool CameraSettings::applyStored()
+bool CameraSettings::applyStored(const ToupCameraThread &camera)
 {
-    return apply(loadStored());
+    return apply(camera, loadStored());
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class ToupCameraThread;
+
 // The microscope camera's settings as stored under "camerasettings": one text of nine
 // comma-separated fields, kept as typed — exposure mode (1 manual, else automatic), exposure
 // time in ms, colour temperature, tint, hue, brightness, contrast, white balance and
@@ -26,7 +28,8 @@ public:
     // A manual exposure time is sent only when it lies strictly inside the camera's range. With
     // automatic white balance the camera balances once and its resulting temperature and tint
     // come back through the pointers.
-    static bool apply(const QStringList &fields, int *temperature = nullptr, int *tint = nullptr);
+    static bool apply(const ToupCameraThread &camera, const QStringList &fields, int *temperature = nullptr,
+                      int *tint = nullptr);
     // The stored fields applied to the open camera.
-    static bool applyStored();
+    static bool applyStored(const ToupCameraThread &camera);
 };

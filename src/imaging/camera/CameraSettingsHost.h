@@ -1,6 +1,8 @@
 #pragma once
 
-#include "CameraSettings.h"
+#include "imaging/camera/CameraSettings.h"
+
+class ToupCameraThread;
 
 // Who applies the stored settings each time the camera opens, on the GUI thread. Without a
 // host the stored settings go straight to the camera; the window installs the settings
@@ -9,5 +11,6 @@ class CameraSettingsHost
 {
 public:
     virtual ~CameraSettingsHost() = default;
-    virtual void applyStoredSettings() { CameraSettings::applyStored(); }
+    // camera: the one that has just opened.
+    virtual void applyStoredSettings(ToupCameraThread &camera) { CameraSettings::applyStored(camera); }
 };

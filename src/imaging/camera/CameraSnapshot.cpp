@@ -1,6 +1,6 @@
-#include "CameraSnapshot.h"
+#include "imaging/camera/CameraSnapshot.h"
 
-#include "CameraRulerTicks.h"
+#include "imaging/camera/CameraRulerTicks.h"
 
 #include <QColor>
 #include <QImage>

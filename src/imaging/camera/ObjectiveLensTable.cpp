@@ -1,6 +1,6 @@
-#include "ObjectiveLensTable.h"
+#include "imaging/camera/ObjectiveLensTable.h"
 
-#include "ReplacementFile.h"
+#include "app/ReplacementFile.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "PanoramaCameraThread.h"
+#include "imaging/camera/PanoramaCameraThread.h"
 
-#include "ImageFiles.h"
-#include "MovingPlatform.h"
-#include "ToupCameraThread.h"
+#include "app/ImageFiles.h"
+#include "imaging/stage/MovingPlatform.h"
+#include "imaging/camera/ToupCameraThread.h"
 
 #include <QDebug>
 #include <QImage>
@@ -29,9 +29,9 @@ PanoramaCameraThread::~PanoramaCameraThread()
     wait();
 }
 
-bool PanoramaCameraThread::startPanorama(const Job &next, MovingPlatform *platform)
+bool PanoramaCameraThread::startPanorama(const Job &next, MovingPlatform *platform, ToupCameraThread *frames)
 {
-    if (!platform || next.panoramaPath.isEmpty() || next.tilesX < 1 || next.tilesY < 1 || !(next.fovX > 0) ||
+    if (!platform || !frames || next.panoramaPath.isEmpty() || next.tilesX < 1 || next.tilesY < 1 || !(next.fovX > 0) ||
         !(next.fovY > 0))
         return false;
     bool idle = false;
@@ -41,13 +41,14 @@ bool PanoramaCameraThread::startPanorama(const Job &next, MovingPlatform *platfo
     wait();
     job = next;
     stage = platform;
+    camera = frames;
     start();
     return true;
 }
 
 void PanoramaCameraThread::run()
 {
-    StagePanoramaRig rig(*stage);
+    StagePanoramaRig rig(*stage, *camera);
     bool stageFailed = false;
     const QImage panorama = PanoramaWalk::run(
         rig, job.tilesX, job.tilesY, job.fovX, job.fovY, [this](double percent) { Q_EMIT updataCollectProgressBar(percent); },
@@ -66,8 +67,8 @@ void PanoramaCameraThread::run()
         Q_EMIT panoramaImgDone();
 }
 
-StagePanoramaRig::StagePanoramaRig(MovingPlatform &stage)
-    : stage(stage)
+StagePanoramaRig::StagePanoramaRig(MovingPlatform &stage, ToupCameraThread &camera)
+    : stage(stage), camera(camera)
 {
 }
 
@@ -88,5 +89,5 @@ bool StagePanoramaRig::moveByDistance(int axis, double millimetres)
 
 bool StagePanoramaRig::grabFrame(QImage &frame)
 {
-    return ToupCameraThread::grabFrameImage(frame);
+    return camera.grabFrameImage(frame);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PanoramaPlan.h"
+#include "imaging/camera/PanoramaPlan.h"
 
 #include <QString>
 #include <QThread>
@@ -8,6 +8,7 @@
 #include <atomic>
 
 class MovingPlatform;
+class ToupCameraThread;
 
 // The panorama's own thread: walks the stage over the tiles (PanoramaWalk), paints the frames
 // side by side and writes the image as PNG or JPG by the name's suffix. One per process, made on
@@ -30,9 +31,10 @@ public:
         double fovX = 0;
         double fovY = 0;
     };
-    // Starts a run over the stage: false (nothing started) while one runs, for tile counts below
-    // 1, a field of view not above 0, an empty file name or no stage.
-    bool startPanorama(const Job &job, MovingPlatform *stage);
+    // Starts a run over the stage with the camera's frames: false (nothing started) while one
+    // runs, for tile counts below 1, a field of view not above 0, an empty file name, no stage or
+    // no camera.
+    bool startPanorama(const Job &job, MovingPlatform *stage, ToupCameraThread *camera);
 
     // A panorama is being taken: set when a run is accepted, cleared when it ends.
     std::atomic<bool> saving{false};
@@ -54,6 +56,7 @@ private:
 
     Job job;
     MovingPlatform *stage = nullptr;
+    ToupCameraThread *camera = nullptr;
 };
 
 // The production rig: X (0) and Y (1) of the stage, still frames from the camera once the stage
@@ -61,7 +64,7 @@ private:
 class StagePanoramaRig : public PanoramaRig
 {
 public:
-    explicit StagePanoramaRig(MovingPlatform &stage);
+    StagePanoramaRig(MovingPlatform &stage, ToupCameraThread &camera);
     double position(int axis) override;
     bool moveTo(int axis, double position) override;
     bool moveByDistance(int axis, double millimetres) override;
@@ -69,4 +72,5 @@ public:
 
 private:
     MovingPlatform &stage;
+    ToupCameraThread &camera;
 };

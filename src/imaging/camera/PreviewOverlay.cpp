@@ -1,6 +1,6 @@
-#include "PreviewOverlay.h"
+#include "imaging/camera/PreviewOverlay.h"
 
-#include "CameraRulerTicks.h"
+#include "imaging/camera/CameraRulerTicks.h"
 
 #include <QBrush>
 #include <QColor>

@@ -1,12 +1,12 @@
-#include "ToupCameraThread.h"
+#include "imaging/camera/ToupCameraThread.h"
 
-#include "CameraSettingsHost.h"
-#include "CameraSnapshot.h"
-#include "CameraSnapshotHost.h"
-#include "FixedWaits.h"
-#include "ImageFiles.h"
-#include "MovingPlatform.h"
-#include "WaitProcessingEvents.h"
+#include "imaging/camera/CameraSettingsHost.h"
+#include "imaging/camera/CameraSnapshot.h"
+#include "imaging/camera/CameraSnapshotHost.h"
+#include "app/FixedWaits.h"
+#include "app/ImageFiles.h"
+#include "imaging/stage/MovingPlatform.h"
+#include "app/WaitProcessingEvents.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -24,73 +24,22 @@
 
 namespace {
 
-ToupCameraThread *theCamera = nullptr;
-std::mutex instanceLock;
-
 void whiteBalanceDone(const int[3], void *)
 {
 }
 
 } // namespace
 
-std::atomic<HToupcam> ToupCameraThread::cameraHandle{nullptr};
-uchar *ToupCameraThread::pullBuffer = nullptr;
-uchar *ToupCameraThread::handoffBuffer = nullptr;
-std::atomic<int> ToupCameraThread::frameWidth{0};
-std::atomic<int> ToupCameraThread::frameHeight{0};
-std::atomic<bool> ToupCameraThread::frameInFlight{false};
-std::mutex ToupCameraThread::pullLock;
-std::atomic<int> ToupCameraThread::smallPreviewWidth{0};
-std::atomic<int> ToupCameraThread::smallPreviewHeight{0};
-std::atomic<bool> ToupCameraThread::bigWindowVisible{false};
-std::atomic<int> ToupCameraThread::bigWindowWidth{0};
-std::atomic<int> ToupCameraThread::bigWindowHeight{0};
-std::function<void(int)> ToupCameraThread::grabPause = [](int ms) { QThread::msleep(ulong(ms)); };
-std::atomic<CameraSettingsHost *> ToupCameraThread::settingsHostPointer{nullptr};
-std::atomic<MovingPlatform *> ToupCameraThread::stagePointer{nullptr};
-std::atomic<CameraSnapshotHost *> ToupCameraThread::snapshotHostPointer{nullptr};
-
-ToupCameraThread::ToupCameraThread()
-    : QThread(nullptr)
+ToupCameraThread::ToupCameraThread(QObject *parent)
+    : QThread(parent), grabPause([](int ms) { QThread::msleep(ulong(ms)); })
 {
-    std::lock_guard<std::mutex> g(pullLock);
-    pullBuffer = nullptr;
-    handoffBuffer = nullptr;
-    frameWidth.store(0);
-    frameHeight.store(0);
 }
 
 ToupCameraThread::~ToupCameraThread()
 {
-    releaseBuffers();
-}
-
-ToupCameraThread *ToupCameraThread::getInstance()
-{
-    std::lock_guard<std::mutex> g(instanceLock);
-    if (!theCamera)
-        theCamera = new ToupCameraThread();
-    return theCamera;
-}
-
-void ToupCameraThread::resetInstance()
-{
-    ToupCameraThread *camera;
-    {
-        std::lock_guard<std::mutex> g(instanceLock);
-        camera = theCamera;
-    }
-    if (!camera)
-        return;
-    camera->endStart();
+    endStart();
     stopCamera();
-    camera->closeCamera();
-    {
-        std::lock_guard<std::mutex> g(instanceLock);
-        theCamera = nullptr;
-    }
-    delete camera;
-    frameInFlight.store(false);
+    closeCamera();
 }
 
 void ToupCameraThread::run()
@@ -129,7 +78,7 @@ void ToupCameraThread::setStage(MovingPlatform *stage)
     stagePointer.store(stage);
 }
 
-MovingPlatform *ToupCameraThread::stage()
+MovingPlatform *ToupCameraThread::stage() const
 {
     return stagePointer.load();
 }
@@ -139,19 +88,19 @@ void ToupCameraThread::setSettingsHost(CameraSettingsHost *host)
     settingsHostPointer.store(host);
 }
 
-CameraSettingsHost *ToupCameraThread::settingsHost()
+CameraSettingsHost *ToupCameraThread::settingsHost() const
 {
     return settingsHostPointer.load();
 }
 
 void ToupCameraThread::applyStoredSettings()
 {
-    auto apply = [] {
+    auto apply = [this] {
         // Read on the GUI thread, where the window installs and removes its dialog.
         if (CameraSettingsHost *host = settingsHostPointer.load())
-            host->applyStoredSettings();
+            host->applyStoredSettings(*this);
         else
-            CameraSettingsHost().applyStoredSettings();
+            CameraSettings::applyStored(*this);
         Toupcam_AwbInit(cameraHandle.load(), whiteBalanceDone, nullptr);
     };
     QCoreApplication *app = QCoreApplication::instance();
@@ -200,7 +149,7 @@ void ToupCameraThread::openCamera(int)
     }
     if (!allocated) {
         qDebug() << "failed to malloc";
-    } else if (Toupcam_StartPullModeWithCallback(handle, frameCallback, nullptr) < 0) {
+    } else if (Toupcam_StartPullModeWithCallback(handle, frameCallback, this) < 0) {
         qDebug() << "failed to start camera";
     } else {
         qDebug() << "press any key to exit";
@@ -230,10 +179,16 @@ void ToupCameraThread::closeCamera()
     opened.store(false);
 }
 
-void ToupCameraThread::frameCallback(unsigned event, void *)
+void ToupCameraThread::frameCallback(unsigned event, void *context)
 {
-    if (event != TOUPCAM_EVENT_IMAGE)
+    auto *camera = static_cast<ToupCameraThread *>(context);
+    if (event != TOUPCAM_EVENT_IMAGE || !camera)
         return;
+    camera->takeFrame();
+}
+
+void ToupCameraThread::takeFrame()
+{
     HToupcam handle = cameraHandle.load();
     if (!handle)
         return;
@@ -261,19 +216,16 @@ void ToupCameraThread::frameCallback(unsigned event, void *)
     // The hand-off buffer is ours until the flag is cleared: no new frame is copied into it.
     const QImage wrapped(handoffBuffer, width, height, stride(width), QImage::Format_RGB888);
     const QImage screen = wrapped.rgbSwapped();
-    ToupCameraThread *camera = theCamera;
-    if (!camera)
-        return;
     int w = smallPreviewWidth.load(), h = smallPreviewHeight.load();
     if (w <= 0 || h <= 0) {
         w = width;
         h = height;
     }
-    Q_EMIT camera->sendBackImg(QPixmap::fromImage(screen.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    Q_EMIT sendBackImg(QPixmap::fromImage(screen.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
     if (bigWindowVisible.load()) {
         const int bw = bigWindowWidth.load(), bh = bigWindowHeight.load();
         if (bw > 0 && bh > 0)
-            Q_EMIT camera->sendImg(QPixmap::fromImage(screen.scaled(bw, bh, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+            Q_EMIT sendImg(QPixmap::fromImage(screen.scaled(bw, bh, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
     }
 }
 
@@ -352,7 +304,7 @@ void ToupCameraThread::setSnapshotHost(CameraSnapshotHost *host)
     snapshotHostPointer.store(host);
 }
 
-CameraSnapshotHost *ToupCameraThread::snapshotHost()
+CameraSnapshotHost *ToupCameraThread::snapshotHost() const
 {
     return snapshotHostPointer.load();
 }

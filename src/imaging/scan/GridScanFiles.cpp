@@ -1,4 +1,4 @@
-#include "GridScanFiles.h"
+#include "imaging/scan/GridScanFiles.h"
 
 namespace GridScan {
 

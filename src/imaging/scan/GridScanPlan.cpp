@@ -1,6 +1,6 @@
-#include "GridScanPlan.h"
+#include "imaging/scan/GridScanPlan.h"
 
-#include "WorkbenchCodes.h"
+#include "app/WorkbenchCodes.h"
 
 #include <cmath>
 

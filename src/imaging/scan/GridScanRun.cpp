@@ -1,6 +1,6 @@
-#include "GridScanRun.h"
+#include "imaging/scan/GridScanRun.h"
 
-#include "WorkbenchCodes.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QLoggingCategory>
 #include <QTimer>

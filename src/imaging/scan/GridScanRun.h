@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GridScanPlan.h"
+#include "imaging/scan/GridScanPlan.h"
 
 #include <QObject>
 

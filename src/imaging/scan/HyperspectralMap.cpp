@@ -1,7 +1,7 @@
-#include "HyperspectralMap.h"
+#include "imaging/scan/HyperspectralMap.h"
 
-#include "DataSource.h"
-#include "SpectrumRecord.h"
+#include "records/DataSource.h"
+#include "records/SpectrumRecord.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MapRenderRequest.h"
+#include "app/MapRenderRequest.h"
 
 #include <QByteArray>
 #include <QImage>

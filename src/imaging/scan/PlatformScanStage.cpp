@@ -1,8 +1,8 @@
-#include "PlatformScanStage.h"
+#include "imaging/scan/PlatformScanStage.h"
 
-#include "MovingPlatform.h"
-#include "PlatformThread.h"
-#include "WorkbenchCodes.h"
+#include "imaging/stage/MovingPlatform.h"
+#include "imaging/stage/PlatformThread.h"
+#include "app/WorkbenchCodes.h"
 
 PlatformScanStage::PlatformScanStage(MovingPlatform &platform, GridScanRun *run) : platform(platform)
 {

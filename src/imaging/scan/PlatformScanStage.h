@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GridScanRun.h"
+#include "imaging/scan/GridScanRun.h"
 
 #include <QMetaObject>
 

@@ -1,9 +1,9 @@
-#include "StageHoming.h"
+#include "imaging/scan/StageHoming.h"
 
-#include "FixedWaits.h"
-#include "MovingPlatform.h"
-#include "WaitProcessingEvents.h"
-#include "WorkbenchCodes.h"
+#include "app/FixedWaits.h"
+#include "imaging/stage/MovingPlatform.h"
+#include "app/WaitProcessingEvents.h"
+#include "app/WorkbenchCodes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "SlopeAnalysis.h"
+#include "imaging/slope/SlopeAnalysis.h"
 
 #include <QtGlobal>
 

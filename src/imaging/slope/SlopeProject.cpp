@@ -1,4 +1,4 @@
-#include "SlopeProject.h"
+#include "imaging/slope/SlopeProject.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "SlopeSequence.h"
+#include "imaging/slope/SlopeSequence.h"
 
-#include "SlopeHosts.h"
+#include "imaging/slope/SlopeHosts.h"
 
 #include <QCoreApplication>
 

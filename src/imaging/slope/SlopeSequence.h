@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SlopeAnalysis.h"
-#include "SlopeHosts.h"
-#include "SlopeProject.h"
+#include "imaging/slope/SlopeAnalysis.h"
+#include "imaging/slope/SlopeProject.h"
+#include "imaging/slope/SlopeHosts.h"
 
 #include <QString>
 #include <QVector>

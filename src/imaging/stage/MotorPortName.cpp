@@ -1,6 +1,6 @@
-#include "MotorPortName.h"
+#include "imaging/stage/MotorPortName.h"
 
-#include "SerialPort.h"
+#include "platform/serialport/SerialPort.h"
 
 #include <QRegularExpression>
 

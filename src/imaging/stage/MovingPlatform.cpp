@@ -1,17 +1,17 @@
-#include "MovingPlatform.h"
+#include "imaging/stage/MovingPlatform.h"
 
-#include "ConfigManager.h"
-#include "FixedWaits.h"
-#include "MotorPortName.h"
-#include "PHSDMotor.h"
-#include "PlatformThread.h"
-#include "SerialPort.h"
-#include "SerialPortError.h"
-#include "WorkbenchCodes.h"
-#include "StepperMotor.h"
-#include "WaitProcessingEvents.h"
-#include "zauxdll2.h"
-#include "zmotion.h"
+#include "app/ConfigManager.h"
+#include "app/FixedWaits.h"
+#include "imaging/stage/MotorPortName.h"
+#include "imaging/stage/PHSDMotor.h"
+#include "imaging/stage/PlatformThread.h"
+#include "platform/serialport/SerialPort.h"
+#include "platform/serialport/SerialPortError.h"
+#include "app/WorkbenchCodes.h"
+#include "imaging/stage/StepperMotor.h"
+#include "app/WaitProcessingEvents.h"
+#include "platform/zmotion/zauxdll2.h"
+#include "platform/zmotion/zmotion.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -48,7 +48,7 @@ int controllerOutcome(int result)
 
 } // namespace
 
-MovingPlatform::MovingPlatform()
+MovingPlatform::MovingPlatform(ToupCameraThread *camera)
     : QObject(nullptr)
 {
     std::memset(replyBuffer, 0, sizeof replyBuffer);
@@ -56,7 +56,7 @@ MovingPlatform::MovingPlatform()
     ConfigManager *config = ConfigManager::getInstance();
     controllerAddress = config->getControllerAddress();
     generation = quint16(config->getMotorGeneration());
-    platformThread = new PlatformThread(this, this);
+    platformThread = new PlatformThread(this, camera, this);
     moveToThread(&workerThread);
     workerThread.setObjectName("stage");
     workerThread.start(QThread::InheritPriority);

@@ -15,6 +15,7 @@ class PHSDMotor;
 class PlatformThread;
 class SerialPort;
 class StepperMotor;
+class ToupCameraThread;
 
 // The motorised sample stage, the one object through which the program moves
 // it: axes X, Y, Z (0, 1, 2) over the back end of the configured stage kind —
@@ -36,8 +37,9 @@ class MovingPlatform : public QObject
 {
     Q_OBJECT
 public:
-    // Reads the controller address and the motor generation from the settings store.
-    MovingPlatform();
+    // Reads the controller address and the motor generation from the settings store. camera: the
+    // one the stage's thread starts in camera mode (not owned, outlives the stage; null: none).
+    explicit MovingPlatform(ToupCameraThread *camera = nullptr);
     ~MovingPlatform() override;
 
     // Connects the back end of the stage kind: 1, or -1 when the controller cannot be reached.

@@ -1,7 +1,7 @@
-#include "PHSDMotor.h"
+#include "imaging/stage/PHSDMotor.h"
 
-#include "FixedWaits.h"
-#include "WaitProcessingEvents.h"
+#include "app/FixedWaits.h"
+#include "app/WaitProcessingEvents.h"
 
 #include <QDebug>
 #include <QMutexLocker>

@@ -1,12 +1,12 @@
-#include "PlatformThread.h"
+#include "imaging/stage/PlatformThread.h"
 
-#include "MovingPlatform.h"
-#include "ToupCameraThread.h"
+#include "imaging/stage/MovingPlatform.h"
+#include "imaging/camera/ToupCameraThread.h"
 
 #include <QDebug>
 
-PlatformThread::PlatformThread(MovingPlatform *owner, QObject *parent)
-    : QThread(parent), stage(owner)
+PlatformThread::PlatformThread(MovingPlatform *owner, ToupCameraThread *camera, QObject *parent)
+    : QThread(parent), stage(owner), camera(camera)
 {
 }
 
@@ -21,7 +21,8 @@ void PlatformThread::run()
     running.store(true);
     if (mode.load() == StartCamera) {
         qDebug() << "camera beg";
-        ToupCameraThread::getInstance()->start(QThread::InheritPriority);
+        if (camera)
+            camera->start(QThread::InheritPriority);
         qDebug() << "camera end";
         qDebug() << "camera platform";
         mode.store(CameraStarted);

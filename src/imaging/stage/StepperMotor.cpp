@@ -1,11 +1,11 @@
-#include "StepperMotor.h"
+#include "imaging/stage/StepperMotor.h"
 
-#include "ConfigManager.h"
-#include "Crc16Modbus.h"
-#include "FixedWaits.h"
-#include "SerialPort.h"
-#include "SerialPortError.h"
-#include "WaitProcessingEvents.h"
+#include "app/ConfigManager.h"
+#include "app/Crc16Modbus.h"
+#include "app/FixedWaits.h"
+#include "platform/serialport/SerialPort.h"
+#include "platform/serialport/SerialPortError.h"
+#include "app/WaitProcessingEvents.h"
 
 #include <QDebug>
 #include <QElapsedTimer>

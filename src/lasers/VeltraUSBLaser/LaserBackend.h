@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ILaserInterface.h"
+#include "lasers/common/ILaserInterface.h"
 
 // A back end as the library holds it: the 34 operations plus what the library
 // needs at its edges (the reply pause, the session-end switch-off, the release).

@@ -1,4 +1,4 @@
-#include "SystemLibusb1Api.h"
+#include "lasers/VeltraUSBLaser/SystemLibusb1Api.h"
 
 namespace {
 // The library stays silent: libusb's own messages go nowhere.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Libusb1Api.h"
+#include "lasers/VeltraUSBLaser/Libusb1Api.h"
 
 // Libusb1Api over the real libusb-1.0.
 class SystemLibusb1Api final : public Libusb1Api

@@ -1,9 +1,9 @@
-#include "UsbLaserBackend.h"
+#include "lasers/VeltraUSBLaser/UsbLaserBackend.h"
 
-#include "LaserCodec.h"
-#include "LaserCommand.h"
-#include "LaserResultCodes.h"
-#include "LaserSleeper.h"
+#include "lasers/common/LaserCodec.h"
+#include "lasers/common/LaserCommand.h"
+#include "lasers/common/LaserResultCodes.h"
+#include "lasers/usbsupport/LaserSleeper.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "LaserBackend.h"
-#include "LaserCommand.h"
-#include "LaserRequest.h"
-#include "LaserRequestForm.h"
+#include "lasers/VeltraUSBLaser/LaserBackend.h"
+#include "lasers/common/LaserCommand.h"
+#include "lasers/common/LaserRequest.h"
+#include "lasers/common/LaserRequestForm.h"
 
 #include <array>
 #include <atomic>

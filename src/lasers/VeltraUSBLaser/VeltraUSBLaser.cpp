@@ -1,6 +1,6 @@
-#include "VeltraUSBLaser.h"
+#include "lasers/VeltraUSBLaser/VeltraUSBLaser.h"
 
-#include "VeltraUSBLaserLibrary.h"
+#include "lasers/VeltraUSBLaser/VeltraUSBLaserLibrary.h"
 
 VeltraUSBLaser *VeltraUSBLaser::instance = nullptr;
 

@@ -7,7 +7,7 @@
    5 handshake failed, 6 null output, 10 no switch position.
    Usable from C (the plain functions) and C++ (the class). */
 
-#include "FactoryInformation.h"
+#include "lasers/common/FactoryInformation.h"
 
 #include <stdint.h>
 #ifndef __cplusplus

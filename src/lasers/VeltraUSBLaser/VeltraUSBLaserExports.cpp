@@ -1,6 +1,6 @@
 // The plain functions: each makes the singleton object when it is still missing,
 // then does what its method does.
-#include "VeltraUSBLaser.h"
+#include "lasers/VeltraUSBLaser/VeltraUSBLaser.h"
 
 namespace {
 VeltraUSBLaser &library() { return *VeltraUSBLaser::getInstance(); }

@@ -1,12 +1,12 @@
-#include "VeltraUSBLaserLibrary.h"
+#include "lasers/VeltraUSBLaser/VeltraUSBLaserLibrary.h"
 
-#include "LaserVendorId.h"
-#include "SystemLaserSleeper.h"
-#include "SystemLibusb01Api.h"
-#include "SystemLibusb1Api.h"
-#include "VeltraUSBLaser.h"
-#include "VtLibusbLaser.h"
-#include "VtLibusbwin32Laser.h"
+#include "lasers/usbsupport/LaserVendorId.h"
+#include "lasers/usbsupport/SystemLaserSleeper.h"
+#include "lasers/usbsupport/SystemLibusb01Api.h"
+#include "lasers/VeltraUSBLaser/SystemLibusb1Api.h"
+#include "lasers/VeltraUSBLaser/VeltraUSBLaser.h"
+#include "lasers/VeltraUSBLaser/VtLibusbLaser.h"
+#include "lasers/VeltraUSBLaser/VtLibusbwin32Laser.h"
 
 #include <algorithm>
 

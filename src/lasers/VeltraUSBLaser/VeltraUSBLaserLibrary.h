@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LaserBackend.h"
+#include "lasers/VeltraUSBLaser/LaserBackend.h"
 
 #include <memory>
 #include <mutex>

@@ -1,8 +1,8 @@
-#include "VtLibusbLaser.h"
+#include "lasers/VeltraUSBLaser/VtLibusbLaser.h"
 
-#include "LaserCommand.h"
-#include "LaserResultCodes.h"
-#include "Libusb1Api.h"
+#include "lasers/common/LaserCommand.h"
+#include "lasers/common/LaserResultCodes.h"
+#include "lasers/VeltraUSBLaser/Libusb1Api.h"
 
 #include <algorithm>
 #include <array>

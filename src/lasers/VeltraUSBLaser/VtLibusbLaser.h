@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UsbLaserBackend.h"
+#include "lasers/VeltraUSBLaser/UsbLaserBackend.h"
 
 #include <cstdint>
 #include <vector>

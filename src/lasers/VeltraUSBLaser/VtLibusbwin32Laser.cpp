@@ -1,7 +1,7 @@
-#include "VtLibusbwin32Laser.h"
+#include "lasers/VeltraUSBLaser/VtLibusbwin32Laser.h"
 
-#include "LaserResultCodes.h"
-#include "Libusb01Api.h"
+#include "lasers/common/LaserResultCodes.h"
+#include "lasers/usbsupport/Libusb01Api.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OlderLaserProducts.h"
-#include "UsbLaserBackend.h"
+#include "lasers/usbsupport/OlderLaserProducts.h"
+#include "lasers/VeltraUSBLaser/UsbLaserBackend.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FactoryInformation.h"
+#include "lasers/common/FactoryInformation.h"
 
 #include <cstdint>
 

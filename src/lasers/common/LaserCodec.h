@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FactoryInformation.h"
-#include "LaserCommand.h"
-#include "LaserRequest.h"
-#include "LaserRequestForm.h"
+#include "lasers/common/FactoryInformation.h"
+#include "lasers/common/LaserCommand.h"
+#include "lasers/common/LaserRequest.h"
+#include "lasers/common/LaserRequestForm.h"
 
 #include <cstddef>
 #include <cstdint>

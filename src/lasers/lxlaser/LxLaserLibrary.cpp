@@ -1,9 +1,9 @@
-#include "LxLaserLibrary.h"
+#include "lasers/lxlaser/LxLaserLibrary.h"
 
-#include "LaserCodec.h"
-#include "LaserResultCodes.h"
-#include "LaserVendorId.h"
-#include "SystemLibusb01Api.h"
+#include "lasers/common/LaserCodec.h"
+#include "lasers/common/LaserResultCodes.h"
+#include "lasers/usbsupport/LaserVendorId.h"
+#include "lasers/usbsupport/SystemLibusb01Api.h"
 
 #include <algorithm>
 #include <cstring>

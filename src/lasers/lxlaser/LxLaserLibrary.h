@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FactoryInformation.h"
-#include "LaserCommand.h"
-#include "LaserResultCodes.h"
-#include "USBModule.h"
+#include "lasers/common/FactoryInformation.h"
+#include "lasers/common/LaserCommand.h"
+#include "lasers/common/LaserResultCodes.h"
+#include "lasers/lxlaser/USBModule.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "USBModule.h"
+#include "lasers/lxlaser/USBModule.h"
 
-#include "LaserCodec.h"
-#include "Libusb01Api.h"
-#include "OlderLaserProducts.h"
+#include "lasers/common/LaserCodec.h"
+#include "lasers/usbsupport/Libusb01Api.h"
+#include "lasers/usbsupport/OlderLaserProducts.h"
 
 #include <algorithm>
 #include <cstring>

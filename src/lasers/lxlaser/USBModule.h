@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LaserRequest.h"
+#include "lasers/common/LaserRequest.h"
 
 #include <cstdint>
 #include <vector>

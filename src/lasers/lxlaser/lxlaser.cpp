@@ -1,7 +1,7 @@
 // The plain functions: each does what the library operation of its name does.
-#include "lxlaser.h"
+#include "lasers/lxlaser/lxlaser.h"
 
-#include "LxLaserLibrary.h"
+#include "lasers/lxlaser/LxLaserLibrary.h"
 
 namespace {
 LxLaserLibrary &library() { return LxLaserLibrary::get(); }

@@ -14,7 +14,7 @@
    Outputs: 8 bytes for a double, 16 bytes for a text (not terminated when
    full), 92 bytes for the factory record. The names are generic: load the
    library with RTLD_LOCAL. Usable from C. */
-#include "FactoryInformation.h"
+#include "lasers/common/FactoryInformation.h"
 
 #include <stdint.h>
 #ifndef __cplusplus

@@ -1,4 +1,4 @@
-#include "LaserVendorId.h"
+#include "lasers/usbsupport/LaserVendorId.h"
 
 #include <cerrno>
 #include <cstdlib>

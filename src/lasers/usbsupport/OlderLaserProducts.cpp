@@ -1,6 +1,6 @@
-#include "OlderLaserProducts.h"
+#include "lasers/usbsupport/OlderLaserProducts.h"
 
-#include "Libusb01Api.h"
+#include "lasers/usbsupport/Libusb01Api.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "SystemLaserSleeper.h"
+#include "lasers/usbsupport/SystemLaserSleeper.h"
 
 #include <chrono>
 #include <thread>

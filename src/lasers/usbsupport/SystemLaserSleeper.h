@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LaserSleeper.h"
+#include "lasers/usbsupport/LaserSleeper.h"
 
 // Sleeps the calling thread.
 class SystemLaserSleeper final : public LaserSleeper

@@ -1,4 +1,4 @@
-#include "SystemLibusb01Api.h"
+#include "lasers/usbsupport/SystemLibusb01Api.h"
 
 void SystemLibusb01Api::init() { usb_init(); }
 int SystemLibusb01Api::findBusses() { return usb_find_busses(); }

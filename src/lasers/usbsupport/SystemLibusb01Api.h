@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Libusb01Api.h"
+#include "lasers/usbsupport/Libusb01Api.h"
 
 // Libusb01Api over the real libusb-0.1 interface.
 class SystemLibusb01Api final : public Libusb01Api

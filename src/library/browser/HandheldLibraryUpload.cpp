@@ -1,4 +1,4 @@
-#include "HandheldLibraryUpload.h"
+#include "library/browser/HandheldLibraryUpload.h"
 
 #include <QRandomGenerator>
 #include <QString>

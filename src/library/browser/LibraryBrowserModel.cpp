@@ -1,12 +1,12 @@
-#include "LibraryBrowserModel.h"
+#include "library/browser/LibraryBrowserModel.h"
 
-#include "LibraryCategoryNames.h"
+#include "library/LibraryCategoryNames.h"
 
-#include "DbManager.h"
-#include "DbNetworkHelper.h"
-#include "DbSQLiteHelper.h"
-#include "LibraryExport.h"
-#include "RunningModeLibrary.h"
+#include "library/DbManager.h"
+#include "library/DbNetworkHelper.h"
+#include "library/DbSQLiteHelper.h"
+#include "library/browser/LibraryExport.h"
+#include "library/RunningModeLibrary.h"
 
 #include <QtGlobal>
 

@@ -1,8 +1,8 @@
-#include "LibraryExport.h"
+#include "library/browser/LibraryExport.h"
 
-#include "LibraryPlotData.h"
-#include "ReplacementFile.h"
-#include "SafeNames.h"
+#include "library/browser/LibraryPlotData.h"
+#include "app/ReplacementFile.h"
+#include "app/SafeNames.h"
 
 #include <QFile>
 

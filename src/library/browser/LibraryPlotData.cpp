@@ -1,4 +1,4 @@
-#include "LibraryPlotData.h"
+#include "library/browser/LibraryPlotData.h"
 
 #include <QString>
 #include <QUuid>

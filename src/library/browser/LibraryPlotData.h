@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SpectrumArraySet.h"
-#include "SpectrumRecord.h"
+#include "records/SpectrumArraySet.h"
+#include "records/SpectrumRecord.h"
 
 #include <QByteArray>
 #include <QColor>

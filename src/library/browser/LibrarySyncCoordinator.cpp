@@ -1,7 +1,7 @@
-#include "LibrarySyncCoordinator.h"
+#include "library/browser/LibrarySyncCoordinator.h"
 
-#include "FixedWaits.h"
-#include "SynNetworkDbThread.h"
+#include "app/FixedWaits.h"
+#include "library/SynNetworkDbThread.h"
 
 #include <QDebug>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RunningModeLibrary.h"
+#include "library/RunningModeLibrary.h"
 
 #include <QObject>
 

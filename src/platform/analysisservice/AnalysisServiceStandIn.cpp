@@ -1,4 +1,4 @@
-#include "AnalysisServiceStandIn.h"
+#include "platform/analysisservice/AnalysisServiceStandIn.h"
 
 #include <QCoreApplication>
 #include <QFile>

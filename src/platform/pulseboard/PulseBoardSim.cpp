@@ -1,4 +1,4 @@
-#include "PulseBoardSim.h"
+#include "platform/pulseboard/PulseBoardSim.h"
 
 #include <QFile>
 #include <QJsonArray>

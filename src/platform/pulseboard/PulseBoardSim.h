@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pulseBoard.h"
+#include "platform/pulseboard/pulseBoard.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "SerialPort.h"
+#include "platform/serialport/SerialPort.h"
 
-#include "SerialPortError.h"
+#include "platform/serialport/SerialPortError.h"
 
 #include <QDeadlineTimer>
 #include <QEvent>

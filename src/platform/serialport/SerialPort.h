@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SerialPortInfo.h"
+#include "platform/serialport/SerialPortInfo.h"
 
 #include <QByteArray>
 #include <QList>

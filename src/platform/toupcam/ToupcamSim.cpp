@@ -1,5 +1,5 @@
-#include "ToupcamSim.h"
-#include "toupcam.h"
+#include "platform/toupcam/ToupcamSim.h"
+#include "platform/toupcam/toupcam.h"
 
 #include <QFile>
 #include <QJsonDocument>

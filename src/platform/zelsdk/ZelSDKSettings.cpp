@@ -4,10 +4,10 @@
 // -1 (0xFF for byte answers), transfers report 0 bytes unless a test scripted
 // a byte count along with the failure.
 
-#include "ZelSDKWrapper.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
 
-#include "ZelSimDevice.h"
-#include "ZelSimSettings.h"
+#include "platform/zelsdk/ZelSimDevice.h"
+#include "platform/zelsdk/ZelSimSettings.h"
 
 #include <QVariantList>
 

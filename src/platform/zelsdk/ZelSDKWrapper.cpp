@@ -1,7 +1,7 @@
-#include "ZelSDKWrapper.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
 
-#include "ZelSimDevice.h"
-#include "ZelSimScenario.h"
+#include "platform/zelsdk/ZelSimDevice.h"
+#include "platform/zelsdk/ZelSimScenario.h"
 
 #include <QDebug>
 #include <QFile>

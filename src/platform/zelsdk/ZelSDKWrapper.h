@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SdkCall.h"
-#include "ZelSimDeviceScript.h"
-#include "ZelSimFirmwareReceiver.h"
+#include "platform/zelsdk/SdkCall.h"
+#include "platform/zelsdk/ZelSimDeviceScript.h"
+#include "platform/zelsdk/ZelSimFirmwareReceiver.h"
 
 #include <QString>
 #include <QStringList>

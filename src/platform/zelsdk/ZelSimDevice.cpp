@@ -1,4 +1,4 @@
-#include "ZelSimDevice.h"
+#include "platform/zelsdk/ZelSimDevice.h"
 
 #include <QLocale>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ZelSDKWrapper.h"
-#include "ZelSimDeviceScript.h"
-#include "ZelSimFirmwareReceiver.h"
-#include "ZelSimSettings.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
+#include "platform/zelsdk/ZelSimDeviceScript.h"
+#include "platform/zelsdk/ZelSimFirmwareReceiver.h"
+#include "platform/zelsdk/ZelSimSettings.h"
 
 #include <QHash>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "ZelSimFirmwareReceiver.h"
+#include "platform/zelsdk/ZelSimFirmwareReceiver.h"
 
 namespace {
 constexpr uint8_t AnnouncePart1 = 0xFE;

@@ -1,4 +1,4 @@
-#include "ZelSimScenario.h"
+#include "platform/zelsdk/ZelSimScenario.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZelSimDeviceScript.h"
+#include "platform/zelsdk/ZelSimDeviceScript.h"
 
 #include <QByteArray>
 #include <QMap>

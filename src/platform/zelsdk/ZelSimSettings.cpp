@@ -1,4 +1,4 @@
-#include "ZelSimSettings.h"
+#include "platform/zelsdk/ZelSimSettings.h"
 
 QVariant ZelSimSettings::value(int channel, const QString &name, const QVariant &fallback) const
 {

@@ -1,6 +1,6 @@
-#include "ZMotionSim.h"
-#include "zauxdll2.h"
-#include "zmotion.h"
+#include "platform/zmotion/ZMotionSim.h"
+#include "platform/zmotion/zauxdll2.h"
+#include "platform/zmotion/zmotion.h"
 
 #include <QFile>
 #include <QJsonArray>

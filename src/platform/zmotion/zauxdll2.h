@@ -2,7 +2,7 @@
 
 /* The motion controller's auxiliary library: position and speed reads. */
 
-#include "zmotion.h"
+#include "platform/zmotion/zmotion.h"
 
 #ifdef __cplusplus
 extern "C" {

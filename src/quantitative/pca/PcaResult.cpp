@@ -1,6 +1,6 @@
-#include "PcaResult.h"
+#include "quantitative/pca/PcaResult.h"
 
-#include "BlasThreads.h"
+#include "app/BlasThreads.h"
 
 #include <cblas.h>
 

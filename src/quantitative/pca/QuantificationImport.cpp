@@ -1,8 +1,8 @@
-#include "QuantificationImport.h"
-#include "RegularFileReading.h"
+#include "quantitative/pca/QuantificationImport.h"
+#include "app/RegularFileReading.h"
 
-#include "QuantificationImportHost.h"
-#include "WorkbenchCodes.h"
+#include "quantitative/pca/QuantificationImportHost.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QDebug>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "PlsLearnThread.h"
+#include "quantitative/pls/PlsLearnThread.h"
 
-#include "PlsModelFile.h"
+#include "quantitative/pls/PlsModelFile.h"
 
-#include "SpectrumCsvText.h"
+#include "fileformats/SpectrumCsvText.h"
 
 PlsLearnThread::PlsLearnThread(const PlsTrainingSet &set, const QString &path, QObject *parent)
     : QThread(parent)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PlsModel.h"
-#include "PlsTraining.h"
+#include "quantitative/pls/PlsModel.h"
+#include "quantitative/pls/PlsTraining.h"
 
 #include <QThread>
 

@@ -1,7 +1,7 @@
-#include "PlsModel.h"
+#include "quantitative/pls/PlsModel.h"
 
-#include "BlasThreads.h"
-#include "MatrixInverse.h"
+#include "app/BlasThreads.h"
+#include "processing/MatrixInverse.h"
 
 #include <cblas.h>
 

@@ -1,7 +1,7 @@
-#include "PlsModelFile.h"
-#include "RegularFileReading.h"
+#include "quantitative/pls/PlsModelFile.h"
+#include "app/RegularFileReading.h"
 
-#include "ReplacementFile.h"
+#include "app/ReplacementFile.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PlsModel.h"
+#include "quantitative/pls/PlsModel.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "PlsTraining.h"
+#include "quantitative/pls/PlsTraining.h"
 
-#include "SpectrumCsvText.h"
-#include "SpectrumFolderReading.h"
+#include "fileformats/SpectrumCsvText.h"
+#include "quantitative/SpectrumFolderReading.h"
 
 void sortPlsTrainingSet(PlsTrainingSet &set)
 {

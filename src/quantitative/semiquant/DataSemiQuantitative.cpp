@@ -1,11 +1,11 @@
-#include "DataSemiQuantitative.h"
+#include "quantitative/semiquant/DataSemiQuantitative.h"
 
-#include "AppPaths.h"
-#include "AppendFile.h"
-#include "ReplacementFile.h"
-#include "SafeNames.h"
-#include "SpectrumCsvText.h"
-#include "SpectrumFolderReading.h"
+#include "app/AppPaths.h"
+#include "app/AppendFile.h"
+#include "app/ReplacementFile.h"
+#include "app/SafeNames.h"
+#include "fileformats/SpectrumCsvText.h"
+#include "quantitative/SpectrumFolderReading.h"
 
 #include <QDebug>
 #include <QDir>

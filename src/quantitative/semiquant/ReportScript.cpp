@@ -1,6 +1,6 @@
-#include "ReportScript.h"
+#include "quantitative/semiquant/ReportScript.h"
 
-#include "AppPaths.h"
+#include "app/AppPaths.h"
 
 #include <QDebug>
 #include <QDir>

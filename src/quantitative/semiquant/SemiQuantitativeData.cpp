@@ -1,4 +1,4 @@
-#include "SemiQuantitativeData.h"
+#include "quantitative/semiquant/SemiQuantitativeData.h"
 
 #include <QStringList>
 

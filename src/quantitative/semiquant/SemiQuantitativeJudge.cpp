@@ -1,11 +1,11 @@
-#include "SemiQuantitativeJudge.h"
+#include "quantitative/semiquant/SemiQuantitativeJudge.h"
 
-#include "DataSemiQuantitative.h"
-#include "PeakMeasurement.h"
-#include "SpectrumCsvText.h"
-#include "VectorToolbox.h"
-#include "WaveletPeaks.h"
-#include "WorkbenchCodes.h"
+#include "quantitative/semiquant/DataSemiQuantitative.h"
+#include "records/PeakMeasurement.h"
+#include "fileformats/SpectrumCsvText.h"
+#include "processing/VectorToolbox.h"
+#include "processing/WaveletPeaks.h"
+#include "app/WorkbenchCodes.h"
 
 #include <Eigen/Core>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PeakRecord.h"
-#include "SemiQuantitativeData.h"
+#include "records/PeakRecord.h"
+#include "quantitative/semiquant/SemiQuantitativeData.h"
 
 #include <QStringList>
 #include <QVector>

@@ -1,8 +1,8 @@
-#include "ConstantTempStationWidget.h"
+#include "ui/accessories/ConstantTempStationWidget.h"
 
-#include "SerialPort.h"
-#include "SerialPortThread.h"
-#include "StageRequests.h"
+#include "platform/serialport/SerialPort.h"
+#include "accessories/SerialPortThread.h"
+#include "accessories/StageRequests.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

@@ -1,8 +1,8 @@
-#include "PinControlWidget.h"
+#include "ui/accessories/PinControlWidget.h"
 
-#include "Prompter.h"
-#include "SwitchButton.h"
-#include "TipSink.h"
+#include "ui/widgets/Prompter.h"
+#include "ui/widgets/SwitchButton.h"
+#include "app/TipSink.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

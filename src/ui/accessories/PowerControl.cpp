@@ -1,8 +1,8 @@
-#include "PowerControl.h"
+#include "ui/accessories/PowerControl.h"
 
-#include "It6322aSupply.h"
-#include "Prompter.h"
-#include "SerialPort.h"
+#include "accessories/It6322aSupply.h"
+#include "ui/widgets/Prompter.h"
+#include "platform/serialport/SerialPort.h"
 
 #include <QComboBox>
 #include <QDebug>

@@ -1,9 +1,9 @@
-#include "AutoIntegrationDialog.h"
+#include "ui/acquisition/AutoIntegrationDialog.h"
 
-#include "AutoIntegrationHost.h"
+#include "acquisition/AutoIntegrationHost.h"
 
-#include "PlotStyle.h"
-#include "Prompter.h"
+#include "ui/plots/PlotStyle.h"
+#include "ui/widgets/Prompter.h"
 
 #include <QCloseEvent>
 #include <QDoubleSpinBox>

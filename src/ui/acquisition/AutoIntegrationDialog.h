@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AutoIntegrationThread.h"
+#include "acquisition/AutoIntegrationThread.h"
 
 #include <QDialog>
 #include <QString>

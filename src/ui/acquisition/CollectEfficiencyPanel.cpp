@@ -1,6 +1,6 @@
-#include "CollectEfficiencyPanel.h"
+#include "ui/acquisition/CollectEfficiencyPanel.h"
 
-#include "PlotStyle.h"
+#include "ui/plots/PlotStyle.h"
 
 #include <QVBoxLayout>
 

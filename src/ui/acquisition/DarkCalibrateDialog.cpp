@@ -1,14 +1,14 @@
-#include "DarkCalibrateDialog.h"
+#include "ui/acquisition/DarkCalibrateDialog.h"
 
-#include "ConfigManager.h"
-#include "DarkCalibrateThread.h"
-#include "DarkCalibrationFile.h"
-#include "DarkCalibrationHost.h"
-#include "DarkParameterTransfer.h"
-#include "DarkSweepResults.h"
-#include "Prompter.h"
-#include "SpectrometerManager.h"
-#include "WorkbenchCodes.h"
+#include "app/ConfigManager.h"
+#include "acquisition/DarkCalibrateThread.h"
+#include "acquisition/DarkCalibrationFile.h"
+#include "acquisition/DarkCalibrationHost.h"
+#include "acquisition/DarkParameterTransfer.h"
+#include "acquisition/DarkSweepResults.h"
+#include "ui/widgets/Prompter.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>

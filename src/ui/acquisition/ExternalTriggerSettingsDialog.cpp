@@ -1,8 +1,8 @@
-#include "ExternalTriggerSettingsDialog.h"
+#include "ui/acquisition/ExternalTriggerSettingsDialog.h"
 
-#include "Prompter.h"
-#include "SpectrometerManager.h"
-#include "WorkbenchState.h"
+#include "ui/widgets/Prompter.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "app/WorkbenchState.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
-#include "PeriodCollectWidget.h"
+#include "ui/acquisition/PeriodCollectWidget.h"
 
-#include "ConfigManager.h"
-#include "FixedWaits.h"
-#include "LogWidget.h"
-#include "Prompter.h"
-#include "SpectrometerManager.h"
-#include "WorkbenchCodes.h"
+#include "app/ConfigManager.h"
+#include "app/FixedWaits.h"
+#include "ui/widgets/LogWidget.h"
+#include "ui/widgets/Prompter.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "PeriodCollectHost.h"
-#include "PeriodDeviceHost.h"
-#include "SuperSpeedReceiver.h"
-#include "SuperSpeedStore.h"
+#include "ui/acquisition/PeriodCollectHost.h"
+#include "acquisition/SuperSpeedReceiver.h"
+#include "acquisition/SuperSpeedStore.h"
+#include "ui/acquisition/PeriodDeviceHost.h"
 
 #include <QStringList>
 #include <QVector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WorkbenchCodes.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "AboutDialog.h"
+#include "ui/app/AboutDialog.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

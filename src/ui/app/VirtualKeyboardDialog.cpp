@@ -1,4 +1,4 @@
-#include "VirtualKeyboardDialog.h"
+#include "ui/app/VirtualKeyboardDialog.h"
 
 #include <QFont>
 #include <QFormLayout>

@@ -1,7 +1,7 @@
-#include "WelcomeDialog.h"
+#include "ui/app/WelcomeDialog.h"
 
-#include "ConfigManager.h"
-#include "WorkbenchState.h"
+#include "app/ConfigManager.h"
+#include "app/WorkbenchState.h"
 
 #include <QCheckBox>
 #include <QFont>

@@ -1,10 +1,10 @@
-#include "IntensityCalibrateDialog.h"
+#include "ui/calibration/IntensityCalibrateDialog.h"
 
-#include "CalibrationFolders.h"
-#include "ConfigManager.h"
-#include "IntensityCalibrationHost.h"
-#include "Prompter.h"
-#include "RamanIntensityCalibration.h"
+#include "app/CalibrationFolders.h"
+#include "app/ConfigManager.h"
+#include "calibration/IntensityCalibrationHost.h"
+#include "ui/widgets/Prompter.h"
+#include "calibration/RamanIntensityCalibration.h"
 
 #include <QDebug>
 #include <QFileInfo>

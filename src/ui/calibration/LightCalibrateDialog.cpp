@@ -1,11 +1,11 @@
-#include "LightCalibrateDialog.h"
-#include "RegularFileReading.h"
+#include "ui/calibration/LightCalibrateDialog.h"
+#include "app/RegularFileReading.h"
 
-#include "DarkCalibrationFile.h"
-#include "FixedWaits.h"
-#include "LightCalibrationHost.h"
-#include "Prompter.h"
-#include "WaitProcessingEvents.h"
+#include "acquisition/DarkCalibrationFile.h"
+#include "app/FixedWaits.h"
+#include "calibration/LightCalibrationHost.h"
+#include "ui/widgets/Prompter.h"
+#include "app/WaitProcessingEvents.h"
 
 #include <QDebug>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LightCalibration.h"
+#include "calibration/LightCalibration.h"
 
 #include <QDialog>
 #include <QVector>

@@ -1,16 +1,16 @@
-#include "NewRadiaFileWidget.h"
-#include "RegularFileReading.h"
+#include "ui/calibration/NewRadiaFileWidget.h"
+#include "app/RegularFileReading.h"
 
-#include "CalibrationFolders.h"
-#include "ConfigManager.h"
-#include "DataSyncManager.h"
-#include "FixedWaits.h"
-#include "Prompter.h"
-#include "RadiometricCalibrationStore.h"
-#include "RadiometryHost.h"
-#include "SpectrometerManager.h"
-#include "WaitProcessingEvents.h"
-#include "WorkbenchCodes.h"
+#include "app/CalibrationFolders.h"
+#include "app/ConfigManager.h"
+#include "devices/spectrometer/DataSyncManager.h"
+#include "app/FixedWaits.h"
+#include "ui/widgets/Prompter.h"
+#include "calibration/RadiometricCalibrationStore.h"
+#include "calibration/RadiometryHost.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "app/WaitProcessingEvents.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QComboBox>
 #include <QDebug>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LampCalibrationFile.h"
+#include "calibration/LampCalibrationFile.h"
 
 #include <QList>
 #include <QMap>

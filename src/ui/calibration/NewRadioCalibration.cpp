@@ -1,13 +1,13 @@
-#include "NewRadioCalibration.h"
+#include "ui/calibration/NewRadioCalibration.h"
 
-#include "CalibrationFolders.h"
-#include "ConfigManager.h"
-#include "FileDialogFolders.h"
-#include "Prompter.h"
-#include "RadiometryHost.h"
-#include "ReplacementFile.h"
-#include "SpectrometerManager.h"
-#include "WorkbenchCodes.h"
+#include "app/CalibrationFolders.h"
+#include "app/ConfigManager.h"
+#include "app/FileDialogFolders.h"
+#include "ui/widgets/Prompter.h"
+#include "calibration/RadiometryHost.h"
+#include "app/ReplacementFile.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QComboBox>
 #include <QDebug>

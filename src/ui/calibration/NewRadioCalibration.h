@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RadiometricCalibrationStore.h"
-#include "TwoLampCalibration.h"
+#include "calibration/RadiometricCalibrationStore.h"
+#include "calibration/TwoLampCalibration.h"
 
 #include <QWidget>
 

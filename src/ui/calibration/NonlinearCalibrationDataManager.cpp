@@ -1,17 +1,17 @@
-#include "NonlinearCalibrationDataManager.h"
+#include "ui/calibration/NonlinearCalibrationDataManager.h"
 
-#include "PlotStyle.h"
-#include "SpectrumPlotter.h"
+#include "ui/plots/PlotStyle.h"
+#include "ui/plots/SpectrumPlotter.h"
 
-#include "ConfigManager.h"
-#include "FixedWaits.h"
-#include "MemorySlotGroupWriter.h"
-#include "NonlinearCalibrationHost.h"
-#include "NonlinearCalibrationStore.h"
-#include "Prompter.h"
-#include "SpectrometerManager.h"
-#include "WaitProcessingEvents.h"
-#include "WaitingSpinner.h"
+#include "app/ConfigManager.h"
+#include "app/FixedWaits.h"
+#include "calibration/MemorySlotGroupWriter.h"
+#include "ui/calibration/NonlinearCalibrationHost.h"
+#include "calibration/nonlinear/NonlinearCalibrationStore.h"
+#include "ui/widgets/Prompter.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "app/WaitProcessingEvents.h"
+#include "ui/widgets/WaitingSpinner.h"
 
 #include <qcustomplot.h>
 

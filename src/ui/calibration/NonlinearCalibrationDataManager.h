@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NonlinearCalibration.h"
+#include "calibration/nonlinear/NonlinearCalibration.h"
 
 #include <QWidget>
 

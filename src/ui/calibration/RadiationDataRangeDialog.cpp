@@ -1,6 +1,6 @@
-#include "RadiationDataRangeDialog.h"
+#include "ui/calibration/RadiationDataRangeDialog.h"
 
-#include "ConfigManager.h"
+#include "app/ConfigManager.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

@@ -1,14 +1,14 @@
-#include "WavelengthCalibration.h"
+#include "ui/calibration/WavelengthCalibration.h"
 
-#include "ConfigManager.h"
-#include "LampLineTables.h"
-#include "MemorySlotGroupWriter.h"
-#include "MemorySlotText.h"
-#include "PlotStyle.h"
-#include "Prompter.h"
-#include "SpectrometerManager.h"
-#include "SpectrumPlotter.h"
-#include "WavelengthCalibrationHost.h"
+#include "app/ConfigManager.h"
+#include "calibration/LampLineTables.h"
+#include "calibration/MemorySlotGroupWriter.h"
+#include "calibration/MemorySlotText.h"
+#include "ui/plots/PlotStyle.h"
+#include "ui/widgets/Prompter.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "ui/plots/SpectrumPlotter.h"
+#include "ui/calibration/WavelengthCalibrationHost.h"
 
 #include <QComboBox>
 #include <QDebug>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LineLampCalibration.h"
+#include "calibration/LineLampCalibration.h"
 
 #include <QVector>
 #include <QWidget>

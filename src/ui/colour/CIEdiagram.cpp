@@ -1,6 +1,6 @@
-#include "CIEdiagram.h"
+#include "ui/colour/CIEdiagram.h"
 
-#include "ColourTables.h"
+#include "colour/ColourTables.h"
 
 #include <QDebug>
 #include <QPixmap>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChromaticityDiagramPainter.h"
+#include "ui/colour/ChromaticityDiagramPainter.h"
 
 #include <QImage>
 #include <QLabel>

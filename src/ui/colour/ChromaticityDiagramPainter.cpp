@@ -1,7 +1,7 @@
-#include "ChromaticityDiagramPainter.h"
-#include "RegularFileReading.h"
+#include "ui/colour/ChromaticityDiagramPainter.h"
+#include "app/RegularFileReading.h"
 
-#include "ColourTables.h"
+#include "colour/ColourTables.h"
 
 #include <QFile>
 #include <QFontMetrics>

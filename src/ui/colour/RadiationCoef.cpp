@@ -1,6 +1,6 @@
-#include "RadiationCoef.h"
+#include "ui/colour/RadiationCoef.h"
 
-#include "TcpServerRadia.h"
+#include "ui/colour/TcpServerRadia.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

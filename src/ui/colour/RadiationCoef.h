@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RadiantFluxMeter.h"
+#include "colour/radiometry/RadiantFluxMeter.h"
 
 #include <QCoreApplication>
 #include <QVector>

@@ -1,6 +1,6 @@
-#include "TcpServerRadia.h"
+#include "ui/colour/TcpServerRadia.h"
 
-#include "RadiaResultServer.h"
+#include "colour/radiometry/RadiaResultServer.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

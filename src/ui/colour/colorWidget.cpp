@@ -1,7 +1,7 @@
-#include "colorWidget.h"
+#include "ui/colour/colorWidget.h"
 
-#include "CIEdiagram.h"
-#include "ColourTables.h"
+#include "ui/colour/CIEdiagram.h"
+#include "colour/ColourTables.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <QScrollArea>
 
-#include "PageScrollArea.h"
+#include "ui/widgets/PageScrollArea.h"
 #include <QTextStream>
 #include <QVBoxLayout>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ColourResultPanel.h"
-#include "ColourSelection.h"
+#include "colour/ColourResultPanel.h"
+#include "colour/ColourSelection.h"
 
 #include <QCoreApplication>
 #include <QMap>

@@ -1,8 +1,8 @@
-#include "DeviceControlTables.h"
-#include "RegularFileReading.h"
+#include "ui/devicepanel/DeviceControlTables.h"
+#include "app/RegularFileReading.h"
 
-#include "SafeNames.h"
-#include "WorkbenchCodes.h"
+#include "app/SafeNames.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QDebug>
 #include <QFile>

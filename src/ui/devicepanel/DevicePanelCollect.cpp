@@ -1,15 +1,15 @@
 // The device panel's acquisition commands: checks, the thread's configuration and its start.
-#include "DevicePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
 
-#include "CollectThread.h"
-#include "ConfigManager.h"
-#include "LogWidget.h"
-#include "NoWheelComboBox.h"
-#include "NoWheelSpinBox.h"
-#include "Prompter.h"
-#include "SpectrometerManager.h"
-#include "WaitingSpinner.h"
-#include "WorkbenchState.h"
+#include "acquisition/CollectThread.h"
+#include "app/ConfigManager.h"
+#include "ui/widgets/LogWidget.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/widgets/NoWheelSpinBox.h"
+#include "ui/widgets/Prompter.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "ui/widgets/WaitingSpinner.h"
+#include "app/WorkbenchState.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,13 +1,13 @@
 // The device panel's files: the automatic, periodic and time-series spectrum files, the
 // continuous run's output folders and the start of the fast-save writer.
 
-#include "DevicePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
 
-#include "DeviceSession.h"
-#include "MeasurementPipeline.h"
-#include "Prompter.h"
-#include "WaitProcessingEvents.h"
-#include "WorkbenchState.h"
+#include "measurement/DeviceSession.h"
+#include "measurement/MeasurementPipeline.h"
+#include "ui/widgets/Prompter.h"
+#include "app/WaitProcessingEvents.h"
+#include "app/WorkbenchState.h"
 
 DevicePanel::FastSaveFile DevicePanel::nextFastSaveFile(bool tellEmpty)
 {

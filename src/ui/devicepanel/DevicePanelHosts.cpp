@@ -1,8 +1,8 @@
-#include "DevicePanelHosts.h"
+#include "ui/devicepanel/DevicePanelHosts.h"
 
-#include "ColourResultPanel.h"
-#include "LaserSerialPort.h"
-#include "Toast.h"
+#include "colour/ColourResultPanel.h"
+#include "accessories/lasers/LaserSerialPort.h"
+#include "ui/widgets/Toast.h"
 
 DeviceChromeHost::~DeviceChromeHost() = default;
 DeviceModeHost::~DeviceModeHost() = default;

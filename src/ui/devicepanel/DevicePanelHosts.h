@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LiveFilterSwitches.h"
-#include "PanelCsvText.h"
+#include "processing/LiveFilterSwitches.h"
+#include "measurement/PanelCsvText.h"
 
 #include <QList>
 #include <QString>

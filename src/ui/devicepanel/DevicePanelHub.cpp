@@ -1,15 +1,15 @@
 // The finished-spectrum path of the device panel: every spectrum of the acquisition thread or of
 // a remote instance passes here on its way to the processing of the running mode.
 
-#include "DevicePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
 
-#include "CollectThread.h"
-#include "MeasurementHub.h"
-#include "MeasurementPipeline.h"
-#include "PanelAcquisitionHost.h"
-#include "Prompter.h"
-#include "WaitingSpinner.h"
-#include "WorkbenchState.h"
+#include "acquisition/CollectThread.h"
+#include "measurement/MeasurementHub.h"
+#include "measurement/MeasurementPipeline.h"
+#include "measurement/PanelAcquisitionHost.h"
+#include "ui/widgets/Prompter.h"
+#include "ui/widgets/WaitingSpinner.h"
+#include "app/WorkbenchState.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -2,19 +2,19 @@
 // segmented and automatic integration, the continuous interval, the dark-baseline and linearity
 // corrections, the frame counter, the serial spectrometer, the synchronisation mode, the stored
 // settings of a device list and the panel's part of a running-mode switch.
-#include "DevicePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
 
-#include "CollectThread.h"
-#include "ConfigManager.h"
-#include "MicrosecondsText.h"
-#include "DarkCalibrationFile.h"
-#include "DeviceSession.h"
-#include "NoWheelComboBox.h"
-#include "NoWheelSpinBox.h"
-#include "Prompter.h"
-#include "SerialSpectrometer.h"
-#include "SpectrometerManager.h"
-#include "WorkbenchCodes.h"
+#include "acquisition/CollectThread.h"
+#include "app/ConfigManager.h"
+#include "app/MicrosecondsText.h"
+#include "acquisition/DarkCalibrationFile.h"
+#include "measurement/DeviceSession.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/widgets/NoWheelSpinBox.h"
+#include "ui/widgets/Prompter.h"
+#include "devices/spectrometer/SerialSpectrometer.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QCheckBox>
 #include <QDebug>

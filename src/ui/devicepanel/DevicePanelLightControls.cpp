@@ -1,21 +1,21 @@
 // The device panel's light sources: the laser group (interface, wavelength, power, on / off /
 // automatic), the tungsten lamps, the onboard LED, the shutter choice and the light presets of the
 // running modes.
-#include "DevicePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
 
-#include "CollectThread.h"
-#include "ConfigManager.h"
-#include "DeviceSession.h"
-#include "FixedWaits.h"
-#include "LaserList.h"
-#include "LightSource.h"
-#include "LogWidget.h"
-#include "NoWheelComboBox.h"
-#include "NoWheelSpinBox.h"
-#include "Prompter.h"
-#include "SpectrometerManager.h"
-#include "WorkbenchCodes.h"
-#include "WorkbenchState.h"
+#include "acquisition/CollectThread.h"
+#include "app/ConfigManager.h"
+#include "measurement/DeviceSession.h"
+#include "app/FixedWaits.h"
+#include "ui/devicepanel/LaserList.h"
+#include "acquisition/LightSource.h"
+#include "ui/widgets/LogWidget.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/widgets/NoWheelSpinBox.h"
+#include "ui/widgets/Prompter.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "app/WorkbenchCodes.h"
+#include "app/WorkbenchState.h"
 
 #include <QCheckBox>
 #include <QDebug>

@@ -2,18 +2,18 @@
 // the operator's automatic chain, the newest record handed to the record store and drawn, and
 // the follow-up of the acquisition that produced it.
 
-#include "DevicePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
 
-#include "CollectThread.h"
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "MeasurementPipeline.h"
-#include "MeasurementHost.h"
-#include "NoWheelSpinBox.h"
-#include "Prompter.h"
-#include "SpectrumPlotter.h"
-#include "WaitingSpinner.h"
-#include "WorkbenchState.h"
+#include "acquisition/CollectThread.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "measurement/MeasurementPipeline.h"
+#include "ui/devicepanel/MeasurementHost.h"
+#include "ui/widgets/NoWheelSpinBox.h"
+#include "ui/widgets/Prompter.h"
+#include "ui/plots/SpectrumPlotter.h"
+#include "ui/widgets/WaitingSpinner.h"
+#include "app/WorkbenchState.h"
 
 #include <QComboBox>
 

@@ -3,16 +3,16 @@
 // what the pipeline asks of the device side: a pending reference, the gathered spectrometers and
 // the joins of spectrometers read in step.
 
-#include "DevicePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
 
-#include "ConfigManager.h"
-#include "DataSyncManager.h"
-#include "Irradiance.h"
-#include "MeasurementPipeline.h"
-#include "MeasurementHost.h"
-#include "NoWheelComboBox.h"
-#include "SpectrometerManager.h"
-#include "WorkbenchState.h"
+#include "app/ConfigManager.h"
+#include "devices/spectrometer/DataSyncManager.h"
+#include "measurement/Irradiance.h"
+#include "measurement/MeasurementPipeline.h"
+#include "ui/devicepanel/MeasurementHost.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "app/WorkbenchState.h"
 
 MeasurementHost::~MeasurementHost() = default;
 

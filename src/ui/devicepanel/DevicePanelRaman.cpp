@@ -2,20 +2,20 @@
 // operator's automatic chain with the baseline, the newest record handed to the record store and
 // drawn, and the follow-up of the acquisition, a pending X-axis calibration included.
 
-#include "DevicePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
 
-#include "MeasurementHub.h"
+#include "measurement/MeasurementHub.h"
 
-#include "AppPaths.h"
-#include "CalibrationFolders.h"
-#include "CollectThread.h"
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "MeasurementHost.h"
-#include "NumberColumnCache.h"
-#include "NoWheelSpinBox.h"
-#include "MeasurementPipeline.h"
-#include "WorkbenchState.h"
+#include "app/AppPaths.h"
+#include "app/CalibrationFolders.h"
+#include "acquisition/CollectThread.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/devicepanel/MeasurementHost.h"
+#include "fileformats/NumberColumnCache.h"
+#include "ui/widgets/NoWheelSpinBox.h"
+#include "measurement/MeasurementPipeline.h"
+#include "app/WorkbenchState.h"
 
 #include <QCheckBox>
 #include <QColor>

@@ -1,9 +1,9 @@
 // The controls a remote controller sets: each goes through the widget, so the panel's own
 // handlers run as for the operator's change.
-#include "DevicePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
 
-#include "NoWheelComboBox.h"
-#include "NoWheelSpinBox.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/widgets/NoWheelSpinBox.h"
 
 #include <QCheckBox>
 #include <QRadioButton>

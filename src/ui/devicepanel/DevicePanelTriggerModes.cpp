@@ -1,17 +1,17 @@
 // The device panel's acquisition and trigger modes: the mode row, the external-trigger delay and
 // plotting interval, and the xenon flash per acquisition.
-#include "DevicePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
 
-#include "CollectThread.h"
-#include "ConfigManager.h"
-#include "FixedWaits.h"
-#include "NoWheelComboBox.h"
-#include "NoWheelSpinBox.h"
-#include "Prompter.h"
-#include "SpectrometerManager.h"
-#include "WaitProcessingEvents.h"
-#include "WorkbenchCodes.h"
-#include "WorkbenchState.h"
+#include "acquisition/CollectThread.h"
+#include "app/ConfigManager.h"
+#include "app/FixedWaits.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/widgets/NoWheelSpinBox.h"
+#include "ui/widgets/Prompter.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "app/WaitProcessingEvents.h"
+#include "app/WorkbenchCodes.h"
+#include "app/WorkbenchState.h"
 
 #include <QCheckBox>
 #include <QLabel>

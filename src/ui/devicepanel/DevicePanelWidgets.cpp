@@ -1,13 +1,13 @@
 // The device panel's widgets, their initial state and their connections.
-#include "DevicePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
 
-#include "CollectThread.h"
-#include "ConfigManager.h"
-#include "MicrosecondsText.h"
-#include "NoWheelComboBox.h"
-#include "NoWheelSpinBox.h"
-#include "WaitingSpinner.h"
-#include "WorkbenchCodes.h"
+#include "acquisition/CollectThread.h"
+#include "app/ConfigManager.h"
+#include "app/MicrosecondsText.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/widgets/NoWheelSpinBox.h"
+#include "ui/widgets/WaitingSpinner.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -1,4 +1,4 @@
-#include "IntegrationTime.h"
+#include "ui/devicepanel/IntegrationTime.h"
 
 #include <algorithm>
 

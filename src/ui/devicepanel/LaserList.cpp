@@ -1,6 +1,6 @@
-#include "LaserList.h"
+#include "ui/devicepanel/LaserList.h"
 
-#include "WorkbenchCodes.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QObject>
 

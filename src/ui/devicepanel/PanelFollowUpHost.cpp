@@ -1,15 +1,15 @@
-#include "PanelFollowUpHost.h"
+#include "ui/devicepanel/PanelFollowUpHost.h"
 
-#include "CollectThread.h"
-#include "ConfigManager.h"
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "DevicePanel.h"
-#include "MeasurementHost.h"
-#include "Prompter.h"
-#include "Toast.h"
-#include "WorkbenchState.h"
-#include "XRangeCrop.h"
+#include "acquisition/CollectThread.h"
+#include "app/ConfigManager.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/devicepanel/MeasurementHost.h"
+#include "ui/widgets/Prompter.h"
+#include "ui/widgets/Toast.h"
+#include "app/WorkbenchState.h"
+#include "app/XRangeCrop.h"
 
 #include <QDebug>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AcquisitionFollowUp.h"
-#include "MeasurementHubHost.h"
-#include "SpectrumFileWriter.h"
+#include "measurement/AcquisitionFollowUp.h"
+#include "measurement/MeasurementHubHost.h"
+#include "measurement/SpectrumFileWriter.h"
 
 class DevicePanel;
 

@@ -1,4 +1,4 @@
-#include "ReferenceSpectra.h"
+#include "ui/devicepanel/ReferenceSpectra.h"
 
 bool ReferenceSpectra::importRadiometricCalibration(const QString &path)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ReferenceSlots.h"
-#include "StdFileReader.h"
+#include "measurement/ReferenceSlots.h"
+#include "fileformats/StdFileReader.h"
 
 // The reference slots with the standard and calibration files read through their own reader.
 class ReferenceSpectra : public ReferenceSlots, public StandardFileSink

@@ -1,9 +1,9 @@
-#include "CompensationDriftSetting.h"
+#include "ui/devices/CompensationDriftSetting.h"
 
-#include "CompensationDriftHost.h"
-#include "FixedWaits.h"
-#include "Prompter.h"
-#include "SpectrometerManager.h"
+#include "ui/devices/CompensationDriftHost.h"
+#include "app/FixedWaits.h"
+#include "ui/widgets/Prompter.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

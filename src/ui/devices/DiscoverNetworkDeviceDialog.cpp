@@ -1,11 +1,11 @@
-#include "DiscoverNetworkDeviceDialog.h"
+#include "ui/devices/DiscoverNetworkDeviceDialog.h"
 
-#include "FixedWaits.h"
-#include "NetworkAnnouncement.h"
-#include "Prompter.h"
-#include "SpectrometerManager.h"
-#include "WaitProcessingEvents.h"
-#include "ZelSDKWrapper.h"
+#include "app/FixedWaits.h"
+#include "devices/spectrometer/NetworkAnnouncement.h"
+#include "ui/widgets/Prompter.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "app/WaitProcessingEvents.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>

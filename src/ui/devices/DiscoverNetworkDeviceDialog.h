@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NetworkCards.h"
+#include "devices/spectrometer/NetworkCards.h"
 
 #include <QDialog>
 #include <QFuture>

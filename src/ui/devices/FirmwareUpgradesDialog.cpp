@@ -1,8 +1,8 @@
-#include "FirmwareUpgradesDialog.h"
+#include "ui/devices/FirmwareUpgradesDialog.h"
 
-#include "AppPaths.h"
-#include "Prompter.h"
-#include "VtFirmwareUpgradesThread.h"
+#include "app/AppPaths.h"
+#include "ui/widgets/Prompter.h"
+#include "devices/firmware/VtFirmwareUpgradesThread.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>

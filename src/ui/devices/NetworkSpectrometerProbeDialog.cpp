@@ -1,9 +1,9 @@
-#include "NetworkSpectrometerProbeDialog.h"
+#include "ui/devices/NetworkSpectrometerProbeDialog.h"
 
-#include "NetworkAnnouncement.h"
-#include "NetworkDeviceIndexCache.h"
-#include "SpectrometerManager.h"
-#include "ZelSDKWrapper.h"
+#include "devices/spectrometer/NetworkAnnouncement.h"
+#include "devices/spectrometer/NetworkDeviceIndexCache.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

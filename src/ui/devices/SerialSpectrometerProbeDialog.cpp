@@ -1,8 +1,8 @@
-#include "SerialSpectrometerProbeDialog.h"
+#include "ui/devices/SerialSpectrometerProbeDialog.h"
 
-#include "Prompter.h"
-#include "SerialPort.h"
-#include "SerialSpectrometer.h"
+#include "ui/widgets/Prompter.h"
+#include "platform/serialport/SerialPort.h"
+#include "devices/spectrometer/SerialSpectrometer.h"
 
 #include <QComboBox>
 #include <QDebug>

@@ -1,10 +1,10 @@
-#include "SpectrumAdvancedSettingDialog.h"
+#include "ui/devices/SpectrumAdvancedSettingDialog.h"
 
-#include "ScreenFit.h"
+#include "ui/widgets/ScreenFit.h"
 
-#include "ConfigManager.h"
-#include "Prompter.h"
-#include "SpectrometerManager.h"
+#include "app/ConfigManager.h"
+#include "ui/widgets/Prompter.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 
 #include <QCheckBox>
 #include <QComboBox>

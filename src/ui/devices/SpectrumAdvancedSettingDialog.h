@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AdvancedDeviceSettings.h"
-#include "SpectrumAdvancedSetting.h"
+#include "devices/spectrometer/AdvancedDeviceSettings.h"
+#include "app/SpectrumAdvancedSetting.h"
 
 #include <QDateTime>
 #include <QDialog>

@@ -1,9 +1,9 @@
-#include "SplicePointsSettingDlg.h"
+#include "ui/devices/SplicePointsSettingDlg.h"
 
-#include "ConfigManager.h"
-#include "DataSyncManager.h"
-#include "SpectrometerManager.h"
-#include "Toast.h"
+#include "app/ConfigManager.h"
+#include "devices/spectrometer/DataSyncManager.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "ui/widgets/Toast.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>

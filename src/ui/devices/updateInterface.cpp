@@ -1,9 +1,9 @@
-#include "updateInterface.h"
+#include "ui/devices/updateInterface.h"
 
-#include "FixedWaits.h"
-#include "Prompter.h"
-#include "SpectrometerManager.h"
-#include "WaitProcessingEvents.h"
+#include "app/FixedWaits.h"
+#include "ui/widgets/Prompter.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "app/WaitProcessingEvents.h"
 
 #include <QComboBox>
 #include <QDebug>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UspParameterFile.h"
+#include "devices/spectrometer/UspParameterFile.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -1,14 +1,14 @@
-#include "FileReaderManager.h"
+#include "ui/fileformats/FileReaderManager.h"
 
-#include "ConfigManager.h"
-#include "Gramsspc.h"
-#include "JcampDx.h"
-#include "Prompter.h"
-#include "ReplacementFile.h"
-#include "ReplacementPdf.h"
-#include "SpectrumCsvText.h"
-#include "TipSink.h"
-#include "WorkbenchCodes.h"
+#include "app/ConfigManager.h"
+#include "fileformats/Gramsspc.h"
+#include "fileformats/JcampDx.h"
+#include "ui/widgets/Prompter.h"
+#include "app/ReplacementFile.h"
+#include "ui/fileformats/ReplacementPdf.h"
+#include "fileformats/SpectrumCsvText.h"
+#include "app/TipSink.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileDialogFolders.h"
+#include "app/FileDialogFolders.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "ReplacementPdf.h"
+#include "ui/fileformats/ReplacementPdf.h"
 
-#include "ReplacementFile.h"
+#include "app/ReplacementFile.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "FilterDialog.h"
+#include "ui/filters/FilterDialog.h"
 
-#include "ConfigManager.h"
-#include "KarlmanFilter.h"
-#include "Prompter.h"
-#include "WorkbenchState.h"
+#include "app/ConfigManager.h"
+#include "processing/KarlmanFilter.h"
+#include "ui/widgets/Prompter.h"
+#include "app/WorkbenchState.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

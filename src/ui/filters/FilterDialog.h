@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LiveFilterSwitches.h"
+#include "processing/LiveFilterSwitches.h"
 
 #include <QDialog>
 

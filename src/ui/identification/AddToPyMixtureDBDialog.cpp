@@ -1,11 +1,11 @@
-#include "AddToPyMixtureDBDialog.h"
+#include "ui/identification/AddToPyMixtureDBDialog.h"
 
-#include "FeaturePeakFinder.h"
-#include "FeaturePeaksCheckThread.h"
-#include "PlotStyle.h"
-#include "Prompter.h"
-#include "PyMixtureDBHelper.h"
-#include "RepeatFeatureConfirmDialog.h"
+#include "identification/service/FeaturePeakFinder.h"
+#include "identification/service/FeaturePeaksCheckThread.h"
+#include "ui/plots/PlotStyle.h"
+#include "ui/widgets/Prompter.h"
+#include "identification/service/PyMixtureDBHelper.h"
+#include "ui/identification/RepeatFeatureConfirmDialog.h"
 
 #include <QAction>
 #include <QDebug>

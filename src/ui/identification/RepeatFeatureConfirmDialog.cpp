@@ -1,7 +1,7 @@
-#include "RepeatFeatureConfirmDialog.h"
+#include "ui/identification/RepeatFeatureConfirmDialog.h"
 
-#include "FeaturePeakFinder.h"
-#include "PlotStyle.h"
+#include "identification/service/FeaturePeakFinder.h"
+#include "ui/plots/PlotStyle.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "LibraryRecordSource.h"
-#include "SearchDeviceHost.h"
-#include "SearchProcessingHost.h"
-#include "SearchRecordsHost.h"
-#include "SearchRemoteHost.h"
-#include "SearchWindowHost.h"
+#include "identification/search/LibraryRecordSource.h"
+#include "ui/identification/SearchDeviceHost.h"
+#include "ui/identification/SearchProcessingHost.h"
+#include "ui/identification/SearchRecordsHost.h"
+#include "ui/identification/SearchRemoteHost.h"
+#include "ui/identification/SearchWindowHost.h"
 
 // The neighbours the search panel reaches, one interface each: the library (as a record
 // source), the record page's spectra, the processing and device settings a service search sends,

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CloudSearchView.h"
-#include "HqiLibrarySearch.h"
-#include "SearchPanelHosts.h"
-#include "SearchRanking.h"
+#include "library/CloudSearchView.h"
+#include "identification/search/HqiLibrarySearch.h"
+#include "identification/search/SearchRanking.h"
+#include "ui/identification/SearchPanelHosts.h"
 
 #include <QList>
 #include <QMap>

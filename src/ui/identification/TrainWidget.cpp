@@ -1,9 +1,9 @@
-#include "TrainWidget.h"
+#include "ui/identification/TrainWidget.h"
 
-#include "LibraryRecordSource.h"
-#include "Prompter.h"
-#include "TipSink.h"
-#include "TrainTestThread.h"
+#include "identification/search/LibraryRecordSource.h"
+#include "ui/widgets/Prompter.h"
+#include "app/TipSink.h"
+#include "identification/train/TrainTestThread.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,8 +1,8 @@
-#include "BigCameraWidget.h"
+#include "ui/imaging/BigCameraWidget.h"
 
-#include "CameraDividingRule.h"
-#include "CameraPreview.h"
-#include "ToupCameraThread.h"
+#include "ui/imaging/CameraDividingRule.h"
+#include "ui/imaging/CameraPreview.h"
+#include "imaging/camera/ToupCameraThread.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -10,8 +10,8 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 
-BigCameraWidget::BigCameraWidget(QWidget *parent)
-    : QWidget(parent)
+BigCameraWidget::BigCameraWidget(ToupCameraThread *camera, QWidget *parent)
+    : QWidget(parent), camera(camera)
 {
     setWindowTitle(tr("显微镜摄像头"));
     cameraPreview = new BigWindowCameraPreview(this);
@@ -20,12 +20,14 @@ BigCameraWidget::BigCameraWidget(QWidget *parent)
     setLayout(cameraViewLayout(cameraPreview, rulerHorizontal, rulerVertical));
     setMinimumSize(400, 300);
     resize(800, 600);
-    cameraPreview->connectCamera(ToupCameraThread::getInstance());
+    if (camera)
+        cameraPreview->connectCamera(camera);
 }
 
 BigCameraWidget::~BigCameraWidget()
 {
-    ToupCameraThread::bigWindowVisible.store(false);
+    if (camera)
+        camera->bigWindowVisible.store(false);
 }
 
 void BigCameraWidget::closeEvent(QCloseEvent *event)
@@ -43,20 +45,25 @@ void BigCameraWidget::resizeEvent(QResizeEvent *event)
     if (this->height() != height)
         resize(width, height);
     // The camera scales the frames it sends here to the whole window.
-    ToupCameraThread::bigWindowWidth.store(this->width());
-    ToupCameraThread::bigWindowHeight.store(this->height());
+    if (camera) {
+        camera->bigWindowWidth.store(this->width());
+        camera->bigWindowHeight.store(this->height());
+    }
 }
 
 void BigCameraWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    ToupCameraThread::bigWindowWidth.store(width());
-    ToupCameraThread::bigWindowHeight.store(height());
-    ToupCameraThread::bigWindowVisible.store(true);
+    if (camera) {
+        camera->bigWindowWidth.store(width());
+        camera->bigWindowHeight.store(height());
+        camera->bigWindowVisible.store(true);
+    }
 }
 
 void BigCameraWidget::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    ToupCameraThread::bigWindowVisible.store(false);
+    if (camera)
+        camera->bigWindowVisible.store(false);
 }

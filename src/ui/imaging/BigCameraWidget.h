@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class BigWindowCameraDividingRule;
 class BigWindowCameraPreview;
+class ToupCameraThread;
 
 // The big camera window "显微镜摄像头": the preview with its X and Y rulers. The camera sends it
 // frames at the window's size while it is visible. Closing only hides it.
@@ -11,7 +13,8 @@ class BigCameraWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit BigCameraWidget(QWidget *parent = nullptr);
+    // camera: the one whose frames it shows (not owned; null: none).
+    explicit BigCameraWidget(ToupCameraThread *camera, QWidget *parent = nullptr);
     ~BigCameraWidget() override;
 
     BigWindowCameraPreview *preview() const { return cameraPreview; }
@@ -28,4 +31,5 @@ private:
     BigWindowCameraPreview *cameraPreview = nullptr;
     BigWindowCameraDividingRule *rulerHorizontal = nullptr;
     BigWindowCameraDividingRule *rulerVertical = nullptr;
+    const QPointer<ToupCameraThread> camera;
 };

@@ -1,11 +1,11 @@
-#include "BinningWidget.h"
+#include "ui/imaging/BinningWidget.h"
 
-#include "AreaScanHost.h"
-#include "AreascanThread.h"
-#include "MicrosecondsText.h"
-#include "Prompter.h"
-#include "VerticalBinning.h"
-#include "WT3DPlotBase.h"
+#include "imaging/binning/AreaScanHost.h"
+#include "imaging/binning/AreascanThread.h"
+#include "app/MicrosecondsText.h"
+#include "ui/widgets/Prompter.h"
+#include "imaging/binning/VerticalBinning.h"
+#include "ui/plots3d/WT3DPlotBase.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

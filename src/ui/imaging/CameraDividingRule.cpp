@@ -1,6 +1,6 @@
-#include "CameraDividingRule.h"
+#include "ui/imaging/CameraDividingRule.h"
 
-#include "CameraPreview.h"
+#include "ui/imaging/CameraPreview.h"
 
 #include <QColor>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CameraRulerTicks.h"
+#include "imaging/camera/CameraRulerTicks.h"
 
 #include <QLabel>
 

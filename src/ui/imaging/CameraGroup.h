@@ -4,6 +4,7 @@
 
 class CameraDividingRule;
 class CameraPreview;
+class ToupCameraThread;
 
 // The stage panel's camera group "摄像头": the small preview with its X and Y rulers, taking the
 // camera's small-preview frames from construction on.
@@ -11,7 +12,8 @@ class CameraGroup : public QGroupBox
 {
     Q_OBJECT
 public:
-    explicit CameraGroup(QWidget *parent = nullptr);
+    // camera: the one whose frames the preview shows (not owned; null: none).
+    explicit CameraGroup(ToupCameraThread *camera, QWidget *parent = nullptr);
 
     CameraPreview *preview() const { return cameraPreview; }
     CameraDividingRule *xRuler() const { return rulerHorizontal; }

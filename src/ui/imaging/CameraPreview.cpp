@@ -1,9 +1,9 @@
-#include "CameraPreview.h"
+#include "ui/imaging/CameraPreview.h"
 
-#include "AppPaths.h"
-#include "ImageFiles.h"
-#include "Prompter.h"
-#include "ToupCameraThread.h"
+#include "app/AppPaths.h"
+#include "app/ImageFiles.h"
+#include "ui/widgets/Prompter.h"
+#include "imaging/camera/ToupCameraThread.h"
 
 #include <QColor>
 #include <QMouseEvent>
@@ -150,8 +150,10 @@ CameraPreview::CameraPreview(QWidget *parent)
 CameraPreview::~CameraPreview()
 {
     // The camera goes back to frames of its own size.
-    ToupCameraThread::smallPreviewWidth.store(0);
-    ToupCameraThread::smallPreviewHeight.store(0);
+    if (camera) {
+        camera->smallPreviewWidth.store(0);
+        camera->smallPreviewHeight.store(0);
+    }
 }
 
 void CameraPreview::setFrameSize(int width, int height)
@@ -169,9 +171,10 @@ double CameraPreview::aspectRatio() const
     return smallShape.ratio();
 }
 
-void CameraPreview::connectCamera(ToupCameraThread *camera)
+void CameraPreview::connectCamera(ToupCameraThread *source)
 {
-    connect(camera, &ToupCameraThread::sendBackImg, this, &CameraPreview::updateMyImg, Qt::UniqueConnection);
+    camera = source;
+    connect(source, &ToupCameraThread::sendBackImg, this, &CameraPreview::updateMyImg, Qt::UniqueConnection);
     showingFrames = false;
 }
 
@@ -180,7 +183,8 @@ void CameraPreview::updateMyImg(const QPixmap &pixmap)
     showingFrames = true;
     setPixmap(pixmap);
     keptFrame = pixmap.toImage();
-    ToupCameraThread::frameInFlight.store(false);
+    if (camera)
+        camera->frameInFlight.store(false);
 }
 
 void CameraPreview::paintIntoFrames()
@@ -196,8 +200,10 @@ void CameraPreview::resizeEvent(QResizeEvent *event)
 {
     CameraPreviewBase::resizeEvent(event);
     // The camera scales the frames it sends here to this size.
-    ToupCameraThread::smallPreviewWidth.store(width());
-    ToupCameraThread::smallPreviewHeight.store(height());
+    if (camera) {
+        camera->smallPreviewWidth.store(width());
+        camera->smallPreviewHeight.store(height());
+    }
 }
 
 // ---- the big window's preview -------------------------------------------------------------------
@@ -222,14 +228,16 @@ double BigWindowCameraPreview::aspectRatio() const
     return bigShape.ratio();
 }
 
-void BigWindowCameraPreview::connectCamera(ToupCameraThread *camera)
+void BigWindowCameraPreview::connectCamera(ToupCameraThread *source)
 {
-    connect(camera, &ToupCameraThread::sendImg, this, &BigWindowCameraPreview::updateMyImg, Qt::UniqueConnection);
+    camera = source;
+    connect(source, &ToupCameraThread::sendImg, this, &BigWindowCameraPreview::updateMyImg, Qt::UniqueConnection);
     showingFrames = true;
 }
 
 void BigWindowCameraPreview::updateMyImg(const QPixmap &pixmap)
 {
     setPixmap(pixmap);
-    ToupCameraThread::frameInFlight.store(false);
+    if (camera)
+        camera->frameInFlight.store(false);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "PreviewOverlay.h"
+#include "imaging/camera/PreviewOverlay.h"
 
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 
 class QPixmap;
 class ToupCameraThread;
@@ -53,6 +54,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
     PreviewOverlay overlayState;
+    // The camera whose frames come here (set by connectCamera; gone with the camera).
+    QPointer<ToupCameraThread> camera;
 };
 
 // The small preview in the stage panel's camera group; takes the camera's sendBackImg. Keeps the

@@ -1,8 +1,8 @@
-#include "CameraSettingsWidget.h"
+#include "ui/imaging/CameraSettingsWidget.h"
 
-#include "CameraSettings.h"
-#include "ConfigManager.h"
-#include "ToupCameraThread.h"
+#include "imaging/camera/CameraSettings.h"
+#include "app/ConfigManager.h"
+#include "imaging/camera/ToupCameraThread.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -38,8 +38,8 @@ QStringList CameraSettingsWidget::fieldsOf(const QString &text, bool *replaced)
     return CameraSettings::fieldsOf(text, replaced);
 }
 
-CameraSettingsWidget::CameraSettingsWidget(QWidget *parent)
-    : QDialog(parent)
+CameraSettingsWidget::CameraSettingsWidget(ToupCameraThread *camera, QWidget *parent)
+    : QDialog(parent), camera(camera)
 {
     auto *exposureTime = new QDoubleValidator(0.1, 2000.0, 1);
     exposureTime->setNotation(QDoubleValidator::StandardNotation);
@@ -89,14 +89,14 @@ CameraSettingsWidget::CameraSettingsWidget(QWidget *parent)
 
 CameraSettingsWidget::~CameraSettingsWidget()
 {
-    if (ToupCameraThread::settingsHost() == this)
-        ToupCameraThread::setSettingsHost(nullptr);
+    if (camera && camera->settingsHost() == this)
+        camera->setSettingsHost(nullptr);
 }
 
-void CameraSettingsWidget::applyStoredSettings()
+void CameraSettingsWidget::applyStoredSettings(ToupCameraThread &opened)
 {
     loadSettings();
-    setShow();
+    applyForm(opened);
 }
 
 void CameraSettingsWidget::loadSettings()
@@ -130,8 +130,14 @@ QString CameraSettingsWidget::settingsText() const
 
 void CameraSettingsWidget::setShow()
 {
+    if (camera)
+        applyForm(*camera);
+}
+
+void CameraSettingsWidget::applyForm(ToupCameraThread &target)
+{
     int temperature = 0, tint = 0;
-    if (!CameraSettings::apply(fields(), &temperature, &tint))
+    if (!CameraSettings::apply(target, fields(), &temperature, &tint))
         return;
     // Automatic white balance: the form shows what the camera settled on.
     if (whiteBalanceBox->currentIndex() == 0) {

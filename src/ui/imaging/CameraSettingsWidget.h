@@ -1,23 +1,26 @@
 #pragma once
 
-#include "CameraSettingsHost.h"
+#include "imaging/camera/CameraSettingsHost.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QStringList>
 
 class QComboBox;
 class QLineEdit;
+class ToupCameraThread;
 
 // The camera settings dialog: exposure, white balance, hue, brightness and
 // contrast, kept as one comma-separated text of nine fields under
 // "camerasettings" (CameraSettings) and applied to the open camera. The window
-// makes one; as the camera's settings host it loads the stored settings into
-// its form and applies them each time the camera opens.
+// makes one for its camera; as the camera's settings host it loads the stored
+// settings into its form and applies them each time the camera opens.
 class CameraSettingsWidget : public QDialog, public CameraSettingsHost
 {
     Q_OBJECT
 public:
-    explicit CameraSettingsWidget(QWidget *parent = nullptr);
+    // camera: the one the form applies to (not owned; null: nothing is ever sent).
+    explicit CameraSettingsWidget(ToupCameraThread *camera, QWidget *parent = nullptr);
     // Stops being the camera's settings host when it is.
     ~CameraSettingsWidget() override;
 
@@ -32,8 +35,8 @@ public:
     QStringList fields() const;
     QString settingsText() const;
 
-    // loadSettings, then setShow.
-    void applyStoredSettings() override;
+    // loadSettings, then the form applied to the camera that has just opened.
+    void applyStoredSettings(ToupCameraThread &opened) override;
 
     QComboBox *exposureBox = nullptr;
     QLineEdit *exposureEdit = nullptr;
@@ -52,4 +55,10 @@ public Q_SLOTS:
     void closeFun();
     void autoExposureChange(int index);
     void autoWhiteBalanceChange(int index);
+
+private:
+    // The form applied to a camera; without an open camera nothing is sent.
+    void applyForm(ToupCameraThread &target);
+
+    const QPointer<ToupCameraThread> camera;
 };

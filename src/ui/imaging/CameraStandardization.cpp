@@ -1,7 +1,7 @@
-#include "CameraStandardization.h"
+#include "ui/imaging/CameraStandardization.h"
 
-#include "CameraStandardizationHost.h"
-#include "Prompter.h"
+#include "imaging/camera/CameraStandardizationHost.h"
+#include "ui/widgets/Prompter.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ObjectiveLensTable.h"
+#include "imaging/camera/ObjectiveLensTable.h"
 
 #include <QWidget>
 

@@ -1,3 +1,3 @@
-#include "HyperspectralMapHost.h"
+#include "ui/imaging/HyperspectralMapHost.h"
 
 HyperspectralMapHost::~HyperspectralMapHost() = default;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SpectrumRecord.h"
+#include "records/SpectrumRecord.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "MicroscopeHosts.h"
+#include "ui/imaging/MicroscopeHosts.h"
 
 MicroscopeRemoteHost::~MicroscopeRemoteHost() = default;
 MicroscopeAcquisitionHost::~MicroscopeAcquisitionHost() = default;

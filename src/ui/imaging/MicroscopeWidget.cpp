@@ -1,18 +1,18 @@
-#include "MicroscopeWidget.h"
+#include "ui/imaging/MicroscopeWidget.h"
 
-#include "AppendFile.h"
+#include "app/AppendFile.h"
 
-#include "ConfigManager.h"
-#include "FixedWaits.h"
-#include "GridScanFiles.h"
-#include "GridScanPlan.h"
-#include "GridScanRun.h"
-#include "MicroscopeHosts.h"
-#include "MovingPlatform.h"
-#include "PlatformScanStage.h"
-#include "Prompter.h"
-#include "StageHoming.h"
-#include "WorkbenchCodes.h"
+#include "app/ConfigManager.h"
+#include "app/FixedWaits.h"
+#include "imaging/scan/GridScanFiles.h"
+#include "imaging/scan/GridScanPlan.h"
+#include "imaging/scan/GridScanRun.h"
+#include "imaging/stage/MovingPlatform.h"
+#include "imaging/scan/PlatformScanStage.h"
+#include "ui/widgets/Prompter.h"
+#include "imaging/scan/StageHoming.h"
+#include "app/WorkbenchCodes.h"
+#include "ui/imaging/MicroscopeHosts.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GridScanControl.h"
-#include "MicroscopeHosts.h"
+#include "imaging/scan/GridScanControl.h"
+#include "ui/imaging/MicroscopeHosts.h"
 
 #include <QDateTime>
 #include <QString>

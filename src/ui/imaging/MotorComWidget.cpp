@@ -1,8 +1,8 @@
-#include "MotorComWidget.h"
+#include "ui/imaging/MotorComWidget.h"
 
-#include "ConfigManager.h"
-#include "MotorPortName.h"
-#include "Prompter.h"
+#include "app/ConfigManager.h"
+#include "imaging/stage/MotorPortName.h"
+#include "ui/widgets/Prompter.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,9 +1,9 @@
-#include "MotorNewProjectWidget.h"
+#include "ui/imaging/MotorNewProjectWidget.h"
 
-#include "ConfigManager.h"
-#include "Prompter.h"
-#include "SlopeDeviceHost.h"
-#include "SlopeStageHost.h"
+#include "app/ConfigManager.h"
+#include "ui/widgets/Prompter.h"
+#include "imaging/slope/SlopeDeviceHost.h"
+#include "imaging/slope/SlopeStageHost.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

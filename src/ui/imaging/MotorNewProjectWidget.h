@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SlopeProject.h"
+#include "imaging/slope/SlopeProject.h"
 
 #include <QDialog>
 

@@ -1,11 +1,11 @@
-#include "PanoramaCamera.h"
+#include "ui/imaging/PanoramaCamera.h"
 
-#include "MovingPlatform.h"
-#include "PanoramaCameraThread.h"
-#include "PanoramaHost.h"
-#include "PanoramaPlan.h"
-#include "Prompter.h"
-#include "ToupCameraThread.h"
+#include "imaging/stage/MovingPlatform.h"
+#include "imaging/camera/PanoramaCameraThread.h"
+#include "imaging/camera/PanoramaHost.h"
+#include "imaging/camera/PanoramaPlan.h"
+#include "ui/widgets/Prompter.h"
+#include "imaging/camera/ToupCameraThread.h"
 
 #include <QGridLayout>
 #include <QImage>
@@ -24,10 +24,11 @@ double sizeFieldValue(const QLineEdit *edit)
 
 } // namespace
 
-PanoramaCamera::PanoramaCamera(PanoramaHost *host, MovingPlatform &stage, QWidget *parent)
+PanoramaCamera::PanoramaCamera(PanoramaHost *host, MovingPlatform &stage, ToupCameraThread &camera, QWidget *parent)
     : QWidget(parent)
     , host(host)
     , stage(stage)
+    , camera(camera)
 {
     setWindowTitle(tr("全景图保存"));
     xSizeEdit = new QLineEdit("20", this);
@@ -75,7 +76,7 @@ void PanoramaCamera::cameraSave()
     }
     // The frame only tells that the camera streams; the thread takes its own for the size.
     QImage frame;
-    if (!ToupCameraThread::grabFrameImage(frame) || frame.isNull()) {
+    if (!camera.grabFrameImage(frame) || frame.isNull()) {
         Prompter::instance()->warning(this, tr("警告"), tr("摄像头未打开！"));
         close();
         return;
@@ -97,7 +98,7 @@ void PanoramaCamera::cameraSave()
     job.panoramaPath = panoramaPath;
     job.tilesX = tilesX;
     job.tilesY = tilesY;
-    if (!thread->startPanorama(job, &stage)) {
+    if (!thread->startPanorama(job, &stage, &camera)) {
         Prompter::instance()->warning(this, tr("警告"), tr("全景图正在保存中！"));
         return;
     }

@@ -6,6 +6,7 @@ class MovingPlatform;
 class PanoramaHost;
 class QLineEdit;
 class QPushButton;
+class ToupCameraThread;
 
 // The panorama window "全景图保存": the size of the area in mm, checked against the field of view
 // and the camera, a file name, then the capture on PanoramaCameraThread. Made by the main window
@@ -16,7 +17,8 @@ class PanoramaCamera : public QWidget
     Q_OBJECT
 public:
     // host is not owned; null (or setHost(nullptr) when the window goes) refuses every capture.
-    PanoramaCamera(PanoramaHost *host, MovingPlatform &stage, QWidget *parent = nullptr);
+    // The camera gives the frames; it and the stage outlive the window.
+    PanoramaCamera(PanoramaHost *host, MovingPlatform &stage, ToupCameraThread &camera, QWidget *parent = nullptr);
 
     void setHost(PanoramaHost *host);
 
@@ -43,4 +45,5 @@ private:
 
     PanoramaHost *host = nullptr;
     MovingPlatform &stage;
+    ToupCameraThread &camera;
 };

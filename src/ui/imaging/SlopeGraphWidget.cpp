@@ -1,11 +1,11 @@
-#include "SlopeGraphWidget.h"
+#include "ui/imaging/SlopeGraphWidget.h"
 
-#include "ConfigManager.h"
-#include "FixedWaits.h"
-#include "MotorNewProjectWidget.h"
-#include "Prompter.h"
-#include "ReplacementFile.h"
-#include "SlopeHosts.h"
+#include "app/ConfigManager.h"
+#include "app/FixedWaits.h"
+#include "ui/imaging/MotorNewProjectWidget.h"
+#include "ui/widgets/Prompter.h"
+#include "app/ReplacementFile.h"
+#include "imaging/slope/SlopeHosts.h"
 
 #include <QComboBox>
 #include <QFile>

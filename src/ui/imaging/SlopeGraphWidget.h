@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SlopeSequence.h"
+#include "imaging/slope/SlopeSequence.h"
 
 #include <QVector>
 #include <QWidget>

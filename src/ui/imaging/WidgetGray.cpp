@@ -1,13 +1,13 @@
-#include "WidgetGray.h"
-#include "ReplacementFile.h"
+#include "ui/imaging/WidgetGray.h"
+#include "app/ReplacementFile.h"
 
-#include "DataSource.h"
-#include "HyperspectralMapHost.h"
-#include "Prompter.h"
-#include "SpectrumPlotter.h"
-#include "SpectrumRecord.h"
-#include "VisualizePanel.h"
-#include "WidgetGrayPreview.h"
+#include "records/DataSource.h"
+#include "ui/imaging/HyperspectralMapHost.h"
+#include "ui/widgets/Prompter.h"
+#include "ui/plots/SpectrumPlotter.h"
+#include "records/SpectrumRecord.h"
+#include "ui/plots/VisualizePanel.h"
+#include "ui/imaging/WidgetGrayPreview.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HyperspectralMap.h"
+#include "imaging/scan/HyperspectralMap.h"
 
 #include <QImage>
 #include <QRgb>

@@ -1,9 +1,9 @@
-#include "WidgetGrayPreview.h"
-#include "ImageFiles.h"
+#include "ui/imaging/WidgetGrayPreview.h"
+#include "app/ImageFiles.h"
 
-#include "AppPaths.h"
-#include "HyperspectralMap.h"
-#include "Prompter.h"
+#include "app/AppPaths.h"
+#include "imaging/scan/HyperspectralMap.h"
+#include "ui/widgets/Prompter.h"
 
 #include <QPalette>
 #include <QPixmap>

@@ -1,9 +1,9 @@
-#include "AddCategoryDialog.h"
+#include "ui/library/AddCategoryDialog.h"
 
-#include "DbManager.h"
-#include "LogWidget.h"
-#include "Prompter.h"
-#include "RunningModeLibrary.h"
+#include "library/DbManager.h"
+#include "ui/widgets/LogWidget.h"
+#include "ui/widgets/Prompter.h"
+#include "library/RunningModeLibrary.h"
 
 #include <QDateTime>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LibraryCategoryEdit.h"
+#include "library/LibraryCategoryEdit.h"
 
 #include <QDialog>
 

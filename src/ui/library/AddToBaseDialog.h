@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LibraryEntryDraft.h"
+#include "library/LibraryEntryDraft.h"
 
 #include <QDialog>
 #include <QVariantMap>

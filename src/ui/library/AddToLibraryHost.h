@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FileReaderManager.h"
-#include "RunningModeLibrary.h"
+#include "ui/fileformats/FileReaderManager.h"
+#include "library/RunningModeLibrary.h"
 
 class SpectrumPlotter;
 

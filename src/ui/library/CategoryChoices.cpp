@@ -1,6 +1,6 @@
-#include "CategoryChoices.h"
+#include "ui/library/CategoryChoices.h"
 
-#include "LibraryCategoryNames.h"
+#include "library/LibraryCategoryNames.h"
 
 #include <QComboBox>
 

@@ -1,15 +1,15 @@
-#include "DatabasePanel.h"
+#include "ui/library/DatabasePanel.h"
 
-#include "AppPaths.h"
-#include "ConfigManager.h"
-#include "LibraryBrowserHosts.h"
-#include "LibraryPlotData.h"
-#include "Prompter.h"
-#include "ReplacementPdf.h"
-#include "SearchResultWidget.h"
-#include "SpectrumNormalization.h"
-#include "SpectrumPlotter.h"
-#include "ViewDatabaseWidget.h"
+#include "app/AppPaths.h"
+#include "app/ConfigManager.h"
+#include "library/browser/LibraryPlotData.h"
+#include "ui/widgets/Prompter.h"
+#include "ui/fileformats/ReplacementPdf.h"
+#include "ui/identification/SearchResultWidget.h"
+#include "processing/SpectrumNormalization.h"
+#include "ui/plots/SpectrumPlotter.h"
+#include "ui/library/ViewDatabaseWidget.h"
+#include "ui/library/LibraryBrowserHosts.h"
 
 #include <QAction>
 #include <QCursor>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LibraryBrowserHosts.h"
+#include "ui/library/LibraryBrowserHosts.h"
 
 #include <QPoint>
 #include <QTabWidget>

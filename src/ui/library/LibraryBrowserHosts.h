@@ -1,9 +1,9 @@
 #pragma once
 
-#include "LibraryRecordsHost.h"
-#include "LibrarySearchHost.h"
-#include "LibraryViewHost.h"
-#include "LibraryWindowHost.h"
+#include "ui/library/LibraryRecordsHost.h"
+#include "ui/library/LibrarySearchHost.h"
+#include "ui/library/LibraryViewHost.h"
+#include "ui/library/LibraryWindowHost.h"
 
 // The neighbours the library browser reaches, one interface each: the workbench's view and
 // plot, the records, the search panel and the window. None is owned; all outlive the browser. A

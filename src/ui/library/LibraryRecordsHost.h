@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SpectrumArraySet.h"
-#include "SpectrumRecord.h"
+#include "records/SpectrumArraySet.h"
+#include "records/SpectrumRecord.h"
 
 // What the library browser needs of the records it copies library spectra into. The window
 // implements it; tests give their own. The default has no record store.

@@ -1,4 +1,4 @@
-#include "LibraryViewHost.h"
+#include "ui/library/LibraryViewHost.h"
 
 #include <cmath>
 #include <limits>

@@ -1,9 +1,9 @@
-#include "LoginDialog.h"
+#include "ui/library/LoginDialog.h"
 
-#include "ConfigManager.h"
-#include "DbManager.h"
-#include "Prompter.h"
-#include "RunningModeLibrary.h"
+#include "app/ConfigManager.h"
+#include "library/DbManager.h"
+#include "ui/widgets/Prompter.h"
+#include "library/RunningModeLibrary.h"
 
 #include <QCloseEvent>
 #include <QDebug>

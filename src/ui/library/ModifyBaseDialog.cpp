@@ -1,15 +1,15 @@
-#include "ModifyBaseDialog.h"
+#include "ui/library/ModifyBaseDialog.h"
 
-#include "CategoryChoices.h"
+#include "ui/library/CategoryChoices.h"
 
-#include "DbManager.h"
-#include "PeakTableCells.h"
-#include "PlotStyle.h"
-#include "Prompter.h"
-#include "RunningModeLibrary.h"
-#include "SnrPeakDetection.h"
-#include "SpectrumPlotter.h"
-#include "Toast.h"
+#include "library/DbManager.h"
+#include "ui/library/PeakTableCells.h"
+#include "ui/plots/PlotStyle.h"
+#include "ui/widgets/Prompter.h"
+#include "library/RunningModeLibrary.h"
+#include "library/SnrPeakDetection.h"
+#include "ui/plots/SpectrumPlotter.h"
+#include "ui/widgets/Toast.h"
 
 #include <qcustomplot.h>
 

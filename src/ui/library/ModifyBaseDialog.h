@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LibraryRecordEdit.h"
+#include "library/LibraryRecordEdit.h"
 
 #include <QDialog>
 #include <QVariantMap>

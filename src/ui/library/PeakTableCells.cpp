@@ -1,4 +1,4 @@
-#include "PeakTableCells.h"
+#include "ui/library/PeakTableCells.h"
 
 #include <QFont>
 #include <QItemSelectionModel>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LibraryBrowserHosts.h"
-#include "LibraryBrowserModel.h"
-#include "LibraryBrowserView.h"
+#include "library/browser/LibraryBrowserModel.h"
+#include "library/LibraryBrowserView.h"
+#include "ui/library/LibraryBrowserHosts.h"
 
 #include <QList>
 #include <QModelIndex>

@@ -1,6 +1,6 @@
-#include "CalibrateDialog.h"
+#include "ui/mainwindow/CalibrateDialog.h"
 
-#include "Prompter.h"
+#include "ui/widgets/Prompter.h"
 
 #include <QComboBox>
 #include <QGridLayout>

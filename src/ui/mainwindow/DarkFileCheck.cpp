@@ -1,9 +1,9 @@
-#include "DarkFileCheck.h"
+#include "ui/mainwindow/DarkFileCheck.h"
 
-#include "DarkCalibrationFile.h"
-#include "DevicePanel.h"
-#include "SpectrometerManager.h"
-#include "WorkbenchState.h"
+#include "acquisition/DarkCalibrationFile.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "app/WorkbenchState.h"
 
 bool isDarkFileMatchingDevice(const QString &key)
 {

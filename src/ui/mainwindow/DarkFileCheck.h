@@ -11,7 +11,7 @@ bool isDarkFileMatchingCurrentDevice(const WorkbenchState &state);
 // The same check against a given device key.
 bool isDarkFileMatchingDevice(const QString &key);
 
-#include "DarkCalibrationHost.h"
+#include "acquisition/DarkCalibrationHost.h"
 
 // The dark-noise calibration dialog's view of the workbench: its collect state
 // and selected spectrometer, the device panel's shown integration time, and the

@@ -1,85 +1,85 @@
-#include "MainWindow.h"
-#include "Translation.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "app/Translation.h"
 
-#include "LightsOut.h"
-#include "RadiometryResultHook.h"
-#include "WindowAcquisitionSink.h"
-#include "WindowDeviceHosts.h"
-#include "WindowMeasurementHost.h"
-#include "WindowPeriodHost.h"
-#include "WindowRemoteHost.h"
-#include "WindowSearchHost.h"
-#include "WindowAddToLibraryHost.h"
-#include "WindowSemiQuantitativeHost.h"
-#include "WindowCameraHost.h"
-#include "WindowAreaScanHost.h"
-#include "WindowSlopeHost.h"
-#include "WindowVisualize3DHost.h"
+#include "acquisition/LightsOut.h"
+#include "measurement/RadiometryResultHook.h"
+#include "ui/mainwindow/WindowAcquisitionSink.h"
+#include "ui/mainwindow/WindowDeviceHosts.h"
+#include "ui/mainwindow/WindowMeasurementHost.h"
+#include "ui/mainwindow/WindowPeriodHost.h"
+#include "ui/mainwindow/WindowRemoteHost.h"
+#include "ui/mainwindow/WindowSearchHost.h"
+#include "ui/mainwindow/WindowAddToLibraryHost.h"
+#include "ui/mainwindow/WindowSemiQuantitativeHost.h"
+#include "ui/mainwindow/WindowCameraHost.h"
+#include "ui/mainwindow/WindowAreaScanHost.h"
+#include "ui/mainwindow/WindowSlopeHost.h"
+#include "ui/mainwindow/WindowVisualize3DHost.h"
 
-#include "NetworkDeviceIndexCache.h"
-#include "SerialPort.h"
+#include "devices/spectrometer/NetworkDeviceIndexCache.h"
+#include "platform/serialport/SerialPort.h"
 
-#include "AboutDialog.h"
-#include "AddToBaseDialog.h"
-#include "AppPaths.h"
-#include "BigCameraWidget.h"
-#include "CameraGroup.h"
-#include "CameraPreview.h"
-#include "CameraSettingsWidget.h"
-#include "CameraStandardization.h"
-#include "CollectSettingWidget.h"
-#include "colorWidget.h"
-#include "CollectThread.h"
-#include "ConfigManager.h"
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "DbManager.h"
-#include "ViewDatabaseWidget.h"
-#include "DatabasePanel.h"
-#include "WindowLibraryBrowserHost.h"
-#include "SpectrumArraySet.h"
-#include "SpectrumRecord.h"
-#include "DevicePanel.h"
-#include "ExportDataFotmatDlg.h"
-#include "FileReaderImport.h"
-#include "FileReaderManager.h"
-#include "FixedWaits.h"
-#include "TrainWidget.h"
-#include "LibraryNetworkViews.h"
-#include "LoginDialog.h"
-#include "MovingPlatform.h"
-#include "MotorComWidget.h"
-#include "NoWheelComboBox.h"
-#include "NoWheelSpinBox.h"
-#include "PanoramaCamera.h"
-#include "PeakTableWidget.h"
-#include "PinControlWidget.h"
-#include "Prompter.h"
-#include "PythonProcess.h"
-#include "RadiationDataRangeDialog.h"
-#include "RadiometryHost.h"
-#include "RemoteManager.h"
-#include "SearchResultWidget.h"
-#include "SequencePlot.h"
-#include "SpectrometerControl.h"
-#include "FilterDialog.h"
-#include "PlotSettingWidget.h"
-#include "PointTableWidget.h"
-#include "RadiationCoef.h"
-#include "NonlinearCalibrationDataManager.h"
-#include "MicroscopeWidget.h"
-#include "VisualizePanel.h"
-#include "Toast.h"
-#include "ToupCameraThread.h"
-#include "WelcomeDialog.h"
-#include "updateInterface.h"
-#include "WindowSequenceHost.h"
-#include "WavelengthCalibration.h"
-#include "WindowNonlinearCalibrationHost.h"
-#include "WindowHyperspectralMapHost.h"
-#include "WindowMicroscopeHost.h"
-#include "WindowWavelengthCalibrationHost.h"
-#include "WorkbenchState.h"
+#include "ui/app/AboutDialog.h"
+#include "ui/library/AddToBaseDialog.h"
+#include "app/AppPaths.h"
+#include "ui/imaging/BigCameraWidget.h"
+#include "ui/imaging/CameraGroup.h"
+#include "ui/imaging/CameraPreview.h"
+#include "ui/imaging/CameraSettingsWidget.h"
+#include "ui/imaging/CameraStandardization.h"
+#include "ui/processing/CollectSettingWidget.h"
+#include "ui/colour/colorWidget.h"
+#include "acquisition/CollectThread.h"
+#include "app/ConfigManager.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "library/DbManager.h"
+#include "ui/library/ViewDatabaseWidget.h"
+#include "ui/library/DatabasePanel.h"
+#include "ui/mainwindow/WindowLibraryBrowserHost.h"
+#include "records/SpectrumArraySet.h"
+#include "records/SpectrumRecord.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/records/ExportDataFotmatDlg.h"
+#include "ui/records/FileReaderImport.h"
+#include "ui/fileformats/FileReaderManager.h"
+#include "app/FixedWaits.h"
+#include "ui/identification/TrainWidget.h"
+#include "library/LibraryNetworkViews.h"
+#include "ui/library/LoginDialog.h"
+#include "imaging/stage/MovingPlatform.h"
+#include "ui/imaging/MotorComWidget.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/widgets/NoWheelSpinBox.h"
+#include "ui/imaging/PanoramaCamera.h"
+#include "ui/tables/PeakTableWidget.h"
+#include "ui/accessories/PinControlWidget.h"
+#include "ui/widgets/Prompter.h"
+#include "identification/PythonProcess.h"
+#include "ui/calibration/RadiationDataRangeDialog.h"
+#include "calibration/RadiometryHost.h"
+#include "remote/RemoteManager.h"
+#include "ui/identification/SearchResultWidget.h"
+#include "ui/timeseries/SequencePlot.h"
+#include "ui/mainwindow/SpectrometerControl.h"
+#include "ui/filters/FilterDialog.h"
+#include "ui/plots/PlotSettingWidget.h"
+#include "ui/tables/PointTableWidget.h"
+#include "ui/colour/RadiationCoef.h"
+#include "ui/calibration/NonlinearCalibrationDataManager.h"
+#include "ui/imaging/MicroscopeWidget.h"
+#include "ui/plots/VisualizePanel.h"
+#include "ui/widgets/Toast.h"
+#include "imaging/camera/ToupCameraThread.h"
+#include "ui/app/WelcomeDialog.h"
+#include "ui/devices/updateInterface.h"
+#include "ui/mainwindow/WindowSequenceHost.h"
+#include "ui/calibration/WavelengthCalibration.h"
+#include "ui/mainwindow/WindowNonlinearCalibrationHost.h"
+#include "ui/mainwindow/WindowHyperspectralMapHost.h"
+#include "ui/mainwindow/WindowMicroscopeHost.h"
+#include "ui/mainwindow/WindowWavelengthCalibrationHost.h"
+#include "app/WorkbenchState.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -149,7 +149,8 @@ void MainWindow::resetInstance()
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), workbench(new WorkbenchState), libraryViews(std::make_unique<LibraryNetworkViews>()),
-      remoteLink(std::make_unique<RemoteManager>()), sampleStage(std::make_unique<MovingPlatform>())
+      remoteLink(std::make_unique<RemoteManager>()), microscopeCamera(std::make_unique<ToupCameraThread>()),
+      sampleStage(std::make_unique<MovingPlatform>(microscopeCamera.get()))
 {
     // A panel that asks for the window while it is being built gets this one.
     if (!theWindow)
@@ -193,7 +194,7 @@ MainWindow::MainWindow(QWidget *parent)
     connectPinControl();
 
     // Without a parent: a window of its own, over the field of view, the camera and the stage panel.
-    panoramaCamera = new PanoramaCamera(cameraHost.get(), *sampleStage, nullptr);
+    panoramaCamera = new PanoramaCamera(cameraHost.get(), *sampleStage, *microscopeCamera, nullptr);
 
     cacheExportSettings();
     startAnalysisService();
@@ -267,10 +268,15 @@ MainWindow::~MainWindow()
     delete cameraSettingsWidget;
     cameraSettingsWidget = nullptr;
     // The snapshot finds no previews from here on; the camera windows go before the host they use.
-    ToupCameraThread::setSnapshotHost(nullptr);
-    // The camera outlives the window; its grabs stop waiting for this window's stage.
-    if (ToupCameraThread::stage() == sampleStage.get())
-        ToupCameraThread::setStage(nullptr);
+    microscopeCamera->setSnapshotHost(nullptr);
+    // The camera ends before the windows, hosts and stage it reads: a start the stage's thread
+    // has yet to make is made first, a start still pausing opens nothing, the stream stops.
+    if (microscopeHost)
+        microscopeHost->endCameraStart();
+    microscopeCamera->endStart();
+    microscopeCamera->stopCamera();
+    microscopeCamera->closeCamera();
+    microscopeCamera->setStage(nullptr);
     delete bigCameraWidget;
     bigCameraWidget = nullptr;
     delete cameraStandardization;
@@ -483,7 +489,7 @@ void MainWindow::makeBigCameraWidget()
 {
     if (bigCameraWidget)
         return;
-    bigCameraWidget = new BigCameraWidget(nullptr);
+    bigCameraWidget = new BigCameraWidget(microscopeCamera.get(), nullptr);
     cameraHost->bigPreview = bigCameraWidget->preview();
 }
 
@@ -515,9 +521,9 @@ void MainWindow::openCameraStandardization()
 
 void MainWindow::saveCameraImg()
 {
-    if (!ToupCameraThread::getInstance()->opened.load())
+    if (!microscopeCamera->opened.load())
         return;
-    if (ToupCameraThread::saveCameraImage())
+    if (microscopeCamera->saveCameraImage())
         Prompter::instance()->information(this, tr("成功"), tr("保存成功!"));
 }
 
@@ -658,9 +664,8 @@ void MainWindow::shutdownDevices()
     // one the stage's thread has yet to make is made before, so it cannot begin after the end.
     if (microscopeHost)
         microscopeHost->endCameraStart();
-    ToupCameraThread *camera = ToupCameraThread::getInstance();
-    camera->endStart();
-    camera->closeCamera();
+    microscopeCamera->endStart();
+    microscopeCamera->closeCamera();
 }
 
 void MainWindow::publishLightSpectrometer()

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "CommandReport.h"
-#include "PlotPanelHost.h"
-#include "PointTableHost.h"
-#include "RecordPageHost.h"
-#include "RunningModeLibrary.h"
-#include "SpectrumAdvancedSetting.h"
-#include "TipSink.h"
-#include "WorkbenchCodes.h"
+#include "app/CommandReport.h"
+#include "ui/plots/PlotPanelHost.h"
+#include "ui/tables/PointTableHost.h"
+#include "ui/records/RecordPageHost.h"
+#include "library/RunningModeLibrary.h"
+#include "app/SpectrumAdvancedSetting.h"
+#include "app/TipSink.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QMainWindow>
 #include <QMetaType>
@@ -25,6 +25,7 @@ class BigCameraWidget;
 class LibraryNetworkViews;
 class MovingPlatform;
 class RemoteManager;
+class ToupCameraThread;
 class CameraSettingsWidget;
 class CameraStandardization;
 class CollectEfficiencyPanel;
@@ -159,7 +160,7 @@ public:
     ProcessingSettings announcedProcessing;
     PinControlWidget *pinControlWidget = nullptr;
     CameraStandardization *cameraStandardization = nullptr;
-    // The process-wide camera settings dialog.
+    // The camera settings dialog, the camera's settings host.
     CameraSettingsWidget *cameraSettingsWidget = nullptr;
     PanoramaCamera *panoramaCamera = nullptr;
     BigCameraWidget *bigCameraWidget = nullptr;
@@ -427,6 +428,9 @@ public:
     RemoteManager &remoteManager() const { return *remoteLink; }
     // The workbench's sample stage, handed to the panels, hosts and the camera that move or watch it.
     MovingPlatform &movingPlatform() const { return *sampleStage; }
+    // The microscope camera, handed to the previews, panels, hosts and the stage that show,
+    // grab or start it.
+    ToupCameraThread &cameraThread() const { return *microscopeCamera; }
     // The number of listed spectrometers (set by the device scan).
     std::atomic<int> deviceCount{0};
     int plotScaleMode = 1; // 1 maximum, 2 fit, 3 custom
@@ -848,6 +852,9 @@ private:
     const std::unique_ptr<LibraryNetworkViews> libraryViews;
     // Made before the hosts that hold it and deleted after them.
     const std::unique_ptr<RemoteManager> remoteLink;
+    // Made before the stage, whose thread starts it, and the panels and hosts that show or grab
+    // it; stopped and joined in the destructor before the windows, hosts and stage it reads go.
+    const std::unique_ptr<ToupCameraThread> microscopeCamera;
     // Made before the panels and hosts that move it; deleted after the hosts, the camera told first.
     const std::unique_ptr<MovingPlatform> sampleStage;
     WelcomeDialog *chooser = nullptr;

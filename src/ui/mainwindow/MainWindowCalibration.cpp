@@ -2,17 +2,17 @@
 // a reference substance, and the run over that measurement once the Raman processing has made it
 // the newest record.
 
-#include "MainWindow.h"
+#include "ui/mainwindow/MainWindow.h"
 
-#include "AppPaths.h"
-#include "CalibrateDialog.h"
-#include "CollectSettingWidget.h"
-#include "ConfigManager.h"
-#include "DataSource.h"
-#include "DevicePanel.h"
-#include "NoWheelComboBox.h"
-#include "Prompter.h"
-#include "RamanXCalibration.h"
+#include "app/AppPaths.h"
+#include "ui/mainwindow/CalibrateDialog.h"
+#include "ui/processing/CollectSettingWidget.h"
+#include "app/ConfigManager.h"
+#include "records/DataSource.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/widgets/Prompter.h"
+#include "processing/RamanXCalibration.h"
 
 #include <QDir>
 #include <QGroupBox>

@@ -2,36 +2,36 @@
 // settings after a scan, network spectrometers, the working modes of several spectrometers, the
 // firmware and version commands, the laser's time and delay, the temperature, the power supply,
 // the temperature stage, the trigger board, the LED, the camera and the stage kinds.
-#include "MainWindow.h"
+#include "ui/mainwindow/MainWindow.h"
 
-#include "CollectThread.h"
-#include "ConfigManager.h"
-#include "ConstantTempStationWidget.h"
-#include "DevicePanel.h"
-#include "DiscoverNetworkDeviceDialog.h"
-#include "FirmwareUpgradesDialog.h"
-#include "FixedWaits.h"
-#include "MicroscopeWidget.h"
-#include "PinControlWidget.h"
-#include "PowerControl.h"
-#include "Prompter.h"
-#include "SerialPort.h"
-#include "SlopeGraphWidget.h"
-#include "DataSyncManager.h"
-#include "SpectrometerManager.h"
-#include "VirtualKeyboardDialog.h"
-#include "WaitProcessingEvents.h"
-#include "WidgetGray.h"
-#include "WorkbenchCodes.h"
-#include "WorkbenchState.h"
-#include "trigger/TriggerWidgetMgr.h"
-#include "BigCameraWidget.h"
-#include "CameraSettingsWidget.h"
-#include "CameraStandardization.h"
-#include "PanoramaCamera.h"
-#include "ToupCameraThread.h"
-#include "MovingPlatform.h"
-#include "PeriodCollectWidget.h"
+#include "acquisition/CollectThread.h"
+#include "app/ConfigManager.h"
+#include "ui/accessories/ConstantTempStationWidget.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/devices/DiscoverNetworkDeviceDialog.h"
+#include "ui/devices/FirmwareUpgradesDialog.h"
+#include "app/FixedWaits.h"
+#include "ui/imaging/MicroscopeWidget.h"
+#include "ui/accessories/PinControlWidget.h"
+#include "ui/accessories/PowerControl.h"
+#include "ui/widgets/Prompter.h"
+#include "platform/serialport/SerialPort.h"
+#include "ui/imaging/SlopeGraphWidget.h"
+#include "devices/spectrometer/DataSyncManager.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "ui/app/VirtualKeyboardDialog.h"
+#include "app/WaitProcessingEvents.h"
+#include "ui/imaging/WidgetGray.h"
+#include "app/WorkbenchCodes.h"
+#include "app/WorkbenchState.h"
+#include "ui/accessories/trigger/TriggerWidgetMgr.h"
+#include "ui/imaging/BigCameraWidget.h"
+#include "ui/imaging/CameraSettingsWidget.h"
+#include "ui/imaging/CameraStandardization.h"
+#include "ui/imaging/PanoramaCamera.h"
+#include "imaging/camera/ToupCameraThread.h"
+#include "imaging/stage/MovingPlatform.h"
+#include "ui/acquisition/PeriodCollectWidget.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -281,12 +281,12 @@ void MainWindow::openLEDFunc()
 
 void MainWindow::openCameraFunc()
 {
-    ToupCameraThread *camera = ToupCameraThread::getInstance();
+    ToupCameraThread *camera = microscopeCamera.get();
     if (camera->isCameraOpen()) {
         Prompter::instance()->critical(this, tr("错误"), tr("摄像头已经打开，请在二轴电机，或者三轴电机页面中查看"));
         return;
     }
-    ToupCameraThread::stopCamera();
+    camera->stopCamera();
     camera->openCamera(0);
 }
 
@@ -300,7 +300,7 @@ void MainWindow::openCameraSettings()
 
 void MainWindow::savePanoramaImg()
 {
-    if (panoramaCamera && ToupCameraThread::getInstance()->isCameraOpen())
+    if (panoramaCamera && microscopeCamera->isCameraOpen())
         panoramaCamera->show();
 }
 

@@ -2,22 +2,22 @@
 // record out through the clipboard, an image, a PDF report and the printer, and the switch that
 // keeps the white-board references as files.
 
-#include "MainWindow.h"
-#include "RegularFileReading.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "app/RegularFileReading.h"
 
-#include "AppPaths.h"
-#include "ConfigManager.h"
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "DevicePanel.h"
-#include "FileDialogFolders.h"
-#include "FileReaderManager.h"
-#include "ImageFiles.h"
-#include "Prompter.h"
-#include "ReplacementFile.h"
-#include "SpectrumImportRules.h"
-#include "SpectrumRecord.h"
-#include "VisualizePanel.h"
+#include "app/AppPaths.h"
+#include "app/ConfigManager.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "app/FileDialogFolders.h"
+#include "ui/fileformats/FileReaderManager.h"
+#include "app/ImageFiles.h"
+#include "ui/widgets/Prompter.h"
+#include "app/ReplacementFile.h"
+#include "ui/mainwindow/SpectrumImportRules.h"
+#include "records/SpectrumRecord.h"
+#include "ui/plots/VisualizePanel.h"
 
 #include <QBuffer>
 #include <QDebug>

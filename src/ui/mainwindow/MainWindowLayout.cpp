@@ -1,82 +1,82 @@
 // The central area of the window: the side pages, the plot tabs, the display and scale modes and
 // what the spectrum plots ask of the window.
-#include "MainWindow.h"
-#include "AppPaths.h"
-#include "WindowCameraHost.h"
-#include "RadiometryResultHook.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "app/AppPaths.h"
+#include "ui/mainwindow/WindowCameraHost.h"
+#include "measurement/RadiometryResultHook.h"
 
-#include "AddToBaseDialog.h"
-#include "CameraSettingsWidget.h"
-#include "CameraGroup.h"
-#include "CameraPreview.h"
-#include "CameraStandardization.h"
-#include "CollectEfficiencyPanel.h"
-#include "WindowAcquisitionSink.h"
-#include "WindowMeasurementHost.h"
-#include "WindowSearchHost.h"
-#include "WindowLibraryBrowserHost.h"
-#include "ViewDatabaseWidget.h"
-#include "DatabasePanel.h"
-#include "CollectSettingWidget.h"
-#include "colorWidget.h"
-#include "ConfigManager.h"
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "DbManager.h"
-#include "LibraryNetworkViews.h"
-#include "CollectThread.h"
-#include "DevicePanel.h"
-#include "MeasurementHub.h"
-#include "ExternalTriggerSettingsDialog.h"
-#include "PeriodCollectWidget.h"
-#include "Fastsave.h"
-#include "FileReaderManager.h"
-#include "FilterDialog.h"
-#include "PanelAcquisitionHost.h"
-#include "NewRadioCalibration.h"
-#include "NonlinearCalibrationDataManager.h"
-#include "WindowNonlinearCalibrationHost.h"
-#include "NoWheelComboBox.h"
-#include "NoWheelSpinBox.h"
-#include "PeakTableWidget.h"
-#include "PinControlWidget.h"
-#include "PlotMath.h"
-#include "PlotSettingWidget.h"
-#include "PlsLearnDlg.h"
-#include "PlsPred.h"
-#include "RadiaResultServer.h"
-#include "RadiationCoef.h"
-#include "RemoteManager.h"
-#include "PointTableWidget.h"
-#include "Prompter.h"
-#include "RunningModeTable.h"
-#include "SearchResultWidget.h"
-#include "SequencePlot.h"
-#include "SpectrumNormalization.h"
-#include "OperatePanel.h"
-#include "PCAWidget.h"
-#include "PageScrollArea.h"
-#include "SidePagesSplitter.h"
-#include "MicroscopeWidget.h"
-#include "SlopeGraphWidget.h"
-#include "WidgetGray.h"
-#include "WindowAddToLibraryHost.h"
-#include "WindowHyperspectralMapHost.h"
-#include "WindowMicroscopeHost.h"
-#include "TcpServerRadia.h"
-#include "TimeSeriesSettingPanel.h"
-#include "TimeSequenceDialog.h"
-#include "WindowDeviceHosts.h"
-#include "ToupCameraThread.h"
-#include "TrainWidget.h"
-#include "VisualizePanel.h"
-#include "WindowPeriodHost.h"
-#include "WindowRadiometryHost.h"
-#include "WindowSequenceHost.h"
-#include "WindowSlopeHost.h"
-#include "WindowSemiQuantitativeHost.h"
-#include "WidgetSemiQuantitative.h"
-#include "WorkbenchState.h"
+#include "ui/library/AddToBaseDialog.h"
+#include "ui/imaging/CameraSettingsWidget.h"
+#include "ui/imaging/CameraGroup.h"
+#include "ui/imaging/CameraPreview.h"
+#include "ui/imaging/CameraStandardization.h"
+#include "ui/acquisition/CollectEfficiencyPanel.h"
+#include "ui/mainwindow/WindowAcquisitionSink.h"
+#include "ui/mainwindow/WindowMeasurementHost.h"
+#include "ui/mainwindow/WindowSearchHost.h"
+#include "ui/mainwindow/WindowLibraryBrowserHost.h"
+#include "ui/library/ViewDatabaseWidget.h"
+#include "ui/library/DatabasePanel.h"
+#include "ui/processing/CollectSettingWidget.h"
+#include "ui/colour/colorWidget.h"
+#include "app/ConfigManager.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "library/DbManager.h"
+#include "library/LibraryNetworkViews.h"
+#include "acquisition/CollectThread.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "measurement/MeasurementHub.h"
+#include "ui/acquisition/ExternalTriggerSettingsDialog.h"
+#include "ui/acquisition/PeriodCollectWidget.h"
+#include "acquisition/Fastsave.h"
+#include "ui/fileformats/FileReaderManager.h"
+#include "ui/filters/FilterDialog.h"
+#include "measurement/PanelAcquisitionHost.h"
+#include "ui/calibration/NewRadioCalibration.h"
+#include "ui/calibration/NonlinearCalibrationDataManager.h"
+#include "ui/mainwindow/WindowNonlinearCalibrationHost.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/widgets/NoWheelSpinBox.h"
+#include "ui/tables/PeakTableWidget.h"
+#include "ui/accessories/PinControlWidget.h"
+#include "ui/plots/PlotMath.h"
+#include "ui/plots/PlotSettingWidget.h"
+#include "ui/quantitative/PlsLearnDlg.h"
+#include "ui/quantitative/PlsPred.h"
+#include "colour/radiometry/RadiaResultServer.h"
+#include "ui/colour/RadiationCoef.h"
+#include "remote/RemoteManager.h"
+#include "ui/tables/PointTableWidget.h"
+#include "ui/widgets/Prompter.h"
+#include "ui/mainwindow/RunningModeTable.h"
+#include "ui/identification/SearchResultWidget.h"
+#include "ui/timeseries/SequencePlot.h"
+#include "processing/SpectrumNormalization.h"
+#include "ui/mainwindow/OperatePanel.h"
+#include "ui/quantitative/PCAWidget.h"
+#include "ui/widgets/PageScrollArea.h"
+#include "ui/widgets/SidePagesSplitter.h"
+#include "ui/imaging/MicroscopeWidget.h"
+#include "ui/imaging/SlopeGraphWidget.h"
+#include "ui/imaging/WidgetGray.h"
+#include "ui/mainwindow/WindowAddToLibraryHost.h"
+#include "ui/mainwindow/WindowHyperspectralMapHost.h"
+#include "ui/mainwindow/WindowMicroscopeHost.h"
+#include "ui/colour/TcpServerRadia.h"
+#include "ui/timeseries/TimeSeriesSettingPanel.h"
+#include "ui/timeseries/TimeSequenceDialog.h"
+#include "ui/mainwindow/WindowDeviceHosts.h"
+#include "imaging/camera/ToupCameraThread.h"
+#include "ui/identification/TrainWidget.h"
+#include "ui/plots/VisualizePanel.h"
+#include "ui/mainwindow/WindowPeriodHost.h"
+#include "ui/mainwindow/WindowRadiometryHost.h"
+#include "ui/mainwindow/WindowSequenceHost.h"
+#include "ui/mainwindow/WindowSlopeHost.h"
+#include "ui/mainwindow/WindowSemiQuantitativeHost.h"
+#include "ui/quantitative/WidgetSemiQuantitative.h"
+#include "app/WorkbenchState.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -257,23 +257,23 @@ void MainWindow::initWidgets()
     // window applies its values to it (and to the big window's preview once that exists).
     cameraHost = std::make_unique<WindowCameraHost>();
     if (!cameraGroup)
-        cameraGroup = new CameraGroup(nullptr);
+        cameraGroup = new CameraGroup(microscopeCamera.get(), nullptr);
     cameraHost->smallPreview = cameraGroup->preview();
     if (!cameraStandardization)
         cameraStandardization = new CameraStandardization(
             *cameraHost, AppPaths::applicationDir() + "/" + ObjectiveLensTable::fileName, nullptr);
     cameraHost->standardization = cameraStandardization;
-    ToupCameraThread::setSnapshotHost(cameraHost.get());
+    microscopeCamera->setSnapshotHost(cameraHost.get());
     // The frame size of each camera opened shapes both previews.
-    connect(ToupCameraThread::getInstance(), &ToupCameraThread::frameSizeKnown, cameraGroup, [](int width, int height) {
+    connect(microscopeCamera.get(), &ToupCameraThread::frameSizeKnown, cameraGroup, [](int width, int height) {
         CameraPreview::setFrameSize(width, height);
         BigWindowCameraPreview::setFrameSize(width, height);
     });
     if (!cameraSettingsWidget)
-        cameraSettingsWidget = new CameraSettingsWidget();
+        cameraSettingsWidget = new CameraSettingsWidget(microscopeCamera.get());
     // Each opening of the camera loads the stored settings into the dialog and applies them.
-    ToupCameraThread::setSettingsHost(cameraSettingsWidget);
-    ToupCameraThread::setStage(sampleStage.get());
+    microscopeCamera->setSettingsHost(cameraSettingsWidget);
+    microscopeCamera->setStage(sampleStage.get());
     plotSettingWidget = new PlotSettingWidget(nullptr);
     radiationCoef = new RadiationCoef(nullptr);
     radiationCoef->setMinimumWidth(280);
@@ -301,7 +301,7 @@ void MainWindow::initWidgets()
     semiQuantitativeHost = std::make_unique<WindowSemiQuantitativeHost>(this);
     widgetSemiQuantitative = new WidgetSemiQuantitative(*semiQuantitativeHost, fileReader.get(), this);
     widgetSemiQuantitative->setObjectName(QStringLiteral("widgetSemiQuantitative"));
-    microscopeHost = std::make_unique<WindowMicroscopeHost>(this, *remoteLink, *sampleStage);
+    microscopeHost = std::make_unique<WindowMicroscopeHost>(this, *remoteLink, *sampleStage, *microscopeCamera);
     microscopeWidget = new MicroscopeWidget(microscopeHost->hosts(), *sampleStage, this);
     microscopeWidget->setMinimumWidth(320);
     microscopeWidget->placeCameraGroup(cameraGroup);

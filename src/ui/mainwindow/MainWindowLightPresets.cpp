@@ -2,23 +2,23 @@
 // actions, operations-page buttons, record children, the tab pages, library actions, menus, the
 // "DB" tool bar, the microscope pages and the display; and what the panel's light, serial and
 // trigger controls ask of the window's actions.
-#include "MainWindow.h"
-#include "OperatePanel.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/OperatePanel.h"
 
-#include "CollectSettingWidget.h"
-#include "colorWidget.h"
-#include "DataSourcePanel.h"
-#include "DevicePanel.h"
-#include "PCAWidget.h"
-#include "PeakTableWidget.h"
-#include "SearchResultWidget.h"
-#include "MicroscopeWidget.h"
-#include "SlopeGraphWidget.h"
-#include "WidgetGray.h"
-#include "ViewDatabaseWidget.h"
-#include "TrainWidget.h"
-#include "WorkbenchState.h"
-#include "WindowDeviceHosts.h"
+#include "ui/processing/CollectSettingWidget.h"
+#include "ui/colour/colorWidget.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/quantitative/PCAWidget.h"
+#include "ui/tables/PeakTableWidget.h"
+#include "ui/identification/SearchResultWidget.h"
+#include "ui/imaging/MicroscopeWidget.h"
+#include "ui/imaging/SlopeGraphWidget.h"
+#include "ui/imaging/WidgetGray.h"
+#include "ui/library/ViewDatabaseWidget.h"
+#include "ui/identification/TrainWidget.h"
+#include "app/WorkbenchState.h"
+#include "ui/mainwindow/WindowDeviceHosts.h"
 
 #include <QAction>
 #include <QGroupBox>

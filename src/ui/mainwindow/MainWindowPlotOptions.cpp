@@ -1,16 +1,16 @@
 // The plot display switches, the rainbow fill under the raw curves and the
 // curve-colour and filter dialog commands of the main window.
-#include "MainWindow.h"
+#include "ui/mainwindow/MainWindow.h"
 
-#include "ConfigManager.h"
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "FilterDialog.h"
-#include "GraphicItemColorDialog.h"
-#include "Prompter.h"
-#include "Q3DVisualizePanel.h"
-#include "VisualizePanel.h"
-#include "WindowVisualize3DHost.h"
+#include "app/ConfigManager.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/filters/FilterDialog.h"
+#include "ui/plots/GraphicItemColorDialog.h"
+#include "ui/widgets/Prompter.h"
+#include "ui/plots3d/Q3DVisualizePanel.h"
+#include "ui/plots/VisualizePanel.h"
+#include "ui/mainwindow/WindowVisualize3DHost.h"
 
 
 #include <QAction>

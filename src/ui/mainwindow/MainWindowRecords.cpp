@@ -1,15 +1,15 @@
 // The window's side of the record page's commands: the guarded quick save and export, the
 // curve colour, the absorbance display and the ambient background.
 
-#include "MainWindow.h"
+#include "ui/mainwindow/MainWindow.h"
 
-#include "colorWidget.h"
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "DevicePanel.h"
-#include "Prompter.h"
-#include "OperatePanel.h"
-#include "VisualizePanel.h"
+#include "ui/colour/colorWidget.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/widgets/Prompter.h"
+#include "ui/mainwindow/OperatePanel.h"
+#include "ui/plots/VisualizePanel.h"
 
 #include <QAction>
 #include <QRadioButton>

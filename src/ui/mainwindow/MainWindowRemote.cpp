@@ -1,13 +1,13 @@
 // The "远程控制" commands: the remote set-up windows of the two roles and the LIMS upload.
-#include "MainWindow.h"
+#include "ui/mainwindow/MainWindow.h"
 
-#include "DevicePanel.h"
-#include "HttpConnectSetting.h"
-#include "RemoteLog.h"
-#include "RemoteManager.h"
-#include "RemoteProtocol.h"
-#include "RemoteSettingWidget.h"
-#include "SearchResultWidget.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/remote/HttpConnectSetting.h"
+#include "remote/RemoteLog.h"
+#include "remote/RemoteManager.h"
+#include "remote/RemoteProtocol.h"
+#include "ui/remote/RemoteSettingWidget.h"
+#include "ui/identification/SearchResultWidget.h"
 
 #include <QAction>
 #include <QPointer>

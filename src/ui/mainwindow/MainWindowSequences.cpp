@@ -1,8 +1,8 @@
 // The time-sequence dialogs inside the window: what the device panel's processing asks of them
 // after each sample (their neighbours are reached through WindowSequenceHost).
-#include "MainWindow.h"
+#include "ui/mainwindow/MainWindow.h"
 
-#include "TimeSequenceDialog.h"
+#include "ui/timeseries/TimeSequenceDialog.h"
 
 TimeSequenceDialog *MainWindow::sequenceDialogOf(int collectState) const
 {

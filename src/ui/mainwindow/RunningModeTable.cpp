@@ -1,6 +1,6 @@
-#include "RunningModeTable.h"
+#include "ui/mainwindow/RunningModeTable.h"
 
-#include "WorkbenchCodes.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
-#include "SpectrometerControl.h"
+#include "ui/mainwindow/SpectrometerControl.h"
 
-#include "SpectrometerManager.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 
 namespace {
 class RegistrySpectrometerControl : public SpectrometerControl

@@ -1,10 +1,10 @@
-#include "SpectrumImportRules.h"
+#include "ui/mainwindow/SpectrumImportRules.h"
 
-#include "DeclaredXUnit.h"
-#include "Gramsspc.h"
-#include "JcampDx.h"
-#include "LogWidget.h"
-#include "WorkbenchCodes.h"
+#include "fileformats/DeclaredXUnit.h"
+#include "fileformats/Gramsspc.h"
+#include "fileformats/JcampDx.h"
+#include "ui/widgets/LogWidget.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "WindowAcquisitionSink.h"
+#include "ui/mainwindow/WindowAcquisitionSink.h"
 
-#include "CollectEfficiencyPanel.h"
-#include "MainWindow.h"
+#include "ui/acquisition/CollectEfficiencyPanel.h"
+#include "ui/mainwindow/MainWindow.h"
 
 #include <QLabel>
 

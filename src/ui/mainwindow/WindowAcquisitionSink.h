@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PanelAcquisitionHost.h"
+#include "measurement/PanelAcquisitionHost.h"
 
 class MainWindow;
 

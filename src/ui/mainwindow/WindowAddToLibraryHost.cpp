@@ -1,10 +1,10 @@
-#include "WindowAddToLibraryHost.h"
+#include "ui/mainwindow/WindowAddToLibraryHost.h"
 
-#include "DevicePanel.h"
-#include "FileReaderManager.h"
-#include "MainWindow.h"
-#include "SpectrumPlotter.h"
-#include "ViewDatabaseWidget.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/fileformats/FileReaderManager.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/plots/SpectrumPlotter.h"
+#include "ui/library/ViewDatabaseWidget.h"
 
 WindowAddToLibraryHost::WindowAddToLibraryHost(const MainWindow *window)
     : window(window)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AddToLibraryHost.h"
+#include "ui/library/AddToLibraryHost.h"
 
 class MainWindow;
 

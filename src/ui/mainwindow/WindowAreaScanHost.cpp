@@ -1,8 +1,8 @@
-#include "WindowAreaScanHost.h"
+#include "ui/mainwindow/WindowAreaScanHost.h"
 
-#include "CollectThread.h"
-#include "DevicePanel.h"
-#include "DeviceSession.h"
+#include "acquisition/CollectThread.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "measurement/DeviceSession.h"
 
 bool WindowAreaScanHost::isCollecting() const
 {

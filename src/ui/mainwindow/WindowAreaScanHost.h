@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AreaScanHost.h"
+#include "imaging/binning/AreaScanHost.h"
 
 #include <functional>
 

@@ -1,10 +1,10 @@
-#include "WindowCameraHost.h"
+#include "ui/mainwindow/WindowCameraHost.h"
 
-#include "AppPaths.h"
-#include "CameraPreview.h"
-#include "CameraStandardization.h"
-#include "MicroscopeWidget.h"
-#include "Prompter.h"
+#include "app/AppPaths.h"
+#include "ui/imaging/CameraPreview.h"
+#include "ui/imaging/CameraStandardization.h"
+#include "ui/imaging/MicroscopeWidget.h"
+#include "ui/widgets/Prompter.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CameraSnapshotHost.h"
-#include "CameraStandardizationHost.h"
-#include "PanoramaHost.h"
+#include "imaging/camera/CameraSnapshotHost.h"
+#include "imaging/camera/CameraStandardizationHost.h"
+#include "imaging/camera/PanoramaHost.h"
 
 #include <QPointer>
 

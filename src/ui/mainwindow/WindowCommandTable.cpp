@@ -1,6 +1,6 @@
-#include "WindowCommandTable.h"
+#include "ui/mainwindow/WindowCommandTable.h"
 
-#include "MainWindow.h"
+#include "ui/mainwindow/MainWindow.h"
 
 #include <cstring>
 

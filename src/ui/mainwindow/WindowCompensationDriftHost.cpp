@@ -1,9 +1,9 @@
-#include "WindowCompensationDriftHost.h"
+#include "ui/mainwindow/WindowCompensationDriftHost.h"
 
-#include "CollectThread.h"
-#include "DevicePanel.h"
-#include "DeviceSession.h"
-#include "MainWindow.h"
+#include "acquisition/CollectThread.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "measurement/DeviceSession.h"
+#include "ui/mainwindow/MainWindow.h"
 
 #include <QLabel>
 

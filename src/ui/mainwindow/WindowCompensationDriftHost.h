@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CompensationDriftHost.h"
+#include "ui/devices/CompensationDriftHost.h"
 
 class MainWindow;
 

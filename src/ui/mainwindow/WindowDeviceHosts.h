@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DevicePanelHosts.h"
+#include "ui/devicepanel/DevicePanelHosts.h"
 
 class RemoteManager;
 class MainWindow;

@@ -1,8 +1,8 @@
-#include "WindowHyperspectralMapHost.h"
+#include "ui/mainwindow/WindowHyperspectralMapHost.h"
 
-#include "DataSourcePanel.h"
-#include "MainWindow.h"
-#include "VisualizePanel.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/plots/VisualizePanel.h"
 
 DataSource *WindowHyperspectralMapHost::recordStore()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HyperspectralMapHost.h"
+#include "ui/imaging/HyperspectralMapHost.h"
 
 class MainWindow;
 

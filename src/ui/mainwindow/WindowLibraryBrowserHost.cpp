@@ -1,15 +1,15 @@
-#include "WindowLibraryBrowserHost.h"
+#include "ui/mainwindow/WindowLibraryBrowserHost.h"
 
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "DevicePanel.h"
-#include "FileReaderManager.h"
-#include "MainWindow.h"
-#include "SearchResultWidget.h"
-#include "SpectrometerManager.h"
-#include "ViewDatabaseWidget.h"
-#include "VisualizePanel.h"
-#include "WorkbenchState.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/fileformats/FileReaderManager.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/identification/SearchResultWidget.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "ui/library/ViewDatabaseWidget.h"
+#include "ui/plots/VisualizePanel.h"
+#include "app/WorkbenchState.h"
 
 #include <QAction>
 #include <QIcon>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LibraryBrowserHosts.h"
-#include "SearchRequestSource.h"
+#include "library/SearchRequestSource.h"
+#include "ui/library/LibraryBrowserHosts.h"
 
 class MainWindow;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MeasurementHost.h"
+#include "ui/devicepanel/MeasurementHost.h"
 
 class RemoteManager;
 class MainWindow;

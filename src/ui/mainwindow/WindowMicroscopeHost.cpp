@@ -1,32 +1,33 @@
-#include "WindowMicroscopeHost.h"
+#include "ui/mainwindow/WindowMicroscopeHost.h"
 
-#include "AlgorithmClass.h"
-#include "AppPaths.h"
-#include "BigCameraWidget.h"
-#include "CameraGroup.h"
-#include "CameraPreview.h"
-#include "ConfigManager.h"
-#include "DataSourcePanel.h"
-#include "DevicePanel.h"
-#include "MainWindow.h"
-#include "MicroscopeWidget.h"
-#include "MovingPlatform.h"
-#include "PeriodCollectWidget.h"
-#include "PlatformThread.h"
-#include "RemoteManager.h"
-#include "SlopeGraphWidget.h"
-#include "SpectrumPlotter.h"
-#include "TcpClient.h"
-#include "ToupCameraThread.h"
-#include "WorkbenchCodes.h"
-#include "WorkbenchState.h"
+#include "imaging/algorithms/AlgorithmClass.h"
+#include "app/AppPaths.h"
+#include "ui/imaging/BigCameraWidget.h"
+#include "ui/imaging/CameraGroup.h"
+#include "ui/imaging/CameraPreview.h"
+#include "app/ConfigManager.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/imaging/MicroscopeWidget.h"
+#include "imaging/stage/MovingPlatform.h"
+#include "ui/acquisition/PeriodCollectWidget.h"
+#include "imaging/stage/PlatformThread.h"
+#include "remote/RemoteManager.h"
+#include "ui/imaging/SlopeGraphWidget.h"
+#include "ui/plots/SpectrumPlotter.h"
+#include "remote/TcpClient.h"
+#include "imaging/camera/ToupCameraThread.h"
+#include "app/WorkbenchCodes.h"
+#include "app/WorkbenchState.h"
 
 #include <QAction>
 #include <QLayout>
 #include <QLineEdit>
 
-WindowMicroscopeHost::WindowMicroscopeHost(MainWindow *window, RemoteManager &remote, MovingPlatform &stage)
-    : window(window), link(remote), stage(stage)
+WindowMicroscopeHost::WindowMicroscopeHost(MainWindow *window, RemoteManager &remote, MovingPlatform &stage,
+                                           ToupCameraThread &camera)
+    : window(window), link(remote), stage(stage), camera(camera)
 {
 }
 
@@ -185,7 +186,7 @@ bool WindowMicroscopeHost::startCamera()
     if (thread->isRunning()) {
         // The stage's thread is watching a move: a start would do nothing, and the camera mode
         // would turn its next watch into a camera start, leaving that move unreported.
-        ToupCameraThread::getInstance()->start(QThread::InheritPriority);
+        camera.start(QThread::InheritPriority);
         return true;
     }
     thread->mode.store(PlatformThread::StartCamera);
@@ -206,9 +207,8 @@ bool WindowMicroscopeHost::autoFocus()
 {
     // The search judges the focus from the camera's frames: without an open camera there is
     // nothing to judge, and Z is not moved.
-    ToupCameraThread *camera = ToupCameraThread::getInstance();
-    if (!camera->isCameraOpen())
+    if (!camera.isCameraOpen())
         return false;
-    AlgorithmClass algorithms(&stage, camera);
+    AlgorithmClass algorithms(&stage, &camera);
     return algorithms.autoFocus(100, 0.004);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MicroscopeHosts.h"
+#include "ui/imaging/MicroscopeHosts.h"
 
 #include <QPointer>
 
@@ -8,6 +8,7 @@ class RemoteManager;
 class MainWindow;
 class MovingPlatform;
 class PlatformThread;
+class ToupCameraThread;
 
 // The window, the device panel and the remote link as the stage panel reaches them.
 class WindowMicroscopeHost : public MicroscopeRemoteHost,
@@ -17,7 +18,7 @@ class WindowMicroscopeHost : public MicroscopeRemoteHost,
                              public MicroscopeCameraHost
 {
 public:
-    WindowMicroscopeHost(MainWindow *window, RemoteManager &remote, MovingPlatform &stage);
+    WindowMicroscopeHost(MainWindow *window, RemoteManager &remote, MovingPlatform &stage, ToupCameraThread &camera);
 
     // Every neighbour of the stage panel, answered by this one host.
     MicroscopeHosts hosts() { return {*this, *this, *this, *this, *this}; }
@@ -59,6 +60,7 @@ private:
     MainWindow *window;
     RemoteManager &link;
     MovingPlatform &stage;
+    ToupCameraThread &camera;
     // The stage's thread while it runs the camera start this host gave it.
     QPointer<PlatformThread> cameraStarter;
 };

@@ -1,7 +1,7 @@
-#include "WindowNonlinearCalibrationHost.h"
+#include "ui/mainwindow/WindowNonlinearCalibrationHost.h"
 
-#include "DevicePanel.h"
-#include "MainWindow.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/mainwindow/MainWindow.h"
 
 QString WindowNonlinearCalibrationHost::selectedDevice() const
 {

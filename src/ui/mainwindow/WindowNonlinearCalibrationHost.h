@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NonlinearCalibrationHost.h"
+#include "ui/calibration/NonlinearCalibrationHost.h"
 
 class MainWindow;
 

@@ -1,10 +1,10 @@
-#include "WindowPeriodHost.h"
+#include "ui/mainwindow/WindowPeriodHost.h"
 
-#include "CollectThread.h"
-#include "DevicePanel.h"
-#include "KarlmanFilter.h"
-#include "MainWindow.h"
-#include "WorkbenchState.h"
+#include "acquisition/CollectThread.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "processing/KarlmanFilter.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "app/WorkbenchState.h"
 
 #include <QAction>
 #include <QStatusBar>

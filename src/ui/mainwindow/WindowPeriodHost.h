@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PeriodCollectHost.h"
-#include "PeriodDeviceHost.h"
+#include "ui/acquisition/PeriodCollectHost.h"
+#include "ui/acquisition/PeriodDeviceHost.h"
 
 class DevicePanel;
 class MainWindow;

@@ -1,11 +1,11 @@
-#include "WindowRadiometryHost.h"
+#include "ui/mainwindow/WindowRadiometryHost.h"
 
-#include "CollectThread.h"
-#include "DevicePanel.h"
-#include "MainWindow.h"
-#include "NoWheelComboBox.h"
-#include "VisualizePanel.h"
-#include "WorkbenchState.h"
+#include "acquisition/CollectThread.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/plots/VisualizePanel.h"
+#include "app/WorkbenchState.h"
 
 
 #include <QRadioButton>

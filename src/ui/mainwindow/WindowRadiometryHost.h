@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RadiaResultServer.h"
-#include "RadiometryHost.h"
+#include "colour/radiometry/RadiaResultServer.h"
+#include "calibration/RadiometryHost.h"
 
 class MainWindow;
 class WorkbenchState;

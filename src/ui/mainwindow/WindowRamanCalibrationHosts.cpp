@@ -1,13 +1,13 @@
-#include "WindowRamanCalibrationHosts.h"
+#include "ui/mainwindow/WindowRamanCalibrationHosts.h"
 
-#include "CollectThread.h"
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "DevicePanel.h"
-#include "MainWindow.h"
-#include "SpectrometerManager.h"
-#include "WorkbenchCodes.h"
-#include "WorkbenchState.h"
+#include "acquisition/CollectThread.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "app/WorkbenchCodes.h"
+#include "app/WorkbenchState.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IntensityCalibrationHost.h"
-#include "LightCalibrationHost.h"
+#include "calibration/IntensityCalibrationHost.h"
+#include "calibration/LightCalibrationHost.h"
 
 #include <QMetaObject>
 

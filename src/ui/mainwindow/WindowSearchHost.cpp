@@ -1,17 +1,17 @@
-#include "WindowSearchHost.h"
+#include "ui/mainwindow/WindowSearchHost.h"
 
-#include "RemoteManager.h"
+#include "remote/RemoteManager.h"
 
-#include "CollectSettingWidget.h"
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "DatabasePanel.h"
-#include "DbManager.h"
-#include "DevicePanel.h"
-#include "MainWindow.h"
-#include "NoWheelSpinBox.h"
-#include "RemoteManager.h"
-#include "Toast.h"
+#include "ui/processing/CollectSettingWidget.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/library/DatabasePanel.h"
+#include "library/DbManager.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/widgets/NoWheelSpinBox.h"
+#include "remote/RemoteManager.h"
+#include "ui/widgets/Toast.h"
 
 WindowSearchHost::WindowSearchHost(MainWindow *window, RemoteManager &remote)
     : window(window), link(remote)

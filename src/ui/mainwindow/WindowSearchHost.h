@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SearchPanelHosts.h"
+#include "ui/identification/SearchPanelHosts.h"
 
 class RemoteManager;
 class MainWindow;

@@ -1,10 +1,10 @@
-#include "WindowSemiQuantitativeHost.h"
+#include "ui/mainwindow/WindowSemiQuantitativeHost.h"
 
-#include "ConfigManager.h"
-#include "MainWindow.h"
-#include "PeakMarkingControls.h"
-#include "WorkbenchCodes.h"
-#include "WorkbenchState.h"
+#include "app/ConfigManager.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/plots/PeakMarkingControls.h"
+#include "app/WorkbenchCodes.h"
+#include "app/WorkbenchState.h"
 
 WindowSemiQuantitativeHost::WindowSemiQuantitativeHost(MainWindow *window)
     : window(window)

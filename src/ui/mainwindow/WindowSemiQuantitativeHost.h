@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SemiQuantitativeHost.h"
+#include "ui/quantitative/SemiQuantitativeHost.h"
 
 class MainWindow;
 

@@ -1,10 +1,10 @@
-#include "WindowSequenceHost.h"
+#include "ui/mainwindow/WindowSequenceHost.h"
 
-#include "DevicePanel.h"
-#include "MainWindow.h"
-#include "NoWheelComboBox.h"
-#include "PeriodCollectWidget.h"
-#include "VisualizePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/acquisition/PeriodCollectWidget.h"
+#include "ui/plots/VisualizePanel.h"
 
 #include <QAction>
 #include <QLineEdit>

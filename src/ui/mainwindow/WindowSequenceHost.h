@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TimeSequenceDialog.h"
-#include "TimeSeriesSettingPanel.h"
+#include "ui/timeseries/TimeSequenceDialog.h"
+#include "ui/timeseries/TimeSeriesSettingPanel.h"
 
 class MainWindow;
 

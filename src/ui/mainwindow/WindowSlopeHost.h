@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SlopeHosts.h"
+#include "imaging/slope/SlopeHosts.h"
 
 class GridScanControl;
 class MainWindow;

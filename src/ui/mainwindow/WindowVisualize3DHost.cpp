@@ -1,7 +1,7 @@
-#include "WindowVisualize3DHost.h"
+#include "ui/mainwindow/WindowVisualize3DHost.h"
 
-#include "ConfigManager.h"
-#include "DataSource.h"
+#include "app/ConfigManager.h"
+#include "records/DataSource.h"
 
 bool WindowVisualize3DHost::latestSpectrum(QVector<double> &x, QVector<double> &y) const
 {

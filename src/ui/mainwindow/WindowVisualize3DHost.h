@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Visualize3DHost.h"
+#include "plots3d/Visualize3DHost.h"
 
 class DataSource;
 

@@ -1,7 +1,7 @@
-#include "WindowWavelengthCalibrationHost.h"
+#include "ui/mainwindow/WindowWavelengthCalibrationHost.h"
 
-#include "DevicePanel.h"
-#include "MainWindow.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/mainwindow/MainWindow.h"
 
 QString WindowWavelengthCalibrationHost::selectedDevice() const
 {

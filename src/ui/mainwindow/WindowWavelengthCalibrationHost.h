@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WavelengthCalibrationHost.h"
+#include "ui/calibration/WavelengthCalibrationHost.h"
 
 class MainWindow;
 

@@ -1,7 +1,7 @@
-#include "GraphicItemColorDialog.h"
+#include "ui/plots/GraphicItemColorDialog.h"
 
-#include "ConfigManager.h"
-#include "Prompter.h"
+#include "app/ConfigManager.h"
+#include "ui/widgets/Prompter.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,3 +1,3 @@
-#include "PlotPanelHost.h"
+#include "ui/plots/PlotPanelHost.h"
 
 PlotPanelHost::~PlotPanelHost() = default;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PeakRecord.h"
+#include "records/PeakRecord.h"
 
 #include <QStringList>
 #include <QVector>

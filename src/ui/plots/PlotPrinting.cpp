@@ -1,4 +1,4 @@
-#include "PlotPrinting.h"
+#include "ui/plots/PlotPrinting.h"
 
 #include <QPrinter>
 #include <qcustomplot.h>

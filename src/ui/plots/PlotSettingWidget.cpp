@@ -1,7 +1,7 @@
-#include "PlotSettingWidget.h"
+#include "ui/plots/PlotSettingWidget.h"
 
-#include "ConfigManager.h"
-#include "Prompter.h"
+#include "app/ConfigManager.h"
+#include "ui/widgets/Prompter.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>

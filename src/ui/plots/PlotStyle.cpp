@@ -1,6 +1,6 @@
-#include "PlotStyle.h"
+#include "ui/plots/PlotStyle.h"
 
-#include "ConfigManager.h"
+#include "app/ConfigManager.h"
 
 #include <qcustomplot.h>
 

@@ -1,4 +1,4 @@
-#include "RainbowFill.h"
+#include "ui/plots/RainbowFill.h"
 
 #include <qcustomplot.h>
 

@@ -1,13 +1,13 @@
 // Drawing stored records on a spectrum plot: the curves, the axis ranges, the hand-over to the
 // peak marking of the current record, and the overlays other panels ask for.
-#include "SpectrumPlotter.h"
+#include "ui/plots/SpectrumPlotter.h"
 
-#include "ConfigManager.h"
-#include "RecordColor.h"
-#include "SpectrumNormalization.h"
-#include "SpectrumPlotterHost.h"
-#include "VisualizePanel.h"
-#include "WorkbenchCodes.h"
+#include "app/ConfigManager.h"
+#include "processing/RecordColor.h"
+#include "processing/SpectrumNormalization.h"
+#include "ui/plots/SpectrumPlotterHost.h"
+#include "ui/plots/VisualizePanel.h"
+#include "app/WorkbenchCodes.h"
 
 #include <qcustomplot.h>
 

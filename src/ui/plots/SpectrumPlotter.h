@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DataSource.h"
-#include "PlotStyle.h"
+#include "records/DataSource.h"
+#include "ui/plots/PlotStyle.h"
 
 #include <QColor>
 #include <QList>

@@ -1,12 +1,12 @@
 // Peak marking on the shown spectrum, peak centres, and the single-peak values of an acquisition.
-#include "SpectrumPlotter.h"
+#include "ui/plots/SpectrumPlotter.h"
 
-#include "ConfigManager.h"
-#include "PeakMarkingControls.h"
-#include "PeakMeasurement.h"
-#include "SpectrumPlotterHost.h"
-#include "VectorToolbox.h"
-#include "WaveletPeaks.h"
+#include "app/ConfigManager.h"
+#include "ui/plots/PeakMarkingControls.h"
+#include "records/PeakMeasurement.h"
+#include "ui/plots/SpectrumPlotterHost.h"
+#include "processing/VectorToolbox.h"
+#include "processing/WaveletPeaks.h"
 
 #include <QDebug>
 #include <qcustomplot.h>

@@ -1,14 +1,14 @@
-#include "VisualizePanel.h"
+#include "ui/plots/VisualizePanel.h"
 
-#include "ConfigManager.h"
-#include "PlotMath.h"
-#include "PlotPanelHost.h"
-#include "PlotPrinting.h"
-#include "PlotStyle.h"
-#include "Prompter.h"
-#include "RainbowFill.h"
-#include "SpectrumPlotter.h"
-#include "WorkbenchCodes.h"
+#include "app/ConfigManager.h"
+#include "ui/plots/PlotMath.h"
+#include "ui/plots/PlotPanelHost.h"
+#include "ui/plots/PlotPrinting.h"
+#include "ui/plots/PlotStyle.h"
+#include "ui/widgets/Prompter.h"
+#include "ui/plots/RainbowFill.h"
+#include "ui/plots/SpectrumPlotter.h"
+#include "app/WorkbenchCodes.h"
 
 #include <qcustomplot.h>
 

@@ -1,14 +1,14 @@
-#include "Q3DVisualizePanel.h"
-#include "ImageFiles.h"
+#include "ui/plots3d/Q3DVisualizePanel.h"
+#include "app/ImageFiles.h"
 
-#include "DataSourcePanel.h"
-#include "Prompter.h"
-#include "Toast.h"
-#include "Update3DVisualizePanelThread.h"
-#include "Visualize3DHost.h"
-#include "VisualizePanel.h"
-#include "WT3DPlotBase.h"
-#include "WaterfallFeed.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/widgets/Prompter.h"
+#include "ui/widgets/Toast.h"
+#include "plots3d/Update3DVisualizePanelThread.h"
+#include "plots3d/Visualize3DHost.h"
+#include "ui/plots/VisualizePanel.h"
+#include "ui/plots3d/WT3DPlotBase.h"
+#include "plots3d/WaterfallFeed.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

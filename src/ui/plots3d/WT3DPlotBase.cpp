@@ -1,4 +1,4 @@
-#include "WT3DPlotBase.h"
+#include "ui/plots3d/WT3DPlotBase.h"
 
 #include <qwt3d_enrichment.h>
 

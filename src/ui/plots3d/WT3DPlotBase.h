@@ -1,7 +1,7 @@
 #pragma once
 
 // QwtPlot3D and OpenGL headers: include this only where the plot itself is used.
-#include "WaterfallLines.h"
+#include "plots3d/WaterfallLines.h"
 
 #include <qwt3d_function.h>
 #include <qwt3d_scale.h>

@@ -1,9 +1,9 @@
-#include "CollectSettingWidget.h"
+#include "ui/processing/CollectSettingWidget.h"
 
-#include "ConfigManager.h"
-#include "Prompter.h"
-#include "WorkbenchCodes.h"
-#include "WorkbenchState.h"
+#include "app/ConfigManager.h"
+#include "ui/widgets/Prompter.h"
+#include "app/WorkbenchCodes.h"
+#include "app/WorkbenchState.h"
 
 #include <QComboBox>
 #include <QDebug>

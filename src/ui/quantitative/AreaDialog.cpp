@@ -1,4 +1,4 @@
-#include "AreaDialog.h"
+#include "ui/quantitative/AreaDialog.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuantificationDialog.h"
+#include "ui/quantitative/QuantificationDialog.h"
 
 // Quantification by peak area (see QuantificationDialog); its texts are translated as AreaDialog's.
 class AreaDialog : public QuantificationDialog

@@ -1,11 +1,11 @@
-#include "DialogSemiQuantitativeDataTest.h"
+#include "ui/quantitative/DialogSemiQuantitativeDataTest.h"
 
-#include "NumberedRows.h"
-#include "SemiQuantitativeEditorFrame.h"
-#include "WidgetSemiQuantitative.h"
+#include "ui/quantitative/NumberedRows.h"
+#include "ui/quantitative/SemiQuantitativeEditorFrame.h"
+#include "ui/quantitative/WidgetSemiQuantitative.h"
 
-#include "FileReaderManager.h"
-#include "Prompter.h"
+#include "ui/fileformats/FileReaderManager.h"
+#include "ui/widgets/Prompter.h"
 
 #include <QDoubleValidator>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SemiQuantitativeData.h"
+#include "quantitative/semiquant/SemiQuantitativeData.h"
 
-#include "NumberedRows.h"
+#include "ui/quantitative/NumberedRows.h"
 
 #include <QDialog>
 #include <QVector>

@@ -1,8 +1,8 @@
-#include "DialogSemiQuantitativePeak.h"
+#include "ui/quantitative/DialogSemiQuantitativePeak.h"
 
-#include "NumberedRows.h"
-#include "SemiQuantitativeEditorFrame.h"
-#include "WidgetSemiQuantitative.h"
+#include "ui/quantitative/NumberedRows.h"
+#include "ui/quantitative/SemiQuantitativeEditorFrame.h"
+#include "ui/quantitative/WidgetSemiQuantitative.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SemiQuantitativeData.h"
+#include "quantitative/semiquant/SemiQuantitativeData.h"
 
 #include <QDialog>
 #include <QVector>

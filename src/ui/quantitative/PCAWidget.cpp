@@ -1,11 +1,11 @@
-#include "PCAWidget.h"
+#include "ui/quantitative/PCAWidget.h"
 
-#include "DataSource.h"
-#include "NoWheelComboBox.h"
-#include "PcaResult.h"
-#include "PlotStyle.h"
-#include "RecordPageHost.h"
-#include "SpectrumPlotter.h"
+#include "records/DataSource.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "quantitative/pca/PcaResult.h"
+#include "ui/plots/PlotStyle.h"
+#include "ui/records/RecordPageHost.h"
+#include "ui/plots/SpectrumPlotter.h"
 
 #include <qcustomplot.h>
 

@@ -1,4 +1,4 @@
-#include "PeakDialog.h"
+#include "ui/quantitative/PeakDialog.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuantificationDialog.h"
+#include "ui/quantitative/QuantificationDialog.h"
 
 // Quantification by peak position (see QuantificationDialog); its texts are translated as PeakDialog's.
 class PeakDialog : public QuantificationDialog

@@ -1,11 +1,11 @@
-#include "PlsLearnDlg.h"
+#include "ui/quantitative/PlsLearnDlg.h"
 
-#include "NumberedRows.h"
-#include "PlsLearnThread.h"
+#include "ui/quantitative/NumberedRows.h"
+#include "quantitative/pls/PlsLearnThread.h"
 
-#include "ConfigManager.h"
-#include "FileReaderManager.h"
-#include "Prompter.h"
+#include "app/ConfigManager.h"
+#include "ui/fileformats/FileReaderManager.h"
+#include "ui/widgets/Prompter.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NumberedRows.h"
-#include "PlsTraining.h"
+#include "ui/quantitative/NumberedRows.h"
+#include "quantitative/pls/PlsTraining.h"
 
 #include <QDialog>
 #include <QVector>

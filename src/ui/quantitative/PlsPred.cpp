@@ -1,11 +1,11 @@
-#include "PlsPred.h"
-#include "RegularFileReading.h"
+#include "ui/quantitative/PlsPred.h"
+#include "app/RegularFileReading.h"
 
-#include "PlsModelFile.h"
+#include "quantitative/pls/PlsModelFile.h"
 
-#include "ConfigManager.h"
-#include "FileReaderManager.h"
-#include "Prompter.h"
+#include "app/ConfigManager.h"
+#include "ui/fileformats/FileReaderManager.h"
+#include "ui/widgets/Prompter.h"
 
 #include <QDebug>
 #include <QFile>

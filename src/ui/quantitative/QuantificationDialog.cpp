@@ -1,11 +1,11 @@
-#include "QuantificationDialog.h"
+#include "ui/quantitative/QuantificationDialog.h"
 
-#include "ConfigManager.h"
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "FileReaderManager.h"
-#include "Prompter.h"
-#include "RecordPageHost.h"
+#include "app/ConfigManager.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/fileformats/FileReaderManager.h"
+#include "ui/widgets/Prompter.h"
+#include "ui/records/RecordPageHost.h"
 
 #include <QCoreApplication>
 #include <QFormLayout>

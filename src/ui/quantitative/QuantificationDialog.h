@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QuantificationImport.h"
-#include "QuantificationImportHost.h"
+#include "quantitative/pca/QuantificationImport.h"
+#include "quantitative/pca/QuantificationImportHost.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "SemiQuantitativeEditorFrame.h"
+#include "ui/quantitative/SemiQuantitativeEditorFrame.h"
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SemiQuantitativeJudge.h"
+#include "quantitative/semiquant/SemiQuantitativeJudge.h"
 
 // What the semi-quantitative panel needs of the window around it. The window implements it; the
 // default does nothing and offers no peak marking, so the judge finds no peak.

@@ -3,17 +3,17 @@
 // Every command finds its record by the id its item holds, never by the item's position: a
 // mapping group item without a record of its own stands among the items.
 
-#include "DataSource.h"
-#include "DataSourcePanel.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
 
-#include "ConfigManager.h"
-#include "FileUtilities.h"
-#include "Prompter.h"
-#include "RecordPageHost.h"
-#include "SafeNames.h"
-#include "SpectrumPlotter.h"
-#include "SpectrumText.h"
-#include "WorkbenchCodes.h"
+#include "app/ConfigManager.h"
+#include "app/FileUtilities.h"
+#include "ui/widgets/Prompter.h"
+#include "ui/records/RecordPageHost.h"
+#include "app/SafeNames.h"
+#include "ui/plots/SpectrumPlotter.h"
+#include "records/SpectrumText.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QAction>
 #include <QClipboard>

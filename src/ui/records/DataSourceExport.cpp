@@ -1,18 +1,18 @@
 // The record page's file writers and exports: one record to a picked file, a mapping group
 // to its group file, the ticked records into a folder, the last acquisition as a quick save.
 
-#include "DataSource.h"
-#include "DataSourcePanel.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
 
-#include "ConfigManager.h"
-#include "LinearInterpolation.h"
-#include "Prompter.h"
-#include "RecordPageHost.h"
-#include "SafeNames.h"
-#include "SpectrumFiles.h"
-#include "UnitGrid.h"
-#include "WorkbenchCodes.h"
-#include "XRangeCrop.h"
+#include "app/ConfigManager.h"
+#include "processing/LinearInterpolation.h"
+#include "ui/widgets/Prompter.h"
+#include "ui/records/RecordPageHost.h"
+#include "app/SafeNames.h"
+#include "fileformats/SpectrumFiles.h"
+#include "records/UnitGrid.h"
+#include "app/WorkbenchCodes.h"
+#include "app/XRangeCrop.h"
 
 #include <QAction>
 #include <QDateTime>

@@ -1,15 +1,15 @@
-#include "DataSourcePanel.h"
+#include "ui/records/DataSourcePanel.h"
 
-#include "ColorResult.h"
-#include "ColourResultPanel.h"
-#include "ConfigManager.h"
-#include "DataSource.h"
-#include "FileDialogFolders.h"
-#include "Prompter.h"
-#include "RecordColor.h"
-#include "RecordPageHost.h"
-#include "SpectrumPlotter.h"
-#include "WorkbenchCodes.h"
+#include "colour/ColorResult.h"
+#include "colour/ColourResultPanel.h"
+#include "app/ConfigManager.h"
+#include "records/DataSource.h"
+#include "app/FileDialogFolders.h"
+#include "ui/widgets/Prompter.h"
+#include "processing/RecordColor.h"
+#include "ui/records/RecordPageHost.h"
+#include "ui/plots/SpectrumPlotter.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QComboBox>
 #include <QDir>

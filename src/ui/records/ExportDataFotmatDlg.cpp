@@ -1,7 +1,7 @@
-#include "ExportDataFotmatDlg.h"
+#include "ui/records/ExportDataFotmatDlg.h"
 
-#include "ConfigManager.h"
-#include "YRounding.h"
+#include "app/ConfigManager.h"
+#include "processing/YRounding.h"
 #include "ui_ExportDataFotmatDlg.h"
 
 #include <QCloseEvent>

@@ -1,22 +1,22 @@
 // The spectrum import: JCAMP-DX, CSV/TXT, SPC and MIC files into records.
-#include "FileReaderImport.h"
+#include "ui/records/FileReaderImport.h"
 
-#include "FileReaderManager.h"
+#include "ui/fileformats/FileReaderManager.h"
 
-#include "ConfigManager.h"
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "DeclaredXUnit.h"
-#include "Gramsspc.h"
-#include "JcampDx.h"
-#include "LineBlocks.h"
-#include "LogWidget.h"
-#include "MicScanReader.h"
-#include "Prompter.h"
-#include "RecordPageHost.h"
-#include "RegularFileReading.h"
-#include "TipSink.h"
-#include "WorkbenchCodes.h"
+#include "app/ConfigManager.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "fileformats/DeclaredXUnit.h"
+#include "fileformats/Gramsspc.h"
+#include "fileformats/JcampDx.h"
+#include "fileformats/LineBlocks.h"
+#include "ui/widgets/LogWidget.h"
+#include "fileformats/MicScanReader.h"
+#include "ui/widgets/Prompter.h"
+#include "ui/records/RecordPageHost.h"
+#include "app/RegularFileReading.h"
+#include "app/TipSink.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FileReaderManager.h"
+#include "ui/fileformats/FileReaderManager.h"
 
-#include "SpectrumRecord.h"
+#include "records/SpectrumRecord.h"
 
 #include <QString>
 #include <QStringList>

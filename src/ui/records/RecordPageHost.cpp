@@ -1,8 +1,8 @@
-#include "RecordPageHost.h"
+#include "ui/records/RecordPageHost.h"
 
-#include "ColourResultPanel.h"
-#include "DataSourcePanel.h"
-#include "SpectrumPlotter.h"
+#include "colour/ColourResultPanel.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/plots/SpectrumPlotter.h"
 
 RecordPageHost::RecordPageHost() = default;
 
@@ -63,14 +63,14 @@ QUuid RecordPageHost::peakMarkedRecord(const QList<QUuid> &ids) const
     return QUuid();
 }
 
-#include "ConfigManager.h"
+#include "app/ConfigManager.h"
 
 bool RecordPageHost::exportClip(double *start, double *end) const
 {
     return ConfigManager::getInstance()->getXAxisClip(start, end);
 }
 
-#include "Prompter.h"
+#include "ui/widgets/Prompter.h"
 
 #include <QCoreApplication>
 

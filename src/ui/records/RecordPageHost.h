@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ProcessingSettings.h"
-#include "SpectrumPlotterHost.h"
+#include "processing/ProcessingSettings.h"
+#include "ui/plots/SpectrumPlotterHost.h"
 
 #include <QString>
 #include <QUuid>

@@ -1,8 +1,8 @@
-#include "HttpConnectSetting.h"
+#include "ui/remote/HttpConnectSetting.h"
 
-#include "ConfigManager.h"
-#include "FixedWaits.h"
-#include "Prompter.h"
+#include "app/ConfigManager.h"
+#include "app/FixedWaits.h"
+#include "ui/widgets/Prompter.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

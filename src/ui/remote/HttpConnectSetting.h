@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LimsUpload.h"
+#include "remote/LimsUpload.h"
 
 #include <QDialog>
 

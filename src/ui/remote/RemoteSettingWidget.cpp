@@ -1,9 +1,9 @@
-#include "RemoteSettingWidget.h"
+#include "ui/remote/RemoteSettingWidget.h"
 
-#include "AddressCheck.h"
-#include "ConfigManager.h"
-#include "Prompter.h"
-#include "RemoteManager.h"
+#include "app/AddressCheck.h"
+#include "app/ConfigManager.h"
+#include "ui/widgets/Prompter.h"
+#include "remote/RemoteManager.h"
 
 #include <QFormLayout>
 #include <QLabel>

@@ -1,15 +1,15 @@
-#include "PeakDetWidget.h"
+#include "ui/tables/PeakDetWidget.h"
 
-#include "ConfigManager.h"
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "PeakDetection.h"
-#include "PlotStyle.h"
-#include "Prompter.h"
-#include "RecordColor.h"
-#include "RecordPageHost.h"
-#include "ReplacementFile.h"
-#include "SpectrumPlotter.h"
+#include "app/ConfigManager.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "processing/PeakDetection.h"
+#include "ui/plots/PlotStyle.h"
+#include "ui/widgets/Prompter.h"
+#include "processing/RecordColor.h"
+#include "ui/records/RecordPageHost.h"
+#include "app/ReplacementFile.h"
+#include "ui/plots/SpectrumPlotter.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>

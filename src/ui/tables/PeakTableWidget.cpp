@@ -1,10 +1,10 @@
-#include "PeakTableWidget.h"
+#include "ui/tables/PeakTableWidget.h"
 
-#include "ConfigManager.h"
-#include "DataSourcePanel.h"
-#include "Prompter.h"
-#include "RecordPageHost.h"
-#include "ReplacementFile.h"
+#include "app/ConfigManager.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/widgets/Prompter.h"
+#include "ui/records/RecordPageHost.h"
+#include "app/ReplacementFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PeakMarkingControls.h"
-#include "PeakRecord.h"
+#include "ui/plots/PeakMarkingControls.h"
+#include "records/PeakRecord.h"
 
 #include <QTabWidget>
 #include <QVector>

@@ -1,14 +1,14 @@
-#include "PointTableWidget.h"
+#include "ui/tables/PointTableWidget.h"
 
-#include "ConfigManager.h"
-#include "DataSourcePanel.h"
-#include "PointLookup.h"
-#include "PointTableHost.h"
-#include "Prompter.h"
-#include "ReplacementFile.h"
-#include "TipSink.h"
-#include "VisualizePanel.h"
-#include "WorkbenchCodes.h"
+#include "app/ConfigManager.h"
+#include "ui/records/DataSourcePanel.h"
+#include "processing/PointLookup.h"
+#include "ui/tables/PointTableHost.h"
+#include "ui/widgets/Prompter.h"
+#include "app/ReplacementFile.h"
+#include "app/TipSink.h"
+#include "ui/plots/VisualizePanel.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QAction>
 #include <QCursor>

@@ -1,9 +1,9 @@
-#include "SequencePlot.h"
+#include "ui/timeseries/SequencePlot.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "PlotStyle.h"
+#include "ui/plots/PlotStyle.h"
 
 #include <QDateTime>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PlotStyle.h"
+#include "ui/plots/PlotStyle.h"
 
 #include <qcustomplot.h>
 

@@ -1,4 +1,4 @@
-#include "SequenceSeries.h"
+#include "ui/timeseries/SequenceSeries.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -1,15 +1,15 @@
-#include "TimeSequenceDialog.h"
+#include "ui/timeseries/TimeSequenceDialog.h"
 
-#include "AppendFile.h"
-#include "ConfigManager.h"
-#include "PlotStyle.h"
-#include "DataSource.h"
-#include "LogWidget.h"
-#include "Prompter.h"
-#include "ReplacementFile.h"
-#include "SequencePlot.h"
-#include "WorkbenchCodes.h"
-#include "WorkbenchState.h"
+#include "app/AppendFile.h"
+#include "app/ConfigManager.h"
+#include "ui/plots/PlotStyle.h"
+#include "records/DataSource.h"
+#include "ui/widgets/LogWidget.h"
+#include "ui/widgets/Prompter.h"
+#include "app/ReplacementFile.h"
+#include "ui/timeseries/SequencePlot.h"
+#include "app/WorkbenchCodes.h"
+#include "app/WorkbenchState.h"
 
 #include <qcustomplot.h>
 

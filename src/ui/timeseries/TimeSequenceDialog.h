@@ -1,10 +1,10 @@
 #pragma once
 
-#include "SequenceDeviceHost.h"
-#include "SequencePeriodPageHost.h"
-#include "SequenceSeries.h"
-#include "SequenceWindowHost.h"
-#include "WorkbenchCodes.h"
+#include "ui/timeseries/SequenceSeries.h"
+#include "app/WorkbenchCodes.h"
+#include "ui/timeseries/SequenceDeviceHost.h"
+#include "ui/timeseries/SequencePeriodPageHost.h"
+#include "ui/timeseries/SequenceWindowHost.h"
 
 #include <QDialog>
 #include <QList>

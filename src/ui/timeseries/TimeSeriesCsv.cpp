@@ -1,6 +1,6 @@
-#include "TimeSeriesCsv.h"
+#include "ui/timeseries/TimeSeriesCsv.h"
 
-#include "ReplacementFile.h"
+#include "app/ReplacementFile.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TimeSeriesSampler.h"
+#include "ui/timeseries/TimeSeriesSampler.h"
 
 #include <QByteArray>
 #include <QMap>

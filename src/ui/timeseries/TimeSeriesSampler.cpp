@@ -1,4 +1,4 @@
-#include "TimeSeriesSampler.h"
+#include "ui/timeseries/TimeSeriesSampler.h"
 
 #include <algorithm>
 #include <array>

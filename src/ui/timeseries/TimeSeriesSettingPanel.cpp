@@ -1,12 +1,12 @@
-#include "TimeSeriesSettingPanel.h"
+#include "ui/timeseries/TimeSeriesSettingPanel.h"
 
-#include "ConfigManager.h"
-#include "DataSource.h"
-#include "PlotStyle.h"
-#include "Prompter.h"
-#include "SpectrometerManager.h"
-#include "TimeSeriesCsv.h"
-#include "WorkbenchState.h"
+#include "app/ConfigManager.h"
+#include "records/DataSource.h"
+#include "ui/plots/PlotStyle.h"
+#include "ui/widgets/Prompter.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "ui/timeseries/TimeSeriesCsv.h"
+#include "app/WorkbenchState.h"
 
 #include <qcustomplot.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SequencePlot.h"
-#include "TimeSeriesSampler.h"
+#include "ui/timeseries/SequencePlot.h"
+#include "ui/timeseries/TimeSeriesSampler.h"
 
 #include <QPointer>
 #include <QUuid>

@@ -1,4 +1,4 @@
-#include "GradeProgressBar.h"
+#include "ui/widgets/GradeProgressBar.h"
 
 #include <QGridLayout>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "LogWidget.h"
+#include "ui/widgets/LogWidget.h"
 
 #include <QDateTime>
 #include <QDebug>

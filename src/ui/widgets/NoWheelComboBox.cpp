@@ -1,4 +1,4 @@
-#include "NoWheelComboBox.h"
+#include "ui/widgets/NoWheelComboBox.h"
 
 #include <QWheelEvent>
 

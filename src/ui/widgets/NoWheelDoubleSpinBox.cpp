@@ -1,4 +1,4 @@
-#include "NoWheelDoubleSpinBox.h"
+#include "ui/widgets/NoWheelDoubleSpinBox.h"
 
 #include <QWheelEvent>
 

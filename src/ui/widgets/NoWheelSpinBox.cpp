@@ -1,4 +1,4 @@
-#include "NoWheelSpinBox.h"
+#include "ui/widgets/NoWheelSpinBox.h"
 
 #include <QWheelEvent>
 

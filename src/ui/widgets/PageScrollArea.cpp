@@ -1,4 +1,4 @@
-#include "PageScrollArea.h"
+#include "ui/widgets/PageScrollArea.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "Prompter.h"
+#include "ui/widgets/Prompter.h"
 
 #include <QAction>
 #include <QColorDialog>

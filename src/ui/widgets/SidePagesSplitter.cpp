@@ -1,6 +1,6 @@
-#include "SidePagesSplitter.h"
+#include "ui/widgets/SidePagesSplitter.h"
 
-#include "PageScrollArea.h"
+#include "ui/widgets/PageScrollArea.h"
 
 #include <QTabWidget>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "SwitchButton.h"
+#include "ui/widgets/SwitchButton.h"
 
 #include <QDebug>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "WaitingSpinner.h"
+#include "ui/widgets/WaitingSpinner.h"
 
 #include <QPainter>
 #include <QTimer>

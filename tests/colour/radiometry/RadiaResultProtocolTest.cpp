@@ -1,6 +1,6 @@
 // The radiometry result server's bytes, port text and request life, without a socket.
-#include "FixedWaits.h"
-#include "RadiaResultServer.h"
+#include "app/FixedWaits.h"
+#include "colour/radiometry/RadiaResultServer.h"
 
 #include <gtest/gtest.h>
 

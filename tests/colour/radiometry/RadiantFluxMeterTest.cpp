@@ -1,6 +1,6 @@
 // The flux the flux panel shows: the spectrum's flux, or nothing for a spectrum that cannot be
 // splined or gives no finite number.
-#include "RadiantFluxMeter.h"
+#include "colour/radiometry/RadiantFluxMeter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"
-#include "VtFirmwareUpgradesThread.h"
+#include "devices/firmware/VtFirmwareUpgradesThread.h"
 
 #include <QFile>
 #include <QProcess>

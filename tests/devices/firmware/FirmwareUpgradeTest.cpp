@@ -1,6 +1,6 @@
 // The upgrade thread against upgrade files from the independent generator and the
 // simulated device's firmware receiver behind the real SpectrometerManager.
-#include "FirmwareCrypto.h"
+#include "devices/firmware/FirmwareCrypto.h"
 #include "FirmwareFixture.h"
 
 #include <QTemporaryFile>

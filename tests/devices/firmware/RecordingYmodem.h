@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VtYmodem.h"
+#include "devices/firmware/VtYmodem.h"
 
 #include <QByteArray>
 

@@ -1,9 +1,9 @@
 // The engine against lrzsz's YMODEM programs over a pseudo-terminal pair, with the
 // project's serial port on our end and a small owner that reads the line and calls
 // the engine's handlers (the engine itself never reads).
-#include "SerialPort.h"
+#include "platform/serialport/SerialPort.h"
 #include "TestSupport.h"
-#include "VtYmodem.h"
+#include "devices/firmware/VtYmodem.h"
 #include "YmodemOwners.h"
 
 #include <gtest/gtest.h>

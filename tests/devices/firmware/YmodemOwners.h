@@ -5,7 +5,7 @@
 // choosing the handler per byte, data blocks, the end-of-file exchange). One
 // poll() is one tick: the line is read once, and with nothing read the engine's
 // tick handler runs.
-#include "VtYmodem.h"
+#include "devices/firmware/VtYmodem.h"
 
 #include <QByteArray>
 #include <QVector>

@@ -1,12 +1,12 @@
 // The advanced settings of one simulated spectrometer: what a load reads from the
 // settings and the device, which differences an apply sends (in order, with their
 // arguments), what it stores, and how a refused setting is kept for the next apply.
-#include "AdvancedDeviceSettings.h"
-#include "ConfigManager.h"
+#include "devices/spectrometer/AdvancedDeviceSettings.h"
+#include "app/ConfigManager.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"
-#include "ZelSimDeviceScript.h"
+#include "platform/zelsdk/ZelSimDeviceScript.h"
 
 #include <gtest/gtest.h>
 

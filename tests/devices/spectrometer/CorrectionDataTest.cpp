@@ -1,9 +1,9 @@
 // Correction data: profile.db records, EEPROM coefficients and the laser wavelength.
 #include "SpectrometerFixture.h"
 
-#include "AppPaths.h"
-#include "DarkNoiseRecord.h"
-#include "SpectrometerReturnCodes.h"
+#include "app/AppPaths.h"
+#include "devices/spectrometer/DarkNoiseRecord.h"
+#include "devices/spectrometer/SpectrometerReturnCodes.h"
 #include "TestSupport.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 // Stray-light and non-linearity corrections against numpy and worked examples.
 #include "SpectrometerFixture.h"
 
-#include "CorrectionCoefReaderThread.h"
-#include "StrayLightMatrix.h"
+#include "devices/spectrometer/CorrectionCoefReaderThread.h"
+#include "devices/spectrometer/StrayLightMatrix.h"
 #include "TestSupport.h"
 
 #include <QDir>

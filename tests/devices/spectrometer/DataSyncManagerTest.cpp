@@ -1,5 +1,5 @@
-#include "DataSyncManager.h"
-#include "FixedWaits.h"
+#include "devices/spectrometer/DataSyncManager.h"
+#include "app/FixedWaits.h"
 #include "SpectrometerFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The device lock hands the device over in request order and nests for its owner.
-#include "DeviceLock.h"
-#include "DeviceLockGuard.h"
+#include "devices/spectrometer/DeviceLock.h"
+#include "devices/spectrometer/DeviceLockGuard.h"
 #include "SpectrometerFixture.h"
 
 #include <QStringList>

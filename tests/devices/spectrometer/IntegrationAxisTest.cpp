@@ -2,7 +2,7 @@
 // temperature pixel shift.
 #include "SpectrometerFixture.h"
 
-#include "SpectrometerReturnCodes.h"
+#include "devices/spectrometer/SpectrometerReturnCodes.h"
 
 namespace {
 

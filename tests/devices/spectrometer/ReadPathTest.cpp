@@ -2,8 +2,8 @@
 // segmental slices, the noise figure and stop requests.
 #include "SpectrometerFixture.h"
 
-#include "SpectrometerReturnCodes.h"
-#include "StrayLightMatrix.h"
+#include "devices/spectrometer/SpectrometerReturnCodes.h"
+#include "devices/spectrometer/StrayLightMatrix.h"
 
 #include <QLoggingCategory>
 

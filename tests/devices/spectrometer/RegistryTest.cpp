@@ -1,8 +1,8 @@
 // Keys, records, channels and opening and closing of spectrometers.
 #include "SpectrometerFixture.h"
 
-#include "DeviceLock.h"
-#include "SpectrometerReturnCodes.h"
+#include "devices/spectrometer/DeviceLock.h"
+#include "devices/spectrometer/SpectrometerReturnCodes.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "FixedWaits.h"
+#include "app/FixedWaits.h"
 #include "SerialDeviceSimulator.h"
-#include "SerialSpectrometer.h"
+#include "devices/spectrometer/SerialSpectrometer.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

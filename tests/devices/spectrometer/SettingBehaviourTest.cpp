@@ -2,7 +2,7 @@
 // of the cooler operations, binning changes and the channel a setting reaches.
 #include "SpectrometerFixture.h"
 
-#include "SpectrometerReturnCodes.h"
+#include "devices/spectrometer/SpectrometerReturnCodes.h"
 
 #include <atomic>
 #include <thread>

@@ -3,7 +3,7 @@
 // and what the SDK received. A new operation is a new row.
 #include "SpectrometerFixture.h"
 
-#include "SpectrometerReturnCodes.h"
+#include "devices/spectrometer/SpectrometerReturnCodes.h"
 
 #include <QByteArray>
 

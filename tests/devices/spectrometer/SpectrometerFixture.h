@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConfigManager.h"
+#include "app/ConfigManager.h"
 #include "SimulatedSdkFixture.h"
 
 // A fresh simulated SDK and a fresh manager for every test, plus a capture of

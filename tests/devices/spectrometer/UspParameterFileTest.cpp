@@ -4,8 +4,8 @@
 // pages to a simulated spectrometer.
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"
-#include "UspParameterFile.h"
-#include "ZelSimDeviceScript.h"
+#include "devices/spectrometer/UspParameterFile.h"
+#include "platform/zelsdk/ZelSimDeviceScript.h"
 
 #include <gtest/gtest.h>
 

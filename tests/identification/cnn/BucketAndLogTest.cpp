@@ -1,6 +1,6 @@
 // The tensor layout, the levelled log and the check.
-#include "DataBucket.h"
-#include "EasyCnnLog.h"
+#include "identification/cnn/DataBucket.h"
+#include "identification/cnn/EasyCnnLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The convolution and fully connected layers against PyTorch (conv2d, linear
 // and their autograd), a float64 NumPy transcription and finite differences.
 #include "CnnOracle.h"
-#include "ConvolutionLayer.h"
-#include "FullconnectLayer.h"
+#include "identification/cnn/ConvolutionLayer.h"
+#include "identification/cnn/FullconnectLayer.h"
 #include "LayerTestSupport.h"
-#include "ThreadPool.h"
+#include "identification/cnn/ThreadPool.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // The numeric kernels against worked examples, a float64 NumPy transcription
 // and PyTorch's conv2d and linear.
 #include "CnnOracle.h"
-#include "NumericKernels.h"
+#include "identification/cnn/NumericKernels.h"
 
 #include <gtest/gtest.h>
 

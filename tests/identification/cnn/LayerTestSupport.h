@@ -2,9 +2,9 @@
 
 // Small helpers the layer tests share.
 
-#include "DataBucket.h"
-#include "EasyCnnLog.h"
-#include "Layer.h"
+#include "identification/cnn/DataBucket.h"
+#include "identification/cnn/EasyCnnLog.h"
+#include "identification/cnn/Layer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Loss functors, optimisers, random fills and the running mean.
 #include "CnnOracle.h"
-#include "EasyCnnLog.h"
-#include "LossFunctor.h"
-#include "Optimizer.h"
-#include "RandomFill.h"
+#include "identification/cnn/EasyCnnLog.h"
+#include "identification/cnn/LossFunctor.h"
+#include "identification/cnn/Optimizer.h"
+#include "identification/cnn/RandomFill.h"
 
 #include <gtest/gtest.h>
 

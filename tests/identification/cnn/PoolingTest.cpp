@@ -2,7 +2,7 @@
 // average, and worked windows.
 #include "CnnOracle.h"
 #include "LayerTestSupport.h"
-#include "PoolingLayer.h"
+#include "identification/cnn/PoolingLayer.h"
 
 using namespace EasyCNN;
 

@@ -1,9 +1,9 @@
 // The dropout, batch-normalization and input layers.
-#include "BatchNormalizationLayer.h"
-#include "DropoutLayer.h"
-#include "InputLayer.h"
+#include "identification/cnn/BatchNormalizationLayer.h"
+#include "identification/cnn/DropoutLayer.h"
+#include "identification/cnn/InputLayer.h"
 #include "LayerTestSupport.h"
-#include "RandomFill.h"
+#include "identification/cnn/RandomFill.h"
 
 #include <cmath>
 

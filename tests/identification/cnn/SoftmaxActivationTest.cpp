@@ -1,11 +1,11 @@
 // The softmax and the activation layers against SciPy, PyTorch's autograd,
 // NumPy transcriptions and central finite differences.
-#include "ActivationLayer.h"
+#include "identification/cnn/ActivationLayer.h"
 #include "CnnOracle.h"
 #include "LayerTestSupport.h"
-#include "LossFunctor.h"
-#include "SoftmaxLayer.h"
-#include "ThreadPool.h"
+#include "identification/cnn/LossFunctor.h"
+#include "identification/cnn/SoftmaxLayer.h"
+#include "identification/cnn/ThreadPool.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // The worker pool and the dispatch that slices a sample range over it.
-#include "EasyCnnLog.h"
-#include "ThreadPool.h"
+#include "identification/cnn/EasyCnnLog.h"
+#include "identification/cnn/ThreadPool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LaserSleeper.h"
-#include "Libusb01Api.h"
-#include "Libusb1Api.h"
+#include "lasers/usbsupport/LaserSleeper.h"
+#include "lasers/usbsupport/Libusb01Api.h"
+#include "lasers/VeltraUSBLaser/Libusb1Api.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,6 +1,6 @@
 /* Drives the trigger-board library from C: enumerates, reads the serial number of
    board 0, switches channel 3 on and sends a delay, printing each outcome. */
-#include "pulseBoard.h"
+#include "platform/pulseboard/pulseBoard.h"
 
 #include <stdio.h>
 #include <string.h>

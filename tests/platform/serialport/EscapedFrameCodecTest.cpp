@@ -1,4 +1,4 @@
-#include "EscapedFrameCodec.h"
+#include "platform/serialport/EscapedFrameCodec.h"
 
 #include <gtest/gtest.h>
 

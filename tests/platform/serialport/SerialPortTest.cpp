@@ -1,5 +1,5 @@
-#include "SerialPort.h"
-#include "SerialPortError.h"
+#include "platform/serialport/SerialPort.h"
+#include "platform/serialport/SerialPortError.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Scripted delays of the simulated SDK: a call that answers late (for time-outs
 // and late results) and a call held until the test lets it go.
-#include "ZelSDKWrapper.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // device's laser is switched on through the SDK, at the wavelength the excitation and the Raman
 // shift give (a flash lamp only while the device is triggered); scenarios without them behave as
 // before, and malformed entries are refused.
-#include "ZelSDKWrapper.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
 
 #include "TestSupport.h"
 

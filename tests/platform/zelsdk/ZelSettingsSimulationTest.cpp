@@ -1,7 +1,7 @@
 // The simulated SDK's device settings: kept per device and channel, scripted
 // trigger signals, raw endpoint packets, transfers that fail with a byte count,
 // and pixel binning that regroups the detector.
-#include "ZelSDKWrapper.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The simulated spectrometer SDK: devices behave as scripted, answer errors on
 // demand, and every call is logged with overlapping calls detected.
-#include "ZelSDKWrapper.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
 
 #include "TestSupport.h"
 

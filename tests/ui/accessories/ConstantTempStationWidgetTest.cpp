@@ -1,4 +1,4 @@
-#include "ConstantTempStationWidget.h"
+#include "ui/accessories/ConstantTempStationWidget.h"
 #include "TemperatureStageFixture.h"
 
 #include <QComboBox>

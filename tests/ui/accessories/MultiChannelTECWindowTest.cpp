@@ -2,9 +2,9 @@
 // module, the refresh of the page on top, probes, reads, edits and saves, and the fans.
 #include "TecFixture.h"
 
-#include "tec/MultiChannelTECItem.h"
-#include "tec/MultiChannelTECSettingWidget.h"
-#include "WorkbenchState.h"
+#include "ui/accessories/tec/MultiChannelTECItem.h"
+#include "ui/accessories/tec/MultiChannelTECSettingWidget.h"
+#include "app/WorkbenchState.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "PinControlWidget.h"
+#include "ui/accessories/PinControlWidget.h"
 
 #include "ScriptedPrompter.h"
 #include "SimulatedSdkFixture.h"
-#include "SwitchButton.h"
+#include "ui/widgets/SwitchButton.h"
 #include "TestSupport.h"
-#include "TipSink.h"
+#include "app/TipSink.h"
 
 #include <gtest/gtest.h>
 

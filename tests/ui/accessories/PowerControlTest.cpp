@@ -1,7 +1,7 @@
-#include "PowerControl.h"
+#include "ui/accessories/PowerControl.h"
 #include "ScriptedPrompter.h"
 #include "SerialDeviceSimulator.h"
-#include "SerialPort.h"
+#include "platform/serialport/SerialPort.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // its time-out, the rows and their readings, edits, saves and the automatic refresh.
 #include "TecFixture.h"
 
-#include "tec/TECSettingsWidget.h"
-#include "WorkbenchCodes.h"
+#include "ui/accessories/tec/TECSettingsWidget.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QCheckBox>
 #include <QHeaderView>

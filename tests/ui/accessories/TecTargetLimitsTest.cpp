@@ -2,12 +2,12 @@
 // and beyond the device's limits, when edited and when saved.
 #include "TecFixture.h"
 
-#include "tec/MultiChannelTECItem.h"
-#include "tec/MultiChannelTECSettingWidget.h"
-#include "tec/TECSettingsWidget.h"
-#include "tec/TecTargetLimits.h"
-#include "WorkbenchCodes.h"
-#include "WorkbenchState.h"
+#include "ui/accessories/tec/MultiChannelTECItem.h"
+#include "ui/accessories/tec/MultiChannelTECSettingWidget.h"
+#include "ui/accessories/tec/TECSettingsWidget.h"
+#include "accessories/tec/TecTargetLimits.h"
+#include "app/WorkbenchCodes.h"
+#include "app/WorkbenchState.h"
 
 #include <QPushButton>
 #include <QTableWidget>

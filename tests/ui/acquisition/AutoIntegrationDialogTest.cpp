@@ -1,6 +1,6 @@
 // The automatic exposure dialog: its controls, its refusal to close while the
 // search runs, the trial plot, and its destruction during a search.
-#include "AutoIntegrationDialog.h"
+#include "ui/acquisition/AutoIntegrationDialog.h"
 #include "AutoIntegrationFixture.h"
 
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "CollectEfficiencyPanel.h"
+#include "ui/acquisition/CollectEfficiencyPanel.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

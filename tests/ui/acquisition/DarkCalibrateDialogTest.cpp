@@ -1,18 +1,18 @@
 // The dark-noise calibration dialog over a fake workbench: its form, its
 // refusals, a complete sweep that stores the file, a sweep closed midway, and
 // the failures that must not be reported as a finished calibration.
-#include "ConfigManager.h"
-#include "DarkCalibrateDialog.h"
-#include "DarkCalibrateThread.h"
-#include "DarkCalibrationFile.h"
-#include "DarkCalibrationHost.h"
-#include "DarkParameterTransfer.h"
-#include "DarkSweepResults.h"
+#include "app/ConfigManager.h"
+#include "ui/acquisition/DarkCalibrateDialog.h"
+#include "acquisition/DarkCalibrateThread.h"
+#include "acquisition/DarkCalibrationFile.h"
+#include "acquisition/DarkCalibrationHost.h"
+#include "acquisition/DarkParameterTransfer.h"
+#include "acquisition/DarkSweepResults.h"
 #include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"
-#include "WorkbenchCodes.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QCloseEvent>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "ExternalTriggerSettingsDialog.h"
+#include "ui/acquisition/ExternalTriggerSettingsDialog.h"
 #include "ScriptedPrompter.h"
 #include "SimulatedSdkFixture.h"
-#include "WorkbenchState.h"
-#include "ZelSimDeviceScript.h"
+#include "app/WorkbenchState.h"
+#include "platform/zelsdk/ZelSimDeviceScript.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The "周期" page on a fake window and device panel: the checks, periodic runs with their skip
 // and count rules, ultra-fast runs fed by a producer thread that follows the acquisition thread's
 // contract, the run's file, and the faults of allocation, writing and the timer after a stop.
-#include "ConfigManager.h"
-#include "FixedWaits.h"
-#include "PeriodCollectWidget.h"
+#include "app/ConfigManager.h"
+#include "app/FixedWaits.h"
+#include "ui/acquisition/PeriodCollectWidget.h"
 #include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"
-#include "WorkbenchCodes.h"
-#include "ZelSimDeviceScript.h"
+#include "app/WorkbenchCodes.h"
+#include "platform/zelsdk/ZelSimDeviceScript.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The About box: version text with the build date, and its life.
-#include "AboutDialog.h"
+#include "ui/app/AboutDialog.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The touch keypad: key edits, what OK and Cancel leave for the caller.
-#include "VirtualKeyboardDialog.h"
+#include "ui/app/VirtualKeyboardDialog.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 // generated and installed, and a fresh measurement of the lamp then gives back its certified values.
 #include "RadioCalibrationFixture.h"
 
-#include "DataSyncManager.h"
-#include "Irradiance.h"
-#include "LinearInterpolation.h"
-#include "NewRadiaFileWidget.h"
-#include "ReferenceSpectra.h"
-#include "WorkbenchCodes.h"
+#include "devices/spectrometer/DataSyncManager.h"
+#include "measurement/Irradiance.h"
+#include "processing/LinearInterpolation.h"
+#include "ui/calibration/NewRadiaFileWidget.h"
+#include "ui/devicepanel/ReferenceSpectra.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QComboBox>
 #include <QGroupBox>

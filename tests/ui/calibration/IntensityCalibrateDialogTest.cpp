@@ -1,12 +1,12 @@
 // The Raman intensity calibration dialog over a fake record page and the simulated spectrometer:
 // its form, a calibration from the selected record, the refusals and failed writes that keep the
 // old file and the dialog, and the import of a factor file checked against the device's pixels.
-#include "CalibrationFolders.h"
-#include "ConfigManager.h"
-#include "IntensityCalibrateDialog.h"
-#include "IntensityCalibrationHost.h"
+#include "app/CalibrationFolders.h"
+#include "app/ConfigManager.h"
+#include "ui/calibration/IntensityCalibrateDialog.h"
+#include "calibration/IntensityCalibrationHost.h"
 #include "RadiometryTestSupport.h"
-#include "RamanIntensityCalibration.h"
+#include "calibration/RamanIntensityCalibration.h"
 #include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"

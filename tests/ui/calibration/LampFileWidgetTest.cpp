@@ -2,12 +2,12 @@
 // acquisition wait and its countdown, refusals and the import.
 #include "RadioCalibrationFixture.h"
 
-#include "CalibrationFolders.h"
-#include "DataSyncManager.h"
-#include "WorkbenchCodes.h"
-#include "LampCalibrationFile.h"
-#include "NewRadiaFileWidget.h"
-#include "ReferenceSpectra.h"
+#include "app/CalibrationFolders.h"
+#include "devices/spectrometer/DataSyncManager.h"
+#include "app/WorkbenchCodes.h"
+#include "calibration/LampCalibrationFile.h"
+#include "ui/calibration/NewRadiaFileWidget.h"
+#include "ui/devicepanel/ReferenceSpectra.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -1,11 +1,11 @@
 // The light calibration dialog on the simulated spectrometer: its form, the import of a standard
 // spectrum, the acquisition of the bright spectrum (refusals, a slow read, no spectrum, a spectrum
 // of another length), and the response factors stored beside the dark model in "newdark.txt".
-#include "ConfigManager.h"
-#include "DarkCalibrationFile.h"
-#include "FixedWaits.h"
-#include "LightCalibrateDialog.h"
-#include "LightCalibrationHost.h"
+#include "app/ConfigManager.h"
+#include "acquisition/DarkCalibrationFile.h"
+#include "app/FixedWaits.h"
+#include "ui/calibration/LightCalibrateDialog.h"
+#include "calibration/LightCalibrationHost.h"
 #include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ConfigManager.h"
-#include "FixedWaits.h"
-#include "NewRadioCalibration.h"
+#include "app/ConfigManager.h"
+#include "app/FixedWaits.h"
+#include "ui/calibration/NewRadioCalibration.h"
 #include "RadiometryTestSupport.h"
 #include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
-#include "ZelSimDeviceScript.h"
+#include "platform/zelsdk/ZelSimDeviceScript.h"
 
 #include <QFileInfo>
 

@@ -2,9 +2,9 @@
 // simulated spectrometers, the generation dialogs, the list, the deletion and the import.
 #include "RadioCalibrationFixture.h"
 
-#include "CalibrationFolders.h"
-#include "DataSyncManager.h"
-#include "WorkbenchCodes.h"
+#include "app/CalibrationFolders.h"
+#include "devices/spectrometer/DataSyncManager.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QComboBox>
 #include <QDir>

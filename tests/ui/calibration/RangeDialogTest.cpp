@@ -1,6 +1,6 @@
 // The radiometric data range dialog: its form, the stored range it opens with and the pair it returns.
-#include "ConfigManager.h"
-#include "RadiationDataRangeDialog.h"
+#include "app/ConfigManager.h"
+#include "ui/calibration/RadiationDataRangeDialog.h"
 #include "RadiometryTestSupport.h"
 #include "SettingsSandbox.h"
 

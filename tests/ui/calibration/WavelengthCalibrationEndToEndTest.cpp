@@ -3,7 +3,7 @@
 // puts the lines where they really are.
 #include "WavelengthCalibrationFixture.h"
 
-#include "LampLineTables.h"
+#include "calibration/LampLineTables.h"
 #include "TestSupport.h"
 
 #include <QLineEdit>

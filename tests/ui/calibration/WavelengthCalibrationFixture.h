@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ConfigManager.h"
+#include "app/ConfigManager.h"
 #include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
-#include "SpectrumPlotter.h"
-#include "WavelengthCalibration.h"
-#include "WavelengthCalibrationHost.h"
-#include "ZelSimDeviceScript.h"
+#include "ui/plots/SpectrumPlotter.h"
+#include "ui/calibration/WavelengthCalibration.h"
+#include "ui/calibration/WavelengthCalibrationHost.h"
+#include "platform/zelsdk/ZelSimDeviceScript.h"
 
 #include <qcustomplot.h>
 

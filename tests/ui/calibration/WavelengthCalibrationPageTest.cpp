@@ -2,7 +2,7 @@
 // memory slots it reads and writes, on simulated spectrometers.
 #include "WavelengthCalibrationFixture.h"
 
-#include "LampLineTables.h"
+#include "calibration/LampLineTables.h"
 #include "TestSupport.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
-#include "CIEdiagram.h"
-#include "ChromaticityDiagramPainter.h"
+#include "ui/colour/CIEdiagram.h"
+#include "ui/colour/ChromaticityDiagramPainter.h"
 #include "ColourOracle.h"
-#include "ColourTables.h"
+#include "colour/ColourTables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The colour panel: what a fresh panel shows, the "计算" gate, the choosers with their tables,
 // reference white and diagram, the setters' map entries and label formats, and the "保存" box.
-#include "CIEdiagram.h"
-#include "ColorResult.h"
-#include "ColourMatchingTables.h"
-#include "ColourResultPanel.h"
-#include "ColourSpaces.h"
-#include "ColourTables.h"
+#include "ui/colour/CIEdiagram.h"
+#include "colour/ColorResult.h"
+#include "colour/ColourMatchingTables.h"
+#include "colour/ColourResultPanel.h"
+#include "colour/ColourSpaces.h"
+#include "colour/ColourTables.h"
 #include "TestSupport.h"
-#include "colorWidget.h"
+#include "ui/colour/colorWidget.h"
 
 #include <gtest/gtest.h>
 

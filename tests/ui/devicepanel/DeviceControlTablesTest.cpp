@@ -1,9 +1,9 @@
 // The rules behind the light, integration and trigger controls, without a window: power gears,
 // which preset a running mode takes and what it does, the trigger-mode numbers, the xenon timing,
 // the linearity file and the serial spectrometer's entry.
-#include "DeviceControlTables.h"
+#include "ui/devicepanel/DeviceControlTables.h"
 #include "TestSupport.h"
-#include "WorkbenchCodes.h"
+#include "app/WorkbenchCodes.h"
 
 #include <gtest/gtest.h>
 

@@ -3,19 +3,19 @@
 // spectrometer that reach widgets, thread and settings.
 #include "ChildWidget.h"
 #include "DevicePanelProbe.h"
-#include "CollectThread.h"
-#include "ConfigManager.h"
-#include "DevicePanel.h"
+#include "acquisition/CollectThread.h"
+#include "app/ConfigManager.h"
+#include "ui/devicepanel/DevicePanel.h"
 #include "DeviceSessionProbe.h"
 #include "PanelHookHosts.h"
-#include "Fastsave.h"
-#include "NoWheelComboBox.h"
-#include "NoWheelSpinBox.h"
-#include "PanelAcquisitionHost.h"
+#include "acquisition/Fastsave.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/widgets/NoWheelSpinBox.h"
+#include "measurement/PanelAcquisitionHost.h"
 #include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
-#include "WorkbenchCodes.h"
+#include "app/WorkbenchCodes.h"
 
 #include <gtest/gtest.h>
 

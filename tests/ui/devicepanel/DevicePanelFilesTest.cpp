@@ -1,21 +1,21 @@
 // The device panel's files: the five text layouts, the automatic file names, the separate,
 // appended, periodic and time-series spectrum files, the output folders of a continuous run, the
 // colour files and the start of the fast-save writer.
-#include "ConfigManager.h"
+#include "app/ConfigManager.h"
 #include "DevicePanelProbe.h"
-#include "DevicePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
 #include "DeviceSessionProbe.h"
-#include "MeasurementHub.h"
+#include "measurement/MeasurementHub.h"
 #include "PanelHookHosts.h"
-#include "Fastsave.h"
-#include "PanelAcquisitionHost.h"
-#include "PanelCsvText.h"
+#include "acquisition/Fastsave.h"
+#include "measurement/PanelAcquisitionHost.h"
+#include "measurement/PanelCsvText.h"
 #include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"
-#include "WorkbenchCodes.h"
-#include "WorkbenchState.h"
+#include "app/WorkbenchCodes.h"
+#include "app/WorkbenchState.h"
 
 #include <gtest/gtest.h>
 

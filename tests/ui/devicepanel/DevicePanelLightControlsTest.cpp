@@ -5,10 +5,10 @@
 #include "DevicePanelProbe.h"
 #include "PanelControlsFixture.h"
 
-#include "NoWheelComboBox.h"
-#include "NoWheelSpinBox.h"
-#include "PanelAcquisitionHost.h"
-#include "WorkbenchCodes.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/widgets/NoWheelSpinBox.h"
+#include "measurement/PanelAcquisitionHost.h"
+#include "app/WorkbenchCodes.h"
 
 #include <gtest/gtest.h>
 

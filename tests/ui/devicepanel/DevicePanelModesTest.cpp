@@ -3,18 +3,18 @@
 // over the gathered spectrometers with the capture rules.
 #include "ChildWidget.h"
 #include "DevicePanelProbe.h"
-#include "ConfigManager.h"
-#include "DataSyncManager.h"
-#include "DevicePanel.h"
+#include "app/ConfigManager.h"
+#include "devices/spectrometer/DataSyncManager.h"
+#include "ui/devicepanel/DevicePanel.h"
 #include "PanelHookHosts.h"
-#include "MeasurementHost.h"
-#include "NoWheelComboBox.h"
+#include "ui/devicepanel/MeasurementHost.h"
+#include "ui/widgets/NoWheelComboBox.h"
 #include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
-#include "SpectrometerManager.h"
-#include "WorkbenchCodes.h"
-#include "ZelSimDeviceScript.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "app/WorkbenchCodes.h"
+#include "platform/zelsdk/ZelSimDeviceScript.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // file that cannot be written, and the calibration import's messages.
 #include "ChildWidget.h"
 #include "DevicePanelProbe.h"
-#include "ConfigManager.h"
-#include "DevicePanel.h"
-#include "NoWheelComboBox.h"
+#include "app/ConfigManager.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/widgets/NoWheelComboBox.h"
 #include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "TestSupport.h"
-#include "WorkbenchCodes.h"
-#include "WorkbenchState.h"
+#include "app/WorkbenchCodes.h"
+#include "app/WorkbenchState.h"
 
 #include <gtest/gtest.h>
 

@@ -8,14 +8,14 @@
 #include "DeviceSessionProbe.h"
 #include "PanelControlsFixture.h"
 
-#include "DarkCalibrationFile.h"
-#include "NoWheelComboBox.h"
-#include "NoWheelSpinBox.h"
-#include "PanelAcquisitionHost.h"
+#include "acquisition/DarkCalibrationFile.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/widgets/NoWheelSpinBox.h"
+#include "measurement/PanelAcquisitionHost.h"
 #include "SerialDeviceSimulator.h"
-#include "SerialSpectrometer.h"
-#include "WorkbenchCodes.h"
-#include "WorkbenchState.h"
+#include "devices/spectrometer/SerialSpectrometer.h"
+#include "app/WorkbenchCodes.h"
+#include "app/WorkbenchState.h"
 
 #include <gtest/gtest.h>
 

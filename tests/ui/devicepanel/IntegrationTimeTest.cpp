@@ -2,16 +2,16 @@
 // given time, and the acquisition progress.
 #include "ChildWidget.h"
 #include "DevicePanelProbe.h"
-#include "ConfigManager.h"
-#include "DevicePanel.h"
-#include "IntegrationTime.h"
-#include "NoWheelComboBox.h"
-#include "NoWheelSpinBox.h"
+#include "app/ConfigManager.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/devicepanel/IntegrationTime.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/widgets/NoWheelSpinBox.h"
 #include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "TestSupport.h"
-#include "WorkbenchCodes.h"
-#include "WorkbenchState.h"
+#include "app/WorkbenchCodes.h"
+#include "app/WorkbenchState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The laser scan's list on the device panel.
 #include "ChildWidget.h"
 #include "DevicePanelProbe.h"
-#include "ConfigManager.h"
-#include "DevicePanel.h"
-#include "LaserList.h"
-#include "NoWheelComboBox.h"
-#include "NoWheelSpinBox.h"
+#include "app/ConfigManager.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/devicepanel/LaserList.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/widgets/NoWheelSpinBox.h"
 #include "SettingsSandbox.h"
 
 #include <gtest/gtest.h>

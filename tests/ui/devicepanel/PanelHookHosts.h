@@ -2,8 +2,8 @@
 
 // The device panel's neighbours played by callables a test sets, one per request; an unset one
 // keeps the neighbour's default (absent page).
-#include "ColourResultPanel.h"
-#include "DevicePanel.h"
+#include "colour/ColourResultPanel.h"
+#include "ui/devicepanel/DevicePanel.h"
 
 #include <QPointer>
 

@@ -5,14 +5,14 @@
 // pages record what they are asked.
 #include "ChildWidget.h"
 #include "DevicePanelProbe.h"
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "DevicePanel.h"
-#include "MeasurementHost.h"
-#include "NoWheelComboBox.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/devicepanel/MeasurementHost.h"
+#include "ui/widgets/NoWheelComboBox.h"
 #include "PanelHookHosts.h"
-#include "ProcessingChainSettings.h"
-#include "RecordPageHost.h"
+#include "processing/ProcessingChainSettings.h"
+#include "ui/records/RecordPageHost.h"
 
 #include <qcustomplot.h>
 

@@ -1,4 +1,4 @@
-#include "ReferenceSpectra.h"
+#include "ui/devicepanel/ReferenceSpectra.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 #include <QDir>

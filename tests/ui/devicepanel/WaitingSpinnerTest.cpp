@@ -1,8 +1,8 @@
 // The busy indicator: its place over the main window, its look, and start and stop.
 #include "ChildWidget.h"
-#include "DevicePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
 #include "SettingsSandbox.h"
-#include "WaitingSpinner.h"
+#include "ui/widgets/WaitingSpinner.h"
 
 #include <gtest/gtest.h>
 

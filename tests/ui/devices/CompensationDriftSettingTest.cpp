@@ -1,12 +1,12 @@
 // The drift-compensation dialog on a simulated spectrometer: reading and writing the
 // coefficient, the refusal while an acquisition runs, and the once-a-second temperature
 // that "开" starts and "关" stops.
-#include "CompensationDriftHost.h"
-#include "CompensationDriftSetting.h"
+#include "ui/devices/CompensationDriftHost.h"
+#include "ui/devices/CompensationDriftSetting.h"
 #include "ScriptedPrompter.h"
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"
-#include "ZelSimDeviceScript.h"
+#include "platform/zelsdk/ZelSimDeviceScript.h"
 
 #include <gtest/gtest.h>
 

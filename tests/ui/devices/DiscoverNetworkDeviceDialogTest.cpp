@@ -1,5 +1,5 @@
-#include "DiscoverNetworkDeviceDialog.h"
-#include "NetworkAnnouncement.h"
+#include "ui/devices/DiscoverNetworkDeviceDialog.h"
+#include "devices/spectrometer/NetworkAnnouncement.h"
 #include "NetworkPeer.h"
 #include "ScriptedPrompter.h"
 #include "SimulatedSdkFixture.h"

@@ -1,6 +1,6 @@
-#include "NetworkDeviceIndexCache.h"
+#include "devices/spectrometer/NetworkDeviceIndexCache.h"
 #include "NetworkPeer.h"
-#include "NetworkSpectrometerProbeDialog.h"
+#include "ui/devices/NetworkSpectrometerProbeDialog.h"
 #include "SimulatedSdkFixture.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "ScriptedPrompter.h"
-#include "SerialSpectrometer.h"
-#include "SerialSpectrometerProbeDialog.h"
+#include "devices/spectrometer/SerialSpectrometer.h"
+#include "ui/devices/SerialSpectrometerProbeDialog.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,15 +1,15 @@
 #include <QCoreApplication>
 #include <QTranslator>
-#include "Translation.h"
+#include "app/Translation.h"
 // The advanced-settings dialog on a simulated spectrometer: the page a new dialog shows,
 // a load from the device, what its widgets put into the pending record, the changes that
 // reach the device at once, the bottom buttons and the device clock.
-#include "ConfigManager.h"
+#include "app/ConfigManager.h"
 #include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
-#include "SpectrumAdvancedSettingDialog.h"
-#include "ZelSimDeviceScript.h"
+#include "ui/devices/SpectrumAdvancedSettingDialog.h"
+#include "platform/zelsdk/ZelSimDeviceScript.h"
 
 #include <gtest/gtest.h>
 

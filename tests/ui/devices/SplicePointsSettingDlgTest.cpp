@@ -1,12 +1,12 @@
 // The splice-point dialog on simulated spectrometers: the device list and the rows it builds from
 // the synchronised set, and what applying stores, rebuilds and tells its owner.
-#include "ConfigManager.h"
-#include "DataSyncManager.h"
+#include "app/ConfigManager.h"
+#include "devices/spectrometer/DataSyncManager.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
-#include "SplicePointsSettingDlg.h"
-#include "Toast.h"
-#include "ZelSimDeviceScript.h"
+#include "ui/devices/SplicePointsSettingDlg.h"
+#include "ui/widgets/Toast.h"
+#include "platform/zelsdk/ZelSimDeviceScript.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "ScriptedPrompter.h"
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"
-#include "ZelSimDeviceScript.h"
-#include "updateInterface.h"
+#include "platform/zelsdk/ZelSimDeviceScript.h"
+#include "ui/devices/updateInterface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The filter dialog on real settings files: its loading, every edit slot, Ok, Cancel and the
 // filter reset, with the process-wide Kalman filter it drives.
-#include "ConfigManager.h"
-#include "FilterDialog.h"
-#include "KarlmanFilter.h"
+#include "app/ConfigManager.h"
+#include "ui/filters/FilterDialog.h"
+#include "processing/KarlmanFilter.h"
 #include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "TestSupport.h"
-#include "WorkbenchState.h"
+#include "app/WorkbenchState.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // a synthetic Raman spectrum, the table edits and deletions, and the store flow against a real
 // feature database (made and read back with the sqlite3 tool). Every box goes through the
 // scripted prompter; the confirmation's own loop is answered by clicks and closes as it appears.
-#include "AddToPyMixtureDBDialog.h"
+#include "ui/identification/AddToPyMixtureDBDialog.h"
 #include "FeatureDatabaseFixture.h"
-#include "FeaturePeakFinder.h"
-#include "FeaturePeaksCheckThread.h"
-#include "RepeatFeatureConfirmDialog.h"
+#include "identification/service/FeaturePeakFinder.h"
+#include "identification/service/FeaturePeaksCheckThread.h"
+#include "ui/identification/RepeatFeatureConfirmDialog.h"
 #include "ScriptedPrompter.h"
 #include "SearchTestSupport.h"
 #include "TestSupport.h"

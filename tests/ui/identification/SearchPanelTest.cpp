@@ -3,7 +3,7 @@
 // progress timer.
 #include "PanelFixture.h"
 
-#include "GradeProgressBar.h"
+#include "ui/widgets/GradeProgressBar.h"
 
 #include <QCheckBox>
 #include <QComboBox>

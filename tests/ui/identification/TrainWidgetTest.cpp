@@ -1,10 +1,10 @@
 #include "LibraryPanelFixture.h"
 #include "TestSupport.h"
-#include "TipSink.h"
-#include "TrainTestThread.h"
-#include "TrainWidget.h"
+#include "app/TipSink.h"
+#include "identification/train/TrainTestThread.h"
+#include "ui/identification/TrainWidget.h"
 
-#include "RandomFill.h"
+#include "identification/cnn/RandomFill.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

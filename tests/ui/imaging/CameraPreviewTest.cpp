@@ -1,7 +1,7 @@
-#include "BigCameraWidget.h"
-#include "CameraDividingRule.h"
+#include "ui/imaging/BigCameraWidget.h"
+#include "ui/imaging/CameraDividingRule.h"
 #include "CameraFixture.h"
-#include "CameraPreview.h"
+#include "ui/imaging/CameraPreview.h"
 
 #include <QApplication>
 #include <QColor>
@@ -82,7 +82,7 @@ protected:
     {
         standalone = std::make_unique<CameraPreview>();
         standalone->setMinimumSize(1, 1);
-        standalone->connectCamera(ToupCameraThread::getInstance());
+        standalone->connectCamera(ownCamera.get());
         standalone->show();
         standalone->resize(400, 300);
         xRuler = std::make_unique<CameraDividingRule>(true, *standalone);
@@ -249,8 +249,8 @@ TEST_F(CameraPreviewTest, ResizeKeepsTheFrameAspect)
     preview->resize(400, 400);
     EXPECT_EQ(preview->size(), QSize(400, 200));
     EXPECT_EQ(preview->minimumHeight(), 200);
-    EXPECT_EQ(ToupCameraThread::smallPreviewWidth.load(), 400);
-    EXPECT_EQ(ToupCameraThread::smallPreviewHeight.load(), 200);
+    EXPECT_EQ(ownCamera->smallPreviewWidth.load(), 400);
+    EXPECT_EQ(ownCamera->smallPreviewHeight.load(), 200);
     // A camera without a size leaves the shape as it was.
     CameraPreview::setFrameSize(0, 0);
     EXPECT_EQ(CameraPreview::frameSize(), QSize(2048, 1024));
@@ -284,14 +284,14 @@ TEST_F(CameraPreviewTest, CameraFramesReachBothPreviews)
 {
     ToupcamSim::setFrameSize(64, 48);
     CameraPreview *preview = smallPreview();
-    big = std::make_unique<BigCameraWidget>();
-    QObject::connect(ToupCameraThread::getInstance(), &ToupCameraThread::frameSizeKnown, preview, [](int w, int h) {
+    big = std::make_unique<BigCameraWidget>(ownCamera.get());
+    QObject::connect(ownCamera.get(), &ToupCameraThread::frameSizeKnown, preview, [](int w, int h) {
         CameraPreview::setFrameSize(w, h);
         BigWindowCameraPreview::setFrameSize(w, h);
     });
     big->show();
-    ASSERT_TRUE(ToupCameraThread::bigWindowVisible.load());
-    ToupCameraThread::getInstance()->openCamera(0);
+    ASSERT_TRUE(ownCamera->bigWindowVisible.load());
+    ownCamera->openCamera(0);
     ASSERT_TRUE(TestSupport::waitFor([&] { return CameraPreview::frameSize() == QSize(64, 48); }));
     EXPECT_EQ(BigWindowCameraPreview::frameSize(), QSize(64, 48));
     ASSERT_TRUE(TestSupport::waitFor([&] { return preview->showingFrames && !preview->keptFrame.isNull(); }));
@@ -303,12 +303,12 @@ TEST_F(CameraPreviewTest, CameraFramesReachBothPreviews)
     ASSERT_TRUE(TestSupport::waitFor([&] { return preview->keptFrame.cacheKey() != first.cacheKey(); }));
     big->close();
     EXPECT_FALSE(big->isVisible());
-    EXPECT_FALSE(ToupCameraThread::bigWindowVisible.load());
+    EXPECT_FALSE(ownCamera->bigWindowVisible.load());
 }
 
 TEST_F(CameraPreviewTest, BigWindowTitleSizeAndHiddenOnClose)
 {
-    big = std::make_unique<BigCameraWidget>();
+    big = std::make_unique<BigCameraWidget>(ownCamera.get());
     EXPECT_EQ(big->windowTitle(), QString::fromUtf8("显微镜摄像头"));
     EXPECT_EQ(big->minimumWidth(), 400);
     big->show();
@@ -316,8 +316,8 @@ TEST_F(CameraPreviewTest, BigWindowTitleSizeAndHiddenOnClose)
     big->resize(800, 600);
     EXPECT_EQ(big->height(), 610);
     EXPECT_EQ(big->minimumHeight(), 610);
-    EXPECT_EQ(ToupCameraThread::bigWindowWidth.load(), 800);
-    EXPECT_EQ(ToupCameraThread::bigWindowHeight.load(), 610);
+    EXPECT_EQ(ownCamera->bigWindowWidth.load(), 800);
+    EXPECT_EQ(ownCamera->bigWindowHeight.load(), 610);
     big->preview()->setFieldOfView(1.0, 0.75);
     big->xRuler()->grab();
     ASSERT_FALSE(big->xRuler()->ticks().isEmpty());

@@ -1,5 +1,5 @@
 #include "CameraFixture.h"
-#include "CameraSettingsWidget.h"
+#include "ui/imaging/CameraSettingsWidget.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -21,7 +21,7 @@ protected:
     CameraSettingsWidget *settingsDialog()
     {
         if (!owned)
-            owned = std::make_unique<CameraSettingsWidget>();
+            owned = std::make_unique<CameraSettingsWidget>(ownCamera.get());
         return owned.get();
     }
     // The camera opened on the simulated camera, its setting calls then cleared.
@@ -82,7 +82,7 @@ TEST_F(CameraSettingsTest, AsTheCameraHostTheDialogShowsWhatOpeningApplied)
 {
     ToupcamSim::setAwbResult(5412, 987);
     CameraSettingsWidget *dialog = settingsDialog();
-    ToupCameraThread::setSettingsHost(dialog);
+    ownCamera->setSettingsHost(dialog);
     // Stored after the dialog was built: opening loads it into the form.
     sandbox->store()->setCameraSettings("1,500,7000,900,10,20,30,4,0");
     ToupcamSim::setFrameSize(64, 48);
@@ -104,8 +104,8 @@ TEST_F(CameraSettingsTest, AsTheCameraHostTheDialogShowsWhatOpeningApplied)
 
     // A dialog that goes away stops being the host; opening again applies the stored text alone.
     owned.reset();
-    EXPECT_EQ(ToupCameraThread::settingsHost(), nullptr);
-    ToupCameraThread::stopCamera();
+    EXPECT_EQ(ownCamera->settingsHost(), nullptr);
+    ownCamera->stopCamera();
     ToupcamSim::clearLog();
     camera()->openCamera(0);
     EXPECT_TRUE(settingCalls().contains("Toupcam_put_Contrast|30"));
@@ -142,7 +142,7 @@ TEST_F(CameraSettingsTest, StoredTextsTable)
             EXPECT_TRUE(calls.isEmpty()) << calls.join(';').toStdString();
         else
             EXPECT_EQ(calls, QStringList{c.expectedExposureCall});
-        ToupCameraThread::stopCamera();
+        ownCamera->stopCamera();
     }
 }
 

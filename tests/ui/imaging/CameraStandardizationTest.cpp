@@ -1,5 +1,5 @@
-#include "CameraStandardization.h"
-#include "CameraStandardizationHost.h"
+#include "ui/imaging/CameraStandardization.h"
+#include "imaging/camera/CameraStandardizationHost.h"
 #include "ScriptedPrompter.h"
 #include "TestSupport.h"
 

@@ -1,9 +1,9 @@
-#include "MicroscopeHosts.h"
-#include "MicroscopeWidget.h"
+#include "ui/imaging/MicroscopeWidget.h"
+#include "ui/imaging/MicroscopeHosts.h"
 #include "ScriptedPrompter.h"
 #include "StageFixture.h"
 #include "StepperFixture.h"
-#include "WorkbenchCodes.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QDir>
 #include <QDoubleValidator>

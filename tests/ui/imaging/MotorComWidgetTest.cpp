@@ -1,5 +1,5 @@
-#include "MotorComWidget.h"
-#include "MotorPortName.h"
+#include "ui/imaging/MotorComWidget.h"
+#include "imaging/stage/MotorPortName.h"
 #include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 

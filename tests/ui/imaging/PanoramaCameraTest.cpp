@@ -1,8 +1,8 @@
 #include "CameraFixture.h"
 #include "CameraOnStage.h"
-#include "PanoramaCamera.h"
-#include "PanoramaCameraThread.h"
-#include "PanoramaHost.h"
+#include "ui/imaging/PanoramaCamera.h"
+#include "imaging/camera/PanoramaCameraThread.h"
+#include "imaging/camera/PanoramaHost.h"
 #include "ScriptedPrompter.h"
 
 #include <QFile>
@@ -65,13 +65,13 @@ protected:
         // Each pause of a grab lasts until three new frames were announced: the second, rendered
         // wholly after the pause began, has then been pulled, so a grab sees the scene where the
         // stage now stands. Without a camera there are none to wait for.
-        ToupCameraThread::grabPause = [](int) {
+        ownCamera->grabPause = [](int) {
             if (ToupcamSim::openHandles() == 0)
                 return;
             const int seen = ToupcamSim::framesAnnounced();
             TestSupport::waitFor([seen] { return ToupcamSim::framesAnnounced() >= seen + 3; });
         };
-        window = std::make_unique<PanoramaCamera>(&host, *theStage());
+        window = std::make_unique<PanoramaCamera>(&host, *theStage(), *ownCamera);
     }
     void TearDown() override
     {

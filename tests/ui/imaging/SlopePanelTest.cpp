@@ -1,12 +1,12 @@
 // The concentration tab and its project dialog over a recording host: the dialog's form and
 // what confirming stores and applies, the table filled from a scan group, the fit shown, the
 // whole automatic sequence driven by the tab's own timer (waits scaled down), and the export.
-#include "FixedWaits.h"
-#include "MotorNewProjectWidget.h"
+#include "app/FixedWaits.h"
+#include "ui/imaging/MotorNewProjectWidget.h"
 #include "RecordingSlopeHost.h"
 #include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
-#include "SlopeGraphWidget.h"
+#include "ui/imaging/SlopeGraphWidget.h"
 
 #include <gtest/gtest.h>
 

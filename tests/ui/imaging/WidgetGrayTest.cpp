@@ -1,14 +1,14 @@
 // The page "高光谱" over a real record store and a bare plot panel: the form, the build from the
 // current scan group, the colour bar, the pick, the exports and the rendering for a controller.
-#include "HyperspectralMapHost.h"
+#include "ui/imaging/HyperspectralMapHost.h"
 #include "PlotOf.h"
 #include "ScanGroupFixture.h"
 #include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
-#include "SpectrumPlotter.h"
-#include "VisualizePanel.h"
-#include "WidgetGray.h"
-#include "WidgetGrayPreview.h"
+#include "ui/plots/SpectrumPlotter.h"
+#include "ui/plots/VisualizePanel.h"
+#include "ui/imaging/WidgetGray.h"
+#include "ui/imaging/WidgetGrayPreview.h"
 #include "WriterTargetChecks.h"
 
 #include <gtest/gtest.h>

@@ -1,15 +1,15 @@
 // The library panel offscreen: its tabs and menu, the three views of a result list on a real
 // QCustomPlot, and its PDF report read back with poppler's pdfinfo, pdftotext and pdfimages.
-#include "ConfigManager.h"
-#include "DatabasePanel.h"
-#include "LibraryBrowserHosts.h"
+#include "app/ConfigManager.h"
+#include "ui/library/DatabasePanel.h"
 #include "LibraryTestSupport.h"
 #include "LocalLibraryDialogTest.h"
-#include "SearchPanelHosts.h"
-#include "SearchResultWidget.h"
-#include "SpectrumPlotter.h"
+#include "ui/identification/SearchResultWidget.h"
+#include "ui/plots/SpectrumPlotter.h"
+#include "ui/library/LibraryBrowserHosts.h"
+#include "ui/identification/SearchPanelHosts.h"
 #include "TestSupport.h"
-#include "ViewDatabaseWidget.h"
+#include "ui/library/ViewDatabaseWidget.h"
 #include "WriterTargetChecks.h"
 
 #include <gtest/gtest.h>

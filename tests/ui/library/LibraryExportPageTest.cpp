@@ -1,17 +1,17 @@
 // The library page's ways out, offscreen: the JCAMP-DX file of a local spectrum read back by our
 // reader and by Python, the export folder and its refusal, and the upload to a fake handheld
 // device (a Python peer on 127.0.0.1 that keeps each request's bytes).
-#include "AppPaths.h"
-#include "ConfigManager.h"
-#include "DbManager.h"
-#include "DbSQLiteHelper.h"
-#include "FixedWaits.h"
-#include "JcampDx.h"
-#include "LibraryBrowserHosts.h"
+#include "app/AppPaths.h"
+#include "app/ConfigManager.h"
+#include "library/DbManager.h"
+#include "library/DbSQLiteHelper.h"
+#include "app/FixedWaits.h"
+#include "fileformats/JcampDx.h"
+#include "ui/library/LibraryBrowserHosts.h"
 #include "LibraryTestSupport.h"
 #include "LocalLibraryDialogTest.h"
 #include "TestSupport.h"
-#include "ViewDatabaseWidget.h"
+#include "ui/library/ViewDatabaseWidget.h"
 
 #include <gtest/gtest.h>
 

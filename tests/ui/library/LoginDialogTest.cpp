@@ -1,17 +1,17 @@
 // The login dialog against the fake library server: a real client, a real
 // facade and the dialog offscreen with the scripted prompter.
-#include "ConfigManager.h"
-#include "DbManager.h"
-#include "DbNetworkHelper.h"
-#include "LibraryNetworkViews.h"
-#include "DbSQLiteHelper.h"
+#include "app/ConfigManager.h"
+#include "library/DbManager.h"
+#include "library/DbNetworkHelper.h"
+#include "library/LibraryNetworkViews.h"
+#include "library/DbSQLiteHelper.h"
 #include "FakeLibraryServer.h"
-#include "FixedWaits.h"
-#include "LibraryBrowserView.h"
+#include "app/FixedWaits.h"
+#include "library/LibraryBrowserView.h"
 #include "LibraryTestSupport.h"
 #include "LocalLibraryDialogTest.h"
-#include "LoginDialog.h"
-#include "RunningModeLibrary.h"
+#include "ui/library/LoginDialog.h"
+#include "library/RunningModeLibrary.h"
 #include "ScriptedPrompter.h"
 
 #include <gtest/gtest.h>

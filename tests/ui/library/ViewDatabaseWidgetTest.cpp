@@ -1,23 +1,23 @@
 // The library page offscreen over a real speclib.db and the fake library server: its form, the
 // switch to the network library through the real login dialog, downloads, deletion, the two-stage
 // synchronisation on the real thread, the cloud search and the plots on a real QCustomPlot.
-#include "AppPaths.h"
-#include "ConfigManager.h"
-#include "DbManager.h"
-#include "DbNetworkHelper.h"
-#include "DbSQLiteHelper.h"
+#include "app/AppPaths.h"
+#include "app/ConfigManager.h"
+#include "library/DbManager.h"
+#include "library/DbNetworkHelper.h"
+#include "library/DbSQLiteHelper.h"
 #include "FakeLibraryServer.h"
-#include "FixedWaits.h"
-#include "JcampDx.h"
-#include "LibraryBrowserHosts.h"
-#include "LibrarySyncCoordinator.h"
+#include "app/FixedWaits.h"
+#include "fileformats/JcampDx.h"
+#include "library/browser/LibrarySyncCoordinator.h"
+#include "ui/library/LibraryBrowserHosts.h"
 #include "LibraryTestSupport.h"
 #include "LocalLibraryDialogTest.h"
-#include "LoginDialog.h"
+#include "ui/library/LoginDialog.h"
 #include "NetworkTestFixture.h"
-#include "SpectrumPlotter.h"
-#include "SynNetworkDbThread.h"
-#include "ViewDatabaseWidget.h"
+#include "ui/plots/SpectrumPlotter.h"
+#include "library/SynNetworkDbThread.h"
+#include "ui/library/ViewDatabaseWidget.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // A spectrum of the simulated spectrometer travels from the device panel's acquisition thread to
 // the window's raw plot.
 #include "ChildWidget.h"
-#include "CollectThread.h"
-#include "DevicePanel.h"
+#include "acquisition/CollectThread.h"
+#include "ui/devicepanel/DevicePanel.h"
 #include "DeviceSessionProbe.h"
 #include "MainWindowFixture.h"
-#include "NoWheelComboBox.h"
-#include "VisualizePanel.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/plots/VisualizePanel.h"
 #include "PlotOf.h"
 
 #include <qcustomplot.h>

@@ -1,12 +1,12 @@
-#include "BigCameraWidget.h"
-#include "MicroscopeWidget.h"
-#include "PanoramaCamera.h"
-#include "PanoramaCameraThread.h"
-#include "CameraGroup.h"
-#include "CameraPreview.h"
-#include "CameraStandardization.h"
+#include "ui/imaging/BigCameraWidget.h"
+#include "ui/imaging/MicroscopeWidget.h"
+#include "ui/imaging/PanoramaCamera.h"
+#include "imaging/camera/PanoramaCameraThread.h"
+#include "ui/imaging/CameraGroup.h"
+#include "ui/imaging/CameraPreview.h"
+#include "ui/imaging/CameraStandardization.h"
 #include "MainWindowFixture.h"
-#include "ToupcamSim.h"
+#include "platform/toupcam/ToupcamSim.h"
 
 #include <QAction>
 #include <QFile>
@@ -57,7 +57,7 @@ TEST_F(MainWindowTest, CameraCommandsReachBothPreviewsAndTheSnapshot)
 
     // The camera opened: its frame size shapes both previews, and frames reach the small one.
     ToupcamSim::setFrameSize(64, 48);
-    ToupCameraThread::getInstance()->openCamera(0);
+    w->cameraThread().openCamera(0);
     ASSERT_TRUE(waitFor([] { return CameraPreview::frameSize() == QSize(64, 48); }));
     EXPECT_EQ(BigWindowCameraPreview::frameSize(), QSize(64, 48));
     small->resize(320, 240);
@@ -92,8 +92,8 @@ TEST_F(MainWindowTest, PanoramaWindowTakesAPanoramaOverTheCameraAndTheStagePanel
     w->savePanoramaImgAct->trigger();
     EXPECT_FALSE(panorama->isVisible());
     ToupcamSim::setFrameSize(64, 48);
-    ToupCameraThread::getInstance()->openCamera(0);
-    ASSERT_TRUE(ToupCameraThread::getInstance()->isCameraOpen());
+    w->cameraThread().openCamera(0);
+    ASSERT_TRUE(w->cameraThread().isCameraOpen());
     w->savePanoramaImgAct->trigger();
     EXPECT_TRUE(panorama->isVisible());
 

@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
-#include "AddCategoryDialog.h"
-#include "DbManager.h"
+#include "ui/library/AddCategoryDialog.h"
+#include "library/DbManager.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -2,18 +2,18 @@
 // device panel's colour path, the flux of mode 31 with the result server, and one radiometric
 // measurement of the simulated spectrometer asked for by a Python client.
 #include "ChildWidget.h"
-#include "CollectThread.h"
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "DevicePanel.h"
+#include "acquisition/CollectThread.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
 #include "MainWindowFixture.h"
-#include "NoWheelComboBox.h"
-#include "RadiaResultServer.h"
-#include "RadiationCoef.h"
-#include "SpectrumArraySet.h"
-#include "SpectrumRecord.h"
-#include "TcpServerRadia.h"
-#include "colorWidget.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "colour/radiometry/RadiaResultServer.h"
+#include "ui/colour/RadiationCoef.h"
+#include "records/SpectrumArraySet.h"
+#include "records/SpectrumRecord.h"
+#include "ui/colour/TcpServerRadia.h"
+#include "ui/colour/colorWidget.h"
 
 #include <QCheckBox>
 #include <QHostAddress>

@@ -3,13 +3,13 @@
 #include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
-#include "DarkCalibrateDialog.h"
-#include "DarkCalibrationFile.h"
-#include "DarkFileCheck.h"
-#include "DevicePanel.h"
-#include "NoWheelComboBox.h"
-#include "SpectrometerManager.h"
-#include "ZelSDKWrapper.h"
+#include "ui/acquisition/DarkCalibrateDialog.h"
+#include "acquisition/DarkCalibrationFile.h"
+#include "ui/mainwindow/DarkFileCheck.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
 
 #include <QDir>
 #include <QFile>

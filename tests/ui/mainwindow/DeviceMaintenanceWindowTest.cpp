@@ -3,11 +3,11 @@
 // parameter-file dialog that F1 opens.
 #include "MainWindowFixture.h"
 
-#include "CompensationDriftSetting.h"
-#include "NoWheelComboBox.h"
-#include "SpectrumAdvancedSettingDialog.h"
-#include "ZelSimDeviceScript.h"
-#include "updateInterface.h"
+#include "ui/devices/CompensationDriftSetting.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/devices/SpectrumAdvancedSettingDialog.h"
+#include "platform/zelsdk/ZelSimDeviceScript.h"
+#include "ui/devices/updateInterface.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

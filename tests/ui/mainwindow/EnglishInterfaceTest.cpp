@@ -4,19 +4,19 @@
 #include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
-#include "AddToBaseDialog.h"
-#include "CameraSettingsWidget.h"
-#include "ConstantTempStationWidget.h"
-#include "FileReaderManager.h"
-#include "FirmwareUpgradesDialog.h"
-#include "MotorComWidget.h"
-#include "PowerControl.h"
-#include "Q3DVisualizePanel.h"
-#include "SerialPort.h"
-#include "SerialSpectrometerProbeDialog.h"
-#include "Translation.h"
-#include "ViewDatabaseWidget.h"
-#include "Visualize3DHost.h"
+#include "ui/library/AddToBaseDialog.h"
+#include "ui/imaging/CameraSettingsWidget.h"
+#include "ui/accessories/ConstantTempStationWidget.h"
+#include "ui/fileformats/FileReaderManager.h"
+#include "ui/devices/FirmwareUpgradesDialog.h"
+#include "ui/imaging/MotorComWidget.h"
+#include "ui/accessories/PowerControl.h"
+#include "ui/plots3d/Q3DVisualizePanel.h"
+#include "platform/serialport/SerialPort.h"
+#include "ui/devices/SerialSpectrometerProbeDialog.h"
+#include "app/Translation.h"
+#include "ui/library/ViewDatabaseWidget.h"
+#include "plots3d/Visualize3DHost.h"
 
 #include <qcustomplot.h>
 
@@ -347,7 +347,7 @@ TEST_F(EnglishInterfaceTest, NoChineseTextInAccessoryWindows)
     const std::vector<std::pair<const char *, std::function<QWidget *()>>> windows = {
         {"serial spectrometer", [] { return new SerialSpectrometerProbeDialog; }},
         {"motor port", [] { return new MotorComWidget; }},
-        {"camera settings", [] { return new CameraSettingsWidget; }},
+        {"camera settings", [] { return new CameraSettingsWidget(nullptr); }},
         {"temperature stage", [] { return new ConstantTempStationWidget; }},
         {"power supply", [&port] { return new PowerControl(port); }},
         {"firmware upgrade", [] { return new FirmwareUpgradesDialog(QStringLiteral("simulated")); }},

@@ -3,13 +3,13 @@
 // record goes to the library's own add dialog.
 #include "MainWindowFixture.h"
 
-#include "AddToBaseDialog.h"
-#include "AddToPyMixtureDBDialog.h"
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "DevicePanel.h"
-#include "PyMixtureDBHelper.h"
-#include "SearchResultWidget.h"
+#include "ui/library/AddToBaseDialog.h"
+#include "ui/identification/AddToPyMixtureDBDialog.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "identification/service/PyMixtureDBHelper.h"
+#include "ui/identification/SearchResultWidget.h"
 
 #include <qcustomplot.h>
 

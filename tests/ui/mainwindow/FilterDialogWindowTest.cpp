@@ -1,12 +1,12 @@
 // The window's filter dialog refuses to clear the filter while the acquisition thread runs.
 #include "ChildWidget.h"
-#include "CollectThread.h"
-#include "DevicePanel.h"
+#include "acquisition/CollectThread.h"
+#include "ui/devicepanel/DevicePanel.h"
 #include "DeviceSessionProbe.h"
-#include "FilterDialog.h"
-#include "KarlmanFilter.h"
+#include "ui/filters/FilterDialog.h"
+#include "processing/KarlmanFilter.h"
 #include "MainWindowFixture.h"
-#include "NoWheelComboBox.h"
+#include "ui/widgets/NoWheelComboBox.h"
 
 #include <QGroupBox>
 #include <QPushButton>

@@ -1,13 +1,13 @@
 // The window's part of the finished-spectrum path: the controller's copy goes to the remote link
 // in the server role, and the filter dialog's switches and the export rounding reach the panel.
-#include "CollectThread.h"
-#include "DevicePanel.h"
+#include "acquisition/CollectThread.h"
+#include "ui/devicepanel/DevicePanel.h"
 #include "DeviceSessionProbe.h"
-#include "FilterDialog.h"
-#include "GradeProgressBar.h"
+#include "ui/filters/FilterDialog.h"
+#include "ui/widgets/GradeProgressBar.h"
 #include "MainWindowFixture.h"
-#include "PanelAcquisitionHost.h"
-#include "SearchResultWidget.h"
+#include "measurement/PanelAcquisitionHost.h"
+#include "ui/identification/SearchResultWidget.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,18 +1,18 @@
 // The page "高光谱" in the real window: the three-axis stage places it, a scan group in the record
 // store and the record tree becomes the map through the plot's x selection, and a Python controller
 // on 127.0.0.1 receives the map image (request 38), its size read from the image's own header.
-#include "DataSource.h"
-#include "DataSourcePanel.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
 #include "MainWindowFixture.h"
-#include "RemoteManager.h"
+#include "remote/RemoteManager.h"
 #include "RemoteTestSupport.h"
-#include "SpectrumArraySet.h"
-#include "SpectrumRecord.h"
-#include "TcpServer.h"
-#include "VisualizePanel.h"
-#include "WidgetGray.h"
-#include "WidgetGrayPreview.h"
-#include "WorkbenchCodes.h"
+#include "records/SpectrumArraySet.h"
+#include "records/SpectrumRecord.h"
+#include "remote/TcpServer.h"
+#include "ui/plots/VisualizePanel.h"
+#include "ui/imaging/WidgetGray.h"
+#include "ui/imaging/WidgetGrayPreview.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,17 +3,17 @@
 // measurement through the window's adapter.
 #include "MainWindowFixture.h"
 
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "DbManager.h"
-#include "DbNetworkHelper.h"
-#include "LibraryNetworkViews.h"
-#include "DevicePanel.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "library/DbManager.h"
+#include "library/DbNetworkHelper.h"
+#include "library/LibraryNetworkViews.h"
+#include "ui/devicepanel/DevicePanel.h"
 #include "LibraryTestSupport.h"
-#include "SearchResultWidget.h"
-#include "ViewDatabaseWidget.h"
-#include "WindowLibraryBrowserHost.h"
-#include "WorkbenchState.h"
+#include "ui/identification/SearchResultWidget.h"
+#include "ui/library/ViewDatabaseWidget.h"
+#include "ui/mainwindow/WindowLibraryBrowserHost.h"
+#include "app/WorkbenchState.h"
 
 #include <QAction>
 #include <QLineEdit>

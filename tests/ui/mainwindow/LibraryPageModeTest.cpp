@@ -3,12 +3,12 @@
 // does the add-to-library dialog.
 #include "MainWindowFixture.h"
 
-#include "AddToBaseDialog.h"
-#include "DbManager.h"
-#include "DevicePanel.h"
-#include "LibraryBrowserHosts.h"
+#include "ui/library/AddToBaseDialog.h"
+#include "library/DbManager.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/library/LibraryBrowserHosts.h"
 #include "LibraryTestSupport.h"
-#include "ViewDatabaseWidget.h"
+#include "ui/library/ViewDatabaseWidget.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -4,17 +4,17 @@
 #include "ChildWidget.h"
 #include "DevicePanelProbe.h"
 #include "MainWindowFixture.h"
-#include "OperatePanel.h"
+#include "ui/mainwindow/OperatePanel.h"
 
-#include "DevicePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
 #include "FakeLaserSerialPort.h"
 #include "FakeSerialLaser.h"
 #include "FakeUsbLaser.h"
-#include "NoWheelComboBox.h"
-#include "PeakTableWidget.h"
-#include "SearchResultWidget.h"
-#include "WindowDeviceHosts.h"
-#include "WorkbenchCodes.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/tables/PeakTableWidget.h"
+#include "ui/identification/SearchResultWidget.h"
+#include "ui/mainwindow/WindowDeviceHosts.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QAction>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
-#include "DbManager.h"
-#include "LoginDialog.h"
+#include "library/DbManager.h"
+#include "ui/library/LoginDialog.h"
 
 #include <QLineEdit>
 #include <QTimer>

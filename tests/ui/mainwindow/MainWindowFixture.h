@@ -2,24 +2,24 @@
 
 #include "ChildWidget.h"
 #include "DevicePanelProbe.h"
-#include "CameraSettingsWidget.h"
-#include "CollectThread.h"
-#include "ConfigManager.h"
-#include "DevicePanel.h"
-#include "FixedWaits.h"
-#include "MainWindow.h"
+#include "ui/imaging/CameraSettingsWidget.h"
+#include "acquisition/CollectThread.h"
+#include "app/ConfigManager.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "app/FixedWaits.h"
+#include "ui/mainwindow/MainWindow.h"
 #include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
-#include "PythonProcess.h"
-#include "RemoteManager.h"
-#include "SpectrometerControl.h"
-#include "SpectrometerManager.h"
+#include "identification/PythonProcess.h"
+#include "remote/RemoteManager.h"
+#include "ui/mainwindow/SpectrometerControl.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 #include "RemotePeerRecorder.h"
 #include "TestSupport.h"
-#include "ToupCameraThread.h"
-#include "WorkbenchState.h"
-#include "WelcomeDialog.h"
-#include "ZelSDKWrapper.h"
+#include "imaging/camera/ToupCameraThread.h"
+#include "app/WorkbenchState.h"
+#include "ui/app/WelcomeDialog.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
 
 #include <gtest/gtest.h>
 
@@ -102,10 +102,9 @@ protected:
     void TearDown() override
     {
         spectrometers.probe = nullptr;
-        // A link a test stood for, or started, ends with the window that owns it.
+        // A link a test stood for, or started, and the camera end with the window that owns them.
         MainWindow::resetInstance();
         PythonProcess::resetInstance();
-        ToupCameraThread::resetInstance();
         Prompter::setInstance(nullptr);
         SpectrometerControl::setInstance(nullptr);
         settings.reset();
@@ -126,7 +125,7 @@ protected:
             .arg(int(PythonProcess::getInstance()->isStopRequested()))
             .arg(int(!panel->session().acquisitionRunning()))
             .arg(int(DevicePanelProbe::laserSwitching(*panel) == CollectThread::LaserHeld && childNamed<QRadioButton>(*panel, "laserOffRadio")->isChecked()))
-            .arg(int(ToupCameraThread::getInstance()->isCameraOpen()));
+            .arg(int(window->cameraThread().isCameraOpen()));
     }
 
     // Puts the light on automatic and the camera open, so that the shutdown's steps show, and
@@ -135,7 +134,7 @@ protected:
     {
         window = w;
         DevicePanelProbe::setLaserSwitching(*w->devicePanel, CollectThread::LaserAuto);
-        ToupCameraThread::getInstance()->openCamera(0);
+        w->cameraThread().openCamera(0);
         spectrometers.clear();
         spectrometers.probe = [this] { return shutdownProgress(); };
     }
@@ -160,11 +159,11 @@ protected:
     // opened, so the camera is closed whatever the start had got to.
     static bool closePanelCamera()
     {
-        ToupCameraThread *camera = ToupCameraThread::getInstance();
+        ToupCameraThread *camera = &MainWindow::getInstance()->cameraThread();
         if (!waitFor([camera] { return camera->isRunning() || camera->isFinished(); }))
             return false;
         camera->endStart();
-        ToupCameraThread::stopCamera();
+        camera->stopCamera();
         camera->closeCamera();
         return !camera->isCameraOpen();
     }

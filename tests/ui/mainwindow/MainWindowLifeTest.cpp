@@ -3,21 +3,21 @@
 #include "DeviceSessionProbe.h"
 #include "MainWindowFixture.h"
 
-#include "AppPaths.h"
-#include "BigCameraWidget.h"
-#include "CameraStandardization.h"
-#include "CollectSettingWidget.h"
-#include "CollectThread.h"
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "DbManager.h"
-#include "DevicePanel.h"
-#include "NoWheelComboBox.h"
-#include "SpectrumRecord.h"
-#include "PinControlWidget.h"
-#include "JointControlRequest.h"
-#include "MicroscopeWidget.h"
-#include "PanoramaCamera.h"
+#include "app/AppPaths.h"
+#include "ui/imaging/BigCameraWidget.h"
+#include "ui/imaging/CameraStandardization.h"
+#include "ui/processing/CollectSettingWidget.h"
+#include "acquisition/CollectThread.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "library/DbManager.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "records/SpectrumRecord.h"
+#include "ui/accessories/PinControlWidget.h"
+#include "acquisition/JointControlRequest.h"
+#include "ui/imaging/MicroscopeWidget.h"
+#include "ui/imaging/PanoramaCamera.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -161,7 +161,7 @@ TEST_F(MainWindowTest, CloseAnsweredNoThenYes)
     EXPECT_FALSE(PythonProcess::getInstance()->isStopRequested());
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_CONTINUOUS));
     EXPECT_EQ(DevicePanelProbe::laserSwitching(*w->devicePanel), int(CollectThread::LaserAuto));
-    EXPECT_TRUE(ToupCameraThread::getInstance()->isCameraOpen());
+    EXPECT_TRUE(w->cameraThread().isCameraOpen());
     EXPECT_EQ(w->exitTimerId, 0);
 
     // The second request adds only the seconds used since the first.

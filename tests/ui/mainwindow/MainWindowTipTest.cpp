@@ -1,9 +1,9 @@
 #include "MainWindowFixture.h"
 
-#include "DevicePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
 #include "DeviceSessionProbe.h"
-#include "Fastsave.h"
-#include "Toast.h"
+#include "acquisition/Fastsave.h"
+#include "ui/widgets/Toast.h"
 
 #include <QDir>
 #include <QFile>

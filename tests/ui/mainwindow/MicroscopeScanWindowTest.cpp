@@ -2,21 +2,21 @@
 // controller: a whole grid scan whose files Python reads back, the autofocus entry, and a scan a
 // Python controller asks for over 127.0.0.1.
 #include "CameraOnStage.h"
-#include "DataSource.h"
+#include "records/DataSource.h"
 #include "MainWindowFixture.h"
-#include "MicroscopeWidget.h"
-#include "MovingPlatform.h"
-#include "WindowMicroscopeHost.h"
-#include "BigCameraWidget.h"
-#include "CameraPreview.h"
-#include "CameraGroup.h"
-#include "PlatformThread.h"
-#include "NoWheelComboBox.h"
-#include "RemoteManager.h"
+#include "ui/imaging/MicroscopeWidget.h"
+#include "imaging/stage/MovingPlatform.h"
+#include "ui/mainwindow/WindowMicroscopeHost.h"
+#include "ui/imaging/BigCameraWidget.h"
+#include "ui/imaging/CameraPreview.h"
+#include "ui/imaging/CameraGroup.h"
+#include "imaging/stage/PlatformThread.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "remote/RemoteManager.h"
 #include "RemoteTestSupport.h"
-#include "TcpServer.h"
-#include "ToupcamSim.h"
-#include "ZMotionSim.h"
+#include "remote/TcpServer.h"
+#include "platform/toupcam/ToupcamSim.h"
+#include "platform/zmotion/ZMotionSim.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -111,7 +111,6 @@ protected:
         SimulatedSdkWindowTest::TearDown();
         ZMotionSim::reset();
         ToupcamSim::reset();
-        ToupCameraThread::grabPause = [](int ms) { QThread::msleep(ulong(ms)); };
         qputenv("TARVEX_APP_DIR", previousAppDir);
     }
 
@@ -218,7 +217,7 @@ TEST_F(MicroscopeScanWindowTest, TheStagePanelStartsTheCameraThroughTheStageThre
     ToupcamSim::setFrameSize(160, 120);
     MicroscopeWidget *stage = openWithStage();
     ASSERT_NE(stage, nullptr);
-    ToupCameraThread *camera = ToupCameraThread::getInstance();
+    ToupCameraThread *camera = &window->cameraThread();
     ASSERT_TRUE(waitFor([camera] { return camera->isFinished() && camera->isCameraOpen(); }));
     // One camera opened, by the stage's thread in its camera mode, which now watches moves again.
     EXPECT_EQ(ToupcamSim::openHandles(), 1);
@@ -245,7 +244,10 @@ TEST_F(MicroscopeScanWindowTest, ACameraStartWhileTheStageMovesLeavesTheMoveRepo
     ASSERT_TRUE(closePanelCamera());
     MovingPlatform *platform = &MainWindow::getInstance()->movingPlatform();
     PlatformThread *thread = platform->platformThread;
-    ToupCameraThread::resetInstance();
+    // The panel's start has ended and its camera is closed: what opens now is the start below.
+    ToupCameraThread *camera = &window->cameraThread();
+    ASSERT_TRUE(camera->isFinished());
+    ASSERT_FALSE(camera->isCameraOpen());
     // X keeps moving until it is let go: the stage's thread is watching it meanwhile.
     ZMotionSim::setNeverStops(0, true);
     QSignalSpy finished(thread, &PlatformThread::signal_moveFinish);
@@ -253,7 +255,6 @@ TEST_F(MicroscopeScanWindowTest, ACameraStartWhileTheStageMovesLeavesTheMoveRepo
     ASSERT_TRUE(thread->isRunning());
     EXPECT_TRUE(window->microscopeHost->startCamera());
     EXPECT_NE(thread->mode.load(), int(PlatformThread::StartCamera));
-    ToupCameraThread *camera = ToupCameraThread::getInstance();
     EXPECT_TRUE(waitFor([camera] { return camera->isFinished() && camera->isCameraOpen(); }));
     EXPECT_EQ(ToupcamSim::openHandles(), 1);
     EXPECT_EQ(finished.count(), 0);
@@ -265,7 +266,7 @@ TEST_F(MicroscopeScanWindowTest, TheAutofocusEntryFocusesOnlyWithACamera)
 {
     MicroscopeWidget *stage = openWithStage();
     ASSERT_NE(stage, nullptr);
-    ToupCameraThread *camera = ToupCameraThread::getInstance();
+    ToupCameraThread *camera = &window->cameraThread();
     ASSERT_TRUE(closePanelCamera());
     auto lastSaid = [this] { return prompter.prompts.isEmpty() ? QString() : prompter.prompts.last().title + "|" + prompter.prompts.last().text; };
     // No camera open: nothing to judge the focus by, and Z stays.
@@ -280,7 +281,7 @@ TEST_F(MicroscopeScanWindowTest, TheAutofocusEntryFocusesOnlyWithACamera)
     ToupcamSim::setFrameRate(200);
     bindCameraSceneToControllerStage();
     ToupcamSim::setFocus(0.1, 150.0, 1000.0);
-    ToupCameraThread::grabPause = [](int) {
+    camera->grabPause = [](int) {
         const int seen = ToupcamSim::framesAnnounced();
         TestSupport::waitFor([seen] { return ToupcamSim::framesAnnounced() >= seen + 2; });
     };
@@ -488,7 +489,7 @@ protected:
 TEST_F(MicroscopeCameraShutdownTest, AStartStillPausingOpensNothingAfterTheClose)
 {
     MainWindow *w = open();
-    ToupCameraThread *camera = ToupCameraThread::getInstance();
+    ToupCameraThread *camera = &w->cameraThread();
     // The camera's pause is made long enough that no busy machine ends it before the close.
     FixedWaits::setScale(100.0);
     camera->start();
@@ -507,7 +508,7 @@ TEST_F(MicroscopeCameraShutdownTest, TheStagePanelsStartStillPausingOpensNothing
     // The pause of the panel's own start is made long enough that no busy machine ends it first.
     FixedWaits::setScale(100.0);
     MainWindow *w = open();
-    ToupCameraThread *camera = ToupCameraThread::getInstance();
+    ToupCameraThread *camera = &w->cameraThread();
     ASSERT_TRUE(waitFor([camera] { return camera->isRunning(); }));
     w->close();
     FixedWaits::setScale(1.0);

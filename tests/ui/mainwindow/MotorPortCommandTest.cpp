@@ -1,5 +1,5 @@
 #include "MainWindowFixture.h"
-#include "MotorComWidget.h"
+#include "ui/imaging/MotorComWidget.h"
 
 #include <QPointer>
 

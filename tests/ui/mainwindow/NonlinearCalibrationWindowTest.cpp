@@ -3,10 +3,10 @@
 #include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
-#include "DevicePanel.h"
-#include "NoWheelComboBox.h"
-#include "NonlinearCalibrationDataManager.h"
-#include "ZelSimDeviceScript.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/calibration/NonlinearCalibrationDataManager.h"
+#include "platform/zelsdk/ZelSimDeviceScript.h"
 
 #include <QDoubleSpinBox>
 #include <QPushButton>

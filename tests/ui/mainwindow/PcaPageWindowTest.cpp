@@ -2,14 +2,14 @@
 // drawn on the window's current spectrum plot.
 #include "MainWindowFixture.h"
 
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "PCAWidget.h"
-#include "PcaResult.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/quantitative/PCAWidget.h"
+#include "quantitative/pca/PcaResult.h"
 #include "PlotOf.h"
-#include "SpectrumArraySet.h"
-#include "SpectrumRecord.h"
-#include "VisualizePanel.h"
+#include "records/SpectrumArraySet.h"
+#include "records/SpectrumRecord.h"
+#include "ui/plots/VisualizePanel.h"
 
 #include <qcustomplot.h>
 

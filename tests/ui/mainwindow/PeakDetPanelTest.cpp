@@ -1,12 +1,12 @@
 // The peak detection panel on the real window's record store, record page and plot.
-#include "DataSource.h"
-#include "DataSourcePanel.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
 #include "MainWindowFixture.h"
-#include "PeakDetWidget.h"
-#include "SpectrumArraySet.h"
-#include "SpectrumRecord.h"
+#include "ui/tables/PeakDetWidget.h"
+#include "records/SpectrumArraySet.h"
+#include "records/SpectrumRecord.h"
 #include "SyntheticPeaks.h"
-#include "VisualizePanel.h"
+#include "ui/plots/VisualizePanel.h"
 #include "PlotOf.h"
 
 #include <qcustomplot.h>

@@ -4,16 +4,16 @@
 // device panel's periodic file.
 #include "ChildWidget.h"
 #include "DevicePanelProbe.h"
-#include "CollectThread.h"
-#include "DevicePanel.h"
+#include "acquisition/CollectThread.h"
+#include "ui/devicepanel/DevicePanel.h"
 #include "DeviceSessionProbe.h"
-#include "MeasurementHub.h"
-#include "ExternalTriggerSettingsDialog.h"
+#include "measurement/MeasurementHub.h"
+#include "ui/acquisition/ExternalTriggerSettingsDialog.h"
 #include "MainWindowFixture.h"
-#include "MeasurementHost.h"
-#include "NoWheelComboBox.h"
-#include "PanelAcquisitionHost.h"
-#include "PeriodCollectWidget.h"
+#include "ui/devicepanel/MeasurementHost.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "measurement/PanelAcquisitionHost.h"
+#include "ui/acquisition/PeriodCollectWidget.h"
 
 #include <QComboBox>
 #include <QFile>

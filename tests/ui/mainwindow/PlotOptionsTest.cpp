@@ -1,10 +1,10 @@
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "FilterDialog.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/filters/FilterDialog.h"
 #include "MainWindowFixture.h"
-#include "SpectrumArraySet.h"
-#include "SpectrumRecord.h"
-#include "VisualizePanel.h"
+#include "records/SpectrumArraySet.h"
+#include "records/SpectrumRecord.h"
+#include "ui/plots/VisualizePanel.h"
 #include "PlotOf.h"
 
 #include <qcustomplot.h>

@@ -2,10 +2,10 @@
 // its view of the device panel, and the radiometric data range command.
 #include "MainWindowFixture.h"
 
-#include "DevicePanel.h"
-#include "NewRadioCalibration.h"
-#include "RadiometryHost.h"
-#include "OperatePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/calibration/NewRadioCalibration.h"
+#include "calibration/RadiometryHost.h"
+#include "ui/mainwindow/OperatePanel.h"
 
 #include <QDialog>
 #include <QGridLayout>

@@ -6,12 +6,12 @@
 #include "DevicePanelProbe.h"
 #include "MainWindowFixture.h"
 
-#include "CalibrateDialog.h"
-#include "CollectSettingWidget.h"
-#include "CollectThread.h"
-#include "DataSource.h"
-#include "DevicePanel.h"
-#include "NoWheelComboBox.h"
+#include "ui/mainwindow/CalibrateDialog.h"
+#include "ui/processing/CollectSettingWidget.h"
+#include "acquisition/CollectThread.h"
+#include "records/DataSource.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/widgets/NoWheelComboBox.h"
 #include "SyntheticPeaks.h"
 
 #include <QAction>

@@ -6,16 +6,16 @@
 #include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
-#include "CalibrationFolders.h"
-#include "CollectThread.h"
-#include "DarkCalibrationFile.h"
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "DevicePanel.h"
-#include "IntensityCalibrateDialog.h"
-#include "LightCalibrateDialog.h"
-#include "NoWheelComboBox.h"
-#include "RamanIntensityCalibration.h"
+#include "app/CalibrationFolders.h"
+#include "acquisition/CollectThread.h"
+#include "acquisition/DarkCalibrationFile.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/calibration/IntensityCalibrateDialog.h"
+#include "ui/calibration/LightCalibrateDialog.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "calibration/RamanIntensityCalibration.h"
 
 #include <QFileInfo>
 #include <QLineEdit>

@@ -6,13 +6,13 @@
 #include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "DevicePanel.h"
-#include "NoWheelComboBox.h"
-#include "OperatePanel.h"
-#include "Toast.h"
-#include "ZelSDKWrapper.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/mainwindow/OperatePanel.h"
+#include "ui/widgets/Toast.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
 
 #include <QLabel>
 #include <QRadioButton>

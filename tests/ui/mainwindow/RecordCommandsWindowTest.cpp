@@ -1,14 +1,14 @@
-#include "AddToBaseDialog.h"
+#include "ui/library/AddToBaseDialog.h"
 #include "DevicePanelProbe.h"
 #include "MainWindowFixture.h"
 
-#include "CollectSettingWidget.h"
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "DevicePanel.h"
-#include "OperatePanel.h"
-#include "SpectrumPlotter.h"
-#include "VisualizePanel.h"
+#include "ui/processing/CollectSettingWidget.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/mainwindow/OperatePanel.h"
+#include "ui/plots/SpectrumPlotter.h"
+#include "ui/plots/VisualizePanel.h"
 #include "PlotOf.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 // The "远程控制" commands: the remote set-up window of the role of the action that fired and the
 // LIMS upload dialog, each parentless, not modal and gone when closed.
-#include "HttpConnectSetting.h"
+#include "ui/remote/HttpConnectSetting.h"
 #include "MainWindowFixture.h"
-#include "RemoteSettingWidget.h"
+#include "ui/remote/RemoteSettingWidget.h"
 
 #include <QLineEdit>
 #include <QMenu>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RemoteManager.h"
+#include "remote/RemoteManager.h"
 
 #include <QStringList>
 

@@ -1,11 +1,11 @@
 // The workbench as a remote-control server: the window on the SDK stand-in device, driven by the
 // independent Python controller over 127.0.0.1.
-#include "CollectSettingWidget.h"
+#include "ui/processing/CollectSettingWidget.h"
 #include "MainWindowFixture.h"
-#include "NoWheelComboBox.h"
-#include "RemoteManager.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "remote/RemoteManager.h"
 #include "RemoteTestSupport.h"
-#include "TcpServer.h"
+#include "remote/TcpServer.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

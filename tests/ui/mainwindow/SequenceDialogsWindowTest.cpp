@@ -4,17 +4,17 @@
 #include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
-#include "CollectThread.h"
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "DevicePanel.h"
-#include "MeasurementHost.h"
-#include "NoWheelComboBox.h"
-#include "PeriodCollectWidget.h"
-#include "SequencePlot.h"
-#include "SpectrometerManager.h"
-#include "TimeSequenceDialog.h"
-#include "ZelSDKWrapper.h"
+#include "acquisition/CollectThread.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/devicepanel/MeasurementHost.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/acquisition/PeriodCollectWidget.h"
+#include "ui/timeseries/SequencePlot.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "ui/timeseries/TimeSequenceDialog.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
 
 #include <qcustomplot.h>
 

@@ -3,12 +3,12 @@
 #include "DeviceSessionProbe.h"
 #include "MainWindowFixture.h"
 
-#include "CollectThread.h"
-#include "DevicePanel.h"
-#include "NoWheelComboBox.h"
-#include "SPECTROMETER_DEVICE_INFO.h"
-#include "SpectrometerManager.h"
-#include "ZelSDKWrapper.h"
+#include "acquisition/CollectThread.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "devices/spectrometer/SPECTROMETER_DEVICE_INFO.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
 
 #include <QThread>
 #include <QTimerEvent>

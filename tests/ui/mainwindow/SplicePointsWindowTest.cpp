@@ -3,13 +3,13 @@
 #include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
-#include "DataSyncManager.h"
-#include "DevicePanel.h"
-#include "NewRadioCalibration.h"
-#include "NoWheelComboBox.h"
-#include "SplicePointsSettingDlg.h"
-#include "WorkbenchCodes.h"
-#include "ZelSimDeviceScript.h"
+#include "devices/spectrometer/DataSyncManager.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/calibration/NewRadioCalibration.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/devices/SplicePointsSettingDlg.h"
+#include "app/WorkbenchCodes.h"
+#include "platform/zelsdk/ZelSimDeviceScript.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,9 +3,9 @@
 // multi-channel window reads it.
 #include "MainWindowFixture.h"
 
-#include "tec/MultiChannelTECSettingWidget.h"
-#include "tec/TECSettingsWidget.h"
-#include "tec/TecWindows.h"
+#include "ui/accessories/tec/MultiChannelTECSettingWidget.h"
+#include "ui/accessories/tec/TECSettingsWidget.h"
+#include "ui/accessories/tec/TecWindows.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -5,13 +5,13 @@
 #include "DeviceSessionProbe.h"
 #include "MainWindowFixture.h"
 
-#include "CollectThread.h"
-#include "DevicePanel.h"
-#include "NoWheelComboBox.h"
-#include "SequencePlot.h"
-#include "SpectrometerManager.h"
-#include "TimeSeriesSettingPanel.h"
-#include "ZelSDKWrapper.h"
+#include "acquisition/CollectThread.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/timeseries/SequencePlot.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "ui/timeseries/TimeSeriesSettingPanel.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
 #include "PlotOf.h"
 
 #include <qcustomplot.h>

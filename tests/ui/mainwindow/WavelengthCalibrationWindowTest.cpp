@@ -4,11 +4,11 @@
 #include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
-#include "DevicePanel.h"
-#include "NoWheelComboBox.h"
-#include "VisualizePanel.h"
-#include "WavelengthCalibration.h"
-#include "ZelSimDeviceScript.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/plots/VisualizePanel.h"
+#include "ui/calibration/WavelengthCalibration.h"
+#include "platform/zelsdk/ZelSimDeviceScript.h"
 
 #include <qcustomplot.h>
 

@@ -4,20 +4,20 @@
 #include "MainWindowFixture.h"
 #include "DevicePanelProbe.h"
 
-#include "WindowCommandTable.h"
+#include "ui/mainwindow/WindowCommandTable.h"
 
-#include "DbManager.h"
-#include "DbNetworkHelper.h"
-#include "LibraryNetworkViews.h"
-#include "DevicePanelHosts.h"
-#include "MeasurementHost.h"
-#include "MeasurementHub.h"
-#include "RadiaResultServer.h"
-#include "RadiationCoef.h"
-#include "RadiometryResultHook.h"
-#include "RemoteHost.h"
-#include "TcpServerRadia.h"
-#include "VisualizePanel.h"
+#include "library/DbManager.h"
+#include "library/DbNetworkHelper.h"
+#include "library/LibraryNetworkViews.h"
+#include "ui/devicepanel/DevicePanelHosts.h"
+#include "ui/devicepanel/MeasurementHost.h"
+#include "measurement/MeasurementHub.h"
+#include "colour/radiometry/RadiaResultServer.h"
+#include "ui/colour/RadiationCoef.h"
+#include "measurement/RadiometryResultHook.h"
+#include "remote/RemoteHost.h"
+#include "ui/colour/TcpServerRadia.h"
+#include "ui/plots/VisualizePanel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -425,8 +425,9 @@ TEST_F(WindowCommandSweepTest, EveryHookAndHostTheWindowInstallsIsInstalled)
          }},
         {"MeasurementHub::setPeriodPage", [&] { return bool(p->measurementHub().attachedPeriodPage()); }},
         {"RemoteManager::setHost", [&] { return &w->remoteManager().host() != RemoteHost::none(); }},
-        {"ToupCameraThread::setSettingsHost", [] { return ToupCameraThread::settingsHost() != nullptr; }},
-        {"ToupCameraThread::setSnapshotHost", [] { return ToupCameraThread::snapshotHost() != nullptr; }},
+        {"ToupCameraThread::setSettingsHost", [&] { return w->cameraThread().settingsHost() != nullptr; }},
+        {"ToupCameraThread::setSnapshotHost", [&] { return w->cameraThread().snapshotHost() != nullptr; }},
+        {"ToupCameraThread::setStage", [&] { return w->cameraThread().stage() == &w->movingPlatform(); }},
         {"LibraryNetworkViews::setLibraryBrowser", [&] { return w->libraryNetworkViews().libraryBrowser() != nullptr; }},
         {"LibraryNetworkViews::setSearchRequestSource",
          [&] { return w->libraryNetworkViews().searchRequestSource() != nullptr; }},

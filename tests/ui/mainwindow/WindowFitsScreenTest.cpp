@@ -4,14 +4,14 @@
 // side pages leave.
 #include "MainWindowFixture.h"
 
-#include "PeakTableWidget.h"
-#include "MicroscopeWidget.h"
-#include "NonlinearCalibrationDataManager.h"
-#include "SlopeGraphWidget.h"
-#include "Translation.h"
-#include "VisualizePanel.h"
-#include "colorWidget.h"
-#include "DevicePanel.h"
+#include "ui/tables/PeakTableWidget.h"
+#include "ui/imaging/MicroscopeWidget.h"
+#include "ui/calibration/NonlinearCalibrationDataManager.h"
+#include "ui/imaging/SlopeGraphWidget.h"
+#include "app/Translation.h"
+#include "ui/plots/VisualizePanel.h"
+#include "ui/colour/colorWidget.h"
+#include "ui/devicepanel/DevicePanel.h"
 
 #include <qcustomplot.h>
 

@@ -1,4 +1,4 @@
-#include "PlotMath.h"
+#include "ui/plots/PlotMath.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The pens of the self-styled plots: a curve's, a chosen curve's, the others', the marker's and
 // the read-out label's.
-#include "PlotStyle.h"
+#include "ui/plots/PlotStyle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "ConfigManager.h"
-#include "DataSource.h"
+#include "app/ConfigManager.h"
+#include "records/DataSource.h"
 #include "SettingsSandbox.h"
-#include "SpectrumPlotter.h"
-#include "SpectrumPlotterHost.h"
-#include "WorkbenchState.h"
+#include "ui/plots/SpectrumPlotter.h"
+#include "ui/plots/SpectrumPlotterHost.h"
+#include "app/WorkbenchState.h"
 
 #include <gtest/gtest.h>
 

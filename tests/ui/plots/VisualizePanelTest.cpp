@@ -1,12 +1,12 @@
-#include "ConfigManager.h"
+#include "app/ConfigManager.h"
 #include "VisualizePanelProbe.h"
-#include "PlotPanelHost.h"
+#include "ui/plots/PlotPanelHost.h"
 #include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
-#include "SpectrumPlotter.h"
-#include "SpectrumPlotterHost.h"
-#include "WorkbenchState.h"
-#include "VisualizePanel.h"
+#include "ui/plots/SpectrumPlotter.h"
+#include "ui/plots/SpectrumPlotterHost.h"
+#include "app/WorkbenchState.h"
+#include "ui/plots/VisualizePanel.h"
 #include "PlotOf.h"
 
 #include <gtest/gtest.h>

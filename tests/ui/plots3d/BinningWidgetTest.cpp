@@ -1,10 +1,10 @@
 // The area-sensor window over the simulated spectrometer: its refusals, a full readout binned
 // into lines on the real 3-D plot, a failing readout, and the line count changed afterwards.
-#include "AreaScanHost.h"
-#include "BinningWidget.h"
+#include "imaging/binning/AreaScanHost.h"
+#include "ui/imaging/BinningWidget.h"
 #include "ScriptedPrompter.h"
 #include "SimulatedSdkFixture.h"
-#include "WT3DPlotBase.h"
+#include "ui/plots3d/WT3DPlotBase.h"
 
 #include <QComboBox>
 #include <QPushButton>

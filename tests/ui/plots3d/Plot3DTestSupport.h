@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Toast.h"
+#include "ui/widgets/Toast.h"
 #include "TestSupport.h"
-#include "Visualize3DHost.h"
+#include "plots3d/Visualize3DHost.h"
 
 #include <QLabel>
 

@@ -1,11 +1,11 @@
 // The window "三维谱图" on a scripted host: its controls, the axis titles of the plot page's
 // units, the queued spectra and the image save, under the virtual display.
 #include "Plot3DTestSupport.h"
-#include "Q3DVisualizePanel.h"
+#include "ui/plots3d/Q3DVisualizePanel.h"
 #include "ScriptedPrompter.h"
-#include "Update3DVisualizePanelThread.h"
-#include "WT3DPlotBase.h"
-#include "WaterfallFeed.h"
+#include "plots3d/Update3DVisualizePanelThread.h"
+#include "ui/plots3d/WT3DPlotBase.h"
+#include "plots3d/WaterfallFeed.h"
 
 #include <gtest/gtest.h>
 

@@ -2,16 +2,16 @@
 // page, closed before the devices go, and following a continuous run on the simulated SDK.
 #include "MainWindowFixture.h"
 #include "Plot3DTestSupport.h"
-#include "Q3DVisualizePanel.h"
-#include "Update3DVisualizePanelThread.h"
-#include "WT3DPlotBase.h"
-#include "WaterfallFeed.h"
+#include "ui/plots3d/Q3DVisualizePanel.h"
+#include "plots3d/Update3DVisualizePanelThread.h"
+#include "ui/plots3d/WT3DPlotBase.h"
+#include "plots3d/WaterfallFeed.h"
 
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "NoWheelComboBox.h"
-#include "VisualizePanel.h"
-#include "ZelSimDeviceScript.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/plots/VisualizePanel.h"
+#include "platform/zelsdk/ZelSimDeviceScript.h"
 
 #include <QPointer>
 #include <QSignalSpy>

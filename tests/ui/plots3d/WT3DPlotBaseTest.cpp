@@ -1,6 +1,6 @@
 // The 3-D line plot on Debian's QwtPlot3D, drawn by Mesa under the virtual display.
 #include "Plot3DTestSupport.h"
-#include "WT3DPlotBase.h"
+#include "ui/plots3d/WT3DPlotBase.h"
 
 #include <gtest/gtest.h>
 

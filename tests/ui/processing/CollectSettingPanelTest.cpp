@@ -1,10 +1,10 @@
-#include "CollectSettingWidget.h"
+#include "ui/processing/CollectSettingWidget.h"
 
-#include "ConfigManager.h"
+#include "app/ConfigManager.h"
 #include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "TestSupport.h"
-#include "WorkbenchState.h"
+#include "app/WorkbenchState.h"
 
 #include <gtest/gtest.h>
 

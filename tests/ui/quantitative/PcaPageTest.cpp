@@ -1,11 +1,11 @@
 // The page "主成分" over a real record store and an offscreen plot: what a run, the score plot
 // and the loading plot draw, and what they leave alone.
-#include "PCAWidget.h"
+#include "ui/quantitative/PCAWidget.h"
 
 #include "../records/RecordTestHost.h"
 #include "CategoryLog.h"
 #include "ChildWidget.h"
-#include "PcaResult.h"
+#include "quantitative/pca/PcaResult.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,5 +1,5 @@
-#include "PlsModelFile.h"
-#include "PlsPred.h"
+#include "quantitative/pls/PlsModelFile.h"
+#include "ui/quantitative/PlsPred.h"
 #include "PlsTestData.h"
 
 #include "ScriptedPrompter.h"

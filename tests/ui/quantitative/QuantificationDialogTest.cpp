@@ -1,12 +1,12 @@
 // The peak-position and area quantification dialogs: their controls, the import confirmed against
 // the plot's x-axis unit with a real list file and CSV spectra, and the table's clearing.
-#include "AreaDialog.h"
-#include "PeakDialog.h"
+#include "ui/quantitative/AreaDialog.h"
+#include "ui/quantitative/PeakDialog.h"
 
 #include "../records/RecordTestHost.h"
 #include "ChildWidget.h"
-#include "FileReaderImport.h"
-#include "FileReaderManager.h"
+#include "ui/records/FileReaderImport.h"
+#include "ui/fileformats/FileReaderManager.h"
 
 #include <QFile>
 #include <QHeaderView>

@@ -1,16 +1,16 @@
-#include "DialogSemiQuantitativeDataTest.h"
-#include "DialogSemiQuantitativePeak.h"
-#include "SemiQuantitativeHost.h"
-#include "SemiQuantitativeJudge.h"
+#include "ui/quantitative/DialogSemiQuantitativeDataTest.h"
+#include "ui/quantitative/DialogSemiQuantitativePeak.h"
+#include "ui/quantitative/SemiQuantitativeHost.h"
+#include "quantitative/semiquant/SemiQuantitativeJudge.h"
 #include "SemiQuantitativeTestData.h"
-#include "WidgetSemiQuantitative.h"
+#include "ui/quantitative/WidgetSemiQuantitative.h"
 
-#include "ConfigManager.h"
-#include "FixedWaits.h"
+#include "app/ConfigManager.h"
+#include "app/FixedWaits.h"
 #include "ScriptedPrompter.h"
 #include "TestSupport.h"
-#include "WaitingSpinner.h"
-#include "WorkbenchCodes.h"
+#include "ui/widgets/WaitingSpinner.h"
+#include "app/WorkbenchCodes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "DataSource.h"
+#include "records/DataSource.h"
 
-#include "ConfigManager.h"
+#include "app/ConfigManager.h"
 #include "SettingsSandbox.h"
 #include "TestSupport.h"
-#include "WorkbenchState.h"
+#include "app/WorkbenchState.h"
 
 #include <gtest/gtest.h>
 

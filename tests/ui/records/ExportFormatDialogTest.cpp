@@ -1,6 +1,6 @@
-#include "ExportDataFotmatDlg.h"
+#include "ui/records/ExportDataFotmatDlg.h"
 
-#include "ConfigManager.h"
+#include "app/ConfigManager.h"
 #include "TestSupport.h"
 #include "ui_ExportDataFotmatDlg.h"
 

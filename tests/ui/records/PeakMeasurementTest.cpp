@@ -1,4 +1,4 @@
-#include "PeakMeasurement.h"
+#include "records/PeakMeasurement.h"
 
 #include "RecordTestHost.h"
 

@@ -1,6 +1,6 @@
 #include "RecordTestHost.h"
 
-#include "AppPaths.h"
+#include "app/AppPaths.h"
 
 #include <QDir>
 #include <QFile>

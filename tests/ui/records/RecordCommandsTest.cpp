@@ -1,6 +1,6 @@
 #include "RecordTestHost.h"
 
-#include "VisualizePanel.h"
+#include "ui/plots/VisualizePanel.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "RecordTestHost.h"
 
-#include "SafeNames.h"
+#include "app/SafeNames.h"
 
 #include <QAction>
 #include <QDateTime>

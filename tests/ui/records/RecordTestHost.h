@@ -1,16 +1,16 @@
 #pragma once
 
-#include "ColourResultPanel.h"
-#include "ConfigManager.h"
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "PeakMarkingControls.h"
-#include "ProcessingChainSettings.h"
-#include "RecordPageHost.h"
+#include "colour/ColourResultPanel.h"
+#include "app/ConfigManager.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/plots/PeakMarkingControls.h"
+#include "processing/ProcessingChainSettings.h"
+#include "ui/records/RecordPageHost.h"
 #include "ScriptedPrompter.h"
-#include "SpectrumPlotter.h"
+#include "ui/plots/SpectrumPlotter.h"
 #include "TestSupport.h"
-#include "WorkbenchState.h"
+#include "app/WorkbenchState.h"
 
 #include <gtest/gtest.h>
 

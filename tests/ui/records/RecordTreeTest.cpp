@@ -1,6 +1,6 @@
 #include "RecordTestHost.h"
 
-#include "ColourResultPanel.h"
+#include "colour/ColourResultPanel.h"
 #include "ChildWidget.h"
 
 #include <QComboBox>

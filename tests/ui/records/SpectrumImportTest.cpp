@@ -2,11 +2,11 @@
 // a scripted prompter.
 #include "RecordTestHost.h"
 
-#include "FileReaderImport.h"
-#include "FileReaderManager.h"
-#include "Gramsspc.h"
+#include "ui/records/FileReaderImport.h"
+#include "ui/fileformats/FileReaderManager.h"
+#include "fileformats/Gramsspc.h"
 #include "../../fileformats/TestFiles.h"
-#include "WorkbenchCodes.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

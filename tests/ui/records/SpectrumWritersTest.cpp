@@ -1,9 +1,9 @@
 #include "RecordTestHost.h"
 
-#include "FileReaderImport.h"
-#include "FileReaderManager.h"
-#include "SpectrumFiles.h"
-#include "WorkbenchCodes.h"
+#include "ui/records/FileReaderImport.h"
+#include "ui/fileformats/FileReaderManager.h"
+#include "fileformats/SpectrumFiles.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include <QCoreApplication>
 #include <QTranslator>
-#include "Translation.h"
-#include "PeakTableWidget.h"
+#include "app/Translation.h"
+#include "ui/tables/PeakTableWidget.h"
 
 #include "../records/RecordTestHost.h"
 #include "TestSupport.h"

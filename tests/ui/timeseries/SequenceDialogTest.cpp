@@ -1,18 +1,18 @@
 // The two time-sequence dialogs on a plot page and a record store of their own: the entry list,
 // the run's states and its timer, each sample drawn and recorded, the series shown again and the
 // per-entry CSV files read back with Python.
-#include "ConfigManager.h"
-#include "DataSource.h"
+#include "app/ConfigManager.h"
+#include "records/DataSource.h"
 #include "ScriptedPrompter.h"
-#include "SequencePlot.h"
-#include "SequenceSeries.h"
+#include "ui/timeseries/SequencePlot.h"
+#include "ui/timeseries/SequenceSeries.h"
 #include "SettingsSandbox.h"
-#include "SpectrumRecord.h"
+#include "records/SpectrumRecord.h"
 #include "FixedZone.h"
 #include "TestSupport.h"
-#include "TimeSequenceDialog.h"
-#include "WorkbenchCodes.h"
-#include "WorkbenchState.h"
+#include "ui/timeseries/TimeSequenceDialog.h"
+#include "app/WorkbenchCodes.h"
+#include "app/WorkbenchState.h"
 #include "ChildWidget.h"
 #include "PlotOf.h"
 

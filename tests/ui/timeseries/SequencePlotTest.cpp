@@ -1,6 +1,6 @@
 // The time-series plot page: its axes, the scroll bar that follows the newest data, the zoom
 // axis switched by Ctrl and the range commands of the window.
-#include "SequencePlot.h"
+#include "ui/timeseries/SequencePlot.h"
 #include "PlotOf.h"
 
 #include <gtest/gtest.h>

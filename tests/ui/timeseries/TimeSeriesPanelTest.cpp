@@ -1,18 +1,18 @@
 // The time-series settings page: its widgets, adding channels, the samples drawn on the plot from
 // the live record, the temperature sensor of the simulated SDK, the list's menu, the clearing
 // commands and the CSV export read back with Python.
-#include "ConfigManager.h"
-#include "DataSource.h"
+#include "app/ConfigManager.h"
+#include "records/DataSource.h"
 #include "ScriptedPrompter.h"
-#include "SequencePlot.h"
+#include "ui/timeseries/SequencePlot.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
-#include "SpectrumRecord.h"
+#include "records/SpectrumRecord.h"
 #include "FixedZone.h"
 #include "TestSupport.h"
-#include "TimeSeriesCsv.h"
-#include "TimeSeriesSettingPanel.h"
-#include "WorkbenchState.h"
+#include "ui/timeseries/TimeSeriesCsv.h"
+#include "ui/timeseries/TimeSeriesSettingPanel.h"
+#include "app/WorkbenchState.h"
 #include "PlotOf.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The channel sampling without any window: which pixel or pixels a channel reads, the extremes
 // the intensity axis spans, the time extent and the clearing rules.
-#include "TimeSeriesSampler.h"
+#include "ui/timeseries/TimeSeriesSampler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The spectrum-quality bar: how much of it is filled and the colours of its gradient.
-#include "GradeProgressBar.h"
+#include "ui/widgets/GradeProgressBar.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

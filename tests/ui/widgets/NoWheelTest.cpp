@@ -1,6 +1,6 @@
-#include "NoWheelComboBox.h"
-#include "NoWheelDoubleSpinBox.h"
-#include "NoWheelSpinBox.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/widgets/NoWheelDoubleSpinBox.h"
+#include "ui/widgets/NoWheelSpinBox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "SidePagesSplitter.h"
+#include "ui/widgets/SidePagesSplitter.h"
 
 #include <gtest/gtest.h>
 

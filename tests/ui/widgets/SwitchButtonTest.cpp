@@ -1,5 +1,5 @@
 // The on/off switch: knob geometry, the one-toggle-at-a-time rule and the painted track.
-#include "SwitchButton.h"
+#include "ui/widgets/SwitchButton.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Toast.h"
+#include "ui/widgets/Toast.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // and read back by Python.
 #include "../WalkDriver.h"
 
-#include "Q3DVisualizePanel.h"
-#include "WT3DPlotBase.h"
-#include "Update3DVisualizePanelThread.h"
-#include "WaterfallFeed.h"
+#include "ui/plots3d/Q3DVisualizePanel.h"
+#include "ui/plots3d/WT3DPlotBase.h"
+#include "plots3d/Update3DVisualizePanelThread.h"
+#include "plots3d/WaterfallFeed.h"
 
 #include <QApplication>
 #include <QDir>

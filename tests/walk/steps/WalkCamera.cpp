@@ -4,17 +4,17 @@
 // back by Python.
 #include "../WalkDriver.h"
 
-#include "AppPaths.h"
-#include "BigCameraWidget.h"
-#include "MicroscopeWidget.h"
-#include "MovingPlatform.h"
-#include "CameraDividingRule.h"
-#include "CameraGroup.h"
-#include "CameraPreview.h"
-#include "CameraStandardization.h"
-#include "PanoramaCamera.h"
-#include "PanoramaCameraThread.h"
-#include "ToupCameraThread.h"
+#include "app/AppPaths.h"
+#include "ui/imaging/BigCameraWidget.h"
+#include "ui/imaging/MicroscopeWidget.h"
+#include "imaging/stage/MovingPlatform.h"
+#include "ui/imaging/CameraDividingRule.h"
+#include "ui/imaging/CameraGroup.h"
+#include "ui/imaging/CameraPreview.h"
+#include "ui/imaging/CameraStandardization.h"
+#include "ui/imaging/PanoramaCamera.h"
+#include "imaging/camera/PanoramaCameraThread.h"
+#include "imaging/camera/ToupCameraThread.h"
 
 #include <QImage>
 #include <QMouseEvent>
@@ -89,7 +89,7 @@ void walkCamera(Walk::Driver &d)
                [&] { return d.window->movingPlatform().isConnected(); }, [] { return QString("not connected"); });
         w->leftTabWidget->setCurrentIndex(page);
         // The stage panel started the camera shortly after the window's start, through the stage's thread.
-        ToupCameraThread *camera = ToupCameraThread::getInstance();
+        ToupCameraThread *camera = &w->cameraThread();
         expect("the window's start", "the camera opened by the stage panel", [&] { return camera->isFinished() && camera->isCameraOpen(); },
                [&] { return QString("camera thread %1, open %2").arg(camera->isRunning() ? "running" : camera->isFinished() ? "ended" : "not started").arg(int(camera->isCameraOpen())); });
         CameraPreview *preview = w->cameraGroup->preview();
@@ -218,7 +218,7 @@ void walkCamera(Walk::Driver &d)
 
     d.step("摄像头: closed", [&](QJsonObject &) {
         w->bigCameraWidget->close();
-        ToupCameraThread::stopCamera();
+        w->cameraThread().stopCamera();
         QAction *stage = d.action("microscopeRunningModeAct", "开启三轴显微移动平台");
         if (stage->isChecked())
             d.pressInMenu(stage);

@@ -4,10 +4,10 @@
 #include "../WalkDriver.h"
 #include "../WalkDialogPrompter.h"
 
-#include "CompensationDriftSetting.h"
-#include "SpectrometerManager.h"
-#include "SpectrumAdvancedSettingDialog.h"
-#include "updateInterface.h"
+#include "ui/devices/CompensationDriftSetting.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "ui/devices/SpectrumAdvancedSettingDialog.h"
+#include "ui/devices/updateInterface.h"
 
 #include <functional>
 

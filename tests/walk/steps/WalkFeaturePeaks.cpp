@@ -3,15 +3,15 @@
 // then stored again, each feature confirmed as the one already stored.
 #include "../WalkDriver.h"
 
-#include "AddToPyMixtureDBDialog.h"
-#include "AppPaths.h"
-#include "Baselines.h"
-#include "CollectSettingWidget.h"
-#include "DbManager.h"
+#include "ui/identification/AddToPyMixtureDBDialog.h"
+#include "app/AppPaths.h"
+#include "processing/Baselines.h"
+#include "ui/processing/CollectSettingWidget.h"
+#include "library/DbManager.h"
 #include "../WalkLibrary.h"
-#include "PyMixtureDBHelper.h"
-#include "RepeatFeatureConfirmDialog.h"
-#include "SearchResultWidget.h"
+#include "identification/service/PyMixtureDBHelper.h"
+#include "ui/identification/RepeatFeatureConfirmDialog.h"
+#include "ui/identification/SearchResultWidget.h"
 
 #include <QTableWidget>
 

@@ -3,10 +3,10 @@
 // it, and the map saved as an image and its values as CSV, both read back by Python.
 #include "../WalkDriver.h"
 
-#include "SpectrumArraySet.h"
-#include "SpectrumRecord.h"
-#include "WidgetGray.h"
-#include "WidgetGrayPreview.h"
+#include "records/SpectrumArraySet.h"
+#include "records/SpectrumRecord.h"
+#include "ui/imaging/WidgetGray.h"
+#include "ui/imaging/WidgetGrayPreview.h"
 
 #include <QTreeWidget>
 

@@ -4,10 +4,10 @@
 #include "WalkDriver.h"
 #include "WalkLibrary.h"
 
-#include "AddToBaseDialog.h"
-#include "DbManager.h"
-#include "DbSQLiteHelper.h"
-#include "SearchResultWidget.h"
+#include "ui/library/AddToBaseDialog.h"
+#include "library/DbManager.h"
+#include "library/DbSQLiteHelper.h"
+#include "ui/identification/SearchResultWidget.h"
 
 #include <QDialogButtonBox>
 #include <QTableWidget>

@@ -3,9 +3,9 @@
 // records and finally deleted from the library file again, which Python's sqlite3 confirms.
 #include "WalkDriver.h"
 
-#include "DbManager.h"
-#include "DbSQLiteHelper.h"
-#include "ViewDatabaseWidget.h"
+#include "library/DbManager.h"
+#include "library/DbSQLiteHelper.h"
+#include "ui/library/ViewDatabaseWidget.h"
 
 #include <QTableWidget>
 #include <QTreeWidget>

@@ -3,11 +3,11 @@
 #include "WalkDriver.h"
 #include "WalkLibrary.h"
 
-#include "AddCategoryDialog.h"
-#include "DbManager.h"
-#include "DbSQLiteHelper.h"
-#include "ModifyBaseDialog.h"
-#include "Toast.h"
+#include "ui/library/AddCategoryDialog.h"
+#include "library/DbManager.h"
+#include "library/DbSQLiteHelper.h"
+#include "ui/library/ModifyBaseDialog.h"
+#include "ui/widgets/Toast.h"
 
 #include <QDialogButtonBox>
 #include <QTableWidget>

@@ -4,11 +4,11 @@
 #include "WalkDriver.h"
 #include "WalkLibrary.h"
 
-#include "DatabasePanel.h"
-#include "DbManager.h"
-#include "DbSQLiteHelper.h"
-#include "SearchResultWidget.h"
-#include "ViewDatabaseWidget.h"
+#include "ui/library/DatabasePanel.h"
+#include "library/DbManager.h"
+#include "library/DbSQLiteHelper.h"
+#include "ui/identification/SearchResultWidget.h"
+#include "ui/library/ViewDatabaseWidget.h"
 
 #include <QProcess>
 #include <QRegularExpression>

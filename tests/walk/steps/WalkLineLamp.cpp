@@ -4,7 +4,7 @@
 // read-back.
 #include "WalkDriver.h"
 
-#include "WavelengthCalibration.h"
+#include "ui/calibration/WavelengthCalibration.h"
 
 #include <QTableWidget>
 

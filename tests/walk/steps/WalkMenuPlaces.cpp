@@ -7,10 +7,10 @@
 #include "../WalkDriver.h"
 #include "../WalkLibrary.h"
 
-#include "AreaDialog.h"
-#include "DbManager.h"
-#include "PeakDialog.h"
-#include "ViewDatabaseWidget.h"
+#include "ui/quantitative/AreaDialog.h"
+#include "library/DbManager.h"
+#include "ui/quantitative/PeakDialog.h"
+#include "ui/library/ViewDatabaseWidget.h"
 
 #include <QDir>
 #include <QPointer>

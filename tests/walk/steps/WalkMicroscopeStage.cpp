@@ -4,9 +4,9 @@
 // Python against the stored point records.
 #include "../WalkDriver.h"
 
-#include "DataSource.h"
-#include "MicroscopeWidget.h"
-#include "MovingPlatform.h"
+#include "records/DataSource.h"
+#include "ui/imaging/MicroscopeWidget.h"
+#include "imaging/stage/MovingPlatform.h"
 
 #include <QDir>
 #include <QProgressBar>

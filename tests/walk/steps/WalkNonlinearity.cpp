@@ -4,10 +4,10 @@
 // file read back by an independent reader, one row written into the spectrometer's memory.
 #include "WalkDriver.h"
 
-#include "ConfigManager.h"
-#include "NonlinearCalibrationDataManager.h"
-#include "ZelSDKWrapper.h"
-#include "ZelSimDeviceScript.h"
+#include "app/ConfigManager.h"
+#include "ui/calibration/NonlinearCalibrationDataManager.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
+#include "platform/zelsdk/ZelSimDeviceScript.h"
 
 #include <qcustomplot.h>
 

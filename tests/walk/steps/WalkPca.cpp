@@ -2,9 +2,9 @@
 // scores and the loadings drawn on the spectrum plot, the scores checked against scikit-learn.
 #include "WalkDriver.h"
 
-#include "PCAWidget.h"
-#include "PcaResult.h"
-#include "SearchResultWidget.h"
+#include "ui/quantitative/PCAWidget.h"
+#include "quantitative/pca/PcaResult.h"
+#include "ui/identification/SearchResultWidget.h"
 
 #include <algorithm>
 #include <cmath>

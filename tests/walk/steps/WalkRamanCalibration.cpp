@@ -5,13 +5,13 @@
 #include "../WalkDriver.h"
 #include "../WalkDialogPrompter.h"
 
-#include "AppPaths.h"
-#include "CalibrationFolders.h"
-#include "DarkCalibrationFile.h"
-#include "IntensityCalibrateDialog.h"
-#include "LightCalibrateDialog.h"
-#include "ReplacementFile.h"
-#include "SpectrometerManager.h"
+#include "app/AppPaths.h"
+#include "app/CalibrationFolders.h"
+#include "acquisition/DarkCalibrationFile.h"
+#include "ui/calibration/IntensityCalibrateDialog.h"
+#include "ui/calibration/LightCalibrateDialog.h"
+#include "app/ReplacementFile.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 
 #include <QTreeWidget>
 

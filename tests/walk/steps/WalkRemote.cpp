@@ -2,10 +2,10 @@
 // shows it, and its requests act on the device panel and are answered from the spectrometer.
 #include "../WalkDriver.h"
 
-#include "FrameCodec.h"
-#include "RemoteManager.h"
-#include "SpectrometerManager.h"
-#include "TcpServer.h"
+#include "remote/FrameCodec.h"
+#include "remote/RemoteManager.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "remote/TcpServer.h"
 #include "veltraRemote.pb.h"
 
 #include <QHostAddress>

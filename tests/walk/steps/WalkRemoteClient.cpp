@@ -3,10 +3,10 @@
 // to a LIMS with "LIMS上传".
 #include "../WalkDriver.h"
 
-#include "FrameCodec.h"
-#include "HttpConnectSetting.h"
-#include "RemoteManager.h"
-#include "RemoteSettingWidget.h"
+#include "remote/FrameCodec.h"
+#include "ui/remote/HttpConnectSetting.h"
+#include "remote/RemoteManager.h"
+#include "ui/remote/RemoteSettingWidget.h"
 #include "veltraRemote.pb.h"
 
 #include <QHostAddress>

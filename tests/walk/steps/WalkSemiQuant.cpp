@@ -1,9 +1,9 @@
 // The semi-quantitative panel walked: its editors, a model run and a judge over real CSV folders.
 #include "../WalkDriver.h"
 
-#include "DialogSemiQuantitativeDataTest.h"
-#include "DialogSemiQuantitativePeak.h"
-#include "WidgetSemiQuantitative.h"
+#include "ui/quantitative/DialogSemiQuantitativeDataTest.h"
+#include "ui/quantitative/DialogSemiQuantitativePeak.h"
+#include "ui/quantitative/WidgetSemiQuantitative.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -2,15 +2,15 @@
 // "面阵Binning" reading the simulated spectrometer's 64 columns into binned lines.
 #include "../WalkDriver.h"
 
-#include "BinningWidget.h"
-#include "FixedWaits.h"
-#include "MicroscopeWidget.h"
-#include "MotorComWidget.h"
-#include "MovingPlatform.h"
-#include "MotorNewProjectWidget.h"
-#include "SimulatedScene.h"
-#include "SlopeGraphWidget.h"
-#include "WT3DPlotBase.h"
+#include "ui/imaging/BinningWidget.h"
+#include "app/FixedWaits.h"
+#include "ui/imaging/MicroscopeWidget.h"
+#include "ui/imaging/MotorComWidget.h"
+#include "imaging/stage/MovingPlatform.h"
+#include "ui/imaging/MotorNewProjectWidget.h"
+#include "startup/SimulatedScene.h"
+#include "ui/imaging/SlopeGraphWidget.h"
+#include "ui/plots3d/WT3DPlotBase.h"
 
 #include <QDir>
 #include <QPointer>

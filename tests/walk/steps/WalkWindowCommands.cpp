@@ -4,17 +4,17 @@
 #include "WalkDriver.h"
 #include "WalkLibrary.h"
 
-#include "AddToBaseDialog.h"
-#include "ConfigManager.h"
-#include "ConstantTempStationWidget.h"
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "DbManager.h"
-#include "DbSQLiteHelper.h"
-#include "GradeProgressBar.h"
-#include "PowerControl.h"
-#include "SearchResultWidget.h"
-#include "SpectrumRecord.h"
+#include "ui/library/AddToBaseDialog.h"
+#include "app/ConfigManager.h"
+#include "ui/accessories/ConstantTempStationWidget.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "library/DbManager.h"
+#include "library/DbSQLiteHelper.h"
+#include "ui/widgets/GradeProgressBar.h"
+#include "ui/accessories/PowerControl.h"
+#include "ui/identification/SearchResultWidget.h"
+#include "records/SpectrumRecord.h"
 
 #include <QComboBox>
 #include <QDateTime>

@@ -1,11 +1,11 @@
-#include "MultiChannelTECItem.h"
+#include "ui/accessories/tec/MultiChannelTECItem.h"
 
-#include "FixedWaits.h"
-#include "PoolDelivery.h"
-#include "Prompter.h"
-#include "SwitchButton.h"
-#include "TecTargetLimits.h"
-#include "WaitProcessingEvents.h"
+#include "app/FixedWaits.h"
+#include "ui/accessories/tec/PoolDelivery.h"
+#include "ui/widgets/Prompter.h"
+#include "ui/widgets/SwitchButton.h"
+#include "accessories/tec/TecTargetLimits.h"
+#include "app/WaitProcessingEvents.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

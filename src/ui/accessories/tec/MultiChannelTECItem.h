@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MultiChannelTecModule.h"
+#include "accessories/tec/MultiChannelTecModule.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,10 +1,10 @@
-#include "MultiChannelTECSettingWidget.h"
+#include "ui/accessories/tec/MultiChannelTECSettingWidget.h"
 
-#include "ConfigManager.h"
-#include "FixedWaits.h"
-#include "MultiChannelTECItem.h"
-#include "SpectrometerManager.h"
-#include "WorkbenchState.h"
+#include "app/ConfigManager.h"
+#include "app/FixedWaits.h"
+#include "ui/accessories/tec/MultiChannelTECItem.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "app/WorkbenchState.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

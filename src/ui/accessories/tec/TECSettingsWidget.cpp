@@ -1,12 +1,12 @@
-#include "TECSettingsWidget.h"
+#include "ui/accessories/tec/TECSettingsWidget.h"
 
-#include "ConfigManager.h"
-#include "FixedWaits.h"
-#include "PoolDelivery.h"
-#include "Prompter.h"
-#include "SwitchButton.h"
-#include "TecTargetLimits.h"
-#include "WorkbenchCodes.h"
+#include "app/ConfigManager.h"
+#include "app/FixedWaits.h"
+#include "ui/accessories/tec/PoolDelivery.h"
+#include "ui/widgets/Prompter.h"
+#include "ui/widgets/SwitchButton.h"
+#include "accessories/tec/TecTargetLimits.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OnboardTecControl.h"
+#include "accessories/tec/OnboardTecControl.h"
 
 #include <QDialog>
 #include <QPointer>

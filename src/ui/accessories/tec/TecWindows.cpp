@@ -1,9 +1,9 @@
-#include "TecWindows.h"
+#include "ui/accessories/tec/TecWindows.h"
 
-#include "MultiChannelTECSettingWidget.h"
-#include "Prompter.h"
-#include "TECSettingsWidget.h"
-#include "WorkbenchCodes.h"
+#include "ui/accessories/tec/MultiChannelTECSettingWidget.h"
+#include "ui/widgets/Prompter.h"
+#include "ui/accessories/tec/TECSettingsWidget.h"
+#include "app/WorkbenchCodes.h"
 
 #include <QCoreApplication>
 

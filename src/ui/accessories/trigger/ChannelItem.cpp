@@ -1,6 +1,6 @@
-#include "ChannelItem.h"
+#include "ui/accessories/trigger/ChannelItem.h"
 
-#include "ConfigManager.h"
+#include "app/ConfigManager.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

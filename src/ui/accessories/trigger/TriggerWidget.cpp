@@ -1,9 +1,9 @@
-#include "TriggerWidget.h"
+#include "ui/accessories/trigger/TriggerWidget.h"
 
-#include "ChannelItem.h"
-#include "Prompter.h"
-#include "TriggerDevice.h"
-#include "setBtnItem.h"
+#include "ui/accessories/trigger/ChannelItem.h"
+#include "ui/widgets/Prompter.h"
+#include "accessories/trigger/TriggerDevice.h"
+#include "ui/accessories/trigger/setBtnItem.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TriggerTiming.h"
+#include "accessories/trigger/TriggerTiming.h"
 
 #include <QList>
 #include <QPair>

@@ -1,7 +1,7 @@
-#include "TriggerWidgetMgr.h"
+#include "ui/accessories/trigger/TriggerWidgetMgr.h"
 
-#include "TriggerDevice.h"
-#include "TriggerWidget.h"
+#include "accessories/trigger/TriggerDevice.h"
+#include "ui/accessories/trigger/TriggerWidget.h"
 
 #include <QLabel>
 #include <QPushButton>

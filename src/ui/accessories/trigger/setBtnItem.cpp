@@ -1,7 +1,7 @@
-#include "setBtnItem.h"
+#include "ui/accessories/trigger/setBtnItem.h"
 
-#include "Prompter.h"
-#include "TriggerDevice.h"
+#include "ui/widgets/Prompter.h"
+#include "accessories/trigger/TriggerDevice.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,11 +1,11 @@
-#include "ChannelItem.h"
-#include "PulseBoardSim.h"
+#include "ui/accessories/trigger/ChannelItem.h"
+#include "platform/pulseboard/PulseBoardSim.h"
 #include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
-#include "TriggerDevice.h"
-#include "TriggerWidget.h"
-#include "TriggerWidgetMgr.h"
-#include "setBtnItem.h"
+#include "accessories/trigger/TriggerDevice.h"
+#include "ui/accessories/trigger/TriggerWidget.h"
+#include "ui/accessories/trigger/TriggerWidgetMgr.h"
+#include "ui/accessories/trigger/setBtnItem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The radiometry result server over real TCP on 127.0.0.1 (ephemeral ports): the request and
 // reply bytes, requests that are not exactly the request, clients coming and going, stop and
 // start, the port field and the expiry of an unanswered request.
-#include "FixedWaits.h"
-#include "RadiaResultServer.h"
-#include "TcpServerRadia.h"
+#include "app/FixedWaits.h"
+#include "colour/radiometry/RadiaResultServer.h"
+#include "ui/colour/TcpServerRadia.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

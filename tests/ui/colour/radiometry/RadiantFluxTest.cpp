@@ -1,8 +1,8 @@
 // Radiant and luminous flux, as numbers and as the flux panel shows them, against sums taken by
 // numpy over the CIE's own V(λ) table.
-#include "RadiantFlux.h"
-#include "RadiationCoef.h"
-#include "TcpServerRadia.h"
+#include "colour/radiometry/RadiantFlux.h"
+#include "ui/colour/RadiationCoef.h"
+#include "ui/colour/TcpServerRadia.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

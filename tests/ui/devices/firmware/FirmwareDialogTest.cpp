@@ -1,6 +1,6 @@
 // The upgrade dialog, offscreen, with its questions answered by a scripted prompter.
 #include "FirmwareFixture.h"
-#include "FirmwareUpgradesDialog.h"
+#include "ui/devices/FirmwareUpgradesDialog.h"
 #include "ScriptedPrompter.h"
 
 #include <QApplication>
