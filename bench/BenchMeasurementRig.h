@@ -8,7 +8,7 @@
 #include "app/ConfigManager.h"
 #include "ui/records/DataSourcePanel.h"
 #include "ui/devicepanel/DevicePanel.h"
-#include "ui/devicepanel/MeasurementHost.h"
+#include "ui/devicepanel/MeasurementHosts.h"
 #include "measurement/MeasurementHub.h"
 #include "measurement/MeasurementPipeline.h"
 #include "measurement/ModeGathering.h"
@@ -44,7 +44,8 @@ public:
 };
 
 
-class BenchMeasurementHost : public MeasurementHost
+// The records and the plot of the page; the other measurement neighbours stay absent.
+class BenchMeasurementHost : public MeasurementRecordHost, public MeasurementViewHost
 {
 public:
     BenchMeasurementPage *page = nullptr;
@@ -120,7 +121,10 @@ struct BenchPanelRig
     {
         panel = std::make_unique<DevicePanel>();
         panel->skipStartupScan();
-        panel->setMeasurementHost(&host);
+        MeasurementHosts hosts;
+        hosts.records = &host;
+        hosts.view = &host;
+        panel->setMeasurementHosts(hosts);
     }
     void listBenchDevice()
     {

@@ -2,7 +2,7 @@
 // large frame and of many small frames, and the library searches a controller asks for.
 #include "library/DbManager.h"
 #include "remote/FrameCodec.h"
-#include "remote/RemoteHost.h"
+#include "remote/RemoteHosts.h"
 #include "remote/RemoteManager.h"
 #include "remote/TcpClient.h"
 #include "remote/TcpServer.h"
@@ -140,8 +140,8 @@ BENCHMARK(BM_RemoteFreshCopyBaseline)->Unit(benchmark::kMillisecond);
 namespace {
 
 // A library of 10,000 spectra of 2,048 points in 1,000 categories, made once in a folder of its
-// own, and the workbench that hands it to the remote manager.
-class BenchLibraryHost : public RemoteHost
+// own, and the records neighbour that hands it to the remote manager.
+class BenchLibraryHost : public RemoteRecordHost
 {
 public:
     DbManager *library = nullptr;
@@ -195,7 +195,9 @@ struct RemoteLibraryRig
         host.library = library.get();
         // The rig's own link, kept to the end of the process like the rig itself.
         RemoteManager *manager = new RemoteManager;
-        manager->setHost(&host);
+        RemoteHosts hosts;
+        hosts.records = &host;
+        manager->setHosts(hosts);
         if (!manager->startListen(0))
             return;
         client = new TcpClient("127.0.0.1", manager->tcpServer()->serverPort());

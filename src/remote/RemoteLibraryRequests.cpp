@@ -5,7 +5,7 @@
 
 #include "library/DbManager.h"
 #include "remote/FrameCodec.h"
-#include "remote/RemoteHost.h"
+#include "remote/RemoteHosts.h"
 #include "remote/RemoteLog.h"
 #include "remote/RemoteRequestParsing.h"
 #include "remote/TcpServer.h"
@@ -99,9 +99,9 @@ QString floatText(float value)
 void RemoteManager::handleDatabaseAddLastCollectedSpectrum(const VELTRA_HEAD &head, const QByteArray &payload)
 {
     TcpServer *reply = server ? server.data() : unsentReplies();
-    RemoteHost &host = *workbench;
-    host.selectFirstRecordOnly();
-    const RemoteAcquisition newest = host.newestAcquisition();
+    RemoteRecordHost &records = *neighbours.records;
+    records.selectFirstRecordOnly();
+    const RemoteAcquisition newest = records.newestAcquisition();
     if (newest.shownAxis.isEmpty()) {
         reply->replyDatabaseAddLastCollectedSpectrum(1, tr("请先采集数据"));
         return;
@@ -113,7 +113,7 @@ void RemoteManager::handleDatabaseAddLastCollectedSpectrum(const VELTRA_HEAD &he
         reply->replyDatabaseAddLastCollectedSpectrum(2, tr("名称不能为空"));
         return;
     }
-    DbManager *library = host.runningModeLibrary();
+    DbManager *library = records.runningModeLibrary();
     if (!library) {
         reply->replyDatabaseAddLastCollectedSpectrum(1, RemoteAnswer::failed());
         return;
@@ -152,7 +152,7 @@ void RemoteManager::handleDatabaseDeleteSpectrum(const VELTRA_HEAD &head, const 
     QVector<int> ids;
     for (int id : req.spectrumid())
         ids.append(id);
-    DbManager *library = workbench->runningModeLibrary();
+    DbManager *library = neighbours.records->runningModeLibrary();
     if (library && library->deleteSpectra(ids))
         reply->replyDatabaseDeleteSpectrum(0, RemoteAnswer::success());
     else
@@ -191,7 +191,7 @@ void RemoteManager::handleDatabaseModifySpectrumInfo(const VELTRA_HEAD &head, co
         set("weight", floatText(info.molecularweight()));
     set("modifydate", nowText(SpectrumTimeFormat));
     values << req.spectrumid();
-    DbManager *library = workbench->runningModeLibrary();
+    DbManager *library = neighbours.records->runningModeLibrary();
     const QString statement = "UPDATE spectra SET " + columns.join(" = ?, ") + " = ? WHERE id = ?";
     if (library && library->execUpdateSql(statement, values))
         reply->replyDatabaseModifySpectrumInfo(0, RemoteAnswer::success());
@@ -203,7 +203,7 @@ void RemoteManager::handleDatabaseSearchSpectrum(const VELTRA_HEAD &head, const 
 {
     TcpServer *reply = server ? server.data() : unsentReplies();
     const auto req = parseRequest<Veltra::DatabaseSearchSpectrumReq>(head, payload);
-    DbManager *library = workbench->runningModeLibrary();
+    DbManager *library = neighbours.records->runningModeLibrary();
     // The answer goes into its frame one spectrum at a time through one reused message: a page
     // of whole spectra is large, and each copy of it costs as much as reading it.
     const int command = commandNumber(RemoteCommandId::DatabaseSearchSpectrum);
@@ -277,7 +277,7 @@ void RemoteManager::handleDatabaseAddCategory(const VELTRA_HEAD &head, const QBy
     record.insert("desc", requestText(req.categorydescribe()));
     record.insert("modifydate", nowText(CategoryTimeFormat));
     record.insert("createdate", nowText(CategoryTimeFormat));
-    DbManager *library = workbench->runningModeLibrary();
+    DbManager *library = neighbours.records->runningModeLibrary();
     if (library && library->insertCategory(record)) {
         reply->replyDatabaseAddCategory(0, RemoteAnswer::success());
         return;
@@ -298,7 +298,7 @@ void RemoteManager::handleDatabaseDeleteCategory(const VELTRA_HEAD &head, const 
     QVector<int> ids;
     for (int id : req.categoryid())
         ids.append(id);
-    DbManager *library = workbench->runningModeLibrary();
+    DbManager *library = neighbours.records->runningModeLibrary();
     bool ok = false;
     if (library)
         ok = ids.size() == 1 ? library->deleteCategory(ids.first()) : library->deleteCategories(ids);
@@ -330,7 +330,7 @@ void RemoteManager::handleDatabaseModifyCategory(const VELTRA_HEAD &head, const 
     }
     columns << "modifydate";
     values << nowText(CategoryTimeFormat) << req.categoryid();
-    DbManager *library = workbench->runningModeLibrary();
+    DbManager *library = neighbours.records->runningModeLibrary();
     const QString statement = "UPDATE category SET " + columns.join(" = ?, ") + " = ? WHERE id = ?";
     if (library && library->execUpdateSql(statement, values))
         reply->replyDatabaseModifyCategory(0, RemoteAnswer::success());
@@ -342,7 +342,7 @@ void RemoteManager::handleDatabaseSearchCategory(const VELTRA_HEAD &head, const 
 {
     TcpServer *reply = server ? server.data() : unsentReplies();
     const auto req = parseRequest<Veltra::DatabaseSearchCategoryReq>(head, payload);
-    DbManager *library = workbench->runningModeLibrary();
+    DbManager *library = neighbours.records->runningModeLibrary();
     QVector<Veltra::DatabaseCategoryInfo> rows;
     uint total = 0;
     if (library) {

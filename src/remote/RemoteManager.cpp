@@ -2,7 +2,7 @@
 
 #include "app/ConfigManager.h"
 #include "app/FixedWaits.h"
-#include "remote/RemoteHost.h"
+#include "remote/RemoteHosts.h"
 #include "remote/RemoteLog.h"
 #include "remote/RemoteRequestParsing.h"
 #include "remote/TcpClient.h"
@@ -17,11 +17,59 @@
 #include <cmath>
 #include <cstdlib>
 
-RemoteHost::~RemoteHost() = default;
+RemoteWindowHost::~RemoteWindowHost() = default;
 
-RemoteHost *RemoteHost::none()
+RemoteWindowHost *RemoteWindowHost::none()
 {
-    static RemoteHost absent;
+    static RemoteWindowHost absent;
+    return &absent;
+}
+
+RemoteAcquisitionHost::~RemoteAcquisitionHost() = default;
+
+RemoteAcquisitionHost *RemoteAcquisitionHost::none()
+{
+    static RemoteAcquisitionHost absent;
+    return &absent;
+}
+
+RemoteDevicePanelHost::~RemoteDevicePanelHost() = default;
+
+RemoteDevicePanelHost *RemoteDevicePanelHost::none()
+{
+    static RemoteDevicePanelHost absent;
+    return &absent;
+}
+
+RemoteSettingsHost::~RemoteSettingsHost() = default;
+
+RemoteSettingsHost *RemoteSettingsHost::none()
+{
+    static RemoteSettingsHost absent;
+    return &absent;
+}
+
+RemoteRecordHost::~RemoteRecordHost() = default;
+
+RemoteRecordHost *RemoteRecordHost::none()
+{
+    static RemoteRecordHost absent;
+    return &absent;
+}
+
+RemoteIdentificationHost::~RemoteIdentificationHost() = default;
+
+RemoteIdentificationHost *RemoteIdentificationHost::none()
+{
+    static RemoteIdentificationHost absent;
+    return &absent;
+}
+
+RemoteStageHost::~RemoteStageHost() = default;
+
+RemoteStageHost *RemoteStageHost::none()
+{
+    static RemoteStageHost absent;
     return &absent;
 }
 
@@ -37,7 +85,6 @@ QString orFailed(const QString &text)
 } // namespace
 
 RemoteManager::RemoteManager()
-    : workbench(RemoteHost::none())
 {
     registerRemoteMetaTypes();
 }
@@ -48,9 +95,16 @@ RemoteManager::~RemoteManager()
     dropServer();
 }
 
-void RemoteManager::setHost(RemoteHost *host)
+void RemoteManager::setHosts(const RemoteHosts &hosts)
 {
-    workbench = host ? host : RemoteHost::none();
+    const RemoteHosts absent;
+    neighbours.window = hosts.window ? hosts.window : absent.window;
+    neighbours.acquisition = hosts.acquisition ? hosts.acquisition : absent.acquisition;
+    neighbours.device = hosts.device ? hosts.device : absent.device;
+    neighbours.settings = hosts.settings ? hosts.settings : absent.settings;
+    neighbours.records = hosts.records ? hosts.records : absent.records;
+    neighbours.identification = hosts.identification ? hosts.identification : absent.identification;
+    neighbours.stage = hosts.stage ? hosts.stage : absent.stage;
 }
 
 TcpServer *RemoteManager::tcpServer() const
@@ -100,7 +154,7 @@ void RemoteManager::simulateConnectedPeer(ERemoteType role, RemoteLinkProbe *lin
 
 bool RemoteManager::startListen(int port)
 {
-    workbench->showRemoteStatus(QString());
+    neighbours.window->showRemoteStatus(QString());
     dropServer();
     server = new TcpServer(port);
     connect(server.data(), &TcpServer::newClientCommand, this, &RemoteManager::onNewClientCommand);
@@ -119,7 +173,7 @@ bool RemoteManager::startListen(int port)
 
 void RemoteManager::connectToServer(const QString &ip, int port)
 {
-    workbench->showRemoteStatus(QString());
+    neighbours.window->showRemoteStatus(QString());
     dropClient();
     client = new TcpClient(ip, ushort(port));
     connect(client.data(), &TcpClient::serverRsp, this, &RemoteManager::onServerRsp);
@@ -144,7 +198,7 @@ void RemoteManager::disconnectFromServer()
     // The transport goes without its state signal, which would tell a failed connection.
     dropClient();
     remoteRole = RemoteRoleNone;
-    workbench->showRemoteStatus(tr("连接中断"));
+    neighbours.window->showRemoteStatus(tr("连接中断"));
 }
 
 void RemoteManager::dropClient()
@@ -165,14 +219,14 @@ void RemoteManager::onConnectStateChange(ERemoteType type, QAbstractSocket::Sock
         if (!unconnected) {
             const QString address = client ? client->serverAddress() : QString();
             const int port = client ? client->serverPort() : 0;
-            workbench->showRemoteStatus(tr("连接成功:") + address + ":" + QString::number(port));
+            neighbours.window->showRemoteStatus(tr("连接成功:") + address + ":" + QString::number(port));
             onClientConnected();
-            workbench->startStageInit();
+            neighbours.stage->startStageInit();
         } else {
             remoteRole = RemoteRoleNone;
-            workbench->showRemoteStatus(tr("连接失败"));
+            neighbours.window->showRemoteStatus(tr("连接失败"));
             Q_EMIT connectServerFiald();
-            workbench->showCritical(tr("错误"), tr("连接失败"));
+            neighbours.window->showCritical(tr("错误"), tr("连接失败"));
         }
         qCDebug(remoteLog).noquote() << QString("客户端连接状态:%1").arg(int(state));
     } else if (type == RemoteRoleServer) {
@@ -180,10 +234,10 @@ void RemoteManager::onConnectStateChange(ERemoteType type, QAbstractSocket::Sock
         if (!unconnected) {
             const QString address = server ? server->peerAddress() : QString();
             const int port = server ? server->peerPort() : 0;
-            workbench->showRemoteStatus(tr("连接成功:") + address + ":" + QString::number(port));
+            neighbours.window->showRemoteStatus(tr("连接成功:") + address + ":" + QString::number(port));
         } else {
             remoteRole = RemoteRoleNone;
-            workbench->showRemoteStatus(tr("连接中断"));
+            neighbours.window->showRemoteStatus(tr("连接中断"));
         }
         qCDebug(remoteLog).noquote() << QString("服务器连接状态:%1").arg(int(state));
     } else {
@@ -250,9 +304,9 @@ void RemoteManager::onClientConnected()
     if (!client)
         return;
     client->sendGetSpectrumStatus();
-    workbench->enablePeriodicCollectStart();
+    neighbours.window->enablePeriodicCollectStart();
     client->sendGetSpectrumPixel();
-    client->sendSetRunMode(Veltra::ERunningMode(workbench->runningMode()));
+    client->sendSetRunMode(Veltra::ERunningMode(neighbours.acquisition->runningMode()));
     client->sendCollectWavelengths();
     client->sendCollectRamanShift();
     client->sendGetMotorStatus(Veltra::e_microscopeScan);
@@ -262,7 +316,7 @@ void RemoteManager::syncSettingsToServer()
 {
     if (!clientReady())
         return;
-    const RemoteSentSettings now = RemoteSentSettings::fromSources(workbench->settingSources());
+    const RemoteSentSettings now = RemoteSentSettings::fromSources(neighbours.settings->settingSources());
     if (now.integrationTimeUs != sent.integrationTimeUs) {
         sent.integrationTimeUs = now.integrationTimeUs;
         client->sendSetIntegralTime(now.integrationTimeUs);
@@ -307,11 +361,11 @@ void RemoteManager::handleSpectrumReply(const VELTRA_HEAD &head, const QByteArra
         // rather than waiting for one, or taking an empty one as measured.
         const QString text = QString::fromUtf8(rsp.head().msg().data(), int(rsp.head().msg().size()));
         if (code == 1)
-            workbench->collectFinished();
+            neighbours.acquisition->collectFinished();
         else
             Q_EMIT continueCollectStoped();
         if (!text.isEmpty())
-            workbench->showToast(text);
+            neighbours.window->showToast(text);
         return;
     }
     // A dark spectrum starting with 0.0 counts as absent, as does an empty one: the background
@@ -325,13 +379,13 @@ void RemoteManager::handleHyperspectralReply(const VELTRA_HEAD &head, const QByt
 {
     const auto rsp = parseRequest<Veltra::HyperspectralCollectRsp>(head, payload);
     if (rsp.isfinished()) {
-        workbench->finishHyperCollect();
+        neighbours.stage->finishHyperCollect();
         return;
     }
     const QVector<double> dark = toVector(rsp.darkspectrum());
     const QVector<double> light = toVector(rsp.lightspectrum());
-    workbench->scanPointCollected(rsp.indexx(), rsp.indexy());
-    workbench->setCollectState(COLLECT_SCAN_POINT);
+    neighbours.stage->scanPointCollected(rsp.indexx(), rsp.indexy());
+    neighbours.acquisition->setCollectState(COLLECT_SCAN_POINT);
     Q_EMIT remoteSingleCollectFinish(wavelengths, dark, light, 1);
 }
 
@@ -351,9 +405,9 @@ void RemoteManager::onServerRsp(VELTRA_HEAD head, QByteArray payload)
         break;
     case int(RemoteCommandId::GetSpectrumStatus):
         if (parseRequest<Veltra::GetSpectrumStatusRsp>(head, payload).ready())
-            workbench->enableRemoteAcquisition();
+            neighbours.window->enableRemoteAcquisition();
         else
-            workbench->showInformation(tr("问题"), tr("光谱仪未连接"));
+            neighbours.window->showInformation(tr("问题"), tr("光谱仪未连接"));
         break;
     case int(RemoteCommandId::GetMotorStatus):
         stageReady = parseRequest<Veltra::GetMotorStatusRsp>(head, payload).ready();
@@ -519,7 +573,7 @@ void RemoteManager::onSingleCollectFinish(QVector<double> x, QVector<double> dar
     }
     if (!servingController())
         return;
-    switch (workbench->collectState()) {
+    switch (neighbours.acquisition->collectState()) {
     case COLLECT_SINGLE:
         server->replyCollectSpectrum(0, RemoteAnswer::success(), x, dark, light);
         break;
@@ -529,7 +583,7 @@ void RemoteManager::onSingleCollectFinish(QVector<double> x, QVector<double> dar
     case COLLECT_SCAN_POINT: {
         int indexX = 0;
         int indexY = 0;
-        workbench->scanPointIndices(&indexX, &indexY);
+        neighbours.stage->scanPointIndices(&indexX, &indexY);
         server->replyHyperspectralCollectPoint(indexX, indexY, light, dark);
         break;
     }
@@ -560,19 +614,23 @@ void RemoteManager::onNewClientCommand(VELTRA_HEAD head, QByteArray payload)
     qCDebug(remoteLog).noquote() << QString::asprintf("onNewClientCommand enter 0x%x", id);
     // Replies go through the server; a request from elsewhere (none here) is still acted on.
     TcpServer *reply = server ? server.data() : unsentReplies();
-    RemoteHost &host = *workbench;
+    RemoteAcquisitionHost &acquisition = *neighbours.acquisition;
+    RemoteDevicePanelHost &device = *neighbours.device;
+    RemoteSettingsHost &panels = *neighbours.settings;
+    RemoteRecordHost &records = *neighbours.records;
+    RemoteStageHost &stage = *neighbours.stage;
 
     switch (id) {
     case int(RemoteCommandId::SetIntegralTime): {
         const auto req = parseRequest<Veltra::SetIntegralTimeReq>(head, payload);
-        host.setIntegrationTimeUs(req.time());
+        device.setIntegrationTimeUs(req.time());
         qCDebug(remoteLog).noquote() << "设置积分时间 " << req.time();
         reply->replySetIntegralTime(0, RemoteAnswer::settingsApplied());
         break;
     }
     case int(RemoteCommandId::SetLaserPower): {
         const auto req = parseRequest<Veltra::SetLaserPowerReq>(head, payload);
-        host.setLaserPower(req.power());
+        device.setLaserPower(req.power());
         qCDebug(remoteLog).noquote() << "设置激光功率 " << req.power();
         reply->replySetLaserPower(0, RemoteAnswer::settingsApplied());
         break;
@@ -581,20 +639,20 @@ void RemoteManager::onNewClientCommand(VELTRA_HEAD head, QByteArray payload)
         const auto req = parseRequest<Veltra::SetLaserModeReq>(head, payload);
         const int mode = int(req.mode());
         qCDebug(remoteLog).noquote() << (mode == 1 ? "激光开启" : mode == 2 ? "激光自动" : "激光关闭");
-        host.pressLaserButton(mode == 1 || mode == 2 ? mode : 0);
+        device.pressLaserButton(mode == 1 || mode == 2 ? mode : 0);
         reply->replySetLaserMode(0, RemoteAnswer::settingsApplied());
         break;
     }
     case int(RemoteCommandId::SetHardAverageCount): {
         const auto req = parseRequest<Veltra::SetHardAverageCountReq>(head, payload);
-        host.setHardwareAverage(req.avg());
+        device.setHardwareAverage(req.avg());
         qCDebug(remoteLog).noquote() << "硬件平均次数" << req.avg();
         reply->replySetHardAverageCount(0, RemoteAnswer::settingsApplied());
         break;
     }
     case int(RemoteCommandId::SetSoftAverageCount): {
         const auto req = parseRequest<Veltra::SetSoftAverageCountReq>(head, payload);
-        host.setSoftwareAverage(req.avg());
+        device.setSoftwareAverage(req.avg());
         qCDebug(remoteLog).noquote() << "软件件平均次数" << req.avg();
         reply->replySetSoftAverageCount(0, RemoteAnswer::settingsApplied());
         break;
@@ -605,28 +663,28 @@ void RemoteManager::onNewClientCommand(VELTRA_HEAD head, QByteArray payload)
         break;
     case int(RemoteCommandId::SetBoxcar): {
         const auto req = parseRequest<Veltra::SetBoxcarReq>(head, payload);
-        host.setBoxcar(req.boxcar());
+        device.setBoxcar(req.boxcar());
         qCDebug(remoteLog).noquote() << "平滑次数" << req.boxcar();
         reply->replySetBoxcar(0, RemoteAnswer::settingsApplied());
         break;
     }
     case int(RemoteCommandId::SetRunMode): {
         const auto req = parseRequest<Veltra::SetRunModeReq>(head, payload);
-        host.changeRunningMode(int(req.mode()));
+        acquisition.changeRunningMode(int(req.mode()));
         qCDebug(remoteLog).noquote() << "运行模式 " << int(req.mode());
         reply->replySetRunMode(0, RemoteAnswer::success());
         break;
     }
     case int(RemoteCommandId::SaveDarkSpectrum):
         // Shown, the window's save answers when it knows the outcome.
-        if (host.lightSaveShown())
-            host.saveDarkReference();
+        if (acquisition.lightSaveShown())
+            acquisition.saveDarkReference();
         else
             reply->replySaveDarkSpectrum(1, tr("当前模式不支持该操作。"));
         break;
     case int(RemoteCommandId::SaveLightSpectrum):
-        if (host.lightSaveShown())
-            host.saveLightReference();
+        if (acquisition.lightSaveShown())
+            acquisition.saveLightReference();
         else
             reply->replySaveLightSpectrum(1, tr("当前模式不支持该操作。"));
         break;
@@ -643,10 +701,10 @@ void RemoteManager::onNewClientCommand(VELTRA_HEAD head, QByteArray payload)
         handleDatabaseSearchSpectrum(head, payload);
         break;
     case int(RemoteCommandId::GetSpectrumPixel):
-        reply->replyGetSpectrumPixel(uint(qMax(0, host.pixelCount())));
+        reply->replyGetSpectrumPixel(uint(qMax(0, device.pixelCount())));
         break;
     case int(RemoteCommandId::GetSpectrumStatus):
-        reply->replyGetSpectrumStatus(host.spectrometerReady());
+        reply->replyGetSpectrumStatus(device.spectrometerReady());
         break;
     case int(RemoteCommandId::MotorResetToZero):
         handleStageAxis(head, payload, true);
@@ -675,7 +733,7 @@ void RemoteManager::onNewClientCommand(VELTRA_HEAD head, QByteArray payload)
         settings.smoothEnable = req.smoothenable();
         settings.smoothLamda = req.smoothlamda();
         settings.smoothOrder = req.smoothorder();
-        host.applyPrehandling(settings);
+        panels.applyPrehandling(settings);
         reply->replySetPrehandling(0, RemoteAnswer::success());
         break;
     }
@@ -686,7 +744,7 @@ void RemoteManager::onNewClientCommand(VELTRA_HEAD head, QByteArray payload)
         // Computed from the axis and the excitation in force at this request: a device or laser
         // change since the last one gives the new shift.
         bool ok = false;
-        double excitation = host.laserWavelengthText().trimmed().toDouble(&ok);
+        double excitation = device.laserWavelengthText().trimmed().toDouble(&ok);
         if (!ok)
             excitation = 0.0;
         ramanShift.clear();
@@ -703,8 +761,8 @@ void RemoteManager::onNewClientCommand(VELTRA_HEAD head, QByteArray payload)
         handleDetectionSpectrum(head, payload);
         break;
     case int(RemoteCommandId::StopContinueCollectSpectrum):
-        if (host.collectState() == COLLECT_CONTINUOUS) {
-            host.stopContinueCollect();
+        if (acquisition.collectState() == COLLECT_CONTINUOUS) {
+            acquisition.stopContinueCollect();
             QThread::msleep(ulong(FixedWaits::ms(500)));
         }
         reply->replyStopContinueCollectSpectrum(0, QString());
@@ -715,7 +773,7 @@ void RemoteManager::onNewClientCommand(VELTRA_HEAD head, QByteArray payload)
     case int(RemoteCommandId::StopHyperspectralCollect):
         // The answer comes with hyperSpectrumCollectInterrupt once the scan has stopped.
         if (scanServing)
-            host.stopHyperScan();
+            stage.stopHyperScan();
         break;
     case int(RemoteCommandId::GetHyperspectralImg):
         handleGetHyperspectralImg(head, payload);
@@ -742,7 +800,7 @@ void RemoteManager::onNewClientCommand(VELTRA_HEAD head, QByteArray payload)
         handleSubsectionIntegral(head, payload);
         break;
     case int(RemoteCommandId::GetTheProcessedSpectrum):
-        reply->replyGetTheProcessedSpectrum(host.lastProcessedSpectrum());
+        reply->replyGetTheProcessedSpectrum(records.lastProcessedSpectrum());
         break;
     case int(RemoteCommandId::GetLaserChannel):
     case int(RemoteCommandId::SwitchedLaserChannel):
@@ -763,11 +821,11 @@ void RemoteManager::onNewClientCommand(VELTRA_HEAD head, QByteArray payload)
 
 void RemoteManager::handleCollectStart(int commandId)
 {
-    RemoteHost &host = *workbench;
+    RemoteAcquisitionHost &acquisition = *neighbours.acquisition;
     const bool single = commandId == int(RemoteCommandId::CollectSpectrum);
     RemoteStart start;
-    if (single || host.collectState() == COLLECT_IDLE)
-        start = single ? host.singleCollect() : host.continueCollect();
+    if (single || acquisition.collectState() == COLLECT_IDLE)
+        start = single ? acquisition.singleCollect() : acquisition.continueCollect();
     if (start.started || !server)
         return;
     // A refused start is answered now: no spectrum will come to answer it later.
@@ -787,7 +845,7 @@ TcpServer *RemoteManager::unsentReplies()
 
 QVector<double> RemoteManager::currentWavelengths()
 {
-    const QVector<double> axis = workbench->readWavelengths();
+    const QVector<double> axis = neighbours.device->readWavelengths();
     if (!axis.isEmpty())
         wavelengths = axis;
     return wavelengths;
@@ -801,7 +859,7 @@ void RemoteManager::handleStageAxis(const VELTRA_HEAD &head, const QByteArray &p
     if (ok && req.platform() == Veltra::e_microscopeScan) {
         const int axis = int(req.operatingaxis());
         if (axis >= 1 && axis <= 3)
-            ok = home ? workbench->homeStageAxis(axis - 1) : workbench->stopStageAxis(axis - 1);
+            ok = home ? neighbours.stage->homeStageAxis(axis - 1) : neighbours.stage->stopStageAxis(axis - 1);
         else
             ok = false;
     }
@@ -833,21 +891,23 @@ bool RemoteManager::moveStageDistance(const VELTRA_HEAD &head, const QByteArray 
     }();
     if (button.isEmpty())
         return false;
-    workbench->setStageFixedDistance(QString::number(std::llabs(distance)));
-    return workbench->pressStageJog(button);
+    neighbours.stage->setStageFixedDistance(QString::number(std::llabs(distance)));
+    return neighbours.stage->pressStageJog(button);
 }
 
 void RemoteManager::handleDetectionSpectrum(const VELTRA_HEAD &head, const QByteArray &payload)
 {
-    RemoteHost &host = *workbench;
+    RemoteAcquisitionHost &acquisition = *neighbours.acquisition;
+    RemoteRecordHost &records = *neighbours.records;
+    RemoteIdentificationHost &identification = *neighbours.identification;
     const int unit = ConfigManager::getInstance()->getXAxisType();
-    const int mode = host.runningMode();
+    const int mode = acquisition.runningMode();
     if (mode == RUNNING_MODE_RAMAN) {
         if (unit != 2)
-            host.switchPlotAxis(2);
+            identification.switchPlotAxis(2);
     } else if (mode == RUNNING_MODE_REFLECTION) {
         if (unit != 1)
-            host.switchPlotAxis(1);
+            identification.switchPlotAxis(1);
     } else {
         qCDebug(remoteLog).noquote() << "running mode error";
         if (server)
@@ -861,12 +921,12 @@ void RemoteManager::handleDetectionSpectrum(const VELTRA_HEAD &head, const QByte
     parameters.maxResultCount = req.maxresultcount();
     parameters.toleranceRange = req.tolerancerange();
     parameters.mixtureCount = req.mixturecount();
-    host.setDetectionParameters(parameters);
-    host.selectFirstRecordOnly();
-    host.showProcessedSpectra();
+    identification.setDetectionParameters(parameters);
+    records.selectFirstRecordOnly();
+    identification.showProcessedSpectra();
     // The results come through replyDetectionResult; an identification that did not start
     // would leave the controller waiting, so it hears "no result" now.
-    if (!host.startDetection() && server)
+    if (!identification.startDetection() && server)
         server->replyDetectionSpectrum({});
 }
 
@@ -874,11 +934,12 @@ void RemoteManager::handleHyperspectralCollect(const VELTRA_HEAD &head, const QB
 {
     if (scanServing)
         return;
-    RemoteHost &host = *workbench;
+    RemoteRecordHost &records = *neighbours.records;
+    RemoteStageHost &stage = *neighbours.stage;
     const auto req = parseRequest<Veltra::HyperspectralCollectReq>(head, payload);
-    host.setHyperScanParams(req.scanareax(), req.scanareay(), req.scanpointx(), req.scanpointy());
-    host.removeRecordsAsking();
-    const RemoteStart start = host.startHyperScan();
+    stage.setHyperScanParams(req.scanareax(), req.scanareay(), req.scanpointx(), req.scanpointy());
+    records.removeRecordsAsking();
+    const RemoteStart start = stage.startHyperScan();
     if (start.started) {
         scanServing = true;
         return;
@@ -890,8 +951,9 @@ void RemoteManager::handleHyperspectralCollect(const VELTRA_HEAD &head, const QB
 void RemoteManager::handleGetHyperspectralImg(const VELTRA_HEAD &head, const QByteArray &payload)
 {
     const auto req = parseRequest<Veltra::GetHyperspectralImgReq>(head, payload);
-    RemoteHost &host = *workbench;
-    host.makeNewestScanCurrent();
+    RemoteRecordHost &records = *neighbours.records;
+    RemoteStageHost &stage = *neighbours.stage;
+    records.makeNewestScanCurrent();
     MapRenderRequest request;
     request.calcMode = int(req.calcmode());
     request.startPos = req.startpos();
@@ -902,7 +964,7 @@ void RemoteManager::handleGetHyperspectralImg(const VELTRA_HEAD &head, const QBy
     request.customMaxColorValue = req.custommaxcolorvalue();
     request.smoothRange = req.smoothrange();
     request.smoothLevel = req.smoothlevel();
-    const QImage image = host.renderMap(request);
+    const QImage image = stage.renderMap(request);
     QByteArray bytes;
     if (!image.isNull()) {
         QBuffer buffer(&bytes);
@@ -930,13 +992,13 @@ void RemoteManager::handleHeartBeat(const VELTRA_HEAD &head, const QByteArray &p
 
 void RemoteManager::handleSetLampSwitch(const VELTRA_HEAD &head, const QByteArray &payload)
 {
-    if (workbench->runningMode() != RUNNING_MODE_REFLECTION) {
+    if (neighbours.acquisition->runningMode() != RUNNING_MODE_REFLECTION) {
         if (server)
             server->replySetLampSwitch(1, tr("仅支持反射模式"));
         return;
     }
     const auto req = parseRequest<Veltra::SetLampSwitchReq>(head, payload);
-    workbench->switchLamp(req.open());
+    neighbours.device->switchLamp(req.open());
     if (server)
         server->replySetLampSwitch(0, RemoteAnswer::success());
 }
@@ -944,7 +1006,7 @@ void RemoteManager::handleSetLampSwitch(const VELTRA_HEAD &head, const QByteArra
 void RemoteManager::handleSubsectionIntegral(const VELTRA_HEAD &head, const QByteArray &payload)
 {
     const auto req = parseRequest<Veltra::SubsectionIntegralReq>(head, payload);
-    workbench->setSegmentedIntegration(req.open(), req.max_slice_us());
+    neighbours.device->setSegmentedIntegration(req.open(), req.max_slice_us());
     if (server)
         server->replySubsectionIntegral(0, RemoteAnswer::success());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "remote/RemoteHost.h"
+#include "remote/RemoteHosts.h"
 #include "remote/RemoteProtocol.h"
 
 #include <QAbstractSocket>
@@ -71,7 +71,7 @@ bool operator==(const RemotePrehandling &a, const RemotePrehandling &b);
 // The owner of the remote-control link: the role of this workbench (none, server,
 // client), the one TcpServer or TcpClient of that role, and what both roles share with the rest
 // of the workbench. In the server role every request frame arrives at onNewClientCommand, which
-// carries it out through the RemoteHost (the operator's own entry points) and answers through the
+// carries it out through the RemoteHosts (the operator's own entry points) and answers through the
 // server's reply of the same id. In the client role it forwards the operator's acquisition,
 // identification and scan commands, keeps the controlled instance's settings in step with this
 // workbench's before each acquisition, and hands the answers on as if the local instrument had
@@ -107,9 +107,9 @@ public:
     Q_INVOKABLE void hyperSpectrumCollectInterrupt();
     Q_INVOKABLE void hyperSpectrumCollectFinish();
 
-    // The workbench the requests act on (not owned; null: an absent workbench).
-    void setHost(RemoteHost *host);
-    RemoteHost &host() const { return *workbench; }
+    // The workbench the requests act on (none owned; a null neighbour: an absent one).
+    void setHosts(const RemoteHosts &hosts);
+    RemoteWindowHost &windowHost() const { return *neighbours.window; }
 
     bool isServer() const;
     bool isClient() const;
@@ -198,7 +198,7 @@ private:
     int remoteRole = RemoteRoleNone;
     QPointer<TcpServer> server;
     QPointer<TcpClient> client;
-    RemoteHost *workbench;
+    RemoteHosts neighbours;
     bool stageReady = false;
     quint32 peerPixelCount = 0;
     bool scanServing = false;

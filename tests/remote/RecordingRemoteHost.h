@@ -1,14 +1,21 @@
 #pragma once
 
-#include "remote/RemoteHost.h"
+#include "remote/RemoteHosts.h"
 
 #include <QStringList>
 
 #include <functional>
 
-// A workbench of the tests: writes down every call as "name(arguments)" and answers with the
-// state a test sets.
-class RecordingRemoteHost : public RemoteHost
+// A workbench of the tests: every neighbour of the remote manager in one object (RemoteHosts::of),
+// so that one list writes down every call as "name(arguments)" in the order the manager made
+// them; it answers with the state a test sets.
+class RecordingRemoteHost : public RemoteWindowHost,
+                            public RemoteAcquisitionHost,
+                            public RemoteDevicePanelHost,
+                            public RemoteSettingsHost,
+                            public RemoteRecordHost,
+                            public RemoteIdentificationHost,
+                            public RemoteStageHost
 {
 public:
     QStringList calls;

@@ -69,7 +69,7 @@ protected:
         // connection time-out (shortened, a busy machine missed it).
         FixedWaits::setScale(1.0);
         manager = new RemoteManager;
-        manager->setHost(&host);
+        manager->setHosts(RemoteHosts::of(host));
         QObject::connect(manager, &RemoteManager::remoteSingleCollectFinish,
                          [this](QVector<double> x, QVector<double> dark, QVector<double> light, int code) {
                              spectra.push_back({x, dark, light, code});

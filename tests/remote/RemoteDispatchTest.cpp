@@ -35,7 +35,7 @@ protected:
         ConfigManager::getInstance()->setRemoteAllowedPeers(QString());
         FixedWaits::setScale(0.01);
         manager = new RemoteManager;
-        manager->setHost(&host);
+        manager->setHosts(RemoteHosts::of(host));
         ASSERT_TRUE(manager->startListen(0));
         port = manager->tcpServer()->serverPort();
         ASSERT_TRUE(controller.connectTo(port));
@@ -287,6 +287,40 @@ TEST_F(RemoteDispatch, EachRequestDrivesTheWorkbenchAndAnswersUnderItsId)
     }
 }
 
+TEST_F(RemoteDispatch, ANeighbourLeftOutStandsAbsentWhileTheInstalledOneIsReached)
+{
+    // Only the device panel is installed; a null neighbour counts as left out.
+    RemoteHosts devicePanelOnly;
+    devicePanelOnly.device = &host;
+    devicePanelOnly.window = nullptr;
+    manager->setHosts(devicePanelOnly);
+    EXPECT_EQ(&manager->windowHost(), RemoteWindowHost::none());
+
+    Veltra::SetIntegralTimeReq time;
+    time.set_time(250000);
+    const FrameClient::Frame timeAnswer = answerTo(1, &time);
+    EXPECT_EQ(host.calls, QStringList{"setIntegrationTimeUs(250000)"});
+    EXPECT_EQ(timeAnswer.id, 1);
+    EXPECT_EQ(replyHead(timeAnswer).code, 0);
+
+    // The running mode goes to the window's acquisition, absent here: nothing reaches the fake,
+    // and the controller still hears the answer it always gets.
+    host.calls.clear();
+    Veltra::SetRunModeReq mode;
+    mode.set_mode(Veltra::e_reflex);
+    const FrameClient::Frame modeAnswer = answerTo(8, &mode);
+    EXPECT_TRUE(host.calls.isEmpty()) << host.calls.join(' ').toStdString();
+    EXPECT_EQ(modeAnswer.id, 8);
+    EXPECT_EQ(replyHead(modeAnswer).code, 0);
+    EXPECT_EQ(replyHead(modeAnswer).text, QString("success"));
+
+    // Installed again as a whole, the same request reaches the window's acquisition.
+    manager->setHosts(RemoteHosts::of(host));
+    EXPECT_EQ(&manager->windowHost(), static_cast<RemoteWindowHost *>(&host));
+    answerTo(8, &mode);
+    EXPECT_EQ(host.calls, QStringList{"changeRunningMode(21)"});
+}
+
 TEST_F(RemoteDispatch, AnswersCarryTheWorkbenchValues)
 {
     // 17 and 18 tell the open device, not a constant.
@@ -508,7 +542,7 @@ TEST(RemoteClientState, AFailedConnectionIsToldAndAnEstablishedOneStartsTheStage
     RecordingRemoteHost host;
     auto link = std::make_unique<RemoteManager>();
     RemoteManager *manager = link.get();
-    manager->setHost(&host);
+    manager->setHosts(RemoteHosts::of(host));
     // A port nobody listens on: the one a closed listener just had.
     quint16 closedPort = 0;
     {

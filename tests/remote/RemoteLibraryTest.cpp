@@ -79,7 +79,7 @@ protected:
         host.library = library.get();
         ConfigManager::getInstance()->setRemoteListenAddress("127.0.0.1");
         manager = new RemoteManager;
-        manager->setHost(&host);
+        manager->setHosts(RemoteHosts::of(host));
         ASSERT_TRUE(manager->startListen(0));
         ASSERT_TRUE(controller.connectTo(manager->tcpServer()->serverPort()));
         ASSERT_TRUE(RemoteTest::waitFor([&] { return manager->isConnected(); }));

@@ -60,7 +60,7 @@ protected:
         previous = Prompter::instance();
         Prompter::setInstance(&prompter);
         manager = new RemoteManager;
-        manager->setHost(&host);
+        manager->setHosts(RemoteHosts::of(host));
     }
     void TearDown() override
     {

@@ -256,7 +256,7 @@ public:
         QCoreApplication::sendPostedEvents();
         // In Raman mode an acquisition is refused without a listed laser.
         return window->workbenchState().collectState() == COLLECT_IDLE && !panel()->session().acquisitionRunning() &&
-               window->singleCollectAct->isEnabled() && listedIn("deviceCombo") > 0 &&
+               window->action("singleCollectAct")->isEnabled() && listedIn("deviceCombo") > 0 &&
                (window->workbenchState().runningMode() != 1 || listedIn("laserDeviceCombo") > 0);
     }
 
@@ -265,7 +265,7 @@ public:
         return QString("collect state %1, thread %2, single %3, records %4, commits %5, %6 spectrometers and %7 lasers listed")
             .arg(window->workbenchState().collectState())
             .arg(panel()->session().acquisitionRunning() ? "running" : "idle")
-            .arg(window->singleCollectAct->isEnabled() ? "enabled" : "disabled")
+            .arg(window->action("singleCollectAct")->isEnabled() ? "enabled" : "disabled")
             .arg(window->dataSource->count())
             .arg(commits)
             .arg(listedIn("deviceCombo"))

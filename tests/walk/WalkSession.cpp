@@ -126,7 +126,7 @@ void Driver::firstSession()
         setChecked(chooser->findChild<QCheckBox *>("noticeCheck"), true, "下次不再显示");
         QTest::mouseClick(chooser->findChild<QPushButton *>("okButton"), Qt::LeftButton);
         expect("确定 in the chooser", "the chooser closed and running mode 0 (仅光谱仪)",
-               [&] { return !chooser->isVisible() && window->workbenchState().runningMode() == 0 && window->normalRunningModeAct->isChecked(); },
+               [&] { return !chooser->isVisible() && window->workbenchState().runningMode() == 0 && window->action("normalRunningModeAct")->isChecked(); },
                [&] { return QString("chooser %1, running mode %2").arg(chooser->isVisible() ? "shown" : "closed").arg(window->workbenchState().runningMode()); });
         auto *combo = widget<QComboBox>("deviceCombo");
         auto items = [combo] {

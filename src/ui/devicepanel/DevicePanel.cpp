@@ -233,6 +233,16 @@ void DevicePanel::setLightHost(DeviceLightHost *host)
     hosts.lights = host ? host : DeviceLightHost::none();
 }
 
+void DevicePanel::setMeasurementHosts(const MeasurementHosts &next)
+{
+    const MeasurementHosts absent;
+    measuring.records = next.records ? next.records : absent.records;
+    measuring.view = next.view ? next.view : absent.view;
+    measuring.sequences = next.sequences ? next.sequences : absent.sequences;
+    measuring.scan = next.scan ? next.scan : absent.scan;
+    measuring.calibration = next.calibration ? next.calibration : absent.calibration;
+}
+
 DevicePanel::~DevicePanel()
 {
     // The session goes while the panel still stands: its thread reads the panel's view until it

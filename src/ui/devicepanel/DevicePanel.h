@@ -7,6 +7,7 @@
 #include "measurement/DeviceSessionHost.h"
 #include "acquisition/LaserDrivers.h"
 #include "processing/LiveFilterSwitches.h"
+#include "ui/devicepanel/MeasurementHosts.h"
 #include "measurement/MeasurementPipelineHost.h"
 #include "measurement/ModeGathering.h"
 #include "measurement/PanelCsvText.h"
@@ -28,7 +29,6 @@
 class CollectThread;
 class Fastsave;
 class DataSourcePanel;
-class MeasurementHost;
 class KarlmanFilter;
 class MeasurementPipeline;
 struct MeasurementFrame;
@@ -85,12 +85,13 @@ public:
     void setPeriodHost(DevicePeriodHost *host);
     void setLightHost(DeviceLightHost *host);
     // The window and its pages as the measurement processing reaches them. Until attached (or
-    // after null) the processing skips them.
-    void setMeasurementHost(MeasurementHost *host) { measurementHost = host; }
+    // for a null one) the processing skips them.
+    void setMeasurementHosts(const MeasurementHosts &hosts);
     // The follow-ups of every measured frame (the radiometric result hook and the period page
     // that writes an ultra-fast run's file are installed there).
     MeasurementHub &measurementHub() const { return *hub; }
-    MeasurementHost *attachedMeasurementHost() const { return measurementHost; }
+    // The measurement neighbours in force (none null).
+    const MeasurementHosts &measurementHosts() const { return measuring; }
     // The hosts in force, as the panel's own helpers reach them.
     DeviceChromeHost &chromeHost() const { return *hosts.chrome; }
     DeviceRemoteHost &remoteHost() const { return *hosts.remote; }
@@ -569,9 +570,9 @@ private:
     };
     FileState fileState;
 
-    // The window and its pages as the measurement processing needs them (a hook that stands for
-    // absent pages until one is installed; not owned).
-    MeasurementHost *measurementHost = nullptr;
+    // The window and its pages as the measurement processing needs them (each an absent host
+    // that stands for absent pages until one is installed; not owned).
+    MeasurementHosts measuring;
     // The measurement path below the panel: filters, mode quantities from the reference slots,
     // the automatic chain and the record of every frame. It works with the settings value the
     // panel hands on (setChainSettings, the running mode as stored, the filters and rounding).

@@ -8,7 +8,7 @@
 #include "records/DataSource.h"
 #include "ui/records/DataSourcePanel.h"
 #include "measurement/MeasurementPipeline.h"
-#include "ui/devicepanel/MeasurementHost.h"
+#include "ui/devicepanel/MeasurementHosts.h"
 #include "ui/widgets/NoWheelSpinBox.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/plots/SpectrumPlotter.h"
@@ -23,7 +23,8 @@
 MeasurementFrame DevicePanel::frameOf(const QVector<double> &wavelengths, const QVector<double> &dark,
                                       const QVector<double> &spectrum, int code) const
 {
-    const MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
+    const MeasurementRecordHost &records = *measuring.records;
+    const MeasurementViewHost &view = *measuring.view;
     MeasurementFrame frame;
     frame.wavelengths = wavelengths;
     frame.dark = dark;
@@ -33,18 +34,20 @@ MeasurementFrame DevicePanel::frameOf(const QVector<double> &wavelengths, const 
     frame.integrationTimeUs = timingState.integrationTimeUs;
     frame.softAverage = hiddenUi.softAverageSpin->value();
     frame.fullScale = double(deviceSession->fullScaleCount());
-    frame.recordId = host->lastAcquisitionId();
+    frame.recordId = records.lastAcquisitionId();
     frame.device = selectedDeviceKey();
-    frame.absorbance = host->absorbanceChecked();
-    frame.displayMode = host->displayMode();
-    host->radiationRange(&frame.radiationStart, &frame.radiationEnd);
+    frame.absorbance = view.absorbanceChecked();
+    frame.displayMode = view.displayMode();
+    view.radiationRange(&frame.radiationStart, &frame.radiationEnd);
     return frame;
 }
 
 QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum,
                                              int code)
 {
-    MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
+    MeasurementRecordHost &records = *measuring.records;
+    MeasurementViewHost &view = *measuring.view;
+    MeasurementSequenceHost &sequences = *measuring.sequences;
     const int triggerMode = workbench.triggerMode();
     if (!hubFrame)
         refreshFrameSettings();
@@ -60,8 +63,8 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
     // ---- hand-over ----
     DataSourcePanel *recordPanel = handOverAcquisition(result.arrays, result.record);
     showAcquisition();
-    if (host->timeSeriesRecording())
-        host->appendTimeSeriesSample();
+    if (sequences.timeSeriesRecording())
+        sequences.appendTimeSeriesSample();
     const int state = workbench.collectState();
     if (triggerMode != TriggerHighSpeedExternal && state != COLLECT_IDLE && recordPanel
         && recordPanel->isAutoSaving())
@@ -69,9 +72,9 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
 
     followUpAcquisition(code, false);
 
-    DataSource *store = host->recordStore();
-    SpectrumPlotter *plotter = host->spectrumPlotter();
-    if (host->dynamicPeakChecked() && store && plotter) {
+    DataSource *store = records.recordStore();
+    SpectrumPlotter *plotter = view.spectrumPlotter();
+    if (view.dynamicPeakChecked() && store && plotter) {
         const auto xs = store->getXAxisList(-1);
         const auto &ys = store->getYDataList(-1);
         plotter->computeFwhm(xs.isEmpty() ? QVector<double>() : xs.first(), ys.isEmpty() ? QVector<double>() : ys.first());
@@ -83,7 +86,11 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
 
 void DevicePanel::followUpAcquisition(int code, bool raman)
 {
-    MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
+    MeasurementRecordHost &records = *measuring.records;
+    MeasurementViewHost &view = *measuring.view;
+    MeasurementSequenceHost &sequences = *measuring.sequences;
+    MeasurementScanHost &scan = *measuring.scan;
+    MeasurementCalibrationHost &calibration = *measuring.calibration;
     const int state = workbench.collectState();
     FollowUpRequest request;
     request.code = code;
@@ -101,37 +108,37 @@ void DevicePanel::followUpAcquisition(int code, bool raman)
     fileState.periodSkipCount = detail.periodSkipCount;
     fileState.periodStartTime = detail.periodStartTime;
 
-    DataSource *store = host->recordStore();
+    DataSource *store = records.recordStore();
     auto newestY = [store] { const auto &ys = store->getYDataList(-1); return ys.isEmpty() ? QVector<double>() : ys.first(); };
     switch (result.followUp) {
     case MeasurementResult::FollowUp::NextPeriodShot:
-        host->restartPeriodTimer(detail.immediate);
+        sequences.restartPeriodTimer(detail.immediate);
         break;
     case MeasurementResult::FollowUp::NextSequenceSample:
         if (detail.keepSpectrum && store)
-            host->appendSequenceSpectrum(state, newestY());
-        host->scheduleNextSequenceSample(state);
+            sequences.appendSequenceSpectrum(state, newestY());
+        sequences.scheduleNextSequenceSample(state);
         break;
     case MeasurementResult::FollowUp::NextScanPoint:
-        if (!host->remoteClient())
-            host->hyperPointCollected();
+        if (!scan.remoteClient())
+            scan.hyperPointCollected();
         break;
     case MeasurementResult::FollowUp::MarkPeaks:
-        if (host->peakMarkingChecked() && store) {
+        if (view.peakMarkingChecked() && store) {
             const auto xs = store->getXAxisList(-1);
             const QVector<double> x = xs.isEmpty() ? QVector<double>() : xs.first();
             const QVector<double> y = newestY();
             // A calibration measurement is shown alone, with its peaks.
-            if (raman && host->ramanCalibrationStandard() != 0)
-                host->showCalibrationData(x, y);
-            if (SpectrumPlotter *plotter = host->spectrumPlotter())
+            if (raman && calibration.ramanCalibrationStandard() != 0)
+                calibration.showCalibrationData(x, y);
+            if (SpectrumPlotter *plotter = view.spectrumPlotter())
                 plotter->markPeaks(x, y, true);
         }
         break;
     case MeasurementResult::FollowUp::KeepRecord:
         if (store)
             store->append(result.arrays, result.record);
-        if (DataSourcePanel *recordPanel = host->recordPanel())
+        if (DataSourcePanel *recordPanel = records.recordPanel())
             recordPanel->addSpectrumItem(detail.keptItem, false);
         break;
     case MeasurementResult::FollowUp::RestartProgress:
@@ -144,8 +151,8 @@ void DevicePanel::followUpAcquisition(int code, bool raman)
 
 void DevicePanel::saveAcquisitionAutomatically()
 {
-    MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
-    if (!host->recordPanel())
+    MeasurementRecordHost &records = *measuring.records;
+    if (!records.recordPanel())
         return;
     // In an external-trigger run the fast-save writer stores every frame, the displayed ones
     // included: they are not written a second time.
@@ -161,9 +168,9 @@ void DevicePanel::saveAcquisitionAutomatically()
 void DevicePanel::showAcquisition()
 {
     spectrometerUi.waitingSpinner->stop();
-    MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
-    if (SpectrumPlotter *plotter = host->spectrumPlotter()) {
-        plotter->showAcquisition(host->displayMode());
+    MeasurementViewHost &view = *measuring.view;
+    if (SpectrumPlotter *plotter = view.spectrumPlotter()) {
+        plotter->showAcquisition(view.displayMode());
         // Pixels clipped at the device's full scale are marked where the operator looks.
         plotter->markClippedPixels(pipeline->lastResult().clippedPixels);
     }
@@ -174,8 +181,8 @@ void DevicePanel::modbusSingleProccessSpecFinished(QVector<double> x, QVector<do
 {
     Q_UNUSED(dark);
     Q_UNUSED(code);
-    MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
-    const ScanPointInfo point = host->scanPoint();
+    MeasurementScanHost &scan = *measuring.scan;
+    const ScanPointInfo point = scan.scanPoint();
     UnprocessedFrame frame;
     frame.x = x;
     frame.spectrum = spectrum;
@@ -192,10 +199,10 @@ void DevicePanel::modbusSingleProccessSpecFinished(QVector<double> x, QVector<do
 
 DataSourcePanel *DevicePanel::handOverAcquisition(const SpectrumArraySet &arrays, const SpectrumRecord &record)
 {
-    MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
-    if (DataSource *store = host->recordStore())
+    MeasurementRecordHost &records = *measuring.records;
+    if (DataSource *store = records.recordStore())
         store->setLastAcquisition(arrays, record);
-    DataSourcePanel *recordPanel = host->recordPanel();
+    DataSourcePanel *recordPanel = records.recordPanel();
     if (recordPanel)
         recordPanel->commitLastAcquisition();
     return recordPanel;

@@ -9,16 +9,48 @@
 #include "devices/spectrometer/DataSyncManager.h"
 #include "measurement/Irradiance.h"
 #include "measurement/MeasurementPipeline.h"
-#include "ui/devicepanel/MeasurementHost.h"
+#include "ui/devicepanel/MeasurementHosts.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "devices/spectrometer/SpectrometerManager.h"
 #include "app/WorkbenchState.h"
 
-MeasurementHost::~MeasurementHost() = default;
+MeasurementRecordHost::~MeasurementRecordHost() = default;
 
-MeasurementHost *MeasurementHost::none()
+MeasurementRecordHost *MeasurementRecordHost::none()
 {
-    static MeasurementHost host;
+    static MeasurementRecordHost host;
+    return &host;
+}
+
+MeasurementViewHost::~MeasurementViewHost() = default;
+
+MeasurementViewHost *MeasurementViewHost::none()
+{
+    static MeasurementViewHost host;
+    return &host;
+}
+
+MeasurementSequenceHost::~MeasurementSequenceHost() = default;
+
+MeasurementSequenceHost *MeasurementSequenceHost::none()
+{
+    static MeasurementSequenceHost host;
+    return &host;
+}
+
+MeasurementScanHost::~MeasurementScanHost() = default;
+
+MeasurementScanHost *MeasurementScanHost::none()
+{
+    static MeasurementScanHost host;
+    return &host;
+}
+
+MeasurementCalibrationHost::~MeasurementCalibrationHost() = default;
+
+MeasurementCalibrationHost *MeasurementCalibrationHost::none()
+{
+    static MeasurementCalibrationHost host;
     return &host;
 }
 

@@ -11,7 +11,7 @@
 #include "acquisition/CollectThread.h"
 #include "records/DataSource.h"
 #include "ui/records/DataSourcePanel.h"
-#include "ui/devicepanel/MeasurementHost.h"
+#include "ui/devicepanel/MeasurementHosts.h"
 #include "fileformats/NumberColumnCache.h"
 #include "ui/widgets/NoWheelSpinBox.h"
 #include "measurement/MeasurementPipeline.h"
@@ -28,7 +28,9 @@
 void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum,
                                        int code)
 {
-    MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
+    MeasurementSequenceHost &sequences = *measuring.sequences;
+    MeasurementScanHost &scan = *measuring.scan;
+    MeasurementCalibrationHost &calibration = *measuring.calibration;
     if (!hubFrame)
         refreshFrameSettings();
     MeasurementFrame frame = frameOf(wavelengths, dark, spectrum, code);
@@ -39,11 +41,11 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
     frame.ambientBackground = correctionState.ambientBackground;
     frame.excitation = laserUi.laserWavelengthEdit->text().toDouble();
     frame.laserLevel = QString::number(laserUi.laserPowerSpin->value());
-    const ScanPointInfo point = host->scanPoint();
+    const ScanPointInfo point = scan.scanPoint();
     frame.scanIndexX = point.indexX;
     frame.scanIndexY = point.indexY;
     // While an X-axis calibration waits for this spectrum it is measured on the uncalibrated axis.
-    if (host->ramanCalibrationStandard() == 0)
+    if (calibration.ramanCalibrationStandard() == 0)
         frame.axisTable = calibrationFiles->column(QDir(AppPaths::applicationDir()).filePath("newWave.txt"));
     frame.intensityCalibration = calibrationFiles->column(ramanCalibrationFilePath(workbench.selectedSpectrometer()));
     frame.radiaCalibrationX = radiaCalibrationX;
@@ -70,8 +72,8 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
     DataSourcePanel *recordPanel = handOverAcquisition(arrays, record);
     const int state = workbench.collectState();
     if (state != COLLECT_IDLE) {
-        if (host->timeSeriesRecording())
-            host->appendTimeSeriesSample();
+        if (sequences.timeSeriesRecording())
+            sequences.appendTimeSeriesSample();
         showAcquisition();
     }
     if (recordPanel && recordPanel->isAutoSaving())
@@ -79,8 +81,8 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
 
     followUpAcquisition(code, true);
 
-    if (host->ramanCalibrationStandard() != 0)
-        host->runRamanCalibration();
+    if (calibration.ramanCalibrationStandard() != 0)
+        calibration.runRamanCalibration();
     deviceSession->setProcessingSpectrum(false);
     hosts.chrome->collectFinished();
 }

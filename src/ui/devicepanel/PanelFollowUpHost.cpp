@@ -5,7 +5,7 @@
 #include "records/DataSource.h"
 #include "ui/records/DataSourcePanel.h"
 #include "ui/devicepanel/DevicePanel.h"
-#include "ui/devicepanel/MeasurementHost.h"
+#include "ui/devicepanel/MeasurementHosts.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/Toast.h"
 #include "app/WorkbenchState.h"
@@ -14,10 +14,9 @@
 #include <QDebug>
 
 namespace {
-MeasurementHost *hostOf(const DevicePanel &panel)
+const MeasurementHosts &hostsOf(const DevicePanel &panel)
 {
-    MeasurementHost *host = panel.attachedMeasurementHost();
-    return host ? host : MeasurementHost::none();
+    return panel.measurementHosts();
 }
 }
 
@@ -28,32 +27,32 @@ PanelFollowUpHost::PanelFollowUpHost(DevicePanel &panel)
 
 QString PanelFollowUpHost::periodSavePath() const
 {
-    return hostOf(panel)->periodSavePath();
+    return hostsOf(panel).sequences->periodSavePath();
 }
 
 int PanelFollowUpHost::periodRunCounter() const
 {
-    return hostOf(panel)->periodRunCounter();
+    return hostsOf(panel).sequences->periodRunCounter();
 }
 
 bool PanelFollowUpHost::sequenceAccumulates(int state) const
 {
-    return hostOf(panel)->sequenceAccumulates(state);
+    return hostsOf(panel).sequences->sequenceAccumulates(state);
 }
 
 void PanelFollowUpHost::sampleSequenceSpectrum(int state)
 {
-    hostOf(panel)->sampleSequenceSpectrum(state);
+    hostsOf(panel).sequences->sampleSequenceSpectrum(state);
 }
 
 bool PanelFollowUpHost::sequenceFirstSample(int state) const
 {
-    return hostOf(panel)->sequenceFirstSample(state);
+    return hostsOf(panel).sequences->sequenceFirstSample(state);
 }
 
 FollowUpScanPoint PanelFollowUpHost::scanPoint() const
 {
-    const ScanPointInfo info = hostOf(panel)->scanPoint();
+    const ScanPointInfo info = hostsOf(panel).scan->scanPoint();
     FollowUpScanPoint point;
     point.indexX = info.indexX;
     point.indexY = info.indexY;
@@ -70,11 +69,11 @@ QVariant PanelFollowUpHost::nextPlotColor()
 
 void PanelFollowUpHost::addScanPointRecord(const SpectrumArraySet &arrays, const SpectrumRecord &record, bool first)
 {
-    MeasurementHost *host = hostOf(panel);
-    if (DataSource *store = host->recordStore())
+    const MeasurementHosts &hosts = hostsOf(panel);
+    if (DataSource *store = hosts.records->recordStore())
         store->append(arrays, record);
-    DataSourcePanel *recordPanel = host->recordPanel();
-    QTreeWidgetItem *group = host->scanPoint().groupItem;
+    DataSourcePanel *recordPanel = hosts.records->recordPanel();
+    QTreeWidgetItem *group = hosts.scan->scanPoint().groupItem;
     if (first && recordPanel && group)
         recordPanel->addDataItem(group, record, Qt::Checked, "1", "1");
 }
@@ -101,8 +100,8 @@ bool PanelFollowUpHost::liveSpectrum(QVector<double> *x, QVector<double> *y)
 
 QString PanelFollowUpHost::quantityTitle() const
 {
-    const MeasurementHost *host = panel.attachedMeasurementHost() ? panel.attachedMeasurementHost() : MeasurementHost::none();
-    return PanelCsvText::quantityTitle(panel.workbenchState().chosenRunningMode(), host->absorbanceChecked());
+    return PanelCsvText::quantityTitle(panel.workbenchState().chosenRunningMode(),
+                                       hostsOf(panel).view->absorbanceChecked());
 }
 
 QString PanelFollowUpHost::periodCounterText() const

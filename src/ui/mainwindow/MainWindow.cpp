@@ -182,7 +182,7 @@ MainWindow::MainWindow(QWidget *parent)
     initMenus();
     initCommandSwitches();
     initToolBars();
-    keepToolButtonWidth(continueCollectAct, {tr("连续"), tr("停止")});
+    keepToolButtonWidth(act(WindowAction::continueCollectAct), {tr("连续"), tr("停止")});
     initStatusBar();
     initState();
     initLastAcquisition();
@@ -211,7 +211,7 @@ MainWindow::~MainWindow()
 {
     // The panel outlives this body; its processing must not reach the window any more.
     if (devicePanel) {
-        devicePanel->setMeasurementHost(nullptr);
+        devicePanel->setMeasurementHosts(MeasurementHosts());
         devicePanel->setChromeHost(nullptr);
         devicePanel->setModeHost(nullptr);
         devicePanel->setRemoteHost(nullptr);
@@ -244,7 +244,7 @@ MainWindow::~MainWindow()
         searchRequestSource->detach();
     // A controller's requests find no window from here on.
     if (remoteHost) {
-        remoteLink->setHost(nullptr);
+        remoteLink->setHosts(RemoteHosts());
         remoteHost->detach();
     }
     releaseSpectrumPlotter();
@@ -506,7 +506,7 @@ void MainWindow::openBigCameraFunc()
 
 void MainWindow::openCameraCrosshairFunc()
 {
-    const bool on = cameraCrosshairAct->isChecked();
+    const bool on = act(WindowAction::cameraCrosshairAct)->isChecked();
     if (cameraGroup)
         cameraGroup->preview()->setCrosshairVisible(on);
     if (bigCameraWidget)
@@ -581,11 +581,12 @@ void MainWindow::editRadiaUnit()
 void MainWindow::toggleTestFunctions(QMenu *tools)
 {
     testFunctionsShown = !testFunctionsShown;
-    QMenu *menus[] = {remoteControlMenu, multiSpectrometerMenu, settingsMenu, tools};
+    QMenu *menus[] = {menuOf(WindowMenu::remoteControlMenu), menuOf(WindowMenu::multiSpectrometerMenu),
+                      menuOf(WindowMenu::settingsMenu), tools};
     if (testFunctionsShown) {
         for (QMenu *menu : menus) {
             if (menu)
-                menuBar()->insertMenu(helpMenu->menuAction(), menu);
+                menuBar()->insertMenu(menuOf(WindowMenu::helpMenu)->menuAction(), menu);
         }
     } else {
         for (QMenu *menu : menus) {
@@ -602,7 +603,7 @@ void MainWindow::toggleTestFunctions(QMenu *tools)
     }
     QAction *trigger = qobject_cast<QAction *>(sender());
     if (!trigger)
-        trigger = testFunctionsAct;
+        trigger = act(WindowAction::testFunctionsAct);
     if (trigger)
         trigger->setChecked(testFunctionsShown);
 }
@@ -610,7 +611,7 @@ void MainWindow::toggleTestFunctions(QMenu *tools)
 void MainWindow::startFillPeakTimer()
 {
     // Only while the fill is on, and one timer for a burst of requests.
-    if (showFillPeakAct && showFillPeakAct->isChecked() && fillPeakTimerId == 0)
+    if (act(WindowAction::showFillPeakAct) && act(WindowAction::showFillPeakAct)->isChecked() && fillPeakTimerId == 0)
         fillPeakTimerId = startTimer(5, Qt::CoarseTimer);
 }
 

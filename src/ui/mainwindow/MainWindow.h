@@ -7,6 +7,7 @@
 #include "library/RunningModeLibrary.h"
 #include "app/SpectrumAdvancedSetting.h"
 #include "app/TipSink.h"
+#include "ui/mainwindow/WindowCommandIds.h"
 #include "app/WorkbenchCodes.h"
 
 #include <QMainWindow>
@@ -16,7 +17,9 @@
 #include <QUuid>
 #include <QVariantMap>
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -234,181 +237,25 @@ public:
     WelcomeDialog *runningModeChooser();
 
     // ---- menus, bars and status -------------------------------------------------
-    // The menus and tool bars are built from WindowCommandTable, which names every entry.
-    QMenu *fileMenu = nullptr;                    // "文件"
-    QMenu *modeMenu = nullptr;                    // "模式"
-    QMenu *spectrometerSettingMenu = nullptr;     // "光谱仪设置"
-    QMenu *spectrometerCalibrationMenu = nullptr; // "光谱仪校准"
-    QMenu *databaseMenu = nullptr;                // "数据库"
-    QMenu *microscopeMenu = nullptr;              // "显微镜": stage kind, stage, camera, LED
-    QMenu *displaySettingMenu = nullptr;          // "显示设置"
-    QMenu *languageMenu = nullptr;                // "系统语言"
-    QMenu *helpMenu = nullptr;                    // "帮助"
-    // On the bar only while the test functions are shown.
-    QMenu *remoteControlMenu = nullptr;     // "远程控制"
-    QMenu *multiSpectrometerMenu = nullptr; // "多台光谱仪"
-    QMenu *settingsMenu = nullptr;          // "设置"
-    QMenu *toolsMenu = nullptr;             // "工具"
-    // On the bar beside the display menu, shown with the measurement menus.
-    QMenu *sequenceMenu = nullptr;           // "时序测量"
-    // Never on the bar: both its entries are empty.
-    QMenu *relativeIrradianceMenu = nullptr; // "相对照度计算"
-    QToolBar *dbToolBar = nullptr;           // "DB"
-    QAction *testFunctionsAct = nullptr;     // "测试功能" (created by the help menu)
-    // "文件"
-    QAction *quitAct = nullptr; // "退出"
-    // "模式"
-    QAction *binningmodeAct = nullptr; // "面阵模式(Binning)"
-    // "光谱仪设置"
-    QAction *addNetworkDeviceAct = nullptr;           // "网口光谱仪扫描"
-    QAction *laserDelayOpenAct = nullptr;             // "拉曼模式下激光器延时打开"
-    QAction *externalTriggerAdvSettingsAct = nullptr; // "外部触发高级设置"
-    QAction *tecSettingsAct = nullptr;                // "TEC制冷器设置"
-    QAction *multiChannelTECSettingAct = nullptr;     // "多通道TEC制冷器设置"
-    QAction *temDriftSettingAct = nullptr;            // "设置温度偏移补偿"
-    QAction *spectrumFirmwareUpgradesAct = nullptr;   // "光谱仪固件升级"
-    // "光谱仪校准"
-    QAction *collectCalbrateAct = nullptr;            // "拉曼X轴校正"
-    QAction *removeStdAct = nullptr;                  // "移除X轴校准文件"
-    QAction *collectIntensityCalbrateAct = nullptr;   // "拉曼Y轴校正"
-    QAction *removeYStdAct = nullptr;                 // "移除Y轴校准文件"
-    QAction *collectDarkCalibrateAct = nullptr;       // "暗光谱校正"
-    QAction *removeDarkStdAct = nullptr;              // "移除暗光谱校准文件"
-    QAction *collectLightCalibrateAct = nullptr;      // "设备间像元相应校准"
-    QAction *wavelengthCalibrationAct = nullptr;      // "波长校准" (checkable)
-    QAction *intensityCalibrationAct = nullptr;       // "非线性校正" (checkable)
-    QAction *intensityCalibrationSwitchAct = nullptr; // "强度校准开关" (checkable, drives nothing)
-    QAction *filterDialogAct = nullptr;               // "滤波器设置"
-    // "数据库"
-    QAction *loginNetworkDBAct = nullptr; // "登录云端数据库"
-    QAction *viewDatabaseAct = nullptr;   // "查看数据库"
-    QAction *addCategoryAct = nullptr;    // "增加类别信息"
-    // "显示设置"
-    QAction *graphicItemColorAct = nullptr; // "设置图例中曲线颜色"
-    QAction *radiaUnitAct = nullptr;        // "修改辐射坐标单位"
-    // "系统语言" (names never translated)
-    QAction *simplifiedChineseAct = nullptr;  // "简体中文"
-    QAction *englishAct = nullptr;            // "English"
-    QAction *traditionalChineseAct = nullptr; // "繁體中文"
-    // "设置"
-    QAction *splicePointsSettingAct = nullptr; // "修改光谱拼接点"
-    QAction *exportDataFotmatAct = nullptr;    // "导出数据格式"
-    QAction *radiationDataRangeAct = nullptr;  // "辐射测量数据范围"
-    // "远程控制"
-    QAction *tcpClientRemoteAct = nullptr;     // "TCP 我控制其他设备"
-    QAction *tcpServerRemoteAct = nullptr;     // "TCP 其他设备控制我"
-    QAction *limsUploadAct = nullptr;          // "LIMS上传"
-    // "帮助"
-    QAction *helpAct = nullptr;        // "设备版本号"
-    QAction *temperatureAct = nullptr; // "当前环境温度"
-    QAction *aboutAct = nullptr;       // "关于我们"
-    // The running modes, in the order of their codes.
-    QAction *normalRunningModeAct = nullptr;        // "仅光谱仪" 0
-    QAction *ramanRunningModeAct = nullptr;         // "拉曼" 1
-    QAction *transRunningModeAct = nullptr;         // "透射" 11
-    QAction *reflexRunningModeAct = nullptr;        // "反射" 21
-    QAction *radiaRunningModeAct = nullptr;         // "辐射" 31
-    QAction *absorbRunningModeAct = nullptr;        // "吸收" 41
-    QAction *concentrationRunningModeAct = nullptr; // "微量紫外" 51
-    QAction *lasergaugeRunningModeAct = nullptr;    // "激光测量" 61
-    QAction *showNoticeAct = nullptr;               // "启动时显示提示框"
-    // Display and scale modes.
-    QAction *originalModeAct = nullptr;           // "原始谱图"
-    QAction *originalReduceDarkModeAct = nullptr; // "扣除背景"
-    QAction *currentReduceDarkModeAct = nullptr;  // "处理后谱图" (text follows the running mode)
-    QAction *maxDisplayAct = nullptr;             // "最大化"
-    QAction *fitDisplayAct = nullptr;             // "自适应显示"
-    QAction *xyDisplayAct = nullptr;              // "自定义"
-    // References.
-    QAction *darkCollectAct = nullptr;         // "保存背景"
-    QAction *lightCollectAct = nullptr;        // "保存明光谱"
-    QAction *signalDarkCollectAct = nullptr;   // "保存暗光谱"
-    QAction *whiteboardSaveLocalAct = nullptr; // "明、暗光谱自动保存到文件"
-    // Stages.
-    QAction *microscopeRunningModeAct = nullptr; // "开启三轴显微移动平台"
-    QAction *singleMotorAct = nullptr;           // "开启一轴单电机平台"
-    QAction *twoMotorAct = nullptr;              // "开启二轴电机平台"
-    // Plot options.
-    QAction *showGraphicItemAct = nullptr; // "显示图例"
-    QAction *showPeakXAct = nullptr;       // "显示峰位X值"
-    QAction *showPeakYAct = nullptr;       // "显示峰位Y值"
-    QAction *showPeakLineAct = nullptr;    // "显示峰位直线"
-    QAction *showFillPeakAct = nullptr;    // "填充谱峰"
-    QAction *xAxisReversedAct = nullptr;   // "X轴坐标翻转显示"
-    QAction *displayNormalizationAct = nullptr; // "所有图谱归一化显示[最大10000]"
-    // In the file, calibration, display and library menus.
-    QAction *printFileAct = nullptr;       // "打印"
-    QAction *saveDarkToDiskAct = nullptr;  // "保存暗光谱至磁盘文件"
-    QAction *usingNonLinearAct = nullptr;  // "使用Y轴非线性校准参数" (checkable, follows the setting)
-    QAction *standardOffsetAct = nullptr;  // "设置基准值"
-    QAction *visualize3DAct = nullptr;     // "三维谱图"
-    QAction *podPredAct = nullptr;         // "POD 半定量分析"
-    // The stage entries of the microscope menu, carried out by the stage panel.
-    QAction *button1SavefocusAct = nullptr;    // "[一轴平台] 保存平台当前位置"
-    QAction *button1ComeBackSaveAct = nullptr; // "[一轴平台] 回到平台保存位置"
-    QAction *button2SavefocusAct = nullptr;    // "[二轴平台] 保存平台当前位置"
-    QAction *button2ComeBackSaveAct = nullptr; // "[二轴平台] 回到平台保存位置"
-    QAction *button3SavefocusAct = nullptr;    // "[三轴平台] 保存平台当前位置"
-    QAction *button3ComeBackSaveAct = nullptr; // "[三轴平台] 回到平台保存位置"
-    QAction *buttonAutofocusAct = nullptr;     // "[三轴平台] Z轴自动聚焦"
-    QAction *buttonResetAct = nullptr;         // "[三轴平台] 复位至平台中心点"
+    // The actions, menus and tool bars are built from WindowCommandTable and found by the name
+    // its rows give them (a tool bar by its title); nullptr for a name the table does not hold,
+    // or before the window has built them.
+    QAction *action(const char *name) const;
+    QMenu *menu(const char *name) const;
+    QToolBar *toolBar(const char *title) const;
     // Acquisition of several spectra.
-    QAction *batchCollect200Act = nullptr; // "连续高速200帧"
-    QAction *multiSpectrumAct = nullptr;   // "一机多光谱模式"
     QActionGroup *multiSpecModeGroup = nullptr;
     QAction *libsTriggerInAct = nullptr;     // "LIBS模式 接受外部触发信号" 2
     QAction *libsTriggerOutAct = nullptr;    // "LIBS模式 对外发出触发信号" 1
     QAction *sequentialCollectAct = nullptr; // "地物模式 顺序依次采集" 0
     QAction *singleSpectrometerAct = nullptr; // "单光谱仪工作" 3
     QAction *multiDeviceCollectAct = nullptr; // "多台设备采集" 4
-    // "设置": the colour entry and the three stored switches.
-    QAction *colorDataAct = nullptr;                    // "颜色测量参数" (checkable, only its mark)
-    QAction *integralTimeUnitSelfAdaptionAct = nullptr; // "积分时间单位自动调节(ON)" / "(OFF)"
-    QAction *laser532PowerAdjustAct = nullptr;          // "532激光器功率调节"
-    QAction *strayLightCorrectionAct = nullptr;         // "杂散光矫正"
-    // "工具"
-    QAction *powerControlAct = nullptr;        // "IT6322电源控制" (checkable)
-    QAction *constantTempStationAct = nullptr; // "恒温台控制"
-    QAction *pulseBoardAct = nullptr;          // "触发板"
-    // "时序测量", and the menu that never reaches the bar.
-    QAction *sequenceIntensityAct = nullptr;  // "幅值(Y轴) 时序采集"
-    QAction *sequenceXOffsetAct = nullptr;    // "最大能量对应峰位(X轴) 时序采集"
-    QAction *relativeIrradianceAct = nullptr; // "相对照度图"
-    QAction *uniformityAct = nullptr;         // "照度均匀图"
-    // Instruments, camera and stages: the microscope menu (the laser time in the help menu).
-    QAction *laserUsedTimeAct = nullptr;         // "激光器使用时间"
-    QAction *openLEDAct = nullptr;               // "打开透射LED灯"
-    QAction *openCameraAct = nullptr;            // "打开摄像头"
-    QAction *openBigCameraAct = nullptr;         // "打开摄像头大窗"
-    QAction *cameraCrosshairAct = nullptr;       // "打开十字准星" (checkable, starts checked)
-    QAction *cameraStandardizationAct = nullptr; // "标尺设置"
-    QAction *cameraSettingsAct = nullptr;        // "摄像头设置"
-    QAction *saveCameraImgAct = nullptr;         // "保存摄像头图像"
-    QAction *savePanoramaImgAct = nullptr;       // "保存摄像头全景拼接的图像"
-    QAction *motorComAct = nullptr;              // "电机通信端口设置"
-    QAction *maxZPositionAct = nullptr;          // "Z轴最大位置设置"
-    // Library and quantitative commands of the library menu; the imports and the two names stay
-    // in no menu.
-    QAction *searchDatabaseAct = nullptr;  // "检索数据库"
-    QAction *importStandardAct = nullptr;  // "导入基准光谱"
-    QAction *exportDBAct = nullptr;        // "导出数据库"
-    QAction *importDBAct = nullptr;        // "导入数据库"
-    QAction *plsLearnAct = nullptr;        // "PLS 建立定量模型"
-    QAction *plsPredAct = nullptr;         // "PLS 定量分析"
-    QAction *peakQuantAct = nullptr;       // "峰位定量分析"
-    QAction *areaQuantAct = nullptr;       // "面积定量分析"
-    QAction *plotSettingAct = nullptr;     // "视图范围"
-    QAction *languageSettingAct = nullptr; // "语言设置" (no connection)
-    QAction *displaySettingAct = nullptr;  // "显示设置" (no connection)
     // The power-supply page while "IT6322电源控制" is checked, and the serial line it talks over
     // (made on first use, kept so the quit can switch the outputs off).
     QPointer<QWidget> powerControlPage;
     std::unique_ptr<SerialPort> powerSupplyPort;
     // The trigger-board manager, made on first use without a parent.
     QPointer<QWidget> triggerBoardManager;
-    // Library.
-    QAction *addToDatabaseAct = nullptr; // "加入数据库"
-    QAction *detectionAct = nullptr;     // "识别检测"
     QLabel *progressLabel = nullptr; // "进度：" on the "About" tool bar
     QProgressBar *progressBar = nullptr;
     QLabel *statusTextLabel = nullptr;
@@ -453,21 +300,7 @@ public:
     bool testFunctionsShown = false;
 
     // ---- acquisition commands ---------------------------------------------------------
-    QAction *singleCollectAct = nullptr;            // "单次"
-    QAction *continueCollectAct = nullptr;          // "连续" ("停止" while running)
-    QAction *jointControlAct = nullptr;             // "联控"
-    QAction *externalTriggerResetAct = nullptr;     // "复位"
-    QAction *scanDeviceAct = nullptr;               // "USB驱动光谱仪扫描"
-    QAction *serialConnectAct = nullptr;            // "串口光谱仪扫描"
-    QAction *autoIntegrationAct = nullptr;          // "自动积分时间"
-    QAction *fastSaveSpecAct = nullptr;             // "快速保存"
-    QAction *openRawFileAct = nullptr;              // "导入光谱数据"
-    QAction *saveCurrentSpecAct = nullptr;          // "导出光谱数据"
-    QAction *copyDataClipboardAct = nullptr;        // "拷贝光谱数据"
-    QAction *saveImageAct = nullptr;                // "光谱存为图片"
-    QAction *savePDFAct = nullptr;                  // "光谱存为PDF"
-    QAction *spectrumAdvancedSettingAct = nullptr;  // "高级设置"
-    QProgressBar *syncProgressBar = nullptr;        // library synchronisation
+    QProgressBar *syncProgressBar = nullptr; // library synchronisation
     // Start of the last local continuous run on the acquisition clock.
     qint64 continuousStartMs = 0;
     // Where periodic, time-series and scan files go.
@@ -860,6 +693,13 @@ private:
     WelcomeDialog *chooser = nullptr;
     // The status line's account of the operator's commands.
     CommandReport commandReport;
+    // What the window built from WindowCommandTable, row for row (WindowCommandIds.h).
+    std::array<QAction *, std::size_t(WindowAction::Count)> actionRows{};
+    std::array<QMenu *, std::size_t(WindowMenu::Count)> menuRows{};
+    std::array<QToolBar *, std::size_t(WindowToolBar::Count)> toolBarRows{};
+    QAction *act(WindowAction id) const { return actionRows[std::size_t(id)]; }
+    QMenu *menuOf(WindowMenu id) const { return menuRows[std::size_t(id)]; }
+    QToolBar *barOf(WindowToolBar id) const { return toolBarRows[std::size_t(id)]; }
 
     friend class WindowDeviceRecordHost;
     // Puts a command's report on the status line (the empty text leaves the line as it is).

@@ -104,7 +104,7 @@ void MainWindow::initAcquisitionCommands()
             &MainWindow::onRemoteContinueCollectStoped);
     // A controller's requests reach the window, its pages and the stage through this host.
     remoteHost = std::make_unique<WindowRemoteHost>(this, *sampleStage);
-    remoteLink->setHost(remoteHost.get());
+    remoteLink->setHosts(RemoteHosts::of(*remoteHost));
     // The controlled instance's spectra and identification results arrive as the local
     // instrument's and the local search's would.
     connect(remoteLink.get(), &RemoteManager::remoteSingleCollectFinish, devicePanel,
@@ -122,7 +122,7 @@ void MainWindow::initAcquisitionCommands()
     panel->setRemoteHost(deviceRemoteHost.get());
     // Every scan ends with its report, the start-up scan and the rescans of a laser change too.
     connect(panel, &DevicePanel::deviceScanEnded, this, [this](int found) {
-        showCommandReport(commandReport.scanEnded(commandName(scanDeviceAct), found));
+        showCommandReport(commandReport.scanEnded(commandName(act(WindowAction::scanDeviceAct)), found));
     });
     // The quality bar follows every graded Raman spectrum, a saturated one (grade 0) too.
     connect(panel, &DevicePanel::qualityGraded, this, [this](double grade) {
@@ -133,8 +133,8 @@ void MainWindow::initAcquisitionCommands()
             [this](const QString &why) { showCommandReport(commandReport.refuse(why)); });
     connect(panel, &DevicePanel::spectrometersListed, this, [this](const QStringList &, bool serial) {
         if (serial)
-            serialConnectAct->setEnabled(true);
-        for (QAction *a : {singleCollectAct, continueCollectAct})
+            act(WindowAction::serialConnectAct)->setEnabled(true);
+        for (QAction *a : {act(WindowAction::singleCollectAct), act(WindowAction::continueCollectAct)})
             a->setEnabled(true);
     });
 }
@@ -142,30 +142,37 @@ void MainWindow::initAcquisitionCommands()
 void MainWindow::disableAcquisitionActions()
 {
     workbench->setCollectState(COLLECT_SINGLE);
-    for (QAction *a : {continueCollectAct, darkCollectAct, signalDarkCollectAct, lightCollectAct})
+    for (QAction *a : {act(WindowAction::continueCollectAct), act(WindowAction::darkCollectAct),
+                       act(WindowAction::signalDarkCollectAct), act(WindowAction::lightCollectAct)})
         a->setEnabled(false);
     disableCollectControls();
 }
 
 void MainWindow::disableCollectControls()
 {
-    for (QAction *a : {singleCollectAct, jointControlAct, saveCurrentSpecAct, openRawFileAct, copyDataClipboardAct,
-                       saveImageAct, savePDFAct, addToDatabaseAct, detectionAct, spectrumAdvancedSettingAct})
+    for (QAction *a : {act(WindowAction::singleCollectAct), act(WindowAction::jointControlAct),
+                       act(WindowAction::saveCurrentSpecAct), act(WindowAction::openRawFileAct),
+                       act(WindowAction::copyDataClipboardAct), act(WindowAction::saveImageAct),
+                       act(WindowAction::savePDFAct), act(WindowAction::addToDatabaseAct),
+                       act(WindowAction::detectionAct), act(WindowAction::spectrumAdvancedSettingAct)})
         if (a)
             a->setEnabled(false);
-    if (modeMenu)
-        modeMenu->setEnabled(false);
+    if (menuOf(WindowMenu::modeMenu))
+        menuOf(WindowMenu::modeMenu)->setEnabled(false);
     devicePanel->disableCollectControls();
 }
 
 void MainWindow::enableCollectControls()
 {
-    for (QAction *a : {singleCollectAct, jointControlAct, saveCurrentSpecAct, openRawFileAct, copyDataClipboardAct,
-                       saveImageAct, savePDFAct, addToDatabaseAct, detectionAct, spectrumAdvancedSettingAct})
+    for (QAction *a : {act(WindowAction::singleCollectAct), act(WindowAction::jointControlAct),
+                       act(WindowAction::saveCurrentSpecAct), act(WindowAction::openRawFileAct),
+                       act(WindowAction::copyDataClipboardAct), act(WindowAction::saveImageAct),
+                       act(WindowAction::savePDFAct), act(WindowAction::addToDatabaseAct),
+                       act(WindowAction::detectionAct), act(WindowAction::spectrumAdvancedSettingAct)})
         if (a)
             a->setEnabled(true);
-    if (modeMenu)
-        modeMenu->setEnabled(true);
+    if (menuOf(WindowMenu::modeMenu))
+        menuOf(WindowMenu::modeMenu)->setEnabled(true);
     devicePanel->enableCollectControls();
 }
 
@@ -200,15 +207,19 @@ void MainWindow::singleCollect()
         refuse(tr("正在采集光谱，请先停止采集后再进行操作"));
         return;
     }
-    const ActionStates before { continueCollectAct, darkCollectAct, signalDarkCollectAct, lightCollectAct,
-                                singleCollectAct, jointControlAct, saveCurrentSpecAct, openRawFileAct,
-                                copyDataClipboardAct, saveImageAct, savePDFAct, addToDatabaseAct, detectionAct,
-                                spectrumAdvancedSettingAct, serialConnectAct };
+    const ActionStates before{act(WindowAction::continueCollectAct),   act(WindowAction::darkCollectAct),
+                              act(WindowAction::signalDarkCollectAct), act(WindowAction::lightCollectAct),
+                              act(WindowAction::singleCollectAct),     act(WindowAction::jointControlAct),
+                              act(WindowAction::saveCurrentSpecAct),   act(WindowAction::openRawFileAct),
+                              act(WindowAction::copyDataClipboardAct), act(WindowAction::saveImageAct),
+                              act(WindowAction::savePDFAct),           act(WindowAction::addToDatabaseAct),
+                              act(WindowAction::detectionAct),         act(WindowAction::spectrumAdvancedSettingAct),
+                              act(WindowAction::serialConnectAct)};
     const int stateBefore = workbench->collectState();
     if (remoteClient(*remoteLink)) {
         disableAcquisitionActions();
         devicePanel->setBusyIndicatorShown(true);
-        showCommandReport(commandReport.begin(commandName(singleCollectAct)));
+        showCommandReport(commandReport.begin(commandName(act(WindowAction::singleCollectAct))));
         if (!remoteLink->collectSpectrum()) {
             // The controlled instance was not reached: nothing will come back.
             devicePanel->setBusyIndicatorShown(false);
@@ -235,9 +246,9 @@ void MainWindow::singleCollect()
         }
     }
     disableAcquisitionActions();
-    if (sender() == singleCollectAct)
+    if (sender() == act(WindowAction::singleCollectAct))
         devicePanel->liveFilter().reset();
-    showCommandReport(commandReport.begin(commandName(singleCollectAct)));
+    showCommandReport(commandReport.begin(commandName(act(WindowAction::singleCollectAct))));
     if (!devicePanel->singleCollect(-1)) {
         enableCollectControls();
         before.restore();
@@ -254,24 +265,26 @@ void MainWindow::continueCollect()
     RemoteManager *remote = remoteLink.get();
     if (remoteClient(*remoteLink)) {
         if (workbench->remoteRunActive()) {
-            showCommandReport(commandReport.begin(commandName(continueCollectAct)));
+            showCommandReport(commandReport.begin(commandName(act(WindowAction::continueCollectAct))));
             showCommandReport(commandReport.end(true, true));
             if (!remote->stopContinueCollectSpectrum())
                 onRemoteContinueCollectStoped();
             return;
         }
-        showCommandReport(commandReport.begin(commandName(continueCollectAct), true));
+        showCommandReport(commandReport.begin(commandName(act(WindowAction::continueCollectAct)), true));
         disableCollectControls();
         workbench->setCollectState(COLLECT_CONTINUOUS);
         workbench->setRemoteRunActive(true);
-        continueCollectAct->setIcon(QIcon(StopIcon));
-        continueCollectAct->setText(tr("停止"));
-        for (QAction *a : {darkCollectAct, signalDarkCollectAct, lightCollectAct})
+        act(WindowAction::continueCollectAct)->setIcon(QIcon(StopIcon));
+        act(WindowAction::continueCollectAct)->setText(tr("停止"));
+        for (QAction *a : {act(WindowAction::darkCollectAct), act(WindowAction::signalDarkCollectAct),
+                           act(WindowAction::lightCollectAct)})
             a->setEnabled(false);
         if (!remote->continueCollectSpectrum()) {
             showCommandReport(commandReport.end(false, true));
             onRemoteContinueCollectStoped();
-            for (QAction *a : {darkCollectAct, signalDarkCollectAct, lightCollectAct})
+            for (QAction *a : {act(WindowAction::darkCollectAct), act(WindowAction::signalDarkCollectAct),
+                               act(WindowAction::lightCollectAct)})
                 a->setEnabled(true);
         }
         return;
@@ -300,14 +313,14 @@ void MainWindow::continueCollect()
         return;
     }
     if (workbench->collectState() != COLLECT_IDLE) {
-        const QString stopName = commandName(continueCollectAct);
+        const QString stopName = commandName(act(WindowAction::continueCollectAct));
         workbench->setCollectState(COLLECT_IDLE);
         devicePanel->session().setFastSaveState(COLLECT_IDLE);
         devicePanel->stopCollect();
         // The stop is done once the thread is told; frames already under way repeat its report.
         showCommandReport(commandReport.begin(stopName));
         showCommandReport(commandReport.end(true, true));
-        continueCollectAct->setEnabled(false);
+        act(WindowAction::continueCollectAct)->setEnabled(false);
         if (dataSourcePanel)
             dataSourcePanel->setButtonsEnabled(true);
         // Every whole second of the run counts, however long it was.
@@ -317,26 +330,31 @@ void MainWindow::continueCollect()
         waitForCachedSpectra();
         return;
     }
-    const ActionStates before { continueCollectAct, darkCollectAct, signalDarkCollectAct, lightCollectAct,
-                                singleCollectAct, jointControlAct, saveCurrentSpecAct, openRawFileAct,
-                                copyDataClipboardAct, saveImageAct, savePDFAct, addToDatabaseAct, detectionAct,
-                                spectrumAdvancedSettingAct, serialConnectAct };
-    const QString runName = commandName(continueCollectAct);
+    const ActionStates before{act(WindowAction::continueCollectAct),   act(WindowAction::darkCollectAct),
+                              act(WindowAction::signalDarkCollectAct), act(WindowAction::lightCollectAct),
+                              act(WindowAction::singleCollectAct),     act(WindowAction::jointControlAct),
+                              act(WindowAction::saveCurrentSpecAct),   act(WindowAction::openRawFileAct),
+                              act(WindowAction::copyDataClipboardAct), act(WindowAction::saveImageAct),
+                              act(WindowAction::savePDFAct),           act(WindowAction::addToDatabaseAct),
+                              act(WindowAction::detectionAct),         act(WindowAction::spectrumAdvancedSettingAct),
+                              act(WindowAction::serialConnectAct)};
+    const QString runName = commandName(act(WindowAction::continueCollectAct));
     devicePanel->liveFilter().reset();
     workbench->setCollectState(COLLECT_CONTINUOUS);
     devicePanel->session().setFastSaveState(COLLECT_CONTINUOUS);
     disableCollectControls();
-    continueCollectAct->setIcon(QIcon(StopIcon));
-    continueCollectAct->setText(tr("停止"));
-    for (QAction *a : {darkCollectAct, signalDarkCollectAct, lightCollectAct})
+    act(WindowAction::continueCollectAct)->setIcon(QIcon(StopIcon));
+    act(WindowAction::continueCollectAct)->setText(tr("停止"));
+    for (QAction *a : {act(WindowAction::darkCollectAct), act(WindowAction::signalDarkCollectAct),
+                       act(WindowAction::lightCollectAct)})
         a->setEnabled(false);
     if (dataSourcePanel)
         dataSourcePanel->setButtonsEnabled(false);
     showCommandReport(commandReport.begin(runName, true));
     if (!devicePanel->continueCollect(-1)) {
         showCommandReport(commandReport.end(false, true));
-        continueCollectAct->setIcon(QIcon(ContinueIcon));
-        continueCollectAct->setText(tr("连续"));
+        act(WindowAction::continueCollectAct)->setIcon(QIcon(ContinueIcon));
+        act(WindowAction::continueCollectAct)->setText(tr("连续"));
         enableCollectControls();
         before.restore();
         workbench->setCollectState(COLLECT_IDLE);
@@ -386,9 +404,9 @@ void MainWindow::waitForCachedSpectra()
 
 void MainWindow::onRemoteContinueCollectStoped()
 {
-    continueCollectAct->setIcon(QIcon(ContinueIcon));
-    continueCollectAct->setText(tr("连续"));
-    continueCollectAct->setEnabled(true);
+    act(WindowAction::continueCollectAct)->setIcon(QIcon(ContinueIcon));
+    act(WindowAction::continueCollectAct)->setText(tr("连续"));
+    act(WindowAction::continueCollectAct)->setEnabled(true);
     enableCollectControls();
     workbench->setCollectState(COLLECT_IDLE);
     workbench->setRemoteRunActive(false);
@@ -397,7 +415,7 @@ void MainWindow::onRemoteContinueCollectStoped()
 void MainWindow::darkCollect()
 {
     Prompter *prompter = Prompter::instance();
-    const QString name = commandName(darkCollectAct);
+    const QString name = commandName(act(WindowAction::darkCollectAct));
     if (remoteClient(*remoteLink)) {
         const QVector<double> raw = dataSource ? dataSource->lastArrays.rawSpectra : QVector<double>();
         if (!raw.isEmpty()) {
@@ -415,20 +433,23 @@ void MainWindow::darkCollect()
         prompter->information(this, tr("问题"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return;
     }
-    darkCollectAct->setEnabled(false);
+    act(WindowAction::darkCollectAct)->setEnabled(false);
     showCommandReport(commandReport.begin(name));
     if (workbench->collectState() == COLLECT_CONTINUOUS) {
         if (!devicePanel->darkCollect(-1))
-            for (QAction *a : {darkCollectAct, signalDarkCollectAct, lightCollectAct})
+            for (QAction *a : {act(WindowAction::darkCollectAct), act(WindowAction::signalDarkCollectAct),
+                               act(WindowAction::lightCollectAct)})
                 a->setEnabled(true);
         reportReferenceOutcome();
         return;
     }
     workbench->setCollectState(COLLECT_REFERENCE);
-    singleCollectAct->setEnabled(false);
-    continueCollectAct->setEnabled(false);
+    act(WindowAction::singleCollectAct)->setEnabled(false);
+    act(WindowAction::continueCollectAct)->setEnabled(false);
     if (!devicePanel->darkCollect(-1)) {
-        for (QAction *a : {singleCollectAct, continueCollectAct, darkCollectAct, signalDarkCollectAct, lightCollectAct})
+        for (QAction *a : {act(WindowAction::singleCollectAct), act(WindowAction::continueCollectAct),
+                           act(WindowAction::darkCollectAct), act(WindowAction::signalDarkCollectAct),
+                           act(WindowAction::lightCollectAct)})
             a->setEnabled(true);
         workbench->setCollectState(COLLECT_IDLE);
     }
@@ -468,7 +489,8 @@ void MainWindow::referenceCollect(int kind)
     RemoteManager *remote = remoteLink.get();
     const int code = referenceSubCode(workbench->runningMode(), kind);
     const QVector<double> raw = dataSource ? dataSource->lastArrays.rawSpectra : QVector<double>();
-    const QString name = commandName(dark ? signalDarkCollectAct : lightCollectAct);
+    const QString name = commandName(dark ? act(WindowAction::signalDarkCollectAct)
+                                          : act(WindowAction::lightCollectAct));
     if (remoteClient(*remoteLink)) {
         if (raw.isEmpty()) {
             const QString why = dark ? tr("请先采集图谱后才能保存暗光谱") : tr("请先采集图谱后才能保存明光谱");
@@ -503,21 +525,24 @@ void MainWindow::referenceCollect(int kind)
             prompter->information(this, tr("问题"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return;
     }
-    lightCollectAct->setEnabled(false);
-    signalDarkCollectAct->setEnabled(false);
+    act(WindowAction::lightCollectAct)->setEnabled(false);
+    act(WindowAction::signalDarkCollectAct)->setEnabled(false);
     showCommandReport(commandReport.begin(name));
     auto command = [&] { return dark ? devicePanel->darkCollect(code) : devicePanel->signalLightCollect(code) != 0; };
     if (workbench->collectState() != COLLECT_CONTINUOUS) {
         workbench->setCollectState(COLLECT_REFERENCE);
-        singleCollectAct->setEnabled(false);
-        continueCollectAct->setEnabled(false);
+        act(WindowAction::singleCollectAct)->setEnabled(false);
+        act(WindowAction::continueCollectAct)->setEnabled(false);
         if (!command()) {
-            for (QAction *a : {singleCollectAct, continueCollectAct, darkCollectAct, lightCollectAct, signalDarkCollectAct})
+            for (QAction *a : {act(WindowAction::singleCollectAct), act(WindowAction::continueCollectAct),
+                               act(WindowAction::darkCollectAct), act(WindowAction::lightCollectAct),
+                               act(WindowAction::signalDarkCollectAct)})
                 a->setEnabled(true);
             workbench->setCollectState(COLLECT_IDLE);
         }
     } else if (!command()) {
-        for (QAction *a : {darkCollectAct, lightCollectAct, signalDarkCollectAct})
+        for (QAction *a : {act(WindowAction::darkCollectAct), act(WindowAction::lightCollectAct),
+                           act(WindowAction::signalDarkCollectAct)})
             a->setEnabled(true);
     }
     reportReferenceOutcome();
@@ -556,12 +581,17 @@ bool MainWindow::periodCollect(QString path, int mode)
             return false;
         }
     }
-    const ActionStates before { continueCollectAct, darkCollectAct, signalDarkCollectAct, lightCollectAct,
-                                singleCollectAct, jointControlAct, saveCurrentSpecAct, openRawFileAct,
-                                copyDataClipboardAct, saveImageAct, savePDFAct, addToDatabaseAct, detectionAct,
-                                spectrumAdvancedSettingAct, serialConnectAct };
+    const ActionStates before{act(WindowAction::continueCollectAct),   act(WindowAction::darkCollectAct),
+                              act(WindowAction::signalDarkCollectAct), act(WindowAction::lightCollectAct),
+                              act(WindowAction::singleCollectAct),     act(WindowAction::jointControlAct),
+                              act(WindowAction::saveCurrentSpecAct),   act(WindowAction::openRawFileAct),
+                              act(WindowAction::copyDataClipboardAct), act(WindowAction::saveImageAct),
+                              act(WindowAction::savePDFAct),           act(WindowAction::addToDatabaseAct),
+                              act(WindowAction::detectionAct),         act(WindowAction::spectrumAdvancedSettingAct),
+                              act(WindowAction::serialConnectAct)};
     workbench->setCollectState(mode);
-    for (QAction *a : {continueCollectAct, darkCollectAct, signalDarkCollectAct, lightCollectAct})
+    for (QAction *a : {act(WindowAction::continueCollectAct), act(WindowAction::darkCollectAct),
+                       act(WindowAction::signalDarkCollectAct), act(WindowAction::lightCollectAct)})
         a->setEnabled(false);
     disableCollectControls();
     periodSavePath = path;
@@ -581,14 +611,15 @@ void MainWindow::collectFinished()
     if (state != COLLECT_INTENSITY_SERIES && state != COLLECT_PEAK_SERIES) {
         if (dataSourcePanel)
             dataSourcePanel->setButtonsEnabled(true);
-        for (QAction *a : {darkCollectAct, signalDarkCollectAct, lightCollectAct})
+        for (QAction *a : {act(WindowAction::darkCollectAct), act(WindowAction::signalDarkCollectAct),
+                           act(WindowAction::lightCollectAct)})
             a->setEnabled(true);
     }
     if (state == COLLECT_IDLE || state == COLLECT_SINGLE || state == COLLECT_REFERENCE) {
         enableCollectControls();
-        continueCollectAct->setIcon(QIcon(ContinueIcon));
-        continueCollectAct->setText(tr("连续"));
-        continueCollectAct->setEnabled(true);
+        act(WindowAction::continueCollectAct)->setIcon(QIcon(ContinueIcon));
+        act(WindowAction::continueCollectAct)->setText(tr("连续"));
+        act(WindowAction::continueCollectAct)->setEnabled(true);
         workbench->setCollectState(COLLECT_IDLE);
     }
     devicePanel->setBusyIndicatorShown(false);
@@ -630,17 +661,17 @@ void MainWindow::onJointControlToggled(bool on)
     if (on && jointControlPinCount == 0) {
         Prompter::instance()->information(this, tr("提示"), tr("请在'控制面板'中至少勾选一个联控引脚。"),
                                           QMessageBox::Ok);
-        jointControlAct->setChecked(false);
+        act(WindowAction::jointControlAct)->setChecked(false);
         return;
     }
-    jointControlAct->setIcon(QIcon(on ? ":/kelvora/image/joint_control_enable.png"
-                                      : ":/kelvora/image/joint_control_disable.png"));
+    act(WindowAction::jointControlAct)
+        ->setIcon(QIcon(on ? ":/kelvora/image/joint_control_enable.png" : ":/kelvora/image/joint_control_disable.png"));
     devicePanel->session().setJointControl(on);
 }
 
 void MainWindow::scanDevice()
 {
-    showCommandReport(commandReport.begin(commandName(scanDeviceAct)));
+    showCommandReport(commandReport.begin(commandName(act(WindowAction::scanDeviceAct))));
     // A running acquisition keeps the devices: the scan does not run.
     if (devicePanel->scanDevices())
         showCommandReport(commandReport.end(false));
@@ -702,7 +733,7 @@ void MainWindow::BatchCollect200Func()
     ConfigManager *store = ConfigManager::getInstance();
     const bool on = !store->getBatchCollect();
     store->setBatchCollect(on);
-    batchCollect200Act->setChecked(on);
+    act(WindowAction::batchCollect200Act)->setChecked(on);
 }
 
 void MainWindow::setUploadvalue(int value)

@@ -80,7 +80,11 @@ QByteArray signalSignature(ActionSignal signal)
 void MainWindow::initActions()
 {
     registerWindowImages();
-    for (const WindowActionSpec &spec : windowActionTable()) {
+    const QVector<WindowActionSpec> &table = windowActionTable();
+    Q_ASSERT(table.size() == int(WindowAction::Count));
+    for (int row = 0; row < table.size(); ++row) {
+        const WindowActionSpec &spec = table.at(row);
+        Q_ASSERT(std::strcmp(spec.name, windowActionNames[row]) == 0);
         if (spec.createdByMenu)
             continue;
         auto *action = new QAction(spec.translated ? tr(spec.text) : QString::fromUtf8(spec.text), this);
@@ -89,7 +93,7 @@ void MainWindow::initActions()
         action->setCheckable(spec.checkable);
         if (spec.toolTip)
             action->setToolTip(tr(spec.toolTip));
-        this->*spec.member = action;
+        actionRows[std::size_t(row)] = action;
         if (spec.signal != ActionSignal::None) {
             // Connected by name, as the table gives them, with the window as receiver.
             const QByteArray signal = QByteArray::number(QSIGNAL_CODE) + signalSignature(spec.signal);
@@ -101,8 +105,8 @@ void MainWindow::initActions()
     // Marks read from the settings while the actions are made; the plot switches follow with the
     // start layout.
     ConfigManager *store = ConfigManager::getInstance();
-    displayNormalizationAct->setChecked(store->getDisplayNormalization());
-    whiteboardSaveLocalAct->setChecked(store->getWhiteboardSaveLocal());
+    act(WindowAction::displayNormalizationAct)->setChecked(store->getDisplayNormalization());
+    act(WindowAction::whiteboardSaveLocalAct)->setChecked(store->getWhiteboardSaveLocal());
 
     // The working modes of several spectrometers: one exclusive group.
     multiSpecModeGroup = new QActionGroup(this);
@@ -125,64 +129,74 @@ void MainWindow::initActions()
         action->setObjectName(QString::fromLatin1(entry.name));
     }
     // The stage kinds are switched through their marks from the start.
-    for (QAction *stage : {microscopeRunningModeAct, singleMotorAct, twoMotorAct})
+    for (QAction *stage : {act(WindowAction::microscopeRunningModeAct), act(WindowAction::singleMotorAct),
+                           act(WindowAction::twoMotorAct)})
         stage->setCheckable(true);
-    cameraCrosshairAct->setChecked(true);
+    act(WindowAction::cameraCrosshairAct)->setChecked(true);
 
     markDisplayIcons();
     markScaleIcons();
-    cameraCrosshairAct->setChecked(true);
+    act(WindowAction::cameraCrosshairAct)->setChecked(true);
 
     // Last: the mark of the non-linearity switch, which its slot keeps in step afterwards.
-    usingNonLinearAct->setChecked(store->getUsingYAxisNonlinear() > 0);
+    act(WindowAction::usingNonLinearAct)->setChecked(store->getUsingYAxisNonlinear() > 0);
 }
 
 void MainWindow::initMenus()
 {
-    for (const WindowMenuSpec &spec : windowMenuTable()) {
+    const QVector<WindowMenuSpec> &table = windowMenuTable();
+    Q_ASSERT(table.size() == int(WindowMenu::Count));
+    for (int row = 0; row < table.size(); ++row) {
+        const WindowMenuSpec &spec = table.at(row);
+        Q_ASSERT(std::strcmp(spec.name, windowMenuNames[row]) == 0);
         auto *menu = new QMenu(tr(spec.title), this);
         menu->setObjectName(QString::fromLatin1(spec.name));
-        this->*spec.member = menu;
+        menuRows[std::size_t(row)] = menu;
         for (const char *entry : spec.entries) {
             if (std::strcmp(entry, "-") == 0) {
                 menu->addSeparator();
                 continue;
             }
-            const WindowActionSpec *action = findWindowAction(entry);
-            Q_ASSERT(action);
-            if (!action)
+            const int index = windowActionIndex(entry);
+            Q_ASSERT(index >= 0);
+            if (index < 0)
                 continue;
+            const WindowActionSpec *action = &windowActionTable().at(index);
             if (action->createdByMenu) {
                 // The test-function switch: made by its menu, passing the tools menu along.
                 QAction *created = menu->addAction(tr(action->text));
                 created->setObjectName(QString::fromLatin1(action->name));
                 created->setShortcut(QKeySequence());
-                connect(created, &QAction::triggered, created, [this] { toggleTestFunctions(toolsMenu); },
-                        Qt::DirectConnection);
+                connect(created, &QAction::triggered, created,
+                        [this] { toggleTestFunctions(menuOf(WindowMenu::toolsMenu)); }, Qt::DirectConnection);
                 created->setCheckable(action->checkable);
-                this->*action->member = created;
+                actionRows[std::size_t(index)] = created;
                 continue;
             }
-            menu->addAction(this->*action->member);
+            menu->addAction(actionRows[std::size_t(index)]);
         }
         if (spec.onMenuBar)
             menuBar()->addMenu(menu);
     }
     // The group's menu: the two trigger modes, then the others apart, the collection of several
     // devices last.
-    multiSpectrometerMenu->addAction(libsTriggerInAct);
-    multiSpectrometerMenu->addAction(libsTriggerOutAct);
-    multiSpectrometerMenu->addSeparator();
-    multiSpectrometerMenu->addAction(sequentialCollectAct);
-    multiSpectrometerMenu->addSeparator();
-    multiSpectrometerMenu->addAction(singleSpectrometerAct);
-    multiSpectrometerMenu->addSeparator();
-    multiSpectrometerMenu->addAction(multiDeviceCollectAct);
+    menuOf(WindowMenu::multiSpectrometerMenu)->addAction(libsTriggerInAct);
+    menuOf(WindowMenu::multiSpectrometerMenu)->addAction(libsTriggerOutAct);
+    menuOf(WindowMenu::multiSpectrometerMenu)->addSeparator();
+    menuOf(WindowMenu::multiSpectrometerMenu)->addAction(sequentialCollectAct);
+    menuOf(WindowMenu::multiSpectrometerMenu)->addSeparator();
+    menuOf(WindowMenu::multiSpectrometerMenu)->addAction(singleSpectrometerAct);
+    menuOf(WindowMenu::multiSpectrometerMenu)->addSeparator();
+    menuOf(WindowMenu::multiSpectrometerMenu)->addAction(multiDeviceCollectAct);
 }
 
 void MainWindow::initToolBars()
 {
-    for (const WindowToolBarSpec &spec : windowToolBarTable()) {
+    const QVector<WindowToolBarSpec> &table = windowToolBarTable();
+    Q_ASSERT(table.size() == int(WindowToolBar::Count));
+    for (int row = 0; row < table.size(); ++row) {
+        const WindowToolBarSpec &spec = table.at(row);
+        Q_ASSERT(std::strcmp(spec.title, windowToolBarNames[row]) == 0);
         QToolBar *bar = addToolBar(QString::fromLatin1(spec.title));
         bar->setObjectName(QString::fromLatin1(spec.title));
         if (spec.iconSize.isValid())
@@ -191,13 +205,12 @@ void MainWindow::initToolBars()
             bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         bar->setMovable(spec.movable);
         for (const char *entry : spec.entries) {
-            const WindowActionSpec *action = findWindowAction(entry);
-            Q_ASSERT(action);
-            if (action)
-                bar->addAction(this->*action->member);
+            const int index = windowActionIndex(entry);
+            Q_ASSERT(index >= 0);
+            if (index >= 0)
+                bar->addAction(actionRows[std::size_t(index)]);
         }
-        if (spec.member)
-            this->*spec.member = bar;
+        toolBarRows[std::size_t(row)] = bar;
         if (std::strcmp(spec.title, "About") != 0)
             continue;
         // The progress of long operations sits at the right end of the tool-bar row.
@@ -212,6 +225,24 @@ void MainWindow::initToolBars()
         progressBar->setMaximumWidth(260);
         bar->addWidget(progressBar);
     }
+}
+
+QAction *MainWindow::action(const char *name) const
+{
+    const int index = windowActionIndex(name);
+    return index < 0 ? nullptr : actionRows[std::size_t(index)];
+}
+
+QMenu *MainWindow::menu(const char *name) const
+{
+    const int index = windowMenuIndex(name);
+    return index < 0 ? nullptr : menuRows[std::size_t(index)];
+}
+
+QToolBar *MainWindow::toolBar(const char *title) const
+{
+    const int index = windowToolBarIndex(title);
+    return index < 0 ? nullptr : toolBarRows[std::size_t(index)];
 }
 
 // A tool button whose action changes its text while running ("连续" becomes "停止") is given the
@@ -257,10 +288,12 @@ void MainWindow::initStatusBar()
 void MainWindow::applyActionStartStates()
 {
     // Nothing shows the reset again.
-    externalTriggerResetAct->setVisible(false);
-    externalTriggerResetAct->setEnabled(false);
+    act(WindowAction::externalTriggerResetAct)->setVisible(false);
+    act(WindowAction::externalTriggerResetAct)->setEnabled(false);
     // Until a spectrometer is found or an acquisition ends.
-    for (QAction *action : {darkCollectAct, lightCollectAct, signalDarkCollectAct, singleCollectAct, continueCollectAct})
+    for (QAction *action : {act(WindowAction::darkCollectAct), act(WindowAction::lightCollectAct),
+                            act(WindowAction::signalDarkCollectAct), act(WindowAction::singleCollectAct),
+                            act(WindowAction::continueCollectAct)})
         action->setEnabled(false);
     markScaleIcons();
 }
@@ -404,8 +437,8 @@ void MainWindow::onBinningmodeTriggered()
                 enableCollectControls();
             else
                 disableCollectControls();
-            if (continueCollectAct)
-                continueCollectAct->setEnabled(enabled);
+            if (act(WindowAction::continueCollectAct))
+                act(WindowAction::continueCollectAct)->setEnabled(enabled);
         });
     // A new window each time; it goes with the main window like the 3-D views, whose host it shares the life of.
     auto *window = new BinningWidget(*areaScanHost, nullptr);

@@ -80,7 +80,9 @@ void MainWindow::onAddNetworkDeviceTriggered()
     deviceCount = keys.size();
     if (!keys.isEmpty()) {
         enableCollectControls();
-        for (QAction *action : {singleCollectAct, continueCollectAct, darkCollectAct, lightCollectAct, signalDarkCollectAct})
+        for (QAction *action : {act(WindowAction::singleCollectAct), act(WindowAction::continueCollectAct),
+                                act(WindowAction::darkCollectAct), act(WindowAction::lightCollectAct),
+                                act(WindowAction::signalDarkCollectAct)})
             action->setEnabled(true);
         if (periodCollectWidget)
             periodCollectWidget->enablePeriodStart();
@@ -154,7 +156,7 @@ void MainWindow::multiSpectrumFunc()
     ConfigManager *store = ConfigManager::getInstance();
     const bool on = store->getMultiSpectrum() <= 0;
     store->setMultiSpectrum(on ? 2 : 0);
-    multiSpectrumAct->setChecked(on);
+    act(WindowAction::multiSpectrumAct)->setChecked(on);
     devicePanel->session().setMultiSpectrumCount(on ? 2 : 0);
 }
 
@@ -241,7 +243,7 @@ void MainWindow::laserDelayOpenFunc()
 
 void MainWindow::onContorlPower()
 {
-    if (powerControlAct->isChecked()) {
+    if (act(WindowAction::powerControlAct)->isChecked()) {
         if (!powerSupplyPort)
             powerSupplyPort = std::make_unique<SerialPort>();
         auto *panel = new PowerControl(*powerSupplyPort);
@@ -313,11 +315,12 @@ void MainWindow::chooseStageKind(int kind, QAction *own)
         store->setMotorAxisType(kind);
     } else {
         store->setMotorAxisType(0);
-        singleMotorAct->setChecked(false);
+        act(WindowAction::singleMotorAct)->setChecked(false);
         if (kind == 2)
-            twoMotorAct->setChecked(false);
+            act(WindowAction::twoMotorAct)->setChecked(false);
     }
-    for (QAction *other : {singleMotorAct, twoMotorAct, microscopeRunningModeAct})
+    for (QAction *other : {act(WindowAction::singleMotorAct), act(WindowAction::twoMotorAct),
+                           act(WindowAction::microscopeRunningModeAct)})
         if (other != own)
             other->setChecked(false);
     own->setCheckable(true);
@@ -348,12 +351,12 @@ void MainWindow::chooseStageKind(int kind, QAction *own)
 
 void MainWindow::openSingleMotor()
 {
-    chooseStageKind(1, singleMotorAct);
+    chooseStageKind(1, act(WindowAction::singleMotorAct));
 }
 
 void MainWindow::openTwoMotor()
 {
-    chooseStageKind(2, twoMotorAct);
+    chooseStageKind(2, act(WindowAction::twoMotorAct));
 }
 
 void MainWindow::maxZPositionFunc()

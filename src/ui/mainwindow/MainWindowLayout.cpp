@@ -213,7 +213,8 @@ void MainWindow::initWidgets()
     values.sink = acquisitionSink.get();
     devicePanel->session().setWindowValues(values);
     connect(devicePanel, &DevicePanel::spectrometersListed, this, [this](const QStringList &, bool) {
-        for (QAction *action : {darkCollectAct, lightCollectAct, signalDarkCollectAct})
+        for (QAction *action : {act(WindowAction::darkCollectAct), act(WindowAction::lightCollectAct),
+                                act(WindowAction::signalDarkCollectAct)})
             if (action)
                 action->setEnabled(true);
     });
@@ -252,7 +253,7 @@ void MainWindow::initWidgets()
     installDevicePanelFiles();
     // The measurement processing stores, draws and follows up through the window's pages.
     measurementHost = std::make_unique<WindowMeasurementHost>(this, *workbench, *remoteLink);
-    devicePanel->setMeasurementHost(measurementHost.get());
+    devicePanel->setMeasurementHosts(MeasurementHosts::of(*measurementHost));
     // The camera's small preview lives in the stage panel's camera group; the field-of-view
     // window applies its values to it (and to the big window's preview once that exists).
     cameraHost = std::make_unique<WindowCameraHost>();
@@ -443,20 +444,22 @@ VisualizePanel *MainWindow::visualizePanel() const
 
 void MainWindow::markDisplayIcons()
 {
-    if (!originalModeAct)
+    if (!act(WindowAction::originalModeAct))
         return;
     const QStringList files = displayModeIcons(workbench->displayMode());
-    QAction *actions[] = {originalModeAct, originalReduceDarkModeAct, currentReduceDarkModeAct};
+    QAction *actions[] = {act(WindowAction::originalModeAct), act(WindowAction::originalReduceDarkModeAct),
+                          act(WindowAction::currentReduceDarkModeAct)};
     for (int i = 0; i < 3; ++i)
         actions[i]->setIcon(image(files.at(i)));
 }
 
 void MainWindow::markScaleIcons()
 {
-    if (!maxDisplayAct)
+    if (!act(WindowAction::maxDisplayAct))
         return;
     const QStringList files = scaleModeIcons(plotScaleMode);
-    QAction *actions[] = {maxDisplayAct, fitDisplayAct, xyDisplayAct};
+    QAction *actions[] = {act(WindowAction::maxDisplayAct), act(WindowAction::fitDisplayAct),
+                          act(WindowAction::xyDisplayAct)};
     for (int i = 0; i < 3; ++i)
         actions[i]->setIcon(image(files.at(i)));
 }
@@ -694,8 +697,8 @@ void MainWindow::showPeakInfo(double wavelength, double ramanShift, double width
 
 bool MainWindow::mapStageActionChecked()
 {
-    return (microscopeRunningModeAct && microscopeRunningModeAct->isChecked())
-        || (twoMotorAct && twoMotorAct->isChecked());
+    return (act(WindowAction::microscopeRunningModeAct) && act(WindowAction::microscopeRunningModeAct)->isChecked())
+        || (act(WindowAction::twoMotorAct) && act(WindowAction::twoMotorAct)->isChecked());
 }
 
 void MainWindow::buildGrayImage(double x)

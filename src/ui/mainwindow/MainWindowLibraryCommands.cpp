@@ -31,9 +31,10 @@
 void MainWindow::initCommandSwitches()
 {
     ConfigManager *store = ConfigManager::getInstance();
-    integralTimeUnitSelfAdaptionAct->setChecked(store->getIntegralTimeUnitSelfAdaption());
+    act(WindowAction::integralTimeUnitSelfAdaptionAct)->setChecked(store->getIntegralTimeUnitSelfAdaption());
     setIntegralTimeUnitText();
-    connect(integralTimeUnitSelfAdaptionAct, &QAction::triggered, integralTimeUnitSelfAdaptionAct,
+    connect(act(WindowAction::integralTimeUnitSelfAdaptionAct), &QAction::triggered,
+            act(WindowAction::integralTimeUnitSelfAdaptionAct),
             [this](bool on) {
                 ConfigManager::getInstance()->setIntegralTimeUnitSelfAdaption(on);
                 devicePanel->setIntegrationUnitAutoAdjust(on);
@@ -41,12 +42,12 @@ void MainWindow::initCommandSwitches()
             },
             Qt::DirectConnection);
 
-    laser532PowerAdjustAct->setChecked(store->get532LaserPowerAdjust());
-    connect(laser532PowerAdjustAct, &QAction::triggered, laser532PowerAdjustAct,
+    act(WindowAction::laser532PowerAdjustAct)->setChecked(store->get532LaserPowerAdjust());
+    connect(act(WindowAction::laser532PowerAdjustAct), &QAction::triggered, act(WindowAction::laser532PowerAdjustAct),
             [](bool on) { ConfigManager::getInstance()->set532LaserPowerAdjust(on); }, Qt::DirectConnection);
 
-    strayLightCorrectionAct->setChecked(store->getStrayLightCorrection());
-    connect(strayLightCorrectionAct, &QAction::triggered, strayLightCorrectionAct,
+    act(WindowAction::strayLightCorrectionAct)->setChecked(store->getStrayLightCorrection());
+    connect(act(WindowAction::strayLightCorrectionAct), &QAction::triggered, act(WindowAction::strayLightCorrectionAct),
             [](bool on) {
                 ConfigManager::getInstance()->setStrayLightCorrection(on);
                 SpectrometerManager::getInstance()->setStrayLightEnabled(on);
@@ -68,9 +69,10 @@ void MainWindow::initCommandSwitches()
 
 void MainWindow::setIntegralTimeUnitText()
 {
-    const bool on = integralTimeUnitSelfAdaptionAct->isChecked();
-    integralTimeUnitSelfAdaptionAct->setText(
-        tr("积分时间单位自动调节(%1)").arg(on ? QStringLiteral("ON") : QStringLiteral("OFF"), 0, QLatin1Char(' ')));
+    const bool on = act(WindowAction::integralTimeUnitSelfAdaptionAct)->isChecked();
+    act(WindowAction::integralTimeUnitSelfAdaptionAct)
+        ->setText(
+            tr("积分时间单位自动调节(%1)").arg(on ? QStringLiteral("ON") : QStringLiteral("OFF"), 0, QLatin1Char(' ')));
 }
 
 // ---- library -------------------------------------------------------------------------------------

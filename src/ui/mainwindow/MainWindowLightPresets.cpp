@@ -52,15 +52,15 @@ void putPage(QTabWidget *tabs, QWidget *page, int index, const QString &title)
 QAction *MainWindow::panelAction(const QString &text) const
 {
     if (text == tr("保存背景"))
-        return darkCollectAct;
+        return act(WindowAction::darkCollectAct);
     if (text == tr("保存明光谱"))
-        return lightCollectAct;
+        return act(WindowAction::lightCollectAct);
     if (text == tr("单次"))
-        return singleCollectAct;
+        return act(WindowAction::singleCollectAct);
     if (text == tr("复位"))
-        return externalTriggerResetAct;
+        return act(WindowAction::externalTriggerResetAct);
     if (text == tr("串口光谱仪扫描"))
-        return serialConnectAct;
+        return act(WindowAction::serialConnectAct);
     return nullptr;
 }
 
@@ -76,9 +76,9 @@ void MainWindow::applyLightPresetToWindow(int preset)
 {
     const WindowPresetRows rows = windowPresetRows(LightPreset(preset), workbench->runningMode());
 
-    darkCollectAct->setVisible(rows.darkActionVisible);
-    lightCollectAct->setVisible(rows.lightActionsVisible);
-    signalDarkCollectAct->setVisible(rows.lightActionsVisible);
+    act(WindowAction::darkCollectAct)->setVisible(rows.darkActionVisible);
+    act(WindowAction::lightCollectAct)->setVisible(rows.lightActionsVisible);
+    act(WindowAction::signalDarkCollectAct)->setVisible(rows.lightActionsVisible);
     operatePanel->setStandardFileEnabled(OperatePanel::TransStandardFile, false);
     operatePanel->setStandardFileEnabled(OperatePanel::ReflexStandardFile, false);
     operatePanel->setStandardFileEnabled(OperatePanel::RadiaStandardFile, rows.radiaFileEnabled);
@@ -129,20 +129,20 @@ void MainWindow::applyLightPresetToWindow(int preset)
         putPage(rightTabWidget, slopeGraphWidget, 8, tr("浓度"));
 
     if (rows.libraryActions == WindowPresetRows::LibraryActionsHidden) {
-        addToDatabaseAct->setVisible(false);
-        detectionAct->setVisible(false);
+        act(WindowAction::addToDatabaseAct)->setVisible(false);
+        act(WindowAction::detectionAct)->setVisible(false);
     } else if (rows.libraryActions == WindowPresetRows::LibraryActionsDisabled) {
-        addToDatabaseAct->setEnabled(false);
-        detectionAct->setEnabled(false);
+        act(WindowAction::addToDatabaseAct)->setEnabled(false);
+        act(WindowAction::detectionAct)->setEnabled(false);
     }
-    databaseMenu->menuAction()->setVisible(rows.databaseMenuVisible);
-    for (QMenu *menu : {sequenceMenu, multiSpectrometerMenu})
+    menuOf(WindowMenu::databaseMenu)->menuAction()->setVisible(rows.databaseMenuVisible);
+    for (QMenu *menu : {menuOf(WindowMenu::sequenceMenu), menuOf(WindowMenu::multiSpectrometerMenu)})
         if (menu)
             menu->menuAction()->setVisible(rows.measurementMenusVisible);
     if (rows.dbToolBar != Change::Unchanged)
-        dbToolBar->setVisible(rows.dbToolBar == Change::Show);
+        barOf(WindowToolBar::DB)->setVisible(rows.dbToolBar == Change::Show);
 
-    if (rows.movesMicroscopePages && microscopeRunningModeAct->isChecked()) {
+    if (rows.movesMicroscopePages && act(WindowAction::microscopeRunningModeAct)->isChecked()) {
         putPage(leftTabWidget, microscopeWidget, PageAtEnd, tr("显微镜"));
         putPage(rightTabWidget, widgetGray, PageAtEnd, tr("高光谱"));
     }

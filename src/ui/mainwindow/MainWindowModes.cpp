@@ -78,7 +78,7 @@ void MainWindow::resetRunningModeMenu(RUNNING_MODE mode)
 
     // 2. - 3.
     markRunningModeActions(RUNNING_MODE_CURRENT);
-    whiteboardSaveLocalAct->setVisible(false);
+    act(WindowAction::whiteboardSaveLocalAct)->setVisible(false);
 
     // 4. Raman shift exists only in Raman mode; a plot showing it goes to wavelength, which the
     // unit handler stores and passes on to the other plots.
@@ -92,7 +92,7 @@ void MainWindow::resetRunningModeMenu(RUNNING_MODE mode)
     if (settings.known)
         markRunningModeActions(mode);
     if (settings.processedText)
-        currentReduceDarkModeAct->setText(tr(settings.processedText));
+        act(WindowAction::currentReduceDarkModeAct)->setText(tr(settings.processedText));
     if (settings.displayModeBox >= 0)
         operatePanel->setSectionVisible(OperatePanel::DisplayModeSection, settings.displayModeBox == 1);
     if (settings.radiationBox >= 0)
@@ -100,11 +100,11 @@ void MainWindow::resetRunningModeMenu(RUNNING_MODE mode)
     if (settings.radiationCalcBox >= 0)
         operatePanel->setSectionVisible(OperatePanel::RadiationCalcSection, settings.radiationCalcBox == 1);
     if (settings.referenceSwap == 1) {
-        darkCollectAct->setVisible(false);
-        lightCollectAct->setVisible(true);
-        signalDarkCollectAct->setVisible(true);
+        act(WindowAction::darkCollectAct)->setVisible(false);
+        act(WindowAction::lightCollectAct)->setVisible(true);
+        act(WindowAction::signalDarkCollectAct)->setVisible(true);
     }
-    whiteboardSaveLocalAct->setVisible(settings.whiteboardSaveShown);
+    act(WindowAction::whiteboardSaveLocalAct)->setVisible(settings.whiteboardSaveShown);
 
     // 6.
     workbench->chooseRunningMode(mode);
@@ -112,9 +112,11 @@ void MainWindow::resetRunningModeMenu(RUNNING_MODE mode)
 
 void MainWindow::markRunningModeActions(int code)
 {
-    QAction *modeActions[] = {normalRunningModeAct, ramanRunningModeAct, transRunningModeAct, reflexRunningModeAct,
-                              radiaRunningModeAct, absorbRunningModeAct, concentrationRunningModeAct,
-                              lasergaugeRunningModeAct};
+    QAction *modeActions[] = {
+        act(WindowAction::normalRunningModeAct),        act(WindowAction::ramanRunningModeAct),
+        act(WindowAction::transRunningModeAct),         act(WindowAction::reflexRunningModeAct),
+        act(WindowAction::radiaRunningModeAct),         act(WindowAction::absorbRunningModeAct),
+        act(WindowAction::concentrationRunningModeAct), act(WindowAction::lasergaugeRunningModeAct)};
     const int modeCodes[] = {0, 1, 11, 21, 31, 41, 51, 61};
     const int mode = WorkbenchState::baseModeOf(code);
     for (int i = 0; i < 8; ++i) {
@@ -179,19 +181,19 @@ void MainWindow::showNoticeRunningModeFunc()
 void MainWindow::microscopeRunningModeFunc()
 {
     ConfigManager *store = ConfigManager::getInstance();
-    if (microscopeRunningModeAct->isChecked()) {
+    if (act(WindowAction::microscopeRunningModeAct)->isChecked()) {
         store->setMotorAxisType(MOTOR_AXIS_MICROSCOPE);
-        singleMotorAct->setChecked(false);
-        twoMotorAct->setChecked(false);
+        act(WindowAction::singleMotorAct)->setChecked(false);
+        act(WindowAction::twoMotorAct)->setChecked(false);
         placePage(leftTabWidget, microscopeWidget, TabEnd, tr("显微镜"));
         placePage(rightTabWidget, widgetGray, TabEnd, tr("高光谱"));
         removePage(rightTabWidget, slopeGraphWidget);
         microscopeWidget->startPlatformInit();
     } else {
         store->setMotorAxisType(MOTOR_AXIS_NONE);
-        microscopeRunningModeAct->setChecked(false);
-        singleMotorAct->setChecked(false);
-        twoMotorAct->setChecked(false);
+        act(WindowAction::microscopeRunningModeAct)->setChecked(false);
+        act(WindowAction::singleMotorAct)->setChecked(false);
+        act(WindowAction::twoMotorAct)->setChecked(false);
         removePage(leftTabWidget, microscopeWidget);
         removePage(rightTabWidget, widgetGray);
         removePage(rightTabWidget, slopeGraphWidget);
@@ -204,14 +206,14 @@ void MainWindow::arrangeModeTabs(int mode)
 {
     // Reference actions, standard-file buttons and the menu entries.
     const bool raman = mode == RUNNING_MODE_RAMAN;
-    darkCollectAct->setVisible(raman);
-    lightCollectAct->setVisible(!raman);
-    signalDarkCollectAct->setVisible(!raman);
+    act(WindowAction::darkCollectAct)->setVisible(raman);
+    act(WindowAction::lightCollectAct)->setVisible(!raman);
+    act(WindowAction::signalDarkCollectAct)->setVisible(!raman);
     operatePanel->setStandardFileEnabled(OperatePanel::TransStandardFile, false);
     operatePanel->setStandardFileEnabled(OperatePanel::ReflexStandardFile, false);
     operatePanel->setStandardFileEnabled(OperatePanel::RadiaStandardFile, !raman);
-    databaseMenu->menuAction()->setVisible(raman);
-    multiSpectrometerMenu->menuAction()->setVisible(!raman);
+    menuOf(WindowMenu::databaseMenu)->menuAction()->setVisible(raman);
+    menuOf(WindowMenu::multiSpectrometerMenu)->menuAction()->setVisible(!raman);
 
     switch (mode) {
     case RUNNING_MODE_RAMAN:
@@ -298,7 +300,7 @@ void MainWindow::applyRunningModeTabs()
     resetRunningModeMenu(mode);
 
     // 2. The reflection modes keep it too: "识别检测" runs their near-infrared searches.
-    dbToolBar->setVisible(mode == RUNNING_MODE_RAMAN || searchesNearInfraredLibrary(mode));
+    barOf(WindowToolBar::DB)->setVisible(mode == RUNNING_MODE_RAMAN || searchesNearInfraredLibrary(mode));
 
     // 3.
     arrangeModeTabs(mode);
@@ -308,21 +310,22 @@ void MainWindow::applyRunningModeTabs()
     removePage(leftTabWidget, microscopeWidget);
     removePage(rightTabWidget, slopeGraphWidget);
     removePage(rightTabWidget, widgetGray);
-    for (QAction *action : {microscopeRunningModeAct, singleMotorAct, twoMotorAct})
+    for (QAction *action : {act(WindowAction::microscopeRunningModeAct), act(WindowAction::singleMotorAct),
+                            act(WindowAction::twoMotorAct)})
         action->setCheckable(true);
     switch (store->getMotorAxisType()) {
     case MOTOR_AXIS_MICROSCOPE:
-        microscopeRunningModeAct->setChecked(true);
+        act(WindowAction::microscopeRunningModeAct)->setChecked(true);
         placePage(leftTabWidget, microscopeWidget, TabEnd, tr("显微镜"));
         placePage(rightTabWidget, widgetGray, TabEnd, tr("高光谱"));
         break;
     case MOTOR_AXIS_SINGLE:
-        singleMotorAct->setChecked(true);
+        act(WindowAction::singleMotorAct)->setChecked(true);
         placePage(leftTabWidget, microscopeWidget, TabEnd, tr("显微镜"));
         placePage(rightTabWidget, slopeGraphWidget, TabEnd, tr("浓度"));
         break;
     case MOTOR_AXIS_TWO:
-        twoMotorAct->setChecked(true);
+        act(WindowAction::twoMotorAct)->setChecked(true);
         placePage(leftTabWidget, microscopeWidget, TabEnd, tr("显微镜"));
         placePage(rightTabWidget, widgetGray, TabEnd, tr("高光谱"));
         break;
@@ -354,21 +357,21 @@ void MainWindow::applyRunningModeTabs()
 
     // 7. Plot options.
     if (store->getShowLegend() == 1) {
-        showGraphicItemAct->setChecked(true);
+        act(WindowAction::showGraphicItemAct)->setChecked(true);
     } else {
-        showGraphicItemAct->setChecked(false);
+        act(WindowAction::showGraphicItemAct)->setChecked(false);
         visualizePanel()->setLegendVisible(false);
     }
     if (store->getShowPeakX() == 1)
-        showPeakXAct->setChecked(true);
+        act(WindowAction::showPeakXAct)->setChecked(true);
     if (store->getShowPeakY() == 1)
-        showPeakYAct->setChecked(true);
+        act(WindowAction::showPeakYAct)->setChecked(true);
     if (store->getShowPeakLine() == 1)
-        showPeakLineAct->setChecked(true);
+        act(WindowAction::showPeakLineAct)->setChecked(true);
     if (store->getShowFillPeak() == 1)
-        showFillPeakAct->setChecked(true);
-    batchCollect200Act->setChecked(store->getBatchCollect());
-    multiSpectrumAct->setChecked(store->getMultiSpectrum() > 0);
+        act(WindowAction::showFillPeakAct)->setChecked(true);
+    act(WindowAction::batchCollect200Act)->setChecked(store->getBatchCollect());
+    act(WindowAction::multiSpectrumAct)->setChecked(store->getMultiSpectrum() > 0);
 
     // 8.
     loadDarkFromDisk();

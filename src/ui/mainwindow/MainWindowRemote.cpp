@@ -42,9 +42,9 @@ void MainWindow::onTcpRemoteSetting()
 {
     const QObject *from = sender();
     int role = RemoteRoleNone;
-    if (from && from == tcpClientRemoteAct)
+    if (from && from == act(WindowAction::tcpClientRemoteAct))
         role = RemoteRoleClient;
-    else if (from && from == tcpServerRemoteAct)
+    else if (from && from == act(WindowAction::tcpServerRemoteAct))
         role = RemoteRoleServer;
     if (role == RemoteRoleNone) {
         qCDebug(remoteLog).noquote() << "MainWindow::onTcpRemoteSetting -> Where did it come from ?";

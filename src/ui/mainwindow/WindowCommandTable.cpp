@@ -1,6 +1,6 @@
 #include "ui/mainwindow/WindowCommandTable.h"
 
-#include "ui/mainwindow/MainWindow.h"
+#include <QtGlobal>
 
 #include <cstring>
 
@@ -9,10 +9,11 @@ const char *const WindowImageDir = ":/kelvora/image/";
 
 namespace {
 
-WindowActionSpec make(QAction *MainWindow::*member, const char *name, const char *text, const char *icon,
+// The id is not kept: naming it makes a row the window's list lacks fail to compile.
+WindowActionSpec make(WindowAction, const char *name, const char *text, const char *icon,
                       ActionSignal signal, const char *slot)
 {
-    return WindowActionSpec{member, name, text, true, icon, false, signal, slot, nullptr, ActionPlace::MenuOrToolBar, false};
+    return WindowActionSpec{name, text, true, icon, false, signal, slot, nullptr, ActionPlace::MenuOrToolBar, false};
 }
 
 WindowActionSpec checkable(WindowActionSpec spec)
@@ -48,7 +49,7 @@ WindowActionSpec createdByMenu(WindowActionSpec spec)
 // The texts are marked for the "MainWindow" translation context, in which the window translates them.
 #define TEXT(source) QT_TRANSLATE_NOOP("MainWindow", source)
 #define ACTION(member, text, icon, signal, slot) \
-    make(&MainWindow::member, #member, TEXT(text), icon, ActionSignal::signal, slot)
+    make(WindowAction::member, #member, TEXT(text), icon, ActionSignal::signal, slot)
 
 QVector<WindowActionSpec> buildActions()
 {
@@ -221,56 +222,56 @@ QVector<WindowActionSpec> buildActions()
 QVector<WindowMenuSpec> buildMenus()
 {
     return {
-        {&MainWindow::fileMenu, "fileMenu", QT_TRANSLATE_NOOP("MainWindow", "文件"), true,
+        {"fileMenu", QT_TRANSLATE_NOOP("MainWindow", "文件"), true,
          {"openRawFileAct", "saveCurrentSpecAct", "-", "copyDataClipboardAct", "-", "saveImageAct", "savePDFAct", "printFileAct", "-",
           "quitAct"}},
-        {&MainWindow::modeMenu, "modeMenu", QT_TRANSLATE_NOOP("MainWindow", "模式"), true,
+        {"modeMenu", QT_TRANSLATE_NOOP("MainWindow", "模式"), true,
          {"ramanRunningModeAct", "-", "transRunningModeAct", "reflexRunningModeAct", "radiaRunningModeAct",
           "absorbRunningModeAct", "concentrationRunningModeAct", "-", "lasergaugeRunningModeAct", "-", "binningmodeAct", "-",
           "normalRunningModeAct"}},
-        {&MainWindow::spectrometerSettingMenu, "spectrometerSettingMenu", QT_TRANSLATE_NOOP("MainWindow", "光谱仪设置"), true,
+        {"spectrometerSettingMenu", QT_TRANSLATE_NOOP("MainWindow", "光谱仪设置"), true,
          {"scanDeviceAct", "serialConnectAct", "addNetworkDeviceAct", "-", "autoIntegrationAct", "-",
           "whiteboardSaveLocalAct", "-", "laserDelayOpenAct", "-", "externalTriggerAdvSettingsAct", "-", "tecSettingsAct",
           "multiChannelTECSettingAct", "temDriftSettingAct", "-", "spectrumFirmwareUpgradesAct",
           "spectrumAdvancedSettingAct", "-", "batchCollect200Act", "multiSpectrumAct"}},
-        {&MainWindow::spectrometerCalibrationMenu, "spectrometerCalibrationMenu",
+        {"spectrometerCalibrationMenu",
          QT_TRANSLATE_NOOP("MainWindow", "光谱仪校准"), true,
          {"collectCalbrateAct", "removeStdAct", "-", "collectIntensityCalbrateAct", "removeYStdAct", "-",
           "collectDarkCalibrateAct", "removeDarkStdAct", "-", "collectLightCalibrateAct", "wavelengthCalibrationAct", "-",
           "intensityCalibrationAct", "intensityCalibrationSwitchAct", "usingNonLinearAct", "-", "saveDarkToDiskAct",
           "standardOffsetAct", "-", "filterDialogAct"}},
-        {&MainWindow::databaseMenu, "databaseMenu", QT_TRANSLATE_NOOP("MainWindow", "数据库"), true,
+        {"databaseMenu", QT_TRANSLATE_NOOP("MainWindow", "数据库"), true,
          {"loginNetworkDBAct", "viewDatabaseAct", "addCategoryAct", "-", "searchDatabaseAct", "exportDBAct", "-",
           "plsLearnAct", "plsPredAct", "podPredAct", "peakQuantAct", "areaQuantAct"}},
         // Stage kind first (unchecking the checked kind leaves no stage), then the stage, the
         // camera and the transmission LED.
-        {&MainWindow::microscopeMenu, "microscopeMenu", QT_TRANSLATE_NOOP("MainWindow", "显微镜"), true,
+        {"microscopeMenu", QT_TRANSLATE_NOOP("MainWindow", "显微镜"), true,
          {"singleMotorAct", "twoMotorAct", "microscopeRunningModeAct", "-", "motorComAct", "maxZPositionAct", "-",
           "button1SavefocusAct", "button1ComeBackSaveAct", "button2SavefocusAct", "button2ComeBackSaveAct",
           "button3SavefocusAct", "button3ComeBackSaveAct", "buttonAutofocusAct", "buttonResetAct", "-", "openCameraAct",
           "openBigCameraAct", "cameraCrosshairAct", "cameraSettingsAct", "cameraStandardizationAct", "saveCameraImgAct",
           "savePanoramaImgAct", "-", "openLEDAct"}},
-        {&MainWindow::displaySettingMenu, "displaySettingMenu", QT_TRANSLATE_NOOP("MainWindow", "显示设置"), true,
+        {"displaySettingMenu", QT_TRANSLATE_NOOP("MainWindow", "显示设置"), true,
          {"showGraphicItemAct", "-", "showPeakXAct", "showPeakYAct", "showPeakLineAct", "-", "xAxisReversedAct", "-",
           "showFillPeakAct", "-", "graphicItemColorAct", "-", "displayNormalizationAct", "-", "radiaUnitAct", "-", "originalModeAct", "originalReduceDarkModeAct",
           "currentReduceDarkModeAct", "-", "visualize3DAct", "plotSettingAct"}},
         // The time-series dialogs, beside the display of the time-series plot.
-        {&MainWindow::sequenceMenu, "sequenceMenu", QT_TRANSLATE_NOOP("MainWindow", "时序测量"), true,
+        {"sequenceMenu", QT_TRANSLATE_NOOP("MainWindow", "时序测量"), true,
          {"sequenceIntensityAct", "sequenceXOffsetAct"}},
-        {&MainWindow::languageMenu, "languageMenu", QT_TRANSLATE_NOOP("MainWindow", "系统语言"), true,
+        {"languageMenu", QT_TRANSLATE_NOOP("MainWindow", "系统语言"), true,
          {"simplifiedChineseAct", "traditionalChineseAct", "englishAct"}},
         // The test-function menus come onto the bar only with their switch; the irradiance menu never does.
-        {&MainWindow::remoteControlMenu, "remoteControlMenu", QT_TRANSLATE_NOOP("MainWindow", "远程控制"), false,
+        {"remoteControlMenu", QT_TRANSLATE_NOOP("MainWindow", "远程控制"), false,
          {"tcpClientRemoteAct", "tcpServerRemoteAct", "limsUploadAct"}},
-        {&MainWindow::multiSpectrometerMenu, "multiSpectrometerMenu", QT_TRANSLATE_NOOP("MainWindow", "多台光谱仪"), false, {}},
-        {&MainWindow::settingsMenu, "settingsMenu", QT_TRANSLATE_NOOP("MainWindow", "设置"), false,
+        {"multiSpectrometerMenu", QT_TRANSLATE_NOOP("MainWindow", "多台光谱仪"), false, {}},
+        {"settingsMenu", QT_TRANSLATE_NOOP("MainWindow", "设置"), false,
          {"splicePointsSettingAct", "colorDataAct", "exportDataFotmatAct", "radiationDataRangeAct", "-",
           "integralTimeUnitSelfAdaptionAct", "laser532PowerAdjustAct", "strayLightCorrectionAct"}},
-        {&MainWindow::toolsMenu, "toolsMenu", QT_TRANSLATE_NOOP("MainWindow", "工具"), false,
+        {"toolsMenu", QT_TRANSLATE_NOOP("MainWindow", "工具"), false,
          {"powerControlAct", "constantTempStationAct", "pulseBoardAct"}},
-        {&MainWindow::relativeIrradianceMenu, "relativeIrradianceMenu", QT_TRANSLATE_NOOP("MainWindow", "相对照度计算"),
+        {"relativeIrradianceMenu", QT_TRANSLATE_NOOP("MainWindow", "相对照度计算"),
          false, {"relativeIrradianceAct", "uniformityAct"}},
-        {&MainWindow::helpMenu, "helpMenu", QT_TRANSLATE_NOOP("MainWindow", "帮助"), true,
+        {"helpMenu", QT_TRANSLATE_NOOP("MainWindow", "帮助"), true,
          {"helpAct", "-", "temperatureAct", "laserUsedTimeAct", "showNoticeAct", "-", "testFunctionsAct", "-", "aboutAct", "-"}},
     };
 }
@@ -278,14 +279,14 @@ QVector<WindowMenuSpec> buildMenus()
 QVector<WindowToolBarSpec> buildToolBars()
 {
     return {
-        {nullptr, "Collect", QSize(40, 40), true, true,
+        {"Collect", QSize(40, 40), true, true,
          {"singleCollectAct", "continueCollectAct", "jointControlAct", "externalTriggerResetAct"}},
-        {nullptr, "Dark", QSize(48, 40), true, true, {"darkCollectAct", "lightCollectAct", "signalDarkCollectAct"}},
-        {nullptr, "Display", QSize(48, 40), true, true, {"maxDisplayAct", "fitDisplayAct", "xyDisplayAct"}},
-        {nullptr, "File", QSize(48, 40), true, true, {"fastSaveSpecAct", "saveCurrentSpecAct", "openRawFileAct"}},
-        {&MainWindow::dbToolBar, "DB", QSize(48, 40), true, true, {"addToDatabaseAct", "detectionAct"}},
+        {"Dark", QSize(48, 40), true, true, {"darkCollectAct", "lightCollectAct", "signalDarkCollectAct"}},
+        {"Display", QSize(48, 40), true, true, {"maxDisplayAct", "fitDisplayAct", "xyDisplayAct"}},
+        {"File", QSize(48, 40), true, true, {"fastSaveSpecAct", "saveCurrentSpecAct", "openRawFileAct"}},
+        {"DB", QSize(48, 40), true, true, {"addToDatabaseAct", "detectionAct"}},
         // Holds the progress widgets rather than actions.
-        {nullptr, "About", QSize(), false, false, {}},
+        {"About", QSize(), false, false, {}},
     };
 }
 } // namespace
@@ -310,9 +311,35 @@ const QVector<WindowToolBarSpec> &windowToolBarTable()
 
 const WindowActionSpec *findWindowAction(const char *name)
 {
-    for (const WindowActionSpec &spec : windowActionTable()) {
-        if (std::strcmp(spec.name, name) == 0)
-            return &spec;
+    const int index = windowActionIndex(name);
+    return index < 0 ? nullptr : &windowActionTable().at(index);
+}
+
+namespace {
+template<typename Row, typename Key>
+int indexOf(const QVector<Row> &table, const char *name, Key key)
+{
+    if (!name)
+        return -1;
+    for (int i = 0; i < table.size(); ++i) {
+        if (std::strcmp(table.at(i).*key, name) == 0)
+            return i;
     }
-    return nullptr;
+    return -1;
+}
+} // namespace
+
+int windowActionIndex(const char *name)
+{
+    return indexOf(windowActionTable(), name, &WindowActionSpec::name);
+}
+
+int windowMenuIndex(const char *name)
+{
+    return indexOf(windowMenuTable(), name, &WindowMenuSpec::name);
+}
+
+int windowToolBarIndex(const char *title)
+{
+    return indexOf(windowToolBarTable(), title, &WindowToolBarSpec::title);
 }

@@ -1,12 +1,9 @@
 #pragma once
 
+#include "ui/mainwindow/WindowCommandIds.h"
+
 #include <QSize>
 #include <QVector>
-
-class MainWindow;
-class QAction;
-class QMenu;
-class QToolBar;
 
 // The command vocabulary of the main window as data: every action with its words, image, check
 // mark and slot, the menus and the tool bars that hold them. The window builds itself from these
@@ -31,8 +28,7 @@ enum class ActionPlace
 
 struct WindowActionSpec
 {
-    QAction *MainWindow::*member;
-    const char *name;    // the member's name, also the action's object name
+    const char *name;    // the key the window finds the action by, also its object name
     const char *text;    // source text (Chinese); translated unless `translated` is false
     bool translated;
     const char *icon;    // file under ":/kelvora/image/"; empty: no icon
@@ -47,22 +43,20 @@ struct WindowActionSpec
 
 struct WindowMenuSpec
 {
-    QMenu *MainWindow::*member;
-    const char *name;  // the member's name, also the menu's object name
+    const char *name;  // the key the window finds the menu by, also its object name
     const char *title; // source text
     bool onMenuBar;    // put on the bar at construction (in table order)
-    // Action member names in order; "-" is a separator.
+    // Action names in order; "-" is a separator.
     QVector<const char *> entries;
 };
 
 struct WindowToolBarSpec
 {
-    QToolBar *MainWindow::*member; // nullptr: the window keeps no member for the bar
-    const char *title;             // also the bar's object name
+    const char *title;             // the key the window finds the bar by, also its object name
     QSize iconSize;                // invalid: the style's size
     bool textUnderIcon;
     bool movable;
-    QVector<const char *> entries; // action member names in order
+    QVector<const char *> entries; // action names in order
 };
 
 // The file name that marks the quit entry's icon: the style's dock-widget close button.
@@ -73,5 +67,9 @@ extern const char *const WindowImageDir;
 const QVector<WindowActionSpec> &windowActionTable();
 const QVector<WindowMenuSpec> &windowMenuTable();
 const QVector<WindowToolBarSpec> &windowToolBarTable();
-// The row of an action member name; nullptr when there is none.
+// The row of an action name; nullptr when there is none.
 const WindowActionSpec *findWindowAction(const char *name);
+// The index of a row by its name (a tool bar by its title); -1 when there is none (or for nullptr).
+int windowActionIndex(const char *name);
+int windowMenuIndex(const char *name);
+int windowToolBarIndex(const char *title);

@@ -143,7 +143,8 @@ void WindowMicroscopeHost::setSavedFrames(int frames)
 
 void WindowMicroscopeHost::setDisplayActionsEnabled(bool on)
 {
-    for (QAction *action : {window->maxDisplayAct, window->fitDisplayAct, window->xyDisplayAct})
+    for (QAction *action :
+         {window->action("maxDisplayAct"), window->action("fitDisplayAct"), window->action("xyDisplayAct")})
         if (action)
             action->setEnabled(on);
 }

@@ -50,8 +50,8 @@ void WindowPeriodHost::setCollectActionsEnabled(bool on)
         window->enableCollectControls();
         return;
     }
-    for (QAction *a : {window->continueCollectAct, window->darkCollectAct, window->signalDarkCollectAct,
-                       window->lightCollectAct})
+    for (QAction *a : {window->action("continueCollectAct"), window->action("darkCollectAct"),
+                       window->action("signalDarkCollectAct"), window->action("lightCollectAct")})
         a->setEnabled(false);
     window->disableCollectControls();
 }

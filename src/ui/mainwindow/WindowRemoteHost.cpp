@@ -56,7 +56,7 @@ int WindowRemoteHost::runningMode() const
 
 bool WindowRemoteHost::lightSaveShown() const
 {
-    return window && window->lightCollectAct && window->lightCollectAct->isVisible();
+    return window && window->action("lightCollectAct") && window->action("lightCollectAct")->isVisible();
 }
 
 RemoteStart WindowRemoteHost::singleCollect()
@@ -276,8 +276,8 @@ void WindowRemoteHost::setDetectionParameters(const RemoteDetectionParameters &p
 
 void WindowRemoteHost::showProcessedSpectra()
 {
-    if (window && window->currentReduceDarkModeAct)
-        Q_EMIT window->currentReduceDarkModeAct->triggered(false);
+    if (window && window->action("currentReduceDarkModeAct"))
+        Q_EMIT window->action("currentReduceDarkModeAct")->triggered(false);
 }
 
 bool WindowRemoteHost::startDetection()
@@ -331,8 +331,8 @@ void WindowRemoteHost::enableRemoteAcquisition()
 {
     if (!window)
         return;
-    for (QAction *a : {window->singleCollectAct, window->continueCollectAct, window->lightCollectAct,
-                       window->darkCollectAct})
+    for (QAction *a : {window->action("singleCollectAct"), window->action("continueCollectAct"),
+                       window->action("lightCollectAct"), window->action("darkCollectAct")})
         if (a)
             a->setEnabled(true);
     if (window->devicePanel)

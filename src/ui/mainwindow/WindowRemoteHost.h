@@ -1,6 +1,6 @@
 #pragma once
 
-#include "remote/RemoteHost.h"
+#include "remote/RemoteHosts.h"
 
 class DeviceSession;
 class MainWindow;
@@ -8,18 +8,33 @@ class MovingPlatform;
 
 // The window, its pages and the stage as a remote controller's requests reach them, and as the
 // client role reads and drives them: the stage panel's jog buttons and scan are worked as the
-// operator would work them.
-class WindowRemoteHost : public RemoteHost
+// operator would work them. One object answers for every neighbour of the remote manager
+// (RemoteHosts::of).
+class WindowRemoteHost : public RemoteWindowHost,
+                         public RemoteAcquisitionHost,
+                         public RemoteDevicePanelHost,
+                         public RemoteSettingsHost,
+                         public RemoteRecordHost,
+                         public RemoteIdentificationHost,
+                         public RemoteStageHost
 {
 public:
     WindowRemoteHost(MainWindow *window, MovingPlatform &stage);
     // From here on every request finds an absent workbench (the window is going away).
     void detach() { window = nullptr; }
 
+    // RemoteWindowHost
     void showRemoteStatus(const QString &text) override;
     void showCritical(const QString &title, const QString &text) override;
+    void showInformation(const QString &title, const QString &text) override;
+    void showToast(const QString &text) override;
+    void enablePeriodicCollectStart() override;
+    void enableRemoteAcquisition() override;
+
+    // RemoteAcquisitionHost
     int collectState() const override;
     int runningMode() const override;
+    void setCollectState(int state) override;
     bool lightSaveShown() const override;
     RemoteStart singleCollect() override;
     RemoteStart continueCollect() override;
@@ -27,7 +42,9 @@ public:
     void changeRunningMode(int mode) override;
     void saveDarkReference() override;
     void saveLightReference() override;
+    void collectFinished() override;
 
+    // RemoteDevicePanelHost
     void setIntegrationTimeUs(quint64 us) override;
     void setLaserPower(int power) override;
     void pressLaserButton(int mode) override;
@@ -41,8 +58,11 @@ public:
     bool spectrometerReady() const override;
     QVector<double> readWavelengths() override;
 
+    // RemoteSettingsHost
     void applyPrehandling(const RemotePrehandling &settings) override;
+    RemoteSettingSources settingSources() const override;
 
+    // RemoteRecordHost
     RemoteAcquisition newestAcquisition() const override;
     QVector<double> lastProcessedSpectrum() const override;
     void selectFirstRecordOnly() override;
@@ -50,19 +70,13 @@ public:
     void makeNewestScanCurrent() override;
     DbManager *runningModeLibrary() override;
 
+    // RemoteIdentificationHost
     void switchPlotAxis(int unit) override;
     void setDetectionParameters(const RemoteDetectionParameters &parameters) override;
     void showProcessedSpectra() override;
     bool startDetection() override;
 
-    RemoteSettingSources settingSources() const override;
-    void enablePeriodicCollectStart() override;
-    void enableRemoteAcquisition() override;
-    void showInformation(const QString &title, const QString &text) override;
-    void showToast(const QString &text) override;
-    void setCollectState(int state) override;
-    void collectFinished() override;
-
+    // RemoteStageHost
     void startStageInit() override;
     bool homeStageAxis(int axis) override;
     bool stopStageAxis(int axis) override;

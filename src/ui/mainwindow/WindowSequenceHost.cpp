@@ -48,13 +48,14 @@ void WindowSequenceHost::setPeriodSavePath(const QString &path)
 
 void WindowSequenceHost::setCollectActionsEnabled(bool on)
 {
-    for (QAction *a : {window->singleCollectAct, window->continueCollectAct, window->darkCollectAct})
+    for (QAction *a :
+         {window->action("singleCollectAct"), window->action("continueCollectAct"), window->action("darkCollectAct")})
         if (a)
             a->setEnabled(on);
     if (!on)
         return;
     // Each sample's acquisition took the other collect commands away; the run's end gives them back.
-    for (QAction *a : {window->lightCollectAct, window->signalDarkCollectAct})
+    for (QAction *a : {window->action("lightCollectAct"), window->action("signalDarkCollectAct")})
         if (a)
             a->setEnabled(true);
     window->enableCollectControls();

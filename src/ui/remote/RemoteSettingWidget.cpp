@@ -147,5 +147,5 @@ void RemoteSettingWidget::onListenBtn(bool checked)
         return;
     }
     listenButton->setText(tr("等待连接中"));
-    remote->host().showRemoteStatus(tr("等待连接中"));
+    remote->windowHost().showRemoteStatus(tr("等待连接中"));
 }

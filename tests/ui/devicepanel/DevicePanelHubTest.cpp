@@ -11,7 +11,7 @@
 #include "measurement/MeasurementHub.h"
 #include "PanelHookHosts.h"
 #include "processing/KarlmanFilter.h"
-#include "ui/devicepanel/MeasurementHost.h"
+#include "ui/devicepanel/MeasurementHosts.h"
 #include "measurement/PanelAcquisitionHost.h"
 #include "ScriptedPrompter.h"
 #include "measurement/RadiometryResultHook.h"
@@ -74,7 +74,7 @@ public:
 
 // The window's pages as far as these tests look: the record store the processing hands its
 // newest acquisition to.
-class StoreHost : public MeasurementHost
+class StoreHost : public MeasurementRecordHost
 {
 public:
     DataSource store;
@@ -114,7 +114,9 @@ protected:
         radiometry.events = &events;
         p.measurementHub().setRadiometryHook(&radiometry);
         p.measurementHub().setPeriodPage(&period);
-        p.setMeasurementHost(&pages);
+        MeasurementHosts measurement;
+        measurement.records = &pages;
+        p.setMeasurementHosts(measurement);
         // Automatic saving on: a colour result is written beside the spectra.
         hooks.autoSaving = [] { return true; };
         hooks.colourResults = [] { return QVariantMap{{"x", QVariantList{0.3}}}; };

@@ -7,7 +7,7 @@
 #include "devices/spectrometer/DataSyncManager.h"
 #include "ui/devicepanel/DevicePanel.h"
 #include "PanelHookHosts.h"
-#include "ui/devicepanel/MeasurementHost.h"
+#include "ui/devicepanel/MeasurementHosts.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
@@ -25,7 +25,7 @@
 namespace {
 
 // The operations page's radio button and the radiometric range.
-class ModeHost : public MeasurementHost
+class ModeHost : public MeasurementViewHost
 {
 public:
     bool absorbance = false;
@@ -48,7 +48,9 @@ protected:
         Prompter::setInstance(&prompter);
         panel = std::make_unique<DevicePanel>();
         panel->skipStartupScan();
-        panel->setMeasurementHost(&host);
+        MeasurementHosts measurement;
+        measurement.view = &host;
+        panel->setMeasurementHosts(measurement);
         hookHosts.install(*panel);
         hooks.windowShowTip = [this](const QString &text, int ms) { tips << QString("%1/%2").arg(text).arg(ms); };
     }

@@ -8,7 +8,7 @@
 #include "ui/records/DataSourcePanel.h"
 #include "ui/devicepanel/DevicePanel.h"
 #include "DeviceSessionProbe.h"
-#include "ui/devicepanel/MeasurementHost.h"
+#include "ui/devicepanel/MeasurementHosts.h"
 #include "PipelineTestHosts.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/NoWheelSpinBox.h"

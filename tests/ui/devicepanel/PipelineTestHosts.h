@@ -8,7 +8,7 @@
 #include "records/DataSource.h"
 #include "ui/records/DataSourcePanel.h"
 #include "ui/devicepanel/DevicePanel.h"
-#include "ui/devicepanel/MeasurementHost.h"
+#include "ui/devicepanel/MeasurementHosts.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "PanelHookHosts.h"
 #include "processing/ProcessingChainSettings.h"
@@ -69,8 +69,13 @@ public:
     QString lambdaText;
 };
 
-// The window's pages for the pipeline: real store, page and plot; the follow-up pages record.
-class PipelineHost : public MeasurementHost
+// The window's pages for the pipeline: real store, page and plot; the follow-up pages record
+// (one list of calls over every neighbour, in the order the panel made them).
+class PipelineHost : public MeasurementRecordHost,
+                     public MeasurementViewHost,
+                     public MeasurementSequenceHost,
+                     public MeasurementScanHost,
+                     public MeasurementCalibrationHost
 {
 public:
     PageHost *page = nullptr;
@@ -156,7 +161,7 @@ inline std::unique_ptr<DevicePanel> openPipeline(std::unique_ptr<PageHost> &page
     host.page = page.get();
     auto panel = std::make_unique<DevicePanel>();
     panel->skipStartupScan();
-    panel->setMeasurementHost(&host);
+    panel->setMeasurementHosts(MeasurementHosts::of(host));
     PageHost *shown = page.get();
     host.hookHosts.install(*panel);
     host.hooks.liveSpectrum = [shown](QVector<double> *xs, QVector<double> *ys) {

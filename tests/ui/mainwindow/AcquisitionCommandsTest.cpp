@@ -61,7 +61,7 @@ protected:
     {
         return waitFor([&] {
             return w->workbenchState().collectState() == COLLECT_IDLE && !w->devicePanel->session().acquisitionRunning()
-                   && w->singleCollectAct->isEnabled();
+                   && w->action("singleCollectAct")->isEnabled();
         });
     }
 
@@ -73,15 +73,15 @@ protected:
 TEST_F(AcquisitionCommandsTest, SingleGoesOneAndBackToIdle)
 {
     MainWindow *w = ready();
-    EXPECT_TRUE(w->singleCollectAct->isEnabled());
+    EXPECT_TRUE(w->action("singleCollectAct")->isEnabled());
     w->singleCollect();
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_SINGLE));
-    EXPECT_FALSE(w->singleCollectAct->isEnabled());
-    EXPECT_FALSE(w->continueCollectAct->isEnabled());
-    EXPECT_FALSE(w->darkCollectAct->isEnabled());
+    EXPECT_FALSE(w->action("singleCollectAct")->isEnabled());
+    EXPECT_FALSE(w->action("continueCollectAct")->isEnabled());
+    EXPECT_FALSE(w->action("darkCollectAct")->isEnabled());
     ASSERT_TRUE(idleAgain(w));
-    EXPECT_TRUE(w->continueCollectAct->isEnabled());
-    EXPECT_TRUE(w->darkCollectAct->isEnabled());
+    EXPECT_TRUE(w->action("continueCollectAct")->isEnabled());
+    EXPECT_TRUE(w->action("darkCollectAct")->isEnabled());
     EXPECT_EQ(w->progressBar->value(), 100);
     EXPECT_EQ(w->statusTextLabel->text(), QString("单次：完成"));
     EXPECT_FALSE(childNamed<WaitingSpinner>(*w->devicePanel->window(), "waitingSpinner")->isSpinning());
@@ -165,7 +165,7 @@ TEST_F(AcquisitionCommandsTest, EveryCommandReportsItsOwnOutcome)
     w->continueCollect();
     EXPECT_EQ(status->text(), QString::fromUtf8("停止：完成"));
     ASSERT_TRUE(panel->session().waitForAcquisitionEnd(20000));
-    ASSERT_TRUE(waitFor([&] { return w->continueCollectAct->isEnabled(); }));
+    ASSERT_TRUE(waitFor([&] { return w->action("continueCollectAct")->isEnabled(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(status->text(), QString::fromUtf8("停止：完成"));
 
@@ -191,8 +191,8 @@ TEST_F(AcquisitionCommandsTest, ContinuousStartsAndASecondPressStopsIt)
     MainWindow *w = ready();
     w->continueCollect();
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_CONTINUOUS));
-    EXPECT_EQ(w->continueCollectAct->text(), QString("停止"));
-    for (QAction *a : {w->darkCollectAct, w->signalDarkCollectAct, w->lightCollectAct, w->singleCollectAct})
+    EXPECT_EQ(w->action("continueCollectAct")->text(), QString("停止"));
+    for (QAction *a : {w->action("darkCollectAct"), w->action("signalDarkCollectAct"), w->action("lightCollectAct"), w->action("singleCollectAct")})
         EXPECT_FALSE(a->isEnabled());
     ASSERT_TRUE(waitFor([&] { return !w->dataSource->lastArrays.rawSpectra.isEmpty(); }));
 
@@ -205,10 +205,10 @@ TEST_F(AcquisitionCommandsTest, ContinuousStartsAndASecondPressStopsIt)
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
     EXPECT_EQ(w->laserUseSeconds, 90);
     // "连续" waits for the last frame to finish.
-    EXPECT_FALSE(w->continueCollectAct->isEnabled());
+    EXPECT_FALSE(w->action("continueCollectAct")->isEnabled());
     ASSERT_TRUE(w->devicePanel->session().waitForAcquisitionEnd(20000));
-    ASSERT_TRUE(waitFor([&] { return w->continueCollectAct->isEnabled(); }));
-    EXPECT_EQ(w->continueCollectAct->text(), QString("连续"));
+    ASSERT_TRUE(waitFor([&] { return w->action("continueCollectAct")->isEnabled(); }));
+    EXPECT_EQ(w->action("continueCollectAct")->text(), QString("连续"));
 }
 
 TEST_F(AcquisitionCommandsTest, LaserTimeOfContinuousRunsAndSingles)
@@ -224,15 +224,15 @@ TEST_F(AcquisitionCommandsTest, LaserTimeOfContinuousRunsAndSingles)
         w->continueCollect();
         EXPECT_EQ(w->laserUseSeconds, r.seconds) << r.ms;
         ASSERT_TRUE(w->devicePanel->session().waitForAcquisitionEnd(20000));
-        ASSERT_TRUE(waitFor([&] { return w->continueCollectAct->isEnabled(); }));
+        ASSERT_TRUE(waitFor([&] { return w->action("continueCollectAct")->isEnabled(); }));
     }
 
     // A single of 2.5 s counts 2 s, also when the panel refuses it (a closed serial port).
     DevicePanel *panel = w->devicePanel;
     // A serial key offers the serial scan.
-    w->serialConnectAct->setEnabled(false);
+    w->action("serialConnectAct")->setEnabled(false);
     panel->updateSpecDevice({"COM3"});
-    EXPECT_TRUE(w->serialConnectAct->isEnabled());
+    EXPECT_TRUE(w->action("serialConnectAct")->isEnabled());
     panel->setIntegrationTimeUS(2500000);
     w->laserUseSeconds = 0;
     w->singleCollect();
@@ -240,8 +240,8 @@ TEST_F(AcquisitionCommandsTest, LaserTimeOfContinuousRunsAndSingles)
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].text, QString("串口没有打开"));
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
-    EXPECT_TRUE(w->singleCollectAct->isEnabled());
-    EXPECT_TRUE(w->continueCollectAct->isEnabled());
+    EXPECT_TRUE(w->action("singleCollectAct")->isEnabled());
+    EXPECT_TRUE(w->action("continueCollectAct")->isEnabled());
 }
 
 TEST_F(AcquisitionCommandsTest, RefusalsKeepStateModeAndActions)
@@ -318,8 +318,8 @@ TEST_F(AcquisitionCommandsTest, RefusalsKeepStateModeAndActions)
         c.setup();
         const RUNNING_MODE mode = RUNNING_MODE(w->workbenchState().runningMode());
         QMap<QAction *, bool> before;
-        for (QAction *a : {w->singleCollectAct, w->continueCollectAct, w->darkCollectAct, w->signalDarkCollectAct,
-                           w->lightCollectAct, w->jointControlAct})
+        for (QAction *a : {w->action("singleCollectAct"), w->action("continueCollectAct"), w->action("darkCollectAct"), w->action("signalDarkCollectAct"),
+                           w->action("lightCollectAct"), w->action("jointControlAct")})
             before[a] = a->isEnabled();
         c.command();
         EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE)) << c.name;
@@ -365,8 +365,8 @@ TEST_F(AcquisitionCommandsTest, BackgroundWithoutShutterUsesTheLastSpectrumAndRe
     EXPECT_EQ(DeviceSessionProbe::fastSave(w->devicePanel->session())->background(), raw);
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
     // (A hidden action reads as disabled; this mode hides the dark and bright references.)
-    for (QAction *a : {w->singleCollectAct, w->continueCollectAct, w->darkCollectAct, w->signalDarkCollectAct,
-                       w->lightCollectAct})
+    for (QAction *a : {w->action("singleCollectAct"), w->action("continueCollectAct"), w->action("darkCollectAct"), w->action("signalDarkCollectAct"),
+                       w->action("lightCollectAct")})
         EXPECT_TRUE(a->isEnabled() || !a->isVisible()) << a->text().toStdString();
     EXPECT_TRUE(prompter.prompts.isEmpty());
 }
@@ -415,14 +415,14 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
     w->singleCollect();
     EXPECT_EQ(remotePeer.calls, QStringList({"RemoteManager::collectSpectrum()"}));
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
-    EXPECT_TRUE(w->singleCollectAct->isEnabled());
+    EXPECT_TRUE(w->action("singleCollectAct")->isEnabled());
     EXPECT_FALSE(childNamed<WaitingSpinner>(*w->devicePanel->window(), "waitingSpinner")->isSpinning());
 
     remotePeer.calls.clear();
     w->continueCollect();
     EXPECT_EQ(remotePeer.calls, QStringList({"RemoteManager::continueCollectSpectrum()"}));
     EXPECT_FALSE(w->workbenchState().remoteRunActive());
-    EXPECT_EQ(w->continueCollectAct->text(), QString("连续"));
+    EXPECT_EQ(w->action("continueCollectAct")->text(), QString("连续"));
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
 
     // A run the peer reports: a second press asks it to stop, its report restores the window.
@@ -437,11 +437,11 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
     // The peer's own report of a stopped run restores the window as well.
     w->workbenchState().setRemoteRunActive(true);
     w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
-    w->continueCollectAct->setText(QString("停止"));
+    w->action("continueCollectAct")->setText(QString("停止"));
     Q_EMIT remote->continueCollectStoped();
     EXPECT_FALSE(w->workbenchState().remoteRunActive());
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
-    EXPECT_EQ(w->continueCollectAct->text(), QString("连续"));
+    EXPECT_EQ(w->action("continueCollectAct")->text(), QString("连续"));
 
     // References: without a last spectrum a box; with one the peer and the local slots get it.
     w->dataSource->lastArrays.rawSpectra.clear();
@@ -610,16 +610,16 @@ TEST_F(AcquisitionCommandsTest, JointControlTriggerResetAndSmallCommands)
 {
     MainWindow *w = ready();
     w->jointControlPinCount = 0;
-    w->jointControlAct->setChecked(true);
-    EXPECT_FALSE(w->jointControlAct->isChecked());
+    w->action("jointControlAct")->setChecked(true);
+    EXPECT_FALSE(w->action("jointControlAct")->isChecked());
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, QString("提示"));
     EXPECT_EQ(prompter.prompts[0].text, QString("请在'控制面板'中至少勾选一个联控引脚。"));
     EXPECT_FALSE(DeviceSessionProbe::thread(w->devicePanel->session())->jointControlEnabled.load());
     w->jointControlPinCount = 1;
-    w->jointControlAct->setChecked(true);
+    w->action("jointControlAct")->setChecked(true);
     EXPECT_TRUE(DeviceSessionProbe::thread(w->devicePanel->session())->jointControlEnabled.load());
-    w->jointControlAct->setChecked(false);
+    w->action("jointControlAct")->setChecked(false);
     EXPECT_FALSE(DeviceSessionProbe::thread(w->devicePanel->session())->jointControlEnabled.load());
 
     // The reset acts only in the external-trigger modes.
@@ -639,10 +639,10 @@ TEST_F(AcquisitionCommandsTest, JointControlTriggerResetAndSmallCommands)
     store->setBatchCollect(false);
     w->BatchCollect200Func();
     EXPECT_TRUE(store->getBatchCollect());
-    EXPECT_TRUE(w->batchCollect200Act->isChecked());
+    EXPECT_TRUE(w->action("batchCollect200Act")->isChecked());
     w->BatchCollect200Func();
     EXPECT_FALSE(store->getBatchCollect());
-    EXPECT_FALSE(w->batchCollect200Act->isChecked());
+    EXPECT_FALSE(w->action("batchCollect200Act")->isChecked());
 
     // The synchronisation bar only grows; every 99 ends it.
     QSignalSpy ended(w, &MainWindow::synEnd);
@@ -702,18 +702,18 @@ TEST_F(AcquisitionCommandsTest, TimeSeriesStatesKeepTheReferenceActionsLocked)
         {COLLECT_SINGLE, true, COLLECT_IDLE},
         {COLLECT_REFERENCE, true, COLLECT_IDLE}};
     for (const auto &c : cases) {
-        w->darkCollectAct->setEnabled(false);
-        w->continueCollectAct->setEnabled(false);
-        w->continueCollectAct->setText("停止");
+        w->action("darkCollectAct")->setEnabled(false);
+        w->action("continueCollectAct")->setEnabled(false);
+        w->action("continueCollectAct")->setText("停止");
         w->progressBar->setValue(10);
         childNamed<WaitingSpinner>(*w->devicePanel->window(), "waitingSpinner")->start();
         w->workbenchState().setCollectState(c.state);
         w->collectFinished();
-        EXPECT_EQ(w->darkCollectAct->isEnabled(), c.unlocked) << c.state;
+        EXPECT_EQ(w->action("darkCollectAct")->isEnabled(), c.unlocked) << c.state;
         EXPECT_EQ(w->workbenchState().collectState(), c.after) << c.state;
         const bool restored = c.after == COLLECT_IDLE;
-        EXPECT_EQ(w->continueCollectAct->isEnabled(), restored) << c.state;
-        EXPECT_EQ(w->continueCollectAct->text(), restored ? QString("连续") : QString("停止")) << c.state;
+        EXPECT_EQ(w->action("continueCollectAct")->isEnabled(), restored) << c.state;
+        EXPECT_EQ(w->action("continueCollectAct")->text(), restored ? QString("连续") : QString("停止")) << c.state;
         EXPECT_EQ(w->progressBar->value(), 100);
         EXPECT_FALSE(childNamed<WaitingSpinner>(*w->devicePanel->window(), "waitingSpinner")->isSpinning());
     }
@@ -740,7 +740,7 @@ TEST_F(AcquisitionCommandsTest, OnlyTheSingleActionResetsTheKalmanFilter)
     EXPECT_FALSE(passesUnchanged());
     filter->reset();
     filter->update(first);
-    w->singleCollectAct->trigger();
+    w->action("singleCollectAct")->trigger();
     ASSERT_TRUE(idleAgain(w));
     EXPECT_TRUE(passesUnchanged());
 }
@@ -796,7 +796,7 @@ TEST_F(AcquisitionCommandsTest, WindowPanelAndThreadShareOneCollectState)
     // Received on the window's thread, queued from any other.
     QList<int> changes;
     QObject::connect(&state, &WorkbenchState::collectStateChanged, w, [&changes](int s) { changes << s; });
-    w->singleCollectAct->trigger();
+    w->action("singleCollectAct")->trigger();
     EXPECT_EQ(panel->workbenchState().collectState(), int(COLLECT_SINGLE));
     ASSERT_TRUE(idleAgain(w));
     QCoreApplication::processEvents();

@@ -27,7 +27,7 @@ TEST_F(MainWindowTest, CameraCommandsReachBothPreviewsAndTheSnapshot)
     EXPECT_EQ(w->cameraGroup->title(), QString::fromUtf8("摄像头"));
 
     // "标尺设置": shown, not modal; confirming applies to both previews.
-    w->cameraStandardizationAct->trigger();
+    w->action("cameraStandardizationAct")->trigger();
     EXPECT_TRUE(w->cameraStandardization->isVisible());
     EXPECT_FALSE(w->cameraStandardization->isModal());
     w->cameraStandardization->lengthEdit->setText("0.5");
@@ -38,21 +38,21 @@ TEST_F(MainWindowTest, CameraCommandsReachBothPreviewsAndTheSnapshot)
     EXPECT_FALSE(w->cameraStandardization->isVisible());
 
     // "打开十字准星" starts checked; its mark goes to both previews.
-    EXPECT_TRUE(w->cameraCrosshairAct->isChecked());
-    w->cameraCrosshairAct->trigger();
+    EXPECT_TRUE(w->action("cameraCrosshairAct")->isChecked());
+    w->action("cameraCrosshairAct")->trigger();
     EXPECT_FALSE(small->overlay().crosshairVisible);
     EXPECT_FALSE(big->overlay().crosshairVisible);
-    w->cameraCrosshairAct->trigger();
+    w->action("cameraCrosshairAct")->trigger();
     EXPECT_TRUE(small->overlay().crosshairVisible);
     EXPECT_TRUE(big->overlay().crosshairVisible);
 
     // "打开摄像头大窗".
-    w->openBigCameraAct->trigger();
+    w->action("openBigCameraAct")->trigger();
     EXPECT_TRUE(w->bigCameraWidget->isVisible());
     EXPECT_EQ(w->bigCameraWidget->windowTitle(), QString::fromUtf8("显微镜摄像头"));
 
     // "保存摄像头图像": nothing while the camera is closed.
-    w->saveCameraImgAct->trigger();
+    w->action("saveCameraImgAct")->trigger();
     EXPECT_TRUE(prompter.prompts.isEmpty());
 
     // The camera opened: its frame size shapes both previews, and frames reach the small one.
@@ -66,7 +66,7 @@ TEST_F(MainWindowTest, CameraCommandsReachBothPreviewsAndTheSnapshot)
     ASSERT_FALSE(small->savedImage.isNull());
     const QString path = TestSupport::makeTempDir("snapshot") + "/camera.PNG";
     prompter.pathAnswers = QStringList{path};
-    w->saveCameraImgAct->trigger();
+    w->action("saveCameraImgAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 2);
     EXPECT_EQ(prompter.prompts[0].kind, "save");
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("保存文件"));
@@ -89,12 +89,12 @@ TEST_F(MainWindowTest, PanoramaWindowTakesAPanoramaOverTheCameraAndTheStagePanel
     EXPECT_EQ(panorama->parent(), nullptr);
     EXPECT_FALSE(panorama->isVisible());
 
-    w->savePanoramaImgAct->trigger();
+    w->action("savePanoramaImgAct")->trigger();
     EXPECT_FALSE(panorama->isVisible());
     ToupcamSim::setFrameSize(64, 48);
     w->cameraThread().openCamera(0);
     ASSERT_TRUE(w->cameraThread().isCameraOpen());
-    w->savePanoramaImgAct->trigger();
+    w->action("savePanoramaImgAct")->trigger();
     EXPECT_TRUE(panorama->isVisible());
 
     // A field of view of 0 x 0 mm makes no tiles.

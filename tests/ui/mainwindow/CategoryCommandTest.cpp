@@ -26,7 +26,7 @@ TEST_F(MainWindowTest, AddCategoryRunsTheCategoryEditorModallyWithoutParent)
         rows = shown->table->rowCount();
         shown->close();
     });
-    w->addCategoryAct->trigger();
+    w->action("addCategoryAct")->trigger();
     EXPECT_TRUE(modal);
     EXPECT_EQ(parent, nullptr);
     // The running mode's library, every category listed.

@@ -48,7 +48,7 @@ TEST_F(DeviceMaintenanceWindowTest, TheDriftCommandAsksFirstAndNoOpensNothing)
 {
     MainWindow *w = openWithDevice();
     hands.buttonAnswers = {QMessageBox::No};
-    w->temDriftSettingAct->trigger();
+    w->action("temDriftSettingAct")->trigger();
     ASSERT_EQ(hands.prompts.size(), 1);
     EXPECT_EQ(hands.prompts[0].kind, QString("question"));
     EXPECT_EQ(hands.prompts[0].title, QString("确定"));
@@ -70,7 +70,7 @@ TEST_F(DeviceMaintenanceWindowTest, TheDriftDialogDrivesTheWindowsLiveTemperatur
         EXPECT_EQ(w->temperatureLabel->text(), QString("当前温度:41.25℃"));
         EXPECT_FLOAT_EQ(w->deviceTemperature.load(), 41.25f);
     };
-    w->temDriftSettingAct->trigger();
+    w->action("temDriftSettingAct")->trigger();
     ASSERT_EQ(hands.prompts.size(), 2);
     EXPECT_EQ(hands.prompts[1].kind, QString("dialog"));
     EXPECT_EQ(hands.prompts[1].title, QString("温漂控制"));
@@ -82,8 +82,8 @@ TEST_F(DeviceMaintenanceWindowTest, TheDriftDialogDrivesTheWindowsLiveTemperatur
 TEST_F(DeviceMaintenanceWindowTest, AdvancedSettingsNeedADeviceAndAYes)
 {
     MainWindow *w = open();
-    w->spectrumAdvancedSettingAct->setEnabled(true);
-    w->spectrumAdvancedSettingAct->trigger();
+    w->action("spectrumAdvancedSettingAct")->setEnabled(true);
+    w->action("spectrumAdvancedSettingAct")->trigger();
     ASSERT_EQ(hands.prompts.size(), 1);
     EXPECT_EQ(hands.prompts[0].title, QString("未发现设备"));
     EXPECT_EQ(hands.prompts[0].text, QString("没有找到合适的光谱仪器设备"));
@@ -91,7 +91,7 @@ TEST_F(DeviceMaintenanceWindowTest, AdvancedSettingsNeedADeviceAndAYes)
     childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->addItem("SIM512-NONE");
     hands.prompts.clear();
     hands.choiceAnswers = {1};
-    w->spectrumAdvancedSettingAct->trigger();
+    w->action("spectrumAdvancedSettingAct")->trigger();
     ASSERT_EQ(hands.prompts.size(), 1);
     EXPECT_EQ(hands.prompts[0].kind, QString("choice"));
     EXPECT_EQ(hands.prompts[0].title, QString("问题"));
@@ -114,7 +114,7 @@ TEST_F(DeviceMaintenanceWindowTest, TheWindowKeepsTheRecordTheAdvancedSettingsAn
         advanced->readButton->click();
     };
     hands.choiceAnswers = {0};
-    w->spectrumAdvancedSettingAct->trigger();
+    w->action("spectrumAdvancedSettingAct")->trigger();
     ASSERT_EQ(hands.prompts.size(), 2);
     EXPECT_EQ(hands.prompts[1].kind, QString("dialog"));
     EXPECT_EQ(hands.prompts[1].title, QString("光谱仪高级设置"));

@@ -287,8 +287,8 @@ TEST_F(EnglishInterfaceTest, NoChineseTextInAnyRunningMode)
         ASSERT_EQ(w->workbenchState().runningMode(), mode);
         const QString name = QString::number(mode);
         // The test functions bring their menus onto the bar.
-        if (!w->testFunctionsAct->isChecked())
-            w->testFunctionsAct->trigger();
+        if (!w->action("testFunctionsAct")->isChecked())
+            w->action("testFunctionsAct")->trigger();
         texts.visitedMenus.clear();
         // The dialogs made on their first opening are read with the window's own.
         w->libraryEntryDialog();

@@ -90,8 +90,8 @@ TEST_F(MainWindowTest, AddToDatabaseOpensTheFeatureEntryForTheServiceMixtureSear
     combo->setCurrentIndex(combo->findData(int(SearchServiceMixture)));
 
     // The fresh window's live record holds no acquisition yet.
-    w->addToDatabaseAct->setEnabled(true);
-    w->addToDatabaseAct->trigger();
+    w->action("addToDatabaseAct")->setEnabled(true);
+    w->action("addToDatabaseAct")->trigger();
     ASSERT_EQ(capture.prompts.size(), 1);
     EXPECT_EQ(capture.prompts[0].title + "/" + capture.prompts[0].text, QString::fromUtf8("警告/请先进行采集。"));
     EXPECT_EQ(capture.entries, 0);
@@ -108,7 +108,7 @@ TEST_F(MainWindowTest, AddToDatabaseOpensTheFeatureEntryForTheServiceMixtureSear
     const int index = w->dataSourcePanel->getCurrentIndex();
     ASSERT_GE(index, 0);
     capture.prompts.clear();
-    w->addToDatabaseAct->trigger();
+    w->action("addToDatabaseAct")->trigger();
     ASSERT_EQ(capture.entries, 1);
     ASSERT_EQ(w->devicePanel->getIntegrationTimeUs(), 1500000u);
     EXPECT_EQ(capture.given, QString("%1|%2|1500")
@@ -126,7 +126,7 @@ TEST_F(MainWindowTest, AddToDatabaseOpensTheFeatureEntryForTheServiceMixtureSear
     // ten arrays and name, modal and shown (not run: the command returns at once).
     combo->setCurrentIndex(combo->findData(int(SearchHqi)));
     capture.prompts.clear();
-    w->addToDatabaseAct->trigger();
+    w->action("addToDatabaseAct")->trigger();
     EXPECT_TRUE(capture.prompts.isEmpty());
     EXPECT_EQ(capture.entries, 1);
     AddToBaseDialog *library = w->addToBaseDialog;

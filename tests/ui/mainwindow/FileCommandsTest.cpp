@@ -758,31 +758,31 @@ TEST_F(MainWindowTest, WhiteboardSwitchIsStoredAndPassedOn)
     store->setSpecParallelMode(3);
     store->setWhiteboardSaveLocal(false);
     MainWindow *w = open();
-    EXPECT_FALSE(w->whiteboardSaveLocalAct->isChecked());
-    w->whiteboardSaveLocalAct->trigger();
+    EXPECT_FALSE(w->action("whiteboardSaveLocalAct")->isChecked());
+    w->action("whiteboardSaveLocalAct")->trigger();
     EXPECT_TRUE(store->getWhiteboardSaveLocal());
     EXPECT_TRUE(w->devicePanel->referenceSpectra().whiteboardSaveEnabled);
-    w->whiteboardSaveLocalAct->trigger();
+    w->action("whiteboardSaveLocalAct")->trigger();
     EXPECT_FALSE(store->getWhiteboardSaveLocal());
     EXPECT_FALSE(w->devicePanel->referenceSpectra().whiteboardSaveEnabled);
     MainWindow::resetInstance();
     store->setWhiteboardSaveLocal(true);
-    EXPECT_TRUE(open()->whiteboardSaveLocalAct->isChecked());
+    EXPECT_TRUE(open()->action("whiteboardSaveLocalAct")->isChecked());
 }
 
 TEST_F(MainWindowTest, FileActionsReachTheirCommands)
 {
     MainWindow *w = open();
     // The import action asks for files with the spectrum file filter.
-    w->openRawFileAct->setEnabled(true);
-    w->openRawFileAct->trigger();
+    w->action("openRawFileAct")->setEnabled(true);
+    w->action("openRawFileAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "open");
     EXPECT_EQ(prompter.prompts[0].text, ImportFilter);
     // The output actions start with the selection check.
     w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(nullptr);
     for (QAction *action :
-         {w->copyDataClipboardAct, w->saveImageAct, w->savePDFAct, w->saveCurrentSpecAct, w->printFileAct}) {
+         {w->action("copyDataClipboardAct"), w->action("saveImageAct"), w->action("savePDFAct"), w->action("saveCurrentSpecAct"), w->action("printFileAct")}) {
         SCOPED_TRACE(action->text().toStdString());
         prompter.prompts.clear();
         action->setEnabled(true);

@@ -142,7 +142,7 @@ TEST_F(FirstMeasurementTest, DarkWhiteAndSampleGiveAStoredPlottedTransmittance)
     QCPGraph *live = plot->graph(plot->graphCount() - 1);
     EXPECT_EQ(live->name(), QString::fromUtf8("采集图谱"));
     EXPECT_EQ(live->data()->size(), Pixels);
-    EXPECT_TRUE(window->singleCollectAct->isEnabled());
+    EXPECT_TRUE(window->action("singleCollectAct")->isEnabled());
     EXPECT_EQ(window->workbenchState().collectState(), int(COLLECT_IDLE));
     EXPECT_FALSE(DeviceSessionProbe::view(panel->session())->spectrumInProcessing());
 }

@@ -94,7 +94,7 @@ TEST_F(InstrumentCommandsTest, TheLaserTimeBoxCountsMinutesAndHours)
     ConfigManager::getInstance()->setLaserTime(7200);
     w->laserUseSeconds = 5400;
     prompter.prompts.clear();
-    w->laserUsedTimeAct->trigger();
+    w->action("laserUsedTimeAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, u("激光器使用时间"));
     EXPECT_EQ(prompter.prompts[0].text,
@@ -109,7 +109,7 @@ TEST_F(InstrumentCommandsTest, TheKeypadDelayIsRaisedToFiftyAndACancelStoresNoth
     ConfigManager *store = ConfigManager::getInstance();
     store->setLaserDelayOpen(300);
     keypad.keypadText.clear();
-    w->laserDelayOpenAct->trigger();
+    w->action("laserDelayOpenAct")->trigger();
     EXPECT_EQ(store->getLaserDelayOpen(), 300);
     ASSERT_EQ(keypad.prompts.size(), 1);
     EXPECT_EQ(keypad.prompts[0].title, u("延时设置"));
@@ -121,7 +121,7 @@ TEST_F(InstrumentCommandsTest, TheKeypadDelayIsRaisedToFiftyAndACancelStoresNoth
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
         keypad.keypadText = QString::fromLatin1(c.typed);
-        w->laserDelayOpenAct->trigger();
+        w->action("laserDelayOpenAct")->trigger();
         EXPECT_EQ(store->getLaserDelayOpen(), c.stored);
     }
     Prompter::setInstance(&prompter);
@@ -139,7 +139,7 @@ TEST_F(InstrumentCommandsTest, EveryWorkingModeIsStoredWithTheRestartBox)
         QAction *action;
         int stored;
     } cases[] = {{w->libsTriggerOutAct, 1}, {w->libsTriggerInAct, 2}, {w->sequentialCollectAct, 0},
-                 {w->singleSpectrometerAct, 3}, {w->multiDeviceCollectAct, 4}, {w->aboutAct, 1}};
+                 {w->singleSpectrometerAct, 3}, {w->multiDeviceCollectAct, 4}, {w->action("aboutAct"), 1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.action->text().toStdString());
         ConfigManager::getInstance()->setSpecParallelMode(9);
@@ -154,8 +154,8 @@ TEST_F(InstrumentCommandsTest, EveryWorkingModeIsStoredWithTheRestartBox)
         EXPECT_EQ(prompter.prompts[0].text, u("请拔下光谱仪设备电源，重启光谱仪，同时重启软件后才能生效"));
     }
     // The menu shows all five, "多台设备采集" last.
-    EXPECT_EQ(w->multiSpectrometerMenu->actions().last(), w->multiDeviceCollectAct);
-    EXPECT_TRUE(w->multiSpectrometerMenu->actions().contains(w->singleSpectrometerAct));
+    EXPECT_EQ(w->menu("multiSpectrometerMenu")->actions().last(), w->multiDeviceCollectAct);
+    EXPECT_TRUE(w->menu("multiSpectrometerMenu")->actions().contains(w->singleSpectrometerAct));
 }
 
 TEST_F(InstrumentCommandsTest, TheMultiSpectrumModeSwitchesBothWays)
@@ -164,13 +164,13 @@ TEST_F(InstrumentCommandsTest, TheMultiSpectrumModeSwitchesBothWays)
     ConfigManager *store = ConfigManager::getInstance();
     CollectThread *thread = DeviceSessionProbe::thread(w->devicePanel->session());
     store->setMultiSpectrum(0);
-    w->multiSpectrumAct->trigger();
+    w->action("multiSpectrumAct")->trigger();
     EXPECT_EQ(store->getMultiSpectrum(), 2);
-    EXPECT_TRUE(w->multiSpectrumAct->isChecked());
+    EXPECT_TRUE(w->action("multiSpectrumAct")->isChecked());
     EXPECT_EQ(thread->multiSpectrumCount.load(), 2);
-    w->multiSpectrumAct->trigger();
+    w->action("multiSpectrumAct")->trigger();
     EXPECT_EQ(store->getMultiSpectrum(), 0);
-    EXPECT_FALSE(w->multiSpectrumAct->isChecked());
+    EXPECT_FALSE(w->action("multiSpectrumAct")->isChecked());
     EXPECT_EQ(thread->multiSpectrumCount.load(), 0);
 }
 
@@ -179,13 +179,13 @@ TEST_F(InstrumentCommandsTest, TheFirmwareUpgradeIsRefusedDuringAPeriodicRunAndO
     MainWindow *w = open();
     w->periodCollectWidget->collectMode = 9;
     prompter.prompts.clear();
-    w->spectrumFirmwareUpgradesAct->trigger();
+    w->action("spectrumFirmwareUpgradesAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, u("问题"));
     EXPECT_EQ(prompter.prompts[0].text, u("正在周期性采集，请先停止采集后再进行操作"));
     w->periodCollectWidget->collectMode = 0;
     prompter.prompts.clear();
-    w->spectrumFirmwareUpgradesAct->trigger();
+    w->action("spectrumFirmwareUpgradesAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "dialog");
 }
@@ -194,7 +194,7 @@ TEST_F(InstrumentCommandsTest, AFailedTemperatureReadIsToldAsAFailure)
 {
     MainWindow *w = open();
     prompter.prompts.clear();
-    w->temperatureAct->trigger();
+    w->action("temperatureAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, u("当前环境温度"));
     EXPECT_EQ(prompter.prompts[0].text, u("获取温度失败！"));
@@ -205,7 +205,7 @@ TEST_F(InstrumentCommandsTest, ThePowerSupplyTabComesAndGoesWithItsMark)
     MainWindow *w = open();
     const int tabs = w->leftTabWidget->count();
     prompter.prompts.clear();
-    w->powerControlAct->trigger();
+    w->action("powerControlAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, u("注意"));
     EXPECT_EQ(prompter.prompts[0].text, u("本功能仅适用于 IT6322A 可编程电源设备！！！"));
@@ -213,10 +213,10 @@ TEST_F(InstrumentCommandsTest, ThePowerSupplyTabComesAndGoesWithItsMark)
     EXPECT_EQ(w->leftTabWidget->tabText(tabs), u("IT6322控制"));
     QPointer<PowerControl> first = qobject_cast<PowerControl *>(w->leftTabWidget->widget(tabs));
     ASSERT_FALSE(first.isNull());
-    w->powerControlAct->trigger();
+    w->action("powerControlAct")->trigger();
     EXPECT_EQ(w->leftTabWidget->count(), tabs);
     EXPECT_TRUE(first.isNull());
-    w->powerControlAct->trigger();
+    w->action("powerControlAct")->trigger();
     ASSERT_EQ(w->leftTabWidget->count(), tabs + 1);
     EXPECT_NE(qobject_cast<PowerControl *>(w->leftTabWidget->widget(tabs)), nullptr);
 }
@@ -228,7 +228,7 @@ TEST_F(InstrumentCommandsTest, TheQuitSwitchesThePowerSupplysOutputsOff)
     const QByteArray previousPorts = qgetenv("TARVEX_EXTRA_SERIAL_PORTS");
     qputenv("TARVEX_EXTRA_SERIAL_PORTS", supply.portName().toLocal8Bit());
     MainWindow *w = open();
-    w->powerControlAct->trigger();
+    w->action("powerControlAct")->trigger();
     auto *panel = qobject_cast<PowerControl *>(w->leftTabWidget->widget(w->leftTabWidget->count() - 1));
     ASSERT_NE(panel, nullptr);
     auto *ports = panel->findChild<QComboBox *>();
@@ -256,8 +256,8 @@ TEST_F(InstrumentCommandsTest, TheQuitSwitchesThePowerSupplysOutputsOff)
 TEST_F(InstrumentCommandsTest, TheToolsMenuHoldsTheInstrumentsAndTheStationOpensAnotherWindowEachTime)
 {
     MainWindow *w = open();
-    EXPECT_EQ(w->toolsMenu->actions(),
-              (QList<QAction *>{w->powerControlAct, w->constantTempStationAct, w->pulseBoardAct}));
+    EXPECT_EQ(w->menu("toolsMenu")->actions(),
+              (QList<QAction *>{w->action("powerControlAct"), w->action("constantTempStationAct"), w->action("pulseBoardAct")}));
     const auto stations = [] {
         int n = 0;
         for (QWidget *top : QApplication::topLevelWidgets())
@@ -266,13 +266,13 @@ TEST_F(InstrumentCommandsTest, TheToolsMenuHoldsTheInstrumentsAndTheStationOpens
         return n;
     };
     const int before = stations();
-    w->constantTempStationAct->trigger();
-    w->constantTempStationAct->trigger();
+    w->action("constantTempStationAct")->trigger();
+    w->action("constantTempStationAct")->trigger();
     EXPECT_EQ(stations(), before + 2);
     for (QWidget *top : QApplication::topLevelWidgets())
         if (top->inherits("ConstantTempStationWidget"))
             top->close();
-    w->pulseBoardAct->trigger();
+    w->action("pulseBoardAct")->trigger();
     ASSERT_FALSE(w->triggerBoardManager.isNull());
     EXPECT_TRUE(w->triggerBoardManager->isVisible());
     EXPECT_EQ(w->triggerBoardManager->parentWidget(), nullptr);
@@ -284,28 +284,28 @@ TEST_F(InstrumentCommandsTest, TheSettingsSwitchesStoreTheirMarks)
     ConfigManager::getInstance()->setIntegralTimeUnitSelfAdaption(false);
     MainWindow *w = open();
     ConfigManager *store = ConfigManager::getInstance();
-    EXPECT_EQ(w->integralTimeUnitSelfAdaptionAct->text(), u("积分时间单位自动调节(OFF)"));
-    w->integralTimeUnitSelfAdaptionAct->trigger();
-    EXPECT_EQ(w->integralTimeUnitSelfAdaptionAct->text(), u("积分时间单位自动调节(ON)"));
+    EXPECT_EQ(w->action("integralTimeUnitSelfAdaptionAct")->text(), u("积分时间单位自动调节(OFF)"));
+    w->action("integralTimeUnitSelfAdaptionAct")->trigger();
+    EXPECT_EQ(w->action("integralTimeUnitSelfAdaptionAct")->text(), u("积分时间单位自动调节(ON)"));
     EXPECT_TRUE(store->getIntegralTimeUnitSelfAdaption());
 
-    EXPECT_TRUE(w->laser532PowerAdjustAct->isChecked());
-    w->laser532PowerAdjustAct->trigger();
+    EXPECT_TRUE(w->action("laser532PowerAdjustAct")->isChecked());
+    w->action("laser532PowerAdjustAct")->trigger();
     EXPECT_FALSE(store->get532LaserPowerAdjust());
 
-    EXPECT_TRUE(w->strayLightCorrectionAct->isChecked());
-    w->strayLightCorrectionAct->trigger();
+    EXPECT_TRUE(w->action("strayLightCorrectionAct")->isChecked());
+    w->action("strayLightCorrectionAct")->trigger();
     EXPECT_FALSE(store->getStrayLightCorrection());
-    w->strayLightCorrectionAct->trigger();
+    w->action("strayLightCorrectionAct")->trigger();
     EXPECT_TRUE(store->getStrayLightCorrection());
 
     // "颜色测量参数" changes its mark and nothing stored.
     prompter.prompts.clear();
-    EXPECT_FALSE(w->colorDataAct->isChecked());
-    w->colorDataAct->trigger();
-    EXPECT_TRUE(w->colorDataAct->isChecked());
+    EXPECT_FALSE(w->action("colorDataAct")->isChecked());
+    w->action("colorDataAct")->trigger();
+    EXPECT_TRUE(w->action("colorDataAct")->isChecked());
     EXPECT_TRUE(prompter.prompts.isEmpty());
-    EXPECT_EQ(w->settingsMenu->actions().size(), 8);
+    EXPECT_EQ(w->menu("settingsMenu")->actions().size(), 8);
 }
 
 TEST_F(InstrumentCommandsTest, AStoredWorkingModeOutsideTheGroupChecksNone)
@@ -350,7 +350,7 @@ TEST_F(InstrumentCommandsTest, AddingBeforeAnyAcquisitionIsRefused)
     MainWindow *w = open();
     prompter.prompts.clear();
     // Only the live record stands at the start, without values.
-    w->addToDatabaseAct->trigger();
+    w->action("addToDatabaseAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, u("警告"));
     EXPECT_EQ(prompter.prompts[0].text, u("请先进行采集。"));
@@ -437,8 +437,8 @@ TEST_F(InstrumentCommandsTest, TheDetectionCommandShowsTheSearchPage)
     store->setXAxisType(2);
     w->rightTabWidget->setCurrentIndex(0);
     prompter.prompts.clear();
-    w->detectionAct->setEnabled(true);
-    w->detectionAct->trigger();
+    w->action("detectionAct")->setEnabled(true);
+    w->action("detectionAct")->trigger();
     EXPECT_EQ(w->rightTabWidget->currentWidget(), w->searchResultWidget);
     for (const ScriptedPrompter::Prompt &p : prompter.prompts)
         EXPECT_FALSE(p.text.contains(u("本版本暂不可用")));
@@ -473,7 +473,7 @@ TEST_F(InstrumentCommandsTest, ThePlsAndCameraSettingsCommandsRunTheirDialogs)
     {
         QAction *action;
         QDialog *dialog;
-    } cases[] = {{w->plsLearnAct, w->plsLearnDlg}, {w->plsPredAct, w->plsPred}, {w->cameraSettingsAct, w->cameraSettingsWidget}};
+    } cases[] = {{w->action("plsLearnAct"), w->plsLearnDlg}, {w->action("plsPredAct"), w->plsPred}, {w->action("cameraSettingsAct"), w->cameraSettingsWidget}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.action->text().toStdString());
         ASSERT_NE(c.dialog, nullptr);
@@ -493,12 +493,12 @@ TEST_F(InstrumentCommandsTest, TheNearestZPositionNeedsTheStage)
     store->setMaxZPosition(12.5);
     prompter.buttonAnswers = {QMessageBox::No};
     prompter.prompts.clear();
-    w->maxZPositionAct->trigger();
+    w->action("maxZPositionAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, u("确定"));
     prompter.buttonAnswers = {QMessageBox::Yes};
     prompter.prompts.clear();
-    w->maxZPositionAct->trigger();
+    w->action("maxZPositionAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 2);
     EXPECT_EQ(prompter.prompts[1].title, u("警告"));
     EXPECT_EQ(prompter.prompts[1].text, u("平台未连接，未保存Z轴位置"));
@@ -510,18 +510,18 @@ TEST_F(InstrumentCommandsTest, TheStageKindsPlaceTheirPages)
     MainWindow *w = open();
     ConfigManager *store = ConfigManager::getInstance();
     store->setMotorAxisType(0);
-    w->singleMotorAct->trigger();
+    w->action("singleMotorAct")->trigger();
     EXPECT_EQ(store->getMotorAxisType(), 1);
-    EXPECT_TRUE(w->singleMotorAct->isChecked());
+    EXPECT_TRUE(w->action("singleMotorAct")->isChecked());
     EXPECT_GE(tabIndexOf(w->leftTabWidget, u("显微镜")), 0);
     EXPECT_GE(w->rightTabWidget->indexOf(w->slopeGraphWidget), 0);
     EXPECT_EQ(w->rightTabWidget->indexOf(w->widgetGray), -1);
-    w->twoMotorAct->trigger();
+    w->action("twoMotorAct")->trigger();
     EXPECT_EQ(store->getMotorAxisType(), 2);
-    EXPECT_FALSE(w->singleMotorAct->isChecked());
+    EXPECT_FALSE(w->action("singleMotorAct")->isChecked());
     EXPECT_GE(w->rightTabWidget->indexOf(w->widgetGray), 0);
     EXPECT_EQ(w->rightTabWidget->indexOf(w->slopeGraphWidget), -1);
-    w->twoMotorAct->trigger();
+    w->action("twoMotorAct")->trigger();
     EXPECT_EQ(store->getMotorAxisType(), 0);
     EXPECT_EQ(w->leftTabWidget->indexOf(w->microscopeWidget), -1);
     EXPECT_EQ(w->rightTabWidget->indexOf(w->widgetGray), -1);
@@ -540,7 +540,7 @@ TEST_F(InstrumentCommandsTest, TheFirmwareUpgradeIsRefusedWhileAcquiring)
     DeviceSessionProbe::thread(panel->session())->start();
     ASSERT_TRUE(panel->session().acquisitionRunning());
     prompter.prompts.clear();
-    w->spectrumFirmwareUpgradesAct->trigger();
+    w->action("spectrumFirmwareUpgradesAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, u("问题"));
     EXPECT_EQ(prompter.prompts[0].text, u("正在采集光谱，请先停止采集后再进行操作"));
@@ -573,29 +573,29 @@ TEST_F(InstrumentCommandsTest, TheOneAndTwoAxisEntriesSaveAndReturnTheirAxes)
     const struct
     {
         const char *what;
-        QAction *MainWindow::*kind;
-        QAction *MainWindow::*save;
-        QAction *MainWindow::*back;
+        const char *kind;
+        const char *save;
+        const char *back;
         double x, y;
         double storedY;   // "motory" after the save
         double returnedY; // Y after the return from (10, 20)
     } cases[] = {
-        {"one axis", &MainWindow::singleMotorAct, &MainWindow::button1SavefocusAct, &MainWindow::button1ComeBackSaveAct,
+        {"one axis", "singleMotorAct", "button1SavefocusAct", "button1ComeBackSaveAct",
          300, 400, 0, 20},
-        {"two axes", &MainWindow::twoMotorAct, &MainWindow::button2SavefocusAct, &MainWindow::button2ComeBackSaveAct,
+        {"two axes", "twoMotorAct", "button2SavefocusAct", "button2ComeBackSaveAct",
          500, 600, 600, 600},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        (w->*c.kind)->trigger();
-        ASSERT_TRUE((w->*c.kind)->isChecked());
+        w->action(c.kind)->trigger();
+        ASSERT_TRUE(w->action(c.kind)->isChecked());
         w->microscopeWidget->startPlatformInit();
         ASSERT_TRUE(waitFor([&] { return w->microscopeWidget->scanButton->text() == u("开始显微平台扫描"); }));
         stage->moveTo(0, float(c.x));
         stage->moveTo(1, float(c.y));
         ASSERT_TRUE(standsAt(c.x, c.y));
         prompter.prompts.clear();
-        (w->*c.save)->trigger();
+        w->action(c.save)->trigger();
         ASSERT_EQ(prompter.prompts.size(), 1);
         EXPECT_EQ(prompter.prompts[0].title + "|" + prompter.prompts[0].text, saved);
         EXPECT_EQ(store->getMotorXPos(), c.x);
@@ -603,13 +603,13 @@ TEST_F(InstrumentCommandsTest, TheOneAndTwoAxisEntriesSaveAndReturnTheirAxes)
         stage->moveTo(0, 10);
         stage->moveTo(1, 20);
         ASSERT_TRUE(standsAt(10, 20));
-        (w->*c.back)->trigger();
+        w->action(c.back)->trigger();
         EXPECT_TRUE(standsAt(c.x, c.returnedY))
             << stage->getPosition(0) << ", " << stage->getPosition(1);
     }
     // The entries stand in the microscope menu.
-    for (QAction *a : {w->button1SavefocusAct, w->button1ComeBackSaveAct, w->button2SavefocusAct, w->button2ComeBackSaveAct})
-        EXPECT_EQ(a->associatedWidgets(), QList<QWidget *>{w->microscopeMenu}) << a->text().toStdString();
+    for (QAction *a : {w->action("button1SavefocusAct"), w->action("button1ComeBackSaveAct"), w->action("button2SavefocusAct"), w->action("button2ComeBackSaveAct")})
+        EXPECT_EQ(a->associatedWidgets(), QList<QWidget *>{w->menu("microscopeMenu")}) << a->text().toStdString();
     MainWindow::resetInstance();
     FixedWaits::setScale(1.0);
     StepperMotor::setReplyCeiling(0);
@@ -788,7 +788,7 @@ TEST_F(SimulatedInstrumentCommandsTest, TheVersionsBoxShowsBothFirmwareVersions)
     MainWindow *w = open();
     list(w, {key});
     prompter.prompts.clear();
-    w->helpAct->trigger();
+    w->action("helpAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, u("设备版本号"));
     EXPECT_EQ(prompter.prompts[0].text, u("STM 版本号: 1.2.3\n\nFPGA 版本号: 4.5"));
@@ -800,7 +800,7 @@ TEST_F(SimulatedInstrumentCommandsTest, TheTemperatureBoxShowsTheReading)
     MainWindow *w = open();
     list(w, {key});
     prompter.prompts.clear();
-    w->temperatureAct->trigger();
+    w->action("temperatureAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, u("当前环境温度"));
     EXPECT_EQ(prompter.prompts[0].text, u("当前环境温度: 25.5℃"));
@@ -889,7 +889,7 @@ TEST_F(SimulatedInstrumentCommandsTest, TwoNetworkDevicesAreListedByTheirFirstWa
     Prompter::setInstance(&network);
     MainWindow *w = open();
     holdStartupScan(w);
-    w->addNetworkDeviceAct->trigger();
+    w->action("addNetworkDeviceAct")->trigger();
     Prompter::setInstance(&prompter);
 
     EXPECT_EQ(w->deviceCount.load(), 2);
@@ -900,8 +900,8 @@ TEST_F(SimulatedInstrumentCommandsTest, TwoNetworkDevicesAreListedByTheirFirstWa
     ASSERT_EQ(keys.size(), 2);
     EXPECT_EQ(SpectrometerManager::getInstance()->getDeviceInfo(keys[0]).serialNumber, QString("B2"));
     EXPECT_EQ(w->devicePanel->listedDeviceKeys(), keys);
-    EXPECT_TRUE(w->singleCollectAct->isEnabled());
-    EXPECT_TRUE(w->continueCollectAct->isEnabled());
+    EXPECT_TRUE(w->action("singleCollectAct")->isEnabled());
+    EXPECT_TRUE(w->action("continueCollectAct")->isEnabled());
     ASSERT_EQ(network.prompts.size(), 1);
     EXPECT_EQ(network.prompts[0].kind, "dialog");
 }
@@ -910,10 +910,10 @@ TEST_F(SimulatedInstrumentCommandsTest, NoNetworkDeviceConnectedEnablesNothing)
 {
     MainWindow *w = open();
     holdStartupScan(w);
-    w->addNetworkDeviceAct->trigger();
+    w->action("addNetworkDeviceAct")->trigger();
     EXPECT_EQ(w->deviceCount.load(), 0);
-    EXPECT_FALSE(w->singleCollectAct->isEnabled());
-    EXPECT_FALSE(w->continueCollectAct->isEnabled());
+    EXPECT_FALSE(w->action("singleCollectAct")->isEnabled());
+    EXPECT_FALSE(w->action("continueCollectAct")->isEnabled());
     EXPECT_TRUE(w->devicePanel->listedDeviceKeys().isEmpty());
 }
 
@@ -944,8 +944,8 @@ TEST_F(SimulatedInstrumentCommandsTest, TheStrayLightSwitchChangesTheNextSpectru
     for (const auto &step : steps) {
         SCOPED_TRACE(step.what);
         if (step.trigger)
-            w->strayLightCorrectionAct->trigger();
-        EXPECT_EQ(w->strayLightCorrectionAct->isChecked(), step.checked);
+            w->action("strayLightCorrectionAct")->trigger();
+        EXPECT_EQ(w->action("strayLightCorrectionAct")->isChecked(), step.checked);
         EXPECT_EQ(store->getStrayLightCorrection(), step.checked);
         sdk->queueFrames(0, {raw});
         QVector<double> out;

@@ -50,7 +50,7 @@ TEST_F(LibraryPageCommandsTest, ViewDatabaseBringsThePageUpSearched)
     ASSERT_EQ(w->workbenchState().runningMode(), 1);
     ASSERT_TRUE(w->dbManager(2)->insertSpectrum(LibraryTestSupport::storedSpectrum("quartz", 0)));
     w->rightTabWidget->setCurrentIndex(0);
-    w->viewDatabaseAct->trigger();
+    w->action("viewDatabaseAct")->trigger();
     EXPECT_EQ(w->rightTabWidget->currentWidget(), w->viewDatabaseWidget);
     EXPECT_EQ(w->rightTabWidget->currentIndex(), 2);
     ASSERT_EQ(w->viewDatabaseWidget->table->rowCount(), 1);
@@ -100,13 +100,13 @@ TEST_F(LibraryPageCommandsTest, LibraryTypeNamesTheActionsAndMarksTheTab)
     MainWindow *w = open();
     WindowLibraryBrowserHost host(w);
     host.showLibraryType("云端检测", "加入云数据库", ":/kelvora/image/yun.png");
-    EXPECT_EQ(w->detectionAct->text(), "云端检测");
-    EXPECT_EQ(w->addToDatabaseAct->text(), "加入云数据库");
+    EXPECT_EQ(w->action("detectionAct")->text(), "云端检测");
+    EXPECT_EQ(w->action("addToDatabaseAct")->text(), "加入云数据库");
     const int tab = w->rightTabWidget->indexOf(w->viewDatabaseWidget);
     ASSERT_GE(tab, 0);
     EXPECT_FALSE(w->rightTabWidget->tabIcon(tab).isNull());
     host.showLibraryType("识别检测", "加入数据库", QString());
-    EXPECT_EQ(w->detectionAct->text(), "识别检测");
+    EXPECT_EQ(w->action("detectionAct")->text(), "识别检测");
     EXPECT_TRUE(w->rightTabWidget->tabIcon(tab).isNull());
     // The synchronisation bar starts again from 0 and hides at the end.
     w->setUploadvalue(70);

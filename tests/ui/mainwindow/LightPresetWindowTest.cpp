@@ -87,9 +87,9 @@ TEST_F(LightPresetWindowTest, EachPresetShapesTheWindow)
         const bool colourBefore = titles(w->rightTabWidget).contains("颜色测量");
         switchMode(w, c.mode);
         const std::string mode = std::to_string(c.mode);
-        EXPECT_EQ(w->darkCollectAct->isVisible(), c.darkAction) << mode;
-        EXPECT_EQ(w->lightCollectAct->isVisible(), !c.darkAction) << mode;
-        EXPECT_EQ(w->signalDarkCollectAct->isVisible(), !c.darkAction) << mode;
+        EXPECT_EQ(w->action("darkCollectAct")->isVisible(), c.darkAction) << mode;
+        EXPECT_EQ(w->action("lightCollectAct")->isVisible(), !c.darkAction) << mode;
+        EXPECT_EQ(w->action("signalDarkCollectAct")->isVisible(), !c.darkAction) << mode;
         EXPECT_FALSE(w->operatePanel->findChild<QPushButton *>("reflexFileButton")->isEnabled()) << mode;
         if (c.mode != 31)  // the radiometry mode's page enables its own button afterwards
             EXPECT_EQ(w->operatePanel->findChild<QPushButton *>("radiaFileButton")->isEnabled(), c.radiaFile) << mode;
@@ -109,9 +109,9 @@ TEST_F(LightPresetWindowTest, EachPresetShapesTheWindow)
             EXPECT_EQ(right.indexOf("检测"), right.indexOf("颜色测量") + 1) << right.join(' ').toStdString();
             EXPECT_EQ(w->rightTabWidget->widget(right.indexOf("检测")), static_cast<QWidget *>(w->searchResultWidget));
             // The window is not on screen here: the bar and the action shown make the button shown.
-            EXPECT_TRUE(w->dbToolBar->actions().contains(w->detectionAct)) << "识别检测 on the DB tool bar";
-            EXPECT_TRUE(w->detectionAct->isVisible()) << mode;
-            EXPECT_TRUE(w->detectionAct->isEnabled()) << mode;
+            EXPECT_TRUE(w->toolBar("DB")->actions().contains(w->action("detectionAct"))) << "识别检测 on the DB tool bar";
+            EXPECT_TRUE(w->action("detectionAct")->isVisible()) << mode;
+            EXPECT_TRUE(w->action("detectionAct")->isEnabled()) << mode;
         }
         EXPECT_EQ(right.contains("颜色测量"), c.colour == -2 ? colourBefore : c.colour == 1)
             << mode << " " << right.join(' ').toStdString();
@@ -120,14 +120,14 @@ TEST_F(LightPresetWindowTest, EachPresetShapesTheWindow)
         EXPECT_EQ(right.contains("浓度"), c.concentration) << mode;
         if (c.concentration)
             EXPECT_EQ(right.last(), QString("浓度")) << "inserted at 8: the end of fewer pages";
-        EXPECT_EQ(w->addToDatabaseAct->isVisible(), c.libraryActionsVisible) << mode;
+        EXPECT_EQ(w->action("addToDatabaseAct")->isVisible(), c.libraryActionsVisible) << mode;
         if (c.libraryActionsVisible)
-            EXPECT_EQ(w->addToDatabaseAct->isEnabled(), c.libraryActionsEnabled) << mode;
-        EXPECT_EQ(w->detectionAct->isVisible(), c.libraryActionsVisible) << mode;
-        EXPECT_EQ(w->databaseMenu->menuAction()->isVisible(), c.databaseMenu) << mode;
-        EXPECT_EQ(w->multiSpectrometerMenu->menuAction()->isVisible(), !c.databaseMenu) << mode;
-        EXPECT_EQ(w->sequenceMenu->menuAction()->isVisible(), !c.databaseMenu) << mode;
-        EXPECT_EQ(w->dbToolBar->isHidden(), c.dbToolBarHidden) << mode;
+            EXPECT_EQ(w->action("addToDatabaseAct")->isEnabled(), c.libraryActionsEnabled) << mode;
+        EXPECT_EQ(w->action("detectionAct")->isVisible(), c.libraryActionsVisible) << mode;
+        EXPECT_EQ(w->menu("databaseMenu")->menuAction()->isVisible(), c.databaseMenu) << mode;
+        EXPECT_EQ(w->menu("multiSpectrometerMenu")->menuAction()->isVisible(), !c.databaseMenu) << mode;
+        EXPECT_EQ(w->menu("sequenceMenu")->menuAction()->isVisible(), !c.databaseMenu) << mode;
+        EXPECT_EQ(w->toolBar("DB")->isHidden(), c.dbToolBarHidden) << mode;
         EXPECT_EQ(w->workbenchState().displayMode(), c.displayMode == 1 ? int(DISPLAY_RAW) : int(DISPLAY_DARK_SUBTRACTED)) << mode;
         MainWindow::resetInstance();
     }
@@ -153,8 +153,8 @@ TEST_F(LightPresetWindowTest, TheSearchPageFollowsTheReflectionModeInAndOut)
         QStringList right = titles(w->rightTabWidget);
         right.removeAll("通量计算");  // the radiometry page follows its own mode
         EXPECT_EQ(right.join(' '), QString::fromUtf8(st.right)) << st.mode;
-        EXPECT_EQ(!w->dbToolBar->isHidden(), st.dbBar) << st.mode;
-        EXPECT_FALSE(w->databaseMenu->menuAction()->isVisible() && st.mode != 1) << st.mode;
+        EXPECT_EQ(!w->toolBar("DB")->isHidden(), st.dbBar) << st.mode;
+        EXPECT_FALSE(w->menu("databaseMenu")->menuAction()->isVisible() && st.mode != 1) << st.mode;
     }
 }
 
@@ -163,7 +163,7 @@ TEST_F(LightPresetWindowTest, TheMicroscopePagesMoveToTheEnd)
     store->setRunningMode(RUNNING_MODE_RAMAN);
     store->setMotorAxisType(MOTOR_AXIS_MICROSCOPE);
     MainWindow *w = open();
-    ASSERT_TRUE(w->microscopeRunningModeAct->isChecked());
+    ASSERT_TRUE(w->action("microscopeRunningModeAct")->isChecked());
     for (int mode : {11, 1, -2}) {
         switchMode(w, mode);
         EXPECT_EQ(titles(w->leftTabWidget).last(), QString("显微镜")) << mode;
@@ -200,15 +200,15 @@ TEST_F(LightPresetWindowTest, ThePanelsActionsAreTheWindows)
     MainWindow *w = open();
     DevicePanel *p = w->devicePanel;
     p->chromeHost().setSerialActionText("关闭串口光谱仪");
-    EXPECT_EQ(w->serialConnectAct->text(), QString("关闭串口光谱仪"));
+    EXPECT_EQ(w->action("serialConnectAct")->text(), QString("关闭串口光谱仪"));
     p->chromeHost().setActionVisible("复位", true);
-    EXPECT_TRUE(w->externalTriggerResetAct->isVisible());
+    EXPECT_TRUE(w->action("externalTriggerResetAct")->isVisible());
     p->chromeHost().setActionEnabled("单次", false);
-    EXPECT_FALSE(w->singleCollectAct->isEnabled());
+    EXPECT_FALSE(w->action("singleCollectAct")->isEnabled());
     p->chromeHost().setActionEnabled("单次", true);
-    EXPECT_TRUE(w->singleCollectAct->isEnabled());
+    EXPECT_TRUE(w->action("singleCollectAct")->isEnabled());
     p->chromeHost().setActionEnabled("保存明光谱", false);
-    EXPECT_FALSE(w->lightCollectAct->isEnabled());
+    EXPECT_FALSE(w->action("lightCollectAct")->isEnabled());
     w->remoteManager().simulateConnectedPeer(RemoteRoleClient, &remotePeer);
     EXPECT_TRUE(p->remoteHost().clientConnected());
     w->remoteManager().simulateConnectedPeer(RemoteRoleNone, nullptr);
@@ -216,11 +216,11 @@ TEST_F(LightPresetWindowTest, ThePanelsActionsAreTheWindows)
 
     // The panel's own requests take the same way: an acquisition's locked controls take the
     // serial scan away, and their unlocking gives it back.
-    w->serialConnectAct->setEnabled(true);
+    w->action("serialConnectAct")->setEnabled(true);
     p->disableCollectControls();
-    EXPECT_FALSE(w->serialConnectAct->isEnabled());
+    EXPECT_FALSE(w->action("serialConnectAct")->isEnabled());
     p->enableCollectControls();
-    EXPECT_TRUE(w->serialConnectAct->isEnabled());
+    EXPECT_TRUE(w->action("serialConnectAct")->isEnabled());
 }
 
 TEST_F(LightPresetWindowTest, ClosingTheWindowLeavesNoLaserOn)

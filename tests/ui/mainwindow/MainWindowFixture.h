@@ -38,14 +38,14 @@
 inline bool triggerRunningModeAction(MainWindow *w, int mode)
 {
     switch (mode) {
-    case 0: w->normalRunningModeAct->trigger(); return true;
-    case 1: w->ramanRunningModeAct->trigger(); return true;
-    case 11: w->transRunningModeAct->trigger(); return true;
-    case 21: w->reflexRunningModeAct->trigger(); return true;
-    case 31: w->radiaRunningModeAct->trigger(); return true;
-    case 41: w->absorbRunningModeAct->trigger(); return true;
-    case 51: w->concentrationRunningModeAct->trigger(); return true;
-    case 61: w->lasergaugeRunningModeAct->trigger(); return true;
+    case 0: w->action("normalRunningModeAct")->trigger(); return true;
+    case 1: w->action("ramanRunningModeAct")->trigger(); return true;
+    case 11: w->action("transRunningModeAct")->trigger(); return true;
+    case 21: w->action("reflexRunningModeAct")->trigger(); return true;
+    case 31: w->action("radiaRunningModeAct")->trigger(); return true;
+    case 41: w->action("absorbRunningModeAct")->trigger(); return true;
+    case 51: w->action("concentrationRunningModeAct")->trigger(); return true;
+    case 61: w->action("lasergaugeRunningModeAct")->trigger(); return true;
     default: return false;
     }
 }

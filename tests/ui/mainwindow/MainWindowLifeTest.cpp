@@ -344,7 +344,7 @@ TEST_F(MainWindowTest, LanguageSlotsStoreTheChoiceAndChangeNothingLive)
         // Nothing is re-translated while running.
         EXPECT_EQ(QCoreApplication::translate("MainWindow", "关闭?"), QString::fromUtf8("关闭?"));
         EXPECT_EQ(w->windowTitle(), "TarvexPLUS");
-        EXPECT_EQ(w->helpMenu->title(), QString::fromUtf8("帮助"));
+        EXPECT_EQ(w->menu("helpMenu")->title(), QString::fromUtf8("帮助"));
     }
 }
 
@@ -368,7 +368,7 @@ TEST_F(MainWindowTest, StartupTimerFinishesTheStartAndShowsTheChooserWhileNotice
 
     // ... and, once put away, comes back with the next fill-peak redraw while show_notice is 1.
     chooser->hide();
-    w->showFillPeakAct->setChecked(true); // fill requests count only while the fill is on
+    w->action("showFillPeakAct")->setChecked(true); // fill requests count only while the fill is on
     w->startFillPeakTimer();
     EXPECT_NE(w->fillPeakTimerId, 0);
     ASSERT_TRUE(waitFor([w] { return w->fillPeakTimerId == 0; }));
@@ -379,7 +379,7 @@ TEST_F(MainWindowTest, ChooserStaysAwayWhenNoticeIsOff)
 {
     MainWindow *w = open();
     ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
-    w->showFillPeakAct->setChecked(true);
+    w->action("showFillPeakAct")->setChecked(true);
     w->startFillPeakTimer();
     ASSERT_TRUE(waitFor([w] { return w->fillPeakTimerId == 0; }));
     EXPECT_FALSE(w->runningModeChooser()->isVisible());
@@ -443,9 +443,9 @@ TEST_F(MainWindowTest, TestFunctionMenusComeAndGo)
         QString::fromUtf8("文件 模式 光谱仪设置 光谱仪校准 数据库 显微镜 显示设置 时序测量 系统语言 帮助").split(' ');
     EXPECT_EQ(barTitles(), hidden);
 
-    w->testFunctionsAct->trigger();
+    w->action("testFunctionsAct")->trigger();
     EXPECT_TRUE(w->testFunctionsShown);
-    EXPECT_TRUE(w->testFunctionsAct->isChecked());
+    EXPECT_TRUE(w->action("testFunctionsAct")->isChecked());
     EXPECT_EQ(barTitles(),
               QString::fromUtf8("文件 模式 光谱仪设置 光谱仪校准 数据库 显微镜 显示设置 时序测量 系统语言 远程控制 多台光谱仪 设置 工具 帮助")
                   .split(' '));
@@ -453,9 +453,9 @@ TEST_F(MainWindowTest, TestFunctionMenusComeAndGo)
     const int plots = w->plotTabWidget->count();
     w->setTimeSeriesTabVisible(true);
     EXPECT_EQ(w->plotTabWidget->count(), plots + 1);
-    w->testFunctionsAct->trigger();
+    w->action("testFunctionsAct")->trigger();
     EXPECT_FALSE(w->testFunctionsShown);
-    EXPECT_FALSE(w->testFunctionsAct->isChecked());
+    EXPECT_FALSE(w->action("testFunctionsAct")->isChecked());
     EXPECT_EQ(barTitles(), hidden);
     EXPECT_EQ(w->plotTabWidget->count(), plots);
     EXPECT_EQ(w->plotTabWidget->currentIndex(), 0);

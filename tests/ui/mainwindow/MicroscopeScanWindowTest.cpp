@@ -272,7 +272,7 @@ TEST_F(MicroscopeScanWindowTest, TheAutofocusEntryFocusesOnlyWithACamera)
     // No camera open: nothing to judge the focus by, and Z stays.
     ZMotionSim::placeAxis(2, 0);
     ZMotionSim::clearLog();
-    window->buttonAutofocusAct->trigger();
+    window->action("buttonAutofocusAct")->trigger();
     EXPECT_EQ(lastSaid(), QString::fromUtf8("结果|对焦失败"));
     EXPECT_TRUE(ZMotionSim::commands().filter("pPOSZ").isEmpty());
 
@@ -287,14 +287,14 @@ TEST_F(MicroscopeScanWindowTest, TheAutofocusEntryFocusesOnlyWithACamera)
     };
     camera->openCamera(0);
     ASSERT_EQ(ToupcamSim::openHandles(), 1);
-    window->buttonAutofocusAct->trigger();
+    window->action("buttonAutofocusAct")->trigger();
     EXPECT_EQ(lastSaid(), QString::fromUtf8("结果|对焦完成"));
     ASSERT_TRUE(waitFor([] { return !MainWindow::getInstance()->movingPlatform().isMoving(); }));
     EXPECT_LE(std::fabs(ZMotionSim::positionMm(2) - 0.1), 0.004 + 1e-9) << ZMotionSim::positionMm(2);
 
     // A stage without Z is told so.
     store->setMotorAxisType(MOTOR_AXIS_TWO);
-    window->buttonAutofocusAct->trigger();
+    window->action("buttonAutofocusAct")->trigger();
     EXPECT_EQ(lastSaid(), QString::fromUtf8("错误|只有显微镜平台Z轴支持！"));
 }
 

@@ -35,9 +35,9 @@ TEST_F(NonlinearCalibrationWindowTest, TheCommandShowsTheRealPageThatSweepsTheSe
     EXPECT_EQ(page->windowTitle(), QString("非线性校准"));
     QTabWidget *tabs = w->plotTabWidget;
     EXPECT_LT(tabs->indexOf(page), 0) << "shown only on request";
-    w->intensityCalibrationAct->setEnabled(true);
-    w->intensityCalibrationAct->trigger();
-    ASSERT_TRUE(w->intensityCalibrationAct->isChecked());
+    w->action("intensityCalibrationAct")->setEnabled(true);
+    w->action("intensityCalibrationAct")->trigger();
+    ASSERT_TRUE(w->action("intensityCalibrationAct")->isChecked());
     EXPECT_EQ(tabs->currentWidget(), page);
     EXPECT_EQ(tabs->tabText(tabs->currentIndex()), QString("非线性校准"));
 
@@ -53,6 +53,6 @@ TEST_F(NonlinearCalibrationWindowTest, TheCommandShowsTheRealPageThatSweepsTheSe
     EXPECT_EQ(page->data.stepIntensities.size(), 5);
     EXPECT_EQ(sdk->deviceIntegrationTime(0), 50000u) << "the device panel's spectrometer was swept";
 
-    w->intensityCalibrationAct->trigger();
+    w->action("intensityCalibrationAct")->trigger();
     EXPECT_LT(tabs->indexOf(page), 0);
 }

@@ -436,27 +436,27 @@ TEST_F(OperatePanelTest, CalibrationTabs)
     MainWindow *w = open();
     QTabWidget *plots = w->plotTabWidget;
     const int before = plots->count();
-    w->intensityCalibrationAct->setChecked(true);
+    w->action("intensityCalibrationAct")->setChecked(true);
     w->IntensityCalibrationFunc();
     EXPECT_EQ(plots->count(), before + 1);
     EXPECT_EQ(plots->currentWidget(), w->nonlinearCalibrationDataManager);
     EXPECT_EQ(plots->tabText(plots->currentIndex()), "非线性校准");
-    w->intensityCalibrationAct->setChecked(false);
+    w->action("intensityCalibrationAct")->setChecked(false);
     w->IntensityCalibrationFunc();
     EXPECT_EQ(plots->count(), before);
     EXPECT_EQ(plots->indexOf(w->nonlinearCalibrationDataManager), -1);
 
     QTabWidget *right = w->rightTabWidget;
-    w->wavelengthCalibrationAct->setChecked(true);
+    w->action("wavelengthCalibrationAct")->setChecked(true);
     w->wavelengthCalibrationFunc();
     QWidget *tool = w->wavelengthCalibrationTool;
     ASSERT_TRUE(tool);
     EXPECT_EQ(right->currentWidget(), tool);
     EXPECT_EQ(right->tabText(right->currentIndex()), "校准");
-    w->wavelengthCalibrationAct->setChecked(false);
+    w->action("wavelengthCalibrationAct")->setChecked(false);
     w->wavelengthCalibrationFunc();
     EXPECT_EQ(right->indexOf(tool), -1);
-    w->wavelengthCalibrationAct->setChecked(true);
+    w->action("wavelengthCalibrationAct")->setChecked(true);
     w->wavelengthCalibrationFunc();
     EXPECT_EQ(w->wavelengthCalibrationTool, tool); // made once
 }
@@ -565,12 +565,12 @@ TEST_F(OperatePanelTest, CalibrationMenuEntriesReachTheCommands)
     store->setSwitchAutobasing(false);
     childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
     const std::vector<Case> cases = {
-        {w->removeStdAct, "失败", "此设备未做拉曼校准，不需要移除"},
-        {w->removeYStdAct, "失败", "此设备未做拉曼校准，不需要移除"},
-        {w->removeDarkStdAct, "失败", "此设备未做暗光谱校准，不需要移除"},
-        {w->collectDarkCalibrateAct, "错误", "请先停止测量"},
-        {w->collectIntensityCalbrateAct, "未发现设备", "没有找到合适的光谱仪器设备"},
-        {w->collectLightCalibrateAct, "错误", "请先开启去暗噪后，在进行光谱校准"},
+        {w->action("removeStdAct"), "失败", "此设备未做拉曼校准，不需要移除"},
+        {w->action("removeYStdAct"), "失败", "此设备未做拉曼校准，不需要移除"},
+        {w->action("removeDarkStdAct"), "失败", "此设备未做暗光谱校准，不需要移除"},
+        {w->action("collectDarkCalibrateAct"), "错误", "请先停止测量"},
+        {w->action("collectIntensityCalbrateAct"), "未发现设备", "没有找到合适的光谱仪器设备"},
+        {w->action("collectLightCalibrateAct"), "错误", "请先开启去暗噪后，在进行光谱校准"},
     };
     for (const Case &c : cases) {
         prompter.prompts.clear();
@@ -580,10 +580,10 @@ TEST_F(OperatePanelTest, CalibrationMenuEntriesReachTheCommands)
         EXPECT_EQ(prompter.prompts[0].title, c.title);
         EXPECT_EQ(prompter.prompts[0].text, c.text);
     }
-    w->intensityCalibrationAct->setEnabled(true);
-    w->intensityCalibrationAct->trigger();
+    w->action("intensityCalibrationAct")->setEnabled(true);
+    w->action("intensityCalibrationAct")->trigger();
     EXPECT_EQ(w->plotTabWidget->currentWidget(), w->nonlinearCalibrationDataManager);
-    w->wavelengthCalibrationAct->setEnabled(true);
-    w->wavelengthCalibrationAct->trigger();
+    w->action("wavelengthCalibrationAct")->setEnabled(true);
+    w->action("wavelengthCalibrationAct")->trigger();
     EXPECT_EQ(w->rightTabWidget->currentWidget(), w->wavelengthCalibrationTool);
 }

@@ -10,7 +10,7 @@
 #include "measurement/MeasurementHub.h"
 #include "ui/acquisition/ExternalTriggerSettingsDialog.h"
 #include "MainWindowFixture.h"
-#include "ui/devicepanel/MeasurementHost.h"
+#include "ui/devicepanel/MeasurementHosts.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "measurement/PanelAcquisitionHost.h"
 #include "ui/acquisition/PeriodCollectWidget.h"
@@ -81,7 +81,7 @@ TEST_F(PeriodPageWindowTest, APeriodicRunWritesThePeriodicFileThroughTheDevicePa
     QList<int> counters;
     QObject::connect(panel, &DevicePanel::spectrumArrived, page, [&] {
         if (w->workbenchState().collectState() == COLLECT_PERIODIC)
-            counters << panel->attachedMeasurementHost()->periodRunCounter();
+            counters << panel->measurementHosts().sequences->periodRunCounter();
     });
     page->intervalEdit->setText("1");
     page->countEdit->setText("2");

@@ -64,26 +64,26 @@ struct Switch
 {
     const char *name;
     void (MainWindow::*slot)();
-    QAction *MainWindow::*action;
+    const char *action;
     std::function<int(ConfigManager *)> stored;
 };
 
 TEST_F(PlotOptionsTest, EverySwitchInvertsItsSettingAndMarkAndTwiceRestoresThem)
 {
     const Switch switches[] = {
-        {"show_legend", &MainWindow::openShowGraphicItem, &MainWindow::showGraphicItemAct,
+        {"show_legend", &MainWindow::openShowGraphicItem, "showGraphicItemAct",
          [](ConfigManager *c) { return c->getShowLegend(); }},
-        {"showpeakx", &MainWindow::openShowPeakX, &MainWindow::showPeakXAct,
+        {"showpeakx", &MainWindow::openShowPeakX, "showPeakXAct",
          [](ConfigManager *c) { return c->getShowPeakX(); }},
-        {"showpeaky", &MainWindow::openShowPeakY, &MainWindow::showPeakYAct,
+        {"showpeaky", &MainWindow::openShowPeakY, "showPeakYAct",
          [](ConfigManager *c) { return c->getShowPeakY(); }},
-        {"showpeakline", &MainWindow::openShowPeakLine, &MainWindow::showPeakLineAct,
+        {"showpeakline", &MainWindow::openShowPeakLine, "showPeakLineAct",
          [](ConfigManager *c) { return c->getShowPeakLine(); }},
-        {"showfillpeak", &MainWindow::openShowFillPeak, &MainWindow::showFillPeakAct,
+        {"showfillpeak", &MainWindow::openShowFillPeak, "showFillPeakAct",
          [](ConfigManager *c) { return c->getShowFillPeak(); }},
-        {"DisplayNormalization", &MainWindow::openDisplayNormalization, &MainWindow::displayNormalizationAct,
+        {"DisplayNormalization", &MainWindow::openDisplayNormalization, "displayNormalizationAct",
          [](ConfigManager *c) { return c->getDisplayNormalization() ? 1 : 0; }},
-        {"xAxisReversed", &MainWindow::XAisReversed, &MainWindow::xAxisReversedAct,
+        {"xAxisReversed", &MainWindow::XAisReversed, "xAxisReversedAct",
          [](ConfigManager *c) { return c->getXAxisReversed(); }},
     };
     MainWindow *w = open();
@@ -91,7 +91,7 @@ TEST_F(PlotOptionsTest, EverySwitchInvertsItsSettingAndMarkAndTwiceRestoresThem)
         SCOPED_TRACE(s.name);
         const int before = s.stored(store);
         const bool markBefore = before == 1;
-        QAction *action = w->*(s.action);
+        QAction *action = w->action(s.action);
         ASSERT_NE(action, nullptr);
         EXPECT_TRUE(action->isCheckable());
         action->setChecked(markBefore);
@@ -225,7 +225,7 @@ TEST_F(PlotOptionsTest, RainbowFillOffOnlyReplots)
 TEST_F(PlotOptionsTest, FillTimerOnlyWithTheOptionAndOnePerBurst)
 {
     MainWindow *w = open();
-    ASSERT_FALSE(w->showFillPeakAct->isChecked());
+    ASSERT_FALSE(w->action("showFillPeakAct")->isChecked());
     releaseAndWheel();
     EXPECT_EQ(w->fillPeakTimerId, 0);
     w->startFillPeakTimer();
@@ -235,7 +235,7 @@ TEST_F(PlotOptionsTest, FillTimerOnlyWithTheOptionAndOnePerBurst)
     ASSERT_TRUE(waitFor([&] { return w->startupTimerId == 0; }));
     w->originalMode(); // the records are drawn on the raw plot, the one that is filled
     w->openShowFillPeak(); // on: checked and stored
-    ASSERT_TRUE(w->showFillPeakAct->isChecked());
+    ASSERT_TRUE(w->action("showFillPeakAct")->isChecked());
     addRecord("fill", flat(100));
     // Drawing the records asks for the fill; a second request within the burst reuses the timer.
     w->dataSourcePanel->viewSelSpectrum();

@@ -140,7 +140,7 @@ TEST_F(RamanCalibrationWindowTest, WithoutASpectrometerNothingOpens)
         const QSignalBlocker blocker(childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo"));
         childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
     }
-    w->collectCalbrateAct->trigger();
+    w->action("collectCalbrateAct")->trigger();
     ASSERT_EQ(driver.prompts.size(), 1);
     EXPECT_EQ(driver.prompts[0].title, QString("未发现设备"));
     EXPECT_EQ(driver.prompts[0].text, QString("没有找到合适的光谱仪器设备"));
@@ -153,7 +153,7 @@ TEST_F(RamanCalibrationWindowTest, TheDialogRefusesUnlessTheAxisIsTheRamanShift)
     w->collectSettingWidget->findChild<QGroupBox *>("interpBox")->setChecked(true);
     store->setXAxisType(1);
     w->ramanCalibrationStandard = 3;
-    w->collectCalbrateAct->trigger();
+    w->action("collectCalbrateAct")->trigger();
     EXPECT_FALSE(w->collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->isChecked());
     EXPECT_FALSE(w->collectSettingWidget->findChild<QGroupBox *>("interpBox")->isChecked());
     ASSERT_EQ(driver.prompts.size(), 2);
@@ -236,7 +236,7 @@ TEST_F(RamanCalibrationWindowTest, TheDialogsAcquisitionRunsTheCalibrationOnceAn
         seen = w->ramanCalibrationStandard;
         offsets = DevicePanelProbe::wavelengthOffsetTable(*w->devicePanel).size();
     });
-    w->collectCalbrateAct->trigger();
+    w->action("collectCalbrateAct")->trigger();
     EXPECT_TRUE(driver.accepted);
     // The simulated spectrometer's frame holds no ethanol bands.
     ASSERT_TRUE(waitFor([&] { return driver.titles().contains("校准失败"); }));

@@ -122,7 +122,7 @@ TEST_F(RamanIntensityWindowTest, AMeasuredStandardCalibratesTheNextRamanSpectrum
     const QVector<double> measured = w->dataSource->darkSubtractedSpectra.value(w->dataSourcePanel->getCurrentIndex());
     ASSERT_EQ(measured.size(), kCalibrationPixels);
 
-    w->collectIntensityCalbrateAct->trigger();
+    w->action("collectIntensityCalbrateAct")->trigger();
     ASSERT_FALSE(driver.prompts.isEmpty());
     EXPECT_EQ(driver.prompts.first().title, QString("拉曼Y轴校正"));
     EXPECT_EQ(driver.prompts.last().title, QString("校准完成"));
@@ -186,7 +186,7 @@ TEST_F(RamanIntensityWindowTest, ABrightSpectrumBecomesTheResponseFactors)
         bright = d.brightSpectrum();
         d.okButton->click();
     };
-    w->collectLightCalibrateAct->trigger();
+    w->action("collectLightCalibrateAct")->trigger();
     EXPECT_EQ(driver.prompts.first().title, QString("明光谱校正"));
     EXPECT_TRUE(driver.texts().contains("数据采集成功"));
     ASSERT_EQ(bright, w->dataSource->lastArrays.rawSpectra);

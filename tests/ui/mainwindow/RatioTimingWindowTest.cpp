@@ -89,7 +89,7 @@ protected:
     bool idle() const
     {
         return window->workbenchState().collectState() == COLLECT_IDLE && !panel->session().acquisitionRunning() &&
-               window->singleCollectAct->isEnabled();
+               window->action("singleCollectAct")->isEnabled();
     }
 
     // One single acquisition of the window; the tips it showed.

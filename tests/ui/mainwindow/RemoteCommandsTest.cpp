@@ -11,16 +11,16 @@
 TEST_F(MainWindowTest, TheRemoteMenuHoldsTheTwoRolesAndTheUpload)
 {
     MainWindow *w = open();
-    const QList<QAction *> entries = w->remoteControlMenu->actions();
+    const QList<QAction *> entries = w->menu("remoteControlMenu")->actions();
     ASSERT_EQ(entries.size(), 3);
-    EXPECT_EQ(entries[0], w->tcpClientRemoteAct);
-    EXPECT_EQ(entries[1], w->tcpServerRemoteAct);
-    EXPECT_EQ(entries[2], w->limsUploadAct);
-    EXPECT_EQ(w->tcpClientRemoteAct->text(), QString::fromUtf8("TCP 我控制其他设备"));
-    EXPECT_EQ(w->tcpServerRemoteAct->text(), QString::fromUtf8("TCP 其他设备控制我"));
-    EXPECT_EQ(w->limsUploadAct->text(), QString::fromUtf8("LIMS上传"));
-    EXPECT_EQ(w->tcpClientRemoteAct->objectName(), "tcpClientRemoteAct");
-    EXPECT_EQ(w->tcpServerRemoteAct->objectName(), "tcpServerRemoteAct");
+    EXPECT_EQ(entries[0], w->action("tcpClientRemoteAct"));
+    EXPECT_EQ(entries[1], w->action("tcpServerRemoteAct"));
+    EXPECT_EQ(entries[2], w->action("limsUploadAct"));
+    EXPECT_EQ(w->action("tcpClientRemoteAct")->text(), QString::fromUtf8("TCP 我控制其他设备"));
+    EXPECT_EQ(w->action("tcpServerRemoteAct")->text(), QString::fromUtf8("TCP 其他设备控制我"));
+    EXPECT_EQ(w->action("limsUploadAct")->text(), QString::fromUtf8("LIMS上传"));
+    EXPECT_EQ(w->action("tcpClientRemoteAct")->objectName(), "tcpClientRemoteAct");
+    EXPECT_EQ(w->action("tcpServerRemoteAct")->objectName(), "tcpServerRemoteAct");
 }
 
 TEST_F(MainWindowTest, EachRoleActionOpensItsOwnSetUpWindow)
@@ -28,15 +28,15 @@ TEST_F(MainWindowTest, EachRoleActionOpensItsOwnSetUpWindow)
     MainWindow *w = open();
     const struct
     {
-        QAction *MainWindow::*action;
+        const char *action;
         const char *title;
     } cases[] = {
-        {&MainWindow::tcpClientRemoteAct, "我控制其他设备"},
-        {&MainWindow::tcpServerRemoteAct, "其他设备控制我"},
+        {"tcpClientRemoteAct", "我控制其他设备"},
+        {"tcpServerRemoteAct", "其他设备控制我"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.title);
-        (w->*c.action)->trigger();
+        w->action(c.action)->trigger();
         const QList<RemoteSettingWidget *> panels = TestSupport::liveWidgets<RemoteSettingWidget>();
         ASSERT_EQ(panels.size(), 1);
         QPointer<RemoteSettingWidget> panel = panels.first();
@@ -55,7 +55,7 @@ TEST_F(MainWindowTest, EachRoleActionOpensItsOwnSetUpWindow)
 TEST_F(MainWindowTest, TheUploadOpensANewDialogEachTime)
 {
     MainWindow *w = open();
-    w->limsUploadAct->trigger();
+    w->action("limsUploadAct")->trigger();
     const QList<HttpConnectSetting *> dialogs = TestSupport::liveWidgets<HttpConnectSetting>();
     ASSERT_EQ(dialogs.size(), 1);
     QPointer<HttpConnectSetting> dialog = dialogs.first();

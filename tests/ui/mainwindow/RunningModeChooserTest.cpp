@@ -26,7 +26,7 @@ protected:
     {
         store->setRunningMode(0);
         MainWindow *w = open();
-        EXPECT_TRUE(w->normalRunningModeAct->isChecked());
+        EXPECT_TRUE(w->action("normalRunningModeAct")->isChecked());
         return w;
     }
 
@@ -45,12 +45,12 @@ protected:
     static QAction *modeAction(MainWindow *w, int code)
     {
         switch (code) {
-        case 0: return w->normalRunningModeAct;
-        case 1: return w->ramanRunningModeAct;
-        case 11: return w->transRunningModeAct;
-        case 21: return w->reflexRunningModeAct;
-        case 31: return w->radiaRunningModeAct;
-        default: return w->lasergaugeRunningModeAct;
+        case 0: return w->action("normalRunningModeAct");
+        case 1: return w->action("ramanRunningModeAct");
+        case 11: return w->action("transRunningModeAct");
+        case 21: return w->action("reflexRunningModeAct");
+        case 31: return w->action("radiaRunningModeAct");
+        default: return w->action("lasergaugeRunningModeAct");
         }
     }
 };
@@ -122,8 +122,8 @@ TEST_F(ChooserTest, ConfirmingUntouchedChoosesRaman)
     chooser->show();
     QTest::mouseClick(chooser->okButton, Qt::LeftButton);
     EXPECT_EQ(softRunningMode().toInt(), 1);
-    EXPECT_TRUE(w->ramanRunningModeAct->isChecked());
-    EXPECT_FALSE(w->normalRunningModeAct->isChecked());
+    EXPECT_TRUE(w->action("ramanRunningModeAct")->isChecked());
+    EXPECT_FALSE(w->action("normalRunningModeAct")->isChecked());
 }
 
 TEST_F(ChooserTest, TickedBoxTurnsTheChooserOffUntickedLeavesIt)
@@ -155,8 +155,8 @@ TEST_F(ChooserTest, TitleBarCloseChangesNothingAndTheLastChoiceStays)
     EXPECT_FALSE(chooser->isVisible());
     EXPECT_EQ(softRunningMode().toInt(), 0);
     EXPECT_EQ(registryShowNotice().toInt(), 1);
-    EXPECT_TRUE(w->normalRunningModeAct->isChecked());
-    EXPECT_FALSE(w->reflexRunningModeAct->isChecked());
+    EXPECT_TRUE(w->action("normalRunningModeAct")->isChecked());
+    EXPECT_FALSE(w->action("reflexRunningModeAct")->isChecked());
 
     // Shown again: the same instance, the last choice still checked.
     EXPECT_EQ(w->runningModeChooser(), chooser);
@@ -164,7 +164,7 @@ TEST_F(ChooserTest, TitleBarCloseChangesNothingAndTheLastChoiceStays)
     EXPECT_TRUE(chooser->reflexRadio->isChecked());
     QTest::mouseClick(chooser->okButton, Qt::LeftButton);
     EXPECT_EQ(softRunningMode().toInt(), 21);
-    EXPECT_TRUE(w->reflexRunningModeAct->isChecked());
+    EXPECT_TRUE(w->action("reflexRunningModeAct")->isChecked());
     EXPECT_TRUE(chooser->reflexRadio->isChecked());
 }
 
@@ -182,5 +182,5 @@ TEST_F(ChooserTest, AModeChosenInTheStateIsStoredAndComesBackAfterARestart)
     MainWindow *again = open();
     EXPECT_EQ(again->workbenchState().chosenRunningMode(), 21);
     EXPECT_EQ(again->workbenchState().runningMode(), 21);
-    EXPECT_TRUE(again->reflexRunningModeAct->isChecked());
+    EXPECT_TRUE(again->action("reflexRunningModeAct")->isChecked());
 }

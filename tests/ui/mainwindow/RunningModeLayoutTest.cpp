@@ -130,9 +130,9 @@ bool panelFollowed(DevicePanel *panel, int mode)
 QString checkedModeAction(MainWindow *w)
 {
     QStringList checked;
-    for (QAction *a : {w->normalRunningModeAct, w->ramanRunningModeAct, w->transRunningModeAct, w->reflexRunningModeAct,
-                       w->radiaRunningModeAct, w->absorbRunningModeAct, w->concentrationRunningModeAct,
-                       w->lasergaugeRunningModeAct})
+    for (QAction *a : {w->action("normalRunningModeAct"), w->action("ramanRunningModeAct"), w->action("transRunningModeAct"), w->action("reflexRunningModeAct"),
+                       w->action("radiaRunningModeAct"), w->action("absorbRunningModeAct"), w->action("concentrationRunningModeAct"),
+                       w->action("lasergaugeRunningModeAct")})
         if (a->isChecked())
             checked << a->text();
     return checked.join(',');
@@ -183,13 +183,13 @@ TEST_F(RunningModeTest, StartLayoutOfEachMode)
         const std::string mode = std::to_string(c.mode);
         EXPECT_EQ(tabTitles(w->leftTabWidget), split(c.left)) << mode;
         EXPECT_EQ(tabTitles(w->rightTabWidget), split(c.right)) << mode;
-        EXPECT_EQ(w->databaseMenu->menuAction()->isVisible(), c.databaseMenu) << mode;
-        EXPECT_EQ(w->multiSpectrometerMenu->menuAction()->isVisible(), !c.databaseMenu) << mode;
+        EXPECT_EQ(w->menu("databaseMenu")->menuAction()->isVisible(), c.databaseMenu) << mode;
+        EXPECT_EQ(w->menu("multiSpectrometerMenu")->menuAction()->isVisible(), !c.databaseMenu) << mode;
         // "识别检测" on the "DB" tool bar searches the library of the Raman and reflection modes.
-        EXPECT_EQ(!w->dbToolBar->isHidden(), c.mode == 1 || c.mode == 21) << mode;
-        EXPECT_EQ(w->darkCollectAct->isVisible(), c.backgroundAction) << mode;
-        EXPECT_EQ(w->lightCollectAct->isVisible(), !c.backgroundAction) << mode;
-        EXPECT_EQ(w->signalDarkCollectAct->isVisible(), !c.backgroundAction) << mode;
+        EXPECT_EQ(!w->toolBar("DB")->isHidden(), c.mode == 1 || c.mode == 21) << mode;
+        EXPECT_EQ(w->action("darkCollectAct")->isVisible(), c.backgroundAction) << mode;
+        EXPECT_EQ(w->action("lightCollectAct")->isVisible(), !c.backgroundAction) << mode;
+        EXPECT_EQ(w->action("signalDarkCollectAct")->isVisible(), !c.backgroundAction) << mode;
         EXPECT_FALSE(w->operatePanel->findChild<QPushButton *>("transFileButton")->isEnabled()) << mode;
         EXPECT_EQ(w->operatePanel->findChild<QPushButton *>("radiaFileButton")->isEnabled(), c.mode != 1) << mode;
         EXPECT_EQ(w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(0)->child(0)->isDisabled(),
@@ -219,17 +219,17 @@ TEST_F(RunningModeTest, StoredMicroscopeStageBringsItsPagesBack)
     MainWindow *w = open();
     EXPECT_EQ(tabTitles(w->leftTabWidget).last(), QString::fromUtf8("显微镜"));
     EXPECT_EQ(tabTitles(w->rightTabWidget).last(), QString::fromUtf8("高光谱"));
-    EXPECT_TRUE(w->microscopeRunningModeAct->isChecked());
-    EXPECT_TRUE(w->microscopeRunningModeAct->isCheckable());
+    EXPECT_TRUE(w->action("microscopeRunningModeAct")->isChecked());
+    EXPECT_TRUE(w->action("microscopeRunningModeAct")->isCheckable());
 
     // Unchecking stores 0 and removes the pages.
-    w->microscopeRunningModeAct->trigger();
+    w->action("microscopeRunningModeAct")->trigger();
     EXPECT_EQ(store->getMotorAxisType(), 0);
     EXPECT_FALSE(tabTitles(w->leftTabWidget).contains(QString::fromUtf8("显微镜")));
     EXPECT_FALSE(tabTitles(w->rightTabWidget).contains(QString::fromUtf8("高光谱")));
     w->microscopeWidget->scanButton->setText(QStringLiteral("-"));
     w->microscopeWidget->setStageControlsEnabled(true);
-    w->microscopeRunningModeAct->trigger();
+    w->action("microscopeRunningModeAct")->trigger();
     EXPECT_EQ(store->getMotorAxisType(), 3);
     // The stage's start-up begins again.
     EXPECT_EQ(w->microscopeWidget->scanButton->text(), QString::fromUtf8("移动平台初始化"));
@@ -267,13 +267,13 @@ TEST_F(RunningModeTest, ModeSwitchFromTheMenu)
         const bool displayBefore = !w->operatePanel->findChild<QGroupBox *>("displayModeBox")->isHidden();
         const bool radiationBefore = !w->operatePanel->findChild<QGroupBox *>("radiationBox")->isHidden();
         const bool calcBefore = !w->operatePanel->findChild<QGroupBox *>("radiationCalcBox")->isHidden();
-        const QString processedBefore = w->currentReduceDarkModeAct->text();
+        const QString processedBefore = w->action("currentReduceDarkModeAct")->text();
         const QStringList leftBefore = tabTitles(w->leftTabWidget);
         const QStringList rightBefore = tabTitles(w->rightTabWidget);
         invokeModeSlot(w, c.mode);
         const std::string mode = std::to_string(c.mode);
         EXPECT_EQ(checkedModeAction(w), QString::fromUtf8(c.checked)) << mode;
-        EXPECT_EQ(w->currentReduceDarkModeAct->text(),
+        EXPECT_EQ(w->action("currentReduceDarkModeAct")->text(),
                   c.processedText ? QString::fromUtf8(c.processedText) : processedBefore)
             << mode;
         EXPECT_EQ(!w->operatePanel->findChild<QGroupBox *>("displayModeBox")->isHidden(), c.displayBox < 0 ? displayBefore : c.displayBox == 1) << mode;
@@ -281,11 +281,11 @@ TEST_F(RunningModeTest, ModeSwitchFromTheMenu)
         EXPECT_EQ(!w->operatePanel->findChild<QGroupBox *>("radiationCalcBox")->isHidden(), c.radiationCalcBox < 0 ? calcBefore : c.radiationCalcBox == 1)
             << mode;
         if (c.swapsReferences) {
-            EXPECT_FALSE(w->darkCollectAct->isVisible()) << mode;
-            EXPECT_TRUE(w->lightCollectAct->isVisible()) << mode;
-            EXPECT_TRUE(w->signalDarkCollectAct->isVisible()) << mode;
+            EXPECT_FALSE(w->action("darkCollectAct")->isVisible()) << mode;
+            EXPECT_TRUE(w->action("lightCollectAct")->isVisible()) << mode;
+            EXPECT_TRUE(w->action("signalDarkCollectAct")->isVisible()) << mode;
         }
-        EXPECT_EQ(w->whiteboardSaveLocalAct->isVisible(), c.whiteboardSave) << mode;
+        EXPECT_EQ(w->action("whiteboardSaveLocalAct")->isVisible(), c.whiteboardSave) << mode;
         EXPECT_EQ(w->workbenchState().runningMode(), c.mode);
         EXPECT_EQ(store->getRunningMode(), c.mode);
         // A later switch leaves the start mode's tabs.
@@ -315,7 +315,7 @@ TEST_F(RunningModeTest, ModeSwitchByNameFromAnotherThread)
         ASSERT_TRUE(waitFor([w, target] { return w->workbenchState().runningMode() == target; })) << target;
         EXPECT_EQ(checkedModeAction(w), QString::fromUtf8(c.checked)) << target;
         if (c.processedText)
-            EXPECT_EQ(w->currentReduceDarkModeAct->text(), QString::fromUtf8(c.processedText));
+            EXPECT_EQ(w->action("currentReduceDarkModeAct")->text(), QString::fromUtf8(c.processedText));
         MainWindow::resetInstance();
     }
 }
@@ -335,7 +335,7 @@ TEST_F(RunningModeTest, TheRemoteInstanceIsToldFirstEvenWithoutAChange)
     };
     markPanel(w->devicePanel);
     remotePeer.calls.clear();
-    w->reflexRunningModeAct->trigger();
+    w->action("reflexRunningModeAct")->trigger();
     EXPECT_EQ(seenByRemote, QList<int>{11});
     EXPECT_EQ(panelFollowedFirst, QList<bool>{false});
     // The device panel's part ends with the library page's search for the new mode: the
@@ -343,14 +343,14 @@ TEST_F(RunningModeTest, TheRemoteInstanceIsToldFirstEvenWithoutAChange)
     EXPECT_TRUE(panelFollowed(w->devicePanel, 21));
     EXPECT_EQ(remotePeer.calls, (QStringList{"RemoteManager::setRunMode(21)"}));
     EXPECT_EQ(w->viewDatabaseWidget->table->columnCount(), 4);
-    w->reflexRunningModeAct->trigger();
+    w->action("reflexRunningModeAct")->trigger();
     EXPECT_EQ(remotePeer.calls.count("RemoteManager::setRunMode(21)"), 2);
 
     // Not connected: no forward, the local switch goes on.
     remote->simulateConnectedPeer(RemoteRoleNone, nullptr);
     markPanel(w->devicePanel);
     remotePeer.calls.clear();
-    w->transRunningModeAct->trigger();
+    w->action("transRunningModeAct")->trigger();
     EXPECT_TRUE(panelFollowed(w->devicePanel, 11));
     EXPECT_TRUE(remotePeer.calls.isEmpty());
     EXPECT_EQ(w->viewDatabaseWidget->table->columnCount(), 5);
@@ -369,7 +369,7 @@ TEST_F(RunningModeTest, LeavingRamanWhileShowingRamanShiftGoesToWavelengthEveryw
     for (VisualizePanel *p : {w->rawPlotPanel, w->darkPlotPanel, w->processedPlotPanel})
         EXPECT_TRUE(p->findChild<QRadioButton *>("ramanShiftButton")->isChecked());
 
-    w->reflexRunningModeAct->trigger();
+    w->action("reflexRunningModeAct")->trigger();
     EXPECT_EQ(store->getXAxisType(), 1);
     for (VisualizePanel *p : {w->rawPlotPanel, w->darkPlotPanel, w->processedPlotPanel}) {
         EXPECT_TRUE(p->findChild<QRadioButton *>("wavelengthButton")->isChecked());
@@ -422,17 +422,17 @@ TEST_F(RunningModeTest, DarkSubtractedTabSwitchesOnceAndRedrawsThatStage)
     EXPECT_EQ(curve->data()->at(2)->value, 30);
 
     // The action switches the tab itself without running twice: as many replots as the tab click.
-    w->originalModeAct->trigger();
+    w->action("originalModeAct")->trigger();
     EXPECT_EQ(w->plotTabWidget->currentIndex(), 0);
     EXPECT_EQ(DeviceSessionProbe::fastSave(w->devicePanel->session())->subtractBackground(), 0);
     replots.clear();
-    w->originalReduceDarkModeAct->trigger();
+    w->action("originalReduceDarkModeAct")->trigger();
     EXPECT_EQ(w->plotTabWidget->currentIndex(), 1);
     EXPECT_EQ(replots.count(), byTab);
     EXPECT_GT(byTab, 0);
 
     // The processed display leaves the fast-save flag as it was.
-    w->currentReduceDarkModeAct->trigger();
+    w->action("currentReduceDarkModeAct")->trigger();
     EXPECT_EQ(w->workbenchState().displayMode(), 3);
     EXPECT_EQ(DeviceSessionProbe::fastSave(w->devicePanel->session())->subtractBackground(), 1);
 }
@@ -455,7 +455,7 @@ TEST_F(RunningModeTest, ScaleModes)
     MainWindow *w = open();
     w->plotTabWidget->setCurrentIndex(2);
     // Cancelled settings dialog: nothing changes.
-    w->xyDisplayAct->trigger();
+    w->action("xyDisplayAct")->trigger();
     ASSERT_FALSE(prompter.prompts.isEmpty());
     EXPECT_EQ(prompter.prompts.last().kind, QString("dialog"));
     EXPECT_EQ(w->plotScaleMode, 1);
@@ -467,13 +467,13 @@ TEST_F(RunningModeTest, ScaleModes)
     EXPECT_TRUE(w->axisRescalePending || w->dataSource->count() > 0);
     EXPECT_EQ(w->plotTabWidget->currentIndex(), 0);
     EXPECT_EQ(scaleModeIcons(w->plotScaleMode), split("max_display.png fit_display.png xy_display_sel.png"));
-    w->fitDisplayAct->trigger();
+    w->action("fitDisplayAct")->trigger();
     EXPECT_EQ(w->plotScaleMode, 2);
     // On the efficiency page the fit rescales that panel only.
     w->plotTabWidget->setCurrentIndex(3);
     for (int i = 0; i <= 10; ++i)
         w->collectEfficiencyPanel->addIndex(2.0 + i);  // 2 .. 12 ms
-    w->fitDisplayAct->trigger();
+    w->action("fitDisplayAct")->trigger();
     EXPECT_EQ(w->plotScaleMode, 2);
     // Fitted with 20 % margins: 2 .. 12 becomes 0 .. 14.
     EXPECT_DOUBLE_EQ(w->collectEfficiencyPanel->plotWidget()->yAxis->range().lower, 0.0);
@@ -483,7 +483,7 @@ TEST_F(RunningModeTest, ScaleModes)
     w->setTimeSeriesTabVisible(true);
     EXPECT_EQ(tabTitles(w->plotTabWidget).count(QString::fromUtf8("时序图")), 1);
     EXPECT_EQ(w->plotTabWidget->currentWidget()->property("poltPanelType").toInt(), 5);
-    w->maxDisplayAct->trigger();
+    w->action("maxDisplayAct")->trigger();
     EXPECT_EQ(plotOf(*w->sequencePlot)->yAxis->range(), QCPRange(-10000, 70000));
     EXPECT_EQ(w->plotScaleMode, 2);
     w->setTimeSeriesTabVisible(false);
@@ -516,17 +516,17 @@ TEST_F(RunningModeTest, AxisTitlesFollowDisplayAndRunningMode)
     store->setRunningMode(31);
     store->setRadiaUnit("uW/cm2/nm");
     MainWindow *w = open();
-    w->currentReduceDarkModeAct->trigger();
+    w->action("currentReduceDarkModeAct")->trigger();
     EXPECT_EQ(plotOf(*w->processedPlotPanel)->yAxis->label(), QString("uW/cm2/nm"));
     EXPECT_EQ(w->pointTableWidget->titles, split("名称 波长(nm) 辐照度"));
-    w->transRunningModeAct->trigger();
+    w->action("transRunningModeAct")->trigger();
     // The light preset of the new mode shows the raw spectrum; back to the processed one.
-    w->currentReduceDarkModeAct->trigger();
+    w->action("currentReduceDarkModeAct")->trigger();
     w->operatePanel->findChild<QRadioButton *>("absorbanceRadio")->setChecked(true);
     w->setAxisTitles();
     EXPECT_EQ(plotOf(*w->processedPlotPanel)->yAxis->label(), QString("Absorb (log)"));
     EXPECT_EQ(w->pointTableWidget->titles, split("名称 波长(nm) 吸光度"));
-    w->originalModeAct->trigger();
+    w->action("originalModeAct")->trigger();
     EXPECT_EQ(plotOf(*w->rawPlotPanel)->yAxis->label(), QString("Intensity"));
     EXPECT_EQ(w->pointTableWidget->titles, split("名称 波长(nm) 峰强"));
 }

@@ -8,7 +8,7 @@
 #include "records/DataSource.h"
 #include "ui/records/DataSourcePanel.h"
 #include "ui/devicepanel/DevicePanel.h"
-#include "ui/devicepanel/MeasurementHost.h"
+#include "ui/devicepanel/MeasurementHosts.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/acquisition/PeriodCollectWidget.h"
 #include "ui/timeseries/SequencePlot.h"
@@ -147,7 +147,7 @@ TEST_F(SequenceDialogsWindowTest, ARunWithoutIntervalReachesTheDevicePanelAndThe
     EXPECT_EQ(page->lastSaveEdit->text(), "-:-:-");
     for (QWidget *w : std::initializer_list<QWidget *>{page->intervalEdit, page->countEdit, page->periodButton})
         EXPECT_FALSE(w->isEnabled());
-    EXPECT_TRUE(window->singleCollectAct->isEnabled()) << "no timer, no acquisition: the commands stay";
+    EXPECT_TRUE(window->action("singleCollectAct")->isEnabled()) << "no timer, no acquisition: the commands stay";
     window->workbenchState().setPeriodicRunActive(true);
     window->periodSavePath = "left over";
     dialog->stopSequence();
@@ -177,7 +177,7 @@ TEST_F(SequenceDialogsWindowTest, TheLineOfASampleComesFromTheDialogOfTheRunning
     EXPECT_TRUE(lines[0].endsWith(",442"));
     EXPECT_TRUE(lines[1].endsWith(",1.5"));
     // The measurement processing asks the dialog of the state for its sample and its next tick.
-    MeasurementHost *host = panel->attachedMeasurementHost();
+    MeasurementSequenceHost *host = panel->measurementHosts().sequences;
     EXPECT_FALSE(host->sequenceAccumulates(COLLECT_INTENSITY_SERIES));
     EXPECT_TRUE(host->sequenceFirstSample(COLLECT_PEAK_SERIES));
     window->sequenceXOffsetDialog->series.values = {{442.0, 443.0}};
@@ -189,12 +189,12 @@ TEST_F(SequenceDialogsWindowTest, AnIntensityRunWritesTheMeanOfEachStoredRecord)
     openReady();
     TimeSequenceDialog *dialog = window->sequenceIntensityDialog;
     const QString path = folder + "/intensity.csv";
-    const QList<QAction *> actions{window->singleCollectAct, window->continueCollectAct, window->darkCollectAct,
-                                   window->lightCollectAct, window->signalDarkCollectAct};
+    const QList<QAction *> actions{window->action("singleCollectAct"), window->action("continueCollectAct"), window->action("darkCollectAct"),
+                                   window->action("lightCollectAct"), window->action("signalDarkCollectAct")};
     QList<bool> before;
     for (QAction *a : actions)
         before << a->isEnabled();
-    EXPECT_TRUE(window->singleCollectAct->isEnabled());
+    EXPECT_TRUE(window->action("singleCollectAct")->isEnabled());
     runSamples(dialog, "420", "440", 3, path);
     EXPECT_EQ(window->periodCollectWidget->savedFramesEdit->text(), "3");
     EXPECT_EQ(window->workbenchState().collectState(), COLLECT_IDLE);
@@ -234,7 +234,7 @@ TEST_F(SequenceDialogsWindowTest, APeakPositionRunFindsTheScriptedPeak)
     const QString path = folder + "/peak.csv";
     runSamples(dialog, "430", "450", 3, path);
     EXPECT_EQ(window->workbenchState().collectState(), COLLECT_IDLE);
-    EXPECT_TRUE(window->singleCollectAct->isEnabled());
+    EXPECT_TRUE(window->action("singleCollectAct")->isEnabled());
     const QStringList lines = fileLines(path);
     ASSERT_EQ(lines.size(), 3);
     QString script = "import numpy as np\n";

@@ -204,7 +204,7 @@ TEST_F(SlopeMeasurementWindowTest, TheOneAxisStageChosenAfterTheControllerIsOpen
     ASSERT_TRUE(platform->isConnected());
     ASSERT_EQ(platform->motorLine(), nullptr);
 
-    window->singleMotorAct->trigger();
+    window->action("singleMotorAct")->trigger();
     ASSERT_EQ(store->getMotorAxisType(), int(MOTOR_AXIS_SINGLE));
     // The controller's connection is not the one-axis stage's.
     EXPECT_FALSE(platform->isConnected());

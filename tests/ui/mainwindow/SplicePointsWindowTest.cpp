@@ -66,17 +66,17 @@ protected:
 TEST_F(SplicePointsWindowTest, IsTheFirstEntryOfTheSettingsMenu)
 {
     MainWindow *w = open();
-    ASSERT_TRUE(w->splicePointsSettingAct);
-    EXPECT_EQ(w->splicePointsSettingAct->text(), QString("修改光谱拼接点"));
-    ASSERT_FALSE(w->settingsMenu->actions().isEmpty());
-    EXPECT_EQ(w->settingsMenu->actions().first(), w->splicePointsSettingAct);
+    ASSERT_TRUE(w->action("splicePointsSettingAct"));
+    EXPECT_EQ(w->action("splicePointsSettingAct")->text(), QString("修改光谱拼接点"));
+    ASSERT_FALSE(w->menu("settingsMenu")->actions().isEmpty());
+    EXPECT_EQ(w->menu("settingsMenu")->actions().first(), w->action("splicePointsSettingAct"));
 }
 
 TEST_F(SplicePointsWindowTest, RefusesWhileCollectingOrWithoutASpectrometer)
 {
     MainWindow *w = open();
     ASSERT_EQ(childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->count(), 0);
-    w->splicePointsSettingAct->trigger();
+    w->action("splicePointsSettingAct")->trigger();
     ASSERT_EQ(hands.prompts.size(), 1);
     EXPECT_EQ(hands.prompts.last().kind, QString("warning"));
     EXPECT_EQ(hands.prompts.last().title, QString("警告"));
@@ -84,12 +84,12 @@ TEST_F(SplicePointsWindowTest, RefusesWhileCollectingOrWithoutASpectrometer)
 
     childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->addItem("SIM512-A001");
     w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
-    w->splicePointsSettingAct->trigger();
+    w->action("splicePointsSettingAct")->trigger();
     ASSERT_EQ(hands.prompts.size(), 2);
     EXPECT_EQ(hands.prompts.last().text, QString("请先停止采集。"));
     w->workbenchState().setCollectState(COLLECT_IDLE);
 
-    w->splicePointsSettingAct->trigger();
+    w->action("splicePointsSettingAct")->trigger();
     ASSERT_EQ(hands.prompts.size(), 3);
     EXPECT_EQ(hands.prompts.last().kind, QString("dialog"));
     EXPECT_EQ(hands.prompts.last().title, QString("光谱拼接点设置"));
@@ -132,7 +132,7 @@ TEST_F(SplicePointsWindowTest, ApplyingNewSplicePointsRejoinsTheInstalledCalibra
         splice->applyButton->click();
     };
     panel->referenceSpectra().radiaCalibrationArea = 5.0;
-    w->splicePointsSettingAct->trigger();
+    w->action("splicePointsSettingAct")->trigger();
     EXPECT_EQ(store->getSplicePoint(1), 620.0);
     EXPECT_EQ(manager->getDataSyncManager()->getSplicePoints(), QVector<double>{620});
     EXPECT_TRUE(panel->modeGathering().baseLineAlignment);

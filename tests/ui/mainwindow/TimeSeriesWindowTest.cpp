@@ -63,10 +63,10 @@ TEST_F(TimeSeriesWindowTest, ThePageSitsBesideTheRecordsAndDrawsOnTheTimeSeriesP
     g->addData(1700000000.0, 10.0);
     g->addData(1700000050.0, 90.0);
     p->xAxis->setRange(1700000010.0, 1700000027.0);
-    w->fitDisplayAct->trigger();
+    w->action("fitDisplayAct")->trigger();
     EXPECT_EQ(p->xAxis->range(), QCPRange(1700000010.0, 1700000027.0));
     EXPECT_EQ(p->yAxis->range(), QCPRange(10, 90));
-    w->maxDisplayAct->trigger();
+    w->action("maxDisplayAct")->trigger();
     EXPECT_EQ(p->yAxis->range(), QCPRange(-10000, 70000));
 
     ts->recordSwitch->click();

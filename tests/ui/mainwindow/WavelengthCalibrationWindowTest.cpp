@@ -34,9 +34,9 @@ TEST_F(WavelengthCalibrationWindowTest, TheCommandShowsTheRealPageAndKeepsIt)
 
     QTabWidget *right = w->rightTabWidget;
     const int before = right->count();
-    w->wavelengthCalibrationAct->setEnabled(true);
-    w->wavelengthCalibrationAct->trigger();
-    ASSERT_TRUE(w->wavelengthCalibrationAct->isChecked());
+    w->action("wavelengthCalibrationAct")->setEnabled(true);
+    w->action("wavelengthCalibrationAct")->trigger();
+    ASSERT_TRUE(w->action("wavelengthCalibrationAct")->isChecked());
     WavelengthCalibration *page = w->wavelengthCalibrationTool;
     ASSERT_TRUE(page);
     EXPECT_EQ(right->currentWidget(), page);
@@ -58,12 +58,12 @@ TEST_F(WavelengthCalibrationWindowTest, TheCommandShowsTheRealPageAndKeepsIt)
     EXPECT_EQ(labels, 4);
     page->thresholdEdit->setText("2500");
 
-    w->wavelengthCalibrationAct->trigger();
-    EXPECT_FALSE(w->wavelengthCalibrationAct->isChecked());
+    w->action("wavelengthCalibrationAct")->trigger();
+    EXPECT_FALSE(w->action("wavelengthCalibrationAct")->isChecked());
     EXPECT_EQ(right->indexOf(page), -1);
     EXPECT_EQ(right->count(), before);
 
-    w->wavelengthCalibrationAct->trigger();
+    w->action("wavelengthCalibrationAct")->trigger();
     EXPECT_EQ(w->wavelengthCalibrationTool, page);
     EXPECT_EQ(right->currentWidget(), page);
     EXPECT_EQ(page->thresholdEdit->text(), QString("2500"));

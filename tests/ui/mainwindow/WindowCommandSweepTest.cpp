@@ -10,12 +10,12 @@
 #include "library/DbNetworkHelper.h"
 #include "library/LibraryNetworkViews.h"
 #include "ui/devicepanel/DevicePanelHosts.h"
-#include "ui/devicepanel/MeasurementHost.h"
+#include "ui/devicepanel/MeasurementHosts.h"
 #include "measurement/MeasurementHub.h"
 #include "colour/radiometry/RadiaResultServer.h"
 #include "ui/colour/RadiationCoef.h"
 #include "measurement/RadiometryResultHook.h"
-#include "remote/RemoteHost.h"
+#include "remote/RemoteHosts.h"
 #include "ui/colour/TcpServerRadia.h"
 #include "ui/plots/VisualizePanel.h"
 
@@ -231,7 +231,7 @@ TEST_F(WindowCommandSweepTest, EveryTabledCommandIsBuiltAsTabled)
     MainWindow *w = open();
     for (const WindowActionSpec &spec : windowActionTable()) {
         SCOPED_TRACE(spec.name);
-        QAction *action = w->*spec.member;
+        QAction *action = w->action(spec.name);
         ASSERT_NE(action, nullptr);
         QString text = sweepText(spec.text);
         for (const auto &t : TextsAtStart)
@@ -262,7 +262,7 @@ TEST_F(WindowCommandSweepTest, EveryCommandOpensItsRealWindowAndNoneIsMissing)
         if (sweepSkipped(spec.name))
             continue;
         SCOPED_TRACE(spec.name);
-        QAction *action = w->*spec.member;
+        QAction *action = w->action(spec.name);
         QSet<QWidget *> before;
         for (QWidget *top : QApplication::topLevelWidgets())
             if (top->isVisible())
@@ -357,11 +357,11 @@ TEST_F(WindowCommandSweepTest, EveryCommandThatWorksHasAPlaceTheOperatorFinds)
     MainWindow *w = open();
     ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
     // The test functions put their menus on the bar.
-    w->testFunctionsAct->trigger();
+    w->action("testFunctionsAct")->trigger();
     ASSERT_TRUE(w->testFunctionsShown);
     for (const WindowActionSpec &spec : windowActionTable()) {
         SCOPED_TRACE(spec.name);
-        QAction *action = w->*spec.member;
+        QAction *action = w->action(spec.name);
         bool found = false;
         for (QWidget *holder : action->associatedWidgets())
             found = found || qobject_cast<QToolBar *>(holder) || barMenuOf(w, holder);
@@ -374,14 +374,14 @@ TEST_F(WindowCommandSweepTest, EveryCommandThatWorksHasAPlaceTheOperatorFinds)
         EXPECT_TRUE(found) << "in no menu of the bar and on no tool bar";
     }
     // The group's fifth mode, made apart from the table, stands with the other four.
-    EXPECT_EQ(w->multiDeviceCollectAct->associatedWidgets(), QList<QWidget *>{w->multiSpectrometerMenu});
+    EXPECT_EQ(w->multiDeviceCollectAct->associatedWidgets(), QList<QWidget *>{w->menu("multiSpectrometerMenu")});
 
     // What is left without a place really does nothing: no message, no window, no page.
     for (const auto &n : LeftWithoutAPlace) {
         SCOPED_TRACE(n.name);
         const WindowActionSpec *spec = findWindowAction(n.name);
         ASSERT_NE(spec, nullptr);
-        QAction *action = w->*spec->member;
+        QAction *action = w->action(spec->name);
         QSet<QWidget *> before;
         for (QWidget *top : QApplication::topLevelWidgets())
             if (top->isVisible())
@@ -416,15 +416,15 @@ TEST_F(WindowCommandSweepTest, EveryHookAndHostTheWindowInstallsIsInstalled)
         {"DevicePanel::setRecordHost", [&] { return &p->recordHost() != DeviceRecordHost::none(); }},
         {"DevicePanel::setExportHost", [&] { return &p->exportHost() != DeviceExportHost::none(); }},
         {"DevicePanel::setPeriodHost", [&] { return &p->periodHost() != DevicePeriodHost::none(); }},
-        {"DevicePanel::setMeasurementHost",
-         [&] { return p->attachedMeasurementHost() && p->attachedMeasurementHost() != MeasurementHost::none(); }},
+        {"DevicePanel::setMeasurementHosts",
+         [&] { return p->measurementHosts().records != MeasurementRecordHost::none(); }},
         {"MeasurementHub::setRadiometryHook",
          [&] {
              RadiometryResultHook *hook = p->measurementHub().radiometryHook();
              return hook && hook != RadiometryResultHook::none();
          }},
         {"MeasurementHub::setPeriodPage", [&] { return bool(p->measurementHub().attachedPeriodPage()); }},
-        {"RemoteManager::setHost", [&] { return &w->remoteManager().host() != RemoteHost::none(); }},
+        {"RemoteManager::setHosts", [&] { return &w->remoteManager().windowHost() != RemoteWindowHost::none(); }},
         {"ToupCameraThread::setSettingsHost", [&] { return w->cameraThread().settingsHost() != nullptr; }},
         {"ToupCameraThread::setSnapshotHost", [&] { return w->cameraThread().snapshotHost() != nullptr; }},
         {"ToupCameraThread::setStage", [&] { return w->cameraThread().stage() == &w->movingPlatform(); }},

@@ -48,6 +48,7 @@
 #include <qcustomplot.h>
 
 #include <cstring>
+#include <iterator>
 
 // Outside any namespace, as the resource initialiser requires.
 static void initTranslationResources()
@@ -128,32 +129,32 @@ private:
 // The menus of the bar, in order, with their entries as the tables of the window give them.
 const struct
 {
-    QMenu *MainWindow::*menu;
+    const char *menu;
     const char *title;
     const char *entries; // separated by '|'
 } MenuCases[] = {
-    {&MainWindow::fileMenu, "文件", "导入光谱数据|导出光谱数据|-|拷贝光谱数据|-|光谱存为图片|光谱存为PDF|打印|-|退出"},
-    {&MainWindow::modeMenu, "模式", "拉曼|-|透射|反射|辐射|吸收|微量紫外|-|激光测量|-|面阵模式(Binning)|-|仅光谱仪"},
-    {&MainWindow::spectrometerSettingMenu, "光谱仪设置",
+    {"fileMenu", "文件", "导入光谱数据|导出光谱数据|-|拷贝光谱数据|-|光谱存为图片|光谱存为PDF|打印|-|退出"},
+    {"modeMenu", "模式", "拉曼|-|透射|反射|辐射|吸收|微量紫外|-|激光测量|-|面阵模式(Binning)|-|仅光谱仪"},
+    {"spectrometerSettingMenu", "光谱仪设置",
      "USB驱动光谱仪扫描|串口光谱仪扫描|网口光谱仪扫描|-|自动积分时间|-|明、暗光谱自动保存到文件|-|拉曼模式下激光器延时打开|-|"
      "外部触发高级设置|-|TEC制冷器设置|多通道TEC制冷器设置|设置温度偏移补偿|-|光谱仪固件升级|高级设置|-|连续高速200帧|一机多光谱模式"},
-    {&MainWindow::spectrometerCalibrationMenu, "光谱仪校准",
+    {"spectrometerCalibrationMenu", "光谱仪校准",
      "拉曼X轴校正|移除X轴校准文件|-|拉曼Y轴校正|移除Y轴校准文件|-|暗光谱校正|移除暗光谱校准文件|-|设备间像元相应校准|波长校准|-|"
      "非线性校正|强度校准开关|使用Y轴非线性校准参数|-|保存暗光谱至磁盘文件|设置基准值|-|滤波器设置"},
-    {&MainWindow::databaseMenu, "数据库",
+    {"databaseMenu", "数据库",
      "登录云端数据库|查看数据库|增加类别信息|-|检索数据库|导出数据库|-|PLS 建立定量模型|PLS 定量分析|POD 半定量分析|"
      "峰位定量分析|面积定量分析"},
-    {&MainWindow::microscopeMenu, "显微镜",
+    {"microscopeMenu", "显微镜",
      "开启一轴单电机平台|开启二轴电机平台|开启三轴显微移动平台|-|电机通信端口设置|Z轴最大位置设置|-|"
      "[一轴平台] 保存平台当前位置|[一轴平台] 回到平台保存位置|[二轴平台] 保存平台当前位置|[二轴平台] 回到平台保存位置|"
      "[三轴平台] 保存平台当前位置|[三轴平台] 回到平台保存位置|[三轴平台] Z轴自动聚焦|[三轴平台] 复位至平台中心点|-|"
      "打开摄像头|打开摄像头大窗|打开十字准星|摄像头设置|标尺设置|保存摄像头图像|保存摄像头全景拼接的图像|-|打开透射LED灯"},
-    {&MainWindow::displaySettingMenu, "显示设置",
+    {"displaySettingMenu", "显示设置",
      "显示图例|-|显示峰位X值|显示峰位Y值|显示峰位直线|-|X轴坐标翻转显示|-|填充谱峰|-|设置图例中曲线颜色|-|"
      "所有图谱归一化显示[最大10000]|-|修改辐射坐标单位|-|原始谱图|扣除背景|处理后谱图|-|三维谱图|视图范围"},
-    {&MainWindow::sequenceMenu, "时序测量", "幅值(Y轴) 时序采集|最大能量对应峰位(X轴) 时序采集"},
-    {&MainWindow::languageMenu, "系统语言", "简体中文|繁體中文|English"},
-    {&MainWindow::helpMenu, "帮助", "设备版本号|-|当前环境温度|激光器使用时间|启动时显示提示框|-|测试功能|-|关于我们|-"},
+    {"sequenceMenu", "时序测量", "幅值(Y轴) 时序采集|最大能量对应峰位(X轴) 时序采集"},
+    {"languageMenu", "系统语言", "简体中文|繁體中文|English"},
+    {"helpMenu", "帮助", "设备版本号|-|当前环境温度|激光器使用时间|启动时显示提示框|-|测试功能|-|关于我们|-"},
 };
 
 const struct
@@ -223,6 +224,84 @@ TEST(WindowCommandTable, EveryEntryNamesATabledActionAndEveryPlacedActionHasAPla
     EXPECT_EQ(onBar, words("文件 模式 光谱仪设置 光谱仪校准 数据库 显微镜 显示设置 时序测量 系统语言 帮助"));
 }
 
+// The window keeps its actions, menus and bars by index; the ids it indexes with must name the
+// rows in the tables' own order, one for one.
+TEST(WindowCommandTable, TheIdsNameTheRowsInTableOrder)
+{
+    const QVector<WindowActionSpec> &actions = windowActionTable();
+    ASSERT_EQ(actions.size(), int(WindowAction::Count));
+    ASSERT_EQ(int(std::size(windowActionNames)), actions.size());
+    for (int i = 0; i < actions.size(); ++i) {
+        EXPECT_STREQ(actions[i].name, windowActionNames[i]) << i;
+        EXPECT_EQ(windowActionIndex(actions[i].name), i);
+    }
+    EXPECT_EQ(int(WindowAction::openRawFileAct), 0);
+    EXPECT_STREQ(actions[int(WindowAction::quitAct)].name, "quitAct");
+    EXPECT_STREQ(actions[int(WindowAction::buttonResetAct)].name, "buttonResetAct");
+
+    const QVector<WindowMenuSpec> &menus = windowMenuTable();
+    ASSERT_EQ(menus.size(), int(WindowMenu::Count));
+    ASSERT_EQ(int(std::size(windowMenuNames)), menus.size());
+    for (int i = 0; i < menus.size(); ++i) {
+        EXPECT_STREQ(menus[i].name, windowMenuNames[i]) << i;
+        EXPECT_EQ(windowMenuIndex(menus[i].name), i);
+    }
+    EXPECT_STREQ(menus[int(WindowMenu::helpMenu)].name, "helpMenu");
+
+    const QVector<WindowToolBarSpec> &bars = windowToolBarTable();
+    ASSERT_EQ(bars.size(), int(WindowToolBar::Count));
+    ASSERT_EQ(int(std::size(windowToolBarNames)), bars.size());
+    for (int i = 0; i < bars.size(); ++i) {
+        EXPECT_STREQ(bars[i].title, windowToolBarNames[i]) << i;
+        EXPECT_EQ(windowToolBarIndex(bars[i].title), i);
+    }
+    EXPECT_STREQ(bars[int(WindowToolBar::DB)].title, "DB");
+
+    // Names of one table are not found in another, nor names the tables do not hold.
+    EXPECT_EQ(windowActionIndex("fileMenu"), -1);
+    EXPECT_EQ(windowMenuIndex("quitAct"), -1);
+    EXPECT_EQ(windowToolBarIndex("dbToolBar"), -1);
+    EXPECT_EQ(windowActionIndex("libsTriggerInAct"), -1);
+    EXPECT_EQ(windowActionIndex(""), -1);
+    EXPECT_EQ(windowActionIndex(nullptr), -1);
+    EXPECT_EQ(windowMenuIndex(nullptr), -1);
+    EXPECT_EQ(windowToolBarIndex(nullptr), -1);
+}
+
+TEST_F(WindowCommandsTest, LookupsFindTheBuiltRowsAndNothingElse)
+{
+    MainWindow *w = open();
+    for (const WindowMenuSpec &spec : windowMenuTable()) {
+        QMenu *menu = w->menu(spec.name);
+        ASSERT_NE(menu, nullptr) << spec.name;
+        EXPECT_EQ(menu->objectName(), QString::fromLatin1(spec.name));
+        EXPECT_EQ(menu->title(), u(spec.title));
+    }
+    for (const WindowToolBarSpec &spec : windowToolBarTable()) {
+        QToolBar *bar = w->toolBar(spec.title);
+        ASSERT_NE(bar, nullptr) << spec.title;
+        EXPECT_EQ(bar, toolBar(w, spec.title));
+    }
+    // The switch the help menu makes is found like the others.
+    ASSERT_NE(w->action("testFunctionsAct"), nullptr);
+    EXPECT_EQ(w->action("testFunctionsAct")->parent(), w->menu("helpMenu"));
+    // Two names, two actions.
+    EXPECT_NE(w->action("quitAct"), w->action("aboutAct"));
+
+    for (const char *unknown : {"noSuchAct", "", "QuitAct", "quitAct ", "fileMenu", "DB"})
+        EXPECT_EQ(w->action(unknown), nullptr) << '"' << unknown << '"';
+    for (const char *unknown : {"noSuchMenu", "", "quitAct", "FileMenu"})
+        EXPECT_EQ(w->menu(unknown), nullptr) << '"' << unknown << '"';
+    for (const char *unknown : {"noSuchBar", "", "db", "dbToolBar", "fileMenu"})
+        EXPECT_EQ(w->toolBar(unknown), nullptr) << '"' << unknown << '"';
+    // An action of the window that the table does not describe is not found by name either.
+    ASSERT_NE(w->findChild<QAction *>("libsTriggerInAct"), nullptr);
+    EXPECT_EQ(w->action("libsTriggerInAct"), nullptr);
+    EXPECT_EQ(w->action(nullptr), nullptr);
+    EXPECT_EQ(w->menu(nullptr), nullptr);
+    EXPECT_EQ(w->toolBar(nullptr), nullptr);
+}
+
 TEST_F(WindowCommandsTest, EveryActionOfTheTableIsBuiltAsTabled)
 {
     MainWindow *w = open();
@@ -235,7 +314,7 @@ TEST_F(WindowCommandsTest, EveryActionOfTheTableIsBuiltAsTabled)
         SCOPED_TRACE(spec.name);
         EXPECT_FALSE(names.contains(spec.name)) << "twice in the table";
         names << spec.name;
-        QAction *action = w->*spec.member;
+        QAction *action = w->action(spec.name);
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->objectName(), QString::fromLatin1(spec.name));
         // The mode switch and the start layout make the mode and stage actions checkable later.
@@ -246,7 +325,7 @@ TEST_F(WindowCommandsTest, EveryActionOfTheTableIsBuiltAsTabled)
         }
         EXPECT_TRUE(action->shortcut().isEmpty());
         // Built with the window as parent, or with the menu that holds it.
-        EXPECT_TRUE(action->parent() == w || (spec.createdByMenu && action->parent() == w->helpMenu));
+        EXPECT_TRUE(action->parent() == w || (spec.createdByMenu && action->parent() == w->menu("helpMenu")));
         if (spec.toolTip) {
             EXPECT_EQ(action->toolTip(), u(spec.toolTip));
         }
@@ -264,9 +343,9 @@ TEST_F(WindowCommandsTest, EveryActionOfTheTableIsBuiltAsTabled)
         }
     }
     // The texts that differ from the plain table reading: the running label and the tool tip.
-    EXPECT_EQ(w->jointControlAct->toolTip(), u("开启状态下,联动的引脚自动控制,打开引脚时测量的光谱作为明光谱"));
-    EXPECT_EQ(w->traditionalChineseAct->text(), u("繁體中文"));
-    EXPECT_TRUE(w->quitAct->icon().pixmap(16).toImage() == w->style()->standardIcon(QStyle::SP_DockWidgetCloseButton).pixmap(16).toImage());
+    EXPECT_EQ(w->action("jointControlAct")->toolTip(), u("开启状态下,联动的引脚自动控制,打开引脚时测量的光谱作为明光谱"));
+    EXPECT_EQ(w->action("traditionalChineseAct")->text(), u("繁體中文"));
+    EXPECT_TRUE(w->action("quitAct")->icon().pixmap(16).toImage() == w->style()->standardIcon(QStyle::SP_DockWidgetCloseButton).pixmap(16).toImage());
 }
 
 TEST_F(WindowCommandsTest, MenusHoldTheirEntriesInOrder)
@@ -274,7 +353,7 @@ TEST_F(WindowCommandsTest, MenusHoldTheirEntriesInOrder)
     MainWindow *w = open();
     for (const auto &c : MenuCases) {
         SCOPED_TRACE(c.title);
-        QMenu *menu = w->*c.menu;
+        QMenu *menu = w->menu(c.menu);
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->title(), u(c.title));
         EXPECT_EQ(menu->parent(), w);
@@ -283,30 +362,30 @@ TEST_F(WindowCommandsTest, MenusHoldTheirEntriesInOrder)
     // The menus of the test functions and the one never shown exist off the bar.
     const struct
     {
-        QMenu *MainWindow::*menu;
+        const char *menu;
         const char *title;
     } offBar[] = {
-        {&MainWindow::remoteControlMenu, "远程控制"}, {&MainWindow::multiSpectrometerMenu, "多台光谱仪"},
-        {&MainWindow::settingsMenu, "设置"},          {&MainWindow::toolsMenu, "工具"},
-        {&MainWindow::relativeIrradianceMenu, "相对照度计算"},
+        {"remoteControlMenu", "远程控制"}, {"multiSpectrometerMenu", "多台光谱仪"},
+        {"settingsMenu", "设置"},          {"toolsMenu", "工具"},
+        {"relativeIrradianceMenu", "相对照度计算"},
     };
     for (const auto &m : offBar) {
-        ASSERT_NE(w->*m.menu, nullptr) << m.title;
-        EXPECT_EQ((w->*m.menu)->title(), u(m.title));
-        EXPECT_FALSE(w->menuBar()->actions().contains((w->*m.menu)->menuAction())) << m.title;
+        ASSERT_NE(w->menu(m.menu), nullptr) << m.title;
+        EXPECT_EQ(w->menu(m.menu)->title(), u(m.title));
+        EXPECT_FALSE(w->menuBar()->actions().contains(w->menu(m.menu)->menuAction())) << m.title;
     }
     // The export-format dialog is reached from "设置", the radiometric range right after it.
-    const QStringList settingsEntries = menuEntries(w->settingsMenu);
+    const QStringList settingsEntries = menuEntries(w->menu("settingsMenu"));
     const int exportAt = settingsEntries.indexOf(u("导出数据格式"));
     ASSERT_GE(exportAt, 0);
     EXPECT_EQ(settingsEntries.value(exportAt + 1), u("辐射测量数据范围"));
-    EXPECT_TRUE(w->settingsMenu->actions().contains(w->radiationDataRangeAct));
-    EXPECT_TRUE(w->intensityCalibrationAct->isCheckable());
-    EXPECT_TRUE(w->intensityCalibrationSwitchAct->isCheckable());
-    EXPECT_TRUE(w->wavelengthCalibrationAct->isCheckable());
-    EXPECT_FALSE(w->wavelengthCalibrationAct->isChecked());
-    EXPECT_TRUE(w->testFunctionsAct->isCheckable());
-    EXPECT_FALSE(w->testFunctionsAct->isChecked());
+    EXPECT_TRUE(w->menu("settingsMenu")->actions().contains(w->action("radiationDataRangeAct")));
+    EXPECT_TRUE(w->action("intensityCalibrationAct")->isCheckable());
+    EXPECT_TRUE(w->action("intensityCalibrationSwitchAct")->isCheckable());
+    EXPECT_TRUE(w->action("wavelengthCalibrationAct")->isCheckable());
+    EXPECT_FALSE(w->action("wavelengthCalibrationAct")->isChecked());
+    EXPECT_TRUE(w->action("testFunctionsAct")->isCheckable());
+    EXPECT_FALSE(w->action("testFunctionsAct")->isChecked());
 }
 
 TEST_F(WindowCommandsTest, TheMenuBarFollowsTheStartMode)
@@ -323,14 +402,14 @@ TEST_F(WindowCommandsTest, TheMenuBarFollowsTheStartMode)
         // without it (the laser's, below) takes it away.
         EXPECT_EQ(barTitles(w, true), raman ? words("文件 模式 光谱仪设置 光谱仪校准 数据库 显微镜 显示设置 时序测量 系统语言 帮助")
                                             : words("文件 模式 光谱仪设置 光谱仪校准 显微镜 显示设置 时序测量 系统语言 帮助"));
-        EXPECT_EQ(w->dbToolBar->isHidden(), !raman && mode != RUNNING_MODE_REFLECTION);
+        EXPECT_EQ(w->toolBar("DB")->isHidden(), !raman && mode != RUNNING_MODE_REFLECTION);
         // A later switch to Raman mode brings the laser preset: the database menu and the "DB" bar
         // show, the measurement menus go.
-        w->ramanRunningModeAct->trigger();
+        w->action("ramanRunningModeAct")->trigger();
         EXPECT_EQ(w->workbenchState().runningMode(), RUNNING_MODE_RAMAN);
-        EXPECT_TRUE(w->databaseMenu->menuAction()->isVisible());
-        EXPECT_FALSE(w->dbToolBar->isHidden());
-        EXPECT_FALSE(w->sequenceMenu->menuAction()->isVisible());
+        EXPECT_TRUE(w->menu("databaseMenu")->menuAction()->isVisible());
+        EXPECT_FALSE(w->toolBar("DB")->isHidden());
+        EXPECT_FALSE(w->menu("sequenceMenu")->menuAction()->isVisible());
         MainWindow::resetInstance();
     }
 }
@@ -368,7 +447,7 @@ TEST_F(WindowCommandsTest, ToolBarsStandInOrderInTheTopArea)
         }
         EXPECT_EQ(entries, words(c.entries));
     }
-    EXPECT_EQ(w->dbToolBar, toolBar(w, "DB"));
+    EXPECT_EQ(w->toolBar("DB"), toolBar(w, "DB"));
 
     // "About": a spacer that takes the free width, then the progress label and bar.
     QToolBar *about = toolBar(w, "About");
@@ -411,7 +490,7 @@ TEST_F(WindowCommandsTest, NoContextMenuCanHideTheToolBars)
     EXPECT_FALSE(popupShown);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     for (QToolBar *bar : w->findChildren<QToolBar *>())
-        EXPECT_EQ(bar->isHidden(), bar == w->dbToolBar && w->workbenchState().runningMode() != RUNNING_MODE_RAMAN);
+        EXPECT_EQ(bar->isHidden(), bar == w->toolBar("DB") && w->workbenchState().runningMode() != RUNNING_MODE_RAMAN);
 }
 
 TEST_F(WindowCommandsTest, TheStatusBarHoldsTheLabelsAndTheHiddenSynchronisation)
@@ -452,16 +531,16 @@ TEST_F(WindowCommandsTest, TheStatusBarHoldsTheLabelsAndTheHiddenSynchronisation
 TEST_F(WindowCommandsTest, StartStatesOfTheActions)
 {
     MainWindow *w = open();
-    for (QAction *a : {w->singleCollectAct, w->continueCollectAct, w->darkCollectAct, w->lightCollectAct,
-                       w->signalDarkCollectAct})
+    for (QAction *a : {w->action("singleCollectAct"), w->action("continueCollectAct"), w->action("darkCollectAct"), w->action("lightCollectAct"),
+                       w->action("signalDarkCollectAct")})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
-    EXPECT_FALSE(w->externalTriggerResetAct->isVisible());
-    EXPECT_FALSE(w->externalTriggerResetAct->isEnabled());
+    EXPECT_FALSE(w->action("externalTriggerResetAct")->isVisible());
+    EXPECT_FALSE(w->action("externalTriggerResetAct")->isEnabled());
     EXPECT_EQ(asImage(":/kelvora/image/max_display_sel.png"),
-              w->maxDisplayAct->icon().pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
-    EXPECT_FALSE(w->jointControlAct->isChecked());
-    EXPECT_FALSE(w->xAxisReversedAct->isChecked());
-    EXPECT_FALSE(w->intensityCalibrationSwitchAct->isChecked());
+              w->action("maxDisplayAct")->icon().pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    EXPECT_FALSE(w->action("jointControlAct")->isChecked());
+    EXPECT_FALSE(w->action("xAxisReversedAct")->isChecked());
+    EXPECT_FALSE(w->action("intensityCalibrationSwitchAct")->isChecked());
 }
 
 TEST_F(WindowCommandsTest, MarksFromTheSettings)
@@ -496,14 +575,14 @@ TEST_F(WindowCommandsTest, MarksFromTheSettings)
         store->setShowNotice(0);
         c.prepare(store);
         MainWindow *w = open();
-        EXPECT_EQ(w->showGraphicItemAct->isChecked(), c.legend);
+        EXPECT_EQ(w->action("showGraphicItemAct")->isChecked(), c.legend);
         EXPECT_EQ(w->visualizePanel()->isLegendWanted(), c.legend);
-        EXPECT_EQ(w->showPeakXAct->isChecked(), c.peakX);
-        EXPECT_EQ(w->showPeakYAct->isChecked(), c.peakY);
-        EXPECT_EQ(w->showPeakLineAct->isChecked(), c.peakLine);
-        EXPECT_EQ(w->showFillPeakAct->isChecked(), c.fillPeak);
-        EXPECT_EQ(w->displayNormalizationAct->isChecked(), c.normalization);
-        EXPECT_EQ(w->whiteboardSaveLocalAct->isChecked(), c.whiteboard);
+        EXPECT_EQ(w->action("showPeakXAct")->isChecked(), c.peakX);
+        EXPECT_EQ(w->action("showPeakYAct")->isChecked(), c.peakY);
+        EXPECT_EQ(w->action("showPeakLineAct")->isChecked(), c.peakLine);
+        EXPECT_EQ(w->action("showFillPeakAct")->isChecked(), c.fillPeak);
+        EXPECT_EQ(w->action("displayNormalizationAct")->isChecked(), c.normalization);
+        EXPECT_EQ(w->action("whiteboardSaveLocalAct")->isChecked(), c.whiteboard);
         MainWindow::resetInstance();
     }
 }
@@ -526,8 +605,8 @@ TEST_F(WindowCommandsTest, NoActionHasAShortcutOrAMnemonic)
         EXPECT_FALSE(a->text().contains('&')) << a->text().toStdString();
     }
     // A key press that would be a menu shortcut elsewhere reaches no action.
-    QSignalSpy quitSpy(w->quitAct, &QAction::triggered);
-    QSignalSpy openSpy(w->openRawFileAct, &QAction::triggered);
+    QSignalSpy quitSpy(w->action("quitAct"), &QAction::triggered);
+    QSignalSpy openSpy(w->action("openRawFileAct"), &QAction::triggered);
     const struct
     {
         Qt::Key key;
@@ -575,8 +654,8 @@ TEST_F(WindowCommandsTest, EveryNamedImageLoadsAndItsSelectedVariantDiffers)
 TEST_F(WindowCommandsTest, BinningCommandOpensANewAreaScanWindowEachTime)
 {
     MainWindow *w = open();
-    w->binningmodeAct->trigger();
-    w->binningmodeAct->trigger();
+    w->action("binningmodeAct")->trigger();
+    w->action("binningmodeAct")->trigger();
     QList<BinningWidget *> windows;
     for (QWidget *top : QApplication::topLevelWidgets())
         if (auto *b = qobject_cast<BinningWidget *>(top))
@@ -597,39 +676,39 @@ TEST_F(WindowCommandsTest, ActionsReachTheirSlots)
 
     // Plot switches invert their stored setting and keep their mark.
     const int peakX = store->getShowPeakX();
-    w->showPeakXAct->trigger();
+    w->action("showPeakXAct")->trigger();
     EXPECT_NE(store->getShowPeakX(), peakX);
-    EXPECT_EQ(w->showPeakXAct->isChecked(), store->getShowPeakX() == 1);
-    w->displayNormalizationAct->trigger();
+    EXPECT_EQ(w->action("showPeakXAct")->isChecked(), store->getShowPeakX() == 1);
+    w->action("displayNormalizationAct")->trigger();
     EXPECT_TRUE(store->getDisplayNormalization());
-    EXPECT_TRUE(w->displayNormalizationAct->isChecked());
-    w->showGraphicItemAct->trigger();
+    EXPECT_TRUE(w->action("displayNormalizationAct")->isChecked());
+    w->action("showGraphicItemAct")->trigger();
     EXPECT_EQ(store->getShowLegend(), 0);
-    EXPECT_FALSE(w->showGraphicItemAct->isChecked());
+    EXPECT_FALSE(w->action("showGraphicItemAct")->isChecked());
 
     // Scale modes.
-    w->fitDisplayAct->trigger();
+    w->action("fitDisplayAct")->trigger();
     EXPECT_EQ(w->plotScaleMode, 2);
     EXPECT_EQ(asImage(":/kelvora/image/fit_display_sel.png"),
-              w->fitDisplayAct->icon().pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
-    w->maxDisplayAct->trigger();
+              w->action("fitDisplayAct")->icon().pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    w->action("maxDisplayAct")->trigger();
     EXPECT_EQ(w->plotScaleMode, 1);
 
     // Running modes and the start-up notice.
-    w->transRunningModeAct->trigger();
+    w->action("transRunningModeAct")->trigger();
     EXPECT_EQ(w->workbenchState().runningMode(), RUNNING_MODE_TRANSMISSION);
-    EXPECT_TRUE(w->transRunningModeAct->isChecked());
-    w->showNoticeAct->trigger();
+    EXPECT_TRUE(w->action("transRunningModeAct")->isChecked());
+    w->action("showNoticeAct")->trigger();
     EXPECT_EQ(store->getShowNotice(), 1);
     store->setShowNotice(0);
 
     // Languages: stored, applied at the next start.
     prompter.prompts.clear();
-    w->englishAct->trigger();
+    w->action("englishAct")->trigger();
     EXPECT_EQ(store->getLanguage(), 3);
-    w->simplifiedChineseAct->trigger();
+    w->action("simplifiedChineseAct")->trigger();
     EXPECT_EQ(store->getLanguage(), 1);
-    w->traditionalChineseAct->trigger();
+    w->action("traditionalChineseAct")->trigger();
     EXPECT_EQ(store->getLanguage(), 2);
     EXPECT_EQ(prompter.texts(), QStringList({u("The interface language takes effect after the software restarts"),
                                              u("界面语言将在软件重启后生效"), u("介面語言將在軟體重啟後生效")}));
@@ -637,44 +716,44 @@ TEST_F(WindowCommandsTest, ActionsReachTheirSlots)
     // The radiometric unit asks for its text.
     prompter.prompts.clear();
     prompter.textAnswers = QStringList{QString("mW/m2/nm")};
-    w->radiaUnitAct->trigger();
+    w->action("radiaUnitAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, u("更改名称"));
     EXPECT_EQ(store->getRadiaUnit(), "mW/m2/nm");
 
     // The reference files: the choice is stored.
-    w->whiteboardSaveLocalAct->trigger();
-    EXPECT_TRUE(w->whiteboardSaveLocalAct->isChecked());
+    w->action("whiteboardSaveLocalAct")->trigger();
+    EXPECT_TRUE(w->action("whiteboardSaveLocalAct")->isChecked());
     EXPECT_TRUE(store->getWhiteboardSaveLocal());
-    w->whiteboardSaveLocalAct->trigger();
+    w->action("whiteboardSaveLocalAct")->trigger();
     EXPECT_FALSE(store->getWhiteboardSaveLocal());
 
     // Joint control cannot be switched on without a pin under joint control.
     prompter.prompts.clear();
-    w->jointControlAct->trigger();
-    EXPECT_FALSE(w->jointControlAct->isChecked());
+    w->action("jointControlAct")->trigger();
+    EXPECT_FALSE(w->action("jointControlAct")->isChecked());
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].text, u("请在'控制面板'中至少勾选一个联控引脚。"));
 
     // The cooler window is refused while acquiring.
     prompter.prompts.clear();
     w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
-    w->tecSettingsAct->trigger();
+    w->action("tecSettingsAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].text, u("请先停止采集。"));
     w->workbenchState().setCollectState(COLLECT_IDLE);
 
     // The filter dialog comes up modal.
-    w->filterDialogAct->trigger();
+    w->action("filterDialogAct")->trigger();
     EXPECT_TRUE(w->filterDialog->isVisible());
     EXPECT_TRUE(w->filterDialog->isModal());
     w->filterDialog->hide();
 
     // The test-function switch shows and hides its menus.
-    w->testFunctionsAct->trigger();
+    w->action("testFunctionsAct")->trigger();
     EXPECT_TRUE(w->testFunctionsShown);
-    EXPECT_TRUE(w->testFunctionsAct->isChecked());
-    w->testFunctionsAct->trigger();
+    EXPECT_TRUE(w->action("testFunctionsAct")->isChecked());
+    w->action("testFunctionsAct")->trigger();
     EXPECT_FALSE(w->testFunctionsShown);
 }
 
@@ -685,34 +764,34 @@ TEST_F(WindowCommandsTest, TheRangeAndTheCommandsOutsideTheMenusAreBuiltWithThei
     MainWindow *w = open();
     const struct
     {
-        QAction *MainWindow::*member;
+        const char *member;
         const char *text;
-        QMenu *MainWindow::*menu; // nullptr: in no menu and on no tool bar
+        const char *menu; // nullptr: in no menu and on no tool bar
         bool checkable;
     } cases[] = {
-        {&MainWindow::radiationDataRangeAct, "辐射测量数据范围", &MainWindow::settingsMenu, false},
-        {&MainWindow::tcpClientRemoteAct, "TCP 我控制其他设备", &MainWindow::remoteControlMenu, false},
-        {&MainWindow::tcpServerRemoteAct, "TCP 其他设备控制我", &MainWindow::remoteControlMenu, false},
-        {&MainWindow::limsUploadAct, "LIMS上传", &MainWindow::remoteControlMenu, false},
-        {&MainWindow::printFileAct, "打印", &MainWindow::fileMenu, false},
-        {&MainWindow::saveDarkToDiskAct, "保存暗光谱至磁盘文件", &MainWindow::spectrometerCalibrationMenu, false},
-        {&MainWindow::usingNonLinearAct, "使用Y轴非线性校准参数", &MainWindow::spectrometerCalibrationMenu, true},
-        {&MainWindow::standardOffsetAct, "设置基准值", &MainWindow::spectrometerCalibrationMenu, false},
-        {&MainWindow::visualize3DAct, "三维谱图", &MainWindow::displaySettingMenu, false},
-        {&MainWindow::podPredAct, "POD 半定量分析", &MainWindow::databaseMenu, false},
-        {&MainWindow::importDBAct, "导入数据库", nullptr, false},
-        {&MainWindow::importStandardAct, "导入基准光谱", nullptr, false},
+        {"radiationDataRangeAct", "辐射测量数据范围", "settingsMenu", false},
+        {"tcpClientRemoteAct", "TCP 我控制其他设备", "remoteControlMenu", false},
+        {"tcpServerRemoteAct", "TCP 其他设备控制我", "remoteControlMenu", false},
+        {"limsUploadAct", "LIMS上传", "remoteControlMenu", false},
+        {"printFileAct", "打印", "fileMenu", false},
+        {"saveDarkToDiskAct", "保存暗光谱至磁盘文件", "spectrometerCalibrationMenu", false},
+        {"usingNonLinearAct", "使用Y轴非线性校准参数", "spectrometerCalibrationMenu", true},
+        {"standardOffsetAct", "设置基准值", "spectrometerCalibrationMenu", false},
+        {"visualize3DAct", "三维谱图", "displaySettingMenu", false},
+        {"podPredAct", "POD 半定量分析", "databaseMenu", false},
+        {"importDBAct", "导入数据库", nullptr, false},
+        {"importStandardAct", "导入基准光谱", nullptr, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
-        QAction *action = w->*c.member;
+        QAction *action = w->action(c.member);
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->text(), u(c.text));
         EXPECT_EQ(action->isCheckable(), c.checkable);
         EXPECT_TRUE(action->icon().isNull());
         EXPECT_EQ(action->parent(), w);
         if (c.menu) {
-            EXPECT_EQ(action->associatedWidgets(), QList<QWidget *>{w->*c.menu});
+            EXPECT_EQ(action->associatedWidgets(), QList<QWidget *>{w->menu(c.menu)});
         } else {
             EXPECT_TRUE(action->associatedWidgets().isEmpty());
         }
@@ -732,7 +811,7 @@ TEST_F(WindowCommandsTest, TheRangeAndTheCommandsOutsideTheMenusReachTheirSlots)
     store->setXRadiationDataRange(700, 400);
     prompter.prompts.clear();
     prompter.dialogAnswers << QDialog::Rejected;
-    w->radiationDataRangeAct->trigger();
+    w->action("radiationDataRangeAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "dialog");
     EXPECT_EQ(prompter.prompts[0].title, u("辐射测量数据范围"));
@@ -742,13 +821,13 @@ TEST_F(WindowCommandsTest, TheRangeAndTheCommandsOutsideTheMenusReachTheirSlots)
     EXPECT_EQ(end, 400.0);
     // Accepted: the dialog's range (the stored one it showed) becomes the window's.
     prompter.dialogAnswers << QDialog::Accepted;
-    w->radiationDataRangeAct->trigger();
+    w->action("radiationDataRangeAct")->trigger();
     EXPECT_EQ(w->radiationRangeStart, 700.0);
     EXPECT_EQ(w->radiationRangeEnd, 400.0);
 
     // The dark spectrum is not written before anything was acquired.
     prompter.prompts.clear();
-    w->saveDarkToDiskAct->trigger();
+    w->action("saveDarkToDiskAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, u("错误"));
     EXPECT_EQ(prompter.prompts[0].text, u("请先采集暗背景"));
@@ -763,7 +842,7 @@ TEST_F(WindowCommandsTest, TheRangeAndTheCommandsOutsideTheMenusReachTheirSlots)
     const int before = w->dataSource->records.size();
     prompter.prompts.clear();
     prompter.pathAnswers << file;
-    w->standardOffsetAct->trigger();
+    w->action("standardOffsetAct")->trigger();
     ASSERT_FALSE(prompter.prompts.isEmpty());
     EXPECT_EQ(prompter.prompts[0].kind, "open");
     EXPECT_EQ(w->dataSource->records.size(), before + 1);
@@ -771,14 +850,14 @@ TEST_F(WindowCommandsTest, TheRangeAndTheCommandsOutsideTheMenusReachTheirSlots)
         EXPECT_NE(prompt.kind, "question") << prompt.text.toStdString();
     // A cancelled choice imports nothing.
     prompter.prompts.clear();
-    w->standardOffsetAct->trigger();
+    w->action("standardOffsetAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(w->dataSource->records.size(), before + 1);
 
     // Printing starts with the selection check.
     w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(nullptr);
     prompter.prompts.clear();
-    w->printFileAct->trigger();
+    w->action("printFileAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, u("失败"));
     EXPECT_EQ(prompter.prompts[0].text, u("未选中任何光谱数据"));
@@ -805,28 +884,28 @@ TEST_F(WindowCommandsTest, TheNonLinearMarkStartsFromTheSettingAndStaysInStepWit
         if (c.store)
             store->setUsingYAxisNonlinear(c.value);
         MainWindow *w = open();
-        EXPECT_EQ(w->usingNonLinearAct->isChecked(), c.checked);
+        EXPECT_EQ(w->action("usingNonLinearAct")->isChecked(), c.checked);
         // Each trigger flips the setting between 0 and 1 and the mark with it.
         prompter.prompts.clear();
-        w->usingNonLinearAct->trigger();
+        w->action("usingNonLinearAct")->trigger();
         EXPECT_EQ(store->getUsingYAxisNonlinear(), c.checked ? 0 : 1);
-        EXPECT_EQ(w->usingNonLinearAct->isChecked(), !c.checked);
-        w->usingNonLinearAct->trigger();
+        EXPECT_EQ(w->action("usingNonLinearAct")->isChecked(), !c.checked);
+        w->action("usingNonLinearAct")->trigger();
         EXPECT_EQ(store->getUsingYAxisNonlinear(), c.checked ? 1 : 0);
-        EXPECT_EQ(w->usingNonLinearAct->isChecked(), c.checked);
+        EXPECT_EQ(w->action("usingNonLinearAct")->isChecked(), c.checked);
         EXPECT_TRUE(prompter.prompts.isEmpty());
         MainWindow::resetInstance();
     }
     // The stored value decides, not the mark: a setting changed behind the entry's back is
     // turned off by the next trigger and the mark follows it.
     MainWindow *w = open();
-    ASSERT_FALSE(w->usingNonLinearAct->isChecked());
+    ASSERT_FALSE(w->action("usingNonLinearAct")->isChecked());
     store->setUsingYAxisNonlinear(1);
-    w->usingNonLinearAct->trigger();
+    w->action("usingNonLinearAct")->trigger();
     EXPECT_EQ(store->getUsingYAxisNonlinear(), 0);
-    EXPECT_FALSE(w->usingNonLinearAct->isChecked());
+    EXPECT_FALSE(w->action("usingNonLinearAct")->isChecked());
     // Written through at once: a fresh read of the settings file sees it.
-    w->usingNonLinearAct->trigger();
+    w->action("usingNonLinearAct")->trigger();
     EXPECT_EQ(settings->restart()->getUsingYAxisNonlinear(), 1);
 }
 
@@ -849,7 +928,7 @@ TEST_F(WindowCommandsTest, TheExternalTriggerEntryRunsTheWindowsOwnDelayDialog)
     MainWindow *w = open();
     ASSERT_NE(w->externalTriggerSettingsDialog, nullptr);
     const QString statusBefore = w->statusTextLabel->text();
-    w->externalTriggerAdvSettingsAct->trigger();
+    w->action("externalTriggerAdvSettingsAct")->trigger();
     ASSERT_EQ(recording.prompts.size(), 1);
     EXPECT_EQ(recording.prompts[0].kind, "dialog");
     EXPECT_EQ(recording.prompts[0].title, u("外部触发高级设置"));
@@ -858,7 +937,7 @@ TEST_F(WindowCommandsTest, TheExternalTriggerEntryRunsTheWindowsOwnDelayDialog)
     EXPECT_EQ(recording.ran[0]->parent(), w);
     EXPECT_EQ(w->statusTextLabel->text(), statusBefore);
     // The same dialog again: its entries stay from one showing to the next.
-    w->externalTriggerAdvSettingsAct->trigger();
+    w->action("externalTriggerAdvSettingsAct")->trigger();
     ASSERT_EQ(recording.ran.size(), 2);
     EXPECT_EQ(recording.ran[1], recording.ran[0]);
     Prompter::setInstance(&prompter);
@@ -874,17 +953,17 @@ TEST_F(WindowCommandsTest, TheIntensityCalibrationSwitchChangesOnlyItsOwnMark)
     prompter.prompts.clear();
     const QString statusBefore = w->statusTextLabel->text();
     const int mode = w->workbenchState().runningMode();
-    QSignalSpy toggled(w->intensityCalibrationSwitchAct, &QAction::toggled);
-    w->intensityCalibrationSwitchAct->trigger();
-    EXPECT_TRUE(w->intensityCalibrationSwitchAct->isChecked());
-    w->intensityCalibrationSwitchAct->trigger();
-    EXPECT_FALSE(w->intensityCalibrationSwitchAct->isChecked());
+    QSignalSpy toggled(w->action("intensityCalibrationSwitchAct"), &QAction::toggled);
+    w->action("intensityCalibrationSwitchAct")->trigger();
+    EXPECT_TRUE(w->action("intensityCalibrationSwitchAct")->isChecked());
+    w->action("intensityCalibrationSwitchAct")->trigger();
+    EXPECT_FALSE(w->action("intensityCalibrationSwitchAct")->isChecked());
     EXPECT_EQ(toggled.count(), 2);
     EXPECT_TRUE(prompter.prompts.isEmpty());
     EXPECT_TRUE(spectrometers.calls.isEmpty()) << spectrometers.calls.join("\n").toStdString();
     EXPECT_EQ(w->statusTextLabel->text(), statusBefore);
     EXPECT_EQ(w->workbenchState().runningMode(), mode);
-    EXPECT_FALSE(w->intensityCalibrationAct->isChecked());
+    EXPECT_FALSE(w->action("intensityCalibrationAct")->isChecked());
 }
 
 // "退出" asks what the close box asks: the data may not be saved yet.
@@ -892,7 +971,7 @@ TEST_F(WindowCommandsTest, TheExitEntryAsksAndStaysOnNo)
 {
     MainWindow *w = open();
     prompter.buttonAnswers = {QMessageBox::No};
-    w->quitAct->trigger();
+    w->action("quitAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "question");
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("关闭?"));
@@ -914,7 +993,7 @@ TEST_F(WindowCommandsTest, TheExitEntryShutsDownLikeAConfirmedClose)
     watchShutdown(w);
     store->setNormalExit(0);
     prompter.buttonAnswers = {QMessageBox::Yes};
-    QTimer::singleShot(0, w->quitAct, &QAction::trigger);
+    QTimer::singleShot(0, w->action("quitAct"), &QAction::trigger);
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
@@ -934,23 +1013,23 @@ TEST_F(WindowCommandsTest, TheExitEntryShutsDownLikeAConfirmedClose)
 TEST_F(WindowCommandsTest, AcquisitionLocksTheListedEntriesAndGivesThemBack)
 {
     MainWindow *w = open();
-    QAction *MainWindow::*const locked[] = {
-        &MainWindow::singleCollectAct, &MainWindow::jointControlAct, &MainWindow::saveCurrentSpecAct,
-        &MainWindow::openRawFileAct, &MainWindow::copyDataClipboardAct, &MainWindow::saveImageAct,
-        &MainWindow::savePDFAct, &MainWindow::addToDatabaseAct, &MainWindow::detectionAct,
-        &MainWindow::spectrumAdvancedSettingAct,
+    const char *const locked[] = {
+        "singleCollectAct", "jointControlAct", "saveCurrentSpecAct",
+        "openRawFileAct", "copyDataClipboardAct", "saveImageAct",
+        "savePDFAct", "addToDatabaseAct", "detectionAct",
+        "spectrumAdvancedSettingAct",
     };
     w->disableCollectControls();
-    for (QAction *MainWindow::*member : locked)
-        EXPECT_FALSE((w->*member)->isEnabled()) << (w->*member)->text().toStdString();
-    EXPECT_FALSE(w->modeMenu->isEnabled());
+    for (const char *member : locked)
+        EXPECT_FALSE(w->action(member)->isEnabled()) << w->action(member)->text().toStdString();
+    EXPECT_FALSE(w->menu("modeMenu")->isEnabled());
     // Entries that are not listed stay usable.
-    EXPECT_TRUE(w->quitAct->isEnabled());
-    EXPECT_TRUE(w->fileMenu->isEnabled());
+    EXPECT_TRUE(w->action("quitAct")->isEnabled());
+    EXPECT_TRUE(w->menu("fileMenu")->isEnabled());
     w->enableCollectControls();
-    for (QAction *MainWindow::*member : locked)
-        EXPECT_TRUE((w->*member)->isEnabled()) << (w->*member)->text().toStdString();
-    EXPECT_TRUE(w->modeMenu->isEnabled());
+    for (const char *member : locked)
+        EXPECT_TRUE(w->action(member)->isEnabled()) << w->action(member)->text().toStdString();
+    EXPECT_TRUE(w->menu("modeMenu")->isEnabled());
 }
 
 // While an acquisition runs the operations page offers only the radiometry import; afterwards the
@@ -1005,13 +1084,13 @@ TEST_F(WindowCommandsTest, ToolButtonsKeepTheirPlaceWhenTheRunChangesATextInEver
         w->resize(1600, 900);
         QToolBar *bar = nullptr;
         for (QToolBar *b : w->findChildren<QToolBar *>())
-            if (b->widgetForAction(w->continueCollectAct))
+            if (b->widgetForAction(w->action("continueCollectAct")))
                 bar = b;
         ASSERT_NE(bar, nullptr);
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         ASSERT_EQ(w->width(), 1600);
-        ASSERT_TRUE(bar->widgetForAction(w->continueCollectAct)->isVisible());
+        ASSERT_TRUE(bar->widgetForAction(w->action("continueCollectAct"))->isVisible());
         // Every button of every bar, where the window shows it.
         const auto places = [w] {
             QList<QRect> list;
@@ -1022,13 +1101,13 @@ TEST_F(WindowCommandsTest, ToolButtonsKeepTheirPlaceWhenTheRunChangesATextInEver
             return list;
         };
         const QList<QRect> before = places();
-        const QString idle = w->continueCollectAct->text();
-        w->continueCollectAct->setText(QCoreApplication::translate("MainWindow", "停止"));
+        const QString idle = w->action("continueCollectAct")->text();
+        w->action("continueCollectAct")->setText(QCoreApplication::translate("MainWindow", "停止"));
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         const QList<QRect> running = places();
         EXPECT_EQ(before, running);
-        w->continueCollectAct->setText(idle);
+        w->action("continueCollectAct")->setText(idle);
         MainWindow::resetInstance();
         QCoreApplication::removeTranslator(&translator);
     }
@@ -1041,15 +1120,15 @@ TEST_F(WindowCommandsTest, AnEnglishTranslationLeavesTheLanguageNamesAlone)
     ASSERT_TRUE(Translation::load(translator, 3));
     QCoreApplication::installTranslator(&translator);
     MainWindow *w = open();
-    EXPECT_EQ(w->simplifiedChineseAct->text(), u("简体中文"));
-    EXPECT_EQ(w->traditionalChineseAct->text(), u("繁體中文"));
-    EXPECT_EQ(w->englishAct->text(), "English");
+    EXPECT_EQ(w->action("simplifiedChineseAct")->text(), u("简体中文"));
+    EXPECT_EQ(w->action("traditionalChineseAct")->text(), u("繁體中文"));
+    EXPECT_EQ(w->action("englishAct")->text(), "English");
     // The other words are translated.
-    EXPECT_EQ(w->fileMenu->title(), "File");
-    EXPECT_EQ(w->languageMenu->title(), "Language");
-    EXPECT_EQ(w->quitAct->text(), "Exit");
-    EXPECT_EQ(w->printFileAct->text(), "Print");
-    EXPECT_EQ(w->radiationDataRangeAct->text(), "Radiometric data range");
+    EXPECT_EQ(w->menu("fileMenu")->title(), "File");
+    EXPECT_EQ(w->menu("languageMenu")->title(), "Language");
+    EXPECT_EQ(w->action("quitAct")->text(), "Exit");
+    EXPECT_EQ(w->action("printFileAct")->text(), "Print");
+    EXPECT_EQ(w->action("radiationDataRangeAct")->text(), "Radiometric data range");
     MainWindow::resetInstance();
     QCoreApplication::removeTranslator(&translator);
 }

@@ -177,8 +177,8 @@ TEST_F(WindowFitsScreenTest, TheNonlinearCalibrationPageFitsTheScreen)
     // window wider for every page after it.
     store->setRunningMode(0);
     MainWindow *w = open();
-    w->intensityCalibrationAct->setEnabled(true);
-    w->intensityCalibrationAct->trigger();
+    w->action("intensityCalibrationAct")->setEnabled(true);
+    w->action("intensityCalibrationAct")->trigger();
     ASSERT_EQ(w->plotTabWidget->currentWidget(), w->nonlinearCalibrationDataManager);
     settleLayout();
     for (const QSize &screen : FitScreens)

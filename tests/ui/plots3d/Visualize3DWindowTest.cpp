@@ -71,16 +71,16 @@ QList<Q3DVisualizePanel *> openViews()
 TEST_F(MainWindowTest, EachTriggerOpensAnotherParentlessViewDeletedWhenClosed)
 {
     MainWindow *w = open();
-    ASSERT_NE(w->visualize3DAct, nullptr);
-    EXPECT_EQ(w->visualize3DAct->text(), QString::fromUtf8("三维谱图"));
-    w->visualize3DAct->trigger();
+    ASSERT_NE(w->action("visualize3DAct"), nullptr);
+    EXPECT_EQ(w->action("visualize3DAct")->text(), QString::fromUtf8("三维谱图"));
+    w->action("visualize3DAct")->trigger();
     ASSERT_EQ(openViews().size(), 1);
     QPointer<Q3DVisualizePanel> first = openViews().first();
     EXPECT_EQ(first->parentWidget(), nullptr);
     EXPECT_TRUE(first->isVisible());
     EXPECT_TRUE(first->testAttribute(Qt::WA_DeleteOnClose));
     EXPECT_TRUE(prompter.prompts.isEmpty());
-    w->visualize3DAct->trigger();
+    w->action("visualize3DAct")->trigger();
     EXPECT_EQ(openViews().size(), 2);
     first->close();
     EXPECT_TRUE(waitFor([&] { return first.isNull(); }));
@@ -90,13 +90,13 @@ TEST_F(MainWindowTest, EachTriggerOpensAnotherParentlessViewDeletedWhenClosed)
 TEST_F(MainWindowTest, TwoViewsDrawTheirOwnRecordsAndClosingOneLeavesTheOther)
 {
     MainWindow *w = open();
-    w->visualize3DAct->trigger();
+    w->action("visualize3DAct")->trigger();
     QPointer<Q3DVisualizePanel> a = openViews().first();
     for (int k : {101, 102, 103})
         commitLevel(w, k);
     ASSERT_TRUE(drawsLevels(a, {103, 102, 101}));
 
-    w->visualize3DAct->trigger();
+    w->action("visualize3DAct")->trigger();
     QPointer<Q3DVisualizePanel> b;
     for (Q3DVisualizePanel *v : openViews())
         if (v != a)
@@ -120,7 +120,7 @@ TEST_F(MainWindowTest, TwoViewsDrawTheirOwnRecordsAndClosingOneLeavesTheOther)
 TEST_F(MainWindowTest, TheViewFollowsThePlotPagesUnitAndStopsListeningWhenClosed)
 {
     MainWindow *w = open();
-    w->visualize3DAct->trigger();
+    w->action("visualize3DAct")->trigger();
     QPointer<Q3DVisualizePanel> view = openViews().first();
     Q_EMIT w->visualizePanel()->viewModeChange(2);
     EXPECT_EQ(view->plot()->xTitle(), QString("Raman Shift(cm-1)"));
@@ -139,8 +139,8 @@ TEST_F(MainWindowTest, TheViewFollowsThePlotPagesUnitAndStopsListeningWhenClosed
 TEST_F(MainWindowTest, TheShutdownClosesTheOpenViews)
 {
     MainWindow *w = open();
-    w->visualize3DAct->trigger();
-    w->visualize3DAct->trigger();
+    w->action("visualize3DAct")->trigger();
+    w->action("visualize3DAct")->trigger();
     ASSERT_EQ(openViews().size(), 2);
     QList<QPointer<Q3DVisualizePanel>> views;
     for (Q3DVisualizePanel *v : openViews())
@@ -180,8 +180,8 @@ TEST_F(ContinuousRunViewsTest, BothViewsFollowTheAcquisitions)
     ASSERT_TRUE(waitFor([&] {
         return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning();
     }));
-    w->visualize3DAct->trigger();
-    w->visualize3DAct->trigger();
+    w->action("visualize3DAct")->trigger();
+    w->action("visualize3DAct")->trigger();
     const QList<Q3DVisualizePanel *> views = openViews();
     ASSERT_EQ(views.size(), 2);
 
@@ -196,7 +196,7 @@ TEST_F(ContinuousRunViewsTest, BothViewsFollowTheAcquisitions)
         << prompter.texts().join('|').toStdString();
     w->continueCollect();
     ASSERT_TRUE(panel->session().waitForAcquisitionEnd(TestSupport::waitCeilingMs));
-    ASSERT_TRUE(waitFor([&] { return w->continueCollectAct->isEnabled(); }));
+    ASSERT_TRUE(waitFor([&] { return w->action("continueCollectAct")->isEnabled(); }));
     // After the run both draw the same last frames: the live record's pixels, newest in front.
     for (Q3DVisualizePanel *v : views) {
         ASSERT_TRUE(waitFor([&] {

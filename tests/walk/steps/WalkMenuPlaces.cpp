@@ -144,7 +144,7 @@ void walkMenuPlaces(Driver &d)
     d.step("数据库: the quantitative commands beside the library's", [&](QJsonObject &s) {
         d.pressInMenu(d.action("ramanRunningModeAct", "拉曼"));
         expect("拉曼", "the menu 数据库 on the bar and the panel idle",
-               [&] { return w->databaseMenu->menuAction()->isVisible() && d.idle(); }, [&] { return d.stateText(); });
+               [&] { return w->menu("databaseMenu")->menuAction()->isVisible() && d.idle(); }, [&] { return d.stateText(); });
         showMenu(d, s, "数据库", "menu-library",
                  {"检索数据库", "导出数据库", "PLS 建立定量模型", "PLS 定量分析", "POD 半定量分析", "峰位定量分析", "面积定量分析"});
         const struct

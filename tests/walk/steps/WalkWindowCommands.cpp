@@ -106,7 +106,7 @@ void walkWindowCommands(Driver &d)
         if (!tests->isChecked())
             d.press(tests);
         expect("测试功能", "the menu \"工具\" on the menu bar",
-               [&] { return d.window->menuBar()->actions().contains(d.window->toolsMenu->menuAction()); },
+               [&] { return d.window->menuBar()->actions().contains(d.window->menu("toolsMenu")->menuAction()); },
                [&] { return QString("%1 menus on the bar").arg(d.window->menuBar()->actions().size()); });
         s["menus"] = d.window->menuBar()->actions().size();
     });
@@ -358,7 +358,7 @@ void walkWindowCommands(Driver &d)
     d.step("测试功能: the menus leave the bar again", [&](QJsonObject &) {
         d.press(d.action("testFunctionsAct", "测试功能"));
         expect("测试功能", "the menu \"工具\" off the bar",
-               [&] { return !d.window->menuBar()->actions().contains(d.window->toolsMenu->menuAction()); },
+               [&] { return !d.window->menuBar()->actions().contains(d.window->menu("toolsMenu")->menuAction()); },
                [&] { return QString("%1 menus on the bar").arg(d.window->menuBar()->actions().size()); });
     });
 }
