@@ -1,10 +1,10 @@
 #include "BenchTeardown.h"
 #include "library/DbManager.h"
 #include "library/DbSQLiteHelper.h"
-#include "ui/library/LibraryBrowserHost.h"
 #include "library/RunningModeLibrary.h"
 #include "ui/library/ViewDatabaseWidget.h"
 #include "library/NetworkReplyReader.h"
+#include "ui/library/LibraryBrowserHosts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -179,13 +179,18 @@ struct BrowserPage
         DbManager *library = nullptr;
         DbManager *runningModeLibrary() const override { return library; }
     } libraries;
-    LibraryBrowserHost host;
+    // The page's neighbours are all absent.
+    LibraryViewHost noView;
+    LibraryRecordsHost noRecords;
+    LibrarySearchHost noSearch;
+    LibraryWindowHost noWindow;
     std::unique_ptr<ViewDatabaseWidget> page;
 
     explicit BrowserPage(int records)
     {
         libraries.library = library(records).manager.get();
-        page = std::make_unique<ViewDatabaseWidget>(host, libraries);
+        const LibraryBrowserHosts hosts{noView, noRecords, noSearch, noWindow};
+        page = std::make_unique<ViewDatabaseWidget>(hosts, libraries);
     }
 };
 

@@ -358,7 +358,7 @@ TEST_F(ClassifierSearchTest, ReplyBecomesTheResult)
     sampleX = x;
     sampleY = QVector<double>(10, 2.0);
     ASSERT_TRUE(service->startService());
-    SearchResultWidget panel(host, 1);
+    SearchResultWidget panel(hosts(), 1);
     panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(panel.findChild<QComboBox *>("algorithmCombo")->findData(int(SearchNirSvm)));
     struct Case
     {

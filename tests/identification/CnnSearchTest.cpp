@@ -135,7 +135,7 @@ TEST_F(CnnPanelTest, NamesTheTrainedRecordAlsoAfterTheLibraryChanged)
         addRecord(QString("substance-%1").arg(i), peaks[i]);
     addRecord("short", {700}, 1500);
     train();
-    SearchResultWidget panel(host, 0);
+    SearchResultWidget panel(hosts(), 0);
     panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(panel.findChild<QComboBox *>("algorithmCombo")->findData(int(SearchCnn)));
     ASSERT_EQ(panel.currentAlgorithmId(), int(SearchCnn));
     for (int i = 0; i < 4; ++i) {
@@ -183,7 +183,7 @@ TEST_F(CnnPanelTest, NamesTheTrainedRecordAlsoAfterTheLibraryChanged)
 TEST_F(CnnPanelTest, ShortRangeOrEmptySpectrumShowsNothing)
 {
     addRecord("a", peaks[0]);
-    SearchResultWidget panel(host, 0);
+    SearchResultWidget panel(hosts(), 0);
     panel.findChild<QLabel *>("resultLabel")->setText("before");
     measure(0, 250.0);
     panel.searchCnn();
@@ -208,7 +208,7 @@ TEST_F(CnnPanelTest, WithoutAModelTheReasonIsShown)
 {
     addRecord("a", peaks[0]);
     ConfigManager::getInstance()->setSqliteEndPoint(1);
-    SearchResultWidget panel(host, 0);
+    SearchResultWidget panel(hosts(), 0);
     measure(0);
     panel.searchCnn();
     EXPECT_TRUE(panel.results.isEmpty());
@@ -247,7 +247,7 @@ TEST_F(ServiceMixtureTest, RequestAndReplyBecomeTheResults)
 {
     ASSERT_TRUE(service->startService());
     service->reply("mixtureMatch", "A,0.3,B,0.7,");
-    SearchResultWidget panel(host, 0);
+    SearchResultWidget panel(hosts(), 0);
     panel.searchPythonMixture();
     ASSERT_EQ(panel.results.size(), 2);
     EXPECT_EQ(panel.results[0].value("name").toString(), QString("A"));
@@ -280,7 +280,7 @@ TEST_F(ServiceMixtureTest, LabelNamesTheMixture)
 {
     ASSERT_TRUE(service->startService());
     service->reply("mixtureMatch", "A,0.3,B,0.7,C,nan,");
-    SearchResultWidget panel(host, 0);
+    SearchResultWidget panel(hosts(), 0);
     panel.findChild<QComboBox *>("algorithmCombo")->addItem("service", int(SearchServiceMixture));
     panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(panel.findChild<QComboBox *>("algorithmCombo")->findData(int(SearchServiceMixture)));
     panel.searchPythonMixture();
@@ -290,7 +290,7 @@ TEST_F(ServiceMixtureTest, LabelNamesTheMixture)
 
 TEST_F(ServiceMixtureTest, StoppedServiceGivesUnknown)
 {
-    SearchResultWidget panel(host, 0);
+    SearchResultWidget panel(hosts(), 0);
     panel.searchPythonMixture();
     EXPECT_TRUE(panel.results.isEmpty());
     EXPECT_EQ(panel.findChild<QLabel *>("resultLabel")->text(), QString("未知"));

@@ -166,7 +166,7 @@ TEST_F(MixtureSearchTest, PanelShowsTheComponents)
     addSubstance("C", {300, 1700});
     sampleX = ramanAxis;
     sampleY = mix(0.7, spectrumA(), 0.3, spectrumB());
-    SearchResultWidget panel(host, 0);
+    SearchResultWidget panel(hosts(), 0);
     panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(panel.findChild<QComboBox *>("algorithmCombo")->findData(int(SearchMixture)));
     panel.findChild<QComboBox *>("mixtureCountCombo")->setCurrentText("2");
     ASSERT_TRUE(panel.search(1));
@@ -206,7 +206,7 @@ TEST_F(MixtureSearchTest, MessagesUnlessServing)
         prompter.prompts.clear();
         remoteServer = c.server;
         remoteConnected = c.connected;
-        SearchResultWidget panel(host, 0);
+        SearchResultWidget panel(hosts(), 0);
         panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(panel.findChild<QComboBox *>("algorithmCombo")->findData(int(SearchMixture)));
         panel.search(1);
         ASSERT_EQ(prompter.prompts.size(), c.prompts);
@@ -223,7 +223,7 @@ TEST_F(MixtureSearchTest, MessagesUnlessServing)
         progress.clear();
         remoteServer = c.server;
         remoteConnected = c.connected;
-        SearchResultWidget panel(host, 0);
+        SearchResultWidget panel(hosts(), 0);
         panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(panel.findChild<QComboBox *>("algorithmCombo")->findData(int(SearchMixture)));
         panel.findChild<QLabel *>("resultLabel")->setText("before");
         panel.search(1);

@@ -179,7 +179,7 @@ TEST_F(NirSearchTest, CosineSearchTakesTheBestAboveTheThreshold)
     addNir("longer", axis(1000.0, 2.0, 201), sample + QVector<double>{0.5});
     sampleX = x;
     sampleY = sample;
-    SearchResultWidget panel(host, 1);
+    SearchResultWidget panel(hosts(), 1);
     panel.findChild<QLineEdit *>("thresholdEdit")->setText("80");
     panel.findChild<QLineEdit *>("maxResultsEdit")->setText("1");
     ASSERT_TRUE(panel.search(21));
@@ -213,7 +213,7 @@ TEST_F(NirSearchTest, ClassifierWithTheServiceStopped)
     addNir("PE", axis(1000.0, 2.0, 10), randomVector(10, 30));
     sampleX = axis(1000.0, 2.0, 10);
     sampleY = randomVector(10, 31);
-    SearchResultWidget panel(host, 1);
+    SearchResultWidget panel(hosts(), 1);
     panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(panel.findChild<QComboBox *>("algorithmCombo")->findData(int(SearchNirSvm)));
     panel.results = {QVariantMap{{"name", "old"}}};
     ASSERT_TRUE(panel.search(21));

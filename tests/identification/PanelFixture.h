@@ -5,9 +5,9 @@
 #include "LibraryTestSupport.h"
 #include "identification/service/PyMixtureDBHelper.h"
 #include "ScriptedPrompter.h"
-#include "ui/identification/SearchPanelHost.h"
 #include "ui/identification/SearchResultWidget.h"
 #include "ui/plots/SpectrumPlotter.h"
+#include "ui/identification/SearchPanelHosts.h"
 
 #include <gtest/gtest.h>
 
@@ -52,15 +52,23 @@ protected:
                                     "CREATE TABLE substance (id INTEGER PRIMARY KEY, name TEXT);");
     }
 
-    // The fixture's fields as the panel's neighbours.
-    class Host : public SearchPanelHost
+    // The fixture's fields as the panel's neighbours, one fake each.
+    class FakeLibrary : public LibraryRecordSource
     {
     public:
-        explicit Host(PanelTest &test) : t(test) {}
+        explicit FakeLibrary(PanelTest &test) : t(test) {}
         QList<QVariantMap> libraryRecords() const override
         {
             return t.library ? t.library->getAllSpectra() : QList<QVariantMap>();
         }
+
+    private:
+        PanelTest &t;
+    };
+    class FakeRecords : public SearchRecordsHost
+    {
+    public:
+        explicit FakeRecords(PanelTest &test) : t(test) {}
         bool sample(QVector<double> *x, QVector<double> *y) const override
         {
             *x = t.sampleX;
@@ -74,14 +82,46 @@ protected:
             *y = t.rawY;
             return !t.rawX.isEmpty();
         }
-        SpectrumPlotter *plotter() const override { return t.withPlotter ? &t.plotter : nullptr; }
+
+    private:
+        PanelTest &t;
+    };
+    class FakeProcessing : public SearchProcessingHost
+    {
+    public:
+        explicit FakeProcessing(PanelTest &test) : t(test) {}
         bool displayedBaselineFree() const override { return t.baselineFree; }
+
+    private:
+        PanelTest &t;
+    };
+    class FakeDevice : public SearchDeviceHost
+    {
+    public:
+        explicit FakeDevice(PanelTest &test) : t(test) {}
         double qualityGrade() const override { return t.grade; }
         quint16 laserPowerLevel() const override { return t.laserPower; }
         quint64 integrationTimeUs() const override { return t.integrationUs; }
+
+    private:
+        PanelTest &t;
+    };
+    class FakeWindow : public SearchWindowHost
+    {
+    public:
+        explicit FakeWindow(PanelTest &test) : t(test) {}
+        SpectrumPlotter *plotter() const override { return t.withPlotter ? &t.plotter : nullptr; }
         void updateProgress(int p) override { t.progress << p; }
         void showLibraryResultsPage() override { ++t.libraryPageSwitches; }
         void showToast(const QString &text, int ms) override { t.toasts << QString("%1/%2").arg(text).arg(ms); }
+
+    private:
+        PanelTest &t;
+    };
+    class FakeRemote : public SearchRemoteHost
+    {
+    public:
+        explicit FakeRemote(PanelTest &test) : t(test) {}
         bool remoteIsClient() const override { return t.remoteClient; }
         bool remoteIsServer() const override { return t.remoteServer; }
         bool remoteIsConnected() const override { return t.remoteConnected; }
@@ -120,5 +160,11 @@ protected:
     quint64 integrationUs = 0;
     // False: the window has no plotter to draw with.
     bool withPlotter = true;
-    Host host{*this};
+    FakeLibrary libraryHost{*this};
+    FakeRecords recordsHost{*this};
+    FakeProcessing processingHost{*this};
+    FakeDevice deviceHost{*this};
+    FakeWindow windowHost{*this};
+    FakeRemote remoteHost{*this};
+    SearchPanelHosts hosts() { return {libraryHost, recordsHost, processingHost, deviceHost, windowHost, remoteHost}; }
 };

@@ -63,7 +63,7 @@ TEST_F(SearchRunTest, EmptyLibraryShowsTheFailureUnlessServing)
             prompter.prompts.clear();
             remoteServer = c.server;
             remoteConnected = c.connected;
-            SearchResultWidget panel(host, 0);
+            SearchResultWidget panel(hosts(), 0);
             panel.results = {QVariantMap{{"name", "old"}}};
             panel.findChild<QLabel *>("resultLabel")->setText("before");
             panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(id);
@@ -83,7 +83,7 @@ TEST_F(SearchRunTest, EmptyLibraryShowsTheFailureUnlessServing)
     remoteServer = remoteConnected = false;
     library = nullptr;
     prompter.prompts.clear();
-    SearchResultWidget panel(host, 0);
+    SearchResultWidget panel(hosts(), 0);
     panel.search(1);
     EXPECT_EQ(prompter.texts(), QStringList{QString::fromUtf8("没有找到任何标准库图谱")});
 }
@@ -95,7 +95,7 @@ TEST_F(SearchRunTest, HqiFrame)
     sampleX = ramanAxis;
     sampleY = lorentzians(ramanAxis, {500, 900});
     grade = 8.0;
-    SearchResultWidget panel(host, 0);
+    SearchResultWidget panel(hosts(), 0);
     panel.findChild<QLineEdit *>("thresholdEdit")->setText("80");
     panel.findChild<QLineEdit *>("maxResultsEdit")->setText("2");
     ASSERT_TRUE(panel.search(1));
@@ -129,7 +129,7 @@ TEST_F(SearchRunTest, ReverseFrame)
     sampleX = ramanAxis;
     sampleY = lorentzians(ramanAxis, {500, 830, 1150});
     ASSERT_EQ(samplePeakIndices(sampleY).size(), 3);
-    SearchResultWidget panel(host, 0);
+    SearchResultWidget panel(hosts(), 0);
     panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(1);
     panel.findChild<QLineEdit *>("maxResultsEdit")->setText("5");
     ASSERT_TRUE(panel.search(1));
@@ -178,7 +178,7 @@ TEST_F(SearchRunTest, HqiFindsTheMeasuredSubstanceInAFiftyRecordLibrary)
         for (double &v : sampleY)
             v += 150.0 * (noise.generateDouble() - 0.5) + 40.0;
         progress.clear();
-        SearchResultWidget panel(host, 0);
+        SearchResultWidget panel(hosts(), 0);
         panel.findChild<QLineEdit *>("maxResultsEdit")->setText("3");
         panel.findChild<QLineEdit *>("thresholdEdit")->setText("0");
         ASSERT_TRUE(panel.search(1));
@@ -207,7 +207,7 @@ TEST_F(SearchRunTest, CloudSearchFillsThePanel)
                               {"data", QJsonArray{QJsonObject{{"name", QString::fromUtf8("乙醇")}, {"corrcoef", 91.234}},
                                                   QJsonObject{{"name", QString::fromUtf8("甲醇")}, {"corrcoef", 70.0}}}}});
     {
-        SearchResultWidget panel(host, 0);
+        SearchResultWidget panel(hosts(), 0);
         panel.registerForCloudSearch(views);
         panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(2);
         panel.findChild<QLineEdit *>("thresholdEdit")->setText("75");
@@ -235,7 +235,7 @@ TEST_F(SearchRunTest, CloudSearchFillsThePanel)
         server.answer("/api/yunsearch",
                       QJsonObject{{"resultCode", 1},
                                   {"data", QJsonArray{QJsonObject{{"name", QString::fromUtf8("乙醇")}, {"corrcoef", c.corrcoef}}}}});
-        SearchResultWidget panel(host, 0);
+        SearchResultWidget panel(hosts(), 0);
         panel.registerForCloudSearch(views);
         panel.findChild<QLineEdit *>("thresholdEdit")->setText("-100");
         client.cloudSearch(client.buildSearchRequest());
@@ -337,7 +337,7 @@ TEST_F(SearchRunTest, PanelHqiSearchFollowsTheLibrary)
     addSubstance("one", {500, 900});
     sampleX = ramanAxis;
     sampleY = lorentzians(ramanAxis, {700, 1300});
-    SearchResultWidget panel(host, 0);
+    SearchResultWidget panel(hosts(), 0);
     panel.findChild<QLineEdit *>("thresholdEdit")->setText("80");
     panel.findChild<QLineEdit *>("maxResultsEdit")->setText("2");
     ASSERT_TRUE(panel.search(1));

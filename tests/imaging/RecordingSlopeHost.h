@@ -2,13 +2,20 @@
 
 // A slope host that writes down what the workbench was asked, in order, as short texts
 // ("time 10000", "move 10", "collect", ...), with scripted answers for what it is asked to read.
-#include "imaging/slope/SlopeMeasurementHost.h"
+#include "imaging/slope/SlopeHosts.h"
 
 #include <QStringList>
 
-class RecordingSlopeHost : public SlopeMeasurementHost
+// It stands for every neighbour at once, so the one list keeps their order.
+class RecordingSlopeHost : public SlopeDeviceHost,
+                           public SlopeAcquisitionHost,
+                           public SlopeViewHost,
+                           public SlopeRecordsHost,
+                           public SlopeStageHost
 {
 public:
+    SlopeHosts hosts() { return {*this, *this, *this, *this, *this}; }
+
     void setIntegrationTimeUs(qint64 us) override { calls << QString("time %1").arg(us); integration = us; }
     qint64 integrationTimeUs() const override { return integration; }
     int averageCount() const override { return average; }

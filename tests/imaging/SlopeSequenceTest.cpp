@@ -12,7 +12,7 @@ class SlopeSequenceTest : public ::testing::Test
 protected:
     RecordingSlopeHost host;
     SlopeProject project;
-    SlopeSequence sequence { host, project };
+    SlopeSequence sequence { host.hosts(), project };
 };
 
 TEST_F(SlopeSequenceTest, StartZeroesTheStageAndTakesTheFirstAcquisition)

@@ -16,12 +16,12 @@
 #include "ui/plots/PeakMarkingControls.h"
 #include "records/PeakRecord.h"
 #include "ScriptedPrompter.h"
-#include "ui/identification/SearchPanelHost.h"
 #include "ui/identification/SearchResultWidget.h"
 #include "ui/plots/SpectrumPlotter.h"
 #include "ui/plots/SpectrumPlotterHost.h"
 #include "ui/widgets/Toast.h"
 #include "app/WorkbenchState.h"
+#include "ui/identification/SearchPanelHosts.h"
 
 #include <qcustomplot.h>
 
@@ -826,29 +826,41 @@ TEST_F(AddToBaseDialogTest, AnAddedSpectrumIsFoundByTheNextSearch)
         names << r.value("name").toString();
     EXPECT_TRUE(names.contains("new substance")) << names.join(",").toStdString();
 
-    struct SearchHost : SearchPanelHost
+    // The search reaches the library, the plot and the sample; its other neighbours are absent.
+    struct SearchLibrary : LibraryRecordSource
     {
         DbManager *library = nullptr;
-        QVector<double> x, y;
-        SpectrumPlotter *curves = nullptr;
         QList<QVariantMap> libraryRecords() const override { return library->getAllSpectra(); }
+    } searchLibrary;
+    struct SearchWindow : SearchWindowHost
+    {
+        SpectrumPlotter *curves = nullptr;
         SpectrumPlotter *plotter() const override { return curves; }
+    } searchWindow;
+    struct SearchRecords : SearchRecordsHost
+    {
+        QVector<double> x, y;
         bool sample(QVector<double> *sx, QVector<double> *sy) const override
         {
             *sx = x;
             *sy = y;
             return true;
         }
-    } searchHost;
+    } searchRecords;
+    SearchProcessingHost searchProcessing;
+    SearchDeviceHost searchDevice;
+    SearchRemoteHost searchRemote;
     QCustomPlot searchPlot;
     SpectrumPlotter curves(nullptr, nullptr);
     curves.setPlot(&searchPlot);
-    searchHost.curves = &curves;
-    searchHost.library = library.get();
-    searchHost.x = dialog->spectrum().processedRamanShifts;
-    searchHost.y = y;
+    searchWindow.curves = &curves;
+    searchLibrary.library = library.get();
+    searchRecords.x = dialog->spectrum().processedRamanShifts;
+    searchRecords.y = y;
     ConfigManager::getInstance()->setIdentifyAlgorithm(0);
-    SearchResultWidget panel(searchHost, 0);
+    const SearchPanelHosts searchHosts{searchLibrary, searchRecords, searchProcessing,
+                                       searchDevice, searchWindow, searchRemote};
+    SearchResultWidget panel(searchHosts, 0);
     panel.findChild<QLineEdit *>("thresholdEdit")->setText("0");
     ASSERT_TRUE(panel.search(1));
     ASSERT_FALSE(panel.results.isEmpty());

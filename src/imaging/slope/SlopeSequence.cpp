@@ -1,6 +1,6 @@
 #include "imaging/slope/SlopeSequence.h"
 
-#include "imaging/slope/SlopeMeasurementHost.h"
+#include "imaging/slope/SlopeHosts.h"
 
 #include <QCoreApplication>
 
@@ -11,23 +11,23 @@ QString text(const char *source)
 }
 }
 
-SlopeSequence::SlopeSequence(SlopeMeasurementHost &host, SlopeProject &project) : host(host), project(project) {}
+SlopeSequence::SlopeSequence(const SlopeHosts &hosts, SlopeProject &project) : hosts(hosts), project(project) {}
 
 bool SlopeSequence::zeroPathLength()
 {
-    if (!host.moveStageX(10))
+    if (!hosts.stage.moveStageX(10))
         return false;
-    host.pause(1000);
-    if (!host.homeStageX())
+    hosts.acquisition.pause(1000);
+    if (!hosts.stage.homeStageX())
         return false;
-    host.pause(1000);
+    hosts.acquisition.pause(1000);
     return true;
 }
 
 SlopeStepResult SlopeSequence::next(int step)
 {
     sequenceStep = step;
-    host.singleCollect();
+    hosts.acquisition.singleCollect();
     SlopeStepResult result;
     result.nextTimerMs = 2 * stepPeriod;
     return result;
@@ -46,22 +46,22 @@ int SlopeSequence::start()
     sequenceStep = 0;
     awaitingScan = false;
     startError.clear();
-    host.setIntegrationTimeUs(10000);
-    host.pause(100);
-    host.setXenonFlashCount(2);
-    host.pause(500);
+    hosts.device.setIntegrationTimeUs(10000);
+    hosts.acquisition.pause(100);
+    hosts.device.setXenonFlashCount(2);
+    hosts.acquisition.pause(500);
     if (!zeroPathLength()) {
         startError = text("平台移动失败，测量已停止");
         return 0;
     }
-    host.showProcessedSpectra();
-    host.setPlotRanges(200, 320, -0.5, 3);
-    host.setNormalTrigger(true);
-    host.pause(1000);
-    host.singleCollect();
-    stepPeriod = slopeStepPeriod(int(host.integrationTimeUs()), host.averageCount());
+    hosts.view.showProcessedSpectra();
+    hosts.view.setPlotRanges(200, 320, -0.5, 3);
+    hosts.device.setNormalTrigger(true);
+    hosts.acquisition.pause(1000);
+    hosts.acquisition.singleCollect();
+    stepPeriod = slopeStepPeriod(int(hosts.device.integrationTimeUs()), hosts.device.averageCount());
     sequenceStep = 1;
-    host.uncheckRecordsExceptFirst();
+    hosts.records.uncheckRecordsExceptFirst();
     return stepPeriod;
 }
 
@@ -69,7 +69,7 @@ SlopeStepResult SlopeSequence::runStep()
 {
     // The step period only estimates how long an acquisition takes: a slower device or a busy
     // machine would hand the step the record before, as a reference or as the zero check.
-    if (sequenceStep >= 1 && sequenceStep <= 8 && host.acquisitionRunning()) {
+    if (sequenceStep >= 1 && sequenceStep <= 8 && hosts.acquisition.acquisitionRunning()) {
         SlopeStepResult result;
         result.nextTimerMs = acquisitionWaitMs;
         result.waited = true;
@@ -78,22 +78,22 @@ SlopeStepResult SlopeSequence::runStep()
     switch (sequenceStep) {
     case 1:
         highCount = 0;
-        host.setConcentrationDark(host.newestRawIntensities());
-        host.setXenonTrigger(true);
-        host.pause(500);
+        hosts.device.setConcentrationDark(hosts.records.newestRawIntensities());
+        hosts.device.setXenonTrigger(true);
+        hosts.acquisition.pause(500);
         return next(2);
     case 2:
-        host.setConcentrationBright(host.newestRawIntensities());
+        hosts.device.setConcentrationBright(hosts.records.newestRawIntensities());
         return next(3);
     case 3: {
         // The references just taken must zero the absorbance of the spectrum made with them.
-        if (!zeroedAbsorbanceIsFlat(host.newestProcessedValues()))
+        if (!zeroedAbsorbanceIsFlat(hosts.records.newestProcessedValues()))
             return stop(text("数据归零失败，请重新插拔光纤，再次进行采集"));
-        host.setScanGrid("20", "1", "5", "1");
+        hosts.stage.setScanGrid("20", "1", "5", "1");
         project.pointCount = 20;
         project.pathLength = 5;
         sequenceStep = 4;
-        if (!host.startScan())
+        if (!hosts.stage.startScan())
             return stop(text("平台移动失败，测量已停止"));
         awaitingScan = true;
         return {};
@@ -108,36 +108,36 @@ SlopeStepResult SlopeSequence::runStep()
         if (!zeroPathLength())
             return stop(text("平台移动失败，测量已停止"));
         project.pointCount = 50;
-        host.setScanGrid("50", "1", QString::number(project.pathLength, 'g', 6), "1");
+        hosts.stage.setScanGrid("50", "1", QString::number(project.pathLength, 'g', 6), "1");
         if (highCount > 12) {
-            host.setIntegrationTimeUs(40000);
-            host.pause(100);
-            host.setXenonFlashCount(15);
+            hosts.device.setIntegrationTimeUs(40000);
+            hosts.acquisition.pause(100);
+            hosts.device.setXenonFlashCount(15);
         } else if (highCount < 1) {
-            host.setIntegrationTimeUs(5000);
-            host.pause(100);
-            host.setXenonFlashCount(1);
+            hosts.device.setIntegrationTimeUs(5000);
+            hosts.acquisition.pause(100);
+            hosts.device.setXenonFlashCount(1);
         }
-        host.showRawSpectra();
-        host.setXenonTrigger(false);
-        host.pause(500);
+        hosts.view.showRawSpectra();
+        hosts.device.setXenonTrigger(false);
+        hosts.acquisition.pause(500);
         return next(5);
     }
     case 5:
         if (!zeroPathLength())
             return stop(text("平台移动失败，测量已停止"));
-        host.setConcentrationDark(host.newestRawIntensities());
-        host.pause(1000);
-        host.setXenonTrigger(true);
-        host.pause(1000);
+        hosts.device.setConcentrationDark(hosts.records.newestRawIntensities());
+        hosts.acquisition.pause(1000);
+        hosts.device.setXenonTrigger(true);
+        hosts.acquisition.pause(1000);
         return next(6);
     case 6:
-        host.setConcentrationBright(host.newestRawIntensities());
+        hosts.device.setConcentrationBright(hosts.records.newestRawIntensities());
         return next(7);
     case 7:
-        host.showProcessedSpectra();
+        hosts.view.showProcessedSpectra();
         sequenceStep = 8;
-        if (!host.startScan())
+        if (!hosts.stage.startScan())
             return stop(text("平台移动失败，测量已停止"));
         awaitingScan = true;
         return {};
@@ -158,7 +158,7 @@ SlopeStepResult SlopeSequence::runStep()
 bool SlopeSequence::readScanGroup(double wavelength)
 {
     QVector<SlopeScanMember> members;
-    if (!host.newestScanGroup(&members))
+    if (!hosts.records.newestScanGroup(&members))
         return false;
     values.clear();
     positions.clear();

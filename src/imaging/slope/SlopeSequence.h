@@ -2,11 +2,11 @@
 
 #include "imaging/slope/SlopeAnalysis.h"
 #include "imaging/slope/SlopeProject.h"
+#include "imaging/slope/SlopeHosts.h"
 
 #include <QString>
 #include <QVector>
 
-class SlopeMeasurementHost;
 
 // What one step asks of the panel.
 struct SlopeStepResult
@@ -24,7 +24,7 @@ struct SlopeStepResult
 class SlopeSequence
 {
 public:
-    SlopeSequence(SlopeMeasurementHost &host, SlopeProject &project);
+    SlopeSequence(const SlopeHosts &hosts, SlopeProject &project);
 
     // Starts again from the first step; answers the period of the first step timer (0 when the
     // zeroing move failed: error() tells why).
@@ -59,6 +59,6 @@ private:
     SlopeStepResult next(int step);
     SlopeStepResult stop(const QString &error);
 
-    SlopeMeasurementHost &host;
+    SlopeHosts hosts;
     SlopeProject &project;
 };

@@ -3,6 +3,7 @@
 #include "ui/acquisition/PeriodCollectHost.h"
 #include "acquisition/SuperSpeedReceiver.h"
 #include "acquisition/SuperSpeedStore.h"
+#include "ui/acquisition/PeriodDeviceHost.h"
 
 #include <QStringList>
 #include <QVector>

@@ -15,7 +15,6 @@
 #include "identification/PythonProcess.h"
 #include "identification/search/ReversePeakMatcher.h"
 #include "identification/search/SamplePeaks.h"
-#include "ui/identification/SearchPanelHost.h"
 #include "identification/search/SearchRanking.h"
 #include "ui/plots/SpectrumPlotter.h"
 #include "processing/SpectrumNormalization.h"
@@ -74,8 +73,8 @@ QString libraryGraphName(const QVariantMap &record)
 
 } // namespace
 
-SearchResultWidget::SearchResultWidget(SearchPanelHost &host, int type, QWidget *parent)
-    : QTabWidget(parent), m_host(host)
+SearchResultWidget::SearchResultWidget(const SearchPanelHosts &hosts, int type, QWidget *parent)
+    : QTabWidget(parent), m_hosts(hosts)
 {
     m_handlers[{ramanMode, SearchHqi}] = [this] { searchHqi(); };
     m_handlers[{ramanMode, SearchReversePeakMatch}] = [this] { searchReversePeakMatch(); };
@@ -97,11 +96,6 @@ SearchResultWidget::~SearchResultWidget()
 {
     if (m_cloudViews)
         m_cloudViews->setCloudSearchView(nullptr);
-}
-
-SearchPanelHost &SearchResultWidget::host() const
-{
-    return m_host;
 }
 
 void SearchResultWidget::buildUi()
@@ -258,7 +252,7 @@ QString SearchResultWidget::resultText() const
 
 bool SearchResultWidget::search(int runningMode)
 {
-    SearchPanelHost &h = host();
+    SearchRemoteHost &h = m_hosts.remote;
     if (h.remoteIsClient() && h.remoteIsConnected()) {
         h.detectionSpectrum(unsigned(algorithmCombo->currentIndex()), thresholdEdit->text().toUInt(nullptr, 10),
                             maxResultsEdit->text().toUInt(nullptr, 10), toleranceEdit->text().toUInt(nullptr, 10),
@@ -276,13 +270,13 @@ bool SearchResultWidget::search(int runningMode)
 
 bool SearchResultWidget::servingRemoteClient() const
 {
-    return host().remoteIsConnected() && host().remoteIsServer();
+    return m_hosts.remote.remoteIsConnected() && m_hosts.remote.remoteIsServer();
 }
 
 bool SearchResultWidget::readLibrary()
 {
     results.clear();
-    libraryRecords = host().libraryRecords();
+    libraryRecords = m_hosts.library.libraryRecords();
     if (!libraryRecords.isEmpty())
         return true;
     if (!servingRemoteClient())
@@ -294,7 +288,7 @@ void SearchResultWidget::takeSample(QVector<double> *x, QVector<double> *y) cons
 {
     x->clear();
     y->clear();
-    if (!host().sample(x, y)) {
+    if (!m_hosts.records.sample(x, y)) {
         x->clear();
         y->clear();
     }
@@ -302,7 +296,7 @@ void SearchResultWidget::takeSample(QVector<double> *x, QVector<double> *y) cons
 
 void SearchResultWidget::reportProgress(int value) const
 {
-    host().updateProgress(value);
+    m_hosts.window.updateProgress(value);
 }
 
 // The ending of the searches that show their sample beside the results on the library page.
@@ -311,7 +305,7 @@ void SearchResultWidget::finishSearch(const QVector<double> &x, const QVector<do
     setSampleData(x, y);
     showSearchResults(results);
     stopProgressTimer();
-    host().showLibraryResultsPage();
+    m_hosts.window.showLibraryResultsPage();
     reportProgress(100);
 }
 
@@ -373,13 +367,13 @@ void SearchResultWidget::searchPythonMixture()
     QVector<double> x, y;
     takeSample(&x, &y);
     // Displayed spectra already lost their baseline when automatic processing removes it.
-    if (!host().displayedBaselineFree() && !y.isEmpty()) {
+    if (!m_hosts.processing.displayedBaselineFree() && !y.isEmpty()) {
         const Eigen::VectorXd in = Eigen::Map<const Eigen::VectorXd>(y.constData(), y.size());
         const Eigen::VectorXd corrected = computeAirPlsBaseline(in, 100000.0, 2, 0.1, 0.05);
         y = QVector<double>(corrected.data(), corrected.data() + corrected.size());
     }
-    const int level = int(host().laserPowerLevel());
-    const int ms = int(host().integrationTimeUs() / 1000);
+    const int level = int(m_hosts.device.laserPowerLevel());
+    const int ms = int(m_hosts.device.integrationTimeUs() / 1000);
     const QVector<MixtureMatchEntry> reply = PythonProcess::getInstance()->mixtureMatch(level, ms, x, y);
     for (const MixtureMatchEntry &entry : reply) {
         // What the service answers is checked: a share that is no number is no result.
@@ -393,12 +387,12 @@ void SearchResultWidget::searchPythonMixture()
 void SearchResultWidget::searchCnn()
 {
     results.clear();
-    libraryRecords = host().libraryRecords();
-    const int index = host().currentRecordIndex();
+    libraryRecords = m_hosts.library.libraryRecords();
+    const int index = m_hosts.records.currentRecordIndex();
     if (index != 0)
-        host().showToast(tr("注意，记录列表选中项非原始数据时会影响匹配度"), 1000);
+        m_hosts.window.showToast(tr("注意，记录列表选中项非原始数据时会影响匹配度"), 1000);
     QVector<double> x, y;
-    if (!host().rawSample(index, &x, &y)) {
+    if (!m_hosts.records.rawSample(index, &x, &y)) {
         x.clear();
         y.clear();
     }
@@ -406,8 +400,8 @@ void SearchResultWidget::searchCnn()
     const QVector<double> grid = CnnSearch::grid(x);
     if (grid.size() != width)
         return;
-    const double lambda = host().smoothLambdaText().toDouble();
-    const int order = int(host().smoothOrderText().toDouble());
+    const double lambda = m_hosts.processing.smoothLambdaText().toDouble();
+    const int order = int(m_hosts.processing.smoothOrderText().toDouble());
     const QVector<double> v = CnnSearch::prepare(x, y, grid, lambda, order);
     if (CnnSearch::truncatedTotal(v) == 0) {
         if (!servingRemoteClient())
@@ -503,7 +497,7 @@ void SearchResultWidget::searchNirCosine()
 void SearchResultWidget::searchNirSvm()
 {
     results.clear();
-    libraryRecords = host().libraryRecords();
+    libraryRecords = m_hosts.library.libraryRecords();
     QVector<double> x, y;
     takeSample(&x, &y);
     startProgressTimer();
@@ -544,7 +538,7 @@ void SearchResultWidget::showSearchResults(const QList<QVariantMap> &records)
     if (&records != &results)
         results = records;
     resultLabel->setText(tr("未知"));
-    showQualityGrade(host().qualityGrade());
+    showQualityGrade(m_hosts.device.qualityGrade());
     resultTable->clearContents();
     resultTable->setRowCount(0);
     if (records.isEmpty())
@@ -614,7 +608,7 @@ void SearchResultWidget::setSampleData(const QVector<double> &x, const QVector<d
 
 void SearchResultWidget::plotLibraryRecord(const SearchResultRecord &record)
 {
-    SpectrumPlotter *plotter = host().plotter();
+    SpectrumPlotter *plotter = m_hosts.window.plotter();
     QVector<double> x, y;
     if (!plotter || !plotter->hasPlot() || !processedSpectrum(record, &x, &y))
         return;
@@ -627,7 +621,7 @@ void SearchResultWidget::plotLibraryRecord(const SearchResultRecord &record)
 
 void SearchResultWidget::plotResultComponents()
 {
-    SpectrumPlotter *plotter = host().plotter();
+    SpectrumPlotter *plotter = m_hosts.window.plotter();
     if (!plotter || !plotter->hasPlot())
         return;
     static const Qt::GlobalColor colours[] = {Qt::darkRed, Qt::darkGreen, Qt::darkCyan, Qt::darkYellow, Qt::darkBlue};
@@ -663,7 +657,7 @@ void SearchResultWidget::updatePlot(int row)
 
 void SearchResultWidget::localSearch()
 {
-    host().detection();
+    m_hosts.window.detection();
 }
 
 void SearchResultWidget::startProgressTimer()

@@ -3,6 +3,7 @@
 #include "library/CloudSearchView.h"
 #include "identification/search/HqiLibrarySearch.h"
 #include "identification/search/SearchRanking.h"
+#include "ui/identification/SearchPanelHosts.h"
 
 #include <QList>
 #include <QMap>
@@ -22,7 +23,6 @@ class QLabel;
 class QLineEdit;
 class QTableWidget;
 class TrainTestThread;
-class SearchPanelHost;
 
 // The item data of the algorithm list. The Raman list holds 0, 1, 2, 4 and
 // (with the feature database) 3; the near-infrared list reuses 0 (cosine) and 1 (SVM).
@@ -52,8 +52,8 @@ class SearchResultWidget : public QTabWidget, public CloudSearchView
 {
     Q_OBJECT
 public:
-    // searchType 0 Raman, 1 near infrared. The host outlives the panel.
-    SearchResultWidget(SearchPanelHost &host, int searchType, QWidget *parent = nullptr);
+    // searchType 0 Raman, 1 near infrared. The hosts outlive the panel.
+    SearchResultWidget(const SearchPanelHosts &hosts, int searchType, QWidget *parent = nullptr);
     ~SearchResultWidget() override;
 
     // True when a local search ran; false when it went to a remote server or the mode has none.
@@ -158,9 +158,7 @@ private:
     // Shows the sample and the results, stops the progress timer, brings the library page up
     // and reports 100.
     void finishSearch(const QVector<double> &x, const QVector<double> &y);
-    SearchPanelHost &host() const;
-
-    SearchPanelHost &m_host;
+    SearchPanelHosts m_hosts;
     QMap<QPair<int, int>, std::function<void()>> m_handlers;
     LibraryNetworkViews *m_cloudViews = nullptr;
     // How many mixture components the last plotResultComponents drew.

@@ -7,12 +7,12 @@
 #include "imaging/scan/GridScanFiles.h"
 #include "imaging/scan/GridScanPlan.h"
 #include "imaging/scan/GridScanRun.h"
-#include "imaging/scan/MicroscopeHost.h"
 #include "imaging/stage/MovingPlatform.h"
 #include "imaging/scan/PlatformScanStage.h"
 #include "ui/widgets/Prompter.h"
 #include "imaging/scan/StageHoming.h"
 #include "app/WorkbenchCodes.h"
+#include "ui/imaging/MicroscopeHosts.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -42,7 +42,7 @@ Q_LOGGING_CATEGORY(lcMicroscope, "tarvex.ui.microscope")
 class ScanPointCollector : public GridScanCollector
 {
 public:
-    ScanPointCollector(MicroscopeHost &host, const QString &folder) : host(host), folder(folder) {}
+    ScanPointCollector(MicroscopeAcquisitionHost &host, const QString &folder) : host(host), folder(folder) {}
     bool collectPoint(int indexX, int indexY) override
     {
         Q_UNUSED(indexX);
@@ -51,7 +51,7 @@ public:
     }
 
 private:
-    MicroscopeHost &host;
+    MicroscopeAcquisitionHost &host;
     QString folder;
 };
 
@@ -77,8 +77,8 @@ const char *const zLimitPassed = QT_TRANSLATE_NOOP(
 
 } // namespace
 
-MicroscopeWidget::MicroscopeWidget(MicroscopeHost *host, MovingPlatform &stage, QWidget *parent)
-    : QTabWidget(parent), host(host ? host : MicroscopeHost::none()), platform(stage)
+MicroscopeWidget::MicroscopeWidget(const MicroscopeHosts &hosts, MovingPlatform &stage, QWidget *parent)
+    : QTabWidget(parent), hosts(hosts), platform(stage)
 {
 }
 
@@ -254,7 +254,7 @@ void MicroscopeWidget::buildStageGroup()
 void MicroscopeWidget::prefillSlopeScan()
 {
     ConfigManager *config = ConfigManager::getInstance();
-    if (!host || host->chosenRunningMode() != RUNNING_MODE_CONCENTRATION)
+    if (hosts.acquisition.chosenRunningMode() != RUNNING_MODE_CONCENTRATION)
         return;
     const QStringList fields = config->getConcentrationParam().split(QLatin1Char(','));
     if (fields.size() < 4)
@@ -291,7 +291,7 @@ void MicroscopeWidget::startPlatformInit()
     stageInitTimer = startTimer(FixedWaits::ms(3000), Qt::CoarseTimer);
     retryPending = 0;
     // Remote moves are refused until the stage has come up again.
-    host->setStageReady(false);
+    hosts.remote.setStageReady(false);
 }
 
 void MicroscopeWidget::timerEvent(QTimerEvent *event)
@@ -320,21 +320,21 @@ void MicroscopeWidget::buttonOpenCameraClicked()
     if (cameraStarted)
         return;
     cameraStarted = true;
-    host->startCamera();
+    hosts.camera.startCamera();
 }
 
 void MicroscopeWidget::stageInitTick()
 {
     killTimer(stageInitTimer);
     stageInitTimer = 0;
-    if (host->remoteClientConnected()) {
-        if (host->stageReady()) {
+    if (hosts.remote.remoteClientConnected()) {
+        if (hosts.remote.stageReady()) {
             remotePoints = 0;
             scanButton->setText(tr("开始显微平台扫描"));
             setStageControlsEnabled(true);
             return;
         }
-        host->askRemoteStageStatus();
+        hosts.remote.askRemoteStageStatus();
     } else if (openLocalStage()) {
         stageReadyNow();
         return;
@@ -342,7 +342,7 @@ void MicroscopeWidget::stageInitTick()
     if (retryPending) {
         scanButton->setText(tr("显微平台[未连接]"));
         scanButton->setEnabled(false);
-        host->setStageReady(false);
+        hosts.remote.setStageReady(false);
         return;
     }
     stageInitTimer = startTimer(FixedWaits::ms(5000), Qt::CoarseTimer);
@@ -369,7 +369,7 @@ bool MicroscopeWidget::openLocalStage()
 
 void MicroscopeWidget::stageReadyNow()
 {
-    host->stageConnected();
+    hosts.slope.stageConnected();
     MovingPlatform *platform = stage();
     homeMicroscopeStage(*platform);
     ConfigManager *config = ConfigManager::getInstance();
@@ -378,7 +378,7 @@ void MicroscopeWidget::stageReadyNow()
     const double z = config->getMotorZPos();
     focusZSet = z != 0.0;
     focusZ = focusZSet ? float(z) : -1e8f;
-    host->setDisplayActionsEnabled(true);
+    hosts.view.setDisplayActionsEnabled(true);
     if (startX > 0)
         platform->moveTo(0, float(startX));
     if (startY > 0)
@@ -386,7 +386,7 @@ void MicroscopeWidget::stageReadyNow()
     remotePoints = 0;
     scanButton->setText(tr("开始显微平台扫描"));
     setStageControlsEnabled(true);
-    host->setStageReady(true);
+    hosts.remote.setStageReady(true);
 }
 
 // ---- jogs -------------------------------------------------------------------------------------
@@ -432,8 +432,8 @@ void MicroscopeWidget::jogPressed(int axis, int direction, int sign)
     const double millimetres = sign * double(d) / 1000.0;
     if (towardObjective && !zMoveAllowed(millimetres * double(platform->resolution.value(2)), true))
         return;
-    if (host->remoteClientConnected()) {
-        if (!host->forwardJog(axis, sign * d))
+    if (hosts.remote.remoteClientConnected()) {
+        if (!hosts.remote.forwardJog(axis, sign * d))
             qCDebug(lcMicroscope) << "remote jog not sent, axis" << axis;
         return;
     }
@@ -540,7 +540,7 @@ void MicroscopeWidget::buttonAutofocusClicked()
         Prompter::instance()->warning(nullptr, tr("错误"), tr("只有显微镜平台Z轴支持！"));
         return;
     }
-    const bool focused = host->autoFocus();
+    const bool focused = hosts.camera.autoFocus();
     Prompter::instance()->information(this, tr("结果"), focused ? tr("对焦完成") : tr("对焦失败"));
 }
 
@@ -617,7 +617,7 @@ void MicroscopeWidget::startScan()
 {
     Prompter *prompter = Prompter::instance();
     ConfigManager *config = ConfigManager::getInstance();
-    const bool served = host->remoteServerConnected();
+    const bool served = hosts.remote.remoteServerConnected();
     lastRefusal.clear();
     // The scan's time is read once the folder is known (the operator may take a while to choose).
     QDateTime now;
@@ -625,7 +625,7 @@ void MicroscopeWidget::startScan()
     if (served) {
         now = clock();
         // Each served scan writes into a folder of its own; nothing earlier is removed.
-        chosen = GridScan::remoteScanFolder(host->applicationFolder(), now);
+        chosen = GridScan::remoteScanFolder(hosts.acquisition.applicationFolder(), now);
     } else {
         chosen = prompter->getExistingDirectory(this, QString(), config->getLastExportPath());
         if (chosen.isEmpty())
@@ -651,10 +651,10 @@ void MicroscopeWidget::startScan()
     }
     folder = chosen;
     time = startTime;
-    const bool remote = host->remoteClientConnected();
+    const bool remote = hosts.remote.remoteClientConnected();
     if (remote) {
         // The peer runs the scan; without a link that can ask for it there is no scan.
-        if (!host->startRemoteScan(areaXEdit->text().toFloat(), areaYEdit->text().toFloat(), plan.countX,
+        if (!hosts.remote.startRemoteScan(areaXEdit->text().toFloat(), areaYEdit->text().toFloat(), plan.countX,
                                    plan.countY)) {
             lastRefusal = tr("远程高光谱采集不可用");
             prompter->information(this, tr("错误"), lastRefusal);
@@ -683,10 +683,12 @@ void MicroscopeWidget::startScan()
                                      .toUtf8(),
                                  &headerError))
         qWarning().noquote() << "scan file header not written:" << headerError;
-    host->scanStarted(GridScan::groupRecord(tr("显微图谱"), time, host->laserLevel(), host->integrationUs(), groupId),
-                      scanFile, folder);
-    host->setSavedFrames(1);
-    host->setDisplayActionsEnabled(false);
+    MicroscopeAcquisitionHost &acquisition = hosts.acquisition;
+    acquisition.scanStarted(
+        GridScan::groupRecord(tr("显微图谱"), time, acquisition.laserLevel(), acquisition.integrationUs(), groupId),
+        scanFile, folder);
+    hosts.acquisition.setSavedFrames(1);
+    hosts.view.setDisplayActionsEnabled(false);
     progressBar->setValue(0);
 
     if (remote) {
@@ -699,12 +701,12 @@ void MicroscopeWidget::startScan()
         return;
     }
     scanStage = std::make_unique<PlatformScanStage>(*platform);
-    collector = std::make_unique<ScanPointCollector>(*host, folder);
+    collector = std::make_unique<ScanPointCollector>(hosts.acquisition, folder);
     run = std::make_unique<GridScanRun>(*scanStage, *collector);
     scanStage->attach(run.get());
     run->setTickInterval(tickInterval);
     connect(run.get(), &GridScanRun::pointStarted, this,
-            [this](int, int, int n) { host->setSavedFrames(n); });
+            [this](int, int, int n) { hosts.acquisition.setSavedFrames(n); });
     connect(run.get(), &GridScanRun::progressChanged, progressBar, &QProgressBar::setValue);
     connect(run.get(), &GridScanRun::finished, this, &MicroscopeWidget::finishHyperCollect);
     connect(run.get(), &GridScanRun::stopped, this, &MicroscopeWidget::scanStopped);
@@ -718,10 +720,10 @@ void MicroscopeWidget::stopScan()
     scanning = false;
     scanButton->setText(tr("正在停止扫描"));
     scanButton->setEnabled(false);
-    host->setDisplayActionsEnabled(true);
+    hosts.view.setDisplayActionsEnabled(true);
     if (remoteScan) {
         // The peer confirms the stop; a link that cannot carry it ends the scan here.
-        if (!host->stopRemoteScan())
+        if (!hosts.remote.stopRemoteScan())
             remoteScanStopped();
         return;
     }
@@ -770,7 +772,7 @@ void MicroscopeWidget::finishHyperCollect()
         killTimer(progressTimer);
     progressTimer = 0;
     remotePoints = 0;
-    host->scanEnded();
+    hosts.acquisition.scanEnded();
     progressBar->setValue(100);
     if (remoteScan) {
         stage()->moveTo(0, float(startX));
@@ -780,25 +782,25 @@ void MicroscopeWidget::finishHyperCollect()
     stopRequested = true;
     scanning = false;
     resetScanButton(tr("开始显微平台扫描"));
-    host->showScanResult();
-    if (host->remoteServerConnected())
-        host->servedScanFinished();
+    hosts.view.showScanResult();
+    if (hosts.remote.remoteServerConnected())
+        hosts.remote.servedScanFinished();
     else
         Prompter::instance()->information(this, tr("提示"), tr("高光谱采集成功"));
-    host->hyperCollectFinished(true);
+    hosts.slope.hyperCollectFinished(true);
 }
 
 void MicroscopeWidget::scanStopped()
 {
-    host->scanEnded();
+    hosts.acquisition.scanEnded();
     progressBar->setValue(0);
     scanning = false;
     stopRequested = true;
     resetScanButton(stopAtPoint ? tr("开始显微平台扫描") : tr("开始显微扫描"));
     stopAtPoint = false;
-    if (host->remoteServerConnected())
-        host->servedScanStopped();
-    host->hyperCollectFinished(false);
+    if (hosts.remote.remoteServerConnected())
+        hosts.remote.servedScanStopped();
+    hosts.slope.hyperCollectFinished(false);
 }
 
 void MicroscopeWidget::scanMoveFailed()
@@ -812,5 +814,5 @@ void MicroscopeWidget::resetScanButton(const QString &text)
 {
     scanButton->setText(text);
     scanButton->setEnabled(true);
-    host->setDisplayActionsEnabled(true);
+    hosts.view.setDisplayActionsEnabled(true);
 }

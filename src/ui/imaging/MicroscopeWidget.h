@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/scan/GridScanControl.h"
+#include "ui/imaging/MicroscopeHosts.h"
 
 #include <QDateTime>
 #include <QString>
@@ -11,7 +12,6 @@
 #include <memory>
 
 class GridScanRun;
-class MicroscopeHost;
 class MovingPlatform;
 class PlatformScanStage;
 class QGroupBox;
@@ -25,15 +25,15 @@ class ScanPointCollector;
 
 // The "显微镜" tab: the motorised stage's jogs, saved position, reset and autofocus, the stage's
 // start-up, and the controls of the hyperspectral grid scan, whose sequence is GridScanRun's. It
-// binds its widgets to the stage (MovingPlatform) and to the window through a MicroscopeHost;
+// binds its widgets to the stage (MovingPlatform) and to its neighbours through MicroscopeHosts;
 // the camera group is left for the live preview and its rulers. Neighbours set its grid and
 // start its scan through GridScanControl.
 class MicroscopeWidget : public QTabWidget, public GridScanControl
 {
     Q_OBJECT
 public:
-    // host is not owned and must outlive the panel; null: no window around it.
-    MicroscopeWidget(MicroscopeHost *host, MovingPlatform &stage, QWidget *parent = nullptr);
+    // The hosts are not owned and must outlive the panel.
+    MicroscopeWidget(const MicroscopeHosts &hosts, MovingPlatform &stage, QWidget *parent = nullptr);
     ~MicroscopeWidget() override;
 
     // Builds the widgets once and starts the camera and stage-init timers.
@@ -161,7 +161,7 @@ private:
 
     MovingPlatform *stage() const { return &platform; }
 
-    MicroscopeHost *host;
+    MicroscopeHosts hosts;
     MovingPlatform &platform;
     std::unique_ptr<PlatformScanStage> scanStage;
     std::unique_ptr<ScanPointCollector> collector;

@@ -2,7 +2,8 @@
 
 #include "app/ConfigManager.h"
 #include "ui/widgets/Prompter.h"
-#include "imaging/slope/SlopeMeasurementHost.h"
+#include "imaging/slope/SlopeDeviceHost.h"
+#include "imaging/slope/SlopeStageHost.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -30,7 +31,8 @@ QLineEdit *addRow(QVBoxLayout *stack, QWidget *parent, const QString &label, con
 }
 }
 
-MotorNewProjectWidget::MotorNewProjectWidget(SlopeMeasurementHost &host) : QDialog(nullptr), host(host)
+MotorNewProjectWidget::MotorNewProjectWidget(SlopeDeviceHost &device, SlopeStageHost &stage)
+    : QDialog(nullptr), device(device), stage(stage)
 {
     setObjectName("MotorNewProjectWidget");
     resize(496, 421);
@@ -107,12 +109,12 @@ void MotorNewProjectWidget::okButtonChecked()
         return;
     }
     project = slopeProjectFromForm(f, project.pathLength);
-    host.setScanGrid(f.pointCount, "1", "5", "1");
+    stage.setScanGrid(f.pointCount, "1", "5", "1");
     ConfigManager::getInstance()->setConcentrationParam(slopeSettingFromForm(f));
-    host.setIntegrationTimeUs(slopeFormIntegrationUs(f));
-    host.setAverageCount(f.averageCount.trimmed().toInt());
-    host.setXenonFlashCount(f.flashCount.trimmed().toInt());
-    host.setXenonChecked(f.flashOn);
+    device.setIntegrationTimeUs(slopeFormIntegrationUs(f));
+    device.setAverageCount(f.averageCount.trimmed().toInt());
+    device.setXenonFlashCount(f.flashCount.trimmed().toInt());
+    device.setXenonChecked(f.flashOn);
     accept();
 }
 

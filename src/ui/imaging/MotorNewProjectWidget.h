@@ -7,7 +7,8 @@
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
-class SlopeMeasurementHost;
+class SlopeDeviceHost;
+class SlopeStageHost;
 
 // The slope project "设置测试参数": sample, acquisition settings, wavelength, absorbance window
 // and point count. Confirming stores the form under "concentrationparam", applies the
@@ -17,7 +18,7 @@ class MotorNewProjectWidget : public QDialog
 {
     Q_OBJECT
 public:
-    explicit MotorNewProjectWidget(SlopeMeasurementHost &host);
+    MotorNewProjectWidget(SlopeDeviceHost &device, SlopeStageHost &stage);
 
     SlopeProject &values() { return project; }
     const SlopeProject &values() const { return project; }
@@ -29,7 +30,8 @@ public slots:
 private:
     SlopeProjectForm form() const;
 
-    SlopeMeasurementHost &host;
+    SlopeDeviceHost &device;
+    SlopeStageHost &stage;
     SlopeProject project;
     QLineEdit *sampleNameEdit = nullptr;
     QLineEdit *integrationEdit = nullptr;

@@ -5,7 +5,7 @@
 #include "ui/imaging/MotorNewProjectWidget.h"
 #include "ui/widgets/Prompter.h"
 #include "app/ReplacementFile.h"
-#include "imaging/slope/SlopeMeasurementHost.h"
+#include "imaging/slope/SlopeHosts.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -36,8 +36,9 @@ QString cellText(const QTableWidget *table, int row, int column)
 }
 }
 
-SlopeGraphWidget::SlopeGraphWidget(SlopeMeasurementHost &host, QWidget *parent)
-    : QWidget(parent), host(host), project(new MotorNewProjectWidget(host)), sequence(host, project->values())
+SlopeGraphWidget::SlopeGraphWidget(const SlopeHosts &hosts, QWidget *parent)
+    : QWidget(parent), hosts(hosts), project(new MotorNewProjectWidget(hosts.device, hosts.stage)),
+      sequence(hosts, project->values())
 {
     setObjectName("slopeGraphWidget");
     // The tab shares the window's right column with narrow pages: its content scrolls rather
@@ -140,16 +141,16 @@ void SlopeGraphWidget::startFunc() {}
 
 void SlopeGraphWidget::pathlengthZeroFunc()
 {
-    if (!host.moveStageX(10))
+    if (!hosts.stage.moveStageX(10))
         return;
-    host.pause(1000);
-    host.homeStageX();
-    host.pause(1000);
+    hosts.acquisition.pause(1000);
+    hosts.stage.homeStageX();
+    hosts.acquisition.pause(1000);
 }
 
 void SlopeGraphWidget::pathlengthHomeFunc()
 {
-    host.moveStageX(100);
+    hosts.stage.moveStageX(100);
 }
 
 void SlopeGraphWidget::analyzeOriginalFunc()
@@ -202,7 +203,7 @@ void SlopeGraphWidget::quickCheckFunc()
 
 void SlopeGraphWidget::quickSlopeFunc()
 {
-    host.startScan();
+    hosts.stage.startScan();
 }
 
 void SlopeGraphWidget::quickExportFunc()
@@ -247,7 +248,7 @@ void SlopeGraphWidget::showLinearFit(const QVector<double> &x, const QVector<dou
     shown.intercept = intercept;
     shown.rSquared = rSquared;
     const SlopePlotRanges ranges = slopePlotRanges(x, y);
-    host.showFitPoints(x, y, slopeFitLegend(shown), ranges.x0, ranges.x1, ranges.y0, ranges.y1);
+    hosts.view.showFitPoints(x, y, slopeFitLegend(shown), ranges.x0, ranges.x1, ranges.y0, ranges.y1);
     rSquaredEdit->setText(QString::number(rSquared, 'f', 6));
     slopeEdit->setText(QString::number(slope, 'f', 6));
     concentrationLabel->setText(concentrationText(slope, extinctionEdit->text()));

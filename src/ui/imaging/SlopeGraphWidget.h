@@ -9,17 +9,16 @@ class MotorNewProjectWidget;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
-class SlopeMeasurementHost;
 
 // The concentration tab "浓度": the variable path-length measurement. Its table holds the path
 // length and absorbance per scan point, the fit gives the slope and, with the extinction
 // coefficient, the concentration; the automatic sequence runs one step per timer event. The
-// stage panel tells the end of each scan through scanFinished. The host must outlive the tab.
+// stage panel tells the end of each scan through scanFinished. The hosts must outlive the tab.
 class SlopeGraphWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SlopeGraphWidget(SlopeMeasurementHost &host, QWidget *parent = nullptr);
+    explicit SlopeGraphWidget(const SlopeHosts &hosts, QWidget *parent = nullptr);
     ~SlopeGraphWidget() override;
 
     void showSlopeAtWavelength(double wavelength);
@@ -58,7 +57,7 @@ private:
     void showStepError(const QString &text);
     void startStepTimer(int ms);
 
-    SlopeMeasurementHost &host;
+    SlopeHosts hosts;
     MotorNewProjectWidget *project = nullptr;
     SlopeSequence sequence;
     QLineEdit *extinctionEdit = nullptr;

@@ -2,7 +2,6 @@
 
 #include "app/AppPaths.h"
 #include "app/ConfigManager.h"
-#include "ui/library/LibraryBrowserHost.h"
 #include "library/browser/LibraryPlotData.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/fileformats/ReplacementPdf.h"
@@ -10,6 +9,7 @@
 #include "processing/SpectrumNormalization.h"
 #include "ui/plots/SpectrumPlotter.h"
 #include "ui/library/ViewDatabaseWidget.h"
+#include "ui/library/LibraryBrowserHosts.h"
 
 #include <QAction>
 #include <QCursor>
@@ -33,17 +33,17 @@ void drawn(SpectrumPlotter *plotter, int k, const QString &name, const QVector<d
 
 } // namespace
 
-DatabasePanel::DatabasePanel(LibraryBrowserHost &browserHost, SearchPanelHost &searchHost,
+DatabasePanel::DatabasePanel(const LibraryBrowserHosts &browserHosts, const SearchPanelHosts &searchHosts,
                              const RunningModeLibrary &libraries, int runningMode, QWidget *parent)
-    : QTabWidget(parent), m_host(browserHost)
+    : QTabWidget(parent), m_hosts(browserHosts)
 {
     viewCurrentAction = new QAction(QIcon(), tr("查看当前谱图"), this);
     viewAllAction = new QAction(QIcon(), tr("查看所有谱图"), this);
     compareAction = new QAction(QIcon(), tr("查看谱图比较"), this);
     exportAction = new QAction(QIcon(), tr("导出检索结果"), this);
-    browser = new ViewDatabaseWidget(browserHost, libraries, this);
+    browser = new ViewDatabaseWidget(browserHosts, libraries, this);
     browser->setWindowTitle(tr("样本数据库"));
-    results = new SearchResultWidget(searchHost, runningMode == 21 ? 1 : 0, this);
+    results = new SearchResultWidget(searchHosts, runningMode == 21 ? 1 : 0, this);
     results->setWindowTitle(tr("匹配结果"));
     addTab(browser, tr("数据库"));
     addTab(results, tr("匹配结果"));
@@ -91,7 +91,7 @@ bool DatabasePanel::currentRecord(int *row) const
 void DatabasePanel::viewCurSpectra()
 {
     int row = 0;
-    SpectrumPlotter *plotter = m_host.plotter();
+    SpectrumPlotter *plotter = m_hosts.view.plotter();
     if (!currentRecord(&row) || !plotter || !plotter->hasPlot())
         return;
     plotter->setLegendVisible(false);
@@ -105,7 +105,7 @@ void DatabasePanel::viewCurSpectra()
 
 void DatabasePanel::viewAllSpectra()
 {
-    SpectrumPlotter *plotter = m_host.plotter();
+    SpectrumPlotter *plotter = m_hosts.view.plotter();
     if (!plotter || !plotter->hasPlot())
         return;
     plotter->setLegendVisible(false);
@@ -125,7 +125,7 @@ void DatabasePanel::viewAllSpectra()
 void DatabasePanel::viewComSpectra()
 {
     int row = 0;
-    SpectrumPlotter *plotter = m_host.plotter();
+    SpectrumPlotter *plotter = m_hosts.view.plotter();
     if (!currentRecord(&row) || !plotter || !plotter->hasPlot())
         return;
     plotter->setLegendVisible(true);
@@ -143,7 +143,7 @@ void DatabasePanel::viewComSpectra()
 void DatabasePanel::exportReport()
 {
     int row = 0;
-    SpectrumPlotter *plotter = m_host.plotter();
+    SpectrumPlotter *plotter = m_hosts.view.plotter();
     if (!currentRecord(&row) || !plotter || !plotter->hasPlot())
         return;
     const QVariantMap &record = results->results.at(row);
@@ -183,5 +183,5 @@ void DatabasePanel::exportReport()
 
 void DatabasePanel::reportFailed(const QString &cause)
 {
-    Prompter::instance()->critical(m_host.dialogParent(), tr("错误"), tr("报告导出失败") + "\n" + cause, QMessageBox::Ok);
+    Prompter::instance()->critical(m_hosts.window.dialogParent(), tr("错误"), tr("报告导出失败") + "\n" + cause, QMessageBox::Ok);
 }

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "ui/library/LibraryBrowserHosts.h"
+
 #include <QPoint>
 #include <QTabWidget>
 
-class LibraryBrowserHost;
 class QAction;
 class QMenu;
 class RunningModeLibrary;
-class SearchPanelHost;
+struct SearchPanelHosts;
 class SearchResultWidget;
 class ViewDatabaseWidget;
 
@@ -20,8 +21,8 @@ class DatabasePanel : public QTabWidget
 public:
     // The hosts and libraries must outlive the panel; the result view searches the near-infrared
     // library in running mode 21, the Raman library otherwise.
-    DatabasePanel(LibraryBrowserHost &browserHost, SearchPanelHost &searchHost, const RunningModeLibrary &libraries,
-                  int runningMode, QWidget *parent = nullptr);
+    DatabasePanel(const LibraryBrowserHosts &browserHosts, const SearchPanelHosts &searchHosts,
+                  const RunningModeLibrary &libraries, int runningMode, QWidget *parent = nullptr);
     ~DatabasePanel() override;
 
     // Fills the menu for a click at pos (result table viewport coordinates); false where none is offered.
@@ -48,5 +49,5 @@ private:
     // The failure box of the report, with the cause below its first line.
     void reportFailed(const QString &cause);
 
-    LibraryBrowserHost &m_host;
+    LibraryBrowserHosts m_hosts;
 };

@@ -9,7 +9,6 @@
 #include "app/FixedWaits.h"
 #include "library/browser/HandheldLibraryUpload.h"
 #include "fileformats/JcampDx.h"
-#include "ui/library/LibraryBrowserHost.h"
 #include "library/browser/LibraryExport.h"
 #include "library/browser/LibraryPlotData.h"
 #include "library/browser/LibrarySyncCoordinator.h"
@@ -19,6 +18,7 @@
 #include "processing/SpectrumNormalization.h"
 #include "ui/plots/SpectrumPlotter.h"
 #include "library/SynNetworkDbThread.h"
+#include "ui/library/LibraryBrowserHosts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -71,8 +71,9 @@ private:
 
 } // namespace
 
-ViewDatabaseWidget::ViewDatabaseWidget(LibraryBrowserHost &host, const RunningModeLibrary &libraries, QWidget *parent)
-    : QTabWidget(parent), m_host(host), m_libraries(libraries), m_model(libraries)
+ViewDatabaseWidget::ViewDatabaseWidget(const LibraryBrowserHosts &hosts, const RunningModeLibrary &libraries,
+                                       QWidget *parent)
+    : QTabWidget(parent), m_hosts(hosts), m_libraries(libraries), m_model(libraries)
 {
     initUi();
     connect(table, &QTableWidget::cellDoubleClicked, this, [this](int, int) { downloadSpec(); });
@@ -157,8 +158,8 @@ void ViewDatabaseWidget::initUi()
         m_syncFailures = failures;
         synNetworkDbTermination();
     });
-    connect(m_sync, &LibrarySyncCoordinator::progress, this, [this](int value) { m_host.setSyncProgress(value); });
-    connect(m_sync, &LibrarySyncCoordinator::cloudSearchFinished, this, [this] { m_host.setBusy(false); });
+    connect(m_sync, &LibrarySyncCoordinator::progress, this, [this](int value) { m_hosts.window.setSyncProgress(value); });
+    connect(m_sync, &LibrarySyncCoordinator::cloudSearchFinished, this, [this] { m_hosts.window.setBusy(false); });
 
     auto *page = new QVBoxLayout(this);
     auto *top = new QVBoxLayout;
@@ -213,7 +214,7 @@ void ViewDatabaseWidget::search()
     }
     refreshTable();
     if (m_model.takeListFailure())
-        Prompter::instance()->warning(m_host.dialogParent(), tr("警告"), tr("获取云端数据库列表失败，列表保留上次的内容"),
+        Prompter::instance()->warning(m_hosts.window.dialogParent(), tr("警告"), tr("获取云端数据库列表失败，列表保留上次的内容"),
                                       QMessageBox::Ok);
 }
 
@@ -230,15 +231,15 @@ void ViewDatabaseWidget::networkLibraryOpened()
 void ViewDatabaseWidget::showNetworkLibrary()
 {
     m_model.clearLists();
-    m_host.showLibraryType(tr("云端检测"), tr("加入云数据库"), QStringLiteral(":/kelvora/image/yun.png"));
-    m_host.prepareSearchPanelForCloud();
+    m_hosts.window.showLibraryType(tr("云端检测"), tr("加入云数据库"), QStringLiteral(":/kelvora/image/yun.png"));
+    m_hosts.search.prepareSearchPanelForCloud();
     search();
     loadCategories();
 }
 
 void ViewDatabaseWidget::refreshTable()
 {
-    const QList<BrowserColumn> columns = m_model.columns(m_host.runningMode());
+    const QList<BrowserColumn> columns = m_model.columns(m_hosts.view.runningMode());
     QStringList headers;
     for (const BrowserColumn &c : columns)
         headers << (c.translated ? QCoreApplication::translate("ViewDatabaseWidget", c.header) : QString::fromLatin1(c.header));
@@ -267,7 +268,7 @@ void ViewDatabaseWidget::refreshTable()
 void ViewDatabaseWidget::dbTypeChanged(int index)
 {
     if (index == 1) {
-        if (m_host.loginNetworkDB() == 1) {
+        if (m_hosts.window.loginNetworkDB() == 1) {
             showNetworkLibrary();
             return;
         }
@@ -278,14 +279,14 @@ void ViewDatabaseWidget::dbTypeChanged(int index)
     if (index != 0)
         return;
     m_model.clearLists();
-    m_host.showLibraryType(tr("识别检测"), tr("加入数据库"), QString());
-    m_host.setBusy(true);
+    m_hosts.window.showLibraryType(tr("识别检测"), tr("加入数据库"), QString());
+    m_hosts.window.setBusy(true);
     m_model.reopenLocal();
     syncButton->hide();
     // The local file's categories, not the cloud's, filter the local search.
     loadCategories();
     search();
-    m_host.setBusy(false);
+    m_hosts.window.setBusy(false);
 }
 
 void ViewDatabaseWidget::viewTypeChanged(int index)
@@ -311,7 +312,7 @@ void ViewDatabaseWidget::downloadSpec()
         outcome = m_model.download(row);
     }
     if (outcome == LibraryBrowserModel::Download::Duplicate) {
-        Prompter::instance()->warning(m_host.dialogParent(), tr("提示"), tr("重复下载"), QMessageBox::Ok);
+        Prompter::instance()->warning(m_hosts.window.dialogParent(), tr("提示"), tr("重复下载"), QMessageBox::Ok);
         return;
     }
     if (outcome == LibraryBrowserModel::Download::Downloaded) {
@@ -353,7 +354,7 @@ bool ViewDatabaseWidget::buildContextMenu(const QPoint &pos)
         menu->addAction(editAction);
     if (spectrumRow)
         menu->addAction(saveAction);
-    if (offer.remove && m_host.runningMode() == 1)
+    if (offer.remove && m_hosts.view.runningMode() == 1)
         menu->addAction(uploadAction);
     if (offer.remove) {
         menu->addSeparator();
@@ -370,7 +371,7 @@ void ViewDatabaseWidget::showContextmenu(const QPoint &pos)
 
 void ViewDatabaseWidget::deleteItem()
 {
-    if (Prompter::instance()->question(m_host.dialogParent(), tr("删除数据"),
+    if (Prompter::instance()->question(m_hosts.window.dialogParent(), tr("删除数据"),
                                        tr("是否确认删除当前数据，删除后将不能恢复，请谨慎操作"),
                                        QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
@@ -381,20 +382,20 @@ void ViewDatabaseWidget::deleteItem()
     table->removeRow(row);
     DbManager *library = m_model.library();
     if (library)
-        m_host.setSearchLibraryRecords(library->getAllSpectra());
+        m_hosts.search.setSearchLibraryRecords(library->getAllSpectra());
 }
 
 void ViewDatabaseWidget::synNetworkDb()
 {
-    if (Prompter::instance()->warning(m_host.dialogParent(), tr("警告"), tr("同步操作会覆盖本地数据库内容，是否继续？"),
+    if (Prompter::instance()->warning(m_hosts.window.dialogParent(), tr("警告"), tr("同步操作会覆盖本地数据库内容，是否继续？"),
                                       QMessageBox::Ok | QMessageBox::Cancel)
         != QMessageBox::Ok)
         return;
     if (!m_sync->startSynchronisation(m_model.view() == LibraryBrowserModel::DetectionView)) {
-        m_host.showToast(tr("正在同步"), 1000);
+        m_hosts.window.showToast(tr("正在同步"), 1000);
         return;
     }
-    m_host.showSyncProgress(true);
+    m_hosts.window.showSyncProgress(true);
 }
 
 void ViewDatabaseWidget::synNetworkAddToSqlite()
@@ -407,17 +408,17 @@ void ViewDatabaseWidget::synNetworkDbTermination()
     // The coordinator counted what the passes could not download or write: an incomplete copy
     // is not reported as a finished one.
     if (m_syncFailures == 0)
-        m_host.showToast(tr("同步谱库结束"), 1000);
+        m_hosts.window.showToast(tr("同步谱库结束"), 1000);
     else
-        Prompter::instance()->warning(m_host.dialogParent(), tr("警告"),
+        Prompter::instance()->warning(m_hosts.window.dialogParent(), tr("警告"),
                                       tr("同步谱库结束，%1 条数据未能同步").arg(m_syncFailures), QMessageBox::Ok);
     m_syncFailures = 0;
-    m_host.showSyncProgress(false);
+    m_hosts.window.showSyncProgress(false);
 }
 
 void ViewDatabaseWidget::startCloudSearch()
 {
-    m_host.setBusy(true);
+    m_hosts.window.setBusy(true);
     m_sync->startCloudSearch();
 }
 
@@ -437,7 +438,7 @@ void ViewDatabaseWidget::itemChanged(QTableWidgetItem *)
 
 bool ViewDatabaseWidget::clearForCurves()
 {
-    SpectrumPlotter *plotter = m_host.plotter();
+    SpectrumPlotter *plotter = m_hosts.view.plotter();
     if (!plotter || !plotter->hasPlot())
         return false;
     plotter->clearPlot();
@@ -450,9 +451,9 @@ void ViewDatabaseWidget::addCurve(int k, const QString &name, QVector<double> x,
     applyDisplayNormalization(x, y);
     const QString overlay = QStringLiteral("library browser %1").arg(k);
     if (colour)
-        m_host.plotter()->setOverlay(overlay, x, y, QPen(*colour), name);
+        m_hosts.view.plotter()->setOverlay(overlay, x, y, QPen(*colour), name);
     else
-        m_host.plotter()->setOverlay(overlay, x, y, name);
+        m_hosts.view.plotter()->setOverlay(overlay, x, y, name);
 }
 
 void ViewDatabaseWidget::updatePlot(int row)
@@ -462,14 +463,14 @@ void ViewDatabaseWidget::updatePlot(int row)
         return;
     QVector<double> x, y;
     if (!LibraryPlotData::recordCurve(list.at(row), ConfigManager::getInstance()->getXAxisType(),
-                                      m_host.displayMode() == 3, &x, &y))
+                                      m_hosts.view.displayMode() == 3, &x, &y))
         return;
     if (!clearForCurves())
         return;
     double lower = 0, upper = 0;
     LibraryPlotData::xRange(x, &lower, &upper);
     addCurve(0, list.at(row).value("name").toString(), x, y, nullptr);
-    SpectrumPlotter *plotter = m_host.plotter();
+    SpectrumPlotter *plotter = m_hosts.view.plotter();
     plotter->setXRange(lower, upper);
     plotter->rescaleYAxis(true);
     plotter->replot();
@@ -492,7 +493,7 @@ void ViewDatabaseWidget::updatePlots(QList<int> rows)
         const QColor colour = palette.isEmpty() ? QColor() : palette.at(k % palette.size());
         addCurve(k, list.at(row).value("name").toString(), x, y, palette.isEmpty() ? nullptr : &colour);
     }
-    m_host.plotter()->replot();
+    m_hosts.view.plotter()->replot();
 }
 
 void ViewDatabaseWidget::updateAllPlots()
@@ -507,7 +508,7 @@ void ViewDatabaseWidget::updateAllPlots()
         const QColor colour = palette.isEmpty() ? QColor() : palette.at(i % palette.size());
         addCurve(i, list.at(i).value("name").toString(), x, y, palette.isEmpty() ? nullptr : &colour);
     }
-    m_host.plotter()->replot();
+    m_hosts.view.plotter()->replot();
 }
 
 void ViewDatabaseWidget::updatePlotNetwork(int row)
@@ -518,7 +519,7 @@ void ViewDatabaseWidget::updatePlotNetwork(int row)
     QVector<double> x, y;
     LibraryPlotData::networkCurve(list.at(row), ConfigManager::getInstance()->getXAxisType(), &x, &y);
     addCurve(0, list.at(row).value("materialName").toString(), x, y, nullptr);
-    m_host.plotter()->replot();
+    m_hosts.view.plotter()->replot();
 }
 
 void ViewDatabaseWidget::viewAddSpectrum()
@@ -527,9 +528,9 @@ void ViewDatabaseWidget::viewAddSpectrum()
     if (row < 0 || row >= m_model.records.size())
         return;
     const LibraryPlotData::Transfer t = LibraryPlotData::transfer(
-        m_model.records.at(row), [this](const QVector<double> &x, int type) { return m_host.convertXAxis(x, type); },
+        m_model.records.at(row), [this](const QVector<double> &x, int type) { return m_hosts.view.convertXAxis(x, type); },
         ConfigManager::getInstance()->nextPlotColor(-1));
-    m_host.addRecord(t.arrays, t.record);
+    m_hosts.records.addRecord(t.arrays, t.record);
 }
 
 void ViewDatabaseWidget::updateSpectrum()
@@ -553,7 +554,7 @@ QString ViewDatabaseWidget::chooseExportFolder()
     if (start.isEmpty())
         start = QStringLiteral("./");
     const QString folder =
-        Prompter::instance()->getExistingDirectory(m_host.dialogParent(), tr("请选择模板保存路径..."), start);
+        Prompter::instance()->getExistingDirectory(m_hosts.window.dialogParent(), tr("请选择模板保存路径..."), start);
     if (folder.isEmpty())
         return QString();
     settings->setFastSavePath(folder);
@@ -570,14 +571,14 @@ void ViewDatabaseWidget::exportAllSpectrum()
     LibraryBrowserModel::ExportOutcome outcome;
     {
         BusyScope busy(m_busy, [this](bool on) { setBusy(on); });
-        outcome = m_model.exportAll(folder, storedCategoryChoice(categoryBox), [this](int value) { m_host.updateProgress(value); });
+        outcome = m_model.exportAll(folder, storedCategoryChoice(categoryBox), [this](int value) { m_hosts.window.updateProgress(value); });
     }
     if (outcome.refused) {
-        Prompter::instance()->information(m_host.dialogParent(), tr("问题"), tr("只能导出自建库"), QMessageBox::Ok);
+        Prompter::instance()->information(m_hosts.window.dialogParent(), tr("问题"), tr("只能导出自建库"), QMessageBox::Ok);
         return;
     }
     if (outcome.failed > 0)
-        Prompter::instance()->warning(m_host.dialogParent(), tr("问题"), tr("有 %1 个文件未能导出").arg(outcome.failed),
+        Prompter::instance()->warning(m_hosts.window.dialogParent(), tr("问题"), tr("有 %1 个文件未能导出").arg(outcome.failed),
                                       QMessageBox::Ok);
 }
 
@@ -621,7 +622,7 @@ void ViewDatabaseWidget::saveSpectrum()
         written = file.writeFile(path.toStdWString());
     }
     if (!written)
-        prompter->warning(m_host.dialogParent(), tr("问题"), tr("有 %1 个文件未能导出").arg(1), QMessageBox::Ok);
+        prompter->warning(m_hosts.window.dialogParent(), tr("问题"), tr("有 %1 个文件未能导出").arg(1), QMessageBox::Ok);
 }
 
 void ViewDatabaseWidget::download()

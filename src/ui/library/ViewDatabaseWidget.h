@@ -2,6 +2,7 @@
 
 #include "library/browser/LibraryBrowserModel.h"
 #include "library/LibraryBrowserView.h"
+#include "ui/library/LibraryBrowserHosts.h"
 
 #include <QList>
 #include <QModelIndex>
@@ -9,7 +10,6 @@
 #include <QTabWidget>
 #include <QVariantMap>
 
-class LibraryBrowserHost;
 class LibrarySyncCoordinator;
 class QAction;
 class QComboBox;
@@ -27,13 +27,14 @@ class SynNetworkDbThread;
 // network library), switches between the two through the login, downloads cloud entries, deletes
 // local spectra, synchronises the local file with the network library, starts the cloud search,
 // draws the selected spectrum in the main plot and copies it into the records. It binds its
-// widgets to a LibraryBrowserModel and reaches the rest of the workbench through its host.
+// widgets to a LibraryBrowserModel and reaches the rest of the workbench through its hosts.
 class ViewDatabaseWidget : public QTabWidget, public LibraryBrowserView
 {
     Q_OBJECT
 public:
-    // host and libraries must outlive the page.
-    ViewDatabaseWidget(LibraryBrowserHost &host, const RunningModeLibrary &libraries, QWidget *parent = nullptr);
+    // The hosts and libraries must outlive the page.
+    ViewDatabaseWidget(const LibraryBrowserHosts &hosts, const RunningModeLibrary &libraries,
+                       QWidget *parent = nullptr);
     ~ViewDatabaseWidget() override;
 
     // "所有类别", then the category names of the running mode's library.
@@ -118,7 +119,7 @@ private:
     void addCurve(int k, const QString &name, QVector<double> x, QVector<double> y,
                   const QColor *colour);
 
-    LibraryBrowserHost &m_host;
+    LibraryBrowserHosts m_hosts;
     const RunningModeLibrary &m_libraries;
     LibraryBrowserModel m_model;
     LibrarySyncCoordinator *m_sync = nullptr;

@@ -150,7 +150,7 @@ void MainWindow::initWidgets()
     // 1. The library dialog's host and the slope page.
     addToLibraryHost = std::make_unique<WindowAddToLibraryHost>(this);
     slopeHost = std::make_unique<WindowSlopeHost>(this, *sampleStage);
-    slopeGraphWidget = new SlopeGraphWidget(*slopeHost, this);
+    slopeGraphWidget = new SlopeGraphWidget(slopeHost->hosts(), this);
 
     // 2. The plot pages.
     rawPlotPanel = new VisualizePanel(nullptr);
@@ -179,7 +179,8 @@ void MainWindow::initWidgets()
     // panel's "匹配结果" request switches its tab.
     if (!libraryBrowserHost)
         libraryBrowserHost = std::make_unique<WindowLibraryBrowserHost>(this);
-    databasePanel = new DatabasePanel(*libraryBrowserHost, searchPanelHost(), *this, workbench->runningMode(), this);
+    databasePanel = new DatabasePanel(libraryBrowserHost->hosts(), searchPanelHost().hosts(), *this,
+                                      workbench->runningMode(), this);
     databasePanel->setMinimumWidth(260);
     databasePanel->hide();
     // The operations page makes the one radiometric calibration panel of the process in its
@@ -197,7 +198,7 @@ void MainWindow::initWidgets()
         dataSourcePanel = new DataSourcePanel(this, this);
     if (!libraryBrowserHost)
         libraryBrowserHost = std::make_unique<WindowLibraryBrowserHost>(this);
-    viewDatabaseWidget = new ViewDatabaseWidget(*libraryBrowserHost, *this, this);
+    viewDatabaseWidget = new ViewDatabaseWidget(libraryBrowserHost->hosts(), *this, this);
     if (!devicePanel)
         devicePanel = new DevicePanel(*workbench, this);
     devicePanel->setMinimumWidth(280);
@@ -302,7 +303,7 @@ void MainWindow::initWidgets()
     widgetSemiQuantitative = new WidgetSemiQuantitative(*semiQuantitativeHost, fileReader.get(), this);
     widgetSemiQuantitative->setObjectName(QStringLiteral("widgetSemiQuantitative"));
     microscopeHost = std::make_unique<WindowMicroscopeHost>(this, *remoteLink, *sampleStage, *microscopeCamera);
-    microscopeWidget = new MicroscopeWidget(microscopeHost.get(), *sampleStage, this);
+    microscopeWidget = new MicroscopeWidget(microscopeHost->hosts(), *sampleStage, this);
     microscopeWidget->setMinimumWidth(320);
     microscopeWidget->placeCameraGroup(cameraGroup);
     cameraHost->stagePanel = microscopeWidget;
@@ -332,8 +333,8 @@ void MainWindow::initWidgets()
     // 5. Point table, identification and hyperspectral pages.
     pointTableWidget = new PointTableWidget(this, this, this);
     if (!searchResultWidget) {
-        searchResultWidget =
-            new SearchResultWidget(searchPanelHost(), workbench->runningMode() == RUNNING_MODE_REFLECTION ? 1 : 0, this);
+        searchResultWidget = new SearchResultWidget(searchPanelHost().hosts(),
+                                                    workbench->runningMode() == RUNNING_MODE_REFLECTION ? 1 : 0, this);
         searchResultWidget->registerForCloudSearch(*libraryViews);
     }
     hyperspectralMapHost = std::make_unique<WindowHyperspectralMapHost>(this);

@@ -39,7 +39,7 @@ SpectrumPlotter *WindowLibraryBrowserHost::plotter() const
 QVector<double> WindowLibraryBrowserHost::convertXAxis(const QVector<double> &x, int type) const
 {
     if (!window || !window->fileReader)
-        return LibraryBrowserHost::convertXAxis(x, type);
+        return LibraryViewHost::convertXAxis(x, type);
     return window->fileReader->convertXAxis(x, type);
 }
 

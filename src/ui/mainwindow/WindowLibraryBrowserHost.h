@@ -1,17 +1,23 @@
 #pragma once
 
-#include "ui/library/LibraryBrowserHost.h"
 #include "library/SearchRequestSource.h"
+#include "ui/library/LibraryBrowserHosts.h"
 
 class MainWindow;
 
 // The window and its pages as the library page reaches them: the plot of the display mode and
 // its plotter, the record store and tree, the device panel's spinner, the search panel, the
 // library actions and tab, the login and the synchronisation bar.
-class WindowLibraryBrowserHost : public LibraryBrowserHost
+class WindowLibraryBrowserHost : public LibraryViewHost,
+                                 public LibraryRecordsHost,
+                                 public LibrarySearchHost,
+                                 public LibraryWindowHost
 {
 public:
     explicit WindowLibraryBrowserHost(MainWindow *window);
+
+    // Every neighbour of the library page, answered by this one host.
+    LibraryBrowserHosts hosts() { return {*this, *this, *this, *this}; }
 
     // From here on every answer is "nothing there": the window is going away.
     void detach() { window = nullptr; }
@@ -20,10 +26,13 @@ public:
     int displayMode() const override;
     SpectrumPlotter *plotter() const override;
     QVector<double> convertXAxis(const QVector<double> &x, int type) const override;
+
     bool addRecord(const SpectrumArraySet &arrays, const SpectrumRecord &record) override;
-    void setBusy(bool on) override;
+
     void setSearchLibraryRecords(const QList<QVariantMap> &records) override;
     void prepareSearchPanelForCloud() override;
+
+    void setBusy(bool on) override;
     void showLibraryType(const QString &detectionText, const QString &addText, const QString &iconPath) override;
     int loginNetworkDB() override;
     void showSyncProgress(bool shown) override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/scan/MicroscopeHost.h"
+#include "ui/imaging/MicroscopeHosts.h"
 
 #include <QPointer>
 
@@ -11,10 +11,17 @@ class PlatformThread;
 class ToupCameraThread;
 
 // The window, the device panel and the remote link as the stage panel reaches them.
-class WindowMicroscopeHost : public MicroscopeHost
+class WindowMicroscopeHost : public MicroscopeRemoteHost,
+                             public MicroscopeAcquisitionHost,
+                             public MicroscopeViewHost,
+                             public MicroscopeSlopeHost,
+                             public MicroscopeCameraHost
 {
 public:
     WindowMicroscopeHost(MainWindow *window, RemoteManager &remote, MovingPlatform &stage, ToupCameraThread &camera);
+
+    // Every neighbour of the stage panel, answered by this one host.
+    MicroscopeHosts hosts() { return {*this, *this, *this, *this, *this}; }
 
     bool remoteClientConnected() const override;
     bool remoteServerConnected() const override;
@@ -35,11 +42,13 @@ public:
     bool collectScanPoint(const QString &folder) override;
     void scanEnded() override;
     void setSavedFrames(int frames) override;
+
     void setDisplayActionsEnabled(bool on) override;
     void showScanResult() override;
-    void hyperCollectFinished(bool completed) override;
 
+    void hyperCollectFinished(bool completed) override;
     void stageConnected() override;
+
     bool startCamera() override;
     bool autoFocus() override;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/acquisition/PeriodCollectHost.h"
+#include "ui/acquisition/PeriodDeviceHost.h"
 
 class DevicePanel;
 class MainWindow;

@@ -55,18 +55,18 @@ bool WindowSearchHost::displayedBaselineFree() const
 QString WindowSearchHost::smoothLambdaText() const
 {
     const CollectSettingWidget *processing = window ? window->collectSettingWidget : nullptr;
-    return processing ? processing->smoothLambdaText() : SearchPanelHost::smoothLambdaText();
+    return processing ? processing->smoothLambdaText() : SearchProcessingHost::smoothLambdaText();
 }
 
 QString WindowSearchHost::smoothOrderText() const
 {
     const CollectSettingWidget *processing = window ? window->collectSettingWidget : nullptr;
-    return processing ? processing->smoothOrderText() : SearchPanelHost::smoothOrderText();
+    return processing ? processing->smoothOrderText() : SearchProcessingHost::smoothOrderText();
 }
 
 double WindowSearchHost::qualityGrade() const
 {
-    return window && window->devicePanel ? window->devicePanel->qualityGrade() : SearchPanelHost::qualityGrade();
+    return window && window->devicePanel ? window->devicePanel->qualityGrade() : SearchDeviceHost::qualityGrade();
 }
 
 quint16 WindowSearchHost::laserPowerLevel() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/slope/SlopeMeasurementHost.h"
+#include "imaging/slope/SlopeHosts.h"
 
 class GridScanControl;
 class MainWindow;
@@ -9,10 +9,17 @@ class MovingPlatform;
 // The concentration tab's view of the window: the device panel's settings and concentration
 // references, the window's acquisitions and display, the record page and store, the one-axis
 // stage, and the stage panel's scan grid and scan (through its GridScanControl).
-class WindowSlopeHost : public SlopeMeasurementHost
+class WindowSlopeHost : public SlopeDeviceHost,
+                        public SlopeAcquisitionHost,
+                        public SlopeViewHost,
+                        public SlopeRecordsHost,
+                        public SlopeStageHost
 {
 public:
     WindowSlopeHost(MainWindow *window, MovingPlatform &stage) : window(window), stage(stage) {}
+
+    // Every neighbour of the slope measurement, answered by this one host.
+    SlopeHosts hosts() { return {*this, *this, *this, *this, *this}; }
 
     void setIntegrationTimeUs(qint64 us) override;
     qint64 integrationTimeUs() const override;
@@ -24,23 +31,27 @@ public:
     void setNormalTrigger(bool on) override;
     void setConcentrationDark(const QVector<double> &intensities) override;
     void setConcentrationBright(const QVector<double> &intensities) override;
+
     void singleCollect() override;
+    bool acquisitionRunning() const override;
+    void pause(int ms) override;
+
     void showProcessedSpectra() override;
     void showRawSpectra() override;
     void setPlotRanges(double x0, double x1, double y0, double y1) override;
     void showFitPoints(const QVector<double> &x, const QVector<double> &y, const QString &legend, double x0,
                        double x1, double y0, double y1) override;
+
     QVector<double> newestRawIntensities() const override;
     QVector<double> newestProcessedValues() const override;
     bool newestScanGroup(QVector<SlopeScanMember> *members) override;
     void uncheckRecordsExceptFirst() override;
+
     bool moveStageX(double mm) override;
     bool homeStageX() override;
     void setScanGrid(const QString &xPoints, const QString &yPoints, const QString &xLength,
                      const QString &yLength) override;
     bool startScan() override;
-    void pause(int ms) override;
-    bool acquisitionRunning() const override;
 
 private:
     GridScanControl *stagePanel() const;

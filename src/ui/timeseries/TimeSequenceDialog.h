@@ -2,6 +2,9 @@
 
 #include "ui/timeseries/SequenceSeries.h"
 #include "app/WorkbenchCodes.h"
+#include "ui/timeseries/SequenceDeviceHost.h"
+#include "ui/timeseries/SequencePeriodPageHost.h"
+#include "ui/timeseries/SequenceWindowHost.h"
 
 #include <QDialog>
 #include <QList>
@@ -21,63 +24,6 @@ class QPushButton;
 class QTimerEvent;
 class SequencePlot;
 class WorkbenchState;
-
-// What the time-sequence dialogs use of the device panel: the run state both dialogs share
-// (SequenceRunState) and the entries of its spectrometer and laser lists. The defaults answer as
-// a panel without devices and with no run.
-class SequenceDeviceHost
-{
-public:
-    virtual ~SequenceDeviceHost() = default;
-    virtual int sequenceState() const { return SEQUENCE_STOPPED; }
-    virtual void setSequenceState(int state) { Q_UNUSED(state); }
-    virtual int deviceCount() const { return 0; }
-    virtual int laserCount() const { return 0; }
-    // Answers as nothing is there.
-    static SequenceDeviceHost &none();
-};
-
-// What they use of the window: one acquisition of the run (its periodic command with collect
-// mode 10 or 11) and the end of one, the collection path the device panel appends each sample's
-// line to, "单次", "连续" and "保存背景" (and, enabled, what the run's acquisitions took away),
-// the plot page "时序图", the marker items of the current spectrum plot and the records (record
-// 0 the newest acquisition). The defaults do nothing.
-class SequenceWindowHost
-{
-public:
-    virtual ~SequenceWindowHost() = default;
-    virtual bool periodCollect(const QString &path, int mode)
-    {
-        Q_UNUSED(path);
-        Q_UNUSED(mode);
-        return false;
-    }
-    virtual void collectFinished() {}
-    virtual void setPeriodSavePath(const QString &path) { Q_UNUSED(path); }
-    virtual void setCollectActionsEnabled(bool on) { Q_UNUSED(on); }
-    virtual void setTimeSeriesTabVisible(bool show) { Q_UNUSED(show); }
-    virtual void resetPlotItems() {}
-    virtual DataSource *recordStore() { return nullptr; }
-    static SequenceWindowHost &none();
-};
-
-// What they use of the period page: its status fields (saved count, start time, last sample) and
-// the controls a run takes away from it. The defaults do nothing.
-class SequencePeriodPageHost
-{
-public:
-    virtual ~SequencePeriodPageHost() = default;
-    // A run starts at clockText ("hh:mm:ss"): no sample yet.
-    virtual void showRunStart(const QString &clockText) { Q_UNUSED(clockText); }
-    // Sample count of the run taken at timeText ("hh:mm:ss").
-    virtual void showSample(int count, const QString &timeText)
-    {
-        Q_UNUSED(count);
-        Q_UNUSED(timeText);
-    }
-    virtual void setRunControlsEnabled(bool on) { Q_UNUSED(on); }
-    static SequencePeriodPageHost &none();
-};
 
 // The neighbours of a time-sequence dialog, each outliving it. A missing one answers as its
 // default; without a state, the run's end leaves the collect state and periodic run untold.

@@ -46,7 +46,7 @@ protected:
         sandbox = std::make_unique<SettingsSandbox>("period");
         Prompter::setInstance(&prompter);
         dir = TestSupport::makeTempDir("period");
-        page = std::make_unique<PeriodCollectWidget>(hosts, hosts);
+        page = std::make_unique<PeriodCollectWidget>(windowHost, deviceHost);
     }
     void TearDown() override
     {
@@ -101,11 +101,11 @@ protected:
         ASSERT_FALSE(key.isEmpty());
     }
 
-    // The window and the device panel the page sees: fields of the test.
-    class FakeHosts : public PeriodCollectHost, public PeriodDeviceHost
+    // The window the page sees: fields of the test.
+    class FakeWindow : public PeriodCollectHost
     {
     public:
-        explicit FakeHosts(PeriodCollectWidgetTest &t) : t(t) {}
+        explicit FakeWindow(PeriodCollectWidgetTest &t) : t(t) {}
         int collectState() const override { return t.collectState; }
         void setCollectState(int s) override { t.collectState = s; }
         void setPeriodSavePath(const QString &p) override { t.periodPath = p; }
@@ -131,6 +131,15 @@ protected:
         void showTip(const QString &text, int ms) override { t.tips << QString("%1/%2").arg(text).arg(ms); }
         void showStatus(const QString &text, int) override { t.status << text; }
 
+    private:
+        PeriodCollectWidgetTest &t;
+    };
+
+    // The device panel the page sees: fields of the test.
+    class FakeDevice : public PeriodDeviceHost
+    {
+    public:
+        explicit FakeDevice(PeriodCollectWidgetTest &t) : t(t) {}
         QString laserWavelengthText() const override { return t.excitation; }
         int deviceCount() const override { return t.devices; }
         int acquisitionMode() const override { return t.mode; }
@@ -153,7 +162,8 @@ protected:
 
     std::unique_ptr<SettingsSandbox> sandbox;
     ScriptedPrompter prompter;
-    FakeHosts hosts{*this};
+    FakeWindow windowHost{*this};
+    FakeDevice deviceHost{*this};
     std::unique_ptr<PeriodCollectWidget> page;
     QString dir;
     int collectState = COLLECT_IDLE;

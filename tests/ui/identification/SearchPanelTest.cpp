@@ -51,7 +51,7 @@ int indexOfId(const QComboBox *combo, int id)
 
 TEST_F(PanelTest, BuiltWithItsFieldsAndTexts)
 {
-    SearchResultWidget panel(host, 0);
+    SearchResultWidget panel(hosts(), 0);
     EXPECT_EQ(panel.findChild<QLineEdit *>("thresholdEdit")->text(), "80");
     EXPECT_EQ(panel.findChild<QLineEdit *>("maxResultsEdit")->text(), "1");
     EXPECT_EQ(panel.findChild<QLineEdit *>("toleranceEdit")->text(), "5");
@@ -112,7 +112,7 @@ TEST_F(PanelTest, AlgorithmListByDatabaseAndStoredIndex)
         else
             appDir = LibraryTestSupport::freshApplicationDir();
         ConfigManager::getInstance()->setIdentifyAlgorithm(c.stored);
-        SearchResultWidget panel(host, c.type);
+        SearchResultWidget panel(hosts(), c.type);
         const QList<QPair<QString, int>> expected =
             c.type == 1 ? nir : (c.databaseOpened ? raman + service : raman);
         EXPECT_EQ(items(panel.findChild<QComboBox *>("algorithmCombo")), expected) << c.databaseOpened << c.type << c.stored;
@@ -125,7 +125,7 @@ TEST_F(PanelTest, AlgorithmListByDatabaseAndStoredIndex)
 
 TEST_F(PanelTest, SetSearchTypeWithTheCurrentTypeStoresNothing)
 {
-    SearchResultWidget panel(host, 0);
+    SearchResultWidget panel(hosts(), 0);
     panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(2);
     ConfigManager::getInstance()->setIdentifyAlgorithm(3);
     panel.setSearchType(0);
@@ -135,7 +135,7 @@ TEST_F(PanelTest, SetSearchTypeWithTheCurrentTypeStoresNothing)
 
 TEST_F(PanelTest, ChangingTheTypeWritesThroughWhileTheListIsRefilled)
 {
-    SearchResultWidget panel(host, 0);
+    SearchResultWidget panel(hosts(), 0);
     panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(1); // stored as 1 through the connected signal
     EXPECT_EQ(ConfigManager::getInstance()->getIdentifyAlgorithm(), 1);
     // Clearing writes -1, the first inserted item writes 0: the new list starts at its first item.
@@ -162,7 +162,7 @@ TEST_F(PanelTest, ParameterRowsPerAlgorithm)
         {1, 1, false, false, false, false},
     };
     for (const Case &c : cases) {
-        SearchResultWidget panel(host, c.type);
+        SearchResultWidget panel(hosts(), c.type);
         const int index = indexOfId(panel.findChild<QComboBox *>("algorithmCombo"), c.id);
         ASSERT_GE(index, 0);
         panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(index);
@@ -194,7 +194,7 @@ TEST_F(PanelTest, DispatchByModeAndAlgorithmId)
         {0, 0, 0, false, ""},    {0, 21, 2, true, ""},
     };
     for (const Case &c : cases) {
-        SearchResultWidget panel(host, c.type);
+        SearchResultWidget panel(hosts(), c.type);
         QStringList ran;
         for (int mode : {1, 21})
             for (int id = 0; id <= 4; ++id)
@@ -208,7 +208,7 @@ TEST_F(PanelTest, DispatchByModeAndAlgorithmId)
 TEST_F(PanelTest, ConnectedRemoteClientForwardsTheFiveNumbers)
 {
     createFeatureDatabase();
-    SearchResultWidget panel(host, 0);
+    SearchResultWidget panel(hosts(), 0);
     int localRuns = 0;
     for (int id = 0; id <= 4; ++id)
         panel.setSearchHandler(1, id, [&localRuns] { ++localRuns; });
@@ -284,7 +284,7 @@ TEST_F(PanelTest, ShowSearchResultsTable)
         {"service mixture, one", 3, {hit("A", 100.0)}, QString::fromUtf8("A混合物"), {"A", "100.0%"}, 0},
     };
     for (const Case &c : cases) {
-        SearchResultWidget panel(host, 0);
+        SearchResultWidget panel(hosts(), 0);
         plot->clearGraphs();
         plot->addGraph()->setName(QString::fromUtf8("采集图谱"));
         panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(indexOfId(panel.findChild<QComboBox *>("algorithmCombo"), c.id));
@@ -316,7 +316,7 @@ TEST_F(PanelTest, ShowSearchResultsTable)
 
 TEST_F(PanelTest, ClearResultsKeepsResultsAndPlots)
 {
-    SearchResultWidget panel(host, 0);
+    SearchResultWidget panel(hosts(), 0);
     panel.results = {hit("A", 100, 90.0)};
     panel.showSearchResults(panel.results);
     panel.clearResults();
@@ -346,7 +346,7 @@ TEST_F(PanelTest, TheLibraryHitReplacesTheLastHitAndLeavesTheRecordCurves)
             curve->setName(name);
             curve->setData({1, 2}, {10, 20});
         }
-        SearchResultWidget panel(host, 0);
+        SearchResultWidget panel(hosts(), 0);
         panel.plotLibraryRecord(drawable("A", 100));
         panel.plotLibraryRecord(drawable("B", 100));
         const std::string what = before.join(",").toStdString();
@@ -363,7 +363,7 @@ TEST_F(PanelTest, TheLibraryHitReplacesTheLastHitAndLeavesTheRecordCurves)
     // Without a plotter to ask, nothing is drawn.
     plot->clearGraphs();
     withPlotter = false;
-    SearchResultWidget panel(host, 0);
+    SearchResultWidget panel(hosts(), 0);
     panel.plotLibraryRecord(drawable("A", 100));
     EXPECT_EQ(plot->graphCount(), 0);
 }
@@ -373,7 +373,7 @@ TEST_F(PanelTest, MixtureComponentsReplaceTheLastSearchsComponents)
 {
     plot->clearGraphs();
     plot->addGraph()->setName(QString::fromUtf8("采集图谱"));
-    SearchResultWidget panel(host, 0);
+    SearchResultWidget panel(hosts(), 0);
     panel.results = {drawable("A", 50), drawable("B", 30), drawable("C", 20)};
     panel.plotResultComponents();
     ASSERT_EQ(plot->graphCount(), 4);
@@ -391,7 +391,7 @@ TEST_F(PanelTest, MixtureComponentsReplaceTheLastSearchsComponents)
 TEST_F(PanelTest, ClickingARowPlotsItUnlessServiceMixture)
 {
     createFeatureDatabase();
-    SearchResultWidget panel(host, 0);
+    SearchResultWidget panel(hosts(), 0);
     plot->clearGraphs();
     plot->addGraph()->setName(QString::fromUtf8("采集图谱"));
     panel.results = {drawable("A", 100), drawable("B", 100)};
@@ -408,7 +408,7 @@ TEST_F(PanelTest, ClickingARowPlotsItUnlessServiceMixture)
 
 TEST_F(PanelTest, ProgressTimerTicks)
 {
-    SearchResultWidget panel(host, 0);
+    SearchResultWidget panel(hosts(), 0);
     struct Case
     {
         int ticks;
@@ -437,7 +437,7 @@ TEST_F(PanelTest, ProgressTimerTicks)
 
 TEST_F(PanelTest, CloudSearchViewControls)
 {
-    SearchResultWidget panel(host, 0);
+    SearchResultWidget panel(hosts(), 0);
     panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(2);
     panel.setAutoDetect(true);
     EXPECT_TRUE(panel.findChild<QCheckBox *>("autoDetectCheck")->isChecked());

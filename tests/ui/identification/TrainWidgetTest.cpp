@@ -41,7 +41,7 @@ protected:
     {
         LibraryPanelTest::SetUp();
         EasyCNN::setRandomEngineSeed(99u);
-        widget = std::make_unique<TrainWidget>(host, &tips);
+        widget = std::make_unique<TrainWidget>(libraryHost, &tips);
         widget->thread()->modelPath = TestSupport::makeTempDir("panel") + "/Raman.modelx";
     }
     void TearDown() override

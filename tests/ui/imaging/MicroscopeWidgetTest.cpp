@@ -1,5 +1,5 @@
-#include "imaging/scan/MicroscopeHost.h"
 #include "ui/imaging/MicroscopeWidget.h"
+#include "ui/imaging/MicroscopeHosts.h"
 #include "ScriptedPrompter.h"
 #include "StageFixture.h"
 #include "StepperFixture.h"
@@ -27,34 +27,18 @@ const QString zLimitMissing = QString::fromUtf8(
 const QString zLimitPassed =
     QString::fromUtf8("为了保证显微镜不会把镜片压碎，我们设置了最大Z轴位置\n\n现在已经超过最大距离，禁止移动");
 
-// The window as the panel sees it: records what it is asked, and collects a point by handing it
-// back to the panel a moment later (as the device panel does after storing it).
-class RecordingHost : public MicroscopeHost
+// The remote link as the panel sees it: records what it is asked.
+class RecordingRemote : public MicroscopeRemoteHost
 {
 public:
     bool client = false;
     bool server = false;
     bool ready = false;
     bool remoteAccepts = false;
-    bool refuseCollect = false;
-    bool autoComplete = true;
-    bool focusResult = false;
     int statusAsked = 0;
-    int cameraStarts = 0;
     int served = 0;
     int servedStops = 0;
-    int ended = 0;
     QList<QPair<int, int>> forwarded;
-    QList<QPair<int, int>> visits;
-    QList<QPointF> positions;
-    QString scanFile;
-    QString applicationDir;
-    SpectrumRecord group;
-    int frames = 0;
-    int runningMode = 0;
-    MicroscopeWidget *panel = nullptr;
-
-    int chosenRunningMode() const override { return runningMode; }
 
     bool remoteClientConnected() const override { return client; }
     bool remoteServerConnected() const override { return server; }
@@ -74,6 +58,26 @@ public:
     bool stopRemoteScan() override { return remoteAccepts; }
     void servedScanFinished() override { ++served; }
     void servedScanStopped() override { ++servedStops; }
+};
+
+// The acquisition as the panel sees it: records what it is asked, and collects a point by handing
+// it back to the panel a moment later (as the device panel does after storing it).
+class RecordingAcquisition : public MicroscopeAcquisitionHost
+{
+public:
+    bool refuseCollect = false;
+    bool autoComplete = true;
+    int ended = 0;
+    QList<QPair<int, int>> visits;
+    QList<QPointF> positions;
+    QString scanFile;
+    QString applicationDir;
+    SpectrumRecord group;
+    int frames = 0;
+    int runningMode = 0;
+    MicroscopeWidget *panel = nullptr;
+
+    int chosenRunningMode() const override { return runningMode; }
     QString applicationFolder() const override { return applicationDir; }
     int laserLevel() const override { return 250; }
     quint64 integrationUs() const override { return 120999; }
@@ -94,6 +98,15 @@ public:
     }
     void scanEnded() override { ++ended; }
     void setSavedFrames(int n) override { frames = n; }
+};
+
+// The camera as the panel sees it: counts its starts, answers the autofocus as told.
+class RecordingCamera : public MicroscopeCameraHost
+{
+public:
+    bool focusResult = false;
+    int cameraStarts = 0;
+
     bool startCamera() override
     {
         ++cameraStarts;
@@ -111,7 +124,7 @@ protected:
     {
         StageFixture::SetUp();
         Prompter::setInstance(&prompter);
-        host.applicationDir = folder.path();
+        acquisition.applicationDir = folder.path();
     }
     void TearDown() override
     {
@@ -125,8 +138,8 @@ protected:
     {
         config()->setMotorAxisType(MOTOR_AXIS_MICROSCOPE);
         EXPECT_TRUE(ZMotionSim::loadScenario(QJsonDocument(scenario).toJson()));
-        panel = std::make_unique<MicroscopeWidget>(&host, *theStage());
-        host.panel = panel.get();
+        panel = std::make_unique<MicroscopeWidget>(hosts(), *theStage());
+        acquisition.panel = panel.get();
         panel->setScanTickInterval(1);
         panel->initUi();
         if (waitReady) {
@@ -148,7 +161,12 @@ protected:
 
     QTemporaryDir folder;
     ScriptedPrompter prompter;
-    RecordingHost host;
+    RecordingRemote remote;
+    RecordingAcquisition acquisition;
+    MicroscopeViewHost view;
+    MicroscopeSlopeHost slope;
+    RecordingCamera camera;
+    MicroscopeHosts hosts() { return {remote, acquisition, view, slope, camera}; }
     std::unique_ptr<MicroscopeWidget> panel;
 };
 
@@ -186,12 +204,12 @@ TEST_F(MicroscopeWidgetTest, LayoutTextsDefaultsAndControlsTogether)
     w->fixedRadio->setChecked(true);
     EXPECT_TRUE(w->distanceEdit->isEnabled());
     // The camera is started once, a moment after the build.
-    ASSERT_TRUE(TestSupport::waitFor([this] { return host.cameraStarts == 1; }));
+    ASSERT_TRUE(TestSupport::waitFor([this] { return camera.cameraStarts == 1; }));
 }
 
 TEST_F(MicroscopeWidgetTest, SlopeModePrefillsASingleRow)
 {
-    host.runningMode = RUNNING_MODE_CONCENTRATION;
+    acquisition.runningMode = RUNNING_MODE_CONCENTRATION;
     config()->setConcentrationParam("sample,263,10,10");
     MicroscopeWidget *w = makePanel(QJsonObject(), false);
     EXPECT_EQ(w->countXEdit->text(), "10");
@@ -229,8 +247,8 @@ TEST_F(MicroscopeWidgetTest, JogsAsTabled)
         ZMotionSim::placeAxis(1, 0);
         ZMotionSim::placeAxis(2, 0);
         ZMotionSim::clearLog();
-        host.forwarded.clear();
-        host.client = c.client;
+        remote.forwarded.clear();
+        remote.client = c.client;
         (c.continuous ? w->continuousRadio : w->fixedRadio)->setChecked(true);
         w->distanceEdit->setText(c.distance);
         QPushButton *b = w->*c.button;
@@ -243,7 +261,7 @@ TEST_F(MicroscopeWidgetTest, JogsAsTabled)
         if (c.onRelease.isEmpty()) {
             EXPECT_TRUE(released.isEmpty()) << c.what;
         }
-        EXPECT_EQ(host.forwarded, c.forwarded) << c.what;
+        EXPECT_EQ(remote.forwarded, c.forwarded) << c.what;
         EXPECT_TRUE(waitIdle(theStage()));
     }
     EXPECT_TRUE(prompter.prompts.isEmpty());
@@ -277,20 +295,20 @@ TEST_F(MicroscopeWidgetTest, ZGuardOnEveryMoveTowardTheObjective)
         ZMotionSim::placeAxis(2, 100);
         ZMotionSim::clearLog();
         prompter.prompts.clear();
-        host.forwarded.clear();
+        remote.forwarded.clear();
         config()->setMaxZPosition(c.maxZ);
-        host.client = c.client;
+        remote.client = c.client;
         (c.continuous ? w->continuousRadio : w->fixedRadio)->setChecked(true);
         Q_EMIT w->upButton->pressed();
         EXPECT_EQ(ZMotionSim::commands(), c.commands) << c.what;
-        EXPECT_EQ(host.forwarded.size(), c.forwarded) << c.what;
+        EXPECT_EQ(remote.forwarded.size(), c.forwarded) << c.what;
         EXPECT_EQ(warnings(), c.warning.isEmpty() ? QStringList() : QStringList{QString::fromUtf8("信息|") + c.warning})
             << c.what;
         if (c.continuous)
             Q_EMIT w->upButton->released();
         EXPECT_TRUE(waitIdle(theStage()));
     }
-    host.client = false;
+    remote.client = false;
     w->fixedRadio->setChecked(true);
 
     // The guard itself: no maximum refuses with the first warning.
@@ -371,9 +389,9 @@ TEST_F(MicroscopeWidgetTest, SavedPositionPerStageKind)
 
     // Autofocus: the seam's answer is shown; a stage without Z is told it has none.
     prompter.prompts.clear();
-    host.focusResult = true;
+    camera.focusResult = true;
     w->buttonAutofocusClicked();
-    host.focusResult = false;
+    camera.focusResult = false;
     w->buttonAutofocusClicked();
     EXPECT_EQ(warnings(), (QStringList{QString::fromUtf8("结果|对焦完成"), QString::fromUtf8("结果|对焦失败")}));
 
@@ -392,7 +410,7 @@ TEST_F(MicroscopeWidgetTest, StageInitReadyUnreachableAndRemote)
 {
     // Reachable: ready after the first pause.
     MicroscopeWidget *w = makePanel();
-    EXPECT_TRUE(host.ready);
+    EXPECT_TRUE(remote.ready);
     EXPECT_TRUE(w->upButton->isEnabled());
     EXPECT_TRUE(w->scanButton->isEnabled());
 
@@ -405,7 +423,7 @@ TEST_F(MicroscopeWidgetTest, StageInitReadyUnreachableAndRemote)
     ASSERT_TRUE(TestSupport::waitFor([w] { return w->scanButton->text() == QString::fromUtf8("显微平台[未连接]"); }));
     EXPECT_FALSE(w->scanButton->isEnabled());
     EXPECT_FALSE(w->upButton->isEnabled());
-    EXPECT_FALSE(host.ready);
+    EXPECT_FALSE(remote.ready);
     EXPECT_EQ(ZMotionSim::callLog().filter("ZMC_OpenEth").size(), 2);
     // The cycle starts again.
     w->startPlatformInit();
@@ -414,15 +432,15 @@ TEST_F(MicroscopeWidgetTest, StageInitReadyUnreachableAndRemote)
 
     // A client asks its peer, and is ready once the peer answered.
     panel.reset();
-    host.client = true;
-    host.ready = false;
+    remote.client = true;
+    remote.ready = false;
     w = makePanel(QJsonObject(), false);
-    ASSERT_TRUE(TestSupport::waitFor([this] { return host.statusAsked == 1; }));
+    ASSERT_TRUE(TestSupport::waitFor([this] { return remote.statusAsked == 1; }));
     EXPECT_EQ(w->scanButton->text(), QString::fromUtf8("移动平台初始化"));
-    host.ready = true;
+    remote.ready = true;
     ASSERT_TRUE(TestSupport::waitFor([w] { return w->scanButton->text() == QString::fromUtf8("开始显微平台扫描"); }));
     EXPECT_TRUE(w->upButton->isEnabled());
-    EXPECT_EQ(host.statusAsked, 1);
+    EXPECT_EQ(remote.statusAsked, 1);
 }
 
 TEST_F(MicroscopeWidgetTest, AWholeScanVisitsTheGridAndReturns)
@@ -441,23 +459,23 @@ TEST_F(MicroscopeWidgetTest, AWholeScanVisitsTheGridAndReturns)
     w->scanButton->click();
     EXPECT_EQ(w->scanButton->text(), QString::fromUtf8("停止扫描"));
     ASSERT_TRUE(TestSupport::waitFor([w] { return !w->isScanning(); }));
-    EXPECT_EQ(host.visits, (QList<QPair<int, int>>{{0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}}));
-    EXPECT_EQ(host.positions,
+    EXPECT_EQ(acquisition.visits, (QList<QPair<int, int>>{{0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}}));
+    EXPECT_EQ(acquisition.positions,
               (QList<QPointF>{{500, 800}, {-500, 800}, {-1500, 800}, {500, 1800}, {-500, 1800}, {-1500, 1800}}));
     EXPECT_EQ(progress.mid(progress.indexOf(16)), (QList<int>{16, 33, 50, 66, 83, 100}));
-    EXPECT_EQ(host.frames, 6);
-    EXPECT_EQ(host.ended, 1);
+    EXPECT_EQ(acquisition.frames, 6);
+    EXPECT_EQ(acquisition.ended, 1);
     EXPECT_EQ(w->scanButton->text(), QString::fromUtf8("开始显微平台扫描"));
     EXPECT_EQ(warnings(), QStringList{QString::fromUtf8("提示|高光谱采集成功")});
     ASSERT_TRUE(TestSupport::waitFor([] { return ZMotionSim::speed(0) == 0.0 && ZMotionSim::speed(1) == 0.0; }));
     EXPECT_DOUBLE_EQ(ZMotionSim::demandPosition(0), 500.0);
     EXPECT_DOUBLE_EQ(ZMotionSim::demandPosition(1), 800.0);
     // The group record and the scan file's header.
-    EXPECT_EQ(host.group.value(RecordKey::Name).toString(), QString::fromUtf8("显微图谱") + w->scanTime());
-    EXPECT_EQ(host.group.value(RecordKey::IntgrTime).toString(), "120");
-    EXPECT_EQ(host.group.value(RecordKey::GroupId).toUuid(), w->scanGroupId());
-    EXPECT_EQ(host.scanFile, folder.path() + "/ALL_" + w->scanTime() + ".mic");
-    QFile mic(host.scanFile);
+    EXPECT_EQ(acquisition.group.value(RecordKey::Name).toString(), QString::fromUtf8("显微图谱") + w->scanTime());
+    EXPECT_EQ(acquisition.group.value(RecordKey::IntgrTime).toString(), "120");
+    EXPECT_EQ(acquisition.group.value(RecordKey::GroupId).toUuid(), w->scanGroupId());
+    EXPECT_EQ(acquisition.scanFile, folder.path() + "/ALL_" + w->scanTime() + ".mic");
+    QFile mic(acquisition.scanFile);
     ASSERT_TRUE(mic.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(mic.readAll()), "##ROW:3\n##COLUMN:2\n##X_AXIS:RAMAN\n##BEGIN\n");
     EXPECT_EQ(config()->getLastExportPath(), folder.path());
@@ -475,7 +493,7 @@ TEST_F(MicroscopeWidgetTest, StopsAndRefusals)
     // No folder chosen: nothing starts.
     w->scanButton->click();
     EXPECT_FALSE(w->isScanning());
-    EXPECT_TRUE(host.visits.isEmpty());
+    EXPECT_TRUE(acquisition.visits.isEmpty());
 
     // A stop before the first tick: "开始显微扫描", nothing collected.
     w->setScanTickInterval(200);
@@ -486,14 +504,14 @@ TEST_F(MicroscopeWidgetTest, StopsAndRefusals)
     EXPECT_FALSE(w->scanButton->isEnabled());
     ASSERT_TRUE(TestSupport::waitFor([w] { return w->scanButton->isEnabled(); }));
     EXPECT_EQ(w->scanButton->text(), QString::fromUtf8("开始显微扫描"));
-    EXPECT_TRUE(host.visits.isEmpty());
+    EXPECT_TRUE(acquisition.visits.isEmpty());
 
     // A stop while a point is collected ends when the point arrives.
     w->setScanTickInterval(1);
-    host.autoComplete = false;
+    acquisition.autoComplete = false;
     prompter.pathAnswers << folder.path();
     w->scanButton->click();
-    ASSERT_TRUE(TestSupport::waitFor([this] { return host.visits.size() == 1; }));
+    ASSERT_TRUE(TestSupport::waitFor([this] { return acquisition.visits.size() == 1; }));
     w->scanButton->click();
     EXPECT_EQ(w->scanButton->text(), QString::fromUtf8("正在停止扫描"));
     w->onHyperPointCollected();
@@ -502,13 +520,13 @@ TEST_F(MicroscopeWidgetTest, StopsAndRefusals)
     EXPECT_EQ(w->progress(), 0);
 
     // A refused acquisition ends the scan at the next tick.
-    host.refuseCollect = true;
+    acquisition.refuseCollect = true;
     prompter.pathAnswers << folder.path();
     w->scanButton->click();
     ASSERT_TRUE(TestSupport::waitFor([w] { return !w->isScanning() && w->scanButton->isEnabled(); }));
     EXPECT_EQ(w->scanButton->text(), QString::fromUtf8("开始显微扫描"));
-    host.refuseCollect = false;
-    host.autoComplete = true;
+    acquisition.refuseCollect = false;
+    acquisition.autoComplete = true;
 
     // Bad grids: nothing shown locally for a step, a count of 0 is explained.
     prompter.prompts.clear();
@@ -550,7 +568,7 @@ TEST_F(MicroscopeWidgetTest, ScansStartedInOneSecondExtendOneScanFile)
         prompter.pathAnswers << folder.path();
         w->scanButton->click();
         ASSERT_TRUE(TestSupport::waitFor([w] { return !w->isScanning() && w->scanButton->isEnabled(); })) << c.file;
-        EXPECT_EQ(host.scanFile, folder.path() + "/" + c.file);
+        EXPECT_EQ(acquisition.scanFile, folder.path() + "/" + c.file);
         QFile mic(folder.path() + "/" + c.file);
         ASSERT_TRUE(mic.open(QIODevice::ReadOnly)) << c.file;
         EXPECT_EQ(QString::fromUtf8(mic.readAll()), header.repeated(c.headers)) << c.file;
@@ -570,18 +588,18 @@ TEST_F(MicroscopeWidgetTest, AnXStepTheControllerRefusesStopsTheScan)
     prompter.pathAnswers << folder.path();
     w->scanButton->click();
     ASSERT_TRUE(TestSupport::waitFor([w] { return !w->isScanning() && w->scanButton->isEnabled(); }));
-    EXPECT_EQ(host.visits, (QList<QPair<int, int>>{{0, 1}}));
+    EXPECT_EQ(acquisition.visits, (QList<QPair<int, int>>{{0, 1}}));
     EXPECT_EQ(warnings(), QStringList{QString::fromUtf8("错误|平台移动失败，扫描已停止")});
     EXPECT_EQ(w->scanButton->text(), QString::fromUtf8("开始显微平台扫描"));
     EXPECT_EQ(w->progress(), 0);
-    EXPECT_EQ(host.ended, 1);
+    EXPECT_EQ(acquisition.ended, 1);
     EXPECT_TRUE(waitIdle(theStage()));
 }
 
 TEST_F(MicroscopeWidgetTest, AServedScanWritesItsOwnFolderAndAnswersThePeer)
 {
     MicroscopeWidget *w = makePanel(QJsonObject{{"defaultSpeed", QJsonArray{200000, 200000, 1000}}});
-    host.server = true;
+    remote.server = true;
     QDir(folder.path()).mkpath("remoteScan/keep");
     w->setHyperScanParams(1.5f, 0.0f, 2, 1);
     EXPECT_EQ(w->areaXEdit->text(), "1.5");
@@ -589,8 +607,8 @@ TEST_F(MicroscopeWidgetTest, AServedScanWritesItsOwnFolderAndAnswersThePeer)
     w->buttonStartHyperCollect();
     EXPECT_TRUE(w->isScanning());
     EXPECT_TRUE(w->scanFolder().startsWith(folder.path() + "/remoteScan/"));
-    ASSERT_TRUE(TestSupport::waitFor([this] { return host.served == 1; }));
-    EXPECT_EQ(host.visits.size(), 2);
+    ASSERT_TRUE(TestSupport::waitFor([this] { return remote.served == 1; }));
+    EXPECT_EQ(acquisition.visits.size(), 2);
     // Nothing earlier is removed, and no box waits for an operator who is not there.
     EXPECT_TRUE(QDir(folder.path() + "/remoteScan/keep").exists());
     EXPECT_TRUE(warnings().isEmpty());
@@ -605,19 +623,19 @@ TEST_F(MicroscopeWidgetTest, AServedScanWritesItsOwnFolderAndAnswersThePeer)
 
     // A stop mid-scan is confirmed to the peer.
     w->setHyperScanParams(2.0f, 0.0f, 3, 1);
-    host.autoComplete = false;
+    acquisition.autoComplete = false;
     w->buttonStartHyperCollect();
-    ASSERT_TRUE(TestSupport::waitFor([this] { return host.visits.size() == 3; }));
+    ASSERT_TRUE(TestSupport::waitFor([this] { return acquisition.visits.size() == 3; }));
     w->buttonStartHyperCollect();
     w->onHyperPointCollected();
-    EXPECT_EQ(host.servedStops, 1);
+    EXPECT_EQ(remote.servedStops, 1);
     EXPECT_TRUE(waitIdle(theStage()));
 }
 
 TEST_F(MicroscopeWidgetTest, AClientScanRunsOnThePeer)
 {
     MicroscopeWidget *w = makePanel();
-    host.client = true;
+    remote.client = true;
     w->countXEdit->setText("2");
     w->countYEdit->setText("1");
     w->areaXEdit->setText("1");
@@ -627,11 +645,11 @@ TEST_F(MicroscopeWidgetTest, AClientScanRunsOnThePeer)
     EXPECT_FALSE(w->isScanning());
     EXPECT_EQ(warnings(), QStringList{QString::fromUtf8("错误|远程高光谱采集不可用")});
 
-    host.remoteAccepts = true;
+    remote.remoteAccepts = true;
     prompter.pathAnswers << folder.path();
     w->scanButton->click();
     ASSERT_TRUE(w->isScanning());
-    EXPECT_TRUE(host.visits.isEmpty());
+    EXPECT_TRUE(acquisition.visits.isEmpty());
     w->remotePointArrived(0, 1);
     ASSERT_TRUE(TestSupport::waitFor([w] { return w->progress() == 50; }));
     w->remotePointArrived(1, 1);
@@ -675,7 +693,13 @@ protected:
     QByteArray previousPorts;
     QTemporaryDir folder;
     ScriptedPrompter prompter;
-    RecordingHost host;
+    // Only the acquisition is watched; the other neighbours are absent.
+    RecordingAcquisition acquisition;
+    MicroscopeRemoteHost remote;
+    MicroscopeViewHost view;
+    MicroscopeSlopeHost slope;
+    MicroscopeCameraHost camera;
+    MicroscopeHosts hosts() { return {remote, acquisition, view, slope, camera}; }
     std::unique_ptr<MicroscopeWidget> panel;
 };
 
@@ -688,8 +712,8 @@ TEST_F(MicroscopeStepperTest, AStepperMoveThatTimesOutEndsTheScanWithAMessage)
     sandbox->store()->setMotorGeneration(1);
     sandbox->store()->setMotorCom(device.portName());
     dropStage();
-    panel = std::make_unique<MicroscopeWidget>(&host, *theStage());
-    host.panel = panel.get();
+    panel = std::make_unique<MicroscopeWidget>(hosts(), *theStage());
+    acquisition.panel = panel.get();
     panel->setScanTickInterval(1);
     panel->initUi();
     // The stage connects although its X homing moves never end.
@@ -700,7 +724,7 @@ TEST_F(MicroscopeStepperTest, AStepperMoveThatTimesOutEndsTheScanWithAMessage)
     prompter.pathAnswers << folder.path();
     panel->scanButton->click();
     ASSERT_TRUE(TestSupport::waitFor([this] { return !panel->isScanning() && panel->scanButton->isEnabled(); }));
-    EXPECT_EQ(host.visits.size(), 1);
+    EXPECT_EQ(acquisition.visits.size(), 1);
     QStringList said;
     for (const auto &p : prompter.prompts)
         said << p.title + "|" + p.text;

@@ -65,7 +65,7 @@ protected:
 
 TEST_F(SlopePanelTest, ProjectDialogFormAndWhatConfirmingDoes)
 {
-    MotorNewProjectWidget dialog(host);
+    MotorNewProjectWidget dialog(host, host);
     EXPECT_EQ(dialog.objectName(), QString("MotorNewProjectWidget"));
     EXPECT_EQ(dialog.size(), QSize(496, 421));
     EXPECT_EQ(dialog.windowTitle(), QString("设置测试参数"));
@@ -83,7 +83,7 @@ TEST_F(SlopePanelTest, ProjectDialogFormAndWhatConfirmingDoes)
     EXPECT_EQ(dialog.values().pointCount, 30);
     EXPECT_DOUBLE_EQ(dialog.values().wavelength, 280);
 
-    MotorNewProjectWidget next(host);
+    MotorNewProjectWidget next(host, host);
     EXPECT_EQ(next.findChild<QLineEdit *>("sampleNameEdit")->text(), QString("A"));
     EXPECT_EQ(next.findChild<QLineEdit *>("lePixelCount")->text(), QString("30"));
     EXPECT_DOUBLE_EQ(next.values().endAbsorbance, 1);
@@ -91,7 +91,7 @@ TEST_F(SlopePanelTest, ProjectDialogFormAndWhatConfirmingDoes)
 
 TEST_F(SlopePanelTest, CancelAndRefusalChangeNothing)
 {
-    MotorNewProjectWidget dialog(host);
+    MotorNewProjectWidget dialog(host, host);
     fill(dialog, "30");
     dialog.findChild<QPushButton *>("cancelButton")->click();
     fill(dialog, "0");
@@ -106,7 +106,7 @@ TEST_F(SlopePanelTest, CancelAndRefusalChangeNothing)
 
 TEST_F(SlopePanelTest, ScanGroupFillsTheTableAndTheFitIsShown)
 {
-    SlopeGraphWidget page(host);
+    SlopeGraphWidget page(host.hosts());
     page.projectDialog()->values().pathLength = 5;
     page.projectDialog()->values().pointCount = 10;
     host.group = slopeScanGroup({ 9, 0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.35, 0.4, 0.45 });
@@ -133,7 +133,7 @@ TEST_F(SlopePanelTest, ScanGroupFillsTheTableAndTheFitIsShown)
 
 TEST_F(SlopePanelTest, WholeSequenceOnTheTimerThenExport)
 {
-    SlopeGraphWidget page(host);
+    SlopeGraphWidget page(host.hosts());
     SlopeProject &project = page.projectDialog()->values();
     project.wavelength = 280;
     project.startAbsorbance = 0.1;
@@ -182,7 +182,7 @@ TEST_F(SlopePanelTest, WholeSequenceOnTheTimerThenExport)
 
 TEST_F(SlopePanelTest, ScanThatDidNotFinishStopsTheSequence)
 {
-    SlopeGraphWidget page(host);
+    SlopeGraphWidget page(host.hosts());
     page.quickCheckFunc();
     ASSERT_TRUE(QTest::qWaitFor([&] { return page.measurement().sequenceStep == 4; }, 60000));
     page.scanFinished(false);

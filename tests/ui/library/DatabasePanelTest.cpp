@@ -2,12 +2,12 @@
 // QCustomPlot, and its PDF report read back with poppler's pdfinfo, pdftotext and pdfimages.
 #include "app/ConfigManager.h"
 #include "ui/library/DatabasePanel.h"
-#include "ui/library/LibraryBrowserHost.h"
 #include "LibraryTestSupport.h"
 #include "LocalLibraryDialogTest.h"
-#include "ui/identification/SearchPanelHost.h"
 #include "ui/identification/SearchResultWidget.h"
 #include "ui/plots/SpectrumPlotter.h"
+#include "ui/library/LibraryBrowserHosts.h"
+#include "ui/identification/SearchPanelHosts.h"
 #include "TestSupport.h"
 #include "ui/library/ViewDatabaseWidget.h"
 #include "WriterTargetChecks.h"
@@ -29,7 +29,7 @@
 
 namespace {
 
-struct PlotHost : LibraryBrowserHost
+struct PlotHost : LibraryViewHost
 {
     QCustomPlot canvas;
     SpectrumPlotter spectrumPlotter{nullptr, nullptr};
@@ -64,7 +64,8 @@ protected:
     {
         LocalLibraryDialogTest::SetUp();
         host.canvas.resize(600, 400);
-        panel = std::make_unique<DatabasePanel>(host, searchHost, libraries, 1);
+        const LibraryBrowserHosts browserHosts{host, records, search, window};
+        panel = std::make_unique<DatabasePanel>(browserHosts, searchHosts(), libraries, 1);
     }
     void TearDown() override
     {
@@ -79,8 +80,22 @@ protected:
             panel->results->resultTableWidget()->setCurrentCell(current, 0);
     }
 
+    // The library page reaches the plot; its other neighbours are absent.
     PlotHost host;
-    SearchPanelHost searchHost;
+    LibraryRecordsHost records;
+    LibrarySearchHost search;
+    LibraryWindowHost window;
+    // The search panel's neighbours are all absent.
+    LibraryRecordSource searchLibrary;
+    SearchRecordsHost searchRecords;
+    SearchProcessingHost searchProcessing;
+    SearchDeviceHost searchDevice;
+    SearchWindowHost searchWindow;
+    SearchRemoteHost searchRemote;
+    SearchPanelHosts searchHosts()
+    {
+        return {searchLibrary, searchRecords, searchProcessing, searchDevice, searchWindow, searchRemote};
+    }
     std::unique_ptr<DatabasePanel> panel;
 };
 

@@ -7,7 +7,7 @@
 #include "library/DbSQLiteHelper.h"
 #include "app/FixedWaits.h"
 #include "fileformats/JcampDx.h"
-#include "ui/library/LibraryBrowserHost.h"
+#include "ui/library/LibraryBrowserHosts.h"
 #include "LibraryTestSupport.h"
 #include "LocalLibraryDialogTest.h"
 #include "TestSupport.h"
@@ -65,7 +65,8 @@ protected:
     void SetUp() override
     {
         LocalLibraryDialogTest::SetUp();
-        page = std::make_unique<ViewDatabaseWidget>(host, libraries);
+        const LibraryBrowserHosts hosts{view, records, search, host};
+        page = std::make_unique<ViewDatabaseWidget>(hosts, libraries);
     }
     void TearDown() override
     {
@@ -75,11 +76,15 @@ protected:
         FixedWaits::setScale(1.0);
         LocalLibraryDialogTest::TearDown();
     }
-    struct Host : LibraryBrowserHost
+    // Only the window's progress is watched; the other neighbours are absent.
+    struct Host : LibraryWindowHost
     {
         QList<int> progress;
         void updateProgress(int value) override { progress << value; }
     } host;
+    LibraryViewHost view;
+    LibraryRecordsHost records;
+    LibrarySearchHost search;
     std::unique_ptr<ViewDatabaseWidget> page;
 };
 

@@ -9,8 +9,8 @@
 #include "FakeLibraryServer.h"
 #include "app/FixedWaits.h"
 #include "fileformats/JcampDx.h"
-#include "ui/library/LibraryBrowserHost.h"
 #include "library/browser/LibrarySyncCoordinator.h"
+#include "ui/library/LibraryBrowserHosts.h"
 #include "LibraryTestSupport.h"
 #include "LocalLibraryDialogTest.h"
 #include "ui/library/LoginDialog.h"
@@ -43,10 +43,16 @@
 
 namespace {
 
-// The workbench around the page as a test sees it: what the page asked, a real plot.
-class RecordingHost : public LibraryBrowserHost
+// The workbench around the page as a test sees it: what the page asked, a real plot. It stands
+// for every neighbour at once, so the one list keeps their order.
+class RecordingHost : public LibraryViewHost,
+                      public LibraryRecordsHost,
+                      public LibrarySearchHost,
+                      public LibraryWindowHost
 {
 public:
+    LibraryBrowserHosts hosts() { return {*this, *this, *this, *this}; }
+
     QStringList calls;
     QCustomPlot canvas;
     SpectrumPlotter spectrumPlotter{nullptr, nullptr};
@@ -123,7 +129,7 @@ protected:
 
     void makePage()
     {
-        page = std::make_unique<ViewDatabaseWidget>(host, libraries);
+        page = std::make_unique<ViewDatabaseWidget>(host.hosts(), libraries);
         host.reached99 = [this] { page->synNetworkAddToSqlite(); };
         views.setLibraryBrowser(page.get());
         page->resize(700, 500);

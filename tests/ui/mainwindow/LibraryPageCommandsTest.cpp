@@ -124,7 +124,7 @@ TEST_F(LibraryPageCommandsTest, TheSynchronisationProgressReachesTheWindowsBar)
 {
     MainWindow *w = open();
     ASSERT_NE(w->libraryBrowserHost, nullptr);
-    LibraryBrowserHost &pageHost = *w->libraryBrowserHost;
+    LibraryWindowHost &pageHost = *w->libraryBrowserHost;
     pageHost.showSyncProgress(true);
     QSignalSpy ended(w, &MainWindow::synEnd);
     const struct

@@ -6,7 +6,7 @@
 #include "ui/library/AddToBaseDialog.h"
 #include "library/DbManager.h"
 #include "ui/devicepanel/DevicePanel.h"
-#include "ui/library/LibraryBrowserHost.h"
+#include "ui/library/LibraryBrowserHosts.h"
 #include "LibraryTestSupport.h"
 #include "ui/library/ViewDatabaseWidget.h"
 
@@ -94,8 +94,11 @@ TEST_F(LibraryPageModeTest, TheCategoryFilterFollowsTheLibraryOfEachNewMode)
 
 TEST_F(LibraryPageModeTest, WithoutALibraryOnlyAllCategoriesIsOffered)
 {
-    LibraryBrowserHost host;
-    ViewDatabaseWidget page(host, RunningModeLibrary::none());
+    LibraryViewHost view;
+    LibraryRecordsHost records;
+    LibrarySearchHost search;
+    LibraryWindowHost window;
+    ViewDatabaseWidget page({view, records, search, window}, RunningModeLibrary::none());
     page.loadCategories();
     EXPECT_EQ(items(page.categoryBox), QStringList{"所有类别"});
 }

@@ -1,9 +1,9 @@
-#include "ui/library/LibraryBrowserHost.h"
+#include "ui/library/LibraryViewHost.h"
 
 #include <cmath>
 #include <limits>
 
-QVector<double> LibraryBrowserHost::convertXAxis(const QVector<double> &x, int type) const
+QVector<double> LibraryViewHost::convertXAxis(const QVector<double> &x, int type) const
 {
     // Without a device panel the excitation is the workbench's fallback, 785 nm.
     const double laserWavenumber = 1e7 / 785.0;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// What the slope measurement needs of the stages: the one-axis stage that sets the path length,
+// and the stage panel's grid scan. The window implements it; tests give their own.
+class SlopeStageHost
+{
+public:
+    virtual ~SlopeStageHost() = default;
+
+    // One-axis stage (axis X); false when the move or homing failed.
+    virtual bool moveStageX(double mm) = 0;
+    virtual bool homeStageX() = 0;
+    // Stage panel: its scan grid texts and the start of its grid scan (false when it did not start).
+    virtual void setScanGrid(const QString &xPoints, const QString &yPoints, const QString &xLength,
+                             const QString &yLength) = 0;
+    virtual bool startScan() = 0;
+};
