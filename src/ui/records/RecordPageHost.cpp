@@ -8,6 +8,18 @@ RecordPageHost::RecordPageHost() = default;
 
 RecordPageHost::~RecordPageHost() = default;
 
+RecordStoreHost::~RecordStoreHost() = default;
+
+RecordModeHost::~RecordModeHost() = default;
+
+RecordProcessingHost::~RecordProcessingHost() = default;
+
+RecordExportHost::~RecordExportHost() = default;
+
+RecordDeviceHost::~RecordDeviceHost() = default;
+
+RecordWindowHost::~RecordWindowHost() = default;
+
 SpectrumPlotter &RecordPageHost::spectrumPlotter()
 {
     if (!plotter)
@@ -65,7 +77,7 @@ QUuid RecordPageHost::peakMarkedRecord(const QList<QUuid> &ids) const
 
 #include "app/ConfigManager.h"
 
-bool RecordPageHost::exportClip(double *start, double *end) const
+bool RecordExportHost::exportClip(double *start, double *end) const
 {
     return ConfigManager::getInstance()->getXAxisClip(start, end);
 }
@@ -74,33 +86,33 @@ bool RecordPageHost::exportClip(double *start, double *end) const
 
 #include <QCoreApplication>
 
-void RecordPageHost::correctSmoothLambda(const QString &)
+void RecordProcessingHost::correctSmoothLambda(const QString &)
 {
 }
 
-bool RecordPageHost::absorbanceDisplayed() const
+bool RecordWindowHost::absorbanceDisplayed() const
 {
     return false;
 }
 
-QVector<double> *RecordPageHost::ambientBackground()
+QVector<double> *RecordDeviceHost::ambientBackground()
 {
     return nullptr;
 }
 
-ColourResultPanel &RecordPageHost::colourResultPanel()
+ColourResultPanel &RecordWindowHost::colourResultPanel()
 {
     return ColourResultPanel::none();
 }
 
-void RecordPageHost::addToDatabase()
+void RecordWindowHost::addToDatabase()
 {
     const QString title = QCoreApplication::translate("RecordPageHost", "加入数据库");
     Prompter::instance()->information(
         nullptr, title, QCoreApplication::translate("RecordPageHost", "%1：本版本暂不可用").arg(title));
 }
 
-bool RecordPageHost::librarySearch()
+bool RecordWindowHost::librarySearch()
 {
     const QString title = QCoreApplication::translate("RecordPageHost", "检测识别");
     Prompter::instance()->information(
