@@ -219,7 +219,7 @@ void MainWindow::config()
 
 namespace {
 template<class Dialog>
-void openQuantification(MainWindow &window, RecordPageHost &records, FileReaderManager &reader)
+void openQuantification(MainWindow &window, RecordStoreHost &records, FileReaderManager &reader)
 {
     auto *dialog = new Dialog(records, reader, &window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -25,7 +25,7 @@ const char *const areaTexts[] = {
 static_assert(std::size(areaTexts) == QuantificationDialog::TextCount, "one text per QuantificationDialog::Text");
 } // namespace
 
-AreaDialog::AreaDialog(RecordPageHost &records, FileReaderManager &reader, QWidget *parent)
+AreaDialog::AreaDialog(RecordStoreHost &records, FileReaderManager &reader, QWidget *parent)
     : QuantificationDialog("AreaDialog", areaTexts, records, reader, parent)
 {
 }

@@ -8,5 +8,5 @@ class AreaDialog : public QuantificationDialog
     Q_OBJECT
 public:
     // records and reader must outlive the dialog.
-    AreaDialog(RecordPageHost &records, FileReaderManager &reader, QWidget *parent = nullptr);
+    AreaDialog(RecordStoreHost &records, FileReaderManager &reader, QWidget *parent = nullptr);
 };

@@ -25,7 +25,7 @@ const char *const peakTexts[] = {
 static_assert(std::size(peakTexts) == QuantificationDialog::TextCount, "one text per QuantificationDialog::Text");
 } // namespace
 
-PeakDialog::PeakDialog(RecordPageHost &records, FileReaderManager &reader, QWidget *parent)
+PeakDialog::PeakDialog(RecordStoreHost &records, FileReaderManager &reader, QWidget *parent)
     : QuantificationDialog("PeakDialog", peakTexts, records, reader, parent)
 {
 }

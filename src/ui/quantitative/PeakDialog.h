@@ -8,5 +8,5 @@ class PeakDialog : public QuantificationDialog
     Q_OBJECT
 public:
     // records and reader must outlive the dialog.
-    PeakDialog(RecordPageHost &records, FileReaderManager &reader, QWidget *parent = nullptr);
+    PeakDialog(RecordStoreHost &records, FileReaderManager &reader, QWidget *parent = nullptr);
 };

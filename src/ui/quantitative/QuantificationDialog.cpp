@@ -5,7 +5,7 @@
 #include "ui/records/DataSourcePanel.h"
 #include "ui/fileformats/FileReaderManager.h"
 #include "ui/widgets/Prompter.h"
-#include "ui/records/RecordPageHost.h"
+#include "ui/records/RecordStoreHost.h"
 
 #include <QCoreApplication>
 #include <QFormLayout>
@@ -23,7 +23,7 @@ constexpr int FormSpacing = 7;
 constexpr int NarrowColumnWidth = 70;
 } // namespace
 
-QuantificationDialog::QuantificationDialog(const char *context, Texts &texts, RecordPageHost &records,
+QuantificationDialog::QuantificationDialog(const char *context, Texts &texts, RecordStoreHost &records,
                                            FileReaderManager &reader, QWidget *parent)
     : QDialog(parent)
     , context(context)

@@ -11,7 +11,7 @@ class FileReaderManager;
 class QGroupBox;
 class QPushButton;
 class QTableWidget;
-class RecordPageHost;
+class RecordStoreHost;
 
 // The dialog of quantification by peak position or by peak area: spectrum files of known
 // concentration are imported after an x-axis confirmation, the first of them read as the list of
@@ -57,7 +57,7 @@ public Q_SLOTS:
 protected:
     // context: the class name the texts are translated under; texts: the source texts, each
     // marked for translation in that context. records and reader must outlive the dialog.
-    QuantificationDialog(const char *context, Texts &texts, RecordPageHost &records, FileReaderManager &reader,
+    QuantificationDialog(const char *context, Texts &texts, RecordStoreHost &records, FileReaderManager &reader,
                          QWidget *parent);
 
 private:
@@ -68,7 +68,7 @@ private:
 
     const char *const context;
     Texts &texts;
-    RecordPageHost &records;
+    RecordStoreHost &records;
     FileReaderManager &reader;
     QuantificationImport fileImport;
     // The name filter the operator chose with the files: it picks the reader.

@@ -3,7 +3,7 @@
 #include "app/ConfigManager.h"
 #include "ui/records/DataSourcePanel.h"
 #include "ui/widgets/Prompter.h"
-#include "ui/records/RecordPageHost.h"
+#include "ui/records/RecordStoreHost.h"
 #include "app/ReplacementFile.h"
 
 #include <QFile>
@@ -48,7 +48,7 @@ bool writePeakExportFile(const QString &path, const QByteArray &bytes, QString *
 }
 } // namespace
 
-PeakTableWidget::PeakTableWidget(RecordPageHost *host, QWidget *parent)
+PeakTableWidget::PeakTableWidget(RecordStoreHost *host, QWidget *parent)
     : QTabWidget(parent)
     , host(host)
 {

@@ -12,7 +12,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
-class RecordPageHost;
+class RecordStoreHost;
 
 // The page "峰位": the controls the peak marking reads, the table of the peaks it found on the
 // shown spectrum, the live single-peak box "动态标峰", and export, delete and recalculate. It finds
@@ -21,7 +21,7 @@ class PeakTableWidget : public QTabWidget, public PeakMarkingControls
 {
     Q_OBJECT
 public:
-    explicit PeakTableWidget(RecordPageHost *host, QWidget *parent = nullptr);
+    explicit PeakTableWidget(RecordStoreHost *host, QWidget *parent = nullptr);
 
     // Replaces table and stored list as a whole; headers and the maximum-FWHM field follow the axis.
     void updatePeakTable(QVector<PeakRecord> peaks) override;
@@ -81,5 +81,5 @@ private:
     void redrawMarks();
     void showMaxFwhm(bool afterUpdate);
 
-    RecordPageHost *host;
+    RecordStoreHost *host;
 };
