@@ -5,6 +5,7 @@
 #include "records/DataSource.h"
 #include "ui/records/DataSourcePanel.h"
 #include "ui/records/FileReaderImport.h"
+#include "ui/records/RecordImportHosts.h"
 #include "ui/fileformats/FileReaderManager.h"
 #include "BenchRecordHost.h"
 
@@ -68,7 +69,7 @@ static void BM_MicImport(benchmark::State &state)
     const LaserAt785 laser;
     FileReaderManager owned(laser);
     FileReaderManager *reader = &owned;
-    reader->setSpectrumImport(FileReaderImport::into(&host));
+    reader->setSpectrumImport(FileReaderImport::into(RecordImportHosts::of(host)));
     double growth = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -5,6 +5,7 @@
 #include "records/DataSource.h"
 #include "ui/records/DataSourcePanel.h"
 #include "ui/records/FileReaderImport.h"
+#include "ui/records/RecordImportHosts.h"
 #include "ui/fileformats/FileReaderManager.h"
 #include "fileformats/SpectrumFiles.h"
 
@@ -59,7 +60,7 @@ static void BM_SpectrumImport(benchmark::State &state)
     host.panel = new DataSourcePanel(&host);
     const LaserAt785 laser;
     FileReaderManager reader(laser);
-    reader.setSpectrumImport(FileReaderImport::into(&host));
+    reader.setSpectrumImport(FileReaderImport::into(RecordImportHosts::of(host)));
     for (auto _ : state) {
         state.PauseTiming();
         host.store.clear();

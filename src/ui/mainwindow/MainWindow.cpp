@@ -42,6 +42,7 @@
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/records/ExportDataFotmatDlg.h"
 #include "ui/records/FileReaderImport.h"
+#include "ui/records/RecordImportHosts.h"
 #include "ui/fileformats/FileReaderManager.h"
 #include "app/FixedWaits.h"
 #include "ui/identification/TrainWidget.h"
@@ -321,7 +322,7 @@ void MainWindow::createDataSource()
     // The window's file services: imported spectra become records of this window's record page.
     fileReaderHost = std::make_unique<WindowFileReaderHost>(this);
     fileReader = std::make_unique<FileReaderManager>(*fileReaderHost);
-    fileReader->setSpectrumImport(FileReaderImport::into(this));
+    fileReader->setSpectrumImport(FileReaderImport::into(RecordImportHosts::of(*this)));
     fileReader->setTipSink(this);
 }
 

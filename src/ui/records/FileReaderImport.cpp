@@ -13,7 +13,7 @@
 #include "ui/widgets/LogWidget.h"
 #include "fileformats/MicScanReader.h"
 #include "ui/widgets/Prompter.h"
-#include "ui/records/RecordPageHost.h"
+#include "ui/records/RecordImportHosts.h"
 #include "app/RegularFileReading.h"
 #include "app/TipSink.h"
 #include "app/WorkbenchCodes.h"
@@ -52,60 +52,60 @@ bool refusedAsNoFile(const QString &path, QStringList &refused)
 
 } // namespace
 
-std::unique_ptr<SpectrumImportTarget> FileReaderImport::into(RecordPageHost *host)
+std::unique_ptr<SpectrumImportTarget> FileReaderImport::into(const RecordImportHosts &hosts)
 {
     class IntoHost final : public SpectrumImportTarget
     {
     public:
-        explicit IntoHost(RecordPageHost *host) : host(host) {}
+        explicit IntoHost(const RecordImportHosts &hosts) : hosts(hosts) {}
         void importSpectrumFiles(FileReaderManager &reader, const QString &typeText, const QStringList &paths,
                                  int axisKind) override
         {
-            FileReaderImport::importSpectrumFiles(reader, typeText, paths, axisKind, host);
+            FileReaderImport::importSpectrumFiles(reader, typeText, paths, axisKind, hosts);
         }
 
     private:
-        RecordPageHost *const host;
+        const RecordImportHosts hosts;
     };
-    return std::make_unique<IntoHost>(host);
+    return std::make_unique<IntoHost>(hosts);
 }
 
-QWidget *FileReaderImport::dialogParent(FileReaderManager &reader, RecordPageHost *host)
+QWidget *FileReaderImport::dialogParent(FileReaderManager &reader, const RecordImportHosts &hosts)
 {
     if (auto *w = dynamic_cast<QWidget *>(reader.tipSink))
         return w;
-    return dynamic_cast<QWidget *>(host);
+    return dynamic_cast<QWidget *>(hosts.records);
 }
 
 void FileReaderImport::importSpectrumFiles(FileReaderManager &reader, const QString &typeText,
-                                           const QStringList &paths, int axisKind, RecordPageHost *host)
+                                           const QStringList &paths, int axisKind, const RecordImportHosts &hosts)
 {
-    if (!host || !host->recordStore() || !host->recordPanel()) {
+    if (!hosts.records || !hosts.records->recordStore() || !hosts.records->recordPanel()) {
         qWarning() << "spectrum import: no record store to import into";
         return;
     }
     bool process = false;
-    if (host->processingSettings().chain.autoProcess) {
-        process = Prompter::instance()->question(dialogParent(reader, host), tr("信息"), tr("需要对导入的谱图进行‘数据处理’吗？"),
+    if (hosts.processing->processingSettings().chain.autoProcess) {
+        process = Prompter::instance()->question(dialogParent(reader, hosts), tr("信息"), tr("需要对导入的谱图进行‘数据处理’吗？"),
                                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     }
     if (typeText.contains("JCAMP"))
-        importJcamp(reader, paths, axisKind, host);
+        importJcamp(reader, paths, axisKind, hosts);
     else if (typeText.contains("CSV") || typeText.contains("TXT"))
-        importText(reader, paths, axisKind, process, host);
+        importText(reader, paths, axisKind, process, hosts);
     else if (typeText.contains(".SPC") || typeText.contains(".spc"))
-        importSpc(reader, paths, axisKind, host);
+        importSpc(reader, paths, axisKind, hosts);
     else if (typeText.contains(".MIC") || typeText.contains(".mic"))
-        importMic(reader, paths, host);
+        importMic(reader, paths, hosts);
 }
 
-void FileReaderImport::warnRefused(FileReaderManager &reader, RecordPageHost *host, const QStringList &refused)
+void FileReaderImport::warnRefused(FileReaderManager &reader, const RecordImportHosts &hosts, const QStringList &refused)
 {
     if (!refused.isEmpty())
-        Prompter::instance()->warning(dialogParent(reader, host), tr("警告"), tr("以下文件无法导入：") + "\n" + refused.join("\n"));
+        Prompter::instance()->warning(dialogParent(reader, hosts), tr("警告"), tr("以下文件无法导入：") + "\n" + refused.join("\n"));
 }
 
-void FileReaderImport::addRecord(FileReaderManager &reader, RecordPageHost *host, SpectrumRecord record,
+void FileReaderImport::addRecord(FileReaderManager &reader, const RecordImportHosts &hosts, SpectrumRecord record,
                                  const QVector<double> &x, const QVector<double> &y, int axisKind, bool process)
 {
     const FileReaderManager::AxisSet axes = reader.axisSet(x, axisKind);
@@ -115,13 +115,13 @@ void FileReaderImport::addRecord(FileReaderManager &reader, RecordPageHost *host
     record[RecordKey::DataLength] = QString::number(x.size());
     record[RecordKey::AverageNumber] = QStringLiteral("0");
     record[RecordKey::OffDark] = QVariant::fromValue(y);
-    appendRecord(host->recordStore(), axes.wavenumbers, axes.wavelengths, axes.ramanShifts, axes.zeros, y, record);
-    host->recordPanel()->addSpectrumItem(record, true);
+    appendRecord(hosts.records->recordStore(), axes.wavenumbers, axes.wavelengths, axes.ramanShifts, axes.zeros, y, record);
+    hosts.records->recordPanel()->addSpectrumItem(record, true);
     if (process)
-        host->recordPanel()->preprocessSpectrum(host->recordStore()->indexOfId(id));
+        hosts.records->recordPanel()->preprocessSpectrum(hosts.records->recordStore()->indexOfId(id));
 }
 
-void FileReaderImport::importJcamp(FileReaderManager &reader, const QStringList &paths, int axisKind, RecordPageHost *host)
+void FileReaderImport::importJcamp(FileReaderManager &reader, const QStringList &paths, int axisKind, const RecordImportHosts &hosts)
 {
     QStringList refused;
     for (const QString &path : paths) {
@@ -169,13 +169,13 @@ void FileReaderImport::importJcamp(FileReaderManager &reader, const QStringList 
             record[RecordKey::ModifyDate] = date;
             record[RecordKey::CreateDate] = date;
             record[RecordKey::Version] = label("JCAMP-DX");
-            addRecord(reader, host, record, x, y, unit.axisKind ? unit.axisKind : axisKind, false);
+            addRecord(reader, hosts, record, x, y, unit.axisKind ? unit.axisKind : axisKind, false);
         }
     }
-    warnRefused(reader, host, refused);
+    warnRefused(reader, hosts, refused);
 }
 
-void FileReaderImport::importText(FileReaderManager &reader, const QStringList &paths, int axisKind, bool process, RecordPageHost *host)
+void FileReaderImport::importText(FileReaderManager &reader, const QStringList &paths, int axisKind, bool process, const RecordImportHosts &hosts)
 {
     QStringList refused;
     for (const QString &path : paths) {
@@ -222,12 +222,12 @@ void FileReaderImport::importText(FileReaderManager &reader, const QStringList &
         record[RecordKey::ModifyDate] = QString();
         record[RecordKey::CreateDate] = QString();
         record[RecordKey::Version] = QString();
-        addRecord(reader, host, record, x, y, unit.axisKind ? unit.axisKind : axisKind, process);
+        addRecord(reader, hosts, record, x, y, unit.axisKind ? unit.axisKind : axisKind, process);
     }
-    warnRefused(reader, host, refused);
+    warnRefused(reader, hosts, refused);
 }
 
-void FileReaderImport::importSpc(FileReaderManager &reader, const QStringList &paths, int axisKind, RecordPageHost *host)
+void FileReaderImport::importSpc(FileReaderManager &reader, const QStringList &paths, int axisKind, const RecordImportHosts &hosts)
 {
     QStringList refused;
     for (const QString &path : paths) {
@@ -307,20 +307,20 @@ void FileReaderImport::importSpc(FileReaderManager &reader, const QStringList &p
             record[RecordKey::ImportedFilePath] = path;
             const QString name = FileReaderManager::fileNameWithExtension(path);
             record[RecordKey::Name] = subfiles > 1 ? QStringLiteral("%1 (%2)").arg(name).arg(k + 1) : name;
-            addRecord(reader, host, record, x, ys[k], unit.axisKind ? unit.axisKind : axisKind, false);
+            addRecord(reader, hosts, record, x, ys[k], unit.axisKind ? unit.axisKind : axisKind, false);
         }
     }
-    warnRefused(reader, host, refused);
+    warnRefused(reader, hosts, refused);
 }
 
-bool FileReaderImport::importMic(FileReaderManager &reader, const QStringList &paths, RecordPageHost *host)
+bool FileReaderImport::importMic(FileReaderManager &reader, const QStringList &paths, const RecordImportHosts &hosts)
 {
     // Groups and points become records as the reader meets them.
     class Records : public MicScanReader::Handler
     {
     public:
-        Records(FileReaderManager &reader, RecordPageHost *host, const QString &path)
-            : reader(reader), store(host->recordStore()), panel(host->recordPanel()), groupId(QUuid::createUuid())
+        Records(FileReaderManager &reader, const RecordImportHosts &hosts, const QString &path)
+            : reader(reader), store(hosts.records->recordStore()), panel(hosts.records->recordPanel()), groupId(QUuid::createUuid())
         {
             base[RecordKey::ImportedFilePath] = path;
             base[RecordKey::Name] = FileReaderManager::fileNameWithoutExtension(path);
@@ -387,13 +387,13 @@ bool FileReaderImport::importMic(FileReaderManager &reader, const QStringList &p
             qDebug() << "Can't open the file!";
             continue;
         }
-        Records records(reader, host, path);
+        Records records(reader, hosts, path);
         if (const char *missing = MicScanReader::read(file, records)) {
-            warnRefused(reader, host, refused);
-            Prompter::instance()->information(dialogParent(reader, host), tr("问题"), tr(missing), QMessageBox::Ok);
+            warnRefused(reader, hosts, refused);
+            Prompter::instance()->information(dialogParent(reader, hosts), tr("问题"), tr(missing), QMessageBox::Ok);
             return false;
         }
     }
-    warnRefused(reader, host, refused);
+    warnRefused(reader, hosts, refused);
     return true;
 }

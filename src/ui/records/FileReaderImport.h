@@ -11,33 +11,33 @@
 #include <memory>
 
 class QWidget;
-class RecordPageHost;
+struct RecordImportHosts;
 
 // The spectrum import that adds records: FileReaderManager::importSpectrumFiles reads JCAMP-DX,
-// CSV/TXT, SPC and MIC files through it into the record store and the record tree of a record
-// page host. It lives beside the record page so the readers need nothing of the records.
+// CSV/TXT, SPC and MIC files through it into the record store and the record tree of the record
+// page. It lives beside the record page so the readers need nothing of the records.
 class FileReaderImport
 {
 public:
-    // An import into this host only, for FileReaderManager::setSpectrumImport.
-    static std::unique_ptr<SpectrumImportTarget> into(RecordPageHost *host);
+    // An import into these hosts only, for FileReaderManager::setSpectrumImport.
+    static std::unique_ptr<SpectrumImportTarget> into(const RecordImportHosts &hosts);
 
-    // See FileReaderManager::importSpectrumFiles; without a host nothing is imported.
+    // See FileReaderManager::importSpectrumFiles; without records nothing is imported.
     static void importSpectrumFiles(FileReaderManager &reader, const QString &typeText, const QStringList &paths,
-                                    int axisKind, RecordPageHost *host);
+                                    int axisKind, const RecordImportHosts &hosts);
 
 private:
     // The texts keep the readers' translation context.
     static QString tr(const char *text) { return FileReaderManager::tr(text); }
-    static QWidget *dialogParent(FileReaderManager &reader, RecordPageHost *host);
+    static QWidget *dialogParent(FileReaderManager &reader, const RecordImportHosts &hosts);
     // After an import: the files that added nothing, each with its reason, in one warning.
-    static void warnRefused(FileReaderManager &reader, RecordPageHost *host, const QStringList &refused);
+    static void warnRefused(FileReaderManager &reader, const RecordImportHosts &hosts, const QStringList &refused);
     // Adds one spectrum: its axes from x read as axisKind, its id, colour and counts.
-    static void addRecord(FileReaderManager &reader, RecordPageHost *host, SpectrumRecord record,
+    static void addRecord(FileReaderManager &reader, const RecordImportHosts &hosts, SpectrumRecord record,
                           const QVector<double> &x, const QVector<double> &y, int axisKind, bool process);
-    static void importJcamp(FileReaderManager &reader, const QStringList &paths, int axisKind, RecordPageHost *host);
+    static void importJcamp(FileReaderManager &reader, const QStringList &paths, int axisKind, const RecordImportHosts &hosts);
     static void importText(FileReaderManager &reader, const QStringList &paths, int axisKind, bool process,
-                           RecordPageHost *host);
-    static void importSpc(FileReaderManager &reader, const QStringList &paths, int axisKind, RecordPageHost *host);
-    static bool importMic(FileReaderManager &reader, const QStringList &paths, RecordPageHost *host);
+                           const RecordImportHosts &hosts);
+    static void importSpc(FileReaderManager &reader, const QStringList &paths, int axisKind, const RecordImportHosts &hosts);
+    static bool importMic(FileReaderManager &reader, const QStringList &paths, const RecordImportHosts &hosts);
 };

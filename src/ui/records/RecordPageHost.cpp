@@ -90,6 +90,16 @@ void RecordProcessingHost::correctSmoothLambda(const QString &)
 {
 }
 
+RecordProcessingHost *RecordProcessingHost::none()
+{
+    struct Absent final : RecordProcessingHost
+    {
+        ProcessingSettings processingSettings() const override { return ProcessingSettings(); }
+    };
+    static Absent absent;
+    return &absent;
+}
+
 bool RecordWindowHost::absorbanceDisplayed() const
 {
     return false;

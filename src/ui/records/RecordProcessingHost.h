@@ -16,4 +16,7 @@ public:
     // The preprocessing met an even Savitzky-Golay window and smoothed with this one instead: the
     // settings panel's λ field is to show it. Nothing without a panel.
     virtual void correctSmoothLambda(const QString &text);
+
+    // The host used while none is installed: the default settings, no panel.
+    static RecordProcessingHost *none();
 };

@@ -6,6 +6,7 @@
 #include "../records/RecordTestHost.h"
 #include "ChildWidget.h"
 #include "ui/records/FileReaderImport.h"
+#include "ui/records/RecordImportHosts.h"
 #include "ui/fileformats/FileReaderManager.h"
 
 #include <QFile>
@@ -46,7 +47,7 @@ public:
     {
         *log << QString("import %1").arg(axisKind);
         *filters << typeText;
-        FileReaderImport::importSpectrumFiles(reader, typeText, paths, axisKind, host);
+        FileReaderImport::importSpectrumFiles(reader, typeText, paths, axisKind, RecordImportHosts::of(*host));
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "RecordTestHost.h"
 
 #include "ui/records/FileReaderImport.h"
+#include "ui/records/RecordImportHosts.h"
 #include "ui/fileformats/FileReaderManager.h"
 #include "fileformats/Gramsspc.h"
 #include "../../fileformats/TestFiles.h"
@@ -39,7 +40,7 @@ protected:
         RecordPageFixture::SetUp();
         owned = std::make_unique<FileReaderManager>(laser);
         reader = owned.get();
-        reader->setSpectrumImport(FileReaderImport::into(host.get()));
+        reader->setSpectrumImport(FileReaderImport::into(RecordImportHosts::of(*host)));
         host->centreWavelength = "785";
         dir = TestSupport::makeTempDir("import");
     }

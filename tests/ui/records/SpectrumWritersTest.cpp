@@ -1,6 +1,7 @@
 #include "RecordTestHost.h"
 
 #include "ui/records/FileReaderImport.h"
+#include "ui/records/RecordImportHosts.h"
 #include "ui/fileformats/FileReaderManager.h"
 #include "fileformats/SpectrumFiles.h"
 #include "app/WorkbenchCodes.h"
@@ -370,7 +371,7 @@ TEST_F(SpectrumWriters, writtenFilesImportBackWithTheSamePointsAndAxis)
 {
     FileReaderManager::resetInstance();
     FileReaderManager *reader = FileReaderManager::getInstance();
-    reader->setSpectrumImport(FileReaderImport::into(host.get()));
+    reader->setSpectrumImport(FileReaderImport::into(RecordImportHosts::of(*host)));
     struct Format { QString ending; QString type; bool single; };
     const QList<Format> formats{{".csv", "CSV File(*.csv)", false},
                                 {".txt", "TXT File(*.txt)", false},
