@@ -183,7 +183,7 @@ MainWindow::MainWindow(QWidget *parent)
     initMenus();
     initCommandSwitches();
     initToolBars();
-    keepToolButtonWidth(act(WindowAction::continueCollectAct), {tr("连续"), tr("停止")});
+    keepToolButtonWidth(action(WindowAction::continueCollectAct), {tr("连续"), tr("停止")});
     initStatusBar();
     initState();
     initLastAcquisition();
@@ -507,7 +507,7 @@ void MainWindow::openBigCameraFunc()
 
 void MainWindow::openCameraCrosshairFunc()
 {
-    const bool on = act(WindowAction::cameraCrosshairAct)->isChecked();
+    const bool on = action(WindowAction::cameraCrosshairAct)->isChecked();
     if (cameraGroup)
         cameraGroup->preview()->setCrosshairVisible(on);
     if (bigCameraWidget)
@@ -604,7 +604,7 @@ void MainWindow::toggleTestFunctions(QMenu *tools)
     }
     QAction *trigger = qobject_cast<QAction *>(sender());
     if (!trigger)
-        trigger = act(WindowAction::testFunctionsAct);
+        trigger = action(WindowAction::testFunctionsAct);
     if (trigger)
         trigger->setChecked(testFunctionsShown);
 }
@@ -612,7 +612,7 @@ void MainWindow::toggleTestFunctions(QMenu *tools)
 void MainWindow::startFillPeakTimer()
 {
     // Only while the fill is on, and one timer for a burst of requests.
-    if (act(WindowAction::showFillPeakAct) && act(WindowAction::showFillPeakAct)->isChecked() && fillPeakTimerId == 0)
+    if (action(WindowAction::showFillPeakAct) && action(WindowAction::showFillPeakAct)->isChecked() && fillPeakTimerId == 0)
         fillPeakTimerId = startTimer(5, Qt::CoarseTimer);
 }
 

@@ -241,6 +241,9 @@ public:
     // its rows give them (a tool bar by its title); nullptr for a name the table does not hold,
     // or before the window has built them.
     QAction *action(const char *name) const;
+    // The same by the table's id, for the window's own code: a wrong name does not compile, and
+    // no name is looked up.
+    QAction *action(WindowAction id) const { return actionRows[std::size_t(id)]; }
     QMenu *menu(const char *name) const;
     QToolBar *toolBar(const char *title) const;
     // Acquisition of several spectra.
@@ -697,7 +700,6 @@ private:
     std::array<QAction *, std::size_t(WindowAction::Count)> actionRows{};
     std::array<QMenu *, std::size_t(WindowMenu::Count)> menuRows{};
     std::array<QToolBar *, std::size_t(WindowToolBar::Count)> toolBarRows{};
-    QAction *act(WindowAction id) const { return actionRows[std::size_t(id)]; }
     QMenu *menuOf(WindowMenu id) const { return menuRows[std::size_t(id)]; }
     QToolBar *barOf(WindowToolBar id) const { return toolBarRows[std::size_t(id)]; }
 

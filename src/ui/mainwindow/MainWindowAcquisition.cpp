@@ -71,11 +71,10 @@ constexpr WindowAction AcquisitionCommands[] = {
 class ActionStates
 {
 public:
-    template <typename Lookup>
-    explicit ActionStates(const Lookup &action)
+    explicit ActionStates(const MainWindow &window)
     {
         for (WindowAction id : AcquisitionCommands)
-            if (QAction *a = action(id))
+            if (QAction *a = window.action(id))
                 states.append({a, a->isEnabled()});
     }
     void restore() const
@@ -131,7 +130,7 @@ void MainWindow::initAcquisitionCommands()
     panel->setRemoteHost(deviceRemoteHost.get());
     // Every scan ends with its report, the start-up scan and the rescans of a laser change too.
     connect(panel, &DevicePanel::deviceScanEnded, this, [this](int found) {
-        showCommandReport(commandReport.scanEnded(commandName(act(WindowAction::scanDeviceAct)), found));
+        showCommandReport(commandReport.scanEnded(commandName(action(WindowAction::scanDeviceAct)), found));
     });
     // The quality bar follows every graded Raman spectrum, a saturated one (grade 0) too.
     connect(panel, &DevicePanel::qualityGraded, this, [this](double grade) {
@@ -142,8 +141,8 @@ void MainWindow::initAcquisitionCommands()
             [this](const QString &why) { showCommandReport(commandReport.refuse(why)); });
     connect(panel, &DevicePanel::spectrometersListed, this, [this](const QStringList &, bool serial) {
         if (serial)
-            act(WindowAction::serialConnectAct)->setEnabled(true);
-        for (QAction *a : {act(WindowAction::singleCollectAct), act(WindowAction::continueCollectAct)})
+            action(WindowAction::serialConnectAct)->setEnabled(true);
+        for (QAction *a : {action(WindowAction::singleCollectAct), action(WindowAction::continueCollectAct)})
             a->setEnabled(true);
     });
 }
@@ -151,19 +150,19 @@ void MainWindow::initAcquisitionCommands()
 void MainWindow::disableAcquisitionActions()
 {
     workbench->setCollectState(COLLECT_SINGLE);
-    for (QAction *a : {act(WindowAction::continueCollectAct), act(WindowAction::darkCollectAct),
-                       act(WindowAction::signalDarkCollectAct), act(WindowAction::lightCollectAct)})
+    for (QAction *a : {action(WindowAction::continueCollectAct), action(WindowAction::darkCollectAct),
+                       action(WindowAction::signalDarkCollectAct), action(WindowAction::lightCollectAct)})
         a->setEnabled(false);
     disableCollectControls();
 }
 
 void MainWindow::disableCollectControls()
 {
-    for (QAction *a : {act(WindowAction::singleCollectAct), act(WindowAction::jointControlAct),
-                       act(WindowAction::saveCurrentSpecAct), act(WindowAction::openRawFileAct),
-                       act(WindowAction::copyDataClipboardAct), act(WindowAction::saveImageAct),
-                       act(WindowAction::savePDFAct), act(WindowAction::addToDatabaseAct),
-                       act(WindowAction::detectionAct), act(WindowAction::spectrumAdvancedSettingAct)})
+    for (QAction *a : {action(WindowAction::singleCollectAct), action(WindowAction::jointControlAct),
+                       action(WindowAction::saveCurrentSpecAct), action(WindowAction::openRawFileAct),
+                       action(WindowAction::copyDataClipboardAct), action(WindowAction::saveImageAct),
+                       action(WindowAction::savePDFAct), action(WindowAction::addToDatabaseAct),
+                       action(WindowAction::detectionAct), action(WindowAction::spectrumAdvancedSettingAct)})
         if (a)
             a->setEnabled(false);
     if (menuOf(WindowMenu::modeMenu))
@@ -173,11 +172,11 @@ void MainWindow::disableCollectControls()
 
 void MainWindow::enableCollectControls()
 {
-    for (QAction *a : {act(WindowAction::singleCollectAct), act(WindowAction::jointControlAct),
-                       act(WindowAction::saveCurrentSpecAct), act(WindowAction::openRawFileAct),
-                       act(WindowAction::copyDataClipboardAct), act(WindowAction::saveImageAct),
-                       act(WindowAction::savePDFAct), act(WindowAction::addToDatabaseAct),
-                       act(WindowAction::detectionAct), act(WindowAction::spectrumAdvancedSettingAct)})
+    for (QAction *a : {action(WindowAction::singleCollectAct), action(WindowAction::jointControlAct),
+                       action(WindowAction::saveCurrentSpecAct), action(WindowAction::openRawFileAct),
+                       action(WindowAction::copyDataClipboardAct), action(WindowAction::saveImageAct),
+                       action(WindowAction::savePDFAct), action(WindowAction::addToDatabaseAct),
+                       action(WindowAction::detectionAct), action(WindowAction::spectrumAdvancedSettingAct)})
         if (a)
             a->setEnabled(true);
     if (menuOf(WindowMenu::modeMenu))
@@ -216,12 +215,12 @@ void MainWindow::singleCollect()
         refuse(tr("正在采集光谱，请先停止采集后再进行操作"));
         return;
     }
-    const ActionStates before([this](WindowAction id) { return act(id); });
+    const ActionStates before(*this);
     const int stateBefore = workbench->collectState();
     if (remoteClient(*remoteLink)) {
         disableAcquisitionActions();
         devicePanel->setBusyIndicatorShown(true);
-        showCommandReport(commandReport.begin(commandName(act(WindowAction::singleCollectAct))));
+        showCommandReport(commandReport.begin(commandName(action(WindowAction::singleCollectAct))));
         if (!remoteLink->collectSpectrum()) {
             // The controlled instance was not reached: nothing will come back.
             devicePanel->setBusyIndicatorShown(false);
@@ -248,9 +247,9 @@ void MainWindow::singleCollect()
         }
     }
     disableAcquisitionActions();
-    if (sender() == act(WindowAction::singleCollectAct))
+    if (sender() == action(WindowAction::singleCollectAct))
         devicePanel->liveFilter().reset();
-    showCommandReport(commandReport.begin(commandName(act(WindowAction::singleCollectAct))));
+    showCommandReport(commandReport.begin(commandName(action(WindowAction::singleCollectAct))));
     if (!devicePanel->singleCollect(-1)) {
         enableCollectControls();
         before.restore();
@@ -267,26 +266,26 @@ void MainWindow::continueCollect()
     RemoteManager *remote = remoteLink.get();
     if (remoteClient(*remoteLink)) {
         if (workbench->remoteRunActive()) {
-            showCommandReport(commandReport.begin(commandName(act(WindowAction::continueCollectAct))));
+            showCommandReport(commandReport.begin(commandName(action(WindowAction::continueCollectAct))));
             showCommandReport(commandReport.end(true, true));
             if (!remote->stopContinueCollectSpectrum())
                 onRemoteContinueCollectStoped();
             return;
         }
-        showCommandReport(commandReport.begin(commandName(act(WindowAction::continueCollectAct)), true));
+        showCommandReport(commandReport.begin(commandName(action(WindowAction::continueCollectAct)), true));
         disableCollectControls();
         workbench->setCollectState(COLLECT_CONTINUOUS);
         workbench->setRemoteRunActive(true);
-        act(WindowAction::continueCollectAct)->setIcon(QIcon(StopIcon));
-        act(WindowAction::continueCollectAct)->setText(tr("停止"));
-        for (QAction *a : {act(WindowAction::darkCollectAct), act(WindowAction::signalDarkCollectAct),
-                           act(WindowAction::lightCollectAct)})
+        action(WindowAction::continueCollectAct)->setIcon(QIcon(StopIcon));
+        action(WindowAction::continueCollectAct)->setText(tr("停止"));
+        for (QAction *a : {action(WindowAction::darkCollectAct), action(WindowAction::signalDarkCollectAct),
+                           action(WindowAction::lightCollectAct)})
             a->setEnabled(false);
         if (!remote->continueCollectSpectrum()) {
             showCommandReport(commandReport.end(false, true));
             onRemoteContinueCollectStoped();
-            for (QAction *a : {act(WindowAction::darkCollectAct), act(WindowAction::signalDarkCollectAct),
-                               act(WindowAction::lightCollectAct)})
+            for (QAction *a : {action(WindowAction::darkCollectAct), action(WindowAction::signalDarkCollectAct),
+                               action(WindowAction::lightCollectAct)})
                 a->setEnabled(true);
         }
         return;
@@ -315,14 +314,14 @@ void MainWindow::continueCollect()
         return;
     }
     if (workbench->collectState() != COLLECT_IDLE) {
-        const QString stopName = commandName(act(WindowAction::continueCollectAct));
+        const QString stopName = commandName(action(WindowAction::continueCollectAct));
         workbench->setCollectState(COLLECT_IDLE);
         devicePanel->session().setFastSaveState(COLLECT_IDLE);
         devicePanel->stopCollect();
         // The stop is done once the thread is told; frames already under way repeat its report.
         showCommandReport(commandReport.begin(stopName));
         showCommandReport(commandReport.end(true, true));
-        act(WindowAction::continueCollectAct)->setEnabled(false);
+        action(WindowAction::continueCollectAct)->setEnabled(false);
         if (dataSourcePanel)
             dataSourcePanel->setButtonsEnabled(true);
         // Every whole second of the run counts, however long it was.
@@ -332,24 +331,24 @@ void MainWindow::continueCollect()
         waitForCachedSpectra();
         return;
     }
-    const ActionStates before([this](WindowAction id) { return act(id); });
-    const QString runName = commandName(act(WindowAction::continueCollectAct));
+    const ActionStates before(*this);
+    const QString runName = commandName(action(WindowAction::continueCollectAct));
     devicePanel->liveFilter().reset();
     workbench->setCollectState(COLLECT_CONTINUOUS);
     devicePanel->session().setFastSaveState(COLLECT_CONTINUOUS);
     disableCollectControls();
-    act(WindowAction::continueCollectAct)->setIcon(QIcon(StopIcon));
-    act(WindowAction::continueCollectAct)->setText(tr("停止"));
-    for (QAction *a : {act(WindowAction::darkCollectAct), act(WindowAction::signalDarkCollectAct),
-                       act(WindowAction::lightCollectAct)})
+    action(WindowAction::continueCollectAct)->setIcon(QIcon(StopIcon));
+    action(WindowAction::continueCollectAct)->setText(tr("停止"));
+    for (QAction *a : {action(WindowAction::darkCollectAct), action(WindowAction::signalDarkCollectAct),
+                       action(WindowAction::lightCollectAct)})
         a->setEnabled(false);
     if (dataSourcePanel)
         dataSourcePanel->setButtonsEnabled(false);
     showCommandReport(commandReport.begin(runName, true));
     if (!devicePanel->continueCollect(-1)) {
         showCommandReport(commandReport.end(false, true));
-        act(WindowAction::continueCollectAct)->setIcon(QIcon(ContinueIcon));
-        act(WindowAction::continueCollectAct)->setText(tr("连续"));
+        action(WindowAction::continueCollectAct)->setIcon(QIcon(ContinueIcon));
+        action(WindowAction::continueCollectAct)->setText(tr("连续"));
         enableCollectControls();
         before.restore();
         workbench->setCollectState(COLLECT_IDLE);
@@ -399,9 +398,9 @@ void MainWindow::waitForCachedSpectra()
 
 void MainWindow::onRemoteContinueCollectStoped()
 {
-    act(WindowAction::continueCollectAct)->setIcon(QIcon(ContinueIcon));
-    act(WindowAction::continueCollectAct)->setText(tr("连续"));
-    act(WindowAction::continueCollectAct)->setEnabled(true);
+    action(WindowAction::continueCollectAct)->setIcon(QIcon(ContinueIcon));
+    action(WindowAction::continueCollectAct)->setText(tr("连续"));
+    action(WindowAction::continueCollectAct)->setEnabled(true);
     enableCollectControls();
     workbench->setCollectState(COLLECT_IDLE);
     workbench->setRemoteRunActive(false);
@@ -410,7 +409,7 @@ void MainWindow::onRemoteContinueCollectStoped()
 void MainWindow::darkCollect()
 {
     Prompter *prompter = Prompter::instance();
-    const QString name = commandName(act(WindowAction::darkCollectAct));
+    const QString name = commandName(action(WindowAction::darkCollectAct));
     if (remoteClient(*remoteLink)) {
         const QVector<double> raw = dataSource ? dataSource->lastArrays.rawSpectra : QVector<double>();
         if (!raw.isEmpty()) {
@@ -428,23 +427,23 @@ void MainWindow::darkCollect()
         prompter->information(this, tr("问题"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return;
     }
-    act(WindowAction::darkCollectAct)->setEnabled(false);
+    action(WindowAction::darkCollectAct)->setEnabled(false);
     showCommandReport(commandReport.begin(name));
     if (workbench->collectState() == COLLECT_CONTINUOUS) {
         if (!devicePanel->darkCollect(-1))
-            for (QAction *a : {act(WindowAction::darkCollectAct), act(WindowAction::signalDarkCollectAct),
-                               act(WindowAction::lightCollectAct)})
+            for (QAction *a : {action(WindowAction::darkCollectAct), action(WindowAction::signalDarkCollectAct),
+                               action(WindowAction::lightCollectAct)})
                 a->setEnabled(true);
         reportReferenceOutcome();
         return;
     }
     workbench->setCollectState(COLLECT_REFERENCE);
-    act(WindowAction::singleCollectAct)->setEnabled(false);
-    act(WindowAction::continueCollectAct)->setEnabled(false);
+    action(WindowAction::singleCollectAct)->setEnabled(false);
+    action(WindowAction::continueCollectAct)->setEnabled(false);
     if (!devicePanel->darkCollect(-1)) {
-        for (QAction *a : {act(WindowAction::singleCollectAct), act(WindowAction::continueCollectAct),
-                           act(WindowAction::darkCollectAct), act(WindowAction::signalDarkCollectAct),
-                           act(WindowAction::lightCollectAct)})
+        for (QAction *a : {action(WindowAction::singleCollectAct), action(WindowAction::continueCollectAct),
+                           action(WindowAction::darkCollectAct), action(WindowAction::signalDarkCollectAct),
+                           action(WindowAction::lightCollectAct)})
             a->setEnabled(true);
         workbench->setCollectState(COLLECT_IDLE);
     }
@@ -484,8 +483,8 @@ void MainWindow::referenceCollect(int kind)
     RemoteManager *remote = remoteLink.get();
     const int code = referenceSubCode(workbench->runningMode(), kind);
     const QVector<double> raw = dataSource ? dataSource->lastArrays.rawSpectra : QVector<double>();
-    const QString name = commandName(dark ? act(WindowAction::signalDarkCollectAct)
-                                          : act(WindowAction::lightCollectAct));
+    const QString name = commandName(dark ? action(WindowAction::signalDarkCollectAct)
+                                          : action(WindowAction::lightCollectAct));
     if (remoteClient(*remoteLink)) {
         if (raw.isEmpty()) {
             const QString why = dark ? tr("请先采集图谱后才能保存暗光谱") : tr("请先采集图谱后才能保存明光谱");
@@ -520,24 +519,24 @@ void MainWindow::referenceCollect(int kind)
             prompter->information(this, tr("问题"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return;
     }
-    act(WindowAction::lightCollectAct)->setEnabled(false);
-    act(WindowAction::signalDarkCollectAct)->setEnabled(false);
+    action(WindowAction::lightCollectAct)->setEnabled(false);
+    action(WindowAction::signalDarkCollectAct)->setEnabled(false);
     showCommandReport(commandReport.begin(name));
     auto command = [&] { return dark ? devicePanel->darkCollect(code) : devicePanel->signalLightCollect(code) != 0; };
     if (workbench->collectState() != COLLECT_CONTINUOUS) {
         workbench->setCollectState(COLLECT_REFERENCE);
-        act(WindowAction::singleCollectAct)->setEnabled(false);
-        act(WindowAction::continueCollectAct)->setEnabled(false);
+        action(WindowAction::singleCollectAct)->setEnabled(false);
+        action(WindowAction::continueCollectAct)->setEnabled(false);
         if (!command()) {
-            for (QAction *a : {act(WindowAction::singleCollectAct), act(WindowAction::continueCollectAct),
-                               act(WindowAction::darkCollectAct), act(WindowAction::lightCollectAct),
-                               act(WindowAction::signalDarkCollectAct)})
+            for (QAction *a : {action(WindowAction::singleCollectAct), action(WindowAction::continueCollectAct),
+                               action(WindowAction::darkCollectAct), action(WindowAction::lightCollectAct),
+                               action(WindowAction::signalDarkCollectAct)})
                 a->setEnabled(true);
             workbench->setCollectState(COLLECT_IDLE);
         }
     } else if (!command()) {
-        for (QAction *a : {act(WindowAction::darkCollectAct), act(WindowAction::lightCollectAct),
-                           act(WindowAction::signalDarkCollectAct)})
+        for (QAction *a : {action(WindowAction::darkCollectAct), action(WindowAction::lightCollectAct),
+                           action(WindowAction::signalDarkCollectAct)})
             a->setEnabled(true);
     }
     reportReferenceOutcome();
@@ -576,10 +575,10 @@ bool MainWindow::periodCollect(QString path, int mode)
             return false;
         }
     }
-    const ActionStates before([this](WindowAction id) { return act(id); });
+    const ActionStates before(*this);
     workbench->setCollectState(mode);
-    for (QAction *a : {act(WindowAction::continueCollectAct), act(WindowAction::darkCollectAct),
-                       act(WindowAction::signalDarkCollectAct), act(WindowAction::lightCollectAct)})
+    for (QAction *a : {action(WindowAction::continueCollectAct), action(WindowAction::darkCollectAct),
+                       action(WindowAction::signalDarkCollectAct), action(WindowAction::lightCollectAct)})
         a->setEnabled(false);
     disableCollectControls();
     periodSavePath = path;
@@ -599,15 +598,15 @@ void MainWindow::collectFinished()
     if (state != COLLECT_INTENSITY_SERIES && state != COLLECT_PEAK_SERIES) {
         if (dataSourcePanel)
             dataSourcePanel->setButtonsEnabled(true);
-        for (QAction *a : {act(WindowAction::darkCollectAct), act(WindowAction::signalDarkCollectAct),
-                           act(WindowAction::lightCollectAct)})
+        for (QAction *a : {action(WindowAction::darkCollectAct), action(WindowAction::signalDarkCollectAct),
+                           action(WindowAction::lightCollectAct)})
             a->setEnabled(true);
     }
     if (state == COLLECT_IDLE || state == COLLECT_SINGLE || state == COLLECT_REFERENCE) {
         enableCollectControls();
-        act(WindowAction::continueCollectAct)->setIcon(QIcon(ContinueIcon));
-        act(WindowAction::continueCollectAct)->setText(tr("连续"));
-        act(WindowAction::continueCollectAct)->setEnabled(true);
+        action(WindowAction::continueCollectAct)->setIcon(QIcon(ContinueIcon));
+        action(WindowAction::continueCollectAct)->setText(tr("连续"));
+        action(WindowAction::continueCollectAct)->setEnabled(true);
         workbench->setCollectState(COLLECT_IDLE);
     }
     devicePanel->setBusyIndicatorShown(false);
@@ -649,17 +648,17 @@ void MainWindow::onJointControlToggled(bool on)
     if (on && jointControlPinCount == 0) {
         Prompter::instance()->information(this, tr("提示"), tr("请在'控制面板'中至少勾选一个联控引脚。"),
                                           QMessageBox::Ok);
-        act(WindowAction::jointControlAct)->setChecked(false);
+        action(WindowAction::jointControlAct)->setChecked(false);
         return;
     }
-    act(WindowAction::jointControlAct)
+    action(WindowAction::jointControlAct)
         ->setIcon(QIcon(on ? ":/kelvora/image/joint_control_enable.png" : ":/kelvora/image/joint_control_disable.png"));
     devicePanel->session().setJointControl(on);
 }
 
 void MainWindow::scanDevice()
 {
-    showCommandReport(commandReport.begin(commandName(act(WindowAction::scanDeviceAct))));
+    showCommandReport(commandReport.begin(commandName(action(WindowAction::scanDeviceAct))));
     // A running acquisition keeps the devices: the scan does not run.
     if (devicePanel->scanDevices())
         showCommandReport(commandReport.end(false));
@@ -721,7 +720,7 @@ void MainWindow::BatchCollect200Func()
     ConfigManager *store = ConfigManager::getInstance();
     const bool on = !store->getBatchCollect();
     store->setBatchCollect(on);
-    act(WindowAction::batchCollect200Act)->setChecked(on);
+    action(WindowAction::batchCollect200Act)->setChecked(on);
 }
 
 void MainWindow::setUploadvalue(int value)

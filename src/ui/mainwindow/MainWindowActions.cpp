@@ -105,8 +105,8 @@ void MainWindow::initActions()
     // Marks read from the settings while the actions are made; the plot switches follow with the
     // start layout.
     ConfigManager *store = ConfigManager::getInstance();
-    act(WindowAction::displayNormalizationAct)->setChecked(store->getDisplayNormalization());
-    act(WindowAction::whiteboardSaveLocalAct)->setChecked(store->getWhiteboardSaveLocal());
+    action(WindowAction::displayNormalizationAct)->setChecked(store->getDisplayNormalization());
+    action(WindowAction::whiteboardSaveLocalAct)->setChecked(store->getWhiteboardSaveLocal());
 
     // The working modes of several spectrometers: one exclusive group.
     multiSpecModeGroup = new QActionGroup(this);
@@ -129,17 +129,17 @@ void MainWindow::initActions()
         action->setObjectName(QString::fromLatin1(entry.name));
     }
     // The stage kinds are switched through their marks from the start.
-    for (QAction *stage : {act(WindowAction::microscopeRunningModeAct), act(WindowAction::singleMotorAct),
-                           act(WindowAction::twoMotorAct)})
+    for (QAction *stage : {action(WindowAction::microscopeRunningModeAct), action(WindowAction::singleMotorAct),
+                           action(WindowAction::twoMotorAct)})
         stage->setCheckable(true);
-    act(WindowAction::cameraCrosshairAct)->setChecked(true);
+    action(WindowAction::cameraCrosshairAct)->setChecked(true);
 
     markDisplayIcons();
     markScaleIcons();
-    act(WindowAction::cameraCrosshairAct)->setChecked(true);
+    action(WindowAction::cameraCrosshairAct)->setChecked(true);
 
     // Last: the mark of the non-linearity switch, which its slot keeps in step afterwards.
-    act(WindowAction::usingNonLinearAct)->setChecked(store->getUsingYAxisNonlinear() > 0);
+    action(WindowAction::usingNonLinearAct)->setChecked(store->getUsingYAxisNonlinear() > 0);
 }
 
 void MainWindow::initMenus()
@@ -288,12 +288,12 @@ void MainWindow::initStatusBar()
 void MainWindow::applyActionStartStates()
 {
     // Nothing shows the reset again.
-    act(WindowAction::externalTriggerResetAct)->setVisible(false);
-    act(WindowAction::externalTriggerResetAct)->setEnabled(false);
+    action(WindowAction::externalTriggerResetAct)->setVisible(false);
+    action(WindowAction::externalTriggerResetAct)->setEnabled(false);
     // Until a spectrometer is found or an acquisition ends.
-    for (QAction *action : {act(WindowAction::darkCollectAct), act(WindowAction::lightCollectAct),
-                            act(WindowAction::signalDarkCollectAct), act(WindowAction::singleCollectAct),
-                            act(WindowAction::continueCollectAct)})
+    for (QAction *action : {action(WindowAction::darkCollectAct), action(WindowAction::lightCollectAct),
+                            action(WindowAction::signalDarkCollectAct), action(WindowAction::singleCollectAct),
+                            action(WindowAction::continueCollectAct)})
         action->setEnabled(false);
     markScaleIcons();
 }
@@ -437,8 +437,8 @@ void MainWindow::onBinningmodeTriggered()
                 enableCollectControls();
             else
                 disableCollectControls();
-            if (act(WindowAction::continueCollectAct))
-                act(WindowAction::continueCollectAct)->setEnabled(enabled);
+            if (action(WindowAction::continueCollectAct))
+                action(WindowAction::continueCollectAct)->setEnabled(enabled);
         });
     // A new window each time; it goes with the main window like the 3-D views, whose host it shares the life of.
     auto *window = new BinningWidget(*areaScanHost, nullptr);

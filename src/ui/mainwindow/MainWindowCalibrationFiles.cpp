@@ -161,7 +161,7 @@ void MainWindow::IntensityCalibrationFunc()
 {
     if (!plotTabWidget)
         return;
-    if (act(WindowAction::intensityCalibrationAct) && act(WindowAction::intensityCalibrationAct)->isChecked()) {
+    if (action(WindowAction::intensityCalibrationAct) && action(WindowAction::intensityCalibrationAct)->isChecked()) {
         NonlinearCalibrationDataManager *page = nonlinearityPage();
         plotTabWidget->addTab(page, tr("非线性校准"));
         plotTabWidget->setCurrentWidget(page);
@@ -180,7 +180,7 @@ void MainWindow::wavelengthCalibrationFunc()
         wavelengthCalibrationHost = std::make_unique<WindowWavelengthCalibrationHost>(this);
         wavelengthCalibrationTool = new WavelengthCalibration(*wavelengthCalibrationHost);
     }
-    if (act(WindowAction::wavelengthCalibrationAct) && act(WindowAction::wavelengthCalibrationAct)->isChecked()) {
+    if (action(WindowAction::wavelengthCalibrationAct) && action(WindowAction::wavelengthCalibrationAct)->isChecked()) {
         rightTabWidget->addTab(wavelengthCalibrationTool, tr("校准"));
         rightTabWidget->setCurrentWidget(wavelengthCalibrationTool);
     } else {
@@ -195,8 +195,8 @@ void MainWindow::usingNonLinear()
     ConfigManager *store = ConfigManager::getInstance();
     const bool on = store->getUsingYAxisNonlinear() <= 0;
     store->setUsingYAxisNonlinear(on ? 1 : 0);
-    if (act(WindowAction::usingNonLinearAct))
-        act(WindowAction::usingNonLinearAct)->setChecked(on);
+    if (action(WindowAction::usingNonLinearAct))
+        action(WindowAction::usingNonLinearAct)->setChecked(on);
 }
 
 void MainWindow::saveDarkToDisk()

@@ -80,9 +80,9 @@ void MainWindow::onAddNetworkDeviceTriggered()
     deviceCount = keys.size();
     if (!keys.isEmpty()) {
         enableCollectControls();
-        for (QAction *action : {act(WindowAction::singleCollectAct), act(WindowAction::continueCollectAct),
-                                act(WindowAction::darkCollectAct), act(WindowAction::lightCollectAct),
-                                act(WindowAction::signalDarkCollectAct)})
+        for (QAction *action : {action(WindowAction::singleCollectAct), action(WindowAction::continueCollectAct),
+                                action(WindowAction::darkCollectAct), action(WindowAction::lightCollectAct),
+                                action(WindowAction::signalDarkCollectAct)})
             action->setEnabled(true);
         if (periodCollectWidget)
             periodCollectWidget->enablePeriodStart();
@@ -156,7 +156,7 @@ void MainWindow::multiSpectrumFunc()
     ConfigManager *store = ConfigManager::getInstance();
     const bool on = store->getMultiSpectrum() <= 0;
     store->setMultiSpectrum(on ? 2 : 0);
-    act(WindowAction::multiSpectrumAct)->setChecked(on);
+    action(WindowAction::multiSpectrumAct)->setChecked(on);
     devicePanel->session().setMultiSpectrumCount(on ? 2 : 0);
 }
 
@@ -243,7 +243,7 @@ void MainWindow::laserDelayOpenFunc()
 
 void MainWindow::onContorlPower()
 {
-    if (act(WindowAction::powerControlAct)->isChecked()) {
+    if (action(WindowAction::powerControlAct)->isChecked()) {
         if (!powerSupplyPort)
             powerSupplyPort = std::make_unique<SerialPort>();
         auto *panel = new PowerControl(*powerSupplyPort);
@@ -315,12 +315,12 @@ void MainWindow::chooseStageKind(int kind, QAction *own)
         store->setMotorAxisType(kind);
     } else {
         store->setMotorAxisType(0);
-        act(WindowAction::singleMotorAct)->setChecked(false);
+        action(WindowAction::singleMotorAct)->setChecked(false);
         if (kind == 2)
-            act(WindowAction::twoMotorAct)->setChecked(false);
+            action(WindowAction::twoMotorAct)->setChecked(false);
     }
-    for (QAction *other : {act(WindowAction::singleMotorAct), act(WindowAction::twoMotorAct),
-                           act(WindowAction::microscopeRunningModeAct)})
+    for (QAction *other : {action(WindowAction::singleMotorAct), action(WindowAction::twoMotorAct),
+                           action(WindowAction::microscopeRunningModeAct)})
         if (other != own)
             other->setChecked(false);
     own->setCheckable(true);
@@ -351,12 +351,12 @@ void MainWindow::chooseStageKind(int kind, QAction *own)
 
 void MainWindow::openSingleMotor()
 {
-    chooseStageKind(1, act(WindowAction::singleMotorAct));
+    chooseStageKind(1, action(WindowAction::singleMotorAct));
 }
 
 void MainWindow::openTwoMotor()
 {
-    chooseStageKind(2, act(WindowAction::twoMotorAct));
+    chooseStageKind(2, action(WindowAction::twoMotorAct));
 }
 
 void MainWindow::maxZPositionFunc()

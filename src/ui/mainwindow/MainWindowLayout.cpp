@@ -213,8 +213,8 @@ void MainWindow::initWidgets()
     values.sink = acquisitionSink.get();
     devicePanel->session().setWindowValues(values);
     connect(devicePanel, &DevicePanel::spectrometersListed, this, [this](const QStringList &, bool) {
-        for (QAction *action : {act(WindowAction::darkCollectAct), act(WindowAction::lightCollectAct),
-                                act(WindowAction::signalDarkCollectAct)})
+        for (QAction *action : {action(WindowAction::darkCollectAct), action(WindowAction::lightCollectAct),
+                                action(WindowAction::signalDarkCollectAct)})
             if (action)
                 action->setEnabled(true);
     });
@@ -444,22 +444,22 @@ VisualizePanel *MainWindow::visualizePanel() const
 
 void MainWindow::markDisplayIcons()
 {
-    if (!act(WindowAction::originalModeAct))
+    if (!action(WindowAction::originalModeAct))
         return;
     const QStringList files = displayModeIcons(workbench->displayMode());
-    QAction *actions[] = {act(WindowAction::originalModeAct), act(WindowAction::originalReduceDarkModeAct),
-                          act(WindowAction::currentReduceDarkModeAct)};
+    QAction *actions[] = {action(WindowAction::originalModeAct), action(WindowAction::originalReduceDarkModeAct),
+                          action(WindowAction::currentReduceDarkModeAct)};
     for (int i = 0; i < 3; ++i)
         actions[i]->setIcon(image(files.at(i)));
 }
 
 void MainWindow::markScaleIcons()
 {
-    if (!act(WindowAction::maxDisplayAct))
+    if (!action(WindowAction::maxDisplayAct))
         return;
     const QStringList files = scaleModeIcons(plotScaleMode);
-    QAction *actions[] = {act(WindowAction::maxDisplayAct), act(WindowAction::fitDisplayAct),
-                          act(WindowAction::xyDisplayAct)};
+    QAction *actions[] = {action(WindowAction::maxDisplayAct), action(WindowAction::fitDisplayAct),
+                          action(WindowAction::xyDisplayAct)};
     for (int i = 0; i < 3; ++i)
         actions[i]->setIcon(image(files.at(i)));
 }
@@ -697,8 +697,8 @@ void MainWindow::showPeakInfo(double wavelength, double ramanShift, double width
 
 bool MainWindow::mapStageActionChecked()
 {
-    return (act(WindowAction::microscopeRunningModeAct) && act(WindowAction::microscopeRunningModeAct)->isChecked())
-        || (act(WindowAction::twoMotorAct) && act(WindowAction::twoMotorAct)->isChecked());
+    return (action(WindowAction::microscopeRunningModeAct) && action(WindowAction::microscopeRunningModeAct)->isChecked())
+        || (action(WindowAction::twoMotorAct) && action(WindowAction::twoMotorAct)->isChecked());
 }
 
 void MainWindow::buildGrayImage(double x)

@@ -31,10 +31,10 @@
 void MainWindow::initCommandSwitches()
 {
     ConfigManager *store = ConfigManager::getInstance();
-    act(WindowAction::integralTimeUnitSelfAdaptionAct)->setChecked(store->getIntegralTimeUnitSelfAdaption());
+    action(WindowAction::integralTimeUnitSelfAdaptionAct)->setChecked(store->getIntegralTimeUnitSelfAdaption());
     setIntegralTimeUnitText();
-    connect(act(WindowAction::integralTimeUnitSelfAdaptionAct), &QAction::triggered,
-            act(WindowAction::integralTimeUnitSelfAdaptionAct),
+    connect(action(WindowAction::integralTimeUnitSelfAdaptionAct), &QAction::triggered,
+            action(WindowAction::integralTimeUnitSelfAdaptionAct),
             [this](bool on) {
                 ConfigManager::getInstance()->setIntegralTimeUnitSelfAdaption(on);
                 devicePanel->setIntegrationUnitAutoAdjust(on);
@@ -42,12 +42,12 @@ void MainWindow::initCommandSwitches()
             },
             Qt::DirectConnection);
 
-    act(WindowAction::laser532PowerAdjustAct)->setChecked(store->get532LaserPowerAdjust());
-    connect(act(WindowAction::laser532PowerAdjustAct), &QAction::triggered, act(WindowAction::laser532PowerAdjustAct),
+    action(WindowAction::laser532PowerAdjustAct)->setChecked(store->get532LaserPowerAdjust());
+    connect(action(WindowAction::laser532PowerAdjustAct), &QAction::triggered, action(WindowAction::laser532PowerAdjustAct),
             [](bool on) { ConfigManager::getInstance()->set532LaserPowerAdjust(on); }, Qt::DirectConnection);
 
-    act(WindowAction::strayLightCorrectionAct)->setChecked(store->getStrayLightCorrection());
-    connect(act(WindowAction::strayLightCorrectionAct), &QAction::triggered, act(WindowAction::strayLightCorrectionAct),
+    action(WindowAction::strayLightCorrectionAct)->setChecked(store->getStrayLightCorrection());
+    connect(action(WindowAction::strayLightCorrectionAct), &QAction::triggered, action(WindowAction::strayLightCorrectionAct),
             [](bool on) {
                 ConfigManager::getInstance()->setStrayLightCorrection(on);
                 SpectrometerManager::getInstance()->setStrayLightEnabled(on);
@@ -69,8 +69,8 @@ void MainWindow::initCommandSwitches()
 
 void MainWindow::setIntegralTimeUnitText()
 {
-    const bool on = act(WindowAction::integralTimeUnitSelfAdaptionAct)->isChecked();
-    act(WindowAction::integralTimeUnitSelfAdaptionAct)
+    const bool on = action(WindowAction::integralTimeUnitSelfAdaptionAct)->isChecked();
+    action(WindowAction::integralTimeUnitSelfAdaptionAct)
         ->setText(
             tr("积分时间单位自动调节(%1)").arg(on ? QStringLiteral("ON") : QStringLiteral("OFF"), 0, QLatin1Char(' ')));
 }

@@ -52,15 +52,15 @@ void putPage(QTabWidget *tabs, QWidget *page, int index, const QString &title)
 QAction *MainWindow::panelAction(const QString &text) const
 {
     if (text == tr("保存背景"))
-        return act(WindowAction::darkCollectAct);
+        return action(WindowAction::darkCollectAct);
     if (text == tr("保存明光谱"))
-        return act(WindowAction::lightCollectAct);
+        return action(WindowAction::lightCollectAct);
     if (text == tr("单次"))
-        return act(WindowAction::singleCollectAct);
+        return action(WindowAction::singleCollectAct);
     if (text == tr("复位"))
-        return act(WindowAction::externalTriggerResetAct);
+        return action(WindowAction::externalTriggerResetAct);
     if (text == tr("串口光谱仪扫描"))
-        return act(WindowAction::serialConnectAct);
+        return action(WindowAction::serialConnectAct);
     return nullptr;
 }
 
@@ -76,9 +76,9 @@ void MainWindow::applyLightPresetToWindow(int preset)
 {
     const WindowPresetRows rows = windowPresetRows(LightPreset(preset), workbench->runningMode());
 
-    act(WindowAction::darkCollectAct)->setVisible(rows.darkActionVisible);
-    act(WindowAction::lightCollectAct)->setVisible(rows.lightActionsVisible);
-    act(WindowAction::signalDarkCollectAct)->setVisible(rows.lightActionsVisible);
+    action(WindowAction::darkCollectAct)->setVisible(rows.darkActionVisible);
+    action(WindowAction::lightCollectAct)->setVisible(rows.lightActionsVisible);
+    action(WindowAction::signalDarkCollectAct)->setVisible(rows.lightActionsVisible);
     operatePanel->setStandardFileEnabled(OperatePanel::TransStandardFile, false);
     operatePanel->setStandardFileEnabled(OperatePanel::ReflexStandardFile, false);
     operatePanel->setStandardFileEnabled(OperatePanel::RadiaStandardFile, rows.radiaFileEnabled);
@@ -129,11 +129,11 @@ void MainWindow::applyLightPresetToWindow(int preset)
         putPage(rightTabWidget, slopeGraphWidget, 8, tr("浓度"));
 
     if (rows.libraryActions == WindowPresetRows::LibraryActionsHidden) {
-        act(WindowAction::addToDatabaseAct)->setVisible(false);
-        act(WindowAction::detectionAct)->setVisible(false);
+        action(WindowAction::addToDatabaseAct)->setVisible(false);
+        action(WindowAction::detectionAct)->setVisible(false);
     } else if (rows.libraryActions == WindowPresetRows::LibraryActionsDisabled) {
-        act(WindowAction::addToDatabaseAct)->setEnabled(false);
-        act(WindowAction::detectionAct)->setEnabled(false);
+        action(WindowAction::addToDatabaseAct)->setEnabled(false);
+        action(WindowAction::detectionAct)->setEnabled(false);
     }
     menuOf(WindowMenu::databaseMenu)->menuAction()->setVisible(rows.databaseMenuVisible);
     for (QMenu *menu : {menuOf(WindowMenu::sequenceMenu), menuOf(WindowMenu::multiSpectrometerMenu)})
@@ -142,7 +142,7 @@ void MainWindow::applyLightPresetToWindow(int preset)
     if (rows.dbToolBar != Change::Unchanged)
         barOf(WindowToolBar::DB)->setVisible(rows.dbToolBar == Change::Show);
 
-    if (rows.movesMicroscopePages && act(WindowAction::microscopeRunningModeAct)->isChecked()) {
+    if (rows.movesMicroscopePages && action(WindowAction::microscopeRunningModeAct)->isChecked()) {
         putPage(leftTabWidget, microscopeWidget, PageAtEnd, tr("显微镜"));
         putPage(rightTabWidget, widgetGray, PageAtEnd, tr("高光谱"));
     }

@@ -78,7 +78,7 @@ void MainWindow::resetRunningModeMenu(RUNNING_MODE mode)
 
     // 2. - 3.
     markRunningModeActions(RUNNING_MODE_CURRENT);
-    act(WindowAction::whiteboardSaveLocalAct)->setVisible(false);
+    action(WindowAction::whiteboardSaveLocalAct)->setVisible(false);
 
     // 4. Raman shift exists only in Raman mode; a plot showing it goes to wavelength, which the
     // unit handler stores and passes on to the other plots.
@@ -92,7 +92,7 @@ void MainWindow::resetRunningModeMenu(RUNNING_MODE mode)
     if (settings.known)
         markRunningModeActions(mode);
     if (settings.processedText)
-        act(WindowAction::currentReduceDarkModeAct)->setText(tr(settings.processedText));
+        action(WindowAction::currentReduceDarkModeAct)->setText(tr(settings.processedText));
     if (settings.displayModeBox >= 0)
         operatePanel->setSectionVisible(OperatePanel::DisplayModeSection, settings.displayModeBox == 1);
     if (settings.radiationBox >= 0)
@@ -100,11 +100,11 @@ void MainWindow::resetRunningModeMenu(RUNNING_MODE mode)
     if (settings.radiationCalcBox >= 0)
         operatePanel->setSectionVisible(OperatePanel::RadiationCalcSection, settings.radiationCalcBox == 1);
     if (settings.referenceSwap == 1) {
-        act(WindowAction::darkCollectAct)->setVisible(false);
-        act(WindowAction::lightCollectAct)->setVisible(true);
-        act(WindowAction::signalDarkCollectAct)->setVisible(true);
+        action(WindowAction::darkCollectAct)->setVisible(false);
+        action(WindowAction::lightCollectAct)->setVisible(true);
+        action(WindowAction::signalDarkCollectAct)->setVisible(true);
     }
-    act(WindowAction::whiteboardSaveLocalAct)->setVisible(settings.whiteboardSaveShown);
+    action(WindowAction::whiteboardSaveLocalAct)->setVisible(settings.whiteboardSaveShown);
 
     // 6.
     workbench->chooseRunningMode(mode);
@@ -113,10 +113,10 @@ void MainWindow::resetRunningModeMenu(RUNNING_MODE mode)
 void MainWindow::markRunningModeActions(int code)
 {
     QAction *modeActions[] = {
-        act(WindowAction::normalRunningModeAct),        act(WindowAction::ramanRunningModeAct),
-        act(WindowAction::transRunningModeAct),         act(WindowAction::reflexRunningModeAct),
-        act(WindowAction::radiaRunningModeAct),         act(WindowAction::absorbRunningModeAct),
-        act(WindowAction::concentrationRunningModeAct), act(WindowAction::lasergaugeRunningModeAct)};
+        action(WindowAction::normalRunningModeAct),        action(WindowAction::ramanRunningModeAct),
+        action(WindowAction::transRunningModeAct),         action(WindowAction::reflexRunningModeAct),
+        action(WindowAction::radiaRunningModeAct),         action(WindowAction::absorbRunningModeAct),
+        action(WindowAction::concentrationRunningModeAct), action(WindowAction::lasergaugeRunningModeAct)};
     const int modeCodes[] = {0, 1, 11, 21, 31, 41, 51, 61};
     const int mode = WorkbenchState::baseModeOf(code);
     for (int i = 0; i < 8; ++i) {
@@ -181,19 +181,19 @@ void MainWindow::showNoticeRunningModeFunc()
 void MainWindow::microscopeRunningModeFunc()
 {
     ConfigManager *store = ConfigManager::getInstance();
-    if (act(WindowAction::microscopeRunningModeAct)->isChecked()) {
+    if (action(WindowAction::microscopeRunningModeAct)->isChecked()) {
         store->setMotorAxisType(MOTOR_AXIS_MICROSCOPE);
-        act(WindowAction::singleMotorAct)->setChecked(false);
-        act(WindowAction::twoMotorAct)->setChecked(false);
+        action(WindowAction::singleMotorAct)->setChecked(false);
+        action(WindowAction::twoMotorAct)->setChecked(false);
         placePage(leftTabWidget, microscopeWidget, TabEnd, tr("显微镜"));
         placePage(rightTabWidget, widgetGray, TabEnd, tr("高光谱"));
         removePage(rightTabWidget, slopeGraphWidget);
         microscopeWidget->startPlatformInit();
     } else {
         store->setMotorAxisType(MOTOR_AXIS_NONE);
-        act(WindowAction::microscopeRunningModeAct)->setChecked(false);
-        act(WindowAction::singleMotorAct)->setChecked(false);
-        act(WindowAction::twoMotorAct)->setChecked(false);
+        action(WindowAction::microscopeRunningModeAct)->setChecked(false);
+        action(WindowAction::singleMotorAct)->setChecked(false);
+        action(WindowAction::twoMotorAct)->setChecked(false);
         removePage(leftTabWidget, microscopeWidget);
         removePage(rightTabWidget, widgetGray);
         removePage(rightTabWidget, slopeGraphWidget);
@@ -206,9 +206,9 @@ void MainWindow::arrangeModeTabs(int mode)
 {
     // Reference actions, standard-file buttons and the menu entries.
     const bool raman = mode == RUNNING_MODE_RAMAN;
-    act(WindowAction::darkCollectAct)->setVisible(raman);
-    act(WindowAction::lightCollectAct)->setVisible(!raman);
-    act(WindowAction::signalDarkCollectAct)->setVisible(!raman);
+    action(WindowAction::darkCollectAct)->setVisible(raman);
+    action(WindowAction::lightCollectAct)->setVisible(!raman);
+    action(WindowAction::signalDarkCollectAct)->setVisible(!raman);
     operatePanel->setStandardFileEnabled(OperatePanel::TransStandardFile, false);
     operatePanel->setStandardFileEnabled(OperatePanel::ReflexStandardFile, false);
     operatePanel->setStandardFileEnabled(OperatePanel::RadiaStandardFile, !raman);
@@ -310,22 +310,22 @@ void MainWindow::applyRunningModeTabs()
     removePage(leftTabWidget, microscopeWidget);
     removePage(rightTabWidget, slopeGraphWidget);
     removePage(rightTabWidget, widgetGray);
-    for (QAction *action : {act(WindowAction::microscopeRunningModeAct), act(WindowAction::singleMotorAct),
-                            act(WindowAction::twoMotorAct)})
+    for (QAction *action : {action(WindowAction::microscopeRunningModeAct), action(WindowAction::singleMotorAct),
+                            action(WindowAction::twoMotorAct)})
         action->setCheckable(true);
     switch (store->getMotorAxisType()) {
     case MOTOR_AXIS_MICROSCOPE:
-        act(WindowAction::microscopeRunningModeAct)->setChecked(true);
+        action(WindowAction::microscopeRunningModeAct)->setChecked(true);
         placePage(leftTabWidget, microscopeWidget, TabEnd, tr("显微镜"));
         placePage(rightTabWidget, widgetGray, TabEnd, tr("高光谱"));
         break;
     case MOTOR_AXIS_SINGLE:
-        act(WindowAction::singleMotorAct)->setChecked(true);
+        action(WindowAction::singleMotorAct)->setChecked(true);
         placePage(leftTabWidget, microscopeWidget, TabEnd, tr("显微镜"));
         placePage(rightTabWidget, slopeGraphWidget, TabEnd, tr("浓度"));
         break;
     case MOTOR_AXIS_TWO:
-        act(WindowAction::twoMotorAct)->setChecked(true);
+        action(WindowAction::twoMotorAct)->setChecked(true);
         placePage(leftTabWidget, microscopeWidget, TabEnd, tr("显微镜"));
         placePage(rightTabWidget, widgetGray, TabEnd, tr("高光谱"));
         break;
@@ -357,21 +357,21 @@ void MainWindow::applyRunningModeTabs()
 
     // 7. Plot options.
     if (store->getShowLegend() == 1) {
-        act(WindowAction::showGraphicItemAct)->setChecked(true);
+        action(WindowAction::showGraphicItemAct)->setChecked(true);
     } else {
-        act(WindowAction::showGraphicItemAct)->setChecked(false);
+        action(WindowAction::showGraphicItemAct)->setChecked(false);
         visualizePanel()->setLegendVisible(false);
     }
     if (store->getShowPeakX() == 1)
-        act(WindowAction::showPeakXAct)->setChecked(true);
+        action(WindowAction::showPeakXAct)->setChecked(true);
     if (store->getShowPeakY() == 1)
-        act(WindowAction::showPeakYAct)->setChecked(true);
+        action(WindowAction::showPeakYAct)->setChecked(true);
     if (store->getShowPeakLine() == 1)
-        act(WindowAction::showPeakLineAct)->setChecked(true);
+        action(WindowAction::showPeakLineAct)->setChecked(true);
     if (store->getShowFillPeak() == 1)
-        act(WindowAction::showFillPeakAct)->setChecked(true);
-    act(WindowAction::batchCollect200Act)->setChecked(store->getBatchCollect());
-    act(WindowAction::multiSpectrumAct)->setChecked(store->getMultiSpectrum() > 0);
+        action(WindowAction::showFillPeakAct)->setChecked(true);
+    action(WindowAction::batchCollect200Act)->setChecked(store->getBatchCollect());
+    action(WindowAction::multiSpectrumAct)->setChecked(store->getMultiSpectrum() > 0);
 
     // 8.
     loadDarkFromDisk();

@@ -28,7 +28,7 @@ void MainWindow::openShowGraphicItem()
     ConfigManager *store = ConfigManager::getInstance();
     const bool on = flipped(store->getShowLegend());
     store->setShowLegend(on);
-    act(WindowAction::showGraphicItemAct)->setChecked(on);
+    action(WindowAction::showGraphicItemAct)->setChecked(on);
     // Only the raw-spectrum plot carries the switchable legend.
     rawPlotPanel->setLegendVisible(on);
     rawPlotPanel->replot();
@@ -39,7 +39,7 @@ void MainWindow::openShowPeakX()
     ConfigManager *store = ConfigManager::getInstance();
     const bool on = flipped(store->getShowPeakX());
     store->setShowPeakX(on ? 1 : 0);
-    act(WindowAction::showPeakXAct)->setChecked(on);
+    action(WindowAction::showPeakXAct)->setChecked(on);
     dataSourcePanel->viewSelSpectrum();
 }
 
@@ -48,7 +48,7 @@ void MainWindow::openShowPeakY()
     ConfigManager *store = ConfigManager::getInstance();
     const bool on = flipped(store->getShowPeakY());
     store->setShowPeakY(on ? 1 : 0);
-    act(WindowAction::showPeakYAct)->setChecked(on);
+    action(WindowAction::showPeakYAct)->setChecked(on);
     dataSourcePanel->viewSelSpectrum();
 }
 
@@ -57,7 +57,7 @@ void MainWindow::openShowPeakLine()
     ConfigManager *store = ConfigManager::getInstance();
     const bool on = flipped(store->getShowPeakLine());
     store->setShowPeakLine(on ? 1 : 0);
-    act(WindowAction::showPeakLineAct)->setChecked(on);
+    action(WindowAction::showPeakLineAct)->setChecked(on);
     dataSourcePanel->viewSelSpectrum();
 }
 
@@ -66,7 +66,7 @@ void MainWindow::openShowFillPeak()
     ConfigManager *store = ConfigManager::getInstance();
     const bool on = flipped(store->getShowFillPeak());
     store->setShowFillPeak(on ? 1 : 0);
-    act(WindowAction::showFillPeakAct)->setChecked(on);
+    action(WindowAction::showFillPeakAct)->setChecked(on);
     dataSourcePanel->viewSelSpectrum();
 }
 
@@ -76,7 +76,7 @@ void MainWindow::openDisplayNormalization()
     ConfigManager *store = ConfigManager::getInstance();
     const bool on = !store->getDisplayNormalization();
     store->setDisplayNormalization(on);
-    act(WindowAction::displayNormalizationAct)->setChecked(on);
+    action(WindowAction::displayNormalizationAct)->setChecked(on);
 }
 
 void MainWindow::XAisReversed()
@@ -84,7 +84,7 @@ void MainWindow::XAisReversed()
     ConfigManager *store = ConfigManager::getInstance();
     const bool on = flipped(store->getXAxisReversed());
     store->setXAxisReversed(on ? 1 : 0);
-    act(WindowAction::xAxisReversedAct)->setChecked(on);
+    action(WindowAction::xAxisReversedAct)->setChecked(on);
     rawPlotPanel->setXAxisReversed(on);
     dataSourcePanel->viewSelSpectrum();
 }

@@ -39,7 +39,7 @@ void MainWindow::fastSaveSpec()
 
 void MainWindow::saveCurrentSpec()
 {
-    const QString name = QString(act(WindowAction::saveCurrentSpecAct)->text()).remove('&');
+    const QString name = QString(action(WindowAction::saveCurrentSpecAct)->text()).remove('&');
     showCommandReport(commandReport.begin(name));
     // Not written (nothing chosen, cancelled, refused or failed) is reported as such.
     const bool written = hasSelectedSpectrum(true) && recordPanel()->exportSpectra();

@@ -42,9 +42,9 @@ void MainWindow::onTcpRemoteSetting()
 {
     const QObject *from = sender();
     int role = RemoteRoleNone;
-    if (from && from == act(WindowAction::tcpClientRemoteAct))
+    if (from && from == action(WindowAction::tcpClientRemoteAct))
         role = RemoteRoleClient;
-    else if (from && from == act(WindowAction::tcpServerRemoteAct))
+    else if (from && from == action(WindowAction::tcpServerRemoteAct))
         role = RemoteRoleServer;
     if (role == RemoteRoleNone) {
         qCDebug(remoteLog).noquote() << "MainWindow::onTcpRemoteSetting -> Where did it come from ?";

@@ -1,7 +1,9 @@
 #pragma once
 
-// Written from WindowCommandTable.cpp: one entry per row of its tables, in the same order,
-// so the window reaches an action by index and a name the table lacks does not compile.
+// One entry per row of WindowCommandTable.cpp's tables, in the same order, so the window reaches
+// an action by index and a name the table lacks does not compile. A row added there is added here
+// in the same place; the name arrays below let the window's build (in debug) and a test check
+// every row against its id.
 
 // The actions in table order: the index of each in the window's list.
 enum class WindowAction : int

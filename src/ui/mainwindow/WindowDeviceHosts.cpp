@@ -55,8 +55,8 @@ void WindowDeviceChromeHost::setActionVisible(const QString &text, bool on)
 
 void WindowDeviceChromeHost::setSerialActionText(const QString &text)
 {
-    if (window->action("serialConnectAct"))
-        window->action("serialConnectAct")->setText(text);
+    if (window->action(WindowAction::serialConnectAct))
+        window->action(WindowAction::serialConnectAct)->setText(text);
 }
 
 // ---- mode pages --------------------------------------------------------------------------------

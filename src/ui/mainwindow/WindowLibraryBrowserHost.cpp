@@ -77,10 +77,10 @@ void WindowLibraryBrowserHost::showLibraryType(const QString &detectionText, con
 {
     if (!window)
         return;
-    if (window->action("detectionAct"))
-        window->action("detectionAct")->setText(detectionText);
-    if (window->action("addToDatabaseAct"))
-        window->action("addToDatabaseAct")->setText(addText);
+    if (window->action(WindowAction::detectionAct))
+        window->action(WindowAction::detectionAct)->setText(detectionText);
+    if (window->action(WindowAction::addToDatabaseAct))
+        window->action(WindowAction::addToDatabaseAct)->setText(addText);
     // The tab that holds the library page: the running modes place it at different positions.
     if (window->rightTabWidget && window->viewDatabaseWidget) {
         const int tab = window->rightTabWidget->indexOf(window->viewDatabaseWidget);

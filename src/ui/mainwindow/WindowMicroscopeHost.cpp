@@ -144,7 +144,7 @@ void WindowMicroscopeHost::setSavedFrames(int frames)
 void WindowMicroscopeHost::setDisplayActionsEnabled(bool on)
 {
     for (QAction *action :
-         {window->action("maxDisplayAct"), window->action("fitDisplayAct"), window->action("xyDisplayAct")})
+         {window->action(WindowAction::maxDisplayAct), window->action(WindowAction::fitDisplayAct), window->action(WindowAction::xyDisplayAct)})
         if (action)
             action->setEnabled(on);
 }

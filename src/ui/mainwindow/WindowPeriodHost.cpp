@@ -50,8 +50,8 @@ void WindowPeriodHost::setCollectActionsEnabled(bool on)
         window->enableCollectControls();
         return;
     }
-    for (QAction *a : {window->action("continueCollectAct"), window->action("darkCollectAct"),
-                       window->action("signalDarkCollectAct"), window->action("lightCollectAct")})
+    for (QAction *a : {window->action(WindowAction::continueCollectAct), window->action(WindowAction::darkCollectAct),
+                       window->action(WindowAction::signalDarkCollectAct), window->action(WindowAction::lightCollectAct)})
         a->setEnabled(false);
     window->disableCollectControls();
 }

@@ -56,7 +56,8 @@ int WindowRemoteHost::runningMode() const
 
 bool WindowRemoteHost::lightSaveShown() const
 {
-    return window && window->action("lightCollectAct") && window->action("lightCollectAct")->isVisible();
+    const QAction *lightSave = window ? window->action(WindowAction::lightCollectAct) : nullptr;
+    return lightSave && lightSave->isVisible();
 }
 
 RemoteStart WindowRemoteHost::singleCollect()
@@ -276,8 +277,8 @@ void WindowRemoteHost::setDetectionParameters(const RemoteDetectionParameters &p
 
 void WindowRemoteHost::showProcessedSpectra()
 {
-    if (window && window->action("currentReduceDarkModeAct"))
-        Q_EMIT window->action("currentReduceDarkModeAct")->triggered(false);
+    if (window && window->action(WindowAction::currentReduceDarkModeAct))
+        Q_EMIT window->action(WindowAction::currentReduceDarkModeAct)->triggered(false);
 }
 
 bool WindowRemoteHost::startDetection()
@@ -331,8 +332,8 @@ void WindowRemoteHost::enableRemoteAcquisition()
 {
     if (!window)
         return;
-    for (QAction *a : {window->action("singleCollectAct"), window->action("continueCollectAct"),
-                       window->action("lightCollectAct"), window->action("darkCollectAct")})
+    for (QAction *a : {window->action(WindowAction::singleCollectAct), window->action(WindowAction::continueCollectAct),
+                       window->action(WindowAction::lightCollectAct), window->action(WindowAction::darkCollectAct)})
         if (a)
             a->setEnabled(true);
     if (window->devicePanel)

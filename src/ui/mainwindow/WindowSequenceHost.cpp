@@ -49,13 +49,13 @@ void WindowSequenceHost::setPeriodSavePath(const QString &path)
 void WindowSequenceHost::setCollectActionsEnabled(bool on)
 {
     for (QAction *a :
-         {window->action("singleCollectAct"), window->action("continueCollectAct"), window->action("darkCollectAct")})
+         {window->action(WindowAction::singleCollectAct), window->action(WindowAction::continueCollectAct), window->action(WindowAction::darkCollectAct)})
         if (a)
             a->setEnabled(on);
     if (!on)
         return;
     // Each sample's acquisition took the other collect commands away; the run's end gives them back.
-    for (QAction *a : {window->action("lightCollectAct"), window->action("signalDarkCollectAct")})
+    for (QAction *a : {window->action(WindowAction::lightCollectAct), window->action(WindowAction::signalDarkCollectAct)})
         if (a)
             a->setEnabled(true);
     window->enableCollectControls();
