@@ -109,8 +109,6 @@ function(tarvex_subsystem name)
     return()
   endif()
   add_library(${name} STATIC ${sources})
-  # Headers are included by their path below src, the one include root.
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} ${ARG_DEPS})
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   list(LENGTH sources count)
