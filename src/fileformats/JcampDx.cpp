@@ -728,7 +728,7 @@ private:
             if (off == b.xs.size()) {
                 for (std::size_t i = 0; i < b.xs.size(); ++i)
                     b.xs[i] = b.firstX + static_cast<double>(i) * step;
-                return true;
+                return allFinite(b.xs, "the spacing from FIRSTX to LASTX" + where);
             }
             if (b.oneValueEach)
                 return true;
@@ -749,6 +749,20 @@ private:
                 j = 0;
             }
             b.xs[i] = lineX + static_cast<double>(j++) * b.deltaX;
+        }
+        return allFinite(b.xs, "DELTAX" + where);
+    }
+
+    // Labels of any size are read as given; an axis they would carry past the
+    // range of a double (an infinite DELTAX, FIRSTX and LASTX at opposite ends) is
+    // refused rather than handed on as values no spectrum can hold.
+    bool allFinite(const std::vector<double> &xs, const std::string &source)
+    {
+        for (double x : xs) {
+            if (!std::isfinite(x)) {
+                fail("the x values stepped by " + source + " are out of range");
+                return false;
+            }
         }
         return true;
     }

@@ -206,6 +206,11 @@ TEST_F(JcampReader, DamagedFilesFailWithTheirCause)
         {"overflow", "##YFACTOR=1e300\n##XYDATA=(X++(Y..Y))\n1 1e300\n",
          "line 3: a value is out of range once its factor is applied"},
         {"number out of range", "##XYDATA=(X++(Y..Y))\n1 1e999\n", "line 2: \"1e999\" is out of range"},
+        // Labels that would step the axis past what a double holds.
+        {"infinite DELTAX", "##DELTAX=infinity\n##XYDATA=(X++(Y..Y))\n1 2 3\n",
+         "the x values stepped by DELTAX are out of range"},
+        {"DELTAX stepping past the range", "##DELTAX=1e308\n##XYDATA=(X++(Y..Y))\n1 2 3 4\n",
+         "the x values stepped by DELTAX are out of range"},
         {"x off the even spacing",
          "##FIRSTX=100\n##LASTX=110\n##NPOINTS=6\n##XYDATA=(X++(Y..Y))\n100 1 2 3\n107.5 4 5 6\n",
          "line 6: x 107.5 is more than half a step off the spacing from FIRSTX to LASTX"},

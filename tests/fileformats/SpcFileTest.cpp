@@ -395,12 +395,15 @@ TEST(SpcWrite, ExponentsAndScaling)
         const QByteArray bytes = readBytes(dir + "/e.spc");
         std::int32_t stored;
         std::memcpy(&stored, bytes.constData() + 512 + 12 + 32, 4);
-        if (c.max == 1000.0f)
+        if (c.max == 1000.0f) {
             EXPECT_EQ(stored, 2097152000);
-        if (c.max == 1024.0f)
+        }
+        if (c.max == 1024.0f) {
             EXPECT_EQ(stored, 1024 * 1048576);
-        if (c.max == 0.0f)
+        }
+        if (c.max == 0.0f) {
             EXPECT_EQ(stored, 0);
+        }
         if (c.exponent == -127)
             continue; // the read-back factor 2^-159 is below the smallest float
         ASSERT_TRUE(spc.open(path));

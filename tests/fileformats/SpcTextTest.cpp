@@ -119,9 +119,11 @@ TEST(SpcTexts, FieldsWrittenAtOnce)
     EXPECT_EQ(spc.getMethodText(), std::string(47, 'm'));
     const auto *a = reinterpret_cast<const unsigned char *>(&before);
     const auto *b = reinterpret_cast<const unsigned char *>(&spc.header);
-    for (int i = 0; i < 512; ++i)
-        if (a[i] != b[i])
+    for (int i = 0; i < 512; ++i) {
+        if (a[i] != b[i]) {
             EXPECT_EQ(i, 311);
+        }
+    }
     spc.close();
 
     const QByteArray bytes = fileBytesOf(path);
