@@ -7,25 +7,9 @@
 #include <QDebug>
 #include <QImage>
 
-namespace {
-PanoramaCameraThread *theThread = nullptr;
-}
-
-PanoramaCameraThread *PanoramaCameraThread::getInstance()
-{
-    if (!theThread)
-        theThread = new PanoramaCameraThread();
-    return theThread;
-}
-
-void PanoramaCameraThread::resetInstance()
-{
-    delete theThread;
-    theThread = nullptr;
-}
-
 PanoramaCameraThread::~PanoramaCameraThread()
 {
+    ending.store(true);
     wait();
 }
 
@@ -48,7 +32,7 @@ bool PanoramaCameraThread::startPanorama(const Job &next, MovingPlatform *platfo
 
 void PanoramaCameraThread::run()
 {
-    StagePanoramaRig rig(*stage, *camera);
+    StagePanoramaRig rig(*stage, *camera, &ending);
     bool stageFailed = false;
     const QImage panorama = PanoramaWalk::run(
         rig, job.tilesX, job.tilesY, job.fovX, job.fovY, [this](double percent) { Q_EMIT updataCollectProgressBar(percent); },
@@ -67,8 +51,8 @@ void PanoramaCameraThread::run()
         Q_EMIT panoramaImgDone();
 }
 
-StagePanoramaRig::StagePanoramaRig(MovingPlatform &stage, ToupCameraThread &camera)
-    : stage(stage), camera(camera)
+StagePanoramaRig::StagePanoramaRig(MovingPlatform &stage, ToupCameraThread &camera, const std::atomic<bool> *ending)
+    : stage(stage), camera(camera), ending(ending)
 {
 }
 
@@ -84,6 +68,8 @@ bool StagePanoramaRig::moveTo(int axis, double position)
 
 bool StagePanoramaRig::moveByDistance(int axis, double millimetres)
 {
+    if (ending && ending->load())
+        return false;
     return stage.moveByDistance(axis, float(millimetres)) == 0;
 }
 

@@ -11,16 +11,16 @@ class MovingPlatform;
 class ToupCameraThread;
 
 // The panorama's own thread: walks the stage over the tiles (PanoramaWalk), paints the frames
-// side by side and writes the image as PNG or JPG by the name's suffix. One per process, made on
-// first use by the panorama window; the stage object is shared with the stage panel, which must
-// not move it meanwhile.
+// side by side and writes the image as PNG or JPG by the name's suffix. The panorama window owns
+// one; the stage object is shared with the stage panel, which must not move it meanwhile.
 class PanoramaCameraThread : public QThread
 {
     Q_OBJECT
 public:
-    static PanoramaCameraThread *getInstance();
-    // Waits for a run to end and deletes the instance (tests).
-    static void resetInstance();
+    PanoramaCameraThread() = default;
+    // A run still going takes no further tile step, sends the stage back to where it began and
+    // writes no file; the destructor waits for that, since the stage and camera outlive it.
+    ~PanoramaCameraThread() override;
 
     // What one panorama takes: the file, the tile counts and the field of view in mm.
     struct Job
@@ -51,12 +51,10 @@ protected:
     void run() override;
 
 private:
-    PanoramaCameraThread() = default;
-    ~PanoramaCameraThread() override;
-
     Job job;
     MovingPlatform *stage = nullptr;
     ToupCameraThread *camera = nullptr;
+    std::atomic<bool> ending{false};
 };
 
 // The production rig: X (0) and Y (1) of the stage, still frames from the camera once the stage
@@ -64,7 +62,8 @@ private:
 class StagePanoramaRig : public PanoramaRig
 {
 public:
-    StagePanoramaRig(MovingPlatform &stage, ToupCameraThread &camera);
+    // With ending set, the tile steps are refused, so a walk ends by going back to its start.
+    StagePanoramaRig(MovingPlatform &stage, ToupCameraThread &camera, const std::atomic<bool> *ending = nullptr);
     double position(int axis) override;
     bool moveTo(int axis, double position) override;
     bool moveByDistance(int axis, double millimetres) override;
@@ -73,4 +72,5 @@ public:
 private:
     MovingPlatform &stage;
     ToupCameraThread &camera;
+    const std::atomic<bool> *ending;
 };

@@ -29,6 +29,7 @@ PanoramaCamera::PanoramaCamera(PanoramaHost *host, MovingPlatform &stage, ToupCa
     , host(host)
     , stage(stage)
     , camera(camera)
+    , capture(std::make_unique<PanoramaCameraThread>())
 {
     setWindowTitle(tr("全景图保存"));
     xSizeEdit = new QLineEdit("20", this);
@@ -45,10 +46,16 @@ PanoramaCamera::PanoramaCamera(PanoramaHost *host, MovingPlatform &stage, ToupCa
     connect(okButton, &QPushButton::clicked, this, &PanoramaCamera::cameraSave);
     connect(cancelButton, &QPushButton::clicked, this, &QWidget::close);
 
-    PanoramaCameraThread *thread = PanoramaCameraThread::getInstance();
+    PanoramaCameraThread *thread = capture.get();
     connect(thread, &PanoramaCameraThread::panoramaImgDone, this, &PanoramaCamera::cameraSaveDone);
     connect(thread, &PanoramaCameraThread::updataCollectProgressBar, this, &PanoramaCamera::updataCollectProgressBar);
     connect(thread, &PanoramaCameraThread::panoramaStageFailed, this, &PanoramaCamera::cameraSaveStageFailed);
+}
+
+PanoramaCamera::~PanoramaCamera()
+{
+    // The end of a run tells a window that is going no more; the thread's destructor waits for it.
+    capture->disconnect(this);
 }
 
 void PanoramaCamera::setHost(PanoramaHost *next)
@@ -69,7 +76,7 @@ void PanoramaCamera::cameraSave()
         Prompter::instance()->information(this, tr("警告"), tr("请先在标尺中设置当前画幅长宽！"));
         return;
     }
-    PanoramaCameraThread *thread = PanoramaCameraThread::getInstance();
+    PanoramaCameraThread *thread = capture.get();
     if (thread->saving.load()) {
         Prompter::instance()->warning(this, tr("警告"), tr("全景图正在保存中！"));
         return;

@@ -282,7 +282,8 @@ MainWindow::~MainWindow()
     bigCameraWidget = nullptr;
     delete cameraStandardization;
     cameraStandardization = nullptr;
-    // A panorama still running ends on its thread; its messages and progress find no window.
+    // A panorama still running takes no further tile, goes back to its start and is waited for:
+    // its thread walks the stage, which goes after it.
     delete panoramaCamera;
     panoramaCamera = nullptr;
     for (QWidget *loose : std::initializer_list<QWidget *>{sequencePlot, nonlinearCalibrationDataManager, filterDialog,

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -47,7 +48,6 @@ protected:
     {
         CameraFixture::SetUp();
         Prompter::setInstance(&prompter);
-        PanoramaCameraThread::resetInstance();
         folder = TestSupport::makeTempDir("panorama");
         host.fileName = folder + "/tiles.png";
         sandbox->store()->setMotorAxisType(3);
@@ -75,7 +75,6 @@ protected:
     }
     void TearDown() override
     {
-        PanoramaCameraThread::resetInstance();
         window.reset();
         Prompter::setInstance(nullptr);
         CameraFixture::TearDown();
@@ -90,8 +89,8 @@ protected:
     {
         window->show();
         window->okButton->click();
-        ASSERT_TRUE(TestSupport::waitFor([] { return !PanoramaCameraThread::getInstance()->saving.load(); }));
-        PanoramaCameraThread::getInstance()->wait();
+        ASSERT_TRUE(TestSupport::waitFor([this] { return !window->captureThread().saving.load(); }));
+        window->captureThread().wait();
         QCoreApplication::processEvents();
     }
     static QStringList stageMoves()
@@ -165,7 +164,7 @@ TEST_F(PanoramaCameraTest, WorkedExampleWalksTheStageAndWritesTheImage)
     EXPECT_EQ(t01.copy(500, 0, 524, 768), t00.copy(0, 0, 524, 768));
     EXPECT_EQ(t10.copy(0, 0, 1024, 393), t00.copy(0, 375, 1024, 393));
     EXPECT_EQ(t11.copy(500, 0, 524, 393), t00.copy(0, 375, 524, 393));
-    EXPECT_FALSE(PanoramaCameraThread::getInstance()->saving.load());
+    EXPECT_FALSE(window->captureThread().saving.load());
 }
 
 TEST_F(PanoramaCameraTest, SuffixChoosesTheFormat)
@@ -225,7 +224,7 @@ TEST_F(PanoramaCameraTest, RefusalsStartNothing)
         host.fileName = c.fileGiven ? folder + "/refused.png" : QString();
         window->xSizeEdit->setText(c.x);
         window->ySizeEdit->setText(c.y);
-        PanoramaCameraThread::getInstance()->saving.store(c.running);
+        window->captureThread().saving.store(c.running);
         window->show();
         window->okButton->click();
         ASSERT_EQ(prompter.prompts.size(), 1);
@@ -233,11 +232,11 @@ TEST_F(PanoramaCameraTest, RefusalsStartNothing)
         EXPECT_EQ(prompter.prompts[0].title, panoramaWarningTitle);
         EXPECT_EQ(prompter.prompts[0].text, c.text);
         EXPECT_EQ(window->isVisible(), c.staysOpen);
-        EXPECT_FALSE(PanoramaCameraThread::getInstance()->isRunning());
+        EXPECT_FALSE(window->captureThread().isRunning());
         EXPECT_TRUE(stageMoves().isEmpty());
         EXPECT_TRUE(host.progress.empty());
         EXPECT_FALSE(QFile::exists(folder + "/refused.png"));
-        PanoramaCameraThread::getInstance()->saving.store(false);
+        window->captureThread().saving.store(false);
     }
 }
 
@@ -269,7 +268,7 @@ TEST_F(PanoramaRefusedMoveTest, SendsTheStageBackAndWritesNoFile)
     EXPECT_EQ(prompter.prompts[0].kind, "warning");
     EXPECT_EQ(prompter.prompts[0].title, panoramaWarningTitle);
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("平台移动失败，全景图未保存"));
-    EXPECT_FALSE(PanoramaCameraThread::getInstance()->saving.load());
+    EXPECT_FALSE(window->captureThread().saving.load());
 }
 
 TEST_F(PanoramaCameraTest, UnwritableFileGivesNoSuccess)
@@ -281,5 +280,47 @@ TEST_F(PanoramaCameraTest, UnwritableFileGivesNoSuccess)
     takePanorama();
     EXPECT_FALSE(QFile::exists(host.fileName));
     EXPECT_TRUE(prompter.prompts.isEmpty());
-    EXPECT_FALSE(PanoramaCameraThread::getInstance()->saving.load());
+    EXPECT_FALSE(window->captureThread().saving.load());
+}
+
+// The window goes while its panorama walks the stage: its destructor waits for the run, which
+// takes no further tile and goes back to where it began, so nothing reads the stage or the
+// camera after they are gone, and the stage stands at its start.
+TEST_F(PanoramaCameraTest, WindowGoingMidWalkEndsTheRunAndSendsTheStageBack)
+{
+    openTheCamera();
+    std::atomic<int> grabs{0};
+    const auto pause = ownCamera->grabPause;
+    ownCamera->grabPause = [&grabs, pause](int ms) {
+        ++grabs;
+        pause(ms);
+    };
+    // 10 x 10 tiles: the run is still walking when the window goes.
+    window->xSizeEdit->setText("10");
+    window->ySizeEdit->setText("7.5");
+    window->show();
+    window->okButton->click();
+    ASSERT_TRUE(TestSupport::waitFor([&grabs] { return grabs.load() >= 3; }));
+    window.reset();
+    EXPECT_TRUE(TestSupport::waitFor([this] { return !stage->isMoving(); }));
+    EXPECT_DOUBLE_EQ(ZMotionSim::positionMm(0), 5.0);
+    EXPECT_DOUBLE_EQ(ZMotionSim::positionMm(1), 7.0);
+    // The way back was the last the controller was told.
+    const QStringList moves = stageMoves();
+    ASSERT_GE(moves.size(), 2);
+    EXPECT_EQ(moves.mid(moves.size() - 2), QStringList({"pPOSX=5000", "pPOSY=7000"}));
+}
+
+// Once its thread is ending, the rig refuses the tile steps but still goes to a place.
+TEST_F(PanoramaCameraTest, EndingRigRefusesTileStepsOnly)
+{
+    std::atomic<bool> ending{true};
+    StagePanoramaRig rig(*stage, *ownCamera, &ending);
+    EXPECT_FALSE(rig.moveByDistance(0, -1.0));
+    EXPECT_TRUE(stageMoves().isEmpty());
+    EXPECT_TRUE(rig.moveTo(0, 4000));
+    EXPECT_EQ(stageMoves(), QStringList({"pPOSX=4000"}));
+    ending.store(false);
+    EXPECT_TRUE(rig.moveByDistance(0, 1.0));
+    EXPECT_EQ(stageMoves().size(), 2);
 }

@@ -181,7 +181,7 @@ void walkCamera(Walk::Driver &d)
             return QString("tiles %1 x %2, saving %3, bar %4")
                 .arg(panorama->tilesX)
                 .arg(panorama->tilesY)
-                .arg(PanoramaCameraThread::getInstance()->saving.load())
+                .arg(panorama->captureThread().saving.load())
                 .arg(w->microscopeWidget->progress());
         });
         // The camera looks where the stage stands: the four fields the panorama walked over differ.
