@@ -353,9 +353,9 @@ void MainWindow::initState()
     startupTimerId = startTimer(100, Qt::CoarseTimer);
     workbench->setTriggerMode(TriggerNormal);
     workbench->setCollectState(COLLECT_IDLE);
-    plotScaleMode = 1;
-    axisRescalePending = true;
-    ramanCalibrationStandard = 0;
+    workbench->setPlotScaleMode(1);
+    workbench->setAxisRescalePending(true);
+    workbench->setRamanCalibrationStandard(0);
     applyActionStartStates();
 }
 
@@ -363,11 +363,12 @@ void MainWindow::initLastAcquisition()
 {
     // The live record: committed through the record page, it becomes record 0
     // and the pinned first item of the tree.
-    lastAcquisitionId = QUuid::createUuid();
+    const QUuid liveId = QUuid::createUuid();
+    workbench->setLastAcquisitionId(liveId);
     SpectrumRecord record;
     record.insert(RecordKey::Name, tr("采集图谱"));
     record.insert(RecordKey::PlotColor, QColor(Qt::blue));
-    record.insert(RecordKey::Id, lastAcquisitionId);
+    record.insert(RecordKey::Id, liveId);
     dataSource->setLastAcquisition(SpectrumArraySet(), record);
     dataSourcePanel->commitLastAcquisition();
 }
@@ -393,10 +394,11 @@ void MainWindow::connectPinControl()
     // The joint-control action may be switched on only while a pin is under joint control.
     connect(pinControlWidget, &PinControlWidget::jointCtrlChanged, this,
             [this](const QString &, PinControl::EIOType, uchar, bool on, float) {
+                const quint16 pins = workbench->jointControlPinCount();
                 if (on)
-                    ++jointControlPinCount;
-                else if (jointControlPinCount > 0)
-                    --jointControlPinCount;
+                    workbench->setJointControlPinCount(quint16(pins + 1));
+                else if (pins > 0)
+                    workbench->setJointControlPinCount(quint16(pins - 1));
             });
 }
 
@@ -621,9 +623,9 @@ void MainWindow::startFillPeakTimer()
 void MainWindow::storeLaserTime()
 {
     ConfigManager *store = ConfigManager::getInstance();
-    const qint64 used = laserUseSeconds > 0 ? laserUseSeconds : 0;
+    const qint64 used = workbench->laserUseSeconds() > 0 ? workbench->laserUseSeconds() : 0;
     store->setLaserTime(store->getLaserTime(QString()) + quint64(used), QString());
-    laserUseSeconds = 0;
+    workbench->setLaserUseSeconds(0);
 }
 
 void MainWindow::shutdownDevices()
@@ -792,7 +794,7 @@ void MainWindow::runStartupLibrarySearch()
 
 void MainWindow::redrawSelectedWithRescaledAxes()
 {
-    axisRescalePending = true;
+    workbench->setAxisRescalePending(true);
     dataSourcePanel->viewSelSpectrumUpdateAxis();
 }
 
@@ -888,12 +890,12 @@ int MainWindow::currentDisplayMode() const
 
 int MainWindow::currentPlotScaleMode() const
 {
-    return plotScaleMode;
+    return workbench->plotScaleMode();
 }
 
 QUuid MainWindow::liveRecordId() const
 {
-    return lastAcquisitionId;
+    return workbench->lastAcquisitionId();
 }
 
 int MainWindow::currentRunningMode() const
@@ -914,7 +916,7 @@ bool MainWindow::wideRangeDevice() const
 
 void MainWindow::setSaveFileName(const QString &fileName)
 {
-    saveFileName = fileName;
+    workbench->setSaveFileName(fileName);
 }
 
 void MainWindow::showNotice(const QString &text, int ms)

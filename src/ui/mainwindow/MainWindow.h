@@ -5,7 +5,6 @@
 #include "ui/tables/PointTableHost.h"
 #include "ui/records/RecordPageHost.h"
 #include "library/RunningModeLibrary.h"
-#include "app/SpectrumAdvancedSetting.h"
 #include "app/TipSink.h"
 #include "ui/mainwindow/WindowCommandIds.h"
 #include "app/WorkbenchCodes.h"
@@ -18,7 +17,6 @@
 #include <QVariantMap>
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -281,37 +279,15 @@ public:
     // The microscope camera, handed to the previews, panels, hosts and the stage that show,
     // grab or start it.
     ToupCameraThread &cameraThread() const { return *microscopeCamera; }
-    // The number of listed spectrometers (set by the device scan).
-    std::atomic<int> deviceCount{0};
-    int plotScaleMode = 1; // 1 maximum, 2 fit, 3 custom
-    bool axisRescalePending = true;
-    // The substance of a pending Raman X-axis calibration (1 silicon, 2 polystyrene, 3
-    // acetonitrile, 4 ethanol; 0 none).
-    int ramanCalibrationStandard = 0;
-    // Seconds of laser use since the start (or since the last close request).
-    int laserUseSeconds = 0;
-    quint16 jointControlPinCount = 0;
-    QUuid lastAcquisitionId;
-    // The file the device panel saves acquisitions into (chosen on the record page).
-    QString saveFileName;
-    std::atomic<bool> showDeviceTemperature{false};
-    std::atomic<bool> timeSeriesTemperatureEnabled{false};
-    std::atomic<float> deviceTemperature{0.0f};
-    // The record the advanced-settings dialog last announced (its device modes differed
-    // from the stored ones).
-    SPECTRUM_ADVANCED_SETTING advancedSetting;
-    bool testFunctionsShown = false;
 
     // ---- acquisition commands ---------------------------------------------------------
     QProgressBar *syncProgressBar = nullptr; // library synchronisation
-    // Start of the last local continuous run on the acquisition clock.
-    qint64 continuousStartMs = 0;
-    // Where periodic, time-series and scan files go.
-    QString periodSavePath;
     // The record item of the current multi-spectrum group (none until the first).
     QTreeWidgetItem *multiSpectrumGroupItem = nullptr;
-    // A monotonic clock in milliseconds for the laser-use time (tests put another in its place).
-    std::function<qint64()> acquisitionClockMs;
+    // The monotonic clock in milliseconds the laser-use time is counted on (tests put another
+    // in its place).
+    std::function<qint64()> acquisitionClock() const { return acquisitionClockMs; }
+    void setAcquisitionClock(std::function<qint64()> clock) { acquisitionClockMs = std::move(clock); }
     // Ends an acquisition: restores the controls by state, the progress and the spinner.
     void collectFinished();
     void disableCollectControls();
@@ -694,6 +670,12 @@ private:
     // Made before the panels and hosts that move it; deleted after the hosts, the camera told first.
     const std::unique_ptr<MovingPlatform> sampleStage;
     WelcomeDialog *chooser = nullptr;
+    // Whether the test-function menus are on the menu bar.
+    bool testFunctionsShown = false;
+    // Start of the last local continuous run on the acquisition clock.
+    qint64 continuousStartMs = 0;
+    // A monotonic clock in milliseconds for the laser-use time.
+    std::function<qint64()> acquisitionClockMs;
     // The status line's account of the operator's commands.
     CommandReport commandReport;
     // What the window built from WindowCommandTable, row for row (WindowCommandIds.h).

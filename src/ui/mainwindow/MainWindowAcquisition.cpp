@@ -256,7 +256,7 @@ void MainWindow::singleCollect()
         workbench->setCollectState(stateBefore);
         showCommandReport(commandReport.end(false));
     }
-    laserUseSeconds += int(devicePanel->getIntegrationTimeUs() / 1000000);
+    workbench->addLaserUseSeconds(int(devicePanel->getIntegrationTimeUs() / 1000000));
 }
 
 void MainWindow::continueCollect()
@@ -327,7 +327,7 @@ void MainWindow::continueCollect()
         // Every whole second of the run counts, however long it was.
         const qint64 seconds = (acquisitionClockMs() - continuousStartMs) / 1000;
         if (seconds > 0)
-            laserUseSeconds += int(seconds);
+            workbench->addLaserUseSeconds(int(seconds));
         waitForCachedSpectra();
         return;
     }
@@ -581,7 +581,7 @@ bool MainWindow::periodCollect(QString path, int mode)
                        action(WindowAction::signalDarkCollectAct), action(WindowAction::lightCollectAct)})
         a->setEnabled(false);
     disableCollectControls();
-    periodSavePath = path;
+    workbench->setPeriodSavePath(path);
     if (devicePanel->periodCollect(path, mode))
         return true;
     if (!server)
@@ -645,7 +645,7 @@ void MainWindow::onExternalTriggerReset()
 
 void MainWindow::onJointControlToggled(bool on)
 {
-    if (on && jointControlPinCount == 0) {
+    if (on && workbench->jointControlPinCount() == 0) {
         Prompter::instance()->information(this, tr("提示"), tr("请在'控制面板'中至少勾选一个联控引脚。"),
                                           QMessageBox::Ok);
         action(WindowAction::jointControlAct)->setChecked(false);

@@ -369,7 +369,7 @@ void MainWindow::spectrumAdvancedSettingFunc()
     dialog->setModal(true);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &SpectrumAdvancedSettingDialog::SettingApply, this,
-            [this](SPECTRUM_ADVANCED_SETTING setting) { advancedSetting = setting; }, Qt::DirectConnection);
+            [this](SPECTRUM_ADVANCED_SETTING setting) { workbench->setAdvancedSetting(setting); }, Qt::DirectConnection);
     prompter->execDialog(dialog);
 }
 

@@ -203,10 +203,6 @@ void MainWindow::initWidgets()
         devicePanel = new DevicePanel(*workbench, this);
     devicePanel->setMinimumWidth(280);
     WindowAcquisitionValues values;
-    values.deviceCount = &deviceCount;
-    values.showDeviceTemperature = &showDeviceTemperature;
-    values.timeSeriesTemperatureEnabled = &timeSeriesTemperatureEnabled;
-    values.deviceTemperature = &deviceTemperature;
     // The efficiency page plots the read time of every spectrum (through the export host) and the
     // blocks of bus times of a super-speed run (through the acquisition sink).
     acquisitionSink = std::make_unique<WindowAcquisitionSink>(this);
@@ -236,8 +232,6 @@ void MainWindow::initWidgets()
     timeSeriesHost.window = sequenceHost.get();
     timeSeriesHost.state = workbench;
     timeSeriesHost.plot = sequencePlot;
-    timeSeriesHost.temperatureEnabled = &timeSeriesTemperatureEnabled;
-    timeSeriesHost.deviceTemperature = &deviceTemperature;
     timeSeriesSettingPanel = new TimeSeriesSettingPanel(timeSeriesHost, this);
     sequencePlot->setTimeExtentSource(timeSeriesSettingPanel);
     plsLearnDlg = new PlsLearnDlg(this, fileReader.get());
@@ -457,7 +451,7 @@ void MainWindow::markScaleIcons()
 {
     if (!action(WindowAction::maxDisplayAct))
         return;
-    const QStringList files = scaleModeIcons(plotScaleMode);
+    const QStringList files = scaleModeIcons(workbench->plotScaleMode());
     QAction *actions[] = {action(WindowAction::maxDisplayAct), action(WindowAction::fitDisplayAct),
                           action(WindowAction::xyDisplayAct)};
     for (int i = 0; i < 3; ++i)
@@ -551,8 +545,8 @@ void MainWindow::maxDisplayMode()
         sequencePlot->setDefaultYRange();
         return;
     }
-    plotScaleMode = SCALE_MAXIMUM;
-    axisRescalePending = true;
+    workbench->setPlotScaleMode(SCALE_MAXIMUM);
+    workbench->setAxisRescalePending(true);
     markScaleIcons();
     redrawForScale(true);
 }
@@ -563,8 +557,8 @@ void MainWindow::fitDisplayMode()
     case PLOT_PANEL_RAW:
     case PLOT_PANEL_DARK_SUBTRACTED:
     case PLOT_PANEL_PROCESSED:
-        plotScaleMode = SCALE_FIT;
-        axisRescalePending = true;
+        workbench->setPlotScaleMode(SCALE_FIT);
+        workbench->setAxisRescalePending(true);
         markScaleIcons();
         redrawForScale(true);
         break;
@@ -593,17 +587,17 @@ void MainWindow::xyDisplayMode(bool ask)
             return;
     }
     plotTabWidget->setCurrentIndex(0);
-    plotScaleMode = SCALE_CUSTOM;
-    axisRescalePending = true;
+    workbench->setPlotScaleMode(SCALE_CUSTOM);
+    workbench->setAxisRescalePending(true);
     markScaleIcons();
     redrawForScale(true);
 }
 
 void MainWindow::reapplyScaleMode()
 {
-    if (plotScaleMode == SCALE_FIT)
+    if (workbench->plotScaleMode() == SCALE_FIT)
         fitDisplayMode();
-    else if (plotScaleMode == SCALE_CUSTOM)
+    else if (workbench->plotScaleMode() == SCALE_CUSTOM)
         xyDisplayMode(false);
     else
         maxDisplayMode();
@@ -611,14 +605,14 @@ void MainWindow::reapplyScaleMode()
 
 void MainWindow::applyAxisRanges(QVector<double> wavelengths, QVector<double> ramanShifts, QVector<double> intensities)
 {
-    if (!axisRescalePending)
+    if (!workbench->axisRescalePending())
         return;
     ConfigManager *store = ConfigManager::getInstance();
     if (store->getDisplayNormalization())
         applyDisplayNormalization(wavelengths, intensities);
     PlotMath::AxisRangeInput in;
     in.unit = store->getXAxisType();
-    in.scaleMode = plotScaleMode;
+    in.scaleMode = workbench->plotScaleMode();
     in.wideRange = wideRangeDevice();
     in.xMin = store->getXAxisMin();
     in.xMax = store->getXAxisMax();
@@ -632,7 +626,7 @@ void MainWindow::applyAxisRanges(QVector<double> wavelengths, QVector<double> ra
         panel->setXRange(ranges.xLower, ranges.xUpper);
     if (ranges.setY)
         panel->setYRange(ranges.yLower, ranges.yUpper);
-    axisRescalePending = false;
+    workbench->setAxisRescalePending(false);
 }
 
 void MainWindow::setAxisTitles()

@@ -16,6 +16,7 @@
 #include "measurement/PanelAcquisitionHost.h"
 #include "ui/widgets/Toast.h"
 #include "ui/widgets/WaitingSpinner.h"
+#include "app/WorkbenchState.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -54,7 +55,7 @@ protected:
         EXPECT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
         QCoreApplication::processEvents();
         clock = 0;
-        w->acquisitionClockMs = [this] { return clock; };
+        w->setAcquisitionClock([this] { return clock; });
         return w;
     }
     bool idleAgain(MainWindow *w)
@@ -203,7 +204,7 @@ TEST_F(AcquisitionCommandsTest, ContinuousStartsAndASecondPressStopsIt)
     clock = 90000;
     w->continueCollect();
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
-    EXPECT_EQ(w->laserUseSeconds, 90);
+    EXPECT_EQ(w->workbenchState().laserUseSeconds(), 90);
     // "连续" waits for the last frame to finish.
     EXPECT_FALSE(w->action("continueCollectAct")->isEnabled());
     ASSERT_TRUE(w->devicePanel->session().waitForAcquisitionEnd(20000));
@@ -216,13 +217,13 @@ TEST_F(AcquisitionCommandsTest, LaserTimeOfContinuousRunsAndSingles)
     const struct { qint64 ms; int seconds; } runs[] = {{500, 0}, {90000, 90}, {3600000, 3600}};
     MainWindow *w = ready();
     for (const auto &r : runs) {
-        w->laserUseSeconds = 0;
+        w->workbenchState().setLaserUseSeconds(0);
         clock = 1000000;
         w->continueCollect();
         ASSERT_EQ(w->workbenchState().collectState(), int(COLLECT_CONTINUOUS));
         clock += r.ms;
         w->continueCollect();
-        EXPECT_EQ(w->laserUseSeconds, r.seconds) << r.ms;
+        EXPECT_EQ(w->workbenchState().laserUseSeconds(), r.seconds) << r.ms;
         ASSERT_TRUE(w->devicePanel->session().waitForAcquisitionEnd(20000));
         ASSERT_TRUE(waitFor([&] { return w->action("continueCollectAct")->isEnabled(); }));
     }
@@ -234,9 +235,9 @@ TEST_F(AcquisitionCommandsTest, LaserTimeOfContinuousRunsAndSingles)
     panel->updateSpecDevice({"COM3"});
     EXPECT_TRUE(w->action("serialConnectAct")->isEnabled());
     panel->setIntegrationTimeUS(2500000);
-    w->laserUseSeconds = 0;
+    w->workbenchState().setLaserUseSeconds(0);
     w->singleCollect();
-    EXPECT_EQ(w->laserUseSeconds, 2);
+    EXPECT_EQ(w->workbenchState().laserUseSeconds(), 2);
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].text, QString("串口没有打开"));
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
@@ -609,14 +610,14 @@ TEST_F(AcquisitionCommandsTest, AnExternalTriggerRunWithAutomaticSavingWritesEve
 TEST_F(AcquisitionCommandsTest, JointControlTriggerResetAndSmallCommands)
 {
     MainWindow *w = ready();
-    w->jointControlPinCount = 0;
+    w->workbenchState().setJointControlPinCount(0);
     w->action("jointControlAct")->setChecked(true);
     EXPECT_FALSE(w->action("jointControlAct")->isChecked());
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, QString("提示"));
     EXPECT_EQ(prompter.prompts[0].text, QString("请在'控制面板'中至少勾选一个联控引脚。"));
     EXPECT_FALSE(DeviceSessionProbe::thread(w->devicePanel->session())->jointControlEnabled.load());
-    w->jointControlPinCount = 1;
+    w->workbenchState().setJointControlPinCount(1);
     w->action("jointControlAct")->setChecked(true);
     EXPECT_TRUE(DeviceSessionProbe::thread(w->devicePanel->session())->jointControlEnabled.load());
     w->action("jointControlAct")->setChecked(false);

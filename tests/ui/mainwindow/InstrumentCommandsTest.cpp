@@ -39,6 +39,7 @@
 #include "accessories/lasers/UsbLaser.h"
 #include "devices/spectrometer/StrayLightMatrix.h"
 #include "identification/train/TrainTestThread.h"
+#include "app/WorkbenchState.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -92,7 +93,7 @@ TEST_F(InstrumentCommandsTest, TheLaserTimeBoxCountsMinutesAndHours)
 {
     MainWindow *w = open();
     ConfigManager::getInstance()->setLaserTime(7200);
-    w->laserUseSeconds = 5400;
+    w->workbenchState().setLaserUseSeconds(5400);
     prompter.prompts.clear();
     w->action("laserUsedTimeAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
@@ -892,7 +893,7 @@ TEST_F(SimulatedInstrumentCommandsTest, TwoNetworkDevicesAreListedByTheirFirstWa
     w->action("addNetworkDeviceAct")->trigger();
     Prompter::setInstance(&prompter);
 
-    EXPECT_EQ(w->deviceCount.load(), 2);
+    EXPECT_EQ(w->workbenchState().deviceCount(), 2);
     EXPECT_EQ(DeviceSessionProbe::thread(w->devicePanel->session())->deviceCount.load(), 2);
     const std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager();
     ASSERT_TRUE(sync);
@@ -911,7 +912,7 @@ TEST_F(SimulatedInstrumentCommandsTest, NoNetworkDeviceConnectedEnablesNothing)
     MainWindow *w = open();
     holdStartupScan(w);
     w->action("addNetworkDeviceAct")->trigger();
-    EXPECT_EQ(w->deviceCount.load(), 0);
+    EXPECT_EQ(w->workbenchState().deviceCount(), 0);
     EXPECT_FALSE(w->action("singleCollectAct")->isEnabled());
     EXPECT_FALSE(w->action("continueCollectAct")->isEnabled());
     EXPECT_TRUE(w->devicePanel->listedDeviceKeys().isEmpty());

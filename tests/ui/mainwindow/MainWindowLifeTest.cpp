@@ -18,6 +18,7 @@
 #include "acquisition/JointControlRequest.h"
 #include "ui/imaging/MicroscopeWidget.h"
 #include "ui/imaging/PanoramaCamera.h"
+#include "app/WorkbenchState.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -103,10 +104,10 @@ TEST_F(MainWindowTest, ConstructionBuildsInOrderAndPublishesItselfFirst)
     // The idle state.
     EXPECT_EQ(w->workbenchState().collectState(), COLLECT_IDLE);
     EXPECT_EQ(w->workbenchState().triggerMode(), 0);
-    EXPECT_EQ(w->plotScaleMode, 1);
-    EXPECT_TRUE(w->axisRescalePending);
-    EXPECT_EQ(w->ramanCalibrationStandard, 0);
-    EXPECT_EQ(w->laserUseSeconds, 0);
+    EXPECT_EQ(w->workbenchState().plotScaleMode(), 1);
+    EXPECT_TRUE(w->workbenchState().axisRescalePending());
+    EXPECT_EQ(w->workbenchState().ramanCalibrationStandard(), 0);
+    EXPECT_EQ(w->workbenchState().laserUseSeconds(), 0);
 }
 
 TEST_F(MainWindowTest, DisplayModeFollowsTheStoredRunningMode)
@@ -147,7 +148,7 @@ TEST_F(MainWindowTest, CloseAnsweredNoThenYes)
     watchShutdown(w);
     prompter.buttonAnswers = {QMessageBox::No, QMessageBox::Yes};
 
-    w->laserUseSeconds = 30;
+    w->workbenchState().setLaserUseSeconds(30);
     w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     EXPECT_FALSE(w->close());
     ASSERT_EQ(prompter.prompts.size(), 1);
@@ -155,7 +156,7 @@ TEST_F(MainWindowTest, CloseAnsweredNoThenYes)
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("关闭?"));
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("关闭前先保存数据，是否现在关闭？"));
     EXPECT_EQ(store->getLaserTime(QString()), storedBefore + 30);
-    EXPECT_EQ(w->laserUseSeconds, 0);
+    EXPECT_EQ(w->workbenchState().laserUseSeconds(), 0);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(spectrometers.calls.isEmpty()) << spectrometers.calls.join("\n").toStdString();
     EXPECT_FALSE(PythonProcess::getInstance()->isStopRequested());
@@ -165,7 +166,7 @@ TEST_F(MainWindowTest, CloseAnsweredNoThenYes)
     EXPECT_EQ(w->exitTimerId, 0);
 
     // The second request adds only the seconds used since the first.
-    w->laserUseSeconds = 12;
+    w->workbenchState().setLaserUseSeconds(12);
     EXPECT_FALSE(w->close());
     EXPECT_EQ(prompter.prompts.size(), 2);
     EXPECT_EQ(store->getLaserTime(QString()), storedBefore + 42);
@@ -217,7 +218,7 @@ TEST_F(MainWindowTest, QuitGoesThroughTheSameShutdown)
     QCoreApplication::sendPostedEvents();
     ASSERT_EQ(childNamed<NoWheelComboBox>(*panel, "deviceCombo")->currentText(), QString("Simulated Spectrometer"));
     watchShutdown(w);
-    w->laserUseSeconds = 7;
+    w->workbenchState().setLaserUseSeconds(7);
     const quint64 before = store->getLaserTime(QString());
     QTimer::singleShot(0, w, &MainWindow::quit);
     EXPECT_EQ(runEventLoop(), 0);
@@ -306,14 +307,14 @@ TEST_F(MainWindowTest, TheRecordModelFollowsTheWindowsDisplayMode)
     ASSERT_NE(w->dataSource, nullptr);
     // The live record is committed through the record page: record 0 and the pinned first item.
     ASSERT_EQ(w->dataSource->count(), 1);
-    EXPECT_EQ(w->dataSource->records[0].value(RecordKey::Id).toUuid(), w->lastAcquisitionId);
+    EXPECT_EQ(w->dataSource->records[0].value(RecordKey::Id).toUuid(), w->workbenchState().lastAcquisitionId());
     ASSERT_NE(w->dataSourcePanel, nullptr);
     ASSERT_EQ(w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 1);
-    EXPECT_EQ(w->dataSourcePanel->getCurrentId(), w->lastAcquisitionId);
+    EXPECT_EQ(w->dataSourcePanel->getCurrentId(), w->workbenchState().lastAcquisitionId());
     EXPECT_EQ(w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(0)->childCount(), 2);
     // The live record is ready for the first acquisition.
-    EXPECT_FALSE(w->lastAcquisitionId.isNull());
-    EXPECT_EQ(w->dataSource->lastRecord.value(RecordKey::Id).toUuid(), w->lastAcquisitionId);
+    EXPECT_FALSE(w->workbenchState().lastAcquisitionId().isNull());
+    EXPECT_EQ(w->dataSource->lastRecord.value(RecordKey::Id).toUuid(), w->workbenchState().lastAcquisitionId());
     EXPECT_EQ(w->dataSource->lastRecord.value(RecordKey::Name).toString(), QString::fromUtf8("采集图谱"));
     EXPECT_EQ(w->dataSource->lastRecord.value(RecordKey::PlotColor).value<QColor>(), QColor(Qt::blue));
     EXPECT_TRUE(w->dataSource->lastArrays.rawSpectra.isEmpty());
@@ -444,7 +445,6 @@ TEST_F(MainWindowTest, TestFunctionMenusComeAndGo)
     EXPECT_EQ(barTitles(), hidden);
 
     w->action("testFunctionsAct")->trigger();
-    EXPECT_TRUE(w->testFunctionsShown);
     EXPECT_TRUE(w->action("testFunctionsAct")->isChecked());
     EXPECT_EQ(barTitles(),
               QString::fromUtf8("文件 模式 光谱仪设置 光谱仪校准 数据库 显微镜 显示设置 时序测量 系统语言 远程控制 多台光谱仪 设置 工具 帮助")
@@ -454,7 +454,6 @@ TEST_F(MainWindowTest, TestFunctionMenusComeAndGo)
     w->setTimeSeriesTabVisible(true);
     EXPECT_EQ(w->plotTabWidget->count(), plots + 1);
     w->action("testFunctionsAct")->trigger();
-    EXPECT_FALSE(w->testFunctionsShown);
     EXPECT_FALSE(w->action("testFunctionsAct")->isChecked());
     EXPECT_EQ(barTitles(), hidden);
     EXPECT_EQ(w->plotTabWidget->count(), plots);
@@ -467,7 +466,7 @@ TEST_F(MainWindowTest, JointControlPinCountNeverGoesBelowZero)
     const struct { bool on; int count; } steps[] = {{true, 1}, {true, 2}, {false, 1}, {false, 0}, {false, 0}, {true, 1}};
     for (const auto &s : steps) {
         Q_EMIT w->pinControlWidget->jointCtrlChanged("DEV-1", PinControl::GPIO, 1, s.on, 1.0f);
-        EXPECT_EQ(int(w->jointControlPinCount), s.count);
+        EXPECT_EQ(int(w->workbenchState().jointControlPinCount()), s.count);
     }
 }
 
@@ -491,7 +490,7 @@ TEST_F(MainWindowTest, PinPanelSignalsReachTheAcquisitionRequests)
     EXPECT_FLOAT_EQ(requests[0].value, 1.5f);
     EXPECT_EQ(requests[1].type, PinControl::GPIO);
     EXPECT_TRUE(requests[1].on);
-    EXPECT_EQ(int(w->jointControlPinCount), 1);
+    EXPECT_EQ(int(w->workbenchState().jointControlPinCount()), 1);
 }
 
 TEST_F(MainWindowTest, PinPanelFollowsTheScannedSpectrometers)
@@ -510,10 +509,10 @@ TEST_F(MainWindowTest, PinPanelFollowsTheScannedSpectrometers)
 TEST_F(MainWindowTest, EscapeAndF1AreHandledByTheWindow)
 {
     MainWindow *w = open();
-    w->axisRescalePending = false;
+    w->workbenchState().setAxisRescalePending(false);
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(w, &escape);
-    EXPECT_TRUE(w->axisRescalePending);
+    EXPECT_TRUE(w->workbenchState().axisRescalePending());
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(w, &f1);
     // F1 runs the parameter-file dialog.

@@ -6,6 +6,7 @@
 #include "records/SpectrumRecord.h"
 #include "ui/plots/VisualizePanel.h"
 #include "PlotOf.h"
+#include "app/WorkbenchState.h"
 
 #include <qcustomplot.h>
 
@@ -254,12 +255,12 @@ TEST_F(PlotOptionsTest, ClosingTheColourDialogSelectsTheFitScale)
 {
     MainWindow *w = open();
     w->maxDisplayMode();
-    ASSERT_NE(w->plotScaleMode, 2);
+    ASSERT_NE(w->workbenchState().plotScaleMode(), 2);
     w->setGraphicItemColorFunc();
     ASSERT_FALSE(prompter.prompts.isEmpty());
     EXPECT_EQ(prompter.prompts.last().kind, QString("dialog"));
     EXPECT_EQ(prompter.prompts.last().title, QString("设置图例颜色"));
-    EXPECT_EQ(w->plotScaleMode, 2);
+    EXPECT_EQ(w->workbenchState().plotScaleMode(), 2);
 }
 
 TEST_F(PlotOptionsTest, FilterCommandRereadsTheNoiseAndShowsTheDialogModally)

@@ -358,7 +358,7 @@ TEST_F(WindowCommandSweepTest, EveryCommandThatWorksHasAPlaceTheOperatorFinds)
     ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
     // The test functions put their menus on the bar.
     w->action("testFunctionsAct")->trigger();
-    ASSERT_TRUE(w->testFunctionsShown);
+    ASSERT_TRUE(w->action("testFunctionsAct")->isChecked());
     for (const WindowActionSpec &spec : windowActionTable()) {
         SCOPED_TRACE(spec.name);
         QAction *action = w->action(spec.name);
@@ -439,7 +439,7 @@ TEST_F(WindowCommandSweepTest, EveryHookAndHostTheWindowInstallsIsInstalled)
              return w->rawPlotPanel->attachedHost() == w && w->darkPlotPanel->attachedHost() == w
                     && w->processedPlotPanel->attachedHost() == w;
          }},
-        {"MainWindow::acquisitionClockMs", [&] { return bool(w->acquisitionClockMs); }},
+        {"MainWindow::setAcquisitionClock", [&] { return bool(w->acquisitionClock()); }},
     };
     for (const auto &hook : installed)
         EXPECT_TRUE(hook.installed()) << hook.what;

@@ -18,6 +18,7 @@
 #include "ui/plots/VisualizePanel.h"
 #include "ui/mainwindow/WindowCommandTable.h"
 #include "PlotOf.h"
+#include "app/WorkbenchState.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -688,11 +689,11 @@ TEST_F(WindowCommandsTest, ActionsReachTheirSlots)
 
     // Scale modes.
     w->action("fitDisplayAct")->trigger();
-    EXPECT_EQ(w->plotScaleMode, 2);
+    EXPECT_EQ(w->workbenchState().plotScaleMode(), 2);
     EXPECT_EQ(asImage(":/kelvora/image/fit_display_sel.png"),
               w->action("fitDisplayAct")->icon().pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
     w->action("maxDisplayAct")->trigger();
-    EXPECT_EQ(w->plotScaleMode, 1);
+    EXPECT_EQ(w->workbenchState().plotScaleMode(), 1);
 
     // Running modes and the start-up notice.
     w->action("transRunningModeAct")->trigger();
@@ -750,11 +751,13 @@ TEST_F(WindowCommandsTest, ActionsReachTheirSlots)
     w->filterDialog->hide();
 
     // The test-function switch shows and hides its menus.
+    QAction *remoteMenu = w->menu("remoteControlMenu")->menuAction();
     w->action("testFunctionsAct")->trigger();
-    EXPECT_TRUE(w->testFunctionsShown);
+    EXPECT_TRUE(w->menuBar()->actions().contains(remoteMenu));
     EXPECT_TRUE(w->action("testFunctionsAct")->isChecked());
     w->action("testFunctionsAct")->trigger();
-    EXPECT_FALSE(w->testFunctionsShown);
+    EXPECT_FALSE(w->menuBar()->actions().contains(remoteMenu));
+    EXPECT_FALSE(w->action("testFunctionsAct")->isChecked());
 }
 
 // The commands of the settings menu and those held in no menu: their words, their place and
