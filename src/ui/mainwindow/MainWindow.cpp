@@ -564,9 +564,7 @@ void MainWindow::setLanguage(int language)
 
 void MainWindow::updateProgress(int value)
 {
-    progressBar->setValue(value);
-    if (value >= progressBar->maximum())
-        statusTextLabel->setText(tr("操作完成"));
+    status.showProgress(value);
 }
 
 void MainWindow::editRadiaUnit()

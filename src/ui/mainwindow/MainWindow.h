@@ -7,6 +7,7 @@
 #include "library/RunningModeLibrary.h"
 #include "app/TipSink.h"
 #include "ui/mainwindow/WindowCommandIds.h"
+#include "ui/mainwindow/WindowStatusLine.h"
 #include "app/WorkbenchCodes.h"
 
 #include <QMainWindow>
@@ -103,9 +104,7 @@ class PanoramaCamera;
 class PeakTableWidget;
 class PinControlWidget;
 class QAction;
-class QLabel;
 class QMenu;
-class QProgressBar;
 class QTabWidget;
 class QTreeWidgetItem;
 class SearchResultWidget;
@@ -257,13 +256,8 @@ public:
     std::unique_ptr<SerialPort> powerSupplyPort;
     // The trigger-board manager, made on first use without a parent.
     QPointer<QWidget> triggerBoardManager;
-    QLabel *progressLabel = nullptr; // "进度：" on the "About" tool bar
-    QProgressBar *progressBar = nullptr;
-    QLabel *statusTextLabel = nullptr;
-    QLabel *temperatureLabel = nullptr;
-    // Permanent status-bar widgets: the remote-control state and the library synchronisation.
-    QLabel *remoteStatusLabel = nullptr;
-    QLabel *syncProgressLabel = nullptr; // "同步进度：", shown only while synchronising
+    // The progress on the "About" tool bar and the status bar's texts and permanent widgets.
+    WindowStatusLine &statusLine() { return status; }
 
     // ---- shared state -------------------------------------------------------------
     // What the workbench is doing (collect state, running mode, display and trigger modes, the
@@ -281,7 +275,6 @@ public:
     ToupCameraThread &cameraThread() const { return *microscopeCamera; }
 
     // ---- acquisition commands ---------------------------------------------------------
-    QProgressBar *syncProgressBar = nullptr; // library synchronisation
     // The record item of the current multi-spectrum group (none until the first).
     QTreeWidgetItem *multiSpectrumGroupItem = nullptr;
     // The monotonic clock in milliseconds the laser-use time is counted on (tests put another
@@ -678,6 +671,7 @@ private:
     std::function<qint64()> acquisitionClockMs;
     // The status line's account of the operator's commands.
     CommandReport commandReport;
+    WindowStatusLine status;
     // What the window built from WindowCommandTable, row for row (WindowCommandIds.h).
     std::array<QAction *, std::size_t(WindowAction::Count)> actionRows{};
     std::array<QMenu *, std::size_t(WindowMenu::Count)> menuRows{};

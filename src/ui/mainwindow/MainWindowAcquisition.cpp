@@ -610,10 +610,10 @@ void MainWindow::collectFinished()
         workbench->setCollectState(COLLECT_IDLE);
     }
     devicePanel->setBusyIndicatorShown(false);
-    progressBar->setValue(100);
+    const bool progressFull = status.completeProgress();
     // The acquisition's own command is named in the report; a continuous run keeps its line.
     const QString report = commandReport.acquisitionEnded(state == COLLECT_CONTINUOUS);
-    if (progressBar->maximum() <= 100)
+    if (progressFull)
         showCommandReport(report);
     if (searchResultWidget && searchResultWidget->isAutoDetectChecked()) {
         if (rightTabWidget && rightTabWidget->indexOf(searchResultWidget) >= 0)
@@ -666,8 +666,7 @@ void MainWindow::scanDevice()
 
 void MainWindow::showCommandReport(const QString &text)
 {
-    if (!text.isEmpty() && statusTextLabel)
-        statusTextLabel->setText(text);
+    status.showStatus(text);
 }
 
 void MainWindow::onAutoIntegrationTriggered()
@@ -725,8 +724,7 @@ void MainWindow::BatchCollect200Func()
 
 void MainWindow::setUploadvalue(int value)
 {
-    if (syncProgressBar->value() < value)
-        syncProgressBar->setValue(value);
+    status.advanceSync(value);
     if (value == 99)
         Q_EMIT synEnd();
 }

@@ -216,8 +216,7 @@ void MainWindow::initWidgets()
     });
     connect(devicePanel, &DevicePanel::collectProgress, this, [this](int percent, int seconds) {
         updateProgress(percent);
-        if (statusTextLabel && temperatureLabel)
-            temperatureLabel->setText(statusTextLabel->text() + "... " + QString(" (%1s)").arg(seconds));
+        status.showElapsedSeconds(seconds);
     });
     sequenceHost = std::make_unique<WindowSequenceHost>(this);
     TimeSequenceNeighbours sequenceNeighbours;

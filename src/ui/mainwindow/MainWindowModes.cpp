@@ -377,12 +377,6 @@ void MainWindow::applyRunningModeTabs()
     loadDarkFromDisk();
 
     // 9. Status labels.
-    statusTextLabel = new QLabel(this);
-    statusTextLabel->setObjectName(QStringLiteral("statusTextLabel"));
-    statusTextLabel->setMinimumWidth(250);
-    temperatureLabel = new QLabel(this);
-    temperatureLabel->setMinimumWidth(250);
-    statusBar()->addWidget(statusTextLabel);
-    statusBar()->addWidget(temperatureLabel);
+    status.buildTexts(*this, *statusBar());
 }
 

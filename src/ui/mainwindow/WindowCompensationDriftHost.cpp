@@ -31,6 +31,5 @@ void WindowCompensationDriftHost::setLiveTemperatureEnabled(bool on)
 void WindowCompensationDriftHost::showTemperature(float celsius, const QString &text)
 {
     window->workbenchState().setDeviceTemperature(celsius);
-    if (window->temperatureLabel)
-        window->temperatureLabel->setText(text);
+    window->statusLine().showTemperature(text);
 }

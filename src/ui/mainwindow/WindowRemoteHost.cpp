@@ -35,8 +35,8 @@ WindowRemoteHost::WindowRemoteHost(MainWindow *window, MovingPlatform &stage)
 
 void WindowRemoteHost::showRemoteStatus(const QString &text)
 {
-    if (window && window->remoteStatusLabel)
-        window->remoteStatusLabel->setText(text);
+    if (window)
+        window->statusLine().showRemoteState(text);
 }
 
 void WindowRemoteHost::showCritical(const QString &title, const QString &text)

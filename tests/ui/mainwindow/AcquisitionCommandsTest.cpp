@@ -83,8 +83,8 @@ TEST_F(AcquisitionCommandsTest, SingleGoesOneAndBackToIdle)
     ASSERT_TRUE(idleAgain(w));
     EXPECT_TRUE(w->action("continueCollectAct")->isEnabled());
     EXPECT_TRUE(w->action("darkCollectAct")->isEnabled());
-    EXPECT_EQ(w->progressBar->value(), 100);
-    EXPECT_EQ(w->statusTextLabel->text(), QString("单次：完成"));
+    EXPECT_EQ(w->statusLine().progressBar()->value(), 100);
+    EXPECT_EQ(w->statusLine().statusTextLabel()->text(), QString("单次：完成"));
     EXPECT_FALSE(childNamed<WaitingSpinner>(*w->devicePanel->window(), "waitingSpinner")->isSpinning());
     EXPECT_FALSE(w->dataSource->lastArrays.rawSpectra.isEmpty());
     EXPECT_TRUE(prompter.prompts.isEmpty());
@@ -97,7 +97,7 @@ TEST_F(AcquisitionCommandsTest, EveryCommandReportsItsOwnOutcome)
     store->setLaser(LaserInterfaceManual);
     MainWindow *w = ready();
     DevicePanel *panel = w->devicePanel;
-    QLabel *status = w->statusTextLabel;
+    QLabel *status = w->statusLine().statusTextLabel();
     auto stale = [&] { status->setText(QString::fromUtf8("操作完成")); };
 
     // The scan names itself while it runs and reports what it found.
@@ -649,10 +649,10 @@ TEST_F(AcquisitionCommandsTest, JointControlTriggerResetAndSmallCommands)
     QSignalSpy ended(w, &MainWindow::synEnd);
     w->setUploadvalue(60);
     w->setUploadvalue(50);
-    EXPECT_EQ(w->syncProgressBar->value(), 60);
+    EXPECT_EQ(w->statusLine().syncProgressBar()->value(), 60);
     w->setUploadvalue(99);
     w->setUploadvalue(99);
-    EXPECT_EQ(w->syncProgressBar->value(), 99);
+    EXPECT_EQ(w->statusLine().syncProgressBar()->value(), 99);
     EXPECT_EQ(ended.size(), 2);
 
     // Automatic integration: only idle; then its dialog opens.
@@ -706,7 +706,7 @@ TEST_F(AcquisitionCommandsTest, TimeSeriesStatesKeepTheReferenceActionsLocked)
         w->action("darkCollectAct")->setEnabled(false);
         w->action("continueCollectAct")->setEnabled(false);
         w->action("continueCollectAct")->setText("停止");
-        w->progressBar->setValue(10);
+        w->statusLine().progressBar()->setValue(10);
         childNamed<WaitingSpinner>(*w->devicePanel->window(), "waitingSpinner")->start();
         w->workbenchState().setCollectState(c.state);
         w->collectFinished();
@@ -715,7 +715,7 @@ TEST_F(AcquisitionCommandsTest, TimeSeriesStatesKeepTheReferenceActionsLocked)
         const bool restored = c.after == COLLECT_IDLE;
         EXPECT_EQ(w->action("continueCollectAct")->isEnabled(), restored) << c.state;
         EXPECT_EQ(w->action("continueCollectAct")->text(), restored ? QString("连续") : QString("停止")) << c.state;
-        EXPECT_EQ(w->progressBar->value(), 100);
+        EXPECT_EQ(w->statusLine().progressBar()->value(), 100);
         EXPECT_FALSE(childNamed<WaitingSpinner>(*w->devicePanel->window(), "waitingSpinner")->isSpinning());
     }
 }

@@ -68,7 +68,7 @@ TEST_F(DeviceMaintenanceWindowTest, TheDriftDialogDrivesTheWindowsLiveTemperatur
         key = drift->deviceKey();
         drift->onRadio->click();
         ASSERT_TRUE(waitFor([&] { return !drift->temperatureLabel->text().isEmpty(); }));
-        EXPECT_EQ(w->temperatureLabel->text(), QString("当前温度:41.25℃"));
+        EXPECT_EQ(w->statusLine().temperatureLabel()->text(), QString("当前温度:41.25℃"));
         EXPECT_FLOAT_EQ(w->workbenchState().deviceTemperature(), 41.25f);
     };
     w->action("temDriftSettingAct")->trigger();

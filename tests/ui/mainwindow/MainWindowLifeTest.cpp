@@ -400,10 +400,10 @@ TEST_F(MainWindowTest, ProgressReportsCompletionAtTheMaximum)
 {
     MainWindow *w = open();
     w->updateProgress(40);
-    EXPECT_EQ(w->progressBar->value(), 40);
-    EXPECT_EQ(w->statusTextLabel->text(), "");
-    w->updateProgress(w->progressBar->maximum());
-    EXPECT_EQ(w->statusTextLabel->text(), QString::fromUtf8("操作完成"));
+    EXPECT_EQ(w->statusLine().progressBar()->value(), 40);
+    EXPECT_EQ(w->statusLine().statusTextLabel()->text(), "");
+    w->updateProgress(w->statusLine().progressBar()->maximum());
+    EXPECT_EQ(w->statusLine().statusTextLabel()->text(), QString::fromUtf8("操作完成"));
 }
 
 TEST_F(MainWindowTest, EditRadiaUnit)

@@ -205,9 +205,9 @@ TEST_F(RunningModeTest, StartLayoutOfEachMode)
         EXPECT_EQ(w->devicePanel->referenceSpectra().transDark, QVector<double>({5, 6})) << mode;
         // The two status labels, in this order.
         const QList<QLabel *> labels = w->statusBar()->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
-        EXPECT_GE(w->statusTextLabel->minimumWidth(), 250);
-        EXPECT_GE(w->temperatureLabel->minimumWidth(), 250);
-        EXPECT_LT(labels.indexOf(w->statusTextLabel), labels.indexOf(w->temperatureLabel));
+        EXPECT_GE(w->statusLine().statusTextLabel()->minimumWidth(), 250);
+        EXPECT_GE(w->statusLine().temperatureLabel()->minimumWidth(), 250);
+        EXPECT_LT(labels.indexOf(w->statusLine().statusTextLabel()), labels.indexOf(w->statusLine().temperatureLabel()));
         MainWindow::resetInstance();
         remotePeer.calls.clear();
     }

@@ -306,7 +306,7 @@ TEST_F(WindowCommandSweepTest, EveryCommandOpensItsRealWindowAndNoneIsMissing)
         }
         for (const auto &prompt : sweep.prompts)
             EXPECT_FALSE(prompt.text.contains(sweepText("本版本暂不可用"))) << prompt.text.toStdString();
-        EXPECT_FALSE(w->statusTextLabel->text().contains(sweepText("本版本暂不可用")));
+        EXPECT_FALSE(w->statusLine().statusTextLabel()->text().contains(sweepText("本版本暂不可用")));
     }
     for (const auto &o : Opens) {
         SCOPED_TRACE(o.name);

@@ -458,13 +458,13 @@ TEST_F(WindowCommandsTest, ToolBarsStandInOrderInTheTopArea)
     ASSERT_NE(spacer, nullptr);
     EXPECT_EQ(spacer->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
     EXPECT_EQ(spacer->sizePolicy().verticalPolicy(), QSizePolicy::Preferred);
-    EXPECT_EQ(about->widgetForAction(items[1]), w->progressLabel);
-    EXPECT_EQ(about->widgetForAction(items[2]), w->progressBar);
-    EXPECT_EQ(w->progressLabel->text(), u("进度："));
-    EXPECT_EQ(w->progressBar->minimum(), 0);
-    EXPECT_EQ(w->progressBar->maximum(), 100);
-    EXPECT_EQ(w->progressBar->value(), 0);
-    EXPECT_LE(w->progressBar->maximumWidth(), 260);
+    EXPECT_EQ(about->widgetForAction(items[1]), w->statusLine().progressLabel());
+    EXPECT_EQ(about->widgetForAction(items[2]), w->statusLine().progressBar());
+    EXPECT_EQ(w->statusLine().progressLabel()->text(), u("进度："));
+    EXPECT_EQ(w->statusLine().progressBar()->minimum(), 0);
+    EXPECT_EQ(w->statusLine().progressBar()->maximum(), 100);
+    EXPECT_EQ(w->statusLine().progressBar()->value(), 0);
+    EXPECT_LE(w->statusLine().progressBar()->maximumWidth(), 260);
     EXPECT_EQ(w->contextMenuPolicy(), Qt::NoContextMenu);
 }
 
@@ -498,33 +498,34 @@ TEST_F(WindowCommandsTest, TheStatusBarHoldsTheLabelsAndTheHiddenSynchronisation
 {
     MainWindow *w = open();
     QStatusBar *bar = w->statusBar();
+    const WindowStatusLine &line = w->statusLine();
     EXPECT_TRUE(bar->isSizeGripEnabled());
     EXPECT_LE(bar->maximumHeight(), 25);
-    for (QLabel *label : {w->statusTextLabel, w->temperatureLabel}) {
+    for (QLabel *label : {line.statusTextLabel(), line.temperatureLabel()}) {
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->minimumWidth(), 250);
         EXPECT_EQ(label->parentWidget() ? label->parentWidget()->window() : nullptr, w);
     }
-    ASSERT_NE(w->remoteStatusLabel, nullptr);
-    EXPECT_TRUE(w->remoteStatusLabel->text().isEmpty());
-    EXPECT_FALSE(w->remoteStatusLabel->isHidden());
-    EXPECT_EQ(w->syncProgressLabel->text(), u("同步进度："));
-    EXPECT_TRUE(w->syncProgressLabel->isHidden());
-    EXPECT_TRUE(w->syncProgressBar->isHidden());
-    EXPECT_EQ(w->syncProgressBar->maximumSize(), QSize(200, 10));
-    EXPECT_EQ(w->syncProgressBar->value(), 0);
-    EXPECT_EQ(w->syncProgressBar->maximum(), 100);
+    ASSERT_NE(line.remoteStatusLabel(), nullptr);
+    EXPECT_TRUE(line.remoteStatusLabel()->text().isEmpty());
+    EXPECT_FALSE(line.remoteStatusLabel()->isHidden());
+    EXPECT_EQ(line.syncProgressLabel()->text(), u("同步进度："));
+    EXPECT_TRUE(line.syncProgressLabel()->isHidden());
+    EXPECT_TRUE(line.syncProgressBar()->isHidden());
+    EXPECT_EQ(line.syncProgressBar()->maximumSize(), QSize(200, 10));
+    EXPECT_EQ(line.syncProgressBar()->value(), 0);
+    EXPECT_EQ(line.syncProgressBar()->maximum(), 100);
     // Left to right: the operation text, the temperature, then the permanent remote and
     // synchronisation widgets.
-    w->syncProgressLabel->show();
-    w->syncProgressBar->show();
-    w->remoteStatusLabel->setText("remote");
-    w->statusTextLabel->setText("status");
-    w->temperatureLabel->setText("temperature");
+    line.syncProgressLabel()->show();
+    line.syncProgressBar()->show();
+    line.remoteStatusLabel()->setText("remote");
+    line.statusTextLabel()->setText("status");
+    line.temperatureLabel()->setText("temperature");
     bar->layout()->activate();
     QCoreApplication::processEvents();
-    const QWidget *order[] = {w->statusTextLabel, w->temperatureLabel, w->remoteStatusLabel, w->syncProgressLabel,
-                              w->syncProgressBar};
+    const QWidget *order[] = {line.statusTextLabel(), line.temperatureLabel(), line.remoteStatusLabel(),
+                              line.syncProgressLabel(), line.syncProgressBar()};
     for (int i = 1; i < 5; ++i)
         EXPECT_LT(order[i - 1]->x(), order[i]->x()) << i;
 }
@@ -930,7 +931,7 @@ TEST_F(WindowCommandsTest, TheExternalTriggerEntryRunsTheWindowsOwnDelayDialog)
     Prompter::setInstance(&recording);
     MainWindow *w = open();
     ASSERT_NE(w->externalTriggerSettingsDialog, nullptr);
-    const QString statusBefore = w->statusTextLabel->text();
+    const QString statusBefore = w->statusLine().statusTextLabel()->text();
     w->action("externalTriggerAdvSettingsAct")->trigger();
     ASSERT_EQ(recording.prompts.size(), 1);
     EXPECT_EQ(recording.prompts[0].kind, "dialog");
@@ -938,7 +939,7 @@ TEST_F(WindowCommandsTest, TheExternalTriggerEntryRunsTheWindowsOwnDelayDialog)
     ASSERT_EQ(recording.ran.size(), 1);
     EXPECT_EQ(recording.ran[0], static_cast<QDialog *>(w->externalTriggerSettingsDialog));
     EXPECT_EQ(recording.ran[0]->parent(), w);
-    EXPECT_EQ(w->statusTextLabel->text(), statusBefore);
+    EXPECT_EQ(w->statusLine().statusTextLabel()->text(), statusBefore);
     // The same dialog again: its entries stay from one showing to the next.
     w->action("externalTriggerAdvSettingsAct")->trigger();
     ASSERT_EQ(recording.ran.size(), 2);
@@ -954,7 +955,7 @@ TEST_F(WindowCommandsTest, TheIntensityCalibrationSwitchChangesOnlyItsOwnMark)
     remotePeer.calls.clear();
     spectrometers.clear();
     prompter.prompts.clear();
-    const QString statusBefore = w->statusTextLabel->text();
+    const QString statusBefore = w->statusLine().statusTextLabel()->text();
     const int mode = w->workbenchState().runningMode();
     QSignalSpy toggled(w->action("intensityCalibrationSwitchAct"), &QAction::toggled);
     w->action("intensityCalibrationSwitchAct")->trigger();
@@ -964,7 +965,7 @@ TEST_F(WindowCommandsTest, TheIntensityCalibrationSwitchChangesOnlyItsOwnMark)
     EXPECT_EQ(toggled.count(), 2);
     EXPECT_TRUE(prompter.prompts.isEmpty());
     EXPECT_TRUE(spectrometers.calls.isEmpty()) << spectrometers.calls.join("\n").toStdString();
-    EXPECT_EQ(w->statusTextLabel->text(), statusBefore);
+    EXPECT_EQ(w->statusLine().statusTextLabel()->text(), statusBefore);
     EXPECT_EQ(w->workbenchState().runningMode(), mode);
     EXPECT_FALSE(w->action("intensityCalibrationAct")->isChecked());
 }

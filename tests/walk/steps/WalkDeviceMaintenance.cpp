@@ -67,8 +67,8 @@ void walkDeviceMaintenance(Walk::Driver &d)
             click(drift->onRadio);
             expect("实时获取温度 开", "the temperature in the dialog and in the status bar",
                    [&] { return drift->temperatureLabel->text().startsWith(QString::fromUtf8("当前温度:"))
-                                && d.window->temperatureLabel->text() == drift->temperatureLabel->text(); },
-                   [&] { return "\"" + drift->temperatureLabel->text() + "\" / \"" + d.window->temperatureLabel->text() + "\""; });
+                                && d.window->statusLine().temperatureLabel()->text() == drift->temperatureLabel->text(); },
+                   [&] { return "\"" + drift->temperatureLabel->text() + "\" / \"" + d.window->statusLine().temperatureLabel()->text() + "\""; });
             s["coefficient"] = drift->coefficientEdit->text();
             s["temperature"] = drift->temperatureLabel->text();
             d.screenshot("drift-dialog");
