@@ -124,3 +124,27 @@ void WorkbenchState::setAdvancedSetting(const SPECTRUM_ADVANCED_SETTING &setting
     QMutexLocker lock(&keyLock);
     advanced = setting;
 }
+
+WriterSettings WorkbenchState::writerSettings() const
+{
+    QMutexLocker lock(&keyLock);
+    return writers;
+}
+
+void WorkbenchState::setWriterSettings(const WriterSettings &settings)
+{
+    QMutexLocker lock(&keyLock);
+    writers = settings;
+}
+
+QString WorkbenchState::lastCommandRefusal() const
+{
+    QMutexLocker lock(&keyLock);
+    return refusal;
+}
+
+void WorkbenchState::setLastCommandRefusal(const QString &text)
+{
+    QMutexLocker lock(&keyLock);
+    refusal = text;
+}

@@ -10,6 +10,19 @@
 
 #include <atomic>
 
+// The export and radiometric ranges the writers read, as the settings store held them when the
+// window started or when the operator last changed them.
+struct WriterSettings
+{
+    bool exportXClipEnabled = false;
+    double exportXClipStart = 0.0;
+    double exportXClipEnd = 4096.0;
+    bool exportYRoundingEnabled = false;
+    int exportYRoundingMode = 0;
+    double radiationRangeStart = 0.0;
+    double radiationRangeEnd = 0.0;
+};
+
 // What the whole workbench is doing, in one place: what it collects, the running mode (or a
 // reference sub-code waiting for its spectrum), how spectra are shown, the trigger mode, the
 // selected spectrometer, and whether a periodic or a remote run is under way. The window makes
@@ -102,6 +115,11 @@ public:
     // the stored ones).
     SPECTRUM_ADVANCED_SETTING advancedSetting() const;
     void setAdvancedSetting(const SPECTRUM_ADVANCED_SETTING &setting);
+    WriterSettings writerSettings() const;
+    void setWriterSettings(const WriterSettings &settings);
+    // Why the last acquisition command was refused (empty: it was not), as a controller is told.
+    QString lastCommandRefusal() const;
+    void setLastCommandRefusal(const QString &text);
 
 signals:
     void collectStateChanged(int state);
@@ -130,11 +148,13 @@ private:
     std::atomic<int> ramanStandard{0};
     std::atomic<int> laserSeconds{0};
     std::atomic<quint16> jointPins{0};
-    // Guards the key, the live record's id, the two paths and the advanced setting.
+    // Guards the key, the live record's id, the paths, the settings and the refusal.
     mutable QMutex keyLock;
     QString spectrometerKey;
     QUuid liveRecord;
     QString acquisitionFile;
     QString periodPath;
     SPECTRUM_ADVANCED_SETTING advanced;
+    WriterSettings writers;
+    QString refusal;
 };

@@ -220,8 +220,8 @@ MainWindow::~MainWindow()
         devicePanel->setExportHost(nullptr);
         devicePanel->setPeriodHost(nullptr);
     }
-    if (startupTimerId)
-        killTimer(startupTimerId);
+    if (startupTimer)
+        killTimer(startupTimer);
     // The 3-D windows read the window's host: those still open go with the window.
     for (const QPointer<QWidget> &view : visualize3DWindows)
         delete view.data();
@@ -350,7 +350,7 @@ void MainWindow::initState()
         workbench->setDisplayMode(DISPLAY_RAW);
     }
     markDisplayIcons();
-    startupTimerId = startTimer(100, Qt::CoarseTimer);
+    startupTimer = startTimer(100, Qt::CoarseTimer);
     workbench->setTriggerMode(TriggerNormal);
     workbench->setCollectState(COLLECT_IDLE);
     workbench->setPlotScaleMode(1);
@@ -405,9 +405,11 @@ void MainWindow::connectPinControl()
 void MainWindow::cacheExportSettings()
 {
     ConfigManager *store = ConfigManager::getInstance();
-    exportXClipEnabled = store->getXAxisClip(&exportXClipStart, &exportXClipEnd);
-    exportYRoundingEnabled = store->getYAxisRounding(&exportYRoundingMode);
-    store->getXRadiationDataRange(&radiationRangeStart, &radiationRangeEnd);
+    WriterSettings writers;
+    writers.exportXClipEnabled = store->getXAxisClip(&writers.exportXClipStart, &writers.exportXClipEnd);
+    writers.exportYRoundingEnabled = store->getYAxisRounding(&writers.exportYRoundingMode);
+    store->getXRadiationDataRange(&writers.radiationRangeStart, &writers.radiationRangeEnd);
+    workbench->setWriterSettings(writers);
 }
 
 void MainWindow::startAnalysisService()
@@ -471,9 +473,9 @@ void MainWindow::quit()
     // One shutdown per window: a repeated request (a second termination signal, the quit
     // action during a close) arriving from an event loop the shutdown runs returns at once,
     // so the first request goes on to the laser-off step and the exit.
-    if (shutdownStarted)
+    if (shuttingDown)
         return;
-    shutdownStarted = true;
+    shuttingDown = true;
     // The same shutdown as a confirmed close: the laser is never left on.
     storeLaserTime();
     shutdownDevices();
@@ -612,8 +614,8 @@ void MainWindow::toggleTestFunctions(QMenu *tools)
 void MainWindow::startFillPeakTimer()
 {
     // Only while the fill is on, and one timer for a burst of requests.
-    if (action(WindowAction::showFillPeakAct) && action(WindowAction::showFillPeakAct)->isChecked() && fillPeakTimerId == 0)
-        fillPeakTimerId = startTimer(5, Qt::CoarseTimer);
+    if (action(WindowAction::showFillPeakAct) && action(WindowAction::showFillPeakAct)->isChecked() && fillPeakTimer == 0)
+        fillPeakTimer = startTimer(5, Qt::CoarseTimer);
 }
 
 // ---- life: close, timers, keys --------------------------------------------------------
@@ -690,44 +692,44 @@ void MainWindow::close3DWindows()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     event->ignore();
-    if (exitTimerId || shutdownStarted)
+    if (exitTimer || shuttingDown)
         return; // already closing
     storeLaserTime();
 
     const QMessageBox::StandardButton answer = Prompter::instance()->question(
         this, tr("关闭?"), tr("关闭前先保存数据，是否现在关闭？"), QMessageBox::Yes | QMessageBox::No);
     // A quit that came while the question was open (a termination signal) has shut down already.
-    if (answer != QMessageBox::Yes || shutdownStarted)
+    if (answer != QMessageBox::Yes || shuttingDown)
         return;
 
-    shutdownStarted = true;
+    shuttingDown = true;
     shutdownDevices();
-    exitTimerId = startTimer(500, Qt::CoarseTimer);
+    exitTimer = startTimer(500, Qt::CoarseTimer);
 }
 
 void MainWindow::timerEvent(QTimerEvent *event)
 {
     const int id = event->timerId();
-    if (id == startupTimerId) {
+    if (id == startupTimer) {
         runStartupLibrarySearch();
-        killTimer(startupTimerId);
-        startupTimerId = 0;
+        killTimer(startupTimer);
+        startupTimer = 0;
         makeBigCameraWidget();
         cameraStandardization->cameraPictureRuler();
     }
-    if (id == exitTimerId) {
-        killTimer(exitTimerId);
-        exitTimerId = 0;
+    if (id == exitTimer) {
+        killTimer(exitTimer);
+        exitTimer = 0;
         ConfigManager::getInstance()->setNormalExit(1);
         QCoreApplication::exit(0);
         return;
     }
     showChooserWhileNoticed();
-    if (id == fillPeakTimerId) {
+    if (id == fillPeakTimer) {
         if (currentRecordHasX())
             drawRainbowFill();
-        killTimer(fillPeakTimerId);
-        fillPeakTimerId = 0;
+        killTimer(fillPeakTimer);
+        fillPeakTimer = 0;
     }
 }
 
@@ -851,18 +853,20 @@ QString MainWindow::centreWavelengthText() const
 
 bool MainWindow::exportRounding(int *mode) const
 {
+    const WriterSettings writers = workbench->writerSettings();
     if (mode)
-        *mode = exportYRoundingMode;
-    return exportYRoundingEnabled;
+        *mode = writers.exportYRoundingMode;
+    return writers.exportYRoundingEnabled;
 }
 
 bool MainWindow::exportClip(double *start, double *end) const
 {
+    const WriterSettings writers = workbench->writerSettings();
     if (start)
-        *start = exportXClipStart;
+        *start = writers.exportXClipStart;
     if (end)
-        *end = exportXClipEnd;
-    return exportXClipEnabled;
+        *end = writers.exportXClipEnd;
+    return writers.exportXClipEnabled;
 }
 
 void MainWindow::onExportDataFotmatActTriggered()
@@ -877,8 +881,10 @@ void MainWindow::onRadiationDataRangeActTriggered()
     RadiationDataRangeDialog dialog(nullptr);
     if (Prompter::instance()->execDialog(&dialog) != QDialog::Accepted)
         return;
-    dialog.getRange(radiationRangeStart, radiationRangeEnd);
-    ConfigManager::getInstance()->setXRadiationDataRange(radiationRangeStart, radiationRangeEnd);
+    WriterSettings writers = workbench->writerSettings();
+    dialog.getRange(writers.radiationRangeStart, writers.radiationRangeEnd);
+    workbench->setWriterSettings(writers);
+    ConfigManager::getInstance()->setXRadiationDataRange(writers.radiationRangeStart, writers.radiationRangeEnd);
 }
 
 int MainWindow::currentDisplayMode() const

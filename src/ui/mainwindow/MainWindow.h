@@ -156,8 +156,6 @@ public:
     // ---- panels and windows ---------------------------------------------------
     DevicePanel *devicePanel = nullptr;
     CollectSettingWidget *collectSettingWidget = nullptr;
-    // What the processing settings panel announced last (the record preprocessing runs with it).
-    ProcessingSettings announcedProcessing;
     PinControlWidget *pinControlWidget = nullptr;
     CameraStandardization *cameraStandardization = nullptr;
     // The camera settings dialog, the camera's settings host.
@@ -276,7 +274,7 @@ public:
 
     // ---- acquisition commands ---------------------------------------------------------
     // The record item of the current multi-spectrum group (none until the first).
-    QTreeWidgetItem *multiSpectrumGroupItem = nullptr;
+    QTreeWidgetItem *multiSpectrumGroup() const { return multiSpectrumGroupItem; }
     // The monotonic clock in milliseconds the laser-use time is counted on (tests put another
     // in its place).
     std::function<qint64()> acquisitionClock() const { return acquisitionClockMs; }
@@ -307,20 +305,12 @@ public:
     QAction *panelAction(const QString &text) const;
 
     // ---- timers (0 when not running) -----------------------------------------------
-    int startupTimerId = 0;
-    int exitTimerId = 0;
-    int fillPeakTimerId = 0;
+    int startupTimerId() const { return startupTimer; }
+    int exitTimerId() const { return exitTimer; }
+    int fillPeakTimerId() const { return fillPeakTimer; }
     // Set when a confirmed close or a quit begins the shutdown; later requests do nothing.
-    bool shutdownStarted = false;
+    bool shutdownStarted() const { return shuttingDown; }
 
-    // ---- settings cached at construction for the writers ---------------------------
-    bool exportXClipEnabled = false;
-    double exportXClipStart = 0.0;
-    double exportXClipEnd = 4096.0;
-    bool exportYRoundingEnabled = false;
-    int exportYRoundingMode = 0;
-    double radiationRangeStart = 0.0;
-    double radiationRangeEnd = 0.0;
     // What the device panel's measurement processing reaches of the window.
     std::unique_ptr<WindowMeasurementHost> measurementHost;
     // What the 3-D windows reach of the window, and the ones still open (closed before the devices go).
@@ -346,8 +336,6 @@ public:
     std::unique_ptr<WindowSearchRequestSource> searchRequestSource;
     // What a remote controller's requests reach of the window and its pages.
     std::unique_ptr<WindowRemoteHost> remoteHost;
-    // Why the last acquisition command was refused (empty: it was not), as a controller is told.
-    QString lastCommandRefusal;
     // What the time-sequence dialogs and the time-series page reach of the window, the device panel
     // and the period page.
     std::unique_ptr<WindowSequenceHost> sequenceHost;
@@ -669,6 +657,13 @@ private:
     qint64 continuousStartMs = 0;
     // A monotonic clock in milliseconds for the laser-use time.
     std::function<qint64()> acquisitionClockMs;
+    // What the processing settings panel announced last (the record preprocessing runs with it).
+    ProcessingSettings announcedProcessing;
+    QTreeWidgetItem *multiSpectrumGroupItem = nullptr;
+    int startupTimer = 0;
+    int exitTimer = 0;
+    int fillPeakTimer = 0;
+    bool shuttingDown = false;
     // The status line's account of the operator's commands.
     CommandReport commandReport;
     WindowStatusLine status;

@@ -207,7 +207,7 @@ void MainWindow::singleCollect()
     }
     Prompter *prompter = Prompter::instance();
     auto refuse = [&](const QString &text) {
-        lastCommandRefusal = text;
+        workbench->setLastCommandRefusal(text);
         showCommandReport(commandReport.refuse(text));
         prompter->information(this, tr("问题"), text, QMessageBox::Ok);
     };
@@ -291,7 +291,7 @@ void MainWindow::continueCollect()
         return;
     }
     auto refuse = [&](const QString &title, const QString &text) {
-        lastCommandRefusal = text;
+        workbench->setLastCommandRefusal(text);
         showCommandReport(commandReport.refuse(text));
         prompter->information(this, title, text, QMessageBox::Ok);
     };

@@ -40,8 +40,9 @@ bool WindowMeasurementHost::absorbanceChecked() const
 
 void WindowMeasurementHost::radiationRange(double *start, double *end) const
 {
-    *start = window->radiationRangeStart;
-    *end = window->radiationRangeEnd;
+    const WriterSettings writers = window->workbenchState().writerSettings();
+    *start = writers.radiationRangeStart;
+    *end = writers.radiationRangeEnd;
 }
 
 QString WindowMeasurementHost::periodSavePath() const

@@ -682,13 +682,13 @@ TEST_F(AcquisitionCommandsTest, MultiSpectrumAcquisitionMakesOneGroup)
     MainWindow *w = ready();
     w->singleCollect();
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_SCAN_POINT));
-    ASSERT_NE(w->multiSpectrumGroupItem, nullptr);
-    QTreeWidgetItem *group = w->multiSpectrumGroupItem;
+    ASSERT_NE(w->multiSpectrumGroup(), nullptr);
+    QTreeWidgetItem *group = w->multiSpectrumGroup();
     ASSERT_TRUE(w->devicePanel->session().waitForAcquisitionEnd(20000));
     QCoreApplication::processEvents();
     w->workbenchState().setCollectState(COLLECT_IDLE);
     w->singleCollect();
-    EXPECT_EQ(w->multiSpectrumGroupItem, group);
+    EXPECT_EQ(w->multiSpectrumGroup(), group);
     ASSERT_TRUE(w->devicePanel->session().waitForAcquisitionEnd(20000));
 }
 

@@ -708,7 +708,7 @@ TEST_F(InstrumentCommandsTest, TheApplicationsQuitSwitchesTheSerialAndUsbLasersO
     portLaser.setEmission(&state, true);
 
     MainWindow *w = open();
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
     QTimer::singleShot(0, w, &MainWindow::quit);
     QTimer limit;
     limit.setSingleShot(true);

@@ -65,11 +65,11 @@ TEST_F(LibraryPageCommandsTest, ViewDatabaseBringsThePageUpSearched)
 TEST_F(LibraryPageCommandsTest, TheFirstSearchAtStartListsTheLibrary)
 {
     MainWindow *w = open();
-    ASSERT_NE(w->startupTimerId, 0);
+    ASSERT_NE(w->startupTimerId(), 0);
     ASSERT_TRUE(w->dbManager(2)->insertSpectrum(LibraryTestSupport::storedSpectrum("quartz", 0)));
     // The page was built over the empty library and has not searched since.
     EXPECT_EQ(w->viewDatabaseWidget->table->rowCount(), 0);
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
     ASSERT_EQ(w->viewDatabaseWidget->table->rowCount(), 1);
     EXPECT_EQ(w->viewDatabaseWidget->table->item(0, 0)->text(), "quartz");
 }

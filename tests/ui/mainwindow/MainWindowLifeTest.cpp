@@ -66,7 +66,7 @@ TEST_F(MainWindowTest, ConstructionBuildsInOrderAndPublishesItselfFirst)
     store->setXRadiationDataRange(380, 780);
     MainWindow *w = open();
     // The start-up timer runs until the first event processing lets it fire.
-    EXPECT_NE(w->startupTimerId, 0);
+    EXPECT_NE(w->startupTimerId(), 0);
     EXPECT_EQ(MainWindow::getInstance(), w);
     EXPECT_EQ(QDir::currentPath(), QDir(AppPaths::applicationDir()).absolutePath());
     EXPECT_TRUE(w->isVisible());
@@ -93,13 +93,14 @@ TEST_F(MainWindowTest, ConstructionBuildsInOrderAndPublishesItselfFirst)
     EXPECT_TRUE(waitFor([] { return PythonProcess::getInstance()->isRunning(); }));
 
     // Settings cached for the writers.
-    EXPECT_TRUE(w->exportXClipEnabled);
-    EXPECT_EQ(w->exportXClipStart, 200);
-    EXPECT_EQ(w->exportXClipEnd, 3100);
-    EXPECT_TRUE(w->exportYRoundingEnabled);
-    EXPECT_EQ(w->exportYRoundingMode, 1);
-    EXPECT_EQ(w->radiationRangeStart, 380);
-    EXPECT_EQ(w->radiationRangeEnd, 780);
+    const WriterSettings writers = w->workbenchState().writerSettings();
+    EXPECT_TRUE(writers.exportXClipEnabled);
+    EXPECT_EQ(writers.exportXClipStart, 200);
+    EXPECT_EQ(writers.exportXClipEnd, 3100);
+    EXPECT_TRUE(writers.exportYRoundingEnabled);
+    EXPECT_EQ(writers.exportYRoundingMode, 1);
+    EXPECT_EQ(writers.radiationRangeStart, 380);
+    EXPECT_EQ(writers.radiationRangeEnd, 780);
 
     // The idle state.
     EXPECT_EQ(w->workbenchState().collectState(), COLLECT_IDLE);
@@ -163,7 +164,7 @@ TEST_F(MainWindowTest, CloseAnsweredNoThenYes)
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_CONTINUOUS));
     EXPECT_EQ(DevicePanelProbe::laserSwitching(*w->devicePanel), int(CollectThread::LaserAuto));
     EXPECT_TRUE(w->cameraThread().isCameraOpen());
-    EXPECT_EQ(w->exitTimerId, 0);
+    EXPECT_EQ(w->exitTimerId(), 0);
 
     // The second request adds only the seconds used since the first.
     w->workbenchState().setLaserUseSeconds(12);
@@ -173,13 +174,13 @@ TEST_F(MainWindowTest, CloseAnsweredNoThenYes)
     expectShutdown(RegistryShutdown);
     // The running acquisition was stopped.
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
-    EXPECT_NE(w->exitTimerId, 0);
+    EXPECT_NE(w->exitTimerId(), 0);
     EXPECT_EQ(store->getNormalExit(), 0);
 
     // The exit timer writes the clean-exit mark and ends the event loop with 0.
     EXPECT_EQ(runEventLoop(), 0);
     EXPECT_EQ(store->getNormalExit(), 1);
-    EXPECT_EQ(w->exitTimerId, 0);
+    EXPECT_EQ(w->exitTimerId(), 0);
 }
 
 TEST_F(MainWindowTest, ShutdownStopsTheAcquisitionOnlyWhileCollecting)
@@ -210,7 +211,7 @@ TEST_F(MainWindowTest, QuitGoesThroughTheSameShutdown)
     // with everything it sent delivered, so only the shutdown is traced. Without
     // SDK devices the scan lists the simulated spectrometer, and the shutdown
     // addresses it.
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
     DevicePanel *panel = w->devicePanel;
     ASSERT_TRUE(waitFor([panel] {
         return !DevicePanelProbe::startupScanPending(*panel) && !panel->session().acquisitionRunning() && childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0;
@@ -233,7 +234,7 @@ TEST_F(MainWindowTest, QuitGoesThroughTheSameShutdown)
 TEST_F(MainWindowTest, OneShutdownWhateverComesAfterTheFirstQuit)
 {
     MainWindow *w = open();
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
     DevicePanel *panel = w->devicePanel;
     ASSERT_TRUE(waitFor([panel] {
         return !DevicePanelProbe::startupScanPending(*panel) && !panel->session().acquisitionRunning() && panel->listedDeviceCount() > 0;
@@ -250,7 +251,7 @@ TEST_F(MainWindowTest, OneShutdownWhateverComesAfterTheFirstQuit)
     EXPECT_FALSE(w->close());
     EXPECT_TRUE(prompter.prompts.isEmpty());
     EXPECT_EQ(spectrometers.calls, expected);
-    EXPECT_EQ(w->exitTimerId, 0);
+    EXPECT_EQ(w->exitTimerId(), 0);
     EXPECT_EQ(store->getNormalExit(), 1);
     // The exit asked for outside a loop leaves the application ended, and an ended application
     // refuses every nested loop (a dialog's, a wait's) of the tests after this one in the same
@@ -355,7 +356,7 @@ TEST_F(MainWindowTest, StartupTimerFinishesTheStartAndShowsTheChooserWhileNotice
     const QString lensFile = AppPaths::applicationDir() + "/ObjectiveLensData.csv";
     QFile::remove(lensFile);
     MainWindow *w = open();
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
     EXPECT_NE(w->bigCameraWidget, nullptr);
     // The field of view was applied once: the objective file holds the six default rows.
     EXPECT_TRUE(w->cameraStandardization->rulerSet);
@@ -371,18 +372,18 @@ TEST_F(MainWindowTest, StartupTimerFinishesTheStartAndShowsTheChooserWhileNotice
     chooser->hide();
     w->action("showFillPeakAct")->setChecked(true); // fill requests count only while the fill is on
     w->startFillPeakTimer();
-    EXPECT_NE(w->fillPeakTimerId, 0);
-    ASSERT_TRUE(waitFor([w] { return w->fillPeakTimerId == 0; }));
+    EXPECT_NE(w->fillPeakTimerId(), 0);
+    ASSERT_TRUE(waitFor([w] { return w->fillPeakTimerId() == 0; }));
     EXPECT_TRUE(chooser->isVisible());
 }
 
 TEST_F(MainWindowTest, ChooserStaysAwayWhenNoticeIsOff)
 {
     MainWindow *w = open();
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
     w->action("showFillPeakAct")->setChecked(true);
     w->startFillPeakTimer();
-    ASSERT_TRUE(waitFor([w] { return w->fillPeakTimerId == 0; }));
+    ASSERT_TRUE(waitFor([w] { return w->fillPeakTimerId() == 0; }));
     EXPECT_FALSE(w->runningModeChooser()->isVisible());
 }
 
@@ -390,10 +391,10 @@ TEST_F(MainWindowTest, OneFillPeakTimerPerBurst)
 {
     MainWindow *w = open();
     w->startFillPeakTimer();
-    const int first = w->fillPeakTimerId;
+    const int first = w->fillPeakTimerId();
     w->startFillPeakTimer();
     w->startFillPeakTimer();
-    EXPECT_EQ(w->fillPeakTimerId, first);
+    EXPECT_EQ(w->fillPeakTimerId(), first);
 }
 
 TEST_F(MainWindowTest, ProgressReportsCompletionAtTheMaximum)

@@ -256,7 +256,7 @@ TEST_F(WindowCommandSweepTest, EveryTabledCommandIsBuiltAsTabled)
 TEST_F(WindowCommandSweepTest, EveryCommandOpensItsRealWindowAndNoneIsMissing)
 {
     MainWindow *w = open();
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
     QMap<QString, QStringList> opened;
     for (const WindowActionSpec &spec : windowActionTable()) {
         if (sweepSkipped(spec.name))
@@ -355,7 +355,7 @@ QMenu *barMenuOf(MainWindow *w, QWidget *holder)
 TEST_F(WindowCommandSweepTest, EveryCommandThatWorksHasAPlaceTheOperatorFinds)
 {
     MainWindow *w = open();
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
     // The test functions put their menus on the bar.
     w->action("testFunctionsAct")->trigger();
     ASSERT_TRUE(w->action("testFunctionsAct")->isChecked());

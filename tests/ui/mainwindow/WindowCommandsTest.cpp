@@ -826,8 +826,8 @@ TEST_F(WindowCommandsTest, TheRangeAndTheCommandsOutsideTheMenusReachTheirSlots)
     // Accepted: the dialog's range (the stored one it showed) becomes the window's.
     prompter.dialogAnswers << QDialog::Accepted;
     w->action("radiationDataRangeAct")->trigger();
-    EXPECT_EQ(w->radiationRangeStart, 700.0);
-    EXPECT_EQ(w->radiationRangeEnd, 400.0);
+    EXPECT_EQ(w->workbenchState().writerSettings().radiationRangeStart, 700.0);
+    EXPECT_EQ(w->workbenchState().writerSettings().radiationRangeEnd, 400.0);
 
     // The dark spectrum is not written before anything was acquired.
     prompter.prompts.clear();
@@ -950,7 +950,7 @@ TEST_F(WindowCommandsTest, TheExternalTriggerEntryRunsTheWindowsOwnDelayDialog)
 TEST_F(WindowCommandsTest, TheIntensityCalibrationSwitchChangesOnlyItsOwnMark)
 {
     MainWindow *w = open();
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
     QCoreApplication::sendPostedEvents();
     remotePeer.calls.clear();
     spectrometers.clear();
@@ -981,14 +981,14 @@ TEST_F(WindowCommandsTest, TheExitEntryAsksAndStaysOnNo)
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("关闭?"));
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("关闭前先保存数据，是否现在关闭？"));
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->exitTimerId, 0);
-    EXPECT_FALSE(w->shutdownStarted);
+    EXPECT_EQ(w->exitTimerId(), 0);
+    EXPECT_FALSE(w->shutdownStarted());
 }
 
 TEST_F(WindowCommandsTest, TheExitEntryShutsDownLikeAConfirmedClose)
 {
     MainWindow *w = open();
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
     DevicePanel *panel = w->devicePanel;
     ASSERT_TRUE(waitFor([panel] {
         return !DevicePanelProbe::startupScanPending(*panel) && !panel->session().acquisitionRunning() && childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0;
