@@ -164,8 +164,6 @@ public:
     BigCameraWidget *bigCameraWidget = nullptr;
     // The stage panel's camera group "摄像头": the small preview and its rulers.
     CameraGroup *cameraGroup = nullptr;
-    // What the field-of-view window and the snapshot use of the previews and of each other.
-    std::unique_ptr<WindowCameraHost> cameraHost;
     QTabWidget *plotTabWidget = nullptr;
     QTabWidget *leftTabWidget = nullptr;
     QTabWidget *rightTabWidget = nullptr;
@@ -179,20 +177,15 @@ public:
     // Made on its first request (nullptr until then) and kept, without a parent until its tab takes it.
     NonlinearCalibrationDataManager *nonlinearCalibrationDataManager = nullptr;
     NonlinearCalibrationDataManager *nonlinearityPage();
-    // What the non-linearity calibration page uses of the window.
-    std::unique_ptr<WindowNonlinearCalibrationHost> nonlinearCalibrationHost;
     // The add-to-library dialog, made on its first opening (nullptr until then) and kept.
     AddToBaseDialog *addToBaseDialog = nullptr;
     AddToBaseDialog *libraryEntryDialog();
     SlopeGraphWidget *slopeGraphWidget = nullptr;
-    // What the concentration tab reads and drives of the window, the device panel and the stage.
-    std::unique_ptr<WindowSlopeHost> slopeHost;
     PointTableWidget *pointTableWidget = nullptr;
     colorWidget *colorPanel = nullptr;
     // The file services the window's imports and reports go through.
     std::unique_ptr<FileReaderHost> fileReaderHost;
     std::unique_ptr<FileReaderManager> fileReader;
-    std::unique_ptr<ColourPanelHost> colourHost;
     DatabasePanel *databasePanel = nullptr;
     ViewDatabaseWidget *viewDatabaseWidget = nullptr;
     OperatePanel *operatePanel = nullptr;
@@ -205,23 +198,17 @@ public:
     TrainWidget *trainWidget = nullptr;
     SequenceIntensityDialog *sequenceIntensityDialog = nullptr;
     SequenceXOffsetDialog *sequenceXOffsetDialog = nullptr;
-    // The wavelength calibration page, made on first use without a parent, and what it uses of
-    // the window.
+    // The wavelength calibration page, made on first use without a parent.
     WavelengthCalibration *wavelengthCalibrationTool = nullptr;
-    std::unique_ptr<WindowWavelengthCalibrationHost> wavelengthCalibrationHost;
     TimeSeriesSettingPanel *timeSeriesSettingPanel = nullptr;
     PeriodCollectWidget *periodCollectWidget = nullptr;
-    // What the period page uses of the window and the device panel.
-    std::unique_ptr<WindowPeriodHost> periodHost;
     ExternalTriggerSettingsDialog *externalTriggerSettingsDialog = nullptr;
     PlsLearnDlg *plsLearnDlg = nullptr;
     PlsPred *plsPred = nullptr;
-    WidgetSemiQuantitative *widgetSemiQuantitative = nullptr;
     FilterDialog *filterDialog = nullptr;
     MicroscopeWidget *microscopeWidget = nullptr;
-    // The hyperspectral map page "高光谱" and what it uses of the window.
+    // The hyperspectral map page "高光谱".
     WidgetGray *widgetGray = nullptr;
-    std::unique_ptr<WindowHyperspectralMapHost> hyperspectralMapHost;
     PlotSettingWidget *plotSettingWidget = nullptr;
     RadiationCoef *radiationCoef = nullptr;
     // The identification panel every library search runs on (page "检测").
@@ -248,10 +235,6 @@ public:
     QAction *sequentialCollectAct = nullptr; // "地物模式 顺序依次采集" 0
     QAction *singleSpectrometerAct = nullptr; // "单光谱仪工作" 3
     QAction *multiDeviceCollectAct = nullptr; // "多台设备采集" 4
-    // The power-supply page while "IT6322电源控制" is checked, and the serial line it talks over
-    // (made on first use, kept so the quit can switch the outputs off).
-    QPointer<QWidget> powerControlPage;
-    std::unique_ptr<SerialPort> powerSupplyPort;
     // The trigger-board manager, made on first use without a parent.
     QPointer<QWidget> triggerBoardManager;
     // The progress on the "About" tool bar and the status bar's texts and permanent widgets.
@@ -311,40 +294,10 @@ public:
     // Set when a confirmed close or a quit begins the shutdown; later requests do nothing.
     bool shutdownStarted() const { return shuttingDown; }
 
-    // What the device panel's measurement processing reaches of the window.
-    std::unique_ptr<WindowMeasurementHost> measurementHost;
-    // What the 3-D windows reach of the window, and the ones still open (closed before the devices go).
-    std::unique_ptr<WindowVisualize3DHost> visualize3DHost;
-    // What the area-scan windows read of the device panel and lock of the window.
-    std::unique_ptr<WindowAreaScanHost> areaScanHost;
-    QList<QPointer<QWidget>> visualize3DWindows;
-    // Where the acquisition thread's temperature text and read times reach the window.
-    std::unique_ptr<WindowAcquisitionSink> acquisitionSink;
-    // The window's side of the device panel's neighbours.
-    std::unique_ptr<WindowDeviceChromeHost> deviceChromeHost;
+    // The window's side of the device panel's modes, the library page and the stage panel.
     std::unique_ptr<WindowDeviceModeHost> deviceModeHost;
-    std::unique_ptr<WindowDeviceRemoteHost> deviceRemoteHost;
-    std::unique_ptr<WindowDeviceRecordHost> deviceRecordHost;
-    std::unique_ptr<WindowDeviceExportHost> deviceExportHost;
-    std::unique_ptr<WindowDevicePeriodHost> devicePeriodHost;
-    // What the search and training panels reach of the window.
-    std::unique_ptr<WindowSearchHost> searchHost;
-    // What the add-to-library dialog reaches of the window.
-    std::unique_ptr<WindowAddToLibraryHost> addToLibraryHost;
-    // What the library page reaches of the window, and what the cloud search reads of the measurement.
     std::unique_ptr<WindowLibraryBrowserHost> libraryBrowserHost;
-    std::unique_ptr<WindowSearchRequestSource> searchRequestSource;
-    // What a remote controller's requests reach of the window and its pages.
-    std::unique_ptr<WindowRemoteHost> remoteHost;
-    // What the time-sequence dialogs and the time-series page reach of the window, the device panel
-    // and the period page.
-    std::unique_ptr<WindowSequenceHost> sequenceHost;
-    // What the semi-quantitative panel reaches of the window.
-    std::unique_ptr<WindowSemiQuantitativeHost> semiQuantitativeHost;
-    // What the stage panel reaches of the window, the device panel and the remote link.
     std::unique_ptr<WindowMicroscopeHost> microscopeHost;
-    // The flux panel and the result server behind the device panel's radiometry results.
-    std::unique_ptr<RadiometryResultHook> radiometryResultHook;
 
 public Q_SLOTS:
     // ---- acquisition ----------------------------------------------------------------------
@@ -664,6 +617,57 @@ private:
     int exitTimer = 0;
     int fillPeakTimer = 0;
     bool shuttingDown = false;
+    // ---- pages and hosts only the window reaches -----------------------------------------
+    // What the field-of-view window and the snapshot use of the previews and of each other.
+    std::unique_ptr<WindowCameraHost> cameraHost;
+    // What the non-linearity calibration page uses of the window.
+    std::unique_ptr<WindowNonlinearCalibrationHost> nonlinearCalibrationHost;
+    // What the concentration tab reads and drives of the window, the device panel and the stage.
+    std::unique_ptr<WindowSlopeHost> slopeHost;
+    // What the colour panel reads of the window.
+    std::unique_ptr<ColourPanelHost> colourHost;
+    // What the wavelength calibration page uses of the window.
+    std::unique_ptr<WindowWavelengthCalibrationHost> wavelengthCalibrationHost;
+    // What the period page uses of the window and the device panel.
+    std::unique_ptr<WindowPeriodHost> periodHost;
+    // The semi-quantitative panel, made at start and run modally by its command.
+    WidgetSemiQuantitative *widgetSemiQuantitative = nullptr;
+    // What the hyperspectral map page uses of the window.
+    std::unique_ptr<WindowHyperspectralMapHost> hyperspectralMapHost;
+    // The power-supply page while "IT6322电源控制" is checked, and the serial line it talks over
+    // (made on first use, kept so the quit can switch the outputs off).
+    QPointer<QWidget> powerControlPage;
+    std::unique_ptr<SerialPort> powerSupplyPort;
+    // What the device panel's measurement processing reaches of the window.
+    std::unique_ptr<WindowMeasurementHost> measurementHost;
+    // What the 3-D windows reach of the window, and the ones still open (closed before the devices go).
+    std::unique_ptr<WindowVisualize3DHost> visualize3DHost;
+    QList<QPointer<QWidget>> visualize3DWindows;
+    // What the area-scan windows read of the device panel and lock of the window.
+    std::unique_ptr<WindowAreaScanHost> areaScanHost;
+    // Where the acquisition thread's temperature text and read times reach the window.
+    std::unique_ptr<WindowAcquisitionSink> acquisitionSink;
+    // The window's side of the device panel's other neighbours.
+    std::unique_ptr<WindowDeviceChromeHost> deviceChromeHost;
+    std::unique_ptr<WindowDeviceRemoteHost> deviceRemoteHost;
+    std::unique_ptr<WindowDeviceRecordHost> deviceRecordHost;
+    std::unique_ptr<WindowDeviceExportHost> deviceExportHost;
+    std::unique_ptr<WindowDevicePeriodHost> devicePeriodHost;
+    // What the search and training panels reach of the window.
+    std::unique_ptr<WindowSearchHost> searchHost;
+    // What the add-to-library dialog reaches of the window.
+    std::unique_ptr<WindowAddToLibraryHost> addToLibraryHost;
+    // What the cloud search reads of the measurement.
+    std::unique_ptr<WindowSearchRequestSource> searchRequestSource;
+    // What a remote controller's requests reach of the window and its pages.
+    std::unique_ptr<WindowRemoteHost> remoteHost;
+    // What the time-sequence dialogs and the time-series page reach of the window, the device panel
+    // and the period page.
+    std::unique_ptr<WindowSequenceHost> sequenceHost;
+    // What the semi-quantitative panel reaches of the window.
+    std::unique_ptr<WindowSemiQuantitativeHost> semiQuantitativeHost;
+    // The flux panel and the result server behind the device panel's radiometry results.
+    std::unique_ptr<RadiometryResultHook> radiometryResultHook;
     // The status line's account of the operator's commands.
     CommandReport commandReport;
     WindowStatusLine status;
