@@ -250,16 +250,16 @@ MainWindow::~MainWindow()
     }
     releaseSpectrumPlotter();
     // It reads its host to the end, and the host goes before the window's children.
-    delete addToBaseDialog;
-    addToBaseDialog = nullptr;
-    delete loginDialog;
-    loginDialog = nullptr;
+    delete libraryEntry;
+    libraryEntry = nullptr;
+    delete networkLogin;
+    networkLogin = nullptr;
     delete chooser;
     chooser = nullptr;
     // The wavelength calibration tool is made without a parent; once shown, its tab owns it.
-    if (wavelengthCalibrationTool && !wavelengthCalibrationTool->parent())
-        delete wavelengthCalibrationTool;
-    wavelengthCalibrationTool = nullptr;
+    if (wavelengthPage && !wavelengthPage->parent())
+        delete wavelengthPage;
+    wavelengthPage = nullptr;
     delete searchResultWidget;
     searchResultWidget = nullptr;
     // The colour panel goes before the host it reads; the parentless pages and dialogs are the window's.
@@ -285,7 +285,7 @@ MainWindow::~MainWindow()
     // A panorama still running ends on its thread; its messages and progress find no window.
     delete panoramaCamera;
     panoramaCamera = nullptr;
-    for (QWidget *loose : std::initializer_list<QWidget *>{sequencePlot, nonlinearCalibrationDataManager, filterDialog,
+    for (QWidget *loose : std::initializer_list<QWidget *>{sequencePlot, nonlinearPage, filterDialog,
                                                            plotSettingWidget, radiationCoef}) {
         if (loose && !loose->parent())
             delete loose;
@@ -447,10 +447,10 @@ DbManager *MainWindow::runningModeLibrary() const
 int MainWindow::loginNetworkDB()
 {
     // One dialog for the window's life, made without a parent on first use.
-    if (!loginDialog)
-        loginDialog = new LoginDialog(*this, nullptr);
-    loginDialog->beforeShow();
-    const int result = loginDialog->exec();
+    if (!networkLogin)
+        networkLogin = new LoginDialog(*this, nullptr);
+    networkLogin->beforeShow();
+    const int result = networkLogin->exec();
     // A login from the library menu switches the library as well: the browser and the commands
     // say so at once.
     if (result == 1 && viewDatabaseWidget)

@@ -174,11 +174,13 @@ public:
     VisualizePanel *processedPlotPanel = nullptr; // "处理后谱图"
     CollectEfficiencyPanel *collectEfficiencyPanel = nullptr;
     SequencePlot *sequencePlot = nullptr;
-    // Made on its first request (nullptr until then) and kept, without a parent until its tab takes it.
-    NonlinearCalibrationDataManager *nonlinearCalibrationDataManager = nullptr;
+    // Made on its first request and kept, without a parent until its tab takes it; the first
+    // answers nullptr until then.
+    NonlinearCalibrationDataManager *nonlinearCalibrationDataManager() const { return nonlinearPage; }
     NonlinearCalibrationDataManager *nonlinearityPage();
-    // The add-to-library dialog, made on its first opening (nullptr until then) and kept.
-    AddToBaseDialog *addToBaseDialog = nullptr;
+    // The add-to-library dialog, made on its first opening and kept; the first answers nullptr
+    // until then.
+    AddToBaseDialog *addToBaseDialog() const { return libraryEntry; }
     AddToBaseDialog *libraryEntryDialog();
     SlopeGraphWidget *slopeGraphWidget = nullptr;
     PointTableWidget *pointTableWidget = nullptr;
@@ -198,8 +200,8 @@ public:
     TrainWidget *trainWidget = nullptr;
     SequenceIntensityDialog *sequenceIntensityDialog = nullptr;
     SequenceXOffsetDialog *sequenceXOffsetDialog = nullptr;
-    // The wavelength calibration page, made on first use without a parent.
-    WavelengthCalibration *wavelengthCalibrationTool = nullptr;
+    // The wavelength calibration page, made on first use without a parent (nullptr until then).
+    WavelengthCalibration *wavelengthCalibrationTool() const { return wavelengthPage; }
     TimeSeriesSettingPanel *timeSeriesSettingPanel = nullptr;
     PeriodCollectWidget *periodCollectWidget = nullptr;
     ExternalTriggerSettingsDialog *externalTriggerSettingsDialog = nullptr;
@@ -213,8 +215,8 @@ public:
     RadiationCoef *radiationCoef = nullptr;
     // The identification panel every library search runs on (page "检测").
     SearchResultWidget *searchResultWidget = nullptr;
-    // The network-library login, made on first use and kept (no parent).
-    LoginDialog *loginDialog = nullptr;
+    // The network-library login, made on first use and kept (no parent; nullptr until then).
+    LoginDialog *loginDialog() const { return networkLogin; }
     // The running-mode chooser, made on first use and kept (no parent); its choice switches modes.
     WelcomeDialog *runningModeChooser();
 
@@ -235,8 +237,9 @@ public:
     QAction *sequentialCollectAct = nullptr; // "地物模式 顺序依次采集" 0
     QAction *singleSpectrometerAct = nullptr; // "单光谱仪工作" 3
     QAction *multiDeviceCollectAct = nullptr; // "多台设备采集" 4
-    // The trigger-board manager, made on first use without a parent.
-    QPointer<QWidget> triggerBoardManager;
+    // The trigger-board manager, made on first use without a parent (nullptr until then and
+    // once it is deleted).
+    QWidget *triggerBoardManager() const { return triggerBoardPage; }
     // The progress on the "About" tool bar and the status bar's texts and permanent widgets.
     WindowStatusLine &statusLine() { return status; }
 
@@ -618,6 +621,11 @@ private:
     int fillPeakTimer = 0;
     bool shuttingDown = false;
     // ---- pages and hosts only the window reaches -----------------------------------------
+    NonlinearCalibrationDataManager *nonlinearPage = nullptr;
+    AddToBaseDialog *libraryEntry = nullptr;
+    WavelengthCalibration *wavelengthPage = nullptr;
+    LoginDialog *networkLogin = nullptr;
+    QPointer<QWidget> triggerBoardPage;
     // What the field-of-view window and the snapshot use of the previews and of each other.
     std::unique_ptr<WindowCameraHost> cameraHost;
     // What the non-linearity calibration page uses of the window.

@@ -269,9 +269,9 @@ void MainWindow::onConstantTempStationClick()
 
 void MainWindow::onPulseBoardFunc()
 {
-    if (!triggerBoardManager)
-        triggerBoardManager = new TriggerWidgetMgr(nullptr);
-    triggerBoardManager->showNormal();
+    if (!triggerBoardPage)
+        triggerBoardPage = new TriggerWidgetMgr(nullptr);
+    triggerBoardPage->showNormal();
 }
 
 void MainWindow::openLEDFunc()

@@ -128,21 +128,21 @@ private:
 AddToBaseDialog *MainWindow::libraryEntryDialog()
 {
     // Hidden until a record is added: made then, not with the window.
-    if (!addToBaseDialog)
-        addToBaseDialog = new AddToBaseDialog(*addToLibraryHost, *workbench, this);
-    return addToBaseDialog;
+    if (!libraryEntry)
+        libraryEntry = new AddToBaseDialog(*addToLibraryHost, *workbench, this);
+    return libraryEntry;
 }
 
 NonlinearCalibrationDataManager *MainWindow::nonlinearityPage()
 {
     // A plot page only on request: made then, not with the window.
-    if (!nonlinearCalibrationDataManager) {
+    if (!nonlinearPage) {
         if (!nonlinearCalibrationHost)
             nonlinearCalibrationHost = std::make_unique<WindowNonlinearCalibrationHost>(this);
-        nonlinearCalibrationDataManager = new NonlinearCalibrationDataManager(*nonlinearCalibrationHost, nullptr);
-        preparePlotPage(nonlinearCalibrationDataManager, tr("非线性校准"), PLOT_PANEL_NONLINEAR);
+        nonlinearPage = new NonlinearCalibrationDataManager(*nonlinearCalibrationHost, nullptr);
+        preparePlotPage(nonlinearPage, tr("非线性校准"), PLOT_PANEL_NONLINEAR);
     }
-    return nonlinearCalibrationDataManager;
+    return nonlinearPage;
 }
 
 void MainWindow::initWidgets()

@@ -274,10 +274,10 @@ TEST_F(InstrumentCommandsTest, TheToolsMenuHoldsTheInstrumentsAndTheStationOpens
         if (top->inherits("ConstantTempStationWidget"))
             top->close();
     w->action("pulseBoardAct")->trigger();
-    ASSERT_FALSE(w->triggerBoardManager.isNull());
-    EXPECT_TRUE(w->triggerBoardManager->isVisible());
-    EXPECT_EQ(w->triggerBoardManager->parentWidget(), nullptr);
-    delete w->triggerBoardManager.data();
+    ASSERT_NE(w->triggerBoardManager(), nullptr);
+    EXPECT_TRUE(w->triggerBoardManager()->isVisible());
+    EXPECT_EQ(w->triggerBoardManager()->parentWidget(), nullptr);
+    delete w->triggerBoardManager();
 }
 
 TEST_F(InstrumentCommandsTest, TheSettingsSwitchesStoreTheirMarks)
@@ -356,9 +356,9 @@ TEST_F(InstrumentCommandsTest, AddingBeforeAnyAcquisitionIsRefused)
     EXPECT_EQ(prompter.prompts[0].title, u("警告"));
     EXPECT_EQ(prompter.prompts[0].text, u("请先进行采集。"));
     // The dialog is made on its first opening: none made, or one neither shown nor filled.
-    if (w->addToBaseDialog) {
-        EXPECT_FALSE(w->addToBaseDialog->isVisible());
-        EXPECT_TRUE(w->addToBaseDialog->spectrum().wavelengths.isEmpty());
+    if (w->addToBaseDialog()) {
+        EXPECT_FALSE(w->addToBaseDialog()->isVisible());
+        EXPECT_TRUE(w->addToBaseDialog()->spectrum().wavelengths.isEmpty());
     }
 }
 

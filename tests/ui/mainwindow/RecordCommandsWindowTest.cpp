@@ -149,11 +149,11 @@ TEST_F(MainWindowTest, RecordCommandsReachTheWindowsPanels)
     const int mode = w->workbenchState().runningMode();
     const bool libraryMode = mode == RUNNING_MODE_RAMAN || mode == RUNNING_MODE_REFLECTION;
     // The dialog is made on its first opening: none in a mode without a library.
-    EXPECT_EQ(w->addToBaseDialog && w->addToBaseDialog->isVisible(), libraryMode);
+    EXPECT_EQ(w->addToBaseDialog() && w->addToBaseDialog()->isVisible(), libraryMode);
     if (libraryMode) {
-        ASSERT_NE(w->addToBaseDialog, nullptr);
-        EXPECT_EQ(w->addToBaseDialog->nameEdit->text(), "r");
-        w->addToBaseDialog->hide();
+        ASSERT_NE(w->addToBaseDialog(), nullptr);
+        EXPECT_EQ(w->addToBaseDialog()->nameEdit->text(), "r");
+        w->addToBaseDialog()->hide();
     }
     for (const ScriptedPrompter::Prompt &prompt : prompter.prompts)
         EXPECT_FALSE(prompt.text.contains(QString::fromUtf8("本版本暂不可用")));
