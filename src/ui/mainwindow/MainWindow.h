@@ -230,13 +230,6 @@ public:
     QAction *action(WindowAction id) const { return actionRows[std::size_t(id)]; }
     QMenu *menu(const char *name) const;
     QToolBar *toolBar(const char *title) const;
-    // Acquisition of several spectra.
-    QActionGroup *multiSpecModeGroup = nullptr;
-    QAction *libsTriggerInAct = nullptr;     // "LIBS模式 接受外部触发信号" 2
-    QAction *libsTriggerOutAct = nullptr;    // "LIBS模式 对外发出触发信号" 1
-    QAction *sequentialCollectAct = nullptr; // "地物模式 顺序依次采集" 0
-    QAction *singleSpectrometerAct = nullptr; // "单光谱仪工作" 3
-    QAction *multiDeviceCollectAct = nullptr; // "多台设备采集" 4
     // The trigger-board manager, made on first use without a parent (nullptr until then and
     // once it is deleted).
     QWidget *triggerBoardManager() const { return triggerBoardPage; }
@@ -620,6 +613,14 @@ private:
     int exitTimer = 0;
     int fillPeakTimer = 0;
     bool shuttingDown = false;
+    // The working modes of several spectrometers, made apart from the table; each action is
+    // found by its object name, its member's name.
+    QActionGroup *multiSpecModeGroup = nullptr;
+    QAction *libsTriggerInAct = nullptr;      // "LIBS模式 接受外部触发信号" 2
+    QAction *libsTriggerOutAct = nullptr;     // "LIBS模式 对外发出触发信号" 1
+    QAction *sequentialCollectAct = nullptr;  // "地物模式 顺序依次采集" 0
+    QAction *singleSpectrometerAct = nullptr; // "单光谱仪工作" 3
+    QAction *multiDeviceCollectAct = nullptr; // "多台设备采集" 4
     // ---- pages and hosts only the window reaches -----------------------------------------
     NonlinearCalibrationDataManager *nonlinearPage = nullptr;
     AddToBaseDialog *libraryEntry = nullptr;

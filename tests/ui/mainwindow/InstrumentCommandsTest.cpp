@@ -131,21 +131,27 @@ TEST_F(InstrumentCommandsTest, TheKeypadDelayIsRaisedToFiftyAndACancelStoresNoth
 TEST_F(InstrumentCommandsTest, EveryWorkingModeIsStoredWithTheRestartBox)
 {
     MainWindow *w = open();
-    ASSERT_EQ(w->multiSpecModeGroup->actions(),
-              (QList<QAction *>{w->libsTriggerOutAct, w->libsTriggerInAct, w->sequentialCollectAct,
-                                w->singleSpectrometerAct, w->multiDeviceCollectAct}));
-    EXPECT_TRUE(w->multiSpecModeGroup->isExclusive());
+    auto mode = [w](const char *name) { return w->findChild<QAction *>(QString::fromLatin1(name)); };
+    QAction *libsTriggerOutAct = mode("libsTriggerOutAct"), *libsTriggerInAct = mode("libsTriggerInAct"),
+            *sequentialCollectAct = mode("sequentialCollectAct"), *singleSpectrometerAct = mode("singleSpectrometerAct"),
+            *multiDeviceCollectAct = mode("multiDeviceCollectAct");
+    ASSERT_NE(multiDeviceCollectAct, nullptr);
+    QActionGroup *group = multiDeviceCollectAct->actionGroup();
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->actions(), (QList<QAction *>{libsTriggerOutAct, libsTriggerInAct, sequentialCollectAct,
+                                                  singleSpectrometerAct, multiDeviceCollectAct}));
+    EXPECT_TRUE(group->isExclusive());
     const struct
     {
         QAction *action;
         int stored;
-    } cases[] = {{w->libsTriggerOutAct, 1}, {w->libsTriggerInAct, 2}, {w->sequentialCollectAct, 0},
-                 {w->singleSpectrometerAct, 3}, {w->multiDeviceCollectAct, 4}, {w->action("aboutAct"), 1}};
+    } cases[] = {{libsTriggerOutAct, 1}, {libsTriggerInAct, 2}, {sequentialCollectAct, 0},
+                 {singleSpectrometerAct, 3}, {multiDeviceCollectAct, 4}, {w->action("aboutAct"), 1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.action->text().toStdString());
         ConfigManager::getInstance()->setSpecParallelMode(9);
         prompter.prompts.clear();
-        if (c.action->actionGroup() == w->multiSpecModeGroup)
+        if (c.action->actionGroup() == group)
             c.action->trigger();
         else
             w->multiSpecModeTriggered(c.action);
@@ -155,8 +161,8 @@ TEST_F(InstrumentCommandsTest, EveryWorkingModeIsStoredWithTheRestartBox)
         EXPECT_EQ(prompter.prompts[0].text, u("请拔下光谱仪设备电源，重启光谱仪，同时重启软件后才能生效"));
     }
     // The menu shows all five, "多台设备采集" last.
-    EXPECT_EQ(w->menu("multiSpectrometerMenu")->actions().last(), w->multiDeviceCollectAct);
-    EXPECT_TRUE(w->menu("multiSpectrometerMenu")->actions().contains(w->singleSpectrometerAct));
+    EXPECT_EQ(w->menu("multiSpectrometerMenu")->actions().last(), multiDeviceCollectAct);
+    EXPECT_TRUE(w->menu("multiSpectrometerMenu")->actions().contains(singleSpectrometerAct));
 }
 
 TEST_F(InstrumentCommandsTest, TheMultiSpectrumModeSwitchesBothWays)
@@ -313,7 +319,10 @@ TEST_F(InstrumentCommandsTest, AStoredWorkingModeOutsideTheGroupChecksNone)
 {
     ConfigManager::getInstance()->setSpecParallelMode(5);
     MainWindow *w = open();
-    for (QAction *action : w->multiSpecModeGroup->actions())
+    QActionGroup *modes = w->findChild<QAction *>("singleSpectrometerAct")->actionGroup();
+    ASSERT_NE(modes, nullptr);
+    ASSERT_EQ(modes->actions().size(), 5);
+    for (QAction *action : modes->actions())
         EXPECT_FALSE(action->isChecked()) << action->text().toStdString();
 }
 

@@ -248,7 +248,9 @@ TEST_F(RunningModeTest, SpectrometerCooperationMarksFollowTheStoredMode)
             store->setSpecParallelMode(c.stored);
         MainWindow *w = open();
         QStringList checked;
-        for (QAction *a : w->multiSpecModeGroup->actions())
+        QActionGroup *modes = w->findChild<QAction *>("singleSpectrometerAct")->actionGroup();
+        ASSERT_NE(modes, nullptr);
+        for (QAction *a : modes->actions())
             if (a->isChecked())
                 checked << a->text();
         EXPECT_EQ(checked.join(','), QString::fromUtf8(c.checked)) << c.stored;

@@ -374,7 +374,9 @@ TEST_F(WindowCommandSweepTest, EveryCommandThatWorksHasAPlaceTheOperatorFinds)
         EXPECT_TRUE(found) << "in no menu of the bar and on no tool bar";
     }
     // The group's fifth mode, made apart from the table, stands with the other four.
-    EXPECT_EQ(w->multiDeviceCollectAct->associatedWidgets(), QList<QWidget *>{w->menu("multiSpectrometerMenu")});
+    QAction *fifthMode = w->findChild<QAction *>("multiDeviceCollectAct");
+    ASSERT_NE(fifthMode, nullptr);
+    EXPECT_EQ(fifthMode->associatedWidgets(), QList<QWidget *>{w->menu("multiSpectrometerMenu")});
 
     // What is left without a place really does nothing: no message, no window, no page.
     for (const auto &n : LeftWithoutAPlace) {
