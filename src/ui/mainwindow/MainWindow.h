@@ -156,7 +156,6 @@ public:
     // ---- panels and windows ---------------------------------------------------
     DevicePanel *devicePanel = nullptr;
     CollectSettingWidget *collectSettingWidget = nullptr;
-    PinControlWidget *pinControlWidget = nullptr;
     CameraStandardization *cameraStandardization = nullptr;
     // The camera settings dialog, the camera's settings host.
     CameraSettingsWidget *cameraSettingsWidget = nullptr;
@@ -167,7 +166,6 @@ public:
     QTabWidget *plotTabWidget = nullptr;
     QTabWidget *leftTabWidget = nullptr;
     QTabWidget *rightTabWidget = nullptr;
-    QSplitter *mainSplitter = nullptr;
     // The spectrum plots of the three display modes.
     VisualizePanel *rawPlotPanel = nullptr;       // "原始谱图"
     VisualizePanel *darkPlotPanel = nullptr;      // "扣除背景"
@@ -197,16 +195,12 @@ public:
     // What the radiometric calibration widgets use of the window.
     std::unique_ptr<RadiometryHost> radiometryHost;
     PCAWidget *pcaWidget = nullptr;
-    TrainWidget *trainWidget = nullptr;
     SequenceIntensityDialog *sequenceIntensityDialog = nullptr;
     SequenceXOffsetDialog *sequenceXOffsetDialog = nullptr;
     // The wavelength calibration page, made on first use without a parent (nullptr until then).
     WavelengthCalibration *wavelengthCalibrationTool() const { return wavelengthPage; }
     TimeSeriesSettingPanel *timeSeriesSettingPanel = nullptr;
     PeriodCollectWidget *periodCollectWidget = nullptr;
-    ExternalTriggerSettingsDialog *externalTriggerSettingsDialog = nullptr;
-    PlsLearnDlg *plsLearnDlg = nullptr;
-    PlsPred *plsPred = nullptr;
     FilterDialog *filterDialog = nullptr;
     MicroscopeWidget *microscopeWidget = nullptr;
     // The hyperspectral map page "高光谱".
@@ -622,6 +616,13 @@ private:
     QAction *singleSpectrometerAct = nullptr; // "单光谱仪工作" 3
     QAction *multiDeviceCollectAct = nullptr; // "多台设备采集" 4
     // ---- pages and hosts only the window reaches -----------------------------------------
+    // Children of the window made at start (tests find them among its children).
+    PinControlWidget *pinControlWidget = nullptr;
+    QSplitter *mainSplitter = nullptr;
+    TrainWidget *trainWidget = nullptr;
+    ExternalTriggerSettingsDialog *externalTriggerSettingsDialog = nullptr;
+    PlsLearnDlg *plsLearnDlg = nullptr;
+    PlsPred *plsPred = nullptr;
     NonlinearCalibrationDataManager *nonlinearPage = nullptr;
     AddToBaseDialog *libraryEntry = nullptr;
     WavelengthCalibration *wavelengthPage = nullptr;

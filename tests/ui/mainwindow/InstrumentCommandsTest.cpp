@@ -330,7 +330,9 @@ TEST_F(InstrumentCommandsTest, TheTrainingTabStandsInARamanStartOnly)
 {
     ConfigManager::getInstance()->setRunningMode(RUNNING_MODE_RAMAN);
     MainWindow *w = open();
-    const int at = w->rightTabWidget->indexOf(w->trainWidget);
+    TrainWidget *training = w->findChild<TrainWidget *>();
+    ASSERT_NE(training, nullptr);
+    const int at = w->rightTabWidget->indexOf(training);
     ASSERT_GE(at, 0);
     EXPECT_EQ(w->rightTabWidget->tabText(at), u("训练"));
     EXPECT_EQ(at, w->rightTabWidget->indexOf(w->pcaWidget) + 1);
@@ -340,10 +342,12 @@ TEST_F(InstrumentCommandsTest, TheTrainingTabFollowsTheModeSwitches)
 {
     ConfigManager::getInstance()->setRunningMode(RUNNING_MODE_RAMAN);
     MainWindow *w = open();
+    TrainWidget *training = w->findChild<TrainWidget *>();
+    ASSERT_NE(training, nullptr);
     ASSERT_TRUE(triggerRunningModeAction(w, RUNNING_MODE_TRANSMISSION));
-    EXPECT_EQ(w->rightTabWidget->indexOf(w->trainWidget), -1);
+    EXPECT_EQ(w->rightTabWidget->indexOf(training), -1);
     ASSERT_TRUE(triggerRunningModeAction(w, RUNNING_MODE_RAMAN));
-    const int at = w->rightTabWidget->indexOf(w->trainWidget);
+    const int at = w->rightTabWidget->indexOf(training);
     ASSERT_GE(at, 0);
     EXPECT_EQ(w->rightTabWidget->tabText(at), u("训练"));
 }
@@ -352,7 +356,9 @@ TEST_F(InstrumentCommandsTest, NoTrainingTabInATransmissionStart)
 {
     ConfigManager::getInstance()->setRunningMode(RUNNING_MODE_TRANSMISSION);
     MainWindow *w = open();
-    EXPECT_EQ(w->rightTabWidget->indexOf(w->trainWidget), -1);
+    TrainWidget *training = w->findChild<TrainWidget *>();
+    ASSERT_NE(training, nullptr);
+    EXPECT_EQ(w->rightTabWidget->indexOf(training), -1);
 }
 
 TEST_F(InstrumentCommandsTest, AddingBeforeAnyAcquisitionIsRefused)
@@ -483,7 +489,9 @@ TEST_F(InstrumentCommandsTest, ThePlsAndCameraSettingsCommandsRunTheirDialogs)
     {
         QAction *action;
         QDialog *dialog;
-    } cases[] = {{w->action("plsLearnAct"), w->plsLearnDlg}, {w->action("plsPredAct"), w->plsPred}, {w->action("cameraSettingsAct"), w->cameraSettingsWidget}};
+    } cases[] = {{w->action("plsLearnAct"), w->findChild<PlsLearnDlg *>()},
+                 {w->action("plsPredAct"), w->findChild<PlsPred *>()},
+                 {w->action("cameraSettingsAct"), w->cameraSettingsWidget}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.action->text().toStdString());
         ASSERT_NE(c.dialog, nullptr);
@@ -655,7 +663,8 @@ TEST_F(InstrumentCommandsTest, AConfirmedCloseStopsARunningTrainingAndWritesNoMo
     store->setRunningMode(RUNNING_MODE_RAMAN);
     MainWindow *w = open();
     addTrainingRecords(w->dbManager(2));
-    TrainWidget *training = w->trainWidget;
+    TrainWidget *training = w->findChild<TrainWidget *>();
+    ASSERT_NE(training, nullptr);
     training->thread()->modelPath = TestSupport::makeTempDir("training-model") + "/Raman.modelx";
     training->epochsEdit->setText("100000");
     training->startButton->click();

@@ -464,9 +464,11 @@ TEST_F(MainWindowTest, TestFunctionMenusComeAndGo)
 TEST_F(MainWindowTest, JointControlPinCountNeverGoesBelowZero)
 {
     MainWindow *w = open();
+    PinControlWidget *pins = w->findChild<PinControlWidget *>();
+    ASSERT_NE(pins, nullptr);
     const struct { bool on; int count; } steps[] = {{true, 1}, {true, 2}, {false, 1}, {false, 0}, {false, 0}, {true, 1}};
     for (const auto &s : steps) {
-        Q_EMIT w->pinControlWidget->jointCtrlChanged("DEV-1", PinControl::GPIO, 1, s.on, 1.0f);
+        Q_EMIT pins->jointCtrlChanged("DEV-1", PinControl::GPIO, 1, s.on, 1.0f);
         EXPECT_EQ(int(w->workbenchState().jointControlPinCount()), s.count);
     }
 }
@@ -474,14 +476,16 @@ TEST_F(MainWindowTest, JointControlPinCountNeverGoesBelowZero)
 TEST_F(MainWindowTest, PinPanelSignalsReachTheAcquisitionRequests)
 {
     MainWindow *w = open();
-    const int tab = w->rightTabWidget->indexOf(w->pinControlWidget);
+    PinControlWidget *pins = w->findChild<PinControlWidget *>();
+    ASSERT_NE(pins, nullptr);
+    const int tab = w->rightTabWidget->indexOf(pins);
     ASSERT_GE(tab, 0);
     EXPECT_EQ(w->rightTabWidget->tabText(tab), QString::fromUtf8("控制面板"));
     CollectThread *thread = DeviceSessionProbe::thread(w->devicePanel->session());
     ASSERT_NE(thread, nullptr);
-    Q_EMIT w->pinControlWidget->jointCtrlChanged("DEV-1", PinControl::DAC, 2, true, 3.3f);
-    Q_EMIT w->pinControlWidget->jointCtrlChanged("DEV-1", PinControl::GPIO, 4, true, 0.0f);
-    Q_EMIT w->pinControlWidget->jointCtrlChanged("DEV-1", PinControl::DAC, 2, false, 1.5f);
+    Q_EMIT pins->jointCtrlChanged("DEV-1", PinControl::DAC, 2, true, 3.3f);
+    Q_EMIT pins->jointCtrlChanged("DEV-1", PinControl::GPIO, 4, true, 0.0f);
+    Q_EMIT pins->jointCtrlChanged("DEV-1", PinControl::DAC, 2, false, 1.5f);
     const QVector<JointControlRequest> requests = thread->getJointControlRequests();
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[0].deviceKey, "DEV-1");
@@ -497,14 +501,16 @@ TEST_F(MainWindowTest, PinPanelSignalsReachTheAcquisitionRequests)
 TEST_F(MainWindowTest, PinPanelFollowsTheScannedSpectrometers)
 {
     MainWindow *w = open();
+    PinControlWidget *pins = w->findChild<PinControlWidget *>();
+    ASSERT_NE(pins, nullptr);
     CollectThread *thread = DeviceSessionProbe::thread(w->devicePanel->session());
     ASSERT_NE(thread, nullptr);
     Q_EMIT thread->deviceSpecFound(QStringList({"SIM2048-SIM0001", "Simulated Spectrometer"}));
-    EXPECT_EQ(w->pinControlWidget->deviceCombo->count(), 2);
-    EXPECT_EQ(w->pinControlWidget->currentKey, "SIM2048-SIM0001");
+    EXPECT_EQ(pins->deviceCombo->count(), 2);
+    EXPECT_EQ(pins->currentKey, "SIM2048-SIM0001");
     Q_EMIT thread->deviceSpecFound(QStringList());
-    EXPECT_EQ(w->pinControlWidget->deviceCombo->count(), 0);
-    EXPECT_TRUE(w->pinControlWidget->currentKey.isEmpty());
+    EXPECT_EQ(pins->deviceCombo->count(), 0);
+    EXPECT_TRUE(pins->currentKey.isEmpty());
 }
 
 TEST_F(MainWindowTest, EscapeAndF1AreHandledByTheWindow)

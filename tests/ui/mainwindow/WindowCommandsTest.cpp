@@ -930,14 +930,15 @@ TEST_F(WindowCommandsTest, TheExternalTriggerEntryRunsTheWindowsOwnDelayDialog)
     DialogRecordingPrompter recording;
     Prompter::setInstance(&recording);
     MainWindow *w = open();
-    ASSERT_NE(w->externalTriggerSettingsDialog, nullptr);
+    QDialog *own = w->findChild<ExternalTriggerSettingsDialog *>();
+    ASSERT_NE(own, nullptr);
     const QString statusBefore = w->statusLine().statusTextLabel()->text();
     w->action("externalTriggerAdvSettingsAct")->trigger();
     ASSERT_EQ(recording.prompts.size(), 1);
     EXPECT_EQ(recording.prompts[0].kind, "dialog");
     EXPECT_EQ(recording.prompts[0].title, u("外部触发高级设置"));
     ASSERT_EQ(recording.ran.size(), 1);
-    EXPECT_EQ(recording.ran[0], static_cast<QDialog *>(w->externalTriggerSettingsDialog));
+    EXPECT_EQ(recording.ran[0], own);
     EXPECT_EQ(recording.ran[0]->parent(), w);
     EXPECT_EQ(w->statusLine().statusTextLabel()->text(), statusBefore);
     // The same dialog again: its entries stay from one showing to the next.
