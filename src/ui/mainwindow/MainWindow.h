@@ -145,8 +145,6 @@ public:
     void showTip(QString text);
 
     // ---- libraries and records ------------------------------------------------
-    DbManager *ramanLibrary = nullptr; // "speclib.db"
-    DbManager *nirLibrary = nullptr;   // "speclibNIR.db"
     DataSource *dataSource = nullptr;
     // The record page "记录".
     DataSourcePanel *dataSourcePanel = nullptr;
@@ -615,6 +613,9 @@ private:
     QAction *sequentialCollectAct = nullptr;  // "地物模式 顺序依次采集" 0
     QAction *singleSpectrometerAct = nullptr; // "单光谱仪工作" 3
     QAction *multiDeviceCollectAct = nullptr; // "多台设备采集" 4
+    // The two spectral libraries, reached through dbManager.
+    DbManager *ramanLibrary = nullptr; // "speclib.db"
+    DbManager *nirLibrary = nullptr;   // "speclibNIR.db"
     // ---- pages and hosts only the window reaches -----------------------------------------
     // Children of the window made at start (tests find them among its children).
     PinControlWidget *pinControlWidget = nullptr;

@@ -263,19 +263,22 @@ TEST_F(MainWindowTest, OneShutdownWhateverComesAfterTheFirstQuit)
 TEST_F(MainWindowTest, DbManagerKinds)
 {
     MainWindow *w = open();
-    ASSERT_NE(w->ramanLibrary, nullptr);
-    ASSERT_NE(w->nirLibrary, nullptr);
-    ASSERT_NE(w->ramanLibrary, w->nirLibrary);
-    const struct { RUNNING_MODE mode; int kind; DbManager *expected; } cases[] = {
-        {RUNNING_MODE_RAMAN, 0, w->ramanLibrary},         {RUNNING_MODE_TRANSMISSION, 0, w->ramanLibrary},
-        {RUNNING_MODE_RAMAN, 2, w->ramanLibrary},         {RUNNING_MODE_SPECTROMETER, 2, w->nirLibrary},
-        {RUNNING_MODE_TRANSMISSION, 2, w->nirLibrary},    {RUNNING_MODE_REFLECTION, 2, w->nirLibrary},
-        {RUNNING_MODE_RADIOMETRY, 2, w->nirLibrary},      {RUNNING_MODE_RAMAN, 1, w->nirLibrary},
-        {RUNNING_MODE_RAMAN, 5, w->nirLibrary},           {RUNNING_MODE_SPECTROMETER, -1, w->nirLibrary},
+    ASSERT_NE(w->dbManager(0), nullptr);
+    ASSERT_NE(w->dbManager(1), nullptr);
+    ASSERT_NE(w->dbManager(0), w->dbManager(1));
+    // Each library is known by its file: the Raman one "speclib.db", the other "speclibNIR.db".
+    const char *raman = "speclib.db", *nir = "speclibNIR.db";
+    const struct { RUNNING_MODE mode; int kind; const char *expected; } cases[] = {
+        {RUNNING_MODE_RAMAN, 0, raman},         {RUNNING_MODE_TRANSMISSION, 0, raman},
+        {RUNNING_MODE_RAMAN, 2, raman},         {RUNNING_MODE_SPECTROMETER, 2, nir},
+        {RUNNING_MODE_TRANSMISSION, 2, nir},    {RUNNING_MODE_REFLECTION, 2, nir},
+        {RUNNING_MODE_RADIOMETRY, 2, nir},      {RUNNING_MODE_RAMAN, 1, nir},
+        {RUNNING_MODE_RAMAN, 5, nir},           {RUNNING_MODE_SPECTROMETER, -1, nir},
     };
     for (const auto &c : cases) {
         w->workbenchState().setRunningMode(c.mode);
-        EXPECT_EQ(w->dbManager(c.kind), c.expected) << "mode " << int(c.mode) << " kind " << c.kind;
+        ASSERT_NE(w->dbManager(c.kind), nullptr);
+        EXPECT_EQ(w->dbManager(c.kind)->databaseName(), QString(c.expected)) << "mode " << int(c.mode) << " kind " << c.kind;
     }
 }
 
@@ -283,10 +286,10 @@ TEST_F(MainWindowTest, TheTwoLibrariesAreOpenedLocallyInTheApplicationFolder)
 {
     MainWindow *w = open();
     const QDir app(AppPaths::applicationDir());
-    EXPECT_EQ(w->ramanLibrary->databaseName(), "speclib.db");
-    EXPECT_EQ(w->nirLibrary->databaseName(), "speclibNIR.db");
-    EXPECT_EQ(w->ramanLibrary->mode(), 1);
-    EXPECT_EQ(w->nirLibrary->mode(), 1);
+    EXPECT_EQ(w->dbManager(0)->databaseName(), "speclib.db");
+    EXPECT_EQ(w->dbManager(1)->databaseName(), "speclibNIR.db");
+    EXPECT_EQ(w->dbManager(0)->mode(), 1);
+    EXPECT_EQ(w->dbManager(1)->mode(), 1);
     EXPECT_TRUE(app.exists("speclib.db"));
     EXPECT_TRUE(app.exists("speclibNIR.db"));
     // Their tables exist, so the files are libraries and not empty files.
