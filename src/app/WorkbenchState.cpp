@@ -76,3 +76,75 @@ void WorkbenchState::setRemoteRunActive(bool active)
     if (remote.exchange(active) != active)
         emit remoteRunChanged(active);
 }
+
+QUuid WorkbenchState::lastAcquisitionId() const
+{
+    QMutexLocker lock(&keyLock);
+    return liveRecord;
+}
+
+void WorkbenchState::setLastAcquisitionId(const QUuid &id)
+{
+    QMutexLocker lock(&keyLock);
+    liveRecord = id;
+}
+
+QString WorkbenchState::saveFileName() const
+{
+    QMutexLocker lock(&keyLock);
+    return acquisitionFile;
+}
+
+void WorkbenchState::setSaveFileName(const QString &fileName)
+{
+    QMutexLocker lock(&keyLock);
+    acquisitionFile = fileName;
+}
+
+QString WorkbenchState::periodSavePath() const
+{
+    QMutexLocker lock(&keyLock);
+    return periodPath;
+}
+
+void WorkbenchState::setPeriodSavePath(const QString &path)
+{
+    QMutexLocker lock(&keyLock);
+    periodPath = path;
+}
+
+SPECTRUM_ADVANCED_SETTING WorkbenchState::advancedSetting() const
+{
+    QMutexLocker lock(&keyLock);
+    return advanced;
+}
+
+void WorkbenchState::setAdvancedSetting(const SPECTRUM_ADVANCED_SETTING &setting)
+{
+    QMutexLocker lock(&keyLock);
+    advanced = setting;
+}
+
+WriterSettings WorkbenchState::writerSettings() const
+{
+    QMutexLocker lock(&keyLock);
+    return writers;
+}
+
+void WorkbenchState::setWriterSettings(const WriterSettings &settings)
+{
+    QMutexLocker lock(&keyLock);
+    writers = settings;
+}
+
+QString WorkbenchState::lastCommandRefusal() const
+{
+    QMutexLocker lock(&keyLock);
+    return refusal;
+}
+
+void WorkbenchState::setLastCommandRefusal(const QString &text)
+{
+    QMutexLocker lock(&keyLock);
+    refusal = text;
+}

@@ -1,19 +1,35 @@
 #pragma once
 
+#include "app/SpectrumAdvancedSetting.h"
 #include "app/WorkbenchCodes.h"
 
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QUuid>
 
 #include <atomic>
+
+// The export and radiometric ranges the writers read, as the settings store held them when the
+// window started or when the operator last changed them.
+struct WriterSettings
+{
+    bool exportXClipEnabled = false;
+    double exportXClipStart = 0.0;
+    double exportXClipEnd = 4096.0;
+    bool exportYRoundingEnabled = false;
+    int exportYRoundingMode = 0;
+    double radiationRangeStart = 0.0;
+    double radiationRangeEnd = 0.0;
+};
 
 // What the whole workbench is doing, in one place: what it collects, the running mode (or a
 // reference sub-code waiting for its spectrum), how spectra are shown, the trigger mode, the
 // selected spectrometer, and whether a periodic or a remote run is under way. The window makes
 // one and hands it to every panel and model that reads or changes any of it; each change is
 // signalled once, so nobody keeps a copy of their own. Reads are safe from the acquisition
-// thread; a change made there is signalled from there (queued to the widgets by Qt).
+// thread; a change made there is signalled from there (queued to the widgets by Qt). The values
+// after the signalled ones are read when they are needed, so their changes are not signalled.
 class WorkbenchState : public QObject
 {
     Q_OBJECT
@@ -56,6 +72,55 @@ public:
     bool remoteRunActive() const { return remote.load(); }
     void setRemoteRunActive(bool active);
 
+    // The number of listed spectrometers (set by the device scan and the acquisition thread).
+    int deviceCount() const { return devices.load(); }
+    void setDeviceCount(int count) { devices.store(count); }
+    // The device temperature the acquisition thread reads last, and whether it reads one with the
+    // spectra for the status line or for the time series.
+    float deviceTemperature() const { return temperature.load(); }
+    void setDeviceTemperature(float celsius) { temperature.store(celsius); }
+    bool showDeviceTemperature() const { return showTemperature.load(); }
+    void setShowDeviceTemperature(bool on) { showTemperature.store(on); }
+    bool timeSeriesTemperatureEnabled() const { return seriesTemperature.load(); }
+    void setTimeSeriesTemperatureEnabled(bool on) { seriesTemperature.store(on); }
+
+    // How the plots scale the spectra (1 maximum, 2 fit, 3 custom), and whether the next live
+    // spectrum rescales the axes.
+    int plotScaleMode() const { return scale.load(); }
+    void setPlotScaleMode(int mode) { scale.store(mode); }
+    bool axisRescalePending() const { return rescale.load(); }
+    void setAxisRescalePending(bool pending) { rescale.store(pending); }
+    // The substance of a pending Raman X-axis calibration (1 silicon, 2 polystyrene, 3
+    // acetonitrile, 4 ethanol; 0 none).
+    int ramanCalibrationStandard() const { return ramanStandard.load(); }
+    void setRamanCalibrationStandard(int standard) { ramanStandard.store(standard); }
+    // Seconds of laser use since the start (or since the last time they were stored).
+    int laserUseSeconds() const { return laserSeconds.load(); }
+    void setLaserUseSeconds(int seconds) { laserSeconds.store(seconds); }
+    void addLaserUseSeconds(int seconds) { laserSeconds.fetch_add(seconds); }
+    // The pins of the pin panel under joint control; the joint control needs one.
+    quint16 jointControlPinCount() const { return jointPins.load(); }
+    void setJointControlPinCount(quint16 count) { jointPins.store(count); }
+
+    // The id of the live record, the one every acquisition fills.
+    QUuid lastAcquisitionId() const;
+    void setLastAcquisitionId(const QUuid &id);
+    // The file the device panel saves acquisitions into (chosen on the record page).
+    QString saveFileName() const;
+    void setSaveFileName(const QString &fileName);
+    // Where periodic, time-series and scan files go.
+    QString periodSavePath() const;
+    void setPeriodSavePath(const QString &path);
+    // The record the advanced-settings dialog last announced (its device modes differed from
+    // the stored ones).
+    SPECTRUM_ADVANCED_SETTING advancedSetting() const;
+    void setAdvancedSetting(const SPECTRUM_ADVANCED_SETTING &setting);
+    WriterSettings writerSettings() const;
+    void setWriterSettings(const WriterSettings &settings);
+    // Why the last acquisition command was refused (empty: it was not), as a controller is told.
+    QString lastCommandRefusal() const;
+    void setLastCommandRefusal(const QString &text);
+
 signals:
     void collectStateChanged(int state);
     void runningModeChanged(int code);
@@ -74,6 +139,22 @@ private:
     std::atomic<int> trigger{0};
     std::atomic<bool> periodic{false};
     std::atomic<bool> remote{false};
+    std::atomic<int> devices{0};
+    std::atomic<float> temperature{0.0f};
+    std::atomic<bool> showTemperature{false};
+    std::atomic<bool> seriesTemperature{false};
+    std::atomic<int> scale{1};
+    std::atomic<bool> rescale{true};
+    std::atomic<int> ramanStandard{0};
+    std::atomic<int> laserSeconds{0};
+    std::atomic<quint16> jointPins{0};
+    // Guards the key, the live record's id, the paths, the settings and the refusal.
     mutable QMutex keyLock;
     QString spectrometerKey;
+    QUuid liveRecord;
+    QString acquisitionFile;
+    QString periodPath;
+    SPECTRUM_ADVANCED_SETTING advanced;
+    WriterSettings writers;
+    QString refusal;
 };

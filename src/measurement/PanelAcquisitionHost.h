@@ -23,22 +23,16 @@ public:
     virtual void addReadTimes(const QVector<double> &ms) { Q_UNUSED(ms); }
 };
 
-// The main window's values the acquisition thread reads and writes besides the workbench state;
-// all atomics owned by the window, as is the sink of the texts and read times. Installed once,
-// before the thread first starts.
+// What the acquisition thread reaches of the main window besides the workbench state: the sink
+// of the texts and read times, owned by the window. Installed once, before the thread first starts.
 struct WindowAcquisitionValues
 {
     AcquisitionWindowSink *sink = nullptr;
-    std::atomic<int> *deviceCount = nullptr;
-    std::atomic<bool> *showDeviceTemperature = nullptr;
-    std::atomic<bool> *timeSeriesTemperatureEnabled = nullptr;
-    std::atomic<float> *deviceTemperature = nullptr;
 };
 
 // The acquisition thread's view of the device panel and the main window. Every value the thread
-// reads is an atomic kept here (the panel's), in the window or in the workbench state, so the
-// worker may read it at any time; without a window or a state that side answers as an idle
-// window would. A change the thread makes to the state is signalled from the thread, so widgets
+// reads is an atomic kept here (the panel's) or in the workbench state, so the worker may read it
+// at any time; without a window or a state that side answers as an idle window would. A change the thread makes to the state is signalled from the thread, so widgets
 // following it are reached queued.
 class PanelAcquisitionHost : public IdleAcquisitionHost
 {
@@ -52,7 +46,7 @@ public:
     std::atomic<bool> processingSpectrum { false };
     std::atomic<bool> serialConnected { false };
     std::atomic<bool> xenonBoxChecked { false };
-    // Written by the thread when no window is installed.
+    // Written by the thread also when no state is installed.
     std::atomic<int> listedDeviceCount { 0 };
     std::atomic<float> lastTemperature { 0.0f };
     // The panel's fast-save writer (outlives the thread); none: nothing is queued.
@@ -84,27 +78,18 @@ public:
     void setDeviceCount(int count) override
     {
         listedDeviceCount.store(count);
-        if (window.deviceCount)
-            window.deviceCount->store(count);
+        if (state)
+            state->setDeviceCount(count);
     }
-    bool showDeviceTemperature() const override
-    {
-        return window.showDeviceTemperature && window.showDeviceTemperature->load();
-    }
-    bool timeSeriesTemperatureEnabled() const override
-    {
-        return window.timeSeriesTemperatureEnabled && window.timeSeriesTemperatureEnabled->load();
-    }
-    // The window's device temperature (the last one read without a window).
-    float deviceTemperature() const
-    {
-        return window.deviceTemperature ? window.deviceTemperature->load() : lastTemperature.load();
-    }
+    bool showDeviceTemperature() const override { return state && state->showDeviceTemperature(); }
+    bool timeSeriesTemperatureEnabled() const override { return state && state->timeSeriesTemperatureEnabled(); }
+    // The workbench's device temperature (the last one read without a state).
+    float deviceTemperature() const { return state ? state->deviceTemperature() : lastTemperature.load(); }
     void setDeviceTemperature(float celsius) override
     {
         lastTemperature.store(celsius);
-        if (window.deviceTemperature)
-            window.deviceTemperature->store(celsius);
+        if (state)
+            state->setDeviceTemperature(celsius);
     }
     // GUI thread: the temperature text goes to the window's sink (none: dropped).
     void setTemperatureText(const QString &text) override

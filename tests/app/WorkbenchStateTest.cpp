@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include <atomic>
 #include <thread>
 
 TEST(WorkbenchState, EachChangeIsSignalledOnceAndARepeatNotAtAll)
@@ -135,4 +136,56 @@ TEST(WorkbenchState, AChoiceIsTheRunningModeAndOutlastsAReferenceSubCode)
     EXPECT_EQ(state.runningMode(), 13);
     EXPECT_EQ(state.chosenRunningMode(), int(RUNNING_MODE_TRANSMISSION));
     EXPECT_EQ(chosen.count(), 2);
+}
+
+TEST(WorkbenchState, TheWindowValuesStartAsAFreshWindowHasThem)
+{
+    const WorkbenchState state;
+    EXPECT_EQ(state.deviceCount(), 0);
+    EXPECT_FALSE(state.showDeviceTemperature());
+    EXPECT_FALSE(state.timeSeriesTemperatureEnabled());
+    EXPECT_EQ(state.plotScaleMode(), 1); // maximum
+    EXPECT_TRUE(state.axisRescalePending());
+    EXPECT_EQ(state.ramanCalibrationStandard(), 0);
+    EXPECT_EQ(state.laserUseSeconds(), 0);
+    EXPECT_EQ(state.jointControlPinCount(), 0);
+    EXPECT_TRUE(state.lastAcquisitionId().isNull());
+    EXPECT_TRUE(state.periodSavePath().isEmpty());
+    EXPECT_TRUE(state.lastCommandRefusal().isEmpty());
+    const WriterSettings writers = state.writerSettings();
+    EXPECT_FALSE(writers.exportXClipEnabled);
+    EXPECT_EQ(writers.exportXClipEnd, 4096.0);
+    EXPECT_FALSE(writers.exportYRoundingEnabled);
+    EXPECT_EQ(state.advancedSetting().op_boxcar, -1);
+}
+
+TEST(WorkbenchState, LaserSecondsAddedFromTwoThreadsAreAllCounted)
+{
+    WorkbenchState state;
+    std::thread other([&] {
+        for (int i = 0; i < 1000; ++i)
+            state.addLaserUseSeconds(2);
+    });
+    for (int i = 0; i < 1000; ++i)
+        state.addLaserUseSeconds(1);
+    other.join();
+    EXPECT_EQ(state.laserUseSeconds(), 3000);
+}
+
+TEST(WorkbenchState, APathWrittenWhileAnotherThreadReadsIsReadWhole)
+{
+    WorkbenchState state;
+    const QString first = QString("a").repeated(200), second = QString("b").repeated(300);
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done.load()) {
+            const QString path = state.periodSavePath();
+            ASSERT_TRUE(path.isEmpty() || path == first || path == second);
+        }
+    });
+    for (int i = 0; i < 2000; ++i)
+        state.setPeriodSavePath(i % 2 ? first : second);
+    done.store(true);
+    reader.join();
+    EXPECT_EQ(state.periodSavePath(), first);
 }

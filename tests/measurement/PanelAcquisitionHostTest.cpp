@@ -31,17 +31,8 @@ TEST(PanelAcquisitionHost, WithoutAWindowItAnswersAsAnIdleWindow)
 TEST(PanelAcquisitionHost, TheThreadSeesTheWindowAndPanelValues)
 {
     WorkbenchState workbench;
-    std::atomic<int> count{0};
-    std::atomic<bool> showTemperature{false}, seriesTemperature{false};
-    std::atomic<float> temperature{0.0f};
     PanelAcquisitionHost host;
     host.setState(&workbench);
-    WindowAcquisitionValues values;
-    values.deviceCount = &count;
-    values.showDeviceTemperature = &showTemperature;
-    values.timeSeriesTemperatureEnabled = &seriesTemperature;
-    values.deviceTemperature = &temperature;
-    host.setWindow(values);
 
     // The reader stops once it has seen the last values the writer stores.
     std::atomic<bool> sawLast{false};
@@ -63,27 +54,28 @@ TEST(PanelAcquisitionHost, TheThreadSeesTheWindowAndPanelValues)
         workbench.setTriggerMode(i % 8);
         workbench.setCollectState(i % 2);
         workbench.setDisplayMode(1 + i % 2);
-        showTemperature.store(i % 2 == 0);
-        seriesTemperature.store(i % 3 == 0);
+        workbench.setShowDeviceTemperature(i % 2 == 0);
+        workbench.setTimeSeriesTemperatureEnabled(i % 3 == 0);
         host.processingSpectrum.store(i % 2 == 1);
         host.serialConnected.store(i % 4 == 1);
         host.xenonBoxChecked.store(i % 5 == 1);
-        (void)count.load();
-        (void)temperature.load();
+        (void)workbench.deviceCount();
+        (void)workbench.deviceTemperature();
     }
     workbench.setTriggerMode(8);
     workbench.setCollectState(2);
     workbench.setDisplayMode(3);
-    showTemperature.store(true);
-    seriesTemperature.store(true);
+    workbench.setShowDeviceTemperature(true);
+    workbench.setTimeSeriesTemperatureEnabled(true);
     host.processingSpectrum.store(true);
     host.serialConnected.store(true);
     host.xenonBoxChecked.store(true);
     reader.join();
     EXPECT_TRUE(sawLast.load());
-    EXPECT_GE(count.load(), 0);
-    EXPECT_LE(count.load(), 2);
-    EXPECT_EQ(host.listedDeviceCount.load(), count.load());
+    EXPECT_GE(workbench.deviceCount(), 0);
+    EXPECT_LE(workbench.deviceCount(), 2);
+    EXPECT_EQ(host.listedDeviceCount.load(), workbench.deviceCount());
+    EXPECT_FLOAT_EQ(host.deviceTemperature(), host.lastTemperature.load());
 }
 
 namespace {

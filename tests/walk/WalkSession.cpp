@@ -1,6 +1,7 @@
 // One run of the workbench driven in-process: the program is started by the same start-up
 // function as TarvexPlus, and the walk presses its actions and buttons as an operator would.
 #include "WalkDriver.h"
+#include "app/WorkbenchState.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -208,7 +209,7 @@ void Driver::firstSession()
         const SpectrumArraySet a = window->dataSource->arraysAt(0);
         int withId = 0;
         for (const SpectrumRecord &r : window->dataSource->records)
-            if (r.value(RecordKey::Id).toUuid() == window->lastAcquisitionId)
+            if (r.value(RecordKey::Id).toUuid() == window->workbenchState().lastAcquisitionId())
                 ++withId;
         if (withId != 1)
             throw Failure("单次", "one record of the acquisition", QString::number(withId));

@@ -220,8 +220,8 @@ MainWindow::~MainWindow()
         devicePanel->setExportHost(nullptr);
         devicePanel->setPeriodHost(nullptr);
     }
-    if (startupTimerId)
-        killTimer(startupTimerId);
+    if (startupTimer)
+        killTimer(startupTimer);
     // The 3-D windows read the window's host: those still open go with the window.
     for (const QPointer<QWidget> &view : visualize3DWindows)
         delete view.data();
@@ -250,16 +250,16 @@ MainWindow::~MainWindow()
     }
     releaseSpectrumPlotter();
     // It reads its host to the end, and the host goes before the window's children.
-    delete addToBaseDialog;
-    addToBaseDialog = nullptr;
-    delete loginDialog;
-    loginDialog = nullptr;
+    delete libraryEntry;
+    libraryEntry = nullptr;
+    delete networkLogin;
+    networkLogin = nullptr;
     delete chooser;
     chooser = nullptr;
     // The wavelength calibration tool is made without a parent; once shown, its tab owns it.
-    if (wavelengthCalibrationTool && !wavelengthCalibrationTool->parent())
-        delete wavelengthCalibrationTool;
-    wavelengthCalibrationTool = nullptr;
+    if (wavelengthPage && !wavelengthPage->parent())
+        delete wavelengthPage;
+    wavelengthPage = nullptr;
     delete searchResultWidget;
     searchResultWidget = nullptr;
     // The colour panel goes before the host it reads; the parentless pages and dialogs are the window's.
@@ -286,7 +286,7 @@ MainWindow::~MainWindow()
     // its thread walks the stage, which goes after it.
     delete panoramaCamera;
     panoramaCamera = nullptr;
-    for (QWidget *loose : std::initializer_list<QWidget *>{sequencePlot, nonlinearCalibrationDataManager, filterDialog,
+    for (QWidget *loose : std::initializer_list<QWidget *>{sequencePlot, nonlinearPage, filterDialog,
                                                            plotSettingWidget, radiationCoef}) {
         if (loose && !loose->parent())
             delete loose;
@@ -351,12 +351,12 @@ void MainWindow::initState()
         workbench->setDisplayMode(DISPLAY_RAW);
     }
     markDisplayIcons();
-    startupTimerId = startTimer(100, Qt::CoarseTimer);
+    startupTimer = startTimer(100, Qt::CoarseTimer);
     workbench->setTriggerMode(TriggerNormal);
     workbench->setCollectState(COLLECT_IDLE);
-    plotScaleMode = 1;
-    axisRescalePending = true;
-    ramanCalibrationStandard = 0;
+    workbench->setPlotScaleMode(1);
+    workbench->setAxisRescalePending(true);
+    workbench->setRamanCalibrationStandard(0);
     applyActionStartStates();
 }
 
@@ -364,11 +364,12 @@ void MainWindow::initLastAcquisition()
 {
     // The live record: committed through the record page, it becomes record 0
     // and the pinned first item of the tree.
-    lastAcquisitionId = QUuid::createUuid();
+    const QUuid liveId = QUuid::createUuid();
+    workbench->setLastAcquisitionId(liveId);
     SpectrumRecord record;
     record.insert(RecordKey::Name, tr("采集图谱"));
     record.insert(RecordKey::PlotColor, QColor(Qt::blue));
-    record.insert(RecordKey::Id, lastAcquisitionId);
+    record.insert(RecordKey::Id, liveId);
     dataSource->setLastAcquisition(SpectrumArraySet(), record);
     dataSourcePanel->commitLastAcquisition();
 }
@@ -394,19 +395,22 @@ void MainWindow::connectPinControl()
     // The joint-control action may be switched on only while a pin is under joint control.
     connect(pinControlWidget, &PinControlWidget::jointCtrlChanged, this,
             [this](const QString &, PinControl::EIOType, uchar, bool on, float) {
+                const quint16 pins = workbench->jointControlPinCount();
                 if (on)
-                    ++jointControlPinCount;
-                else if (jointControlPinCount > 0)
-                    --jointControlPinCount;
+                    workbench->setJointControlPinCount(quint16(pins + 1));
+                else if (pins > 0)
+                    workbench->setJointControlPinCount(quint16(pins - 1));
             });
 }
 
 void MainWindow::cacheExportSettings()
 {
     ConfigManager *store = ConfigManager::getInstance();
-    exportXClipEnabled = store->getXAxisClip(&exportXClipStart, &exportXClipEnd);
-    exportYRoundingEnabled = store->getYAxisRounding(&exportYRoundingMode);
-    store->getXRadiationDataRange(&radiationRangeStart, &radiationRangeEnd);
+    WriterSettings writers;
+    writers.exportXClipEnabled = store->getXAxisClip(&writers.exportXClipStart, &writers.exportXClipEnd);
+    writers.exportYRoundingEnabled = store->getYAxisRounding(&writers.exportYRoundingMode);
+    store->getXRadiationDataRange(&writers.radiationRangeStart, &writers.radiationRangeEnd);
+    workbench->setWriterSettings(writers);
 }
 
 void MainWindow::startAnalysisService()
@@ -444,10 +448,10 @@ DbManager *MainWindow::runningModeLibrary() const
 int MainWindow::loginNetworkDB()
 {
     // One dialog for the window's life, made without a parent on first use.
-    if (!loginDialog)
-        loginDialog = new LoginDialog(*this, nullptr);
-    loginDialog->beforeShow();
-    const int result = loginDialog->exec();
+    if (!networkLogin)
+        networkLogin = new LoginDialog(*this, nullptr);
+    networkLogin->beforeShow();
+    const int result = networkLogin->exec();
     // A login from the library menu switches the library as well: the browser and the commands
     // say so at once.
     if (result == 1 && viewDatabaseWidget)
@@ -470,9 +474,9 @@ void MainWindow::quit()
     // One shutdown per window: a repeated request (a second termination signal, the quit
     // action during a close) arriving from an event loop the shutdown runs returns at once,
     // so the first request goes on to the laser-off step and the exit.
-    if (shutdownStarted)
+    if (shuttingDown)
         return;
-    shutdownStarted = true;
+    shuttingDown = true;
     // The same shutdown as a confirmed close: the laser is never left on.
     storeLaserTime();
     shutdownDevices();
@@ -563,9 +567,7 @@ void MainWindow::setLanguage(int language)
 
 void MainWindow::updateProgress(int value)
 {
-    progressBar->setValue(value);
-    if (value >= progressBar->maximum())
-        statusTextLabel->setText(tr("操作完成"));
+    status.showProgress(value);
 }
 
 void MainWindow::editRadiaUnit()
@@ -613,8 +615,8 @@ void MainWindow::toggleTestFunctions(QMenu *tools)
 void MainWindow::startFillPeakTimer()
 {
     // Only while the fill is on, and one timer for a burst of requests.
-    if (action(WindowAction::showFillPeakAct) && action(WindowAction::showFillPeakAct)->isChecked() && fillPeakTimerId == 0)
-        fillPeakTimerId = startTimer(5, Qt::CoarseTimer);
+    if (action(WindowAction::showFillPeakAct) && action(WindowAction::showFillPeakAct)->isChecked() && fillPeakTimer == 0)
+        fillPeakTimer = startTimer(5, Qt::CoarseTimer);
 }
 
 // ---- life: close, timers, keys --------------------------------------------------------
@@ -622,9 +624,9 @@ void MainWindow::startFillPeakTimer()
 void MainWindow::storeLaserTime()
 {
     ConfigManager *store = ConfigManager::getInstance();
-    const qint64 used = laserUseSeconds > 0 ? laserUseSeconds : 0;
+    const qint64 used = workbench->laserUseSeconds() > 0 ? workbench->laserUseSeconds() : 0;
     store->setLaserTime(store->getLaserTime(QString()) + quint64(used), QString());
-    laserUseSeconds = 0;
+    workbench->setLaserUseSeconds(0);
 }
 
 void MainWindow::shutdownDevices()
@@ -691,44 +693,44 @@ void MainWindow::close3DWindows()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     event->ignore();
-    if (exitTimerId || shutdownStarted)
+    if (exitTimer || shuttingDown)
         return; // already closing
     storeLaserTime();
 
     const QMessageBox::StandardButton answer = Prompter::instance()->question(
         this, tr("关闭?"), tr("关闭前先保存数据，是否现在关闭？"), QMessageBox::Yes | QMessageBox::No);
     // A quit that came while the question was open (a termination signal) has shut down already.
-    if (answer != QMessageBox::Yes || shutdownStarted)
+    if (answer != QMessageBox::Yes || shuttingDown)
         return;
 
-    shutdownStarted = true;
+    shuttingDown = true;
     shutdownDevices();
-    exitTimerId = startTimer(500, Qt::CoarseTimer);
+    exitTimer = startTimer(500, Qt::CoarseTimer);
 }
 
 void MainWindow::timerEvent(QTimerEvent *event)
 {
     const int id = event->timerId();
-    if (id == startupTimerId) {
+    if (id == startupTimer) {
         runStartupLibrarySearch();
-        killTimer(startupTimerId);
-        startupTimerId = 0;
+        killTimer(startupTimer);
+        startupTimer = 0;
         makeBigCameraWidget();
         cameraStandardization->cameraPictureRuler();
     }
-    if (id == exitTimerId) {
-        killTimer(exitTimerId);
-        exitTimerId = 0;
+    if (id == exitTimer) {
+        killTimer(exitTimer);
+        exitTimer = 0;
         ConfigManager::getInstance()->setNormalExit(1);
         QCoreApplication::exit(0);
         return;
     }
     showChooserWhileNoticed();
-    if (id == fillPeakTimerId) {
+    if (id == fillPeakTimer) {
         if (currentRecordHasX())
             drawRainbowFill();
-        killTimer(fillPeakTimerId);
-        fillPeakTimerId = 0;
+        killTimer(fillPeakTimer);
+        fillPeakTimer = 0;
     }
 }
 
@@ -793,7 +795,7 @@ void MainWindow::runStartupLibrarySearch()
 
 void MainWindow::redrawSelectedWithRescaledAxes()
 {
-    axisRescalePending = true;
+    workbench->setAxisRescalePending(true);
     dataSourcePanel->viewSelSpectrumUpdateAxis();
 }
 
@@ -852,18 +854,20 @@ QString MainWindow::centreWavelengthText() const
 
 bool MainWindow::exportRounding(int *mode) const
 {
+    const WriterSettings writers = workbench->writerSettings();
     if (mode)
-        *mode = exportYRoundingMode;
-    return exportYRoundingEnabled;
+        *mode = writers.exportYRoundingMode;
+    return writers.exportYRoundingEnabled;
 }
 
 bool MainWindow::exportClip(double *start, double *end) const
 {
+    const WriterSettings writers = workbench->writerSettings();
     if (start)
-        *start = exportXClipStart;
+        *start = writers.exportXClipStart;
     if (end)
-        *end = exportXClipEnd;
-    return exportXClipEnabled;
+        *end = writers.exportXClipEnd;
+    return writers.exportXClipEnabled;
 }
 
 void MainWindow::onExportDataFotmatActTriggered()
@@ -878,8 +882,10 @@ void MainWindow::onRadiationDataRangeActTriggered()
     RadiationDataRangeDialog dialog(nullptr);
     if (Prompter::instance()->execDialog(&dialog) != QDialog::Accepted)
         return;
-    dialog.getRange(radiationRangeStart, radiationRangeEnd);
-    ConfigManager::getInstance()->setXRadiationDataRange(radiationRangeStart, radiationRangeEnd);
+    WriterSettings writers = workbench->writerSettings();
+    dialog.getRange(writers.radiationRangeStart, writers.radiationRangeEnd);
+    workbench->setWriterSettings(writers);
+    ConfigManager::getInstance()->setXRadiationDataRange(writers.radiationRangeStart, writers.radiationRangeEnd);
 }
 
 int MainWindow::currentDisplayMode() const
@@ -889,12 +895,12 @@ int MainWindow::currentDisplayMode() const
 
 int MainWindow::currentPlotScaleMode() const
 {
-    return plotScaleMode;
+    return workbench->plotScaleMode();
 }
 
 QUuid MainWindow::liveRecordId() const
 {
-    return lastAcquisitionId;
+    return workbench->lastAcquisitionId();
 }
 
 int MainWindow::currentRunningMode() const
@@ -915,7 +921,7 @@ bool MainWindow::wideRangeDevice() const
 
 void MainWindow::setSaveFileName(const QString &fileName)
 {
-    saveFileName = fileName;
+    workbench->setSaveFileName(fileName);
 }
 
 void MainWindow::showNotice(const QString &text, int ms)

@@ -5,9 +5,9 @@
 #include "ui/tables/PointTableHost.h"
 #include "ui/records/RecordPageHost.h"
 #include "library/RunningModeLibrary.h"
-#include "app/SpectrumAdvancedSetting.h"
 #include "app/TipSink.h"
 #include "ui/mainwindow/WindowCommandIds.h"
+#include "ui/mainwindow/WindowStatusLine.h"
 #include "app/WorkbenchCodes.h"
 
 #include <QMainWindow>
@@ -18,7 +18,6 @@
 #include <QVariantMap>
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -105,9 +104,7 @@ class PanoramaCamera;
 class PeakTableWidget;
 class PinControlWidget;
 class QAction;
-class QLabel;
 class QMenu;
-class QProgressBar;
 class QTabWidget;
 class QTreeWidgetItem;
 class SearchResultWidget;
@@ -148,8 +145,6 @@ public:
     void showTip(QString text);
 
     // ---- libraries and records ------------------------------------------------
-    DbManager *ramanLibrary = nullptr; // "speclib.db"
-    DbManager *nirLibrary = nullptr;   // "speclibNIR.db"
     DataSource *dataSource = nullptr;
     // The record page "记录".
     DataSourcePanel *dataSourcePanel = nullptr;
@@ -159,9 +154,6 @@ public:
     // ---- panels and windows ---------------------------------------------------
     DevicePanel *devicePanel = nullptr;
     CollectSettingWidget *collectSettingWidget = nullptr;
-    // What the processing settings panel announced last (the record preprocessing runs with it).
-    ProcessingSettings announcedProcessing;
-    PinControlWidget *pinControlWidget = nullptr;
     CameraStandardization *cameraStandardization = nullptr;
     // The camera settings dialog, the camera's settings host.
     CameraSettingsWidget *cameraSettingsWidget = nullptr;
@@ -169,35 +161,29 @@ public:
     BigCameraWidget *bigCameraWidget = nullptr;
     // The stage panel's camera group "摄像头": the small preview and its rulers.
     CameraGroup *cameraGroup = nullptr;
-    // What the field-of-view window and the snapshot use of the previews and of each other.
-    std::unique_ptr<WindowCameraHost> cameraHost;
     QTabWidget *plotTabWidget = nullptr;
     QTabWidget *leftTabWidget = nullptr;
     QTabWidget *rightTabWidget = nullptr;
-    QSplitter *mainSplitter = nullptr;
     // The spectrum plots of the three display modes.
     VisualizePanel *rawPlotPanel = nullptr;       // "原始谱图"
     VisualizePanel *darkPlotPanel = nullptr;      // "扣除背景"
     VisualizePanel *processedPlotPanel = nullptr; // "处理后谱图"
     CollectEfficiencyPanel *collectEfficiencyPanel = nullptr;
     SequencePlot *sequencePlot = nullptr;
-    // Made on its first request (nullptr until then) and kept, without a parent until its tab takes it.
-    NonlinearCalibrationDataManager *nonlinearCalibrationDataManager = nullptr;
+    // Made on its first request and kept, without a parent until its tab takes it; the first
+    // answers nullptr until then.
+    NonlinearCalibrationDataManager *nonlinearCalibrationDataManager() const { return nonlinearPage; }
     NonlinearCalibrationDataManager *nonlinearityPage();
-    // What the non-linearity calibration page uses of the window.
-    std::unique_ptr<WindowNonlinearCalibrationHost> nonlinearCalibrationHost;
-    // The add-to-library dialog, made on its first opening (nullptr until then) and kept.
-    AddToBaseDialog *addToBaseDialog = nullptr;
+    // The add-to-library dialog, made on its first opening and kept; the first answers nullptr
+    // until then.
+    AddToBaseDialog *addToBaseDialog() const { return libraryEntry; }
     AddToBaseDialog *libraryEntryDialog();
     SlopeGraphWidget *slopeGraphWidget = nullptr;
-    // What the concentration tab reads and drives of the window, the device panel and the stage.
-    std::unique_ptr<WindowSlopeHost> slopeHost;
     PointTableWidget *pointTableWidget = nullptr;
     colorWidget *colorPanel = nullptr;
     // The file services the window's imports and reports go through.
     std::unique_ptr<FileReaderHost> fileReaderHost;
     std::unique_ptr<FileReaderManager> fileReader;
-    std::unique_ptr<ColourPanelHost> colourHost;
     DatabasePanel *databasePanel = nullptr;
     ViewDatabaseWidget *viewDatabaseWidget = nullptr;
     OperatePanel *operatePanel = nullptr;
@@ -207,32 +193,22 @@ public:
     // What the radiometric calibration widgets use of the window.
     std::unique_ptr<RadiometryHost> radiometryHost;
     PCAWidget *pcaWidget = nullptr;
-    TrainWidget *trainWidget = nullptr;
     SequenceIntensityDialog *sequenceIntensityDialog = nullptr;
     SequenceXOffsetDialog *sequenceXOffsetDialog = nullptr;
-    // The wavelength calibration page, made on first use without a parent, and what it uses of
-    // the window.
-    WavelengthCalibration *wavelengthCalibrationTool = nullptr;
-    std::unique_ptr<WindowWavelengthCalibrationHost> wavelengthCalibrationHost;
+    // The wavelength calibration page, made on first use without a parent (nullptr until then).
+    WavelengthCalibration *wavelengthCalibrationTool() const { return wavelengthPage; }
     TimeSeriesSettingPanel *timeSeriesSettingPanel = nullptr;
     PeriodCollectWidget *periodCollectWidget = nullptr;
-    // What the period page uses of the window and the device panel.
-    std::unique_ptr<WindowPeriodHost> periodHost;
-    ExternalTriggerSettingsDialog *externalTriggerSettingsDialog = nullptr;
-    PlsLearnDlg *plsLearnDlg = nullptr;
-    PlsPred *plsPred = nullptr;
-    WidgetSemiQuantitative *widgetSemiQuantitative = nullptr;
     FilterDialog *filterDialog = nullptr;
     MicroscopeWidget *microscopeWidget = nullptr;
-    // The hyperspectral map page "高光谱" and what it uses of the window.
+    // The hyperspectral map page "高光谱".
     WidgetGray *widgetGray = nullptr;
-    std::unique_ptr<WindowHyperspectralMapHost> hyperspectralMapHost;
     PlotSettingWidget *plotSettingWidget = nullptr;
     RadiationCoef *radiationCoef = nullptr;
     // The identification panel every library search runs on (page "检测").
     SearchResultWidget *searchResultWidget = nullptr;
-    // The network-library login, made on first use and kept (no parent).
-    LoginDialog *loginDialog = nullptr;
+    // The network-library login, made on first use and kept (no parent; nullptr until then).
+    LoginDialog *loginDialog() const { return networkLogin; }
     // The running-mode chooser, made on first use and kept (no parent); its choice switches modes.
     WelcomeDialog *runningModeChooser();
 
@@ -246,26 +222,11 @@ public:
     QAction *action(WindowAction id) const { return actionRows[std::size_t(id)]; }
     QMenu *menu(const char *name) const;
     QToolBar *toolBar(const char *title) const;
-    // Acquisition of several spectra.
-    QActionGroup *multiSpecModeGroup = nullptr;
-    QAction *libsTriggerInAct = nullptr;     // "LIBS模式 接受外部触发信号" 2
-    QAction *libsTriggerOutAct = nullptr;    // "LIBS模式 对外发出触发信号" 1
-    QAction *sequentialCollectAct = nullptr; // "地物模式 顺序依次采集" 0
-    QAction *singleSpectrometerAct = nullptr; // "单光谱仪工作" 3
-    QAction *multiDeviceCollectAct = nullptr; // "多台设备采集" 4
-    // The power-supply page while "IT6322电源控制" is checked, and the serial line it talks over
-    // (made on first use, kept so the quit can switch the outputs off).
-    QPointer<QWidget> powerControlPage;
-    std::unique_ptr<SerialPort> powerSupplyPort;
-    // The trigger-board manager, made on first use without a parent.
-    QPointer<QWidget> triggerBoardManager;
-    QLabel *progressLabel = nullptr; // "进度：" on the "About" tool bar
-    QProgressBar *progressBar = nullptr;
-    QLabel *statusTextLabel = nullptr;
-    QLabel *temperatureLabel = nullptr;
-    // Permanent status-bar widgets: the remote-control state and the library synchronisation.
-    QLabel *remoteStatusLabel = nullptr;
-    QLabel *syncProgressLabel = nullptr; // "同步进度：", shown only while synchronising
+    // The trigger-board manager, made on first use without a parent (nullptr until then and
+    // once it is deleted).
+    QWidget *triggerBoardManager() const { return triggerBoardPage; }
+    // The progress on the "About" tool bar and the status bar's texts and permanent widgets.
+    WindowStatusLine &statusLine() { return status; }
 
     // ---- shared state -------------------------------------------------------------
     // What the workbench is doing (collect state, running mode, display and trigger modes, the
@@ -281,37 +242,14 @@ public:
     // The microscope camera, handed to the previews, panels, hosts and the stage that show,
     // grab or start it.
     ToupCameraThread &cameraThread() const { return *microscopeCamera; }
-    // The number of listed spectrometers (set by the device scan).
-    std::atomic<int> deviceCount{0};
-    int plotScaleMode = 1; // 1 maximum, 2 fit, 3 custom
-    bool axisRescalePending = true;
-    // The substance of a pending Raman X-axis calibration (1 silicon, 2 polystyrene, 3
-    // acetonitrile, 4 ethanol; 0 none).
-    int ramanCalibrationStandard = 0;
-    // Seconds of laser use since the start (or since the last close request).
-    int laserUseSeconds = 0;
-    quint16 jointControlPinCount = 0;
-    QUuid lastAcquisitionId;
-    // The file the device panel saves acquisitions into (chosen on the record page).
-    QString saveFileName;
-    std::atomic<bool> showDeviceTemperature{false};
-    std::atomic<bool> timeSeriesTemperatureEnabled{false};
-    std::atomic<float> deviceTemperature{0.0f};
-    // The record the advanced-settings dialog last announced (its device modes differed
-    // from the stored ones).
-    SPECTRUM_ADVANCED_SETTING advancedSetting;
-    bool testFunctionsShown = false;
 
     // ---- acquisition commands ---------------------------------------------------------
-    QProgressBar *syncProgressBar = nullptr; // library synchronisation
-    // Start of the last local continuous run on the acquisition clock.
-    qint64 continuousStartMs = 0;
-    // Where periodic, time-series and scan files go.
-    QString periodSavePath;
     // The record item of the current multi-spectrum group (none until the first).
-    QTreeWidgetItem *multiSpectrumGroupItem = nullptr;
-    // A monotonic clock in milliseconds for the laser-use time (tests put another in its place).
-    std::function<qint64()> acquisitionClockMs;
+    QTreeWidgetItem *multiSpectrumGroup() const { return multiSpectrumGroupItem; }
+    // The monotonic clock in milliseconds the laser-use time is counted on (tests put another
+    // in its place).
+    std::function<qint64()> acquisitionClock() const { return acquisitionClockMs; }
+    void setAcquisitionClock(std::function<qint64()> clock) { acquisitionClockMs = std::move(clock); }
     // Ends an acquisition: restores the controls by state, the progress and the spinner.
     void collectFinished();
     void disableCollectControls();
@@ -338,56 +276,16 @@ public:
     QAction *panelAction(const QString &text) const;
 
     // ---- timers (0 when not running) -----------------------------------------------
-    int startupTimerId = 0;
-    int exitTimerId = 0;
-    int fillPeakTimerId = 0;
+    int startupTimerId() const { return startupTimer; }
+    int exitTimerId() const { return exitTimer; }
+    int fillPeakTimerId() const { return fillPeakTimer; }
     // Set when a confirmed close or a quit begins the shutdown; later requests do nothing.
-    bool shutdownStarted = false;
+    bool shutdownStarted() const { return shuttingDown; }
 
-    // ---- settings cached at construction for the writers ---------------------------
-    bool exportXClipEnabled = false;
-    double exportXClipStart = 0.0;
-    double exportXClipEnd = 4096.0;
-    bool exportYRoundingEnabled = false;
-    int exportYRoundingMode = 0;
-    double radiationRangeStart = 0.0;
-    double radiationRangeEnd = 0.0;
-    // What the device panel's measurement processing reaches of the window.
-    std::unique_ptr<WindowMeasurementHost> measurementHost;
-    // What the 3-D windows reach of the window, and the ones still open (closed before the devices go).
-    std::unique_ptr<WindowVisualize3DHost> visualize3DHost;
-    // What the area-scan windows read of the device panel and lock of the window.
-    std::unique_ptr<WindowAreaScanHost> areaScanHost;
-    QList<QPointer<QWidget>> visualize3DWindows;
-    // Where the acquisition thread's temperature text and read times reach the window.
-    std::unique_ptr<WindowAcquisitionSink> acquisitionSink;
-    // The window's side of the device panel's neighbours.
-    std::unique_ptr<WindowDeviceChromeHost> deviceChromeHost;
+    // The window's side of the device panel's modes, the library page and the stage panel.
     std::unique_ptr<WindowDeviceModeHost> deviceModeHost;
-    std::unique_ptr<WindowDeviceRemoteHost> deviceRemoteHost;
-    std::unique_ptr<WindowDeviceRecordHost> deviceRecordHost;
-    std::unique_ptr<WindowDeviceExportHost> deviceExportHost;
-    std::unique_ptr<WindowDevicePeriodHost> devicePeriodHost;
-    // What the search and training panels reach of the window.
-    std::unique_ptr<WindowSearchHost> searchHost;
-    // What the add-to-library dialog reaches of the window.
-    std::unique_ptr<WindowAddToLibraryHost> addToLibraryHost;
-    // What the library page reaches of the window, and what the cloud search reads of the measurement.
     std::unique_ptr<WindowLibraryBrowserHost> libraryBrowserHost;
-    std::unique_ptr<WindowSearchRequestSource> searchRequestSource;
-    // What a remote controller's requests reach of the window and its pages.
-    std::unique_ptr<WindowRemoteHost> remoteHost;
-    // Why the last acquisition command was refused (empty: it was not), as a controller is told.
-    QString lastCommandRefusal;
-    // What the time-sequence dialogs and the time-series page reach of the window, the device panel
-    // and the period page.
-    std::unique_ptr<WindowSequenceHost> sequenceHost;
-    // What the semi-quantitative panel reaches of the window.
-    std::unique_ptr<WindowSemiQuantitativeHost> semiQuantitativeHost;
-    // What the stage panel reaches of the window, the device panel and the remote link.
     std::unique_ptr<WindowMicroscopeHost> microscopeHost;
-    // The flux panel and the result server behind the device panel's radiometry results.
-    std::unique_ptr<RadiometryResultHook> radiometryResultHook;
 
 public Q_SLOTS:
     // ---- acquisition ----------------------------------------------------------------------
@@ -694,8 +592,96 @@ private:
     // Made before the panels and hosts that move it; deleted after the hosts, the camera told first.
     const std::unique_ptr<MovingPlatform> sampleStage;
     WelcomeDialog *chooser = nullptr;
+    // Whether the test-function menus are on the menu bar.
+    bool testFunctionsShown = false;
+    // Start of the last local continuous run on the acquisition clock.
+    qint64 continuousStartMs = 0;
+    // A monotonic clock in milliseconds for the laser-use time.
+    std::function<qint64()> acquisitionClockMs;
+    // What the processing settings panel announced last (the record preprocessing runs with it).
+    ProcessingSettings announcedProcessing;
+    QTreeWidgetItem *multiSpectrumGroupItem = nullptr;
+    int startupTimer = 0;
+    int exitTimer = 0;
+    int fillPeakTimer = 0;
+    bool shuttingDown = false;
+    // The working modes of several spectrometers, made apart from the table; each action is
+    // found by its object name, its member's name.
+    QActionGroup *multiSpecModeGroup = nullptr;
+    QAction *libsTriggerInAct = nullptr;      // "LIBS模式 接受外部触发信号" 2
+    QAction *libsTriggerOutAct = nullptr;     // "LIBS模式 对外发出触发信号" 1
+    QAction *sequentialCollectAct = nullptr;  // "地物模式 顺序依次采集" 0
+    QAction *singleSpectrometerAct = nullptr; // "单光谱仪工作" 3
+    QAction *multiDeviceCollectAct = nullptr; // "多台设备采集" 4
+    // The two spectral libraries, reached through dbManager.
+    DbManager *ramanLibrary = nullptr; // "speclib.db"
+    DbManager *nirLibrary = nullptr;   // "speclibNIR.db"
+    // ---- pages and hosts only the window reaches -----------------------------------------
+    // Children of the window made at start (tests find them among its children).
+    PinControlWidget *pinControlWidget = nullptr;
+    QSplitter *mainSplitter = nullptr;
+    TrainWidget *trainWidget = nullptr;
+    ExternalTriggerSettingsDialog *externalTriggerSettingsDialog = nullptr;
+    PlsLearnDlg *plsLearnDlg = nullptr;
+    PlsPred *plsPred = nullptr;
+    NonlinearCalibrationDataManager *nonlinearPage = nullptr;
+    AddToBaseDialog *libraryEntry = nullptr;
+    WavelengthCalibration *wavelengthPage = nullptr;
+    LoginDialog *networkLogin = nullptr;
+    QPointer<QWidget> triggerBoardPage;
+    // What the field-of-view window and the snapshot use of the previews and of each other.
+    std::unique_ptr<WindowCameraHost> cameraHost;
+    // What the non-linearity calibration page uses of the window.
+    std::unique_ptr<WindowNonlinearCalibrationHost> nonlinearCalibrationHost;
+    // What the concentration tab reads and drives of the window, the device panel and the stage.
+    std::unique_ptr<WindowSlopeHost> slopeHost;
+    // What the colour panel reads of the window.
+    std::unique_ptr<ColourPanelHost> colourHost;
+    // What the wavelength calibration page uses of the window.
+    std::unique_ptr<WindowWavelengthCalibrationHost> wavelengthCalibrationHost;
+    // What the period page uses of the window and the device panel.
+    std::unique_ptr<WindowPeriodHost> periodHost;
+    // The semi-quantitative panel, made at start and run modally by its command.
+    WidgetSemiQuantitative *widgetSemiQuantitative = nullptr;
+    // What the hyperspectral map page uses of the window.
+    std::unique_ptr<WindowHyperspectralMapHost> hyperspectralMapHost;
+    // The power-supply page while "IT6322电源控制" is checked, and the serial line it talks over
+    // (made on first use, kept so the quit can switch the outputs off).
+    QPointer<QWidget> powerControlPage;
+    std::unique_ptr<SerialPort> powerSupplyPort;
+    // What the device panel's measurement processing reaches of the window.
+    std::unique_ptr<WindowMeasurementHost> measurementHost;
+    // What the 3-D windows reach of the window, and the ones still open (closed before the devices go).
+    std::unique_ptr<WindowVisualize3DHost> visualize3DHost;
+    QList<QPointer<QWidget>> visualize3DWindows;
+    // What the area-scan windows read of the device panel and lock of the window.
+    std::unique_ptr<WindowAreaScanHost> areaScanHost;
+    // Where the acquisition thread's temperature text and read times reach the window.
+    std::unique_ptr<WindowAcquisitionSink> acquisitionSink;
+    // The window's side of the device panel's other neighbours.
+    std::unique_ptr<WindowDeviceChromeHost> deviceChromeHost;
+    std::unique_ptr<WindowDeviceRemoteHost> deviceRemoteHost;
+    std::unique_ptr<WindowDeviceRecordHost> deviceRecordHost;
+    std::unique_ptr<WindowDeviceExportHost> deviceExportHost;
+    std::unique_ptr<WindowDevicePeriodHost> devicePeriodHost;
+    // What the search and training panels reach of the window.
+    std::unique_ptr<WindowSearchHost> searchHost;
+    // What the add-to-library dialog reaches of the window.
+    std::unique_ptr<WindowAddToLibraryHost> addToLibraryHost;
+    // What the cloud search reads of the measurement.
+    std::unique_ptr<WindowSearchRequestSource> searchRequestSource;
+    // What a remote controller's requests reach of the window and its pages.
+    std::unique_ptr<WindowRemoteHost> remoteHost;
+    // What the time-sequence dialogs and the time-series page reach of the window, the device panel
+    // and the period page.
+    std::unique_ptr<WindowSequenceHost> sequenceHost;
+    // What the semi-quantitative panel reaches of the window.
+    std::unique_ptr<WindowSemiQuantitativeHost> semiQuantitativeHost;
+    // The flux panel and the result server behind the device panel's radiometry results.
+    std::unique_ptr<RadiometryResultHook> radiometryResultHook;
     // The status line's account of the operator's commands.
     CommandReport commandReport;
+    WindowStatusLine status;
     // What the window built from WindowCommandTable, row for row (WindowCommandIds.h).
     std::array<QAction *, std::size_t(WindowAction::Count)> actionRows{};
     std::array<QMenu *, std::size_t(WindowMenu::Count)> menuRows{};

@@ -207,7 +207,7 @@ void MainWindow::singleCollect()
     }
     Prompter *prompter = Prompter::instance();
     auto refuse = [&](const QString &text) {
-        lastCommandRefusal = text;
+        workbench->setLastCommandRefusal(text);
         showCommandReport(commandReport.refuse(text));
         prompter->information(this, tr("问题"), text, QMessageBox::Ok);
     };
@@ -256,7 +256,7 @@ void MainWindow::singleCollect()
         workbench->setCollectState(stateBefore);
         showCommandReport(commandReport.end(false));
     }
-    laserUseSeconds += int(devicePanel->getIntegrationTimeUs() / 1000000);
+    workbench->addLaserUseSeconds(int(devicePanel->getIntegrationTimeUs() / 1000000));
 }
 
 void MainWindow::continueCollect()
@@ -291,7 +291,7 @@ void MainWindow::continueCollect()
         return;
     }
     auto refuse = [&](const QString &title, const QString &text) {
-        lastCommandRefusal = text;
+        workbench->setLastCommandRefusal(text);
         showCommandReport(commandReport.refuse(text));
         prompter->information(this, title, text, QMessageBox::Ok);
     };
@@ -327,7 +327,7 @@ void MainWindow::continueCollect()
         // Every whole second of the run counts, however long it was.
         const qint64 seconds = (acquisitionClockMs() - continuousStartMs) / 1000;
         if (seconds > 0)
-            laserUseSeconds += int(seconds);
+            workbench->addLaserUseSeconds(int(seconds));
         waitForCachedSpectra();
         return;
     }
@@ -581,7 +581,7 @@ bool MainWindow::periodCollect(QString path, int mode)
                        action(WindowAction::signalDarkCollectAct), action(WindowAction::lightCollectAct)})
         a->setEnabled(false);
     disableCollectControls();
-    periodSavePath = path;
+    workbench->setPeriodSavePath(path);
     if (devicePanel->periodCollect(path, mode))
         return true;
     if (!server)
@@ -610,10 +610,10 @@ void MainWindow::collectFinished()
         workbench->setCollectState(COLLECT_IDLE);
     }
     devicePanel->setBusyIndicatorShown(false);
-    progressBar->setValue(100);
+    const bool progressFull = status.completeProgress();
     // The acquisition's own command is named in the report; a continuous run keeps its line.
     const QString report = commandReport.acquisitionEnded(state == COLLECT_CONTINUOUS);
-    if (progressBar->maximum() <= 100)
+    if (progressFull)
         showCommandReport(report);
     if (searchResultWidget && searchResultWidget->isAutoDetectChecked()) {
         if (rightTabWidget && rightTabWidget->indexOf(searchResultWidget) >= 0)
@@ -645,7 +645,7 @@ void MainWindow::onExternalTriggerReset()
 
 void MainWindow::onJointControlToggled(bool on)
 {
-    if (on && jointControlPinCount == 0) {
+    if (on && workbench->jointControlPinCount() == 0) {
         Prompter::instance()->information(this, tr("提示"), tr("请在'控制面板'中至少勾选一个联控引脚。"),
                                           QMessageBox::Ok);
         action(WindowAction::jointControlAct)->setChecked(false);
@@ -666,8 +666,7 @@ void MainWindow::scanDevice()
 
 void MainWindow::showCommandReport(const QString &text)
 {
-    if (!text.isEmpty() && statusTextLabel)
-        statusTextLabel->setText(text);
+    status.showStatus(text);
 }
 
 void MainWindow::onAutoIntegrationTriggered()
@@ -725,8 +724,7 @@ void MainWindow::BatchCollect200Func()
 
 void MainWindow::setUploadvalue(int value)
 {
-    if (syncProgressBar->value() < value)
-        syncProgressBar->setValue(value);
+    status.advanceSync(value);
     if (value == 99)
         Q_EMIT synEnd();
 }

@@ -217,13 +217,7 @@ void MainWindow::initToolBars()
         auto *spacer = new QWidget(bar);
         spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         bar->addWidget(spacer);
-        progressLabel = new QLabel(tr("进度："), bar);
-        bar->addWidget(progressLabel);
-        progressBar = new QProgressBar(bar);
-        progressBar->setRange(0, 100);
-        progressBar->setValue(0);
-        progressBar->setMaximumWidth(260);
-        bar->addWidget(progressBar);
+        status.buildProgress(*bar);
     }
 }
 
@@ -267,22 +261,7 @@ void MainWindow::keepToolButtonWidth(QAction *action, const QStringList &texts)
 void MainWindow::initStatusBar()
 {
     // The operation and temperature labels are added on the left with the start layout.
-    QStatusBar *bar = statusBar();
-    remoteStatusLabel = new QLabel(bar);
-    bar->addPermanentWidget(remoteStatusLabel);
-    bar->show();
-    bar->setSizeGripEnabled(true);
-    syncProgressLabel = new QLabel(tr("同步进度："), bar);
-    syncProgressBar = new QProgressBar(bar);
-    syncProgressBar->setRange(0, 100);
-    syncProgressBar->setValue(0);
-    syncProgressBar->resize(10, 10);
-    syncProgressBar->setMaximumSize(200, 10);
-    bar->addPermanentWidget(syncProgressLabel);
-    bar->addPermanentWidget(syncProgressBar);
-    bar->setMaximumHeight(25);
-    syncProgressLabel->hide();
-    syncProgressBar->hide();
+    status.buildPermanentWidgets(*statusBar());
 }
 
 void MainWindow::applyActionStartStates()
@@ -369,7 +348,7 @@ void MainWindow::spectrumAdvancedSettingFunc()
     dialog->setModal(true);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &SpectrumAdvancedSettingDialog::SettingApply, this,
-            [this](SPECTRUM_ADVANCED_SETTING setting) { advancedSetting = setting; }, Qt::DirectConnection);
+            [this](SPECTRUM_ADVANCED_SETTING setting) { workbench->setAdvancedSetting(setting); }, Qt::DirectConnection);
     prompter->execDialog(dialog);
 }
 

@@ -13,6 +13,7 @@
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/Prompter.h"
 #include "processing/RamanXCalibration.h"
+#include "app/WorkbenchState.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -24,15 +25,15 @@ namespace {
 class WindowCalibrateHost : public CalibrateDialogHost
 {
 public:
-    WindowCalibrateHost(int &standard, DevicePanel &panel) : standard(standard), panel(panel) {}
+    WindowCalibrateHost(WorkbenchState &state, DevicePanel &panel) : state(state), panel(panel) {}
     int xAxisType() const override { return ConfigManager::getInstance()->getXAxisType(); }
-    void setCalibrationStandard(int code) override { standard = code; }
+    void setCalibrationStandard(int code) override { state.setRamanCalibrationStandard(code); }
     // The table stays until the new one is written; the offsets go, as with its removal.
     void forgetAxisOffsets() override { panel.forgetWavelengthOffsets(); }
     bool startAcquisition() override { return panel.startCalibrationAcquisition(); }
 
 private:
-    int &standard;
+    WorkbenchState &state;
     DevicePanel &panel;
 };
 } // namespace
@@ -46,7 +47,7 @@ void MainWindow::collectCalbrate()
     // The reference is measured as it comes from the device: no chain, no resampling.
     if (collectSettingWidget)
         collectSettingWidget->switchOffForRawMeasurement();
-    WindowCalibrateHost host(ramanCalibrationStandard, *devicePanel);
+    WindowCalibrateHost host(*workbench, *devicePanel);
     CalibrateDialog dialog(host, nullptr);
     Prompter::instance()->execDialog(&dialog);
 }
@@ -59,7 +60,7 @@ void MainWindow::calibration()
     const QString excitation = devicePanel ? devicePanel->laserWavelengthText() : QString();
     RamanXCalibration run;
     Prompter *prompter = Prompter::instance();
-    switch (run.run(x, y, excitation, ramanCalibrationStandard, table)) {
+    switch (run.run(x, y, excitation, workbench->ramanCalibrationStandard(), table)) {
     case RamanXCalibration::NoData:
         prompter->information(this, tr("错误"), QStringLiteral("没有发现校准数据"), QMessageBox::Ok);
         break;

@@ -166,7 +166,7 @@ void MainWindow::IntensityCalibrationFunc()
         plotTabWidget->addTab(page, tr("非线性校准"));
         plotTabWidget->setCurrentWidget(page);
     } else {
-        const int index = plotTabWidget->indexOf(nonlinearCalibrationDataManager);
+        const int index = plotTabWidget->indexOf(nonlinearPage);
         if (index >= 0)
             plotTabWidget->removeTab(index);
     }
@@ -176,15 +176,15 @@ void MainWindow::wavelengthCalibrationFunc()
 {
     if (!rightTabWidget)
         return;
-    if (!wavelengthCalibrationTool) {
+    if (!wavelengthPage) {
         wavelengthCalibrationHost = std::make_unique<WindowWavelengthCalibrationHost>(this);
-        wavelengthCalibrationTool = new WavelengthCalibration(*wavelengthCalibrationHost);
+        wavelengthPage = new WavelengthCalibration(*wavelengthCalibrationHost);
     }
     if (action(WindowAction::wavelengthCalibrationAct) && action(WindowAction::wavelengthCalibrationAct)->isChecked()) {
-        rightTabWidget->addTab(wavelengthCalibrationTool, tr("校准"));
-        rightTabWidget->setCurrentWidget(wavelengthCalibrationTool);
+        rightTabWidget->addTab(wavelengthPage, tr("校准"));
+        rightTabWidget->setCurrentWidget(wavelengthPage);
     } else {
-        const int index = rightTabWidget->indexOf(wavelengthCalibrationTool);
+        const int index = rightTabWidget->indexOf(wavelengthPage);
         if (index >= 0)
             rightTabWidget->removeTab(index);
     }

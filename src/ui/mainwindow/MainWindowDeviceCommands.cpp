@@ -77,7 +77,7 @@ void MainWindow::onAddNetworkDeviceTriggered()
         Prompter::instance()->execDialog(&dialog);
     }
     QStringList keys = manager->getDeviceKeys();
-    deviceCount = keys.size();
+    workbench->setDeviceCount(keys.size());
     if (!keys.isEmpty()) {
         enableCollectControls();
         for (QAction *action : {action(WindowAction::singleCollectAct), action(WindowAction::continueCollectAct),
@@ -93,7 +93,7 @@ void MainWindow::onAddNetworkDeviceTriggered()
         }
         manager->startCorrectionCoefReader();
     }
-    devicePanel->session().setDeviceCount(deviceCount);
+    devicePanel->session().setDeviceCount(workbench->deviceCount());
     // The panel lists the keys in this order and selects the first; its own scan path applies the
     // stored settings and tells the pin panel.
     if (!keys.isEmpty())
@@ -202,7 +202,7 @@ void MainWindow::serialConnectMenuFunc()
 void MainWindow::getLaserUsedTime()
 {
     const qint64 stored = qint64(ConfigManager::getInstance()->getLaserTime());
-    const qint64 used = laserUseSeconds > 0 ? laserUseSeconds : 0;
+    const qint64 used = workbench->laserUseSeconds() > 0 ? workbench->laserUseSeconds() : 0;
     const qint64 totalHours = (stored + used) / 3600;
     const qint64 remainingHours = RatedLaserHours - totalHours;
     const QString text = tr("本次使用时间:   ") + QString::number(used / 60) + tr("   分钟\n\n\n") +
@@ -269,9 +269,9 @@ void MainWindow::onConstantTempStationClick()
 
 void MainWindow::onPulseBoardFunc()
 {
-    if (!triggerBoardManager)
-        triggerBoardManager = new TriggerWidgetMgr(nullptr);
-    triggerBoardManager->showNormal();
+    if (!triggerBoardPage)
+        triggerBoardPage = new TriggerWidgetMgr(nullptr);
+    triggerBoardPage->showNormal();
 }
 
 void MainWindow::openLEDFunc()

@@ -128,21 +128,21 @@ private:
 AddToBaseDialog *MainWindow::libraryEntryDialog()
 {
     // Hidden until a record is added: made then, not with the window.
-    if (!addToBaseDialog)
-        addToBaseDialog = new AddToBaseDialog(*addToLibraryHost, *workbench, this);
-    return addToBaseDialog;
+    if (!libraryEntry)
+        libraryEntry = new AddToBaseDialog(*addToLibraryHost, *workbench, this);
+    return libraryEntry;
 }
 
 NonlinearCalibrationDataManager *MainWindow::nonlinearityPage()
 {
     // A plot page only on request: made then, not with the window.
-    if (!nonlinearCalibrationDataManager) {
+    if (!nonlinearPage) {
         if (!nonlinearCalibrationHost)
             nonlinearCalibrationHost = std::make_unique<WindowNonlinearCalibrationHost>(this);
-        nonlinearCalibrationDataManager = new NonlinearCalibrationDataManager(*nonlinearCalibrationHost, nullptr);
-        preparePlotPage(nonlinearCalibrationDataManager, tr("非线性校准"), PLOT_PANEL_NONLINEAR);
+        nonlinearPage = new NonlinearCalibrationDataManager(*nonlinearCalibrationHost, nullptr);
+        preparePlotPage(nonlinearPage, tr("非线性校准"), PLOT_PANEL_NONLINEAR);
     }
-    return nonlinearCalibrationDataManager;
+    return nonlinearPage;
 }
 
 void MainWindow::initWidgets()
@@ -203,10 +203,6 @@ void MainWindow::initWidgets()
         devicePanel = new DevicePanel(*workbench, this);
     devicePanel->setMinimumWidth(280);
     WindowAcquisitionValues values;
-    values.deviceCount = &deviceCount;
-    values.showDeviceTemperature = &showDeviceTemperature;
-    values.timeSeriesTemperatureEnabled = &timeSeriesTemperatureEnabled;
-    values.deviceTemperature = &deviceTemperature;
     // The efficiency page plots the read time of every spectrum (through the export host) and the
     // blocks of bus times of a super-speed run (through the acquisition sink).
     acquisitionSink = std::make_unique<WindowAcquisitionSink>(this);
@@ -220,8 +216,7 @@ void MainWindow::initWidgets()
     });
     connect(devicePanel, &DevicePanel::collectProgress, this, [this](int percent, int seconds) {
         updateProgress(percent);
-        if (statusTextLabel && temperatureLabel)
-            temperatureLabel->setText(statusTextLabel->text() + "... " + QString(" (%1s)").arg(seconds));
+        status.showElapsedSeconds(seconds);
     });
     sequenceHost = std::make_unique<WindowSequenceHost>(this);
     TimeSequenceNeighbours sequenceNeighbours;
@@ -236,8 +231,6 @@ void MainWindow::initWidgets()
     timeSeriesHost.window = sequenceHost.get();
     timeSeriesHost.state = workbench;
     timeSeriesHost.plot = sequencePlot;
-    timeSeriesHost.temperatureEnabled = &timeSeriesTemperatureEnabled;
-    timeSeriesHost.deviceTemperature = &deviceTemperature;
     timeSeriesSettingPanel = new TimeSeriesSettingPanel(timeSeriesHost, this);
     sequencePlot->setTimeExtentSource(timeSeriesSettingPanel);
     plsLearnDlg = new PlsLearnDlg(this, fileReader.get());
@@ -457,7 +450,7 @@ void MainWindow::markScaleIcons()
 {
     if (!action(WindowAction::maxDisplayAct))
         return;
-    const QStringList files = scaleModeIcons(plotScaleMode);
+    const QStringList files = scaleModeIcons(workbench->plotScaleMode());
     QAction *actions[] = {action(WindowAction::maxDisplayAct), action(WindowAction::fitDisplayAct),
                           action(WindowAction::xyDisplayAct)};
     for (int i = 0; i < 3; ++i)
@@ -551,8 +544,8 @@ void MainWindow::maxDisplayMode()
         sequencePlot->setDefaultYRange();
         return;
     }
-    plotScaleMode = SCALE_MAXIMUM;
-    axisRescalePending = true;
+    workbench->setPlotScaleMode(SCALE_MAXIMUM);
+    workbench->setAxisRescalePending(true);
     markScaleIcons();
     redrawForScale(true);
 }
@@ -563,8 +556,8 @@ void MainWindow::fitDisplayMode()
     case PLOT_PANEL_RAW:
     case PLOT_PANEL_DARK_SUBTRACTED:
     case PLOT_PANEL_PROCESSED:
-        plotScaleMode = SCALE_FIT;
-        axisRescalePending = true;
+        workbench->setPlotScaleMode(SCALE_FIT);
+        workbench->setAxisRescalePending(true);
         markScaleIcons();
         redrawForScale(true);
         break;
@@ -593,17 +586,17 @@ void MainWindow::xyDisplayMode(bool ask)
             return;
     }
     plotTabWidget->setCurrentIndex(0);
-    plotScaleMode = SCALE_CUSTOM;
-    axisRescalePending = true;
+    workbench->setPlotScaleMode(SCALE_CUSTOM);
+    workbench->setAxisRescalePending(true);
     markScaleIcons();
     redrawForScale(true);
 }
 
 void MainWindow::reapplyScaleMode()
 {
-    if (plotScaleMode == SCALE_FIT)
+    if (workbench->plotScaleMode() == SCALE_FIT)
         fitDisplayMode();
-    else if (plotScaleMode == SCALE_CUSTOM)
+    else if (workbench->plotScaleMode() == SCALE_CUSTOM)
         xyDisplayMode(false);
     else
         maxDisplayMode();
@@ -611,14 +604,14 @@ void MainWindow::reapplyScaleMode()
 
 void MainWindow::applyAxisRanges(QVector<double> wavelengths, QVector<double> ramanShifts, QVector<double> intensities)
 {
-    if (!axisRescalePending)
+    if (!workbench->axisRescalePending())
         return;
     ConfigManager *store = ConfigManager::getInstance();
     if (store->getDisplayNormalization())
         applyDisplayNormalization(wavelengths, intensities);
     PlotMath::AxisRangeInput in;
     in.unit = store->getXAxisType();
-    in.scaleMode = plotScaleMode;
+    in.scaleMode = workbench->plotScaleMode();
     in.wideRange = wideRangeDevice();
     in.xMin = store->getXAxisMin();
     in.xMax = store->getXAxisMax();
@@ -632,7 +625,7 @@ void MainWindow::applyAxisRanges(QVector<double> wavelengths, QVector<double> ra
         panel->setXRange(ranges.xLower, ranges.xUpper);
     if (ranges.setY)
         panel->setYRange(ranges.yLower, ranges.yUpper);
-    axisRescalePending = false;
+    workbench->setAxisRescalePending(false);
 }
 
 void MainWindow::setAxisTitles()

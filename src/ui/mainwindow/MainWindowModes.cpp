@@ -296,7 +296,7 @@ void MainWindow::applyRunningModeTabs()
 
     // 1.
     const RUNNING_MODE mode = RUNNING_MODE(workbench->chosenRunningMode());
-    laserUseSeconds = 0;
+    workbench->setLaserUseSeconds(0);
     resetRunningModeMenu(mode);
 
     // 2. The reflection modes keep it too: "识别检测" runs their near-infrared searches.
@@ -377,12 +377,6 @@ void MainWindow::applyRunningModeTabs()
     loadDarkFromDisk();
 
     // 9. Status labels.
-    statusTextLabel = new QLabel(this);
-    statusTextLabel->setObjectName(QStringLiteral("statusTextLabel"));
-    statusTextLabel->setMinimumWidth(250);
-    temperatureLabel = new QLabel(this);
-    temperatureLabel->setMinimumWidth(250);
-    statusBar()->addWidget(statusTextLabel);
-    statusBar()->addWidget(temperatureLabel);
+    status.buildTexts(*this, *statusBar());
 }
 

@@ -7,8 +7,7 @@
 
 void WindowAcquisitionSink::setTemperatureText(const QString &text)
 {
-    if (window->temperatureLabel)
-        window->temperatureLabel->setText(text);
+    window->statusLine().showTemperature(text);
 }
 
 void WindowAcquisitionSink::addReadTimes(const QVector<double> &ms)

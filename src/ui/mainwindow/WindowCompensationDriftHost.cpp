@@ -4,6 +4,7 @@
 #include "ui/devicepanel/DevicePanel.h"
 #include "measurement/DeviceSession.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "app/WorkbenchState.h"
 
 #include <QLabel>
 
@@ -19,17 +20,16 @@ bool WindowCompensationDriftHost::acquisitionRunning() const
 
 bool WindowCompensationDriftHost::liveTemperatureEnabled() const
 {
-    return window->showDeviceTemperature.load();
+    return window->workbenchState().showDeviceTemperature();
 }
 
 void WindowCompensationDriftHost::setLiveTemperatureEnabled(bool on)
 {
-    window->showDeviceTemperature.store(on);
+    window->workbenchState().setShowDeviceTemperature(on);
 }
 
 void WindowCompensationDriftHost::showTemperature(float celsius, const QString &text)
 {
-    window->deviceTemperature.store(celsius);
-    if (window->temperatureLabel)
-        window->temperatureLabel->setText(text);
+    window->workbenchState().setDeviceTemperature(celsius);
+    window->statusLine().showTemperature(text);
 }

@@ -1,5 +1,6 @@
 #include "ui/mainwindow/WindowDeviceHosts.h"
 
+#include "app/WorkbenchState.h"
 #include "ui/acquisition/CollectEfficiencyPanel.h"
 #include "ui/processing/CollectSettingWidget.h"
 #include "ui/colour/colorWidget.h"
@@ -264,7 +265,7 @@ WindowDevicePeriodHost::WindowDevicePeriodHost(MainWindow *window)
 
 QString WindowDevicePeriodHost::savePath() const
 {
-    return window->periodSavePath;
+    return window->workbenchState().periodSavePath();
 }
 
 QString WindowDevicePeriodHost::counterText() const

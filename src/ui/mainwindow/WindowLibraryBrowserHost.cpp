@@ -96,17 +96,8 @@ int WindowLibraryBrowserHost::loginNetworkDB()
 
 void WindowLibraryBrowserHost::showSyncProgress(bool shown)
 {
-    if (!window || !window->syncProgressBar || !window->syncProgressLabel)
-        return;
-    if (shown) {
-        // The bar only rises: a second synchronisation starts it again from 0.
-        window->syncProgressBar->setValue(0);
-        window->syncProgressLabel->show();
-        window->syncProgressBar->show();
-    } else {
-        window->syncProgressLabel->hide();
-        window->syncProgressBar->hide();
-    }
+    if (window)
+        window->statusLine().showSync(shown);
 }
 
 void WindowLibraryBrowserHost::setSyncProgress(int value)

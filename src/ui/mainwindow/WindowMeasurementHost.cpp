@@ -30,7 +30,7 @@ int WindowMeasurementHost::displayMode() const
 
 QUuid WindowMeasurementHost::lastAcquisitionId() const
 {
-    return window->lastAcquisitionId;
+    return window->workbenchState().lastAcquisitionId();
 }
 
 bool WindowMeasurementHost::absorbanceChecked() const
@@ -40,13 +40,14 @@ bool WindowMeasurementHost::absorbanceChecked() const
 
 void WindowMeasurementHost::radiationRange(double *start, double *end) const
 {
-    *start = window->radiationRangeStart;
-    *end = window->radiationRangeEnd;
+    const WriterSettings writers = window->workbenchState().writerSettings();
+    *start = writers.radiationRangeStart;
+    *end = writers.radiationRangeEnd;
 }
 
 QString WindowMeasurementHost::periodSavePath() const
 {
-    return window->periodSavePath;
+    return window->workbenchState().periodSavePath();
 }
 
 DataSource *WindowMeasurementHost::recordStore()
@@ -115,13 +116,13 @@ void WindowMeasurementHost::hyperPointCollected()
 
 int WindowMeasurementHost::ramanCalibrationStandard() const
 {
-    return window->ramanCalibrationStandard;
+    return window->workbenchState().ramanCalibrationStandard();
 }
 
 void WindowMeasurementHost::runRamanCalibration()
 {
     window->calibration();
-    window->ramanCalibrationStandard = 0;
+    window->workbenchState().setRamanCalibrationStandard(0);
 }
 
 void WindowMeasurementHost::showCalibrationData(const QVector<double> &x, const QVector<double> &y)

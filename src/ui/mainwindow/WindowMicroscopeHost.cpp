@@ -117,7 +117,7 @@ void WindowMicroscopeHost::scanStarted(const SpectrumRecord &group, const QStrin
 {
     window->workbenchState().setCollectState(COLLECT_SCAN_POINT);
     // The point files of a scan run by a controlled instance go where the local ones would.
-    window->periodSavePath = folder;
+    window->workbenchState().setPeriodSavePath(folder);
     if (window->dataSourcePanel && window->microscopeWidget)
         window->microscopeWidget->setScanGroupItem(window->dataSourcePanel->addSpectrumItem(group, true));
     if (window->devicePanel)

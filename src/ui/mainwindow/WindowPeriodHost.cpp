@@ -26,7 +26,7 @@ void WindowPeriodHost::setCollectState(int collect)
 
 void WindowPeriodHost::setPeriodSavePath(const QString &path)
 {
-    window->periodSavePath = path;
+    window->workbenchState().setPeriodSavePath(path);
 }
 
 bool WindowPeriodHost::periodCollect(const QString &path, int mode)

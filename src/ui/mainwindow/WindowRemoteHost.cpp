@@ -35,8 +35,8 @@ WindowRemoteHost::WindowRemoteHost(MainWindow *window, MovingPlatform &stage)
 
 void WindowRemoteHost::showRemoteStatus(const QString &text)
 {
-    if (window && window->remoteStatusLabel)
-        window->remoteStatusLabel->setText(text);
+    if (window)
+        window->statusLine().showRemoteState(text);
 }
 
 void WindowRemoteHost::showCritical(const QString &title, const QString &text)
@@ -65,10 +65,10 @@ RemoteStart WindowRemoteHost::singleCollect()
     RemoteStart start;
     if (!window)
         return start;
-    window->lastCommandRefusal.clear();
+    window->workbenchState().setLastCommandRefusal(QString());
     window->singleCollect();
     start.started = window->workbenchState().collectState() == COLLECT_SINGLE;
-    start.refusal = window->lastCommandRefusal;
+    start.refusal = window->workbenchState().lastCommandRefusal();
     return start;
 }
 
@@ -77,10 +77,10 @@ RemoteStart WindowRemoteHost::continueCollect()
     RemoteStart start;
     if (!window)
         return start;
-    window->lastCommandRefusal.clear();
+    window->workbenchState().setLastCommandRefusal(QString());
     window->continueCollect();
     start.started = window->workbenchState().collectState() == COLLECT_CONTINUOUS;
-    start.refusal = window->lastCommandRefusal;
+    start.refusal = window->workbenchState().lastCommandRefusal();
     return start;
 }
 

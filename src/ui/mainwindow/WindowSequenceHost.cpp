@@ -1,5 +1,6 @@
 #include "ui/mainwindow/WindowSequenceHost.h"
 
+#include "app/WorkbenchState.h"
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/widgets/NoWheelComboBox.h"
@@ -43,7 +44,7 @@ void WindowSequenceHost::collectFinished()
 
 void WindowSequenceHost::setPeriodSavePath(const QString &path)
 {
-    window->periodSavePath = path;
+    window->workbenchState().setPeriodSavePath(path);
 }
 
 void WindowSequenceHost::setCollectActionsEnabled(bool on)
@@ -79,7 +80,7 @@ DataSource *WindowSequenceHost::recordStore()
 
 QUuid WindowSequenceHost::liveRecordId() const
 {
-    return window->lastAcquisitionId;
+    return window->workbenchState().lastAcquisitionId();
 }
 
 void WindowSequenceHost::showRunStart(const QString &clockText)

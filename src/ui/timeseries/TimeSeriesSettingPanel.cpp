@@ -244,9 +244,9 @@ void TimeSeriesSettingPanel::appendSampleFrom(const TimeSeriesSampler::ArrayFetc
 
 void TimeSeriesSettingPanel::appendTemperaturePoint(double key, qint64 ms)
 {
-    if (!temperatureSwitch->isChecked() || !host.deviceTemperature)
+    if (!temperatureSwitch->isChecked() || !host.state)
         return;
-    const float t = host.deviceTemperature->load();
+    const float t = host.state->deviceTemperature();
     if (!temperatureGraph) {
         temperatureGraph = plotPage->addCurve({QColor(0, 0, 255), tr("温度"), QCPScatterStyle::ssCircle, 6.0, true});
     }
@@ -286,8 +286,8 @@ void TimeSeriesSettingPanel::onYAxisSwitchClicked()
 
 void TimeSeriesSettingPanel::onTemperatureSwitchClicked(bool on)
 {
-    if (host.temperatureEnabled)
-        host.temperatureEnabled->store(on);
+    if (host.state)
+        host.state->setTimeSeriesTemperatureEnabled(on);
     if (plotPage)
         plotPage->showTemperatureAxis(on);
 }

@@ -42,14 +42,11 @@ struct TimeSeriesPanelHost
 {
     // The window (none: its default).
     TimeSeriesWindowHost *window = nullptr;
-    // The device the sensor check reads: the workbench's selected spectrometer.
-    const WorkbenchState *state = nullptr;
+    // The device the sensor check reads (the workbench's selected spectrometer), the temperature
+    // the acquisition thread writes there and the switch it reads there.
+    WorkbenchState *state = nullptr;
     // The plot page the samples are drawn on.
     SequencePlot *plot = nullptr;
-    // The window's temperature switch (read by the acquisition thread) and the temperature the
-    // acquisition thread writes.
-    std::atomic<bool> *temperatureEnabled = nullptr;
-    std::atomic<float> *deviceTemperature = nullptr;
 };
 
 // The arrays of one finished spectrum handed over directly; an empty array is not available.

@@ -127,10 +127,6 @@ protected:
         hooks.periodCounterText = [] { return QString("5"); };
         hooks.colourResults = [this] { return colours; };
         hooks.windowShowTip = [this](const QString &text, int) { tips << text; };
-        WindowAcquisitionValues values;
-        values.showDeviceTemperature = &showTemperature;
-        values.deviceTemperature = &temperature;
-        DeviceSessionProbe::view(p.session())->setWindow(values);
         colours["1:测量标准："] = QVariantList{QString("CIE 1931")};
         colours["3:XYZ"] = QVariantList{1.0, 2.0, 3.0};
     }
@@ -158,8 +154,6 @@ protected:
     QString periodPath;
     QVariantMap colours;
     QStringList tips;
-    std::atomic<bool> showTemperature{false};
-    std::atomic<float> temperature{0.0f};
 };
 
 // What a processing pass does with an automatic file: name it, write it, then the colour file.
@@ -231,8 +225,8 @@ TEST_F(DevicePanelFilesTest, PeriodicRowsCarryTheSampleCounter)
 
     // Colour files of a periodic run: one appended file, or one per sample named by the start.
     panel->setPeriodLayout(true, panel->periodSamplesToSkip());
-    showTemperature.store(true);
-    temperature.store(23.5f);
+    panel->workbenchState().setShowDeviceTemperature(true);
+    panel->workbenchState().setDeviceTemperature(23.5f);
     panel->measurementHub().saveColourFile();
     panel->measurementHub().saveColourFile();
     EXPECT_EQ(readText(dir + "/period-color.csv"), "序号,1:测量标准：,3:XYZ,温度(℃),\n"
@@ -424,8 +418,8 @@ TEST_F(DevicePanelFilesTest, TheWriterStartsForExternalTriggerRunsOnly)
 TEST_F(DevicePanelFilesTest, AppendedColourFileWithTheTemperature)
 {
     fileMode = 1;
-    showTemperature.store(true);
-    temperature.store(-3.25f);
+    panel->workbenchState().setShowDeviceTemperature(true);
+    panel->workbenchState().setDeviceTemperature(-3.25f);
     panel->measurementHub().saveColourFile();
     panel->measurementHub().saveColourFile();
     const QString path = DeviceSessionProbe::fastSaveBasePath(panel->session()).left(DeviceSessionProbe::fastSaveBasePath(panel->session()).size() - 4) + "_color.csv";

@@ -16,6 +16,7 @@
 #include "measurement/PanelAcquisitionHost.h"
 #include "ui/widgets/Toast.h"
 #include "ui/widgets/WaitingSpinner.h"
+#include "app/WorkbenchState.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -54,7 +55,7 @@ protected:
         EXPECT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
         QCoreApplication::processEvents();
         clock = 0;
-        w->acquisitionClockMs = [this] { return clock; };
+        w->setAcquisitionClock([this] { return clock; });
         return w;
     }
     bool idleAgain(MainWindow *w)
@@ -82,8 +83,8 @@ TEST_F(AcquisitionCommandsTest, SingleGoesOneAndBackToIdle)
     ASSERT_TRUE(idleAgain(w));
     EXPECT_TRUE(w->action("continueCollectAct")->isEnabled());
     EXPECT_TRUE(w->action("darkCollectAct")->isEnabled());
-    EXPECT_EQ(w->progressBar->value(), 100);
-    EXPECT_EQ(w->statusTextLabel->text(), QString("单次：完成"));
+    EXPECT_EQ(w->statusLine().progressBar()->value(), 100);
+    EXPECT_EQ(w->statusLine().statusTextLabel()->text(), QString("单次：完成"));
     EXPECT_FALSE(childNamed<WaitingSpinner>(*w->devicePanel->window(), "waitingSpinner")->isSpinning());
     EXPECT_FALSE(w->dataSource->lastArrays.rawSpectra.isEmpty());
     EXPECT_TRUE(prompter.prompts.isEmpty());
@@ -96,7 +97,7 @@ TEST_F(AcquisitionCommandsTest, EveryCommandReportsItsOwnOutcome)
     store->setLaser(LaserInterfaceManual);
     MainWindow *w = ready();
     DevicePanel *panel = w->devicePanel;
-    QLabel *status = w->statusTextLabel;
+    QLabel *status = w->statusLine().statusTextLabel();
     auto stale = [&] { status->setText(QString::fromUtf8("操作完成")); };
 
     // The scan names itself while it runs and reports what it found.
@@ -203,7 +204,7 @@ TEST_F(AcquisitionCommandsTest, ContinuousStartsAndASecondPressStopsIt)
     clock = 90000;
     w->continueCollect();
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
-    EXPECT_EQ(w->laserUseSeconds, 90);
+    EXPECT_EQ(w->workbenchState().laserUseSeconds(), 90);
     // "连续" waits for the last frame to finish.
     EXPECT_FALSE(w->action("continueCollectAct")->isEnabled());
     ASSERT_TRUE(w->devicePanel->session().waitForAcquisitionEnd(20000));
@@ -216,13 +217,13 @@ TEST_F(AcquisitionCommandsTest, LaserTimeOfContinuousRunsAndSingles)
     const struct { qint64 ms; int seconds; } runs[] = {{500, 0}, {90000, 90}, {3600000, 3600}};
     MainWindow *w = ready();
     for (const auto &r : runs) {
-        w->laserUseSeconds = 0;
+        w->workbenchState().setLaserUseSeconds(0);
         clock = 1000000;
         w->continueCollect();
         ASSERT_EQ(w->workbenchState().collectState(), int(COLLECT_CONTINUOUS));
         clock += r.ms;
         w->continueCollect();
-        EXPECT_EQ(w->laserUseSeconds, r.seconds) << r.ms;
+        EXPECT_EQ(w->workbenchState().laserUseSeconds(), r.seconds) << r.ms;
         ASSERT_TRUE(w->devicePanel->session().waitForAcquisitionEnd(20000));
         ASSERT_TRUE(waitFor([&] { return w->action("continueCollectAct")->isEnabled(); }));
     }
@@ -234,9 +235,9 @@ TEST_F(AcquisitionCommandsTest, LaserTimeOfContinuousRunsAndSingles)
     panel->updateSpecDevice({"COM3"});
     EXPECT_TRUE(w->action("serialConnectAct")->isEnabled());
     panel->setIntegrationTimeUS(2500000);
-    w->laserUseSeconds = 0;
+    w->workbenchState().setLaserUseSeconds(0);
     w->singleCollect();
-    EXPECT_EQ(w->laserUseSeconds, 2);
+    EXPECT_EQ(w->workbenchState().laserUseSeconds(), 2);
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].text, QString("串口没有打开"));
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
@@ -609,14 +610,14 @@ TEST_F(AcquisitionCommandsTest, AnExternalTriggerRunWithAutomaticSavingWritesEve
 TEST_F(AcquisitionCommandsTest, JointControlTriggerResetAndSmallCommands)
 {
     MainWindow *w = ready();
-    w->jointControlPinCount = 0;
+    w->workbenchState().setJointControlPinCount(0);
     w->action("jointControlAct")->setChecked(true);
     EXPECT_FALSE(w->action("jointControlAct")->isChecked());
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, QString("提示"));
     EXPECT_EQ(prompter.prompts[0].text, QString("请在'控制面板'中至少勾选一个联控引脚。"));
     EXPECT_FALSE(DeviceSessionProbe::thread(w->devicePanel->session())->jointControlEnabled.load());
-    w->jointControlPinCount = 1;
+    w->workbenchState().setJointControlPinCount(1);
     w->action("jointControlAct")->setChecked(true);
     EXPECT_TRUE(DeviceSessionProbe::thread(w->devicePanel->session())->jointControlEnabled.load());
     w->action("jointControlAct")->setChecked(false);
@@ -648,10 +649,10 @@ TEST_F(AcquisitionCommandsTest, JointControlTriggerResetAndSmallCommands)
     QSignalSpy ended(w, &MainWindow::synEnd);
     w->setUploadvalue(60);
     w->setUploadvalue(50);
-    EXPECT_EQ(w->syncProgressBar->value(), 60);
+    EXPECT_EQ(w->statusLine().syncProgressBar()->value(), 60);
     w->setUploadvalue(99);
     w->setUploadvalue(99);
-    EXPECT_EQ(w->syncProgressBar->value(), 99);
+    EXPECT_EQ(w->statusLine().syncProgressBar()->value(), 99);
     EXPECT_EQ(ended.size(), 2);
 
     // Automatic integration: only idle; then its dialog opens.
@@ -681,13 +682,13 @@ TEST_F(AcquisitionCommandsTest, MultiSpectrumAcquisitionMakesOneGroup)
     MainWindow *w = ready();
     w->singleCollect();
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_SCAN_POINT));
-    ASSERT_NE(w->multiSpectrumGroupItem, nullptr);
-    QTreeWidgetItem *group = w->multiSpectrumGroupItem;
+    ASSERT_NE(w->multiSpectrumGroup(), nullptr);
+    QTreeWidgetItem *group = w->multiSpectrumGroup();
     ASSERT_TRUE(w->devicePanel->session().waitForAcquisitionEnd(20000));
     QCoreApplication::processEvents();
     w->workbenchState().setCollectState(COLLECT_IDLE);
     w->singleCollect();
-    EXPECT_EQ(w->multiSpectrumGroupItem, group);
+    EXPECT_EQ(w->multiSpectrumGroup(), group);
     ASSERT_TRUE(w->devicePanel->session().waitForAcquisitionEnd(20000));
 }
 
@@ -705,7 +706,7 @@ TEST_F(AcquisitionCommandsTest, TimeSeriesStatesKeepTheReferenceActionsLocked)
         w->action("darkCollectAct")->setEnabled(false);
         w->action("continueCollectAct")->setEnabled(false);
         w->action("continueCollectAct")->setText("停止");
-        w->progressBar->setValue(10);
+        w->statusLine().progressBar()->setValue(10);
         childNamed<WaitingSpinner>(*w->devicePanel->window(), "waitingSpinner")->start();
         w->workbenchState().setCollectState(c.state);
         w->collectFinished();
@@ -714,7 +715,7 @@ TEST_F(AcquisitionCommandsTest, TimeSeriesStatesKeepTheReferenceActionsLocked)
         const bool restored = c.after == COLLECT_IDLE;
         EXPECT_EQ(w->action("continueCollectAct")->isEnabled(), restored) << c.state;
         EXPECT_EQ(w->action("continueCollectAct")->text(), restored ? QString("连续") : QString("停止")) << c.state;
-        EXPECT_EQ(w->progressBar->value(), 100);
+        EXPECT_EQ(w->statusLine().progressBar()->value(), 100);
         EXPECT_FALSE(childNamed<WaitingSpinner>(*w->devicePanel->window(), "waitingSpinner")->isSpinning());
     }
 }

@@ -8,6 +8,7 @@
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/plots/VisualizePanel.h"
 #include "PlotOf.h"
+#include "app/WorkbenchState.h"
 
 #include <qcustomplot.h>
 
@@ -19,7 +20,7 @@ TEST_F(MainWindowTest, ASpectrumOfTheSimulatedSpectrometerReachesTheRawPlot)
     // The start-up scan lists the simulated spectrometer when no SDK device answers.
     ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
     EXPECT_EQ(childNamed<NoWheelComboBox>(*panel, "deviceCombo")->itemText(0), QString("Simulated Spectrometer"));
-    EXPECT_EQ(w->deviceCount.load(), childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count());
+    EXPECT_EQ(w->workbenchState().deviceCount(), childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count());
 
     // A single acquisition of the window (Raman mode, raw display): the record is drawn.
     w->workbenchState().setDisplayMode(DISPLAY_RAW);

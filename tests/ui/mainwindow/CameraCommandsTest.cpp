@@ -18,7 +18,7 @@
 TEST_F(MainWindowTest, CameraCommandsReachBothPreviewsAndTheSnapshot)
 {
     MainWindow *w = open();
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
     ASSERT_TRUE(closePanelCamera());
     ASSERT_NE(w->bigCameraWidget, nullptr);
     CameraPreview *small = w->cameraGroup->preview();
@@ -82,7 +82,7 @@ TEST_F(MainWindowTest, CameraCommandsReachBothPreviewsAndTheSnapshot)
 TEST_F(MainWindowTest, PanoramaWindowTakesAPanoramaOverTheCameraAndTheStagePanel)
 {
     MainWindow *w = open();
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
     ASSERT_TRUE(closePanelCamera());
     PanoramaCamera *panorama = w->panoramaCamera;
     ASSERT_NE(panorama, nullptr);

@@ -8,6 +8,7 @@
 #include "ui/devices/SpectrumAdvancedSettingDialog.h"
 #include "platform/zelsdk/ZelSimDeviceScript.h"
 #include "ui/devices/updateInterface.h"
+#include "app/WorkbenchState.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -67,8 +68,8 @@ TEST_F(DeviceMaintenanceWindowTest, TheDriftDialogDrivesTheWindowsLiveTemperatur
         key = drift->deviceKey();
         drift->onRadio->click();
         ASSERT_TRUE(waitFor([&] { return !drift->temperatureLabel->text().isEmpty(); }));
-        EXPECT_EQ(w->temperatureLabel->text(), QString("当前温度:41.25℃"));
-        EXPECT_FLOAT_EQ(w->deviceTemperature.load(), 41.25f);
+        EXPECT_EQ(w->statusLine().temperatureLabel()->text(), QString("当前温度:41.25℃"));
+        EXPECT_FLOAT_EQ(w->workbenchState().deviceTemperature(), 41.25f);
     };
     w->action("temDriftSettingAct")->trigger();
     ASSERT_EQ(hands.prompts.size(), 2);
@@ -76,7 +77,7 @@ TEST_F(DeviceMaintenanceWindowTest, TheDriftDialogDrivesTheWindowsLiveTemperatur
     EXPECT_EQ(hands.prompts[1].title, QString("温漂控制"));
     EXPECT_EQ(key, w->devicePanel->selectedDeviceKey());
     // The switch outlives the dialog.
-    EXPECT_TRUE(w->showDeviceTemperature.load());
+    EXPECT_TRUE(w->workbenchState().showDeviceTemperature());
 }
 
 TEST_F(DeviceMaintenanceWindowTest, AdvancedSettingsNeedADeviceAndAYes)
@@ -119,8 +120,8 @@ TEST_F(DeviceMaintenanceWindowTest, TheWindowKeepsTheRecordTheAdvancedSettingsAn
     EXPECT_EQ(hands.prompts[1].kind, QString("dialog"));
     EXPECT_EQ(hands.prompts[1].title, QString("光谱仪高级设置"));
     EXPECT_EQ(key, w->devicePanel->selectedDeviceKey());
-    EXPECT_EQ(w->advancedSetting.op_boxcar, 2);
-    EXPECT_EQ(w->advancedSetting.analog_gain, 3);
+    EXPECT_EQ(w->workbenchState().advancedSetting().op_boxcar, 2);
+    EXPECT_EQ(w->workbenchState().advancedSetting().analog_gain, 3);
 }
 
 TEST_F(DeviceMaintenanceWindowTest, F1OpensTheParameterFileDialogOverTheListedDevices)

@@ -129,7 +129,7 @@ TEST_F(MainWindowTest, AddToDatabaseOpensTheFeatureEntryForTheServiceMixtureSear
     w->action("addToDatabaseAct")->trigger();
     EXPECT_TRUE(capture.prompts.isEmpty());
     EXPECT_EQ(capture.entries, 1);
-    AddToBaseDialog *library = w->addToBaseDialog;
+    AddToBaseDialog *library = w->addToBaseDialog();
     ASSERT_NE(library, nullptr);
     EXPECT_TRUE(library->isVisible());
     EXPECT_TRUE(library->isModal());

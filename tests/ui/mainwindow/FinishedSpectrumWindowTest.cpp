@@ -6,6 +6,7 @@
 #include "ui/filters/FilterDialog.h"
 #include "ui/widgets/GradeProgressBar.h"
 #include "MainWindowFixture.h"
+#include "app/WorkbenchState.h"
 #include "measurement/PanelAcquisitionHost.h"
 #include "ui/identification/SearchResultWidget.h"
 
@@ -23,8 +24,10 @@ TEST_F(FinishedSpectrumWindowTest, TheControllerGetsTheSpectrumAndTheFiltersAppl
     ASSERT_TRUE(waitFor([&] { return !panel->session().acquisitionRunning(); }));
     RemoteManager *remote = &w->remoteManager();
     remote->simulateConnectedPeer(RemoteRoleServer, &remotePeer);
-    w->exportYRoundingEnabled = true;
-    w->exportYRoundingMode = 1; // down
+    WriterSettings writers = w->workbenchState().writerSettings();
+    writers.exportYRoundingEnabled = true;
+    writers.exportYRoundingMode = 1; // down
+    w->workbenchState().setWriterSettings(writers);
     w->filterDialog->kalmanBox->setChecked(true);
     remotePeer.calls.clear();
 

@@ -16,6 +16,7 @@
 #include "ui/plots/VisualizePanel.h"
 #include "platform/zelsdk/ZelSDKWrapper.h"
 #include "PlotOf.h"
+#include "app/WorkbenchState.h"
 
 #include <qcustomplot.h>
 
@@ -129,7 +130,7 @@ TEST_F(FirstMeasurementTest, DarkWhiteAndSampleGiveAStoredPlottedTransmittance)
     const SpectrumRecord r = records->records.first();
     EXPECT_EQ(r.value(RecordKey::Name).toString(), QString::fromUtf8("采集图谱"));
     EXPECT_EQ(r.value(RecordKey::PlotColor).value<QColor>(), QColor(0, 0, 255));
-    EXPECT_EQ(r.value(RecordKey::Id).toUuid(), window->lastAcquisitionId);
+    EXPECT_EQ(r.value(RecordKey::Id).toUuid(), window->workbenchState().lastAcquisitionId());
     EXPECT_EQ(r.value(RecordKey::DataLength).toString(), QString::number(Pixels));
     EXPECT_EQ(r.value(RecordKey::MinVal).toString(), QString("3000"));
     EXPECT_EQ(r.value(RecordKey::MaxVal).toString(), QString("3315"));

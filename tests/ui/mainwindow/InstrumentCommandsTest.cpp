@@ -39,6 +39,7 @@
 #include "accessories/lasers/UsbLaser.h"
 #include "devices/spectrometer/StrayLightMatrix.h"
 #include "identification/train/TrainTestThread.h"
+#include "app/WorkbenchState.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -92,7 +93,7 @@ TEST_F(InstrumentCommandsTest, TheLaserTimeBoxCountsMinutesAndHours)
 {
     MainWindow *w = open();
     ConfigManager::getInstance()->setLaserTime(7200);
-    w->laserUseSeconds = 5400;
+    w->workbenchState().setLaserUseSeconds(5400);
     prompter.prompts.clear();
     w->action("laserUsedTimeAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
@@ -130,21 +131,27 @@ TEST_F(InstrumentCommandsTest, TheKeypadDelayIsRaisedToFiftyAndACancelStoresNoth
 TEST_F(InstrumentCommandsTest, EveryWorkingModeIsStoredWithTheRestartBox)
 {
     MainWindow *w = open();
-    ASSERT_EQ(w->multiSpecModeGroup->actions(),
-              (QList<QAction *>{w->libsTriggerOutAct, w->libsTriggerInAct, w->sequentialCollectAct,
-                                w->singleSpectrometerAct, w->multiDeviceCollectAct}));
-    EXPECT_TRUE(w->multiSpecModeGroup->isExclusive());
+    auto mode = [w](const char *name) { return w->findChild<QAction *>(QString::fromLatin1(name)); };
+    QAction *libsTriggerOutAct = mode("libsTriggerOutAct"), *libsTriggerInAct = mode("libsTriggerInAct"),
+            *sequentialCollectAct = mode("sequentialCollectAct"), *singleSpectrometerAct = mode("singleSpectrometerAct"),
+            *multiDeviceCollectAct = mode("multiDeviceCollectAct");
+    ASSERT_NE(multiDeviceCollectAct, nullptr);
+    QActionGroup *group = multiDeviceCollectAct->actionGroup();
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->actions(), (QList<QAction *>{libsTriggerOutAct, libsTriggerInAct, sequentialCollectAct,
+                                                  singleSpectrometerAct, multiDeviceCollectAct}));
+    EXPECT_TRUE(group->isExclusive());
     const struct
     {
         QAction *action;
         int stored;
-    } cases[] = {{w->libsTriggerOutAct, 1}, {w->libsTriggerInAct, 2}, {w->sequentialCollectAct, 0},
-                 {w->singleSpectrometerAct, 3}, {w->multiDeviceCollectAct, 4}, {w->action("aboutAct"), 1}};
+    } cases[] = {{libsTriggerOutAct, 1}, {libsTriggerInAct, 2}, {sequentialCollectAct, 0},
+                 {singleSpectrometerAct, 3}, {multiDeviceCollectAct, 4}, {w->action("aboutAct"), 1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.action->text().toStdString());
         ConfigManager::getInstance()->setSpecParallelMode(9);
         prompter.prompts.clear();
-        if (c.action->actionGroup() == w->multiSpecModeGroup)
+        if (c.action->actionGroup() == group)
             c.action->trigger();
         else
             w->multiSpecModeTriggered(c.action);
@@ -154,8 +161,8 @@ TEST_F(InstrumentCommandsTest, EveryWorkingModeIsStoredWithTheRestartBox)
         EXPECT_EQ(prompter.prompts[0].text, u("请拔下光谱仪设备电源，重启光谱仪，同时重启软件后才能生效"));
     }
     // The menu shows all five, "多台设备采集" last.
-    EXPECT_EQ(w->menu("multiSpectrometerMenu")->actions().last(), w->multiDeviceCollectAct);
-    EXPECT_TRUE(w->menu("multiSpectrometerMenu")->actions().contains(w->singleSpectrometerAct));
+    EXPECT_EQ(w->menu("multiSpectrometerMenu")->actions().last(), multiDeviceCollectAct);
+    EXPECT_TRUE(w->menu("multiSpectrometerMenu")->actions().contains(singleSpectrometerAct));
 }
 
 TEST_F(InstrumentCommandsTest, TheMultiSpectrumModeSwitchesBothWays)
@@ -273,10 +280,10 @@ TEST_F(InstrumentCommandsTest, TheToolsMenuHoldsTheInstrumentsAndTheStationOpens
         if (top->inherits("ConstantTempStationWidget"))
             top->close();
     w->action("pulseBoardAct")->trigger();
-    ASSERT_FALSE(w->triggerBoardManager.isNull());
-    EXPECT_TRUE(w->triggerBoardManager->isVisible());
-    EXPECT_EQ(w->triggerBoardManager->parentWidget(), nullptr);
-    delete w->triggerBoardManager.data();
+    ASSERT_NE(w->triggerBoardManager(), nullptr);
+    EXPECT_TRUE(w->triggerBoardManager()->isVisible());
+    EXPECT_EQ(w->triggerBoardManager()->parentWidget(), nullptr);
+    delete w->triggerBoardManager();
 }
 
 TEST_F(InstrumentCommandsTest, TheSettingsSwitchesStoreTheirMarks)
@@ -312,7 +319,10 @@ TEST_F(InstrumentCommandsTest, AStoredWorkingModeOutsideTheGroupChecksNone)
 {
     ConfigManager::getInstance()->setSpecParallelMode(5);
     MainWindow *w = open();
-    for (QAction *action : w->multiSpecModeGroup->actions())
+    QActionGroup *modes = w->findChild<QAction *>("singleSpectrometerAct")->actionGroup();
+    ASSERT_NE(modes, nullptr);
+    ASSERT_EQ(modes->actions().size(), 5);
+    for (QAction *action : modes->actions())
         EXPECT_FALSE(action->isChecked()) << action->text().toStdString();
 }
 
@@ -320,7 +330,9 @@ TEST_F(InstrumentCommandsTest, TheTrainingTabStandsInARamanStartOnly)
 {
     ConfigManager::getInstance()->setRunningMode(RUNNING_MODE_RAMAN);
     MainWindow *w = open();
-    const int at = w->rightTabWidget->indexOf(w->trainWidget);
+    TrainWidget *training = w->findChild<TrainWidget *>();
+    ASSERT_NE(training, nullptr);
+    const int at = w->rightTabWidget->indexOf(training);
     ASSERT_GE(at, 0);
     EXPECT_EQ(w->rightTabWidget->tabText(at), u("训练"));
     EXPECT_EQ(at, w->rightTabWidget->indexOf(w->pcaWidget) + 1);
@@ -330,10 +342,12 @@ TEST_F(InstrumentCommandsTest, TheTrainingTabFollowsTheModeSwitches)
 {
     ConfigManager::getInstance()->setRunningMode(RUNNING_MODE_RAMAN);
     MainWindow *w = open();
+    TrainWidget *training = w->findChild<TrainWidget *>();
+    ASSERT_NE(training, nullptr);
     ASSERT_TRUE(triggerRunningModeAction(w, RUNNING_MODE_TRANSMISSION));
-    EXPECT_EQ(w->rightTabWidget->indexOf(w->trainWidget), -1);
+    EXPECT_EQ(w->rightTabWidget->indexOf(training), -1);
     ASSERT_TRUE(triggerRunningModeAction(w, RUNNING_MODE_RAMAN));
-    const int at = w->rightTabWidget->indexOf(w->trainWidget);
+    const int at = w->rightTabWidget->indexOf(training);
     ASSERT_GE(at, 0);
     EXPECT_EQ(w->rightTabWidget->tabText(at), u("训练"));
 }
@@ -342,7 +356,9 @@ TEST_F(InstrumentCommandsTest, NoTrainingTabInATransmissionStart)
 {
     ConfigManager::getInstance()->setRunningMode(RUNNING_MODE_TRANSMISSION);
     MainWindow *w = open();
-    EXPECT_EQ(w->rightTabWidget->indexOf(w->trainWidget), -1);
+    TrainWidget *training = w->findChild<TrainWidget *>();
+    ASSERT_NE(training, nullptr);
+    EXPECT_EQ(w->rightTabWidget->indexOf(training), -1);
 }
 
 TEST_F(InstrumentCommandsTest, AddingBeforeAnyAcquisitionIsRefused)
@@ -355,9 +371,9 @@ TEST_F(InstrumentCommandsTest, AddingBeforeAnyAcquisitionIsRefused)
     EXPECT_EQ(prompter.prompts[0].title, u("警告"));
     EXPECT_EQ(prompter.prompts[0].text, u("请先进行采集。"));
     // The dialog is made on its first opening: none made, or one neither shown nor filled.
-    if (w->addToBaseDialog) {
-        EXPECT_FALSE(w->addToBaseDialog->isVisible());
-        EXPECT_TRUE(w->addToBaseDialog->spectrum().wavelengths.isEmpty());
+    if (w->addToBaseDialog()) {
+        EXPECT_FALSE(w->addToBaseDialog()->isVisible());
+        EXPECT_TRUE(w->addToBaseDialog()->spectrum().wavelengths.isEmpty());
     }
 }
 
@@ -473,7 +489,9 @@ TEST_F(InstrumentCommandsTest, ThePlsAndCameraSettingsCommandsRunTheirDialogs)
     {
         QAction *action;
         QDialog *dialog;
-    } cases[] = {{w->action("plsLearnAct"), w->plsLearnDlg}, {w->action("plsPredAct"), w->plsPred}, {w->action("cameraSettingsAct"), w->cameraSettingsWidget}};
+    } cases[] = {{w->action("plsLearnAct"), w->findChild<PlsLearnDlg *>()},
+                 {w->action("plsPredAct"), w->findChild<PlsPred *>()},
+                 {w->action("cameraSettingsAct"), w->cameraSettingsWidget}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.action->text().toStdString());
         ASSERT_NE(c.dialog, nullptr);
@@ -645,7 +663,8 @@ TEST_F(InstrumentCommandsTest, AConfirmedCloseStopsARunningTrainingAndWritesNoMo
     store->setRunningMode(RUNNING_MODE_RAMAN);
     MainWindow *w = open();
     addTrainingRecords(w->dbManager(2));
-    TrainWidget *training = w->trainWidget;
+    TrainWidget *training = w->findChild<TrainWidget *>();
+    ASSERT_NE(training, nullptr);
     training->thread()->modelPath = TestSupport::makeTempDir("training-model") + "/Raman.modelx";
     training->epochsEdit->setText("100000");
     training->startButton->click();
@@ -707,7 +726,7 @@ TEST_F(InstrumentCommandsTest, TheApplicationsQuitSwitchesTheSerialAndUsbLasersO
     portLaser.setEmission(&state, true);
 
     MainWindow *w = open();
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
     QTimer::singleShot(0, w, &MainWindow::quit);
     QTimer limit;
     limit.setSingleShot(true);
@@ -892,7 +911,7 @@ TEST_F(SimulatedInstrumentCommandsTest, TwoNetworkDevicesAreListedByTheirFirstWa
     w->action("addNetworkDeviceAct")->trigger();
     Prompter::setInstance(&prompter);
 
-    EXPECT_EQ(w->deviceCount.load(), 2);
+    EXPECT_EQ(w->workbenchState().deviceCount(), 2);
     EXPECT_EQ(DeviceSessionProbe::thread(w->devicePanel->session())->deviceCount.load(), 2);
     const std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager();
     ASSERT_TRUE(sync);
@@ -911,7 +930,7 @@ TEST_F(SimulatedInstrumentCommandsTest, NoNetworkDeviceConnectedEnablesNothing)
     MainWindow *w = open();
     holdStartupScan(w);
     w->action("addNetworkDeviceAct")->trigger();
-    EXPECT_EQ(w->deviceCount.load(), 0);
+    EXPECT_EQ(w->workbenchState().deviceCount(), 0);
     EXPECT_FALSE(w->action("singleCollectAct")->isEnabled());
     EXPECT_FALSE(w->action("continueCollectAct")->isEnabled());
     EXPECT_TRUE(w->devicePanel->listedDeviceKeys().isEmpty());

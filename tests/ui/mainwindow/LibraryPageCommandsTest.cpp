@@ -65,11 +65,11 @@ TEST_F(LibraryPageCommandsTest, ViewDatabaseBringsThePageUpSearched)
 TEST_F(LibraryPageCommandsTest, TheFirstSearchAtStartListsTheLibrary)
 {
     MainWindow *w = open();
-    ASSERT_NE(w->startupTimerId, 0);
+    ASSERT_NE(w->startupTimerId(), 0);
     ASSERT_TRUE(w->dbManager(2)->insertSpectrum(LibraryTestSupport::storedSpectrum("quartz", 0)));
     // The page was built over the empty library and has not searched since.
     EXPECT_EQ(w->viewDatabaseWidget->table->rowCount(), 0);
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
     ASSERT_EQ(w->viewDatabaseWidget->table->rowCount(), 1);
     EXPECT_EQ(w->viewDatabaseWidget->table->item(0, 0)->text(), "quartz");
 }
@@ -111,11 +111,11 @@ TEST_F(LibraryPageCommandsTest, LibraryTypeNamesTheActionsAndMarksTheTab)
     // The synchronisation bar starts again from 0 and hides at the end.
     w->setUploadvalue(70);
     host.showSyncProgress(true);
-    EXPECT_EQ(w->syncProgressBar->value(), 0);
-    EXPECT_FALSE(w->syncProgressBar->isHidden());
-    EXPECT_FALSE(w->syncProgressLabel->isHidden());
+    EXPECT_EQ(w->statusLine().syncProgressBar()->value(), 0);
+    EXPECT_FALSE(w->statusLine().syncProgressBar()->isHidden());
+    EXPECT_FALSE(w->statusLine().syncProgressLabel()->isHidden());
     host.showSyncProgress(false);
-    EXPECT_TRUE(w->syncProgressBar->isHidden());
+    EXPECT_TRUE(w->statusLine().syncProgressBar()->isHidden());
 }
 
 // The library page reports its synchronisation's progress to the host the window gave it: the
@@ -135,11 +135,11 @@ TEST_F(LibraryPageCommandsTest, TheSynchronisationProgressReachesTheWindowsBar)
     } steps[] = {{30, 30, 0}, {20, 30, 0}, {98, 98, 0}, {99, 99, 1}};
     for (const auto &step : steps) {
         pageHost.setSyncProgress(step.reported);
-        EXPECT_EQ(w->syncProgressBar->value(), step.shown) << step.reported;
+        EXPECT_EQ(w->statusLine().syncProgressBar()->value(), step.shown) << step.reported;
         EXPECT_EQ(ended.size(), step.ends) << step.reported;
     }
     pageHost.showSyncProgress(false);
-    EXPECT_TRUE(w->syncProgressBar->isHidden());
+    EXPECT_TRUE(w->statusLine().syncProgressBar()->isHidden());
 }
 
 TEST_F(LibraryPageCommandsTest, TheCloudSearchReadsTheMeasurementThroughTheWindow)

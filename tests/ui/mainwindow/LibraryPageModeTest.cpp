@@ -112,7 +112,10 @@ TEST_F(LibraryPageModeTest, AnAdditionGoesToTheLibraryOfTheModeAndThePageSearche
 {
     store->setRunningMode(21);
     MainWindow *w = open();
-    ASSERT_EQ(w->dbManager(2), w->nirLibrary);
+    DbManager *nir = w->dbManager(1), *raman = w->dbManager(0);
+    ASSERT_EQ(nir->databaseName(), "speclibNIR.db");
+    ASSERT_EQ(raman->databaseName(), "speclib.db");
+    ASSERT_EQ(w->dbManager(2), nir);
     w->devicePanel->findChild<QLineEdit *>("laserWavelengthEdit")->setText("531");
     AddToBaseDialog *dialog = w->libraryEntryDialog();
     ASSERT_NE(dialog, nullptr);
@@ -132,9 +135,9 @@ TEST_F(LibraryPageModeTest, AnAdditionGoesToTheLibraryOfTheModeAndThePageSearche
         names << w->viewDatabaseWidget->table->item(r, 0)->text();
     EXPECT_TRUE(names.contains("nir entry")) << names.join(", ").toStdString();
     const QList<QVariantMap> rows =
-        w->nirLibrary->query("select laserlength, intgrtime from spectra where name = ?", {"nir entry"});
+        nir->query("select laserlength, intgrtime from spectra where name = ?", {"nir entry"});
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].value("laserlength").toDouble(), 532.0);
     EXPECT_EQ(rows[0].value("intgrtime").toDouble(), 100.0);
-    EXPECT_TRUE(w->ramanLibrary->query("select id from spectra where name = ?", {"nir entry"}).isEmpty());
+    EXPECT_TRUE(raman->query("select id from spectra where name = ?", {"nir entry"}).isEmpty());
 }

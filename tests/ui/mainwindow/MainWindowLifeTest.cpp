@@ -18,6 +18,7 @@
 #include "acquisition/JointControlRequest.h"
 #include "ui/imaging/MicroscopeWidget.h"
 #include "ui/imaging/PanoramaCamera.h"
+#include "app/WorkbenchState.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -65,7 +66,7 @@ TEST_F(MainWindowTest, ConstructionBuildsInOrderAndPublishesItselfFirst)
     store->setXRadiationDataRange(380, 780);
     MainWindow *w = open();
     // The start-up timer runs until the first event processing lets it fire.
-    EXPECT_NE(w->startupTimerId, 0);
+    EXPECT_NE(w->startupTimerId(), 0);
     EXPECT_EQ(MainWindow::getInstance(), w);
     EXPECT_EQ(QDir::currentPath(), QDir(AppPaths::applicationDir()).absolutePath());
     EXPECT_TRUE(w->isVisible());
@@ -92,21 +93,22 @@ TEST_F(MainWindowTest, ConstructionBuildsInOrderAndPublishesItselfFirst)
     EXPECT_TRUE(waitFor([] { return PythonProcess::getInstance()->isRunning(); }));
 
     // Settings cached for the writers.
-    EXPECT_TRUE(w->exportXClipEnabled);
-    EXPECT_EQ(w->exportXClipStart, 200);
-    EXPECT_EQ(w->exportXClipEnd, 3100);
-    EXPECT_TRUE(w->exportYRoundingEnabled);
-    EXPECT_EQ(w->exportYRoundingMode, 1);
-    EXPECT_EQ(w->radiationRangeStart, 380);
-    EXPECT_EQ(w->radiationRangeEnd, 780);
+    const WriterSettings writers = w->workbenchState().writerSettings();
+    EXPECT_TRUE(writers.exportXClipEnabled);
+    EXPECT_EQ(writers.exportXClipStart, 200);
+    EXPECT_EQ(writers.exportXClipEnd, 3100);
+    EXPECT_TRUE(writers.exportYRoundingEnabled);
+    EXPECT_EQ(writers.exportYRoundingMode, 1);
+    EXPECT_EQ(writers.radiationRangeStart, 380);
+    EXPECT_EQ(writers.radiationRangeEnd, 780);
 
     // The idle state.
     EXPECT_EQ(w->workbenchState().collectState(), COLLECT_IDLE);
     EXPECT_EQ(w->workbenchState().triggerMode(), 0);
-    EXPECT_EQ(w->plotScaleMode, 1);
-    EXPECT_TRUE(w->axisRescalePending);
-    EXPECT_EQ(w->ramanCalibrationStandard, 0);
-    EXPECT_EQ(w->laserUseSeconds, 0);
+    EXPECT_EQ(w->workbenchState().plotScaleMode(), 1);
+    EXPECT_TRUE(w->workbenchState().axisRescalePending());
+    EXPECT_EQ(w->workbenchState().ramanCalibrationStandard(), 0);
+    EXPECT_EQ(w->workbenchState().laserUseSeconds(), 0);
 }
 
 TEST_F(MainWindowTest, DisplayModeFollowsTheStoredRunningMode)
@@ -147,7 +149,7 @@ TEST_F(MainWindowTest, CloseAnsweredNoThenYes)
     watchShutdown(w);
     prompter.buttonAnswers = {QMessageBox::No, QMessageBox::Yes};
 
-    w->laserUseSeconds = 30;
+    w->workbenchState().setLaserUseSeconds(30);
     w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     EXPECT_FALSE(w->close());
     ASSERT_EQ(prompter.prompts.size(), 1);
@@ -155,30 +157,30 @@ TEST_F(MainWindowTest, CloseAnsweredNoThenYes)
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("关闭?"));
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("关闭前先保存数据，是否现在关闭？"));
     EXPECT_EQ(store->getLaserTime(QString()), storedBefore + 30);
-    EXPECT_EQ(w->laserUseSeconds, 0);
+    EXPECT_EQ(w->workbenchState().laserUseSeconds(), 0);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(spectrometers.calls.isEmpty()) << spectrometers.calls.join("\n").toStdString();
     EXPECT_FALSE(PythonProcess::getInstance()->isStopRequested());
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_CONTINUOUS));
     EXPECT_EQ(DevicePanelProbe::laserSwitching(*w->devicePanel), int(CollectThread::LaserAuto));
     EXPECT_TRUE(w->cameraThread().isCameraOpen());
-    EXPECT_EQ(w->exitTimerId, 0);
+    EXPECT_EQ(w->exitTimerId(), 0);
 
     // The second request adds only the seconds used since the first.
-    w->laserUseSeconds = 12;
+    w->workbenchState().setLaserUseSeconds(12);
     EXPECT_FALSE(w->close());
     EXPECT_EQ(prompter.prompts.size(), 2);
     EXPECT_EQ(store->getLaserTime(QString()), storedBefore + 42);
     expectShutdown(RegistryShutdown);
     // The running acquisition was stopped.
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
-    EXPECT_NE(w->exitTimerId, 0);
+    EXPECT_NE(w->exitTimerId(), 0);
     EXPECT_EQ(store->getNormalExit(), 0);
 
     // The exit timer writes the clean-exit mark and ends the event loop with 0.
     EXPECT_EQ(runEventLoop(), 0);
     EXPECT_EQ(store->getNormalExit(), 1);
-    EXPECT_EQ(w->exitTimerId, 0);
+    EXPECT_EQ(w->exitTimerId(), 0);
 }
 
 TEST_F(MainWindowTest, ShutdownStopsTheAcquisitionOnlyWhileCollecting)
@@ -209,7 +211,7 @@ TEST_F(MainWindowTest, QuitGoesThroughTheSameShutdown)
     // with everything it sent delivered, so only the shutdown is traced. Without
     // SDK devices the scan lists the simulated spectrometer, and the shutdown
     // addresses it.
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
     DevicePanel *panel = w->devicePanel;
     ASSERT_TRUE(waitFor([panel] {
         return !DevicePanelProbe::startupScanPending(*panel) && !panel->session().acquisitionRunning() && childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0;
@@ -217,7 +219,7 @@ TEST_F(MainWindowTest, QuitGoesThroughTheSameShutdown)
     QCoreApplication::sendPostedEvents();
     ASSERT_EQ(childNamed<NoWheelComboBox>(*panel, "deviceCombo")->currentText(), QString("Simulated Spectrometer"));
     watchShutdown(w);
-    w->laserUseSeconds = 7;
+    w->workbenchState().setLaserUseSeconds(7);
     const quint64 before = store->getLaserTime(QString());
     QTimer::singleShot(0, w, &MainWindow::quit);
     EXPECT_EQ(runEventLoop(), 0);
@@ -232,7 +234,7 @@ TEST_F(MainWindowTest, QuitGoesThroughTheSameShutdown)
 TEST_F(MainWindowTest, OneShutdownWhateverComesAfterTheFirstQuit)
 {
     MainWindow *w = open();
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
     DevicePanel *panel = w->devicePanel;
     ASSERT_TRUE(waitFor([panel] {
         return !DevicePanelProbe::startupScanPending(*panel) && !panel->session().acquisitionRunning() && panel->listedDeviceCount() > 0;
@@ -249,7 +251,7 @@ TEST_F(MainWindowTest, OneShutdownWhateverComesAfterTheFirstQuit)
     EXPECT_FALSE(w->close());
     EXPECT_TRUE(prompter.prompts.isEmpty());
     EXPECT_EQ(spectrometers.calls, expected);
-    EXPECT_EQ(w->exitTimerId, 0);
+    EXPECT_EQ(w->exitTimerId(), 0);
     EXPECT_EQ(store->getNormalExit(), 1);
     // The exit asked for outside a loop leaves the application ended, and an ended application
     // refuses every nested loop (a dialog's, a wait's) of the tests after this one in the same
@@ -261,19 +263,22 @@ TEST_F(MainWindowTest, OneShutdownWhateverComesAfterTheFirstQuit)
 TEST_F(MainWindowTest, DbManagerKinds)
 {
     MainWindow *w = open();
-    ASSERT_NE(w->ramanLibrary, nullptr);
-    ASSERT_NE(w->nirLibrary, nullptr);
-    ASSERT_NE(w->ramanLibrary, w->nirLibrary);
-    const struct { RUNNING_MODE mode; int kind; DbManager *expected; } cases[] = {
-        {RUNNING_MODE_RAMAN, 0, w->ramanLibrary},         {RUNNING_MODE_TRANSMISSION, 0, w->ramanLibrary},
-        {RUNNING_MODE_RAMAN, 2, w->ramanLibrary},         {RUNNING_MODE_SPECTROMETER, 2, w->nirLibrary},
-        {RUNNING_MODE_TRANSMISSION, 2, w->nirLibrary},    {RUNNING_MODE_REFLECTION, 2, w->nirLibrary},
-        {RUNNING_MODE_RADIOMETRY, 2, w->nirLibrary},      {RUNNING_MODE_RAMAN, 1, w->nirLibrary},
-        {RUNNING_MODE_RAMAN, 5, w->nirLibrary},           {RUNNING_MODE_SPECTROMETER, -1, w->nirLibrary},
+    ASSERT_NE(w->dbManager(0), nullptr);
+    ASSERT_NE(w->dbManager(1), nullptr);
+    ASSERT_NE(w->dbManager(0), w->dbManager(1));
+    // Each library is known by its file: the Raman one "speclib.db", the other "speclibNIR.db".
+    const char *raman = "speclib.db", *nir = "speclibNIR.db";
+    const struct { RUNNING_MODE mode; int kind; const char *expected; } cases[] = {
+        {RUNNING_MODE_RAMAN, 0, raman},         {RUNNING_MODE_TRANSMISSION, 0, raman},
+        {RUNNING_MODE_RAMAN, 2, raman},         {RUNNING_MODE_SPECTROMETER, 2, nir},
+        {RUNNING_MODE_TRANSMISSION, 2, nir},    {RUNNING_MODE_REFLECTION, 2, nir},
+        {RUNNING_MODE_RADIOMETRY, 2, nir},      {RUNNING_MODE_RAMAN, 1, nir},
+        {RUNNING_MODE_RAMAN, 5, nir},           {RUNNING_MODE_SPECTROMETER, -1, nir},
     };
     for (const auto &c : cases) {
         w->workbenchState().setRunningMode(c.mode);
-        EXPECT_EQ(w->dbManager(c.kind), c.expected) << "mode " << int(c.mode) << " kind " << c.kind;
+        ASSERT_NE(w->dbManager(c.kind), nullptr);
+        EXPECT_EQ(w->dbManager(c.kind)->databaseName(), QString(c.expected)) << "mode " << int(c.mode) << " kind " << c.kind;
     }
 }
 
@@ -281,10 +286,10 @@ TEST_F(MainWindowTest, TheTwoLibrariesAreOpenedLocallyInTheApplicationFolder)
 {
     MainWindow *w = open();
     const QDir app(AppPaths::applicationDir());
-    EXPECT_EQ(w->ramanLibrary->databaseName(), "speclib.db");
-    EXPECT_EQ(w->nirLibrary->databaseName(), "speclibNIR.db");
-    EXPECT_EQ(w->ramanLibrary->mode(), 1);
-    EXPECT_EQ(w->nirLibrary->mode(), 1);
+    EXPECT_EQ(w->dbManager(0)->databaseName(), "speclib.db");
+    EXPECT_EQ(w->dbManager(1)->databaseName(), "speclibNIR.db");
+    EXPECT_EQ(w->dbManager(0)->mode(), 1);
+    EXPECT_EQ(w->dbManager(1)->mode(), 1);
     EXPECT_TRUE(app.exists("speclib.db"));
     EXPECT_TRUE(app.exists("speclibNIR.db"));
     // Their tables exist, so the files are libraries and not empty files.
@@ -306,14 +311,14 @@ TEST_F(MainWindowTest, TheRecordModelFollowsTheWindowsDisplayMode)
     ASSERT_NE(w->dataSource, nullptr);
     // The live record is committed through the record page: record 0 and the pinned first item.
     ASSERT_EQ(w->dataSource->count(), 1);
-    EXPECT_EQ(w->dataSource->records[0].value(RecordKey::Id).toUuid(), w->lastAcquisitionId);
+    EXPECT_EQ(w->dataSource->records[0].value(RecordKey::Id).toUuid(), w->workbenchState().lastAcquisitionId());
     ASSERT_NE(w->dataSourcePanel, nullptr);
     ASSERT_EQ(w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 1);
-    EXPECT_EQ(w->dataSourcePanel->getCurrentId(), w->lastAcquisitionId);
+    EXPECT_EQ(w->dataSourcePanel->getCurrentId(), w->workbenchState().lastAcquisitionId());
     EXPECT_EQ(w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(0)->childCount(), 2);
     // The live record is ready for the first acquisition.
-    EXPECT_FALSE(w->lastAcquisitionId.isNull());
-    EXPECT_EQ(w->dataSource->lastRecord.value(RecordKey::Id).toUuid(), w->lastAcquisitionId);
+    EXPECT_FALSE(w->workbenchState().lastAcquisitionId().isNull());
+    EXPECT_EQ(w->dataSource->lastRecord.value(RecordKey::Id).toUuid(), w->workbenchState().lastAcquisitionId());
     EXPECT_EQ(w->dataSource->lastRecord.value(RecordKey::Name).toString(), QString::fromUtf8("采集图谱"));
     EXPECT_EQ(w->dataSource->lastRecord.value(RecordKey::PlotColor).value<QColor>(), QColor(Qt::blue));
     EXPECT_TRUE(w->dataSource->lastArrays.rawSpectra.isEmpty());
@@ -354,7 +359,7 @@ TEST_F(MainWindowTest, StartupTimerFinishesTheStartAndShowsTheChooserWhileNotice
     const QString lensFile = AppPaths::applicationDir() + "/ObjectiveLensData.csv";
     QFile::remove(lensFile);
     MainWindow *w = open();
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
     EXPECT_NE(w->bigCameraWidget, nullptr);
     // The field of view was applied once: the objective file holds the six default rows.
     EXPECT_TRUE(w->cameraStandardization->rulerSet);
@@ -370,18 +375,18 @@ TEST_F(MainWindowTest, StartupTimerFinishesTheStartAndShowsTheChooserWhileNotice
     chooser->hide();
     w->action("showFillPeakAct")->setChecked(true); // fill requests count only while the fill is on
     w->startFillPeakTimer();
-    EXPECT_NE(w->fillPeakTimerId, 0);
-    ASSERT_TRUE(waitFor([w] { return w->fillPeakTimerId == 0; }));
+    EXPECT_NE(w->fillPeakTimerId(), 0);
+    ASSERT_TRUE(waitFor([w] { return w->fillPeakTimerId() == 0; }));
     EXPECT_TRUE(chooser->isVisible());
 }
 
 TEST_F(MainWindowTest, ChooserStaysAwayWhenNoticeIsOff)
 {
     MainWindow *w = open();
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
     w->action("showFillPeakAct")->setChecked(true);
     w->startFillPeakTimer();
-    ASSERT_TRUE(waitFor([w] { return w->fillPeakTimerId == 0; }));
+    ASSERT_TRUE(waitFor([w] { return w->fillPeakTimerId() == 0; }));
     EXPECT_FALSE(w->runningModeChooser()->isVisible());
 }
 
@@ -389,20 +394,20 @@ TEST_F(MainWindowTest, OneFillPeakTimerPerBurst)
 {
     MainWindow *w = open();
     w->startFillPeakTimer();
-    const int first = w->fillPeakTimerId;
+    const int first = w->fillPeakTimerId();
     w->startFillPeakTimer();
     w->startFillPeakTimer();
-    EXPECT_EQ(w->fillPeakTimerId, first);
+    EXPECT_EQ(w->fillPeakTimerId(), first);
 }
 
 TEST_F(MainWindowTest, ProgressReportsCompletionAtTheMaximum)
 {
     MainWindow *w = open();
     w->updateProgress(40);
-    EXPECT_EQ(w->progressBar->value(), 40);
-    EXPECT_EQ(w->statusTextLabel->text(), "");
-    w->updateProgress(w->progressBar->maximum());
-    EXPECT_EQ(w->statusTextLabel->text(), QString::fromUtf8("操作完成"));
+    EXPECT_EQ(w->statusLine().progressBar()->value(), 40);
+    EXPECT_EQ(w->statusLine().statusTextLabel()->text(), "");
+    w->updateProgress(w->statusLine().progressBar()->maximum());
+    EXPECT_EQ(w->statusLine().statusTextLabel()->text(), QString::fromUtf8("操作完成"));
 }
 
 TEST_F(MainWindowTest, EditRadiaUnit)
@@ -444,7 +449,6 @@ TEST_F(MainWindowTest, TestFunctionMenusComeAndGo)
     EXPECT_EQ(barTitles(), hidden);
 
     w->action("testFunctionsAct")->trigger();
-    EXPECT_TRUE(w->testFunctionsShown);
     EXPECT_TRUE(w->action("testFunctionsAct")->isChecked());
     EXPECT_EQ(barTitles(),
               QString::fromUtf8("文件 模式 光谱仪设置 光谱仪校准 数据库 显微镜 显示设置 时序测量 系统语言 远程控制 多台光谱仪 设置 工具 帮助")
@@ -454,7 +458,6 @@ TEST_F(MainWindowTest, TestFunctionMenusComeAndGo)
     w->setTimeSeriesTabVisible(true);
     EXPECT_EQ(w->plotTabWidget->count(), plots + 1);
     w->action("testFunctionsAct")->trigger();
-    EXPECT_FALSE(w->testFunctionsShown);
     EXPECT_FALSE(w->action("testFunctionsAct")->isChecked());
     EXPECT_EQ(barTitles(), hidden);
     EXPECT_EQ(w->plotTabWidget->count(), plots);
@@ -464,24 +467,28 @@ TEST_F(MainWindowTest, TestFunctionMenusComeAndGo)
 TEST_F(MainWindowTest, JointControlPinCountNeverGoesBelowZero)
 {
     MainWindow *w = open();
+    PinControlWidget *pins = w->findChild<PinControlWidget *>();
+    ASSERT_NE(pins, nullptr);
     const struct { bool on; int count; } steps[] = {{true, 1}, {true, 2}, {false, 1}, {false, 0}, {false, 0}, {true, 1}};
     for (const auto &s : steps) {
-        Q_EMIT w->pinControlWidget->jointCtrlChanged("DEV-1", PinControl::GPIO, 1, s.on, 1.0f);
-        EXPECT_EQ(int(w->jointControlPinCount), s.count);
+        Q_EMIT pins->jointCtrlChanged("DEV-1", PinControl::GPIO, 1, s.on, 1.0f);
+        EXPECT_EQ(int(w->workbenchState().jointControlPinCount()), s.count);
     }
 }
 
 TEST_F(MainWindowTest, PinPanelSignalsReachTheAcquisitionRequests)
 {
     MainWindow *w = open();
-    const int tab = w->rightTabWidget->indexOf(w->pinControlWidget);
+    PinControlWidget *pins = w->findChild<PinControlWidget *>();
+    ASSERT_NE(pins, nullptr);
+    const int tab = w->rightTabWidget->indexOf(pins);
     ASSERT_GE(tab, 0);
     EXPECT_EQ(w->rightTabWidget->tabText(tab), QString::fromUtf8("控制面板"));
     CollectThread *thread = DeviceSessionProbe::thread(w->devicePanel->session());
     ASSERT_NE(thread, nullptr);
-    Q_EMIT w->pinControlWidget->jointCtrlChanged("DEV-1", PinControl::DAC, 2, true, 3.3f);
-    Q_EMIT w->pinControlWidget->jointCtrlChanged("DEV-1", PinControl::GPIO, 4, true, 0.0f);
-    Q_EMIT w->pinControlWidget->jointCtrlChanged("DEV-1", PinControl::DAC, 2, false, 1.5f);
+    Q_EMIT pins->jointCtrlChanged("DEV-1", PinControl::DAC, 2, true, 3.3f);
+    Q_EMIT pins->jointCtrlChanged("DEV-1", PinControl::GPIO, 4, true, 0.0f);
+    Q_EMIT pins->jointCtrlChanged("DEV-1", PinControl::DAC, 2, false, 1.5f);
     const QVector<JointControlRequest> requests = thread->getJointControlRequests();
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[0].deviceKey, "DEV-1");
@@ -491,29 +498,31 @@ TEST_F(MainWindowTest, PinPanelSignalsReachTheAcquisitionRequests)
     EXPECT_FLOAT_EQ(requests[0].value, 1.5f);
     EXPECT_EQ(requests[1].type, PinControl::GPIO);
     EXPECT_TRUE(requests[1].on);
-    EXPECT_EQ(int(w->jointControlPinCount), 1);
+    EXPECT_EQ(int(w->workbenchState().jointControlPinCount()), 1);
 }
 
 TEST_F(MainWindowTest, PinPanelFollowsTheScannedSpectrometers)
 {
     MainWindow *w = open();
+    PinControlWidget *pins = w->findChild<PinControlWidget *>();
+    ASSERT_NE(pins, nullptr);
     CollectThread *thread = DeviceSessionProbe::thread(w->devicePanel->session());
     ASSERT_NE(thread, nullptr);
     Q_EMIT thread->deviceSpecFound(QStringList({"SIM2048-SIM0001", "Simulated Spectrometer"}));
-    EXPECT_EQ(w->pinControlWidget->deviceCombo->count(), 2);
-    EXPECT_EQ(w->pinControlWidget->currentKey, "SIM2048-SIM0001");
+    EXPECT_EQ(pins->deviceCombo->count(), 2);
+    EXPECT_EQ(pins->currentKey, "SIM2048-SIM0001");
     Q_EMIT thread->deviceSpecFound(QStringList());
-    EXPECT_EQ(w->pinControlWidget->deviceCombo->count(), 0);
-    EXPECT_TRUE(w->pinControlWidget->currentKey.isEmpty());
+    EXPECT_EQ(pins->deviceCombo->count(), 0);
+    EXPECT_TRUE(pins->currentKey.isEmpty());
 }
 
 TEST_F(MainWindowTest, EscapeAndF1AreHandledByTheWindow)
 {
     MainWindow *w = open();
-    w->axisRescalePending = false;
+    w->workbenchState().setAxisRescalePending(false);
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(w, &escape);
-    EXPECT_TRUE(w->axisRescalePending);
+    EXPECT_TRUE(w->workbenchState().axisRescalePending());
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(w, &f1);
     // F1 runs the parameter-file dialog.

@@ -439,17 +439,17 @@ TEST_F(OperatePanelTest, CalibrationTabs)
     w->action("intensityCalibrationAct")->setChecked(true);
     w->IntensityCalibrationFunc();
     EXPECT_EQ(plots->count(), before + 1);
-    EXPECT_EQ(plots->currentWidget(), w->nonlinearCalibrationDataManager);
+    EXPECT_EQ(plots->currentWidget(), w->nonlinearCalibrationDataManager());
     EXPECT_EQ(plots->tabText(plots->currentIndex()), "非线性校准");
     w->action("intensityCalibrationAct")->setChecked(false);
     w->IntensityCalibrationFunc();
     EXPECT_EQ(plots->count(), before);
-    EXPECT_EQ(plots->indexOf(w->nonlinearCalibrationDataManager), -1);
+    EXPECT_EQ(plots->indexOf(w->nonlinearCalibrationDataManager()), -1);
 
     QTabWidget *right = w->rightTabWidget;
     w->action("wavelengthCalibrationAct")->setChecked(true);
     w->wavelengthCalibrationFunc();
-    QWidget *tool = w->wavelengthCalibrationTool;
+    QWidget *tool = w->wavelengthCalibrationTool();
     ASSERT_TRUE(tool);
     EXPECT_EQ(right->currentWidget(), tool);
     EXPECT_EQ(right->tabText(right->currentIndex()), "校准");
@@ -458,7 +458,7 @@ TEST_F(OperatePanelTest, CalibrationTabs)
     EXPECT_EQ(right->indexOf(tool), -1);
     w->action("wavelengthCalibrationAct")->setChecked(true);
     w->wavelengthCalibrationFunc();
-    EXPECT_EQ(w->wavelengthCalibrationTool, tool); // made once
+    EXPECT_EQ(w->wavelengthCalibrationTool(), tool); // made once
 }
 
 TEST_F(OperatePanelTest, NonLinearSwitchFlipsTheSetting)
@@ -582,8 +582,8 @@ TEST_F(OperatePanelTest, CalibrationMenuEntriesReachTheCommands)
     }
     w->action("intensityCalibrationAct")->setEnabled(true);
     w->action("intensityCalibrationAct")->trigger();
-    EXPECT_EQ(w->plotTabWidget->currentWidget(), w->nonlinearCalibrationDataManager);
+    EXPECT_EQ(w->plotTabWidget->currentWidget(), w->nonlinearCalibrationDataManager());
     w->action("wavelengthCalibrationAct")->setEnabled(true);
     w->action("wavelengthCalibrationAct")->trigger();
-    EXPECT_EQ(w->rightTabWidget->currentWidget(), w->wavelengthCalibrationTool);
+    EXPECT_EQ(w->rightTabWidget->currentWidget(), w->wavelengthCalibrationTool());
 }

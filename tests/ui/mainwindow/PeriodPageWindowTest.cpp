@@ -14,6 +14,7 @@
 #include "ui/widgets/NoWheelComboBox.h"
 #include "measurement/PanelAcquisitionHost.h"
 #include "ui/acquisition/PeriodCollectWidget.h"
+#include "app/WorkbenchState.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -92,7 +93,7 @@ TEST_F(PeriodPageWindowTest, APeriodicRunWritesThePeriodicFileThroughTheDevicePa
     EXPECT_EQ(DevicePanelProbe::periodFileLayout(*panel), 1);
     ASSERT_TRUE(waitFor([&] { return prompter.texts().contains("周期采集完成"); }));
     EXPECT_FALSE(w->workbenchState().periodicRunActive());
-    EXPECT_TRUE(w->periodSavePath.isEmpty());
+    EXPECT_TRUE(w->workbenchState().periodSavePath().isEmpty());
     EXPECT_EQ(counters, QList<int>({1, 2}));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -6,6 +6,7 @@
 #include "records/SpectrumRecord.h"
 #include "ui/plots/VisualizePanel.h"
 #include "PlotOf.h"
+#include "app/WorkbenchState.h"
 
 #include <qcustomplot.h>
 
@@ -227,24 +228,24 @@ TEST_F(PlotOptionsTest, FillTimerOnlyWithTheOptionAndOnePerBurst)
     MainWindow *w = open();
     ASSERT_FALSE(w->action("showFillPeakAct")->isChecked());
     releaseAndWheel();
-    EXPECT_EQ(w->fillPeakTimerId, 0);
+    EXPECT_EQ(w->fillPeakTimerId(), 0);
     w->startFillPeakTimer();
-    EXPECT_EQ(w->fillPeakTimerId, 0);
+    EXPECT_EQ(w->fillPeakTimerId(), 0);
 
     // The start-up timer's search redraws the plots; let it pass first.
-    ASSERT_TRUE(waitFor([&] { return w->startupTimerId == 0; }));
+    ASSERT_TRUE(waitFor([&] { return w->startupTimerId() == 0; }));
     w->originalMode(); // the records are drawn on the raw plot, the one that is filled
     w->openShowFillPeak(); // on: checked and stored
     ASSERT_TRUE(w->action("showFillPeakAct")->isChecked());
     addRecord("fill", flat(100));
     // Drawing the records asks for the fill; a second request within the burst reuses the timer.
     w->dataSourcePanel->viewSelSpectrum();
-    const int first = w->fillPeakTimerId;
+    const int first = w->fillPeakTimerId();
     EXPECT_NE(first, 0);
     w->startFillPeakTimer();
     releaseAndWheel();
-    EXPECT_EQ(w->fillPeakTimerId, first);
-    ASSERT_TRUE(waitFor([&] { return w->fillPeakTimerId == 0; }));
+    EXPECT_EQ(w->fillPeakTimerId(), first);
+    ASSERT_TRUE(waitFor([&] { return w->fillPeakTimerId() == 0; }));
     QCustomPlot *raw = plotOf(*w->rawPlotPanel);
     ASSERT_GT(raw->graphCount(), 0);
     EXPECT_EQ(raw->graph(0)->brush().style(), Qt::LinearGradientPattern);
@@ -254,12 +255,12 @@ TEST_F(PlotOptionsTest, ClosingTheColourDialogSelectsTheFitScale)
 {
     MainWindow *w = open();
     w->maxDisplayMode();
-    ASSERT_NE(w->plotScaleMode, 2);
+    ASSERT_NE(w->workbenchState().plotScaleMode(), 2);
     w->setGraphicItemColorFunc();
     ASSERT_FALSE(prompter.prompts.isEmpty());
     EXPECT_EQ(prompter.prompts.last().kind, QString("dialog"));
     EXPECT_EQ(prompter.prompts.last().title, QString("设置图例颜色"));
-    EXPECT_EQ(w->plotScaleMode, 2);
+    EXPECT_EQ(w->workbenchState().plotScaleMode(), 2);
 }
 
 TEST_F(PlotOptionsTest, FilterCommandRereadsTheNoiseAndShowsTheDialogModally)

@@ -6,6 +6,7 @@
 #include "ui/calibration/NewRadioCalibration.h"
 #include "calibration/RadiometryHost.h"
 #include "ui/mainwindow/OperatePanel.h"
+#include "app/WorkbenchState.h"
 
 #include <QDialog>
 #include <QGridLayout>
@@ -55,8 +56,8 @@ TEST_F(RadiometryWindowTest, TheRangeCommandStoresWhatTheDialogShowsOnlyOnOk)
 
     prompter.dialogAnswers << QDialog::Accepted;
     w->onRadiationDataRangeActTriggered();
-    EXPECT_EQ(w->radiationRangeStart, 10000.0); // the box's maximum
-    EXPECT_EQ(w->radiationRangeEnd, 456.0);
+    EXPECT_EQ(w->workbenchState().writerSettings().radiationRangeStart, 10000.0); // the box's maximum
+    EXPECT_EQ(w->workbenchState().writerSettings().radiationRangeEnd, 456.0);
     settings->restart()->getXRadiationDataRange(&start, &end);
     EXPECT_EQ(start, 10000.0);
     EXPECT_EQ(end, 456.0);

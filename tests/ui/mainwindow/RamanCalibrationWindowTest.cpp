@@ -13,6 +13,7 @@
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "SyntheticPeaks.h"
+#include "app/WorkbenchState.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -152,7 +153,7 @@ TEST_F(RamanCalibrationWindowTest, TheDialogRefusesUnlessTheAxisIsTheRamanShift)
     w->collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->setChecked(true);
     w->collectSettingWidget->findChild<QGroupBox *>("interpBox")->setChecked(true);
     store->setXAxisType(1);
-    w->ramanCalibrationStandard = 3;
+    w->workbenchState().setRamanCalibrationStandard(3);
     w->action("collectCalbrateAct")->trigger();
     EXPECT_FALSE(w->collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->isChecked());
     EXPECT_FALSE(w->collectSettingWidget->findChild<QGroupBox *>("interpBox")->isChecked());
@@ -162,7 +163,7 @@ TEST_F(RamanCalibrationWindowTest, TheDialogRefusesUnlessTheAxisIsTheRamanShift)
     EXPECT_EQ(driver.prompts[1].title, QString("提示"));
     EXPECT_EQ(driver.prompts[1].text, QString("校准只能在X轴为拉曼坐标下进行"));
     EXPECT_FALSE(driver.accepted);
-    EXPECT_EQ(w->ramanCalibrationStandard, 0);
+    EXPECT_EQ(w->workbenchState().ramanCalibrationStandard(), 0);
     EXPECT_FALSE(w->devicePanel->session().acquisitionRunning());
 }
 
@@ -233,7 +234,7 @@ TEST_F(RamanCalibrationWindowTest, TheDialogsAcquisitionRunsTheCalibrationOnceAn
     int offsets = -1;
     // The pending substance and the offsets as the spectrum reaches the Raman processing.
     QObject::connect(w->devicePanel, &DevicePanel::spectrumArrived, w, [&] {
-        seen = w->ramanCalibrationStandard;
+        seen = w->workbenchState().ramanCalibrationStandard();
         offsets = DevicePanelProbe::wavelengthOffsetTable(*w->devicePanel).size();
     });
     w->action("collectCalbrateAct")->trigger();
@@ -242,7 +243,7 @@ TEST_F(RamanCalibrationWindowTest, TheDialogsAcquisitionRunsTheCalibrationOnceAn
     ASSERT_TRUE(waitFor([&] { return driver.titles().contains("校准失败"); }));
     EXPECT_EQ(seen, 4);
     EXPECT_EQ(offsets, 0);
-    EXPECT_EQ(w->ramanCalibrationStandard, 0);
+    EXPECT_EQ(w->workbenchState().ramanCalibrationStandard(), 0);
     EXPECT_EQ(driver.texts().last(), QString("似乎校准物质峰型不正确。\n\n如果确认校准物质正确，请调整位置后重新测量"));
     EXPECT_EQ(readAll(table()), QByteArray("old\r\n"));
     ASSERT_TRUE(w->devicePanel->session().waitForAcquisitionEnd(20000));
@@ -252,9 +253,9 @@ TEST_F(RamanCalibrationWindowTest, APolystyreneMeasurementWritesTheTableTheNextS
 {
     MainWindow *w = openListed();
     writeOldTable();
-    w->ramanCalibrationStandard = 2;
+    w->workbenchState().setRamanCalibrationStandard(2);
     measurePolystyrene(w);
-    EXPECT_EQ(w->ramanCalibrationStandard, 0);
+    EXPECT_EQ(w->workbenchState().ramanCalibrationStandard(), 0);
     ASSERT_FALSE(driver.prompts.isEmpty());
     EXPECT_EQ(driver.prompts.last().title, QString("校准完成"));
     EXPECT_TRUE(driver.prompts.last().text.startsWith("聚苯乙烯标准谱峰：620.9, 795.8, 1001.4, 1155.3, 1450.5, 1602.3\n"
@@ -283,7 +284,7 @@ TEST_F(RamanCalibrationWindowTest, TheExcitationFieldMustHoldANumber)
     for (const QString text : {QString("abc"), QString("0")}) {
         childNamed<QLineEdit>(*w->devicePanel, "laserWavelengthEdit")->setText(text);
         driver.prompts.clear();
-        w->ramanCalibrationStandard = 2;
+        w->workbenchState().setRamanCalibrationStandard(2);
         w->calibration();
         ASSERT_EQ(driver.prompts.size(), 1);
         EXPECT_EQ(driver.prompts[0].title, QString("错误"));
@@ -303,7 +304,7 @@ TEST_F(RamanCalibrationWindowTest, AnUnwritableProgramFolderIsAnErrorAndKeepsThe
     // The intensity-calibration folder exists before the folder is closed.
     QDir(appDir).mkpath("RamanCalibration");
     ASSERT_TRUE(QFile::setPermissions(appDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    w->ramanCalibrationStandard = 2;
+    w->workbenchState().setRamanCalibrationStandard(2);
     measurePolystyrene(w);
     QFile::setPermissions(appDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_FALSE(driver.titles().contains("校准完成"));

@@ -68,7 +68,7 @@ TEST_F(MainWindowTest, SaveCommandsNeedASelectedRecordWithData)
     EXPECT_FALSE(w->hasSelectedSpectrum(false));
     EXPECT_EQ(prompter.prompts.size(), 2);
     // The refused export says so on the status line.
-    EXPECT_EQ(w->statusTextLabel->text(), QString::fromUtf8("导出光谱数据：未完成"));
+    EXPECT_EQ(w->statusLine().statusTextLabel()->text(), QString::fromUtf8("导出光谱数据：未完成"));
 
     // An acquisition arrives: the quick save writes it into the fast-save folder as a new record.
     w->dataSource->setLastAcquisition(arraysOf(4), w->dataSource->lastRecord);
@@ -90,13 +90,13 @@ TEST_F(MainWindowTest, SaveCommandsNeedASelectedRecordWithData)
     // The export of the current record asks how to export it.
     prompter.prompts.clear();
     prompter.choiceAnswers = {2};
-    w->statusTextLabel->setText(QString::fromUtf8("操作完成"));
+    w->statusLine().statusTextLabel()->setText(QString::fromUtf8("操作完成"));
     w->saveCurrentSpec();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "choice");
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("选择"));
     // Cancelled: nothing written, and no earlier report stands in for it.
-    EXPECT_EQ(w->statusTextLabel->text(), QString::fromUtf8("导出光谱数据：未完成"));
+    EXPECT_EQ(w->statusLine().statusTextLabel()->text(), QString::fromUtf8("导出光谱数据：未完成"));
 
     // Written: the export reports its own completion.
     const QString csv = TestSupport::makeTempDir("export") + "/current.csv";
@@ -104,7 +104,7 @@ TEST_F(MainWindowTest, SaveCommandsNeedASelectedRecordWithData)
     prompter.pathAnswers << csv;
     w->saveCurrentSpec();
     EXPECT_TRUE(QFileInfo(csv).size() > 0);
-    EXPECT_EQ(w->statusTextLabel->text(), QString::fromUtf8("导出光谱数据：完成"));
+    EXPECT_EQ(w->statusLine().statusTextLabel()->text(), QString::fromUtf8("导出光谱数据：完成"));
 }
 
 TEST_F(MainWindowTest, RecordCommandsReachTheWindowsPanels)
@@ -149,11 +149,11 @@ TEST_F(MainWindowTest, RecordCommandsReachTheWindowsPanels)
     const int mode = w->workbenchState().runningMode();
     const bool libraryMode = mode == RUNNING_MODE_RAMAN || mode == RUNNING_MODE_REFLECTION;
     // The dialog is made on its first opening: none in a mode without a library.
-    EXPECT_EQ(w->addToBaseDialog && w->addToBaseDialog->isVisible(), libraryMode);
+    EXPECT_EQ(w->addToBaseDialog() && w->addToBaseDialog()->isVisible(), libraryMode);
     if (libraryMode) {
-        ASSERT_NE(w->addToBaseDialog, nullptr);
-        EXPECT_EQ(w->addToBaseDialog->nameEdit->text(), "r");
-        w->addToBaseDialog->hide();
+        ASSERT_NE(w->addToBaseDialog(), nullptr);
+        EXPECT_EQ(w->addToBaseDialog()->nameEdit->text(), "r");
+        w->addToBaseDialog()->hide();
     }
     for (const ScriptedPrompter::Prompt &prompt : prompter.prompts)
         EXPECT_FALSE(prompt.text.contains(QString::fromUtf8("本版本暂不可用")));

@@ -24,6 +24,7 @@
 #include "ui/mainwindow/OperatePanel.h"
 #include "ui/plots/VisualizePanel.h"
 #include "PlotOf.h"
+#include "app/WorkbenchState.h"
 
 #include <qcustomplot.h>
 
@@ -204,9 +205,9 @@ TEST_F(RunningModeTest, StartLayoutOfEachMode)
         EXPECT_EQ(w->devicePanel->referenceSpectra().transDark, QVector<double>({5, 6})) << mode;
         // The two status labels, in this order.
         const QList<QLabel *> labels = w->statusBar()->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
-        EXPECT_GE(w->statusTextLabel->minimumWidth(), 250);
-        EXPECT_GE(w->temperatureLabel->minimumWidth(), 250);
-        EXPECT_LT(labels.indexOf(w->statusTextLabel), labels.indexOf(w->temperatureLabel));
+        EXPECT_GE(w->statusLine().statusTextLabel()->minimumWidth(), 250);
+        EXPECT_GE(w->statusLine().temperatureLabel()->minimumWidth(), 250);
+        EXPECT_LT(labels.indexOf(w->statusLine().statusTextLabel()), labels.indexOf(w->statusLine().temperatureLabel()));
         MainWindow::resetInstance();
         remotePeer.calls.clear();
     }
@@ -247,7 +248,9 @@ TEST_F(RunningModeTest, SpectrometerCooperationMarksFollowTheStoredMode)
             store->setSpecParallelMode(c.stored);
         MainWindow *w = open();
         QStringList checked;
-        for (QAction *a : w->multiSpecModeGroup->actions())
+        QActionGroup *modes = w->findChild<QAction *>("singleSpectrometerAct")->actionGroup();
+        ASSERT_NE(modes, nullptr);
+        for (QAction *a : modes->actions())
             if (a->isChecked())
                 checked << a->text();
         EXPECT_EQ(checked.join(','), QString::fromUtf8(c.checked)) << c.stored;
@@ -458,23 +461,23 @@ TEST_F(RunningModeTest, ScaleModes)
     w->action("xyDisplayAct")->trigger();
     ASSERT_FALSE(prompter.prompts.isEmpty());
     EXPECT_EQ(prompter.prompts.last().kind, QString("dialog"));
-    EXPECT_EQ(w->plotScaleMode, 1);
+    EXPECT_EQ(w->workbenchState().plotScaleMode(), 1);
     EXPECT_EQ(w->plotTabWidget->currentIndex(), 2);
     // Without asking: applied at once, the raw tab shown.
-    w->axisRescalePending = false;
+    w->workbenchState().setAxisRescalePending(false);
     w->xyDisplayMode(false);
-    EXPECT_EQ(w->plotScaleMode, 3);
-    EXPECT_TRUE(w->axisRescalePending || w->dataSource->count() > 0);
+    EXPECT_EQ(w->workbenchState().plotScaleMode(), 3);
+    EXPECT_TRUE(w->workbenchState().axisRescalePending() || w->dataSource->count() > 0);
     EXPECT_EQ(w->plotTabWidget->currentIndex(), 0);
-    EXPECT_EQ(scaleModeIcons(w->plotScaleMode), split("max_display.png fit_display.png xy_display_sel.png"));
+    EXPECT_EQ(scaleModeIcons(w->workbenchState().plotScaleMode()), split("max_display.png fit_display.png xy_display_sel.png"));
     w->action("fitDisplayAct")->trigger();
-    EXPECT_EQ(w->plotScaleMode, 2);
+    EXPECT_EQ(w->workbenchState().plotScaleMode(), 2);
     // On the efficiency page the fit rescales that panel only.
     w->plotTabWidget->setCurrentIndex(3);
     for (int i = 0; i <= 10; ++i)
         w->collectEfficiencyPanel->addIndex(2.0 + i);  // 2 .. 12 ms
     w->action("fitDisplayAct")->trigger();
-    EXPECT_EQ(w->plotScaleMode, 2);
+    EXPECT_EQ(w->workbenchState().plotScaleMode(), 2);
     // Fitted with 20 % margins: 2 .. 12 becomes 0 .. 14.
     EXPECT_DOUBLE_EQ(w->collectEfficiencyPanel->plotWidget()->yAxis->range().lower, 0.0);
     EXPECT_DOUBLE_EQ(w->collectEfficiencyPanel->plotWidget()->yAxis->range().upper, 14.0);
@@ -485,7 +488,7 @@ TEST_F(RunningModeTest, ScaleModes)
     EXPECT_EQ(w->plotTabWidget->currentWidget()->property("poltPanelType").toInt(), 5);
     w->action("maxDisplayAct")->trigger();
     EXPECT_EQ(plotOf(*w->sequencePlot)->yAxis->range(), QCPRange(-10000, 70000));
-    EXPECT_EQ(w->plotScaleMode, 2);
+    EXPECT_EQ(w->workbenchState().plotScaleMode(), 2);
     w->setTimeSeriesTabVisible(false);
     EXPECT_FALSE(tabTitles(w->plotTabWidget).contains(QString::fromUtf8("时序图")));
     EXPECT_EQ(w->plotTabWidget->currentIndex(), 0);
@@ -498,9 +501,9 @@ TEST_F(RunningModeTest, LiveAxisRangesDuringContinuousCollection)
     MainWindow *w = open();
     w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     w->devicePanel->setProperty("unused", 0);
-    w->axisRescalePending = true;
+    w->workbenchState().setAxisRescalePending(true);
     w->applyAxisRanges({500, 600, 700}, {1, 2, 3}, {10, 20, 30});
-    EXPECT_FALSE(w->axisRescalePending);
+    EXPECT_FALSE(w->workbenchState().axisRescalePending());
     EXPECT_EQ(plotOf(*w->rawPlotPanel)->xAxis->range().lower, 500);
     EXPECT_EQ(plotOf(*w->rawPlotPanel)->xAxis->range().upper, 700);
     EXPECT_EQ(plotOf(*w->rawPlotPanel)->yAxis->range().lower, -10000);

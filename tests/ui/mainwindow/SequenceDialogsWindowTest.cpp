@@ -15,6 +15,7 @@
 #include "devices/spectrometer/SpectrometerManager.h"
 #include "ui/timeseries/TimeSequenceDialog.h"
 #include "platform/zelsdk/ZelSDKWrapper.h"
+#include "app/WorkbenchState.h"
 
 #include <qcustomplot.h>
 
@@ -149,11 +150,11 @@ TEST_F(SequenceDialogsWindowTest, ARunWithoutIntervalReachesTheDevicePanelAndThe
         EXPECT_FALSE(w->isEnabled());
     EXPECT_TRUE(window->action("singleCollectAct")->isEnabled()) << "no timer, no acquisition: the commands stay";
     window->workbenchState().setPeriodicRunActive(true);
-    window->periodSavePath = "left over";
+    window->workbenchState().setPeriodSavePath("left over");
     dialog->stopSequence();
     EXPECT_EQ(panel->sequenceRunState(), 2);
     EXPECT_FALSE(window->workbenchState().periodicRunActive());
-    EXPECT_TRUE(window->periodSavePath.isEmpty());
+    EXPECT_TRUE(window->workbenchState().periodSavePath().isEmpty());
     EXPECT_EQ(window->workbenchState().collectState(), COLLECT_IDLE);
     for (QWidget *w : std::initializer_list<QWidget *>{page->intervalEdit, page->countEdit, page->periodButton})
         EXPECT_TRUE(w->isEnabled());

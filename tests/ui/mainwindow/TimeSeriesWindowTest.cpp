@@ -13,6 +13,7 @@
 #include "ui/timeseries/TimeSeriesSettingPanel.h"
 #include "platform/zelsdk/ZelSDKWrapper.h"
 #include "PlotOf.h"
+#include "app/WorkbenchState.h"
 
 #include <qcustomplot.h>
 
@@ -94,7 +95,7 @@ TEST_F(TimeSeriesWindowTest, AContinuousRunCarriesTheAcquisitionThreadsTemperatu
     ASSERT_TRUE(ts->temperatureSwitch->isEnabled()) << prompter.texts().join('|').toStdString();
     EXPECT_EQ(ts->temperatureLabel->text(), QString::fromUtf8("27.5℃"));
     ts->temperatureSwitch->click();
-    EXPECT_TRUE(w->timeSeriesTemperatureEnabled.load());
+    EXPECT_TRUE(w->workbenchState().timeSeriesTemperatureEnabled());
 
     sdk->setTemperature(0, 28.75f);
     // A continuous collection of the window: the thread paces its frames.

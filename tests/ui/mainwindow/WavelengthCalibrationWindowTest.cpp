@@ -37,7 +37,7 @@ TEST_F(WavelengthCalibrationWindowTest, TheCommandShowsTheRealPageAndKeepsIt)
     w->action("wavelengthCalibrationAct")->setEnabled(true);
     w->action("wavelengthCalibrationAct")->trigger();
     ASSERT_TRUE(w->action("wavelengthCalibrationAct")->isChecked());
-    WavelengthCalibration *page = w->wavelengthCalibrationTool;
+    WavelengthCalibration *page = w->wavelengthCalibrationTool();
     ASSERT_TRUE(page);
     EXPECT_EQ(right->currentWidget(), page);
     EXPECT_EQ(right->tabText(right->currentIndex()), QString("校准"));
@@ -64,7 +64,7 @@ TEST_F(WavelengthCalibrationWindowTest, TheCommandShowsTheRealPageAndKeepsIt)
     EXPECT_EQ(right->count(), before);
 
     w->action("wavelengthCalibrationAct")->trigger();
-    EXPECT_EQ(w->wavelengthCalibrationTool, page);
+    EXPECT_EQ(w->wavelengthCalibrationTool(), page);
     EXPECT_EQ(right->currentWidget(), page);
     EXPECT_EQ(page->thresholdEdit->text(), QString("2500"));
     EXPECT_EQ(page->calibrationTable->rowCount(), 29);

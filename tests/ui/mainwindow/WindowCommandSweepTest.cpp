@@ -256,7 +256,7 @@ TEST_F(WindowCommandSweepTest, EveryTabledCommandIsBuiltAsTabled)
 TEST_F(WindowCommandSweepTest, EveryCommandOpensItsRealWindowAndNoneIsMissing)
 {
     MainWindow *w = open();
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
     QMap<QString, QStringList> opened;
     for (const WindowActionSpec &spec : windowActionTable()) {
         if (sweepSkipped(spec.name))
@@ -306,7 +306,7 @@ TEST_F(WindowCommandSweepTest, EveryCommandOpensItsRealWindowAndNoneIsMissing)
         }
         for (const auto &prompt : sweep.prompts)
             EXPECT_FALSE(prompt.text.contains(sweepText("本版本暂不可用"))) << prompt.text.toStdString();
-        EXPECT_FALSE(w->statusTextLabel->text().contains(sweepText("本版本暂不可用")));
+        EXPECT_FALSE(w->statusLine().statusTextLabel()->text().contains(sweepText("本版本暂不可用")));
     }
     for (const auto &o : Opens) {
         SCOPED_TRACE(o.name);
@@ -355,10 +355,10 @@ QMenu *barMenuOf(MainWindow *w, QWidget *holder)
 TEST_F(WindowCommandSweepTest, EveryCommandThatWorksHasAPlaceTheOperatorFinds)
 {
     MainWindow *w = open();
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
     // The test functions put their menus on the bar.
     w->action("testFunctionsAct")->trigger();
-    ASSERT_TRUE(w->testFunctionsShown);
+    ASSERT_TRUE(w->action("testFunctionsAct")->isChecked());
     for (const WindowActionSpec &spec : windowActionTable()) {
         SCOPED_TRACE(spec.name);
         QAction *action = w->action(spec.name);
@@ -374,7 +374,9 @@ TEST_F(WindowCommandSweepTest, EveryCommandThatWorksHasAPlaceTheOperatorFinds)
         EXPECT_TRUE(found) << "in no menu of the bar and on no tool bar";
     }
     // The group's fifth mode, made apart from the table, stands with the other four.
-    EXPECT_EQ(w->multiDeviceCollectAct->associatedWidgets(), QList<QWidget *>{w->menu("multiSpectrometerMenu")});
+    QAction *fifthMode = w->findChild<QAction *>("multiDeviceCollectAct");
+    ASSERT_NE(fifthMode, nullptr);
+    EXPECT_EQ(fifthMode->associatedWidgets(), QList<QWidget *>{w->menu("multiSpectrometerMenu")});
 
     // What is left without a place really does nothing: no message, no window, no page.
     for (const auto &n : LeftWithoutAPlace) {
@@ -439,7 +441,7 @@ TEST_F(WindowCommandSweepTest, EveryHookAndHostTheWindowInstallsIsInstalled)
              return w->rawPlotPanel->attachedHost() == w && w->darkPlotPanel->attachedHost() == w
                     && w->processedPlotPanel->attachedHost() == w;
          }},
-        {"MainWindow::acquisitionClockMs", [&] { return bool(w->acquisitionClockMs); }},
+        {"MainWindow::setAcquisitionClock", [&] { return bool(w->acquisitionClock()); }},
     };
     for (const auto &hook : installed)
         EXPECT_TRUE(hook.installed()) << hook.what;

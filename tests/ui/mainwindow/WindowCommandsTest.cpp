@@ -18,6 +18,7 @@
 #include "ui/plots/VisualizePanel.h"
 #include "ui/mainwindow/WindowCommandTable.h"
 #include "PlotOf.h"
+#include "app/WorkbenchState.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -457,13 +458,13 @@ TEST_F(WindowCommandsTest, ToolBarsStandInOrderInTheTopArea)
     ASSERT_NE(spacer, nullptr);
     EXPECT_EQ(spacer->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
     EXPECT_EQ(spacer->sizePolicy().verticalPolicy(), QSizePolicy::Preferred);
-    EXPECT_EQ(about->widgetForAction(items[1]), w->progressLabel);
-    EXPECT_EQ(about->widgetForAction(items[2]), w->progressBar);
-    EXPECT_EQ(w->progressLabel->text(), u("进度："));
-    EXPECT_EQ(w->progressBar->minimum(), 0);
-    EXPECT_EQ(w->progressBar->maximum(), 100);
-    EXPECT_EQ(w->progressBar->value(), 0);
-    EXPECT_LE(w->progressBar->maximumWidth(), 260);
+    EXPECT_EQ(about->widgetForAction(items[1]), w->statusLine().progressLabel());
+    EXPECT_EQ(about->widgetForAction(items[2]), w->statusLine().progressBar());
+    EXPECT_EQ(w->statusLine().progressLabel()->text(), u("进度："));
+    EXPECT_EQ(w->statusLine().progressBar()->minimum(), 0);
+    EXPECT_EQ(w->statusLine().progressBar()->maximum(), 100);
+    EXPECT_EQ(w->statusLine().progressBar()->value(), 0);
+    EXPECT_LE(w->statusLine().progressBar()->maximumWidth(), 260);
     EXPECT_EQ(w->contextMenuPolicy(), Qt::NoContextMenu);
 }
 
@@ -497,33 +498,34 @@ TEST_F(WindowCommandsTest, TheStatusBarHoldsTheLabelsAndTheHiddenSynchronisation
 {
     MainWindow *w = open();
     QStatusBar *bar = w->statusBar();
+    const WindowStatusLine &line = w->statusLine();
     EXPECT_TRUE(bar->isSizeGripEnabled());
     EXPECT_LE(bar->maximumHeight(), 25);
-    for (QLabel *label : {w->statusTextLabel, w->temperatureLabel}) {
+    for (QLabel *label : {line.statusTextLabel(), line.temperatureLabel()}) {
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->minimumWidth(), 250);
         EXPECT_EQ(label->parentWidget() ? label->parentWidget()->window() : nullptr, w);
     }
-    ASSERT_NE(w->remoteStatusLabel, nullptr);
-    EXPECT_TRUE(w->remoteStatusLabel->text().isEmpty());
-    EXPECT_FALSE(w->remoteStatusLabel->isHidden());
-    EXPECT_EQ(w->syncProgressLabel->text(), u("同步进度："));
-    EXPECT_TRUE(w->syncProgressLabel->isHidden());
-    EXPECT_TRUE(w->syncProgressBar->isHidden());
-    EXPECT_EQ(w->syncProgressBar->maximumSize(), QSize(200, 10));
-    EXPECT_EQ(w->syncProgressBar->value(), 0);
-    EXPECT_EQ(w->syncProgressBar->maximum(), 100);
+    ASSERT_NE(line.remoteStatusLabel(), nullptr);
+    EXPECT_TRUE(line.remoteStatusLabel()->text().isEmpty());
+    EXPECT_FALSE(line.remoteStatusLabel()->isHidden());
+    EXPECT_EQ(line.syncProgressLabel()->text(), u("同步进度："));
+    EXPECT_TRUE(line.syncProgressLabel()->isHidden());
+    EXPECT_TRUE(line.syncProgressBar()->isHidden());
+    EXPECT_EQ(line.syncProgressBar()->maximumSize(), QSize(200, 10));
+    EXPECT_EQ(line.syncProgressBar()->value(), 0);
+    EXPECT_EQ(line.syncProgressBar()->maximum(), 100);
     // Left to right: the operation text, the temperature, then the permanent remote and
     // synchronisation widgets.
-    w->syncProgressLabel->show();
-    w->syncProgressBar->show();
-    w->remoteStatusLabel->setText("remote");
-    w->statusTextLabel->setText("status");
-    w->temperatureLabel->setText("temperature");
+    line.syncProgressLabel()->show();
+    line.syncProgressBar()->show();
+    line.remoteStatusLabel()->setText("remote");
+    line.statusTextLabel()->setText("status");
+    line.temperatureLabel()->setText("temperature");
     bar->layout()->activate();
     QCoreApplication::processEvents();
-    const QWidget *order[] = {w->statusTextLabel, w->temperatureLabel, w->remoteStatusLabel, w->syncProgressLabel,
-                              w->syncProgressBar};
+    const QWidget *order[] = {line.statusTextLabel(), line.temperatureLabel(), line.remoteStatusLabel(),
+                              line.syncProgressLabel(), line.syncProgressBar()};
     for (int i = 1; i < 5; ++i)
         EXPECT_LT(order[i - 1]->x(), order[i]->x()) << i;
 }
@@ -688,11 +690,11 @@ TEST_F(WindowCommandsTest, ActionsReachTheirSlots)
 
     // Scale modes.
     w->action("fitDisplayAct")->trigger();
-    EXPECT_EQ(w->plotScaleMode, 2);
+    EXPECT_EQ(w->workbenchState().plotScaleMode(), 2);
     EXPECT_EQ(asImage(":/kelvora/image/fit_display_sel.png"),
               w->action("fitDisplayAct")->icon().pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
     w->action("maxDisplayAct")->trigger();
-    EXPECT_EQ(w->plotScaleMode, 1);
+    EXPECT_EQ(w->workbenchState().plotScaleMode(), 1);
 
     // Running modes and the start-up notice.
     w->action("transRunningModeAct")->trigger();
@@ -750,11 +752,13 @@ TEST_F(WindowCommandsTest, ActionsReachTheirSlots)
     w->filterDialog->hide();
 
     // The test-function switch shows and hides its menus.
+    QAction *remoteMenu = w->menu("remoteControlMenu")->menuAction();
     w->action("testFunctionsAct")->trigger();
-    EXPECT_TRUE(w->testFunctionsShown);
+    EXPECT_TRUE(w->menuBar()->actions().contains(remoteMenu));
     EXPECT_TRUE(w->action("testFunctionsAct")->isChecked());
     w->action("testFunctionsAct")->trigger();
-    EXPECT_FALSE(w->testFunctionsShown);
+    EXPECT_FALSE(w->menuBar()->actions().contains(remoteMenu));
+    EXPECT_FALSE(w->action("testFunctionsAct")->isChecked());
 }
 
 // The commands of the settings menu and those held in no menu: their words, their place and
@@ -822,8 +826,8 @@ TEST_F(WindowCommandsTest, TheRangeAndTheCommandsOutsideTheMenusReachTheirSlots)
     // Accepted: the dialog's range (the stored one it showed) becomes the window's.
     prompter.dialogAnswers << QDialog::Accepted;
     w->action("radiationDataRangeAct")->trigger();
-    EXPECT_EQ(w->radiationRangeStart, 700.0);
-    EXPECT_EQ(w->radiationRangeEnd, 400.0);
+    EXPECT_EQ(w->workbenchState().writerSettings().radiationRangeStart, 700.0);
+    EXPECT_EQ(w->workbenchState().writerSettings().radiationRangeEnd, 400.0);
 
     // The dark spectrum is not written before anything was acquired.
     prompter.prompts.clear();
@@ -926,16 +930,17 @@ TEST_F(WindowCommandsTest, TheExternalTriggerEntryRunsTheWindowsOwnDelayDialog)
     DialogRecordingPrompter recording;
     Prompter::setInstance(&recording);
     MainWindow *w = open();
-    ASSERT_NE(w->externalTriggerSettingsDialog, nullptr);
-    const QString statusBefore = w->statusTextLabel->text();
+    QDialog *own = w->findChild<ExternalTriggerSettingsDialog *>();
+    ASSERT_NE(own, nullptr);
+    const QString statusBefore = w->statusLine().statusTextLabel()->text();
     w->action("externalTriggerAdvSettingsAct")->trigger();
     ASSERT_EQ(recording.prompts.size(), 1);
     EXPECT_EQ(recording.prompts[0].kind, "dialog");
     EXPECT_EQ(recording.prompts[0].title, u("外部触发高级设置"));
     ASSERT_EQ(recording.ran.size(), 1);
-    EXPECT_EQ(recording.ran[0], static_cast<QDialog *>(w->externalTriggerSettingsDialog));
+    EXPECT_EQ(recording.ran[0], own);
     EXPECT_EQ(recording.ran[0]->parent(), w);
-    EXPECT_EQ(w->statusTextLabel->text(), statusBefore);
+    EXPECT_EQ(w->statusLine().statusTextLabel()->text(), statusBefore);
     // The same dialog again: its entries stay from one showing to the next.
     w->action("externalTriggerAdvSettingsAct")->trigger();
     ASSERT_EQ(recording.ran.size(), 2);
@@ -946,12 +951,12 @@ TEST_F(WindowCommandsTest, TheExternalTriggerEntryRunsTheWindowsOwnDelayDialog)
 TEST_F(WindowCommandsTest, TheIntensityCalibrationSwitchChangesOnlyItsOwnMark)
 {
     MainWindow *w = open();
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
     QCoreApplication::sendPostedEvents();
     remotePeer.calls.clear();
     spectrometers.clear();
     prompter.prompts.clear();
-    const QString statusBefore = w->statusTextLabel->text();
+    const QString statusBefore = w->statusLine().statusTextLabel()->text();
     const int mode = w->workbenchState().runningMode();
     QSignalSpy toggled(w->action("intensityCalibrationSwitchAct"), &QAction::toggled);
     w->action("intensityCalibrationSwitchAct")->trigger();
@@ -961,7 +966,7 @@ TEST_F(WindowCommandsTest, TheIntensityCalibrationSwitchChangesOnlyItsOwnMark)
     EXPECT_EQ(toggled.count(), 2);
     EXPECT_TRUE(prompter.prompts.isEmpty());
     EXPECT_TRUE(spectrometers.calls.isEmpty()) << spectrometers.calls.join("\n").toStdString();
-    EXPECT_EQ(w->statusTextLabel->text(), statusBefore);
+    EXPECT_EQ(w->statusLine().statusTextLabel()->text(), statusBefore);
     EXPECT_EQ(w->workbenchState().runningMode(), mode);
     EXPECT_FALSE(w->action("intensityCalibrationAct")->isChecked());
 }
@@ -977,14 +982,14 @@ TEST_F(WindowCommandsTest, TheExitEntryAsksAndStaysOnNo)
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("关闭?"));
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("关闭前先保存数据，是否现在关闭？"));
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->exitTimerId, 0);
-    EXPECT_FALSE(w->shutdownStarted);
+    EXPECT_EQ(w->exitTimerId(), 0);
+    EXPECT_FALSE(w->shutdownStarted());
 }
 
 TEST_F(WindowCommandsTest, TheExitEntryShutsDownLikeAConfirmedClose)
 {
     MainWindow *w = open();
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
     DevicePanel *panel = w->devicePanel;
     ASSERT_TRUE(waitFor([panel] {
         return !DevicePanelProbe::startupScanPending(*panel) && !panel->session().acquisitionRunning() && childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0;

@@ -179,7 +179,7 @@ TEST_F(WindowFitsScreenTest, TheNonlinearCalibrationPageFitsTheScreen)
     MainWindow *w = open();
     w->action("intensityCalibrationAct")->setEnabled(true);
     w->action("intensityCalibrationAct")->trigger();
-    ASSERT_EQ(w->plotTabWidget->currentWidget(), w->nonlinearCalibrationDataManager);
+    ASSERT_EQ(w->plotTabWidget->currentWidget(), w->nonlinearCalibrationDataManager());
     settleLayout();
     for (const QSize &screen : FitScreens)
         EXPECT_LE(w->minimumSizeHint().width(), screen.width()) << sizeText(screen);

@@ -85,8 +85,6 @@ protected:
         host.window = &window;
         host.state = &workbench;
         host.plot = page.get();
-        host.temperatureEnabled = &temperatureEnabled;
-        host.deviceTemperature = &deviceTemperature;
         panel = std::make_unique<TimeSeriesSettingPanel>(host);
         page->setTimeExtentSource(panel.get());
         panel->setClock([this] { return nowMs; });
@@ -162,10 +160,9 @@ protected:
         void setTimeSeriesTabVisible(bool show) override { t.tabRequests << show; }
         TimeSeriesPanelTest &t;
     } window{*this};
-    // The workbench whose selected spectrometer the sensor check reads.
+    // The workbench whose selected spectrometer the sensor check reads, with the temperature
+    // switch and the device temperature.
     WorkbenchState workbench;
-    std::atomic<bool> temperatureEnabled {false};
-    std::atomic<float> deviceTemperature {0.0f};
     qint64 nowMs = 1741943525000; // 2025-03-14 09:12:05 UTC
     std::unique_ptr<SequencePlot> page;
     std::unique_ptr<TimeSeriesSettingPanel> panel;
@@ -406,7 +403,7 @@ TEST_F(TimeSeriesPanelTest, EachChannelTakesItsPixelsAndASkippedChannelLeavesThe
     startRecording();
     panel->temperatureSwitch->setEnabled(true);
     panel->temperatureSwitch->click();
-    deviceTemperature = 25.5f;
+    workbench.setDeviceTemperature(25.5f);
     sample(nowMs);
 
     const QVector<QVector<double>> expected {{1003}, {1004}, {970}, {2003}, {1002}, {}, {}, {}};
@@ -565,10 +562,10 @@ TEST_F(TimeSeriesPanelTest, ASensorReadingInRangeEnablesTheSwitch)
     EXPECT_EQ(sdk->callCount("getCurrentTemperatureforfloat", 0), 1);
 
     panel->temperatureSwitch->click();
-    EXPECT_TRUE(temperatureEnabled.load());
+    EXPECT_TRUE(workbench.timeSeriesTemperatureEnabled());
     EXPECT_TRUE(plotOf(*page)->yAxis2->visible());
     panel->temperatureSwitch->click();
-    EXPECT_FALSE(temperatureEnabled.load());
+    EXPECT_FALSE(workbench.timeSeriesTemperatureEnabled());
     EXPECT_FALSE(plotOf(*page)->yAxis2->visible());
 }
 
@@ -627,13 +624,13 @@ TEST_F(TimeSeriesPanelTest, ExportWritesOneFilePerChannel)
     startRecording();
     panel->temperatureSwitch->setEnabled(true);
     panel->temperatureSwitch->click();
-    deviceTemperature = 25.37f;
+    workbench.setDeviceTemperature(25.37f);
     sample(1741943525000); // 09:12:05 UTC
     panel->temperatureSwitch->click(); // the next sample has no temperature
     setLive(1836.0);
     sample(1741943525600); // the same second
     panel->temperatureSwitch->click();
-    deviceTemperature = 26.0f;
+    workbench.setDeviceTemperature(26.0f);
     sample(1741943526004);
 
     struct Case

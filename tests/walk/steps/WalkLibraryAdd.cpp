@@ -63,7 +63,7 @@ void walkLibraryAdd(Driver &d)
         d.single("a Raman spectrum for the library");
 
         d.press(d.action("addToDatabaseAct", "加入数据库"));
-        dialog = d.window->addToBaseDialog;
+        dialog = d.window->addToBaseDialog();
         expect("加入数据库", "the dialog shown with the record's two curves and its peaks",
                [&] {
                    return dialog && dialog->isVisible() && dialog->detectionTimerId() == 0

@@ -36,7 +36,7 @@ void walkLineLamp(Driver &d)
         QAction *command = d.action("wavelengthCalibrationAct", "波长校准");
         d.press(command);
         expect("波长校准", "the page shown as the current right tab 校准", [&] {
-            page = d.window->wavelengthCalibrationTool;
+            page = d.window->wavelengthCalibrationTool();
             QTabWidget *right = d.window->rightTabWidget;
             return page && page->isVisible() && right->currentWidget() == page
                    && right->tabText(right->currentIndex()) == QString("校准");

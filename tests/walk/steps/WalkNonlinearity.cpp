@@ -42,7 +42,7 @@ void walkNonlinearity(Driver &d)
     d.step("非线性校正: the page as the plot tab 非线性校准", [&](QJsonObject &s) {
         d.press(d.action("intensityCalibrationAct", "非线性校正"));
         expect("非线性校正", "the page shown as the current plot tab 非线性校准", [&] {
-            page = d.window->nonlinearCalibrationDataManager;
+            page = d.window->nonlinearCalibrationDataManager();
             QTabWidget *tabs = d.window->plotTabWidget;
             return page && page->isVisible() && tabs->currentWidget() == page
                    && tabs->tabText(tabs->currentIndex()) == QString("非线性校准");

@@ -58,7 +58,7 @@ std::unique_ptr<RemoteWalkController> remoteController;
 
 QString remoteStatusOf(Walk::Driver &d)
 {
-    return d.window->remoteStatusLabel ? d.window->remoteStatusLabel->text() : QString();
+    return d.window->statusLine().remoteStatusLabel() ? d.window->statusLine().remoteStatusLabel()->text() : QString();
 }
 
 } // namespace

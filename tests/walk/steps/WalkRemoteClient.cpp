@@ -172,7 +172,7 @@ T *openWindow(const QString &after)
 
 QString statusOf(Walk::Driver &d)
 {
-    return d.window->remoteStatusLabel ? d.window->remoteStatusLabel->text() : QString();
+    return d.window->statusLine().remoteStatusLabel() ? d.window->statusLine().remoteStatusLabel()->text() : QString();
 }
 
 } // namespace

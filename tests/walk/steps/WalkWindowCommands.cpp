@@ -272,7 +272,7 @@ void walkWindowCommands(Driver &d)
         // 加入数据库: the dialog, named and confirmed.
         d.chooseText(d.widget<QComboBox>("algorithmCombo"), "HQI", "the search algorithm");
         d.press(d.action("addToDatabaseAct", "加入数据库"));
-        AddToBaseDialog *dialog = d.window->addToBaseDialog;
+        AddToBaseDialog *dialog = d.window->addToBaseDialog();
         expect("加入数据库", "the dialog shown with the record's curves",
                [&] { return dialog && dialog->isVisible() && dialog->detectionTimerId() == 0 && dialog->plot->graphCount() == 2; },
                [&] {
