@@ -45,20 +45,48 @@ void FullconnectLayer::solveInnerParams()
     bindParameters(weightData, weightDiff, weightSize, enableBias, biasData, biasDiff, biasSize);
 }
 
+namespace {
+// The products are cut into blocks of a fixed size, whatever the number of workers:
+// OpenBLAS may round an element differently in a product of another shape, and a
+// block's product is the same call on any worker, so the results are the same bits
+// for any number of workers. Rows of the weights (outputs) for the forward product
+// and the weight gradient, columns (inputs) for the input gradient.
+constexpr unsigned outputBlock = 16;
+constexpr unsigned inputBlock = 256;
+// Below this many multiply-adds a pass runs on the calling thread: waking the
+// workers would cost more than the pass.
+constexpr double smallestDispatched = 1 << 20;
+
+unsigned blocksOf(unsigned count, unsigned block)
+{
+    return (count + block - 1) / block;
+}
+
+void runBlocks(const SliceTask &task, unsigned blocks, double multiplyAdds)
+{
+    if (multiplyAdds < smallestDispatched)
+        task(0, blocks);
+    else
+        dispatch_worker(task, blocks);
+}
+} // namespace
+
 void FullconnectLayer::forward(BucketPtr prev, BucketPtr next)
 {
+    const unsigned samples = prev->getSize().number;
     const unsigned inputs = unsigned(prev->getSize().sampleSize());
     const unsigned outputs = unsigned(next->getSize().sampleSize());
     const float *input = prev->values();
     const float *weights = weightData->values();
     const float *bias = enableBias ? biasData->values() : nullptr;
     float *output = next->values();
-    dispatch_worker(
-        [=](unsigned start, unsigned stop) {
-            fullconnect_product(input + size_t(start) * inputs, weights, bias, output + size_t(start) * outputs,
-                                stop - start, inputs, outputs);
+    runBlocks(
+        [=](unsigned first, unsigned end) {
+            for (unsigned b = first; b < end; ++b)
+                fullconnect_product_outputs(input, weights, bias, output, samples, inputs, outputs, b * outputBlock,
+                                            (b + 1) * outputBlock);
         },
-        prev->getSize().number);
+        blocksOf(outputs, outputBlock), double(samples) * inputs * outputs);
 }
 
 void FullconnectLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff)
@@ -75,28 +103,30 @@ void FullconnectLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevD
     EASYCNN_CHECK(function, prevDiff->getSize() == in, "size of prevDiff and size of prev must be equals");
     const unsigned inputs = unsigned(in.sampleSize());
     const unsigned outputs = out.channels;
+    const unsigned samples = out.number;
     const float *weights = weightData->values();
     const float *outGrad = nextDiff->values();
     float *inGrad = prevDiff->values();
-    dispatch_worker(
-        [=](unsigned start, unsigned stop) {
-            // The slice's samples of prevDiff are cleared here, by their worker.
-            std::fill_n(inGrad + size_t(start) * inputs, size_t(stop - start) * inputs, 0.0f);
-            fullconnect_input_gradient(weights, outGrad + size_t(start) * outputs, inGrad + size_t(start) * inputs,
-                                       stop - start, inputs, outputs);
+    const double multiplyAdds = double(samples) * inputs * outputs;
+    // prevDiff is written whole, block by block of its columns.
+    runBlocks(
+        [=](unsigned first, unsigned end) {
+            for (unsigned b = first; b < end; ++b)
+                fullconnect_input_gradient_columns(weights, outGrad, inGrad, in.number, inputs, outputs,
+                                                   b * inputBlock, (b + 1) * inputBlock);
         },
-        in.number);
+        blocksOf(inputs, inputBlock), multiplyAdds);
     const float batch = static_cast<float>(out.number);
     // The mean over the batch in the product itself: one pass over the weights instead of three.
-    // Sliced over the pool by outputs: each slice writes its own rows of the weights' gradient.
     const float *input = prev->values();
     float *weightGrad = weightDiff->values();
-    const unsigned samples = out.number;
-    dispatch_worker(
+    runBlocks(
         [=](unsigned first, unsigned end) {
-            fullconnect_weight_gradient_mean(input, outGrad, weightGrad, samples, inputs, outputs, first, end);
+            for (unsigned b = first; b < end; ++b)
+                fullconnect_weight_gradient_mean(input, outGrad, weightGrad, samples, inputs, outputs,
+                                                 b * outputBlock, (b + 1) * outputBlock);
         },
-        outputs);
+        blocksOf(outputs, outputBlock), multiplyAdds);
     if (enableBias) {
         biasDiff->fillData(0.0f);
         float *b = biasDiff->values();

@@ -251,21 +251,33 @@ void convolution2d_kernel_gradient(const float *input, const float *outputDiff, 
 void fullconnect_product(const float *input, const float *weights, const float *bias, float *output,
                          unsigned samples, unsigned inputs, unsigned outputs)
 {
-    if (samples == 0 || outputs == 0)
+    fullconnect_product_outputs(input, weights, bias, output, samples, inputs, outputs, 0, outputs);
+}
+
+void fullconnect_product_outputs(const float *input, const float *weights, const float *bias, float *output,
+                                 unsigned samples, unsigned inputs, unsigned outputs, unsigned firstOutput,
+                                 unsigned endOutput)
+{
+    endOutput = std::min(endOutput, outputs);
+    if (samples == 0 || firstOutput >= endOutput)
         return;
+    const unsigned count = endOutput - firstOutput;
+    float *columns = output + firstOutput;
+    const float *rowBias = bias ? bias + firstOutput : nullptr;
     if (inputs == 0) {
         for (unsigned s = 0; s < samples; ++s)
-            for (unsigned o = 0; o < outputs; ++o)
-                output[size_t(s) * outputs + o] = bias ? bias[o] : 0.0f;
+            for (unsigned o = 0; o < count; ++o)
+                columns[size_t(s) * outputs + o] = rowBias ? rowBias[o] : 0.0f;
         return;
     }
     useBlas();
-    if (bias)
+    if (rowBias)
         for (unsigned s = 0; s < samples; ++s)
-            std::copy(bias, bias + outputs, output + size_t(s) * outputs);
+            std::copy(rowBias, rowBias + count, columns + size_t(s) * outputs);
     // output (samples x outputs) = input (samples x inputs) · weightsᵀ, + bias.
-    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, int(samples), int(outputs), int(inputs), 1.0f, input,
-                int(inputs), weights, int(inputs), bias ? 1.0f : 0.0f, output, int(outputs));
+    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, int(samples), int(count), int(inputs), 1.0f, input,
+                int(inputs), weights + size_t(firstOutput) * inputs, int(inputs), rowBias ? 1.0f : 0.0f, columns,
+                int(outputs));
 }
 
 void fullconnect_input_gradient(const float *weights, const float *outputDiff, float *inputDiff, unsigned samples,
@@ -277,6 +289,26 @@ void fullconnect_input_gradient(const float *weights, const float *outputDiff, f
     // inputDiff (samples x inputs) += outputDiff (samples x outputs) · weights (outputs x inputs).
     cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, int(samples), int(inputs), int(outputs), 1.0f,
                 outputDiff, int(outputs), weights, int(inputs), 1.0f, inputDiff, int(inputs));
+}
+
+void fullconnect_input_gradient_columns(const float *weights, const float *outputDiff, float *inputDiff,
+                                        unsigned samples, unsigned inputs, unsigned outputs, unsigned firstInput,
+                                        unsigned endInput)
+{
+    endInput = std::min(endInput, inputs);
+    if (samples == 0 || firstInput >= endInput)
+        return;
+    const unsigned count = endInput - firstInput;
+    float *columns = inputDiff + firstInput;
+    if (outputs == 0) {
+        for (unsigned s = 0; s < samples; ++s)
+            std::fill_n(columns + size_t(s) * inputs, count, 0.0f);
+        return;
+    }
+    useBlas();
+    // inputDiff (samples x inputs) = outputDiff (samples x outputs) · weights (outputs x inputs).
+    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, int(samples), int(count), int(outputs), 1.0f, outputDiff,
+                int(outputs), weights + firstInput, int(inputs), 0.0f, columns, int(inputs));
 }
 
 void fullconnect_weight_gradient(const float *input, const float *outputDiff, float *weightDiff, unsigned samples,
