@@ -57,6 +57,12 @@ public:
     // first, a pass over every bucket of the batch saved.
     virtual bool writesWholeOutput() const { return false; }
     virtual bool writesWholeInputGradient() const { return false; }
+    // Whether backward reads nextDiff; the network tells the layer before one that does
+    // not (the input layer) that its input gradient is wanted by nobody, and a layer may
+    // then leave prevDiff all 0 instead of computing it.
+    virtual bool readsOutputGradient() const { return true; }
+    void setInputGradientWanted(bool wanted) { inputGradientWanted = wanted; }
+    bool isInputGradientWanted() const { return inputGradientWanted; }
 
     // The learnable parameter buckets and their gradients, pair by pair.
     const BucketList &getParams() const { return params; }
@@ -77,6 +83,7 @@ protected:
     BucketList diffs;
     BucketList params;
     Phase phase = TrainPhase;
+    bool inputGradientWanted = true;
     DataSize inputSize;
     DataSize outputSize;
 };

@@ -147,6 +147,7 @@ float NetWork::backward(const std::shared_ptr<DataBucket> &label)
     for (size_t i = layers.size(); i-- > 0;) {
         const std::string typeName = layers[i]->getLayerType();
         logVerbose("NetWork layer[%d](%s) backward begin.", int(i), typeName.c_str());
+        layers[i]->setInputGradientWanted(i == 0 || layers[i - 1]->readsOutputGradient());
         if (!layers[i]->writesWholeInputGradient())
             diffBuckets[i]->fillData(0.0f);
         layers[i]->backward(dataBuckets[i], dataBuckets[i + 1], diffBuckets[i], diffBuckets[i + 1]);

@@ -392,6 +392,18 @@ void multiply_into(const float *a, const float *b, float *c, unsigned count)
     Row(c, count) = ConstRow(a, count) * ConstRow(b, count);
 }
 
+float plane_sum(const float *values, size_t count)
+{
+    float sums[8] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        for (int lane = 0; lane < 8; ++lane)
+            sums[lane] += values[i + lane];
+    for (int lane = 0; i < count; ++i, ++lane)
+        sums[lane] += values[i];
+    return ((sums[0] + sums[1]) + (sums[2] + sums[3])) + ((sums[4] + sums[5]) + (sums[6] + sums[7]));
+}
+
 void divide_by_scalar(float *values, float divisor, unsigned count)
 {
     Row(values, count) /= divisor;

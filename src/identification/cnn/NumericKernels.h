@@ -6,6 +6,8 @@
 // (k, c, ky, kx) at ((k * Nc + c) * kH + ky) * kW + kx; fully connected weights
 // hold (o, i) at o * n + i.
 
+#include <cstddef>
+
 namespace EasyCNN {
 
 // Cross-correlation dispatched by padding type: 0 valid, 1 same, anything else writes nothing.
@@ -75,6 +77,9 @@ void tanh_derivative(const float *values, float *destination, unsigned count);
 void multiply_in_place(float *a, const float *b, unsigned count);
 // c[i] = a[i] * b[i]
 void multiply_into(const float *a, const float *b, float *c, unsigned count);
+// The sum of count values, in eight running sums (value i in sum i mod 8) added pairwise at
+// the end: the order is fixed by count alone, and the eight sums run side by side.
+float plane_sum(const float *values, size_t count);
 // values[i] = values[i] / divisor
 void divide_by_scalar(float *values, float divisor, unsigned count);
 
