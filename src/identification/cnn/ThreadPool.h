@@ -31,6 +31,10 @@ public:
     // Queues task(start, end) first in first out and wakes one worker; throws
     // std::runtime_error "enqueue on stopped ThreadPool" after stopWorkers.
     std::future<void> enqueue(SliceTask task, unsigned start, unsigned end);
+    // Queues a job without a future (a dispatch learns of its slices' ends itself)
+    // and wakes a worker unless enough of them are looking for work; throws as enqueue
+    // after stopWorkers.
+    void post(std::function<void()> job);
     // Clears the stop flag and starts count workers.
     void startWorkers(unsigned count);
     // Stops the pool and joins every worker; tasks queued before have all run
@@ -49,6 +53,12 @@ private:
     std::mutex queueMutex;
     std::condition_variable condition;
     bool stop = false;
+    // The jobs in tasks, and the workers that look for one without sleeping, both read
+    // without the lock: a worker that has just run a job keeps looking for a moment,
+    // since the passes of a training step come one after another, each a few tens of
+    // microseconds apart, and a worker woken from sleep takes about as long to start.
+    std::atomic<unsigned> queued{0};
+    std::atomic<unsigned> looking{0};
 };
 
 // Sets the number of workers (restarting the pool only on a change) and
