@@ -19,6 +19,27 @@ void ActivationLayer::activate(const BucketPtr &prev, const BucketPtr &next, Rou
 }
 
 void ActivationLayer::propagate(const char *functionName, const BucketPtr &prev, const BucketPtr &next,
+                                BucketPtr &prevDiff, const BucketPtr &nextDiff, Gradient gradient) const
+{
+    EASYCNN_CHECK(functionName, phase == TrainPhase, "backward only in train phase.");
+    EASYCNN_CHECK(functionName, next->getSize() == prev->getSize(), "size must be equal!");
+    EASYCNN_CHECK(functionName, prevDiff->getSize() == prev->getSize(),
+                  "size of prevDiff and size of prev must be equals");
+    EASYCNN_CHECK(functionName, nextDiff->getSize().totalSize() >= next->getSize().totalSize(),
+                  "size of nextDiff and size of next must be equals");
+    const size_t perSample = prev->getSize().sampleSize();
+    const float *out = next->values();
+    const float *g = nextDiff->values();
+    float *d = prevDiff->values();
+    dispatch_worker(
+        [=](unsigned start, unsigned stop) {
+            const size_t offset = start * perSample;
+            gradient(out + offset, g + offset, d + offset, unsigned((stop - start) * perSample));
+        },
+        prev->getSize().number);
+}
+
+void ActivationLayer::propagate(const char *functionName, const BucketPtr &prev, const BucketPtr &next,
                                 BucketPtr &prevDiff, const BucketPtr &nextDiff, Routine derivative) const
 {
     EASYCNN_CHECK(functionName, phase == TrainPhase, "backward only in train phase.");
@@ -46,7 +67,7 @@ std::string ReluLayer::getLayerType() const { return LayerTypeName::Relu; }
 void ReluLayer::forward(BucketPtr prev, BucketPtr next) { activate(prev, next, relu_forward); }
 void ReluLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff)
 {
-    propagate("EasyCNN::ReluLayer::backward", prev, next, prevDiff, nextDiff, relu_derivative);
+    propagate("EasyCNN::ReluLayer::backward", prev, next, prevDiff, nextDiff, relu_gradient);
 }
 
 std::string SigmodLayer::getLayerType() const { return LayerTypeName::Sigmod; }

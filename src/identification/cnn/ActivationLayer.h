@@ -22,6 +22,10 @@ protected:
     // prevDiff = f'(next) * nextDiff after the checks of every backward pass.
     void propagate(const char *functionName, const BucketPtr &prev, const BucketPtr &next, BucketPtr &prevDiff,
                    const BucketPtr &nextDiff, Routine derivative) const;
+    // The same with a routine that makes f'(next) * nextDiff in one pass.
+    using Gradient = void (*)(const float *, const float *, float *, unsigned);
+    void propagate(const char *functionName, const BucketPtr &prev, const BucketPtr &next, BucketPtr &prevDiff,
+                   const BucketPtr &nextDiff, Gradient gradient) const;
 };
 
 // max(x, 0); backward slope 1 where the output is > 0, else 0.01.

@@ -10,6 +10,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace EasyCNN {
 
 namespace {
@@ -344,7 +348,14 @@ void fullconnect_weight_gradient_mean(const float *input, const float *outputDif
 
 void relu_forward(const float *source, float *destination, unsigned count)
 {
-    for (unsigned i = 0; i < count; ++i)
+    unsigned i = 0;
+#if defined(__SSE2__)
+    // maxps gives its second operand for -0 and NaN as the comparison below does.
+    const __m128 zero = _mm_setzero_ps();
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps(destination + i, _mm_max_ps(_mm_loadu_ps(source + i), zero));
+#endif
+    for (; i < count; ++i)
         destination[i] = source[i] > 0.0f ? source[i] : 0.0f;
 }
 
@@ -352,6 +363,21 @@ void relu_derivative(const float *values, float *destination, unsigned count)
 {
     for (unsigned i = 0; i < count; ++i)
         destination[i] = values[i] > 0.0f ? 1.0f : 0.01f;
+}
+
+void relu_gradient(const float *values, const float *gradient, float *destination, unsigned count)
+{
+    unsigned i = 0;
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), slope = _mm_set1_ps(0.01f);
+    for (; i + 4 <= count; i += 4) {
+        const __m128 positive = _mm_cmpgt_ps(_mm_loadu_ps(values + i), zero);
+        const __m128 derivative = _mm_or_ps(_mm_and_ps(positive, one), _mm_andnot_ps(positive, slope));
+        _mm_storeu_ps(destination + i, _mm_mul_ps(derivative, _mm_loadu_ps(gradient + i)));
+    }
+#endif
+    for (; i < count; ++i)
+        destination[i] = (values[i] > 0.0f ? 1.0f : 0.01f) * gradient[i];
 }
 
 void sigmoid_forward(const float *source, float *destination, unsigned count)

@@ -67,6 +67,8 @@ void fullconnect_weight_gradient_mean(const float *input, const float *outputDif
 // x when x > 0, else 0; derivative from the output: 1 where it is > 0, else 0.01.
 void relu_forward(const float *source, float *destination, unsigned count);
 void relu_derivative(const float *values, float *destination, unsigned count);
+// destination[i] = relu_derivative(values[i]) * gradient[i], in one pass.
+void relu_gradient(const float *values, const float *gradient, float *destination, unsigned count);
 // 1 / (1 + e), e = exp(-x) in double rounded to float; derivative (1 - v) * v.
 void sigmoid_forward(const float *source, float *destination, unsigned count);
 void sigmoid_derivative(const float *values, float *destination, unsigned count);
