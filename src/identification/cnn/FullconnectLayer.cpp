@@ -4,6 +4,7 @@
 #include "identification/cnn/ModelLine.h"
 #include "identification/cnn/NetWork.h"
 #include "identification/cnn/NumericKernels.h"
+#include "identification/cnn/Optimizer.h"
 #include "identification/cnn/RandomFill.h"
 #include "identification/cnn/ThreadPool.h"
 
@@ -118,13 +119,24 @@ void FullconnectLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevD
         blocksOf(inputs, inputBlock), multiplyAdds);
     const float batch = static_cast<float>(out.number);
     // The mean over the batch in the product itself: one pass over the weights instead of three.
+    // With an element-wise optimizer, each block of rows is updated as soon as its
+    // gradient is made, while it is still in the cache (the input gradient above has
+    // read the weights before any of them changes).
     const float *input = prev->values();
     float *weightGrad = weightDiff->values();
+    float *weightValues = weightData->values();
+    const Optimizer *update = updateInBackward;
     runBlocks(
         [=](unsigned first, unsigned end) {
-            for (unsigned b = first; b < end; ++b)
-                fullconnect_weight_gradient_mean(input, outGrad, weightGrad, samples, inputs, outputs,
-                                                 b * outputBlock, (b + 1) * outputBlock);
+            for (unsigned b = first; b < end; ++b) {
+                const unsigned firstOutput = b * outputBlock, endOutput = std::min(outputs, (b + 1) * outputBlock);
+                fullconnect_weight_gradient_mean(input, outGrad, weightGrad, samples, inputs, outputs, firstOutput,
+                                                 endOutput);
+                if (update) {
+                    const size_t offset = size_t(firstOutput) * inputs;
+                    update->applyTo(weightValues + offset, weightGrad + offset, size_t(endOutput - firstOutput) * inputs);
+                }
+            }
         },
         blocksOf(outputs, outputBlock), multiplyAdds);
     if (enableBias) {
@@ -134,7 +146,10 @@ void FullconnectLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevD
             for (unsigned i = 0; i < outputs; ++i)
                 b[i] += outGrad[size_t(n) * outputs + i];
         divide_by_scalar(b, batch, outputs);
+        if (update)
+            update->applyTo(biasData->values(), b, outputs);
     }
+    updatedParameters = update != nullptr;
 }
 
 std::string FullconnectLayer::serializeToString() const

@@ -10,6 +10,8 @@
 
 namespace EasyCNN {
 
+class Optimizer;
+
 enum Phase : int32_t { TrainPhase = 0, TestPhase = 1 };
 enum PaddingType : int32_t { Valid = 0, Same = 1 };
 enum PoolingType : int32_t { MaxPooling = 0, MeanPooling = 1 };
@@ -63,6 +65,16 @@ public:
     virtual bool readsOutputGradient() const { return true; }
     void setInputGradientWanted(bool wanted) { inputGradientWanted = wanted; }
     bool isInputGradientWanted() const { return inputGradientWanted; }
+    // Set by the network around one backward pass: an element-wise optimizer whose
+    // update the layer may apply to its parameters itself, in the pass that makes their
+    // gradients (null: none); updatedInBackward says whether it did, so that the network
+    // does not update them again.
+    void setUpdateInBackward(const Optimizer *optimizer)
+    {
+        updateInBackward = optimizer;
+        updatedParameters = false;
+    }
+    bool updatedInBackward() const { return updatedParameters; }
 
     // The learnable parameter buckets and their gradients, pair by pair.
     const BucketList &getParams() const { return params; }
@@ -84,6 +96,8 @@ protected:
     BucketList params;
     Phase phase = TrainPhase;
     bool inputGradientWanted = true;
+    const Optimizer *updateInBackward = nullptr;
+    bool updatedParameters = false;
     DataSize inputSize;
     DataSize outputSize;
 };

@@ -263,7 +263,15 @@ struct TrainedState
     std::vector<float> losses;
 };
 
-TrainedState trainTwoSteps(unsigned workers, uint32_t batch)
+// SGD made by the network after the backward passes rather than by the layers in them.
+class UpdateAfterBackward : public SGD
+{
+public:
+    using SGD::SGD;
+    bool updatesElementWise() const override { return false; }
+};
+
+TrainedState trainTwoSteps(unsigned workers, uint32_t batch, bool layersUpdate = true)
 {
     set_thread_num(workers);
     setLogLevel(1);
@@ -272,7 +280,10 @@ TrainedState trainTwoSteps(unsigned workers, uint32_t batch)
     buildClassifier(net, batch, 9);
     setRandomEngineSeed(std::nullopt);
     net.setLossFunctor(std::make_shared<CrossEntropyFunctor>());
-    net.setOptimizer(std::make_shared<SGD>(0.05f));
+    if (layersUpdate)
+        net.setOptimizer(std::make_shared<SGD>(0.05f));
+    else
+        net.setOptimizer(std::make_shared<UpdateAfterBackward>(0.05f));
     std::vector<uint32_t> labels;
     for (uint32_t n = 0; n < batch; ++n)
         labels.push_back((n * 5) % 9);
@@ -294,6 +305,22 @@ TrainedState trainTwoSteps(unsigned workers, uint32_t batch)
 }
 
 } // namespace
+
+// A layer that applies the SGD step to its parameters in its own backward pass gives
+// the weights of the step made after all backward passes, to the bit.
+TEST(NetWork, UpdateInTheBackwardPassEqualsTheUpdateAfterIt)
+{
+    const TrainedState inPass = trainTwoSteps(4, 8, true);
+    const TrainedState after = trainTwoSteps(4, 8, false);
+    EXPECT_EQ(std::memcmp(inPass.losses.data(), after.losses.data(), sizeof(float) * 2), 0);
+    ASSERT_EQ(inPass.values.size(), after.values.size());
+    for (size_t i = 0; i < after.values.size(); ++i) {
+        ASSERT_EQ(inPass.values[i].size(), after.values[i].size());
+        EXPECT_EQ(std::memcmp(inPass.values[i].data(), after.values[i].data(), sizeof(float) * after.values[i].size()), 0)
+            << "bucket " << i;
+    }
+    set_thread_num(4);
+}
 
 // The samples of a batch are spread over the workers, and every sum over them runs
 // in sample order: the trained weights are the same to the last bit for any count.
