@@ -6,16 +6,31 @@
 
 namespace EasyCNN {
 
+namespace {
+// Below this many values a pass runs on the calling thread: waking the workers would
+// take longer than the pass (the activation after the classifier's first fully
+// connected layer holds a thousand).
+constexpr size_t smallestDispatchedValues = 16384;
+
+void runSamples(const SliceTask &task, unsigned samples, size_t values)
+{
+    if (values < smallestDispatchedValues)
+        task(0, samples);
+    else
+        dispatch_worker(task, samples);
+}
+} // namespace
+
 void ActivationLayer::activate(const BucketPtr &prev, const BucketPtr &next, Routine function)
 {
     const size_t perSample = prev->getSize().sampleSize();
     const float *in = prev->values();
     float *out = next->values();
-    dispatch_worker(
+    runSamples(
         [=](unsigned start, unsigned stop) {
             function(in + start * perSample, out + start * perSample, unsigned((stop - start) * perSample));
         },
-        prev->getSize().number);
+        prev->getSize().number, prev->getSize().totalSize());
 }
 
 void ActivationLayer::propagate(const char *functionName, const BucketPtr &prev, const BucketPtr &next,
@@ -31,12 +46,12 @@ void ActivationLayer::propagate(const char *functionName, const BucketPtr &prev,
     const float *out = next->values();
     const float *g = nextDiff->values();
     float *d = prevDiff->values();
-    dispatch_worker(
+    runSamples(
         [=](unsigned start, unsigned stop) {
             const size_t offset = start * perSample;
             gradient(out + offset, g + offset, d + offset, unsigned((stop - start) * perSample));
         },
-        prev->getSize().number);
+        prev->getSize().number, prev->getSize().totalSize());
 }
 
 void ActivationLayer::propagate(const char *functionName, const BucketPtr &prev, const BucketPtr &next,
@@ -53,14 +68,14 @@ void ActivationLayer::propagate(const char *functionName, const BucketPtr &prev,
     const float *out = next->values();
     const float *g = nextDiff->values();
     float *d = prevDiff->values();
-    dispatch_worker(
+    runSamples(
         [=](unsigned start, unsigned stop) {
             const size_t offset = start * perSample;
             const unsigned count = unsigned((stop - start) * perSample);
             derivative(out + offset, d + offset, count);
             multiply_in_place(d + offset, g + offset, count);
         },
-        prev->getSize().number);
+        prev->getSize().number, prev->getSize().totalSize());
 }
 
 std::string ReluLayer::getLayerType() const { return LayerTypeName::Relu; }

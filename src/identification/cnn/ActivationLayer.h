@@ -2,8 +2,8 @@
 
 // Element-wise activations: the forward pass applies f to every element, the
 // backward pass multiplies the incoming gradient by f' taken from the stored
-// output. Both run over the samples on the worker pool. The model line is the
-// bare type name; anything after it is ignored.
+// output. Both run over the samples on the worker pool (small buckets on the calling
+// thread). The model line is the bare type name; anything after it is ignored.
 
 #include "identification/cnn/Layer.h"
 
