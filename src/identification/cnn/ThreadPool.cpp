@@ -47,24 +47,30 @@ std::future<void> ThreadPool::enqueue(SliceTask task, unsigned start, unsigned e
 
 void ThreadPool::startWorkers(unsigned count)
 {
-    {
-        std::lock_guard<std::mutex> lock(queueMutex);
-        stop = false;
-    }
     std::lock_guard<std::mutex> lock(workersMutex);
-    for (unsigned i = 0; i < count; ++i)
-        workers.emplace_back([this]() { workerLoop(); });
+    std::vector<Worker *> added;
+    {
+        std::lock_guard<std::mutex> queueLock(queueMutex);
+        stop = false;
+        for (unsigned i = 0; i < count; ++i) {
+            workerQueues.push_back(std::make_unique<Worker>());
+            added.push_back(workerQueues.back().get());
+        }
+    }
+    for (Worker *own : added)
+        workers.emplace_back([this, own]() { workerLoop(*own); });
     runningWorkers.store(static_cast<unsigned>(workers.size()));
 }
 
 void ThreadPool::stopWorkers()
 {
-    {
-        std::lock_guard<std::mutex> lock(queueMutex);
-        stop = true;
-    }
-    condition.notify_all();
     std::lock_guard<std::mutex> lock(workersMutex);
+    {
+        std::lock_guard<std::mutex> queueLock(queueMutex);
+        stop = true;
+        for (const std::unique_ptr<Worker> &queue : workerQueues)
+            queue->condition.notify_all();
+    }
     for (std::thread &worker : workers) {
         if (worker.joinable())
             worker.join();
@@ -72,6 +78,7 @@ void ThreadPool::stopWorkers()
     workers.clear();
     runningWorkers.store(0);
     std::lock_guard<std::mutex> queueLock(queueMutex);
+    workerQueues.clear();
     tasks.clear();
     queued.store(0);
 }
@@ -116,39 +123,62 @@ bool lookFor(const Done &done, std::chrono::microseconds time)
 
 void ThreadPool::post(std::function<void()> job)
 {
+    std::lock_guard<std::mutex> lock(queueMutex);
+    if (stop)
+        throw std::runtime_error("enqueue on stopped ThreadPool");
+    tasks.push_back(std::move(job));
+    queued.fetch_add(1);
+    // Any worker may take it: every sleeping one is woken (dispatches use postTo).
+    for (const std::unique_ptr<Worker> &queue : workerQueues)
+        queue->condition.notify_one();
+}
+
+void ThreadPool::postTo(unsigned worker, std::function<void()> job)
+{
+    Worker *own = nullptr;
     {
         std::lock_guard<std::mutex> lock(queueMutex);
         if (stop)
             throw std::runtime_error("enqueue on stopped ThreadPool");
-        tasks.push_back(std::move(job));
-        queued.fetch_add(1);
+        own = workerQueues[worker % workerQueues.size()].get();
+        own->jobs.push_back(std::move(job));
+        own->queued.fetch_add(1);
     }
-    // A worker that looks takes the job without a wake-up; one that is about to sleep
-    // checks the queue under the lock first, so no job is left behind.
-    if (queued.load() > looking.load())
-        condition.notify_one();
+    // A worker that looks takes the job without a wake-up; one that stops looking
+    // checks its jobs under the lock before it sleeps, so no job is left behind.
+    if (!own->looking.load())
+        own->condition.notify_one();
 }
 
-void ThreadPool::workerLoop()
+void ThreadPool::workerLoop(Worker &own)
 {
     bool ranJob = false;
     for (;;) {
         std::function<void()> task;
         {
             std::unique_lock<std::mutex> lock(queueMutex);
-            if (tasks.empty() && !stop && ranJob) {
+            const auto ready = [this, &own]() { return stop || !own.jobs.empty() || !tasks.empty(); };
+            if (!ready() && ranJob) {
                 lock.unlock();
-                looking.fetch_add(1);
-                lookFor([this]() { return queued.load(std::memory_order_acquire) > 0; }, lookingTime);
-                looking.fetch_sub(1);
+                own.looking.store(true);
+                lookFor([this, &own]() { return own.queued.load(std::memory_order_acquire) > 0
+                                                || queued.load(std::memory_order_acquire) > 0; },
+                        lookingTime);
+                own.looking.store(false);
                 lock.lock();
             }
-            condition.wait(lock, [this]() { return stop || !tasks.empty(); });
-            if (stop && tasks.empty())
-                return;
-            task = std::move(tasks.front());
-            tasks.pop_front();
-            queued.fetch_sub(1);
+            own.condition.wait(lock, ready);
+            if (!own.jobs.empty()) {
+                task = std::move(own.jobs.front());
+                own.jobs.pop_front();
+                own.queued.fetch_sub(1);
+            } else if (!tasks.empty()) {
+                task = std::move(tasks.front());
+                tasks.pop_front();
+                queued.fetch_sub(1);
+            } else {
+                return; // stopped, nothing left to run
+            }
         }
         task();
         ranJob = true;
@@ -234,7 +264,7 @@ void dispatch_worker(const SliceTask &task, unsigned count)
     for (unsigned i = 1; i < slices; ++i) {
         const unsigned end = start + slice + (i < remainder ? 1 : 0);
         try {
-            pool.post([dispatch, i, start, end]() { dispatch->run(i, start, end); });
+            pool.postTo(i - 1, [dispatch, i, start, end]() { dispatch->run(i, start, end); });
         } catch (...) {
             enqueueFailure = std::current_exception();
             break;
