@@ -47,28 +47,26 @@ void FullconnectLayer::solveInnerParams()
 }
 
 namespace {
-// The products are cut into blocks of a fixed size, whatever the number of workers:
-// OpenBLAS may round an element differently in a product of another shape, and a
-// block's product is the same call on any worker, so the results are the same bits
-// for any number of workers. Rows of the weights (outputs) for the forward product
-// and the weight gradient, columns (inputs) for the input gradient.
+// The products are cut into blocks of a size set by the layer's shape alone, whatever
+// the number of workers: OpenBLAS may round an element differently in a product of
+// another shape, and a block's product is the same call on any worker, so the results
+// are the same bits for any number of workers. Rows of the weights (outputs) for the
+// forward product and the weight gradient, columns (inputs) for the input gradient.
 constexpr unsigned outputBlock = 16;
 constexpr unsigned inputBlock = 256;
-// Below this many multiply-adds a pass runs on the calling thread: waking the
-// workers would cost more than the pass.
+// Below this many multiply-adds a pass is one block on the calling thread: waking the
+// workers, and a product per block, would cost more than the pass.
 constexpr double smallestDispatched = 1 << 20;
+
+// The size of the blocks of count rows or columns for a pass of so many multiply-adds.
+unsigned blockFor(unsigned count, unsigned block, double multiplyAdds)
+{
+    return multiplyAdds < smallestDispatched ? std::max(count, 1u) : block;
+}
 
 unsigned blocksOf(unsigned count, unsigned block)
 {
     return (count + block - 1) / block;
-}
-
-void runBlocks(const SliceTask &task, unsigned blocks, double multiplyAdds)
-{
-    if (multiplyAdds < smallestDispatched)
-        task(0, blocks);
-    else
-        dispatch_worker(task, blocks);
 }
 } // namespace
 
@@ -81,13 +79,14 @@ void FullconnectLayer::forward(BucketPtr prev, BucketPtr next)
     const float *weights = weightData->values();
     const float *bias = enableBias ? biasData->values() : nullptr;
     float *output = next->values();
-    runBlocks(
+    const unsigned block = blockFor(outputs, outputBlock, double(samples) * inputs * outputs);
+    dispatch_worker(
         [=](unsigned first, unsigned end) {
             for (unsigned b = first; b < end; ++b)
-                fullconnect_product_outputs(input, weights, bias, output, samples, inputs, outputs, b * outputBlock,
-                                            (b + 1) * outputBlock);
+                fullconnect_product_outputs(input, weights, bias, output, samples, inputs, outputs, b * block,
+                                            (b + 1) * block);
         },
-        blocksOf(outputs, outputBlock), double(samples) * inputs * outputs);
+        blocksOf(outputs, block));
 }
 
 void FullconnectLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff)
@@ -110,13 +109,14 @@ void FullconnectLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevD
     float *inGrad = prevDiff->values();
     const double multiplyAdds = double(samples) * inputs * outputs;
     // prevDiff is written whole, block by block of its columns.
-    runBlocks(
+    const unsigned columns = blockFor(inputs, inputBlock, multiplyAdds);
+    dispatch_worker(
         [=](unsigned first, unsigned end) {
             for (unsigned b = first; b < end; ++b)
                 fullconnect_input_gradient_columns(weights, outGrad, inGrad, in.number, inputs, outputs,
-                                                   b * inputBlock, (b + 1) * inputBlock);
+                                                   b * columns, (b + 1) * columns);
         },
-        blocksOf(inputs, inputBlock), multiplyAdds);
+        blocksOf(inputs, columns));
     const float batch = static_cast<float>(out.number);
     // The mean over the batch in the product itself: one pass over the weights instead of three.
     // With an element-wise optimizer, each block of rows is updated as soon as its
@@ -126,10 +126,11 @@ void FullconnectLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevD
     float *weightGrad = weightDiff->values();
     float *weightValues = weightData->values();
     const Optimizer *update = updateInBackward;
-    runBlocks(
+    const unsigned rows = blockFor(outputs, outputBlock, multiplyAdds);
+    dispatch_worker(
         [=](unsigned first, unsigned end) {
             for (unsigned b = first; b < end; ++b) {
-                const unsigned firstOutput = b * outputBlock, endOutput = std::min(outputs, (b + 1) * outputBlock);
+                const unsigned firstOutput = b * rows, endOutput = std::min(outputs, (b + 1) * rows);
                 fullconnect_weight_gradient_mean(input, outGrad, weightGrad, samples, inputs, outputs, firstOutput,
                                                  endOutput);
                 if (update) {
@@ -138,7 +139,7 @@ void FullconnectLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevD
                 }
             }
         },
-        blocksOf(outputs, outputBlock), multiplyAdds);
+        blocksOf(outputs, rows));
     if (enableBias) {
         biasDiff->fillData(0.0f);
         float *b = biasDiff->values();
