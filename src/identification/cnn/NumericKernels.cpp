@@ -130,8 +130,16 @@ void fold(const Unfolded &u, unsigned channels, const Geometry &g, float *sample
                         continue;
                     float *to = channelDiff + size_t(inputRow) * g.width + column;
                     const float *from = row + size_t(y) * g.outputWidth;
-                    for (unsigned x = first; x < last; ++x)
-                        to[size_t(x - first) * step] += from[x];
+                    if (step == 1) {
+                        // Contiguous on both sides: a loop the compiler runs four values at a time.
+                        const float *source = from + first;
+                        const unsigned n = last - first;
+                        for (unsigned i = 0; i < n; ++i)
+                            to[i] += source[i];
+                    } else {
+                        for (unsigned x = first; x < last; ++x)
+                            to[size_t(x - first) * step] += from[x];
+                    }
                 }
             }
     }
