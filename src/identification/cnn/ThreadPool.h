@@ -29,8 +29,9 @@ public:
     ThreadPool &operator=(const ThreadPool &) = delete;
     virtual ~ThreadPool();
 
-    // Queues task(start, end) first in first out and wakes one worker; throws
-    // std::runtime_error "enqueue on stopped ThreadPool" after stopWorkers.
+    // Queues task(start, end) on the queue every worker serves, first in first out,
+    // and wakes the sleeping workers (one takes it); throws std::runtime_error
+    // "enqueue on stopped ThreadPool" after stopWorkers.
     std::future<void> enqueue(SliceTask task, unsigned start, unsigned end);
     // Queues a job without a future (a dispatch learns of its slices' ends itself)
     // for any worker; throws as enqueue after stopWorkers.
