@@ -6,16 +6,52 @@
 
 namespace EasyCNN {
 
+namespace {
+// Below this many values a pass runs on the calling thread: waking the workers would
+// take longer than the pass (the activation after the classifier's first fully
+// connected layer holds a thousand).
+constexpr size_t smallestDispatchedValues = 16384;
+
+void runSamples(const SliceTask &task, unsigned samples, size_t values)
+{
+    if (values < smallestDispatchedValues)
+        task(0, samples);
+    else
+        dispatch_worker(task, samples);
+}
+} // namespace
+
 void ActivationLayer::activate(const BucketPtr &prev, const BucketPtr &next, Routine function)
 {
     const size_t perSample = prev->getSize().sampleSize();
     const float *in = prev->values();
     float *out = next->values();
-    dispatch_worker(
+    runSamples(
         [=](unsigned start, unsigned stop) {
             function(in + start * perSample, out + start * perSample, unsigned((stop - start) * perSample));
         },
-        prev->getSize().number);
+        prev->getSize().number, prev->getSize().totalSize());
+}
+
+void ActivationLayer::propagate(const char *functionName, const BucketPtr &prev, const BucketPtr &next,
+                                BucketPtr &prevDiff, const BucketPtr &nextDiff, Gradient gradient) const
+{
+    EASYCNN_CHECK(functionName, phase == TrainPhase, "backward only in train phase.");
+    EASYCNN_CHECK(functionName, next->getSize() == prev->getSize(), "size must be equal!");
+    EASYCNN_CHECK(functionName, prevDiff->getSize() == prev->getSize(),
+                  "size of prevDiff and size of prev must be equals");
+    EASYCNN_CHECK(functionName, nextDiff->getSize().totalSize() >= next->getSize().totalSize(),
+                  "size of nextDiff and size of next must be equals");
+    const size_t perSample = prev->getSize().sampleSize();
+    const float *out = next->values();
+    const float *g = nextDiff->values();
+    float *d = prevDiff->values();
+    runSamples(
+        [=](unsigned start, unsigned stop) {
+            const size_t offset = start * perSample;
+            gradient(out + offset, g + offset, d + offset, unsigned((stop - start) * perSample));
+        },
+        prev->getSize().number, prev->getSize().totalSize());
 }
 
 void ActivationLayer::propagate(const char *functionName, const BucketPtr &prev, const BucketPtr &next,
@@ -32,21 +68,21 @@ void ActivationLayer::propagate(const char *functionName, const BucketPtr &prev,
     const float *out = next->values();
     const float *g = nextDiff->values();
     float *d = prevDiff->values();
-    dispatch_worker(
+    runSamples(
         [=](unsigned start, unsigned stop) {
             const size_t offset = start * perSample;
             const unsigned count = unsigned((stop - start) * perSample);
             derivative(out + offset, d + offset, count);
             multiply_in_place(d + offset, g + offset, count);
         },
-        prev->getSize().number);
+        prev->getSize().number, prev->getSize().totalSize());
 }
 
 std::string ReluLayer::getLayerType() const { return LayerTypeName::Relu; }
 void ReluLayer::forward(BucketPtr prev, BucketPtr next) { activate(prev, next, relu_forward); }
 void ReluLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff)
 {
-    propagate("EasyCNN::ReluLayer::backward", prev, next, prevDiff, nextDiff, relu_derivative);
+    propagate("EasyCNN::ReluLayer::backward", prev, next, prevDiff, nextDiff, relu_gradient);
 }
 
 std::string SigmodLayer::getLayerType() const { return LayerTypeName::Sigmod; }

@@ -2,8 +2,8 @@
 
 // Element-wise activations: the forward pass applies f to every element, the
 // backward pass multiplies the incoming gradient by f' taken from the stored
-// output. Both run over the samples on the worker pool. The model line is the
-// bare type name; anything after it is ignored.
+// output. Both run over the samples on the worker pool (small buckets on the calling
+// thread). The model line is the bare type name; anything after it is ignored.
 
 #include "identification/cnn/Layer.h"
 
@@ -22,6 +22,10 @@ protected:
     // prevDiff = f'(next) * nextDiff after the checks of every backward pass.
     void propagate(const char *functionName, const BucketPtr &prev, const BucketPtr &next, BucketPtr &prevDiff,
                    const BucketPtr &nextDiff, Routine derivative) const;
+    // The same with a routine that makes f'(next) * nextDiff in one pass.
+    using Gradient = void (*)(const float *, const float *, float *, unsigned);
+    void propagate(const char *functionName, const BucketPtr &prev, const BucketPtr &next, BucketPtr &prevDiff,
+                   const BucketPtr &nextDiff, Gradient gradient) const;
 };
 
 // max(x, 0); backward slope 1 where the output is > 0, else 0.01.

@@ -107,26 +107,24 @@ void ConvolutionLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevD
     sampleGradients.assign(size_t(in.number) * rowSize, 0.0f);
     float *rows = sampleGradients.data();
     const bool bias = enableBias;
+    const bool inputGradient = inputGradientWanted;
     const size_t plane = size_t(out.width) * out.height;
     dispatch_worker(
         [=](unsigned start, unsigned stop) {
             std::fill_n(inGrad + start * inSample, size_t(stop - start) * inSample, 0.0f);
-            convolution2d_input_gradient(kernels, outGrad + start * outSample, inGrad + start * inSample,
-                                         stop - start, in.channels, in.width, in.height, k.number, k.width,
-                                         k.height, sw, sh, out.width, out.height, padding);
+            if (inputGradient)
+                convolution2d_input_gradient(kernels, outGrad + start * outSample, inGrad + start * inSample,
+                                             stop - start, in.channels, in.width, in.height, k.number, k.width,
+                                             k.height, sw, sh, out.width, out.height, padding);
             for (unsigned n = start; n < stop; ++n) {
                 float *row = rows + size_t(n) * rowSize;
                 convolution2d_kernel_gradient(input + n * inSample, outGrad + n * outSample, row, 1, in.channels,
                                               in.width, in.height, k.number, k.width, k.height, sw, sh, out.width,
                                               out.height, padding);
                 if (bias)
-                    for (uint32_t kernel = 0; kernel < out.channels; ++kernel) {
-                        const float *g = outGrad + (size_t(n) * out.channels + kernel) * plane;
-                        float sum = 0.0f;
-                        for (size_t i = 0; i < plane; ++i)
-                            sum += g[i];
-                        row[kernelValues + kernel] = sum;
-                    }
+                    for (uint32_t kernel = 0; kernel < out.channels; ++kernel)
+                        row[kernelValues + kernel] = plane_sum(outGrad + (size_t(n) * out.channels + kernel) * plane,
+                                                               plane);
             }
         },
         in.number);

@@ -23,8 +23,8 @@ public:
     // Output size and missing buckets: kernels N(0, 0.1), biases and gradients 0.
     void solveInnerParams() override;
     void forward(BucketPtr prev, BucketPtr next) override;
-    // prevDiff gets the per-sample input gradient; the kernel and bias
-    // gradients are batch means.
+    // prevDiff gets the per-sample input gradient (all 0 when it is not wanted); the
+    // kernel and bias gradients are batch means.
     void backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff) override;
     std::string serializeToString() const override;
     // Reads exactly the fields and values the line's counts call for.

@@ -4,6 +4,7 @@
 #include "identification/cnn/ModelLine.h"
 #include "identification/cnn/NetWork.h"
 #include "identification/cnn/NumericKernels.h"
+#include "identification/cnn/Optimizer.h"
 #include "identification/cnn/RandomFill.h"
 #include "identification/cnn/ThreadPool.h"
 
@@ -45,20 +46,47 @@ void FullconnectLayer::solveInnerParams()
     bindParameters(weightData, weightDiff, weightSize, enableBias, biasData, biasDiff, biasSize);
 }
 
+namespace {
+// The products are cut into blocks of a size set by the layer's shape alone, whatever
+// the number of workers: OpenBLAS may round an element differently in a product of
+// another shape, and a block's product is the same call on any worker, so the results
+// are the same bits for any number of workers. Rows of the weights (outputs) for the
+// forward product and the weight gradient, columns (inputs) for the input gradient.
+constexpr unsigned outputBlock = 16;
+constexpr unsigned inputBlock = 256;
+// Below this many multiply-adds a pass is one block on the calling thread: waking the
+// workers, and a product per block, would cost more than the pass.
+constexpr double smallestDispatched = 1 << 20;
+
+// The size of the blocks of count rows or columns for a pass of so many multiply-adds.
+unsigned blockFor(unsigned count, unsigned block, double multiplyAdds)
+{
+    return multiplyAdds < smallestDispatched ? std::max(count, 1u) : block;
+}
+
+unsigned blocksOf(unsigned count, unsigned block)
+{
+    return (count + block - 1) / block;
+}
+} // namespace
+
 void FullconnectLayer::forward(BucketPtr prev, BucketPtr next)
 {
+    const unsigned samples = prev->getSize().number;
     const unsigned inputs = unsigned(prev->getSize().sampleSize());
     const unsigned outputs = unsigned(next->getSize().sampleSize());
     const float *input = prev->values();
     const float *weights = weightData->values();
     const float *bias = enableBias ? biasData->values() : nullptr;
     float *output = next->values();
+    const unsigned block = blockFor(outputs, outputBlock, double(samples) * inputs * outputs);
     dispatch_worker(
-        [=](unsigned start, unsigned stop) {
-            fullconnect_product(input + size_t(start) * inputs, weights, bias, output + size_t(start) * outputs,
-                                stop - start, inputs, outputs);
+        [=](unsigned first, unsigned end) {
+            for (unsigned b = first; b < end; ++b)
+                fullconnect_product_outputs(input, weights, bias, output, samples, inputs, outputs, b * block,
+                                            (b + 1) * block);
         },
-        prev->getSize().number);
+        blocksOf(outputs, block));
 }
 
 void FullconnectLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff)
@@ -75,28 +103,43 @@ void FullconnectLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevD
     EASYCNN_CHECK(function, prevDiff->getSize() == in, "size of prevDiff and size of prev must be equals");
     const unsigned inputs = unsigned(in.sampleSize());
     const unsigned outputs = out.channels;
+    const unsigned samples = out.number;
     const float *weights = weightData->values();
     const float *outGrad = nextDiff->values();
     float *inGrad = prevDiff->values();
-    dispatch_worker(
-        [=](unsigned start, unsigned stop) {
-            // The slice's samples of prevDiff are cleared here, by their worker.
-            std::fill_n(inGrad + size_t(start) * inputs, size_t(stop - start) * inputs, 0.0f);
-            fullconnect_input_gradient(weights, outGrad + size_t(start) * outputs, inGrad + size_t(start) * inputs,
-                                       stop - start, inputs, outputs);
-        },
-        in.number);
-    const float batch = static_cast<float>(out.number);
-    // The mean over the batch in the product itself: one pass over the weights instead of three.
-    // Sliced over the pool by outputs: each slice writes its own rows of the weights' gradient.
-    const float *input = prev->values();
-    float *weightGrad = weightDiff->values();
-    const unsigned samples = out.number;
+    const double multiplyAdds = double(samples) * inputs * outputs;
+    // prevDiff is written whole, block by block of its columns.
+    const unsigned columns = blockFor(inputs, inputBlock, multiplyAdds);
     dispatch_worker(
         [=](unsigned first, unsigned end) {
-            fullconnect_weight_gradient_mean(input, outGrad, weightGrad, samples, inputs, outputs, first, end);
+            for (unsigned b = first; b < end; ++b)
+                fullconnect_input_gradient_columns(weights, outGrad, inGrad, in.number, inputs, outputs,
+                                                   b * columns, (b + 1) * columns);
         },
-        outputs);
+        blocksOf(inputs, columns));
+    const float batch = static_cast<float>(out.number);
+    // The mean over the batch in the product itself: one pass over the weights instead of three.
+    // With an element-wise optimizer, each block of rows is updated as soon as its
+    // gradient is made, while it is still in the cache (the input gradient above has
+    // read the weights before any of them changes).
+    const float *input = prev->values();
+    float *weightGrad = weightDiff->values();
+    float *weightValues = weightData->values();
+    const Optimizer *update = updateInBackward;
+    const unsigned rows = blockFor(outputs, outputBlock, multiplyAdds);
+    dispatch_worker(
+        [=](unsigned first, unsigned end) {
+            for (unsigned b = first; b < end; ++b) {
+                const unsigned firstOutput = b * rows, endOutput = std::min(outputs, (b + 1) * rows);
+                fullconnect_weight_gradient_mean(input, outGrad, weightGrad, samples, inputs, outputs, firstOutput,
+                                                 endOutput);
+                if (update) {
+                    const size_t offset = size_t(firstOutput) * inputs;
+                    update->applyTo(weightValues + offset, weightGrad + offset, size_t(endOutput - firstOutput) * inputs);
+                }
+            }
+        },
+        blocksOf(outputs, rows));
     if (enableBias) {
         biasDiff->fillData(0.0f);
         float *b = biasDiff->values();
@@ -104,7 +147,10 @@ void FullconnectLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevD
             for (unsigned i = 0; i < outputs; ++i)
                 b[i] += outGrad[size_t(n) * outputs + i];
         divide_by_scalar(b, batch, outputs);
+        if (update)
+            update->applyTo(biasData->values(), b, outputs);
     }
+    updatedParameters = update != nullptr;
 }
 
 std::string FullconnectLayer::serializeToString() const

@@ -19,6 +19,7 @@ public:
     void forward(BucketPtr prev, BucketPtr next) override;
     // Nothing to learn and nothing to pass on: touches no bucket.
     void backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff) override;
+    bool readsOutputGradient() const override { return false; }
 };
 
 } // namespace EasyCNN

@@ -10,6 +10,8 @@
 
 namespace EasyCNN {
 
+class Optimizer;
+
 enum Phase : int32_t { TrainPhase = 0, TestPhase = 1 };
 enum PaddingType : int32_t { Valid = 0, Same = 1 };
 enum PoolingType : int32_t { MaxPooling = 0, MeanPooling = 1 };
@@ -57,6 +59,22 @@ public:
     // first, a pass over every bucket of the batch saved.
     virtual bool writesWholeOutput() const { return false; }
     virtual bool writesWholeInputGradient() const { return false; }
+    // Whether backward reads nextDiff; the network tells the layer before one that does
+    // not (the input layer) that its input gradient is wanted by nobody, and a layer may
+    // then leave prevDiff all 0 instead of computing it.
+    virtual bool readsOutputGradient() const { return true; }
+    void setInputGradientWanted(bool wanted) { inputGradientWanted = wanted; }
+    bool isInputGradientWanted() const { return inputGradientWanted; }
+    // Set by the network around one backward pass: an element-wise optimizer whose
+    // update the layer may apply to its parameters itself, in the pass that makes their
+    // gradients (null: none); updatedInBackward says whether it did, so that the network
+    // does not update them again.
+    void setUpdateInBackward(const Optimizer *optimizer)
+    {
+        updateInBackward = optimizer;
+        updatedParameters = false;
+    }
+    bool updatedInBackward() const { return updatedParameters; }
 
     // The learnable parameter buckets and their gradients, pair by pair.
     const BucketList &getParams() const { return params; }
@@ -77,6 +95,9 @@ protected:
     BucketList diffs;
     BucketList params;
     Phase phase = TrainPhase;
+    bool inputGradientWanted = true;
+    const Optimizer *updateInBackward = nullptr;
+    bool updatedParameters = false;
     DataSize inputSize;
     DataSize outputSize;
 };

@@ -144,9 +144,15 @@ float NetWork::backward(const std::shared_ptr<DataBucket> &label)
         diffBuckets.back() = std::make_shared<DataBucket>(label->getSize());
     lossFunctor->getDiff(label, output, diffBuckets.back());
 
+    // An element-wise update may be made by a layer itself while its gradients are at
+    // hand: each layer's update only needs its own gradients, which are final when its
+    // backward pass ends, and the layers below do not read its parameters.
+    const Optimizer *inBackward = optimizer->updatesElementWise() ? optimizer.get() : nullptr;
     for (size_t i = layers.size(); i-- > 0;) {
         const std::string typeName = layers[i]->getLayerType();
         logVerbose("NetWork layer[%d](%s) backward begin.", int(i), typeName.c_str());
+        layers[i]->setInputGradientWanted(i == 0 || layers[i - 1]->readsOutputGradient());
+        layers[i]->setUpdateInBackward(inBackward);
         if (!layers[i]->writesWholeInputGradient())
             diffBuckets[i]->fillData(0.0f);
         layers[i]->backward(dataBuckets[i], dataBuckets[i + 1], diffBuckets[i], diffBuckets[i + 1]);
@@ -155,7 +161,9 @@ float NetWork::backward(const std::shared_ptr<DataBucket> &label)
     for (size_t i = layers.size(); i-- > 0;) {
         const std::string typeName = layers[i]->getLayerType();
         logVerbose("NetWork layer[%d](%s) backward begin.", int(i), typeName.c_str());
-        optimizer->update(layers[i]->getParams(), layers[i]->getDiffs());
+        if (!layers[i]->updatedInBackward())
+            optimizer->update(layers[i]->getParams(), layers[i]->getDiffs());
+        layers[i]->setUpdateInBackward(nullptr);
         logVerbose("NetWork layer[%d](%s) backward end.", int(i), typeName.c_str());
     }
     logVerbose("NetWork backward end.");

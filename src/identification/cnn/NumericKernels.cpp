@@ -10,6 +10,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace EasyCNN {
 
 namespace {
@@ -126,8 +130,16 @@ void fold(const Unfolded &u, unsigned channels, const Geometry &g, float *sample
                         continue;
                     float *to = channelDiff + size_t(inputRow) * g.width + column;
                     const float *from = row + size_t(y) * g.outputWidth;
-                    for (unsigned x = first; x < last; ++x)
-                        to[size_t(x - first) * step] += from[x];
+                    if (step == 1) {
+                        // Contiguous on both sides: a loop the compiler runs four values at a time.
+                        const float *source = from + first;
+                        const unsigned n = last - first;
+                        for (unsigned i = 0; i < n; ++i)
+                            to[i] += source[i];
+                    } else {
+                        for (unsigned x = first; x < last; ++x)
+                            to[size_t(x - first) * step] += from[x];
+                    }
                 }
             }
     }
@@ -251,21 +263,33 @@ void convolution2d_kernel_gradient(const float *input, const float *outputDiff, 
 void fullconnect_product(const float *input, const float *weights, const float *bias, float *output,
                          unsigned samples, unsigned inputs, unsigned outputs)
 {
-    if (samples == 0 || outputs == 0)
+    fullconnect_product_outputs(input, weights, bias, output, samples, inputs, outputs, 0, outputs);
+}
+
+void fullconnect_product_outputs(const float *input, const float *weights, const float *bias, float *output,
+                                 unsigned samples, unsigned inputs, unsigned outputs, unsigned firstOutput,
+                                 unsigned endOutput)
+{
+    endOutput = std::min(endOutput, outputs);
+    if (samples == 0 || firstOutput >= endOutput)
         return;
+    const unsigned count = endOutput - firstOutput;
+    float *columns = output + firstOutput;
+    const float *rowBias = bias ? bias + firstOutput : nullptr;
     if (inputs == 0) {
         for (unsigned s = 0; s < samples; ++s)
-            for (unsigned o = 0; o < outputs; ++o)
-                output[size_t(s) * outputs + o] = bias ? bias[o] : 0.0f;
+            for (unsigned o = 0; o < count; ++o)
+                columns[size_t(s) * outputs + o] = rowBias ? rowBias[o] : 0.0f;
         return;
     }
     useBlas();
-    if (bias)
+    if (rowBias)
         for (unsigned s = 0; s < samples; ++s)
-            std::copy(bias, bias + outputs, output + size_t(s) * outputs);
+            std::copy(rowBias, rowBias + count, columns + size_t(s) * outputs);
     // output (samples x outputs) = input (samples x inputs) · weightsᵀ, + bias.
-    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, int(samples), int(outputs), int(inputs), 1.0f, input,
-                int(inputs), weights, int(inputs), bias ? 1.0f : 0.0f, output, int(outputs));
+    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, int(samples), int(count), int(inputs), 1.0f, input,
+                int(inputs), weights + size_t(firstOutput) * inputs, int(inputs), rowBias ? 1.0f : 0.0f, columns,
+                int(outputs));
 }
 
 void fullconnect_input_gradient(const float *weights, const float *outputDiff, float *inputDiff, unsigned samples,
@@ -277,6 +301,26 @@ void fullconnect_input_gradient(const float *weights, const float *outputDiff, f
     // inputDiff (samples x inputs) += outputDiff (samples x outputs) · weights (outputs x inputs).
     cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, int(samples), int(inputs), int(outputs), 1.0f,
                 outputDiff, int(outputs), weights, int(inputs), 1.0f, inputDiff, int(inputs));
+}
+
+void fullconnect_input_gradient_columns(const float *weights, const float *outputDiff, float *inputDiff,
+                                        unsigned samples, unsigned inputs, unsigned outputs, unsigned firstInput,
+                                        unsigned endInput)
+{
+    endInput = std::min(endInput, inputs);
+    if (samples == 0 || firstInput >= endInput)
+        return;
+    const unsigned count = endInput - firstInput;
+    float *columns = inputDiff + firstInput;
+    if (outputs == 0) {
+        for (unsigned s = 0; s < samples; ++s)
+            std::fill_n(columns + size_t(s) * inputs, count, 0.0f);
+        return;
+    }
+    useBlas();
+    // inputDiff (samples x inputs) = outputDiff (samples x outputs) · weights (outputs x inputs).
+    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, int(samples), int(count), int(outputs), 1.0f, outputDiff,
+                int(outputs), weights + firstInput, int(inputs), 0.0f, columns, int(inputs));
 }
 
 void fullconnect_weight_gradient(const float *input, const float *outputDiff, float *weightDiff, unsigned samples,
@@ -312,7 +356,14 @@ void fullconnect_weight_gradient_mean(const float *input, const float *outputDif
 
 void relu_forward(const float *source, float *destination, unsigned count)
 {
-    for (unsigned i = 0; i < count; ++i)
+    unsigned i = 0;
+#if defined(__SSE2__)
+    // maxps gives its second operand for -0 and NaN as the comparison below does.
+    const __m128 zero = _mm_setzero_ps();
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps(destination + i, _mm_max_ps(_mm_loadu_ps(source + i), zero));
+#endif
+    for (; i < count; ++i)
         destination[i] = source[i] > 0.0f ? source[i] : 0.0f;
 }
 
@@ -320,6 +371,21 @@ void relu_derivative(const float *values, float *destination, unsigned count)
 {
     for (unsigned i = 0; i < count; ++i)
         destination[i] = values[i] > 0.0f ? 1.0f : 0.01f;
+}
+
+void relu_gradient(const float *values, const float *gradient, float *destination, unsigned count)
+{
+    unsigned i = 0;
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), slope = _mm_set1_ps(0.01f);
+    for (; i + 4 <= count; i += 4) {
+        const __m128 positive = _mm_cmpgt_ps(_mm_loadu_ps(values + i), zero);
+        const __m128 derivative = _mm_or_ps(_mm_and_ps(positive, one), _mm_andnot_ps(positive, slope));
+        _mm_storeu_ps(destination + i, _mm_mul_ps(derivative, _mm_loadu_ps(gradient + i)));
+    }
+#endif
+    for (; i < count; ++i)
+        destination[i] = (values[i] > 0.0f ? 1.0f : 0.01f) * gradient[i];
 }
 
 void sigmoid_forward(const float *source, float *destination, unsigned count)
@@ -358,6 +424,18 @@ void multiply_in_place(float *a, const float *b, unsigned count)
 void multiply_into(const float *a, const float *b, float *c, unsigned count)
 {
     Row(c, count) = ConstRow(a, count) * ConstRow(b, count);
+}
+
+float plane_sum(const float *values, size_t count)
+{
+    float sums[8] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        for (int lane = 0; lane < 8; ++lane)
+            sums[lane] += values[i + lane];
+    for (int lane = 0; i < count; ++i, ++lane)
+        sums[lane] += values[i];
+    return ((sums[0] + sums[1]) + (sums[2] + sums[3])) + ((sums[4] + sums[5]) + (sums[6] + sums[7]));
 }
 
 void divide_by_scalar(float *values, float divisor, unsigned count)

@@ -6,6 +6,8 @@
 // (k, c, ky, kx) at ((k * Nc + c) * kH + ky) * kW + kx; fully connected weights
 // hold (o, i) at o * n + i.
 
+#include <cstddef>
+
 namespace EasyCNN {
 
 // Cross-correlation dispatched by padding type: 0 valid, 1 same, anything else writes nothing.
@@ -41,9 +43,18 @@ void convolution2d_kernel_gradient(const float *input, const float *outputDiff, 
 // out[s*m+o] = sum over i < n of in[s*n+i] * weight[o*n+i], + bias[o].
 void fullconnect_product(const float *input, const float *weights, const float *bias, float *output,
                          unsigned samples, unsigned inputs, unsigned outputs);
+// fullconnect_product for the outputs firstOutput <= o < endOutput of the m outputs only.
+void fullconnect_product_outputs(const float *input, const float *weights, const float *bias, float *output,
+                                 unsigned samples, unsigned inputs, unsigned outputs, unsigned firstOutput,
+                                 unsigned endOutput);
 // inputDiff[s*n+j] += sum over o of weight[o*n+j] * outputDiff[s*m+o].
 void fullconnect_input_gradient(const float *weights, const float *outputDiff, float *inputDiff,
                                 unsigned samples, unsigned inputs, unsigned outputs);
+// inputDiff[s*n+j] = sum over o of weight[o*n+j] * outputDiff[s*m+o] (written, not accumulated)
+// for the inputs firstInput <= j < endInput of the n inputs.
+void fullconnect_input_gradient_columns(const float *weights, const float *outputDiff, float *inputDiff,
+                                        unsigned samples, unsigned inputs, unsigned outputs, unsigned firstInput,
+                                        unsigned endInput);
 // weightDiff[o*n+j] += sum over s of input[s*n+j] * outputDiff[s*m+o].
 void fullconnect_weight_gradient(const float *input, const float *outputDiff, float *weightDiff,
                                  unsigned samples, unsigned inputs, unsigned outputs);
@@ -56,6 +67,8 @@ void fullconnect_weight_gradient_mean(const float *input, const float *outputDif
 // x when x > 0, else 0; derivative from the output: 1 where it is > 0, else 0.01.
 void relu_forward(const float *source, float *destination, unsigned count);
 void relu_derivative(const float *values, float *destination, unsigned count);
+// destination[i] = relu_derivative(values[i]) * gradient[i], in one pass.
+void relu_gradient(const float *values, const float *gradient, float *destination, unsigned count);
 // 1 / (1 + e), e = exp(-x) in double rounded to float; derivative (1 - v) * v.
 void sigmoid_forward(const float *source, float *destination, unsigned count);
 void sigmoid_derivative(const float *values, float *destination, unsigned count);
@@ -66,6 +79,9 @@ void tanh_derivative(const float *values, float *destination, unsigned count);
 void multiply_in_place(float *a, const float *b, unsigned count);
 // c[i] = a[i] * b[i]
 void multiply_into(const float *a, const float *b, float *c, unsigned count);
+// The sum of count values, in eight running sums (value i in sum i mod 8) added pairwise at
+// the end: the order is fixed by count alone, and the eight sums run side by side.
+float plane_sum(const float *values, size_t count);
 // values[i] = values[i] / divisor
 void divide_by_scalar(float *values, float divisor, unsigned count);
 

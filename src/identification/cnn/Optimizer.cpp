@@ -9,6 +9,17 @@ namespace EasyCNN {
 
 Optimizer::~Optimizer() = default;
 
+void Optimizer::applyTo(float *, const float *, size_t) const
+{
+}
+
+void SGD::applyTo(float *params, const float *grads, size_t count) const
+{
+    const float rate = learningRate;
+    for (size_t k = 0; k < count; ++k)
+        params[k] -= grads[k] * rate;
+}
+
 void SGD::update(std::vector<std::shared_ptr<DataBucket>> params, std::vector<std::shared_ptr<DataBucket>> grads)
 {
     EASYCNN_CHECK("EasyCNN::SGD::update", params.size() == grads.size(), "size of param and size of diff must be equals.");
@@ -18,14 +29,12 @@ void SGD::update(std::vector<std::shared_ptr<DataBucket>> params, std::vector<st
         float *p = params[i]->values();
         const float *g = grads[i]->values();
         const size_t total = params[i]->getSize().totalSize();
-        const float rate = learningRate;
         // Blocks of the parameters over the worker pool (each element is its own).
         constexpr size_t block = 16384;
         dispatch_worker(
             [=](unsigned first, unsigned end) {
-                const size_t stop = std::min(total, size_t(end) * block);
-                for (size_t k = size_t(first) * block; k < stop; ++k)
-                    p[k] -= g[k] * rate;
+                const size_t start = size_t(first) * block;
+                applyTo(p + start, g + start, std::min(total, size_t(end) * block) - start);
             },
             unsigned((total + block - 1) / block));
     }

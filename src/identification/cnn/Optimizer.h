@@ -17,6 +17,11 @@ public:
     // params[i] changes by its gradient grads[i]; the lists pair by position.
     virtual void update(std::vector<std::shared_ptr<DataBucket>> params,
                         std::vector<std::shared_ptr<DataBucket>> grads) = 0;
+    // Whether update changes each element by its own gradient alone, with no state kept:
+    // a layer may then apply it itself, with applyTo, where the gradient is at hand.
+    virtual bool updatesElementWise() const { return false; }
+    // update's change of count elements of one parameter bucket, for such an optimizer.
+    virtual void applyTo(float *params, const float *grads, size_t count) const;
     void setLearningRate(float rate) { learningRate = rate; }
     float getLearningRate() const { return learningRate; }
 
@@ -31,6 +36,8 @@ public:
     explicit SGD(float learningRate) : Optimizer(learningRate) {}
     void update(std::vector<std::shared_ptr<DataBucket>> params,
                 std::vector<std::shared_ptr<DataBucket>> grads) override;
+    bool updatesElementWise() const override { return true; }
+    void applyTo(float *params, const float *grads, size_t count) const override;
 };
 
 // v = momentum * v + grad; param -= learningRate * v. Velocities are matched to

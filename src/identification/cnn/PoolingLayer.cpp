@@ -8,6 +8,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace EasyCNN {
 
 std::string PoolingLayer::getLayerType() const
@@ -100,18 +104,75 @@ struct PoolPass
     DataSize in, out;
 };
 
+// The classifier's pooling, 2 x 2 windows at a stride of 2, with its own loops for the
+// windows that lie wholly inside the plane: the general loop spends most of its time
+// on the bounds of a window it has to work out for each one.
+bool twoByTwoMax(const PoolPass &g)
+{
+    return g.type == MaxPooling && g.kernelWidth == 2 && g.kernelHeight == 2 && g.strideWidth == 2
+           && g.strideHeight == 2;
+}
+
 // Planes [first, end) of the batch (plane p = n * channels + c in both buckets).
 void poolForward(const PoolPass g, const float *input, float *output, float *positions, size_t first, size_t end)
 {
     const size_t inPlane = size_t(g.in.width) * g.in.height;
     const float windowSize = float(g.kernelWidth * g.kernelHeight);
+    // Output columns and rows whose 2 x 2 window is whole (none without the special form).
+    const bool quick = twoByTwoMax(g);
+    const uint32_t wholeColumns = quick ? std::min(g.out.width, g.in.width / 2) : 0;
     for (size_t p = first; p < end; ++p) {
         const float *plane = input + p * inPlane;
         for (uint32_t y = 0; y < g.out.height; ++y) {
             const uint32_t top = y * g.strideHeight;
             const uint32_t rows = top < g.in.height ? std::min(g.kernelHeight, g.in.height - top) : 0;
             const size_t rowStart = (p * g.out.height + y) * g.out.width;
-            for (uint32_t x = 0; x < g.out.width; ++x) {
+            uint32_t x = 0;
+            if (rows == 2 && wholeColumns > 0) {
+                // The same choice as below: from 0, only a strictly greater value replaces,
+                // in the order (0,0) (0,1) (1,0) (1,1).
+                const float *upper = plane + size_t(top) * g.in.width;
+                const float *lower = upper + g.in.width;
+                float *out = output + rowStart;
+                float *at = positions ? positions + rowStart : nullptr;
+#if defined(__SSE2__)
+                // Four windows at a time: the selects of the loop below, lane by lane.
+                const __m128 zero = _mm_setzero_ps();
+                for (; x + 4 <= wholeColumns; x += 4) {
+                    const __m128 a = _mm_loadu_ps(upper + 2 * x), b = _mm_loadu_ps(upper + 2 * x + 4);
+                    const __m128 c = _mm_loadu_ps(lower + 2 * x), d = _mm_loadu_ps(lower + 2 * x + 4);
+                    const __m128 v[4] = {_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)),
+                                         _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)),
+                                         _mm_shuffle_ps(c, d, _MM_SHUFFLE(2, 0, 2, 0)),
+                                         _mm_shuffle_ps(c, d, _MM_SHUFFLE(3, 1, 3, 1))};
+                    __m128 best = zero, position = zero;
+                    for (int k = 0; k < 4; ++k) {
+                        const __m128 greater = _mm_cmpgt_ps(v[k], best);
+                        position = _mm_or_ps(_mm_and_ps(greater, _mm_set1_ps(float(k))), _mm_andnot_ps(greater, position));
+                        best = _mm_or_ps(_mm_and_ps(greater, v[k]), _mm_andnot_ps(greater, best));
+                    }
+                    _mm_storeu_ps(out + x, best);
+                    if (at)
+                        _mm_storeu_ps(at + x, position);
+                }
+#endif
+                for (; x < wholeColumns; ++x) {
+                    const float v0 = upper[2 * x], v1 = upper[2 * x + 1], v2 = lower[2 * x], v3 = lower[2 * x + 1];
+                    float best = 0.0f, position = 0.0f;
+                    position = v0 > best ? 0.0f : position;
+                    best = v0 > best ? v0 : best;
+                    position = v1 > best ? 1.0f : position;
+                    best = v1 > best ? v1 : best;
+                    position = v2 > best ? 2.0f : position;
+                    best = v2 > best ? v2 : best;
+                    position = v3 > best ? 3.0f : position;
+                    best = v3 > best ? v3 : best;
+                    out[x] = best;
+                    if (at)
+                        at[x] = position;
+                }
+            }
+            for (; x < g.out.width; ++x) {
                 const uint32_t left = x * g.strideWidth;
                 const uint32_t columns = left < g.in.width ? std::min(g.kernelWidth, g.in.width - left) : 0;
                 const float *window = plane + size_t(top) * g.in.width + left;
@@ -147,6 +208,8 @@ void poolForward(const PoolPass g, const float *input, float *output, float *pos
     }
 }
 
+// Adds each output gradient to where it came from, into planes [first, end) of diff,
+// which the caller has cleared.
 void poolBackward(const PoolPass g, const float *grad, const float *recorded, float *diff, size_t first, size_t end)
 {
     const size_t inPlane = size_t(g.in.width) * g.in.height;
@@ -181,6 +244,73 @@ void poolBackward(const PoolPass g, const float *grad, const float *recorded, fl
                         for (uint32_t kx = 0; kx < columns; ++kx)
                             cells[size_t(ky) * g.in.width + kx] += gradient / windowSize;
                 }
+            }
+        }
+    }
+}
+
+// poolBackward of the 2 x 2 windows at a stride of 2 into uncleared planes: the windows
+// do not overlap, so each whole window writes its four cells (the gradient added to 0,
+// as above, where it came from, 0 elsewhere) and only the cells outside them are
+// cleared and gathered into as above.
+void poolBackwardTwoByTwo(const PoolPass g, const float *grad, const float *recorded, float *diff, size_t first,
+                          size_t end)
+{
+    const size_t inPlane = size_t(g.in.width) * g.in.height;
+    const uint32_t wholeColumns = std::min(g.out.width, g.in.width / 2);
+    const uint32_t wholeRows = std::min(g.out.height, g.in.height / 2);
+    const bool edges = wholeColumns < g.out.width || wholeRows < g.out.height || 2 * wholeColumns < g.in.width
+                       || 2 * wholeRows < g.in.height;
+    for (size_t p = first; p < end; ++p) {
+        float *plane = diff + p * inPlane;
+        for (uint32_t y = 0; y < wholeRows; ++y) {
+            const size_t rowStart = (p * g.out.height + y) * g.out.width;
+            float *upper = plane + size_t(2 * y) * g.in.width;
+            float *lower = upper + g.in.width;
+            uint32_t x = 0;
+#if defined(__SSE2__)
+            // Four windows at a time, as the loop below; the positions are truncated to
+            // whole numbers as there.
+            const __m128 zero = _mm_setzero_ps();
+            for (; x + 4 <= wholeColumns; x += 4) {
+                const __m128 gradient = _mm_add_ps(zero, _mm_loadu_ps(grad + rowStart + x));
+                const __m128i position = _mm_cvttps_epi32(_mm_loadu_ps(recorded + rowStart + x));
+                __m128 cell[4];
+                for (int k = 0; k < 4; ++k)
+                    cell[k] = _mm_and_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(position, _mm_set1_epi32(k))), gradient);
+                _mm_storeu_ps(upper + 2 * x, _mm_unpacklo_ps(cell[0], cell[1]));
+                _mm_storeu_ps(upper + 2 * x + 4, _mm_unpackhi_ps(cell[0], cell[1]));
+                _mm_storeu_ps(lower + 2 * x, _mm_unpacklo_ps(cell[2], cell[3]));
+                _mm_storeu_ps(lower + 2 * x + 4, _mm_unpackhi_ps(cell[2], cell[3]));
+            }
+#endif
+            for (; x < wholeColumns; ++x) {
+                const float gradient = 0.0f + grad[rowStart + x];
+                const uint32_t position = uint32_t(recorded[rowStart + x]);
+                upper[2 * x] = position == 0 ? gradient : 0.0f;
+                upper[2 * x + 1] = position == 1 ? gradient : 0.0f;
+                lower[2 * x] = position == 2 ? gradient : 0.0f;
+                lower[2 * x + 1] = position == 3 ? gradient : 0.0f;
+            }
+            std::fill(upper + 2 * wholeColumns, upper + g.in.width, 0.0f);
+            std::fill(lower + 2 * wholeColumns, lower + g.in.width, 0.0f);
+        }
+        std::fill(plane + size_t(2 * wholeRows) * g.in.width, plane + inPlane, 0.0f);
+    }
+    if (!edges)
+        return;
+    // The windows cut by the edges, as the general loop takes them.
+    for (size_t p = first; p < end; ++p) {
+        float *plane = diff + p * inPlane;
+        for (uint32_t y = 0; y < g.out.height; ++y) {
+            const size_t rowStart = (p * g.out.height + y) * g.out.width;
+            for (uint32_t x = (y < wholeRows ? wholeColumns : 0); x < g.out.width; ++x) {
+                const uint32_t position = uint32_t(recorded[rowStart + x]);
+                if (position >= 4)
+                    continue;
+                const uint32_t iy = 2 * y + position / 2, ix = 2 * x + position % 2;
+                if (iy < g.in.height && ix < g.in.width)
+                    plane[size_t(iy) * g.in.width + ix] += grad[rowStart + x];
             }
         }
     }
@@ -232,9 +362,14 @@ void PoolingLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff,
     const PoolPass pass{kernelWidth, kernelHeight, strideWidth, strideHeight, poolingType, in, out};
     const size_t channels = out.channels;
     const size_t inSample = in.sampleSize();
+    const bool quick = twoByTwoMax(pass) && out.number == in.number;
     // Every sample of prevDiff is cleared by the worker that has it, then gathered into.
     dispatch_worker(
         [=](unsigned firstSample, unsigned endSample) {
+            if (quick) {
+                poolBackwardTwoByTwo(pass, grad, recorded, diff, firstSample * channels, endSample * channels);
+                return;
+            }
             std::fill_n(diff + firstSample * inSample, size_t(endSample - firstSample) * inSample, 0.0f);
             const unsigned gathered = std::min(endSample, out.number);
             if (firstSample < gathered)

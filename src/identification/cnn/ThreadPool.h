@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -28,9 +29,17 @@ public:
     ThreadPool &operator=(const ThreadPool &) = delete;
     virtual ~ThreadPool();
 
-    // Queues task(start, end) first in first out and wakes one worker; throws
-    // std::runtime_error "enqueue on stopped ThreadPool" after stopWorkers.
+    // Queues task(start, end) on the queue every worker serves, first in first out,
+    // and wakes the sleeping workers (one takes it); throws std::runtime_error
+    // "enqueue on stopped ThreadPool" after stopWorkers.
     std::future<void> enqueue(SliceTask task, unsigned start, unsigned end);
+    // Queues a job without a future (a dispatch learns of its slices' ends itself)
+    // for any worker; throws as enqueue after stopWorkers.
+    void post(std::function<void()> job);
+    // The same for worker `worker` (below workerCount) alone: a dispatch gives its
+    // n-th slice to the same worker every time, so the samples a worker made in one
+    // pass are still in its cache for the next.
+    void postTo(unsigned worker, std::function<void()> job);
     // Clears the stop flag and starts count workers.
     void startWorkers(unsigned count);
     // Stops the pool and joins every worker; tasks queued before have all run
@@ -40,15 +49,29 @@ public:
     std::vector<std::thread::id> workerIds() const;
 
 private:
-    void workerLoop();
+    // One worker's own jobs and its wake-up. queued and looking are read without the
+    // lock: a worker that has just run a job keeps looking for the next for a moment,
+    // since the passes of a training step come one after another, each a few tens of
+    // microseconds apart, and a worker woken from sleep takes about as long to start.
+    struct Worker
+    {
+        std::deque<std::function<void()>> jobs;
+        std::condition_variable condition;
+        std::atomic<unsigned> queued{0};
+        std::atomic<bool> looking{false};
+    };
+    void workerLoop(Worker &own);
 
     std::vector<std::thread> workers;
     mutable std::mutex workersMutex;
     std::atomic<unsigned> runningWorkers{0};
+    // Guarded by queueMutex, as are stop and every worker's jobs.
     std::deque<std::function<void()>> tasks;
+    std::vector<std::unique_ptr<Worker>> workerQueues;
     std::mutex queueMutex;
-    std::condition_variable condition;
     bool stop = false;
+    // The jobs in tasks.
+    std::atomic<unsigned> queued{0};
 };
 
 // Sets the number of workers (restarting the pool only on a change) and
@@ -56,7 +79,7 @@ private:
 unsigned set_thread_num(unsigned count);
 unsigned get_thread_num();
 // Runs task over [0, count) in one slice per worker (the first count % workers
-// slices one longer), the first on the calling thread and the others on workers,
+// slices one longer), the first on the calling thread and slice n on worker n - 1,
 // waits for every slice and rethrows the first exception a slice raised. count 1
 // or a single worker runs on the calling thread; count 0 nothing.
 void dispatch_worker(const SliceTask &task, unsigned count);

@@ -169,6 +169,27 @@ TEST_F(ConvOracle, ForwardAndGradientsMatchTorch)
     }
 }
 
+// A convolution whose input gradient nobody wants (the first layer after the input)
+// leaves prevDiff all 0 and makes the same kernel and bias gradients to the bit.
+TEST(ConvolutionLayer, UnwantedInputGradientIsLeftZero)
+{
+    for (const ConvCase &c : convCases()) {
+        auto wanted = convLayer(c);
+        auto unwanted = convLayer(c);
+        std::copy_n(wanted->getKernelData()->values(), wanted->getKernelData()->getSize().totalSize(),
+                    unwanted->getKernelData()->values());
+        unwanted->setInputGradientWanted(false);
+        const std::vector<float> x = randomValues(c.input.totalSize(), -1, 1, 80);
+        const std::vector<float> g = randomValues(wanted->getOutputSize().totalSize(), -1, 1, 81);
+        const Pass a = runConv(*wanted, c.input, x, g), b = runConv(*unwanted, c.input, x, g);
+        EXPECT_EQ(b.y, a.y) << c.name;
+        EXPECT_EQ(b.dk, a.dk) << c.name;
+        EXPECT_EQ(b.db, a.db) << c.name;
+        EXPECT_EQ(b.dx, std::vector<float>(a.dx.size(), 0.0f)) << c.name;
+        EXPECT_NE(a.dx, b.dx) << c.name;
+    }
+}
+
 TEST(ConvolutionLayer, EdgeCases)
 {
     const std::string solve = "EasyCNN::ConvolutionLayer::solveInnerParams: ";

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -214,4 +215,21 @@ TEST(Kernels, ElementWiseRoutines)
     EXPECT_EQ(std::vector<float>(a, a + 3), (std::vector<float>{4, -10, -18}));
     divide_by_scalar(a, 4.0f, 3);
     EXPECT_EQ(std::vector<float>(a, a + 3), (std::vector<float>{1, -2.5f, -4.5f}));
+}
+
+// Every element of a longer array follows the rule of a single one, also -0, NaN and
+// the smallest values: x when x > 0, else +0; the gradient times 1 or 0.01.
+TEST(Kernels, ReluOverArraysKeepsTheRuleOfOneElement)
+{
+    const std::vector<float> x = {-0.0f, 0.0f, NAN, 1e-40f, -1e-40f, 2.5f, -3.0f, INFINITY, -INFINITY, 7.0f, -0.5f};
+    const std::vector<float> g = {1.5f, -2.0f, 3.0f, 4.0f, -0.0f, 6.0f, 7.0f, 8.0f, 9.0f, -10.0f, 11.0f};
+    std::vector<float> y(x.size(), NAN), d(x.size(), NAN);
+    relu_forward(x.data(), y.data(), unsigned(x.size()));
+    relu_gradient(x.data(), g.data(), d.data(), unsigned(x.size()));
+    for (size_t i = 0; i < x.size(); ++i) {
+        const float expectedY = x[i] > 0.0f ? x[i] : 0.0f;
+        const float expectedD = (x[i] > 0.0f ? 1.0f : 0.01f) * g[i];
+        EXPECT_EQ(std::memcmp(&y[i], &expectedY, sizeof(float)), 0) << i;
+        EXPECT_EQ(std::memcmp(&d[i], &expectedD, sizeof(float)), 0) << i;
+    }
 }

@@ -18,6 +18,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -250,6 +251,96 @@ TEST(NetWork, TraceLinesOfATrainingStep)
         "0 NetWork destructed.",
     };
     EXPECT_EQ(capturedLog, expected);
+}
+
+namespace {
+
+// Two training steps of the classifier from fixed weights on the given number of
+// workers: the parameters after them, every gradient bucket and the two losses.
+struct TrainedState
+{
+    std::vector<std::vector<float>> values;
+    std::vector<float> losses;
+};
+
+// SGD made by the network after the backward passes rather than by the layers in them.
+class UpdateAfterBackward : public SGD
+{
+public:
+    using SGD::SGD;
+    bool updatesElementWise() const override { return false; }
+};
+
+TrainedState trainTwoSteps(unsigned workers, uint32_t batch, bool layersUpdate = true)
+{
+    set_thread_num(workers);
+    setLogLevel(1);
+    setRandomEngineSeed(77);
+    NetWork net;
+    buildClassifier(net, batch, 9);
+    setRandomEngineSeed(std::nullopt);
+    net.setLossFunctor(std::make_shared<CrossEntropyFunctor>());
+    if (layersUpdate)
+        net.setOptimizer(std::make_shared<SGD>(0.05f));
+    else
+        net.setOptimizer(std::make_shared<UpdateAfterBackward>(0.05f));
+    std::vector<uint32_t> labels;
+    for (uint32_t n = 0; n < batch; ++n)
+        labels.push_back((n * 5) % 9);
+    TrainedState state;
+    for (unsigned step = 0; step < 2; ++step) {
+        const auto x = randomValues(size_t(batch) * 4 * 1801, 0, 1, 900 + step);
+        state.losses.push_back(net.trainBatch(bucketWith(DataSize(batch, 1, 1801, 4), x), oneHot(batch, 9, labels)));
+    }
+    for (const auto &layer : net.getLayers()) {
+        for (const auto &bucket : layer->getParams())
+            state.values.push_back(contents(bucket));
+        for (const auto &bucket : layer->getDiffs())
+            state.values.push_back(contents(bucket));
+    }
+    for (size_t i = 1; i < net.getDiffBuckets().size(); ++i)
+        state.values.push_back(contents(net.getDiffBuckets()[i]));
+    setLogLevel(0);
+    return state;
+}
+
+} // namespace
+
+// A layer that applies the SGD step to its parameters in its own backward pass gives
+// the weights of the step made after all backward passes, to the bit.
+TEST(NetWork, UpdateInTheBackwardPassEqualsTheUpdateAfterIt)
+{
+    const TrainedState inPass = trainTwoSteps(4, 8, true);
+    const TrainedState after = trainTwoSteps(4, 8, false);
+    EXPECT_EQ(std::memcmp(inPass.losses.data(), after.losses.data(), sizeof(float) * 2), 0);
+    ASSERT_EQ(inPass.values.size(), after.values.size());
+    for (size_t i = 0; i < after.values.size(); ++i) {
+        ASSERT_EQ(inPass.values[i].size(), after.values[i].size());
+        EXPECT_EQ(std::memcmp(inPass.values[i].data(), after.values[i].data(), sizeof(float) * after.values[i].size()), 0)
+            << "bucket " << i;
+    }
+    set_thread_num(4);
+}
+
+// The samples of a batch are spread over the workers, and every sum over them runs
+// in sample order: the trained weights are the same to the last bit for any count.
+TEST(NetWork, TrainingGivesTheSameBitsOnAnyNumberOfWorkers)
+{
+    for (uint32_t batch : {8u, 5u}) {
+        const TrainedState one = trainTwoSteps(1, batch);
+        for (unsigned workers : {2u, 3u, 4u}) {
+            const TrainedState many = trainTwoSteps(workers, batch);
+            EXPECT_EQ(std::memcmp(many.losses.data(), one.losses.data(), sizeof(float) * 2), 0)
+                << workers << " workers, batch " << batch;
+            ASSERT_EQ(many.values.size(), one.values.size());
+            for (size_t i = 0; i < one.values.size(); ++i) {
+                ASSERT_EQ(many.values[i].size(), one.values[i].size());
+                EXPECT_EQ(std::memcmp(many.values[i].data(), one.values[i].data(), sizeof(float) * one.values[i].size()), 0)
+                    << "bucket " << i << ", " << workers << " workers, batch " << batch;
+            }
+        }
+    }
+    set_thread_num(4);
 }
 
 namespace {

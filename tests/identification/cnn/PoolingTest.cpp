@@ -179,3 +179,56 @@ TEST(PoolingLayer, ChecksAndModelLine)
     EXPECT_EQ(read12.serializeToString(), "PoolingLayer 0 1 12 2 2 2 2 1 ");
     EXPECT_EQ(read12.getOutputSize(), DataSize(1, 12, 451, 1));
 }
+
+// The 2 x 2 windows at a stride of 2 at every kind of edge (odd and even sizes, both
+// paddings), with ties and negative values, against a plain transcription of the rule:
+// from 0, a strictly greater value replaces, in the order (0,0) (0,1) (1,0) (1,1); the
+// gradient goes to the chosen cell, every other cell gets 0.
+TEST(PoolingLayer, TwoByTwoWindowsAtEveryEdge)
+{
+    struct Case { uint32_t width, height; PaddingType padding; };
+    const Case cases[] = {{7, 5, Same}, {7, 5, Valid}, {8, 4, Same}, {8, 4, Valid}, {2, 2, Same}, {3, 2, Valid},
+                          {5, 3, Same}, {9, 6, Valid}, {21, 4, Same}, {19, 3, Valid}};
+    const float levels[] = {-1.0f, 0.0f, 0.5f, 0.5f, 1.0f, -0.25f};
+    for (const Case &c : cases) {
+        const uint32_t batch = 3, channels = 2;
+        auto layer = poolingLayer(MaxPooling, channels, 2, 2, c.padding);
+        const DataSize in(batch, channels, c.width, c.height);
+        prepareLayer(*layer, in);
+        const DataSize out = layer->getOutputSize();
+        std::vector<float> x(in.totalSize());
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = levels[(i * 7 + i / 3) % 6];
+        const std::vector<float> g = randomValues(out.totalSize(), -1, 1, 70);
+        std::vector<float> expectedY(out.totalSize()), expectedD(in.totalSize(), 0.0f);
+        for (uint32_t p = 0; p < batch * channels; ++p)
+            for (uint32_t oy = 0; oy < out.height; ++oy)
+                for (uint32_t ox = 0; ox < out.width; ++ox) {
+                    float best = 0.0f;
+                    int chosen = -1;
+                    for (uint32_t k = 0; k < 4; ++k) {
+                        const uint32_t iy = 2 * oy + k / 2, ix = 2 * ox + k % 2;
+                        if (iy >= c.height || ix >= c.width)
+                            continue;
+                        const float v = x[(size_t(p) * c.height + iy) * c.width + ix];
+                        if (v > best) {
+                            best = v;
+                            chosen = int(k);
+                        }
+                    }
+                    const size_t o = (size_t(p) * out.height + oy) * out.width + ox;
+                    expectedY[o] = best;
+                    const uint32_t k = chosen < 0 ? 0 : uint32_t(chosen);
+                    const uint32_t iy = 2 * oy + k / 2, ix = 2 * ox + k % 2;
+                    if (iy < c.height && ix < c.width)
+                        expectedD[(size_t(p) * c.height + iy) * c.width + ix] += g[o];
+                }
+        auto prev = bucketWith(in, x);
+        auto next = filledBucket(out, NAN);
+        layer->forward(prev, next);
+        EXPECT_EQ(contents(next), expectedY) << c.width << " x " << c.height << " padding " << c.padding;
+        BucketPtr prevDiff = filledBucket(in, 9), nextDiff = bucketWith(out, g);
+        layer->backward(prev, next, prevDiff, nextDiff);
+        EXPECT_EQ(contents(prevDiff), expectedD) << c.width << " x " << c.height << " padding " << c.padding;
+    }
+}
