@@ -5,6 +5,7 @@
 #include <cblas.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <memory>
@@ -17,6 +18,20 @@ extern "C" void dgesdd_(const char *jobz, const int *m, const int *n, double *a,
 extern "C" void dgesvd_(const char *jobu, const char *jobvt, const int *m, const int *n, double *a, const int *lda,
                         double *s, double *u, const int *ldu, double *vt, const int *ldvt, double *work,
                         const int *lwork, int *info, std::size_t jobuLength, std::size_t jobvtLength);
+extern "C" void dgeqrt_(const int *m, const int *n, const int *nb, double *a, const int *lda, double *t, const int *ldt,
+                        double *work, int *info);
+extern "C" void dgemqrt_(const char *side, const char *trans, const int *m, const int *n, const int *k, const int *nb,
+                         const double *v, const int *ldv, const double *t, const int *ldt, double *c, const int *ldc,
+                         double *work, int *info, std::size_t sideLength, std::size_t transLength);
+extern "C" void dgebrd_(const int *m, const int *n, double *a, const int *lda, double *d, double *e, double *tauq,
+                        double *taup, double *work, const int *lwork, int *info);
+extern "C" void dbdsdc_(const char *uplo, const char *compq, const int *n, double *d, double *e, double *u,
+                        const int *ldu, double *vt, const int *ldvt, double *q, int *iq, double *work, int *iwork,
+                        int *info, std::size_t uploLength, std::size_t compqLength);
+extern "C" void dormbr_(const char *vect, const char *side, const char *trans, const int *m, const int *n, const int *k,
+                        const double *a, const int *lda, const double *tau, double *c, const int *ldc, double *work,
+                        const int *lwork, int *info, std::size_t vectLength, std::size_t sideLength,
+                        std::size_t transLength);
 
 namespace {
 
@@ -60,17 +75,91 @@ Eigen::MatrixXd tallCentred(const Eigen::MatrixXd &X, const Eigen::RowVectorXd &
     return a;
 }
 
+// Whether the decomposition of a tall matrix of m rows and k columns starts with a QR
+// factorisation: when that is cheaper than reducing the whole matrix, from LAPACK's own
+// crossover at 11/6.
+bool startsWithQr(int m, int k)
+{
+    return m >= int(k * 11.0 / 6.0);
+}
+
+// Far from underflow and overflow: LAPACK's driver scales a matrix outside these bounds first.
+bool needsNoScaling(const Eigen::MatrixXd &a, Eigen::Index rows)
+{
+    const double largest = a.topRows(rows).cwiseAbs().maxCoeff();
+    const double small = std::sqrt(std::numeric_limits<double>::min()) / std::numeric_limits<double>::epsilon();
+    return largest == 0.0 || (largest >= small && largest <= 1.0 / small);
+}
+
+// The thin decomposition A = U·S·Vᵀ of a matrix with many more rows than columns the way
+// LAPACK's divide and conquer driver takes it: A = Q·R, R = Ur·S·Vᵀ by a bidiagonal
+// reduction and its divide and conquer, U = Q·Ur. Two things differ, each worth a tenth of the
+// time for 1,000 spectra of 2,048 points: the factorisation and the product with Q work in
+// blocks of 128 reflectors (LAPACK's default of 32 leaves the block products far from the speed
+// of a matrix product), and Q multiplies Ur as the reflectors it is stored as, instead of
+// being formed first and then multiplied (a sixth fewer operations). False when the
+// bidiagonal decomposition does not converge.
+bool tallSvdByQr(Eigen::MatrixXd &a, int m, Eigen::MatrixXd &u, Eigen::VectorXd &s, Eigen::MatrixXd &vt)
+{
+    const int k = int(a.cols()), lda = int(a.rows());
+    const int block = std::min(128, k);
+    Eigen::MatrixXd t(block, k);
+    Eigen::MatrixXd r(cacheFriendlyStride(k), k);
+    const int ldt = block, ldr = int(r.rows());
+    u.resize(cacheFriendlyStride(m), k);
+    vt.resize(cacheFriendlyStride(k), k);
+    s.resize(k);
+    const int ldu = int(u.rows()), ldvt = int(vt.rows());
+    const std::size_t kk = std::size_t(k);
+    std::vector<double> e(kk), tauq(kk), taup(kk);
+    std::vector<int> iwork(8 * kk);
+
+    // One workspace for every step: the bidiagonal decomposition's vectors need the most.
+    int info = 0;
+    const int query = -1;
+    double size[3] = {0.0, 0.0, 0.0};
+    dgebrd_(&k, &k, r.data(), &ldr, s.data(), e.data(), tauq.data(), taup.data(), &size[0], &query, &info);
+    dormbr_("Q", "L", "N", &k, &k, &k, r.data(), &ldr, tauq.data(), u.data(), &ldu, &size[1], &query, &info, 1, 1, 1);
+    dormbr_("P", "R", "T", &k, &k, &k, r.data(), &ldr, taup.data(), vt.data(), &ldvt, &size[2], &query, &info, 1, 1, 1);
+    const std::size_t length = std::max({3 * kk * kk + 4 * kk, kk * std::size_t(block), std::size_t(size[0]),
+                                         std::size_t(size[1]), std::size_t(size[2])});
+    const int lwork = int(std::min<std::size_t>(length, std::numeric_limits<int>::max()));
+    // Not cleared: LAPACK writes its workspace before reading it.
+    const std::unique_ptr<double[]> work(new double[length]);
+
+    dgeqrt_(&m, &k, &block, a.data(), &lda, t.data(), &ldt, work.get(), &info);
+    if (info != 0)
+        return false;
+    r.topRows(k) = a.topLeftCorner(k, k).triangularView<Eigen::Upper>();
+    dgebrd_(&k, &k, r.data(), &ldr, s.data(), e.data(), tauq.data(), taup.data(), work.get(), &lwork, &info);
+    if (info != 0)
+        return false;
+    dbdsdc_("U", "I", &k, s.data(), e.data(), u.data(), &ldu, vt.data(), &ldvt, nullptr, nullptr, work.get(),
+            iwork.data(), &info, 1, 1);
+    if (info != 0)
+        return false;
+    dormbr_("Q", "L", "N", &k, &k, &k, r.data(), &ldr, tauq.data(), u.data(), &ldu, work.get(), &lwork, &info, 1, 1, 1);
+    dormbr_("P", "R", "T", &k, &k, &k, r.data(), &ldr, taup.data(), vt.data(), &ldvt, work.get(), &lwork, &info, 1, 1,
+            1);
+    u.block(k, 0, m - k, k).setZero();
+    dgemqrt_("L", "N", &m, &k, &k, &block, a.data(), &lda, t.data(), &ldt, u.data(), &ldu, work.get(), &info, 1, 1);
+    return info == 0;
+}
+
 // The thin decomposition A = U·S·Vᵀ of the tall matrix in the first m rows of a (m at least
 // its columns) by LAPACK of OpenBLAS, which runs the vector kernels of the processor it
-// finds: divide and conquer (dgesdd), or the QR iteration (dgesvd), slower but the one that
-// converges where the other does not. U and Vᵀ come in the first rows of u and vt, their
-// columns cacheFriendlyStride apart. False when it does not converge.
+// finds: divide and conquer (dgesdd, or the same steps above for a matrix that starts with a
+// QR factorisation), or the QR iteration (dgesvd), slower but the one that converges where
+// the other does not. U and Vᵀ come in the first rows of u and vt, their columns
+// cacheFriendlyStride apart. False when it does not converge.
 bool lapackThinSvd(Eigen::MatrixXd a, Eigen::Index rows, SvdDriver driver, Eigen::MatrixXd &u, Eigen::VectorXd &s,
                    Eigen::MatrixXd &vt)
 {
     // One thread, as the program's other OpenBLAS products.
     BlasThreads::useOneUnlessAsked();
     const int m = int(rows), n = int(a.cols()), k = std::min(m, n);
+    if (driver == SvdDriver::DivideAndConquer && startsWithQr(m, n) && needsNoScaling(a, rows))
+        return tallSvdByQr(a, m, u, s, vt);
     u.resize(cacheFriendlyStride(m), k);
     s.resize(k);
     vt.resize(cacheFriendlyStride(k), n);
