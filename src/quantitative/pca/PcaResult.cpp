@@ -129,9 +129,11 @@ bool needsNoScaling(const Eigen::MatrixXd &a, Eigen::Index rows)
 // time for 1,000 spectra of 2,048 points: the factorisation and the product with Q work in
 // blocks of 128 reflectors (LAPACK's default of 32 leaves the block products far from the speed
 // of a matrix product), and Q multiplies Ur as the reflectors it is stored as, instead of
-// being formed first and then multiplied (a sixth fewer operations). False when the
-// bidiagonal decomposition does not converge.
-bool tallSvdByQr(Eigen::MatrixXd &a, int m, Eigen::MatrixXd &u, Eigen::VectorXd &s, Eigen::MatrixXd &vt)
+// being formed first and then multiplied (a sixth fewer operations). With projection given,
+// it receives Aᵀ·U = V·S in place of Vᵀ. False when the bidiagonal decomposition does not
+// converge.
+bool tallSvdByQr(Eigen::MatrixXd &a, int m, Eigen::MatrixXd &u, Eigen::VectorXd &s, Eigen::MatrixXd &vt,
+                 Eigen::MatrixXd *projection)
 {
     const int k = int(a.cols()), lda = int(a.rows());
     const int block = std::min(128, k);
@@ -173,8 +175,17 @@ bool tallSvdByQr(Eigen::MatrixXd &a, int m, Eigen::MatrixXd &u, Eigen::VectorXd 
     if (info != 0)
         return false;
     dormbr_("Q", "L", "N", &k, &k, &k, r.data(), &ldr, tauq.data(), u.data(), &ldu, work.get(), &lwork, &info, 1, 1, 1);
-    dormbr_("P", "R", "T", &k, &k, &k, r.data(), &ldr, taup.data(), vt.data(), &ldvt, work.get(), &lwork, &info, 1, 1,
-            1);
+    if (projection) {
+        // Aᵀ·U = Rᵀ·Qᵀ·Q·Ur = Rᵀ·Ur, R still above a's diagonal: one triangular product, half
+        // the operations of carrying the right vectors back through the bidiagonal reduction.
+        resizeUnwritten(*projection, k, k);
+        *projection = u.topRows(k);
+        cblas_dtrmm(CblasColMajor, CblasLeft, CblasUpper, CblasTrans, CblasNonUnit, k, k, 1.0, a.data(), lda,
+                    projection->data(), k);
+    } else {
+        dormbr_("P", "R", "T", &k, &k, &k, r.data(), &ldr, taup.data(), vt.data(), &ldvt, work.get(), &lwork, &info,
+                1, 1, 1);
+    }
     u.block(k, 0, m - k, k).setZero();
     dgemqrt_("L", "N", &m, &k, &k, &block, a.data(), &lda, t.data(), &ldt, u.data(), &ldu, work.get(), &info, 1, 1);
     return info == 0;
@@ -185,15 +196,16 @@ bool tallSvdByQr(Eigen::MatrixXd &a, int m, Eigen::MatrixXd &u, Eigen::VectorXd 
 // finds: divide and conquer (dgesdd, or the same steps above for a matrix that starts with a
 // QR factorisation), or the QR iteration (dgesvd), slower but the one that converges where
 // the other does not. U and Vᵀ come in the first rows of u and vt, their columns
-// cacheFriendlyStride apart. False when it does not converge.
+// cacheFriendlyStride apart; with projection given, it receives Aᵀ·U = V·S, and vt holds
+// nothing of use. False when it does not converge.
 bool lapackThinSvd(Eigen::MatrixXd a, Eigen::Index rows, SvdDriver driver, Eigen::MatrixXd &u, Eigen::VectorXd &s,
-                   Eigen::MatrixXd &vt)
+                   Eigen::MatrixXd &vt, Eigen::MatrixXd *projection)
 {
     // One thread, as the program's other OpenBLAS products.
     BlasThreads::useOneUnlessAsked();
     const int m = int(rows), n = int(a.cols()), k = std::min(m, n);
     if (driver == SvdDriver::DivideAndConquer && startsWithQr(m, n) && needsNoScaling(a, rows))
-        return tallSvdByQr(a, m, u, s, vt);
+        return tallSvdByQr(a, m, u, s, vt, projection);
     resizeUnwritten(u, cacheFriendlyStride(m), k);
     s.resize(k);
     resizeUnwritten(vt, cacheFriendlyStride(k), n);
@@ -220,7 +232,13 @@ bool lapackThinSvd(Eigen::MatrixXd a, Eigen::Index rows, SvdDriver driver, Eigen
     const std::unique_ptr<double[]> work(new double[static_cast<std::size_t>(lwork)]);
     preferLargePages(work.get(), static_cast<std::size_t>(lwork));
     run(work.get(), &lwork, &info);
-    return info == 0;
+    if (info != 0)
+        return false;
+    if (projection) {
+        resizeUnwritten(*projection, n, k);
+        *projection = vt.topRows(k).transpose() * s.asDiagonal();
+    }
+    return true;
 }
 
 } // namespace
@@ -243,22 +261,24 @@ PcaResult computePca(const Eigen::MatrixXd &X)
     Eigen::MatrixXd u, vt;
     Eigen::VectorXd s;
     for (const SvdDriver driver : {SvdDriver::DivideAndConquer, SvdDriver::QrIteration}) {
-        if (!lapackThinSvd(tallCentred(X, mean, transposed), m, driver, u, s, vt))
+        // The scores Xc·V: of the transpose, its projection Xc·U; else U·S·Vᵀ·V = U·S, the same
+        // scores without a second pass over the data.
+        if (!lapackThinSvd(tallCentred(X, mean, transposed), m, driver, u, s, vt,
+                           transposed ? &result.scores : nullptr))
             continue;
         result.singularValues = s;
-        // Xc·V = U·S·Vᵀ·V = U·S: the same scores without a second pass over the data.
         resizeUnwritten(result.loadings, transposed ? m : k, k);
-        resizeUnwritten(result.scores, transposed ? k : m, k);
         if (transposed) {
             result.loadings = u.topRows(m);
-            result.scores = vt.topRows(k).transpose() * s.asDiagonal();
         } else {
+            resizeUnwritten(result.scores, m, k);
             result.loadings = vt.topRows(k).transpose();
             result.scores = u.topRows(m) * s.asDiagonal();
         }
         return result;
     }
-    return result;
+    // Neither converged: nothing of a failed attempt is kept.
+    return PcaResult();
 }
 
 Eigen::MatrixXd pcaDataMatrix(const QList<QVector<double>> &spectra)
