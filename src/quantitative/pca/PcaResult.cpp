@@ -58,7 +58,7 @@ Eigen::Index cacheFriendlyStride(Eigen::Index m)
 // Asks the system to back a buffer not yet written by its 2 MiB pages (Linux's transparent
 // huge pages, given on request). A fresh 4 KiB page costs a fault of two microseconds or more
 // at its first write, and the decomposition of 1,000 spectra of 2,048 points writes some 90 MB
-// of fresh memory: a twentieth of its time in faults.
+// of fresh memory: a twelfth of its time went in faults.
 void preferLargePages(double *data, std::size_t count)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
@@ -125,11 +125,11 @@ bool needsNoScaling(const Eigen::MatrixXd &a, Eigen::Index rows)
 
 // The thin decomposition A = U·S·Vᵀ of a matrix with many more rows than columns the way
 // LAPACK's divide and conquer driver takes it: A = Q·R, R = Ur·S·Vᵀ by a bidiagonal
-// reduction and its divide and conquer, U = Q·Ur. Two things differ, each worth a tenth of the
-// time for 1,000 spectra of 2,048 points: the factorisation and the product with Q work in
-// blocks of 128 reflectors (LAPACK's default of 32 leaves the block products far from the speed
-// of a matrix product), and Q multiplies Ur as the reflectors it is stored as, instead of
-// being formed first and then multiplied (a sixth fewer operations). With projection given,
+// reduction and its divide and conquer, U = Q·Ur. Two things differ, for speed: the
+// factorisation and the product with Q work in blocks of 128 reflectors (LAPACK's default of 32
+// leaves the block products far from the speed of a matrix product), and Q multiplies Ur as the
+// reflectors it is stored as, instead of being formed first and then multiplied (a sixth fewer
+// operations). With projection given,
 // it receives Aᵀ·U = V·S in place of Vᵀ. False when the bidiagonal decomposition does not
 // converge.
 bool tallSvdByQr(Eigen::MatrixXd &a, int m, Eigen::MatrixXd &u, Eigen::VectorXd &s, Eigen::MatrixXd &vt,
