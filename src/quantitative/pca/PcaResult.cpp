@@ -129,9 +129,8 @@ bool needsNoScaling(const Eigen::MatrixXd &a, Eigen::Index rows)
 // factorisation and the product with Q work in blocks of 128 reflectors (LAPACK's default of 32
 // leaves the block products far from the speed of a matrix product), and Q multiplies Ur as the
 // reflectors it is stored as, instead of being formed first and then multiplied (a sixth fewer
-// operations). With projection given,
-// it receives Aᵀ·U = V·S in place of Vᵀ. False when the bidiagonal decomposition does not
-// converge.
+// operations). With projection given, it receives Aᵀ·U = V·S in place of Vᵀ. False when the
+// bidiagonal decomposition does not converge.
 bool tallSvdByQr(Eigen::MatrixXd &a, int m, Eigen::MatrixXd &u, Eigen::VectorXd &s, Eigen::MatrixXd &vt,
                  Eigen::MatrixXd *projection)
 {
@@ -142,9 +141,12 @@ bool tallSvdByQr(Eigen::MatrixXd &a, int m, Eigen::MatrixXd &u, Eigen::VectorXd 
     resizeUnwritten(r, cacheFriendlyStride(k), k);
     const int ldt = block, ldr = int(r.rows());
     resizeUnwritten(u, cacheFriendlyStride(m), k);
-    resizeUnwritten(vt, cacheFriendlyStride(k), k);
+    // The small decomposition's right vectors: into the projection's place when only that is
+    // asked for, which they are gone from before it is written.
+    Eigen::MatrixXd &right = projection ? *projection : vt;
+    resizeUnwritten(right, projection ? k : cacheFriendlyStride(k), k);
     s.resize(k);
-    const int ldu = int(u.rows()), ldvt = int(vt.rows());
+    const int ldu = int(u.rows()), ldvt = int(right.rows());
     const std::size_t kk = std::size_t(k);
     std::vector<double> e(kk), tauq(kk), taup(kk);
     std::vector<int> iwork(8 * kk);
@@ -155,7 +157,8 @@ bool tallSvdByQr(Eigen::MatrixXd &a, int m, Eigen::MatrixXd &u, Eigen::VectorXd 
     double size[3] = {0.0, 0.0, 0.0};
     dgebrd_(&k, &k, r.data(), &ldr, s.data(), e.data(), tauq.data(), taup.data(), &size[0], &query, &info);
     dormbr_("Q", "L", "N", &k, &k, &k, r.data(), &ldr, tauq.data(), u.data(), &ldu, &size[1], &query, &info, 1, 1, 1);
-    dormbr_("P", "R", "T", &k, &k, &k, r.data(), &ldr, taup.data(), vt.data(), &ldvt, &size[2], &query, &info, 1, 1, 1);
+    dormbr_("P", "R", "T", &k, &k, &k, r.data(), &ldr, taup.data(), right.data(), &ldvt, &size[2], &query, &info, 1, 1,
+            1);
     const std::size_t length = std::max({3 * kk * kk + 4 * kk, kk * std::size_t(block), std::size_t(size[0]),
                                          std::size_t(size[1]), std::size_t(size[2])});
     const int lwork = int(std::min<std::size_t>(length, std::numeric_limits<int>::max()));
@@ -170,7 +173,7 @@ bool tallSvdByQr(Eigen::MatrixXd &a, int m, Eigen::MatrixXd &u, Eigen::VectorXd 
     dgebrd_(&k, &k, r.data(), &ldr, s.data(), e.data(), tauq.data(), taup.data(), work.get(), &lwork, &info);
     if (info != 0)
         return false;
-    dbdsdc_("U", "I", &k, s.data(), e.data(), u.data(), &ldu, vt.data(), &ldvt, nullptr, nullptr, work.get(),
+    dbdsdc_("U", "I", &k, s.data(), e.data(), u.data(), &ldu, right.data(), &ldvt, nullptr, nullptr, work.get(),
             iwork.data(), &info, 1, 1);
     if (info != 0)
         return false;
@@ -178,13 +181,12 @@ bool tallSvdByQr(Eigen::MatrixXd &a, int m, Eigen::MatrixXd &u, Eigen::VectorXd 
     if (projection) {
         // Aᵀ·U = Rᵀ·Qᵀ·Q·Ur = Rᵀ·Ur, R still above a's diagonal: one triangular product, half
         // the operations of carrying the right vectors back through the bidiagonal reduction.
-        resizeUnwritten(*projection, k, k);
         *projection = u.topRows(k);
         cblas_dtrmm(CblasColMajor, CblasLeft, CblasUpper, CblasTrans, CblasNonUnit, k, k, 1.0, a.data(), lda,
                     projection->data(), k);
     } else {
-        dormbr_("P", "R", "T", &k, &k, &k, r.data(), &ldr, taup.data(), vt.data(), &ldvt, work.get(), &lwork, &info,
-                1, 1, 1);
+        dormbr_("P", "R", "T", &k, &k, &k, r.data(), &ldr, taup.data(), right.data(), &ldvt, work.get(), &lwork,
+                &info, 1, 1, 1);
     }
     u.block(k, 0, m - k, k).setZero();
     dgemqrt_("L", "N", &m, &k, &k, &block, a.data(), &lda, t.data(), &ldt, u.data(), &ldu, work.get(), &info, 1, 1);
@@ -261,8 +263,8 @@ PcaResult computePca(const Eigen::MatrixXd &X)
     Eigen::MatrixXd u, vt;
     Eigen::VectorXd s;
     for (const SvdDriver driver : {SvdDriver::DivideAndConquer, SvdDriver::QrIteration}) {
-        // The scores Xc·V: of the transpose, its projection Xc·U; else U·S·Vᵀ·V = U·S, the same
-        // scores without a second pass over the data.
+        // The scores Xc·V: of the transpose A = Xcᵀ, Aᵀ·U, its projection onto its left vectors;
+        // else U·S·Vᵀ·V = U·S, the same scores without a second pass over the data.
         if (!lapackThinSvd(tallCentred(X, mean, transposed), m, driver, u, s, vt,
                            transposed ? &result.scores : nullptr))
             continue;
