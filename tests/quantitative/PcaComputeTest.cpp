@@ -100,6 +100,19 @@ TEST(PcaCompute, MatchesScikitLearnWithMoreRecordsThanPoints)
     comparePcaWithSklearn(200, 50, 12);
 }
 
+// Columns of a power of two of points, and more components than one block of the
+// factorisation takes.
+TEST(PcaCompute, MatchesScikitLearnWithAPowerOfTwoPointsAndManyComponents)
+{
+    comparePcaWithSklearn(150, 512, 13);
+}
+
+// Nearly square: the decomposition reduces the matrix at once, without a QR factorisation first.
+TEST(PcaCompute, MatchesScikitLearnWithNearlyAsManyRecordsAsPoints)
+{
+    comparePcaWithSklearn(45, 50, 14);
+}
+
 // Two records: the mean lies halfway, so they sit at ±|x1 − x2| / 2 on the one component along
 // their difference, and the second component has no spread.
 TEST(PcaCompute, TwoRecordsLieOppositeOnTheirDifference)

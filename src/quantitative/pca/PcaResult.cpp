@@ -5,11 +5,17 @@
 #include <cblas.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 extern "C" void dgesdd_(const char *jobz, const int *m, const int *n, double *a, const int *lda, double *s, double *u,
                         const int *ldu, double *vt, const int *ldvt, double *work, const int *lwork, int *iwork,
@@ -17,25 +23,196 @@ extern "C" void dgesdd_(const char *jobz, const int *m, const int *n, double *a,
 extern "C" void dgesvd_(const char *jobu, const char *jobvt, const int *m, const int *n, double *a, const int *lda,
                         double *s, double *u, const int *ldu, double *vt, const int *ldvt, double *work,
                         const int *lwork, int *info, std::size_t jobuLength, std::size_t jobvtLength);
+extern "C" void dgeqrt_(const int *m, const int *n, const int *nb, double *a, const int *lda, double *t, const int *ldt,
+                        double *work, int *info);
+extern "C" void dgemqrt_(const char *side, const char *trans, const int *m, const int *n, const int *k, const int *nb,
+                         const double *v, const int *ldv, const double *t, const int *ldt, double *c, const int *ldc,
+                         double *work, int *info, std::size_t sideLength, std::size_t transLength);
+extern "C" void dgebrd_(const int *m, const int *n, double *a, const int *lda, double *d, double *e, double *tauq,
+                        double *taup, double *work, const int *lwork, int *info);
+extern "C" void dbdsdc_(const char *uplo, const char *compq, const int *n, double *d, double *e, double *u,
+                        const int *ldu, double *vt, const int *ldvt, double *q, int *iq, double *work, int *iwork,
+                        int *info, std::size_t uploLength, std::size_t compqLength);
+extern "C" void dormbr_(const char *vect, const char *side, const char *trans, const int *m, const int *n, const int *k,
+                        const double *a, const int *lda, const double *tau, double *c, const int *ldc, double *work,
+                        const int *lwork, int *info, std::size_t vectLength, std::size_t sideLength,
+                        std::size_t transLength);
 
 namespace {
 
 enum class SvdDriver { DivideAndConquer, QrIteration };
 
-// The thin decomposition Xc = U·S·Vᵀ by LAPACK of OpenBLAS, which runs the vector kernels of
-// the processor it finds: divide and conquer (dgesdd), or the QR iteration (dgesvd), slower
-// but the one that converges where the other does not. False when it does not converge.
-bool lapackThinSvd(Eigen::MatrixXd a, SvdDriver driver, Eigen::MatrixXd &u, Eigen::VectorXd &s,
-                   Eigen::MatrixXd &vt)
+// The distance between the columns of a matrix of m rows handed to LAPACK: whole cache
+// lines, an odd number of them, so that successive columns start in different cache sets.
+// With a power of two of values per column (spectra of 2,048 points) every column of a
+// block would fall in the same few sets, and LAPACK's passes along the rows of a block
+// evict each other: a tenth of the whole decomposition.
+Eigen::Index cacheFriendlyStride(Eigen::Index m)
+{
+    Eigen::Index lines = (m + 7) / 8;
+    if (lines % 2 == 0)
+        ++lines;
+    return lines * 8;
+}
+
+// Asks the system to back a buffer not yet written by its 2 MiB pages (Linux's transparent
+// huge pages, given on request). A fresh 4 KiB page costs a fault of two microseconds or more
+// at its first write, and the decomposition of 1,000 spectra of 2,048 points writes some 90 MB
+// of fresh memory: a twelfth of its time went in faults.
+void preferLargePages(double *data, std::size_t count)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t large = std::uintptr_t(2) << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t end = begin + count * sizeof(double);
+    const std::uintptr_t first = (begin + large - 1) & ~(large - 1), last = end & ~(large - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)count;
+#endif
+}
+
+// m as an unwritten rows x cols matrix, on large pages where the system gives them.
+void resizeUnwritten(Eigen::MatrixXd &m, Eigen::Index rows, Eigen::Index cols)
+{
+    m.resize(rows, cols);
+    preferLargePages(m.data(), std::size_t(m.size()));
+}
+
+// The centred records as a tall matrix for LAPACK, in the first rows of columns
+// cacheFriendlyStride apart: as its columns when there are fewer records than points,
+// else as its rows.
+Eigen::MatrixXd tallCentred(const Eigen::MatrixXd &X, const Eigen::RowVectorXd &mean, bool transposed)
+{
+    const Eigen::Index n = X.rows(), p = X.cols();
+    Eigen::MatrixXd a;
+    if (!transposed) {
+        resizeUnwritten(a, cacheFriendlyStride(n), p);
+        a.topRows(n) = X.rowwise() - mean;
+        return a;
+    }
+    resizeUnwritten(a, cacheFriendlyStride(p), n);
+    // Tile by tile, so that both the reads along X's columns and the writes along a's stay
+    // in the cache (a plain transposed copy misses it on every read).
+    constexpr Eigen::Index tile = 32;
+    for (Eigen::Index i0 = 0; i0 < n; i0 += tile) {
+        const Eigen::Index in = std::min(tile, n - i0);
+        for (Eigen::Index j0 = 0; j0 < p; j0 += tile) {
+            const Eigen::Index jn = std::min(tile, p - j0);
+            a.block(j0, i0, jn, in) = (X.block(i0, j0, in, jn).rowwise() - mean.segment(j0, jn)).transpose();
+        }
+    }
+    return a;
+}
+
+// Whether the decomposition of a tall matrix of m rows and k columns starts with a QR
+// factorisation: when that is cheaper than reducing the whole matrix, from LAPACK's own
+// crossover at 11/6.
+bool startsWithQr(int m, int k)
+{
+    return m >= int(k * 11.0 / 6.0);
+}
+
+// Far from underflow and overflow: LAPACK's driver scales a matrix outside these bounds first.
+bool needsNoScaling(const Eigen::MatrixXd &a, Eigen::Index rows)
+{
+    const double largest = a.topRows(rows).cwiseAbs().maxCoeff();
+    const double small = std::sqrt(std::numeric_limits<double>::min()) / std::numeric_limits<double>::epsilon();
+    return largest == 0.0 || (largest >= small && largest <= 1.0 / small);
+}
+
+// The thin decomposition A = U·S·Vᵀ of a matrix with many more rows than columns the way
+// LAPACK's divide and conquer driver takes it: A = Q·R, R = Ur·S·Vᵀ by a bidiagonal
+// reduction and its divide and conquer, U = Q·Ur. Two things differ, for speed: the
+// factorisation and the product with Q work in blocks of 128 reflectors (LAPACK's default of 32
+// leaves the block products far from the speed of a matrix product), and Q multiplies Ur as the
+// reflectors it is stored as, instead of being formed first and then multiplied (a sixth fewer
+// operations). With projection given, it receives Aᵀ·U = V·S in place of Vᵀ. False when the
+// bidiagonal decomposition does not converge.
+bool tallSvdByQr(Eigen::MatrixXd &a, int m, Eigen::MatrixXd &u, Eigen::VectorXd &s, Eigen::MatrixXd &vt,
+                 Eigen::MatrixXd *projection)
+{
+    const int k = int(a.cols()), lda = int(a.rows());
+    const int block = std::min(128, k);
+    Eigen::MatrixXd t(block, k);
+    Eigen::MatrixXd r;
+    resizeUnwritten(r, cacheFriendlyStride(k), k);
+    const int ldt = block, ldr = int(r.rows());
+    resizeUnwritten(u, cacheFriendlyStride(m), k);
+    // The small decomposition's right vectors: into the projection's place when only that is
+    // asked for, which they are gone from before it is written.
+    Eigen::MatrixXd &right = projection ? *projection : vt;
+    resizeUnwritten(right, projection ? k : cacheFriendlyStride(k), k);
+    s.resize(k);
+    const int ldu = int(u.rows()), ldvt = int(right.rows());
+    const std::size_t kk = std::size_t(k);
+    std::vector<double> e(kk), tauq(kk), taup(kk);
+    std::vector<int> iwork(8 * kk);
+
+    // One workspace for every step: the bidiagonal decomposition's vectors need the most.
+    int info = 0;
+    const int query = -1;
+    double size[3] = {0.0, 0.0, 0.0};
+    dgebrd_(&k, &k, r.data(), &ldr, s.data(), e.data(), tauq.data(), taup.data(), &size[0], &query, &info);
+    dormbr_("Q", "L", "N", &k, &k, &k, r.data(), &ldr, tauq.data(), u.data(), &ldu, &size[1], &query, &info, 1, 1, 1);
+    dormbr_("P", "R", "T", &k, &k, &k, r.data(), &ldr, taup.data(), right.data(), &ldvt, &size[2], &query, &info, 1, 1,
+            1);
+    const std::size_t length = std::max({3 * kk * kk + 4 * kk, kk * std::size_t(block), std::size_t(size[0]),
+                                         std::size_t(size[1]), std::size_t(size[2])});
+    const int lwork = int(std::min<std::size_t>(length, std::numeric_limits<int>::max()));
+    // Not cleared: LAPACK writes its workspace before reading it.
+    const std::unique_ptr<double[]> work(new double[length]);
+    preferLargePages(work.get(), length);
+
+    dgeqrt_(&m, &k, &block, a.data(), &lda, t.data(), &ldt, work.get(), &info);
+    if (info != 0)
+        return false;
+    r.topRows(k) = a.topLeftCorner(k, k).triangularView<Eigen::Upper>();
+    dgebrd_(&k, &k, r.data(), &ldr, s.data(), e.data(), tauq.data(), taup.data(), work.get(), &lwork, &info);
+    if (info != 0)
+        return false;
+    dbdsdc_("U", "I", &k, s.data(), e.data(), u.data(), &ldu, right.data(), &ldvt, nullptr, nullptr, work.get(),
+            iwork.data(), &info, 1, 1);
+    if (info != 0)
+        return false;
+    dormbr_("Q", "L", "N", &k, &k, &k, r.data(), &ldr, tauq.data(), u.data(), &ldu, work.get(), &lwork, &info, 1, 1, 1);
+    if (projection) {
+        // Aᵀ·U = Rᵀ·Qᵀ·Q·Ur = Rᵀ·Ur, R still above a's diagonal: one triangular product, half
+        // the operations of carrying the right vectors back through the bidiagonal reduction.
+        *projection = u.topRows(k);
+        cblas_dtrmm(CblasColMajor, CblasLeft, CblasUpper, CblasTrans, CblasNonUnit, k, k, 1.0, a.data(), lda,
+                    projection->data(), k);
+    } else {
+        dormbr_("P", "R", "T", &k, &k, &k, r.data(), &ldr, taup.data(), right.data(), &ldvt, work.get(), &lwork,
+                &info, 1, 1, 1);
+    }
+    u.block(k, 0, m - k, k).setZero();
+    dgemqrt_("L", "N", &m, &k, &k, &block, a.data(), &lda, t.data(), &ldt, u.data(), &ldu, work.get(), &info, 1, 1);
+    return info == 0;
+}
+
+// The thin decomposition A = U·S·Vᵀ of the tall matrix in the first m rows of a (m at least
+// its columns) by LAPACK of OpenBLAS, which runs the vector kernels of the processor it
+// finds: divide and conquer (dgesdd, or the same steps above for a matrix that starts with a
+// QR factorisation), or the QR iteration (dgesvd), slower but the one that converges where
+// the other does not. U and Vᵀ come in the first rows of u and vt, their columns
+// cacheFriendlyStride apart; with projection given, it receives Aᵀ·U = V·S, and vt holds
+// nothing of use. False when it does not converge.
+bool lapackThinSvd(Eigen::MatrixXd a, Eigen::Index rows, SvdDriver driver, Eigen::MatrixXd &u, Eigen::VectorXd &s,
+                   Eigen::MatrixXd &vt, Eigen::MatrixXd *projection)
 {
     // One thread, as the program's other OpenBLAS products.
     BlasThreads::useOneUnlessAsked();
-    const int m = int(a.rows()), n = int(a.cols()), k = std::min(m, n);
-    u.resize(m, k);
+    const int m = int(rows), n = int(a.cols()), k = std::min(m, n);
+    if (driver == SvdDriver::DivideAndConquer && startsWithQr(m, n) && needsNoScaling(a, rows))
+        return tallSvdByQr(a, m, u, s, vt, projection);
+    resizeUnwritten(u, cacheFriendlyStride(m), k);
     s.resize(k);
-    vt.resize(k, n);
+    resizeUnwritten(vt, cacheFriendlyStride(k), n);
     const char job = 'S';
-    const int lda = std::max(1, m), ldu = std::max(1, m), ldvt = std::max(1, k);
+    const int lda = std::max(1, int(a.rows())), ldu = std::max(1, int(u.rows())), ldvt = std::max(1, int(vt.rows()));
     std::vector<int> iwork(std::size_t(8) * std::size_t(k));
     const auto run = [&](double *work, const int *lwork, int *info) {
         if (driver == SvdDriver::DivideAndConquer)
@@ -55,8 +232,15 @@ bool lapackThinSvd(Eigen::MatrixXd a, SvdDriver driver, Eigen::MatrixXd &u, Eige
     // Not cleared: LAPACK writes its workspace before reading it, and clearing tens of
     // megabytes (and faulting every page in at once) costs a tenth of the decomposition.
     const std::unique_ptr<double[]> work(new double[static_cast<std::size_t>(lwork)]);
+    preferLargePages(work.get(), static_cast<std::size_t>(lwork));
     run(work.get(), &lwork, &info);
-    return info == 0;
+    if (info != 0)
+        return false;
+    if (projection) {
+        resizeUnwritten(*projection, n, k);
+        *projection = vt.topRows(k).transpose() * s.asDiagonal();
+    }
+    return true;
 }
 
 } // namespace
@@ -75,25 +259,28 @@ PcaResult computePca(const Eigen::MatrixXd &X)
     // about a fifth faster than its wide one (an LQ factorisation), and the loadings
     // come out as its left vectors without a transposed copy.
     const bool transposed = X.rows() < X.cols();
+    const Eigen::Index m = transposed ? X.cols() : X.rows(), k = std::min(X.rows(), X.cols());
     Eigen::MatrixXd u, vt;
     Eigen::VectorXd s;
     for (const SvdDriver driver : {SvdDriver::DivideAndConquer, SvdDriver::QrIteration}) {
-        const bool done = transposed ? lapackThinSvd((X.rowwise() - mean).transpose(), driver, u, s, vt)
-                                     : lapackThinSvd(X.rowwise() - mean, driver, u, s, vt);
-        if (!done)
+        // The scores Xc·V: of the transpose A = Xcᵀ, Aᵀ·U, its projection onto its left vectors;
+        // else U·S·Vᵀ·V = U·S, the same scores without a second pass over the data.
+        if (!lapackThinSvd(tallCentred(X, mean, transposed), m, driver, u, s, vt,
+                           transposed ? &result.scores : nullptr))
             continue;
         result.singularValues = s;
-        // Xc·V = U·S·Vᵀ·V = U·S: the same scores without a second pass over the data.
+        resizeUnwritten(result.loadings, transposed ? m : k, k);
         if (transposed) {
-            result.loadings = std::move(u);
-            result.scores = vt.transpose() * s.asDiagonal();
+            result.loadings = u.topRows(m);
         } else {
-            result.loadings = vt.transpose();
-            result.scores = u * s.asDiagonal();
+            resizeUnwritten(result.scores, m, k);
+            result.loadings = vt.topRows(k).transpose();
+            result.scores = u.topRows(m) * s.asDiagonal();
         }
         return result;
     }
-    return result;
+    // Neither converged: nothing of a failed attempt is kept.
+    return PcaResult();
 }
 
 Eigen::MatrixXd pcaDataMatrix(const QList<QVector<double>> &spectra)
