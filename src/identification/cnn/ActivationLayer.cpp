@@ -33,8 +33,11 @@ void ActivationLayer::activate(const BucketPtr &prev, const BucketPtr &next, Rou
         prev->getSize().number, prev->getSize().totalSize());
 }
 
-void ActivationLayer::propagate(const char *functionName, const BucketPtr &prev, const BucketPtr &next,
-                                BucketPtr &prevDiff, const BucketPtr &nextDiff, Gradient gradient) const
+// The checks of every backward pass, then pass(out, g, d, count) over the sample slices
+// on the worker pool, each slice writing its own values of prevDiff.
+template <typename Pass>
+void ActivationLayer::backwardSlices(const char *functionName, const BucketPtr &prev, const BucketPtr &next,
+                                     BucketPtr &prevDiff, const BucketPtr &nextDiff, Pass pass) const
 {
     EASYCNN_CHECK(functionName, phase == TrainPhase, "backward only in train phase.");
     EASYCNN_CHECK(functionName, next->getSize() == prev->getSize(), "size must be equal!");
@@ -49,33 +52,26 @@ void ActivationLayer::propagate(const char *functionName, const BucketPtr &prev,
     runSamples(
         [=](unsigned start, unsigned stop) {
             const size_t offset = start * perSample;
-            gradient(out + offset, g + offset, d + offset, unsigned((stop - start) * perSample));
+            pass(out + offset, g + offset, d + offset, unsigned((stop - start) * perSample));
         },
         prev->getSize().number, prev->getSize().totalSize());
 }
 
 void ActivationLayer::propagate(const char *functionName, const BucketPtr &prev, const BucketPtr &next,
+                                BucketPtr &prevDiff, const BucketPtr &nextDiff, Gradient gradient) const
+{
+    backwardSlices(functionName, prev, next, prevDiff, nextDiff, gradient);
+}
+
+void ActivationLayer::propagate(const char *functionName, const BucketPtr &prev, const BucketPtr &next,
                                 BucketPtr &prevDiff, const BucketPtr &nextDiff, Routine derivative) const
 {
-    EASYCNN_CHECK(functionName, phase == TrainPhase, "backward only in train phase.");
-    EASYCNN_CHECK(functionName, next->getSize() == prev->getSize(), "size must be equal!");
-    EASYCNN_CHECK(functionName, prevDiff->getSize() == prev->getSize(),
-                  "size of prevDiff and size of prev must be equals");
-    EASYCNN_CHECK(functionName, nextDiff->getSize().totalSize() >= next->getSize().totalSize(),
-                  "size of nextDiff and size of next must be equals");
-    // The derivative and the product below write every value: nothing to clear first.
-    const size_t perSample = prev->getSize().sampleSize();
-    const float *out = next->values();
-    const float *g = nextDiff->values();
-    float *d = prevDiff->values();
-    runSamples(
-        [=](unsigned start, unsigned stop) {
-            const size_t offset = start * perSample;
-            const unsigned count = unsigned((stop - start) * perSample);
-            derivative(out + offset, d + offset, count);
-            multiply_in_place(d + offset, g + offset, count);
-        },
-        prev->getSize().number, prev->getSize().totalSize());
+    // The derivative and the product write every value: nothing to clear first.
+    backwardSlices(functionName, prev, next, prevDiff, nextDiff,
+                   [derivative](const float *out, const float *g, float *d, unsigned count) {
+                       derivative(out, d, count);
+                       multiply_in_place(d, g, count);
+                   });
 }
 
 std::string ReluLayer::getLayerType() const { return LayerTypeName::Relu; }

@@ -26,6 +26,11 @@ protected:
     using Gradient = void (*)(const float *, const float *, float *, unsigned);
     void propagate(const char *functionName, const BucketPtr &prev, const BucketPtr &next, BucketPtr &prevDiff,
                    const BucketPtr &nextDiff, Gradient gradient) const;
+
+private:
+    template <typename Pass>
+    void backwardSlices(const char *functionName, const BucketPtr &prev, const BucketPtr &next, BucketPtr &prevDiff,
+                        const BucketPtr &nextDiff, Pass pass) const;
 };
 
 // max(x, 0); backward slope 1 where the output is > 0, else 0.01.
