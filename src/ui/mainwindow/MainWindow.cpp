@@ -10,7 +10,7 @@
 #include "ui/mainwindow/WindowRemoteHost.h"
 #include "ui/mainwindow/WindowSearchHost.h"
 #include "ui/mainwindow/WindowAddToLibraryHost.h"
-#include "ui/mainwindow/WindowSemiQuantitativeHost.h"
+#include "ui/quantitative/WindowSemiQuantitativeHost.h"
 #include "ui/mainwindow/WindowCameraHost.h"
 #include "ui/mainwindow/WindowAreaScanHost.h"
 #include "ui/mainwindow/WindowSlopeHost.h"

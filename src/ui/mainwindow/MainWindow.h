@@ -6,6 +6,7 @@
 #include "ui/records/RecordPageHost.h"
 #include "library/RunningModeLibrary.h"
 #include "app/TipSink.h"
+#include "ui/widgets/CollectControlsHost.h"
 #include "ui/mainwindow/WindowCommandIds.h"
 #include "ui/mainwindow/WindowStatusLine.h"
 #include "app/WorkbenchCodes.h"
@@ -119,7 +120,8 @@ class MainWindow : public QMainWindow,
                    public PlotPanelHost,
                    public PointTableHost,
                    public RunningModeLibrary,
-                   public TipSink
+                   public TipSink,
+                   public CollectControlsHost
 {
     Q_OBJECT
 public:
@@ -252,8 +254,8 @@ public:
     void setAcquisitionClock(std::function<qint64()> clock) { acquisitionClockMs = std::move(clock); }
     // Ends an acquisition: restores the controls by state, the progress and the spinner.
     void collectFinished();
-    void disableCollectControls();
-    void enableCollectControls();
+    void disableCollectControls() override;
+    void enableCollectControls() override;
     // Cancels the external trigger of every spectrometer.
     static void cancelAllExternalTriggers();
     // Empties the fast-save queue under its mutex.
@@ -316,7 +318,7 @@ public Q_SLOTS:
     void viewTraditionalChinese();
     void viewEnglish();
     // Sets the tool-bar progress bar; at its maximum the status text says "操作完成".
-    void updateProgress(int value);
+    void updateProgress(int value) override;
     // Runs the semi-quantitative panel made at start, modally.
     void podPredFunc();
     // The stage entries: save the position, return to it (one, two or three axes), autofocus, reset.

@@ -74,7 +74,7 @@
 #include "ui/mainwindow/WindowRadiometryHost.h"
 #include "ui/mainwindow/WindowSequenceHost.h"
 #include "ui/mainwindow/WindowSlopeHost.h"
-#include "ui/mainwindow/WindowSemiQuantitativeHost.h"
+#include "ui/quantitative/WindowSemiQuantitativeHost.h"
 #include "ui/quantitative/WidgetSemiQuantitative.h"
 #include "app/WorkbenchState.h"
 
@@ -292,7 +292,7 @@ void MainWindow::initWidgets()
     periodCollectWidget = new PeriodCollectWidget(*periodHost, *periodHost, this);
     periodCollectWidget->setMinimumWidth(260);
     installPeriodPage();
-    semiQuantitativeHost = std::make_unique<WindowSemiQuantitativeHost>(this);
+    semiQuantitativeHost = std::make_unique<WindowSemiQuantitativeHost>(*workbench, *this, *this);
     widgetSemiQuantitative = new WidgetSemiQuantitative(*semiQuantitativeHost, fileReader.get(), this);
     widgetSemiQuantitative->setObjectName(QStringLiteral("widgetSemiQuantitative"));
     microscopeHost = std::make_unique<WindowMicroscopeHost>(this, *remoteLink, *sampleStage, *microscopeCamera);
