@@ -77,7 +77,7 @@
 #include "ui/mainwindow/WindowSequenceHost.h"
 #include "ui/calibration/WavelengthCalibration.h"
 #include "ui/mainwindow/WindowNonlinearCalibrationHost.h"
-#include "ui/mainwindow/WindowHyperspectralMapHost.h"
+#include "ui/imaging/WindowHyperspectralMapHost.h"
 #include "ui/mainwindow/WindowMicroscopeHost.h"
 #include "ui/mainwindow/WindowWavelengthCalibrationHost.h"
 #include "app/WorkbenchState.h"

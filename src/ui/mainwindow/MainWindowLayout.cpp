@@ -61,7 +61,7 @@
 #include "ui/imaging/SlopeGraphWidget.h"
 #include "ui/imaging/WidgetGray.h"
 #include "ui/mainwindow/WindowAddToLibraryHost.h"
-#include "ui/mainwindow/WindowHyperspectralMapHost.h"
+#include "ui/imaging/WindowHyperspectralMapHost.h"
 #include "ui/mainwindow/WindowMicroscopeHost.h"
 #include "ui/colour/TcpServerRadia.h"
 #include "ui/timeseries/TimeSeriesSettingPanel.h"
@@ -330,7 +330,7 @@ void MainWindow::initWidgets()
                                                     workbench->runningMode() == RUNNING_MODE_REFLECTION ? 1 : 0, this);
         searchResultWidget->registerForCloudSearch(*libraryViews);
     }
-    hyperspectralMapHost = std::make_unique<WindowHyperspectralMapHost>(this);
+    hyperspectralMapHost = std::make_unique<WindowHyperspectralMapHost>(*this);
     widgetGray = new WidgetGray(this, hyperspectralMapHost.get());
 
     // 6. Right tabs.
