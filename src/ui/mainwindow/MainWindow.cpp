@@ -9,7 +9,7 @@
 #include "ui/mainwindow/WindowPeriodHost.h"
 #include "ui/mainwindow/WindowRemoteHost.h"
 #include "ui/mainwindow/WindowSearchHost.h"
-#include "ui/mainwindow/WindowAddToLibraryHost.h"
+#include "ui/library/WindowAddToLibraryHost.h"
 #include "ui/quantitative/WindowSemiQuantitativeHost.h"
 #include "ui/mainwindow/WindowCameraHost.h"
 #include "ui/mainwindow/WindowAreaScanHost.h"

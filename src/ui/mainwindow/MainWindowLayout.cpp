@@ -60,7 +60,7 @@
 #include "ui/imaging/MicroscopeWidget.h"
 #include "ui/imaging/SlopeGraphWidget.h"
 #include "ui/imaging/WidgetGray.h"
-#include "ui/mainwindow/WindowAddToLibraryHost.h"
+#include "ui/library/WindowAddToLibraryHost.h"
 #include "ui/imaging/WindowHyperspectralMapHost.h"
 #include "ui/mainwindow/WindowMicroscopeHost.h"
 #include "ui/colour/TcpServerRadia.h"
@@ -147,8 +147,7 @@ NonlinearCalibrationDataManager *MainWindow::nonlinearityPage()
 
 void MainWindow::initWidgets()
 {
-    // 1. The library dialog's host and the slope page.
-    addToLibraryHost = std::make_unique<WindowAddToLibraryHost>(this);
+    // 1. The slope page.
     slopeHost = std::make_unique<WindowSlopeHost>(this, *sampleStage);
     slopeGraphWidget = new SlopeGraphWidget(slopeHost->hosts(), this);
 
@@ -202,6 +201,9 @@ void MainWindow::initWidgets()
     if (!devicePanel)
         devicePanel = new DevicePanel(*workbench, this);
     devicePanel->setMinimumWidth(280);
+    // The library dialog's host, once the device panel and the library browser it reads exist.
+    addToLibraryHost = std::make_unique<WindowAddToLibraryHost>(*this, *fileReaderHost, *devicePanel, *this,
+                                                                *viewDatabaseWidget);
     WindowAcquisitionValues values;
     // The efficiency page plots the read time of every spectrum (through the export host) and the
     // blocks of bus times of a super-speed run (through the acquisition sink).
