@@ -76,7 +76,7 @@
 #include "ui/devices/updateInterface.h"
 #include "ui/mainwindow/WindowSequenceHost.h"
 #include "ui/calibration/WavelengthCalibration.h"
-#include "ui/mainwindow/WindowNonlinearCalibrationHost.h"
+#include "ui/calibration/WindowNonlinearCalibrationHost.h"
 #include "ui/imaging/WindowHyperspectralMapHost.h"
 #include "ui/mainwindow/WindowMicroscopeHost.h"
 #include "ui/mainwindow/WindowWavelengthCalibrationHost.h"

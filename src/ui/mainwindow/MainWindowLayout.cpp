@@ -35,7 +35,7 @@
 #include "measurement/PanelAcquisitionHost.h"
 #include "ui/calibration/NewRadioCalibration.h"
 #include "ui/calibration/NonlinearCalibrationDataManager.h"
-#include "ui/mainwindow/WindowNonlinearCalibrationHost.h"
+#include "ui/calibration/WindowNonlinearCalibrationHost.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/NoWheelSpinBox.h"
 #include "ui/tables/PeakTableWidget.h"
@@ -138,7 +138,7 @@ NonlinearCalibrationDataManager *MainWindow::nonlinearityPage()
     // A plot page only on request: made then, not with the window.
     if (!nonlinearPage) {
         if (!nonlinearCalibrationHost)
-            nonlinearCalibrationHost = std::make_unique<WindowNonlinearCalibrationHost>(this);
+            nonlinearCalibrationHost = std::make_unique<WindowNonlinearCalibrationHost>(*workbench);
         nonlinearPage = new NonlinearCalibrationDataManager(*nonlinearCalibrationHost, nullptr);
         preparePlotPage(nonlinearPage, tr("非线性校准"), PLOT_PANEL_NONLINEAR);
     }
