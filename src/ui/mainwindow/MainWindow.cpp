@@ -79,7 +79,7 @@
 #include "ui/calibration/WindowNonlinearCalibrationHost.h"
 #include "ui/imaging/WindowHyperspectralMapHost.h"
 #include "ui/mainwindow/WindowMicroscopeHost.h"
-#include "ui/mainwindow/WindowWavelengthCalibrationHost.h"
+#include "ui/calibration/WindowWavelengthCalibrationHost.h"
 #include "app/WorkbenchState.h"
 
 #include <QAction>
