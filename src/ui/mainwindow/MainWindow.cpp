@@ -74,7 +74,7 @@
 #include "imaging/camera/ToupCameraThread.h"
 #include "ui/app/WelcomeDialog.h"
 #include "ui/devices/updateInterface.h"
-#include "ui/mainwindow/WindowSequenceHost.h"
+#include "ui/timeseries/WindowSequenceHost.h"
 #include "ui/calibration/WavelengthCalibration.h"
 #include "ui/calibration/WindowNonlinearCalibrationHost.h"
 #include "ui/imaging/WindowHyperspectralMapHost.h"

@@ -72,7 +72,7 @@
 #include "ui/plots/VisualizePanel.h"
 #include "ui/mainwindow/WindowPeriodHost.h"
 #include "ui/mainwindow/WindowRadiometryHost.h"
-#include "ui/mainwindow/WindowSequenceHost.h"
+#include "ui/timeseries/WindowSequenceHost.h"
 #include "ui/mainwindow/WindowSlopeHost.h"
 #include "ui/quantitative/WindowSemiQuantitativeHost.h"
 #include "ui/quantitative/WidgetSemiQuantitative.h"
@@ -220,7 +220,7 @@ void MainWindow::initWidgets()
         updateProgress(percent);
         status.showElapsedSeconds(seconds);
     });
-    sequenceHost = std::make_unique<WindowSequenceHost>(this);
+    sequenceHost = std::make_unique<WindowSequenceHost>(*workbench, *devicePanel, *this, *this);
     TimeSequenceNeighbours sequenceNeighbours;
     sequenceNeighbours.state = workbench;
     sequenceNeighbours.device = sequenceHost.get();
@@ -293,6 +293,7 @@ void MainWindow::initWidgets()
         periodHost = std::make_unique<WindowPeriodHost>(this, *workbench);
     periodCollectWidget = new PeriodCollectWidget(*periodHost, *periodHost, this);
     periodCollectWidget->setMinimumWidth(260);
+    sequenceHost->setPeriodPage(*periodCollectWidget);
     installPeriodPage();
     semiQuantitativeHost = std::make_unique<WindowSemiQuantitativeHost>(*workbench, *this, *this);
     widgetSemiQuantitative = new WidgetSemiQuantitative(*semiQuantitativeHost, fileReader.get(), this);
