@@ -6,6 +6,8 @@
 #include "ui/records/RecordPageHost.h"
 #include "library/RunningModeLibrary.h"
 #include "app/TipSink.h"
+#include "ui/timeseries/SequenceWindowActions.h"
+#include "ui/widgets/CollectControlsHost.h"
 #include "ui/mainwindow/WindowCommandIds.h"
 #include "ui/mainwindow/WindowStatusLine.h"
 #include "app/WorkbenchCodes.h"
@@ -119,7 +121,9 @@ class MainWindow : public QMainWindow,
                    public PlotPanelHost,
                    public PointTableHost,
                    public RunningModeLibrary,
-                   public TipSink
+                   public TipSink,
+                   public CollectControlsHost,
+                   public SequenceWindowActions
 {
     Q_OBJECT
 public:
@@ -251,9 +255,9 @@ public:
     std::function<qint64()> acquisitionClock() const { return acquisitionClockMs; }
     void setAcquisitionClock(std::function<qint64()> clock) { acquisitionClockMs = std::move(clock); }
     // Ends an acquisition: restores the controls by state, the progress and the spinner.
-    void collectFinished();
-    void disableCollectControls();
-    void enableCollectControls();
+    void collectFinished() override;
+    void disableCollectControls() override;
+    void enableCollectControls() override;
     // Cancels the external trigger of every spectrometer.
     static void cancelAllExternalTriggers();
     // Empties the fast-save queue under its mutex.
@@ -294,7 +298,7 @@ public Q_SLOTS:
     void darkCollect();
     void signalDarkCollect();
     void lightCollect();
-    bool periodCollect(QString path, int mode);
+    bool periodCollect(QString path, int mode) override;
     void scanDevice();
     void onAutoIntegrationTriggered();
     // "自动曝光": the automatic-exposure dialog on the listed spectrometers, modal.
@@ -316,7 +320,7 @@ public Q_SLOTS:
     void viewTraditionalChinese();
     void viewEnglish();
     // Sets the tool-bar progress bar; at its maximum the status text says "操作完成".
-    void updateProgress(int value);
+    void updateProgress(int value) override;
     // Runs the semi-quantitative panel made at start, modally.
     void podPredFunc();
     // The stage entries: save the position, return to it (one, two or three axes), autofocus, reset.
@@ -361,7 +365,8 @@ public Q_SLOTS:
     void xyDisplayMode(bool ask);
     void xyDisplayMode();
     // Adds the page "时序图" (once) and shows it, or removes it and shows the first plot.
-    void setTimeSeriesTabVisible(bool show);
+    void setTimeSeriesTabVisible(bool show) override;
+    void setSequenceCollectActionsEnabled(bool on) override;
     // Runs the splice-point dialog modally, unless an acquisition runs or no spectrometer is
     // listed; applying there re-joins the radiometric calibration of the operations page.
     void onSplicePointsSettingTriggered();

@@ -23,7 +23,7 @@
 #include "ui/calibration/NonlinearCalibrationDataManager.h"
 #include "ui/timeseries/TimeSequenceDialog.h"
 #include "ui/calibration/WavelengthCalibration.h"
-#include "ui/mainwindow/WindowWavelengthCalibrationHost.h"
+#include "ui/calibration/WindowWavelengthCalibrationHost.h"
 #include "ui/mainwindow/WindowRamanCalibrationHosts.h"
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
@@ -177,7 +177,7 @@ void MainWindow::wavelengthCalibrationFunc()
     if (!rightTabWidget)
         return;
     if (!wavelengthPage) {
-        wavelengthCalibrationHost = std::make_unique<WindowWavelengthCalibrationHost>(this);
+        wavelengthCalibrationHost = std::make_unique<WindowWavelengthCalibrationHost>(*workbench, *this);
         wavelengthPage = new WavelengthCalibration(*wavelengthCalibrationHost);
     }
     if (action(WindowAction::wavelengthCalibrationAct) && action(WindowAction::wavelengthCalibrationAct)->isChecked()) {

@@ -35,7 +35,7 @@
 #include "measurement/PanelAcquisitionHost.h"
 #include "ui/calibration/NewRadioCalibration.h"
 #include "ui/calibration/NonlinearCalibrationDataManager.h"
-#include "ui/mainwindow/WindowNonlinearCalibrationHost.h"
+#include "ui/calibration/WindowNonlinearCalibrationHost.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/NoWheelSpinBox.h"
 #include "ui/tables/PeakTableWidget.h"
@@ -60,8 +60,8 @@
 #include "ui/imaging/MicroscopeWidget.h"
 #include "ui/imaging/SlopeGraphWidget.h"
 #include "ui/imaging/WidgetGray.h"
-#include "ui/mainwindow/WindowAddToLibraryHost.h"
-#include "ui/mainwindow/WindowHyperspectralMapHost.h"
+#include "ui/library/WindowAddToLibraryHost.h"
+#include "ui/imaging/WindowHyperspectralMapHost.h"
 #include "ui/mainwindow/WindowMicroscopeHost.h"
 #include "ui/colour/TcpServerRadia.h"
 #include "ui/timeseries/TimeSeriesSettingPanel.h"
@@ -72,9 +72,9 @@
 #include "ui/plots/VisualizePanel.h"
 #include "ui/mainwindow/WindowPeriodHost.h"
 #include "ui/mainwindow/WindowRadiometryHost.h"
-#include "ui/mainwindow/WindowSequenceHost.h"
+#include "ui/timeseries/WindowSequenceHost.h"
 #include "ui/mainwindow/WindowSlopeHost.h"
-#include "ui/mainwindow/WindowSemiQuantitativeHost.h"
+#include "ui/quantitative/WindowSemiQuantitativeHost.h"
 #include "ui/quantitative/WidgetSemiQuantitative.h"
 #include "app/WorkbenchState.h"
 
@@ -138,7 +138,7 @@ NonlinearCalibrationDataManager *MainWindow::nonlinearityPage()
     // A plot page only on request: made then, not with the window.
     if (!nonlinearPage) {
         if (!nonlinearCalibrationHost)
-            nonlinearCalibrationHost = std::make_unique<WindowNonlinearCalibrationHost>(this);
+            nonlinearCalibrationHost = std::make_unique<WindowNonlinearCalibrationHost>(*workbench);
         nonlinearPage = new NonlinearCalibrationDataManager(*nonlinearCalibrationHost, nullptr);
         preparePlotPage(nonlinearPage, tr("非线性校准"), PLOT_PANEL_NONLINEAR);
     }
@@ -147,8 +147,7 @@ NonlinearCalibrationDataManager *MainWindow::nonlinearityPage()
 
 void MainWindow::initWidgets()
 {
-    // 1. The library dialog's host and the slope page.
-    addToLibraryHost = std::make_unique<WindowAddToLibraryHost>(this);
+    // 1. The slope page.
     slopeHost = std::make_unique<WindowSlopeHost>(this, *sampleStage);
     slopeGraphWidget = new SlopeGraphWidget(slopeHost->hosts(), this);
 
@@ -202,6 +201,9 @@ void MainWindow::initWidgets()
     if (!devicePanel)
         devicePanel = new DevicePanel(*workbench, this);
     devicePanel->setMinimumWidth(280);
+    // The library dialog's host, once the device panel and the library browser it reads exist.
+    addToLibraryHost = std::make_unique<WindowAddToLibraryHost>(*this, *fileReaderHost, *devicePanel, *this,
+                                                                *viewDatabaseWidget);
     WindowAcquisitionValues values;
     // The efficiency page plots the read time of every spectrum (through the export host) and the
     // blocks of bus times of a super-speed run (through the acquisition sink).
@@ -218,7 +220,7 @@ void MainWindow::initWidgets()
         updateProgress(percent);
         status.showElapsedSeconds(seconds);
     });
-    sequenceHost = std::make_unique<WindowSequenceHost>(this);
+    sequenceHost = std::make_unique<WindowSequenceHost>(*workbench, *devicePanel, *this, *this);
     TimeSequenceNeighbours sequenceNeighbours;
     sequenceNeighbours.state = workbench;
     sequenceNeighbours.device = sequenceHost.get();
@@ -291,8 +293,9 @@ void MainWindow::initWidgets()
         periodHost = std::make_unique<WindowPeriodHost>(this, *workbench);
     periodCollectWidget = new PeriodCollectWidget(*periodHost, *periodHost, this);
     periodCollectWidget->setMinimumWidth(260);
+    sequenceHost->setPeriodPage(*periodCollectWidget);
     installPeriodPage();
-    semiQuantitativeHost = std::make_unique<WindowSemiQuantitativeHost>(this);
+    semiQuantitativeHost = std::make_unique<WindowSemiQuantitativeHost>(*workbench, *this, *this);
     widgetSemiQuantitative = new WidgetSemiQuantitative(*semiQuantitativeHost, fileReader.get(), this);
     widgetSemiQuantitative->setObjectName(QStringLiteral("widgetSemiQuantitative"));
     microscopeHost = std::make_unique<WindowMicroscopeHost>(this, *remoteLink, *sampleStage, *microscopeCamera);
@@ -330,7 +333,7 @@ void MainWindow::initWidgets()
                                                     workbench->runningMode() == RUNNING_MODE_REFLECTION ? 1 : 0, this);
         searchResultWidget->registerForCloudSearch(*libraryViews);
     }
-    hyperspectralMapHost = std::make_unique<WindowHyperspectralMapHost>(this);
+    hyperspectralMapHost = std::make_unique<WindowHyperspectralMapHost>(*this);
     widgetGray = new WidgetGray(this, hyperspectralMapHost.get());
 
     // 6. Right tabs.

@@ -4,6 +4,8 @@
 
 #include "ui/timeseries/TimeSequenceDialog.h"
 
+#include <QAction>
+
 TimeSequenceDialog *MainWindow::sequenceDialogOf(int collectState) const
 {
     if (collectState == COLLECT_INTENSITY_SERIES)
@@ -11,4 +13,19 @@ TimeSequenceDialog *MainWindow::sequenceDialogOf(int collectState) const
     if (collectState == COLLECT_PEAK_SERIES)
         return sequenceXOffsetDialog;
     return nullptr;
+}
+
+void MainWindow::setSequenceCollectActionsEnabled(bool on)
+{
+    for (QAction *a : {action(WindowAction::singleCollectAct), action(WindowAction::continueCollectAct),
+                       action(WindowAction::darkCollectAct)})
+        if (a)
+            a->setEnabled(on);
+    if (!on)
+        return;
+    // Each sample's acquisition took the other collect commands away; the run's end gives them back.
+    for (QAction *a : {action(WindowAction::lightCollectAct), action(WindowAction::signalDarkCollectAct)})
+        if (a)
+            a->setEnabled(true);
+    enableCollectControls();
 }

@@ -2,14 +2,15 @@
 
 #include "ui/imaging/HyperspectralMapHost.h"
 
-class MainWindow;
+class RecordPageHost;
 
 // The hyperspectral map page's view of the window: the record store and the record page's current
-// item, the plot panel of the current display and the window's spectrum plotter.
+// item, the plot panel of the current display and the window's spectrum plotter, all as the
+// record page's host holds them.
 class WindowHyperspectralMapHost : public HyperspectralMapHost
 {
 public:
-    explicit WindowHyperspectralMapHost(MainWindow *window) : window(window) {}
+    explicit WindowHyperspectralMapHost(RecordPageHost &records) : records(records) {}
 
     DataSource *recordStore() override;
     int currentItemChildCount() const override;
@@ -19,5 +20,5 @@ public:
     void selectPlotPosition(double x) override;
 
 private:
-    MainWindow *window;
+    RecordPageHost &records;
 };

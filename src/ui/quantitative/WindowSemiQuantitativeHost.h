@@ -2,14 +2,17 @@
 
 #include "ui/quantitative/SemiQuantitativeHost.h"
 
-class MainWindow;
+class CollectControlsHost;
+class SpectrumPlotterHost;
+class WorkbenchState;
 
 // The window as the semi-quantitative panel reaches it: its collection controls, its progress
 // bar and the peak table's marking settings.
 class WindowSemiQuantitativeHost : public SemiQuantitativeHost
 {
 public:
-    explicit WindowSemiQuantitativeHost(MainWindow *window);
+    WindowSemiQuantitativeHost(const WorkbenchState &state, CollectControlsHost &controls,
+                               SpectrumPlotterHost &plots);
 
     void disableCollectControls() override;
     void enableCollectControls() override;
@@ -17,5 +20,8 @@ public:
     SamplePeakSettings peakSettings() const override;
 
 private:
-    MainWindow *window;
+    const WorkbenchState &state;
+    CollectControlsHost &controls;
+    // The peak table page is made after the panel: its controls are asked for each time.
+    SpectrumPlotterHost &plots;
 };

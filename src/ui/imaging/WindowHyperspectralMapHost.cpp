@@ -1,37 +1,39 @@
-#include "ui/mainwindow/WindowHyperspectralMapHost.h"
+#include "ui/imaging/WindowHyperspectralMapHost.h"
 
-#include "ui/records/DataSourcePanel.h"
-#include "ui/mainwindow/MainWindow.h"
 #include "ui/plots/VisualizePanel.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/records/RecordPageHost.h"
 
 DataSource *WindowHyperspectralMapHost::recordStore()
 {
-    return window->dataSource;
+    return records.recordStore();
 }
 
 int WindowHyperspectralMapHost::currentItemChildCount() const
 {
-    return window->dataSourcePanel ? window->dataSourcePanel->currentItemChildCount() : 0;
+    DataSourcePanel *panel = records.recordPanel();
+    return panel ? panel->currentItemChildCount() : 0;
 }
 
 QUuid WindowHyperspectralMapHost::currentItemId() const
 {
-    return window->dataSourcePanel ? window->dataSourcePanel->getCurrentId() : QUuid();
+    DataSourcePanel *panel = records.recordPanel();
+    return panel ? panel->getCurrentId() : QUuid();
 }
 
 VisualizePanel *WindowHyperspectralMapHost::currentPlotPanel()
 {
-    return window->visualizePanel();
+    return records.currentPlotPanel();
 }
 
 SpectrumPlotter *WindowHyperspectralMapHost::spectrumPlotter()
 {
-    return &window->spectrumPlotter();
+    return &records.spectrumPlotter();
 }
 
 void WindowHyperspectralMapHost::selectPlotPosition(double x)
 {
     // The plot marks the position and, while a mapping stage is chosen, asks the window for the map.
-    if (VisualizePanel *panel = window->visualizePanel())
+    if (VisualizePanel *panel = records.currentPlotPanel())
         panel->setSelectedX(x, 0.0);
 }

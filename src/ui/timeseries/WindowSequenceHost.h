@@ -3,18 +3,30 @@
 #include "ui/timeseries/TimeSequenceDialog.h"
 #include "ui/timeseries/TimeSeriesSettingPanel.h"
 
-class MainWindow;
+#include <QPointer>
+
+class DevicePanel;
+class PeriodCollectWidget;
+class RecordPageHost;
+class SequenceWindowActions;
+class WorkbenchState;
 
 // The time-sequence dialogs' and the time-series page's view of their neighbours: the device
-// panel's shared run state and device lists, the window's periodic command, collect actions, plot
-// page and records, and the period page's status fields and run controls.
+// panel's shared run state and device lists, the window's periodic command, collect actions,
+// plot page and records, and the period page's status fields and run controls.
 class WindowSequenceHost : public SequenceDeviceHost,
                            public SequenceWindowHost,
                            public SequencePeriodPageHost,
                            public TimeSeriesWindowHost
 {
 public:
-    explicit WindowSequenceHost(MainWindow *window) : window(window) {}
+    WindowSequenceHost(WorkbenchState &state, DevicePanel &device, RecordPageHost &records,
+                       SequenceWindowActions &window)
+        : state(state), device(device), records(records), window(window)
+    {
+    }
+    // The period page is made after the dialogs; until then its fields are left alone.
+    void setPeriodPage(PeriodCollectWidget &page);
 
     // The device panel.
     int sequenceState() const override;
@@ -38,5 +50,9 @@ public:
     void setRunControlsEnabled(bool on) override;
 
 private:
-    MainWindow *window;
+    WorkbenchState &state;
+    DevicePanel &device;
+    RecordPageHost &records;
+    SequenceWindowActions &window;
+    QPointer<PeriodCollectWidget> periodPage;
 };

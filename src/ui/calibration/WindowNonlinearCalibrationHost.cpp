@@ -1,0 +1,9 @@
+#include "ui/calibration/WindowNonlinearCalibrationHost.h"
+
+#include "app/WorkbenchState.h"
+
+QString WindowNonlinearCalibrationHost::selectedDevice() const
+{
+    // The device panel hands every change of its spectrometer list's current text to the state.
+    return state.selectedSpectrometer();
+}
