@@ -50,8 +50,7 @@ void WorkbenchState::setTriggerMode(int mode)
 
 QString WorkbenchState::selectedSpectrometer() const
 {
-    QMutexLocker lock(&keyLock);
-    return spectrometerKey;
+    return underLock(spectrometerKey);
 }
 
 void WorkbenchState::setSelectedSpectrometer(const QString &key)
@@ -79,72 +78,60 @@ void WorkbenchState::setRemoteRunActive(bool active)
 
 QUuid WorkbenchState::lastAcquisitionId() const
 {
-    QMutexLocker lock(&keyLock);
-    return liveRecord;
+    return underLock(liveRecord);
 }
 
 void WorkbenchState::setLastAcquisitionId(const QUuid &id)
 {
-    QMutexLocker lock(&keyLock);
-    liveRecord = id;
+    setUnderLock(liveRecord, id);
 }
 
 QString WorkbenchState::saveFileName() const
 {
-    QMutexLocker lock(&keyLock);
-    return acquisitionFile;
+    return underLock(acquisitionFile);
 }
 
 void WorkbenchState::setSaveFileName(const QString &fileName)
 {
-    QMutexLocker lock(&keyLock);
-    acquisitionFile = fileName;
+    setUnderLock(acquisitionFile, fileName);
 }
 
 QString WorkbenchState::periodSavePath() const
 {
-    QMutexLocker lock(&keyLock);
-    return periodPath;
+    return underLock(periodPath);
 }
 
 void WorkbenchState::setPeriodSavePath(const QString &path)
 {
-    QMutexLocker lock(&keyLock);
-    periodPath = path;
+    setUnderLock(periodPath, path);
 }
 
 SPECTRUM_ADVANCED_SETTING WorkbenchState::advancedSetting() const
 {
-    QMutexLocker lock(&keyLock);
-    return advanced;
+    return underLock(advanced);
 }
 
 void WorkbenchState::setAdvancedSetting(const SPECTRUM_ADVANCED_SETTING &setting)
 {
-    QMutexLocker lock(&keyLock);
-    advanced = setting;
+    setUnderLock(advanced, setting);
 }
 
 WriterSettings WorkbenchState::writerSettings() const
 {
-    QMutexLocker lock(&keyLock);
-    return writers;
+    return underLock(writers);
 }
 
 void WorkbenchState::setWriterSettings(const WriterSettings &settings)
 {
-    QMutexLocker lock(&keyLock);
-    writers = settings;
+    setUnderLock(writers, settings);
 }
 
 QString WorkbenchState::lastCommandRefusal() const
 {
-    QMutexLocker lock(&keyLock);
-    return refusal;
+    return underLock(refusal);
 }
 
 void WorkbenchState::setLastCommandRefusal(const QString &text)
 {
-    QMutexLocker lock(&keyLock);
-    refusal = text;
+    setUnderLock(refusal, text);
 }

@@ -4,6 +4,7 @@
 #include "app/WorkbenchCodes.h"
 
 #include <QMutex>
+#include <QMutexLocker>
 #include <QObject>
 #include <QString>
 #include <QUuid>
@@ -148,6 +149,20 @@ private:
     std::atomic<int> ramanStandard{0};
     std::atomic<int> laserSeconds{0};
     std::atomic<quint16> jointPins{0};
+    // A copy of a field the lock guards, taken or written under it.
+    template <typename T>
+    T underLock(const T &field) const
+    {
+        QMutexLocker lock(&keyLock);
+        return field;
+    }
+    template <typename T>
+    void setUnderLock(T &field, const T &value)
+    {
+        QMutexLocker lock(&keyLock);
+        field = value;
+    }
+
     // Guards the key, the live record's id, the paths, the settings and the refusal.
     mutable QMutex keyLock;
     QString spectrometerKey;

@@ -259,7 +259,6 @@ void convolution2d_kernel_gradient(const float *input, const float *outputDiff, 
     }
 }
 
-
 void fullconnect_product(const float *input, const float *weights, const float *bias, float *output,
                          unsigned samples, unsigned inputs, unsigned outputs)
 {
@@ -292,17 +291,6 @@ void fullconnect_product_outputs(const float *input, const float *weights, const
                 int(outputs));
 }
 
-void fullconnect_input_gradient(const float *weights, const float *outputDiff, float *inputDiff, unsigned samples,
-                                unsigned inputs, unsigned outputs)
-{
-    if (samples == 0 || inputs == 0 || outputs == 0)
-        return;
-    useBlas();
-    // inputDiff (samples x inputs) += outputDiff (samples x outputs) · weights (outputs x inputs).
-    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, int(samples), int(inputs), int(outputs), 1.0f,
-                outputDiff, int(outputs), weights, int(inputs), 1.0f, inputDiff, int(inputs));
-}
-
 void fullconnect_input_gradient_columns(const float *weights, const float *outputDiff, float *inputDiff,
                                         unsigned samples, unsigned inputs, unsigned outputs, unsigned firstInput,
                                         unsigned endInput)
@@ -321,17 +309,6 @@ void fullconnect_input_gradient_columns(const float *weights, const float *outpu
     // inputDiff (samples x inputs) = outputDiff (samples x outputs) · weights (outputs x inputs).
     cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, int(samples), int(count), int(outputs), 1.0f, outputDiff,
                 int(outputs), weights + firstInput, int(inputs), 0.0f, columns, int(inputs));
-}
-
-void fullconnect_weight_gradient(const float *input, const float *outputDiff, float *weightDiff, unsigned samples,
-                                 unsigned inputs, unsigned outputs)
-{
-    if (samples == 0 || inputs == 0 || outputs == 0)
-        return;
-    useBlas();
-    // weightDiff (outputs x inputs) += outputDiffᵀ (outputs x samples) · input (samples x inputs).
-    cblas_sgemm(CblasRowMajor, CblasTrans, CblasNoTrans, int(outputs), int(inputs), int(samples), 1.0f, outputDiff,
-                int(outputs), input, int(inputs), 1.0f, weightDiff, int(inputs));
 }
 
 void fullconnect_weight_gradient_mean(const float *input, const float *outputDiff, float *weightDiff,

@@ -47,17 +47,11 @@ void fullconnect_product(const float *input, const float *weights, const float *
 void fullconnect_product_outputs(const float *input, const float *weights, const float *bias, float *output,
                                  unsigned samples, unsigned inputs, unsigned outputs, unsigned firstOutput,
                                  unsigned endOutput);
-// inputDiff[s*n+j] += sum over o of weight[o*n+j] * outputDiff[s*m+o].
-void fullconnect_input_gradient(const float *weights, const float *outputDiff, float *inputDiff,
-                                unsigned samples, unsigned inputs, unsigned outputs);
 // inputDiff[s*n+j] = sum over o of weight[o*n+j] * outputDiff[s*m+o] (written, not accumulated)
 // for the inputs firstInput <= j < endInput of the n inputs.
 void fullconnect_input_gradient_columns(const float *weights, const float *outputDiff, float *inputDiff,
                                         unsigned samples, unsigned inputs, unsigned outputs, unsigned firstInput,
                                         unsigned endInput);
-// weightDiff[o*n+j] += sum over s of input[s*n+j] * outputDiff[s*m+o].
-void fullconnect_weight_gradient(const float *input, const float *outputDiff, float *weightDiff,
-                                 unsigned samples, unsigned inputs, unsigned outputs);
 // weightDiff[o*n+j] = (sum over s of input[s*n+j] * outputDiff[s*m+o]) / samples (written, not
 // accumulated) for the outputs firstOutput <= o < endOutput of the m outputs.
 void fullconnect_weight_gradient_mean(const float *input, const float *outputDiff, float *weightDiff,
