@@ -7,6 +7,7 @@
 #include "library/RunningModeLibrary.h"
 #include "app/TipSink.h"
 #include "ui/timeseries/SequenceWindowActions.h"
+#include "ui/widgets/AcquisitionCommands.h"
 #include "ui/widgets/CollectControlsHost.h"
 #include "ui/mainwindow/WindowCommandIds.h"
 #include "ui/mainwindow/WindowStatusLine.h"
@@ -123,7 +124,8 @@ class MainWindow : public QMainWindow,
                    public RunningModeLibrary,
                    public TipSink,
                    public CollectControlsHost,
-                   public SequenceWindowActions
+                   public SequenceWindowActions,
+                   public AcquisitionCommands
 {
     Q_OBJECT
 public:
@@ -293,11 +295,11 @@ public:
 
 public Q_SLOTS:
     // ---- acquisition ----------------------------------------------------------------------
-    void singleCollect();
-    void continueCollect();
-    void darkCollect();
-    void signalDarkCollect();
-    void lightCollect();
+    void singleCollect() override;
+    void continueCollect() override;
+    void darkCollect() override;
+    void signalDarkCollect() override;
+    void lightCollect() override;
     bool periodCollect(QString path, int mode) override;
     void scanDevice();
     void onAutoIntegrationTriggered();
