@@ -7,7 +7,7 @@
 #include "ui/mainwindow/WindowDeviceHosts.h"
 #include "ui/mainwindow/WindowMeasurementHost.h"
 #include "ui/mainwindow/WindowPeriodHost.h"
-#include "ui/mainwindow/WindowRemoteHost.h"
+#include "ui/remote/WindowRemoteHost.h"
 #include "ui/mainwindow/WindowSearchHost.h"
 #include "ui/library/WindowAddToLibraryHost.h"
 #include "ui/quantitative/WindowSemiQuantitativeHost.h"

@@ -4,6 +4,7 @@
 #include "ui/plots/PlotPanelHost.h"
 #include "ui/tables/PointTableHost.h"
 #include "ui/records/RecordPageHost.h"
+#include "ui/remote/RemoteWindowActions.h"
 #include "library/RunningModeLibrary.h"
 #include "app/TipSink.h"
 #include "ui/timeseries/SequenceWindowActions.h"
@@ -125,7 +126,8 @@ class MainWindow : public QMainWindow,
                    public TipSink,
                    public CollectControlsHost,
                    public SequenceWindowActions,
-                   public AcquisitionCommands
+                   public AcquisitionCommands,
+                   public RemoteWindowActions
 {
     Q_OBJECT
 public:
@@ -570,6 +572,14 @@ public:
     bool absorbanceDisplayed() const override;
     QVector<double> *ambientBackground() override;
     ColourResultPanel &colourResultPanel() override;
+
+    // ---- what a remote controller's requests ask of the window --------------------------
+    void showRemoteState(const QString &text) override;
+    bool lightReferenceOffered() const override;
+    void enableRemoteCollectCommands() override;
+    void chooseRunningMode(int mode) override;
+    void showProcessedDisplay() override;
+    void startIdentification() override;
     // A current top-level record whose x values of the shown kind are not empty; with verbose
     // the refusal is told ("未选中任何光谱数据" / "当前选中的光谱没有数据").
     bool hasSelectedSpectrum(bool verbose);

@@ -17,8 +17,12 @@
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/Prompter.h"
 #include "remote/RemoteManager.h"
-#include "ui/mainwindow/WindowRemoteHost.h"
+#include "ui/remote/WindowRemoteHost.h"
 #include "ui/identification/SearchResultWidget.h"
+#include "ui/acquisition/PeriodCollectWidget.h"
+#include "ui/imaging/MicroscopeWidget.h"
+#include "ui/imaging/WidgetGray.h"
+#include "ui/processing/CollectSettingWidget.h"
 #include "devices/spectrometer/SpectrometerManager.h"
 #include "ui/mainwindow/OperatePanel.h"
 #include "ui/widgets/Toast.h"
@@ -111,7 +115,15 @@ void MainWindow::initAcquisitionCommands()
     connect(remoteLink.get(), &RemoteManager::continueCollectStoped, this,
             &MainWindow::onRemoteContinueCollectStoped);
     // A controller's requests reach the window, its pages and the stage through this host.
-    remoteHost = std::make_unique<WindowRemoteHost>(this, *sampleStage);
+    RemotePages remotePages;
+    remotePages.device = devicePanel;
+    remotePages.processing = collectSettingWidget;
+    remotePages.period = periodCollectWidget;
+    remotePages.stage = microscopeWidget;
+    remotePages.identification = searchResultWidget;
+    remotePages.map = widgetGray;
+    remoteHost = std::make_unique<WindowRemoteHost>(*workbench, *this, *this, *this, *this, *this, remotePages,
+                                                    *sampleStage, *this);
     remoteLink->setHosts(RemoteHosts::of(*remoteHost));
     // The controlled instance's spectra and identification results arrive as the local
     // instrument's and the local search's would.
@@ -145,6 +157,25 @@ void MainWindow::initAcquisitionCommands()
         for (QAction *a : {action(WindowAction::singleCollectAct), action(WindowAction::continueCollectAct)})
             a->setEnabled(true);
     });
+}
+
+void MainWindow::showRemoteState(const QString &text)
+{
+    status.showRemoteState(text);
+}
+
+bool MainWindow::lightReferenceOffered() const
+{
+    const QAction *lightSave = action(WindowAction::lightCollectAct);
+    return lightSave && lightSave->isVisible();
+}
+
+void MainWindow::enableRemoteCollectCommands()
+{
+    for (QAction *a : {action(WindowAction::singleCollectAct), action(WindowAction::continueCollectAct),
+                       action(WindowAction::lightCollectAct), action(WindowAction::darkCollectAct)})
+        if (a)
+            a->setEnabled(true);
 }
 
 void MainWindow::disableAcquisitionActions()

@@ -510,6 +510,13 @@ void MainWindow::currentReduceDarkMode()
     switchDisplayMode(DISPLAY_PROCESSED);
 }
 
+void MainWindow::showProcessedDisplay()
+{
+    // As the display command's own trigger, so whatever listens to the action follows too.
+    if (QAction *processed = action(WindowAction::currentReduceDarkModeAct))
+        Q_EMIT processed->triggered(false);
+}
+
 void MainWindow::onCurrentPlotChanged(int index)
 {
     QWidget *page = plotTabWidget->widget(index);

@@ -129,6 +129,11 @@ void MainWindow::detection()
         library->searchLibrary();
 }
 
+void MainWindow::startIdentification()
+{
+    detection();
+}
+
 bool MainWindow::librarySearch()
 {
     RemoteManager *remote = remoteLink.get();

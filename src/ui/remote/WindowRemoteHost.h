@@ -2,9 +2,34 @@
 
 #include "remote/RemoteHosts.h"
 
+#include <QPointer>
+
+class AcquisitionCommands;
+class CollectSettingWidget;
 class DeviceSession;
-class MainWindow;
+class DevicePanel;
+class MicroscopeWidget;
 class MovingPlatform;
+class PeriodCollectWidget;
+class QWidget;
+class RecordStoreHost;
+class RemoteWindowActions;
+class RunningModeLibrary;
+class SearchResultWidget;
+class SpectrumPlotterHost;
+class WidgetGray;
+class WorkbenchState;
+
+// The pages a controller's requests work as the operator would; any of them may go first.
+struct RemotePages
+{
+    QPointer<DevicePanel> device;
+    QPointer<CollectSettingWidget> processing;
+    QPointer<PeriodCollectWidget> period;
+    QPointer<MicroscopeWidget> stage;
+    QPointer<SearchResultWidget> identification;
+    QPointer<WidgetGray> map;
+};
 
 // The window, its pages and the stage as a remote controller's requests reach them, and as the
 // client role reads and drives them: the stage panel's jog buttons and scan are worked as the
@@ -19,7 +44,12 @@ class WindowRemoteHost : public RemoteWindowHost,
                          public RemoteStageHost
 {
 public:
-    WindowRemoteHost(MainWindow *window, MovingPlatform &stage);
+    // window: what the dialogs and toasts stand over; commands and actions: what the window itself
+    // runs; records and plots: the record store, its page and the plot of the current display.
+    WindowRemoteHost(WorkbenchState &state, AcquisitionCommands &commands, RemoteWindowActions &actions,
+                     RecordStoreHost &records, const SpectrumPlotterHost &plots,
+                     const RunningModeLibrary &libraries, const RemotePages &pages, MovingPlatform &stage,
+                     QWidget &window);
     // From here on every request finds an absent workbench (the window is going away).
     void detach() { window = nullptr; }
 
@@ -94,6 +124,14 @@ private:
     // The session whose thread reads the selected spectrometer; null when none is listed.
     DeviceSession *listedSource() const;
 
-    MainWindow *window;
+    WorkbenchState &workbench;
+    AcquisitionCommands &commands;
+    RemoteWindowActions &actions;
+    RecordStoreHost &records;
+    const SpectrumPlotterHost &plots;
+    const RunningModeLibrary &libraries;
+    RemotePages pages;
     MovingPlatform &stage;
+    // Null once detached, or once the window is gone: every request then finds no workbench.
+    QPointer<QWidget> window;
 };

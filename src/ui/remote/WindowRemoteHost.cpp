@@ -1,4 +1,4 @@
-#include "ui/mainwindow/WindowRemoteHost.h"
+#include "ui/remote/WindowRemoteHost.h"
 
 #include "ui/processing/CollectSettingWidget.h"
 #include "acquisition/CollectThread.h"
@@ -6,7 +6,6 @@
 #include "records/DataSource.h"
 #include "ui/records/DataSourcePanel.h"
 #include "ui/devicepanel/DevicePanel.h"
-#include "ui/mainwindow/MainWindow.h"
 #include "imaging/stage/MovingPlatform.h"
 #include "ui/acquisition/PeriodCollectWidget.h"
 #include "ui/widgets/Prompter.h"
@@ -18,9 +17,12 @@
 #include "app/WorkbenchCodes.h"
 #include "ui/imaging/WidgetGray.h"
 #include "app/WorkbenchState.h"
+#include "library/RunningModeLibrary.h"
+#include "ui/plots/SpectrumPlotterHost.h"
+#include "ui/records/RecordStoreHost.h"
+#include "ui/remote/RemoteWindowActions.h"
+#include "ui/widgets/AcquisitionCommands.h"
 
-#include <QPushButton>
-#include <QAction>
 #include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,15 +30,19 @@
 
 #include <climits>
 
-WindowRemoteHost::WindowRemoteHost(MainWindow *window, MovingPlatform &stage)
-    : window(window), stage(stage)
+WindowRemoteHost::WindowRemoteHost(WorkbenchState &state, AcquisitionCommands &commands,
+                                   RemoteWindowActions &actions, RecordStoreHost &records,
+                                   const SpectrumPlotterHost &plots, const RunningModeLibrary &libraries,
+                                   const RemotePages &pages, MovingPlatform &stage, QWidget &window)
+    : workbench(state), commands(commands), actions(actions), records(records), plots(plots), libraries(libraries),
+      pages(pages), stage(stage), window(&window)
 {
 }
 
 void WindowRemoteHost::showRemoteStatus(const QString &text)
 {
     if (window)
-        window->statusLine().showRemoteState(text);
+        actions.showRemoteState(text);
 }
 
 void WindowRemoteHost::showCritical(const QString &title, const QString &text)
@@ -46,18 +52,17 @@ void WindowRemoteHost::showCritical(const QString &title, const QString &text)
 
 int WindowRemoteHost::collectState() const
 {
-    return window ? window->workbenchState().collectState() : int(COLLECT_IDLE);
+    return window ? workbench.collectState() : int(COLLECT_IDLE);
 }
 
 int WindowRemoteHost::runningMode() const
 {
-    return window ? window->workbenchState().runningMode() : int(RUNNING_MODE_RAMAN);
+    return window ? workbench.runningMode() : int(RUNNING_MODE_RAMAN);
 }
 
 bool WindowRemoteHost::lightSaveShown() const
 {
-    const QAction *lightSave = window ? window->action(WindowAction::lightCollectAct) : nullptr;
-    return lightSave && lightSave->isVisible();
+    return window && actions.lightReferenceOffered();
 }
 
 RemoteStart WindowRemoteHost::singleCollect()
@@ -65,10 +70,10 @@ RemoteStart WindowRemoteHost::singleCollect()
     RemoteStart start;
     if (!window)
         return start;
-    window->workbenchState().setLastCommandRefusal(QString());
-    window->singleCollect();
-    start.started = window->workbenchState().collectState() == COLLECT_SINGLE;
-    start.refusal = window->workbenchState().lastCommandRefusal();
+    workbench.setLastCommandRefusal(QString());
+    commands.singleCollect();
+    start.started = workbench.collectState() == COLLECT_SINGLE;
+    start.refusal = workbench.lastCommandRefusal();
     return start;
 }
 
@@ -77,99 +82,99 @@ RemoteStart WindowRemoteHost::continueCollect()
     RemoteStart start;
     if (!window)
         return start;
-    window->workbenchState().setLastCommandRefusal(QString());
-    window->continueCollect();
-    start.started = window->workbenchState().collectState() == COLLECT_CONTINUOUS;
-    start.refusal = window->workbenchState().lastCommandRefusal();
+    workbench.setLastCommandRefusal(QString());
+    commands.continueCollect();
+    start.started = workbench.collectState() == COLLECT_CONTINUOUS;
+    start.refusal = workbench.lastCommandRefusal();
     return start;
 }
 
 void WindowRemoteHost::stopContinueCollect()
 {
     if (window)
-        window->continueCollect();
+        commands.continueCollect();
 }
 
 void WindowRemoteHost::changeRunningMode(int mode)
 {
     if (!window)
         return;
-    window->resetRunningModeMenu(RUNNING_MODE(mode));
-    if (window->devicePanel)
-        window->devicePanel->changeRunningMode(mode);
+    actions.chooseRunningMode(mode);
+    if (pages.device)
+        pages.device->changeRunningMode(mode);
 }
 
 void WindowRemoteHost::saveDarkReference()
 {
     if (window)
-        window->signalDarkCollect();
+        commands.signalDarkCollect();
 }
 
 void WindowRemoteHost::saveLightReference()
 {
     if (window)
-        window->lightCollect();
+        commands.lightCollect();
 }
 
 void WindowRemoteHost::setIntegrationTimeUs(quint64 us)
 {
-    if (window && window->devicePanel)
-        window->devicePanel->setIntegrationTimeUS(us);
+    if (window && pages.device)
+        pages.device->setIntegrationTimeUS(us);
 }
 
 void WindowRemoteHost::setLaserPower(int power)
 {
-    if (window && window->devicePanel)
-        window->devicePanel->setLaserPowerSetting(power);
+    if (window && pages.device)
+        pages.device->setLaserPowerSetting(power);
 }
 
 void WindowRemoteHost::pressLaserButton(int mode)
 {
-    if (window && window->devicePanel)
-        window->devicePanel->pressLaserSwitch(mode);
+    if (window && pages.device)
+        pages.device->pressLaserSwitch(mode);
 }
 
 void WindowRemoteHost::setHardwareAverage(int count)
 {
-    if (window && window->devicePanel)
-        window->devicePanel->setHardwareAverageSetting(count);
+    if (window && pages.device)
+        pages.device->setHardwareAverageSetting(count);
 }
 
 void WindowRemoteHost::setSoftwareAverage(int count)
 {
-    if (window && window->devicePanel)
-        window->devicePanel->setSoftwareAverageSetting(count);
+    if (window && pages.device)
+        pages.device->setSoftwareAverageSetting(count);
 }
 
 void WindowRemoteHost::setBoxcar(int width)
 {
-    if (window && window->devicePanel)
-        window->devicePanel->setBoxcarSetting(width);
+    if (window && pages.device)
+        pages.device->setBoxcarSetting(width);
 }
 
 void WindowRemoteHost::switchLamp(bool open)
 {
-    if (window && window->devicePanel)
-        window->devicePanel->toggleTungstenLamp(open);
+    if (window && pages.device)
+        pages.device->toggleTungstenLamp(open);
 }
 
 void WindowRemoteHost::setSegmentedIntegration(bool open, uint slice)
 {
-    if (window && window->devicePanel)
-        window->devicePanel->setSegmentedIntegrationSetting(open, int(qMin<uint>(slice, uint(INT_MAX))));
+    if (window && pages.device)
+        pages.device->setSegmentedIntegrationSetting(open, int(qMin<uint>(slice, uint(INT_MAX))));
 }
 
 QString WindowRemoteHost::laserWavelengthText() const
 {
-    return window && window->devicePanel ? window->devicePanel->laserWavelengthText() : QString();
+    return window && pages.device ? pages.device->laserWavelengthText() : QString();
 }
 
 DeviceSession *WindowRemoteHost::listedSource() const
 {
-    if (!window || !window->devicePanel || window->devicePanel->listedDeviceCount() == 0
-        || window->devicePanel->selectedDeviceKey().isEmpty() || !window->devicePanel->session().hasThread())
+    if (!window || !pages.device || pages.device->listedDeviceCount() == 0
+        || pages.device->selectedDeviceKey().isEmpty() || !pages.device->session().hasThread())
         return nullptr;
-    return &window->devicePanel->session();
+    return &pages.device->session();
 }
 
 int WindowRemoteHost::pixelCount() const
@@ -182,7 +187,7 @@ int WindowRemoteHost::pixelCount() const
     // the count is the length of the spectra it delivers.
     if (source->sourceKind() == CollectThread::SourceSdk)
         return qMax(0, SpectrometerManager::getInstance()->getFormattedSpectrumLength(
-                           window->devicePanel->selectedDeviceKey()));
+                           pages.device->selectedDeviceKey()));
     return source->sourceWavelengths().size();
 }
 
@@ -201,8 +206,8 @@ QVector<double> WindowRemoteHost::readWavelengths()
 
 void WindowRemoteHost::applyPrehandling(const RemotePrehandling &s)
 {
-    if (window && window->collectSettingWidget)
-        window->collectSettingWidget->setChainControls(s.interpEnable, s.interpBegin, s.interpEnd, s.baselineEnable,
+    if (window && pages.processing)
+        pages.processing->setChainControls(s.interpEnable, s.interpBegin, s.interpEnd, s.baselineEnable,
                                                        s.baselineLamda, s.baselineOrder, s.smoothEnable,
                                                        s.smoothLamda, s.smoothOrder);
 }
@@ -210,13 +215,13 @@ void WindowRemoteHost::applyPrehandling(const RemotePrehandling &s)
 RemoteAcquisition WindowRemoteHost::newestAcquisition() const
 {
     RemoteAcquisition newest;
-    DataSource *records = window ? window->dataSource : nullptr;
-    if (!records || records->count() == 0)
+    DataSource *store = window ? records.recordStore() : nullptr;
+    if (!store || store->count() == 0)
         return newest;
-    const QList<QVector<double>> axes = records->getXAxisList();
+    const QList<QVector<double>> axes = store->getXAxisList();
     if (!axes.isEmpty())
         newest.shownAxis = axes.first();
-    const SpectrumArraySet arrays = records->arraysAt(0);
+    const SpectrumArraySet arrays = store->arraysAt(0);
     newest.wavelengths = arrays.wavelengths;
     newest.rawIntensity = arrays.rawSpectra;
     newest.ramanShift = arrays.processedRamanShifts;
@@ -226,68 +231,71 @@ RemoteAcquisition WindowRemoteHost::newestAcquisition() const
 
 QVector<double> WindowRemoteHost::lastProcessedSpectrum() const
 {
-    return window && window->dataSource ? window->dataSource->lastArrays.processedSpectra : QVector<double>();
+    DataSource *store = window ? records.recordStore() : nullptr;
+    return store ? store->lastArrays.processedSpectra : QVector<double>();
 }
 
 void WindowRemoteHost::selectFirstRecordOnly()
 {
-    if (window && window->dataSourcePanel)
-        window->dataSourcePanel->selectFirstOnly();
+    if (DataSourcePanel *page = window ? records.recordPanel() : nullptr)
+        page->selectFirstOnly();
 }
 
 void WindowRemoteHost::removeRecordsAsking()
 {
-    if (window && window->dataSourcePanel)
-        window->dataSourcePanel->deleteAllSpectrum(false, true);
+    if (DataSourcePanel *page = window ? records.recordPanel() : nullptr)
+        page->deleteAllSpectrum(false, true);
 }
 
 void WindowRemoteHost::makeNewestScanCurrent()
 {
-    if (!window || !window->dataSource || !window->dataSourcePanel)
+    DataSource *store = window ? records.recordStore() : nullptr;
+    DataSourcePanel *page = window ? records.recordPanel() : nullptr;
+    if (!store || !page)
         return;
     // A scan group's name carries its start time after the prefix.
     QString newest;
-    for (const SpectrumRecord &record : window->dataSource->records) {
+    for (const SpectrumRecord &record : store->records) {
         const QString name = record.value("name").toString();
         if (name.startsWith(QStringLiteral("显微图谱")))
             newest = name;
     }
     if (!newest.isEmpty())
-        window->dataSourcePanel->setCurrentItemByName(newest);
+        page->setCurrentItemByName(newest);
 }
 
 DbManager *WindowRemoteHost::runningModeLibrary()
 {
-    return window ? window->dbManager(2) : nullptr;
+    return window ? libraries.runningModeLibrary() : nullptr;
 }
 
 void WindowRemoteHost::switchPlotAxis(int unit)
 {
     if (window)
-        if (VisualizePanel *panel = window->visualizePanel())
+        if (VisualizePanel *panel = plots.currentPlotPanel())
             panel->chooseUnit(unit);
 }
 
 void WindowRemoteHost::setDetectionParameters(const RemoteDetectionParameters &p)
 {
-    if (window && window->searchResultWidget)
-        window->searchResultWidget->setSearchParameters(p.algorithm, p.thresholdValue, p.maxResultCount,
+    if (window && pages.identification)
+        pages.identification->setSearchParameters(p.algorithm, p.thresholdValue, p.maxResultCount,
                                                         p.toleranceRange, p.mixtureCount);
 }
 
 void WindowRemoteHost::showProcessedSpectra()
 {
-    if (window && window->action(WindowAction::currentReduceDarkModeAct))
-        Q_EMIT window->action(WindowAction::currentReduceDarkModeAct)->triggered(false);
+    if (window)
+        actions.showProcessedDisplay();
 }
 
 bool WindowRemoteHost::startDetection()
 {
     // The operator's identification command; the local library's search request answers the
     // controller with the results.
-    if (!window || !window->searchResultWidget)
+    if (!window || !pages.identification)
         return false;
-    window->detection();
+    actions.startIdentification();
     return true;
 }
 
@@ -296,7 +304,7 @@ RemoteSettingSources WindowRemoteHost::settingSources() const
     RemoteSettingSources s;
     if (!window)
         return s;
-    if (const DevicePanel *panel = window->devicePanel) {
+    if (const DevicePanel *panel = pages.device) {
         s.integrationTimeUs = panel->getIntegrationTimeUs();
         const int laser = panel->laserButtonMode();
         s.laserAutoOn = laser == 2;
@@ -306,7 +314,7 @@ RemoteSettingSources WindowRemoteHost::settingSources() const
         s.hardwareAverageText = panel->hardwareAverageText();
         s.boxcarText = panel->boxcarText();
     }
-    if (const CollectSettingWidget *processing = window->collectSettingWidget) {
+    if (const CollectSettingWidget *processing = pages.processing) {
         const ProcessingChainSettings chain = processing->processingSettings();
         s.autoProcessing = chain.autoProcess;
         s.interpGroupOn = chain.interpolate;
@@ -324,20 +332,17 @@ RemoteSettingSources WindowRemoteHost::settingSources() const
 
 void WindowRemoteHost::enablePeriodicCollectStart()
 {
-    if (window && window->periodCollectWidget && window->periodCollectWidget->periodButton)
-        window->periodCollectWidget->periodButton->setEnabled(true);
+    if (window && pages.period && pages.period->periodButton)
+        pages.period->periodButton->setEnabled(true);
 }
 
 void WindowRemoteHost::enableRemoteAcquisition()
 {
     if (!window)
         return;
-    for (QAction *a : {window->action(WindowAction::singleCollectAct), window->action(WindowAction::continueCollectAct),
-                       window->action(WindowAction::lightCollectAct), window->action(WindowAction::darkCollectAct)})
-        if (a)
-            a->setEnabled(true);
-    if (window->devicePanel)
-        window->devicePanel->enableRemoteLaser();
+    actions.enableRemoteCollectCommands();
+    if (pages.device)
+        pages.device->enableRemoteLaser();
 }
 
 void WindowRemoteHost::showInformation(const QString &title, const QString &text)
@@ -354,22 +359,22 @@ void WindowRemoteHost::showToast(const QString &text)
 void WindowRemoteHost::setCollectState(int state)
 {
     if (window)
-        window->workbenchState().setCollectState(state);
+        workbench.setCollectState(state);
 }
 
 void WindowRemoteHost::collectFinished()
 {
     if (!window)
         return;
-    if (window->devicePanel)
-        window->devicePanel->setBusyIndicatorShown(false);
-    window->collectFinished();
+    if (pages.device)
+        pages.device->setBusyIndicatorShown(false);
+    commands.collectFinished();
 }
 
 void WindowRemoteHost::startStageInit()
 {
-    if (window && window->microscopeWidget)
-        window->microscopeWidget->startPlatformInit();
+    if (window && pages.stage)
+        pages.stage->startPlatformInit();
 }
 
 bool WindowRemoteHost::homeStageAxis(int axis)
@@ -384,13 +389,13 @@ bool WindowRemoteHost::stopStageAxis(int axis)
 
 void WindowRemoteHost::setStageFixedDistance(const QString &micrometres)
 {
-    if (window && window->microscopeWidget && window->microscopeWidget->distanceEdit)
-        window->microscopeWidget->distanceEdit->setText(micrometres);
+    if (window && pages.stage && pages.stage->distanceEdit)
+        pages.stage->distanceEdit->setText(micrometres);
 }
 
 bool WindowRemoteHost::pressStageJog(const QString &button)
 {
-    MicroscopeWidget *stage = window ? window->microscopeWidget : nullptr;
+    MicroscopeWidget *stage = window ? pages.stage.data() : nullptr;
     if (!stage || !stage->isUiBuilt())
         return false;
     // The controller's request is carried out as the operator's press and release of the button.
@@ -407,15 +412,15 @@ bool WindowRemoteHost::pressStageJog(const QString &button)
 
 void WindowRemoteHost::setHyperScanParams(float areaX, float areaY, uint pointsX, uint pointsY)
 {
-    if (window && window->microscopeWidget && window->microscopeWidget->isUiBuilt())
-        window->microscopeWidget->setHyperScanParams(areaX, areaY, int(qMin<uint>(pointsX, INT_MAX)),
+    if (window && pages.stage && pages.stage->isUiBuilt())
+        pages.stage->setHyperScanParams(areaX, areaY, int(qMin<uint>(pointsX, INT_MAX)),
                                                      int(qMin<uint>(pointsY, INT_MAX)));
 }
 
 RemoteStart WindowRemoteHost::startHyperScan()
 {
     RemoteStart start;
-    MicroscopeWidget *stage = window ? window->microscopeWidget : nullptr;
+    MicroscopeWidget *stage = window ? pages.stage.data() : nullptr;
     if (!stage || !stage->isUiBuilt() || stage->isScanning())
         return start;
     stage->buttonStartHyperCollect();
@@ -426,35 +431,35 @@ RemoteStart WindowRemoteHost::startHyperScan()
 
 void WindowRemoteHost::stopHyperScan()
 {
-    MicroscopeWidget *stage = window ? window->microscopeWidget : nullptr;
+    MicroscopeWidget *stage = window ? pages.stage.data() : nullptr;
     if (stage && stage->isScanning())
         stage->buttonStartHyperCollect();
 }
 
 void WindowRemoteHost::scanPointCollected(int indexX, int indexY)
 {
-    if (window && window->microscopeWidget)
-        window->microscopeWidget->remotePointArrived(indexX, indexY);
+    if (window && pages.stage)
+        pages.stage->remotePointArrived(indexX, indexY);
 }
 
 void WindowRemoteHost::finishHyperCollect()
 {
     // Only a scan this instance asked the controlled one for ends with its final reply.
-    MicroscopeWidget *stage = window ? window->microscopeWidget : nullptr;
+    MicroscopeWidget *stage = window ? pages.stage.data() : nullptr;
     if (stage && stage->isRemoteScan())
         stage->finishHyperCollect();
 }
 
 void WindowRemoteHost::scanPointIndices(int *indexX, int *indexY) const
 {
-    MicroscopeWidget *stage = window ? window->microscopeWidget : nullptr;
+    MicroscopeWidget *stage = window ? pages.stage.data() : nullptr;
     *indexX = stage ? stage->scanX() : 0;
     *indexY = stage ? stage->scanY() : 0;
 }
 
 QImage WindowRemoteHost::renderMap(const MapRenderRequest &r)
 {
-    if (!window || !window->widgetGray)
+    if (!window || !pages.map)
         return QImage();
-    return window->widgetGray->renderWithSettings(r);
+    return pages.map->renderWithSettings(r);
 }

@@ -1,0 +1,24 @@
+#pragma once
+
+class QString;
+
+// What a controller's requests ask of the window itself, beyond its acquisition commands: its
+// status line, its collect actions, its mode menu, its display and its identification command.
+// The window implements it; each call works as the operator's own command would.
+class RemoteWindowActions
+{
+public:
+    virtual ~RemoteWindowActions() = default;
+    // The remote link's state on the status line.
+    virtual void showRemoteState(const QString &text) = 0;
+    // The light reference command is offered (the running mode has one).
+    virtual bool lightReferenceOffered() const = 0;
+    // The single, continuous, light and dark commands switched on for a controller.
+    virtual void enableRemoteCollectCommands() = 0;
+    // The running mode chosen as from the mode menu (the menu, the plots and the pages follow).
+    virtual void chooseRunningMode(int mode) = 0;
+    // The processed spectra shown, as their display command shows them.
+    virtual void showProcessedDisplay() = 0;
+    // The identification command: the local library's search of the current spectrum.
+    virtual void startIdentification() = 0;
+};
