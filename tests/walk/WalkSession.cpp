@@ -367,7 +367,7 @@ void Driver::firstSession()
         QString found;
         auto missing = [&] {
             QStringList absent;
-            const QVector<PeakRecord> peaks = window->peaks();
+            const QVector<PeakRecord> peaks = window->recordLinks().peaks();
             found.clear();
             // Only the position of the shown x axis is set; a wavelength is turned into its shift.
             const double excitation = 1e7 / panel()->excitationWavelength();

@@ -151,7 +151,11 @@ void MainWindow::resetInstance()
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), workbench(new WorkbenchState), libraryViews(std::make_unique<LibraryNetworkViews>()),
       remoteLink(std::make_unique<RemoteManager>()), microscopeCamera(std::make_unique<ToupCameraThread>()),
-      sampleStage(std::make_unique<MovingPlatform>(microscopeCamera.get()))
+      sampleStage(std::make_unique<MovingPlatform>(microscopeCamera.get())),
+      links(std::make_unique<WindowRecordLinks>(
+          *workbench, *this, *this,
+          WindowRecordPages{dataSource, dataSourcePanel, peakTableWidget, pointTableWidget, operatePanel,
+                            collectSettingWidget, devicePanel, colorPanel, widgetGray, slopeGraphWidget}))
 {
     // A panel that asks for the window while it is being built gets this one.
     if (!theWindow)
@@ -248,7 +252,7 @@ MainWindow::~MainWindow()
         remoteLink->setHosts(RemoteHosts());
         remoteHost->detach();
     }
-    releaseSpectrumPlotter();
+    links->releaseSpectrumPlotter();
     // It reads its host to the end, and the host goes before the window's children.
     delete libraryEntry;
     libraryEntry = nullptr;
@@ -319,11 +323,11 @@ void MainWindow::createDataSource()
     // Lives until the process ends; reads the display mode of this window's workbench.
     dataSource = new DataSource(*workbench, nullptr);
     // The plotter draws the records and takes the store's drawing calls from here on.
-    spectrumPlotter();
+    links->spectrumPlotter();
     // The window's file services: imported spectra become records of this window's record page.
     fileReaderHost = std::make_unique<WindowFileReaderHost>(this);
     fileReader = std::make_unique<FileReaderManager>(*fileReaderHost);
-    fileReader->setSpectrumImport(FileReaderImport::into(RecordImportHosts::of(*this)));
+    fileReader->setSpectrumImport(FileReaderImport::into(RecordImportHosts::of(*links)));
     fileReader->setTipSink(this);
 }
 
@@ -821,53 +825,9 @@ void MainWindow::setProcessedAxisUnit(const QString &unit)
 
 // ---- what the record page reads of the window -----------------------------------------------
 
-DataSource *MainWindow::recordStore()
-{
-    return dataSource;
-}
-
-DataSourcePanel *MainWindow::recordPanel()
-{
-    return dataSourcePanel;
-}
-
-PeakMarkingControls *MainWindow::peakControls()
-{
-    return peakTableWidget;
-}
-
 ProcessingSettings MainWindow::processingSettings() const
 {
     return announcedProcessing;
-}
-
-void MainWindow::correctSmoothLambda(const QString &text)
-{
-    if (collectSettingWidget)
-        collectSettingWidget->setSmoothLambdaText(text);
-}
-
-QString MainWindow::centreWavelengthText() const
-{
-    return devicePanel ? devicePanel->laserWavelengthText() : QString();
-}
-
-bool MainWindow::exportRounding(int *mode) const
-{
-    const WriterSettings writers = workbench->writerSettings();
-    if (mode)
-        *mode = writers.exportYRoundingMode;
-    return writers.exportYRoundingEnabled;
-}
-
-bool MainWindow::exportClip(double *start, double *end) const
-{
-    const WriterSettings writers = workbench->writerSettings();
-    if (start)
-        *start = writers.exportXClipStart;
-    if (end)
-        *end = writers.exportXClipEnd;
-    return writers.exportXClipEnabled;
 }
 
 void MainWindow::onExportDataFotmatActTriggered()
@@ -886,45 +846,4 @@ void MainWindow::onRadiationDataRangeActTriggered()
     dialog.getRange(writers.radiationRangeStart, writers.radiationRangeEnd);
     workbench->setWriterSettings(writers);
     ConfigManager::getInstance()->setXRadiationDataRange(writers.radiationRangeStart, writers.radiationRangeEnd);
-}
-
-int MainWindow::currentDisplayMode() const
-{
-    return workbench->displayMode();
-}
-
-int MainWindow::currentPlotScaleMode() const
-{
-    return workbench->plotScaleMode();
-}
-
-QUuid MainWindow::liveRecordId() const
-{
-    return workbench->lastAcquisitionId();
-}
-
-int MainWindow::currentRunningMode() const
-{
-    return workbench->runningMode();
-}
-
-int MainWindow::chosenRunningMode() const
-{
-    return workbench->chosenRunningMode();
-}
-
-bool MainWindow::wideRangeDevice() const
-{
-    // The device panel tells once it knows the open spectrometer's range.
-    return false;
-}
-
-void MainWindow::setSaveFileName(const QString &fileName)
-{
-    workbench->setSaveFileName(fileName);
-}
-
-void MainWindow::showNotice(const QString &text, int ms)
-{
-    showTip(text, ms);
 }

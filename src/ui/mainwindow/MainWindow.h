@@ -1,9 +1,7 @@
 #pragma once
 
 #include "app/CommandReport.h"
-#include "ui/plots/PlotPanelHost.h"
-#include "ui/tables/PointTableHost.h"
-#include "ui/records/RecordPageHost.h"
+#include "ui/mainwindow/WindowRecordLinks.h"
 #include "ui/remote/RemoteWindowActions.h"
 #include "library/RunningModeLibrary.h"
 #include "app/TipSink.h"
@@ -119,9 +117,7 @@ class SearchResultWidget;
 // main() creates it through getInstance(); other threads reach it only through
 // queued signals (a worker's tips reach showTip through its own signal, connected here).
 class MainWindow : public QMainWindow,
-                   public RecordPageHost,
-                   public PlotPanelHost,
-                   public PointTableHost,
+                   public RecordLinksWindow,
                    public RunningModeLibrary,
                    public TipSink,
                    public CollectControlsHost,
@@ -243,6 +239,9 @@ public:
     WorkbenchState &workbenchState() const { return *workbench; }
     // The views the libraries' network clients reach, in place while the window has them.
     LibraryNetworkViews &libraryNetworkViews() const { return *libraryViews; }
+    // The hosts the record page, the spectrum plots and the point table are handed, with the
+    // record store's plotter.
+    WindowRecordLinks &recordLinks() const { return *links; }
     // The workbench's remote-control link, handed to the panels and hosts that reach it.
     RemoteManager &remoteManager() const { return *remoteLink; }
     // The workbench's sample stage, handed to the panels, hosts and the camera that move or watch it.
@@ -529,49 +528,16 @@ public:
     // Gives every curve of the raw-spectrum plot the rainbow brush (when the fill is on) and replots it.
     void drawRainbowFill();
     // The spectrum plot of the current display mode.
-    VisualizePanel *visualizePanel() const;
+    VisualizePanel *visualizePanel() const override;
     // The axis ranges of the scale mode for the live acquisition, on the current plot.
     void applyAxisRanges(QVector<double> wavelengths, QVector<double> ramanShifts, QVector<double> intensities);
-    // The y-axis title of the current plot and the point table's columns.
-    void setAxisTitles() override;
     // The dark spectrum stored on disk into the device panel.
     void loadDarkFromDisk();
 
-    // ---- what the plots ask of the window --------------------------------------------------
+    // ---- what the record links ask of the window -------------------------------------------
     void reapplyScaleMode() override;
-    QVector<double> firstRecordXAxis() override;
-    void setCurrentPointIndex(int index) override;
-    void showPointValues(const QStringList &names, const QVector<double> &keys, const QVector<double> &keys2,
-                         const QVector<double> &values) override;
-    QVector<PeakRecord> peaks() override;
-    void showPeakInfo(double wavelength, double ramanShift, double widthNm, double widthCm) override;
-    // ---- what the point table reads of the window ----------------------------------------
-    VisualizePanel *currentPlotPanel() const override;
     bool mapStageActionChecked() override;
-    void buildGrayImage(double x) override;
-    void showSlopeAtWavelength(double x) override;
-
-    // ---- what the record page reads of the window -------------------------------------
-    DataSource *recordStore() override;
-    DataSourcePanel *recordPanel() override;
-    PeakMarkingControls *peakControls() override;
     ProcessingSettings processingSettings() const override;
-    void correctSmoothLambda(const QString &text) override;
-    QString centreWavelengthText() const override;
-    bool exportRounding(int *mode) const override;
-    bool exportClip(double *start, double *end) const override;
-    void resetCurrentPlotItems() override;
-    int currentDisplayMode() const override;
-    int currentPlotScaleMode() const override;
-    QUuid liveRecordId() const override;
-    int currentRunningMode() const override;
-    int chosenRunningMode() const override;
-    bool wideRangeDevice() const override;
-    void setSaveFileName(const QString &fileName) override;
-    void showNotice(const QString &text, int ms) override;
-    bool absorbanceDisplayed() const override;
-    QVector<double> *ambientBackground() override;
-    ColourResultPanel &colourResultPanel() override;
 
     // ---- what a remote controller's requests ask of the window --------------------------
     void showRemoteState(const QString &text) override;
@@ -608,6 +574,9 @@ private:
     const std::unique_ptr<ToupCameraThread> microscopeCamera;
     // Made before the panels and hosts that move it; deleted after the hosts, the camera told first.
     const std::unique_ptr<MovingPlatform> sampleStage;
+    // Made before any page or host it is handed, and deleted after the hosts that hold it; the
+    // destructor ends its plotter before the pages go.
+    const std::unique_ptr<WindowRecordLinks> links;
     WelcomeDialog *chooser = nullptr;
     // Whether the test-function menus are on the menu bar.
     bool testFunctionsShown = false;

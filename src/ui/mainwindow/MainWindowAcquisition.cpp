@@ -122,7 +122,7 @@ void MainWindow::initAcquisitionCommands()
     remotePages.stage = microscopeWidget;
     remotePages.identification = searchResultWidget;
     remotePages.map = widgetGray;
-    remoteHost = std::make_unique<WindowRemoteHost>(*workbench, *this, *this, *this, *this, *this, remotePages,
+    remoteHost = std::make_unique<WindowRemoteHost>(*workbench, *this, *this, *links, *links, *this, remotePages,
                                                     *sampleStage, *this);
     remoteLink->setHosts(RemoteHosts::of(*remoteHost));
     // The controlled instance's spectra and identification results arrive as the local

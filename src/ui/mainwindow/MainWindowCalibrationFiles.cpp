@@ -177,7 +177,7 @@ void MainWindow::wavelengthCalibrationFunc()
     if (!rightTabWidget)
         return;
     if (!wavelengthPage) {
-        wavelengthCalibrationHost = std::make_unique<WindowWavelengthCalibrationHost>(*workbench, *this);
+        wavelengthCalibrationHost = std::make_unique<WindowWavelengthCalibrationHost>(*workbench, *links);
         wavelengthPage = new WavelengthCalibration(*wavelengthCalibrationHost);
     }
     if (action(WindowAction::wavelengthCalibrationAct) && action(WindowAction::wavelengthCalibrationAct)->isChecked()) {

@@ -159,7 +159,7 @@ void MainWindow::initWidgets()
     preparePlotPage(darkPlotPanel, tr("扣除背景"), PLOT_PANEL_DARK_SUBTRACTED);
     preparePlotPage(processedPlotPanel, tr("处理后谱图"), PLOT_PANEL_PROCESSED);
     for (VisualizePanel *panel : {rawPlotPanel, darkPlotPanel, processedPlotPanel})
-        panel->setHost(this);
+        panel->setHost(links.get());
     collectEfficiencyPanel = new CollectEfficiencyPanel(nullptr);
     preparePlotPage(collectEfficiencyPanel, tr("谱图采集效率"), PLOT_PANEL_EFFICIENCY);
     sequencePlot = new SequencePlot(nullptr);
@@ -167,7 +167,7 @@ void MainWindow::initWidgets()
 
     // 3. The side pages; a page that already exists keeps its object.
     if (!peakTableWidget)
-        peakTableWidget = new PeakTableWidget(this, this);
+        peakTableWidget = new PeakTableWidget(links.get(), this);
     peakTableWidget->setMinimumWidth(170);
     if (!colorPanel) {
         colourHost = std::make_unique<WindowColourHost>(this);
@@ -189,12 +189,12 @@ void MainWindow::initWidgets()
     operatePanel = new OperatePanel(this, *workbench);
     operatePanel->setMinimumWidth(260);
     newRadioCalibration = operatePanel->radioCalibration;
-    pcaWidget = new PCAWidget(this, this);
+    pcaWidget = new PCAWidget(links.get(), this);
     pcaWidget->setMinimumWidth(260);
     trainWidget = new TrainWidget(searchPanelHost(), this, this);
     trainWidget->setMinimumWidth(260);
     if (!dataSourcePanel)
-        dataSourcePanel = new DataSourcePanel(this, this);
+        dataSourcePanel = new DataSourcePanel(links.get(), this);
     if (!libraryBrowserHost)
         libraryBrowserHost = std::make_unique<WindowLibraryBrowserHost>(this);
     viewDatabaseWidget = new ViewDatabaseWidget(libraryBrowserHost->hosts(), *this, this);
@@ -202,7 +202,7 @@ void MainWindow::initWidgets()
         devicePanel = new DevicePanel(*workbench, this);
     devicePanel->setMinimumWidth(280);
     // The library dialog's host, once the device panel and the library browser it reads exist.
-    addToLibraryHost = std::make_unique<WindowAddToLibraryHost>(*this, *fileReaderHost, *devicePanel, *this,
+    addToLibraryHost = std::make_unique<WindowAddToLibraryHost>(*this, *fileReaderHost, *devicePanel, *links,
                                                                 *viewDatabaseWidget);
     WindowAcquisitionValues values;
     // The efficiency page plots the read time of every spectrum (through the export host) and the
@@ -220,7 +220,7 @@ void MainWindow::initWidgets()
         updateProgress(percent);
         status.showElapsedSeconds(seconds);
     });
-    sequenceHost = std::make_unique<WindowSequenceHost>(*workbench, *devicePanel, *this, *this);
+    sequenceHost = std::make_unique<WindowSequenceHost>(*workbench, *devicePanel, *links, *this);
     TimeSequenceNeighbours sequenceNeighbours;
     sequenceNeighbours.state = workbench;
     sequenceNeighbours.device = sequenceHost.get();
@@ -295,7 +295,7 @@ void MainWindow::initWidgets()
     periodCollectWidget->setMinimumWidth(260);
     sequenceHost->setPeriodPage(*periodCollectWidget);
     installPeriodPage();
-    semiQuantitativeHost = std::make_unique<WindowSemiQuantitativeHost>(*workbench, *this, *this);
+    semiQuantitativeHost = std::make_unique<WindowSemiQuantitativeHost>(*workbench, *this, *links);
     widgetSemiQuantitative = new WidgetSemiQuantitative(*semiQuantitativeHost, fileReader.get(), this);
     widgetSemiQuantitative->setObjectName(QStringLiteral("widgetSemiQuantitative"));
     microscopeHost = std::make_unique<WindowMicroscopeHost>(this, *remoteLink, *sampleStage, *microscopeCamera);
@@ -327,13 +327,13 @@ void MainWindow::initWidgets()
     leftTabWidget->setTabIcon(0, image("original_reduce.png"));
 
     // 5. Point table, identification and hyperspectral pages.
-    pointTableWidget = new PointTableWidget(this, this, this);
+    pointTableWidget = new PointTableWidget(this, links.get(), this);
     if (!searchResultWidget) {
         searchResultWidget = new SearchResultWidget(searchPanelHost().hosts(),
                                                     workbench->runningMode() == RUNNING_MODE_REFLECTION ? 1 : 0, this);
         searchResultWidget->registerForCloudSearch(*libraryViews);
     }
-    hyperspectralMapHost = std::make_unique<WindowHyperspectralMapHost>(*this);
+    hyperspectralMapHost = std::make_unique<WindowHyperspectralMapHost>(*links);
     widgetGray = new WidgetGray(this, hyperspectralMapHost.get());
 
     // 6. Right tabs.
@@ -422,11 +422,6 @@ void MainWindow::connectColourAndRadiometry()
     radiationCoef->server()->protocol()->setRequestHost(dynamic_cast<RadiaRequestHost *>(radiometryHost.get()));
 }
 
-VisualizePanel *MainWindow::currentPlotPanel() const
-{
-    return visualizePanel();
-}
-
 VisualizePanel *MainWindow::visualizePanel() const
 {
     if (workbench->displayMode() == DISPLAY_DARK_SUBTRACTED)
@@ -485,7 +480,7 @@ void MainWindow::switchDisplayMode(int mode)
     workbench->setDisplayMode(mode);
     markDisplayIcons();
 
-    setAxisTitles();
+    links->setAxisTitles();
     if (workbench->collectState() != COLLECT_CONTINUOUS) {
         dataSourcePanel->viewSelSpectrum();
         return;
@@ -622,7 +617,7 @@ void MainWindow::applyAxisRanges(QVector<double> wavelengths, QVector<double> ra
     PlotMath::AxisRangeInput in;
     in.unit = store->getXAxisType();
     in.scaleMode = workbench->plotScaleMode();
-    in.wideRange = wideRangeDevice();
+    in.wideRange = links->wideRangeDevice();
     in.xMin = store->getXAxisMin();
     in.xMax = store->getXAxisMax();
     in.xAuto = store->getXAxisAutoRange();
@@ -636,22 +631,6 @@ void MainWindow::applyAxisRanges(QVector<double> wavelengths, QVector<double> ra
     if (ranges.setY)
         panel->setYRange(ranges.yLower, ranges.yUpper);
     workbench->setAxisRescalePending(false);
-}
-
-void MainWindow::setAxisTitles()
-{
-    VisualizePanel *panel = visualizePanel();
-    if (!panel)
-        return;
-    ConfigManager *store = ConfigManager::getInstance();
-    const bool absorbance = operatePanel && operatePanel->absorbanceShown();
-    panel->setYAxisLabel("Intensity");
-    if (workbench->displayMode() == DISPLAY_PROCESSED)
-        panel->setYAxisLabel(processedYAxisTitle(workbench->runningMode(), store->getRadiaUnit(), absorbance));
-    const QStringList columns =
-        pointTableColumns(workbench->displayMode(), workbench->runningMode(), xUnitColumnTitle(store->getXAxisType()), absorbance);
-    if (!columns.isEmpty() && pointTableWidget)
-        pointTableWidget->setTitles(columns);
 }
 
 void MainWindow::setTimeSeriesTabVisible(bool show)
@@ -670,54 +649,10 @@ void MainWindow::setTimeSeriesTabVisible(bool show)
 
 // ---- what the plots ask of the window ----------------------------------------------------------
 
-QVector<double> MainWindow::firstRecordXAxis()
-{
-    if (!dataSource || dataSource->count() == 0)
-        return {};
-    return dataSource->getXAxisList(-1).value(0);
-}
-
-void MainWindow::setCurrentPointIndex(int index)
-{
-    pointTableWidget->setCurrentPointIndex(index);
-}
-
-void MainWindow::showPointValues(const QStringList &names, const QVector<double> &keys, const QVector<double> &keys2,
-                                 const QVector<double> &values)
-{
-    pointTableWidget->showPointValues(names, keys, keys2, values);
-}
-
-QVector<PeakRecord> MainWindow::peaks()
-{
-    return peakTableWidget ? peakTableWidget->peakList : QVector<PeakRecord>();
-}
-
-void MainWindow::showPeakInfo(double wavelength, double ramanShift, double widthNm, double widthCm)
-{
-    pointTableWidget->showPeakInfo(wavelength, ramanShift, widthNm, widthCm);
-}
-
 bool MainWindow::mapStageActionChecked()
 {
     return (action(WindowAction::microscopeRunningModeAct) && action(WindowAction::microscopeRunningModeAct)->isChecked())
         || (action(WindowAction::twoMotorAct) && action(WindowAction::twoMotorAct)->isChecked());
-}
-
-void MainWindow::buildGrayImage(double x)
-{
-    widgetGray->buildGrayImage(x);
-}
-
-void MainWindow::showSlopeAtWavelength(double x)
-{
-    slopeGraphWidget->showSlopeAtWavelength(x);
-}
-
-void MainWindow::resetCurrentPlotItems()
-{
-    if (VisualizePanel *panel = visualizePanel())
-        panel->resetItems();
 }
 
 void MainWindow::installDevicePanelFiles()

@@ -234,10 +234,10 @@ void openQuantification(MainWindow &window, RecordStoreHost &records, FileReader
 
 void MainWindow::openPeakQuantification()
 {
-    openQuantification<PeakDialog>(*this, *this, *fileReader);
+    openQuantification<PeakDialog>(*this, *links, *fileReader);
 }
 
 void MainWindow::openAreaQuantification()
 {
-    openQuantification<AreaDialog>(*this, *this, *fileReader);
+    openQuantification<AreaDialog>(*this, *links, *fileReader);
 }

@@ -34,7 +34,7 @@ bool MainWindow::hasSelectedSpectrum(bool verbose)
 void MainWindow::fastSaveSpec()
 {
     if (hasSelectedSpectrum(true))
-        recordPanel()->quickSaveLastAcquisition();
+        dataSourcePanel->quickSaveLastAcquisition();
 }
 
 void MainWindow::saveCurrentSpec()
@@ -42,21 +42,6 @@ void MainWindow::saveCurrentSpec()
     const QString name = QString(action(WindowAction::saveCurrentSpecAct)->text()).remove('&');
     showCommandReport(commandReport.begin(name));
     // Not written (nothing chosen, cancelled, refused or failed) is reported as such.
-    const bool written = hasSelectedSpectrum(true) && recordPanel()->exportSpectra();
+    const bool written = hasSelectedSpectrum(true) && dataSourcePanel->exportSpectra();
     showCommandReport(commandReport.end(written));
-}
-
-bool MainWindow::absorbanceDisplayed() const
-{
-    return operatePanel && operatePanel->absorbanceShown();
-}
-
-QVector<double> *MainWindow::ambientBackground()
-{
-    return devicePanel ? devicePanel->ambientBackgroundStore() : nullptr;
-}
-
-ColourResultPanel &MainWindow::colourResultPanel()
-{
-    return colorPanel ? static_cast<ColourResultPanel &>(*colorPanel) : ColourResultPanel::none();
 }

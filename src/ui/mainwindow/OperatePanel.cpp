@@ -285,7 +285,7 @@ void OperatePanel::onPreviewBlackbodyRadiationBtnClicked()
     const QVector<double> wavelengths = currentWavelengths();
     if (wavelengths.isEmpty())
         return;
-    window->visualizePanel()->showPreviewCurve(window->spectrumPlotter(), tr(PreviewGraphName), wavelengths,
+    window->visualizePanel()->showPreviewCurve(window->recordLinks().spectrumPlotter(), tr(PreviewGraphName), wavelengths,
                                                planckCurve(wavelengths));
 }
 

@@ -214,12 +214,12 @@ WindowDeviceExportHost::WindowDeviceExportHost(MainWindow *window)
 
 bool WindowDeviceExportHost::xClip(double *start, double *end) const
 {
-    return window->exportClip(start, end);
+    return window->recordLinks().exportClip(start, end);
 }
 
 bool WindowDeviceExportHost::yRounding(int *mode) const
 {
-    return window->exportRounding(mode);
+    return window->recordLinks().exportRounding(mode);
 }
 
 LiveFilterSwitches WindowDeviceExportHost::liveFilterSwitches() const

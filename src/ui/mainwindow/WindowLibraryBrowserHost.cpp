@@ -33,7 +33,7 @@ int WindowLibraryBrowserHost::displayMode() const
 
 SpectrumPlotter *WindowLibraryBrowserHost::plotter() const
 {
-    return window ? &window->spectrumPlotter() : nullptr;
+    return window ? &window->recordLinks().spectrumPlotter() : nullptr;
 }
 
 QVector<double> WindowLibraryBrowserHost::convertXAxis(const QVector<double> &x, int type) const

@@ -62,7 +62,7 @@ DataSourcePanel *WindowMeasurementHost::recordPanel()
 
 SpectrumPlotter *WindowMeasurementHost::spectrumPlotter()
 {
-    return &window->spectrumPlotter();
+    return &window->recordLinks().spectrumPlotter();
 }
 
 bool WindowMeasurementHost::timeSeriesRecording() const
@@ -127,7 +127,7 @@ void WindowMeasurementHost::runRamanCalibration()
 
 void WindowMeasurementHost::showCalibrationData(const QVector<double> &x, const QVector<double> &y)
 {
-    SpectrumPlotter &plotter = window->spectrumPlotter();
+    SpectrumPlotter &plotter = window->recordLinks().spectrumPlotter();
     if (!plotter.hasPlot())
         return;
     // The calibration data alone on the plot, as a curve that is no record.

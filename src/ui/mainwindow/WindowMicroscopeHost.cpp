@@ -151,7 +151,7 @@ void WindowMicroscopeHost::setDisplayActionsEnabled(bool on)
 
 void WindowMicroscopeHost::showScanResult()
 {
-    SpectrumPlotter &plotter = window->spectrumPlotter();
+    SpectrumPlotter &plotter = window->recordLinks().spectrumPlotter();
     if (plotter.hasPlot()) {
         plotter.setXRange(200, 320);
         plotter.setYRange(-0.5, 3);

@@ -43,7 +43,7 @@ bool WindowSearchHost::rawSample(int index, QVector<double> *x, QVector<double> 
 
 SpectrumPlotter *WindowSearchHost::plotter() const
 {
-    return window ? &window->spectrumPlotter() : nullptr;
+    return window ? &window->recordLinks().spectrumPlotter() : nullptr;
 }
 
 bool WindowSearchHost::displayedBaselineFree() const

@@ -110,7 +110,7 @@ void WindowSlopeHost::showFitPoints(const QVector<double> &x, const QVector<doub
     VisualizePanel *panel = window->visualizePanel();
     if (!panel)
         return;
-    SpectrumPlotter &plotter = window->spectrumPlotter();
+    SpectrumPlotter &plotter = window->recordLinks().spectrumPlotter();
     plotter.clearPlot();
     plotter.setOverlay("slopeFit", x, y, QPen(Qt::blue), legend);
     plotter.setLegendVisible(true);
@@ -147,7 +147,7 @@ bool WindowSlopeHost::newestScanGroup(QVector<SlopeScanMember> *members)
         if (group->child(c)->checkState(0) == Qt::Checked)
             drawn << ids;
     if (VisualizePanel *panel = window->visualizePanel()) {
-        window->spectrumPlotter().plotSpectra(drawn, false);
+        window->recordLinks().spectrumPlotter().plotSpectra(drawn, false);
         panel->setXRange(200, 320);
         panel->setYRange(-0.5, 3);
         panel->replot();

@@ -7,8 +7,8 @@
 
 // What a spectrum plot panel asks of the window that holds it: the scale mode and axis titles to
 // re-apply after a unit change, the record model's first x axis, the point and peak tables, the
-// stage views and the peak fill. The main window implements it; tests implement it with a
-// recording fake.
+// stage views and the peak fill. The main window's record links (WindowRecordLinks) implement it;
+// tests implement it with a recording fake.
 class PlotPanelHost
 {
 public:

@@ -19,9 +19,10 @@ class QColor;
 class SpectrumPlotter;
 
 // What the record page and the record plotting need of the window that holds them, one interface
-// per neighbour. The main window implements them all; tests implement them around a bare plot, so
-// the page runs without the whole window. The records are drawn by the host's spectrum plotter,
-// which takes the record page's switches and current record from here.
+// per neighbour. The main window's record links (WindowRecordLinks) implement them all; tests
+// implement them around a bare plot, so the page runs without the whole window. The records are
+// drawn by the host's spectrum plotter, which takes the record page's switches and current record
+// from here.
 class RecordPageHost : public SpectrumPlotterHost,
                        public RecordStoreHost,
                        public RecordModeHost,

@@ -8,8 +8,8 @@ class DataSourcePanel;
 class VisualizePanel;
 
 // What the point table page needs of the window that holds it: the spectrum plot of the current
-// display, the peaks the peak table stores and the record page. The main window implements it;
-// tests may implement it around bare panels.
+// display, the peaks the peak table stores and the record page. The main window's record links
+// (WindowRecordLinks) implement it; tests may implement it around bare panels.
 class PointTableHost
 {
 public:

@@ -170,7 +170,7 @@ TEST_F(ColourRadiometryWindowTest, TheColourPanelAndTheFluxPanelTakeTheirTabs)
     colorWidget *panel = w->colorPanel;
     ASSERT_NE(panel, nullptr);
     // The record page and the device panel evaluate colours on this panel.
-    EXPECT_EQ(&w->colourResultPanel(), static_cast<ColourResultPanel *>(panel));
+    EXPECT_EQ(&w->recordLinks().colourResultPanel(), static_cast<ColourResultPanel *>(panel));
     EXPECT_EQ(panel->minimumWidth(), 200);
     const int colourTab = w->rightTabWidget->indexOf(panel);
     ASSERT_EQ(colourTab, 3);

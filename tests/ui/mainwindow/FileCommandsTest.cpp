@@ -535,7 +535,7 @@ QUuid addCurrentRecord(MainWindow *w, SpectrumRecord record, int points = 4)
     QTreeWidgetItem *item = w->dataSourcePanel->addSpectrumItem(record, true);
     w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(item);
     w->workbenchState().setDisplayMode(1);
-    w->spectrumPlotter().plotSpectra(plotOf(*w->visualizePanel()), {id}, true);
+    w->recordLinks().spectrumPlotter().plotSpectra(plotOf(*w->visualizePanel()), {id}, true);
     return id;
 }
 

@@ -68,7 +68,7 @@ TEST_F(PcaPageWindowTest, TheRamanTabRunsOverTheRecordsAndDrawsOnTheCurrentPlot)
 
     ASSERT_NE(w->pcaWidget->result(), nullptr);
     EXPECT_EQ(w->pcaWidget->result()->scores.rows(), 2);
-    QCustomPlot *plot = w->currentPlot();
+    QCustomPlot *plot = w->recordLinks().currentPlot();
     ASSERT_NE(plot, nullptr);
     EXPECT_EQ(plot, plotOf(*w->visualizePanel()));
     ASSERT_EQ(plot->graphCount(), 1);

@@ -60,8 +60,8 @@ protected:
     // One curve alone on the current plot, as the window shows calibration data.
     void showCurve(const QVector<double> &x, const QVector<double> &y, const QString &name)
     {
-        window->spectrumPlotter().clearPlot(plotOf(*panel));
-        window->spectrumPlotter().setOverlay(plotOf(*panel), name, x, y);
+        window->recordLinks().spectrumPlotter().clearPlot(plotOf(*panel));
+        window->recordLinks().spectrumPlotter().setOverlay(plotOf(*panel), name, x, y);
     }
     double markerLineX() const
     {
@@ -205,7 +205,7 @@ TEST_F(PointTablePageTest, PeakSearchStepsTheMarkerOfTheCurrentPlot)
     EXPECT_EQ(panel->selectedPosition(), 500.0);
 
     // The point index the plot panel stores is not what the search reads.
-    w->setCurrentPointIndex(3);
+    w->recordLinks().setCurrentPointIndex(3);
     EXPECT_EQ(page->currentIndex, 3);
     childNamed<QPushButton>(*page, "rightButton")->click();
     EXPECT_EQ(panel->selectedPosition(), 800.0);

@@ -122,7 +122,7 @@ TEST_F(MainWindowTest, RecordCommandsReachTheWindowsPanels)
 
     // The curve on the plot of the shown display mode takes the new colour.
     QCustomPlot *plot = plotOf(*w->visualizePanel());
-    w->spectrumPlotter().plotSpectra(plot, {id}, false);
+    w->recordLinks().spectrumPlotter().plotSpectra(plot, {id}, false);
     ASSERT_EQ(plot->graphCount(), 1);
     prompter.colorAnswers = {QColor(0, 128, 255)};
     panel->modifycolor();
@@ -130,7 +130,7 @@ TEST_F(MainWindowTest, RecordCommandsReachTheWindowsPanels)
 
     // The ambient background lives in the device panel.
     ASSERT_NE(w->devicePanel, nullptr);
-    EXPECT_EQ(w->ambientBackground(), w->devicePanel->ambientBackgroundStore());
+    EXPECT_EQ(w->recordLinks().ambientBackground(), w->devicePanel->ambientBackgroundStore());
     panel->saveSpecToAmbientBackground();
     EXPECT_EQ(DevicePanelProbe::ambientBackgroundSpectrum(*w->devicePanel), QVector<double>({4, 5, 6}));
     panel->clearAmbientBackgroundAct->trigger();
@@ -138,9 +138,9 @@ TEST_F(MainWindowTest, RecordCommandsReachTheWindowsPanels)
 
     // The absorbance display is the operations page's "吸光度".
     w->operatePanel->findChild<QRadioButton *>("absorbanceRadio")->setChecked(false);
-    EXPECT_FALSE(w->absorbanceDisplayed());
+    EXPECT_FALSE(w->recordLinks().absorbanceDisplayed());
     w->operatePanel->findChild<QRadioButton *>("absorbanceRadio")->setChecked(true);
-    EXPECT_TRUE(w->absorbanceDisplayed());
+    EXPECT_TRUE(w->recordLinks().absorbanceDisplayed());
 
     // The record goes to the library dialog in the modes that have a library (silently nowhere in
     // the others), and the window's command never answers "not available".
@@ -164,7 +164,7 @@ TEST_F(MainWindowTest, TheRecordPageRunsWithTheSettingsThePanelLastAnnounced)
     MainWindow *w = open();
     CollectSettingWidget *settings = w->collectSettingWidget;
     ASSERT_NE(settings, nullptr);
-    RecordPageHost *host = w;
+    RecordPageHost *host = &w->recordLinks();
     // At start the value the panel loaded.
     EXPECT_EQ(host->processingSettings().chain, settings->processingSettings());
 

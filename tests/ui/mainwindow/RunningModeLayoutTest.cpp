@@ -169,7 +169,7 @@ TEST_F(RunningModeTest, CentralAreaIsBuiltOnceInItsOrder)
     // One record page, one peak table: the objects the record model already reaches.
     EXPECT_EQ(w->findChildren<DataSourcePanel *>().size(), 1);
     EXPECT_EQ(w->findChildren<PeakTableWidget *>().size(), 1);
-    EXPECT_EQ(w->currentPlot(), plotOf(*w->rawPlotPanel));
+    EXPECT_EQ(w->recordLinks().currentPlot(), plotOf(*w->rawPlotPanel));
 }
 
 TEST_F(RunningModeTest, StartLayoutOfEachMode)
@@ -526,7 +526,7 @@ TEST_F(RunningModeTest, AxisTitlesFollowDisplayAndRunningMode)
     // The light preset of the new mode shows the raw spectrum; back to the processed one.
     w->action("currentReduceDarkModeAct")->trigger();
     w->operatePanel->findChild<QRadioButton *>("absorbanceRadio")->setChecked(true);
-    w->setAxisTitles();
+    w->recordLinks().setAxisTitles();
     EXPECT_EQ(plotOf(*w->processedPlotPanel)->yAxis->label(), QString("Absorb (log)"));
     EXPECT_EQ(w->pointTableWidget->titles, split("名称 波长(nm) 吸光度"));
     w->action("originalModeAct")->trigger();

@@ -438,8 +438,9 @@ TEST_F(WindowCommandSweepTest, EveryHookAndHostTheWindowInstallsIsInstalled)
          [&] { return w->radiationCoef->server()->protocol()->attachedRequestHost() != nullptr; }},
         {"VisualizePanel::setHost (原始谱图, 扣除背景, 处理后谱图)",
          [&] {
-             return w->rawPlotPanel->attachedHost() == w && w->darkPlotPanel->attachedHost() == w
-                    && w->processedPlotPanel->attachedHost() == w;
+             PlotPanelHost *links = &w->recordLinks();
+             return w->rawPlotPanel->attachedHost() == links && w->darkPlotPanel->attachedHost() == links
+                    && w->processedPlotPanel->attachedHost() == links;
          }},
         {"MainWindow::setAcquisitionClock", [&] { return bool(w->acquisitionClock()); }},
     };
@@ -455,8 +456,8 @@ TEST_F(WindowCommandSweepTest, EveryHookAndHostTheWindowInstallsIsInstalled)
     } answered[] = {
         {"DbManager::localSearchRequested (Raman library)", [&] { Q_EMIT w->dbManager(0)->localSearchRequested(); }},
         {"DbManager::localSearchRequested (near-infrared library)", [&] { Q_EMIT w->dbManager(1)->localSearchRequested(); }},
-        {"RecordPageHost::librarySearch", [&] { static_cast<RecordPageHost *>(w)->librarySearch(); }},
-        {"RecordPageHost::addToDatabase", [&] { static_cast<RecordPageHost *>(w)->addToDatabase(); }},
+        {"RecordPageHost::librarySearch", [&] { static_cast<RecordPageHost &>(w->recordLinks()).librarySearch(); }},
+        {"RecordPageHost::addToDatabase", [&] { static_cast<RecordPageHost &>(w->recordLinks()).addToDatabase(); }},
     };
     for (const auto &a : answered) {
         SCOPED_TRACE(a.what);

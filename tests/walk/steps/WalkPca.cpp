@@ -57,7 +57,7 @@ void chooseMode(Driver &d, int mode)
 
 QCPGraph *onlyGraph(Driver &d, const QString &after)
 {
-    QCustomPlot *plot = d.window->currentPlot();
+    QCustomPlot *plot = d.window->recordLinks().currentPlot();
     if (!plot || plot->graphCount() != 1)
         throw Failure(after, "one scatter graph on the current plot",
                       QString("%1 graphs").arg(plot ? plot->graphCount() : -1));
@@ -78,13 +78,13 @@ void expectScatter(Driver &d, const QString &after, int points, const QString &x
 {
     expect(after, QString("%1 points, numbered 1 to %1, on axes %2 and %3").arg(points).arg(xLabel, yLabel),
            [&] {
-               QCustomPlot *plot = d.window->currentPlot();
+               QCustomPlot *plot = d.window->recordLinks().currentPlot();
                return plot && plot->graphCount() == 1 && plot->graph(0)->dataCount() == points
                       && pointLabels(plot).size() == points && plot->xAxis->label() == xLabel
                       && plot->yAxis->label() == yLabel;
            },
            [&] {
-               QCustomPlot *plot = d.window->currentPlot();
+               QCustomPlot *plot = d.window->recordLinks().currentPlot();
                if (!plot)
                    return QString("no current plot");
                return QString("%1 graphs (%2 points), %3 labels, axes \"%4\" and \"%5\"")
@@ -98,7 +98,7 @@ void expectScatter(Driver &d, const QString &after, int points, const QString &x
 // Every point of the scatter lies within the axis ranges the page set, without a zoom.
 void expectPointsInView(Driver &d, const QString &after)
 {
-    QCustomPlot *plot = d.window->currentPlot();
+    QCustomPlot *plot = d.window->recordLinks().currentPlot();
     if (!plot || plot->graphCount() < 1)
         throw Failure(after, "the scatter on the plot", "none");
     int outside = 0, points = 0;
@@ -171,7 +171,7 @@ void walkPca(Driver &d)
 
     d.step("主成分: back to the running mode before", [&](QJsonObject &s) {
         // Leaving the page gives the spectrum plot its own axis titles back.
-        QCustomPlot *plot = d.window->currentPlot();
+        QCustomPlot *plot = d.window->recordLinks().currentPlot();
         d.window->rightTabWidget->setCurrentWidget(d.window->searchResultWidget);
         if (plot && (plot->xAxis->label().startsWith("PC ") || plot->yAxis->label().startsWith("PC ")))
             throw Failure("leaving 主成分", "the spectrum plot's own axis titles",
