@@ -3,38 +3,17 @@
 #include "ui/calibration/WindowRamanCalibrationHosts.h"
 
 #include "../records/RecordTestHost.h"
+#include "CountedAcquisitionCommands.h"
 #include "app/WorkbenchState.h"
 #include "ui/devicepanel/DevicePanel.h"
-#include "ui/widgets/AcquisitionCommands.h"
 
 #include <gtest/gtest.h>
 
 #include <QTreeWidget>
 
-#include <functional>
 #include <memory>
 
 namespace {
-
-class CountedCommands : public AcquisitionCommands
-{
-public:
-    void singleCollect() override
-    {
-        ++singles;
-        if (onSingle)
-            onSingle();
-    }
-    void continueCollect() override {}
-    void darkCollect() override {}
-    void signalDarkCollect() override {}
-    void lightCollect() override {}
-    bool periodCollect(QString, int) override { return false; }
-    void collectFinished() override {}
-
-    int singles = 0;
-    std::function<void()> onSingle;
-};
 
 class RamanCalibrationWindowLink : public RecordPageFixture
 {
@@ -52,7 +31,7 @@ protected:
 
     WorkbenchState state;
     std::unique_ptr<DevicePanel> device;
-    CountedCommands commands;
+    CountedAcquisitionCommands commands;
 };
 
 } // namespace

@@ -3,17 +3,30 @@
 #include "colour/radiometry/RadiaResultServer.h"
 #include "calibration/RadiometryHost.h"
 
-class MainWindow;
+#include <QPointer>
+
+class AcquisitionCommands;
+class DevicePanel;
+class SpectrumPlotterHost;
+class TipSink;
 class WorkbenchState;
 
 // The radiometric calibration widgets' view of the window: the device panel's spectrometer list,
 // laser option and radiometric calibration, the window's single acquisition, running mode, tips
 // and current plot, and the acquisition thread's latest spectrum. The result server's requests
 // start the window's single acquisition too.
+// The widgets are made before the device panel: the window attaches the panel once it exists,
+// and nothing asks for the device before that.
 class WindowRadiometryHost : public RadiometryHost, public RadiaRequestHost
 {
 public:
-    WindowRadiometryHost(MainWindow *window, const WorkbenchState &state) : window(window), state(state) {}
+    WindowRadiometryHost(const WorkbenchState &state, AcquisitionCommands &commands, TipSink &tips,
+                         SpectrumPlotterHost &plots)
+        : state(state), commands(commands), tips(tips), plots(plots)
+    {
+    }
+
+    void attachDevicePanel(DevicePanel &panel) { device = &panel; }
 
     QStringList listedDevices() const override;
     QString selectedDevice() const override;
@@ -35,6 +48,9 @@ public:
     qint64 acquisitionSpanMs() const override;
 
 private:
-    MainWindow *window;
     const WorkbenchState &state;
+    AcquisitionCommands &commands;
+    TipSink &tips;
+    SpectrumPlotterHost &plots;
+    QPointer<DevicePanel> device;
 };
