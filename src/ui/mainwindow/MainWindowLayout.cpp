@@ -208,7 +208,7 @@ void MainWindow::initWidgets()
     WindowAcquisitionValues values;
     // The efficiency page plots the read time of every spectrum (through the export host) and the
     // blocks of bus times of a super-speed run (through the acquisition sink).
-    acquisitionSink = std::make_unique<WindowAcquisitionSink>(this);
+    acquisitionSink = std::make_unique<WindowAcquisitionSink>(status, collectEfficiencyPanel);
     values.sink = acquisitionSink.get();
     devicePanel->session().setWindowValues(values);
     connect(devicePanel, &DevicePanel::spectrometersListed, this, [this](const QStringList &, bool) {
