@@ -28,19 +28,24 @@ public:
 
     void attachDevicePanel(DevicePanel &panel) { device = &panel; }
 
+    // RadiometryDeviceHost
     QStringList listedDevices() const override;
     QString selectedDevice() const override;
     void installTwoLampCalibration(const QVector<double> &wavelengths, const QVector<double> &coefficients) override;
     bool importCalibrationFile(const QString &path) override;
-    void showTip(const QString &text, int ms) override;
-    int runningMode() const override;
     bool laserSetOff() const override;
+
+    // RadiometryAcquisitionHost
     void singleCollect() override;
     void clearLatestSpectrum() override;
     QVector<double> latestSpectrum() const override;
     QVector<double> latestWavelengths() const override;
     void setAutoIntegration(bool on, unsigned target) override;
     int expectedAcquisitionMs() const override;
+
+    // RadiometryHost
+    void showTip(const QString &text, int ms) override;
+    int runningMode() const override;
     void setPlotYLabel(const QString &label) override;
 
     // RadiaRequestHost
