@@ -58,7 +58,7 @@
 #include "ui/widgets/Prompter.h"
 #include "identification/PythonProcess.h"
 #include "ui/calibration/RadiationDataRangeDialog.h"
-#include "calibration/RadiometryHost.h"
+#include "ui/calibration/WindowRadiometryHost.h"
 #include "remote/RemoteManager.h"
 #include "ui/identification/SearchResultWidget.h"
 #include "ui/timeseries/SequencePlot.h"

@@ -52,7 +52,6 @@ class QSplitter;
 class QToolBar;
 class RadiationCoef;
 class RadiometryResultHook;
-class RadiometryHost;
 class SequenceIntensityDialog;
 class TimeSequenceDialog;
 class SequencePlot;
@@ -86,6 +85,7 @@ class WindowSlopeHost;
 class WindowSequenceHost;
 class WindowWavelengthCalibrationHost;
 class WindowNonlinearCalibrationHost;
+class WindowRadiometryHost;
 class WavelengthCalibration;
 class WorkbenchState;
 class WidgetSemiQuantitative;
@@ -195,7 +195,7 @@ public:
     // "辐射测量"; the splice-point dialog re-joins its calibration through it.
     NewRadioCalibration *newRadioCalibration = nullptr;
     // What the radiometric calibration widgets use of the window.
-    std::unique_ptr<RadiometryHost> radiometryHost;
+    std::unique_ptr<WindowRadiometryHost> radiometryHost;
     PCAWidget *pcaWidget = nullptr;
     SequenceIntensityDialog *sequenceIntensityDialog = nullptr;
     SequenceXOffsetDialog *sequenceXOffsetDialog = nullptr;

@@ -64,7 +64,7 @@ bool remoteServer(const RemoteManager &remote)
 }
 
 // The commands a start of acquisition disables.
-constexpr WindowAction AcquisitionCommands[] = {
+constexpr WindowAction StartDisabledActions[] = {
     WindowAction::continueCollectAct,   WindowAction::darkCollectAct,     WindowAction::signalDarkCollectAct,
     WindowAction::lightCollectAct,      WindowAction::singleCollectAct,   WindowAction::jointControlAct,
     WindowAction::saveCurrentSpecAct,   WindowAction::openRawFileAct,     WindowAction::copyDataClipboardAct,
@@ -77,7 +77,7 @@ class ActionStates
 public:
     explicit ActionStates(const MainWindow &window)
     {
-        for (WindowAction id : AcquisitionCommands)
+        for (WindowAction id : StartDisabledActions)
             if (QAction *a = window.action(id))
                 states.append({a, a->isEnabled()});
     }

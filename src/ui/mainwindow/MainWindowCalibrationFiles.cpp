@@ -24,7 +24,7 @@
 #include "ui/timeseries/TimeSequenceDialog.h"
 #include "ui/calibration/WavelengthCalibration.h"
 #include "ui/calibration/WindowWavelengthCalibrationHost.h"
-#include "ui/mainwindow/WindowRamanCalibrationHosts.h"
+#include "ui/calibration/WindowRamanCalibrationHosts.h"
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
 
@@ -141,7 +141,7 @@ void MainWindow::collectIntensityCalbrate()
     // The calibration measures unprocessed spectra.
     if (collectSettingWidget)
         collectSettingWidget->switchOffForRawMeasurement();
-    WindowIntensityCalibrationHost host(*this);
+    WindowIntensityCalibrationHost host(devicePanel, *links);
     IntensityCalibrateDialog dialog(host);
     prompter->execDialog(&dialog);
 }
@@ -152,7 +152,7 @@ void MainWindow::collectLightCalibrate()
         Prompter::instance()->information(this, tr("错误"), tr("请先开启去暗噪后，在进行光谱校准"), QMessageBox::Ok);
         return;
     }
-    WindowLightCalibrationHost host(*this);
+    WindowLightCalibrationHost host(*workbench, devicePanel, *links, *this);
     LightCalibrateDialog dialog(host);
     Prompter::instance()->execDialog(&dialog);
 }

@@ -71,7 +71,7 @@
 #include "ui/identification/TrainWidget.h"
 #include "ui/plots/VisualizePanel.h"
 #include "ui/mainwindow/WindowPeriodHost.h"
-#include "ui/mainwindow/WindowRadiometryHost.h"
+#include "ui/calibration/WindowRadiometryHost.h"
 #include "ui/timeseries/WindowSequenceHost.h"
 #include "ui/mainwindow/WindowSlopeHost.h"
 #include "ui/quantitative/WindowSemiQuantitativeHost.h"
@@ -185,7 +185,7 @@ void MainWindow::initWidgets()
     // The operations page makes the one radiometric calibration panel of the process in its
     // group "辐射测量".
     if (!radiometryHost)
-        radiometryHost = std::make_unique<WindowRadiometryHost>(this, *workbench);
+        radiometryHost = std::make_unique<WindowRadiometryHost>(*workbench, *this, *this, *links);
     operatePanel = new OperatePanel(this, *workbench);
     operatePanel->setMinimumWidth(260);
     newRadioCalibration = operatePanel->radioCalibration;
@@ -201,13 +201,14 @@ void MainWindow::initWidgets()
     if (!devicePanel)
         devicePanel = new DevicePanel(*workbench, this);
     devicePanel->setMinimumWidth(280);
+    radiometryHost->attachDevicePanel(*devicePanel);
     // The library dialog's host, once the device panel and the library browser it reads exist.
     addToLibraryHost = std::make_unique<WindowAddToLibraryHost>(*this, *fileReaderHost, *devicePanel, *links,
                                                                 *viewDatabaseWidget);
     WindowAcquisitionValues values;
     // The efficiency page plots the read time of every spectrum (through the export host) and the
     // blocks of bus times of a super-speed run (through the acquisition sink).
-    acquisitionSink = std::make_unique<WindowAcquisitionSink>(this);
+    acquisitionSink = std::make_unique<WindowAcquisitionSink>(status, collectEfficiencyPanel);
     values.sink = acquisitionSink.get();
     devicePanel->session().setWindowValues(values);
     connect(devicePanel, &DevicePanel::spectrometersListed, this, [this](const QStringList &, bool) {

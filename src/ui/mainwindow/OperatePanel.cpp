@@ -9,6 +9,7 @@
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/calibration/NewRadiaFileWidget.h"
 #include "ui/calibration/NewRadioCalibration.h"
+#include "ui/calibration/WindowRadiometryHost.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/Prompter.h"
 #include "app/ReplacementFile.h"

@@ -1,17 +1,17 @@
 #include "ui/mainwindow/WindowAcquisitionSink.h"
 
 #include "ui/acquisition/CollectEfficiencyPanel.h"
-#include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/WindowStatusLine.h"
 
 #include <QLabel>
 
 void WindowAcquisitionSink::setTemperatureText(const QString &text)
 {
-    window->statusLine().showTemperature(text);
+    status.showTemperature(text);
 }
 
 void WindowAcquisitionSink::addReadTimes(const QVector<double> &ms)
 {
-    if (window->collectEfficiencyPanel)
-        window->collectEfficiencyPanel->addIndexs(ms);
+    if (efficiency)
+        efficiency->addIndexs(ms);
 }

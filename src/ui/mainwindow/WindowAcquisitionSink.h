@@ -2,18 +2,25 @@
 
 #include "measurement/PanelAcquisitionHost.h"
 
-class MainWindow;
+#include <QPointer>
+
+class CollectEfficiencyPanel;
+class WindowStatusLine;
 
 // The window as the acquisition thread's texts and read times reach it: the status bar's
 // temperature label and the efficiency page. A page not built yet shows nothing.
 class WindowAcquisitionSink : public AcquisitionWindowSink
 {
 public:
-    explicit WindowAcquisitionSink(MainWindow *window) : window(window) {}
+    WindowAcquisitionSink(WindowStatusLine &status, CollectEfficiencyPanel *efficiency)
+        : status(status), efficiency(efficiency)
+    {
+    }
 
     void setTemperatureText(const QString &text) override;
     void addReadTimes(const QVector<double> &ms) override;
 
 private:
-    MainWindow *window;
+    WindowStatusLine &status;
+    QPointer<CollectEfficiencyPanel> efficiency;
 };

@@ -4,31 +4,41 @@
 #include "calibration/LightCalibrationHost.h"
 
 #include <QMetaObject>
+#include <QPointer>
 
-class MainWindow;
+class AcquisitionCommands;
+class DevicePanel;
+class RecordStoreHost;
+class WorkbenchState;
 
 // The Raman intensity calibration dialog's view of the window: the device panel's spectrometer
-// and offsets, the selected record of the record page, the spectrometer's pixel count.
+// and offsets, the selected record of the record page, the spectrometer's pixel count. Without a
+// device panel there is no spectrometer and no offset to forget.
 class WindowIntensityCalibrationHost : public IntensityCalibrationHost
 {
 public:
-    explicit WindowIntensityCalibrationHost(MainWindow &window) : window(window) {}
+    WindowIntensityCalibrationHost(DevicePanel *device, RecordStoreHost &records) : device(device), records(records)
+    {
+    }
     QString deviceKey() const override;
     int pixelCount(const QString &key) const override;
     bool selectedRecord(QVector<double> *shifts, QVector<double> *intensities) const override;
     void forgetWavelengthOffsets() override;
 
 private:
-    MainWindow &window;
+    QPointer<DevicePanel> device;
+    RecordStoreHost &records;
 };
 
 // The light calibration dialog's view of the window: the device panel's spectrometer through
 // the spectrometer access, the window's single acquisition, and the acquisitions the record page
-// takes in while the host lives. The window outlives the host.
+// takes in while the host lives. The state, the record page's host and the commands outlive the
+// host; without a device panel nothing is acquired.
 class WindowLightCalibrationHost : public LightCalibrationHost
 {
 public:
-    explicit WindowLightCalibrationHost(MainWindow &window);
+    WindowLightCalibrationHost(const WorkbenchState &state, DevicePanel *device, RecordStoreHost &records,
+                               AcquisitionCommands &commands);
     ~WindowLightCalibrationHost() override;
     WindowLightCalibrationHost(const WindowLightCalibrationHost &) = delete;
     WindowLightCalibrationHost &operator=(const WindowLightCalibrationHost &) = delete;
@@ -44,7 +54,10 @@ public:
     QVector<double> lastRawIntensities() const override;
 
 private:
-    MainWindow &window;
+    const WorkbenchState &state;
+    QPointer<DevicePanel> device;
+    RecordStoreHost &records;
+    AcquisitionCommands &commands;
     quint64 recorded = 0;
     QMetaObject::Connection recordWatch;
 };

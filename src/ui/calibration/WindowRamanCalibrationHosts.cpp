@@ -1,10 +1,11 @@
-#include "ui/mainwindow/WindowRamanCalibrationHosts.h"
+#include "ui/calibration/WindowRamanCalibrationHosts.h"
 
 #include "acquisition/CollectThread.h"
 #include "records/DataSource.h"
 #include "ui/records/DataSourcePanel.h"
 #include "ui/devicepanel/DevicePanel.h"
-#include "ui/mainwindow/MainWindow.h"
+#include "ui/records/RecordStoreHost.h"
+#include "ui/widgets/AcquisitionCommands.h"
 #include "devices/spectrometer/SpectrometerManager.h"
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
@@ -13,7 +14,7 @@
 
 QString WindowIntensityCalibrationHost::deviceKey() const
 {
-    return window.devicePanel ? window.devicePanel->selectedDeviceKey() : QString();
+    return device ? device->selectedDeviceKey() : QString();
 }
 
 int WindowIntensityCalibrationHost::pixelCount(const QString &key) const
@@ -23,27 +24,31 @@ int WindowIntensityCalibrationHost::pixelCount(const QString &key) const
 
 bool WindowIntensityCalibrationHost::selectedRecord(QVector<double> *shifts, QVector<double> *intensities) const
 {
-    if (!window.dataSourcePanel || !window.dataSource)
+    DataSourcePanel *panel = records.recordPanel();
+    DataSource *store = records.recordStore();
+    if (!panel || !store)
         return false;
-    const int index = window.dataSourcePanel->getCurrentIndex();
+    const int index = panel->getCurrentIndex();
     if (index < 0)
         return false;
-    *shifts = window.dataSource->ramanShifts.value(index);
-    *intensities = window.dataSource->darkSubtractedSpectra.value(index);
+    *shifts = store->ramanShifts.value(index);
+    *intensities = store->darkSubtractedSpectra.value(index);
     return true;
 }
 
 void WindowIntensityCalibrationHost::forgetWavelengthOffsets()
 {
-    if (window.devicePanel)
-        window.devicePanel->forgetWavelengthOffsets();
+    if (device)
+        device->forgetWavelengthOffsets();
 }
 
-WindowLightCalibrationHost::WindowLightCalibrationHost(MainWindow &window) : window(window)
+WindowLightCalibrationHost::WindowLightCalibrationHost(const WorkbenchState &state, DevicePanel *device,
+                                                       RecordStoreHost &records, AcquisitionCommands &commands)
+    : state(state), device(device), records(records), commands(commands)
 {
     // Every acquisition the device panel finishes is committed to the record page.
-    if (window.dataSourcePanel)
-        recordWatch = QObject::connect(window.dataSourcePanel, &DataSourcePanel::lastDataChange,
+    if (DataSourcePanel *panel = records.recordPanel())
+        recordWatch = QObject::connect(panel, &DataSourcePanel::lastDataChange,
                                        [this] { ++recorded; });
 }
 
@@ -54,7 +59,7 @@ WindowLightCalibrationHost::~WindowLightCalibrationHost()
 
 QString WindowLightCalibrationHost::deviceKey() const
 {
-    return window.devicePanel ? window.devicePanel->selectedDeviceKey() : QString();
+    return device ? device->selectedDeviceKey() : QString();
 }
 
 int WindowLightCalibrationHost::pixelCount() const
@@ -78,29 +83,30 @@ bool WindowLightCalibrationHost::setIntegrationTimeUs(uint32_t us)
 
 qint64 WindowLightCalibrationHost::displayedIntegrationMs() const
 {
-    return window.devicePanel ? qint64(window.devicePanel->getIntegrationTimeUs() / 1000) : 0;
+    return device ? qint64(device->getIntegrationTimeUs() / 1000) : 0;
 }
 
 int WindowLightCalibrationHost::averageCount() const
 {
-    if (!window.devicePanel)
+    if (!device)
         return 1;
-    return std::max(1, window.devicePanel->hardwareAverageCount())
-           * std::max(1, window.devicePanel->softwareAverageCount());
+    return std::max(1, device->hardwareAverageCount())
+           * std::max(1, device->softwareAverageCount());
 }
 
 bool WindowLightCalibrationHost::startSingleAcquisition()
 {
-    if (!window.devicePanel)
+    if (!device)
         return false;
     const quint64 before = recorded;
-    window.singleCollect();
+    commands.singleCollect();
     // A refused start leaves the workbench idle; a started one is running, or already recorded.
-    return recorded != before || window.workbenchState().collectState() != COLLECT_IDLE
-           || window.devicePanel->session().acquisitionRunning();
+    return recorded != before || state.collectState() != COLLECT_IDLE
+           || device->session().acquisitionRunning();
 }
 
 QVector<double> WindowLightCalibrationHost::lastRawIntensities() const
 {
-    return window.dataSource ? window.dataSource->lastArrays.rawSpectra : QVector<double>();
+    const DataSource *store = records.recordStore();
+    return store ? store->lastArrays.rawSpectra : QVector<double>();
 }

@@ -1,12 +1,13 @@
-#include "ui/mainwindow/WindowRadiometryHost.h"
+#include "ui/calibration/WindowRadiometryHost.h"
 
 #include "acquisition/CollectThread.h"
 #include "ui/devicepanel/DevicePanel.h"
-#include "ui/mainwindow/MainWindow.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/plots/VisualizePanel.h"
+#include "app/TipSink.h"
 #include "app/WorkbenchState.h"
-
+#include "ui/plots/SpectrumPlotterHost.h"
+#include "ui/widgets/AcquisitionCommands.h"
 
 #include <QRadioButton>
 
@@ -15,18 +16,18 @@
 
 QStringList WindowRadiometryHost::listedDevices() const
 {
-    return window->devicePanel->listedDeviceKeys();
+    return device->listedDeviceKeys();
 }
 
 QString WindowRadiometryHost::selectedDevice() const
 {
-    return window->devicePanel->selectedDeviceKey();
+    return device->selectedDeviceKey();
 }
 
 void WindowRadiometryHost::installTwoLampCalibration(const QVector<double> &wavelengths,
                                                      const QVector<double> &coefficients)
 {
-    DevicePanel *panel = window->devicePanel;
+    DevicePanel *panel = device;
     panel->referenceSpectra().radiaCalibrationX = wavelengths;
     panel->referenceSpectra().radiaCalibrationY = coefficients;
     panel->referenceSpectra().radiaCalibrationArea = 1.0;
@@ -36,12 +37,12 @@ void WindowRadiometryHost::installTwoLampCalibration(const QVector<double> &wave
 
 bool WindowRadiometryHost::importCalibrationFile(const QString &path)
 {
-    return window->devicePanel->referenceSpectra().importRadiometricCalibration(path);
+    return device->referenceSpectra().importRadiometricCalibration(path);
 }
 
 void WindowRadiometryHost::showTip(const QString &text, int ms)
 {
-    window->showTip(text, ms);
+    tips.showTip(text, ms);
 }
 
 int WindowRadiometryHost::runningMode() const
@@ -51,48 +52,48 @@ int WindowRadiometryHost::runningMode() const
 
 bool WindowRadiometryHost::laserSetOff() const
 {
-    return window->devicePanel->laserSwitchedOff();
+    return device->laserSwitchedOff();
 }
 
 void WindowRadiometryHost::singleCollect()
 {
-    window->singleCollect();
+    commands.singleCollect();
 }
 
 void WindowRadiometryHost::requestAcquisition()
 {
-    window->singleCollect();
+    commands.singleCollect();
 }
 
 qint64 WindowRadiometryHost::acquisitionSpanMs() const
 {
-    const DevicePanel *panel = window->devicePanel;
+    const DevicePanel *panel = device;
     return qint64(panel->getIntegrationTimeUs() / 1000) * qint64(std::max(1, panel->hardwareAverageCount()));
 }
 
 void WindowRadiometryHost::clearLatestSpectrum()
 {
-    window->devicePanel->session().forgetLastSpectrum();
+    device->session().forgetLastSpectrum();
 }
 
 QVector<double> WindowRadiometryHost::latestSpectrum() const
 {
-    return window->devicePanel->session().lastSpectrum();
+    return device->session().lastSpectrum();
 }
 
 QVector<double> WindowRadiometryHost::latestWavelengths() const
 {
-    return window->devicePanel->session().lastWavelengths();
+    return device->session().lastWavelengths();
 }
 
 void WindowRadiometryHost::setAutoIntegration(bool on, unsigned target)
 {
-    window->devicePanel->session().setAutoIntegration(on, target);
+    device->session().setAutoIntegration(on, target);
 }
 
 int WindowRadiometryHost::expectedAcquisitionMs() const
 {
-    const DevicePanel *panel = window->devicePanel;
+    const DevicePanel *panel = device;
     const double ms = double(panel->getIntegrationTimeUs()) / 1000.0 * std::max(1, panel->softwareAverageCount())
                       * std::max(1, panel->hardwareAverageCount());
     return int(std::min(ms, double(std::numeric_limits<int>::max() / 2)));
@@ -100,7 +101,8 @@ int WindowRadiometryHost::expectedAcquisitionMs() const
 
 void WindowRadiometryHost::setPlotYLabel(const QString &label)
 {
-    if (VisualizePanel *panel = window->visualizePanel()) {
+    // The window's plot panel of its current display mode.
+    if (VisualizePanel *panel = plots.currentPlotPanel()) {
         panel->setYAxisLabel(label);
         panel->replot();
     }
