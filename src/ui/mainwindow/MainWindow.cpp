@@ -11,10 +11,10 @@
 #include "ui/mainwindow/WindowSearchHost.h"
 #include "ui/library/WindowAddToLibraryHost.h"
 #include "ui/quantitative/WindowSemiQuantitativeHost.h"
-#include "ui/mainwindow/WindowCameraHost.h"
-#include "ui/mainwindow/WindowAreaScanHost.h"
+#include "ui/imaging/WindowCameraHost.h"
+#include "ui/imaging/WindowAreaScanHost.h"
 #include "ui/mainwindow/WindowSlopeHost.h"
-#include "ui/mainwindow/WindowVisualize3DHost.h"
+#include "ui/plots3d/WindowVisualize3DHost.h"
 
 #include "devices/spectrometer/NetworkDeviceIndexCache.h"
 #include "platform/serialport/SerialPort.h"

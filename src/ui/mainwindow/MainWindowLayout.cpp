@@ -2,7 +2,7 @@
 // what the spectrum plots ask of the window.
 #include "ui/mainwindow/MainWindow.h"
 #include "app/AppPaths.h"
-#include "ui/mainwindow/WindowCameraHost.h"
+#include "ui/imaging/WindowCameraHost.h"
 #include "measurement/RadiometryResultHook.h"
 
 #include "ui/library/AddToBaseDialog.h"
