@@ -78,7 +78,7 @@
 #include "ui/calibration/WavelengthCalibration.h"
 #include "ui/calibration/WindowNonlinearCalibrationHost.h"
 #include "ui/imaging/WindowHyperspectralMapHost.h"
-#include "ui/mainwindow/WindowMicroscopeHost.h"
+#include "ui/imaging/WindowMicroscopeHost.h"
 #include "ui/calibration/WindowWavelengthCalibrationHost.h"
 #include "app/WorkbenchState.h"
 
@@ -497,6 +497,8 @@ void MainWindow::makeBigCameraWidget()
         return;
     bigCameraWidget = new BigCameraWidget(microscopeCamera.get(), nullptr);
     cameraHost->bigPreview = bigCameraWidget->preview();
+    if (microscopeHost)
+        microscopeHost->bigCamera = bigCameraWidget;
 }
 
 void MainWindow::openBigCameraFunc()

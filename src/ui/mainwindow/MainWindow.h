@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommandReport.h"
+#include "ui/imaging/SpectrumDisplayCommands.h"
 #include "ui/plots/PlotPanelHost.h"
 #include "ui/tables/PointTableHost.h"
 #include "ui/records/RecordPageHost.h"
@@ -125,7 +126,8 @@ class MainWindow : public QMainWindow,
                    public TipSink,
                    public CollectControlsHost,
                    public SequenceWindowActions,
-                   public AcquisitionCommands
+                   public AcquisitionCommands,
+                   public SpectrumDisplayCommands
 {
     Q_OBJECT
 public:
@@ -260,6 +262,10 @@ public:
     void collectFinished() override;
     void disableCollectControls() override;
     void enableCollectControls() override;
+    // The display mode and scale commands the stage and concentration pages drive.
+    void switchToRawDisplay() override;
+    void switchToProcessedDisplay() override;
+    void setScaleCommandsEnabled(bool on) override;
     // Cancels the external trigger of every spectrometer.
     static void cancelAllExternalTriggers();
     // Empties the fast-save queue under its mutex.

@@ -62,7 +62,7 @@
 #include "ui/imaging/WidgetGray.h"
 #include "ui/library/WindowAddToLibraryHost.h"
 #include "ui/imaging/WindowHyperspectralMapHost.h"
-#include "ui/mainwindow/WindowMicroscopeHost.h"
+#include "ui/imaging/WindowMicroscopeHost.h"
 #include "ui/colour/TcpServerRadia.h"
 #include "ui/timeseries/TimeSeriesSettingPanel.h"
 #include "ui/timeseries/TimeSequenceDialog.h"
@@ -298,10 +298,16 @@ void MainWindow::initWidgets()
     semiQuantitativeHost = std::make_unique<WindowSemiQuantitativeHost>(*workbench, *this, *this);
     widgetSemiQuantitative = new WidgetSemiQuantitative(*semiQuantitativeHost, fileReader.get(), this);
     widgetSemiQuantitative->setObjectName(QStringLiteral("widgetSemiQuantitative"));
-    microscopeHost = std::make_unique<WindowMicroscopeHost>(this, *remoteLink, *sampleStage, *microscopeCamera);
+    microscopeHost = std::make_unique<WindowMicroscopeHost>(*workbench, *this, *this, *this, *remoteLink,
+                                                            *sampleStage, *microscopeCamera);
+    microscopeHost->devicePanel = devicePanel;
+    microscopeHost->periodPage = periodCollectWidget;
+    microscopeHost->slopePage = slopeGraphWidget;
+    microscopeHost->cameraGroup = cameraGroup;
     microscopeWidget = new MicroscopeWidget(microscopeHost->hosts(), *sampleStage, this);
     microscopeWidget->setMinimumWidth(320);
     microscopeWidget->placeCameraGroup(cameraGroup);
+    microscopeHost->stagePanel = microscopeWidget;
     cameraHost->stagePanel = microscopeWidget;
     // The controlled instance ended the scan it ran for us: our stop, or its own refusal.
     connect(remoteLink.get(), &RemoteManager::hyperspectralCollectStoped, microscopeWidget,
@@ -508,6 +514,24 @@ void MainWindow::originalReduceDarkMode()
 void MainWindow::currentReduceDarkMode()
 {
     switchDisplayMode(DISPLAY_PROCESSED);
+}
+
+void MainWindow::switchToRawDisplay()
+{
+    originalMode();
+}
+
+void MainWindow::switchToProcessedDisplay()
+{
+    currentReduceDarkMode();
+}
+
+void MainWindow::setScaleCommandsEnabled(bool on)
+{
+    for (QAction *command : {action(WindowAction::maxDisplayAct), action(WindowAction::fitDisplayAct),
+                             action(WindowAction::xyDisplayAct)})
+        if (command)
+            command->setEnabled(on);
 }
 
 void MainWindow::onCurrentPlotChanged(int index)
