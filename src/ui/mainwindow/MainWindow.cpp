@@ -13,7 +13,7 @@
 #include "ui/quantitative/WindowSemiQuantitativeHost.h"
 #include "ui/imaging/WindowCameraHost.h"
 #include "ui/imaging/WindowAreaScanHost.h"
-#include "ui/mainwindow/WindowSlopeHost.h"
+#include "ui/imaging/WindowSlopeHost.h"
 #include "ui/plots3d/WindowVisualize3DHost.h"
 
 #include "devices/spectrometer/NetworkDeviceIndexCache.h"

@@ -73,7 +73,7 @@
 #include "ui/mainwindow/WindowPeriodHost.h"
 #include "ui/mainwindow/WindowRadiometryHost.h"
 #include "ui/timeseries/WindowSequenceHost.h"
-#include "ui/mainwindow/WindowSlopeHost.h"
+#include "ui/imaging/WindowSlopeHost.h"
 #include "ui/quantitative/WindowSemiQuantitativeHost.h"
 #include "ui/quantitative/WidgetSemiQuantitative.h"
 #include "app/WorkbenchState.h"
@@ -148,7 +148,7 @@ NonlinearCalibrationDataManager *MainWindow::nonlinearityPage()
 void MainWindow::initWidgets()
 {
     // 1. The slope page.
-    slopeHost = std::make_unique<WindowSlopeHost>(this, *sampleStage);
+    slopeHost = std::make_unique<WindowSlopeHost>(*workbench, *this, *this, *this, *sampleStage);
     slopeGraphWidget = new SlopeGraphWidget(slopeHost->hosts(), this);
 
     // 2. The plot pages.
@@ -201,6 +201,7 @@ void MainWindow::initWidgets()
     if (!devicePanel)
         devicePanel = new DevicePanel(*workbench, this);
     devicePanel->setMinimumWidth(280);
+    slopeHost->devicePanel = devicePanel;
     // The library dialog's host, once the device panel and the library browser it reads exist.
     addToLibraryHost = std::make_unique<WindowAddToLibraryHost>(*this, *fileReaderHost, *devicePanel, *this,
                                                                 *viewDatabaseWidget);
@@ -308,6 +309,7 @@ void MainWindow::initWidgets()
     microscopeWidget->setMinimumWidth(320);
     microscopeWidget->placeCameraGroup(cameraGroup);
     microscopeHost->stagePanel = microscopeWidget;
+    slopeHost->stagePanelWidget = microscopeWidget;
     cameraHost->stagePanel = microscopeWidget;
     // The controlled instance ended the scan it ran for us: our stop, or its own refusal.
     connect(remoteLink.get(), &RemoteManager::hyperspectralCollectStoped, microscopeWidget,
