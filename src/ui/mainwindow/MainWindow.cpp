@@ -11,10 +11,10 @@
 #include "ui/mainwindow/WindowSearchHost.h"
 #include "ui/library/WindowAddToLibraryHost.h"
 #include "ui/quantitative/WindowSemiQuantitativeHost.h"
-#include "ui/mainwindow/WindowCameraHost.h"
-#include "ui/mainwindow/WindowAreaScanHost.h"
-#include "ui/mainwindow/WindowSlopeHost.h"
-#include "ui/mainwindow/WindowVisualize3DHost.h"
+#include "ui/imaging/WindowCameraHost.h"
+#include "ui/imaging/WindowAreaScanHost.h"
+#include "ui/imaging/WindowSlopeHost.h"
+#include "ui/plots3d/WindowVisualize3DHost.h"
 
 #include "devices/spectrometer/NetworkDeviceIndexCache.h"
 #include "platform/serialport/SerialPort.h"
@@ -78,7 +78,7 @@
 #include "ui/calibration/WavelengthCalibration.h"
 #include "ui/calibration/WindowNonlinearCalibrationHost.h"
 #include "ui/imaging/WindowHyperspectralMapHost.h"
-#include "ui/mainwindow/WindowMicroscopeHost.h"
+#include "ui/imaging/WindowMicroscopeHost.h"
 #include "ui/calibration/WindowWavelengthCalibrationHost.h"
 #include "app/WorkbenchState.h"
 
@@ -501,6 +501,8 @@ void MainWindow::makeBigCameraWidget()
         return;
     bigCameraWidget = new BigCameraWidget(microscopeCamera.get(), nullptr);
     cameraHost->bigPreview = bigCameraWidget->preview();
+    if (microscopeHost)
+        microscopeHost->bigCamera = bigCameraWidget;
 }
 
 void MainWindow::openBigCameraFunc()

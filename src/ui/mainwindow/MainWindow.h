@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommandReport.h"
+#include "ui/imaging/SpectrumDisplayCommands.h"
 #include "ui/mainwindow/WindowRecordLinks.h"
 #include "ui/remote/RemoteWindowActions.h"
 #include "library/RunningModeLibrary.h"
@@ -123,7 +124,8 @@ class MainWindow : public QMainWindow,
                    public CollectControlsHost,
                    public SequenceWindowActions,
                    public AcquisitionCommands,
-                   public RemoteWindowActions
+                   public RemoteWindowActions,
+                   public SpectrumDisplayCommands
 {
     Q_OBJECT
 public:
@@ -261,6 +263,10 @@ public:
     void collectFinished() override;
     void disableCollectControls() override;
     void enableCollectControls() override;
+    // The display mode and scale commands the stage and concentration pages drive.
+    void switchToRawDisplay() override;
+    void switchToProcessedDisplay() override;
+    void setScaleCommandsEnabled(bool on) override;
     // Cancels the external trigger of every spectrometer.
     static void cancelAllExternalTriggers();
     // Empties the fast-save queue under its mutex.

@@ -21,7 +21,7 @@
 #include "ui/library/ViewDatabaseWidget.h"
 #include "ui/quantitative/WidgetSemiQuantitative.h"
 #include "ui/mainwindow/WindowCommandTable.h"
-#include "ui/mainwindow/WindowAreaScanHost.h"
+#include "ui/imaging/WindowAreaScanHost.h"
 #include "ui/mainwindow/WindowCompensationDriftHost.h"
 #include "ui/accessories/tec/TecWindows.h"
 #include "app/WorkbenchState.h"

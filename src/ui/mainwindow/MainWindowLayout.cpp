@@ -2,7 +2,7 @@
 // what the spectrum plots ask of the window.
 #include "ui/mainwindow/MainWindow.h"
 #include "app/AppPaths.h"
-#include "ui/mainwindow/WindowCameraHost.h"
+#include "ui/imaging/WindowCameraHost.h"
 #include "measurement/RadiometryResultHook.h"
 
 #include "ui/library/AddToBaseDialog.h"
@@ -62,7 +62,7 @@
 #include "ui/imaging/WidgetGray.h"
 #include "ui/library/WindowAddToLibraryHost.h"
 #include "ui/imaging/WindowHyperspectralMapHost.h"
-#include "ui/mainwindow/WindowMicroscopeHost.h"
+#include "ui/imaging/WindowMicroscopeHost.h"
 #include "ui/colour/TcpServerRadia.h"
 #include "ui/timeseries/TimeSeriesSettingPanel.h"
 #include "ui/timeseries/TimeSequenceDialog.h"
@@ -73,7 +73,7 @@
 #include "ui/mainwindow/WindowPeriodHost.h"
 #include "ui/calibration/WindowRadiometryHost.h"
 #include "ui/timeseries/WindowSequenceHost.h"
-#include "ui/mainwindow/WindowSlopeHost.h"
+#include "ui/imaging/WindowSlopeHost.h"
 #include "ui/quantitative/WindowSemiQuantitativeHost.h"
 #include "ui/quantitative/WidgetSemiQuantitative.h"
 #include "app/WorkbenchState.h"
@@ -148,7 +148,7 @@ NonlinearCalibrationDataManager *MainWindow::nonlinearityPage()
 void MainWindow::initWidgets()
 {
     // 1. The slope page.
-    slopeHost = std::make_unique<WindowSlopeHost>(this, *sampleStage);
+    slopeHost = std::make_unique<WindowSlopeHost>(*workbench, *this, *this, *links, *sampleStage);
     slopeGraphWidget = new SlopeGraphWidget(slopeHost->hosts(), this);
 
     // 2. The plot pages.
@@ -202,6 +202,7 @@ void MainWindow::initWidgets()
         devicePanel = new DevicePanel(*workbench, this);
     devicePanel->setMinimumWidth(280);
     radiometryHost->attachDevicePanel(*devicePanel);
+    slopeHost->devicePanel = devicePanel;
     // The library dialog's host, once the device panel and the library browser it reads exist.
     addToLibraryHost = std::make_unique<WindowAddToLibraryHost>(*this, *fileReaderHost, *devicePanel, *links,
                                                                 *viewDatabaseWidget);
@@ -299,10 +300,17 @@ void MainWindow::initWidgets()
     semiQuantitativeHost = std::make_unique<WindowSemiQuantitativeHost>(*workbench, *this, *links);
     widgetSemiQuantitative = new WidgetSemiQuantitative(*semiQuantitativeHost, fileReader.get(), this);
     widgetSemiQuantitative->setObjectName(QStringLiteral("widgetSemiQuantitative"));
-    microscopeHost = std::make_unique<WindowMicroscopeHost>(this, *remoteLink, *sampleStage, *microscopeCamera);
+    microscopeHost = std::make_unique<WindowMicroscopeHost>(*workbench, *this, *this, *links, *remoteLink,
+                                                            *sampleStage, *microscopeCamera);
+    microscopeHost->devicePanel = devicePanel;
+    microscopeHost->periodPage = periodCollectWidget;
+    microscopeHost->slopePage = slopeGraphWidget;
+    microscopeHost->cameraGroup = cameraGroup;
     microscopeWidget = new MicroscopeWidget(microscopeHost->hosts(), *sampleStage, this);
     microscopeWidget->setMinimumWidth(320);
     microscopeWidget->placeCameraGroup(cameraGroup);
+    microscopeHost->stagePanel = microscopeWidget;
+    slopeHost->stagePanelWidget = microscopeWidget;
     cameraHost->stagePanel = microscopeWidget;
     // The controlled instance ended the scan it ran for us: our stop, or its own refusal.
     connect(remoteLink.get(), &RemoteManager::hyperspectralCollectStoped, microscopeWidget,
@@ -511,6 +519,24 @@ void MainWindow::showProcessedDisplay()
     // As the display command's own trigger, so whatever listens to the action follows too.
     if (QAction *processed = action(WindowAction::currentReduceDarkModeAct))
         Q_EMIT processed->triggered(false);
+}
+
+void MainWindow::switchToRawDisplay()
+{
+    originalMode();
+}
+
+void MainWindow::switchToProcessedDisplay()
+{
+    currentReduceDarkMode();
+}
+
+void MainWindow::setScaleCommandsEnabled(bool on)
+{
+    for (QAction *command : {action(WindowAction::maxDisplayAct), action(WindowAction::fitDisplayAct),
+                             action(WindowAction::xyDisplayAct)})
+        if (command)
+            command->setEnabled(on);
 }
 
 void MainWindow::onCurrentPlotChanged(int index)

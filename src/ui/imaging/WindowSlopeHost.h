@@ -2,13 +2,21 @@
 
 #include "imaging/slope/SlopeHosts.h"
 
+#include <QPointer>
+
+class AcquisitionCommands;
+class DevicePanel;
 class GridScanControl;
-class MainWindow;
+class MicroscopeWidget;
 class MovingPlatform;
+class RecordPageHost;
+class SpectrumDisplayCommands;
+class WorkbenchState;
 
 // The concentration tab's view of the window: the device panel's settings and concentration
 // references, the window's acquisitions and display, the record page and store, the one-axis
-// stage, and the stage panel's scan grid and scan (through its GridScanControl).
+// stage, and the stage panel's scan grid and scan (through its GridScanControl). The device panel
+// and the stage panel are made after this host: the window hands them in once they exist.
 class WindowSlopeHost : public SlopeDeviceHost,
                         public SlopeAcquisitionHost,
                         public SlopeViewHost,
@@ -16,7 +24,14 @@ class WindowSlopeHost : public SlopeDeviceHost,
                         public SlopeStageHost
 {
 public:
-    WindowSlopeHost(MainWindow *window, MovingPlatform &stage) : window(window), stage(stage) {}
+    WindowSlopeHost(WorkbenchState &state, AcquisitionCommands &commands, SpectrumDisplayCommands &display,
+                    RecordPageHost &records, MovingPlatform &stage)
+        : state(state), commands(commands), display(display), records(records), stage(stage)
+    {
+    }
+
+    QPointer<DevicePanel> devicePanel;
+    QPointer<MicroscopeWidget> stagePanelWidget;
 
     // Every neighbour of the slope measurement, answered by this one host.
     SlopeHosts hosts() { return {*this, *this, *this, *this, *this}; }
@@ -56,6 +71,9 @@ public:
 private:
     GridScanControl *stagePanel() const;
 
-    MainWindow *window;
+    WorkbenchState &state;
+    AcquisitionCommands &commands;
+    SpectrumDisplayCommands &display;
+    RecordPageHost &records;
     MovingPlatform &stage;
 };

@@ -1,4 +1,4 @@
-#include "ui/mainwindow/WindowAreaScanHost.h"
+#include "ui/imaging/WindowAreaScanHost.h"
 
 #include "acquisition/CollectThread.h"
 #include "ui/devicepanel/DevicePanel.h"

@@ -1,4 +1,4 @@
-#include "ui/mainwindow/WindowVisualize3DHost.h"
+#include "ui/plots3d/WindowVisualize3DHost.h"
 
 #include "app/ConfigManager.h"
 #include "records/DataSource.h"

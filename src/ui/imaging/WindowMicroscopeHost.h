@@ -4,13 +4,24 @@
 
 #include <QPointer>
 
-class RemoteManager;
-class MainWindow;
+class AcquisitionCommands;
+class BigCameraWidget;
+class CameraGroup;
+class DevicePanel;
+class MicroscopeWidget;
 class MovingPlatform;
+class PeriodCollectWidget;
 class PlatformThread;
+class RecordPageHost;
+class RemoteManager;
+class SlopeGraphWidget;
+class SpectrumDisplayCommands;
 class ToupCameraThread;
+class WorkbenchState;
 
-// The window, the device panel and the remote link as the stage panel reaches them.
+// The window, the device panel and the remote link as the stage panel reaches them. The pages are
+// handed in as the window makes them (the stage panel after this host, the big camera window with
+// the start-up timer); each may be missing and is then skipped.
 class WindowMicroscopeHost : public MicroscopeRemoteHost,
                              public MicroscopeAcquisitionHost,
                              public MicroscopeViewHost,
@@ -18,7 +29,16 @@ class WindowMicroscopeHost : public MicroscopeRemoteHost,
                              public MicroscopeCameraHost
 {
 public:
-    WindowMicroscopeHost(MainWindow *window, RemoteManager &remote, MovingPlatform &stage, ToupCameraThread &camera);
+    WindowMicroscopeHost(WorkbenchState &state, AcquisitionCommands &commands, SpectrumDisplayCommands &display,
+                         RecordPageHost &records, RemoteManager &remote, MovingPlatform &stage,
+                         ToupCameraThread &camera);
+
+    QPointer<DevicePanel> devicePanel;
+    QPointer<PeriodCollectWidget> periodPage;
+    QPointer<MicroscopeWidget> stagePanel;
+    QPointer<SlopeGraphWidget> slopePage;
+    QPointer<CameraGroup> cameraGroup;
+    QPointer<BigCameraWidget> bigCamera;
 
     // Every neighbour of the stage panel, answered by this one host.
     MicroscopeHosts hosts() { return {*this, *this, *this, *this, *this}; }
@@ -57,7 +77,10 @@ public:
     void endCameraStart();
 
 private:
-    MainWindow *window;
+    WorkbenchState &state;
+    AcquisitionCommands &commands;
+    SpectrumDisplayCommands &display;
+    RecordPageHost &records;
     RemoteManager &link;
     MovingPlatform &stage;
     ToupCameraThread &camera;

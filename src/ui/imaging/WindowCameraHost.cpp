@@ -1,4 +1,4 @@
-#include "ui/mainwindow/WindowCameraHost.h"
+#include "ui/imaging/WindowCameraHost.h"
 
 #include "app/AppPaths.h"
 #include "ui/imaging/CameraPreview.h"

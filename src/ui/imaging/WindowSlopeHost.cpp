@@ -1,4 +1,4 @@
-#include "ui/mainwindow/WindowSlopeHost.h"
+#include "ui/imaging/WindowSlopeHost.h"
 
 #include "acquisition/CollectThread.h"
 #include "records/DataSource.h"
@@ -6,14 +6,16 @@
 #include "ui/devicepanel/DevicePanel.h"
 #include "measurement/DeviceSession.h"
 #include "app/FixedWaits.h"
-#include "ui/mainwindow/MainWindow.h"
 #include "ui/imaging/MicroscopeWidget.h"
 #include "imaging/stage/MovingPlatform.h"
 #include "ui/plots/SpectrumPlotter.h"
 #include "ui/plots/VisualizePanel.h"
+#include "ui/records/RecordPageHost.h"
+#include "ui/imaging/SpectrumDisplayCommands.h"
 #include "app/WaitProcessingEvents.h"
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
+#include "ui/widgets/AcquisitionCommands.h"
 
 #include <QPen>
 #include <QTreeWidgetItem>
@@ -25,48 +27,48 @@ constexpr int kRawKind = 1;
 
 void WindowSlopeHost::setIntegrationTimeUs(qint64 us)
 {
-    window->devicePanel->setIntegrationTimeUS(quint64(us));
+    devicePanel->setIntegrationTimeUS(quint64(us));
 }
 
 qint64 WindowSlopeHost::integrationTimeUs() const
 {
-    return qint64(window->devicePanel->getIntegrationTimeUs());
+    return qint64(devicePanel->getIntegrationTimeUs());
 }
 
 int WindowSlopeHost::averageCount() const
 {
-    return window->devicePanel->hardwareAverageCount();
+    return devicePanel->hardwareAverageCount();
 }
 
 void WindowSlopeHost::setAverageCount(int count)
 {
-    window->devicePanel->showHardwareAverage(count);
+    devicePanel->showHardwareAverage(count);
 }
 
 void WindowSlopeHost::setXenonFlashCount(int count)
 {
-    window->devicePanel->showXenonFlashCount(count);
+    devicePanel->showXenonFlashCount(count);
 }
 
 void WindowSlopeHost::setXenonTrigger(bool on)
 {
-    window->devicePanel->setXenonFlashBoxChecked(on);
-    window->devicePanel->TriggerModeXENON(on);
+    devicePanel->setXenonFlashBoxChecked(on);
+    devicePanel->TriggerModeXENON(on);
 }
 
 void WindowSlopeHost::setXenonChecked(bool on)
 {
-    window->devicePanel->setXenonFlashBoxChecked(on);
+    devicePanel->setXenonFlashBoxChecked(on);
 }
 
 void WindowSlopeHost::setNormalTrigger(bool on)
 {
-    window->devicePanel->TriggerModeNormal(on);
+    devicePanel->TriggerModeNormal(on);
 }
 
 void WindowSlopeHost::setConcentrationDark(const QVector<double> &intensities)
 {
-    DevicePanel *panel = window->devicePanel;
+    DevicePanel *panel = devicePanel;
     panel->referenceSpectra().concDark = intensities;
     // The references are the sequence's own acquisitions at the time in force: an earlier
     // reference's time would scale the absorbance against them.
@@ -75,29 +77,29 @@ void WindowSlopeHost::setConcentrationDark(const QVector<double> &intensities)
 
 void WindowSlopeHost::setConcentrationBright(const QVector<double> &intensities)
 {
-    DevicePanel *panel = window->devicePanel;
+    DevicePanel *panel = devicePanel;
     panel->referenceSpectra().concWhite = intensities;
     panel->referenceSpectra().referenceIntegrationUs = panel->integrationTimeInForceUs();
 }
 
 void WindowSlopeHost::singleCollect()
 {
-    window->singleCollect();
+    commands.singleCollect();
 }
 
 void WindowSlopeHost::showProcessedSpectra()
 {
-    window->currentReduceDarkMode();
+    display.switchToProcessedDisplay();
 }
 
 void WindowSlopeHost::showRawSpectra()
 {
-    window->originalMode();
+    display.switchToRawDisplay();
 }
 
 void WindowSlopeHost::setPlotRanges(double x0, double x1, double y0, double y1)
 {
-    if (VisualizePanel *panel = window->visualizePanel()) {
+    if (VisualizePanel *panel = records.currentPlotPanel()) {
         panel->setXRange(x0, x1);
         panel->setYRange(y0, y1);
         panel->replot();
@@ -107,10 +109,10 @@ void WindowSlopeHost::setPlotRanges(double x0, double x1, double y0, double y1)
 void WindowSlopeHost::showFitPoints(const QVector<double> &x, const QVector<double> &y, const QString &legend,
                                     double x0, double x1, double y0, double y1)
 {
-    VisualizePanel *panel = window->visualizePanel();
+    VisualizePanel *panel = records.currentPlotPanel();
     if (!panel)
         return;
-    SpectrumPlotter &plotter = window->recordLinks().spectrumPlotter();
+    SpectrumPlotter &plotter = records.spectrumPlotter();
     plotter.clearPlot();
     plotter.setOverlay("slopeFit", x, y, QPen(Qt::blue), legend);
     plotter.setLegendVisible(true);
@@ -121,24 +123,24 @@ void WindowSlopeHost::showFitPoints(const QVector<double> &x, const QVector<doub
 
 QVector<double> WindowSlopeHost::newestRawIntensities() const
 {
-    const QList<QVector<double>> &raw = window->dataSource->getYDataList(kRawKind);
+    const QList<QVector<double>> &raw = records.recordStore()->getYDataList(kRawKind);
     return raw.isEmpty() ? QVector<double>() : raw.first();
 }
 
 QVector<double> WindowSlopeHost::newestProcessedValues() const
 {
-    const QList<QVector<double>> &shown = window->dataSource->getYDataList(-1);
+    const QList<QVector<double>> &shown = records.recordStore()->getYDataList(-1);
     return shown.isEmpty() ? QVector<double>() : shown.first();
 }
 
 bool WindowSlopeHost::newestScanGroup(QVector<SlopeScanMember> *members)
 {
-    DataSourcePanel *page = window->dataSourcePanel;
+    DataSourcePanel *page = records.recordPanel();
     QTreeWidgetItem *group = page ? page->lastTopLevelItem() : nullptr;
     if (!group || group->childCount() <= RecordTree::FirstMemberChild)
         return false;
     page->makeCurrentItem(group);
-    DataSource *store = window->dataSource;
+    DataSource *store = records.recordStore();
     const QUuid groupId = RecordTree::idOf(group);
     const QList<QUuid> ids = store->getGroupMemberIds(groupId, QString(), QString());
 
@@ -146,8 +148,8 @@ bool WindowSlopeHost::newestScanGroup(QVector<SlopeScanMember> *members)
     for (int c = RecordTree::FirstMemberChild; c < group->childCount(); ++c)
         if (group->child(c)->checkState(0) == Qt::Checked)
             drawn << ids;
-    if (VisualizePanel *panel = window->visualizePanel()) {
-        window->recordLinks().spectrumPlotter().plotSpectra(drawn, false);
+    if (VisualizePanel *panel = records.currentPlotPanel()) {
+        records.spectrumPlotter().plotSpectra(drawn, false);
         panel->setXRange(200, 320);
         panel->setYRange(-0.5, 3);
         panel->replot();
@@ -171,8 +173,8 @@ bool WindowSlopeHost::newestScanGroup(QVector<SlopeScanMember> *members)
 
 void WindowSlopeHost::uncheckRecordsExceptFirst()
 {
-    if (window->dataSourcePanel)
-        window->dataSourcePanel->uncheckTopLevelItemsExceptFirst();
+    if (records.recordPanel())
+        records.recordPanel()->uncheckTopLevelItemsExceptFirst();
 }
 
 bool WindowSlopeHost::moveStageX(double mm)
@@ -187,7 +189,7 @@ bool WindowSlopeHost::homeStageX()
 
 GridScanControl *WindowSlopeHost::stagePanel() const
 {
-    return window->microscopeWidget;
+    return stagePanelWidget;
 }
 
 void WindowSlopeHost::setScanGrid(const QString &xPoints, const QString &yPoints, const QString &xLength,
@@ -205,8 +207,8 @@ bool WindowSlopeHost::startScan()
 
 bool WindowSlopeHost::acquisitionRunning() const
 {
-    DevicePanel *panel = window->devicePanel;
-    return window->workbenchState().collectState() != COLLECT_IDLE
+    DevicePanel *panel = devicePanel;
+    return state.collectState() != COLLECT_IDLE
            || (panel && panel->session().acquisitionRunning());
 }
 

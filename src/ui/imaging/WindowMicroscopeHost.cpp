@@ -1,4 +1,4 @@
-#include "ui/mainwindow/WindowMicroscopeHost.h"
+#include "ui/imaging/WindowMicroscopeHost.h"
 
 #include "imaging/algorithms/AlgorithmClass.h"
 #include "app/AppPaths.h"
@@ -8,26 +8,28 @@
 #include "app/ConfigManager.h"
 #include "ui/records/DataSourcePanel.h"
 #include "ui/devicepanel/DevicePanel.h"
-#include "ui/mainwindow/MainWindow.h"
 #include "ui/imaging/MicroscopeWidget.h"
 #include "imaging/stage/MovingPlatform.h"
 #include "ui/acquisition/PeriodCollectWidget.h"
 #include "imaging/stage/PlatformThread.h"
 #include "remote/RemoteManager.h"
 #include "ui/imaging/SlopeGraphWidget.h"
+#include "ui/imaging/SpectrumDisplayCommands.h"
 #include "ui/plots/SpectrumPlotter.h"
+#include "ui/records/RecordPageHost.h"
 #include "remote/TcpClient.h"
 #include "imaging/camera/ToupCameraThread.h"
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
+#include "ui/widgets/AcquisitionCommands.h"
 
-#include <QAction>
 #include <QLayout>
 #include <QLineEdit>
 
-WindowMicroscopeHost::WindowMicroscopeHost(MainWindow *window, RemoteManager &remote, MovingPlatform &stage,
-                                           ToupCameraThread &camera)
-    : window(window), link(remote), stage(stage), camera(camera)
+WindowMicroscopeHost::WindowMicroscopeHost(WorkbenchState &state, AcquisitionCommands &commands,
+                                           SpectrumDisplayCommands &display, RecordPageHost &records,
+                                           RemoteManager &remote, MovingPlatform &stage, ToupCameraThread &camera)
+    : state(state), commands(commands), display(display), records(records), link(remote), stage(stage), camera(camera)
 {
 }
 
@@ -100,58 +102,56 @@ QString WindowMicroscopeHost::applicationFolder() const
 
 int WindowMicroscopeHost::chosenRunningMode() const
 {
-    return window->workbenchState().chosenRunningMode();
+    return state.chosenRunningMode();
 }
 
 int WindowMicroscopeHost::laserLevel() const
 {
-    return window->devicePanel ? window->devicePanel->laserPowerSetting() : 0;
+    return devicePanel ? devicePanel->laserPowerSetting() : 0;
 }
 
 quint64 WindowMicroscopeHost::integrationUs() const
 {
-    return window->devicePanel ? window->devicePanel->getIntegrationTimeUs() : 0;
+    return devicePanel ? devicePanel->getIntegrationTimeUs() : 0;
 }
 
 void WindowMicroscopeHost::scanStarted(const SpectrumRecord &group, const QString &scanFile, const QString &folder)
 {
-    window->workbenchState().setCollectState(COLLECT_SCAN_POINT);
+    state.setCollectState(COLLECT_SCAN_POINT);
     // The point files of a scan run by a controlled instance go where the local ones would.
-    window->workbenchState().setPeriodSavePath(folder);
-    if (window->dataSourcePanel && window->microscopeWidget)
-        window->microscopeWidget->setScanGroupItem(window->dataSourcePanel->addSpectrumItem(group, true));
-    if (window->devicePanel)
-        window->devicePanel->setScanSummaryFile(scanFile);
+    state.setPeriodSavePath(folder);
+    DataSourcePanel *recordPage = records.recordPanel();
+    if (recordPage && stagePanel)
+        stagePanel->setScanGroupItem(recordPage->addSpectrumItem(group, true));
+    if (devicePanel)
+        devicePanel->setScanSummaryFile(scanFile);
 }
 
 bool WindowMicroscopeHost::collectScanPoint(const QString &folder)
 {
-    return window->periodCollect(folder, COLLECT_SCAN_POINT);
+    return commands.periodCollect(folder, COLLECT_SCAN_POINT);
 }
 
 void WindowMicroscopeHost::scanEnded()
 {
-    window->workbenchState().setCollectState(COLLECT_IDLE);
-    window->collectFinished();
+    state.setCollectState(COLLECT_IDLE);
+    commands.collectFinished();
 }
 
 void WindowMicroscopeHost::setSavedFrames(int frames)
 {
-    if (window->periodCollectWidget && window->periodCollectWidget->savedFramesEdit)
-        window->periodCollectWidget->savedFramesEdit->setText(QString::number(frames));
+    if (periodPage && periodPage->savedFramesEdit)
+        periodPage->savedFramesEdit->setText(QString::number(frames));
 }
 
 void WindowMicroscopeHost::setDisplayActionsEnabled(bool on)
 {
-    for (QAction *action :
-         {window->action(WindowAction::maxDisplayAct), window->action(WindowAction::fitDisplayAct), window->action(WindowAction::xyDisplayAct)})
-        if (action)
-            action->setEnabled(on);
+    display.setScaleCommandsEnabled(on);
 }
 
 void WindowMicroscopeHost::showScanResult()
 {
-    SpectrumPlotter &plotter = window->recordLinks().spectrumPlotter();
+    SpectrumPlotter &plotter = records.spectrumPlotter();
     if (plotter.hasPlot()) {
         plotter.setXRange(200, 320);
         plotter.setYRange(-0.5, 3);
@@ -162,25 +162,25 @@ void WindowMicroscopeHost::showScanResult()
 void WindowMicroscopeHost::hyperCollectFinished(bool completed)
 {
     // The concentration mode's scans are the slope measurement's: its table and its next step.
-    if (window->workbenchState().chosenRunningMode() == RUNNING_MODE_CONCENTRATION && window->slopeGraphWidget)
-        window->slopeGraphWidget->scanFinished(completed);
+    if (state.chosenRunningMode() == RUNNING_MODE_CONCENTRATION && slopePage)
+        slopePage->scanFinished(completed);
 }
 
 void WindowMicroscopeHost::stageConnected()
 {
     // The slope measurement's own layout stays still while its scan stage is in use.
-    if (window->workbenchState().chosenRunningMode() == RUNNING_MODE_CONCENTRATION && window->slopeGraphWidget
-        && window->slopeGraphWidget->layout())
-        window->slopeGraphWidget->layout()->setEnabled(false);
+    if (state.chosenRunningMode() == RUNNING_MODE_CONCENTRATION && slopePage
+        && slopePage->layout())
+        slopePage->layout()->setEnabled(false);
 }
 
 bool WindowMicroscopeHost::startCamera()
 {
     // The crosshair marks where the laser meets the sample: on in both previews from the start.
-    if (window->cameraGroup)
-        window->cameraGroup->preview()->setCrosshairVisible(true);
-    if (window->bigCameraWidget)
-        window->bigCameraWidget->preview()->setCrosshairVisible(true);
+    if (cameraGroup)
+        cameraGroup->preview()->setCrosshairVisible(true);
+    if (bigCamera)
+        bigCamera->preview()->setCrosshairVisible(true);
     PlatformThread *thread = stage.platformThread;
     if (!thread)
         return false;

@@ -1,0 +1,103 @@
+// The stage panel's window adapter over the workbench state, the window's acquisition and display
+// commands, the record page's host, the remote link, the stage and the camera.
+#include "ui/imaging/WindowMicroscopeHost.h"
+
+#include "../records/RecordTestHost.h"
+#include "app/WorkbenchCodes.h"
+#include "app/WorkbenchState.h"
+#include "imaging/camera/ToupCameraThread.h"
+#include "imaging/stage/MovingPlatform.h"
+#include "remote/RemoteManager.h"
+#include "ui/imaging/SpectrumDisplayCommands.h"
+#include "ui/widgets/AcquisitionCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+namespace {
+
+class RecordedCommands : public AcquisitionCommands
+{
+public:
+    void singleCollect() override { events << "single"; }
+    void continueCollect() override { events << "continue"; }
+    void darkCollect() override { events << "dark"; }
+    void signalDarkCollect() override { events << "signal dark"; }
+    void lightCollect() override { events << "light"; }
+    bool periodCollect(QString path, int mode) override
+    {
+        events << QString("period %1 %2").arg(path).arg(mode);
+        return periodStarts;
+    }
+    void collectFinished() override { events << "finished"; }
+
+    QStringList events;
+    bool periodStarts = true;
+};
+
+class RecordedDisplay : public SpectrumDisplayCommands
+{
+public:
+    void switchToRawDisplay() override { events << "raw"; }
+    void switchToProcessedDisplay() override { events << "processed"; }
+    void setScaleCommandsEnabled(bool on) override { events << (on ? "scale on" : "scale off"); }
+
+    QStringList events;
+};
+
+struct MicroscopeWindowLink : ::testing::Test
+{
+    WorkbenchState state;
+    RecordedCommands commands;
+    RecordedDisplay display;
+    RecordTestHost records;
+    RemoteManager remote;
+    ToupCameraThread camera;
+    MovingPlatform stage{&camera};
+    WindowMicroscopeHost host{state, commands, display, records, remote, stage, camera};
+};
+
+TEST_F(MicroscopeWindowLink, AScanPointIsThePeriodCommandInTheScanState)
+{
+    EXPECT_TRUE(host.collectScanPoint("/scan/points"));
+    commands.periodStarts = false;
+    EXPECT_FALSE(host.collectScanPoint("/scan/other"));
+    EXPECT_EQ(commands.events, QStringList({QString("period /scan/points %1").arg(COLLECT_SCAN_POINT),
+                                            QString("period /scan/other %1").arg(COLLECT_SCAN_POINT)}));
+}
+
+TEST_F(MicroscopeWindowLink, AScanSetsTheStateAndItsEndFinishesTheAcquisition)
+{
+    host.scanStarted(SpectrumRecord(), "/scan/summary.txt", "/scan/points");
+    EXPECT_EQ(state.collectState(), int(COLLECT_SCAN_POINT));
+    EXPECT_EQ(state.periodSavePath(), QString("/scan/points"));
+    EXPECT_TRUE(commands.events.isEmpty());
+    host.scanEnded();
+    EXPECT_EQ(state.collectState(), int(COLLECT_IDLE));
+    EXPECT_EQ(commands.events, QStringList({"finished"}));
+}
+
+TEST_F(MicroscopeWindowLink, TheScaleCommandsFollowTheScanView)
+{
+    host.setDisplayActionsEnabled(false);
+    host.setDisplayActionsEnabled(true);
+    EXPECT_EQ(display.events, QStringList({"scale off", "scale on"}));
+}
+
+TEST_F(MicroscopeWindowLink, ReadsTheStateAndSkipsThePagesItWasNotGiven)
+{
+    state.chooseRunningMode(RUNNING_MODE_CONCENTRATION);
+    EXPECT_EQ(host.chosenRunningMode(), int(RUNNING_MODE_CONCENTRATION));
+    EXPECT_EQ(host.laserLevel(), 0);
+    EXPECT_EQ(host.integrationUs(), 0u);
+    host.setSavedFrames(12);
+    host.hyperCollectFinished(true);
+    host.stageConnected();
+    EXPECT_FALSE(host.remoteClientConnected());
+    EXPECT_FALSE(host.remoteServerConnected());
+    // No camera is open: the focus search has no frames to judge and is refused.
+    EXPECT_FALSE(host.autoFocus());
+}
+
+} // namespace

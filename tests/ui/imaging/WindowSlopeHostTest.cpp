@@ -1,0 +1,130 @@
+// The concentration tab's window adapter over the workbench state, the window's acquisition and
+// display commands, the record page's host, the device panel and the stage panel.
+#include "ui/imaging/WindowSlopeHost.h"
+
+#include "../records/RecordTestHost.h"
+#include "SettingsSandbox.h"
+#include "app/WorkbenchCodes.h"
+#include "app/WorkbenchState.h"
+#include "imaging/stage/MovingPlatform.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/imaging/SpectrumDisplayCommands.h"
+#include "ui/widgets/AcquisitionCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <memory>
+
+namespace {
+
+class SlopeCommands : public AcquisitionCommands
+{
+public:
+    void singleCollect() override { events << "single"; }
+    void continueCollect() override { events << "continue"; }
+    void darkCollect() override { events << "dark"; }
+    void signalDarkCollect() override { events << "signal dark"; }
+    void lightCollect() override { events << "light"; }
+    bool periodCollect(QString, int) override
+    {
+        events << "period";
+        return true;
+    }
+    void collectFinished() override { events << "finished"; }
+
+    QStringList events;
+};
+
+class SlopeDisplay : public SpectrumDisplayCommands
+{
+public:
+    void switchToRawDisplay() override { events << "raw"; }
+    void switchToProcessedDisplay() override { events << "processed"; }
+    void setScaleCommandsEnabled(bool on) override { events << (on ? "scale on" : "scale off"); }
+
+    QStringList events;
+};
+
+// A record whose raw intensities are the level and whose processed ones are ten times it.
+SpectrumArraySet levelArrays(double level)
+{
+    SpectrumArraySet a;
+    for (int i = 0; i < 3; ++i) {
+        const double x = 250.0 + i;
+        a.wavelengths << x;
+        a.processedWavelengths << x;
+        a.ramanShifts << x;
+        a.processedRamanShifts << x;
+        a.wavenumbers << 1e7 / x;
+        a.processedWavenumbers << 1e7 / x;
+        a.rawSpectra << level;
+        a.darkSpectra << 0.0;
+        a.darkSubtractedSpectra << level;
+        a.resampledSpectra << level;
+        a.resampledDarkSpectra << 0.0;
+        a.processedSpectra << 10 * level;
+    }
+    return a;
+}
+
+struct SlopeWindowLink : ::testing::Test
+{
+    WorkbenchState state;
+    SlopeCommands commands;
+    SlopeDisplay display;
+    RecordTestHost records;
+    MovingPlatform stage;
+    WindowSlopeHost host{state, commands, display, records, stage};
+};
+
+TEST_F(SlopeWindowLink, HandsTheAcquisitionAndTheDisplayModesToTheWindow)
+{
+    host.singleCollect();
+    host.showRawSpectra();
+    host.showProcessedSpectra();
+    EXPECT_EQ(commands.events, QStringList({"single"}));
+    EXPECT_EQ(display.events, QStringList({"raw", "processed"}));
+}
+
+TEST_F(SlopeWindowLink, AnAcquisitionRunsWhileTheStateIsNotIdle)
+{
+    EXPECT_FALSE(host.acquisitionRunning());
+    state.setCollectState(COLLECT_SCAN_POINT);
+    EXPECT_TRUE(host.acquisitionRunning());
+}
+
+TEST_F(SlopeWindowLink, ReadsTheNewestRecordOfTheStore)
+{
+    EXPECT_TRUE(host.newestRawIntensities().isEmpty());
+    records.store.append(levelArrays(2.0), SpectrumRecord());
+    records.store.append(levelArrays(5.0), SpectrumRecord());
+    EXPECT_EQ(host.newestRawIntensities(), QVector<double>({2.0, 2.0, 2.0}));
+    // The record host shows the processed kind.
+    EXPECT_EQ(host.newestProcessedValues(), QVector<double>({20.0, 20.0, 20.0}));
+}
+
+TEST_F(SlopeWindowLink, WithoutItsPagesThereIsNoScanAndNoGroup)
+{
+    host.setScanGrid("3", "3", "1", "1");
+    EXPECT_FALSE(host.startScan());
+    QVector<SlopeScanMember> members{SlopeScanMember()};
+    EXPECT_FALSE(host.newestScanGroup(&members));
+    EXPECT_EQ(members.size(), 1);
+    host.uncheckRecordsExceptFirst();
+}
+
+TEST_F(SlopeWindowLink, TheReferencesGoToTheDevicePanelWithTheTimeInForce)
+{
+    SettingsSandbox sandbox("slopehost");
+    DevicePanel device(state);
+    host.devicePanel = &device;
+    host.setConcentrationDark({1.0, 2.0});
+    host.setConcentrationBright({30.0, 40.0});
+    EXPECT_EQ(device.referenceSpectra().concDark, QVector<double>({1.0, 2.0}));
+    EXPECT_EQ(device.referenceSpectra().concWhite, QVector<double>({30.0, 40.0}));
+    EXPECT_EQ(device.referenceSpectra().referenceIntegrationUs, device.integrationTimeInForceUs());
+}
+
+} // namespace
