@@ -9,6 +9,7 @@
 #include "ui/timeseries/SequenceWindowActions.h"
 #include "ui/widgets/AcquisitionCommands.h"
 #include "ui/widgets/CollectControlsHost.h"
+#include "ui/widgets/StatusLineMessages.h"
 #include "ui/mainwindow/WindowCommandIds.h"
 #include "ui/mainwindow/WindowStatusLine.h"
 #include "app/WorkbenchCodes.h"
@@ -125,7 +126,8 @@ class MainWindow : public QMainWindow,
                    public TipSink,
                    public CollectControlsHost,
                    public SequenceWindowActions,
-                   public AcquisitionCommands
+                   public AcquisitionCommands,
+                   public StatusLineMessages
 {
     Q_OBJECT
 public:
@@ -233,6 +235,10 @@ public:
     QWidget *triggerBoardManager() const { return triggerBoardPage; }
     // The progress on the "About" tool bar and the status bar's texts and permanent widgets.
     WindowStatusLine &statusLine() { return status; }
+    // StatusLineMessages: the status bar's passing message (none before the bar is made) and the
+    // temperature text.
+    void showStatusMessage(const QString &text, int ms) override;
+    void showTemperatureText(const QString &text) override;
 
     // ---- shared state -------------------------------------------------------------
     // What the workbench is doing (collect state, running mode, display and trigger modes, the

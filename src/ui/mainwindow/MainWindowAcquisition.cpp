@@ -669,6 +669,17 @@ void MainWindow::showCommandReport(const QString &text)
     status.showStatus(text);
 }
 
+void MainWindow::showStatusMessage(const QString &text, int ms)
+{
+    if (statusBar())
+        statusBar()->showMessage(text, ms);
+}
+
+void MainWindow::showTemperatureText(const QString &text)
+{
+    status.showTemperature(text);
+}
+
 void MainWindow::onAutoIntegrationTriggered()
 {
     Prompter *prompter = Prompter::instance();
