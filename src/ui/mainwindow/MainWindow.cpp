@@ -6,7 +6,7 @@
 #include "ui/mainwindow/WindowAcquisitionSink.h"
 #include "ui/mainwindow/WindowDeviceHosts.h"
 #include "ui/mainwindow/WindowMeasurementHost.h"
-#include "ui/mainwindow/WindowPeriodHost.h"
+#include "ui/acquisition/WindowPeriodHost.h"
 #include "ui/mainwindow/WindowRemoteHost.h"
 #include "ui/mainwindow/WindowSearchHost.h"
 #include "ui/library/WindowAddToLibraryHost.h"

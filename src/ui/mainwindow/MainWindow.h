@@ -7,6 +7,7 @@
 #include "library/RunningModeLibrary.h"
 #include "app/TipSink.h"
 #include "ui/timeseries/SequenceWindowActions.h"
+#include "ui/acquisition/PeriodCollectActions.h"
 #include "ui/widgets/AcquisitionCommands.h"
 #include "ui/widgets/CollectControlsHost.h"
 #include "ui/widgets/StatusLineMessages.h"
@@ -127,7 +128,8 @@ class MainWindow : public QMainWindow,
                    public CollectControlsHost,
                    public SequenceWindowActions,
                    public AcquisitionCommands,
-                   public StatusLineMessages
+                   public StatusLineMessages,
+                   public PeriodCollectActions
 {
     Q_OBJECT
 public:
@@ -375,6 +377,7 @@ public Q_SLOTS:
     // Adds the page "时序图" (once) and shows it, or removes it and shows the first plot.
     void setTimeSeriesTabVisible(bool show) override;
     void setSequenceCollectActionsEnabled(bool on) override;
+    void setPeriodCollectActionsEnabled(bool on) override;
     // Runs the splice-point dialog modally, unless an acquisition runs or no spectrometer is
     // listed; applying there re-joins the radiometric calibration of the operations page.
     void onSplicePointsSettingTriggered();

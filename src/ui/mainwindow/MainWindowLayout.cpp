@@ -70,7 +70,7 @@
 #include "imaging/camera/ToupCameraThread.h"
 #include "ui/identification/TrainWidget.h"
 #include "ui/plots/VisualizePanel.h"
-#include "ui/mainwindow/WindowPeriodHost.h"
+#include "ui/acquisition/WindowPeriodHost.h"
 #include "ui/mainwindow/WindowRadiometryHost.h"
 #include "ui/timeseries/WindowSequenceHost.h"
 #include "ui/mainwindow/WindowSlopeHost.h"
@@ -290,7 +290,7 @@ void MainWindow::initWidgets()
     announcedProcessing.chain = collectSettingWidget->processingSettings();
     devicePanel->setChainSettings(announcedProcessing.chain);
     if (!periodHost)
-        periodHost = std::make_unique<WindowPeriodHost>(this, *workbench);
+        periodHost = std::make_unique<WindowPeriodHost>(*workbench, *devicePanel, *this, *this, *this, *this);
     periodCollectWidget = new PeriodCollectWidget(*periodHost, *periodHost, this);
     periodCollectWidget->setMinimumWidth(260);
     sequenceHost->setPeriodPage(*periodCollectWidget);

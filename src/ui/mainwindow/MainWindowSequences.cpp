@@ -29,3 +29,15 @@ void MainWindow::setSequenceCollectActionsEnabled(bool on)
             a->setEnabled(true);
     enableCollectControls();
 }
+
+void MainWindow::setPeriodCollectActionsEnabled(bool on)
+{
+    if (on) {
+        enableCollectControls();
+        return;
+    }
+    for (QAction *a : {action(WindowAction::continueCollectAct), action(WindowAction::darkCollectAct),
+                       action(WindowAction::signalDarkCollectAct), action(WindowAction::lightCollectAct)})
+        a->setEnabled(false);
+    disableCollectControls();
+}
