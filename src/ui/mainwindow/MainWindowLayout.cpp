@@ -66,7 +66,8 @@
 #include "ui/colour/TcpServerRadia.h"
 #include "ui/timeseries/TimeSeriesSettingPanel.h"
 #include "ui/timeseries/TimeSequenceDialog.h"
-#include "ui/mainwindow/WindowDeviceHosts.h"
+#include "ui/devicepanel/WindowDeviceHosts.h"
+#include "ui/acquisition/WindowDevicePeriodHost.h"
 #include "imaging/camera/ToupCameraThread.h"
 #include "ui/identification/TrainWidget.h"
 #include "ui/plots/VisualizePanel.h"
@@ -243,7 +244,7 @@ void MainWindow::initWidgets()
     // The filter state is not cleared under a running acquisition.
     filterDialog = new FilterDialog(*workbench, devicePanel->liveFilter(), nullptr);
     // Every finished spectrum reads the filter switches and the export rounding afresh.
-    deviceExportHost = std::make_unique<WindowDeviceExportHost>(this);
+    deviceExportHost = std::make_unique<WindowDeviceExportHost>(*workbench, filterDialog, colorPanel, *this);
     devicePanel->setExportHost(deviceExportHost.get());
     installDevicePanelFiles();
     // The measurement processing stores, draws and follows up through the window's pages.
@@ -715,7 +716,7 @@ void MainWindow::resetCurrentPlotItems()
 
 void MainWindow::installDevicePanelFiles()
 {
-    deviceRecordHost = std::make_unique<WindowDeviceRecordHost>(this);
+    deviceRecordHost = std::make_unique<WindowDeviceRecordHost>(*this);
     devicePanel->setRecordHost(deviceRecordHost.get());
     // The writer never reads the record store: every commit hands it the new axes while it runs.
     connect(dataSourcePanel, &DataSourcePanel::lastDataChange, devicePanel, [this] {
@@ -734,7 +735,7 @@ void MainWindow::installPeriodPage()
     // file of an ultra-fast run once the device panel has processed its end.
     panel->measurementHub().setPeriodPage(page);
     panel->session().setSuperSpeedPage(&page->store, page);
-    devicePeriodHost = std::make_unique<WindowDevicePeriodHost>(this);
+    devicePeriodHost = std::make_unique<WindowDevicePeriodHost>(*workbench, *page);
     panel->setPeriodHost(devicePeriodHost.get());
     connect(panel, &DevicePanel::spectrometersListed, page, [page] { page->enablePeriodStart(); });
 }

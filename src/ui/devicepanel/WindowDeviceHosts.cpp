@@ -1,109 +1,96 @@
-#include "ui/mainwindow/WindowDeviceHosts.h"
+#include "ui/devicepanel/WindowDeviceHosts.h"
 
+#include "app/TipSink.h"
 #include "app/WorkbenchState.h"
-#include "ui/acquisition/CollectEfficiencyPanel.h"
-#include "ui/processing/CollectSettingWidget.h"
-#include "ui/colour/colorWidget.h"
 #include "records/DataSource.h"
-#include "ui/records/DataSourcePanel.h"
-#include "ui/devicepanel/DeviceControlTables.h"
-#include "ui/filters/FilterDialog.h"
-#include "ui/mainwindow/MainWindow.h"
-#include "ui/mainwindow/OperatePanel.h"
-#include "ui/acquisition/PeriodCollectWidget.h"
 #include "remote/RemoteManager.h"
 #include "remote/TcpClient.h"
-#include "ui/timeseries/TimeSequenceDialog.h"
-
-#include <QAction>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
+#include "ui/colour/colorWidget.h"
+#include "ui/devicepanel/DeviceControlTables.h"
+#include "ui/devicepanel/DeviceExportPages.h"
+#include "ui/devicepanel/DeviceModePages.h"
+#include "ui/devicepanel/PanelActionSwitches.h"
+#include "ui/filters/FilterDialog.h"
+#include "ui/processing/CollectSettingWidget.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/records/RecordStoreHost.h"
+#include "ui/widgets/AcquisitionCommands.h"
+#include "ui/widgets/CollectControlsHost.h"
 
 // ---- chrome ------------------------------------------------------------------------------------
 
-WindowDeviceChromeHost::WindowDeviceChromeHost(MainWindow *window)
-    : window(window)
+WindowDeviceChromeHost::WindowDeviceChromeHost(TipSink &tips, CollectControlsHost &controls,
+                                               AcquisitionCommands &commands, PanelActionSwitches &actions)
+    : tips(tips), controls(controls), commands(commands), actions(actions)
 {
 }
 
 void WindowDeviceChromeHost::showTip(const QString &text, int ms)
 {
-    window->showTip(text, ms);
+    tips.showTip(text, ms);
 }
 
 void WindowDeviceChromeHost::updateProgress(int percent)
 {
-    window->updateProgress(percent);
+    controls.updateProgress(percent);
 }
 
 void WindowDeviceChromeHost::collectFinished()
 {
-    window->collectFinished();
+    commands.collectFinished();
 }
 
 void WindowDeviceChromeHost::setActionEnabled(const QString &text, bool on)
 {
-    if (QAction *action = window->panelAction(text))
-        action->setEnabled(on);
+    actions.setPanelActionEnabled(text, on);
 }
 
 void WindowDeviceChromeHost::setActionVisible(const QString &text, bool on)
 {
-    if (QAction *action = window->panelAction(text))
-        action->setVisible(on);
+    actions.setPanelActionVisible(text, on);
 }
 
 void WindowDeviceChromeHost::setSerialActionText(const QString &text)
 {
-    if (window->action(WindowAction::serialConnectAct))
-        window->action(WindowAction::serialConnectAct)->setText(text);
+    actions.setSerialScanActionText(text);
 }
 
 // ---- mode pages --------------------------------------------------------------------------------
 
-WindowDeviceModeHost::WindowDeviceModeHost(MainWindow *window)
-    : window(window)
+WindowDeviceModeHost::WindowDeviceModeHost(DeviceModePages &pages, CollectSettingWidget *settings)
+    : pages(pages), settings(settings)
 {
 }
 
 void WindowDeviceModeHost::applyModePages(int mode)
 {
-    window->applyModeToPages(mode);
+    pages.applyModeToPages(mode);
 }
 
 void WindowDeviceModeHost::applyLightPreset(int preset)
 {
     // A preset without normalisation sets the method the chain works with.
-    if (window->collectSettingWidget && panelPresetRows(LightPreset(preset)).noNormalisation)
-        window->collectSettingWidget->setNormalizationType(5);
-    window->applyLightPresetToWindow(preset);
+    if (settings && panelPresetRows(LightPreset(preset)).noNormalisation)
+        settings->setNormalizationType(5);
+    pages.applyLightPresetToWindow(preset);
 }
 
 // The operation widget of transmission, reflection and radiometry is the operations page's
 // standard-file import of that mode.
 void WindowDeviceModeHost::setOperationWidgetsEnabled(int mode, bool on)
 {
-    if (!window->operatePanel)
-        return;
-    if (mode == RUNNING_MODE_TRANSMISSION)
-        window->operatePanel->setStandardFileEnabled(OperatePanel::TransStandardFile, on);
-    else if (mode == RUNNING_MODE_REFLECTION)
-        window->operatePanel->setStandardFileEnabled(OperatePanel::ReflexStandardFile, on);
-    else if (mode == RUNNING_MODE_RADIOMETRY)
-        window->operatePanel->setStandardFileEnabled(OperatePanel::RadiaStandardFile, on);
+    pages.setStandardFileImportEnabled(mode, on);
 }
 
 // A newly selected device gets the blackbody calibration of its own reference folder.
 void WindowDeviceModeHost::reimportBlackbodyCalibration()
 {
-    if (window->operatePanel)
-        window->operatePanel->onImportBlackbodyAdjustFileClicked();
+    pages.reimportBlackbodyCalibration();
 }
 
 void WindowDeviceModeHost::cancelExternalTriggers()
 {
-    MainWindow::cancelAllExternalTriggers();
+    pages.cancelExternalTriggers();
 }
 
 // ---- remote link -------------------------------------------------------------------------------
@@ -151,31 +138,32 @@ void WindowDeviceRemoteHost::sendSubsectionIntegral(bool open, uint sliceUs)
 
 // ---- records -----------------------------------------------------------------------------------
 
-WindowDeviceRecordHost::WindowDeviceRecordHost(MainWindow *window)
-    : window(window)
+WindowDeviceRecordHost::WindowDeviceRecordHost(RecordStoreHost &records)
+    : records(records)
 {
 }
 
 int WindowDeviceRecordHost::saveFileMode() const
 {
-    const DataSourcePanel *records = window->dataSourcePanel;
-    return records ? records->saveFileMode() : 0;
+    const DataSourcePanel *panel = records.recordPanel();
+    return panel ? panel->saveFileMode() : 0;
 }
 
 bool WindowDeviceRecordHost::autoSaving() const
 {
-    return window->autoSavingFrames();
+    const DataSourcePanel *panel = records.recordPanel();
+    return panel && panel->isAutoSaving();
 }
 
 void WindowDeviceRecordHost::countSavedFrame()
 {
-    if (DataSourcePanel *records = window->dataSourcePanel)
-        records->countSavedFrame();
+    if (DataSourcePanel *panel = records.recordPanel())
+        panel->countSavedFrame();
 }
 
 bool WindowDeviceRecordHost::liveSpectrum(QVector<double> *x, QVector<double> *y) const
 {
-    DataSource *store = window->dataSource;
+    DataSource *store = records.recordStore();
     if (!store)
         return false;
     const QList<QVector<double>> xs = store->getXAxisList(-1);
@@ -191,7 +179,7 @@ bool WindowDeviceRecordHost::lastAcquisitionAxes(QVector<double> *wavelengths, Q
                                                  QVector<double> *wavenumbers) const
 {
     // Without a store the writer is handed empty axes.
-    const DataSource *store = window->dataSource;
+    const DataSource *store = records.recordStore();
     if (!store)
         return true;
     *wavelengths = store->lastArrays.wavelengths;
@@ -202,85 +190,59 @@ bool WindowDeviceRecordHost::lastAcquisitionAxes(QVector<double> *wavelengths, Q
 
 QVector<double> WindowDeviceRecordHost::lastRawSpectrum() const
 {
-    return window->dataSource ? window->dataSource->lastArrays.rawSpectra : QVector<double>();
+    const DataSource *store = records.recordStore();
+    return store ? store->lastArrays.rawSpectra : QVector<double>();
 }
 
 // ---- export, filters, colour, sequences ----------------------------------------------------------
 
-WindowDeviceExportHost::WindowDeviceExportHost(MainWindow *window)
-    : window(window)
+WindowDeviceExportHost::WindowDeviceExportHost(WorkbenchState &state, FilterDialog *filters, colorWidget *colours,
+                                               DeviceExportPages &pages)
+    : state(state), filters(filters), colours(colours), pages(pages)
 {
 }
 
 bool WindowDeviceExportHost::xClip(double *start, double *end) const
 {
-    return window->exportClip(start, end);
+    const WriterSettings writers = state.writerSettings();
+    if (start)
+        *start = writers.exportXClipStart;
+    if (end)
+        *end = writers.exportXClipEnd;
+    return writers.exportXClipEnabled;
 }
 
 bool WindowDeviceExportHost::yRounding(int *mode) const
 {
-    return window->exportRounding(mode);
+    const WriterSettings writers = state.writerSettings();
+    if (mode)
+        *mode = writers.exportYRoundingMode;
+    return writers.exportYRoundingEnabled;
 }
 
 LiveFilterSwitches WindowDeviceExportHost::liveFilterSwitches() const
 {
-    return window->filterDialog ? window->filterDialog->liveFilterSwitches() : LiveFilterSwitches();
+    return filters ? filters->liveFilterSwitches() : LiveFilterSwitches();
 }
 
 void WindowDeviceExportHost::addReadTime(double ms)
 {
-    if (window->collectEfficiencyPanel)
-        window->collectEfficiencyPanel->addIndex(ms, true);
+    pages.addReadTime(ms);
 }
 
 ColourResultPanel &WindowDeviceExportHost::colourPanel() const
 {
-    return window->colorPanel ? static_cast<ColourResultPanel &>(*window->colorPanel) : ColourResultPanel::none();
+    return colours ? static_cast<ColourResultPanel &>(*colours) : ColourResultPanel::none();
 }
 
 bool WindowDeviceExportHost::colourResults(QVariantMap *results) const
 {
-    // The window's colour panel holds the results the colour file needs.
-    *results = window->colorPanel ? window->colorPanel->resultMapCopy() : QVariantMap();
+    // The colour panel holds the results the colour file needs.
+    *results = colours ? colours->resultMapCopy() : QVariantMap();
     return true;
 }
 
 QList<PanelCsvText::TimedSeries> WindowDeviceExportHost::timeSeries(int collectState) const
 {
-    QList<PanelCsvText::TimedSeries> out;
-    TimeSequenceDialog *dialog = window->sequenceDialogOf(collectState);
-    if (!dialog)
-        return out;
-    for (int i = 0; i < dialog->series.values.size(); ++i)
-        out.append({dialog->series.values[i], dialog->series.times.value(i)});
-    return out;
-}
-
-// ---- period page -------------------------------------------------------------------------------
-
-WindowDevicePeriodHost::WindowDevicePeriodHost(MainWindow *window)
-    : window(window)
-{
-}
-
-QString WindowDevicePeriodHost::savePath() const
-{
-    return window->workbenchState().periodSavePath();
-}
-
-QString WindowDevicePeriodHost::counterText() const
-{
-    const PeriodCollectWidget *page = window->periodCollectWidget;
-    return page && page->savedFramesEdit ? page->savedFramesEdit->text() : QStringLiteral("");
-}
-
-int WindowDevicePeriodHost::ultraFastState() const
-{
-    return window->periodCollectWidget ? window->periodCollectWidget->store.state.load() : 0;
-}
-
-void WindowDevicePeriodHost::setFrameNumbers(bool on)
-{
-    if (window->periodCollectWidget)
-        window->periodCollectWidget->setFrameNumbersPresent(on);
+    return pages.sequenceSeries(collectState);
 }
