@@ -75,14 +75,11 @@ void WindowDeviceModeHost::applyLightPreset(int preset)
     pages.applyLightPresetToWindow(preset);
 }
 
-// The operation widget of transmission, reflection and radiometry is the operations page's
-// standard-file import of that mode.
 void WindowDeviceModeHost::setOperationWidgetsEnabled(int mode, bool on)
 {
     pages.setStandardFileImportEnabled(mode, on);
 }
 
-// A newly selected device gets the blackbody calibration of its own reference folder.
 void WindowDeviceModeHost::reimportBlackbodyCalibration()
 {
     pages.reimportBlackbodyCalibration();
