@@ -7,8 +7,13 @@
 #include "library/RunningModeLibrary.h"
 #include "app/TipSink.h"
 #include "ui/timeseries/SequenceWindowActions.h"
+#include "ui/acquisition/PeriodCollectActions.h"
+#include "ui/devicepanel/DeviceExportPages.h"
+#include "ui/devicepanel/DeviceModePages.h"
+#include "ui/devicepanel/PanelActionSwitches.h"
 #include "ui/widgets/AcquisitionCommands.h"
 #include "ui/widgets/CollectControlsHost.h"
+#include "ui/widgets/StatusLineMessages.h"
 #include "ui/mainwindow/WindowCommandIds.h"
 #include "ui/mainwindow/WindowStatusLine.h"
 #include "app/WorkbenchCodes.h"
@@ -125,7 +130,12 @@ class MainWindow : public QMainWindow,
                    public SequenceWindowActions,
                    public AcquisitionCommands,
                    public RemoteWindowActions,
-                   public SpectrumDisplayCommands
+                   public SpectrumDisplayCommands,
+                   public StatusLineMessages,
+                   public PeriodCollectActions,
+                   public PanelActionSwitches,
+                   public DeviceModePages,
+                   public DeviceExportPages
 {
     Q_OBJECT
 public:
@@ -233,6 +243,10 @@ public:
     QWidget *triggerBoardManager() const { return triggerBoardPage; }
     // The progress on the "About" tool bar and the status bar's texts and permanent widgets.
     WindowStatusLine &statusLine() { return status; }
+    // StatusLineMessages: the status bar's passing message (none before the bar is made) and the
+    // temperature text.
+    void showStatusMessage(const QString &text, int ms) override;
+    void showTemperatureText(const QString &text) override;
 
     // ---- shared state -------------------------------------------------------------
     // What the workbench is doing (collect state, running mode, display and trigger modes, the
@@ -277,16 +291,27 @@ public:
     void installPeriodPage();
     // The time-sequence dialog of a collect state (10 intensity, 11 peak position); null otherwise.
     TimeSequenceDialog *sequenceDialogOf(int collectState) const;
+    // DeviceExportPages: the efficiency plot's read times and the sequence dialogs' series.
+    void addReadTime(double ms) override;
+    QList<PanelCsvText::TimedSeries> sequenceSeries(int collectState) const override;
 
     // ---- the device panel's light presets and controls -----------------------------------
     // Hands the device panel what its light, serial and trigger controls ask of the window
     // (installed once the window is built, so the presets leave the window alone before).
     void installDevicePanelControls();
     // The window's half of a light preset (LightPreset) and of a running-mode switch.
-    void applyLightPresetToWindow(int preset);
-    void applyModeToPages(int mode);
+    void applyLightPresetToWindow(int preset) override;
+    void applyModeToPages(int mode) override;
+    // The operations page's side of a mode switch and a device selection (DeviceModePages).
+    void setStandardFileImportEnabled(int mode, bool on) override;
+    void reimportBlackbodyCalibration() override;
+    void cancelExternalTriggers() override;
     // The window action the device panel names by its text (nullptr for others).
     QAction *panelAction(const QString &text) const;
+    // PanelActionSwitches: the actions named by their text; an unknown text is left alone.
+    void setPanelActionEnabled(const QString &text, bool on) override;
+    void setPanelActionVisible(const QString &text, bool on) override;
+    void setSerialScanActionText(const QString &text) override;
 
     // ---- timers (0 when not running) -----------------------------------------------
     int startupTimerId() const { return startupTimer; }
@@ -376,6 +401,7 @@ public Q_SLOTS:
     // Adds the page "时序图" (once) and shows it, or removes it and shows the first plot.
     void setTimeSeriesTabVisible(bool show) override;
     void setSequenceCollectActionsEnabled(bool on) override;
+    void setPeriodCollectActionsEnabled(bool on) override;
     // Runs the splice-point dialog modally, unless an acquisition runs or no spectrometer is
     // listed; applying there re-joins the radiometric calibration of the operations page.
     void onSplicePointsSettingTriggered();
@@ -681,7 +707,6 @@ private:
     QMenu *menuOf(WindowMenu id) const { return menuRows[std::size_t(id)]; }
     QToolBar *barOf(WindowToolBar id) const { return toolBarRows[std::size_t(id)]; }
 
-    friend class WindowDeviceRecordHost;
     // Puts a command's report on the status line (the empty text leaves the line as it is).
     void showCommandReport(const QString &text);
     void initAcquisitionCommands();

@@ -29,7 +29,8 @@
 #include "app/WaitProcessingEvents.h"
 #include "ui/widgets/WaitingSpinner.h"
 #include "app/WorkbenchState.h"
-#include "ui/mainwindow/WindowDeviceHosts.h"
+#include "ui/acquisition/CollectEfficiencyPanel.h"
+#include "ui/devicepanel/WindowDeviceHosts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -136,7 +137,7 @@ void MainWindow::initAcquisitionCommands()
             });
 
     DevicePanel *panel = devicePanel;
-    deviceChromeHost = std::make_unique<WindowDeviceChromeHost>(this);
+    deviceChromeHost = std::make_unique<WindowDeviceChromeHost>(*this, *this, *this, *this);
     panel->setChromeHost(deviceChromeHost.get());
     deviceRemoteHost = std::make_unique<WindowDeviceRemoteHost>(*remoteLink);
     panel->setRemoteHost(deviceRemoteHost.get());
@@ -698,6 +699,23 @@ void MainWindow::scanDevice()
 void MainWindow::showCommandReport(const QString &text)
 {
     status.showStatus(text);
+}
+
+void MainWindow::addReadTime(double ms)
+{
+    if (collectEfficiencyPanel)
+        collectEfficiencyPanel->addIndex(ms, true);
+}
+
+void MainWindow::showStatusMessage(const QString &text, int ms)
+{
+    if (statusBar())
+        statusBar()->showMessage(text, ms);
+}
+
+void MainWindow::showTemperatureText(const QString &text)
+{
+    status.showTemperature(text);
 }
 
 void MainWindow::onAutoIntegrationTriggered()

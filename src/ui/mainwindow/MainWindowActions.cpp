@@ -22,7 +22,7 @@
 #include "ui/quantitative/WidgetSemiQuantitative.h"
 #include "ui/mainwindow/WindowCommandTable.h"
 #include "ui/imaging/WindowAreaScanHost.h"
-#include "ui/mainwindow/WindowCompensationDriftHost.h"
+#include "ui/devices/WindowCompensationDriftHost.h"
 #include "ui/accessories/tec/TecWindows.h"
 #include "app/WorkbenchState.h"
 
@@ -327,7 +327,7 @@ void MainWindow::TemDriftSetting()
                                        QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::No)
         return;
-    WindowCompensationDriftHost host(this);
+    WindowCompensationDriftHost host(*workbench, *devicePanel, *this);
     CompensationDriftSetting dialog(host, this);
     dialog.setModal(true);
     Prompter::instance()->execDialog(&dialog);

@@ -66,11 +66,12 @@
 #include "ui/colour/TcpServerRadia.h"
 #include "ui/timeseries/TimeSeriesSettingPanel.h"
 #include "ui/timeseries/TimeSequenceDialog.h"
-#include "ui/mainwindow/WindowDeviceHosts.h"
+#include "ui/devicepanel/WindowDeviceHosts.h"
+#include "ui/acquisition/WindowDevicePeriodHost.h"
 #include "imaging/camera/ToupCameraThread.h"
 #include "ui/identification/TrainWidget.h"
 #include "ui/plots/VisualizePanel.h"
-#include "ui/mainwindow/WindowPeriodHost.h"
+#include "ui/acquisition/WindowPeriodHost.h"
 #include "ui/calibration/WindowRadiometryHost.h"
 #include "ui/timeseries/WindowSequenceHost.h"
 #include "ui/imaging/WindowSlopeHost.h"
@@ -245,7 +246,7 @@ void MainWindow::initWidgets()
     // The filter state is not cleared under a running acquisition.
     filterDialog = new FilterDialog(*workbench, devicePanel->liveFilter(), nullptr);
     // Every finished spectrum reads the filter switches and the export rounding afresh.
-    deviceExportHost = std::make_unique<WindowDeviceExportHost>(this);
+    deviceExportHost = std::make_unique<WindowDeviceExportHost>(*workbench, filterDialog, colorPanel, *this);
     devicePanel->setExportHost(deviceExportHost.get());
     installDevicePanelFiles();
     // The measurement processing stores, draws and follows up through the window's pages.
@@ -292,7 +293,7 @@ void MainWindow::initWidgets()
     announcedProcessing.chain = collectSettingWidget->processingSettings();
     devicePanel->setChainSettings(announcedProcessing.chain);
     if (!periodHost)
-        periodHost = std::make_unique<WindowPeriodHost>(this, *workbench);
+        periodHost = std::make_unique<WindowPeriodHost>(*workbench, *devicePanel, *this, *this, *this, *this);
     periodCollectWidget = new PeriodCollectWidget(*periodHost, *periodHost, this);
     periodCollectWidget->setMinimumWidth(260);
     sequenceHost->setPeriodPage(*periodCollectWidget);
@@ -684,7 +685,7 @@ bool MainWindow::mapStageActionChecked()
 
 void MainWindow::installDevicePanelFiles()
 {
-    deviceRecordHost = std::make_unique<WindowDeviceRecordHost>(this);
+    deviceRecordHost = std::make_unique<WindowDeviceRecordHost>(*links);
     devicePanel->setRecordHost(deviceRecordHost.get());
     // The writer never reads the record store: every commit hands it the new axes while it runs.
     connect(dataSourcePanel, &DataSourcePanel::lastDataChange, devicePanel, [this] {
@@ -703,7 +704,7 @@ void MainWindow::installPeriodPage()
     // file of an ultra-fast run once the device panel has processed its end.
     panel->measurementHub().setPeriodPage(page);
     panel->session().setSuperSpeedPage(&page->store, page);
-    devicePeriodHost = std::make_unique<WindowDevicePeriodHost>(this);
+    devicePeriodHost = std::make_unique<WindowDevicePeriodHost>(*workbench, *page);
     panel->setPeriodHost(devicePeriodHost.get());
     connect(panel, &DevicePanel::spectrometersListed, page, [page] { page->enablePeriodStart(); });
 }

@@ -18,7 +18,7 @@
 #include "ui/library/ViewDatabaseWidget.h"
 #include "ui/identification/TrainWidget.h"
 #include "app/WorkbenchState.h"
-#include "ui/mainwindow/WindowDeviceHosts.h"
+#include "ui/devicepanel/WindowDeviceHosts.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -64,11 +64,55 @@ QAction *MainWindow::panelAction(const QString &text) const
     return nullptr;
 }
 
+void MainWindow::setPanelActionEnabled(const QString &text, bool on)
+{
+    if (QAction *action = panelAction(text))
+        action->setEnabled(on);
+}
+
+void MainWindow::setPanelActionVisible(const QString &text, bool on)
+{
+    if (QAction *action = panelAction(text))
+        action->setVisible(on);
+}
+
+void MainWindow::setSerialScanActionText(const QString &text)
+{
+    if (action(WindowAction::serialConnectAct))
+        action(WindowAction::serialConnectAct)->setText(text);
+}
+
+// The operation widget of transmission, reflection and radiometry is the operations page's
+// standard-file import of that mode.
+void MainWindow::setStandardFileImportEnabled(int mode, bool on)
+{
+    if (!operatePanel)
+        return;
+    if (mode == RUNNING_MODE_TRANSMISSION)
+        operatePanel->setStandardFileEnabled(OperatePanel::TransStandardFile, on);
+    else if (mode == RUNNING_MODE_REFLECTION)
+        operatePanel->setStandardFileEnabled(OperatePanel::ReflexStandardFile, on);
+    else if (mode == RUNNING_MODE_RADIOMETRY)
+        operatePanel->setStandardFileEnabled(OperatePanel::RadiaStandardFile, on);
+}
+
+// A newly selected device gets the blackbody calibration of its own reference folder.
+void MainWindow::reimportBlackbodyCalibration()
+{
+    if (operatePanel)
+        operatePanel->onImportBlackbodyAdjustFileClicked();
+}
+
+void MainWindow::cancelExternalTriggers()
+{
+    cancelAllExternalTriggers();
+}
+
 void MainWindow::installDevicePanelControls()
 {
     if (!devicePanel)
         return;
-    deviceModeHost = std::make_unique<WindowDeviceModeHost>(this);
+    deviceModeHost = std::make_unique<WindowDeviceModeHost>(*this, collectSettingWidget);
     devicePanel->setModeHost(deviceModeHost.get());
 }
 

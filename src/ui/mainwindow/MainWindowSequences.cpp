@@ -15,6 +15,17 @@ TimeSequenceDialog *MainWindow::sequenceDialogOf(int collectState) const
     return nullptr;
 }
 
+QList<PanelCsvText::TimedSeries> MainWindow::sequenceSeries(int collectState) const
+{
+    QList<PanelCsvText::TimedSeries> out;
+    TimeSequenceDialog *dialog = sequenceDialogOf(collectState);
+    if (!dialog)
+        return out;
+    for (int i = 0; i < dialog->series.values.size(); ++i)
+        out.append({dialog->series.values[i], dialog->series.times.value(i)});
+    return out;
+}
+
 void MainWindow::setSequenceCollectActionsEnabled(bool on)
 {
     for (QAction *a : {action(WindowAction::singleCollectAct), action(WindowAction::continueCollectAct),
@@ -28,4 +39,16 @@ void MainWindow::setSequenceCollectActionsEnabled(bool on)
         if (a)
             a->setEnabled(true);
     enableCollectControls();
+}
+
+void MainWindow::setPeriodCollectActionsEnabled(bool on)
+{
+    if (on) {
+        enableCollectControls();
+        return;
+    }
+    for (QAction *a : {action(WindowAction::continueCollectAct), action(WindowAction::darkCollectAct),
+                       action(WindowAction::signalDarkCollectAct), action(WindowAction::lightCollectAct)})
+        a->setEnabled(false);
+    disableCollectControls();
 }

@@ -1,35 +1,35 @@
-#include "ui/mainwindow/WindowCompensationDriftHost.h"
+#include "ui/devices/WindowCompensationDriftHost.h"
 
 #include "acquisition/CollectThread.h"
 #include "ui/devicepanel/DevicePanel.h"
 #include "measurement/DeviceSession.h"
-#include "ui/mainwindow/MainWindow.h"
 #include "app/WorkbenchState.h"
+#include "ui/widgets/StatusLineMessages.h"
 
-#include <QLabel>
+#include <QString>
 
 QString WindowCompensationDriftHost::currentDeviceKey() const
 {
-    return window->devicePanel->selectedDeviceKey();
+    return panel.selectedDeviceKey();
 }
 
 bool WindowCompensationDriftHost::acquisitionRunning() const
 {
-    return window->devicePanel->session().acquisitionRunning();
+    return panel.session().acquisitionRunning();
 }
 
 bool WindowCompensationDriftHost::liveTemperatureEnabled() const
 {
-    return window->workbenchState().showDeviceTemperature();
+    return state.showDeviceTemperature();
 }
 
 void WindowCompensationDriftHost::setLiveTemperatureEnabled(bool on)
 {
-    window->workbenchState().setShowDeviceTemperature(on);
+    state.setShowDeviceTemperature(on);
 }
 
 void WindowCompensationDriftHost::showTemperature(float celsius, const QString &text)
 {
-    window->workbenchState().setDeviceTemperature(celsius);
-    window->statusLine().showTemperature(text);
+    state.setDeviceTemperature(celsius);
+    status.showTemperatureText(text);
 }

@@ -1,18 +1,13 @@
-#include "ui/mainwindow/WindowPeriodHost.h"
+#include "ui/acquisition/WindowPeriodHost.h"
 
 #include "acquisition/CollectThread.h"
-#include "ui/devicepanel/DevicePanel.h"
-#include "processing/KarlmanFilter.h"
-#include "ui/mainwindow/MainWindow.h"
+#include "app/TipSink.h"
 #include "app/WorkbenchState.h"
-
-#include <QAction>
-#include <QStatusBar>
-
-DevicePanel *WindowPeriodHost::panel() const
-{
-    return window->devicePanel;
-}
+#include "processing/KarlmanFilter.h"
+#include "ui/acquisition/PeriodCollectActions.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/widgets/AcquisitionCommands.h"
+#include "ui/widgets/StatusLineMessages.h"
 
 int WindowPeriodHost::collectState() const
 {
@@ -26,65 +21,57 @@ void WindowPeriodHost::setCollectState(int collect)
 
 void WindowPeriodHost::setPeriodSavePath(const QString &path)
 {
-    window->workbenchState().setPeriodSavePath(path);
+    state.setPeriodSavePath(path);
 }
 
 bool WindowPeriodHost::periodCollect(const QString &path, int mode)
 {
-    return window->periodCollect(path, mode);
+    return commands.periodCollect(path, mode);
 }
 
 void WindowPeriodHost::continueCollect()
 {
-    window->continueCollect();
+    commands.continueCollect();
 }
 
 void WindowPeriodHost::collectFinished()
 {
-    window->collectFinished();
+    commands.collectFinished();
 }
 
 void WindowPeriodHost::setCollectActionsEnabled(bool on)
 {
-    if (on) {
-        window->enableCollectControls();
-        return;
-    }
-    for (QAction *a : {window->action(WindowAction::continueCollectAct), window->action(WindowAction::darkCollectAct),
-                       window->action(WindowAction::signalDarkCollectAct), window->action(WindowAction::lightCollectAct)})
-        a->setEnabled(false);
-    window->disableCollectControls();
+    actions.setPeriodCollectActionsEnabled(on);
 }
 
 void WindowPeriodHost::showTip(const QString &text, int ms)
 {
-    window->showTip(text, ms);
+    tips.showTip(text, ms);
 }
 
 void WindowPeriodHost::showStatus(const QString &text, int ms)
 {
-    if (window->statusBar())
-        window->statusBar()->showMessage(text, ms);
+    status.showStatusMessage(text, ms);
 }
 
 QString WindowPeriodHost::laserWavelengthText() const
 {
-    return panel()->laserWavelengthText();
+    return device.laserWavelengthText();
 }
 
 int WindowPeriodHost::deviceCount() const
 {
-    return panel()->listedDeviceCount();
+    return device.listedDeviceCount();
 }
 
 int WindowPeriodHost::acquisitionMode() const
 {
-    return panel()->chosenAcquisitionMode();
+    return device.chosenAcquisitionMode();
 }
 
 int WindowPeriodHost::sourceKind() const
 {
-    return panel()->deviceSourceKind();
+    return device.deviceSourceKind();
 }
 
 QString WindowPeriodHost::selectedDeviceKey() const
@@ -104,25 +91,25 @@ void WindowPeriodHost::setPeriodCollecting(bool on)
 
 void WindowPeriodHost::setPeriodLayout(bool singleFile, int skip)
 {
-    panel()->setPeriodLayout(singleFile, skip);
+    device.setPeriodLayout(singleFile, skip);
 }
 
 int WindowPeriodHost::periodSkipCount() const
 {
-    return panel()->periodSamplesToSkip();
+    return device.periodSamplesToSkip();
 }
 
 void WindowPeriodHost::setIntegrationControlsEnabled(bool on)
 {
-    panel()->setIntegrationControlsEnabled(on);
+    device.setIntegrationControlsEnabled(on);
 }
 
 bool WindowPeriodHost::acquisitionActive() const
 {
-    return panel()->session().acquisitionRunning();
+    return device.session().acquisitionRunning();
 }
 
 void WindowPeriodHost::resetLiveFilter()
 {
-    panel()->liveFilter().reset();
+    device.liveFilter().reset();
 }

@@ -3,8 +3,11 @@
 #include "ui/acquisition/PeriodCollectHost.h"
 #include "ui/acquisition/PeriodDeviceHost.h"
 
+class AcquisitionCommands;
 class DevicePanel;
-class MainWindow;
+class PeriodCollectActions;
+class StatusLineMessages;
+class TipSink;
 class WorkbenchState;
 
 // The period page's view of the window (the workbench's collection state and periodic run, the
@@ -13,7 +16,11 @@ class WorkbenchState;
 class WindowPeriodHost : public PeriodCollectHost, public PeriodDeviceHost
 {
 public:
-    WindowPeriodHost(MainWindow *window, WorkbenchState &state) : window(window), state(state) {}
+    WindowPeriodHost(WorkbenchState &state, DevicePanel &device, AcquisitionCommands &commands,
+                     PeriodCollectActions &actions, TipSink &tips, StatusLineMessages &status)
+        : state(state), device(device), commands(commands), actions(actions), tips(tips), status(status)
+    {
+    }
 
     // The window.
     int collectState() const override;
@@ -41,7 +48,10 @@ public:
     void resetLiveFilter() override;
 
 private:
-    DevicePanel *panel() const;
-    MainWindow *window;
     WorkbenchState &state;
+    DevicePanel &device;
+    AcquisitionCommands &commands;
+    PeriodCollectActions &actions;
+    TipSink &tips;
+    StatusLineMessages &status;
 };

@@ -2,17 +2,31 @@
 
 #include "ui/devicepanel/DevicePanelHosts.h"
 
+#include <QPointer>
+
+class AcquisitionCommands;
+class CollectControlsHost;
+class CollectSettingWidget;
+class DeviceExportPages;
+class DeviceModePages;
+class FilterDialog;
+class PanelActionSwitches;
+class RecordStoreHost;
 class RemoteManager;
-class MainWindow;
+class TipSink;
+class WorkbenchState;
+class colorWidget;
 
-// The window and its pages as the device panel reaches them, one host per neighbour. Each reads
-// the window when asked, so a page made later is found; a page not present keeps the default.
+// The window and its pages as the device panel reaches them, one host per neighbour. A page that
+// may go first is held by a QPointer; a page not present keeps the default.
 
-// The window's tips, progress bar and the actions the panel names by their text.
+// The window's tips, progress bar, end of an acquisition and the actions the panel names by
+// their text.
 class WindowDeviceChromeHost : public DeviceChromeHost
 {
 public:
-    explicit WindowDeviceChromeHost(MainWindow *window);
+    WindowDeviceChromeHost(TipSink &tips, CollectControlsHost &controls, AcquisitionCommands &commands,
+                           PanelActionSwitches &actions);
     void showTip(const QString &text, int ms) override;
     void updateProgress(int percent) override;
     void collectFinished() override;
@@ -21,14 +35,18 @@ public:
     void setSerialActionText(const QString &text) override;
 
 private:
-    MainWindow *window;
+    TipSink &tips;
+    CollectControlsHost &controls;
+    AcquisitionCommands &commands;
+    PanelActionSwitches &actions;
 };
 
-// The window's half of the light presets and mode switches, and the external triggers.
+// The window's half of the light presets and mode switches, the processing settings' method of
+// a preset without normalisation, and the external triggers.
 class WindowDeviceModeHost : public DeviceModeHost
 {
 public:
-    explicit WindowDeviceModeHost(MainWindow *window);
+    WindowDeviceModeHost(DeviceModePages &pages, CollectSettingWidget *settings);
     void applyModePages(int mode) override;
     void applyLightPreset(int preset) override;
     void setOperationWidgetsEnabled(int mode, bool on) override;
@@ -36,7 +54,8 @@ public:
     void cancelExternalTriggers() override;
 
 private:
-    MainWindow *window;
+    DeviceModePages &pages;
+    QPointer<CollectSettingWidget> settings;
 };
 
 // The process's remote manager: the server replies and the client's connection.
@@ -56,11 +75,12 @@ private:
     RemoteManager &link;
 };
 
-// The record panel's saving choices and the record store's last acquisition.
+// The record panel's saving choices and the record store's last acquisition, read from the
+// window's records when asked.
 class WindowDeviceRecordHost : public DeviceRecordHost
 {
 public:
-    explicit WindowDeviceRecordHost(MainWindow *window);
+    explicit WindowDeviceRecordHost(RecordStoreHost &records);
     int saveFileMode() const override;
     bool autoSaving() const override;
     void countSavedFrame() override;
@@ -70,15 +90,16 @@ public:
     QVector<double> lastRawSpectrum() const override;
 
 private:
-    MainWindow *window;
+    RecordStoreHost &records;
 };
 
-// The export settings cached by the window, the filter dialog, the efficiency plot, the colour
-// panel and the time-sequence dialogs.
+// The export settings of the workbench, the filter dialog, the colour panel, and the window's
+// efficiency plot and time-sequence dialogs.
 class WindowDeviceExportHost : public DeviceExportHost
 {
 public:
-    explicit WindowDeviceExportHost(MainWindow *window);
+    WindowDeviceExportHost(WorkbenchState &state, FilterDialog *filters, colorWidget *colours,
+                           DeviceExportPages &pages);
     bool xClip(double *start, double *end) const override;
     bool yRounding(int *mode) const override;
     LiveFilterSwitches liveFilterSwitches() const override;
@@ -88,19 +109,8 @@ public:
     QList<PanelCsvText::TimedSeries> timeSeries(int collectState) const override;
 
 private:
-    MainWindow *window;
-};
-
-// The period page and the window's periodic file path.
-class WindowDevicePeriodHost : public DevicePeriodHost
-{
-public:
-    explicit WindowDevicePeriodHost(MainWindow *window);
-    QString savePath() const override;
-    QString counterText() const override;
-    int ultraFastState() const override;
-    void setFrameNumbers(bool on) override;
-
-private:
-    MainWindow *window;
+    WorkbenchState &state;
+    QPointer<FilterDialog> filters;
+    QPointer<colorWidget> colours;
+    DeviceExportPages &pages;
 };
