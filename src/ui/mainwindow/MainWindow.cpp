@@ -8,7 +8,7 @@
 #include "ui/mainwindow/WindowMeasurementHost.h"
 #include "ui/mainwindow/WindowPeriodHost.h"
 #include "ui/mainwindow/WindowRemoteHost.h"
-#include "ui/mainwindow/WindowSearchHost.h"
+#include "ui/identification/WindowSearchHost.h"
 #include "ui/library/WindowAddToLibraryHost.h"
 #include "ui/quantitative/WindowSemiQuantitativeHost.h"
 #include "ui/mainwindow/WindowCameraHost.h"
@@ -425,7 +425,7 @@ WindowSearchHost &MainWindow::searchPanelHost()
 {
     // The library curves go on the current spectrum plot as overlays of the window's plotter.
     if (!searchHost)
-        searchHost = std::make_unique<WindowSearchHost>(this, *remoteLink);
+        searchHost = std::make_unique<WindowSearchHost>(*this, *this, *this, *this, *remoteLink, *this);
     return *searchHost;
 }
 

@@ -7,6 +7,7 @@
 #include "library/RunningModeLibrary.h"
 #include "app/TipSink.h"
 #include "ui/timeseries/SequenceWindowActions.h"
+#include "ui/identification/DetectionCommand.h"
 #include "ui/widgets/AcquisitionCommands.h"
 #include "ui/widgets/CollectControlsHost.h"
 #include "ui/mainwindow/WindowCommandIds.h"
@@ -125,7 +126,8 @@ class MainWindow : public QMainWindow,
                    public TipSink,
                    public CollectControlsHost,
                    public SequenceWindowActions,
-                   public AcquisitionCommands
+                   public AcquisitionCommands,
+                   public DetectionCommand
 {
     Q_OBJECT
 public:
@@ -463,7 +465,7 @@ public Q_SLOTS:
     void help();
     void getTemperture();
     void addToDatabase() override;
-    void detection();
+    void detection() override;
 
     // ---- spectrometers as a set, instruments, camera and stages -----------------------------
     // After a scan or a network connection: each open listed device gets its stored time,

@@ -13,7 +13,7 @@
 #include "ui/acquisition/CollectEfficiencyPanel.h"
 #include "ui/mainwindow/WindowAcquisitionSink.h"
 #include "ui/mainwindow/WindowMeasurementHost.h"
-#include "ui/mainwindow/WindowSearchHost.h"
+#include "ui/identification/WindowSearchHost.h"
 #include "ui/mainwindow/WindowLibraryBrowserHost.h"
 #include "ui/library/ViewDatabaseWidget.h"
 #include "ui/library/DatabasePanel.h"
@@ -180,6 +180,7 @@ void MainWindow::initWidgets()
         libraryBrowserHost = std::make_unique<WindowLibraryBrowserHost>(this);
     databasePanel = new DatabasePanel(libraryBrowserHost->hosts(), searchPanelHost().hosts(), *this,
                                       workbench->runningMode(), this);
+    searchPanelHost().setLibraryPanel(*databasePanel);
     databasePanel->setMinimumWidth(260);
     databasePanel->hide();
     // The operations page makes the one radiometric calibration panel of the process in its
@@ -201,6 +202,7 @@ void MainWindow::initWidgets()
     if (!devicePanel)
         devicePanel = new DevicePanel(*workbench, this);
     devicePanel->setMinimumWidth(280);
+    searchPanelHost().setDevicePanel(*devicePanel);
     // The library dialog's host, once the device panel and the library browser it reads exist.
     addToLibraryHost = std::make_unique<WindowAddToLibraryHost>(*this, *fileReaderHost, *devicePanel, *this,
                                                                 *viewDatabaseWidget);
@@ -277,6 +279,7 @@ void MainWindow::initWidgets()
     if (!collectSettingWidget)
         collectSettingWidget = new CollectSettingWidget(*workbench, this);
     collectSettingWidget->setMinimumWidth(260);
+    searchPanelHost().setProcessingPage(*collectSettingWidget);
     // The acquisition pipeline works with what the controls show: the panel sends its settings
     // on every change and the device panel hands them on for the next frame; an even
     // Savitzky-Golay window the pipeline met is corrected in the panel's field.
