@@ -36,7 +36,7 @@
 #include "library/DbManager.h"
 #include "ui/library/ViewDatabaseWidget.h"
 #include "ui/library/DatabasePanel.h"
-#include "ui/mainwindow/WindowLibraryBrowserHost.h"
+#include "ui/library/WindowLibraryBrowserHost.h"
 #include "records/SpectrumArraySet.h"
 #include "records/SpectrumRecord.h"
 #include "ui/devicepanel/DevicePanel.h"

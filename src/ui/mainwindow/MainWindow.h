@@ -8,6 +8,7 @@
 #include "app/TipSink.h"
 #include "ui/timeseries/SequenceWindowActions.h"
 #include "ui/identification/DetectionCommand.h"
+#include "ui/library/LibraryWindowCommands.h"
 #include "ui/widgets/AcquisitionCommands.h"
 #include "ui/widgets/CollectControlsHost.h"
 #include "ui/mainwindow/WindowCommandIds.h"
@@ -127,7 +128,8 @@ class MainWindow : public QMainWindow,
                    public CollectControlsHost,
                    public SequenceWindowActions,
                    public AcquisitionCommands,
-                   public DetectionCommand
+                   public DetectionCommand,
+                   public LibraryWindowCommands
 {
     Q_OBJECT
 public:
@@ -315,7 +317,10 @@ public Q_SLOTS:
     void setUploadvalue(int value);
 
     // "登录云端数据库": shows the login dialog modally; returns its result code.
-    int loginNetworkDB();
+    int loginNetworkDB() override;
+    void renameLibraryCommands(const QString &detectionText, const QString &addText) override;
+    void showSyncProgress(bool shown) override;
+    void setSyncProgress(int value) override;
     // Shuts the devices down like a confirmed close, writes the clean-exit mark
     // and ends the event loop with 0 (also on SIGINT, SIGTERM and SIGHUP). Once only.
     void quit();

@@ -14,7 +14,7 @@
 #include "ui/mainwindow/WindowAcquisitionSink.h"
 #include "ui/mainwindow/WindowMeasurementHost.h"
 #include "ui/identification/WindowSearchHost.h"
-#include "ui/mainwindow/WindowLibraryBrowserHost.h"
+#include "ui/library/WindowLibraryBrowserHost.h"
 #include "ui/library/ViewDatabaseWidget.h"
 #include "ui/library/DatabasePanel.h"
 #include "ui/processing/CollectSettingWidget.h"
@@ -177,7 +177,8 @@ void MainWindow::initWidgets()
     // The library panel is the window's but has no place in it: it stays hidden, and the search
     // panel's "匹配结果" request switches its tab.
     if (!libraryBrowserHost)
-        libraryBrowserHost = std::make_unique<WindowLibraryBrowserHost>(this);
+        libraryBrowserHost = std::make_unique<WindowLibraryBrowserHost>(*workbench, *this, *fileReader, *this, *this,
+                                                                          *this, *this);
     databasePanel = new DatabasePanel(libraryBrowserHost->hosts(), searchPanelHost().hosts(), *this,
                                       workbench->runningMode(), this);
     searchPanelHost().setLibraryPanel(*databasePanel);
@@ -197,12 +198,14 @@ void MainWindow::initWidgets()
     if (!dataSourcePanel)
         dataSourcePanel = new DataSourcePanel(this, this);
     if (!libraryBrowserHost)
-        libraryBrowserHost = std::make_unique<WindowLibraryBrowserHost>(this);
+        libraryBrowserHost = std::make_unique<WindowLibraryBrowserHost>(*workbench, *this, *fileReader, *this, *this,
+                                                                          *this, *this);
     viewDatabaseWidget = new ViewDatabaseWidget(libraryBrowserHost->hosts(), *this, this);
     if (!devicePanel)
         devicePanel = new DevicePanel(*workbench, this);
     devicePanel->setMinimumWidth(280);
     searchPanelHost().setDevicePanel(*devicePanel);
+    libraryBrowserHost->setDevicePanel(*devicePanel);
     // The library dialog's host, once the device panel and the library browser it reads exist.
     addToLibraryHost = std::make_unique<WindowAddToLibraryHost>(*this, *fileReaderHost, *devicePanel, *this,
                                                                 *viewDatabaseWidget);
@@ -336,11 +339,13 @@ void MainWindow::initWidgets()
                                                     workbench->runningMode() == RUNNING_MODE_REFLECTION ? 1 : 0, this);
         searchResultWidget->registerForCloudSearch(*libraryViews);
     }
+    libraryBrowserHost->setSearchPanel(*searchResultWidget);
     hyperspectralMapHost = std::make_unique<WindowHyperspectralMapHost>(*this);
     widgetGray = new WidgetGray(this, hyperspectralMapHost.get());
 
     // 6. Right tabs.
     rightTabWidget = new QTabWidget(this);
+    libraryBrowserHost->setLibraryTab(*rightTabWidget, *viewDatabaseWidget);
     rightTabWidget->addTab(peakTableWidget, image("peak.png"), tr("峰位"));
     rightTabWidget->addTab(pointTableWidget, tr("坐标"));
     rightTabWidget->addTab(pinControlWidget, tr("控制面板"));
@@ -746,7 +751,7 @@ void MainWindow::connectLibraryPage()
 {
     libraryViews->setLibraryBrowser(viewDatabaseWidget);
     if (!searchRequestSource)
-        searchRequestSource = std::make_unique<WindowSearchRequestSource>(this);
+        searchRequestSource = std::make_unique<WindowSearchRequestSource>(*this, *devicePanel, *searchResultWidget);
     libraryViews->setSearchRequestSource(searchRequestSource.get());
     for (DbManager *library : {ramanLibrary, nirLibrary})
         if (library)
