@@ -5,7 +5,7 @@
 #include "measurement/RadiometryResultHook.h"
 #include "ui/mainwindow/WindowAcquisitionSink.h"
 #include "ui/mainwindow/WindowDeviceHosts.h"
-#include "ui/mainwindow/WindowMeasurementHost.h"
+#include "ui/devicepanel/WindowMeasurementHost.h"
 #include "ui/mainwindow/WindowPeriodHost.h"
 #include "ui/mainwindow/WindowRemoteHost.h"
 #include "ui/identification/WindowSearchHost.h"

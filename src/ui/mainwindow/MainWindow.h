@@ -9,6 +9,9 @@
 #include "ui/timeseries/SequenceWindowActions.h"
 #include "ui/identification/DetectionCommand.h"
 #include "ui/library/LibraryWindowCommands.h"
+#include "ui/devicepanel/CalibrationCommand.h"
+#include "ui/devicepanel/ScanPointSource.h"
+#include "ui/devicepanel/SequenceSamplingPages.h"
 #include "ui/widgets/AcquisitionCommands.h"
 #include "ui/widgets/CollectControlsHost.h"
 #include "ui/mainwindow/WindowCommandIds.h"
@@ -129,7 +132,10 @@ class MainWindow : public QMainWindow,
                    public SequenceWindowActions,
                    public AcquisitionCommands,
                    public DetectionCommand,
-                   public LibraryWindowCommands
+                   public LibraryWindowCommands,
+                   public SequenceSamplingPages,
+                   public ScanPointSource,
+                   public CalibrationCommand
 {
     Q_OBJECT
 public:
@@ -274,6 +280,17 @@ public:
     void installPeriodPage();
     // The time-sequence dialog of a collect state (10 intensity, 11 peak position); null otherwise.
     TimeSequenceDialog *sequenceDialogOf(int collectState) const;
+    // What the measurement processing asks of the time-series page and the sequence dialogs
+    // after each stored spectrum.
+    bool timeSeriesRecording() const override;
+    void appendTimeSeriesSample() override;
+    bool sequenceAccumulates(int collectState) const override;
+    bool sequenceFirstSample(int collectState) const override;
+    void scheduleNextSequenceSample(int collectState) override;
+    void sampleSequenceSpectrum(int collectState) override;
+    // The stage panel's scan point, and its scan moving on.
+    ScanPointInfo scanPoint() const override;
+    void hyperPointCollected() override;
 
     // ---- the device panel's light presets and controls -----------------------------------
     // Hands the device panel what its light, serial and trigger controls ask of the window
@@ -444,7 +461,7 @@ public Q_SLOTS:
     // processing and interpolation switched off), and the run on the newest record that the
     // Raman processing starts when a calibration is pending.
     void collectCalbrate();
-    void calibration();
+    void calibration() override;
     // Calibration files: removal (the boxes only when verbose), the calibration tools and tabs,
     // the Y-axis non-linearity switch, the dark spectrum on disk and the standard-offset import.
     void removeStd();

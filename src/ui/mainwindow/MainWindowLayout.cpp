@@ -12,7 +12,7 @@
 #include "ui/imaging/CameraStandardization.h"
 #include "ui/acquisition/CollectEfficiencyPanel.h"
 #include "ui/mainwindow/WindowAcquisitionSink.h"
-#include "ui/mainwindow/WindowMeasurementHost.h"
+#include "ui/devicepanel/WindowMeasurementHost.h"
 #include "ui/identification/WindowSearchHost.h"
 #include "ui/library/WindowLibraryBrowserHost.h"
 #include "ui/library/ViewDatabaseWidget.h"
@@ -252,7 +252,7 @@ void MainWindow::initWidgets()
     devicePanel->setExportHost(deviceExportHost.get());
     installDevicePanelFiles();
     // The measurement processing stores, draws and follows up through the window's pages.
-    measurementHost = std::make_unique<WindowMeasurementHost>(this, *workbench, *remoteLink);
+    measurementHost = std::make_unique<WindowMeasurementHost>(*workbench, *this, *this, *this, *this, *remoteLink);
     devicePanel->setMeasurementHosts(MeasurementHosts::of(*measurementHost));
     // The camera's small preview lives in the stage panel's camera group; the field-of-view
     // window applies its values to it (and to the big window's preview once that exists).
@@ -300,6 +300,7 @@ void MainWindow::initWidgets()
     periodCollectWidget = new PeriodCollectWidget(*periodHost, *periodHost, this);
     periodCollectWidget->setMinimumWidth(260);
     sequenceHost->setPeriodPage(*periodCollectWidget);
+    measurementHost->setPeriodPage(*periodCollectWidget);
     installPeriodPage();
     semiQuantitativeHost = std::make_unique<WindowSemiQuantitativeHost>(*workbench, *this, *this);
     widgetSemiQuantitative = new WidgetSemiQuantitative(*semiQuantitativeHost, fileReader.get(), this);
