@@ -6,10 +6,10 @@
 #include "ui/mainwindow/WindowAcquisitionSink.h"
 #include "ui/devicepanel/WindowDeviceHosts.h"
 #include "ui/acquisition/WindowDevicePeriodHost.h"
-#include "ui/mainwindow/WindowMeasurementHost.h"
+#include "ui/acquisition/WindowMeasurementHost.h"
 #include "ui/acquisition/WindowPeriodHost.h"
 #include "ui/remote/WindowRemoteHost.h"
-#include "ui/mainwindow/WindowSearchHost.h"
+#include "ui/identification/WindowSearchHost.h"
 #include "ui/library/WindowAddToLibraryHost.h"
 #include "ui/quantitative/WindowSemiQuantitativeHost.h"
 #include "ui/imaging/WindowCameraHost.h"
@@ -37,7 +37,7 @@
 #include "library/DbManager.h"
 #include "ui/library/ViewDatabaseWidget.h"
 #include "ui/library/DatabasePanel.h"
-#include "ui/mainwindow/WindowLibraryBrowserHost.h"
+#include "ui/library/WindowLibraryBrowserHost.h"
 #include "records/SpectrumArraySet.h"
 #include "records/SpectrumRecord.h"
 #include "ui/devicepanel/DevicePanel.h"
@@ -430,7 +430,7 @@ WindowSearchHost &MainWindow::searchPanelHost()
 {
     // The library curves go on the current spectrum plot as overlays of the window's plotter.
     if (!searchHost)
-        searchHost = std::make_unique<WindowSearchHost>(this, *remoteLink);
+        searchHost = std::make_unique<WindowSearchHost>(*this, *links, *this, *this, *remoteLink, *this);
     return *searchHost;
 }
 

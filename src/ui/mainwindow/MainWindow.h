@@ -11,6 +11,11 @@
 #include "ui/devicepanel/DeviceExportPages.h"
 #include "ui/devicepanel/DeviceModePages.h"
 #include "ui/devicepanel/PanelActionSwitches.h"
+#include "ui/identification/DetectionCommand.h"
+#include "ui/library/LibraryWindowCommands.h"
+#include "ui/devicepanel/CalibrationCommand.h"
+#include "ui/devicepanel/ScanPointSource.h"
+#include "ui/devicepanel/SequenceSamplingPages.h"
 #include "ui/widgets/AcquisitionCommands.h"
 #include "ui/widgets/CollectControlsHost.h"
 #include "ui/widgets/StatusLineMessages.h"
@@ -135,7 +140,12 @@ class MainWindow : public QMainWindow,
                    public PeriodCollectActions,
                    public PanelActionSwitches,
                    public DeviceModePages,
-                   public DeviceExportPages
+                   public DeviceExportPages,
+                   public DetectionCommand,
+                   public LibraryWindowCommands,
+                   public SequenceSamplingPages,
+                   public ScanPointSource,
+                   public CalibrationCommand
 {
     Q_OBJECT
 public:
@@ -294,6 +304,17 @@ public:
     // DeviceExportPages: the efficiency plot's read times and the sequence dialogs' series.
     void addReadTime(double ms) override;
     QList<PanelCsvText::TimedSeries> sequenceSeries(int collectState) const override;
+    // What the measurement processing asks of the time-series page and the sequence dialogs
+    // after each stored spectrum.
+    bool timeSeriesRecording() const override;
+    void appendTimeSeriesSample() override;
+    bool sequenceAccumulates(int collectState) const override;
+    bool sequenceFirstSample(int collectState) const override;
+    void scheduleNextSequenceSample(int collectState) override;
+    void sampleSequenceSpectrum(int collectState) override;
+    // The stage panel's scan point, and its scan moving on.
+    ScanPointInfo scanPoint() const override;
+    void hyperPointCollected() override;
 
     // ---- the device panel's light presets and controls -----------------------------------
     // Hands the device panel what its light, serial and trigger controls ask of the window
@@ -345,7 +366,10 @@ public Q_SLOTS:
     void setUploadvalue(int value);
 
     // "登录云端数据库": shows the login dialog modally; returns its result code.
-    int loginNetworkDB();
+    int loginNetworkDB() override;
+    void renameLibraryCommands(const QString &detectionText, const QString &addText) override;
+    void showSyncProgress(bool shown) override;
+    void setSyncProgress(int value) override;
     // Shuts the devices down like a confirmed close, writes the clean-exit mark
     // and ends the event loop with 0 (also on SIGINT, SIGTERM and SIGHUP). Once only.
     void quit();
@@ -470,7 +494,7 @@ public Q_SLOTS:
     // processing and interpolation switched off), and the run on the newest record that the
     // Raman processing starts when a calibration is pending.
     void collectCalbrate();
-    void calibration();
+    void calibration() override;
     // Calibration files: removal (the boxes only when verbose), the calibration tools and tabs,
     // the Y-axis non-linearity switch, the dark spectrum on disk and the standard-offset import.
     void removeStd();
@@ -496,7 +520,7 @@ public Q_SLOTS:
     void help();
     void getTemperture();
     void addToDatabase() override;
-    void detection();
+    void detection() override;
 
     // ---- spectrometers as a set, instruments, camera and stages -----------------------------
     // After a scan or a network connection: each open listed device gets its stored time,

@@ -1,7 +1,8 @@
 // The window's commands for the spectrometers as a set and for the instruments around them: stored
 // settings after a scan, network spectrometers, the working modes of several spectrometers, the
 // firmware and version commands, the laser's time and delay, the temperature, the power supply,
-// the temperature stage, the trigger board, the LED, the camera and the stage kinds.
+// the temperature stage, the trigger board, the LED, the camera and the stage kinds, and the
+// stage panel's scan point as the measurement stores it.
 #include "ui/mainwindow/MainWindow.h"
 
 #include "acquisition/CollectThread.h"
@@ -379,3 +380,24 @@ void MainWindow::maxZPositionFunc()
 void MainWindow::relativeIrradianceFunc() {}
 
 void MainWindow::uniformityFunc() {}
+
+ScanPointInfo MainWindow::scanPoint() const
+{
+    ScanPointInfo point;
+    const MicroscopeWidget *stage = microscopeWidget;
+    if (!stage)
+        return point;
+    point.indexX = stage->scanX();
+    point.indexY = stage->scanY();
+    point.scanName = stage->scanTime();
+    point.groupId = stage->scanGroupId();
+    point.groupItem = stage->scanGroupItem();
+    point.folder = stage->scanFolder();
+    return point;
+}
+
+void MainWindow::hyperPointCollected()
+{
+    if (microscopeWidget)
+        microscopeWidget->onHyperPointCollected();
+}

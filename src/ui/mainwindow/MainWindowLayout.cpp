@@ -12,9 +12,9 @@
 #include "ui/imaging/CameraStandardization.h"
 #include "ui/acquisition/CollectEfficiencyPanel.h"
 #include "ui/mainwindow/WindowAcquisitionSink.h"
-#include "ui/mainwindow/WindowMeasurementHost.h"
-#include "ui/mainwindow/WindowSearchHost.h"
-#include "ui/mainwindow/WindowLibraryBrowserHost.h"
+#include "ui/acquisition/WindowMeasurementHost.h"
+#include "ui/identification/WindowSearchHost.h"
+#include "ui/library/WindowLibraryBrowserHost.h"
 #include "ui/library/ViewDatabaseWidget.h"
 #include "ui/library/DatabasePanel.h"
 #include "ui/processing/CollectSettingWidget.h"
@@ -178,9 +178,11 @@ void MainWindow::initWidgets()
     // The library panel is the window's but has no place in it: it stays hidden, and the search
     // panel's "匹配结果" request switches its tab.
     if (!libraryBrowserHost)
-        libraryBrowserHost = std::make_unique<WindowLibraryBrowserHost>(this);
+        libraryBrowserHost = std::make_unique<WindowLibraryBrowserHost>(*workbench, *links, *fileReader, *this, *this,
+                                                                          *this, *this);
     databasePanel = new DatabasePanel(libraryBrowserHost->hosts(), searchPanelHost().hosts(), *this,
                                       workbench->runningMode(), this);
+    searchPanelHost().setLibraryPanel(*databasePanel);
     databasePanel->setMinimumWidth(260);
     databasePanel->hide();
     // The operations page makes the one radiometric calibration panel of the process in its
@@ -197,13 +199,16 @@ void MainWindow::initWidgets()
     if (!dataSourcePanel)
         dataSourcePanel = new DataSourcePanel(links.get(), this);
     if (!libraryBrowserHost)
-        libraryBrowserHost = std::make_unique<WindowLibraryBrowserHost>(this);
+        libraryBrowserHost = std::make_unique<WindowLibraryBrowserHost>(*workbench, *links, *fileReader, *this, *this,
+                                                                          *this, *this);
     viewDatabaseWidget = new ViewDatabaseWidget(libraryBrowserHost->hosts(), *this, this);
     if (!devicePanel)
         devicePanel = new DevicePanel(*workbench, this);
     devicePanel->setMinimumWidth(280);
     radiometryHost->attachDevicePanel(*devicePanel);
     slopeHost->devicePanel = devicePanel;
+    searchPanelHost().setDevicePanel(*devicePanel);
+    libraryBrowserHost->setDevicePanel(*devicePanel);
     // The library dialog's host, once the device panel and the library browser it reads exist.
     addToLibraryHost = std::make_unique<WindowAddToLibraryHost>(*this, *fileReaderHost, *devicePanel, *links,
                                                                 *viewDatabaseWidget);
@@ -250,7 +255,7 @@ void MainWindow::initWidgets()
     devicePanel->setExportHost(deviceExportHost.get());
     installDevicePanelFiles();
     // The measurement processing stores, draws and follows up through the window's pages.
-    measurementHost = std::make_unique<WindowMeasurementHost>(this, *workbench, *remoteLink);
+    measurementHost = std::make_unique<WindowMeasurementHost>(*workbench, *links, *this, *this, *this, *remoteLink);
     devicePanel->setMeasurementHosts(MeasurementHosts::of(*measurementHost));
     // The camera's small preview lives in the stage panel's camera group; the field-of-view
     // window applies its values to it (and to the big window's preview once that exists).
@@ -280,6 +285,7 @@ void MainWindow::initWidgets()
     if (!collectSettingWidget)
         collectSettingWidget = new CollectSettingWidget(*workbench, this);
     collectSettingWidget->setMinimumWidth(260);
+    searchPanelHost().setProcessingPage(*collectSettingWidget);
     // The acquisition pipeline works with what the controls show: the panel sends its settings
     // on every change and the device panel hands them on for the next frame; an even
     // Savitzky-Golay window the pipeline met is corrected in the panel's field.
@@ -297,6 +303,7 @@ void MainWindow::initWidgets()
     periodCollectWidget = new PeriodCollectWidget(*periodHost, *periodHost, this);
     periodCollectWidget->setMinimumWidth(260);
     sequenceHost->setPeriodPage(*periodCollectWidget);
+    measurementHost->setPeriodPage(*periodCollectWidget);
     installPeriodPage();
     semiQuantitativeHost = std::make_unique<WindowSemiQuantitativeHost>(*workbench, *this, *links);
     widgetSemiQuantitative = new WidgetSemiQuantitative(*semiQuantitativeHost, fileReader.get(), this);
@@ -343,11 +350,13 @@ void MainWindow::initWidgets()
                                                     workbench->runningMode() == RUNNING_MODE_REFLECTION ? 1 : 0, this);
         searchResultWidget->registerForCloudSearch(*libraryViews);
     }
+    libraryBrowserHost->setSearchPanel(*searchResultWidget);
     hyperspectralMapHost = std::make_unique<WindowHyperspectralMapHost>(*links);
     widgetGray = new WidgetGray(this, hyperspectralMapHost.get());
 
     // 6. Right tabs.
     rightTabWidget = new QTabWidget(this);
+    libraryBrowserHost->setLibraryTab(*rightTabWidget, *viewDatabaseWidget);
     rightTabWidget->addTab(peakTableWidget, image("peak.png"), tr("峰位"));
     rightTabWidget->addTab(pointTableWidget, tr("坐标"));
     rightTabWidget->addTab(pinControlWidget, tr("控制面板"));
@@ -713,7 +722,7 @@ void MainWindow::connectLibraryPage()
 {
     libraryViews->setLibraryBrowser(viewDatabaseWidget);
     if (!searchRequestSource)
-        searchRequestSource = std::make_unique<WindowSearchRequestSource>(this);
+        searchRequestSource = std::make_unique<WindowSearchRequestSource>(*links, *devicePanel, *searchResultWidget);
     libraryViews->setSearchRequestSource(searchRequestSource.get());
     for (DbManager *library : {ramanLibrary, nirLibrary})
         if (library)

@@ -119,6 +119,24 @@ void MainWindow::addToDatabase()
     dialog->show();
 }
 
+void MainWindow::renameLibraryCommands(const QString &detectionText, const QString &addText)
+{
+    if (action(WindowAction::detectionAct))
+        action(WindowAction::detectionAct)->setText(detectionText);
+    if (action(WindowAction::addToDatabaseAct))
+        action(WindowAction::addToDatabaseAct)->setText(addText);
+}
+
+void MainWindow::showSyncProgress(bool shown)
+{
+    status.showSync(shown);
+}
+
+void MainWindow::setSyncProgress(int value)
+{
+    setUploadvalue(value);
+}
+
 void MainWindow::detection()
 {
     if (!searchResultWidget)

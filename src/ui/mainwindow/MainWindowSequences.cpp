@@ -1,10 +1,13 @@
-// The time-sequence dialogs inside the window: what the device panel's processing asks of them
-// after each sample (their neighbours are reached through WindowSequenceHost).
+// The time-sequence dialogs and the time-series page inside the window: what the device panel's
+// processing asks of them after each sample (their neighbours are reached through
+// WindowSequenceHost).
 #include "ui/mainwindow/MainWindow.h"
 
+#include "ui/timeseries/TimeSeriesSettingPanel.h"
 #include "ui/timeseries/TimeSequenceDialog.h"
 
 #include <QAction>
+#include <QCheckBox>
 
 TimeSequenceDialog *MainWindow::sequenceDialogOf(int collectState) const
 {
@@ -24,6 +27,42 @@ QList<PanelCsvText::TimedSeries> MainWindow::sequenceSeries(int collectState) co
     for (int i = 0; i < dialog->series.values.size(); ++i)
         out.append({dialog->series.values[i], dialog->series.times.value(i)});
     return out;
+}
+
+bool MainWindow::timeSeriesRecording() const
+{
+    const TimeSeriesSettingPanel *page = timeSeriesSettingPanel;
+    return page && page->recordSwitch && page->recordSwitch->isChecked() && !page->sampler.channels.isEmpty();
+}
+
+void MainWindow::appendTimeSeriesSample()
+{
+    if (timeSeriesSettingPanel)
+        timeSeriesSettingPanel->appendSample();
+}
+
+bool MainWindow::sequenceAccumulates(int collectState) const
+{
+    const TimeSequenceDialog *dialog = sequenceDialogOf(collectState);
+    return dialog && dialog->ultraFast();
+}
+
+bool MainWindow::sequenceFirstSample(int collectState) const
+{
+    const TimeSequenceDialog *dialog = sequenceDialogOf(collectState);
+    return dialog && !dialog->series.values.isEmpty() && dialog->series.values.first().size() == 1;
+}
+
+void MainWindow::scheduleNextSequenceSample(int collectState)
+{
+    if (TimeSequenceDialog *dialog = sequenceDialogOf(collectState))
+        dialog->scheduleNextSample();
+}
+
+void MainWindow::sampleSequenceSpectrum(int collectState)
+{
+    if (TimeSequenceDialog *dialog = sequenceDialogOf(collectState))
+        dialog->sampleSpectrum();
 }
 
 void MainWindow::setSequenceCollectActionsEnabled(bool on)

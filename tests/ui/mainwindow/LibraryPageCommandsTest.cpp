@@ -12,7 +12,7 @@
 #include "LibraryTestSupport.h"
 #include "ui/identification/SearchResultWidget.h"
 #include "ui/library/ViewDatabaseWidget.h"
-#include "ui/mainwindow/WindowLibraryBrowserHost.h"
+#include "ui/library/WindowLibraryBrowserHost.h"
 #include "app/WorkbenchState.h"
 
 #include <QAction>
@@ -98,7 +98,8 @@ TEST_F(LibraryPageCommandsTest, AddingTheCurrentRowMakesATickedRecord)
 TEST_F(LibraryPageCommandsTest, LibraryTypeNamesTheActionsAndMarksTheTab)
 {
     MainWindow *w = open();
-    WindowLibraryBrowserHost host(w);
+    ASSERT_NE(w->libraryBrowserHost, nullptr);
+    WindowLibraryBrowserHost &host = *w->libraryBrowserHost;
     host.showLibraryType("云端检测", "加入云数据库", ":/kelvora/image/yun.png");
     EXPECT_EQ(w->action("detectionAct")->text(), "云端检测");
     EXPECT_EQ(w->action("addToDatabaseAct")->text(), "加入云数据库");

@@ -2,11 +2,23 @@
 
 #include "ui/identification/SearchPanelHosts.h"
 
-class RemoteManager;
-class MainWindow;
+#include <QPointer>
 
-// The window and its pages as the search and training panels reach them. What has no
-// page yet keeps the defaults: nothing there.
+class CollectControlsHost;
+class CollectSettingWidget;
+class DetectionCommand;
+class DevicePanel;
+class QTabWidget;
+class QWidget;
+class RecordPageHost;
+class RemoteManager;
+class RunningModeLibrary;
+
+// The window and its pages as the search and training panels reach them: the library of the
+// running mode, the record page, the processing and device panels, the library panel's tabs, the
+// window's progress, notes and detection command, and the remote-control endpoint. The pages made
+// after the host are handed over once they exist; until then, as for what has no page, the
+// answers are the defaults: nothing there.
 class WindowSearchHost : public LibraryRecordSource,
                          public SearchRecordsHost,
                          public SearchProcessingHost,
@@ -15,14 +27,21 @@ class WindowSearchHost : public LibraryRecordSource,
                          public SearchRemoteHost
 {
 public:
-    WindowSearchHost(MainWindow *window, RemoteManager &remote);
+    WindowSearchHost(const RunningModeLibrary &libraries, RecordPageHost &records, CollectControlsHost &progress,
+                     DetectionCommand &commands, RemoteManager &remote, QWidget &toastParent);
+
+    // The pages made after the host.
+    void setDevicePanel(DevicePanel &panel);
+    void setProcessingPage(CollectSettingWidget &page);
+    // The library panel whose last tab ("匹配结果") the search brings up.
+    void setLibraryPanel(QTabWidget &panel);
 
     // Every neighbour of the search panel, answered by this one host.
     SearchPanelHosts hosts() { return {*this, *this, *this, *this, *this, *this}; }
 
     // From here on every answer is "nothing there": the window is going away, and a panel
     // must not make its plotter again.
-    void detach() { window = nullptr; }
+    void detach();
 
     QList<QVariantMap> libraryRecords() const override;
     bool sample(QVector<double> *x, QVector<double> *y) const override;
@@ -51,6 +70,14 @@ public:
                            unsigned mixtureCount) override;
 
 private:
-    MainWindow *window;
+    // All null once detached.
+    const RunningModeLibrary *libraries;
+    RecordPageHost *records;
+    CollectControlsHost *progress;
+    DetectionCommand *commands;
+    QPointer<QWidget> toastParent;
+    QPointer<DevicePanel> device;
+    QPointer<CollectSettingWidget> processing;
+    QPointer<QTabWidget> libraryPanel;
     RemoteManager &link;
 };

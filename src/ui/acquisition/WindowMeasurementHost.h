@@ -2,12 +2,20 @@
 
 #include "ui/devicepanel/MeasurementHosts.h"
 
+#include <QPointer>
+
+class CalibrationCommand;
+class PeriodCollectWidget;
+class RecordPageHost;
 class RemoteManager;
-class MainWindow;
+class ScanPointSource;
+class SequenceSamplingPages;
 class WorkbenchState;
 
-// The window and its pages as the device panel's measurement processing reaches them. Pages
-// that are still stand-ins (microscope) keep the defaults: nothing to follow up.
+// The window and its pages as the device panel's measurement processing reaches them: the
+// state, the record page's store, tree, plotter and switches, the period page (handed over once
+// it is made), the time-series pages, the stage panel's scan, the window's calibration command
+// and the remote-control endpoint.
 // One object answers for every measurement neighbour of the device panel (MeasurementHosts::of).
 class WindowMeasurementHost : public MeasurementRecordHost,
                               public MeasurementViewHost,
@@ -16,7 +24,11 @@ class WindowMeasurementHost : public MeasurementRecordHost,
                               public MeasurementCalibrationHost
 {
 public:
-    WindowMeasurementHost(MainWindow *window, const WorkbenchState &state, RemoteManager &remote);
+    WindowMeasurementHost(WorkbenchState &state, RecordPageHost &records, SequenceSamplingPages &sequences,
+                          ScanPointSource &scan, CalibrationCommand &commands, RemoteManager &remote);
+
+    // The period page, made after the host.
+    void setPeriodPage(PeriodCollectWidget &page);
 
     // MeasurementRecordHost
     QUuid lastAcquisitionId() const override;
@@ -53,7 +65,11 @@ public:
     void showCalibrationData(const QVector<double> &x, const QVector<double> &y) override;
 
 private:
-    MainWindow *window;
+    WorkbenchState &state;
+    RecordPageHost &records;
+    SequenceSamplingPages &sequences;
+    ScanPointSource &scan;
+    CalibrationCommand &commands;
     RemoteManager &link;
-    const WorkbenchState &state;
+    QPointer<PeriodCollectWidget> periodPage;
 };
