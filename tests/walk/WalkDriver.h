@@ -48,6 +48,7 @@
 #include <cstdio>
 
 #include <vector>
+#include "MainWindowProbe.h"
 
 namespace Walk {
 
@@ -236,7 +237,7 @@ public:
 
     // ---- observing ---------------------------------------------------------------------------
 
-    DevicePanel *panel() const { return window->devicePanel; }
+    DevicePanel *panel() const { return panelsOf(window).devicePanel; }
     // The entries of one of the device panel's lists, found by its name as on the screen.
     int listedIn(const char *name) const
     {
@@ -266,7 +267,7 @@ public:
             .arg(window->workbenchState().collectState())
             .arg(panel()->session().acquisitionRunning() ? "running" : "idle")
             .arg(window->action("singleCollectAct")->isEnabled() ? "enabled" : "disabled")
-            .arg(window->dataSource->count())
+            .arg(panelsOf(window).dataSource->count())
             .arg(commits)
             .arg(listedIn("deviceCombo"))
             .arg(listedIn("laserDeviceCombo"));
@@ -359,8 +360,8 @@ public:
     // The displayed points of record index, as the record page exports them.
     void displayed(int index, QVector<double> *x, QVector<double> *y)
     {
-        const QList<QVector<double>> xs = window->dataSource->getXAxisList(-1);
-        const QList<QVector<double>> &ys = window->dataSource->getYDataList(-1);
+        const QList<QVector<double>> xs = panelsOf(window).dataSource->getXAxisList(-1);
+        const QList<QVector<double>> &ys = panelsOf(window).dataSource->getYDataList(-1);
         *x = xs.value(index);
         *y = ys.value(index);
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include "MainWindowProbe.h"
 
 namespace Walk {
 
@@ -110,7 +111,7 @@ print(('ok ' if dx < 1e-3 and dy < 1e-6 else '') + '%d points from %g to %g; lar
 void Driver::firstSession()
 {
     ConfigManager *store = ConfigManager::getInstance();
-    QObject::connect(window->dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });
+    QObject::connect(panelsOf(window).dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });
     QObject::connect(panel(), &DevicePanel::spectrometersListed, [this] { ++listed; });
     const QString scenario = qEnvironmentVariable("TARVEX_SIM_DEVICES");
 
@@ -206,9 +207,9 @@ void Driver::firstSession()
 
     step("单次: one record equal to the simulator's frame", [&](QJsonObject &s) {
         single("first");
-        const SpectrumArraySet a = window->dataSource->arraysAt(0);
+        const SpectrumArraySet a = panelsOf(window).dataSource->arraysAt(0);
         int withId = 0;
-        for (const SpectrumRecord &r : window->dataSource->records)
+        for (const SpectrumRecord &r : panelsOf(window).dataSource->records)
             if (r.value(RecordKey::Id).toUuid() == window->workbenchState().lastAcquisitionId())
                 ++withId;
         if (withId != 1)
@@ -246,7 +247,7 @@ void Driver::firstSession()
                    [&] { return panel()->integrationTimeInForceUs() == quint64(ms) * 1000; },
                    [&] { return QString::number(panel()->integrationTimeInForceUs()) + " us"; });
             single(QString::number(ms) + " ms");
-            const SpectrumArraySet a = window->dataSource->arraysAt(0);
+            const SpectrumArraySet a = panelsOf(window).dataSource->arraysAt(0);
             frames << a.rawSpectra;
             x = a.wavelengths;
         }
@@ -287,7 +288,7 @@ void Driver::firstSession()
         expectStatus("保存背景", "保存背景：完成");
         setChecked(widget<QRadioButton>("laserOnRadio"), true, "激光常亮");
         single("Raman");
-        const SpectrumArraySet a = window->dataSource->arraysAt(0);
+        const SpectrumArraySet a = panelsOf(window).dataSource->arraysAt(0);
         if (a.processedSpectra.isEmpty() || a.processedSpectra.size() != a.processedRamanShifts.size())
             throw Failure("单次 in Raman mode", "a processed spectrum on a Raman-shift axis",
                           QString("%1 values on %2 shifts").arg(a.processedSpectra.size()).arg(a.processedRamanShifts.size()));
@@ -338,7 +339,7 @@ void Driver::firstSession()
         // A light smoothing: the lines lie a pixel or two wide, and 1031 cm-1 sits beside 1001.
         typeInto(widget<QLineEdit>("smoothLambdaEdit"), "1");
         single("processed");
-        const SpectrumArraySet a = window->dataSource->arraysAt(0);
+        const SpectrumArraySet a = panelsOf(window).dataSource->arraysAt(0);
         QVector<double> region;
         for (int i = 0; i < a.processedSpectra.size() && i < a.processedRamanShifts.size(); ++i)
             if (a.processedRamanShifts[i] > 1220 && a.processedRamanShifts[i] < 1540)
@@ -372,7 +373,7 @@ void Driver::firstSession()
             // Only the position of the shown x axis is set; a wavelength is turned into its shift.
             const double excitation = 1e7 / panel()->excitationWavelength();
             // The peaks of the shown (processed) spectrum of the live record, by sample index.
-            const QVector<double> shownX = window->dataSource->arraysAt(0).processedRamanShifts;
+            const QVector<double> shownX = panelsOf(window).dataSource->arraysAt(0).processedRamanShifts;
             auto shiftOf = [&](const PeakRecord &p) {
                 if (p.peakRamanShift != 0.0)
                     return p.peakRamanShift;
@@ -416,7 +417,7 @@ void Driver::firstSession()
     step("导出光谱数据: a CSV equal to the record", [&](QJsonObject &s) {
         const QString csvPath = file("export.csv");
         QFile::remove(csvPath);
-        const int index = window->dataSourcePanel->getCurrentIndex();
+        const int index = panelsOf(window).dataSourcePanel->getCurrentIndex();
         QVector<double> x, y;
         displayed(index, &x, &y);
         if (x.isEmpty())
@@ -443,20 +444,20 @@ void Driver::firstSession()
     auto importStep = [&](const QString &name, const QString &path, const QString &filter, const QString &kind,
                           int records = 1) {
         step(name, [&](QJsonObject &s) {
-            const int before = window->dataSource->count();
+            const int before = panelsOf(window).dataSource->count();
             Imported files{QFileInfo(path).completeBaseName(), {}, -1};
             prompter->pathAnswers << path;
             prompter->filterAnswers << filter;
             prompter->answer("数据处理", QMessageBox::No);
             press(action("openRawFileAct", "导入光谱数据"));
             expect("导入光谱数据 " + QFileInfo(path).fileName(), QString("%1 more record(s)").arg(records),
-                   [&] { return window->dataSource->count() == before + records; },
-                   [&] { return QString("%1 records, %2 before").arg(window->dataSource->count()).arg(before); });
+                   [&] { return panelsOf(window).dataSource->count() == before + records; },
+                   [&] { return QString("%1 records, %2 before").arg(panelsOf(window).dataSource->count()).arg(before); });
             s["xAxisType"] = ConfigManager::getInstance()->getXAxisType();
             QStringList names;
             for (int i = before; i < before + records; ++i) {
-                names << window->dataSource->records[i].value(RecordKey::Name).toString();
-                files.ids << window->dataSource->records[i].value(RecordKey::Id).toUuid();
+                names << panelsOf(window).dataSource->records[i].value(RecordKey::Name).toString();
+                files.ids << panelsOf(window).dataSource->records[i].value(RecordKey::Id).toUuid();
             }
             s["records"] = names.join(", ");
             files.axis = ConfigManager::getInstance()->getXAxisType();
@@ -467,7 +468,7 @@ void Driver::firstSession()
             displayed(before, &x, &y);
             // The shown x axis is the file's own; only a pixel axis (a file naming no unit, confirmed
             // as Raman-shift data) shows other values than the file's abscissae.
-            const SpectrumArraySet a = window->dataSource->arraysAt(before);
+            const SpectrumArraySet a = panelsOf(window).dataSource->arraysAt(before);
             s["xArray"] = "shown";
             if (ConfigManager::getInstance()->getXAxisType() == 0) {
                 if (a.processedRamanShifts.size() == y.size())
@@ -495,7 +496,7 @@ void Driver::firstSession()
     // The pictures of the imports: each file's records alone on the plot, on the axis the file
     // declared, fitted; the record tree's ticks are put back afterwards.
     step("导入光谱数据: each imported file alone on its own axis", [&](QJsonObject &s) {
-        auto *tree = window->dataSourcePanel->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+        auto *tree = panelsOf(window).dataSourcePanel->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
         if (!tree)
             throw Failure("the record tree", "its tree widget", "none");
         QList<Qt::CheckState> ticks;
@@ -514,7 +515,7 @@ void Driver::firstSession()
                 throw Failure("ticking " + files.stem, QString("%1 items").arg(files.ids.size()), QString::number(shown));
             ConfigManager::getInstance()->setXAxisType(files.axis);
             window->visualizePanel()->chooseUnit(files.axis);
-            window->dataSourcePanel->viewSelSpectrum();
+            panelsOf(window).dataSourcePanel->viewSelSpectrum();
             press(action("fitDisplayAct", "自适应显示"));
             pictures[files.stem] = screenshot("import-alone-" + files.stem);
         }
@@ -523,14 +524,14 @@ void Driver::firstSession()
             tree->topLevelItem(i)->setCheckState(0, ticks[i]);
         ConfigManager::getInstance()->setXAxisType(axisBefore);
         window->visualizePanel()->chooseUnit(axisBefore);
-        window->dataSourcePanel->viewSelSpectrum();
+        panelsOf(window).dataSourcePanel->viewSelSpectrum();
     });
 
     step("colour mode: one measurement's chromaticity against an oracle", [&](QJsonObject &s) {
         press(action("transRunningModeAct", "透射"));
         expect("透射", "running mode 11 and the panel idle", [&] { return window->workbenchState().runningMode() == 11 && idle(); },
                [&] { return QString("mode %1; %2").arg(window->workbenchState().runningMode()).arg(stateText()); });
-        window->rightTabWidget->setCurrentWidget(window->colorPanel);
+        panelsOf(window).rightTabWidget->setCurrentWidget(panelsOf(window).colorPanel);
         setChecked(widget<QCheckBox>("computeBox"), true, "计算 (颜色测量)");
         auto *spin = widget<QSpinBox>("integrationSpin");
         auto setTime = [&](int ms) {
@@ -557,16 +558,16 @@ void Driver::firstSession()
         expect("保存明光谱", "the transmission white stored", [&] { return panel()->referenceSpectra().transWhite.size() == 2048 && idle() && whiteRef->isEnabled(); },
                [&] { return QString("white of %1 points; %2").arg(panel()->referenceSpectra().transWhite.size()).arg(stateText()); });
         expectStatus("保存明光谱", "保存明光谱：完成");
-        const QVariantList before = window->colorPanel->resultMapCopy().value("4:xyY:").toList();
+        const QVariantList before = panelsOf(window).colorPanel->resultMapCopy().value("4:xyY:").toList();
         single("the sample");
-        const SpectrumArraySet a = window->dataSource->arraysAt(0);
-        const QVariantList xyY = window->colorPanel->resultMapCopy().value("4:xyY:").toList();
+        const SpectrumArraySet a = panelsOf(window).dataSource->arraysAt(0);
+        const QVariantList xyY = panelsOf(window).colorPanel->resultMapCopy().value("4:xyY:").toList();
         s["xyY"] = QString("%1 %2 %3").arg(xyY.value(0).toDouble(), 0, 'g', 9).arg(xyY.value(1).toDouble(), 0, 'g', 9).arg(xyY.value(2).toDouble(), 0, 'g', 9);
         if (xyY.size() < 3 || xyY.value(0).toDouble() <= 0.0 || xyY == before)
             throw Failure("单次 in transmission mode with 计算 ticked", "a chromaticity on the colour panel",
                           QString("xyY %1 (before: %2 %3)").arg(s["xyY"].toString()).arg(before.value(0).toDouble()).arg(before.value(1).toDouble()));
         const double luminance = xyY.value(2).toDouble();
-        const double lightness = window->colorPanel->resultMapCopy().value("5:Lab:").toList().value(0).toDouble();
+        const double lightness = panelsOf(window).colorPanel->resultMapCopy().value("5:Lab:").toList().value(0).toDouble();
         s["Y"] = luminance;
         s["L*"] = lightness;
         if (std::abs(luminance - 100.0) > 1.0 || std::abs(lightness - 100.0) > 0.5)
@@ -602,8 +603,8 @@ print(('ok ' if ok else '') + 'the oracle x %.5f y %.5f, the panel x %.5f y %.5f
     });
 
     step("time series: three samples", [&](QJsonObject &s) {
-        TimeSeriesSettingPanel *ts = window->timeSeriesSettingPanel;
-        window->leftTabWidget->setCurrentWidget(ts);
+        TimeSeriesSettingPanel *ts = panelsOf(window).timeSeriesSettingPanel;
+        panelsOf(window).leftTabWidget->setCurrentWidget(ts);
         const int channels = ts->sampler.channels.size();
         // The page's own fields: other windows have fields of the same names.
         setChecked(ts->findChild<QRadioButton *>("rawRadio"), true, "原始数据");

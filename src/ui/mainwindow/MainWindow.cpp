@@ -116,18 +116,18 @@ constexpr int TrainingStopWaitMs = 5000;
 class WindowFileReaderHost : public FileReaderHost
 {
 public:
-    explicit WindowFileReaderHost(const MainWindow *window) : window(window) {}
+    explicit WindowFileReaderHost(const WindowPanels &pages) : pages(pages) {}
     double laserWavelength() const override
     {
-        if (!window->devicePanel)
+        if (!pages.devicePanel)
             return 0.0;
         bool ok = false;
-        const double nm = window->devicePanel->laserWavelengthText().toDouble(&ok);
+        const double nm = pages.devicePanel->laserWavelengthText().toDouble(&ok);
         return ok ? nm : 0.0;
     }
 
 private:
-    const MainWindow *window;
+    const WindowPanels &pages;
 };
 }
 
@@ -155,8 +155,8 @@ MainWindow::MainWindow(QWidget *parent)
       sampleStage(std::make_unique<MovingPlatform>(microscopeCamera.get())),
       links(std::make_unique<WindowRecordLinks>(
           *workbench, *this, *this,
-          WindowRecordPages{dataSource, dataSourcePanel, peakTableWidget, pointTableWidget, operatePanel,
-                            collectSettingWidget, devicePanel, colorPanel, widgetGray, slopeGraphWidget}))
+          WindowRecordPages{ui.dataSource, ui.dataSourcePanel, ui.peakTableWidget, ui.pointTableWidget, ui.operatePanel,
+                            ui.collectSettingWidget, ui.devicePanel, ui.colorPanel, ui.widgetGray, ui.slopeGraphWidget}))
 {
     // A panel that asks for the window while it is being built gets this one.
     if (!theWindow)
@@ -200,7 +200,7 @@ MainWindow::MainWindow(QWidget *parent)
     connectPinControl();
 
     // Without a parent: a window of its own, over the field of view, the camera and the stage panel.
-    panoramaCamera = new PanoramaCamera(cameraHost.get(), *sampleStage, *microscopeCamera, nullptr);
+    ui.panoramaCamera = new PanoramaCamera(hosts.cameraHost.get(), *sampleStage, *microscopeCamera, nullptr);
 
     cacheExportSettings();
     startAnalysisService();
@@ -216,83 +216,83 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::~MainWindow()
 {
     // The panel outlives this body; its processing must not reach the window any more.
-    if (devicePanel) {
-        devicePanel->setMeasurementHosts(MeasurementHosts());
-        devicePanel->setChromeHost(nullptr);
-        devicePanel->setModeHost(nullptr);
-        devicePanel->setRemoteHost(nullptr);
-        devicePanel->setRecordHost(nullptr);
-        devicePanel->setExportHost(nullptr);
-        devicePanel->setPeriodHost(nullptr);
+    if (ui.devicePanel) {
+        ui.devicePanel->setMeasurementHosts(MeasurementHosts());
+        ui.devicePanel->setChromeHost(nullptr);
+        ui.devicePanel->setModeHost(nullptr);
+        ui.devicePanel->setRemoteHost(nullptr);
+        ui.devicePanel->setRecordHost(nullptr);
+        ui.devicePanel->setExportHost(nullptr);
+        ui.devicePanel->setPeriodHost(nullptr);
     }
-    if (startupTimer)
-        killTimer(startupTimer);
+    if (run.startupTimer)
+        killTimer(run.startupTimer);
     // The 3-D windows read the window's host: those still open go with the window.
-    for (const QPointer<QWidget> &view : visualize3DWindows)
+    for (const QPointer<QWidget> &view : ui.visualize3DWindows)
         delete view.data();
-    visualize3DWindows.clear();
+    ui.visualize3DWindows.clear();
     // The libraries are the window's; the record model lives until the process ends, without a
     // window to draw into. The search panels lose their way to the plotter first, so none makes
     // it again.
-    if (searchHost)
-        searchHost->detach();
+    if (hosts.searchHost)
+        hosts.searchHost->detach();
     // The library page goes first, ending a synchronisation still running within its bound, and
     // the network client no longer hands it lists nor asks the window for a measurement.
     libraryViews->setLibraryBrowser(nullptr);
     libraryViews->setSearchRequestSource(nullptr);
-    delete viewDatabaseWidget;
-    viewDatabaseWidget = nullptr;
-    delete databasePanel;
-    databasePanel = nullptr;
-    if (libraryBrowserHost)
-        libraryBrowserHost->detach();
-    if (searchRequestSource)
-        searchRequestSource->detach();
+    delete ui.viewDatabaseWidget;
+    ui.viewDatabaseWidget = nullptr;
+    delete ui.databasePanel;
+    ui.databasePanel = nullptr;
+    if (ui.libraryBrowserHost)
+        ui.libraryBrowserHost->detach();
+    if (hosts.searchRequestSource)
+        hosts.searchRequestSource->detach();
     // A controller's requests find no window from here on.
-    if (remoteHost) {
+    if (hosts.remoteHost) {
         remoteLink->setHosts(RemoteHosts());
-        remoteHost->detach();
+        hosts.remoteHost->detach();
     }
     links->releaseSpectrumPlotter();
     // It reads its host to the end, and the host goes before the window's children.
-    delete libraryEntry;
-    libraryEntry = nullptr;
-    delete networkLogin;
-    networkLogin = nullptr;
-    delete chooser;
-    chooser = nullptr;
+    delete ui.libraryEntry;
+    ui.libraryEntry = nullptr;
+    delete ui.networkLogin;
+    ui.networkLogin = nullptr;
+    delete ui.chooser;
+    ui.chooser = nullptr;
     // The wavelength calibration tool is made without a parent; once shown, its tab owns it.
-    if (wavelengthPage && !wavelengthPage->parent())
-        delete wavelengthPage;
-    wavelengthPage = nullptr;
-    delete searchResultWidget;
-    searchResultWidget = nullptr;
+    if (ui.wavelengthPage && !ui.wavelengthPage->parent())
+        delete ui.wavelengthPage;
+    ui.wavelengthPage = nullptr;
+    delete ui.searchResultWidget;
+    ui.searchResultWidget = nullptr;
     // The colour panel goes before the host it reads; the parentless pages and dialogs are the window's.
-    delete colorPanel;
-    colorPanel = nullptr;
+    delete ui.colorPanel;
+    ui.colorPanel = nullptr;
     // The camera settings dialog is the window's; it stops being the camera's settings host.
-    delete cameraSettingsWidget;
-    cameraSettingsWidget = nullptr;
+    delete ui.cameraSettingsWidget;
+    ui.cameraSettingsWidget = nullptr;
     // The snapshot finds no previews from here on; the camera windows go before the host they use.
     microscopeCamera->setSnapshotHost(nullptr);
     // The camera ends before the windows, hosts and stage it reads: a start the stage's thread
     // has yet to make is made first, a start still pausing opens nothing, the stream stops.
-    if (microscopeHost)
-        microscopeHost->endCameraStart();
+    if (ui.microscopeHost)
+        ui.microscopeHost->endCameraStart();
     microscopeCamera->endStart();
     microscopeCamera->stopCamera();
     microscopeCamera->closeCamera();
     microscopeCamera->setStage(nullptr);
-    delete bigCameraWidget;
-    bigCameraWidget = nullptr;
-    delete cameraStandardization;
-    cameraStandardization = nullptr;
+    delete ui.bigCameraWidget;
+    ui.bigCameraWidget = nullptr;
+    delete ui.cameraStandardization;
+    ui.cameraStandardization = nullptr;
     // A panorama still running takes no further tile, goes back to its start and is waited for:
     // its thread walks the stage, which goes after it.
-    delete panoramaCamera;
-    panoramaCamera = nullptr;
-    for (QWidget *loose : std::initializer_list<QWidget *>{sequencePlot, nonlinearPage, filterDialog,
-                                                           plotSettingWidget, radiationCoef}) {
+    delete ui.panoramaCamera;
+    ui.panoramaCamera = nullptr;
+    for (QWidget *loose : std::initializer_list<QWidget *>{ui.sequencePlot, ui.nonlinearPage, ui.filterDialog,
+                                                           ui.plotSettingWidget, ui.radiationCoef}) {
         if (loose && !loose->parent())
             delete loose;
     }
@@ -322,14 +322,14 @@ void MainWindow::openLibraries()
 void MainWindow::createDataSource()
 {
     // Lives until the process ends; reads the display mode of this window's workbench.
-    dataSource = new DataSource(*workbench, nullptr);
+    ui.dataSource = new DataSource(*workbench, nullptr);
     // The plotter draws the records and takes the store's drawing calls from here on.
     links->spectrumPlotter();
     // The window's file services: imported spectra become records of this window's record page.
-    fileReaderHost = std::make_unique<WindowFileReaderHost>(this);
-    fileReader = std::make_unique<FileReaderManager>(*fileReaderHost);
-    fileReader->setSpectrumImport(FileReaderImport::into(RecordImportHosts::of(*links)));
-    fileReader->setTipSink(this);
+    ui.fileReaderHost = std::make_unique<WindowFileReaderHost>(ui);
+    ui.fileReader = std::make_unique<FileReaderManager>(*ui.fileReaderHost);
+    ui.fileReader->setSpectrumImport(FileReaderImport::into(RecordImportHosts::of(*links)));
+    ui.fileReader->setTipSink(this);
 }
 
 void MainWindow::centreOnDesktop()
@@ -347,16 +347,16 @@ void MainWindow::initState()
 {
     if (workbench->runningMode() == RUNNING_MODE_RAMAN) {
         workbench->setDisplayMode(DISPLAY_PROCESSED);
-        if (plotTabWidget->count() > 2) {
-            const bool blocked = plotTabWidget->blockSignals(true);
-            plotTabWidget->setCurrentIndex(2);
-            plotTabWidget->blockSignals(blocked);
+        if (ui.plotTabWidget->count() > 2) {
+            const bool blocked = ui.plotTabWidget->blockSignals(true);
+            ui.plotTabWidget->setCurrentIndex(2);
+            ui.plotTabWidget->blockSignals(blocked);
         }
     } else {
         workbench->setDisplayMode(DISPLAY_RAW);
     }
     markDisplayIcons();
-    startupTimer = startTimer(100, Qt::CoarseTimer);
+    run.startupTimer = startTimer(100, Qt::CoarseTimer);
     workbench->setTriggerMode(TriggerNormal);
     workbench->setCollectState(COLLECT_IDLE);
     workbench->setPlotScaleMode(1);
@@ -375,30 +375,30 @@ void MainWindow::initLastAcquisition()
     record.insert(RecordKey::Name, tr("采集图谱"));
     record.insert(RecordKey::PlotColor, QColor(Qt::blue));
     record.insert(RecordKey::Id, liveId);
-    dataSource->setLastAcquisition(SpectrumArraySet(), record);
-    dataSourcePanel->commitLastAcquisition();
+    ui.dataSource->setLastAcquisition(SpectrumArraySet(), record);
+    ui.dataSourcePanel->commitLastAcquisition();
 }
 
 void MainWindow::connectPinControl()
 {
     // The acquisition keeps one request per device key, kind and channel and drives
     // the pins under joint control around its reads.
-    if (devicePanel) {
-        DeviceSession &session = devicePanel->session();
-        connect(pinControlWidget, &PinControlWidget::jointCtrlChanged, devicePanel,
+    if (ui.devicePanel) {
+        DeviceSession &session = ui.devicePanel->session();
+        connect(ui.pinControlWidget, &PinControlWidget::jointCtrlChanged, ui.devicePanel,
                 [&session](QString key, PinControl::EIOType kind, uchar channel, bool on, float value) {
                     session.setJointPin(key, kind, channel, on, value);
                 });
         // The pin panel offers the spectrometers of every scan, also an empty one.
-        PinControlWidget *pins = pinControlWidget;
+        PinControlWidget *pins = ui.pinControlWidget;
         session.forwardScannedDevices(pins, [pins](const QStringList &keys) { pins->setSpectrometerList(keys); });
         // A scan that ended before this connection is not missed.
-        const QStringList scanned = devicePanel->scannedDeviceKeys();
+        const QStringList scanned = ui.devicePanel->scannedDeviceKeys();
         if (!scanned.isEmpty())
-            pinControlWidget->setSpectrometerList(scanned);
+            ui.pinControlWidget->setSpectrometerList(scanned);
     }
     // The joint-control action may be switched on only while a pin is under joint control.
-    connect(pinControlWidget, &PinControlWidget::jointCtrlChanged, this,
+    connect(ui.pinControlWidget, &PinControlWidget::jointCtrlChanged, this,
             [this](const QString &, PinControl::EIOType, uchar, bool on, float) {
                 const quint16 pins = workbench->jointControlPinCount();
                 if (on)
@@ -429,9 +429,9 @@ void MainWindow::startAnalysisService()
 WindowSearchHost &MainWindow::searchPanelHost()
 {
     // The library curves go on the current spectrum plot as overlays of the window's plotter.
-    if (!searchHost)
-        searchHost = std::make_unique<WindowSearchHost>(*this, *links, *this, *this, *remoteLink, *this);
-    return *searchHost;
+    if (!hosts.searchHost)
+        hosts.searchHost = std::make_unique<WindowSearchHost>(*this, *links, *this, *this, *remoteLink, *this);
+    return *hosts.searchHost;
 }
 
 // ---- window-level commands ----------------------------------------------------------
@@ -453,14 +453,14 @@ DbManager *MainWindow::runningModeLibrary() const
 int MainWindow::loginNetworkDB()
 {
     // One dialog for the window's life, made without a parent on first use.
-    if (!networkLogin)
-        networkLogin = new LoginDialog(*this, nullptr);
-    networkLogin->beforeShow();
-    const int result = networkLogin->exec();
+    if (!ui.networkLogin)
+        ui.networkLogin = new LoginDialog(*this, nullptr);
+    ui.networkLogin->beforeShow();
+    const int result = ui.networkLogin->exec();
     // A login from the library menu switches the library as well: the browser and the commands
     // say so at once.
-    if (result == 1 && viewDatabaseWidget)
-        viewDatabaseWidget->networkLibraryOpened();
+    if (result == 1 && ui.viewDatabaseWidget)
+        ui.viewDatabaseWidget->networkLibraryOpened();
     return result;
 }
 
@@ -479,9 +479,9 @@ void MainWindow::quit()
     // One shutdown per window: a repeated request (a second termination signal, the quit
     // action during a close) arriving from an event loop the shutdown runs returns at once,
     // so the first request goes on to the laser-off step and the exit.
-    if (shuttingDown)
+    if (run.shuttingDown)
         return;
-    shuttingDown = true;
+    run.shuttingDown = true;
     // The same shutdown as a confirmed close: the laser is never left on.
     storeLaserTime();
     shutdownDevices();
@@ -498,38 +498,38 @@ void MainWindow::openMotorComWidget()
 
 void MainWindow::makeBigCameraWidget()
 {
-    if (bigCameraWidget)
+    if (ui.bigCameraWidget)
         return;
-    bigCameraWidget = new BigCameraWidget(microscopeCamera.get(), nullptr);
-    cameraHost->bigPreview = bigCameraWidget->preview();
-    if (microscopeHost)
-        microscopeHost->bigCamera = bigCameraWidget;
+    ui.bigCameraWidget = new BigCameraWidget(microscopeCamera.get(), nullptr);
+    hosts.cameraHost->bigPreview = ui.bigCameraWidget->preview();
+    if (ui.microscopeHost)
+        ui.microscopeHost->bigCamera = ui.bigCameraWidget;
 }
 
 void MainWindow::openBigCameraFunc()
 {
-    if (!bigCameraWidget) {
+    if (!ui.bigCameraWidget) {
         makeBigCameraWidget();
         // The field of view the other preview has.
-        cameraStandardization->cameraPictureRuler();
+        ui.cameraStandardization->cameraPictureRuler();
     }
-    bigCameraWidget->show();
-    bigCameraWidget->raise();
+    ui.bigCameraWidget->show();
+    ui.bigCameraWidget->raise();
 }
 
 void MainWindow::openCameraCrosshairFunc()
 {
     const bool on = action(WindowAction::cameraCrosshairAct)->isChecked();
-    if (cameraGroup)
-        cameraGroup->preview()->setCrosshairVisible(on);
-    if (bigCameraWidget)
-        bigCameraWidget->preview()->setCrosshairVisible(on);
+    if (ui.cameraGroup)
+        ui.cameraGroup->preview()->setCrosshairVisible(on);
+    if (ui.bigCameraWidget)
+        ui.bigCameraWidget->preview()->setCrosshairVisible(on);
 }
 
 void MainWindow::openCameraStandardization()
 {
-    cameraStandardization->show();
-    cameraStandardization->raise();
+    ui.cameraStandardization->show();
+    ui.cameraStandardization->raise();
 }
 
 void MainWindow::saveCameraImg()
@@ -591,10 +591,10 @@ void MainWindow::editRadiaUnit()
 
 void MainWindow::toggleTestFunctions(QMenu *tools)
 {
-    testFunctionsShown = !testFunctionsShown;
+    run.testFunctionsShown = !run.testFunctionsShown;
     QMenu *menus[] = {menuOf(WindowMenu::remoteControlMenu), menuOf(WindowMenu::multiSpectrometerMenu),
                       menuOf(WindowMenu::settingsMenu), tools};
-    if (testFunctionsShown) {
+    if (run.testFunctionsShown) {
         for (QMenu *menu : menus) {
             if (menu)
                 menuBar()->insertMenu(menuOf(WindowMenu::helpMenu)->menuAction(), menu);
@@ -604,26 +604,26 @@ void MainWindow::toggleTestFunctions(QMenu *tools)
             if (menu)
                 menuBar()->removeAction(menu->menuAction());
         }
-        for (int i = 0; i < plotTabWidget->count(); ++i) {
-            if (plotTabWidget->tabText(i) == tr("时序图")) {
-                plotTabWidget->removeTab(i);
+        for (int i = 0; i < ui.plotTabWidget->count(); ++i) {
+            if (ui.plotTabWidget->tabText(i) == tr("时序图")) {
+                ui.plotTabWidget->removeTab(i);
                 break;
             }
         }
-        plotTabWidget->setCurrentIndex(0);
+        ui.plotTabWidget->setCurrentIndex(0);
     }
     QAction *trigger = qobject_cast<QAction *>(sender());
     if (!trigger)
         trigger = action(WindowAction::testFunctionsAct);
     if (trigger)
-        trigger->setChecked(testFunctionsShown);
+        trigger->setChecked(run.testFunctionsShown);
 }
 
 void MainWindow::startFillPeakTimer()
 {
     // Only while the fill is on, and one timer for a burst of requests.
-    if (action(WindowAction::showFillPeakAct) && action(WindowAction::showFillPeakAct)->isChecked() && fillPeakTimer == 0)
-        fillPeakTimer = startTimer(5, Qt::CoarseTimer);
+    if (action(WindowAction::showFillPeakAct) && action(WindowAction::showFillPeakAct)->isChecked() && run.fillPeakTimer == 0)
+        run.fillPeakTimer = startTimer(5, Qt::CoarseTimer);
 }
 
 // ---- life: close, timers, keys --------------------------------------------------------
@@ -639,28 +639,28 @@ void MainWindow::storeLaserTime()
 void MainWindow::shutdownDevices()
 {
     // A running training calls into its page from its thread: it ends before anything goes away.
-    if (trainWidget)
-        trainWidget->stopTraining(static_cast<unsigned long>(FixedWaits::ms(TrainingStopWaitMs)));
+    if (ui.trainWidget)
+        ui.trainWidget->stopTraining(static_cast<unsigned long>(FixedWaits::ms(TrainingStopWaitMs)));
     // The 3-D windows stop taking acquisitions before the devices go.
     close3DWindows();
     PythonProcess::getInstance()->stopPyExe();
 
     // The acquisition thread ends before the light source and the devices are
     // touched, so nothing reads a device that is being closed; no scan opens them again.
-    devicePanel->endScans();
+    ui.devicePanel->endScans();
     const int state = workbench->collectState();
     if (state == COLLECT_SINGLE || state == COLLECT_CONTINUOUS)
-        devicePanel->stopCollect();
-    devicePanel->waitForCollectStop(FixedWaits::ms(CollectStopWaitMs));
+        ui.devicePanel->stopCollect();
+    ui.devicePanel->waitForCollectStop(FixedWaits::ms(CollectStopWaitMs));
 
     // The light source goes off while the spectrometer that may carry it is still open.
-    devicePanel->setLaserOff(true);
+    ui.devicePanel->setLaserOff(true);
     // The power supply's outputs go off with its page.
-    if (powerControlPage) {
-        const int page = leftTabWidget->indexOf(powerControlPage);
+    if (ui.powerControlPage) {
+        const int page = ui.leftTabWidget->indexOf(ui.powerControlPage);
         if (page >= 0)
-            leftTabWidget->removeTab(page);
-        delete powerControlPage.data();
+            ui.leftTabWidget->removeTab(page);
+        delete ui.powerControlPage.data();
     }
     // Then everything the program may have lit, as a signal's last way out does it: an off to
     // what is off already does no harm.
@@ -668,29 +668,29 @@ void MainWindow::shutdownDevices()
     LightsOut::switchEverythingOff();
 
     SpectrometerControl *spectrometers = SpectrometerControl::instance();
-    spectrometers->setTriggerMode(devicePanel->selectedDeviceKey(), 0);
+    spectrometers->setTriggerMode(ui.devicePanel->selectedDeviceKey(), 0);
     spectrometers->closeSpectrometers(1);
     spectrometers->closeSpectrometers(2);
 
     // A camera start still pausing is ended first, so it cannot open the camera after the close;
     // one the stage's thread has yet to make is made before, so it cannot begin after the end.
-    if (microscopeHost)
-        microscopeHost->endCameraStart();
+    if (ui.microscopeHost)
+        ui.microscopeHost->endCameraStart();
     microscopeCamera->endStart();
     microscopeCamera->closeCamera();
 }
 
 void MainWindow::publishLightSpectrometer()
 {
-    const FixedLightSourceContext spectrometer = devicePanel->lightSpectrometer();
+    const FixedLightSourceContext spectrometer = ui.devicePanel->lightSpectrometer();
     LightsOut::setSpectrometer(spectrometer.deviceKey(), spectrometer.serialSpectrometerConnected());
 }
 
 void MainWindow::close3DWindows()
 {
     // Each stops its own worker as it closes; the list holds only those still open.
-    const QList<QPointer<QWidget>> open = visualize3DWindows;
-    visualize3DWindows.clear();
+    const QList<QPointer<QWidget>> open = ui.visualize3DWindows;
+    ui.visualize3DWindows.clear();
     for (const QPointer<QWidget> &view : open) {
         if (view)
             view->close();
@@ -700,55 +700,55 @@ void MainWindow::close3DWindows()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     event->ignore();
-    if (exitTimer || shuttingDown)
+    if (run.exitTimer || run.shuttingDown)
         return; // already closing
     storeLaserTime();
 
     const QMessageBox::StandardButton answer = Prompter::instance()->question(
         this, tr("关闭?"), tr("关闭前先保存数据，是否现在关闭？"), QMessageBox::Yes | QMessageBox::No);
     // A quit that came while the question was open (a termination signal) has shut down already.
-    if (answer != QMessageBox::Yes || shuttingDown)
+    if (answer != QMessageBox::Yes || run.shuttingDown)
         return;
 
-    shuttingDown = true;
+    run.shuttingDown = true;
     shutdownDevices();
-    exitTimer = startTimer(500, Qt::CoarseTimer);
+    run.exitTimer = startTimer(500, Qt::CoarseTimer);
 }
 
 void MainWindow::timerEvent(QTimerEvent *event)
 {
     const int id = event->timerId();
-    if (id == startupTimer) {
+    if (id == run.startupTimer) {
         runStartupLibrarySearch();
-        killTimer(startupTimer);
-        startupTimer = 0;
+        killTimer(run.startupTimer);
+        run.startupTimer = 0;
         makeBigCameraWidget();
-        cameraStandardization->cameraPictureRuler();
+        ui.cameraStandardization->cameraPictureRuler();
     }
-    if (id == exitTimer) {
-        killTimer(exitTimer);
-        exitTimer = 0;
+    if (id == run.exitTimer) {
+        killTimer(run.exitTimer);
+        run.exitTimer = 0;
         ConfigManager::getInstance()->setNormalExit(1);
         QCoreApplication::exit(0);
         return;
     }
     showChooserWhileNoticed();
-    if (id == fillPeakTimer) {
+    if (id == run.fillPeakTimer) {
         if (currentRecordHasX())
             drawRainbowFill();
-        killTimer(fillPeakTimer);
-        fillPeakTimer = 0;
+        killTimer(run.fillPeakTimer);
+        run.fillPeakTimer = 0;
     }
 }
 
 WelcomeDialog *MainWindow::runningModeChooser()
 {
     // Made once without a parent and kept, so that it shows the last choice again.
-    if (!chooser) {
-        chooser = new WelcomeDialog(*workbench, nullptr);
-        connect(chooser, &WelcomeDialog::runningModeChosen, this, &MainWindow::switchToChosenMode);
+    if (!ui.chooser) {
+        ui.chooser = new WelcomeDialog(*workbench, nullptr);
+        connect(ui.chooser, &WelcomeDialog::runningModeChosen, this, &MainWindow::switchToChosenMode);
     }
-    return chooser;
+    return ui.chooser;
 }
 
 void MainWindow::switchToChosenMode(RUNNING_MODE mode)
@@ -768,11 +768,11 @@ void MainWindow::showChooserWhileNoticed()
 {
     if (ConfigManager::getInstance()->getShowNotice() != 1)
         return;
-    WelcomeDialog *chooser = runningModeChooser();
-    if (chooser->isVisible())
+    WelcomeDialog *dialog = runningModeChooser();
+    if (dialog->isVisible())
         return;
-    chooser->setModal(true);
-    chooser->show();
+    dialog->setModal(true);
+    dialog->show();
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event)
@@ -796,41 +796,41 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
 void MainWindow::runStartupLibrarySearch()
 {
     // The library page lists the running mode's library from the start, without a search asked for.
-    if (viewDatabaseWidget)
-        viewDatabaseWidget->search();
+    if (ui.viewDatabaseWidget)
+        ui.viewDatabaseWidget->search();
 }
 
 void MainWindow::redrawSelectedWithRescaledAxes()
 {
     workbench->setAxisRescalePending(true);
-    dataSourcePanel->viewSelSpectrumUpdateAxis();
+    ui.dataSourcePanel->viewSelSpectrumUpdateAxis();
 }
 
 void MainWindow::resetPointAndPlotSelection()
 {
-    pointTableWidget->setCurrentPointIndex(-1);
+    ui.pointTableWidget->setCurrentPointIndex(-1);
     visualizePanel()->clearSelection();
 }
 
 void MainWindow::runParameterFileDialog()
 {
     // A service dialog of its own, without a parent, over the spectrometers the device panel lists.
-    updateInterface dialog(devicePanel->listedDeviceKeys());
+    updateInterface dialog(ui.devicePanel->listedDeviceKeys());
     dialog.setModal(true);
     Prompter::instance()->execDialog(&dialog);
 }
 
 void MainWindow::setProcessedAxisUnit(const QString &unit)
 {
-    processedPlotPanel->setYAxisLabel(unit);
-    processedPlotPanel->replot();
+    ui.processedPlotPanel->setYAxisLabel(unit);
+    ui.processedPlotPanel->replot();
 }
 
 // ---- what the record page reads of the window -----------------------------------------------
 
 ProcessingSettings MainWindow::processingSettings() const
 {
-    return announcedProcessing;
+    return run.announcedProcessing;
 }
 
 void MainWindow::onExportDataFotmatActTriggered()
@@ -850,3 +850,10 @@ void MainWindow::onRadiationDataRangeActTriggered()
     workbench->setWriterSettings(writers);
     ConfigManager::getInstance()->setXRadiationDataRange(writers.radiationRangeStart, writers.radiationRangeEnd);
 }
+
+WindowPanels::WindowPanels() = default;
+WindowPanels::~WindowPanels() = default;
+WindowRunState::WindowRunState() = default;
+WindowRunState::~WindowRunState() = default;
+WindowHosts::WindowHosts() = default;
+WindowHosts::~WindowHosts() = default;

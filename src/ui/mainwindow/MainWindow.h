@@ -20,6 +20,7 @@
 #include "ui/widgets/CollectControlsHost.h"
 #include "ui/widgets/StatusLineMessages.h"
 #include "ui/mainwindow/WindowCommandIds.h"
+#include "ui/mainwindow/WindowParts.h"
 #include "ui/mainwindow/WindowStatusLine.h"
 #include "app/WorkbenchCodes.h"
 
@@ -170,71 +171,12 @@ public:
     void showTip(const QString &text, int ms) override;
     void showTip(QString text);
 
-    // ---- libraries and records ------------------------------------------------
-    DataSource *dataSource = nullptr;
-    // The record page "记录".
-    DataSourcePanel *dataSourcePanel = nullptr;
-    // The peak table page "峰位".
-    PeakTableWidget *peakTableWidget = nullptr;
 
-    // ---- panels and windows ---------------------------------------------------
-    DevicePanel *devicePanel = nullptr;
-    CollectSettingWidget *collectSettingWidget = nullptr;
-    CameraStandardization *cameraStandardization = nullptr;
-    // The camera settings dialog, the camera's settings host.
-    CameraSettingsWidget *cameraSettingsWidget = nullptr;
-    PanoramaCamera *panoramaCamera = nullptr;
-    BigCameraWidget *bigCameraWidget = nullptr;
-    // The stage panel's camera group "摄像头": the small preview and its rulers.
-    CameraGroup *cameraGroup = nullptr;
-    QTabWidget *plotTabWidget = nullptr;
-    QTabWidget *leftTabWidget = nullptr;
-    QTabWidget *rightTabWidget = nullptr;
-    // The spectrum plots of the three display modes.
-    VisualizePanel *rawPlotPanel = nullptr;       // "原始谱图"
-    VisualizePanel *darkPlotPanel = nullptr;      // "扣除背景"
-    VisualizePanel *processedPlotPanel = nullptr; // "处理后谱图"
-    CollectEfficiencyPanel *collectEfficiencyPanel = nullptr;
-    SequencePlot *sequencePlot = nullptr;
-    // Made on its first request and kept, without a parent until its tab takes it; the first
-    // answers nullptr until then.
-    NonlinearCalibrationDataManager *nonlinearCalibrationDataManager() const { return nonlinearPage; }
     NonlinearCalibrationDataManager *nonlinearityPage();
     // The add-to-library dialog, made on its first opening and kept; the first answers nullptr
     // until then.
-    AddToBaseDialog *addToBaseDialog() const { return libraryEntry; }
+    AddToBaseDialog *addToBaseDialog() const { return ui.libraryEntry; }
     AddToBaseDialog *libraryEntryDialog();
-    SlopeGraphWidget *slopeGraphWidget = nullptr;
-    PointTableWidget *pointTableWidget = nullptr;
-    colorWidget *colorPanel = nullptr;
-    // The file services the window's imports and reports go through.
-    std::unique_ptr<FileReaderHost> fileReaderHost;
-    std::unique_ptr<FileReaderManager> fileReader;
-    DatabasePanel *databasePanel = nullptr;
-    ViewDatabaseWidget *viewDatabaseWidget = nullptr;
-    OperatePanel *operatePanel = nullptr;
-    // The two-lamp radiometric calibration panel, one per process, in the operations page's group
-    // "辐射测量"; the splice-point dialog re-joins its calibration through it.
-    NewRadioCalibration *newRadioCalibration = nullptr;
-    // What the radiometric calibration widgets use of the window.
-    std::unique_ptr<WindowRadiometryHost> radiometryHost;
-    PCAWidget *pcaWidget = nullptr;
-    SequenceIntensityDialog *sequenceIntensityDialog = nullptr;
-    SequenceXOffsetDialog *sequenceXOffsetDialog = nullptr;
-    // The wavelength calibration page, made on first use without a parent (nullptr until then).
-    WavelengthCalibration *wavelengthCalibrationTool() const { return wavelengthPage; }
-    TimeSeriesSettingPanel *timeSeriesSettingPanel = nullptr;
-    PeriodCollectWidget *periodCollectWidget = nullptr;
-    FilterDialog *filterDialog = nullptr;
-    MicroscopeWidget *microscopeWidget = nullptr;
-    // The hyperspectral map page "高光谱".
-    WidgetGray *widgetGray = nullptr;
-    PlotSettingWidget *plotSettingWidget = nullptr;
-    RadiationCoef *radiationCoef = nullptr;
-    // The identification panel every library search runs on (page "检测").
-    SearchResultWidget *searchResultWidget = nullptr;
-    // The network-library login, made on first use and kept (no parent; nullptr until then).
-    LoginDialog *loginDialog() const { return networkLogin; }
     // The running-mode chooser, made on first use and kept (no parent); its choice switches modes.
     WelcomeDialog *runningModeChooser();
 
@@ -248,9 +190,6 @@ public:
     QAction *action(WindowAction id) const { return actionRows[std::size_t(id)]; }
     QMenu *menu(const char *name) const;
     QToolBar *toolBar(const char *title) const;
-    // The trigger-board manager, made on first use without a parent (nullptr until then and
-    // once it is deleted).
-    QWidget *triggerBoardManager() const { return triggerBoardPage; }
     // The progress on the "About" tool bar and the status bar's texts and permanent widgets.
     WindowStatusLine &statusLine() { return status; }
     // StatusLineMessages: the status bar's passing message (none before the bar is made) and the
@@ -263,26 +202,11 @@ public:
     // selected spectrometer, periodic and remote runs): made here, handed to every panel and
     // model that reads or changes it, and outlives them all.
     WorkbenchState &workbenchState() const { return *workbench; }
-    // The views the libraries' network clients reach, in place while the window has them.
-    LibraryNetworkViews &libraryNetworkViews() const { return *libraryViews; }
     // The hosts the record page, the spectrum plots and the point table are handed, with the
     // record store's plotter.
     WindowRecordLinks &recordLinks() const { return *links; }
-    // The workbench's remote-control link, handed to the panels and hosts that reach it.
-    RemoteManager &remoteManager() const { return *remoteLink; }
-    // The workbench's sample stage, handed to the panels, hosts and the camera that move or watch it.
-    MovingPlatform &movingPlatform() const { return *sampleStage; }
-    // The microscope camera, handed to the previews, panels, hosts and the stage that show,
-    // grab or start it.
-    ToupCameraThread &cameraThread() const { return *microscopeCamera; }
 
-    // ---- acquisition commands ---------------------------------------------------------
-    // The record item of the current multi-spectrum group (none until the first).
-    QTreeWidgetItem *multiSpectrumGroup() const { return multiSpectrumGroupItem; }
-    // The monotonic clock in milliseconds the laser-use time is counted on (tests put another
-    // in its place).
-    std::function<qint64()> acquisitionClock() const { return acquisitionClockMs; }
-    void setAcquisitionClock(std::function<qint64()> clock) { acquisitionClockMs = std::move(clock); }
+    void setAcquisitionClock(std::function<qint64()> clock) { run.acquisitionClockMs = std::move(clock); }
     // Ends an acquisition: restores the controls by state, the progress and the spinner.
     void collectFinished() override;
     void disableCollectControls() override;
@@ -334,17 +258,7 @@ public:
     void setPanelActionVisible(const QString &text, bool on) override;
     void setSerialScanActionText(const QString &text) override;
 
-    // ---- timers (0 when not running) -----------------------------------------------
-    int startupTimerId() const { return startupTimer; }
-    int exitTimerId() const { return exitTimer; }
-    int fillPeakTimerId() const { return fillPeakTimer; }
-    // Set when a confirmed close or a quit begins the shutdown; later requests do nothing.
-    bool shutdownStarted() const { return shuttingDown; }
 
-    // The window's side of the device panel's modes, the library page and the stage panel.
-    std::unique_ptr<WindowDeviceModeHost> deviceModeHost;
-    std::unique_ptr<WindowLibraryBrowserHost> libraryBrowserHost;
-    std::unique_ptr<WindowMicroscopeHost> microscopeHost;
 
 public Q_SLOTS:
     // ---- acquisition ----------------------------------------------------------------------
@@ -618,6 +532,9 @@ Q_SIGNALS:
     void synEnd();
 
 private:
+    // Tests read and set the window's parts through it (tests/common).
+    friend struct MainWindowProbe;
+    WindowPanels ui;
     // Made before any panel and deleted after the last of them (the destructor makes it the
     // window's last child), since the panels and the acquisition thread hold it to the end.
     WorkbenchState *const workbench;
@@ -633,94 +550,11 @@ private:
     // Made before any page or host it is handed, and deleted after the hosts that hold it; the
     // destructor ends its plotter before the pages go.
     const std::unique_ptr<WindowRecordLinks> links;
-    WelcomeDialog *chooser = nullptr;
-    // Whether the test-function menus are on the menu bar.
-    bool testFunctionsShown = false;
-    // Start of the last local continuous run on the acquisition clock.
-    qint64 continuousStartMs = 0;
-    // A monotonic clock in milliseconds for the laser-use time.
-    std::function<qint64()> acquisitionClockMs;
-    // What the processing settings panel announced last (the record preprocessing runs with it).
-    ProcessingSettings announcedProcessing;
-    QTreeWidgetItem *multiSpectrumGroupItem = nullptr;
-    int startupTimer = 0;
-    int exitTimer = 0;
-    int fillPeakTimer = 0;
-    bool shuttingDown = false;
-    // The working modes of several spectrometers, made apart from the table; each action is
-    // found by its object name, its member's name.
-    QActionGroup *multiSpecModeGroup = nullptr;
-    QAction *libsTriggerInAct = nullptr;      // "LIBS模式 接受外部触发信号" 2
-    QAction *libsTriggerOutAct = nullptr;     // "LIBS模式 对外发出触发信号" 1
-    QAction *sequentialCollectAct = nullptr;  // "地物模式 顺序依次采集" 0
-    QAction *singleSpectrometerAct = nullptr; // "单光谱仪工作" 3
-    QAction *multiDeviceCollectAct = nullptr; // "多台设备采集" 4
+    WindowRunState run;
     // The two spectral libraries, reached through dbManager.
     DbManager *ramanLibrary = nullptr; // "speclib.db"
     DbManager *nirLibrary = nullptr;   // "speclibNIR.db"
-    // ---- pages and hosts only the window reaches -----------------------------------------
-    // Children of the window made at start (tests find them among its children).
-    PinControlWidget *pinControlWidget = nullptr;
-    QSplitter *mainSplitter = nullptr;
-    TrainWidget *trainWidget = nullptr;
-    ExternalTriggerSettingsDialog *externalTriggerSettingsDialog = nullptr;
-    PlsLearnDlg *plsLearnDlg = nullptr;
-    PlsPred *plsPred = nullptr;
-    NonlinearCalibrationDataManager *nonlinearPage = nullptr;
-    AddToBaseDialog *libraryEntry = nullptr;
-    WavelengthCalibration *wavelengthPage = nullptr;
-    LoginDialog *networkLogin = nullptr;
-    QPointer<QWidget> triggerBoardPage;
-    // What the field-of-view window and the snapshot use of the previews and of each other.
-    std::unique_ptr<WindowCameraHost> cameraHost;
-    // What the non-linearity calibration page uses of the window.
-    std::unique_ptr<WindowNonlinearCalibrationHost> nonlinearCalibrationHost;
-    // What the concentration tab reads and drives of the window, the device panel and the stage.
-    std::unique_ptr<WindowSlopeHost> slopeHost;
-    // What the colour panel reads of the window.
-    std::unique_ptr<ColourPanelHost> colourHost;
-    // What the wavelength calibration page uses of the window.
-    std::unique_ptr<WindowWavelengthCalibrationHost> wavelengthCalibrationHost;
-    // What the period page uses of the window and the device panel.
-    std::unique_ptr<WindowPeriodHost> periodHost;
-    // The semi-quantitative panel, made at start and run modally by its command.
-    WidgetSemiQuantitative *widgetSemiQuantitative = nullptr;
-    // What the hyperspectral map page uses of the window.
-    std::unique_ptr<WindowHyperspectralMapHost> hyperspectralMapHost;
-    // The power-supply page while "IT6322电源控制" is checked, and the serial line it talks over
-    // (made on first use, kept so the quit can switch the outputs off).
-    QPointer<QWidget> powerControlPage;
-    std::unique_ptr<SerialPort> powerSupplyPort;
-    // What the device panel's measurement processing reaches of the window.
-    std::unique_ptr<WindowMeasurementHost> measurementHost;
-    // What the 3-D windows reach of the window, and the ones still open (closed before the devices go).
-    std::unique_ptr<WindowVisualize3DHost> visualize3DHost;
-    QList<QPointer<QWidget>> visualize3DWindows;
-    // What the area-scan windows read of the device panel and lock of the window.
-    std::unique_ptr<WindowAreaScanHost> areaScanHost;
-    // Where the acquisition thread's temperature text and read times reach the window.
-    std::unique_ptr<WindowAcquisitionSink> acquisitionSink;
-    // The window's side of the device panel's other neighbours.
-    std::unique_ptr<WindowDeviceChromeHost> deviceChromeHost;
-    std::unique_ptr<WindowDeviceRemoteHost> deviceRemoteHost;
-    std::unique_ptr<WindowDeviceRecordHost> deviceRecordHost;
-    std::unique_ptr<WindowDeviceExportHost> deviceExportHost;
-    std::unique_ptr<WindowDevicePeriodHost> devicePeriodHost;
-    // What the search and training panels reach of the window.
-    std::unique_ptr<WindowSearchHost> searchHost;
-    // What the add-to-library dialog reaches of the window.
-    std::unique_ptr<WindowAddToLibraryHost> addToLibraryHost;
-    // What the cloud search reads of the measurement.
-    std::unique_ptr<WindowSearchRequestSource> searchRequestSource;
-    // What a remote controller's requests reach of the window and its pages.
-    std::unique_ptr<WindowRemoteHost> remoteHost;
-    // What the time-sequence dialogs and the time-series page reach of the window, the device panel
-    // and the period page.
-    std::unique_ptr<WindowSequenceHost> sequenceHost;
-    // What the semi-quantitative panel reaches of the window.
-    std::unique_ptr<WindowSemiQuantitativeHost> semiQuantitativeHost;
-    // The flux panel and the result server behind the device panel's radiometry results.
-    std::unique_ptr<RadiometryResultHook> radiometryResultHook;
+    WindowHosts hosts;
     // The status line's account of the operator's commands.
     CommandReport commandReport;
     WindowStatusLine status;

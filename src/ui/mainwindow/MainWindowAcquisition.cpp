@@ -109,46 +109,46 @@ qint64 steadyMs()
 
 void MainWindow::initAcquisitionCommands()
 {
-    if (!acquisitionClockMs)
-        acquisitionClockMs = [] { return steadyMs(); };
+    if (!run.acquisitionClockMs)
+        run.acquisitionClockMs = [] { return steadyMs(); };
 
     // A controlled instance's continuous run that stopped ends the run shown here.
     connect(remoteLink.get(), &RemoteManager::continueCollectStoped, this,
             &MainWindow::onRemoteContinueCollectStoped);
     // A controller's requests reach the window, its pages and the stage through this host.
     RemotePages remotePages;
-    remotePages.device = devicePanel;
-    remotePages.processing = collectSettingWidget;
-    remotePages.period = periodCollectWidget;
-    remotePages.stage = microscopeWidget;
-    remotePages.identification = searchResultWidget;
-    remotePages.map = widgetGray;
-    remoteHost = std::make_unique<WindowRemoteHost>(*workbench, *this, *this, *links, *links, *this, remotePages,
+    remotePages.device = ui.devicePanel;
+    remotePages.processing = ui.collectSettingWidget;
+    remotePages.period = ui.periodCollectWidget;
+    remotePages.stage = ui.microscopeWidget;
+    remotePages.identification = ui.searchResultWidget;
+    remotePages.map = ui.widgetGray;
+    hosts.remoteHost = std::make_unique<WindowRemoteHost>(*workbench, *this, *this, *links, *links, *this, remotePages,
                                                     *sampleStage, *this);
-    remoteLink->setHosts(RemoteHosts::of(*remoteHost));
+    remoteLink->setHosts(RemoteHosts::of(*hosts.remoteHost));
     // The controlled instance's spectra and identification results arrive as the local
     // instrument's and the local search's would.
-    connect(remoteLink.get(), &RemoteManager::remoteSingleCollectFinish, devicePanel,
+    connect(remoteLink.get(), &RemoteManager::remoteSingleCollectFinish, ui.devicePanel,
             &DevicePanel::singleSpecFinished);
     connect(remoteLink.get(), &RemoteManager::detectionSpecFinish, this,
             [this](const QList<QMap<QString, QVariant>> &results) {
-                if (searchResultWidget)
-                    searchResultWidget->showSearchResults(results);
+                if (ui.searchResultWidget)
+                    ui.searchResultWidget->showSearchResults(results);
             });
 
-    DevicePanel *panel = devicePanel;
-    deviceChromeHost = std::make_unique<WindowDeviceChromeHost>(*this, *this, *this, *this);
-    panel->setChromeHost(deviceChromeHost.get());
-    deviceRemoteHost = std::make_unique<WindowDeviceRemoteHost>(*remoteLink);
-    panel->setRemoteHost(deviceRemoteHost.get());
+    DevicePanel *panel = ui.devicePanel;
+    hosts.deviceChromeHost = std::make_unique<WindowDeviceChromeHost>(*this, *this, *this, *this);
+    panel->setChromeHost(hosts.deviceChromeHost.get());
+    hosts.deviceRemoteHost = std::make_unique<WindowDeviceRemoteHost>(*remoteLink);
+    panel->setRemoteHost(hosts.deviceRemoteHost.get());
     // Every scan ends with its report, the start-up scan and the rescans of a laser change too.
     connect(panel, &DevicePanel::deviceScanEnded, this, [this](int found) {
         showCommandReport(commandReport.scanEnded(commandName(action(WindowAction::scanDeviceAct)), found));
     });
     // The quality bar follows every graded Raman spectrum, a saturated one (grade 0) too.
     connect(panel, &DevicePanel::qualityGraded, this, [this](double grade) {
-        if (searchResultWidget)
-            searchResultWidget->showQualityGrade(grade);
+        if (ui.searchResultWidget)
+            ui.searchResultWidget->showQualityGrade(grade);
     });
     connect(panel, &DevicePanel::acquisitionFailed, this,
             [this](const QString &why) { showCommandReport(commandReport.refuse(why)); });
@@ -199,7 +199,7 @@ void MainWindow::disableCollectControls()
             a->setEnabled(false);
     if (menuOf(WindowMenu::modeMenu))
         menuOf(WindowMenu::modeMenu)->setEnabled(false);
-    devicePanel->disableCollectControls();
+    ui.devicePanel->disableCollectControls();
 }
 
 void MainWindow::enableCollectControls()
@@ -213,20 +213,20 @@ void MainWindow::enableCollectControls()
             a->setEnabled(true);
     if (menuOf(WindowMenu::modeMenu))
         menuOf(WindowMenu::modeMenu)->setEnabled(true);
-    devicePanel->enableCollectControls();
+    ui.devicePanel->enableCollectControls();
 }
 
 void MainWindow::multiSpectrumCollect()
 {
     SpectrumRecord record;
     record.insert("name", "Binning");
-    record.insert("laserlevel", QString::number(devicePanel->getLaserPower()));
-    record.insert("intgrtime", QString::number(devicePanel->getIntegrationTimeUs()));
-    if (!multiSpectrumGroupItem && dataSourcePanel) {
+    record.insert("laserlevel", QString::number(ui.devicePanel->getLaserPower()));
+    record.insert("intgrtime", QString::number(ui.devicePanel->getIntegrationTimeUs()));
+    if (!run.multiSpectrumGroupItem && ui.dataSourcePanel) {
         record.insert("groupid", QUuid::createUuid().toString());
-        multiSpectrumGroupItem = dataSourcePanel->addSpectrumItem(record, true);
+        run.multiSpectrumGroupItem = ui.dataSourcePanel->addSpectrumItem(record, true);
     }
-    devicePanel->singleCollect(-1);
+    ui.devicePanel->singleCollect(-1);
     workbench->setCollectState(COLLECT_SCAN_POINT);
 }
 
@@ -243,7 +243,7 @@ void MainWindow::singleCollect()
         showCommandReport(commandReport.refuse(text));
         prompter->information(this, tr("问题"), text, QMessageBox::Ok);
     };
-    if (devicePanel->session().acquisitionRunning()) {
+    if (ui.devicePanel->session().acquisitionRunning()) {
         refuse(tr("正在采集光谱，请先停止采集后再进行操作"));
         return;
     }
@@ -251,11 +251,11 @@ void MainWindow::singleCollect()
     const int stateBefore = workbench->collectState();
     if (remoteClient(*remoteLink)) {
         disableAcquisitionActions();
-        devicePanel->setBusyIndicatorShown(true);
+        ui.devicePanel->setBusyIndicatorShown(true);
         showCommandReport(commandReport.begin(commandName(action(WindowAction::singleCollectAct))));
         if (!remoteLink->collectSpectrum()) {
             // The controlled instance was not reached: nothing will come back.
-            devicePanel->setBusyIndicatorShown(false);
+            ui.devicePanel->setBusyIndicatorShown(false);
             enableCollectControls();
             before.restore();
             workbench->setCollectState(stateBefore);
@@ -263,32 +263,32 @@ void MainWindow::singleCollect()
         }
         return;
     }
-    if (devicePanel->listedDeviceCount() == 0) {
+    if (ui.devicePanel->listedDeviceCount() == 0) {
         refuse(tr("没有找到合适的光谱仪器设备"));
         return;
     }
     if (workbench->chosenRunningMode() == RUNNING_MODE_RAMAN) {
-        if (devicePanel->listedLaserCount() == 0
-            && devicePanel->chosenLaserInterface() != LaserInterfaceManual) {
+        if (ui.devicePanel->listedLaserCount() == 0
+            && ui.devicePanel->chosenLaserInterface() != LaserInterfaceManual) {
             refuse(tr("没有找到合适的激光器设备"));
             return;
         }
-        if (devicePanel->laserWavelengthText().toDouble() <= 100.0) {
+        if (ui.devicePanel->laserWavelengthText().toDouble() <= 100.0) {
             refuse(tr("激光器波长不正确"));
             return;
         }
     }
     disableAcquisitionActions();
     if (sender() == action(WindowAction::singleCollectAct))
-        devicePanel->liveFilter().reset();
+        ui.devicePanel->liveFilter().reset();
     showCommandReport(commandReport.begin(commandName(action(WindowAction::singleCollectAct))));
-    if (!devicePanel->singleCollect(-1)) {
+    if (!ui.devicePanel->singleCollect(-1)) {
         enableCollectControls();
         before.restore();
         workbench->setCollectState(stateBefore);
         showCommandReport(commandReport.end(false));
     }
-    workbench->addLaserUseSeconds(int(devicePanel->getIntegrationTimeUs() / 1000000));
+    workbench->addLaserUseSeconds(int(ui.devicePanel->getIntegrationTimeUs() / 1000000));
 }
 
 void MainWindow::continueCollect()
@@ -327,16 +327,16 @@ void MainWindow::continueCollect()
         showCommandReport(commandReport.refuse(text));
         prompter->information(this, title, text, QMessageBox::Ok);
     };
-    if (devicePanel->listedDeviceCount() == 0) {
+    if (ui.devicePanel->listedDeviceCount() == 0) {
         refuse(tr("问题"), tr("没有找到合适的光谱仪器设备"));
         return;
     }
     if (workbench->chosenRunningMode() == RUNNING_MODE_RAMAN) {
-        if (devicePanel->listedLaserCount() == 0) {
+        if (ui.devicePanel->listedLaserCount() == 0) {
             refuse(tr("错误"), tr("没有找到合适的激光器设备"));
             return;
         }
-        if (devicePanel->laserWavelengthText().toDouble() <= 100.0) {
+        if (ui.devicePanel->laserWavelengthText().toDouble() <= 100.0) {
             refuse(tr("问题"), tr("激光器波长不正确"));
             return;
         }
@@ -348,16 +348,16 @@ void MainWindow::continueCollect()
     if (workbench->collectState() != COLLECT_IDLE) {
         const QString stopName = commandName(action(WindowAction::continueCollectAct));
         workbench->setCollectState(COLLECT_IDLE);
-        devicePanel->session().setFastSaveState(COLLECT_IDLE);
-        devicePanel->stopCollect();
+        ui.devicePanel->session().setFastSaveState(COLLECT_IDLE);
+        ui.devicePanel->stopCollect();
         // The stop is done once the thread is told; frames already under way repeat its report.
         showCommandReport(commandReport.begin(stopName));
         showCommandReport(commandReport.end(true, true));
         action(WindowAction::continueCollectAct)->setEnabled(false);
-        if (dataSourcePanel)
-            dataSourcePanel->setButtonsEnabled(true);
+        if (ui.dataSourcePanel)
+            ui.dataSourcePanel->setButtonsEnabled(true);
         // Every whole second of the run counts, however long it was.
-        const qint64 seconds = (acquisitionClockMs() - continuousStartMs) / 1000;
+        const qint64 seconds = (run.acquisitionClockMs() - run.continuousStartMs) / 1000;
         if (seconds > 0)
             workbench->addLaserUseSeconds(int(seconds));
         waitForCachedSpectra();
@@ -365,47 +365,47 @@ void MainWindow::continueCollect()
     }
     const ActionStates before(*this);
     const QString runName = commandName(action(WindowAction::continueCollectAct));
-    devicePanel->liveFilter().reset();
+    ui.devicePanel->liveFilter().reset();
     workbench->setCollectState(COLLECT_CONTINUOUS);
-    devicePanel->session().setFastSaveState(COLLECT_CONTINUOUS);
+    ui.devicePanel->session().setFastSaveState(COLLECT_CONTINUOUS);
     disableCollectControls();
     action(WindowAction::continueCollectAct)->setIcon(QIcon(StopIcon));
     action(WindowAction::continueCollectAct)->setText(tr("停止"));
     for (QAction *a : {action(WindowAction::darkCollectAct), action(WindowAction::signalDarkCollectAct),
                        action(WindowAction::lightCollectAct)})
         a->setEnabled(false);
-    if (dataSourcePanel)
-        dataSourcePanel->setButtonsEnabled(false);
+    if (ui.dataSourcePanel)
+        ui.dataSourcePanel->setButtonsEnabled(false);
     showCommandReport(commandReport.begin(runName, true));
-    if (!devicePanel->continueCollect(-1)) {
+    if (!ui.devicePanel->continueCollect(-1)) {
         showCommandReport(commandReport.end(false, true));
         action(WindowAction::continueCollectAct)->setIcon(QIcon(ContinueIcon));
         action(WindowAction::continueCollectAct)->setText(tr("连续"));
         enableCollectControls();
         before.restore();
         workbench->setCollectState(COLLECT_IDLE);
-        devicePanel->session().setFastSaveState(COLLECT_IDLE);
-        if (dataSourcePanel)
-            dataSourcePanel->setButtonsEnabled(true);
+        ui.devicePanel->session().setFastSaveState(COLLECT_IDLE);
+        if (ui.dataSourcePanel)
+            ui.dataSourcePanel->setButtonsEnabled(true);
         return;
     }
-    continuousStartMs = acquisitionClockMs();
+    run.continuousStartMs = run.acquisitionClockMs();
     const int trigger = workbench->triggerMode();
     if ((trigger == TriggerExternal || trigger == TriggerAsyncResetExternal || trigger == TriggerHighSpeedExternal)
         && autoSavingFrames()) {
         clearFastSaveQueue();
-        devicePanel->startFastSaveThread();
+        ui.devicePanel->startFastSaveThread();
     }
 }
 
 bool MainWindow::autoSavingFrames() const
 {
-    return dataSourcePanel && dataSourcePanel->isAutoSaving();
+    return ui.dataSourcePanel && ui.dataSourcePanel->isAutoSaving();
 }
 
 void MainWindow::clearFastSaveQueue()
 {
-    devicePanel->session().clearFastSaveQueue();
+    ui.devicePanel->session().clearFastSaveQueue();
 }
 
 void MainWindow::waitForCachedSpectra()
@@ -417,7 +417,7 @@ void MainWindow::waitForCachedSpectra()
     if (!external || !autoSavingFrames())
         return;
     setEnabled(false);
-    DeviceSession &session = devicePanel->session();
+    DeviceSession &session = ui.devicePanel->session();
     // Only a running writer drains the queue; without one the wait would never end (the writer
     // reports what it could not write itself).
     for (int n = session.fastSaveQueued(); n > 0 && session.fastSaveRunning(); n = session.fastSaveQueued()) {
@@ -443,7 +443,7 @@ void MainWindow::darkCollect()
     Prompter *prompter = Prompter::instance();
     const QString name = commandName(action(WindowAction::darkCollectAct));
     if (remoteClient(*remoteLink)) {
-        const QVector<double> raw = dataSource ? dataSource->lastArrays.rawSpectra : QVector<double>();
+        const QVector<double> raw = ui.dataSource ? ui.dataSource->lastArrays.rawSpectra : QVector<double>();
         if (!raw.isEmpty()) {
             showCommandReport(commandReport.begin(name));
             remoteLink->setBackgroundSpectrum(raw);
@@ -454,7 +454,7 @@ void MainWindow::darkCollect()
         }
         return;
     }
-    if (devicePanel->listedDeviceCount() == 0) {
+    if (ui.devicePanel->listedDeviceCount() == 0) {
         showCommandReport(commandReport.refuse(tr("没有找到合适的光谱仪器设备")));
         prompter->information(this, tr("问题"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return;
@@ -462,7 +462,7 @@ void MainWindow::darkCollect()
     action(WindowAction::darkCollectAct)->setEnabled(false);
     showCommandReport(commandReport.begin(name));
     if (workbench->collectState() == COLLECT_CONTINUOUS) {
-        if (!devicePanel->darkCollect(-1))
+        if (!ui.devicePanel->darkCollect(-1))
             for (QAction *a : {action(WindowAction::darkCollectAct), action(WindowAction::signalDarkCollectAct),
                                action(WindowAction::lightCollectAct)})
                 a->setEnabled(true);
@@ -472,7 +472,7 @@ void MainWindow::darkCollect()
     workbench->setCollectState(COLLECT_REFERENCE);
     action(WindowAction::singleCollectAct)->setEnabled(false);
     action(WindowAction::continueCollectAct)->setEnabled(false);
-    if (!devicePanel->darkCollect(-1)) {
+    if (!ui.devicePanel->darkCollect(-1)) {
         for (QAction *a : {action(WindowAction::singleCollectAct), action(WindowAction::continueCollectAct),
                            action(WindowAction::darkCollectAct), action(WindowAction::signalDarkCollectAct),
                            action(WindowAction::lightCollectAct)})
@@ -484,7 +484,7 @@ void MainWindow::darkCollect()
 
 void MainWindow::reportReferenceOutcome()
 {
-    switch (devicePanel->lastReferenceResult()) {
+    switch (ui.devicePanel->lastReferenceResult()) {
     case DevicePanel::ReferenceStarted:
         // The acquisition that takes the reference ends the command.
         break;
@@ -514,7 +514,7 @@ void MainWindow::referenceCollect(int kind)
     Prompter *prompter = Prompter::instance();
     RemoteManager *remote = remoteLink.get();
     const int code = referenceSubCode(workbench->runningMode(), kind);
-    const QVector<double> raw = dataSource ? dataSource->lastArrays.rawSpectra : QVector<double>();
+    const QVector<double> raw = ui.dataSource ? ui.dataSource->lastArrays.rawSpectra : QVector<double>();
     const QString name = commandName(dark ? action(WindowAction::signalDarkCollectAct)
                                           : action(WindowAction::lightCollectAct));
     if (remoteClient(*remoteLink)) {
@@ -526,12 +526,12 @@ void MainWindow::referenceCollect(int kind)
         }
         showCommandReport(commandReport.begin(name));
         if (!dark) {
-            devicePanel->saveReferenceSpectrum(code, raw);
+            ui.devicePanel->saveReferenceSpectrum(code, raw);
             showCommandReport(commandReport.end());
             return;
         }
-        devicePanel->session().takeBackground(raw);
-        devicePanel->saveReferenceSpectrum(code, devicePanel->session().darkSpectrum());
+        ui.devicePanel->session().takeBackground(raw);
+        ui.devicePanel->saveReferenceSpectrum(code, ui.devicePanel->session().darkSpectrum());
         remote->setBackgroundSpectrum(raw);
         showCommandReport(commandReport.end());
         return;
@@ -543,7 +543,7 @@ void MainWindow::referenceCollect(int kind)
             remote->replySaveLightSpectrum(replyCode, text);
     };
     const bool server = remoteServer(*remoteLink);
-    if (devicePanel->listedDeviceCount() == 0) {
+    if (ui.devicePanel->listedDeviceCount() == 0) {
         showCommandReport(commandReport.refuse(tr("没有找到合适的光谱仪器设备")));
         if (server)
             reply(2, tr("没有找到合适的光谱仪器设备"));
@@ -554,7 +554,7 @@ void MainWindow::referenceCollect(int kind)
     action(WindowAction::lightCollectAct)->setEnabled(false);
     action(WindowAction::signalDarkCollectAct)->setEnabled(false);
     showCommandReport(commandReport.begin(name));
-    auto command = [&] { return dark ? devicePanel->darkCollect(code) : devicePanel->signalLightCollect(code) != 0; };
+    auto command = [&] { return dark ? ui.devicePanel->darkCollect(code) : ui.devicePanel->signalLightCollect(code) != 0; };
     if (workbench->collectState() != COLLECT_CONTINUOUS) {
         workbench->setCollectState(COLLECT_REFERENCE);
         action(WindowAction::singleCollectAct)->setEnabled(false);
@@ -575,7 +575,7 @@ void MainWindow::referenceCollect(int kind)
     // One reply per request, with what really happened; the panel's own refusal reply is it.
     if (!server)
         return;
-    switch (devicePanel->lastReferenceResult()) {
+    switch (ui.devicePanel->lastReferenceResult()) {
     case DevicePanel::ReferenceStarted:
     case DevicePanel::ReferenceStored:
         reply(0, "success");
@@ -592,17 +592,17 @@ bool MainWindow::periodCollect(QString path, int mode)
 {
     Prompter *prompter = Prompter::instance();
     const bool server = remoteServer(*remoteLink);
-    if (devicePanel->session().acquisitionRunning()) {
+    if (ui.devicePanel->session().acquisitionRunning()) {
         if (!server)
             prompter->information(this, tr("问题"), tr("正在采集光谱，请先停止采集后再进行操作"), QMessageBox::Ok);
         return false;
     }
     if (workbench->chosenRunningMode() == RUNNING_MODE_RAMAN) {
-        if (devicePanel->listedDeviceCount() == 0) {
+        if (ui.devicePanel->listedDeviceCount() == 0) {
             prompter->information(this, tr("问题"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
             return false;
         }
-        if (devicePanel->listedLaserCount() == 0) {
+        if (ui.devicePanel->listedLaserCount() == 0) {
             prompter->information(this, tr("问题"), tr("没有找到合适的激光器设备"), QMessageBox::Ok);
             return false;
         }
@@ -614,7 +614,7 @@ bool MainWindow::periodCollect(QString path, int mode)
         a->setEnabled(false);
     disableCollectControls();
     workbench->setPeriodSavePath(path);
-    if (devicePanel->periodCollect(path, mode))
+    if (ui.devicePanel->periodCollect(path, mode))
         return true;
     if (!server)
         prompter->information(this, tr("错误"), tr("周期采集失败"), QMessageBox::Ok);
@@ -628,8 +628,8 @@ void MainWindow::collectFinished()
 {
     const int state = workbench->collectState();
     if (state != COLLECT_INTENSITY_SERIES && state != COLLECT_PEAK_SERIES) {
-        if (dataSourcePanel)
-            dataSourcePanel->setButtonsEnabled(true);
+        if (ui.dataSourcePanel)
+            ui.dataSourcePanel->setButtonsEnabled(true);
         for (QAction *a : {action(WindowAction::darkCollectAct), action(WindowAction::signalDarkCollectAct),
                            action(WindowAction::lightCollectAct)})
             a->setEnabled(true);
@@ -641,16 +641,16 @@ void MainWindow::collectFinished()
         action(WindowAction::continueCollectAct)->setEnabled(true);
         workbench->setCollectState(COLLECT_IDLE);
     }
-    devicePanel->setBusyIndicatorShown(false);
+    ui.devicePanel->setBusyIndicatorShown(false);
     const bool progressFull = status.completeProgress();
     // The acquisition's own command is named in the report; a continuous run keeps its line.
     const QString report = commandReport.acquisitionEnded(state == COLLECT_CONTINUOUS);
     if (progressFull)
         showCommandReport(report);
-    if (searchResultWidget && searchResultWidget->isAutoDetectChecked()) {
-        if (rightTabWidget && rightTabWidget->indexOf(searchResultWidget) >= 0)
-            rightTabWidget->setCurrentWidget(searchResultWidget);
-        searchResultWidget->clearResults();
+    if (ui.searchResultWidget && ui.searchResultWidget->isAutoDetectChecked()) {
+        if (ui.rightTabWidget && ui.rightTabWidget->indexOf(ui.searchResultWidget) >= 0)
+            ui.rightTabWidget->setCurrentWidget(ui.searchResultWidget);
+        ui.searchResultWidget->clearResults();
         if (DbManager *library = dbManager(2))
             library->searchLibrary();
     }
@@ -670,7 +670,7 @@ void MainWindow::onExternalTriggerReset()
         && trigger != TriggerAsyncResetExternalFlash && trigger != TriggerHighSpeedExternal)
         return;
     // The period panel's ultra-fast run is always idle here (the panel has no such run yet).
-    devicePanel->session().setNextTask(CollectThread::TaskScan);
+    ui.devicePanel->session().setNextTask(CollectThread::TaskScan);
     workbench->setCollectState(COLLECT_IDLE);
     cancelAllExternalTriggers();
 }
@@ -685,14 +685,14 @@ void MainWindow::onJointControlToggled(bool on)
     }
     action(WindowAction::jointControlAct)
         ->setIcon(QIcon(on ? ":/kelvora/image/joint_control_enable.png" : ":/kelvora/image/joint_control_disable.png"));
-    devicePanel->session().setJointControl(on);
+    ui.devicePanel->session().setJointControl(on);
 }
 
 void MainWindow::scanDevice()
 {
     showCommandReport(commandReport.begin(commandName(action(WindowAction::scanDeviceAct))));
     // A running acquisition keeps the devices: the scan does not run.
-    if (devicePanel->scanDevices())
+    if (ui.devicePanel->scanDevices())
         showCommandReport(commandReport.end(false));
 }
 
@@ -703,8 +703,8 @@ void MainWindow::showCommandReport(const QString &text)
 
 void MainWindow::addReadTime(double ms)
 {
-    if (collectEfficiencyPanel)
-        collectEfficiencyPanel->addIndex(ms, true);
+    if (ui.collectEfficiencyPanel)
+        ui.collectEfficiencyPanel->addIndex(ms, true);
 }
 
 void MainWindow::showStatusMessage(const QString &text, int ms)
@@ -721,7 +721,7 @@ void MainWindow::showTemperatureText(const QString &text)
 void MainWindow::onAutoIntegrationTriggered()
 {
     Prompter *prompter = Prompter::instance();
-    if (devicePanel->listedDeviceCount() == 0) {
+    if (ui.devicePanel->listedDeviceCount() == 0) {
         prompter->information(this, tr("未发现设备"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return;
     }
@@ -751,16 +751,16 @@ private:
 
 void MainWindow::openAutoIntegrationDialog()
 {
-    WindowAutoIntegrationHost host(devicePanel, this);
+    WindowAutoIntegrationHost host(ui.devicePanel, this);
     AutoIntegrationDialog dialog(host, this);
     Prompter::instance()->execDialog(&dialog);
 }
 
 void MainWindow::onRemoteDetectionSpecFinish(QList<QVariantMap> results)
 {
-    if (searchResultWidget)
-        searchResultWidget->showSearchResults(results);
-    devicePanel->setBusyIndicatorShown(false);
+    if (ui.searchResultWidget)
+        ui.searchResultWidget->showSearchResults(results);
+    ui.devicePanel->setBusyIndicatorShown(false);
 }
 
 void MainWindow::BatchCollect200Func()

@@ -109,23 +109,23 @@ void MainWindow::initActions()
     action(WindowAction::whiteboardSaveLocalAct)->setChecked(store->getWhiteboardSaveLocal());
 
     // The working modes of several spectrometers: one exclusive group.
-    multiSpecModeGroup = new QActionGroup(this);
+    ui.multiSpecModeGroup = new QActionGroup(this);
     const struct
     {
-        QAction *MainWindow::*member;
+        QAction *WindowPanels::*member;
         const char *text;
         const char *name;
     } groupEntries[] = {
-        {&MainWindow::libsTriggerOutAct, QT_TR_NOOP("LIBS模式 对外发出触发信号"), "libsTriggerOutAct"},
-        {&MainWindow::libsTriggerInAct, QT_TR_NOOP("LIBS模式 接受外部触发信号"), "libsTriggerInAct"},
-        {&MainWindow::sequentialCollectAct, QT_TR_NOOP("地物模式 顺序依次采集"), "sequentialCollectAct"},
-        {&MainWindow::singleSpectrometerAct, QT_TR_NOOP("单光谱仪工作"), "singleSpectrometerAct"},
-        {&MainWindow::multiDeviceCollectAct, QT_TR_NOOP("多台设备采集"), "multiDeviceCollectAct"},
+        {&WindowPanels::libsTriggerOutAct, QT_TR_NOOP("LIBS模式 对外发出触发信号"), "libsTriggerOutAct"},
+        {&WindowPanels::libsTriggerInAct, QT_TR_NOOP("LIBS模式 接受外部触发信号"), "libsTriggerInAct"},
+        {&WindowPanels::sequentialCollectAct, QT_TR_NOOP("地物模式 顺序依次采集"), "sequentialCollectAct"},
+        {&WindowPanels::singleSpectrometerAct, QT_TR_NOOP("单光谱仪工作"), "singleSpectrometerAct"},
+        {&WindowPanels::multiDeviceCollectAct, QT_TR_NOOP("多台设备采集"), "multiDeviceCollectAct"},
     };
     for (const auto &entry : groupEntries) {
-        auto *action = new QAction(tr(entry.text), multiSpecModeGroup);
+        auto *action = new QAction(tr(entry.text), ui.multiSpecModeGroup);
         action->setCheckable(true);
-        this->*entry.member = action;
+        ui.*entry.member = action;
         action->setObjectName(QString::fromLatin1(entry.name));
     }
     // The stage kinds are switched through their marks from the start.
@@ -180,14 +180,14 @@ void MainWindow::initMenus()
     }
     // The group's menu: the two trigger modes, then the others apart, the collection of several
     // devices last.
-    menuOf(WindowMenu::multiSpectrometerMenu)->addAction(libsTriggerInAct);
-    menuOf(WindowMenu::multiSpectrometerMenu)->addAction(libsTriggerOutAct);
+    menuOf(WindowMenu::multiSpectrometerMenu)->addAction(ui.libsTriggerInAct);
+    menuOf(WindowMenu::multiSpectrometerMenu)->addAction(ui.libsTriggerOutAct);
     menuOf(WindowMenu::multiSpectrometerMenu)->addSeparator();
-    menuOf(WindowMenu::multiSpectrometerMenu)->addAction(sequentialCollectAct);
+    menuOf(WindowMenu::multiSpectrometerMenu)->addAction(ui.sequentialCollectAct);
     menuOf(WindowMenu::multiSpectrometerMenu)->addSeparator();
-    menuOf(WindowMenu::multiSpectrometerMenu)->addAction(singleSpectrometerAct);
+    menuOf(WindowMenu::multiSpectrometerMenu)->addAction(ui.singleSpectrometerAct);
     menuOf(WindowMenu::multiSpectrometerMenu)->addSeparator();
-    menuOf(WindowMenu::multiSpectrometerMenu)->addAction(multiDeviceCollectAct);
+    menuOf(WindowMenu::multiSpectrometerMenu)->addAction(ui.multiDeviceCollectAct);
 }
 
 void MainWindow::initToolBars()
@@ -289,7 +289,7 @@ void MainWindow::addCategory()
 
 void MainWindow::tecSettingsFunc()
 {
-    TecWindows::openTecSettings(this, devicePanel->selectedDeviceKey(), workbench->collectState() != COLLECT_IDLE);
+    TecWindows::openTecSettings(this, ui.devicePanel->selectedDeviceKey(), workbench->collectState() != COLLECT_IDLE);
 }
 
 void MainWindow::multiChannelTECSettingFunc()
@@ -304,7 +304,7 @@ void MainWindow::onSplicePointsSettingTriggered()
         prompter->warning(this, tr("警告"), tr("请先停止采集。"));
         return;
     }
-    if (devicePanel->listedDeviceCount() == 0) {
+    if (ui.devicePanel->listedDeviceCount() == 0) {
         prompter->warning(this, tr("警告"), tr("未检测到光谱仪。"));
         return;
     }
@@ -312,11 +312,11 @@ void MainWindow::onSplicePointsSettingTriggered()
     dialog.setModal(true);
     // The device panel keeps its own copy of the step-correction switch.
     connect(&dialog, &SplicePointsSettingDlg::baseLineAlignmentApplied, this,
-            [this](bool on) { devicePanel->modeGathering().baseLineAlignment = on; });
+            [this](bool on) { ui.devicePanel->modeGathering().baseLineAlignment = on; });
     // The radiometric calibration joined at the old points is joined again at the new ones.
     connect(&dialog, &SplicePointsSettingDlg::splicePointsApplied, this, [this] {
-        if (newRadioCalibration)
-            newRadioCalibration->changeData();
+        if (ui.newRadioCalibration)
+            ui.newRadioCalibration->changeData();
     });
     prompter->execDialog(&dialog);
 }
@@ -327,7 +327,7 @@ void MainWindow::TemDriftSetting()
                                        QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::No)
         return;
-    WindowCompensationDriftHost host(*workbench, *devicePanel, *this);
+    WindowCompensationDriftHost host(*workbench, *ui.devicePanel, *this);
     CompensationDriftSetting dialog(host, this);
     dialog.setModal(true);
     Prompter::instance()->execDialog(&dialog);
@@ -336,7 +336,7 @@ void MainWindow::TemDriftSetting()
 void MainWindow::spectrumAdvancedSettingFunc()
 {
     Prompter *prompter = Prompter::instance();
-    if (devicePanel->listedDeviceCount() == 0) {
+    if (ui.devicePanel->listedDeviceCount() == 0) {
         prompter->information(this, tr("未发现设备"), tr("没有找到合适的光谱仪器设备"));
         return;
     }
@@ -344,7 +344,7 @@ void MainWindow::spectrumAdvancedSettingFunc()
                          {tr("是"), tr("否")}, 0, -1)
         == 1)
         return;
-    auto *dialog = new SpectrumAdvancedSettingDialog(devicePanel->selectedDeviceKey(), this);
+    auto *dialog = new SpectrumAdvancedSettingDialog(ui.devicePanel->selectedDeviceKey(), this);
     dialog->setModal(true);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &SpectrumAdvancedSettingDialog::SettingApply, this,
@@ -355,63 +355,63 @@ void MainWindow::spectrumAdvancedSettingFunc()
 void MainWindow::externalTriggerAdvSettingsFunc()
 {
     // The dialog is made once with the window and keeps its entries between showings.
-    if (externalTriggerSettingsDialog)
-        Prompter::instance()->execDialog(externalTriggerSettingsDialog);
+    if (ui.externalTriggerSettingsDialog)
+        Prompter::instance()->execDialog(ui.externalTriggerSettingsDialog);
 }
 
 void MainWindow::podPredFunc()
 {
     // The panel is made once with the window and keeps its inputs between showings.
-    if (!widgetSemiQuantitative)
+    if (!ui.widgetSemiQuantitative)
         return;
-    widgetSemiQuantitative->setModal(true);
-    Prompter::instance()->execDialog(widgetSemiQuantitative);
+    ui.widgetSemiQuantitative->setModal(true);
+    Prompter::instance()->execDialog(ui.widgetSemiQuantitative);
 }
 
 void MainWindow::openButton1Savefocus()
 {
-    microscopeWidget->buttonSavefocusClicked(1);
+    ui.microscopeWidget->buttonSavefocusClicked(1);
 }
 
 void MainWindow::openButton1ComeBackSave()
 {
-    microscopeWidget->buttonComeBackSaveClicked(1);
+    ui.microscopeWidget->buttonComeBackSaveClicked(1);
 }
 
 void MainWindow::openButton2Savefocus()
 {
-    microscopeWidget->buttonSavefocusClicked(2);
+    ui.microscopeWidget->buttonSavefocusClicked(2);
 }
 
 void MainWindow::openButton2ComeBackSave()
 {
-    microscopeWidget->buttonComeBackSaveClicked(2);
+    ui.microscopeWidget->buttonComeBackSaveClicked(2);
 }
 
 void MainWindow::openButton3Savefocus()
 {
-    microscopeWidget->buttonSavefocusClicked(3);
+    ui.microscopeWidget->buttonSavefocusClicked(3);
 }
 
 void MainWindow::openButton3ComeBackSave()
 {
-    microscopeWidget->buttonComeBackSaveClicked(3);
+    ui.microscopeWidget->buttonComeBackSaveClicked(3);
 }
 
 void MainWindow::openButtonAutofocus()
 {
-    microscopeWidget->buttonAutofocusClicked();
+    ui.microscopeWidget->buttonAutofocusClicked();
 }
 
 void MainWindow::openButtonReset()
 {
-    microscopeWidget->buttonResetClicked();
+    ui.microscopeWidget->buttonResetClicked();
 }
 
 void MainWindow::onBinningmodeTriggered()
 {
-    if (!areaScanHost)
-        areaScanHost = std::make_unique<WindowAreaScanHost>(*devicePanel, [this](bool enabled) {
+    if (!hosts.areaScanHost)
+        hosts.areaScanHost = std::make_unique<WindowAreaScanHost>(*ui.devicePanel, [this](bool enabled) {
             if (enabled)
                 enableCollectControls();
             else
@@ -420,23 +420,23 @@ void MainWindow::onBinningmodeTriggered()
                 action(WindowAction::continueCollectAct)->setEnabled(enabled);
         });
     // A new window each time; it goes with the main window like the 3-D views, whose host it shares the life of.
-    auto *window = new BinningWidget(*areaScanHost, nullptr);
+    auto *window = new BinningWidget(*hosts.areaScanHost, nullptr);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    visualize3DWindows.removeAll(QPointer<QWidget>());
-    visualize3DWindows.append(window);
+    ui.visualize3DWindows.removeAll(QPointer<QWidget>());
+    ui.visualize3DWindows.append(window);
     window->show();
 }
 void MainWindow::viewDatabase()
 {
-    if (!viewDatabaseWidget)
+    if (!ui.viewDatabaseWidget)
         return;
     // The page's own tab: the running modes place it at different positions.
-    const int tab = rightTabWidget->indexOf(viewDatabaseWidget);
+    const int tab = ui.rightTabWidget->indexOf(ui.viewDatabaseWidget);
     if (tab >= 0)
-        rightTabWidget->setCurrentIndex(tab);
-    devicePanel->setBusyIndicatorShown(true);
-    viewDatabaseWidget->search();
-    devicePanel->setBusyIndicatorShown(false);
+        ui.rightTabWidget->setCurrentIndex(tab);
+    ui.devicePanel->setBusyIndicatorShown(true);
+    ui.viewDatabaseWidget->search();
+    ui.devicePanel->setBusyIndicatorShown(false);
 }
 
 void MainWindow::importNetDB()

@@ -40,24 +40,24 @@ private:
 
 void MainWindow::collectCalbrate()
 {
-    if (!devicePanel || devicePanel->listedDeviceCount() == 0) {
+    if (!ui.devicePanel || ui.devicePanel->listedDeviceCount() == 0) {
         Prompter::instance()->information(this, tr("未发现设备"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return;
     }
     // The reference is measured as it comes from the device: no chain, no resampling.
-    if (collectSettingWidget)
-        collectSettingWidget->switchOffForRawMeasurement();
-    WindowCalibrateHost host(*workbench, *devicePanel);
+    if (ui.collectSettingWidget)
+        ui.collectSettingWidget->switchOffForRawMeasurement();
+    WindowCalibrateHost host(*workbench, *ui.devicePanel);
     CalibrateDialog dialog(host, nullptr);
     Prompter::instance()->execDialog(&dialog);
 }
 
 void MainWindow::calibration()
 {
-    const QVector<double> x = dataSource ? dataSource->lastArrays.ramanShifts : QVector<double>();
-    const QVector<double> y = dataSource ? dataSource->lastArrays.darkSubtractedSpectra : QVector<double>();
+    const QVector<double> x = ui.dataSource ? ui.dataSource->lastArrays.ramanShifts : QVector<double>();
+    const QVector<double> y = ui.dataSource ? ui.dataSource->lastArrays.darkSubtractedSpectra : QVector<double>();
     const QString table = QDir(AppPaths::applicationDir()).filePath("newWave.txt");
-    const QString excitation = devicePanel ? devicePanel->laserWavelengthText() : QString();
+    const QString excitation = ui.devicePanel ? ui.devicePanel->laserWavelengthText() : QString();
     RamanXCalibration run;
     Prompter *prompter = Prompter::instance();
     switch (run.run(x, y, excitation, workbench->ramanCalibrationStandard(), table)) {

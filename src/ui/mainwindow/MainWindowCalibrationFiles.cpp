@@ -78,8 +78,8 @@ void MainWindow::finishCalibrationRemoval(bool removed, bool verbose, const QStr
     if (removed) {
         if (verbose)
             Prompter::instance()->information(this, tr("成功"), doneText, QMessageBox::Ok);
-        if (devicePanel)
-            devicePanel->forgetWavelengthOffsets();
+        if (ui.devicePanel)
+            ui.devicePanel->forgetWavelengthOffsets();
     } else if (verbose) {
         Prompter::instance()->information(this, tr("失败"), missingText, QMessageBox::Ok);
     }
@@ -98,7 +98,7 @@ void MainWindow::removeStd()
 
 void MainWindow::removeYStd(bool verbose)
 {
-    const QString device = devicePanel ? devicePanel->selectedDeviceKey() : QString();
+    const QString device = ui.devicePanel ? ui.devicePanel->selectedDeviceKey() : QString();
     const bool removed = removeRegularFile(ramanCalibrationFilePath(device));
     finishCalibrationRemoval(removed, verbose, tr("移除Y轴校准文件成功"), tr("此设备未做拉曼校准，不需要移除"));
 }
@@ -121,7 +121,7 @@ void MainWindow::collectDarkCalibrate()
         Prompter::instance()->information(this, tr("错误"), tr("请先停止测量"), QMessageBox::Ok);
         return;
     }
-    WindowDarkCalibrationHost host(*workbench, *devicePanel);
+    WindowDarkCalibrationHost host(*workbench, *ui.devicePanel);
     DarkCalibrateDialog dialog(host);
     Prompter::instance()->execDialog(&dialog);
 }
@@ -129,19 +129,19 @@ void MainWindow::collectDarkCalibrate()
 void MainWindow::collectIntensityCalbrate()
 {
     Prompter *prompter = Prompter::instance();
-    if (!devicePanel || devicePanel->listedDeviceCount() == 0) {
+    if (!ui.devicePanel || ui.devicePanel->listedDeviceCount() == 0) {
         prompter->information(this, tr("未发现设备"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return;
     }
-    const QString device = devicePanel->selectedDeviceKey();
+    const QString device = ui.devicePanel->selectedDeviceKey();
     if (device == "Simulated Spectrometer") {
         prompter->information(this, tr("错误"), tr("模拟光谱仪不支持此功能"), QMessageBox::Ok);
         return;
     }
     // The calibration measures unprocessed spectra.
-    if (collectSettingWidget)
-        collectSettingWidget->switchOffForRawMeasurement();
-    WindowIntensityCalibrationHost host(devicePanel, *links);
+    if (ui.collectSettingWidget)
+        ui.collectSettingWidget->switchOffForRawMeasurement();
+    WindowIntensityCalibrationHost host(ui.devicePanel, *links);
     IntensityCalibrateDialog dialog(host);
     prompter->execDialog(&dialog);
 }
@@ -152,41 +152,41 @@ void MainWindow::collectLightCalibrate()
         Prompter::instance()->information(this, tr("错误"), tr("请先开启去暗噪后，在进行光谱校准"), QMessageBox::Ok);
         return;
     }
-    WindowLightCalibrationHost host(*workbench, devicePanel, *links, *this);
+    WindowLightCalibrationHost host(*workbench, ui.devicePanel, *links, *this);
     LightCalibrateDialog dialog(host);
     Prompter::instance()->execDialog(&dialog);
 }
 
 void MainWindow::IntensityCalibrationFunc()
 {
-    if (!plotTabWidget)
+    if (!ui.plotTabWidget)
         return;
     if (action(WindowAction::intensityCalibrationAct) && action(WindowAction::intensityCalibrationAct)->isChecked()) {
         NonlinearCalibrationDataManager *page = nonlinearityPage();
-        plotTabWidget->addTab(page, tr("非线性校准"));
-        plotTabWidget->setCurrentWidget(page);
+        ui.plotTabWidget->addTab(page, tr("非线性校准"));
+        ui.plotTabWidget->setCurrentWidget(page);
     } else {
-        const int index = plotTabWidget->indexOf(nonlinearPage);
+        const int index = ui.plotTabWidget->indexOf(ui.nonlinearPage);
         if (index >= 0)
-            plotTabWidget->removeTab(index);
+            ui.plotTabWidget->removeTab(index);
     }
 }
 
 void MainWindow::wavelengthCalibrationFunc()
 {
-    if (!rightTabWidget)
+    if (!ui.rightTabWidget)
         return;
-    if (!wavelengthPage) {
-        wavelengthCalibrationHost = std::make_unique<WindowWavelengthCalibrationHost>(*workbench, *links);
-        wavelengthPage = new WavelengthCalibration(*wavelengthCalibrationHost);
+    if (!ui.wavelengthPage) {
+        hosts.wavelengthCalibrationHost = std::make_unique<WindowWavelengthCalibrationHost>(*workbench, *links);
+        ui.wavelengthPage = new WavelengthCalibration(*hosts.wavelengthCalibrationHost);
     }
     if (action(WindowAction::wavelengthCalibrationAct) && action(WindowAction::wavelengthCalibrationAct)->isChecked()) {
-        rightTabWidget->addTab(wavelengthPage, tr("校准"));
-        rightTabWidget->setCurrentWidget(wavelengthPage);
+        ui.rightTabWidget->addTab(ui.wavelengthPage, tr("校准"));
+        ui.rightTabWidget->setCurrentWidget(ui.wavelengthPage);
     } else {
-        const int index = rightTabWidget->indexOf(wavelengthPage);
+        const int index = ui.rightTabWidget->indexOf(ui.wavelengthPage);
         if (index >= 0)
-            rightTabWidget->removeTab(index);
+            ui.rightTabWidget->removeTab(index);
     }
 }
 
@@ -202,8 +202,8 @@ void MainWindow::usingNonLinear()
 void MainWindow::saveDarkToDisk()
 {
     Prompter *prompter = Prompter::instance();
-    const QVector<double> wavelengths = dataSource ? dataSource->lastArrays.wavelengths : QVector<double>();
-    const QVector<double> intensities = dataSource ? dataSource->lastArrays.rawSpectra : QVector<double>();
+    const QVector<double> wavelengths = ui.dataSource ? ui.dataSource->lastArrays.wavelengths : QVector<double>();
+    const QVector<double> intensities = ui.dataSource ? ui.dataSource->lastArrays.rawSpectra : QVector<double>();
     if (wavelengths.isEmpty() || wavelengths.size() != intensities.size()) {
         prompter->information(this, tr("错误"), tr("请先采集暗背景"), QMessageBox::Ok);
         return;
@@ -222,7 +222,7 @@ void MainWindow::saveDarkToDisk()
 void MainWindow::loadDarkFromDisk()
 {
     const QString path = darkSpectrumPath();
-    if (!devicePanel || !QFileInfo(path).isFile())
+    if (!ui.devicePanel || !QFileInfo(path).isFile())
         return;
     QFile file(path);
     if (!openRegularFile(file, QIODevice::ReadOnly))
@@ -230,8 +230,8 @@ void MainWindow::loadDarkFromDisk()
     const QVector<double> intensities = DarkSpectrumText::parseIntensities(file.readAll());
     if (intensities.isEmpty())
         qWarning() << "dark spectrum file holds no finite spectrum, no dark loaded:" << path;
-    devicePanel->referenceSpectra().transDark = intensities;
-    devicePanel->referenceSpectra().transWhiteDark = intensities;
+    ui.devicePanel->referenceSpectra().transDark = intensities;
+    ui.devicePanel->referenceSpectra().transWhiteDark = intensities;
 }
 
 void MainWindow::standardOffsetFunc()
@@ -243,7 +243,7 @@ void MainWindow::standardOffsetFunc()
     if (files.isEmpty())
         return;
     FileDialogFolders::rememberFile(Kind::SpectraImport, files.first());
-    fileReader->importSpectrumFiles(nameFilterOf(files.first()), files, 1);
+    ui.fileReader->importSpectrumFiles(nameFilterOf(files.first()), files, 1);
 }
 
 namespace {
@@ -259,10 +259,10 @@ void showSequenceDialog(QDialog *dialog)
 
 void MainWindow::sequenceIntensityOpen()
 {
-    showSequenceDialog(sequenceIntensityDialog);
+    showSequenceDialog(ui.sequenceIntensityDialog);
 }
 
 void MainWindow::sequenceXOffsetOpen()
 {
-    showSequenceDialog(sequenceXOffsetDialog);
+    showSequenceDialog(ui.sequenceXOffsetDialog);
 }

@@ -54,7 +54,7 @@ void MainWindow::applyStoredDeviceSettings()
     SpectrometerManager *manager = SpectrometerManager::getInstance();
     ConfigManager *store = ConfigManager::getInstance();
     const int pause = FixedWaits::ms(StoredSettingPauseMs);
-    for (const QString &key : devicePanel->listedDeviceKeys()) {
+    for (const QString &key : ui.devicePanel->listedDeviceKeys()) {
         // A listed key whose device has closed since is left alone.
         if (manager->getDeviceInfo(key).kind == SpectrometerKindNone)
             continue;
@@ -85,8 +85,8 @@ void MainWindow::onAddNetworkDeviceTriggered()
                                 action(WindowAction::darkCollectAct), action(WindowAction::lightCollectAct),
                                 action(WindowAction::signalDarkCollectAct)})
             action->setEnabled(true);
-        if (periodCollectWidget)
-            periodCollectWidget->enablePeriodStart();
+        if (ui.periodCollectWidget)
+            ui.periodCollectWidget->enablePeriodStart();
         if (keys.size() >= 2) {
             manager->rebuildDataSyncManager(ConfigManager::getInstance()->getSplicePoints(keys.size() - 1));
             if (const std::shared_ptr<DataSyncManager> sync = manager->getDataSyncManager())
@@ -94,29 +94,29 @@ void MainWindow::onAddNetworkDeviceTriggered()
         }
         manager->startCorrectionCoefReader();
     }
-    devicePanel->session().setDeviceCount(workbench->deviceCount());
+    ui.devicePanel->session().setDeviceCount(workbench->deviceCount());
     // The panel lists the keys in this order and selects the first; its own scan path applies the
     // stored settings and tells the pin panel.
     if (!keys.isEmpty())
-        devicePanel->updateSpecDevice(keys);
+        ui.devicePanel->updateSpecDevice(keys);
     applyStoredDeviceSettings();
-    pinControlWidget->setSpectrometerList(keys);
+    ui.pinControlWidget->setSpectrometerList(keys);
 }
 
 void MainWindow::multiSpecModeTriggered(QAction *action)
 {
     int mode = SyncFirstMaster;
-    if (action == libsTriggerOutAct)
+    if (action == ui.libsTriggerOutAct)
         mode = SyncFirstMaster;
-    else if (action == libsTriggerInAct)
+    else if (action == ui.libsTriggerInAct)
         mode = SyncAllSlaves;
-    else if (action == sequentialCollectAct)
+    else if (action == ui.sequentialCollectAct)
         mode = SyncSequential;
-    else if (action == singleSpectrometerAct)
+    else if (action == ui.singleSpectrometerAct)
         mode = SyncIndependent;
-    else if (action == multiDeviceCollectAct)
+    else if (action == ui.multiDeviceCollectAct)
         mode = SyncMultiDevice;
-    devicePanel->setSyncMode(mode);
+    ui.devicePanel->setSyncMode(mode);
     ConfigManager::getInstance()->setSpecParallelMode(mode);
     Prompter::instance()->information(this, tr("成功"), tr("请拔下光谱仪设备电源，重启光谱仪，同时重启软件后才能生效"));
 }
@@ -131,21 +131,21 @@ void markParallelMode(QAction *checked, std::initializer_list<QAction *> entries
 
 void MainWindow::parallelConnectionAllMasterFunc()
 {
-    markParallelMode(sequentialCollectAct, {sequentialCollectAct, libsTriggerOutAct, libsTriggerInAct});
+    markParallelMode(ui.sequentialCollectAct, {ui.sequentialCollectAct, ui.libsTriggerOutAct, ui.libsTriggerInAct});
     ConfigManager::getInstance()->setSpecParallelMode(SyncSequential);
     Prompter::instance()->information(this, tr("成功"), tr("请拔下光谱仪设备电源，重启光谱仪，同时重启软件后才能生效"));
 }
 
 void MainWindow::parallelConnectionFirstMasterFunc()
 {
-    markParallelMode(libsTriggerOutAct, {sequentialCollectAct, libsTriggerOutAct, libsTriggerInAct});
+    markParallelMode(ui.libsTriggerOutAct, {ui.sequentialCollectAct, ui.libsTriggerOutAct, ui.libsTriggerInAct});
     ConfigManager::getInstance()->setSpecParallelMode(SyncFirstMaster);
     Prompter::instance()->information(this, tr("成功"), tr("请拔下光谱仪设备电源，重启光谱仪，同时重启软件后才能生效"));
 }
 
 void MainWindow::parallelConnectionAllSlaveFunc()
 {
-    markParallelMode(libsTriggerInAct, {sequentialCollectAct, libsTriggerOutAct, libsTriggerInAct});
+    markParallelMode(ui.libsTriggerInAct, {ui.sequentialCollectAct, ui.libsTriggerOutAct, ui.libsTriggerInAct});
     ConfigManager::getInstance()->setSpecParallelMode(SyncAllSlaves);
     Prompter::instance()->information(this, tr("成功"), tr("请拔下光谱仪设备电源，重启光谱仪，同时重启软件后才能生效"));
 }
@@ -158,28 +158,28 @@ void MainWindow::multiSpectrumFunc()
     const bool on = store->getMultiSpectrum() <= 0;
     store->setMultiSpectrum(on ? 2 : 0);
     action(WindowAction::multiSpectrumAct)->setChecked(on);
-    devicePanel->session().setMultiSpectrumCount(on ? 2 : 0);
+    ui.devicePanel->session().setMultiSpectrumCount(on ? 2 : 0);
 }
 
 void MainWindow::onSpectrumFirmwareUpgradesTriggered(bool)
 {
     Prompter *prompter = Prompter::instance();
-    if (devicePanel->session().acquisitionRunning()) {
+    if (ui.devicePanel->session().acquisitionRunning()) {
         prompter->question(this, tr("问题"), tr("正在采集光谱，请先停止采集后再进行操作"));
         return;
     }
-    if (periodCollectWidget && periodCollectWidget->collectMode != 0) {
+    if (ui.periodCollectWidget && ui.periodCollectWidget->collectMode != 0) {
         prompter->question(this, tr("问题"), tr("正在周期性采集，请先停止采集后再进行操作"));
         return;
     }
-    FirmwareUpgradesDialog dialog(devicePanel->selectedDeviceKey(), this);
+    FirmwareUpgradesDialog dialog(ui.devicePanel->selectedDeviceKey(), this);
     dialog.setModal(true);
     prompter->execDialog(&dialog);
 }
 
 void MainWindow::help()
 {
-    const QString key = devicePanel->selectedDeviceKey();
+    const QString key = ui.devicePanel->selectedDeviceKey();
     SpectrometerManager *manager = SpectrometerManager::getInstance();
     char stm[20] = {};
     char fpga[20] = {};
@@ -195,7 +195,7 @@ void MainWindow::help()
 
 void MainWindow::serialConnectMenuFunc()
 {
-    showCommandReport(commandReport.told(devicePanel->serialConnectFunc()));
+    showCommandReport(commandReport.told(ui.devicePanel->serialConnectFunc()));
 }
 
 // ---- laser, temperature and delay ---------------------------------------------------------------
@@ -215,7 +215,7 @@ void MainWindow::getLaserUsedTime()
 void MainWindow::getTemperture()
 {
     float value = 0.0f;
-    const int result = SpectrometerManager::getInstance()->getCurrentTemperature(devicePanel->selectedDeviceKey(), &value);
+    const int result = SpectrometerManager::getInstance()->getCurrentTemperature(ui.devicePanel->selectedDeviceKey(), &value);
     // A failed read is told as such rather than shown as a reading of 0 ℃.
     if (result != 0) {
         Prompter::instance()->warning(this, tr("当前环境温度"), tr("获取温度失败！"));
@@ -245,19 +245,19 @@ void MainWindow::laserDelayOpenFunc()
 void MainWindow::onContorlPower()
 {
     if (action(WindowAction::powerControlAct)->isChecked()) {
-        if (!powerSupplyPort)
-            powerSupplyPort = std::make_unique<SerialPort>();
-        auto *panel = new PowerControl(*powerSupplyPort);
+        if (!hosts.powerSupplyPort)
+            hosts.powerSupplyPort = std::make_unique<SerialPort>();
+        auto *panel = new PowerControl(*hosts.powerSupplyPort);
         Prompter::instance()->information(this, tr("注意"), tr("本功能仅适用于 IT6322A 可编程电源设备！！！"));
-        leftTabWidget->addTab(panel, tr("IT6322控制"));
-        powerControlPage = panel;
+        ui.leftTabWidget->addTab(panel, tr("IT6322控制"));
+        ui.powerControlPage = panel;
         return;
     }
-    if (powerControlPage) {
-        const int index = leftTabWidget->indexOf(powerControlPage);
+    if (ui.powerControlPage) {
+        const int index = ui.leftTabWidget->indexOf(ui.powerControlPage);
         if (index >= 0)
-            leftTabWidget->removeTab(index);
-        delete powerControlPage.data();
+            ui.leftTabWidget->removeTab(index);
+        delete ui.powerControlPage.data();
     }
 }
 
@@ -270,14 +270,14 @@ void MainWindow::onConstantTempStationClick()
 
 void MainWindow::onPulseBoardFunc()
 {
-    if (!triggerBoardPage)
-        triggerBoardPage = new TriggerWidgetMgr(nullptr);
-    triggerBoardPage->showNormal();
+    if (!ui.triggerBoardPage)
+        ui.triggerBoardPage = new TriggerWidgetMgr(nullptr);
+    ui.triggerBoardPage->showNormal();
 }
 
 void MainWindow::openLEDFunc()
 {
-    devicePanel->switchToLedMode();
+    ui.devicePanel->switchToLedMode();
 }
 
 // ---- camera -------------------------------------------------------------------------------------
@@ -295,16 +295,16 @@ void MainWindow::openCameraFunc()
 
 void MainWindow::openCameraSettings()
 {
-    if (cameraSettingsWidget) {
-        cameraSettingsWidget->setModal(true);
-        Prompter::instance()->execDialog(cameraSettingsWidget);
+    if (ui.cameraSettingsWidget) {
+        ui.cameraSettingsWidget->setModal(true);
+        Prompter::instance()->execDialog(ui.cameraSettingsWidget);
     }
 }
 
 void MainWindow::savePanoramaImg()
 {
-    if (panoramaCamera && microscopeCamera->isCameraOpen())
-        panoramaCamera->show();
+    if (ui.panoramaCamera && microscopeCamera->isCameraOpen())
+        ui.panoramaCamera->show();
 }
 
 // ---- stage kinds --------------------------------------------------------------------------------
@@ -332,22 +332,22 @@ void MainWindow::chooseStageKind(int kind, QAction *own)
     };
     if (store->getMotorAxisType() == kind) {
         own->setChecked(true);
-        leftTabWidget->addTab(microscopeWidget, tr("显微镜"));
+        ui.leftTabWidget->addTab(ui.microscopeWidget, tr("显微镜"));
         if (kind == 1) {
-            rightTabWidget->addTab(slopeGraphWidget, tr("浓度"));
-            removePage(rightTabWidget, widgetGray);
+            ui.rightTabWidget->addTab(ui.slopeGraphWidget, tr("浓度"));
+            removePage(ui.rightTabWidget, ui.widgetGray);
         } else {
-            rightTabWidget->addTab(widgetGray, tr("高光谱"));
-            removePage(rightTabWidget, slopeGraphWidget);
+            ui.rightTabWidget->addTab(ui.widgetGray, tr("高光谱"));
+            removePage(ui.rightTabWidget, ui.slopeGraphWidget);
         }
         // The stage open so far was for the kind chosen before: this one is opened anew.
-        microscopeWidget->startPlatformInit();
+        ui.microscopeWidget->startPlatformInit();
         return;
     }
     own->setChecked(false);
-    removePage(leftTabWidget, microscopeWidget);
-    removePage(rightTabWidget, slopeGraphWidget);
-    removePage(rightTabWidget, widgetGray);
+    removePage(ui.leftTabWidget, ui.microscopeWidget);
+    removePage(ui.rightTabWidget, ui.slopeGraphWidget);
+    removePage(ui.rightTabWidget, ui.widgetGray);
 }
 
 void MainWindow::openSingleMotor()
@@ -384,7 +384,7 @@ void MainWindow::uniformityFunc() {}
 ScanPointInfo MainWindow::scanPoint() const
 {
     ScanPointInfo point;
-    const MicroscopeWidget *stage = microscopeWidget;
+    const MicroscopeWidget *stage = ui.microscopeWidget;
     if (!stage)
         return point;
     point.indexX = stage->scanX();
@@ -398,6 +398,6 @@ ScanPointInfo MainWindow::scanPoint() const
 
 void MainWindow::hyperPointCollected()
 {
-    if (microscopeWidget)
-        microscopeWidget->onHyperPointCollected();
+    if (ui.microscopeWidget)
+        ui.microscopeWidget->onHyperPointCollected();
 }

@@ -123,17 +123,17 @@ int MainWindow::importAxisKind(int declared, bool dropped)
 
 void MainWindow::showFirstPlotWithCheckedRecords()
 {
-    if (plotTabWidget)
-        plotTabWidget->setCurrentIndex(0);
-    if (dataSourcePanel)
-        dataSourcePanel->viewSelSpectrum();
+    if (ui.plotTabWidget)
+        ui.plotTabWidget->setCurrentIndex(0);
+    if (ui.dataSourcePanel)
+        ui.dataSourcePanel->viewSelSpectrum();
 }
 
 void MainWindow::showImportedRecords(int recordsBefore)
 {
     // Imported spectra come in any unit and scale (absorbances of 0..2, counts of 60000): the
     // plot is fitted to them, as "自适应显示" does, or they may sit as a flat line at the edge.
-    if (dataSource && dataSource->count() > recordsBefore)
+    if (ui.dataSource && ui.dataSource->count() > recordsBefore)
         fitDisplayMode();
 }
 
@@ -151,12 +151,12 @@ void MainWindow::openRawFile()
     const int declared = applyImportHeader(files.first(), chosenFilter, false);
     store->setLastImportPath(files.first());
 
-    const int before = dataSource ? dataSource->count() : 0;
+    const int before = ui.dataSource ? ui.dataSource->count() : 0;
     const int kind = importAxisKind(declared, false);
     if (kind == 0)
         return;
     if (kind > 0)
-        fileReader->importSpectrumFiles(chosenFilter, files, kind);
+        ui.fileReader->importSpectrumFiles(chosenFilter, files, kind);
     showFirstPlotWithCheckedRecords();
     showImportedRecords(before);
 }
@@ -174,16 +174,16 @@ void MainWindow::openRawFile(QStringList files)
     }
     const int kind = importAxisKind(declared, true);
     if (kind < 0) {
-        if (dataSourcePanel)
-            dataSourcePanel->viewSelSpectrum();
+        if (ui.dataSourcePanel)
+            ui.dataSourcePanel->viewSelSpectrum();
         return;
     }
     if (kind == 0)
         return;
-    const int before = dataSource ? dataSource->count() : 0;
-    fileReader->importSpectrumFiles(typeText, files, kind);
-    if (dataSourcePanel)
-        dataSourcePanel->viewSelSpectrum();
+    const int before = ui.dataSource ? ui.dataSource->count() : 0;
+    ui.fileReader->importSpectrumFiles(typeText, files, kind);
+    if (ui.dataSourcePanel)
+        ui.dataSourcePanel->viewSelSpectrum();
     showImportedRecords(before);
 }
 
@@ -213,11 +213,11 @@ void MainWindow::copyDataClipboard()
 {
     if (!hasSelectedSpectrum(true))
         return;
-    if (dataSourcePanel->currentItemChildCount() >= 3) {
+    if (ui.dataSourcePanel->currentItemChildCount() >= 3) {
         Prompter::instance()->information(this, tr("问题"), tr("包含多帧数据，请使用右键导出"));
         return;
     }
-    if (dataSourcePanel->copyCurSpectrum())
+    if (ui.dataSourcePanel->copyCurSpectrum())
         Prompter::instance()->information(this, tr("成功"), tr("数据已经复制到剪贴板中"));
 }
 
@@ -246,7 +246,7 @@ void MainWindow::savePDF()
 {
     if (!hasSelectedSpectrum(true))
         return;
-    FileReaderManager *files = fileReader.get();
+    FileReaderManager *files = ui.fileReader.get();
     const QString name = files->getSaveFileName("PDF File(*.pdf);;", FileDialogFolders::Kind::Reports);
     if (!name.contains("pdf"))
         return;
@@ -254,15 +254,15 @@ void MainWindow::savePDF()
     if (!panel)
         return;
     const QPixmap picture = panel->picture();
-    const QList<QUuid> checked = dataSourcePanel->getCheckedSpectrumIds();
+    const QList<QUuid> checked = ui.dataSourcePanel->getCheckedSpectrumIds();
     if (checked.isEmpty()) {
         Prompter::instance()->information(this, tr("失败"), tr("请勾选需要保存的数据。"));
         return;
     }
-    const int index = dataSource->indexOfId(checked.first());
-    if (index < 0 || index >= dataSource->records.size())
+    const int index = ui.dataSource->indexOfId(checked.first());
+    if (index < 0 || index >= ui.dataSource->records.size())
         return;
-    const SpectrumRecord &record = dataSource->records[index];
+    const SpectrumRecord &record = ui.dataSource->records[index];
     const int integrationTime = record.value(RecordKey::IntgrTime).toInt();
     const double laserLevel = record.value(RecordKey::LaserLevel).toDouble();
     const double laserLength = record.value(RecordKey::LaserLength).toDouble();
@@ -291,6 +291,6 @@ void MainWindow::printFile()
 void MainWindow::onWhiteboardSaveLocalTriggered(bool on)
 {
     ConfigManager::getInstance()->setWhiteboardSaveLocal(on);
-    if (devicePanel)
-        devicePanel->setWhiteboardSaveLocal(on);
+    if (ui.devicePanel)
+        ui.devicePanel->setWhiteboardSaveLocal(on);
 }

@@ -115,288 +115,288 @@ void preparePlotPage(Page *page, const QString &title, int type)
 class WindowColourHost : public ColourPanelHost
 {
 public:
-    explicit WindowColourHost(const MainWindow *window) : window(window) {}
+    explicit WindowColourHost(const WindowPanels &pages) : pages(pages) {}
     QString currentRecordName() const override
     {
-        return window->dataSourcePanel ? window->dataSourcePanel->getCurrentItemText() : QString();
+        return pages.dataSourcePanel ? pages.dataSourcePanel->getCurrentItemText() : QString();
     }
 
 private:
-    const MainWindow *window;
+    const WindowPanels &pages;
 };
 }
 
 AddToBaseDialog *MainWindow::libraryEntryDialog()
 {
     // Hidden until a record is added: made then, not with the window.
-    if (!libraryEntry)
-        libraryEntry = new AddToBaseDialog(*addToLibraryHost, *workbench, this);
-    return libraryEntry;
+    if (!ui.libraryEntry)
+        ui.libraryEntry = new AddToBaseDialog(*hosts.addToLibraryHost, *workbench, this);
+    return ui.libraryEntry;
 }
 
 NonlinearCalibrationDataManager *MainWindow::nonlinearityPage()
 {
     // A plot page only on request: made then, not with the window.
-    if (!nonlinearPage) {
-        if (!nonlinearCalibrationHost)
-            nonlinearCalibrationHost = std::make_unique<WindowNonlinearCalibrationHost>(*workbench);
-        nonlinearPage = new NonlinearCalibrationDataManager(*nonlinearCalibrationHost, nullptr);
-        preparePlotPage(nonlinearPage, tr("非线性校准"), PLOT_PANEL_NONLINEAR);
+    if (!ui.nonlinearPage) {
+        if (!hosts.nonlinearCalibrationHost)
+            hosts.nonlinearCalibrationHost = std::make_unique<WindowNonlinearCalibrationHost>(*workbench);
+        ui.nonlinearPage = new NonlinearCalibrationDataManager(*hosts.nonlinearCalibrationHost, nullptr);
+        preparePlotPage(ui.nonlinearPage, tr("非线性校准"), PLOT_PANEL_NONLINEAR);
     }
-    return nonlinearPage;
+    return ui.nonlinearPage;
 }
 
 void MainWindow::initWidgets()
 {
     // 1. The slope page.
-    slopeHost = std::make_unique<WindowSlopeHost>(*workbench, *this, *this, *links, *sampleStage);
-    slopeGraphWidget = new SlopeGraphWidget(slopeHost->hosts(), this);
+    hosts.slopeHost = std::make_unique<WindowSlopeHost>(*workbench, *this, *this, *links, *sampleStage);
+    ui.slopeGraphWidget = new SlopeGraphWidget(hosts.slopeHost->hosts(), this);
 
     // 2. The plot pages.
-    rawPlotPanel = new VisualizePanel(nullptr);
-    darkPlotPanel = new VisualizePanel(nullptr);
-    processedPlotPanel = new VisualizePanel(nullptr);
-    preparePlotPage(rawPlotPanel, tr("原始谱图"), PLOT_PANEL_RAW);
-    preparePlotPage(darkPlotPanel, tr("扣除背景"), PLOT_PANEL_DARK_SUBTRACTED);
-    preparePlotPage(processedPlotPanel, tr("处理后谱图"), PLOT_PANEL_PROCESSED);
-    for (VisualizePanel *panel : {rawPlotPanel, darkPlotPanel, processedPlotPanel})
+    ui.rawPlotPanel = new VisualizePanel(nullptr);
+    ui.darkPlotPanel = new VisualizePanel(nullptr);
+    ui.processedPlotPanel = new VisualizePanel(nullptr);
+    preparePlotPage(ui.rawPlotPanel, tr("原始谱图"), PLOT_PANEL_RAW);
+    preparePlotPage(ui.darkPlotPanel, tr("扣除背景"), PLOT_PANEL_DARK_SUBTRACTED);
+    preparePlotPage(ui.processedPlotPanel, tr("处理后谱图"), PLOT_PANEL_PROCESSED);
+    for (VisualizePanel *panel : {ui.rawPlotPanel, ui.darkPlotPanel, ui.processedPlotPanel})
         panel->setHost(links.get());
-    collectEfficiencyPanel = new CollectEfficiencyPanel(nullptr);
-    preparePlotPage(collectEfficiencyPanel, tr("谱图采集效率"), PLOT_PANEL_EFFICIENCY);
-    sequencePlot = new SequencePlot(nullptr);
-    preparePlotPage(sequencePlot, tr("时序图"), PLOT_PANEL_TIME_SERIES);
+    ui.collectEfficiencyPanel = new CollectEfficiencyPanel(nullptr);
+    preparePlotPage(ui.collectEfficiencyPanel, tr("谱图采集效率"), PLOT_PANEL_EFFICIENCY);
+    ui.sequencePlot = new SequencePlot(nullptr);
+    preparePlotPage(ui.sequencePlot, tr("时序图"), PLOT_PANEL_TIME_SERIES);
 
     // 3. The side pages; a page that already exists keeps its object.
-    if (!peakTableWidget)
-        peakTableWidget = new PeakTableWidget(links.get(), this);
-    peakTableWidget->setMinimumWidth(170);
-    if (!colorPanel) {
-        colourHost = std::make_unique<WindowColourHost>(this);
-        colorPanel = new colorWidget(*colourHost);
+    if (!ui.peakTableWidget)
+        ui.peakTableWidget = new PeakTableWidget(links.get(), this);
+    ui.peakTableWidget->setMinimumWidth(170);
+    if (!ui.colorPanel) {
+        hosts.colourHost = std::make_unique<WindowColourHost>(ui);
+        ui.colorPanel = new colorWidget(*hosts.colourHost);
     }
-    colorPanel->setMinimumWidth(200);
+    ui.colorPanel->setMinimumWidth(200);
     // The library panel is the window's but has no place in it: it stays hidden, and the search
     // panel's "匹配结果" request switches its tab.
-    if (!libraryBrowserHost)
-        libraryBrowserHost = std::make_unique<WindowLibraryBrowserHost>(*workbench, *links, *fileReader, *this, *this,
+    if (!ui.libraryBrowserHost)
+        ui.libraryBrowserHost = std::make_unique<WindowLibraryBrowserHost>(*workbench, *links, *ui.fileReader, *this, *this,
                                                                           *this, *this);
-    databasePanel = new DatabasePanel(libraryBrowserHost->hosts(), searchPanelHost().hosts(), *this,
+    ui.databasePanel = new DatabasePanel(ui.libraryBrowserHost->hosts(), searchPanelHost().hosts(), *this,
                                       workbench->runningMode(), this);
-    searchPanelHost().setLibraryPanel(*databasePanel);
-    databasePanel->setMinimumWidth(260);
-    databasePanel->hide();
+    searchPanelHost().setLibraryPanel(*ui.databasePanel);
+    ui.databasePanel->setMinimumWidth(260);
+    ui.databasePanel->hide();
     // The operations page makes the one radiometric calibration panel of the process in its
     // group "辐射测量".
-    if (!radiometryHost)
-        radiometryHost = std::make_unique<WindowRadiometryHost>(*workbench, *this, *this, *links);
-    operatePanel = new OperatePanel(this, *workbench);
-    operatePanel->setMinimumWidth(260);
-    newRadioCalibration = operatePanel->radioCalibration;
-    pcaWidget = new PCAWidget(links.get(), this);
-    pcaWidget->setMinimumWidth(260);
-    trainWidget = new TrainWidget(searchPanelHost(), this, this);
-    trainWidget->setMinimumWidth(260);
-    if (!dataSourcePanel)
-        dataSourcePanel = new DataSourcePanel(links.get(), this);
-    if (!libraryBrowserHost)
-        libraryBrowserHost = std::make_unique<WindowLibraryBrowserHost>(*workbench, *links, *fileReader, *this, *this,
+    if (!ui.radiometryHost)
+        ui.radiometryHost = std::make_unique<WindowRadiometryHost>(*workbench, *this, *this, *links);
+    ui.operatePanel = new OperatePanel(ui, *links, *this, *workbench, this);
+    ui.operatePanel->setMinimumWidth(260);
+    ui.newRadioCalibration = ui.operatePanel->radioCalibration;
+    ui.pcaWidget = new PCAWidget(links.get(), this);
+    ui.pcaWidget->setMinimumWidth(260);
+    ui.trainWidget = new TrainWidget(searchPanelHost(), this, this);
+    ui.trainWidget->setMinimumWidth(260);
+    if (!ui.dataSourcePanel)
+        ui.dataSourcePanel = new DataSourcePanel(links.get(), this);
+    if (!ui.libraryBrowserHost)
+        ui.libraryBrowserHost = std::make_unique<WindowLibraryBrowserHost>(*workbench, *links, *ui.fileReader, *this, *this,
                                                                           *this, *this);
-    viewDatabaseWidget = new ViewDatabaseWidget(libraryBrowserHost->hosts(), *this, this);
-    if (!devicePanel)
-        devicePanel = new DevicePanel(*workbench, this);
-    devicePanel->setMinimumWidth(280);
-    radiometryHost->attachDevicePanel(*devicePanel);
-    slopeHost->devicePanel = devicePanel;
-    searchPanelHost().setDevicePanel(*devicePanel);
-    libraryBrowserHost->setDevicePanel(*devicePanel);
+    ui.viewDatabaseWidget = new ViewDatabaseWidget(ui.libraryBrowserHost->hosts(), *this, this);
+    if (!ui.devicePanel)
+        ui.devicePanel = new DevicePanel(*workbench, this);
+    ui.devicePanel->setMinimumWidth(280);
+    ui.radiometryHost->attachDevicePanel(*ui.devicePanel);
+    hosts.slopeHost->devicePanel = ui.devicePanel;
+    searchPanelHost().setDevicePanel(*ui.devicePanel);
+    ui.libraryBrowserHost->setDevicePanel(*ui.devicePanel);
     // The library dialog's host, once the device panel and the library browser it reads exist.
-    addToLibraryHost = std::make_unique<WindowAddToLibraryHost>(*this, *fileReaderHost, *devicePanel, *links,
-                                                                *viewDatabaseWidget);
+    hosts.addToLibraryHost = std::make_unique<WindowAddToLibraryHost>(*this, *ui.fileReaderHost, *ui.devicePanel, *links,
+                                                                *ui.viewDatabaseWidget);
     WindowAcquisitionValues values;
     // The efficiency page plots the read time of every spectrum (through the export host) and the
     // blocks of bus times of a super-speed run (through the acquisition sink).
-    acquisitionSink = std::make_unique<WindowAcquisitionSink>(status, collectEfficiencyPanel);
-    values.sink = acquisitionSink.get();
-    devicePanel->session().setWindowValues(values);
-    connect(devicePanel, &DevicePanel::spectrometersListed, this, [this](const QStringList &, bool) {
+    hosts.acquisitionSink = std::make_unique<WindowAcquisitionSink>(status, ui.collectEfficiencyPanel);
+    values.sink = hosts.acquisitionSink.get();
+    ui.devicePanel->session().setWindowValues(values);
+    connect(ui.devicePanel, &DevicePanel::spectrometersListed, this, [this](const QStringList &, bool) {
         for (QAction *action : {action(WindowAction::darkCollectAct), action(WindowAction::lightCollectAct),
                                 action(WindowAction::signalDarkCollectAct)})
             if (action)
                 action->setEnabled(true);
     });
-    connect(devicePanel, &DevicePanel::collectProgress, this, [this](int percent, int seconds) {
+    connect(ui.devicePanel, &DevicePanel::collectProgress, this, [this](int percent, int seconds) {
         updateProgress(percent);
         status.showElapsedSeconds(seconds);
     });
-    sequenceHost = std::make_unique<WindowSequenceHost>(*workbench, *devicePanel, *links, *this);
+    hosts.sequenceHost = std::make_unique<WindowSequenceHost>(*workbench, *ui.devicePanel, *links, *this);
     TimeSequenceNeighbours sequenceNeighbours;
     sequenceNeighbours.state = workbench;
-    sequenceNeighbours.device = sequenceHost.get();
-    sequenceNeighbours.window = sequenceHost.get();
-    sequenceNeighbours.periodPage = sequenceHost.get();
-    sequenceNeighbours.plot = sequencePlot;
-    sequenceIntensityDialog = new SequenceIntensityDialog(sequenceNeighbours, this);
-    sequenceXOffsetDialog = new SequenceXOffsetDialog(sequenceNeighbours, this);
+    sequenceNeighbours.device = hosts.sequenceHost.get();
+    sequenceNeighbours.window = hosts.sequenceHost.get();
+    sequenceNeighbours.periodPage = hosts.sequenceHost.get();
+    sequenceNeighbours.plot = ui.sequencePlot;
+    ui.sequenceIntensityDialog = new SequenceIntensityDialog(sequenceNeighbours, this);
+    ui.sequenceXOffsetDialog = new SequenceXOffsetDialog(sequenceNeighbours, this);
     TimeSeriesPanelHost timeSeriesHost;
-    timeSeriesHost.window = sequenceHost.get();
+    timeSeriesHost.window = hosts.sequenceHost.get();
     timeSeriesHost.state = workbench;
-    timeSeriesHost.plot = sequencePlot;
-    timeSeriesSettingPanel = new TimeSeriesSettingPanel(timeSeriesHost, this);
-    sequencePlot->setTimeExtentSource(timeSeriesSettingPanel);
-    plsLearnDlg = new PlsLearnDlg(this, fileReader.get());
-    plsPred = new PlsPred(this, fileReader.get());
-    externalTriggerSettingsDialog = new ExternalTriggerSettingsDialog(*workbench, this);
-    if (!pinControlWidget)
-        pinControlWidget = new PinControlWidget(this, this);
+    timeSeriesHost.plot = ui.sequencePlot;
+    ui.timeSeriesSettingPanel = new TimeSeriesSettingPanel(timeSeriesHost, this);
+    ui.sequencePlot->setTimeExtentSource(ui.timeSeriesSettingPanel);
+    ui.plsLearnDlg = new PlsLearnDlg(this, ui.fileReader.get());
+    ui.plsPred = new PlsPred(this, ui.fileReader.get());
+    ui.externalTriggerSettingsDialog = new ExternalTriggerSettingsDialog(*workbench, this);
+    if (!ui.pinControlWidget)
+        ui.pinControlWidget = new PinControlWidget(this, this);
     // The filter state is not cleared under a running acquisition.
-    filterDialog = new FilterDialog(*workbench, devicePanel->liveFilter(), nullptr);
+    ui.filterDialog = new FilterDialog(*workbench, ui.devicePanel->liveFilter(), nullptr);
     // Every finished spectrum reads the filter switches and the export rounding afresh.
-    deviceExportHost = std::make_unique<WindowDeviceExportHost>(*workbench, filterDialog, colorPanel, *this);
-    devicePanel->setExportHost(deviceExportHost.get());
+    hosts.deviceExportHost = std::make_unique<WindowDeviceExportHost>(*workbench, ui.filterDialog, ui.colorPanel, *this);
+    ui.devicePanel->setExportHost(hosts.deviceExportHost.get());
     installDevicePanelFiles();
     // The measurement processing stores, draws and follows up through the window's pages.
-    measurementHost = std::make_unique<WindowMeasurementHost>(*workbench, *links, *this, *this, *this, *remoteLink);
-    devicePanel->setMeasurementHosts(MeasurementHosts::of(*measurementHost));
+    hosts.measurementHost = std::make_unique<WindowMeasurementHost>(*workbench, *links, *this, *this, *this, *remoteLink);
+    ui.devicePanel->setMeasurementHosts(MeasurementHosts::of(*hosts.measurementHost));
     // The camera's small preview lives in the stage panel's camera group; the field-of-view
     // window applies its values to it (and to the big window's preview once that exists).
-    cameraHost = std::make_unique<WindowCameraHost>();
-    if (!cameraGroup)
-        cameraGroup = new CameraGroup(microscopeCamera.get(), nullptr);
-    cameraHost->smallPreview = cameraGroup->preview();
-    if (!cameraStandardization)
-        cameraStandardization = new CameraStandardization(
-            *cameraHost, AppPaths::applicationDir() + "/" + ObjectiveLensTable::fileName, nullptr);
-    cameraHost->standardization = cameraStandardization;
-    microscopeCamera->setSnapshotHost(cameraHost.get());
+    hosts.cameraHost = std::make_unique<WindowCameraHost>();
+    if (!ui.cameraGroup)
+        ui.cameraGroup = new CameraGroup(microscopeCamera.get(), nullptr);
+    hosts.cameraHost->smallPreview = ui.cameraGroup->preview();
+    if (!ui.cameraStandardization)
+        ui.cameraStandardization = new CameraStandardization(
+            *hosts.cameraHost, AppPaths::applicationDir() + "/" + ObjectiveLensTable::fileName, nullptr);
+    hosts.cameraHost->standardization = ui.cameraStandardization;
+    microscopeCamera->setSnapshotHost(hosts.cameraHost.get());
     // The frame size of each camera opened shapes both previews.
-    connect(microscopeCamera.get(), &ToupCameraThread::frameSizeKnown, cameraGroup, [](int width, int height) {
+    connect(microscopeCamera.get(), &ToupCameraThread::frameSizeKnown, ui.cameraGroup, [](int width, int height) {
         CameraPreview::setFrameSize(width, height);
         BigWindowCameraPreview::setFrameSize(width, height);
     });
-    if (!cameraSettingsWidget)
-        cameraSettingsWidget = new CameraSettingsWidget(microscopeCamera.get());
+    if (!ui.cameraSettingsWidget)
+        ui.cameraSettingsWidget = new CameraSettingsWidget(microscopeCamera.get());
     // Each opening of the camera loads the stored settings into the dialog and applies them.
-    microscopeCamera->setSettingsHost(cameraSettingsWidget);
+    microscopeCamera->setSettingsHost(ui.cameraSettingsWidget);
     microscopeCamera->setStage(sampleStage.get());
-    plotSettingWidget = new PlotSettingWidget(nullptr);
-    radiationCoef = new RadiationCoef(nullptr);
-    radiationCoef->setMinimumWidth(280);
+    ui.plotSettingWidget = new PlotSettingWidget(nullptr);
+    ui.radiationCoef = new RadiationCoef(nullptr);
+    ui.radiationCoef->setMinimumWidth(280);
     connectColourAndRadiometry();
-    if (!collectSettingWidget)
-        collectSettingWidget = new CollectSettingWidget(*workbench, this);
-    collectSettingWidget->setMinimumWidth(260);
-    searchPanelHost().setProcessingPage(*collectSettingWidget);
+    if (!ui.collectSettingWidget)
+        ui.collectSettingWidget = new CollectSettingWidget(*workbench, this);
+    ui.collectSettingWidget->setMinimumWidth(260);
+    searchPanelHost().setProcessingPage(*ui.collectSettingWidget);
     // The acquisition pipeline works with what the controls show: the panel sends its settings
     // on every change and the device panel hands them on for the next frame; an even
     // Savitzky-Golay window the pipeline met is corrected in the panel's field.
-    connect(collectSettingWidget, &CollectSettingWidget::processingSettingsChanged, devicePanel,
+    connect(ui.collectSettingWidget, &CollectSettingWidget::processingSettingsChanged, ui.devicePanel,
             &DevicePanel::setChainSettings);
-    connect(devicePanel, &DevicePanel::smoothLambdaCorrected, collectSettingWidget,
+    connect(ui.devicePanel, &DevicePanel::smoothLambdaCorrected, ui.collectSettingWidget,
             &CollectSettingWidget::setSmoothLambdaText);
     // The record preprocessing and the import run with the value last announced.
-    connect(collectSettingWidget, &CollectSettingWidget::processingSettingsChanged, this,
-            [this](const ProcessingChainSettings &chain) { announcedProcessing.chain = chain; });
-    announcedProcessing.chain = collectSettingWidget->processingSettings();
-    devicePanel->setChainSettings(announcedProcessing.chain);
-    if (!periodHost)
-        periodHost = std::make_unique<WindowPeriodHost>(*workbench, *devicePanel, *this, *this, *this, *this);
-    periodCollectWidget = new PeriodCollectWidget(*periodHost, *periodHost, this);
-    periodCollectWidget->setMinimumWidth(260);
-    sequenceHost->setPeriodPage(*periodCollectWidget);
-    measurementHost->setPeriodPage(*periodCollectWidget);
+    connect(ui.collectSettingWidget, &CollectSettingWidget::processingSettingsChanged, this,
+            [this](const ProcessingChainSettings &chain) { run.announcedProcessing.chain = chain; });
+    run.announcedProcessing.chain = ui.collectSettingWidget->processingSettings();
+    ui.devicePanel->setChainSettings(run.announcedProcessing.chain);
+    if (!hosts.periodHost)
+        hosts.periodHost = std::make_unique<WindowPeriodHost>(*workbench, *ui.devicePanel, *this, *this, *this, *this);
+    ui.periodCollectWidget = new PeriodCollectWidget(*hosts.periodHost, *hosts.periodHost, this);
+    ui.periodCollectWidget->setMinimumWidth(260);
+    hosts.sequenceHost->setPeriodPage(*ui.periodCollectWidget);
+    hosts.measurementHost->setPeriodPage(*ui.periodCollectWidget);
     installPeriodPage();
-    semiQuantitativeHost = std::make_unique<WindowSemiQuantitativeHost>(*workbench, *this, *links);
-    widgetSemiQuantitative = new WidgetSemiQuantitative(*semiQuantitativeHost, fileReader.get(), this);
-    widgetSemiQuantitative->setObjectName(QStringLiteral("widgetSemiQuantitative"));
-    microscopeHost = std::make_unique<WindowMicroscopeHost>(*workbench, *this, *this, *links, *remoteLink,
+    hosts.semiQuantitativeHost = std::make_unique<WindowSemiQuantitativeHost>(*workbench, *this, *links);
+    ui.widgetSemiQuantitative = new WidgetSemiQuantitative(*hosts.semiQuantitativeHost, ui.fileReader.get(), this);
+    ui.widgetSemiQuantitative->setObjectName(QStringLiteral("widgetSemiQuantitative"));
+    ui.microscopeHost = std::make_unique<WindowMicroscopeHost>(*workbench, *this, *this, *links, *remoteLink,
                                                             *sampleStage, *microscopeCamera);
-    microscopeHost->devicePanel = devicePanel;
-    microscopeHost->periodPage = periodCollectWidget;
-    microscopeHost->slopePage = slopeGraphWidget;
-    microscopeHost->cameraGroup = cameraGroup;
-    microscopeWidget = new MicroscopeWidget(microscopeHost->hosts(), *sampleStage, this);
-    microscopeWidget->setMinimumWidth(320);
-    microscopeWidget->placeCameraGroup(cameraGroup);
-    microscopeHost->stagePanel = microscopeWidget;
-    slopeHost->stagePanelWidget = microscopeWidget;
-    cameraHost->stagePanel = microscopeWidget;
+    ui.microscopeHost->devicePanel = ui.devicePanel;
+    ui.microscopeHost->periodPage = ui.periodCollectWidget;
+    ui.microscopeHost->slopePage = ui.slopeGraphWidget;
+    ui.microscopeHost->cameraGroup = ui.cameraGroup;
+    ui.microscopeWidget = new MicroscopeWidget(ui.microscopeHost->hosts(), *sampleStage, this);
+    ui.microscopeWidget->setMinimumWidth(320);
+    ui.microscopeWidget->placeCameraGroup(ui.cameraGroup);
+    ui.microscopeHost->stagePanel = ui.microscopeWidget;
+    hosts.slopeHost->stagePanelWidget = ui.microscopeWidget;
+    hosts.cameraHost->stagePanel = ui.microscopeWidget;
     // The controlled instance ended the scan it ran for us: our stop, or its own refusal.
-    connect(remoteLink.get(), &RemoteManager::hyperspectralCollectStoped, microscopeWidget,
+    connect(remoteLink.get(), &RemoteManager::hyperspectralCollectStoped, ui.microscopeWidget,
             &MicroscopeWidget::remoteScanStopped);
 
-    connect(collectSettingWidget, &CollectSettingWidget::findPeakBoxDisableRequested, peakTableWidget,
+    connect(ui.collectSettingWidget, &CollectSettingWidget::findPeakBoxDisableRequested, ui.peakTableWidget,
             &PeakTableWidget::setFindPeakBoxDisabled);
-    connect(collectSettingWidget, &CollectSettingWidget::previewSingleRequested, dataSourcePanel,
+    connect(ui.collectSettingWidget, &CollectSettingWidget::previewSingleRequested, ui.dataSourcePanel,
             &DataSourcePanel::preHandlingSingleMenu);
-    connect(collectSettingWidget, &CollectSettingWidget::previewAllRequested, dataSourcePanel,
+    connect(ui.collectSettingWidget, &CollectSettingWidget::previewAllRequested, ui.dataSourcePanel,
             &DataSourcePanel::preHandlingAllMenu);
 
     // 4. Left tabs.
-    leftTabWidget = new QTabWidget(this);
-    leftTabWidget->insertTab(0, devicePanel, tr("设备"));
-    leftTabWidget->insertTab(1, dataSourcePanel, tr("记录"));
-    leftTabWidget->insertTab(2, timeSeriesSettingPanel, tr("时序"));
-    leftTabWidget->insertTab(3, periodCollectWidget, tr("周期"));
-    leftTabWidget->insertTab(4, collectSettingWidget, tr("数据处理"));
-    leftTabWidget->insertTab(5, operatePanel, tr("透反辐"));
-    leftTabWidget->insertTab(6, microscopeWidget, tr("显微镜"));
+    ui.leftTabWidget = new QTabWidget(this);
+    ui.leftTabWidget->insertTab(0, ui.devicePanel, tr("设备"));
+    ui.leftTabWidget->insertTab(1, ui.dataSourcePanel, tr("记录"));
+    ui.leftTabWidget->insertTab(2, ui.timeSeriesSettingPanel, tr("时序"));
+    ui.leftTabWidget->insertTab(3, ui.periodCollectWidget, tr("周期"));
+    ui.leftTabWidget->insertTab(4, ui.collectSettingWidget, tr("数据处理"));
+    ui.leftTabWidget->insertTab(5, ui.operatePanel, tr("透反辐"));
+    ui.leftTabWidget->insertTab(6, ui.microscopeWidget, tr("显微镜"));
     setIconSize(QSize(15, 15));
-    leftTabWidget->setTabIcon(0, image("original_reduce.png"));
+    ui.leftTabWidget->setTabIcon(0, image("original_reduce.png"));
 
     // 5. Point table, identification and hyperspectral pages.
-    pointTableWidget = new PointTableWidget(this, links.get(), this);
-    if (!searchResultWidget) {
-        searchResultWidget = new SearchResultWidget(searchPanelHost().hosts(),
+    ui.pointTableWidget = new PointTableWidget(this, links.get(), this);
+    if (!ui.searchResultWidget) {
+        ui.searchResultWidget = new SearchResultWidget(searchPanelHost().hosts(),
                                                     workbench->runningMode() == RUNNING_MODE_REFLECTION ? 1 : 0, this);
-        searchResultWidget->registerForCloudSearch(*libraryViews);
+        ui.searchResultWidget->registerForCloudSearch(*libraryViews);
     }
-    libraryBrowserHost->setSearchPanel(*searchResultWidget);
-    hyperspectralMapHost = std::make_unique<WindowHyperspectralMapHost>(*links);
-    widgetGray = new WidgetGray(this, hyperspectralMapHost.get());
+    ui.libraryBrowserHost->setSearchPanel(*ui.searchResultWidget);
+    hosts.hyperspectralMapHost = std::make_unique<WindowHyperspectralMapHost>(*links);
+    ui.widgetGray = new WidgetGray(this, hosts.hyperspectralMapHost.get());
 
     // 6. Right tabs.
-    rightTabWidget = new QTabWidget(this);
-    libraryBrowserHost->setLibraryTab(*rightTabWidget, *viewDatabaseWidget);
-    rightTabWidget->addTab(peakTableWidget, image("peak.png"), tr("峰位"));
-    rightTabWidget->addTab(pointTableWidget, tr("坐标"));
-    rightTabWidget->addTab(pinControlWidget, tr("控制面板"));
-    rightTabWidget->addTab(colorPanel, tr("颜色测量"));
-    rightTabWidget->addTab(viewDatabaseWidget, tr("数据库"));
-    rightTabWidget->addTab(searchResultWidget, tr("检测"));
-    rightTabWidget->addTab(pcaWidget, tr("主成分"));
-    rightTabWidget->addTab(slopeGraphWidget, tr("浓度"));
-    rightTabWidget->addTab(widgetGray, tr("高光谱"));
+    ui.rightTabWidget = new QTabWidget(this);
+    ui.libraryBrowserHost->setLibraryTab(*ui.rightTabWidget, *ui.viewDatabaseWidget);
+    ui.rightTabWidget->addTab(ui.peakTableWidget, image("peak.png"), tr("峰位"));
+    ui.rightTabWidget->addTab(ui.pointTableWidget, tr("坐标"));
+    ui.rightTabWidget->addTab(ui.pinControlWidget, tr("控制面板"));
+    ui.rightTabWidget->addTab(ui.colorPanel, tr("颜色测量"));
+    ui.rightTabWidget->addTab(ui.viewDatabaseWidget, tr("数据库"));
+    ui.rightTabWidget->addTab(ui.searchResultWidget, tr("检测"));
+    ui.rightTabWidget->addTab(ui.pcaWidget, tr("主成分"));
+    ui.rightTabWidget->addTab(ui.slopeGraphWidget, tr("浓度"));
+    ui.rightTabWidget->addTab(ui.widgetGray, tr("高光谱"));
 
     // A side page taller than the screen scrolls instead of making the window taller: the plot
     // between the side tabs stays the part that grows and shrinks with the window. Pages a mode
     // takes out of the tabs get this as well, for when a mode switch brings them back.
     for (QWidget *page : std::initializer_list<QWidget *>{
-             devicePanel, dataSourcePanel, timeSeriesSettingPanel, periodCollectWidget, collectSettingWidget,
-             operatePanel, microscopeWidget, peakTableWidget, pointTableWidget, pinControlWidget, colorPanel,
-             viewDatabaseWidget, searchResultWidget, pcaWidget, slopeGraphWidget, widgetGray, radiationCoef})
+             ui.devicePanel, ui.dataSourcePanel, ui.timeSeriesSettingPanel, ui.periodCollectWidget, ui.collectSettingWidget,
+             ui.operatePanel, ui.microscopeWidget, ui.peakTableWidget, ui.pointTableWidget, ui.pinControlWidget, ui.colorPanel,
+             ui.viewDatabaseWidget, ui.searchResultWidget, ui.pcaWidget, ui.slopeGraphWidget, ui.widgetGray, ui.radiationCoef})
         scrollPageContents(page);
 
     // 7. Plot tabs; the time series and the non-linearity pages come on demand.
-    plotTabWidget = new QTabWidget(this);
-    plotTabWidget->addTab(rawPlotPanel, image("original.png"), tr("原始谱图"));
-    plotTabWidget->addTab(darkPlotPanel, image("original_reduce.png"), tr("扣除背景"));
-    plotTabWidget->addTab(processedPlotPanel, image("proceed.png"), tr("处理后谱图"));
-    plotTabWidget->addTab(collectEfficiencyPanel, tr("谱图采集效率"));
+    ui.plotTabWidget = new QTabWidget(this);
+    ui.plotTabWidget->addTab(ui.rawPlotPanel, image("original.png"), tr("原始谱图"));
+    ui.plotTabWidget->addTab(ui.darkPlotPanel, image("original_reduce.png"), tr("扣除背景"));
+    ui.plotTabWidget->addTab(ui.processedPlotPanel, image("proceed.png"), tr("处理后谱图"));
+    ui.plotTabWidget->addTab(ui.collectEfficiencyPanel, tr("谱图采集效率"));
 
     // 8. The splitter.
-    mainSplitter = new SidePagesSplitter(leftTabWidget, plotTabWidget, rightTabWidget);
-    setCentralWidget(mainSplitter);
+    ui.mainSplitter = new SidePagesSplitter(ui.leftTabWidget, ui.plotTabWidget, ui.rightTabWidget);
+    setCentralWidget(ui.mainSplitter);
 
     // 9. The plot tab decides the display mode.
-    connect(plotTabWidget, &QTabWidget::currentChanged, this, &MainWindow::onCurrentPlotChanged);
+    connect(ui.plotTabWidget, &QTabWidget::currentChanged, this, &MainWindow::onCurrentPlotChanged);
 
     // 10. Curve and record selection in step, both ways, on all three plots. A unit chosen on
     // one plot shows on the others as well (the unit is one setting for all of them).
-    for (VisualizePanel *panel : {rawPlotPanel, darkPlotPanel, processedPlotPanel}) {
-        connect(panel, &VisualizePanel::graphSelectedChange, dataSourcePanel, &DataSourcePanel::setSelectItem);
-        connect(dataSourcePanel, &DataSourcePanel::itemSelectedChange, panel, &VisualizePanel::setGraphSelected);
+    for (VisualizePanel *panel : {ui.rawPlotPanel, ui.darkPlotPanel, ui.processedPlotPanel}) {
+        connect(panel, &VisualizePanel::graphSelectedChange, ui.dataSourcePanel, &DataSourcePanel::setSelectItem);
+        connect(ui.dataSourcePanel, &DataSourcePanel::itemSelectedChange, panel, &VisualizePanel::setGraphSelected);
         connect(panel, &VisualizePanel::viewModeChange, this, [this](int unit) {
-            for (VisualizePanel *other : {rawPlotPanel, darkPlotPanel, processedPlotPanel})
+            for (VisualizePanel *other : {ui.rawPlotPanel, ui.darkPlotPanel, ui.processedPlotPanel})
                 other->showUnit(unit);
         });
     }
@@ -434,20 +434,20 @@ void MainWindow::connectColourAndRadiometry()
     // In running mode 31 the flux panel computes every processed spectrum and shows it; the
     // luminous flux goes on as the number its label shows. A spectrum it cannot compute yields no
     // number (NaN) and nothing reaches the result server for it.
-    radiometryResultHook = std::make_unique<WindowRadiometryResultHook>(radiationCoef);
-    devicePanel->measurementHub().setRadiometryHook(radiometryResultHook.get());
+    hosts.radiometryResultHook = std::make_unique<WindowRadiometryResultHook>(ui.radiationCoef);
+    ui.devicePanel->measurementHub().setRadiometryHook(hosts.radiometryResultHook.get());
 
     // A client's request starts a single acquisition as the toolbar's does.
-    radiationCoef->server()->protocol()->setRequestHost(dynamic_cast<RadiaRequestHost *>(radiometryHost.get()));
+    ui.radiationCoef->server()->protocol()->setRequestHost(dynamic_cast<RadiaRequestHost *>(ui.radiometryHost.get()));
 }
 
 VisualizePanel *MainWindow::visualizePanel() const
 {
     if (workbench->displayMode() == DISPLAY_DARK_SUBTRACTED)
-        return darkPlotPanel;
+        return ui.darkPlotPanel;
     if (workbench->displayMode() == DISPLAY_PROCESSED)
-        return processedPlotPanel;
-    return rawPlotPanel;
+        return ui.processedPlotPanel;
+    return ui.rawPlotPanel;
 }
 
 // ---- display modes ---------------------------------------------------------------------------
@@ -476,7 +476,7 @@ void MainWindow::markScaleIcons()
 
 QVector<double> MainWindow::liveIntensities() const
 {
-    const SpectrumArraySet &live = dataSource->lastArrays;
+    const SpectrumArraySet &live = ui.dataSource->lastArrays;
     if (workbench->displayMode() == DISPLAY_RAW)
         return live.rawSpectra;
     if (workbench->displayMode() == DISPLAY_DARK_SUBTRACTED)
@@ -488,23 +488,23 @@ void MainWindow::switchDisplayMode(int mode)
 {
     // The tab switch would run this slot a second time through onCurrentPlotChanged.
     {
-        const QSignalBlocker blocker(plotTabWidget);
-        plotTabWidget->setCurrentIndex(mode - 1);
+        const QSignalBlocker blocker(ui.plotTabWidget);
+        ui.plotTabWidget->setCurrentIndex(mode - 1);
     }
-    rightTabWidget->setVisible(true);
+    ui.rightTabWidget->setVisible(true);
     if (mode == DISPLAY_RAW)
-        devicePanel->session().setFastSaveSubtractBackground(0);
+        ui.devicePanel->session().setFastSaveSubtractBackground(0);
     else if (mode == DISPLAY_DARK_SUBTRACTED)
-        devicePanel->session().setFastSaveSubtractBackground(1);
+        ui.devicePanel->session().setFastSaveSubtractBackground(1);
     workbench->setDisplayMode(mode);
     markDisplayIcons();
 
     links->setAxisTitles();
     if (workbench->collectState() != COLLECT_CONTINUOUS) {
-        dataSourcePanel->viewSelSpectrum();
+        ui.dataSourcePanel->viewSelSpectrum();
         return;
     }
-    const SpectrumArraySet &live = dataSource->lastArrays;
+    const SpectrumArraySet &live = ui.dataSource->lastArrays;
     applyAxisRanges(live.processedWavelengths, live.processedRamanShifts, liveIntensities());
     visualizePanel()->replot();
 }
@@ -551,13 +551,13 @@ void MainWindow::setScaleCommandsEnabled(bool on)
 
 void MainWindow::onCurrentPlotChanged(int index)
 {
-    QWidget *page = plotTabWidget->widget(index);
-    rightTabWidget->setVisible(page != collectEfficiencyPanel);
-    if (page == rawPlotPanel)
+    QWidget *page = ui.plotTabWidget->widget(index);
+    ui.rightTabWidget->setVisible(page != ui.collectEfficiencyPanel);
+    if (page == ui.rawPlotPanel)
         originalMode();
-    else if (page == darkPlotPanel)
+    else if (page == ui.darkPlotPanel)
         originalReduceDarkMode();
-    else if (page == processedPlotPanel)
+    else if (page == ui.processedPlotPanel)
         currentReduceDarkMode();
 }
 
@@ -566,11 +566,11 @@ void MainWindow::onCurrentPlotChanged(int index)
 void MainWindow::redrawForScale(bool rescaleRecords)
 {
     if (workbench->collectState() == COLLECT_CONTINUOUS) {
-        const SpectrumArraySet &live = dataSource->lastArrays;
+        const SpectrumArraySet &live = ui.dataSource->lastArrays;
         applyAxisRanges(live.processedWavelengths, live.processedRamanShifts, liveIntensities());
         visualizePanel()->replot();
     } else if (rescaleRecords) {
-        dataSourcePanel->viewSelSpectrumUpdateAxis();
+        ui.dataSourcePanel->viewSelSpectrumUpdateAxis();
     }
 }
 
@@ -582,8 +582,8 @@ static int currentPlotType(QTabWidget *tabs)
 
 void MainWindow::maxDisplayMode()
 {
-    if (currentPlotType(plotTabWidget) == PLOT_PANEL_TIME_SERIES) {
-        sequencePlot->setDefaultYRange();
+    if (currentPlotType(ui.plotTabWidget) == PLOT_PANEL_TIME_SERIES) {
+        ui.sequencePlot->setDefaultYRange();
         return;
     }
     workbench->setPlotScaleMode(SCALE_MAXIMUM);
@@ -594,7 +594,7 @@ void MainWindow::maxDisplayMode()
 
 void MainWindow::fitDisplayMode()
 {
-    switch (currentPlotType(plotTabWidget)) {
+    switch (currentPlotType(ui.plotTabWidget)) {
     case PLOT_PANEL_RAW:
     case PLOT_PANEL_DARK_SUBTRACTED:
     case PLOT_PANEL_PROCESSED:
@@ -604,10 +604,10 @@ void MainWindow::fitDisplayMode()
         redrawForScale(true);
         break;
     case PLOT_PANEL_EFFICIENCY:
-        collectEfficiencyPanel->rescaleAxes();
+        ui.collectEfficiencyPanel->rescaleAxes();
         break;
     case PLOT_PANEL_TIME_SERIES:
-        sequencePlot->rescaleKeepRange();
+        ui.sequencePlot->rescaleKeepRange();
         break;
     default:
         break;
@@ -627,7 +627,7 @@ void MainWindow::xyDisplayMode(bool ask)
         if (Prompter::instance()->execDialog(&dialog) != QDialog::Accepted)
             return;
     }
-    plotTabWidget->setCurrentIndex(0);
+    ui.plotTabWidget->setCurrentIndex(0);
     workbench->setPlotScaleMode(SCALE_CUSTOM);
     workbench->setAxisRescalePending(true);
     markScaleIcons();
@@ -672,15 +672,15 @@ void MainWindow::applyAxisRanges(QVector<double> wavelengths, QVector<double> ra
 
 void MainWindow::setTimeSeriesTabVisible(bool show)
 {
-    const int index = plotTabWidget->indexOf(sequencePlot);
+    const int index = ui.plotTabWidget->indexOf(ui.sequencePlot);
     if (show) {
         if (index >= 0)
             return;
-        plotTabWidget->addTab(sequencePlot, tr("时序图"));
-        plotTabWidget->setCurrentWidget(sequencePlot);
+        ui.plotTabWidget->addTab(ui.sequencePlot, tr("时序图"));
+        ui.plotTabWidget->setCurrentWidget(ui.sequencePlot);
     } else if (index >= 0) {
-        plotTabWidget->removeTab(index);
-        plotTabWidget->setCurrentIndex(0);
+        ui.plotTabWidget->removeTab(index);
+        ui.plotTabWidget->setCurrentIndex(0);
     }
 }
 
@@ -694,41 +694,41 @@ bool MainWindow::mapStageActionChecked()
 
 void MainWindow::installDevicePanelFiles()
 {
-    deviceRecordHost = std::make_unique<WindowDeviceRecordHost>(*links);
-    devicePanel->setRecordHost(deviceRecordHost.get());
+    hosts.deviceRecordHost = std::make_unique<WindowDeviceRecordHost>(*links);
+    ui.devicePanel->setRecordHost(hosts.deviceRecordHost.get());
     // The writer never reads the record store: every commit hands it the new axes while it runs.
-    connect(dataSourcePanel, &DataSourcePanel::lastDataChange, devicePanel, [this] {
-        if (devicePanel->session().fastSaveRunning())
-            devicePanel->handFastSaveAxes();
+    connect(ui.dataSourcePanel, &DataSourcePanel::lastDataChange, ui.devicePanel, [this] {
+        if (ui.devicePanel->session().fastSaveRunning())
+            ui.devicePanel->handFastSaveAxes();
     });
     // The writer's tips come from its own thread: queued to the window's.
-    devicePanel->session().forwardFastSaveTips(this, [this](const QString &text, int ms) { showTip(text, ms); });
+    ui.devicePanel->session().forwardFastSaveTips(this, [this](const QString &text, int ms) { showTip(text, ms); });
 }
 
 void MainWindow::installPeriodPage()
 {
-    PeriodCollectWidget *page = periodCollectWidget;
-    DevicePanel *panel = devicePanel;
+    PeriodCollectWidget *page = ui.periodCollectWidget;
+    DevicePanel *panel = ui.devicePanel;
     // The page is the frame store behind the acquisition thread's batch calls and writes the
     // file of an ultra-fast run once the device panel has processed its end.
     panel->measurementHub().setPeriodPage(page);
     panel->session().setSuperSpeedPage(&page->store, page);
-    devicePeriodHost = std::make_unique<WindowDevicePeriodHost>(*workbench, *page);
-    panel->setPeriodHost(devicePeriodHost.get());
+    hosts.devicePeriodHost = std::make_unique<WindowDevicePeriodHost>(*workbench, *page);
+    panel->setPeriodHost(hosts.devicePeriodHost.get());
     connect(panel, &DevicePanel::spectrometersListed, page, [page] { page->enablePeriodStart(); });
 }
 
 void MainWindow::connectLibraryPage()
 {
-    libraryViews->setLibraryBrowser(viewDatabaseWidget);
-    if (!searchRequestSource)
-        searchRequestSource = std::make_unique<WindowSearchRequestSource>(*links, *devicePanel, *searchResultWidget);
-    libraryViews->setSearchRequestSource(searchRequestSource.get());
+    libraryViews->setLibraryBrowser(ui.viewDatabaseWidget);
+    if (!hosts.searchRequestSource)
+        hosts.searchRequestSource = std::make_unique<WindowSearchRequestSource>(*links, *ui.devicePanel, *ui.searchResultWidget);
+    libraryViews->setSearchRequestSource(hosts.searchRequestSource.get());
     for (DbManager *library : {ramanLibrary, nirLibrary})
         if (library)
-            connect(library, &DbManager::networkSearchRequested, viewDatabaseWidget,
+            connect(library, &DbManager::networkSearchRequested, ui.viewDatabaseWidget,
                     &ViewDatabaseWidget::startCloudSearch);
     // The second pass must be recorded before the 99 % handler returns: direct.
-    connect(this, &MainWindow::synEnd, viewDatabaseWidget, &ViewDatabaseWidget::synNetworkAddToSqlite,
+    connect(this, &MainWindow::synEnd, ui.viewDatabaseWidget, &ViewDatabaseWidget::synNetworkAddToSqlite,
             Qt::DirectConnection);
 }

@@ -37,7 +37,7 @@ void MainWindow::initCommandSwitches()
             action(WindowAction::integralTimeUnitSelfAdaptionAct),
             [this](bool on) {
                 ConfigManager::getInstance()->setIntegralTimeUnitSelfAdaption(on);
-                devicePanel->setIntegrationUnitAutoAdjust(on);
+                ui.devicePanel->setIntegrationUnitAutoAdjust(on);
                 setIntegralTimeUnitText();
             },
             Qt::DirectConnection);
@@ -54,11 +54,11 @@ void MainWindow::initCommandSwitches()
             },
             Qt::DirectConnection);
 
-    connect(multiSpecModeGroup, &QActionGroup::triggered, this, &MainWindow::multiSpecModeTriggered);
+    connect(ui.multiSpecModeGroup, &QActionGroup::triggered, this, &MainWindow::multiSpecModeTriggered);
 
     // Every scan's list gets the stored settings of its devices, once the panel has listed them
     // (queued: the pauses process events, which must not run inside the panel's own update).
-    connect(devicePanel, &DevicePanel::spectrometersListed, this, [this] { applyStoredDeviceSettings(); },
+    connect(ui.devicePanel, &DevicePanel::spectrometersListed, this, [this] { applyStoredDeviceSettings(); },
             Qt::QueuedConnection);
 
     // A local library asks the window to search the selected record.
@@ -80,13 +80,13 @@ void MainWindow::setIntegralTimeUnitText()
 void MainWindow::addToDatabase()
 {
     Prompter *prompter = Prompter::instance();
-    const int index = dataSourcePanel ? dataSourcePanel->getCurrentIndex() : -1;
+    const int index = ui.dataSourcePanel ? ui.dataSourcePanel->getCurrentIndex() : -1;
     if (index == -1) {
         prompter->information(this, tr("添加失败"), tr("当前程序没有选中的光谱数据"));
         return;
     }
-    const QVector<double> x = dataSource->getXAxisList(-1).value(index);
-    const QVector<double> y = dataSource->getYDataList(-1).value(index);
+    const QVector<double> x = ui.dataSource->getXAxisList(-1).value(index);
+    const QVector<double> y = ui.dataSource->getYDataList(-1).value(index);
     if (x.isEmpty()) {
         prompter->warning(this, tr("警告"), tr("请先进行采集。"));
         return;
@@ -96,10 +96,10 @@ void MainWindow::addToDatabase()
     const int mode = workbench->runningMode();
     if (mode != RUNNING_MODE_RAMAN && mode != RUNNING_MODE_REFLECTION)
         return;
-    if (searchResultWidget && searchResultWidget->currentAlgorithmId() == SearchServiceMixture) {
+    if (ui.searchResultWidget && ui.searchResultWidget->currentAlgorithmId() == SearchServiceMixture) {
         AddToPyMixtureDBDialog dialog;
-        dialog.setSpectrumData(int(devicePanel->getLaserPower()), int(devicePanel->laserWavelengthText().toDouble()),
-                               int(double(devicePanel->getIntegrationTimeUs()) / 1000.0), x, y);
+        dialog.setSpectrumData(int(ui.devicePanel->getLaserPower()), int(ui.devicePanel->laserWavelengthText().toDouble()),
+                               int(double(ui.devicePanel->getIntegrationTimeUs()) / 1000.0), x, y);
         dialog.setModal(true);
         prompter->execDialog(&dialog);
         return;
@@ -109,8 +109,8 @@ void MainWindow::addToDatabase()
     // its last opening (and fill the peak page with it) while the feature entry is open.
     AddToBaseDialog *dialog = libraryEntryDialog();
     dialog->prepareForMode(mode == RUNNING_MODE_REFLECTION);
-    const SpectrumArraySet arrays = dataSource->arraysAt(index);
-    const SpectrumRecord record = dataSource->records.value(index);
+    const SpectrumArraySet arrays = ui.dataSource->arraysAt(index);
+    const SpectrumRecord record = ui.dataSource->records.value(index);
     dialog->setModal(true);
     dialog->setSpectrum(arrays.wavelengths, arrays.ramanShifts, arrays.darkSpectra, arrays.rawSpectra,
                         arrays.darkSubtractedSpectra, arrays.processedWavelengths, arrays.processedRamanShifts,
@@ -139,10 +139,10 @@ void MainWindow::setSyncProgress(int value)
 
 void MainWindow::detection()
 {
-    if (!searchResultWidget)
+    if (!ui.searchResultWidget)
         return;
-    rightTabWidget->setCurrentWidget(searchResultWidget);
-    searchResultWidget->clearResults();
+    ui.rightTabWidget->setCurrentWidget(ui.searchResultWidget);
+    ui.searchResultWidget->clearResults();
     if (DbManager *library = runningModeLibrary())
         library->searchLibrary();
 }
@@ -157,7 +157,7 @@ bool MainWindow::librarySearch()
     RemoteManager *remote = remoteLink.get();
     const bool serving = remote->isServer() && remote->isConnected();
     bool searched = false;
-    if (hasSelectedSpectrum(true) && searchResultWidget) {
+    if (hasSelectedSpectrum(true) && ui.searchResultWidget) {
         const int mode = workbench->runningMode();
         const int axis = ConfigManager::getInstance()->getXAxisType();
         Prompter *prompter = Prompter::instance();
@@ -171,19 +171,19 @@ bool MainWindow::librarySearch()
         }
         if (!axisFits)
             return false;
-        devicePanel->setBusyIndicatorShown(true);
-        if (searchResultWidget->search(mode)) {
-            devicePanel->setBusyIndicatorShown(false);
+        ui.devicePanel->setBusyIndicatorShown(true);
+        if (ui.searchResultWidget->search(mode)) {
+            ui.devicePanel->setBusyIndicatorShown(false);
             searched = true;
         } else if (remote->isClient()) {
             connect(remote, &RemoteManager::detectionSpecFinish, this, &MainWindow::onRemoteDetectionSpecFinish,
                     Qt::UniqueConnection);
         } else {
-            devicePanel->setBusyIndicatorShown(false);
+            ui.devicePanel->setBusyIndicatorShown(false);
         }
     }
     if (serving)
-        return remote->replyDetectionResult(searchResultWidget ? searchResultWidget->results : QList<QVariantMap>());
+        return remote->replyDetectionResult(ui.searchResultWidget ? ui.searchResultWidget->results : QList<QVariantMap>());
     return searched;
 }
 
@@ -191,34 +191,34 @@ bool MainWindow::librarySearch()
 
 void MainWindow::plsLearnFunc()
 {
-    if (plsLearnDlg) {
-        plsLearnDlg->setModal(true);
-        Prompter::instance()->execDialog(plsLearnDlg);
+    if (ui.plsLearnDlg) {
+        ui.plsLearnDlg->setModal(true);
+        Prompter::instance()->execDialog(ui.plsLearnDlg);
     }
 }
 
 void MainWindow::plsPredFunc()
 {
-    if (plsPred) {
-        plsPred->setModal(true);
-        Prompter::instance()->execDialog(plsPred);
+    if (ui.plsPred) {
+        ui.plsPred->setModal(true);
+        Prompter::instance()->execDialog(ui.plsPred);
     }
 }
 
 void MainWindow::princomp()
 {
-    if (pcaWidget)
-        rightTabWidget->setCurrentIndex(rightTabWidget->indexOf(pcaWidget));
+    if (ui.pcaWidget)
+        ui.rightTabWidget->setCurrentIndex(ui.rightTabWidget->indexOf(ui.pcaWidget));
 }
 
 void MainWindow::exportDB()
 {
     // The browser's export of every listed spectrum, with the page brought up and listed first so
     // the operator sees what goes out.
-    if (!viewDatabaseWidget)
+    if (!ui.viewDatabaseWidget)
         return;
     viewDatabase();
-    viewDatabaseWidget->exportAllSpectrum();
+    ui.viewDatabaseWidget->exportAllSpectrum();
 }
 
 // Commands this build gives no work: their entries keep only their marks.
@@ -231,10 +231,10 @@ void MainWindow::onColorDataTriggered() {}
 
 void MainWindow::config()
 {
-    if (!plotSettingWidget)
+    if (!ui.plotSettingWidget)
         return;
-    plotSettingWidget->setModal(true);
-    Prompter::instance()->execDialog(plotSettingWidget);
+    ui.plotSettingWidget->setModal(true);
+    Prompter::instance()->execDialog(ui.plotSettingWidget);
     redrawSelectedWithRescaledAxes();
 }
 
@@ -252,10 +252,10 @@ void openQuantification(MainWindow &window, RecordStoreHost &records, FileReader
 
 void MainWindow::openPeakQuantification()
 {
-    openQuantification<PeakDialog>(*this, *links, *fileReader);
+    openQuantification<PeakDialog>(*this, *links, *ui.fileReader);
 }
 
 void MainWindow::openAreaQuantification()
 {
-    openQuantification<AreaDialog>(*this, *links, *fileReader);
+    openQuantification<AreaDialog>(*this, *links, *ui.fileReader);
 }

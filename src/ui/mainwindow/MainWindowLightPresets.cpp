@@ -86,21 +86,21 @@ void MainWindow::setSerialScanActionText(const QString &text)
 // standard-file import of that mode.
 void MainWindow::setStandardFileImportEnabled(int mode, bool on)
 {
-    if (!operatePanel)
+    if (!ui.operatePanel)
         return;
     if (mode == RUNNING_MODE_TRANSMISSION)
-        operatePanel->setStandardFileEnabled(OperatePanel::TransStandardFile, on);
+        ui.operatePanel->setStandardFileEnabled(OperatePanel::TransStandardFile, on);
     else if (mode == RUNNING_MODE_REFLECTION)
-        operatePanel->setStandardFileEnabled(OperatePanel::ReflexStandardFile, on);
+        ui.operatePanel->setStandardFileEnabled(OperatePanel::ReflexStandardFile, on);
     else if (mode == RUNNING_MODE_RADIOMETRY)
-        operatePanel->setStandardFileEnabled(OperatePanel::RadiaStandardFile, on);
+        ui.operatePanel->setStandardFileEnabled(OperatePanel::RadiaStandardFile, on);
 }
 
 // A newly selected device gets the blackbody calibration of its own reference folder.
 void MainWindow::reimportBlackbodyCalibration()
 {
-    if (operatePanel)
-        operatePanel->onImportBlackbodyAdjustFileClicked();
+    if (ui.operatePanel)
+        ui.operatePanel->onImportBlackbodyAdjustFileClicked();
 }
 
 void MainWindow::cancelExternalTriggers()
@@ -110,10 +110,10 @@ void MainWindow::cancelExternalTriggers()
 
 void MainWindow::installDevicePanelControls()
 {
-    if (!devicePanel)
+    if (!ui.devicePanel)
         return;
-    deviceModeHost = std::make_unique<WindowDeviceModeHost>(*this, collectSettingWidget);
-    devicePanel->setModeHost(deviceModeHost.get());
+    ui.deviceModeHost = std::make_unique<WindowDeviceModeHost>(*this, ui.collectSettingWidget);
+    ui.devicePanel->setModeHost(ui.deviceModeHost.get());
 }
 
 void MainWindow::applyLightPresetToWindow(int preset)
@@ -123,54 +123,54 @@ void MainWindow::applyLightPresetToWindow(int preset)
     action(WindowAction::darkCollectAct)->setVisible(rows.darkActionVisible);
     action(WindowAction::lightCollectAct)->setVisible(rows.lightActionsVisible);
     action(WindowAction::signalDarkCollectAct)->setVisible(rows.lightActionsVisible);
-    operatePanel->setStandardFileEnabled(OperatePanel::TransStandardFile, false);
-    operatePanel->setStandardFileEnabled(OperatePanel::ReflexStandardFile, false);
-    operatePanel->setStandardFileEnabled(OperatePanel::RadiaStandardFile, rows.radiaFileEnabled);
+    ui.operatePanel->setStandardFileEnabled(OperatePanel::TransStandardFile, false);
+    ui.operatePanel->setStandardFileEnabled(OperatePanel::ReflexStandardFile, false);
+    ui.operatePanel->setStandardFileEnabled(OperatePanel::RadiaStandardFile, rows.radiaFileEnabled);
     if (rows.recordChildren == WindowPresetRows::RecordsEnabled)
-        dataSourcePanel->enableChildItems();
+        ui.dataSourcePanel->enableChildItems();
     else if (rows.recordChildren == WindowPresetRows::RecordsUncheckedDisabled)
-        dataSourcePanel->disableChildItems();
+        ui.dataSourcePanel->disableChildItems();
 
     if (rows.collectSettingsAt4)
-        putPage(leftTabWidget, collectSettingWidget, 4, tr("数据处理"));
+        putPage(ui.leftTabWidget, ui.collectSettingWidget, 4, tr("数据处理"));
     switch (rows.operatePanel) {
     case WindowPresetRows::OperateIrradianceAt5IfMissing:
-        if (leftTabWidget->indexOf(operatePanel) < 0)
-            putPage(leftTabWidget, operatePanel, 5, tr("辐照度"));
+        if (ui.leftTabWidget->indexOf(ui.operatePanel) < 0)
+            putPage(ui.leftTabWidget, ui.operatePanel, 5, tr("辐照度"));
         break;
     case WindowPresetRows::OperateAt4:
-        putPage(leftTabWidget, operatePanel, 4, tr("透反辐"));
+        putPage(ui.leftTabWidget, ui.operatePanel, 4, tr("透反辐"));
         break;
     case WindowPresetRows::OperateRemoved:
-        dropPage(leftTabWidget, operatePanel);
+        dropPage(ui.leftTabWidget, ui.operatePanel);
         break;
     }
 
     if (rows.colourPage == WindowPresetRows::ColourRemoved)
-        dropPage(rightTabWidget, colorPanel);
+        dropPage(ui.rightTabWidget, ui.colorPanel);
     if (rows.concentrationPage == WindowPresetRows::ConcentrationRemoved)
-        dropPage(rightTabWidget, slopeGraphWidget);
+        dropPage(ui.rightTabWidget, ui.slopeGraphWidget);
     if (rows.libraryPagesPlaced) {
-        putPage(rightTabWidget, viewDatabaseWidget, 2, tr("数据库"));
-        putPage(rightTabWidget, searchResultWidget, 3, tr("检测"));
-        putPage(rightTabWidget, pcaWidget, 4, tr("主成分"));
+        putPage(ui.rightTabWidget, ui.viewDatabaseWidget, 2, tr("数据库"));
+        putPage(ui.rightTabWidget, ui.searchResultWidget, 3, tr("检测"));
+        putPage(ui.rightTabWidget, ui.pcaWidget, 4, tr("主成分"));
     } else {
-        for (QWidget *page : std::initializer_list<QWidget *>{viewDatabaseWidget, searchResultWidget, pcaWidget})
-            dropPage(rightTabWidget, page);
+        for (QWidget *page : std::initializer_list<QWidget *>{ui.viewDatabaseWidget, ui.searchResultWidget, ui.pcaWidget})
+            dropPage(ui.rightTabWidget, page);
     }
     // The training page trains on the Raman library: it follows the library pages in Raman mode only.
-    if (rows.libraryPagesPlaced && workbench->runningMode() == RUNNING_MODE_RAMAN && pcaWidget)
-        putPage(rightTabWidget, trainWidget, rightTabWidget->indexOf(pcaWidget) + 1, tr("训练"));
+    if (rows.libraryPagesPlaced && workbench->runningMode() == RUNNING_MODE_RAMAN && ui.pcaWidget)
+        putPage(ui.rightTabWidget, ui.trainWidget, ui.rightTabWidget->indexOf(ui.pcaWidget) + 1, tr("训练"));
     else
-        dropPage(rightTabWidget, trainWidget);
+        dropPage(ui.rightTabWidget, ui.trainWidget);
     if (rows.colourPage == WindowPresetRows::ColourAt4)
-        putPage(rightTabWidget, colorPanel, 4, tr("颜色测量"));
+        putPage(ui.rightTabWidget, ui.colorPanel, 4, tr("颜色测量"));
     if (rows.searchPageAfterColour) {
-        const int colour = rightTabWidget->indexOf(colorPanel);
-        putPage(rightTabWidget, searchResultWidget, colour >= 0 ? colour + 1 : PageAtEnd, tr("检测"));
+        const int colour = ui.rightTabWidget->indexOf(ui.colorPanel);
+        putPage(ui.rightTabWidget, ui.searchResultWidget, colour >= 0 ? colour + 1 : PageAtEnd, tr("检测"));
     }
     if (rows.concentrationPage == WindowPresetRows::ConcentrationAt8)
-        putPage(rightTabWidget, slopeGraphWidget, 8, tr("浓度"));
+        putPage(ui.rightTabWidget, ui.slopeGraphWidget, 8, tr("浓度"));
 
     if (rows.libraryActions == WindowPresetRows::LibraryActionsHidden) {
         action(WindowAction::addToDatabaseAct)->setVisible(false);
@@ -187,8 +187,8 @@ void MainWindow::applyLightPresetToWindow(int preset)
         barOf(WindowToolBar::DB)->setVisible(rows.dbToolBar == Change::Show);
 
     if (rows.movesMicroscopePages && action(WindowAction::microscopeRunningModeAct)->isChecked()) {
-        putPage(leftTabWidget, microscopeWidget, PageAtEnd, tr("显微镜"));
-        putPage(rightTabWidget, widgetGray, PageAtEnd, tr("高光谱"));
+        putPage(ui.leftTabWidget, ui.microscopeWidget, PageAtEnd, tr("显微镜"));
+        putPage(ui.rightTabWidget, ui.widgetGray, PageAtEnd, tr("高光谱"));
     }
     if (rows.rawDisplayAfterwards)
         originalMode();
@@ -199,11 +199,11 @@ void MainWindow::applyModeToPages(int mode)
     const ModePageRows rows = modePageRows(mode);
     const auto enable = [this](OperatePanel::StandardFile file, Change change) {
         if (change != Change::Unchanged)
-            operatePanel->setStandardFileEnabled(file, change == Change::Show);
+            ui.operatePanel->setStandardFileEnabled(file, change == Change::Show);
     };
     const auto show = [this](OperatePanel::Section section, Change change) {
         if (change != Change::Unchanged)
-            operatePanel->setSectionVisible(section, change == Change::Show);
+            ui.operatePanel->setSectionVisible(section, change == Change::Show);
     };
     enable(OperatePanel::TransStandardFile, rows.transFile);
     enable(OperatePanel::ReflexStandardFile, rows.reflexFile);
@@ -211,13 +211,13 @@ void MainWindow::applyModeToPages(int mode)
     show(OperatePanel::DisplayModeSection, rows.displayModeBox);
     show(OperatePanel::RadiationSection, rows.radiationBoxes);
     show(OperatePanel::RadiationCalcSection, rows.radiationBoxes);
-    if (rows.searchType >= 0 && searchResultWidget)
-        searchResultWidget->setSearchType(rows.searchType);
-    if (peakTableWidget)
-        peakTableWidget->setDynamicPeakBoxVisible(rows.dynamicPeakBox);
+    if (rows.searchType >= 0 && ui.searchResultWidget)
+        ui.searchResultWidget->setSearchType(rows.searchType);
+    if (ui.peakTableWidget)
+        ui.peakTableWidget->setDynamicPeakBoxVisible(rows.dynamicPeakBox);
     // The library page follows the library of the new mode.
-    if (viewDatabaseWidget) {
-        viewDatabaseWidget->loadCategories();
-        viewDatabaseWidget->search();
+    if (ui.viewDatabaseWidget) {
+        ui.viewDatabaseWidget->loadCategories();
+        ui.viewDatabaseWidget->search();
     }
 }

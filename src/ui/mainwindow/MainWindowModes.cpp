@@ -82,7 +82,7 @@ void MainWindow::resetRunningModeMenu(RUNNING_MODE mode)
 
     // 4. Raman shift exists only in Raman mode; a plot showing it goes to wavelength, which the
     // unit handler stores and passes on to the other plots.
-    for (VisualizePanel *panel : {rawPlotPanel, darkPlotPanel, processedPlotPanel})
+    for (VisualizePanel *panel : {ui.rawPlotPanel, ui.darkPlotPanel, ui.processedPlotPanel})
         panel->setRamanShiftOffered(mode == RUNNING_MODE_RAMAN);
     if (mode != RUNNING_MODE_RAMAN)
         visualizePanel()->leaveRamanShift();
@@ -94,11 +94,11 @@ void MainWindow::resetRunningModeMenu(RUNNING_MODE mode)
     if (settings.processedText)
         action(WindowAction::currentReduceDarkModeAct)->setText(tr(settings.processedText));
     if (settings.displayModeBox >= 0)
-        operatePanel->setSectionVisible(OperatePanel::DisplayModeSection, settings.displayModeBox == 1);
+        ui.operatePanel->setSectionVisible(OperatePanel::DisplayModeSection, settings.displayModeBox == 1);
     if (settings.radiationBox >= 0)
-        operatePanel->setSectionVisible(OperatePanel::RadiationSection, settings.radiationBox == 1);
+        ui.operatePanel->setSectionVisible(OperatePanel::RadiationSection, settings.radiationBox == 1);
     if (settings.radiationCalcBox >= 0)
-        operatePanel->setSectionVisible(OperatePanel::RadiationCalcSection, settings.radiationCalcBox == 1);
+        ui.operatePanel->setSectionVisible(OperatePanel::RadiationCalcSection, settings.radiationCalcBox == 1);
     if (settings.referenceSwap == 1) {
         action(WindowAction::darkCollectAct)->setVisible(false);
         action(WindowAction::lightCollectAct)->setVisible(true);
@@ -135,7 +135,7 @@ void MainWindow::markRunningModeActions(int code)
 void MainWindow::runningModeSlot(RUNNING_MODE mode)
 {
     resetRunningModeMenu(mode);
-    devicePanel->changeRunningMode(int(mode));
+    ui.devicePanel->changeRunningMode(int(mode));
 }
 
 void MainWindow::normalRunningModeFunc()
@@ -190,18 +190,18 @@ void MainWindow::microscopeRunningModeFunc()
         store->setMotorAxisType(MOTOR_AXIS_MICROSCOPE);
         action(WindowAction::singleMotorAct)->setChecked(false);
         action(WindowAction::twoMotorAct)->setChecked(false);
-        placePage(leftTabWidget, microscopeWidget, TabEnd, tr("显微镜"));
-        placePage(rightTabWidget, widgetGray, TabEnd, tr("高光谱"));
-        removePage(rightTabWidget, slopeGraphWidget);
-        microscopeWidget->startPlatformInit();
+        placePage(ui.leftTabWidget, ui.microscopeWidget, TabEnd, tr("显微镜"));
+        placePage(ui.rightTabWidget, ui.widgetGray, TabEnd, tr("高光谱"));
+        removePage(ui.rightTabWidget, ui.slopeGraphWidget);
+        ui.microscopeWidget->startPlatformInit();
     } else {
         store->setMotorAxisType(MOTOR_AXIS_NONE);
         action(WindowAction::microscopeRunningModeAct)->setChecked(false);
         action(WindowAction::singleMotorAct)->setChecked(false);
         action(WindowAction::twoMotorAct)->setChecked(false);
-        removePage(leftTabWidget, microscopeWidget);
-        removePage(rightTabWidget, widgetGray);
-        removePage(rightTabWidget, slopeGraphWidget);
+        removePage(ui.leftTabWidget, ui.microscopeWidget);
+        removePage(ui.rightTabWidget, ui.widgetGray);
+        removePage(ui.rightTabWidget, ui.slopeGraphWidget);
     }
 }
 
@@ -214,85 +214,85 @@ void MainWindow::arrangeModeTabs(int mode)
     action(WindowAction::darkCollectAct)->setVisible(raman);
     action(WindowAction::lightCollectAct)->setVisible(!raman);
     action(WindowAction::signalDarkCollectAct)->setVisible(!raman);
-    operatePanel->setStandardFileEnabled(OperatePanel::TransStandardFile, false);
-    operatePanel->setStandardFileEnabled(OperatePanel::ReflexStandardFile, false);
-    operatePanel->setStandardFileEnabled(OperatePanel::RadiaStandardFile, !raman);
+    ui.operatePanel->setStandardFileEnabled(OperatePanel::TransStandardFile, false);
+    ui.operatePanel->setStandardFileEnabled(OperatePanel::ReflexStandardFile, false);
+    ui.operatePanel->setStandardFileEnabled(OperatePanel::RadiaStandardFile, !raman);
     menuOf(WindowMenu::databaseMenu)->menuAction()->setVisible(raman);
     menuOf(WindowMenu::multiSpectrometerMenu)->menuAction()->setVisible(!raman);
 
     switch (mode) {
     case RUNNING_MODE_RAMAN:
-        placePage(leftTabWidget, collectSettingWidget, 3);
-        placePage(leftTabWidget, operatePanel, 4, tr("辐照度"));
-        placePage(rightTabWidget, viewDatabaseWidget, 2);
-        placePage(rightTabWidget, searchResultWidget, 3);
-        placePage(rightTabWidget, pcaWidget, 4);
-        removePage(rightTabWidget, slopeGraphWidget);
-        removePage(rightTabWidget, colorPanel);
+        placePage(ui.leftTabWidget, ui.collectSettingWidget, 3);
+        placePage(ui.leftTabWidget, ui.operatePanel, 4, tr("辐照度"));
+        placePage(ui.rightTabWidget, ui.viewDatabaseWidget, 2);
+        placePage(ui.rightTabWidget, ui.searchResultWidget, 3);
+        placePage(ui.rightTabWidget, ui.pcaWidget, 4);
+        removePage(ui.rightTabWidget, ui.slopeGraphWidget);
+        removePage(ui.rightTabWidget, ui.colorPanel);
         break;
     case RUNNING_MODE_CONCENTRATION:
-        placePage(leftTabWidget, collectSettingWidget, TabEnd);
-        for (QWidget *page : {static_cast<QWidget *>(viewDatabaseWidget), static_cast<QWidget *>(searchResultWidget),
-                              static_cast<QWidget *>(pcaWidget), static_cast<QWidget *>(colorPanel)})
-            removePage(rightTabWidget, page);
+        placePage(ui.leftTabWidget, ui.collectSettingWidget, TabEnd);
+        for (QWidget *page : {static_cast<QWidget *>(ui.viewDatabaseWidget), static_cast<QWidget *>(ui.searchResultWidget),
+                              static_cast<QWidget *>(ui.pcaWidget), static_cast<QWidget *>(ui.colorPanel)})
+            removePage(ui.rightTabWidget, page);
         break;
     case RUNNING_MODE_TRANSMISSION:
     case RUNNING_MODE_RADIOMETRY:
     case RUNNING_MODE_ABSORBANCE:
-        placePage(leftTabWidget, collectSettingWidget, TabEnd);
-        placePage(leftTabWidget, operatePanel, TabEnd, tr("透反辐"));
-        for (QWidget *page : {static_cast<QWidget *>(viewDatabaseWidget), static_cast<QWidget *>(searchResultWidget),
-                              static_cast<QWidget *>(pcaWidget), static_cast<QWidget *>(slopeGraphWidget)})
-            removePage(rightTabWidget, page);
+        placePage(ui.leftTabWidget, ui.collectSettingWidget, TabEnd);
+        placePage(ui.leftTabWidget, ui.operatePanel, TabEnd, tr("透反辐"));
+        for (QWidget *page : {static_cast<QWidget *>(ui.viewDatabaseWidget), static_cast<QWidget *>(ui.searchResultWidget),
+                              static_cast<QWidget *>(ui.pcaWidget), static_cast<QWidget *>(ui.slopeGraphWidget)})
+            removePage(ui.rightTabWidget, page);
         if (mode == RUNNING_MODE_RADIOMETRY)
-            removePage(rightTabWidget, colorPanel);
+            removePage(ui.rightTabWidget, ui.colorPanel);
         else
-            placePage(rightTabWidget, colorPanel, 3);
+            placePage(ui.rightTabWidget, ui.colorPanel, 3);
         break;
     case RUNNING_MODE_REFLECTION:
-        placePage(leftTabWidget, collectSettingWidget, TabEnd);
-        removePage(leftTabWidget, operatePanel);
-        removePage(rightTabWidget, pcaWidget);
-        removePage(rightTabWidget, slopeGraphWidget);
-        placePage(rightTabWidget, colorPanel, 3);
+        placePage(ui.leftTabWidget, ui.collectSettingWidget, TabEnd);
+        removePage(ui.leftTabWidget, ui.operatePanel);
+        removePage(ui.rightTabWidget, ui.pcaWidget);
+        removePage(ui.rightTabWidget, ui.slopeGraphWidget);
+        placePage(ui.rightTabWidget, ui.colorPanel, 3);
         break;
     case RUNNING_MODE_SPECTROMETER:
-        placePage(leftTabWidget, collectSettingWidget, TabEnd);
-        removePage(leftTabWidget, operatePanel);
-        for (QWidget *page : {static_cast<QWidget *>(viewDatabaseWidget), static_cast<QWidget *>(searchResultWidget),
-                              static_cast<QWidget *>(pcaWidget), static_cast<QWidget *>(slopeGraphWidget),
-                              static_cast<QWidget *>(colorPanel)})
-            removePage(rightTabWidget, page);
+        placePage(ui.leftTabWidget, ui.collectSettingWidget, TabEnd);
+        removePage(ui.leftTabWidget, ui.operatePanel);
+        for (QWidget *page : {static_cast<QWidget *>(ui.viewDatabaseWidget), static_cast<QWidget *>(ui.searchResultWidget),
+                              static_cast<QWidget *>(ui.pcaWidget), static_cast<QWidget *>(ui.slopeGraphWidget),
+                              static_cast<QWidget *>(ui.colorPanel)})
+            removePage(ui.rightTabWidget, page);
         break;
     default: // 61 and unknown codes
-        placePage(leftTabWidget, collectSettingWidget, TabEnd);
-        removePage(leftTabWidget, operatePanel);
-        for (QWidget *page : {static_cast<QWidget *>(viewDatabaseWidget), static_cast<QWidget *>(searchResultWidget),
-                              static_cast<QWidget *>(pcaWidget), static_cast<QWidget *>(slopeGraphWidget)})
-            removePage(rightTabWidget, page);
-        placePage(rightTabWidget, colorPanel, 3);
+        placePage(ui.leftTabWidget, ui.collectSettingWidget, TabEnd);
+        removePage(ui.leftTabWidget, ui.operatePanel);
+        for (QWidget *page : {static_cast<QWidget *>(ui.viewDatabaseWidget), static_cast<QWidget *>(ui.searchResultWidget),
+                              static_cast<QWidget *>(ui.pcaWidget), static_cast<QWidget *>(ui.slopeGraphWidget)})
+            removePage(ui.rightTabWidget, page);
+        placePage(ui.rightTabWidget, ui.colorPanel, 3);
         break;
     }
 
     // The training page trains on the Raman library: its tab stands after the Raman pages only.
     if (raman)
-        placePage(rightTabWidget, trainWidget, pageIndex(rightTabWidget, pcaWidget) + 1, tr("训练"));
+        placePage(ui.rightTabWidget, ui.trainWidget, pageIndex(ui.rightTabWidget, ui.pcaWidget) + 1, tr("训练"));
     else
-        removePage(rightTabWidget, trainWidget);
+        removePage(ui.rightTabWidget, ui.trainWidget);
 
     // The flux panel with the result server's controls: where the colour panel stands in the
     // other measurement modes.
     if (mode == RUNNING_MODE_RADIOMETRY)
-        placePage(rightTabWidget, radiationCoef, 3, tr("通量计算"));
+        placePage(ui.rightTabWidget, ui.radiationCoef, 3, tr("通量计算"));
     else
-        removePage(rightTabWidget, radiationCoef);
+        removePage(ui.rightTabWidget, ui.radiationCoef);
 
     if (raman)
-        dataSourcePanel->enableChildItems();
+        ui.dataSourcePanel->enableChildItems();
     else if (mode != RUNNING_MODE_CONCENTRATION)
-        dataSourcePanel->disableChildItems();
+        ui.dataSourcePanel->disableChildItems();
     if (mode == RUNNING_MODE_LASER_GAUGE)
-        peakTableWidget->setDynamicPeakBoxVisible(true);
+        ui.peakTableWidget->setDynamicPeakBoxVisible(true);
 }
 
 void MainWindow::applyRunningModeTabs()
@@ -311,28 +311,28 @@ void MainWindow::applyRunningModeTabs()
     arrangeModeTabs(mode);
 
     // 4. The stage pages come back by the stored stage type.
-    microscopeWidget->initUi();
-    removePage(leftTabWidget, microscopeWidget);
-    removePage(rightTabWidget, slopeGraphWidget);
-    removePage(rightTabWidget, widgetGray);
+    ui.microscopeWidget->initUi();
+    removePage(ui.leftTabWidget, ui.microscopeWidget);
+    removePage(ui.rightTabWidget, ui.slopeGraphWidget);
+    removePage(ui.rightTabWidget, ui.widgetGray);
     for (QAction *action : {action(WindowAction::microscopeRunningModeAct), action(WindowAction::singleMotorAct),
                             action(WindowAction::twoMotorAct)})
         action->setCheckable(true);
     switch (store->getMotorAxisType()) {
     case MOTOR_AXIS_MICROSCOPE:
         action(WindowAction::microscopeRunningModeAct)->setChecked(true);
-        placePage(leftTabWidget, microscopeWidget, TabEnd, tr("显微镜"));
-        placePage(rightTabWidget, widgetGray, TabEnd, tr("高光谱"));
+        placePage(ui.leftTabWidget, ui.microscopeWidget, TabEnd, tr("显微镜"));
+        placePage(ui.rightTabWidget, ui.widgetGray, TabEnd, tr("高光谱"));
         break;
     case MOTOR_AXIS_SINGLE:
         action(WindowAction::singleMotorAct)->setChecked(true);
-        placePage(leftTabWidget, microscopeWidget, TabEnd, tr("显微镜"));
-        placePage(rightTabWidget, slopeGraphWidget, TabEnd, tr("浓度"));
+        placePage(ui.leftTabWidget, ui.microscopeWidget, TabEnd, tr("显微镜"));
+        placePage(ui.rightTabWidget, ui.slopeGraphWidget, TabEnd, tr("浓度"));
         break;
     case MOTOR_AXIS_TWO:
         action(WindowAction::twoMotorAct)->setChecked(true);
-        placePage(leftTabWidget, microscopeWidget, TabEnd, tr("显微镜"));
-        placePage(rightTabWidget, widgetGray, TabEnd, tr("高光谱"));
+        placePage(ui.leftTabWidget, ui.microscopeWidget, TabEnd, tr("显微镜"));
+        placePage(ui.rightTabWidget, ui.widgetGray, TabEnd, tr("高光谱"));
         break;
     default:
         break;
@@ -342,23 +342,23 @@ void MainWindow::applyRunningModeTabs()
     // close or quit, so the automatic processing is switched off.
     if (store->getNormalExit() != 0)
         store->setNormalExit(0);
-    else if (collectSettingWidget->isAutoProcessingChecked())
-        collectSettingWidget->setAutoProcessingChecked(false);
+    else if (ui.collectSettingWidget->isAutoProcessingChecked())
+        ui.collectSettingWidget->setAutoProcessingChecked(false);
 
     // 6. Several spectrometers.
     const int parallel = store->getSpecParallelMode();
-    libsTriggerOutAct->setChecked(parallel == SyncFirstMaster);
-    libsTriggerInAct->setChecked(parallel == SyncAllSlaves);
-    sequentialCollectAct->setChecked(parallel == SyncSequential);
-    singleSpectrometerAct->setChecked(parallel == SyncIndependent);
+    ui.libsTriggerOutAct->setChecked(parallel == SyncFirstMaster);
+    ui.libsTriggerInAct->setChecked(parallel == SyncAllSlaves);
+    ui.sequentialCollectAct->setChecked(parallel == SyncSequential);
+    ui.singleSpectrometerAct->setChecked(parallel == SyncIndependent);
     if (parallel < SyncSequential || parallel > SyncIndependent) {
         // An exclusive group keeps one action checked; an unknown mode checks none.
-        multiSpecModeGroup->setExclusive(false);
-        for (QAction *action : multiSpecModeGroup->actions())
+        ui.multiSpecModeGroup->setExclusive(false);
+        for (QAction *action : ui.multiSpecModeGroup->actions())
             action->setChecked(false);
-        multiSpecModeGroup->setExclusive(true);
+        ui.multiSpecModeGroup->setExclusive(true);
     }
-    peakTableWidget->setPeakMarkingChecked(parallel == SyncFirstMaster || parallel == SyncAllSlaves);
+    ui.peakTableWidget->setPeakMarkingChecked(parallel == SyncFirstMaster || parallel == SyncAllSlaves);
 
     // 7. Plot options.
     if (store->getShowLegend() == 1) {

@@ -30,8 +30,8 @@ void MainWindow::openShowGraphicItem()
     store->setShowLegend(on);
     action(WindowAction::showGraphicItemAct)->setChecked(on);
     // Only the raw-spectrum plot carries the switchable legend.
-    rawPlotPanel->setLegendVisible(on);
-    rawPlotPanel->replot();
+    ui.rawPlotPanel->setLegendVisible(on);
+    ui.rawPlotPanel->replot();
 }
 
 void MainWindow::openShowPeakX()
@@ -40,7 +40,7 @@ void MainWindow::openShowPeakX()
     const bool on = flipped(store->getShowPeakX());
     store->setShowPeakX(on ? 1 : 0);
     action(WindowAction::showPeakXAct)->setChecked(on);
-    dataSourcePanel->viewSelSpectrum();
+    ui.dataSourcePanel->viewSelSpectrum();
 }
 
 void MainWindow::openShowPeakY()
@@ -49,7 +49,7 @@ void MainWindow::openShowPeakY()
     const bool on = flipped(store->getShowPeakY());
     store->setShowPeakY(on ? 1 : 0);
     action(WindowAction::showPeakYAct)->setChecked(on);
-    dataSourcePanel->viewSelSpectrum();
+    ui.dataSourcePanel->viewSelSpectrum();
 }
 
 void MainWindow::openShowPeakLine()
@@ -58,7 +58,7 @@ void MainWindow::openShowPeakLine()
     const bool on = flipped(store->getShowPeakLine());
     store->setShowPeakLine(on ? 1 : 0);
     action(WindowAction::showPeakLineAct)->setChecked(on);
-    dataSourcePanel->viewSelSpectrum();
+    ui.dataSourcePanel->viewSelSpectrum();
 }
 
 void MainWindow::openShowFillPeak()
@@ -67,7 +67,7 @@ void MainWindow::openShowFillPeak()
     const bool on = flipped(store->getShowFillPeak());
     store->setShowFillPeak(on ? 1 : 0);
     action(WindowAction::showFillPeakAct)->setChecked(on);
-    dataSourcePanel->viewSelSpectrum();
+    ui.dataSourcePanel->viewSelSpectrum();
 }
 
 void MainWindow::openDisplayNormalization()
@@ -85,24 +85,24 @@ void MainWindow::XAisReversed()
     const bool on = flipped(store->getXAxisReversed());
     store->setXAxisReversed(on ? 1 : 0);
     action(WindowAction::xAxisReversedAct)->setChecked(on);
-    rawPlotPanel->setXAxisReversed(on);
-    dataSourcePanel->viewSelSpectrum();
+    ui.rawPlotPanel->setXAxisReversed(on);
+    ui.dataSourcePanel->viewSelSpectrum();
 }
 
 void MainWindow::drawRainbowFill()
 {
     if (ConfigManager::getInstance()->getShowFillPeak() == 1)
-        rawPlotPanel->fillRainbow();
+        ui.rawPlotPanel->fillRainbow();
     else
-        rawPlotPanel->replot();
+        ui.rawPlotPanel->replot();
 }
 
 bool MainWindow::currentRecordHasX() const
 {
-    if (!dataSourcePanel || !dataSource)
+    if (!ui.dataSourcePanel || !ui.dataSource)
         return false;
-    const int index = dataSourcePanel->getCurrentIndex();
-    const QList<QVector<double>> xs = dataSource->getXAxisList(-1);
+    const int index = ui.dataSourcePanel->getCurrentIndex();
+    const QList<QVector<double>> xs = ui.dataSource->getXAxisList(-1);
     return index >= 0 && index < xs.size() && !xs.at(index).isEmpty();
 }
 
@@ -118,19 +118,19 @@ void MainWindow::setGraphicItemColorFunc()
 
 void MainWindow::openFilterDialog()
 {
-    filterDialog->readKalmanNoise();
-    filterDialog->setModal(true);
-    filterDialog->show();
+    ui.filterDialog->readKalmanNoise();
+    ui.filterDialog->setModal(true);
+    ui.filterDialog->show();
 }
 
 void MainWindow::on3DVisualizeTriggered()
 {
-    if (!visualize3DHost)
-        visualize3DHost = std::make_unique<WindowVisualize3DHost>(dataSource);
+    if (!hosts.visualize3DHost)
+        hosts.visualize3DHost = std::make_unique<WindowVisualize3DHost>(ui.dataSource);
     // Each window follows the record page and the plot page shown when it opens.
-    auto *view = new Q3DVisualizePanel(*visualize3DHost, dataSourcePanel, visualizePanel(), nullptr);
+    auto *view = new Q3DVisualizePanel(*hosts.visualize3DHost, ui.dataSourcePanel, visualizePanel(), nullptr);
     view->setAttribute(Qt::WA_DeleteOnClose);
-    visualize3DWindows.removeAll(QPointer<QWidget>());
-    visualize3DWindows.append(view);
+    ui.visualize3DWindows.removeAll(QPointer<QWidget>());
+    ui.visualize3DWindows.append(view);
     view->show();
 }

@@ -16,13 +16,13 @@
 
 bool MainWindow::hasSelectedSpectrum(bool verbose)
 {
-    const int index = dataSourcePanel ? dataSourcePanel->getCurrentIndex() : -1;
+    const int index = ui.dataSourcePanel ? ui.dataSourcePanel->getCurrentIndex() : -1;
     if (index == -1) {
         if (verbose)
             Prompter::instance()->information(this, tr("失败"), tr("未选中任何光谱数据"));
         return false;
     }
-    const QList<QVector<double>> xs = dataSource->getXAxisList(-1);
+    const QList<QVector<double>> xs = ui.dataSource->getXAxisList(-1);
     if (index < xs.size() && xs[index].isEmpty()) {
         if (verbose)
             Prompter::instance()->information(this, tr("失败"), tr("当前选中的光谱没有数据"));
@@ -34,7 +34,7 @@ bool MainWindow::hasSelectedSpectrum(bool verbose)
 void MainWindow::fastSaveSpec()
 {
     if (hasSelectedSpectrum(true))
-        dataSourcePanel->quickSaveLastAcquisition();
+        ui.dataSourcePanel->quickSaveLastAcquisition();
 }
 
 void MainWindow::saveCurrentSpec()
@@ -42,6 +42,6 @@ void MainWindow::saveCurrentSpec()
     const QString name = QString(action(WindowAction::saveCurrentSpecAct)->text()).remove('&');
     showCommandReport(commandReport.begin(name));
     // Not written (nothing chosen, cancelled, refused or failed) is reported as such.
-    const bool written = hasSelectedSpectrum(true) && dataSourcePanel->exportSpectra();
+    const bool written = hasSelectedSpectrum(true) && ui.dataSourcePanel->exportSpectra();
     showCommandReport(commandReport.end(written));
 }

@@ -19,21 +19,23 @@ namespace {
 class WindowLimsHost : public LimsHost
 {
 public:
-    explicit WindowLimsHost(MainWindow *window)
-        : window(window)
+    WindowLimsHost(SearchResultWidget *results, DevicePanel *device)
+        : results(results), device(device)
     {
     }
     QString identificationResultText() const override
     {
-        return window && window->searchResultWidget ? window->searchResultWidget->resultText() : QString();
+        return results ? results->resultText() : QString();
     }
     QString spectrometerName() const override
     {
-        return window && window->devicePanel ? window->devicePanel->selectedDeviceKey() : QString();
+        return device ? device->selectedDeviceKey() : QString();
     }
 
 private:
-    QPointer<MainWindow> window;
+    // The window's pages: gone with the window.
+    QPointer<SearchResultWidget> results;
+    QPointer<DevicePanel> device;
 };
 
 } // namespace
@@ -59,7 +61,7 @@ void MainWindow::onTcpRemoteSetting()
 
 void MainWindow::httpControlFunc()
 {
-    auto *dialog = new HttpConnectSetting(std::make_unique<WindowLimsHost>(this), nullptr);
+    auto *dialog = new HttpConnectSetting(std::make_unique<WindowLimsHost>(ui.searchResultWidget, ui.devicePanel), nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(false);
     dialog->show();

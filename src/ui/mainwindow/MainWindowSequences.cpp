@@ -12,9 +12,9 @@
 TimeSequenceDialog *MainWindow::sequenceDialogOf(int collectState) const
 {
     if (collectState == COLLECT_INTENSITY_SERIES)
-        return sequenceIntensityDialog;
+        return ui.sequenceIntensityDialog;
     if (collectState == COLLECT_PEAK_SERIES)
-        return sequenceXOffsetDialog;
+        return ui.sequenceXOffsetDialog;
     return nullptr;
 }
 
@@ -31,14 +31,14 @@ QList<PanelCsvText::TimedSeries> MainWindow::sequenceSeries(int collectState) co
 
 bool MainWindow::timeSeriesRecording() const
 {
-    const TimeSeriesSettingPanel *page = timeSeriesSettingPanel;
+    const TimeSeriesSettingPanel *page = ui.timeSeriesSettingPanel;
     return page && page->recordSwitch && page->recordSwitch->isChecked() && !page->sampler.channels.isEmpty();
 }
 
 void MainWindow::appendTimeSeriesSample()
 {
-    if (timeSeriesSettingPanel)
-        timeSeriesSettingPanel->appendSample();
+    if (ui.timeSeriesSettingPanel)
+        ui.timeSeriesSettingPanel->appendSample();
 }
 
 bool MainWindow::sequenceAccumulates(int collectState) const

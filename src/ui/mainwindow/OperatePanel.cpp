@@ -6,7 +6,9 @@
 #include "records/DataSource.h"
 #include "ui/devicepanel/DevicePanel.h"
 #include "app/FileDialogFolders.h"
-#include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/WindowParts.h"
+#include "ui/imaging/SpectrumDisplayCommands.h"
+#include "ui/records/RecordPageHost.h"
 #include "ui/calibration/NewRadiaFileWidget.h"
 #include "ui/calibration/NewRadioCalibration.h"
 #include "ui/calibration/WindowRadiometryHost.h"
@@ -43,8 +45,9 @@ namespace {
 const char *const PreviewGraphName = QT_TRANSLATE_NOOP("OperatePanel", "计算辐射曲线");
 }
 
-OperatePanel::OperatePanel(MainWindow *mainWindow, const WorkbenchState &state)
-    : QTabWidget(mainWindow), window(mainWindow), state(state)
+OperatePanel::OperatePanel(const WindowPanels &pages, RecordPageHost &records, SpectrumDisplayCommands &display,
+                           const WorkbenchState &state, QWidget *parent)
+    : QTabWidget(parent), pages(pages), records(records), display(display), state(state)
 {
     // One page; the tab bar would only repeat the window's own tab.
     auto *page = new QWidget(this);
@@ -65,7 +68,7 @@ OperatePanel::OperatePanel(MainWindow *mainWindow, const WorkbenchState &state)
 
     radiationBox = new QGroupBox(tr("辐射测量"), page);
     auto *radiationGrid = new QGridLayout(radiationBox);
-    radioCalibration = new NewRadioCalibration(window->radiometryHost.get());
+    radioCalibration = new NewRadioCalibration(pages.radiometryHost.get());
     radiationGrid->addWidget(radioCalibration, 2, 0);
 
     displayModeBox = new QGroupBox(tr("显示模式"), page);
@@ -198,19 +201,19 @@ QString OperatePanel::twoLampFilePath()
 
 QVector<double> OperatePanel::currentWavelengths() const
 {
-    return window->dataSource ? window->dataSource->lastArrays.wavelengths : QVector<double>();
+    return pages.dataSource ? pages.dataSource->lastArrays.wavelengths : QVector<double>();
 }
 
 void OperatePanel::signalDarkFunc()
 {
     Prompter *prompter = Prompter::instance();
-    DevicePanel *panel = window->devicePanel;
+    DevicePanel *panel = pages.devicePanel;
     if (panel->session().acquiring()) {
         prompter->information(this, tr("失败"), tr("停止采集后，再点击保存按钮"), QMessageBox::Ok);
         return;
     }
     const QVector<double> spectrum =
-        window->dataSource ? window->dataSource->lastArrays.rawSpectra : QVector<double>();
+        pages.dataSource ? pages.dataSource->lastArrays.rawSpectra : QVector<double>();
     if (spectrum.isEmpty()) {
         prompter->information(this, tr("失败"), tr("请先采集图谱后才能保存背景"), QMessageBox::Ok);
         return;
@@ -232,7 +235,7 @@ void OperatePanel::importStandardFiles(int kind)
     if (files.isEmpty())
         return;
     FileDialogFolders::rememberFile(Kind::CalibrationFiles, files.first());
-    if (!window->devicePanel->referenceSpectra().loadStandardFile(files, kind))
+    if (!pages.devicePanel->referenceSpectra().loadStandardFile(files, kind))
         Prompter::instance()->warning(this, tr("失败"), tr("无法读取文件：") + files.first(), QMessageBox::Ok);
 }
 
@@ -248,7 +251,7 @@ void OperatePanel::reflexFileFunc()
 
 void OperatePanel::radiaFileFunc()
 {
-    DevicePanel *panel = window->devicePanel;
+    DevicePanel *panel = pages.devicePanel;
     if (panel->referenceSpectra().loadStandardFile({twoLampFilePath()}, RUNNING_MODE_RADIOMETRY)) {
         panel->referenceSpectra().blackbodyCalibration = false;
         statusLabel->setText(tr("校准文件导入成功"));
@@ -259,7 +262,7 @@ void OperatePanel::radiaFileFunc()
 
 void OperatePanel::onImportBlackbodyAdjustFileClicked()
 {
-    DevicePanel *panel = window->devicePanel;
+    DevicePanel *panel = pages.devicePanel;
     const QString path = blackbodyFilePath();
     // A missing file leaves the imported calibration as it was.
     if (!QFileInfo(path).isFile()) {
@@ -276,7 +279,7 @@ void OperatePanel::onImportBlackbodyAdjustFileClicked()
 
 void OperatePanel::newRadiaFileFunc()
 {
-    auto *widget = new NewRadiaFileWidget(window->radiometryHost.get());
+    auto *widget = new NewRadiaFileWidget(pages.radiometryHost.get());
     widget->setAttribute(Qt::WA_DeleteOnClose);
     widget->show();
 }
@@ -286,7 +289,7 @@ void OperatePanel::onPreviewBlackbodyRadiationBtnClicked()
     const QVector<double> wavelengths = currentWavelengths();
     if (wavelengths.isEmpty())
         return;
-    window->visualizePanel()->showPreviewCurve(window->recordLinks().spectrumPlotter(), tr(PreviewGraphName), wavelengths,
+    records.currentPlotPanel()->showPreviewCurve(records.spectrumPlotter(), tr(PreviewGraphName), wavelengths,
                                                planckCurve(wavelengths));
 }
 
@@ -294,7 +297,7 @@ void OperatePanel::onBlackbodyAdjustBtnClicked()
 {
     using namespace BlackbodyCalibration;
     Prompter *prompter = Prompter::instance();
-    DevicePanel *panel = window->devicePanel;
+    DevicePanel *panel = pages.devicePanel;
     const quint64 integrationUs = ConfigManager::getInstance()->getUsIntegration(panel->selectedDeviceKey());
     const Result result = build(currentWavelengths(), panel->referenceSpectra().radiaWhite, panel->referenceSpectra().radiaWhiteDark, double(integrationUs),
                                 lampPowerSpin->value(), lampTemperatureSpin->value());
@@ -330,8 +333,8 @@ void OperatePanel::onBlackbodyAdjustBtnClicked()
 void OperatePanel::showDisplay(int ritMode, const QString &yLabel)
 {
     ConfigManager::getInstance()->setRITMode(ritMode);
-    window->currentReduceDarkMode();
-    VisualizePanel *panel = window->visualizePanel();
+    display.switchToProcessedDisplay();
+    VisualizePanel *panel = records.currentPlotPanel();
     panel->setYAxisLabel(yLabel);
     panel->replot();
 }

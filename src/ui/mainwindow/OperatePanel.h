@@ -3,7 +3,10 @@
 #include <QTabWidget>
 #include <QVector>
 
-class MainWindow;
+class QWidget;
+class RecordPageHost;
+class SpectrumDisplayCommands;
+struct WindowPanels;
 class NewRadioCalibration;
 class QComboBox;
 class QDoubleSpinBox;
@@ -22,7 +25,10 @@ class OperatePanel : public QTabWidget
 {
     Q_OBJECT
 public:
-    OperatePanel(MainWindow *window, const WorkbenchState &state);
+    // pages: the window's pages as they are made (the device panel comes after this page);
+    // records and display: the plot of the current display and the switch to the processed one.
+    OperatePanel(const WindowPanels &pages, RecordPageHost &records, SpectrumDisplayCommands &display,
+                 const WorkbenchState &state, QWidget *parent);
 
     // The reference sub-code the window stores a dark (kind 2), dark-of-white (kind 1) or bright
     // (any other kind) reference under, in the workbench's running mode.
@@ -83,6 +89,8 @@ private:
     void showDisplay(int ritMode, const QString &yLabel);
     QVector<double> currentWavelengths() const;
 
-    MainWindow *window;
+    const WindowPanels &pages;
+    RecordPageHost &records;
+    SpectrumDisplayCommands &display;
     const WorkbenchState &state;
 };

@@ -31,6 +31,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -39,9 +40,9 @@ class AcquisitionCommandsTest : public MainWindowTest
 protected:
     void TearDown() override
     {
-        if (window && window->devicePanel) {
-            window->devicePanel->stopCollect();
-            window->devicePanel->session().waitForAcquisitionEnd(20000);
+        if (window && panelsOf(window).devicePanel) {
+            panelsOf(window).devicePanel->stopCollect();
+            panelsOf(window).devicePanel->session().waitForAcquisitionEnd(20000);
         }
         FixedWaits::setScale(1.0);
         MainWindowTest::TearDown();
@@ -51,17 +52,17 @@ protected:
     MainWindow *ready()
     {
         MainWindow *w = open();
-        DevicePanel *panel = w->devicePanel;
+        DevicePanel *panel = panelsOf(w).devicePanel;
         EXPECT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
         QCoreApplication::processEvents();
         clock = 0;
-        w->setAcquisitionClock([this] { return clock; });
+        MainWindowProbe(w).setAcquisitionClock([this] { return clock; });
         return w;
     }
     bool idleAgain(MainWindow *w)
     {
         return waitFor([&] {
-            return w->workbenchState().collectState() == COLLECT_IDLE && !w->devicePanel->session().acquisitionRunning()
+            return w->workbenchState().collectState() == COLLECT_IDLE && !panelsOf(w).devicePanel->session().acquisitionRunning()
                    && w->action("singleCollectAct")->isEnabled();
         });
     }
@@ -85,8 +86,8 @@ TEST_F(AcquisitionCommandsTest, SingleGoesOneAndBackToIdle)
     EXPECT_TRUE(w->action("darkCollectAct")->isEnabled());
     EXPECT_EQ(w->statusLine().progressBar()->value(), 100);
     EXPECT_EQ(w->statusLine().statusTextLabel()->text(), QString("单次：完成"));
-    EXPECT_FALSE(childNamed<WaitingSpinner>(*w->devicePanel->window(), "waitingSpinner")->isSpinning());
-    EXPECT_FALSE(w->dataSource->lastArrays.rawSpectra.isEmpty());
+    EXPECT_FALSE(childNamed<WaitingSpinner>(*panelsOf(w).devicePanel->window(), "waitingSpinner")->isSpinning());
+    EXPECT_FALSE(panelsOf(w).dataSource->lastArrays.rawSpectra.isEmpty());
     EXPECT_TRUE(prompter.prompts.isEmpty());
 }
 
@@ -96,7 +97,7 @@ TEST_F(AcquisitionCommandsTest, EveryCommandReportsItsOwnOutcome)
     store->setRunningMode(RUNNING_MODE_SPECTROMETER);
     store->setLaser(LaserInterfaceManual);
     MainWindow *w = ready();
-    DevicePanel *panel = w->devicePanel;
+    DevicePanel *panel = panelsOf(w).devicePanel;
     QLabel *status = w->statusLine().statusTextLabel();
     auto stale = [&] { status->setText(QString::fromUtf8("操作完成")); };
 
@@ -159,7 +160,7 @@ TEST_F(AcquisitionCommandsTest, EveryCommandReportsItsOwnOutcome)
     stale();
     w->continueCollect();
     EXPECT_EQ(status->text(), QString::fromUtf8("连续：采集中"));
-    QSignalSpy frames(w->dataSource, &DataSource::lastAcquisitionChanged);
+    QSignalSpy frames(panelsOf(w).dataSource, &DataSource::lastAcquisitionChanged);
     ASSERT_TRUE(waitFor([&] { return frames.count() >= 2; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(status->text(), QString::fromUtf8("连续：采集中"));
@@ -195,7 +196,7 @@ TEST_F(AcquisitionCommandsTest, ContinuousStartsAndASecondPressStopsIt)
     EXPECT_EQ(w->action("continueCollectAct")->text(), QString("停止"));
     for (QAction *a : {w->action("darkCollectAct"), w->action("signalDarkCollectAct"), w->action("lightCollectAct"), w->action("singleCollectAct")})
         EXPECT_FALSE(a->isEnabled());
-    ASSERT_TRUE(waitFor([&] { return !w->dataSource->lastArrays.rawSpectra.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !panelsOf(w).dataSource->lastArrays.rawSpectra.isEmpty(); }));
 
     // The dark reference during the run keeps it running.
     w->signalDarkCollect();
@@ -207,7 +208,7 @@ TEST_F(AcquisitionCommandsTest, ContinuousStartsAndASecondPressStopsIt)
     EXPECT_EQ(w->workbenchState().laserUseSeconds(), 90);
     // "连续" waits for the last frame to finish.
     EXPECT_FALSE(w->action("continueCollectAct")->isEnabled());
-    ASSERT_TRUE(w->devicePanel->session().waitForAcquisitionEnd(20000));
+    ASSERT_TRUE(panelsOf(w).devicePanel->session().waitForAcquisitionEnd(20000));
     ASSERT_TRUE(waitFor([&] { return w->action("continueCollectAct")->isEnabled(); }));
     EXPECT_EQ(w->action("continueCollectAct")->text(), QString("连续"));
 }
@@ -224,12 +225,12 @@ TEST_F(AcquisitionCommandsTest, LaserTimeOfContinuousRunsAndSingles)
         clock += r.ms;
         w->continueCollect();
         EXPECT_EQ(w->workbenchState().laserUseSeconds(), r.seconds) << r.ms;
-        ASSERT_TRUE(w->devicePanel->session().waitForAcquisitionEnd(20000));
+        ASSERT_TRUE(panelsOf(w).devicePanel->session().waitForAcquisitionEnd(20000));
         ASSERT_TRUE(waitFor([&] { return w->action("continueCollectAct")->isEnabled(); }));
     }
 
     // A single of 2.5 s counts 2 s, also when the panel refuses it (a closed serial port).
-    DevicePanel *panel = w->devicePanel;
+    DevicePanel *panel = panelsOf(w).devicePanel;
     // A serial key offers the serial scan.
     w->action("serialConnectAct")->setEnabled(false);
     panel->updateSpecDevice({"COM3"});
@@ -248,7 +249,7 @@ TEST_F(AcquisitionCommandsTest, LaserTimeOfContinuousRunsAndSingles)
 TEST_F(AcquisitionCommandsTest, RefusalsKeepStateModeAndActions)
 {
     MainWindow *w = ready();
-    DevicePanel *panel = w->devicePanel;
+    DevicePanel *panel = panelsOf(w).devicePanel;
     struct Case
     {
         const char *name;
@@ -308,7 +309,7 @@ TEST_F(AcquisitionCommandsTest, RefusalsKeepStateModeAndActions)
              childNamed<QLineEdit>(*panel, "laserWavelengthEdit")->setText("");
          },
          [&] { w->periodCollect("p", COLLECT_PERIODIC); }, "错误", "周期采集失败"},
-        {"background with nothing acquired", [&] { w->dataSource->lastArrays.rawSpectra.clear(); },
+        {"background with nothing acquired", [&] { panelsOf(w).dataSource->lastArrays.rawSpectra.clear(); },
          [&] { w->darkCollect(); }, "失败", "请先采集图谱后才能保存背景"},
     };
     for (const Case &c : cases) {
@@ -340,7 +341,7 @@ TEST_F(AcquisitionCommandsTest, RamanModeWithAManualLaserSingleProceeds)
 {
     store->setRunningMode(RUNNING_MODE_RAMAN);
     MainWindow *w = ready();
-    DevicePanel *panel = w->devicePanel;
+    DevicePanel *panel = panelsOf(w).devicePanel;
     childNamed<NoWheelComboBox>(*panel, "laserDeviceCombo")->clear();
     {
         // The row as the laser list leaves it (a chosen row would rescan in Raman mode).
@@ -359,11 +360,11 @@ TEST_F(AcquisitionCommandsTest, BackgroundWithoutShutterUsesTheLastSpectrumAndRe
     MainWindow *w = ready();
     w->singleCollect();
     ASSERT_TRUE(idleAgain(w));
-    const QVector<double> raw = w->dataSource->lastArrays.rawSpectra;
+    const QVector<double> raw = panelsOf(w).dataSource->lastArrays.rawSpectra;
     ASSERT_FALSE(raw.isEmpty());
     w->darkCollect();
-    EXPECT_EQ(w->devicePanel->session().darkSpectrum(), raw);
-    EXPECT_EQ(DeviceSessionProbe::fastSave(w->devicePanel->session())->background(), raw);
+    EXPECT_EQ(panelsOf(w).devicePanel->session().darkSpectrum(), raw);
+    EXPECT_EQ(DeviceSessionProbe::fastSave(panelsOf(w).devicePanel->session())->background(), raw);
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
     // (A hidden action reads as disabled; this mode hides the dark and bright references.)
     for (QAction *a : {w->action("singleCollectAct"), w->action("continueCollectAct"), w->action("darkCollectAct"), w->action("signalDarkCollectAct"),
@@ -375,9 +376,9 @@ TEST_F(AcquisitionCommandsTest, BackgroundWithoutShutterUsesTheLastSpectrumAndRe
 TEST_F(AcquisitionCommandsTest, ServerRepliesOncePerReferenceRequest)
 {
     MainWindow *w = ready();
-    RemoteManager *remote = &w->remoteManager();
+    RemoteManager *remote = &MainWindowProbe(w).remoteManager();
     remote->simulateConnectedPeer(RemoteRoleServer, &remotePeer);
-    w->dataSource->lastArrays.rawSpectra.clear();
+    panelsOf(w).dataSource->lastArrays.rawSpectra.clear();
 
     remotePeer.calls.clear();
     w->signalDarkCollect();
@@ -389,17 +390,17 @@ TEST_F(AcquisitionCommandsTest, ServerRepliesOncePerReferenceRequest)
     w->lightCollect();
     EXPECT_EQ(remotePeer.calls, QStringList({"TcpServer::replySaveLightSpectrum(2,请先采集图谱后才能保存背景)"}));
 
-    w->dataSource->lastArrays.rawSpectra = {1.0, 2.0, 3.0};
+    panelsOf(w).dataSource->lastArrays.rawSpectra = {1.0, 2.0, 3.0};
     remotePeer.calls.clear();
     w->lightCollect();
     EXPECT_EQ(remotePeer.calls, QStringList({"TcpServer::replySaveLightSpectrum(0,success)"}));
     remotePeer.calls.clear();
     w->signalDarkCollect();
     EXPECT_EQ(remotePeer.calls, QStringList({"TcpServer::replySaveDarkSpectrum(0,success)"}));
-    EXPECT_EQ(w->devicePanel->session().darkSpectrum(), QVector<double>({1.0, 2.0, 3.0}));
+    EXPECT_EQ(panelsOf(w).devicePanel->session().darkSpectrum(), QVector<double>({1.0, 2.0, 3.0}));
 
     // No spectrometer: the reply names it.
-    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
+    childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->clear();
     remotePeer.calls.clear();
     w->signalDarkCollect();
     EXPECT_EQ(remotePeer.calls, QStringList({"TcpServer::replySaveDarkSpectrum(2,没有找到合适的光谱仪器设备)"}));
@@ -409,7 +410,7 @@ TEST_F(AcquisitionCommandsTest, ServerRepliesOncePerReferenceRequest)
 TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotReached)
 {
     MainWindow *w = ready();
-    RemoteManager *remote = &w->remoteManager();
+    RemoteManager *remote = &MainWindowProbe(w).remoteManager();
     remote->simulateConnectedPeer(RemoteRoleClient, &remotePeer);
 
     remotePeer.calls.clear();
@@ -417,7 +418,7 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
     EXPECT_EQ(remotePeer.calls, QStringList({"RemoteManager::collectSpectrum()"}));
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
     EXPECT_TRUE(w->action("singleCollectAct")->isEnabled());
-    EXPECT_FALSE(childNamed<WaitingSpinner>(*w->devicePanel->window(), "waitingSpinner")->isSpinning());
+    EXPECT_FALSE(childNamed<WaitingSpinner>(*panelsOf(w).devicePanel->window(), "waitingSpinner")->isSpinning());
 
     remotePeer.calls.clear();
     w->continueCollect();
@@ -445,7 +446,7 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
     EXPECT_EQ(w->action("continueCollectAct")->text(), QString("连续"));
 
     // References: without a last spectrum a box; with one the peer and the local slots get it.
-    w->dataSource->lastArrays.rawSpectra.clear();
+    panelsOf(w).dataSource->lastArrays.rawSpectra.clear();
     const struct { std::function<void()> command; const char *text; } refusals[] = {
         {[&] { w->darkCollect(); }, "请先采集图谱后才能保存背景"},
         {[&] { w->signalDarkCollect(); }, "请先采集图谱后才能保存暗光谱"},
@@ -457,17 +458,17 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
         EXPECT_EQ(prompter.prompts[0].title, QString("失败"));
         EXPECT_EQ(prompter.prompts[0].text, QString(r.text));
     }
-    w->dataSource->lastArrays.rawSpectra = {7.0, 8.0};
+    panelsOf(w).dataSource->lastArrays.rawSpectra = {7.0, 8.0};
     remotePeer.calls.clear();
     w->darkCollect();
     w->signalDarkCollect();
     EXPECT_EQ(remotePeer.calls, QStringList({"RemoteManager::setBackgroundSpectrum(2)",
                                                 "RemoteManager::setBackgroundSpectrum(2)"}));
-    EXPECT_EQ(w->devicePanel->session().darkSpectrum(), QVector<double>({7.0, 8.0}));
-    EXPECT_EQ(DeviceSessionProbe::fastSave(w->devicePanel->session())->background(), QVector<double>({7.0, 8.0}));
+    EXPECT_EQ(panelsOf(w).devicePanel->session().darkSpectrum(), QVector<double>({7.0, 8.0}));
+    EXPECT_EQ(DeviceSessionProbe::fastSave(panelsOf(w).devicePanel->session())->background(), QVector<double>({7.0, 8.0}));
     w->workbenchState().setRunningMode(RUNNING_MODE_TRANSMISSION);
     w->lightCollect();
-    EXPECT_EQ(w->devicePanel->referenceSpectra().transWhite, QVector<double>({7.0, 8.0}));
+    EXPECT_EQ(panelsOf(w).devicePanel->referenceSpectra().transWhite, QVector<double>({7.0, 8.0}));
 }
 
 namespace {
@@ -505,14 +506,14 @@ TEST_F(AcquisitionCommandsTest, CachedSpectraAreWaitedForAfterAnExternalTriggerR
     MainWindow *w = ready();
     clearToasts();
     FixedWaits::setScale(0.01);
-    DevicePanel *panel = w->devicePanel;
+    DevicePanel *panel = panelsOf(w).devicePanel;
     auto held = std::make_unique<HeldWriter>();
     HeldWriter *writer = held.get();
     DeviceSessionProbe::fastSave(panel->session()) = std::move(held);
     DeviceSessionProbe::view(panel->session())->fastSave = writer;
     writer->start();
     panel->workbenchState().setTriggerMode(TriggerHighSpeedExternal);
-    childNamed<QComboBox>(*w->dataSourcePanel, "autoSaveCombo")->setCurrentIndex(1);
+    childNamed<QComboBox>(*panelsOf(w).dataSourcePanel, "autoSaveCombo")->setCurrentIndex(1);
     for (int i = 0; i < 3; ++i)
         writer->enqueue(i, {double(i)});
     w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
@@ -544,9 +545,9 @@ TEST_F(AcquisitionCommandsTest, WithoutARunningWriterTheDrainDoesNotWait)
 {
     MainWindow *w = ready();
     clearToasts();
-    DevicePanel *panel = w->devicePanel;
+    DevicePanel *panel = panelsOf(w).devicePanel;
     panel->workbenchState().setTriggerMode(TriggerExternal);
-    childNamed<QComboBox>(*w->dataSourcePanel, "autoSaveCombo")->setCurrentIndex(1);
+    childNamed<QComboBox>(*panelsOf(w).dataSourcePanel, "autoSaveCombo")->setCurrentIndex(1);
     DeviceSessionProbe::fastSave(panel->session())->enqueue(1, {1.0});
     w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     w->continueCollect();
@@ -562,14 +563,14 @@ TEST_F(AcquisitionCommandsTest, AnExternalTriggerRunWithAutomaticSavingWritesEve
     MainWindow *w = ready();
     clearToasts();
     FixedWaits::setScale(0.05);
-    DevicePanel *panel = w->devicePanel;
-    childNamed<QComboBox>(*w->dataSourcePanel, "autoSaveCombo")->setCurrentIndex(1);
-    w->dataSourcePanel->findChild<QComboBox *>("saveFileModeCombo")->setCurrentIndex(0);
+    DevicePanel *panel = panelsOf(w).devicePanel;
+    childNamed<QComboBox>(*panelsOf(w).dataSourcePanel, "autoSaveCombo")->setCurrentIndex(1);
+    panelsOf(w).dataSourcePanel->findChild<QComboBox *>("saveFileModeCombo")->setCurrentIndex(0);
     panel->workbenchState().setTriggerMode(TriggerExternal);
     w->workbenchState().setTriggerMode(TriggerExternal);
     // The pixels are numbered by the axis of the last acquisition the window holds.
     constexpr int pixels = 16;
-    w->dataSource->lastArrays.wavelengths.resize(pixels);
+    panelsOf(w).dataSource->lastArrays.wavelengths.resize(pixels);
     constexpr int frames = 40;
 
     w->continueCollect();
@@ -616,22 +617,22 @@ TEST_F(AcquisitionCommandsTest, JointControlTriggerResetAndSmallCommands)
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, QString("提示"));
     EXPECT_EQ(prompter.prompts[0].text, QString("请在'控制面板'中至少勾选一个联控引脚。"));
-    EXPECT_FALSE(DeviceSessionProbe::thread(w->devicePanel->session())->jointControlEnabled.load());
+    EXPECT_FALSE(DeviceSessionProbe::thread(panelsOf(w).devicePanel->session())->jointControlEnabled.load());
     w->workbenchState().setJointControlPinCount(1);
     w->action("jointControlAct")->setChecked(true);
-    EXPECT_TRUE(DeviceSessionProbe::thread(w->devicePanel->session())->jointControlEnabled.load());
+    EXPECT_TRUE(DeviceSessionProbe::thread(panelsOf(w).devicePanel->session())->jointControlEnabled.load());
     w->action("jointControlAct")->setChecked(false);
-    EXPECT_FALSE(DeviceSessionProbe::thread(w->devicePanel->session())->jointControlEnabled.load());
+    EXPECT_FALSE(DeviceSessionProbe::thread(panelsOf(w).devicePanel->session())->jointControlEnabled.load());
 
     // The reset acts only in the external-trigger modes.
     for (int mode : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) {
         w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
-        DeviceSessionProbe::thread(w->devicePanel->session())->taskType.store(CollectThread::TaskContinuous);
+        DeviceSessionProbe::thread(panelsOf(w).devicePanel->session())->taskType.store(CollectThread::TaskContinuous);
         w->workbenchState().setTriggerMode(mode);
         w->onExternalTriggerReset();
         const bool resets = mode == 2 || mode == 3 || mode == 6 || mode == 7 || mode == 8;
         EXPECT_EQ(w->workbenchState().collectState() == COLLECT_IDLE, resets) << mode;
-        EXPECT_EQ(DeviceSessionProbe::thread(w->devicePanel->session())->taskType.load() == CollectThread::TaskScan, resets) << mode;
+        EXPECT_EQ(DeviceSessionProbe::thread(panelsOf(w).devicePanel->session())->taskType.load() == CollectThread::TaskScan, resets) << mode;
     }
     w->workbenchState().setTriggerMode(0);
     w->workbenchState().setCollectState(COLLECT_IDLE);
@@ -669,7 +670,7 @@ TEST_F(AcquisitionCommandsTest, JointControlTriggerResetAndSmallCommands)
         return p.kind == QString("dialog") && p.title == QString("自动曝光");
     }));
     EXPECT_EQ(dialogs, 1);
-    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
+    childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->clear();
     prompter.prompts.clear();
     w->onAutoIntegrationTriggered();
     ASSERT_EQ(prompter.prompts.size(), 1);
@@ -682,14 +683,14 @@ TEST_F(AcquisitionCommandsTest, MultiSpectrumAcquisitionMakesOneGroup)
     MainWindow *w = ready();
     w->singleCollect();
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_SCAN_POINT));
-    ASSERT_NE(w->multiSpectrumGroup(), nullptr);
-    QTreeWidgetItem *group = w->multiSpectrumGroup();
-    ASSERT_TRUE(w->devicePanel->session().waitForAcquisitionEnd(20000));
+    ASSERT_NE(MainWindowProbe(w).multiSpectrumGroup(), nullptr);
+    QTreeWidgetItem *group = MainWindowProbe(w).multiSpectrumGroup();
+    ASSERT_TRUE(panelsOf(w).devicePanel->session().waitForAcquisitionEnd(20000));
     QCoreApplication::processEvents();
     w->workbenchState().setCollectState(COLLECT_IDLE);
     w->singleCollect();
-    EXPECT_EQ(w->multiSpectrumGroup(), group);
-    ASSERT_TRUE(w->devicePanel->session().waitForAcquisitionEnd(20000));
+    EXPECT_EQ(MainWindowProbe(w).multiSpectrumGroup(), group);
+    ASSERT_TRUE(panelsOf(w).devicePanel->session().waitForAcquisitionEnd(20000));
 }
 
 TEST_F(AcquisitionCommandsTest, TimeSeriesStatesKeepTheReferenceActionsLocked)
@@ -707,7 +708,7 @@ TEST_F(AcquisitionCommandsTest, TimeSeriesStatesKeepTheReferenceActionsLocked)
         w->action("continueCollectAct")->setEnabled(false);
         w->action("continueCollectAct")->setText("停止");
         w->statusLine().progressBar()->setValue(10);
-        childNamed<WaitingSpinner>(*w->devicePanel->window(), "waitingSpinner")->start();
+        childNamed<WaitingSpinner>(*panelsOf(w).devicePanel->window(), "waitingSpinner")->start();
         w->workbenchState().setCollectState(c.state);
         w->collectFinished();
         EXPECT_EQ(w->action("darkCollectAct")->isEnabled(), c.unlocked) << c.state;
@@ -716,14 +717,14 @@ TEST_F(AcquisitionCommandsTest, TimeSeriesStatesKeepTheReferenceActionsLocked)
         EXPECT_EQ(w->action("continueCollectAct")->isEnabled(), restored) << c.state;
         EXPECT_EQ(w->action("continueCollectAct")->text(), restored ? QString("连续") : QString("停止")) << c.state;
         EXPECT_EQ(w->statusLine().progressBar()->value(), 100);
-        EXPECT_FALSE(childNamed<WaitingSpinner>(*w->devicePanel->window(), "waitingSpinner")->isSpinning());
+        EXPECT_FALSE(childNamed<WaitingSpinner>(*panelsOf(w).devicePanel->window(), "waitingSpinner")->isSpinning());
     }
 }
 
 TEST_F(AcquisitionCommandsTest, OnlyTheSingleActionResetsTheKalmanFilter)
 {
     MainWindow *w = ready();
-    KarlmanFilter *filter = &w->devicePanel->liveFilter();
+    KarlmanFilter *filter = &panelsOf(w).devicePanel->liveFilter();
     // Noise values under which a filtered frame differs from the one given.
     filter->Q = 0.01;
     filter->R = 0.01;
@@ -749,13 +750,13 @@ TEST_F(AcquisitionCommandsTest, OnlyTheSingleActionResetsTheKalmanFilter)
 TEST_F(AcquisitionCommandsTest, ReadTimesReachTheEfficiencyPageAndTheExposureDialogOpens)
 {
     MainWindow *w = ready();
-    CollectEfficiencyPanel *efficiency = w->collectEfficiencyPanel;
+    CollectEfficiencyPanel *efficiency = panelsOf(w).collectEfficiencyPanel;
     ASSERT_NE(efficiency, nullptr);
     const int before = efficiency->writePosition();
 
     // A received spectrum brings its read time; a super-speed run a block of bus times.
-    w->devicePanel->exportHost().addReadTime(4.5);
-    DeviceSessionProbe::view(w->devicePanel->session())->addReadTimes({1.0, 2.0, 3.0});
+    panelsOf(w).devicePanel->exportHost().addReadTime(4.5);
+    DeviceSessionProbe::view(panelsOf(w).devicePanel->session())->addReadTimes({1.0, 2.0, 3.0});
     EXPECT_EQ(efficiency->writePosition(), before + 4);
     const QVector<double> times = efficiency->readTimes();
     ASSERT_GE(times.size(), 4);
@@ -781,7 +782,7 @@ TEST_F(AcquisitionCommandsTest, ReadTimesReachTheEfficiencyPageAndTheExposureDia
 TEST_F(AcquisitionCommandsTest, WindowPanelAndThreadShareOneCollectState)
 {
     MainWindow *w = ready();
-    DevicePanel *panel = w->devicePanel;
+    DevicePanel *panel = panelsOf(w).devicePanel;
     WorkbenchState &state = w->workbenchState();
     EXPECT_EQ(&panel->workbenchState(), &state);
 

@@ -11,11 +11,12 @@
 #include "app/WorkbenchState.h"
 
 #include <qcustomplot.h>
+#include "MainWindowProbe.h"
 
 TEST_F(MainWindowTest, ASpectrumOfTheSimulatedSpectrometerReachesTheRawPlot)
 {
     MainWindow *w = open();
-    DevicePanel *panel = w->devicePanel;
+    DevicePanel *panel = panelsOf(w).devicePanel;
     ASSERT_NE(panel, nullptr);
     // The start-up scan lists the simulated spectrometer when no SDK device answers.
     ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
@@ -27,7 +28,7 @@ TEST_F(MainWindowTest, ASpectrumOfTheSimulatedSpectrometerReachesTheRawPlot)
     w->workbenchState().setCollectState(COLLECT_SINGLE);
     DeviceSessionProbe::thread(panel->session())->setTask(CollectThread::TaskSingle);
     DeviceSessionProbe::thread(panel->session())->start();
-    QCustomPlot *plot = plotOf(*w->rawPlotPanel);
+    QCustomPlot *plot = plotOf(*panelsOf(w).rawPlotPanel);
     ASSERT_TRUE(waitFor([&] { return plot->graphCount() >= 1 && plot->graph(plot->graphCount() - 1)->data()->size() > 0; }));
     EXPECT_EQ(plot->graph(plot->graphCount() - 1)->name(), QString::fromUtf8("采集图谱"));
     ASSERT_TRUE(panel->session().waitForAcquisitionEnd(20000));

@@ -12,30 +12,31 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include "MainWindowProbe.h"
 
 // The camera commands as the window composes them: the field of view reaches both previews, the
 // crosshair follows its mark, and the snapshot is the small preview's frame with rulers.
 TEST_F(MainWindowTest, CameraCommandsReachBothPreviewsAndTheSnapshot)
 {
     MainWindow *w = open();
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
+    ASSERT_TRUE(waitFor([w] { return MainWindowProbe(w).startupTimerId() == 0; }));
     ASSERT_TRUE(closePanelCamera());
-    ASSERT_NE(w->bigCameraWidget, nullptr);
-    CameraPreview *small = w->cameraGroup->preview();
-    BigWindowCameraPreview *big = w->bigCameraWidget->preview();
-    EXPECT_TRUE(w->microscopeWidget->isAncestorOf(w->cameraGroup));
-    EXPECT_EQ(w->cameraGroup->title(), QString::fromUtf8("摄像头"));
+    ASSERT_NE(panelsOf(w).bigCameraWidget, nullptr);
+    CameraPreview *small = panelsOf(w).cameraGroup->preview();
+    BigWindowCameraPreview *big = panelsOf(w).bigCameraWidget->preview();
+    EXPECT_TRUE(panelsOf(w).microscopeWidget->isAncestorOf(panelsOf(w).cameraGroup));
+    EXPECT_EQ(panelsOf(w).cameraGroup->title(), QString::fromUtf8("摄像头"));
 
     // "标尺设置": shown, not modal; confirming applies to both previews.
     w->action("cameraStandardizationAct")->trigger();
-    EXPECT_TRUE(w->cameraStandardization->isVisible());
-    EXPECT_FALSE(w->cameraStandardization->isModal());
-    w->cameraStandardization->lengthEdit->setText("0.5");
-    w->cameraStandardization->widthEdit->setText("0.375");
-    w->cameraStandardization->cameraPictureRuler();
+    EXPECT_TRUE(panelsOf(w).cameraStandardization->isVisible());
+    EXPECT_FALSE(panelsOf(w).cameraStandardization->isModal());
+    panelsOf(w).cameraStandardization->lengthEdit->setText("0.5");
+    panelsOf(w).cameraStandardization->widthEdit->setText("0.375");
+    panelsOf(w).cameraStandardization->cameraPictureRuler();
     EXPECT_EQ(small->overlay().fovX, 0.5);
     EXPECT_EQ(big->overlay().fovY, 0.375);
-    EXPECT_FALSE(w->cameraStandardization->isVisible());
+    EXPECT_FALSE(panelsOf(w).cameraStandardization->isVisible());
 
     // "打开十字准星" starts checked; its mark goes to both previews.
     EXPECT_TRUE(w->action("cameraCrosshairAct")->isChecked());
@@ -48,8 +49,8 @@ TEST_F(MainWindowTest, CameraCommandsReachBothPreviewsAndTheSnapshot)
 
     // "打开摄像头大窗".
     w->action("openBigCameraAct")->trigger();
-    EXPECT_TRUE(w->bigCameraWidget->isVisible());
-    EXPECT_EQ(w->bigCameraWidget->windowTitle(), QString::fromUtf8("显微镜摄像头"));
+    EXPECT_TRUE(panelsOf(w).bigCameraWidget->isVisible());
+    EXPECT_EQ(panelsOf(w).bigCameraWidget->windowTitle(), QString::fromUtf8("显微镜摄像头"));
 
     // "保存摄像头图像": nothing while the camera is closed.
     w->action("saveCameraImgAct")->trigger();
@@ -57,7 +58,7 @@ TEST_F(MainWindowTest, CameraCommandsReachBothPreviewsAndTheSnapshot)
 
     // The camera opened: its frame size shapes both previews, and frames reach the small one.
     ToupcamSim::setFrameSize(64, 48);
-    w->cameraThread().openCamera(0);
+    MainWindowProbe(w).cameraThread().openCamera(0);
     ASSERT_TRUE(waitFor([] { return CameraPreview::frameSize() == QSize(64, 48); }));
     EXPECT_EQ(BigWindowCameraPreview::frameSize(), QSize(64, 48));
     small->resize(320, 240);
@@ -82,9 +83,9 @@ TEST_F(MainWindowTest, CameraCommandsReachBothPreviewsAndTheSnapshot)
 TEST_F(MainWindowTest, PanoramaWindowTakesAPanoramaOverTheCameraAndTheStagePanel)
 {
     MainWindow *w = open();
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
+    ASSERT_TRUE(waitFor([w] { return MainWindowProbe(w).startupTimerId() == 0; }));
     ASSERT_TRUE(closePanelCamera());
-    PanoramaCamera *panorama = w->panoramaCamera;
+    PanoramaCamera *panorama = panelsOf(w).panoramaCamera;
     ASSERT_NE(panorama, nullptr);
     EXPECT_EQ(panorama->parent(), nullptr);
     EXPECT_FALSE(panorama->isVisible());
@@ -92,15 +93,15 @@ TEST_F(MainWindowTest, PanoramaWindowTakesAPanoramaOverTheCameraAndTheStagePanel
     w->action("savePanoramaImgAct")->trigger();
     EXPECT_FALSE(panorama->isVisible());
     ToupcamSim::setFrameSize(64, 48);
-    w->cameraThread().openCamera(0);
-    ASSERT_TRUE(w->cameraThread().isCameraOpen());
+    MainWindowProbe(w).cameraThread().openCamera(0);
+    ASSERT_TRUE(MainWindowProbe(w).cameraThread().isCameraOpen());
     w->action("savePanoramaImgAct")->trigger();
     EXPECT_TRUE(panorama->isVisible());
 
     // A field of view of 0 x 0 mm makes no tiles.
-    w->cameraStandardization->lengthEdit->setText("0");
-    w->cameraStandardization->widthEdit->setText("0");
-    w->cameraStandardization->cameraPictureRuler();
+    panelsOf(w).cameraStandardization->lengthEdit->setText("0");
+    panelsOf(w).cameraStandardization->widthEdit->setText("0");
+    panelsOf(w).cameraStandardization->cameraPictureRuler();
     prompter.prompts.clear();
     panorama->okButton->click();
     ASSERT_EQ(prompter.texts(), QStringList{QString::fromUtf8("全景图大小无效！")});
@@ -108,9 +109,9 @@ TEST_F(MainWindowTest, PanoramaWindowTakesAPanoramaOverTheCameraAndTheStagePanel
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("全景图大小无效！"));
     EXPECT_TRUE(panorama->isVisible());
 
-    w->cameraStandardization->lengthEdit->setText("1");
-    w->cameraStandardization->widthEdit->setText("0.75");
-    w->cameraStandardization->cameraPictureRuler();
+    panelsOf(w).cameraStandardization->lengthEdit->setText("1");
+    panelsOf(w).cameraStandardization->widthEdit->setText("0.75");
+    panelsOf(w).cameraStandardization->cameraPictureRuler();
     panorama->xSizeEdit->setText("2");
     panorama->ySizeEdit->setText("1.5");
     const QString path = TestSupport::makeTempDir("panorama") + "/stage.png";
@@ -123,7 +124,7 @@ TEST_F(MainWindowTest, PanoramaWindowTakesAPanoramaOverTheCameraAndTheStagePanel
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("保存文件"));
     EXPECT_EQ(prompter.prompts[1].title, QString::fromUtf8("成功"));
     EXPECT_EQ(prompter.prompts[1].text, QString::fromUtf8("全景图保存成功"));
-    EXPECT_EQ(w->microscopeWidget->progress(), 100);
+    EXPECT_EQ(panelsOf(w).microscopeWidget->progress(), 100);
     // 2 x 2 tiles of the 64 x 48 frame halved.
     const QImage saved(path, "PNG");
     EXPECT_EQ(saved.size(), QSize(64, 48));

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -81,14 +82,14 @@ protected:
     {
         store->setRunningMode(mode);
         MainWindow *w = open();
-        EXPECT_TRUE(waitFor([&] { return !w->devicePanel->session().acquisitionRunning(); }));
+        EXPECT_TRUE(waitFor([&] { return !panelsOf(w).devicePanel->session().acquisitionRunning(); }));
         return w;
     }
 
     // Starts the result server on a free port with a counting acquisition, and connects a client.
     void connectServer(MainWindow *w)
     {
-        TcpServerRadia *controls = w->radiationCoef->server();
+        TcpServerRadia *controls = panelsOf(w).radiationCoef->server();
         server = controls->protocol();
         server->setRequestHost(&counting);
         controls->portEdit->setText("0");
@@ -136,13 +137,13 @@ protected:
     // A spectrum of mode 31 handed to the panel as the thread hands it, under that calibration.
     void finishRadiometric(MainWindow *w, const QVector<double> &x, const QVector<double> &y)
     {
-        installCountsCalibration(w->devicePanel, x.size());
-        w->devicePanel->singleSpecFinished(x, QVector<double>(x.size(), 0.0), y, CollectThread::TaskSingle);
+        installCountsCalibration(panelsOf(w).devicePanel, x.size());
+        panelsOf(w).devicePanel->singleSpecFinished(x, QVector<double>(x.size(), 0.0), y, CollectThread::TaskSingle);
     }
 
     QStringList colourTexts() const
     {
-        colorWidget *panel = window->colorPanel;
+        colorWidget *panel = panelsOf(window).colorPanel;
         QStringList texts;
         for (const auto &group : panel->tripleLabels)
             for (QLabel *label : group)
@@ -167,30 +168,30 @@ protected:
 TEST_F(ColourRadiometryWindowTest, TheColourPanelAndTheFluxPanelTakeTheirTabs)
 {
     MainWindow *w = openIdle(RUNNING_MODE_REFLECTION);
-    colorWidget *panel = w->colorPanel;
+    colorWidget *panel = panelsOf(w).colorPanel;
     ASSERT_NE(panel, nullptr);
     // The record page and the device panel evaluate colours on this panel.
     EXPECT_EQ(&w->recordLinks().colourResultPanel(), static_cast<ColourResultPanel *>(panel));
     EXPECT_EQ(panel->minimumWidth(), 200);
-    const int colourTab = w->rightTabWidget->indexOf(panel);
+    const int colourTab = panelsOf(w).rightTabWidget->indexOf(panel);
     ASSERT_EQ(colourTab, 3);
-    EXPECT_EQ(w->rightTabWidget->tabText(colourTab), QString("颜色测量"));
-    EXPECT_EQ(w->rightTabWidget->indexOf(w->radiationCoef), -1);
-    EXPECT_EQ(w->radiationCoef->minimumWidth(), 280);
+    EXPECT_EQ(panelsOf(w).rightTabWidget->tabText(colourTab), QString("颜色测量"));
+    EXPECT_EQ(panelsOf(w).rightTabWidget->indexOf(panelsOf(w).radiationCoef), -1);
+    EXPECT_EQ(panelsOf(w).radiationCoef->minimumWidth(), 280);
     MainWindow::resetInstance();
 
     w = openIdle(RUNNING_MODE_RADIOMETRY);
-    EXPECT_EQ(w->rightTabWidget->indexOf(w->colorPanel), -1);
-    ASSERT_EQ(w->rightTabWidget->indexOf(w->radiationCoef), 3);
-    EXPECT_EQ(w->rightTabWidget->tabText(3), QString("通量计算"));
-    EXPECT_EQ(w->radiationCoef->findChild<QLabel *>("radiantFluxLabel")->text(), QString("0"));
-    EXPECT_EQ(w->radiationCoef->server()->statusLabel->text(), QString("未连接....."));
+    EXPECT_EQ(panelsOf(w).rightTabWidget->indexOf(panelsOf(w).colorPanel), -1);
+    ASSERT_EQ(panelsOf(w).rightTabWidget->indexOf(panelsOf(w).radiationCoef), 3);
+    EXPECT_EQ(panelsOf(w).rightTabWidget->tabText(3), QString("通量计算"));
+    EXPECT_EQ(panelsOf(w).radiationCoef->findChild<QLabel *>("radiantFluxLabel")->text(), QString("0"));
+    EXPECT_EQ(panelsOf(w).radiationCoef->server()->statusLabel->text(), QString("未连接....."));
 }
 
 TEST_F(ColourRadiometryWindowTest, TheRecordPageShowsTheColourOfTheTickedCurrentRecord)
 {
     MainWindow *w = openIdle(RUNNING_MODE_REFLECTION);
-    colorWidget *panel = w->colorPanel;
+    colorWidget *panel = panelsOf(w).colorPanel;
     panel->computeBox->click();
 
     SpectrumArraySet arrays;
@@ -206,9 +207,9 @@ TEST_F(ColourRadiometryWindowTest, TheRecordPageShowsTheColourOfTheTickedCurrent
     SpectrumRecord record;
     record[RecordKey::Id] = QUuid::createUuid();
     record[RecordKey::Name] = QString("rising grey");
-    w->dataSource->append(arrays, record);
-    QTreeWidgetItem *item = w->dataSourcePanel->addSpectrumItem(record, false);
-    w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(item);
+    panelsOf(w).dataSource->append(arrays, record);
+    QTreeWidgetItem *item = panelsOf(w).dataSourcePanel->addSpectrumItem(record, false);
+    panelsOf(w).dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(item);
     const QStringList empty = colourTexts();
 
     struct Case
@@ -221,7 +222,7 @@ TEST_F(ColourRadiometryWindowTest, TheRecordPageShowsTheColourOfTheTickedCurrent
                           Case{RUNNING_MODE_REFLECTION, Qt::Checked, true}}) {
         w->workbenchState().setRunningMode(c.mode);
         item->setCheckState(0, c.state);
-        w->dataSourcePanel->showCurrentColorResult();
+        panelsOf(w).dataSourcePanel->showCurrentColorResult();
         if (!c.shown) {
             EXPECT_EQ(colourTexts(), empty) << int(c.mode);
             continue;
@@ -238,7 +239,7 @@ TEST_F(ColourRadiometryWindowTest, TheRecordPageShowsTheColourOfTheTickedCurrent
 TEST_F(ColourRadiometryWindowTest, TheDevicePanelShowsColourOnlyForVaryingSpectraOfMeasurementModes)
 {
     MainWindow *w = openIdle(RUNNING_MODE_TRANSMISSION);
-    colorWidget *panel = w->colorPanel;
+    colorWidget *panel = panelsOf(w).colorPanel;
     panel->computeBox->click();
     const QStringList empty = colourTexts();
     QVector<double> x, flat, rising;
@@ -257,14 +258,14 @@ TEST_F(ColourRadiometryWindowTest, TheDevicePanelShowsColourOnlyForVaryingSpectr
     for (const Case &c : {Case{RUNNING_MODE_TRANSMISSION, &flat}, Case{RUNNING_MODE_SPECTROMETER, &rising},
                           Case{RUNNING_MODE_RAMAN, &rising}}) {
         w->workbenchState().chooseRunningMode(c.mode);
-        w->devicePanel->singleSpecFinished(x, dark, *c.spectrum, CollectThread::TaskSingle);
+        panelsOf(w).devicePanel->singleSpecFinished(x, dark, *c.spectrum, CollectThread::TaskSingle);
         EXPECT_EQ(colourTexts(), empty) << int(c.mode);
     }
     w->workbenchState().chooseRunningMode(RUNNING_MODE_TRANSMISSION);
-    w->devicePanel->singleSpecFinished(x, dark, rising, CollectThread::TaskSingle);
+    panelsOf(w).devicePanel->singleSpecFinished(x, dark, rising, CollectThread::TaskSingle);
     EXPECT_FALSE(panel->tripleLabels[colorWidget::GroupXYZ][1]->text().isEmpty());
     // The flux panel is not computed outside mode 31.
-    EXPECT_EQ(w->radiationCoef->findChild<QLabel *>("radiantFluxLabel")->text(), QString("0"));
+    EXPECT_EQ(panelsOf(w).radiationCoef->findChild<QLabel *>("radiantFluxLabel")->text(), QString("0"));
 }
 
 TEST_F(ColourRadiometryWindowTest, ARadiometricSpectrumFillsTheFluxAndAnswersTheRequest)
@@ -279,7 +280,7 @@ TEST_F(ColourRadiometryWindowTest, ARadiometricSpectrumFillsTheFluxAndAnswersThe
     const QStringList expected = oracleFlux(x, y);
     ASSERT_EQ(expected.size(), 2);
     finishRadiometric(w, x, y);
-    RadiationCoef *flux = w->radiationCoef;
+    RadiationCoef *flux = panelsOf(w).radiationCoef;
     EXPECT_EQ(flux->findChild<QLabel *>("radiantFluxLabel")->text(), expected[0]);
     EXPECT_EQ(flux->findChild<QLabel *>("luminousFluxLabel")->text(), expected[1]);
     // The first of the two maxima, and the flux as the label shows it.
@@ -294,15 +295,15 @@ TEST_F(ColourRadiometryWindowTest, AnUncomputableSpectrumSendsNothing)
     request();
     // Repeated wavelengths: no spline.
     finishRadiometric(w, {400, 500, 500, 600}, {1, 2, 3, 2});
-    EXPECT_EQ(w->radiationCoef->findChild<QLabel *>("radiantFluxLabel")->text(), QString("-"));
-    EXPECT_EQ(w->radiationCoef->findChild<QLabel *>("luminousFluxLabel")->text(), QString("-"));
+    EXPECT_EQ(panelsOf(w).radiationCoef->findChild<QLabel *>("radiantFluxLabel")->text(), QString("-"));
+    EXPECT_EQ(panelsOf(w).radiationCoef->findChild<QLabel *>("luminousFluxLabel")->text(), QString("-"));
     EXPECT_TRUE(server->hasPendingRequest());
 
     // The next computable spectrum answers, and it is the first thing the client reads.
     QVector<double> x, y;
     twoPeaks(&x, &y);
     finishRadiometric(w, x, y);
-    const QByteArray text = "Peak Wavelength: 520; Luminous Flux: " + w->radiationCoef->findChild<QLabel *>("luminousFluxLabel")->text().toUtf8();
+    const QByteArray text = "Peak Wavelength: 520; Luminous Flux: " + panelsOf(w).radiationCoef->findChild<QLabel *>("luminousFluxLabel")->text().toUtf8();
     EXPECT_EQ(reply(text.size()), text);
 }
 
@@ -314,13 +315,13 @@ TEST_F(ColourRadiometryWindowTest, ARequestInAnotherModeWaitsForARadiometricResu
     EXPECT_EQ(acquisitions, 1);
     QVector<double> x, y;
     twoPeaks(&x, &y);
-    w->devicePanel->singleSpecFinished(x, QVector<double>(x.size(), 0.0), y, CollectThread::TaskSingle);
+    panelsOf(w).devicePanel->singleSpecFinished(x, QVector<double>(x.size(), 0.0), y, CollectThread::TaskSingle);
     EXPECT_TRUE(server->hasPendingRequest());
-    EXPECT_EQ(w->radiationCoef->findChild<QLabel *>("luminousFluxLabel")->text(), QString("0"));
+    EXPECT_EQ(panelsOf(w).radiationCoef->findChild<QLabel *>("luminousFluxLabel")->text(), QString("0"));
 
     ASSERT_TRUE(triggerRunningModeAction(w, RUNNING_MODE_RADIOMETRY));
     finishRadiometric(w, x, y);
-    const QByteArray text = "Peak Wavelength: 520; Luminous Flux: " + w->radiationCoef->findChild<QLabel *>("luminousFluxLabel")->text().toUtf8();
+    const QByteArray text = "Peak Wavelength: 520; Luminous Flux: " + panelsOf(w).radiationCoef->findChild<QLabel *>("luminousFluxLabel")->text().toUtf8();
     EXPECT_EQ(reply(text.size()), text);
     EXPECT_FALSE(server->hasPendingRequest());
 }
@@ -329,15 +330,15 @@ TEST_F(ColourRadiometryWindowTest, APythonClientGetsOneMeasurementOfTheSimulated
 {
     store->setRunningMode(RUNNING_MODE_RADIOMETRY);
     MainWindow *w = open();
-    DevicePanel *panel = w->devicePanel;
+    DevicePanel *panel = panelsOf(w).devicePanel;
     // The start-up scan lists the simulated spectrometer.
     ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
-    TcpServerRadia *controls = w->radiationCoef->server();
+    TcpServerRadia *controls = panelsOf(w).radiationCoef->server();
     controls->portEdit->setText("0");
     controls->connectButton->click();
     ASSERT_TRUE(controls->protocol()->isListening());
     installCountsCalibration(panel, 0);
-    QSignalSpy commits(w->dataSourcePanel, &DataSourcePanel::lastDataChange);
+    QSignalSpy commits(panelsOf(w).dataSourcePanel, &DataSourcePanel::lastDataChange);
 
     QProcess python;
     python.start("/usr/bin/python3", {"-c", R"(
@@ -359,13 +360,13 @@ sys.stdout.write(data.decode('utf-8'))
     // Exactly one acquisition ran and reached the processing.
     ASSERT_EQ(commits.count(), 1) << answer.toStdString() << refusals.toStdString();
     // It went the mode path (no excitation: the wavelengths stand for the Raman shifts).
-    EXPECT_EQ(w->dataSource->lastArrays.ramanShifts, w->dataSource->lastArrays.wavelengths);
+    EXPECT_EQ(panelsOf(w).dataSource->lastArrays.ramanShifts, panelsOf(w).dataSource->lastArrays.wavelengths);
     // Under the calibration the irradiance is the counts read.
-    const QVector<double> x = w->dataSource->lastArrays.wavelengths;
-    const QVector<double> y = w->dataSource->lastArrays.rawSpectra;
+    const QVector<double> x = panelsOf(w).dataSource->lastArrays.wavelengths;
+    const QVector<double> y = panelsOf(w).dataSource->lastArrays.rawSpectra;
     ASSERT_FALSE(y.isEmpty());
     const int top = int(std::max_element(y.begin(), y.end()) - y.begin());
-    const QString shown = w->radiationCoef->findChild<QLabel *>("luminousFluxLabel")->text();
+    const QString shown = panelsOf(w).radiationCoef->findChild<QLabel *>("luminousFluxLabel")->text();
     EXPECT_NE(shown, QString("0"));
     EXPECT_NE(shown, QString("-"));
     EXPECT_EQ(answer, QString("Peak Wavelength: %1; Luminous Flux: %2").arg(x[top], 0, 'g', 6).arg(shown));
@@ -379,7 +380,7 @@ sys.stdout.write(data.decode('utf-8'))
         return std::abs(u - v) <= 1.01e-5 * std::max(std::abs(u), std::abs(v));
     };
     EXPECT_PRED2(sixDigitsAgree, shown, expected[1]);
-    EXPECT_PRED2(sixDigitsAgree, w->radiationCoef->findChild<QLabel *>("radiantFluxLabel")->text(), expected[0]);
+    EXPECT_PRED2(sixDigitsAgree, panelsOf(w).radiationCoef->findChild<QLabel *>("radiantFluxLabel")->text(), expected[0]);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -95,11 +96,11 @@ TEST_F(DarkFileCheckTest, CurrentDeviceIsTheDevicePanelsSelection)
     store->setCurrentDevice(key);
     writeDarkFile(store->getDeviceDir(QString()), "1024\n");
     MainWindow *w = open();
-    ASSERT_NE(w->devicePanel, nullptr);
-    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
+    ASSERT_NE(panelsOf(w).devicePanel, nullptr);
+    childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->clear();
     EXPECT_FALSE(isDarkFileMatchingCurrentDevice(w->workbenchState()));
-    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->addItem(key);
-    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->setCurrentText(key);
+    childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->addItem(key);
+    childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->setCurrentText(key);
     EXPECT_TRUE(isDarkFileMatchingCurrentDevice(w->workbenchState()));
 }
 
@@ -110,14 +111,14 @@ TEST_F(DarkFileCheckTest, CalibrationHostReadsTheWindowAndThePanel)
     const QString key = openDevice(512);
     store->setCurrentDevice(key);
     MainWindow *w = open();
-    ASSERT_NE(w->devicePanel, nullptr);
-    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
-    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->addItem(key);
-    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->setCurrentText(key);
-    w->devicePanel->setIntegrationTimeUS(25000);
+    ASSERT_NE(panelsOf(w).devicePanel, nullptr);
+    childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->clear();
+    childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->addItem(key);
+    childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->setCurrentText(key);
+    panelsOf(w).devicePanel->setIntegrationTimeUS(25000);
     w->workbenchState().setCollectState(COLLECT_SINGLE);
 
-    WindowDarkCalibrationHost host(w->workbenchState(), *w->devicePanel);
+    WindowDarkCalibrationHost host(w->workbenchState(), *panelsOf(w).devicePanel);
     EXPECT_EQ(host.collectState(), int(COLLECT_SINGLE));
     EXPECT_EQ(host.selectedDeviceKey(), key);
     EXPECT_EQ(host.displayedIntegrationTimeUs(), 25000u);
@@ -136,9 +137,9 @@ TEST_F(DarkFileCheckTest, TheSelectionTheCheckReadsIsTheStatesOne)
     store->setCurrentDevice(key);
     writeDarkFile(store->getDeviceDir(QString()), "1024\n");
     MainWindow *w = open();
-    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
+    childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->clear();
     EXPECT_TRUE(w->workbenchState().selectedSpectrometer().isEmpty());
-    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->addItem(key);
+    childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->addItem(key);
     EXPECT_EQ(w->workbenchState().selectedSpectrometer(), key);
     EXPECT_TRUE(isDarkFileMatchingCurrentDevice(w->workbenchState()));
 }
@@ -150,8 +151,8 @@ TEST_F(DarkFileCheckTest, CalibrationIsRefusedWhileTheStateIsCollecting)
     const QString key = openDevice(512);
     store->setCurrentDevice(key);
     MainWindow *w = open();
-    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
-    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->addItem(key);
+    childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->clear();
+    childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->addItem(key);
     for (int state : {COLLECT_SINGLE, COLLECT_CONTINUOUS, COLLECT_PERIODIC}) {
         prompter.prompts.clear();
         w->workbenchState().setCollectState(state);
@@ -160,7 +161,7 @@ TEST_F(DarkFileCheckTest, CalibrationIsRefusedWhileTheStateIsCollecting)
         EXPECT_EQ(prompter.prompts[0].text, "请先停止测量") << state;
 
         prompter.prompts.clear();
-        WindowDarkCalibrationHost host(w->workbenchState(), *w->devicePanel);
+        WindowDarkCalibrationHost host(w->workbenchState(), *panelsOf(w).devicePanel);
         EXPECT_EQ(host.collectState(), state);
         DarkCalibrateDialog dialog(host);
         QSignalSpy started(&dialog, &DarkCalibrateDialog::sweepStarted);

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 
 #include <functional>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ protected:
         script.pixelCount = 512;
         sdk->attachUsbDevice(0, script);
         MainWindow *w = open();
-        EXPECT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->count() == 1; }));
+        EXPECT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->count() == 1; }));
         hands.prompts.clear();
         return w;
     }
@@ -75,7 +76,7 @@ TEST_F(DeviceMaintenanceWindowTest, TheDriftDialogDrivesTheWindowsLiveTemperatur
     ASSERT_EQ(hands.prompts.size(), 2);
     EXPECT_EQ(hands.prompts[1].kind, QString("dialog"));
     EXPECT_EQ(hands.prompts[1].title, QString("温漂控制"));
-    EXPECT_EQ(key, w->devicePanel->selectedDeviceKey());
+    EXPECT_EQ(key, panelsOf(w).devicePanel->selectedDeviceKey());
     // The switch outlives the dialog.
     EXPECT_TRUE(w->workbenchState().showDeviceTemperature());
 }
@@ -89,7 +90,7 @@ TEST_F(DeviceMaintenanceWindowTest, AdvancedSettingsNeedADeviceAndAYes)
     EXPECT_EQ(hands.prompts[0].title, QString("未发现设备"));
     EXPECT_EQ(hands.prompts[0].text, QString("没有找到合适的光谱仪器设备"));
 
-    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->addItem("SIM512-NONE");
+    childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->addItem("SIM512-NONE");
     hands.prompts.clear();
     hands.choiceAnswers = {1};
     w->action("spectrumAdvancedSettingAct")->trigger();
@@ -119,7 +120,7 @@ TEST_F(DeviceMaintenanceWindowTest, TheWindowKeepsTheRecordTheAdvancedSettingsAn
     ASSERT_EQ(hands.prompts.size(), 2);
     EXPECT_EQ(hands.prompts[1].kind, QString("dialog"));
     EXPECT_EQ(hands.prompts[1].title, QString("光谱仪高级设置"));
-    EXPECT_EQ(key, w->devicePanel->selectedDeviceKey());
+    EXPECT_EQ(key, panelsOf(w).devicePanel->selectedDeviceKey());
     EXPECT_EQ(w->workbenchState().advancedSetting().op_boxcar, 2);
     EXPECT_EQ(w->workbenchState().advancedSetting().analog_gain, 3);
 }
@@ -141,7 +142,7 @@ TEST_F(DeviceMaintenanceWindowTest, F1OpensTheParameterFileDialogOverTheListedDe
     QCoreApplication::sendEvent(w, &f1);
     ASSERT_EQ(hands.prompts.size(), 1);
     EXPECT_EQ(hands.prompts[0].kind, QString("dialog"));
-    EXPECT_EQ(offered, w->devicePanel->listedDeviceKeys());
+    EXPECT_EQ(offered, panelsOf(w).devicePanel->listedDeviceKeys());
     EXPECT_EQ(parent, nullptr);
 }
 

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST_F(MainWindowTest, AddToDatabaseOpensTheFeatureEntryForTheServiceMixtureSear
     MainWindow *w = open();
     EntryCapturingPrompter capture;
     Prompter::setInstance(&capture);
-    auto *combo = w->searchResultWidget->findChild<QComboBox *>("algorithmCombo");
+    auto *combo = panelsOf(w).searchResultWidget->findChild<QComboBox *>("algorithmCombo");
     ASSERT_GE(combo->findData(int(SearchServiceMixture)), 0);
     combo->setCurrentIndex(combo->findData(int(SearchServiceMixture)));
 
@@ -101,22 +102,22 @@ TEST_F(MainWindowTest, AddToDatabaseOpensTheFeatureEntryForTheServiceMixtureSear
     record[RecordKey::Id] = QUuid::createUuid();
     record[RecordKey::Name] = "two lines";
     record[RecordKey::PlotColor] = QColor(Qt::red);
-    w->dataSource->append(twoLinesRecord(&x, &y), record);
-    w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")
-        ->setCurrentItem(w->dataSourcePanel->addSpectrumItem(record, true));
-    w->devicePanel->setIntegrationTimeUS(1500000);
-    const int index = w->dataSourcePanel->getCurrentIndex();
+    panelsOf(w).dataSource->append(twoLinesRecord(&x, &y), record);
+    panelsOf(w).dataSourcePanel->findChild<QTreeWidget *>("treeWidget")
+        ->setCurrentItem(panelsOf(w).dataSourcePanel->addSpectrumItem(record, true));
+    panelsOf(w).devicePanel->setIntegrationTimeUS(1500000);
+    const int index = panelsOf(w).dataSourcePanel->getCurrentIndex();
     ASSERT_GE(index, 0);
     capture.prompts.clear();
     w->action("addToDatabaseAct")->trigger();
     ASSERT_EQ(capture.entries, 1);
-    ASSERT_EQ(w->devicePanel->getIntegrationTimeUs(), 1500000u);
+    ASSERT_EQ(panelsOf(w).devicePanel->getIntegrationTimeUs(), 1500000u);
     EXPECT_EQ(capture.given, QString("%1|%2|1500")
-                                 .arg(w->devicePanel->getLaserPower())
-                                 .arg(int(w->devicePanel->laserWavelengthText().toDouble())));
+                                 .arg(panelsOf(w).devicePanel->getLaserPower())
+                                 .arg(int(panelsOf(w).devicePanel->laserWavelengthText().toDouble())));
     EXPECT_TRUE(capture.modal);
-    EXPECT_EQ(capture.shifts, w->dataSource->getXAxisList(-1).value(index));
-    EXPECT_EQ(capture.intensities, w->dataSource->getYDataList(-1).value(index));
+    EXPECT_EQ(capture.shifts, panelsOf(w).dataSource->getXAxisList(-1).value(index));
+    EXPECT_EQ(capture.intensities, panelsOf(w).dataSource->getYDataList(-1).value(index));
     EXPECT_EQ(capture.rows, 2);
     // The dialog was the one shown, and nothing else was asked.
     ASSERT_EQ(capture.prompts.size(), 1);
@@ -136,7 +137,7 @@ TEST_F(MainWindowTest, AddToDatabaseOpensTheFeatureEntryForTheServiceMixtureSear
     EXPECT_FALSE(library->reflectionMode());
     EXPECT_NE(library->detectionTimerId(), 0);
     EXPECT_EQ(library->nameEdit->text(), "two lines");
-    const SpectrumArraySet a = w->dataSource->arraysAt(index);
+    const SpectrumArraySet a = panelsOf(w).dataSource->arraysAt(index);
     EXPECT_EQ(library->spectrum().wavelengths, a.wavelengths);
     EXPECT_EQ(library->spectrum().ramanShifts, a.ramanShifts);
     EXPECT_EQ(library->spectrum().rawSpectrum, a.rawSpectra);

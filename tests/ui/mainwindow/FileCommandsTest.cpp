@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -311,13 +312,13 @@ TEST_F(MainWindowTest, ImportTakesTheDeclaredUnitOrAsksByTheAxis)
         const QString previousImportFolder = TestSupport::makeTempDir("previous");
         store->setLastImportPath(previousImportFolder + "/old.csv");
         MainWindow *w = open();
-        w->plotTabWidget->setCurrentIndex(1);
+        panelsOf(w).plotTabWidget->setCurrentIndex(1);
         if (c.source == Source::Dialog)
-            w->plotTabWidget->setCurrentIndex(0), w->workbenchState().setDisplayMode(1);
+            panelsOf(w).plotTabWidget->setCurrentIndex(0), w->workbenchState().setDisplayMode(1);
         VisualizePanel *panel = w->visualizePanel();
         panel->showUnit(c.startUnit >= 0 && c.startUnit <= 3 ? c.startUnit : 1);
         QSignalSpy unitSpy(panel, &VisualizePanel::viewModeChange);
-        const int before = w->dataSource->count();
+        const int before = panelsOf(w).dataSource->count();
         prompter.prompts.clear();
         prompter.buttonAnswers = {c.answer};
 
@@ -348,13 +349,13 @@ TEST_F(MainWindowTest, ImportTakesTheDeclaredUnitOrAsksByTheAxis)
             expected << "warning:" + QString::fromUtf8("警告:以下文件无法导入：\n") + paths.at(1)
                             + QString::fromUtf8("：no line holds an x and a y value");
         EXPECT_EQ(asked, expected);
-        ASSERT_EQ(w->dataSource->count(), before + c.imported);
+        ASSERT_EQ(panelsOf(w).dataSource->count(), before + c.imported);
         if (c.imported > 0) {
             const int first = before;
             const QVector<double> x = c.files.first().endsWith(".jdx") ? QVector<double>() : csvX;
-            const QVector<double> &axis = c.kind == 1   ? w->dataSource->wavelengths[first]
-                                          : c.kind == 2 ? w->dataSource->ramanShifts[first]
-                                                        : w->dataSource->wavenumbers[first];
+            const QVector<double> &axis = c.kind == 1   ? panelsOf(w).dataSource->wavelengths[first]
+                                          : c.kind == 2 ? panelsOf(w).dataSource->ramanShifts[first]
+                                                        : panelsOf(w).dataSource->wavenumbers[first];
             ASSERT_FALSE(axis.isEmpty());
             if (!x.isEmpty())
                 EXPECT_EQ(axis, x);
@@ -367,7 +368,7 @@ TEST_F(MainWindowTest, ImportTakesTheDeclaredUnitOrAsksByTheAxis)
             EXPECT_EQ(prompter.prompts.first().text, ImportFilter);
             EXPECT_EQ(QDir(store->getLastImportPath()).absolutePath(), QDir(folder).absolutePath());
             if (c.answer == QMessageBox::Yes)
-                EXPECT_EQ(w->plotTabWidget->currentIndex(), 0);
+                EXPECT_EQ(panelsOf(w).plotTabWidget->currentIndex(), 0);
         }
         prompter.openFolders.clear();
         MainWindow::resetInstance();
@@ -380,13 +381,13 @@ TEST_F(MainWindowTest, ImportedWavelengthsAreShiftedWithTheDevicePanelsLaser)
     writeText(path, "Wavelength,Intensity\n600,10\n601,20\n");
     store->setXAxisType(1);
     MainWindow *w = open();
-    childNamed<QLineEdit>(*w->devicePanel, "laserWavelengthEdit")->setText("532");
+    childNamed<QLineEdit>(*panelsOf(w).devicePanel, "laserWavelengthEdit")->setText("532");
     prompter.buttonAnswers = {QMessageBox::Yes};
-    const int before = w->dataSource->count();
+    const int before = panelsOf(w).dataSource->count();
     w->openRawFile({path});
-    ASSERT_EQ(w->dataSource->count(), before + 1);
+    ASSERT_EQ(panelsOf(w).dataSource->count(), before + 1);
     // Raman shift 1e7/532 - 1e7/x, evaluated apart from the program.
-    const QVector<double> &shift = w->dataSource->ramanShifts[before];
+    const QVector<double> &shift = panelsOf(w).dataSource->ramanShifts[before];
     ASSERT_EQ(shift.size(), 2);
     EXPECT_NEAR(shift[0], 2130.3258145363397, 1e-9);
     EXPECT_NEAR(shift[1], 2158.057373049931, 1e-9);
@@ -422,7 +423,7 @@ TEST_F(MainWindowTest, ImportedUvVisJcampIsShownInWavelengthsAndFitted)
         writeText(path, text);
         store->setXAxisType(0);
         MainWindow *w = open();
-        const int before = w->dataSource->count();
+        const int before = panelsOf(w).dataSource->count();
         prompter.prompts.clear();
         prompter.buttonAnswers = {QMessageBox::Yes};
         if (source == Source::Drop) {
@@ -439,9 +440,9 @@ TEST_F(MainWindowTest, ImportedUvVisJcampIsShownInWavelengthsAndFitted)
                 questions << p.text;
         EXPECT_EQ(questions, QStringList{});
         EXPECT_EQ(store->getXAxisType(), 1);
-        ASSERT_EQ(w->dataSource->count(), before + 1);
-        EXPECT_EQ(w->dataSource->wavelengths[before], xs);
-        EXPECT_EQ(w->dataSource->rawSpectra[before], ys);
+        ASSERT_EQ(panelsOf(w).dataSource->count(), before + 1);
+        EXPECT_EQ(panelsOf(w).dataSource->wavelengths[before], xs);
+        EXPECT_EQ(panelsOf(w).dataSource->rawSpectra[before], ys);
 
         QCustomPlot *plot = plotOf(*w->visualizePanel());
         ASSERT_GE(plot->graphCount(), 1);
@@ -463,11 +464,11 @@ TEST_F(MainWindowTest, CancelledImportDialogShowsTheFirstPlot)
     const QString folder = TestSupport::makeTempDir("keep");
     store->setLastImportPath(folder + "/x.csv");
     MainWindow *w = open();
-    w->plotTabWidget->setCurrentIndex(1);
-    const int before = w->dataSource->count();
+    panelsOf(w).plotTabWidget->setCurrentIndex(1);
+    const int before = panelsOf(w).dataSource->count();
     w->openRawFile();
-    EXPECT_EQ(w->plotTabWidget->currentIndex(), 0);
-    EXPECT_EQ(w->dataSource->count(), before);
+    EXPECT_EQ(panelsOf(w).plotTabWidget->currentIndex(), 0);
+    EXPECT_EQ(panelsOf(w).dataSource->count(), before);
     EXPECT_EQ(QDir(store->getLastImportPath()).absolutePath(), QDir(folder).absolutePath());
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "open");
@@ -480,7 +481,7 @@ TEST_F(MainWindowTest, DropsOfUriListsImportAndOthersDoNothing)
     writeText(path, "Wavelength,Intensity\n500,1\n501,2\n");
     store->setXAxisType(1);
     MainWindow *w = open();
-    const int before = w->dataSource->count();
+    const int before = panelsOf(w).dataSource->count();
 
     QMimeData plain;
     plain.setText("hello");
@@ -501,7 +502,7 @@ TEST_F(MainWindowTest, DropsOfUriListsImportAndOthersDoNothing)
     QDropEvent empty(QPointF(10, 10), Qt::CopyAction, &none, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &empty);
     EXPECT_TRUE(prompter.prompts.isEmpty());
-    EXPECT_EQ(w->dataSource->count(), before);
+    EXPECT_EQ(panelsOf(w).dataSource->count(), before);
 
     prompter.buttonAnswers = {QMessageBox::Yes};
     // A drop goes to the window that accepted the drag.
@@ -511,8 +512,8 @@ TEST_F(MainWindowTest, DropsOfUriListsImportAndOthersDoNothing)
     QCoreApplication::sendEvent(w, &drop);
     // The header names the unit: nothing is asked.
     EXPECT_TRUE(prompter.prompts.isEmpty());
-    ASSERT_EQ(w->dataSource->count(), before + 1);
-    EXPECT_EQ(w->dataSource->wavelengths.last(), QVector<double>({500, 501}));
+    ASSERT_EQ(panelsOf(w).dataSource->count(), before + 1);
+    EXPECT_EQ(panelsOf(w).dataSource->wavelengths.last(), QVector<double>({500, 501}));
 }
 
 // ---- outputs of the selected record ---------------------------------------------------------------
@@ -528,12 +529,12 @@ QUuid addCurrentRecord(MainWindow *w, SpectrumRecord record, int points = 4)
         record[RecordKey::Name] = "sample";
     record[RecordKey::PlotColor] = QColor(Qt::blue);
     // Only this record is checked.
-    QTreeWidget *tree = w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget");
+    QTreeWidget *tree = panelsOf(w).dataSourcePanel->findChild<QTreeWidget *>("treeWidget");
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
         tree->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
-    w->dataSource->append(arraysOf(points), record);
-    QTreeWidgetItem *item = w->dataSourcePanel->addSpectrumItem(record, true);
-    w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(item);
+    panelsOf(w).dataSource->append(arraysOf(points), record);
+    QTreeWidgetItem *item = panelsOf(w).dataSourcePanel->addSpectrumItem(record, true);
+    panelsOf(w).dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(item);
     w->workbenchState().setDisplayMode(1);
     w->recordLinks().spectrumPlotter().plotSpectra(plotOf(*w->visualizePanel()), {id}, true);
     return id;
@@ -545,7 +546,7 @@ TEST_F(MainWindowTest, OutputCommandsStopWithoutASelectedRecordWithData)
 {
     const QString folder = TestSupport::makeTempDir("guard");
     MainWindow *w = open();
-    QTreeWidget *tree = w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget");
+    QTreeWidget *tree = panelsOf(w).dataSourcePanel->findChild<QTreeWidget *>("treeWidget");
     using Command = void (MainWindow::*)();
     const Command commands[] = {&MainWindow::saveCurrentSpec, &MainWindow::copyDataClipboard, &MainWindow::saveImage,
                                 &MainWindow::savePDF, &MainWindow::printFile};
@@ -572,7 +573,7 @@ TEST_F(MainWindowTest, CopyTakesSingleFramesOnly)
     store->setXAxisType(1);
     MainWindow *w = open();
     addCurrentRecord(w, SpectrumRecord());
-    QTreeWidgetItem *item = w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->currentItem();
+    QTreeWidgetItem *item = panelsOf(w).dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->currentItem();
     ASSERT_EQ(item->childCount(), 2);
     QGuiApplication::clipboard()->setText("before");
     w->copyDataClipboard();
@@ -676,7 +677,7 @@ TEST_F(MainWindowTest, SavePdfWritesTheReportOfTheFirstCheckedRecord)
     EXPECT_EQ(images.size(), 3); // two header lines and one image
 
     // Without an integration time the report says 0.
-    w->dataSource->records.clear();
+    panelsOf(w).dataSource->records.clear();
     MainWindow::resetInstance();
     w = open();
     addCurrentRecord(w, SpectrumRecord());
@@ -691,10 +692,10 @@ TEST_F(MainWindowTest, SavePdfWritesTheReportOfTheFirstCheckedRecord)
     w->savePDF();
     EXPECT_FALSE(QFile::exists(folder + "/report.PDF"));
     EXPECT_EQ(prompter.prompts.size(), 1);
-    w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->currentItem()->setCheckState(0, Qt::Unchecked);
-    for (int i = 0; i < w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(); ++i)
-        w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
-    ASSERT_TRUE(w->dataSourcePanel->getCheckedSpectrumIds().isEmpty());
+    panelsOf(w).dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->currentItem()->setCheckState(0, Qt::Unchecked);
+    for (int i = 0; i < panelsOf(w).dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(); ++i)
+        panelsOf(w).dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+    ASSERT_TRUE(panelsOf(w).dataSourcePanel->getCheckedSpectrumIds().isEmpty());
     prompter.prompts.clear();
     prompter.pathAnswers = QStringList{folder + "/unchecked.pdf"};
     w->savePDF();
@@ -761,10 +762,10 @@ TEST_F(MainWindowTest, WhiteboardSwitchIsStoredAndPassedOn)
     EXPECT_FALSE(w->action("whiteboardSaveLocalAct")->isChecked());
     w->action("whiteboardSaveLocalAct")->trigger();
     EXPECT_TRUE(store->getWhiteboardSaveLocal());
-    EXPECT_TRUE(w->devicePanel->referenceSpectra().whiteboardSaveEnabled);
+    EXPECT_TRUE(panelsOf(w).devicePanel->referenceSpectra().whiteboardSaveEnabled);
     w->action("whiteboardSaveLocalAct")->trigger();
     EXPECT_FALSE(store->getWhiteboardSaveLocal());
-    EXPECT_FALSE(w->devicePanel->referenceSpectra().whiteboardSaveEnabled);
+    EXPECT_FALSE(panelsOf(w).devicePanel->referenceSpectra().whiteboardSaveEnabled);
     MainWindow::resetInstance();
     store->setWhiteboardSaveLocal(true);
     EXPECT_TRUE(open()->action("whiteboardSaveLocalAct")->isChecked());
@@ -780,7 +781,7 @@ TEST_F(MainWindowTest, FileActionsReachTheirCommands)
     EXPECT_EQ(prompter.prompts[0].kind, "open");
     EXPECT_EQ(prompter.prompts[0].text, ImportFilter);
     // The output actions start with the selection check.
-    w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(nullptr);
+    panelsOf(w).dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(nullptr);
     for (QAction *action :
          {w->action("copyDataClipboardAct"), w->action("saveImageAct"), w->action("savePDFAct"), w->action("saveCurrentSpecAct"), w->action("printFileAct")}) {
         SCOPED_TRACE(action->text().toStdString());
@@ -858,8 +859,8 @@ TEST_F(MainWindowTest, FileDialogsStartInTheFolderLastUsedForTheirKind)
     const QString standards = TestSupport::makeTempDir("standards");
     prompter.startFolders.clear();
     prompter.pathAnswers = QStringList{standards + "/standard.txt", QString()};
-    w->operatePanel->transFileFunc();
-    w->operatePanel->reflexFileFunc();
+    panelsOf(w).operatePanel->transFileFunc();
+    panelsOf(w).operatePanel->reflexFileFunc();
     EXPECT_EQ(prompter.startFolders, (QStringList{documents, standards}));
     prompter.startFolders.clear();
     prompter.pathAnswers = QStringList{QString()};

@@ -10,13 +10,14 @@
 
 #include <QGroupBox>
 #include <QPushButton>
+#include "MainWindowProbe.h"
 
 TEST_F(MainWindowTest, FilterResetIsRefusedDuringAContinuousRun)
 {
     MainWindow *w = open();
-    DevicePanel *panel = w->devicePanel;
+    DevicePanel *panel = panelsOf(w).devicePanel;
     ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
-    FilterDialog *dialog = w->filterDialog;
+    FilterDialog *dialog = panelsOf(w).filterDialog;
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->parent(), nullptr);
     dialog->kalmanBox->setChecked(true);

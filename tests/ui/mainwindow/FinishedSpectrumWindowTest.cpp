@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QSignalSpy>
+#include "MainWindowProbe.h"
 
 namespace {
 using FinishedSpectrumWindowTest = MainWindowTest;
@@ -20,15 +21,15 @@ using FinishedSpectrumWindowTest = MainWindowTest;
 TEST_F(FinishedSpectrumWindowTest, TheControllerGetsTheSpectrumAndTheFiltersApply)
 {
     MainWindow *w = open();
-    DevicePanel *panel = w->devicePanel;
+    DevicePanel *panel = panelsOf(w).devicePanel;
     ASSERT_TRUE(waitFor([&] { return !panel->session().acquisitionRunning(); }));
-    RemoteManager *remote = &w->remoteManager();
+    RemoteManager *remote = &MainWindowProbe(w).remoteManager();
     remote->simulateConnectedPeer(RemoteRoleServer, &remotePeer);
     WriterSettings writers = w->workbenchState().writerSettings();
     writers.exportYRoundingEnabled = true;
     writers.exportYRoundingMode = 1; // down
     w->workbenchState().setWriterSettings(writers);
-    w->filterDialog->kalmanBox->setChecked(true);
+    panelsOf(w).filterDialog->kalmanBox->setChecked(true);
     remotePeer.calls.clear();
 
     QSignalSpy shown(panel, &DevicePanel::spectrumArrived);
@@ -51,13 +52,13 @@ TEST_F(FinishedSpectrumWindowTest, TheQualityBarShowsASaturatedRamanSpectrum)
 {
     store->setRunningMode(RUNNING_MODE_RAMAN);
     MainWindow *w = open();
-    DevicePanel *panel = w->devicePanel;
+    DevicePanel *panel = panelsOf(w).devicePanel;
     ASSERT_TRUE(waitFor([&] { return !panel->session().acquisitionRunning(); }));
-    GradeProgressBar *bar = w->searchResultWidget->findChild<GradeProgressBar *>("gradeBar");
+    GradeProgressBar *bar = panelsOf(w).searchResultWidget->findChild<GradeProgressBar *>("gradeBar");
     ASSERT_NE(bar, nullptr);
     // No spectrum graded yet: a search leaves the bar as it is (no "saturated" made up).
     const double start = bar->grade();
-    w->searchResultWidget->showSearchResults({});
+    panelsOf(w).searchResultWidget->showSearchResults({});
     EXPECT_EQ(bar->grade(), start);
     childNamed<QCheckBox>(*panel, "autoIntegrationCheck")->setChecked(true);
     // A continuous run: the dropped spectrum starts no new acquisition of its own.
@@ -71,7 +72,7 @@ TEST_F(FinishedSpectrumWindowTest, TheQualityBarShowsASaturatedRamanSpectrum)
     // Grade 0 reaches the bar at once, and a search shown afterwards keeps it.
     EXPECT_EQ(bar->grade(), 0.0);
     bar->setGrade(10.0);
-    w->searchResultWidget->showSearchResults({});
+    panelsOf(w).searchResultWidget->showSearchResults({});
     EXPECT_EQ(bar->grade(), 0.0);
     w->workbenchState().setCollectState(COLLECT_IDLE);
 }

@@ -24,6 +24,7 @@
 #include <QRadioButton>
 
 #include <cmath>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -62,10 +63,10 @@ protected:
     {
         store->setRunningMode(mode);
         open();
-        panel = window->devicePanel;
+        panel = panelsOf(window).devicePanel;
         ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
         window->workbenchState().setRunningMode(RUNNING_MODE(mode));
-        QObject::connect(window->dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });
+        QObject::connect(panelsOf(window).dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });
     }
     // One single acquisition of the window whose every read answers this frame. The thread reads
     // a frame to settle the light source unless a stored dark spares it, then the spectrum: two
@@ -90,7 +91,7 @@ protected:
             ASSERT_EQ(sdk->getFormattedSpectrum(0, &err, leftover.data(), Pixels), Pixels);
             ASSERT_EQ(leftover, frame);
         }
-        ASSERT_EQ(window->dataSource->lastArrays.rawSpectra, frame);
+        ASSERT_EQ(panelsOf(window).dataSource->lastArrays.rawSpectra, frame);
     }
     // Dark, white and sample through the window's reference commands.
     void measure(int mode, const QVector<double> &dark, const QVector<double> &white, const QVector<double> &sample)
@@ -118,7 +119,7 @@ TEST_F(FirstMeasurementTest, DarkWhiteAndSampleGiveAStoredPlottedTransmittance)
     EXPECT_EQ(panel->referenceSpectra().transDark, dark);
     EXPECT_EQ(panel->referenceSpectra().transWhite, white);
 
-    DataSource *records = window->dataSource;
+    DataSource *records = panelsOf(window).dataSource;
     ASSERT_GE(records->count(), 1);
     const SpectrumArraySet a = records->arraysAt(0);
     for (const auto member : SpectrumArraySet::members())
@@ -159,19 +160,19 @@ print(' '.join(repr(-math.log10(((s[i] - d[i]) * 100 / (w[i] - d[i])) / 100)) fo
     ASSERT_EQ(int(expected.size()), Pixels);
 
     openIn(RUNNING_MODE_TRANSMISSION);
-    window->operatePanel->findChild<QRadioButton *>("absorbanceRadio")->setChecked(true);
+    panelsOf(window).operatePanel->findChild<QRadioButton *>("absorbanceRadio")->setChecked(true);
     measure(RUNNING_MODE_TRANSMISSION, dark, white, sample);
-    QVector<double> got = window->dataSource->arraysAt(0).processedSpectra;
+    QVector<double> got = panelsOf(window).dataSource->arraysAt(0).processedSpectra;
     for (int i = 0; i < Pixels; ++i)
         EXPECT_NEAR(got[i], expected[i], 1e-12) << i;
 
     // Concentration is absorbance whatever the radio button says.
-    window->operatePanel->findChild<QRadioButton *>("transmittanceRadio")->setChecked(true);
+    panelsOf(window).operatePanel->findChild<QRadioButton *>("transmittanceRadio")->setChecked(true);
     window->workbenchState().chooseRunningMode(RUNNING_MODE_CONCENTRATION);
     measure(RUNNING_MODE_CONCENTRATION, dark, white, sample);
     EXPECT_EQ(panel->referenceSpectra().concDark, dark);
     EXPECT_EQ(panel->referenceSpectra().concWhite, white);
-    got = window->dataSource->arraysAt(0).processedSpectra;
+    got = panelsOf(window).dataSource->arraysAt(0).processedSpectra;
     for (int i = 0; i < Pixels; ++i)
         EXPECT_NEAR(got[i], expected[i], 1e-12) << i;
 }

@@ -25,6 +25,7 @@
 #include <QTreeWidgetItem>
 
 #include <iterator>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -69,8 +70,8 @@ protected:
         g[RecordKey::Id] = group;
         g[RecordKey::GroupId] = group;
         g[RecordKey::Name] = name;
-        window->dataSource->append(pointArrays(0), g);
-        QTreeWidgetItem *item = window->dataSourcePanel->addSpectrumItem(g, false);
+        panelsOf(window).dataSource->append(pointArrays(0), g);
+        QTreeWidgetItem *item = panelsOf(window).dataSourcePanel->addSpectrumItem(g, false);
         for (int r = 1; r <= rows; ++r)
             for (int c = 1; c <= columns; ++c) {
                 SpectrumRecord p;
@@ -79,9 +80,9 @@ protected:
                 p[RecordKey::Name] = QString("DATA-X%1-Y%2").arg(c - 1).arg(r);
                 p[RecordKey::Row] = QString::number(r);
                 p[RecordKey::Column] = QString::number(c);
-                window->dataSource->append(pointArrays(10.0 * (columns * (r - 1) + c)), p);
+                panelsOf(window).dataSource->append(pointArrays(10.0 * (columns * (r - 1) + c)), p);
                 if (r == 1 && c == 1)
-                    window->dataSourcePanel->addDataItem(item, p, Qt::Checked, "1", "1");
+                    panelsOf(window).dataSourcePanel->addDataItem(item, p, Qt::Checked, "1", "1");
             }
         return group;
     }
@@ -126,35 +127,35 @@ print('unknown 0 0')
 TEST_F(HyperspectralMapWindowTest, ThePlotSelectionBuildsTheMapOfTheCurrentScan)
 {
     MainWindow *w = openWithStage();
-    ASSERT_GE(w->rightTabWidget->indexOf(w->widgetGray), 0);
-    EXPECT_EQ(w->rightTabWidget->tabText(w->rightTabWidget->indexOf(w->widgetGray)), "高光谱");
+    ASSERT_GE(panelsOf(w).rightTabWidget->indexOf(panelsOf(w).widgetGray), 0);
+    EXPECT_EQ(panelsOf(w).rightTabWidget->tabText(panelsOf(w).rightTabWidget->indexOf(panelsOf(w).widgetGray)), "高光谱");
     addScan("显微图谱-100000");
-    w->dataSourcePanel->setCurrentItemByName("显微图谱-100000");
-    ASSERT_GE(w->dataSourcePanel->currentItemChildCount(), 3);
+    panelsOf(w).dataSourcePanel->setCurrentItemByName("显微图谱-100000");
+    ASSERT_GE(panelsOf(w).dataSourcePanel->currentItemChildCount(), 3);
 
     w->visualizePanel()->setSelectedX(125, 0);
-    const HyperspectralMap::MapResult &map = w->widgetGray->lastMap();
+    const HyperspectralMap::MapResult &map = panelsOf(w).widgetGray->lastMap();
     ASSERT_TRUE(map.made);
     EXPECT_EQ(map.rows, rows);
     EXPECT_EQ(map.columns, columns);
     EXPECT_EQ(map.values[1 * columns + 2], 10.0 * (columns + 3) + 2);
-    EXPECT_EQ(w->widgetGray->findChild<QLineEdit *>("positionEdit")->text(), "125");
+    EXPECT_EQ(panelsOf(w).widgetGray->findChild<QLineEdit *>("positionEdit")->text(), "125");
 
     // "显示灰度图" goes the same way, from the typed position.
-    w->widgetGray->findChild<QLineEdit *>("positionEdit")->setText("135");
-    w->widgetGray->gotoShiftFunc();
-    EXPECT_EQ(w->widgetGray->lastMap().values[0], 10.0 + 3);
+    panelsOf(w).widgetGray->findChild<QLineEdit *>("positionEdit")->setText("135");
+    panelsOf(w).widgetGray->gotoShiftFunc();
+    EXPECT_EQ(panelsOf(w).widgetGray->lastMap().values[0], 10.0 + 3);
     EXPECT_EQ(w->visualizePanel()->selectedPosition(), 135.0);
 
     // A release over the preview reaches the page through the window's scroll area: row 2,
     // column 3 holds 10 · (4 + 3) + 3 at 135.
-    w->rightTabWidget->setCurrentWidget(w->widgetGray);
-    WidgetGrayPreview *preview = w->widgetGray->previewLabel();
+    panelsOf(w).rightTabWidget->setCurrentWidget(panelsOf(w).widgetGray);
+    WidgetGrayPreview *preview = panelsOf(w).widgetGray->previewLabel();
     const QPointF cell(preview->width() * 2.5 / columns, preview->height() * 1.5 / rows);
     QMouseEvent release(QEvent::MouseButtonRelease, cell, preview->mapToGlobal(cell.toPoint()), Qt::LeftButton,
                         Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(preview, &release);
-    EXPECT_EQ(w->widgetGray->findChild<QLineEdit *>("valueEdit")->text(), "73");
+    EXPECT_EQ(panelsOf(w).widgetGray->findChild<QLineEdit *>("valueEdit")->text(), "73");
     QCustomPlot *plot = w->visualizePanel()->plotterCanvas();
     ASSERT_EQ(plot->graphCount(), 1);
     EXPECT_EQ(plot->graph(0)->name(), "DATA-X2-Y2");
@@ -163,7 +164,7 @@ TEST_F(HyperspectralMapWindowTest, ThePlotSelectionBuildsTheMapOfTheCurrentScan)
 TEST_F(HyperspectralMapWindowTest, AControllerReceivesTheMapImage)
 {
     MainWindow *w = openWithStage();
-    RemoteManager *remote = &w->remoteManager();
+    RemoteManager *remote = &MainWindowProbe(w).remoteManager();
     ASSERT_TRUE(remote->startListen(0));
     const quint16 port = remote->tcpServer()->serverPort();
     const QJsonObject read{{"op", "read"}};
@@ -183,7 +184,7 @@ TEST_F(HyperspectralMapWindowTest, AControllerReceivesTheMapImage)
 
     addScan("显微图谱-110000");
     // Another record made current afterwards: the request makes the newest scan current itself.
-    w->dataSourcePanel->selectFirstOnly();
+    panelsOf(w).dataSourcePanel->selectFirstOnly();
     struct Case
     {
         const char *name;
@@ -203,7 +204,7 @@ TEST_F(HyperspectralMapWindowTest, AControllerReceivesTheMapImage)
     ASSERT_TRUE(peer.finish()) << peer.errors().toStdString();
     const QList<QJsonObject> frames = peer.eventsOf("frame");
     ASSERT_EQ(frames.size(), int(std::size(cases)));
-    const QSize preview = w->widgetGray->previewLabel()->size();
+    const QSize preview = panelsOf(w).widgetGray->previewLabel()->size();
     const QString dir = TestSupport::makeTempDir("mapreply");
     for (int i = 0; i < frames.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
@@ -218,9 +219,9 @@ TEST_F(HyperspectralMapWindowTest, AControllerReceivesTheMapImage)
         const QString header = TestSupport::runPython(headerSize, {hex.fileName()}).trimmed();
         EXPECT_EQ(header, QString("%1 %2 %3").arg(cases[i].format).arg(preview.width()).arg(preview.height()));
     }
-    EXPECT_EQ(w->dataSourcePanel->getCurrentItemText(), "显微图谱-110000");
-    EXPECT_EQ(w->widgetGray->findChild<QComboBox *>("colourCombo")->currentIndex(), 4);
+    EXPECT_EQ(panelsOf(w).dataSourcePanel->getCurrentItemText(), "显微图谱-110000");
+    EXPECT_EQ(panelsOf(w).widgetGray->findChild<QComboBox *>("colourCombo")->currentIndex(), 4);
     // Peak area over (105, 140] of the first point (level 10): 22.5 · 10 + 100.
-    EXPECT_DOUBLE_EQ(w->widgetGray->lastMap().values[0], 325.0);
+    EXPECT_DOUBLE_EQ(panelsOf(w).widgetGray->lastMap().values[0], 325.0);
     EXPECT_DOUBLE_EQ(WidgetGrayPreview::mapAspectRatio(), double(columns) / rows);
 }

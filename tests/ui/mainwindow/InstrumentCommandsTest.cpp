@@ -56,6 +56,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QUuid>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ TEST_F(InstrumentCommandsTest, TheMultiSpectrumModeSwitchesBothWays)
 {
     MainWindow *w = open();
     ConfigManager *store = ConfigManager::getInstance();
-    CollectThread *thread = DeviceSessionProbe::thread(w->devicePanel->session());
+    CollectThread *thread = DeviceSessionProbe::thread(panelsOf(w).devicePanel->session());
     store->setMultiSpectrum(0);
     w->action("multiSpectrumAct")->trigger();
     EXPECT_EQ(store->getMultiSpectrum(), 2);
@@ -184,13 +185,13 @@ TEST_F(InstrumentCommandsTest, TheMultiSpectrumModeSwitchesBothWays)
 TEST_F(InstrumentCommandsTest, TheFirmwareUpgradeIsRefusedDuringAPeriodicRunAndOpensOtherwise)
 {
     MainWindow *w = open();
-    w->periodCollectWidget->collectMode = 9;
+    panelsOf(w).periodCollectWidget->collectMode = 9;
     prompter.prompts.clear();
     w->action("spectrumFirmwareUpgradesAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, u("问题"));
     EXPECT_EQ(prompter.prompts[0].text, u("正在周期性采集，请先停止采集后再进行操作"));
-    w->periodCollectWidget->collectMode = 0;
+    panelsOf(w).periodCollectWidget->collectMode = 0;
     prompter.prompts.clear();
     w->action("spectrumFirmwareUpgradesAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
@@ -210,22 +211,22 @@ TEST_F(InstrumentCommandsTest, AFailedTemperatureReadIsToldAsAFailure)
 TEST_F(InstrumentCommandsTest, ThePowerSupplyTabComesAndGoesWithItsMark)
 {
     MainWindow *w = open();
-    const int tabs = w->leftTabWidget->count();
+    const int tabs = panelsOf(w).leftTabWidget->count();
     prompter.prompts.clear();
     w->action("powerControlAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, u("注意"));
     EXPECT_EQ(prompter.prompts[0].text, u("本功能仅适用于 IT6322A 可编程电源设备！！！"));
-    ASSERT_EQ(w->leftTabWidget->count(), tabs + 1);
-    EXPECT_EQ(w->leftTabWidget->tabText(tabs), u("IT6322控制"));
-    QPointer<PowerControl> first = qobject_cast<PowerControl *>(w->leftTabWidget->widget(tabs));
+    ASSERT_EQ(panelsOf(w).leftTabWidget->count(), tabs + 1);
+    EXPECT_EQ(panelsOf(w).leftTabWidget->tabText(tabs), u("IT6322控制"));
+    QPointer<PowerControl> first = qobject_cast<PowerControl *>(panelsOf(w).leftTabWidget->widget(tabs));
     ASSERT_FALSE(first.isNull());
     w->action("powerControlAct")->trigger();
-    EXPECT_EQ(w->leftTabWidget->count(), tabs);
+    EXPECT_EQ(panelsOf(w).leftTabWidget->count(), tabs);
     EXPECT_TRUE(first.isNull());
     w->action("powerControlAct")->trigger();
-    ASSERT_EQ(w->leftTabWidget->count(), tabs + 1);
-    EXPECT_NE(qobject_cast<PowerControl *>(w->leftTabWidget->widget(tabs)), nullptr);
+    ASSERT_EQ(panelsOf(w).leftTabWidget->count(), tabs + 1);
+    EXPECT_NE(qobject_cast<PowerControl *>(panelsOf(w).leftTabWidget->widget(tabs)), nullptr);
 }
 
 TEST_F(InstrumentCommandsTest, TheQuitSwitchesThePowerSupplysOutputsOff)
@@ -236,7 +237,7 @@ TEST_F(InstrumentCommandsTest, TheQuitSwitchesThePowerSupplysOutputsOff)
     qputenv("TARVEX_EXTRA_SERIAL_PORTS", supply.portName().toLocal8Bit());
     MainWindow *w = open();
     w->action("powerControlAct")->trigger();
-    auto *panel = qobject_cast<PowerControl *>(w->leftTabWidget->widget(w->leftTabWidget->count() - 1));
+    auto *panel = qobject_cast<PowerControl *>(panelsOf(w).leftTabWidget->widget(panelsOf(w).leftTabWidget->count() - 1));
     ASSERT_NE(panel, nullptr);
     auto *ports = panel->findChild<QComboBox *>();
     ports->setCurrentIndex(ports->findText(supply.portName()));
@@ -280,10 +281,10 @@ TEST_F(InstrumentCommandsTest, TheToolsMenuHoldsTheInstrumentsAndTheStationOpens
         if (top->inherits("ConstantTempStationWidget"))
             top->close();
     w->action("pulseBoardAct")->trigger();
-    ASSERT_NE(w->triggerBoardManager(), nullptr);
-    EXPECT_TRUE(w->triggerBoardManager()->isVisible());
-    EXPECT_EQ(w->triggerBoardManager()->parentWidget(), nullptr);
-    delete w->triggerBoardManager();
+    ASSERT_NE(MainWindowProbe(w).triggerBoardManager(), nullptr);
+    EXPECT_TRUE(MainWindowProbe(w).triggerBoardManager()->isVisible());
+    EXPECT_EQ(MainWindowProbe(w).triggerBoardManager()->parentWidget(), nullptr);
+    delete MainWindowProbe(w).triggerBoardManager();
 }
 
 TEST_F(InstrumentCommandsTest, TheSettingsSwitchesStoreTheirMarks)
@@ -332,10 +333,10 @@ TEST_F(InstrumentCommandsTest, TheTrainingTabStandsInARamanStartOnly)
     MainWindow *w = open();
     TrainWidget *training = w->findChild<TrainWidget *>();
     ASSERT_NE(training, nullptr);
-    const int at = w->rightTabWidget->indexOf(training);
+    const int at = panelsOf(w).rightTabWidget->indexOf(training);
     ASSERT_GE(at, 0);
-    EXPECT_EQ(w->rightTabWidget->tabText(at), u("训练"));
-    EXPECT_EQ(at, w->rightTabWidget->indexOf(w->pcaWidget) + 1);
+    EXPECT_EQ(panelsOf(w).rightTabWidget->tabText(at), u("训练"));
+    EXPECT_EQ(at, panelsOf(w).rightTabWidget->indexOf(panelsOf(w).pcaWidget) + 1);
 }
 
 TEST_F(InstrumentCommandsTest, TheTrainingTabFollowsTheModeSwitches)
@@ -345,11 +346,11 @@ TEST_F(InstrumentCommandsTest, TheTrainingTabFollowsTheModeSwitches)
     TrainWidget *training = w->findChild<TrainWidget *>();
     ASSERT_NE(training, nullptr);
     ASSERT_TRUE(triggerRunningModeAction(w, RUNNING_MODE_TRANSMISSION));
-    EXPECT_EQ(w->rightTabWidget->indexOf(training), -1);
+    EXPECT_EQ(panelsOf(w).rightTabWidget->indexOf(training), -1);
     ASSERT_TRUE(triggerRunningModeAction(w, RUNNING_MODE_RAMAN));
-    const int at = w->rightTabWidget->indexOf(training);
+    const int at = panelsOf(w).rightTabWidget->indexOf(training);
     ASSERT_GE(at, 0);
-    EXPECT_EQ(w->rightTabWidget->tabText(at), u("训练"));
+    EXPECT_EQ(panelsOf(w).rightTabWidget->tabText(at), u("训练"));
 }
 
 TEST_F(InstrumentCommandsTest, NoTrainingTabInATransmissionStart)
@@ -358,7 +359,7 @@ TEST_F(InstrumentCommandsTest, NoTrainingTabInATransmissionStart)
     MainWindow *w = open();
     TrainWidget *training = w->findChild<TrainWidget *>();
     ASSERT_NE(training, nullptr);
-    EXPECT_EQ(w->rightTabWidget->indexOf(training), -1);
+    EXPECT_EQ(panelsOf(w).rightTabWidget->indexOf(training), -1);
 }
 
 TEST_F(InstrumentCommandsTest, AddingBeforeAnyAcquisitionIsRefused)
@@ -399,9 +400,9 @@ void selectTwoLineRecord(MainWindow *w)
     record[RecordKey::Id] = QUuid::createUuid();
     record[RecordKey::Name] = "two lines";
     record[RecordKey::PlotColor] = QColor(Qt::red);
-    w->dataSource->append(a, record);
-    w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")
-        ->setCurrentItem(w->dataSourcePanel->addSpectrumItem(record, true));
+    panelsOf(w).dataSource->append(a, record);
+    panelsOf(w).dataSourcePanel->findChild<QTreeWidget *>("treeWidget")
+        ->setCurrentItem(panelsOf(w).dataSourcePanel->addSpectrumItem(record, true));
 }
 
 TEST_F(InstrumentCommandsTest, TheLibrarySearchWantsTheAxisOfTheModeUnlessServing)
@@ -431,12 +432,12 @@ TEST_F(InstrumentCommandsTest, TheLibrarySearchWantsTheAxisOfTheModeUnlessServin
             EXPECT_EQ(prompter.prompts[0].text, u(c.refusal));
 
             // Serving a controller, the search runs on whatever axis is set.
-            w->remoteManager().simulateConnectedPeer(RemoteRoleServer, &remotePeer);
+            MainWindowProbe(w).remoteManager().simulateConnectedPeer(RemoteRoleServer, &remotePeer);
             prompter.prompts.clear();
             w->librarySearch();
             for (const ScriptedPrompter::Prompt &p : prompter.prompts)
                 EXPECT_NE(p.title, u("问题"));
-            w->remoteManager().simulateConnectedPeer(RemoteRoleNone, nullptr);
+            MainWindowProbe(w).remoteManager().simulateConnectedPeer(RemoteRoleNone, nullptr);
         } else {
             for (const ScriptedPrompter::Prompt &p : prompter.prompts)
                 EXPECT_NE(p.title, u("问题"));
@@ -451,11 +452,11 @@ TEST_F(InstrumentCommandsTest, TheDetectionCommandShowsTheSearchPage)
     MainWindow *w = open();
     selectTwoLineRecord(w);
     store->setXAxisType(2);
-    w->rightTabWidget->setCurrentIndex(0);
+    panelsOf(w).rightTabWidget->setCurrentIndex(0);
     prompter.prompts.clear();
     w->action("detectionAct")->setEnabled(true);
     w->action("detectionAct")->trigger();
-    EXPECT_EQ(w->rightTabWidget->currentWidget(), w->searchResultWidget);
+    EXPECT_EQ(panelsOf(w).rightTabWidget->currentWidget(), panelsOf(w).searchResultWidget);
     for (const ScriptedPrompter::Prompt &p : prompter.prompts)
         EXPECT_FALSE(p.text.contains(u("本版本暂不可用")));
 }
@@ -463,11 +464,11 @@ TEST_F(InstrumentCommandsTest, TheDetectionCommandShowsTheSearchPage)
 TEST_F(InstrumentCommandsTest, ANewDeviceReimportsItsBlackbodyCalibrationIntoTheOperationsPage)
 {
     MainWindow *w = open();
-    auto *status = w->operatePanel->findChild<QLabel *>("blackbodyStatusLabel");
+    auto *status = panelsOf(w).operatePanel->findChild<QLabel *>("blackbodyStatusLabel");
     ASSERT_NE(status, nullptr);
     status->clear();
     // The device's folder holds no calibration file: the page says so.
-    DevicePanelProbe::modeHost(*w->devicePanel).reimportBlackbodyCalibration();
+    DevicePanelProbe::modeHost(*panelsOf(w).devicePanel).reimportBlackbodyCalibration();
     EXPECT_EQ(status->text(), u("导入失败 原因：未生成校准文件"));
 }
 
@@ -478,8 +479,8 @@ TEST_F(InstrumentCommandsTest, TheConfigSlotRunsTheKeptPlotSettingsDialog)
     w->config();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "dialog");
-    EXPECT_EQ(prompter.prompts[0].title, w->plotSettingWidget->windowTitle());
-    EXPECT_TRUE(w->plotSettingWidget->isModal());
+    EXPECT_EQ(prompter.prompts[0].title, panelsOf(w).plotSettingWidget->windowTitle());
+    EXPECT_TRUE(panelsOf(w).plotSettingWidget->isModal());
 }
 
 TEST_F(InstrumentCommandsTest, ThePlsAndCameraSettingsCommandsRunTheirDialogs)
@@ -491,7 +492,7 @@ TEST_F(InstrumentCommandsTest, ThePlsAndCameraSettingsCommandsRunTheirDialogs)
         QDialog *dialog;
     } cases[] = {{w->action("plsLearnAct"), w->findChild<PlsLearnDlg *>()},
                  {w->action("plsPredAct"), w->findChild<PlsPred *>()},
-                 {w->action("cameraSettingsAct"), w->cameraSettingsWidget}};
+                 {w->action("cameraSettingsAct"), panelsOf(w).cameraSettingsWidget}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.action->text().toStdString());
         ASSERT_NE(c.dialog, nullptr);
@@ -531,24 +532,24 @@ TEST_F(InstrumentCommandsTest, TheStageKindsPlaceTheirPages)
     w->action("singleMotorAct")->trigger();
     EXPECT_EQ(store->getMotorAxisType(), 1);
     EXPECT_TRUE(w->action("singleMotorAct")->isChecked());
-    EXPECT_GE(tabIndexOf(w->leftTabWidget, u("显微镜")), 0);
-    EXPECT_GE(w->rightTabWidget->indexOf(w->slopeGraphWidget), 0);
-    EXPECT_EQ(w->rightTabWidget->indexOf(w->widgetGray), -1);
+    EXPECT_GE(tabIndexOf(panelsOf(w).leftTabWidget, u("显微镜")), 0);
+    EXPECT_GE(panelsOf(w).rightTabWidget->indexOf(panelsOf(w).slopeGraphWidget), 0);
+    EXPECT_EQ(panelsOf(w).rightTabWidget->indexOf(panelsOf(w).widgetGray), -1);
     w->action("twoMotorAct")->trigger();
     EXPECT_EQ(store->getMotorAxisType(), 2);
     EXPECT_FALSE(w->action("singleMotorAct")->isChecked());
-    EXPECT_GE(w->rightTabWidget->indexOf(w->widgetGray), 0);
-    EXPECT_EQ(w->rightTabWidget->indexOf(w->slopeGraphWidget), -1);
+    EXPECT_GE(panelsOf(w).rightTabWidget->indexOf(panelsOf(w).widgetGray), 0);
+    EXPECT_EQ(panelsOf(w).rightTabWidget->indexOf(panelsOf(w).slopeGraphWidget), -1);
     w->action("twoMotorAct")->trigger();
     EXPECT_EQ(store->getMotorAxisType(), 0);
-    EXPECT_EQ(w->leftTabWidget->indexOf(w->microscopeWidget), -1);
-    EXPECT_EQ(w->rightTabWidget->indexOf(w->widgetGray), -1);
+    EXPECT_EQ(panelsOf(w).leftTabWidget->indexOf(panelsOf(w).microscopeWidget), -1);
+    EXPECT_EQ(panelsOf(w).rightTabWidget->indexOf(panelsOf(w).widgetGray), -1);
 }
 
 TEST_F(InstrumentCommandsTest, TheFirmwareUpgradeIsRefusedWhileAcquiring)
 {
     MainWindow *w = open();
-    DevicePanel *panel = w->devicePanel;
+    DevicePanel *panel = panelsOf(w).devicePanel;
     ASSERT_TRUE(waitFor([&] {
         return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning();
     }));
@@ -583,7 +584,7 @@ TEST_F(InstrumentCommandsTest, TheOneAndTwoAxisEntriesSaveAndReturnTheirAxes)
     StepperMotor::setReplyCeiling(30000);
     FixedWaits::setScale(0.1);
     MainWindow *w = open();
-    MovingPlatform *stage = &MainWindow::getInstance()->movingPlatform();
+    MovingPlatform *stage = &MainWindowProbe(MainWindow::getInstance()).movingPlatform();
     const QString saved = u("提示|焦点位置保存成功。（在更改物品之后，请重新保存焦点位置。）");
     auto standsAt = [&](double x, double y) {
         return waitFor([&] { return stage->getPosition(0) == float(x) && stage->getPosition(1) == float(y); });
@@ -607,8 +608,8 @@ TEST_F(InstrumentCommandsTest, TheOneAndTwoAxisEntriesSaveAndReturnTheirAxes)
         SCOPED_TRACE(c.what);
         w->action(c.kind)->trigger();
         ASSERT_TRUE(w->action(c.kind)->isChecked());
-        w->microscopeWidget->startPlatformInit();
-        ASSERT_TRUE(waitFor([&] { return w->microscopeWidget->scanButton->text() == u("开始显微平台扫描"); }));
+        panelsOf(w).microscopeWidget->startPlatformInit();
+        ASSERT_TRUE(waitFor([&] { return panelsOf(w).microscopeWidget->scanButton->text() == u("开始显微平台扫描"); }));
         stage->moveTo(0, float(c.x));
         stage->moveTo(1, float(c.y));
         ASSERT_TRUE(standsAt(c.x, c.y));
@@ -726,7 +727,7 @@ TEST_F(InstrumentCommandsTest, TheApplicationsQuitSwitchesTheSerialAndUsbLasersO
     portLaser.setEmission(&state, true);
 
     MainWindow *w = open();
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
+    ASSERT_TRUE(waitFor([w] { return MainWindowProbe(w).startupTimerId() == 0; }));
     QTimer::singleShot(0, w, &MainWindow::quit);
     QTimer limit;
     limit.setSingleShot(true);
@@ -785,13 +786,13 @@ protected:
     // The panel's start-up scan would reopen the devices during the commands' pauses.
     static void holdStartupScan(MainWindow *w)
     {
-        if (const int timer = DevicePanelProbe::startupScanTimer(*w->devicePanel))
-            w->devicePanel->killTimer(timer);
+        if (const int timer = DevicePanelProbe::startupScanTimer(*panelsOf(w).devicePanel))
+            panelsOf(w).devicePanel->killTimer(timer);
     }
     void list(MainWindow *w, const QStringList &keys)
     {
         holdStartupScan(w);
-        auto *combo = childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo");
+        auto *combo = childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo");
         const QSignalBlocker blocker(combo);
         combo->clear();
         combo->addItems(keys);
@@ -912,13 +913,13 @@ TEST_F(SimulatedInstrumentCommandsTest, TwoNetworkDevicesAreListedByTheirFirstWa
     Prompter::setInstance(&prompter);
 
     EXPECT_EQ(w->workbenchState().deviceCount(), 2);
-    EXPECT_EQ(DeviceSessionProbe::thread(w->devicePanel->session())->deviceCount.load(), 2);
+    EXPECT_EQ(DeviceSessionProbe::thread(panelsOf(w).devicePanel->session())->deviceCount.load(), 2);
     const std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager();
     ASSERT_TRUE(sync);
     const QStringList keys = sync->getDeviceKeys();
     ASSERT_EQ(keys.size(), 2);
     EXPECT_EQ(SpectrometerManager::getInstance()->getDeviceInfo(keys[0]).serialNumber, QString("B2"));
-    EXPECT_EQ(w->devicePanel->listedDeviceKeys(), keys);
+    EXPECT_EQ(panelsOf(w).devicePanel->listedDeviceKeys(), keys);
     EXPECT_TRUE(w->action("singleCollectAct")->isEnabled());
     EXPECT_TRUE(w->action("continueCollectAct")->isEnabled());
     ASSERT_EQ(network.prompts.size(), 1);
@@ -933,7 +934,7 @@ TEST_F(SimulatedInstrumentCommandsTest, NoNetworkDeviceConnectedEnablesNothing)
     EXPECT_EQ(w->workbenchState().deviceCount(), 0);
     EXPECT_FALSE(w->action("singleCollectAct")->isEnabled());
     EXPECT_FALSE(w->action("continueCollectAct")->isEnabled());
-    EXPECT_TRUE(w->devicePanel->listedDeviceKeys().isEmpty());
+    EXPECT_TRUE(panelsOf(w).devicePanel->listedDeviceKeys().isEmpty());
 }
 
 TEST_F(SimulatedInstrumentCommandsTest, TheStrayLightSwitchChangesTheNextSpectrumAtOnce)

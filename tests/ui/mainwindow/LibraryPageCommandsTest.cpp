@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -49,29 +50,29 @@ TEST_F(LibraryPageCommandsTest, ViewDatabaseBringsThePageUpSearched)
     MainWindow *w = open();
     ASSERT_EQ(w->workbenchState().runningMode(), 1);
     ASSERT_TRUE(w->dbManager(2)->insertSpectrum(LibraryTestSupport::storedSpectrum("quartz", 0)));
-    w->rightTabWidget->setCurrentIndex(0);
+    panelsOf(w).rightTabWidget->setCurrentIndex(0);
     w->action("viewDatabaseAct")->trigger();
-    EXPECT_EQ(w->rightTabWidget->currentWidget(), w->viewDatabaseWidget);
-    EXPECT_EQ(w->rightTabWidget->currentIndex(), 2);
-    ASSERT_EQ(w->viewDatabaseWidget->table->rowCount(), 1);
-    EXPECT_EQ(w->viewDatabaseWidget->table->item(0, 0)->text(), "quartz");
+    EXPECT_EQ(panelsOf(w).rightTabWidget->currentWidget(), panelsOf(w).viewDatabaseWidget);
+    EXPECT_EQ(panelsOf(w).rightTabWidget->currentIndex(), 2);
+    ASSERT_EQ(panelsOf(w).viewDatabaseWidget->table->rowCount(), 1);
+    EXPECT_EQ(panelsOf(w).viewDatabaseWidget->table->item(0, 0)->text(), "quartz");
     // The status line does not report the command as missing any more.
     EXPECT_TRUE(prompter.prompts.isEmpty());
     // Nothing to show from a local library: importNetDB leaves the page as it was.
     w->importNetDB();
-    EXPECT_EQ(w->viewDatabaseWidget->table->rowCount(), 1);
+    EXPECT_EQ(panelsOf(w).viewDatabaseWidget->table->rowCount(), 1);
 }
 
 TEST_F(LibraryPageCommandsTest, TheFirstSearchAtStartListsTheLibrary)
 {
     MainWindow *w = open();
-    ASSERT_NE(w->startupTimerId(), 0);
+    ASSERT_NE(MainWindowProbe(w).startupTimerId(), 0);
     ASSERT_TRUE(w->dbManager(2)->insertSpectrum(LibraryTestSupport::storedSpectrum("quartz", 0)));
     // The page was built over the empty library and has not searched since.
-    EXPECT_EQ(w->viewDatabaseWidget->table->rowCount(), 0);
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
-    ASSERT_EQ(w->viewDatabaseWidget->table->rowCount(), 1);
-    EXPECT_EQ(w->viewDatabaseWidget->table->item(0, 0)->text(), "quartz");
+    EXPECT_EQ(panelsOf(w).viewDatabaseWidget->table->rowCount(), 0);
+    ASSERT_TRUE(waitFor([w] { return MainWindowProbe(w).startupTimerId() == 0; }));
+    ASSERT_EQ(panelsOf(w).viewDatabaseWidget->table->rowCount(), 1);
+    EXPECT_EQ(panelsOf(w).viewDatabaseWidget->table->item(0, 0)->text(), "quartz");
 }
 
 TEST_F(LibraryPageCommandsTest, AddingTheCurrentRowMakesATickedRecord)
@@ -79,18 +80,18 @@ TEST_F(LibraryPageCommandsTest, AddingTheCurrentRowMakesATickedRecord)
     MainWindow *w = open();
     ASSERT_TRUE(w->dbManager(2)->insertSpectrum(LibraryTestSupport::storedSpectrum("quartz", 0)));
     w->viewDatabase();
-    ViewDatabaseWidget *page = w->viewDatabaseWidget;
+    ViewDatabaseWidget *page = panelsOf(w).viewDatabaseWidget;
     page->table->setCurrentCell(0, 0);
-    const int before = w->dataSource->count();
-    const int items = w->dataSourcePanel->findChild<QTreeWidget *>()->topLevelItemCount();
+    const int before = panelsOf(w).dataSource->count();
+    const int items = panelsOf(w).dataSourcePanel->findChild<QTreeWidget *>()->topLevelItemCount();
     page->addAction->trigger();
-    ASSERT_EQ(w->dataSource->count(), before + 1);
-    const SpectrumRecord record = w->dataSource->records.last();
+    ASSERT_EQ(panelsOf(w).dataSource->count(), before + 1);
+    const SpectrumRecord record = panelsOf(w).dataSource->records.last();
     EXPECT_EQ(record.value("name").toString(), "quartz");
     EXPECT_TRUE(record.value("plot_color").value<QColor>().isValid());
-    EXPECT_EQ(w->dataSource->processedRamanShifts.last(), (QVector<double>{100, 101, 102, 103}));
-    EXPECT_EQ(w->dataSource->processedSpectra.last(), (QVector<double>{0.5, 10.5, 20.5, 30.5}));
-    QTreeWidget *tree = w->dataSourcePanel->findChild<QTreeWidget *>();
+    EXPECT_EQ(panelsOf(w).dataSource->processedRamanShifts.last(), (QVector<double>{100, 101, 102, 103}));
+    EXPECT_EQ(panelsOf(w).dataSource->processedSpectra.last(), (QVector<double>{0.5, 10.5, 20.5, 30.5}));
+    QTreeWidget *tree = panelsOf(w).dataSourcePanel->findChild<QTreeWidget *>();
     ASSERT_EQ(tree->topLevelItemCount(), items + 1);
     EXPECT_EQ(tree->topLevelItem(items)->checkState(0), Qt::Checked);
 }
@@ -98,17 +99,17 @@ TEST_F(LibraryPageCommandsTest, AddingTheCurrentRowMakesATickedRecord)
 TEST_F(LibraryPageCommandsTest, LibraryTypeNamesTheActionsAndMarksTheTab)
 {
     MainWindow *w = open();
-    ASSERT_NE(w->libraryBrowserHost, nullptr);
-    WindowLibraryBrowserHost &host = *w->libraryBrowserHost;
+    ASSERT_NE(panelsOf(w).libraryBrowserHost, nullptr);
+    WindowLibraryBrowserHost &host = *panelsOf(w).libraryBrowserHost;
     host.showLibraryType("云端检测", "加入云数据库", ":/kelvora/image/yun.png");
     EXPECT_EQ(w->action("detectionAct")->text(), "云端检测");
     EXPECT_EQ(w->action("addToDatabaseAct")->text(), "加入云数据库");
-    const int tab = w->rightTabWidget->indexOf(w->viewDatabaseWidget);
+    const int tab = panelsOf(w).rightTabWidget->indexOf(panelsOf(w).viewDatabaseWidget);
     ASSERT_GE(tab, 0);
-    EXPECT_FALSE(w->rightTabWidget->tabIcon(tab).isNull());
+    EXPECT_FALSE(panelsOf(w).rightTabWidget->tabIcon(tab).isNull());
     host.showLibraryType("识别检测", "加入数据库", QString());
     EXPECT_EQ(w->action("detectionAct")->text(), "识别检测");
-    EXPECT_TRUE(w->rightTabWidget->tabIcon(tab).isNull());
+    EXPECT_TRUE(panelsOf(w).rightTabWidget->tabIcon(tab).isNull());
     // The synchronisation bar starts again from 0 and hides at the end.
     w->setUploadvalue(70);
     host.showSyncProgress(true);
@@ -124,8 +125,8 @@ TEST_F(LibraryPageCommandsTest, LibraryTypeNamesTheActionsAndMarksTheTab)
 TEST_F(LibraryPageCommandsTest, TheSynchronisationProgressReachesTheWindowsBar)
 {
     MainWindow *w = open();
-    ASSERT_NE(w->libraryBrowserHost, nullptr);
-    LibraryWindowHost &pageHost = *w->libraryBrowserHost;
+    ASSERT_NE(panelsOf(w).libraryBrowserHost, nullptr);
+    LibraryWindowHost &pageHost = *panelsOf(w).libraryBrowserHost;
     pageHost.showSyncProgress(true);
     QSignalSpy ended(w, &MainWindow::synEnd);
     const struct
@@ -146,13 +147,13 @@ TEST_F(LibraryPageCommandsTest, TheSynchronisationProgressReachesTheWindowsBar)
 TEST_F(LibraryPageCommandsTest, TheCloudSearchReadsTheMeasurementThroughTheWindow)
 {
     MainWindow *w = open();
-    w->searchResultWidget->findChild<QLineEdit *>("thresholdEdit")->setText("65");
-    w->dataSource->lastArrays.wavelengths = {780.0, 781.0, 782.0};
-    w->dataSource->lastArrays.rawSpectra = {5.0, 6.0, 7.0};
-    w->dataSource->lastArrays.processedRamanShifts = {100.0, 200.0};
-    w->dataSource->lastArrays.processedSpectra = {1.5, 2.5};
+    panelsOf(w).searchResultWidget->findChild<QLineEdit *>("thresholdEdit")->setText("65");
+    panelsOf(w).dataSource->lastArrays.wavelengths = {780.0, 781.0, 782.0};
+    panelsOf(w).dataSource->lastArrays.rawSpectra = {5.0, 6.0, 7.0};
+    panelsOf(w).dataSource->lastArrays.processedRamanShifts = {100.0, 200.0};
+    panelsOf(w).dataSource->lastArrays.processedSpectra = {1.5, 2.5};
     // The network client reads the window's adapter, which the window installed.
-    DbNetworkHelper client(&w->libraryNetworkViews());
+    DbNetworkHelper client(&MainWindowProbe(w).libraryNetworkViews());
     const QVariantMap request = client.buildSearchRequest();
     EXPECT_EQ(request.value("hqilevel").toString(), "65");
     EXPECT_EQ(request.value("wavelength").toString(), "[780,781,782]");
@@ -161,8 +162,8 @@ TEST_F(LibraryPageCommandsTest, TheCloudSearchReadsTheMeasurementThroughTheWindo
     EXPECT_EQ(request.value("ramanspec").toString(), "[1.5,2.5]");
     EXPECT_EQ(request.value("orglength").toInt(), 3);
     EXPECT_EQ(request.value("prelength").toInt(), 2);
-    EXPECT_EQ(request.value("laserlevel").toInt(), w->devicePanel->laserPowerSetting());
-    EXPECT_DOUBLE_EQ(request.value("laserlength").toDouble(), w->devicePanel->laserWavelengthText().toDouble());
+    EXPECT_EQ(request.value("laserlevel").toInt(), panelsOf(w).devicePanel->laserPowerSetting());
+    EXPECT_DOUBLE_EQ(request.value("laserlength").toDouble(), panelsOf(w).devicePanel->laserWavelengthText().toDouble());
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QVariantMap>
 #include <QVector>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -69,8 +70,8 @@ TEST_F(LibraryPageModeTest, TheCategoryFilterFollowsTheLibraryOfEachNewMode)
     ASSERT_TRUE(w->dbManager(0)->insertSpectrum(LibraryTestSupport::storedSpectrum("raman spectrum", 1)));
     ASSERT_TRUE(w->dbManager(1)->insertSpectrum(LibraryTestSupport::storedSpectrum("nir spectrum", 2)));
     ASSERT_TRUE(w->dbManager(1)->insertSpectrum(LibraryTestSupport::storedSpectrum("nir spectrum 2", 2)));
-    QComboBox *box = w->viewDatabaseWidget->categoryBox;
-    QTableWidget *table = w->viewDatabaseWidget->table;
+    QComboBox *box = panelsOf(w).viewDatabaseWidget->categoryBox;
+    QTableWidget *table = panelsOf(w).viewDatabaseWidget->table;
 
     const struct { int mode; const char *own; QStringList names; int columns; } cases[] = {
         {1, "拉曼用户", {"raman spectrum"}, 5},
@@ -116,7 +117,7 @@ TEST_F(LibraryPageModeTest, AnAdditionGoesToTheLibraryOfTheModeAndThePageSearche
     ASSERT_EQ(nir->databaseName(), "speclibNIR.db");
     ASSERT_EQ(raman->databaseName(), "speclib.db");
     ASSERT_EQ(w->dbManager(2), nir);
-    w->devicePanel->findChild<QLineEdit *>("laserWavelengthEdit")->setText("531");
+    panelsOf(w).devicePanel->findChild<QLineEdit *>("laserWavelengthEdit")->setText("531");
     AddToBaseDialog *dialog = w->libraryEntryDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->prepareForMode(true);
@@ -131,8 +132,8 @@ TEST_F(LibraryPageModeTest, AnAdditionGoesToTheLibraryOfTheModeAndThePageSearche
     EXPECT_FALSE(dialog->isVisible());
     // The library page searched again: its table lists the new entry.
     QStringList names;
-    for (int r = 0; r < w->viewDatabaseWidget->table->rowCount(); ++r)
-        names << w->viewDatabaseWidget->table->item(r, 0)->text();
+    for (int r = 0; r < panelsOf(w).viewDatabaseWidget->table->rowCount(); ++r)
+        names << panelsOf(w).viewDatabaseWidget->table->item(r, 0)->text();
     EXPECT_TRUE(names.contains("nir entry")) << names.join(", ").toStdString();
     const QList<QVariantMap> rows =
         nir->query("select laserlength, intgrtime from spectra where name = ?", {"nir entry"});

@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolBar>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ QStringList titles(QTabWidget *tabs)
 void switchMode(MainWindow *w, int mode)
 {
     if (!triggerRunningModeAction(w, mode))
-        w->devicePanel->switchToLedMode();  // the action "打开透射LED灯"
+        panelsOf(w).devicePanel->switchToLedMode();  // the action "打开透射LED灯"
 }
 
 struct PresetWindowCase
@@ -81,23 +82,23 @@ TEST_F(LightPresetWindowTest, EachPresetShapesTheWindow)
     for (const PresetWindowCase &c : cases) {
         store->setRunningMode(RUNNING_MODE_RAMAN);
         MainWindow *w = open();
-        ASSERT_EQ(&DevicePanelProbe::modeHost(*w->devicePanel), static_cast<DeviceModeHost *>(w->deviceModeHost.get()))
+        ASSERT_EQ(&DevicePanelProbe::modeHost(*panelsOf(w).devicePanel), static_cast<DeviceModeHost *>(panelsOf(w).deviceModeHost.get()))
             << "installed once the window is built";
         w->originalReduceDarkMode();  // a display the presets may change
-        const bool colourBefore = titles(w->rightTabWidget).contains("颜色测量");
+        const bool colourBefore = titles(panelsOf(w).rightTabWidget).contains("颜色测量");
         switchMode(w, c.mode);
         const std::string mode = std::to_string(c.mode);
         EXPECT_EQ(w->action("darkCollectAct")->isVisible(), c.darkAction) << mode;
         EXPECT_EQ(w->action("lightCollectAct")->isVisible(), !c.darkAction) << mode;
         EXPECT_EQ(w->action("signalDarkCollectAct")->isVisible(), !c.darkAction) << mode;
-        EXPECT_FALSE(w->operatePanel->findChild<QPushButton *>("reflexFileButton")->isEnabled()) << mode;
+        EXPECT_FALSE(panelsOf(w).operatePanel->findChild<QPushButton *>("reflexFileButton")->isEnabled()) << mode;
         if (c.mode != 31)  // the radiometry mode's page enables its own button afterwards
-            EXPECT_EQ(w->operatePanel->findChild<QPushButton *>("radiaFileButton")->isEnabled(), c.radiaFile) << mode;
-        const QStringList left = titles(w->leftTabWidget);
-        const QStringList right = titles(w->rightTabWidget);
+            EXPECT_EQ(panelsOf(w).operatePanel->findChild<QPushButton *>("radiaFileButton")->isEnabled(), c.radiaFile) << mode;
+        const QStringList left = titles(panelsOf(w).leftTabWidget);
+        const QStringList right = titles(panelsOf(w).rightTabWidget);
         if (*c.left4)
             EXPECT_EQ(left.value(4), QString(c.left4)) << mode << " " << left.join(' ').toStdString();
-        EXPECT_EQ(w->leftTabWidget->indexOf(w->operatePanel) >= 0, c.operatePage) << mode;
+        EXPECT_EQ(panelsOf(w).leftTabWidget->indexOf(panelsOf(w).operatePanel) >= 0, c.operatePage) << mode;
         if (c.libraryPages) {
             EXPECT_EQ(right.mid(2, 3), (QStringList{"数据库", "检测", "主成分"})) << right.join(' ').toStdString();
         } else {
@@ -107,7 +108,7 @@ TEST_F(LightPresetWindowTest, EachPresetShapesTheWindow)
         }
         if (c.searchPage) {
             EXPECT_EQ(right.indexOf("检测"), right.indexOf("颜色测量") + 1) << right.join(' ').toStdString();
-            EXPECT_EQ(w->rightTabWidget->widget(right.indexOf("检测")), static_cast<QWidget *>(w->searchResultWidget));
+            EXPECT_EQ(panelsOf(w).rightTabWidget->widget(right.indexOf("检测")), static_cast<QWidget *>(panelsOf(w).searchResultWidget));
             // The window is not on screen here: the bar and the action shown make the button shown.
             EXPECT_TRUE(w->toolBar("DB")->actions().contains(w->action("detectionAct"))) << "识别检测 on the DB tool bar";
             EXPECT_TRUE(w->action("detectionAct")->isVisible()) << mode;
@@ -150,7 +151,7 @@ TEST_F(LightPresetWindowTest, TheSearchPageFollowsTheReflectionModeInAndOut)
     };
     for (const Step &st : steps) {
         switchMode(w, st.mode);
-        QStringList right = titles(w->rightTabWidget);
+        QStringList right = titles(panelsOf(w).rightTabWidget);
         right.removeAll("通量计算");  // the radiometry page follows its own mode
         EXPECT_EQ(right.join(' '), QString::fromUtf8(st.right)) << st.mode;
         EXPECT_EQ(!w->toolBar("DB")->isHidden(), st.dbBar) << st.mode;
@@ -166,11 +167,11 @@ TEST_F(LightPresetWindowTest, TheMicroscopePagesMoveToTheEnd)
     ASSERT_TRUE(w->action("microscopeRunningModeAct")->isChecked());
     for (int mode : {11, 1, -2}) {
         switchMode(w, mode);
-        EXPECT_EQ(titles(w->leftTabWidget).last(), QString("显微镜")) << mode;
-        EXPECT_EQ(titles(w->rightTabWidget).last(), QString("高光谱")) << mode;
+        EXPECT_EQ(titles(panelsOf(w).leftTabWidget).last(), QString("显微镜")) << mode;
+        EXPECT_EQ(titles(panelsOf(w).rightTabWidget).last(), QString("高光谱")) << mode;
     }
     switchMode(w, 51);
-    EXPECT_NE(titles(w->rightTabWidget).last(), QString("高光谱")) << "the concentration preset leaves them";
+    EXPECT_NE(titles(panelsOf(w).rightTabWidget).last(), QString("高光谱")) << "the concentration preset leaves them";
 }
 
 TEST_F(LightPresetWindowTest, ModePagesFollowTheMode)
@@ -185,12 +186,12 @@ TEST_F(LightPresetWindowTest, ModePagesFollowTheMode)
     };
     for (const Case &c : cases) {
         switchMode(w, c.mode);
-        EXPECT_EQ(w->operatePanel->findChild<QPushButton *>("transFileButton")->isEnabled(), c.transEnabled) << c.mode;
-        EXPECT_EQ(!w->operatePanel->findChild<QGroupBox *>("displayModeBox")->isHidden(), c.displayShown) << c.mode;
-        EXPECT_EQ(!w->operatePanel->findChild<QGroupBox *>("radiationBox")->isHidden(), c.radiationShown) << c.mode;
-        EXPECT_EQ(!w->operatePanel->findChild<QGroupBox *>("radiationCalcBox")->isHidden(), c.radiationShown) << c.mode;
-        EXPECT_EQ(w->searchResultWidget->searchType, c.searchType) << c.mode;
-        EXPECT_EQ(!w->peakTableWidget->findChild<QGroupBox *>("dynamicPeakBox")->isHidden(), c.dynamic) << c.mode;
+        EXPECT_EQ(panelsOf(w).operatePanel->findChild<QPushButton *>("transFileButton")->isEnabled(), c.transEnabled) << c.mode;
+        EXPECT_EQ(!panelsOf(w).operatePanel->findChild<QGroupBox *>("displayModeBox")->isHidden(), c.displayShown) << c.mode;
+        EXPECT_EQ(!panelsOf(w).operatePanel->findChild<QGroupBox *>("radiationBox")->isHidden(), c.radiationShown) << c.mode;
+        EXPECT_EQ(!panelsOf(w).operatePanel->findChild<QGroupBox *>("radiationCalcBox")->isHidden(), c.radiationShown) << c.mode;
+        EXPECT_EQ(panelsOf(w).searchResultWidget->searchType, c.searchType) << c.mode;
+        EXPECT_EQ(!panelsOf(w).peakTableWidget->findChild<QGroupBox *>("dynamicPeakBox")->isHidden(), c.dynamic) << c.mode;
     }
 }
 
@@ -198,7 +199,7 @@ TEST_F(LightPresetWindowTest, ThePanelsActionsAreTheWindows)
 {
     store->setRunningMode(RUNNING_MODE_SPECTROMETER);
     MainWindow *w = open();
-    DevicePanel *p = w->devicePanel;
+    DevicePanel *p = panelsOf(w).devicePanel;
     p->chromeHost().setSerialActionText("关闭串口光谱仪");
     EXPECT_EQ(w->action("serialConnectAct")->text(), QString("关闭串口光谱仪"));
     p->chromeHost().setActionVisible("复位", true);
@@ -209,9 +210,9 @@ TEST_F(LightPresetWindowTest, ThePanelsActionsAreTheWindows)
     EXPECT_TRUE(w->action("singleCollectAct")->isEnabled());
     p->chromeHost().setActionEnabled("保存明光谱", false);
     EXPECT_FALSE(w->action("lightCollectAct")->isEnabled());
-    w->remoteManager().simulateConnectedPeer(RemoteRoleClient, &remotePeer);
+    MainWindowProbe(w).remoteManager().simulateConnectedPeer(RemoteRoleClient, &remotePeer);
     EXPECT_TRUE(p->remoteHost().clientConnected());
-    w->remoteManager().simulateConnectedPeer(RemoteRoleNone, nullptr);
+    MainWindowProbe(w).remoteManager().simulateConnectedPeer(RemoteRoleNone, nullptr);
     EXPECT_FALSE(p->remoteHost().clientConnected());
 
     // The panel's own requests take the same way: an acquisition's locked controls take the
@@ -234,7 +235,7 @@ TEST_F(LightPresetWindowTest, ClosingTheWindowLeavesNoLaserOn)
     for (const Case &c : cases) {
         store->setRunningMode(RUNNING_MODE_RAMAN);
         MainWindow *w = open();
-        DevicePanel *p = w->devicePanel;
+        DevicePanel *p = panelsOf(w).devicePanel;
         DevicePanelProbe::setLaserDrivers(*p, LaserDrivers{&usb, &port, &module});
         store->setLaser(c.laser);
         DevicePanelProbe::setLaserReady(*p, true);

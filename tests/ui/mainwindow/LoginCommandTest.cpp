@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QTimer>
+#include "MainWindowProbe.h"
 
 TEST_F(MainWindowTest, LoginNetworkDbKeepsOneDialogWithoutParent)
 {
@@ -14,10 +15,10 @@ TEST_F(MainWindowTest, LoginNetworkDbKeepsOneDialogWithoutParent)
     QList<LoginDialog *> shown;
     for (int i = 0; i < 2; ++i) {
         QTimer::singleShot(0, [w, &shown] {
-            shown << w->loginDialog();
-            if (w->loginDialog()) {
-                w->loginDialog()->userEdit->setText("kept");
-                w->loginDialog()->reject();
+            shown << MainWindowProbe(w).loginDialog();
+            if (MainWindowProbe(w).loginDialog()) {
+                MainWindowProbe(w).loginDialog()->userEdit->setText("kept");
+                MainWindowProbe(w).loginDialog()->reject();
             }
         });
         EXPECT_EQ(w->loginNetworkDB(), int(QDialog::Rejected));
@@ -26,5 +27,5 @@ TEST_F(MainWindowTest, LoginNetworkDbKeepsOneDialogWithoutParent)
     ASSERT_NE(shown[0], nullptr);
     EXPECT_EQ(shown[0], shown[1]);
     EXPECT_EQ(shown[0]->parent(), nullptr);
-    EXPECT_EQ(w->loginDialog()->userEdit->text(), "kept");
+    EXPECT_EQ(MainWindowProbe(w).loginDialog()->userEdit->text(), "kept");
 }

@@ -32,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include "MainWindowProbe.h"
 
 // Readable failure messages for texts.
 // Chooses a running mode through its "模式" menu action; false for a mode without one.
@@ -120,12 +121,12 @@ protected:
     // ended, the light held off with "激光关闭" ticked, the camera open or not.
     QString shutdownProgress() const
     {
-        DevicePanel *panel = window->devicePanel;
+        DevicePanel *panel = panelsOf(window).devicePanel;
         return QString("service stopped %1, acquisition ended %2, light off %3, camera open %4")
             .arg(int(PythonProcess::getInstance()->isStopRequested()))
             .arg(int(!panel->session().acquisitionRunning()))
             .arg(int(DevicePanelProbe::laserSwitching(*panel) == CollectThread::LaserHeld && childNamed<QRadioButton>(*panel, "laserOffRadio")->isChecked()))
-            .arg(int(window->cameraThread().isCameraOpen()));
+            .arg(int(MainWindowProbe(window).cameraThread().isCameraOpen()));
     }
 
     // Puts the light on automatic and the camera open, so that the shutdown's steps show, and
@@ -133,8 +134,8 @@ protected:
     void watchShutdown(MainWindow *w)
     {
         window = w;
-        DevicePanelProbe::setLaserSwitching(*w->devicePanel, CollectThread::LaserAuto);
-        w->cameraThread().openCamera(0);
+        DevicePanelProbe::setLaserSwitching(*panelsOf(w).devicePanel, CollectThread::LaserAuto);
+        MainWindowProbe(w).cameraThread().openCamera(0);
         spectrometers.clear();
         spectrometers.probe = [this] { return shutdownProgress(); };
     }
@@ -159,7 +160,7 @@ protected:
     // opened, so the camera is closed whatever the start had got to.
     static bool closePanelCamera()
     {
-        ToupCameraThread *camera = &MainWindow::getInstance()->cameraThread();
+        ToupCameraThread *camera = &MainWindowProbe(MainWindow::getInstance()).cameraThread();
         if (!waitFor([camera] { return camera->isRunning() || camera->isFinished(); }))
             return false;
         camera->endStart();

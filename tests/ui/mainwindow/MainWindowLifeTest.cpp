@@ -37,6 +37,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
+#include "MainWindowProbe.h"
 
 namespace {
 // Runs the application's event loop until something ends it; returns its exit
@@ -66,7 +67,7 @@ TEST_F(MainWindowTest, ConstructionBuildsInOrderAndPublishesItselfFirst)
     store->setXRadiationDataRange(380, 780);
     MainWindow *w = open();
     // The start-up timer runs until the first event processing lets it fire.
-    EXPECT_NE(w->startupTimerId(), 0);
+    EXPECT_NE(MainWindowProbe(w).startupTimerId(), 0);
     EXPECT_EQ(MainWindow::getInstance(), w);
     EXPECT_EQ(QDir::currentPath(), QDir(AppPaths::applicationDir()).absolutePath());
     EXPECT_TRUE(w->isVisible());
@@ -76,16 +77,16 @@ TEST_F(MainWindowTest, ConstructionBuildsInOrderAndPublishesItselfFirst)
 
     // The panorama window is built as a window of its own, hidden, after the stage panel it
     // reports its progress to; the analysis service is handed its path and started.
-    ASSERT_NE(w->panoramaCamera, nullptr);
-    EXPECT_EQ(w->panoramaCamera->parent(), nullptr);
-    EXPECT_TRUE(w->panoramaCamera->isWindow());
-    EXPECT_FALSE(w->panoramaCamera->isVisible());
+    ASSERT_NE(panelsOf(w).panoramaCamera, nullptr);
+    EXPECT_EQ(panelsOf(w).panoramaCamera->parent(), nullptr);
+    EXPECT_TRUE(panelsOf(w).panoramaCamera->isWindow());
+    EXPECT_FALSE(panelsOf(w).panoramaCamera->isVisible());
     int panoramaWindows = 0;
     for (QWidget *top : QApplication::topLevelWidgets())
         panoramaWindows += qobject_cast<PanoramaCamera *>(top) ? 1 : 0;
     EXPECT_EQ(panoramaWindows, 1);
-    w->panoramaCamera->updataCollectProgressBar(40);
-    EXPECT_EQ(w->microscopeWidget->progress(), 40);
+    panelsOf(w).panoramaCamera->updataCollectProgressBar(40);
+    EXPECT_EQ(panelsOf(w).microscopeWidget->progress(), 40);
     // The service is shipped beside the executable; the application folder holds no copy here.
     const QString servicePath = QDir(QCoreApplication::applicationDirPath()).filePath("PyService/socketService");
     EXPECT_EQ(PythonProcess::getInstance()->pyExePath(), servicePath);
@@ -136,7 +137,7 @@ TEST_F(MainWindowTest, CleanExitMark)
         store->setAutoPress(c.boxBefore);
         MainWindow *w = open();
         EXPECT_EQ(store->getNormalExit(), c.markAfter) << c.name;
-        EXPECT_EQ(w->collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->isChecked(), c.boxAfter) << c.name;
+        EXPECT_EQ(panelsOf(w).collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->isChecked(), c.boxAfter) << c.name;
         EXPECT_EQ(store->getAutoPress(), c.boxAfter) << c.name;
         MainWindow::resetInstance();
     }
@@ -162,9 +163,9 @@ TEST_F(MainWindowTest, CloseAnsweredNoThenYes)
     EXPECT_TRUE(spectrometers.calls.isEmpty()) << spectrometers.calls.join("\n").toStdString();
     EXPECT_FALSE(PythonProcess::getInstance()->isStopRequested());
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_CONTINUOUS));
-    EXPECT_EQ(DevicePanelProbe::laserSwitching(*w->devicePanel), int(CollectThread::LaserAuto));
-    EXPECT_TRUE(w->cameraThread().isCameraOpen());
-    EXPECT_EQ(w->exitTimerId(), 0);
+    EXPECT_EQ(DevicePanelProbe::laserSwitching(*panelsOf(w).devicePanel), int(CollectThread::LaserAuto));
+    EXPECT_TRUE(MainWindowProbe(w).cameraThread().isCameraOpen());
+    EXPECT_EQ(MainWindowProbe(w).exitTimerId(), 0);
 
     // The second request adds only the seconds used since the first.
     w->workbenchState().setLaserUseSeconds(12);
@@ -174,13 +175,13 @@ TEST_F(MainWindowTest, CloseAnsweredNoThenYes)
     expectShutdown(RegistryShutdown);
     // The running acquisition was stopped.
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
-    EXPECT_NE(w->exitTimerId(), 0);
+    EXPECT_NE(MainWindowProbe(w).exitTimerId(), 0);
     EXPECT_EQ(store->getNormalExit(), 0);
 
     // The exit timer writes the clean-exit mark and ends the event loop with 0.
     EXPECT_EQ(runEventLoop(), 0);
     EXPECT_EQ(store->getNormalExit(), 1);
-    EXPECT_EQ(w->exitTimerId(), 0);
+    EXPECT_EQ(MainWindowProbe(w).exitTimerId(), 0);
 }
 
 TEST_F(MainWindowTest, ShutdownStopsTheAcquisitionOnlyWhileCollecting)
@@ -211,8 +212,8 @@ TEST_F(MainWindowTest, QuitGoesThroughTheSameShutdown)
     // with everything it sent delivered, so only the shutdown is traced. Without
     // SDK devices the scan lists the simulated spectrometer, and the shutdown
     // addresses it.
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
-    DevicePanel *panel = w->devicePanel;
+    ASSERT_TRUE(waitFor([w] { return MainWindowProbe(w).startupTimerId() == 0; }));
+    DevicePanel *panel = panelsOf(w).devicePanel;
     ASSERT_TRUE(waitFor([panel] {
         return !DevicePanelProbe::startupScanPending(*panel) && !panel->session().acquisitionRunning() && childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0;
     }));
@@ -234,8 +235,8 @@ TEST_F(MainWindowTest, QuitGoesThroughTheSameShutdown)
 TEST_F(MainWindowTest, OneShutdownWhateverComesAfterTheFirstQuit)
 {
     MainWindow *w = open();
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
-    DevicePanel *panel = w->devicePanel;
+    ASSERT_TRUE(waitFor([w] { return MainWindowProbe(w).startupTimerId() == 0; }));
+    DevicePanel *panel = panelsOf(w).devicePanel;
     ASSERT_TRUE(waitFor([panel] {
         return !DevicePanelProbe::startupScanPending(*panel) && !panel->session().acquisitionRunning() && panel->listedDeviceCount() > 0;
     }));
@@ -251,7 +252,7 @@ TEST_F(MainWindowTest, OneShutdownWhateverComesAfterTheFirstQuit)
     EXPECT_FALSE(w->close());
     EXPECT_TRUE(prompter.prompts.isEmpty());
     EXPECT_EQ(spectrometers.calls, expected);
-    EXPECT_EQ(w->exitTimerId(), 0);
+    EXPECT_EQ(MainWindowProbe(w).exitTimerId(), 0);
     EXPECT_EQ(store->getNormalExit(), 1);
     // The exit asked for outside a loop leaves the application ended, and an ended application
     // refuses every nested loop (a dialog's, a wait's) of the tests after this one in the same
@@ -308,24 +309,24 @@ TEST_F(MainWindowTest, TheTwoLibrariesAreOpenedLocallyInTheApplicationFolder)
 TEST_F(MainWindowTest, TheRecordModelFollowsTheWindowsDisplayMode)
 {
     MainWindow *w = open();
-    ASSERT_NE(w->dataSource, nullptr);
+    ASSERT_NE(panelsOf(w).dataSource, nullptr);
     // The live record is committed through the record page: record 0 and the pinned first item.
-    ASSERT_EQ(w->dataSource->count(), 1);
-    EXPECT_EQ(w->dataSource->records[0].value(RecordKey::Id).toUuid(), w->workbenchState().lastAcquisitionId());
-    ASSERT_NE(w->dataSourcePanel, nullptr);
-    ASSERT_EQ(w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 1);
-    EXPECT_EQ(w->dataSourcePanel->getCurrentId(), w->workbenchState().lastAcquisitionId());
-    EXPECT_EQ(w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(0)->childCount(), 2);
+    ASSERT_EQ(panelsOf(w).dataSource->count(), 1);
+    EXPECT_EQ(panelsOf(w).dataSource->records[0].value(RecordKey::Id).toUuid(), w->workbenchState().lastAcquisitionId());
+    ASSERT_NE(panelsOf(w).dataSourcePanel, nullptr);
+    ASSERT_EQ(panelsOf(w).dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 1);
+    EXPECT_EQ(panelsOf(w).dataSourcePanel->getCurrentId(), w->workbenchState().lastAcquisitionId());
+    EXPECT_EQ(panelsOf(w).dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(0)->childCount(), 2);
     // The live record is ready for the first acquisition.
     EXPECT_FALSE(w->workbenchState().lastAcquisitionId().isNull());
-    EXPECT_EQ(w->dataSource->lastRecord.value(RecordKey::Id).toUuid(), w->workbenchState().lastAcquisitionId());
-    EXPECT_EQ(w->dataSource->lastRecord.value(RecordKey::Name).toString(), QString::fromUtf8("采集图谱"));
-    EXPECT_EQ(w->dataSource->lastRecord.value(RecordKey::PlotColor).value<QColor>(), QColor(Qt::blue));
-    EXPECT_TRUE(w->dataSource->lastArrays.rawSpectra.isEmpty());
+    EXPECT_EQ(panelsOf(w).dataSource->lastRecord.value(RecordKey::Id).toUuid(), w->workbenchState().lastAcquisitionId());
+    EXPECT_EQ(panelsOf(w).dataSource->lastRecord.value(RecordKey::Name).toString(), QString::fromUtf8("采集图谱"));
+    EXPECT_EQ(panelsOf(w).dataSource->lastRecord.value(RecordKey::PlotColor).value<QColor>(), QColor(Qt::blue));
+    EXPECT_TRUE(panelsOf(w).dataSource->lastArrays.rawSpectra.isEmpty());
     // The live record holds no x values yet, whatever the display mode.
     w->workbenchState().setDisplayMode(3);
-    ASSERT_EQ(w->dataSource->getXAxisList(-1).size(), 1);
-    EXPECT_TRUE(w->dataSource->getXAxisList(-1).at(0).isEmpty());
+    ASSERT_EQ(panelsOf(w).dataSource->getXAxisList(-1).size(), 1);
+    EXPECT_TRUE(panelsOf(w).dataSource->getXAxisList(-1).at(0).isEmpty());
 }
 
 TEST_F(MainWindowTest, LanguageSlotsStoreTheChoiceAndChangeNothingLive)
@@ -359,10 +360,10 @@ TEST_F(MainWindowTest, StartupTimerFinishesTheStartAndShowsTheChooserWhileNotice
     const QString lensFile = AppPaths::applicationDir() + "/ObjectiveLensData.csv";
     QFile::remove(lensFile);
     MainWindow *w = open();
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
-    EXPECT_NE(w->bigCameraWidget, nullptr);
+    ASSERT_TRUE(waitFor([w] { return MainWindowProbe(w).startupTimerId() == 0; }));
+    EXPECT_NE(panelsOf(w).bigCameraWidget, nullptr);
     // The field of view was applied once: the objective file holds the six default rows.
-    EXPECT_TRUE(w->cameraStandardization->rulerSet);
+    EXPECT_TRUE(panelsOf(w).cameraStandardization->rulerSet);
     QFile lenses(lensFile);
     ASSERT_TRUE(lenses.open(QIODevice::ReadOnly));
     EXPECT_EQ(lenses.readAll(), QByteArray("0,0,0\n1,0,0\n2,0,0\n3,0,0\n4,0,0\n5,0,0\n"));
@@ -375,18 +376,18 @@ TEST_F(MainWindowTest, StartupTimerFinishesTheStartAndShowsTheChooserWhileNotice
     chooser->hide();
     w->action("showFillPeakAct")->setChecked(true); // fill requests count only while the fill is on
     w->startFillPeakTimer();
-    EXPECT_NE(w->fillPeakTimerId(), 0);
-    ASSERT_TRUE(waitFor([w] { return w->fillPeakTimerId() == 0; }));
+    EXPECT_NE(MainWindowProbe(w).fillPeakTimerId(), 0);
+    ASSERT_TRUE(waitFor([w] { return MainWindowProbe(w).fillPeakTimerId() == 0; }));
     EXPECT_TRUE(chooser->isVisible());
 }
 
 TEST_F(MainWindowTest, ChooserStaysAwayWhenNoticeIsOff)
 {
     MainWindow *w = open();
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
+    ASSERT_TRUE(waitFor([w] { return MainWindowProbe(w).startupTimerId() == 0; }));
     w->action("showFillPeakAct")->setChecked(true);
     w->startFillPeakTimer();
-    ASSERT_TRUE(waitFor([w] { return w->fillPeakTimerId() == 0; }));
+    ASSERT_TRUE(waitFor([w] { return MainWindowProbe(w).fillPeakTimerId() == 0; }));
     EXPECT_FALSE(w->runningModeChooser()->isVisible());
 }
 
@@ -394,10 +395,10 @@ TEST_F(MainWindowTest, OneFillPeakTimerPerBurst)
 {
     MainWindow *w = open();
     w->startFillPeakTimer();
-    const int first = w->fillPeakTimerId();
+    const int first = MainWindowProbe(w).fillPeakTimerId();
     w->startFillPeakTimer();
     w->startFillPeakTimer();
-    EXPECT_EQ(w->fillPeakTimerId(), first);
+    EXPECT_EQ(MainWindowProbe(w).fillPeakTimerId(), first);
 }
 
 TEST_F(MainWindowTest, ProgressReportsCompletionAtTheMaximum)
@@ -454,14 +455,14 @@ TEST_F(MainWindowTest, TestFunctionMenusComeAndGo)
               QString::fromUtf8("文件 模式 光谱仪设置 光谱仪校准 数据库 显微镜 显示设置 时序测量 系统语言 远程控制 多台光谱仪 设置 工具 帮助")
                   .split(' '));
 
-    const int plots = w->plotTabWidget->count();
+    const int plots = panelsOf(w).plotTabWidget->count();
     w->setTimeSeriesTabVisible(true);
-    EXPECT_EQ(w->plotTabWidget->count(), plots + 1);
+    EXPECT_EQ(panelsOf(w).plotTabWidget->count(), plots + 1);
     w->action("testFunctionsAct")->trigger();
     EXPECT_FALSE(w->action("testFunctionsAct")->isChecked());
     EXPECT_EQ(barTitles(), hidden);
-    EXPECT_EQ(w->plotTabWidget->count(), plots);
-    EXPECT_EQ(w->plotTabWidget->currentIndex(), 0);
+    EXPECT_EQ(panelsOf(w).plotTabWidget->count(), plots);
+    EXPECT_EQ(panelsOf(w).plotTabWidget->currentIndex(), 0);
 }
 
 TEST_F(MainWindowTest, JointControlPinCountNeverGoesBelowZero)
@@ -481,10 +482,10 @@ TEST_F(MainWindowTest, PinPanelSignalsReachTheAcquisitionRequests)
     MainWindow *w = open();
     PinControlWidget *pins = w->findChild<PinControlWidget *>();
     ASSERT_NE(pins, nullptr);
-    const int tab = w->rightTabWidget->indexOf(pins);
+    const int tab = panelsOf(w).rightTabWidget->indexOf(pins);
     ASSERT_GE(tab, 0);
-    EXPECT_EQ(w->rightTabWidget->tabText(tab), QString::fromUtf8("控制面板"));
-    CollectThread *thread = DeviceSessionProbe::thread(w->devicePanel->session());
+    EXPECT_EQ(panelsOf(w).rightTabWidget->tabText(tab), QString::fromUtf8("控制面板"));
+    CollectThread *thread = DeviceSessionProbe::thread(panelsOf(w).devicePanel->session());
     ASSERT_NE(thread, nullptr);
     Q_EMIT pins->jointCtrlChanged("DEV-1", PinControl::DAC, 2, true, 3.3f);
     Q_EMIT pins->jointCtrlChanged("DEV-1", PinControl::GPIO, 4, true, 0.0f);
@@ -506,7 +507,7 @@ TEST_F(MainWindowTest, PinPanelFollowsTheScannedSpectrometers)
     MainWindow *w = open();
     PinControlWidget *pins = w->findChild<PinControlWidget *>();
     ASSERT_NE(pins, nullptr);
-    CollectThread *thread = DeviceSessionProbe::thread(w->devicePanel->session());
+    CollectThread *thread = DeviceSessionProbe::thread(panelsOf(w).devicePanel->session());
     ASSERT_NE(thread, nullptr);
     Q_EMIT thread->deviceSpecFound(QStringList({"SIM2048-SIM0001", "Simulated Spectrometer"}));
     EXPECT_EQ(pins->deviceCombo->count(), 2);

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QThread>
+#include "MainWindowProbe.h"
 
 namespace {
 QList<Toast *> liveToasts()
@@ -69,7 +70,7 @@ TEST_F(MainWindowTest, AWorkersTipReachesTheWindowOnTheGuiThread)
     dropAllToasts();
     MainWindow *w = open();
     // The fast-save writer tells its tips from its own thread.
-    Fastsave *writer = DeviceSessionProbe::fastSave(w->devicePanel->session()).get();
+    Fastsave *writer = DeviceSessionProbe::fastSave(panelsOf(w).devicePanel->session()).get();
     ASSERT_NE(writer, nullptr);
     QThread *worker = QThread::create([writer] { emit writer->tipRequested(QString::fromUtf8("采集完成"), 1000); });
     worker->start();

@@ -27,6 +27,7 @@
 #include <QThread>
 
 #include <cmath>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -118,15 +119,15 @@ protected:
     MicroscopeWidget *openWithStage()
     {
         MainWindow *w = open();
-        DevicePanel *panel = w->devicePanel;
+        DevicePanel *panel = panelsOf(w).devicePanel;
         EXPECT_TRUE(waitFor([&] {
             return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0
                    && !panel->session().acquisitionRunning();
         }));
-        MicroscopeWidget *stage = w->microscopeWidget;
+        MicroscopeWidget *stage = panelsOf(w).microscopeWidget;
         EXPECT_TRUE(waitFor([stage] {
             return stage->scanButton->text() == QString::fromUtf8("开始显微平台扫描") && stage->scanButton->isEnabled()
-                   && !MainWindow::getInstance()->movingPlatform().isMoving();
+                   && !MainWindowProbe(MainWindow::getInstance()).movingPlatform().isMoving();
         }));
         return stage;
     }
@@ -136,8 +137,8 @@ protected:
         return waitFor([&] {
             return !stage->isScanning() && stage->scanButton->isEnabled()
                    && window->workbenchState().collectState() == COLLECT_IDLE
-                   && !window->devicePanel->session().acquisitionRunning()
-                   && !MainWindow::getInstance()->movingPlatform().isMoving();
+                   && !panelsOf(window).devicePanel->session().acquisitionRunning()
+                   && !MainWindowProbe(MainWindow::getInstance()).movingPlatform().isMoving();
         });
     }
 
@@ -146,7 +147,7 @@ protected:
     void pointRecords(MicroscopeWidget *stage, int countX, int countY, QStringList *lines, QString *axis,
                       QStringList *names)
     {
-        DataSource *store = window->dataSource;
+        DataSource *store = panelsOf(window).dataSource;
         for (int y = 1; y <= countY; ++y) {
             for (int x = 0; x < countX; ++x) {
                 const QList<QUuid> ids = store->getGroupMemberIds(stage->scanGroupId(), QString::number(y),
@@ -217,23 +218,23 @@ TEST_F(MicroscopeScanWindowTest, TheStagePanelStartsTheCameraThroughTheStageThre
     ToupcamSim::setFrameSize(160, 120);
     MicroscopeWidget *stage = openWithStage();
     ASSERT_NE(stage, nullptr);
-    ToupCameraThread *camera = &window->cameraThread();
+    ToupCameraThread *camera = &MainWindowProbe(window).cameraThread();
     ASSERT_TRUE(waitFor([camera] { return camera->isFinished() && camera->isCameraOpen(); }));
     // One camera opened, by the stage's thread in its camera mode, which now watches moves again.
     EXPECT_EQ(ToupcamSim::openHandles(), 1);
-    PlatformThread *thread = MainWindow::getInstance()->movingPlatform().platformThread;
+    PlatformThread *thread = MainWindowProbe(MainWindow::getInstance()).movingPlatform().platformThread;
     // The stage's thread marks its mode after the start it asked for returns, and the camera's own
     // thread can open the camera and end before that.
     EXPECT_TRUE(waitFor([thread] { return thread->mode.load() == int(PlatformThread::CameraStarted); }));
     EXPECT_TRUE(waitFor([thread] { return !thread->isRunning(); }));
-    CameraPreview *small = window->cameraGroup->preview();
+    CameraPreview *small = panelsOf(window).cameraGroup->preview();
     EXPECT_TRUE(small->overlay().crosshairVisible);
-    ASSERT_NE(window->bigCameraWidget, nullptr);
-    EXPECT_TRUE(window->bigCameraWidget->preview()->overlay().crosshairVisible);
+    ASSERT_NE(panelsOf(window).bigCameraWidget, nullptr);
+    EXPECT_TRUE(panelsOf(window).bigCameraWidget->preview()->overlay().crosshairVisible);
     EXPECT_TRUE(waitFor([small] { return small->showingFrames && !small->keptFrame.isNull(); }));
     // A move after the start is reported again.
     QSignalSpy finished(thread, &PlatformThread::signal_moveFinish);
-    ASSERT_EQ(MainWindow::getInstance()->movingPlatform().moveBy(0, 10.0f), 0);
+    ASSERT_EQ(MainWindowProbe(MainWindow::getInstance()).movingPlatform().moveBy(0, 10.0f), 0);
     EXPECT_TRUE(waitFor([&] { return finished.count() >= 1; }));
 }
 
@@ -244,10 +245,10 @@ TEST_F(MicroscopeScanWindowTest, ACameraStartWhileTheStageMovesLeavesTheMoveRepo
     MicroscopeWidget *stage = openWithStage();
     ASSERT_NE(stage, nullptr);
     ASSERT_TRUE(closePanelCamera());
-    MovingPlatform *platform = &MainWindow::getInstance()->movingPlatform();
+    MovingPlatform *platform = &MainWindowProbe(MainWindow::getInstance()).movingPlatform();
     PlatformThread *thread = platform->platformThread;
     // The panel's start has ended and its camera is closed: what opens now is the start below.
-    ToupCameraThread *camera = &window->cameraThread();
+    ToupCameraThread *camera = &MainWindowProbe(window).cameraThread();
     ASSERT_TRUE(camera->isFinished());
     ASSERT_FALSE(camera->isCameraOpen());
     // X keeps moving until it is let go: the stage's thread is watching it meanwhile.
@@ -255,7 +256,7 @@ TEST_F(MicroscopeScanWindowTest, ACameraStartWhileTheStageMovesLeavesTheMoveRepo
     QSignalSpy finished(thread, &PlatformThread::signal_moveFinish);
     ASSERT_EQ(platform->moveBy(0, 100.0f), 0);
     ASSERT_TRUE(thread->isRunning());
-    EXPECT_TRUE(window->microscopeHost->startCamera());
+    EXPECT_TRUE(panelsOf(window).microscopeHost->startCamera());
     EXPECT_NE(thread->mode.load(), int(PlatformThread::StartCamera));
     EXPECT_TRUE(waitFor([camera] { return camera->isFinished() && camera->isCameraOpen(); }));
     EXPECT_EQ(ToupcamSim::openHandles(), 1);
@@ -268,7 +269,7 @@ TEST_F(MicroscopeScanWindowTest, TheAutofocusEntryFocusesOnlyWithACamera)
 {
     MicroscopeWidget *stage = openWithStage();
     ASSERT_NE(stage, nullptr);
-    ToupCameraThread *camera = &window->cameraThread();
+    ToupCameraThread *camera = &MainWindowProbe(window).cameraThread();
     ASSERT_TRUE(closePanelCamera());
     auto lastSaid = [this] { return prompter.prompts.isEmpty() ? QString() : prompter.prompts.last().title + "|" + prompter.prompts.last().text; };
     // No camera open: nothing to judge the focus by, and Z stays.
@@ -291,7 +292,7 @@ TEST_F(MicroscopeScanWindowTest, TheAutofocusEntryFocusesOnlyWithACamera)
     ASSERT_EQ(ToupcamSim::openHandles(), 1);
     window->action("buttonAutofocusAct")->trigger();
     EXPECT_EQ(lastSaid(), QString::fromUtf8("结果|对焦完成"));
-    ASSERT_TRUE(waitFor([] { return !MainWindow::getInstance()->movingPlatform().isMoving(); }));
+    ASSERT_TRUE(waitFor([] { return !MainWindowProbe(MainWindow::getInstance()).movingPlatform().isMoving(); }));
     EXPECT_LE(std::fabs(ZMotionSim::positionMm(2) - 0.1), 0.004 + 1e-9) << ZMotionSim::positionMm(2);
 
     // A stage without Z is told so.
@@ -305,7 +306,7 @@ TEST_F(MicroscopeScanWindowTest, APythonControllerScansIntoTheScansOwnFolderAndS
     store->setRemoteListenAddress("127.0.0.1");
     MicroscopeWidget *stage = openWithStage();
     ASSERT_NE(stage, nullptr);
-    RemoteManager *remote = &MainWindow::getInstance()->remoteManager();
+    RemoteManager *remote = &MainWindowProbe(MainWindow::getInstance()).remoteManager();
     ASSERT_TRUE(remote->startListen(0));
     const quint16 port = remote->tcpServer()->serverPort();
     const QJsonObject twoByOne{{"scanAreaX", 1.0}, {"scanAreaY", 0.0}, {"scanPointX", 2}, {"scanPointY", 1}};
@@ -406,7 +407,7 @@ TEST_F(MicroscopeScanWindowTest, APythonServerRunsTheClientsScan)
     ASSERT_TRUE(peer.startServer(steps));
     const QJsonObject port = peer.waitEvent("port");
     ASSERT_FALSE(port.isEmpty()) << peer.errors().toStdString();
-    RemoteManager *remote = &MainWindow::getInstance()->remoteManager();
+    RemoteManager *remote = &MainWindowProbe(MainWindow::getInstance()).remoteManager();
     remote->connectToServer("127.0.0.1", port.value("port").toInt());
     ASSERT_TRUE(waitFor([&] { return remote->isClient() && remote->isConnected(); })) << peer.errors().toStdString();
     // The stage is the controlled instance's now: ready once it said so.
@@ -425,7 +426,7 @@ TEST_F(MicroscopeScanWindowTest, APythonServerRunsTheClientsScan)
     stage->scanButton->click();
     ASSERT_TRUE(stage->isScanning());
     ASSERT_TRUE(stage->isRemoteScan());
-    DataSource *records = window->dataSource;
+    DataSource *records = panelsOf(window).dataSource;
     auto pointStored = [&](int column) {
         return records->getGroupMemberIds(stage->scanGroupId(), "1", QString::number(column)).size() == 1;
     };
@@ -491,7 +492,7 @@ protected:
 TEST_F(MicroscopeCameraShutdownTest, AStartStillPausingOpensNothingAfterTheClose)
 {
     MainWindow *w = open();
-    ToupCameraThread *camera = &w->cameraThread();
+    ToupCameraThread *camera = &MainWindowProbe(w).cameraThread();
     // The camera's pause is made long enough that no busy machine ends it before the close.
     FixedWaits::setScale(100.0);
     camera->start();
@@ -510,12 +511,12 @@ TEST_F(MicroscopeCameraShutdownTest, TheStagePanelsStartStillPausingOpensNothing
     // The pause of the panel's own start is made long enough that no busy machine ends it first.
     FixedWaits::setScale(100.0);
     MainWindow *w = open();
-    ToupCameraThread *camera = &w->cameraThread();
+    ToupCameraThread *camera = &MainWindowProbe(w).cameraThread();
     ASSERT_TRUE(waitFor([camera] { return camera->isRunning(); }));
     w->close();
     FixedWaits::setScale(1.0);
     EXPECT_FALSE(camera->isRunning());
-    EXPECT_FALSE(MainWindow::getInstance()->movingPlatform().platformThread->isRunning());
+    EXPECT_FALSE(MainWindowProbe(MainWindow::getInstance()).movingPlatform().platformThread->isRunning());
     EXPECT_EQ(ToupcamSim::openHandles(), 0);
     EXPECT_FALSE(camera->isCameraOpen());
 }

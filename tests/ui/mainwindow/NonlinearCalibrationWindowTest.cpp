@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include "MainWindowProbe.h"
 
 using NonlinearCalibrationWindowTest = SimulatedSdkWindowTest;
 
@@ -26,14 +27,14 @@ TEST_F(NonlinearCalibrationWindowTest, TheCommandShowsTheRealPageThatSweepsTheSe
     script.peaks = {ZelSimDeviceScript::Peak{500.0, 300.0, 200.0}};
     sdk->attachUsbDevice(0, script);
     MainWindow *w = open();
-    auto *combo = childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo");
+    auto *combo = childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo");
     ASSERT_TRUE(waitFor([&] { return combo->count() == 1; }));
 
     NonlinearCalibrationDataManager *page = w->nonlinearityPage();
     ASSERT_TRUE(page);
     EXPECT_EQ(page->property("poltPanelType").toInt(), 7);
     EXPECT_EQ(page->windowTitle(), QString("非线性校准"));
-    QTabWidget *tabs = w->plotTabWidget;
+    QTabWidget *tabs = panelsOf(w).plotTabWidget;
     EXPECT_LT(tabs->indexOf(page), 0) << "shown only on request";
     w->action("intensityCalibrationAct")->setEnabled(true);
     w->action("intensityCalibrationAct")->trigger();

@@ -38,6 +38,7 @@
 
 #include <cmath>
 #include <numeric>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -70,8 +71,8 @@ protected:
     // The record store's last acquisition, as an acquisition leaves it.
     static void setLastAcquisition(MainWindow *w, const QVector<double> &x, const QVector<double> &y)
     {
-        w->dataSource->lastArrays.wavelengths = x;
-        w->dataSource->lastArrays.rawSpectra = y;
+        panelsOf(w).dataSource->lastArrays.wavelengths = x;
+        panelsOf(w).dataSource->lastArrays.rawSpectra = y;
     }
 
     QByteArray previousAppDir;
@@ -92,7 +93,7 @@ TEST_F(OperatePanelTest, StartStatesAndTexts)
 {
     store->setRITMode(1);
     MainWindow *w = open();
-    OperatePanel *p = w->operatePanel;
+    OperatePanel *p = panelsOf(w).operatePanel;
     EXPECT_EQ(p->findChild<QGroupBox *>("standardFileBox")->title(), "透射反射[标准文件]");
     EXPECT_EQ(p->findChild<QGroupBox *>("radiationBox")->title(), "辐射测量");
     EXPECT_EQ(p->findChild<QGroupBox *>("displayModeBox")->title(), "显示模式");
@@ -110,8 +111,8 @@ TEST_F(OperatePanelTest, StartStatesAndTexts)
     EXPECT_EQ(p->findChild<QPushButton *>("blackbodyAdjustButton")->text(), "生成校准文件");
     EXPECT_EQ(p->findChild<QPushButton *>("importBlackbodyButton")->text(), "导入计算校准文件");
     EXPECT_TRUE(p->findChild<QLabel *>("blackbodyStatusLabel")->text().isEmpty());
-    EXPECT_EQ(w->newRadioCalibration, p->radioCalibration);
-    EXPECT_TRUE(p->findChild<QGroupBox *>("radiationBox")->isAncestorOf(w->newRadioCalibration));
+    EXPECT_EQ(panelsOf(w).newRadioCalibration, p->radioCalibration);
+    EXPECT_TRUE(p->findChild<QGroupBox *>("radiationBox")->isAncestorOf(panelsOf(w).newRadioCalibration));
 }
 
 TEST_F(OperatePanelTest, ReferenceCodes)
@@ -130,9 +131,9 @@ TEST_F(OperatePanelTest, ReferenceCodes)
     };
     for (const Case &c : cases) {
         w->workbenchState().setRunningMode(c.mode);
-        EXPECT_EQ(w->operatePanel->referenceCode(2), c.dark) << int(c.mode);
-        EXPECT_EQ(w->operatePanel->referenceCode(1), c.whiteDark) << int(c.mode);
-        EXPECT_EQ(w->operatePanel->referenceCode(3), c.bright) << int(c.mode);
+        EXPECT_EQ(panelsOf(w).operatePanel->referenceCode(2), c.dark) << int(c.mode);
+        EXPECT_EQ(panelsOf(w).operatePanel->referenceCode(1), c.whiteDark) << int(c.mode);
+        EXPECT_EQ(panelsOf(w).operatePanel->referenceCode(3), c.bright) << int(c.mode);
     }
 }
 
@@ -140,7 +141,7 @@ TEST_F(OperatePanelTest, DisplayRadiosWriteTheModeAndTheLabel)
 {
     store->setRITMode(0);
     MainWindow *w = open();
-    OperatePanel *p = w->operatePanel;
+    OperatePanel *p = panelsOf(w).operatePanel;
     p->findChild<QRadioButton *>("absorbanceRadio")->setChecked(true);
     EXPECT_EQ(store->getRITMode(), 1);
     EXPECT_EQ(w->workbenchState().displayMode(), int(DISPLAY_PROCESSED));
@@ -153,7 +154,7 @@ TEST_F(OperatePanelTest, DisplayRadiosWriteTheModeAndTheLabel)
 TEST_F(OperatePanelTest, PreviewDrawsOneNamedGraph)
 {
     MainWindow *w = open();
-    OperatePanel *p = w->operatePanel;
+    OperatePanel *p = panelsOf(w).operatePanel;
     p->onPreviewBlackbodyRadiationBtnClicked(); // no axis: nothing
     setLastAcquisition(w, axis(400, 1, 300), QVector<double>(300, 1.0));
     p->onPreviewBlackbodyRadiationBtnClicked();
@@ -180,8 +181,8 @@ TEST_F(OperatePanelTest, PreviewDrawsOneNamedGraph)
 TEST_F(OperatePanelTest, BlackbodyFileWrittenImportedAndReplacedByTheTwoLampFile)
 {
     MainWindow *w = open();
-    OperatePanel *p = w->operatePanel;
-    DevicePanel *panel = w->devicePanel;
+    OperatePanel *p = panelsOf(w).operatePanel;
+    DevicePanel *panel = panelsOf(w).devicePanel;
     const int n = 256;
     const QVector<double> x = axis(450, 0.8, n);
     QVector<double> dark(n, 900.0), bright;
@@ -227,8 +228,8 @@ TEST_F(OperatePanelTest, BlackbodyFileWrittenImportedAndReplacedByTheTwoLampFile
 TEST_F(OperatePanelTest, BlackbodyWarningsWriteNothing)
 {
     MainWindow *w = open();
-    OperatePanel *p = w->operatePanel;
-    DevicePanel *panel = w->devicePanel;
+    OperatePanel *p = panelsOf(w).operatePanel;
+    DevicePanel *panel = panelsOf(w).devicePanel;
     const QString path = OperatePanel::blackbodyFilePath();
     ASSERT_TRUE(writeAll(path, "#area 1\n1,2\n"));
     const QVector<double> x = axis(400, 1, 20);
@@ -271,8 +272,8 @@ TEST_F(OperatePanelTest, BlackbodyWarningsWriteNothing)
 TEST_F(OperatePanelTest, StandardFilesAndTheDarkOfThePage)
 {
     MainWindow *w = open();
-    OperatePanel *p = w->operatePanel;
-    DevicePanel *panel = w->devicePanel;
+    OperatePanel *p = panelsOf(w).operatePanel;
+    DevicePanel *panel = panelsOf(w).devicePanel;
     const QString file = QDir(TestSupport::makeTempDir("std")).filePath("t.csv");
     ASSERT_TRUE(writeAll(file, "500,0.9\n510,0.8\n"));
     prompter.pathAnswers << file;
@@ -297,7 +298,7 @@ TEST_F(OperatePanelTest, StandardFilesAndTheDarkOfThePage)
 TEST_F(OperatePanelTest, NewCalibrationFileWidgetClosesAway)
 {
     MainWindow *w = open();
-    w->operatePanel->newRadiaFileFunc();
+    panelsOf(w).operatePanel->newRadiaFileFunc();
     NewRadiaFileWidget *widget = nullptr;
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (auto *candidate = qobject_cast<NewRadiaFileWidget *>(top))
@@ -315,7 +316,7 @@ TEST_F(OperatePanelTest, NewCalibrationFileWidgetClosesAway)
 TEST_F(OperatePanelTest, RemovalsTellAndEmptyTheOffsetsOnlyAfterADeletion)
 {
     MainWindow *w = open();
-    DevicePanel *panel = w->devicePanel;
+    DevicePanel *panel = panelsOf(w).devicePanel;
     childNamed<NoWheelComboBox>(*panel, "deviceCombo")->clear();
     struct Case
     {
@@ -372,8 +373,8 @@ TEST_F(OperatePanelTest, RemovalOfAnOutsideDeviceNameStaysInItsFolder)
     const QString outside = QDir(appDir).filePath("evil.txt");
     ASSERT_TRUE(writeAll(outside, "keep"));
     for (const QString &key : {QString("../evil"), QString("a/../../evil")}) {
-        childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
-        childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->addItem(key);
+        childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->clear();
+        childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->addItem(key);
         const QString path = ramanCalibrationFilePath(key);
         EXPECT_TRUE(QFileInfo(path).absolutePath().startsWith(QDir(appDir).filePath("RamanCalibration")));
         w->removeYStd(false);
@@ -384,7 +385,7 @@ TEST_F(OperatePanelTest, RemovalOfAnOutsideDeviceNameStaysInItsFolder)
 TEST_F(OperatePanelTest, OpenersCheckTheirPreconditions)
 {
     MainWindow *w = open();
-    DevicePanel *panel = w->devicePanel;
+    DevicePanel *panel = panelsOf(w).devicePanel;
     w->workbenchState().setCollectState(COLLECT_SINGLE);
     w->collectDarkCalibrate();
     EXPECT_EQ(prompter.prompts.last().title, "错误");
@@ -396,8 +397,8 @@ TEST_F(OperatePanelTest, OpenersCheckTheirPreconditions)
     EXPECT_EQ(prompter.prompts[0].kind, "dialog");
 
     // Intensity calibration: no device, then the simulated one; the boxes stay as they were.
-    w->collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->setChecked(true);
-    w->collectSettingWidget->findChild<QGroupBox *>("interpBox")->setChecked(true);
+    panelsOf(w).collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->setChecked(true);
+    panelsOf(w).collectSettingWidget->findChild<QGroupBox *>("interpBox")->setChecked(true);
     childNamed<NoWheelComboBox>(*panel, "deviceCombo")->clear();
     w->collectIntensityCalbrate();
     EXPECT_EQ(prompter.prompts.last().title, "未发现设备");
@@ -406,15 +407,15 @@ TEST_F(OperatePanelTest, OpenersCheckTheirPreconditions)
     w->collectIntensityCalbrate();
     EXPECT_EQ(prompter.prompts.last().title, "错误");
     EXPECT_EQ(prompter.prompts.last().text, "模拟光谱仪不支持此功能");
-    EXPECT_TRUE(w->collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->isChecked());
-    EXPECT_TRUE(w->collectSettingWidget->findChild<QGroupBox *>("interpBox")->isChecked());
+    EXPECT_TRUE(panelsOf(w).collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->isChecked());
+    EXPECT_TRUE(panelsOf(w).collectSettingWidget->findChild<QGroupBox *>("interpBox")->isChecked());
     // A real device: the boxes are unchecked and the calibration dialog runs.
     childNamed<NoWheelComboBox>(*panel, "deviceCombo")->clear();
     childNamed<NoWheelComboBox>(*panel, "deviceCombo")->addItem("SN123");
     prompter.prompts.clear();
     w->collectIntensityCalbrate();
-    EXPECT_FALSE(w->collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->isChecked());
-    EXPECT_FALSE(w->collectSettingWidget->findChild<QGroupBox *>("interpBox")->isChecked());
+    EXPECT_FALSE(panelsOf(w).collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->isChecked());
+    EXPECT_FALSE(panelsOf(w).collectSettingWidget->findChild<QGroupBox *>("interpBox")->isChecked());
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts.last().kind, "dialog");
     EXPECT_EQ(prompter.prompts.last().title, "拉曼Y轴校正");
@@ -434,22 +435,22 @@ TEST_F(OperatePanelTest, OpenersCheckTheirPreconditions)
 TEST_F(OperatePanelTest, CalibrationTabs)
 {
     MainWindow *w = open();
-    QTabWidget *plots = w->plotTabWidget;
+    QTabWidget *plots = panelsOf(w).plotTabWidget;
     const int before = plots->count();
     w->action("intensityCalibrationAct")->setChecked(true);
     w->IntensityCalibrationFunc();
     EXPECT_EQ(plots->count(), before + 1);
-    EXPECT_EQ(plots->currentWidget(), w->nonlinearCalibrationDataManager());
+    EXPECT_EQ(plots->currentWidget(), MainWindowProbe(w).nonlinearCalibrationDataManager());
     EXPECT_EQ(plots->tabText(plots->currentIndex()), "非线性校准");
     w->action("intensityCalibrationAct")->setChecked(false);
     w->IntensityCalibrationFunc();
     EXPECT_EQ(plots->count(), before);
-    EXPECT_EQ(plots->indexOf(w->nonlinearCalibrationDataManager()), -1);
+    EXPECT_EQ(plots->indexOf(MainWindowProbe(w).nonlinearCalibrationDataManager()), -1);
 
-    QTabWidget *right = w->rightTabWidget;
+    QTabWidget *right = panelsOf(w).rightTabWidget;
     w->action("wavelengthCalibrationAct")->setChecked(true);
     w->wavelengthCalibrationFunc();
-    QWidget *tool = w->wavelengthCalibrationTool();
+    QWidget *tool = MainWindowProbe(w).wavelengthCalibrationTool();
     ASSERT_TRUE(tool);
     EXPECT_EQ(right->currentWidget(), tool);
     EXPECT_EQ(right->tabText(right->currentIndex()), "校准");
@@ -458,7 +459,7 @@ TEST_F(OperatePanelTest, CalibrationTabs)
     EXPECT_EQ(right->indexOf(tool), -1);
     w->action("wavelengthCalibrationAct")->setChecked(true);
     w->wavelengthCalibrationFunc();
-    EXPECT_EQ(w->wavelengthCalibrationTool(), tool); // made once
+    EXPECT_EQ(MainWindowProbe(w).wavelengthCalibrationTool(), tool); // made once
 }
 
 TEST_F(OperatePanelTest, NonLinearSwitchFlipsTheSetting)
@@ -507,10 +508,10 @@ TEST_F(OperatePanelTest, DarkSpectrumSavedAndLoadedAtStart)
     ASSERT_TRUE(writeAll(path, file + "900\t5\n"));
     MainWindow::resetInstance();
     MainWindow *again = open();
-    ASSERT_EQ(again->devicePanel->referenceSpectra().transDark.size(), n);
-    EXPECT_EQ(again->devicePanel->referenceSpectra().transWhiteDark.size(), n);
+    ASSERT_EQ(panelsOf(again).devicePanel->referenceSpectra().transDark.size(), n);
+    EXPECT_EQ(panelsOf(again).devicePanel->referenceSpectra().transWhiteDark.size(), n);
     for (int i = 0; i < n; ++i)
-        EXPECT_EQ(again->devicePanel->referenceSpectra().transDark[i], QString::number(y[i], 'g', 6).toDouble());
+        EXPECT_EQ(panelsOf(again).devicePanel->referenceSpectra().transDark[i], QString::number(y[i], 'g', 6).toDouble());
 
     // A folder in the file's place: the failure is told.
     ASSERT_TRUE(QFile::remove(path));
@@ -529,14 +530,14 @@ TEST_F(OperatePanelTest, StandardOffsetImportsWavelengthRecordsWithoutQuestion)
     const QString b = QDir(dir).filePath("b.csv");
     ASSERT_TRUE(writeAll(a, "500,1\n501,2\n502,3\n"));
     ASSERT_TRUE(writeAll(b, "600,4\n601,5\n"));
-    const int before = w->dataSource->records.size();
+    const int before = panelsOf(w).dataSource->records.size();
     prompter.pathAnswers << a + "\n" + b;
     prompter.prompts.clear();
     w->standardOffsetFunc();
-    EXPECT_EQ(w->dataSource->records.size(), before + 2);
+    EXPECT_EQ(panelsOf(w).dataSource->records.size(), before + 2);
     for (const auto &prompt : prompter.prompts)
         EXPECT_NE(prompt.kind, "question") << prompt.text.toStdString();
-    EXPECT_EQ(w->dataSource->wavelengths.last(), (QVector<double>{600, 601}));
+    EXPECT_EQ(panelsOf(w).dataSource->wavelengths.last(), (QVector<double>{600, 601}));
 }
 
 TEST_F(OperatePanelTest, SequenceCommandsShowTheirDialogsWithoutBlocking)
@@ -546,10 +547,10 @@ TEST_F(OperatePanelTest, SequenceCommandsShowTheirDialogsWithoutBlocking)
     w->sequenceIntensityOpen();
     w->sequenceXOffsetOpen();
     EXPECT_TRUE(prompter.prompts.isEmpty());
-    EXPECT_TRUE(w->sequenceIntensityDialog->isVisible());
-    EXPECT_FALSE(w->sequenceIntensityDialog->isModal());
-    EXPECT_TRUE(w->sequenceXOffsetDialog->isVisible());
-    EXPECT_FALSE(w->sequenceXOffsetDialog->isModal());
+    EXPECT_TRUE(panelsOf(w).sequenceIntensityDialog->isVisible());
+    EXPECT_FALSE(panelsOf(w).sequenceIntensityDialog->isModal());
+    EXPECT_TRUE(panelsOf(w).sequenceXOffsetDialog->isVisible());
+    EXPECT_FALSE(panelsOf(w).sequenceXOffsetDialog->isModal());
 }
 
 TEST_F(OperatePanelTest, CalibrationMenuEntriesReachTheCommands)
@@ -563,7 +564,7 @@ TEST_F(OperatePanelTest, CalibrationMenuEntriesReachTheCommands)
     };
     w->workbenchState().setCollectState(COLLECT_SINGLE);
     store->setSwitchAutobasing(false);
-    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
+    childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->clear();
     const std::vector<Case> cases = {
         {w->action("removeStdAct"), "失败", "此设备未做拉曼校准，不需要移除"},
         {w->action("removeYStdAct"), "失败", "此设备未做拉曼校准，不需要移除"},
@@ -582,8 +583,8 @@ TEST_F(OperatePanelTest, CalibrationMenuEntriesReachTheCommands)
     }
     w->action("intensityCalibrationAct")->setEnabled(true);
     w->action("intensityCalibrationAct")->trigger();
-    EXPECT_EQ(w->plotTabWidget->currentWidget(), w->nonlinearCalibrationDataManager());
+    EXPECT_EQ(panelsOf(w).plotTabWidget->currentWidget(), MainWindowProbe(w).nonlinearCalibrationDataManager());
     w->action("wavelengthCalibrationAct")->setEnabled(true);
     w->action("wavelengthCalibrationAct")->trigger();
-    EXPECT_EQ(w->rightTabWidget->currentWidget(), w->wavelengthCalibrationTool());
+    EXPECT_EQ(panelsOf(w).rightTabWidget->currentWidget(), MainWindowProbe(w).wavelengthCalibrationTool());
 }

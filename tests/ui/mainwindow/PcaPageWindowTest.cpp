@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -40,8 +41,8 @@ protected:
         record.insert(RecordKey::Id, QUuid::createUuid());
         record.insert(RecordKey::Name, name);
         record.insert(RecordKey::PlotColor, QColor(10, 120, 230));
-        window->dataSource->append(arrays, record);
-        window->dataSourcePanel->addSpectrumItem(record, false);
+        panelsOf(window).dataSource->append(arrays, record);
+        panelsOf(window).dataSourcePanel->addSpectrumItem(record, false);
     }
 };
 
@@ -51,23 +52,23 @@ TEST_F(PcaPageWindowTest, TheRamanTabRunsOverTheRecordsAndDrawsOnTheCurrentPlot)
 {
     store->setRunningMode(1);
     MainWindow *w = open();
-    ASSERT_NE(w->pcaWidget, nullptr);
-    EXPECT_EQ(w->pcaWidget->minimumWidth(), 260);
+    ASSERT_NE(panelsOf(w).pcaWidget, nullptr);
+    EXPECT_EQ(panelsOf(w).pcaWidget->minimumWidth(), 260);
     int tab = -1;
-    for (int i = 0; i < w->rightTabWidget->count(); ++i)
-        if (w->rightTabWidget->tabText(i) == QString("主成分"))
+    for (int i = 0; i < panelsOf(w).rightTabWidget->count(); ++i)
+        if (panelsOf(w).rightTabWidget->tabText(i) == QString("主成分"))
             tab = i;
     ASSERT_GE(tab, 0);
-    QWidget *page = w->rightTabWidget->widget(tab);
-    EXPECT_TRUE(page == w->pcaWidget || page->isAncestorOf(w->pcaWidget));
-    w->rightTabWidget->setCurrentIndex(tab);
+    QWidget *page = panelsOf(w).rightTabWidget->widget(tab);
+    EXPECT_TRUE(page == panelsOf(w).pcaWidget || page->isAncestorOf(panelsOf(w).pcaWidget));
+    panelsOf(w).rightTabWidget->setCurrentIndex(tab);
 
     addRecord("a", {1, 2, 3, 4});
     addRecord("b", {4, 6, 3, 4});
-    QTest::mouseClick(w->pcaWidget->findChild<QPushButton *>("runButton"), Qt::LeftButton);
+    QTest::mouseClick(panelsOf(w).pcaWidget->findChild<QPushButton *>("runButton"), Qt::LeftButton);
 
-    ASSERT_NE(w->pcaWidget->result(), nullptr);
-    EXPECT_EQ(w->pcaWidget->result()->scores.rows(), 2);
+    ASSERT_NE(panelsOf(w).pcaWidget->result(), nullptr);
+    EXPECT_EQ(panelsOf(w).pcaWidget->result()->scores.rows(), 2);
     QCustomPlot *plot = w->recordLinks().currentPlot();
     ASSERT_NE(plot, nullptr);
     EXPECT_EQ(plot, plotOf(*w->visualizePanel()));
@@ -89,6 +90,6 @@ TEST_F(PcaPageWindowTest, TheRamanTabRunsOverTheRecordsAndDrawsOnTheCurrentPlot)
     EXPECT_EQ(labels, (QStringList{"1", "2"}));
     EXPECT_EQ(plot->xAxis->label(), QString("PC 1"));
     EXPECT_EQ(plot->yAxis->label(), QString("PC 2"));
-    EXPECT_TRUE(w->pcaWidget->findChild<QPushButton *>("scorePlotButton")->isEnabled());
-    EXPECT_TRUE(w->pcaWidget->findChild<QPushButton *>("loadingPlotButton")->isEnabled());
+    EXPECT_TRUE(panelsOf(w).pcaWidget->findChild<QPushButton *>("scorePlotButton")->isEnabled());
+    EXPECT_TRUE(panelsOf(w).pcaWidget->findChild<QPushButton *>("loadingPlotButton")->isEnabled());
 }

@@ -21,6 +21,7 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -57,9 +58,9 @@ protected:
         record.insert(RecordKey::Id, QUuid::createUuid());
         record.insert(RecordKey::Name, name);
         record.insert(RecordKey::PlotColor, QColor(10, 120, 230));
-        window->dataSource->append(arrays, record);
-        window->dataSourcePanel->addSpectrumItem(record, checked);
-        return window->dataSource->count() - 1;
+        panelsOf(window).dataSource->append(arrays, record);
+        panelsOf(window).dataSourcePanel->addSpectrumItem(record, checked);
+        return panelsOf(window).dataSource->count() - 1;
     }
     PeakDetWidget *panel = nullptr;
 };
@@ -94,7 +95,7 @@ TEST_F(PeakDetPanelTest, TheLastValidCheckedRecordWins)
     ASSERT_EQ(index[2], 2);
     ASSERT_EQ(index[5], 5);
     // Only records 2 and 5 ticked, the live one too unticked.
-    QTreeWidget *tree = window->dataSourcePanel->findChild<QTreeWidget *>();
+    QTreeWidget *tree = panelsOf(window).dataSourcePanel->findChild<QTreeWidget *>();
     ASSERT_NE(tree, nullptr);
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = tree->topLevelItem(i);
@@ -125,7 +126,7 @@ TEST_F(PeakDetPanelTest, NoDataShowsTheBox)
 
 TEST_F(PeakDetPanelTest, ARunListsLabelsAndExportsThePeaks)
 {
-    QTreeWidget *tree = window->dataSourcePanel->findChild<QTreeWidget *>();
+    QTreeWidget *tree = panelsOf(window).dataSourcePanel->findChild<QTreeWidget *>();
     const int index = addRecord("peaks", threeGaussians(1000), true);
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         if (tree->topLevelItem(i)->text(0) != "peaks")

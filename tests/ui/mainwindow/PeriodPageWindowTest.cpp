@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -29,9 +30,9 @@ class PeriodPageWindowTest : public MainWindowTest
 protected:
     void TearDown() override
     {
-        if (window && window->devicePanel) {
-            window->devicePanel->stopCollect();
-            window->devicePanel->session().waitForAcquisitionEnd(20000);
+        if (window && panelsOf(window).devicePanel) {
+            panelsOf(window).devicePanel->stopCollect();
+            panelsOf(window).devicePanel->session().waitForAcquisitionEnd(20000);
         }
         FixedWaits::setScale(1.0);
         MainWindowTest::TearDown();
@@ -40,7 +41,7 @@ protected:
     {
         MainWindow *w = open();
         EXPECT_TRUE(waitFor([&] {
-            return childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->count() > 0 && !w->devicePanel->session().acquisitionRunning();
+            return childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->count() > 0 && !panelsOf(w).devicePanel->session().acquisitionRunning();
         }));
         QCoreApplication::processEvents();
         return w;
@@ -52,21 +53,21 @@ protected:
 TEST_F(PeriodPageWindowTest, ThePageIsTheFrameStoreBehindTheAcquisitionThread)
 {
     MainWindow *w = ready();
-    PeriodCollectWidget *page = w->periodCollectWidget;
+    PeriodCollectWidget *page = panelsOf(w).periodCollectWidget;
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(w->leftTabWidget->tabText(w->leftTabWidget->indexOf(page)), "周期");
+    EXPECT_EQ(panelsOf(w).leftTabWidget->tabText(panelsOf(w).leftTabWidget->indexOf(page)), "周期");
     EXPECT_TRUE(page->periodButton->isEnabled()) << "the device list has arrived";
-    PanelAcquisitionHost *host = DeviceSessionProbe::view(w->devicePanel->session()).get();
+    PanelAcquisitionHost *host = DeviceSessionProbe::view(panelsOf(w).devicePanel->session()).get();
     EXPECT_EQ(host->batchStore, &page->store);
-    EXPECT_EQ(w->devicePanel->measurementHub().attachedPeriodPage().target(), page);
+    EXPECT_EQ(panelsOf(w).devicePanel->measurementHub().attachedPeriodPage().target(), page);
     page->store.state.store(BatchRunning);
     EXPECT_EQ(host->batchState(), BatchRunning);
-    EXPECT_EQ(w->devicePanel->periodHost().ultraFastState(), BatchRunning);
+    EXPECT_EQ(panelsOf(w).devicePanel->periodHost().ultraFastState(), BatchRunning);
     page->store.state.store(BatchIdle);
     page->efficiencyUpdateBox->setCurrentIndex(2);
     EXPECT_EQ(host->efficiencyUpdateIndex(), 2);
     // The external trigger delays go to the workbench's selection, which is the device panel's.
-    EXPECT_EQ(w->workbenchState().selectedSpectrometer(), childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->currentText());
+    EXPECT_EQ(w->workbenchState().selectedSpectrometer(), childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->currentText());
 }
 
 TEST_F(PeriodPageWindowTest, APeriodicRunWritesThePeriodicFileThroughTheDevicePanel)
@@ -74,8 +75,8 @@ TEST_F(PeriodPageWindowTest, APeriodicRunWritesThePeriodicFileThroughTheDevicePa
     store->setLaser(LaserInterfaceManual);
     MainWindow *w = ready();
     FixedWaits::setScale(0.001);
-    PeriodCollectWidget *page = w->periodCollectWidget;
-    DevicePanel *panel = w->devicePanel;
+    PeriodCollectWidget *page = panelsOf(w).periodCollectWidget;
+    DevicePanel *panel = panelsOf(w).devicePanel;
     const QString path = TestSupport::makeTempDir("period") + "/period.csv";
     // The Raman processing saves each periodic sample as an appended row (the header with the
     // first) and asks the page for the next tick; the page's counter as each sample arrives.

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include "MainWindowProbe.h"
 
 namespace {
 class PlotOptionsTest : public MainWindowTest
@@ -39,9 +40,9 @@ protected:
         record.insert(RecordKey::Id, id);
         record.insert(RecordKey::Name, name);
         record.insert(RecordKey::PlotColor, QColor(Qt::black));
-        window->dataSource->append(arrays, record);
-        window->dataSourcePanel->addSpectrumItem(record, true);
-        window->dataSourcePanel->setCurrentItemByName(name);
+        panelsOf(window).dataSource->append(arrays, record);
+        panelsOf(window).dataSourcePanel->addSpectrumItem(record, true);
+        panelsOf(window).dataSourcePanel->setCurrentItemByName(name);
         return id;
     }
 
@@ -50,7 +51,7 @@ protected:
     // Releases the mouse over the raw plot and turns the wheel once.
     void releaseAndWheel()
     {
-        VisualizePanel *panel = window->rawPlotPanel;
+        VisualizePanel *panel = panelsOf(window).rawPlotPanel;
         const QPoint pos(100, 100);
         QMouseEvent release(QEvent::MouseButtonRelease, pos, panel->mapToGlobal(pos), Qt::LeftButton, Qt::NoButton,
                             Qt::NoModifier);
@@ -112,19 +113,19 @@ TEST_F(PlotOptionsTest, EverySwitchInvertsItsSettingAndMarkAndTwiceRestoresThem)
 TEST_F(PlotOptionsTest, LegendAndXReversalTouchOnlyTheRawPlot)
 {
     MainWindow *w = open();
-    QCustomPlot *raw = plotOf(*w->rawPlotPanel);
-    QCustomPlot *dark = plotOf(*w->darkPlotPanel);
-    QCustomPlot *processed = plotOf(*w->processedPlotPanel);
-    const bool darkLegend = w->darkPlotPanel->isLegendWanted();
-    const bool processedLegend = w->processedPlotPanel->isLegendWanted();
+    QCustomPlot *raw = plotOf(*panelsOf(w).rawPlotPanel);
+    QCustomPlot *dark = plotOf(*panelsOf(w).darkPlotPanel);
+    QCustomPlot *processed = plotOf(*panelsOf(w).processedPlotPanel);
+    const bool darkLegend = panelsOf(w).darkPlotPanel->isLegendWanted();
+    const bool processedLegend = panelsOf(w).processedPlotPanel->isLegendWanted();
 
     w->openShowGraphicItem();
-    EXPECT_FALSE(w->rawPlotPanel->isLegendWanted());
+    EXPECT_FALSE(panelsOf(w).rawPlotPanel->isLegendWanted());
     EXPECT_FALSE(raw->legend->visible());
     w->openShowGraphicItem();
-    EXPECT_TRUE(w->rawPlotPanel->isLegendWanted());
-    EXPECT_EQ(w->darkPlotPanel->isLegendWanted(), darkLegend);
-    EXPECT_EQ(w->processedPlotPanel->isLegendWanted(), processedLegend);
+    EXPECT_TRUE(panelsOf(w).rawPlotPanel->isLegendWanted());
+    EXPECT_EQ(panelsOf(w).darkPlotPanel->isLegendWanted(), darkLegend);
+    EXPECT_EQ(panelsOf(w).processedPlotPanel->isLegendWanted(), processedLegend);
 
     w->XAisReversed();
     EXPECT_TRUE(raw->xAxis->rangeReversed());
@@ -141,7 +142,7 @@ TEST_F(PlotOptionsTest, NormalisationScalesTheNextDrawingToAMaximumOf10000)
     for (int i = 0; i < 61; ++i)
         y << 50 + 3 * i; // maximum 230 at the last point
     addRecord("norm", y);
-    w->dataSourcePanel->viewSelSpectrum();
+    panelsOf(w).dataSourcePanel->viewSelSpectrum();
     QCustomPlot *plot = plotOf(*w->visualizePanel());
     auto maximum = [&] {
         double top = -1e300;
@@ -154,7 +155,7 @@ TEST_F(PlotOptionsTest, NormalisationScalesTheNextDrawingToAMaximumOf10000)
     EXPECT_DOUBLE_EQ(maximum(), 230);
     w->openDisplayNormalization();
     EXPECT_DOUBLE_EQ(maximum(), 230); // nothing at once
-    w->dataSourcePanel->viewSelSpectrum();
+    panelsOf(w).dataSourcePanel->viewSelSpectrum();
     EXPECT_NEAR(maximum(), 10000, 1e-9);
 }
 
@@ -177,7 +178,7 @@ TEST_F(PlotOptionsTest, RainbowFillRunsVioletToRedUnderAFlatCurve)
     MainWindow *w = open();
     store->setShowFillPeak(1);
     w->originalMode(); // the raw plot on top, so it has its on-screen geometry
-    QCustomPlot *plot = plotOf(*w->rawPlotPanel);
+    QCustomPlot *plot = plotOf(*panelsOf(w).rawPlotPanel);
     plot->setFixedSize(900, 500);
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
@@ -215,7 +216,7 @@ TEST_F(PlotOptionsTest, RainbowFillRunsVioletToRedUnderAFlatCurve)
 TEST_F(PlotOptionsTest, RainbowFillOffOnlyReplots)
 {
     MainWindow *w = open();
-    QCustomPlot *plot = plotOf(*w->rawPlotPanel);
+    QCustomPlot *plot = plotOf(*panelsOf(w).rawPlotPanel);
     plot->clearGraphs();
     QCPGraph *graph = plot->addGraph();
     graph->setData({300, 900}, {100, 100});
@@ -228,25 +229,25 @@ TEST_F(PlotOptionsTest, FillTimerOnlyWithTheOptionAndOnePerBurst)
     MainWindow *w = open();
     ASSERT_FALSE(w->action("showFillPeakAct")->isChecked());
     releaseAndWheel();
-    EXPECT_EQ(w->fillPeakTimerId(), 0);
+    EXPECT_EQ(MainWindowProbe(w).fillPeakTimerId(), 0);
     w->startFillPeakTimer();
-    EXPECT_EQ(w->fillPeakTimerId(), 0);
+    EXPECT_EQ(MainWindowProbe(w).fillPeakTimerId(), 0);
 
     // The start-up timer's search redraws the plots; let it pass first.
-    ASSERT_TRUE(waitFor([&] { return w->startupTimerId() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return MainWindowProbe(w).startupTimerId() == 0; }));
     w->originalMode(); // the records are drawn on the raw plot, the one that is filled
     w->openShowFillPeak(); // on: checked and stored
     ASSERT_TRUE(w->action("showFillPeakAct")->isChecked());
     addRecord("fill", flat(100));
     // Drawing the records asks for the fill; a second request within the burst reuses the timer.
-    w->dataSourcePanel->viewSelSpectrum();
-    const int first = w->fillPeakTimerId();
+    panelsOf(w).dataSourcePanel->viewSelSpectrum();
+    const int first = MainWindowProbe(w).fillPeakTimerId();
     EXPECT_NE(first, 0);
     w->startFillPeakTimer();
     releaseAndWheel();
-    EXPECT_EQ(w->fillPeakTimerId(), first);
-    ASSERT_TRUE(waitFor([&] { return w->fillPeakTimerId() == 0; }));
-    QCustomPlot *raw = plotOf(*w->rawPlotPanel);
+    EXPECT_EQ(MainWindowProbe(w).fillPeakTimerId(), first);
+    ASSERT_TRUE(waitFor([&] { return MainWindowProbe(w).fillPeakTimerId() == 0; }));
+    QCustomPlot *raw = plotOf(*panelsOf(w).rawPlotPanel);
     ASSERT_GT(raw->graphCount(), 0);
     EXPECT_EQ(raw->graph(0)->brush().style(), Qt::LinearGradientPattern);
 }
@@ -266,7 +267,7 @@ TEST_F(PlotOptionsTest, ClosingTheColourDialogSelectsTheFitScale)
 TEST_F(PlotOptionsTest, FilterCommandRereadsTheNoiseAndShowsTheDialogModally)
 {
     MainWindow *w = open();
-    FilterDialog *dialog = w->filterDialog;
+    FilterDialog *dialog = panelsOf(w).filterDialog;
     dialog->qEdit->setText("0.25");
     dialog->rEdit->setText("3.5");
     w->openFilterDialog();

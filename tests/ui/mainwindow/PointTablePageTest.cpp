@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -52,11 +53,11 @@ protected:
     {
         store->setXAxisType(axis);
         MainWindow *w = open();
-        page = w->pointTableWidget;
+        page = panelsOf(w).pointTableWidget;
         panel = w->visualizePanel();
         return w;
     }
-    void setPeaks(const QVector<PeakRecord> &peaks) { window->peakTableWidget->peakList = peaks; }
+    void setPeaks(const QVector<PeakRecord> &peaks) { panelsOf(window).peakTableWidget->peakList = peaks; }
     // One curve alone on the current plot, as the window shows calibration data.
     void showCurve(const QVector<double> &x, const QVector<double> &y, const QString &name)
     {
@@ -290,9 +291,9 @@ TEST_F(PointTablePageTest, AreaOfTheCurrentRecord)
     record.insert(RecordKey::Id, QUuid::createUuid());
     record.insert(RecordKey::Name, "area");
     record.insert(RecordKey::PlotColor, QColor(Qt::blue));
-    w->dataSource->append(arrays, record);
-    w->dataSourcePanel->addSpectrumItem(record, true);
-    w->dataSourcePanel->setCurrentItemByName("area");
+    panelsOf(w).dataSource->append(arrays, record);
+    panelsOf(w).dataSourcePanel->addSpectrumItem(record, true);
+    panelsOf(w).dataSourcePanel->setCurrentItemByName("area");
 
     childNamed<QLineEdit>(*page, "startEdit")->setText("105");
     childNamed<QLineEdit>(*page, "endEdit")->setText("135");

@@ -11,19 +11,20 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include "MainWindowProbe.h"
 
 using RadiometryWindowTest = MainWindowTest;
 
 TEST_F(RadiometryWindowTest, KeepsOneCalibrationPanelInTheRadiometryGroupOfTheOperationsPage)
 {
     MainWindow *w = open();
-    ASSERT_TRUE(w->newRadioCalibration);
+    ASSERT_TRUE(panelsOf(w).newRadioCalibration);
     EXPECT_EQ(w->findChildren<NewRadioCalibration *>().size(), 1);
-    EXPECT_TRUE(w->operatePanel->findChild<QGroupBox *>("radiationBox")->isAncestorOf(w->newRadioCalibration));
-    auto *grid = qobject_cast<QGridLayout *>(w->operatePanel->findChild<QGroupBox *>("radiationBox")->layout());
+    EXPECT_TRUE(panelsOf(w).operatePanel->findChild<QGroupBox *>("radiationBox")->isAncestorOf(panelsOf(w).newRadioCalibration));
+    auto *grid = qobject_cast<QGridLayout *>(panelsOf(w).operatePanel->findChild<QGroupBox *>("radiationBox")->layout());
     ASSERT_TRUE(grid);
     int row = -1, column = -1, rows = 0, columns = 0;
-    grid->getItemPosition(grid->indexOf(w->newRadioCalibration), &row, &column, &rows, &columns);
+    grid->getItemPosition(grid->indexOf(panelsOf(w).newRadioCalibration), &row, &column, &rows, &columns);
     EXPECT_EQ(row, 2);
     EXPECT_EQ(column, 0);
 }
@@ -31,17 +32,17 @@ TEST_F(RadiometryWindowTest, KeepsOneCalibrationPanelInTheRadiometryGroupOfTheOp
 TEST_F(RadiometryWindowTest, InstallsATwoLampCalibrationInTheDevicePanel)
 {
     MainWindow *w = open();
-    DevicePanel *panel = w->devicePanel;
+    DevicePanel *panel = panelsOf(w).devicePanel;
     panel->referenceSpectra().blackbodyCalibration = true;
     panel->modeGathering().gatheringDevicesCaptured = true;
     panel->referenceSpectra().radiaCalibrationArea = 7.0;
-    w->radiometryHost->installTwoLampCalibration({400, 500}, {1.5, 2.5});
+    panelsOf(w).radiometryHost->installTwoLampCalibration({400, 500}, {1.5, 2.5});
     EXPECT_EQ(panel->referenceSpectra().radiaCalibrationX, (QVector<double>{400, 500}));
     EXPECT_EQ(panel->referenceSpectra().radiaCalibrationY, (QVector<double>{1.5, 2.5}));
     EXPECT_EQ(panel->referenceSpectra().radiaCalibrationArea, 1.0);
     EXPECT_FALSE(panel->referenceSpectra().blackbodyCalibration);
     EXPECT_FALSE(panel->modeGathering().gatheringDevicesCaptured);
-    EXPECT_EQ(w->radiometryHost->runningMode(), w->workbenchState().runningMode());
+    EXPECT_EQ(panelsOf(w).radiometryHost->runningMode(), w->workbenchState().runningMode());
 }
 
 TEST_F(RadiometryWindowTest, TheRangeCommandStoresWhatTheDialogShowsOnlyOnOk)

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ protected:
     MainWindow *openListed()
     {
         MainWindow *w = open();
-        DevicePanel *panel = w->devicePanel;
+        DevicePanel *panel = panelsOf(w).devicePanel;
         EXPECT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
         childNamed<QLineEdit>(*panel, "laserWavelengthEdit")->setText("785");
         driver.prompts.clear();
@@ -93,7 +94,7 @@ protected:
         QVector<double> nm;
         for (double shift : ps.x)
             nm << 1e7 / (1e7 / 785.0 - shift);
-        w->devicePanel->singleSpecFinished(nm, QVector<double>(nm.size(), 0.0), ps.y, CollectThread::TaskSingle);
+        panelsOf(w).devicePanel->singleSpecFinished(nm, QVector<double>(nm.size(), 0.0), ps.y, CollectThread::TaskSingle);
     }
 
     DialogDrivingPrompter driver;
@@ -138,8 +139,8 @@ TEST_F(RamanCalibrationWindowTest, WithoutASpectrometerNothingOpens)
 {
     MainWindow *w = openListed();
     {
-        const QSignalBlocker blocker(childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo"));
-        childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
+        const QSignalBlocker blocker(childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo"));
+        childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->clear();
     }
     w->action("collectCalbrateAct")->trigger();
     ASSERT_EQ(driver.prompts.size(), 1);
@@ -150,13 +151,13 @@ TEST_F(RamanCalibrationWindowTest, WithoutASpectrometerNothingOpens)
 TEST_F(RamanCalibrationWindowTest, TheDialogRefusesUnlessTheAxisIsTheRamanShift)
 {
     MainWindow *w = openListed();
-    w->collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->setChecked(true);
-    w->collectSettingWidget->findChild<QGroupBox *>("interpBox")->setChecked(true);
+    panelsOf(w).collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->setChecked(true);
+    panelsOf(w).collectSettingWidget->findChild<QGroupBox *>("interpBox")->setChecked(true);
     store->setXAxisType(1);
     w->workbenchState().setRamanCalibrationStandard(3);
     w->action("collectCalbrateAct")->trigger();
-    EXPECT_FALSE(w->collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->isChecked());
-    EXPECT_FALSE(w->collectSettingWidget->findChild<QGroupBox *>("interpBox")->isChecked());
+    EXPECT_FALSE(panelsOf(w).collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->isChecked());
+    EXPECT_FALSE(panelsOf(w).collectSettingWidget->findChild<QGroupBox *>("interpBox")->isChecked());
     ASSERT_EQ(driver.prompts.size(), 2);
     EXPECT_EQ(driver.prompts[0].kind, QString("dialog"));
     EXPECT_EQ(driver.prompts[0].title, QString("拉曼X轴校正"));
@@ -164,7 +165,7 @@ TEST_F(RamanCalibrationWindowTest, TheDialogRefusesUnlessTheAxisIsTheRamanShift)
     EXPECT_EQ(driver.prompts[1].text, QString("校准只能在X轴为拉曼坐标下进行"));
     EXPECT_FALSE(driver.accepted);
     EXPECT_EQ(w->workbenchState().ramanCalibrationStandard(), 0);
-    EXPECT_FALSE(w->devicePanel->session().acquisitionRunning());
+    EXPECT_FALSE(panelsOf(w).devicePanel->session().acquisitionRunning());
 }
 
 TEST_F(RamanCalibrationWindowTest, MediaMapToTheirSubstances)
@@ -228,14 +229,14 @@ TEST_F(RamanCalibrationWindowTest, TheDialogsAcquisitionRunsTheCalibrationOnceAn
     MainWindow *w = openListed();
     writeOldTable();
     store->setXAxisType(2);
-    DevicePanelProbe::setWavelengthOffsets(*w->devicePanel, {0.5, 0.5});
+    DevicePanelProbe::setWavelengthOffsets(*panelsOf(w).devicePanel, {0.5, 0.5});
     driver.mediumIndex = 3; // "乙醇"
     int seen = -1;
     int offsets = -1;
     // The pending substance and the offsets as the spectrum reaches the Raman processing.
-    QObject::connect(w->devicePanel, &DevicePanel::spectrumArrived, w, [&] {
+    QObject::connect(panelsOf(w).devicePanel, &DevicePanel::spectrumArrived, w, [&] {
         seen = w->workbenchState().ramanCalibrationStandard();
-        offsets = DevicePanelProbe::wavelengthOffsetTable(*w->devicePanel).size();
+        offsets = DevicePanelProbe::wavelengthOffsetTable(*panelsOf(w).devicePanel).size();
     });
     w->action("collectCalbrateAct")->trigger();
     EXPECT_TRUE(driver.accepted);
@@ -246,7 +247,7 @@ TEST_F(RamanCalibrationWindowTest, TheDialogsAcquisitionRunsTheCalibrationOnceAn
     EXPECT_EQ(w->workbenchState().ramanCalibrationStandard(), 0);
     EXPECT_EQ(driver.texts().last(), QString("似乎校准物质峰型不正确。\n\n如果确认校准物质正确，请调整位置后重新测量"));
     EXPECT_EQ(readAll(table()), QByteArray("old\r\n"));
-    ASSERT_TRUE(w->devicePanel->session().waitForAcquisitionEnd(20000));
+    ASSERT_TRUE(panelsOf(w).devicePanel->session().waitForAcquisitionEnd(20000));
 }
 
 TEST_F(RamanCalibrationWindowTest, APolystyreneMeasurementWritesTheTableTheNextSpectrumUses)
@@ -270,7 +271,7 @@ TEST_F(RamanCalibrationWindowTest, APolystyreneMeasurementWritesTheTableTheNextS
     // The next spectrum takes its shift axis from the new table.
     driver.prompts.clear();
     measurePolystyrene(w);
-    const QVector<double> shifts = w->dataSource->lastArrays.ramanShifts;
+    const QVector<double> shifts = panelsOf(w).dataSource->lastArrays.ramanShifts;
     ASSERT_EQ(shifts.size(), 2048);
     for (int p : {0, 476, 1029, 2047})
         EXPECT_DOUBLE_EQ(shifts[p], lines[p].trimmed().toDouble()) << p;
@@ -282,7 +283,7 @@ TEST_F(RamanCalibrationWindowTest, TheExcitationFieldMustHoldANumber)
     MainWindow *w = openListed();
     measurePolystyrene(w);
     for (const QString text : {QString("abc"), QString("0")}) {
-        childNamed<QLineEdit>(*w->devicePanel, "laserWavelengthEdit")->setText(text);
+        childNamed<QLineEdit>(*panelsOf(w).devicePanel, "laserWavelengthEdit")->setText(text);
         driver.prompts.clear();
         w->workbenchState().setRamanCalibrationStandard(2);
         w->calibration();

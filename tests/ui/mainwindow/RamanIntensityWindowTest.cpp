@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <functional>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -74,13 +75,13 @@ protected:
     {
         store->setRunningMode(mode);
         MainWindow *w = open();
-        DevicePanel *panel = w->devicePanel;
+        DevicePanel *panel = panelsOf(w).devicePanel;
         EXPECT_TRUE(waitFor([&] {
             return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0
                    && !panel->session().acquisitionRunning();
         }));
         w->workbenchState().setRunningMode(RUNNING_MODE(mode));
-        QObject::connect(w->dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });
+        QObject::connect(panelsOf(w).dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });
         driver.prompts.clear();
         return w;
     }
@@ -96,8 +97,8 @@ protected:
 TEST_F(RamanIntensityWindowTest, AMeasuredStandardCalibratesTheNextRamanSpectrum)
 {
     MainWindow *w = openListed(RUNNING_MODE_RAMAN);
-    childNamed<QLineEdit>(*w->devicePanel, "laserWavelengthEdit")->setText("785");
-    const QString key = w->devicePanel->selectedDeviceKey();
+    childNamed<QLineEdit>(*panelsOf(w).devicePanel, "laserWavelengthEdit")->setText("785");
+    const QString key = panelsOf(w).devicePanel->selectedDeviceKey();
     ASSERT_FALSE(key.isEmpty());
 
     // The standard measured at 785 nm: its counts follow the certified curve times a response
@@ -115,11 +116,11 @@ TEST_F(RamanIntensityWindowTest, AMeasuredStandardCalibratesTheNextRamanSpectrum
     for (double &c : counts)
         c -= low;
     const QVector<double> zeros(kCalibrationPixels, 0.0);
-    w->devicePanel->singleSpecFinished(nm, zeros, counts, CollectThread::TaskSingle);
-    w->dataSourcePanel->setCurrentItemByName("采集图谱");
-    ASSERT_GE(w->dataSourcePanel->getCurrentIndex(), 0);
-    const QVector<double> measuredShifts = w->dataSource->ramanShifts.value(w->dataSourcePanel->getCurrentIndex());
-    const QVector<double> measured = w->dataSource->darkSubtractedSpectra.value(w->dataSourcePanel->getCurrentIndex());
+    panelsOf(w).devicePanel->singleSpecFinished(nm, zeros, counts, CollectThread::TaskSingle);
+    panelsOf(w).dataSourcePanel->setCurrentItemByName("采集图谱");
+    ASSERT_GE(panelsOf(w).dataSourcePanel->getCurrentIndex(), 0);
+    const QVector<double> measuredShifts = panelsOf(w).dataSource->ramanShifts.value(panelsOf(w).dataSourcePanel->getCurrentIndex());
+    const QVector<double> measured = panelsOf(w).dataSource->darkSubtractedSpectra.value(panelsOf(w).dataSourcePanel->getCurrentIndex());
     ASSERT_EQ(measured.size(), kCalibrationPixels);
 
     w->action("collectIntensityCalbrateAct")->trigger();
@@ -132,9 +133,9 @@ TEST_F(RamanIntensityWindowTest, AMeasuredStandardCalibratesTheNextRamanSpectrum
     EXPECT_EQ(calibrationFileBytes(ramanCalibrationFilePath(key)), RamanIntensityCalibration::factorText(factors));
 
     // The same measurement again comes out as the curve where the standard was bright enough.
-    w->devicePanel->singleSpecFinished(nm, zeros, counts, CollectThread::TaskSingle);
-    const QVector<double> processed = w->dataSource->lastArrays.processedSpectra;
-    const QVector<double> axis = w->dataSource->lastArrays.ramanShifts;
+    panelsOf(w).devicePanel->singleSpecFinished(nm, zeros, counts, CollectThread::TaskSingle);
+    const QVector<double> processed = panelsOf(w).dataSource->lastArrays.processedSpectra;
+    const QVector<double> axis = panelsOf(w).dataSource->lastArrays.ramanShifts;
     ASSERT_EQ(processed.size(), kCalibrationPixels);
     const QVector<double> normalised = minMaxNormalize(measured);
     double ratio = 0.0;
@@ -154,7 +155,7 @@ TEST_F(RamanIntensityWindowTest, AMeasuredStandardCalibratesTheNextRamanSpectrum
 TEST_F(RamanIntensityWindowTest, ABrightSpectrumBecomesTheResponseFactors)
 {
     MainWindow *w = openListed(0);
-    const QString key = w->devicePanel->selectedDeviceKey();
+    const QString key = panelsOf(w).devicePanel->selectedDeviceKey();
     store->setSwitchAutobasing(true);
     QVector<double> slope, offset, r2;
     for (int i = 0; i < kCalibrationPixels; ++i) {
@@ -189,7 +190,7 @@ TEST_F(RamanIntensityWindowTest, ABrightSpectrumBecomesTheResponseFactors)
     w->action("collectLightCalibrateAct")->trigger();
     EXPECT_EQ(driver.prompts.first().title, QString("明光谱校正"));
     EXPECT_TRUE(driver.texts().contains("数据采集成功"));
-    ASSERT_EQ(bright, w->dataSource->lastArrays.rawSpectra);
+    ASSERT_EQ(bright, panelsOf(w).dataSource->lastArrays.rawSpectra);
     ASSERT_EQ(bright.size(), kCalibrationPixels);
     EXPECT_EQ(driver.prompts.last().text, QString("校准成功"));
 

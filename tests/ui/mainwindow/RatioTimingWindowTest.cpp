@@ -19,6 +19,7 @@
 #include <QSpinBox>
 
 #include <cmath>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -127,12 +128,12 @@ TEST_F(RatioTimingWindowTest, ASampleEqualToItsWhiteReadsFullTransmissionWhateve
         SCOPED_TRACE(c.name);
         store->setRunningMode(c.mode);
         open();
-        panel = window->devicePanel;
+        panel = panelsOf(window).devicePanel;
         commits = 0;
         ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && idle(); }));
         window->workbenchState().setRunningMode(RUNNING_MODE(c.mode));
-        QObject::connect(window->dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });
-        window->operatePanel->findChild<QRadioButton *>(c.absorbance ? "absorbanceRadio" : "transmittanceRadio")->setChecked(true);
+        QObject::connect(panelsOf(window).dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });
+        panelsOf(window).operatePanel->findChild<QRadioButton *>(c.absorbance ? "absorbanceRadio" : "transmittanceRadio")->setChecked(true);
         childNamed<NoWheelComboBox>(*panel, "shutterCombo")->setCurrentIndex(ShutterGpio1);
 
         // The dark, read behind the closed shutter at 10 ms: the detector's dark alone.
@@ -154,7 +155,7 @@ TEST_F(RatioTimingWindowTest, ASampleEqualToItsWhiteReadsFullTransmissionWhateve
         ASSERT_TRUE(waitFor([&] { return (panel->referenceSpectra().*c.white).size() == Pixels && idle(); }));
         EXPECT_EQ(refs.timingOf(c.mode + 2).integrationUs, 50000u);
         told += mismatchNotices(single(), &notices);
-        const SpectrumArraySet a = window->dataSource->arraysAt(0);
+        const SpectrumArraySet a = panelsOf(window).dataSource->arraysAt(0);
         ASSERT_EQ(a.processedSpectra.size(), Pixels);
         double worst = 0.0;
         for (int i = 0; i < Pixels; ++i)

@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <qcustomplot.h>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST_F(MainWindowTest, SaveCommandsNeedASelectedRecordWithData)
     store->setFastSavePath(fastFolder);
     store->setXAxisType(1);
     MainWindow *w = open();
-    DataSourcePanel *panel = w->dataSourcePanel;
+    DataSourcePanel *panel = panelsOf(w).dataSourcePanel;
     QTreeWidget *tree = panel->findChild<QTreeWidget *>("treeWidget");
 
     // Nothing selected, then the live record without data.
@@ -71,7 +72,7 @@ TEST_F(MainWindowTest, SaveCommandsNeedASelectedRecordWithData)
     EXPECT_EQ(w->statusLine().statusTextLabel()->text(), QString::fromUtf8("导出光谱数据：未完成"));
 
     // An acquisition arrives: the quick save writes it into the fast-save folder as a new record.
-    w->dataSource->setLastAcquisition(arraysOf(4), w->dataSource->lastRecord);
+    panelsOf(w).dataSource->setLastAcquisition(arraysOf(4), panelsOf(w).dataSource->lastRecord);
     panel->commitLastAcquisition();
     ASSERT_TRUE(w->hasSelectedSpectrum(false));
     // The raw spectra are shown: the quick save writes them.
@@ -85,7 +86,7 @@ TEST_F(MainWindowTest, SaveCommandsNeedASelectedRecordWithData)
     const QByteArray text = file.readAll();
     EXPECT_TRUE(text.contains("500,100")) << text.constData();
     EXPECT_TRUE(text.contains("503,103")) << text.constData();
-    EXPECT_EQ(w->dataSource->count(), 2);
+    EXPECT_EQ(panelsOf(w).dataSource->count(), 2);
 
     // The export of the current record asks how to export it.
     prompter.prompts.clear();
@@ -110,14 +111,14 @@ TEST_F(MainWindowTest, SaveCommandsNeedASelectedRecordWithData)
 TEST_F(MainWindowTest, RecordCommandsReachTheWindowsPanels)
 {
     MainWindow *w = open();
-    DataSourcePanel *panel = w->dataSourcePanel;
+    DataSourcePanel *panel = panelsOf(w).dataSourcePanel;
     SpectrumRecord record;
     const QUuid id = QUuid::createUuid();
     record[RecordKey::Id] = id;
     record[RecordKey::Name] = "r";
     record[RecordKey::PlotColor] = QColor(Qt::red);
     record[RecordKey::OffDark] = QVariant::fromValue(QVector<double>{4, 5, 6});
-    w->dataSource->append(arraysOf(3), record);
+    panelsOf(w).dataSource->append(arraysOf(3), record);
     panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(panel->addSpectrumItem(record, true));
 
     // The curve on the plot of the shown display mode takes the new colour.
@@ -129,17 +130,17 @@ TEST_F(MainWindowTest, RecordCommandsReachTheWindowsPanels)
     EXPECT_EQ(plot->graph(0)->pen().color(), QColor(0, 128, 255));
 
     // The ambient background lives in the device panel.
-    ASSERT_NE(w->devicePanel, nullptr);
-    EXPECT_EQ(w->recordLinks().ambientBackground(), w->devicePanel->ambientBackgroundStore());
+    ASSERT_NE(panelsOf(w).devicePanel, nullptr);
+    EXPECT_EQ(w->recordLinks().ambientBackground(), panelsOf(w).devicePanel->ambientBackgroundStore());
     panel->saveSpecToAmbientBackground();
-    EXPECT_EQ(DevicePanelProbe::ambientBackgroundSpectrum(*w->devicePanel), QVector<double>({4, 5, 6}));
+    EXPECT_EQ(DevicePanelProbe::ambientBackgroundSpectrum(*panelsOf(w).devicePanel), QVector<double>({4, 5, 6}));
     panel->clearAmbientBackgroundAct->trigger();
-    EXPECT_TRUE(DevicePanelProbe::ambientBackgroundSpectrum(*w->devicePanel).isEmpty());
+    EXPECT_TRUE(DevicePanelProbe::ambientBackgroundSpectrum(*panelsOf(w).devicePanel).isEmpty());
 
     // The absorbance display is the operations page's "吸光度".
-    w->operatePanel->findChild<QRadioButton *>("absorbanceRadio")->setChecked(false);
+    panelsOf(w).operatePanel->findChild<QRadioButton *>("absorbanceRadio")->setChecked(false);
     EXPECT_FALSE(w->recordLinks().absorbanceDisplayed());
-    w->operatePanel->findChild<QRadioButton *>("absorbanceRadio")->setChecked(true);
+    panelsOf(w).operatePanel->findChild<QRadioButton *>("absorbanceRadio")->setChecked(true);
     EXPECT_TRUE(w->recordLinks().absorbanceDisplayed());
 
     // The record goes to the library dialog in the modes that have a library (silently nowhere in
@@ -162,7 +163,7 @@ TEST_F(MainWindowTest, RecordCommandsReachTheWindowsPanels)
 TEST_F(MainWindowTest, TheRecordPageRunsWithTheSettingsThePanelLastAnnounced)
 {
     MainWindow *w = open();
-    CollectSettingWidget *settings = w->collectSettingWidget;
+    CollectSettingWidget *settings = panelsOf(w).collectSettingWidget;
     ASSERT_NE(settings, nullptr);
     RecordPageHost *host = &w->recordLinks();
     // At start the value the panel loaded.

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include "MainWindowProbe.h"
 
 TEST_F(MainWindowTest, TheRemoteMenuHoldsTheTwoRolesAndTheUpload)
 {
@@ -62,7 +63,7 @@ TEST_F(MainWindowTest, TheUploadOpensANewDialogEachTime)
     EXPECT_EQ(dialog->parentWidget(), nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->isModal());
-    EXPECT_EQ(dialog->equipmentEdit->text(), w->devicePanel->selectedDeviceKey());
+    EXPECT_EQ(dialog->equipmentEdit->text(), panelsOf(w).devicePanel->selectedDeviceKey());
     w->httpControlFunc();
     EXPECT_EQ(TestSupport::liveWidgets<HttpConnectSetting>().size(), 2);
     for (HttpConnectSetting *d : TestSupport::liveWidgets<HttpConnectSetting>())

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ protected:
         store->setRunningMode(RUNNING_MODE_SPECTROMETER);
         store->setRemoteListenAddress("127.0.0.1");
         MainWindow *w = open();
-        DevicePanel *panel = w->devicePanel;
+        DevicePanel *panel = panelsOf(w).devicePanel;
         const bool listed = waitFor([&] {
             return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0
                    && !panel->session().acquisitionRunning();
@@ -71,10 +72,10 @@ TEST_F(RemoteServerWindowTest, TheWorkbenchServesAController)
 {
     MainWindow *w = openServing();
     ASSERT_TRUE(w) << "no spectrometer listed";
-    DevicePanel *panel = w->devicePanel;
+    DevicePanel *panel = panelsOf(w).devicePanel;
     // The excitation the Raman shift is computed from.
     childNamed<QLineEdit>(*panel, "laserWavelengthEdit")->setText("785");
-    RemoteManager *remote = &w->remoteManager();
+    RemoteManager *remote = &MainWindowProbe(w).remoteManager();
     ASSERT_TRUE(remote->startListen(0));
     const quint16 port = remote->tcpServer()->serverPort();
 
@@ -161,7 +162,7 @@ TEST_F(RemoteServerWindowTest, TheWorkbenchServesAController)
     EXPECT_EQ(childNamed<QSpinBox>(*panel, "laserPowerSpin")->value(), 200);
     EXPECT_EQ(childNamed<QSpinBox>(*panel, "hardAverageSpin")->value(), 3);
     EXPECT_EQ(childNamed<QSpinBox>(*panel, "boxcarSpin")->value(), 2);
-    const ProcessingChainSettings chain = w->collectSettingWidget->processingSettings();
+    const ProcessingChainSettings chain = panelsOf(w).collectSettingWidget->processingSettings();
     EXPECT_TRUE(chain.interpolate);
     EXPECT_EQ(chain.interpStart, 300.0);
     EXPECT_EQ(chain.interpEnd, 2900.0);
@@ -177,10 +178,10 @@ TEST_F(RemoteServingWindowTest, TheBuiltInSimulatedSpectrometerIsAnsweredAsTheSp
 {
     MainWindow *w = openServing();
     ASSERT_TRUE(w) << "no spectrometer listed";
-    DevicePanel *panel = w->devicePanel;
+    DevicePanel *panel = panelsOf(w).devicePanel;
     childNamed<NoWheelComboBox>(*panel, "deviceCombo")->setCurrentIndex(0);
     ASSERT_EQ(panel->selectedDeviceKey(), QString("Simulated Spectrometer"));
-    RemoteManager *remote = &w->remoteManager();
+    RemoteManager *remote = &MainWindowProbe(w).remoteManager();
     ASSERT_TRUE(remote->startListen(0));
     const QJsonArray steps{
         QJsonObject{{"op", "connect"}},

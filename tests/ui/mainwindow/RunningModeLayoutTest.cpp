@@ -42,6 +42,7 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QToolBar>
+#include "MainWindowProbe.h"
 
 namespace {
 QStringList tabTitles(QTabWidget *tabs)
@@ -110,7 +111,7 @@ void invokeModeSlot(MainWindow *w, int mode)
 // pages are left out (they are tested with the presets).
 void windowPartOnly(MainWindow *w)
 {
-    w->devicePanel->setModeHost(nullptr);
+    panelsOf(w).devicePanel->setModeHost(nullptr);
 }
 
 // Marks the device panel so that its part of a switch shows: the tungsten switch shown and the
@@ -149,27 +150,27 @@ TEST_F(RunningModeTest, CentralAreaIsBuiltOnceInItsOrder)
     auto *splitter = qobject_cast<QSplitter *>(w->centralWidget());
     ASSERT_NE(splitter, nullptr);
     ASSERT_EQ(splitter->count(), 3);
-    EXPECT_EQ(splitter->widget(0), w->leftTabWidget);
-    EXPECT_EQ(splitter->widget(1), w->plotTabWidget);
-    EXPECT_EQ(splitter->widget(2), w->rightTabWidget);
-    EXPECT_EQ(tabTitles(w->plotTabWidget), split("原始谱图 扣除背景 处理后谱图 谱图采集效率"));
+    EXPECT_EQ(splitter->widget(0), panelsOf(w).leftTabWidget);
+    EXPECT_EQ(splitter->widget(1), panelsOf(w).plotTabWidget);
+    EXPECT_EQ(splitter->widget(2), panelsOf(w).rightTabWidget);
+    EXPECT_EQ(tabTitles(panelsOf(w).plotTabWidget), split("原始谱图 扣除背景 处理后谱图 谱图采集效率"));
     const struct { QWidget *page; int type; const char *title; } pages[] = {
-        {w->rawPlotPanel, 0, "原始谱图"}, {w->darkPlotPanel, 1, "扣除背景"}, {w->processedPlotPanel, 2, "处理后谱图"},
-        {static_cast<QWidget *>(w->collectEfficiencyPanel), 3, "谱图采集效率"},
-        {static_cast<QWidget *>(w->sequencePlot), 5, "时序图"},
+        {panelsOf(w).rawPlotPanel, 0, "原始谱图"}, {panelsOf(w).darkPlotPanel, 1, "扣除背景"}, {panelsOf(w).processedPlotPanel, 2, "处理后谱图"},
+        {static_cast<QWidget *>(panelsOf(w).collectEfficiencyPanel), 3, "谱图采集效率"},
+        {static_cast<QWidget *>(panelsOf(w).sequencePlot), 5, "时序图"},
         {static_cast<QWidget *>(w->nonlinearityPage()), 7, "非线性校准"}};
     for (const auto &p : pages) {
         EXPECT_EQ(p.page->property("poltPanelType").toInt(), p.type);
         EXPECT_EQ(p.page->windowTitle(), QString::fromUtf8(p.title));
     }
-    EXPECT_EQ(w->peakTableWidget->minimumWidth(), 170);
-    EXPECT_EQ(w->devicePanel->minimumWidth(), 280);
-    EXPECT_EQ(w->collectSettingWidget->minimumWidth(), 260);
+    EXPECT_EQ(panelsOf(w).peakTableWidget->minimumWidth(), 170);
+    EXPECT_EQ(panelsOf(w).devicePanel->minimumWidth(), 280);
+    EXPECT_EQ(panelsOf(w).collectSettingWidget->minimumWidth(), 260);
     EXPECT_EQ(w->iconSize(), QSize(15, 15));
     // One record page, one peak table: the objects the record model already reaches.
     EXPECT_EQ(w->findChildren<DataSourcePanel *>().size(), 1);
     EXPECT_EQ(w->findChildren<PeakTableWidget *>().size(), 1);
-    EXPECT_EQ(w->recordLinks().currentPlot(), plotOf(*w->rawPlotPanel));
+    EXPECT_EQ(w->recordLinks().currentPlot(), plotOf(*panelsOf(w).rawPlotPanel));
 }
 
 TEST_F(RunningModeTest, StartLayoutOfEachMode)
@@ -182,8 +183,8 @@ TEST_F(RunningModeTest, StartLayoutOfEachMode)
         store->setRunningMode(c.mode);
         MainWindow *w = open();
         const std::string mode = std::to_string(c.mode);
-        EXPECT_EQ(tabTitles(w->leftTabWidget), split(c.left)) << mode;
-        EXPECT_EQ(tabTitles(w->rightTabWidget), split(c.right)) << mode;
+        EXPECT_EQ(tabTitles(panelsOf(w).leftTabWidget), split(c.left)) << mode;
+        EXPECT_EQ(tabTitles(panelsOf(w).rightTabWidget), split(c.right)) << mode;
         EXPECT_EQ(w->menu("databaseMenu")->menuAction()->isVisible(), c.databaseMenu) << mode;
         EXPECT_EQ(w->menu("multiSpectrometerMenu")->menuAction()->isVisible(), !c.databaseMenu) << mode;
         // "识别检测" on the "DB" tool bar searches the library of the Raman and reflection modes.
@@ -191,18 +192,18 @@ TEST_F(RunningModeTest, StartLayoutOfEachMode)
         EXPECT_EQ(w->action("darkCollectAct")->isVisible(), c.backgroundAction) << mode;
         EXPECT_EQ(w->action("lightCollectAct")->isVisible(), !c.backgroundAction) << mode;
         EXPECT_EQ(w->action("signalDarkCollectAct")->isVisible(), !c.backgroundAction) << mode;
-        EXPECT_FALSE(w->operatePanel->findChild<QPushButton *>("transFileButton")->isEnabled()) << mode;
-        EXPECT_EQ(w->operatePanel->findChild<QPushButton *>("radiaFileButton")->isEnabled(), c.mode != 1) << mode;
-        EXPECT_EQ(w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(0)->child(0)->isDisabled(),
+        EXPECT_FALSE(panelsOf(w).operatePanel->findChild<QPushButton *>("transFileButton")->isEnabled()) << mode;
+        EXPECT_EQ(panelsOf(w).operatePanel->findChild<QPushButton *>("radiaFileButton")->isEnabled(), c.mode != 1) << mode;
+        EXPECT_EQ(panelsOf(w).dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(0)->child(0)->isDisabled(),
                   c.mode != 1 && c.mode != 51)
             << mode;
-        EXPECT_EQ(w->peakTableWidget->findChild<QGroupBox *>("dynamicPeakBox")->isHidden(), c.mode != 61) << mode;
+        EXPECT_EQ(panelsOf(w).peakTableWidget->findChild<QGroupBox *>("dynamicPeakBox")->isHidden(), c.mode != 61) << mode;
         EXPECT_EQ(w->workbenchState().runningMode(), c.mode);
         // The stage panel is built, waiting for its stage.
-        EXPECT_TRUE(w->microscopeWidget->isUiBuilt()) << mode;
-        EXPECT_EQ(w->microscopeWidget->scanButton->text(), QString::fromUtf8("移动平台初始化")) << mode;
+        EXPECT_TRUE(panelsOf(w).microscopeWidget->isUiBuilt()) << mode;
+        EXPECT_EQ(panelsOf(w).microscopeWidget->scanButton->text(), QString::fromUtf8("移动平台初始化")) << mode;
         // The dark spectrum kept on disk is loaded.
-        EXPECT_EQ(w->devicePanel->referenceSpectra().transDark, QVector<double>({5, 6})) << mode;
+        EXPECT_EQ(panelsOf(w).devicePanel->referenceSpectra().transDark, QVector<double>({5, 6})) << mode;
         // The two status labels, in this order.
         const QList<QLabel *> labels = w->statusBar()->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
         EXPECT_GE(w->statusLine().statusTextLabel()->minimumWidth(), 250);
@@ -218,24 +219,24 @@ TEST_F(RunningModeTest, StoredMicroscopeStageBringsItsPagesBack)
     store->setRunningMode(11);
     store->setMotorAxisType(3);
     MainWindow *w = open();
-    EXPECT_EQ(tabTitles(w->leftTabWidget).last(), QString::fromUtf8("显微镜"));
-    EXPECT_EQ(tabTitles(w->rightTabWidget).last(), QString::fromUtf8("高光谱"));
+    EXPECT_EQ(tabTitles(panelsOf(w).leftTabWidget).last(), QString::fromUtf8("显微镜"));
+    EXPECT_EQ(tabTitles(panelsOf(w).rightTabWidget).last(), QString::fromUtf8("高光谱"));
     EXPECT_TRUE(w->action("microscopeRunningModeAct")->isChecked());
     EXPECT_TRUE(w->action("microscopeRunningModeAct")->isCheckable());
 
     // Unchecking stores 0 and removes the pages.
     w->action("microscopeRunningModeAct")->trigger();
     EXPECT_EQ(store->getMotorAxisType(), 0);
-    EXPECT_FALSE(tabTitles(w->leftTabWidget).contains(QString::fromUtf8("显微镜")));
-    EXPECT_FALSE(tabTitles(w->rightTabWidget).contains(QString::fromUtf8("高光谱")));
-    w->microscopeWidget->scanButton->setText(QStringLiteral("-"));
-    w->microscopeWidget->setStageControlsEnabled(true);
+    EXPECT_FALSE(tabTitles(panelsOf(w).leftTabWidget).contains(QString::fromUtf8("显微镜")));
+    EXPECT_FALSE(tabTitles(panelsOf(w).rightTabWidget).contains(QString::fromUtf8("高光谱")));
+    panelsOf(w).microscopeWidget->scanButton->setText(QStringLiteral("-"));
+    panelsOf(w).microscopeWidget->setStageControlsEnabled(true);
     w->action("microscopeRunningModeAct")->trigger();
     EXPECT_EQ(store->getMotorAxisType(), 3);
     // The stage's start-up begins again.
-    EXPECT_EQ(w->microscopeWidget->scanButton->text(), QString::fromUtf8("移动平台初始化"));
-    EXPECT_FALSE(w->microscopeWidget->scanButton->isEnabled());
-    EXPECT_FALSE(w->microscopeWidget->upButton->isEnabled());
+    EXPECT_EQ(panelsOf(w).microscopeWidget->scanButton->text(), QString::fromUtf8("移动平台初始化"));
+    EXPECT_FALSE(panelsOf(w).microscopeWidget->scanButton->isEnabled());
+    EXPECT_FALSE(panelsOf(w).microscopeWidget->upButton->isEnabled());
 }
 
 TEST_F(RunningModeTest, SpectrometerCooperationMarksFollowTheStoredMode)
@@ -254,7 +255,7 @@ TEST_F(RunningModeTest, SpectrometerCooperationMarksFollowTheStoredMode)
             if (a->isChecked())
                 checked << a->text();
         EXPECT_EQ(checked.join(','), QString::fromUtf8(c.checked)) << c.stored;
-        EXPECT_EQ(w->peakTableWidget->findChild<QGroupBox *>("findPeakBox")->isChecked(), c.findPeaks) << c.stored;
+        EXPECT_EQ(panelsOf(w).peakTableWidget->findChild<QGroupBox *>("findPeakBox")->isChecked(), c.findPeaks) << c.stored;
         MainWindow::resetInstance();
     }
 }
@@ -265,23 +266,23 @@ TEST_F(RunningModeTest, ModeSwitchFromTheMenu)
         store->setRunningMode(0);
         MainWindow *w = open();
         windowPartOnly(w);
-        markPanel(w->devicePanel);
+        markPanel(panelsOf(w).devicePanel);
         remotePeer.calls.clear();
-        const bool displayBefore = !w->operatePanel->findChild<QGroupBox *>("displayModeBox")->isHidden();
-        const bool radiationBefore = !w->operatePanel->findChild<QGroupBox *>("radiationBox")->isHidden();
-        const bool calcBefore = !w->operatePanel->findChild<QGroupBox *>("radiationCalcBox")->isHidden();
+        const bool displayBefore = !panelsOf(w).operatePanel->findChild<QGroupBox *>("displayModeBox")->isHidden();
+        const bool radiationBefore = !panelsOf(w).operatePanel->findChild<QGroupBox *>("radiationBox")->isHidden();
+        const bool calcBefore = !panelsOf(w).operatePanel->findChild<QGroupBox *>("radiationCalcBox")->isHidden();
         const QString processedBefore = w->action("currentReduceDarkModeAct")->text();
-        const QStringList leftBefore = tabTitles(w->leftTabWidget);
-        const QStringList rightBefore = tabTitles(w->rightTabWidget);
+        const QStringList leftBefore = tabTitles(panelsOf(w).leftTabWidget);
+        const QStringList rightBefore = tabTitles(panelsOf(w).rightTabWidget);
         invokeModeSlot(w, c.mode);
         const std::string mode = std::to_string(c.mode);
         EXPECT_EQ(checkedModeAction(w), QString::fromUtf8(c.checked)) << mode;
         EXPECT_EQ(w->action("currentReduceDarkModeAct")->text(),
                   c.processedText ? QString::fromUtf8(c.processedText) : processedBefore)
             << mode;
-        EXPECT_EQ(!w->operatePanel->findChild<QGroupBox *>("displayModeBox")->isHidden(), c.displayBox < 0 ? displayBefore : c.displayBox == 1) << mode;
-        EXPECT_EQ(!w->operatePanel->findChild<QGroupBox *>("radiationBox")->isHidden(), c.radiationBox < 0 ? radiationBefore : c.radiationBox == 1) << mode;
-        EXPECT_EQ(!w->operatePanel->findChild<QGroupBox *>("radiationCalcBox")->isHidden(), c.radiationCalcBox < 0 ? calcBefore : c.radiationCalcBox == 1)
+        EXPECT_EQ(!panelsOf(w).operatePanel->findChild<QGroupBox *>("displayModeBox")->isHidden(), c.displayBox < 0 ? displayBefore : c.displayBox == 1) << mode;
+        EXPECT_EQ(!panelsOf(w).operatePanel->findChild<QGroupBox *>("radiationBox")->isHidden(), c.radiationBox < 0 ? radiationBefore : c.radiationBox == 1) << mode;
+        EXPECT_EQ(!panelsOf(w).operatePanel->findChild<QGroupBox *>("radiationCalcBox")->isHidden(), c.radiationCalcBox < 0 ? calcBefore : c.radiationCalcBox == 1)
             << mode;
         if (c.swapsReferences) {
             EXPECT_FALSE(w->action("darkCollectAct")->isVisible()) << mode;
@@ -292,11 +293,11 @@ TEST_F(RunningModeTest, ModeSwitchFromTheMenu)
         EXPECT_EQ(w->workbenchState().runningMode(), c.mode);
         EXPECT_EQ(store->getRunningMode(), c.mode);
         // A later switch leaves the start mode's tabs.
-        EXPECT_EQ(tabTitles(w->leftTabWidget), leftBefore);
-        EXPECT_EQ(tabTitles(w->rightTabWidget), rightBefore);
+        EXPECT_EQ(tabTitles(panelsOf(w).leftTabWidget), leftBefore);
+        EXPECT_EQ(tabTitles(panelsOf(w).rightTabWidget), rightBefore);
         // The slots hand the same mode to the device panel, after the window's part.
         if (c.mode != 99) {
-            EXPECT_TRUE(panelFollowed(w->devicePanel, c.mode)) << mode;
+            EXPECT_TRUE(panelFollowed(panelsOf(w).devicePanel, c.mode)) << mode;
         }
         MainWindow::resetInstance();
     }
@@ -327,36 +328,36 @@ TEST_F(RunningModeTest, TheRemoteInstanceIsToldFirstEvenWithoutAChange)
 {
     store->setRunningMode(11);
     MainWindow *w = open();
-    RemoteManager *remote = &w->remoteManager();
+    RemoteManager *remote = &MainWindowProbe(w).remoteManager();
     remote->simulateConnectedPeer(RemoteRoleClient, &remotePeer);
     // The remote instance is told while the window and the device panel still show the old mode.
     QList<int> seenByRemote;
     QList<bool> panelFollowedFirst;
     remotePeer.onRunModeForwarded = [w, &seenByRemote, &panelFollowedFirst](int mode) {
         seenByRemote << w->workbenchState().runningMode();
-        panelFollowedFirst << panelFollowed(w->devicePanel, mode);
+        panelFollowedFirst << panelFollowed(panelsOf(w).devicePanel, mode);
     };
-    markPanel(w->devicePanel);
+    markPanel(panelsOf(w).devicePanel);
     remotePeer.calls.clear();
     w->action("reflexRunningModeAct")->trigger();
     EXPECT_EQ(seenByRemote, QList<int>{11});
     EXPECT_EQ(panelFollowedFirst, QList<bool>{false});
     // The device panel's part ends with the library page's search for the new mode: the
     // reflection view of the local library has no laser-power column.
-    EXPECT_TRUE(panelFollowed(w->devicePanel, 21));
+    EXPECT_TRUE(panelFollowed(panelsOf(w).devicePanel, 21));
     EXPECT_EQ(remotePeer.calls, (QStringList{"RemoteManager::setRunMode(21)"}));
-    EXPECT_EQ(w->viewDatabaseWidget->table->columnCount(), 4);
+    EXPECT_EQ(panelsOf(w).viewDatabaseWidget->table->columnCount(), 4);
     w->action("reflexRunningModeAct")->trigger();
     EXPECT_EQ(remotePeer.calls.count("RemoteManager::setRunMode(21)"), 2);
 
     // Not connected: no forward, the local switch goes on.
     remote->simulateConnectedPeer(RemoteRoleNone, nullptr);
-    markPanel(w->devicePanel);
+    markPanel(panelsOf(w).devicePanel);
     remotePeer.calls.clear();
     w->action("transRunningModeAct")->trigger();
-    EXPECT_TRUE(panelFollowed(w->devicePanel, 11));
+    EXPECT_TRUE(panelFollowed(panelsOf(w).devicePanel, 11));
     EXPECT_TRUE(remotePeer.calls.isEmpty());
-    EXPECT_EQ(w->viewDatabaseWidget->table->columnCount(), 5);
+    EXPECT_EQ(panelsOf(w).viewDatabaseWidget->table->columnCount(), 5);
     EXPECT_EQ(w->workbenchState().runningMode(), 11);
 }
 
@@ -365,16 +366,16 @@ TEST_F(RunningModeTest, LeavingRamanWhileShowingRamanShiftGoesToWavelengthEveryw
     store->setRunningMode(1);
     store->setXAxisType(1);
     MainWindow *w = open();
-    ASSERT_EQ(w->visualizePanel(), w->processedPlotPanel);
-    EXPECT_FALSE(w->processedPlotPanel->findChild<QRadioButton *>("ramanShiftButton")->isHidden());
-    w->processedPlotPanel->findChild<QRadioButton *>("ramanShiftButton")->click();
+    ASSERT_EQ(w->visualizePanel(), panelsOf(w).processedPlotPanel);
+    EXPECT_FALSE(panelsOf(w).processedPlotPanel->findChild<QRadioButton *>("ramanShiftButton")->isHidden());
+    panelsOf(w).processedPlotPanel->findChild<QRadioButton *>("ramanShiftButton")->click();
     EXPECT_EQ(store->getXAxisType(), 2);
-    for (VisualizePanel *p : {w->rawPlotPanel, w->darkPlotPanel, w->processedPlotPanel})
+    for (VisualizePanel *p : {panelsOf(w).rawPlotPanel, panelsOf(w).darkPlotPanel, panelsOf(w).processedPlotPanel})
         EXPECT_TRUE(p->findChild<QRadioButton *>("ramanShiftButton")->isChecked());
 
     w->action("reflexRunningModeAct")->trigger();
     EXPECT_EQ(store->getXAxisType(), 1);
-    for (VisualizePanel *p : {w->rawPlotPanel, w->darkPlotPanel, w->processedPlotPanel}) {
+    for (VisualizePanel *p : {panelsOf(w).rawPlotPanel, panelsOf(w).darkPlotPanel, panelsOf(w).processedPlotPanel}) {
         EXPECT_TRUE(p->findChild<QRadioButton *>("wavelengthButton")->isChecked());
         EXPECT_TRUE(p->findChild<QRadioButton *>("ramanShiftButton")->isHidden());
         EXPECT_EQ(plotOf(*p)->xAxis->label(), QString("Wavelength(nm)"));
@@ -402,53 +403,53 @@ TEST_F(RunningModeTest, DarkSubtractedTabSwitchesOnceAndRedrawsThatStage)
     record.insert(RecordKey::Id, id);
     record.insert(RecordKey::Name, "sample");
     record.insert(RecordKey::PlotColor, QColor(Qt::red));
-    w->dataSource->append(arrays, record);
-    w->dataSourcePanel->addSpectrumItem(record, true);
+    panelsOf(w).dataSource->append(arrays, record);
+    panelsOf(w).dataSourcePanel->addSpectrumItem(record, true);
     store->setXAxisType(1);
 
     // Once shown, the plot is laid out and later switches replot only for the redraw.
-    w->plotTabWidget->setCurrentIndex(1);
-    w->plotTabWidget->setCurrentIndex(0);
+    panelsOf(w).plotTabWidget->setCurrentIndex(1);
+    panelsOf(w).plotTabWidget->setCurrentIndex(0);
     ASSERT_EQ(w->workbenchState().displayMode(), 1);
-    QSignalSpy replots(plotOf(*w->darkPlotPanel), &QCustomPlot::afterReplot);
-    w->plotTabWidget->setCurrentIndex(1); // as a click on the tab
+    QSignalSpy replots(plotOf(*panelsOf(w).darkPlotPanel), &QCustomPlot::afterReplot);
+    panelsOf(w).plotTabWidget->setCurrentIndex(1); // as a click on the tab
     const int byTab = replots.count();
     EXPECT_EQ(w->workbenchState().displayMode(), 2);
-    EXPECT_EQ(DeviceSessionProbe::fastSave(w->devicePanel->session())->subtractBackground(), 1);
+    EXPECT_EQ(DeviceSessionProbe::fastSave(panelsOf(w).devicePanel->session())->subtractBackground(), 1);
     EXPECT_EQ(displayModeIcons(w->workbenchState().displayMode()), split("original.png original_reduce_sel.png proceed.png"));
     QCPGraph *curve = nullptr;
-    for (int i = 0; i < plotOf(*w->darkPlotPanel)->graphCount(); ++i)
-        if (plotOf(*w->darkPlotPanel)->graph(i)->property("id").toUuid() == id)
-            curve = plotOf(*w->darkPlotPanel)->graph(i);
+    for (int i = 0; i < plotOf(*panelsOf(w).darkPlotPanel)->graphCount(); ++i)
+        if (plotOf(*panelsOf(w).darkPlotPanel)->graph(i)->property("id").toUuid() == id)
+            curve = plotOf(*panelsOf(w).darkPlotPanel)->graph(i);
     ASSERT_NE(curve, nullptr);
     EXPECT_EQ(curve->data()->at(0)->value, 10);
     EXPECT_EQ(curve->data()->at(2)->value, 30);
 
     // The action switches the tab itself without running twice: as many replots as the tab click.
     w->action("originalModeAct")->trigger();
-    EXPECT_EQ(w->plotTabWidget->currentIndex(), 0);
-    EXPECT_EQ(DeviceSessionProbe::fastSave(w->devicePanel->session())->subtractBackground(), 0);
+    EXPECT_EQ(panelsOf(w).plotTabWidget->currentIndex(), 0);
+    EXPECT_EQ(DeviceSessionProbe::fastSave(panelsOf(w).devicePanel->session())->subtractBackground(), 0);
     replots.clear();
     w->action("originalReduceDarkModeAct")->trigger();
-    EXPECT_EQ(w->plotTabWidget->currentIndex(), 1);
+    EXPECT_EQ(panelsOf(w).plotTabWidget->currentIndex(), 1);
     EXPECT_EQ(replots.count(), byTab);
     EXPECT_GT(byTab, 0);
 
     // The processed display leaves the fast-save flag as it was.
     w->action("currentReduceDarkModeAct")->trigger();
     EXPECT_EQ(w->workbenchState().displayMode(), 3);
-    EXPECT_EQ(DeviceSessionProbe::fastSave(w->devicePanel->session())->subtractBackground(), 1);
+    EXPECT_EQ(DeviceSessionProbe::fastSave(panelsOf(w).devicePanel->session())->subtractBackground(), 1);
 }
 
 TEST_F(RunningModeTest, EfficiencyPageHidesTheRightTabs)
 {
     store->setRunningMode(0);
     MainWindow *w = open();
-    w->plotTabWidget->setCurrentIndex(3);
-    EXPECT_TRUE(w->rightTabWidget->isHidden());
+    panelsOf(w).plotTabWidget->setCurrentIndex(3);
+    EXPECT_TRUE(panelsOf(w).rightTabWidget->isHidden());
     EXPECT_EQ(w->workbenchState().displayMode(), 1);
-    w->plotTabWidget->setCurrentIndex(2);
-    EXPECT_FALSE(w->rightTabWidget->isHidden());
+    panelsOf(w).plotTabWidget->setCurrentIndex(2);
+    EXPECT_FALSE(panelsOf(w).rightTabWidget->isHidden());
     EXPECT_EQ(w->workbenchState().displayMode(), 3);
 }
 
@@ -456,42 +457,42 @@ TEST_F(RunningModeTest, ScaleModes)
 {
     store->setRunningMode(0);
     MainWindow *w = open();
-    w->plotTabWidget->setCurrentIndex(2);
+    panelsOf(w).plotTabWidget->setCurrentIndex(2);
     // Cancelled settings dialog: nothing changes.
     w->action("xyDisplayAct")->trigger();
     ASSERT_FALSE(prompter.prompts.isEmpty());
     EXPECT_EQ(prompter.prompts.last().kind, QString("dialog"));
     EXPECT_EQ(w->workbenchState().plotScaleMode(), 1);
-    EXPECT_EQ(w->plotTabWidget->currentIndex(), 2);
+    EXPECT_EQ(panelsOf(w).plotTabWidget->currentIndex(), 2);
     // Without asking: applied at once, the raw tab shown.
     w->workbenchState().setAxisRescalePending(false);
     w->xyDisplayMode(false);
     EXPECT_EQ(w->workbenchState().plotScaleMode(), 3);
-    EXPECT_TRUE(w->workbenchState().axisRescalePending() || w->dataSource->count() > 0);
-    EXPECT_EQ(w->plotTabWidget->currentIndex(), 0);
+    EXPECT_TRUE(w->workbenchState().axisRescalePending() || panelsOf(w).dataSource->count() > 0);
+    EXPECT_EQ(panelsOf(w).plotTabWidget->currentIndex(), 0);
     EXPECT_EQ(scaleModeIcons(w->workbenchState().plotScaleMode()), split("max_display.png fit_display.png xy_display_sel.png"));
     w->action("fitDisplayAct")->trigger();
     EXPECT_EQ(w->workbenchState().plotScaleMode(), 2);
     // On the efficiency page the fit rescales that panel only.
-    w->plotTabWidget->setCurrentIndex(3);
+    panelsOf(w).plotTabWidget->setCurrentIndex(3);
     for (int i = 0; i <= 10; ++i)
-        w->collectEfficiencyPanel->addIndex(2.0 + i);  // 2 .. 12 ms
+        panelsOf(w).collectEfficiencyPanel->addIndex(2.0 + i);  // 2 .. 12 ms
     w->action("fitDisplayAct")->trigger();
     EXPECT_EQ(w->workbenchState().plotScaleMode(), 2);
     // Fitted with 20 % margins: 2 .. 12 becomes 0 .. 14.
-    EXPECT_DOUBLE_EQ(w->collectEfficiencyPanel->plotWidget()->yAxis->range().lower, 0.0);
-    EXPECT_DOUBLE_EQ(w->collectEfficiencyPanel->plotWidget()->yAxis->range().upper, 14.0);
+    EXPECT_DOUBLE_EQ(panelsOf(w).collectEfficiencyPanel->plotWidget()->yAxis->range().lower, 0.0);
+    EXPECT_DOUBLE_EQ(panelsOf(w).collectEfficiencyPanel->plotWidget()->yAxis->range().upper, 14.0);
     // The time-series page: added once, its default range on "最大化", removed back to the first tab.
     w->setTimeSeriesTabVisible(true);
     w->setTimeSeriesTabVisible(true);
-    EXPECT_EQ(tabTitles(w->plotTabWidget).count(QString::fromUtf8("时序图")), 1);
-    EXPECT_EQ(w->plotTabWidget->currentWidget()->property("poltPanelType").toInt(), 5);
+    EXPECT_EQ(tabTitles(panelsOf(w).plotTabWidget).count(QString::fromUtf8("时序图")), 1);
+    EXPECT_EQ(panelsOf(w).plotTabWidget->currentWidget()->property("poltPanelType").toInt(), 5);
     w->action("maxDisplayAct")->trigger();
-    EXPECT_EQ(plotOf(*w->sequencePlot)->yAxis->range(), QCPRange(-10000, 70000));
+    EXPECT_EQ(plotOf(*panelsOf(w).sequencePlot)->yAxis->range(), QCPRange(-10000, 70000));
     EXPECT_EQ(w->workbenchState().plotScaleMode(), 2);
     w->setTimeSeriesTabVisible(false);
-    EXPECT_FALSE(tabTitles(w->plotTabWidget).contains(QString::fromUtf8("时序图")));
-    EXPECT_EQ(w->plotTabWidget->currentIndex(), 0);
+    EXPECT_FALSE(tabTitles(panelsOf(w).plotTabWidget).contains(QString::fromUtf8("时序图")));
+    EXPECT_EQ(panelsOf(w).plotTabWidget->currentIndex(), 0);
 }
 
 TEST_F(RunningModeTest, LiveAxisRangesDuringContinuousCollection)
@@ -500,17 +501,17 @@ TEST_F(RunningModeTest, LiveAxisRangesDuringContinuousCollection)
     store->setXAxisType(1);
     MainWindow *w = open();
     w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
-    w->devicePanel->setProperty("unused", 0);
+    panelsOf(w).devicePanel->setProperty("unused", 0);
     w->workbenchState().setAxisRescalePending(true);
     w->applyAxisRanges({500, 600, 700}, {1, 2, 3}, {10, 20, 30});
     EXPECT_FALSE(w->workbenchState().axisRescalePending());
-    EXPECT_EQ(plotOf(*w->rawPlotPanel)->xAxis->range().lower, 500);
-    EXPECT_EQ(plotOf(*w->rawPlotPanel)->xAxis->range().upper, 700);
-    EXPECT_EQ(plotOf(*w->rawPlotPanel)->yAxis->range().lower, -10000);
-    EXPECT_EQ(plotOf(*w->rawPlotPanel)->yAxis->range().upper, 70000);
+    EXPECT_EQ(plotOf(*panelsOf(w).rawPlotPanel)->xAxis->range().lower, 500);
+    EXPECT_EQ(plotOf(*panelsOf(w).rawPlotPanel)->xAxis->range().upper, 700);
+    EXPECT_EQ(plotOf(*panelsOf(w).rawPlotPanel)->yAxis->range().lower, -10000);
+    EXPECT_EQ(plotOf(*panelsOf(w).rawPlotPanel)->yAxis->range().upper, 70000);
     // Nothing pending: nothing changes.
     w->applyAxisRanges({100, 200}, {1, 2}, {1, 2});
-    EXPECT_EQ(plotOf(*w->rawPlotPanel)->xAxis->range().lower, 500);
+    EXPECT_EQ(plotOf(*panelsOf(w).rawPlotPanel)->xAxis->range().lower, 500);
     w->workbenchState().setCollectState(COLLECT_IDLE);
 }
 
@@ -520,18 +521,18 @@ TEST_F(RunningModeTest, AxisTitlesFollowDisplayAndRunningMode)
     store->setRadiaUnit("uW/cm2/nm");
     MainWindow *w = open();
     w->action("currentReduceDarkModeAct")->trigger();
-    EXPECT_EQ(plotOf(*w->processedPlotPanel)->yAxis->label(), QString("uW/cm2/nm"));
-    EXPECT_EQ(w->pointTableWidget->titles, split("名称 波长(nm) 辐照度"));
+    EXPECT_EQ(plotOf(*panelsOf(w).processedPlotPanel)->yAxis->label(), QString("uW/cm2/nm"));
+    EXPECT_EQ(panelsOf(w).pointTableWidget->titles, split("名称 波长(nm) 辐照度"));
     w->action("transRunningModeAct")->trigger();
     // The light preset of the new mode shows the raw spectrum; back to the processed one.
     w->action("currentReduceDarkModeAct")->trigger();
-    w->operatePanel->findChild<QRadioButton *>("absorbanceRadio")->setChecked(true);
+    panelsOf(w).operatePanel->findChild<QRadioButton *>("absorbanceRadio")->setChecked(true);
     w->recordLinks().setAxisTitles();
-    EXPECT_EQ(plotOf(*w->processedPlotPanel)->yAxis->label(), QString("Absorb (log)"));
-    EXPECT_EQ(w->pointTableWidget->titles, split("名称 波长(nm) 吸光度"));
+    EXPECT_EQ(plotOf(*panelsOf(w).processedPlotPanel)->yAxis->label(), QString("Absorb (log)"));
+    EXPECT_EQ(panelsOf(w).pointTableWidget->titles, split("名称 波长(nm) 吸光度"));
     w->action("originalModeAct")->trigger();
-    EXPECT_EQ(plotOf(*w->rawPlotPanel)->yAxis->label(), QString("Intensity"));
-    EXPECT_EQ(w->pointTableWidget->titles, split("名称 波长(nm) 峰强"));
+    EXPECT_EQ(plotOf(*panelsOf(w).rawPlotPanel)->yAxis->label(), QString("Intensity"));
+    EXPECT_EQ(panelsOf(w).pointTableWidget->titles, split("名称 波长(nm) 峰强"));
 }
 
 TEST(RunningModeTables, ProcessedTitlesAndColumns)

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -58,9 +59,9 @@ protected:
     }
     void TearDown() override
     {
-        if (window && window->devicePanel) {
-            window->devicePanel->stopCollect();
-            window->devicePanel->session().waitForAcquisitionEnd(20000);
+        if (window && panelsOf(window).devicePanel) {
+            panelsOf(window).devicePanel->stopCollect();
+            panelsOf(window).devicePanel->session().waitForAcquisitionEnd(20000);
         }
         SimulatedSdkWindowTest::TearDown();
     }
@@ -73,7 +74,7 @@ protected:
         if (mode == RUNNING_MODE_RAMAN)
             store->setLaser(LaserInterfaceManual);
         open();
-        panel = window->devicePanel;
+        panel = panelsOf(window).devicePanel;
         ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
         QCoreApplication::processEvents();
     }
@@ -87,11 +88,11 @@ protected:
         childNamed<QLineEdit>(*dialog, "endEdit")->setText(end);
         dialog->addRangeWave();
         childNamed<QLineEdit>(*dialog, "intervalEdit")->setText("10");
-        QObject::connect(window->dataSourcePanel, &DataSourcePanel::lastDataChange, dialog, [=] {
+        QObject::connect(panelsOf(window).dataSourcePanel, &DataSourcePanel::lastDataChange, dialog, [=] {
             if (window->workbenchState().collectState() != dialog->collectMode())
                 return;
-            storedX << window->dataSource->getXAxisList(-1).value(0);
-            storedY << window->dataSource->getYDataList(-1).value(0);
+            storedX << panelsOf(window).dataSource->getXAxisList(-1).value(0);
+            storedY << panelsOf(window).dataSource->getYDataList(-1).value(0);
             // The spectrum of this acquisition is still sampled and written; no further one.
             if (storedX.size() == samples)
                 dialog->pauseSequence();
@@ -117,27 +118,27 @@ protected:
 TEST_F(SequenceDialogsWindowTest, TheWindowHoldsBothDialogsAndShowsThemWithoutBlocking)
 {
     openReady();
-    ASSERT_NE(window->sequenceIntensityDialog, nullptr);
-    ASSERT_NE(window->sequenceXOffsetDialog, nullptr);
-    EXPECT_EQ(window->sequenceIntensityDialog->parent(), window);
-    EXPECT_EQ(window->sequenceXOffsetDialog->parent(), window);
-    EXPECT_EQ(window->sequenceDialogOf(COLLECT_INTENSITY_SERIES), window->sequenceIntensityDialog);
-    EXPECT_EQ(window->sequenceDialogOf(COLLECT_PEAK_SERIES), window->sequenceXOffsetDialog);
+    ASSERT_NE(panelsOf(window).sequenceIntensityDialog, nullptr);
+    ASSERT_NE(panelsOf(window).sequenceXOffsetDialog, nullptr);
+    EXPECT_EQ(panelsOf(window).sequenceIntensityDialog->parent(), window);
+    EXPECT_EQ(panelsOf(window).sequenceXOffsetDialog->parent(), window);
+    EXPECT_EQ(window->sequenceDialogOf(COLLECT_INTENSITY_SERIES), panelsOf(window).sequenceIntensityDialog);
+    EXPECT_EQ(window->sequenceDialogOf(COLLECT_PEAK_SERIES), panelsOf(window).sequenceXOffsetDialog);
     EXPECT_EQ(window->sequenceDialogOf(COLLECT_PERIODIC), nullptr);
     EXPECT_EQ(panel->sequenceRunState(), 2);
     window->sequenceIntensityOpen();
     window->sequenceXOffsetOpen();
-    EXPECT_TRUE(window->sequenceIntensityDialog->isVisible());
-    EXPECT_FALSE(window->sequenceIntensityDialog->isModal());
-    EXPECT_TRUE(window->sequenceXOffsetDialog->isVisible());
+    EXPECT_TRUE(panelsOf(window).sequenceIntensityDialog->isVisible());
+    EXPECT_FALSE(panelsOf(window).sequenceIntensityDialog->isModal());
+    EXPECT_TRUE(panelsOf(window).sequenceXOffsetDialog->isVisible());
     EXPECT_TRUE(prompter.prompts.isEmpty()) << "no longer a function that is not available";
 }
 
 TEST_F(SequenceDialogsWindowTest, ARunWithoutIntervalReachesTheDevicePanelAndThePeriodPage)
 {
     openReady();
-    TimeSequenceDialog *dialog = window->sequenceIntensityDialog;
-    PeriodCollectWidget *page = window->periodCollectWidget;
+    TimeSequenceDialog *dialog = panelsOf(window).sequenceIntensityDialog;
+    PeriodCollectWidget *page = panelsOf(window).periodCollectWidget;
     childNamed<QLineEdit>(*dialog, "startEdit")->setText("500");
     dialog->addSingleWave();
     childNamed<QLineEdit>(*dialog, "intervalEdit")->setText("0");
@@ -163,10 +164,10 @@ TEST_F(SequenceDialogsWindowTest, ARunWithoutIntervalReachesTheDevicePanelAndThe
 TEST_F(SequenceDialogsWindowTest, TheLineOfASampleComesFromTheDialogOfTheRunningState)
 {
     openReady();
-    window->sequenceIntensityDialog->series.values = {{1.5}};
-    window->sequenceIntensityDialog->series.times = {{1700000000.0}};
-    window->sequenceXOffsetDialog->series.values = {{442.0}};
-    window->sequenceXOffsetDialog->series.times = {{1700000000.0}};
+    panelsOf(window).sequenceIntensityDialog->series.values = {{1.5}};
+    panelsOf(window).sequenceIntensityDialog->series.times = {{1700000000.0}};
+    panelsOf(window).sequenceXOffsetDialog->series.values = {{442.0}};
+    panelsOf(window).sequenceXOffsetDialog->series.times = {{1700000000.0}};
     const QString path = folder + "/line.csv";
     window->workbenchState().setCollectState(COLLECT_PEAK_SERIES);
     EXPECT_TRUE(panel->saveSpectrumCsv(1, path, true));
@@ -181,14 +182,14 @@ TEST_F(SequenceDialogsWindowTest, TheLineOfASampleComesFromTheDialogOfTheRunning
     MeasurementSequenceHost *host = panel->measurementHosts().sequences;
     EXPECT_FALSE(host->sequenceAccumulates(COLLECT_INTENSITY_SERIES));
     EXPECT_TRUE(host->sequenceFirstSample(COLLECT_PEAK_SERIES));
-    window->sequenceXOffsetDialog->series.values = {{442.0, 443.0}};
+    panelsOf(window).sequenceXOffsetDialog->series.values = {{442.0, 443.0}};
     EXPECT_FALSE(host->sequenceFirstSample(COLLECT_PEAK_SERIES));
 }
 
 TEST_F(SequenceDialogsWindowTest, AnIntensityRunWritesTheMeanOfEachStoredRecord)
 {
     openReady();
-    TimeSequenceDialog *dialog = window->sequenceIntensityDialog;
+    TimeSequenceDialog *dialog = panelsOf(window).sequenceIntensityDialog;
     const QString path = folder + "/intensity.csv";
     const QList<QAction *> actions{window->action("singleCollectAct"), window->action("continueCollectAct"), window->action("darkCollectAct"),
                                    window->action("lightCollectAct"), window->action("signalDarkCollectAct")};
@@ -197,13 +198,13 @@ TEST_F(SequenceDialogsWindowTest, AnIntensityRunWritesTheMeanOfEachStoredRecord)
         before << a->isEnabled();
     EXPECT_TRUE(window->action("singleCollectAct")->isEnabled());
     runSamples(dialog, "420", "440", 3, path);
-    EXPECT_EQ(window->periodCollectWidget->savedFramesEdit->text(), "3");
+    EXPECT_EQ(panelsOf(window).periodCollectWidget->savedFramesEdit->text(), "3");
     EXPECT_EQ(window->workbenchState().collectState(), COLLECT_IDLE);
     // The run gives back every command its acquisitions took away.
     for (int i = 0; i < actions.size(); ++i)
         EXPECT_EQ(actions[i]->isEnabled(), before[i]) << qPrintable(actions[i]->text());
     EXPECT_EQ(panel->sequenceRunState(), 2);
-    EXPECT_EQ(window->plotTabWidget->currentWidget(), window->sequencePlot);
+    EXPECT_EQ(panelsOf(window).plotTabWidget->currentWidget(), panelsOf(window).sequencePlot);
 
     const QStringList lines = fileLines(path);
     ASSERT_EQ(lines.size(), 3);
@@ -231,7 +232,7 @@ TEST_F(SequenceDialogsWindowTest, APeakPositionRunFindsTheScriptedPeak)
     frame[21] = 30000.0;
     sdk->queueFrames(0, QVector<QVector<double>>(40, frame));
     openReady();
-    TimeSequenceDialog *dialog = window->sequenceXOffsetDialog;
+    TimeSequenceDialog *dialog = panelsOf(window).sequenceXOffsetDialog;
     const QString path = folder + "/peak.csv";
     runSamples(dialog, "430", "450", 3, path);
     EXPECT_EQ(window->workbenchState().collectState(), COLLECT_IDLE);
@@ -255,7 +256,7 @@ TEST_F(SequenceDialogsWindowTest, APeakPositionRunFindsTheScriptedPeak)
 TEST_F(SequenceDialogsWindowTest, ARamanRunIsSampledByTheRamanProcessing)
 {
     openReady(RUNNING_MODE_RAMAN, 0);
-    TimeSequenceDialog *dialog = window->sequenceIntensityDialog;
+    TimeSequenceDialog *dialog = panelsOf(window).sequenceIntensityDialog;
     const QString path = folder + "/raman.csv";
     runSamples(dialog, "10", "20", 2, path);
     EXPECT_EQ(window->workbenchState().collectState(), COLLECT_IDLE);

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <thread>
+#include "MainWindowProbe.h"
 
 // The real registry behind the window: a confirmed close reaches the
 // simulated spectrometer after the light source was switched off.
@@ -36,9 +37,9 @@ TEST_F(MainWindowTest, AConfirmedCloseResetsTheTriggerAndClosesTheSpectrometer)
     ASSERT_EQ(keys, QStringList({"SIM-7"}));
 
     MainWindow *w = open();
-    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->addItem(keys.first());
+    childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->addItem(keys.first());
     sdk->clearCallLog();
-    DevicePanelProbe::setLaserSwitching(*w->devicePanel, CollectThread::LaserAuto);
+    DevicePanelProbe::setLaserSwitching(*panelsOf(w).devicePanel, CollectThread::LaserAuto);
     prompter.buttonAnswers = {QMessageBox::Yes};
     w->close();
 
@@ -52,8 +53,8 @@ TEST_F(MainWindowTest, AConfirmedCloseResetsTheTriggerAndClosesTheSpectrometer)
     EXPECT_LT(trigger, close);
     EXPECT_EQ(SpectrometerManager::getInstance()->getDeviceInfo("SIM-7").isOpen, 0);
     // The light source went off before the registry was touched.
-    EXPECT_EQ(DevicePanelProbe::laserSwitching(*w->devicePanel), int(CollectThread::LaserHeld));
-    EXPECT_TRUE(childNamed<QRadioButton>(*w->devicePanel, "laserOffRadio")->isChecked());
+    EXPECT_EQ(DevicePanelProbe::laserSwitching(*panelsOf(w).devicePanel), int(CollectThread::LaserHeld));
+    EXPECT_TRUE(childNamed<QRadioButton>(*panelsOf(w).devicePanel, "laserOffRadio")->isChecked());
     SpectrometerManager::resetInstance();
     sdk->resetSimulation();
 }
@@ -115,7 +116,7 @@ TEST_F(SimulatedSdkWindowTest, AStartUpScanDueAtTheQuitNeverStarts)
     SpectrometerControl::setInstance(nullptr);
     sdk->attachUsbDevice(0, scannedDevice());
     MainWindow *w = open();
-    DevicePanel *panel = w->devicePanel;
+    DevicePanel *panel = panelsOf(w).devicePanel;
     CollectThread *thread = DeviceSessionProbe::thread(panel->session());
     const int due = DevicePanelProbe::startupScanTimer(*panel);
     ASSERT_NE(due, 0);
@@ -141,7 +142,7 @@ TEST_F(SimulatedSdkWindowTest, AQuitDuringTheScanEndsTheScanBeforeTheDevicesClos
 {
     sdk->attachUsbDevice(0, scannedDevice());
     MainWindow *w = open();
-    DevicePanel *panel = w->devicePanel;
+    DevicePanel *panel = panelsOf(w).devicePanel;
     CollectThread *thread = DeviceSessionProbe::thread(panel->session());
     sdk->delayNext(0, "openSpectrometer", -1);
     ASSERT_FALSE(panel->scanDevices());

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -118,11 +119,11 @@ protected:
     void openReady()
     {
         open();
-        stage = window->microscopeWidget;
-        page = window->slopeGraphWidget;
-        ASSERT_GE(window->leftTabWidget->indexOf(stage), 0);
-        ASSERT_GE(window->rightTabWidget->indexOf(page), 0);
-        DevicePanel *panel = window->devicePanel;
+        stage = panelsOf(window).microscopeWidget;
+        page = panelsOf(window).slopeGraphWidget;
+        ASSERT_GE(panelsOf(window).leftTabWidget->indexOf(stage), 0);
+        ASSERT_GE(panelsOf(window).rightTabWidget->indexOf(page), 0);
+        DevicePanel *panel = panelsOf(window).devicePanel;
         ASSERT_TRUE(waitFor([&] {
             return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0
                    && !panel->session().acquisitionRunning();
@@ -197,8 +198,8 @@ TEST_F(SlopeMeasurementWindowTest, TheOneAxisStageChosenAfterTheControllerIsOpen
     store->setMotorAxisType(MOTOR_AXIS_MICROSCOPE);
     store->setRunningMode(RUNNING_MODE_SPECTROMETER);
     open();
-    stage = window->microscopeWidget;
-    MovingPlatform *platform = &MainWindow::getInstance()->movingPlatform();
+    stage = panelsOf(window).microscopeWidget;
+    MovingPlatform *platform = &MainWindowProbe(MainWindow::getInstance()).movingPlatform();
     ASSERT_TRUE(waitFor([&] { return stage->scanButton->text() == QString("开始显微平台扫描"); }))
         << stage->scanButton->text().toStdString();
     ASSERT_TRUE(platform->isConnected());
@@ -265,7 +266,7 @@ TEST_F(SlopeMeasurementWindowTest, TheSequenceScansCoarseThenFineOnTheStagePanel
 TEST_F(SlopeMeasurementWindowTest, AnEarlierReferencesTimeDoesNotSpoilTheZeroCheck)
 {
     openReady();
-    window->devicePanel->referenceSpectra().referenceIntegrationUs = 3000;
+    panelsOf(window).devicePanel->referenceSpectra().referenceIntegrationUs = 3000;
     confirmProject();
     prompter.pathAnswers << coarseFolder.path();
     page->findChild<QPushButton *>("quickCheckButton")->click();
@@ -273,8 +274,8 @@ TEST_F(SlopeMeasurementWindowTest, AnEarlierReferencesTimeDoesNotSpoilTheZeroChe
                         4 * TestSupport::waitCeilingMs));
     EXPECT_TRUE(said().isEmpty()) << said().join("\n").toStdString();
     // The references' time is the one they were acquired at.
-    EXPECT_EQ(window->devicePanel->referenceSpectra().referenceIntegrationUs,
-              window->devicePanel->integrationTimeInForceUs());
+    EXPECT_EQ(panelsOf(window).devicePanel->referenceSpectra().referenceIntegrationUs,
+              panelsOf(window).devicePanel->integrationTimeInForceUs());
     // Ended on the stage panel, as the operator would.
     ASSERT_TRUE(waitFor([&] { return stage->isScanning(); }, 4 * TestSupport::waitCeilingMs));
     stage->scanButton->click();
@@ -296,8 +297,8 @@ TEST_F(SlopeMeasurementWindowTest, AScanThatEndsStoppedStopsTheSequence)
     EXPECT_EQ(said(), QStringList{"错误|平台移动失败，测量已停止"});
     // Nothing follows: no step timer, no further acquisition or scan.
     EXPECT_EQ(page->stepTimer, 0);
-    const int records = window->dataSource->getYDataList(1).size();
+    const int records = panelsOf(window).dataSource->getYDataList(1).size();
     QTest::qWait(200);
-    EXPECT_EQ(window->dataSource->getYDataList(1).size(), records);
+    EXPECT_EQ(panelsOf(window).dataSource->getYDataList(1).size(), records);
     EXPECT_LT(readScanFile(coarseFolder.path()).points, 20);
 }

@@ -20,6 +20,7 @@
 #include <QPushButton>
 
 #include <functional>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -75,14 +76,14 @@ TEST_F(SplicePointsWindowTest, IsTheFirstEntryOfTheSettingsMenu)
 TEST_F(SplicePointsWindowTest, RefusesWhileCollectingOrWithoutASpectrometer)
 {
     MainWindow *w = open();
-    ASSERT_EQ(childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->count(), 0);
+    ASSERT_EQ(childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->count(), 0);
     w->action("splicePointsSettingAct")->trigger();
     ASSERT_EQ(hands.prompts.size(), 1);
     EXPECT_EQ(hands.prompts.last().kind, QString("warning"));
     EXPECT_EQ(hands.prompts.last().title, QString("警告"));
     EXPECT_EQ(hands.prompts.last().text, QString("未检测到光谱仪。"));
 
-    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->addItem("SIM512-A001");
+    childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->addItem("SIM512-A001");
     w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     w->action("splicePointsSettingAct")->trigger();
     ASSERT_EQ(hands.prompts.size(), 2);
@@ -103,7 +104,7 @@ TEST_F(SplicePointsWindowTest, ApplyingNewSplicePointsRejoinsTheInstalledCalibra
     store->setBaseLineAlignment(false);
     store->setSpecParallelMode(SyncSequential); // read in step: one calibration joined over the pair
     MainWindow *w = open();
-    DevicePanel *panel = w->devicePanel;
+    DevicePanel *panel = panelsOf(w).devicePanel;
     SpectrometerManager *manager = SpectrometerManager::getInstance();
     ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() == 2 && manager->getDataSyncManager(); }));
     const QStringList keys = manager->getDataSyncManager()->getDeviceKeys();
@@ -113,7 +114,7 @@ TEST_F(SplicePointsWindowTest, ApplyingNewSplicePointsRejoinsTheInstalledCalibra
     ASSERT_TRUE(QDir().mkpath(folder));
     writeCoefficients(folder + keys[0] + ".csv", {300, 610, 630, 650}, {1, 2, 3, 4});
     writeCoefficients(folder + keys[1] + ".csv", {605, 625, 645, 900}, {5, 6, 7, 8});
-    NewRadioCalibration *calibration = w->newRadioCalibration;
+    NewRadioCalibration *calibration = panelsOf(w).newRadioCalibration;
     calibration->fillCalibrationList();
     calibration->calibrationList->setCurrentText("pair");
     calibration->importButton->click();

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -44,22 +45,22 @@ class TimeSeriesWindowTest : public SimulatedSdkWindowTest
 TEST_F(TimeSeriesWindowTest, ThePageSitsBesideTheRecordsAndDrawsOnTheTimeSeriesPlot)
 {
     MainWindow *w = open();
-    TimeSeriesSettingPanel *ts = w->timeSeriesSettingPanel;
+    TimeSeriesSettingPanel *ts = panelsOf(w).timeSeriesSettingPanel;
     ASSERT_NE(ts, nullptr);
-    EXPECT_EQ(w->leftTabWidget->widget(2), ts);
-    EXPECT_EQ(w->leftTabWidget->tabText(2), QString::fromUtf8("时序"));
-    EXPECT_EQ(ts->parent(), w->leftTabWidget->findChild<QWidget *>("qt_tabwidget_stackedwidget"));
-    EXPECT_EQ(w->sequencePlot->property("poltPanelType").toInt(), 5);
-    EXPECT_EQ(w->sequencePlot->windowTitle(), QString::fromUtf8("时序图"));
+    EXPECT_EQ(panelsOf(w).leftTabWidget->widget(2), ts);
+    EXPECT_EQ(panelsOf(w).leftTabWidget->tabText(2), QString::fromUtf8("时序"));
+    EXPECT_EQ(ts->parent(), panelsOf(w).leftTabWidget->findChild<QWidget *>("qt_tabwidget_stackedwidget"));
+    EXPECT_EQ(panelsOf(w).sequencePlot->property("poltPanelType").toInt(), 5);
+    EXPECT_EQ(panelsOf(w).sequencePlot->windowTitle(), QString::fromUtf8("时序图"));
 
     // The switch shows and selects the plot page once a channel exists.
     ts->startSpin->setValue(500);
     ts->addButton->click();
     ts->recordSwitch->click();
-    EXPECT_EQ(w->plotTabWidget->currentWidget(), w->sequencePlot);
+    EXPECT_EQ(panelsOf(w).plotTabWidget->currentWidget(), panelsOf(w).sequencePlot);
 
     // Fit display on this page fits the intensity axes and keeps the time window.
-    QCustomPlot *p = plotOf(*w->sequencePlot);
+    QCustomPlot *p = plotOf(*panelsOf(w).sequencePlot);
     QCPGraph *g = p->addGraph();
     g->addData(1700000000.0, 10.0);
     g->addData(1700000050.0, 90.0);
@@ -71,7 +72,7 @@ TEST_F(TimeSeriesWindowTest, ThePageSitsBesideTheRecordsAndDrawsOnTheTimeSeriesP
     EXPECT_EQ(p->yAxis->range(), QCPRange(-10000, 70000));
 
     ts->recordSwitch->click();
-    EXPECT_EQ(w->plotTabWidget->indexOf(w->sequencePlot), -1);
+    EXPECT_EQ(panelsOf(w).plotTabWidget->indexOf(panelsOf(w).sequencePlot), -1);
 }
 
 TEST_F(TimeSeriesWindowTest, AContinuousRunCarriesTheAcquisitionThreadsTemperatures)
@@ -82,9 +83,9 @@ TEST_F(TimeSeriesWindowTest, AContinuousRunCarriesTheAcquisitionThreadsTemperatu
     device.temperature = 27.5f;
     sdk->attachUsbDevice(0, device);
     MainWindow *w = open();
-    DevicePanel *panel = w->devicePanel;
+    DevicePanel *panel = panelsOf(w).devicePanel;
     ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
-    TimeSeriesSettingPanel *ts = w->timeSeriesSettingPanel;
+    TimeSeriesSettingPanel *ts = panelsOf(w).timeSeriesSettingPanel;
 
     ts->rawRadio->setChecked(true);
     ts->startSpin->setValue(405.0);

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include "MainWindowProbe.h"
 
 using WavelengthCalibrationWindowTest = SimulatedSdkWindowTest;
 
@@ -29,15 +30,15 @@ TEST_F(WavelengthCalibrationWindowTest, TheCommandShowsTheRealPageAndKeepsIt)
         script.peaks << ZelSimDeviceScript::Peak{nm, 0.6, 400.0}; // 20000 counts at the panel's 50 ms
     sdk->attachUsbDevice(0, script);
     MainWindow *w = open();
-    auto *combo = childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo");
+    auto *combo = childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo");
     ASSERT_TRUE(waitFor([&] { return combo->count() == 1; }));
 
-    QTabWidget *right = w->rightTabWidget;
+    QTabWidget *right = panelsOf(w).rightTabWidget;
     const int before = right->count();
     w->action("wavelengthCalibrationAct")->setEnabled(true);
     w->action("wavelengthCalibrationAct")->trigger();
     ASSERT_TRUE(w->action("wavelengthCalibrationAct")->isChecked());
-    WavelengthCalibration *page = w->wavelengthCalibrationTool();
+    WavelengthCalibration *page = MainWindowProbe(w).wavelengthCalibrationTool();
     ASSERT_TRUE(page);
     EXPECT_EQ(right->currentWidget(), page);
     EXPECT_EQ(right->tabText(right->currentIndex()), QString("校准"));
@@ -64,7 +65,7 @@ TEST_F(WavelengthCalibrationWindowTest, TheCommandShowsTheRealPageAndKeepsIt)
     EXPECT_EQ(right->count(), before);
 
     w->action("wavelengthCalibrationAct")->trigger();
-    EXPECT_EQ(w->wavelengthCalibrationTool(), page);
+    EXPECT_EQ(MainWindowProbe(w).wavelengthCalibrationTool(), page);
     EXPECT_EQ(right->currentWidget(), page);
     EXPECT_EQ(page->thresholdEdit->text(), QString("2500"));
     EXPECT_EQ(page->calibrationTable->rowCount(), 29);

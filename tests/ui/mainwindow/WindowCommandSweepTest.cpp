@@ -34,6 +34,7 @@
 #include <QToolBar>
 
 #include <cstring>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ QByteArray sweepSignal(ActionSignal signal)
 QList<QWidget *> sweepPages(MainWindow *w)
 {
     QList<QWidget *> out;
-    for (QTabWidget *tabs : {w->leftTabWidget, w->rightTabWidget})
+    for (QTabWidget *tabs : {panelsOf(w).leftTabWidget, panelsOf(w).rightTabWidget})
         for (int i = 0; i < tabs->count(); ++i)
             out << tabs->widget(i);
     return out;
@@ -256,7 +257,7 @@ TEST_F(WindowCommandSweepTest, EveryTabledCommandIsBuiltAsTabled)
 TEST_F(WindowCommandSweepTest, EveryCommandOpensItsRealWindowAndNoneIsMissing)
 {
     MainWindow *w = open();
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
+    ASSERT_TRUE(waitFor([w] { return MainWindowProbe(w).startupTimerId() == 0; }));
     QMap<QString, QStringList> opened;
     for (const WindowActionSpec &spec : windowActionTable()) {
         if (sweepSkipped(spec.name))
@@ -268,8 +269,8 @@ TEST_F(WindowCommandSweepTest, EveryCommandOpensItsRealWindowAndNoneIsMissing)
             if (top->isVisible())
                 before.insert(top);
         const QList<QWidget *> pagesBefore = sweepPages(w);
-        QWidget *leftBefore = w->leftTabWidget->currentWidget();
-        QWidget *rightBefore = w->rightTabWidget->currentWidget();
+        QWidget *leftBefore = panelsOf(w).leftTabWidget->currentWidget();
+        QWidget *rightBefore = panelsOf(w).rightTabWidget->currentWidget();
         sweep.prompts.clear();
         sweep.dialogs.clear();
         QStringList classes;
@@ -291,7 +292,7 @@ TEST_F(WindowCommandSweepTest, EveryCommandOpensItsRealWindowAndNoneIsMissing)
         for (QWidget *page : sweepPages(w))
             if (!pagesBefore.contains(page))
                 classes << QString::fromLatin1(page->metaObject()->className());
-        for (QWidget *current : {w->leftTabWidget->currentWidget(), w->rightTabWidget->currentWidget()})
+        for (QWidget *current : {panelsOf(w).leftTabWidget->currentWidget(), panelsOf(w).rightTabWidget->currentWidget()})
             if (current && current != leftBefore && current != rightBefore)
                 classes << QString::fromLatin1(current->metaObject()->className());
         classes.removeDuplicates();
@@ -355,7 +356,7 @@ QMenu *barMenuOf(MainWindow *w, QWidget *holder)
 TEST_F(WindowCommandSweepTest, EveryCommandThatWorksHasAPlaceTheOperatorFinds)
 {
     MainWindow *w = open();
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
+    ASSERT_TRUE(waitFor([w] { return MainWindowProbe(w).startupTimerId() == 0; }));
     // The test functions put their menus on the bar.
     w->action("testFunctionsAct")->trigger();
     ASSERT_TRUE(w->action("testFunctionsAct")->isChecked());
@@ -406,7 +407,7 @@ TEST_F(WindowCommandSweepTest, EveryCommandThatWorksHasAPlaceTheOperatorFinds)
 TEST_F(WindowCommandSweepTest, EveryHookAndHostTheWindowInstallsIsInstalled)
 {
     MainWindow *w = open();
-    DevicePanel *p = w->devicePanel;
+    DevicePanel *p = panelsOf(w).devicePanel;
     const struct
     {
         const char *what;
@@ -426,23 +427,23 @@ TEST_F(WindowCommandSweepTest, EveryHookAndHostTheWindowInstallsIsInstalled)
              return hook && hook != RadiometryResultHook::none();
          }},
         {"MeasurementHub::setPeriodPage", [&] { return bool(p->measurementHub().attachedPeriodPage()); }},
-        {"RemoteManager::setHosts", [&] { return &w->remoteManager().windowHost() != RemoteWindowHost::none(); }},
-        {"ToupCameraThread::setSettingsHost", [&] { return w->cameraThread().settingsHost() != nullptr; }},
-        {"ToupCameraThread::setSnapshotHost", [&] { return w->cameraThread().snapshotHost() != nullptr; }},
-        {"ToupCameraThread::setStage", [&] { return w->cameraThread().stage() == &w->movingPlatform(); }},
-        {"LibraryNetworkViews::setLibraryBrowser", [&] { return w->libraryNetworkViews().libraryBrowser() != nullptr; }},
+        {"RemoteManager::setHosts", [&] { return &MainWindowProbe(w).remoteManager().windowHost() != RemoteWindowHost::none(); }},
+        {"ToupCameraThread::setSettingsHost", [&] { return MainWindowProbe(w).cameraThread().settingsHost() != nullptr; }},
+        {"ToupCameraThread::setSnapshotHost", [&] { return MainWindowProbe(w).cameraThread().snapshotHost() != nullptr; }},
+        {"ToupCameraThread::setStage", [&] { return MainWindowProbe(w).cameraThread().stage() == &MainWindowProbe(w).movingPlatform(); }},
+        {"LibraryNetworkViews::setLibraryBrowser", [&] { return MainWindowProbe(w).libraryNetworkViews().libraryBrowser() != nullptr; }},
         {"LibraryNetworkViews::setSearchRequestSource",
-         [&] { return w->libraryNetworkViews().searchRequestSource() != nullptr; }},
-        {"LibraryNetworkViews::setCloudSearchView", [&] { return w->libraryNetworkViews().cloudSearchView() != nullptr; }},
+         [&] { return MainWindowProbe(w).libraryNetworkViews().searchRequestSource() != nullptr; }},
+        {"LibraryNetworkViews::setCloudSearchView", [&] { return MainWindowProbe(w).libraryNetworkViews().cloudSearchView() != nullptr; }},
         {"RadiaResultServer::setRequestHost",
-         [&] { return w->radiationCoef->server()->protocol()->attachedRequestHost() != nullptr; }},
+         [&] { return panelsOf(w).radiationCoef->server()->protocol()->attachedRequestHost() != nullptr; }},
         {"VisualizePanel::setHost (原始谱图, 扣除背景, 处理后谱图)",
          [&] {
              PlotPanelHost *links = &w->recordLinks();
-             return w->rawPlotPanel->attachedHost() == links && w->darkPlotPanel->attachedHost() == links
-                    && w->processedPlotPanel->attachedHost() == links;
+             return panelsOf(w).rawPlotPanel->attachedHost() == links && panelsOf(w).darkPlotPanel->attachedHost() == links
+                    && panelsOf(w).processedPlotPanel->attachedHost() == links;
          }},
-        {"MainWindow::setAcquisitionClock", [&] { return bool(w->acquisitionClock()); }},
+        {"MainWindow::setAcquisitionClock", [&] { return bool(MainWindowProbe(w).acquisitionClock()); }},
     };
     for (const auto &hook : installed)
         EXPECT_TRUE(hook.installed()) << hook.what;

@@ -50,6 +50,7 @@
 
 #include <cstring>
 #include <iterator>
+#include "MainWindowProbe.h"
 
 // Outside any namespace, as the resource initialiser requires.
 static void initTranslationResources()
@@ -747,9 +748,9 @@ TEST_F(WindowCommandsTest, ActionsReachTheirSlots)
 
     // The filter dialog comes up modal.
     w->action("filterDialogAct")->trigger();
-    EXPECT_TRUE(w->filterDialog->isVisible());
-    EXPECT_TRUE(w->filterDialog->isModal());
-    w->filterDialog->hide();
+    EXPECT_TRUE(panelsOf(w).filterDialog->isVisible());
+    EXPECT_TRUE(panelsOf(w).filterDialog->isModal());
+    panelsOf(w).filterDialog->hide();
 
     // The test-function switch shows and hides its menus.
     QAction *remoteMenu = w->menu("remoteControlMenu")->menuAction();
@@ -843,23 +844,23 @@ TEST_F(WindowCommandsTest, TheRangeAndTheCommandsOutsideTheMenusReachTheirSlots)
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write("500,1\n501,2\n502,3\n");
     out.close();
-    const int before = w->dataSource->records.size();
+    const int before = panelsOf(w).dataSource->records.size();
     prompter.prompts.clear();
     prompter.pathAnswers << file;
     w->action("standardOffsetAct")->trigger();
     ASSERT_FALSE(prompter.prompts.isEmpty());
     EXPECT_EQ(prompter.prompts[0].kind, "open");
-    EXPECT_EQ(w->dataSource->records.size(), before + 1);
+    EXPECT_EQ(panelsOf(w).dataSource->records.size(), before + 1);
     for (const auto &prompt : prompter.prompts)
         EXPECT_NE(prompt.kind, "question") << prompt.text.toStdString();
     // A cancelled choice imports nothing.
     prompter.prompts.clear();
     w->action("standardOffsetAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
-    EXPECT_EQ(w->dataSource->records.size(), before + 1);
+    EXPECT_EQ(panelsOf(w).dataSource->records.size(), before + 1);
 
     // Printing starts with the selection check.
-    w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(nullptr);
+    panelsOf(w).dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(nullptr);
     prompter.prompts.clear();
     w->action("printFileAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
@@ -951,7 +952,7 @@ TEST_F(WindowCommandsTest, TheExternalTriggerEntryRunsTheWindowsOwnDelayDialog)
 TEST_F(WindowCommandsTest, TheIntensityCalibrationSwitchChangesOnlyItsOwnMark)
 {
     MainWindow *w = open();
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
+    ASSERT_TRUE(waitFor([w] { return MainWindowProbe(w).startupTimerId() == 0; }));
     QCoreApplication::sendPostedEvents();
     remotePeer.calls.clear();
     spectrometers.clear();
@@ -982,15 +983,15 @@ TEST_F(WindowCommandsTest, TheExitEntryAsksAndStaysOnNo)
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("关闭?"));
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("关闭前先保存数据，是否现在关闭？"));
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->exitTimerId(), 0);
-    EXPECT_FALSE(w->shutdownStarted());
+    EXPECT_EQ(MainWindowProbe(w).exitTimerId(), 0);
+    EXPECT_FALSE(MainWindowProbe(w).shutdownStarted());
 }
 
 TEST_F(WindowCommandsTest, TheExitEntryShutsDownLikeAConfirmedClose)
 {
     MainWindow *w = open();
-    ASSERT_TRUE(waitFor([w] { return w->startupTimerId() == 0; }));
-    DevicePanel *panel = w->devicePanel;
+    ASSERT_TRUE(waitFor([w] { return MainWindowProbe(w).startupTimerId() == 0; }));
+    DevicePanel *panel = panelsOf(w).devicePanel;
     ASSERT_TRUE(waitFor([panel] {
         return !DevicePanelProbe::startupScanPending(*panel) && !panel->session().acquisitionRunning() && childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0;
     }));
@@ -1042,10 +1043,10 @@ TEST_F(WindowCommandsTest, AcquisitionLocksTheListedEntriesAndGivesThemBack)
 TEST_F(WindowCommandsTest, AcquisitionSwitchesTheStandardFileImportsOfTheOperationsPage)
 {
     MainWindow *w = open();
-    ASSERT_NE(w->operatePanel, nullptr);
-    QPushButton *trans = childNamed<QPushButton>(*w->operatePanel, "transFileButton");
-    QPushButton *reflex = childNamed<QPushButton>(*w->operatePanel, "reflexFileButton");
-    QPushButton *radia = childNamed<QPushButton>(*w->operatePanel, "radiaFileButton");
+    ASSERT_NE(panelsOf(w).operatePanel, nullptr);
+    QPushButton *trans = childNamed<QPushButton>(*panelsOf(w).operatePanel, "transFileButton");
+    QPushButton *reflex = childNamed<QPushButton>(*panelsOf(w).operatePanel, "reflexFileButton");
+    QPushButton *radia = childNamed<QPushButton>(*panelsOf(w).operatePanel, "radiaFileButton");
     ASSERT_TRUE(trans && reflex && radia);
     struct Case
     {

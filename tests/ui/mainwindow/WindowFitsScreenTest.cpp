@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <string>
+#include "MainWindowProbe.h"
 
 namespace {
 // What a desktop keeps of a screen's height for itself: a title bar and a panel.
@@ -98,7 +99,7 @@ void expectFits(MainWindow *w, const QSize &screen, const std::string &where)
     settleLayout();
     ASSERT_EQ(sizeText(w->size()), sizeText(workArea)) << where << ": the window would not shrink to the screen";
 
-    auto *plotPage = qobject_cast<VisualizePanel *>(w->plotTabWidget->currentWidget());
+    auto *plotPage = qobject_cast<VisualizePanel *>(panelsOf(w).plotTabWidget->currentWidget());
     ASSERT_NE(plotPage, nullptr) << where;
     auto *plot = plotPage->findChild<QCustomPlot *>();
     ASSERT_NE(plot, nullptr) << where;
@@ -118,10 +119,10 @@ void expectFits(MainWindow *w, const QSize &screen, const std::string &where)
 
     // The peak table's buttons: in view on the larger screen; on the smaller one, with the
     // dynamic-peak fields shown, the page may have to be scrolled to them.
-    w->rightTabWidget->setCurrentWidget(w->peakTableWidget);
+    panelsOf(w).rightTabWidget->setCurrentWidget(panelsOf(w).peakTableWidget);
     settleLayout();
     for (const char *name : {"exportButton", "deleteButton", "recalcButton"}) {
-        auto *button = childNamed<QPushButton>(*w->peakTableWidget, name);
+        auto *button = childNamed<QPushButton>(*panelsOf(w).peakTableWidget, name);
         if (screen.height() < 1000)
             scrollTo(button);
         EXPECT_TRUE(shownWhole(name, button)) << where;
@@ -162,10 +163,10 @@ TEST_F(WindowFitsScreenTest, TheConcentrationModeWithTheOneAxisStageFitsTheScree
     store->setRunningMode(51);
     store->setMotorAxisType(MOTOR_AXIS_SINGLE);
     MainWindow *w = open();
-    ASSERT_GE(w->leftTabWidget->indexOf(w->microscopeWidget), 0);
-    ASSERT_GE(w->rightTabWidget->indexOf(w->slopeGraphWidget), 0);
-    w->leftTabWidget->setCurrentWidget(w->microscopeWidget);
-    w->rightTabWidget->setCurrentWidget(w->slopeGraphWidget);
+    ASSERT_GE(panelsOf(w).leftTabWidget->indexOf(panelsOf(w).microscopeWidget), 0);
+    ASSERT_GE(panelsOf(w).rightTabWidget->indexOf(panelsOf(w).slopeGraphWidget), 0);
+    panelsOf(w).leftTabWidget->setCurrentWidget(panelsOf(w).microscopeWidget);
+    panelsOf(w).rightTabWidget->setCurrentWidget(panelsOf(w).slopeGraphWidget);
     settleLayout();
     for (const QSize &screen : FitScreens)
         expectFits(w, screen, "mode 51 with the one-axis stage on " + sizeText(screen));
@@ -179,7 +180,7 @@ TEST_F(WindowFitsScreenTest, TheNonlinearCalibrationPageFitsTheScreen)
     MainWindow *w = open();
     w->action("intensityCalibrationAct")->setEnabled(true);
     w->action("intensityCalibrationAct")->trigger();
-    ASSERT_EQ(w->plotTabWidget->currentWidget(), w->nonlinearCalibrationDataManager());
+    ASSERT_EQ(panelsOf(w).plotTabWidget->currentWidget(), MainWindowProbe(w).nonlinearCalibrationDataManager());
     settleLayout();
     for (const QSize &screen : FitScreens)
         EXPECT_LE(w->minimumSizeHint().width(), screen.width()) << sizeText(screen);
@@ -217,9 +218,9 @@ TEST_F(WindowFitsScreenTest, EveryLanguageFitsBothScreens)
                                           " on " + sizeText(screen);
                 expectFits(w, screen, where);
                 const struct { QTabWidget *tabs; QWidget *page; } pages[] = {
-                    {w->leftTabWidget, w->devicePanel},
-                    {w->rightTabWidget, w->colorPanel},
-                    {w->rightTabWidget, w->peakTableWidget},
+                    {panelsOf(w).leftTabWidget, panelsOf(w).devicePanel},
+                    {panelsOf(w).rightTabWidget, panelsOf(w).colorPanel},
+                    {panelsOf(w).rightTabWidget, panelsOf(w).peakTableWidget},
                 };
                 for (const auto &p : pages) {
                     if (p.tabs->indexOf(p.page) < 0)
@@ -229,12 +230,12 @@ TEST_F(WindowFitsScreenTest, EveryLanguageFitsBothScreens)
                     if (screen.width() >= 1600)
                         EXPECT_EQ(horizontallyScrolled(p.page), QStringList()) << where;
                 }
-                w->rightTabWidget->setCurrentWidget(w->peakTableWidget);
-                w->leftTabWidget->setCurrentWidget(w->devicePanel);
+                panelsOf(w).rightTabWidget->setCurrentWidget(panelsOf(w).peakTableWidget);
+                panelsOf(w).leftTabWidget->setCurrentWidget(panelsOf(w).devicePanel);
                 settleLayout();
                 // Half of the window on the smaller screen; on a wider one at least as much as there.
                 const int plotLeast = std::min((w->width() + 1) / 2, 683);
-                EXPECT_GE(w->plotTabWidget->width(), plotLeast) << where << ": the plot is " << w->plotTabWidget->width()
+                EXPECT_GE(panelsOf(w).plotTabWidget->width(), plotLeast) << where << ": the plot is " << panelsOf(w).plotTabWidget->width()
                                                                 << " of " << w->width();
             }
             MainWindow::resetInstance();

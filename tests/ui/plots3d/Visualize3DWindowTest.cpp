@@ -15,6 +15,7 @@
 
 #include <QPointer>
 #include <QSignalSpy>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -42,8 +43,8 @@ SpectrumArraySet levelArrays(double k)
 
 void commitLevel(MainWindow *w, double k)
 {
-    w->dataSource->setLastAcquisition(levelArrays(k), w->dataSource->lastRecord);
-    w->dataSourcePanel->commitLastAcquisition();
+    panelsOf(w).dataSource->setLastAcquisition(levelArrays(k), panelsOf(w).dataSource->lastRecord);
+    panelsOf(w).dataSourcePanel->commitLastAcquisition();
 }
 
 // The levels of the lines a window draws, front to back, up to the first empty line.
@@ -165,9 +166,9 @@ protected:
     }
     void TearDown() override
     {
-        if (window && window->devicePanel) {
-            window->devicePanel->stopCollect();
-            window->devicePanel->session().waitForAcquisitionEnd(TestSupport::waitCeilingMs);
+        if (window && panelsOf(window).devicePanel) {
+            panelsOf(window).devicePanel->stopCollect();
+            panelsOf(window).devicePanel->session().waitForAcquisitionEnd(TestSupport::waitCeilingMs);
         }
         SimulatedSdkWindowTest::TearDown();
     }
@@ -176,7 +177,7 @@ protected:
 TEST_F(ContinuousRunViewsTest, BothViewsFollowTheAcquisitions)
 {
     MainWindow *w = open();
-    DevicePanel *panel = w->devicePanel;
+    DevicePanel *panel = panelsOf(w).devicePanel;
     ASSERT_TRUE(waitFor([&] {
         return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning();
     }));
@@ -185,7 +186,7 @@ TEST_F(ContinuousRunViewsTest, BothViewsFollowTheAcquisitions)
     const QList<Q3DVisualizePanel *> views = openViews();
     ASSERT_EQ(views.size(), 2);
 
-    QSignalSpy frames(w->dataSourcePanel, &DataSourcePanel::lastDataChange);
+    QSignalSpy frames(panelsOf(w).dataSourcePanel, &DataSourcePanel::lastDataChange);
     w->continueCollect();
     ASSERT_TRUE(waitFor([&] {
         for (Q3DVisualizePanel *v : views)
@@ -201,7 +202,7 @@ TEST_F(ContinuousRunViewsTest, BothViewsFollowTheAcquisitions)
     for (Q3DVisualizePanel *v : views) {
         ASSERT_TRUE(waitFor([&] {
             return !v->feed()->pendingUpdate() && !v->feed()->worker()->isRunning() &&
-                   v->plot()->model().lines().first().y == w->dataSource->getYDataList(-1).value(0);
+                   v->plot()->model().lines().first().y == panelsOf(w).dataSource->getYDataList(-1).value(0);
         })) << frames.count();
         EXPECT_EQ(v->plot()->model().lines().first().x.size(), 256);
     }

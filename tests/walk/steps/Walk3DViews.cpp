@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ void walk3DViews(Walk::Driver &d)
                [&] { return d.stateText(); });
         expect("停止", "the last frame drawn", [&] {
             return !view->feed()->pendingUpdate() && !view->feed()->worker()->isRunning() &&
-                   view->plot()->model().lines().first().y == d.window->dataSource->getYDataList(-1).value(0);
+                   view->plot()->model().lines().first().y == panelsOf(d.window).dataSource->getYDataList(-1).value(0);
         }, [&] { return QString("%1 lines").arg(lines()); });
         s["lines"] = lines();
         s["spectralAxis"] = view->plot()->xTitle();

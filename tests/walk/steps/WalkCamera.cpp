@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void walkCamera(Walk::Driver &d)
 
     d.step("标尺设置: the field of view of 20X stored and applied", [&](QJsonObject &s) {
         d.pressInMenu(d.action("cameraStandardizationAct", "标尺设置"));
-        CameraStandardization *ruler = w->cameraStandardization;
+        CameraStandardization *ruler = panelsOf(w).cameraStandardization;
         expect("标尺设置", "the window shown", [&] { return ruler->isVisible(); }, [] { return QString("hidden"); });
         ruler->move(300, 200);
         d.chooseText(ruler->objectiveBox, "20X", "当前物镜倍数");
@@ -67,8 +68,8 @@ void walkCamera(Walk::Driver &d)
             return !ruler->isVisible() && bytes.split('\n').value(1) == "1,0.48,0.36";
         }, [&] { return QString("file: %1").arg(QString::fromUtf8(bytes)); });
         expect("确定", "both previews at 0.48 x 0.36 mm", [&] {
-            return w->cameraGroup->preview()->overlay().fovX == 0.48 &&
-                   w->bigCameraWidget->preview()->overlay().fovY == 0.36 && ruler->rulerSet;
+            return panelsOf(w).cameraGroup->preview()->overlay().fovX == 0.48 &&
+                   panelsOf(w).bigCameraWidget->preview()->overlay().fovY == 0.36 && ruler->rulerSet;
         }, [] { return QString("not applied"); });
         s["file"] = QString::fromUtf8(bytes);
     });
@@ -81,18 +82,18 @@ void walkCamera(Walk::Driver &d)
         if (ConfigManager::getInstance()->getMotorAxisType() != 3)
             throw Failure("开启三轴显微移动平台", "\"motoraxistype\" 3 stored",
                           QString::number(ConfigManager::getInstance()->getMotorAxisType()));
-        const int page = w->leftTabWidget->indexOf(w->microscopeWidget);
+        const int page = panelsOf(w).leftTabWidget->indexOf(panelsOf(w).microscopeWidget);
         if (page < 0)
             throw Failure("开启三轴显微移动平台", "the page 显微镜", "not placed");
         // The stage connects from its own thread; the panorama below walks over it.
         expect("开启三轴显微移动平台", "the simulated stage connected",
-               [&] { return d.window->movingPlatform().isConnected(); }, [] { return QString("not connected"); });
-        w->leftTabWidget->setCurrentIndex(page);
+               [&] { return MainWindowProbe(d.window).movingPlatform().isConnected(); }, [] { return QString("not connected"); });
+        panelsOf(w).leftTabWidget->setCurrentIndex(page);
         // The stage panel started the camera shortly after the window's start, through the stage's thread.
-        ToupCameraThread *camera = &w->cameraThread();
+        ToupCameraThread *camera = &MainWindowProbe(w).cameraThread();
         expect("the window's start", "the camera opened by the stage panel", [&] { return camera->isFinished() && camera->isCameraOpen(); },
                [&] { return QString("camera thread %1, open %2").arg(camera->isRunning() ? "running" : camera->isFinished() ? "ended" : "not started").arg(int(camera->isCameraOpen())); });
-        CameraPreview *preview = w->cameraGroup->preview();
+        CameraPreview *preview = panelsOf(w).cameraGroup->preview();
         expect("opening the camera", "frames shown in the small preview at its size", [&] {
             return preview->showingFrames && preview->keptFrame.size() == preview->size() && !preview->savedImage.isNull();
         }, [&] {
@@ -103,10 +104,10 @@ void walkCamera(Walk::Driver &d)
                 .arg(preview->width())
                 .arg(preview->height());
         });
-        const int xTicks = w->cameraGroup->xRuler()->ticks().size();
+        const int xTicks = panelsOf(w).cameraGroup->xRuler()->ticks().size();
         expect("the rulers painted", "25 X and 19 Y ticks (0.48 x 0.36 mm at 0.02 mm)", [&] {
-            return w->cameraGroup->xRuler()->ticks().size() == 25 && w->cameraGroup->yRuler()->ticks().size() == 19;
-        }, [&] { return QString("%1 X ticks").arg(w->cameraGroup->xRuler()->ticks().size()); });
+            return panelsOf(w).cameraGroup->xRuler()->ticks().size() == 25 && panelsOf(w).cameraGroup->yRuler()->ticks().size() == 19;
+        }, [&] { return QString("%1 X ticks").arg(panelsOf(w).cameraGroup->xRuler()->ticks().size()); });
         s["smallPreview"] = rectText(preview->geometry());
         s["xTicksBefore"] = xTicks;
         d.screenshot("camera-small");
@@ -114,7 +115,7 @@ void walkCamera(Walk::Driver &d)
 
     d.step("打开摄像头大窗: the big window with a Control-drag circle", [&](QJsonObject &s) {
         d.pressInMenu(d.action("openBigCameraAct", "打开摄像头大窗"));
-        BigCameraWidget *big = w->bigCameraWidget;
+        BigCameraWidget *big = panelsOf(w).bigCameraWidget;
         expect("打开摄像头大窗", "the window shown with frames", [&] {
             return big->isVisible() && big->preview()->pixmap() && !big->preview()->pixmap()->isNull();
         }, [] { return QString("no frame"); });
@@ -124,7 +125,7 @@ void walkCamera(Walk::Driver &d)
         d.press(cross);
         expect("打开十字准星", "the crosshair on both previews", [&] {
             return cross->isChecked() && big->preview()->overlay().crosshairVisible &&
-                   w->cameraGroup->preview()->overlay().crosshairVisible;
+                   panelsOf(w).cameraGroup->preview()->overlay().crosshairVisible;
         }, [] { return QString("not on"); });
         BigWindowCameraPreview *preview = big->preview();
         const QPoint from(preview->width() / 3, preview->height() / 3);
@@ -137,7 +138,7 @@ void walkCamera(Walk::Driver &d)
             return preview->overlay().circleMode && preview->overlay().circleCentre == from;
         }, [] { return QString("no circle"); });
         // A measurement in the small preview: 100 pixels.
-        CameraPreview *small = w->cameraGroup->preview();
+        CameraPreview *small = panelsOf(w).cameraGroup->preview();
         QTest::mousePress(small, Qt::LeftButton, Qt::NoModifier, QPoint(20, 40));
         QMouseEvent line(QEvent::MouseMove, QPoint(120, 40), small->mapToGlobal(QPoint(120, 40)), Qt::NoButton,
                          Qt::LeftButton, Qt::NoModifier);
@@ -164,7 +165,7 @@ void walkCamera(Walk::Driver &d)
     d.step("保存摄像头全景拼接的图像: a 2 x 2 panorama walked over the stage", [&](QJsonObject &s) {
         // The stage step above waited for the stage to connect: a move of one that is not fails.
         d.pressInMenu(d.action("savePanoramaImgAct", "保存摄像头全景拼接的图像"));
-        PanoramaCamera *panorama = w->panoramaCamera;
+        PanoramaCamera *panorama = panelsOf(w).panoramaCamera;
         expect("保存摄像头全景拼接的图像", "the window 全景图保存 shown", [&] { return panorama->isVisible(); },
                [] { return QString("hidden"); });
         panorama->move(320, 220);
@@ -176,13 +177,13 @@ void walkCamera(Walk::Driver &d)
         d.prompter->pathAnswers << path;
         QTest::mouseClick(panorama->okButton, Qt::LeftButton);
         expect("确定", "\"全景图保存成功\" and the file, the stage panel's bar at 100", [&] {
-            return prompted(d, "全景图保存成功") && QFile::exists(path) && w->microscopeWidget->progress() == 100;
+            return prompted(d, "全景图保存成功") && QFile::exists(path) && panelsOf(w).microscopeWidget->progress() == 100;
         }, [&] {
             return QString("tiles %1 x %2, saving %3, bar %4")
                 .arg(panorama->tilesX)
                 .arg(panorama->tilesY)
                 .arg(panorama->captureThread().saving.load())
-                .arg(w->microscopeWidget->progress());
+                .arg(panelsOf(w).microscopeWidget->progress());
         });
         // The camera looks where the stage stands: the four fields the panorama walked over differ.
         const QImage stitched(path);
@@ -217,13 +218,13 @@ void walkCamera(Walk::Driver &d)
     });
 
     d.step("摄像头: closed", [&](QJsonObject &) {
-        w->bigCameraWidget->close();
-        w->cameraThread().stopCamera();
+        panelsOf(w).bigCameraWidget->close();
+        MainWindowProbe(w).cameraThread().stopCamera();
         QAction *stage = d.action("microscopeRunningModeAct", "开启三轴显微移动平台");
         if (stage->isChecked())
             d.pressInMenu(stage);
         expect("closing the camera", "the big window hidden and the page 显微镜 gone", [&] {
-            return !w->bigCameraWidget->isVisible() && w->leftTabWidget->indexOf(w->microscopeWidget) < 0;
+            return !panelsOf(w).bigCameraWidget->isVisible() && panelsOf(w).leftTabWidget->indexOf(panelsOf(w).microscopeWidget) < 0;
         }, [] { return QString("still there"); });
     });
 }

@@ -14,6 +14,7 @@
 #include "ui/identification/SearchResultWidget.h"
 
 #include <QTableWidget>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -173,21 +174,21 @@ void walkFeaturePeaks(Walk::Driver &d)
         // The file may appear after the window looked for it: the search panel rereads its list
         // when the mode changes the library it searches, here from the near-infrared one back to Raman.
         PyMixtureDBHelper::resetInstance();
-        d.window->searchResultWidget->setSearchType(SearchTypeNir);
+        panelsOf(d.window).searchResultWidget->setSearchType(SearchTypeNir);
         d.press(d.action("ramanRunningModeAct", "拉曼"));
         Walk::expect("拉曼", "running mode 1 and the panel idle",
                      [&] { return d.window->workbenchState().runningMode() == 1 && d.idle(); }, [&] { return d.stateText(); });
-        d.window->rightTabWidget->setCurrentWidget(d.window->searchResultWidget);
+        panelsOf(d.window).rightTabWidget->setCurrentWidget(panelsOf(d.window).searchResultWidget);
         // The window's own search panel ("检测"): the library panel holds a result view of its own.
-        QComboBox *algorithms = d.window->searchResultWidget->findChild<QComboBox *>("algorithmCombo");
+        QComboBox *algorithms = panelsOf(d.window).searchResultWidget->findChild<QComboBox *>("algorithmCombo");
         if (!algorithms)
             throw Failure("the search panel", "its algorithm list", "none");
         d.chooseText(algorithms, "Python", "the search algorithm");
         // The entry takes the x values as Raman shifts: the operator shows them as such.
         d.setChecked(d.widget<QRadioButton>("ramanShiftButton"), true, "拉曼位移(cm-1)");
         d.single("a Raman spectrum for the feature entry");
-        s["algorithm"] = d.window->searchResultWidget->currentAlgorithmId();
-        if (d.window->searchResultWidget->currentAlgorithmId() != SearchServiceMixture)
+        s["algorithm"] = panelsOf(d.window).searchResultWidget->currentAlgorithmId();
+        if (panelsOf(d.window).searchResultWidget->currentAlgorithmId() != SearchServiceMixture)
             throw Failure("choosing the service mixture search", "algorithm 3", QString::number(s["algorithm"].toInt()));
     });
 
@@ -292,7 +293,7 @@ void walkFeaturePeaks(Walk::Driver &d)
     });
 
     d.step("识别检测 with 混合物定量(Python): the analysis service's shares of the stored substances", [&](QJsonObject &s) {
-        SearchResultWidget *page = d.window->searchResultWidget;
+        SearchResultWidget *page = panelsOf(d.window).searchResultWidget;
         auto *label = page->findChild<QLabel *>(QStringLiteral("resultLabel"));
         QTableWidget *table = page->resultTableWidget();
         d.press(d.action("detectionAct", "识别检测"));
@@ -310,8 +311,8 @@ void walkFeaturePeaks(Walk::Driver &d)
         // The same spectrum as the search sent it: the selected record as shown, its airPLS
         // baseline removed unless the automatic processing already did.
         QVector<double> x, y;
-        d.displayed(d.window->dataSourcePanel->getCurrentIndex(), &x, &y);
-        if (!(d.window->collectSettingWidget->isAutoProcessingChecked() && d.window->collectSettingWidget->isBaselineChecked())) {
+        d.displayed(panelsOf(d.window).dataSourcePanel->getCurrentIndex(), &x, &y);
+        if (!(panelsOf(d.window).collectSettingWidget->isAutoProcessingChecked() && panelsOf(d.window).collectSettingWidget->isBaselineChecked())) {
             const Eigen::VectorXd corrected =
                 computeAirPlsBaseline(Eigen::Map<const Eigen::VectorXd>(y.constData(), y.size()), 100000.0, 2, 0.1, 0.05);
             y = QVector<double>(corrected.data(), corrected.data() + corrected.size());
@@ -326,7 +327,7 @@ void walkFeaturePeaks(Walk::Driver &d)
         Walk::expect("反射", "running mode 21 and the panel idle",
                      [&] { return d.window->workbenchState().runningMode() == 21 && d.idle(); }, [&] { return d.stateText(); });
         // The window's own search panel, not the library panel's result view.
-        QComboBox *algorithms = d.window->searchResultWidget->findChild<QComboBox *>("algorithmCombo");
+        QComboBox *algorithms = panelsOf(d.window).searchResultWidget->findChild<QComboBox *>("algorithmCombo");
         Walk::expect("反射", "the near-infrared searches offered", [&] { return algorithms->findText("SVM") >= 0; },
                      [&] {
                          QStringList items;
@@ -336,7 +337,7 @@ void walkFeaturePeaks(Walk::Driver &d)
                      });
         d.single("a reflection spectrum to classify");
         QVector<double> x, y;
-        d.displayed(d.window->dataSourcePanel->getCurrentIndex(), &x, &y);
+        d.displayed(panelsOf(d.window).dataSourcePanel->getCurrentIndex(), &x, &y);
         if (y.size() < 8)
             throw Failure("反射 single acquisition", "a displayed spectrum", QString("%1 points").arg(y.size()));
         // Two classes in the near-infrared library: the acquisition's shape at three scales, and
@@ -367,8 +368,8 @@ void walkFeaturePeaks(Walk::Driver &d)
                 throw Failure("storing the near-infrared library's entries", "the rows stored", e.name);
         }
         // As the operator does it: the tab "检测", its algorithm, then the tool button "识别检测".
-        SearchResultWidget *page = d.window->searchResultWidget;
-        if (d.chooseTab(d.window->rightTabWidget, "检测") != page)
+        SearchResultWidget *page = panelsOf(d.window).searchResultWidget;
+        if (d.chooseTab(panelsOf(d.window).rightTabWidget, "检测") != page)
             throw Failure("the tab 检测 in reflection mode", "the search page", "another page");
         d.chooseText(algorithms, "SVM", "the search algorithm");
         auto *label = page->findChild<QLabel *>(QStringLiteral("resultLabel"));
@@ -378,7 +379,7 @@ void walkFeaturePeaks(Walk::Driver &d)
         Walk::expect("识别检测", "the class \"walk-nir-match\" on the result line and in the table of the page shown",
                      [&] {
                          return page->isVisible() && label->isVisible() && table->isVisible()
-                                && d.window->rightTabWidget->currentWidget() == page && label->text() == "walk-nir-match"
+                                && panelsOf(d.window).rightTabWidget->currentWidget() == page && label->text() == "walk-nir-match"
                                 && table->rowCount() == 1 && table->item(0, 0)->text() == "walk-nir-match";
                      },
                      [&] {
@@ -388,7 +389,7 @@ void walkFeaturePeaks(Walk::Driver &d)
                              .arg(table->rowCount());
                      });
         s["line"] = label->text();
-        s["tab"] = d.window->rightTabWidget->tabText(d.window->rightTabWidget->currentIndex());
+        s["tab"] = panelsOf(d.window).rightTabWidget->tabText(panelsOf(d.window).rightTabWidget->currentIndex());
         d.screenshot("service-svm-search");
         s["check"] = d.pythonCheck("识别检测", svmOracle,
                                    {library->localStore()->filePath(), Walk::writeNumbers(d.file("nir-y.txt"), y), label->text()});

@@ -9,6 +9,7 @@
 #include "ui/imaging/WidgetGrayPreview.h"
 
 #include <QTreeWidget>
+#include "MainWindowProbe.h"
 
 namespace Walk {
 namespace {
@@ -60,16 +61,16 @@ void walkHyperspectralMap(Driver &d)
         QAction *stage = d.action("microscopeRunningModeAct", "开启三轴显微移动平台");
         if (!stage->isChecked())
             d.press(stage);
-        QTabWidget *right = d.window->rightTabWidget;
+        QTabWidget *right = panelsOf(d.window).rightTabWidget;
         expect("开启三轴显微移动平台", "the right tab \"高光谱\"",
-               [&] { return right->indexOf(d.window->widgetGray) >= 0; },
+               [&] { return right->indexOf(panelsOf(d.window).widgetGray) >= 0; },
                [&] { return QString("%1 right tabs").arg(right->count()); });
-        right->setCurrentWidget(d.window->widgetGray);
+        right->setCurrentWidget(panelsOf(d.window).widgetGray);
         s["tab"] = right->tabText(right->currentIndex());
     });
 
     d.step("hyperspectral map: a 3 x 4 scan of the acquired spectrum becomes the current record", [&](QJsonObject &s) {
-        DataSource *store = d.window->dataSource;
+        DataSource *store = panelsOf(d.window).dataSource;
         if (store->count() == 0)
             throw Failure("taking a spectrum for the scan", "an acquired record", "none");
         const SpectrumArraySet base = store->arraysAt(0);
@@ -82,7 +83,7 @@ void walkHyperspectralMap(Driver &d)
         group[RecordKey::GroupId] = scan.group;
         group[RecordKey::Name] = QStringLiteral("显微图谱-walk");
         store->append(base, group);
-        QTreeWidgetItem *item = d.window->dataSourcePanel->addSpectrumItem(group, false);
+        QTreeWidgetItem *item = panelsOf(d.window).dataSourcePanel->addSpectrumItem(group, false);
         for (int r = 1; r <= scanRows; ++r)
             for (int c = 1; c <= scanColumns; ++c) {
                 // Each point the acquired spectrum scaled by its own factor.
@@ -102,21 +103,21 @@ void walkHyperspectralMap(Driver &d)
                 point[RecordKey::Column] = QString::number(c);
                 store->append(a, point);
                 if (r == 1 && c == 1)
-                    d.window->dataSourcePanel->addDataItem(item, point, Qt::Checked, "1", "1");
+                    panelsOf(d.window).dataSourcePanel->addDataItem(item, point, Qt::Checked, "1", "1");
                 scan.names << point.value(RecordKey::Name).toString();
             }
-        d.window->dataSourcePanel->setCurrentItemByName(QStringLiteral("显微图谱-walk"));
+        panelsOf(d.window).dataSourcePanel->setCurrentItemByName(QStringLiteral("显微图谱-walk"));
         expect("making the scan current", "a current item with three children",
-               [&] { return d.window->dataSourcePanel->currentItemChildCount() >= 3; },
-               [&] { return QString("%1 children").arg(d.window->dataSourcePanel->currentItemChildCount()); });
+               [&] { return panelsOf(d.window).dataSourcePanel->currentItemChildCount() >= 3; },
+               [&] { return QString("%1 children").arg(panelsOf(d.window).dataSourcePanel->currentItemChildCount()); });
         s["points"] = scan.names.size();
     });
 
     d.step("hyperspectral map: \"显示灰度图\" maps the intensity at the typed position", [&](QJsonObject &s) {
-        WidgetGray *page = d.window->widgetGray;
+        WidgetGray *page = panelsOf(d.window).widgetGray;
         QVector<double> x;
         QVector<double> y;
-        d.displayed(d.window->dataSource->indexOfId(scan.group) + 1, &x, &y);
+        d.displayed(panelsOf(d.window).dataSource->indexOfId(scan.group) + 1, &x, &y);
         if (x.size() < 3)
             throw Failure("reading the first point", "its displayed axis", "none");
         // The position as typed, so the walk reads the same sample as the page.
@@ -148,14 +149,14 @@ void walkHyperspectralMap(Driver &d)
     });
 
     d.step("hyperspectral map: a click on a cell shows its value and plots that point", [&](QJsonObject &s) {
-        WidgetGray *page = d.window->widgetGray;
+        WidgetGray *page = panelsOf(d.window).widgetGray;
         WidgetGrayPreview *preview = page->previewLabel();
         // Row 2, column 3: the point named X2-Y2.
         const QPoint at(int(preview->width() * 2.5 / scanColumns), int(preview->height() * 1.5 / scanRows));
         QTest::mouseClick(preview, Qt::LeftButton, Qt::NoModifier, at);
         QVector<double> x;
         QVector<double> y;
-        const int index = d.window->dataSource->indexOfId(scan.group) + 1 + 1 * scanColumns + 2;
+        const int index = panelsOf(d.window).dataSource->indexOfId(scan.group) + 1 + 1 * scanColumns + 2;
         d.displayed(index, &x, &y);
         const QString expected = QString::number(sampleBefore(x, y, position), 'g', 6);
         QLineEdit *value = page->findChild<QLineEdit *>("valueEdit");
@@ -174,7 +175,7 @@ void walkHyperspectralMap(Driver &d)
     });
 
     d.step("hyperspectral map: \"保存高光谱\" writes the image and the values", [&](QJsonObject &s) {
-        WidgetGray *page = d.window->widgetGray;
+        WidgetGray *page = panelsOf(d.window).widgetGray;
         const QString png = d.file("hyperspectral-map.png");
         const QString csv = d.file("hyperspectral-map.csv");
         QFile::remove(png);
@@ -182,7 +183,7 @@ void walkHyperspectralMap(Driver &d)
         d.prompter->pathAnswers = QStringList{png};
         QTest::mouseClick(page->findChild<QPushButton *>("saveButton"), Qt::LeftButton);
         QStringList expected;
-        const int first = d.window->dataSource->indexOfId(scan.group) + 1;
+        const int first = panelsOf(d.window).dataSource->indexOfId(scan.group) + 1;
         for (int i = 0; i < scanRows * scanColumns; ++i) {
             QVector<double> x;
             QVector<double> y;
@@ -200,7 +201,7 @@ void walkHyperspectralMap(Driver &d)
         if (stage->isChecked())
             d.press(stage);
         expect("开启三轴显微移动平台 off", "no tab \"高光谱\"",
-               [&] { return d.window->rightTabWidget->indexOf(d.window->widgetGray) < 0; },
+               [&] { return panelsOf(d.window).rightTabWidget->indexOf(panelsOf(d.window).widgetGray) < 0; },
                [&] { return QString("still there"); });
     });
 }

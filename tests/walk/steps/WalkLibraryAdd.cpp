@@ -11,6 +11,7 @@
 
 #include <QDialogButtonBox>
 #include <QTableWidget>
+#include "MainWindowProbe.h"
 
 namespace Walk {
 namespace {
@@ -56,7 +57,7 @@ void walkLibraryAdd(Driver &d)
         DbManager *library = d.window->dbManager(2);
         if (!library || library->mode() != 1 || !library->localStore())
             throw Unavailable("the running mode's library is not the local file");
-        d.window->rightTabWidget->setCurrentWidget(d.window->searchResultWidget);
+        panelsOf(d.window).rightTabWidget->setCurrentWidget(panelsOf(d.window).searchResultWidget);
         d.chooseText(d.widget<QComboBox>("algorithmCombo"), "HQI", "the search algorithm");
         d.setChecked(d.widget<QRadioButton>("ramanShiftButton"), true, "拉曼位移(cm-1)");
         d.setChecked(d.widget<QGroupBox>("findPeakBox"), true, "标峰");

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include "MainWindowProbe.h"
 
 namespace Walk {
 namespace {
@@ -76,7 +77,7 @@ void walkLibraryBrowser(Driver &d)
                    [&] { return d.window->workbenchState().runningMode() == 1 && d.idle(); }, [&] { return d.stateText(); });
         }
         library = d.window->dbManager(2);
-        page = d.window->viewDatabaseWidget;
+        page = panelsOf(d.window).viewDatabaseWidget;
         if (!library || library->mode() != 1 || !library->localStore() || !page)
             throw Unavailable("the running mode's library is not the local file");
         for (const auto &spectrum : {walkSpectrum("walk browser quartz", 465.0), walkSpectrum("walk browser calcite", 1086.0)})
@@ -86,12 +87,12 @@ void walkLibraryBrowser(Driver &d)
         const int expected = library->getAllSpectra().size();
         expect("查看数据库", QString("the page \"数据库\" shown with the %1 spectra of the library, newest first").arg(expected),
                [&] {
-                   return d.window->rightTabWidget->currentWidget() == page && page->table->rowCount() == expected
+                   return panelsOf(d.window).rightTabWidget->currentWidget() == page && page->table->rowCount() == expected
                           && tableNames(page->table).value(0) == "walk browser calcite";
                },
                [&] {
                    return QString("tab \"%1\", rows %2: %3")
-                       .arg(d.window->rightTabWidget->tabText(d.window->rightTabWidget->currentIndex()))
+                       .arg(panelsOf(d.window).rightTabWidget->tabText(panelsOf(d.window).rightTabWidget->currentIndex()))
                        .arg(page->table->rowCount())
                        .arg(tableNames(page->table).mid(0, 3).join(", "));
                });
@@ -125,15 +126,15 @@ void walkLibraryBrowser(Driver &d)
     d.step("数据库: 添加至数据列表 copies the spectrum into the records", [&](QJsonObject &s) {
         if (!page)
             throw Failure("添加至数据列表", "the library page", "none");
-        const int before = d.window->dataSource->count();
+        const int before = panelsOf(d.window).dataSource->count();
         page->addAction->trigger();
         expect("添加至数据列表", "one record more, named walk browser quartz",
                [&] {
-                   return d.window->dataSource->count() == before + 1
-                          && d.window->dataSource->records.last().value("name").toString() == "walk browser quartz";
+                   return panelsOf(d.window).dataSource->count() == before + 1
+                          && panelsOf(d.window).dataSource->records.last().value("name").toString() == "walk browser quartz";
                },
-               [&] { return QString("%1 records before, %2 after").arg(before).arg(d.window->dataSource->count()); });
-        s["records"] = d.window->dataSource->count();
+               [&] { return QString("%1 records before, %2 after").arg(before).arg(panelsOf(d.window).dataSource->count()); });
+        s["records"] = panelsOf(d.window).dataSource->count();
     });
 
     d.step("数据库: 删除当前数据 removes the spectra again", [&](QJsonObject &s) {

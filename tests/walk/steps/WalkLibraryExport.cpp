@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include "MainWindowProbe.h"
 
 namespace Walk {
 namespace {
@@ -30,7 +31,7 @@ void walkLibraryExport(Driver &d)
 {
     d.step("数据库: a library spectrum saved as JCAMP-DX", [&](QJsonObject &s) {
         DbManager *library = d.window->dbManager(2);
-        ViewDatabaseWidget *page = d.window->viewDatabaseWidget;
+        ViewDatabaseWidget *page = panelsOf(d.window).viewDatabaseWidget;
         if (!library || library->mode() != 1 || !page)
             throw Unavailable("the running mode's library is not the local file");
         if (!library->insertSpectrum(threePointSpectrum("walk export", 0)))
@@ -51,7 +52,7 @@ void walkLibraryExport(Driver &d)
     });
 
     d.step("匹配结果: the report of a match as a one-page PDF", [&](QJsonObject &s) {
-        DatabasePanel *panel = d.window->databasePanel;
+        DatabasePanel *panel = panelsOf(d.window).databasePanel;
         if (!panel)
             throw Failure("the library panel", "made by the window", "none");
         QVariantMap m;

@@ -7,6 +7,7 @@
 #include "ui/calibration/WavelengthCalibration.h"
 
 #include <QTableWidget>
+#include "MainWindowProbe.h"
 
 namespace Walk {
 
@@ -36,8 +37,8 @@ void walkLineLamp(Driver &d)
         QAction *command = d.action("wavelengthCalibrationAct", "波长校准");
         d.press(command);
         expect("波长校准", "the page shown as the current right tab 校准", [&] {
-            page = d.window->wavelengthCalibrationTool();
-            QTabWidget *right = d.window->rightTabWidget;
+            page = MainWindowProbe(d.window).wavelengthCalibrationTool();
+            QTabWidget *right = panelsOf(d.window).rightTabWidget;
             return page && page->isVisible() && right->currentWidget() == page
                    && right->tabText(right->currentIndex()) == QString("校准");
         }, [&] { return QString(page ? "the page is not the visible current tab" : "no page"); });
@@ -144,7 +145,7 @@ print(('ok ' if worst < 1e-5 and len(kept) < len(rows) else '') + '%d of %d pair
         if (unitBefore)
             d.setChecked(unitBefore, true, unitBefore->text());
         d.press(d.action("wavelengthCalibrationAct", "波长校准"));
-        expect("波长校准", "the tab 校准 removed", [&] { return d.window->rightTabWidget->indexOf(page) < 0; },
+        expect("波长校准", "the tab 校准 removed", [&] { return panelsOf(d.window).rightTabWidget->indexOf(page) < 0; },
                [] { return QString("still shown"); });
     });
 }

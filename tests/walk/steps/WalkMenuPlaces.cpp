@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QTableWidget>
+#include "MainWindowProbe.h"
 
 namespace Walk {
 namespace {
@@ -190,7 +191,7 @@ void walkMenuPlaces(Driver &d)
 
     d.step("导出数据库: every listed library spectrum to a folder", [&](QJsonObject &s) {
         DbManager *library = w->dbManager(2);
-        ViewDatabaseWidget *page = w->viewDatabaseWidget;
+        ViewDatabaseWidget *page = panelsOf(w).viewDatabaseWidget;
         if (!library || library->mode() != 1 || !page)
             throw Unavailable("the running mode's library is not the local file");
         // Only the operator's own categories go out: one named so holds the spectrum.
@@ -217,7 +218,7 @@ void walkMenuPlaces(Driver &d)
     });
 
     d.step("数据库: the record editor from the browser's context menu", [&](QJsonObject &s) {
-        ViewDatabaseWidget *page = w->viewDatabaseWidget;
+        ViewDatabaseWidget *page = panelsOf(w).viewDatabaseWidget;
         DbManager *library = w->dbManager(2);
         if (!page || !library)
             throw Unavailable("no library page");

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QProgressBar>
+#include "MainWindowProbe.h"
 
 namespace Walk {
 namespace {
@@ -64,8 +65,8 @@ void walkMicroscopeStage(Driver &d)
         QAction *stage = d.action("microscopeRunningModeAct", "开启三轴显微移动平台");
         if (!stage->isChecked())
             d.press(stage);
-        MicroscopeWidget *w = d.window->microscopeWidget;
-        QTabWidget *left = d.window->leftTabWidget;
+        MicroscopeWidget *w = panelsOf(d.window).microscopeWidget;
+        QTabWidget *left = panelsOf(d.window).leftTabWidget;
         expect("开启三轴显微移动平台", "the left tab \"显微镜\"", [&] { return left->indexOf(w) >= 0; },
                [&] { return QString("%1 left tabs").arg(left->count()); });
         left->setCurrentWidget(w);
@@ -77,8 +78,8 @@ void walkMicroscopeStage(Driver &d)
     });
 
     d.step("microscope stage: \"Y后\" with 1000 µm moves Y by -1 mm", [&](QJsonObject &s) {
-        MicroscopeWidget *w = d.window->microscopeWidget;
-        MovingPlatform *platform = &d.window->movingPlatform();
+        MicroscopeWidget *w = panelsOf(d.window).microscopeWidget;
+        MovingPlatform *platform = &MainWindowProbe(d.window).movingPlatform();
         expect("before the jog", "the stage standing", [&] { return !platform->isMoving(); }, [] { return QString("moving"); });
         const double before = platform->getPosition(1);
         const double perMm = platform->resolution.value(1);
@@ -93,8 +94,8 @@ void walkMicroscopeStage(Driver &d)
     });
 
     d.step("microscope stage: the window's entries save the position and return to it", [&](QJsonObject &s) {
-        MovingPlatform *platform = &d.window->movingPlatform();
-        MicroscopeWidget *w = d.window->microscopeWidget;
+        MovingPlatform *platform = &MainWindowProbe(d.window).movingPlatform();
+        MicroscopeWidget *w = panelsOf(d.window).microscopeWidget;
         // A Z of 0 reads as a controller that did not answer: the focus is raised first.
         const double zBefore = platform->getPosition(2);
         QTest::mouseClick(w->upButton, Qt::LeftButton);
@@ -121,8 +122,8 @@ void walkMicroscopeStage(Driver &d)
     });
 
     d.step("microscope stage: a 2 x 1 grid scan writes the scan file and a file per point", [&](QJsonObject &s) {
-        MicroscopeWidget *w = d.window->microscopeWidget;
-        MovingPlatform *platform = &d.window->movingPlatform();
+        MicroscopeWidget *w = panelsOf(d.window).microscopeWidget;
+        MovingPlatform *platform = &MainWindowProbe(d.window).movingPlatform();
         expect("before the scan", "the acquisition idle and the stage standing",
                [&] { return d.idle() && !platform->isMoving(); }, [&] { return d.stateText(); });
         const QString folder = d.file("microscope-scan");
@@ -147,13 +148,13 @@ void walkMicroscopeStage(Driver &d)
         QStringList expected;
         for (int x = 0; x < 2; ++x) {
             const QList<QUuid> ids =
-                d.window->dataSource->getGroupMemberIds(w->scanGroupId(), "1", QString::number(x + 1));
+                panelsOf(d.window).dataSource->getGroupMemberIds(w->scanGroupId(), "1", QString::number(x + 1));
             if (ids.size() != 1)
                 throw Failure("the scan's records", QString("one record of point X%1-Y1").arg(x),
                               QString::number(ids.size()));
             QVector<double> xs;
             QVector<double> ys;
-            d.displayed(d.window->dataSource->indexOfId(ids.first()), &xs, &ys);
+            d.displayed(panelsOf(d.window).dataSource->indexOfId(ids.first()), &xs, &ys);
             QStringList values;
             for (double v : ys)
                 values << QString::number(v, 'g', 6);

@@ -4,6 +4,7 @@
 #include "../WalkDriver.h"
 
 #include <algorithm>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ void walkModesSaturation(Walk::Driver &d)
             QCPGraph *mark = plotCurve(clippedName);
             if (!mark || mark->dataCount() == 0)
                 throw Failure(QString("单次 in %1 at 1 s").arg(m.text), "the clipped pixels marked on the plot", "no mark");
-            const QVector<double> raw = d.window->dataSource->arraysAt(0).rawSpectra;
+            const QVector<double> raw = panelsOf(d.window).dataSource->arraysAt(0).rawSpectra;
             const int atTop = int(std::count_if(raw.begin(), raw.end(), [](double v) { return v >= 65535.0; }));
             if (atTop != mark->dataCount())
                 throw Failure(QString("单次 in %1 at 1 s").arg(m.text), "one mark per pixel at 65535 counts",

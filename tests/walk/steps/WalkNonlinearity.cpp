@@ -18,6 +18,7 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include "MainWindowProbe.h"
 
 namespace Walk {
 
@@ -42,8 +43,8 @@ void walkNonlinearity(Driver &d)
     d.step("非线性校正: the page as the plot tab 非线性校准", [&](QJsonObject &s) {
         d.press(d.action("intensityCalibrationAct", "非线性校正"));
         expect("非线性校正", "the page shown as the current plot tab 非线性校准", [&] {
-            page = d.window->nonlinearCalibrationDataManager();
-            QTabWidget *tabs = d.window->plotTabWidget;
+            page = MainWindowProbe(d.window).nonlinearCalibrationDataManager();
+            QTabWidget *tabs = panelsOf(d.window).plotTabWidget;
             return page && page->isVisible() && tabs->currentWidget() == page
                    && tabs->tabText(tabs->currentIndex()) == QString("非线性校准");
         }, [&] { return QString(page ? "the page is not the visible current tab" : "no page"); });
@@ -166,7 +167,7 @@ print(('ok ' if ok else '') + '%d lines of %s numbers, CR LF ends' % (len(rows),
 
     d.step("非线性校正 off: the tab gone", [&](QJsonObject &) {
         d.press(d.action("intensityCalibrationAct", "非线性校正"));
-        expect("非线性校正", "the tab 非线性校准 removed", [&] { return d.window->plotTabWidget->indexOf(page) < 0; },
+        expect("非线性校正", "the tab 非线性校准 removed", [&] { return panelsOf(d.window).plotTabWidget->indexOf(page) < 0; },
                [] { return QString("still shown"); });
     });
 }

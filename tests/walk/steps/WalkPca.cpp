@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include "MainWindowProbe.h"
 
 namespace Walk {
 namespace {
@@ -119,16 +120,16 @@ void walkPca(Driver &d)
         modeBefore = d.window->workbenchState().runningMode();
         if (modeBefore != 1)
             chooseMode(d, 1);
-        page = d.window->pcaWidget;
+        page = panelsOf(d.window).pcaWidget;
         int tab = -1;
-        for (int i = 0; i < d.window->rightTabWidget->count(); ++i)
-            if (d.window->rightTabWidget->tabText(i) == QString("主成分"))
+        for (int i = 0; i < panelsOf(d.window).rightTabWidget->count(); ++i)
+            if (panelsOf(d.window).rightTabWidget->tabText(i) == QString("主成分"))
                 tab = i;
         if (tab < 0 || !page)
             throw Failure("the right tabs in Raman mode", "the tab 主成分", "none");
-        d.window->rightTabWidget->setCurrentIndex(tab);
+        panelsOf(d.window).rightTabWidget->setCurrentIndex(tab);
 
-        const Eigen::MatrixXd X = pcaDataMatrix(d.window->dataSource->getYDataList(-1));
+        const Eigen::MatrixXd X = pcaDataMatrix(panelsOf(d.window).dataSource->getYDataList(-1));
         if (X.rows() < 2)
             throw Failure("the records so far", "two records with points", QString("%1").arg(X.rows()));
         QTest::mouseClick(page->findChild<QPushButton *>("runButton"), Qt::LeftButton);
@@ -172,7 +173,7 @@ void walkPca(Driver &d)
     d.step("主成分: back to the running mode before", [&](QJsonObject &s) {
         // Leaving the page gives the spectrum plot its own axis titles back.
         QCustomPlot *plot = d.window->recordLinks().currentPlot();
-        d.window->rightTabWidget->setCurrentWidget(d.window->searchResultWidget);
+        panelsOf(d.window).rightTabWidget->setCurrentWidget(panelsOf(d.window).searchResultWidget);
         if (plot && (plot->xAxis->label().startsWith("PC ") || plot->yAxis->label().startsWith("PC ")))
             throw Failure("leaving 主成分", "the spectrum plot's own axis titles",
                           QString("\"%1\" and \"%2\"").arg(plot->xAxis->label(), plot->yAxis->label()));

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <functional>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -63,15 +64,15 @@ void walkRamanCalibration(Walk::Driver &d)
         d.setChecked(d.widget<QRadioButton>("laserOnRadio"), true, "激光常亮");
         d.single("the SRM measurement");
         // The live record, pinned first on the record page, is the one the operator selects.
-        auto *tree = d.window->dataSourcePanel->findChild<QTreeWidget *>();
+        auto *tree = panelsOf(d.window).dataSourcePanel->findChild<QTreeWidget *>();
         if (!tree || tree->topLevelItemCount() == 0)
             throw Walk::Failure("selecting the live record", "a record tree with items", "none");
         tree->setCurrentItem(tree->topLevelItem(0));
-        const int index = d.window->dataSourcePanel->getCurrentIndex();
+        const int index = panelsOf(d.window).dataSourcePanel->getCurrentIndex();
         if (index < 0)
             throw Walk::Failure("selecting the live record", "a current record", "none");
-        const QVector<double> shifts = d.window->dataSource->ramanShifts.value(index);
-        const QVector<double> counts = d.window->dataSource->darkSubtractedSpectra.value(index);
+        const QVector<double> shifts = panelsOf(d.window).dataSource->ramanShifts.value(index);
+        const QVector<double> counts = panelsOf(d.window).dataSource->darkSubtractedSpectra.value(index);
         const QString key = d.panel()->selectedDeviceKey();
         const QString path = ramanCalibrationFilePath(key);
         QFile::remove(path);

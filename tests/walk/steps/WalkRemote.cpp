@@ -12,6 +12,7 @@
 #include <QTcpSocket>
 
 #include <memory>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ void walkRemote(Walk::Driver &d)
 {
     using namespace Walk;
     d.step("remote: a controller connects to the listening workbench", [&](QJsonObject &s) {
-        RemoteManager *remote = &d.window->remoteManager();
+        RemoteManager *remote = &MainWindowProbe(d.window).remoteManager();
         if (!remote->startListen(0))
             throw Failure("listening for a controller", "a listening server on 127.0.0.1",
                           remote->tcpServer() ? remote->tcpServer()->listenError() : QString("no server"));
@@ -91,11 +92,11 @@ void walkRemote(Walk::Driver &d)
         timeRsp.ParseFromArray(t.second.constData(), t.second.size());
         expect("SetIntegralTimeReq 30000 µs", "answer 1 {0, \"succsss\"} and the panel at 30000 µs",
                [&] { return t.first == 1 && timeRsp.head().msg() == "succsss"
-                            && d.window->devicePanel->getIntegrationTimeUs() == 30000; },
+                            && panelsOf(d.window).devicePanel->getIntegrationTimeUs() == 30000; },
                [&] { return QString("answer %1 \"%2\", panel %3 µs").arg(t.first).arg(QString::fromStdString(timeRsp.head().msg()))
-                                .arg(d.window->devicePanel->getIntegrationTimeUs()); });
+                                .arg(panelsOf(d.window).devicePanel->getIntegrationTimeUs()); });
 
-        const QString key = d.window->devicePanel->selectedDeviceKey();
+        const QString key = panelsOf(d.window).devicePanel->selectedDeviceKey();
         const int pixels = qMax(0, SpectrometerManager::getInstance()->getFormattedSpectrumLength(key));
         remoteController->send(17);
         const auto p = remoteController->next("GetSpectrumPixelReq");
@@ -130,7 +131,7 @@ void walkRemote(Walk::Driver &d)
                [&] { return remoteStatusOf(d) == QString::fromUtf8("连接中断"); }, [&] { return "\"" + remoteStatusOf(d) + "\""; });
         s["remoteStatus"] = remoteStatusOf(d);
         remoteController.reset();
-        d.window->remoteManager().dropServer();
+        MainWindowProbe(d.window).remoteManager().dropServer();
     });
 }
 

@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <memory>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ void walkRemoteClient(Walk::Driver &d)
                [&] { return "\"" + panel->connectButton->text() + "\", \"" + statusOf(d) + "\""; });
         expect("the connection", "the requests 18, 17, 8, 31, 32, 29 and the axis taken",
                [&] { return controlled->requests.mid(0, 6) == QList<int>({18, 17, 8, 31, 32, 29})
-                            && d.window->remoteManager().lastWavelengths().size() == ControlledInstance::Pixels; },
+                            && MainWindowProbe(d.window).remoteManager().lastWavelengths().size() == ControlledInstance::Pixels; },
                [&] { return controlled->requestText(); });
         s["requests"] = controlled->requestText();
         s["button"] = panel->connectButton->text();

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QTableWidget>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void walkSlopeBinning(Walk::Driver &d)
 {
     using namespace Walk;
     const int previousAxis = ConfigManager::getInstance()->getMotorAxisType();
-    SlopeGraphWidget *page = d.window->slopeGraphWidget;
+    SlopeGraphWidget *page = panelsOf(d.window).slopeGraphWidget;
 
     d.step("浓度: the one-axis stage in the concentration mode brings the tab", [&](QJsonObject &s) {
         // The scene's stepper line is the motor port, chosen in its dialog before the stage connects.
@@ -80,7 +81,7 @@ void walkSlopeBinning(Walk::Driver &d)
         expect("开启一轴单电机平台", "\"motoraxistype\" 1 stored", [&] { return ConfigManager::getInstance()->getMotorAxisType() == 1; },
                [&] { return QString::number(ConfigManager::getInstance()->getMotorAxisType()); });
         d.pressInMenu(d.action("concentrationRunningModeAct", "微量紫外"));
-        QTabWidget *right = d.window->rightTabWidget;
+        QTabWidget *right = panelsOf(d.window).rightTabWidget;
         expect("微量紫外 with the one-axis stage", "the right tab \"浓度\"",
                [&] { return right->indexOf(page) >= 0; }, [&] { return QString("%1 right tabs").arg(right->count()); });
         right->setCurrentWidget(page);
@@ -107,7 +108,7 @@ void walkSlopeBinning(Walk::Driver &d)
         expect("确定", "the device panel at 100000 us", [&] { return d.panel()->getIntegrationTimeUs() == 100000; },
                [&] { return QString::number(d.panel()->getIntegrationTimeUs()); });
         // The measurement's scans are the stage panel's: its grid becomes one row of the points.
-        MicroscopeWidget *stage = d.window->microscopeWidget;
+        MicroscopeWidget *stage = panelsOf(d.window).microscopeWidget;
         const auto grid = [stage] {
             return QStringList{stage->countXEdit->text(), stage->countYEdit->text(), stage->areaXEdit->text(),
                                stage->areaYEdit->text()}
@@ -145,9 +146,9 @@ void walkSlopeBinning(Walk::Driver &d)
     });
 
     d.step("浓度: 快速检测 scans coarse then fine over the scene's stepper line", [&](QJsonObject &s) {
-        MicroscopeWidget *stage = d.window->microscopeWidget;
+        MicroscopeWidget *stage = panelsOf(d.window).microscopeWidget;
         expect("开启一轴单电机平台", "the one-axis stage connected over the stepper line",
-               [&] { return d.window->movingPlatform().isConnected(); }, [] { return QString("not connected"); });
+               [&] { return MainWindowProbe(d.window).movingPlatform().isConnected(); }, [] { return QString("not connected"); });
         const QString coarse = d.file("slope-coarse"), fine = d.file("slope-fine");
         for (const QString &folder : {coarse, fine}) {
             QDir(folder).removeRecursively();
@@ -231,7 +232,7 @@ void walkSlopeBinning(Walk::Driver &d)
         if (ConfigManager::getInstance()->getMotorAxisType() != previousAxis)
             ConfigManager::getInstance()->setMotorAxisType(previousAxis);
         d.pressInMenu(d.action("normalRunningModeAct", "仅光谱仪"));
-        expect("仅光谱仪", "no tab \"浓度\"", [&] { return d.window->rightTabWidget->indexOf(page) < 0; },
+        expect("仅光谱仪", "no tab \"浓度\"", [&] { return panelsOf(d.window).rightTabWidget->indexOf(page) < 0; },
                [] { return QString("still there"); });
     });
 }

@@ -28,6 +28,7 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include "MainWindowProbe.h"
 
 namespace Walk {
 namespace {
@@ -112,7 +113,7 @@ void walkWindowCommands(Driver &d)
     });
 
     d.step("IT6322电源控制: the power supply's tab", [&](QJsonObject &s) {
-        QTabWidget *left = d.window->leftTabWidget;
+        QTabWidget *left = panelsOf(d.window).leftTabWidget;
         const int before = left->count();
         d.press(d.action("powerControlAct", "IT6322电源控制"));
         expect("IT6322电源控制", "the tab \"IT6322控制\" last on the left, holding the supply's panel",
@@ -172,7 +173,7 @@ void walkWindowCommands(Driver &d)
         d.setChecked(d.widget<QRadioButton>("laserOnRadio"), true, "激光常亮");
         d.single("Raman for the library search");
         d.setChecked(d.widget<QRadioButton>("laserOffRadio"), true, "激光关闭");
-        const SpectrumArraySet a = d.window->dataSource->arraysAt(0);
+        const SpectrumArraySet a = panelsOf(d.window).dataSource->arraysAt(0);
         if (a.processedSpectra.isEmpty() || a.processedSpectra.size() != a.processedRamanShifts.size())
             throw Failure("单次 in Raman mode", "a processed spectrum on a Raman-shift axis",
                           QString("%1 values").arg(a.processedSpectra.size()));
@@ -204,8 +205,8 @@ void walkWindowCommands(Driver &d)
                [&] { return QString("axis %1").arg(ConfigManager::getInstance()->getXAxisType()); });
         // The search reads the selected record: the acquisition just made, whatever an earlier step
         // left selected.
-        d.window->dataSourcePanel->setCurrentItemByName(QStringLiteral("采集图谱"));
-        SearchResultWidget *page = d.window->searchResultWidget;
+        panelsOf(d.window).dataSourcePanel->setCurrentItemByName(QStringLiteral("采集图谱"));
+        SearchResultWidget *page = panelsOf(d.window).searchResultWidget;
         auto *algorithms = page->findChild<QComboBox *>("algorithmCombo");
         algorithms->setCurrentIndex(algorithms->findData(int(SearchHqi)));
         const int promptsBefore = d.prompter->prompts.size();
@@ -215,7 +216,7 @@ void walkWindowCommands(Driver &d)
                    for (int i = promptsBefore; i < d.prompter->prompts.size(); ++i)
                        if (d.prompter->prompts[i].title == QString::fromUtf8("问题"))
                            return false;
-                   return d.window->rightTabWidget->currentWidget() == page && !page->results.isEmpty() &&
+                   return panelsOf(d.window).rightTabWidget->currentWidget() == page && !page->results.isEmpty() &&
                           page->results.first().value("name").toString() == "walk polystyrene" &&
                           page->findChild<GradeProgressBar *>()->grade() > 0.0;
                },
@@ -232,7 +233,7 @@ void walkWindowCommands(Driver &d)
         s["results"] = page->results.size();
         s["grade"] = page->findChild<GradeProgressBar *>()->grade();
         s["screenshot"] = d.screenshot("library-search");
-        d.window->rightTabWidget->setCurrentIndex(0);
+        panelsOf(d.window).rightTabWidget->setCurrentIndex(0);
         if (axisBefore && axisBefore != ramanAxis)
             d.setChecked(axisBefore, true, axisBefore->text());
 
@@ -249,12 +250,12 @@ void walkWindowCommands(Driver &d)
         d.setChecked(d.widget<QRadioButton>("laserOffRadio"), true, "激光关闭");
 
         // The operator clicks the newest record in the record tree, on the record page.
-        QTabWidget *left = d.window->leftTabWidget;
+        QTabWidget *left = panelsOf(d.window).leftTabWidget;
         QWidget *leftBefore = left->currentWidget();
-        if (left->indexOf(d.window->dataSourcePanel) >= 0)
-            left->setCurrentWidget(d.window->dataSourcePanel);
-        const QUuid newest = d.window->dataSource->lastRecord.value(RecordKey::Id).toUuid();
-        auto *tree = d.window->dataSourcePanel->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+        if (left->indexOf(panelsOf(d.window).dataSourcePanel) >= 0)
+            left->setCurrentWidget(panelsOf(d.window).dataSourcePanel);
+        const QUuid newest = panelsOf(d.window).dataSource->lastRecord.value(RecordKey::Id).toUuid();
+        auto *tree = panelsOf(d.window).dataSourcePanel->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
         QTreeWidgetItem *item = nullptr;
         for (int i = 0; tree && i < tree->topLevelItemCount(); ++i)
             if (tree->topLevelItem(i)->data(0, RecordItemRole::Id).toUuid() == newest)
@@ -264,8 +265,8 @@ void walkWindowCommands(Driver &d)
         tree->scrollToItem(item);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
         expect("clicking \"" + item->text(0) + "\"", "the newest record current",
-               [&] { return d.window->dataSourcePanel->getCurrentId() == newest; },
-               [&] { return "\"" + d.window->dataSourcePanel->getCurrentItemText() + "\" current"; });
+               [&] { return panelsOf(d.window).dataSourcePanel->getCurrentId() == newest; },
+               [&] { return "\"" + panelsOf(d.window).dataSourcePanel->getCurrentItemText() + "\" current"; });
         s["record"] = item->text(0);
         left->setCurrentWidget(leftBefore);
 
@@ -302,10 +303,10 @@ void walkWindowCommands(Driver &d)
             if (b->isChecked())
                 axisBefore = b;
         d.setChecked(ramanAxis, true, "拉曼位移(cm-1)");
-        if (d.window->dataSourcePanel->getCurrentId() != newest)
+        if (panelsOf(d.window).dataSourcePanel->getCurrentId() != newest)
             throw Failure("加入数据库", "the newest record still selected",
-                          "\"" + d.window->dataSourcePanel->getCurrentItemText() + "\" current");
-        SearchResultWidget *page = d.window->searchResultWidget;
+                          "\"" + panelsOf(d.window).dataSourcePanel->getCurrentItemText() + "\" current");
+        SearchResultWidget *page = panelsOf(d.window).searchResultWidget;
         auto *label = page->findChild<QLabel *>(QStringLiteral("resultLabel"));
         auto *table = page->findChild<QTableWidget *>(QStringLiteral("resultTable"));
         const int promptsBefore = d.prompter->prompts.size();
@@ -325,13 +326,13 @@ void walkWindowCommands(Driver &d)
                    for (int i = promptsBefore; i < d.prompter->prompts.size(); ++i)
                        if (d.prompter->prompts[i].title == QString::fromUtf8("问题"))
                            return false;
-                   return d.window->rightTabWidget->currentWidget() == page && page->isVisible() && label->isVisible() &&
+                   return panelsOf(d.window).rightTabWidget->currentWidget() == page && page->isVisible() && label->isVisible() &&
                           std::abs(shownScore() - 100.0) <= 0.01 && table->rowCount() > 0 && table->item(0, 0) &&
                           table->item(0, 0)->text() == name;
                },
                [&] {
                    return QString("page %1, line \"%2\", rows [%3], %4 prompts")
-                       .arg(d.window->rightTabWidget->currentWidget() == page ? "shown" : "not shown")
+                       .arg(panelsOf(d.window).rightTabWidget->currentWidget() == page ? "shown" : "not shown")
                        .arg(label->text())
                        .arg(resultRows(table).join(", "))
                        .arg(d.prompter->prompts.size() - promptsBefore);
@@ -345,7 +346,7 @@ void walkWindowCommands(Driver &d)
         if (rows.size() != 1 || !library->deleteSpectrum(rows.first().value("id").toInt()))
             throw Failure("removing \"" + name + "\" from the Raman library", "one entry removed",
                           QString("%1 entries, %2").arg(rows.size()).arg(library->lastErrorText()));
-        d.window->rightTabWidget->setCurrentIndex(0);
+        panelsOf(d.window).rightTabWidget->setCurrentIndex(0);
         if (axisBefore && axisBefore != ramanAxis)
             d.setChecked(axisBefore, true, axisBefore->text());
         if (displayBefore == DISPLAY_RAW)

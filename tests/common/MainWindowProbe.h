@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/WindowParts.h"
+
+#include <functional>
+#include <memory>
+
+class LoginDialog;
+class NonlinearCalibrationDataManager;
+class QTreeWidgetItem;
+class QWidget;
+class WavelengthCalibration;
+
+// What a test reads and sets inside the window that the program reaches only through the window's
+// own commands: its pages and panels, the pages it makes on first use, its timers and clocks, and
+// the shared objects it hands its panels.
+struct MainWindowProbe
+{
+    explicit MainWindowProbe(MainWindow *window) : w(*window) {}
+    explicit MainWindowProbe(MainWindow &window) : w(window) {}
+
+    WindowPanels &panels() const { return w.ui; }
+    // The pages made on first use: nullptr until then.
+    NonlinearCalibrationDataManager *nonlinearCalibrationDataManager() const { return w.ui.nonlinearPage; }
+    WavelengthCalibration *wavelengthCalibrationTool() const { return w.ui.wavelengthPage; }
+    LoginDialog *loginDialog() const { return w.ui.networkLogin; }
+    QWidget *triggerBoardManager() const { return w.ui.triggerBoardPage; }
+    // What the window made and hands to its panels by reference.
+    LibraryNetworkViews &libraryNetworkViews() const { return *w.libraryViews; }
+    RemoteManager &remoteManager() const { return *w.remoteLink; }
+    MovingPlatform &movingPlatform() const { return *w.sampleStage; }
+    ToupCameraThread &cameraThread() const { return *w.microscopeCamera; }
+    // The record item of the current multi-spectrum group (none until the first).
+    QTreeWidgetItem *multiSpectrumGroup() const { return w.run.multiSpectrumGroupItem; }
+    // The monotonic clock in milliseconds the laser-use time is counted on.
+    std::function<qint64()> acquisitionClock() const { return w.run.acquisitionClockMs; }
+    void setAcquisitionClock(std::function<qint64()> clock) const { w.run.acquisitionClockMs = std::move(clock); }
+    // The window's timers (0 when not running) and its shutdown mark.
+    int startupTimerId() const { return w.run.startupTimer; }
+    int exitTimerId() const { return w.run.exitTimer; }
+    int fillPeakTimerId() const { return w.run.fillPeakTimer; }
+    bool shutdownStarted() const { return w.run.shuttingDown; }
+
+private:
+    MainWindow &w;
+};
+
+// The window's pages and panels, for a test: panelsOf(w).devicePanel.
+inline WindowPanels &panelsOf(MainWindow *window) { return MainWindowProbe(window).panels(); }
+template<class Pointer>
+WindowPanels &panelsOf(const Pointer &window) { return MainWindowProbe(&*window).panels(); }
