@@ -21,6 +21,12 @@ struct MainWindowProbe
     explicit MainWindowProbe(MainWindow &window) : w(window) {}
 
     WindowPanels &panels() const { return w.ui; }
+    // The shared state, the status line, and the hosts the record page, the plots and the device
+    // panel's measurement are handed.
+    WorkbenchState &workbenchState() const { return *w.workbench; }
+    WindowStatusLine &statusLine() const { return w.status; }
+    WindowRecordLinks &recordLinks() const { return *w.links; }
+    WindowPageLinks &pageLinks() const { return *w.pageLinks; }
     // The pages made on first use: nullptr until then.
     NonlinearCalibrationDataManager *nonlinearCalibrationDataManager() const { return w.ui.nonlinearPage; }
     WavelengthCalibration *wavelengthCalibrationTool() const { return w.ui.wavelengthPage; }

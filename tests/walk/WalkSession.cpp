@@ -128,8 +128,8 @@ void Driver::firstSession()
         setChecked(chooser->findChild<QCheckBox *>("noticeCheck"), true, "下次不再显示");
         QTest::mouseClick(chooser->findChild<QPushButton *>("okButton"), Qt::LeftButton);
         expect("确定 in the chooser", "the chooser closed and running mode 0 (仅光谱仪)",
-               [&] { return !chooser->isVisible() && window->workbenchState().runningMode() == 0 && window->action("normalRunningModeAct")->isChecked(); },
-               [&] { return QString("chooser %1, running mode %2").arg(chooser->isVisible() ? "shown" : "closed").arg(window->workbenchState().runningMode()); });
+               [&] { return !chooser->isVisible() && MainWindowProbe(window).workbenchState().runningMode() == 0 && window->action("normalRunningModeAct")->isChecked(); },
+               [&] { return QString("chooser %1, running mode %2").arg(chooser->isVisible() ? "shown" : "closed").arg(MainWindowProbe(window).workbenchState().runningMode()); });
         auto *combo = widget<QComboBox>("deviceCombo");
         auto items = [combo] {
             QStringList texts;
@@ -189,7 +189,7 @@ void Driver::firstSession()
         s["statusLine"] = statusText();
 
         // The dark-subtracted view shows the stored dark itself beside what is left of a frame.
-        const int shownMode = window->workbenchState().displayMode();
+        const int shownMode = MainWindowProbe(window).workbenchState().displayMode();
         press(action("originalReduceDarkModeAct", "扣除背景"));
         single("the frame over the dark");
         auto darkCurve = [&]() -> QCPGraph * {
@@ -210,7 +210,7 @@ void Driver::firstSession()
         const SpectrumArraySet a = panelsOf(window).dataSource->arraysAt(0);
         int withId = 0;
         for (const SpectrumRecord &r : panelsOf(window).dataSource->records)
-            if (r.value(RecordKey::Id).toUuid() == window->workbenchState().lastAcquisitionId())
+            if (r.value(RecordKey::Id).toUuid() == MainWindowProbe(window).workbenchState().lastAcquisitionId())
                 ++withId;
         if (withId != 1)
             throw Failure("单次", "one record of the acquisition", QString::number(withId));
@@ -259,14 +259,14 @@ void Driver::firstSession()
     step("Raman mode on the Raman spectrometer, 激光常亮, 单次: the strongest line at 1001 cm-1", [&](QJsonObject &s) {
         press(action("ramanRunningModeAct", "拉曼"));
         expect("拉曼", "running mode 1, the spectrometer and the laser listed and the panel idle",
-               [&] { return window->workbenchState().runningMode() == 1 && idle() && listedIn("laserDeviceCombo") > 0; },
-               [&] { return QString("mode %1, %2 lasers; %3").arg(window->workbenchState().runningMode()).arg(listedIn("laserDeviceCombo")).arg(stateText()); });
+               [&] { return MainWindowProbe(window).workbenchState().runningMode() == 1 && idle() && listedIn("laserDeviceCombo") > 0; },
+               [&] { return QString("mode %1, %2 lasers; %3").arg(MainWindowProbe(window).workbenchState().runningMode()).arg(listedIn("laserDeviceCombo")).arg(stateText()); });
         // The spectrometer whose band lies just above the 785 nm laser, at 200 ms as the broad one.
         chooseText(widget<QComboBox>("deviceCombo"), "SIM0002", "光谱仪");
         expect("光谱仪 SIM1024R", "the Raman spectrometer chosen and the panel idle",
-               [&] { return window->workbenchState().selectedSpectrometer().contains("SIM0002") && idle(); },
-               [&] { return QString("%1 chosen; %2").arg(window->workbenchState().selectedSpectrometer()).arg(stateText()); });
-        s["device"] = window->workbenchState().selectedSpectrometer();
+               [&] { return MainWindowProbe(window).workbenchState().selectedSpectrometer().contains("SIM0002") && idle(); },
+               [&] { return QString("%1 chosen; %2").arg(MainWindowProbe(window).workbenchState().selectedSpectrometer()).arg(stateText()); });
+        s["device"] = MainWindowProbe(window).workbenchState().selectedSpectrometer();
         auto *spin = widget<QSpinBox>("integrationSpin");
         chooseText(widget<QComboBox>("integrationUnitCombo"), "ms", "the integration unit");
         typeInto(spin, "200");
@@ -368,7 +368,7 @@ void Driver::firstSession()
         QString found;
         auto missing = [&] {
             QStringList absent;
-            const QVector<PeakRecord> peaks = window->recordLinks().peaks();
+            const QVector<PeakRecord> peaks = MainWindowProbe(window).recordLinks().peaks();
             found.clear();
             // Only the position of the shown x axis is set; a wavelength is turned into its shift.
             const double excitation = 1e7 / panel()->excitationWavelength();
@@ -404,14 +404,14 @@ void Driver::firstSession()
         chooseText(widget<QComboBox>("deviceCombo"), "SIM0001", "光谱仪");
         expect("光谱仪 SIM2048", "the broad-range spectrometer chosen at 200 ms and the panel idle",
                [&] {
-                   return window->workbenchState().selectedSpectrometer().contains("SIM0001") &&
+                   return MainWindowProbe(window).workbenchState().selectedSpectrometer().contains("SIM0001") &&
                           panel()->integrationTimeInForceUs() == 200000 && idle();
                },
                [&] {
-                   return QString("%1 chosen at %2 us; %3").arg(window->workbenchState().selectedSpectrometer())
+                   return QString("%1 chosen at %2 us; %3").arg(MainWindowProbe(window).workbenchState().selectedSpectrometer())
                        .arg(panel()->integrationTimeInForceUs()).arg(stateText());
                });
-        s["device"] = window->workbenchState().selectedSpectrometer();
+        s["device"] = MainWindowProbe(window).workbenchState().selectedSpectrometer();
     });
 
     step("导出光谱数据: a CSV equal to the record", [&](QJsonObject &s) {
@@ -529,8 +529,8 @@ void Driver::firstSession()
 
     step("colour mode: one measurement's chromaticity against an oracle", [&](QJsonObject &s) {
         press(action("transRunningModeAct", "透射"));
-        expect("透射", "running mode 11 and the panel idle", [&] { return window->workbenchState().runningMode() == 11 && idle(); },
-               [&] { return QString("mode %1; %2").arg(window->workbenchState().runningMode()).arg(stateText()); });
+        expect("透射", "running mode 11 and the panel idle", [&] { return MainWindowProbe(window).workbenchState().runningMode() == 11 && idle(); },
+               [&] { return QString("mode %1; %2").arg(MainWindowProbe(window).workbenchState().runningMode()).arg(stateText()); });
         panelsOf(window).rightTabWidget->setCurrentWidget(panelsOf(window).colorPanel);
         setChecked(widget<QCheckBox>("computeBox"), true, "计算 (颜色测量)");
         auto *spin = widget<QSpinBox>("integrationSpin");

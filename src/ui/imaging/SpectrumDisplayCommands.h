@@ -7,10 +7,10 @@ class SpectrumDisplayCommands
 {
 public:
     virtual ~SpectrumDisplayCommands() = default;
-    // The raw spectra, as the display mode's first button shows them.
-    virtual void switchToRawDisplay() = 0;
-    // The processed spectra, as the display mode's third button shows them.
-    virtual void switchToProcessedDisplay() = 0;
+    // The window's display commands themselves: the raw spectra, as the display mode's first
+    // button shows them, and the processed spectra, as its third shows them.
+    virtual void originalMode() = 0;
+    virtual void currentReduceDarkMode() = 0;
     // Enables or disables the maximise, fit and custom scale commands.
     virtual void setScaleCommandsEnabled(bool on) = 0;
 };

@@ -89,12 +89,12 @@ void WindowSlopeHost::singleCollect()
 
 void WindowSlopeHost::showProcessedSpectra()
 {
-    display.switchToProcessedDisplay();
+    display.currentReduceDarkMode();
 }
 
 void WindowSlopeHost::showRawSpectra()
 {
-    display.switchToRawDisplay();
+    display.originalMode();
 }
 
 void WindowSlopeHost::setPlotRanges(double x0, double x1, double y0, double y1)

@@ -16,5 +16,5 @@ public:
     virtual int loginNetworkDB() = 0;
     // The synchronisation label and bar: shown (from 0) or hidden, and the progress.
     virtual void showSyncProgress(bool shown) = 0;
-    virtual void setSyncProgress(int value) = 0;
+    virtual void setUploadvalue(int value) = 0;
 };

@@ -139,7 +139,7 @@ void WindowLibraryBrowserHost::showSyncProgress(bool shown)
 void WindowLibraryBrowserHost::setSyncProgress(int value)
 {
     if (commands)
-        commands->setSyncProgress(value);
+        commands->setUploadvalue(value);
 }
 
 void WindowLibraryBrowserHost::updateProgress(int value)

@@ -104,6 +104,18 @@
 #include <QToolBar>
 
 namespace {
+
+// A workbench-sized normal geometry in the middle of the primary screen.
+void centreOnDesktop(QWidget &window)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect desktop = screen->geometry();
+    // A workbench-sized normal geometry, for desktops that do not maximize.
+    window.resize(desktop.width() * 3 / 4, desktop.height() * 3 / 4);
+    window.move((desktop.width() - window.width()) / 2, (desktop.height() - window.height()) / 2);
+}
 MainWindow *theWindow = nullptr;
 
 // How long a confirmed close waits for the acquisition thread before it
@@ -156,7 +168,8 @@ MainWindow::MainWindow(QWidget *parent)
       links(std::make_unique<WindowRecordLinks>(
           *workbench, *this, *this,
           WindowRecordPages{ui.dataSource, ui.dataSourcePanel, ui.peakTableWidget, ui.pointTableWidget, ui.operatePanel,
-                            ui.collectSettingWidget, ui.devicePanel, ui.colorPanel, ui.widgetGray, ui.slopeGraphWidget}))
+                            ui.collectSettingWidget, ui.devicePanel, ui.colorPanel, ui.widgetGray, ui.slopeGraphWidget})),
+      pageLinks(std::make_unique<WindowPageLinks>(ui, actionRows))
 {
     // A panel that asks for the window while it is being built gets this one.
     if (!theWindow)
@@ -170,7 +183,7 @@ MainWindow::MainWindow(QWidget *parent)
     createDataSource();
 
     setDockNestingEnabled(true);
-    centreOnDesktop();
+    centreOnDesktop(*this);
 
     // A mode slot may be called queued, from another thread.
     qRegisterMetaType<RUNNING_MODE>("RUNNING_MODE");
@@ -332,16 +345,6 @@ void MainWindow::createDataSource()
     ui.fileReader->setTipSink(this);
 }
 
-void MainWindow::centreOnDesktop()
-{
-    QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect desktop = screen->geometry();
-    // A workbench-sized normal geometry, for desktops that do not maximize.
-    resize(desktop.width() * 3 / 4, desktop.height() * 3 / 4);
-    move((desktop.width() - width()) / 2, (desktop.height() - height()) / 2);
-}
 
 void MainWindow::initState()
 {
@@ -828,10 +831,6 @@ void MainWindow::setProcessedAxisUnit(const QString &unit)
 
 // ---- what the record page reads of the window -----------------------------------------------
 
-ProcessingSettings MainWindow::processingSettings() const
-{
-    return run.announcedProcessing;
-}
 
 void MainWindow::onExportDataFotmatActTriggered()
 {

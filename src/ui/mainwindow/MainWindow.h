@@ -8,18 +8,14 @@
 #include "app/TipSink.h"
 #include "ui/timeseries/SequenceWindowActions.h"
 #include "ui/acquisition/PeriodCollectActions.h"
-#include "ui/devicepanel/DeviceExportPages.h"
 #include "ui/devicepanel/DeviceModePages.h"
-#include "ui/devicepanel/PanelActionSwitches.h"
 #include "ui/identification/DetectionCommand.h"
 #include "ui/library/LibraryWindowCommands.h"
 #include "ui/devicepanel/CalibrationCommand.h"
-#include "ui/devicepanel/ScanPointSource.h"
-#include "ui/devicepanel/SequenceSamplingPages.h"
 #include "ui/widgets/AcquisitionCommands.h"
 #include "ui/widgets/CollectControlsHost.h"
-#include "ui/widgets/StatusLineMessages.h"
 #include "ui/mainwindow/WindowCommandIds.h"
+#include "ui/mainwindow/WindowPageLinks.h"
 #include "ui/mainwindow/WindowParts.h"
 #include "ui/mainwindow/WindowStatusLine.h"
 #include "app/WorkbenchCodes.h"
@@ -137,15 +133,10 @@ class MainWindow : public QMainWindow,
                    public AcquisitionCommands,
                    public RemoteWindowActions,
                    public SpectrumDisplayCommands,
-                   public StatusLineMessages,
                    public PeriodCollectActions,
-                   public PanelActionSwitches,
                    public DeviceModePages,
-                   public DeviceExportPages,
                    public DetectionCommand,
                    public LibraryWindowCommands,
-                   public SequenceSamplingPages,
-                   public ScanPointSource,
                    public CalibrationCommand
 {
     Q_OBJECT
@@ -190,30 +181,12 @@ public:
     QAction *action(WindowAction id) const { return actionRows[std::size_t(id)]; }
     QMenu *menu(const char *name) const;
     QToolBar *toolBar(const char *title) const;
-    // The progress on the "About" tool bar and the status bar's texts and permanent widgets.
-    WindowStatusLine &statusLine() { return status; }
-    // StatusLineMessages: the status bar's passing message (none before the bar is made) and the
-    // temperature text.
-    void showStatusMessage(const QString &text, int ms) override;
-    void showTemperatureText(const QString &text) override;
 
-    // ---- shared state -------------------------------------------------------------
-    // What the workbench is doing (collect state, running mode, display and trigger modes, the
-    // selected spectrometer, periodic and remote runs): made here, handed to every panel and
-    // model that reads or changes it, and outlives them all.
-    WorkbenchState &workbenchState() const { return *workbench; }
-    // The hosts the record page, the spectrum plots and the point table are handed, with the
-    // record store's plotter.
-    WindowRecordLinks &recordLinks() const { return *links; }
-
-    void setAcquisitionClock(std::function<qint64()> clock) { run.acquisitionClockMs = std::move(clock); }
     // Ends an acquisition: restores the controls by state, the progress and the spinner.
     void collectFinished() override;
     void disableCollectControls() override;
     void enableCollectControls() override;
     // The display mode and scale commands the stage and concentration pages drive.
-    void switchToRawDisplay() override;
-    void switchToProcessedDisplay() override;
     void setScaleCommandsEnabled(bool on) override;
     // Cancels the external trigger of every spectrometer.
     static void cancelAllExternalTriggers();
@@ -224,21 +197,6 @@ public:
     // The period page's neighbours and its frame store behind the acquisition thread.
     void installPeriodPage();
     // The time-sequence dialog of a collect state (10 intensity, 11 peak position); null otherwise.
-    TimeSequenceDialog *sequenceDialogOf(int collectState) const;
-    // DeviceExportPages: the efficiency plot's read times and the sequence dialogs' series.
-    void addReadTime(double ms) override;
-    QList<PanelCsvText::TimedSeries> sequenceSeries(int collectState) const override;
-    // What the measurement processing asks of the time-series page and the sequence dialogs
-    // after each stored spectrum.
-    bool timeSeriesRecording() const override;
-    void appendTimeSeriesSample() override;
-    bool sequenceAccumulates(int collectState) const override;
-    bool sequenceFirstSample(int collectState) const override;
-    void scheduleNextSequenceSample(int collectState) override;
-    void sampleSequenceSpectrum(int collectState) override;
-    // The stage panel's scan point, and its scan moving on.
-    ScanPointInfo scanPoint() const override;
-    void hyperPointCollected() override;
 
     // ---- the device panel's light presets and controls -----------------------------------
     // Hands the device panel what its light, serial and trigger controls ask of the window
@@ -252,13 +210,6 @@ public:
     void reimportBlackbodyCalibration() override;
     void cancelExternalTriggers() override;
     // The window action the device panel names by its text (nullptr for others).
-    QAction *panelAction(const QString &text) const;
-    // PanelActionSwitches: the actions named by their text; an unknown text is left alone.
-    void setPanelActionEnabled(const QString &text, bool on) override;
-    void setPanelActionVisible(const QString &text, bool on) override;
-    void setSerialScanActionText(const QString &text) override;
-
-
 
 public Q_SLOTS:
     // ---- acquisition ----------------------------------------------------------------------
@@ -277,13 +228,12 @@ public Q_SLOTS:
     void onRemoteContinueCollectStoped();
     void onRemoteDetectionSpecFinish(QList<QVariantMap> results);
     void BatchCollect200Func();
-    void setUploadvalue(int value);
+    void setUploadvalue(int value) override;
 
     // "登录云端数据库": shows the login dialog modally; returns its result code.
     int loginNetworkDB() override;
     void renameLibraryCommands(const QString &detectionText, const QString &addText) override;
     void showSyncProgress(bool shown) override;
-    void setSyncProgress(int value) override;
     // Shuts the devices down like a confirmed close, writes the clean-exit mark
     // and ends the event loop with 0 (also on SIGINT, SIGTERM and SIGHUP). Once only.
     void quit();
@@ -315,7 +265,7 @@ public Q_SLOTS:
     // The window's part of a mode switch: the remote instance told, the mode actions and the
     // mode's controls, then the state and the stored mode. Called by the mode actions (through
     // runningModeSlot, before the device panel's part) and by the start-up layout.
-    void resetRunningModeMenu(RUNNING_MODE mode);
+    void resetRunningModeMenu(RUNNING_MODE mode) override;
     void normalRunningModeFunc();
     void ramanRunningModeFunc();
     void transRunningModeFunc();
@@ -328,9 +278,9 @@ public Q_SLOTS:
     void showNoticeRunningModeFunc();
 
     // ---- display and scale modes ----------------------------------------------------------
-    void originalMode();
+    void originalMode() override;
     void originalReduceDarkMode();
-    void currentReduceDarkMode();
+    void currentReduceDarkMode() override;
     void onCurrentPlotChanged(int index);
     void maxDisplayMode();
     void fitDisplayMode();
@@ -507,15 +457,12 @@ public:
     // ---- what the record links ask of the window -------------------------------------------
     void reapplyScaleMode() override;
     bool mapStageActionChecked() override;
-    ProcessingSettings processingSettings() const override;
 
     // ---- what a remote controller's requests ask of the window --------------------------
     void showRemoteState(const QString &text) override;
     bool lightReferenceOffered() const override;
     void enableRemoteCollectCommands() override;
-    void chooseRunningMode(int mode) override;
     void showProcessedDisplay() override;
-    void startIdentification() override;
     // A current top-level record whose x values of the shown kind are not empty; with verbose
     // the refusal is told ("未选中任何光谱数据" / "当前选中的光谱没有数据").
     bool hasSelectedSpectrum(bool verbose);
@@ -550,6 +497,8 @@ private:
     // Made before any page or host it is handed, and deleted after the hosts that hold it; the
     // destructor ends its plotter before the pages go.
     const std::unique_ptr<WindowRecordLinks> links;
+    // What the device panel asks of the pages and actions; reads them at each call.
+    const std::unique_ptr<WindowPageLinks> pageLinks;
     WindowRunState run;
     // The two spectral libraries, reached through dbManager.
     DbManager *ramanLibrary = nullptr; // "speclib.db"
@@ -577,10 +526,8 @@ private:
     // The status report of a reference command by what the device panel did with it.
     void reportReferenceOutcome();
     void multiSpectrumCollect();
-    bool autoSavingFrames() const;
     void openLibraries();
     void createDataSource();
-    void centreOnDesktop();
     void initWidgets();
     // The library page and what reaches it: the network client's list, the cloud search, the 99 %.
     void connectLibraryPage();
@@ -642,7 +589,6 @@ private:
     // unknown code, none). Follows every change of the state's running mode.
     void markRunningModeActions(int code);
     void arrangeModeTabs(int mode);
-    QVector<double> liveIntensities() const;
     bool currentRecordHasX() const;
     // The header test of an import: a CSV path whose first line names an x unit, or a file
     // (typeText names the reader) that declares its x unit, switches the plots to it. The unit

@@ -45,6 +45,12 @@
 #include <QTabWidget>
 
 namespace {
+
+// The record page saves each frame as it arrives.
+bool autoSavingFrames(const DataSourcePanel *records)
+{
+    return records && records->isAutoSaving();
+}
 const QString StopIcon = ":/kelvora/image/stop_collect.png";
 const QString ContinueIcon = ":/kelvora/image/multi_collect.png";
 
@@ -137,7 +143,7 @@ void MainWindow::initAcquisitionCommands()
             });
 
     DevicePanel *panel = ui.devicePanel;
-    hosts.deviceChromeHost = std::make_unique<WindowDeviceChromeHost>(*this, *this, *this, *this);
+    hosts.deviceChromeHost = std::make_unique<WindowDeviceChromeHost>(*this, *this, *this, *pageLinks);
     panel->setChromeHost(hosts.deviceChromeHost.get());
     hosts.deviceRemoteHost = std::make_unique<WindowDeviceRemoteHost>(*remoteLink);
     panel->setRemoteHost(hosts.deviceRemoteHost.get());
@@ -392,16 +398,12 @@ void MainWindow::continueCollect()
     run.continuousStartMs = run.acquisitionClockMs();
     const int trigger = workbench->triggerMode();
     if ((trigger == TriggerExternal || trigger == TriggerAsyncResetExternal || trigger == TriggerHighSpeedExternal)
-        && autoSavingFrames()) {
+        && autoSavingFrames(ui.dataSourcePanel)) {
         clearFastSaveQueue();
         ui.devicePanel->startFastSaveThread();
     }
 }
 
-bool MainWindow::autoSavingFrames() const
-{
-    return ui.dataSourcePanel && ui.dataSourcePanel->isAutoSaving();
-}
 
 void MainWindow::clearFastSaveQueue()
 {
@@ -414,7 +416,7 @@ void MainWindow::waitForCachedSpectra()
     const bool external = trigger == TriggerExternal || trigger == TriggerExternalFlash
                           || trigger == TriggerAsyncResetExternal || trigger == TriggerAsyncResetExternalFlash
                           || trigger == TriggerHighSpeedExternal;
-    if (!external || !autoSavingFrames())
+    if (!external || !autoSavingFrames(ui.dataSourcePanel))
         return;
     setEnabled(false);
     DeviceSession &session = ui.devicePanel->session();
@@ -701,22 +703,8 @@ void MainWindow::showCommandReport(const QString &text)
     status.showStatus(text);
 }
 
-void MainWindow::addReadTime(double ms)
-{
-    if (ui.collectEfficiencyPanel)
-        ui.collectEfficiencyPanel->addIndex(ms, true);
-}
 
-void MainWindow::showStatusMessage(const QString &text, int ms)
-{
-    if (statusBar())
-        statusBar()->showMessage(text, ms);
-}
 
-void MainWindow::showTemperatureText(const QString &text)
-{
-    status.showTemperature(text);
-}
 
 void MainWindow::onAutoIntegrationTriggered()
 {

@@ -327,7 +327,7 @@ void MainWindow::TemDriftSetting()
                                        QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::No)
         return;
-    WindowCompensationDriftHost host(*workbench, *ui.devicePanel, *this);
+    WindowCompensationDriftHost host(*workbench, *ui.devicePanel, status);
     CompensationDriftSetting dialog(host, this);
     dialog.setModal(true);
     Prompter::instance()->execDialog(&dialog);

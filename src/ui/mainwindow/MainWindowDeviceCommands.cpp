@@ -381,23 +381,4 @@ void MainWindow::relativeIrradianceFunc() {}
 
 void MainWindow::uniformityFunc() {}
 
-ScanPointInfo MainWindow::scanPoint() const
-{
-    ScanPointInfo point;
-    const MicroscopeWidget *stage = ui.microscopeWidget;
-    if (!stage)
-        return point;
-    point.indexX = stage->scanX();
-    point.indexY = stage->scanY();
-    point.scanName = stage->scanTime();
-    point.groupId = stage->scanGroupId();
-    point.groupItem = stage->scanGroupItem();
-    point.folder = stage->scanFolder();
-    return point;
-}
 
-void MainWindow::hyperPointCollected()
-{
-    if (ui.microscopeWidget)
-        ui.microscopeWidget->onHyperPointCollected();
-}

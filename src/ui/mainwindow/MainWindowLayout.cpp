@@ -95,6 +95,16 @@
 #include <limits>
 
 namespace {
+
+// The live intensities of a display mode.
+QVector<double> liveIntensities(const SpectrumArraySet &live, int displayMode)
+{
+    if (displayMode == DISPLAY_RAW)
+        return live.rawSpectra;
+    if (displayMode == DISPLAY_DARK_SUBTRACTED)
+        return live.darkSubtractedSpectra;
+    return live.processedSpectra;
+}
 const QString ImageDir = ":/kelvora/image/";
 
 QIcon image(const QString &name)
@@ -251,11 +261,11 @@ void MainWindow::initWidgets()
     // The filter state is not cleared under a running acquisition.
     ui.filterDialog = new FilterDialog(*workbench, ui.devicePanel->liveFilter(), nullptr);
     // Every finished spectrum reads the filter switches and the export rounding afresh.
-    hosts.deviceExportHost = std::make_unique<WindowDeviceExportHost>(*workbench, ui.filterDialog, ui.colorPanel, *this);
+    hosts.deviceExportHost = std::make_unique<WindowDeviceExportHost>(*workbench, ui.filterDialog, ui.colorPanel, *pageLinks);
     ui.devicePanel->setExportHost(hosts.deviceExportHost.get());
     installDevicePanelFiles();
     // The measurement processing stores, draws and follows up through the window's pages.
-    hosts.measurementHost = std::make_unique<WindowMeasurementHost>(*workbench, *links, *this, *this, *this, *remoteLink);
+    hosts.measurementHost = std::make_unique<WindowMeasurementHost>(*workbench, *links, *pageLinks, *pageLinks, *this, *remoteLink);
     ui.devicePanel->setMeasurementHosts(MeasurementHosts::of(*hosts.measurementHost));
     // The camera's small preview lives in the stage panel's camera group; the field-of-view
     // window applies its values to it (and to the big window's preview once that exists).
@@ -295,11 +305,12 @@ void MainWindow::initWidgets()
             &CollectSettingWidget::setSmoothLambdaText);
     // The record preprocessing and the import run with the value last announced.
     connect(ui.collectSettingWidget, &CollectSettingWidget::processingSettingsChanged, this,
-            [this](const ProcessingChainSettings &chain) { run.announcedProcessing.chain = chain; });
-    run.announcedProcessing.chain = ui.collectSettingWidget->processingSettings();
-    ui.devicePanel->setChainSettings(run.announcedProcessing.chain);
+            [this](const ProcessingChainSettings &chain) { links->announceProcessingChain(chain); });
+    const ProcessingChainSettings chain = ui.collectSettingWidget->processingSettings();
+    links->announceProcessingChain(chain);
+    ui.devicePanel->setChainSettings(chain);
     if (!hosts.periodHost)
-        hosts.periodHost = std::make_unique<WindowPeriodHost>(*workbench, *ui.devicePanel, *this, *this, *this, *this);
+        hosts.periodHost = std::make_unique<WindowPeriodHost>(*workbench, *ui.devicePanel, *this, *this, *this, status);
     ui.periodCollectWidget = new PeriodCollectWidget(*hosts.periodHost, *hosts.periodHost, this);
     ui.periodCollectWidget->setMinimumWidth(260);
     hosts.sequenceHost->setPeriodPage(*ui.periodCollectWidget);
@@ -474,15 +485,6 @@ void MainWindow::markScaleIcons()
         actions[i]->setIcon(image(files.at(i)));
 }
 
-QVector<double> MainWindow::liveIntensities() const
-{
-    const SpectrumArraySet &live = ui.dataSource->lastArrays;
-    if (workbench->displayMode() == DISPLAY_RAW)
-        return live.rawSpectra;
-    if (workbench->displayMode() == DISPLAY_DARK_SUBTRACTED)
-        return live.darkSubtractedSpectra;
-    return live.processedSpectra;
-}
 
 void MainWindow::switchDisplayMode(int mode)
 {
@@ -505,7 +507,7 @@ void MainWindow::switchDisplayMode(int mode)
         return;
     }
     const SpectrumArraySet &live = ui.dataSource->lastArrays;
-    applyAxisRanges(live.processedWavelengths, live.processedRamanShifts, liveIntensities());
+    applyAxisRanges(live.processedWavelengths, live.processedRamanShifts, liveIntensities(live, workbench->displayMode()));
     visualizePanel()->replot();
 }
 
@@ -531,15 +533,7 @@ void MainWindow::showProcessedDisplay()
         Q_EMIT processed->triggered(false);
 }
 
-void MainWindow::switchToRawDisplay()
-{
-    originalMode();
-}
 
-void MainWindow::switchToProcessedDisplay()
-{
-    currentReduceDarkMode();
-}
 
 void MainWindow::setScaleCommandsEnabled(bool on)
 {
@@ -567,7 +561,7 @@ void MainWindow::redrawForScale(bool rescaleRecords)
 {
     if (workbench->collectState() == COLLECT_CONTINUOUS) {
         const SpectrumArraySet &live = ui.dataSource->lastArrays;
-        applyAxisRanges(live.processedWavelengths, live.processedRamanShifts, liveIntensities());
+        applyAxisRanges(live.processedWavelengths, live.processedRamanShifts, liveIntensities(live, workbench->displayMode()));
         visualizePanel()->replot();
     } else if (rescaleRecords) {
         ui.dataSourcePanel->viewSelSpectrumUpdateAxis();

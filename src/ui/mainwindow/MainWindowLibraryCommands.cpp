@@ -132,10 +132,6 @@ void MainWindow::showSyncProgress(bool shown)
     status.showSync(shown);
 }
 
-void MainWindow::setSyncProgress(int value)
-{
-    setUploadvalue(value);
-}
 
 void MainWindow::detection()
 {
@@ -147,10 +143,6 @@ void MainWindow::detection()
         library->searchLibrary();
 }
 
-void MainWindow::startIdentification()
-{
-    detection();
-}
 
 bool MainWindow::librarySearch()
 {

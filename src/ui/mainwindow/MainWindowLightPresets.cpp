@@ -49,38 +49,9 @@ void putPage(QTabWidget *tabs, QWidget *page, int index, const QString &title)
 }
 } // namespace
 
-QAction *MainWindow::panelAction(const QString &text) const
-{
-    if (text == tr("保存背景"))
-        return action(WindowAction::darkCollectAct);
-    if (text == tr("保存明光谱"))
-        return action(WindowAction::lightCollectAct);
-    if (text == tr("单次"))
-        return action(WindowAction::singleCollectAct);
-    if (text == tr("复位"))
-        return action(WindowAction::externalTriggerResetAct);
-    if (text == tr("串口光谱仪扫描"))
-        return action(WindowAction::serialConnectAct);
-    return nullptr;
-}
 
-void MainWindow::setPanelActionEnabled(const QString &text, bool on)
-{
-    if (QAction *action = panelAction(text))
-        action->setEnabled(on);
-}
 
-void MainWindow::setPanelActionVisible(const QString &text, bool on)
-{
-    if (QAction *action = panelAction(text))
-        action->setVisible(on);
-}
 
-void MainWindow::setSerialScanActionText(const QString &text)
-{
-    if (action(WindowAction::serialConnectAct))
-        action(WindowAction::serialConnectAct)->setText(text);
-}
 
 // The operation widget of transmission, reflection and radiometry is the operations page's
 // standard-file import of that mode.

@@ -110,10 +110,6 @@ void MainWindow::resetRunningModeMenu(RUNNING_MODE mode)
     workbench->chooseRunningMode(mode);
 }
 
-void MainWindow::chooseRunningMode(int mode)
-{
-    resetRunningModeMenu(RUNNING_MODE(mode));
-}
 
 void MainWindow::markRunningModeActions(int code)
 {

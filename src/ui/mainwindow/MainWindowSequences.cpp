@@ -9,61 +9,13 @@
 #include <QAction>
 #include <QCheckBox>
 
-TimeSequenceDialog *MainWindow::sequenceDialogOf(int collectState) const
-{
-    if (collectState == COLLECT_INTENSITY_SERIES)
-        return ui.sequenceIntensityDialog;
-    if (collectState == COLLECT_PEAK_SERIES)
-        return ui.sequenceXOffsetDialog;
-    return nullptr;
-}
 
-QList<PanelCsvText::TimedSeries> MainWindow::sequenceSeries(int collectState) const
-{
-    QList<PanelCsvText::TimedSeries> out;
-    TimeSequenceDialog *dialog = sequenceDialogOf(collectState);
-    if (!dialog)
-        return out;
-    for (int i = 0; i < dialog->series.values.size(); ++i)
-        out.append({dialog->series.values[i], dialog->series.times.value(i)});
-    return out;
-}
 
-bool MainWindow::timeSeriesRecording() const
-{
-    const TimeSeriesSettingPanel *page = ui.timeSeriesSettingPanel;
-    return page && page->recordSwitch && page->recordSwitch->isChecked() && !page->sampler.channels.isEmpty();
-}
 
-void MainWindow::appendTimeSeriesSample()
-{
-    if (ui.timeSeriesSettingPanel)
-        ui.timeSeriesSettingPanel->appendSample();
-}
 
-bool MainWindow::sequenceAccumulates(int collectState) const
-{
-    const TimeSequenceDialog *dialog = sequenceDialogOf(collectState);
-    return dialog && dialog->ultraFast();
-}
 
-bool MainWindow::sequenceFirstSample(int collectState) const
-{
-    const TimeSequenceDialog *dialog = sequenceDialogOf(collectState);
-    return dialog && !dialog->series.values.isEmpty() && dialog->series.values.first().size() == 1;
-}
 
-void MainWindow::scheduleNextSequenceSample(int collectState)
-{
-    if (TimeSequenceDialog *dialog = sequenceDialogOf(collectState))
-        dialog->scheduleNextSample();
-}
 
-void MainWindow::sampleSequenceSpectrum(int collectState)
-{
-    if (TimeSequenceDialog *dialog = sequenceDialogOf(collectState))
-        dialog->sampleSpectrum();
-}
 
 void MainWindow::setSequenceCollectActionsEnabled(bool on)
 {

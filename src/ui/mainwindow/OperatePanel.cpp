@@ -333,7 +333,7 @@ void OperatePanel::onBlackbodyAdjustBtnClicked()
 void OperatePanel::showDisplay(int ritMode, const QString &yLabel)
 {
     ConfigManager::getInstance()->setRITMode(ritMode);
-    display.switchToProcessedDisplay();
+    display.currentReduceDarkMode();
     VisualizePanel *panel = records.currentPlotPanel();
     panel->setYAxisLabel(yLabel);
     panel->replot();

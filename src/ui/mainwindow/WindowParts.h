@@ -207,8 +207,6 @@ struct WindowRunState
     qint64 continuousStartMs = 0;
     // A monotonic clock in milliseconds for the laser-use time.
     std::function<qint64()> acquisitionClockMs;
-    // What the processing settings panel announced last (the record preprocessing runs with it).
-    ProcessingSettings announcedProcessing;
     QTreeWidgetItem *multiSpectrumGroupItem = nullptr;
     int startupTimer = 0;
     int exitTimer = 0;

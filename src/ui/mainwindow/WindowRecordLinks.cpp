@@ -122,7 +122,7 @@ PeakMarkingControls *WindowRecordLinks::peakControls()
 
 ProcessingSettings WindowRecordLinks::processingSettings() const
 {
-    return window.processingSettings();
+    return announced;
 }
 
 void WindowRecordLinks::correctSmoothLambda(const QString &text)

@@ -29,8 +29,6 @@ public:
     virtual void reapplyScaleMode() = 0;
     // One of the stage actions that map the hyperspectral image is checked.
     virtual bool mapStageActionChecked() = 0;
-    // What the processing settings panel announced last (the defaults before).
-    virtual ProcessingSettings processingSettings() const = 0;
     // Asks for one rainbow-fill redraw a moment later.
     virtual void startFillPeakTimer() = 0;
     // The window's library commands on the record page's current record.
@@ -84,7 +82,10 @@ public:
     DataSource *recordStore() override;
     DataSourcePanel *recordPanel() override;
     PeakMarkingControls *peakControls() override;
+    // What the processing settings panel announced last (the defaults before); the record
+    // preprocessing and the import run with it.
     ProcessingSettings processingSettings() const override;
+    void announceProcessingChain(const ProcessingChainSettings &chain) { announced.chain = chain; }
     void correctSmoothLambda(const QString &text) override;
     QString centreWavelengthText() const override;
     bool exportRounding(int *mode) const override;
@@ -109,4 +110,5 @@ private:
     RecordLinksWindow &window;
     TipSink &tips;
     const WindowRecordPages pages;
+    ProcessingSettings announced;
 };

@@ -27,6 +27,7 @@ void WindowStatusLine::buildProgress(QToolBar &bar)
 
 void WindowStatusLine::buildPermanentWidgets(QStatusBar &bar)
 {
+    statusBar = &bar;
     remoteText = new QLabel(&bar);
     bar.addPermanentWidget(remoteText);
     bar.show();
@@ -115,4 +116,10 @@ void WindowStatusLine::advanceSync(int value)
 {
     if (syncProgress && syncProgress->value() < value)
         syncProgress->setValue(value);
+}
+
+void WindowStatusLine::showStatusMessage(const QString &text, int ms)
+{
+    if (statusBar)
+        statusBar->showMessage(text, ms);
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "ui/widgets/StatusLineMessages.h"
+
+#include <QPointer>
+#include <QStatusBar>
 #include <QString>
 
 class QLabel;
 class QProgressBar;
-class QStatusBar;
 class QToolBar;
 class QWidget;
 
@@ -13,7 +16,7 @@ class QWidget;
 // its right end the remote-control state and the library synchronisation. The window's start-up
 // makes them in three steps and their bars own them; what a widget not made yet would show is
 // dropped.
-class WindowStatusLine
+class WindowStatusLine : public StatusLineMessages
 {
 public:
     // "进度：" and its bar (0 to 100) after the tool bar's last entry.
@@ -38,6 +41,10 @@ public:
     void showSync(bool shown);
     // The synchronisation's progress; the bar only rises.
     void advanceSync(int value);
+    // StatusLineMessages: the status bar's passing message (none before the bar is made) and the
+    // temperature text.
+    void showStatusMessage(const QString &text, int ms) override;
+    void showTemperatureText(const QString &text) override { showTemperature(text); }
 
     QLabel *progressLabel() const { return progressText; }
     QProgressBar *progressBar() const { return progress; }
@@ -48,6 +55,8 @@ public:
     QProgressBar *syncProgressBar() const { return syncProgress; }
 
 private:
+    // The window's status bar, once the permanent widgets are on it (the window owns it).
+    QPointer<QStatusBar> statusBar;
     QLabel *progressText = nullptr;
     QProgressBar *progress = nullptr;
     QLabel *statusText = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/WorkbenchCodes.h"
+
 class QString;
 
 // What a controller's requests ask of the window itself, beyond its acquisition commands: its
@@ -16,9 +18,9 @@ public:
     // The single, continuous, light and dark commands switched on for a controller.
     virtual void enableRemoteCollectCommands() = 0;
     // The running mode chosen as from the mode menu (the menu, the plots and the pages follow).
-    virtual void chooseRunningMode(int mode) = 0;
+    virtual void resetRunningModeMenu(RUNNING_MODE mode) = 0;
     // The processed spectra shown, as their display command shows them.
     virtual void showProcessedDisplay() = 0;
-    // The identification command: the local library's search of the current spectrum.
-    virtual void startIdentification() = 0;
+    // The identification command itself: the local library's search of the current spectrum.
+    virtual void detection() = 0;
 };

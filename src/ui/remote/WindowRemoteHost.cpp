@@ -99,7 +99,7 @@ void WindowRemoteHost::changeRunningMode(int mode)
 {
     if (!window)
         return;
-    actions.chooseRunningMode(mode);
+    actions.resetRunningModeMenu(RUNNING_MODE(mode));
     if (pages.device)
         pages.device->changeRunningMode(mode);
 }
@@ -295,7 +295,7 @@ bool WindowRemoteHost::startDetection()
     // controller with the results.
     if (!window || !pages.identification)
         return false;
-    actions.startIdentification();
+    actions.detection();
     return true;
 }
 

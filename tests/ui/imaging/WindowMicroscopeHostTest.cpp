@@ -39,8 +39,8 @@ public:
 class RecordedDisplay : public SpectrumDisplayCommands
 {
 public:
-    void switchToRawDisplay() override { events << "raw"; }
-    void switchToProcessedDisplay() override { events << "processed"; }
+    void originalMode() override { events << "raw"; }
+    void currentReduceDarkMode() override { events << "processed"; }
     void setScaleCommandsEnabled(bool on) override { events << (on ? "scale on" : "scale off"); }
 
     QStringList events;

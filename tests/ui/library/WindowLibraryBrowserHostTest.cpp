@@ -36,7 +36,7 @@ struct RecordedWindow : LibraryWindowCommands, CollectControlsHost, TipSink
     }
     int loginNetworkDB() override { return ++logins; }
     void showSyncProgress(bool shown) override { syncShown << shown; }
-    void setSyncProgress(int value) override { syncValues << value; }
+    void setUploadvalue(int value) override { syncValues << value; }
     void disableCollectControls() override {}
     void enableCollectControls() override {}
     void updateProgress(int value) override { progress << value; }

@@ -62,7 +62,7 @@ protected:
     bool idleAgain(MainWindow *w)
     {
         return waitFor([&] {
-            return w->workbenchState().collectState() == COLLECT_IDLE && !panelsOf(w).devicePanel->session().acquisitionRunning()
+            return MainWindowProbe(w).workbenchState().collectState() == COLLECT_IDLE && !panelsOf(w).devicePanel->session().acquisitionRunning()
                    && w->action("singleCollectAct")->isEnabled();
         });
     }
@@ -77,15 +77,15 @@ TEST_F(AcquisitionCommandsTest, SingleGoesOneAndBackToIdle)
     MainWindow *w = ready();
     EXPECT_TRUE(w->action("singleCollectAct")->isEnabled());
     w->singleCollect();
-    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_SINGLE));
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_SINGLE));
     EXPECT_FALSE(w->action("singleCollectAct")->isEnabled());
     EXPECT_FALSE(w->action("continueCollectAct")->isEnabled());
     EXPECT_FALSE(w->action("darkCollectAct")->isEnabled());
     ASSERT_TRUE(idleAgain(w));
     EXPECT_TRUE(w->action("continueCollectAct")->isEnabled());
     EXPECT_TRUE(w->action("darkCollectAct")->isEnabled());
-    EXPECT_EQ(w->statusLine().progressBar()->value(), 100);
-    EXPECT_EQ(w->statusLine().statusTextLabel()->text(), QString("单次：完成"));
+    EXPECT_EQ(MainWindowProbe(w).statusLine().progressBar()->value(), 100);
+    EXPECT_EQ(MainWindowProbe(w).statusLine().statusTextLabel()->text(), QString("单次：完成"));
     EXPECT_FALSE(childNamed<WaitingSpinner>(*panelsOf(w).devicePanel->window(), "waitingSpinner")->isSpinning());
     EXPECT_FALSE(panelsOf(w).dataSource->lastArrays.rawSpectra.isEmpty());
     EXPECT_TRUE(prompter.prompts.isEmpty());
@@ -98,7 +98,7 @@ TEST_F(AcquisitionCommandsTest, EveryCommandReportsItsOwnOutcome)
     store->setLaser(LaserInterfaceManual);
     MainWindow *w = ready();
     DevicePanel *panel = panelsOf(w).devicePanel;
-    QLabel *status = w->statusLine().statusTextLabel();
+    QLabel *status = MainWindowProbe(w).statusLine().statusTextLabel();
     auto stale = [&] { status->setText(QString::fromUtf8("操作完成")); };
 
     // The scan names itself while it runs and reports what it found.
@@ -192,7 +192,7 @@ TEST_F(AcquisitionCommandsTest, ContinuousStartsAndASecondPressStopsIt)
     store->setLaser(LaserInterfaceManual);
     MainWindow *w = ready();
     w->continueCollect();
-    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_CONTINUOUS));
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_CONTINUOUS));
     EXPECT_EQ(w->action("continueCollectAct")->text(), QString("停止"));
     for (QAction *a : {w->action("darkCollectAct"), w->action("signalDarkCollectAct"), w->action("lightCollectAct"), w->action("singleCollectAct")})
         EXPECT_FALSE(a->isEnabled());
@@ -200,12 +200,12 @@ TEST_F(AcquisitionCommandsTest, ContinuousStartsAndASecondPressStopsIt)
 
     // The dark reference during the run keeps it running.
     w->signalDarkCollect();
-    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_CONTINUOUS));
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_CONTINUOUS));
 
     clock = 90000;
     w->continueCollect();
-    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
-    EXPECT_EQ(w->workbenchState().laserUseSeconds(), 90);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_IDLE));
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().laserUseSeconds(), 90);
     // "连续" waits for the last frame to finish.
     EXPECT_FALSE(w->action("continueCollectAct")->isEnabled());
     ASSERT_TRUE(panelsOf(w).devicePanel->session().waitForAcquisitionEnd(20000));
@@ -218,13 +218,13 @@ TEST_F(AcquisitionCommandsTest, LaserTimeOfContinuousRunsAndSingles)
     const struct { qint64 ms; int seconds; } runs[] = {{500, 0}, {90000, 90}, {3600000, 3600}};
     MainWindow *w = ready();
     for (const auto &r : runs) {
-        w->workbenchState().setLaserUseSeconds(0);
+        MainWindowProbe(w).workbenchState().setLaserUseSeconds(0);
         clock = 1000000;
         w->continueCollect();
-        ASSERT_EQ(w->workbenchState().collectState(), int(COLLECT_CONTINUOUS));
+        ASSERT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_CONTINUOUS));
         clock += r.ms;
         w->continueCollect();
-        EXPECT_EQ(w->workbenchState().laserUseSeconds(), r.seconds) << r.ms;
+        EXPECT_EQ(MainWindowProbe(w).workbenchState().laserUseSeconds(), r.seconds) << r.ms;
         ASSERT_TRUE(panelsOf(w).devicePanel->session().waitForAcquisitionEnd(20000));
         ASSERT_TRUE(waitFor([&] { return w->action("continueCollectAct")->isEnabled(); }));
     }
@@ -236,12 +236,12 @@ TEST_F(AcquisitionCommandsTest, LaserTimeOfContinuousRunsAndSingles)
     panel->updateSpecDevice({"COM3"});
     EXPECT_TRUE(w->action("serialConnectAct")->isEnabled());
     panel->setIntegrationTimeUS(2500000);
-    w->workbenchState().setLaserUseSeconds(0);
+    MainWindowProbe(w).workbenchState().setLaserUseSeconds(0);
     w->singleCollect();
-    EXPECT_EQ(w->workbenchState().laserUseSeconds(), 2);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().laserUseSeconds(), 2);
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].text, QString("串口没有打开"));
-    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_IDLE));
     EXPECT_TRUE(w->action("singleCollectAct")->isEnabled());
     EXPECT_TRUE(w->action("continueCollectAct")->isEnabled());
 }
@@ -269,7 +269,7 @@ TEST_F(AcquisitionCommandsTest, RefusalsKeepStateModeAndActions)
          "没有找到合适的光谱仪器设备"},
         {"raman single without laser",
          [&] {
-             w->workbenchState().chooseRunningMode(RUNNING_MODE_RAMAN);
+             MainWindowProbe(w).workbenchState().chooseRunningMode(RUNNING_MODE_RAMAN);
              childNamed<NoWheelComboBox>(*panel, "laserDeviceCombo")->clear();
              {
                  // The row as the laser list leaves it (a chosen row would rescan in Raman mode).
@@ -280,7 +280,7 @@ TEST_F(AcquisitionCommandsTest, RefusalsKeepStateModeAndActions)
          [&] { w->singleCollect(); }, "问题", "没有找到合适的激光器设备"},
         {"raman continuous without laser",
          [&] {
-             w->workbenchState().chooseRunningMode(RUNNING_MODE_RAMAN);
+             MainWindowProbe(w).workbenchState().chooseRunningMode(RUNNING_MODE_RAMAN);
              childNamed<NoWheelComboBox>(*panel, "laserDeviceCombo")->clear();
              {
                  // The row as the laser list leaves it (a chosen row would rescan in Raman mode).
@@ -291,14 +291,14 @@ TEST_F(AcquisitionCommandsTest, RefusalsKeepStateModeAndActions)
          [&] { w->continueCollect(); }, "错误", "没有找到合适的激光器设备"},
         {"raman single bad wavelength",
          [&] {
-             w->workbenchState().chooseRunningMode(RUNNING_MODE_RAMAN);
+             MainWindowProbe(w).workbenchState().chooseRunningMode(RUNNING_MODE_RAMAN);
              childNamed<NoWheelComboBox>(*panel, "laserDeviceCombo")->addItem("Manual Laser");
              childNamed<QLineEdit>(*panel, "laserWavelengthEdit")->setText("90");
          },
          [&] { w->singleCollect(); }, "问题", "激光器波长不正确"},
         {"period without laser in raman mode",
          [&] {
-             w->workbenchState().chooseRunningMode(RUNNING_MODE_RAMAN);
+             MainWindowProbe(w).workbenchState().chooseRunningMode(RUNNING_MODE_RAMAN);
              childNamed<NoWheelComboBox>(*panel, "laserDeviceCombo")->clear();
          },
          [&] { w->periodCollect("p", COLLECT_PERIODIC); }, "问题", "没有找到合适的激光器设备"},
@@ -315,17 +315,17 @@ TEST_F(AcquisitionCommandsTest, RefusalsKeepStateModeAndActions)
     for (const Case &c : cases) {
         const QStringList keys = {childNamed<NoWheelComboBox>(*panel, "deviceCombo")->itemText(0)};
         prompter.prompts.clear();
-        w->workbenchState().chooseRunningMode(RUNNING_MODE_SPECTROMETER);
+        MainWindowProbe(w).workbenchState().chooseRunningMode(RUNNING_MODE_SPECTROMETER);
         childNamed<QLineEdit>(*panel, "laserWavelengthEdit")->setText("785");
         c.setup();
-        const RUNNING_MODE mode = RUNNING_MODE(w->workbenchState().runningMode());
+        const RUNNING_MODE mode = RUNNING_MODE(MainWindowProbe(w).workbenchState().runningMode());
         QMap<QAction *, bool> before;
         for (QAction *a : {w->action("singleCollectAct"), w->action("continueCollectAct"), w->action("darkCollectAct"), w->action("signalDarkCollectAct"),
                            w->action("lightCollectAct"), w->action("jointControlAct")})
             before[a] = a->isEnabled();
         c.command();
-        EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE)) << c.name;
-        EXPECT_EQ(w->workbenchState().runningMode(), mode) << c.name;
+        EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_IDLE)) << c.name;
+        EXPECT_EQ(MainWindowProbe(w).workbenchState().runningMode(), mode) << c.name;
         for (auto it = before.begin(); it != before.end(); ++it)
             EXPECT_EQ(it.key()->isEnabled(), it.value()) << c.name << " " << it.key()->text().toStdString();
         ASSERT_EQ(prompter.prompts.size(), 1) << c.name;
@@ -350,7 +350,7 @@ TEST_F(AcquisitionCommandsTest, RamanModeWithAManualLaserSingleProceeds)
     }
     childNamed<QLineEdit>(*panel, "laserWavelengthEdit")->setText("785");
     w->singleCollect();
-    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_SINGLE));
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_SINGLE));
     EXPECT_TRUE(prompter.prompts.isEmpty());
     ASSERT_TRUE(idleAgain(w));
 }
@@ -365,7 +365,7 @@ TEST_F(AcquisitionCommandsTest, BackgroundWithoutShutterUsesTheLastSpectrumAndRe
     w->darkCollect();
     EXPECT_EQ(panelsOf(w).devicePanel->session().darkSpectrum(), raw);
     EXPECT_EQ(DeviceSessionProbe::fastSave(panelsOf(w).devicePanel->session())->background(), raw);
-    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_IDLE));
     // (A hidden action reads as disabled; this mode hides the dark and bright references.)
     for (QAction *a : {w->action("singleCollectAct"), w->action("continueCollectAct"), w->action("darkCollectAct"), w->action("signalDarkCollectAct"),
                        w->action("lightCollectAct")})
@@ -384,7 +384,7 @@ TEST_F(AcquisitionCommandsTest, ServerRepliesOncePerReferenceRequest)
     w->signalDarkCollect();
     EXPECT_EQ(remotePeer.calls, QStringList({"TcpServer::replySaveDarkSpectrum(2,请先采集图谱后才能保存背景)"}));
     EXPECT_TRUE(prompter.prompts.isEmpty());
-    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_IDLE));
 
     remotePeer.calls.clear();
     w->lightCollect();
@@ -416,33 +416,33 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
     remotePeer.calls.clear();
     w->singleCollect();
     EXPECT_EQ(remotePeer.calls, QStringList({"RemoteManager::collectSpectrum()"}));
-    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_IDLE));
     EXPECT_TRUE(w->action("singleCollectAct")->isEnabled());
     EXPECT_FALSE(childNamed<WaitingSpinner>(*panelsOf(w).devicePanel->window(), "waitingSpinner")->isSpinning());
 
     remotePeer.calls.clear();
     w->continueCollect();
     EXPECT_EQ(remotePeer.calls, QStringList({"RemoteManager::continueCollectSpectrum()"}));
-    EXPECT_FALSE(w->workbenchState().remoteRunActive());
+    EXPECT_FALSE(MainWindowProbe(w).workbenchState().remoteRunActive());
     EXPECT_EQ(w->action("continueCollectAct")->text(), QString("连续"));
-    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_IDLE));
 
     // A run the peer reports: a second press asks it to stop, its report restores the window.
-    w->workbenchState().setRemoteRunActive(true);
-    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
+    MainWindowProbe(w).workbenchState().setRemoteRunActive(true);
+    MainWindowProbe(w).workbenchState().setCollectState(COLLECT_CONTINUOUS);
     remotePeer.calls.clear();
     w->continueCollect();
     EXPECT_EQ(remotePeer.calls, QStringList({"RemoteManager::stopContinueCollectSpectrum()"}));
-    EXPECT_FALSE(w->workbenchState().remoteRunActive());
-    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
+    EXPECT_FALSE(MainWindowProbe(w).workbenchState().remoteRunActive());
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_IDLE));
 
     // The peer's own report of a stopped run restores the window as well.
-    w->workbenchState().setRemoteRunActive(true);
-    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
+    MainWindowProbe(w).workbenchState().setRemoteRunActive(true);
+    MainWindowProbe(w).workbenchState().setCollectState(COLLECT_CONTINUOUS);
     w->action("continueCollectAct")->setText(QString("停止"));
     Q_EMIT remote->continueCollectStoped();
-    EXPECT_FALSE(w->workbenchState().remoteRunActive());
-    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
+    EXPECT_FALSE(MainWindowProbe(w).workbenchState().remoteRunActive());
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_IDLE));
     EXPECT_EQ(w->action("continueCollectAct")->text(), QString("连续"));
 
     // References: without a last spectrum a box; with one the peer and the local slots get it.
@@ -466,7 +466,7 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
                                                 "RemoteManager::setBackgroundSpectrum(2)"}));
     EXPECT_EQ(panelsOf(w).devicePanel->session().darkSpectrum(), QVector<double>({7.0, 8.0}));
     EXPECT_EQ(DeviceSessionProbe::fastSave(panelsOf(w).devicePanel->session())->background(), QVector<double>({7.0, 8.0}));
-    w->workbenchState().setRunningMode(RUNNING_MODE_TRANSMISSION);
+    MainWindowProbe(w).workbenchState().setRunningMode(RUNNING_MODE_TRANSMISSION);
     w->lightCollect();
     EXPECT_EQ(panelsOf(w).devicePanel->referenceSpectra().transWhite, QVector<double>({7.0, 8.0}));
 }
@@ -516,7 +516,7 @@ TEST_F(AcquisitionCommandsTest, CachedSpectraAreWaitedForAfterAnExternalTriggerR
     childNamed<QComboBox>(*panelsOf(w).dataSourcePanel, "autoSaveCombo")->setCurrentIndex(1);
     for (int i = 0; i < 3; ++i)
         writer->enqueue(i, {double(i)});
-    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
+    MainWindowProbe(w).workbenchState().setCollectState(COLLECT_CONTINUOUS);
     bool disabledWhileWaiting = false;
     int drains = 0;
     QTimer drain;
@@ -549,7 +549,7 @@ TEST_F(AcquisitionCommandsTest, WithoutARunningWriterTheDrainDoesNotWait)
     panel->workbenchState().setTriggerMode(TriggerExternal);
     childNamed<QComboBox>(*panelsOf(w).dataSourcePanel, "autoSaveCombo")->setCurrentIndex(1);
     DeviceSessionProbe::fastSave(panel->session())->enqueue(1, {1.0});
-    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
+    MainWindowProbe(w).workbenchState().setCollectState(COLLECT_CONTINUOUS);
     w->continueCollect();
     EXPECT_TRUE(w->isEnabled());
     EXPECT_EQ(toastTexts(), QStringList({"缓存数据保存完成"}));
@@ -567,14 +567,14 @@ TEST_F(AcquisitionCommandsTest, AnExternalTriggerRunWithAutomaticSavingWritesEve
     childNamed<QComboBox>(*panelsOf(w).dataSourcePanel, "autoSaveCombo")->setCurrentIndex(1);
     panelsOf(w).dataSourcePanel->findChild<QComboBox *>("saveFileModeCombo")->setCurrentIndex(0);
     panel->workbenchState().setTriggerMode(TriggerExternal);
-    w->workbenchState().setTriggerMode(TriggerExternal);
+    MainWindowProbe(w).workbenchState().setTriggerMode(TriggerExternal);
     // The pixels are numbered by the axis of the last acquisition the window holds.
     constexpr int pixels = 16;
     panelsOf(w).dataSource->lastArrays.wavelengths.resize(pixels);
     constexpr int frames = 40;
 
     w->continueCollect();
-    ASSERT_EQ(w->workbenchState().collectState(), int(COLLECT_CONTINUOUS));
+    ASSERT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_CONTINUOUS));
     ASSERT_TRUE(waitFor([&] { return panel->session().fastSaveRunning(); }));
     ASSERT_TRUE(waitFor([&] { return DeviceSessionProbe::fastSave(panel->session())->counts().written >= frames; }));
     w->continueCollect();
@@ -611,14 +611,14 @@ TEST_F(AcquisitionCommandsTest, AnExternalTriggerRunWithAutomaticSavingWritesEve
 TEST_F(AcquisitionCommandsTest, JointControlTriggerResetAndSmallCommands)
 {
     MainWindow *w = ready();
-    w->workbenchState().setJointControlPinCount(0);
+    MainWindowProbe(w).workbenchState().setJointControlPinCount(0);
     w->action("jointControlAct")->setChecked(true);
     EXPECT_FALSE(w->action("jointControlAct")->isChecked());
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, QString("提示"));
     EXPECT_EQ(prompter.prompts[0].text, QString("请在'控制面板'中至少勾选一个联控引脚。"));
     EXPECT_FALSE(DeviceSessionProbe::thread(panelsOf(w).devicePanel->session())->jointControlEnabled.load());
-    w->workbenchState().setJointControlPinCount(1);
+    MainWindowProbe(w).workbenchState().setJointControlPinCount(1);
     w->action("jointControlAct")->setChecked(true);
     EXPECT_TRUE(DeviceSessionProbe::thread(panelsOf(w).devicePanel->session())->jointControlEnabled.load());
     w->action("jointControlAct")->setChecked(false);
@@ -626,16 +626,16 @@ TEST_F(AcquisitionCommandsTest, JointControlTriggerResetAndSmallCommands)
 
     // The reset acts only in the external-trigger modes.
     for (int mode : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) {
-        w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
+        MainWindowProbe(w).workbenchState().setCollectState(COLLECT_CONTINUOUS);
         DeviceSessionProbe::thread(panelsOf(w).devicePanel->session())->taskType.store(CollectThread::TaskContinuous);
-        w->workbenchState().setTriggerMode(mode);
+        MainWindowProbe(w).workbenchState().setTriggerMode(mode);
         w->onExternalTriggerReset();
         const bool resets = mode == 2 || mode == 3 || mode == 6 || mode == 7 || mode == 8;
-        EXPECT_EQ(w->workbenchState().collectState() == COLLECT_IDLE, resets) << mode;
+        EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState() == COLLECT_IDLE, resets) << mode;
         EXPECT_EQ(DeviceSessionProbe::thread(panelsOf(w).devicePanel->session())->taskType.load() == CollectThread::TaskScan, resets) << mode;
     }
-    w->workbenchState().setTriggerMode(0);
-    w->workbenchState().setCollectState(COLLECT_IDLE);
+    MainWindowProbe(w).workbenchState().setTriggerMode(0);
+    MainWindowProbe(w).workbenchState().setCollectState(COLLECT_IDLE);
 
     // "连续高速200帧" both ways.
     store->setBatchCollect(false);
@@ -650,20 +650,20 @@ TEST_F(AcquisitionCommandsTest, JointControlTriggerResetAndSmallCommands)
     QSignalSpy ended(w, &MainWindow::synEnd);
     w->setUploadvalue(60);
     w->setUploadvalue(50);
-    EXPECT_EQ(w->statusLine().syncProgressBar()->value(), 60);
+    EXPECT_EQ(MainWindowProbe(w).statusLine().syncProgressBar()->value(), 60);
     w->setUploadvalue(99);
     w->setUploadvalue(99);
-    EXPECT_EQ(w->statusLine().syncProgressBar()->value(), 99);
+    EXPECT_EQ(MainWindowProbe(w).statusLine().syncProgressBar()->value(), 99);
     EXPECT_EQ(ended.size(), 2);
 
     // Automatic integration: only idle; then its dialog opens.
     prompter.prompts.clear();
-    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
+    MainWindowProbe(w).workbenchState().setCollectState(COLLECT_CONTINUOUS);
     w->onAutoIntegrationTriggered();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, QString("warning"));
     EXPECT_EQ(prompter.prompts[0].text, QString("仅支持在空闲状态操作!"));
-    w->workbenchState().setCollectState(COLLECT_IDLE);
+    MainWindowProbe(w).workbenchState().setCollectState(COLLECT_IDLE);
     prompter.prompts.clear();
     w->onAutoIntegrationTriggered();
     const int dialogs = int(std::count_if(prompter.prompts.cbegin(), prompter.prompts.cend(), [](const auto &p) {
@@ -682,12 +682,12 @@ TEST_F(AcquisitionCommandsTest, MultiSpectrumAcquisitionMakesOneGroup)
     store->setMultiSpectrum(1);
     MainWindow *w = ready();
     w->singleCollect();
-    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_SCAN_POINT));
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_SCAN_POINT));
     ASSERT_NE(MainWindowProbe(w).multiSpectrumGroup(), nullptr);
     QTreeWidgetItem *group = MainWindowProbe(w).multiSpectrumGroup();
     ASSERT_TRUE(panelsOf(w).devicePanel->session().waitForAcquisitionEnd(20000));
     QCoreApplication::processEvents();
-    w->workbenchState().setCollectState(COLLECT_IDLE);
+    MainWindowProbe(w).workbenchState().setCollectState(COLLECT_IDLE);
     w->singleCollect();
     EXPECT_EQ(MainWindowProbe(w).multiSpectrumGroup(), group);
     ASSERT_TRUE(panelsOf(w).devicePanel->session().waitForAcquisitionEnd(20000));
@@ -707,16 +707,16 @@ TEST_F(AcquisitionCommandsTest, TimeSeriesStatesKeepTheReferenceActionsLocked)
         w->action("darkCollectAct")->setEnabled(false);
         w->action("continueCollectAct")->setEnabled(false);
         w->action("continueCollectAct")->setText("停止");
-        w->statusLine().progressBar()->setValue(10);
+        MainWindowProbe(w).statusLine().progressBar()->setValue(10);
         childNamed<WaitingSpinner>(*panelsOf(w).devicePanel->window(), "waitingSpinner")->start();
-        w->workbenchState().setCollectState(c.state);
+        MainWindowProbe(w).workbenchState().setCollectState(c.state);
         w->collectFinished();
         EXPECT_EQ(w->action("darkCollectAct")->isEnabled(), c.unlocked) << c.state;
-        EXPECT_EQ(w->workbenchState().collectState(), c.after) << c.state;
+        EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), c.after) << c.state;
         const bool restored = c.after == COLLECT_IDLE;
         EXPECT_EQ(w->action("continueCollectAct")->isEnabled(), restored) << c.state;
         EXPECT_EQ(w->action("continueCollectAct")->text(), restored ? QString("连续") : QString("停止")) << c.state;
-        EXPECT_EQ(w->statusLine().progressBar()->value(), 100);
+        EXPECT_EQ(MainWindowProbe(w).statusLine().progressBar()->value(), 100);
         EXPECT_FALSE(childNamed<WaitingSpinner>(*panelsOf(w).devicePanel->window(), "waitingSpinner")->isSpinning());
     }
 }
@@ -783,7 +783,7 @@ TEST_F(AcquisitionCommandsTest, WindowPanelAndThreadShareOneCollectState)
 {
     MainWindow *w = ready();
     DevicePanel *panel = panelsOf(w).devicePanel;
-    WorkbenchState &state = w->workbenchState();
+    WorkbenchState &state = MainWindowProbe(w).workbenchState();
     EXPECT_EQ(&panel->workbenchState(), &state);
 
     panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);

@@ -21,11 +21,11 @@ TEST_F(MainWindowTest, ASpectrumOfTheSimulatedSpectrometerReachesTheRawPlot)
     // The start-up scan lists the simulated spectrometer when no SDK device answers.
     ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
     EXPECT_EQ(childNamed<NoWheelComboBox>(*panel, "deviceCombo")->itemText(0), QString("Simulated Spectrometer"));
-    EXPECT_EQ(w->workbenchState().deviceCount(), childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count());
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().deviceCount(), childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count());
 
     // A single acquisition of the window (Raman mode, raw display): the record is drawn.
-    w->workbenchState().setDisplayMode(DISPLAY_RAW);
-    w->workbenchState().setCollectState(COLLECT_SINGLE);
+    MainWindowProbe(w).workbenchState().setDisplayMode(DISPLAY_RAW);
+    MainWindowProbe(w).workbenchState().setCollectState(COLLECT_SINGLE);
     DeviceSessionProbe::thread(panel->session())->setTask(CollectThread::TaskSingle);
     DeviceSessionProbe::thread(panel->session())->start();
     QCustomPlot *plot = plotOf(*panelsOf(w).rawPlotPanel);

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTableWidget>
 #include <QTimer>
+#include "MainWindowProbe.h"
 
 TEST_F(MainWindowTest, AddCategoryRunsTheCategoryEditorModallyWithoutParent)
 {
@@ -35,5 +36,5 @@ TEST_F(MainWindowTest, AddCategoryRunsTheCategoryEditorModallyWithoutParent)
     // Closed means deleted; no notice that the command is missing.
     EXPECT_TRUE(waitFor([&] { return shown.isNull(); }));
     EXPECT_TRUE(prompter.prompts.isEmpty());
-    EXPECT_FALSE(w->statusLine().statusTextLabel()->text().contains(QString::fromUtf8("本版本暂不可用")));
+    EXPECT_FALSE(MainWindowProbe(w).statusLine().statusTextLabel()->text().contains(QString::fromUtf8("本版本暂不可用")));
 }

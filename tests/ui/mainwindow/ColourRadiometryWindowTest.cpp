@@ -171,7 +171,7 @@ TEST_F(ColourRadiometryWindowTest, TheColourPanelAndTheFluxPanelTakeTheirTabs)
     colorWidget *panel = panelsOf(w).colorPanel;
     ASSERT_NE(panel, nullptr);
     // The record page and the device panel evaluate colours on this panel.
-    EXPECT_EQ(&w->recordLinks().colourResultPanel(), static_cast<ColourResultPanel *>(panel));
+    EXPECT_EQ(&MainWindowProbe(w).recordLinks().colourResultPanel(), static_cast<ColourResultPanel *>(panel));
     EXPECT_EQ(panel->minimumWidth(), 200);
     const int colourTab = panelsOf(w).rightTabWidget->indexOf(panel);
     ASSERT_EQ(colourTab, 3);
@@ -220,7 +220,7 @@ TEST_F(ColourRadiometryWindowTest, TheRecordPageShowsTheColourOfTheTickedCurrent
     };
     for (const Case &c : {Case{RUNNING_MODE_REFLECTION, Qt::Unchecked, false}, Case{RUNNING_MODE_RAMAN, Qt::Checked, false},
                           Case{RUNNING_MODE_REFLECTION, Qt::Checked, true}}) {
-        w->workbenchState().setRunningMode(c.mode);
+        MainWindowProbe(w).workbenchState().setRunningMode(c.mode);
         item->setCheckState(0, c.state);
         panelsOf(w).dataSourcePanel->showCurrentColorResult();
         if (!c.shown) {
@@ -257,11 +257,11 @@ TEST_F(ColourRadiometryWindowTest, TheDevicePanelShowsColourOnlyForVaryingSpectr
     };
     for (const Case &c : {Case{RUNNING_MODE_TRANSMISSION, &flat}, Case{RUNNING_MODE_SPECTROMETER, &rising},
                           Case{RUNNING_MODE_RAMAN, &rising}}) {
-        w->workbenchState().chooseRunningMode(c.mode);
+        MainWindowProbe(w).workbenchState().chooseRunningMode(c.mode);
         panelsOf(w).devicePanel->singleSpecFinished(x, dark, *c.spectrum, CollectThread::TaskSingle);
         EXPECT_EQ(colourTexts(), empty) << int(c.mode);
     }
-    w->workbenchState().chooseRunningMode(RUNNING_MODE_TRANSMISSION);
+    MainWindowProbe(w).workbenchState().chooseRunningMode(RUNNING_MODE_TRANSMISSION);
     panelsOf(w).devicePanel->singleSpecFinished(x, dark, rising, CollectThread::TaskSingle);
     EXPECT_FALSE(panel->tripleLabels[colorWidget::GroupXYZ][1]->text().isEmpty());
     // The flux panel is not computed outside mode 31.

@@ -98,10 +98,10 @@ TEST_F(DarkFileCheckTest, CurrentDeviceIsTheDevicePanelsSelection)
     MainWindow *w = open();
     ASSERT_NE(panelsOf(w).devicePanel, nullptr);
     childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->clear();
-    EXPECT_FALSE(isDarkFileMatchingCurrentDevice(w->workbenchState()));
+    EXPECT_FALSE(isDarkFileMatchingCurrentDevice(MainWindowProbe(w).workbenchState()));
     childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->addItem(key);
     childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->setCurrentText(key);
-    EXPECT_TRUE(isDarkFileMatchingCurrentDevice(w->workbenchState()));
+    EXPECT_TRUE(isDarkFileMatchingCurrentDevice(MainWindowProbe(w).workbenchState()));
 }
 
 // The dark-noise calibration dialog sees the window through this host: the
@@ -116,16 +116,16 @@ TEST_F(DarkFileCheckTest, CalibrationHostReadsTheWindowAndThePanel)
     childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->addItem(key);
     childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->setCurrentText(key);
     panelsOf(w).devicePanel->setIntegrationTimeUS(25000);
-    w->workbenchState().setCollectState(COLLECT_SINGLE);
+    MainWindowProbe(w).workbenchState().setCollectState(COLLECT_SINGLE);
 
-    WindowDarkCalibrationHost host(w->workbenchState(), *panelsOf(w).devicePanel);
+    WindowDarkCalibrationHost host(MainWindowProbe(w).workbenchState(), *panelsOf(w).devicePanel);
     EXPECT_EQ(host.collectState(), int(COLLECT_SINGLE));
     EXPECT_EQ(host.selectedDeviceKey(), key);
     EXPECT_EQ(host.displayedIntegrationTimeUs(), 25000u);
     EXPECT_FALSE(host.darkFileMatchesSelectedDevice());
     writeDarkFile(store->getDeviceDir(QString()), "512\n1 2 3");
     EXPECT_TRUE(host.darkFileMatchesSelectedDevice());
-    w->workbenchState().setCollectState(COLLECT_IDLE);
+    MainWindowProbe(w).workbenchState().setCollectState(COLLECT_IDLE);
     EXPECT_EQ(host.collectState(), int(COLLECT_IDLE));
 }
 
@@ -138,10 +138,10 @@ TEST_F(DarkFileCheckTest, TheSelectionTheCheckReadsIsTheStatesOne)
     writeDarkFile(store->getDeviceDir(QString()), "1024\n");
     MainWindow *w = open();
     childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->clear();
-    EXPECT_TRUE(w->workbenchState().selectedSpectrometer().isEmpty());
+    EXPECT_TRUE(MainWindowProbe(w).workbenchState().selectedSpectrometer().isEmpty());
     childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->addItem(key);
-    EXPECT_EQ(w->workbenchState().selectedSpectrometer(), key);
-    EXPECT_TRUE(isDarkFileMatchingCurrentDevice(w->workbenchState()));
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().selectedSpectrometer(), key);
+    EXPECT_TRUE(isDarkFileMatchingCurrentDevice(MainWindowProbe(w).workbenchState()));
 }
 
 // While the workbench collects, the calibration is refused, from the menu and from the dialog's
@@ -155,13 +155,13 @@ TEST_F(DarkFileCheckTest, CalibrationIsRefusedWhileTheStateIsCollecting)
     childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->addItem(key);
     for (int state : {COLLECT_SINGLE, COLLECT_CONTINUOUS, COLLECT_PERIODIC}) {
         prompter.prompts.clear();
-        w->workbenchState().setCollectState(state);
+        MainWindowProbe(w).workbenchState().setCollectState(state);
         w->collectDarkCalibrate();
         ASSERT_EQ(prompter.prompts.size(), 1) << state;
         EXPECT_EQ(prompter.prompts[0].text, "请先停止测量") << state;
 
         prompter.prompts.clear();
-        WindowDarkCalibrationHost host(w->workbenchState(), *panelsOf(w).devicePanel);
+        WindowDarkCalibrationHost host(MainWindowProbe(w).workbenchState(), *panelsOf(w).devicePanel);
         EXPECT_EQ(host.collectState(), state);
         DarkCalibrateDialog dialog(host);
         QSignalSpy started(&dialog, &DarkCalibrateDialog::sweepStarted);
@@ -170,5 +170,5 @@ TEST_F(DarkFileCheckTest, CalibrationIsRefusedWhileTheStateIsCollecting)
         EXPECT_EQ(prompter.prompts[0].text, "请先停止测量") << state;
         EXPECT_EQ(started.count(), 0) << state;
     }
-    w->workbenchState().setCollectState(COLLECT_IDLE);
+    MainWindowProbe(w).workbenchState().setCollectState(COLLECT_IDLE);
 }

@@ -69,8 +69,8 @@ TEST_F(DeviceMaintenanceWindowTest, TheDriftDialogDrivesTheWindowsLiveTemperatur
         key = drift->deviceKey();
         drift->onRadio->click();
         ASSERT_TRUE(waitFor([&] { return !drift->temperatureLabel->text().isEmpty(); }));
-        EXPECT_EQ(w->statusLine().temperatureLabel()->text(), QString("当前温度:41.25℃"));
-        EXPECT_FLOAT_EQ(w->workbenchState().deviceTemperature(), 41.25f);
+        EXPECT_EQ(MainWindowProbe(w).statusLine().temperatureLabel()->text(), QString("当前温度:41.25℃"));
+        EXPECT_FLOAT_EQ(MainWindowProbe(w).workbenchState().deviceTemperature(), 41.25f);
     };
     w->action("temDriftSettingAct")->trigger();
     ASSERT_EQ(hands.prompts.size(), 2);
@@ -78,7 +78,7 @@ TEST_F(DeviceMaintenanceWindowTest, TheDriftDialogDrivesTheWindowsLiveTemperatur
     EXPECT_EQ(hands.prompts[1].title, QString("温漂控制"));
     EXPECT_EQ(key, panelsOf(w).devicePanel->selectedDeviceKey());
     // The switch outlives the dialog.
-    EXPECT_TRUE(w->workbenchState().showDeviceTemperature());
+    EXPECT_TRUE(MainWindowProbe(w).workbenchState().showDeviceTemperature());
 }
 
 TEST_F(DeviceMaintenanceWindowTest, AdvancedSettingsNeedADeviceAndAYes)
@@ -121,8 +121,8 @@ TEST_F(DeviceMaintenanceWindowTest, TheWindowKeepsTheRecordTheAdvancedSettingsAn
     EXPECT_EQ(hands.prompts[1].kind, QString("dialog"));
     EXPECT_EQ(hands.prompts[1].title, QString("光谱仪高级设置"));
     EXPECT_EQ(key, panelsOf(w).devicePanel->selectedDeviceKey());
-    EXPECT_EQ(w->workbenchState().advancedSetting().op_boxcar, 2);
-    EXPECT_EQ(w->workbenchState().advancedSetting().analog_gain, 3);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().advancedSetting().op_boxcar, 2);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().advancedSetting().analog_gain, 3);
 }
 
 TEST_F(DeviceMaintenanceWindowTest, F1OpensTheParameterFileDialogOverTheListedDevices)

@@ -39,6 +39,7 @@
 
 #include <functional>
 #include <iostream>
+#include "MainWindowProbe.h"
 
 // The resource initialiser must sit outside any namespace.
 static void initTranslations()
@@ -284,7 +285,7 @@ TEST_F(EnglishInterfaceTest, NoChineseTextInAnyRunningMode)
     for (int mode : modes) {
         store->setRunningMode(mode);
         MainWindow *w = open();
-        ASSERT_EQ(w->workbenchState().runningMode(), mode);
+        ASSERT_EQ(MainWindowProbe(w).workbenchState().runningMode(), mode);
         const QString name = QString::number(mode);
         // The test functions bring their menus onto the bar.
         if (!w->action("testFunctionsAct")->isChecked())

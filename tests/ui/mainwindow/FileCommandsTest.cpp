@@ -314,7 +314,7 @@ TEST_F(MainWindowTest, ImportTakesTheDeclaredUnitOrAsksByTheAxis)
         MainWindow *w = open();
         panelsOf(w).plotTabWidget->setCurrentIndex(1);
         if (c.source == Source::Dialog)
-            panelsOf(w).plotTabWidget->setCurrentIndex(0), w->workbenchState().setDisplayMode(1);
+            panelsOf(w).plotTabWidget->setCurrentIndex(0), MainWindowProbe(w).workbenchState().setDisplayMode(1);
         VisualizePanel *panel = w->visualizePanel();
         panel->showUnit(c.startUnit >= 0 && c.startUnit <= 3 ? c.startUnit : 1);
         QSignalSpy unitSpy(panel, &VisualizePanel::viewModeChange);
@@ -535,8 +535,8 @@ QUuid addCurrentRecord(MainWindow *w, SpectrumRecord record, int points = 4)
     panelsOf(w).dataSource->append(arraysOf(points), record);
     QTreeWidgetItem *item = panelsOf(w).dataSourcePanel->addSpectrumItem(record, true);
     panelsOf(w).dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(item);
-    w->workbenchState().setDisplayMode(1);
-    w->recordLinks().spectrumPlotter().plotSpectra(plotOf(*w->visualizePanel()), {id}, true);
+    MainWindowProbe(w).workbenchState().setDisplayMode(1);
+    MainWindowProbe(w).recordLinks().spectrumPlotter().plotSpectra(plotOf(*w->visualizePanel()), {id}, true);
     return id;
 }
 

@@ -23,7 +23,7 @@ TEST_F(MainWindowTest, FilterResetIsRefusedDuringAContinuousRun)
     dialog->kalmanBox->setChecked(true);
 
     // A continuous run as the window's command starts it: the workbench collects, then the thread runs.
-    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
+    MainWindowProbe(w).workbenchState().setCollectState(COLLECT_CONTINUOUS);
     DeviceSessionProbe::thread(panel->session())->setTask(CollectThread::TaskContinuous);
     DeviceSessionProbe::thread(panel->session())->start();
     ASSERT_TRUE(panel->session().acquisitionRunning());
@@ -35,7 +35,7 @@ TEST_F(MainWindowTest, FilterResetIsRefusedDuringAContinuousRun)
     panel->stopCollect();
     ASSERT_TRUE(panel->waitForCollectStop(60000));
     // The run's end reaches the window, which is idle again.
-    ASSERT_TRUE(waitFor([w] { return w->workbenchState().isIdle(); }));
+    ASSERT_TRUE(waitFor([w] { return MainWindowProbe(w).workbenchState().isIdle(); }));
     QVector<double> frame = {1, 2, 3};
     panel->liveFilter().update(frame);
     dialog->resetButton->click();

@@ -25,10 +25,10 @@ TEST_F(FinishedSpectrumWindowTest, TheControllerGetsTheSpectrumAndTheFiltersAppl
     ASSERT_TRUE(waitFor([&] { return !panel->session().acquisitionRunning(); }));
     RemoteManager *remote = &MainWindowProbe(w).remoteManager();
     remote->simulateConnectedPeer(RemoteRoleServer, &remotePeer);
-    WriterSettings writers = w->workbenchState().writerSettings();
+    WriterSettings writers = MainWindowProbe(w).workbenchState().writerSettings();
     writers.exportYRoundingEnabled = true;
     writers.exportYRoundingMode = 1; // down
-    w->workbenchState().setWriterSettings(writers);
+    MainWindowProbe(w).workbenchState().setWriterSettings(writers);
     panelsOf(w).filterDialog->kalmanBox->setChecked(true);
     remotePeer.calls.clear();
 
@@ -62,7 +62,7 @@ TEST_F(FinishedSpectrumWindowTest, TheQualityBarShowsASaturatedRamanSpectrum)
     EXPECT_EQ(bar->grade(), start);
     childNamed<QCheckBox>(*panel, "autoIntegrationCheck")->setChecked(true);
     // A continuous run: the dropped spectrum starts no new acquisition of its own.
-    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
+    MainWindowProbe(w).workbenchState().setCollectState(COLLECT_CONTINUOUS);
     panel->setIntegrationTimeUS(400000);
     QVector<double> x(64), y(64, 1000.0);
     for (int i = 0; i < 64; ++i)
@@ -74,6 +74,6 @@ TEST_F(FinishedSpectrumWindowTest, TheQualityBarShowsASaturatedRamanSpectrum)
     bar->setGrade(10.0);
     panelsOf(w).searchResultWidget->showSearchResults({});
     EXPECT_EQ(bar->grade(), 0.0);
-    w->workbenchState().setCollectState(COLLECT_IDLE);
+    MainWindowProbe(w).workbenchState().setCollectState(COLLECT_IDLE);
 }
 }

@@ -65,7 +65,7 @@ protected:
         open();
         panel = panelsOf(window).devicePanel;
         ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
-        window->workbenchState().setRunningMode(RUNNING_MODE(mode));
+        MainWindowProbe(window).workbenchState().setRunningMode(RUNNING_MODE(mode));
         QObject::connect(panelsOf(window).dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });
     }
     // One single acquisition of the window whose every read answers this frame. The thread reads
@@ -80,7 +80,7 @@ protected:
         const int before = commits;
         window->singleCollect();
         ASSERT_TRUE(waitFor([&] {
-            return commits > before && window->workbenchState().collectState() == COLLECT_IDLE && !panel->session().acquisitionRunning();
+            return commits > before && MainWindowProbe(window).workbenchState().collectState() == COLLECT_IDLE && !panel->session().acquisitionRunning();
         }));
         const int served = sdk->callCount("getFormattedSpectrum", 0) - readsBefore;
         ASSERT_GE(served, 1);
@@ -98,10 +98,10 @@ protected:
     {
         acquire(dark);
         window->signalDarkCollect();
-        EXPECT_EQ(window->workbenchState().runningMode(), mode);
+        EXPECT_EQ(MainWindowProbe(window).workbenchState().runningMode(), mode);
         acquire(white);
         window->lightCollect();
-        EXPECT_EQ(window->workbenchState().runningMode(), mode);
+        EXPECT_EQ(MainWindowProbe(window).workbenchState().runningMode(), mode);
         acquire(sample);
     }
 
@@ -131,7 +131,7 @@ TEST_F(FirstMeasurementTest, DarkWhiteAndSampleGiveAStoredPlottedTransmittance)
     const SpectrumRecord r = records->records.first();
     EXPECT_EQ(r.value(RecordKey::Name).toString(), QString::fromUtf8("采集图谱"));
     EXPECT_EQ(r.value(RecordKey::PlotColor).value<QColor>(), QColor(0, 0, 255));
-    EXPECT_EQ(r.value(RecordKey::Id).toUuid(), window->workbenchState().lastAcquisitionId());
+    EXPECT_EQ(r.value(RecordKey::Id).toUuid(), MainWindowProbe(window).workbenchState().lastAcquisitionId());
     EXPECT_EQ(r.value(RecordKey::DataLength).toString(), QString::number(Pixels));
     EXPECT_EQ(r.value(RecordKey::MinVal).toString(), QString("3000"));
     EXPECT_EQ(r.value(RecordKey::MaxVal).toString(), QString("3315"));
@@ -145,7 +145,7 @@ TEST_F(FirstMeasurementTest, DarkWhiteAndSampleGiveAStoredPlottedTransmittance)
     EXPECT_EQ(live->name(), QString::fromUtf8("采集图谱"));
     EXPECT_EQ(live->data()->size(), Pixels);
     EXPECT_TRUE(window->action("singleCollectAct")->isEnabled());
-    EXPECT_EQ(window->workbenchState().collectState(), int(COLLECT_IDLE));
+    EXPECT_EQ(MainWindowProbe(window).workbenchState().collectState(), int(COLLECT_IDLE));
     EXPECT_FALSE(DeviceSessionProbe::view(panel->session())->spectrumInProcessing());
 }
 
@@ -168,7 +168,7 @@ print(' '.join(repr(-math.log10(((s[i] - d[i]) * 100 / (w[i] - d[i])) / 100)) fo
 
     // Concentration is absorbance whatever the radio button says.
     panelsOf(window).operatePanel->findChild<QRadioButton *>("transmittanceRadio")->setChecked(true);
-    window->workbenchState().chooseRunningMode(RUNNING_MODE_CONCENTRATION);
+    MainWindowProbe(window).workbenchState().chooseRunningMode(RUNNING_MODE_CONCENTRATION);
     measure(RUNNING_MODE_CONCENTRATION, dark, white, sample);
     EXPECT_EQ(panel->referenceSpectra().concDark, dark);
     EXPECT_EQ(panel->referenceSpectra().concWhite, white);

@@ -94,7 +94,7 @@ TEST_F(InstrumentCommandsTest, TheLaserTimeBoxCountsMinutesAndHours)
 {
     MainWindow *w = open();
     ConfigManager::getInstance()->setLaserTime(7200);
-    w->workbenchState().setLaserUseSeconds(5400);
+    MainWindowProbe(w).workbenchState().setLaserUseSeconds(5400);
     prompter.prompts.clear();
     w->action("laserUsedTimeAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
@@ -554,7 +554,7 @@ TEST_F(InstrumentCommandsTest, TheFirmwareUpgradeIsRefusedWhileAcquiring)
         return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning();
     }));
     // A continuous run as the window's command starts it.
-    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
+    MainWindowProbe(w).workbenchState().setCollectState(COLLECT_CONTINUOUS);
     DeviceSessionProbe::thread(panel->session())->setTask(CollectThread::TaskContinuous);
     DeviceSessionProbe::thread(panel->session())->start();
     ASSERT_TRUE(panel->session().acquisitionRunning());
@@ -565,7 +565,7 @@ TEST_F(InstrumentCommandsTest, TheFirmwareUpgradeIsRefusedWhileAcquiring)
     EXPECT_EQ(prompter.prompts[0].text, u("正在采集光谱，请先停止采集后再进行操作"));
     panel->stopCollect();
     ASSERT_TRUE(panel->waitForCollectStop(60000));
-    ASSERT_TRUE(waitFor([w] { return w->workbenchState().isIdle(); }));
+    ASSERT_TRUE(waitFor([w] { return MainWindowProbe(w).workbenchState().isIdle(); }));
 }
 
 // The one- and two-axis entries of the window reach the stage panel: each saves the axes of its
@@ -912,7 +912,7 @@ TEST_F(SimulatedInstrumentCommandsTest, TwoNetworkDevicesAreListedByTheirFirstWa
     w->action("addNetworkDeviceAct")->trigger();
     Prompter::setInstance(&prompter);
 
-    EXPECT_EQ(w->workbenchState().deviceCount(), 2);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().deviceCount(), 2);
     EXPECT_EQ(DeviceSessionProbe::thread(panelsOf(w).devicePanel->session())->deviceCount.load(), 2);
     const std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager();
     ASSERT_TRUE(sync);
@@ -931,7 +931,7 @@ TEST_F(SimulatedInstrumentCommandsTest, NoNetworkDeviceConnectedEnablesNothing)
     MainWindow *w = open();
     holdStartupScan(w);
     w->action("addNetworkDeviceAct")->trigger();
-    EXPECT_EQ(w->workbenchState().deviceCount(), 0);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().deviceCount(), 0);
     EXPECT_FALSE(w->action("singleCollectAct")->isEnabled());
     EXPECT_FALSE(w->action("continueCollectAct")->isEnabled());
     EXPECT_TRUE(panelsOf(w).devicePanel->listedDeviceKeys().isEmpty());

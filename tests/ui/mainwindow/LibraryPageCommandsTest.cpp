@@ -48,7 +48,7 @@ protected:
 TEST_F(LibraryPageCommandsTest, ViewDatabaseBringsThePageUpSearched)
 {
     MainWindow *w = open();
-    ASSERT_EQ(w->workbenchState().runningMode(), 1);
+    ASSERT_EQ(MainWindowProbe(w).workbenchState().runningMode(), 1);
     ASSERT_TRUE(w->dbManager(2)->insertSpectrum(LibraryTestSupport::storedSpectrum("quartz", 0)));
     panelsOf(w).rightTabWidget->setCurrentIndex(0);
     w->action("viewDatabaseAct")->trigger();
@@ -113,11 +113,11 @@ TEST_F(LibraryPageCommandsTest, LibraryTypeNamesTheActionsAndMarksTheTab)
     // The synchronisation bar starts again from 0 and hides at the end.
     w->setUploadvalue(70);
     host.showSyncProgress(true);
-    EXPECT_EQ(w->statusLine().syncProgressBar()->value(), 0);
-    EXPECT_FALSE(w->statusLine().syncProgressBar()->isHidden());
-    EXPECT_FALSE(w->statusLine().syncProgressLabel()->isHidden());
+    EXPECT_EQ(MainWindowProbe(w).statusLine().syncProgressBar()->value(), 0);
+    EXPECT_FALSE(MainWindowProbe(w).statusLine().syncProgressBar()->isHidden());
+    EXPECT_FALSE(MainWindowProbe(w).statusLine().syncProgressLabel()->isHidden());
     host.showSyncProgress(false);
-    EXPECT_TRUE(w->statusLine().syncProgressBar()->isHidden());
+    EXPECT_TRUE(MainWindowProbe(w).statusLine().syncProgressBar()->isHidden());
 }
 
 // The library page reports its synchronisation's progress to the host the window gave it: the
@@ -137,11 +137,11 @@ TEST_F(LibraryPageCommandsTest, TheSynchronisationProgressReachesTheWindowsBar)
     } steps[] = {{30, 30, 0}, {20, 30, 0}, {98, 98, 0}, {99, 99, 1}};
     for (const auto &step : steps) {
         pageHost.setSyncProgress(step.reported);
-        EXPECT_EQ(w->statusLine().syncProgressBar()->value(), step.shown) << step.reported;
+        EXPECT_EQ(MainWindowProbe(w).statusLine().syncProgressBar()->value(), step.shown) << step.reported;
         EXPECT_EQ(ended.size(), step.ends) << step.reported;
     }
     pageHost.showSyncProgress(false);
-    EXPECT_TRUE(w->statusLine().syncProgressBar()->isHidden());
+    EXPECT_TRUE(MainWindowProbe(w).statusLine().syncProgressBar()->isHidden());
 }
 
 TEST_F(LibraryPageCommandsTest, TheCloudSearchReadsTheMeasurementThroughTheWindow)

@@ -129,7 +129,7 @@ TEST_F(LightPresetWindowTest, EachPresetShapesTheWindow)
         EXPECT_EQ(w->menu("multiSpectrometerMenu")->menuAction()->isVisible(), !c.databaseMenu) << mode;
         EXPECT_EQ(w->menu("sequenceMenu")->menuAction()->isVisible(), !c.databaseMenu) << mode;
         EXPECT_EQ(w->toolBar("DB")->isHidden(), c.dbToolBarHidden) << mode;
-        EXPECT_EQ(w->workbenchState().displayMode(), c.displayMode == 1 ? int(DISPLAY_RAW) : int(DISPLAY_DARK_SUBTRACTED)) << mode;
+        EXPECT_EQ(MainWindowProbe(w).workbenchState().displayMode(), c.displayMode == 1 ? int(DISPLAY_RAW) : int(DISPLAY_DARK_SUBTRACTED)) << mode;
         MainWindow::resetInstance();
     }
 }

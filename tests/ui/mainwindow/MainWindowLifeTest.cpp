@@ -94,7 +94,7 @@ TEST_F(MainWindowTest, ConstructionBuildsInOrderAndPublishesItselfFirst)
     EXPECT_TRUE(waitFor([] { return PythonProcess::getInstance()->isRunning(); }));
 
     // Settings cached for the writers.
-    const WriterSettings writers = w->workbenchState().writerSettings();
+    const WriterSettings writers = MainWindowProbe(w).workbenchState().writerSettings();
     EXPECT_TRUE(writers.exportXClipEnabled);
     EXPECT_EQ(writers.exportXClipStart, 200);
     EXPECT_EQ(writers.exportXClipEnd, 3100);
@@ -104,12 +104,12 @@ TEST_F(MainWindowTest, ConstructionBuildsInOrderAndPublishesItselfFirst)
     EXPECT_EQ(writers.radiationRangeEnd, 780);
 
     // The idle state.
-    EXPECT_EQ(w->workbenchState().collectState(), COLLECT_IDLE);
-    EXPECT_EQ(w->workbenchState().triggerMode(), 0);
-    EXPECT_EQ(w->workbenchState().plotScaleMode(), 1);
-    EXPECT_TRUE(w->workbenchState().axisRescalePending());
-    EXPECT_EQ(w->workbenchState().ramanCalibrationStandard(), 0);
-    EXPECT_EQ(w->workbenchState().laserUseSeconds(), 0);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), COLLECT_IDLE);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().triggerMode(), 0);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().plotScaleMode(), 1);
+    EXPECT_TRUE(MainWindowProbe(w).workbenchState().axisRescalePending());
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().ramanCalibrationStandard(), 0);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().laserUseSeconds(), 0);
 }
 
 TEST_F(MainWindowTest, DisplayModeFollowsTheStoredRunningMode)
@@ -118,8 +118,8 @@ TEST_F(MainWindowTest, DisplayModeFollowsTheStoredRunningMode)
     for (const auto &c : cases) {
         store->setRunningMode(c.mode);
         MainWindow *w = open();
-        EXPECT_EQ(w->workbenchState().runningMode(), c.mode);
-        EXPECT_EQ(w->workbenchState().displayMode(), c.display) << c.mode;
+        EXPECT_EQ(MainWindowProbe(w).workbenchState().runningMode(), c.mode);
+        EXPECT_EQ(MainWindowProbe(w).workbenchState().displayMode(), c.display) << c.mode;
         MainWindow::resetInstance();
     }
 }
@@ -150,31 +150,31 @@ TEST_F(MainWindowTest, CloseAnsweredNoThenYes)
     watchShutdown(w);
     prompter.buttonAnswers = {QMessageBox::No, QMessageBox::Yes};
 
-    w->workbenchState().setLaserUseSeconds(30);
-    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
+    MainWindowProbe(w).workbenchState().setLaserUseSeconds(30);
+    MainWindowProbe(w).workbenchState().setCollectState(COLLECT_CONTINUOUS);
     EXPECT_FALSE(w->close());
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "question");
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("关闭?"));
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("关闭前先保存数据，是否现在关闭？"));
     EXPECT_EQ(store->getLaserTime(QString()), storedBefore + 30);
-    EXPECT_EQ(w->workbenchState().laserUseSeconds(), 0);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().laserUseSeconds(), 0);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(spectrometers.calls.isEmpty()) << spectrometers.calls.join("\n").toStdString();
     EXPECT_FALSE(PythonProcess::getInstance()->isStopRequested());
-    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_CONTINUOUS));
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_CONTINUOUS));
     EXPECT_EQ(DevicePanelProbe::laserSwitching(*panelsOf(w).devicePanel), int(CollectThread::LaserAuto));
     EXPECT_TRUE(MainWindowProbe(w).cameraThread().isCameraOpen());
     EXPECT_EQ(MainWindowProbe(w).exitTimerId(), 0);
 
     // The second request adds only the seconds used since the first.
-    w->workbenchState().setLaserUseSeconds(12);
+    MainWindowProbe(w).workbenchState().setLaserUseSeconds(12);
     EXPECT_FALSE(w->close());
     EXPECT_EQ(prompter.prompts.size(), 2);
     EXPECT_EQ(store->getLaserTime(QString()), storedBefore + 42);
     expectShutdown(RegistryShutdown);
     // The running acquisition was stopped.
-    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_IDLE));
     EXPECT_NE(MainWindowProbe(w).exitTimerId(), 0);
     EXPECT_EQ(store->getNormalExit(), 0);
 
@@ -191,11 +191,11 @@ TEST_F(MainWindowTest, ShutdownStopsTheAcquisitionOnlyWhileCollecting)
         MainWindow *w = open();
         watchShutdown(w);
         prompter.buttonAnswers = {QMessageBox::Yes};
-        w->workbenchState().setCollectState(c.state);
+        MainWindowProbe(w).workbenchState().setCollectState(c.state);
         w->close();
         expectShutdown(RegistryShutdown);
         // Only a stopped acquisition leaves the state idle.
-        EXPECT_EQ(w->workbenchState().collectState(), c.stops ? int(COLLECT_IDLE) : c.state) << c.state;
+        EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), c.stops ? int(COLLECT_IDLE) : c.state) << c.state;
         // A second request while the exit timer runs asks nothing.
         w->close();
         EXPECT_TRUE(prompter.buttonAnswers.isEmpty());
@@ -220,7 +220,7 @@ TEST_F(MainWindowTest, QuitGoesThroughTheSameShutdown)
     QCoreApplication::sendPostedEvents();
     ASSERT_EQ(childNamed<NoWheelComboBox>(*panel, "deviceCombo")->currentText(), QString("Simulated Spectrometer"));
     watchShutdown(w);
-    w->workbenchState().setLaserUseSeconds(7);
+    MainWindowProbe(w).workbenchState().setLaserUseSeconds(7);
     const quint64 before = store->getLaserTime(QString());
     QTimer::singleShot(0, w, &MainWindow::quit);
     EXPECT_EQ(runEventLoop(), 0);
@@ -277,7 +277,7 @@ TEST_F(MainWindowTest, DbManagerKinds)
         {RUNNING_MODE_RAMAN, 5, nir},           {RUNNING_MODE_SPECTROMETER, -1, nir},
     };
     for (const auto &c : cases) {
-        w->workbenchState().setRunningMode(c.mode);
+        MainWindowProbe(w).workbenchState().setRunningMode(c.mode);
         ASSERT_NE(w->dbManager(c.kind), nullptr);
         EXPECT_EQ(w->dbManager(c.kind)->databaseName(), QString(c.expected)) << "mode " << int(c.mode) << " kind " << c.kind;
     }
@@ -312,19 +312,19 @@ TEST_F(MainWindowTest, TheRecordModelFollowsTheWindowsDisplayMode)
     ASSERT_NE(panelsOf(w).dataSource, nullptr);
     // The live record is committed through the record page: record 0 and the pinned first item.
     ASSERT_EQ(panelsOf(w).dataSource->count(), 1);
-    EXPECT_EQ(panelsOf(w).dataSource->records[0].value(RecordKey::Id).toUuid(), w->workbenchState().lastAcquisitionId());
+    EXPECT_EQ(panelsOf(w).dataSource->records[0].value(RecordKey::Id).toUuid(), MainWindowProbe(w).workbenchState().lastAcquisitionId());
     ASSERT_NE(panelsOf(w).dataSourcePanel, nullptr);
     ASSERT_EQ(panelsOf(w).dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 1);
-    EXPECT_EQ(panelsOf(w).dataSourcePanel->getCurrentId(), w->workbenchState().lastAcquisitionId());
+    EXPECT_EQ(panelsOf(w).dataSourcePanel->getCurrentId(), MainWindowProbe(w).workbenchState().lastAcquisitionId());
     EXPECT_EQ(panelsOf(w).dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(0)->childCount(), 2);
     // The live record is ready for the first acquisition.
-    EXPECT_FALSE(w->workbenchState().lastAcquisitionId().isNull());
-    EXPECT_EQ(panelsOf(w).dataSource->lastRecord.value(RecordKey::Id).toUuid(), w->workbenchState().lastAcquisitionId());
+    EXPECT_FALSE(MainWindowProbe(w).workbenchState().lastAcquisitionId().isNull());
+    EXPECT_EQ(panelsOf(w).dataSource->lastRecord.value(RecordKey::Id).toUuid(), MainWindowProbe(w).workbenchState().lastAcquisitionId());
     EXPECT_EQ(panelsOf(w).dataSource->lastRecord.value(RecordKey::Name).toString(), QString::fromUtf8("采集图谱"));
     EXPECT_EQ(panelsOf(w).dataSource->lastRecord.value(RecordKey::PlotColor).value<QColor>(), QColor(Qt::blue));
     EXPECT_TRUE(panelsOf(w).dataSource->lastArrays.rawSpectra.isEmpty());
     // The live record holds no x values yet, whatever the display mode.
-    w->workbenchState().setDisplayMode(3);
+    MainWindowProbe(w).workbenchState().setDisplayMode(3);
     ASSERT_EQ(panelsOf(w).dataSource->getXAxisList(-1).size(), 1);
     EXPECT_TRUE(panelsOf(w).dataSource->getXAxisList(-1).at(0).isEmpty());
 }
@@ -405,10 +405,10 @@ TEST_F(MainWindowTest, ProgressReportsCompletionAtTheMaximum)
 {
     MainWindow *w = open();
     w->updateProgress(40);
-    EXPECT_EQ(w->statusLine().progressBar()->value(), 40);
-    EXPECT_EQ(w->statusLine().statusTextLabel()->text(), "");
-    w->updateProgress(w->statusLine().progressBar()->maximum());
-    EXPECT_EQ(w->statusLine().statusTextLabel()->text(), QString::fromUtf8("操作完成"));
+    EXPECT_EQ(MainWindowProbe(w).statusLine().progressBar()->value(), 40);
+    EXPECT_EQ(MainWindowProbe(w).statusLine().statusTextLabel()->text(), "");
+    w->updateProgress(MainWindowProbe(w).statusLine().progressBar()->maximum());
+    EXPECT_EQ(MainWindowProbe(w).statusLine().statusTextLabel()->text(), QString::fromUtf8("操作完成"));
 }
 
 TEST_F(MainWindowTest, EditRadiaUnit)
@@ -425,8 +425,8 @@ TEST_F(MainWindowTest, EditRadiaUnit)
         prompter.textAnswers.clear();
         if (c.accept)
             prompter.textAnswers << c.answer;
-        w->workbenchState().setRunningMode(RUNNING_MODE(c.mode));
-        w->workbenchState().setDisplayMode(3);
+        MainWindowProbe(w).workbenchState().setRunningMode(RUNNING_MODE(c.mode));
+        MainWindowProbe(w).workbenchState().setDisplayMode(3);
         w->editRadiaUnit();
         ASSERT_EQ(prompter.prompts.size(), 1) << c.name;
         EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("更改名称")) << c.name;
@@ -473,7 +473,7 @@ TEST_F(MainWindowTest, JointControlPinCountNeverGoesBelowZero)
     const struct { bool on; int count; } steps[] = {{true, 1}, {true, 2}, {false, 1}, {false, 0}, {false, 0}, {true, 1}};
     for (const auto &s : steps) {
         Q_EMIT pins->jointCtrlChanged("DEV-1", PinControl::GPIO, 1, s.on, 1.0f);
-        EXPECT_EQ(int(w->workbenchState().jointControlPinCount()), s.count);
+        EXPECT_EQ(int(MainWindowProbe(w).workbenchState().jointControlPinCount()), s.count);
     }
 }
 
@@ -499,7 +499,7 @@ TEST_F(MainWindowTest, PinPanelSignalsReachTheAcquisitionRequests)
     EXPECT_FLOAT_EQ(requests[0].value, 1.5f);
     EXPECT_EQ(requests[1].type, PinControl::GPIO);
     EXPECT_TRUE(requests[1].on);
-    EXPECT_EQ(int(w->workbenchState().jointControlPinCount()), 1);
+    EXPECT_EQ(int(MainWindowProbe(w).workbenchState().jointControlPinCount()), 1);
 }
 
 TEST_F(MainWindowTest, PinPanelFollowsTheScannedSpectrometers)
@@ -520,10 +520,10 @@ TEST_F(MainWindowTest, PinPanelFollowsTheScannedSpectrometers)
 TEST_F(MainWindowTest, EscapeAndF1AreHandledByTheWindow)
 {
     MainWindow *w = open();
-    w->workbenchState().setAxisRescalePending(false);
+    MainWindowProbe(w).workbenchState().setAxisRescalePending(false);
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(w, &escape);
-    EXPECT_TRUE(w->workbenchState().axisRescalePending());
+    EXPECT_TRUE(MainWindowProbe(w).workbenchState().axisRescalePending());
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(w, &f1);
     // F1 runs the parameter-file dialog.

@@ -136,7 +136,7 @@ protected:
     {
         return waitFor([&] {
             return !stage->isScanning() && stage->scanButton->isEnabled()
-                   && window->workbenchState().collectState() == COLLECT_IDLE
+                   && MainWindowProbe(window).workbenchState().collectState() == COLLECT_IDLE
                    && !panelsOf(window).devicePanel->session().acquisitionRunning()
                    && !MainWindowProbe(MainWindow::getInstance()).movingPlatform().isMoving();
         });

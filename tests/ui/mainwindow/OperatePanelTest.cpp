@@ -130,7 +130,7 @@ TEST_F(OperatePanelTest, ReferenceCodes)
         {RUNNING_MODE_CONCENTRATION, 52, 54, 53}, {RUNNING_MODE_LASER_GAUGE, 62, 14, 13},
     };
     for (const Case &c : cases) {
-        w->workbenchState().setRunningMode(c.mode);
+        MainWindowProbe(w).workbenchState().setRunningMode(c.mode);
         EXPECT_EQ(panelsOf(w).operatePanel->referenceCode(2), c.dark) << int(c.mode);
         EXPECT_EQ(panelsOf(w).operatePanel->referenceCode(1), c.whiteDark) << int(c.mode);
         EXPECT_EQ(panelsOf(w).operatePanel->referenceCode(3), c.bright) << int(c.mode);
@@ -144,7 +144,7 @@ TEST_F(OperatePanelTest, DisplayRadiosWriteTheModeAndTheLabel)
     OperatePanel *p = panelsOf(w).operatePanel;
     p->findChild<QRadioButton *>("absorbanceRadio")->setChecked(true);
     EXPECT_EQ(store->getRITMode(), 1);
-    EXPECT_EQ(w->workbenchState().displayMode(), int(DISPLAY_PROCESSED));
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().displayMode(), int(DISPLAY_PROCESSED));
     EXPECT_EQ(plotOf(*w->visualizePanel())->yAxis->label(), "Absorb (log)");
     p->findChild<QRadioButton *>("transmittanceRadio")->setChecked(true);
     EXPECT_EQ(store->getRITMode(), 0);
@@ -288,7 +288,7 @@ TEST_F(OperatePanelTest, StandardFilesAndTheDarkOfThePage)
     // mode's dark slot.
     p->signalDarkFunc();
     EXPECT_EQ(prompter.prompts.last().text, "请先采集图谱后才能保存背景");
-    w->workbenchState().chooseRunningMode(RUNNING_MODE_REFLECTION);
+    MainWindowProbe(w).workbenchState().chooseRunningMode(RUNNING_MODE_REFLECTION);
     setLastAcquisition(w, axis(400, 1, 3), {7, 8, 9});
     p->signalDarkFunc();
     EXPECT_EQ(panel->session().darkSpectrum(), (QVector<double>{7, 8, 9}));
@@ -386,11 +386,11 @@ TEST_F(OperatePanelTest, OpenersCheckTheirPreconditions)
 {
     MainWindow *w = open();
     DevicePanel *panel = panelsOf(w).devicePanel;
-    w->workbenchState().setCollectState(COLLECT_SINGLE);
+    MainWindowProbe(w).workbenchState().setCollectState(COLLECT_SINGLE);
     w->collectDarkCalibrate();
     EXPECT_EQ(prompter.prompts.last().title, "错误");
     EXPECT_EQ(prompter.prompts.last().text, "请先停止测量");
-    w->workbenchState().setCollectState(COLLECT_IDLE);
+    MainWindowProbe(w).workbenchState().setCollectState(COLLECT_IDLE);
     prompter.prompts.clear();
     w->collectDarkCalibrate();
     ASSERT_EQ(prompter.prompts.size(), 1);
@@ -562,7 +562,7 @@ TEST_F(OperatePanelTest, CalibrationMenuEntriesReachTheCommands)
         const char *title;
         const char *text;
     };
-    w->workbenchState().setCollectState(COLLECT_SINGLE);
+    MainWindowProbe(w).workbenchState().setCollectState(COLLECT_SINGLE);
     store->setSwitchAutobasing(false);
     childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->clear();
     const std::vector<Case> cases = {

@@ -69,7 +69,7 @@ TEST_F(PcaPageWindowTest, TheRamanTabRunsOverTheRecordsAndDrawsOnTheCurrentPlot)
 
     ASSERT_NE(panelsOf(w).pcaWidget->result(), nullptr);
     EXPECT_EQ(panelsOf(w).pcaWidget->result()->scores.rows(), 2);
-    QCustomPlot *plot = w->recordLinks().currentPlot();
+    QCustomPlot *plot = MainWindowProbe(w).recordLinks().currentPlot();
     ASSERT_NE(plot, nullptr);
     EXPECT_EQ(plot, plotOf(*w->visualizePanel()));
     ASSERT_EQ(plot->graphCount(), 1);

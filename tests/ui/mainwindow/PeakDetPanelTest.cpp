@@ -35,7 +35,7 @@ protected:
         MainWindowTest::SetUp();
         store->setXAxisType(2);
         open();
-        panel = new PeakDetWidget(window, &window->recordLinks(), window);
+        panel = new PeakDetWidget(window, &MainWindowProbe(window).recordLinks(), window);
     }
     // A record of n points: Raman shifts 100 + i, intensities y (a ramp when empty).
     int addRecord(const QString &name, QVector<double> y, bool checked, int n = 16)

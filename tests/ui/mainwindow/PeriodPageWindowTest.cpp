@@ -67,7 +67,7 @@ TEST_F(PeriodPageWindowTest, ThePageIsTheFrameStoreBehindTheAcquisitionThread)
     page->efficiencyUpdateBox->setCurrentIndex(2);
     EXPECT_EQ(host->efficiencyUpdateIndex(), 2);
     // The external trigger delays go to the workbench's selection, which is the device panel's.
-    EXPECT_EQ(w->workbenchState().selectedSpectrometer(), childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->currentText());
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().selectedSpectrometer(), childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->currentText());
 }
 
 TEST_F(PeriodPageWindowTest, APeriodicRunWritesThePeriodicFileThroughTheDevicePanel)
@@ -82,7 +82,7 @@ TEST_F(PeriodPageWindowTest, APeriodicRunWritesThePeriodicFileThroughTheDevicePa
     // first) and asks the page for the next tick; the page's counter as each sample arrives.
     QList<int> counters;
     QObject::connect(panel, &DevicePanel::spectrumArrived, page, [&] {
-        if (w->workbenchState().collectState() == COLLECT_PERIODIC)
+        if (MainWindowProbe(w).workbenchState().collectState() == COLLECT_PERIODIC)
             counters << panel->measurementHosts().sequences->periodRunCounter();
     });
     page->intervalEdit->setText("1");
@@ -90,11 +90,11 @@ TEST_F(PeriodPageWindowTest, APeriodicRunWritesThePeriodicFileThroughTheDevicePa
     page->saveModeCombo->setCurrentIndex(1);
     prompter.pathAnswers << path;
     page->periodButton->click();
-    EXPECT_TRUE(w->workbenchState().periodicRunActive());
+    EXPECT_TRUE(MainWindowProbe(w).workbenchState().periodicRunActive());
     EXPECT_EQ(DevicePanelProbe::periodFileLayout(*panel), 1);
     ASSERT_TRUE(waitFor([&] { return prompter.texts().contains("周期采集完成"); }));
-    EXPECT_FALSE(w->workbenchState().periodicRunActive());
-    EXPECT_TRUE(w->workbenchState().periodSavePath().isEmpty());
+    EXPECT_FALSE(MainWindowProbe(w).workbenchState().periodicRunActive());
+    EXPECT_TRUE(MainWindowProbe(w).workbenchState().periodSavePath().isEmpty());
     EXPECT_EQ(counters, QList<int>({1, 2}));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -256,12 +256,12 @@ TEST_F(PlotOptionsTest, ClosingTheColourDialogSelectsTheFitScale)
 {
     MainWindow *w = open();
     w->maxDisplayMode();
-    ASSERT_NE(w->workbenchState().plotScaleMode(), 2);
+    ASSERT_NE(MainWindowProbe(w).workbenchState().plotScaleMode(), 2);
     w->setGraphicItemColorFunc();
     ASSERT_FALSE(prompter.prompts.isEmpty());
     EXPECT_EQ(prompter.prompts.last().kind, QString("dialog"));
     EXPECT_EQ(prompter.prompts.last().title, QString("设置图例颜色"));
-    EXPECT_EQ(w->workbenchState().plotScaleMode(), 2);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().plotScaleMode(), 2);
 }
 
 TEST_F(PlotOptionsTest, FilterCommandRereadsTheNoiseAndShowsTheDialogModally)

@@ -61,8 +61,8 @@ protected:
     // One curve alone on the current plot, as the window shows calibration data.
     void showCurve(const QVector<double> &x, const QVector<double> &y, const QString &name)
     {
-        window->recordLinks().spectrumPlotter().clearPlot(plotOf(*panel));
-        window->recordLinks().spectrumPlotter().setOverlay(plotOf(*panel), name, x, y);
+        MainWindowProbe(window).recordLinks().spectrumPlotter().clearPlot(plotOf(*panel));
+        MainWindowProbe(window).recordLinks().spectrumPlotter().setOverlay(plotOf(*panel), name, x, y);
     }
     double markerLineX() const
     {
@@ -206,7 +206,7 @@ TEST_F(PointTablePageTest, PeakSearchStepsTheMarkerOfTheCurrentPlot)
     EXPECT_EQ(panel->selectedPosition(), 500.0);
 
     // The point index the plot panel stores is not what the search reads.
-    w->recordLinks().setCurrentPointIndex(3);
+    MainWindowProbe(w).recordLinks().setCurrentPointIndex(3);
     EXPECT_EQ(page->currentIndex, 3);
     childNamed<QPushButton>(*page, "rightButton")->click();
     EXPECT_EQ(panel->selectedPosition(), 800.0);

@@ -42,7 +42,7 @@ TEST_F(RadiometryWindowTest, InstallsATwoLampCalibrationInTheDevicePanel)
     EXPECT_EQ(panel->referenceSpectra().radiaCalibrationArea, 1.0);
     EXPECT_FALSE(panel->referenceSpectra().blackbodyCalibration);
     EXPECT_FALSE(panel->modeGathering().gatheringDevicesCaptured);
-    EXPECT_EQ(panelsOf(w).radiometryHost->runningMode(), w->workbenchState().runningMode());
+    EXPECT_EQ(panelsOf(w).radiometryHost->runningMode(), MainWindowProbe(w).workbenchState().runningMode());
 }
 
 TEST_F(RadiometryWindowTest, TheRangeCommandStoresWhatTheDialogShowsOnlyOnOk)
@@ -57,8 +57,8 @@ TEST_F(RadiometryWindowTest, TheRangeCommandStoresWhatTheDialogShowsOnlyOnOk)
 
     prompter.dialogAnswers << QDialog::Accepted;
     w->onRadiationDataRangeActTriggered();
-    EXPECT_EQ(w->workbenchState().writerSettings().radiationRangeStart, 10000.0); // the box's maximum
-    EXPECT_EQ(w->workbenchState().writerSettings().radiationRangeEnd, 456.0);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().writerSettings().radiationRangeStart, 10000.0); // the box's maximum
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().writerSettings().radiationRangeEnd, 456.0);
     settings->restart()->getXRadiationDataRange(&start, &end);
     EXPECT_EQ(start, 10000.0);
     EXPECT_EQ(end, 456.0);

@@ -154,7 +154,7 @@ TEST_F(RamanCalibrationWindowTest, TheDialogRefusesUnlessTheAxisIsTheRamanShift)
     panelsOf(w).collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->setChecked(true);
     panelsOf(w).collectSettingWidget->findChild<QGroupBox *>("interpBox")->setChecked(true);
     store->setXAxisType(1);
-    w->workbenchState().setRamanCalibrationStandard(3);
+    MainWindowProbe(w).workbenchState().setRamanCalibrationStandard(3);
     w->action("collectCalbrateAct")->trigger();
     EXPECT_FALSE(panelsOf(w).collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->isChecked());
     EXPECT_FALSE(panelsOf(w).collectSettingWidget->findChild<QGroupBox *>("interpBox")->isChecked());
@@ -164,7 +164,7 @@ TEST_F(RamanCalibrationWindowTest, TheDialogRefusesUnlessTheAxisIsTheRamanShift)
     EXPECT_EQ(driver.prompts[1].title, QString("提示"));
     EXPECT_EQ(driver.prompts[1].text, QString("校准只能在X轴为拉曼坐标下进行"));
     EXPECT_FALSE(driver.accepted);
-    EXPECT_EQ(w->workbenchState().ramanCalibrationStandard(), 0);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().ramanCalibrationStandard(), 0);
     EXPECT_FALSE(panelsOf(w).devicePanel->session().acquisitionRunning());
 }
 
@@ -235,7 +235,7 @@ TEST_F(RamanCalibrationWindowTest, TheDialogsAcquisitionRunsTheCalibrationOnceAn
     int offsets = -1;
     // The pending substance and the offsets as the spectrum reaches the Raman processing.
     QObject::connect(panelsOf(w).devicePanel, &DevicePanel::spectrumArrived, w, [&] {
-        seen = w->workbenchState().ramanCalibrationStandard();
+        seen = MainWindowProbe(w).workbenchState().ramanCalibrationStandard();
         offsets = DevicePanelProbe::wavelengthOffsetTable(*panelsOf(w).devicePanel).size();
     });
     w->action("collectCalbrateAct")->trigger();
@@ -244,7 +244,7 @@ TEST_F(RamanCalibrationWindowTest, TheDialogsAcquisitionRunsTheCalibrationOnceAn
     ASSERT_TRUE(waitFor([&] { return driver.titles().contains("校准失败"); }));
     EXPECT_EQ(seen, 4);
     EXPECT_EQ(offsets, 0);
-    EXPECT_EQ(w->workbenchState().ramanCalibrationStandard(), 0);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().ramanCalibrationStandard(), 0);
     EXPECT_EQ(driver.texts().last(), QString("似乎校准物质峰型不正确。\n\n如果确认校准物质正确，请调整位置后重新测量"));
     EXPECT_EQ(readAll(table()), QByteArray("old\r\n"));
     ASSERT_TRUE(panelsOf(w).devicePanel->session().waitForAcquisitionEnd(20000));
@@ -254,9 +254,9 @@ TEST_F(RamanCalibrationWindowTest, APolystyreneMeasurementWritesTheTableTheNextS
 {
     MainWindow *w = openListed();
     writeOldTable();
-    w->workbenchState().setRamanCalibrationStandard(2);
+    MainWindowProbe(w).workbenchState().setRamanCalibrationStandard(2);
     measurePolystyrene(w);
-    EXPECT_EQ(w->workbenchState().ramanCalibrationStandard(), 0);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().ramanCalibrationStandard(), 0);
     ASSERT_FALSE(driver.prompts.isEmpty());
     EXPECT_EQ(driver.prompts.last().title, QString("校准完成"));
     EXPECT_TRUE(driver.prompts.last().text.startsWith("聚苯乙烯标准谱峰：620.9, 795.8, 1001.4, 1155.3, 1450.5, 1602.3\n"
@@ -285,7 +285,7 @@ TEST_F(RamanCalibrationWindowTest, TheExcitationFieldMustHoldANumber)
     for (const QString text : {QString("abc"), QString("0")}) {
         childNamed<QLineEdit>(*panelsOf(w).devicePanel, "laserWavelengthEdit")->setText(text);
         driver.prompts.clear();
-        w->workbenchState().setRamanCalibrationStandard(2);
+        MainWindowProbe(w).workbenchState().setRamanCalibrationStandard(2);
         w->calibration();
         ASSERT_EQ(driver.prompts.size(), 1);
         EXPECT_EQ(driver.prompts[0].title, QString("错误"));
@@ -305,7 +305,7 @@ TEST_F(RamanCalibrationWindowTest, AnUnwritableProgramFolderIsAnErrorAndKeepsThe
     // The intensity-calibration folder exists before the folder is closed.
     QDir(appDir).mkpath("RamanCalibration");
     ASSERT_TRUE(QFile::setPermissions(appDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    w->workbenchState().setRamanCalibrationStandard(2);
+    MainWindowProbe(w).workbenchState().setRamanCalibrationStandard(2);
     measurePolystyrene(w);
     QFile::setPermissions(appDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_FALSE(driver.titles().contains("校准完成"));

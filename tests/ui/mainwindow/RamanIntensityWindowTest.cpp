@@ -80,7 +80,7 @@ protected:
             return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0
                    && !panel->session().acquisitionRunning();
         }));
-        w->workbenchState().setRunningMode(RUNNING_MODE(mode));
+        MainWindowProbe(w).workbenchState().setRunningMode(RUNNING_MODE(mode));
         QObject::connect(panelsOf(w).dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });
         driver.prompts.clear();
         return w;

@@ -89,7 +89,7 @@ protected:
 
     bool idle() const
     {
-        return window->workbenchState().collectState() == COLLECT_IDLE && !panel->session().acquisitionRunning() &&
+        return MainWindowProbe(window).workbenchState().collectState() == COLLECT_IDLE && !panel->session().acquisitionRunning() &&
                window->action("singleCollectAct")->isEnabled();
     }
 
@@ -131,7 +131,7 @@ TEST_F(RatioTimingWindowTest, ASampleEqualToItsWhiteReadsFullTransmissionWhateve
         panel = panelsOf(window).devicePanel;
         commits = 0;
         ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && idle(); }));
-        window->workbenchState().setRunningMode(RUNNING_MODE(c.mode));
+        MainWindowProbe(window).workbenchState().setRunningMode(RUNNING_MODE(c.mode));
         QObject::connect(panelsOf(window).dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });
         panelsOf(window).operatePanel->findChild<QRadioButton *>(c.absorbance ? "absorbanceRadio" : "transmittanceRadio")->setChecked(true);
         childNamed<NoWheelComboBox>(*panel, "shutterCombo")->setCurrentIndex(ShutterGpio1);

@@ -69,14 +69,14 @@ TEST_F(MainWindowTest, SaveCommandsNeedASelectedRecordWithData)
     EXPECT_FALSE(w->hasSelectedSpectrum(false));
     EXPECT_EQ(prompter.prompts.size(), 2);
     // The refused export says so on the status line.
-    EXPECT_EQ(w->statusLine().statusTextLabel()->text(), QString::fromUtf8("导出光谱数据：未完成"));
+    EXPECT_EQ(MainWindowProbe(w).statusLine().statusTextLabel()->text(), QString::fromUtf8("导出光谱数据：未完成"));
 
     // An acquisition arrives: the quick save writes it into the fast-save folder as a new record.
     panelsOf(w).dataSource->setLastAcquisition(arraysOf(4), panelsOf(w).dataSource->lastRecord);
     panel->commitLastAcquisition();
     ASSERT_TRUE(w->hasSelectedSpectrum(false));
     // The raw spectra are shown: the quick save writes them.
-    w->workbenchState().setDisplayMode(1);
+    MainWindowProbe(w).workbenchState().setDisplayMode(1);
     w->fastSaveSpec();
     const QStringList saved = QDir(fastFolder).entryList(QDir::Files);
     ASSERT_EQ(saved.size(), 1);
@@ -91,13 +91,13 @@ TEST_F(MainWindowTest, SaveCommandsNeedASelectedRecordWithData)
     // The export of the current record asks how to export it.
     prompter.prompts.clear();
     prompter.choiceAnswers = {2};
-    w->statusLine().statusTextLabel()->setText(QString::fromUtf8("操作完成"));
+    MainWindowProbe(w).statusLine().statusTextLabel()->setText(QString::fromUtf8("操作完成"));
     w->saveCurrentSpec();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "choice");
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("选择"));
     // Cancelled: nothing written, and no earlier report stands in for it.
-    EXPECT_EQ(w->statusLine().statusTextLabel()->text(), QString::fromUtf8("导出光谱数据：未完成"));
+    EXPECT_EQ(MainWindowProbe(w).statusLine().statusTextLabel()->text(), QString::fromUtf8("导出光谱数据：未完成"));
 
     // Written: the export reports its own completion.
     const QString csv = TestSupport::makeTempDir("export") + "/current.csv";
@@ -105,7 +105,7 @@ TEST_F(MainWindowTest, SaveCommandsNeedASelectedRecordWithData)
     prompter.pathAnswers << csv;
     w->saveCurrentSpec();
     EXPECT_TRUE(QFileInfo(csv).size() > 0);
-    EXPECT_EQ(w->statusLine().statusTextLabel()->text(), QString::fromUtf8("导出光谱数据：完成"));
+    EXPECT_EQ(MainWindowProbe(w).statusLine().statusTextLabel()->text(), QString::fromUtf8("导出光谱数据：完成"));
 }
 
 TEST_F(MainWindowTest, RecordCommandsReachTheWindowsPanels)
@@ -123,7 +123,7 @@ TEST_F(MainWindowTest, RecordCommandsReachTheWindowsPanels)
 
     // The curve on the plot of the shown display mode takes the new colour.
     QCustomPlot *plot = plotOf(*w->visualizePanel());
-    w->recordLinks().spectrumPlotter().plotSpectra(plot, {id}, false);
+    MainWindowProbe(w).recordLinks().spectrumPlotter().plotSpectra(plot, {id}, false);
     ASSERT_EQ(plot->graphCount(), 1);
     prompter.colorAnswers = {QColor(0, 128, 255)};
     panel->modifycolor();
@@ -131,7 +131,7 @@ TEST_F(MainWindowTest, RecordCommandsReachTheWindowsPanels)
 
     // The ambient background lives in the device panel.
     ASSERT_NE(panelsOf(w).devicePanel, nullptr);
-    EXPECT_EQ(w->recordLinks().ambientBackground(), panelsOf(w).devicePanel->ambientBackgroundStore());
+    EXPECT_EQ(MainWindowProbe(w).recordLinks().ambientBackground(), panelsOf(w).devicePanel->ambientBackgroundStore());
     panel->saveSpecToAmbientBackground();
     EXPECT_EQ(DevicePanelProbe::ambientBackgroundSpectrum(*panelsOf(w).devicePanel), QVector<double>({4, 5, 6}));
     panel->clearAmbientBackgroundAct->trigger();
@@ -139,15 +139,15 @@ TEST_F(MainWindowTest, RecordCommandsReachTheWindowsPanels)
 
     // The absorbance display is the operations page's "吸光度".
     panelsOf(w).operatePanel->findChild<QRadioButton *>("absorbanceRadio")->setChecked(false);
-    EXPECT_FALSE(w->recordLinks().absorbanceDisplayed());
+    EXPECT_FALSE(MainWindowProbe(w).recordLinks().absorbanceDisplayed());
     panelsOf(w).operatePanel->findChild<QRadioButton *>("absorbanceRadio")->setChecked(true);
-    EXPECT_TRUE(w->recordLinks().absorbanceDisplayed());
+    EXPECT_TRUE(MainWindowProbe(w).recordLinks().absorbanceDisplayed());
 
     // The record goes to the library dialog in the modes that have a library (silently nowhere in
     // the others), and the window's command never answers "not available".
     prompter.prompts.clear();
     panel->addToDatabase();
-    const int mode = w->workbenchState().runningMode();
+    const int mode = MainWindowProbe(w).workbenchState().runningMode();
     const bool libraryMode = mode == RUNNING_MODE_RAMAN || mode == RUNNING_MODE_REFLECTION;
     // The dialog is made on its first opening: none in a mode without a library.
     EXPECT_EQ(w->addToBaseDialog() && w->addToBaseDialog()->isVisible(), libraryMode);
@@ -165,7 +165,7 @@ TEST_F(MainWindowTest, TheRecordPageRunsWithTheSettingsThePanelLastAnnounced)
     MainWindow *w = open();
     CollectSettingWidget *settings = panelsOf(w).collectSettingWidget;
     ASSERT_NE(settings, nullptr);
-    RecordPageHost *host = &w->recordLinks();
+    RecordPageHost *host = &MainWindowProbe(w).recordLinks();
     // At start the value the panel loaded.
     EXPECT_EQ(host->processingSettings().chain, settings->processingSettings());
 

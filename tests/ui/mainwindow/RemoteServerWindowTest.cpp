@@ -104,8 +104,8 @@ TEST_F(RemoteServerWindowTest, TheWorkbenchServesAController)
     // The controller's last answer is the finished spectrum; the link is still up while it waits.
     ASSERT_TRUE(waitFor([&] { return peer.eventsOf("frame").size() == 12 || !peer.errors().isEmpty(); }, 120000))
         << peer.errors().toStdString();
-    EXPECT_TRUE(w->statusLine().remoteStatusLabel()->text().startsWith(QString::fromUtf8("连接成功:127.0.0.1:")))
-        << w->statusLine().remoteStatusLabel()->text().toStdString();
+    EXPECT_TRUE(MainWindowProbe(w).statusLine().remoteStatusLabel()->text().startsWith(QString::fromUtf8("连接成功:127.0.0.1:")))
+        << MainWindowProbe(w).statusLine().remoteStatusLabel()->text().toStdString();
     peer.proceed();
     ASSERT_TRUE(peer.finish()) << peer.errors().toStdString();
     const QList<QJsonObject> frames = peer.eventsOf("frame");

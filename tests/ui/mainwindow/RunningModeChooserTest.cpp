@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QWindow>
+#include "MainWindowProbe.h"
 
 namespace {
 // A click on the box or circle of a check box or radio button (a click far right of its text misses it).
@@ -110,7 +111,7 @@ TEST_F(ChooserTest, EachChoiceStoresItsCodeAndRunsItsSlot)
         EXPECT_EQ(store->getRunningMode(), code);
         EXPECT_EQ(softRunningMode().toInt(), code);
         EXPECT_TRUE(modeAction(w, code)->isChecked()) << code;
-        EXPECT_EQ(w->workbenchState().runningMode(), code);
+        EXPECT_EQ(MainWindowProbe(w).workbenchState().runningMode(), code);
         MainWindow::resetInstance();
     }
 }
@@ -173,14 +174,14 @@ TEST_F(ChooserTest, TitleBarCloseChangesNothingAndTheLastChoiceStays)
 TEST_F(ChooserTest, AModeChosenInTheStateIsStoredAndComesBackAfterARestart)
 {
     MainWindow *w = openInSpectrometerMode();
-    w->workbenchState().chooseRunningMode(RUNNING_MODE_REFLECTION);
+    MainWindowProbe(w).workbenchState().chooseRunningMode(RUNNING_MODE_REFLECTION);
     EXPECT_EQ(softRunningMode().toInt(), 21);
-    w->workbenchState().setRunningMode(22); // a reference slot waiting for its spectrum is no choice
+    MainWindowProbe(w).workbenchState().setRunningMode(22); // a reference slot waiting for its spectrum is no choice
     EXPECT_EQ(softRunningMode().toInt(), 21);
     MainWindow::resetInstance();
     store = settings->restart();
     MainWindow *again = open();
-    EXPECT_EQ(again->workbenchState().chosenRunningMode(), 21);
-    EXPECT_EQ(again->workbenchState().runningMode(), 21);
+    EXPECT_EQ(MainWindowProbe(again).workbenchState().chosenRunningMode(), 21);
+    EXPECT_EQ(MainWindowProbe(again).workbenchState().runningMode(), 21);
     EXPECT_TRUE(again->action("reflexRunningModeAct")->isChecked());
 }

@@ -170,7 +170,7 @@ TEST_F(RunningModeTest, CentralAreaIsBuiltOnceInItsOrder)
     // One record page, one peak table: the objects the record model already reaches.
     EXPECT_EQ(w->findChildren<DataSourcePanel *>().size(), 1);
     EXPECT_EQ(w->findChildren<PeakTableWidget *>().size(), 1);
-    EXPECT_EQ(w->recordLinks().currentPlot(), plotOf(*panelsOf(w).rawPlotPanel));
+    EXPECT_EQ(MainWindowProbe(w).recordLinks().currentPlot(), plotOf(*panelsOf(w).rawPlotPanel));
 }
 
 TEST_F(RunningModeTest, StartLayoutOfEachMode)
@@ -198,7 +198,7 @@ TEST_F(RunningModeTest, StartLayoutOfEachMode)
                   c.mode != 1 && c.mode != 51)
             << mode;
         EXPECT_EQ(panelsOf(w).peakTableWidget->findChild<QGroupBox *>("dynamicPeakBox")->isHidden(), c.mode != 61) << mode;
-        EXPECT_EQ(w->workbenchState().runningMode(), c.mode);
+        EXPECT_EQ(MainWindowProbe(w).workbenchState().runningMode(), c.mode);
         // The stage panel is built, waiting for its stage.
         EXPECT_TRUE(panelsOf(w).microscopeWidget->isUiBuilt()) << mode;
         EXPECT_EQ(panelsOf(w).microscopeWidget->scanButton->text(), QString::fromUtf8("移动平台初始化")) << mode;
@@ -206,9 +206,9 @@ TEST_F(RunningModeTest, StartLayoutOfEachMode)
         EXPECT_EQ(panelsOf(w).devicePanel->referenceSpectra().transDark, QVector<double>({5, 6})) << mode;
         // The two status labels, in this order.
         const QList<QLabel *> labels = w->statusBar()->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
-        EXPECT_GE(w->statusLine().statusTextLabel()->minimumWidth(), 250);
-        EXPECT_GE(w->statusLine().temperatureLabel()->minimumWidth(), 250);
-        EXPECT_LT(labels.indexOf(w->statusLine().statusTextLabel()), labels.indexOf(w->statusLine().temperatureLabel()));
+        EXPECT_GE(MainWindowProbe(w).statusLine().statusTextLabel()->minimumWidth(), 250);
+        EXPECT_GE(MainWindowProbe(w).statusLine().temperatureLabel()->minimumWidth(), 250);
+        EXPECT_LT(labels.indexOf(MainWindowProbe(w).statusLine().statusTextLabel()), labels.indexOf(MainWindowProbe(w).statusLine().temperatureLabel()));
         MainWindow::resetInstance();
         remotePeer.calls.clear();
     }
@@ -290,7 +290,7 @@ TEST_F(RunningModeTest, ModeSwitchFromTheMenu)
             EXPECT_TRUE(w->action("signalDarkCollectAct")->isVisible()) << mode;
         }
         EXPECT_EQ(w->action("whiteboardSaveLocalAct")->isVisible(), c.whiteboardSave) << mode;
-        EXPECT_EQ(w->workbenchState().runningMode(), c.mode);
+        EXPECT_EQ(MainWindowProbe(w).workbenchState().runningMode(), c.mode);
         EXPECT_EQ(store->getRunningMode(), c.mode);
         // A later switch leaves the start mode's tabs.
         EXPECT_EQ(tabTitles(panelsOf(w).leftTabWidget), leftBefore);
@@ -316,7 +316,7 @@ TEST_F(RunningModeTest, ModeSwitchByNameFromAnotherThread)
         worker->start();
         worker->wait();
         delete worker;
-        ASSERT_TRUE(waitFor([w, target] { return w->workbenchState().runningMode() == target; })) << target;
+        ASSERT_TRUE(waitFor([w, target] { return MainWindowProbe(w).workbenchState().runningMode() == target; })) << target;
         EXPECT_EQ(checkedModeAction(w), QString::fromUtf8(c.checked)) << target;
         if (c.processedText)
             EXPECT_EQ(w->action("currentReduceDarkModeAct")->text(), QString::fromUtf8(c.processedText));
@@ -334,7 +334,7 @@ TEST_F(RunningModeTest, TheRemoteInstanceIsToldFirstEvenWithoutAChange)
     QList<int> seenByRemote;
     QList<bool> panelFollowedFirst;
     remotePeer.onRunModeForwarded = [w, &seenByRemote, &panelFollowedFirst](int mode) {
-        seenByRemote << w->workbenchState().runningMode();
+        seenByRemote << MainWindowProbe(w).workbenchState().runningMode();
         panelFollowedFirst << panelFollowed(panelsOf(w).devicePanel, mode);
     };
     markPanel(panelsOf(w).devicePanel);
@@ -358,7 +358,7 @@ TEST_F(RunningModeTest, TheRemoteInstanceIsToldFirstEvenWithoutAChange)
     EXPECT_TRUE(panelFollowed(panelsOf(w).devicePanel, 11));
     EXPECT_TRUE(remotePeer.calls.isEmpty());
     EXPECT_EQ(panelsOf(w).viewDatabaseWidget->table->columnCount(), 5);
-    EXPECT_EQ(w->workbenchState().runningMode(), 11);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().runningMode(), 11);
 }
 
 TEST_F(RunningModeTest, LeavingRamanWhileShowingRamanShiftGoesToWavelengthEverywhere)
@@ -386,7 +386,7 @@ TEST_F(RunningModeTest, DarkSubtractedTabSwitchesOnceAndRedrawsThatStage)
 {
     store->setRunningMode(0);
     MainWindow *w = open();
-    ASSERT_EQ(w->workbenchState().displayMode(), 1);
+    ASSERT_EQ(MainWindowProbe(w).workbenchState().displayMode(), 1);
     // A record whose stages differ: raw 100.., dark-subtracted 10..
     SpectrumArraySet arrays;
     arrays.wavelengths = {500, 600, 700};
@@ -410,13 +410,13 @@ TEST_F(RunningModeTest, DarkSubtractedTabSwitchesOnceAndRedrawsThatStage)
     // Once shown, the plot is laid out and later switches replot only for the redraw.
     panelsOf(w).plotTabWidget->setCurrentIndex(1);
     panelsOf(w).plotTabWidget->setCurrentIndex(0);
-    ASSERT_EQ(w->workbenchState().displayMode(), 1);
+    ASSERT_EQ(MainWindowProbe(w).workbenchState().displayMode(), 1);
     QSignalSpy replots(plotOf(*panelsOf(w).darkPlotPanel), &QCustomPlot::afterReplot);
     panelsOf(w).plotTabWidget->setCurrentIndex(1); // as a click on the tab
     const int byTab = replots.count();
-    EXPECT_EQ(w->workbenchState().displayMode(), 2);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().displayMode(), 2);
     EXPECT_EQ(DeviceSessionProbe::fastSave(panelsOf(w).devicePanel->session())->subtractBackground(), 1);
-    EXPECT_EQ(displayModeIcons(w->workbenchState().displayMode()), split("original.png original_reduce_sel.png proceed.png"));
+    EXPECT_EQ(displayModeIcons(MainWindowProbe(w).workbenchState().displayMode()), split("original.png original_reduce_sel.png proceed.png"));
     QCPGraph *curve = nullptr;
     for (int i = 0; i < plotOf(*panelsOf(w).darkPlotPanel)->graphCount(); ++i)
         if (plotOf(*panelsOf(w).darkPlotPanel)->graph(i)->property("id").toUuid() == id)
@@ -437,7 +437,7 @@ TEST_F(RunningModeTest, DarkSubtractedTabSwitchesOnceAndRedrawsThatStage)
 
     // The processed display leaves the fast-save flag as it was.
     w->action("currentReduceDarkModeAct")->trigger();
-    EXPECT_EQ(w->workbenchState().displayMode(), 3);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().displayMode(), 3);
     EXPECT_EQ(DeviceSessionProbe::fastSave(panelsOf(w).devicePanel->session())->subtractBackground(), 1);
 }
 
@@ -447,10 +447,10 @@ TEST_F(RunningModeTest, EfficiencyPageHidesTheRightTabs)
     MainWindow *w = open();
     panelsOf(w).plotTabWidget->setCurrentIndex(3);
     EXPECT_TRUE(panelsOf(w).rightTabWidget->isHidden());
-    EXPECT_EQ(w->workbenchState().displayMode(), 1);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().displayMode(), 1);
     panelsOf(w).plotTabWidget->setCurrentIndex(2);
     EXPECT_FALSE(panelsOf(w).rightTabWidget->isHidden());
-    EXPECT_EQ(w->workbenchState().displayMode(), 3);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().displayMode(), 3);
 }
 
 TEST_F(RunningModeTest, ScaleModes)
@@ -462,23 +462,23 @@ TEST_F(RunningModeTest, ScaleModes)
     w->action("xyDisplayAct")->trigger();
     ASSERT_FALSE(prompter.prompts.isEmpty());
     EXPECT_EQ(prompter.prompts.last().kind, QString("dialog"));
-    EXPECT_EQ(w->workbenchState().plotScaleMode(), 1);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().plotScaleMode(), 1);
     EXPECT_EQ(panelsOf(w).plotTabWidget->currentIndex(), 2);
     // Without asking: applied at once, the raw tab shown.
-    w->workbenchState().setAxisRescalePending(false);
+    MainWindowProbe(w).workbenchState().setAxisRescalePending(false);
     w->xyDisplayMode(false);
-    EXPECT_EQ(w->workbenchState().plotScaleMode(), 3);
-    EXPECT_TRUE(w->workbenchState().axisRescalePending() || panelsOf(w).dataSource->count() > 0);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().plotScaleMode(), 3);
+    EXPECT_TRUE(MainWindowProbe(w).workbenchState().axisRescalePending() || panelsOf(w).dataSource->count() > 0);
     EXPECT_EQ(panelsOf(w).plotTabWidget->currentIndex(), 0);
-    EXPECT_EQ(scaleModeIcons(w->workbenchState().plotScaleMode()), split("max_display.png fit_display.png xy_display_sel.png"));
+    EXPECT_EQ(scaleModeIcons(MainWindowProbe(w).workbenchState().plotScaleMode()), split("max_display.png fit_display.png xy_display_sel.png"));
     w->action("fitDisplayAct")->trigger();
-    EXPECT_EQ(w->workbenchState().plotScaleMode(), 2);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().plotScaleMode(), 2);
     // On the efficiency page the fit rescales that panel only.
     panelsOf(w).plotTabWidget->setCurrentIndex(3);
     for (int i = 0; i <= 10; ++i)
         panelsOf(w).collectEfficiencyPanel->addIndex(2.0 + i);  // 2 .. 12 ms
     w->action("fitDisplayAct")->trigger();
-    EXPECT_EQ(w->workbenchState().plotScaleMode(), 2);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().plotScaleMode(), 2);
     // Fitted with 20 % margins: 2 .. 12 becomes 0 .. 14.
     EXPECT_DOUBLE_EQ(panelsOf(w).collectEfficiencyPanel->plotWidget()->yAxis->range().lower, 0.0);
     EXPECT_DOUBLE_EQ(panelsOf(w).collectEfficiencyPanel->plotWidget()->yAxis->range().upper, 14.0);
@@ -489,7 +489,7 @@ TEST_F(RunningModeTest, ScaleModes)
     EXPECT_EQ(panelsOf(w).plotTabWidget->currentWidget()->property("poltPanelType").toInt(), 5);
     w->action("maxDisplayAct")->trigger();
     EXPECT_EQ(plotOf(*panelsOf(w).sequencePlot)->yAxis->range(), QCPRange(-10000, 70000));
-    EXPECT_EQ(w->workbenchState().plotScaleMode(), 2);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().plotScaleMode(), 2);
     w->setTimeSeriesTabVisible(false);
     EXPECT_FALSE(tabTitles(panelsOf(w).plotTabWidget).contains(QString::fromUtf8("时序图")));
     EXPECT_EQ(panelsOf(w).plotTabWidget->currentIndex(), 0);
@@ -500,11 +500,11 @@ TEST_F(RunningModeTest, LiveAxisRangesDuringContinuousCollection)
     store->setRunningMode(0);
     store->setXAxisType(1);
     MainWindow *w = open();
-    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
+    MainWindowProbe(w).workbenchState().setCollectState(COLLECT_CONTINUOUS);
     panelsOf(w).devicePanel->setProperty("unused", 0);
-    w->workbenchState().setAxisRescalePending(true);
+    MainWindowProbe(w).workbenchState().setAxisRescalePending(true);
     w->applyAxisRanges({500, 600, 700}, {1, 2, 3}, {10, 20, 30});
-    EXPECT_FALSE(w->workbenchState().axisRescalePending());
+    EXPECT_FALSE(MainWindowProbe(w).workbenchState().axisRescalePending());
     EXPECT_EQ(plotOf(*panelsOf(w).rawPlotPanel)->xAxis->range().lower, 500);
     EXPECT_EQ(plotOf(*panelsOf(w).rawPlotPanel)->xAxis->range().upper, 700);
     EXPECT_EQ(plotOf(*panelsOf(w).rawPlotPanel)->yAxis->range().lower, -10000);
@@ -512,7 +512,7 @@ TEST_F(RunningModeTest, LiveAxisRangesDuringContinuousCollection)
     // Nothing pending: nothing changes.
     w->applyAxisRanges({100, 200}, {1, 2}, {1, 2});
     EXPECT_EQ(plotOf(*panelsOf(w).rawPlotPanel)->xAxis->range().lower, 500);
-    w->workbenchState().setCollectState(COLLECT_IDLE);
+    MainWindowProbe(w).workbenchState().setCollectState(COLLECT_IDLE);
 }
 
 TEST_F(RunningModeTest, AxisTitlesFollowDisplayAndRunningMode)
@@ -527,7 +527,7 @@ TEST_F(RunningModeTest, AxisTitlesFollowDisplayAndRunningMode)
     // The light preset of the new mode shows the raw spectrum; back to the processed one.
     w->action("currentReduceDarkModeAct")->trigger();
     panelsOf(w).operatePanel->findChild<QRadioButton *>("absorbanceRadio")->setChecked(true);
-    w->recordLinks().setAxisTitles();
+    MainWindowProbe(w).recordLinks().setAxisTitles();
     EXPECT_EQ(plotOf(*panelsOf(w).processedPlotPanel)->yAxis->label(), QString("Absorb (log)"));
     EXPECT_EQ(panelsOf(w).pointTableWidget->titles, split("名称 波长(nm) 吸光度"));
     w->action("originalModeAct")->trigger();
@@ -556,7 +556,7 @@ TEST_F(RunningModeTest, TheModeMenuFollowsTheState)
 {
     store->setRunningMode(0);
     MainWindow *w = open();
-    WorkbenchState &state = w->workbenchState();
+    WorkbenchState &state = MainWindowProbe(w).workbenchState();
     for (const SwitchCase &c : SwitchCases) {
         state.setRunningMode(c.mode);
         EXPECT_EQ(checkedModeAction(w), QString::fromUtf8(c.checked)) << c.mode;

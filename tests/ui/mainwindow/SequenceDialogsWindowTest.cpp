@@ -89,7 +89,7 @@ protected:
         dialog->addRangeWave();
         childNamed<QLineEdit>(*dialog, "intervalEdit")->setText("10");
         QObject::connect(panelsOf(window).dataSourcePanel, &DataSourcePanel::lastDataChange, dialog, [=] {
-            if (window->workbenchState().collectState() != dialog->collectMode())
+            if (MainWindowProbe(window).workbenchState().collectState() != dialog->collectMode())
                 return;
             storedX << panelsOf(window).dataSource->getXAxisList(-1).value(0);
             storedY << panelsOf(window).dataSource->getYDataList(-1).value(0);
@@ -122,9 +122,9 @@ TEST_F(SequenceDialogsWindowTest, TheWindowHoldsBothDialogsAndShowsThemWithoutBl
     ASSERT_NE(panelsOf(window).sequenceXOffsetDialog, nullptr);
     EXPECT_EQ(panelsOf(window).sequenceIntensityDialog->parent(), window);
     EXPECT_EQ(panelsOf(window).sequenceXOffsetDialog->parent(), window);
-    EXPECT_EQ(window->sequenceDialogOf(COLLECT_INTENSITY_SERIES), panelsOf(window).sequenceIntensityDialog);
-    EXPECT_EQ(window->sequenceDialogOf(COLLECT_PEAK_SERIES), panelsOf(window).sequenceXOffsetDialog);
-    EXPECT_EQ(window->sequenceDialogOf(COLLECT_PERIODIC), nullptr);
+    EXPECT_EQ(MainWindowProbe(window).pageLinks().sequenceDialogOf(COLLECT_INTENSITY_SERIES), panelsOf(window).sequenceIntensityDialog);
+    EXPECT_EQ(MainWindowProbe(window).pageLinks().sequenceDialogOf(COLLECT_PEAK_SERIES), panelsOf(window).sequenceXOffsetDialog);
+    EXPECT_EQ(MainWindowProbe(window).pageLinks().sequenceDialogOf(COLLECT_PERIODIC), nullptr);
     EXPECT_EQ(panel->sequenceRunState(), 2);
     window->sequenceIntensityOpen();
     window->sequenceXOffsetOpen();
@@ -150,13 +150,13 @@ TEST_F(SequenceDialogsWindowTest, ARunWithoutIntervalReachesTheDevicePanelAndThe
     for (QWidget *w : std::initializer_list<QWidget *>{page->intervalEdit, page->countEdit, page->periodButton})
         EXPECT_FALSE(w->isEnabled());
     EXPECT_TRUE(window->action("singleCollectAct")->isEnabled()) << "no timer, no acquisition: the commands stay";
-    window->workbenchState().setPeriodicRunActive(true);
-    window->workbenchState().setPeriodSavePath("left over");
+    MainWindowProbe(window).workbenchState().setPeriodicRunActive(true);
+    MainWindowProbe(window).workbenchState().setPeriodSavePath("left over");
     dialog->stopSequence();
     EXPECT_EQ(panel->sequenceRunState(), 2);
-    EXPECT_FALSE(window->workbenchState().periodicRunActive());
-    EXPECT_TRUE(window->workbenchState().periodSavePath().isEmpty());
-    EXPECT_EQ(window->workbenchState().collectState(), COLLECT_IDLE);
+    EXPECT_FALSE(MainWindowProbe(window).workbenchState().periodicRunActive());
+    EXPECT_TRUE(MainWindowProbe(window).workbenchState().periodSavePath().isEmpty());
+    EXPECT_EQ(MainWindowProbe(window).workbenchState().collectState(), COLLECT_IDLE);
     for (QWidget *w : std::initializer_list<QWidget *>{page->intervalEdit, page->countEdit, page->periodButton})
         EXPECT_TRUE(w->isEnabled());
 }
@@ -169,11 +169,11 @@ TEST_F(SequenceDialogsWindowTest, TheLineOfASampleComesFromTheDialogOfTheRunning
     panelsOf(window).sequenceXOffsetDialog->series.values = {{442.0}};
     panelsOf(window).sequenceXOffsetDialog->series.times = {{1700000000.0}};
     const QString path = folder + "/line.csv";
-    window->workbenchState().setCollectState(COLLECT_PEAK_SERIES);
+    MainWindowProbe(window).workbenchState().setCollectState(COLLECT_PEAK_SERIES);
     EXPECT_TRUE(panel->saveSpectrumCsv(1, path, true));
-    window->workbenchState().setCollectState(COLLECT_INTENSITY_SERIES);
+    MainWindowProbe(window).workbenchState().setCollectState(COLLECT_INTENSITY_SERIES);
     EXPECT_TRUE(panel->saveSpectrumCsv(1, path, false));
-    window->workbenchState().setCollectState(COLLECT_IDLE);
+    MainWindowProbe(window).workbenchState().setCollectState(COLLECT_IDLE);
     const QStringList lines = fileLines(path);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].endsWith(",442"));
@@ -199,7 +199,7 @@ TEST_F(SequenceDialogsWindowTest, AnIntensityRunWritesTheMeanOfEachStoredRecord)
     EXPECT_TRUE(window->action("singleCollectAct")->isEnabled());
     runSamples(dialog, "420", "440", 3, path);
     EXPECT_EQ(panelsOf(window).periodCollectWidget->savedFramesEdit->text(), "3");
-    EXPECT_EQ(window->workbenchState().collectState(), COLLECT_IDLE);
+    EXPECT_EQ(MainWindowProbe(window).workbenchState().collectState(), COLLECT_IDLE);
     // The run gives back every command its acquisitions took away.
     for (int i = 0; i < actions.size(); ++i)
         EXPECT_EQ(actions[i]->isEnabled(), before[i]) << qPrintable(actions[i]->text());
@@ -235,7 +235,7 @@ TEST_F(SequenceDialogsWindowTest, APeakPositionRunFindsTheScriptedPeak)
     TimeSequenceDialog *dialog = panelsOf(window).sequenceXOffsetDialog;
     const QString path = folder + "/peak.csv";
     runSamples(dialog, "430", "450", 3, path);
-    EXPECT_EQ(window->workbenchState().collectState(), COLLECT_IDLE);
+    EXPECT_EQ(MainWindowProbe(window).workbenchState().collectState(), COLLECT_IDLE);
     EXPECT_TRUE(window->action("singleCollectAct")->isEnabled());
     const QStringList lines = fileLines(path);
     ASSERT_EQ(lines.size(), 3);
@@ -259,7 +259,7 @@ TEST_F(SequenceDialogsWindowTest, ARamanRunIsSampledByTheRamanProcessing)
     TimeSequenceDialog *dialog = panelsOf(window).sequenceIntensityDialog;
     const QString path = folder + "/raman.csv";
     runSamples(dialog, "10", "20", 2, path);
-    EXPECT_EQ(window->workbenchState().collectState(), COLLECT_IDLE);
+    EXPECT_EQ(MainWindowProbe(window).workbenchState().collectState(), COLLECT_IDLE);
     const QStringList lines = fileLines(path);
     ASSERT_EQ(lines.size(), 2);
     QString script = "import numpy as np\n";

@@ -84,11 +84,11 @@ TEST_F(SplicePointsWindowTest, RefusesWhileCollectingOrWithoutASpectrometer)
     EXPECT_EQ(hands.prompts.last().text, QString("未检测到光谱仪。"));
 
     childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->addItem("SIM512-A001");
-    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
+    MainWindowProbe(w).workbenchState().setCollectState(COLLECT_CONTINUOUS);
     w->action("splicePointsSettingAct")->trigger();
     ASSERT_EQ(hands.prompts.size(), 2);
     EXPECT_EQ(hands.prompts.last().text, QString("请先停止采集。"));
-    w->workbenchState().setCollectState(COLLECT_IDLE);
+    MainWindowProbe(w).workbenchState().setCollectState(COLLECT_IDLE);
 
     w->action("splicePointsSettingAct")->trigger();
     ASSERT_EQ(hands.prompts.size(), 3);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTableWidget>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ protected:
 TEST_F(TecWindowCommandTest, TheTecDialogIsRefusedWhileAcquiring)
 {
     open();
-    window->workbenchState().setCollectState(COLLECT_CONTINUOUS);
-    EXPECT_EQ(TecWindows::openTecSettings(window, QString(), window->workbenchState().collectState() != COLLECT_IDLE), nullptr);
+    MainWindowProbe(window).workbenchState().setCollectState(COLLECT_CONTINUOUS);
+    EXPECT_EQ(TecWindows::openTecSettings(window, QString(), MainWindowProbe(window).workbenchState().collectState() != COLLECT_IDLE), nullptr);
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "warning");
     EXPECT_EQ(prompter.prompts[0].title, "警告");
@@ -92,16 +93,16 @@ TEST_F(TecWindowCommandTest, TheTecDialogAsksTwiceAndOpensTheChosenKind)
 TEST_F(TecWindowCommandTest, TheMultiChannelWindowStopsRefreshingWhileTheWindowAcquires)
 {
     open();
-    QPointer<MultiChannelTECSettingWidget> tec = TecWindows::openMultiChannelTecSettings(window, &window->workbenchState());
+    QPointer<MultiChannelTECSettingWidget> tec = TecWindows::openMultiChannelTecSettings(window, &MainWindowProbe(window).workbenchState());
     ASSERT_FALSE(tec.isNull());
     EXPECT_EQ(tec->parentWidget(), window);
     EXPECT_TRUE(tec->isWindow());
     EXPECT_TRUE(tec->isVisible());
     EXPECT_TRUE(tec->testAttribute(Qt::WA_DeleteOnClose));
 
-    window->workbenchState().setCollectState(COLLECT_SINGLE);
+    MainWindowProbe(window).workbenchState().setCollectState(COLLECT_SINGLE);
     EXPECT_TRUE(waitFor([&] { return tec->messageLine()->text() == "测量过程中,停止刷新温度"; }));
-    window->workbenchState().setCollectState(COLLECT_IDLE);
+    MainWindowProbe(window).workbenchState().setCollectState(COLLECT_IDLE);
     tec->close();
     EXPECT_TRUE(waitFor([&] { return tec.isNull(); }));
 }

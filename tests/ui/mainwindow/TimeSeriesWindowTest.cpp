@@ -96,11 +96,11 @@ TEST_F(TimeSeriesWindowTest, AContinuousRunCarriesTheAcquisitionThreadsTemperatu
     ASSERT_TRUE(ts->temperatureSwitch->isEnabled()) << prompter.texts().join('|').toStdString();
     EXPECT_EQ(ts->temperatureLabel->text(), QString::fromUtf8("27.5℃"));
     ts->temperatureSwitch->click();
-    EXPECT_TRUE(w->workbenchState().timeSeriesTemperatureEnabled());
+    EXPECT_TRUE(MainWindowProbe(w).workbenchState().timeSeriesTemperatureEnabled());
 
     sdk->setTemperature(0, 28.75f);
     // A continuous collection of the window: the thread paces its frames.
-    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
+    MainWindowProbe(w).workbenchState().setCollectState(COLLECT_CONTINUOUS);
     DeviceSessionProbe::thread(panel->session())->setTask(CollectThread::TaskContinuous);
     DeviceSessionProbe::thread(panel->session())->start();
     ASSERT_TRUE(waitFor([&] { return valuesOf(ts->temperatureGraph).contains(28.75); }));

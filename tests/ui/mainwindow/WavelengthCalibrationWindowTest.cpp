@@ -48,7 +48,7 @@ TEST_F(WavelengthCalibrationWindowTest, TheCommandShowsTheRealPageAndKeepsIt)
     ASSERT_EQ(page->calibrationTable->rowCount(), 29);
     EXPECT_EQ(page->peaks.size(), 4);
     EXPECT_EQ(page->measurement.pixels.size(), 2048);
-    QCustomPlot *plot = w->recordLinks().currentPlot();
+    QCustomPlot *plot = MainWindowProbe(w).recordLinks().currentPlot();
     ASSERT_TRUE(plot);
     ASSERT_GE(plot->graphCount(), 1);
     EXPECT_EQ(plot->graph(plot->graphCount() - 1)->dataCount(), 2048);

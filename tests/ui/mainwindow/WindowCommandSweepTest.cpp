@@ -307,7 +307,7 @@ TEST_F(WindowCommandSweepTest, EveryCommandOpensItsRealWindowAndNoneIsMissing)
         }
         for (const auto &prompt : sweep.prompts)
             EXPECT_FALSE(prompt.text.contains(sweepText("本版本暂不可用"))) << prompt.text.toStdString();
-        EXPECT_FALSE(w->statusLine().statusTextLabel()->text().contains(sweepText("本版本暂不可用")));
+        EXPECT_FALSE(MainWindowProbe(w).statusLine().statusTextLabel()->text().contains(sweepText("本版本暂不可用")));
     }
     for (const auto &o : Opens) {
         SCOPED_TRACE(o.name);
@@ -439,7 +439,7 @@ TEST_F(WindowCommandSweepTest, EveryHookAndHostTheWindowInstallsIsInstalled)
          [&] { return panelsOf(w).radiationCoef->server()->protocol()->attachedRequestHost() != nullptr; }},
         {"VisualizePanel::setHost (原始谱图, 扣除背景, 处理后谱图)",
          [&] {
-             PlotPanelHost *links = &w->recordLinks();
+             PlotPanelHost *links = &MainWindowProbe(w).recordLinks();
              return panelsOf(w).rawPlotPanel->attachedHost() == links && panelsOf(w).darkPlotPanel->attachedHost() == links
                     && panelsOf(w).processedPlotPanel->attachedHost() == links;
          }},
@@ -457,8 +457,8 @@ TEST_F(WindowCommandSweepTest, EveryHookAndHostTheWindowInstallsIsInstalled)
     } answered[] = {
         {"DbManager::localSearchRequested (Raman library)", [&] { Q_EMIT w->dbManager(0)->localSearchRequested(); }},
         {"DbManager::localSearchRequested (near-infrared library)", [&] { Q_EMIT w->dbManager(1)->localSearchRequested(); }},
-        {"RecordPageHost::librarySearch", [&] { static_cast<RecordPageHost &>(w->recordLinks()).librarySearch(); }},
-        {"RecordPageHost::addToDatabase", [&] { static_cast<RecordPageHost &>(w->recordLinks()).addToDatabase(); }},
+        {"RecordPageHost::librarySearch", [&] { static_cast<RecordPageHost &>(MainWindowProbe(w).recordLinks()).librarySearch(); }},
+        {"RecordPageHost::addToDatabase", [&] { static_cast<RecordPageHost &>(MainWindowProbe(w).recordLinks()).addToDatabase(); }},
     };
     for (const auto &a : answered) {
         SCOPED_TRACE(a.what);

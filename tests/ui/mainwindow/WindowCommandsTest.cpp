@@ -408,7 +408,7 @@ TEST_F(WindowCommandsTest, TheMenuBarFollowsTheStartMode)
         // A later switch to Raman mode brings the laser preset: the database menu and the "DB" bar
         // show, the measurement menus go.
         w->action("ramanRunningModeAct")->trigger();
-        EXPECT_EQ(w->workbenchState().runningMode(), RUNNING_MODE_RAMAN);
+        EXPECT_EQ(MainWindowProbe(w).workbenchState().runningMode(), RUNNING_MODE_RAMAN);
         EXPECT_TRUE(w->menu("databaseMenu")->menuAction()->isVisible());
         EXPECT_FALSE(w->toolBar("DB")->isHidden());
         EXPECT_FALSE(w->menu("sequenceMenu")->menuAction()->isVisible());
@@ -459,13 +459,13 @@ TEST_F(WindowCommandsTest, ToolBarsStandInOrderInTheTopArea)
     ASSERT_NE(spacer, nullptr);
     EXPECT_EQ(spacer->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
     EXPECT_EQ(spacer->sizePolicy().verticalPolicy(), QSizePolicy::Preferred);
-    EXPECT_EQ(about->widgetForAction(items[1]), w->statusLine().progressLabel());
-    EXPECT_EQ(about->widgetForAction(items[2]), w->statusLine().progressBar());
-    EXPECT_EQ(w->statusLine().progressLabel()->text(), u("进度："));
-    EXPECT_EQ(w->statusLine().progressBar()->minimum(), 0);
-    EXPECT_EQ(w->statusLine().progressBar()->maximum(), 100);
-    EXPECT_EQ(w->statusLine().progressBar()->value(), 0);
-    EXPECT_LE(w->statusLine().progressBar()->maximumWidth(), 260);
+    EXPECT_EQ(about->widgetForAction(items[1]), MainWindowProbe(w).statusLine().progressLabel());
+    EXPECT_EQ(about->widgetForAction(items[2]), MainWindowProbe(w).statusLine().progressBar());
+    EXPECT_EQ(MainWindowProbe(w).statusLine().progressLabel()->text(), u("进度："));
+    EXPECT_EQ(MainWindowProbe(w).statusLine().progressBar()->minimum(), 0);
+    EXPECT_EQ(MainWindowProbe(w).statusLine().progressBar()->maximum(), 100);
+    EXPECT_EQ(MainWindowProbe(w).statusLine().progressBar()->value(), 0);
+    EXPECT_LE(MainWindowProbe(w).statusLine().progressBar()->maximumWidth(), 260);
     EXPECT_EQ(w->contextMenuPolicy(), Qt::NoContextMenu);
 }
 
@@ -492,14 +492,14 @@ TEST_F(WindowCommandsTest, NoContextMenuCanHideTheToolBars)
     EXPECT_FALSE(popupShown);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     for (QToolBar *bar : w->findChildren<QToolBar *>())
-        EXPECT_EQ(bar->isHidden(), bar == w->toolBar("DB") && w->workbenchState().runningMode() != RUNNING_MODE_RAMAN);
+        EXPECT_EQ(bar->isHidden(), bar == w->toolBar("DB") && MainWindowProbe(w).workbenchState().runningMode() != RUNNING_MODE_RAMAN);
 }
 
 TEST_F(WindowCommandsTest, TheStatusBarHoldsTheLabelsAndTheHiddenSynchronisation)
 {
     MainWindow *w = open();
     QStatusBar *bar = w->statusBar();
-    const WindowStatusLine &line = w->statusLine();
+    const WindowStatusLine &line = MainWindowProbe(w).statusLine();
     EXPECT_TRUE(bar->isSizeGripEnabled());
     EXPECT_LE(bar->maximumHeight(), 25);
     for (QLabel *label : {line.statusTextLabel(), line.temperatureLabel()}) {
@@ -691,15 +691,15 @@ TEST_F(WindowCommandsTest, ActionsReachTheirSlots)
 
     // Scale modes.
     w->action("fitDisplayAct")->trigger();
-    EXPECT_EQ(w->workbenchState().plotScaleMode(), 2);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().plotScaleMode(), 2);
     EXPECT_EQ(asImage(":/kelvora/image/fit_display_sel.png"),
               w->action("fitDisplayAct")->icon().pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
     w->action("maxDisplayAct")->trigger();
-    EXPECT_EQ(w->workbenchState().plotScaleMode(), 1);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().plotScaleMode(), 1);
 
     // Running modes and the start-up notice.
     w->action("transRunningModeAct")->trigger();
-    EXPECT_EQ(w->workbenchState().runningMode(), RUNNING_MODE_TRANSMISSION);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().runningMode(), RUNNING_MODE_TRANSMISSION);
     EXPECT_TRUE(w->action("transRunningModeAct")->isChecked());
     w->action("showNoticeAct")->trigger();
     EXPECT_EQ(store->getShowNotice(), 1);
@@ -740,11 +740,11 @@ TEST_F(WindowCommandsTest, ActionsReachTheirSlots)
 
     // The cooler window is refused while acquiring.
     prompter.prompts.clear();
-    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
+    MainWindowProbe(w).workbenchState().setCollectState(COLLECT_CONTINUOUS);
     w->action("tecSettingsAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].text, u("请先停止采集。"));
-    w->workbenchState().setCollectState(COLLECT_IDLE);
+    MainWindowProbe(w).workbenchState().setCollectState(COLLECT_IDLE);
 
     // The filter dialog comes up modal.
     w->action("filterDialogAct")->trigger();
@@ -827,8 +827,8 @@ TEST_F(WindowCommandsTest, TheRangeAndTheCommandsOutsideTheMenusReachTheirSlots)
     // Accepted: the dialog's range (the stored one it showed) becomes the window's.
     prompter.dialogAnswers << QDialog::Accepted;
     w->action("radiationDataRangeAct")->trigger();
-    EXPECT_EQ(w->workbenchState().writerSettings().radiationRangeStart, 700.0);
-    EXPECT_EQ(w->workbenchState().writerSettings().radiationRangeEnd, 400.0);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().writerSettings().radiationRangeStart, 700.0);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().writerSettings().radiationRangeEnd, 400.0);
 
     // The dark spectrum is not written before anything was acquired.
     prompter.prompts.clear();
@@ -933,7 +933,7 @@ TEST_F(WindowCommandsTest, TheExternalTriggerEntryRunsTheWindowsOwnDelayDialog)
     MainWindow *w = open();
     QDialog *own = w->findChild<ExternalTriggerSettingsDialog *>();
     ASSERT_NE(own, nullptr);
-    const QString statusBefore = w->statusLine().statusTextLabel()->text();
+    const QString statusBefore = MainWindowProbe(w).statusLine().statusTextLabel()->text();
     w->action("externalTriggerAdvSettingsAct")->trigger();
     ASSERT_EQ(recording.prompts.size(), 1);
     EXPECT_EQ(recording.prompts[0].kind, "dialog");
@@ -941,7 +941,7 @@ TEST_F(WindowCommandsTest, TheExternalTriggerEntryRunsTheWindowsOwnDelayDialog)
     ASSERT_EQ(recording.ran.size(), 1);
     EXPECT_EQ(recording.ran[0], own);
     EXPECT_EQ(recording.ran[0]->parent(), w);
-    EXPECT_EQ(w->statusLine().statusTextLabel()->text(), statusBefore);
+    EXPECT_EQ(MainWindowProbe(w).statusLine().statusTextLabel()->text(), statusBefore);
     // The same dialog again: its entries stay from one showing to the next.
     w->action("externalTriggerAdvSettingsAct")->trigger();
     ASSERT_EQ(recording.ran.size(), 2);
@@ -957,8 +957,8 @@ TEST_F(WindowCommandsTest, TheIntensityCalibrationSwitchChangesOnlyItsOwnMark)
     remotePeer.calls.clear();
     spectrometers.clear();
     prompter.prompts.clear();
-    const QString statusBefore = w->statusLine().statusTextLabel()->text();
-    const int mode = w->workbenchState().runningMode();
+    const QString statusBefore = MainWindowProbe(w).statusLine().statusTextLabel()->text();
+    const int mode = MainWindowProbe(w).workbenchState().runningMode();
     QSignalSpy toggled(w->action("intensityCalibrationSwitchAct"), &QAction::toggled);
     w->action("intensityCalibrationSwitchAct")->trigger();
     EXPECT_TRUE(w->action("intensityCalibrationSwitchAct")->isChecked());
@@ -967,8 +967,8 @@ TEST_F(WindowCommandsTest, TheIntensityCalibrationSwitchChangesOnlyItsOwnMark)
     EXPECT_EQ(toggled.count(), 2);
     EXPECT_TRUE(prompter.prompts.isEmpty());
     EXPECT_TRUE(spectrometers.calls.isEmpty()) << spectrometers.calls.join("\n").toStdString();
-    EXPECT_EQ(w->statusLine().statusTextLabel()->text(), statusBefore);
-    EXPECT_EQ(w->workbenchState().runningMode(), mode);
+    EXPECT_EQ(MainWindowProbe(w).statusLine().statusTextLabel()->text(), statusBefore);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().runningMode(), mode);
     EXPECT_FALSE(w->action("intensityCalibrationAct")->isChecked());
 }
 
@@ -1064,7 +1064,7 @@ TEST_F(WindowCommandsTest, AcquisitionSwitchesTheStandardFileImportsOfTheOperati
         trans->setEnabled(true);
         reflex->setEnabled(true);
         radia->setEnabled(false);
-        w->workbenchState().setRunningMode(c.mode);
+        MainWindowProbe(w).workbenchState().setRunningMode(c.mode);
         w->disableCollectControls();
         EXPECT_FALSE(trans->isEnabled());
         EXPECT_FALSE(reflex->isEnabled());

@@ -193,7 +193,7 @@ TEST_F(ContinuousRunViewsTest, BothViewsFollowTheAcquisitions)
             if (drawnLevels(v).size() < 3)
                 return false;
         return true;
-    })) << frames.count() << " frames; state " << w->workbenchState().collectState() << "; "
+    })) << frames.count() << " frames; state " << MainWindowProbe(w).workbenchState().collectState() << "; "
         << prompter.texts().join('|').toStdString();
     w->continueCollect();
     ASSERT_TRUE(panel->session().waitForAcquisitionEnd(TestSupport::waitCeilingMs));

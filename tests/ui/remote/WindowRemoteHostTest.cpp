@@ -53,9 +53,9 @@ public:
     void showRemoteState(const QString &text) override { calls << "status " + text; }
     bool lightReferenceOffered() const override { return lightOffered; }
     void enableRemoteCollectCommands() override { calls << "enable"; }
-    void chooseRunningMode(int mode) override { calls << QString("mode %1").arg(mode); }
+    void resetRunningModeMenu(RUNNING_MODE mode) override { calls << QString("mode %1").arg(int(mode)); }
     void showProcessedDisplay() override { calls << "processed"; }
-    void startIdentification() override { calls << "identify"; }
+    void detection() override { calls << "identify"; }
 
     bool lightOffered = false;
     QStringList calls;

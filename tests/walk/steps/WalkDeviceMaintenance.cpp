@@ -11,6 +11,7 @@
 #include "app/WorkbenchState.h"
 
 #include <functional>
+#include "MainWindowProbe.h"
 
 namespace {
 
@@ -67,8 +68,8 @@ void walkDeviceMaintenance(Walk::Driver &d)
             click(drift->onRadio);
             expect("实时获取温度 开", "the temperature in the dialog and in the status bar",
                    [&] { return drift->temperatureLabel->text().startsWith(QString::fromUtf8("当前温度:"))
-                                && d.window->statusLine().temperatureLabel()->text() == drift->temperatureLabel->text(); },
-                   [&] { return "\"" + drift->temperatureLabel->text() + "\" / \"" + d.window->statusLine().temperatureLabel()->text() + "\""; });
+                                && MainWindowProbe(d.window).statusLine().temperatureLabel()->text() == drift->temperatureLabel->text(); },
+                   [&] { return "\"" + drift->temperatureLabel->text() + "\" / \"" + MainWindowProbe(d.window).statusLine().temperatureLabel()->text() + "\""; });
             s["coefficient"] = drift->coefficientEdit->text();
             s["temperature"] = drift->temperatureLabel->text();
             d.screenshot("drift-dialog");
@@ -77,7 +78,7 @@ void walkDeviceMaintenance(Walk::Driver &d)
         d.press(d.action("temDriftSettingAct", "设置温度偏移补偿"));
         if (dialogs.dialogs != QStringList{QString::fromUtf8("温漂控制")})
             throw Failure("设置温度偏移补偿", "the dialog \"温漂控制\" after the question", dialogs.dialogs.join(", "));
-        if (d.window->workbenchState().showDeviceTemperature())
+        if (MainWindowProbe(d.window).workbenchState().showDeviceTemperature())
             throw Failure("实时获取温度 关", "the live temperature off", "still on");
         s["device"] = key;
     });

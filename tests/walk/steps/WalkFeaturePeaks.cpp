@@ -177,7 +177,7 @@ void walkFeaturePeaks(Walk::Driver &d)
         panelsOf(d.window).searchResultWidget->setSearchType(SearchTypeNir);
         d.press(d.action("ramanRunningModeAct", "拉曼"));
         Walk::expect("拉曼", "running mode 1 and the panel idle",
-                     [&] { return d.window->workbenchState().runningMode() == 1 && d.idle(); }, [&] { return d.stateText(); });
+                     [&] { return MainWindowProbe(d.window).workbenchState().runningMode() == 1 && d.idle(); }, [&] { return d.stateText(); });
         panelsOf(d.window).rightTabWidget->setCurrentWidget(panelsOf(d.window).searchResultWidget);
         // The window's own search panel ("检测"): the library panel holds a result view of its own.
         QComboBox *algorithms = panelsOf(d.window).searchResultWidget->findChild<QComboBox *>("algorithmCombo");
@@ -325,7 +325,7 @@ void walkFeaturePeaks(Walk::Driver &d)
     d.step("识别检测 with SVM in reflection mode: the class the analysis service's classifier gives", [&](QJsonObject &s) {
         d.press(d.action("reflexRunningModeAct", "反射"));
         Walk::expect("反射", "running mode 21 and the panel idle",
-                     [&] { return d.window->workbenchState().runningMode() == 21 && d.idle(); }, [&] { return d.stateText(); });
+                     [&] { return MainWindowProbe(d.window).workbenchState().runningMode() == 21 && d.idle(); }, [&] { return d.stateText(); });
         // The window's own search panel, not the library panel's result view.
         QComboBox *algorithms = panelsOf(d.window).searchResultWidget->findChild<QComboBox *>("algorithmCombo");
         Walk::expect("反射", "the near-infrared searches offered", [&] { return algorithms->findText("SVM") >= 0; },
@@ -333,7 +333,7 @@ void walkFeaturePeaks(Walk::Driver &d)
                          QStringList items;
                          for (int i = 0; i < algorithms->count(); ++i)
                              items << algorithms->itemText(i);
-                         return QString("mode %1, items %2").arg(d.window->workbenchState().runningMode()).arg(items.join(", "));
+                         return QString("mode %1, items %2").arg(MainWindowProbe(d.window).workbenchState().runningMode()).arg(items.join(", "));
                      });
         d.single("a reflection spectrum to classify");
         QVector<double> x, y;
@@ -394,7 +394,7 @@ void walkFeaturePeaks(Walk::Driver &d)
         s["check"] = d.pythonCheck("识别检测", svmOracle,
                                    {library->localStore()->filePath(), Walk::writeNumbers(d.file("nir-y.txt"), y), label->text()});
         d.press(d.action("ramanRunningModeAct", "拉曼"));
-        Walk::expect("拉曼", "running mode 1 again", [&] { return d.window->workbenchState().runningMode() == 1 && d.idle(); },
+        Walk::expect("拉曼", "running mode 1 again", [&] { return MainWindowProbe(d.window).workbenchState().runningMode() == 1 && d.idle(); },
                      [&] { return d.stateText(); });
     });
 }

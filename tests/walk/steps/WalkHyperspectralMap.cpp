@@ -162,12 +162,12 @@ void walkHyperspectralMap(Driver &d)
         QLineEdit *value = page->findChild<QLineEdit *>("valueEdit");
         expect("the click on row 2, column 3", "the value " + expected + " and the curve DATA-walk-X2-Y2",
                [&] {
-                   QCustomPlot *plot = d.window->recordLinks().currentPlot();
+                   QCustomPlot *plot = MainWindowProbe(d.window).recordLinks().currentPlot();
                    return value->text() == expected && plot && plot->graphCount() == 1
                           && plot->graph(0)->name() == "DATA-walk-X2-Y2";
                },
                [&] {
-                   QCustomPlot *plot = d.window->recordLinks().currentPlot();
+                   QCustomPlot *plot = MainWindowProbe(d.window).recordLinks().currentPlot();
                    return QString("value %1, %2 graphs, first %3").arg(value->text()).arg(plot ? plot->graphCount() : -1)
                        .arg(plot && plot->graphCount() ? plot->graph(0)->name() : QString());
                });

@@ -48,10 +48,10 @@ void walkLibraryAdd(Driver &d)
     int peaks = 0;
 
     d.step("加入数据库: the library dialog with a Raman acquisition and its peaks", [&](QJsonObject &s) {
-        if (d.window->workbenchState().runningMode() != 1) {
+        if (MainWindowProbe(d.window).workbenchState().runningMode() != 1) {
             d.press(d.action("ramanRunningModeAct", "拉曼"));
             expect("拉曼", "running mode 1 and the panel idle",
-                   [&] { return d.window->workbenchState().runningMode() == 1 && d.idle(); },
+                   [&] { return MainWindowProbe(d.window).workbenchState().runningMode() == 1 && d.idle(); },
                    [&] { return d.stateText(); });
         }
         DbManager *library = d.window->dbManager(2);

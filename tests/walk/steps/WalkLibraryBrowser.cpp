@@ -70,11 +70,11 @@ void walkLibraryBrowser(Driver &d)
     DbManager *library = nullptr;
 
     d.step("查看数据库: the library page lists the running mode's library", [&](QJsonObject &s) {
-        modeBefore = d.window->workbenchState().runningMode();
+        modeBefore = MainWindowProbe(d.window).workbenchState().runningMode();
         if (modeBefore != 1) {
             d.press(d.action("ramanRunningModeAct", "拉曼"));
             expect("拉曼", "running mode 1 and the panel idle",
-                   [&] { return d.window->workbenchState().runningMode() == 1 && d.idle(); }, [&] { return d.stateText(); });
+                   [&] { return MainWindowProbe(d.window).workbenchState().runningMode() == 1 && d.idle(); }, [&] { return d.stateText(); });
         }
         library = d.window->dbManager(2);
         page = panelsOf(d.window).viewDatabaseWidget;
@@ -157,7 +157,7 @@ void walkLibraryBrowser(Driver &d)
 
     d.step("数据库: back to the running mode before", [&](QJsonObject &s) {
         s["mode"] = modeBefore;
-        if (d.window->workbenchState().runningMode() == modeBefore)
+        if (MainWindowProbe(d.window).workbenchState().runningMode() == modeBefore)
             return;
         static const struct { int mode; const char *name; const char *text; } actions[] = {
             {0, "normalRunningModeAct", "仅光谱仪"}, {11, "transRunningModeAct", "透射"}, {21, "reflexRunningModeAct", "反射"},

@@ -70,7 +70,7 @@ void walkMenuPlaces(Driver &d)
     MainWindow *w = d.window;
 
     d.step("菜单: the menus of the bar with their newer entries", [&](QJsonObject &s) {
-        if (w->workbenchState().runningMode() != RUNNING_MODE_SPECTROMETER)
+        if (MainWindowProbe(w).workbenchState().runningMode() != RUNNING_MODE_SPECTROMETER)
             d.pressInMenu(d.action("normalRunningModeAct", "仅光谱仪"));
         showMenu(d, s, "文件", "menu-file", {"打印"});
         showMenu(d, s, "模式", "menu-mode", {"吸收", "微量紫外"});

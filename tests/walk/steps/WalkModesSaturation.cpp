@@ -36,8 +36,8 @@ void walkModesSaturation(Walk::Driver &d)
         for (const auto &m : modes) {
             d.press(d.action(m.action, m.text));
             expect(m.text, QString("running mode %1 and the panel idle").arg(m.mode),
-                   [&] { return d.window->workbenchState().runningMode() == m.mode && d.idle(); },
-                   [&] { return QString("mode %1; %2").arg(d.window->workbenchState().runningMode()).arg(d.stateText()); });
+                   [&] { return MainWindowProbe(d.window).workbenchState().runningMode() == m.mode && d.idle(); },
+                   [&] { return QString("mode %1; %2").arg(MainWindowProbe(d.window).workbenchState().runningMode()).arg(d.stateText()); });
             setTime(50);
             d.single(QString("%1 at 50 ms").arg(m.text));
             if (plotCurve(clippedName))
@@ -63,8 +63,8 @@ void walkModesSaturation(Walk::Driver &d)
         s["marked pixels"] = marks;
         // Back to the transmission mode the steps after this one start from, with a clean frame.
         d.press(d.action("transRunningModeAct", "透射"));
-        expect("透射", "running mode 11 and the panel idle", [&] { return d.window->workbenchState().runningMode() == 11 && d.idle(); },
-               [&] { return QString("mode %1; %2").arg(d.window->workbenchState().runningMode()).arg(d.stateText()); });
+        expect("透射", "running mode 11 and the panel idle", [&] { return MainWindowProbe(d.window).workbenchState().runningMode() == 11 && d.idle(); },
+               [&] { return QString("mode %1; %2").arg(MainWindowProbe(d.window).workbenchState().runningMode()).arg(d.stateText()); });
         setTime(50);
         d.single("a clean frame after the clipped ones");
     });

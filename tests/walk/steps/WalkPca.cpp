@@ -49,8 +49,8 @@ void chooseMode(Driver &d, int mode)
             continue;
         d.press(d.action(m.name, m.text));
         expect(m.text, QString("running mode %1 and the panel idle").arg(mode),
-               [&] { return d.window->workbenchState().runningMode() == mode && d.idle(); },
-               [&] { return QString("mode %1; %2").arg(d.window->workbenchState().runningMode()).arg(d.stateText()); });
+               [&] { return MainWindowProbe(d.window).workbenchState().runningMode() == mode && d.idle(); },
+               [&] { return QString("mode %1; %2").arg(MainWindowProbe(d.window).workbenchState().runningMode()).arg(d.stateText()); });
         return;
     }
     throw Failure("choosing running mode " + QString::number(mode), "a mode of the menu", "none");
@@ -58,7 +58,7 @@ void chooseMode(Driver &d, int mode)
 
 QCPGraph *onlyGraph(Driver &d, const QString &after)
 {
-    QCustomPlot *plot = d.window->recordLinks().currentPlot();
+    QCustomPlot *plot = MainWindowProbe(d.window).recordLinks().currentPlot();
     if (!plot || plot->graphCount() != 1)
         throw Failure(after, "one scatter graph on the current plot",
                       QString("%1 graphs").arg(plot ? plot->graphCount() : -1));
@@ -79,13 +79,13 @@ void expectScatter(Driver &d, const QString &after, int points, const QString &x
 {
     expect(after, QString("%1 points, numbered 1 to %1, on axes %2 and %3").arg(points).arg(xLabel, yLabel),
            [&] {
-               QCustomPlot *plot = d.window->recordLinks().currentPlot();
+               QCustomPlot *plot = MainWindowProbe(d.window).recordLinks().currentPlot();
                return plot && plot->graphCount() == 1 && plot->graph(0)->dataCount() == points
                       && pointLabels(plot).size() == points && plot->xAxis->label() == xLabel
                       && plot->yAxis->label() == yLabel;
            },
            [&] {
-               QCustomPlot *plot = d.window->recordLinks().currentPlot();
+               QCustomPlot *plot = MainWindowProbe(d.window).recordLinks().currentPlot();
                if (!plot)
                    return QString("no current plot");
                return QString("%1 graphs (%2 points), %3 labels, axes \"%4\" and \"%5\"")
@@ -99,7 +99,7 @@ void expectScatter(Driver &d, const QString &after, int points, const QString &x
 // Every point of the scatter lies within the axis ranges the page set, without a zoom.
 void expectPointsInView(Driver &d, const QString &after)
 {
-    QCustomPlot *plot = d.window->recordLinks().currentPlot();
+    QCustomPlot *plot = MainWindowProbe(d.window).recordLinks().currentPlot();
     if (!plot || plot->graphCount() < 1)
         throw Failure(after, "the scatter on the plot", "none");
     int outside = 0, points = 0;
@@ -117,7 +117,7 @@ void walkPca(Driver &d)
     PCAWidget *page = nullptr;
 
     d.step("主成分: 开始 draws the scores of the records", [&](QJsonObject &s) {
-        modeBefore = d.window->workbenchState().runningMode();
+        modeBefore = MainWindowProbe(d.window).workbenchState().runningMode();
         if (modeBefore != 1)
             chooseMode(d, 1);
         page = panelsOf(d.window).pcaWidget;
@@ -172,7 +172,7 @@ void walkPca(Driver &d)
 
     d.step("主成分: back to the running mode before", [&](QJsonObject &s) {
         // Leaving the page gives the spectrum plot its own axis titles back.
-        QCustomPlot *plot = d.window->recordLinks().currentPlot();
+        QCustomPlot *plot = MainWindowProbe(d.window).recordLinks().currentPlot();
         panelsOf(d.window).rightTabWidget->setCurrentWidget(panelsOf(d.window).searchResultWidget);
         if (plot && (plot->xAxis->label().startsWith("PC ") || plot->yAxis->label().startsWith("PC ")))
             throw Failure("leaving 主成分", "the spectrum plot's own axis titles",
@@ -180,7 +180,7 @@ void walkPca(Driver &d)
         if (plot)
             s["titles"] = plot->xAxis->label() + " / " + plot->yAxis->label();
         s["mode"] = modeBefore;
-        if (d.window->workbenchState().runningMode() != modeBefore)
+        if (MainWindowProbe(d.window).workbenchState().runningMode() != modeBefore)
             chooseMode(d, modeBefore);
     });
 }

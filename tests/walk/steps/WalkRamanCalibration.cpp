@@ -59,7 +59,7 @@ void walkRamanCalibration(Walk::Driver &d)
     d.step("拉曼Y轴校正: the selected Raman record becomes the device's intensity factors", [&](QJsonObject &s) {
         d.press(d.action("ramanRunningModeAct", "拉曼"));
         Walk::expect("拉曼", "running mode 1 and the panel idle",
-                     [&] { return d.window->workbenchState().runningMode() == 1 && d.idle(); },
+                     [&] { return MainWindowProbe(d.window).workbenchState().runningMode() == 1 && d.idle(); },
                      [&] { return d.stateText(); });
         d.setChecked(d.widget<QRadioButton>("laserOnRadio"), true, "激光常亮");
         d.single("the SRM measurement");
@@ -107,7 +107,7 @@ void walkRamanCalibration(Walk::Driver &d)
     d.step("设备间像元相应校准: a bright spectrum's response joins newdark.txt", [&](QJsonObject &s) {
         d.press(d.action("normalRunningModeAct", "仅光谱仪"));
         Walk::expect("仅光谱仪", "running mode 0 and the panel idle",
-                     [&] { return d.window->workbenchState().runningMode() == 0 && d.idle(); },
+                     [&] { return MainWindowProbe(d.window).workbenchState().runningMode() == 0 && d.idle(); },
                      [&] { return d.stateText(); });
         ConfigManager *store = ConfigManager::getInstance();
         const QString key = d.panel()->selectedDeviceKey();

@@ -59,7 +59,7 @@ std::unique_ptr<RemoteWalkController> remoteController;
 
 QString remoteStatusOf(Walk::Driver &d)
 {
-    return d.window->statusLine().remoteStatusLabel() ? d.window->statusLine().remoteStatusLabel()->text() : QString();
+    return MainWindowProbe(d.window).statusLine().remoteStatusLabel() ? MainWindowProbe(d.window).statusLine().remoteStatusLabel()->text() : QString();
 }
 
 } // namespace

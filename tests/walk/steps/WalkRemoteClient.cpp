@@ -173,7 +173,7 @@ T *openWindow(const QString &after)
 
 QString statusOf(Walk::Driver &d)
 {
-    return d.window->statusLine().remoteStatusLabel() ? d.window->statusLine().remoteStatusLabel()->text() : QString();
+    return MainWindowProbe(d.window).statusLine().remoteStatusLabel() ? MainWindowProbe(d.window).statusLine().remoteStatusLabel()->text() : QString();
 }
 
 } // namespace
@@ -211,7 +211,7 @@ void walkRemoteClient(Walk::Driver &d)
         d.press(d.action("singleCollectAct", "单次"));
         expect("单次 as a client", "the collect request answered and a committed record",
                [&] { return controlled->requests.mid(sent).contains(6) && d.commits > before
-                            && d.window->workbenchState().collectState() == COLLECT_IDLE; },
+                            && MainWindowProbe(d.window).workbenchState().collectState() == COLLECT_IDLE; },
                [&] { return controlled->requestText() + "; " + d.stateText(); });
         const QList<int> before6 = controlled->requests.mid(sent, controlled->requests.mid(sent).indexOf(6));
         s["settingsSent"] = controlled->requestText();

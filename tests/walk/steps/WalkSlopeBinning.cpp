@@ -137,7 +137,7 @@ void walkSlopeBinning(Walk::Driver &d)
         const QStringList shown { page->findChild<QLineEdit *>("slopeEdit")->text(),
                                   page->findChild<QLineEdit *>("rSquaredEdit")->text(),
                                   page->findChild<QLabel *>("concentrationLabel")->text() };
-        QCustomPlot *plot = d.window->recordLinks().currentPlot();
+        QCustomPlot *plot = MainWindowProbe(d.window).recordLinks().currentPlot();
         expect("分析", "one graph named by the fit", [&] {
             return plot && plot->graphCount() == 1 && plot->graph(0)->name().startsWith("y = ");
         }, [&] { return QString("%1 graphs").arg(plot ? plot->graphCount() : -1); });

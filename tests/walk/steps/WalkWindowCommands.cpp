@@ -58,11 +58,11 @@ int visibleStations()
 // The Raman running mode for a library search; returns the mode the steps before left.
 int enterRamanMode(Driver &d)
 {
-    const int modeBefore = d.window->workbenchState().runningMode();
+    const int modeBefore = MainWindowProbe(d.window).workbenchState().runningMode();
     if (modeBefore != 1) {
         d.press(d.action("ramanRunningModeAct", "拉曼"));
         expect("拉曼", "running mode 1 and the panel idle",
-               [&] { return d.window->workbenchState().runningMode() == 1 && d.idle(); },
+               [&] { return MainWindowProbe(d.window).workbenchState().runningMode() == 1 && d.idle(); },
                [&] { return d.stateText(); });
     }
     return modeBefore;
@@ -85,7 +85,7 @@ void restoreRunningMode(Driver &d, int modeBefore)
             continue;
         d.press(d.action(m.name, m.text));
         expect(m.text, QString("running mode %1 and the panel idle").arg(modeBefore),
-               [&] { return d.window->workbenchState().runningMode() == modeBefore && d.idle(); },
+               [&] { return MainWindowProbe(d.window).workbenchState().runningMode() == modeBefore && d.idle(); },
                [&] { return d.stateText(); });
     }
 }
@@ -293,10 +293,10 @@ void walkWindowCommands(Driver &d)
 
         // 识别检测 of the same record, still selected, shown as it went into the library: processed,
         // on the Raman-shift axis.
-        const int displayBefore = d.window->workbenchState().displayMode();
+        const int displayBefore = MainWindowProbe(d.window).workbenchState().displayMode();
         d.press(d.action("currentReduceDarkModeAct", "处理后谱图"));
-        expect("处理后谱图", "the processed spectra shown", [&] { return d.window->workbenchState().displayMode() == DISPLAY_PROCESSED; },
-               [&] { return QString("display mode %1").arg(d.window->workbenchState().displayMode()); });
+        expect("处理后谱图", "the processed spectra shown", [&] { return MainWindowProbe(d.window).workbenchState().displayMode() == DISPLAY_PROCESSED; },
+               [&] { return QString("display mode %1").arg(MainWindowProbe(d.window).workbenchState().displayMode()); });
         auto *ramanAxis = d.window->visualizePanel()->findChild<QRadioButton *>("ramanShiftButton");
         QRadioButton *axisBefore = nullptr;
         for (QRadioButton *b : d.window->visualizePanel()->findChildren<QRadioButton *>())

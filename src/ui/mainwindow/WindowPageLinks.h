@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ui/devicepanel/DeviceExportPages.h"
+#include "ui/devicepanel/PanelActionSwitches.h"
+#include "ui/devicepanel/ScanPointSource.h"
+#include "ui/devicepanel/SequenceSamplingPages.h"
+#include "ui/mainwindow/WindowCommandIds.h"
+
+#include <array>
+#include <cstddef>
+
+class QAction;
+class TimeSequenceDialog;
+struct WindowPanels;
+
+// What the device panel and its measurement ask of the window's pages and actions, answered
+// from the pages and the command table's actions themselves: the time-series page and the
+// time-sequence dialogs, the stage panel's scan, the efficiency plot, and the actions the panel
+// names by their text. It reads the pages as they are at each call (a page not made yet, or
+// gone, is "not present"), so it can be made before any of them.
+class WindowPageLinks : public SequenceSamplingPages,
+                        public ScanPointSource,
+                        public DeviceExportPages,
+                        public PanelActionSwitches
+{
+public:
+    using ActionRows = std::array<QAction *, std::size_t(WindowAction::Count)>;
+    WindowPageLinks(const WindowPanels &pages, const ActionRows &actions) : pages(pages), actions(actions) {}
+
+    // The time-sequence dialog of a collect state (10 intensity, 11 peak position); null otherwise.
+    TimeSequenceDialog *sequenceDialogOf(int collectState) const;
+    // The window action the device panel names by its text (nullptr for others).
+    QAction *panelAction(const QString &text) const;
+
+    // SequenceSamplingPages
+    bool timeSeriesRecording() const override;
+    void appendTimeSeriesSample() override;
+    bool sequenceAccumulates(int collectState) const override;
+    bool sequenceFirstSample(int collectState) const override;
+    void scheduleNextSequenceSample(int collectState) override;
+    void sampleSequenceSpectrum(int collectState) override;
+    // ScanPointSource
+    ScanPointInfo scanPoint() const override;
+    void hyperPointCollected() override;
+    // DeviceExportPages
+    void addReadTime(double ms) override;
+    QList<PanelCsvText::TimedSeries> sequenceSeries(int collectState) const override;
+    // PanelActionSwitches
+    void setPanelActionEnabled(const QString &text, bool on) override;
+    void setPanelActionVisible(const QString &text, bool on) override;
+    void setSerialScanActionText(const QString &text) override;
+
+private:
+    QAction *action(WindowAction id) const { return actions[std::size_t(id)]; }
+
+    const WindowPanels &pages;
+    const ActionRows &actions;
+};
