@@ -1,5 +1,7 @@
 #include "BenchTeardown.h"
 
+#include "app/BlasThreads.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -7,6 +9,9 @@
 
 int main(int argc, char **argv)
 {
+    // OpenBLAS started on one thread, as in the program (no pool spinning beside the
+    // timings); the peers and other processes started see the environment as given.
+    BlasThreads::restoreEnvironmentAtStart();
     // Benchmarks never touch the operator's settings.
     QTemporaryDir sandbox;
     qputenv("XDG_DATA_HOME", (sandbox.path() + "/data").toLocal8Bit());

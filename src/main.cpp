@@ -3,6 +3,7 @@
 
 int main(int argc, char *argv[])
 {
+    BlasThreads::restoreEnvironmentAtStart();
     BlasThreads::endIdlePoolAtStart();
     return ProgramStart::run(argc, argv);
 }

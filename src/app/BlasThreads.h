@@ -26,4 +26,11 @@ int current();
 // later gets them: OpenBLAS starts its pool again then.
 void endIdlePoolAtStart();
 
+// For the first line of main of a program that links tarvex_blas_start (which starts
+// OpenBLAS with one thread before any library is loaded, unless OPENBLAS_NUM_THREADS is
+// given, by putting that count in the environment it is loaded with): puts it back as the
+// operator gave it, so the processes the program starts inherit nothing of it. OpenBLAS
+// read its count when it was loaded; a kernel that asks for more threads still gets them.
+void restoreEnvironmentAtStart();
+
 } // namespace BlasThreads

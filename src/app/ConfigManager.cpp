@@ -214,6 +214,8 @@ ConfigManager::ConfigManager()
 ConfigManager::~ConfigManager()
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
+    // Every file is written below, a held one too.
+    heldFiles.clear();
     auto dropCache = [](QMap<QString, QSettings *> &cache, QSettings *fallback) {
         for (QSettings *s : cache) {
             if (s != fallback) {
@@ -325,8 +327,7 @@ void ConfigManager::setDeviceValue(const QString &key, const QVariant &value, co
     s->beginGroup(group);
     s->setValue(key, value);
     s->endGroup();
-    s->sync();
-    noteWriteResult(s->status() == QSettings::NoError, s->fileName());
+    flushOrHold(s);
 }
 
 // ---- accessor pattern -----------------------------------------------------------
@@ -428,10 +429,36 @@ void ConfigManager::write(QSettings *file, const char *group, KeyValues values, 
         file->setValue(kv.first, kv.second);
     if (group)
         file->endGroup();
-    if (flush) {
-        file->sync();
-        noteWriteResult(file->status() == QSettings::NoError, file->fileName());
+    if (flush)
+        flushOrHold(file);
+}
+
+void ConfigManager::flushOrHold(QSettings *file)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (writesHeld) {
+        if (!heldFiles.contains(file))
+            heldFiles.append(file);
+        return;
     }
+    file->sync();
+    noteWriteResult(file->status() == QSettings::NoError, file->fileName());
+}
+
+void ConfigManager::holdWrites()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    writesHeld = true;
+}
+
+void ConfigManager::writeHeld()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    writesHeld = false;
+    const QList<QSettings *> files = heldFiles;
+    heldFiles.clear();
+    for (QSettings *file : files)
+        flushOrHold(file);
 }
 
 QVariant ConfigManager::readSoft(const char *group, const char *key, const QVariant &def)

@@ -42,6 +42,13 @@ public:
     // every file that failed has been written again.
     QString lastError() const;
 
+    // While the window is being built its panels store one value after another, most of them
+    // the values they have just read: between holdWrites and writeHeld every value is kept in
+    // the settings objects (where every read sees it) and each file that took one is written
+    // once at the end, not once per value.
+    void holdWrites();
+    void writeHeld();
+
     // ---- file choice -------------------------------------------------------
     QSettings *deviceSettings(const QString &name);
     QSettings *settingsForDevice(const QString &name);
@@ -396,6 +403,8 @@ private:
     using KeyValues = std::initializer_list<std::pair<const char *, QVariant>>;
     QVariant read(QSettings *file, const char *group, const QString &key, const QVariant &def);
     void write(QSettings *file, const char *group, KeyValues values, bool flush = true);
+    // Writes the file now, or at writeHeld while writes are held.
+    void flushOrHold(QSettings *file);
     QVariant readSoft(const char *group, const char *key, const QVariant &def);
     void writeSoft(const char *group, KeyValues values);
     QVariant readDevice(const QString &name, const char *group, const char *key, const QVariant &def);
@@ -418,4 +427,6 @@ private:
     QString failure;
     QString unheardFailure;
     QSet<QString> failedFiles;
+    bool writesHeld = false;
+    QList<QSettings *> heldFiles;
 };

@@ -74,7 +74,10 @@ int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindo
     // The stand-ins' scene before any device is opened.
     SimulatedScene::apply(qEnvironmentVariable("TARVEX_SIM_DEVICES"));
 
+    // The values the panels store while they are built reach their files once the window is built.
+    store->holdWrites();
     MainWindow *window = MainWindow::getInstance();
+    store->writeHeld();
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle("TarvexPLUS");
     window->show();

@@ -259,3 +259,15 @@ TEST_F(ConfigWriteFailure, ASoftIniThatIsNoRegularFileIsRefusedWithoutBlocking)
     }
     store = ConfigManager::getInstance();
 }
+
+// Held writes are told when they are written, not lost.
+TEST_F(ConfigWriteFailure, AHeldWriteThatFailsIsToldWhenTheHeldWritesAreWritten)
+{
+    blockSoftIni();
+    store->holdWrites();
+    store->setSnr(5);
+    EXPECT_TRUE(store->lastError().isEmpty());
+    store->writeHeld();
+    const QString error = store->lastError();
+    EXPECT_TRUE(error.contains(dataDir() + "/soft.ini")) << error.toStdString();
+}

@@ -1,5 +1,7 @@
 // The shared main of every test program: a private HOME and XDG folders, so no
 // test touches the operator's settings, and a headless Qt application.
+#include "app/BlasThreads.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +12,9 @@
 
 int main(int argc, char **argv)
 {
+    // OpenBLAS started on one thread, as in the program; the tests and the processes they
+    // start see the environment they were given.
+    BlasThreads::restoreEnvironmentAtStart();
     QTemporaryDir sandbox(QDir::tempPath() + "/tarvex-test-XXXXXX");
     if (!sandbox.isValid())
         return 2;
