@@ -105,6 +105,51 @@
 
 namespace {
 
+// Tells the lights' last way out which spectrometer the panel's light hangs on.
+void publishLightSpectrometer(const DevicePanel &panel)
+{
+    const FixedLightSourceContext spectrometer = panel.lightSpectrometer();
+    LightsOut::setSpectrometer(spectrometer.deviceKey(), spectrometer.serialSpectrometerConnected());
+}
+
+// Closes the 3-D windows that are still open.
+void close3DWindows(QList<QPointer<QWidget>> &windows)
+{
+    // Each stops its own worker as it closes; the list holds only those still open.
+    const QList<QPointer<QWidget>> open = windows;
+    windows.clear();
+    for (const QPointer<QWidget> &view : open) {
+        if (view)
+            view->close();
+    }
+}
+
+// The processed plot's y-axis title.
+void setProcessedAxisUnit(VisualizePanel &processed, const QString &unit)
+{
+    processed.setYAxisLabel(unit);
+    processed.replot();
+}
+
+// Adds the seconds of laser use to the current device's stored laser time.
+void storeLaserTime(WorkbenchState &workbench)
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    const qint64 used = workbench.laserUseSeconds() > 0 ? workbench.laserUseSeconds() : 0;
+    store->setLaserTime(store->getLaserTime(QString()) + quint64(used), QString());
+    workbench.setLaserUseSeconds(0);
+}
+
+// A current record whose x values are not empty.
+bool currentRecordHasX(const DataSourcePanel *records, const DataSource *store)
+{
+    if (!records || !store)
+        return false;
+    const int index = records->getCurrentIndex();
+    const QList<QVector<double>> xs = store->getXAxisList(-1);
+    return index >= 0 && index < xs.size() && !xs.at(index).isEmpty();
+}
+
 // A workbench-sized normal geometry in the middle of the primary screen.
 void centreOnDesktop(QWidget &window)
 {
@@ -196,7 +241,7 @@ MainWindow::MainWindow(QWidget *parent)
     // The mode menu shows the state's running mode, whoever changes it (queued from another thread).
     connect(workbench, &WorkbenchState::runningModeChanged, this, &MainWindow::markRunningModeActions);
     // A signal's last way out cannot ask this window which spectrometer carries the light.
-    connect(workbench, &WorkbenchState::selectedSpectrometerChanged, this, [this] { publishLightSpectrometer(); });
+    connect(workbench, &WorkbenchState::selectedSpectrometerChanged, this, [this] { publishLightSpectrometer(*ui.devicePanel); });
     initAcquisitionCommands();
     initMenus();
     initCommandSwitches();
@@ -486,7 +531,7 @@ void MainWindow::quit()
         return;
     run.shuttingDown = true;
     // The same shutdown as a confirmed close: the laser is never left on.
-    storeLaserTime();
+    storeLaserTime(*workbench);
     shutdownDevices();
     ConfigManager::getInstance()->setNormalExit(1);
     QCoreApplication::exit(0);
@@ -588,7 +633,7 @@ void MainWindow::editRadiaUnit()
     if (!ok)
         return;
     if (workbench->runningMode() == RUNNING_MODE_RADIOMETRY && workbench->displayMode() == DISPLAY_PROCESSED)
-        setProcessedAxisUnit(unit);
+        setProcessedAxisUnit(*ui.processedPlotPanel, unit);
     store->setRadiaUnit(unit);
 }
 
@@ -631,13 +676,6 @@ void MainWindow::startFillPeakTimer()
 
 // ---- life: close, timers, keys --------------------------------------------------------
 
-void MainWindow::storeLaserTime()
-{
-    ConfigManager *store = ConfigManager::getInstance();
-    const qint64 used = workbench->laserUseSeconds() > 0 ? workbench->laserUseSeconds() : 0;
-    store->setLaserTime(store->getLaserTime(QString()) + quint64(used), QString());
-    workbench->setLaserUseSeconds(0);
-}
 
 void MainWindow::shutdownDevices()
 {
@@ -645,7 +683,7 @@ void MainWindow::shutdownDevices()
     if (ui.trainWidget)
         ui.trainWidget->stopTraining(static_cast<unsigned long>(FixedWaits::ms(TrainingStopWaitMs)));
     // The 3-D windows stop taking acquisitions before the devices go.
-    close3DWindows();
+    close3DWindows(ui.visualize3DWindows);
     PythonProcess::getInstance()->stopPyExe();
 
     // The acquisition thread ends before the light source and the devices are
@@ -667,7 +705,7 @@ void MainWindow::shutdownDevices()
     }
     // Then everything the program may have lit, as a signal's last way out does it: an off to
     // what is off already does no harm.
-    publishLightSpectrometer();
+    publishLightSpectrometer(*ui.devicePanel);
     LightsOut::switchEverythingOff();
 
     SpectrometerControl *spectrometers = SpectrometerControl::instance();
@@ -683,29 +721,14 @@ void MainWindow::shutdownDevices()
     microscopeCamera->closeCamera();
 }
 
-void MainWindow::publishLightSpectrometer()
-{
-    const FixedLightSourceContext spectrometer = ui.devicePanel->lightSpectrometer();
-    LightsOut::setSpectrometer(spectrometer.deviceKey(), spectrometer.serialSpectrometerConnected());
-}
 
-void MainWindow::close3DWindows()
-{
-    // Each stops its own worker as it closes; the list holds only those still open.
-    const QList<QPointer<QWidget>> open = ui.visualize3DWindows;
-    ui.visualize3DWindows.clear();
-    for (const QPointer<QWidget> &view : open) {
-        if (view)
-            view->close();
-    }
-}
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     event->ignore();
     if (run.exitTimer || run.shuttingDown)
         return; // already closing
-    storeLaserTime();
+    storeLaserTime(*workbench);
 
     const QMessageBox::StandardButton answer = Prompter::instance()->question(
         this, tr("关闭?"), tr("关闭前先保存数据，是否现在关闭？"), QMessageBox::Yes | QMessageBox::No);
@@ -737,7 +760,7 @@ void MainWindow::timerEvent(QTimerEvent *event)
     }
     showChooserWhileNoticed();
     if (id == run.fillPeakTimer) {
-        if (currentRecordHasX())
+        if (currentRecordHasX(ui.dataSourcePanel, ui.dataSource))
             drawRainbowFill();
         killTimer(run.fillPeakTimer);
         run.fillPeakTimer = 0;
@@ -823,11 +846,6 @@ void MainWindow::runParameterFileDialog()
     Prompter::instance()->execDialog(&dialog);
 }
 
-void MainWindow::setProcessedAxisUnit(const QString &unit)
-{
-    ui.processedPlotPanel->setYAxisLabel(unit);
-    ui.processedPlotPanel->replot();
-}
 
 // ---- what the record page reads of the window -----------------------------------------------
 

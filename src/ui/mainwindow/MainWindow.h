@@ -557,15 +557,9 @@ private:
     // finished-spectrum path, and the server's acquisition requests: all in one place.
     void connectColourAndRadiometry();
 
-    // Adds the seconds of laser use to the current device's stored laser time.
-    void storeLaserTime();
     // Ends the analysis service, the acquisition, the light source, the
     // spectrometers and the camera, in this order.
     void shutdownDevices();
-    // Closes the 3-D windows that are still open.
-    void close3DWindows();
-    // Tells the lights' last way out which spectrometer the panel's light hangs on.
-    void publishLightSpectrometer();
     void setLanguage(int language);
     void showChooserWhileNoticed();
     // The mode slot of a mode the chooser stored.
@@ -576,7 +570,6 @@ private:
     void redrawSelectedWithRescaledAxes();
     void resetPointAndPlotSelection();
     void runParameterFileDialog();
-    void setProcessedAxisUnit(const QString &unit);
 
     // Display mode: the plot tab (signals blocked), the fast-save flag and the icons, then redraw.
     void switchDisplayMode(int mode);
@@ -589,7 +582,6 @@ private:
     // unknown code, none). Follows every change of the state's running mode.
     void markRunningModeActions(int code);
     void arrangeModeTabs(int mode);
-    bool currentRecordHasX() const;
     // The header test of an import: a CSV path whose first line names an x unit, or a file
     // (typeText names the reader) that declares its x unit, switches the plots to it. The unit
     // the file declares (XAxisType), -1 when it declares none.

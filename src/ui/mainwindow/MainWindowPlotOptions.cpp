@@ -97,14 +97,6 @@ void MainWindow::drawRainbowFill()
         ui.rawPlotPanel->replot();
 }
 
-bool MainWindow::currentRecordHasX() const
-{
-    if (!ui.dataSourcePanel || !ui.dataSource)
-        return false;
-    const int index = ui.dataSourcePanel->getCurrentIndex();
-    const QList<QVector<double>> xs = ui.dataSource->getXAxisList(-1);
-    return index >= 0 && index < xs.size() && !xs.at(index).isEmpty();
-}
 
 void MainWindow::setGraphicItemColorFunc()
 {
