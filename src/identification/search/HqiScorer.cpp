@@ -395,6 +395,12 @@ struct HqiLibraryMatrix::State
         std::vector<qint32> peaks; // the first `listed` of them
     };
     std::vector<Row> rows;
+    // The library of the last search, shared: while the one searched is still this
+    // list, no record of it can have changed (a change would have copied it), and
+    // the walk need not look at the records at all. Each record sits in a block of
+    // its own behind the list, so looking costs a cache miss per record, a tenth of
+    // the whole product on a 10,000-record library.
+    QList<QVariantMap> library;
     int start = 0;
     int bins = -1;
     // rows × bins, row-major: the non-negative parts on the grid. Rows are written
@@ -506,6 +512,7 @@ QVector<double> HqiScorer::scoreLibrary(const QList<QVariantMap> &library, HqiLi
     together.reserve(size_t(n));
     togetherSquares.reserve(size_t(n));
     bool gridChosen = false;
+    const bool sameLibrary = m.library.isSharedWith(library) && !library.isEmpty();
     const int ahead = 4;
     for (int i = 0; i < n; ++i) {
         if (progress)
@@ -515,7 +522,7 @@ QVector<double> HqiScorer::scoreLibrary(const QList<QVariantMap> &library, HqiLi
         const QVariantMap &record = library.at(i);
         Row &row = m.rows[size_t(i)];
         RecordView view;
-        if (!row.held || !row.record.isSharedWith(record)) {
+        if (!row.held || (!sameLibrary && !row.record.isSharedWith(record))) {
             row = Row();
             const Stage read = readArrays(record, &view);
             qint32 table[peakTableSize];
@@ -587,6 +594,8 @@ QVector<double> HqiScorer::scoreLibrary(const QList<QVariantMap> &library, HqiLi
             scores[i] = scoreOnGrid(view);
         }
     }
+
+    m.library = library;
 
     if (!together.empty() && m.bins > 0) {
         useSampleGrid(m.start, m.bins);
