@@ -68,7 +68,10 @@ __attribute__((target("avx2"))) void streamSwap64(const char *stored, char *to, 
 
 bool hasAvx2()
 {
-    static const bool has = __builtin_cpu_supports("avx2");
+    static const bool has = [] {
+        __builtin_cpu_init(); // also when first asked before the constructors that would have run it
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
     return has;
 }
 const int streamingBytes = 8192;
