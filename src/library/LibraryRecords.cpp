@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // The byte swaps of a library read (six arrays a record, thousands of records)
@@ -26,6 +30,52 @@ TARVEX_SWAP_KERNEL void swapEach(const char *stored, char *to, int bytes)
         std::memcpy(to + offset, &value, sizeof(Word));
     }
 }
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define TARVEX_STREAMING_SWAP 1
+// Doubles swapped four at a time and written past the cache: a whole-library read
+// writes hundreds of megabytes nothing reads again before the read ends, and a
+// plain store first fetches every line it writes, a third of the read's memory
+// traffic. Only for arrays of a few pages, whose lines the cache could not keep
+// anyway; the caller has checked that the processor has AVX2.
+__attribute__((target("avx2"))) void streamSwap64(const char *stored, char *to, int bytes)
+{
+    int offset = 0;
+    // Up to the first cache line of the destination one by one, then whole vectors:
+    // a streamed line is taken out of the cache, and the array's first line also
+    // holds its header, which is read again as soon as the array is stored.
+    while (offset < bytes && (reinterpret_cast<quintptr>(to + offset) & 63) != 0) {
+        quint64 value;
+        std::memcpy(&value, stored + offset, sizeof value);
+        value = qbswap(value);
+        std::memcpy(to + offset, &value, sizeof value);
+        offset += 8;
+    }
+    const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3,
+                                             2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+    for (; offset + 32 <= bytes; offset += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(stored + offset));
+        _mm256_stream_si256(reinterpret_cast<__m256i *>(to + offset), _mm256_shuffle_epi8(v, reverse));
+    }
+    _mm_sfence();
+    for (; offset < bytes; offset += 8) {
+        quint64 value;
+        std::memcpy(&value, stored + offset, sizeof value);
+        value = qbswap(value);
+        std::memcpy(to + offset, &value, sizeof value);
+    }
+}
+
+bool hasAvx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init(); // also when first asked before the constructors that would have run it
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+const int streamingBytes = 8192;
+#endif
 
 } // namespace
 
@@ -72,6 +122,12 @@ QByteArray hostOrderArray(const char *stored, int bytes, int elementSize, QSysIn
     if (host == QSysInfo::BigEndian) {
         std::memcpy(to, stored, size_t(bytes));
     } else if (elementSize == 8) {
+#ifdef TARVEX_STREAMING_SWAP
+        if (bytes >= streamingBytes && hasAvx2()) {
+            streamSwap64(stored, to, bytes);
+            return out;
+        }
+#endif
         swapEach<quint64>(stored, to, bytes);
     } else if (elementSize == 4) {
         swapEach<quint32>(stored, to, bytes);

@@ -685,11 +685,13 @@ TEST(LibraryBlobs, StoredArraysTurnToEitherHostOrder)
     }
 }
 
-// Arrays of every length around the vector width of the swapping kernels (and a
-// spectrum's length), each element against its own big-endian form.
+// Arrays of every length around the vector width of the swapping kernels (and
+// around the length from which doubles are written past the cache, and a
+// spectrum's length), each element against its own big-endian form, also read
+// from a blob that starts at an odd address.
 TEST(LibraryBlobs, StoredArraysOfAnyLengthTurnToHostOrder)
 {
-    for (int n : {1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 2048, 2051}) {
+    for (int n : {1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 1023, 1024, 1025, 2048, 2051}) {
         QByteArray stored8, host8, stored4, host4;
         for (int i = 0; i < n; ++i) {
             const quint64 bits = 0x0102030405060708ULL * quint64(i + 1) + quint64(i);
@@ -710,6 +712,10 @@ TEST(LibraryBlobs, StoredArraysOfAnyLengthTurnToHostOrder)
         EXPECT_EQ(LibraryRecords::hostOrderArray(stored4.constData(), stored4.size(), 4, QSysInfo::LittleEndian),
                   host4)
             << n << " indices";
+        const QByteArray shifted = QByteArray(3, '\0') + stored8;
+        EXPECT_EQ(LibraryRecords::hostOrderArray(shifted.constData() + 3, stored8.size(), 8, QSysInfo::LittleEndian),
+                  host8)
+            << n << " doubles at an odd address";
     }
 }
 

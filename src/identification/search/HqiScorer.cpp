@@ -337,9 +337,18 @@ double HqiScorer::hqiOfGrids(const QVector<double> &sample, const QVector<double
 }
 
 namespace HqiBlocks {
+// The block's own mapping, given back whole.
 struct FreeBlock
 {
-    void operator()(double *p) const { std::free(p); }
+    size_t bytes = 0;
+    void operator()(double *p) const
+    {
+#ifdef __linux__
+        munmap(p, bytes);
+#else
+        std::free(p);
+#endif
+    }
 };
 using Block = std::unique_ptr<double[], FreeBlock>;
 
@@ -355,19 +364,35 @@ struct SpareBlock
 // A block of count doubles, not cleared (every row is written before it is
 // read), in huge pages where the system gives them on request: a 10,000-record
 // library fills 140 MB, and first touching it in 4 KiB pages cost seconds on a
-// busy virtual machine.
+// busy virtual machine, and the product over 4 KiB pages runs a sixth slower.
+// The block is mapped afresh: memory from the heap may already be backed by
+// 4 KiB pages (a library read just freed hundreds of megabytes there), which
+// the advice does not turn into huge ones.
 Block newBlock(size_t count, size_t *capacity)
 {
     const size_t huge = size_t(2) << 20;
-    const size_t bytes = (count * sizeof(double) + huge - 1) / huge * huge;
+    const size_t bytes = (std::max<size_t>(count, 1) * sizeof(double) + huge - 1) / huge * huge;
+#ifdef __linux__
+    // One huge page more, and what lies before and after the first huge-page boundary given back.
+    void *mapped = mmap(nullptr, bytes + huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    char *raw = static_cast<char *>(mapped);
+    char *start = reinterpret_cast<char *>((reinterpret_cast<quintptr>(raw) + huge - 1) / huge * huge);
+    const size_t head = size_t(start - raw);
+    if (head > 0)
+        munmap(raw, head);
+    if (huge - head > 0)
+        munmap(start + bytes, huge - head);
+    madvise(start, bytes, MADV_HUGEPAGE); // advice only: 4 KiB pages do as well, slower
+    void *p = start;
+#else
     void *p = std::aligned_alloc(huge, bytes);
     if (!p)
         throw std::bad_alloc();
-#ifdef __linux__
-    madvise(p, bytes, MADV_HUGEPAGE); // advice only: 4 KiB pages do as well, slower
 #endif
     *capacity = bytes / sizeof(double);
-    return Block(static_cast<double *>(p));
+    return Block(static_cast<double *>(p), FreeBlock{bytes});
 }
 thread_local SpareBlock spareBlock;
 } // namespace HqiBlocks
@@ -395,6 +420,12 @@ struct HqiLibraryMatrix::State
         std::vector<qint32> peaks; // the first `listed` of them
     };
     std::vector<Row> rows;
+    // The library of the last search, shared: while the one searched is still this
+    // list, no record of it can have changed (a change would have copied it), and
+    // the walk need not look at the records at all. Each record sits in a block of
+    // its own behind the list, so looking costs a cache miss per record, a tenth of
+    // the whole product on a 10,000-record library.
+    QList<QVariantMap> library;
     int start = 0;
     int bins = -1;
     // rows × bins, row-major: the non-negative parts on the grid. Rows are written
@@ -506,6 +537,7 @@ QVector<double> HqiScorer::scoreLibrary(const QList<QVariantMap> &library, HqiLi
     together.reserve(size_t(n));
     togetherSquares.reserve(size_t(n));
     bool gridChosen = false;
+    const bool sameLibrary = m.library.isSharedWith(library) && !library.isEmpty();
     const int ahead = 4;
     for (int i = 0; i < n; ++i) {
         if (progress)
@@ -515,7 +547,7 @@ QVector<double> HqiScorer::scoreLibrary(const QList<QVariantMap> &library, HqiLi
         const QVariantMap &record = library.at(i);
         Row &row = m.rows[size_t(i)];
         RecordView view;
-        if (!row.held || !row.record.isSharedWith(record)) {
+        if (!row.held || (!sameLibrary && !row.record.isSharedWith(record))) {
             row = Row();
             const Stage read = readArrays(record, &view);
             qint32 table[peakTableSize];
@@ -587,6 +619,8 @@ QVector<double> HqiScorer::scoreLibrary(const QList<QVariantMap> &library, HqiLi
             scores[i] = scoreOnGrid(view);
         }
     }
+
+    m.library = library;
 
     if (!together.empty() && m.bins > 0) {
         useSampleGrid(m.start, m.bins);

@@ -36,38 +36,53 @@ PlsModel fitPlsModel(const Eigen::MatrixXd &X, const Eigen::VectorXd &y, int max
     model.sumSquaresX = X.size() ? X.squaredNorm() : 0.0;
     model.sumSquaresY = y.size() ? y.squaredNorm() : 0.0;
 
-    Eigen::MatrixXd Xk = X;
     Eigen::VectorXd yk = y;
     Eigen::MatrixXd W(p, maxA), T(n, maxA), P(p, maxA);
     Eigen::VectorXd q(maxA), ex(maxA), ey(maxA);
-    Eigen::VectorXd w(p), t(n), pk(p);
+    Eigen::VectorXd w(p), t(n), pk(p), small(maxA);
 
     Eigen::Index made = 0;
     double firstNorm = 0.0, firstTT = 0.0;
     if (y.size() == n && n > 0 && p > 0) {
-        // The four passes over the residual matrix a component takes are OpenBLAS's
-        // products, whose kernels are the processor's own (FMA, wider vectors), chosen at run time.
+        // The residual matrix Xₖ = X − Tₖ·Pₖᵀ is never formed: its products are
+        // those of X, read in place, less the small ones of the components made
+        // so far, Xₖv = Xv − Tₖ(Pₖᵀv) and Xₖᵀu = Xᵀu − Pₖ(Tₖᵀu). Forming it cost a
+        // copy of X and a write of the whole matrix per component; this way a
+        // component reads X three times and writes nothing, and X stays in the
+        // cache between the passes. The passes are OpenBLAS's products, whose
+        // kernels are the processor's own (FMA, wider vectors), chosen at run time.
         BlasThreads::useOneUnlessAsked();
         const int rows = int(n), cols = int(p);
+        // x −= A·(Bᵀv) over the first k columns of A and B: what the k components made take from a product.
+        auto lessMade = [&](const Eigen::MatrixXd &A, const Eigen::MatrixXd &B, const double *v, double *x, int k) {
+            if (k == 0)
+                return;
+            cblas_dgemv(CblasColMajor, CblasTrans, int(B.rows()), k, 1.0, B.data(), int(B.rows()), v, 1, 0.0,
+                        small.data(), 1);
+            cblas_dgemv(CblasColMajor, CblasNoTrans, int(A.rows()), k, -1.0, A.data(), int(A.rows()), small.data(), 1,
+                        1.0, x, 1);
+        };
         for (Eigen::Index k = 0; k < maxA; ++k) {
-            cblas_dgemv(CblasColMajor, CblasTrans, rows, cols, 1.0, Xk.data(), rows, yk.data(), 1, 0.0, w.data(), 1);
+            const int kk = int(k);
+            cblas_dgemv(CblasColMajor, CblasTrans, rows, cols, 1.0, X.data(), rows, yk.data(), 1, 0.0, w.data(), 1);
+            lessMade(P, T, yk.data(), w.data(), kk);
             const double norm = w.norm();
             if (k == 0)
                 firstNorm = norm;
             if (!stillIndependent(norm, firstNorm))
                 break;
             w /= norm;
-            cblas_dgemv(CblasColMajor, CblasNoTrans, rows, cols, 1.0, Xk.data(), rows, w.data(), 1, 0.0, t.data(), 1);
+            cblas_dgemv(CblasColMajor, CblasNoTrans, rows, cols, 1.0, X.data(), rows, w.data(), 1, 0.0, t.data(), 1);
+            lessMade(T, P, w.data(), t.data(), kk);
             const double tt = t.squaredNorm();
             if (k == 0)
                 firstTT = tt;
             if (!stillIndependent(tt, firstTT))
                 break;
-            cblas_dgemv(CblasColMajor, CblasTrans, rows, cols, 1.0, Xk.data(), rows, t.data(), 1, 0.0, pk.data(), 1);
+            cblas_dgemv(CblasColMajor, CblasTrans, rows, cols, 1.0, X.data(), rows, t.data(), 1, 0.0, pk.data(), 1);
+            lessMade(P, T, t.data(), pk.data(), kk);
             pk /= tt;
             const double qk = yk.dot(t) / tt;
-            // Xk -= t·pkᵀ
-            cblas_dger(CblasColMajor, rows, cols, -1.0, t.data(), 1, pk.data(), 1, Xk.data(), rows);
             yk -= qk * t;
             ex[k] = tt * pk.squaredNorm() / model.sumSquaresX;
             ey[k] = tt * qk * qk / model.sumSquaresY;
