@@ -4,7 +4,7 @@
 
 #include "../../fileformats/TipProbe.h"
 #include "../records/RecordTestHost.h"
-#include "CountedAcquisitionCommands.h"
+#include "RecordedAcquisitionCommands.h"
 #include "SettingsSandbox.h"
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
@@ -35,7 +35,7 @@ protected:
 
     std::unique_ptr<SettingsSandbox> sandbox;
     WorkbenchState state;
-    CountedAcquisitionCommands commands;
+    RecordedAcquisitionCommands commands;
     TipProbe tips;
     std::unique_ptr<RecordTestHost> records;
     std::unique_ptr<DevicePanel> device;
@@ -47,11 +47,11 @@ protected:
 TEST_F(RadiometryWindowLink, AcquisitionsTipsAndModeAreTheWindowsBeforeAnyDevicePanel)
 {
     host->singleCollect();
-    EXPECT_EQ(commands.singles, 1);
+    EXPECT_EQ(commands.calls.count("single"), 1);
     // A client's request of the result server starts the same single acquisition.
     RadiaRequestHost &requests = *host;
     requests.requestAcquisition();
-    EXPECT_EQ(commands.singles, 2);
+    EXPECT_EQ(commands.calls.count("single"), 2);
 
     host->showTip("测量完成", 500);
     EXPECT_EQ(tips.texts, QStringList({"测量完成"}));

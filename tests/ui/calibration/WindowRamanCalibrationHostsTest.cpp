@@ -3,7 +3,7 @@
 #include "ui/calibration/WindowRamanCalibrationHosts.h"
 
 #include "../records/RecordTestHost.h"
-#include "CountedAcquisitionCommands.h"
+#include "RecordedAcquisitionCommands.h"
 #include "app/WorkbenchState.h"
 #include "ui/devicepanel/DevicePanel.h"
 
@@ -31,7 +31,7 @@ protected:
 
     WorkbenchState state;
     std::unique_ptr<DevicePanel> device;
-    CountedAcquisitionCommands commands;
+    RecordedAcquisitionCommands commands;
 };
 
 } // namespace
@@ -67,25 +67,25 @@ TEST_F(RamanCalibrationWindowLink, TheSingleAcquisitionIsTheWindowsAndCountsComm
 
     // A refused start: nothing committed, the workbench idle, no acquisition running.
     EXPECT_FALSE(host.startSingleAcquisition());
-    EXPECT_EQ(commands.singles, 1);
+    EXPECT_EQ(commands.calls.count("single"), 1);
 
     // A start whose spectrum reaches the record page at once.
-    commands.onSingle = [this] { commitLive(makeArrays(3, 500, 1, [](int i) { return 10.0 * i; })); };
+    commands.effect = [this] { commitLive(makeArrays(3, 500, 1, [](int i) { return 10.0 * i; })); };
     EXPECT_TRUE(host.startSingleAcquisition());
-    EXPECT_EQ(commands.singles, 2);
+    EXPECT_EQ(commands.calls.count("single"), 2);
     EXPECT_EQ(host.recordedAcquisitions(), 1u);
     // The raw counts of the last acquisition, dark level included.
     EXPECT_EQ(host.lastRawIntensities(), QVector<double>({100, 110, 120}));
 
     // A start the window runs on: the workbench no longer idle.
-    commands.onSingle = [this] { state.setCollectState(COLLECT_SINGLE); };
+    commands.effect = [this] { state.setCollectState(COLLECT_SINGLE); };
     EXPECT_TRUE(host.startSingleAcquisition());
-    EXPECT_EQ(commands.singles, 3);
+    EXPECT_EQ(commands.calls.count("single"), 3);
 
     // Without a device panel nothing is started.
     WindowLightCalibrationHost bare(state, nullptr, *this->host, commands);
     EXPECT_FALSE(bare.startSingleAcquisition());
-    EXPECT_EQ(commands.singles, 3);
+    EXPECT_EQ(commands.calls.count("single"), 3);
     EXPECT_EQ(bare.averageCount(), 1);
     EXPECT_EQ(bare.displayedIntegrationMs(), 0);
 }

@@ -10,6 +10,7 @@
 #include "remote/RemoteManager.h"
 #include "ui/imaging/SpectrumDisplayCommands.h"
 #include "ui/widgets/AcquisitionCommands.h"
+#include "RecordedAcquisitionCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +18,6 @@
 
 namespace {
 
-class RecordedCommands : public AcquisitionCommands
-{
-public:
-    void singleCollect() override { events << "single"; }
-    void continueCollect() override { events << "continue"; }
-    void darkCollect() override { events << "dark"; }
-    void signalDarkCollect() override { events << "signal dark"; }
-    void lightCollect() override { events << "light"; }
-    bool periodCollect(QString path, int mode) override
-    {
-        events << QString("period %1 %2").arg(path).arg(mode);
-        return periodStarts;
-    }
-    void collectFinished() override { events << "finished"; }
-
-    QStringList events;
-    bool periodStarts = true;
-};
 
 class RecordedDisplay : public SpectrumDisplayCommands
 {
@@ -49,7 +32,7 @@ public:
 struct MicroscopeWindowLink : ::testing::Test
 {
     WorkbenchState state;
-    RecordedCommands commands;
+    RecordedAcquisitionCommands commands;
     RecordedDisplay display;
     RecordTestHost records;
     RemoteManager remote;
@@ -63,7 +46,7 @@ TEST_F(MicroscopeWindowLink, AScanPointIsThePeriodCommandInTheScanState)
     EXPECT_TRUE(host.collectScanPoint("/scan/points"));
     commands.periodStarts = false;
     EXPECT_FALSE(host.collectScanPoint("/scan/other"));
-    EXPECT_EQ(commands.events, QStringList({QString("period /scan/points %1").arg(COLLECT_SCAN_POINT),
+    EXPECT_EQ(commands.calls, QStringList({QString("period /scan/points %1").arg(COLLECT_SCAN_POINT),
                                             QString("period /scan/other %1").arg(COLLECT_SCAN_POINT)}));
 }
 
@@ -72,10 +55,10 @@ TEST_F(MicroscopeWindowLink, AScanSetsTheStateAndItsEndFinishesTheAcquisition)
     host.scanStarted(SpectrumRecord(), "/scan/summary.txt", "/scan/points");
     EXPECT_EQ(state.collectState(), int(COLLECT_SCAN_POINT));
     EXPECT_EQ(state.periodSavePath(), QString("/scan/points"));
-    EXPECT_TRUE(commands.events.isEmpty());
+    EXPECT_TRUE(commands.calls.isEmpty());
     host.scanEnded();
     EXPECT_EQ(state.collectState(), int(COLLECT_IDLE));
-    EXPECT_EQ(commands.events, QStringList({"finished"}));
+    EXPECT_EQ(commands.calls, QStringList({"finished"}));
 }
 
 TEST_F(MicroscopeWindowLink, TheScaleCommandsFollowTheScanView)

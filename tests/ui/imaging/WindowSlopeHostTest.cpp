@@ -10,6 +10,8 @@
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/imaging/SpectrumDisplayCommands.h"
 #include "ui/widgets/AcquisitionCommands.h"
+#include "RecordedAcquisitionCommands.h"
+#include "LiveArrays.h"
 
 #include <gtest/gtest.h>
 
@@ -19,23 +21,6 @@
 
 namespace {
 
-class SlopeCommands : public AcquisitionCommands
-{
-public:
-    void singleCollect() override { events << "single"; }
-    void continueCollect() override { events << "continue"; }
-    void darkCollect() override { events << "dark"; }
-    void signalDarkCollect() override { events << "signal dark"; }
-    void lightCollect() override { events << "light"; }
-    bool periodCollect(QString, int) override
-    {
-        events << "period";
-        return true;
-    }
-    void collectFinished() override { events << "finished"; }
-
-    QStringList events;
-};
 
 class SlopeDisplay : public SpectrumDisplayCommands
 {
@@ -50,29 +35,17 @@ public:
 // A record whose raw intensities are the level and whose processed ones are ten times it.
 SpectrumArraySet levelArrays(double level)
 {
-    SpectrumArraySet a;
-    for (int i = 0; i < 3; ++i) {
-        const double x = 250.0 + i;
-        a.wavelengths << x;
-        a.processedWavelengths << x;
-        a.ramanShifts << x;
-        a.processedRamanShifts << x;
-        a.wavenumbers << 1e7 / x;
-        a.processedWavenumbers << 1e7 / x;
-        a.rawSpectra << level;
-        a.darkSpectra << 0.0;
-        a.darkSubtractedSpectra << level;
-        a.resampledSpectra << level;
-        a.resampledDarkSpectra << 0.0;
-        a.processedSpectra << 10 * level;
-    }
+    SpectrumArraySet a = flatLiveArrays(3, 250.0, level);
+    a.darkSpectra.fill(0.0);
+    a.resampledDarkSpectra.fill(0.0);
+    a.processedSpectra.fill(10 * level);
     return a;
 }
 
 struct SlopeWindowLink : ::testing::Test
 {
     WorkbenchState state;
-    SlopeCommands commands;
+    RecordedAcquisitionCommands commands;
     SlopeDisplay display;
     RecordTestHost records;
     MovingPlatform stage;
@@ -84,7 +57,7 @@ TEST_F(SlopeWindowLink, HandsTheAcquisitionAndTheDisplayModesToTheWindow)
     host.singleCollect();
     host.showRawSpectra();
     host.showProcessedSpectra();
-    EXPECT_EQ(commands.events, QStringList({"single"}));
+    EXPECT_EQ(commands.calls, QStringList({"single"}));
     EXPECT_EQ(display.events, QStringList({"raw", "processed"}));
 }
 

@@ -16,34 +16,14 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include "MainWindowProbe.h"
+#include "LiveArrays.h"
 
 namespace {
 
-// Every array of the live record at level k (whichever kind the plot shows), 8 points from 500 nm.
-SpectrumArraySet levelArrays(double k)
-{
-    SpectrumArraySet a;
-    for (int i = 0; i < 8; ++i) {
-        const double x = 500.0 + i;
-        a.wavelengths << x;
-        a.processedWavelengths << x;
-        a.ramanShifts << x;
-        a.processedRamanShifts << x;
-        a.wavenumbers << 1e7 / x;
-        a.processedWavenumbers << 1e7 / x;
-        a.rawSpectra << k;
-        a.darkSpectra << k;
-        a.darkSubtractedSpectra << k;
-        a.resampledSpectra << k;
-        a.resampledDarkSpectra << k;
-        a.processedSpectra << k;
-    }
-    return a;
-}
 
 void commitLevel(MainWindow *w, double k)
 {
-    panelsOf(w).dataSource->setLastAcquisition(levelArrays(k), panelsOf(w).dataSource->lastRecord);
+    panelsOf(w).dataSource->setLastAcquisition(flatLiveArrays(8, 500.0, k), panelsOf(w).dataSource->lastRecord);
     panelsOf(w).dataSourcePanel->commitLastAcquisition();
 }
 

@@ -4,32 +4,12 @@
 #include "SettingsSandbox.h"
 #include "app/WorkbenchState.h"
 #include "records/DataSource.h"
+#include "LiveArrays.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// The live record's arrays at one level, 4 points from 600 nm, every kind alike.
-SpectrumArraySet flatArrays(double level)
-{
-    SpectrumArraySet a;
-    for (int i = 0; i < 4; ++i) {
-        const double x = 600.0 + i;
-        a.wavelengths << x;
-        a.processedWavelengths << x;
-        a.ramanShifts << x;
-        a.processedRamanShifts << x;
-        a.wavenumbers << 1e7 / x;
-        a.processedWavenumbers << 1e7 / x;
-        a.rawSpectra << level;
-        a.darkSpectra << level;
-        a.darkSubtractedSpectra << level;
-        a.resampledSpectra << level;
-        a.resampledDarkSpectra << level;
-        a.processedSpectra << level;
-    }
-    return a;
-}
 
 TEST(Visualize3DWindowLink, HasNoSpectrumWithoutARecordStore)
 {
@@ -48,8 +28,8 @@ TEST(Visualize3DWindowLink, ReadsTheLiveRecordNotTheLaterOnes)
     WorkbenchState state;
     DataSource store(state);
     WindowVisualize3DHost host(&store);
-    store.append(flatArrays(42.0), SpectrumRecord());
-    store.append(flatArrays(7.0), SpectrumRecord());
+    store.append(flatLiveArrays(4, 600.0, 42.0), SpectrumRecord());
+    store.append(flatLiveArrays(4, 600.0, 7.0), SpectrumRecord());
     QVector<double> x, y;
     ASSERT_TRUE(host.latestSpectrum(x, y));
     EXPECT_EQ(x, QVector<double>({600.0, 601.0, 602.0, 603.0}));

@@ -8,6 +8,7 @@
 #include "ui/records/RecordStoreHost.h"
 #include "ui/remote/RemoteWindowActions.h"
 #include "ui/widgets/AcquisitionCommands.h"
+#include "RecordedAcquisitionCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -18,34 +19,6 @@
 
 namespace {
 
-// The window's commands as the buttons run them: each call recorded, then what the test lets it do
-// to the state (start, or refuse with a reason).
-class RecordedCommands : public AcquisitionCommands
-{
-public:
-    void singleCollect() override { run("single"); }
-    void continueCollect() override { run("continue"); }
-    void darkCollect() override { run("dark"); }
-    void signalDarkCollect() override { run("signal dark"); }
-    void lightCollect() override { run("light"); }
-    bool periodCollect(QString, int) override
-    {
-        run("period");
-        return false;
-    }
-    void collectFinished() override { run("finished"); }
-
-    QStringList calls;
-    std::function<void()> effect;
-
-private:
-    void run(const QString &name)
-    {
-        calls << name;
-        if (effect)
-            effect();
-    }
-};
 
 class RecordedActions : public RemoteWindowActions
 {
@@ -83,7 +56,7 @@ public:
 struct RemoteWindowLink : ::testing::Test
 {
     WorkbenchState state;
-    RecordedCommands commands;
+    RecordedAcquisitionCommands commands;
     RecordedActions actions;
     NoRecords records;
     NoPlots plots;
