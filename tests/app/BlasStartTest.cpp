@@ -64,7 +64,8 @@ TEST(BlasStart, NothingGivenStartsOneThreadAndLeavesTheEnvironmentUnset)
     EXPECT_EQ(report.value("SHLVL"), "1");
     // A kernel asking for 4 threads gets them: OpenBLAS starts its pool then.
     EXPECT_EQ(report.value("blas-threads-asked-4"), "4");
-    EXPECT_EQ(report.value("threads-after-asking-4"), "4");
+    // The main thread and three of OpenBLAS's (and, in a ThreadSanitizer build, its own).
+    EXPECT_EQ(report.value("threads-after-asking-4").toInt(), 4 + report.value("sanitizer-thread").toInt());
     EXPECT_EQ(report.value("product-exact"), "1");
 }
 
@@ -105,9 +106,12 @@ TEST(BlasStart, TheOperatorsCountIsKept)
 {
     const QMap<QString, QString> report = runProbe({{"OPENBLAS_NUM_THREADS", "3"}});
     ASSERT_FALSE(report.isEmpty()) << "the probe did not run";
-    const QString expected = QString::number(std::min(3, processorsOfThisProcess()));
-    EXPECT_EQ(report.value("threads-at-main"), expected);
-    EXPECT_EQ(report.value("blas-threads-at-main"), expected);
+    const int expected = std::min(3, processorsOfThisProcess());
+    // The main thread and OpenBLAS's others (and, once there are any, a ThreadSanitizer
+    // build's own).
+    const int sanitizer = expected > 1 ? report.value("sanitizer-thread").toInt() : 0;
+    EXPECT_EQ(report.value("threads-at-main").toInt(), expected + sanitizer);
+    EXPECT_EQ(report.value("blas-threads-at-main"), QString::number(expected));
     EXPECT_EQ(report.value("OPENBLAS_NUM_THREADS"), "3");
 }
 

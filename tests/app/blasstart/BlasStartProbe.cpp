@@ -13,6 +13,19 @@
 #include <vector>
 
 namespace {
+// ThreadSanitizer starts a thread of its own beside the first thread the program starts.
+#if defined(__SANITIZE_THREAD__)
+constexpr int sanitizerThread = 1;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr int sanitizerThread = 1;
+#else
+constexpr int sanitizerThread = 0;
+#endif
+#else
+constexpr int sanitizerThread = 0;
+#endif
+
 int threadsOfThisProcess()
 {
     DIR *tasks = opendir("/proc/self/task");
@@ -38,6 +51,7 @@ int main()
     const int threadsAtMain = threadsOfThisProcess();
     BlasThreads::restoreEnvironmentAtStart();
     std::printf("threads-at-main=%d\n", threadsAtMain);
+    std::printf("sanitizer-thread=%d\n", sanitizerThread);
     std::printf("blas-threads-at-main=%d\n", BlasThreads::current());
     printVariable("OPENBLAS_NUM_THREADS");
     printVariable("OMP_NUM_THREADS");
