@@ -155,57 +155,35 @@ bool select(sqlite3 *db, const QString &statement, const QVariantList *values, b
             catename2 = i;
         names[size_t(i)] = name;
     }
-    // What a row is made of, in the order of its keys: a map filled in key order,
-    // each insert hinted at its end, takes no search and no key comparison but one
-    // (QMap's hinted insert), where 21 plain inserts per row took five each. A name
-    // given twice keeps its last column, as plain inserts in column order do.
-    struct Part
-    {
-        QString key;
-        int column; // -1: an absent array column, an empty array
-    };
-    std::vector<Part> parts;
-    for (int i = 0; i < count; ++i)
-        if (i != catename2)
-            parts.push_back({names[size_t(i)], i});
+    QStringList absentArrays;
     for (const QString &key : arrayKeys)
         if (std::find(names.begin(), names.end(), key) == names.end())
-            parts.push_back({key, -1});
-    std::stable_sort(parts.begin(), parts.end(), [](const Part &a, const Part &b) { return a.key < b.key; });
-    for (size_t k = 0; k + 1 < parts.size();) {
-        if (parts[k].key == parts[k + 1].key)
-            parts.erase(parts.begin() + std::ptrdiff_t(k));
-        else
-            ++k;
-    }
+            absentArrays << key;
 
     for (; step == SQLITE_ROW; step = sqlite3_step(stmt)) {
         QVariantMap row;
-        for (const Part &part : parts) {
-            const int i = part.column;
-            if (i < 0) {
-                row.insert(row.constEnd(), part.key, QByteArray());
+        for (int i = 0; i < count; ++i) {
+            if (i == catename2)
                 continue;
-            }
             const int element = elementSize[size_t(i)];
             if (element > 0) {
                 if (sqlite3_column_type(stmt, i) == SQLITE_BLOB) {
                     const char *blob = static_cast<const char *>(sqlite3_column_blob(stmt, i));
-                    row.insert(row.constEnd(), part.key,
-                               LibraryRecords::hostOrderArray(blob, sqlite3_column_bytes(stmt, i), element));
+                    row.insert(names[size_t(i)], LibraryRecords::hostOrderArray(blob, sqlite3_column_bytes(stmt, i), element));
                 } else {
                     // Not stored as a blob: its bytes as Qt's value gives them, turned the same way.
                     const QByteArray bytes = columnValue(stmt, i).toByteArray();
-                    row.insert(row.constEnd(), part.key,
-                               LibraryRecords::hostOrderArray(bytes.constData(), bytes.size(), element));
+                    row.insert(names[size_t(i)], LibraryRecords::hostOrderArray(bytes.constData(), bytes.size(), element));
                 }
                 continue;
             }
             QVariant value = columnValue(stmt, i);
             if (i == catename && value.toString().isEmpty())
                 value = catename2 >= 0 ? columnValue(stmt, catename2) : QVariant();
-            row.insert(row.constEnd(), part.key, value);
+            row.insert(names[size_t(i)], value);
         }
+        for (const QString &key : absentArrays)
+            row.insert(key, QByteArray());
         each(row);
     }
     // A step that failed after the first row ends the rows there, as a QSqlQuery's next() does.

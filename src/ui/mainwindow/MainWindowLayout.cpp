@@ -208,9 +208,6 @@ void MainWindow::initWidgets()
     ui.trainWidget->setMinimumWidth(260);
     if (!ui.dataSourcePanel)
         ui.dataSourcePanel = new DataSourcePanel(links.get(), this);
-    if (!ui.libraryBrowserHost)
-        ui.libraryBrowserHost = std::make_unique<WindowLibraryBrowserHost>(*workbench, *links, *ui.fileReader, *this, *this,
-                                                                          *this, *this);
     ui.viewDatabaseWidget = new ViewDatabaseWidget(ui.libraryBrowserHost->hosts(), *this, this);
     if (!ui.devicePanel)
         ui.devicePanel = new DevicePanel(*workbench, this);
