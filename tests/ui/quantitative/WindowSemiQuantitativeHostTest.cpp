@@ -5,6 +5,7 @@
 #include "ui/plots/PeakMarkingControls.h"
 #include "ui/plots/SpectrumPlotterHost.h"
 #include "ui/widgets/CollectControlsHost.h"
+#include "QuietPlotterHost.h"
 
 #include <gtest/gtest.h>
 
@@ -39,26 +40,13 @@ public:
     QString minPeak = "300";
 };
 
-// The plots' side: only the peak table page, which may not exist yet.
-class PeakTablePage : public SpectrumPlotterHost
-{
-public:
-    void resetCurrentPlotItems() override {}
-    int currentPlotScaleMode() const override { return 1; }
-    QUuid liveRecordId() const override { return {}; }
-    bool wideRangeDevice() const override { return false; }
-    void startFillPeakTimer() override {}
-    PeakMarkingControls *peakControls() override { return controls; }
-
-    PeakMarkingControls *controls = nullptr;
-};
 
 struct SemiQuantitativeWindowLink : ::testing::Test
 {
     WorkbenchState state;
     RecordedControls collect;
     MarkingFields fields;
-    PeakTablePage page;
+    QuietPlotterHost page;
     WindowSemiQuantitativeHost host{state, collect, page};
 };
 

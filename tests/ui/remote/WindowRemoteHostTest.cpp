@@ -9,6 +9,7 @@
 #include "ui/remote/RemoteWindowActions.h"
 #include "ui/widgets/AcquisitionCommands.h"
 #include "RecordedAcquisitionCommands.h"
+#include "QuietPlotterHost.h"
 
 #include <gtest/gtest.h>
 
@@ -42,16 +43,6 @@ public:
     DataSourcePanel *recordPanel() override { return nullptr; }
 };
 
-class NoPlots : public SpectrumPlotterHost
-{
-public:
-    void resetCurrentPlotItems() override {}
-    int currentPlotScaleMode() const override { return 1; }
-    QUuid liveRecordId() const override { return {}; }
-    bool wideRangeDevice() const override { return false; }
-    void startFillPeakTimer() override {}
-    PeakMarkingControls *peakControls() override { return nullptr; }
-};
 
 struct RemoteWindowLink : ::testing::Test
 {
@@ -59,7 +50,7 @@ struct RemoteWindowLink : ::testing::Test
     RecordedAcquisitionCommands commands;
     RecordedActions actions;
     NoRecords records;
-    NoPlots plots;
+    QuietPlotterHost plots;
     MovingPlatform stage;
     QWidget window;
     WindowRemoteHost host{state,          commands, actions, records, plots, RunningModeLibrary::none(),
