@@ -25,14 +25,43 @@ void CIEdiagram::setObserver(const QString &locusFileName)
 
 void CIEdiagram::showSamplePoint(double x, double y)
 {
+    paintPending();
     if (image.isNull())
         return;
     setPixmap(QPixmap::fromImage(painter.markSample(image, x, y)));
 }
 
+const QImage &CIEdiagram::diagramImage()
+{
+    paintPending();
+    return image;
+}
+
+void CIEdiagram::showEvent(QShowEvent *event)
+{
+    paintPending();
+    QLabel::showEvent(event);
+}
+
 void CIEdiagram::rebuild()
 {
     image = QImage();
-    image = painter.render(std::min(width(), height()), currentLocusPath);
+    pending = true;
+    pendingSide = std::min(width(), height());
+    // The layout sees the diagram's size at once: a clear pixmap of that size stands in for it.
+    QPixmap blank(std::max(pendingSide, 0), std::max(pendingSide, 0));
+    if (!blank.isNull())
+        blank.fill(Qt::transparent);
+    setPixmap(blank);
+    if (isVisible())
+        paintPending();
+}
+
+void CIEdiagram::paintPending()
+{
+    if (!pending)
+        return;
+    pending = false;
+    image = painter.render(pendingSide, currentLocusPath);
     setPixmap(QPixmap::fromImage(image));
 }

@@ -7,6 +7,9 @@
 
 // The CIE xy chromaticity diagram of the colour panel: shows the painted
 // diagram of the current observer and marks the latest sample on a copy.
+// Painting the diagram takes longer than building the rest of the panel, and the panel sits
+// on a side tab that is not shown at start: the diagram is painted when it is first shown or
+// asked for, at the size it had when its observer was set.
 class CIEdiagram : public QLabel
 {
 public:
@@ -18,13 +21,20 @@ public:
     // Shows a copy of the diagram with (x, y) marked; the stored image stays unmarked.
     void showSamplePoint(double x, double y);
 
-    const QImage &diagramImage() const { return image; }
+    const QImage &diagramImage();
     QString locusPath() const { return currentLocusPath; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void rebuild();
+    void paintPending();
 
     ChromaticityDiagramPainter painter;
     QImage image;
     QString currentLocusPath;
+    // The diagram still to be painted, and its side.
+    bool pending = false;
+    int pendingSide = 0;
 };

@@ -140,3 +140,22 @@ TEST(ChromaticityDiagram, SampleMarkerAndObserverChanges)
         EXPECT_TRUE(marked.save(qEnvironmentVariable("TARVEX_DIAGRAM_PNG")));
     }
 }
+
+// The diagram is painted when it is first shown: until then a clear image of its size holds its
+// place in the layout, and once shown a change of observer is painted at once.
+TEST(ChromaticityDiagram, PaintedWhenFirstShown)
+{
+    CIEdiagram hidden;
+    const QImage painted = ChromaticityDiagramPainter().render(400, chromaticityDir + "/cie_1931.csv");
+    const auto shown = [](const CIEdiagram &d) {
+        return d.pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    EXPECT_EQ(hidden.pixmap(Qt::ReturnByValue).size(), QSize(400, 400));
+    EXPECT_EQ(hidden.sizeHint(), QSize(400, 400));
+    EXPECT_NE(shown(hidden), painted);
+    hidden.show();
+    EXPECT_EQ(shown(hidden), painted);
+
+    hidden.setObserver("cie_1964.csv");
+    EXPECT_EQ(shown(hidden), ChromaticityDiagramPainter().render(400, chromaticityDir + "/cie_1964.csv"));
+}

@@ -38,8 +38,10 @@ QStringList labelTexts(const colorWidget *panel)
     return texts;
 }
 
+// What the diagram shows once its tab is shown (it is painted on its first showing).
 QImage shownImage(const colorWidget *panel)
 {
+    panel->diagram->diagramImage();
     return panel->diagram->pixmap(Qt::ReturnByValue).toImage();
 }
 
