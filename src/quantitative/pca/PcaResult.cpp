@@ -141,12 +141,18 @@ bool tallSvdByQr(Eigen::MatrixXd &a, int m, Eigen::MatrixXd &u, Eigen::VectorXd 
     resizeUnwritten(r, cacheFriendlyStride(k), k);
     const int ldt = block, ldr = int(r.rows());
     resizeUnwritten(u, cacheFriendlyStride(m), k);
-    // The small decomposition's right vectors: into the projection's place when only that is
-    // asked for, which they are gone from before it is written.
-    Eigen::MatrixXd &right = projection ? *projection : vt;
-    resizeUnwritten(right, projection ? k : cacheFriendlyStride(k), k);
+    // With only the projection asked for, the small decomposition's left vectors go into the
+    // projection's place (k rows, so that the product with the bidiagonal reduction's
+    // reflectors runs on a compact matrix, not on the first rows of u's long columns), and
+    // its right vectors, never used, into u, not yet written.
+    Eigen::MatrixXd &left = projection ? *projection : u;
+    Eigen::MatrixXd &right = projection ? u : vt;
+    if (projection)
+        resizeUnwritten(left, k, k);
+    else
+        resizeUnwritten(right, cacheFriendlyStride(k), k);
     s.resize(k);
-    const int ldu = int(u.rows()), ldvt = int(right.rows());
+    const int ldu = int(u.rows()), ldleft = int(left.rows()), ldvt = int(right.rows());
     const std::size_t kk = std::size_t(k);
     std::vector<double> e(kk), tauq(kk), taup(kk);
     std::vector<int> iwork(8 * kk);
@@ -156,7 +162,8 @@ bool tallSvdByQr(Eigen::MatrixXd &a, int m, Eigen::MatrixXd &u, Eigen::VectorXd 
     const int query = -1;
     double size[3] = {0.0, 0.0, 0.0};
     dgebrd_(&k, &k, r.data(), &ldr, s.data(), e.data(), tauq.data(), taup.data(), &size[0], &query, &info);
-    dormbr_("Q", "L", "N", &k, &k, &k, r.data(), &ldr, tauq.data(), u.data(), &ldu, &size[1], &query, &info, 1, 1, 1);
+    dormbr_("Q", "L", "N", &k, &k, &k, r.data(), &ldr, tauq.data(), left.data(), &ldleft, &size[1], &query, &info, 1, 1,
+            1);
     dormbr_("P", "R", "T", &k, &k, &k, r.data(), &ldr, taup.data(), right.data(), &ldvt, &size[2], &query, &info, 1, 1,
             1);
     const std::size_t length = std::max({3 * kk * kk + 4 * kk, kk * std::size_t(block), std::size_t(size[0]),
@@ -173,15 +180,16 @@ bool tallSvdByQr(Eigen::MatrixXd &a, int m, Eigen::MatrixXd &u, Eigen::VectorXd 
     dgebrd_(&k, &k, r.data(), &ldr, s.data(), e.data(), tauq.data(), taup.data(), work.get(), &lwork, &info);
     if (info != 0)
         return false;
-    dbdsdc_("U", "I", &k, s.data(), e.data(), u.data(), &ldu, right.data(), &ldvt, nullptr, nullptr, work.get(),
+    dbdsdc_("U", "I", &k, s.data(), e.data(), left.data(), &ldleft, right.data(), &ldvt, nullptr, nullptr, work.get(),
             iwork.data(), &info, 1, 1);
     if (info != 0)
         return false;
-    dormbr_("Q", "L", "N", &k, &k, &k, r.data(), &ldr, tauq.data(), u.data(), &ldu, work.get(), &lwork, &info, 1, 1, 1);
+    dormbr_("Q", "L", "N", &k, &k, &k, r.data(), &ldr, tauq.data(), left.data(), &ldleft, work.get(), &lwork, &info, 1,
+            1, 1);
     if (projection) {
         // Aᵀ·U = Rᵀ·Qᵀ·Q·Ur = Rᵀ·Ur, R still above a's diagonal: one triangular product, half
         // the operations of carrying the right vectors back through the bidiagonal reduction.
-        *projection = u.topRows(k);
+        u.topRows(k) = *projection;
         cblas_dtrmm(CblasColMajor, CblasLeft, CblasUpper, CblasTrans, CblasNonUnit, k, k, 1.0, a.data(), lda,
                     projection->data(), k);
     } else {
