@@ -83,14 +83,17 @@ void resizeUnwritten(Eigen::MatrixXd &m, Eigen::Index rows, Eigen::Index cols)
 
 // The centred records as a tall matrix for LAPACK, in the first rows of columns
 // cacheFriendlyStride apart: as its columns when there are fewer records than points,
-// else as its rows.
-Eigen::MatrixXd tallCentred(const Eigen::MatrixXd &X, const Eigen::RowVectorXd &mean, bool transposed)
+// else as its rows. largest receives the largest magnitude of its values, taken while they
+// are still in the cache.
+Eigen::MatrixXd tallCentred(const Eigen::MatrixXd &X, const Eigen::RowVectorXd &mean, bool transposed, double &largest)
 {
     const Eigen::Index n = X.rows(), p = X.cols();
     Eigen::MatrixXd a;
+    largest = 0.0;
     if (!transposed) {
         resizeUnwritten(a, cacheFriendlyStride(n), p);
         a.topRows(n) = X.rowwise() - mean;
+        largest = a.topRows(n).cwiseAbs().maxCoeff();
         return a;
     }
     resizeUnwritten(a, cacheFriendlyStride(p), n);
@@ -101,7 +104,9 @@ Eigen::MatrixXd tallCentred(const Eigen::MatrixXd &X, const Eigen::RowVectorXd &
         const Eigen::Index in = std::min(tile, n - i0);
         for (Eigen::Index j0 = 0; j0 < p; j0 += tile) {
             const Eigen::Index jn = std::min(tile, p - j0);
-            a.block(j0, i0, jn, in) = (X.block(i0, j0, in, jn).rowwise() - mean.segment(j0, jn)).transpose();
+            auto block = a.block(j0, i0, jn, in);
+            block = (X.block(i0, j0, in, jn).rowwise() - mean.segment(j0, jn)).transpose();
+            largest = std::max(largest, block.cwiseAbs().maxCoeff());
         }
     }
     return a;
@@ -115,10 +120,10 @@ bool startsWithQr(int m, int k)
     return m >= int(k * 11.0 / 6.0);
 }
 
-// Far from underflow and overflow: LAPACK's driver scales a matrix outside these bounds first.
-bool needsNoScaling(const Eigen::MatrixXd &a, Eigen::Index rows)
+// Far from underflow and overflow (largest, the largest magnitude of a matrix's values):
+// LAPACK's driver scales a matrix outside these bounds first.
+bool needsNoScaling(double largest)
 {
-    const double largest = a.topRows(rows).cwiseAbs().maxCoeff();
     const double small = std::sqrt(std::numeric_limits<double>::min()) / std::numeric_limits<double>::epsilon();
     return largest == 0.0 || (largest >= small && largest <= 1.0 / small);
 }
@@ -207,14 +212,15 @@ bool tallSvdByQr(Eigen::MatrixXd &a, int m, Eigen::MatrixXd &u, Eigen::VectorXd 
 // QR factorisation), or the QR iteration (dgesvd), slower but the one that converges where
 // the other does not. U and Vᵀ come in the first rows of u and vt, their columns
 // cacheFriendlyStride apart; with projection given, it receives Aᵀ·U = V·S, and vt holds
-// nothing of use. False when it does not converge.
-bool lapackThinSvd(Eigen::MatrixXd a, Eigen::Index rows, SvdDriver driver, Eigen::MatrixXd &u, Eigen::VectorXd &s,
-                   Eigen::MatrixXd &vt, Eigen::MatrixXd *projection)
+// nothing of use. largest is the largest magnitude of A's values. False when it does not
+// converge.
+bool lapackThinSvd(Eigen::MatrixXd a, Eigen::Index rows, double largest, SvdDriver driver, Eigen::MatrixXd &u,
+                   Eigen::VectorXd &s, Eigen::MatrixXd &vt, Eigen::MatrixXd *projection)
 {
     // One thread, as the program's other OpenBLAS products.
     BlasThreads::useOneUnlessAsked();
     const int m = int(rows), n = int(a.cols()), k = std::min(m, n);
-    if (driver == SvdDriver::DivideAndConquer && startsWithQr(m, n) && needsNoScaling(a, rows))
+    if (driver == SvdDriver::DivideAndConquer && startsWithQr(m, n) && needsNoScaling(largest))
         return tallSvdByQr(a, m, u, s, vt, projection);
     resizeUnwritten(u, cacheFriendlyStride(m), k);
     s.resize(k);
@@ -256,10 +262,14 @@ bool lapackThinSvd(Eigen::MatrixXd a, Eigen::Index rows, SvdDriver driver, Eigen
 PcaResult computePca(const Eigen::MatrixXd &X)
 {
     PcaResult result;
-    if (X.rows() == 0 || X.cols() == 0 || !X.allFinite())
+    if (X.rows() == 0 || X.cols() == 0)
         return result;
 
+    // Finite means leave no value that is not finite (a NaN or an infinity carries into its
+    // column's sum), so only means that are not say nothing and need the values looked at.
     const Eigen::RowVectorXd mean = X.colwise().mean();
+    if (!mean.allFinite() && !X.allFinite())
+        return result;
 
     // LAPACK overwrites the centred matrix it is given, so each attempt centres its own copy.
     // With fewer records than points (the usual case), the decomposition is of the
@@ -273,8 +283,9 @@ PcaResult computePca(const Eigen::MatrixXd &X)
     for (const SvdDriver driver : {SvdDriver::DivideAndConquer, SvdDriver::QrIteration}) {
         // The scores Xc·V: of the transpose A = Xcᵀ, Aᵀ·U, its projection onto its left vectors;
         // else U·S·Vᵀ·V = U·S, the same scores without a second pass over the data.
-        if (!lapackThinSvd(tallCentred(X, mean, transposed), m, driver, u, s, vt,
-                           transposed ? &result.scores : nullptr))
+        double largest = 0.0;
+        Eigen::MatrixXd a = tallCentred(X, mean, transposed, largest);
+        if (!lapackThinSvd(std::move(a), m, largest, driver, u, s, vt, transposed ? &result.scores : nullptr))
             continue;
         result.singularValues = s;
         resizeUnwritten(result.loadings, transposed ? m : k, k);
