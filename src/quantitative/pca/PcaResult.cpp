@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -57,7 +59,7 @@ Eigen::Index cacheFriendlyStride(Eigen::Index m)
 
 // Asks the system to back a buffer not yet written by its 2 MiB pages (Linux's transparent
 // huge pages, given on request). A fresh 4 KiB page costs a fault of two microseconds or more
-// at its first write, and the decomposition of 1,000 spectra of 2,048 points writes some 90 MB
+// at its first write, and the decomposition of 1,000 spectra of 2,048 points writes some 75 MB
 // of fresh memory: a twelfth of its time went in faults.
 void preferLargePages(double *data, std::size_t count)
 {
@@ -81,19 +83,64 @@ void resizeUnwritten(Eigen::MatrixXd &m, Eigen::Index rows, Eigen::Index cols)
     preferLargePages(m.data(), std::size_t(m.size()));
 }
 
+// LAPACK's working memory for one decomposition, not yet written, starting on a 2 MiB
+// boundary so that all of it can be given large pages: a buffer of the allocator starts a
+// little past one, and the rest of its first large page (and of its last) is faulted in by
+// 4 KiB pages, up to a thousand faults per buffer.
+class LargeBuffer
+{
+public:
+    explicit LargeBuffer(std::size_t count)
+    {
+        constexpr std::size_t large = std::size_t(2) << 20;
+        const std::size_t bytes = (std::max<std::size_t>(count, 1) * sizeof(double) + large - 1) / large * large;
+        m_values.reset(static_cast<double *>(std::aligned_alloc(large, bytes)));
+        if (!m_values)
+            throw std::bad_alloc();
+        preferLargePages(m_values.get(), bytes / sizeof(double));
+    }
+    double *data() const { return m_values.get(); }
+
+private:
+    struct Free
+    {
+        void operator()(double *p) const { std::free(p); }
+    };
+    std::unique_ptr<double, Free> m_values;
+};
+
+using StridedMap = Eigen::Map<Eigen::MatrixXd, 0, Eigen::OuterStride<>>;
+
+// A matrix for LAPACK: its values in the first rows of columns ld apart.
+struct LapackMatrix
+{
+    LapackMatrix(Eigen::Index rows, Eigen::Index cols, Eigen::Index ld)
+        : values(std::size_t(ld) * std::size_t(cols)), rows(rows), cols(cols), ld(ld)
+    {
+    }
+    StridedMap map() const { return StridedMap(values.data(), rows, cols, Eigen::OuterStride<>(ld)); }
+
+    LargeBuffer values;
+    Eigen::Index rows, cols, ld;
+};
+
 // The centred records as a tall matrix for LAPACK, in the first rows of columns
 // cacheFriendlyStride apart: as its columns when there are fewer records than points,
-// else as its rows.
-Eigen::MatrixXd tallCentred(const Eigen::MatrixXd &X, const Eigen::RowVectorXd &mean, bool transposed)
+// else as its rows. largest receives the largest magnitude of its values, taken while they
+// are still in the cache.
+LapackMatrix tallCentred(const Eigen::MatrixXd &X, const Eigen::RowVectorXd &mean, bool transposed, double &largest)
 {
     const Eigen::Index n = X.rows(), p = X.cols();
-    Eigen::MatrixXd a;
+    largest = 0.0;
     if (!transposed) {
-        resizeUnwritten(a, cacheFriendlyStride(n), p);
-        a.topRows(n) = X.rowwise() - mean;
+        LapackMatrix a(n, p, cacheFriendlyStride(n));
+        StridedMap values = a.map();
+        values = X.rowwise() - mean;
+        largest = values.cwiseAbs().maxCoeff();
         return a;
     }
-    resizeUnwritten(a, cacheFriendlyStride(p), n);
+    LapackMatrix a(p, n, cacheFriendlyStride(p));
+    StridedMap values = a.map();
     // Tile by tile, so that both the reads along X's columns and the writes along a's stay
     // in the cache (a plain transposed copy misses it on every read).
     constexpr Eigen::Index tile = 32;
@@ -101,7 +148,9 @@ Eigen::MatrixXd tallCentred(const Eigen::MatrixXd &X, const Eigen::RowVectorXd &
         const Eigen::Index in = std::min(tile, n - i0);
         for (Eigen::Index j0 = 0; j0 < p; j0 += tile) {
             const Eigen::Index jn = std::min(tile, p - j0);
-            a.block(j0, i0, jn, in) = (X.block(i0, j0, in, jn).rowwise() - mean.segment(j0, jn)).transpose();
+            auto block = values.block(j0, i0, jn, in);
+            block = (X.block(i0, j0, in, jn).rowwise() - mean.segment(j0, jn)).transpose();
+            largest = std::max(largest, block.cwiseAbs().maxCoeff());
         }
     }
     return a;
@@ -115,10 +164,10 @@ bool startsWithQr(int m, int k)
     return m >= int(k * 11.0 / 6.0);
 }
 
-// Far from underflow and overflow: LAPACK's driver scales a matrix outside these bounds first.
-bool needsNoScaling(const Eigen::MatrixXd &a, Eigen::Index rows)
+// Far from underflow and overflow (largest, the largest magnitude of a matrix's values):
+// LAPACK's driver scales a matrix outside these bounds first.
+bool needsNoScaling(double largest)
 {
-    const double largest = a.topRows(rows).cwiseAbs().maxCoeff();
     const double small = std::sqrt(std::numeric_limits<double>::min()) / std::numeric_limits<double>::epsilon();
     return largest == 0.0 || (largest >= small && largest <= 1.0 / small);
 }
@@ -129,98 +178,113 @@ bool needsNoScaling(const Eigen::MatrixXd &a, Eigen::Index rows)
 // factorisation and the product with Q work in blocks of 128 reflectors (LAPACK's default of 32
 // leaves the block products far from the speed of a matrix product), and Q multiplies Ur as the
 // reflectors it is stored as, instead of being formed first and then multiplied (a sixth fewer
-// operations). With projection given, it receives Aᵀ·U = V·S in place of Vᵀ. False when the
-// bidiagonal decomposition does not converge.
-bool tallSvdByQr(Eigen::MatrixXd &a, int m, Eigen::MatrixXd &u, Eigen::VectorXd &s, Eigen::MatrixXd &vt,
+// operations). U comes in u of exactly A's rows; with projection given, it receives Aᵀ·U = V·S
+// in place of Vᵀ. False when the bidiagonal decomposition does not converge.
+bool tallSvdByQr(LapackMatrix &a, Eigen::MatrixXd &u, Eigen::VectorXd &s, Eigen::MatrixXd &vt,
                  Eigen::MatrixXd *projection)
 {
-    const int k = int(a.cols()), lda = int(a.rows());
+    const int m = int(a.rows), k = int(a.cols), lda = int(a.ld);
     const int block = std::min(128, k);
     Eigen::MatrixXd t(block, k);
-    Eigen::MatrixXd r;
-    resizeUnwritten(r, cacheFriendlyStride(k), k);
-    const int ldt = block, ldr = int(r.rows());
-    resizeUnwritten(u, cacheFriendlyStride(m), k);
-    // The small decomposition's right vectors: into the projection's place when only that is
-    // asked for, which they are gone from before it is written.
-    Eigen::MatrixXd &right = projection ? *projection : vt;
-    resizeUnwritten(right, projection ? k : cacheFriendlyStride(k), k);
+    const int ldt = block, ldr = int(cacheFriendlyStride(k));
+    LargeBuffer r(std::size_t(ldr) * std::size_t(k));
+    // The small decomposition's left vectors in a compact matrix (k rows), so that the product
+    // with the bidiagonal reduction's reflectors does not run over the first rows of long
+    // columns: the projection's place when only that is asked for. Its right vectors, never
+    // used then, go into u, not yet written.
+    Eigen::MatrixXd compactLeft;
+    Eigen::MatrixXd &left = projection ? *projection : compactLeft;
+    resizeUnwritten(left, k, k);
+    resizeUnwritten(u, m, k);
+    if (!projection)
+        resizeUnwritten(vt, cacheFriendlyStride(k), k);
+    double *const right = projection ? u.data() : vt.data();
+    const int ldleft = k, ldvt = projection ? k : int(vt.rows());
     s.resize(k);
-    const int ldu = int(u.rows()), ldvt = int(right.rows());
     const std::size_t kk = std::size_t(k);
     std::vector<double> e(kk), tauq(kk), taup(kk);
     std::vector<int> iwork(8 * kk);
 
-    // One workspace for every step: the bidiagonal decomposition's vectors need the most.
+    // One workspace for every step: the bidiagonal decomposition's vectors need the most, and
+    // once they are taken the same memory holds U, in columns cacheFriendlyStride apart, and
+    // the workspace of the product with Q behind it.
     int info = 0;
     const int query = -1;
     double size[3] = {0.0, 0.0, 0.0};
     dgebrd_(&k, &k, r.data(), &ldr, s.data(), e.data(), tauq.data(), taup.data(), &size[0], &query, &info);
-    dormbr_("Q", "L", "N", &k, &k, &k, r.data(), &ldr, tauq.data(), u.data(), &ldu, &size[1], &query, &info, 1, 1, 1);
-    dormbr_("P", "R", "T", &k, &k, &k, r.data(), &ldr, taup.data(), right.data(), &ldvt, &size[2], &query, &info, 1, 1,
+    dormbr_("Q", "L", "N", &k, &k, &k, r.data(), &ldr, tauq.data(), left.data(), &ldleft, &size[1], &query, &info, 1, 1,
             1);
-    const std::size_t length = std::max({3 * kk * kk + 4 * kk, kk * std::size_t(block), std::size_t(size[0]),
-                                         std::size_t(size[1]), std::size_t(size[2])});
+    dormbr_("P", "R", "T", &k, &k, &k, r.data(), &ldr, taup.data(), right, &ldvt, &size[2], &query, &info, 1, 1, 1);
+    const int ldu = int(cacheFriendlyStride(m));
+    const std::size_t productLength = std::size_t(ldu) * kk;
+    const std::size_t length = std::max({3 * kk * kk + 4 * kk, productLength + kk * std::size_t(block),
+                                         std::size_t(size[0]), std::size_t(size[1]), std::size_t(size[2])});
     const int lwork = int(std::min<std::size_t>(length, std::numeric_limits<int>::max()));
     // Not cleared: LAPACK writes its workspace before reading it.
-    const std::unique_ptr<double[]> work(new double[length]);
-    preferLargePages(work.get(), length);
+    const LargeBuffer work(length);
 
-    dgeqrt_(&m, &k, &block, a.data(), &lda, t.data(), &ldt, work.get(), &info);
+    dgeqrt_(&m, &k, &block, a.values.data(), &lda, t.data(), &ldt, work.data(), &info);
     if (info != 0)
         return false;
-    r.topRows(k) = a.topLeftCorner(k, k).triangularView<Eigen::Upper>();
-    dgebrd_(&k, &k, r.data(), &ldr, s.data(), e.data(), tauq.data(), taup.data(), work.get(), &lwork, &info);
+    StridedMap(r.data(), k, k, Eigen::OuterStride<>(ldr)) = a.map().topRows(k).triangularView<Eigen::Upper>();
+    dgebrd_(&k, &k, r.data(), &ldr, s.data(), e.data(), tauq.data(), taup.data(), work.data(), &lwork, &info);
     if (info != 0)
         return false;
-    dbdsdc_("U", "I", &k, s.data(), e.data(), u.data(), &ldu, right.data(), &ldvt, nullptr, nullptr, work.get(),
+    dbdsdc_("U", "I", &k, s.data(), e.data(), left.data(), &ldleft, right, &ldvt, nullptr, nullptr, work.data(),
             iwork.data(), &info, 1, 1);
     if (info != 0)
         return false;
-    dormbr_("Q", "L", "N", &k, &k, &k, r.data(), &ldr, tauq.data(), u.data(), &ldu, work.get(), &lwork, &info, 1, 1, 1);
+    dormbr_("Q", "L", "N", &k, &k, &k, r.data(), &ldr, tauq.data(), left.data(), &ldleft, work.data(), &lwork, &info, 1,
+            1, 1);
+    if (!projection)
+        dormbr_("P", "R", "T", &k, &k, &k, r.data(), &ldr, taup.data(), right, &ldvt, work.data(), &lwork, &info, 1, 1,
+                1);
+    StridedMap product(work.data(), m, k, Eigen::OuterStride<>(ldu));
+    product.topRows(k) = left;
+    product.bottomRows(m - k).setZero();
     if (projection) {
         // Aᵀ·U = Rᵀ·Qᵀ·Q·Ur = Rᵀ·Ur, R still above a's diagonal: one triangular product, half
         // the operations of carrying the right vectors back through the bidiagonal reduction.
-        *projection = u.topRows(k);
-        cblas_dtrmm(CblasColMajor, CblasLeft, CblasUpper, CblasTrans, CblasNonUnit, k, k, 1.0, a.data(), lda,
+        cblas_dtrmm(CblasColMajor, CblasLeft, CblasUpper, CblasTrans, CblasNonUnit, k, k, 1.0, a.values.data(), lda,
                     projection->data(), k);
-    } else {
-        dormbr_("P", "R", "T", &k, &k, &k, r.data(), &ldr, taup.data(), right.data(), &ldvt, work.get(), &lwork,
-                &info, 1, 1, 1);
     }
-    u.block(k, 0, m - k, k).setZero();
-    dgemqrt_("L", "N", &m, &k, &k, &block, a.data(), &lda, t.data(), &ldt, u.data(), &ldu, work.get(), &info, 1, 1);
-    return info == 0;
+    dgemqrt_("L", "N", &m, &k, &k, &block, a.values.data(), &lda, t.data(), &ldt, work.data(), &ldu,
+             work.data() + productLength, &info, 1, 1);
+    if (info != 0)
+        return false;
+    u = product;
+    return true;
 }
 
-// The thin decomposition A = U·S·Vᵀ of the tall matrix in the first m rows of a (m at least
-// its columns) by LAPACK of OpenBLAS, which runs the vector kernels of the processor it
-// finds: divide and conquer (dgesdd, or the same steps above for a matrix that starts with a
-// QR factorisation), or the QR iteration (dgesvd), slower but the one that converges where
-// the other does not. U and Vᵀ come in the first rows of u and vt, their columns
-// cacheFriendlyStride apart; with projection given, it receives Aᵀ·U = V·S, and vt holds
-// nothing of use. False when it does not converge.
-bool lapackThinSvd(Eigen::MatrixXd a, Eigen::Index rows, SvdDriver driver, Eigen::MatrixXd &u, Eigen::VectorXd &s,
+// The thin decomposition A = U·S·Vᵀ of the tall matrix a (rows at least its columns) by
+// LAPACK of OpenBLAS, which runs the vector kernels of the processor it finds: divide and
+// conquer (dgesdd, or the same steps above for a matrix that starts with a QR factorisation),
+// or the QR iteration (dgesvd), slower but the one that converges where the other does not.
+// U and Vᵀ come in the first rows of u and vt, their columns cacheFriendlyStride apart (or
+// exactly a's rows of U); with projection given, it receives Aᵀ·U = V·S, and vt holds
+// nothing of use. largest is the largest magnitude of A's values. False when it does not
+// converge.
+bool lapackThinSvd(LapackMatrix &a, double largest, SvdDriver driver, Eigen::MatrixXd &u, Eigen::VectorXd &s,
                    Eigen::MatrixXd &vt, Eigen::MatrixXd *projection)
 {
     // One thread, as the program's other OpenBLAS products.
     BlasThreads::useOneUnlessAsked();
-    const int m = int(rows), n = int(a.cols()), k = std::min(m, n);
-    if (driver == SvdDriver::DivideAndConquer && startsWithQr(m, n) && needsNoScaling(a, rows))
-        return tallSvdByQr(a, m, u, s, vt, projection);
+    const int m = int(a.rows), n = int(a.cols), k = std::min(m, n);
+    if (driver == SvdDriver::DivideAndConquer && startsWithQr(m, n) && needsNoScaling(largest))
+        return tallSvdByQr(a, u, s, vt, projection);
     resizeUnwritten(u, cacheFriendlyStride(m), k);
     s.resize(k);
     resizeUnwritten(vt, cacheFriendlyStride(k), n);
     const char job = 'S';
-    const int lda = std::max(1, int(a.rows())), ldu = std::max(1, int(u.rows())), ldvt = std::max(1, int(vt.rows()));
+    const int lda = std::max(1, int(a.ld)), ldu = std::max(1, int(u.rows())), ldvt = std::max(1, int(vt.rows()));
     std::vector<int> iwork(std::size_t(8) * std::size_t(k));
     const auto run = [&](double *work, const int *lwork, int *info) {
         if (driver == SvdDriver::DivideAndConquer)
-            dgesdd_(&job, &m, &n, a.data(), &lda, s.data(), u.data(), &ldu, vt.data(), &ldvt, work, lwork,
+            dgesdd_(&job, &m, &n, a.values.data(), &lda, s.data(), u.data(), &ldu, vt.data(), &ldvt, work, lwork,
                     iwork.data(), info, 1);
         else
-            dgesvd_(&job, &job, &m, &n, a.data(), &lda, s.data(), u.data(), &ldu, vt.data(), &ldvt, work, lwork,
-                    info, 1, 1);
+            dgesvd_(&job, &job, &m, &n, a.values.data(), &lda, s.data(), u.data(), &ldu, vt.data(), &ldvt, work,
+                    lwork, info, 1, 1);
     };
     int info = 0;
     const int query = -1;
@@ -231,9 +295,8 @@ bool lapackThinSvd(Eigen::MatrixXd a, Eigen::Index rows, SvdDriver driver, Eigen
     const int lwork = std::max(1, int(size));
     // Not cleared: LAPACK writes its workspace before reading it, and clearing tens of
     // megabytes (and faulting every page in at once) costs a tenth of the decomposition.
-    const std::unique_ptr<double[]> work(new double[static_cast<std::size_t>(lwork)]);
-    preferLargePages(work.get(), static_cast<std::size_t>(lwork));
-    run(work.get(), &lwork, &info);
+    const LargeBuffer work(static_cast<std::size_t>(lwork));
+    run(work.data(), &lwork, &info);
     if (info != 0)
         return false;
     if (projection) {
@@ -248,10 +311,14 @@ bool lapackThinSvd(Eigen::MatrixXd a, Eigen::Index rows, SvdDriver driver, Eigen
 PcaResult computePca(const Eigen::MatrixXd &X)
 {
     PcaResult result;
-    if (X.rows() == 0 || X.cols() == 0 || !X.allFinite())
+    if (X.rows() == 0 || X.cols() == 0)
         return result;
 
+    // Finite means leave no value that is not finite (a NaN or an infinity carries into its
+    // column's sum), so only means that are not say nothing and need the values looked at.
     const Eigen::RowVectorXd mean = X.colwise().mean();
+    if (!mean.allFinite() && !X.allFinite())
+        return result;
 
     // LAPACK overwrites the centred matrix it is given, so each attempt centres its own copy.
     // With fewer records than points (the usual case), the decomposition is of the
@@ -265,14 +332,22 @@ PcaResult computePca(const Eigen::MatrixXd &X)
     for (const SvdDriver driver : {SvdDriver::DivideAndConquer, SvdDriver::QrIteration}) {
         // The scores Xc·V: of the transpose A = Xcᵀ, Aᵀ·U, its projection onto its left vectors;
         // else U·S·Vᵀ·V = U·S, the same scores without a second pass over the data.
-        if (!lapackThinSvd(tallCentred(X, mean, transposed), m, driver, u, s, vt,
-                           transposed ? &result.scores : nullptr))
+        double largest = 0.0;
+        LapackMatrix a = tallCentred(X, mean, transposed, largest);
+        if (!lapackThinSvd(a, largest, driver, u, s, vt, transposed ? &result.scores : nullptr))
             continue;
         result.singularValues = s;
-        resizeUnwritten(result.loadings, transposed ? m : k, k);
         if (transposed) {
-            result.loadings = u.topRows(m);
+            // The tall path's U has exactly the points as rows; LAPACK's drivers leave theirs
+            // in the first rows of longer columns.
+            if (u.rows() == m) {
+                result.loadings.swap(u);
+            } else {
+                resizeUnwritten(result.loadings, m, k);
+                result.loadings = u.topRows(m);
+            }
         } else {
+            resizeUnwritten(result.loadings, k, k);
             resizeUnwritten(result.scores, m, k);
             result.loadings = vt.topRows(k).transpose();
             result.scores = u.topRows(m) * s.asDiagonal();
