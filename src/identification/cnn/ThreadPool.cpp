@@ -68,8 +68,7 @@ void ThreadPool::stopWorkers()
     {
         std::lock_guard<std::mutex> queueLock(queueMutex);
         stop = true;
-        for (const std::unique_ptr<Worker> &queue : workerQueues)
-            queue->condition.notify_all();
+        wakeAll();
     }
     for (std::thread &worker : workers) {
         if (worker.joinable())
@@ -121,6 +120,16 @@ bool lookFor(const Done &done, std::chrono::microseconds time)
 }
 } // namespace
 
+void ThreadPool::wakeAll()
+{
+    // Taking a worker's lock before its wake-up means a worker that has found nothing to
+    // do under that lock is already waiting when the wake-up comes.
+    for (const std::unique_ptr<Worker> &queue : workerQueues) {
+        { const std::lock_guard<std::mutex> lock(queue->mutex); }
+        queue->condition.notify_all();
+    }
+}
+
 void ThreadPool::post(std::function<void()> job)
 {
     std::lock_guard<std::mutex> lock(queueMutex);
@@ -129,56 +138,73 @@ void ThreadPool::post(std::function<void()> job)
     tasks.push_back(std::move(job));
     queued.fetch_add(1);
     // Any worker may take it: every sleeping one is woken (dispatches use postTo).
-    for (const std::unique_ptr<Worker> &queue : workerQueues)
-        queue->condition.notify_one();
+    wakeAll();
 }
 
 void ThreadPool::postTo(unsigned worker, std::function<void()> job)
 {
     Worker *own = nullptr;
     {
-        std::lock_guard<std::mutex> lock(queueMutex);
+        // The list of queues changes only while no dispatch runs (set_thread_num waits for
+        // them), so reading it needs no lock of the shared queue.
+        own = workerQueues[worker % workerQueues.size()].get();
+        std::lock_guard<std::mutex> lock(own->mutex);
         if (stop)
             throw std::runtime_error("enqueue on stopped ThreadPool");
-        own = workerQueues[worker % workerQueues.size()].get();
         own->jobs.push_back(std::move(job));
         own->queued.fetch_add(1);
     }
     // A worker that looks takes the job without a wake-up; one that stops looking
-    // checks its jobs under the lock before it sleeps, so no job is left behind.
+    // checks its jobs under its lock before it sleeps, so no job is left behind.
     if (!own->looking.load())
         own->condition.notify_one();
+}
+
+bool ThreadPool::takeShared(std::function<void()> &task)
+{
+    if (queued.load(std::memory_order_acquire) == 0)
+        return false;
+    std::lock_guard<std::mutex> lock(queueMutex);
+    if (tasks.empty())
+        return false;
+    task = std::move(tasks.front());
+    tasks.pop_front();
+    queued.fetch_sub(1);
+    return true;
 }
 
 void ThreadPool::workerLoop(Worker &own)
 {
     bool ranJob = false;
+    const auto ready = [this, &own]() {
+        return stop.load() || own.queued.load(std::memory_order_acquire) > 0
+               || queued.load(std::memory_order_acquire) > 0;
+    };
     for (;;) {
         std::function<void()> task;
+        if (ranJob && !ready()) {
+            own.looking.store(true);
+            lookFor(ready, lookingTime);
+            own.looking.store(false);
+        }
         {
-            std::unique_lock<std::mutex> lock(queueMutex);
-            const auto ready = [this, &own]() { return stop || !own.jobs.empty() || !tasks.empty(); };
-            if (!ready() && ranJob) {
-                lock.unlock();
-                own.looking.store(true);
-                lookFor([this, &own]() { return own.queued.load(std::memory_order_acquire) > 0
-                                                || queued.load(std::memory_order_acquire) > 0; },
-                        lookingTime);
-                own.looking.store(false);
-                lock.lock();
-            }
+            std::unique_lock<std::mutex> lock(own.mutex);
             own.condition.wait(lock, ready);
             if (!own.jobs.empty()) {
                 task = std::move(own.jobs.front());
                 own.jobs.pop_front();
                 own.queued.fetch_sub(1);
-            } else if (!tasks.empty()) {
-                task = std::move(tasks.front());
-                tasks.pop_front();
-                queued.fetch_sub(1);
-            } else {
-                return; // stopped, nothing left to run
             }
+        }
+        if (!task && !takeShared(task)) {
+            if (!stop.load())
+                continue; // another worker took the shared job
+            // Stopped: the jobs queued before have all run, then the worker ends.
+            const std::lock_guard<std::mutex> lock(queueMutex);
+            const std::lock_guard<std::mutex> ownLock(own.mutex);
+            if (tasks.empty() && own.jobs.empty())
+                return;
+            continue;
         }
         task();
         ranJob = true;

@@ -49,27 +49,35 @@ public:
     std::vector<std::thread::id> workerIds() const;
 
 private:
-    // One worker's own jobs and its wake-up. queued and looking are read without the
-    // lock: a worker that has just run a job keeps looking for the next for a moment,
-    // since the passes of a training step come one after another, each a few tens of
-    // microseconds apart, and a worker woken from sleep takes about as long to start.
+    // One worker's own jobs, under its own lock, and its wake-up: a dispatch hands each
+    // worker its slice without the workers and the caller taking turns at one lock (with
+    // four workers that turn-taking cost more than the slices of the smaller passes).
+    // queued and looking are read without the lock: a worker that has just run a job
+    // keeps looking for the next for a moment, since the passes of a training step come
+    // one after another, each a few tens of microseconds apart, and a worker woken from
+    // sleep takes about as long to start.
     struct Worker
     {
+        std::mutex mutex;
         std::deque<std::function<void()>> jobs;
         std::condition_variable condition;
         std::atomic<unsigned> queued{0};
         std::atomic<bool> looking{false};
     };
     void workerLoop(Worker &own);
+    // Takes the next job of the shared queue, if any.
+    bool takeShared(std::function<void()> &task);
+    // Wakes every worker, also one between its last look and its sleep.
+    void wakeAll();
 
     std::vector<std::thread> workers;
     mutable std::mutex workersMutex;
     std::atomic<unsigned> runningWorkers{0};
-    // Guarded by queueMutex, as are stop and every worker's jobs.
+    // Guarded by queueMutex, as is the list of workers' queues; stop is written under it.
     std::deque<std::function<void()>> tasks;
     std::vector<std::unique_ptr<Worker>> workerQueues;
     std::mutex queueMutex;
-    bool stop = false;
+    std::atomic<bool> stop{false};
     // The jobs in tasks.
     std::atomic<unsigned> queued{0};
 };
