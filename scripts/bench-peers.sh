@@ -116,6 +116,10 @@ row("PLS fit", "200 × 2048, 20 components", "scikit-learn PLSRegression",
 for n in (500, 1000):
     row("PCA", "%d × 2048" % n, "scikit-learn PCA (full)", [named(r, "BM_QuantitativePcaCompute/%d" % n) for r in runs],
         [named(r, "BM_QuantitativePcaScikitLearnPeer/%d" % n) for r in runs])
+# The pool's own scaling, judged round by round: a round's four-worker step against its
+# one-worker step (0.40 is four workers 2.5 times as fast as one).
+row("cnnTrain, 4 workers against 1", "batch of 8", "the same network on 1 worker",
+    [named(r, "peers/cnnTrain/4") for r in runs], [named(r, "peers/cnnTrain/1") for r in runs])
 row("start-up to the first shown window", "—", "a minimal Qt main window, started the same way",
     [named(r, "peers/startupProgram") for r in runs], [named(r, "peers/startupMinimalWindow") for r in runs])
 print()
