@@ -48,13 +48,15 @@ void CIEdiagram::rebuild()
     image = QImage();
     pending = true;
     pendingSide = std::min(width(), height());
+    if (isVisible()) {
+        paintPending();
+        return;
+    }
     // The layout sees the diagram's size at once: a clear pixmap of that size stands in for it.
     QPixmap blank(std::max(pendingSide, 0), std::max(pendingSide, 0));
     if (!blank.isNull())
         blank.fill(Qt::transparent);
     setPixmap(blank);
-    if (isVisible())
-        paintPending();
 }
 
 void CIEdiagram::paintPending()
