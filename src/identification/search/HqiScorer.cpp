@@ -3,19 +3,14 @@
 #include "identification/search/LibraryArrays.h"
 
 #include "app/BlasThreads.h"
+#include "app/LargePageBlock.h"
 
 #include <cblas.h>
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
 
 namespace {
@@ -337,63 +332,15 @@ double HqiScorer::hqiOfGrids(const QVector<double> &sample, const QVector<double
 }
 
 namespace HqiBlocks {
-// The block's own mapping, given back whole.
-struct FreeBlock
-{
-    size_t bytes = 0;
-    void operator()(double *p) const
-    {
-#ifdef __linux__
-        munmap(p, bytes);
-#else
-        std::free(p);
-#endif
-    }
-};
-using Block = std::unique_ptr<double[], FreeBlock>;
-
 // The largest block a matrix of this thread has let go: a library read again
 // gets a new matrix, and fresh memory costs a page fault per page on first
-// touch, more than the whole product.
+// touch, more than the whole product. A 10,000-record library fills 140 MB,
+// and first touching it in 4 KiB pages cost seconds on a busy virtual machine.
 struct SpareBlock
 {
-    Block values;
-    size_t capacity = 0;
+    LargePageBlock values;
 };
 
-// A block of count doubles, not cleared (every row is written before it is
-// read), in huge pages where the system gives them on request: a 10,000-record
-// library fills 140 MB, and first touching it in 4 KiB pages cost seconds on a
-// busy virtual machine, and the product over 4 KiB pages runs a sixth slower.
-// The block is mapped afresh: memory from the heap may already be backed by
-// 4 KiB pages (a library read just freed hundreds of megabytes there), which
-// the advice does not turn into huge ones.
-Block newBlock(size_t count, size_t *capacity)
-{
-    const size_t huge = size_t(2) << 20;
-    const size_t bytes = (std::max<size_t>(count, 1) * sizeof(double) + huge - 1) / huge * huge;
-#ifdef __linux__
-    // One huge page more, and what lies before and after the first huge-page boundary given back.
-    void *mapped = mmap(nullptr, bytes + huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        throw std::bad_alloc();
-    char *raw = static_cast<char *>(mapped);
-    char *start = reinterpret_cast<char *>((reinterpret_cast<quintptr>(raw) + huge - 1) / huge * huge);
-    const size_t head = size_t(start - raw);
-    if (head > 0)
-        munmap(raw, head);
-    if (huge - head > 0)
-        munmap(start + bytes, huge - head);
-    madvise(start, bytes, MADV_HUGEPAGE); // advice only: 4 KiB pages do as well, slower
-    void *p = start;
-#else
-    void *p = std::aligned_alloc(huge, bytes);
-    if (!p)
-        throw std::bad_alloc();
-#endif
-    *capacity = bytes / sizeof(double);
-    return Block(static_cast<double *>(p), FreeBlock{bytes});
-}
 thread_local SpareBlock spareBlock;
 } // namespace HqiBlocks
 
@@ -430,8 +377,7 @@ struct HqiLibraryMatrix::State
     int bins = -1;
     // rows × bins, row-major: the non-negative parts on the grid. Rows are written
     // before they are read, so the block is never cleared; see block().
-    HqiBlocks::Block values;
-    size_t capacity = 0;
+    LargePageBlock values;
     qint64 made = 0;
 
     ~State();
@@ -442,29 +388,20 @@ struct HqiLibraryMatrix::State
 
 HqiLibraryMatrix::State::~State()
 {
-    if (capacity > HqiBlocks::spareBlock.capacity) {
+    if (values.capacity() > HqiBlocks::spareBlock.values.capacity())
         HqiBlocks::spareBlock.values = std::move(values);
-        HqiBlocks::spareBlock.capacity = capacity;
-    }
 }
 
 void HqiLibraryMatrix::State::reserve(size_t count)
 {
-    if (count <= capacity)
+    if (count <= values.capacity())
         return;
-    HqiBlocks::Block larger;
-    size_t largerCapacity = 0;
-    if (HqiBlocks::spareBlock.capacity >= count) {
-        larger = std::move(HqiBlocks::spareBlock.values);
-        largerCapacity = HqiBlocks::spareBlock.capacity;
-        HqiBlocks::spareBlock.capacity = 0;
-    } else {
-        larger = HqiBlocks::newBlock(count, &largerCapacity);
-    }
-    if (capacity > 0)
-        std::memcpy(larger.get(), values.get(), capacity * sizeof(double));
+    LargePageBlock larger = HqiBlocks::spareBlock.values.capacity() >= count
+                                ? std::move(HqiBlocks::spareBlock.values)
+                                : LargePageBlock(count);
+    if (values.capacity() > 0)
+        std::memcpy(larger.data(), values.data(), values.capacity() * sizeof(double));
     values = std::move(larger);
-    capacity = largerCapacity;
 }
 
 HqiLibraryMatrix::HqiLibraryMatrix() : d(std::make_unique<State>()) {}
@@ -602,7 +539,7 @@ QVector<double> HqiScorer::scoreLibrary(const QList<QVariantMap> &library, HqiLi
                 // Made now, the row is scored while it is in the cache, by the routine
                 // of the single score; rows kept from earlier searches go through the product.
                 m.reserve(size_t(n) * size_t(m.bins));
-                double *g = m.values.get() + size_t(i) * size_t(m.bins);
+                double *g = m.values.data() + size_t(i) * size_t(m.bins);
                 resampleInto(view.x, view.y, view.length, m.start, m.bins, g);
                 row.squares = keepPositive(g, m.bins);
                 row.made = true;
@@ -633,11 +570,11 @@ QVector<double> HqiScorer::scoreLibrary(const QList<QVariantMap> &library, HqiLi
         const int last = together.back();
         for (int i = first; i <= last; ++i)
             if (!m.rows[size_t(i)].made)
-                std::fill_n(m.values.get() + size_t(i) * size_t(m.bins), m.bins, 0.0);
+                std::fill_n(m.values.data() + size_t(i) * size_t(m.bins), m.bins, 0.0);
         thread_local std::vector<double> products;
         products.resize(size_t(last - first + 1));
         cblas_dgemv(CblasRowMajor, CblasNoTrans, last - first + 1, m.bins, 1.0,
-                    m.values.get() + size_t(first) * size_t(m.bins), m.bins, m_samplePositive.constData(), 1, 0.0,
+                    m.values.data() + size_t(first) * size_t(m.bins), m.bins, m_samplePositive.constData(), 1, 0.0,
                     products.data(), 1);
         for (size_t k = 0; k < together.size(); ++k) {
             const int i = together[k];

@@ -1,17 +1,16 @@
 #include "quantitative/pca/PcaResult.h"
 
 #include "app/BlasThreads.h"
+#include "app/LargePageBlock.h"
 
 #include <cblas.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -83,32 +82,6 @@ void resizeUnwritten(Eigen::MatrixXd &m, Eigen::Index rows, Eigen::Index cols)
     preferLargePages(m.data(), std::size_t(m.size()));
 }
 
-// LAPACK's working memory for one decomposition, not yet written, starting on a 2 MiB
-// boundary so that all of it can be given large pages: a buffer of the allocator starts a
-// little past one, and the rest of its first large page (and of its last) is faulted in by
-// 4 KiB pages, up to a thousand faults per buffer.
-class LargeBuffer
-{
-public:
-    explicit LargeBuffer(std::size_t count)
-    {
-        constexpr std::size_t large = std::size_t(2) << 20;
-        const std::size_t bytes = (std::max<std::size_t>(count, 1) * sizeof(double) + large - 1) / large * large;
-        m_values.reset(static_cast<double *>(std::aligned_alloc(large, bytes)));
-        if (!m_values)
-            throw std::bad_alloc();
-        preferLargePages(m_values.get(), bytes / sizeof(double));
-    }
-    double *data() const { return m_values.get(); }
-
-private:
-    struct Free
-    {
-        void operator()(double *p) const { std::free(p); }
-    };
-    std::unique_ptr<double, Free> m_values;
-};
-
 using StridedMap = Eigen::Map<Eigen::MatrixXd, 0, Eigen::OuterStride<>>;
 
 // A matrix for LAPACK: its values in the first rows of columns ld apart.
@@ -120,7 +93,7 @@ struct LapackMatrix
     }
     StridedMap map() const { return StridedMap(values.data(), rows, cols, Eigen::OuterStride<>(ld)); }
 
-    LargeBuffer values;
+    LargePageBlock values;
     Eigen::Index rows, cols, ld;
 };
 
@@ -187,7 +160,7 @@ bool tallSvdByQr(LapackMatrix &a, Eigen::MatrixXd &u, Eigen::VectorXd &s, Eigen:
     const int block = std::min(128, k);
     Eigen::MatrixXd t(block, k);
     const int ldt = block, ldr = int(cacheFriendlyStride(k));
-    LargeBuffer r(std::size_t(ldr) * std::size_t(k));
+    LargePageBlock r(std::size_t(ldr) * std::size_t(k));
     // The small decomposition's left vectors in a compact matrix (k rows), so that the product
     // with the bidiagonal reduction's reflectors does not run over the first rows of long
     // columns: the projection's place when only that is asked for. Its right vectors, never
@@ -221,7 +194,7 @@ bool tallSvdByQr(LapackMatrix &a, Eigen::MatrixXd &u, Eigen::VectorXd &s, Eigen:
                                          std::size_t(size[0]), std::size_t(size[1]), std::size_t(size[2])});
     const int lwork = int(std::min<std::size_t>(length, std::numeric_limits<int>::max()));
     // Not cleared: LAPACK writes its workspace before reading it.
-    const LargeBuffer work(length);
+    const LargePageBlock work(length);
 
     dgeqrt_(&m, &k, &block, a.values.data(), &lda, t.data(), &ldt, work.data(), &info);
     if (info != 0)
@@ -295,7 +268,7 @@ bool lapackThinSvd(LapackMatrix &a, double largest, SvdDriver driver, Eigen::Mat
     const int lwork = std::max(1, int(size));
     // Not cleared: LAPACK writes its workspace before reading it, and clearing tens of
     // megabytes (and faulting every page in at once) costs a tenth of the decomposition.
-    const LargeBuffer work(static_cast<std::size_t>(lwork));
+    const LargePageBlock work(static_cast<std::size_t>(lwork));
     run(work.data(), &lwork, &info);
     if (info != 0)
         return false;
