@@ -5,7 +5,9 @@ top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$top/scripts/install-deps.sh"
 build="${TARVEX_BUILD_DIR:-$top/build}"
 echo "run.sh: building TarvexPlus in $build, then starting it (the first build takes a while: up to an hour on 2 cores; later ones seconds)" >&2
-TARVEX_TARGETS=TarvexPlus "$top/scripts/build.sh"
+# The same unity build as the test script's, so the one build folder serves both
+# commands and the workbench is built exactly as CI builds it.
+TARVEX_UNITY="${TARVEX_UNITY:-ON}" TARVEX_TARGETS=TarvexPlus "$top/scripts/build.sh"
 if [ -z "${TARVEX_SIM_DEVICES:-}" ] && [ -f "$top/resources/sim/default.json" ]; then
   export TARVEX_SIM_DEVICES="$top/resources/sim/default.json"
 fi

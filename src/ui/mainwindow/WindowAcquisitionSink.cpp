@@ -5,6 +5,12 @@
 
 #include <QLabel>
 
+WindowAcquisitionSink::WindowAcquisitionSink(WindowStatusLine &status,
+                                             CollectEfficiencyPanel *efficiency)
+    : status(status), efficiency(efficiency)
+{
+}
+
 void WindowAcquisitionSink::setTemperatureText(const QString &text)
 {
     status.showTemperature(text);

@@ -12,10 +12,8 @@ class WindowStatusLine;
 class WindowAcquisitionSink : public AcquisitionWindowSink
 {
 public:
-    WindowAcquisitionSink(WindowStatusLine &status, CollectEfficiencyPanel *efficiency)
-        : status(status), efficiency(efficiency)
-    {
-    }
+    // Out of line: holding the page in a QPointer needs its full type.
+    WindowAcquisitionSink(WindowStatusLine &status, CollectEfficiencyPanel *efficiency);
 
     void setTemperatureText(const QString &text) override;
     void addReadTimes(const QVector<double> &ms) override;
