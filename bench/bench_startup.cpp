@@ -6,12 +6,52 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <chrono>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char **environ;
 
 namespace {
+// The process is spawned, not forked: a fork copies the page tables of this process, which
+// holds the other benchmarks' inputs when the peer script runs them all in one process, and
+// that copy (tens of milliseconds there) would be timed as part of either program's start.
+bool spawnAndWait(const QString &program, const std::vector<std::string> &environment, double *seconds)
+{
+    const std::string path = program.toStdString();
+    std::vector<char *> envp;
+    for (const std::string &entry : environment)
+        envp.push_back(const_cast<char *>(entry.c_str()));
+    envp.push_back(nullptr);
+    char *argv[] = {const_cast<char *>(path.c_str()), nullptr};
+    // What the program prints goes nowhere, as it went into an unread pipe before: the
+    // benchmark's own output (JSON for the peer script) stays clean; its errors are shown.
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, path.c_str(), &files, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0)
+        return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Starts program (beside this one, or one folder up) iterations times and times each run to its end.
 void runStartup(benchmark::State &state, const QString &relative)
 {
@@ -29,17 +69,15 @@ void runStartup(benchmark::State &state, const QString &relative)
         env.insert("XDG_DATA_HOME", settings.path() + "/data");
         env.insert("XDG_CONFIG_HOME", settings.path() + "/config");
         env.insert("TARVEX_APP_DIR", settings.path());
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        std::vector<std::string> environment;
+        for (const QString &entry : env.toStringList())
+            environment.push_back(entry.toStdString());
         state.ResumeTiming();
 
-        const auto start = std::chrono::steady_clock::now();
-        process.start(program, QStringList());
-        const bool finished = process.waitForFinished(30000);
-        const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
-        state.SetIterationTime(elapsed.count());
-        if (!finished || process.exitCode() != 0) {
+        double seconds = 0.0;
+        const bool ended = spawnAndWait(program, environment, &seconds);
+        state.SetIterationTime(seconds);
+        if (!ended) {
             state.SkipWithError("the program did not start and end cleanly");
             return;
         }
