@@ -11,14 +11,16 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-
-extern char **environ;
 
 namespace {
 // The process is spawned, not forked: a fork copies the page tables of this process, which
@@ -43,13 +45,33 @@ bool spawnAndWait(const QString &program, const std::vector<std::string> &enviro
     posix_spawn_file_actions_destroy(&files);
     if (spawned != 0)
         return false;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return false;
+    // A program that does not end within 30 s is ended and counted as a failed start, as
+    // before; the wait itself blocks, so the time read is not rounded to a polling step.
+    std::mutex lock;
+    std::condition_variable reaped;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> held(lock);
+        if (!reaped.wait_for(held, std::chrono::seconds(30), [&] { return done; }))
+            kill(pid, SIGKILL);
+    });
+    // The ended program is waited for without reaping it, so the watchdog can never signal a
+    // process id that has been handed to another process; it is reaped once the watchdog is gone.
+    siginfo_t ended {};
+    int waited = 0;
+    while ((waited = waitid(P_PID, pid, &ended, WEXITED | WNOWAIT)) < 0 && errno == EINTR) {
     }
     *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    {
+        std::lock_guard<std::mutex> held(lock);
+        done = true;
+    }
+    reaped.notify_one();
+    watchdog.join();
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return waited == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Starts program (beside this one, or one folder up) iterations times and times each run to its end.
