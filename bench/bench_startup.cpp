@@ -11,16 +11,16 @@
 
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 // The process is spawned, not forked: a fork copies the page tables of this process, which
@@ -46,32 +46,28 @@ bool spawnAndWait(const QString &program, const std::vector<std::string> &enviro
     if (spawned != 0)
         return false;
     // A program that does not end within 30 s is ended and counted as a failed start, as
-    // before; the wait itself blocks, so the time read is not rounded to a polling step.
-    std::mutex lock;
-    std::condition_variable reaped;
-    bool done = false;
-    std::thread watchdog([&] {
-        std::unique_lock<std::mutex> held(lock);
-        if (!reaped.wait_for(held, std::chrono::seconds(30), [&] { return done; }))
-            kill(pid, SIGKILL);
-    });
-    // The ended program is waited for without reaping it, so the watchdog can never signal a
-    // process id that has been handed to another process; it is reaped once the watchdog is gone.
-    siginfo_t ended {};
-    int waited = 0;
-    while ((waited = waitid(P_PID, pid, &ended, WEXITED | WNOWAIT)) < 0 && errno == EINTR) {
+    // before. The wait is on the process's own descriptor: it wakes as the program ends (the
+    // time read is not rounded to a polling step), and a kill through it cannot reach a
+    // process that has taken over the number.
+    // (Through the system calls: this C library's header declares them without C linkage.)
+    const int process = int(syscall(SYS_pidfd_open, pid, 0));
+    bool inTime = process >= 0;
+    if (inTime) {
+        pollfd ending{process, POLLIN, 0};
+        int ready = 0;
+        while ((ready = poll(&ending, 1, 30000)) < 0 && errno == EINTR) {
+        }
+        inTime = ready > 0;
+        if (!inTime)
+            syscall(SYS_pidfd_send_signal, process, SIGKILL, nullptr, 0);
     }
     *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    {
-        std::lock_guard<std::mutex> held(lock);
-        done = true;
-    }
-    reaped.notify_one();
-    watchdog.join();
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    return waited == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (process >= 0)
+        close(process);
+    return inTime && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Starts program (beside this one, or one folder up) iterations times and times each run to its end.

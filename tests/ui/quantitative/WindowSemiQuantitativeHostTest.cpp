@@ -3,7 +3,6 @@
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
 #include "ui/plots/PeakMarkingControls.h"
-#include "ui/plots/SpectrumPlotterHost.h"
 #include "ui/widgets/CollectControlsHost.h"
 #include "QuietPlotterHost.h"
 
@@ -39,7 +38,6 @@ public:
     QString snr = "12.5";
     QString minPeak = "300";
 };
-
 
 struct SemiQuantitativeWindowLink : ::testing::Test
 {
