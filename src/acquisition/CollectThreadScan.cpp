@@ -15,7 +15,6 @@
 #include <QDebug>
 #include <QTcpSocket>
 #include <QThreadPool>
-#include <QtConcurrent>
 
 #include <cstring>
 
@@ -44,9 +43,19 @@ int CollectThread::scanSpectrometers()
     for (int host = FirstProbedHost; host <= LastProbedHost; ++host)
         addresses.append(prefix + '.' + QString::number(host));
 
-    QThreadPool *pool = QThreadPool::globalInstance();
-    pool->setMaxThreadCount(qMax(50, QThread::idealThreadCount()));
-    QtConcurrent::blockingMap(addresses, [](const QString &ip) { probeNetworkAddress(ip); });
+    if (DirectLinkAddress::get().isNull()) {
+        // Without a direct-link card every probe ends at once: no thread is started for them.
+        for (const QString &ip : addresses)
+            probeNetworkAddress(ip);
+    } else {
+        // The probes wait on connects: they run side by side in a pool of their own, whose
+        // threads end with the scan instead of idling in the program's shared pool.
+        QThreadPool probes;
+        probes.setMaxThreadCount(qMax(50, QThread::idealThreadCount()));
+        for (const QString &ip : addresses)
+            probes.start([ip] { probeNetworkAddress(ip); });
+        probes.waitForDone();
+    }
 
     // Between the steps a shutdown may have begun: it closes what this scan opened once
     // the scan has ended, so nothing opened here may start more work or be listed.

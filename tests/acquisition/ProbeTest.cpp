@@ -3,11 +3,21 @@
 
 #include "acquisition/DirectLinkAddress.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QThreadPool>
 
 using Card = DirectLinkAddress::LocalInterface;
+
+namespace {
+
+int threadsOfThisProcess()
+{
+    return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+} // namespace
 
 TEST(DirectLinkSubnet, OnlyThreeDecimalOctetsMakeAPrefix)
 {
@@ -83,11 +93,15 @@ TEST_F(ProbeTest, AListenerOnTheSubnetIsRegisteredOnceAsANetworkSpectrometer)
     QTcpServer listener;
     ASSERT_TRUE(listener.listen(QHostAddress("127.0.0.57"), 8888)) << listener.errorString().toStdString();
     auto thread = makeThread();
+    const int threadsBefore = threadsOfThisProcess();
     thread->scanSpectrometers();
     EXPECT_EQ(registrations(), QStringList { "model=LX8840 address=127.0.0.57::8888" });
     EXPECT_EQ(logCount(QStringLiteral("发现设备：127.0.0.57")), 1);
     EXPECT_EQ(logCount(QStringLiteral("找不到直连网卡，跳过扫描")), 0);
-    EXPECT_GE(QThreadPool::globalInstance()->maxThreadCount(), qMax(50, QThread::idealThreadCount()));
+    // The probes' threads end with the scan: none is left idling in the shared pool.
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    EXPECT_TRUE(TestSupport::waitFor([&] { return threadsOfThisProcess() <= threadsBefore; }))
+        << threadsOfThisProcess() << " threads, " << threadsBefore << " before the scan";
 }
 
 TEST_F(ProbeTest, WithoutAListenerNothingIsRegistered)

@@ -192,6 +192,10 @@ void ToupCameraThread::takeFrame()
     HToupcam handle = cameraHandle.load();
     if (!handle)
         return;
+    // Nobody looks: the frame is neither pulled nor converted (a grab pulls its own), so a
+    // camera streaming behind a hidden page costs next to nothing.
+    if (!smallPreviewShown.load() && !bigWindowVisible.load())
+        return;
     int width, height;
     {
         std::lock_guard<std::mutex> g(pullLock);
@@ -237,6 +241,18 @@ void ToupCameraThread::waitForStillStage()
     grabPause(FixedWaits::ms(500));
 }
 
+void ToupCameraThread::pullForGrab()
+{
+    // The stream may not be pulling (no preview shown): take the camera's latest frame now. A
+    // pull that fails leaves the frame pulled last.
+    HToupcam handle = cameraHandle.load();
+    if (!handle || !pullBuffer)
+        return;
+    ToupcamFrameInfoV2 info;
+    std::memset(&info, 0, sizeof info);
+    Toupcam_PullImageV2(handle, pullBuffer, 24, &info);
+}
+
 bool ToupCameraThread::grabFrameImage(QImage &out)
 {
     waitForStillStage();
@@ -244,6 +260,7 @@ bool ToupCameraThread::grabFrameImage(QImage &out)
     const int width = frameWidth.load(), height = frameHeight.load();
     if (!pullBuffer || width <= 0 || height <= 0)
         return false;
+    pullForGrab();
     const QImage wrapped(pullBuffer, width, height, stride(width), QImage::Format_RGB888);
     out = wrapped.rgbSwapped();
     return true;
@@ -256,6 +273,7 @@ bool ToupCameraThread::grabFrameMat(cv::Mat &out)
     const int width = frameWidth.load(), height = frameHeight.load();
     if (!pullBuffer || width <= 0 || height <= 0)
         return false;
+    pullForGrab();
     const cv::Mat view(height, width, CV_8UC3, pullBuffer, std::size_t(stride(width)));
     cv::Mat rgb;
     cv::cvtColor(view, rgb, cv::COLOR_BGR2RGB);

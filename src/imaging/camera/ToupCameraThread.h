@@ -78,6 +78,8 @@ public:
     // ---- what the previews tell the SDK thread (updated on resize, show and hide) ------------
     std::atomic<int> smallPreviewWidth{0}; // 0: the frame's own size
     std::atomic<int> smallPreviewHeight{0};
+    // The small preview is on screen (a camera without a preview sends its frames as before).
+    std::atomic<bool> smallPreviewShown{true};
     std::atomic<bool> bigWindowVisible{false};
     std::atomic<int> bigWindowWidth{0};
     std::atomic<int> bigWindowHeight{0};
@@ -112,6 +114,8 @@ private:
     void waitForStillStage();
     // The frame just pulled, handed to the previews (on the SDK's thread).
     void takeFrame();
+    // Pulls the camera's latest frame into the pull buffer (pullLock held).
+    void pullForGrab();
     // Applies the stored settings through the settings host, then starts white
     // balance; on the GUI thread when there is one.
     void applyStoredSettings();

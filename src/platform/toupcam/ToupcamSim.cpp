@@ -32,6 +32,10 @@ struct ToupcamT
     int frameWidth = 0;
     int frameHeight = 0;
     unsigned seq = 0;
+    // A frame period passed since the held frame was drawn: the next pull draws the scene anew.
+    // Drawing on the pull, not on the period, keeps a camera that nobody looks at from costing
+    // the program a core's worth of rendering.
+    bool due = false;
     int reportedWidth = 0; // the size get_Size told the program: its buffers fit this
     int reportedHeight = 0;
 };
@@ -170,11 +174,9 @@ void streamLoop(HToupcam h)
             width = cam.width;
             height = cam.height;
         }
-        std::vector<uint8_t> next;
-        render(next, width, height);
         {
             std::lock_guard<std::mutex> f(h->frameLock);
-            h->frame.swap(next);
+            h->due = true;
             h->frameWidth = width;
             h->frameHeight = height;
             ++h->seq;
@@ -329,6 +331,10 @@ HRESULT_TOUPCAM Toupcam_PullImageV2(HToupcam h, void *pImageData, int bits, Toup
         }
     }
     std::lock_guard<std::mutex> f(h->frameLock);
+    if (h->due) {
+        render(h->frame, h->frameWidth, h->frameHeight);
+        h->due = false;
+    }
     if (h->frame.empty())
         return -5;
     // A frame of another size than announced would not fit the caller's buffer.

@@ -153,6 +153,7 @@ CameraPreview::~CameraPreview()
     if (camera) {
         camera->smallPreviewWidth.store(0);
         camera->smallPreviewHeight.store(0);
+        camera->smallPreviewShown.store(true);
     }
 }
 
@@ -176,6 +177,7 @@ void CameraPreview::connectCamera(ToupCameraThread *source)
     camera = source;
     connect(source, &ToupCameraThread::sendBackImg, this, &CameraPreview::updateMyImg, Qt::UniqueConnection);
     showingFrames = false;
+    source->smallPreviewShown.store(isVisible());
 }
 
 void CameraPreview::updateMyImg(const QPixmap &pixmap)
@@ -204,6 +206,20 @@ void CameraPreview::resizeEvent(QResizeEvent *event)
         camera->smallPreviewWidth.store(width());
         camera->smallPreviewHeight.store(height());
     }
+}
+
+void CameraPreview::showEvent(QShowEvent *event)
+{
+    CameraPreviewBase::showEvent(event);
+    if (camera)
+        camera->smallPreviewShown.store(true);
+}
+
+void CameraPreview::hideEvent(QHideEvent *event)
+{
+    CameraPreviewBase::hideEvent(event);
+    if (camera)
+        camera->smallPreviewShown.store(false);
 }
 
 // ---- the big window's preview -------------------------------------------------------------------

@@ -84,6 +84,9 @@ protected:
     double aspectRatio() const override;
     void paintIntoFrames() override;
     void resizeEvent(QResizeEvent *event) override;
+    // The camera converts frames for this preview only while it is on screen.
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 };
 
 // The preview of the big camera window; takes the camera's sendImg.

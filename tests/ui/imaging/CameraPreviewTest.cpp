@@ -326,3 +326,28 @@ TEST_F(CameraPreviewTest, BigWindowTitleSizeAndHiddenOnClose)
     EXPECT_FALSE(big->isVisible());
     EXPECT_TRUE(big->preview()->showingFrames);
 }
+
+TEST_F(CameraPreviewTest, AHiddenPreviewTakesNoFramesAndAGrabStillSeesTheScene)
+{
+    ToupcamSim::setPattern(true);
+    ToupcamSim::setFrameSize(64, 48);
+    ToupcamSim::setFrameRate(100);
+    CameraPreview *preview = smallPreview();
+    preview->hide();
+    ownCamera->grabPause = [](int) {};
+    ownCamera->openCamera(0);
+    ASSERT_TRUE(TestSupport::waitFor([] { return ToupcamSim::framesAnnounced() >= 6; }));
+    QCoreApplication::processEvents();
+    // The camera streams, but nothing is pulled or sent while no preview is on screen.
+    EXPECT_FALSE(preview->showingFrames);
+    EXPECT_TRUE(ToupcamSim::callLog().filter("Toupcam_PullImageV2").isEmpty());
+    // A grab takes the scene as it is now: every pattern pixel where it belongs.
+    QImage still;
+    ASSERT_TRUE(ownCamera->grabFrameImage(still));
+    ASSERT_EQ(still.size(), QSize(64, 48));
+    EXPECT_EQ(qGreen(still.pixel(5, 40)), 40);
+    EXPECT_EQ(qBlue(still.pixel(5, 40)), 5);
+    // Shown again, the preview gets frames at once.
+    preview->show();
+    EXPECT_TRUE(TestSupport::waitFor([&] { return preview->showingFrames && !preview->keptFrame.isNull(); }));
+}
