@@ -11,4 +11,7 @@ if [ ! -x "$walk" ]; then
   exit 1
 fi
 export QT_QPA_PLATFORM=xcb
-exec xvfb-run -a -s "-screen 0 1600x1000x24" "$walk" --out "$build/walk"
+# The walk brings its own session bus: without one, a platform with dbus-launch installed
+# starts a bus daemon as a child of the program, which the walk's check of the children the
+# program leaves would count. The bus daemon of dbus-run-session is its own child, not the walk's.
+exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" "$walk" --out "$build/walk"
