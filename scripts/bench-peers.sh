@@ -3,8 +3,9 @@
 # instead (numpy/scipy, scikit-learn for PLS and PCA, PyTorch for the network,
 # Python's sqlite3 for the library read, and a transcription of pybaselines'
 # banded solves), on the same inputs and parameters, and prints the ratio table
-# (ratio = our time / peer time, lower is better). The start-up row compares the
-# program with a minimal Qt main window started the same way.
+# (ratio = our time / peer time, lower is better). The start-up rows
+# (scripts/bench/startup-peers.sh) compare the program's start under a virtual display with
+# LabPlot's and a minimal Qt main window's.
 #
 # Rounds (TARVEX_BENCH_ROUNDS, 5) go ours / peers / ours / peers ...; in every
 # round each peer row runs in a Python process of its own. Both sides run pinned
@@ -120,8 +121,6 @@ for n in (500, 1000):
 # one-worker step (0.40 is four workers 2.5 times as fast as one).
 row("cnnTrain, 4 workers against 1", "batch of 8", "the same network on 1 worker",
     [named(r, "peers/cnnTrain/4") for r in runs], [named(r, "peers/cnnTrain/1") for r in runs])
-row("start-up to the first shown window", "—", "a minimal Qt main window, started the same way",
-    [named(r, "peers/startupProgram") for r in runs], [named(r, "peers/startupMinimalWindow") for r in runs])
 print()
 print("Peers and outputs (both sides on the timed inputs):")
 for (name, size, label), kind in labels.items():
@@ -136,3 +135,10 @@ print()
 print("%d rounds, both sides pinned to processors %s" % (rounds, cpus))
 print("load average (1, 5, 15 min) after each round: %s" % "; ".join(sys.argv[4:]))
 PY
+
+# The start-up as a user sees it (first mapped window, settled), beside LabPlot and a minimal
+# Qt main window under a virtual display (TARVEX_BENCH_STARTUP=0 skips it).
+if [ "${TARVEX_BENCH_STARTUP:-1}" != "0" ]; then
+  echo
+  TARVEX_BENCH_CPUS="$TARVEX_BENCH_CPUS" TARVEX_BENCH_ROUNDS="$rounds" "$top/scripts/bench/startup-peers.sh"
+fi

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The start-up as a user sees it, side by side with LabPlot (the plotting program operators
+# already use; installed here from Debian when missing, never by the program's install) and with a
+# minimal Qt main window: each program started under one virtual X display with a fresh home,
+# timed from its spawn to the server's map of its first top-level window ("mapped") and to the
+# last moment it used the processor before staying idle for 300 ms ("settled": window built and
+# drawn, waiting for its user; the yardstick ends once shown, its end counts). Rounds
+# (TARVEX_BENCH_ROUNDS, 5) go ours / LabPlot / minimal, each pinned to TARVEX_BENCH_CPUS; the
+# table shows the medians and the median and spread of the per-round ratios.
+# Our program runs on the simulated devices of resources/sim/default.json.
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="${TARVEX_BUILD_DIR:-$top/build}"
+timer="$build/bench/tarvex_first_map"
+minimal="$build/bench/tarvex_minimal_window"
+program="$build/TarvexPlus"
+for f in "$timer" "$minimal" "$program"; do
+  [ -x "$f" ] || { echo "startup peers: $f is not built (scripts/build.sh)" >&2; exit 1; }
+done
+if ! command -v labplot2 >/dev/null 2>&1; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends labplot >/dev/null
+fi
+rounds="${TARVEX_BENCH_ROUNDS:-5}"
+cpus="${TARVEX_BENCH_CPUS:-$(/usr/bin/python3 -c 'import os; print(",".join(str(c) for c in sorted(os.sched_getaffinity(0))[:4]))')}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cat >"$work/rounds.sh" <<ROUNDS
+#!/usr/bin/env bash
+set -u
+one() {
+  local label="\$1"; shift
+  local home; home="\$(mktemp -d)"; mkdir -p "\$home/.local/share" "\$home/.config"
+  local said
+  said="\$(env HOME="\$home" XDG_DATA_HOME="\$home/.local/share" XDG_CONFIG_HOME="\$home/.config" XDG_RUNTIME_DIR="\$home" \\
+    QT_QPA_PLATFORM=xcb TARVEX_SIM_DEVICES="$top/resources/sim/default.json" \\
+    "$timer" -- taskset -c "$cpus" "\$@" 2>/dev/null | tail -n 1)"
+  echo "\$label \$said"
+  rm -rf "\$home"
+}
+for r in \$(seq 1 $rounds); do
+  one ours "$program"
+  one labplot labplot2
+  one minimal "$minimal"
+done
+ROUNDS
+chmod +x "$work/rounds.sh"
+dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" "$work/rounds.sh" >"$work/times.txt"
+/usr/bin/python3 - "$work/times.txt" "$cpus" <<'PY'
+import statistics, sys
+rows = {"ours": [], "labplot": [], "minimal": []}
+for line in open(sys.argv[1]):
+    f = line.split()
+    if len(f) == 3 and f[0] in rows:
+        rows[f[0]].append((float(f[1]), float(f[2])))
+n = min(len(v) for v in rows.values())
+if n == 0:
+    sys.exit("startup peers: no complete round: %s" % {k: len(v) for k, v in rows.items()})
+print("| start-up | ours (ms) | peer | peer (ms) | ratio (median) | ratio (spread) |")
+print("|---|---|---|---|---|---|")
+for i, what in ((0, "to the first mapped window"), (1, "to settled")):
+    for peer in ("labplot", "minimal"):
+        mine = [rows["ours"][k][i] for k in range(n)]
+        theirs = [rows[peer][k][i] for k in range(n)]
+        ratios = [a / b for a, b in zip(mine, theirs)]
+        print("| %s | %.0f | %s | %.0f | %.2f | %.2f-%.2f |" % (
+            what, statistics.median(mine), "LabPlot 2.9" if peer == "labplot" else "minimal Qt main window",
+            statistics.median(theirs), statistics.median(ratios), min(ratios), max(ratios)))
+print("%d rounds, every program pinned to processors %s, a fresh home each start" % (n, sys.argv[2]))
+PY
