@@ -7,7 +7,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
 Eigen::MatrixXd trainingSpectra(Eigen::Index n, Eigen::Index p)
@@ -47,6 +51,12 @@ while count == 0 or time.perf_counter() - start < 0.3:
     PLSRegression(n_components=20, scale=False).fit(X, y)
     count += 1
 print((time.perf_counter() - start) / count)
+# The outputs, for the comparison (not timed): the same model as ours, which neither centres nor
+# has an intercept, is the fit on the stacked [X; -X], [y; -y], whose column means are zero.
+pls = PLSRegression(n_components=20, scale=False, max_iter=500, tol=1e-12)
+pls.fit(np.vstack([X, -X]), np.concatenate([y, -y]))
+b = np.ravel(pls.coef_)
+np.concatenate([b, X @ b]).tofile(sys.argv[5])
 )PY";
 
 // The matrix row after row (or the vector) as raw doubles, as NumPy's fromfile reads them.
@@ -58,6 +68,30 @@ bool writeDoubles(const QString &path, const Eigen::MatrixBase<Derived> &m)
     const qint64 bytes = qint64(rowMajor.size() * sizeof(double));
     return f.open(QIODevice::WriteOnly) && f.write(reinterpret_cast<const char *>(rowMajor.data()), bytes) == bytes;
 }
+
+std::vector<double> readDoubles(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    std::vector<double> out(size_t(bytes.size()) / sizeof(double));
+    std::memcpy(out.data(), bytes.constData(), out.size() * sizeof(double));
+    return out;
+}
+
+// The largest difference between ours and theirs, relative to our largest magnitude.
+double relativeDifference(const Eigen::VectorXd &ours, const double *theirs)
+{
+    const double scale = ours.cwiseAbs().maxCoeff();
+    double worst = 0.0;
+    for (Eigen::Index i = 0; i < ours.size(); ++i)
+        worst = std::max(worst, std::fabs(ours[i] - theirs[i]));
+    return scale > 0.0 ? worst / scale : worst;
+}
+
+// Outputs that differ by more than this (relative) fail their row.
+constexpr double OutputTolerance = 1e-6;
 
 // Runs a peer script that prints its own mean time per operation in seconds; null when it did,
 // else why not.
@@ -104,9 +138,27 @@ static void BM_QuantitativePlsFitScikitLearnPeer(benchmark::State &state)
         state.SkipWithError("cannot write the peer's input");
         return;
     }
+    const QString outPath = dir.filePath("out.bin");
     double seconds = 0.0;
-    if (const char *why = runTimedPeer(peerScript, {xPath, yPath, "200", "2048"}, &seconds)) {
+    if (const char *why = runTimedPeer(peerScript, {xPath, yPath, "200", "2048", outPath}, &seconds)) {
         state.SkipWithError(why);
+        return;
+    }
+    // The row counts only when both sides computed the same: coefficients and predictions.
+    const PlsModel model = fitPlsModel(X, y, 20);
+    const Eigen::VectorXd b = plsRegressionCoefficients(model, 20);
+    const Eigen::VectorXd predicted = X * b;
+    const std::vector<double> theirs = readDoubles(outPath);
+    if (theirs.size() != size_t(b.size() + predicted.size())) {
+        state.SkipWithError("the Python peer wrote no outputs");
+        return;
+    }
+    const double coefficientDiff = relativeDifference(b, theirs.data());
+    const double predictionDiff = relativeDifference(predicted, theirs.data() + b.size());
+    state.counters["coefficients_rel_diff"] = coefficientDiff;
+    state.counters["predictions_rel_diff"] = predictionDiff;
+    if (!(coefficientDiff <= OutputTolerance && predictionDiff <= OutputTolerance)) {
+        state.SkipWithError("outputs differ from scikit-learn's");
         return;
     }
     for (auto _ : state)
@@ -163,16 +215,18 @@ warnings.simplefilter("ignore")
 from sklearn.decomposition import PCA
 n, p = int(sys.argv[2]), int(sys.argv[3])
 X = np.fromfile(sys.argv[1]).reshape(n, p)
-PCA(svd_solver="full").fit_transform(X)
+scores = PCA(svd_solver="full").fit_transform(X)
 count, start = 0, time.perf_counter()
 while count == 0 or time.perf_counter() - start < 0.3:
     PCA(svd_solver="full").fit_transform(X)
     count += 1
 print((time.perf_counter() - start) / count)
+if len(sys.argv) > 4:
+    np.ascontiguousarray(scores.T).tofile(sys.argv[4])
 )PY";
 
 // A PCA peer on the same matrix, in the same run (its own process).
-static void runPcaPeer(benchmark::State &state, const char *script)
+static void runPcaPeer(benchmark::State &state, const char *script, bool compareScores)
 {
     const Eigen::Index n = state.range(0), p = 2048;
     const Eigen::MatrixXd X = trainingSpectra(n, p);
@@ -182,10 +236,37 @@ static void runPcaPeer(benchmark::State &state, const char *script)
         state.SkipWithError("cannot write the peer's input");
         return;
     }
+    const QString outPath = dir.filePath("scores.bin");
     double seconds = 0.0;
-    if (const char *why = runTimedPeer(script, {xPath, QString::number(n), QString::number(p)}, &seconds)) {
+    QStringList args{xPath, QString::number(n), QString::number(p)};
+    if (compareScores)
+        args << outPath;
+    if (const char *why = runTimedPeer(script, args, &seconds)) {
         state.SkipWithError(why);
         return;
+    }
+    if (compareScores) {
+        // The scores of every component the data holds (a singular value above the rounding of
+        // the largest), each up to its sign, which is free.
+        const PcaResult ours = computePca(X);
+        const std::vector<double> theirs = readDoubles(outPath);
+        const Eigen::Index k = ours.components();
+        if (k == 0 || theirs.size() < size_t(k * n)) {
+            state.SkipWithError("the Python peer wrote no scores");
+            return;
+        }
+        double worst = 0.0;
+        for (Eigen::Index c = 0; c < k && ours.singularValues[c] > 1e-10 * ours.singularValues[0]; ++c) {
+            const Eigen::Map<const Eigen::VectorXd> column(theirs.data() + c * n, n);
+            const double sign = ours.scores.col(c).dot(column) < 0.0 ? -1.0 : 1.0;
+            const Eigen::VectorXd signedColumn = sign * column;
+            worst = std::max(worst, relativeDifference(ours.scores.col(c), signedColumn.data()));
+        }
+        state.counters["scores_rel_diff"] = worst;
+        if (!(worst <= OutputTolerance)) {
+            state.SkipWithError("outputs differ from scikit-learn's");
+            return;
+        }
     }
     for (auto _ : state)
         state.SetIterationTime(seconds);
@@ -194,12 +275,12 @@ static void runPcaPeer(benchmark::State &state, const char *script)
 // numpy.linalg.svd(full_matrices=False) of the same centred matrix.
 static void BM_QuantitativePcaNumPyPeer(benchmark::State &state)
 {
-    runPcaPeer(state, pcaPeerScript);
+    runPcaPeer(state, pcaPeerScript, false);
 }
 BENCHMARK(BM_QuantitativePcaNumPyPeer)->Arg(500)->Arg(1000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 static void BM_QuantitativePcaScikitLearnPeer(benchmark::State &state)
 {
-    runPcaPeer(state, pcaScikitLearnScript);
+    runPcaPeer(state, pcaScikitLearnScript, true);
 }
 BENCHMARK(BM_QuantitativePcaScikitLearnPeer)->Arg(500)->Arg(1000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

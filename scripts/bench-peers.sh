@@ -88,9 +88,17 @@ for r in range(1, rounds + 1):
         labels[(name, size, label)] = kind
     peer_runs.append(times)
 outputs = {}
+differing = []
 for line in open(os.path.join(work, "compare.txt")):
-    name, size, label, kind, text = line.rstrip("\n").split("\t")
+    name, size, label, kind, text, verdict = line.rstrip("\n").split("\t")
     outputs[(name, size, label)] = text
+    if verdict != "agree":
+        differing.append("%s/%s against %s: %s" % (name, size, label, text))
+# The rows whose benchmark found its outputs apart from the peer's (it reports an error).
+for r in range(1, rounds + 1):
+    for b in json.load(open(os.path.join(work, "ours%d.json" % r)))["benchmarks"]:
+        if b.get("error_occurred") and "outputs differ" in b.get("error_message", ""):
+            differing.append("%s (round %d): %s" % (b["name"], r, b["error_message"]))
 def row(kernel, size, peer, mine, theirs):
     """One line: medians of both sides and of the per-round ratios, with the ratios' spread."""
     pairs = [(a, b) for a, b in zip(mine, theirs) if a is not None and b is not None and b > 0]
@@ -126,14 +134,28 @@ print("Peers and outputs (both sides on the timed inputs):")
 for (name, size, label), kind in labels.items():
     what = "the real library" if kind == "real" else "a transcription of the library"
     print("- %s/%s: %s is %s; %s" % (name, size, label, what, outputs.get((name, size, label), "not compared")))
-print("- PLS fit: scikit-learn PLSRegression (scale=False, one BLAS thread) is the real library; "
-      "its coefficients are compared with ours in the PLS tests")
-print("- PCA: scikit-learn PCA(svd_solver=\"full\"), one BLAS thread, is the real library; "
-      "its decomposition is compared with ours in the PCA tests")
+def counter(name, key):
+    values = [r[k][1].get(key) for r in runs for k in r if k == name or k.startswith(name + "/")]
+    values = [v for v in values if v is not None]
+    return "%.3g" % max(values) if values else "not compared"
+print("- PLS fit: scikit-learn PLSRegression (scale=False, one BLAS thread) is the real library, timed on X; "
+      "its coefficients and predictions of the same (uncentred) model differ from ours by %s and %s relative"
+      % (counter("BM_QuantitativePlsFitScikitLearnPeer", "coefficients_rel_diff"),
+         counter("BM_QuantitativePlsFitScikitLearnPeer", "predictions_rel_diff")))
+for n in (500, 1000):
+    print("- PCA %d × 2048: scikit-learn PCA(svd_solver=\"full\"), one BLAS thread, is the real library; "
+          "its scores differ from ours (each component up to its sign) by %s relative"
+          % (n, counter("BM_QuantitativePcaScikitLearnPeer/%d" % n, "scores_rel_diff")))
 print("- cnnTrain/cnnForward: ours is the network with 1 or 4 workers, one batch of 8 (samples/s = 8 / time)")
 print()
 print("%d rounds, both sides pinned to processors %s" % (rounds, cpus))
 print("load average (1, 5, 15 min) after each round: %s" % "; ".join(sys.argv[4:]))
+if differing:
+    print()
+    print("ROWS WHOSE OUTPUTS DIFFER (their times do not count):")
+    for line in differing:
+        print("- " + line)
+    sys.exit(1)
 PY
 
 # The start-up as a user sees it (first mapped window, settled), beside LabPlot and a minimal

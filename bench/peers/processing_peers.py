@@ -25,7 +25,7 @@ Every peer runs on one BLAS thread, as the workbench's kernels do.
     processing_peers.py time DIR       prints "row size microseconds" per peer row
     processing_peers.py time-row DIR I prints the line of row I alone
     processing_peers.py count DIR      prints the number of rows
-    processing_peers.py compare DIR    prints "row size kind difference" per row, from
+    processing_peers.py compare DIR    prints "row size kind difference verdict" per row, from
                                        the outputs the workbench wrote into DIR
     processing_peers.py check FILE     compares with tests/processing/reference/baselines.txt
 """
@@ -318,6 +318,10 @@ def mean_time(fn, budget=0.3):
             return elapsed / count * 1e6
 
 
+# What the baseline rows time: no Debian package holds pybaselines, so its solves are transcribed.
+TRANSCRIBED_PYBASELINES = "a transcription of pybaselines' banded solve (not the library: Debian has no package of it)"
+
+
 def rows(folder, inputs):
     """(our benchmark, size, peer label, kind, call) per row."""
     widths = np.arange(1, 30)
@@ -335,13 +339,13 @@ def rows(folder, inputs):
     x, y, q = inputs["spline"]
     table = []
     for n in (2048, 5801):
-        table.append(("whittakerSmooth", n, "pybaselines (transcription)", "transcription",
+        table.append(("whittakerSmooth", n, TRANSCRIBED_PYBASELINES, "transcription",
                       lambda v=inputs[n]: whittaker(v)))
     for n in (2048, 5801):
-        table.append(("computeAirPlsBaseline", n, "pybaselines (transcription)", "transcription",
+        table.append(("computeAirPlsBaseline", n, TRANSCRIBED_PYBASELINES, "transcription",
                       lambda v=inputs[n]: airpls(v)))
     for n in (2048, 5801):
-        table.append(("computePsalsaBaseline", n, "pybaselines (transcription)", "transcription",
+        table.append(("computePsalsaBaseline", n, TRANSCRIBED_PYBASELINES, "transcription",
                       lambda v=inputs[n]: psalsa(v)))
     for n in (2048, 4096):
         table.append(("DforgCached", n, "numpy rfft, numpy's best length %d" % best.size(n), "real",
@@ -468,24 +472,37 @@ def ours(folder, name, n):
     return np.fromfile(path) if os.path.exists(path) else None
 
 
-def difference(a, b):
-    """Largest absolute difference, and relative to the peer's largest magnitude."""
+# The comparisons of the row being compared that failed (a row whose outputs differ fails).
+FAILED = []
+
+
+def difference(a, b, tolerance=1e-6, judged=True):
+    """Largest absolute difference, and relative to the peer's largest magnitude; a relative
+    difference above tolerance (or no output) fails the row unless not judged."""
     if a is None or len(a) != len(b):
+        if judged:
+            FAILED.append("no output")
         return "no output"
     d = float(np.max(np.abs(a - b))) if len(a) else 0.0
-    return "max |diff| %.3g (%.3g relative)" % (d, d / max(float(np.max(np.abs(b))), 1e-300))
+    relative = d / max(float(np.max(np.abs(b))), 1e-300)
+    if judged and not relative <= tolerance:
+        FAILED.append("%.3g relative" % relative)
+    return "max |diff| %.3g (%.3g relative)" % (d, relative)
 
 
 def compare(folder):
     inputs = load_inputs(folder)
     for name, n, label, kind, fn in rows(folder, inputs):
         mine = ours(folder, name, n)
+        del FAILED[:]
         if name == "findPeaksCwt":
             theirs = np.asarray(fn())
             found = [] if mine is None else mine.astype(int)
             near = sum(1 for p in found if len(theirs) and np.min(np.abs(theirs - p)) <= 2)
             text = "no output" if mine is None else "%d of our %d peaks within 2 samples of scipy's %d" % (
                 near, len(found), len(theirs))
+            if mine is None or len(found) == 0 or near < len(found):
+                FAILED.append("peaks apart")
         elif name == "libraryRead":
             text = difference(mine, LibraryRead.compared(fn()))
         elif name.startswith("cnn"):
@@ -504,15 +521,15 @@ def compare(folder):
             else:
                 xy = mine.reshape(2, -1)
                 text = "y: %s; x: %s (the file's x has six digits)" % (difference(xy[1], table[:, 1]),
-                                                                       difference(xy[0], table[:, 0]))
+                                                                       difference(xy[0], table[:, 0], 5e-6))
         else:
             text = difference(mine, np.asarray(fn()))
         if kind == "transcription":
             published = {"whittakerSmooth": lambda v: whittaker(v, solver=SparseSolve),
                          "computeAirPlsBaseline": lambda v: airpls(v, solver=SparseSolve),
                          "computePsalsaBaseline": lambda v: psalsa(v, solver=SparseSolve)}[name](inputs[n])
-            text += "; transcription vs published formulation: %s" % difference(fn(), published)
-        print("%s\t%d\t%s\t%s\t%s" % (name, n, label, kind, text))
+            text += "; transcription vs published formulation: %s" % difference(fn(), published, judged=False)
+        print("%s\t%d\t%s\t%s\t%s\t%s" % (name, n, label, kind, text, "differ" if FAILED else "agree"))
 
 
 def check(reference):
