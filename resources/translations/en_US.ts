@@ -4248,6 +4248,10 @@ If the substance is correct, adjust its position and measure again</translation>
         <source>视图范围</source>
         <translation>View range</translation>
     </message>
+    <message>
+        <source>剩余%1s</source>
+        <translation>%1 s left</translation>
+    </message>
 </context>
 <context>
     <name>ManualInputItem</name>

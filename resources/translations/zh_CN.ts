@@ -4247,6 +4247,10 @@ IP:%3</translation>
         <source>视图范围</source>
         <translation>视图范围</translation>
     </message>
+    <message>
+        <source>剩余%1s</source>
+        <translation>剩余%1s</translation>
+    </message>
 </context>
 <context>
     <name>ManualInputItem</name>

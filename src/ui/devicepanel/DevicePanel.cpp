@@ -659,8 +659,12 @@ void DevicePanel::timerEvent(QTimerEvent *event)
     if (IntegrationTime::progressPercent(timingState.progressElapsedMs + 200, timingState.integrationTimeUs, halved) < 0)
         return;
     timingState.progressElapsedMs += 200;
+    // The counter tells the operator how long the reads still take: each averaged read, both
+    // reads (light off and on) of a light switched automatically (a manual one is not).
+    const bool lightSwitched = halved && ConfigManager::getInstance()->getLaser() != LaserInterfaceManual;
+    const int reads = std::max(1, hiddenUi.softAverageSpin->value()) * (lightSwitched ? 2 : 1);
     Q_EMIT collectProgress(IntegrationTime::progressPercent(timingState.progressElapsedMs, timingState.integrationTimeUs, halved),
-                           timingState.progressElapsedMs / 1000);
+                           IntegrationTime::secondsLeft(timingState.progressElapsedMs, timingState.integrationTimeUs, reads));
 }
 
 // ---- laser list ----------------------------------------------------------------------------------

@@ -393,7 +393,8 @@ public Q_SLOTS:
     int signalLightCollect(int code);
     // One single acquisition per period tick (path and mode are the window's).
     bool periodCollect(QString path, int mode);
-    // Ends the running acquisition and restores the controls.
+    // Ends the running acquisition and restores the controls. A single, averaged or continuous
+    // acquisition ends within one read time-out, whatever its integration time.
     bool stopCollect();
     // The one acquisition of a Raman X-axis calibration: the panel's integration time without
     // segments, laser power as set, no averaging and no boxcar; false when one already runs.
@@ -403,6 +404,8 @@ public Q_SLOTS:
     void updateSpecDevice(QStringList keys);
     // The selected spectrometer does not answer.
     void onSpectrometerNoFound();
+    // The stopped acquisition ended with no spectrum to end its command: it ends here.
+    void onStoppedWithoutSpectrum();
     // The spectrometer combo changed.
     void setDeviceSpec(int index);
     // Every finished spectrum, from the acquisition thread or a remote instance: the reply to a
@@ -467,8 +470,9 @@ Q_SIGNALS:
     void spectrumArrived(QVector<double> wavelengths, QVector<double> spectrum, QString key);
     // A white-board file could not be written (its slot was stored all the same).
     void referenceFileNotSaved(QString path);
-    // Progress of the running acquisition: the bar's percentage and the seconds elapsed.
-    void collectProgress(int percent, int elapsedSeconds);
+    // Progress of the running acquisition: the bar's percentage and the seconds it has still to
+    // run (its reads at the integration time, less the time elapsed).
+    void collectProgress(int percent, int secondsLeft);
     // An absorbance spectrum was computed.
     void absorbanceSignal(QVector<double> &wavelengths, QVector<double> &absorbance);
 

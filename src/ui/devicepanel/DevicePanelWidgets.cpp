@@ -289,6 +289,7 @@ void DevicePanel::connectThread()
     deviceSession->forwardScannedDevices(this, [this](const QStringList &keys) { updateSpecDevice(keys); });
     deviceSession->forwardScannedLasers(this, [this](const QStringList &lasers) { updateLaserDevice(lasers); });
     deviceSession->forwardNoSpectrometer(this, [this] { onSpectrometerNoFound(); });
+    deviceSession->forwardStoppedWithoutSpectrum(this, [this] { onStoppedWithoutSpectrum(); });
     // The window learns of the list through spectrometersListed.
     qRegisterMetaType<QVector<double>>("QVector<double>");
     deviceSession->forwardFinishedSpectra(this, [this](QVector<double> x, QVector<double> dark, QVector<double> y, int code) {

@@ -1,6 +1,7 @@
 #include "ui/devicepanel/IntegrationTime.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace IntegrationTime {
 
@@ -63,6 +64,16 @@ int progressPercent(int elapsedMs, quint64 integrationUs, bool halved)
     if (halved)
         ratio *= 0.5;
     return int(std::min(99.0, ratio * 90.0 + 10.0));
+}
+
+int secondsLeft(int elapsedMs, quint64 integrationUs, int reads)
+{
+    const quint64 totalMs = integrationUs / 1000 * quint64(std::max(1, reads));
+    const quint64 elapsed = quint64(std::max(0, elapsedMs));
+    if (elapsed >= totalMs)
+        return 0;
+    const quint64 seconds = (totalMs - elapsed + 999) / 1000;
+    return int(std::min<quint64>(seconds, quint64(std::numeric_limits<int>::max())));
 }
 
 } // namespace IntegrationTime

@@ -32,4 +32,8 @@ bool stepUp(qint64 value, int unit, Shown &out);
 // below 1 ms (the counter then does not advance).
 int progressPercent(int elapsedMs, quint64 integrationUs, bool halved);
 
+// Whole seconds, rounded up, that `reads` reads of the integration time still take after
+// elapsedMs; 0 once they are due.
+int secondsLeft(int elapsedMs, quint64 integrationUs, int reads);
+
 } // namespace IntegrationTime

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+
 #include <QSignalSpy>
 
 #include <memory>
@@ -44,6 +45,16 @@ TEST(IntegrationTimeUnits, DisplayOfAGivenTime)
         EXPECT_EQ(shown.value, c.value) << c.us;
         EXPECT_EQ(shown.unit, c.unit) << c.us;
     }
+}
+
+TEST(IntegrationTimeUnits, SecondsLeftOfTheReads)
+{
+    const struct { int elapsedMs; quint64 us; int reads; int left; } cases[] = {
+        {200, 50000000, 1, 50}, {1000, 50000000, 1, 49}, {49001, 50000000, 1, 1},
+        {50000, 50000000, 1, 0}, {90000, 50000000, 1, 0}, {200, 20000000, 3, 60},
+        {0, 999, 1, 0},         {200, 2000000, 2, 4}};
+    for (const auto &c : cases)
+        EXPECT_EQ(secondsLeft(c.elapsedMs, c.us, c.reads), c.left) << c.elapsedMs << " " << c.us << " " << c.reads;
 }
 
 TEST(IntegrationTimeUnits, OneStepUpAtATime)
@@ -185,7 +196,8 @@ TEST_F(DevicePanelIntegrationTest, ProgressTicksAndASerialPortThatIsClosed)
     ASSERT_TRUE(panel.prepareCollect());
     ASSERT_TRUE(progress.wait(10000));
     EXPECT_EQ(progress.at(0).at(0).toInt(), 18);
-    EXPECT_EQ(progress.at(0).at(1).toInt(), 0);
+    // 2 s less the 0.2 s of the first tick: 1.8 s left, shown as 2.
+    EXPECT_EQ(progress.at(0).at(1).toInt(), 2);
 
     // Automatic laser during a single acquisition: halved.
     panel.workbenchState().setCollectState(COLLECT_SINGLE);
