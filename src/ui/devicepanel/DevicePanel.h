@@ -231,8 +231,13 @@ public:
     // current device and shows it in the largest whole unit; a refused time is reported and the
     // widgets keep the time in force. None of the panel's integration slots runs for it.
     Q_INVOKABLE void setIntegrationTimeUS(quint64 us);
-    // The time in the widgets, in the largest whole unit (no slot runs).
+    // The time in the widgets, in the operator's last unit where it is a whole number of it, else
+    // in the largest whole unit, with the note beside the row (no slot runs).
     void showIntegrationTime(quint64 us);
+    // The note beside the unit row: shown while the row is not the unit the operator chose.
+    void showIntegrationUnitNote();
+    // Times above this are confirmed before an acquisition starts.
+    static constexpr quint64 LongIntegrationUs = 10000000;
     // The time through the device session with the stored segmented mode; false when refused.
     bool sendIntegrationTime(quint64 us);
     // The segmented mode and slice in force with the device session in the boxes, the slice spin
@@ -396,6 +401,11 @@ public Q_SLOTS:
     // Ends the running acquisition and restores the controls. A single, averaged or continuous
     // acquisition ends within one read time-out, whatever its integration time.
     bool stopCollect();
+    // Before the operator's acquisition: a time above 10 s is confirmed once (through the
+    // prompter); false when the operator declines. A time confirmed once is not asked again.
+    bool confirmLongIntegration();
+    // The unit the operator last typed a time in or chose in the unit row (-1: none yet).
+    int chosenIntegrationUnit() const { return timingState.chosenUnit; }
     // The one acquisition of a Raman X-axis calibration: the panel's integration time without
     // segments, laser power as set, no averaging and no boxcar; false when one already runs.
     bool startCalibrationAcquisition();
@@ -517,6 +527,10 @@ private:
         bool integrationUnitAutoAdjust = false;
         int progressTimerId = 0;
         int progressElapsedMs = 0;
+        // The unit row the operator last typed in or chose (-1: none), and the time above 10 s
+        // the operator confirmed last (0: none).
+        int chosenUnit = -1;
+        quint64 confirmedLongUs = 0;
     };
     TimingState timingState;
 
@@ -647,6 +661,8 @@ private:
         WaitingSpinner *waitingSpinner = nullptr;
         NoWheelSpinBox *integrationSpin = nullptr;      // "积分时间:"
         NoWheelComboBox *integrationUnitCombo = nullptr; // "us", "ms", "s", "min.", "h"
+        // Beside the unit row: shown when the time is in another unit than the operator chose.
+        QLabel *integrationUnitNote = nullptr;
     };
     // The mode group "光谱仪模式选择".
     struct ModeWidgets

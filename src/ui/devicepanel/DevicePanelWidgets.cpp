@@ -102,6 +102,11 @@ void DevicePanel::buildGroups(QLayout *layout)
         auto *integrationRow = new QHBoxLayout;
         integrationRow->addWidget(spectrometerUi.integrationSpin);
         integrationRow->addWidget(spectrometerUi.integrationUnitCombo);
+        spectrometerUi.integrationUnitNote = new QLabel(group);
+        spectrometerUi.integrationUnitNote->setObjectName(QStringLiteral("integrationUnitNote"));
+        spectrometerUi.integrationUnitNote->setStyleSheet(QStringLiteral("color: #c05000;"));
+        spectrometerUi.integrationUnitNote->hide();
+        integrationRow->addWidget(spectrometerUi.integrationUnitNote);
         form->addRow(tr("积分时间:"), integrationRow);
 
         spectrometerUi.hardAverageSpin = new NoWheelSpinBox(group);

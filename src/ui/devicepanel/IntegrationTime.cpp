@@ -44,6 +44,17 @@ Shown displayOf(quint64 us)
     return {qint64(min / 60), Hours};
 }
 
+Shown displayIn(quint64 us, int unit)
+{
+    if (unit < Microseconds || unit > Hours)
+        return displayOf(us);
+    const quint64 factor = unitFactor(unit);
+    const quint64 value = us / factor;
+    if (us % factor != 0 || value < 1 || value > quint64(std::numeric_limits<int>::max()))
+        return displayOf(us);
+    return {qint64(value), unit};
+}
+
 bool stepUp(qint64 value, int unit, Shown &out)
 {
     if (unit < Microseconds || unit > Minutes)

@@ -284,6 +284,10 @@ void MainWindow::singleCollect()
             return;
         }
     }
+    if (!ui.devicePanel->confirmLongIntegration()) {
+        showCommandReport(commandReport.refuse(tr("采集已取消")));
+        return;
+    }
     disableAcquisitionActions();
     if (sender() == action(WindowAction::singleCollectAct))
         ui.devicePanel->liveFilter().reset();
@@ -388,6 +392,10 @@ void MainWindow::continueCollect()
         if (seconds > 0)
             workbench->addLaserUseSeconds(int(seconds));
         waitForCachedSpectra();
+        return;
+    }
+    if (!ui.devicePanel->confirmLongIntegration()) {
+        showCommandReport(commandReport.refuse(tr("采集已取消")));
         return;
     }
     const ActionStates before(*this);

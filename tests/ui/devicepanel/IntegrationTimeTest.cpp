@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 
 #include <QSignalSpy>
 
@@ -44,6 +45,24 @@ TEST(IntegrationTimeUnits, DisplayOfAGivenTime)
         const Shown shown = displayOf(c.us);
         EXPECT_EQ(shown.value, c.value) << c.us;
         EXPECT_EQ(shown.unit, c.unit) << c.us;
+    }
+}
+
+TEST(IntegrationTimeUnits, DisplayInTheOperatorsUnitWhereItIsWhole)
+{
+    const struct { quint64 us; int unit; qint64 value; int shownUnit; } cases[] = {
+        {2000000, Milliseconds, 2000, Milliseconds}, // not 2 s
+        {50000000, Milliseconds, 50000, Milliseconds},
+        {1500, Milliseconds, 1500, Microseconds},    // not whole in ms: the largest whole unit
+        {90000000, Minutes, 90, Seconds},
+        {7200000000ULL, Seconds, 7200, Seconds},
+        {3000000000000ULL, Microseconds, 50000, Minutes}, // beyond an int in us
+        {5000, -1, 5, Milliseconds},                   // no choice yet
+        {5000, 7, 5, Milliseconds}};
+    for (const auto &c : cases) {
+        const Shown shown = displayIn(c.us, c.unit);
+        EXPECT_EQ(shown.value, c.value) << c.us << " " << c.unit;
+        EXPECT_EQ(shown.unit, c.shownUnit) << c.us << " " << c.unit;
     }
 }
 
@@ -173,7 +192,10 @@ TEST_F(DevicePanelIntegrationTest, BelowTheMinimumTheMinimumIsShown)
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("警告"));
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("最小积分时间为3000us"));
     EXPECT_EQ(panel.getIntegrationTimeUs(), 3000u);
-    EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "integrationUnitCombo")->currentText(), QString("ms"));
+    // In the unit the operator typed in, not moved up to "3 ms" under the next value typed.
+    EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "integrationUnitCombo")->currentText(), QString("us"));
+    EXPECT_EQ(childNamed<NoWheelSpinBox>(panel, "integrationSpin")->value(), 3000);
+    EXPECT_TRUE(childNamed<QLabel>(panel, "integrationUnitNote")->isHidden());
 }
 
 TEST_F(DevicePanelIntegrationTest, HoursAllowUpTo23)

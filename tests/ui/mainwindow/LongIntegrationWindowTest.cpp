@@ -1,7 +1,8 @@
 // Long integrations in the window on the simulated scene as shipped (resources/sim/default.json,
 // whose reads last their integration time): "停止" ends a 50 s single, an averaged single and a
 // continuous run long before their reads would, the window comes back and the counter counts the
-// time left.
+// time left; the integration box keeps the operator's unit through a device switch, or says
+// beside it that the unit changed; a time above 10 s is confirmed once before it starts.
 #include "ChildWidget.h"
 #include "DeviceSessionProbe.h"
 #include "MainWindowFixture.h"
@@ -58,6 +59,7 @@ protected:
     NoWheelComboBox *deviceCombo() const { return childNamed<NoWheelComboBox>(*panel, "deviceCombo"); }
     NoWheelComboBox *unitCombo() const { return childNamed<NoWheelComboBox>(*panel, "integrationUnitCombo"); }
     NoWheelSpinBox *timeSpin() const { return childNamed<NoWheelSpinBox>(*panel, "integrationSpin"); }
+    QLabel *unitNote() const { return childNamed<QLabel>(*panel, "integrationUnitNote"); }
 
     // As the operator types it: the unit row first, then the value.
     void typeTime(int value, int unit)
@@ -114,6 +116,9 @@ TEST_F(LongIntegrationWindowTest, StopEndsLongSinglesAveragedSinglesAndContinuou
         else
             w->singleCollect();
         ASSERT_TRUE(panel->session().acquisitionRunning()) << c.name;
+        // The one question of a long time, answered "Yes" (the first button).
+        ASSERT_EQ(prompter.prompts.size(), 1) << c.name;
+        EXPECT_EQ(prompter.prompts[0].kind, QString("question"));
         // The button that stops it stays enabled.
         QAction *stop = w->action("continueCollectAct");
         EXPECT_TRUE(stop->isEnabled()) << c.name;
@@ -144,4 +149,65 @@ TEST_F(LongIntegrationWindowTest, StopEndsLongSinglesAveragedSinglesAndContinuou
     ASSERT_TRUE(idleAgain(w, TestSupport::waitCeilingMs));
     EXPECT_FALSE(panelsOf(w).dataSource->lastArrays.rawSpectra.isEmpty());
     EXPECT_TRUE(prompter.prompts.isEmpty());
+}
+
+TEST_F(LongIntegrationWindowTest, ALongTimeIsConfirmedOnceAndADeclinedOneDoesNotStart)
+{
+    MainWindow *w = ready();
+    typeTime(12, IntegrationTime::Seconds);
+    prompter.buttonAnswers = {QMessageBox::No};
+    w->singleCollect();
+    EXPECT_FALSE(panel->session().acquisitionRunning());
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_IDLE));
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_TRUE(prompter.prompts[0].text.contains("12 s")) << prompter.prompts[0].text.toStdString();
+    EXPECT_TRUE(w->action("singleCollectAct")->isEnabled());
+
+    // Confirmed, it starts; the same time starts again without a question.
+    for (int run = 0; run < 2; ++run) {
+        w->singleCollect();
+        ASSERT_TRUE(panel->session().acquisitionRunning()) << run;
+        EXPECT_EQ(prompter.prompts.size(), 2) << run;
+        w->continueCollect();
+        ASSERT_TRUE(idleAgain(w, StopCeilingMs)) << run;
+    }
+    // Exactly 10 s is not asked about.
+    typeTime(10, IntegrationTime::Seconds);
+    w->singleCollect();
+    ASSERT_TRUE(panel->session().acquisitionRunning());
+    EXPECT_EQ(prompter.prompts.size(), 2);
+    w->continueCollect();
+    ASSERT_TRUE(idleAgain(w, StopCeilingMs));
+}
+
+TEST_F(LongIntegrationWindowTest, TheOperatorsUnitSurvivesADeviceSwitch)
+{
+    // The second device remembers 2 s, then 1.5 ms: neither is shown in seconds to an operator
+    // who works in milliseconds.
+    const QString second = "SIM1024R-SIM0002";
+    const struct { quint64 storedUs; int value; int unit; bool noted; } cases[] = {
+        {2000000, 2000, IntegrationTime::Milliseconds, false},
+        {1500, 1500, IntegrationTime::Microseconds, true},
+    };
+    MainWindow *w = ready();
+    Q_UNUSED(w);
+    const int secondRow = deviceCombo()->findText(second);
+    ASSERT_GE(secondRow, 0);
+    for (const auto &c : cases) {
+        deviceCombo()->setCurrentIndex(secondRow == 0 ? 1 : 0);
+        typeTime(100, IntegrationTime::Milliseconds);
+        EXPECT_TRUE(unitNote()->isHidden());
+        store->setUsIntegration(c.storedUs, second);
+        deviceCombo()->setCurrentIndex(secondRow);
+        EXPECT_EQ(panel->getIntegrationTimeUs(), c.storedUs);
+        EXPECT_EQ(timeSpin()->value(), c.value);
+        EXPECT_EQ(unitCombo()->currentIndex(), c.unit);
+        EXPECT_EQ(!unitNote()->isHidden(), c.noted);
+        if (c.noted) {
+            EXPECT_EQ(unitNote()->text(), QString("单位已改为us"));
+        }
+    }
+    // The operator's own choice of a unit puts the note away.
+    unitCombo()->setCurrentIndex(IntegrationTime::Seconds);
+    EXPECT_TRUE(unitNote()->isHidden());
 }
