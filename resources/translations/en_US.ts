@@ -2211,6 +2211,18 @@ per acquisition</translation>
         <source>串口光谱仪已打开：%1</source>
         <translation>Serial spectrometer opened: %1</translation>
     </message>
+    <message>
+        <source>单位已改为%1</source>
+        <translation>Unit changed to %1</translation>
+    </message>
+    <message>
+        <source>积分时间</source>
+        <translation>Integration time</translation>
+    </message>
+    <message>
+        <source>积分时间为%1，确定开始采集？</source>
+        <translation>The integration time is %1. Start the acquisition?</translation>
+    </message>
 </context>
 <context>
     <name>DeviceSession</name>
@@ -4247,6 +4259,14 @@ If the substance is correct, adjust its position and measure again</translation>
     <message>
         <source>视图范围</source>
         <translation>View range</translation>
+    </message>
+    <message>
+        <source>采集已取消</source>
+        <translation>Acquisition cancelled</translation>
+    </message>
+    <message>
+        <source>剩余%1s</source>
+        <translation>%1 s left</translation>
     </message>
 </context>
 <context>

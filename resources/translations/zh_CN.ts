@@ -2210,6 +2210,18 @@ IP:%3</translation>
         <source>串口光谱仪已打开：%1</source>
         <translation>串口光谱仪已打开：%1</translation>
     </message>
+    <message>
+        <source>单位已改为%1</source>
+        <translation>单位已改为%1</translation>
+    </message>
+    <message>
+        <source>积分时间</source>
+        <translation>积分时间</translation>
+    </message>
+    <message>
+        <source>积分时间为%1，确定开始采集？</source>
+        <translation>积分时间为%1，确定开始采集？</translation>
+    </message>
 </context>
 <context>
     <name>DeviceSession</name>
@@ -4246,6 +4258,14 @@ IP:%3</translation>
     <message>
         <source>视图范围</source>
         <translation>视图范围</translation>
+    </message>
+    <message>
+        <source>采集已取消</source>
+        <translation>采集已取消</translation>
+    </message>
+    <message>
+        <source>剩余%1s</source>
+        <translation>剩余%1s</translation>
     </message>
 </context>
 <context>

@@ -2210,6 +2210,18 @@ IP:%3</translation>
         <source>串口光谱仪已打开：%1</source>
         <translation>串口光譜儀已打開：%1</translation>
     </message>
+    <message>
+        <source>单位已改为%1</source>
+        <translation>單位已改為%1</translation>
+    </message>
+    <message>
+        <source>积分时间</source>
+        <translation>積分時間</translation>
+    </message>
+    <message>
+        <source>积分时间为%1，确定开始采集？</source>
+        <translation>積分時間為%1，確定開始採集？</translation>
+    </message>
 </context>
 <context>
     <name>DeviceSession</name>
@@ -4246,6 +4258,14 @@ IP:%3</translation>
     <message>
         <source>视图范围</source>
         <translation>視圖範圍</translation>
+    </message>
+    <message>
+        <source>采集已取消</source>
+        <translation>採集已取消</translation>
+    </message>
+    <message>
+        <source>剩余%1s</source>
+        <translation>剩餘%1s</translation>
     </message>
 </context>
 <context>

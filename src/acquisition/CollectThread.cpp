@@ -16,6 +16,7 @@
 
 #include <QDebug>
 #include <QMetaObject>
+#include <QTimer>
 
 #include <limits>
 #include <utility>
@@ -25,6 +26,8 @@ namespace {
 // How long the destructor waits for a running task to end before it switches
 // the laser off under it; a read of the longest integration must fit.
 constexpr int TaskStopWaitMs = 15000;
+// How often a stop repeats its abort while the stopped task still runs.
+constexpr int StopRepeatMs = 200;
 
 } // namespace
 
@@ -78,8 +81,8 @@ CollectThread::CollectThread(const AcquisitionView *view, AcquisitionSink *sink,
 
 CollectThread::~CollectThread()
 {
-    // A running continuous loop ends at its next check; any other task ends by itself.
-    taskType.store(TaskScan);
+    // A running continuous loop ends at its next check, a read in flight at once.
+    requestStop();
     if (isRunning() && !wait(FixedWaits::ms(TaskStopWaitMs))) {
         qWarning() << "CollectThread: the running task did not end in time; ending its read and switching the laser off";
         SpectrometerManager::getInstance()->stopCollect(getDeviceKey());
@@ -187,10 +190,54 @@ void CollectThread::setTask(int code)
     taskType.store(code);
 }
 
+void CollectThread::startTask(QThread::Priority priority)
+{
+    stopRequested.store(false);
+    start(priority);
+}
+
+void CollectThread::requestStop()
+{
+    taskType.store(TaskScan);
+    if (!isRunning())
+        return;
+    emissionsAtStop.store(emissions.load());
+    stopRequested.store(true);
+    abortSourceRead();
+}
+
+void CollectThread::abortSourceRead()
+{
+    switch (sourceKind.load()) {
+    case SourceSdk: {
+        SpectrometerManager *manager = SpectrometerManager::getInstance();
+        const QStringList keys = readsInStep() ? manager->getDeviceKeys() : QStringList { getDeviceKey() };
+        for (const QString &key : keys)
+            manager->abortRead(key);
+        break;
+    }
+    case SourceSimulated:
+        SimulatedSpectrometer::getInstance()->abortRead();
+        break;
+    default:  // the serial spectrometer's read ends with its time-out
+        break;
+    }
+    // A read that entered the device just after the abort would run its whole integration: while
+    // the task runs, the abort is repeated.
+    QTimer::singleShot(StopRepeatMs, this, [this] {
+        if (stopRequested.load() && collecting.load())
+            abortSourceRead();
+    });
+}
+
 void CollectThread::run()
 {
     collecting.store(true);
-    runTask(taskType.load());
+    // A stop that came between the start and this point leaves nothing to do.
+    if (!stopRequested.load())
+        runTask(taskType.load());
+    if (stopRequested.exchange(false) && emissions.load() == emissionsAtStop.load())
+        Q_EMIT stoppedWithoutSpectrum();
     collecting.store(false);
 }
 
@@ -331,6 +378,7 @@ void CollectThread::emitSpectrum(QVector<double> x, QVector<double> dark, QVecto
     if (code == SpectrumCodeFrame)
         sink->markSpectrumInProcessing();
 
+    emissions.fetch_add(1);
     const int parts = multiSpectrumCount.load();
     if (parts < 1) {
         Q_EMIT singleSpecFinished(x, dark, spectrum, code);

@@ -120,6 +120,16 @@ public:
     // ---- commands ----------------------------------------------------------------------------
     // The next task; while a continuous loop runs, any code but 2 and 7 stops it.
     void setTask(int code);
+    // Starts the task stored last; a stop requested before it is forgotten.
+    void startTask(QThread::Priority priority = QThread::InheritPriority);
+    // The operator's stop, from the GUI thread: the task becomes 0 and, while a task runs, the
+    // read in flight is ended in the device (the source's own abort; the serial spectrometer's
+    // read ends with its time-out) and no read follows it. A read the stop ended is no failure:
+    // nothing is reported. A one-shot task then ends without a spectrum; a continuous loop ends
+    // with its last whole frame. A task that ends this way without a spectrum after the stop
+    // emits stoppedWithoutSpectrum.
+    void requestStop();
+    bool stopWasRequested() const { return stopRequested.load(); }
     bool isCollecting() const { return collecting.load(); }
     // The program's shutdown: from now on no scan opens a device or starts the correction
     // reader. A scan under way skips its remaining steps and is waited for (its steps end by
@@ -189,6 +199,8 @@ Q_SIGNALS:
     void deviceSpecFound(QStringList keys);
     void deviceLaserFound(QStringList lasers);
     void spectrometerNoFound();
+    // The task ended by a stop request without a spectrum after it.
+    void stoppedWithoutSpectrum();
 
 public Q_SLOTS:
     // Records a pin change for joint control: the first request with the same key,
@@ -330,6 +342,14 @@ private:
     void inOwnerThread(F &&f);
 
     std::atomic<bool> collecting { false };
+    // Set by requestStop while a task runs; cleared when a task is started or ends.
+    std::atomic<bool> stopRequested { false };
+    // Spectra emitted, and their number when the stop was requested.
+    std::atomic<quint64> emissions { 0 };
+    std::atomic<quint64> emissionsAtStop { 0 };
+    // Ends the current source's read in flight (GUI thread); again while the task still runs,
+    // for a read that began just as the stop came.
+    void abortSourceRead();
 
     mutable std::mutex dataLock;
     QString deviceKey;

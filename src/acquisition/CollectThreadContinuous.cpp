@@ -116,6 +116,7 @@ void CollectThread::collectPlainContinuous(bool jointControl)
     run.shownNs = timing->nowNs();
 
     FramePacer pacer(timing, stopped);
+    bool framed = false;
     while (continuing()) {
         if (!pacer.awaitNext(frameIntervalMs.load()))
             break;
@@ -125,14 +126,21 @@ void CollectThread::collectPlainContinuous(bool jointControl)
             // Reported by readSpectrum; reading a failed device again only repeats the error.
             if (jointControl)
                 applyJointControls(false);
+            // A stop that ended the read: the run ends with its last whole frame, if it has one.
+            if (stopRequested.load() && framed)
+                emitSpectrum(run.x, run.dark, run.frame, SpectrumCodeFinal);
             return;
         }
+        framed = true;
         run.frame = frame;
         if (handleContinuousFrame(run, elevation) == FrameStep::Ended)
             return;
     }
     if (jointControl)
         applyJointControls(false);
+    // Stopped before a whole frame: there is no last frame to end with.
+    if (stopRequested.load() && !framed)
+        return;
     emitSpectrum(run.x, run.dark, run.frame, SpectrumCodeFinal);
 }
 
@@ -277,6 +285,7 @@ void CollectThread::collectAveragedContinuous(const LightPlan &plan)
     }
 
     FramePacer pacer(timing, stopped);
+    bool framed = false;
     while (continuing()) {
         if (!pacer.awaitNext(frameIntervalMs.load()))
             break;
@@ -287,9 +296,13 @@ void CollectThread::collectAveragedContinuous(const LightPlan &plan)
             if (!mean.add(readSpectrum())) {
                 // A failed read (reported) or a device that changed its length.
                 release();
+                // A stop that ended the read: the run ends with its last whole frame, if any.
+                if (stopRequested.load() && framed)
+                    emitSpectrum(x, dark, frame, plan.finalCodeIsTask ? taskType.load() : int(SpectrumCodeFinal));
                 return;
             }
         }
+        framed = true;
         frame = mean.mean();
         if (taskType.load() == TaskDarkNextFrame) {
             // Taken with the light on: the operator asked for this frame as it is.
@@ -311,6 +324,9 @@ void CollectThread::collectAveragedContinuous(const LightPlan &plan)
         pacer.mark();
     }
     release();
+    // Stopped before a whole frame: there is no last frame to end with.
+    if (stopRequested.load() && !framed)
+        return;
     emitSpectrum(x, dark, frame, plan.finalCodeIsTask ? taskType.load() : int(SpectrumCodeFinal));
 }
 

@@ -66,6 +66,9 @@ QVector<double> CollectThread::sourceWavelengths()
 
 QVector<double> CollectThread::readSpectrum()
 {
+    // After a stop no read begins: it would last a whole integration.
+    if (stopRequested.load())
+        return {};
     QElapsedTimer clock;
     clock.start();
     QVector<double> spectrum;
@@ -104,6 +107,10 @@ QVector<double> CollectThread::readSpectrum()
     default:
         return spectrum;
     }
+    // A read the operator's stop ended is no spectrum (at most the device's cancelled frame), and
+    // no lost device either.
+    if (stopRequested.load())
+        return {};
     if (spectrum.isEmpty()) {
         Q_EMIT spectrometerNoFound();
         return spectrum;

@@ -366,6 +366,12 @@ void DeviceSession::setNextTask(int task)
         collectThread->setTask(task);
 }
 
+void DeviceSession::stopAcquisition()
+{
+    if (collectThread)
+        collectThread->requestStop();
+}
+
 void DeviceSession::setJointControl(bool on)
 {
     if (collectThread)
@@ -471,7 +477,7 @@ bool DeviceSession::startConfigured(const QVector<CollectStep> &steps)
     if (!collectThread)
         return false;
     applyCollectConfiguration(*collectThread, steps);
-    collectThread->start(QThread::InheritPriority);
+    collectThread->startTask(QThread::InheritPriority);
     return true;
 }
 
@@ -480,7 +486,7 @@ bool DeviceSession::startScan()
     if (!collectThread)
         return false;
     collectThread->setTask(CollectThread::TaskScan);
-    collectThread->start();
+    collectThread->startTask();
     return true;
 }
 
@@ -690,6 +696,12 @@ void DeviceSession::forwardScannedLasers(QObject *context, std::function<void(co
 {
     if (collectThread)
         QObject::connect(collectThread, &CollectThread::deviceLaserFound, context, std::move(receiver));
+}
+
+void DeviceSession::forwardStoppedWithoutSpectrum(QObject *context, std::function<void()> receiver)
+{
+    if (collectThread)
+        QObject::connect(collectThread, &CollectThread::stoppedWithoutSpectrum, context, std::move(receiver));
 }
 
 void DeviceSession::forwardNoSpectrometer(QObject *context, std::function<void()> receiver)

@@ -119,6 +119,9 @@ public:
     void forgetLastSpectrum();
     // The task the thread runs next (a task code of the acquisition thread).
     void setNextTask(int task);
+    // The operator's stop: the next task is 0 and a task under way ends now, its read in flight
+    // too (within one read time-out), without reporting the ended read as a failure.
+    void stopAcquisition();
     // The thread drives the joint-control pins around its reads.
     void setJointControl(bool on);
     // A pin of a spectrometer under joint control (kind: the pin's input/output type), as the
@@ -208,6 +211,8 @@ public:
     // Every scan's laser list, and the thread finding no spectrometer, to the receiver.
     void forwardScannedLasers(QObject *context, std::function<void(const QStringList &)> receiver);
     void forwardNoSpectrometer(QObject *context, std::function<void()> receiver);
+    // A task the stop ended with no spectrum after it, to the receiver.
+    void forwardStoppedWithoutSpectrum(QObject *context, std::function<void()> receiver);
 
     // ---- the writer of fast-saved frames, as the window drives it ---------------------------
     // COLLECT_CONTINUOUS while a continuous run goes on, COLLECT_IDLE after it.

@@ -188,6 +188,46 @@ TEST_F(SingleCollectTest, AFailedReadEndsWithoutAnEmission)
     }
 }
 
+TEST_F(SingleCollectTest, AStopEndsAFiftySecondSingleOfEitherSimulatorWithoutASpectrumOrAReport)
+{
+    // Both simulators' reads last their integration time, here 50 s (three of them averaged):
+    // the stop ends the one in flight and no other begins.
+    SimulatedSpectrometer *simulated = SimulatedSpectrometer::getInstance();
+    const uint32_t before = simulated->getIntegrationTime();
+    simulated->setIntegrationTime(50000000);
+    sdk->setReadLatencyFactor(0, 1.0);
+    // The process-wide simulator gets its time back for the tests after this one.
+    struct Restore { SimulatedSpectrometer *s; uint32_t us; ~Restore() { s->setIntegrationTime(us); } } restore { simulated, before };
+    const struct { const char *name; int source; } cases[] = {
+        {"SDK device", CollectThread::SourceSdk},
+        {"simulated spectrometer", CollectThread::SourceSimulated},
+    };
+    for (const auto &c : cases) {
+        auto thread = makeOneShotThread();
+        thread->sourceKind.store(c.source);
+        ASSERT_EQ(thread->setIntegrationTime(50000000, 0, 0), 0) << c.name;
+        thread->softAverageCount.store(3);
+        EmissionReceiver receiver(thread.get());
+        int stopped = 0;
+        QObject::connect(thread.get(), &CollectThread::stoppedWithoutSpectrum, &receiver, [&stopped] { ++stopped; });
+        const int readsBefore = readCount();
+        thread->setTask(CollectThread::TaskSingle);
+        thread->startTask();
+        ASSERT_TRUE(TestSupport::waitFor([&] { return thread->isCollecting(); })) << c.name;
+        if (c.source == CollectThread::SourceSdk)
+            ASSERT_TRUE(TestSupport::waitFor([&] { return readCount() > readsBefore; })) << c.name;
+        thread->requestStop();
+        // Waited for on the event (its repeated abort needs this thread's events), far below 150 s.
+        ASSERT_TRUE(TestSupport::waitFor([&] { return thread->isFinished(); }, 20000)) << c.name;
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(receiver.emissions.isEmpty()) << c.name;
+        EXPECT_EQ(receiver.noSpectrometer, 0) << c.name;
+        EXPECT_EQ(stopped, 1) << c.name;
+        EXPECT_LE(readCount(), readsBefore + 1) << c.name;
+        EXPECT_FALSE(thread->stopWasRequested()) << c.name;
+    }
+}
+
 TEST_F(SingleCollectTest, NoSpectrometerEmitsOnlyThatSignal)
 {
     auto thread = makeOneShotThread();

@@ -1,6 +1,7 @@
 #include "devices/spectrometer/SimulatedSpectrometer.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <random>
 #include <thread>
@@ -76,10 +77,23 @@ QVector<double> SimulatedSpectrometer::getSpectrum()
 
     const uint32_t ms = us / 1000;
     if (ms > 0) {
-        if (sleepFunction)
+        if (sleepFunction) {
             sleepFunction(ms);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        } else {
+            std::unique_lock<std::mutex> lock(abortMutex);
+            const quint64 mark = aborts;
+            if (abortChanged.wait_for(lock, std::chrono::milliseconds(ms), [&] { return aborts != mark; }))
+                return {};  // ended before its frame was made
+        }
     }
     return spectrum;
+}
+
+void SimulatedSpectrometer::abortRead()
+{
+    {
+        std::lock_guard<std::mutex> lock(abortMutex);
+        ++aborts;
+    }
+    abortChanged.notify_all();
 }

@@ -3,6 +3,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -27,7 +28,10 @@ public:
     QVector<double> getWavelengths();
     // One value per wavelength (the axis is built first if needed); then sleeps
     // integrationTime / 1000 ms.
+    // Empty when abortRead ended the wait first.
     QVector<double> getSpectrum();
+    // Ends a read waiting on another thread at once (reads after it are not affected).
+    void abortRead();
 
     // The peak height for an integration time (single-precision division, as the device model does).
     static double amplitudeFor(uint32_t us);
@@ -39,4 +43,7 @@ private:
     QVector<double> wavelengths;
     std::atomic<uint32_t> integrationTime { 1 };
     std::function<void(uint32_t)> sleepFunction;
+    std::mutex abortMutex;
+    std::condition_variable abortChanged;
+    quint64 aborts = 0;  // raised by every abortRead
 };

@@ -105,6 +105,10 @@ public:
     int setSoftAverage(const QString &key, int n);
     // Ends an averaged or segmental read in flight without waiting for it.
     int stopCollect(const QString &key);
+    // Ends the read in flight at once, the frame the device is integrating too, without waiting
+    // for the device lock. What that read answers is no spectrum (the device's cancelled, flat
+    // frame at most): the caller discards it. Reads after it are not affected.
+    int abortRead(const QString &key);
     // Dark level per pixel for t ms: t * slope + offset; -8 unless both have pixelCount values.
     int setNoiseFigure(const QString &key, QVector<double> slope, QVector<double> offset);
     int clearNoiseFigure(const QString &key);

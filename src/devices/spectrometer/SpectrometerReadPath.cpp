@@ -98,20 +98,24 @@ int SpectrometerManager::getFormattedSpectrum(const QString &key, QVector<double
         QVector<double> work(info.pixelCount, 0.0);
         for (uint32_t k = 1; k <= n; ++k) {
             qCDebug(readPathLog) << QString("segmental collect [%1/%2]").arg(k).arg(n);
-            answer = readAveragedFrames(key, info, work);
-            if (answer == 0) {
-                qCDebug(readPathLog) << "SpectrometerManager::getFormattedSpectrum" << "Data reading exception";
-                record.terminateRequested.store(false);
-                return 0;
-            }
+            const int slice = readAveragedFrames(key, info, work);
+            // The slice a stop came in is not added (an aborted one is no slice at all).
             if (record.terminateRequested.load()) {
                 qCDebug(readPathLog) << "segmental collect terminated";
                 break;
             }
+            if (slice == 0) {
+                qCDebug(readPathLog) << "SpectrometerManager::getFormattedSpectrum" << "Data reading exception";
+                record.terminateRequested.store(false);
+                return 0;
+            }
+            answer = slice;
             for (int i = 0; i < info.pixelCount; ++i)
                 sum[i] += work[i];
         }
-        out = sum;
+        // Stopped before the first whole slice: no spectrum, out as it was.
+        if (answer != 0)
+            out = sum;
     } else {
         answer = readAveragedFrames(key, info, out);
     }
@@ -169,7 +173,8 @@ int SpectrometerManager::readAveragedFrames(const QString &key, const SPECTROMET
             }
             // Soon after a trigger wait was cancelled a flat frame is a real (dark) frame.
             const int64_t sinceCancel = steadyClock.load()() - lastTriggerCancelTime.load();
-            if (sinceCancel < kFlatFrameGraceNs || !allEqual(frame, lastCount))
+            // A read ended by abortRead is not read again: the whole read is being ended.
+            if (sinceCancel < kFlatFrameGraceNs || !allEqual(frame, lastCount) || record->terminateRequested.load())
                 break;
             qCDebug(readPathLog) << key << "Formatted Spectrum read faild. retry:" << reread;
             if (reread)
@@ -186,6 +191,9 @@ int SpectrometerManager::readAveragedFrames(const QString &key, const SPECTROMET
             sum[i] += frame[i];
         ++added;
     }
+    // Ended before a single frame was whole: there is no spectrum to answer.
+    if (added == 0)
+        return 0;
     if (added > 1)
         for (double &v : sum)
             v /= added;
@@ -501,6 +509,19 @@ int SpectrometerManager::stopCollect(const QString &key)
         return SpectrometerReturnCodes::NoDevice;
     record->terminateRequested.store(true);
     return SpectrometerReturnCodes::Success;
+}
+
+int SpectrometerManager::abortRead(const QString &key)
+{
+    const std::shared_ptr<DeviceRecord> record = findRecord(key);
+    if (!record)
+        return SpectrometerReturnCodes::NoDevice;
+    // The frames still to average or sum are not read; the one being integrated is cancelled in
+    // the device, which is the SDK's one call that may enter a device another thread is inside.
+    record->terminateRequested.store(true);
+    int err = 0;
+    sdk->cancelExternalTrigger(record->deviceIndex, &err);
+    return err;
 }
 
 bool SpectrometerManager::setNonlinearCorrectionEnabled(const QString &key, bool on)

@@ -162,6 +162,21 @@ public:
             s.waiting.remove(method);
     }
 
+    // The integration of a frame: waits us microseconds without the state lock, and ends at once
+    // when the device is cancelled meanwhile (cancelExternalTrigger from another thread) or the
+    // simulation is reset. False when it ended early.
+    bool integrate(int64_t us)
+    {
+        if (us <= 0 || !device)
+            return true;
+        keepDevice = s.devices[index];
+        const quint64 cancels = device->cancels;
+        const quint64 reset = s.resets;
+        const bool ended = s.released.wait_for(lock, std::chrono::microseconds(us),
+                                               [&] { return device->cancels != cancels || s.resets != reset; });
+        return !ended;
+    }
+
     void sleepUnlocked(int64_t us)
     {
         if (us <= 0)
@@ -341,7 +356,10 @@ int readOneFrame(ZelSDKWrapper::Call &call, double *out, int n, int *err, double
     if (count == 0 && localErr != 0)
         call.fail(localErr);
     *busUs = 2.0 + 0.05 * count;
-    call.sleepUnlocked(call.device->readLatencyUs());
+    // A read cancelled while the device integrates delivers the flat frame of an exposure that
+    // never ended, as a trigger wait that is cancelled does.
+    if (!call.integrate(call.device->readLatencyUs()))
+        std::fill(out, out + count, 0.0);
     (void)err;
     return count;
 }
@@ -401,8 +419,13 @@ int32_t ZelSDKWrapper::getMinIntegrationTimeMicrosec(int index, int *err)
 
 void ZelSDKWrapper::cancelExternalTrigger(int index, int *err)
 {
-    // A trigger wait is cancelled from another thread while a read waits inside the device.
+    // A trigger wait, or the integration of a frame, is cancelled from another thread while a
+    // read waits inside the device: the read ends at once without a frame.
     Call call(this, "cancelExternalTrigger", index, err, QString(), Call::NeedsOpen);
+    if (call.ok()) {
+        ++call.device->cancels;
+        state->released.notify_all();
+    }
 }
 
 // ---- temperature (the device settings are in ZelSDKSettings.cpp) -----------------------------

@@ -78,6 +78,9 @@ public:
     void setIntegrationTimeMicrosec(int index, int *err, uint32_t us);
     void setLongIntegralInfo(int index, int *err, uint16_t enable, uint32_t sliceUs);
     int32_t getMinIntegrationTimeMicrosec(int index, int *err);
+    // Ends a read that waits inside the device on another thread (for a trigger, or through a
+    // long integration): that read answers at once with a flat frame (every value 0). Reads
+    // after it are not affected.
     void cancelExternalTrigger(int index, int *err);
 
     // ---- triggers and timing ----------------------------------------------------

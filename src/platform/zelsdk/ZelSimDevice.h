@@ -30,6 +30,8 @@ public:
     int channel = 0;
     uint32_t integrationUs = 100000;
     uint32_t frameNumber = 0;
+    // Raised by every cancellation; a read integrating when it rises ends without a frame.
+    quint64 cancels = 0;
     QHash<QString, QVariant> values;  // settings remembered by set/get pairs
     ZelSimSettings settings;          // the device settings, per channel
     // The firmware receiver on the raw endpoints; none unless a test switched it on.

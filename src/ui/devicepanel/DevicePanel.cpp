@@ -547,9 +547,40 @@ void DevicePanel::showIntegrationTime(quint64 us)
     const QSignalBlocker spinBlocker(spectrometerUi.integrationSpin);
     const QSignalBlocker unitBlocker(spectrometerUi.integrationUnitCombo);
     spectrometerUi.integrationSpin->setRange(1, std::numeric_limits<int>::max());
-    const IntegrationTime::Shown shown = IntegrationTime::displayOf(us);
+    // In the unit the operator last chose wherever the time is a whole number of it: a device
+    // switch does not turn "ms" into "s" under the next value typed.
+    const IntegrationTime::Shown shown = IntegrationTime::displayIn(us, timingState.chosenUnit);
     spectrometerUi.integrationSpin->setValue(int(std::min<qint64>(shown.value, std::numeric_limits<int>::max())));
     spectrometerUi.integrationUnitCombo->setCurrentIndex(shown.unit);
+    showIntegrationUnitNote();
+}
+
+void DevicePanel::showIntegrationUnitNote()
+{
+    QLabel *note = spectrometerUi.integrationUnitNote;
+    if (!note)
+        return;
+    const int unit = spectrometerUi.integrationUnitCombo->currentIndex();
+    if (timingState.chosenUnit < 0 || unit == timingState.chosenUnit) {
+        note->hide();
+        return;
+    }
+    note->setText(tr("单位已改为%1").arg(spectrometerUi.integrationUnitCombo->currentText()));
+    note->show();
+}
+
+bool DevicePanel::confirmLongIntegration()
+{
+    const quint64 us = getIntegrationTimeUs();
+    if (us <= LongIntegrationUs || us == timingState.confirmedLongUs)
+        return true;
+    const QString shown = QString("%1 %2").arg(spectrometerUi.integrationSpin->value()).arg(spectrometerUi.integrationUnitCombo->currentText());
+    if (Prompter::instance()->question(this, tr("积分时间"), tr("积分时间为%1，确定开始采集？").arg(shown),
+                                       QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return false;
+    timingState.confirmedLongUs = us;
+    return true;
 }
 
 bool DevicePanel::sendIntegrationTime(quint64 us)
@@ -581,6 +612,9 @@ void DevicePanel::showTip(const QString &text, int ms)
 
 void DevicePanel::setIntegration()
 {
+    // The unit the operator types in is the operator's unit (before any automatic step-up).
+    timingState.chosenUnit = spectrometerUi.integrationUnitCombo->currentIndex();
+    showIntegrationUnitNote();
     if (quint32(getIntegrationTimeUs()) < quint32(timingState.minIntegrationUs))
         return;
     // A typed value keeps the unit the operator typed it in: switching "1000 ms" to "1 s" under
@@ -601,6 +635,7 @@ void DevicePanel::adaptIntegrationUnit()
     const QSignalBlocker unitBlocker(spectrometerUi.integrationUnitCombo);
     spectrometerUi.integrationSpin->setValue(int(up.value));
     spectrometerUi.integrationUnitCombo->setCurrentIndex(up.unit);
+    showIntegrationUnitNote();
 }
 
 void DevicePanel::setIntegrationUnitAutoAdjust(bool on)
@@ -659,8 +694,12 @@ void DevicePanel::timerEvent(QTimerEvent *event)
     if (IntegrationTime::progressPercent(timingState.progressElapsedMs + 200, timingState.integrationTimeUs, halved) < 0)
         return;
     timingState.progressElapsedMs += 200;
+    // The counter tells the operator how long the reads still take: each averaged read, both
+    // reads (light off and on) of a light switched automatically (a manual one is not).
+    const bool lightSwitched = halved && ConfigManager::getInstance()->getLaser() != LaserInterfaceManual;
+    const int reads = std::max(1, hiddenUi.softAverageSpin->value()) * (lightSwitched ? 2 : 1);
     Q_EMIT collectProgress(IntegrationTime::progressPercent(timingState.progressElapsedMs, timingState.integrationTimeUs, halved),
-                           timingState.progressElapsedMs / 1000);
+                           IntegrationTime::secondsLeft(timingState.progressElapsedMs, timingState.integrationTimeUs, reads));
 }
 
 // ---- laser list ----------------------------------------------------------------------------------
@@ -710,6 +749,7 @@ void DevicePanel::connectSettingControls()
     connect(spectrometerUi.deviceCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::setDeviceSpec);
     // The unit row changed.
     connect(spectrometerUi.integrationUnitCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+        // The operator's unit (setIntegration takes it): times shown later keep it where they can.
         if (index == IntegrationTime::Hours)
             spectrometerUi.integrationSpin->setRange(1, 23);
         else

@@ -231,8 +231,13 @@ public:
     // current device and shows it in the largest whole unit; a refused time is reported and the
     // widgets keep the time in force. None of the panel's integration slots runs for it.
     Q_INVOKABLE void setIntegrationTimeUS(quint64 us);
-    // The time in the widgets, in the largest whole unit (no slot runs).
+    // The time in the widgets, in the operator's last unit where it is a whole number of it, else
+    // in the largest whole unit, with the note beside the row (no slot runs).
     void showIntegrationTime(quint64 us);
+    // The note beside the unit row: shown while the row is not the unit the operator chose.
+    void showIntegrationUnitNote();
+    // Times above this are confirmed before an acquisition starts.
+    static constexpr quint64 LongIntegrationUs = 10000000;
     // The time through the device session with the stored segmented mode; false when refused.
     bool sendIntegrationTime(quint64 us);
     // The segmented mode and slice in force with the device session in the boxes, the slice spin
@@ -393,8 +398,14 @@ public Q_SLOTS:
     int signalLightCollect(int code);
     // One single acquisition per period tick (path and mode are the window's).
     bool periodCollect(QString path, int mode);
-    // Ends the running acquisition and restores the controls.
+    // Ends the running acquisition and restores the controls. A single, averaged or continuous
+    // acquisition ends within one read time-out, whatever its integration time.
     bool stopCollect();
+    // Before the operator's acquisition: a time above 10 s is confirmed once (through the
+    // prompter); false when the operator declines. A time confirmed once is not asked again.
+    bool confirmLongIntegration();
+    // The unit the operator last typed a time in or chose in the unit row (-1: none yet).
+    int chosenIntegrationUnit() const { return timingState.chosenUnit; }
     // The one acquisition of a Raman X-axis calibration: the panel's integration time without
     // segments, laser power as set, no averaging and no boxcar; false when one already runs.
     bool startCalibrationAcquisition();
@@ -403,6 +414,8 @@ public Q_SLOTS:
     void updateSpecDevice(QStringList keys);
     // The selected spectrometer does not answer.
     void onSpectrometerNoFound();
+    // The stopped acquisition ended with no spectrum to end its command: it ends here.
+    void onStoppedWithoutSpectrum();
     // The spectrometer combo changed.
     void setDeviceSpec(int index);
     // Every finished spectrum, from the acquisition thread or a remote instance: the reply to a
@@ -467,8 +480,9 @@ Q_SIGNALS:
     void spectrumArrived(QVector<double> wavelengths, QVector<double> spectrum, QString key);
     // A white-board file could not be written (its slot was stored all the same).
     void referenceFileNotSaved(QString path);
-    // Progress of the running acquisition: the bar's percentage and the seconds elapsed.
-    void collectProgress(int percent, int elapsedSeconds);
+    // Progress of the running acquisition: the bar's percentage and the seconds it has still to
+    // run (its reads at the integration time, less the time elapsed).
+    void collectProgress(int percent, int secondsLeft);
     // An absorbance spectrum was computed.
     void absorbanceSignal(QVector<double> &wavelengths, QVector<double> &absorbance);
 
@@ -513,6 +527,10 @@ private:
         bool integrationUnitAutoAdjust = false;
         int progressTimerId = 0;
         int progressElapsedMs = 0;
+        // The unit row the operator last typed in or chose (-1: none), and the time above 10 s
+        // the operator confirmed last (0: none).
+        int chosenUnit = -1;
+        quint64 confirmedLongUs = 0;
     };
     TimingState timingState;
 
@@ -643,6 +661,8 @@ private:
         WaitingSpinner *waitingSpinner = nullptr;
         NoWheelSpinBox *integrationSpin = nullptr;      // "积分时间:"
         NoWheelComboBox *integrationUnitCombo = nullptr; // "us", "ms", "s", "min.", "h"
+        // Beside the unit row: shown when the time is in another unit than the operator chose.
+        QLabel *integrationUnitNote = nullptr;
     };
     // The mode group "光谱仪模式选择".
     struct ModeWidgets

@@ -253,7 +253,8 @@ bool DevicePanel::periodCollect(QString path, int mode)
 bool DevicePanel::stopCollect()
 {
     const DevicePanelChecks check { this };
-    deviceSession->setNextTask(CollectThread::TaskScan);
+    // The read in flight ends too: a long integration does not hold the stop.
+    deviceSession->stopAcquisition();
     stopProgressTimer();
     const int trigger = workbench.triggerMode();
     if (trigger == TriggerHighSpeed) {
@@ -268,6 +269,13 @@ bool DevicePanel::stopCollect()
     check.setCollectState(COLLECT_IDLE);
     hosts.chrome->updateProgress(100);
     return true;
+}
+
+void DevicePanel::onStoppedWithoutSpectrum()
+{
+    spectrometerUi.waitingSpinner->stop();
+    stopProgressTimer();
+    hosts.chrome->collectFinished();
 }
 
 QList<QWidget *> DevicePanel::collectControls() const

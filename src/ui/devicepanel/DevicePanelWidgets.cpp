@@ -102,6 +102,11 @@ void DevicePanel::buildGroups(QLayout *layout)
         auto *integrationRow = new QHBoxLayout;
         integrationRow->addWidget(spectrometerUi.integrationSpin);
         integrationRow->addWidget(spectrometerUi.integrationUnitCombo);
+        spectrometerUi.integrationUnitNote = new QLabel(group);
+        spectrometerUi.integrationUnitNote->setObjectName(QStringLiteral("integrationUnitNote"));
+        spectrometerUi.integrationUnitNote->setStyleSheet(QStringLiteral("color: #c05000;"));
+        spectrometerUi.integrationUnitNote->hide();
+        integrationRow->addWidget(spectrometerUi.integrationUnitNote);
         form->addRow(tr("积分时间:"), integrationRow);
 
         spectrometerUi.hardAverageSpin = new NoWheelSpinBox(group);
@@ -289,6 +294,7 @@ void DevicePanel::connectThread()
     deviceSession->forwardScannedDevices(this, [this](const QStringList &keys) { updateSpecDevice(keys); });
     deviceSession->forwardScannedLasers(this, [this](const QStringList &lasers) { updateLaserDevice(lasers); });
     deviceSession->forwardNoSpectrometer(this, [this] { onSpectrometerNoFound(); });
+    deviceSession->forwardStoppedWithoutSpectrum(this, [this] { onStoppedWithoutSpectrum(); });
     // The window learns of the list through spectrometersListed.
     qRegisterMetaType<QVector<double>>("QVector<double>");
     deviceSession->forwardFinishedSpectra(this, [this](QVector<double> x, QVector<double> dark, QVector<double> y, int code) {

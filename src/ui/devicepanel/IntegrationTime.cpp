@@ -1,6 +1,7 @@
 #include "ui/devicepanel/IntegrationTime.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace IntegrationTime {
 
@@ -43,6 +44,17 @@ Shown displayOf(quint64 us)
     return {qint64(min / 60), Hours};
 }
 
+Shown displayIn(quint64 us, int unit)
+{
+    if (unit < Microseconds || unit > Hours)
+        return displayOf(us);
+    const quint64 factor = unitFactor(unit);
+    const quint64 value = us / factor;
+    if (us % factor != 0 || value < 1 || value > quint64(std::numeric_limits<int>::max()))
+        return displayOf(us);
+    return {qint64(value), unit};
+}
+
 bool stepUp(qint64 value, int unit, Shown &out)
 {
     if (unit < Microseconds || unit > Minutes)
@@ -63,6 +75,16 @@ int progressPercent(int elapsedMs, quint64 integrationUs, bool halved)
     if (halved)
         ratio *= 0.5;
     return int(std::min(99.0, ratio * 90.0 + 10.0));
+}
+
+int secondsLeft(int elapsedMs, quint64 integrationUs, int reads)
+{
+    const quint64 totalMs = integrationUs / 1000 * quint64(std::max(1, reads));
+    const quint64 elapsed = quint64(std::max(0, elapsedMs));
+    if (elapsed >= totalMs)
+        return 0;
+    const quint64 seconds = (totalMs - elapsed + 999) / 1000;
+    return int(std::min<quint64>(seconds, quint64(std::numeric_limits<int>::max())));
 }
 
 } // namespace IntegrationTime

@@ -23,6 +23,10 @@ struct Shown
 // least the step to the next unit.
 Shown displayOf(quint64 us);
 
+// The time in the given unit row when it is a whole number of it (at least 1, within an int);
+// otherwise as displayOf shows it. A row outside 0 to 4 gives displayOf.
+Shown displayIn(quint64 us, int unit);
+
 // The automatic step-up: one unit up when the value is a whole multiple of the step (1000 from
 // "us" and "ms", 60 from "s" and "min.") and at least that step; false when it stays.
 bool stepUp(qint64 value, int unit, Shown &out);
@@ -31,5 +35,9 @@ bool stepUp(qint64 value, int unit, Shown &out);
 // ratio = elapsed / (integration in ms × 1.02), halved on request; -1 when the expected time is
 // below 1 ms (the counter then does not advance).
 int progressPercent(int elapsedMs, quint64 integrationUs, bool halved);
+
+// Whole seconds, rounded up, that `reads` reads of the integration time still take after
+// elapsedMs; 0 once they are due.
+int secondsLeft(int elapsedMs, quint64 integrationUs, int reads);
 
 } // namespace IntegrationTime

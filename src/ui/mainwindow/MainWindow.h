@@ -443,6 +443,8 @@ private:
     void disableAcquisitionActions();
     // After a local stop with saving on: waits until the fast-save queue is written.
     void waitForCachedSpectra();
+    // "停止" during a single: the single ends (within one read) and "连续" comes back after it.
+    void stopSingleCollect();
     // The dark (kind 2) or bright (kind 3) reference command.
     void referenceCollect(int kind);
     // The status report of a reference command by what the device panel did with it.

@@ -284,6 +284,10 @@ void MainWindow::singleCollect()
             return;
         }
     }
+    if (!ui.devicePanel->confirmLongIntegration()) {
+        showCommandReport(commandReport.refuse(tr("采集已取消")));
+        return;
+    }
     disableAcquisitionActions();
     if (sender() == action(WindowAction::singleCollectAct))
         ui.devicePanel->liveFilter().reset();
@@ -293,8 +297,24 @@ void MainWindow::singleCollect()
         before.restore();
         workbench->setCollectState(stateBefore);
         showCommandReport(commandReport.end(false));
+    } else {
+        // A single of any length can be stopped: "连续" reads "停止" until it ends.
+        QAction *stop = action(WindowAction::continueCollectAct);
+        stop->setIcon(QIcon(StopIcon));
+        stop->setText(tr("停止"));
+        stop->setEnabled(true);
     }
     workbench->addLaserUseSeconds(int(ui.devicePanel->getIntegrationTimeUs() / 1000000));
+}
+
+void MainWindow::stopSingleCollect()
+{
+    const QString stopName = commandName(action(WindowAction::continueCollectAct));
+    ui.devicePanel->stopCollect();
+    showCommandReport(commandReport.begin(stopName));
+    showCommandReport(commandReport.end(true, true));
+    // Back once the single has ended, which the stop brings about within one read.
+    action(WindowAction::continueCollectAct)->setEnabled(false);
 }
 
 void MainWindow::continueCollect()
@@ -326,6 +346,11 @@ void MainWindow::continueCollect()
                                action(WindowAction::lightCollectAct)})
                 a->setEnabled(true);
         }
+        return;
+    }
+    // "停止" during a single stops it.
+    if (workbench->collectState() == COLLECT_SINGLE && ui.devicePanel->session().acquisitionRunning()) {
+        stopSingleCollect();
         return;
     }
     auto refuse = [&](const QString &title, const QString &text) {
@@ -367,6 +392,10 @@ void MainWindow::continueCollect()
         if (seconds > 0)
             workbench->addLaserUseSeconds(int(seconds));
         waitForCachedSpectra();
+        return;
+    }
+    if (!ui.devicePanel->confirmLongIntegration()) {
+        showCommandReport(commandReport.refuse(tr("采集已取消")));
         return;
     }
     const ActionStates before(*this);
@@ -671,8 +700,9 @@ void MainWindow::onExternalTriggerReset()
     if (trigger != TriggerExternal && trigger != TriggerExternalFlash && trigger != TriggerAsyncResetExternal
         && trigger != TriggerAsyncResetExternalFlash && trigger != TriggerHighSpeedExternal)
         return;
-    // The period panel's ultra-fast run is always idle here (the panel has no such run yet).
-    ui.devicePanel->session().setNextTask(CollectThread::TaskScan);
+    // The period panel's ultra-fast run is always idle here (the panel has no such run yet). The
+    // read waiting for a trigger is ended as a stop: its cancelled frame is no spectrum.
+    ui.devicePanel->session().stopAcquisition();
     workbench->setCollectState(COLLECT_IDLE);
     cancelAllExternalTriggers();
 }

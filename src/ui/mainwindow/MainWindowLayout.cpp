@@ -233,7 +233,7 @@ void MainWindow::initWidgets()
     });
     connect(ui.devicePanel, &DevicePanel::collectProgress, this, [this](int percent, int seconds) {
         updateProgress(percent);
-        status.showElapsedSeconds(seconds);
+        status.showSecondsLeft(seconds);
     });
     hosts.sequenceHost = std::make_unique<WindowSequenceHost>(*workbench, *ui.devicePanel, *links, *this);
     TimeSequenceNeighbours sequenceNeighbours;

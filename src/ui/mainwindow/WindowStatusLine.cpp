@@ -85,10 +85,10 @@ void WindowStatusLine::showTemperature(const QString &text)
         temperatureText->setText(text);
 }
 
-void WindowStatusLine::showElapsedSeconds(int seconds)
+void WindowStatusLine::showSecondsLeft(int seconds)
 {
     if (statusText && temperatureText)
-        temperatureText->setText(statusText->text() + "... " + QString(" (%1s)").arg(seconds));
+        temperatureText->setText(statusText->text() + "... " + QString(" (%1)").arg(windowText(QT_TRANSLATE_NOOP("MainWindow", "剩余%1s")).arg(seconds)));
 }
 
 void WindowStatusLine::showRemoteState(const QString &text)

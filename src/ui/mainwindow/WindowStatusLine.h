@@ -34,8 +34,9 @@ public:
     // A command's report as the operation text (the empty text leaves the line as it is).
     void showStatus(const QString &text);
     void showTemperature(const QString &text);
-    // The operation text with the seconds an acquisition has run, in the temperature's place.
-    void showElapsedSeconds(int seconds);
+    // The operation text with the seconds an acquisition has still to run, in the temperature's
+    // place.
+    void showSecondsLeft(int seconds);
     void showRemoteState(const QString &text);
     // The synchronisation's label and bar shown (the bar from 0) or hidden.
     void showSync(bool shown);

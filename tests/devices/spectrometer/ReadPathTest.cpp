@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -226,6 +227,42 @@ TEST_F(ReadPathTest, StopRequestEndsASegmentalRead)
     EXPECT_LT(reads(), 1000);
     EXPECT_TRUE(logContains("avg collect terminated"));
     EXPECT_TRUE(logContains("segmental collect terminated"));
+}
+
+TEST_F(ReadPathTest, AnAbortEndsALongReadWithoutASpectrumAndLeavesTheNextRead)
+{
+    // A minute per frame, three frames averaged: only the abort can end this read in time.
+    manager->setSoftAverage(key, 3);
+    manager->setIntegrationTime(key, 60000000);
+    sdk->setReadLatencyFactor(0, 1.0);
+    V out { 7, 7, 7, 7 };
+    std::atomic<int> answer { -1 };
+    std::atomic<bool> done { false };
+    std::thread reader([&] {
+        answer = manager->getFormattedSpectrum(key, out);
+        done = true;
+    });
+    while (reads() < 1)
+        std::this_thread::yield();
+    // Repeated while the read goes on: an abort that came just before the device began to
+    // integrate has nothing to end.
+    while (!done.load()) {
+        EXPECT_EQ(manager->abortRead(key), 0);  // does not wait for the device lock
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    reader.join();
+    EXPECT_EQ(answer.load(), 0);         // no spectrum: the cancelled frame is not one
+    EXPECT_EQ(out, V({ 7, 7, 7, 7 }));   // left as it was
+    EXPECT_EQ(reads(), 1);               // neither read again nor averaged on
+    EXPECT_EQ(manager->getDeviceInfo(key).terminateRequested, 0);
+
+    // The next read is whole.
+    manager->setSoftAverage(key, 1);
+    manager->setIntegrationTime(key, 1000);
+    sdk->queueFrames(0, { { 1, 2, 3, 4 } });
+    EXPECT_EQ(manager->getFormattedSpectrum(key, out), 4);
+    EXPECT_EQ(out, V({ 1, 2, 3, 4 }));
+    EXPECT_EQ(manager->abortRead("NONE-1"), -2);
 }
 
 TEST_F(ReadPathTest, FrameNumbersFollowTheLastRead)

@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -243,6 +245,42 @@ TEST_F(ZelSimulationTest, FlatFramesZeroReadsAndScriptedFramesOnDemand)
     EXPECT_EQ(nm[0], nm[2]);
     sdk->getWavelengths(0, &err, nm, 3);
     EXPECT_NE(nm[0], nm[2]);
+}
+
+TEST_F(ZelSimulationTest, ACancelEndsTheIntegrationOfAReadInFlightAndNoLaterRead)
+{
+    // A read lasts its integration time: here a minute, unless it is cancelled.
+    ZelSimDeviceScript script = flatDarkScript(3, 10.0, 0.0);
+    script.readLatencyFactor = 1.0;
+    sdk->attachUsbDevice(0, script);
+    int err = 0;
+    sdk->openSpectrometer(0, &err);
+    sdk->setIntegrationTimeMicrosec(0, &err, 60000000);
+    double f[3] = { -1, -1, -1 };
+    std::atomic<int> count { -1 };
+    int readErr = -1;
+    std::thread reader([&] { count = sdk->getFormattedSpectrum(0, &readErr, f, 3); });
+    while (sdk->callCount("getFormattedSpectrum", 0) < 1)
+        std::this_thread::yield();
+    // Repeated until the read ends: a cancel just before the integration began ends nothing.
+    while (count.load() < 0) {
+        int cancelErr = -1;
+        sdk->cancelExternalTrigger(0, &cancelErr);
+        EXPECT_EQ(cancelErr, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    reader.join();
+    // The flat frame of an exposure that never ended; no error.
+    EXPECT_EQ(count.load(), 3);
+    EXPECT_EQ(readErr, 0);
+    EXPECT_EQ(QVector<double>({ f[0], f[1], f[2] }), QVector<double>({ 0, 0, 0 }));
+    EXPECT_TRUE(sdk->violations().isEmpty());
+
+    // A cancel with no read in flight leaves the next read whole.
+    sdk->cancelExternalTrigger(0, &err);
+    sdk->setIntegrationTimeMicrosec(0, &err, 1000);
+    ASSERT_EQ(sdk->getFormattedSpectrum(0, &err, f, 3), 3);
+    EXPECT_EQ(QVector<double>({ f[0], f[1], f[2] }), QVector<double>({ 10, 10, 10 }));
 }
 
 TEST_F(ZelSimulationTest, FrameNumbersIncrement)

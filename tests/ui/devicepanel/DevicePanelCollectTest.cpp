@@ -7,6 +7,8 @@
 #include "acquisition/CollectThread.h"
 #include "app/ConfigManager.h"
 #include "ui/devicepanel/DevicePanel.h"
+#include "ui/devicepanel/IntegrationTime.h"
+#include "TestSupport.h"
 #include "DeviceSessionProbe.h"
 #include "PanelHookHosts.h"
 #include "acquisition/Fastsave.h"
@@ -601,6 +603,49 @@ TEST_F(DevicePanelCollectTest, SingleAndContinuousOnTheSimulatedSpectrometer)
     waitThread();
     EXPECT_EQ(state.collectState(), int(COLLECT_IDLE));
     EXPECT_FALSE(p.session().acquiring());
+}
+
+TEST_F(DevicePanelCollectTest, AStopEndsAFiftySecondSingleOfTheShippedSceneWithinARead)
+{
+    // The scene as shipped: a read lasts its integration time.
+    QString error;
+    ASSERT_TRUE(sdk->loadScenarioFile(TestSupport::sourceDir() + "/resources/sim/default.json", &error))
+        << error.toStdString();
+    DevicePanel &p = makePanel(true);
+    QSignalSpy listed(&p, &DevicePanel::spectrometersListed);
+    ASSERT_TRUE(listed.wait(20000));
+    waitThread();
+    childNamed<NoWheelComboBox>(p, "integrationUnitCombo")->setCurrentIndex(IntegrationTime::Seconds);
+    childNamed<NoWheelSpinBox>(p, "integrationSpin")->setValue(50);
+    childNamed<NoWheelSpinBox>(p, "softAverageSpin")->setValue(1);
+    ASSERT_EQ(p.getIntegrationTimeUs(), 50000000u);
+    QSignalSpy arrived(&p, &DevicePanel::spectrumArrived);
+    QSignalSpy progress(&p, &DevicePanel::collectProgress);
+    const int before = sdk->callCount("getFormattedSpectrum", 0);
+
+    ASSERT_TRUE(p.singleCollect());
+    ASSERT_TRUE(TestSupport::waitFor([&] { return sdk->callCount("getFormattedSpectrum", 0) > before; }));
+    // The first tick, 200 ms in: 49.8 s of the read are left, shown as 50.
+    ASSERT_TRUE(progress.wait(20000));
+    EXPECT_EQ(progress.at(0).at(1).toInt(), 50);
+
+    EXPECT_TRUE(p.stopCollect());
+    // Ended long before its 50 s; waited for on the event, not timed.
+    ASSERT_TRUE(p.session().waitForAcquisitionEnd(15000));
+    ASSERT_TRUE(TestSupport::waitFor([&] { return window.finished == 1; }));
+    EXPECT_TRUE(arrived.isEmpty());
+    EXPECT_TRUE(prompter.prompts.isEmpty());  // no lost device reported
+    EXPECT_EQ(state.collectState(), int(COLLECT_IDLE));
+    EXPECT_EQ(p.progressTimer(), 0);
+    EXPECT_FALSE(childNamed<WaitingSpinner>(*p.window(), "waitingSpinner")->isSpinning());
+    EXPECT_EQ(sdk->callCount("getFormattedSpectrum", 0), before + 1);
+
+    // The next acquisition reads a whole frame.
+    childNamed<NoWheelComboBox>(p, "integrationUnitCombo")->setCurrentIndex(IntegrationTime::Milliseconds);
+    childNamed<NoWheelSpinBox>(p, "integrationSpin")->setValue(20);
+    ASSERT_TRUE(p.singleCollect());
+    ASSERT_TRUE(arrived.wait(20000));
+    waitThread();
 }
 
 TEST_F(DevicePanelCollectTest, APanelWithoutNeighboursRunsASingleOnTheSimulatedSpectrometer)

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <QSignalSpy>
 
 #include <memory>
@@ -44,6 +46,34 @@ TEST(IntegrationTimeUnits, DisplayOfAGivenTime)
         EXPECT_EQ(shown.value, c.value) << c.us;
         EXPECT_EQ(shown.unit, c.unit) << c.us;
     }
+}
+
+TEST(IntegrationTimeUnits, DisplayInTheOperatorsUnitWhereItIsWhole)
+{
+    const struct { quint64 us; int unit; qint64 value; int shownUnit; } cases[] = {
+        {2000000, Milliseconds, 2000, Milliseconds}, // not 2 s
+        {50000000, Milliseconds, 50000, Milliseconds},
+        {1500, Milliseconds, 1500, Microseconds},    // not whole in ms: the largest whole unit
+        {90000000, Minutes, 90, Seconds},
+        {7200000000ULL, Seconds, 7200, Seconds},
+        {3000000000000ULL, Microseconds, 50000, Minutes}, // beyond an int in us
+        {5000, -1, 5, Milliseconds},                   // no choice yet
+        {5000, 7, 5, Milliseconds}};
+    for (const auto &c : cases) {
+        const Shown shown = displayIn(c.us, c.unit);
+        EXPECT_EQ(shown.value, c.value) << c.us << " " << c.unit;
+        EXPECT_EQ(shown.unit, c.shownUnit) << c.us << " " << c.unit;
+    }
+}
+
+TEST(IntegrationTimeUnits, SecondsLeftOfTheReads)
+{
+    const struct { int elapsedMs; quint64 us; int reads; int left; } cases[] = {
+        {200, 50000000, 1, 50}, {1000, 50000000, 1, 49}, {49001, 50000000, 1, 1},
+        {50000, 50000000, 1, 0}, {90000, 50000000, 1, 0}, {200, 20000000, 3, 60},
+        {0, 999, 1, 0},         {200, 2000000, 2, 4}};
+    for (const auto &c : cases)
+        EXPECT_EQ(secondsLeft(c.elapsedMs, c.us, c.reads), c.left) << c.elapsedMs << " " << c.us << " " << c.reads;
 }
 
 TEST(IntegrationTimeUnits, OneStepUpAtATime)
@@ -162,7 +192,10 @@ TEST_F(DevicePanelIntegrationTest, BelowTheMinimumTheMinimumIsShown)
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("警告"));
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("最小积分时间为3000us"));
     EXPECT_EQ(panel.getIntegrationTimeUs(), 3000u);
-    EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "integrationUnitCombo")->currentText(), QString("ms"));
+    // In the unit the operator typed in, not moved up to "3 ms" under the next value typed.
+    EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "integrationUnitCombo")->currentText(), QString("us"));
+    EXPECT_EQ(childNamed<NoWheelSpinBox>(panel, "integrationSpin")->value(), 3000);
+    EXPECT_TRUE(childNamed<QLabel>(panel, "integrationUnitNote")->isHidden());
 }
 
 TEST_F(DevicePanelIntegrationTest, HoursAllowUpTo23)
@@ -185,7 +218,8 @@ TEST_F(DevicePanelIntegrationTest, ProgressTicksAndASerialPortThatIsClosed)
     ASSERT_TRUE(panel.prepareCollect());
     ASSERT_TRUE(progress.wait(10000));
     EXPECT_EQ(progress.at(0).at(0).toInt(), 18);
-    EXPECT_EQ(progress.at(0).at(1).toInt(), 0);
+    // 2 s less the 0.2 s of the first tick: 1.8 s left, shown as 2.
+    EXPECT_EQ(progress.at(0).at(1).toInt(), 2);
 
     // Automatic laser during a single acquisition: halved.
     panel.workbenchState().setCollectState(COLLECT_SINGLE);

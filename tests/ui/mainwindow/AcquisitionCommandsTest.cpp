@@ -79,10 +79,13 @@ TEST_F(AcquisitionCommandsTest, SingleGoesOneAndBackToIdle)
     w->singleCollect();
     EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_SINGLE));
     EXPECT_FALSE(w->action("singleCollectAct")->isEnabled());
-    EXPECT_FALSE(w->action("continueCollectAct")->isEnabled());
+    // "连续" stops the single while it runs.
+    EXPECT_TRUE(w->action("continueCollectAct")->isEnabled());
+    EXPECT_EQ(w->action("continueCollectAct")->text(), QString("停止"));
     EXPECT_FALSE(w->action("darkCollectAct")->isEnabled());
     ASSERT_TRUE(idleAgain(w));
     EXPECT_TRUE(w->action("continueCollectAct")->isEnabled());
+    EXPECT_EQ(w->action("continueCollectAct")->text(), QString("连续"));
     EXPECT_TRUE(w->action("darkCollectAct")->isEnabled());
     EXPECT_EQ(MainWindowProbe(w).statusLine().progressBar()->value(), 100);
     EXPECT_EQ(MainWindowProbe(w).statusLine().statusTextLabel()->text(), QString("单次：完成"));

@@ -37,7 +37,7 @@ TEST(WindowStatusLine, BeforeItsWidgetsAreMadeEveryOperationIsDropped)
     EXPECT_TRUE(line.completeProgress());
     line.showStatus("status");
     line.showTemperature("temperature");
-    line.showElapsedSeconds(3);
+    line.showSecondsLeft(3);
     line.showRemoteState("remote");
     line.showSync(true);
     line.advanceSync(50);
@@ -71,8 +71,8 @@ TEST(WindowStatusLine, AnEmptyReportLeavesTheOperationText)
     b.line.showStatus(lineText("单次：完成"));
     b.line.showStatus(QString());
     EXPECT_EQ(b.line.statusTextLabel()->text(), lineText("单次：完成"));
-    b.line.showElapsedSeconds(12);
-    EXPECT_EQ(b.line.temperatureLabel()->text(), lineText("单次：完成...  (12s)"));
+    b.line.showSecondsLeft(12);
+    EXPECT_EQ(b.line.temperatureLabel()->text(), lineText("单次：完成...  (剩余12s)"));
     b.line.showTemperature(lineText("当前温度:31.25℃"));
     EXPECT_EQ(b.line.temperatureLabel()->text(), lineText("当前温度:31.25℃"));
     b.line.showRemoteState(lineText("连接成功:127.0.0.1:5000"));
