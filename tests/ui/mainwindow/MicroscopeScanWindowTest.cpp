@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QThread>
 
 #include <cmath>
@@ -231,6 +232,12 @@ TEST_F(MicroscopeScanWindowTest, TheStagePanelStartsTheCameraThroughTheStageThre
     EXPECT_TRUE(small->overlay().crosshairVisible);
     ASSERT_NE(panelsOf(window).bigCameraWidget, nullptr);
     EXPECT_TRUE(panelsOf(window).bigCameraWidget->preview()->overlay().crosshairVisible);
+    // The camera hands frames to the small preview while it is on screen: its page shown.
+    window->show();
+    for (QWidget *page = small; page && page != window; page = page->parentWidget())
+        if (auto *tabs = qobject_cast<QTabWidget *>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr))
+            tabs->setCurrentWidget(page);
+    ASSERT_TRUE(waitFor([small] { return small->isVisible(); }));
     EXPECT_TRUE(waitFor([small] { return small->showingFrames && !small->keptFrame.isNull(); }));
     // A move after the start is reported again.
     QSignalSpy finished(thread, &PlatformThread::signal_moveFinish);
