@@ -195,6 +195,8 @@ void LaserSerialPort::scanPorts(int *state, const std::string &portName)
             continue;
         }
         if (isLaserReply(exchange(queryFrame(), ReplyMax))) {
+            // Whoever must switch the laser off without waiting for this driver finds its line.
+            port->publishOffCommand(emissionFrame(false));
             *state = 0;
             return;
         }
