@@ -426,43 +426,56 @@ struct OwnDisplay
 
 // The window is idle on a display whose server then stops (it takes no request and never
 // answers): the window's shutdown switches the laser off and then hangs in the display's
-// teardown. The shutdown's deadline ends the program all the same. The bound is the program's;
-// this waits far longer and checks only that the program ended, and how.
-TEST(ProgramStart, ATerminationSignalEndsTheProgramWhenTheDisplayHasStopped)
+// teardown. The shutdown's deadline ends the program all the same, whether a signal or the
+// window's own close began it. The bound is the program's; this waits far longer and checks only
+// that the program ended, and how.
+TEST(ProgramStart, AShutdownEndsTheProgramWhenTheDisplayHasStopped)
 {
-    OwnDisplay display;
-    if (!display.start())
-        GTEST_SKIP() << "no X server to stop (Xvfb)";
-    SerialDeviceSimulator laser;
-    ASSERT_TRUE(laser.start(QJsonObject(), "tests/accessories/serial_laser_device.py"));
-    QProcessEnvironment extra;
-    extra.insert("QT_QPA_PLATFORM", "xcb");
-    extra.insert("DISPLAY", display.name);
-    LaserRun run;
-    startLaserRun(run, laser, {"--laser-on"}, extra);
-    if (HasFatalFailure() || IsSkipped())
-        return;
-    QProcess &process = run.process;
-    ASSERT_EQ(::kill(pid_t(display.server.processId()), SIGSTOP), 0);
+    const struct
+    {
+        const char *name;
+        bool bySignal;
+    } cases[] = {{"SIGTERM", true}, {"a close from the window, answered yes", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnDisplay display;
+        if (!display.start())
+            GTEST_SKIP() << "no X server to stop (Xvfb)";
+        SerialDeviceSimulator laser;
+        ASSERT_TRUE(laser.start(QJsonObject(), "tests/accessories/serial_laser_device.py"));
+        QProcessEnvironment extra;
+        extra.insert("QT_QPA_PLATFORM", "xcb");
+        extra.insert("DISPLAY", display.name);
+        LaserRun run;
+        startLaserRun(run, laser, {"--laser-on", "--quit-on-input"}, extra);
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        QProcess &process = run.process;
+        ASSERT_EQ(::kill(pid_t(display.server.processId()), SIGSTOP), 0);
 
-    const int offsBefore = laser.requests().count("bda2be");
-    ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
-    const bool ended = process.waitForFinished(5 * TestSupport::waitCeilingMs);
-    ::kill(pid_t(display.server.processId()), SIGCONT);
-    if (!ended) {
-        ::kill(pid_t(process.processId()), SIGKILL);
-        process.waitForFinished();
+        const int offsBefore = laser.requests().count("bda2be");
+        if (c.bySignal)
+            ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
+        else
+            process.write("quit\n");
+        const bool ended = process.waitForFinished(5 * TestSupport::waitCeilingMs);
+        ::kill(pid_t(display.server.processId()), SIGCONT);
+        if (!ended) {
+            ::kill(pid_t(process.processId()), SIGKILL);
+            process.waitForFinished();
+        }
+        const QByteArray log = process.readAllStandardError();
+        ASSERT_TRUE(ended) << log.constData();
+        EXPECT_GT(laser.requests().count("bda2be"), offsBefore) << laser.requests().join(' ').toStdString();
+        // Either the shutdown ended by itself, or its deadline ended it: by the signal that began
+        // it, or with exit status 1 after a close.
+        if (process.exitStatus() == QProcess::CrashExit)
+            EXPECT_TRUE(c.bySignal && process.exitCode() == SIGTERM) << log.constData();
+        else
+            EXPECT_TRUE(process.exitCode() == 0 || (!c.bySignal && process.exitCode() == 1)) << log.constData();
+        EXPECT_TRUE(log.contains("tarvex.lights: laser") && log.contains("switched off")) << log.constData();
+        expectChildrenEnded(run);
     }
-    const QByteArray log = process.readAllStandardError();
-    ASSERT_TRUE(ended) << log.constData();
-    EXPECT_GT(laser.requests().count("bda2be"), offsBefore) << laser.requests().join(' ').toStdString();
-    // Either the shutdown ended by itself, or its deadline ended it by the signal.
-    if (process.exitStatus() == QProcess::CrashExit)
-        EXPECT_EQ(process.exitCode(), SIGTERM) << log.constData();
-    else
-        EXPECT_EQ(process.exitCode(), 0) << log.constData();
-    EXPECT_TRUE(log.contains("tarvex.lights: laser") && log.contains("switched off")) << log.constData();
-    expectChildrenEnded(run);
 }
 
 // A kill -9 runs no code of the program at all: the analysis service still ends with it.
