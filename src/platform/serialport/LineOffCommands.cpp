@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <thread>
+#include <time.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,6 +22,9 @@ struct Entry
 };
 
 Entry entries[LineOffCommands::Capacity];
+// A line that stays busy gets this many retries a millisecond apart.
+constexpr int MaxRetries = 50;
+constexpr long RetryPauseNs = 1000000;
 // Writers between reading a descriptor and being done with it: a withdrawal closes its
 // duplicate only when none is, so a descriptor number is never reused under a writer.
 std::atomic<int> writersInside {0};
@@ -54,6 +58,11 @@ bool LineOffCommands::publish(const void *owner, int descriptor, const char *com
             entry.owner.store(nullptr);
             return false;
         }
+        // The duplicate shares the line's status flags: a serial port is opened non-blocking
+        // already, and a writer of the table must never block on it.
+        const int flags = ::fcntl(copy, F_GETFL);
+        if (flags >= 0 && !(flags & O_NONBLOCK))
+            ::fcntl(copy, F_SETFL, flags | O_NONBLOCK);
         std::memcpy(entry.command, command, length);
         entry.length = length;
         entry.descriptor.store(copy);
@@ -83,11 +92,26 @@ int LineOffCommands::writeAll()
         const int descriptor = entry.descriptor.load();
         if (descriptor < 0)
             continue;
-        ssize_t n = 0;
-        do {
-            n = ::write(descriptor, entry.command, entry.length);
-        } while (n < 0 && errno == EINTR);
-        if (n == ssize_t(entry.length))
+        // A terminal refuses a non-blocking write while another write to it is under way, and
+        // a full output buffer takes only part: a few short retries, bounded, never a wait on
+        // whoever writes.
+        std::size_t done = 0;
+        int retries = 0;
+        while (done < entry.length && retries < MaxRetries) {
+            const ssize_t n = ::write(descriptor, entry.command + done, entry.length - done);
+            if (n > 0) {
+                done += std::size_t(n);
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                ++retries;
+                const timespec pause {0, RetryPauseNs};
+                ::nanosleep(&pause, nullptr);
+            } else {
+                break;
+            }
+        }
+        if (done == entry.length)
             ++written;
     }
     writersInside.fetch_sub(1);

@@ -7,10 +7,12 @@
 // sit inside an exchange on that very line. Each entry is a duplicate of the line's descriptor
 // (the same open line, non-blocking as the port opened it) and the command already framed;
 // entries are published and withdrawn with atomic operations only, and writing them takes no
-// lock, allocates nothing and never blocks (write(2) on a non-blocking descriptor).
+// lock, allocates nothing and never blocks (write(2) on a non-blocking descriptor; a line busy
+// with another write gets a few retries a millisecond apart, at most 50 ms).
 //
-// A write(2) of a few bytes on a terminal goes out as one piece, so the command is never
-// interleaved with a frame the line's owner writes at the same moment.
+// A write(2) on a terminal goes out as one piece (the terminal refuses a second writer while
+// one is under way), so the command is never interleaved with a frame the line's owner writes
+// at the same moment.
 namespace LineOffCommands {
 // The most lines held at once; a line beyond them is not published (publish answers false).
 constexpr int Capacity = 16;
