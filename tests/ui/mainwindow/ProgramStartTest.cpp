@@ -376,6 +376,8 @@ TEST(ProgramStart, ATerminationSignalReachesTheLaserWhileTheGuiThreadHoldsItsLin
     EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << log.constData();
     EXPECT_EQ(process.exitCode(), SIGTERM) << log.constData();
     EXPECT_TRUE(log.contains("signal 15: emission off written to 1 laser line(s)")) << log.constData();
+    // The drivers' own lights-off waited on the lock the GUI thread holds, and was left behind.
+    EXPECT_TRUE(log.contains("the lights-off did not end within")) << log.constData();
     const QStringList requests = laser.requests();
     EXPECT_GT(requests.lastIndexOf("bda2be"), requests.lastIndexOf("bda1be")) << requests.join(' ').toStdString();
     expectChildrenEnded(run);
