@@ -1,5 +1,6 @@
 #include "startup/TerminationSignals.h"
 
+#include "app/FixedWaits.h"
 #include "platform/serialport/LineOffCommands.h"
 
 #include <QDebug>
@@ -194,14 +195,15 @@ private:
         }
         if (endChildren)
             endChildren();
-        const auto lightsDeadline = Clock::now() + std::chrono::milliseconds(LightsOutBoundMs);
+        const int lightsBoundMs = FixedWaits::ms(LightsOutBoundMs);
+        const auto lightsDeadline = Clock::now() + std::chrono::milliseconds(lightsBoundMs);
         while (started && !done->load() && Clock::now() < lightsDeadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         if (done->load())
             std::fprintf(stderr, "lights off, ending\n");
         else
             std::fprintf(stderr, "the lights-off did not end within %d ms (laser lines were sent off); ending\n",
-                         LightsOutBoundMs);
+                         lightsBoundMs);
         std::fflush(stderr);
         if (signalNumber != 0)
             endBySignal(signalNumber);
