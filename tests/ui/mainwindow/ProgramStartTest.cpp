@@ -480,6 +480,38 @@ TEST(ProgramStart, AShutdownEndsTheProgramWhenTheDisplayHasStopped)
     }
 }
 
+// The display's server dies under an idle window: the toolkit ends the program at once
+// (exit status 1) without the window's shutdown. The laser's line still gets its off command
+// on the way out.
+TEST(ProgramStart, ALostDisplayStillSendsTheLaserOff)
+{
+    OwnDisplay display;
+    if (!display.start())
+        GTEST_SKIP() << "no X server (Xvfb)";
+    SerialDeviceSimulator laser;
+    ASSERT_TRUE(laser.start(QJsonObject(), "tests/accessories/serial_laser_device.py"));
+    QProcessEnvironment extra;
+    extra.insert("QT_QPA_PLATFORM", "xcb");
+    extra.insert("DISPLAY", display.name);
+    LaserRun run;
+    startLaserRun(run, laser, {"--laser-on"}, extra);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    QProcess &process = run.process;
+    const int offsBefore = laser.requests().count("bda2be");
+    display.server.kill();
+    display.server.waitForFinished();
+    ASSERT_TRUE(process.waitForFinished(5 * TestSupport::waitCeilingMs));
+    const QByteArray log = process.readAllStandardError();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << log.constData();
+    EXPECT_NE(process.exitCode(), 0) << log.constData();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return laser.requests().count("bda2be") > offsBefore; }))
+        << laser.requests().join(' ').toStdString() << log.constData();
+    const QStringList requests = laser.requests();
+    EXPECT_GT(requests.lastIndexOf("bda2be"), requests.lastIndexOf("bda1be")) << requests.join(' ').toStdString();
+    expectChildrenEnded(run);
+}
+
 // A kill -9 runs no code of the program at all: the analysis service still ends with it.
 TEST(ProgramStart, TheAnalysisServiceEndsWithAKilledProgram)
 {
