@@ -9,6 +9,7 @@
 #include "identification/PythonProcess.h"
 #include "startup/SimulatedScene.h"
 #include "startup/TerminationSignals.h"
+#include "platform/serialport/LineOffCommands.h"
 #include "app/Translation.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@
 #include <QSharedMemory>
 #include <QTimer>
 #include <QTranslator>
+
+#include <cstdlib>
 
 // The resource initialiser is declared where it is called: it must sit outside any namespace.
 static void initTranslationResources()
@@ -34,6 +37,10 @@ namespace {
 // How long the event loop has to take a termination signal before the watcher switches the
 // lights off and ends the program itself.
 constexpr int SignalAnswerWaitMs = 3000;
+// How long a shutdown that has begun (a signal taken, a quit from the window) may take before
+// the watcher switches the lights off and ends the program itself: the window's own bounded
+// waits (the acquisition's and the training's stop) fit well within it.
+constexpr int ShutdownBoundMs = 10000;
 }
 
 int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindow *)> &afterShow)
@@ -55,10 +62,13 @@ int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindo
     TerminationSignals termination;
     // A GUI thread that does not answer (blocked in a read, a long computation) cannot run the
     // shutdown: then the lights go off and the service ends from the watcher's thread.
-    termination.setLastResort([] {
-        LightsOut::switchEverythingOff();
-        PythonProcess::endServiceFromAnyThread();
-    }, FixedWaits::ms(SignalAnswerWaitMs));
+    termination.setLastResort([] { LightsOut::switchEverythingOff(); },
+                              [] { PythonProcess::endServiceFromAnyThread(); }, FixedWaits::ms(SignalAnswerWaitMs),
+                              FixedWaits::ms(ShutdownBoundMs));
+
+    // A way out past the shutdown (the display's connection broke and the toolkit called exit)
+    // still sends the off command of every laser line left open; after a shutdown none is left.
+    std::atexit([] { LineOffCommands::writeAll(); });
 
     initTranslationResources();
     static QTranslator translator; // lives until the process ends
@@ -84,6 +94,8 @@ int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindo
 
     // The window's own shutdown, as for a confirmed close without the question: laser and
     // outputs off, devices closed, the analysis service ended, then the loop's end.
+    // Every shutdown, the window's own quit or close as well, ends within the bound.
+    QObject::connect(window, &MainWindow::shutdownStarted, &termination, &TerminationSignals::shutdownBegun);
     QObject::connect(&termination, &TerminationSignals::received, window, [window, &termination](int signalNumber) {
         termination.shutdownBegun();
         qCInfo(startupLog) << "signal" << signalNumber << "received: shutting down";

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -52,6 +53,12 @@ QString writeNumbers(const QString &path, const QVector<double> &values);
 
 // The repository (for the scenario and tests/data).
 QString sourceDir();
+
+// A run of program (this binary) collecting continuously with its serial laser held on, in a
+// home of its own under out, quit from its window; true when it ended normally before the
+// ceiling with the laser's off command last. seen says what happened and how long the quit took.
+bool quitWhileCollectingEnds(const QProcessEnvironment &env, const QString &out, const QString &program,
+                             QString *seen);
 
 // The prompter of a session: every question and notice is logged; answers come from rules
 // matched on the text (a substring), else from the scripted queues (else their defaults).

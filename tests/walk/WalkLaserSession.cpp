@@ -6,8 +6,19 @@
 // switch went through, and nothing more is done: the program runs until it is ended. With
 // "--block-gui" the GUI thread then sleeps (as in a read that never returns) and says "gui
 // blocked": the event loop never sees a signal, so only the signal watcher can end the run.
+// With "--hang-in-exchange" the GUI thread instead takes the serial lasers' lock and asks the
+// laser for its status again and again (a laser that never answers it keeps the thread inside
+// the exchange, holding the driver's locks) and says "gui hung in an exchange". With
+// "--laser-interface N" the laser is the one of that interface instead. With
+// "--laser-auto" the laser is left to the acquisition ("laser ready" instead of "laser on"). With
+// "--collect" a continuous acquisition starts after the switch ("collecting" once it runs);
+// with "--quit-on-input" a line on standard input closes the window as the operator would,
+// answering its question with yes ("closing" is said first).
 #include "Walk.h"
 
+#include "MainWindowProbe.h"
+#include "accessories/lasers/SerialLaser.h"
+#include "acquisition/LaserDrivers.h"
 #include "app/ConfigManager.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "startup/ProgramStart.h"
@@ -17,12 +28,15 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QRadioButton>
+#include <QAction>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -36,6 +50,13 @@ T *named(MainWindow *window, const QString &name)
     if (!w)
         throw Failure("finding the widget " + name, "a widget of that object name", "none");
     return w;
+}
+
+void waitForTheLaser(MainWindow *window)
+{
+    auto *lasers = named<QComboBox>(window, "laserDeviceCombo");
+    expect("the start-up scan", "the serial laser listed",
+           [&] { return lasers->count() > 0; }, [] { return QString("no laser listed"); });
 }
 
 void holdTheLaserOn(MainWindow *window)
@@ -54,6 +75,29 @@ void holdTheLaserOn(MainWindow *window)
            [] { return QString("激光常亮 not ticked"); });
 }
 
+void startContinuous(MainWindow *window)
+{
+    QAction *cont = nullptr;
+    for (QAction *a : window->findChildren<QAction *>())
+        if (a->objectName() == "continueCollectAct")
+            cont = a;
+    if (!cont)
+        throw Failure("finding the action 连续", "an action continueCollectAct", "none");
+    cont->trigger();
+    const MainWindowProbe probe(window);
+    expect("连续 with the laser on", "a continuous acquisition running",
+           [&] { return probe.workbenchState().collectState() == COLLECT_CONTINUOUS; },
+           [&] { return QString("collect state %1").arg(probe.workbenchState().collectState()); });
+}
+
+bool hasArgument(int argc, char *argv[], const char *name)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 int runLaserSession(int argc, char *argv[])
@@ -66,23 +110,60 @@ int runLaserSession(int argc, char *argv[])
     ConfigManager *store = ConfigManager::getInstance();
     store->setShowNotice(0);
     store->setRunningMode(RUNNING_MODE_RAMAN);
-    store->setLaser(LaserInterfaceUsbToSerial);
-    bool blockGui = false;
-    for (int i = 1; i < argc; ++i)
-        blockGui = blockGui || std::strcmp(argv[i], "--block-gui") == 0;
-    return ProgramStart::run(argc, argv, [blockGui](MainWindow *window) {
+    int laserInterface = LaserInterfaceUsbToSerial;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--laser-interface") == 0)
+            laserInterface = std::atoi(argv[i + 1]);
+    store->setLaser(laserInterface);
+    const bool blockGui = hasArgument(argc, argv, "--block-gui");
+    const bool hangInExchange = hasArgument(argc, argv, "--hang-in-exchange");
+    const bool collect = hasArgument(argc, argv, "--collect");
+    const bool quitOnInput = hasArgument(argc, argv, "--quit-on-input");
+    const bool laserAuto = hasArgument(argc, argv, "--laser-auto");
+    return ProgramStart::run(argc, argv, [=](MainWindow *window) {
         if (QScreen *screen = QGuiApplication::primaryScreen())
             window->setGeometry(screen->availableGeometry());
-        QTimer::singleShot(0, window, [window, blockGui] {
+        if (quitOnInput) {
+            auto *input = new QSocketNotifier(0, QSocketNotifier::Read, window);
+            QObject::connect(input, &QSocketNotifier::activated, window, [window, input] {
+                input->setEnabled(false);
+                prompter.answer("关闭前先保存数据", QMessageBox::Yes, true);
+                fprintf(stdout, "closing\n");
+                fflush(stdout);
+                window->close();
+            });
+        }
+        QTimer::singleShot(0, window, [=] {
             try {
-                holdTheLaserOn(window);
-                fprintf(stdout, "laser on\n");
+                if (laserAuto) {
+                    // The acquisition switches the laser on and off itself.
+                    waitForTheLaser(window);
+                    fprintf(stdout, "laser ready\n");
+                } else {
+                    holdTheLaserOn(window);
+                    fprintf(stdout, "laser on\n");
+                }
+                fflush(stdout);
+                if (collect) {
+                    startContinuous(window);
+                    fprintf(stdout, "collecting\n");
+                }
             } catch (const Failure &f) {
                 fprintf(stdout, "failed: %s\n", f.what());
                 fflush(stdout);
                 return;
             }
             fflush(stdout);
+            if (hangInExchange) {
+                QTimer::singleShot(0, window, [] {
+                    std::lock_guard<std::recursive_mutex> held(serialLaserLock());
+                    fprintf(stdout, "gui hung in an exchange\n");
+                    fflush(stdout);
+                    unsigned char status = 0;
+                    for (;;)
+                        SerialLaser::instance().getLaserStatus(0, &status);
+                });
+            }
             if (blockGui) {
                 QTimer::singleShot(0, window, [] {
                     fprintf(stdout, "gui blocked\n");

@@ -206,6 +206,12 @@ int orchestrate(int argc, char *argv[])
             break;
     }
 
+    {
+        QString seen;
+        const bool ok = Walk::quitWhileCollectingEnds(env, out, QCoreApplication::applicationFilePath(), &seen);
+        checks.add("quit while collecting with the laser on: the program ended, the laser off", ok, seen);
+    }
+
     QJsonObject summary;
     summary["sessions"] = sessions;
     const QString summaryPath = QDir(out).filePath("summary.json");

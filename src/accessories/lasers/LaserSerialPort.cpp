@@ -6,6 +6,7 @@
 #include "platform/serialport/SerialPortError.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +18,8 @@ constexpr int ScanTimeoutMs = 200;
 constexpr int ReplyMax = 20;
 constexpr int PowerReplyMax = 50;
 constexpr int CommandReplySize = 7;
+// 81 10 02 status first(2) second(2) 81 11
+constexpr int QueryReplySize = 10;
 constexpr unsigned char Mark = 0x81;
 constexpr unsigned char Stuffing = 0x01;
 constexpr unsigned char PowerCommand = 0x01;
@@ -131,7 +134,30 @@ QByteArray LaserSerialPort::exchange(const QByteArray &frame, int maxBytes)
 {
     try {
         port->write(frame);
-        return port->read(maxBytes);
+        // The read asks for more than a reply holds, so it used to last the whole read time-out
+        // (200 ms) on every exchange. It ends instead as soon as the reply that the command
+        // gets has arrived whole (its length, ending in the end mark); what has arrived with it
+        // is kept, so a reply with bytes too many is still seen as such. A reply of another
+        // shape is read as before, until maxBytes or the time-out.
+        const int whole = frame.size() > 2 && static_cast<unsigned char>(frame.at(2)) == 0x02 ? QueryReplySize
+                                                                                          : CommandReplySize;
+        QByteArray reply;
+        // Bytes that trickle in do not stretch the exchange much beyond one time-out.
+        const QDeadlineTimer deadline(FixedWaits::ms(ScanTimeoutMs));
+        while (reply.size() < maxBytes && !(reply.size() > 0 && deadline.hasExpired())) {
+            const QByteArray more = port->readAvailable(maxBytes - reply.size());
+            if (more.isEmpty())
+                break;
+            reply += more;
+            if (reply.size() >= whole && isLaserReply(reply) && static_cast<unsigned char>(reply.at(whole - 2)) == Mark
+                && reply.at(whole - 1) == char(0x11)) {
+                const int waiting = std::min(port->bytesAvailable(), maxBytes - reply.size());
+                if (waiting > 0)
+                    reply += port->readAvailable(waiting);
+                break;
+            }
+        }
+        return reply;
     } catch (const SerialPortError &) {
         return QByteArray();
     }
@@ -195,6 +221,8 @@ void LaserSerialPort::scanPorts(int *state, const std::string &portName)
             continue;
         }
         if (isLaserReply(exchange(queryFrame(), ReplyMax))) {
+            // Whoever must switch the laser off without waiting for this driver finds its line.
+            port->publishOffCommand(emissionFrame(false));
             *state = 0;
             return;
         }

@@ -194,6 +194,10 @@ int SerialLaser::openDevice(int index)
         return 0;
     }
     slot.emitting = false;
+    // Whoever must switch the laser off without waiting for this driver finds its line.
+    slot.port->publishOffCommand(EscapedFrameCodec::encodeFrame(
+        char(EscapedFrameCodec::Start) + body(static_cast<unsigned char>(LaserCommand::EmissionOff))
+        + char(EscapedFrameCodec::End)));
     QByteArray reply;
     const bool answered = exchange(*slot.port, body(static_cast<unsigned char>(LaserCommand::GetSwitchPosition)),
                                    DataReply, &reply);

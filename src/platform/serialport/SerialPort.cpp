@@ -1,5 +1,6 @@
 #include "platform/serialport/SerialPort.h"
 
+#include "platform/serialport/LineOffCommands.h"
 #include "platform/serialport/SerialPortError.h"
 
 #include <QDeadlineTimer>
@@ -320,6 +321,8 @@ void SerialPort::close()
     std::lock_guard<std::recursive_mutex> op(opMutex);
     if (!thread)
         return;
+    // The published duplicate goes before the line does: nobody writes to a closed line's number.
+    LineOffCommands::withdraw(this);
     runInPortThread([this] {
         if (port) {
             port->close();
@@ -328,6 +331,18 @@ void SerialPort::close()
         port = nullptr;
     });
     stopPortThread();
+}
+
+bool SerialPort::publishOffCommand(const QByteArray &command)
+{
+    std::lock_guard<std::recursive_mutex> op(opMutex);
+    if (!port)
+        return false;
+    bool published = false;
+    runInPortThread([&] {
+        published = LineOffCommands::publish(this, int(port->handle()), command.constData(), std::size_t(command.size()));
+    });
+    return published;
 }
 
 void SerialPort::stopPortThread()

@@ -70,6 +70,11 @@ public:
     // Modem lines; false when the line cannot be set (a pseudo-terminal has none).
     bool setDataTerminalReady(bool on);
     bool setRequestToSend(bool on);
+    // The command that switches the device on this open line off, handed to LineOffCommands so
+    // that a thread which must not wait (a termination signal's watcher) can write it while
+    // another thread holds this port. Withdrawn when the port closes. False when the port is
+    // not open or the command could not be published.
+    bool publishOffCommand(const QByteArray &command);
 
 private:
     // The thread the port object lives in while the port is open.

@@ -530,6 +530,7 @@ void MainWindow::quit()
     if (run.shuttingDown)
         return;
     run.shuttingDown = true;
+    Q_EMIT shutdownStarted();
     // The same shutdown as a confirmed close: the laser is never left on.
     storeLaserTime(*workbench);
     shutdownDevices();
@@ -737,6 +738,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
 
     run.shuttingDown = true;
+    Q_EMIT shutdownStarted();
     shutdownDevices();
     run.exitTimer = startTimer(500, Qt::CoarseTimer);
 }

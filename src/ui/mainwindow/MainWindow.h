@@ -399,6 +399,8 @@ protected:
 Q_SIGNALS:
     // The library synchronisation reached 99.
     void synEnd();
+    // The window's shutdown begins (a quit, a confirmed close): whoever bounds it starts its clock.
+    void shutdownStarted();
 
 private:
     // Tests read and set the window's parts through it (tests/common).

@@ -1,3 +1,4 @@
+#include "platform/serialport/LineOffCommands.h"
 #include "platform/serialport/SerialPort.h"
 #include "platform/serialport/SerialPortError.h"
 #include "TestSupport.h"
@@ -7,8 +8,12 @@
 #include <QProcess>
 #include <QThread>
 
+#include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -175,3 +180,81 @@ TEST_F(PtyPairTest, LostPeerIsAnErrorNotACrash)
 }
 
 } // namespace
+
+// The published off command goes out on the line from a thread that takes no lock, while
+// another thread sits inside a read on the same port (it holds the port's operations for the
+// whole read): the command arrives at the other end at once, whole, and the read goes on.
+TEST_F(PtyPairTest, APublishedOffCommandIsWrittenWhileAnotherThreadHoldsThePort)
+{
+    const QByteArray off("\xBD\xA2\xBE", 3);
+    ASSERT_TRUE(a.publishOffCommand(off));
+    EXPECT_EQ(LineOffCommands::published(), 1);
+    a.setTimeouts(TestSupport::waitCeilingMs, 200);
+    std::atomic<bool> reading {false};
+    QByteArray readByHolder;
+    std::thread holder([&] {
+        reading = true;
+        readByHolder = a.read(4);  // holds the port until 4 bytes came (the end sends them last)
+    });
+    while (!reading)
+        std::this_thread::yield();
+    QThread::msleep(50);
+    EXPECT_EQ(LineOffCommands::writeAll(), 1);
+    waitForBytes(b, 3);
+    EXPECT_EQ(b.read(3), off);
+    b.write("stop");
+    holder.join();
+    EXPECT_EQ(readByHolder, QByteArray("stop"));
+}
+
+// Published per port and withdrawn with it: a closed line is never written to, and each open
+// port has an entry of its own, replaced when published again.
+TEST_F(PtyPairTest, AnOffCommandLivesAsLongAsItsPortIsOpen)
+{
+    const int before = LineOffCommands::published();
+    ASSERT_TRUE(a.publishOffCommand(QByteArray("first", 5)));
+    ASSERT_TRUE(a.publishOffCommand(QByteArray("off", 3)));
+    ASSERT_TRUE(b.publishOffCommand(QByteArray("other", 5)));
+    EXPECT_EQ(LineOffCommands::published(), before + 2);
+    EXPECT_EQ(LineOffCommands::writeAll(), 2);
+    waitForBytes(b, 3);
+    waitForBytes(a, 5);
+    EXPECT_EQ(b.read(3), QByteArray("off"));
+    EXPECT_EQ(a.read(5), QByteArray("other"));
+    b.close();
+    EXPECT_EQ(LineOffCommands::published(), before + 1);
+    a.close();
+    EXPECT_EQ(LineOffCommands::published(), before);
+    EXPECT_EQ(LineOffCommands::writeAll(), 0);
+}
+
+// What cannot be published answers false and publishes nothing.
+TEST(LineOffCommands, RefusesWhatItCannotHold)
+{
+    SerialPort closed;
+    EXPECT_FALSE(closed.publishOffCommand(QByteArray("off", 3)));
+    const int owner = 0;
+    EXPECT_FALSE(LineOffCommands::publish(&owner, -1, "off", 3));
+    EXPECT_FALSE(LineOffCommands::publish(&owner, 0, "", 0));
+    const std::string tooLong(LineOffCommands::MaxCommandBytes + 1, 'x');
+    EXPECT_FALSE(LineOffCommands::publish(&owner, 0, tooLong.data(), tooLong.size()));
+    EXPECT_FALSE(LineOffCommands::publish(nullptr, 0, "off", 3));
+    EXPECT_EQ(LineOffCommands::published(), 0);
+    // A full table refuses the next line and takes it again once one is withdrawn.
+    int owners[LineOffCommands::Capacity + 1];
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    for (int i = 0; i < LineOffCommands::Capacity; ++i)
+        EXPECT_TRUE(LineOffCommands::publish(&owners[i], pipeEnds[1], "off", 3));
+    EXPECT_FALSE(LineOffCommands::publish(&owners[LineOffCommands::Capacity], pipeEnds[1], "off", 3));
+    LineOffCommands::withdraw(&owners[0]);
+    EXPECT_TRUE(LineOffCommands::publish(&owners[LineOffCommands::Capacity], pipeEnds[1], "off", 3));
+    EXPECT_EQ(LineOffCommands::writeAll(), LineOffCommands::Capacity);
+    for (int i = 0; i <= LineOffCommands::Capacity; ++i)
+        LineOffCommands::withdraw(&owners[i]);
+    EXPECT_EQ(LineOffCommands::published(), 0);
+    char got[3 * LineOffCommands::Capacity];
+    EXPECT_EQ(::read(pipeEnds[0], got, sizeof got), ssize_t(sizeof got));
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+}

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTcpServer>
 
 #include <QElapsedTimer>
@@ -164,7 +165,8 @@ struct LaserRun
 
 // Starts the run and waits for the laser's on command and the service; the caller checks
 // HasFatalFailure() after it. Skips when the driver or the service is not built.
-void startLaserRun(LaserRun &run, SerialDeviceSimulator &laser, const QStringList &arguments)
+void startLaserRun(LaserRun &run, SerialDeviceSimulator &laser, const QStringList &arguments,
+                   const QProcessEnvironment &extra = QProcessEnvironment())
 {
     const QString build = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../../..");
     const QString program = build + "/tarvex_walk";
@@ -193,12 +195,15 @@ void startLaserRun(LaserRun &run, SerialDeviceSimulator &laser, const QStringLis
     env.insert("TARVEX_SIM_DEVICES", TestSupport::sourceDir() + "/resources/sim/default.json");
     env.insert("TARVEX_EXTRA_SERIAL_PORTS", laser.portName());
     env.insert("TARVEX_ANALYSIS_PORT", QString::number(port));
+    env.insert(extra);
     QProcess &process = run.process;
     process.setProcessEnvironment(env);
     process.start(program, arguments);
     ASSERT_TRUE(process.waitForStarted(TestSupport::waitCeilingMs));
 
-    const QByteArray awaited = arguments.contains("--block-gui") ? "gui blocked" : "laser on";
+    const QByteArray awaited = arguments.contains("--block-gui")          ? "gui blocked"
+                               : arguments.contains("--hang-in-exchange") ? "gui hung in an exchange"
+                                                                          : "laser on";
     const bool answered = TestSupport::waitFor([&] {
         run.said += process.readAllStandardOutput();
         return run.said.contains(awaited) || run.said.contains("failed") || process.state() == QProcess::NotRunning;
@@ -330,12 +335,181 @@ TEST(ProgramStart, ATerminationSignalSwitchesTheLaserOffWhenTheWindowDoesNotAnsw
         EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << log.constData();
         EXPECT_EQ(process.exitCode(), signalNumber) << log.constData();
         EXPECT_TRUE(log.contains("did not begin its shutdown")) << log.constData();
+        // The watcher wrote the laser's off command on its line at the signal itself, before it
+        // waited for the window.
+        EXPECT_TRUE(log.contains(QByteArray("signal ") + QByteArray::number(signalNumber)
+                                 + ": emission off written to 1 laser line(s)")) << log.constData();
+        EXPECT_LT(log.indexOf("emission off written"), log.indexOf("did not begin its shutdown")) << log.constData();
         EXPECT_TRUE(log.contains("tarvex.lights: laser") && log.contains("switched off")) << log.constData();
         const QStringList requests = laser.requests();
         EXPECT_GT(requests.lastIndexOf("bda2be"), requests.lastIndexOf("bda1be")) << requests.join(' ').toStdString();
         expectChildrenEnded(run);
         EXPECT_FALSE(QFileInfo::exists(run.pidFile));
     }
+}
+
+// The GUI thread hangs inside the serial laser's exchanges for good: it holds the lasers' lock,
+// the driver's and the line's, and asks again and again for a status the laser never answers.
+// The signal's watcher waits on none of them: the off command reaches the laser on its line,
+// the analysis service is ended, and the program ends by the signal, whatever the lights-off
+// that takes those locks does.
+TEST(ProgramStart, ATerminationSignalReachesTheLaserWhileTheGuiThreadHoldsItsLine)
+{
+    SerialDeviceSimulator laser;
+    ASSERT_TRUE(laser.start(QJsonObject{{"silent", QJsonArray{0xA3}}}, "tests/accessories/serial_laser_device.py"));
+    LaserRun run;
+    startLaserRun(run, laser, {"--laser-on", "--hang-in-exchange"});
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    QProcess &process = run.process;
+    // The GUI thread is inside the exchanges: the unanswered status requests keep coming.
+    const int statusBefore = laser.requests(0xA3).size();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return laser.requests(0xA3).size() > statusBefore + 1; }));
+
+    const int offsBefore = laser.requests().count("bda2be");
+    ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return laser.requests().count("bda2be") > offsBefore; },
+                                     5 * TestSupport::waitCeilingMs))
+        << laser.requests().join(' ').toStdString() << process.readAllStandardError().constData();
+    ASSERT_TRUE(process.waitForFinished(5 * TestSupport::waitCeilingMs));
+    const QByteArray log = process.readAllStandardError();
+    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << log.constData();
+    EXPECT_EQ(process.exitCode(), SIGTERM) << log.constData();
+    EXPECT_TRUE(log.contains("signal 15: emission off written to 1 laser line(s)")) << log.constData();
+    // The drivers' own lights-off waited on the lock the GUI thread holds, and was left behind.
+    EXPECT_TRUE(log.contains("the lights-off did not end within")) << log.constData();
+    const QStringList requests = laser.requests();
+    EXPECT_GT(requests.lastIndexOf("bda2be"), requests.lastIndexOf("bda1be")) << requests.join(' ').toStdString();
+    expectChildrenEnded(run);
+    EXPECT_FALSE(QFileInfo::exists(run.pidFile));
+}
+
+namespace {
+// An X server of its own on a free display number, for a test that stops it.
+struct OwnDisplay
+{
+    QProcess server;
+    QString name;
+
+    bool start()
+    {
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty())
+            return false;
+        const QString dir = TestSupport::makeTempDir("display");
+        // Xvfb writes the display number it chose to the descriptor given.
+        QFile chosen(dir + "/display");
+        if (!chosen.open(QIODevice::WriteOnly))
+            return false;
+        chosen.close();
+        server.setStandardOutputFile(dir + "/display");
+        server.setStandardErrorFile(dir + "/errors.log");
+        server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+        if (!server.waitForStarted(TestSupport::waitCeilingMs))
+            return false;
+        return TestSupport::waitFor([&] {
+            QFile f(dir + "/display");
+            const QByteArray number = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+            if (number.isEmpty())
+                return server.state() != QProcess::Running;
+            name = ":" + QString::fromLatin1(number);
+            return true;
+        }) && !name.isEmpty();
+    }
+    ~OwnDisplay()
+    {
+        if (server.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(server.processId()), SIGCONT);
+        server.kill();
+        server.waitForFinished();
+    }
+};
+} // namespace
+
+// The window is idle on a display whose server then stops (it takes no request and never
+// answers): the window's shutdown switches the laser off and then hangs in the display's
+// teardown. The shutdown's deadline ends the program all the same, whether a signal or the
+// window's own close began it. The bound is the program's; this waits far longer and checks only
+// that the program ended, and how.
+TEST(ProgramStart, AShutdownEndsTheProgramWhenTheDisplayHasStopped)
+{
+    const struct
+    {
+        const char *name;
+        bool bySignal;
+    } cases[] = {{"SIGTERM", true}, {"a close from the window, answered yes", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnDisplay display;
+        if (!display.start())
+            GTEST_SKIP() << "no X server to stop (Xvfb)";
+        SerialDeviceSimulator laser;
+        ASSERT_TRUE(laser.start(QJsonObject(), "tests/accessories/serial_laser_device.py"));
+        QProcessEnvironment extra;
+        extra.insert("QT_QPA_PLATFORM", "xcb");
+        extra.insert("DISPLAY", display.name);
+        LaserRun run;
+        startLaserRun(run, laser, {"--laser-on", "--quit-on-input"}, extra);
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        QProcess &process = run.process;
+        ASSERT_EQ(::kill(pid_t(display.server.processId()), SIGSTOP), 0);
+
+        const int offsBefore = laser.requests().count("bda2be");
+        if (c.bySignal)
+            ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
+        else
+            process.write("quit\n");
+        const bool ended = process.waitForFinished(5 * TestSupport::waitCeilingMs);
+        ::kill(pid_t(display.server.processId()), SIGCONT);
+        if (!ended) {
+            ::kill(pid_t(process.processId()), SIGKILL);
+            process.waitForFinished();
+        }
+        const QByteArray log = process.readAllStandardError();
+        ASSERT_TRUE(ended) << log.constData();
+        EXPECT_GT(laser.requests().count("bda2be"), offsBefore) << laser.requests().join(' ').toStdString();
+        // Either the shutdown ended by itself, or its deadline ended it: by the signal that began
+        // it, or with exit status 1 after a close.
+        if (process.exitStatus() == QProcess::CrashExit)
+            EXPECT_TRUE(c.bySignal && process.exitCode() == SIGTERM) << log.constData();
+        else
+            EXPECT_TRUE(process.exitCode() == 0 || (!c.bySignal && process.exitCode() == 1)) << log.constData();
+        EXPECT_TRUE(log.contains("tarvex.lights: laser") && log.contains("switched off")) << log.constData();
+        expectChildrenEnded(run);
+    }
+}
+
+// The display's server dies under an idle window: the toolkit ends the program at once
+// (exit status 1) without the window's shutdown. The laser's line still gets its off command
+// on the way out.
+TEST(ProgramStart, ALostDisplayStillSendsTheLaserOff)
+{
+    OwnDisplay display;
+    if (!display.start())
+        GTEST_SKIP() << "no X server (Xvfb)";
+    SerialDeviceSimulator laser;
+    ASSERT_TRUE(laser.start(QJsonObject(), "tests/accessories/serial_laser_device.py"));
+    QProcessEnvironment extra;
+    extra.insert("QT_QPA_PLATFORM", "xcb");
+    extra.insert("DISPLAY", display.name);
+    LaserRun run;
+    startLaserRun(run, laser, {"--laser-on"}, extra);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    QProcess &process = run.process;
+    const int offsBefore = laser.requests().count("bda2be");
+    display.server.kill();
+    display.server.waitForFinished();
+    ASSERT_TRUE(process.waitForFinished(5 * TestSupport::waitCeilingMs));
+    const QByteArray log = process.readAllStandardError();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << log.constData();
+    EXPECT_NE(process.exitCode(), 0) << log.constData();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return laser.requests().count("bda2be") > offsBefore; }))
+        << laser.requests().join(' ').toStdString() << log.constData();
+    const QStringList requests = laser.requests();
+    EXPECT_GT(requests.lastIndexOf("bda2be"), requests.lastIndexOf("bda1be")) << requests.join(' ').toStdString();
+    expectChildrenEnded(run);
 }
 
 // A kill -9 runs no code of the program at all: the analysis service still ends with it.

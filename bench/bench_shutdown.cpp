@@ -1,0 +1,178 @@
+// The way out of a run, measured from outside: the workbench (the walk's driver, which runs the
+// program's own start-up) on the simulated spectrometers with a serial laser on a
+// pseudo-terminal, a continuous acquisition running with the laser on. Each iteration starts a
+// fresh program, waits until it collects, then ends it by SIGTERM or by a quit from the window
+// (its close answered yes), and times from the request to the process's end. The laser is
+// either the USB-to-serial laser held on by "激光常亮" or the laser on a serial port that the
+// acquisition switches on itself.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+
+namespace {
+
+const char *const SourceDir = TARVEX_SOURCE_DIR;
+constexpr int CeilingMs = 60000;
+
+// A laser device script on one end of a socat pseudo-terminal pair; the program opens the other.
+struct LaserPeer
+{
+    QProcess socat;
+    QProcess device;
+    QString programEnd;
+
+    bool start(const QString &dir, const QString &script)
+    {
+        programEnd = dir + "/a";
+        const QString deviceEnd = dir + "/b";
+        socat.setStandardOutputFile(QProcess::nullDevice());
+        socat.setStandardErrorFile(QProcess::nullDevice());
+        socat.start("socat", {"pty,raw,echo=0,link=" + programEnd, "pty,raw,echo=0,link=" + deviceEnd});
+        if (!socat.waitForStarted(CeilingMs))
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!(QFileInfo::exists(programEnd) && QFileInfo::exists(deviceEnd))) {
+            if (waited.elapsed() > CeilingMs)
+                return false;
+            QThread::msleep(5);
+        }
+        QFile config(dir + "/laser.json");
+        if (!config.open(QIODevice::WriteOnly))
+            return false;
+        config.write("{}");
+        config.close();
+        device.start("/usr/bin/python3", {QString(SourceDir) + "/tests/accessories/" + script, deviceEnd,
+                                          config.fileName(), dir + "/requests.log"});
+        if (!device.waitForStarted(CeilingMs))
+            return false;
+        while (!device.canReadLine())
+            if (!device.waitForReadyRead(CeilingMs))
+                return false;
+        return device.readLine().trimmed() == "ready";
+    }
+    ~LaserPeer()
+    {
+        for (QProcess *p : {&device, &socat}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished();
+            }
+        }
+    }
+};
+
+enum class Way { Signal, Quit };
+
+void runShutdown(benchmark::State &state, Way way, const QStringList &laserArguments, const QString &laserScript)
+{
+    const QString program = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../tarvex_walk");
+    const QString service = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../PyService/socketService");
+    if (!QFileInfo(program).isExecutable() || !QFileInfo(service).isExecutable()) {
+        state.SkipWithError("the walk's driver or the analysis service is not built");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir root;
+        for (const char *dir : {"/home", "/data", "/config", "/cache", "/app/PyService", "/runtime", "/pty"})
+            QDir().mkpath(root.path() + dir);
+        QFile::setPermissions(root.path() + "/runtime",
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::copy(service, root.path() + "/app/PyService/socketService");
+        LaserPeer laser;
+        if (!laser.start(root.path() + "/pty", laserScript)) {
+            state.SkipWithError("no laser peer (socat, python3 with pyserial)");
+            return;
+        }
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const quint16 port = probe.serverPort();
+        probe.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("HOME", root.path() + "/home");
+        env.insert("XDG_DATA_HOME", root.path() + "/data");
+        env.insert("XDG_CONFIG_HOME", root.path() + "/config");
+        env.insert("XDG_CACHE_HOME", root.path() + "/cache");
+        env.insert("XDG_RUNTIME_DIR", root.path() + "/runtime");
+        env.insert("TARVEX_APP_DIR", root.path() + "/app");
+        env.insert("TARVEX_SIM_DEVICES", QString(SourceDir) + "/resources/sim/default.json");
+        env.insert("TARVEX_EXTRA_SERIAL_PORTS", laser.programEnd);
+        env.insert("TARVEX_ANALYSIS_PORT", QString::number(port));
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.setStandardErrorFile(QProcess::nullDevice());
+        QStringList arguments{"--laser-on", "--collect", "--quit-on-input"};
+        arguments << laserArguments;
+        run.start(program, arguments);
+        QByteArray said;
+        QElapsedTimer waited;
+        waited.start();
+        while (!said.contains("collecting") && !said.contains("failed") && run.state() != QProcess::NotRunning
+               && waited.elapsed() < CeilingMs) {
+            run.waitForReadyRead(100);
+            said += run.readAllStandardOutput();
+        }
+        if (!said.contains("collecting")) {
+            run.kill();
+            run.waitForFinished();
+            state.SkipWithError(("the run did not start collecting: " + said).constData());
+            return;
+        }
+        // A few frames in: the acquisition is in its loop.
+        QThread::msleep(300);
+        state.ResumeTiming();
+
+        QElapsedTimer ending;
+        ending.start();
+        if (way == Way::Signal)
+            ::kill(pid_t(run.processId()), SIGTERM);
+        else
+            run.write("quit\n");
+        const bool ended = run.waitForFinished(CeilingMs);
+        state.SetIterationTime(double(ending.nsecsElapsed()) * 1e-9);
+        if (!ended) {
+            run.kill();
+            run.waitForFinished();
+            state.SkipWithError("the program did not end");
+            return;
+        }
+    }
+}
+
+const QStringList HeldUsbToSerial{};
+const QStringList SerialPortByAcquisition{"--laser-interface", "2", "--laser-auto"};
+
+} // namespace
+
+static void BM_ShutdownBySignalDuringContinuous_HeldUsbToSerialLaser(benchmark::State &state)
+{
+    runShutdown(state, Way::Signal, HeldUsbToSerial, "serial_laser_device.py");
+}
+static void BM_ShutdownByQuitDuringContinuous_HeldUsbToSerialLaser(benchmark::State &state)
+{
+    runShutdown(state, Way::Quit, HeldUsbToSerial, "serial_laser_device.py");
+}
+static void BM_ShutdownBySignalDuringContinuous_SerialPortLaser(benchmark::State &state)
+{
+    runShutdown(state, Way::Signal, SerialPortByAcquisition, "laser532_device.py");
+}
+static void BM_ShutdownByQuitDuringContinuous_SerialPortLaser(benchmark::State &state)
+{
+    runShutdown(state, Way::Quit, SerialPortByAcquisition, "laser532_device.py");
+}
+BENCHMARK(BM_ShutdownBySignalDuringContinuous_HeldUsbToSerialLaser)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ShutdownByQuitDuringContinuous_HeldUsbToSerialLaser)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ShutdownBySignalDuringContinuous_SerialPortLaser)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ShutdownByQuitDuringContinuous_SerialPortLaser)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
