@@ -6516,6 +6516,61 @@ Click OK to start saving</translation>
     </message>
 </context>
 <context>
+    <name>PythonProcess</name>
+    <message>
+        <source>分析服务程序不存在：%1</source>
+        <translation>The analysis service program is missing: %1</translation>
+    </message>
+    <message>
+        <source>端口 %1 已被其他程序占用，分析服务无法启动</source>
+        <translation>Port %1 is held by another program: the analysis service cannot start</translation>
+    </message>
+    <message>
+        <source>分析服务已退出（退出码 %1）</source>
+        <translation>The analysis service ended (exit code %1)</translation>
+    </message>
+    <message>
+        <source>分析服务已退出（退出码 %1）：%2</source>
+        <translation>The analysis service ended (exit code %1): %2</translation>
+    </message>
+    <message>
+        <source>分析服务未运行</source>
+        <translation>The analysis service is not running</translation>
+    </message>
+    <message>
+        <source>分析服务未运行：%1</source>
+        <translation>The analysis service is not running: %1</translation>
+    </message>
+    <message>
+        <source>无法连接分析服务（端口 %1）：%2</source>
+        <translation>Cannot connect to the analysis service (port %1): %2</translation>
+    </message>
+    <message>
+        <source>请求的参数有误</source>
+        <translation>The request&apos;s arguments are wrong</translation>
+    </message>
+    <message>
+        <source>分析服务的应答过大，已拒收</source>
+        <translation>The analysis service&apos;s reply is too large and was refused</translation>
+    </message>
+    <message>
+        <source>分析服务在 %1 秒内未应答</source>
+        <translation>The analysis service did not answer within %1 s</translation>
+    </message>
+    <message>
+        <source>端口 %1 上应答的不是本程序启动的分析服务</source>
+        <translation>The program answering on port %1 is not the analysis service this program started</translation>
+    </message>
+    <message>
+        <source>分析服务拒绝了请求</source>
+        <translation>The analysis service refused the request</translation>
+    </message>
+    <message>
+        <source>分析服务的应答为空</source>
+        <translation>The analysis service gave an empty answer</translation>
+    </message>
+</context>
+<context>
     <name>Q3DVisualizePanel</name>
     <message>
         <source>三维谱图</source>
@@ -7004,6 +7059,10 @@ Click OK to start saving</translation>
     <message>
         <source>混合物</source>
         <translation>Mixture</translation>
+    </message>
+    <message>
+        <source>分析服务失败：%1</source>
+        <translation>The analysis service failed: %1</translation>
     </message>
 </context>
 <context>

@@ -6515,6 +6515,61 @@ IP:%3</translation>
     </message>
 </context>
 <context>
+    <name>PythonProcess</name>
+    <message>
+        <source>分析服务程序不存在：%1</source>
+        <translation>分析服务程序不存在：%1</translation>
+    </message>
+    <message>
+        <source>端口 %1 已被其他程序占用，分析服务无法启动</source>
+        <translation>端口 %1 已被其他程序占用，分析服务无法启动</translation>
+    </message>
+    <message>
+        <source>分析服务已退出（退出码 %1）</source>
+        <translation>分析服务已退出（退出码 %1）</translation>
+    </message>
+    <message>
+        <source>分析服务已退出（退出码 %1）：%2</source>
+        <translation>分析服务已退出（退出码 %1）：%2</translation>
+    </message>
+    <message>
+        <source>分析服务未运行</source>
+        <translation>分析服务未运行</translation>
+    </message>
+    <message>
+        <source>分析服务未运行：%1</source>
+        <translation>分析服务未运行：%1</translation>
+    </message>
+    <message>
+        <source>无法连接分析服务（端口 %1）：%2</source>
+        <translation>无法连接分析服务（端口 %1）：%2</translation>
+    </message>
+    <message>
+        <source>请求的参数有误</source>
+        <translation>请求的参数有误</translation>
+    </message>
+    <message>
+        <source>分析服务的应答过大，已拒收</source>
+        <translation>分析服务的应答过大，已拒收</translation>
+    </message>
+    <message>
+        <source>分析服务在 %1 秒内未应答</source>
+        <translation>分析服务在 %1 秒内未应答</translation>
+    </message>
+    <message>
+        <source>端口 %1 上应答的不是本程序启动的分析服务</source>
+        <translation>端口 %1 上应答的不是本程序启动的分析服务</translation>
+    </message>
+    <message>
+        <source>分析服务拒绝了请求</source>
+        <translation>分析服务拒绝了请求</translation>
+    </message>
+    <message>
+        <source>分析服务的应答为空</source>
+        <translation>分析服务的应答为空</translation>
+    </message>
+</context>
+<context>
     <name>Q3DVisualizePanel</name>
     <message>
         <source>三维谱图</source>
@@ -7003,6 +7058,10 @@ IP:%3</translation>
     <message>
         <source>混合物</source>
         <translation>混合物</translation>
+    </message>
+    <message>
+        <source>分析服务失败：%1</source>
+        <translation>分析服务失败：%1</translation>
     </message>
 </context>
 <context>

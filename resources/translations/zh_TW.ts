@@ -6515,6 +6515,61 @@ IP:%3</translation>
     </message>
 </context>
 <context>
+    <name>PythonProcess</name>
+    <message>
+        <source>分析服务程序不存在：%1</source>
+        <translation>分析服務程式不存在：%1</translation>
+    </message>
+    <message>
+        <source>端口 %1 已被其他程序占用，分析服务无法启动</source>
+        <translation>連接埠 %1 已被其他程式佔用，分析服務無法啟動</translation>
+    </message>
+    <message>
+        <source>分析服务已退出（退出码 %1）</source>
+        <translation>分析服務已結束（結束碼 %1）</translation>
+    </message>
+    <message>
+        <source>分析服务已退出（退出码 %1）：%2</source>
+        <translation>分析服務已結束（結束碼 %1）：%2</translation>
+    </message>
+    <message>
+        <source>分析服务未运行</source>
+        <translation>分析服務未執行</translation>
+    </message>
+    <message>
+        <source>分析服务未运行：%1</source>
+        <translation>分析服務未執行：%1</translation>
+    </message>
+    <message>
+        <source>无法连接分析服务（端口 %1）：%2</source>
+        <translation>無法連線分析服務（連接埠 %1）：%2</translation>
+    </message>
+    <message>
+        <source>请求的参数有误</source>
+        <translation>請求的參數有誤</translation>
+    </message>
+    <message>
+        <source>分析服务的应答过大，已拒收</source>
+        <translation>分析服務的應答過大，已拒收</translation>
+    </message>
+    <message>
+        <source>分析服务在 %1 秒内未应答</source>
+        <translation>分析服務在 %1 秒內未應答</translation>
+    </message>
+    <message>
+        <source>端口 %1 上应答的不是本程序启动的分析服务</source>
+        <translation>連接埠 %1 上應答的不是本程式啟動的分析服務</translation>
+    </message>
+    <message>
+        <source>分析服务拒绝了请求</source>
+        <translation>分析服務拒絕了請求</translation>
+    </message>
+    <message>
+        <source>分析服务的应答为空</source>
+        <translation>分析服務的應答為空</translation>
+    </message>
+</context>
+<context>
     <name>Q3DVisualizePanel</name>
     <message>
         <source>三维谱图</source>
@@ -7003,6 +7058,10 @@ IP:%3</translation>
     <message>
         <source>混合物</source>
         <translation>混合物</translation>
+    </message>
+    <message>
+        <source>分析服务失败：%1</source>
+        <translation>分析服務失敗：%1</translation>
     </message>
 </context>
 <context>
