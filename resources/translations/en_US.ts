@@ -5333,6 +5333,10 @@ IP: %3</translation>
         <source>写入成功！</source>
         <translation>Written successfully!</translation>
     </message>
+    <message>
+        <source>%1 个像素已校正；%2 个像素的拟合未通过验证、%3 个像素无唯一拟合，保持未校正</source>
+        <translation>%1 pixels corrected; %2 pixels whose fit failed its verification and %3 pixels without a unique fit stay uncorrected</translation>
+    </message>
 </context>
 <context>
     <name>OperatePanel</name>

@@ -5332,6 +5332,10 @@ IP:%3</translation>
         <source>写入成功！</source>
         <translation>写入成功！</translation>
     </message>
+    <message>
+        <source>%1 个像素已校正；%2 个像素的拟合未通过验证、%3 个像素无唯一拟合，保持未校正</source>
+        <translation>%1 个像素已校正；%2 个像素的拟合未通过验证、%3 个像素无唯一拟合，保持未校正</translation>
+    </message>
 </context>
 <context>
     <name>OperatePanel</name>
