@@ -2234,6 +2234,10 @@ per acquisition</translation>
         <source>快速保存路径为空</source>
         <translation>The quick save folder is empty</translation>
     </message>
+    <message>
+        <source>光谱仪未接受同步模式%1(错误码%2)。</source>
+        <translation>The spectrometers did not accept synchronisation mode %1 (error code %2).</translation>
+    </message>
 </context>
 <context>
     <name>DialogSemiQuantitative</name>

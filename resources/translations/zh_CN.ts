@@ -2233,6 +2233,10 @@ IP:%3</translation>
         <source>快速保存路径为空</source>
         <translation>快速保存路径为空</translation>
     </message>
+    <message>
+        <source>光谱仪未接受同步模式%1(错误码%2)。</source>
+        <translation>光谱仪未接受同步模式%1(错误码%2)。</translation>
+    </message>
 </context>
 <context>
     <name>DialogSemiQuantitative</name>

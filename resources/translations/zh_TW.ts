@@ -2233,6 +2233,10 @@ IP:%3</translation>
         <source>快速保存路径为空</source>
         <translation>快速儲存路徑為空</translation>
     </message>
+    <message>
+        <source>光谱仪未接受同步模式%1(错误码%2)。</source>
+        <translation>光譜儀未接受同步模式%1(錯誤碼%2)。</translation>
+    </message>
 </context>
 <context>
     <name>DialogSemiQuantitative</name>
