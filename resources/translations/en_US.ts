@@ -4450,6 +4450,30 @@ The maximum would be exceeded; the move is not allowed.</translation>
         <source>平台移动失败，扫描已停止</source>
         <translation>The stage did not move; the scan was stopped</translation>
     </message>
+    <message>
+        <source>未选择移动平台类型</source>
+        <translation>No stage kind is chosen</translation>
+    </message>
+    <message>
+        <source>移动平台未连接(电机通信端口：%1)，请检查端口设置</source>
+        <translation>The stage is not connected (motor port: %1): check the port setting</translation>
+    </message>
+    <message>
+        <source>移动平台没有该轴</source>
+        <translation>The stage has no such axis</translation>
+    </message>
+    <message>
+        <source>目标位置超出移动平台行程</source>
+        <translation>The target lies beyond the stage&apos;s travel</translation>
+    </message>
+    <message>
+        <source>移动平台没有移动：电机无应答(错误码%1)</source>
+        <translation>The stage did not move: the motor does not answer (error code %1)</translation>
+    </message>
+    <message>
+        <source>移动命令未能发送到远程移动平台</source>
+        <translation>The move could not be sent to the remote stage</translation>
+    </message>
 </context>
 <context>
     <name>ModifyBaseDialog</name>

@@ -4449,6 +4449,30 @@ IP:%3</translation>
         <source>平台移动失败，扫描已停止</source>
         <translation>平台移動失敗，掃描已停止</translation>
     </message>
+    <message>
+        <source>未选择移动平台类型</source>
+        <translation>未選擇移動平台類型</translation>
+    </message>
+    <message>
+        <source>移动平台未连接(电机通信端口：%1)，请检查端口设置</source>
+        <translation>移動平台未連接(電機通訊埠：%1)，請檢查埠設定</translation>
+    </message>
+    <message>
+        <source>移动平台没有该轴</source>
+        <translation>移動平台沒有該軸</translation>
+    </message>
+    <message>
+        <source>目标位置超出移动平台行程</source>
+        <translation>目標位置超出移動平台行程</translation>
+    </message>
+    <message>
+        <source>移动平台没有移动：电机无应答(错误码%1)</source>
+        <translation>移動平台沒有移動：電機無應答(錯誤碼%1)</translation>
+    </message>
+    <message>
+        <source>移动命令未能发送到远程移动平台</source>
+        <translation>移動命令未能發送到遠端移動平台</translation>
+    </message>
 </context>
 <context>
     <name>ModifyBaseDialog</name>

@@ -541,6 +541,11 @@ void MainWindow::openMotorComWidget()
 {
     auto *dialog = new MotorComWidget(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The stage connects on the port just applied, as when its kind is chosen.
+    connect(dialog, &MotorComWidget::applied, this, [this] {
+        if (ui.microscopeWidget && ConfigManager::getInstance()->getMotorAxisType() != 0)
+            ui.microscopeWidget->startPlatformInit();
+    });
     dialog->show();
 }
 
