@@ -7408,6 +7408,10 @@ Click OK to start saving</translation>
         <source>粗扫数据不足，请重新测量</source>
         <translation>Too few coarse-scan values; measure again</translation>
     </message>
+    <message>
+        <source>采集波长%1nm不在光谱仪的波长范围(%2–%3nm)内，请在项目设置中修改</source>
+        <translation>The wavelength %1 nm lies outside the spectrometer&apos;s range (%2–%3 nm): change it in the project settings</translation>
+    </message>
 </context>
 <context>
     <name>SpectrumAdvancedSettingDialog</name>

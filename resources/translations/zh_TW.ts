@@ -7407,6 +7407,10 @@ IP:%3</translation>
         <source>粗扫数据不足，请重新测量</source>
         <translation>粗掃數據不足，請重新測量</translation>
     </message>
+    <message>
+        <source>采集波长%1nm不在光谱仪的波长范围(%2–%3nm)内，请在项目设置中修改</source>
+        <translation>採集波長%1nm不在光譜儀的波長範圍(%2–%3nm)內，請在項目設定中修改</translation>
+    </message>
 </context>
 <context>
     <name>SpectrumAdvancedSettingDialog</name>
