@@ -205,6 +205,15 @@ TEST_F(RamanIntensityWindowTest, ABrightSpectrumBecomesTheResponseFactors)
     EXPECT_EQ(panel->getIntegrationTimeUs(), 20000u);
     EXPECT_EQ(store->getUsIntegration(QString()), 20000u);
     EXPECT_EQ(panelsOf(w).dataSource->records.first().value(RecordKey::IntgrTime).toString(), QString("20"));
+    // The next record, and the background taken from it, carry the device's time too.
+    sdk->queueFrames(0, QVector<QVector<double>>(2, frame));
+    const int committed = commits;
+    w->singleCollect();
+    ASSERT_TRUE(waitFor([&] { return commits > committed && !panel->session().acquisitionRunning()
+                                     && MainWindowProbe(w).workbenchState().collectState() == int(COLLECT_IDLE); }));
+    EXPECT_EQ(panelsOf(w).dataSource->records.first().value(RecordKey::IntgrTime).toString(), QString("20"));
+    w->darkCollect();
+    EXPECT_EQ(panel->referenceSpectra().referenceIntegrationUs, 20000u);
 
     int count = 0;
     QVector<double> s, o, r, factor;
