@@ -317,6 +317,8 @@ void PythonProcess::onPyExefinished(int exitCode, QProcess::ExitStatus)
     qCWarning(analysisServiceLog).noquote() << "the analysis service ended with exit code" << exitCode
                                             << (said.isEmpty() ? QString() : ": " + said);
     Q_EMIT serviceFailed(exitCause);
+    if (exitCode == ServiceHandshake::PortInUseExitCode)
+        Q_EMIT portHeld(exitCause);
     if (restartCount <= immediateRestartLimit)
         QMetaObject::invokeMethod(this, [this] { startPyExe(); }, Qt::AutoConnection);
     else

@@ -96,6 +96,8 @@ Q_SIGNALS:
     void serviceListening();
     // The service ended or could not start, with the reason in the operator's words.
     void serviceFailed(const QString &reason);
+    // The service could not listen: another program holds its port (the window tells it at once).
+    void portHeld(const QString &reason);
 
 public Q_SLOTS:
     void onPyExestarted();

@@ -423,12 +423,15 @@ TEST_F(AnalysisServiceTest, APortHeldByAnotherServiceIsToldAndTheOtherGetsNoRequ
     ASSERT_TRUE(said.contains("listening")) << said.constData();
 
     QSignalSpy failed(client(), &PythonProcess::serviceFailed);
+    QSignalSpy heldSpy(client(), &PythonProcess::portHeld);
     client()->setPyExePath(service->exePath);
     ASSERT_TRUE(waitFor([] { return AnalysisServiceFixture::logged("the analysis service ended with exit code 3"); }));
     EXPECT_TRUE(AnalysisServiceFixture::logged(QString("port %1 is in use by another program").arg(service->port)));
     const QString held = QString::fromUtf8("端口 %1 已被其他程序占用，分析服务无法启动").arg(service->port);
     ASSERT_FALSE(failed.isEmpty());
     EXPECT_EQ(failed.last().at(0).toString(), held);
+    ASSERT_FALSE(heldSpy.isEmpty());
+    EXPECT_EQ(heldSpy.last().at(0).toString(), held);
     EXPECT_EQ(client()->serviceFailure(), held);
     // The exits go on until the restarts are spent; a request meanwhile is told the cause.
     ASSERT_TRUE(waitFor([] { return AnalysisServiceFixture::logged("pyexe exit too many times"); }));

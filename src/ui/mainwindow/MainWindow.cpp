@@ -470,6 +470,8 @@ void MainWindow::startAnalysisService()
 {
     const QString path = AppPaths::shippedFile(QStringLiteral("PyService/socketService"));
     PythonProcess *service = PythonProcess::getInstance();
+    // Another program on the service's machine-wide port is told at once, not only at a search.
+    connect(service, &PythonProcess::portHeld, this, [this](const QString &reason) { status.showStatus(reason); });
     service->setPyExePath(path);
     service->start(QThread::InheritPriority);
 }
