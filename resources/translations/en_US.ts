@@ -2246,6 +2246,10 @@ per acquisition</translation>
         <source>快速保存路径为空</source>
         <translation>The quick save folder is empty</translation>
     </message>
+    <message>
+        <source>光谱仪未接受同步模式%1(错误码%2)。</source>
+        <translation>The spectrometers did not accept synchronisation mode %1 (error code %2).</translation>
+    </message>
 </context>
 <context>
     <name>DialogSemiQuantitative</name>
@@ -4466,6 +4470,30 @@ The maximum would be exceeded; the move is not allowed.</translation>
         <source>平台移动失败，扫描已停止</source>
         <translation>The stage did not move; the scan was stopped</translation>
     </message>
+    <message>
+        <source>未选择移动平台类型</source>
+        <translation>No stage kind is chosen</translation>
+    </message>
+    <message>
+        <source>移动平台未连接(电机通信端口：%1)，请检查端口设置</source>
+        <translation>The stage is not connected (motor port: %1): check the port setting</translation>
+    </message>
+    <message>
+        <source>移动平台没有该轴</source>
+        <translation>The stage has no such axis</translation>
+    </message>
+    <message>
+        <source>目标位置超出移动平台行程</source>
+        <translation>The target lies beyond the stage&apos;s travel</translation>
+    </message>
+    <message>
+        <source>移动平台没有移动：电机无应答(错误码%1)</source>
+        <translation>The stage did not move: the motor does not answer (error code %1)</translation>
+    </message>
+    <message>
+        <source>移动命令未能发送到远程移动平台</source>
+        <translation>The move could not be sent to the remote stage</translation>
+    </message>
 </context>
 <context>
     <name>ModifyBaseDialog</name>
@@ -5352,6 +5380,10 @@ IP: %3</translation>
     <message>
         <source>写入成功！</source>
         <translation>Written successfully!</translation>
+    </message>
+    <message>
+        <source>%1 个像素已校正；%2 个像素的拟合未通过验证、%3 个像素无唯一拟合，保持未校正</source>
+        <translation>%1 pixels corrected; %2 pixels whose fit failed its verification and %3 pixels without a unique fit stay uncorrected</translation>
     </message>
 </context>
 <context>
@@ -6536,6 +6568,61 @@ Click OK to start saving</translation>
     </message>
 </context>
 <context>
+    <name>PythonProcess</name>
+    <message>
+        <source>分析服务程序不存在：%1</source>
+        <translation>The analysis service program is missing: %1</translation>
+    </message>
+    <message>
+        <source>端口 %1 已被其他程序占用，分析服务无法启动</source>
+        <translation>Port %1 is held by another program: the analysis service cannot start</translation>
+    </message>
+    <message>
+        <source>分析服务已退出（退出码 %1）</source>
+        <translation>The analysis service ended (exit code %1)</translation>
+    </message>
+    <message>
+        <source>分析服务已退出（退出码 %1）：%2</source>
+        <translation>The analysis service ended (exit code %1): %2</translation>
+    </message>
+    <message>
+        <source>分析服务未运行</source>
+        <translation>The analysis service is not running</translation>
+    </message>
+    <message>
+        <source>分析服务未运行：%1</source>
+        <translation>The analysis service is not running: %1</translation>
+    </message>
+    <message>
+        <source>无法连接分析服务（端口 %1）：%2</source>
+        <translation>Cannot connect to the analysis service (port %1): %2</translation>
+    </message>
+    <message>
+        <source>请求的参数有误</source>
+        <translation>The request&apos;s arguments are wrong</translation>
+    </message>
+    <message>
+        <source>分析服务的应答过大，已拒收</source>
+        <translation>The analysis service&apos;s reply is too large and was refused</translation>
+    </message>
+    <message>
+        <source>分析服务在 %1 秒内未应答</source>
+        <translation>The analysis service did not answer within %1 s</translation>
+    </message>
+    <message>
+        <source>端口 %1 上应答的不是本程序启动的分析服务</source>
+        <translation>The program answering on port %1 is not the analysis service this program started</translation>
+    </message>
+    <message>
+        <source>分析服务拒绝了请求</source>
+        <translation>The analysis service refused the request</translation>
+    </message>
+    <message>
+        <source>分析服务的应答为空</source>
+        <translation>The analysis service gave an empty answer</translation>
+    </message>
+</context>
+<context>
     <name>Q3DVisualizePanel</name>
     <message>
         <source>三维谱图</source>
@@ -7025,6 +7112,10 @@ Click OK to start saving</translation>
         <source>混合物</source>
         <translation>Mixture</translation>
     </message>
+    <message>
+        <source>分析服务失败：%1</source>
+        <translation>The analysis service failed: %1</translation>
+    </message>
 </context>
 <context>
     <name>SequenceIntensityDialog</name>
@@ -7336,6 +7427,10 @@ Click OK to start saving</translation>
     <message>
         <source>粗扫数据不足，请重新测量</source>
         <translation>Too few coarse-scan values; measure again</translation>
+    </message>
+    <message>
+        <source>采集波长%1nm不在光谱仪的波长范围(%2–%3nm)内，请在项目设置中修改</source>
+        <translation>The wavelength %1 nm lies outside the spectrometer&apos;s range (%2–%3 nm): change it in the project settings</translation>
     </message>
 </context>
 <context>

@@ -2245,6 +2245,10 @@ IP:%3</translation>
         <source>快速保存路径为空</source>
         <translation>快速保存路径为空</translation>
     </message>
+    <message>
+        <source>光谱仪未接受同步模式%1(错误码%2)。</source>
+        <translation>光谱仪未接受同步模式%1(错误码%2)。</translation>
+    </message>
 </context>
 <context>
     <name>DialogSemiQuantitative</name>
@@ -4465,6 +4469,30 @@ IP:%3</translation>
         <source>平台移动失败，扫描已停止</source>
         <translation>平台移动失败，扫描已停止</translation>
     </message>
+    <message>
+        <source>未选择移动平台类型</source>
+        <translation>未选择移动平台类型</translation>
+    </message>
+    <message>
+        <source>移动平台未连接(电机通信端口：%1)，请检查端口设置</source>
+        <translation>移动平台未连接(电机通信端口：%1)，请检查端口设置</translation>
+    </message>
+    <message>
+        <source>移动平台没有该轴</source>
+        <translation>移动平台没有该轴</translation>
+    </message>
+    <message>
+        <source>目标位置超出移动平台行程</source>
+        <translation>目标位置超出移动平台行程</translation>
+    </message>
+    <message>
+        <source>移动平台没有移动：电机无应答(错误码%1)</source>
+        <translation>移动平台没有移动：电机无应答(错误码%1)</translation>
+    </message>
+    <message>
+        <source>移动命令未能发送到远程移动平台</source>
+        <translation>移动命令未能发送到远程移动平台</translation>
+    </message>
 </context>
 <context>
     <name>ModifyBaseDialog</name>
@@ -5351,6 +5379,10 @@ IP:%3</translation>
     <message>
         <source>写入成功！</source>
         <translation>写入成功！</translation>
+    </message>
+    <message>
+        <source>%1 个像素已校正；%2 个像素的拟合未通过验证、%3 个像素无唯一拟合，保持未校正</source>
+        <translation>%1 个像素已校正；%2 个像素的拟合未通过验证、%3 个像素无唯一拟合，保持未校正</translation>
     </message>
 </context>
 <context>
@@ -6535,6 +6567,61 @@ IP:%3</translation>
     </message>
 </context>
 <context>
+    <name>PythonProcess</name>
+    <message>
+        <source>分析服务程序不存在：%1</source>
+        <translation>分析服务程序不存在：%1</translation>
+    </message>
+    <message>
+        <source>端口 %1 已被其他程序占用，分析服务无法启动</source>
+        <translation>端口 %1 已被其他程序占用，分析服务无法启动</translation>
+    </message>
+    <message>
+        <source>分析服务已退出（退出码 %1）</source>
+        <translation>分析服务已退出（退出码 %1）</translation>
+    </message>
+    <message>
+        <source>分析服务已退出（退出码 %1）：%2</source>
+        <translation>分析服务已退出（退出码 %1）：%2</translation>
+    </message>
+    <message>
+        <source>分析服务未运行</source>
+        <translation>分析服务未运行</translation>
+    </message>
+    <message>
+        <source>分析服务未运行：%1</source>
+        <translation>分析服务未运行：%1</translation>
+    </message>
+    <message>
+        <source>无法连接分析服务（端口 %1）：%2</source>
+        <translation>无法连接分析服务（端口 %1）：%2</translation>
+    </message>
+    <message>
+        <source>请求的参数有误</source>
+        <translation>请求的参数有误</translation>
+    </message>
+    <message>
+        <source>分析服务的应答过大，已拒收</source>
+        <translation>分析服务的应答过大，已拒收</translation>
+    </message>
+    <message>
+        <source>分析服务在 %1 秒内未应答</source>
+        <translation>分析服务在 %1 秒内未应答</translation>
+    </message>
+    <message>
+        <source>端口 %1 上应答的不是本程序启动的分析服务</source>
+        <translation>端口 %1 上应答的不是本程序启动的分析服务</translation>
+    </message>
+    <message>
+        <source>分析服务拒绝了请求</source>
+        <translation>分析服务拒绝了请求</translation>
+    </message>
+    <message>
+        <source>分析服务的应答为空</source>
+        <translation>分析服务的应答为空</translation>
+    </message>
+</context>
+<context>
     <name>Q3DVisualizePanel</name>
     <message>
         <source>三维谱图</source>
@@ -7024,6 +7111,10 @@ IP:%3</translation>
         <source>混合物</source>
         <translation>混合物</translation>
     </message>
+    <message>
+        <source>分析服务失败：%1</source>
+        <translation>分析服务失败：%1</translation>
+    </message>
 </context>
 <context>
     <name>SequenceIntensityDialog</name>
@@ -7335,6 +7426,10 @@ IP:%3</translation>
     <message>
         <source>粗扫数据不足，请重新测量</source>
         <translation>粗扫数据不足，请重新测量</translation>
+    </message>
+    <message>
+        <source>采集波长%1nm不在光谱仪的波长范围(%2–%3nm)内，请在项目设置中修改</source>
+        <translation>采集波长%1nm不在光谱仪的波长范围(%2–%3nm)内，请在项目设置中修改</translation>
     </message>
 </context>
 <context>

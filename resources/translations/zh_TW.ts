@@ -2245,6 +2245,10 @@ IP:%3</translation>
         <source>快速保存路径为空</source>
         <translation>快速儲存路徑為空</translation>
     </message>
+    <message>
+        <source>光谱仪未接受同步模式%1(错误码%2)。</source>
+        <translation>光譜儀未接受同步模式%1(錯誤碼%2)。</translation>
+    </message>
 </context>
 <context>
     <name>DialogSemiQuantitative</name>
@@ -4465,6 +4469,30 @@ IP:%3</translation>
         <source>平台移动失败，扫描已停止</source>
         <translation>平台移動失敗，掃描已停止</translation>
     </message>
+    <message>
+        <source>未选择移动平台类型</source>
+        <translation>未選擇移動平台類型</translation>
+    </message>
+    <message>
+        <source>移动平台未连接(电机通信端口：%1)，请检查端口设置</source>
+        <translation>移動平台未連接(電機通訊埠：%1)，請檢查埠設定</translation>
+    </message>
+    <message>
+        <source>移动平台没有该轴</source>
+        <translation>移動平台沒有該軸</translation>
+    </message>
+    <message>
+        <source>目标位置超出移动平台行程</source>
+        <translation>目標位置超出移動平台行程</translation>
+    </message>
+    <message>
+        <source>移动平台没有移动：电机无应答(错误码%1)</source>
+        <translation>移動平台沒有移動：電機無應答(錯誤碼%1)</translation>
+    </message>
+    <message>
+        <source>移动命令未能发送到远程移动平台</source>
+        <translation>移動命令未能發送到遠端移動平台</translation>
+    </message>
 </context>
 <context>
     <name>ModifyBaseDialog</name>
@@ -5351,6 +5379,10 @@ IP:%3</translation>
     <message>
         <source>写入成功！</source>
         <translation>寫入成功！</translation>
+    </message>
+    <message>
+        <source>%1 个像素已校正；%2 个像素的拟合未通过验证、%3 个像素无唯一拟合，保持未校正</source>
+        <translation>%1 個像素已校正；%2 個像素的擬合未通過驗證、%3 個像素無唯一擬合，保持未校正</translation>
     </message>
 </context>
 <context>
@@ -6535,6 +6567,61 @@ IP:%3</translation>
     </message>
 </context>
 <context>
+    <name>PythonProcess</name>
+    <message>
+        <source>分析服务程序不存在：%1</source>
+        <translation>分析服務程式不存在：%1</translation>
+    </message>
+    <message>
+        <source>端口 %1 已被其他程序占用，分析服务无法启动</source>
+        <translation>連接埠 %1 已被其他程式佔用，分析服務無法啟動</translation>
+    </message>
+    <message>
+        <source>分析服务已退出（退出码 %1）</source>
+        <translation>分析服務已結束（結束碼 %1）</translation>
+    </message>
+    <message>
+        <source>分析服务已退出（退出码 %1）：%2</source>
+        <translation>分析服務已結束（結束碼 %1）：%2</translation>
+    </message>
+    <message>
+        <source>分析服务未运行</source>
+        <translation>分析服務未執行</translation>
+    </message>
+    <message>
+        <source>分析服务未运行：%1</source>
+        <translation>分析服務未執行：%1</translation>
+    </message>
+    <message>
+        <source>无法连接分析服务（端口 %1）：%2</source>
+        <translation>無法連線分析服務（連接埠 %1）：%2</translation>
+    </message>
+    <message>
+        <source>请求的参数有误</source>
+        <translation>請求的參數有誤</translation>
+    </message>
+    <message>
+        <source>分析服务的应答过大，已拒收</source>
+        <translation>分析服務的應答過大，已拒收</translation>
+    </message>
+    <message>
+        <source>分析服务在 %1 秒内未应答</source>
+        <translation>分析服務在 %1 秒內未應答</translation>
+    </message>
+    <message>
+        <source>端口 %1 上应答的不是本程序启动的分析服务</source>
+        <translation>連接埠 %1 上應答的不是本程式啟動的分析服務</translation>
+    </message>
+    <message>
+        <source>分析服务拒绝了请求</source>
+        <translation>分析服務拒絕了請求</translation>
+    </message>
+    <message>
+        <source>分析服务的应答为空</source>
+        <translation>分析服務的應答為空</translation>
+    </message>
+</context>
+<context>
     <name>Q3DVisualizePanel</name>
     <message>
         <source>三维谱图</source>
@@ -7024,6 +7111,10 @@ IP:%3</translation>
         <source>混合物</source>
         <translation>混合物</translation>
     </message>
+    <message>
+        <source>分析服务失败：%1</source>
+        <translation>分析服務失敗：%1</translation>
+    </message>
 </context>
 <context>
     <name>SequenceIntensityDialog</name>
@@ -7335,6 +7426,10 @@ IP:%3</translation>
     <message>
         <source>粗扫数据不足，请重新测量</source>
         <translation>粗掃數據不足，請重新測量</translation>
+    </message>
+    <message>
+        <source>采集波长%1nm不在光谱仪的波长范围(%2–%3nm)内，请在项目设置中修改</source>
+        <translation>採集波長%1nm不在光譜儀的波長範圍(%2–%3nm)內，請在項目設定中修改</translation>
     </message>
 </context>
 <context>

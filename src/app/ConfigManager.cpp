@@ -1128,6 +1128,12 @@ QString ConfigManager::getMotorCom()
     return variantText(registry->value("MotorCom", "COM3"));
 }
 
+bool ConfigManager::hasMotorCom()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    return registry->contains("MotorCom");
+}
+
 void ConfigManager::setMotorCom(const QString &port)
 {
     writeRegistry("MotorCom", port);

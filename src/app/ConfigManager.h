@@ -360,6 +360,8 @@ public:
     int getShowNotice();
     void setShowNotice(int show);
     QString getMotorCom();
+    // Whether a motor port was ever stored (else getMotorCom answers its default).
+    bool hasMotorCom();
     void setMotorCom(const QString &port);
     unsigned int getMotorGeneration();
     void setMotorGeneration(quint16 generation);

@@ -7,6 +7,7 @@
 #include "library/DbSQLiteHelper.h"
 #include "app/FixedWaits.h"
 #include "identification/service/PyMixtureDBHelper.h"
+#include "identification/ServiceHandshake.h"
 #include "app/ReplacementFile.h"
 
 #include <QDeadlineTimer>
@@ -106,10 +107,8 @@ PythonProcess::PythonProcess(QObject *parent) : QThread(parent)
     connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             &PythonProcess::onPyExefinished);
     connect(process, &QProcess::started, this, &PythonProcess::onPyExestarted);
-    connect(process, &QProcess::readyReadStandardOutput, this,
-            [this] { qCDebug(analysisServiceLog).noquote() << QString::fromLocal8Bit(process->readAllStandardOutput()); });
-    connect(process, &QProcess::readyReadStandardError, this,
-            [this] { qCDebug(analysisServiceLog).noquote() << QString::fromLocal8Bit(process->readAllStandardError()); });
+    connect(process, &QProcess::readyReadStandardOutput, this, [this] { takeOutput(process->readAllStandardOutput()); });
+    connect(process, &QProcess::readyReadStandardError, this, [this] { takeOutput(process->readAllStandardError()); });
     connect(process, &QProcess::stateChanged, this,
             [this](QProcess::ProcessState state) {
                 serviceRunning.store(state != QProcess::NotRunning);
@@ -157,6 +156,24 @@ QString PythonProcess::pidFilePath()
 
 // ---- supervisor -----------------------------------------------------------------------
 
+void PythonProcess::takeOutput(const QByteArray &text)
+{
+    qCDebug(analysisServiceLog).noquote() << QString::fromLocal8Bit(text);
+    const QList<QByteArray> lines = text.split('\n');
+    bool listening = false;
+    for (const QByteArray &line : lines) {
+        if (line.trimmed().isEmpty())
+            continue;
+        lastOutputLine = line.trimmed();
+        listening = listening || line.contains("listening on port");
+    }
+    if (listening) {
+        // Listening, it has overcome whatever ended an earlier start.
+        exitCause.clear();
+        Q_EMIT serviceListening();
+    }
+}
+
 void PythonProcess::setPyExePath(const QString &path)
 {
     if (process && process->state() != QProcess::NotRunning) {
@@ -176,6 +193,11 @@ void PythonProcess::startPyExe()
     qCDebug(analysisServiceLog).noquote() << "py exe start";
     if (!QFileInfo::exists(exePath)) {
         qCDebug(analysisServiceLog).noquote() << "py exe not exists";
+        const QString cause = tr("分析服务程序不存在：%1").arg(QDir::toNativeSeparators(exePath));
+        if (cause != exitCause) {
+            exitCause = cause;
+            Q_EMIT serviceFailed(exitCause);
+        }
         return;
     }
     // Closing our own copy to start afresh is no exit of the service.
@@ -188,7 +210,12 @@ void PythonProcess::startPyExe()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TARVEX_FEATURE_DB", PyMixtureDBHelper::featureDatabasePath());
     environment.insert("TARVEX_NIR_LIBRARY", DbSQLiteHelper::filePathOf("speclibNIR.db"));
+    // A fresh secret for each start, in the child's environment only (the command line is
+    // readable by every user, the environment by this user alone).
+    serviceSecret = ServiceHandshake::newSecret();
+    environment.insert(QString::fromLatin1(ServiceHandshake::SecretVariable), QString::fromLatin1(serviceSecret));
     process->setProcessEnvironment(environment);
+    lastOutputLine.clear();
     process->start(exePath, QStringList(), QIODevice::ReadWrite);
 }
 
@@ -279,6 +306,19 @@ void PythonProcess::onPyExefinished(int exitCode, QProcess::ExitStatus)
     if (stopRequested.load() || closingOnPurpose)
         return;
     qCDebug(analysisServiceLog).noquote() << "pyexe exit code:" << exitCode;
+    // The last word of the service says why; a port held by another program has its own code.
+    const QString said = QString::fromLocal8Bit(lastOutputLine);
+    if (exitCode == ServiceHandshake::PortInUseExitCode)
+        exitCause = tr("端口 %1 已被其他程序占用，分析服务无法启动").arg(servicePort());
+    else if (said.isEmpty())
+        exitCause = tr("分析服务已退出（退出码 %1）").arg(exitCode);
+    else
+        exitCause = tr("分析服务已退出（退出码 %1）：%2").arg(exitCode).arg(said);
+    qCWarning(analysisServiceLog).noquote() << "the analysis service ended with exit code" << exitCode
+                                            << (said.isEmpty() ? QString() : ": " + said);
+    Q_EMIT serviceFailed(exitCause);
+    if (exitCode == ServiceHandshake::PortInUseExitCode)
+        Q_EMIT portHeld(exitCause);
     if (restartCount <= immediateRestartLimit)
         QMetaObject::invokeMethod(this, [this] { startPyExe(); }, Qt::AutoConnection);
     else
@@ -359,8 +399,10 @@ PythonProcess::Exchange PythonProcess::exchange(const QByteArray &request, Wait 
                                                const std::function<bool()> &argumentsValid)
 {
     reply->clear();
+    failure.clear();
     if (!process || process->state() == QProcess::NotRunning) {
         qCDebug(analysisServiceLog).noquote() << "python is death";
+        failure = exitCause.isEmpty() ? tr("分析服务未运行") : tr("分析服务未运行：%1").arg(exitCause);
         return Exchange::Failed;
     }
     QTcpSocket socket;
@@ -369,9 +411,14 @@ PythonProcess::Exchange PythonProcess::exchange(const QByteArray &request, Wait 
     socket.waitForConnected(connectWaitMs);
     if (socket.state() != QAbstractSocket::ConnectedState) {
         qCDebug(analysisServiceLog).noquote() << "python socket is not connect";
+        failure = tr("无法连接分析服务（端口 %1）：%2").arg(servicePort()).arg(socket.errorString());
         return Exchange::Failed;
     }
-    if (argumentsValid && !argumentsValid())
+    if (argumentsValid && !argumentsValid()) {
+        failure = tr("请求的参数有误");
+        return Exchange::Failed;
+    }
+    if (!handshake(socket, wait))
         return Exchange::Failed;
     socket.write(request);
     socket.flush();
@@ -411,13 +458,78 @@ PythonProcess::Exchange PythonProcess::exchange(const QByteArray &request, Wait 
     if (reply->size() > MaxReplyBytes) {
         qCDebug(analysisServiceLog).noquote() << QStringLiteral("reply larger than %1 bytes refused").arg(MaxReplyBytes);
         reply->clear();
+        failure = tr("分析服务的应答过大，已拒收");
         return Exchange::Failed;
     }
     if (!closed) {
         reply->clear();
+        failure = tr("分析服务在 %1 秒内未应答").arg(replyWaitMs() / 1000.0, 0, 'g', 3);
         return Exchange::TimedOut;
     }
     return Exchange::Answered;
+}
+
+PythonProcess::Read PythonProcess::readLine(QTcpSocket &socket, Wait wait, QByteArray *out)
+{
+    auto complete = [&] { return out->contains('\n') || out->size() > ServiceHandshake::MaxGreetingBytes; };
+    if (wait == Wait::EventLoop) {
+        bool closed = false;
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        connect(&socket, &QTcpSocket::readyRead, &loop, [&] {
+            out->append(socket.readAll());
+            if (complete())
+                loop.quit();
+        });
+        connect(&socket, &QTcpSocket::disconnected, &loop, [&] {
+            closed = true;
+            loop.quit();
+        });
+        out->append(socket.readAll());
+        if (!complete() && socket.state() == QAbstractSocket::ConnectedState) {
+            timer.start(replyWaitMs());
+            loop.exec();
+        }
+        out->append(socket.readAll());
+        if (complete())
+            return Read::Line;
+        return closed || socket.state() != QAbstractSocket::ConnectedState ? Read::Closed : Read::TimedOut;
+    }
+    QDeadlineTimer deadline(replyWaitMs());
+    out->append(socket.readAll());
+    while (!complete() && socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+        socket.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)));
+        out->append(socket.readAll());
+    }
+    if (complete())
+        return Read::Line;
+    return socket.state() != QAbstractSocket::ConnectedState ? Read::Closed : Read::TimedOut;
+}
+
+bool PythonProcess::handshake(QTcpSocket &socket, Wait wait)
+{
+    const QByteArray nonce = ServiceHandshake::newNonce();
+    socket.write(ServiceHandshake::hello(nonce));
+    socket.flush();
+    QByteArray line;
+    const Read read = readLine(socket, wait, &line);
+    if (read == Read::TimedOut) {
+        qCWarning(analysisServiceLog).noquote() << "the analysis service did not greet in time";
+        failure = tr("分析服务在 %1 秒内未应答").arg(replyWaitMs() / 1000.0, 0, 'g', 3);
+        return false;
+    }
+    QByteArray serviceNonce;
+    const int end = line.indexOf('\n');
+    if (end < 0 || !ServiceHandshake::checkGreeting(serviceSecret, nonce, line.left(end + 1), &serviceNonce)) {
+        qCWarning(analysisServiceLog).noquote()
+            << QStringLiteral("the program on port %1 is not the analysis service this program started").arg(servicePort());
+        failure = tr("端口 %1 上应答的不是本程序启动的分析服务").arg(servicePort());
+        return false;
+    }
+    socket.write(ServiceHandshake::clientProof(serviceSecret, serviceNonce));
+    return true;
 }
 
 QVector<MixtureMatchEntry> PythonProcess::mixtureMatch(int laserLevel, int integrationTimeMs,
@@ -429,13 +541,18 @@ QVector<MixtureMatchEntry> PythonProcess::mixtureMatch(int laserLevel, int integ
         qCDebug(analysisServiceLog).noquote() << "mixtureMatch time out";
     if (outcome != Exchange::Answered)
         return {};
+    if (reply.trimmed() == "500") {
+        failure = tr("分析服务拒绝了请求");
+        return {};
+    }
     return parseMixtureReply(QString::fromUtf8(reply));
 }
 
 QString PythonProcess::plasticNIR(const QVector<double> &y)
 {
     QByteArray reply;
-    exchange(plasticNirRequest(y), Wait::Blocking, &reply);
+    if (exchange(plasticNirRequest(y), Wait::Blocking, &reply) == Exchange::Answered && reply.isEmpty())
+        failure = tr("分析服务的应答为空");
     return QString::fromUtf8(reply);
 }
 
@@ -451,5 +568,9 @@ QStringList PythonProcess::mixtureClassfication(const QVector<double> &x, const 
     };
     if (exchange(mixtureClassificationRequest(x, y), Wait::Blocking, &reply, argumentsValid) != Exchange::Answered)
         return {};
+    if (reply.trimmed() == "500") {
+        failure = tr("分析服务拒绝了请求");
+        return {};
+    }
     return PyMixtureDBHelper::instance()->getSubstanceNameFormDBIDs(AnalysisReply::classificationIds(QString::fromUtf8(reply)));
 }

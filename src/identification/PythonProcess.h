@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QPair>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -26,7 +27,10 @@ Q_DECLARE_LOGGING_CATEGORY(analysisServiceLog)
 // running; stopPyExe ends it for good. Client: three blocking requests over
 // TCP on 127.0.0.1 (port 12345, or TARVEX_ANALYSIS_PORT), one per connection,
 // "command," then every field followed by ",", then "over". Each answers an
-// empty result on any failure (the reason goes to the log).
+// empty result on any failure; the reason goes to the log and, in the operator's
+// words, to lastFailure(). The service is handed a fresh secret at each start and
+// must prove it on every connection (ServiceHandshake): a program of someone else
+// that holds the port gets no request and gives no answer that is taken.
 class PythonProcess : public QThread
 {
     Q_OBJECT
@@ -75,10 +79,25 @@ public:
     // Where the id of the started service is kept (per-user data folder).
     static QString pidFilePath();
 
+    // Why the last request gave no answer, for the operator; empty after an answered one.
+    QString lastFailure() const { return failure; }
+    // Why the service is not running, when it ended or could not start; empty while none is known.
+    QString serviceFailure() const { return exitCause; }
+
     QProcess *serviceProcess() const { return process; }
+    // The secret the running service was started with (tests speak the handshake themselves).
+    QByteArray secret() const { return serviceSecret; }
     int restarts() const { return restartCount; }
     // Shortens the reply wait of the requests (tests); 0 restores 5000 ms.
     void setReplyWaitMs(int ms) { replyWaitOverrideMs = ms; }
+
+Q_SIGNALS:
+    // The service said it listens: its feature database exists from now on.
+    void serviceListening();
+    // The service ended or could not start, with the reason in the operator's words.
+    void serviceFailed(const QString &reason);
+    // The service could not listen: another program holds its port (the window tells it at once).
+    void portHeld(const QString &reason);
 
 public Q_SLOTS:
     void onPyExestarted();
@@ -97,6 +116,12 @@ private:
     Exchange exchange(const QByteArray &request, Wait wait, QByteArray *reply,
                       const std::function<bool()> &argumentsValid = {});
     int replyWaitMs() const;
+    // Proves the secret to the service and checks its proof; false with failure set.
+    bool handshake(QTcpSocket &socket, Wait wait);
+    // Reads into *out until it holds a newline, the peer closes or the wait ends.
+    enum class Read { Line, Closed, TimedOut };
+    Read readLine(QTcpSocket &socket, Wait wait, QByteArray *out);
+    void takeOutput(const QByteArray &text);
     void recordServicePid(qint64 pid);
     // Removes the pid file when it still holds the id recorded here.
     void forgetServicePid();
@@ -115,4 +140,10 @@ private:
     QMutex watchdogMutex;
     QWaitCondition watchdogWake;
     int replyWaitOverrideMs = 0;
+    // The secret of the running service's start.
+    QByteArray serviceSecret;
+    // The last line the service printed, and why it last ended.
+    QByteArray lastOutputLine;
+    QString exitCause;
+    QString failure;
 };

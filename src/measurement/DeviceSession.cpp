@@ -10,6 +10,7 @@
 #include "measurement/PanelAcquisitionHost.h"
 #include "accessories/PinControl.h"
 #include "measurement/SessionDevice.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 #include "devices/spectrometer/SpectrometerReturnCodes.h"
 #include "app/WaitProcessingEvents.h"
 #include "app/WorkbenchCodes.h"
@@ -118,6 +119,12 @@ public:
         }
         const DeviceAnswer answer = releaseHeld(usbPower);
         return answer.isRefused() ? answer : other;
+    }
+
+    DeviceAnswer setSyncMode(int mode) override
+    {
+        return DeviceAnswer::ofCode(SpectrometerManager::getInstance()->setSyncMode(mode),
+                                    SpectrometerReturnCodes::NoDevice);
     }
 
     bool changeLightPower(int laser, int level) override
@@ -527,10 +534,24 @@ QVector<double> DeviceSession::sourceWavelengths()
     return collectThread ? collectThread->sourceWavelengths() : QVector<double>();
 }
 
-void DeviceSession::setSyncMode(int mode)
+DeviceAnswer DeviceSession::setSyncMode(int mode)
 {
+    const DeviceAnswer answer = device.setSyncMode(mode);
+    if (answer.isRefused()) {
+        host.reportRefusal(text("光谱仪未接受同步模式%1(错误码%2)。").arg(mode).arg(answer.code));
+        return answer;
+    }
+    sync = mode;
     if (collectThread)
         collectThread->syncMode.store(mode);
+    return answer;
+}
+
+void DeviceSession::readIndependently()
+{
+    sync = SyncIndependent;
+    if (collectThread)
+        collectThread->syncMode.store(SyncIndependent);
 }
 
 void DeviceSession::setSoftAverage(int count)

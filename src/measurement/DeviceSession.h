@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WorkbenchCodes.h"
 #include "measurement/DeviceAnswer.h"
 
 #include <QMetaObject>
@@ -158,8 +159,14 @@ public:
     int sourceKind() const;
     // The wavelengths of the source the thread reads, as it reads them.
     QVector<double> sourceWavelengths();
-    // The synchronisation of spectrometers opened together (a synchronisation mode).
-    void setSyncMode(int mode);
+    // The synchronisation of spectrometers opened together (a synchronisation mode): the trigger
+    // modes go to the devices first; a mode they took is the one in force that steers the thread,
+    // a refused one is reported and the mode in force stays.
+    DeviceAnswer setSyncMode(int mode);
+    // Fewer than two spectrometers: each is read on its own, with nothing to write to them.
+    void readIndependently();
+    // The synchronisation mode in force.
+    int syncMode() const { return sync; }
     // The averaging of the thread's reads: in the program, on the device, and the boxcar width.
     void setSoftAverage(int count);
     void setHardAverage(int count);
@@ -254,6 +261,7 @@ private:
 
     quint64 integrationUs = 0;
     short segmental = 0;
+    int sync = SyncIndependent;
     int slice = 0;
     bool heldOn = false;
     int heldInterface = -1;

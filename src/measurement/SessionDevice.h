@@ -22,6 +22,12 @@ public:
     // that interface answered.
     virtual DeviceAnswer switchLightOn(int laserInterface, int level) = 0;
     virtual DeviceAnswer switchLightOff(int laserInterface, double usbPower) = 0;
+    // The synchronisation of the spectrometers opened together (the trigger mode of each).
+    virtual DeviceAnswer setSyncMode(int mode)
+    {
+        Q_UNUSED(mode);
+        return DeviceAnswer::accepted();
+    }
     // A new level for the light of the interface; true when it is to be switched on again at
     // that level.
     virtual bool changeLightPower(int laserInterface, int level)

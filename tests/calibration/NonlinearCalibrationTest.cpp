@@ -556,3 +556,56 @@ TEST_F(NonlinearSweepTest, NoDeviceChangesNothing)
     EXPECT_EQ(calibration.pixelCount, 0);
     EXPECT_TRUE(calibration.stepIntensities.isEmpty());
 }
+
+// A pixel the sweep cannot fit: a dead pixel whose counts sit on a floor with a jitter that does
+// not follow the time. Its order-7 fit makes its own recorded steps less linear than they were;
+// it is not applied (the identity stays), and it is counted. The healthy pixel keeps its fit.
+TEST(NonlinearFitTest, AFitThatFailsItsVerificationIsNotApplied)
+{
+    const double jitter[] = {13, -7, 22, -15, 3, 9, -21, 17, -2, 5};
+    QVector<double> times;
+    Rows counts;
+    for (int r = 0; r < 10; ++r) {
+        times << 10.0 + 5.0 * r;
+        const double exposure = 900.0 * times.last();
+        counts << QVector<double>{exposure * (1.0 - exposure / 400000.0), 1500.0 + jitter[r]};
+    }
+    // The fit as it would be applied, and the linearity it would give (the verification's own rule).
+    QVector<double> x, expected;
+    double mean = 0.0;
+    for (int r = 0; r < 10; ++r)
+        mean += counts[r][1] / times[r];
+    mean /= 10;
+    QVector<double> before, after;
+    for (int r = 0; r < 10; ++r) {
+        x << counts[r][1];
+        expected << mean * times[r];
+        before << counts[r][1] / (mean * times[r]);
+    }
+    const QVector<double> fit = NonlinearCalibration::polynomialFit(x, expected, 10, 7);
+    double correctedMean = 0.0;
+    for (int r = 0; r < 10; ++r)
+        correctedMean += polyval(fit, x[r]) / times[r];
+    correctedMean /= 10;
+    for (int r = 0; r < 10; ++r)
+        after << polyval(fit, x[r]) / (correctedMean * times[r]);
+    ASSERT_LT(NonlinearCalibration::linearity(after), NonlinearCalibration::linearity(before))
+        << "the case must be a fit that fails its verification";
+
+    NonlinearCalibration c = withRows(counts, times);
+    ASSERT_TRUE(c.calibrate());
+    EXPECT_EQ(c.rejectedPixels, QVector<int>{1});
+    EXPECT_EQ(c.identityPixels, 0);
+    EXPECT_EQ(c.coefficients[1], (QVector<double>{0, 1, 0, 0, 0, 0, 0, 0}));
+    // Uncorrected: the verification shows the pixel as it is.
+    EXPECT_DOUBLE_EQ(c.correctedLinearities[1], c.uncorrectedLinearities[1]);
+    EXPECT_NEAR(c.uncorrectedLinearities[1], NonlinearCalibration::linearity(before), 1e-9);
+    // The healthy saturating pixel is corrected, and better for it.
+    EXPECT_NE(c.coefficients[0], (QVector<double>{0, 1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_GT(c.correctedLinearities[0], c.uncorrectedLinearities[0]);
+    EXPECT_GT(c.correctedLinearities[0], 99.9);
+
+    // A second calibration gives the same verdict.
+    ASSERT_TRUE(c.calibrate());
+    EXPECT_EQ(c.rejectedPixels, QVector<int>{1});
+}

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QLabel>
 
 #include <csignal>
@@ -385,4 +388,78 @@ TEST_F(ClassifierSearchTest, ReplyBecomesTheResult)
         EXPECT_EQ(panel.progressTimerId, 0);
     }
     EXPECT_EQ(service->requests().last(), QByteArray("plasticNIR,10,2,2,2,2,2,2,2,2,2,2,over"));
+}
+
+// Another program of the same protocol holds the machine-wide port (another user's service):
+// ours cannot listen, which is logged and told; and while ours runs without the port, the other
+// one is not taken for it: it gets no request and gives no answer.
+TEST_F(AnalysisServiceTest, APortHeldByAnotherServiceIsToldAndTheOtherGetsNoRequest)
+{
+    const QString otherLog = service->appDir + "/other-requests.log";
+    const QString otherControl = service->appDir + "/other-control.json";
+    {
+        QFile file(otherControl);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(QJsonObject{{"requestLog", otherLog},
+                                             {"replies", QJsonObject{{"mixtureMatch", "other,1,"},
+                                                                     {"plasticNIR", "other"}}}})
+                       .toJson());
+    }
+    QProcess other;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TARVEX_ANALYSIS_CONTROL", otherControl);
+    environment.insert("TARVEX_ANALYSIS_PORT", QString::number(service->port));
+    environment.remove("TARVEX_ANALYSIS_SECRET");
+    other.setProcessEnvironment(environment);
+    other.setProcessChannelMode(QProcess::MergedChannels);
+    other.start(TARVEX_ANALYSIS_SERVICE_PROGRAM, QStringList());
+    ASSERT_TRUE(other.waitForStarted(TestSupport::waitCeilingMs));
+    QByteArray said;
+    ASSERT_TRUE(waitFor([&] {
+        other.waitForReadyRead(50);
+        said += other.readAll();
+        return said.contains("listening") || other.state() == QProcess::NotRunning;
+    }));
+    ASSERT_TRUE(said.contains("listening")) << said.constData();
+
+    QSignalSpy failed(client(), &PythonProcess::serviceFailed);
+    QSignalSpy heldSpy(client(), &PythonProcess::portHeld);
+    client()->setPyExePath(service->exePath);
+    ASSERT_TRUE(waitFor([] { return AnalysisServiceFixture::logged("the analysis service ended with exit code 3"); }));
+    EXPECT_TRUE(AnalysisServiceFixture::logged(QString("port %1 is in use by another program").arg(service->port)));
+    const QString held = QString::fromUtf8("端口 %1 已被其他程序占用，分析服务无法启动").arg(service->port);
+    ASSERT_FALSE(failed.isEmpty());
+    EXPECT_EQ(failed.last().at(0).toString(), held);
+    ASSERT_FALSE(heldSpy.isEmpty());
+    EXPECT_EQ(heldSpy.last().at(0).toString(), held);
+    EXPECT_EQ(client()->serviceFailure(), held);
+    // The exits go on until the restarts are spent; a request meanwhile is told the cause.
+    ASSERT_TRUE(waitFor([] { return AnalysisServiceFixture::logged("pyexe exit too many times"); }));
+    EXPECT_TRUE(client()->mixtureMatch(1, 1, {1}, {1}).isEmpty());
+    EXPECT_TRUE(client()->lastFailure().contains(held)) << client()->lastFailure().toStdString();
+    EXPECT_FALSE(QFile::exists(otherLog));
+
+    // Ours runs but does not listen: the connection reaches the other program, which cannot
+    // prove the secret; the request never goes out.
+    service->script(QJsonObject{{"listen", false}});
+    client()->stopPyExe();
+    PythonProcess::resetInstance();
+    AnalysisServiceFixture::lines().clear();
+    ASSERT_TRUE(service->startService());
+    ASSERT_TRUE(waitFor([this] { return serviceRuns(); }));
+    EXPECT_TRUE(client()->mixtureMatch(1, 1, {1}, {1}).isEmpty());
+    EXPECT_EQ(client()->lastFailure(),
+              QString::fromUtf8("端口 %1 上应答的不是本程序启动的分析服务").arg(service->port));
+    EXPECT_TRUE(client()->plasticNIR({1}).isEmpty());
+    EXPECT_FALSE(client()->lastFailure().isEmpty());
+    QFile log(otherLog);
+    if (log.open(QIODevice::ReadOnly)) {
+        const QByteArray seen = log.readAll();
+        EXPECT_FALSE(seen.contains("mixtureMatch")) << seen.constData();
+        EXPECT_FALSE(seen.contains("plasticNIR")) << seen.constData();
+    }
+    EXPECT_TRUE(AnalysisServiceFixture::logged(
+        QString("the program on port %1 is not the analysis service this program started").arg(service->port)));
+    other.kill();
+    other.waitForFinished(TestSupport::waitCeilingMs);
 }

@@ -9,7 +9,10 @@
 #include "identification/cnn/RandomFill.h"
 
 #include <QCoreApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
 #include <QLabel>
 
 #include <cstdlib>
@@ -288,12 +291,72 @@ TEST_F(ServiceMixtureTest, LabelNamesTheMixture)
     EXPECT_EQ(panel.findChild<QLabel *>("resultLabel")->text(), QString("A、B混合物"));
 }
 
-TEST_F(ServiceMixtureTest, StoppedServiceGivesUnknown)
+// A service that cannot answer is told as a failure with its cause: no unknown substance, no
+// finished operation, and the request never leaves for a program that is not our service.
+TEST_F(ServiceMixtureTest, AFailingServiceIsToldWithItsCause)
 {
+    const struct
+    {
+        const char *name;
+        QJsonObject control; // the stand-in's script; "start": false leaves it unstarted
+        const char *cause;   // what the told failure names
+    } cases[] = {
+        {"never started", QJsonObject{{"start", false}}, "分析服务未运行"},
+        {"missing program", QJsonObject{{"start", false}, {"missing", true}}, "分析服务程序不存在"},
+        {"refused connection", QJsonObject{{"listen", false}}, "无法连接分析服务"},
+        {"stuck", QJsonObject{{"delayMs", 3000}, {"replies", QJsonObject{{"mixtureMatch", "A,1,"}}}}, "秒内未应答"},
+        {"refused request", QJsonObject{{"replies", QJsonObject{{"mixtureMatch", "500"}}}}, "分析服务拒绝了请求"},
+        {"not our service", QJsonObject{{"badGreeting", true}, {"replies", QJsonObject{{"mixtureMatch", "A,1,"}}}},
+         "不是本程序启动的分析服务"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        service.reset();
+        service = std::make_unique<AnalysisServiceFixture>();
+        service->script(c.control);
+        if (c.control.value("missing").toBool())
+            PythonProcess::getInstance()->setPyExePath(service->serviceDir + "/absent");
+        else if (c.control.value("start").toBool(true))
+            ASSERT_TRUE(service->startService());
+        PythonProcess::getInstance()->setReplyWaitMs(300);
+        prompter.prompts.clear();
+        progress.clear();
+        SearchResultWidget panel(hosts(), 0);
+        panel.searchPythonMixture();
+        EXPECT_TRUE(panel.results.isEmpty());
+        const QString label = panel.findChild<QLabel *>("resultLabel")->text();
+        EXPECT_TRUE(label.startsWith(QString::fromUtf8("分析服务失败：")) && label.contains(QString::fromUtf8(c.cause)))
+            << label.toStdString();
+        ASSERT_EQ(prompter.prompts.size(), 1);
+        EXPECT_EQ(prompter.prompts[0].kind, QString("warning"));
+        EXPECT_EQ(prompter.prompts[0].text, label);
+        ASSERT_FALSE(progress.isEmpty());
+        EXPECT_NE(progress.last(), 100);
+        EXPECT_EQ(panel.progressTimerId, 0);
+        if (c.control.value("badGreeting").toBool())
+            EXPECT_TRUE(service->requests().isEmpty());
+        service.reset();
+    }
+}
+
+// A first session: the list is made before the service's first start creates its database; the
+// service search is offered as soon as the service says it listens, without a restart.
+TEST_F(ServiceMixtureTest, TheServiceSearchIsOfferedOnceTheServiceMadeItsDatabase)
+{
+    PyMixtureDBHelper::resetInstance();
     SearchResultWidget panel(hosts(), 0);
-    panel.searchPythonMixture();
-    EXPECT_TRUE(panel.results.isEmpty());
-    EXPECT_EQ(panel.findChild<QLabel *>("resultLabel")->text(), QString("未知"));
-    EXPECT_EQ(progress.last(), 100);
-    EXPECT_EQ(panel.progressTimerId, 0);
+    auto *combo = panel.findChild<QComboBox *>("algorithmCombo");
+    ASSERT_LT(combo->findData(int(SearchServiceMixture)), 0);
+    const int chosen = combo->currentIndex();
+
+    const QString db = PyMixtureDBHelper::featureDatabasePath();
+    QDir().mkpath(QFileInfo(db).absolutePath());
+    bool ok = false;
+    LibraryTestSupport::sqlite3(db, "CREATE TABLE substance (id INTEGER PRIMARY KEY, name TEXT);", &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(service->startService());
+    EXPECT_TRUE(TestSupport::waitFor([combo] { return combo->findData(int(SearchServiceMixture)) >= 0; }));
+    EXPECT_EQ(combo->currentIndex(), chosen);
+    EXPECT_EQ(combo->findData(int(SearchServiceMixture)), combo->count() - 1);
+    EXPECT_TRUE(PyMixtureDBHelper::instance()->opened);
 }

@@ -208,7 +208,7 @@ TEST_F(NirSearchTest, CosineSearchTakesTheBestAboveTheThreshold)
     EXPECT_EQ(prompter.texts(), QStringList{QString::fromUtf8("没有找到任何标准库图谱")});
 }
 
-TEST_F(NirSearchTest, ClassifierWithTheServiceStopped)
+TEST_F(NirSearchTest, ClassifierWithTheServiceStoppedIsToldAsAFailure)
 {
     addNir("PE", axis(1000.0, 2.0, 10), randomVector(10, 30));
     sampleX = axis(1000.0, 2.0, 10);
@@ -218,9 +218,12 @@ TEST_F(NirSearchTest, ClassifierWithTheServiceStopped)
     panel.results = {QVariantMap{{"name", "old"}}};
     ASSERT_TRUE(panel.search(21));
     EXPECT_TRUE(panel.results.isEmpty());
-    EXPECT_EQ(panel.findChild<QLabel *>("resultLabel")->text(), QString::fromUtf8("未知"));
-    EXPECT_EQ(progress.last(), 100);
+    // Told as the failure it is, with its cause: not an unknown class and a finished operation.
+    const QString told = QString::fromUtf8("分析服务失败：分析服务未运行");
+    EXPECT_EQ(panel.findChild<QLabel *>("resultLabel")->text(), told);
+    EXPECT_NE(progress.last(), 100);
     EXPECT_EQ(panel.progressTimerId, 0);
     EXPECT_EQ(panel.libraryRecords.size(), 1);
-    EXPECT_TRUE(prompter.prompts.isEmpty());
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].text, told);
 }

@@ -4,10 +4,12 @@
 #include "AnalysisServiceFixture.h"
 #include "library/DbSQLiteHelper.h"
 #include "identification/service/PyMixtureDBHelper.h"
+#include "identification/ServiceHandshake.h"
 
 #include <gtest/gtest.h>
 
 #include <QHostAddress>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <cmath>
@@ -174,13 +176,34 @@ protected:
     PythonProcess *client() { return PythonProcess::getInstance(); }
     QString featureDb() const { return PyMixtureDBHelper::featureDatabasePath(); }
 
-    // The raw exchange of one connection: the bytes sent, what came back before the close.
+    // Connects and makes the workbench's handshake, as the client does before each request.
+    bool greet(QTcpSocket &socket)
+    {
+        socket.connectToHost(QHostAddress::LocalHost, service->port);
+        if (!socket.waitForConnected(TestSupport::waitCeilingMs))
+            return false;
+        const QByteArray nonce = ServiceHandshake::newNonce();
+        socket.write(ServiceHandshake::hello(nonce));
+        QByteArray line;
+        waitFor([&] {
+            socket.waitForReadyRead(50);
+            line += socket.readAll();
+            return line.contains('\n') || socket.state() != QAbstractSocket::ConnectedState;
+        });
+        QByteArray serviceNonce;
+        if (!ServiceHandshake::checkGreeting(client()->secret(), nonce, line, &serviceNonce))
+            return false;
+        socket.write(ServiceHandshake::clientProof(client()->secret(), serviceNonce));
+        return true;
+    }
+
+    // The raw exchange of one connection after the handshake: the bytes sent, what came back
+    // before the close.
     QByteArray raw(const QByteArray &request, bool *closed = nullptr)
     {
         QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, service->port);
-        if (!socket.waitForConnected(TestSupport::waitCeilingMs))
-            return "no connection";
+        if (!greet(socket))
+            return "no handshake";
         socket.write(request);
         QByteArray reply;
         waitFor([&] {
@@ -392,8 +415,7 @@ TEST_F(SocketServiceTest, MalformedOversizedAndSlowRequestsAreRefusedAndTheServi
 
     // A request that never ends is dropped without an answer, and other peers are answered meanwhile.
     QTcpSocket slow;
-    slow.connectToHost(QHostAddress::LocalHost, service->port);
-    ASSERT_TRUE(slow.waitForConnected(TestSupport::waitCeilingMs));
+    ASSERT_TRUE(greet(slow));
     slow.write("plasticNIR,2,1,");
     ASSERT_TRUE(slow.waitForBytesWritten(TestSupport::waitCeilingMs));
     EXPECT_EQ(client()->plasticNIR({1, 2}), "500");
@@ -475,4 +497,72 @@ TEST(SocketServiceParser, MutatedRequestsGiveARequestOrARefusal)
     const QString out = TestSupport::runPython(QString::fromUtf8(script.readAll()), {source, "20000"}, &ok);
     EXPECT_TRUE(ok) << out.toStdString();
     EXPECT_TRUE(out.contains("parsed")) << out.toStdString();
+}
+
+// Another program holds the service's port: the service says so and ends with its own code, and
+// the workbench tells that cause instead of talking to the other program.
+TEST_F(SocketServiceTest, APortHeldByAnotherProgramIsLoggedAndTold)
+{
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, service->port));
+    client()->setPyExePath(service->exePath);
+    ASSERT_TRUE(waitFor([] { return AnalysisServiceFixture::logged("the analysis service ended with exit code 3"); }));
+    EXPECT_TRUE(AnalysisServiceFixture::logged(
+        QString("analysis service: port %1 is in use by another program").arg(service->port)));
+    ASSERT_TRUE(waitFor([] { return AnalysisServiceFixture::logged("pyexe exit too many times"); }));
+    EXPECT_TRUE(client()->mixtureMatch(3, 500, {1, 2}, {1, 2}).isEmpty());
+    EXPECT_TRUE(client()->lastFailure().contains(
+        QString::fromUtf8("端口 %1 已被其他程序占用，分析服务无法启动").arg(service->port)))
+        << client()->lastFailure().toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(holder.hasPendingConnections());
+}
+
+// Started by the workbench, the service answers only the workbench's handshake: a plain request
+// (another user's program knows no secret) and a wrong proof get nothing.
+TEST_F(SocketServiceTest, WithItsSecretTheServiceAnswersOnlyAfterTheHandshake)
+{
+    ASSERT_TRUE(service->startService());
+    bool closed = false;
+    QTcpSocket plain;
+    plain.connectToHost(QHostAddress::LocalHost, service->port);
+    ASSERT_TRUE(plain.waitForConnected(TestSupport::waitCeilingMs));
+    plain.write("plasticNIR,2,1,2,over");
+    QByteArray reply;
+    waitFor([&] {
+        plain.waitForReadyRead(50);
+        reply += plain.readAll();
+        return plain.state() != QAbstractSocket::ConnectedState;
+    });
+    EXPECT_TRUE(reply.isEmpty()) << reply.constData();
+    EXPECT_NE(plain.state(), QAbstractSocket::ConnectedState);
+
+    QTcpSocket forged;
+    forged.connectToHost(QHostAddress::LocalHost, service->port);
+    ASSERT_TRUE(forged.waitForConnected(TestSupport::waitCeilingMs));
+    const QByteArray nonce = ServiceHandshake::newNonce();
+    forged.write(ServiceHandshake::hello(nonce));
+    QByteArray line;
+    waitFor([&] {
+        forged.waitForReadyRead(50);
+        line += forged.readAll();
+        return line.contains('\n') || forged.state() != QAbstractSocket::ConnectedState;
+    });
+    QByteArray serviceNonce;
+    // The greeting proves the secret; one made with another secret does not pass.
+    ASSERT_TRUE(ServiceHandshake::checkGreeting(client()->secret(), nonce, line, &serviceNonce));
+    EXPECT_FALSE(ServiceHandshake::checkGreeting(ServiceHandshake::newSecret(), nonce, line, &serviceNonce));
+    forged.write(ServiceHandshake::clientProof(ServiceHandshake::newSecret(), serviceNonce) + "plasticNIR,2,1,2,over");
+    reply.clear();
+    waitFor([&] {
+        forged.waitForReadyRead(50);
+        reply += forged.readAll();
+        return forged.state() != QAbstractSocket::ConnectedState;
+    });
+    EXPECT_TRUE(reply.isEmpty()) << reply.constData();
+    EXPECT_TRUE(waitFor([] { return AnalysisServiceFixture::logged("connection without the workbench's hello refused"); }));
+    EXPECT_TRUE(waitFor([] { return AnalysisServiceFixture::logged("connection with a wrong proof refused"); }));
+    // The workbench itself is answered.
+    EXPECT_EQ(raw("plasticNIR,2,1,2,over"), QByteArray("500"));
+    Q_UNUSED(closed)
 }

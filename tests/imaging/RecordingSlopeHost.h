@@ -26,6 +26,9 @@ public:
     void setNormalTrigger(bool on) override { calls << QString("normal %1").arg(on ? "on" : "off"); }
     void setConcentrationDark(const QVector<double> &v) override { calls << QString("dark %1").arg(v.value(0)); }
     void setConcentrationBright(const QVector<double> &v) override { calls << QString("bright %1").arg(v.value(0)); }
+    QVector<double> wavelengths() const override { return axis; }
+    // The device's axis (none: unknown).
+    QVector<double> axis;
     void singleCollect() override { calls << "collect"; ++raw; }
     void showProcessedSpectra() override { calls << "processed"; }
     void showRawSpectra() override { calls << "raw"; }

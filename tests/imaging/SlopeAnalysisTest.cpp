@@ -237,3 +237,36 @@ TEST(SlopePlot, RangesAroundThePoints)
     EXPECT_DOUBLE_EQ(negative.y0, -4);
     EXPECT_DOUBLE_EQ(negative.y1, 1);
 }
+
+TEST(SlopeSpectrumRangeTest, TheShownWavelengthsLieOnTheDevicesAxis)
+{
+    auto axis = [](double first, double last) {
+        QVector<double> a;
+        for (double x = first; x <= last + 1e-9; x += 0.5)
+            a << x;
+        return a;
+    };
+    const struct
+    {
+        const char *name;
+        QVector<double> axis;
+        double wavelength, from, to;
+    } cases[] = {
+        {"no axis", {}, 600, 200, 320},
+        {"an ultraviolet device", axis(190, 400), 280, 200, 320},
+        {"a device from 340 nm, wavelength inside", axis(340, 980), 600, 540, 660},
+        {"near the axis' start", axis(340, 980), 350, 340, 460},
+        {"near the axis' end", axis(340, 980), 975, 860, 980},
+        {"a narrow axis", axis(500, 550), 520, 500, 550},
+        {"no wavelength", axis(340, 980), std::nan(""), 340, 460},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SlopeSpectrumRange r = slopeSpectrumRange(c.axis, c.wavelength);
+        EXPECT_DOUBLE_EQ(r.from, c.from);
+        EXPECT_DOUBLE_EQ(r.to, c.to);
+    }
+    EXPECT_TRUE(wavelengthOnAxis({}, 263));
+    EXPECT_FALSE(wavelengthOnAxis(axis(340, 980), 263));
+    EXPECT_TRUE(wavelengthOnAxis(axis(340, 980), 340));
+}

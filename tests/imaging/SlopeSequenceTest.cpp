@@ -183,3 +183,21 @@ TEST_F(SlopeSequenceTest, ScanGroupReadingLeavesTheValuesWithoutAGroup)
     EXPECT_TRUE(sequence.readScanGroup(290.5));
     EXPECT_TRUE(sequence.values.isEmpty());
 }
+
+// The measurement is made within the device's range: a project wavelength it does not measure is
+// told before anything moves, and the spectra are shown around the wavelength, on the axis.
+TEST_F(SlopeSequenceTest, TheProjectWavelengthMustLieOnTheDevicesAxis)
+{
+    host.average = 1;
+    for (int i = 0; i < 2048; ++i)
+        host.axis << 340.0 + 0.3125 * i; // 340 … 979.7 nm
+    project.wavelength = 263;
+    EXPECT_EQ(sequence.start(), 0);
+    EXPECT_EQ(sequence.startError,
+              QString::fromUtf8("采集波长263nm不在光谱仪的波长范围(340.0–979.7nm)内，请在项目设置中修改"));
+    EXPECT_TRUE(host.take().isEmpty());
+
+    project.wavelength = 600;
+    EXPECT_EQ(sequence.start(), 3000);
+    EXPECT_TRUE(host.take().contains("ranges 540 660 -0.5 3"));
+}

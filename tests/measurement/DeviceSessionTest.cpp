@@ -37,6 +37,11 @@ public:
         writes << QString("off %1 %2").arg(laserInterface).arg(usbPower);
         return answer;
     }
+    DeviceAnswer setSyncMode(int mode) override
+    {
+        writes << QString("sync %1").arg(mode);
+        return answer;
+    }
 };
 
 class RecordingHost : public DeviceSessionHost
@@ -190,4 +195,24 @@ TEST_F(DeviceSessionTest, WithoutAThreadNothingStartsAndNothingIsRunning)
     session.setAveraging(2, 2, 2);
     session.setTriggerMode(1);
     session.endScans();
+}
+
+// The synchronisation mode goes to the devices and is answered: only a mode they took is in
+// force; a refused one is told and the mode in force stays. Fewer than two spectrometers are read
+// independently without a write.
+TEST_F(DeviceSessionTest, ASyncModeIsInForceOnlyOnceTheDevicesTookIt)
+{
+    EXPECT_EQ(session.syncMode(), int(SyncIndependent));
+    EXPECT_FALSE(session.setSyncMode(SyncFirstMaster).isRefused());
+    EXPECT_EQ(session.syncMode(), int(SyncFirstMaster));
+    device.answer = DeviceAnswer::refused(7);
+    EXPECT_TRUE(session.setSyncMode(SyncAllSlaves).isRefused());
+    EXPECT_EQ(session.syncMode(), int(SyncFirstMaster));
+    ASSERT_EQ(host.reports.size(), 1);
+    EXPECT_EQ(host.reports[0], QString::fromUtf8("光谱仪未接受同步模式%1(错误码7)。").arg(int(SyncAllSlaves)));
+    EXPECT_EQ(device.writes, (QStringList{QString("sync %1").arg(int(SyncFirstMaster)),
+                                          QString("sync %1").arg(int(SyncAllSlaves))}));
+    session.readIndependently();
+    EXPECT_EQ(session.syncMode(), int(SyncIndependent));
+    EXPECT_EQ(device.writes.size(), 2);
 }

@@ -333,3 +333,72 @@ TEST_F(PlsLearn, BuildThenPredictReproducesTheConcentrations)
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(predictPlsConcentration(b, pred.folderSpectra().at(i)), concentrations[i], 1e-6);
 }
+
+// Four folders of three spectra with a column-title line, each spectrum the same band scaled by
+// its concentration 1 … 4. The model (no centring, no intercept) is exact on such spectra: with
+// X = c·sᵀ the first component gives B = s / (s·s), so c·s predicts c. The prediction must read
+// the files as the build did: a title line is no intensity (counted as a first value of 0 it
+// shifted every spectrum by a point, and each prediction came out c·(Σ s_j−1 s_j)/(s·s), a fixed
+// share low). scikit-learn's PLSRegression on the same files is the oracle.
+TEST_F(PlsLearn, TitledFilesPredictTheirOwnConcentrationsAsScikitLearnDoes)
+{
+    QVector<double> band;
+    for (int j = 0; j < 60; ++j)
+        band << 1000.0 * std::exp(-0.5 * std::pow((j - 30) / 1.8, 2)) + 50.0;
+    auto write = [](const QString &path, const QVector<double> &y) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QByteArray text = "wavelength,intensity\n";
+        for (int j = 0; j < y.size(); ++j)
+            text += QByteArray::number(500 + j) + "," + QByteArray::number(y.at(j), 'g', 17) + "\n";
+        ASSERT_EQ(f.write(text), text.size());
+    };
+    PlsTrainingSet set;
+    QStringList folders;
+    for (int c = 1; c <= 4; ++c) {
+        const QString folder = root + QString("/titled/c%1").arg(c);
+        QDir().mkpath(folder);
+        for (int i = 0; i < 3; ++i) {
+            QVector<double> s = band;
+            for (double &v : s)
+                v *= c;
+            write(folder + QString("/s%1.csv").arg(i), s);
+        }
+        set << qMakePair(double(c), folder);
+        folders << folder;
+    }
+    const QString path = root + "/titled.dat";
+    bool ok = false;
+    runThread(set, path, &ok);
+    ASSERT_TRUE(ok);
+
+    const std::vector<double> oracle = TestSupport::pythonNumbers(
+        "import sys, glob\nimport numpy as np\nfrom sklearn.cross_decomposition import PLSRegression\n"
+        "folders = sys.argv[1].split('|')\n"
+        "X, y = [], []\n"
+        "for c, folder in enumerate(folders, 1):\n"
+        "    for path in sorted(glob.glob(folder + '/*.csv')):\n"
+        "        X.append(np.loadtxt(path, delimiter=',', skiprows=1)[:, 1]); y.append(float(c))\n"
+        "model = PLSRegression(n_components=1).fit(np.array(X), np.array(y))\n"
+        "print(' '.join(repr(float(v)) for v in model.predict(np.array(X)).ravel()))\n",
+        {folders.join('|')});
+    ASSERT_EQ(oracle.size(), 12u);
+
+    PlsPred pred;
+    for (int c = 1; c <= 4; ++c) {
+        prompter.pathAnswers << path << folders[c - 1];
+        pred.importLearnFile();
+        pred.importPredFile();
+        ASSERT_EQ(pred.folderSpectra().size(), 3);
+        // The panel reads what the build read: the band, not a 0 before it.
+        EXPECT_EQ(pred.folderSpectra().at(0).size(), band.size());
+        EXPECT_DOUBLE_EQ(pred.folderSpectra().at(0).at(0), band.at(0) * c);
+        pred.calcPLSPred();
+        QTableWidget *table = pred.resultTable();
+        ASSERT_EQ(table->rowCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(table->item(i, 1)->text().toDouble(), oracle[size_t(3 * (c - 1) + i)], 1e-4) << c;
+            EXPECT_NEAR(table->item(i, 1)->text().toDouble(), double(c), 1e-4) << c;
+        }
+    }
+}

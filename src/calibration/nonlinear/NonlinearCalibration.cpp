@@ -350,6 +350,7 @@ void NonlinearCalibration::clearFit()
     uncorrectedLinearities.clear();
     correctedLinearities.clear();
     identityPixels = 0;
+    rejectedPixels.clear();
 }
 
 bool NonlinearCalibration::calibrate(const std::function<void(int)> &progress)
@@ -358,9 +359,11 @@ bool NonlinearCalibration::calibrate(const std::function<void(int)> &progress)
         return false;
     clearFit();
     coefficients.resize(pixelCount);
+    QVector<bool> identities(pixelCount, false);
     for (int p = 0; p < pixelCount; ++p) {
         bool identity = false;
         coefficients[p] = fitPixelCoefficients(p, &identity);
+        identities[p] = identity;
         if (identity)
             ++identityPixels;
         if (progress)
@@ -370,6 +373,24 @@ bool NonlinearCalibration::calibrate(const std::function<void(int)> &progress)
         qDebug().noquote() << QString("non-linearity fit: %1 of %2 pixels without a unique fit keep the identity")
                                   .arg(identityPixels)
                                   .arg(pixelCount);
+    // A fit that makes its own recorded steps less linear than they were (an ill-conditioned
+    // system, counts that do not follow the time) would spoil every spectrum it is applied to:
+    // such a pixel stays uncorrected.
+    verify();
+    for (int p = 0; p < pixelCount; ++p) {
+        const double corrected = correctedLinearities.value(p);
+        const double uncorrected = uncorrectedLinearities.value(p);
+        if (!identities[p] && !(std::isfinite(corrected) && corrected >= uncorrected - VerificationSlackPercent)) {
+            coefficients[p] = identityPolynomial();
+            rejectedPixels << p;
+        }
+    }
+    if (!rejectedPixels.isEmpty()) {
+        qWarning().noquote() << QString("non-linearity fit: %1 of %2 pixels fail their verification and stay uncorrected")
+                                    .arg(rejectedPixels.size())
+                                    .arg(pixelCount);
+        verify();
+    }
     return true;
 }
 

@@ -73,6 +73,12 @@ public:
     QVector<double> correctedLinearities;
     // Pixels that got the identity polynomial in the last calibrate().
     int identityPixels = 0;
+    // Pixels whose fit failed its own verification in the last calibrate() (the corrected
+    // linearity not finite or below the uncorrected one): they keep the identity, uncorrected.
+    QVector<int> rejectedPixels;
+    // How far below the uncorrected linearity (percentage points) a fit's may come out by rounding
+    // alone and still be kept.
+    static constexpr double VerificationSlackPercent = 1e-6;
 
     // ---- steps ----------------------------------------------------------------------------------
     // Whether a sweep may start: start before end, a positive step and an averaging count.
@@ -110,8 +116,10 @@ public:
     // The fit of pixel p; appends to meanRates, pointRates, pointIntensities and uncorrectedRatios.
     // Fewer than eight valid steps or a singular system give the identity (*identity set).
     QVector<double> fitPixelCoefficients(int p, bool *identity = nullptr);
-    // Fits every pixel; false (nothing changed) when no sweep was recorded. progress (when given)
-    // is told the number of pixels fitted so far, from whatever thread calibrates.
+    // Fits every pixel and verifies the fits; a pixel whose fit fails its verification keeps the
+    // identity (rejectedPixels), and the verification lists then show what is applied. False
+    // (nothing changed) when no sweep was recorded. progress (when given) is told the number of
+    // pixels fitted so far, from whatever thread calibrates.
     bool calibrate(const std::function<void(int fitted)> &progress = {});
     bool calibrated() const { return pixelCount > 0 && coefficients.size() == pixelCount; }
 

@@ -366,7 +366,8 @@ public:
     void releaseDataSyncManager();
     // 1: the first key runs in trigger mode 0 and is the master, every other key in
     // mode 2; 2: every key in mode 2, no master; otherwise every key in mode 0, no master.
-    void setSyncMode(int mode);
+    // 0 when every device took its trigger mode, else the first refusal's code.
+    int setSyncMode(int mode);
 
 private:
     mutable std::mutex dataSyncMutex;

@@ -28,19 +28,25 @@ void SpectrometerManager::rebuildDataSyncManager(const QVector<double> &splicePo
     dataSyncManager = std::move(built);
 }
 
-void SpectrometerManager::setSyncMode(int mode)
+int SpectrometerManager::setSyncMode(int mode)
 {
     const QStringList keys = getDeviceKeys();
     const std::shared_ptr<DataSyncManager> sync = getDataSyncManager();
+    int refused = 0;
+    auto take = [&refused](int code) {
+        if (refused == 0 && code != 0)
+            refused = code;
+    };
     if (mode == 1) {
         for (int i = 0; i < keys.size(); ++i)
-            setTriggerMode(keys[i], i == 0 ? 0 : 2);
+            take(setTriggerMode(keys[i], i == 0 ? 0 : 2));
         if (sync)
             sync->setMaster(keys.value(0));
-        return;
+        return refused;
     }
     for (const QString &key : keys)
-        setTriggerMode(key, mode == 2 ? 2 : 0);
+        take(setTriggerMode(key, mode == 2 ? 2 : 0));
     if (sync)
         sync->setMaster(QString());
+    return refused;
 }

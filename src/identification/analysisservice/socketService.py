@@ -19,10 +19,25 @@ on); a request not complete within the request bound is dropped without a reply.
 Paths and the port come from the environment the workbench starts it with:
 TARVEX_FEATURE_DB (the mixture feature database, created with its three tables when
 absent), TARVEX_NIR_LIBRARY (the near-infrared library), TARVEX_ANALYSIS_PORT.
+
+The port is machine-wide. The workbench hands the service it starts a secret in
+TARVEX_ANALYSIS_SECRET, and each connection then opens with a handshake before the request:
+
+  hello,<client nonce>,over
+      -> "<HMAC-SHA256(secret, 'service,' + client nonce)>,<service nonce>,\n"
+  <HMAC-SHA256(secret, 'client,' + service nonce)>,<the request as above>
+
+so that neither side talks to another user's program on the port. Without a secret the
+service takes plain requests. A port held by another program ends the service with exit
+code 3 and a line saying so.
 """
 
+import errno
+import hashlib
+import hmac
 import math
 import os
+import secrets
 
 # One request at a time of a few thousand points: BLAS threads would only contend with the
 # workbench for the processor (a 2,048 x 50 product takes longer on many threads than on one).
@@ -47,6 +62,10 @@ FAILURE = b"500"
 EMPTY_ANSWER = b","
 # A share below this is rounding of the fit, not a substance present.
 SMALLEST_FRACTION = 1e-6
+
+PORT_IN_USE_EXIT_CODE = 3
+SECRET_VARIABLE = "TARVEX_ANALYSIS_SECRET"
+_NONCE = re.compile(rb"[0-9a-f]{32}")
 
 # Features at least this alike (correlation of the spectrum's stretch with the stored
 # intensities) count as held by the spectrum.
@@ -91,6 +110,34 @@ def listen_port():
     if text.isdigit() and 0 < int(text) < 65536:
         return int(text)
     return DEFAULT_PORT
+
+
+def take_secret():
+    """The secret the workbench handed over, removed from the environment; b"" for none."""
+    return os.environ.pop(SECRET_VARIABLE, "").encode("ascii", "replace")
+
+
+def proof(secret, role, nonce):
+    return hmac.new(secret, role + b"," + nonce, hashlib.sha256).hexdigest().encode("ascii")
+
+
+def greeting(secret, data):
+    """(the greeting line, the service nonce) for a hello request; None for anything else."""
+    if not (data.startswith(b"hello,") and data.endswith(b",over")):
+        return None
+    nonce = data[len(b"hello,"):-len(b",over")]
+    if not _NONCE.fullmatch(nonce):
+        return None
+    ours = secrets.token_hex(16).encode("ascii")
+    return proof(secret, b"service", nonce) + b"," + ours + b",\n", ours
+
+
+def strip_client_proof(secret, service_nonce, data):
+    """The request after the workbench's proof; None when the proof is wrong."""
+    comma = data.find(b",")
+    if comma < 0 or not hmac.compare_digest(data[:comma], proof(secret, b"client", service_nonce)):
+        return None
+    return data[comma + 1:]
 
 
 def request_wait_seconds():
@@ -452,6 +499,10 @@ class ServiceHandler(socketserver.BaseRequestHandler):
         data = read_request(self.request, self.server.wait_seconds)
         if data is None:
             return
+        if self.server.secret:
+            data = self.handshake(data)
+            if data is None:
+                return
         reply = FAILURE
         if data:
             try:
@@ -471,6 +522,26 @@ class ServiceHandler(socketserver.BaseRequestHandler):
         except OSError:
             pass
 
+    def handshake(self, data):
+        """The request that follows a good handshake; None (nothing answered) otherwise."""
+        greeted = greeting(self.server.secret, data)
+        if greeted is None:
+            log("connection without the workbench's hello refused")
+            return None
+        line, service_nonce = greeted
+        try:
+            self.request.settimeout(self.server.wait_seconds)
+            self.request.sendall(line)
+        except OSError:
+            return None
+        data = read_request(self.request, self.server.wait_seconds)
+        if data is None:
+            return None
+        request = strip_client_proof(self.server.secret, service_nonce, data)
+        if request is None:
+            log("connection with a wrong proof refused")
+        return request
+
 
 class Service(socketserver.ThreadingTCPServer):
     allow_reuse_address = True
@@ -478,10 +549,19 @@ class Service(socketserver.ThreadingTCPServer):
 
 
 def main():
+    secret = take_secret()
     ensure_feature_database(feature_database_path())
     # Listening comes first: a request made while the numeric modules load waits in the
     # backlog instead of being refused.
-    server = Service(("127.0.0.1", listen_port()), ServiceHandler, bind_and_activate=True)
+    try:
+        server = Service(("127.0.0.1", listen_port()), ServiceHandler, bind_and_activate=True)
+    except OSError as e:
+        if e.errno == errno.EADDRINUSE:
+            sys.stderr.write("analysis service: port %d is in use by another program\n" % listen_port())
+            sys.stderr.flush()
+            sys.exit(PORT_IN_USE_EXIT_CODE)
+        raise
+    server.secret = secret
     server.lock = threading.Lock()
     server.wait_seconds = request_wait_seconds()
     server.analyses = Analyses(feature_database_path(), nir_library_path())

@@ -40,15 +40,26 @@ PyMixtureDBHelper::PyMixtureDBHelper()
 {
     database = QSqlDatabase::addDatabase("QSQLITE", connectionName);
     databasePath = featureDatabasePath();
-    if (QFileInfo(databasePath).isFile()) {
-        database.setDatabaseName(databasePath);
-        opened = database.open();
-        if (opened)
-            database.close();
-    } else {
-        opened = false;
+    if (QFileInfo(databasePath).isFile())
+        openFile();
+    else
         qDebug().noquote() << QString::fromUtf8("混合物数据库不存在。");
-    }
+}
+
+void PyMixtureDBHelper::openFile()
+{
+    database.setDatabaseName(databasePath);
+    opened = database.open();
+    if (opened)
+        database.close();
+}
+
+bool PyMixtureDBHelper::available()
+{
+    // Only a file: an open of a missing one would create it empty, without its tables.
+    if (!opened && QThread::currentThread() == thread() && QFileInfo(databasePath).isFile())
+        openFile();
+    return opened;
 }
 
 PyMixtureDBHelper::~PyMixtureDBHelper()

@@ -40,8 +40,11 @@ public:
     // Deletes the object so the next instance() looks at the file anew (tests).
     static void resetInstance();
 
-    // Decided once at creation: the file existed and opened.
+    // The file existed and opened: at creation, or at the last available() that found it.
     bool opened = false;
+    // Whether the database is there now: a file the analysis service created after this object
+    // was made (its first start creates it) is opened and counts from then on.
+    bool available();
 
     QString path() const { return databasePath; }
     // Where the workbench and the analysis service keep the mixture feature database.
@@ -73,6 +76,8 @@ private:
     ~PyMixtureDBHelper() override;
 
     QSqlDatabase connection();
+    // Gives the connection the file and tries it; sets opened.
+    void openFile();
     void logFailure(const char *label, const QSqlQuery &query, const QSqlDatabase &db);
     int insert(const char *label, const QString &statement, const QList<QPair<QString, QVariant>> &values);
     // One bound insert on an open connection: the new row's id, -1 on failure (logged).

@@ -231,3 +231,28 @@ SlopePlotRanges slopePlotRanges(const QVector<double> &x, const QVector<double> 
     r.y1 = largestY + 1;
     return r;
 }
+
+bool wavelengthOnAxis(const QVector<double> &axis, double wavelength)
+{
+    if (axis.isEmpty())
+        return true;
+    const auto ends = std::minmax_element(axis.constBegin(), axis.constEnd());
+    return wavelength >= *ends.first && wavelength <= *ends.second;
+}
+
+SlopeSpectrumRange slopeSpectrumRange(const QVector<double> &axis, double wavelength)
+{
+    SlopeSpectrumRange range;
+    if (axis.isEmpty())
+        return range;
+    const auto ends = std::minmax_element(axis.constBegin(), axis.constEnd());
+    const double first = *ends.first, last = *ends.second;
+    const double width = range.to - range.from;
+    if (wavelength >= range.from && wavelength <= range.to && first <= range.from && last >= range.to)
+        return range;
+    if (last - first <= width)
+        return {first, last};
+    double from = (std::isfinite(wavelength) ? wavelength : first) - width / 2;
+    from = std::clamp(from, first, last - width);
+    return {from, from + width};
+}

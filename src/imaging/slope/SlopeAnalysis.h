@@ -100,3 +100,14 @@ struct SlopePlotRanges
     double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
 };
 SlopePlotRanges slopePlotRanges(const QVector<double> &x, const QVector<double> &y);
+
+// The wavelengths the measured spectra are shown over: 200 … 320 nm where the device's axis
+// covers the project wavelength within them (or no axis is known); otherwise a window as wide
+// around the wavelength, moved to lie within the axis (the whole axis when it is narrower).
+struct SlopeSpectrumRange
+{
+    double from = 200, to = 320;
+};
+SlopeSpectrumRange slopeSpectrumRange(const QVector<double> &axis, double wavelength);
+// Whether the device's axis reaches the wavelength (true without an axis: nothing to check).
+bool wavelengthOnAxis(const QVector<double> &axis, double wavelength);

@@ -23,4 +23,6 @@ public:
     // The concentration mode's dark and bright references.
     virtual void setConcentrationDark(const QVector<double> &intensities) = 0;
     virtual void setConcentrationBright(const QVector<double> &intensities) = 0;
+    // The wavelength axis of the device in use; empty when none is known.
+    virtual QVector<double> wavelengths() const { return {}; }
 };

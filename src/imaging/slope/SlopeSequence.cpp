@@ -1,8 +1,11 @@
 #include "imaging/slope/SlopeSequence.h"
 
+#include "imaging/slope/SlopeAnalysis.h"
 #include "imaging/slope/SlopeHosts.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 
 namespace {
 QString text(const char *source)
@@ -46,6 +49,16 @@ int SlopeSequence::start()
     sequenceStep = 0;
     awaitingScan = false;
     startError.clear();
+    // A wavelength the device does not measure would give a measurement of nothing.
+    const QVector<double> axis = hosts.device.wavelengths();
+    if (!wavelengthOnAxis(axis, project.wavelength)) {
+        const auto ends = std::minmax_element(axis.constBegin(), axis.constEnd());
+        startError = text("采集波长%1nm不在光谱仪的波长范围(%2–%3nm)内，请在项目设置中修改")
+                         .arg(project.wavelength, 0, 'g', 6)
+                         .arg(*ends.first, 0, 'f', 1)
+                         .arg(*ends.second, 0, 'f', 1);
+        return 0;
+    }
     hosts.device.setIntegrationTimeUs(10000);
     hosts.acquisition.pause(100);
     hosts.device.setXenonFlashCount(2);
@@ -55,7 +68,8 @@ int SlopeSequence::start()
         return 0;
     }
     hosts.view.showProcessedSpectra();
-    hosts.view.setPlotRanges(200, 320, -0.5, 3);
+    const SlopeSpectrumRange shown = slopeSpectrumRange(axis, project.wavelength);
+    hosts.view.setPlotRanges(shown.from, shown.to, -0.5, 3);
     hosts.device.setNormalTrigger(true);
     hosts.acquisition.pause(1000);
     hosts.acquisition.singleCollect();

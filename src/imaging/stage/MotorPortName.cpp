@@ -1,5 +1,6 @@
 #include "imaging/stage/MotorPortName.h"
 
+#include "app/ConfigManager.h"
 #include "platform/serialport/SerialPort.h"
 
 #include <QRegularExpression>
@@ -43,6 +44,19 @@ QStringList motorPortChoices()
             choices << com;
     }
     return choices;
+}
+
+QString motorPortSetting()
+{
+    ConfigManager *config = ConfigManager::getInstance();
+#ifndef Q_OS_WIN
+    if (!config->hasMotorCom()) {
+        const QStringList offered = SerialPort::listPortNames();
+        if (!offered.isEmpty())
+            return offered.first();
+    }
+#endif
+    return config->getMotorCom();
 }
 
 int motorPortSelection(const QStringList &choices, const QString &setting)

@@ -18,6 +18,10 @@ int motorComIndex(const QString &setting);
 // extra ports named for tests), then "COM1" … "COM49".
 QStringList motorPortChoices();
 
+// The motor port in use: the stored one; before one was stored, on a machine whose serial
+// lines are device paths, the first line offered (the stored default "COM3" names none there).
+QString motorPortSetting();
+
 // The entry of choices a stored setting selects: a listed name other than the
 // "COMn" form selects itself; otherwise "COMn" as motorComIndex says; -1 for none.
 int motorPortSelection(const QStringList &choices, const QString &setting);

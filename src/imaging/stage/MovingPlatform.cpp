@@ -191,7 +191,7 @@ int MovingPlatform::openStepperMotors()
         serialPort = std::make_unique<SerialPort>();
     serialPort->close();
     ConfigManager *config = ConfigManager::getInstance();
-    serialPort->setPortName(motorDevicePath(config->getMotorCom()));
+    serialPort->setPortName(motorDevicePath(motorPortSetting()));
     serialPort->setBaudRate(config->getMotorBaudrate() == 19200 ? 19200 : 9600);
     serialPort->setDataBits(8);
     serialPort->setParity(SerialPort::NoParity);
@@ -219,7 +219,7 @@ int MovingPlatform::openPHSDMotor()
 {
     delete phsdMotor;
     phsdMotor = nullptr;
-    const QByteArray device = motorDevicePath(ConfigManager::getInstance()->getMotorCom()).toLocal8Bit();
+    const QByteArray device = motorDevicePath(motorPortSetting()).toLocal8Bit();
     phsdMotor = new PHSDMotor(device.constData(), 115200);
     connected.store(phsdMotor->connected);
     if (!phsdMotor->connected) {

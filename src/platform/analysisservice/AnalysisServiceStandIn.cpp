@@ -1,4 +1,5 @@
 #include "platform/analysisservice/AnalysisServiceStandIn.h"
+#include "identification/ServiceHandshake.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -24,7 +25,11 @@ quint16 listenPort()
 
 } // namespace
 
-AnalysisServiceStandIn::AnalysisServiceStandIn() = default;
+AnalysisServiceStandIn::AnalysisServiceStandIn()
+    : secret(qgetenv(ServiceHandshake::SecretVariable))
+{
+    qunsetenv(ServiceHandshake::SecretVariable);
+}
 
 QJsonObject AnalysisServiceStandIn::control() const
 {
@@ -51,8 +56,13 @@ bool AnalysisServiceStandIn::start(int *exitCode)
     }
     server = new QTcpServer(this);
     if (!server->listen(QHostAddress::LocalHost, listenPort())) {
-        std::fprintf(stderr, "cannot listen: %s\n", qPrintable(server->errorString()));
-        *exitCode = 2;
+        if (server->serverError() == QAbstractSocket::AddressInUseError) {
+            std::fprintf(stderr, "port %u is in use by another program\n", unsigned(listenPort()));
+            *exitCode = ServiceHandshake::PortInUseExitCode;
+        } else {
+            std::fprintf(stderr, "cannot listen: %s\n", qPrintable(server->errorString()));
+            *exitCode = 2;
+        }
         return false;
     }
     connect(server, &QTcpServer::newConnection, this, &AnalysisServiceStandIn::accept);
@@ -68,6 +78,7 @@ void AnalysisServiceStandIn::accept()
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             pending.remove(socket);
+            greeted.remove(socket);
             socket->deleteLater();
         });
     }
@@ -82,7 +93,33 @@ void AnalysisServiceStandIn::readRequest(QTcpSocket *socket)
     const int end = buffer.indexOf(terminator);
     if (end < 0)
         return;
-    const QByteArray request = buffer.left(end + terminator.size());
+    QByteArray request = buffer.left(end + terminator.size());
+    if (!secret.isEmpty()) {
+        if (!greeted.contains(socket)) {
+            // The first message must be the hello; anything else is not the workbench.
+            const QByteArray nonce = ServiceHandshake::helloNonce(request);
+            if (nonce.isEmpty()) {
+                pending.remove(socket);
+                socket->disconnectFromHost();
+                return;
+            }
+            buffer.remove(0, end + terminator.size());
+            const QByteArray ours = ServiceHandshake::newNonce();
+            greeted.insert(socket, ours);
+            const bool wrong = control().value("badGreeting").toBool(false);
+            socket->write(ServiceHandshake::greeting(wrong ? ServiceHandshake::newSecret() : secret, nonce, ours));
+            if (!buffer.isEmpty())
+                readRequest(socket);
+            return;
+        }
+        QByteArray plain;
+        if (!ServiceHandshake::checkClientProof(secret, greeted.value(socket), request, &plain)) {
+            pending.remove(socket);
+            socket->disconnectFromHost();
+            return;
+        }
+        request = plain;
+    }
     pending.remove(socket);
     answer(socket, request);
 }

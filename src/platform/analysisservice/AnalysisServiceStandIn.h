@@ -22,7 +22,9 @@ class QTcpSocket;
 //   "exitCode": exit after the N-th answered request; "requestLog": a file that
 //   receives every request's bytes followed by a newline.
 // Without a control file it answers "500" to the classification and an empty
-// text to the two mixture requests.
+// text to the two mixture requests. Started with a secret in its environment, it
+// takes requests only after the workbench's handshake (ServiceHandshake), as the
+// service does; "badGreeting": true answers the hello with a proof that is wrong.
 class AnalysisServiceStandIn : public QObject
 {
     Q_OBJECT
@@ -40,5 +42,8 @@ private:
 
     QTcpServer *server = nullptr;
     QHash<QTcpSocket *, QByteArray> pending;
+    // The service nonce of each connection that has been greeted.
+    QHash<QTcpSocket *, QByteArray> greeted;
+    QByteArray secret;
     int answered = 0;
 };

@@ -109,7 +109,9 @@ void LightCalibrateDialog::acquireBright()
     }
     bright.clear();
     wavelengths = host.wavelengths();
-    host.setIntegrationTimeUs(uint32_t(quint64(timeMs) * 1000));
+    // A time the device did not take measures nothing: the refusal was told where it was made.
+    if (!host.setIntegrationTimeUs(uint32_t(quint64(timeMs) * 1000)))
+        return;
 
     // The bright spectrum is the acquisition started here, never the record before it: wait for
     // it to be recorded, as long as its frames can take and some time for the read.

@@ -178,6 +178,10 @@ void NonlinearCalibrationDataManager::buildWidgets()
     keepPlace.setRetainSizeWhenHidden(true);
     fitProgress->setSizePolicy(keepPlace);
     controlsLayout->addWidget(fitProgress);
+    fitSummary = new QLabel(this);
+    fitSummary->setObjectName(QStringLiteral("fitSummaryLabel"));
+    fitSummary->setWordWrap(true);
+    controlsLayout->addWidget(fitSummary);
 
     auto *controlsArea = new QScrollArea(this);
     controlsArea->setObjectName(QStringLiteral("sweepControlsArea"));
@@ -302,6 +306,7 @@ void NonlinearCalibrationDataManager::dataCollect()
 void NonlinearCalibrationDataManager::clearDataF()
 {
     data.clear();
+    fitSummary->clear();
     for (QCustomPlot *p : {verificationPlot, linearityPlot, responsePlot}) {
         p->clearGraphs();
         p->replot();
@@ -367,6 +372,12 @@ void NonlinearCalibrationDataManager::Calibrations()
         }
     }
     coefficientTable->setUpdatesEnabled(true);
+    const int rejected = int(data.rejectedPixels.size());
+    const int corrected = data.pixelCount - rejected - data.identityPixels;
+    fitSummary->setText(tr("%1 个像素已校正；%2 个像素的拟合未通过验证、%3 个像素无唯一拟合，保持未校正")
+                            .arg(corrected)
+                            .arg(rejected)
+                            .arg(data.identityPixels));
     verifyButton->setEnabled(true);
 }
 

@@ -13,6 +13,7 @@ class SpectrumPlotter;
 class QDoubleSpinBox;
 class QMenu;
 class QPoint;
+class QLabel;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
@@ -60,6 +61,8 @@ public:
     WaitingSpinner *spinner = nullptr;
     // Shown while the fit runs: pixels fitted of the pixel count.
     QProgressBar *fitProgress = nullptr;
+    // What the last fit left: the pixels corrected, and those that stay uncorrected and why.
+    QLabel *fitSummary = nullptr;
 
     // The recorded sweeps and the fit.
     NonlinearCalibration data;

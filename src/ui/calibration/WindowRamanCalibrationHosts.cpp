@@ -76,9 +76,10 @@ QVector<double> WindowLightCalibrationHost::wavelengths() const
 
 bool WindowLightCalibrationHost::setIntegrationTimeUs(uint32_t us)
 {
-    // 12: the device already runs at that time.
-    const int answer = SpectrometerManager::getInstance()->setIntegrationTime(deviceKey(), us);
-    return answer == 0 || answer == 12;
+    // Through the device panel's one path to the device: the session sends it and answers, a
+    // refusal is told, and a time the device took becomes the time in force that the panel shows,
+    // the settings keep and the next records and references carry.
+    return device && device->takeIntegrationTime(us, true, true);
 }
 
 qint64 WindowLightCalibrationHost::displayedIntegrationMs() const

@@ -295,19 +295,17 @@ void DevicePanel::updateSpecDevice(QStringList keys)
 
     ConfigManager *store = ConfigManager::getInstance();
     // A stale mode would steer splicing, so fewer than two spectrometers are read independently.
-    scanState.syncMode = SyncIndependent;
+    // The mode is held by the device session alone, as the devices took it.
+    deviceSession->readIndependently();
     if (keys.size() > 1) {
-        scanState.syncMode = store->getSpecParallelMode();
-        SpectrometerManager::getInstance()->setSyncMode(scanState.syncMode);
-        deviceSession->setSyncMode(scanState.syncMode);
-        modeUi.xenonFlashCountBox->setChecked(scanState.syncMode == SyncFirstMaster);
-        if (scanState.syncMode == SyncAllSlaves) {
+        deviceSession->setSyncMode(store->getSpecParallelMode());
+        modeUi.xenonFlashCountBox->setChecked(deviceSession->syncMode() == SyncFirstMaster);
+        if (deviceSession->syncMode() == SyncAllSlaves) {
             const int external = modeUi.collectModeCombo->findData(int(TriggerExternal));
             if (external >= 0)
                 modeUi.collectModeCombo->setCurrentIndex(external);
         }
     }
-    deviceSession->setSyncMode(scanState.syncMode);
     applyStoredDeviceSettings(keys);
     baseLineAlignment = keys.size() == 1 ? false : store->getBaseLineAlignment();
 }

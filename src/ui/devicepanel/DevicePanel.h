@@ -371,7 +371,9 @@ public:
     void switchLaserOff(int laserInterface, double usbPower);
 
     // ---- integration, corrections and modes ----------------------------------------------
-    void setSyncMode(int mode);
+    // The synchronisation of the listed spectrometers, through the device session; false when
+    // the devices refused it (told, the mode in force stays).
+    bool setSyncMode(int mode);
     // Each key's stored time, averaging and boxcar, from the last key to the first (which stays
     // current).
     void applyStoredDeviceSettings(QStringList keys);
@@ -539,8 +541,6 @@ private:
     {
         // The keys of the last scan (the selected one is the workbench state's).
         QStringList deviceKeys;
-        // How several spectrometers are read (SyncMode); one or none listed: independent.
-        int syncMode = 3;
         // 1 SDK, 2 serial, 3 simulated (the thread's source kinds).
         int sourceKind = 1;
         // The start-up scan runs once, 100 ms after construction.

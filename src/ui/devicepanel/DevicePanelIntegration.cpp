@@ -301,11 +301,9 @@ QString DevicePanel::serialConnectFunc()
     return tr("串口光谱仪已打开：%1").arg(spectrometerUi.deviceCombo->itemText(row));
 }
 
-void DevicePanel::setSyncMode(int mode)
+bool DevicePanel::setSyncMode(int mode)
 {
-    scanState.syncMode = mode;
-    SpectrometerManager::getInstance()->setSyncMode(mode);
-    deviceSession->setSyncMode(mode);
+    return !deviceSession->setSyncMode(mode).isRefused();
 }
 
 void DevicePanel::applyStoredDeviceSettings(QStringList keys)

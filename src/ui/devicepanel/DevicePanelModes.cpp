@@ -145,7 +145,7 @@ DeviceGathering DevicePanel::ratioDevices(const QVector<double> &wavelengths)
 void DevicePanel::joinSegments(QVector<double> &spectrum)
 {
     // Several spectrometers read in step: the joins between them are evened out.
-    if (scanState.syncMode == SyncIndependent || !ConfigManager::getInstance()->getBaseLineAlignment())
+    if (deviceSession->syncMode() == SyncIndependent || !ConfigManager::getInstance()->getBaseLineAlignment())
         return;
     if (const std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager())
         sync->spliceThree(spectrum);

@@ -29,6 +29,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTimerEvent>
 #include <QVBoxLayout>
@@ -90,6 +91,36 @@ SearchResultWidget::SearchResultWidget(const SearchPanelHosts &hosts, int type, 
     setSearchType(type);
     connect(algorithmCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &SearchResultWidget::algoComboChanged);
+    // The service creates its feature database at its first start, which may come after this
+    // list was made: the search is offered as soon as the service listens.
+    connect(PythonProcess::getInstance(), &PythonProcess::serviceListening, this,
+            &SearchResultWidget::offerServiceMixture);
+}
+
+void SearchResultWidget::offerServiceMixture()
+{
+    if (searchType != SearchTypeRaman || algorithmCombo->findData(int(SearchServiceMixture)) >= 0
+        || !PyMixtureDBHelper::instance()->available())
+        return;
+    const QSignalBlocker quiet(algorithmCombo);
+    algorithmCombo->addItem(tr("混合物定量(Python)"), int(SearchServiceMixture));
+}
+
+bool SearchResultWidget::tellServiceFailure(const QVector<double> &x, const QVector<double> &y)
+{
+    const QString cause = PythonProcess::getInstance()->lastFailure();
+    if (cause.isEmpty())
+        return false;
+    // No result to show: the failure and its cause, not an unknown substance and a finished operation.
+    setSampleData(x, y);
+    showSearchResults(results);
+    stopProgressTimer();
+    reportProgress(0);
+    const QString text = tr("分析服务失败：%1").arg(cause);
+    resultLabel->setText(text);
+    if (!servingRemoteClient())
+        Prompter::instance()->warning(this, tr("错误"), text, QMessageBox::Ok);
+    return true;
 }
 
 SearchResultWidget::~SearchResultWidget()
@@ -181,7 +212,7 @@ void SearchResultWidget::fillAlgorithmList(int type)
         algorithmCombo->addItem(tr("逆检索峰位匹配"), int(SearchReversePeakMatch));
         algorithmCombo->addItem(tr("混合物谱析"), int(SearchMixture));
         algorithmCombo->addItem(tr("CNN识别"), int(SearchCnn));
-        if (PyMixtureDBHelper::instance()->opened)
+        if (PyMixtureDBHelper::instance()->available())
             algorithmCombo->addItem(tr("混合物定量(Python)"), int(SearchServiceMixture));
     } else if (type == SearchTypeNir) {
         algorithmCombo->addItem(tr("余弦相似度"), int(SearchNirCosine));
@@ -375,6 +406,8 @@ void SearchResultWidget::searchPythonMixture()
     const int level = int(m_hosts.device.laserPowerLevel());
     const int ms = int(m_hosts.device.integrationTimeUs() / 1000);
     const QVector<MixtureMatchEntry> reply = PythonProcess::getInstance()->mixtureMatch(level, ms, x, y);
+    if (tellServiceFailure(x, y))
+        return;
     for (const MixtureMatchEntry &entry : reply) {
         // What the service answers is checked: a share that is no number is no result.
         if (entry.first.isEmpty() || !std::isfinite(entry.second))
@@ -502,6 +535,8 @@ void SearchResultWidget::searchNirSvm()
     takeSample(&x, &y);
     startProgressTimer();
     const QString reply = PythonProcess::getInstance()->plasticNIR(y);
+    if (tellServiceFailure(x, y))
+        return;
     if (!reply.isEmpty()) {
         // The classifier answers a class name only: the result carries no
         // score ("fcorr"), so the label shows the name without a percentage.

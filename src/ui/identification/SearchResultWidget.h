@@ -74,6 +74,10 @@ public:
     void searchMixture();
     // The analysis service's mixture quantification of the selected spectrum.
     void searchPythonMixture();
+    // Adds the service mixture search once the service's feature database is there.
+    void offerServiceMixture();
+    // Tells the analysis service's failure of the last request, if any; true when it failed.
+    bool tellServiceFailure(const QVector<double> &x, const QVector<double> &y);
     // The trained network's identification of the selected record, shares fitted for a combination.
     void searchCnn();
     void searchNirCosine();

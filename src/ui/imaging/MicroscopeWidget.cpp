@@ -1,4 +1,5 @@
 #include "ui/imaging/MicroscopeWidget.h"
+#include "imaging/stage/MotorPortName.h"
 
 #include "app/AppendFile.h"
 
@@ -422,24 +423,30 @@ void MicroscopeWidget::jogPressed(int axis, int direction, int sign)
 {
     MovingPlatform *platform = stage();
     const bool towardObjective = axis == 2 && sign > 0;
+    const bool remote = hosts.remote.remoteClientConnected();
+    if (!remote && !stageReachable())
+        return;
     if (continuousRadio->isChecked()) {
         if (towardObjective && !zMoveAllowed(0.0, true))
             return;
-        platform->jog(axis, direction);
+        tellStageMove(platform->jog(axis, direction));
         return;
     }
     const int d = distanceMicrometres();
     const double millimetres = sign * double(d) / 1000.0;
     if (towardObjective && !zMoveAllowed(millimetres * double(platform->resolution.value(2)), true))
         return;
-    if (hosts.remote.remoteClientConnected()) {
-        if (!hosts.remote.forwardJog(axis, sign * d))
+    if (remote) {
+        if (!hosts.remote.forwardJog(axis, sign * d)) {
             qCDebug(lcMicroscope) << "remote jog not sent, axis" << axis;
+            Prompter::instance()->warning(this, tr("错误"), tr("移动命令未能发送到远程移动平台"));
+        }
         return;
     }
     const int code = platform->moveByDistance(axis, float(millimetres));
     if (code != StageOk)
         qCDebug(lcMicroscope) << "jog refused, axis" << axis << "code" << code;
+    tellStageMove(code);
 }
 
 void MicroscopeWidget::jogReleased(int axis)
@@ -510,28 +517,60 @@ void MicroscopeWidget::buttonSavefocusClicked(int n)
 void MicroscopeWidget::buttonComeBackSaveClicked(int n)
 {
     Q_UNUSED(n);
+    if (!stageReachable())
+        return;
     MovingPlatform *platform = stage();
     ConfigManager *config = ConfigManager::getInstance();
     const int kind = stageKind();
     if (kind == MOTOR_AXIS_MICROSCOPE) {
-        platform->moveTo(0, float(startX));
-        platform->moveTo(1, float(startY));
+        if (!tellStageMove(platform->moveTo(0, float(startX))) || !tellStageMove(platform->moveTo(1, float(startY))))
+            return;
         // Z goes back only to a saved focus the guard lets through.
         if (focusZSet) {
             const double delta = double(focusZ) - double(platform->getPosition(2));
             if (checkZMaxPosition(int(std::lround(delta))))
-                platform->moveTo(2, focusZ);
+                tellStageMove(platform->moveTo(2, focusZ));
         }
     } else if (kind == MOTOR_AXIS_TWO) {
         startX = config->getMotorXPos();
         startY = config->getMotorYPos();
-        platform->moveTo(0, float(startX));
-        platform->moveTo(1, float(startY));
+        if (tellStageMove(platform->moveTo(0, float(startX))))
+            tellStageMove(platform->moveTo(1, float(startY)));
     } else if (kind == MOTOR_AXIS_SINGLE) {
         startX = config->getMotorXPos();
         startY = config->getMotorYPos();
-        platform->moveTo(0, float(startX));
+        tellStageMove(platform->moveTo(0, float(startX)));
     }
+}
+
+bool MicroscopeWidget::stageReachable()
+{
+    QString why;
+    if (stageKind() == MOTOR_AXIS_NONE)
+        why = tr("未选择移动平台类型");
+    else if (!stage()->isConnected())
+        why = tr("移动平台未连接(电机通信端口：%1)，请检查端口设置").arg(motorPortSetting());
+    if (why.isEmpty())
+        return true;
+    Prompter::instance()->warning(this, tr("错误"), why);
+    return false;
+}
+
+bool MicroscopeWidget::tellStageMove(int code)
+{
+    if (code == StageOk)
+        return true;
+    QString why;
+    if (code == StageBadAxis || code == StageBadDistanceAxis)
+        why = tr("移动平台没有该轴");
+    else if (code == StageLimitRefused)
+        why = tr("目标位置超出移动平台行程");
+    else if (!stage()->isConnected())
+        why = tr("移动平台未连接(电机通信端口：%1)，请检查端口设置").arg(motorPortSetting());
+    else
+        why = tr("移动平台没有移动：电机无应答(错误码%1)").arg(code);
+    Prompter::instance()->warning(this, tr("错误"), why);
+    return false;
 }
 
 void MicroscopeWidget::buttonAutofocusClicked()

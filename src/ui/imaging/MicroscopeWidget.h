@@ -151,6 +151,11 @@ private:
     void jogPressed(int axis, int direction, int sign);
     void jogReleased(int axis);
     bool zMoveAllowed(double deltaUnits, bool jog);
+    // Whether a move can be asked of the local stage: a kind chosen and its port connected;
+    // otherwise the operator is told why not.
+    bool stageReachable();
+    // Tells a move the stage did not make (no axis, no answer, beyond the travel); true when made.
+    bool tellStageMove(int code);
     int distanceMicrometres() const;
 
     void startScan();

@@ -48,7 +48,7 @@ MotorComWidget::MotorComWidget(QWidget *parent)
             &MotorComWidget::showScrewLengthRow);
 
     ConfigManager *config = ConfigManager::getInstance();
-    portBox->setCurrentIndex(motorPortSelection(motorPortChoices(), config->getMotorCom()));
+    portBox->setCurrentIndex(motorPortSelection(motorPortChoices(), motorPortSetting()));
     screwLengthEdit->setText(QString::number(double(config->getMotorScrewRodLen()), 'g', 6));
     const int generation = int(config->getMotorGeneration()) - 1;
     generationBox->setCurrentIndex(generation);
@@ -79,4 +79,6 @@ void MotorComWidget::onApply()
     }
     if (generationBox->currentIndex() >= 0)
         config->setMotorGeneration(quint16(generationBox->currentIndex() + 1));
+    // The stage is opened anew on what was applied.
+    Q_EMIT applied();
 }

@@ -7,8 +7,8 @@ class QLabel;
 class QLineEdit;
 
 // The motor port dialog: motor generation, the serial port of the motor
-// controllers and the lead-screw length, stored at once by "应  用". The stage
-// reads them at its next connect.
+// controllers and the lead-screw length, stored at once by "应  用", which then
+// tells (applied) that the stage is to connect on them.
 class MotorComWidget : public QDialog
 {
     Q_OBJECT
@@ -19,6 +19,9 @@ public:
     QComboBox *portBox = nullptr;
     QLineEdit *screwLengthEdit = nullptr;
     QLabel *screwLengthLabel = nullptr;
+
+Q_SIGNALS:
+    void applied();
 
 public Q_SLOTS:
     void onApply();

@@ -4,6 +4,8 @@
 #include "records/DataSource.h"
 #include "ui/records/DataSourcePanel.h"
 #include "ui/devicepanel/DevicePanel.h"
+#include "imaging/slope/SlopeAnalysis.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 #include "measurement/DeviceSession.h"
 #include "app/FixedWaits.h"
 #include "ui/imaging/MicroscopeWidget.h"
@@ -18,7 +20,11 @@
 #include "ui/widgets/AcquisitionCommands.h"
 
 #include <QPen>
+
+#include <cmath>
 #include <QTreeWidgetItem>
+
+#include <cmath>
 
 namespace {
 constexpr int kAxisX = 0;
@@ -97,8 +103,20 @@ void WindowSlopeHost::showRawSpectra()
     display.originalMode();
 }
 
+QVector<double> WindowSlopeHost::wavelengths() const
+{
+    QVector<double> axis;
+    if (devicePanel && !devicePanel->selectedDeviceKey().isEmpty()
+        && SpectrometerManager::getInstance()->getWavelengths(devicePanel->selectedDeviceKey(), axis) != 0)
+        axis.clear();
+    return axis;
+}
+
 void WindowSlopeHost::setPlotRanges(double x0, double x1, double y0, double y1)
 {
+    spectrumRangeSet = true;
+    spectrumFrom = x0;
+    spectrumTo = x1;
     if (VisualizePanel *panel = records.currentPlotPanel()) {
         panel->setXRange(x0, x1);
         panel->setYRange(y0, y1);
@@ -150,7 +168,13 @@ bool WindowSlopeHost::newestScanGroup(QVector<SlopeScanMember> *members)
             drawn << ids;
     if (VisualizePanel *panel = records.currentPlotPanel()) {
         records.spectrumPlotter().plotSpectra(drawn, false);
-        panel->setXRange(200, 320);
+        // Within the device's range, as the measurement showed its spectra.
+        if (!spectrumRangeSet) {
+            const SlopeSpectrumRange range = slopeSpectrumRange(wavelengths(), std::nan(""));
+            spectrumFrom = range.from;
+            spectrumTo = range.to;
+        }
+        panel->setXRange(spectrumFrom, spectrumTo);
         panel->setYRange(-0.5, 3);
         panel->replot();
     }

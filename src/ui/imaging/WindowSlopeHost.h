@@ -46,6 +46,7 @@ public:
     void setNormalTrigger(bool on) override;
     void setConcentrationDark(const QVector<double> &intensities) override;
     void setConcentrationBright(const QVector<double> &intensities) override;
+    QVector<double> wavelengths() const override;
 
     void singleCollect() override;
     bool acquisitionRunning() const override;
@@ -76,4 +77,8 @@ private:
     SpectrumDisplayCommands &display;
     RecordPageHost &records;
     MovingPlatform &stage;
+    // The wavelengths the measured spectra were last shown over (none yet: a window within the
+    // device's axis).
+    bool spectrumRangeSet = false;
+    double spectrumFrom = 200, spectrumTo = 320;
 };

@@ -470,6 +470,8 @@ void MainWindow::startAnalysisService()
 {
     const QString path = AppPaths::shippedFile(QStringLiteral("PyService/socketService"));
     PythonProcess *service = PythonProcess::getInstance();
+    // Another program on the service's machine-wide port is told at once, not only at a search.
+    connect(service, &PythonProcess::portHeld, this, [this](const QString &reason) { status.showStatus(reason); });
     service->setPyExePath(path);
     service->start(QThread::InheritPriority);
 }
@@ -542,6 +544,11 @@ void MainWindow::openMotorComWidget()
 {
     auto *dialog = new MotorComWidget(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The stage connects on the port just applied, as when its kind is chosen.
+    connect(dialog, &MotorComWidget::applied, this, [this] {
+        if (ui.microscopeWidget && ConfigManager::getInstance()->getMotorAxisType() != 0)
+            ui.microscopeWidget->startPlatformInit();
+    });
     dialog->show();
 }
 

@@ -116,7 +116,9 @@ void MainWindow::multiSpecModeTriggered(QAction *action)
         mode = SyncIndependent;
     else if (action == ui.multiDeviceCollectAct)
         mode = SyncMultiDevice;
-    ui.devicePanel->setSyncMode(mode);
+    // A mode the devices refused was told and is not kept.
+    if (!ui.devicePanel->setSyncMode(mode))
+        return;
     ConfigManager::getInstance()->setSpecParallelMode(mode);
     Prompter::instance()->information(this, tr("成功"), tr("请拔下光谱仪设备电源，重启光谱仪，同时重启软件后才能生效"));
 }

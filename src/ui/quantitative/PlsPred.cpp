@@ -35,8 +35,15 @@ void parsePlsSpectrumLine(const QString &line, QVector<double> &xs, QVector<doub
         parts = text.split(' ', Qt::KeepEmptyParts);
     if (parts.size() != 2)
         return;
+    // A line whose intensity is no number (the column titles) holds no point: counted as a 0 it
+    // would shift the whole spectrum by one place against the model's coefficients, which the
+    // build read without it.
+    bool intensity = false;
+    const double y = parts.at(1).trimmed().toDouble(&intensity);
+    if (!intensity)
+        return;
     xs.append(parts.at(0).trimmed().toDouble());
-    ys.append(parts.at(1).trimmed().toDouble());
+    ys.append(y);
 }
 
 PlsPred::PlsPred(QWidget *parent, FileReaderManager *files)

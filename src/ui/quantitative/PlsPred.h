@@ -13,7 +13,8 @@ class QTableWidget;
 
 // Appends one (x, y) pair when the line holds exactly two fields: tabs count as
 // blanks; a line with a blank is split at blanks, else one with "," at commas;
-// a field that is not a number gives 0.
+// an x field that is not a number gives 0, a line whose intensity is not a
+// number (column titles) gives nothing.
 void parsePlsSpectrumLine(const QString &line, QVector<double> &xs, QVector<double> &ys);
 
 // Applies a stored PLS model to a folder of "*.csv" spectra, one predicted

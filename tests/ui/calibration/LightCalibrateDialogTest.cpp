@@ -42,6 +42,8 @@ public:
     QVector<double> raw;
     quint64 recorded = 0;
     int starts = 0;
+    // The device refuses every integration time.
+    bool refuseTimes = false;
 
     QString deviceKey() const override { return key; }
     int pixelCount() const override { return SpectrometerManager::getInstance()->getFormattedSpectrumLength(key); }
@@ -53,6 +55,8 @@ public:
     }
     bool setIntegrationTimeUs(uint32_t us) override
     {
+        if (refuseTimes)
+            return false;
         const int answer = SpectrometerManager::getInstance()->setIntegrationTime(key, us);
         return answer == 0 || answer == 12;
     }
@@ -244,6 +248,21 @@ TEST_F(LightCalibrateDialogTest, AcquisitionRefusals)
     d.acquireButton->click();
     EXPECT_EQ(last().text, QString("请先导入标准光谱"));
     EXPECT_EQ(host.starts, 0);
+}
+
+// A time the device did not take: nothing is measured at another time and passed off as the
+// standard's (the refusal is told where the device answered).
+TEST_F(LightCalibrateDialogTest, ATimeTheDeviceRefusedMeasuresNothing)
+{
+    LightCalibrateDialog d(host);
+    importStandard(d);
+    host.refuseTimes = true;
+    prompter.prompts.clear();
+    d.timeEdit->setText("20");
+    d.acquireButton->click();
+    EXPECT_EQ(host.starts, 0);
+    EXPECT_TRUE(d.brightSpectrum().isEmpty());
+    EXPECT_TRUE(prompter.prompts.isEmpty());
 }
 
 TEST_F(LightCalibrateDialogTest, ASlowReadStillGivesTheNewSpectrum)

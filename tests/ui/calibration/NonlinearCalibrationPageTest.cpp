@@ -634,3 +634,33 @@ TEST_F(NonlinearPageTest, TheSavedFileLinearisesTheDefaultSimulatedDevice)
     }
     EXPECT_GT(beyond, 100);
 }
+
+// A pixel whose fit fails its own verification (a dead pixel whose counts do not follow the time)
+// shows the identity in the table, from which the file and the device slots are written, and the
+// page's summary counts it.
+TEST_F(NonlinearPageTest, APixelWhoseFitFailsItsVerificationStaysUncorrectedAndIsCounted)
+{
+    const double jitter[] = {13, -7, 22, -15, 3, 9, -21, 17, -2, 5};
+    NonlinearCalibration &d = page->data;
+    d.pixelCount = 3;
+    d.wavelengths = {400.0, 401.0, 402.0};
+    d.mergedStepCount = 10;
+    for (int r = 0; r < 10; ++r) {
+        const double t = 10.0 + 5.0 * r;
+        const double exposure = 900.0 * t;
+        d.integrationTimes << t;
+        d.stepIntensities << QVector<double>{exposure * (1.0 - exposure / 400000.0), 1500.0 + jitter[r], 0.0};
+        d.stepTimes << QVector<double>{t, t, 0.0};
+    }
+    page->Calibrations();
+    ASSERT_EQ(page->coefficientTable->rowCount(), 3);
+    // Columns X^7 … X^0: the identity for the dead pixel and the pixel without valid steps.
+    for (int row : {1, 2})
+        for (int column = 1; column <= 8; ++column)
+            EXPECT_EQ(cell(row, column), column == 7 ? "1" : "0") << row << " " << column;
+    EXPECT_NE(cell(0, 7), "1");
+    EXPECT_EQ(page->findChild<QLabel *>("fitSummaryLabel")->text(),
+              QString::fromUtf8("1 个像素已校正；1 个像素的拟合未通过验证、1 个像素无唯一拟合，保持未校正"));
+    page->Verification();
+    EXPECT_EQ(cell(1, 9), cell(1, 10));
+}

@@ -1,4 +1,5 @@
 #include "ui/imaging/MotorComWidget.h"
+#include "platform/serialport/SerialPort.h"
 #include "imaging/stage/MotorPortName.h"
 #include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
@@ -63,11 +64,22 @@ TEST_F(MotorComWidgetTest, FormAndDefaults)
     EXPECT_EQ(w.generationBox->itemText(0), QStringLiteral("第一代"));
     EXPECT_EQ(w.generationBox->itemText(1), QStringLiteral("第二代"));
     EXPECT_EQ(w.generationBox->currentIndex(), 0);
-    EXPECT_EQ(w.portBox->currentText(), "COM3");
+    // Nothing stored: the first serial line the machine offers; "COM3" only where it offers none.
+    const QStringList offered = SerialPort::listPortNames();
+    EXPECT_EQ(w.portBox->currentText(), offered.isEmpty() ? QString("COM3") : offered.first());
     EXPECT_EQ(w.portBox->itemText(w.portBox->count() - 1), "COM49");
     EXPECT_EQ(w.screwLengthEdit->text(), "50");
     EXPECT_EQ(w.findChild<QPushButton *>("applyButton")->text(), QStringLiteral("应  用"));
     EXPECT_EQ(w.findChild<QPushButton *>("closeButton")->text(), QStringLiteral("关  闭"));
+}
+
+TEST_F(MotorComWidgetTest, NothingStoredChoosesTheFirstLineOffered)
+{
+    qputenv("TARVEX_EXTRA_SERIAL_PORTS", "/tmp/motor-test-pty/first");
+    MotorComWidget w;
+    EXPECT_EQ(w.portBox->currentText(), SerialPort::listPortNames().first());
+    EXPECT_NE(w.portBox->currentText(), QString("COM3"));
+    qunsetenv("TARVEX_EXTRA_SERIAL_PORTS");
 }
 
 TEST_F(MotorComWidgetTest, PseudoTerminalOfferedForTestsIsListedAndSelectable)

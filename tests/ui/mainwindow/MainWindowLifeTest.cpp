@@ -19,11 +19,14 @@
 #include "ui/imaging/MicroscopeWidget.h"
 #include "ui/imaging/PanoramaCamera.h"
 #include "app/WorkbenchState.h"
+#include "identification/PythonProcess.h"
 
 #include <QApplication>
 #include <QComboBox>
 
 #include <QTreeWidget>
+#include <QFileInfo>
+#include <QTcpServer>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -567,4 +570,32 @@ TEST_F(MainWindowTest, APanelAskingForTheWindowDuringConstructionGetsThisOne)
     for (QWidget *top : QApplication::topLevelWidgets())
         windows += qobject_cast<MainWindow *>(top) ? 1 : 0;
     EXPECT_EQ(windows, 1);
+}
+
+// Another program holds the analysis service's machine-wide port: the window says so at once,
+// not only at a search.
+TEST_F(MainWindowTest, APortHeldByAnotherProgramIsToldInTheStatusLine)
+{
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+    const QByteArray previous = qgetenv("TARVEX_ANALYSIS_PORT");
+    qputenv("TARVEX_ANALYSIS_PORT", QByteArray::number(holder.serverPort()));
+    // The build's service in this test's program folder.
+    const QString built = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../../../PyService/socketService");
+    if (!QFileInfo(built).isExecutable()) {
+        qputenv("TARVEX_ANALYSIS_PORT", previous);
+        GTEST_SKIP() << "the analysis service is not part of this build";
+    }
+    QDir().mkpath(AppPaths::applicationDir() + "/PyService");
+    ASSERT_TRUE(QFile::copy(built, AppPaths::applicationDir() + "/PyService/socketService"));
+    MainWindow *w = open();
+    ASSERT_EQ(PythonProcess::getInstance()->pyExePath(), AppPaths::applicationDir() + "/PyService/socketService");
+    const QString told = QString::fromUtf8("端口 %1 已被其他程序占用，分析服务无法启动").arg(holder.serverPort());
+    EXPECT_TRUE(waitFor([&] { return MainWindowProbe(w).statusLine().statusTextLabel()->text() == told; }))
+        << MainWindowProbe(w).statusLine().statusTextLabel()->text().toStdString();
+    PythonProcess::getInstance()->stopPyExe();
+    if (previous.isEmpty())
+        qunsetenv("TARVEX_ANALYSIS_PORT");
+    else
+        qputenv("TARVEX_ANALYSIS_PORT", previous);
 }

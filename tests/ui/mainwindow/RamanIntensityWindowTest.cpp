@@ -187,12 +187,33 @@ TEST_F(RamanIntensityWindowTest, ABrightSpectrumBecomesTheResponseFactors)
         bright = d.brightSpectrum();
         d.okButton->click();
     };
+    ASSERT_NE(panelsOf(w).devicePanel->integrationTimeInForceUs(), 20000u);
+    ASSERT_NE(sdk->deviceIntegrationTime(0), 20000u);
     w->action("collectLightCalibrateAct")->trigger();
     EXPECT_EQ(driver.prompts.first().title, QString("明光谱校正"));
     EXPECT_TRUE(driver.texts().contains("数据采集成功"));
     ASSERT_EQ(bright, panelsOf(w).dataSource->lastArrays.rawSpectra);
     ASSERT_EQ(bright.size(), kCalibrationPixels);
     EXPECT_EQ(driver.prompts.last().text, QString("校准成功"));
+
+    // The calibration's time went through the device session: the device runs at it, and the
+    // panel, the settings and the record it measured carry it; so does the next record.
+    DevicePanel *panel = panelsOf(w).devicePanel;
+    EXPECT_EQ(sdk->deviceIntegrationTime(0), 20000u);
+    EXPECT_EQ(panel->session().integrationTimeUs(), 20000u);
+    EXPECT_EQ(panel->integrationTimeInForceUs(), 20000u);
+    EXPECT_EQ(panel->getIntegrationTimeUs(), 20000u);
+    EXPECT_EQ(store->getUsIntegration(QString()), 20000u);
+    EXPECT_EQ(panelsOf(w).dataSource->records.first().value(RecordKey::IntgrTime).toString(), QString("20"));
+    // The next record, and the background taken from it, carry the device's time too.
+    sdk->queueFrames(0, QVector<QVector<double>>(2, frame));
+    const int committed = commits;
+    w->singleCollect();
+    ASSERT_TRUE(waitFor([&] { return commits > committed && !panel->session().acquisitionRunning()
+                                     && MainWindowProbe(w).workbenchState().collectState() == int(COLLECT_IDLE); }));
+    EXPECT_EQ(panelsOf(w).dataSource->records.first().value(RecordKey::IntgrTime).toString(), QString("20"));
+    w->darkCollect();
+    EXPECT_EQ(panel->referenceSpectra().referenceIntegrationUs, 20000u);
 
     int count = 0;
     QVector<double> s, o, r, factor;

@@ -11,6 +11,8 @@
 #include "measurement/DeviceSession.h"
 #include "ui/imaging/MicroscopeWidget.h"
 #include "ui/imaging/MotorNewProjectWidget.h"
+#include "ui/imaging/MotorComWidget.h"
+#include "platform/serialport/SerialPort.h"
 #include "imaging/stage/MovingPlatform.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "SerialDeviceSimulator.h"
@@ -301,4 +303,125 @@ TEST_F(SlopeMeasurementWindowTest, AScanThatEndsStoppedStopsTheSequence)
     QTest::qWait(200);
     EXPECT_EQ(panelsOf(window).dataSource->getYDataList(1).size(), records);
     EXPECT_LT(readScanFile(coarseFolder.path()).points, 20);
+}
+
+namespace {
+
+// The one-axis stage as a new operator meets it: no motor port stored yet, the stepper line the
+// only serial line offered besides the machine's own.
+class StageFirstTryWindowTest : public SimulatedSdkWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        SimulatedSdkWindowTest::SetUp();
+        StepperMotor::setReplyCeiling(30000);
+        previousPorts = qgetenv("TARVEX_EXTRA_SERIAL_PORTS");
+        ASSERT_TRUE(stepper.start(QJsonObject{{"speed", 100000000}}, "tests/imaging/stepper_controller_device.py"));
+        qputenv("TARVEX_EXTRA_SERIAL_PORTS", stepper.portName().toLocal8Bit());
+        store->setMotorGeneration(1);
+        store->setRunningMode(RUNNING_MODE_SPECTROMETER);
+    }
+    void TearDown() override
+    {
+        MainWindow::resetInstance();
+        stepper.stop();
+        qputenv("TARVEX_EXTRA_SERIAL_PORTS", previousPorts);
+        StepperMotor::setReplyCeiling(0);
+        SimulatedSdkWindowTest::TearDown();
+    }
+    QStringList warnings() const
+    {
+        QStringList out;
+        for (const auto &p : prompter.prompts)
+            if (p.kind == "warning")
+                out << p.text;
+        return out;
+    }
+
+    SerialDeviceSimulator stepper;
+    QByteArray previousPorts;
+};
+
+} // namespace
+
+TEST_F(StageFirstTryWindowTest, TheFirstLineOfferedIsThePortTheStageComesUpOn)
+{
+    ASSERT_FALSE(store->hasMotorCom());
+    open();
+    window->openMotorComWidget();
+    const QList<MotorComWidget *> dialogs = TestSupport::liveWidgets<MotorComWidget>();
+    ASSERT_EQ(dialogs.size(), 1);
+    const QStringList offered = SerialPort::listPortNames();
+    ASSERT_FALSE(offered.isEmpty());
+    EXPECT_EQ(dialogs.first()->portBox->currentText(), offered.first());
+    EXPECT_NE(dialogs.first()->portBox->currentText(), QString("COM3"));
+    dialogs.first()->close();
+    if (offered.first() != stepper.portName())
+        return; // the machine's own line comes first here: the stepper is not the stage's line
+    // The stage kind chosen: the stage is up on the line offered, and moves.
+    window->action("singleMotorAct")->trigger();
+    MicroscopeWidget *stagePanel = panelsOf(window).microscopeWidget;
+    MovingPlatform *platform = &MainWindowProbe(MainWindow::getInstance()).movingPlatform();
+    ASSERT_TRUE(waitFor([&] {
+        return platform->isConnected() && stagePanel->scanButton->text() == QString("开始显微平台扫描");
+    })) << stagePanel->scanButton->text().toStdString();
+    const int before = stepper.requests().size();
+    EXPECT_EQ(platform->moveByDistance(0, 1.0f), StageOk);
+    EXPECT_EQ(forwardMoves(stepper, before), QStringList{"3200"});
+}
+
+// A wrong port stored: Apply of the right one connects the stage, without choosing its kind again.
+TEST_F(StageFirstTryWindowTest, ApplyConnectsTheStageOnThePortApplied)
+{
+    store->setMotorCom(TestSupport::makeTempDir("wrongport") + "/motor-line");
+    store->setMotorAxisType(MOTOR_AXIS_SINGLE);
+    open();
+    MicroscopeWidget *stagePanel = panelsOf(window).microscopeWidget;
+    MovingPlatform *platform = &MainWindowProbe(MainWindow::getInstance()).movingPlatform();
+    ASSERT_TRUE(waitFor([&] { return stagePanel->scanButton->text() == QString("显微平台[未连接]"); },
+                        4 * TestSupport::waitCeilingMs))
+        << stagePanel->scanButton->text().toStdString();
+    ASSERT_FALSE(platform->isConnected());
+
+    window->openMotorComWidget();
+    MotorComWidget *dialog = TestSupport::liveWidgets<MotorComWidget>().value(0);
+    ASSERT_NE(dialog, nullptr);
+    dialog->portBox->setCurrentIndex(dialog->portBox->findText(stepper.portName()));
+    ASSERT_EQ(dialog->portBox->currentText(), stepper.portName());
+    dialog->findChild<QPushButton *>("applyButton")->click();
+    EXPECT_EQ(store->getMotorCom(), stepper.portName());
+    ASSERT_TRUE(waitFor([&] {
+        return platform->isConnected() && stagePanel->scanButton->text() == QString("开始显微平台扫描");
+    })) << stagePanel->scanButton->text().toStdString();
+    const int before = stepper.requests().size();
+    EXPECT_EQ(platform->moveByDistance(0, 1.0f), StageOk);
+    EXPECT_EQ(forwardMoves(stepper, before), QStringList{"3200"});
+    dialog->close();
+}
+
+TEST_F(StageFirstTryWindowTest, MovesThatCannotBeMadeAreTold)
+{
+    const QString missing = TestSupport::makeTempDir("noport") + "/motor-line";
+    store->setMotorCom(missing);
+    store->setMotorAxisType(MOTOR_AXIS_SINGLE);
+    open();
+    MicroscopeWidget *stagePanel = panelsOf(window).microscopeWidget;
+    ASSERT_TRUE(waitFor([&] { return stagePanel->scanButton->text() != QString("移动平台初始化"); }));
+    const QString told = QString::fromUtf8("移动平台未连接(电机通信端口：%1)，请检查端口设置").arg(missing);
+
+    prompter.prompts.clear();
+    window->action("button1ComeBackSaveAct")->trigger();
+    EXPECT_EQ(warnings(), QStringList{told});
+
+    prompter.prompts.clear();
+    stagePanel->buttonLeftPressed();
+    stagePanel->buttonLeftReleased();
+    EXPECT_EQ(warnings(), QStringList{told});
+
+    // No stage kind: nothing to move, and the operator is told so.
+    store->setMotorAxisType(MOTOR_AXIS_NONE);
+    prompter.prompts.clear();
+    stagePanel->buttonComeBackSaveClicked(1);
+    EXPECT_EQ(warnings(), QStringList{QString::fromUtf8("未选择移动平台类型")});
 }

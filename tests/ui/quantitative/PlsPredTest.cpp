@@ -51,8 +51,10 @@ TEST(PlsSpectrumLine, ParserTable)
         {"500.5,1200\r\n", true, 500.5, 1200},
         {"1,2,3", false, 0, 0},
         {"1 2 3", false, 0, 0},
-        {"wavelength,intensity", true, 0, 0},
-        {"wavelength intensity", true, 0, 0},
+        // Column titles hold no point.
+        {"wavelength,intensity", false, 0, 0},
+        {"wavelength intensity", false, 0, 0},
+        {"wavelength,1200", true, 0, 1200},
         {"12", false, 0, 0},
         {"", false, 0, 0},
     };

@@ -3,6 +3,7 @@
 #include "../WalkDriver.h"
 
 #include "ui/imaging/BinningWidget.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 #include "app/FixedWaits.h"
 #include "ui/imaging/MicroscopeWidget.h"
 #include "ui/imaging/MotorComWidget.h"
@@ -13,6 +14,7 @@
 #include "ui/plots3d/WT3DPlotBase.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QPointer>
 #include <QTableWidget>
 #include "MainWindowProbe.h"
@@ -166,6 +168,22 @@ void walkSlopeBinning(Walk::Driver &d)
             return out;
         };
         QTest::mouseClick(page->findChild<QPushButton *>("quickCheckButton"), Qt::LeftButton);
+        // The spectra are shown within the device's range, around the project's 600 nm.
+        {
+            QVector<double> axis;
+            SpectrometerManager::getInstance()->getWavelengths(d.panel()->selectedDeviceKey(), axis);
+            QCustomPlot *plot = MainWindowProbe(d.window).recordLinks().currentPlot();
+            const QCPRange shown = plot ? plot->xAxis->range() : QCPRange();
+            const auto ends = std::minmax_element(axis.constBegin(), axis.constEnd());
+            const bool within = !axis.isEmpty() && shown.lower >= *ends.first - 1e-9 && shown.upper <= *ends.second + 1e-9
+                                && shown.contains(600.0);
+            const QString range = QString("%1 .. %2 nm on a device of %3 .. %4 nm")
+                                      .arg(shown.lower).arg(shown.upper)
+                                      .arg(axis.isEmpty() ? 0.0 : *ends.first).arg(axis.isEmpty() ? 0.0 : *ends.second);
+            if (!within)
+                throw Failure("快速检测", "the spectra shown within the device's range around 600 nm", range);
+            s["spectrumRange"] = range;
+        }
         expect("快速检测", "the coarse and the fine scan done (\"采集完成\")",
                [&] { return said().contains("完成|采集完成") || said().join(' ').contains("错误"); },
                [&] { return said().join(" / ") + QString(", step %1").arg(page->measurement().sequenceStep); },
