@@ -61,12 +61,14 @@ assert np.array_equal(d[:, 0], [float('%.6g' % v) for v in ex]) and np.array_equ
 print('OK')
 )PY";
 
-// A short AFFN reader: labels "##NAME = value", then one "x y" pair a line after XYDATA.
+// A short AFFN reader: labels "##NAME = value", then one point a line after XYDATA: "x, y"
+// pairs for an uneven axis, "x y" behind the X check for an even one.
 const char *jcampOracle = R"PY(
-import sys
+import sys, decimal
 path, xs, ys = sys.argv[1], sys.argv[2], sys.argv[3]
 ex = [float(v) for v in open(xs).read().split()]
 ey = [float(v) for v in open(ys).read().split()]
+ten = lambda v: '{:f}'.format(decimal.Context(prec=10).create_decimal(v).normalize())
 labels, pts, data = {}, [], False
 for line in open(path, encoding='utf-8').read().splitlines():
     if line.startswith('##'):
@@ -74,19 +76,21 @@ for line in open(path, encoding='utf-8').read().splitlines():
         labels[k.strip()] = v.strip()
         data = k.strip() == 'XYDATA'
     elif data and line.strip():
-        a, b = line.split()
+        a, b = line.replace(',', ' ').split()
         pts.append((float(a), float(b)))
 xunits, yunits, datatype = sys.argv[4], sys.argv[5], sys.argv[6]
+step = (ex[-1] - ex[0]) / (len(ex) - 1)
+even = all(abs(v - (ex[0] + i * step)) <= 1e-9 * max(abs(ex[0]), abs(ex[-1])) for i, v in enumerate(ex))
 want = {'TITLE': 'spec name', 'XUNITS': xunits, 'YUNITS': yunits, 'DATA TYPE': datatype, 'NPOINTS': str(len(ex)),
-        'FIRSTX': '%.6g' % ex[0], 'LASTX': '%.6g' % ex[-1],
+        'FIRSTX': ten(ex[0]), 'LASTX': ten(ex[-1]),
         'SPECTROMETER/DATA SYSTEM': 'TarvexPlus (785 nm excitation)',
-        'LASERLENGTH': '785', 'LASERLEVEL': '300', 'INTGRTIME': '100', 'CATEID': '-1', 'XYDATA': '(X++(Y..Y))'}
+        'LASERLENGTH': '785', 'LASERLEVEL': '300', 'INTGRTIME': '100', 'CATEID': '-1',
+        'XYDATA': '(X++(Y..Y))' if even else '(XY..XY)'}
 for k, v in want.items():
     assert labels.get(k) == v, (k, labels.get(k))
 assert float(labels['XFACTOR']) == 1 and float(labels['YFACTOR']) == 1
-step = (ex[-1] - ex[0]) / (len(ex) - 1)
-assert abs(float(labels['DELTAX']) - step) <= 5e-6 * abs(step), (labels['DELTAX'], step)
-assert pts == [(float('%.6g' % a), float('%.6g' % b)) for a, b in zip(ex, ey)], pts[:3]
+assert abs(float(labels['DELTAX']) - step) <= 5e-10 * abs(step), (labels['DELTAX'], step)
+assert pts == [(float(ten(a)), float(ten(b))) for a, b in zip(ex, ey)], pts[:3]
 print('OK')
 )PY";
 
@@ -401,9 +405,10 @@ TEST_F(SpectrumWriters, writtenFilesImportBackWithTheSamePointsAndAxis)
             const QVector<double> &gotY = host->store.rawSpectra.last();
             ASSERT_EQ(gotX.size(), x.size()) << what;
             for (int i = 0; i < x.size(); ++i) {
-                // Text files hold six significant digits, SPC single-precision floats.
-                const double ex = c.single ? double(float(x[i])) : QString::number(x[i], 'g', 6).toDouble();
-                const double ey = c.single ? double(float(y[i])) : QString::number(y[i], 'g', 6).toDouble();
+                // CSV and TXT files hold six significant digits, JCAMP-DX files ten, SPC single-precision floats.
+                const int digits = c.ending == ".jdx" ? 10 : 6;
+                const double ex = c.single ? double(float(x[i])) : QString::number(x[i], 'g', digits).toDouble();
+                const double ey = c.single ? double(float(y[i])) : QString::number(y[i], 'g', digits).toDouble();
                 EXPECT_EQ(gotX[i], ex) << what << " " << i;
                 EXPECT_EQ(gotY[i], ey) << what << " " << i;
             }
