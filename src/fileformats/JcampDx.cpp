@@ -871,6 +871,8 @@ private:
             one.xUnits = b.xUnits.empty() ? labelOr("XUNITS") : b.xUnits;
             one.yUnits = b.yUnits.empty() ? labelOr("YUNITS") : b.yUnits;
             one.dataType = b.dataType.empty() ? labelOr("DATA TYPE") : b.dataType;
+            one.ownDataType = b.dataType;
+            one.ownYUnits = b.yUnits;
             spectra.push_back(std::move(one));
         }
         if (blocks.size() == 1) {

@@ -36,6 +36,10 @@ public:
         std::string xUnits;
         std::string yUnits;
         std::string dataType;
+        // The block's own DATA TYPE and YUNITS, empty when it gives none (a record's name tells
+        // blocks apart by them).
+        std::string ownDataType;
+        std::string ownYUnits;
         std::vector<double> x;
         std::vector<double> y;
     };
