@@ -1,6 +1,7 @@
 // One run of the workbench driven in-process: the program is started by the same start-up
 // function as TarvexPlus, and the walk presses its actions and buttons as an operator would.
 #include "WalkDriver.h"
+#include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
 
 #include <algorithm>
@@ -459,25 +460,33 @@ void Driver::firstSession()
                                  {csvPath, writeNumbers(file("export-x.txt"), x), writeNumbers(file("export-y.txt"), y)});
     });
 
-    step("导出光谱数据: a JCAMP-DX file of the live frame that public readers read point by point", [&](QJsonObject &s) {
-        const QString path = file("export.jdx");
-        QFile::remove(path);
-        const int index = panelsOf(window).dataSourcePanel->getCurrentIndex();
-        QVector<double> x, y;
-        displayed(index, &x, &y);
-        if (x.isEmpty())
-            throw Failure("导出光谱数据", "a current record with points", QString("record %1 with none").arg(index));
-        prompter->choiceAnswers << 0;
-        prompter->pathAnswers << path;
-        press(action("saveCurrentSpecAct", "导出光谱数据"));
-        expect("导出光谱数据", "the file " + path, [&] { return QFileInfo(path).size() > 0; },
-               [&] { return QString("no file"); });
-        s["xAxisType"] = ConfigManager::getInstance()->getXAxisType();
+    // On the live frame's pixel axis (even), its wavelength axis and its Raman shifts (both uneven).
+    step("导出光谱数据: JCAMP-DX files of the live frame that public readers read point by point", [&](QJsonObject &s) {
+        const int axisBefore = ConfigManager::getInstance()->getXAxisType();
         const QString npm = qEnvironmentVariable("TARVEX_NPM_DIR", TARVEX_NPM_DIR);
-        s["check"] = pythonCheck("导出光谱数据 JCAMP-DX", jcampExportOracle,
-                                 {path, writeNumbers(file("export-jdx-x.txt"), x), writeNumbers(file("export-jdx-y.txt"), y),
-                                  Walk::sourceDir() + "/tests/fileformats/spectrum_reader.py",
-                                  npm + "/node_modules/jcampconverter/dist/jcampconverter.js"});
+        for (const int axis : {axisBefore, int(XAXIS_WAVELENGTH), int(XAXIS_RAMAN_SHIFT)}) {
+            ConfigManager::getInstance()->setXAxisType(axis);
+            window->visualizePanel()->chooseUnit(axis);
+            const QString path = file(QString("export-%1.jdx").arg(axis));
+            QFile::remove(path);
+            const int index = panelsOf(window).dataSourcePanel->getCurrentIndex();
+            QVector<double> x, y;
+            displayed(index, &x, &y);
+            if (x.isEmpty())
+                throw Failure("导出光谱数据", "a current record with points", QString("record %1 with none").arg(index));
+            prompter->choiceAnswers << 0;
+            prompter->pathAnswers << path;
+            press(action("saveCurrentSpecAct", "导出光谱数据"));
+            expect("导出光谱数据", "the file " + path, [&] { return QFileInfo(path).size() > 0; },
+                   [&] { return QString("no file"); });
+            s[QString("axis %1").arg(axis)] =
+                pythonCheck("导出光谱数据 JCAMP-DX", jcampExportOracle,
+                            {path, writeNumbers(file("export-jdx-x.txt"), x), writeNumbers(file("export-jdx-y.txt"), y),
+                             Walk::sourceDir() + "/tests/fileformats/spectrum_reader.py",
+                             npm + "/node_modules/jcampconverter/dist/jcampconverter.js"});
+        }
+        ConfigManager::getInstance()->setXAxisType(axisBefore);
+        window->visualizePanel()->chooseUnit(axisBefore);
     });
 
     // Each file is drawn on the axis it declares (a CSV caption, JCAMP-DX XUNITS, the SPC x type),
