@@ -667,10 +667,25 @@ TEST_F(SpectrumWriters, csvCaptionsSpeakTheInterfacesLanguage)
     settings->setLanguage(3); // chosen for the next start: this run still speaks Traditional Chinese
     const QList<QPair<int, QByteArray>> captions{{XAXIS_PIXEL, "像素"}, {XAXIS_WAVELENGTH, "波長"},
                                                  {XAXIS_RAMAN_SHIFT, "拉曼位移"}, {XAXIS_WAVENUMBER, "波數"}};
+    FileReaderManager::resetInstance();
+    FileReaderManager *reader = FileReaderManager::getInstance();
+    reader->setSpectrumImport(FileReaderImport::into(RecordImportHosts::of(*host)));
     for (const auto &c : captions) {
         settings->setXAxisType(c.first);
         ASSERT_EQ(panel->saveSpectrumFile(x, y, record(path)), path);
         EXPECT_TRUE(writtenBytes(path).startsWith(c.second + ",Count\n")) << writtenBytes(path).left(20).constData();
+        if (c.first == XAXIS_PIXEL)
+            continue;
+        // Read back, the caption names the axis: no question, the values on the axis written.
+        const int before = host->store.count();
+        reader->importSpectrumFiles("CSV File(*.csv)", {path}, ImportAxisRamanShift);
+        ASSERT_EQ(host->store.count(), before + 1) << c.second.constData();
+        const QVector<double> &back = c.first == XAXIS_WAVELENGTH ? host->store.wavelengths.last()
+                                      : c.first == XAXIS_RAMAN_SHIFT ? host->store.ramanShifts.last()
+                                                                     : host->store.wavenumbers.last();
+        EXPECT_EQ(back.first(), x.first()) << c.second.constData();
     }
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    FileReaderManager::resetInstance();
     QCoreApplication::removeTranslator(&traditional);
 }
