@@ -7705,6 +7705,25 @@ Click OK to start saving</translation>
     </message>
 </context>
 <context>
+    <name>SpectrumFiles</name>
+    <message>
+        <source>像素</source>
+        <translation>Pixel</translation>
+    </message>
+    <message>
+        <source>波长</source>
+        <translation>Wavelength</translation>
+    </message>
+    <message>
+        <source>拉曼位移</source>
+        <translation>Raman Shift</translation>
+    </message>
+    <message>
+        <source>波数</source>
+        <translation>Wavenumber</translation>
+    </message>
+</context>
+<context>
     <name>SplicePointsSettingDlg</name>
     <message>
         <source>光谱拼接点设置</source>

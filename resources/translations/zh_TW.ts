@@ -7704,6 +7704,25 @@ IP:%3</translation>
     </message>
 </context>
 <context>
+    <name>SpectrumFiles</name>
+    <message>
+        <source>像素</source>
+        <translation>像素</translation>
+    </message>
+    <message>
+        <source>波长</source>
+        <translation>波長</translation>
+    </message>
+    <message>
+        <source>拉曼位移</source>
+        <translation>拉曼位移</translation>
+    </message>
+    <message>
+        <source>波数</source>
+        <translation>波數</translation>
+    </message>
+</context>
+<context>
     <name>SplicePointsSettingDlg</name>
     <message>
         <source>光谱拼接点设置</source>

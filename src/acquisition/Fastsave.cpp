@@ -4,6 +4,7 @@
 #include "acquisition/FastsaveText.h"
 #include "app/FixedWaits.h"
 #include "app/ReplacementFile.h"
+#include "app/Translation.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -241,7 +242,7 @@ bool Fastsave::takeOldest(WriteJob *job)
 QString Fastsave::xAxisCaption() const
 {
     ConfigManager *settings = ConfigManager::getInstance();
-    return FastsaveText::xAxisCaption(settings->getXAxisType(), settings->getLanguage());
+    return FastsaveText::xAxisCaption(settings->getXAxisType(), Translation::interfaceLanguage());
 }
 
 void Fastsave::fillXAxis()

@@ -1,7 +1,11 @@
 #include "app/Translation.h"
 
+#include "app/ConfigManager.h"
+
 #include <QLocale>
 #include <QTranslator>
+
+#include <atomic>
 
 // Outside any namespace, as the resource initialiser requires; once, whoever loads first.
 static void ensureTranslationResources()
@@ -14,6 +18,22 @@ static void ensureTranslationResources()
 }
 
 namespace Translation {
+
+namespace {
+// -1 until the program's start has loaded the interface's translation.
+std::atomic<int> loadedLanguage{-1};
+}
+
+int interfaceLanguage()
+{
+    const int language = loadedLanguage.load();
+    return language >= 0 ? language : ConfigManager::getInstance()->getLanguage();
+}
+
+void setInterfaceLanguage(int language)
+{
+    loadedLanguage.store(language);
+}
 
 QString resourceForLanguage(int language)
 {

@@ -19,6 +19,11 @@ bool load(QTranslator &translator, int language);
 // Traditional script, Simplified Chinese for other Chinese; the C locale (no language named) keeps
 // the source texts, and any other language gets English, which more such users read than Chinese.
 int languageForLocale(const QLocale &locale);
+// The language the interface speaks in this run: the one the program loaded at its start
+// (setInterfaceLanguage), else the "language" setting (code that runs without the program's
+// start). The setting may name another, chosen for the next start.
+int interfaceLanguage();
+void setInterfaceLanguage(int language);
 // sourceText of context as the translation for language shows it (the source text itself where
 // that translation lacks it): a notice about a language change speaks the language chosen.
 QString translated(int language, const char *context, const char *sourceText);

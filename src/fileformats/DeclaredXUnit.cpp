@@ -64,9 +64,9 @@ Unit ofCaption(const QString &line)
     if (anyOf(text, {"raman", "拉曼"}))
         return {ImportAxisRamanShift, 1.0};
     // The program's TXT files name the wavenumber axis "Wavelength(cm-1)".
-    if (anyOf(text, {"wavenumber", "波数", "cm-1", "1/cm"}))
+    if (anyOf(text, {"wavenumber", "波数", "波數", "cm-1", "1/cm"}))
         return {ImportAxisWavenumber, 1.0};
-    if (anyOf(text, {"wavelength", "波长", "(nm)"}))
+    if (anyOf(text, {"wavelength", "波长", "波長", "(nm)"}))
         return {ImportAxisWavelength, 1.0};
     return {};
 }

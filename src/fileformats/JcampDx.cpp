@@ -137,6 +137,65 @@ std::string JcampDx::formatFixed(double value)
     return std::string(buffer, result.ptr);
 }
 
+std::string JcampDx::formatData(double value)
+{
+    if (!std::isfinite(value))
+        return formatGeneral(value);
+    if (value == 0)
+        return "0";
+    // Ten significant digits, then written out in positional notation: an exponent letter
+    // would read as a compressed-form digit ('E' and 'e' are SQZ digits) to many readers.
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 9);
+    const std::string sci(buffer, result.ptr);
+    const auto e = sci.find('e');
+    const bool negative = sci[0] == '-';
+    std::string digits;
+    for (std::size_t i = negative ? 1 : 0; i < e; ++i) {
+        if (sci[i] != '.')
+            digits += sci[i];
+    }
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    const int exponent = std::atoi(sci.c_str() + e + 1);
+    std::string out = negative ? "-" : "";
+    const int count = static_cast<int>(digits.size());
+    if (exponent < 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-exponent - 1), '0');
+        out += digits;
+    } else if (exponent + 1 >= count) {
+        out += digits;
+        out.append(static_cast<std::size_t>(exponent + 1 - count), '0');
+    } else {
+        out += digits.substr(0, static_cast<std::size_t>(exponent + 1));
+        out += '.';
+        out += digits.substr(static_cast<std::size_t>(exponent + 1));
+    }
+    return out;
+}
+
+bool JcampDx::isEvenAxis(const std::vector<double> &xs)
+{
+    if (xs.size() < 2)
+        return true;
+    const double first = xs.front();
+    const double last = xs.back();
+    const double step = (last - first) / static_cast<double>(xs.size() - 1);
+    if (!std::isfinite(step) || step == 0)
+        return false;
+    // Even to the ten digits the file holds: every point lies on the spacing from FIRSTX to
+    // LASTX within a milliardth of the axis' magnitude, far inside the half step the X checks
+    // of (X++(Y..Y)) allow, so a reader that spaces the points evenly finds the x written.
+    const double tolerance = 1e-9 * std::max({std::fabs(first), std::fabs(last), std::fabs(step)});
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        const double even = first + static_cast<double>(i) * step;
+        if (!(std::fabs(xs[i] - even) <= tolerance))
+            return false;
+    }
+    return true;
+}
+
 double JcampDx::parseNumber(const std::string &text)
 {
     return parseNumberAt(text.c_str(), text.size());
@@ -289,28 +348,42 @@ bool JcampDx::writeFile(const std::wstring &path)
     line("TIME", labels["TIME"]);
     line("SPECTROMETER/DATA SYSTEM", labels["SPECTROMETER/DATA SYSTEM"]);
     line("RESOLUTION", labels["RESOLUTION"]);
-    // The step the points really have: readers space (X++(Y..Y)) values by it.
-    line("DELTAX", x.size() > 1 ? formatGeneral((x.back() - x.front()) / static_cast<double>(x.size() - 1))
+    // An even axis is written as (X++(Y..Y)), whose readers place every point from FIRSTX,
+    // LASTX and NPOINTS; any other axis (every measured wavelength axis, every Raman axis)
+    // as (XY..XY) pairs, which carry each point's own x.
+    const bool even = isEvenAxis(x);
+    line("DELTAX", x.size() > 1 ? formatData((x.back() - x.front()) / static_cast<double>(x.size() - 1))
                                 : labels["DELTAX"]);
     line("XUNITS", labels["XUNITS"]);
     line("YUNITS", labels["YUNITS"]);
     line("XFACTOR", labels["XFACTOR"]);
     line("YFACTOR", labels["YFACTOR"]);
-    line("FIRSTX", formatGeneral(x.front()));
-    line("LASTX", formatGeneral(x.back()));
+    line("FIRSTX", formatData(x.front()));
+    line("LASTX", formatData(x.back()));
     line("NPOINTS", std::to_string(x.size()));
-    line("FIRSTY", formatGeneral(y.front()));
+    line("FIRSTY", formatData(y.front()));
     const auto range = std::minmax_element(y.begin(), y.end());
-    line("MAXY", formatGeneral(*range.second));
+    line("MAXY", formatData(*range.second));
     for (const auto &free : freeLabels)
         line(free.first, free.second);
-    line("MINY", formatGeneral(*range.first));
-    line("XYDATA", "(X++(Y..Y))");
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        text += formatGeneral(x[i]);
-        text += ' ';
-        text += formatGeneral(y[i]);
-        text += end;
+    line("MINY", formatData(*range.first));
+    if (even) {
+        // One Y a line, each line opened by its X check, the point's own x.
+        line("XYDATA", "(X++(Y..Y))");
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            text += formatData(x[i]);
+            text += ' ';
+            text += formatData(y[i]);
+            text += end;
+        }
+    } else {
+        line("XYDATA", "(XY..XY)");
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            text += formatData(x[i]);
+            text += ", ";
+            text += formatData(y[i]);
+            text += end;
+        }
     }
     line("END", "");
 
@@ -798,6 +871,8 @@ private:
             one.xUnits = b.xUnits.empty() ? labelOr("XUNITS") : b.xUnits;
             one.yUnits = b.yUnits.empty() ? labelOr("YUNITS") : b.yUnits;
             one.dataType = b.dataType.empty() ? labelOr("DATA TYPE") : b.dataType;
+            one.ownDataType = b.dataType;
+            one.ownYUnits = b.yUnits;
             spectra.push_back(std::move(one));
         }
         if (blocks.size() == 1) {

@@ -36,6 +36,10 @@ public:
         std::string xUnits;
         std::string yUnits;
         std::string dataType;
+        // The block's own DATA TYPE and YUNITS, empty when it gives none (a record's name tells
+        // blocks apart by them).
+        std::string ownDataType;
+        std::string ownYUnits;
         std::vector<double> x;
         std::vector<double> y;
     };
@@ -101,6 +105,12 @@ public:
     // Number texts in the C locale: "%g" (six significant digits) and "%f".
     static std::string formatGeneral(double value);
     static std::string formatFixed(double value);
+    // A number of the data and of FIRSTX, LASTX, DELTAX, FIRSTY, MAXY and MINY: ten significant
+    // digits in positional notation, never an exponent (1E-05 is written 0.00001).
+    static std::string formatData(double value);
+    // Whether the points of xs lie evenly spaced from the first to the last, as (X++(Y..Y))
+    // needs; other axes are written as (XY..XY) pairs.
+    static bool isEvenAxis(const std::vector<double> &xs);
     // Like atof in the C locale: the longest numeric prefix after leading white space, 0 when none.
     static double parseNumber(const std::string &text);
 

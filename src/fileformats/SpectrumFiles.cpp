@@ -4,6 +4,7 @@
 #include "fileformats/JcampDx.h"
 #include "app/ReplacementFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -88,16 +89,18 @@ QString number(double value)
 
 QString csvCaption(int xAxisType, int language)
 {
+    // The English captions are the file's own words; the Chinese ones speak the interface's
+    // script (a Traditional interface translates them).
     const bool english = language == 3;
     switch (xAxisType) {
     case 0:
-        return english ? QStringLiteral("Pixel") : QString::fromUtf8("像素");
+        return english ? QStringLiteral("Pixel") : QCoreApplication::translate("SpectrumFiles", "像素");
     case 1:
-        return english ? QStringLiteral("Wavelength") : QString::fromUtf8("波长");
+        return english ? QStringLiteral("Wavelength") : QCoreApplication::translate("SpectrumFiles", "波长");
     case 2:
-        return english ? QStringLiteral("Raman Shift") : QString::fromUtf8("拉曼位移");
+        return english ? QStringLiteral("Raman Shift") : QCoreApplication::translate("SpectrumFiles", "拉曼位移");
     case 3:
-        return english ? QStringLiteral("Wavenumber") : QString::fromUtf8("波数");
+        return english ? QStringLiteral("Wavenumber") : QCoreApplication::translate("SpectrumFiles", "波数");
     default:
         return QString();
     }
@@ -124,13 +127,33 @@ QString txtYAxis(int displayMode)
     return displayMode == 1 ? QStringLiteral("ORIGINAL") : QStringLiteral("ORIGINAL_REDUCE_DARK");
 }
 
-QByteArray csvText(const QVector<double> &x, const QVector<double> &y, int xAxisType, int language)
+QString csvYCaption(SpectrumFileHeader::YUnit unit)
+{
+    switch (unit) {
+    case SpectrumFileHeader::YUnit::Counts:
+    case SpectrumFileHeader::YUnit::Intensity:
+        // A measured spectrum's (processed) counts keep the table's own word.
+        return QStringLiteral("Count");
+    case SpectrumFileHeader::YUnit::Absorbance:
+        return QStringLiteral("Absorbance");
+    case SpectrumFileHeader::YUnit::Transmittance:
+        return QStringLiteral("Transmittance");
+    case SpectrumFileHeader::YUnit::Reflectance:
+        return QStringLiteral("Reflectance");
+    case SpectrumFileHeader::YUnit::Arbitrary:
+        break;
+    }
+    return QStringLiteral("Arbitrary Units");
+}
+
+QByteArray csvText(const QVector<double> &x, const QVector<double> &y, int xAxisType, int language,
+                   SpectrumFileHeader::YUnit unit)
 {
     QByteArray out;
     out.reserve(24 * x.size() + 64);
     const QString caption = csvCaption(xAxisType, language);
     if (!caption.isEmpty())
-        appendLine(out, caption + ",Count");
+        appendLine(out, caption + QLatin1Char(',') + csvYCaption(unit));
     appendPoints(out, x, y);
     return out;
 }
@@ -147,6 +170,8 @@ QByteArray txtText(const QVector<double> &x, const QVector<double> &y, const Spe
     appendLine(out, "##LASERLENGTH:" + header.laserLength);
     appendLine(out, "##LASERLEVEL:" + header.laserLevel);
     appendLine(out, "##INTGRTIME:" + header.intgrTime);
+    // What the values are, in the JCAMP-DX words ("##Y_AXIS:" says which list they came from).
+    appendLine(out, "##YUNITS:" + jcampYUnits(header.yUnit));
     appendLine(out, beginMarker);
     appendPoints(out, x, y);
     appendLine(out, endMarker);
@@ -261,6 +286,8 @@ QString jcampYUnits(SpectrumFileHeader::YUnit unit)
         return QStringLiteral("TRANSMITTANCE");
     case SpectrumFileHeader::YUnit::Reflectance:
         return QStringLiteral("REFLECTANCE");
+    case SpectrumFileHeader::YUnit::Arbitrary:
+        return QStringLiteral("ARBITRARY UNITS");
     case SpectrumFileHeader::YUnit::Intensity:
         break;
     }
@@ -306,6 +333,7 @@ int spcYType(SpectrumFileHeader::YUnit unit)
         return 128;
     case SpectrumFileHeader::YUnit::Reflectance:
         return 129;
+    case SpectrumFileHeader::YUnit::Arbitrary:
     case SpectrumFileHeader::YUnit::Intensity:
         break;
     }
@@ -370,7 +398,7 @@ bool writeSpectrum(const QString &path, const QVector<double> &x, const QVector<
     case Format::Jcamp:
         return writeJcamp(path, x, y, header, error);
     case Format::Csv:
-        return writeBytes(path, csvText(x, y, header.xAxisType, header.language), error);
+        return writeBytes(path, csvText(x, y, header.xAxisType, header.language, header.yUnit), error);
     case Format::Spc:
         return writeSpc(path, x, y, header, error);
     case Format::Txt:

@@ -16,8 +16,9 @@ struct SpectrumFileHeader
     QString intgrTime;
     QString device;      // the spectrometer that measured it (empty: not a measurement of this program)
     int xAxisType = 0;   // 0 pixel, 1 nm, 2 Raman shift, 3 wavenumber
-    // What the y values are; the JCAMP-DX and SPC files say it.
-    enum class YUnit { Counts, Intensity, Absorbance, Transmittance, Reflectance };
+    // What the y values are; every file says it (JCAMP-DX YUNITS, SPC y type, the CSV header's
+    // second column, the text file's "##YUNITS:").
+    enum class YUnit { Counts, Intensity, Absorbance, Transmittance, Reflectance, Arbitrary };
     YUnit yUnit = YUnit::Counts;
     int language = 0;    // 3 English
     int displayMode = 3; // 1 raw spectra shown
@@ -57,7 +58,11 @@ QString csvCaption(int xAxisType, int language);
 QString txtXAxis(int xAxisType);
 QString txtYAxis(int displayMode);
 
-QByteArray csvText(const QVector<double> &x, const QVector<double> &y, int xAxisType, int language);
+// The CSV header's second column: "Count" for counts and a measurement's intensities, else the
+// quantity's English name ("Absorbance", "Transmittance", "Reflectance", "Arbitrary Units").
+QString csvYCaption(SpectrumFileHeader::YUnit unit);
+QByteArray csvText(const QVector<double> &x, const QVector<double> &y, int xAxisType, int language,
+                   SpectrumFileHeader::YUnit unit = SpectrumFileHeader::YUnit::Counts);
 QByteArray txtText(const QVector<double> &x, const QVector<double> &y, const SpectrumFileHeader &header);
 // "##NAME:" holds the path of the file itself; the laser values come from the header.
 QByteArray groupText(const QString &path, const SpectrumFileHeader &header, const QList<GroupFileMember> &members);

@@ -77,6 +77,7 @@ int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindo
     const int language = store->isLanguageChosen() ? store->getLanguage()
                                                    : Translation::languageForLocale(QLocale::system());
     Translation::load(translator, language);
+    Translation::setInterfaceLanguage(language);
     qCInfo(startupLog).noquote() << "interface language" << language
                                  << (store->isLanguageChosen() ? "(chosen)" : "(from the system locale)");
     app.installTranslator(&translator);

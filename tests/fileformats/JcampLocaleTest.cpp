@@ -82,9 +82,9 @@ TEST(JcampLocale, CommaDecimalLocaleChangesNothing)
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     const Outcome plain = writeAndRead(TestSupport::makeTempDir("locale-c"));
     EXPECT_EQ(plain.x, (std::vector<double>{200, 201.5, 203, 0.00001}));
-    EXPECT_EQ(plain.y, (std::vector<double>{250, 375.0625, 308.6425, 1234570 * 0.25}));
-    // The points' own mean step, (0.00001 - 200) / 3, in "%g" of the C locale.
-    EXPECT_EQ(plain.deltaX, "-66.6667");
+    EXPECT_EQ(plain.y, (std::vector<double>{250, 375.0625, 1234.5678 * 0.25, 1234567 * 0.25}));
+    // The points' own mean step, (0.00001 - 200) / 3, to ten digits with a point, never a comma.
+    EXPECT_EQ(plain.deltaX, "-66.66666333");
 
     if (!switchToCommaLocale()) {
         std::setlocale(LC_ALL, saved.c_str());

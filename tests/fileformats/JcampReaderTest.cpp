@@ -394,6 +394,21 @@ TEST_F(JcampReader, OwnFilesOfUnevenAxesKeepTheirX)
     EXPECT_EQ(in.y, ys);
 }
 
+// The program's earlier exports wrote every axis as (X++(Y..Y)), one value a line behind the
+// point's own x, with six digits and printf exponents: such files still read with their x.
+TEST_F(JcampReader, FilesOfTheEarlierWriterStillRead)
+{
+    const JcampDx old = read("##TITLE = old\r\n##JCAMP-DX = 4.24\r\n##DATA TYPE = RAMAN SPECTRUM\r\n"
+                             "##DELTAX = 0.75\r\n##XUNITS = Raman Shift(cm-1)\r\n##YUNITS = COUNTS\r\n"
+                             "##XFACTOR = 1.000000\r\n##YFACTOR = 1.000000\r\n##FIRSTX = 100\r\n"
+                             "##LASTX = 102.25\r\n##NPOINTS = 4\r\n##FIRSTY = 1.5e-05\r\n##MAXY = 1.23457e+06\r\n"
+                             "##LASERLENGTH = 785\r\n##MINY = -3\r\n##XYDATA = (X++(Y..Y))\r\n"
+                             "100 1.5e-05\r\n100.25 1.23457e+06\r\n101 -3\r\n102.25 7\r\n##END = \r\n");
+    EXPECT_EQ(old.x, (std::vector<double>{100, 100.25, 101, 102.25}));
+    EXPECT_EQ(old.y, (std::vector<double>{1.5e-05, 1234570, -3, 7}));
+    EXPECT_EQ(old.labels.at("LASERLENGTH"), "785");
+}
+
 TEST_F(JcampReader, FactorsApplyOnceThroughReadWriteRead)
 {
     const JcampDx first = read("##XFACTOR=2\n##YFACTOR=0.001\n##FIRSTX=200\n##LASTX=210\n##NPOINTS=6\n"

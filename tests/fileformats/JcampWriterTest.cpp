@@ -108,22 +108,58 @@ TEST_F(JcampWriter, WorkedExampleByteForByte)
     EXPECT_EQ(crlfLines(got).size(), 29);
 }
 
-TEST_F(JcampWriter, NumbersLikePrintfG)
+// An uneven axis (a measured wavelength axis, any Raman axis) is written as pairs that carry
+// every x: no reader spaces them evenly from FIRSTX to LASTX. The program reads them back.
+TEST_F(JcampWriter, UnevenAxisIsWrittenAsPairsAndReadsBack)
+{
+    const double xs[] = {200, 201, 203.25, 204};
+    const double ys[] = {5, -6.5, 0.000125, 80000};
+    JcampDx file;
+    ASSERT_TRUE(file.setXYData(4, xs, ys));
+    ASSERT_TRUE(file.writeFile(path("uneven.jdx")));
+    const QList<QByteArray> lines = crlfLines(readBytes(dir + "/uneven.jdx"));
+    const int table = lines.indexOf("##XYDATA = (XY..XY)");
+    ASSERT_GT(table, 0);
+    EXPECT_EQ(lines.mid(table + 1, 4),
+              (QList<QByteArray>{"200, 5", "201, -6.5", "203.25, 0.000125", "204, 80000"}));
+    EXPECT_EQ(lines[table + 5], "##END = ");
+    JcampDx back;
+    ASSERT_TRUE(back.readFile(path("uneven.jdx"))) << back.errorString();
+    EXPECT_EQ(back.x, (std::vector<double>(xs, xs + 4)));
+    EXPECT_EQ(back.y, (std::vector<double>(ys, ys + 4)));
+
+    // Even within ten digits: the (X++(Y..Y)) form, one value a line behind its X check.
+    EXPECT_TRUE(JcampDx::isEvenAxis({400, 401, 402, 403}));
+    EXPECT_TRUE(JcampDx::isEvenAxis({0.1, 0.1 + 0.1, 0.1 + 0.1 + 0.1}));
+    EXPECT_FALSE(JcampDx::isEvenAxis({400, 401, 402.001, 403}));
+    EXPECT_FALSE(JcampDx::isEvenAxis({5, 5, 5}));
+}
+
+// The data carry ten significant digits written out without an exponent: in the compressed
+// forms of JCAMP-DX both "e" and "E" are digits, and public readers take them so.
+TEST_F(JcampWriter, NumbersCarryTenDigitsWithoutAnExponent)
 {
     const QVector<double> values{0.00001, 1234567, 1234.5678, 300.0, 0, -0.5, 1e-4, 123456, 999999.5, -2.5e-7,
-                                 1e300, 0.1 + 0.2, 65535, -10000};
+                                 1e30, 0.1 + 0.2, 65535, -10000, 1.23456789012, -9.8765432109e-12};
     QStringList args;
     for (double v : values)
         args << QString::number(v, 'g', 17);
     bool ok = false;
-    const QString py = TestSupport::runPython("import sys\nfor a in sys.argv[1:]: print('%g' % float(a))\n", args, &ok);
-    ASSERT_TRUE(ok);
+    // Python's decimal module: the value rounded to ten significant digits, in positional notation.
+    const QString py = TestSupport::runPython("import sys, decimal\n"
+                                              "for a in sys.argv[1:]:\n"
+                                              "    d = decimal.Context(prec=10).create_decimal(float(a)).normalize()\n"
+                                              "    print('{:f}'.format(d))\n",
+                                              args, &ok);
+    ASSERT_TRUE(ok) << py.toStdString();
     const QStringList want = py.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(want.size(), values.size());
-    EXPECT_EQ(want.mid(0, 4), (QStringList{"1e-05", "1.23457e+06", "1234.57", "300"}));
+    EXPECT_EQ(want.mid(0, 4), (QStringList{"0.00001", "1234567", "1234.5678", "300"}));
 
-    // Through the file: each value as a data line's y.
-    QVector<double> xs(values.size(), 1.0);
+    // Through the file: each value as a data line's y, x evenly spaced.
+    QVector<double> xs(values.size());
+    for (int i = 0; i < xs.size(); ++i)
+        xs[i] = 1 + i;
     JcampDx file;
     ASSERT_TRUE(file.setXYData(values.size(), xs.data(), values.data()));
     ASSERT_TRUE(file.writeFile(path("numbers.dx")));
@@ -131,8 +167,12 @@ TEST_F(JcampWriter, NumbersLikePrintfG)
     const int firstData = lines.indexOf("##XYDATA = (X++(Y..Y))") + 1;
     ASSERT_GT(firstData, 0);
     for (int i = 0; i < values.size(); ++i) {
-        EXPECT_EQ(QString::fromLatin1(lines[firstData + i]), "1 " + want[i]) << i;
-        EXPECT_EQ(QString::fromStdString(JcampDx::formatGeneral(values[i])), want[i]) << i;
+        EXPECT_EQ(QString::fromLatin1(lines[firstData + i]), QString::number(i + 1) + " " + want[i]) << i;
+        EXPECT_EQ(QString::fromStdString(JcampDx::formatData(values[i])), want[i]) << i;
+    }
+    for (const QByteArray &line : lines) {
+        if (!line.startsWith("##"))
+            EXPECT_FALSE(line.contains('e') || line.contains('E')) << line.constData();
     }
 }
 

@@ -1,6 +1,7 @@
 // One run of the workbench driven in-process: the program is started by the same start-up
 // function as TarvexPlus, and the walk presses its actions and buttons as an operator would.
 #include "WalkDriver.h"
+#include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
 
 #include <algorithm>
@@ -71,6 +72,33 @@ if pts.shape[0] != len(x): print('%d points in the file, %d in the record' % (pt
 def worst(a, b): return np.max(np.abs(a - b) / (5e-6 * np.abs(b) + 1e-9))
 dx = worst(pts[:, 0], x); dy = worst(pts[:, 1], y)
 print(('ok ' if dx <= 1 and dy <= 1 else '') + '%d points; largest difference in units of the file precision: x %.3g y %.3g' % (len(x), dx, dy))
+)";
+
+// A JCAMP-DX export read by the reader written from the standard (tests/fileformats/spectrum_reader.py)
+// and by the public reader jcampconverter under node: every point within 1e-6 of the record's.
+const char *const jcampExportOracle = R"(
+import json, subprocess, sys, numpy as np
+path, xs, ys, reader, module = sys.argv[1:6]
+x = np.loadtxt(xs); y = np.loadtxt(ys)
+ns = {'__name__': 'reader'}
+exec(open(reader).read(), ns)
+std = ns['jcamp'](path)
+js = ("const [m, p] = process.argv.slice(1); const { pathToFileURL } = await import('node:url');"
+      "const { readFileSync } = await import('node:fs'); const { convert } = await import(pathToFileURL(m).href);"
+      "const r = convert(readFileSync(p, 'latin1'));"
+      "console.log(JSON.stringify(r.flatten.flatMap(e => e.spectra.map(s => ({x: Array.from(s.data.x), y: Array.from(s.data.y)})))));")
+run = subprocess.run(['node', '--input-type=module', '-e', js, module, path], capture_output=True, text=True)
+pub = json.loads(run.stdout) if run.returncode == 0 else []
+def rel(a, b):  # relative difference; a zero only as zero
+    d = np.abs(np.array(a) - b)
+    return np.max(np.where(d == 0, 0.0, d / np.maximum(np.abs(b), 1e-300)))
+def worst(b):
+    return max(rel(b['x'], x), rel(b['y'], y)) if len(b['x']) == len(x) else float('inf')
+ws = worst(std[0]) if len(std) == 1 else float('inf')
+wp = worst(pub[0]) if len(pub) == 1 else float('inf')
+form = '(XY..XY)' if b'(XY..XY)' in open(path, 'rb').read() else '(X++(Y..Y))'
+print(('ok ' if ws <= 1e-6 and wp <= 1e-6 else '') + '%d points as %s; largest relative difference: standard reader %.2g, jcampconverter %.2g%s'
+      % (len(x), form, ws, wp, '' if run.returncode == 0 else ' (node: %s)' % run.stderr[-300:]))
 )";
 
 // The points of a JCAMP-DX file of plain (AFFN) X++(Y..Y) lines and of an evenly spaced SPC file,
@@ -430,6 +458,35 @@ void Driver::firstSession()
         expectStatus("导出光谱数据", "导出光谱数据：完成");
         s["check"] = pythonCheck("导出光谱数据", csvOracle,
                                  {csvPath, writeNumbers(file("export-x.txt"), x), writeNumbers(file("export-y.txt"), y)});
+    });
+
+    // On the live frame's pixel axis (even), its wavelength axis and its Raman shifts (both uneven).
+    step("导出光谱数据: JCAMP-DX files of the live frame that public readers read point by point", [&](QJsonObject &s) {
+        const int axisBefore = ConfigManager::getInstance()->getXAxisType();
+        const QString npm = qEnvironmentVariable("TARVEX_NPM_DIR", TARVEX_NPM_DIR);
+        for (const int axis : {axisBefore, int(XAXIS_WAVELENGTH), int(XAXIS_RAMAN_SHIFT)}) {
+            ConfigManager::getInstance()->setXAxisType(axis);
+            window->visualizePanel()->chooseUnit(axis);
+            const QString path = file(QString("export-%1.jdx").arg(axis));
+            QFile::remove(path);
+            const int index = panelsOf(window).dataSourcePanel->getCurrentIndex();
+            QVector<double> x, y;
+            displayed(index, &x, &y);
+            if (x.isEmpty())
+                throw Failure("导出光谱数据", "a current record with points", QString("record %1 with none").arg(index));
+            prompter->choiceAnswers << 0;
+            prompter->pathAnswers << path;
+            press(action("saveCurrentSpecAct", "导出光谱数据"));
+            expect("导出光谱数据", "the file " + path, [&] { return QFileInfo(path).size() > 0; },
+                   [&] { return QString("no file"); });
+            s[QString("axis %1").arg(axis)] =
+                pythonCheck("导出光谱数据 JCAMP-DX", jcampExportOracle,
+                            {path, writeNumbers(file("export-jdx-x.txt"), x), writeNumbers(file("export-jdx-y.txt"), y),
+                             Walk::sourceDir() + "/tests/fileformats/spectrum_reader.py",
+                             npm + "/node_modules/jcampconverter/dist/jcampconverter.js"});
+        }
+        ConfigManager::getInstance()->setXAxisType(axisBefore);
+        window->visualizePanel()->chooseUnit(axisBefore);
     });
 
     // Each file is drawn on the axis it declares (a CSV caption, JCAMP-DX XUNITS, the SPC x type),

@@ -5,6 +5,8 @@
 #include "ui/records/DataSourcePanel.h"
 
 #include "app/ConfigManager.h"
+#include "app/Translation.h"
+#include "fileformats/DeclaredYUnit.h"
 #include "processing/LinearInterpolation.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/records/RecordPageHost.h"
@@ -66,9 +68,13 @@ SpectrumFileHeader headerOf(const SpectrumRecord &record, const RecordPageHost *
     header.intgrTime = record.value(RecordKey::IntgrTime).toString();
     header.device = record.value(RecordKey::Device).toString();
     header.xAxisType = settings->getXAxisType();
-    header.language = settings->getLanguage();
+    // The captions speak the language the interface speaks, not one chosen for the next start.
+    header.language = Translation::interfaceLanguage();
     header.displayMode = displayMode;
-    header.yUnit = yUnitOf(host, displayMode);
+    // An imported record keeps its file's quantity; a measured one has its running mode's.
+    SpectrumFileHeader::YUnit kept = SpectrumFileHeader::YUnit::Counts;
+    header.yUnit = DeclaredYUnit::ofText(record.value(RecordKey::YUnit).toString(), &kept) ? kept
+                                                                                            : yUnitOf(host, displayMode);
     // header.stamp: the clock when the header was made, set by its own initialiser.
     return header;
 }
@@ -386,7 +392,8 @@ void DataSourcePanel::quickSaveLastAcquisition()
     QVector<double> x = xs[0];
     QVector<double> y = ys[0];
     applyClip(host, x, y);
-    const QByteArray text = SpectrumFiles::csvText(x, y, settings->getXAxisType(), settings->getLanguage());
+    const QByteArray text = SpectrumFiles::csvText(x, y, settings->getXAxisType(), Translation::interfaceLanguage(),
+                                                   headerOf(records->records[0], host).yUnit);
 
     QString name = "fast-" + QDateTime::currentDateTime().toString("yyMMdd-hhmm-") +
                    QString::asprintf(quickSaveCounter < 1000 ? "%03d" : "%06d", quickSaveCounter);

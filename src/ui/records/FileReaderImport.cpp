@@ -7,6 +7,7 @@
 #include "records/DataSource.h"
 #include "ui/records/DataSourcePanel.h"
 #include "fileformats/DeclaredXUnit.h"
+#include "fileformats/DeclaredYUnit.h"
 #include "fileformats/Gramsspc.h"
 #include "fileformats/JcampDx.h"
 #include "fileformats/LineBlocks.h"
@@ -22,6 +23,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTreeWidgetItem>
 #include <QUuid>
 #include <QWidget>
@@ -48,6 +50,51 @@ bool refusedAsNoFile(const QString &path, QStringList &refused)
         return false;
     refused << path + QStringLiteral("：") + cause;
     return true;
+}
+
+// The quantity of the file's y values, kept with the record so that its exports say it again.
+void keepYUnit(SpectrumRecord &record, bool declared, const SpectrumFileHeader::YUnit &unit)
+{
+    if (declared)
+        record[RecordKey::YUnit] = DeclaredYUnit::recordText(unit);
+}
+
+// The names of the records of a file of several data blocks: the file and each block's own
+// title, else its own data type; blocks that would share a name are told apart by their data
+// type, then their y unit, then their number. A block with neither is the file and its number.
+QStringList jcampBlockNames(const QString &fileName, const std::vector<JcampDx::Spectrum> &blocks)
+{
+    auto text = [](const std::string &s) { return QString::fromStdString(s).simplified(); };
+    auto ownType = [&](const JcampDx::Spectrum &b) {
+        const QString type = text(b.ownDataType);
+        return type.contains(QLatin1String("LINK"), Qt::CaseInsensitive) ? QString() : type;
+    };
+    QStringList names;
+    for (int level = 0; level < 4; ++level) {
+        names.clear();
+        for (std::size_t k = 0; k < blocks.size(); ++k) {
+            const JcampDx::Spectrum &b = blocks[k];
+            QStringList parts;
+            const QString title = text(b.title);
+            const QString type = ownType(b);
+            parts << (title.isEmpty() ? type : title);
+            if (level >= 1 && !title.isEmpty())
+                parts << type;
+            if (level >= 2)
+                parts << text(b.yUnits);
+            parts.removeAll(QString());
+            if (parts.isEmpty()) {
+                names << QStringLiteral("%1 %2").arg(fileName).arg(k + 1);
+                continue;
+            }
+            if (level >= 3)
+                parts << QString::number(k + 1);
+            names << fileName + QStringLiteral(" - ") + parts.join(QStringLiteral(", "));
+        }
+        if (QSet<QString>(names.begin(), names.end()).size() == names.size())
+            break;
+    }
+    return names;
 }
 
 } // namespace
@@ -140,7 +187,8 @@ void FileReaderImport::importJcamp(FileReaderManager &reader, const QStringList 
         const QString date = label("DATE") + QLatin1Char(' ') + label("TIME");
         const std::size_t blocks = file.spectra.size();
         // Each data block is a spectrum of its own (a LINK file holds a spectrum and its variance,
-        // say): one record each, named by its TITLE, else by the file and the block's number.
+        // say): one record each, named by the file and the block.
+        const QStringList names = jcampBlockNames(FileReaderManager::fileNameWithExtension(path), file.spectra);
         for (std::size_t k = 0; k < blocks; ++k) {
             const JcampDx::Spectrum &block = file.spectra[k];
             const DeclaredXUnit::Unit unit =
@@ -154,15 +202,13 @@ void FileReaderImport::importJcamp(FileReaderManager &reader, const QStringList 
             const QString title = QString::fromStdString(block.title);
             SpectrumRecord record;
             record[RecordKey::ImportedFilePath] = path;
-            if (blocks == 1)
-                record[RecordKey::Name] = FileReaderManager::fileNameWithExtension(path);
-            else
-                record[RecordKey::Name] = title.isEmpty() ? QStringLiteral("%1 %2")
-                                                                .arg(FileReaderManager::fileNameWithExtension(path))
-                                                                .arg(k + 1)
-                                                          : title;
+            record[RecordKey::Name] = blocks == 1 ? FileReaderManager::fileNameWithExtension(path) : names[int(k)];
             record[RecordKey::Title] = title.isEmpty() ? label("TITLE") : title;
             record["XUNITS"] = QString::fromStdString(block.xUnits);
+            SpectrumFileHeader::YUnit yUnit = SpectrumFileHeader::YUnit::Counts;
+            const bool declared = DeclaredYUnit::ofJcamp(QString::fromStdString(block.yUnits),
+                                                         QString::fromStdString(block.dataType), &yUnit);
+            keepYUnit(record, declared, yUnit);
             record[RecordKey::LaserLength] = label("LASERLENGTH");
             record[RecordKey::LaserLevel] = label("LASERLEVEL");
             record[RecordKey::IntgrTime] = label("INTGRTIME");
@@ -222,6 +268,9 @@ void FileReaderImport::importText(FileReaderManager &reader, const QStringList &
         record[RecordKey::ModifyDate] = QString();
         record[RecordKey::CreateDate] = QString();
         record[RecordKey::Version] = QString();
+        SpectrumFileHeader::YUnit yUnit = SpectrumFileHeader::YUnit::Counts;
+        const bool declared = DeclaredYUnit::ofCaptions(captions, &yUnit);
+        keepYUnit(record, declared, yUnit);
         addRecord(reader, hosts, record, x, y, unit.axisKind ? unit.axisKind : axisKind, process);
     }
     warnRefused(reader, hosts, refused);
@@ -240,6 +289,8 @@ void FileReaderImport::importSpc(FileReaderManager &reader, const QStringList &p
         QList<QVector<double>> ys;
         unsigned subfiles = 1;
         DeclaredXUnit::Unit unit;
+        SpectrumFileHeader::YUnit yUnit = SpectrumFileHeader::YUnit::Counts;
+        bool yDeclared = false;
         // One line per file: the reader's diagnostics may span lines.
         auto refuse = [&](const QString &why) { refused << path + QStringLiteral("：") + why.simplified(); };
         try {
@@ -259,6 +310,7 @@ void FileReaderImport::importSpc(FileReaderManager &reader, const QStringList &p
                 continue;
             }
             unit = DeclaredXUnit::ofSpc(spc.getXType());
+            yDeclared = DeclaredYUnit::ofSpc(spc.getYType(), &yUnit);
             // An old-format file keeps its point count apart from the new header, and gives no
             // subfile count: only its first spectrum is read.
             const bool old = spc.getFormat() == SpcOld;
@@ -307,6 +359,7 @@ void FileReaderImport::importSpc(FileReaderManager &reader, const QStringList &p
             record[RecordKey::ImportedFilePath] = path;
             const QString name = FileReaderManager::fileNameWithExtension(path);
             record[RecordKey::Name] = subfiles > 1 ? QStringLiteral("%1 (%2)").arg(name).arg(k + 1) : name;
+            keepYUnit(record, yDeclared, yUnit);
             addRecord(reader, hosts, record, x, ys[k], unit.axisKind ? unit.axisKind : axisKind, false);
         }
     }

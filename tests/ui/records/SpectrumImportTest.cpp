@@ -559,8 +559,8 @@ TEST_F(SpectrumImport, XYPairSpcFilesAreNamedWithTheirLayout)
                   "files with one X axis for all subfiles are read");
 }
 
-// A JCAMP-DX file of several data blocks gives a record per block, named by the block's TITLE
-// or else by the file and the block's number, on the axis its XUNITS name.
+// A JCAMP-DX file of several data blocks gives a record per block, named by the file and the
+// block's own TITLE, or else by the file and the block's number, on the axis its XUNITS name.
 TEST_F(SpectrumImport, JcampBlocksBecomeRecordsOfTheirOwn)
 {
     const QString link = write("link.jdx",
@@ -574,7 +574,7 @@ TEST_F(SpectrumImport, JcampBlocksBecomeRecordsOfTheirOwn)
                                                   "##TITLE=peaks\r\n##PEAK TABLE=(XY..XY)\r\n1,2\r\n##END=\r\n##END=\r\n");
     reader->importSpectrumFiles("JCAMP - DX(*.dx *.jdx)", {link, blocks, empty}, ImportAxisRamanShift);
     ASSERT_EQ(host->store.count(), 2 + 5);
-    EXPECT_EQ(record(0).value("name").toString(), "absorbance");
+    EXPECT_EQ(record(0).value("name").toString(), "link.jdx - absorbance");
     EXPECT_EQ(record(1).value("name").toString(), "link.jdx 2");
     EXPECT_EQ(host->store.wavelengths[0], (QVector<double>{190, 645, 1100}));
     EXPECT_EQ(host->store.wavelengths[1], (QVector<double>{190, 645, 1100}));
@@ -583,7 +583,7 @@ TEST_F(SpectrumImport, JcampBlocksBecomeRecordsOfTheirOwn)
     // Five blocks of 700 → 350 nm in 2 nm steps, each its own record with its own title.
     for (int k = 0; k < 5; ++k) {
         EXPECT_EQ(record(2 + k).value("name").toString(),
-                  QString("Aquation of trans-[Co(en)2Cl2]+ (t%1)").arg(k + 1));
+                  QString("blckpac1.jdx - Aquation of trans-[Co(en)2Cl2]+ (t%1)").arg(k + 1));
         ASSERT_EQ(host->store.wavelengths[2 + k].size(), 176);
         EXPECT_EQ(host->store.wavelengths[2 + k].first(), 700);
         EXPECT_EQ(host->store.wavelengths[2 + k].last(), 350);
@@ -592,6 +592,35 @@ TEST_F(SpectrumImport, JcampBlocksBecomeRecordsOfTheirOwn)
     EXPECT_EQ(prompter.prompts[0].text, "以下文件无法导入：\n" + empty +
                                             "：a compound (LINK) file whose blocks hold no spectrum: no XYDATA or "
                                             "XYPOINTS data");
+}
+
+// Blocks of one title (a spectrum and its variance, say) are told apart by their own data type,
+// then their y unit, then their number: no two records of a file share a name.
+TEST_F(SpectrumImport, JcampBlocksOfOneTitleGetNamesOfTheirOwn)
+{
+    auto block = [](const char *title, const char *type, const char *yUnits) {
+        QByteArray b = QByteArray("##TITLE=") + title + "\r\n";
+        if (*type)
+            b += QByteArray("##DATA TYPE=") + type + "\r\n";
+        if (*yUnits)
+            b += QByteArray("##YUNITS=") + yUnits + "\r\n";
+        return b + "##XUNITS=NANOMETERS\r\n##FIRSTX=200\r\n##LASTX=202\r\n##NPOINTS=3\r\n"
+                   "##XYDATA=(X++(Y..Y))\r\n200 1 2 3\r\n##END=\r\n";
+    };
+    const QByteArray head = "##TITLE=tree\r\n##JCAMP-DX=5.01\r\n##DATA TYPE=LINK\r\n##BLOCKS=2\r\n";
+    const QString byType = write("tree-uv.jdx", head + block("tree", "UV/VIS SPECTRUM", "ABSORBANCE") +
+                                                    block("tree", "VARIANCE", "ABSORBANCE") + "##END=\r\n");
+    const QString byUnit = write("two-units.jdx", head + block("tree", "", "ABSORBANCE") +
+                                                      block("tree", "", "TRANSMITTANCE") + "##END=\r\n");
+    const QString alike = write("alike.jdx", head + block("same", "", "") + block("same", "", "") + "##END=\r\n");
+    reader->importSpectrumFiles("JCAMP - DX(*.dx *.jdx)", {byType, byUnit, alike}, ImportAxisWavelength);
+    ASSERT_EQ(host->store.count(), 6);
+    const QStringList want{"tree-uv.jdx - tree, UV/VIS SPECTRUM", "tree-uv.jdx - tree, VARIANCE",
+                           "two-units.jdx - tree, ABSORBANCE",    "two-units.jdx - tree, TRANSMITTANCE",
+                           "alike.jdx - same, 1",                 "alike.jdx - same, 2"};
+    for (int i = 0; i < want.size(); ++i)
+        EXPECT_EQ(record(i).value("name").toString(), want[i]) << i;
+    EXPECT_TRUE(prompter.prompts.isEmpty());
 }
 
 // Every subfile of a multi-spectrum SPC file is a record, named with its number; one that does

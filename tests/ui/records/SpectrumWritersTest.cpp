@@ -3,7 +3,10 @@
 #include "ui/records/FileReaderImport.h"
 #include "ui/records/RecordImportHosts.h"
 #include "ui/fileformats/FileReaderManager.h"
+#include "fileformats/Gramsspc.h"
 #include "fileformats/SpectrumFiles.h"
+#include "../../fileformats/TestFiles.h"
+#include "app/Translation.h"
 #include "app/WorkbenchCodes.h"
 
 #include <QAction>
@@ -13,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTranslator>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -54,19 +58,22 @@ ey = [float(v) for v in open(ys).read().split()]
 raw = open(path, 'rb').read()
 assert not raw.startswith(b'\xef\xbb\xbf') and b'\r' not in raw and raw.endswith(b'\n')
 lines = raw.decode('utf-8').split('\n')[:-1]
-assert lines[8] == '##>>>>>Begin Processed Spectral Data<<<<<' and lines[-1] == '##>>>>>End Processed Spectral Data<<<<<'
-assert lines[9:-1] == ['%s,%s' % ('%.6g' % a, '%.6g' % b) for a, b in zip(ex, ey)]
+assert lines[8].startswith('##YUNITS:'), lines[8]
+assert lines[9] == '##>>>>>Begin Processed Spectral Data<<<<<' and lines[-1] == '##>>>>>End Processed Spectral Data<<<<<'
+assert lines[10:-1] == ['%s,%s' % ('%.6g' % a, '%.6g' % b) for a, b in zip(ex, ey)]
 d = np.loadtxt(path, comments='##', delimiter=',', ndmin=2)
 assert np.array_equal(d[:, 0], [float('%.6g' % v) for v in ex]) and np.array_equal(d[:, 1], [float('%.6g' % v) for v in ey])
 print('OK')
 )PY";
 
-// A short AFFN reader: labels "##NAME = value", then one "x y" pair a line after XYDATA.
+// A short AFFN reader: labels "##NAME = value", then one point a line after XYDATA: "x, y"
+// pairs for an uneven axis, "x y" behind the X check for an even one.
 const char *jcampOracle = R"PY(
-import sys
+import sys, decimal
 path, xs, ys = sys.argv[1], sys.argv[2], sys.argv[3]
 ex = [float(v) for v in open(xs).read().split()]
 ey = [float(v) for v in open(ys).read().split()]
+ten = lambda v: '{:f}'.format(decimal.Context(prec=10).create_decimal(v).normalize())
 labels, pts, data = {}, [], False
 for line in open(path, encoding='utf-8').read().splitlines():
     if line.startswith('##'):
@@ -74,19 +81,21 @@ for line in open(path, encoding='utf-8').read().splitlines():
         labels[k.strip()] = v.strip()
         data = k.strip() == 'XYDATA'
     elif data and line.strip():
-        a, b = line.split()
+        a, b = line.replace(',', ' ').split()
         pts.append((float(a), float(b)))
 xunits, yunits, datatype = sys.argv[4], sys.argv[5], sys.argv[6]
+step = (ex[-1] - ex[0]) / (len(ex) - 1)
+even = all(abs(v - (ex[0] + i * step)) <= 1e-9 * max(abs(ex[0]), abs(ex[-1])) for i, v in enumerate(ex))
 want = {'TITLE': 'spec name', 'XUNITS': xunits, 'YUNITS': yunits, 'DATA TYPE': datatype, 'NPOINTS': str(len(ex)),
-        'FIRSTX': '%.6g' % ex[0], 'LASTX': '%.6g' % ex[-1],
+        'FIRSTX': ten(ex[0]), 'LASTX': ten(ex[-1]),
         'SPECTROMETER/DATA SYSTEM': 'TarvexPlus (785 nm excitation)',
-        'LASERLENGTH': '785', 'LASERLEVEL': '300', 'INTGRTIME': '100', 'CATEID': '-1', 'XYDATA': '(X++(Y..Y))'}
+        'LASERLENGTH': '785', 'LASERLEVEL': '300', 'INTGRTIME': '100', 'CATEID': '-1',
+        'XYDATA': '(X++(Y..Y))' if even else '(XY..XY)'}
 for k, v in want.items():
     assert labels.get(k) == v, (k, labels.get(k))
 assert float(labels['XFACTOR']) == 1 and float(labels['YFACTOR']) == 1
-step = (ex[-1] - ex[0]) / (len(ex) - 1)
-assert abs(float(labels['DELTAX']) - step) <= 5e-6 * abs(step), (labels['DELTAX'], step)
-assert pts == [(float('%.6g' % a), float('%.6g' % b)) for a, b in zip(ex, ey)], pts[:3]
+assert abs(float(labels['DELTAX']) - step) <= 5e-10 * abs(step), (labels['DELTAX'], step)
+assert pts == [(float(ten(a)), float(ten(b))) for a, b in zip(ex, ey)], pts[:3]
 print('OK')
 )PY";
 
@@ -243,6 +252,8 @@ TEST_F(SpectrumWriters, headersByAxisLanguageAndDisplayMode)
         EXPECT_EQ(lines[5], "##LASERLENGTH:785");
         EXPECT_EQ(lines[6], "##LASERLEVEL:300");
         EXPECT_EQ(lines[7], "##INTGRTIME:100");
+        // A measurement's processed display is an intensity, its raw and dark-subtracted ones counts.
+        EXPECT_EQ(lines[8], c.mode == 3 ? "##YUNITS:Intensity" : "##YUNITS:COUNTS") << c.mode;
         EXPECT_EQ(oracle(txtOracle, txt, x, y), "OK");
     }
 }
@@ -401,9 +412,10 @@ TEST_F(SpectrumWriters, writtenFilesImportBackWithTheSamePointsAndAxis)
             const QVector<double> &gotY = host->store.rawSpectra.last();
             ASSERT_EQ(gotX.size(), x.size()) << what;
             for (int i = 0; i < x.size(); ++i) {
-                // Text files hold six significant digits, SPC single-precision floats.
-                const double ex = c.single ? double(float(x[i])) : QString::number(x[i], 'g', 6).toDouble();
-                const double ey = c.single ? double(float(y[i])) : QString::number(y[i], 'g', 6).toDouble();
+                // CSV and TXT files hold six significant digits, JCAMP-DX files ten, SPC single-precision floats.
+                const int digits = c.ending == ".jdx" ? 10 : 6;
+                const double ex = c.single ? double(float(x[i])) : QString::number(x[i], 'g', digits).toDouble();
+                const double ey = c.single ? double(float(y[i])) : QString::number(y[i], 'g', digits).toDouble();
                 EXPECT_EQ(gotX[i], ex) << what << " " << i;
                 EXPECT_EQ(gotY[i], ey) << what << " " << i;
             }
@@ -539,3 +551,141 @@ TEST_F(SpectrumWriters, suffixByActionText)
 }
 
 } // namespace
+
+// The quantity of an imported file's values stays with its record and every export says it again,
+// whatever the display and running mode would say of a measurement (here a processed Raman display,
+// "Intensity"): import → export → import, from and to each format, for each held unit.
+TEST_F(SpectrumWriters, theFileQuantityTravelsThroughImportAndExport)
+{
+    FileReaderManager::resetInstance();
+    FileReaderManager *reader = FileReaderManager::getInstance();
+    reader->setSpectrumImport(FileReaderImport::into(RecordImportHosts::of(*host)));
+    settings->setXAxisType(XAXIS_WAVELENGTH);
+    host->workbench.setDisplayMode(DISPLAY_PROCESSED);
+    host->runningMode = RUNNING_MODE_RAMAN;
+    struct Unit { const char *jcamp; const char *csv; int spc; };
+    const Unit units[] = {{"ABSORBANCE", "Absorbance", 2},
+                          {"TRANSMITTANCE", "Transmittance", 128},
+                          {"ARBITRARY UNITS", "Arbitrary Units", 0},
+                          {"COUNTS", "Count", 4}};
+    struct Format { QString ending; QString type; };
+    const Format formats[] = {{".jdx", "JCAMP - DX(*.dx *.jdx)"}, {".spc", "SPC File(*.spc)"},
+                              {".csv", "CSV File(*.csv)"}, {".txt", "TXT File(*.txt)"}};
+    const float xs[] = {500, 501, 502};
+    const float ys[] = {0.5f, 0.25f, 0.125f};
+    int n = 0;
+    for (const Unit &u : units) {
+        for (const Format &from : formats) {
+            const QString source = dir + QString("/source%1").arg(n++) + from.ending;
+            const QByteArray points = "500,0.5\n501,0.25\n502,0.125\n";
+            if (from.ending == ".jdx") {
+                ASSERT_TRUE(writeBytes(source, QByteArray("##TITLE=src\r\n##JCAMP-DX=4.24\r\n##DATA TYPE=UV/VIS SPECTRUM\r\n"
+                                                          "##XUNITS=NANOMETERS\r\n##YUNITS=") +
+                                                   u.jcamp +
+                                                   "\r\n##FIRSTX=500\r\n##LASTX=502\r\n##NPOINTS=3\r\n"
+                                                   "##XYDATA=(X++(Y..Y))\r\n500 0.5 0.25 0.125\r\n##END=\r\n"));
+            } else if (from.ending == ".spc") {
+                Gramsspc spc;
+                ASSERT_TRUE(spc.open(QFile::encodeName(source).toStdString(), std::ios::out));
+                spc.setXType(3);
+                spc.setYType(u.spc);
+                ASSERT_TRUE(spc.putXYValues(3, const_cast<float *>(xs), const_cast<float *>(ys)));
+                spc.close();
+            } else if (from.ending == ".csv") {
+                ASSERT_TRUE(writeBytes(source, QByteArray("Wavelength,") + u.csv + "\n" + points));
+            } else {
+                ASSERT_TRUE(writeBytes(source, QByteArray("##NAME:src\n##X_AXIS:WAVELENGTH\n##YUNITS:") + u.jcamp +
+                                                   "\n##>>>>>Begin Processed Spectral Data<<<<<\n" + points +
+                                                   "##>>>>>End Processed Spectral Data<<<<<\n"));
+            }
+            const std::string what = std::string(u.jcamp) + " from " + from.ending.toStdString();
+            reader->importSpectrumFiles(from.type, {source}, ImportAxisWavelength);
+            ASSERT_FALSE(host->store.records.isEmpty()) << what;
+            SpectrumRecord imported = host->store.records.last();
+            EXPECT_EQ(imported.value(RecordKey::YUnit).toString(), u.jcamp) << what;
+            const QVector<double> x = host->store.wavelengths.last();
+            const QVector<double> y = host->store.rawSpectra.last();
+            for (const Format &to : formats) {
+                const std::string how = what + " to " + to.ending.toStdString();
+                const QString target = dir + QString("/export%1").arg(n++) + to.ending;
+                SpectrumRecord copy = imported;
+                copy[RecordKey::ExportFilePath] = target;
+                ASSERT_EQ(panel->saveSpectrumFile(x, y, copy), target) << how;
+                const QByteArray bytes = writtenBytes(target);
+                if (to.ending == ".jdx")
+                    EXPECT_TRUE(bytes.contains(QByteArray("\r\n##YUNITS = ") + u.jcamp + "\r\n")) << how;
+                else if (to.ending == ".spc")
+                    EXPECT_EQ(int(quint8(bytes.at(29))), u.spc) << how;
+                else if (to.ending == ".csv")
+                    EXPECT_TRUE(bytes.startsWith(QByteArray("Wavelength,") + u.csv + "\n")) << how;
+                else
+                    EXPECT_TRUE(bytes.contains(QByteArray("\n##YUNITS:") + u.jcamp + "\n")) << how;
+                reader->importSpectrumFiles(to.type, {target}, ImportAxisWavelength);
+                EXPECT_EQ(host->store.records.last().value(RecordKey::YUnit).toString(), u.jcamp) << how;
+                EXPECT_EQ(host->store.rawSpectra.last(), y) << how;
+            }
+        }
+    }
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    FileReaderManager::resetInstance();
+}
+
+// A record whose file names no quantity (a headerless table) is written as the running mode's,
+// as a measurement is: the processed display of a transmission measurement, transmittance.
+TEST_F(SpectrumWriters, aRecordWithoutAFileQuantityWritesTheRunningModes)
+{
+    settings->setXAxisType(XAXIS_WAVELENGTH);
+    host->workbench.setDisplayMode(DISPLAY_PROCESSED);
+    host->runningMode = RUNNING_MODE_TRANSMISSION;
+    host->absorbance = false;
+    const QString path = dir + "/measured.csv";
+    ASSERT_EQ(panel->saveSpectrumFile(x, y, record(path)), path);
+    EXPECT_TRUE(writtenBytes(path).startsWith("Wavelength,Transmittance\n"));
+    host->workbench.setDisplayMode(DISPLAY_RAW);
+    ASSERT_EQ(panel->saveSpectrumFile(x, y, record(path)), path);
+    EXPECT_TRUE(writtenBytes(path).startsWith("Wavelength,Count\n"));
+}
+
+// The CSV captions speak the language the interface was started in, not the setting (which may
+// name the language chosen for the next start, or none on a first start): an English interface
+// writes "Raman Shift,Count" whatever the setting says, a Traditional one its own script.
+TEST_F(SpectrumWriters, csvCaptionsSpeakTheInterfacesLanguage)
+{
+    struct Restore { ~Restore() { Translation::setInterfaceLanguage(-1); } } restore;
+    settings->setLanguage(0);
+    host->workbench.setDisplayMode(DISPLAY_RAW);
+    const QString path = dir + "/caption.csv";
+    settings->setXAxisType(XAXIS_RAMAN_SHIFT);
+    Translation::setInterfaceLanguage(3);
+    ASSERT_EQ(panel->saveSpectrumFile(x, y, record(path)), path);
+    EXPECT_TRUE(writtenBytes(path).startsWith("Raman Shift,Count\n"));
+
+    QTranslator traditional;
+    ASSERT_TRUE(Translation::load(traditional, 2));
+    QCoreApplication::installTranslator(&traditional);
+    Translation::setInterfaceLanguage(2);
+    settings->setLanguage(3); // chosen for the next start: this run still speaks Traditional Chinese
+    const QList<QPair<int, QByteArray>> captions{{XAXIS_PIXEL, "像素"}, {XAXIS_WAVELENGTH, "波長"},
+                                                 {XAXIS_RAMAN_SHIFT, "拉曼位移"}, {XAXIS_WAVENUMBER, "波數"}};
+    FileReaderManager::resetInstance();
+    FileReaderManager *reader = FileReaderManager::getInstance();
+    reader->setSpectrumImport(FileReaderImport::into(RecordImportHosts::of(*host)));
+    for (const auto &c : captions) {
+        settings->setXAxisType(c.first);
+        ASSERT_EQ(panel->saveSpectrumFile(x, y, record(path)), path);
+        EXPECT_TRUE(writtenBytes(path).startsWith(c.second + ",Count\n")) << writtenBytes(path).left(20).constData();
+        if (c.first == XAXIS_PIXEL)
+            continue;
+        // Read back, the caption names the axis: no question, the values on the axis written.
+        const int before = host->store.count();
+        reader->importSpectrumFiles("CSV File(*.csv)", {path}, ImportAxisRamanShift);
+        ASSERT_EQ(host->store.count(), before + 1) << c.second.constData();
+        const QVector<double> &back = c.first == XAXIS_WAVELENGTH ? host->store.wavelengths.last()
+                                      : c.first == XAXIS_RAMAN_SHIFT ? host->store.ramanShifts.last()
+                                                                     : host->store.wavenumbers.last();
+        EXPECT_EQ(back.first(), x.first()) << c.second.constData();
+    }
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    FileReaderManager::resetInstance();
+    QCoreApplication::removeTranslator(&traditional);
+}
