@@ -167,6 +167,14 @@ void walkSlopeBinning(Walk::Driver &d)
             }
             return out;
         };
+        // The sequence's own pauses (settling after each move and flash, the stage's polls) run
+        // at a tenth: the walk checks the sequence and its results, not its pace, and at full
+        // length its 70 scan points took half the walk.
+        struct ShortWaits {
+            double kept = FixedWaits::scale();
+            ShortWaits() { FixedWaits::setScale(0.1); }
+            ~ShortWaits() { FixedWaits::setScale(kept); }
+        } shortWaits;
         QTest::mouseClick(page->findChild<QPushButton *>("quickCheckButton"), Qt::LeftButton);
         // The spectra are shown within the device's range, around the project's 600 nm.
         {
