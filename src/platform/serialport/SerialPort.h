@@ -38,6 +38,15 @@ public:
     // the enumeration cannot see), each name once.
     static QList<SerialPortInfo> listPorts();
     static QStringList listPortNames();
+    // The ports of listPortNames that no line of this process holds open: a probe for a laser
+    // must not write to the line of another instrument (power supply, stage, TEC, spectrometer).
+    static QStringList listFreePortNames();
+    // The names given, less the ports a line of this process holds open.
+    static QStringList withoutPortsInUse(const QStringList &names);
+    // Marks a port as held by a line this class does not open (one opened through Qt
+    // directly), until the matching release.
+    static void claimPort(const QString &name);
+    static void releasePort(const QString &name);
 
     void setPortName(const QString &name);
     QString portName() const;
@@ -94,4 +103,6 @@ private:
     mutable std::recursive_mutex opMutex;
     std::unique_ptr<PortThread> thread;
     QSerialPort *port = nullptr;
+    // The port this line holds while open, as claimed.
+    QString claimedName;
 };
