@@ -186,6 +186,7 @@ public:
     // power cut) is switched off as it is opened, unless the operator holds a light on; a laser
     // found emitting is told to the operator once.
     void switchOffFoundEmission(int laserInterface);
+    void switchOffFoundEmission(LightSource &light);
     void closeAllDevices();
 
 Q_SIGNALS:

@@ -119,6 +119,11 @@ int CollectThread::scanLasers()
     case LaserInterfaceOnBoard:
         text = QStringLiteral("ZelSDK Laser");
         found = 1;
+        // Each spectrometer the scan opened carries a laser of its own.
+        for (const QString &key : SpectrometerManager::getInstance()->getDeviceKeys()) {
+            const FixedLightSourceContext spectrometer(key, false);
+            switchOffFoundEmission(*createLightSource(LaserInterfaceOnBoard, LaserDrivers(), spectrometer));
+        }
         break;
     case LaserInterfaceUsb:
         if (usbLaser) {
@@ -181,12 +186,16 @@ int CollectThread::scanLasers()
 
 void CollectThread::switchOffFoundEmission(int laserInterface)
 {
+    switchOffFoundEmission(*createLight(laserInterface));
+}
+
+void CollectThread::switchOffFoundEmission(LightSource &light)
+{
     // The operator's "激光常亮" is kept: a laser held on is the operator's to switch.
     if (LightSourceSession::operatorHoldsALight())
         return;
-    const std::unique_ptr<LightSource> light = createLight(laserInterface);
-    const FoundEmission found = light->switchOffFoundEmission();
-    const QString name = light->name();
+    const FoundEmission found = light.switchOffFoundEmission();
+    const QString name = light.name();
     switch (found.state) {
     case FoundEmission::NotChecked:
     case FoundEmission::Off:

@@ -98,6 +98,23 @@ public:
         if (!knownOff)
             switchOff();
     }
+    // The spectrometer reports its laser's switch: a laser found on is switched off (level 0 too),
+    // confirmed by the spectrometer taking the switch. The serial spectrometer's laser is not read.
+    FoundEmission switchOffFoundEmission() override
+    {
+        const QString key = deviceKey();
+        if (serialConnected() || key.isEmpty())
+            return {};
+        SpectrometerManager *manager = SpectrometerManager::getInstance();
+        FoundEmission found;
+        found.state = manager->getLaserState(key) == 1 ? FoundEmission::On : FoundEmission::Off;
+        if (found.state == FoundEmission::On) {
+            found.sent = QStringLiteral("laser switch 0 to ") + key;
+            found.confirmed = manager->setLaserSwitch(key, 0) == 0;
+            manager->setLaserPower(key, 0);
+        }
+        return found;
+    }
     // The level follows a switch-on the spectrometer took; a switch-off sends the level 0 whatever
     // the switch answered. A key the manager no longer holds answers nothing to refuse (its loss
     // is reported apart).
