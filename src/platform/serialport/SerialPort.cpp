@@ -206,6 +206,12 @@ QHash<QString, int> &portsInUse()
     return held;
 }
 
+std::function<QStringList()> &configuredPorts()
+{
+    static std::function<QStringList()> source;
+    return source;
+}
+
 } // namespace
 
 QStringList SerialPort::listFreePortNames()
@@ -215,12 +221,25 @@ QStringList SerialPort::listFreePortNames()
 
 QStringList SerialPort::withoutPortsInUse(const QStringList &names)
 {
+    std::function<QStringList()> source;
+    {
+        std::lock_guard<std::mutex> lock(portsInUseMutex);
+        source = configuredPorts();
+    }
+    // Asked outside the lock: the source reads the settings store, which takes its own.
+    const QStringList configured = source ? source() : QStringList();
     std::lock_guard<std::mutex> lock(portsInUseMutex);
     QStringList free;
     for (const QString &name : names)
-        if (!portsInUse().contains(name))
+        if (!portsInUse().contains(name) && !configured.contains(name))
             free.append(name);
     return free;
+}
+
+void SerialPort::setConfiguredPortsSource(std::function<QStringList()> source)
+{
+    std::lock_guard<std::mutex> lock(portsInUseMutex);
+    configuredPorts() = std::move(source);
 }
 
 void SerialPort::claimPort(const QString &name)

@@ -41,8 +41,13 @@ public:
     // The ports of listPortNames that no line of this process holds open: a probe for a laser
     // must not write to the line of another instrument (power supply, stage, TEC, spectrometer).
     static QStringList listFreePortNames();
-    // The names given, less the ports a line of this process holds open.
+    // The names given, less the ports a line of this process holds open and those the
+    // configuration gives to an instrument (see setConfiguredPortsSource).
     static QStringList withoutPortsInUse(const QStringList &names);
+    // The ports the configuration gives to an instrument that may not have opened them yet (the
+    // stage's line before it connects), asked at every listing; one source for the process, an
+    // empty function clears it.
+    static void setConfiguredPortsSource(std::function<QStringList()> source);
     // Marks a port as held by a line this class does not open (one opened through Qt
     // directly), until the matching release.
     static void claimPort(const QString &name);
