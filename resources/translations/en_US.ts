@@ -914,6 +914,14 @@ IP: %3</translation>
         <source>获取光谱失败:%1</source>
         <translation>Reading the spectrum failed: %1</translation>
     </message>
+    <message>
+        <source>激光器在启动时处于开启状态，已关闭</source>
+        <translation>The laser was emitting at start-up; it has been switched off.</translation>
+    </message>
+    <message>
+        <source>激光器在启动时处于开启状态，已发送关闭命令，但激光器没有确认</source>
+        <translation>The laser was emitting at start-up; the switch-off command was sent, but the laser did not confirm it.</translation>
+    </message>
 </context>
 <context>
     <name>CommandReport</name>

@@ -914,6 +914,14 @@ IP:%3</translation>
         <source>获取光谱失败:%1</source>
         <translation>獲取光譜失敗:%1</translation>
     </message>
+    <message>
+        <source>激光器在启动时处于开启状态，已关闭</source>
+        <translation>雷射器在啟動時處於開啟狀態，已關閉</translation>
+    </message>
+    <message>
+        <source>激光器在启动时处于开启状态，已发送关闭命令，但激光器没有确认</source>
+        <translation>雷射器在啟動時處於開啟狀態，已發送關閉命令，但雷射器沒有確認</translation>
+    </message>
 </context>
 <context>
     <name>CommandReport</name>

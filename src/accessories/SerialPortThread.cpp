@@ -2,6 +2,7 @@
 
 #include "app/FixedWaits.h"
 #include "accessories/StageReply.h"
+#include "platform/serialport/SerialPort.h"
 
 #include <QSerialPort>
 
@@ -120,6 +121,13 @@ void SerialPortThread::run()
         emit errMsg(tr("串口打开失败"));
         return;
     }
+    // The line is this module's while the thread runs: a laser scan leaves it alone.
+    SerialPort::claimPort(portName_);
+    struct Release
+    {
+        const QString &name;
+        ~Release() { SerialPort::releasePort(name); }
+    } release {portName_};
 
     QByteArray modelText;
     if (port.write(kModelQuery) != kModelQuery.size() || !port.waitForReadyRead(replyWait())

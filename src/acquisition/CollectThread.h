@@ -192,6 +192,11 @@ public:
     int scanLasers();
     // Switches the serial-port laser off and closes its port (interface 2 only).
     void closeLaser();
+    // A laser of the configured interface left emitting (by a run that was killed, a crash, a
+    // power cut) is switched off as it is opened, unless the operator holds a light on; a laser
+    // found emitting is told to the operator once.
+    void switchOffFoundEmission(int laserInterface);
+    void switchOffFoundEmission(LightSource &light);
     void closeAllDevices();
 
 Q_SIGNALS:

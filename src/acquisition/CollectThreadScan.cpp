@@ -7,20 +7,28 @@
 #include "acquisition/DirectLinkAddress.h"
 #include "app/FixedWaits.h"
 #include "acquisition/LaserSerialPortDriver.h"
+#include "acquisition/LightSource.h"
+#include "acquisition/LightSourceSession.h"
 #include "acquisition/SerialLaserDriver.h"
 #include "devices/spectrometer/SerialSpectrometer.h"
 #include "devices/spectrometer/SpectrometerManager.h"
 #include "acquisition/UsbLaserDriver.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QTcpSocket>
 #include <QThreadPool>
 
 #include <cstring>
 
+// Shown by default: whoever starts the program sees what was found burning and what was done.
+Q_LOGGING_CATEGORY(foundEmissionLog, "tarvex.lights.found", QtInfoMsg)
+
 namespace {
 
 constexpr int NetworkSpectrometerPort = 8888;
+// How long the tip about a laser found emitting stays.
+constexpr int FoundEmissionTipMs = 8000;
 constexpr const char *NetworkSpectrometerModel = "LX8840";
 constexpr int ProbeConnectWaitMs = 300;
 // Host numbers probed on the direct-link subnet.
@@ -120,6 +128,11 @@ int CollectThread::scanLasers()
     case LaserInterfaceOnBoard:
         text = QStringLiteral("ZelSDK Laser");
         found = 1;
+        // Each spectrometer the scan opened carries a laser of its own.
+        for (const QString &key : SpectrometerManager::getInstance()->getDeviceKeys()) {
+            const FixedLightSourceContext spectrometer(key, false);
+            switchOffFoundEmission(*createLightSource(LaserInterfaceOnBoard, LaserDrivers(), spectrometer));
+        }
         break;
     case LaserInterfaceUsb:
         if (usbLaser) {
@@ -138,6 +151,7 @@ int CollectThread::scanLasers()
     case LaserInterfaceSerialPort:
         if (laserSerialPort) {
             std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
+            switchOffFoundEmission(LaserInterfaceSerialPort);
             int state = 0;
             if (laserSerialPort->isPortOpen())
                 laserSerialPort->setEmission(&state, false);
@@ -157,6 +171,7 @@ int CollectThread::scanLasers()
                 char serial[100] = {};
                 double wavelength = 0.0;
                 serialLaser->openDevice(0);
+                switchOffFoundEmission(LaserInterfaceUsbToSerial);
                 serialLaser->getLaserModule(0, module);
                 serialLaser->getLaserSerialNumber(0, serial);
                 serialLaser->getLaserWavelength(0, &wavelength);
@@ -176,4 +191,41 @@ int CollectThread::scanLasers()
     }
     Q_EMIT deviceLaserFound(text.split(',', Qt::KeepEmptyParts));
     return found;
+}
+
+void CollectThread::switchOffFoundEmission(int laserInterface)
+{
+    switchOffFoundEmission(*createLight(laserInterface));
+}
+
+void CollectThread::switchOffFoundEmission(LightSource &light)
+{
+    // The operator's "激光常亮" is kept: a laser held on is the operator's to switch.
+    if (LightSourceSession::operatorHoldsALight())
+        return;
+    const FoundEmission found = light.switchOffFoundEmission();
+    const QString name = light.name();
+    switch (found.state) {
+    case FoundEmission::NotChecked:
+    case FoundEmission::Off:
+        return;
+    case FoundEmission::On:
+        if (found.confirmed) {
+            qCWarning(foundEmissionLog).noquote() << "laser" << name << "was emitting when opened: switched off";
+            showTip(tr("激光器在启动时处于开启状态，已关闭"), FoundEmissionTipMs);
+        } else {
+            qCWarning(foundEmissionLog).noquote() << "laser" << name << "was emitting when opened:" << found.sent
+                                                  << "sent, no confirmation came from the device";
+            showTip(tr("激光器在启动时处于开启状态，已发送关闭命令，但激光器没有确认"), FoundEmissionTipMs);
+        }
+        return;
+    case FoundEmission::Unread:
+        if (found.confirmed)
+            qCInfo(foundEmissionLog).noquote() << "laser" << name << "opened: its emission cannot be read,"
+                                               << found.sent << "sent and confirmed";
+        else
+            qCWarning(foundEmissionLog).noquote() << "laser" << name << "opened: its emission cannot be read,"
+                                                  << found.sent << "sent, no confirmation came from the device";
+        return;
+    }
 }

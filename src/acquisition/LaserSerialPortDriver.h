@@ -21,4 +21,13 @@ public:
     // Sends emission off (reply ignored) and closes the port; nothing when closed.
     virtual void switchOffAndClose() = 0;
     virtual bool isPortOpen() const = 0;
+    // Asks an open port's laser for its state: 1 when the laser reports status 1, its output
+    // on (it answers its output values only then), else 0; the state -1 when no laser frame
+    // came back. A closed port sends nothing and leaves the state. A driver without the query
+    // reads nothing (state -1).
+    virtual int queryState(int *state)
+    {
+        *state = -1;
+        return 0;
+    }
 };

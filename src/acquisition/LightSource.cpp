@@ -49,6 +49,11 @@ HeldPowerChange LightSource::changeHeldPower(int)
     return HeldPowerChange::NotHeld;
 }
 
+FoundEmission LightSource::switchOffFoundEmission()
+{
+    return {};
+}
+
 namespace {
 
 QString text(const char *source)
@@ -93,6 +98,23 @@ public:
         if (!knownOff)
             switchOff();
     }
+    // The spectrometer reports its laser's switch: a laser found on is switched off (level 0 too),
+    // confirmed by the spectrometer taking the switch. The serial spectrometer's laser is not read.
+    FoundEmission switchOffFoundEmission() override
+    {
+        const QString key = deviceKey();
+        if (serialConnected() || key.isEmpty())
+            return {};
+        SpectrometerManager *manager = SpectrometerManager::getInstance();
+        FoundEmission found;
+        found.state = manager->getLaserState(key) == 1 ? FoundEmission::On : FoundEmission::Off;
+        if (found.state == FoundEmission::On) {
+            found.sent = QStringLiteral("laser switch 0 to ") + key;
+            found.confirmed = manager->setLaserSwitch(key, 0) == 0;
+            manager->setLaserPower(key, 0);
+        }
+        return found;
+    }
     // The level follows a switch-on the spectrometer took; a switch-off sends the level 0 whatever
     // the switch answered. A key the manager no longer holds answers nothing to refuse (its loss
     // is reported apart).
@@ -122,7 +144,11 @@ public:
     HeldSwitch releaseHeld(double) override
     {
         if (serialConnected()) {
-            setEmission(false, 0);
+            SerialSpectrometer *serial = SerialSpectrometer::getInstance();
+            const bool taken = serial->setLaserSwitch(0);
+            serial->setLaserPower(0);
+            if (!taken)
+                return HeldSwitch::unconfirmed(QStringLiteral("laser switch 0 to the serial spectrometer"));
             return {};
         }
         SpectrometerManager *manager = SpectrometerManager::getInstance();
@@ -131,6 +157,8 @@ public:
         manager->setLaserPower(key, 0);
         if (refusal(answer))
             return {HeldSwitch::Refused, answer};
+        if (answer != 0)
+            return HeldSwitch::unconfirmed(QStringLiteral("laser switch 0 to ") + key);
         return {};
     }
 
@@ -249,8 +277,10 @@ public:
         std::lock_guard<std::recursive_mutex> guard(usbLaserLock());
         driver->openDevice(0);
         driver->setPower(0, usbPower);
-        driver->setEnable(0, false);
+        const bool taken = driver->setEnable(0, false) == 0;
         driver->closeDevice(0, true);
+        if (!taken)
+            return HeldSwitch::unconfirmed(QStringLiteral("emission off (0xA2) to USB laser 0"));
         return {};
     }
     // The level is set on a device opened for it, whose closing switches the laser off.
@@ -306,13 +336,44 @@ public:
         driver->setPower(&state, power);
         return {};
     }
+    // Only an open port reaches the laser; a closed one sends nothing, so nothing is switched.
     HeldSwitch releaseHeld(double) override
     {
         std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
-        int state = 0;
+        if (!driver->isPortOpen())
+            return {HeldSwitch::NotFound, 0};
+        int state = NoState;
         driver->setEmission(&state, false);
         driver->switchOffAndClose();
+        // A laser frame came back (whatever its status): the laser heard the off.
+        if (state == NoLaserFrame)
+            return HeldSwitch::unconfirmed(offCommand());
         return {};
+    }
+    FoundEmission switchOffFoundEmission() override
+    {
+        std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
+        const bool wasOpen = driver->isPortOpen();
+        int state = NoState;
+        if (!wasOpen) {
+            driver->scanPorts(&state, std::string());
+            if (state != 0)
+                return {};
+        }
+        FoundEmission found;
+        state = NoState;
+        const int on = driver->queryState(&state);
+        found.state = state == NoLaserFrame ? FoundEmission::Unread : on == 1 ? FoundEmission::On : FoundEmission::Off;
+        if (found.offSent()) {
+            found.sent = offCommand();
+            state = NoState;
+            driver->setEmission(&state, false);
+            // A laser frame came back (whatever its status): the laser heard the off.
+            found.confirmed = state != NoLaserFrame;
+        }
+        if (!wasOpen)
+            driver->switchOffAndClose();
+        return found;
     }
     // The level is set with emission off.
     HeldPowerChange changeHeldPower(int power) override
@@ -325,6 +386,12 @@ public:
     }
 
 private:
+    // The state before a call: no reply and a reply the driver does not map both differ from it.
+    static constexpr int NoState = -2;
+    // The state the driver gives when no laser frame came back.
+    static constexpr int NoLaserFrame = -1;
+    static QString offCommand() { return QStringLiteral("emission off (81 10 00 00 00 81 11)"); }
+
     void setEmission(bool on, int power)
     {
         std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
@@ -370,12 +437,35 @@ public:
         driver->setLaserPower(0, double(power));
         return {};
     }
+    // The slot is opened for the off when it is not open: a laser left on by an earlier run, or
+    // switched on before this program started, is in no slot this run opened.
     HeldSwitch releaseHeld(double) override
     {
         std::lock_guard<std::recursive_mutex> guard(serialLaserLock());
-        driver->setLaserEnable(0, false);
+        if (!driver->isDeviceOpen(0) && driver->openDevice(0) != 1)
+            return {HeldSwitch::NotFound, 0};
+        const int answer = driver->setLaserEnable(0, false);
         driver->closeDevice(0);
+        if (answer != 1)
+            return HeldSwitch::unconfirmed(offCommand());
         return {};
+    }
+    // The module's status byte carries no emission bit this program can rely on: the off goes
+    // out once, and its acknowledgement confirms it.
+    FoundEmission switchOffFoundEmission() override
+    {
+        std::lock_guard<std::recursive_mutex> guard(serialLaserLock());
+        const bool wasOpen = driver->isDeviceOpen(0);
+        if (!wasOpen && driver->openDevice(0) != 1)
+            return {};
+        FoundEmission found;
+        found.state = FoundEmission::Unread;
+        found.sent = offCommand();
+        found.confirmed = driver->setLaserEnable(0, false) == 1;
+        knownOff = found.confirmed;
+        if (!wasOpen)
+            driver->closeDevice(0);
+        return found;
     }
     // The level comes with the switch-on.
     HeldPowerChange changeHeldPower(int) override { return HeldPowerChange::SwitchOnAgain; }
@@ -391,6 +481,8 @@ protected:
     }
 
 private:
+    static QString offCommand() { return QStringLiteral("emission off (bd a2 be)"); }
+
     SerialLaserDriver *const driver;
 };
 

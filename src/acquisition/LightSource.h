@@ -17,6 +17,33 @@ struct HeldSwitch
     Kind kind = Switched;
     // The device's error code when refused (0 otherwise).
     int code = 0;
+    // Switched: whether the device confirmed it (an answer to the command, or a state read
+    // after it). False: the command went out and nothing came back, so nobody may be told
+    // that the light is off.
+    bool confirmed = true;
+    // The command as sent, for the log when no confirmation came.
+    QString sent;
+
+    static HeldSwitch unconfirmed(const QString &sent) { return {Switched, 0, false, sent}; }
+};
+
+// What the check of a laser on opening found and did: a laser left emitting (by a run that was
+// killed, a crash, a power cut, another program) is switched off unless the operator holds it on.
+struct FoundEmission
+{
+    enum State {
+        NotChecked,  // no device, or a light without a laser driver: nothing read or sent
+        Off,         // the laser reported that it does not emit: nothing sent
+        On,          // the laser reported that it emits: off sent
+        Unread       // the driver cannot read the state: off sent all the same
+    };
+    State state = NotChecked;
+    // The off went out and the device confirmed it (its answer, or a state read after it).
+    bool confirmed = false;
+    // The off command as sent, for the log.
+    QString sent;
+
+    bool offSent() const { return state == On || state == Unread; }
 };
 
 // How a held light takes a new level.
@@ -70,6 +97,13 @@ public:
     virtual HeldSwitch releaseHeld(double usbPower);
     // A new level for a held light. The default: nothing to change.
     virtual HeldPowerChange changeHeldPower(int power);
+
+    // ---- on opening ---------------------------------------------------------------------------
+    // Opens the device as a scan does, reads whether the laser emits and switches a laser found
+    // emitting off; a driver that cannot read the state sends off once. Leaves the device as it
+    // found it (open or closed). Only for a light the operator does not hold on. The default has
+    // no laser driver: NotChecked.
+    virtual FoundEmission switchOffFoundEmission();
 };
 
 // What the lights the spectrometer carries (its laser, LED or trigger mode) need of the

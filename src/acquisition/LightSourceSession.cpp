@@ -2,8 +2,27 @@
 
 #include <QLoggingCategory>
 
+#include <atomic>
+
 // Shown by default: the operator sees that emission ended with the acquisition.
 Q_LOGGING_CATEGORY(lightSessionLog, "tarvex.lights.session", QtInfoMsg)
+
+namespace {
+// The held sessions that keep a light on.
+std::atomic<int> heldLights {0};
+} // namespace
+
+bool LightSourceSession::operatorHoldsALight()
+{
+    return heldLights.load() > 0;
+}
+
+void LightSourceSession::setHeld(bool on)
+{
+    if (on != heldOn)
+        heldLights.fetch_add(on ? 1 : -1);
+    heldOn = on;
+}
 
 LightSourceSession::LightSourceSession(std::unique_ptr<LightSource> source, Use use)
     : light(std::move(source)), use(use)
@@ -18,6 +37,9 @@ LightSourceSession::~LightSourceSession()
         // The last way out of a light the operator left on, or whose release was refused.
         if (heldOn)
             release(EndReleaseUsbPower);
+        // Gone, the session holds nothing: a light its release could not switch off is left to
+        // the next check on opening.
+        setHeld(false);
         return;
     }
     close();
@@ -58,13 +80,13 @@ HeldSwitch LightSourceSession::hold(int power)
     const HeldSwitch answer = light->holdOn(power);
     // A refused switch-on leaves the light as it was: one already held stays held.
     if (answer.kind == HeldSwitch::Switched)
-        heldOn = true;
+        setHeld(true);
     return answer;
 }
 
 HeldSwitch LightSourceSession::release(double usbPower)
 {
     const HeldSwitch answer = light->releaseHeld(usbPower);
-    heldOn = answer.kind == HeldSwitch::Refused;
+    setHeld(answer.kind == HeldSwitch::Refused);
     return answer;
 }

@@ -40,12 +40,16 @@ public:
     // Off and released; still held when the device refused.
     HeldSwitch release(double usbPower);
     bool held() const { return heldOn; }
+    // Some held session of this process keeps a light on for the operator ("激光常亮").
+    static bool operatorHoldsALight();
     // A new level for the light as held; the answer says whether it must be switched on again.
     HeldPowerChange changePower(int power) { return light->changeHeldPower(power); }
     // The level a USB laser is left at by a release at the session's end, as the off switch does.
     static constexpr double EndReleaseUsbPower = 1.0;
 
 private:
+    void setHeld(bool on);
+
     const std::unique_ptr<LightSource> light;
     const Use use;
     bool burning = false;

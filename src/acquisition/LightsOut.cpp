@@ -36,6 +36,22 @@ void LightsOut::setSpectrometer(const QString &deviceKey, bool serialSpectromete
     serialSpectrometer = serialSpectrometerConnected;
 }
 
+void LightsOut::reportRelease(const QString &lightName, const HeldSwitch &answer)
+{
+    // The operator reads here that emission is off, or that the light did not take the off.
+    if (answer.kind == HeldSwitch::Refused)
+        qCWarning(lightsOutLog).noquote() << "laser" << lightName << "did not accept the switch-off";
+    else if (answer.kind == HeldSwitch::NotFound)
+        qCWarning(lightsOutLog).noquote() << "laser" << lightName << "switch-off: no device answered";
+    // Off only when the device confirmed it: a command that went out unanswered may not have
+    // reached a laser that still emits.
+    else if (!answer.confirmed)
+        qCWarning(lightsOutLog).noquote() << "laser" << lightName << "switch-off:" << answer.sent
+                                          << "sent, no confirmation came from the device";
+    else
+        qCInfo(lightsOutLog).noquote() << "laser" << lightName << "switched off";
+}
+
 void LightsOut::switchEverythingOff()
 {
     const LaserDrivers drivers = CollectThread::programLaserDrivers();
@@ -46,13 +62,7 @@ void LightsOut::switchEverythingOff()
     // does no harm, a light left burning does.
     if (light->exists() && light->burnsUntilSwitchedOff()) {
         const HeldSwitch answer = light->releaseHeld(LightSourceSession::EndReleaseUsbPower);
-        // The operator reads here that emission is off, or that the light did not take the off.
-        if (answer.kind == HeldSwitch::Refused)
-            qCWarning(lightsOutLog).noquote() << "laser" << light->name() << "did not accept the switch-off";
-        else if (answer.kind == HeldSwitch::NotFound)
-            qCWarning(lightsOutLog).noquote() << "laser" << light->name() << "switch-off: no device answered";
-        else
-            qCInfo(lightsOutLog).noquote() << "laser" << light->name() << "switched off";
+        reportRelease(light->name(), answer);
     }
     // A laser switched on through another interface before the setting changed still holds its
     // port: each driver sends emission off to what it switched on, then closes.

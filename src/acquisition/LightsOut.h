@@ -2,6 +2,8 @@
 
 #include <QString>
 
+struct HeldSwitch;
+
 // Every light and output this program may have switched on, switched off by one function that every way out
 // of a run calls: the window's shutdown, and a termination signal's last resort when the
 // GUI thread does not answer. It uses only calls that are safe from any thread: the drivers
@@ -15,4 +17,8 @@ void setSpectrometer(const QString &deviceKey, bool serialSpectrometerConnected)
 // interface, then every serial laser the drivers still hold sent emission off and closed, then
 // the outputs of every connected power supply switched off.
 void switchEverythingOff();
+// Logs what the switch-off of a light came back with: "switched off" only when the device
+// confirmed it; otherwise what was sent and that no confirmation came, or that it was refused
+// or no device answered.
+void reportRelease(const QString &lightName, const HeldSwitch &answer);
 }

@@ -14,6 +14,7 @@ void LaserSerialPortAdapter::setEmission(int *state, bool on) { laser.setEmissio
 int LaserSerialPortAdapter::setPower(int *state, int power) { return laser.setPower(state, power); }
 void LaserSerialPortAdapter::switchOffAndClose() { laser.switchOffAndClose(); }
 bool LaserSerialPortAdapter::isPortOpen() const { return laser.isPortOpen(); }
+int LaserSerialPortAdapter::queryState(int *state) { return laser.queryState(state); }
 
 SerialLaserAdapter *SerialLaserAdapter::instance()
 {

@@ -20,6 +20,7 @@ public:
     int setPower(int *state, int power) override;
     void switchOffAndClose() override;
     bool isPortOpen() const override;
+    int queryState(int *state) override;
 
 private:
     LaserSerialPort &laser;

@@ -1,9 +1,11 @@
 #include "CategoryLog.h"
 #include "platform/serialport/EscapedFrameCodec.h"
 #include "lasers/common/LaserCodec.h"
+#include "accessories/It6322aSupply.h"
 #include "accessories/lasers/LaserSerialPort.h"
 #include "SerialDeviceSimulator.h"
 #include "accessories/lasers/SerialLaser.h"
+#include "platform/serialport/SerialPort.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -430,6 +432,51 @@ TEST_F(SerialLaserTest, TwoThreadsShareOneDriver)
     first.join();
     second.join();
     EXPECT_EQ(failures.load(), 0);
+}
+
+// A laser scan probes no line another instrument of this process holds: the power supply's line
+// (opened through the serial-port library) and a line claimed by a module that opens it through
+// Qt itself get no laser byte, while the laser on a free line is still found. A released line is
+// probed again.
+TEST(LaserPortScan, ProbesNoLineAnotherInstrumentHolds)
+{
+    SerialDeviceSimulator supplyLine;
+    SerialDeviceSimulator moduleLine;
+    SerialDeviceSimulator laserLine;
+    ASSERT_TRUE(supplyLine.start(QJsonObject(), "tests/accessories/it6322a_supply_device.py"));
+    ASSERT_TRUE(moduleLine.start(QJsonObject(), "tests/accessories/laser532_device.py"));
+    ASSERT_TRUE(laserLine.start(QJsonObject(), kSerialLaserScript));
+    const QStringList lines {supplyLine.portName(), moduleLine.portName(), laserLine.portName()};
+
+    SerialPort supplyPort;
+    It6322aSupply supply {supplyPort};
+    ASSERT_TRUE(supply.connectTo(supplyLine.portName()));
+    const QStringList supplyHeard = supplyLine.waitForRequests(7);
+    SerialPort::claimPort(moduleLine.portName());
+    EXPECT_EQ(SerialPort::withoutPortsInUse(lines), QStringList {laserLine.portName()});
+
+    SerialLaser usbToSerial([&] { return SerialPort::withoutPortsInUse(lines); });
+    EXPECT_EQ(usbToSerial.enumerateDevices(), 1);
+    EXPECT_EQ(usbToSerial.portNames(), QStringList {laserLine.portName()});
+    LaserSerialPort port532([&] { return SerialPort::withoutPortsInUse(lines); });
+    int state = -1;
+    port532.scanPorts(&state, std::string());
+    EXPECT_EQ(state, 12);  // the one "532" laser is on the claimed line
+    EXPECT_TRUE(moduleLine.requests().isEmpty()) << moduleLine.requests().join(' ').toStdString();
+    EXPECT_EQ(laserLine.requests(0xDE).size(), 1);
+    EXPECT_EQ(supplyLine.requests(), supplyHeard);
+
+    // Released, the line is probed again; the supply's line stays out while it is connected.
+    SerialPort::releasePort(moduleLine.portName());
+    port532.scanPorts(&state, std::string());
+    EXPECT_EQ(state, 0);
+    EXPECT_EQ(port532.portName(), moduleLine.portName());
+    port532.switchOffAndClose();
+    supply.disconnectFrom();
+    EXPECT_EQ(SerialPort::withoutPortsInUse(lines), lines);
+    EXPECT_EQ(supplyLine.requests().mid(0, supplyHeard.size()), supplyHeard);
+    for (const QString &request : supplyLine.requests())
+        EXPECT_FALSE(request.startsWith("bd") || request.startsWith("8110")) << request.toStdString();
 }
 
 } // namespace

@@ -7,7 +7,9 @@ Requests are 81 10 command data check 81 11. Every request received is written
 to LOG as one line of lower-case hex, in order of arrival.
 
 CONFIG keys (all optional):
-  status        the status byte of every reply (default 1)
+  status        the status byte of every reply (default: 1, but the query's is 1 only
+                while the laser emits and 0 otherwise)
+  emitting      true: the laser emits from the start (default false)
   values        [first, second] of the query reply (default [1234, 567])
   silent        true: nothing is answered
   extra_byte    true: emission and power replies carry one byte more (8 bytes)
@@ -26,7 +28,8 @@ def main():
         config = json.load(f)
     port = serial.Serial(port_name, 115200, timeout=0.02)
     log = open(log_path, "a", buffering=1)
-    status = config.get("status", 1)
+    status = config.get("status")
+    emitting = bool(config.get("emitting", False))
     first, second = config.get("values", [1234, 567])
     print("ready", flush=True)
     pending = bytearray()
@@ -45,12 +48,16 @@ def main():
             if config.get("silent"):
                 continue
             command = frame[2]
+            if command == 0x00 and len(frame) > 3:
+                emitting = frame[3] == 0x01
             head = b"\x55\xaa" if config.get("foreign") else b"\x81\x10"
             if command == 0x02:
-                reply = head + bytes([command, status, first >> 8, first & 0xFF,
+                shown = status if status is not None else (1 if emitting else 0)
+                reply = head + bytes([command, shown, first >> 8, first & 0xFF,
                                       second >> 8, second & 0xFF]) + b"\x81\x11"
             else:
-                reply = head + bytes([command, status, 0x00]) + b"\x81\x11"
+                shown = status if status is not None else 1
+                reply = head + bytes([command, shown, 0x00]) + b"\x81\x11"
                 if config.get("extra_byte"):
                     reply += b"\x00"
             port.write(reply)

@@ -23,6 +23,7 @@ CONFIG keys (all optional):
   drop_on        a command code: on receiving it the device exits without answering
   truncate       {"code": n}: only the first n bytes of that reply are sent
   raw            {"code": "hex"}: that reply sent as given, unframed
+  emitting       true: the module emits from the start (default false)
 The module keeps its emission, power and voltage; 0xA5 answers the power set.
 """
 import json
@@ -77,7 +78,7 @@ def main():
     truncate = {int(k): v for k, v in config.get("truncate", {}).items()}
     raw = {int(k): bytes.fromhex(v) for k, v in config.get("raw", {}).items()}
     setter_reply = config.get("setter_reply", 1)
-    state = {"power": 0.0, "voltage": 0.0, "emission": 0}
+    state = {"power": 0.0, "voltage": 0.0, "emission": 1 if config.get("emitting") else 0}
     factory = bytes.fromhex(config["factory_hex"]) if "factory_hex" in config else bytes(range(90))
     power_coef = bytes.fromhex(config.get("power_coef_hex", "00" * 64))
     voltage_coef = bytes.fromhex(config.get("voltage_coef_hex", "00" * 64))

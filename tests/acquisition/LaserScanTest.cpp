@@ -81,14 +81,15 @@ TEST_F(LaserScanTest, TheUsbLaserIsOpenedReadAndClosedWithSwitchOff)
                                                    "getSerialNumber(0)", "closeDevice(0,true)" }));
 }
 
-TEST_F(LaserScanTest, TheUsbToSerialLaserIsOpenedReadAndClosed)
+// The module cannot tell whether it emits: it is sent emission off once as it is opened.
+TEST_F(LaserScanTest, TheUsbToSerialLaserIsOpenedSwitchedOffReadAndClosed)
 {
     config->setLaser(3);
     CollectThread thread(&host, fakeDrivers());
     thread.scanLasers();
     EXPECT_EQ(serialLaser.log.calls(),
-              (QStringList { "enumerateDevices", "openDevice(0)", "getLaserModule(0)", "getLaserSerialNumber(0)",
-                             "getLaserWavelength(0)", "closeDevice(0)" }));
+              (QStringList { "enumerateDevices", "openDevice(0)", "setLaserEnable(0,false)", "getLaserModule(0)",
+                             "getLaserSerialNumber(0)", "getLaserWavelength(0)", "closeDevice(0)" }));
 }
 
 TEST_F(LaserScanTest, WithoutBoundDriversTheSerialInterfacesListNoLaser)

@@ -143,6 +143,24 @@ TEST_F(ScanTest, TheScanTaskClosesEverythingThenListsDevicesAndLasers)
     EXPECT_EQ(lasers[0][0].toStringList(), QStringList { "Serial Laser" });
 }
 
+// The spectrometer's own laser, left on by a run that was killed, is read by the laser scan,
+// switched off and told to the operator once; a scan that finds it off tells nothing.
+TEST_F(ScanTest, TheLaserScanSwitchesOffASpectrometerLaserFoundOn)
+{
+    config->setLaser(0);
+    sdk->attachUsbDevice(0, script("SIM2048", "SIB~USB0001"));
+    sdk->presetSetting(0, 0, "LaserSwitch", 1);
+    auto thread = makeThread();
+    ASSERT_EQ(thread->scanSpectrometers(), 1);
+    ASSERT_EQ(manager->getLaserState("SIM2048-USB0001"), 1);
+    EXPECT_EQ(thread->scanLasers(), 1);
+    EXPECT_EQ(sdk->settingValue(0, 0, "LaserSwitch").toInt(), 0);
+    const QString tip = QStringLiteral("激光器在启动时处于开启状态，已关闭/8000");
+    EXPECT_EQ(host.tips(), QStringList {tip});
+    thread->scanLasers();
+    EXPECT_EQ(host.tips(), QStringList {tip});
+}
+
 // The shutdown's end of scanning: a scan that starts afterwards touches nothing; one held inside
 // the SDK's open when the end comes is waited for, and then neither starts the correction reader
 // nor lists devices or lasers.

@@ -97,6 +97,28 @@ TEST_F(StepperStageTest, ConnectedIsTheResultOfOpeningThePort)
     EXPECT_EQ(tips[0][0].toString(), QStringLiteral("未找到电机"));
 }
 
+// The stage's configured serial line is left out of the laser scans' free ports from the stage's
+// creation on, connected or not, and only while a serial stage kind is chosen.
+TEST_F(StepperStageTest, TheConfiguredStageLineIsNoFreePort)
+{
+    const QStringList ports {"/dev/configured-motor-line", "/dev/other-line"};
+    sandbox->store()->setMotorCom("/dev/configured-motor-line");
+    const struct
+    {
+        int axes;
+        QStringList free;
+    } cases[] = {{MOTOR_AXIS_SINGLE, {"/dev/other-line"}}, {MOTOR_AXIS_TWO, {"/dev/other-line"}},
+                 {MOTOR_AXIS_NONE, ports}, {MOTOR_AXIS_MICROSCOPE, ports}};
+    theStage();
+    for (const auto &c : cases) {
+        sandbox->store()->setMotorAxisType(c.axes);
+        EXPECT_EQ(SerialPort::withoutPortsInUse(ports), c.free) << c.axes;
+    }
+    sandbox->store()->setMotorAxisType(MOTOR_AXIS_SINGLE);
+    dropStage();
+    EXPECT_EQ(SerialPort::withoutPortsInUse(ports), ports);
+}
+
 TEST_F(StepperStageTest, AConnectionMadeForAnotherStageKindIsNotTheChosenStages)
 {
     // The motion controller connected first, then the one-axis stage chosen over the stepper line.

@@ -101,6 +101,19 @@ extern WalkPrompter *watchedPrompter;
 
 // Runs one session (the program in-process, driven); answers the process exit code.
 int runSession(int argc, char *argv[]);
-// Runs the program with its serial laser held on until something ends it (--laser-on).
+// Runs the program with its serial laser held on until something ends it (--laser-on); with
+// --scan-only it only waits for the start-up scan to list the laser and says "laser listed".
 int runLaserSession(int argc, char *argv[]);
+
+// What a step of the orchestrating run saw: whether it passed, and what it saw.
+struct Outcome
+{
+    bool ok = false;
+    QString seen;
+};
+// The program, its serial laser held on (a device script on a pseudo-terminal), is killed with
+// SIGKILL, so none of its ways out runs and the laser keeps emitting; started again on the same
+// laser, it sends emission off before anyone touches the laser. env: the walk's environment;
+// the run keeps its files in dir.
+Outcome laserLeftOnByAKilledRun(const QProcessEnvironment &env, const QString &dir);
 }

@@ -14,6 +14,7 @@
 // "--collect" a continuous acquisition starts after the switch ("collecting" once it runs);
 // with "--quit-on-input" a line on standard input closes the window as the operator would,
 // answering its question with yes ("closing" is said first).
+// With "--scan-only" nothing is ticked: it says "laser listed" once the start-up scan listed it.
 #include "Walk.h"
 
 #include "MainWindowProbe.h"
@@ -26,6 +27,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QGuiApplication>
 #include <QRadioButton>
 #include <QAction>
@@ -40,6 +46,8 @@
 #include <cstring>
 #include <thread>
 
+#include <signal.h>
+
 namespace Walk {
 namespace {
 
@@ -52,7 +60,7 @@ T *named(MainWindow *window, const QString &name)
     return w;
 }
 
-void waitForTheLaser(MainWindow *window)
+void waitForTheLaserList(MainWindow *window)
 {
     auto *lasers = named<QComboBox>(window, "laserDeviceCombo");
     expect("the start-up scan", "the serial laser listed",
@@ -61,9 +69,7 @@ void waitForTheLaser(MainWindow *window)
 
 void holdTheLaserOn(MainWindow *window)
 {
-    auto *lasers = named<QComboBox>(window, "laserDeviceCombo");
-    expect("the start-up scan", "the serial laser listed",
-           [&] { return lasers->count() > 0; }, [] { return QString("no laser listed"); });
+    waitForTheLaserList(window);
     auto *on = named<QRadioButton>(window, "laserOnRadio");
     // Tabbed to and ticked with the space bar, as an operator would.
     expect("the start-up scan", "激光常亮 enabled", [&] { return on->isEnabled(); },
@@ -120,6 +126,7 @@ int runLaserSession(int argc, char *argv[])
     const bool collect = hasArgument(argc, argv, "--collect");
     const bool quitOnInput = hasArgument(argc, argv, "--quit-on-input");
     const bool laserAuto = hasArgument(argc, argv, "--laser-auto");
+    const bool scanOnly = hasArgument(argc, argv, "--scan-only");
     return ProgramStart::run(argc, argv, [=](MainWindow *window) {
         if (QScreen *screen = QGuiApplication::primaryScreen())
             window->setGeometry(screen->availableGeometry());
@@ -135,9 +142,15 @@ int runLaserSession(int argc, char *argv[])
         }
         QTimer::singleShot(0, window, [=] {
             try {
+                if (scanOnly) {
+                    waitForTheLaserList(window);
+                    fprintf(stdout, "laser listed\n");
+                    fflush(stdout);
+                    return;
+                }
                 if (laserAuto) {
                     // The acquisition switches the laser on and off itself.
-                    waitForTheLaser(window);
+                    waitForTheLaserList(window);
                     fprintf(stdout, "laser ready\n");
                 } else {
                     holdTheLaserOn(window);
@@ -174,5 +187,132 @@ int runLaserSession(int argc, char *argv[])
             }
         });
     });
+}
+
+namespace {
+
+// The frames the laser script received, as lower-case hex, in order.
+QStringList framesIn(const QString &log)
+{
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringList();
+    return QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+// Starts the program as a laser session of this binary; true once it said awaited.
+bool startLaserRun(QProcess &run, const QProcessEnvironment &env, const QStringList &arguments,
+                   const QByteArray &awaited, QByteArray *said)
+{
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::SeparateChannels);
+    run.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!run.waitForStarted(hangCeilingMs))
+        return false;
+    return waitFor([&] {
+        *said += run.readAllStandardOutput();
+        run.readAllStandardError();
+        return said->contains(awaited) || said->contains("failed") || run.state() == QProcess::NotRunning;
+    }) && said->contains(awaited);
+}
+
+void endProcess(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.kill();
+    process.waitForFinished(hangCeilingMs);
+}
+
+} // namespace
+
+Outcome laserLeftOnByAKilledRun(const QProcessEnvironment &walkEnv, const QString &dir)
+{
+    Outcome outcome;
+    QDir(dir).removeRecursively();
+    const QString home = dir + "/home";
+    for (const QString &d : {"/app/PyService", "/.local/share", "/.config", "/.cache", "/runtime"})
+        QDir().mkpath(home + d);
+    QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::copy(QCoreApplication::applicationDirPath() + "/PyService/socketService",
+                home + "/app/PyService/socketService");
+
+    // The laser: the USB-to-serial module script on one end of a pseudo-terminal pair.
+    QProcess socat;
+    socat.setStandardOutputFile(QProcess::nullDevice());
+    socat.setStandardErrorFile(dir + "/socat-errors.log");
+    const QString programEnd = dir + "/laser-a";
+    const QString deviceEnd = dir + "/laser-b";
+    socat.start("socat", {"pty,raw,echo=0,link=" + programEnd, "pty,raw,echo=0,link=" + deviceEnd});
+    if (!socat.waitForStarted(hangCeilingMs)
+        || !waitFor([&] { return QFile::exists(programEnd) && QFile::exists(deviceEnd); })) {
+        outcome.seen = "socat did not give a pseudo-terminal pair";
+        endProcess(socat);
+        return outcome;
+    }
+    const QString log = dir + "/laser-requests.log";
+    {
+        QFile config(dir + "/laser-config.json");
+        config.open(QIODevice::WriteOnly);
+        config.write("{}");
+    }
+    QProcess laser;
+    laser.start("/usr/bin/python3", {sourceDir() + "/tests/accessories/serial_laser_device.py", deviceEnd,
+                                     dir + "/laser-config.json", log});
+    const bool laserReady = laser.waitForStarted(hangCeilingMs) && waitFor([&] { return laser.canReadLine(); })
+                            && laser.readLine().trimmed() == "ready";
+    auto finish = [&](const QString &seen) {
+        outcome.seen = seen + "; the laser heard: " + framesIn(log).join(' ');
+        endProcess(laser);
+        endProcess(socat);
+        return outcome;
+    };
+    if (!laserReady)
+        return finish("the laser script did not start");
+
+    QProcessEnvironment env = walkEnv;
+    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR",
+                             "TARVEX_APP_DIR"})
+        env.remove(name);
+    env.insert("HOME", home);
+    env.insert("XDG_DATA_HOME", home + "/.local/share");
+    env.insert("XDG_CONFIG_HOME", home + "/.config");
+    env.insert("XDG_CACHE_HOME", home + "/.cache");
+    env.insert("XDG_RUNTIME_DIR", home + "/runtime");
+    env.insert("TARVEX_APP_DIR", home + "/app");
+    env.insert("TARVEX_EXTRA_SERIAL_PORTS", programEnd);
+
+    // The first run holds the laser on and is killed: nothing of it switches the laser off.
+    QProcess first;
+    QByteArray said;
+    if (!startLaserRun(first, env, {"--laser-on"}, "laser on", &said)) {
+        endProcess(first);
+        return finish("the first run did not hold the laser on: " + QString::fromLocal8Bit(said));
+    }
+    ::kill(pid_t(first.processId()), SIGKILL);
+    first.waitForFinished(hangCeilingMs);
+    QStringList heard = framesIn(log);
+    const int lastOn = heard.lastIndexOf("bda1be");
+    if (lastOn < 0 || heard.lastIndexOf("bda2be") > lastOn)
+        return finish("the laser was not left on by the killed run");
+    const int heardBefore = heard.size();
+
+    // Started again, the program switches the laser off before anyone touches it.
+    QProcess second;
+    said.clear();
+    if (!startLaserRun(second, env, {"--laser-on", "--scan-only"}, "laser listed", &said)) {
+        endProcess(second);
+        return finish("the second run did not list the laser: " + QString::fromLocal8Bit(said));
+    }
+    heard = framesIn(log).mid(heardBefore);
+    ::kill(pid_t(second.processId()), SIGTERM);
+    const bool ended = second.waitForFinished(hangCeilingMs) && second.exitStatus() == QProcess::NormalExit
+                       && second.exitCode() == 0;
+    if (!ended)
+        endProcess(second);
+    const bool offAtStart = heard.contains("bda2be") && !heard.contains("bda1be");
+    outcome.ok = offAtStart && ended;
+    return finish(QString("after the restart, until the laser was listed: %1; the second run %2")
+                      .arg(heard.join(' '), ended ? "ended normally" : "did not end normally"));
 }
 }

@@ -211,6 +211,10 @@ int orchestrate(int argc, char *argv[])
         const bool ok = Walk::quitWhileCollectingEnds(env, out, QCoreApplication::applicationFilePath(), &seen);
         checks.add("quit while collecting with the laser on: the program ended, the laser off", ok, seen);
     }
+    // kill -9 with the laser on: no way out of the program runs, so only the next start can
+    // switch the laser off.
+    const Walk::Outcome killed = Walk::laserLeftOnByAKilledRun(env, out + "/killed-run");
+    checks.add("a laser left on by a killed run is switched off at the next start", killed.ok, killed.seen);
 
     QJsonObject summary;
     summary["sessions"] = sessions;

@@ -59,7 +59,7 @@ LaserSerialPort &LaserSerialPort::instance()
 LaserSerialPort::LaserSerialPort(PortLister lister) : lister(std::move(lister)), port(std::make_unique<SerialPort>())
 {
     if (!this->lister)
-        this->lister = [] { return SerialPort::listPortNames(); };
+        this->lister = [] { return SerialPort::listFreePortNames(); };
     port->setBaudRate(9600);
 }
 

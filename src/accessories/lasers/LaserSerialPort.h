@@ -31,6 +31,8 @@ public:
 
     static LaserSerialPort &instance();
 
+    // lister: the serial ports to scan; by default those the serial-port library lists that no
+    // other line of this process holds open (another instrument's line is never probed).
     explicit LaserSerialPort(PortLister lister = PortLister());
     ~LaserSerialPort();
     LaserSerialPort(const LaserSerialPort &) = delete;

@@ -85,7 +85,7 @@ SerialLaser &SerialLaser::instance()
 SerialLaser::SerialLaser(PortLister lister) : lister(std::move(lister))
 {
     if (!this->lister)
-        this->lister = [] { return SerialPort::listPortNames(); };
+        this->lister = [] { return SerialPort::listFreePortNames(); };
 }
 
 SerialLaser::~SerialLaser()

@@ -34,7 +34,8 @@ public:
     // The one driver of the program; switched off and closed when the application quits.
     static SerialLaser &instance();
 
-    // lister: the serial ports to probe; by default those the serial-port library lists.
+    // lister: the serial ports to probe; by default those the serial-port library lists that no
+    // other line of this process holds open (another instrument's line is never probed).
     explicit SerialLaser(PortLister lister = PortLister());
     ~SerialLaser() override;
     SerialLaser(const SerialLaser &) = delete;

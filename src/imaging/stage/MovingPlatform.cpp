@@ -57,6 +57,15 @@ MovingPlatform::MovingPlatform(ToupCameraThread *camera)
     controllerAddress = config->getControllerAddress();
     generation = quint16(config->getMotorGeneration());
     platformThread = new PlatformThread(this, camera, this);
+    // The stage's serial line is its own from the start, before it connects: no laser scan
+    // probes it.
+    SerialPort::setConfiguredPortsSource([] {
+        ConfigManager *store = ConfigManager::getInstance();
+        const int axes = store->getMotorAxisType();
+        if (axes != MOTOR_AXIS_SINGLE && axes != MOTOR_AXIS_TWO)
+            return QStringList();
+        return QStringList {motorDevicePath(store->getMotorCom())};
+    });
     moveToThread(&workerThread);
     workerThread.setObjectName("stage");
     workerThread.start(QThread::InheritPriority);
@@ -64,6 +73,7 @@ MovingPlatform::MovingPlatform(ToupCameraThread *camera)
 
 MovingPlatform::~MovingPlatform()
 {
+    SerialPort::setConfiguredPortsSource({});
     stopZWatch();
     platformThread->requestInterruption();
     platformThread->wait();

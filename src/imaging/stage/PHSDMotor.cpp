@@ -2,6 +2,7 @@
 
 #include "app/FixedWaits.h"
 #include "app/WaitProcessingEvents.h"
+#include "platform/serialport/SerialPort.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -25,6 +26,8 @@ PHSDMotor::PHSDMotor(const char *device, int baud, QObject *parent)
         return;
     }
     connected = true;
+    claimedLine = QString::fromLocal8Bit(device);
+    SerialPort::claimPort(claimedLine);
     QMutexLocker locker(&mutex);
     modbus_set_slave(context, 1);
     modbus_set_response_timeout(context, 1, 0);
@@ -47,6 +50,8 @@ PHSDMotor::~PHSDMotor()
         modbus_close(context);
         modbus_free(context);
     }
+    if (!claimedLine.isEmpty())
+        SerialPort::releasePort(claimedLine);
 }
 
 int PHSDMotor::pulsesFor(quint32 perMm, float mm)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMutex>
+#include <QString>
 #include <QThread>
 
 #include <atomic>
@@ -53,5 +54,7 @@ private:
     bool readSlavePosition(quint8 slave, int *position);
 
     modbus_t *context = nullptr;
+    // The serial line the drive holds while connected, claimed so no laser scan probes it.
+    QString claimedLine;
     QMutex mutex;
 };

@@ -5,6 +5,7 @@
 
 #include <QDeadlineTimer>
 #include <QEvent>
+#include <QHash>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QSet>
@@ -196,6 +197,70 @@ QStringList SerialPort::listPortNames()
     return names;
 }
 
+namespace {
+
+// The ports the lines of this process hold open, with how many lines hold each.
+std::mutex portsInUseMutex;
+QHash<QString, int> &portsInUse()
+{
+    static QHash<QString, int> held;
+    return held;
+}
+
+std::function<QStringList()> &configuredPorts()
+{
+    static std::function<QStringList()> source;
+    return source;
+}
+
+} // namespace
+
+QStringList SerialPort::listFreePortNames()
+{
+    return withoutPortsInUse(listPortNames());
+}
+
+QStringList SerialPort::withoutPortsInUse(const QStringList &names)
+{
+    std::function<QStringList()> source;
+    {
+        std::lock_guard<std::mutex> lock(portsInUseMutex);
+        source = configuredPorts();
+    }
+    // Asked outside the lock: the source reads the settings store, which takes its own.
+    const QStringList configured = source ? source() : QStringList();
+    std::lock_guard<std::mutex> lock(portsInUseMutex);
+    QStringList free;
+    for (const QString &name : names)
+        if (!portsInUse().contains(name) && !configured.contains(name))
+            free.append(name);
+    return free;
+}
+
+void SerialPort::setConfiguredPortsSource(std::function<QStringList()> source)
+{
+    std::lock_guard<std::mutex> lock(portsInUseMutex);
+    configuredPorts() = std::move(source);
+}
+
+void SerialPort::claimPort(const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    std::lock_guard<std::mutex> lock(portsInUseMutex);
+    ++portsInUse()[name];
+}
+
+void SerialPort::releasePort(const QString &name)
+{
+    std::lock_guard<std::mutex> lock(portsInUseMutex);
+    auto it = portsInUse().find(name);
+    if (it == portsInUse().end())
+        return;
+    if (--it.value() <= 0)
+        portsInUse().erase(it);
+}
+
 void SerialPort::setPortName(const QString &portName)
 {
     std::lock_guard<std::mutex> lock(settingsMutex);
@@ -308,6 +373,8 @@ void SerialPort::open()
         throw SerialPortError(("cannot open serial port " + portName + ": " + error).toStdString());
     }
     port = opened;
+    claimedName = portName;
+    claimPort(claimedName);
 }
 
 bool SerialPort::isOpen() const
@@ -331,6 +398,10 @@ void SerialPort::close()
         port = nullptr;
     });
     stopPortThread();
+    if (!claimedName.isEmpty()) {
+        releasePort(claimedName);
+        claimedName.clear();
+    }
 }
 
 bool SerialPort::publishOffCommand(const QByteArray &command)

@@ -38,6 +38,20 @@ public:
     // the enumeration cannot see), each name once.
     static QList<SerialPortInfo> listPorts();
     static QStringList listPortNames();
+    // The ports of listPortNames that no line of this process holds open: a probe for a laser
+    // must not write to the line of another instrument (power supply, stage, TEC, spectrometer).
+    static QStringList listFreePortNames();
+    // The names given, less the ports a line of this process holds open and those the
+    // configuration gives to an instrument (see setConfiguredPortsSource).
+    static QStringList withoutPortsInUse(const QStringList &names);
+    // The ports the configuration gives to an instrument that may not have opened them yet (the
+    // stage's line before it connects), asked at every listing; one source for the process, an
+    // empty function clears it.
+    static void setConfiguredPortsSource(std::function<QStringList()> source);
+    // Marks a port as held by a line this class does not open (one opened through Qt
+    // directly), until the matching release.
+    static void claimPort(const QString &name);
+    static void releasePort(const QString &name);
 
     void setPortName(const QString &name);
     QString portName() const;
@@ -99,4 +113,6 @@ private:
     mutable std::recursive_mutex opMutex;
     std::unique_ptr<PortThread> thread;
     QSerialPort *port = nullptr;
+    // The port this line holds while open, as claimed.
+    QString claimedName;
 };

@@ -204,7 +204,8 @@ TEST_F(SlopeMeasurementWindowTest, TheOneAxisStageChosenAfterTheControllerIsOpen
     MovingPlatform *platform = &MainWindowProbe(MainWindow::getInstance()).movingPlatform();
     ASSERT_TRUE(waitFor([&] { return stage->scanButton->text() == QString("开始显微平台扫描"); }))
         << stage->scanButton->text().toStdString();
-    ASSERT_TRUE(platform->isConnected());
+    // The start-up opens the controller more than once; each open is unconnected until it is done.
+    ASSERT_TRUE(waitFor([&] { return platform->isConnected(); }));
     ASSERT_EQ(platform->motorLine(), nullptr);
 
     window->action("singleMotorAct")->trigger();
