@@ -2625,6 +2625,86 @@ per acquisition</translation>
         <source>1 spectrum read: an old-format file with several spectra gives no count of them</source>
         <translation>1 spectrum read: an old-format file with several spectra gives no count of them</translation>
     </message>
+    <message>
+        <source>它的类型未知：仅支持JCAMP、CSV、TXT、SPC、MIC类型的文件。</source>
+        <translation>its type is unknown: only JCAMP, CSV, TXT, SPC and MIC files are supported.</translation>
+    </message>
+    <message>
+        <source>以下文件导入时数值被改动：</source>
+        <translation>The values of the following files were changed on import:</translation>
+    </message>
+    <message>
+        <source>它不是 SPC 文件（版本字节未知）。</source>
+        <translation>it is not an SPC file (unknown version byte).</translation>
+    </message>
+    <message>
+        <source>它的文件头已损坏。</source>
+        <translation>its header is damaged.</translation>
+    </message>
+    <message>
+        <source>它比文件头给出的点数短。</source>
+        <translation>it is shorter than the point count its header gives.</translation>
+    </message>
+    <message>
+        <source>它的子谱目录已损坏。</source>
+        <translation>its directory of sub-spectra is damaged.</translation>
+    </message>
+    <message>
+        <source>spectrum %1: %2</source>
+        <translation>spectrum %1: %2</translation>
+    </message>
+    <message>
+        <source>it holds X-Y pairs: %1 subfile(s), each with its own X values, %2 point(s) in the first; only files with one X axis for all subfiles are read</source>
+        <translation>it holds X-Y pairs: %1 subfile(s), each with its own X values, %2 point(s) in the first; only files with one X axis for all subfiles are read</translation>
+    </message>
+    <message>
+        <source>文件有 %1 MB，超过导入可读的 %2 MB，未读取。</source>
+        <translation>the file is %1 MB, more than the %2 MB the import reads; it was not read.</translation>
+    </message>
+    <message>
+        <source>文件无法打开。</source>
+        <translation>the file cannot be opened.</translation>
+    </message>
+    <message>
+        <source>文件读取失败：%1</source>
+        <translation>the file could not be read: %1</translation>
+    </message>
+    <message>
+        <source>导入已取消，文件未读取。</source>
+        <translation>the import was cancelled; the file was not read.</translation>
+    </message>
+    <message>
+        <source>文件在读取时被改动（大小或修改时间不同），未导入。</source>
+        <translation>the file changed while it was read (its size or modification time differs); it was not imported.</translation>
+    </message>
+    <message>
+        <source>内存不足，文件无法读取。</source>
+        <translation>there is not enough memory to read the file.</translation>
+    </message>
+    <message>
+        <source>第 %1 个点的值不是有限数（NaN 或无穷大），文件未导入。</source>
+        <translation>the value of point %1 is not a finite number (NaN or infinity); the file was not imported.</translation>
+    </message>
+    <message>
+        <source>%1 个低于 -10000 的强度值已改为 -10000。</source>
+        <translation>%1 intensity value(s) below -10000 were raised to -10000.</translation>
+    </message>
+    <message>
+        <source>导入光谱数据</source>
+        <translation>Import spectra</translation>
+    </message>
+    <message>
+        <source>正在读取 %1 …</source>
+        <translation>Reading %1 …</translation>
+    </message>
+    <message>
+        <source>文件无法读取：%1</source>
+        <translation>the file cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>文件无法读取。</source>
+        <translation>the file cannot be read.</translation>
+    </message>
 </context>
 <context>
     <name>FilterDialog</name>
@@ -4247,6 +4327,14 @@ If the substance is correct, adjust its position and measure again</translation>
     <message>
         <source>视图范围</source>
         <translation>View range</translation>
+    </message>
+    <message>
+        <source>没有可保存的谱图。</source>
+        <translation>there is no plot to save.</translation>
+    </message>
+    <message>
+        <source>勾选的谱图已不存在。</source>
+        <translation>the checked spectrum no longer exists.</translation>
     </message>
 </context>
 <context>

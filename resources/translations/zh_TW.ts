@@ -2586,19 +2586,19 @@ IP:%3</translation>
     </message>
     <message>
         <source>no line holds an x and a y value</source>
-        <translation>no line holds an x and a y value</translation>
+        <translation>沒有一行同時含有 x 和 y 值</translation>
     </message>
     <message>
         <source>the file cannot be opened</source>
-        <translation>the file cannot be opened</translation>
+        <translation>檔案無法開啟</translation>
     </message>
     <message>
         <source>it holds %1 point(s), a spectrum needs at least 2</source>
-        <translation>it holds %1 point(s), a spectrum needs at least 2</translation>
+        <translation>它只有 %1 個點，一條譜圖至少需要 2 個點</translation>
     </message>
     <message>
         <source>its values cannot be read</source>
-        <translation>its values cannot be read</translation>
+        <translation>它的數值無法讀取</translation>
     </message>
     <message>
         <source>问题</source>
@@ -2623,6 +2623,86 @@ IP:%3</translation>
     <message>
         <source>1 spectrum read: an old-format file with several spectra gives no count of them</source>
         <translation>已讀取 1 條譜圖：舊格式檔案含多條譜圖，但未給出條數</translation>
+    </message>
+    <message>
+        <source>它的类型未知：仅支持JCAMP、CSV、TXT、SPC、MIC类型的文件。</source>
+        <translation>它的類型未知：僅支援JCAMP、CSV、TXT、SPC、MIC類型的檔案。</translation>
+    </message>
+    <message>
+        <source>以下文件导入时数值被改动：</source>
+        <translation>以下檔案匯入時數值被改動：</translation>
+    </message>
+    <message>
+        <source>它不是 SPC 文件（版本字节未知）。</source>
+        <translation>它不是 SPC 檔案（版本位元組未知）。</translation>
+    </message>
+    <message>
+        <source>它的文件头已损坏。</source>
+        <translation>它的檔頭已損壞。</translation>
+    </message>
+    <message>
+        <source>它比文件头给出的点数短。</source>
+        <translation>它比檔頭給出的點數短。</translation>
+    </message>
+    <message>
+        <source>它的子谱目录已损坏。</source>
+        <translation>它的子譜目錄已損壞。</translation>
+    </message>
+    <message>
+        <source>spectrum %1: %2</source>
+        <translation>第 %1 條譜圖：%2</translation>
+    </message>
+    <message>
+        <source>it holds X-Y pairs: %1 subfile(s), each with its own X values, %2 point(s) in the first; only files with one X axis for all subfiles are read</source>
+        <translation>它由 X-Y 數對組成：%1 個子譜，各有自己的 X 值，第一個有 %2 個點；只讀取所有子譜共用一條 X 軸的檔案</translation>
+    </message>
+    <message>
+        <source>文件有 %1 MB，超过导入可读的 %2 MB，未读取。</source>
+        <translation>檔案有 %1 MB，超過匯入可讀的 %2 MB，未讀取。</translation>
+    </message>
+    <message>
+        <source>文件无法打开。</source>
+        <translation>檔案無法開啟。</translation>
+    </message>
+    <message>
+        <source>文件读取失败：%1</source>
+        <translation>檔案讀取失敗：%1</translation>
+    </message>
+    <message>
+        <source>导入已取消，文件未读取。</source>
+        <translation>匯入已取消，檔案未讀取。</translation>
+    </message>
+    <message>
+        <source>文件在读取时被改动（大小或修改时间不同），未导入。</source>
+        <translation>檔案在讀取時被改動（大小或修改時間不同），未匯入。</translation>
+    </message>
+    <message>
+        <source>内存不足，文件无法读取。</source>
+        <translation>記憶體不足，檔案無法讀取。</translation>
+    </message>
+    <message>
+        <source>第 %1 个点的值不是有限数（NaN 或无穷大），文件未导入。</source>
+        <translation>第 %1 個點的值不是有限數（NaN 或無窮大），檔案未匯入。</translation>
+    </message>
+    <message>
+        <source>%1 个低于 -10000 的强度值已改为 -10000。</source>
+        <translation>%1 個低於 -10000 的強度值已改為 -10000。</translation>
+    </message>
+    <message>
+        <source>导入光谱数据</source>
+        <translation>匯入光譜資料</translation>
+    </message>
+    <message>
+        <source>正在读取 %1 …</source>
+        <translation>正在讀取 %1 …</translation>
+    </message>
+    <message>
+        <source>文件无法读取：%1</source>
+        <translation>檔案無法讀取：%1</translation>
+    </message>
+    <message>
+        <source>文件无法读取。</source>
+        <translation>檔案無法讀取。</translation>
     </message>
 </context>
 <context>
@@ -4246,6 +4326,14 @@ IP:%3</translation>
     <message>
         <source>视图范围</source>
         <translation>視圖範圍</translation>
+    </message>
+    <message>
+        <source>没有可保存的谱图。</source>
+        <translation>沒有可儲存的譜圖。</translation>
+    </message>
+    <message>
+        <source>勾选的谱图已不存在。</source>
+        <translation>勾選的譜圖已不存在。</translation>
     </message>
 </context>
 <context>

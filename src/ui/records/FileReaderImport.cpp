@@ -134,16 +134,13 @@ void FileReaderImport::importSpectrumFiles(FileReaderManager &reader, const QStr
         Kind kind = ImportFileRead::kindOfPath(path);
         if (kind == Kind::Unknown)
             kind = chosen;
-        if (kind == Kind::Unknown) {
-            outcome.refused << refusalLine(path, tr("它的类型未知：仅支持JCAMP、CSV、TXT、SPC、MIC类型的文件。"));
-            continue;
-        }
         if (runs.isEmpty() || runs.last().first != kind)
             runs.append({kind, QStringList()});
         runs.last().second << path;
     }
+    const bool anyKnown = std::any_of(runs.begin(), runs.end(), [](const auto &run) { return run.first != Kind::Unknown; });
     bool process = false;
-    if (!runs.isEmpty() && hosts.processing->processingSettings().chain.autoProcess) {
+    if (anyKnown && hosts.processing->processingSettings().chain.autoProcess) {
         process = Prompter::instance()->question(dialogParent(reader, hosts), tr("信息"), tr("需要对导入的谱图进行‘数据处理’吗？"),
                                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     }
@@ -156,6 +153,11 @@ void FileReaderImport::importSpectrumFiles(FileReaderManager &reader, const QStr
             importSpc(reader, run.second, axisKind, hosts, outcome);
         else if (run.first == Kind::Mic && !importMic(reader, run.second, hosts, outcome))
             return;
+        else if (run.first == Kind::Unknown) {
+            // Neither the file's ending nor the chosen type names a reader.
+            for (const QString &path : run.second)
+                outcome.refused << refusalLine(path, tr("它的类型未知：仅支持JCAMP、CSV、TXT、SPC、MIC类型的文件。"));
+        }
     }
     tell(reader, hosts, outcome);
 }

@@ -8,6 +8,7 @@
 #include "fileformats/Gramsspc.h"
 #include "fileformats/ImportFileRead.h"
 #include "../../fileformats/TestFiles.h"
+#include "app/Translation.h"
 #include "app/WorkbenchCodes.h"
 
 #include <QJsonArray>
@@ -17,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <qcustomplot.h>
 
@@ -890,4 +893,45 @@ TEST(ImportFileRead, KindsByEnding)
                          Case{"b.Mic", Kind::Mic}, Case{"/csv/b", Kind::Unknown}, Case{"/a.spc/b.png", Kind::Unknown},
                          Case{"b.spc.bak", Kind::Unknown}})
         EXPECT_EQ(ImportFileRead::kindOfPath(c.path), c.kind) << c.path;
+}
+
+// Every refusal is a sentence of the interface's language: no English inside a Chinese box, no
+// Chinese inside an English one.
+TEST_F(SpectrumImport, RefusalsSpeakTheInterfacesLanguage)
+{
+    const QString big = sparseFile(dir + "/big.csv", qint64(2) << 30);
+    const QString badVersion = write("bad.spc", QByteArray(600, 'z'));
+    const QString nanSpc = writeSpc("nan.spc", {500, 501, 502}, {1, std::numeric_limits<float>::quiet_NaN(), 3});
+    const QString onePoint = writeSpc("one.spc", {500}, {1});
+    const QString captions = write("captions.csv", "X,Y,Z\n1,2,3\n");
+    const QString unknown = write("notes.png", "1,2\n");
+    const QStringList paths{big, badVersion, nanSpc, onePoint, captions, unknown};
+    const auto hasChinese = [](const QString &text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+    };
+    const auto hasWord = [](const QString &text) { return text.contains(QRegularExpression("[A-Za-z]{3,}")); };
+    for (const int language : {1, 2, 3}) {
+        SCOPED_TRACE(language);
+        QTranslator translator;
+        ASSERT_TRUE(Translation::load(translator, language));
+        QCoreApplication::installTranslator(&translator);
+        prompter.prompts.clear();
+        // As dropped: each file by its own ending, none by a chosen type.
+        reader->importSpectrumFiles(QString(), paths, ImportAxisWavelength);
+        QCoreApplication::removeTranslator(&translator);
+        ASSERT_EQ(prompter.prompts.size(), 1);
+        const QStringList lines = prompter.prompts[0].text.split('\n');
+        ASSERT_EQ(lines.size(), paths.size() + 1) << prompter.prompts[0].text.toStdString();
+        EXPECT_EQ(language == 3, !hasChinese(lines[0])) << lines[0].toStdString();
+        for (int i = 0; i < paths.size(); ++i) {
+            ASSERT_TRUE(lines[i + 1].startsWith(paths[i] + "：")) << lines[i + 1].toStdString();
+            QString cause = lines[i + 1].mid(paths[i].size() + 1);
+            if (language == 3)
+                EXPECT_FALSE(hasChinese(cause)) << cause.toStdString();
+            else
+                EXPECT_TRUE(hasChinese(cause) && !hasWord(QString(cause).remove(QRegularExpression("SPC|JCAMP|CSV|TXT|MIC|NaN"))))
+                    << cause.toStdString();
+        }
+    }
+    EXPECT_EQ(host->store.count(), 0);
 }
