@@ -2705,6 +2705,70 @@ per acquisition</translation>
         <source>文件无法读取。</source>
         <translation>the file cannot be read.</translation>
     </message>
+    <message>
+        <source>第 %1 行的“%2”不是有限数（NaN 或无穷大），文件未导入。</source>
+        <translation>line %1: “%2” is not a finite number (NaN or infinity); the file was not imported.</translation>
+    </message>
+    <message>
+        <source>第 %1 行是压缩的 JCAMP-DX 数据（SQZ、DIF、DUP、PAC），不支持读取。</source>
+        <translation>line %1 holds compressed JCAMP-DX data (SQZ, DIF, DUP, PAC), which is not read.</translation>
+    </message>
+    <message>
+        <source>第 %1 行的“%2”不是数值。</source>
+        <translation>line %1: “%2” is not a number.</translation>
+    </message>
+    <message>
+        <source>第 %1 行的“%2”超出数值范围。</source>
+        <translation>line %1: “%2” is out of range.</translation>
+    </message>
+    <message>
+        <source>第 %1 行有一个 x 值缺少对应的 y 值。</source>
+        <translation>line %1 holds an x value without its y value.</translation>
+    </message>
+    <message>
+        <source>第 %1 行的 NPOINTS“%2”不是点数。</source>
+        <translation>line %1: NPOINTS “%2” is not a point count.</translation>
+    </message>
+    <message>
+        <source>第 %1 行的 %2“%3”不是可用的系数。</source>
+        <translation>line %1: %2 “%3” is not a usable factor.</translation>
+    </message>
+    <message>
+        <source>第 %1 行的数据表格式“%2”不受支持。</source>
+        <translation>line %1: the data table form “%2” is not supported.</translation>
+    </message>
+    <message>
+        <source>它是复合（LINK）文件，其数据块中没有谱图：没有 XYDATA 或 XYPOINTS 数据。</source>
+        <translation>it is a compound (LINK) file whose blocks hold no spectrum: no XYDATA or XYPOINTS data.</translation>
+    </message>
+    <message>
+        <source>文件中没有 XYDATA 或 XYPOINTS 数据。</source>
+        <translation>the file holds no XYDATA or XYPOINTS data.</translation>
+    </message>
+    <message>
+        <source>文件中的谱图没有数据点。</source>
+        <translation>the spectrum of the file holds no points.</translation>
+    </message>
+    <message>
+        <source>第 %1 个数据块没有数据点。</source>
+        <translation>block %1 holds no points.</translation>
+    </message>
+    <message>
+        <source>文件只有 %1 个点，而不是声明的 %2 个。</source>
+        <translation>the file holds %1 of the %2 points it declares.</translation>
+    </message>
+    <message>
+        <source>第 %1 个数据块只有 %2 个点，而不是声明的 %3 个。</source>
+        <translation>block %1 holds %2 of the %3 points it declares.</translation>
+    </message>
+    <message>
+        <source>它无法按 JCAMP-DX 读取（%1）。</source>
+        <translation>it does not read as JCAMP-DX (%1).</translation>
+    </message>
+    <message>
+        <source>文件不存在。</source>
+        <translation>the file does not exist.</translation>
+    </message>
 </context>
 <context>
     <name>FilterDialog</name>

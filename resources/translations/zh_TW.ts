@@ -2704,6 +2704,70 @@ IP:%3</translation>
         <source>文件无法读取。</source>
         <translation>檔案無法讀取。</translation>
     </message>
+    <message>
+        <source>第 %1 行的“%2”不是有限数（NaN 或无穷大），文件未导入。</source>
+        <translation>第 %1 行的「%2」不是有限數（NaN 或無窮大），檔案未匯入。</translation>
+    </message>
+    <message>
+        <source>第 %1 行是压缩的 JCAMP-DX 数据（SQZ、DIF、DUP、PAC），不支持读取。</source>
+        <translation>第 %1 行是壓縮的 JCAMP-DX 資料（SQZ、DIF、DUP、PAC），不支援讀取。</translation>
+    </message>
+    <message>
+        <source>第 %1 行的“%2”不是数值。</source>
+        <translation>第 %1 行的「%2」不是數值。</translation>
+    </message>
+    <message>
+        <source>第 %1 行的“%2”超出数值范围。</source>
+        <translation>第 %1 行的「%2」超出數值範圍。</translation>
+    </message>
+    <message>
+        <source>第 %1 行有一个 x 值缺少对应的 y 值。</source>
+        <translation>第 %1 行有一個 x 值缺少對應的 y 值。</translation>
+    </message>
+    <message>
+        <source>第 %1 行的 NPOINTS“%2”不是点数。</source>
+        <translation>第 %1 行的 NPOINTS「%2」不是點數。</translation>
+    </message>
+    <message>
+        <source>第 %1 行的 %2“%3”不是可用的系数。</source>
+        <translation>第 %1 行的 %2「%3」不是可用的係數。</translation>
+    </message>
+    <message>
+        <source>第 %1 行的数据表格式“%2”不受支持。</source>
+        <translation>第 %1 行的資料表格式「%2」不受支援。</translation>
+    </message>
+    <message>
+        <source>它是复合（LINK）文件，其数据块中没有谱图：没有 XYDATA 或 XYPOINTS 数据。</source>
+        <translation>它是複合（LINK）檔案，其資料區塊中沒有譜圖：沒有 XYDATA 或 XYPOINTS 資料。</translation>
+    </message>
+    <message>
+        <source>文件中没有 XYDATA 或 XYPOINTS 数据。</source>
+        <translation>檔案中沒有 XYDATA 或 XYPOINTS 資料。</translation>
+    </message>
+    <message>
+        <source>文件中的谱图没有数据点。</source>
+        <translation>檔案中的譜圖沒有資料點。</translation>
+    </message>
+    <message>
+        <source>第 %1 个数据块没有数据点。</source>
+        <translation>第 %1 個資料區塊沒有資料點。</translation>
+    </message>
+    <message>
+        <source>文件只有 %1 个点，而不是声明的 %2 个。</source>
+        <translation>檔案只有 %1 個點，而不是宣告的 %2 個。</translation>
+    </message>
+    <message>
+        <source>第 %1 个数据块只有 %2 个点，而不是声明的 %3 个。</source>
+        <translation>第 %1 個資料區塊只有 %2 個點，而不是宣告的 %3 個。</translation>
+    </message>
+    <message>
+        <source>它无法按 JCAMP-DX 读取（%1）。</source>
+        <translation>它無法按 JCAMP-DX 讀取（%1）。</translation>
+    </message>
+    <message>
+        <source>文件不存在。</source>
+        <translation>檔案不存在。</translation>
+    </message>
 </context>
 <context>
     <name>FilterDialog</name>

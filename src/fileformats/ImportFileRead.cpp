@@ -79,6 +79,8 @@ QString readWhole(const QString &path, QByteArray &bytes, const std::atomic<bool
 {
     bytes.clear();
     const Stamp before = stampOf(path);
+    if (before.size < 0)
+        return importTr("文件不存在。");
     QFile file(path);
     QString cause;
     if (!openRegularFile(file, QIODevice::ReadOnly, &cause))

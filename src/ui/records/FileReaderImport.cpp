@@ -26,6 +26,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTreeWidgetItem>
 #include <QUuid>
 #include <QWidget>
@@ -87,6 +88,55 @@ QString spcCause(const std::string &diagnostic, const QString &otherwise)
         || text.contains(QLatin1String("subheader")))
         return FileReaderManager::tr("它的子谱目录已损坏。");
     return otherwise;
+}
+
+// The JCAMP-DX reader names its causes for the log, in English; the operator reads them as
+// sentences of the interface's language. A cause of no known form is named with its text.
+QString jcampCause(const QString &text)
+{
+    qDebug().noquote() << "JCAMP-DX import:" << text;
+    struct Form
+    {
+        const char *pattern;
+        const char *sentence;
+    };
+    static const Form forms[] = {
+        {R"re(^line (\d+): "(.*)" is not a number \(NaN or infinity\))re",
+         QT_TRANSLATE_NOOP("FileReaderManager", "第 %1 行的“%2”不是有限数（NaN 或无穷大），文件未导入。")},
+        {R"re(^compressed JCAMP-DX data is not supported \(line (\d+)\))re",
+         QT_TRANSLATE_NOOP("FileReaderManager", "第 %1 行是压缩的 JCAMP-DX 数据（SQZ、DIF、DUP、PAC），不支持读取。")},
+        {R"re(^line (\d+): "(.*)" is not a number$)re", QT_TRANSLATE_NOOP("FileReaderManager", "第 %1 行的“%2”不是数值。")},
+        {R"re(^line (\d+): "(.*)" is out of range)re", QT_TRANSLATE_NOOP("FileReaderManager", "第 %1 行的“%2”超出数值范围。")},
+        {R"re(^line (\d+): an x value without its y value)re",
+         QT_TRANSLATE_NOOP("FileReaderManager", "第 %1 行有一个 x 值缺少对应的 y 值。")},
+        {R"re(^line (\d+): NPOINTS "(.*)" is not a point count)re",
+         QT_TRANSLATE_NOOP("FileReaderManager", "第 %1 行的 NPOINTS“%2”不是点数。")},
+        {R"re(^line (\d+): (\S+) "(.*)" is not a usable factor)re",
+         QT_TRANSLATE_NOOP("FileReaderManager", "第 %1 行的 %2“%3”不是可用的系数。")},
+        {R"re(^line (\d+): the data table form "(.*)" is not supported)re",
+         QT_TRANSLATE_NOOP("FileReaderManager", "第 %1 行的数据表格式“%2”不受支持。")},
+        {R"re(^a compound \(LINK\) file whose blocks hold no spectrum)re",
+         QT_TRANSLATE_NOOP("FileReaderManager", "它是复合（LINK）文件，其数据块中没有谱图：没有 XYDATA 或 XYPOINTS 数据。")},
+        {R"re(^the file holds no XYDATA or XYPOINTS data)re",
+         QT_TRANSLATE_NOOP("FileReaderManager", "文件中没有 XYDATA 或 XYPOINTS 数据。")},
+        {R"re(^file holds no points)re", QT_TRANSLATE_NOOP("FileReaderManager", "文件中的谱图没有数据点。")},
+        {R"re(^block (\d+) holds no points)re", QT_TRANSLATE_NOOP("FileReaderManager", "第 %1 个数据块没有数据点。")},
+        {R"re(^file holds (\d+) of (\d+) points)re",
+         QT_TRANSLATE_NOOP("FileReaderManager", "文件只有 %1 个点，而不是声明的 %2 个。")},
+        {R"re(^block (\d+) holds (\d+) of (\d+) points)re",
+         QT_TRANSLATE_NOOP("FileReaderManager", "第 %1 个数据块只有 %2 个点，而不是声明的 %3 个。")},
+    };
+    const QString line = text.simplified();
+    for (const Form &form : forms) {
+        const QRegularExpressionMatch match = QRegularExpression(QString::fromUtf8(form.pattern)).match(line);
+        if (!match.hasMatch())
+            continue;
+        QString sentence = FileReaderManager::tr(form.sentence);
+        for (int i = 1; i <= match.lastCapturedIndex(); ++i)
+            sentence = sentence.arg(match.captured(i));
+        return sentence;
+    }
+    return FileReaderManager::tr("它无法按 JCAMP-DX 读取（%1）。").arg(line);
 }
 
 } // namespace
@@ -219,7 +269,8 @@ void FileReaderImport::importJcamp(FileReaderManager &reader, const QStringList 
         JcampDx file;
         // A file that does not read adds nothing; it is named with the reason afterwards.
         if (!readOffThread(reader, hosts, path, outcome, [&file](const QByteArray &bytes) {
-                return file.readText(bytes.toStdString()) ? QString() : QString::fromStdString(file.errorString());
+                return file.readText(bytes.toStdString()) ? QString()
+                                                          : jcampCause(QString::fromStdString(file.errorString()));
             }))
             continue;
         qint64 raised = 0;

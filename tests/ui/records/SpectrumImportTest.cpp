@@ -295,7 +295,8 @@ TEST_F(SpectrumImport, JcampLabelsAndCompressedFiles)
     ASSERT_EQ(prompter.prompts.size(), 1);
     const QStringList lines = prompter.prompts[0].text.split("\n");
     ASSERT_EQ(lines.size(), 3) << prompter.prompts[0].text.toStdString();
-    EXPECT_TRUE(lines[1].startsWith(compressed + "：compressed JCAMP-DX data is not supported")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(compressed + "：第 ") && lines[1].endsWith("行是压缩的 JCAMP-DX 数据（SQZ、DIF、DUP、PAC），不支持读取。"))
+        << lines[1].toStdString();
     EXPECT_TRUE(lines[2].startsWith(dir + "/missing.jdx：")) << lines[2].toStdString();
 }
 
@@ -454,8 +455,7 @@ TEST_F(SpectrumImport, JcampFilesThatDoNotReadAreNamedWithTheirCause)
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, "警告");
     EXPECT_EQ(prompter.prompts[0].text,
-              "以下文件无法导入：\n" + nan
-                  + "：line 3: \"nan\" is not a number (NaN or infinity): a spectrum holds finite values only");
+              "以下文件无法导入：\n" + nan + "：第 3 行的“nan”不是有限数（NaN 或无穷大），文件未导入。");
 }
 
 TEST_F(SpectrumImport, PublicSpcSamplesImport)
@@ -615,8 +615,7 @@ TEST_F(SpectrumImport, JcampBlocksBecomeRecordsOfTheirOwn)
     }
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].text, "以下文件无法导入：\n" + empty +
-                                            "：a compound (LINK) file whose blocks hold no spectrum: no XYDATA or "
-                                            "XYPOINTS data");
+                                            "：它是复合（LINK）文件，其数据块中没有谱图：没有 XYDATA 或 XYPOINTS 数据。");
 }
 
 // Every subfile of a multi-spectrum SPC file is a record, named with its number; one that does
@@ -905,7 +904,10 @@ TEST_F(SpectrumImport, RefusalsSpeakTheInterfacesLanguage)
     const QString onePoint = writeSpc("one.spc", {500}, {1});
     const QString captions = write("captions.csv", "X,Y,Z\n1,2,3\n");
     const QString unknown = write("notes.png", "1,2\n");
-    const QStringList paths{big, badVersion, nanSpc, onePoint, captions, unknown};
+    const QString nanJcamp = write("nan.jdx", "##TITLE=t\r\n##XYDATA=(X++(Y..Y))\r\n1 5 nan\r\n##END=\r\n");
+    const QString short_ = write("short.jdx", "##TITLE=t\r\n##NPOINTS=3\r\n##XYDATA=(X++(Y..Y))\r\n1 5 6\r\n##END=\r\n");
+    const QString odd = write("odd.jdx", "##TITLE=t\r\n##XYDATA=(X++(Y..Y))\r\n1 5 6\r\n2 zz\r\n##END=\r\n");
+    const QStringList paths{big, badVersion, nanSpc, onePoint, captions, unknown, nanJcamp, short_, odd, dir + "/gone.csv"};
     const auto hasChinese = [](const QString &text) {
         return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
     };
@@ -929,7 +931,9 @@ TEST_F(SpectrumImport, RefusalsSpeakTheInterfacesLanguage)
             if (language == 3)
                 EXPECT_FALSE(hasChinese(cause)) << cause.toStdString();
             else
-                EXPECT_TRUE(hasChinese(cause) && !hasWord(QString(cause).remove(QRegularExpression("SPC|JCAMP|CSV|TXT|MIC|NaN"))))
+                // Format names and a quote of the file's own text aside, no English word.
+                EXPECT_TRUE(hasChinese(cause)
+                            && !hasWord(QString(cause).remove(QRegularExpression("SPC|JCAMP|CSV|TXT|MIC|NaN|NPOINTS|XYDATA|XYPOINTS|“[^”]*”|「[^」]*」"))))
                     << cause.toStdString();
         }
     }
