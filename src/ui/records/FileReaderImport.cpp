@@ -249,7 +249,18 @@ bool FileReaderImport::readOffThread(FileReaderManager &reader, const RecordImpo
 void FileReaderImport::addRecord(FileReaderManager &reader, const RecordImportHosts &hosts, SpectrumRecord record,
                                  const QVector<double> &x, const QVector<double> &y, int axisKind, bool process)
 {
-    const FileReaderManager::AxisSet axes = reader.axisSet(x, axisKind);
+    // The axes are the record's new arrays (the rest share the read ones): when memory runs out
+    // for them, the record is not added and the store stays as it was.
+    FileReaderManager::AxisSet axes;
+    try {
+        axes = reader.axisSet(x, axisKind);
+    } catch (const std::bad_alloc &) {
+        Prompter::instance()->warning(dialogParent(reader, hosts), tr("警告"),
+                                      tr("以下文件无法导入：") + "\n"
+                                          + refusalLine(record.value(RecordKey::ImportedFilePath).toString(),
+                                                        ImportFileRead::noMemoryText()));
+        return;
+    }
     const QUuid id = QUuid::createUuid();
     record[RecordKey::PlotColor] = ConfigManager::getInstance()->nextPlotColor(-1);
     record[RecordKey::Id] = id;
