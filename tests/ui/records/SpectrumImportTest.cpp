@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QTranslator>
 #include <QTreeWidget>
 #include <qcustomplot.h>
@@ -754,7 +755,13 @@ TEST_F(SpectrumImport, FilesAtTheBoundAreReadOffTheWindowThread)
 {
     // A file of zeros just at the bound is read whole, with a progress window, and holds no point.
     const QString path = sparseFile(dir + "/zeros.csv", ImportFileRead::MaxBytes);
+    // The window's thread goes on handling its events while the file is read.
+    bool returned = false;
+    bool handledDuringTheRead = false;
+    QTimer::singleShot(0, [&] { handledDuringTheRead = !returned; });
     reader->importSpectrumFiles("CSV", {path}, ImportAxisWavelength);
+    returned = true;
+    EXPECT_TRUE(handledDuringTheRead);
     EXPECT_EQ(prompter.progressLabels, QStringList{QStringLiteral("正在读取 zeros.csv …")});
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].text, "以下文件无法导入：\n" + path + "：no line holds an x and a y value");
