@@ -57,6 +57,8 @@ bool refusedAsNoFile(const QString &path, QStringList &refused)
     return true;
 }
 
+constexpr std::ptrdiff_t MaxTextLineBytes = 64 * 1024;
+
 QString refusalLine(const QString &path, const QString &why)
 {
     return path + QStringLiteral("：") + why.simplified();
@@ -346,6 +348,9 @@ void FileReaderImport::importText(FileReaderManager &reader, const QStringList &
             const char *begin = nullptr;
             const char *end = nullptr;
             while (lines.next(begin, end)) {
+                // A line this long holds no (x, y) pair and names no unit: it is not made a text.
+                if (end - begin > MaxTextLineBytes)
+                    continue;
                 const QString line = QString::fromUtf8(begin, int(end - begin));
                 if (SpectrumCsvText::holdsNonFinitePair(line))
                     return ImportFileRead::nonFiniteText(x.size() + 1);
