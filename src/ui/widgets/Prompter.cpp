@@ -1,5 +1,7 @@
 #include "ui/widgets/Prompter.h"
 
+#include "app/FixedWaits.h"
+
 #include <QAction>
 #include <QColorDialog>
 #include <QDialog>
@@ -162,7 +164,7 @@ std::unique_ptr<ProgressWindow> Prompter::progress(QWidget *parent, const QStrin
             dialog.setAutoClose(false);
             dialog.setAutoReset(false);
             // A short read never flashes a window.
-            dialog.setMinimumDuration(500);
+            dialog.setMinimumDuration(FixedWaits::ms(500));
             dialog.setValue(0);
         }
         void setProgress(int permille) override { dialog.setValue(qBound(0, permille, 1000)); }
