@@ -1572,6 +1572,10 @@ IP: %3</translation>
         <source>全部谱图处理完毕</source>
         <translation>All spectra processed</translation>
     </message>
+    <message>
+        <source>“%1”的结尾不是 .csv、.txt、.dx、.jdx 或 .spc，文件未保存。</source>
+        <translation>“%1” does not end in .csv, .txt, .dx, .jdx or .spc; nothing was saved.</translation>
+    </message>
 </context>
 <context>
     <name>DatabasePanel</name>

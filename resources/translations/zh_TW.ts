@@ -1571,6 +1571,10 @@ IP:%3</translation>
         <source>全部谱图处理完毕</source>
         <translation>全部譜圖處理完畢</translation>
     </message>
+    <message>
+        <source>“%1”的结尾不是 .csv、.txt、.dx、.jdx 或 .spc，文件未保存。</source>
+        <translation>「%1」的結尾不是 .csv、.txt、.dx、.jdx 或 .spc，檔案未儲存。</translation>
+    </message>
 </context>
 <context>
     <name>DatabasePanel</name>

@@ -123,7 +123,11 @@ QString DataSourcePanel::saveSpectrumFile(QVector<double> x, QVector<double> y, 
     applyClip(host, x, y);
 
     if (SpectrumFiles::formatForPath(path) == SpectrumFiles::Format::Unknown) {
-        prompter->warning(this, tr("警告"), tr("未知的文件类型"));
+        // Nothing is written: the box says why.
+        prompter->warning(this, tr("警告"),
+                          tr("未知的文件类型") + "\n"
+                              + tr("“%1”的结尾不是 .csv、.txt、.dx、.jdx 或 .spc，文件未保存。")
+                                    .arg(QFileInfo(path).fileName()));
         return QString();
     }
     QString error;

@@ -352,7 +352,9 @@ TEST_F(SpectrumWriters, endingsAreCaseSensitive)
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "warning");
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("警告"));
-    EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("未知的文件类型"));
+    // The box says why nothing was written.
+    EXPECT_EQ(prompter.prompts[0].text,
+              QString::fromUtf8("未知的文件类型\n“upper.CSV”的结尾不是 .csv、.txt、.dx、.jdx 或 .spc，文件未保存。"));
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
