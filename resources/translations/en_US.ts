@@ -2773,6 +2773,14 @@ per acquisition</translation>
         <source>文件不存在。</source>
         <translation>the file does not exist.</translation>
     </message>
+    <message>
+        <source>x 轴的第 %1 个值不是有限数（NaN 或无穷大），文件未导入。</source>
+        <translation>value %1 of the x axis is not a finite number (NaN or infinity); the file was not imported.</translation>
+    </message>
+    <message>
+        <source>第 %1 行第 %2 列的扫描点的第 %3 个值不是有限数（NaN 或无穷大），文件未导入。</source>
+        <translation>value %3 of the scan point at row %1, column %2 is not a finite number (NaN or infinity); the file was not imported.</translation>
+    </message>
 </context>
 <context>
     <name>FilterDialog</name>

@@ -2772,6 +2772,14 @@ IP:%3</translation>
         <source>文件不存在。</source>
         <translation>檔案不存在。</translation>
     </message>
+    <message>
+        <source>x 轴的第 %1 个值不是有限数（NaN 或无穷大），文件未导入。</source>
+        <translation>x 軸的第 %1 個值不是有限數（NaN 或無窮大），檔案未匯入。</translation>
+    </message>
+    <message>
+        <source>第 %1 行第 %2 列的扫描点的第 %3 个值不是有限数（NaN 或无穷大），文件未导入。</source>
+        <translation>第 %1 行第 %2 列的掃描點的第 %3 個值不是有限數（NaN 或無窮大），檔案未匯入。</translation>
+    </message>
 </context>
 <context>
     <name>FilterDialog</name>

@@ -104,11 +104,11 @@ QString ScriptedPrompter::getSaveFileName(QWidget *, const QString &caption, con
     return answerPath("save", caption);
 }
 
-QString ScriptedPrompter::getSaveFileNameAndFilter(QWidget *, const QString &caption, const QString &dir,
+QString ScriptedPrompter::getSaveFileNameAndFilter(QWidget *parent, const QString &caption, const QString &dir,
                                                   const QString &filter, QString *selectedFilter)
 {
-    startFolders.append(dir);
-    const QString answer = answerPath("save", caption);
+    // Through the plain save dialog, so a prompter built on this one sees every save.
+    const QString answer = getSaveFileName(parent, caption, dir, filter);
     if (selectedFilter && !answer.isEmpty())
         *selectedFilter = filterAnswers.isEmpty() ? filter.split(";;").value(0).simplified() : filterAnswers.takeFirst();
     return answer;

@@ -587,12 +587,19 @@ bool FileReaderImport::importMic(FileReaderManager &reader, const QStringList &p
         void group(const MicScanReader::Labels &labels, MicScanReader::Axis axis, const QVector<double> &x, int row,
                    int column) override
         {
-            check(x);
+            const int bad = firstNonFiniteOf(x);
+            if (bad > 0 && nonFinite.isEmpty())
+                nonFinite = FileReaderManager::tr("x 轴的第 %1 个值不是有限数（NaN 或无穷大），文件未导入。").arg(bad);
             events.push_back({true, labels, axis, x, row, column});
         }
         void point(const MicScanReader::Labels &labels, int row, int column, QVector<double> &y) override
         {
-            check(y);
+            const int bad = firstNonFiniteOf(y);
+            if (bad > 0 && nonFinite.isEmpty())
+                nonFinite = FileReaderManager::tr("第 %1 行第 %2 列的扫描点的第 %3 个值不是有限数（NaN 或无穷大），文件未导入。")
+                                .arg(row)
+                                .arg(column)
+                                .arg(bad);
             events.push_back({false, labels, MicScanReader::Axis::Unset, y, row, column});
         }
         void replay(Handler &into)
@@ -605,17 +612,18 @@ bool FileReaderImport::importMic(FileReaderManager &reader, const QStringList &p
             }
         }
         std::vector<Event> events;
-        qint64 values = 0;
-        qint64 firstNonFinite = 0;
+        // Why the file is refused for a value that is not a finite number; empty when none is.
+        QString nonFinite;
 
     private:
-        void check(const QVector<double> &v)
+        // The place (from 1) of the first value that is not finite, 0 when all are.
+        static int firstNonFiniteOf(const QVector<double> &v)
         {
-            for (double d : v) {
-                ++values;
-                if (!firstNonFinite && !std::isfinite(d))
-                    firstNonFinite = values;
+            for (int i = 0; i < v.size(); ++i) {
+                if (!std::isfinite(v[i]))
+                    return i + 1;
             }
+            return 0;
         }
     };
 
@@ -627,8 +635,8 @@ bool FileReaderImport::importMic(FileReaderManager &reader, const QStringList &p
                 buffer.setData(bytes);
                 buffer.open(QIODevice::ReadOnly);
                 missing = MicScanReader::read(buffer, collected);
-                if (!missing && collected.firstNonFinite)
-                    return ImportFileRead::nonFiniteText(collected.firstNonFinite);
+                if (!missing && !collected.nonFinite.isEmpty())
+                    return collected.nonFinite;
                 return QString();
             }))
             continue;

@@ -801,7 +801,8 @@ TEST_F(SpectrumImport, NonFiniteValuesAreRefused)
     };
     EXPECT_EQ(prompter.prompts[0].text,
               QStringList({"以下文件无法导入：", line(spcY, 2), line(spcX, 2), line(csv, 2), line(csvFirst, 1),
-                           line(txt, 2), line(mic, 5)})
+                           line(txt, 2),
+                           mic + QStringLiteral("：第 1 行第 1 列的扫描点的第 2 个值不是有限数（NaN 或无穷大），文件未导入。")})
                   .join("\n"));
 }
 
