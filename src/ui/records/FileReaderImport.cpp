@@ -386,6 +386,92 @@ void FileReaderImport::importText(FileReaderManager &reader, const QStringList &
     }
 }
 
+QString FileReaderImport::readSpc(FileReaderManager &reader, const QString &path, const std::atomic<bool> &cancel,
+                                  const std::function<void(int)> &progress, SpcRead &read)
+{
+    // The reader reads the file in place: one changed while it is read (size or modification
+    // time before and after) gives no record at all, whatever the read made of it.
+    const ImportFileRead::Stamp before = ImportFileRead::stampOf(path);
+    const QString cause = readSpcInPlace(reader, path, cancel, progress, read);
+    if (ImportFileRead::stampOf(path) != before) {
+        read = SpcRead();
+        return ImportFileRead::changedText();
+    }
+    return cause;
+}
+
+QString FileReaderImport::readSpcInPlace(FileReaderManager &reader, const QString &path, const std::atomic<bool> &cancel,
+                                         const std::function<void(int)> &progress, SpcRead &read)
+{
+    QString why;
+    try {
+        Gramsspc spc;
+        if (!spc.open(QFile::encodeName(path).toStdString(), std::ios::in))
+            return spcCause(spc.lastDiagnostic(), tr("the file cannot be opened"));
+        // Subfiles that each carry their own X values have no common point count to
+        // read: the file is named with its layout, not as one of no points.
+        if (spc.getFileType() == TXYXYS) {
+            return tr("it holds X-Y pairs: %1 subfile(s), each with its own X values, %2 point(s) in the "
+                      "first; only files with one X axis for all subfiles are read")
+                .arg(spc.getNumSubfiles())
+                .arg(spc.getXYPairPoints());
+        }
+        read.unit = DeclaredXUnit::ofSpc(spc.getXType());
+        // An old-format file keeps its point count apart from the new header, and gives no
+        // subfile count: only its first spectrum is read.
+        const bool old = spc.getFormat() == SpcOld;
+        const unsigned n = old ? spc.getNumPoints() : spc.header.fnpts;
+        if (n < 2)
+            return tr("it holds %1 point(s), a spectrum needs at least 2").arg(n);
+        const std::unique_ptr<float[]> xs = spc.getXValues();
+        if (!xs)
+            return spcCause(spc.lastDiagnostic(), tr("its values cannot be read"));
+        read.x.resize(int(n));
+        for (unsigned i = 0; i < n; ++i) {
+            if (!std::isfinite(xs[i]))
+                return ImportFileRead::nonFiniteText(qint64(i) + 1);
+            read.x[int(i)] = double(xs[i]) * read.unit.scale;
+        }
+        read.subfiles = old ? 1u : std::max(1u, spc.getNumSubfiles());
+        for (unsigned k = 1; k <= read.subfiles; ++k) {
+            if (cancel.load())
+                return ImportFileRead::cancelledText();
+            if (progress)
+                progress(int(qint64(k - 1) * 1000 / read.subfiles));
+            const std::unique_ptr<float[]> values = spc.getYValues(k);
+            if (!values || unsigned(spc.getLastCount()) < n) {
+                const QString bad = spcCause(spc.lastDiagnostic(), tr("its values cannot be read"));
+                if (read.subfiles == 1)
+                    return bad;
+                read.partly << tr("%1 of %2 spectra read; spectrum %3: %4").arg(k - 1).arg(read.subfiles).arg(k).arg(bad);
+                break;
+            }
+            QVector<double> y(static_cast<int>(n));
+            for (unsigned i = 0; i < n; ++i) {
+                if (!std::isfinite(values[i])) {
+                    return read.subfiles == 1 ? ImportFileRead::nonFiniteText(qint64(i) + 1)
+                                              : tr("spectrum %1: %2").arg(k).arg(ImportFileRead::nonFiniteText(qint64(i) + 1));
+                }
+                y[int(i)] = floored(reader, values[i], read.raised);
+            }
+            read.ys << y;
+        }
+        if (old && (spc.oldHeader().oftflgs & 0x04))
+            read.partly << tr("1 spectrum read: an old-format file with several spectra gives no count of them");
+        spc.close();
+    } catch (const std::bad_alloc &) {
+        why = ImportFileRead::noMemoryText();
+    } catch (const std::exception &e) {
+        qDebug() << "SPC import:" << path << e.what();
+        why = spcCause(e.what(), tr("its values cannot be read"));
+    }
+    if (!why.isEmpty() && read.ys.isEmpty())
+        return why;
+    if (!why.isEmpty())
+        read.partly << why;
+    return QString();
+}
+
 void FileReaderImport::importSpc(FileReaderManager &reader, const QStringList &paths, int axisKind, const RecordImportHosts &hosts,
                                  Outcome &outcome)
 {
@@ -400,105 +486,27 @@ void FileReaderImport::importSpc(FileReaderManager &reader, const QStringList &p
         // Files that do not open, hold no readable values or fewer than two points
         // are skipped and named afterwards with the reason, so one bad file neither
         // stops the others nor brings the program down.
-        QVector<double> x;
-        QList<QVector<double>> ys;
-        unsigned subfiles = 1;
-        DeclaredXUnit::Unit unit;
-        qint64 raised = 0;
-        // Texts of a file read in part (its records are kept); the reason of a refused file is
-        // what the read returns.
-        QStringList partly;
-        // One line per file: the reader's diagnostics may span lines.
+        SpcRead read;
         const QString cause = runImportOffThread(
             dialogParent(reader, hosts), FileReaderManager::fileNameWithExtension(path),
-            [&](const std::atomic<bool> &cancel, const std::function<void(int)> &progress) -> QString {
-                // The reader reads the file in place: one changed while it is read (size or
-                // modification time before and after) gives no record at all.
-                const ImportFileRead::Stamp before = ImportFileRead::stampOf(path);
-                QString why;
-                try {
-                    Gramsspc spc;
-                    if (!spc.open(QFile::encodeName(path).toStdString(), std::ios::in))
-                        return spcCause(spc.lastDiagnostic(), tr("the file cannot be opened"));
-                    // Subfiles that each carry their own X values have no common point count to
-                    // read: the file is named with its layout, not as one of no points.
-                    if (spc.getFileType() == TXYXYS) {
-                        return tr("it holds X-Y pairs: %1 subfile(s), each with its own X values, %2 point(s) in the "
-                                  "first; only files with one X axis for all subfiles are read")
-                            .arg(spc.getNumSubfiles())
-                            .arg(spc.getXYPairPoints());
-                    }
-                    unit = DeclaredXUnit::ofSpc(spc.getXType());
-                    // An old-format file keeps its point count apart from the new header, and gives no
-                    // subfile count: only its first spectrum is read.
-                    const bool old = spc.getFormat() == SpcOld;
-                    const unsigned n = old ? spc.getNumPoints() : spc.header.fnpts;
-                    if (n < 2)
-                        return tr("it holds %1 point(s), a spectrum needs at least 2").arg(n);
-                    const std::unique_ptr<float[]> xs = spc.getXValues();
-                    if (!xs)
-                        return spcCause(spc.lastDiagnostic(), tr("its values cannot be read"));
-                    x.resize(int(n));
-                    for (unsigned i = 0; i < n; ++i) {
-                        if (!std::isfinite(xs[i]))
-                            return ImportFileRead::nonFiniteText(qint64(i) + 1);
-                        x[int(i)] = double(xs[i]) * unit.scale;
-                    }
-                    subfiles = old ? 1u : std::max(1u, spc.getNumSubfiles());
-                    for (unsigned k = 1; k <= subfiles; ++k) {
-                        if (cancel.load())
-                            return ImportFileRead::cancelledText();
-                        progress(int(qint64(k - 1) * 1000 / subfiles));
-                        const std::unique_ptr<float[]> values = spc.getYValues(k);
-                        if (!values || unsigned(spc.getLastCount()) < n) {
-                            const QString bad = spcCause(spc.lastDiagnostic(), tr("its values cannot be read"));
-                            if (subfiles == 1)
-                                return bad;
-                            partly << tr("%1 of %2 spectra read; spectrum %3: %4").arg(k - 1).arg(subfiles).arg(k).arg(bad);
-                            break;
-                        }
-                        QVector<double> y(static_cast<int>(n));
-                        for (unsigned i = 0; i < n; ++i) {
-                            if (!std::isfinite(values[i])) {
-                                return subfiles == 1 ? ImportFileRead::nonFiniteText(qint64(i) + 1)
-                                                     : tr("spectrum %1: %2").arg(k).arg(ImportFileRead::nonFiniteText(qint64(i) + 1));
-                            }
-                            y[int(i)] = floored(reader, values[i], raised);
-                        }
-                        ys << y;
-                    }
-                    if (old && (spc.oldHeader().oftflgs & 0x04))
-                        partly << tr("1 spectrum read: an old-format file with several spectra gives no count of them");
-                    spc.close();
-                } catch (const std::bad_alloc &) {
-                    why = ImportFileRead::noMemoryText();
-                } catch (const std::exception &e) {
-                    qDebug() << "SPC import:" << path << e.what();
-                    why = spcCause(e.what(), tr("its values cannot be read"));
-                }
-                if (ImportFileRead::stampOf(path) != before)
-                    return ImportFileRead::changedText();
-                if (!why.isEmpty() && ys.isEmpty())
-                    return why;
-                if (!why.isEmpty())
-                    partly << why;
-                return QString();
+            [&](const std::atomic<bool> &cancel, const std::function<void(int)> &progress) {
+                return readSpc(reader, path, cancel, progress, read);
             });
         if (!cause.isEmpty()) {
             outcome.refused << refusalLine(path, cause);
             continue;
         }
-        for (const QString &text : partly)
+        for (const QString &text : read.partly)
             outcome.refused << refusalLine(path, text);
-        for (int k = 0; k < ys.size(); ++k) {
+        for (int k = 0; k < read.ys.size(); ++k) {
             SpectrumRecord record;
             record[RecordKey::ImportedFilePath] = path;
             const QString name = FileReaderManager::fileNameWithExtension(path);
-            record[RecordKey::Name] = subfiles > 1 ? QStringLiteral("%1 (%2)").arg(name).arg(k + 1) : name;
-            addRecord(reader, hosts, record, x, ys[k], unit.axisKind ? unit.axisKind : axisKind, false);
+            record[RecordKey::Name] = read.subfiles > 1 ? QStringLiteral("%1 (%2)").arg(name).arg(k + 1) : name;
+            addRecord(reader, hosts, record, read.x, read.ys[k], read.unit.axisKind ? read.unit.axisKind : axisKind, false);
         }
-        if (raised > 0)
-            outcome.changed << refusalLine(path, ImportFileRead::flooredText(raised));
+        if (read.raised > 0)
+            outcome.changed << refusalLine(path, ImportFileRead::flooredText(read.raised));
     }
 }
 

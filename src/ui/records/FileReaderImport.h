@@ -2,12 +2,15 @@
 
 #include "ui/fileformats/FileReaderManager.h"
 
+#include "fileformats/DeclaredXUnit.h"
 #include "records/SpectrumRecord.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -27,7 +30,27 @@ public:
     static void importSpectrumFiles(FileReaderManager &reader, const QString &typeText, const QStringList &paths,
                                     int axisKind, const RecordImportHosts &hosts);
 
+    // What an SPC file read gives: its x axis and unit, one y array per spectrum read, the texts
+    // of a file read in part, and how many values the intensity floor raised.
+    struct SpcRead
+    {
+        QVector<double> x;
+        QList<QVector<double>> ys;
+        unsigned subfiles = 1;
+        DeclaredXUnit::Unit unit;
+        qint64 raised = 0;
+        QStringList partly;
+    };
+    // Reads the SPC file on the calling thread (the import calls it off the window's thread):
+    // the refusal cause, empty when it read. A file that changed while it was read (size or
+    // modification time) is refused with that cause and read holds nothing. progress gets
+    // 0..1000 before each spectrum; cancel stops between spectra.
+    static QString readSpc(FileReaderManager &reader, const QString &path, const std::atomic<bool> &cancel,
+                           const std::function<void(int)> &progress, SpcRead &read);
+
 private:
+    static QString readSpcInPlace(FileReaderManager &reader, const QString &path, const std::atomic<bool> &cancel,
+                                  const std::function<void(int)> &progress, SpcRead &read);
     // The texts keep the readers' translation context.
     static QString tr(const char *text) { return FileReaderManager::tr(text); }
     static QWidget *dialogParent(FileReaderManager &reader, const RecordImportHosts &hosts);

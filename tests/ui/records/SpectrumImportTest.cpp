@@ -947,3 +947,53 @@ TEST_F(SpectrumImport, RefusalsSpeakTheInterfacesLanguage)
     }
     EXPECT_EQ(host->store.count(), 0);
 }
+
+// An SPC file is read in place: one rewritten between its spectra (a new modification time,
+// or bytes added) gives no spectrum at all, not a mix of old and new ones.
+TEST_F(SpectrumImport, SpcFilesThatChangeWhileReadAreRefused)
+{
+    const QString sample = TestSupport::testDataDir() + "/samples/spc/m_evenz.spc";
+    struct Case
+    {
+        const char *what;
+        std::function<void(const QString &)> change;
+    };
+    const Case cases[] = {
+        {"touched", [](const QString &path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-7200),
+                                          QFileDevice::FileModificationTime));
+         }},
+        {"grown", [](const QString &path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write(QByteArray(64, '\0'));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir + "/" + c.what + ".spc";
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(sample, path));
+        std::atomic<bool> cancel{false};
+        int calls = 0;
+        FileReaderImport::SpcRead read;
+        // The file changes after the third of its 32 spectra.
+        const QString why = FileReaderImport::readSpc(*reader, path, cancel, [&](int) {
+            if (++calls == 3)
+                c.change(path);
+        }, read);
+        EXPECT_EQ(calls, 32);
+        EXPECT_EQ(why, QStringLiteral("文件在读取时被改动（大小或修改时间不同），未导入。"));
+        EXPECT_TRUE(read.ys.isEmpty());
+    }
+    // Left alone, it reads whole; a cancel stops it between spectra.
+    FileReaderImport::SpcRead read;
+    std::atomic<bool> cancel{false};
+    EXPECT_EQ(FileReaderImport::readSpc(*reader, sample, cancel, {}, read), QString());
+    EXPECT_EQ(read.ys.size(), 32);
+    FileReaderImport::SpcRead stopped;
+    EXPECT_EQ(FileReaderImport::readSpc(*reader, sample, cancel, [&](int) { cancel = true; }, stopped),
+              QStringLiteral("导入已取消，文件未读取。"));
+}
