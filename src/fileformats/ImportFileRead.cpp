@@ -3,11 +3,12 @@
 #include "app/RegularFileReading.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
 #include <new>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -57,12 +58,14 @@ Kind kindOfTypeText(const QString &typeText)
 
 Stamp stampOf(const QString &path)
 {
-    const QFileInfo info(path);
+    // Straight from the file system, to the nanosecond the file system keeps: no time zone is
+    // looked at, so a worker may ask while the window's thread works with dates.
+    struct stat st {};
     Stamp stamp;
-    if (!info.exists())
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return stamp;
-    stamp.size = info.size();
-    stamp.modifiedMs = info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
+    stamp.size = qint64(st.st_size);
+    stamp.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
     return stamp;
 }
 

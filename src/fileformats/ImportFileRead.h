@@ -29,8 +29,8 @@ Kind kindOfTypeText(const QString &typeText);
 struct Stamp
 {
     qint64 size = -1;
-    qint64 modifiedMs = 0;
-    bool operator==(const Stamp &other) const { return size == other.size && modifiedMs == other.modifiedMs; }
+    qint64 modifiedNs = 0;
+    bool operator==(const Stamp &other) const { return size == other.size && modifiedNs == other.modifiedNs; }
     bool operator!=(const Stamp &other) const { return !(*this == other); }
 };
 Stamp stampOf(const QString &path);

@@ -1,37 +1,35 @@
 #include "ui/records/ImportOffThread.h"
 
+#include "app/FixedWaits.h"
 #include "fileformats/ImportFileRead.h"
 #include "ui/fileformats/FileReaderManager.h"
 #include "ui/widgets/Prompter.h"
 
 #include <QEventLoop>
-#include <QThread>
+#include <QTimer>
 
 #include <exception>
 #include <memory>
 #include <new>
+#include <thread>
 
 QString runImportOffThread(QWidget *parent, const QString &fileName, const ImportWork &work)
 {
     std::atomic<bool> cancel{false};
+    std::atomic<bool> done{false};
+    std::atomic<int> permille{0};
     const std::unique_ptr<ProgressWindow> window =
         Prompter::instance()->progress(parent, FileReaderManager::tr("导入光谱数据"),
                                        FileReaderManager::tr("正在读取 %1 …").arg(fileName));
     window->onCancel([&cancel] { cancel.store(true); });
 
-    QEventLoop loop;
-    ProgressWindow *shown = window.get();
-    std::atomic<int> lastShown{-1};
-    // Progress reaches the window through its own thread's queue, only when it moved.
-    auto progress = [&loop, shown, &lastShown](int permille) {
-        if (lastShown.exchange(permille) == permille)
-            return;
-        QMetaObject::invokeMethod(&loop, [shown, permille] { shown->setProgress(permille); }, Qt::QueuedConnection);
-    };
+    // The worker shares only atomics with the window's thread while it runs, and everything it
+    // wrote once it is joined: the window's thread looks at them on a short timer, so nothing
+    // the worker made is handed across through an event.
     QString cause;
-    std::unique_ptr<QThread> thread(QThread::create([&] {
+    std::thread worker([&] {
         try {
-            cause = work(cancel, progress);
+            cause = work(cancel, [&permille](int value) { permille.store(value, std::memory_order_relaxed); });
         } catch (const std::bad_alloc &) {
             cause = ImportFileRead::noMemoryText();
         } catch (const std::exception &e) {
@@ -39,10 +37,25 @@ QString runImportOffThread(QWidget *parent, const QString &fileName, const Impor
         } catch (...) {
             cause = FileReaderManager::tr("文件无法读取。");
         }
-    }));
-    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    thread->start();
+        done.store(true, std::memory_order_release);
+    });
+    QEventLoop loop;
+    QTimer poll;
+    int shown = -1;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        const int now = permille.load(std::memory_order_relaxed);
+        if (now != shown)
+            window->setProgress(shown = now);
+        if (done.load(std::memory_order_acquire))
+            loop.quit();
+    });
+    poll.start(FixedWaits::ms(10));
+    // A read that ended before the loop starts still ends it on the first look.
+    QTimer::singleShot(0, &loop, [&] {
+        if (done.load(std::memory_order_acquire))
+            loop.quit();
+    });
     loop.exec();
-    thread->wait();
+    worker.join();
     return cause;
 }
