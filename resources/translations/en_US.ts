@@ -1580,6 +1580,10 @@ IP: %3</translation>
         <source>全部谱图处理完毕</source>
         <translation>All spectra processed</translation>
     </message>
+    <message>
+        <source>“%1”的结尾不是 .csv、.txt、.dx、.jdx 或 .spc，文件未保存。</source>
+        <translation>“%1” does not end in .csv, .txt, .dx, .jdx or .spc; nothing was saved.</translation>
+    </message>
 </context>
 <context>
     <name>DatabasePanel</name>
@@ -2648,6 +2652,158 @@ per acquisition</translation>
     <message>
         <source>1 spectrum read: an old-format file with several spectra gives no count of them</source>
         <translation>1 spectrum read: an old-format file with several spectra gives no count of them</translation>
+    </message>
+    <message>
+        <source>它的类型未知：仅支持JCAMP、CSV、TXT、SPC、MIC类型的文件。</source>
+        <translation>its type is unknown: only JCAMP, CSV, TXT, SPC and MIC files are supported.</translation>
+    </message>
+    <message>
+        <source>以下文件导入时数值被改动：</source>
+        <translation>The values of the following files were changed on import:</translation>
+    </message>
+    <message>
+        <source>它不是 SPC 文件（版本字节未知）。</source>
+        <translation>it is not an SPC file (unknown version byte).</translation>
+    </message>
+    <message>
+        <source>它的文件头已损坏。</source>
+        <translation>its header is damaged.</translation>
+    </message>
+    <message>
+        <source>它比文件头给出的点数短。</source>
+        <translation>it is shorter than the point count its header gives.</translation>
+    </message>
+    <message>
+        <source>它的子谱目录已损坏。</source>
+        <translation>its directory of sub-spectra is damaged.</translation>
+    </message>
+    <message>
+        <source>spectrum %1: %2</source>
+        <translation>spectrum %1: %2</translation>
+    </message>
+    <message>
+        <source>it holds X-Y pairs: %1 subfile(s), each with its own X values, %2 point(s) in the first; only files with one X axis for all subfiles are read</source>
+        <translation>it holds X-Y pairs: %1 subfile(s), each with its own X values, %2 point(s) in the first; only files with one X axis for all subfiles are read</translation>
+    </message>
+    <message>
+        <source>文件有 %1 MB，超过导入可读的 %2 MB，未读取。</source>
+        <translation>the file is %1 MB, more than the %2 MB the import reads; it was not read.</translation>
+    </message>
+    <message>
+        <source>文件无法打开。</source>
+        <translation>the file cannot be opened.</translation>
+    </message>
+    <message>
+        <source>文件读取失败：%1</source>
+        <translation>the file could not be read: %1</translation>
+    </message>
+    <message>
+        <source>导入已取消，文件未读取。</source>
+        <translation>the import was cancelled; the file was not read.</translation>
+    </message>
+    <message>
+        <source>文件在读取时被改动（大小或修改时间不同），未导入。</source>
+        <translation>the file changed while it was read (its size or modification time differs); it was not imported.</translation>
+    </message>
+    <message>
+        <source>内存不足，文件无法读取。</source>
+        <translation>there is not enough memory to read the file.</translation>
+    </message>
+    <message>
+        <source>第 %1 个点的值不是有限数（NaN 或无穷大），文件未导入。</source>
+        <translation>the value of point %1 is not a finite number (NaN or infinity); the file was not imported.</translation>
+    </message>
+    <message>
+        <source>%1 个低于 -10000 的强度值已改为 -10000。</source>
+        <translation>%1 intensity value(s) below -10000 were raised to -10000.</translation>
+    </message>
+    <message>
+        <source>导入光谱数据</source>
+        <translation>Import spectra</translation>
+    </message>
+    <message>
+        <source>正在读取 %1 …</source>
+        <translation>Reading %1 …</translation>
+    </message>
+    <message>
+        <source>文件无法读取：%1</source>
+        <translation>the file cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>文件无法读取。</source>
+        <translation>the file cannot be read.</translation>
+    </message>
+    <message>
+        <source>第 %1 行的“%2”不是有限数（NaN 或无穷大），文件未导入。</source>
+        <translation>line %1: “%2” is not a finite number (NaN or infinity); the file was not imported.</translation>
+    </message>
+    <message>
+        <source>第 %1 行是压缩的 JCAMP-DX 数据（SQZ、DIF、DUP、PAC），不支持读取。</source>
+        <translation>line %1 holds compressed JCAMP-DX data (SQZ, DIF, DUP, PAC), which is not read.</translation>
+    </message>
+    <message>
+        <source>第 %1 行的“%2”不是数值。</source>
+        <translation>line %1: “%2” is not a number.</translation>
+    </message>
+    <message>
+        <source>第 %1 行的“%2”超出数值范围。</source>
+        <translation>line %1: “%2” is out of range.</translation>
+    </message>
+    <message>
+        <source>第 %1 行有一个 x 值缺少对应的 y 值。</source>
+        <translation>line %1 holds an x value without its y value.</translation>
+    </message>
+    <message>
+        <source>第 %1 行的 NPOINTS“%2”不是点数。</source>
+        <translation>line %1: NPOINTS “%2” is not a point count.</translation>
+    </message>
+    <message>
+        <source>第 %1 行的 %2“%3”不是可用的系数。</source>
+        <translation>line %1: %2 “%3” is not a usable factor.</translation>
+    </message>
+    <message>
+        <source>第 %1 行的数据表格式“%2”不受支持。</source>
+        <translation>line %1: the data table form “%2” is not supported.</translation>
+    </message>
+    <message>
+        <source>它是复合（LINK）文件，其数据块中没有谱图：没有 XYDATA 或 XYPOINTS 数据。</source>
+        <translation>it is a compound (LINK) file whose blocks hold no spectrum: no XYDATA or XYPOINTS data.</translation>
+    </message>
+    <message>
+        <source>文件中没有 XYDATA 或 XYPOINTS 数据。</source>
+        <translation>the file holds no XYDATA or XYPOINTS data.</translation>
+    </message>
+    <message>
+        <source>文件中的谱图没有数据点。</source>
+        <translation>the spectrum of the file holds no points.</translation>
+    </message>
+    <message>
+        <source>第 %1 个数据块没有数据点。</source>
+        <translation>block %1 holds no points.</translation>
+    </message>
+    <message>
+        <source>文件只有 %1 个点，而不是声明的 %2 个。</source>
+        <translation>the file holds %1 of the %2 points it declares.</translation>
+    </message>
+    <message>
+        <source>第 %1 个数据块只有 %2 个点，而不是声明的 %3 个。</source>
+        <translation>block %1 holds %2 of the %3 points it declares.</translation>
+    </message>
+    <message>
+        <source>它无法按 JCAMP-DX 读取（%1）。</source>
+        <translation>it does not read as JCAMP-DX (%1).</translation>
+    </message>
+    <message>
+        <source>文件不存在。</source>
+        <translation>the file does not exist.</translation>
+    </message>
+    <message>
+        <source>x 轴的第 %1 个值不是有限数（NaN 或无穷大），文件未导入。</source>
+        <translation>value %1 of the x axis is not a finite number (NaN or infinity); the file was not imported.</translation>
+    </message>
+    <message>
+        <source>第 %1 行第 %2 列的扫描点的第 %3 个值不是有限数（NaN 或无穷大），文件未导入。</source>
+        <translation>value %3 of the scan point at row %1, column %2 is not a finite number (NaN or infinity); the file was not imported.</translation>
     </message>
 </context>
 <context>
@@ -4279,6 +4435,12 @@ If the substance is correct, adjust its position and measure again</translation>
     <message>
         <source>剩余%1s</source>
         <translation>%1 s left</translation>
+        <source>没有可保存的谱图。</source>
+        <translation>there is no plot to save.</translation>
+    </message>
+    <message>
+        <source>勾选的谱图已不存在。</source>
+        <translation>the checked spectrum no longer exists.</translation>
     </message>
 </context>
 <context>

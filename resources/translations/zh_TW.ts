@@ -1579,6 +1579,10 @@ IP:%3</translation>
         <source>全部谱图处理完毕</source>
         <translation>全部譜圖處理完畢</translation>
     </message>
+    <message>
+        <source>“%1”的结尾不是 .csv、.txt、.dx、.jdx 或 .spc，文件未保存。</source>
+        <translation>「%1」的結尾不是 .csv、.txt、.dx、.jdx 或 .spc，檔案未儲存。</translation>
+    </message>
 </context>
 <context>
     <name>DatabasePanel</name>
@@ -2610,19 +2614,19 @@ IP:%3</translation>
     </message>
     <message>
         <source>no line holds an x and a y value</source>
-        <translation>no line holds an x and a y value</translation>
+        <translation>沒有一行同時含有 x 和 y 值</translation>
     </message>
     <message>
         <source>the file cannot be opened</source>
-        <translation>the file cannot be opened</translation>
+        <translation>檔案無法開啟</translation>
     </message>
     <message>
         <source>it holds %1 point(s), a spectrum needs at least 2</source>
-        <translation>it holds %1 point(s), a spectrum needs at least 2</translation>
+        <translation>它只有 %1 個點，一條譜圖至少需要 2 個點</translation>
     </message>
     <message>
         <source>its values cannot be read</source>
-        <translation>its values cannot be read</translation>
+        <translation>它的數值無法讀取</translation>
     </message>
     <message>
         <source>问题</source>
@@ -2647,6 +2651,158 @@ IP:%3</translation>
     <message>
         <source>1 spectrum read: an old-format file with several spectra gives no count of them</source>
         <translation>已讀取 1 條譜圖：舊格式檔案含多條譜圖，但未給出條數</translation>
+    </message>
+    <message>
+        <source>它的类型未知：仅支持JCAMP、CSV、TXT、SPC、MIC类型的文件。</source>
+        <translation>它的類型未知：僅支援JCAMP、CSV、TXT、SPC、MIC類型的檔案。</translation>
+    </message>
+    <message>
+        <source>以下文件导入时数值被改动：</source>
+        <translation>以下檔案匯入時數值被改動：</translation>
+    </message>
+    <message>
+        <source>它不是 SPC 文件（版本字节未知）。</source>
+        <translation>它不是 SPC 檔案（版本位元組未知）。</translation>
+    </message>
+    <message>
+        <source>它的文件头已损坏。</source>
+        <translation>它的檔頭已損壞。</translation>
+    </message>
+    <message>
+        <source>它比文件头给出的点数短。</source>
+        <translation>它比檔頭給出的點數短。</translation>
+    </message>
+    <message>
+        <source>它的子谱目录已损坏。</source>
+        <translation>它的子譜目錄已損壞。</translation>
+    </message>
+    <message>
+        <source>spectrum %1: %2</source>
+        <translation>第 %1 條譜圖：%2</translation>
+    </message>
+    <message>
+        <source>it holds X-Y pairs: %1 subfile(s), each with its own X values, %2 point(s) in the first; only files with one X axis for all subfiles are read</source>
+        <translation>它由 X-Y 數對組成：%1 個子譜，各有自己的 X 值，第一個有 %2 個點；只讀取所有子譜共用一條 X 軸的檔案</translation>
+    </message>
+    <message>
+        <source>文件有 %1 MB，超过导入可读的 %2 MB，未读取。</source>
+        <translation>檔案有 %1 MB，超過匯入可讀的 %2 MB，未讀取。</translation>
+    </message>
+    <message>
+        <source>文件无法打开。</source>
+        <translation>檔案無法開啟。</translation>
+    </message>
+    <message>
+        <source>文件读取失败：%1</source>
+        <translation>檔案讀取失敗：%1</translation>
+    </message>
+    <message>
+        <source>导入已取消，文件未读取。</source>
+        <translation>匯入已取消，檔案未讀取。</translation>
+    </message>
+    <message>
+        <source>文件在读取时被改动（大小或修改时间不同），未导入。</source>
+        <translation>檔案在讀取時被改動（大小或修改時間不同），未匯入。</translation>
+    </message>
+    <message>
+        <source>内存不足，文件无法读取。</source>
+        <translation>記憶體不足，檔案無法讀取。</translation>
+    </message>
+    <message>
+        <source>第 %1 个点的值不是有限数（NaN 或无穷大），文件未导入。</source>
+        <translation>第 %1 個點的值不是有限數（NaN 或無窮大），檔案未匯入。</translation>
+    </message>
+    <message>
+        <source>%1 个低于 -10000 的强度值已改为 -10000。</source>
+        <translation>%1 個低於 -10000 的強度值已改為 -10000。</translation>
+    </message>
+    <message>
+        <source>导入光谱数据</source>
+        <translation>匯入光譜資料</translation>
+    </message>
+    <message>
+        <source>正在读取 %1 …</source>
+        <translation>正在讀取 %1 …</translation>
+    </message>
+    <message>
+        <source>文件无法读取：%1</source>
+        <translation>檔案無法讀取：%1</translation>
+    </message>
+    <message>
+        <source>文件无法读取。</source>
+        <translation>檔案無法讀取。</translation>
+    </message>
+    <message>
+        <source>第 %1 行的“%2”不是有限数（NaN 或无穷大），文件未导入。</source>
+        <translation>第 %1 行的「%2」不是有限數（NaN 或無窮大），檔案未匯入。</translation>
+    </message>
+    <message>
+        <source>第 %1 行是压缩的 JCAMP-DX 数据（SQZ、DIF、DUP、PAC），不支持读取。</source>
+        <translation>第 %1 行是壓縮的 JCAMP-DX 資料（SQZ、DIF、DUP、PAC），不支援讀取。</translation>
+    </message>
+    <message>
+        <source>第 %1 行的“%2”不是数值。</source>
+        <translation>第 %1 行的「%2」不是數值。</translation>
+    </message>
+    <message>
+        <source>第 %1 行的“%2”超出数值范围。</source>
+        <translation>第 %1 行的「%2」超出數值範圍。</translation>
+    </message>
+    <message>
+        <source>第 %1 行有一个 x 值缺少对应的 y 值。</source>
+        <translation>第 %1 行有一個 x 值缺少對應的 y 值。</translation>
+    </message>
+    <message>
+        <source>第 %1 行的 NPOINTS“%2”不是点数。</source>
+        <translation>第 %1 行的 NPOINTS「%2」不是點數。</translation>
+    </message>
+    <message>
+        <source>第 %1 行的 %2“%3”不是可用的系数。</source>
+        <translation>第 %1 行的 %2「%3」不是可用的係數。</translation>
+    </message>
+    <message>
+        <source>第 %1 行的数据表格式“%2”不受支持。</source>
+        <translation>第 %1 行的資料表格式「%2」不受支援。</translation>
+    </message>
+    <message>
+        <source>它是复合（LINK）文件，其数据块中没有谱图：没有 XYDATA 或 XYPOINTS 数据。</source>
+        <translation>它是複合（LINK）檔案，其資料區塊中沒有譜圖：沒有 XYDATA 或 XYPOINTS 資料。</translation>
+    </message>
+    <message>
+        <source>文件中没有 XYDATA 或 XYPOINTS 数据。</source>
+        <translation>檔案中沒有 XYDATA 或 XYPOINTS 資料。</translation>
+    </message>
+    <message>
+        <source>文件中的谱图没有数据点。</source>
+        <translation>檔案中的譜圖沒有資料點。</translation>
+    </message>
+    <message>
+        <source>第 %1 个数据块没有数据点。</source>
+        <translation>第 %1 個資料區塊沒有資料點。</translation>
+    </message>
+    <message>
+        <source>文件只有 %1 个点，而不是声明的 %2 个。</source>
+        <translation>檔案只有 %1 個點，而不是宣告的 %2 個。</translation>
+    </message>
+    <message>
+        <source>第 %1 个数据块只有 %2 个点，而不是声明的 %3 个。</source>
+        <translation>第 %1 個資料區塊只有 %2 個點，而不是宣告的 %3 個。</translation>
+    </message>
+    <message>
+        <source>它无法按 JCAMP-DX 读取（%1）。</source>
+        <translation>它無法按 JCAMP-DX 讀取（%1）。</translation>
+    </message>
+    <message>
+        <source>文件不存在。</source>
+        <translation>檔案不存在。</translation>
+    </message>
+    <message>
+        <source>x 轴的第 %1 个值不是有限数（NaN 或无穷大），文件未导入。</source>
+        <translation>x 軸的第 %1 個值不是有限數（NaN 或無窮大），檔案未匯入。</translation>
+    </message>
+    <message>
+        <source>第 %1 行第 %2 列的扫描点的第 %3 个值不是有限数（NaN 或无穷大），文件未导入。</source>
+        <translation>第 %1 行第 %2 列的掃描點的第 %3 個值不是有限數（NaN 或無窮大），檔案未匯入。</translation>
     </message>
 </context>
 <context>
@@ -4278,6 +4434,12 @@ IP:%3</translation>
     <message>
         <source>剩余%1s</source>
         <translation>剩餘%1s</translation>
+        <source>没有可保存的谱图。</source>
+        <translation>沒有可儲存的譜圖。</translation>
+    </message>
+    <message>
+        <source>勾选的谱图已不存在。</source>
+        <translation>勾選的譜圖已不存在。</translation>
     </message>
 </context>
 <context>

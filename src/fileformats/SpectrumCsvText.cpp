@@ -48,7 +48,8 @@ double clampIntensity(double v)
     return std::max(v, -10000.0);
 }
 
-bool parseXYLine(QVector<double> &xs, QVector<double> &ys, QString line)
+namespace {
+QStringList pairFields(QString line)
 {
     line.replace('\t', ' ');
     QStringList fields;
@@ -56,15 +57,38 @@ bool parseXYLine(QVector<double> &xs, QVector<double> &ys, QString line)
         fields = line.split(',', Qt::KeepEmptyParts);
     if (line.contains(' '))
         fields = line.split(' ', Qt::KeepEmptyParts);
+    return fields;
+}
+} // namespace
+
+bool parseXYPoint(QString line, double &x, double &y)
+{
+    const QStringList fields = pairFields(std::move(line));
     if (fields.size() != 2)
         return false;
     // A caption or other text is a header line, not a point at 0.
+    return fieldNumber(fields.at(0), x) && fieldNumber(fields.at(1), y);
+}
+
+bool parseXYLine(QVector<double> &xs, QVector<double> &ys, QString line)
+{
     double x = 0, y = 0;
-    if (!fieldNumber(fields.at(0), x) || !fieldNumber(fields.at(1), y))
+    if (!parseXYPoint(std::move(line), x, y))
         return false;
     xs.append(x);
     ys.append(clampIntensity(y));
     return true;
+}
+
+bool holdsNonFinitePair(QString line)
+{
+    const QStringList fields = pairFields(std::move(line));
+    if (fields.size() != 2)
+        return false;
+    bool okX = false, okY = false;
+    const double x = fields.at(0).toDouble(&okX);
+    const double y = fields.at(1).toDouble(&okY);
+    return okX && okY && (!std::isfinite(x) || !std::isfinite(y));
 }
 
 bool readCsvFile(const QString &path, QVector<QVector<double>> &matrix, int orientation, QString *error)

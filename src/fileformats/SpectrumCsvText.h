@@ -17,6 +17,11 @@ double clampIntensity(double v);
 // or else at commas; exactly two fields that are both numbers give a pair, y
 // through clampIntensity. True when a pair was appended; a caption line gives none.
 bool parseXYLine(QVector<double> &xs, QVector<double> &ys, QString line);
+// The pair of such a line as written, y not through the floor; false as above.
+bool parseXYPoint(QString line, double &x, double &y);
+// True for a line of two fields that both read as numbers, one of them not finite (NaN or
+// an infinity): the line is a broken point, not a caption.
+bool holdsNonFinitePair(QString line);
 
 // Numeric matrix of CSV bytes: orientation 0 one vector per line, 1 one per column.
 // Lines with text that is not a number (captions) and blank lines are skipped; an

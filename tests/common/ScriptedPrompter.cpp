@@ -104,6 +104,16 @@ QString ScriptedPrompter::getSaveFileName(QWidget *, const QString &caption, con
     return answerPath("save", caption);
 }
 
+QString ScriptedPrompter::getSaveFileNameAndFilter(QWidget *parent, const QString &caption, const QString &dir,
+                                                  const QString &filter, QString *selectedFilter)
+{
+    // Through the plain save dialog, so a prompter built on this one sees every save.
+    const QString answer = getSaveFileName(parent, caption, dir, filter);
+    if (selectedFilter && !answer.isEmpty())
+        *selectedFilter = filterAnswers.isEmpty() ? filter.split(";;").value(0).simplified() : filterAnswers.takeFirst();
+    return answer;
+}
+
 QString ScriptedPrompter::getExistingDirectory(QWidget *, const QString &caption, const QString &dir)
 {
     startFolders.append(dir);
@@ -184,6 +194,29 @@ int ScriptedPrompter::execDialog(QDialog *dialog)
 {
     prompts.append({"dialog", dialog ? dialog->windowTitle() : QString(), QString()});
     return dialogAnswers.isEmpty() ? int(QDialog::Rejected) : dialogAnswers.takeFirst();
+}
+
+std::unique_ptr<ProgressWindow> ScriptedPrompter::progress(QWidget *, const QString &, const QString &label)
+{
+    class Scripted final : public ProgressWindow
+    {
+    public:
+        explicit Scripted(bool cancel) : cancel(cancel) {}
+        void setProgress(int) override {}
+        void onCancel(std::function<void()> cancelled) override
+        {
+            if (cancel)
+                cancelled();
+        }
+
+    private:
+        const bool cancel;
+    };
+    progressLabels.append(label);
+    const bool cancel = progressCancels > 0;
+    if (cancel)
+        --progressCancels;
+    return std::make_unique<Scripted>(cancel);
 }
 
 int ScriptedPrompter::choose(QWidget *, const QString &title, const QString &text, const QStringList &buttons,

@@ -36,6 +36,8 @@ public:
     QList<int> dialogAnswers;  // result codes of modal dialogs; none rejects
     QList<int> choiceAnswers; // choose: an index (the default button when empty)
     QStringList choiceButtons; // the button texts of the last choice
+    QStringList progressLabels; // the labels of the progress windows shown, in order (not prompts)
+    int progressCancels = 0;    // how many of the next progress windows the operator cancels at once
 
     // Titles and texts seen so far, in order.
     QStringList titles() const;
@@ -54,6 +56,8 @@ public:
     QStringList getOpenFileNamesAndFilter(QWidget *, const QString &caption, const QString &dir, const QString &filter,
                                           QString *selectedFilter) override;
     QString getSaveFileName(QWidget *, const QString &caption, const QString &dir, const QString &filter) override;
+    QString getSaveFileNameAndFilter(QWidget *, const QString &caption, const QString &dir, const QString &filter,
+                                     QString *selectedFilter) override;
     QString getExistingDirectory(QWidget *, const QString &caption, const QString &dir) override;
     QString getText(QWidget *, const QString &title, const QString &label, const QString &text, bool *ok) override;
     QString getItem(QWidget *, const QString &title, const QString &label, const QStringList &items, int current,
@@ -65,6 +69,7 @@ public:
     bool openUrl(const QUrl &url) override;
     QAction *execMenu(QMenu *menu, const QPoint &globalPos) override;
     int execDialog(QDialog *dialog) override;
+    std::unique_ptr<ProgressWindow> progress(QWidget *, const QString &title, const QString &label) override;
     int choose(QWidget *, const QString &title, const QString &text, const QStringList &buttons, int defaultButton,
                int escapeButton) override;
 

@@ -79,12 +79,15 @@ TEST_F(LibraryExportTest, OnlyTheOperatorsOwnCategoriesAreExported)
 {
     LibraryBrowserModel model(libraries);
     model.records = {localRecord("quartz", 1, {1}, {2})};
-    for (const char *category : {"所有类别", "毒品", ""}) {
+    for (const char *category : {"所有类别", "毒品", "爆炸物", "未知", "", " "}) {
         const LibraryBrowserModel::ExportOutcome outcome = model.exportAll(folder, QString::fromUtf8(category), note);
         EXPECT_TRUE(outcome.refused) << category;
     }
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(model.exportAll(folder, QString::fromUtf8("其他"), note).refused);
+    // A category the operator named in any language is the operator's own.
+    for (const char *category : {"My minerals", "Mes minéraux", "我的样品"})
+        EXPECT_FALSE(model.exportAll(folder, QString::fromUtf8(category), note).refused) << category;
 }
 
 TEST_F(LibraryExportTest, NamesStayInsideTheFolder)

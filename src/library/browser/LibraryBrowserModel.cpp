@@ -380,7 +380,8 @@ LibraryBrowserModel::ExportOutcome LibraryBrowserModel::exportAll(const QString 
         }
         return outcome;
     }
-    if (!categoryText.contains(QString::fromUtf8("用户")) && !categoryText.contains(QString::fromUtf8("其他"))) {
+    // The rule reads the stored name, so it holds in every interface language.
+    if (!LibraryCategoryNames::isOperatorsOwn(categoryText)) {
         outcome.refused = true;
         return outcome;
     }

@@ -90,8 +90,9 @@ public:
         int failed = 0;       // files not written, or spectra that did not download
     };
     // Every listed spectrum to its own file in the folder (cloud: "<id>.csv", downloaded first;
-    // local: the record's name made safe, only from the operator's own categories, whose name
-    // holds "用户" or "其他"); progress after each record, in percent.
+    // local: the record's name made safe, only from the operator's own categories, told by the
+    // stored name categoryText, never the shown one: see LibraryCategoryNames::isOperatorsOwn);
+    // progress after each record, in percent.
     ExportOutcome exportAll(const QString &folder, const QString &categoryText,
                             const std::function<void(int)> &progress);
     // The cloud spectrum of the row, downloaded first: its processed points; false when it did

@@ -129,14 +129,19 @@ public:
 
     // ---- spectrum import ------------------------------------------------------------------
     // Reads the files into records of the record store and items of the record tree,
-    // in list order. typeText picks the reader (first match, case-sensitive): "JCAMP";
-    // "CSV" or "TXT"; ".SPC"/".spc"; ".MIC"/".mic"; anything else does nothing.
-    // axisKind (ImportAxisKind) says what the x values of JCAMP-DX, CSV, TXT and SPC
-    // files are: Raman shift, wavenumber, anything else wavelength (MIC files say it
-    // themselves). With the automatic processing box checked, asks whether the
-    // imported CSV/TXT spectra are processed. SPC files that cannot be read are
-    // skipped and named in one warning afterwards; a MIC file without its axis,
-    // column or row label ends the whole import with a notice.
+    // in list order. Each file's own ending picks its reader (any case): ".jdx", ".dx",
+    // ".jcamp"; ".csv", ".txt"; ".spc"; ".mic". typeText (first match, case-sensitive:
+    // "JCAMP"; "CSV" or "TXT"; ".SPC"/".spc"; ".MIC"/".mic") decides only for a file whose
+    // ending names none; a file neither names is refused. Each file is read off the window's
+    // thread under a progress window with a Cancel; one larger than ImportFileRead::MaxBytes
+    // is refused before it is read, as is one that changes while it is read or holds a value
+    // that is not a finite number. axisKind (ImportAxisKind) says what the x values of
+    // JCAMP-DX, CSV, TXT and SPC files are: Raman shift, wavenumber, anything else wavelength
+    // (MIC files say it themselves). With the automatic processing box checked, asks whether
+    // the imported CSV/TXT spectra are processed. Files that add nothing are named with their
+    // cause in one warning afterwards, files whose values the intensity floor raised in one
+    // notice; a MIC file without its axis, column or row label ends the whole import with a
+    // notice.
     void importSpectrumFiles(QString typeText, QStringList paths, int axisKind);
     // The text after the last "/" (the whole path without one).
     static QString fileNameWithExtension(const QString &path);

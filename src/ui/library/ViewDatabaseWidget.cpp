@@ -141,7 +141,7 @@ void ViewDatabaseWidget::initUi()
     typeBox->addItems({tr("本地 数据库"), tr("云端 数据库")});
     viewBox->addItems({tr("标准谱库"), tr("检测记录")});
     fieldBox->addItems({tr("搜索物质名称"), tr("搜索物质CAS")});
-    categoryBox->addItem(tr("所有类别"));
+    categoryBox->addItem(tr("所有类别"), QStringLiteral("所有类别"));
     addCategoryChoices(categoryBox, m_model.categoryNames());
 
     table = new QTableWidget(this);
@@ -188,7 +188,7 @@ void ViewDatabaseWidget::setBusy(bool on)
 void ViewDatabaseWidget::loadCategories()
 {
     categoryBox->clear();
-    categoryBox->addItem(tr("所有类别"));
+    categoryBox->addItem(tr("所有类别"), QStringLiteral("所有类别"));
     addCategoryChoices(categoryBox, m_model.categoryNames());
 }
 

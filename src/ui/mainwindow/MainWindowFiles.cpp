@@ -15,6 +15,8 @@
 #include "app/ImageFiles.h"
 #include "ui/widgets/Prompter.h"
 #include "app/ReplacementFile.h"
+#include "app/SaveFileEnding.h"
+#include "app/WorkbenchCodes.h"
 #include "ui/mainwindow/SpectrumImportRules.h"
 #include "records/SpectrumRecord.h"
 #include "ui/plots/VisualizePanel.h"
@@ -152,6 +154,13 @@ void MainWindow::openRawFile()
     store->setLastImportPath(files.first());
 
     const int before = ui.dataSource ? ui.dataSource->count() : 0;
+    // Nobody is asked what the x values are of files that will all be refused: the import
+    // names them with their causes.
+    if (!anyWillBeRead(files, chosenFilter)) {
+        ui.fileReader->importSpectrumFiles(chosenFilter, files, ImportAxisWavelength);
+        showFirstPlotWithCheckedRecords();
+        return;
+    }
     const int kind = importAxisKind(declared, false);
     if (kind == 0)
         return;
@@ -166,10 +175,18 @@ void MainWindow::openRawFile(QStringList files)
     using namespace SpectrumImportRules;
     if (files.isEmpty())
         return;
-    const QString typeText = dropTypeText(files.first());
+    // Each dropped file is read as its own ending says; a drop of no file of a known ending is
+    // refused as a whole. A dropped file of no known ending is named by the import.
+    const QString typeText = dropTypeText(files);
     const int declared = applyImportHeader(files.first(), typeText, true);
     if (typeText.isEmpty()) {
         Prompter::instance()->warning(this, questionTitle(), wrongTypeText());
+        return;
+    }
+    if (!anyWillBeRead(files, QString())) {
+        ui.fileReader->importSpectrumFiles(QString(), files, ImportAxisWavelength);
+        if (ui.dataSourcePanel)
+            ui.dataSourcePanel->viewSelSpectrum();
         return;
     }
     const int kind = importAxisKind(declared, true);
@@ -181,7 +198,7 @@ void MainWindow::openRawFile(QStringList files)
     if (kind == 0)
         return;
     const int before = ui.dataSource ? ui.dataSource->count() : 0;
-    ui.fileReader->importSpectrumFiles(typeText, files, kind);
+    ui.fileReader->importSpectrumFiles(QString(), files, kind);
     if (ui.dataSourcePanel)
         ui.dataSourcePanel->viewSelSpectrum();
     showImportedRecords(before);
@@ -225,10 +242,14 @@ void MainWindow::saveImage()
 {
     if (!hasSelectedSpectrum(true))
         return;
-    const QString name = Prompter::instance()->getSaveFileName(nullptr, tr("保存文件"), AppPaths::applicationDir(),
-                                                               "PNG File(*.png);;JPG File(*.jpg)");
+    const QString filters = QStringLiteral("PNG File(*.png);;JPG File(*.jpg)");
+    QString chosen;
+    QString name = Prompter::instance()->getSaveFileNameAndFilter(nullptr, tr("保存文件"), AppPaths::applicationDir(),
+                                                                  filters, &chosen);
     if (name.isEmpty())
         return;
+    // A name typed without an ending gets the chosen type's.
+    name = SaveFileEnding::withEnding(name, chosen, filters);
     VisualizePanel *panel = visualizePanel();
     if (!panel)
         return;
@@ -247,12 +268,16 @@ void MainWindow::savePDF()
     if (!hasSelectedSpectrum(true))
         return;
     FileReaderManager *files = ui.fileReader.get();
-    const QString name = files->getSaveFileName("PDF File(*.pdf);;", FileDialogFolders::Kind::Reports);
-    if (!name.contains("pdf"))
+    QString name = files->getSaveFileName("PDF File(*.pdf);;", FileDialogFolders::Kind::Reports);
+    if (name.isEmpty())
         return;
+    // A name typed without the ending gets it, so the report is written where it was asked for.
+    name = SaveFileEnding::withEnding(name, QStringLiteral("PDF File(*.pdf)"));
     VisualizePanel *panel = visualizePanel();
-    if (!panel)
+    if (!panel) {
+        Prompter::instance()->warning(this, tr("保存失败"), tr("文件未能保存：%1\n%2").arg(name, tr("没有可保存的谱图。")));
         return;
+    }
     const QPixmap picture = panel->picture();
     const QList<QUuid> checked = ui.dataSourcePanel->getCheckedSpectrumIds();
     if (checked.isEmpty()) {
@@ -260,14 +285,16 @@ void MainWindow::savePDF()
         return;
     }
     const int index = ui.dataSource->indexOfId(checked.first());
-    if (index < 0 || index >= ui.dataSource->records.size())
+    if (index < 0 || index >= ui.dataSource->records.size()) {
+        Prompter::instance()->warning(this, tr("保存失败"), tr("文件未能保存：%1\n%2").arg(name, tr("勾选的谱图已不存在。")));
         return;
+    }
     const SpectrumRecord &record = ui.dataSource->records[index];
     const int integrationTime = record.value(RecordKey::IntgrTime).toInt();
     const double laserLevel = record.value(RecordKey::LaserLevel).toDouble();
     const double laserLength = record.value(RecordKey::LaserLength).toDouble();
     if (!files->exportPdfReport(name, picture, integrationTime, laserLevel, laserLength))
-        Prompter::instance()->warning(this, tr("保存失败"), tr("文件未能保存：%1").arg(name));
+        Prompter::instance()->warning(this, tr("保存失败"), tr("文件未能保存：%1\n%2").arg(name, files->lastError()));
 }
 
 void MainWindow::printFile()

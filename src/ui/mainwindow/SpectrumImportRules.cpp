@@ -2,8 +2,10 @@
 
 #include "fileformats/DeclaredXUnit.h"
 #include "fileformats/Gramsspc.h"
+#include "fileformats/ImportFileRead.h"
 #include "fileformats/JcampDx.h"
 #include "ui/widgets/LogWidget.h"
+#include "app/RegularFileReading.h"
 #include "app/WorkbenchCodes.h"
 
 #include <QCoreApplication>
@@ -63,7 +65,7 @@ int headerAxisType(const QString &firstLine, Source source)
 
 bool headerApplies(const QString &firstPath)
 {
-    return firstPath.contains("CSV") || firstPath.contains("csv");
+    return QFileInfo(firstPath).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
 }
 
 int jcampUnitAxisType(const QString &xUnits, const QString &dataType)
@@ -74,16 +76,25 @@ int jcampUnitAxisType(const QString &xUnits, const QString &dataType)
 int declaredAxisType(const QString &path, const QString &typeText)
 {
     // Only plain files are opened: a pipe or device would block the window on its first read.
-    if (!QFileInfo(path).isFile())
+    const QFileInfo info(path);
+    if (!info.isFile())
         return -1;
-    if (typeText.contains("JCAMP")) {
+    using ImportFileRead::Kind;
+    Kind kind = ImportFileRead::kindOfPath(path);
+    if (kind == Kind::Unknown)
+        kind = ImportFileRead::kindOfTypeText(typeText);
+    if (kind == Kind::Jcamp) {
+        // A JCAMP-DX file is read whole for its unit only when it is small: a larger one is read
+        // off the window's thread by the import, which takes each block's unit from the file.
+        if (info.size() > DeclaredUnitReadBytes)
+            return -1;
         JcampDx file;
         if (!file.readFile(path.toStdWString()) || file.spectra.empty())
             return -1;
         const JcampDx::Spectrum &first = file.spectra.front();
         return jcampUnitAxisType(QString::fromStdString(first.xUnits), QString::fromStdString(first.dataType));
     }
-    if (typeText.contains(".SPC") || typeText.contains(".spc") || typeText.contains("SPC")) {
+    if (kind == Kind::Spc) {
         try {
             Gramsspc spc;
             if (!spc.open(QFile::encodeName(path).toStdString(), std::ios::in))
@@ -93,7 +104,7 @@ int declaredAxisType(const QString &path, const QString &typeText)
             return -1;
         }
     }
-    if (typeText.contains("CSV") || typeText.contains("TXT")) {
+    if (kind == Kind::Text) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
             return -1;
@@ -112,20 +123,50 @@ int declaredAxisType(const QString &path, const QString &typeText)
 
 QString dropTypeText(const QString &firstPath)
 {
-    static const QList<QPair<QStringList, QString>> types = {
-        {{"JCAMP", "jcamp"}, "JCAMP"},
-        {{"CSV", "csv"}, "CSV"},
-        {{"TXT", "txt"}, "TXT"},
-        {{".SPC", ".spc"}, ".SPC"},
-        {{".MIC", ".mic"}, ".MIC"},
-    };
-    for (const auto &type : types) {
-        for (const QString &marker : type.first) {
-            if (firstPath.contains(marker))
-                return type.second;
-        }
+    switch (ImportFileRead::kindOfPath(firstPath)) {
+    case ImportFileRead::Kind::Jcamp:
+        return QStringLiteral("JCAMP");
+    case ImportFileRead::Kind::Text:
+        return QFileInfo(firstPath).suffix().toLower() == QLatin1String("txt") ? QStringLiteral("TXT")
+                                                                               : QStringLiteral("CSV");
+    case ImportFileRead::Kind::Spc:
+        return QStringLiteral(".SPC");
+    case ImportFileRead::Kind::Mic:
+        return QStringLiteral(".MIC");
+    case ImportFileRead::Kind::Unknown:
+        break;
     }
     return QString();
+}
+
+QString dropTypeText(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        const QString type = dropTypeText(path);
+        if (!type.isEmpty())
+            return type;
+    }
+    return QString();
+}
+
+bool willBeRead(const QString &path, const QString &typeText)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !notRegularFileText(path).isEmpty())
+        return false;
+    if (ImportFileRead::kindOfPath(path) == ImportFileRead::Kind::Unknown
+        && ImportFileRead::kindOfTypeText(typeText) == ImportFileRead::Kind::Unknown)
+        return false;
+    return ImportFileRead::sizeRefusal(path).isEmpty();
+}
+
+bool anyWillBeRead(const QStringList &paths, const QString &typeText)
+{
+    for (const QString &path : paths) {
+        if (willBeRead(path, typeText))
+            return true;
+    }
+    return false;
 }
 
 bool confirmation(int xAxisType, Source source, QString *question, int *axisKind)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // What the window decides before spectrum files reach the importer: the x unit a CSV header
 // names or a JCAMP-DX file declares, the reader a dropped file needs, and the confirmation that
@@ -15,7 +16,8 @@ enum class Source { Dialog, Drop };
 // in this order (the first group with a hit wins); -1 when the line names none.
 int headerAxisType(const QString &firstLine, Source source);
 
-// Only a path holding "CSV" or "csv" has its header looked at.
+// Only a file whose own ending is ".csv" (any case) has its header looked at; a folder's name
+// says nothing.
 bool headerApplies(const QString &firstPath);
 
 // The x unit (XAxisType) a JCAMP-DX XUNITS label declares: nanometres and micrometres are
@@ -27,9 +29,21 @@ int jcampUnitAxisType(const QString &xUnits, const QString &dataType = QString()
 // operator is asked what the x values are only when the file says nothing.
 int declaredAxisType(const QString &path, const QString &typeText);
 
-// The reader name for dropped files, from the first path: "JCAMP", "CSV", "TXT", ".SPC" or ".MIC";
-// empty when the path names none of them.
-QString dropTypeText(const QString &firstPath);
+// The largest JCAMP-DX file read on the window's thread for the unit it declares.
+constexpr qint64 DeclaredUnitReadBytes = qint64(16) << 20;
+
+// The reader name for a dropped file, from its own ending (any case): "JCAMP" (".jdx", ".dx",
+// ".jcamp"), "CSV", "TXT", ".SPC" or ".MIC"; empty when the ending names none of them. A
+// folder's name says nothing.
+QString dropTypeText(const QString &path);
+// The reader name of the first of the paths whose ending names one; empty when none does.
+QString dropTypeText(const QStringList &paths);
+
+// Whether the import will read the file at all: it exists, is a plain file, its ending (or else
+// the chosen type) names a reader, and it is within the import's size bound. Nobody is asked
+// about the x axis of files that will all be refused.
+bool willBeRead(const QString &path, const QString &typeText);
+bool anyWillBeRead(const QStringList &paths, const QString &typeText);
 
 // The question asked before an import with the plot in this x unit, and the ImportAxisKind handed
 // to the importer. False (nothing asked, nothing imported) for a unit outside 0..3.

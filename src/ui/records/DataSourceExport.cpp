@@ -4,6 +4,7 @@
 #include "records/DataSource.h"
 #include "ui/records/DataSourcePanel.h"
 
+#include "app/SaveFileEnding.h"
 #include "app/ConfigManager.h"
 #include "app/Translation.h"
 #include "fileformats/DeclaredYUnit.h"
@@ -115,17 +116,24 @@ QString DataSourcePanel::saveSpectrumFile(QVector<double> x, QVector<double> y, 
         // The record's name, as a plain file name, stands preselected in the last export folder.
         const QString start = QDir(settings->getLastExportPath())
                                   .filePath(sanitizeFileName(record.value(RecordKey::Name).toString()));
-        path = prompter->getSaveFileName(this, QString(), start,
-                                         "CSV File(*.csv);;TXT File(*.txt);;JCAMP-DX(*.dx *.jdx);;SPC(*.spc)");
+        const QString filters = QStringLiteral("CSV File(*.csv);;TXT File(*.txt);;JCAMP-DX(*.dx *.jdx);;SPC(*.spc)");
+        QString chosen;
+        path = prompter->getSaveFileNameAndFilter(this, QString(), start, filters, &chosen);
         if (path.isEmpty())
             return QString();
+        // A name typed without an ending gets the chosen type's.
+        path = SaveFileEnding::withEnding(path, chosen, filters);
         settings->setLastExportPath(path);
     }
     const SpectrumFileHeader header = headerOf(record, host);
     applyClip(host, x, y);
 
     if (SpectrumFiles::formatForPath(path) == SpectrumFiles::Format::Unknown) {
-        prompter->warning(this, tr("警告"), tr("未知的文件类型"));
+        // Nothing is written: the box says why.
+        prompter->warning(this, tr("警告"),
+                          tr("未知的文件类型") + "\n"
+                              + tr("“%1”的结尾不是 .csv、.txt、.dx、.jdx 或 .spc，文件未保存。")
+                                    .arg(QFileInfo(path).fileName()));
         return QString();
     }
     QString error;
@@ -145,6 +153,7 @@ bool DataSourcePanel::saveMicFile(SpectrumRecord record, QTreeWidgetItem *item)
         path = prompter->getSaveFileName(this, QString(), settings->getLastExportPath(), tr("MIC File(*.mic);;"));
         if (path.isEmpty())
             return false;
+        path = SaveFileEnding::withEnding(path, QStringLiteral("(*.mic)"));
         settings->setLastExportPath(path);
     }
     if (!item)

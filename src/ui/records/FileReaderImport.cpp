@@ -9,10 +9,13 @@
 #include "fileformats/DeclaredXUnit.h"
 #include "fileformats/DeclaredYUnit.h"
 #include "fileformats/Gramsspc.h"
+#include "fileformats/ImportFileRead.h"
 #include "fileformats/JcampDx.h"
 #include "fileformats/LineBlocks.h"
 #include "ui/widgets/LogWidget.h"
 #include "fileformats/MicScanReader.h"
+#include "fileformats/SpectrumCsvText.h"
+#include "ui/records/ImportOffThread.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/records/RecordImportHosts.h"
 #include "app/RegularFileReading.h"
@@ -20,16 +23,20 @@
 #include "app/WorkbenchCodes.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTreeWidgetItem>
 #include <QUuid>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
+#include <new>
 
 namespace {
 
@@ -97,6 +104,90 @@ QStringList jcampBlockNames(const QString &fileName, const std::vector<JcampDx::
     return names;
 }
 
+constexpr std::ptrdiff_t MaxTextLineBytes = 64 * 1024;
+
+QString refusalLine(const QString &path, const QString &why)
+{
+    return path + QStringLiteral("：") + why.simplified();
+}
+
+// Values below the intensity floor are raised to it; count says how many were.
+double floored(FileReaderManager &reader, double v, qint64 &count)
+{
+    const double out = reader.clampIntensity(v);
+    if (out != v)
+        ++count;
+    return out;
+}
+
+// The SPC reader's own diagnostics are for the log; the operator reads a sentence of the
+// interface's language.
+QString spcCause(const std::string &diagnostic, const QString &otherwise)
+{
+    if (!diagnostic.empty())
+        qDebug().noquote() << "SPC import:" << QString::fromStdString(diagnostic);
+    const QString text = QString::fromStdString(diagnostic);
+    if (text.contains(QLatin1String("fversn")))
+        return FileReaderManager::tr("它不是 SPC 文件（版本字节未知）。");
+    if (text.contains(QLatin1String("Corrupt")))
+        return FileReaderManager::tr("它的文件头已损坏。");
+    if (text.contains(QLatin1String("exceeds the file size")) || text.contains(QLatin1String("Problems retrieving")))
+        return FileReaderManager::tr("它比文件头给出的点数短。");
+    if (text.contains(QLatin1String("blkindex")) || text.contains(QLatin1String("Invalid filenum"))
+        || text.contains(QLatin1String("subheader")))
+        return FileReaderManager::tr("它的子谱目录已损坏。");
+    return otherwise;
+}
+
+// The JCAMP-DX reader names its causes for the log, in English; the operator reads them as
+// sentences of the interface's language. A cause of no known form is named with its text.
+QString jcampCause(const QString &text)
+{
+    qDebug().noquote() << "JCAMP-DX import:" << text;
+    struct Form
+    {
+        const char *pattern;
+        const char *sentence;
+    };
+    static const Form forms[] = {
+        {R"re(^line (\d+): "(.*)" is not a number \(NaN or infinity\))re",
+         QT_TRANSLATE_NOOP("FileReaderManager", "第 %1 行的“%2”不是有限数（NaN 或无穷大），文件未导入。")},
+        {R"re(^compressed JCAMP-DX data is not supported \(line (\d+)\))re",
+         QT_TRANSLATE_NOOP("FileReaderManager", "第 %1 行是压缩的 JCAMP-DX 数据（SQZ、DIF、DUP、PAC），不支持读取。")},
+        {R"re(^line (\d+): "(.*)" is not a number$)re", QT_TRANSLATE_NOOP("FileReaderManager", "第 %1 行的“%2”不是数值。")},
+        {R"re(^line (\d+): "(.*)" is out of range)re", QT_TRANSLATE_NOOP("FileReaderManager", "第 %1 行的“%2”超出数值范围。")},
+        {R"re(^line (\d+): an x value without its y value)re",
+         QT_TRANSLATE_NOOP("FileReaderManager", "第 %1 行有一个 x 值缺少对应的 y 值。")},
+        {R"re(^line (\d+): NPOINTS "(.*)" is not a point count)re",
+         QT_TRANSLATE_NOOP("FileReaderManager", "第 %1 行的 NPOINTS“%2”不是点数。")},
+        {R"re(^line (\d+): (\S+) "(.*)" is not a usable factor)re",
+         QT_TRANSLATE_NOOP("FileReaderManager", "第 %1 行的 %2“%3”不是可用的系数。")},
+        {R"re(^line (\d+): the data table form "(.*)" is not supported)re",
+         QT_TRANSLATE_NOOP("FileReaderManager", "第 %1 行的数据表格式“%2”不受支持。")},
+        {R"re(^a compound \(LINK\) file whose blocks hold no spectrum)re",
+         QT_TRANSLATE_NOOP("FileReaderManager", "它是复合（LINK）文件，其数据块中没有谱图：没有 XYDATA 或 XYPOINTS 数据。")},
+        {R"re(^the file holds no XYDATA or XYPOINTS data)re",
+         QT_TRANSLATE_NOOP("FileReaderManager", "文件中没有 XYDATA 或 XYPOINTS 数据。")},
+        {R"re(^file holds no points)re", QT_TRANSLATE_NOOP("FileReaderManager", "文件中的谱图没有数据点。")},
+        {R"re(^block (\d+) holds no points)re", QT_TRANSLATE_NOOP("FileReaderManager", "第 %1 个数据块没有数据点。")},
+        {R"re(^file holds (\d+) of (\d+) points)re",
+         QT_TRANSLATE_NOOP("FileReaderManager", "文件只有 %1 个点，而不是声明的 %2 个。")},
+        {R"re(^block (\d+) holds (\d+) of (\d+) points)re",
+         QT_TRANSLATE_NOOP("FileReaderManager", "第 %1 个数据块只有 %2 个点，而不是声明的 %3 个。")},
+    };
+    const QString line = text.simplified();
+    for (const Form &form : forms) {
+        const QRegularExpressionMatch match = QRegularExpression(QString::fromUtf8(form.pattern)).match(line);
+        if (!match.hasMatch())
+            continue;
+        QString sentence = FileReaderManager::tr(form.sentence);
+        for (int i = 1; i <= match.lastCapturedIndex(); ++i)
+            sentence = sentence.arg(match.captured(i));
+        return sentence;
+    }
+    return FileReaderManager::tr("它无法按 JCAMP-DX 读取（%1）。").arg(line);
+}
+
 } // namespace
 
 std::unique_ptr<SpectrumImportTarget> FileReaderImport::into(const RecordImportHosts &hosts)
@@ -131,31 +222,94 @@ void FileReaderImport::importSpectrumFiles(FileReaderManager &reader, const QStr
         qWarning() << "spectrum import: no record store to import into";
         return;
     }
+    // Each file goes to the reader its own ending names, whatever its folder is called; the
+    // chosen type decides only for a file whose ending names none. Runs of one kind keep the
+    // files' order.
+    using ImportFileRead::Kind;
+    const Kind chosen = ImportFileRead::kindOfTypeText(typeText);
+    Outcome outcome;
+    QList<QPair<Kind, QStringList>> runs;
+    for (const QString &path : paths) {
+        Kind kind = ImportFileRead::kindOfPath(path);
+        if (kind == Kind::Unknown)
+            kind = chosen;
+        if (runs.isEmpty() || runs.last().first != kind)
+            runs.append({kind, QStringList()});
+        runs.last().second << path;
+    }
+    const bool anyKnown = std::any_of(runs.begin(), runs.end(), [](const auto &run) { return run.first != Kind::Unknown; });
     bool process = false;
-    if (hosts.processing->processingSettings().chain.autoProcess) {
+    if (anyKnown && hosts.processing->processingSettings().chain.autoProcess) {
         process = Prompter::instance()->question(dialogParent(reader, hosts), tr("信息"), tr("需要对导入的谱图进行‘数据处理’吗？"),
                                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     }
-    if (typeText.contains("JCAMP"))
-        importJcamp(reader, paths, axisKind, hosts);
-    else if (typeText.contains("CSV") || typeText.contains("TXT"))
-        importText(reader, paths, axisKind, process, hosts);
-    else if (typeText.contains(".SPC") || typeText.contains(".spc"))
-        importSpc(reader, paths, axisKind, hosts);
-    else if (typeText.contains(".MIC") || typeText.contains(".mic"))
-        importMic(reader, paths, hosts);
+    for (const auto &run : runs) {
+        if (run.first == Kind::Jcamp)
+            importJcamp(reader, run.second, axisKind, hosts, outcome);
+        else if (run.first == Kind::Text)
+            importText(reader, run.second, axisKind, process, hosts, outcome);
+        else if (run.first == Kind::Spc)
+            importSpc(reader, run.second, axisKind, hosts, outcome);
+        else if (run.first == Kind::Mic && !importMic(reader, run.second, hosts, outcome))
+            return;
+        else if (run.first == Kind::Unknown) {
+            // Neither the file's ending nor the chosen type names a reader.
+            for (const QString &path : run.second)
+                outcome.refused << refusalLine(path, tr("它的类型未知：仅支持JCAMP、CSV、TXT、SPC、MIC类型的文件。"));
+        }
+    }
+    tell(reader, hosts, outcome);
 }
 
-void FileReaderImport::warnRefused(FileReaderManager &reader, const RecordImportHosts &hosts, const QStringList &refused)
+void FileReaderImport::tell(FileReaderManager &reader, const RecordImportHosts &hosts, const Outcome &outcome)
 {
-    if (!refused.isEmpty())
-        Prompter::instance()->warning(dialogParent(reader, hosts), tr("警告"), tr("以下文件无法导入：") + "\n" + refused.join("\n"));
+    if (!outcome.refused.isEmpty())
+        Prompter::instance()->warning(dialogParent(reader, hosts), tr("警告"),
+                                      tr("以下文件无法导入：") + "\n" + outcome.refused.join("\n"));
+    if (!outcome.changed.isEmpty())
+        Prompter::instance()->information(dialogParent(reader, hosts), tr("信息"),
+                                          tr("以下文件导入时数值被改动：") + "\n" + outcome.changed.join("\n"));
+}
+
+bool FileReaderImport::readOffThread(FileReaderManager &reader, const RecordImportHosts &hosts, const QString &path,
+                                     Outcome &outcome, const std::function<QString(const QByteArray &)> &parse)
+{
+    if (refusedAsNoFile(path, outcome.refused))
+        return false;
+    // A file over the bound is refused before a byte of it is read.
+    const QString tooLarge = ImportFileRead::sizeRefusal(path);
+    if (!tooLarge.isEmpty()) {
+        outcome.refused << refusalLine(path, tooLarge);
+        return false;
+    }
+    const QString cause = runImportOffThread(
+        dialogParent(reader, hosts), FileReaderManager::fileNameWithExtension(path),
+        [&](const std::atomic<bool> &cancel, const std::function<void(int)> &progress) {
+            QByteArray bytes;
+            const QString why = ImportFileRead::readWhole(path, bytes, cancel, progress);
+            return why.isEmpty() ? parse(bytes) : why;
+        });
+    if (cause.isEmpty())
+        return true;
+    outcome.refused << refusalLine(path, cause);
+    return false;
 }
 
 void FileReaderImport::addRecord(FileReaderManager &reader, const RecordImportHosts &hosts, SpectrumRecord record,
                                  const QVector<double> &x, const QVector<double> &y, int axisKind, bool process)
 {
-    const FileReaderManager::AxisSet axes = reader.axisSet(x, axisKind);
+    // The axes are the record's new arrays (the rest share the read ones): when memory runs out
+    // for them, the record is not added and the store stays as it was.
+    FileReaderManager::AxisSet axes;
+    try {
+        axes = reader.axisSet(x, axisKind);
+    } catch (const std::bad_alloc &) {
+        Prompter::instance()->warning(dialogParent(reader, hosts), tr("警告"),
+                                      tr("以下文件无法导入：") + "\n"
+                                          + refusalLine(record.value(RecordKey::ImportedFilePath).toString(),
+                                                        ImportFileRead::noMemoryText()));
+        return;
+    }
     const QUuid id = QUuid::createUuid();
     record[RecordKey::PlotColor] = ConfigManager::getInstance()->nextPlotColor(-1);
     record[RecordKey::Id] = id;
@@ -168,18 +322,18 @@ void FileReaderImport::addRecord(FileReaderManager &reader, const RecordImportHo
         hosts.records->recordPanel()->preprocessSpectrum(hosts.records->recordStore()->indexOfId(id));
 }
 
-void FileReaderImport::importJcamp(FileReaderManager &reader, const QStringList &paths, int axisKind, const RecordImportHosts &hosts)
+void FileReaderImport::importJcamp(FileReaderManager &reader, const QStringList &paths, int axisKind, const RecordImportHosts &hosts,
+                                   Outcome &outcome)
 {
-    QStringList refused;
     for (const QString &path : paths) {
-        if (refusedAsNoFile(path, refused))
-            continue;
         JcampDx file;
         // A file that does not read adds nothing; it is named with the reason afterwards.
-        if (!file.readFile(path.toStdWString())) {
-            refused << path + QStringLiteral("：") + QString::fromStdString(file.errorString()).simplified();
+        if (!readOffThread(reader, hosts, path, outcome, [&file](const QByteArray &bytes) {
+                return file.readText(bytes.toStdString()) ? QString()
+                                                          : jcampCause(QString::fromStdString(file.errorString()));
+            }))
             continue;
-        }
+        qint64 raised = 0;
         auto label = [&file](const char *key) {
             const auto it = file.labels.find(key);
             return it == file.labels.end() ? QString() : QString::fromStdString(it->second);
@@ -197,7 +351,7 @@ void FileReaderImport::importJcamp(FileReaderManager &reader, const QStringList 
             QVector<double> x(n), y(n);
             for (int i = 0; i < n; ++i) {
                 x[i] = block.x[std::size_t(i)] * unit.scale;
-                y[i] = reader.clampIntensity(block.y[std::size_t(i)]);
+                y[i] = floored(reader, block.y[std::size_t(i)], raised);
             }
             const QString title = QString::fromStdString(block.title);
             SpectrumRecord record;
@@ -217,46 +371,50 @@ void FileReaderImport::importJcamp(FileReaderManager &reader, const QStringList 
             record[RecordKey::Version] = label("JCAMP-DX");
             addRecord(reader, hosts, record, x, y, unit.axisKind ? unit.axisKind : axisKind, false);
         }
+        if (raised > 0)
+            outcome.changed << refusalLine(path, ImportFileRead::flooredText(raised));
     }
-    warnRefused(reader, hosts, refused);
 }
 
-void FileReaderImport::importText(FileReaderManager &reader, const QStringList &paths, int axisKind, bool process, const RecordImportHosts &hosts)
+void FileReaderImport::importText(FileReaderManager &reader, const QStringList &paths, int axisKind, bool process,
+                                  const RecordImportHosts &hosts, Outcome &outcome)
 {
-    QStringList refused;
     for (const QString &path : paths) {
-        if (refusedAsNoFile(path, refused))
-            continue;
         QVector<double> x, y;
         QStringList captions;
-        QFile file(path);
-        // A file that does not open or holds no (x, y) line adds nothing and is named
-        // with the reason afterwards.
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            refused << path + QStringLiteral("：") + file.errorString().simplified();
-            continue;
-        }
-        bool data = false;
-        LineBlocks lines(file);
-        const char *begin = nullptr;
-        const char *end = nullptr;
-        while (lines.next(begin, end)) {
-            const QString line = QString::fromUtf8(begin, int(end - begin));
-            if (!data && LogWidget::containsLetters(line)) {
-                captions << line;
-                continue;
+        qint64 raised = 0;
+        // A file that does not read or holds no (x, y) line adds nothing and is named with the
+        // reason afterwards; so is one with a point that is not a finite number.
+        const bool read = readOffThread(reader, hosts, path, outcome, [&](const QByteArray &bytes) {
+            QBuffer buffer;
+            buffer.setData(bytes);
+            buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+            bool data = false;
+            LineBlocks lines(buffer);
+            const char *begin = nullptr;
+            const char *end = nullptr;
+            while (lines.next(begin, end)) {
+                // A line this long holds no (x, y) pair and names no unit: it is not made a text.
+                if (end - begin > MaxTextLineBytes)
+                    continue;
+                const QString line = QString::fromUtf8(begin, int(end - begin));
+                if (SpectrumCsvText::holdsNonFinitePair(line))
+                    return ImportFileRead::nonFiniteText(x.size() + 1);
+                if (!data && LogWidget::containsLetters(line)) {
+                    captions << line;
+                    continue;
+                }
+                data = true;
+                double px = 0, py = 0;
+                if (SpectrumCsvText::parseXYPoint(line, px, py)) {
+                    x.append(px);
+                    y.append(floored(reader, py, raised));
+                }
             }
-            data = true;
-            reader.parseXYLine(x, y, line);
-        }
-        if (file.error() != QFileDevice::NoError) {
-            refused << path + QStringLiteral("：") + file.errorString().simplified();
+            return x.isEmpty() ? tr("no line holds an x and a y value") : QString();
+        });
+        if (!read)
             continue;
-        }
-        if (x.isEmpty()) {
-            refused << path + QStringLiteral("：") + tr("no line holds an x and a y value");
-            continue;
-        }
         // A caption that names the x unit decides the axis.
         const DeclaredXUnit::Unit unit = DeclaredXUnit::ofCaptions(captions);
         SpectrumRecord record;
@@ -272,101 +430,139 @@ void FileReaderImport::importText(FileReaderManager &reader, const QStringList &
         const bool declared = DeclaredYUnit::ofCaptions(captions, &yUnit);
         keepYUnit(record, declared, yUnit);
         addRecord(reader, hosts, record, x, y, unit.axisKind ? unit.axisKind : axisKind, process);
+        if (raised > 0)
+            outcome.changed << refusalLine(path, ImportFileRead::flooredText(raised));
     }
-    warnRefused(reader, hosts, refused);
 }
 
-void FileReaderImport::importSpc(FileReaderManager &reader, const QStringList &paths, int axisKind, const RecordImportHosts &hosts)
+QString FileReaderImport::readSpc(FileReaderManager &reader, const QString &path, const std::atomic<bool> &cancel,
+                                  const std::function<void(int)> &progress, SpcRead &read)
 {
-    QStringList refused;
+    // The reader reads the file in place: one changed while it is read (size or modification
+    // time before and after) gives no record at all, whatever the read made of it.
+    const ImportFileRead::Stamp before = ImportFileRead::stampOf(path);
+    const QString cause = readSpcInPlace(reader, path, cancel, progress, read);
+    if (ImportFileRead::stampOf(path) != before) {
+        read = SpcRead();
+        return ImportFileRead::changedText();
+    }
+    return cause;
+}
+
+QString FileReaderImport::readSpcInPlace(FileReaderManager &reader, const QString &path, const std::atomic<bool> &cancel,
+                                         const std::function<void(int)> &progress, SpcRead &read)
+{
+    QString why;
+    try {
+        Gramsspc spc;
+        if (!spc.open(QFile::encodeName(path).toStdString(), std::ios::in))
+            return spcCause(spc.lastDiagnostic(), tr("the file cannot be opened"));
+        // Subfiles that each carry their own X values have no common point count to
+        // read: the file is named with its layout, not as one of no points.
+        if (spc.getFileType() == TXYXYS) {
+            return tr("it holds X-Y pairs: %1 subfile(s), each with its own X values, %2 point(s) in the "
+                      "first; only files with one X axis for all subfiles are read")
+                .arg(spc.getNumSubfiles())
+                .arg(spc.getXYPairPoints());
+        }
+        read.unit = DeclaredXUnit::ofSpc(spc.getXType());
+        read.yDeclared = DeclaredYUnit::ofSpc(spc.getYType(), &read.yUnit);
+        // An old-format file keeps its point count apart from the new header, and gives no
+        // subfile count: only its first spectrum is read.
+        const bool old = spc.getFormat() == SpcOld;
+        const unsigned n = old ? spc.getNumPoints() : spc.header.fnpts;
+        if (n < 2)
+            return tr("it holds %1 point(s), a spectrum needs at least 2").arg(n);
+        const std::unique_ptr<float[]> xs = spc.getXValues();
+        if (!xs)
+            return spcCause(spc.lastDiagnostic(), tr("its values cannot be read"));
+        read.x.resize(int(n));
+        for (unsigned i = 0; i < n; ++i) {
+            if (!std::isfinite(xs[i]))
+                return ImportFileRead::nonFiniteText(qint64(i) + 1);
+            read.x[int(i)] = double(xs[i]) * read.unit.scale;
+        }
+        read.subfiles = old ? 1u : std::max(1u, spc.getNumSubfiles());
+        for (unsigned k = 1; k <= read.subfiles; ++k) {
+            if (cancel.load())
+                return ImportFileRead::cancelledText();
+            if (progress)
+                progress(int(qint64(k - 1) * 1000 / read.subfiles));
+            const std::unique_ptr<float[]> values = spc.getYValues(k);
+            if (!values || unsigned(spc.getLastCount()) < n) {
+                const QString bad = spcCause(spc.lastDiagnostic(), tr("its values cannot be read"));
+                if (read.subfiles == 1)
+                    return bad;
+                read.partly << tr("%1 of %2 spectra read; spectrum %3: %4").arg(k - 1).arg(read.subfiles).arg(k).arg(bad);
+                break;
+            }
+            QVector<double> y(static_cast<int>(n));
+            for (unsigned i = 0; i < n; ++i) {
+                if (!std::isfinite(values[i])) {
+                    return read.subfiles == 1 ? ImportFileRead::nonFiniteText(qint64(i) + 1)
+                                              : tr("spectrum %1: %2").arg(k).arg(ImportFileRead::nonFiniteText(qint64(i) + 1));
+                }
+                y[int(i)] = floored(reader, values[i], read.raised);
+            }
+            read.ys << y;
+        }
+        if (old && (spc.oldHeader().oftflgs & 0x04))
+            read.partly << tr("1 spectrum read: an old-format file with several spectra gives no count of them");
+        spc.close();
+    } catch (const std::bad_alloc &) {
+        why = ImportFileRead::noMemoryText();
+    } catch (const std::exception &e) {
+        qDebug() << "SPC import:" << path << e.what();
+        why = spcCause(e.what(), tr("its values cannot be read"));
+    }
+    if (!why.isEmpty() && read.ys.isEmpty())
+        return why;
+    if (!why.isEmpty())
+        read.partly << why;
+    return QString();
+}
+
+void FileReaderImport::importSpc(FileReaderManager &reader, const QStringList &paths, int axisKind, const RecordImportHosts &hosts,
+                                 Outcome &outcome)
+{
     for (const QString &path : paths) {
-        if (refusedAsNoFile(path, refused))
+        if (refusedAsNoFile(path, outcome.refused))
             continue;
+        const QString tooLarge = ImportFileRead::sizeRefusal(path);
+        if (!tooLarge.isEmpty()) {
+            outcome.refused << refusalLine(path, tooLarge);
+            continue;
+        }
         // Files that do not open, hold no readable values or fewer than two points
         // are skipped and named afterwards with the reason, so one bad file neither
         // stops the others nor brings the program down.
-        QVector<double> x;
-        QList<QVector<double>> ys;
-        unsigned subfiles = 1;
-        DeclaredXUnit::Unit unit;
-        SpectrumFileHeader::YUnit yUnit = SpectrumFileHeader::YUnit::Counts;
-        bool yDeclared = false;
-        // One line per file: the reader's diagnostics may span lines.
-        auto refuse = [&](const QString &why) { refused << path + QStringLiteral("：") + why.simplified(); };
-        try {
-            Gramsspc spc;
-            if (!spc.open(QFile::encodeName(path).toStdString(), std::ios::in)) {
-                refuse(spc.lastDiagnostic().empty() ? tr("the file cannot be opened")
-                                                    : QString::fromStdString(spc.lastDiagnostic()));
-                continue;
-            }
-            // Subfiles that each carry their own X values have no common point count to
-            // read: the file is named with its layout, not as one of no points.
-            if (spc.getFileType() == TXYXYS) {
-                refuse(tr("it holds X-Y pairs: %1 subfile(s), each with its own X values, %2 point(s) in the "
-                          "first; only files with one X axis for all subfiles are read")
-                           .arg(spc.getNumSubfiles())
-                           .arg(spc.getXYPairPoints()));
-                continue;
-            }
-            unit = DeclaredXUnit::ofSpc(spc.getXType());
-            yDeclared = DeclaredYUnit::ofSpc(spc.getYType(), &yUnit);
-            // An old-format file keeps its point count apart from the new header, and gives no
-            // subfile count: only its first spectrum is read.
-            const bool old = spc.getFormat() == SpcOld;
-            const unsigned n = old ? spc.getNumPoints() : spc.header.fnpts;
-            if (n < 2) {
-                refuse(tr("it holds %1 point(s), a spectrum needs at least 2").arg(n));
-                continue;
-            }
-            const std::unique_ptr<float[]> xs = spc.getXValues();
-            if (!xs) {
-                refuse(spc.lastDiagnostic().empty() ? tr("its values cannot be read")
-                                                    : QString::fromStdString(spc.lastDiagnostic()));
-                continue;
-            }
-            x.resize(int(n));
-            for (unsigned i = 0; i < n; ++i)
-                x[int(i)] = double(xs[i]) * unit.scale;
-            subfiles = old ? 1u : std::max(1u, spc.getNumSubfiles());
-            for (unsigned k = 1; k <= subfiles; ++k) {
-                const std::unique_ptr<float[]> values = spc.getYValues(k);
-                if (!values || unsigned(spc.getLastCount()) < n) {
-                    const QString why = spc.lastDiagnostic().empty() ? tr("its values cannot be read")
-                                                                     : QString::fromStdString(spc.lastDiagnostic());
-                    if (subfiles == 1)
-                        refuse(why);
-                    else
-                        refuse(tr("%1 of %2 spectra read; spectrum %3: %4").arg(k - 1).arg(subfiles).arg(k).arg(why));
-                    break;
-                }
-                QVector<double> y(static_cast<int>(n));
-                for (unsigned i = 0; i < n; ++i)
-                    y[int(i)] = reader.clampIntensity(values[i]);
-                ys << y;
-            }
-            if (old && (spc.oldHeader().oftflgs & 0x04))
-                refuse(tr("1 spectrum read: an old-format file with several spectra gives no count of them"));
-            spc.close();
-        } catch (const std::exception &e) {
-            qDebug() << "SPC import:" << path << e.what();
-            refuse(QString::fromLocal8Bit(e.what()));
-            if (ys.isEmpty())
-                continue;
+        SpcRead read;
+        const QString cause = runImportOffThread(
+            dialogParent(reader, hosts), FileReaderManager::fileNameWithExtension(path),
+            [&](const std::atomic<bool> &cancel, const std::function<void(int)> &progress) {
+                return readSpc(reader, path, cancel, progress, read);
+            });
+        if (!cause.isEmpty()) {
+            outcome.refused << refusalLine(path, cause);
+            continue;
         }
-        for (int k = 0; k < ys.size(); ++k) {
+        for (const QString &text : read.partly)
+            outcome.refused << refusalLine(path, text);
+        for (int k = 0; k < read.ys.size(); ++k) {
             SpectrumRecord record;
             record[RecordKey::ImportedFilePath] = path;
             const QString name = FileReaderManager::fileNameWithExtension(path);
-            record[RecordKey::Name] = subfiles > 1 ? QStringLiteral("%1 (%2)").arg(name).arg(k + 1) : name;
-            keepYUnit(record, yDeclared, yUnit);
-            addRecord(reader, hosts, record, x, ys[k], unit.axisKind ? unit.axisKind : axisKind, false);
+            record[RecordKey::Name] = read.subfiles > 1 ? QStringLiteral("%1 (%2)").arg(name).arg(k + 1) : name;
+            keepYUnit(record, read.yDeclared, read.yUnit);
+            addRecord(reader, hosts, record, read.x, read.ys[k], read.unit.axisKind ? read.unit.axisKind : axisKind, false);
         }
+        if (read.raised > 0)
+            outcome.changed << refusalLine(path, ImportFileRead::flooredText(read.raised));
     }
-    warnRefused(reader, hosts, refused);
 }
 
-bool FileReaderImport::importMic(FileReaderManager &reader, const QStringList &paths, const RecordImportHosts &hosts)
+bool FileReaderImport::importMic(FileReaderManager &reader, const QStringList &paths, const RecordImportHosts &hosts,
+                                 Outcome &outcome)
 {
     // Groups and points become records as the reader meets them.
     class Records : public MicScanReader::Handler
@@ -398,8 +594,8 @@ bool FileReaderImport::importMic(FileReaderManager &reader, const QStringList &p
         void point(const MicScanReader::Labels &labels, int row, int column, QVector<double> &y) override
         {
             for (double &v : y)
-                v = reader.clampIntensity(v);
-            SpectrumRecord record = withLabels(labels);
+                v = floored(reader, v, raised);
+        SpectrumRecord record = withLabels(labels);
             record[RecordKey::Row] = QString::number(row);
             record[RecordKey::Column] = QString::number(column);
             record[RecordKey::Id] = QUuid::createUuid();
@@ -429,24 +625,89 @@ bool FileReaderImport::importMic(FileReaderManager &reader, const QStringList &p
         const QUuid groupId;
         SpectrumRecord base;
         FileReaderManager::AxisSet axes;
+
+    public:
+        qint64 raised = 0;
     };
 
-    QStringList refused;
-    for (const QString &path : paths) {
-        if (refusedAsNoFile(path, refused))
-            continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            qDebug() << "Can't open the file!";
-            continue;
+    // What the reader met, kept off the window's thread and handed to the records afterwards.
+    class Collected : public MicScanReader::Handler
+    {
+    public:
+        struct Event
+        {
+            bool group = false;
+            MicScanReader::Labels labels;
+            MicScanReader::Axis axis = MicScanReader::Axis::Unset;
+            QVector<double> values;
+            int row = 0;
+            int column = 0;
+        };
+        void group(const MicScanReader::Labels &labels, MicScanReader::Axis axis, const QVector<double> &x, int row,
+                   int column) override
+        {
+            const int bad = firstNonFiniteOf(x);
+            if (bad > 0 && nonFinite.isEmpty())
+                nonFinite = FileReaderManager::tr("x 轴的第 %1 个值不是有限数（NaN 或无穷大），文件未导入。").arg(bad);
+            events.push_back({true, labels, axis, x, row, column});
         }
-        Records records(reader, hosts, path);
-        if (const char *missing = MicScanReader::read(file, records)) {
-            warnRefused(reader, hosts, refused);
+        void point(const MicScanReader::Labels &labels, int row, int column, QVector<double> &y) override
+        {
+            const int bad = firstNonFiniteOf(y);
+            if (bad > 0 && nonFinite.isEmpty())
+                nonFinite = FileReaderManager::tr("第 %1 行第 %2 列的扫描点的第 %3 个值不是有限数（NaN 或无穷大），文件未导入。")
+                                .arg(row)
+                                .arg(column)
+                                .arg(bad);
+            events.push_back({false, labels, MicScanReader::Axis::Unset, y, row, column});
+        }
+        void replay(Handler &into)
+        {
+            for (Event &e : events) {
+                if (e.group)
+                    into.group(e.labels, e.axis, e.values, e.row, e.column);
+                else
+                    into.point(e.labels, e.row, e.column, e.values);
+            }
+        }
+        std::vector<Event> events;
+        // Why the file is refused for a value that is not a finite number; empty when none is.
+        QString nonFinite;
+
+    private:
+        // The place (from 1) of the first value that is not finite, 0 when all are.
+        static int firstNonFiniteOf(const QVector<double> &v)
+        {
+            for (int i = 0; i < v.size(); ++i) {
+                if (!std::isfinite(v[i]))
+                    return i + 1;
+            }
+            return 0;
+        }
+    };
+
+    for (const QString &path : paths) {
+        Collected collected;
+        const char *missing = nullptr;
+        if (!readOffThread(reader, hosts, path, outcome, [&](const QByteArray &bytes) {
+                QBuffer buffer;
+                buffer.setData(bytes);
+                buffer.open(QIODevice::ReadOnly);
+                missing = MicScanReader::read(buffer, collected);
+                if (!missing && !collected.nonFinite.isEmpty())
+                    return collected.nonFinite;
+                return QString();
+            }))
+            continue;
+        if (missing) {
+            tell(reader, hosts, outcome);
             Prompter::instance()->information(dialogParent(reader, hosts), tr("问题"), tr(missing), QMessageBox::Ok);
             return false;
         }
+        Records records(reader, hosts, path);
+        collected.replay(records);
+        if (records.raised > 0)
+            outcome.changed << refusalLine(path, ImportFileRead::flooredText(records.raised));
     }
-    warnRefused(reader, hosts, refused);
     return true;
 }

@@ -2,12 +2,17 @@
 
 #include "ui/fileformats/FileReaderManager.h"
 
+#include "fileformats/DeclaredXUnit.h"
+#include "fileformats/SpectrumFiles.h"
 #include "records/SpectrumRecord.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -26,18 +31,54 @@ public:
     static void importSpectrumFiles(FileReaderManager &reader, const QString &typeText, const QStringList &paths,
                                     int axisKind, const RecordImportHosts &hosts);
 
+    // What an SPC file read gives: its x axis and unit, one y array per spectrum read, the texts
+    // of a file read in part, and how many values the intensity floor raised.
+    struct SpcRead
+    {
+        QVector<double> x;
+        QList<QVector<double>> ys;
+        unsigned subfiles = 1;
+        DeclaredXUnit::Unit unit;
+        SpectrumFileHeader::YUnit yUnit = SpectrumFileHeader::YUnit::Counts;
+        bool yDeclared = false;
+        qint64 raised = 0;
+        QStringList partly;
+    };
+    // Reads the SPC file on the calling thread (the import calls it off the window's thread):
+    // the refusal cause, empty when it read. A file that changed while it was read (size or
+    // modification time) is refused with that cause and read holds nothing. progress gets
+    // 0..1000 before each spectrum; cancel stops between spectra.
+    static QString readSpc(FileReaderManager &reader, const QString &path, const std::atomic<bool> &cancel,
+                           const std::function<void(int)> &progress, SpcRead &read);
+
 private:
+    static QString readSpcInPlace(FileReaderManager &reader, const QString &path, const std::atomic<bool> &cancel,
+                                  const std::function<void(int)> &progress, SpcRead &read);
     // The texts keep the readers' translation context.
     static QString tr(const char *text) { return FileReaderManager::tr(text); }
     static QWidget *dialogParent(FileReaderManager &reader, const RecordImportHosts &hosts);
-    // After an import: the files that added nothing, each with its reason, in one warning.
-    static void warnRefused(FileReaderManager &reader, const RecordImportHosts &hosts, const QStringList &refused);
+    // What an import tells afterwards: the files that added nothing, each with its reason;
+    // the files whose values it changed, each once with what it changed.
+    struct Outcome
+    {
+        QStringList refused;
+        QStringList changed;
+    };
+    // After an import: the refusals in one warning, the changed values in one notice.
+    static void tell(FileReaderManager &reader, const RecordImportHosts &hosts, const Outcome &outcome);
+    // The file's read with the checks every kind shares (no plain file, over the size bound),
+    // off the window's thread; false, with the file named in the refusals, when it did not read.
+    static bool readOffThread(FileReaderManager &reader, const RecordImportHosts &hosts, const QString &path,
+                              Outcome &outcome, const std::function<QString(const QByteArray &)> &parse);
     // Adds one spectrum: its axes from x read as axisKind, its id, colour and counts.
     static void addRecord(FileReaderManager &reader, const RecordImportHosts &hosts, SpectrumRecord record,
                           const QVector<double> &x, const QVector<double> &y, int axisKind, bool process);
-    static void importJcamp(FileReaderManager &reader, const QStringList &paths, int axisKind, const RecordImportHosts &hosts);
+    static void importJcamp(FileReaderManager &reader, const QStringList &paths, int axisKind, const RecordImportHosts &hosts,
+                            Outcome &outcome);
     static void importText(FileReaderManager &reader, const QStringList &paths, int axisKind, bool process,
-                           const RecordImportHosts &hosts);
-    static void importSpc(FileReaderManager &reader, const QStringList &paths, int axisKind, const RecordImportHosts &hosts);
-    static bool importMic(FileReaderManager &reader, const QStringList &paths, const RecordImportHosts &hosts);
+                           const RecordImportHosts &hosts, Outcome &outcome);
+    static void importSpc(FileReaderManager &reader, const QStringList &paths, int axisKind, const RecordImportHosts &hosts,
+                          Outcome &outcome);
+    static bool importMic(FileReaderManager &reader, const QStringList &paths, const RecordImportHosts &hosts,
+                          Outcome &outcome);
 };

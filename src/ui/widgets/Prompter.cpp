@@ -1,5 +1,7 @@
 #include "ui/widgets/Prompter.h"
 
+#include "app/FixedWaits.h"
+
 #include <QAction>
 #include <QColorDialog>
 #include <QDialog>
@@ -7,6 +9,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QProgressDialog>
 #include <QPushButton>
 
 #include <atomic>
@@ -132,6 +135,48 @@ QStringList Prompter::getOpenFileNamesAndFilter(QWidget *parent, const QString &
     if (selectedFilter && !files.isEmpty())
         *selectedFilter = filter.split(";;").value(0).simplified();
     return files;
+}
+
+QString Prompter::getSaveFileNameAndFilter(QWidget *parent, const QString &caption, const QString &dir,
+                                          const QString &filter, QString *selectedFilter)
+{
+    const QString file = getSaveFileName(parent, caption, dir, filter);
+    if (selectedFilter && !file.isEmpty())
+        *selectedFilter = filter.split(";;").value(0).simplified();
+    return file;
+}
+
+QString DialogPrompter::getSaveFileNameAndFilter(QWidget *parent, const QString &caption, const QString &dir,
+                                                const QString &filter, QString *selectedFilter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter);
+}
+
+std::unique_ptr<ProgressWindow> Prompter::progress(QWidget *parent, const QString &title, const QString &label)
+{
+    class Dialog final : public ProgressWindow
+    {
+    public:
+        Dialog(QWidget *parent, const QString &title, const QString &label) : dialog(label, QString(), 0, 1000, parent)
+        {
+            dialog.setWindowTitle(title);
+            dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+            dialog.setAutoClose(false);
+            dialog.setAutoReset(false);
+            // A short read never flashes a window.
+            dialog.setMinimumDuration(FixedWaits::ms(500));
+            dialog.setValue(0);
+        }
+        void setProgress(int permille) override { dialog.setValue(qBound(0, permille, 1000)); }
+        void onCancel(std::function<void()> cancelled) override
+        {
+            QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [cancelled] { cancelled(); });
+        }
+
+    private:
+        QProgressDialog dialog;
+    };
+    return std::make_unique<Dialog>(parent, title, label);
 }
 
 int Prompter::execDialog(QDialog *dialog)

@@ -7,11 +7,26 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+#include <memory>
+
 class QAction;
 class QDialog;
 class QMenu;
 class QPoint;
 class QWidget;
+
+// The window that shows how far a long task off the window's thread has come, with a Cancel
+// button; it closes when the object goes.
+class ProgressWindow
+{
+public:
+    virtual ~ProgressWindow() = default;
+    // How far the task has come, 0..1000.
+    virtual void setProgress(int permille) = 0;
+    // Called once when the operator cancels (at once when a test scripted a cancel).
+    virtual void onCancel(std::function<void()> cancelled) = 0;
+};
 
 // Every modal question or notice of the workbench goes through the one prompter,
 // so tests can script the answers and read back what was asked.
@@ -41,6 +56,10 @@ public:
     virtual QStringList getOpenFileNamesAndFilter(QWidget *parent, const QString &caption, const QString &dir,
                                                   const QString &filter, QString *selectedFilter);
     virtual QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) = 0;
+    // The same, with the name filter the operator had chosen in selectedFilter (when given), so a
+    // name typed without an ending gets that filter's.
+    virtual QString getSaveFileNameAndFilter(QWidget *parent, const QString &caption, const QString &dir,
+                                             const QString &filter, QString *selectedFilter);
     virtual QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir) = 0;
     virtual QString getText(QWidget *parent, const QString &title, const QString &label, const QString &text, bool *ok) = 0;
     virtual QString getItem(QWidget *parent, const QString &title, const QString &label, const QStringList &items,
@@ -55,6 +74,8 @@ public:
     virtual QAction *execMenu(QMenu *menu, const QPoint &globalPos);
     // A modal dialog; its result code (QDialog::Accepted or Rejected).
     virtual int execDialog(QDialog *dialog);
+    // A window-modal progress window over parent, shown while work runs off the window's thread.
+    virtual std::unique_ptr<ProgressWindow> progress(QWidget *parent, const QString &title, const QString &label);
     // A question whose buttons carry the given texts; answers the index of the chosen
     // button, or escapeButton when the box was closed without one.
     virtual int choose(QWidget *parent, const QString &title, const QString &text, const QStringList &buttons,
@@ -78,6 +99,8 @@ public:
     QStringList getOpenFileNamesAndFilter(QWidget *parent, const QString &caption, const QString &dir,
                                           const QString &filter, QString *selectedFilter) override;
     QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
+    QString getSaveFileNameAndFilter(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                                     QString *selectedFilter) override;
     QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir) override;
     QString getText(QWidget *parent, const QString &title, const QString &label, const QString &text, bool *ok) override;
     QString getItem(QWidget *parent, const QString &title, const QString &label, const QStringList &items, int current,

@@ -6,6 +6,7 @@
 #include "library/DbManager.h"
 #include "library/DbSQLiteHelper.h"
 #include "app/FixedWaits.h"
+#include "app/Translation.h"
 #include "fileformats/JcampDx.h"
 #include "ui/library/LibraryBrowserHosts.h"
 #include "LibraryTestSupport.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTableWidget>
+#include <QTranslator>
 
 #include <memory>
 
@@ -156,6 +158,50 @@ TEST_F(LibraryExportPageTest, TheExportFolderAndTheRefusal)
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(page->chooseExportFolder().isNull());
     EXPECT_EQ(prompter.startFolders.last(), folder);
+}
+
+// In English the categories show in English; the export still reads their stored names: a
+// category the operator named exports, "All categories" and a built-in one are refused.
+TEST_F(LibraryExportPageTest, TheOperatorsOwnCategoryExportsInEnglish)
+{
+    QTranslator english;
+    ASSERT_TRUE(Translation::load(english, 3));
+    QCoreApplication::installTranslator(&english);
+    ASSERT_TRUE(library->insertCategory(QVariantMap{{"name", "My minerals"}}));
+    const QList<int> ids = library->getCategoryIds();
+    const int own = ids.at(library->getCategoryNames().indexOf("My minerals"));
+    ASSERT_TRUE(library->insertSpectrum(LibraryTestSupport::storedSpectrum("quartz", own, 3)));
+    const LibraryBrowserHosts hosts{view, records, search, host};
+    page = std::make_unique<ViewDatabaseWidget>(hosts, libraries);
+    QComboBox *categories = page->categoryBox;
+    EXPECT_EQ(categories->itemText(0), "All categories");
+    const QString folder = TestSupport::makeTempDir("english");
+
+    struct Case
+    {
+        QString stored;
+        bool exported;
+    };
+    for (const Case &c : {Case{QString::fromUtf8("所有类别"), false}, Case{QString::fromUtf8("毒品"), false},
+                          Case{"My minerals", true}}) {
+        SCOPED_TRACE(c.stored.toStdString());
+        const int index = categories->findData(c.stored);
+        ASSERT_GE(index, 0);
+        categories->setCurrentIndex(index);
+        page->search();
+        prompter.prompts.clear();
+        prompter.pathAnswers = QStringList{folder};
+        page->exportAllSpectrum();
+        if (c.exported) {
+            EXPECT_TRUE(prompter.texts().filter("Only").isEmpty()) << prompter.texts().join("|").toStdString();
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"quartz"});
+        } else {
+            ASSERT_FALSE(prompter.prompts.isEmpty());
+            EXPECT_EQ(prompter.texts().last(), "Only your own categories can be exported");
+            EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+        }
+    }
+    QCoreApplication::removeTranslator(&english);
 }
 
 TEST_F(LibraryExportPageTest, UploadOutcomesByDeviceAnswer)

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sys/stat.h>
 #include "MainWindowProbe.h"
 
 namespace {
@@ -188,17 +189,21 @@ TEST(SpectrumImportRulesTest, FilesDeclareTheirAxis)
         EXPECT_EQ(SpectrumImportRules::declaredAxisType(c.path, c.type), c.axis) << c.path.toStdString();
 }
 
-TEST(SpectrumImportRulesTest, TypeTextComesFromTheFirstPath)
+TEST(SpectrumImportRulesTest, TypeTextComesFromTheFilesOwnEnding)
 {
+    // The file's own ending in any case, never a folder's name.
     const QPair<QString, QString> cases[] = {
-        {"/d/jcamp/a.csv", "JCAMP"}, {"/d/a.csv", "CSV"},     {"/d/A.CSV", "CSV"},   {"/d/a.txt", "TXT"},
-        {"/d/a.SPC", ".SPC"},        {"/d/a.spc", ".SPC"},    {"/d/a.mic", ".MIC"},  {"/d/spec.jdx", ""},
-        {"/d/csv/b.spc", "CSV"},     {"/d/a.Spc", ""},        {"", ""},
+        {"/d/jcamp/a.csv", "CSV"}, {"/d/a.csv", "CSV"},       {"/d/A.CSV", "CSV"},         {"/d/a.txt", "TXT"},
+        {"/d/a.SPC", ".SPC"},      {"/d/a.spc", ".SPC"},      {"/d/a.mic", ".MIC"},        {"/d/spec.jdx", "JCAMP"},
+        {"/d/csv/b.spc", ".SPC"},  {"/d/a.Spc", ".SPC"},      {"", ""},                    {"/d/s.DX", "JCAMP"},
+        {"/d/s.jcamp", "JCAMP"},   {"/d/csvdata/x", ""},      {"/d/x.spc.bak", ""},        {"/d/MIC/a.Txt", "TXT"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(SpectrumImportRules::dropTypeText(c.first), c.second) << c.first.toStdString();
-    EXPECT_TRUE(SpectrumImportRules::headerApplies("/d/CSV/x.txt"));
-    EXPECT_FALSE(SpectrumImportRules::headerApplies("/d/x.Csv"));
+    EXPECT_EQ(SpectrumImportRules::dropTypeText(QStringList{"/d/notes", "/d/b.jdx", "/d/c.csv"}), "JCAMP");
+    EXPECT_EQ(SpectrumImportRules::dropTypeText(QStringList{"/csv/notes"}), "");
+    EXPECT_FALSE(SpectrumImportRules::headerApplies("/d/CSV/x.txt"));
+    EXPECT_TRUE(SpectrumImportRules::headerApplies("/d/x.Csv"));
 }
 
 TEST(SpectrumImportRulesTest, QuestionAndKindFollowTheAxis)
@@ -270,13 +275,15 @@ TEST_F(MainWindowTest, ImportTakesTheDeclaredUnitOrAsksByTheAxis)
          false, 1, 1},
         {"txt caption", Source::Drop, {"data.txt"}, "Wavelength,Intensity", 3, "", QMessageBox::Yes, 1, "", false, 1,
          1},
-        {"dropped jdx", Source::Drop, {"spec.jdx"}, "", 1, "", QMessageBox::Yes, 1, "", true, 0, 0},
+        // A dropped JCAMP-DX file reads as its ending says; its 1/CM puts it on the wavenumber axis.
+        {"dropped jdx", Source::Drop, {"spec.jdx"}, "", 1, "", QMessageBox::Yes, 3, "", false, 1, 3},
         // An infrared file in 1/CM is shown on the wavenumber axis.
         {"dialog jdx", Source::Dialog, {"spec.jdx"}, "", 1, "JCAMP - DX(*.dx *.jdx)", QMessageBox::Yes, 3, "", false,
          1, 3},
         // Without a unit the operator confirms the axis shown.
+        // Each dropped file goes to the reader of its own ending.
         {"csv first with spc", Source::Drop, {"a.csv", "b.spc"}, "x,y", 1, "", QMessageBox::Yes, 1,
-         WavelengthQuestion, false, 1, 1},
+         WavelengthQuestion, false, 2, 1},
         {"no unit in the txt", Source::Drop, {"data.txt"}, "x,y", 3, "", QMessageBox::Yes, 3, WavenumberQuestion, false,
          1, 3},
         {"drop pixel axis", Source::Drop, {"data.csv"}, "x,y", 0, "", QMessageBox::Yes, 0, PixelDropQuestion, false, 1,
@@ -344,10 +351,6 @@ TEST_F(MainWindowTest, ImportTakesTheDeclaredUnitOrAsksByTheAxis)
             expected << "warning:" + QString::fromUtf8("信息") + ":" + WrongType;
         if (!c.question.isEmpty())
             expected << "question:" + QString::fromUtf8("信息") + ":" + c.question;
-        // A binary SPC read as text holds no (x, y) line: it is named with that cause.
-        if (c.imported > 0 && c.files.size() == 2)
-            expected << "warning:" + QString::fromUtf8("警告:以下文件无法导入：\n") + paths.at(1)
-                            + QString::fromUtf8("：no line holds an x and a y value");
         EXPECT_EQ(asked, expected);
         ASSERT_EQ(panelsOf(w).dataSource->count(), before + c.imported);
         if (c.imported > 0) {
@@ -359,8 +362,7 @@ TEST_F(MainWindowTest, ImportTakesTheDeclaredUnitOrAsksByTheAxis)
             ASSERT_FALSE(axis.isEmpty());
             if (!x.isEmpty())
                 EXPECT_EQ(axis, x);
-            // The second file went through the text reader too: the binary SPC gives no number
-            // lines, so it adds nothing (and is named in the warning above).
+            // The second file, an SPC file, went through the SPC reader.
         }
         if (c.source == Source::Dialog) {
             ASSERT_FALSE(prompter.openFolders.isEmpty());
@@ -516,6 +518,67 @@ TEST_F(MainWindowTest, DropsOfUriListsImportAndOthersDoNothing)
     EXPECT_EQ(panelsOf(w).dataSource->wavelengths.last(), QVector<double>({500, 501}));
 }
 
+// Files that will all be refused (a pipe, a folder, one over the size bound, one of no known
+// ending among dropped files) are named with their causes, and nobody is asked about the x axis.
+TEST_F(MainWindowTest, TheAxisQuestionIsAskedOnlyForFilesThatWillBeRead)
+{
+    const QString folder = TestSupport::makeTempDir("refused");
+    const QString fifo = folder + "/pipe.csv";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString dir = folder + "/folder.csv";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString big = folder + "/big.csv";
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(2) << 30));
+    }
+    const QString good = folder + "/good.csv";
+    writeText(good, "500,1\n501,2\n");
+    store->setXAxisType(2);
+    MainWindow *w = open();
+    const int before = panelsOf(w).dataSource->count();
+    struct Case
+    {
+        const char *name;
+        bool dialog;
+        QStringList paths;
+        int refused;
+    };
+    for (const Case &c : {Case{"dropped pipe", false, {fifo}, 1}, Case{"dialog pipe", true, {fifo}, 1},
+                          Case{"dropped folder and big file", false, {dir, big}, 2},
+                          Case{"dialog big file", true, {big}, 1}}) {
+        SCOPED_TRACE(c.name);
+        prompter.prompts.clear();
+        prompter.buttonAnswers = {QMessageBox::Yes};
+        if (c.dialog) {
+            prompter.pathAnswers = QStringList{c.paths.join('\n')};
+            w->openRawFile();
+        } else {
+            w->openRawFile(c.paths);
+        }
+        QStringList kinds;
+        for (const auto &p : prompter.prompts)
+            kinds << p.kind;
+        EXPECT_EQ(kinds.filter("question"), QStringList());
+        ASSERT_FALSE(prompter.prompts.isEmpty());
+        const auto &refusal = prompter.prompts.last();
+        EXPECT_EQ(refusal.kind, "warning");
+        EXPECT_EQ(refusal.text.split('\n').size(), c.refused + 1) << refusal.text.toStdString();
+        for (const QString &path : c.paths)
+            EXPECT_TRUE(refusal.text.contains(path + QString::fromUtf8("："))) << refusal.text.toStdString();
+        EXPECT_EQ(panelsOf(w).dataSource->count(), before);
+    }
+    // With one file that reads, the question is asked once and the refused file still named.
+    prompter.prompts.clear();
+    prompter.buttonAnswers = {QMessageBox::Yes};
+    w->openRawFile(QStringList{fifo, good});
+    ASSERT_EQ(prompter.prompts.size(), 2);
+    EXPECT_EQ(prompter.prompts[0].kind, "question");
+    EXPECT_EQ(prompter.prompts[1].kind, "warning");
+    EXPECT_EQ(panelsOf(w).dataSource->count(), before + 1);
+}
+
 // ---- outputs of the selected record ---------------------------------------------------------------
 
 namespace {
@@ -629,6 +692,18 @@ TEST_F(MainWindowTest, SaveImageWritesPngOrJpegAtThePlotSize)
         EXPECT_EQ(reader.size(), QSize(640, 420));
     }
 
+    // A name without an ending gets the chosen type's.
+    for (const QPair<QString, QString> &c : {qMakePair(QString("PNG File(*.png)"), QString("89504e")),
+                                             qMakePair(QString("JPG File(*.jpg)"), QString("ffd8ff"))}) {
+        const QString bare = folder + "/bare-" + c.first.left(3);
+        prompter.pathAnswers = QStringList{bare};
+        prompter.filterAnswers = QStringList{c.first};
+        w->saveImage();
+        const QString written = bare + (c.first.startsWith("PNG") ? ".png" : ".jpg");
+        EXPECT_TRUE(magicOf(written).startsWith(c.second)) << written.toStdString();
+        EXPECT_FALSE(QFile::exists(bare));
+    }
+
     // Cancelled: nothing new.
     const int files = QDir(folder).entryList(QDir::Files).size();
     prompter.prompts.clear();
@@ -686,12 +761,17 @@ TEST_F(MainWindowTest, SavePdfWritesTheReportOfTheFirstCheckedRecord)
     w->savePDF();
     EXPECT_TRUE(runTool("pdftotext", {"-enc", "UTF-8", zero, "-"}).contains(QString::fromUtf8("积分时间：0")));
 
-    // A name without "pdf", then no checked record: no file.
-    prompter.prompts.clear();
-    prompter.pathAnswers = QStringList{folder + "/report.PDF"};
-    w->savePDF();
-    EXPECT_FALSE(QFile::exists(folder + "/report.PDF"));
-    EXPECT_EQ(prompter.prompts.size(), 1);
+    // An ending in capitals is kept; a name without one gets ".pdf"; both are written.
+    for (const QPair<QString, QString> &c : {qMakePair(QString("report.PDF"), QString("report.PDF")),
+                                             qMakePair(QString("bare"), QString("bare.pdf"))}) {
+        prompter.prompts.clear();
+        prompter.pathAnswers = QStringList{folder + "/" + c.first};
+        w->savePDF();
+        EXPECT_TRUE(readBytes(folder + "/" + c.second).startsWith("%PDF")) << c.first.toStdString();
+        EXPECT_EQ(prompter.prompts.size(), 1);
+    }
+    EXPECT_FALSE(QFile::exists(folder + "/bare"));
+    // Then no checked record: no file, and the cause said.
     panelsOf(w).dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->currentItem()->setCheckState(0, Qt::Unchecked);
     for (int i = 0; i < panelsOf(w).dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(); ++i)
         panelsOf(w).dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(i)->setCheckState(0, Qt::Unchecked);

@@ -6,14 +6,21 @@
 #include "ui/records/RecordImportHosts.h"
 #include "ui/fileformats/FileReaderManager.h"
 #include "fileformats/Gramsspc.h"
+#include "fileformats/ImportFileRead.h"
 #include "../../fileformats/TestFiles.h"
+#include "app/Translation.h"
 #include "app/WorkbenchCodes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <qcustomplot.h>
 
@@ -22,6 +29,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -136,8 +145,22 @@ TEST_F(SpectrumImport, FiveKindsRecordKeys)
     reader->importSpectrumFiles("TXT File(*.txt)", {txt}, ImportAxisWavelength);
     reader->importSpectrumFiles("SPC File(*.spc)", {spc}, ImportAxisWavelength);
     reader->importSpectrumFiles("MIC File(*.mic)", {mic}, ImportAxisWavelength);
-    reader->importSpectrumFiles("PNG File(*.png)", {csv}, ImportAxisWavelength);
-    EXPECT_TRUE(prompter.prompts.isEmpty());
+    // A file whose ending names no reader, given with a type that names none, is refused.
+    const QString png = write("c.png", "500,1\n");
+    reader->importSpectrumFiles("PNG File(*.png)", {png}, ImportAxisWavelength);
+    // The values the intensity floor raised are told once per file, the refused file named.
+    const QString raised = QStringLiteral("以下文件导入时数值被改动：\n%1：1 个低于 -10000 的强度值已改为 -10000。");
+    ASSERT_EQ(prompter.prompts.size(), 4);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(prompter.prompts[i].kind, "information");
+        EXPECT_EQ(prompter.prompts[i].title, "信息");
+    }
+    EXPECT_EQ(prompter.prompts[0].text, raised.arg(jdx));
+    EXPECT_EQ(prompter.prompts[1].text, raised.arg(csv));
+    EXPECT_EQ(prompter.prompts[2].text, raised.arg(spc));
+    EXPECT_EQ(prompter.prompts[3].kind, "warning");
+    EXPECT_EQ(prompter.prompts[3].text,
+              "以下文件无法导入：\n" + png + "：它的类型未知：仅支持JCAMP、CSV、TXT、SPC、MIC类型的文件。");
     ASSERT_EQ(host->store.count(), 4 + 6);
 
     const SpectrumRecord &j = record(0);
@@ -273,7 +296,8 @@ TEST_F(SpectrumImport, JcampLabelsAndCompressedFiles)
     ASSERT_EQ(prompter.prompts.size(), 1);
     const QStringList lines = prompter.prompts[0].text.split("\n");
     ASSERT_EQ(lines.size(), 3) << prompter.prompts[0].text.toStdString();
-    EXPECT_TRUE(lines[1].startsWith(compressed + "：compressed JCAMP-DX data is not supported")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(compressed + "：第 ") && lines[1].endsWith("行是压缩的 JCAMP-DX 数据（SQZ、DIF、DUP、PAC），不支持读取。"))
+        << lines[1].toStdString();
     EXPECT_TRUE(lines[2].startsWith(dir + "/missing.jdx：")) << lines[2].toStdString();
 }
 
@@ -417,6 +441,9 @@ TEST_F(SpectrumImport, BadSpcFilesSkippedAndNamed)
         EXPECT_TRUE(lines[i + 1].startsWith(named[i] + "：")) << lines[i + 1].toStdString();
         EXPECT_GT(lines[i + 1].size(), named[i].size() + 3) << lines[i + 1].toStdString();
     }
+    // The reader's own diagnostics go to the log; the operator reads a sentence.
+    EXPECT_EQ(lines[1], badVersion + "：它不是 SPC 文件（版本字节未知）。");
+    EXPECT_EQ(lines[2], truncated + "：它比文件头给出的点数短。");
     EXPECT_EQ(lines[3], old + "：1 spectrum read: an old-format file with several spectra gives no count of them");
     EXPECT_EQ(lines[4], onePoint + "：it holds 1 point(s), a spectrum needs at least 2");
 }
@@ -429,8 +456,7 @@ TEST_F(SpectrumImport, JcampFilesThatDoNotReadAreNamedWithTheirCause)
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, "警告");
     EXPECT_EQ(prompter.prompts[0].text,
-              "以下文件无法导入：\n" + nan
-                  + "：line 3: \"nan\" is not a number (NaN or infinity): a spectrum holds finite values only");
+              "以下文件无法导入：\n" + nan + "：第 3 行的“nan”不是有限数（NaN 或无穷大），文件未导入。");
 }
 
 TEST_F(SpectrumImport, PublicSpcSamplesImport)
@@ -590,8 +616,7 @@ TEST_F(SpectrumImport, JcampBlocksBecomeRecordsOfTheirOwn)
     }
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].text, "以下文件无法导入：\n" + empty +
-                                            "：a compound (LINK) file whose blocks hold no spectrum: no XYDATA or "
-                                            "XYPOINTS data");
+                                            "：它是复合（LINK）文件，其数据块中没有谱图：没有 XYDATA 或 XYPOINTS 数据。");
 }
 
 // Blocks of one title (a spectrum and its variance, say) are told apart by their own data type,
@@ -706,4 +731,298 @@ TEST_F(SpectrumImport, DescendingFileIsDrawnPointForPoint)
     }
     EXPECT_NEAR(data->constBegin()->key, -3005.956, 1e-2);
     EXPECT_NEAR((data->constEnd() - 1)->key, 3996.823, 1e-2);
+}
+
+namespace {
+// A file of the given size that holds no data blocks (a sparse file): no disk is spent on it.
+QString sparseFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(file.resize(size));
+    return path;
+}
+} // namespace
+
+TEST_F(SpectrumImport, FilesOverTheBoundAreRefusedBeforeTheyAreRead)
+{
+    const QString good = write("good.csv", "500,1\n501,2\n");
+    reader->importSpectrumFiles("CSV", {good}, ImportAxisWavelength);
+    ASSERT_EQ(host->store.count(), 1);
+    const QVector<double> kept = host->store.rawSpectra[0];
+    prompter.progressLabels.clear();
+
+    struct Case
+    {
+        const char *name, *type;
+        qint64 size;
+    };
+    const qint64 gib = qint64(1) << 30;
+    for (const Case c : {Case{"big.csv", "CSV File(*.csv)", 2 * gib}, Case{"big.txt", "TXT File(*.txt)", 2 * gib + 1},
+                         Case{"big.jdx", "JCAMP - DX(*.dx *.jdx)", 2 * gib}, Case{"big.spc", "SPC File(*.spc)", 2 * gib},
+                         Case{"big.mic", "MIC File(*.mic)", 2 * gib}, Case{"huge.jdx", "JCAMP", 6 * gib},
+                         Case{"edge.csv", "CSV", ImportFileRead::MaxBytes + 1}}) {
+        SCOPED_TRACE(c.name);
+        prompter.prompts.clear();
+        const QString path = sparseFile(dir + "/" + c.name, c.size);
+        reader->importSpectrumFiles(c.type, {path}, ImportAxisWavelength);
+        ASSERT_EQ(prompter.prompts.size(), 1);
+        EXPECT_EQ(prompter.prompts[0].kind, "warning");
+        EXPECT_EQ(prompter.prompts[0].text,
+                  "以下文件无法导入：\n" + path
+                      + QStringLiteral("：文件有 %1 MB，超过导入可读的 256.0 MB，未读取。")
+                            .arg(QString::number(double(c.size) / (1 << 20), 'f', 1)));
+        // The read never started, and the session keeps its records.
+        EXPECT_TRUE(prompter.progressLabels.isEmpty());
+        ASSERT_EQ(host->store.count(), 1);
+        EXPECT_EQ(host->store.rawSpectra[0], kept);
+        QFile::remove(path);
+    }
+}
+
+TEST_F(SpectrumImport, FilesAtTheBoundAreReadOffTheWindowThread)
+{
+    // A file of zeros just at the bound is read whole, with a progress window, and holds no point.
+    const QString path = sparseFile(dir + "/zeros.csv", ImportFileRead::MaxBytes);
+    // The window's thread goes on handling its events while the file is read.
+    bool returned = false;
+    bool handledDuringTheRead = false;
+    QTimer::singleShot(0, [&] { handledDuringTheRead = !returned; });
+    reader->importSpectrumFiles("CSV", {path}, ImportAxisWavelength);
+    returned = true;
+    EXPECT_TRUE(handledDuringTheRead);
+    EXPECT_EQ(prompter.progressLabels, QStringList{QStringLiteral("正在读取 zeros.csv …")});
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].text, "以下文件无法导入：\n" + path + "：no line holds an x and a y value");
+    EXPECT_EQ(host->store.count(), 0);
+}
+
+TEST_F(SpectrumImport, CancelledReadsAddNothing)
+{
+    const QString a = write("a.csv", "500,1\n501,2\n");
+    const QString b = write("b.jdx", jcampS7);
+    prompter.progressCancels = 1;
+    reader->importSpectrumFiles("CSV", {a, b}, ImportAxisWavelength);
+    // The cancelled file adds nothing; the next one still reads.
+    ASSERT_EQ(host->store.count(), 1);
+    EXPECT_EQ(record(0).value("name").toString(), "b.jdx");
+    ASSERT_GE(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].kind, "warning");
+    EXPECT_EQ(prompter.prompts[0].text, "以下文件无法导入：\n" + a + "：导入已取消，文件未读取。");
+}
+
+TEST_F(SpectrumImport, NonFiniteValuesAreRefused)
+{
+    std::vector<float> x{500, 501, 502}, y{1, std::numeric_limits<float>::quiet_NaN(), 3};
+    const QString spcY = writeSpc("nan-y.spc", x, y);
+    const QString spcX = writeSpc("inf-x.spc", {500, std::numeric_limits<float>::infinity(), 502}, {1, 2, 3});
+    const QString csv = write("nan.csv", "Wavelength,Intensity\n500,1\n501,nan\n502,3\n");
+    const QString csvFirst = write("inf.csv", "inf,1\n501,2\n");
+    const QString txt = write("inf.txt", "500 1\n501 -inf\n");
+    const QString mic = write("nan.mic", "##ROW:1\n##COLUMN:1\n##X_AXIS:WAVELENGTH\n##BEGIN\naxis,500,501,502\np,1,nan,3\n");
+    const QString good = write("good.csv", "500,1\n501,2\n");
+    reader->importSpectrumFiles("CSV", {spcY, spcX, csv, csvFirst, txt, mic, good}, ImportAxisWavelength);
+    ASSERT_EQ(host->store.count(), 1);
+    EXPECT_EQ(record(0).value("name").toString(), "good");
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    const auto line = [](const QString &path, int point) {
+        return path + QStringLiteral("：第 %1 个点的值不是有限数（NaN 或无穷大），文件未导入。").arg(point);
+    };
+    EXPECT_EQ(prompter.prompts[0].text,
+              QStringList({"以下文件无法导入：", line(spcY, 2), line(spcX, 2), line(csv, 2), line(csvFirst, 1),
+                           line(txt, 2),
+                           mic + QStringLiteral("：第 1 行第 1 列的扫描点的第 2 个值不是有限数（NaN 或无穷大），文件未导入。")})
+                  .join("\n"));
+}
+
+TEST_F(SpectrumImport, TheFileEndingChoosesTheReader)
+{
+    // The folder's name says nothing; the ending, in any case, says all; the chosen type only
+    // decides for a file whose ending names no reader.
+    ASSERT_TRUE(QDir().mkpath(dir + "/csvdata"));
+    const QString spc = dir + "/csvdata/e.SPC";
+    {
+        Gramsspc file;
+        ASSERT_TRUE(file.open(spc.toUtf8().toStdString(), std::ios::out));
+        file.setXType(13);
+        file.setYType(2);
+        const float xs[] = {500, 501, 502}, ys[] = {4, 5, 6};
+        ASSERT_TRUE(file.putXYValues(3, xs, ys));
+    }
+    const QString jdx = write("s.DX", jcampS7);
+    const QString jcamp = write("s.jcamp", jcampS7);
+    const QString csv = write("c.CSV", "500,1\n501,2\n");
+    const QString bare = write("plain", "500,7\n501,8\n");
+    reader->importSpectrumFiles("JCAMP", {spc, jdx, csv, jcamp, bare}, ImportAxisWavelength);
+    reader->importSpectrumFiles("TXT File(*.txt)", {bare}, ImportAxisWavelength);
+    ASSERT_EQ(host->store.count(), 5);
+    EXPECT_EQ(topLevelTexts(), (QStringList{"e.SPC", "s.DX", "c", "s.jcamp", "plain"}));
+    EXPECT_EQ(host->store.rawSpectra[0], (QVector<double>{4, 5, 6}));
+    EXPECT_EQ(host->store.rawSpectra[4], (QVector<double>{7, 8}));
+    // Given as JCAMP-DX, the file without an ending did not read as one.
+    ASSERT_GE(prompter.prompts.size(), 1);
+    EXPECT_TRUE(prompter.prompts.last().text.startsWith("以下文件无法导入：\n" + bare + "：")
+                || prompter.texts().join("\n").contains(bare + "："))
+        << prompter.texts().join("|").toStdString();
+}
+
+TEST(ImportFileRead, FilesThatChangeWhileReadAreRefused)
+{
+    const QString dir = TestSupport::makeTempDir("import-change");
+    const QString path = dir + "/grow.csv";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(12) << 20));
+    }
+    struct Case
+    {
+        const char *what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"grows", [&] {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write("500,1\n");
+         }},
+        {"rewritten in place", [&] {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600),
+                                          QFileDevice::FileModificationTime));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes;
+        std::atomic<bool> cancel{false};
+        bool changed = false;
+        // The file is changed while its first blocks are read.
+        const QString why = ImportFileRead::readWhole(path, bytes, cancel, [&](int) {
+            if (!changed) {
+                changed = true;
+                c.change();
+            }
+        });
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(why, QStringLiteral("文件在读取时被改动（大小或修改时间不同），未导入。"));
+        EXPECT_TRUE(bytes.isEmpty());
+    }
+    // Left alone, it reads whole.
+    QByteArray bytes;
+    std::atomic<bool> cancel{false};
+    EXPECT_EQ(ImportFileRead::readWhole(path, bytes, cancel, {}), QString());
+    EXPECT_EQ(qint64(bytes.size()), QFileInfo(path).size());
+}
+
+TEST(ImportFileRead, KindsByEnding)
+{
+    using ImportFileRead::Kind;
+    struct Case
+    {
+        const char *path;
+        Kind kind;
+    };
+    for (const Case c : {Case{"/a/b.jdx", Kind::Jcamp}, Case{"/a/b.DX", Kind::Jcamp}, Case{"b.JCAMP", Kind::Jcamp},
+                         Case{"/jcamp/b.csv", Kind::Text}, Case{"/x/b.TXT", Kind::Text}, Case{"/csvdata/b.spc", Kind::Spc},
+                         Case{"b.Mic", Kind::Mic}, Case{"/csv/b", Kind::Unknown}, Case{"/a.spc/b.png", Kind::Unknown},
+                         Case{"b.spc.bak", Kind::Unknown}})
+        EXPECT_EQ(ImportFileRead::kindOfPath(c.path), c.kind) << c.path;
+}
+
+// Every refusal is a sentence of the interface's language: no English inside a Chinese box, no
+// Chinese inside an English one.
+TEST_F(SpectrumImport, RefusalsSpeakTheInterfacesLanguage)
+{
+    const QString big = sparseFile(dir + "/big.csv", qint64(2) << 30);
+    const QString badVersion = write("bad.spc", QByteArray(600, 'z'));
+    const QString nanSpc = writeSpc("nan.spc", {500, 501, 502}, {1, std::numeric_limits<float>::quiet_NaN(), 3});
+    const QString onePoint = writeSpc("one.spc", {500}, {1});
+    const QString captions = write("captions.csv", "X,Y,Z\n1,2,3\n");
+    const QString unknown = write("notes.png", "1,2\n");
+    const QString nanJcamp = write("nan.jdx", "##TITLE=t\r\n##XYDATA=(X++(Y..Y))\r\n1 5 nan\r\n##END=\r\n");
+    const QString short_ = write("short.jdx", "##TITLE=t\r\n##NPOINTS=3\r\n##XYDATA=(X++(Y..Y))\r\n1 5 6\r\n##END=\r\n");
+    const QString odd = write("odd.jdx", "##TITLE=t\r\n##XYDATA=(X++(Y..Y))\r\n1 5 6\r\n2 zz\r\n##END=\r\n");
+    const QStringList paths{big, badVersion, nanSpc, onePoint, captions, unknown, nanJcamp, short_, odd, dir + "/gone.csv"};
+    const auto hasChinese = [](const QString &text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+    };
+    const auto hasWord = [](const QString &text) { return text.contains(QRegularExpression("[A-Za-z]{3,}")); };
+    for (const int language : {1, 2, 3}) {
+        SCOPED_TRACE(language);
+        QTranslator translator;
+        ASSERT_TRUE(Translation::load(translator, language));
+        QCoreApplication::installTranslator(&translator);
+        prompter.prompts.clear();
+        // As dropped: each file by its own ending, none by a chosen type.
+        reader->importSpectrumFiles(QString(), paths, ImportAxisWavelength);
+        QCoreApplication::removeTranslator(&translator);
+        ASSERT_EQ(prompter.prompts.size(), 1);
+        const QStringList lines = prompter.prompts[0].text.split('\n');
+        ASSERT_EQ(lines.size(), paths.size() + 1) << prompter.prompts[0].text.toStdString();
+        EXPECT_EQ(language == 3, !hasChinese(lines[0])) << lines[0].toStdString();
+        for (int i = 0; i < paths.size(); ++i) {
+            ASSERT_TRUE(lines[i + 1].startsWith(paths[i] + "：")) << lines[i + 1].toStdString();
+            QString cause = lines[i + 1].mid(paths[i].size() + 1);
+            if (language == 3)
+                EXPECT_FALSE(hasChinese(cause)) << cause.toStdString();
+            else
+                // Format names and a quote of the file's own text aside, no English word.
+                EXPECT_TRUE(hasChinese(cause)
+                            && !hasWord(QString(cause).remove(QRegularExpression("SPC|JCAMP|CSV|TXT|MIC|NaN|NPOINTS|XYDATA|XYPOINTS|“[^”]*”|「[^」]*」"))))
+                    << cause.toStdString();
+        }
+    }
+    EXPECT_EQ(host->store.count(), 0);
+}
+
+// An SPC file is read in place: one rewritten between its spectra (a new modification time,
+// or bytes added) gives no spectrum at all, not a mix of old and new ones.
+TEST_F(SpectrumImport, SpcFilesThatChangeWhileReadAreRefused)
+{
+    const QString sample = TestSupport::testDataDir() + "/samples/spc/m_evenz.spc";
+    struct Case
+    {
+        const char *what;
+        std::function<void(const QString &)> change;
+    };
+    const Case cases[] = {
+        {"touched", [](const QString &path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-7200),
+                                          QFileDevice::FileModificationTime));
+         }},
+        {"grown", [](const QString &path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write(QByteArray(64, '\0'));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir + "/" + c.what + ".spc";
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(sample, path));
+        std::atomic<bool> cancel{false};
+        int calls = 0;
+        FileReaderImport::SpcRead read;
+        // The file changes after the third of its 32 spectra.
+        const QString why = FileReaderImport::readSpc(*reader, path, cancel, [&](int) {
+            if (++calls == 3)
+                c.change(path);
+        }, read);
+        EXPECT_EQ(calls, 32);
+        EXPECT_EQ(why, QStringLiteral("文件在读取时被改动（大小或修改时间不同），未导入。"));
+        EXPECT_TRUE(read.ys.isEmpty());
+    }
+    // Left alone, it reads whole; a cancel stops it between spectra.
+    FileReaderImport::SpcRead read;
+    std::atomic<bool> cancel{false};
+    EXPECT_EQ(FileReaderImport::readSpc(*reader, sample, cancel, {}, read), QString());
+    EXPECT_EQ(read.ys.size(), 32);
+    FileReaderImport::SpcRead stopped;
+    EXPECT_EQ(FileReaderImport::readSpc(*reader, sample, cancel, [&](int) { cancel = true; }, stopped),
+              QStringLiteral("导入已取消，文件未读取。"));
 }

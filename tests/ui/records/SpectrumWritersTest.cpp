@@ -1,3 +1,4 @@
+#include "app/SaveFileEnding.h"
 #include "RecordTestHost.h"
 
 #include "ui/records/FileReaderImport.h"
@@ -205,6 +206,40 @@ TEST_F(SpectrumWriters, pickedPathIsRememberedAndCancelWritesNothing)
     EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), 1);
 }
 
+// A name typed without an ending is saved with the chosen type's; one of another offered type
+// keeps its own.
+TEST_F(SpectrumWriters, theChosenTypeGivesANameWithoutAnEndingItsEnding)
+{
+    struct Case
+    {
+        const char *typed, *filter, *written;
+    };
+    for (const Case c : {Case{"plain", "CSV File(*.csv)", "plain.csv"}, Case{"notes", "TXT File(*.txt)", "notes.txt"},
+                         Case{"spectrum", "JCAMP-DX(*.dx *.jdx)", "spectrum.dx"}, Case{"s 1.5 mW", "SPC(*.spc)", "s 1.5 mW.spc"},
+                         Case{"kept.txt", "CSV File(*.csv)", "kept.txt"}}) {
+        SCOPED_TRACE(c.typed);
+        prompter.prompts.clear();
+        prompter.pathAnswers << dir + "/" + c.typed;
+        prompter.filterAnswers << c.filter;
+        EXPECT_EQ(panel->saveSpectrumFile(x, y, record()), dir + "/" + c.written);
+        EXPECT_EQ(prompter.prompts.size(), 1);
+        EXPECT_GT(QFileInfo(dir + "/" + c.written).size(), 0);
+    }
+    EXPECT_FALSE(QFile::exists(dir + "/plain"));
+}
+
+TEST(SaveFileEnding, EndingsOfTheChosenFilter)
+{
+    EXPECT_EQ(SaveFileEnding::endingsOf("JCAMP-DX(*.dx *.jdx)"), (QStringList{".dx", ".jdx"}));
+    EXPECT_EQ(SaveFileEnding::endingsOf("All(*)"), QStringList());
+    EXPECT_EQ(SaveFileEnding::withEnding("/a/b", "PDF File(*.pdf);;"), "/a/b.pdf");
+    EXPECT_EQ(SaveFileEnding::withEnding("/a.pdf/b", "PDF File(*.pdf)"), "/a.pdf/b.pdf");
+    EXPECT_EQ(SaveFileEnding::withEnding("/a/B.PDF", "PDF File(*.pdf)"), "/a/B.PDF");
+    EXPECT_EQ(SaveFileEnding::withEnding("/a/.pdf", "PDF File(*.pdf)"), "/a/.pdf.pdf");
+    EXPECT_EQ(SaveFileEnding::withEnding("/a/b.jpg", "PNG File(*.png)", "PNG File(*.png);;JPG File(*.jpg)"), "/a/b.jpg");
+    EXPECT_EQ(SaveFileEnding::withEnding("", "PDF File(*.pdf)"), "");
+}
+
 // The header texts by x-axis type, language and display mode.
 TEST_F(SpectrumWriters, headersByAxisLanguageAndDisplayMode)
 {
@@ -328,7 +363,9 @@ TEST_F(SpectrumWriters, endingsAreCaseSensitive)
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "warning");
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("警告"));
-    EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("未知的文件类型"));
+    // The box says why nothing was written.
+    EXPECT_EQ(prompter.prompts[0].text,
+              QString::fromUtf8("未知的文件类型\n“upper.CSV”的结尾不是 .csv、.txt、.dx、.jdx 或 .spc，文件未保存。"));
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
