@@ -160,30 +160,51 @@ bool select(sqlite3 *db, const QString &statement, const QVariantList *values, b
         if (std::find(names.begin(), names.end(), key) == names.end())
             absentArrays << key;
 
+    // Every row has the same keys: each one starts as a copy of a map holding them
+    // all, whose values are then set in key order, instead of looking each key up
+    // and rebalancing the tree as it grows. A name that two columns share keeps
+    // the later column's value, as inserting them one after the other would.
+    QVariantMap keys;
+    for (int i = 0; i < count; ++i)
+        if (i != catename2)
+            keys.insert(names[size_t(i)], QVariant());
+    for (const QString &key : absentArrays)
+        keys.insert(key, QVariant());
+    std::vector<int> columnOfKey; // in key order; -1 for an absent array
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+        int column = -1;
+        for (int i = 0; i < count; ++i)
+            if (i != catename2 && names[size_t(i)] == it.key())
+                column = i;
+        columnOfKey.push_back(column);
+    }
+
     for (; step == SQLITE_ROW; step = sqlite3_step(stmt)) {
-        QVariantMap row;
-        for (int i = 0; i < count; ++i) {
-            if (i == catename2)
+        QVariantMap row = keys;
+        auto slot = row.begin(); // the copy's own tree from here on
+        for (const int i : columnOfKey) {
+            QVariant &value = slot.value();
+            ++slot;
+            if (i < 0) {
+                value = QByteArray();
                 continue;
+            }
             const int element = elementSize[size_t(i)];
             if (element > 0) {
                 if (sqlite3_column_type(stmt, i) == SQLITE_BLOB) {
                     const char *blob = static_cast<const char *>(sqlite3_column_blob(stmt, i));
-                    row.insert(names[size_t(i)], LibraryRecords::hostOrderArray(blob, sqlite3_column_bytes(stmt, i), element));
+                    value = LibraryRecords::hostOrderArray(blob, sqlite3_column_bytes(stmt, i), element);
                 } else {
                     // Not stored as a blob: its bytes as Qt's value gives them, turned the same way.
                     const QByteArray bytes = columnValue(stmt, i).toByteArray();
-                    row.insert(names[size_t(i)], LibraryRecords::hostOrderArray(bytes.constData(), bytes.size(), element));
+                    value = LibraryRecords::hostOrderArray(bytes.constData(), bytes.size(), element);
                 }
                 continue;
             }
-            QVariant value = columnValue(stmt, i);
+            value = columnValue(stmt, i);
             if (i == catename && value.toString().isEmpty())
                 value = catename2 >= 0 ? columnValue(stmt, catename2) : QVariant();
-            row.insert(names[size_t(i)], value);
         }
-        for (const QString &key : absentArrays)
-            row.insert(key, QByteArray());
         each(row);
     }
     // A step that failed after the first row ends the rows there, as a QSqlQuery's next() does.
