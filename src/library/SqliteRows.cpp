@@ -77,6 +77,34 @@ QVariant columnValue(sqlite3_stmt *stmt, int column)
     }
 }
 
+// The key as a string of the program's own text where it is a column of the
+// library's tables: every row holds a copy of each key, and a copy of a literal
+// string costs no atomic count, where one read of the whole library copies and
+// drops the keys of its rows a hundred thousand times. Any other name as given.
+QString sharedKey(const QString &name)
+{
+    static const QString known[] = {
+        QStringLiteral("id"),           QStringLiteral("peakshift"),     QStringLiteral("uuid"),
+        QStringLiteral("catenumber"),   QStringLiteral("name"),          QStringLiteral("iupacname"),
+        QStringLiteral("cateid"),       QStringLiteral("catename"),      QStringLiteral("catename2"),
+        QStringLiteral("casno"),        QStringLiteral("inchikey"),      QStringLiteral("formula"),
+        QStringLiteral("weight"),       QStringLiteral("molecular"),     QStringLiteral("provider"),
+        QStringLiteral("hsnumber"),     QStringLiteral("purity"),        QStringLiteral("properties"),
+        QStringLiteral("toxicology"),   QStringLiteral("purpose"),       QStringLiteral("storage"),
+        QStringLiteral("remark"),       QStringLiteral("upload"),        QStringLiteral("username"),
+        QStringLiteral("imgs"),         QStringLiteral("gpsinfo"),       QStringLiteral("laserlength"),
+        QStringLiteral("laserlevel"),   QStringLiteral("intgrtime"),     QStringLiteral("orglength"),
+        QStringLiteral("orgwavelength"), QStringLiteral("orgintensity"), QStringLiteral("prelength"),
+        QStringLiteral("prewavelength"), QStringLiteral("preintensity"), QStringLiteral("peakrshitidx"),
+        QStringLiteral("peakintensity"), QStringLiteral("feature"),      QStringLiteral("devicename"),
+        QStringLiteral("serrialnumber"), QStringLiteral("comment"),      QStringLiteral("modifydate"),
+        QStringLiteral("createdate")};
+    for (const QString &key : known)
+        if (key == name)
+            return key;
+    return name;
+}
+
 // Whether only white space is left of the statement text after the first statement.
 bool onlySpaceAfter(const QString &statement, const void *tail)
 {
@@ -153,7 +181,7 @@ bool select(sqlite3 *db, const QString &statement, const QVariantList *values, b
             catename = i;
         if (substituteCategoryName && name == QLatin1String("catename2"))
             catename2 = i;
-        names[size_t(i)] = name;
+        names[size_t(i)] = sharedKey(name);
     }
     QStringList absentArrays;
     for (const QString &key : arrayKeys)
