@@ -194,15 +194,19 @@ template <typename T> QByteArray swapped(const QByteArray &bytes)
     return copy;
 }
 
+// In the order the spectra table stores its columns: SQLite then reads each row's
+// payload, most of it on overflow pages, front to back once, where an order that
+// jumps to the last column and back walks the page chain twice (a fifth of the
+// whole library's read). The rows are keyed by name, so the order is not seen.
 const QString allSpectraColumns = QStringLiteral(
-    "spectra.casno AS casno, spectra.id AS id, spectra.name AS name, category.name AS catename, "
-    "spectra.catename AS catename2, category.id AS cateid, spectra.orglength AS orglength, "
-    "spectra.prelength AS prelength, spectra.peakshift AS peakshift, spectra.prewavelength AS prewavelength, "
-    "spectra.preintensity AS preintensity, spectra.peakrshitidx AS peakrshitidx, "
-    "spectra.peakintensity AS peakintensity, spectra.createdate AS createdate, spectra.modifydate AS modifydate, "
-    "spectra.orgwavelength AS orgwavelength, spectra.orgintensity AS orgintensity, spectra.uuid AS uuid, "
+    "spectra.id AS id, spectra.peakshift AS peakshift, spectra.uuid AS uuid, spectra.name AS name, "
+    "category.name AS catename, category.id AS cateid, spectra.catename AS catename2, spectra.casno AS casno, "
     "spectra.formula AS formula, spectra.laserlength AS laserlength, spectra.laserlevel AS laserlevel, "
-    "spectra.intgrtime AS intgrtime");
+    "spectra.intgrtime AS intgrtime, spectra.orglength AS orglength, spectra.orgwavelength AS orgwavelength, "
+    "spectra.orgintensity AS orgintensity, spectra.prelength AS prelength, "
+    "spectra.prewavelength AS prewavelength, spectra.preintensity AS preintensity, "
+    "spectra.peakrshitidx AS peakrshitidx, spectra.peakintensity AS peakintensity, "
+    "spectra.modifydate AS modifydate, spectra.createdate AS createdate");
 
 // The paged select lists the same columns without the stored category name.
 const QString pageColumns = QString(allSpectraColumns).remove(QStringLiteral("spectra.catename AS catename2, "));
@@ -696,14 +700,16 @@ QList<QVariantMap> DbSQLiteHelper::getSpectraPage(int pageSize, int pageIndex)
 
 QList<QVariantMap> DbSQLiteHelper::getSearchSpectra()
 {
+    // In the table's column order, as the whole library's read.
     static const QString statement = QStringLiteral(
-        "SELECT spectra.casno AS casno, spectra.id AS id, spectra.name AS name, category.name AS catename, "
-        "spectra.orglength AS orglength, spectra.prelength AS prelength, spectra.peakshift AS peakshift, "
+        "SELECT spectra.id AS id, spectra.peakshift AS peakshift, spectra.uuid AS uuid, spectra.name AS name, "
+        "category.name AS catename, spectra.casno AS casno, spectra.laserlevel AS laserlevel, "
+        "spectra.intgrtime AS intgrtime, spectra.orglength AS orglength, spectra.orgwavelength AS orgwavelength, "
+        "spectra.orgintensity AS orgintensity, spectra.prelength AS prelength, "
         "spectra.prewavelength AS prewavelength, spectra.preintensity AS preintensity, "
         "spectra.peakrshitidx AS peakrshitidx, spectra.peakintensity AS peakintensity, "
-        "spectra.createdate AS createdate, spectra.orgwavelength AS orgwavelength, "
-        "spectra.orgintensity AS orgintensity, spectra.uuid AS uuid, spectra.laserlevel AS laserlevel, "
-        "spectra.intgrtime AS intgrtime FROM spectra INNER JOIN category ON spectra.cateid = category.id "
+        "spectra.createdate AS createdate "
+        "FROM spectra INNER JOIN category ON spectra.cateid = category.id "
         "ORDER BY spectra.id DESC");
     return select(statement, nullptr, false);
 }

@@ -77,6 +77,34 @@ QVariant columnValue(sqlite3_stmt *stmt, int column)
     }
 }
 
+// The key as a string of the program's own text where it is a column of the
+// library's tables: every row holds a copy of each key, and a copy of a literal
+// string costs no atomic count, where one read of the whole library copies and
+// drops the keys of its rows a hundred thousand times. Any other name as given.
+QString sharedKey(const QString &name)
+{
+    static const QString known[] = {
+        QStringLiteral("id"),           QStringLiteral("peakshift"),     QStringLiteral("uuid"),
+        QStringLiteral("catenumber"),   QStringLiteral("name"),          QStringLiteral("iupacname"),
+        QStringLiteral("cateid"),       QStringLiteral("catename"),      QStringLiteral("catename2"),
+        QStringLiteral("casno"),        QStringLiteral("inchikey"),      QStringLiteral("formula"),
+        QStringLiteral("weight"),       QStringLiteral("molecular"),     QStringLiteral("provider"),
+        QStringLiteral("hsnumber"),     QStringLiteral("purity"),        QStringLiteral("properties"),
+        QStringLiteral("toxicology"),   QStringLiteral("purpose"),       QStringLiteral("storage"),
+        QStringLiteral("remark"),       QStringLiteral("upload"),        QStringLiteral("username"),
+        QStringLiteral("imgs"),         QStringLiteral("gpsinfo"),       QStringLiteral("laserlength"),
+        QStringLiteral("laserlevel"),   QStringLiteral("intgrtime"),     QStringLiteral("orglength"),
+        QStringLiteral("orgwavelength"), QStringLiteral("orgintensity"), QStringLiteral("prelength"),
+        QStringLiteral("prewavelength"), QStringLiteral("preintensity"), QStringLiteral("peakrshitidx"),
+        QStringLiteral("peakintensity"), QStringLiteral("feature"),      QStringLiteral("devicename"),
+        QStringLiteral("serrialnumber"), QStringLiteral("comment"),      QStringLiteral("modifydate"),
+        QStringLiteral("createdate")};
+    for (const QString &key : known)
+        if (key == name)
+            return key;
+    return name;
+}
+
 // Whether only white space is left of the statement text after the first statement.
 bool onlySpaceAfter(const QString &statement, const void *tail)
 {
@@ -153,37 +181,58 @@ bool select(sqlite3 *db, const QString &statement, const QVariantList *values, b
             catename = i;
         if (substituteCategoryName && name == QLatin1String("catename2"))
             catename2 = i;
-        names[size_t(i)] = name;
+        names[size_t(i)] = sharedKey(name);
     }
     QStringList absentArrays;
     for (const QString &key : arrayKeys)
         if (std::find(names.begin(), names.end(), key) == names.end())
             absentArrays << key;
 
+    // Every row has the same keys: each one starts as a copy of a map holding them
+    // all, whose values are then set in key order, instead of looking each key up
+    // and rebalancing the tree as it grows. A name that two columns share keeps
+    // the later column's value, as inserting them one after the other would.
+    QVariantMap keys;
+    for (int i = 0; i < count; ++i)
+        if (i != catename2)
+            keys.insert(names[size_t(i)], QVariant());
+    for (const QString &key : absentArrays)
+        keys.insert(key, QVariant());
+    std::vector<int> columnOfKey; // in key order; -1 for an absent array
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+        int column = -1;
+        for (int i = 0; i < count; ++i)
+            if (i != catename2 && names[size_t(i)] == it.key())
+                column = i;
+        columnOfKey.push_back(column);
+    }
+
     for (; step == SQLITE_ROW; step = sqlite3_step(stmt)) {
-        QVariantMap row;
-        for (int i = 0; i < count; ++i) {
-            if (i == catename2)
+        QVariantMap row = keys;
+        auto slot = row.begin(); // the copy's own tree from here on
+        for (const int i : columnOfKey) {
+            QVariant &value = slot.value();
+            ++slot;
+            if (i < 0) {
+                value = QByteArray();
                 continue;
+            }
             const int element = elementSize[size_t(i)];
             if (element > 0) {
                 if (sqlite3_column_type(stmt, i) == SQLITE_BLOB) {
                     const char *blob = static_cast<const char *>(sqlite3_column_blob(stmt, i));
-                    row.insert(names[size_t(i)], LibraryRecords::hostOrderArray(blob, sqlite3_column_bytes(stmt, i), element));
+                    value = LibraryRecords::hostOrderArray(blob, sqlite3_column_bytes(stmt, i), element);
                 } else {
                     // Not stored as a blob: its bytes as Qt's value gives them, turned the same way.
                     const QByteArray bytes = columnValue(stmt, i).toByteArray();
-                    row.insert(names[size_t(i)], LibraryRecords::hostOrderArray(bytes.constData(), bytes.size(), element));
+                    value = LibraryRecords::hostOrderArray(bytes.constData(), bytes.size(), element);
                 }
                 continue;
             }
-            QVariant value = columnValue(stmt, i);
+            value = columnValue(stmt, i);
             if (i == catename && value.toString().isEmpty())
                 value = catename2 >= 0 ? columnValue(stmt, catename2) : QVariant();
-            row.insert(names[size_t(i)], value);
         }
-        for (const QString &key : absentArrays)
-            row.insert(key, QByteArray());
         each(row);
     }
     // A step that failed after the first row ends the rows there, as a QSqlQuery's next() does.

@@ -637,6 +637,19 @@ TEST_F(LocalLibrary, BlobsReadStraightGiveTheRowsOfQtsDriver)
                              .replace("LEFT JOIN", "INNER JOIN")
                              .append(" LIMIT ? OFFSET ?");
     expectSameRows(store->getSpectraPage(1, 1), rowsThroughQt(file, page, {1, qlonglong(1)}, false));
+    // The search's read gives the rows of its columns in any order.
+    const QString search = QStringLiteral(
+        "SELECT spectra.casno AS casno, spectra.id AS id, spectra.name AS name, category.name AS catename, "
+        "spectra.orglength AS orglength, spectra.prelength AS prelength, spectra.peakshift AS peakshift, "
+        "spectra.prewavelength AS prewavelength, spectra.preintensity AS preintensity, "
+        "spectra.peakrshitidx AS peakrshitidx, spectra.peakintensity AS peakintensity, "
+        "spectra.createdate AS createdate, spectra.orgwavelength AS orgwavelength, "
+        "spectra.orgintensity AS orgintensity, spectra.uuid AS uuid, spectra.laserlevel AS laserlevel, "
+        "spectra.intgrtime AS intgrtime FROM spectra INNER JOIN category ON spectra.cateid = category.id "
+        "ORDER BY spectra.id DESC");
+    const QList<QVariantMap> searched = store->getSearchSpectra();
+    EXPECT_FALSE(searched.isEmpty());
+    expectSameRows(searched, rowsThroughQt(file, search, {}, false));
     // A statement SQLite refuses still reports the driver's error and gives no rows.
     EXPECT_TRUE(store->query("select nothing from nowhere").isEmpty());
     EXPECT_FALSE(store->lastErrorText().isEmpty());
