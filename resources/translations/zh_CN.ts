@@ -918,6 +918,10 @@ IP:%3</translation>
 <context>
     <name>CommandReport</name>
     <message>
+        <source>%1：%2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
         <source>%1：完成</source>
         <translation>%1：完成</translation>
     </message>

@@ -460,6 +460,9 @@ Q_SIGNALS:
     void deviceScanEnded(int found);
     // The acquisition ended without its spectrum: the reason, for the window's status.
     void acquisitionFailed(QString why);
+    // A frame was measured but its quantity means nothing (its reference gives no ratio): why,
+    // for the window's status, with every such frame, before the acquisition's end is reported.
+    void measurementRefused(QString why);
     // The quality check graded a Raman spectrum (0 to 10; 0 saturated), whether it was kept or dropped.
     void qualityGraded(double grade);
     // A Raman spectrum of the selected spectrometer passed the quality gate, as the Raman
