@@ -17,12 +17,17 @@
 #include "ui/colour/colorWidget.h"
 #include "ui/identification/SearchResultWidget.h"
 #include "ui/widgets/GradeProgressBar.h"
+#include "ui/widgets/SwitchButton.h"
+#include "ui/accessories/PinControlWidget.h"
 #include "platform/zelsdk/ZelSDKWrapper.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -302,6 +307,77 @@ TEST_F(RatioTimingWindowTest, AWhiteEqualToItsDarkIsToldAtEveryMeasurement)
     single();
     EXPECT_EQ(status->text(), QString::fromUtf8("单次：完成"));
     EXPECT_GT(bar->grade(), 0.0);
+}
+
+// The transmittance the shipped scene gives its first spectrometer's absorber.
+double sceneAbsorberTransmittance()
+{
+    QFile scene(TestSupport::sourceDir() + "/resources/sim/default.json");
+    if (!scene.open(QIODevice::ReadOnly))
+        return 0.0;
+    const QJsonObject device = QJsonDocument::fromJson(scene.readAll()).object().value("devices").toArray().at(0).toObject();
+    return device.value("absorber").toObject().value("transmittance").toDouble();
+}
+
+// The scene's absorber, swung into the path by the GPIO2 switch of the "控制面板" page, reads its
+// own transmittance in every ratio mode at a sample time other than the white's; swung out, the
+// sample reads 100 % again.
+TEST_F(RatioTimingWindowTest, TheScenesAbsorberReadsItsTransmittance)
+{
+    const double t = sceneAbsorberTransmittance();
+    ASSERT_GT(t, 0.0);
+    ASSERT_LT(t, 1.0);
+    const RatioCase cases[] = {
+        {"transmittance", RUNNING_MODE_TRANSMISSION, false, &ReferenceSlots::transDark, &ReferenceSlots::transWhite,
+         &ReferenceSlots::transWhiteDark},
+        {"reflectance", RUNNING_MODE_REFLECTION, false, &ReferenceSlots::reflexDark, &ReferenceSlots::reflexWhite,
+         &ReferenceSlots::reflexWhiteDark},
+        {"absorbance", RUNNING_MODE_ABSORBANCE, true, &ReferenceSlots::absorbDark, &ReferenceSlots::absorbWhite,
+         &ReferenceSlots::absorbWhiteDark},
+    };
+    for (const RatioCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        openIn(c);
+        const ReferenceSlots &refs = panel->referenceSpectra();
+        setTimeMs(10);
+        window->signalDarkCollect();
+        ASSERT_TRUE(waitFor([&] { return refs.timingOf(c.mode + 1).known() && idle(); }));
+        // The white stored from a frame of the lamp at 50 ms.
+        setTimeMs(50);
+        single();
+        window->lightCollect();
+        ASSERT_TRUE(waitFor([&] { return refs.timingOf(c.mode + 2).known() && idle(); }));
+
+        PinControlWidget *pins = panelsOf(window).pinControlWidget;
+        ASSERT_NE(pins, nullptr);
+        SwitchButton *gpio2 = nullptr;
+        for (SwitchButton *b : pins->gpioSwitches)
+            if (b->property("PIN_ID").toInt() == 2 && b->isVisibleTo(pins))
+                gpio2 = b;
+        ASSERT_NE(gpio2, nullptr);
+        for (bool in : {true, false}) {
+            SCOPED_TRACE(in ? "absorber in" : "absorber out");
+            // The switch takes a new state once its knob has finished moving.
+            ASSERT_TRUE(waitFor([&] {
+                gpio2->setChecked(in);
+                return gpio2->isChecked() == in;
+            }));
+            setTimeMs(80);
+            single();
+            const SpectrumArraySet a = panelsOf(window).dataSource->arraysAt(0);
+            const LitPixels lit = litPixels(refs, c, 80.0 * (in ? t : 1.0));
+            ASSERT_GT(lit.index.size(), Pixels / 2);
+            double mean = 0.0;
+            for (int i : lit.index) {
+                const double v = a.processedSpectra[i];
+                mean += (c.absorbance ? 100.0 * std::pow(10.0, -v) : v) / lit.index.size();
+            }
+            EXPECT_NEAR(mean, in ? 100.0 * t : 100.0, 0.2);
+        }
+        dropToasts();
+        MainWindow::resetInstance();
+        window = nullptr;
+    }
 }
 
 // The files the automatic saving writes in a ratio mode say what their values are.
