@@ -309,6 +309,7 @@ void DevicePanel::updateSpecDevice(QStringList keys)
     }
     deviceSession->setSyncMode(scanState.syncMode);
     applyStoredDeviceSettings(keys);
+    chooseRamanSpectrometer();
     baseLineAlignment = keys.size() == 1 ? false : store->getBaseLineAlignment();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "measurement/RamanDeviceChoice.h"
 #include "measurement/CollectConfiguration.h"
 #include "ui/devicepanel/DeviceControlTables.h"
 #include "ui/devicepanel/DevicePanelHosts.h"
@@ -718,6 +719,17 @@ private:
     void recollect(const MeasurementResult &result);
     // Set while the hub passes a frame on: the settings were taken at its entry.
     bool hubFrame = false;
+    // ---- the Raman spectrometer (DevicePanelRaman.cpp) ----
+    // Every listed spectrometer's range and excitation.
+    QVector<RamanDeviceRange> listedRamanRanges() const;
+    // After a scan: the listed spectrometer Raman mode measures with, when it is not the selected one.
+    void chooseRamanSpectrometer();
+    // On entering Raman mode, before the remembered spectrometer is selected: what the operator is
+    // told (the spectrometer chosen instead, or why Raman cannot be measured); the next frame's
+    // view opens on the Stokes side.
+    QString enterRamanMode();
+    // The first Raman frame after entering the mode opens the view on its Stokes side.
+    bool ramanViewPending = false;
     // Makes the arrays and the record the newest acquisition of the record store and has the
     // record tree take it; answers the tree (null without one) for the caller's follow-up.
     DataSourcePanel *handOverAcquisition(const SpectrumArraySet &arrays, const SpectrumRecord &record);

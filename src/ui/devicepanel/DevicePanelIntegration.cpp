@@ -347,7 +347,10 @@ void DevicePanel::changeRunningMode(int mode)
     // The window's pages follow once the window exists (it installs the hook after building the
     // panel); then the spectrometer remembered for the mode comes back.
     hosts.modes->applyModePages(mode);
+    const QString ramanNotice = mode == RUNNING_MODE_RAMAN ? enterRamanMode() : QString();
     selectModeSpectrometer();
+    if (!ramanNotice.isEmpty())
+        hosts.chrome->showTip(ramanNotice, 5000);
 }
 
 void DevicePanel::connectIntegrationControls()

@@ -16,6 +16,8 @@
 #include "ui/widgets/NoWheelSpinBox.h"
 #include "measurement/MeasurementPipeline.h"
 #include "app/WorkbenchState.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "ui/plots/SpectrumPlotter.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -76,6 +78,16 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
             sequences.appendTimeSeriesSample();
         showAcquisition();
     }
+    // The first frame of the mode opens its view on the Stokes side of the laser line.
+    if (ramanViewPending) {
+        double lower = 0.0, upper = 0.0;
+        SpectrumPlotter *plotter = measuring.view->spectrumPlotter();
+        if (plotter && stokesView(result.arrays.processedRamanShifts, &lower, &upper)) {
+            plotter->setXRange(lower, upper);
+            plotter->replot();
+        }
+        ramanViewPending = false;
+    }
     if (recordPanel && recordPanel->isAutoSaving())
         saveAcquisitionAutomatically();
 
@@ -85,4 +97,45 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
         calibration.runRamanCalibration();
     deviceSession->setProcessingSpectrum(false);
     hosts.chrome->collectFinished();
+}
+
+// ---- the Raman spectrometer ------------------------------------------------------------------
+
+QVector<RamanDeviceRange> DevicePanel::listedRamanRanges() const
+{
+    SpectrometerManager *manager = SpectrometerManager::getInstance();
+    QVector<RamanDeviceRange> ranges;
+    for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i) {
+        RamanDeviceRange r;
+        r.key = spectrometerUi.deviceCombo->itemText(i);
+        QVector<double> wavelengths;
+        if (manager->getWavelengths(r.key, wavelengths) == 0 && wavelengths.size() > 1) {
+            const auto span = std::minmax_element(wavelengths.constBegin(), wavelengths.constEnd());
+            r.firstNm = *span.first;
+            r.lastNm = *span.second;
+        }
+        r.excitationNm = manager->getLaserLength(r.key);
+        ranges.append(r);
+    }
+    return ranges;
+}
+
+void DevicePanel::chooseRamanSpectrometer()
+{
+    const RamanDeviceChoice choice = chooseRamanDevice(listedRamanRanges(), spectrometerUi.deviceCombo->currentIndex());
+    if (choice.index >= 0 && choice.index != spectrometerUi.deviceCombo->currentIndex())
+        scanState.ramanDeviceIndex = choice.index;
+}
+
+QString DevicePanel::enterRamanMode()
+{
+    ramanViewPending = true;
+    const int selected = spectrometerUi.deviceCombo->currentIndex();
+    const RamanDeviceChoice choice = chooseRamanDevice(listedRamanRanges(), selected);
+    // The remembered spectrometer is the one chosen: told as it is selected. A spectrometer the
+    // operator chose for Raman before is not second-guessed.
+    const int remembered = scanState.ramanDeviceIndex;
+    if (remembered >= 0 && remembered < spectrometerUi.deviceCombo->count() && remembered != selected)
+        return remembered == choice.index ? choice.notice : QString();
+    return choice.impossible ? choice.notice : QString();
 }
