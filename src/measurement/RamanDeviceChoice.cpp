@@ -51,7 +51,10 @@ RamanDeviceChoice chooseRamanDevice(const QVector<RamanDeviceRange> &devices, in
                                  wholeNumber(own.lastNm));
         return choice;
     }
-    // None suits better: the selected one is used when it reaches the Stokes side at all.
+    // None suits better: the selected one is used when it reaches the Stokes side at all. A
+    // spectrometer whose range is not known is not judged.
+    if (!(own.firstNm > 0.0) || own.lastNm <= own.firstNm)
+        return choice;
     if (!(own.excitationNm > 0.0)) {
         choice.impossible = true;
         choice.notice = ramanText("光谱仪 %1 无法测量拉曼光谱：未给出激发波长").arg(own.key);

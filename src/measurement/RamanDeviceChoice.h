@@ -38,7 +38,8 @@ struct RamanDeviceChoice
 };
 
 // The selected spectrometer when it suits Raman; else the first listed one that does; else the
-// selected one, told why it cannot measure Raman when it has no Stokes range.
+// selected one, told why it cannot measure Raman when its known range has no Stokes side or it
+// states no excitation (a range not known is not judged).
 RamanDeviceChoice chooseRamanDevice(const QVector<RamanDeviceRange> &devices, int selected);
 
 // The view of a Raman-shift axis (in pixel order) that opens on the Stokes side: from 0 to the

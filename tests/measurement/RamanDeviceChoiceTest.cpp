@@ -48,6 +48,7 @@ TEST(RamanDeviceChoice, TheSelectedOneUnlessAnotherIsARamanSpectrometer)
         {"no Stokes range at all", {visible}, 0, 0, true, true},
         {"no excitation", {unknown}, 0, 0, true, true},
         {"a Raman one rescues the visible one", {visible, raman}, 0, 1, false, true},
+        {"a range not known is not judged", {device("unread", 0, 0)}, 0, 0, false, false},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.name);

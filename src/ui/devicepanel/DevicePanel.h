@@ -728,8 +728,14 @@ private:
     // told (the spectrometer chosen instead, or why Raman cannot be measured); the next frame's
     // view opens on the Stokes side.
     QString enterRamanMode();
+    // After the spectrometer was selected for a mode: Raman mode notes the one it left for its
+    // Raman spectrometer; another mode after it gives the operator's spectrometer back.
+    void followRamanSpectrometer(int mode, int selectedBefore);
     // The first Raman frame after entering the mode opens the view on its Stokes side.
     bool ramanViewPending = false;
+    // The spectrometer the operator had before Raman mode selected its own (-1: none left).
+    int spectrometerBeforeRaman = -1;
+    int spectrometerOfRaman = -1;
     // Makes the arrays and the record the newest acquisition of the record store and has the
     // record tree take it; answers the tree (null without one) for the caller's follow-up.
     DataSourcePanel *handOverAcquisition(const SpectrumArraySet &arrays, const SpectrumRecord &record);

@@ -348,7 +348,9 @@ void DevicePanel::changeRunningMode(int mode)
     // panel); then the spectrometer remembered for the mode comes back.
     hosts.modes->applyModePages(mode);
     const QString ramanNotice = mode == RUNNING_MODE_RAMAN ? enterRamanMode() : QString();
+    const int selectedBefore = spectrometerUi.deviceCombo->currentIndex();
     selectModeSpectrometer();
+    followRamanSpectrometer(mode, selectedBefore);
     if (!ramanNotice.isEmpty())
         hosts.chrome->showTip(ramanNotice, 5000);
 }

@@ -125,6 +125,16 @@ void DevicePanel::chooseRamanSpectrometer()
     const RamanDeviceChoice choice = chooseRamanDevice(listedRamanRanges(), spectrometerUi.deviceCombo->currentIndex());
     if (choice.index >= 0 && choice.index != spectrometerUi.deviceCombo->currentIndex())
         scanState.ramanDeviceIndex = choice.index;
+    // A list rebuilt in Raman mode (entering it may rescan for its laser) selects its first entry:
+    // the Raman spectrometer is taken again, as on entering the mode.
+    if (workbench.chosenRunningMode() != RUNNING_MODE_RAMAN)
+        return;
+    const QString notice = enterRamanMode();
+    const int before = spectrometerUi.deviceCombo->currentIndex();
+    selectModeSpectrometer();
+    followRamanSpectrometer(RUNNING_MODE_RAMAN, before);
+    if (!notice.isEmpty())
+        hosts.chrome->showTip(notice, 5000);
 }
 
 QString DevicePanel::enterRamanMode()
@@ -138,4 +148,24 @@ QString DevicePanel::enterRamanMode()
     if (remembered >= 0 && remembered < spectrometerUi.deviceCombo->count() && remembered != selected)
         return remembered == choice.index ? choice.notice : QString();
     return choice.impossible ? choice.notice : QString();
+}
+
+void DevicePanel::followRamanSpectrometer(int mode, int selectedBefore)
+{
+    QComboBox *combo = spectrometerUi.deviceCombo;
+    const int now = combo->currentIndex();
+    if (mode == RUNNING_MODE_RAMAN) {
+        if (now != selectedBefore && now == scanState.ramanDeviceIndex) {
+            spectrometerBeforeRaman = selectedBefore;
+            spectrometerOfRaman = now;
+        }
+        return;
+    }
+    // Leaving Raman mode: the operator's spectrometer comes back, unless the operator chose
+    // another meanwhile or this mode has one of its own.
+    const int before = spectrometerBeforeRaman;
+    const int raman = spectrometerOfRaman;
+    spectrometerBeforeRaman = spectrometerOfRaman = -1;
+    if (before >= 0 && before < combo->count() && now == raman && now == selectedBefore)
+        combo->setCurrentIndex(before);
 }

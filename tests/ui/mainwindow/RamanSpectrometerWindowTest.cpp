@@ -66,6 +66,7 @@ protected:
         store->setLaser(LaserInterfaceOnBoard);
         open();
         panel = panelsOf(window).devicePanel;
+        listed = devices;
         ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() == devices && idle(); }));
         QObject::connect(panelsOf(window).dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });
     }
@@ -75,7 +76,14 @@ protected:
         for (Toast *t : TestSupport::liveWidgets<Toast>())
             delete t;
         ASSERT_TRUE(triggerRunningModeAction(window, RUNNING_MODE_RAMAN));
-        ASSERT_TRUE(waitFor([&] { return MainWindowProbe(window).workbenchState().runningMode() == RUNNING_MODE_RAMAN && idle(); }));
+        // Raman mode may scan again for its laser: the list is back and a laser listed.
+        auto *combo = childNamed<NoWheelComboBox>(*panel, "deviceCombo");
+        auto *lasers = childNamed<NoWheelComboBox>(*panel, "laserDeviceCombo");
+        ASSERT_TRUE(waitFor([&] {
+            QCoreApplication::sendPostedEvents();
+            return MainWindowProbe(window).workbenchState().runningMode() == RUNNING_MODE_RAMAN && idle()
+                   && combo->count() == listed && combo->currentIndex() >= 0 && lasers->count() > 0;
+        }));
     }
 
     void single()
@@ -94,10 +102,12 @@ protected:
 
     DevicePanel *panel = nullptr;
     int commits = 0;
+    int listed = 0;
 };
 
 TEST_F(RamanSpectrometerWindowTest, TheDefaultScenesRamanSpectrometerIsChosenAndSaid)
 {
+    store->setRunningMode(RUNNING_MODE_TRANSMISSION);
     openOn(ramanSceneOf({0, 1}), 2);
     auto *combo = childNamed<NoWheelComboBox>(*panel, "deviceCombo");
     ASSERT_EQ(combo->currentIndex(), 0);
@@ -116,6 +126,28 @@ TEST_F(RamanSpectrometerWindowTest, TheDefaultScenesRamanSpectrometerIsChosenAnd
     const double lastNm = 790.0 + 0.2060 * 1023 - 8.0e-7 * 1023 * 1023;
     EXPECT_NEAR(*span.first, 1e7 / 785.0 - 1e7 / 790.0, 1.0);
     EXPECT_NEAR(*span.second, 1e7 / 785.0 - 1e7 / lastNm, 1.0);
+
+    // Leaving Raman mode gives the operator's spectrometer back; entering it again takes the
+    // Raman one again.
+    ASSERT_TRUE(triggerRunningModeAction(window, RUNNING_MODE_TRANSMISSION));
+    EXPECT_EQ(combo->currentIndex(), 0);
+    enterRaman();
+    EXPECT_EQ(combo->currentIndex(), 1);
+    // A spectrometer the operator picks in Raman mode stays when the mode is left.
+    combo->setCurrentIndex(0);
+    ASSERT_TRUE(triggerRunningModeAction(window, RUNNING_MODE_SPECTROMETER));
+    EXPECT_EQ(combo->currentIndex(), 0);
+}
+
+// A program that starts in Raman mode lists the spectrometers in it: the Raman one is taken.
+TEST_F(RamanSpectrometerWindowTest, AStartInRamanModeTakesTheRamanSpectrometer)
+{
+    store->setRunningMode(RUNNING_MODE_RAMAN);
+    openOn(ramanSceneOf({0, 1}), 2);
+    auto *combo = childNamed<NoWheelComboBox>(*panel, "deviceCombo");
+    ASSERT_TRUE(waitFor([&] { return combo->currentIndex() == 1; }));
+    ASSERT_TRUE(triggerRunningModeAction(window, RUNNING_MODE_SPECTROMETER));
+    EXPECT_EQ(combo->currentIndex(), 0);
 }
 
 TEST_F(RamanSpectrometerWindowTest, ASpectrometerCoveringTheLaserLineOpensOnTheStokesSide)
