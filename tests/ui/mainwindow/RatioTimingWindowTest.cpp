@@ -367,12 +367,19 @@ TEST_F(RatioTimingWindowTest, TheScenesAbsorberReadsItsTransmittance)
             const SpectrumArraySet a = panelsOf(window).dataSource->arraysAt(0);
             const LitPixels lit = litPixels(refs, c, 80.0 * (in ? t : 1.0));
             ASSERT_GT(lit.index.size(), Pixels / 2);
-            double mean = 0.0;
+            // By hand: the white's light over its dark of 10 ms is w = 50 L + 0.05 (50 - 10); the
+            // sample's is T 80 L + 0.05 (80 - 10), the dark's own growth not absorbed.
+            const double filter = in ? t : 1.0;
+            double mean = 0.0, expected = 0.0;
             for (int i : lit.index) {
                 const double v = a.processedSpectra[i];
                 mean += (c.absorbance ? 100.0 * std::pow(10.0, -v) : v) / lit.index.size();
+                const double w = (refs.*c.white)[i] - (refs.*c.whiteDark)[i];
+                const double light = (w - 0.05 * 40.0) / 50.0;
+                expected += 100.0 * ((filter * light * 80.0 + 0.05 * 70.0) / 80.0) / (w / 50.0) / lit.index.size();
             }
-            EXPECT_NEAR(mean, in ? 100.0 * t : 100.0, 0.2);
+            EXPECT_NEAR(mean, expected, 0.1);
+            EXPECT_NEAR(mean, 100.0 * filter, 0.5);
         }
         dropToasts();
         MainWindow::resetInstance();
