@@ -728,6 +728,8 @@ private:
     // told (the spectrometer chosen instead, or why Raman cannot be measured); the next frame's
     // view opens on the Stokes side.
     QString enterRamanMode();
+    // The spectrometer remembered for a mode selected, Raman mode's told and followed.
+    void selectSpectrometerOfMode(int mode);
     // After the spectrometer was selected for a mode: Raman mode notes the one it left for its
     // Raman spectrometer; another mode after it gives the operator's spectrometer back.
     void followRamanSpectrometer(int mode, int selectedBefore);

@@ -347,12 +347,7 @@ void DevicePanel::changeRunningMode(int mode)
     // The window's pages follow once the window exists (it installs the hook after building the
     // panel); then the spectrometer remembered for the mode comes back.
     hosts.modes->applyModePages(mode);
-    const QString ramanNotice = mode == RUNNING_MODE_RAMAN ? enterRamanMode() : QString();
-    const int selectedBefore = spectrometerUi.deviceCombo->currentIndex();
-    selectModeSpectrometer();
-    followRamanSpectrometer(mode, selectedBefore);
-    if (!ramanNotice.isEmpty())
-        hosts.chrome->showTip(ramanNotice, 5000);
+    selectSpectrometerOfMode(mode);
 }
 
 void DevicePanel::connectIntegrationControls()

@@ -127,12 +127,16 @@ void DevicePanel::chooseRamanSpectrometer()
         scanState.ramanDeviceIndex = choice.index;
     // A list rebuilt in Raman mode (entering it may rescan for its laser) selects its first entry:
     // the Raman spectrometer is taken again, as on entering the mode.
-    if (workbench.chosenRunningMode() != RUNNING_MODE_RAMAN)
-        return;
-    const QString notice = enterRamanMode();
+    if (workbench.chosenRunningMode() == RUNNING_MODE_RAMAN)
+        selectSpectrometerOfMode(RUNNING_MODE_RAMAN);
+}
+
+void DevicePanel::selectSpectrometerOfMode(int mode)
+{
+    const QString notice = mode == RUNNING_MODE_RAMAN ? enterRamanMode() : QString();
     const int before = spectrometerUi.deviceCombo->currentIndex();
     selectModeSpectrometer();
-    followRamanSpectrometer(RUNNING_MODE_RAMAN, before);
+    followRamanSpectrometer(mode, before);
     if (!notice.isEmpty())
         hosts.chrome->showTip(notice, 5000);
 }

@@ -51,6 +51,20 @@ struct RatioCase
     QVector<double> ReferenceSlots::*whiteDark;
 };
 
+// Every ratio mode, transmission also as absorbance.
+const RatioCase RatioCases[] = {
+    {"transmittance", RUNNING_MODE_TRANSMISSION, false, &ReferenceSlots::transDark, &ReferenceSlots::transWhite,
+     &ReferenceSlots::transWhiteDark},
+    {"transmission as absorbance", RUNNING_MODE_TRANSMISSION, true, &ReferenceSlots::transDark,
+     &ReferenceSlots::transWhite, &ReferenceSlots::transWhiteDark},
+    {"reflectance", RUNNING_MODE_REFLECTION, false, &ReferenceSlots::reflexDark, &ReferenceSlots::reflexWhite,
+     &ReferenceSlots::reflexWhiteDark},
+    {"absorbance", RUNNING_MODE_ABSORBANCE, true, &ReferenceSlots::absorbDark, &ReferenceSlots::absorbWhite,
+     &ReferenceSlots::absorbWhiteDark},
+    {"concentration", RUNNING_MODE_CONCENTRATION, true, &ReferenceSlots::concDark, &ReferenceSlots::concWhite,
+     &ReferenceSlots::concWhiteDark},
+};
+
 QStringList toldTexts()
 {
     QStringList texts;
@@ -164,19 +178,7 @@ LitPixels litPixels(const ReferenceSlots &refs, const RatioCase &c, double sampl
 
 TEST_F(RatioTimingWindowTest, ASampleEqualToItsWhiteReadsFullTransmissionAtEverySampleTime)
 {
-    const RatioCase cases[] = {
-        {"transmittance", RUNNING_MODE_TRANSMISSION, false, &ReferenceSlots::transDark, &ReferenceSlots::transWhite,
-         &ReferenceSlots::transWhiteDark},
-        {"transmission as absorbance", RUNNING_MODE_TRANSMISSION, true, &ReferenceSlots::transDark,
-         &ReferenceSlots::transWhite, &ReferenceSlots::transWhiteDark},
-        {"reflectance", RUNNING_MODE_REFLECTION, false, &ReferenceSlots::reflexDark, &ReferenceSlots::reflexWhite,
-         &ReferenceSlots::reflexWhiteDark},
-        {"absorbance", RUNNING_MODE_ABSORBANCE, true, &ReferenceSlots::absorbDark, &ReferenceSlots::absorbWhite,
-         &ReferenceSlots::absorbWhiteDark},
-        {"concentration", RUNNING_MODE_CONCENTRATION, true, &ReferenceSlots::concDark, &ReferenceSlots::concWhite,
-         &ReferenceSlots::concWhiteDark},
-    };
-    for (const RatioCase &c : cases) {
+    for (const RatioCase &c : RatioCases) {
         SCOPED_TRACE(c.name);
         openIn(c);
         const ReferenceSlots &refs = panel->referenceSpectra();
@@ -327,15 +329,7 @@ TEST_F(RatioTimingWindowTest, TheScenesAbsorberReadsItsTransmittance)
     const double t = sceneAbsorberTransmittance();
     ASSERT_GT(t, 0.0);
     ASSERT_LT(t, 1.0);
-    const RatioCase cases[] = {
-        {"transmittance", RUNNING_MODE_TRANSMISSION, false, &ReferenceSlots::transDark, &ReferenceSlots::transWhite,
-         &ReferenceSlots::transWhiteDark},
-        {"reflectance", RUNNING_MODE_REFLECTION, false, &ReferenceSlots::reflexDark, &ReferenceSlots::reflexWhite,
-         &ReferenceSlots::reflexWhiteDark},
-        {"absorbance", RUNNING_MODE_ABSORBANCE, true, &ReferenceSlots::absorbDark, &ReferenceSlots::absorbWhite,
-         &ReferenceSlots::absorbWhiteDark},
-    };
-    for (const RatioCase &c : cases) {
+    for (const RatioCase &c : RatioCases) {
         SCOPED_TRACE(c.name);
         openIn(c);
         const ReferenceSlots &refs = panel->referenceSpectra();

@@ -9,6 +9,7 @@
 #include "ui/accessories/PinControlWidget.h"
 #include "ui/widgets/SwitchButton.h"
 #include "ui/mainwindow/OperatePanel.h"
+#include "ui/plots/VisualizePanel.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -33,6 +34,7 @@ double absorberOfTheScene()
 void walkRatios(Walk::Driver &d)
 {
     using namespace Walk;
+    static QString plotTabBefore;
     auto setTime = [&d](int ms) {
         d.typeInto(d.widget<QSpinBox>("integrationSpin"), QString::number(ms));
         expect("积分时间 " + QString::number(ms), QString::number(ms * 1000) + " us in force",
@@ -79,6 +81,9 @@ void walkRatios(Walk::Driver &d)
             throw Failure("the default scene", "an absorber of known transmittance", QString("transmittance %1").arg(t));
         panelsOf(d.window).rightTabWidget->setCurrentWidget(panelsOf(d.window).colorPanel);
         d.setChecked(d.widget<QCheckBox>("computeBox"), true, "计算 (颜色测量)");
+        // The quantities are shown on the processed view; the Raman step gives the tab back.
+        plotTabBefore = panelsOf(d.window).plotTabWidget->tabText(panelsOf(d.window).plotTabWidget->currentIndex());
+        d.chooseTab(panelsOf(d.window).plotTabWidget, QString::fromUtf8("处理后谱图"));
         const struct
         {
             const char *action, *text, *shot;
@@ -94,6 +99,8 @@ void walkRatios(Walk::Driver &d)
         QJsonObject read;
         for (const auto &m : modes) {
             chooseMode(m.action, m.text, m.mode);
+            // A mode shows its own view first: the quantity is on the processed one.
+            d.chooseTab(panelsOf(d.window).plotTabWidget, QString::fromUtf8("处理后谱图"));
             d.chooseText(d.widget<QComboBox>("shutterCombo"), QString::fromUtf8("PWM1"), "光闸采暗");
             setTime(10);
             QAction *darkRef = d.action("signalDarkCollectAct", "保存暗光谱");
@@ -165,6 +172,7 @@ void walkRatios(Walk::Driver &d)
             if (!a->isVisible() || !a->isEnabled())
                 continue;
             chooseMode(m.action, m.text, m.mode);
+            d.chooseTab(panelsOf(d.window).plotTabWidget, QString::fromUtf8("处理后谱图"));
             setTime(80);
             d.single(QString("%1 at 80 ms").arg(m.text));
             d.press(d.action("maxDisplayAct", "最大化"));
@@ -191,6 +199,14 @@ void walkRatios(Walk::Driver &d)
         if (*span.first < 0.0 || *span.first > 200.0 || *span.second < 2000.0 || *span.second > 3000.0)
             throw Failure("the Raman frame's axis", "the Stokes side, about 80 to 2,740 cm-1",
                           s["axis (cm-1)"].toString());
+        // Shown against its Raman shift, on the processed view.
+        VisualizePanel *view = d.window->visualizePanel();
+        QRadioButton *unitBefore = nullptr;
+        for (const char *name : {"pixelButton", "wavelengthButton", "wavenumberButton", "ramanShiftButton"})
+            if (auto *b = view->findChild<QRadioButton *>(name); b && b->isChecked())
+                unitBefore = b;
+        d.chooseTab(panelsOf(d.window).plotTabWidget, QString::fromUtf8("处理后谱图"));
+        d.setChecked(d.window->visualizePanel()->findChild<QRadioButton *>("ramanShiftButton"), true, "拉曼位移(cm-1)");
         d.press(d.action("maxDisplayAct", "最大化"));
         d.screenshot("mode-raman-80ms");
         // The 1001 cm-1 line reaches the 16-bit full scale well before 1 s.
@@ -209,12 +225,16 @@ void walkRatios(Walk::Driver &d)
                           QString("%1 marks, %2 pixels at 65535").arg(marks).arg(atTop));
         d.press(d.action("maxDisplayAct", "最大化"));
         d.screenshot("mode-raman-saturated");
+        if (unitBefore && d.window->visualizePanel() == view)
+            d.setChecked(unitBefore, true, "the axis unit before");
         // Back to transmission: the operator's spectrometer comes back.
         chooseMode("transRunningModeAct", "透射", 11);
         if (combo->currentText() != before)
             throw Failure("透射 after 拉曼", "the spectrometer selected before Raman mode: " + before, combo->currentText());
         setTime(50);
         d.single("a clean frame after the Raman ones");
+        if (!plotTabBefore.isEmpty())
+            d.chooseTab(panelsOf(d.window).plotTabWidget, plotTabBefore);
     });
 }
 
