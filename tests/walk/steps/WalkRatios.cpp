@@ -133,7 +133,7 @@ void walkRatios(Walk::Driver &d)
                 if (std::abs(Y - 100.0) > 0.5)
                     throw Failure(QString("the colour of the sample in %1").arg(m.text), "Y = 100", QString("Y %1").arg(Y));
             }
-            d.press(d.action("maxDisplayAct", "最大化"));
+            d.press(d.action("fitDisplayAct", "自适应显示"));
             d.screenshot(m.shot);
             swingAbsorber(true);
             d.single(QString("the absorber at 80 ms in %1").arg(m.text));
@@ -143,7 +143,7 @@ void walkRatios(Walk::Driver &d)
             if (std::abs(filtered - 100.0 * t) > 0.5)
                 throw Failure(QString("the absorber in %1").arg(m.text), QString("the scene's %1 %").arg(100.0 * t),
                               QString("%1 %").arg(filtered));
-            d.press(d.action("maxDisplayAct", "最大化"));
+            d.press(d.action("fitDisplayAct", "自适应显示"));
             d.screenshot(QString(m.shot) + "-absorber");
             swingAbsorber(false);
             read[m.text] = row;
@@ -175,7 +175,7 @@ void walkRatios(Walk::Driver &d)
             d.chooseTab(panelsOf(d.window).plotTabWidget, QString::fromUtf8("处理后谱图"));
             setTime(80);
             d.single(QString("%1 at 80 ms").arg(m.text));
-            d.press(d.action("maxDisplayAct", "最大化"));
+            d.press(d.action("fitDisplayAct", "自适应显示"));
             d.screenshot(m.shot);
         }
     });
@@ -207,7 +207,7 @@ void walkRatios(Walk::Driver &d)
                 unitBefore = b;
         d.chooseTab(panelsOf(d.window).plotTabWidget, QString::fromUtf8("处理后谱图"));
         d.setChecked(d.window->visualizePanel()->findChild<QRadioButton *>("ramanShiftButton"), true, "拉曼位移(cm-1)");
-        d.press(d.action("maxDisplayAct", "最大化"));
+        d.press(d.action("fitDisplayAct", "自适应显示"));
         d.screenshot("mode-raman-80ms");
         // The 1001 cm-1 line reaches the 16-bit full scale well before 1 s.
         setTime(1000);
@@ -223,7 +223,7 @@ void walkRatios(Walk::Driver &d)
         if (atTop == 0 || marks != atTop)
             throw Failure("a clipped Raman frame", "one mark per pixel at 65535 counts, on the live frame",
                           QString("%1 marks, %2 pixels at 65535").arg(marks).arg(atTop));
-        d.press(d.action("maxDisplayAct", "最大化"));
+        d.press(d.action("fitDisplayAct", "自适应显示"));
         d.screenshot("mode-raman-saturated");
         if (unitBefore && d.window->visualizePanel() == view)
             d.setChecked(unitBefore, true, "the axis unit before");
