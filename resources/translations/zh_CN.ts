@@ -926,6 +926,10 @@ IP:%3</translation>
 <context>
     <name>CommandReport</name>
     <message>
+        <source>%1：%2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
         <source>%1：完成</source>
         <translation>%1：完成</translation>
     </message>
@@ -1664,6 +1668,18 @@ IP:%3</translation>
 </context>
 <context>
     <name>DevicePanel</name>
+    <message>
+        <source>拉曼模式使用光谱仪 %1（拉曼位移 %2 至 %3 cm⁻¹）；%4 的范围 %5 至 %6 nm 不是拉曼光谱仪的范围</source>
+        <translation>拉曼模式使用光谱仪 %1（拉曼位移 %2 至 %3 cm⁻¹）；%4 的范围 %5 至 %6 nm 不是拉曼光谱仪的范围</translation>
+    </message>
+    <message>
+        <source>光谱仪 %1 无法测量拉曼光谱：未给出激发波长</source>
+        <translation>光谱仪 %1 无法测量拉曼光谱：未给出激发波长</translation>
+    </message>
+    <message>
+        <source>光谱仪 %1 无法测量拉曼光谱：其范围 %2 至 %3 nm 不含激发波长 %4 nm 以上的斯托克斯区</source>
+        <translation>光谱仪 %1 无法测量拉曼光谱：其范围 %2 至 %3 nm 不含激发波长 %4 nm 以上的斯托克斯区</translation>
+    </message>
     <message>
         <source>图谱</source>
         <translation>图谱</translation>

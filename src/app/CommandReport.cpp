@@ -75,6 +75,16 @@ QString CommandReport::acquisitionEnded(bool runGoesOn)
     return report;
 }
 
+QString CommandReport::acquisitionEnded(bool runGoesOn, const QString &why)
+{
+    if (why.isEmpty())
+        return acquisitionEnded(runGoesOn);
+    const QString name = pendingName;
+    // The command's book-keeping as for any end; only the line says what went wrong.
+    acquisitionEnded(runGoesOn);
+    return name.isEmpty() ? why : text("%1：%2").arg(name, why);
+}
+
 QString CommandReport::scanEnded(const QString &name, int found)
 {
     startAfresh();

@@ -22,6 +22,9 @@ public:
     // that goes on keeps its line (the empty text: leave the status as it is); an acquisition no
     // command of the window started reports the general "操作完成".
     QString acquisitionEnded(bool runGoesOn);
+    // The same for an acquisition whose frame was measured but means nothing: "<name>：<why>"
+    // (the why alone when no command waits), also while a continuous run goes on.
+    QString acquisitionEnded(bool runGoesOn, const QString &why);
     // A device scan ended with this many entries listed: "<name>：完成，找到<n>台设备"; none is
     // "没有找到合适的光谱仪器设备".
     QString scanEnded(const QString &name, int found);

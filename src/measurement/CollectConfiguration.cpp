@@ -103,3 +103,14 @@ QString describeCollectStep(const CollectStep &s)
     }
     return QString();
 }
+
+int averagedFrames(const QVector<CollectStep> &steps)
+{
+    int frames = 0;
+    for (const CollectStep &s : steps) {
+        if (s.op != CollectStep::Average && s.op != CollectStep::SoftAverage)
+            continue;
+        frames = std::max(frames, 1) * std::max(1, int(s.value));
+    }
+    return frames;
+}

@@ -44,3 +44,7 @@ QVector<CollectStep> collectConfiguration(const CollectControls &controls, int t
 void applyCollectConfiguration(CollectThread &thread, const QVector<CollectStep> &steps);
 
 QString describeCollectStep(const CollectStep &step);
+
+// The frames averaged into each spectrum the steps give: the device's averages times the
+// program's; 0 when the steps set neither.
+int averagedFrames(const QVector<CollectStep> &steps);

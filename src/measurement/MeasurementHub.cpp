@@ -128,12 +128,16 @@ void MeasurementHub::showClippingGrade(const MeasurementResult &result)
     // a mode no check grades, the full bar it starts with: a 0 that nothing replaced would stay
     // on the bar and on every later search result.
     // The bar is told of changes only: the Raman check grades a clipped frame 0 itself.
-    if (!result.clippedPixels.isEmpty()) {
+    // A frame measured against a reference that gives no ratio is worth nothing either.
+    const bool refused = !result.referenceRefused.isEmpty();
+    const bool refusalEnded = lastFrameRefused && !refused;
+    lastFrameRefused = refused;
+    if (!result.clippedPixels.isEmpty() || refused) {
         if (lastQualityGrade != 0.0) {
             lastQualityGrade = 0.0;
             host.showQualityGrade(lastQualityGrade);
         }
-    } else if (result.clippingEnded && lastQualityGrade == 0.0) {
+    } else if ((result.clippingEnded || refusalEnded) && lastQualityGrade == 0.0) {
         lastQualityGrade = checkedQualityGrade;
         constexpr double FullGrade = 10.0; // the top of the grade scale, where the bar starts
         host.showQualityGrade(std::isnan(checkedQualityGrade) ? FullGrade : checkedQualityGrade);

@@ -46,7 +46,8 @@ public:
 
     // The quality check's grade published after a check.
     void publishQualityGrade();
-    // A clipped frame on the quality bar, and its end.
+    // A clipped frame, or one measured against a reference that gives no ratio, on the quality
+    // bar (grade 0), and its end.
     void showClippingGrade(const MeasurementResult &result);
     // The grade shown: the check's, or 0 while the newest frame is clipped; NaN before any.
     double qualityGrade() const { return lastQualityGrade; }
@@ -59,4 +60,6 @@ private:
     // The grade shown, and the grade the quality check gave last.
     double lastQualityGrade = std::numeric_limits<double>::quiet_NaN();
     double checkedQualityGrade = std::numeric_limits<double>::quiet_NaN();
+    // The last frame was measured against a reference that gives no ratio.
+    bool lastFrameRefused = false;
 };

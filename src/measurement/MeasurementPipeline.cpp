@@ -233,11 +233,20 @@ void MeasurementPipeline::resetResult()
     result.correctedLambdaText = QString();
     result.clippedPixels.clear();
     result.clippingEnded = false;
+    result.referenceRefused.clear();
     // The record put aside by a frame that measured nothing comes back for its buffers.
     if (result.record.isEmpty() && !spareRecord.isEmpty()) {
         result.record.swap(spareRecord);
         recordIsRaman = spareRamanRecord;
     }
+}
+
+int MeasurementPipeline::ratioWhiteCode(int mode)
+{
+    return mode == RUNNING_MODE_TRANSMISSION || mode == RUNNING_MODE_REFLECTION || mode == RUNNING_MODE_ABSORBANCE
+                   || mode == RUNNING_MODE_CONCENTRATION
+               ? mode + 2
+               : 0;
 }
 
 const QVector<double> &MeasurementPipeline::zerosOf(int n)
@@ -254,8 +263,10 @@ QVector<double> MeasurementPipeline::transmittance(int code, const MeasurementFr
                                                    const QVector<double> &whiteDark, const QVector<double> &white)
 {
     QVector<double> out;
-    whiteCode = 0;
+    // The white of the mode in force carries the time its ratio is normalised by.
+    whiteCode = code == 51 ? RUNNING_MODE_CONCENTRATION + 2 : ratioWhiteCode(pending.runningMode);
     transmittanceInto(out, code, frame, sample, dark, whiteDark, white);
+    whiteCode = 0;
     return out;
 }
 
@@ -392,7 +403,12 @@ void MeasurementPipeline::checkSaturation(const MeasurementFrame &frame)
 
 void MeasurementPipeline::checkDarkTiming(const ReferenceTiming &dark, const MeasurementFrame &frame)
 {
-    tellOnce(referenceMismatchText(dark, frame.integrationTimeUs, frame.softAverage), toldMismatch);
+    tellOnce(referenceMismatchText(dark, frame.integrationTimeUs, averagesOf(frame)), toldMismatch);
+}
+
+int MeasurementPipeline::averagesOf(const MeasurementFrame &frame)
+{
+    return frame.averages > 0 ? frame.averages : frame.softAverage;
 }
 
 void MeasurementPipeline::checkReference(int code, int pixels)
@@ -416,10 +432,14 @@ void MeasurementPipeline::checkReference(int code, int pixels)
         return;
     }
     const int unusable = unusableReferencePixels(*white, *whiteDark, pixels);
-    if (unusable >= pixels)
-        tellOnce(panelText("参比光谱与其暗光谱相同，无法计算比值：请将参比放入光路后重新保存参比光谱"), toldReference);
-    else if (r.standInWhites.contains(code))
+    // A white standing in for the one not yet saved is the first frame: against a dark saved
+    // from that frame it gives no ratio, but what the operator is missing is the white.
+    if (r.standInWhites.contains(code)) {
         tellOnce(panelText("尚未保存参比光谱，比值以采集的第一帧光谱为参比"), toldReference);
+    } else if (unusable >= pixels) {
+        result.referenceRefused = panelText("参比光谱与其暗光谱相同，无法计算比值：请将参比放入光路后重新保存参比光谱");
+        tellOnce(result.referenceRefused, toldReference);
+    }
     else if (unusable > 0)
         tellOnce(panelText("参比光谱有 %1 个像素等于暗光谱，这些像素的比值无法计算").arg(unusable), toldReference);
     else
@@ -447,8 +467,9 @@ QVector<double> MeasurementPipeline::ratio(const MeasurementFrame &frame, const 
                                            const QVector<double> &white, bool aligned)
 {
     QVector<double> out;
-    whiteCode = 0;
+    whiteCode = ratioWhiteCode(pending.runningMode);
     ratioInto(out, frame, sample, dark, whiteDark, white, aligned);
+    whiteCode = 0;
     return out;
 }
 
@@ -459,8 +480,12 @@ void MeasurementPipeline::ratioInto(QVector<double> &out, const MeasurementFrame
     if (aligned) {
         // The aligned ratio takes the devices afresh for every spectrum.
         captureRatioDevices(frame.wavelengths);
+        // The frame's own time for one device; the devices just captured carry theirs.
+        QVector<double> times = gathering.gatheredIntegrationTimes;
+        if (gathering.gatheredDeviceRanges.size() == 1 && frame.integrationTimeUs != 0)
+            times = {double(frame.integrationTimeUs)};
         out = gatherAlignedRatioSpectrum(RatioSpectra{frame.wavelengths, sample, dark, whiteDark, white},
-                                         gathering.gatheredDeviceRanges, referenceTimes());
+                                         gathering.gatheredDeviceRanges, times, referenceTimes());
         return;
     }
     if (!gathering.gatheringDevicesCaptured) {
@@ -469,12 +494,29 @@ void MeasurementPipeline::ratioInto(QVector<double> &out, const MeasurementFrame
     }
     // One spectrometer: the frame says its own time; the gathered time was read when the devices
     // were captured and goes stale when the operator changes the integration time.
-    const bool ownTime = whiteCode != 0 && gathering.gatheredDeviceRanges.size() == 1 && frame.integrationTimeUs != 0;
-    if (ownTime)
-        sampleTimes = {double(frame.integrationTimeUs)};
     gatherRatioSpectrumInto(out, RatioSpectra{frame.wavelengths, sample, dark, whiteDark, white},
-                            gathering.gatheredDeviceRanges, ownTime ? sampleTimes : gathering.gatheredIntegrationTimes,
-                            referenceTimes());
+                            gathering.gatheredDeviceRanges, currentSampleTimes(frame), referenceTimes());
+}
+
+const QVector<double> &MeasurementPipeline::currentSampleTimes(const MeasurementFrame &frame)
+{
+    // The devices' times as they are now: the captured ones go stale when the operator changes a
+    // time, and a ratio against them scales the sample by the old time over the new.
+    const int devices = gathering.gatheredDeviceRanges.size();
+    if (devices == 1 && frame.integrationTimeUs != 0) {
+        // One spectrometer: the frame says its own time.
+        sampleTimes = {double(frame.integrationTimeUs)};
+        return sampleTimes;
+    }
+    if (devices > 1) {
+        // Several read in step: each device's time in force, asked afresh for this frame.
+        const QVector<double> now = host.ratioDevices(frame.wavelengths).integrationTimes;
+        if (now.size() == devices) {
+            sampleTimes = now;
+            return sampleTimes;
+        }
+    }
+    return gathering.gatheredIntegrationTimes;
 }
 
 void MeasurementPipeline::modeQuantityInto(QVector<double> &out, int mode, const MeasurementFrame &frame,
@@ -483,10 +525,7 @@ void MeasurementPipeline::modeQuantityInto(QVector<double> &out, int mode, const
     *computed = true;
     ReferenceSlots &r = refs;
     // The white of the mode's ratio: its time normalises the sample's.
-    whiteCode = mode == RUNNING_MODE_TRANSMISSION || mode == RUNNING_MODE_REFLECTION || mode == RUNNING_MODE_ABSORBANCE
-                        || mode == RUNNING_MODE_CONCENTRATION
-                    ? mode + 2
-                    : 0;
+    whiteCode = ratioWhiteCode(mode);
     switch (mode) {
     case RUNNING_MODE_TRANSMISSION:
         if (frame.absorbance)
@@ -600,7 +639,7 @@ const MeasurementResult &MeasurementPipeline::measure(const MeasurementFrame &fr
     // mode goes back to its base.
     r.currentFrame = ReferenceTiming();
     r.currentFrame.integrationUs = frame.integrationTimeUs;
-    r.currentFrame.averages = frame.softAverage;
+    r.currentFrame.averages = averagesOf(frame);
     const int mode = host.takePendingReference(spectrum);
     result.runningMode = mode;
 
@@ -726,6 +765,7 @@ void MeasurementPipeline::clearNotices()
     // The quality check grades a clipped frame itself; the last frame's mark is not its news.
     result.clippedPixels.clear();
     result.clippingEnded = false;
+    result.referenceRefused.clear();
 }
 
 bool MeasurementPipeline::checkSignalQuality(QVector<double> &spectrum, const QVector<double> &dark,
@@ -767,7 +807,7 @@ const MeasurementResult &MeasurementPipeline::measureRaman(const MeasurementFram
     QVector<double> dark = frame.dark;
     refs.currentFrame = ReferenceTiming();
     refs.currentFrame.integrationUs = frame.integrationTimeUs;
-    refs.currentFrame.averages = frame.softAverage;
+    refs.currentFrame.averages = averagesOf(frame);
     checkSaturation(frame);
     if (!dark.isEmpty())
         checkDarkTiming(refs.backgroundTiming, frame);

@@ -32,6 +32,9 @@ struct MeasurementFrame
     int collectState = 0;        // the window's acquisition state (COLLECT_*)
     quint64 integrationTimeUs = 0;
     int softAverage = 1;         // frames averaged, as the record states it
+    // The frames really averaged into the spectrum (the device's times the program's), as the
+    // references and notices state it; 0: not known, the record's count stands.
+    int averages = 0;
     QUuid recordId;              // the id the live record carries
     QString device;              // the spectrometer the frame came from (its key)
     bool absorbance = false;     // the operations page asks for absorbance
@@ -98,6 +101,9 @@ struct MeasurementResult
     QVector<int> clippedPixels;
     // The first frame without clipped pixels after frames with them.
     bool clippingEnded = false;
+    // The mode's reference gives no ratio (its white equals its dark): why, with every frame
+    // that uses it.
+    QString referenceRefused;
 };
 
 // The measurement path of one spectrometer below the widgets: every finished frame with its dark
@@ -225,8 +231,15 @@ private:
                    const QVector<double> &dark, const QVector<double> &whiteDark, const QVector<double> &white,
                    bool aligned);
     QVector<double> referenceTimes() const;
+    // The sample's time per gathered device for this frame (the frame's own for one device).
+    const QVector<double> &currentSampleTimes(const MeasurementFrame &frame);
+    // The white reference's sub-code of a ratio mode (13, 23, 43, 53); 0 for the other modes.
+    static int ratioWhiteCode(int mode);
     void captureRatioDevices(const QVector<double> &wavelengths);
-    // Tells why the mode's reference cannot give a ratio, once per change of the reason.
+    // The frames averaged into the frame as its references and notices state them.
+    static int averagesOf(const MeasurementFrame &frame);
+    // Tells why the mode's reference cannot give a ratio: the tip once per change of the reason,
+    // the refusal with every frame.
     void checkReference(int whiteCode, int pixels);
     void tellOnce(const QString &notice, QString &told);
     // Tells, once per mismatch, a dark taken at another time or averages than the frame.

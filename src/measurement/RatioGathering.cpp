@@ -116,7 +116,7 @@ void gatherRatioSpectrumInto(QVector<double> &out, RatioSpectra spectra, const Q
 }
 
 QVector<double> gatherAlignedRatioSpectrum(RatioSpectra spectra, const QList<QVector<double>> &ranges,
-                                           const QVector<double> &referenceTimes)
+                                           const QVector<double> &sampleTimes, const QVector<double> &referenceTimes)
 {
     const int w = spectra.wavelengths.size();
     alignLengths(spectra);
@@ -127,10 +127,14 @@ QVector<double> gatherAlignedRatioSpectrum(RatioSpectra spectra, const QList<QVe
         return QVector<double>(w, 0.0);
     QList<QVector<double>> segments;
     for (int j = 0; j < ranges.size(); ++j) {
+        // The reference's time over the sample's: 1 when they agree or either is not known.
+        const double ts = sampleTimes.value(j, 0.0);
+        const double tr = referenceTimes[j];
+        const double scale = ts > 0.0 && tr > 0.0 ? tr / ts : 1.0;
         QVector<double> seg;
         seg.reserve(parts.sample[j].size());
         for (int i = 0; i < parts.sample[j].size(); ++i)
-            seg.append(finiteOrZero(parts.sample[j][i] / parts.reference[j][i] * 100.0));
+            seg.append(finiteOrZero(parts.sample[j][i] * scale / parts.reference[j][i] * 100.0));
         segments.append(seg);
     }
     return stitchSpectrumSegments(segments);

@@ -25,7 +25,10 @@ void gatherRatioSpectrumInto(QVector<double> &out, RatioSpectra spectra, const Q
 // length counts as zeros; an empty or mismatched reference leaves every pixel unusable.
 int unusableReferencePixels(const QVector<double> &reference, const QVector<double> &referenceDark, int pixels);
 
-// Plain ratio (S - Ds) * 100 / (R - Dr) per device, the device segments joined by
-// stitchSpectrumSegments. Zeros of W's length in the same refused cases, and without masks.
+// Ratio (S - Ds) * 100 / (R - Dr) per device, the device segments joined by
+// stitchSpectrumSegments. A device whose sample and reference times are both known (> 0) has its
+// parts taken per unit of time, as in gatherRatioSpectrum, so a sample taken at another time than
+// its reference still reads its true ratio; with equal times that is the plain ratio. Zeros of W's
+// length in the same refused cases, and without masks.
 QVector<double> gatherAlignedRatioSpectrum(RatioSpectra spectra, const QList<QVector<double>> &ranges,
-                                           const QVector<double> &referenceTimes);
+                                           const QVector<double> &sampleTimes, const QVector<double> &referenceTimes);

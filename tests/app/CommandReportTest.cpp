@@ -96,3 +96,21 @@ TEST(CommandReport, ACommandThatFailsDuringARunHandsTheLineBack)
         {"the run's frames leave the report", frameOfTheRun, ""},
     });
 }
+
+TEST(CommandReport, AFrameThatMeansNothingIsToldInsteadOfDone)
+{
+    const char *why = "参比光谱与其暗光谱相同，无法计算比值";
+    run({
+        {"单次 pressed", [](CommandReport &r) { return r.begin("单次"); }, "单次"},
+        {"its frame is refused", [why](CommandReport &r) { return r.acquisitionEnded(false, why); },
+         "单次：参比光谱与其暗光谱相同，无法计算比值"},
+        {"an unowned refused frame", [why](CommandReport &r) { return r.acquisitionEnded(false, why); },
+         "参比光谱与其暗光谱相同，无法计算比值"},
+        {"连续 pressed", [](CommandReport &r) { return r.begin("连续", true); }, "连续：采集中"},
+        {"each refused frame of the run", [why](CommandReport &r) { return r.acquisitionEnded(true, why); },
+         "连续：参比光谱与其暗光谱相同，无法计算比值"},
+        {"and the next", [why](CommandReport &r) { return r.acquisitionEnded(true, why); },
+         "连续：参比光谱与其暗光谱相同，无法计算比值"},
+        {"a good frame keeps the line", [](CommandReport &r) { return r.acquisitionEnded(true, QString()); }, ""},
+    });
+}

@@ -174,7 +174,7 @@ struct NoticeBench
     ModeGathering gathering;
     SavingHost host{refs};
     MeasurementPipeline pipeline{refs, gathering, host};
-    QString shoot(int pendingCode, double ms, double light, int averages = 1)
+    const MeasurementResult &measure(int pendingCode, double ms, double light, int averages = 1)
     {
         host.pending = pendingCode;
         MeasurementFrame f;
@@ -182,8 +182,12 @@ struct NoticeBench
         f.spectrum = det.frame(ms, light);
         f.code = CollectTaskContinuous;
         f.integrationTimeUs = quint64(ms * 1000);
-        f.softAverage = averages;
-        return pipeline.measure(f).tip;
+        f.averages = averages;
+        return pipeline.measure(f);
+    }
+    QString shoot(int pendingCode, double ms, double light, int averages = 1)
+    {
+        return measure(pendingCode, ms, light, averages).tip;
     }
 };
 } // namespace
@@ -201,10 +205,131 @@ TEST(ReferenceTimingTest, AReferenceThatGivesNoRatioIsToldOnce)
     EXPECT_TRUE(b.shoot(12, 50, 0.0).isEmpty());
     const QString told = b.shoot(13, 50, 0.0);
     EXPECT_TRUE(told.contains(QString::fromUtf8("参比光谱与其暗光谱相同"))) << told.toStdString();
-    EXPECT_TRUE(b.shoot(0, 50, 1.0).isEmpty());
+    // The tip comes once, the refusal with every frame measured against that white.
+    for (int frame = 0; frame < 3; ++frame) {
+        const MeasurementResult &r = b.measure(0, 50, 1.0);
+        EXPECT_TRUE(r.tip.isEmpty());
+        EXPECT_TRUE(r.referenceRefused.contains(QString::fromUtf8("参比光谱与其暗光谱相同"))) << frame;
+    }
     // A usable white ends the notice silently.
-    b.shoot(13, 50, 1.0);
+    EXPECT_TRUE(b.measure(13, 50, 1.0).referenceRefused.isEmpty());
     EXPECT_TRUE(b.shoot(0, 50, 0.5).isEmpty());
+    EXPECT_TRUE(b.measure(0, 50, 0.5).referenceRefused.isEmpty());
+}
+
+namespace {
+// Two spectrometers read in step: the spliced frame holds 16 pixels of each; their integration
+// times are the devices' own and change between the references and the sample.
+class TwoDeviceHost : public MeasurementPipelineHost
+{
+public:
+    explicit TwoDeviceHost(ReferenceSlots &refs)
+        : refs(refs)
+    {
+    }
+    int takePendingReference(const QVector<double> &spectrum) override
+    {
+        if (pending) {
+            ReferenceSaveContext context;
+            context.integrationTimeUs = quint64(nowUs[0]);
+            context.deviceCount = 2;
+            context.specParallelMode = SyncSequential;
+            context.deviceKeys = QStringList{QStringLiteral("A"), QStringLiteral("B")};
+            context.currentDeviceKey = QStringLiteral("A");
+            refs.saveReference(pending, spectrum, context, times);
+            pending = 0;
+        }
+        return RUNNING_MODE_TRANSMISSION;
+    }
+    DeviceGathering ratioDevices(const QVector<double> &) override
+    {
+        DeviceGathering g;
+        g.deviceCount = 2;
+        QVector<double> a(16, 1.0), b(16, 1.0);
+        g.ranges = {a, b};
+        g.integrationTimes = nowUs;
+        return g;
+    }
+    DeviceGathering irradianceDevices(const QVector<double> &w) override { return ratioDevices(w); }
+    void joinSegments(QVector<double> &) override {}
+
+    // Each device's time as its settings hold it when a reference is stored.
+    struct Times : ReferenceSaveHost
+    {
+        const TwoDeviceHost *owner = nullptr;
+        quint64 storedIntegrationUs(const QString &key) const override
+        {
+            return quint64(owner->nowUs[key == "A" ? 0 : 1]);
+        }
+    } times;
+    QVector<double> nowUs{10000, 10000};
+    int pending = 0;
+    ReferenceSlots &refs;
+};
+
+// The spliced frame: device A's 16 pixels at its time, then device B's at its own.
+QVector<double> splicedFrame(const Detector &det, const QVector<double> &timesUs, double light)
+{
+    QVector<double> out;
+    for (int i = 0; i < det.x.size(); ++i) {
+        const double ms = timesUs[i < 16 ? 0 : 1] / 1000.0;
+        out << 500.0 + 4.0 * ms + light * det.light[i] * ms;
+    }
+    return out;
+}
+} // namespace
+
+TEST(ReferenceTimingTest, SeveralDevicesInStepUseEachDevicesCurrentTime)
+{
+    const Detector det;
+    for (bool aligned : {false, true}) {
+        SCOPED_TRACE(aligned ? "joined" : "placed side by side");
+        ReferenceSlots refs;
+        ModeGathering gathering;
+        gathering.baseLineAlignment = aligned;
+        TwoDeviceHost host(refs);
+        host.times.owner = &host;
+        MeasurementPipeline pipeline(refs, gathering, host);
+        auto shoot = [&](int pendingCode, double light) {
+            host.pending = pendingCode;
+            MeasurementFrame f;
+            f.wavelengths = det.x;
+            f.spectrum = splicedFrame(det, host.nowUs, light);
+            f.code = CollectTaskContinuous;
+            f.integrationTimeUs = quint64(host.nowUs[0]);
+            return pipeline.measure(f);
+        };
+        // The dark of both at 10 ms (the devices are captured here), the white at 50 and 20 ms.
+        shoot(12, 0.0);
+        host.nowUs = {50000, 20000};
+        shoot(13, 1.0);
+        // The sample, the white's light again, at times the capture never saw.
+        for (const QVector<double> &sampleUs : {QVector<double>{30000, 80000}, QVector<double>{80000, 30000}}) {
+            host.nowUs = sampleUs;
+            const MeasurementResult &r = shoot(0, 1.0);
+            ASSERT_EQ(r.quantity.size(), det.x.size());
+            QVector<double> expected;
+            for (int i = 0; i < r.quantity.size(); ++i) {
+                // (S - D) / t_s against (W - D) / t_w: the dark's growth over its time stays,
+                // as the hand computes it.
+                const double ts = sampleUs[i < 16 ? 0 : 1] / 1000.0, tw = (i < 16 ? 50.0 : 20.0);
+                const double s = 4.0 * (ts - 10.0) + det.light[i] * ts, w = 4.0 * (tw - 10.0) + det.light[i] * tw;
+                expected << (s / ts) * 100.0 / (w / tw);
+            }
+            // Joined, device B's segment meets A's: scaled by A's last five over B's first five.
+            if (aligned) {
+                double tail = 0.0, head = 0.0;
+                for (int k = 0; k < 5; ++k) {
+                    tail += expected[11 + k] / 5.0;
+                    head += expected[16 + k] / 5.0;
+                }
+                for (int i = 16; i < expected.size(); ++i)
+                    expected[i] *= tail / head;
+            }
+            for (int i = 0; i < r.quantity.size(); ++i)
+                EXPECT_NEAR(r.quantity[i], expected[i], 1e-9) << "pixel " << i;
+        }
+    }
 }
 
 TEST(ReferenceTimingTest, ADarkOfAnotherTimeOrAveragesIsToldOncePerMismatch)

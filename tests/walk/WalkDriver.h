@@ -273,6 +273,18 @@ public:
             .arg(listedIn("laserDeviceCombo"));
     }
 
+    // The scene's first (broad) spectrometer selected: Raman mode measures with the scene's Raman
+    // spectrometer, and the steps that read the first device's lamps choose it back.
+    void selectFirstSpectrometer(const QString &why)
+    {
+        auto *spectrometers = widget<QComboBox>("deviceCombo");
+        if (spectrometers->currentIndex() == 0)
+            return;
+        spectrometers->setCurrentIndex(0);
+        expect(why + ": 光 谱 仪, the first entry", "the first spectrometer selected and the panel idle",
+               [&] { return spectrometers->currentIndex() == 0 && idle(); }, [&] { return stateText(); });
+    }
+
     // "单次" and the record it commits; the status line then reports this acquisition.
     void single(const QString &why)
     {

@@ -67,6 +67,9 @@ int ZelSimDevice::readFrame(double *out, int n, int *err)
     // A closed shutter keeps every light off the detector.
     const bool shut = !config.shutterOutput.isEmpty() && settings.value(channel, config.shutterOutput, 0).toInt() != 0;
     const bool lit = !shut && config.hasLaserScene() && laserOn();
+    // The absorber, swung in by its output, passes its share of every light.
+    const bool absorbing = !config.absorberOutput.isEmpty() && settings.value(channel, config.absorberOutput, 0).toInt() != 0;
+    const double filter = absorbing ? config.absorberTransmittance : 1.0;
     const QVector<ZelSimDeviceScript::Peak> flashLamp = flashing() ? config.flashPeaks : QVector<ZelSimDeviceScript::Peak>();
     const double excitation = lit ? 1e7 / config.laserNm : 0.0;
     for (int i = 0; i < count; ++i) {
@@ -89,7 +92,7 @@ int ZelSimDevice::readFrame(double *out, int n, int *err)
                 }
             }
         }
-        double exposed = signal * tMs;
+        double exposed = signal * tMs * filter;
         if (config.responseScale > 0.0)
             exposed = config.responseScale * -std::expm1(-exposed / config.responseScale);
         double v = darkAt(i, tMs) + exposed;

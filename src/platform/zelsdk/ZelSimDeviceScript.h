@@ -9,7 +9,8 @@
 
 // How one simulated spectrometer behaves: what it reports about itself and how
 // its frames are made. Intensity of pixel i for an integration of t ms:
-//   darkLevel_i + darkSlope_i * t + t * sum_p countsPerMs_p * exp(-(λ_i - nm_p)² / (2 width_p²)) + noise
+//   darkLevel_i + darkSlope_i * t + T * t * sum_p countsPerMs_p * exp(-(λ_i - nm_p)² / (2 width_p²)) + noise
+// with T the absorber's transmittance while it is in the path, else 1
 // clamped to [0, saturation]; saturation is 2^18 for float-format devices and
 // 65535 otherwise, and integer devices report whole counts.
 // While the device's laser is switched on (setLaserSwitch, as Raman acquisitions
@@ -67,6 +68,11 @@ struct ZelSimDeviceScript
     // The output that closes a shutter in front of the slit ("GPIO/1", "GPIO/2", "PWMShutter/1",
     // "PWMShutter/2"; empty: no shutter): while it is set, frames hold the dark and noise only.
     QString shutterOutput;
+    // A grey absorber that the output of the same kind ("GPIO/1" ... "PWMShutter/2"; empty: none)
+    // swings into the light path: while it is set, every light reaching the detector (lamps,
+    // flash lamp, Raman scene) is scaled by this transmittance, the dark is not.
+    QString absorberOutput;
+    double absorberTransmittance = 1.0;
     QMap<int, QByteArray> eeprom;    // slot → up to 16 bytes
     // An area sensor: the area-readout request (0x6C 0x00 0x0C on endpoint 1) is answered with
     // 0x01 on endpoint 0x81, as a sensor that reads its columns one by one does.

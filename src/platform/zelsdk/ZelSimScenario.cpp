@@ -133,6 +133,18 @@ bool ZelSimScenario::parse(const QByteArray &json, QMap<int, ZelSimDeviceScript>
         if (!script.shutterOutput.isEmpty()
             && !QStringList{"GPIO/1", "GPIO/2", "PWMShutter/1", "PWMShutter/2"}.contains(script.shutterOutput))
             return fail(error, QString("device %1: shutter must be GPIO/1, GPIO/2, PWMShutter/1 or PWMShutter/2").arg(position));
+        if (o.contains("absorber")) {
+            const QJsonObject absorber = o.value("absorber").toObject();
+            const QJsonValue t = absorber.value("transmittance");
+            script.absorberOutput = absorber.value("output").toString();
+            if (!QStringList{"GPIO/1", "GPIO/2", "PWMShutter/1", "PWMShutter/2"}.contains(script.absorberOutput))
+                return fail(error, QString("device %1: absorber output must be GPIO/1, GPIO/2, PWMShutter/1 or PWMShutter/2").arg(position));
+            if (script.absorberOutput == script.shutterOutput)
+                return fail(error, QString("device %1: the absorber needs an output of its own, not the shutter's").arg(position));
+            if (!t.isDouble() || !(t.toDouble() > 0.0 && t.toDouble() <= 1.0))
+                return fail(error, QString("device %1: absorber transmittance must be a number in (0, 1]").arg(position));
+            script.absorberTransmittance = t.toDouble();
+        }
         if (script.responseScale < 0)
             return fail(error, QString("device %1: responseScale must not be negative").arg(position));
         if (!readPeaks(o.value("peaks"), &script.peaks))

@@ -307,6 +307,7 @@ void DevicePanel::updateSpecDevice(QStringList keys)
         }
     }
     applyStoredDeviceSettings(keys);
+    chooseRamanSpectrometer();
     baseLineAlignment = keys.size() == 1 ? false : store->getBaseLineAlignment();
 }
 
@@ -479,8 +480,10 @@ void DevicePanel::saveReferenceSpectrum(int code, QVector<double> spectrum)
     context.currentDeviceKey = spectrometerUi.deviceCombo->currentText();
     PanelReferenceSaveHost host(gatheredDeviceRanges);
     const ReferenceSaveResult result = saveReference(code, spectrum, context, host);
-    // The operator sees which frame became the reference, and how it was taken.
-    hosts.chrome->showTip(storedReferenceText(code, result.timing), 3000);
+    // The operator sees which frame became the reference, and how it was taken; a frame of a
+    // plain measurement stored nothing and tells nothing.
+    if (result.stored)
+        hosts.chrome->showTip(storedReferenceText(code, result.timing), 3000);
     if (!result.failedFile.isEmpty()) {
         Toast::showTip(tr("参考光谱文件保存失败：%1").arg(result.failedFile), 3000, nullptr);
         Q_EMIT referenceFileNotSaved(result.failedFile);

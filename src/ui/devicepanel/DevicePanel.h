@@ -1,5 +1,6 @@
 #pragma once
 
+#include "measurement/RamanDeviceChoice.h"
 #include "measurement/CollectConfiguration.h"
 #include "ui/devicepanel/DeviceControlTables.h"
 #include "ui/devicepanel/DevicePanelHosts.h"
@@ -475,6 +476,9 @@ Q_SIGNALS:
     void deviceScanEnded(int found);
     // The acquisition ended without its spectrum: the reason, for the window's status.
     void acquisitionFailed(QString why);
+    // A frame was measured but its quantity means nothing (its reference gives no ratio): why,
+    // for the window's status, with every such frame, before the acquisition's end is reported.
+    void measurementRefused(QString why);
     // The quality check graded a Raman spectrum (0 to 10; 0 saturated), whether it was kept or dropped.
     void qualityGraded(double grade);
     // A Raman spectrum of the selected spectrometer passed the quality gate, as the Raman
@@ -735,6 +739,25 @@ private:
     void recollect(const MeasurementResult &result);
     // Set while the hub passes a frame on: the settings were taken at its entry.
     bool hubFrame = false;
+    // ---- the Raman spectrometer (DevicePanelRaman.cpp) ----
+    // Every listed spectrometer's range and excitation.
+    QVector<RamanDeviceRange> listedRamanRanges() const;
+    // After a scan: the listed spectrometer Raman mode measures with, when it is not the selected one.
+    void chooseRamanSpectrometer();
+    // On entering Raman mode, before the remembered spectrometer is selected: what the operator is
+    // told (the spectrometer chosen instead, or why Raman cannot be measured); the next frame's
+    // view opens on the Stokes side.
+    QString enterRamanMode();
+    // The spectrometer remembered for a mode selected, Raman mode's told and followed.
+    void selectSpectrometerOfMode(int mode);
+    // After the spectrometer was selected for a mode: Raman mode notes the one it left for its
+    // Raman spectrometer; another mode after it gives the operator's spectrometer back.
+    void followRamanSpectrometer(int mode, int selectedBefore);
+    // The first Raman frame after entering the mode opens the view on its Stokes side.
+    bool ramanViewPending = false;
+    // The spectrometer the operator had before Raman mode selected its own (-1: none left).
+    int spectrometerBeforeRaman = -1;
+    int spectrometerOfRaman = -1;
     // Makes the arrays and the record the newest acquisition of the record store and has the
     // record tree take it; answers the tree (null without one) for the caller's follow-up.
     DataSourcePanel *handOverAcquisition(const SpectrumArraySet &arrays, const SpectrumRecord &record);

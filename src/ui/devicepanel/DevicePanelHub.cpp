@@ -113,6 +113,8 @@ void DevicePanel::recollect(const MeasurementResult &result)
 void DevicePanel::showNotices(const MeasurementResult &result, const QVector<double> &wavelengths)
 {
     hub->showClippingGrade(result);
+    if (!result.referenceRefused.isEmpty())
+        Q_EMIT measurementRefused(result.referenceRefused);
     if (!result.tip.isEmpty()) {
         hosts.chrome->showTip(result.tip, result.tipMs);
     }

@@ -345,7 +345,7 @@ void DevicePanel::changeRunningMode(int mode)
     // The window's pages follow once the window exists (it installs the hook after building the
     // panel); then the spectrometer remembered for the mode comes back.
     hosts.modes->applyModePages(mode);
-    selectModeSpectrometer();
+    selectSpectrometerOfMode(mode);
 }
 
 void DevicePanel::connectIntegrationControls()

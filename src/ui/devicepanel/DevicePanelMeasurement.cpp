@@ -4,6 +4,8 @@
 
 #include "ui/devicepanel/DevicePanel.h"
 
+#include "measurement/CollectConfiguration.h"
+
 #include "acquisition/CollectThread.h"
 #include "records/DataSource.h"
 #include "ui/records/DataSourcePanel.h"
@@ -33,6 +35,8 @@ MeasurementFrame DevicePanel::frameOf(const QVector<double> &wavelengths, const 
     frame.collectState = workbench.collectState();
     frame.integrationTimeUs = timingState.integrationTimeUs;
     frame.softAverage = hiddenUi.softAverageSpin->value();
+    // The averages the acquisition was started with, the device's and the program's.
+    frame.averages = averagedFrames(lastConfiguration);
     frame.fullScale = double(deviceSession->fullScaleCount());
     frame.recordId = records.lastAcquisitionId();
     frame.device = selectedDeviceKey();

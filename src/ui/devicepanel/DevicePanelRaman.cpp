@@ -16,6 +16,8 @@
 #include "ui/widgets/NoWheelSpinBox.h"
 #include "measurement/MeasurementPipeline.h"
 #include "app/WorkbenchState.h"
+#include "devices/spectrometer/SpectrometerManager.h"
+#include "ui/plots/SpectrumPlotter.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -76,6 +78,16 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
             sequences.appendTimeSeriesSample();
         showAcquisition();
     }
+    // The first frame of the mode opens its view on the Stokes side of the laser line.
+    if (ramanViewPending) {
+        double lower = 0.0, upper = 0.0;
+        SpectrumPlotter *plotter = measuring.view->spectrumPlotter();
+        if (plotter && stokesView(result.arrays.processedRamanShifts, &lower, &upper)) {
+            plotter->setXRange(lower, upper);
+            plotter->replot();
+        }
+        ramanViewPending = false;
+    }
     if (recordPanel && recordPanel->isAutoSaving())
         saveAcquisitionAutomatically();
 
@@ -85,4 +97,79 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
         calibration.runRamanCalibration();
     deviceSession->setProcessingSpectrum(false);
     hosts.chrome->collectFinished();
+}
+
+// ---- the Raman spectrometer ------------------------------------------------------------------
+
+QVector<RamanDeviceRange> DevicePanel::listedRamanRanges() const
+{
+    SpectrometerManager *manager = SpectrometerManager::getInstance();
+    QVector<RamanDeviceRange> ranges;
+    for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i) {
+        RamanDeviceRange r;
+        r.key = spectrometerUi.deviceCombo->itemText(i);
+        QVector<double> wavelengths;
+        if (manager->getWavelengths(r.key, wavelengths) == 0 && wavelengths.size() > 1) {
+            const auto span = std::minmax_element(wavelengths.constBegin(), wavelengths.constEnd());
+            r.firstNm = *span.first;
+            r.lastNm = *span.second;
+        }
+        r.excitationNm = manager->getLaserLength(r.key);
+        ranges.append(r);
+    }
+    return ranges;
+}
+
+void DevicePanel::chooseRamanSpectrometer()
+{
+    const RamanDeviceChoice choice = chooseRamanDevice(listedRamanRanges(), spectrometerUi.deviceCombo->currentIndex());
+    if (choice.index >= 0 && choice.index != spectrometerUi.deviceCombo->currentIndex())
+        scanState.ramanDeviceIndex = choice.index;
+    // A list rebuilt in Raman mode (entering it may rescan for its laser) selects its first entry:
+    // the Raman spectrometer is taken again, as on entering the mode.
+    if (workbench.chosenRunningMode() == RUNNING_MODE_RAMAN)
+        selectSpectrometerOfMode(RUNNING_MODE_RAMAN);
+}
+
+void DevicePanel::selectSpectrometerOfMode(int mode)
+{
+    const QString notice = mode == RUNNING_MODE_RAMAN ? enterRamanMode() : QString();
+    const int before = spectrometerUi.deviceCombo->currentIndex();
+    selectModeSpectrometer();
+    followRamanSpectrometer(mode, before);
+    if (!notice.isEmpty())
+        hosts.chrome->showTip(notice, 5000);
+}
+
+QString DevicePanel::enterRamanMode()
+{
+    ramanViewPending = true;
+    const int selected = spectrometerUi.deviceCombo->currentIndex();
+    const RamanDeviceChoice choice = chooseRamanDevice(listedRamanRanges(), selected);
+    // The remembered spectrometer is the one chosen: told as it is selected. A spectrometer the
+    // operator chose for Raman before is not second-guessed.
+    const int remembered = scanState.ramanDeviceIndex;
+    if (remembered >= 0 && remembered < spectrometerUi.deviceCombo->count() && remembered != selected)
+        return remembered == choice.index ? choice.notice : QString();
+    return choice.impossible ? choice.notice : QString();
+}
+
+void DevicePanel::followRamanSpectrometer(int mode, int selectedBefore)
+{
+    QComboBox *combo = spectrometerUi.deviceCombo;
+    const int now = combo->currentIndex();
+    if (mode == RUNNING_MODE_RAMAN) {
+        if (now != selectedBefore && now == scanState.ramanDeviceIndex) {
+            spectrometerBeforeRaman = selectedBefore;
+            spectrometerOfRaman = now;
+        }
+        return;
+    }
+    // Leaving Raman mode: the operator's spectrometer comes back, unless the operator chose
+    // another meanwhile or this mode has one of its own.
+    const int before = spectrometerBeforeRaman;
+    const int raman = spectrometerOfRaman;
+    spectrometerBeforeRaman = spectrometerOfRaman = -1;
+    if (before >= 0 && before < combo->count() && now == raman && now == selectedBefore)
+        combo->setCurrentIndex(before);
 }

@@ -110,6 +110,7 @@ void DevicePanel::buildGroups(QLayout *layout)
         form->addRow(tr("积分时间:"), integrationRow);
 
         spectrometerUi.hardAverageSpin = new NoWheelSpinBox(group);
+        spectrometerUi.hardAverageSpin->setObjectName(QStringLiteral("hardAverageSpin"));
         spectrometerUi.hardAverageSpin->setRange(1, 65000);
         spectrometerUi.hardAverageSpin->setValue(1);
         form->addRow(tr("平均次数:"), spectrometerUi.hardAverageSpin);

@@ -156,6 +156,7 @@ void MainWindow::initAcquisitionCommands()
         if (ui.searchResultWidget)
             ui.searchResultWidget->showQualityGrade(grade);
     });
+    connect(panel, &DevicePanel::measurementRefused, this, [this](const QString &why) { run.frameRefusal = why; });
     connect(panel, &DevicePanel::acquisitionFailed, this,
             [this](const QString &why) { showCommandReport(commandReport.refuse(why)); });
     connect(panel, &DevicePanel::spectrometersListed, this, [this](const QStringList &, bool serial) {
@@ -674,9 +675,12 @@ void MainWindow::collectFinished()
     }
     ui.devicePanel->setBusyIndicatorShown(false);
     const bool progressFull = status.completeProgress();
-    // The acquisition's own command is named in the report; a continuous run keeps its line.
-    const QString report = commandReport.acquisitionEnded(state == COLLECT_CONTINUOUS);
-    if (progressFull)
+    // The acquisition's own command is named in the report; a continuous run keeps its line,
+    // unless its frame means nothing.
+    const QString refusal = run.frameRefusal;
+    run.frameRefusal.clear();
+    const QString report = commandReport.acquisitionEnded(state == COLLECT_CONTINUOUS, refusal);
+    if (progressFull || !refusal.isEmpty())
         showCommandReport(report);
     if (ui.searchResultWidget && ui.searchResultWidget->isAutoDetectChecked()) {
         if (ui.rightTabWidget && ui.rightTabWidget->indexOf(ui.searchResultWidget) >= 0)

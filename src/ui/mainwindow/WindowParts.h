@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QString>
 #include <QtGlobal>
 
 #include <functional>
@@ -194,6 +195,8 @@ struct WindowRunState
 
     // Whether the test-function menus are on the menu bar.
     bool testFunctionsShown = false;
+    // Why the frame now ending means nothing (the device panel's word), for its report.
+    QString frameRefusal;
     // Start of the last local continuous run on the acquisition clock.
     qint64 continuousStartMs = 0;
     // A monotonic clock in milliseconds for the laser-use time.

@@ -194,11 +194,20 @@ QCPGraph *SpectrumPlotter::markClippedPixels(QCustomPlot *plot, const QVector<in
     QCPGraph *live = pixels.isEmpty() || !store || store->rawSpectra.isEmpty() ? nullptr : liveCurve(plot, nullptr);
     const QList<QVector<double>> xs = store ? store->getXAxisList(displayMode()) : QList<QVector<double>>();
     if (!live || xs.isEmpty()) {
-        removeOverlay(plot, name);
+        // Marks of an earlier frame go at once too.
+        if (removeOverlay(plot, name))
+            plot->replot(QCustomPlot::rpQueuedReplot);
         return nullptr;
     }
     const QVector<double> &axis = xs.first();
     QVector<double> x, y;
+    // The live frame was drawn already (its own layer replotted): the marks must be drawn with it,
+    // not wait for the next full redraw.
+    struct Redraw
+    {
+        QCustomPlot *plot;
+        ~Redraw() { plot->replot(QCustomPlot::rpQueuedReplot); }
+    } redraw{plot};
     for (int i : pixels) {
         if (i < 0 || i >= axis.size())
             continue;

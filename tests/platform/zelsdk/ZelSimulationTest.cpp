@@ -134,6 +134,40 @@ TEST_F(ZelSimulationTest, AClosedShutterLeavesTheDark)
     EXPECT_NEAR(frame[0], 2005.0, 1.0);
 }
 
+// The absorber, swung in by its output, passes its share of the lamp; the dark stays whole.
+TEST_F(ZelSimulationTest, AnAbsorberInThePathPassesItsTransmittance)
+{
+    ZelSimDeviceScript s = flatDarkScript(8, 1000.0, 0.5);
+    s.peaks = {{0.0, 1e6, 100.0}}; // a flat lamp of 100 counts per ms
+    s.shutterOutput = "PWMShutter/1";
+    s.absorberOutput = "GPIO/2";
+    s.absorberTransmittance = 0.25;
+    sdk->attachUsbDevice(0, s);
+    int err = 0;
+    sdk->openSpectrometer(0, &err);
+    sdk->setIntegrationTimeMicrosec(0, &err, 10000);
+    const struct { int level; int shutter; double expected; } cases[] = {
+        {0, 0, 1005.0 + 1000.0},        // dark 1005 plus 10 ms of lamp
+        {1, 0, 1005.0 + 0.25 * 1000.0}, // a quarter of the lamp through the absorber
+        {1, 1, 1005.0},                 // the shutter shut as well: the dark
+        {0, 0, 2005.0},                 // swung out again
+    };
+    for (const auto &c : cases) {
+        sdk->setGPIOX(0, &err, 2, c.level);
+        ASSERT_EQ(err, 0);
+        sdk->setPWMShutterStatus(0, &err, 1, int16_t(c.shutter));
+        double frame[8] = {};
+        ASSERT_EQ(sdk->getFormattedSpectrum(0, &err, frame, 8), 8);
+        for (double v : frame)
+            EXPECT_NEAR(v, c.expected, 1.0) << c.level << c.shutter;
+    }
+    // Another output swings nothing.
+    sdk->setGPIOX(0, &err, 1, 1);
+    double frame[8] = {};
+    sdk->getFormattedSpectrum(0, &err, frame, 8);
+    EXPECT_NEAR(frame[0], 2005.0, 1.0);
+}
+
 TEST_F(ZelSimulationTest, SaturationDependsOnDataType)
 {
     ZelSimDeviceScript s = flatDarkScript(4, 1000.0, 100.0);
@@ -433,6 +467,12 @@ TEST_F(ZelSimulationTest, ScenarioFilesAttachDevices)
         { "{\"flashLamps\":[{\"usb\":1,\"peaks\":[{\"nm\":280,\"width\":0}]}],\"devices\":[{\"usb\":1}]}", false },
         { "{\"devices\":[{\"usb\":1,\"shutter\":\"GPIO/2\"}]}", true },
         { "{\"devices\":[{\"usb\":1,\"shutter\":\"COM1\"}]}", false },
+        { "{\"devices\":[{\"usb\":1,\"absorber\":{\"output\":\"GPIO/2\",\"transmittance\":0.4}}]}", true },
+        { "{\"devices\":[{\"usb\":1,\"absorber\":{\"output\":\"GPIO/2\",\"transmittance\":0}}]}", false },
+        { "{\"devices\":[{\"usb\":1,\"absorber\":{\"output\":\"GPIO/2\",\"transmittance\":1.5}}]}", false },
+        { "{\"devices\":[{\"usb\":1,\"absorber\":{\"output\":\"GPIO/2\"}}]}", false },
+        { "{\"devices\":[{\"usb\":1,\"absorber\":{\"output\":\"COM1\",\"transmittance\":0.4}}]}", false },
+        { "{\"devices\":[{\"usb\":1,\"shutter\":\"GPIO/2\",\"absorber\":{\"output\":\"GPIO/2\",\"transmittance\":0.4}}]}", false },
     };
     for (const Case &c : cases) {
         QString why;

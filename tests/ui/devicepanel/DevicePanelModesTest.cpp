@@ -219,9 +219,11 @@ TEST_F(DevicePanelModesTest, WorkingIndependentlyIrradianceUsesTheSelectedSpectr
     EXPECT_EQ(panel->modeGathering().gatheredIntegrationTimes.size(), 2);
 }
 
-TEST_F(DevicePanelModesTest, RatiosOverOneDeviceNormaliseTimesOrNot)
+TEST_F(DevicePanelModesTest, RatiosOverOneDeviceAreNormalisedByTheirTimes)
 {
     listDevice("Sim-1", 100000);
+    // The sample is taken at the time in force, twice the references' time.
+    DevicePanelProbe::setIntegrationTimeInForce(*panel, 100000);
     sandbox->store()->setSpecParallelMode(SyncIndependent);
     panel->referenceSpectra().referenceIntegrationTimes = {50000};
     const QVector<double> w{500, 501}, s{2500, 2500}, ds{500, 500}, dr{0, 0}, r{1000, 1000};
@@ -230,8 +232,9 @@ TEST_F(DevicePanelModesTest, RatiosOverOneDeviceNormaliseTimesOrNot)
     EXPECT_TRUE(panel->modeGathering().gatheringDevicesCaptured);
 
     panel->modeGathering().gatheringDevicesCaptured = false;
+    // Joined or not, twice the counts in twice the time is the same ratio.
     const QVector<double> aligned = panel->gatherAlignedRatioSpectrum(w, s, ds, dr, r);
-    EXPECT_EQ(aligned, (QVector<double>{200, 200}));
+    EXPECT_EQ(aligned, (QVector<double>{100, 100}));
     // The aligned ratio captures afresh without marking the capture.
     EXPECT_FALSE(panel->modeGathering().gatheringDevicesCaptured);
 

@@ -1,8 +1,10 @@
-// The ratio modes in the window on the simulated spectrometer, with references taken at other
-// integration times than the sample: the dark behind the shutter at 10 ms, the white and the sample
-// (the same lamp, nothing in the path) at 50 ms. The ratio is normalised by the white's own time,
-// so the sample reads 100 % (0 A) at every pixel; a dark of another time than the frame is told
-// once, and told again once when the integration time is changed after the references.
+// The ratio modes in the window on the default simulated scene as shipped (two spectrometers
+// listed, the first selected), with references taken at other integration times than the sample:
+// the dark behind the scene's shutter at 10 ms, the white (the lamp, nothing in the path) at 50 ms,
+// and the sample, the same lamp again, at 30, 50 and 80 ms. Every ratio is normalised by the
+// times the frames were really taken at, so the sample reads 100 % (0 A) and its colour Y = 100;
+// the transmittance and absorbance of one frame agree; a dark of another time than the frame is
+// told once per change of the time.
 #include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
@@ -12,8 +14,20 @@
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/mainwindow/OperatePanel.h"
 #include "ui/widgets/Toast.h"
+#include "ui/colour/colorWidget.h"
+#include "ui/identification/SearchResultWidget.h"
+#include "ui/widgets/GradeProgressBar.h"
+#include "ui/widgets/SwitchButton.h"
+#include "ui/accessories/PinControlWidget.h"
 #include "platform/zelsdk/ZelSDKWrapper.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -23,21 +37,32 @@
 
 namespace {
 
-constexpr int Pixels = 256;
-// The detector: a dark of 800 counts growing by 2 counts per millisecond, and a broad lamp over
-// every pixel (some 60 to 150 counts per millisecond).
-constexpr double DarkLevel = 800.0;
-constexpr double DarkSlope = 2.0;
+// The first spectrometer of the shipped scene.
+constexpr int Pixels = 2048;
+constexpr double NoiseSigma = 4.0; // counts, each frame
 
 struct RatioCase
 {
     const char *name;
     int mode;
-    bool absorbance;                      // "吸光度" ticked on the operate panel
+    bool absorbance;                       // "吸光度" ticked on the operate panel
     QVector<double> ReferenceSlots::*dark; // the mode's dark slot
     QVector<double> ReferenceSlots::*white;
-    double expected;  // percent, or absorbance
-    double tolerance; // a few noise widths of two frames of some 3,000 counts
+    QVector<double> ReferenceSlots::*whiteDark;
+};
+
+// Every ratio mode, transmission also as absorbance.
+const RatioCase RatioCases[] = {
+    {"transmittance", RUNNING_MODE_TRANSMISSION, false, &ReferenceSlots::transDark, &ReferenceSlots::transWhite,
+     &ReferenceSlots::transWhiteDark},
+    {"transmission as absorbance", RUNNING_MODE_TRANSMISSION, true, &ReferenceSlots::transDark,
+     &ReferenceSlots::transWhite, &ReferenceSlots::transWhiteDark},
+    {"reflectance", RUNNING_MODE_REFLECTION, false, &ReferenceSlots::reflexDark, &ReferenceSlots::reflexWhite,
+     &ReferenceSlots::reflexWhiteDark},
+    {"absorbance", RUNNING_MODE_ABSORBANCE, true, &ReferenceSlots::absorbDark, &ReferenceSlots::absorbWhite,
+     &ReferenceSlots::absorbWhiteDark},
+    {"concentration", RUNNING_MODE_CONCENTRATION, true, &ReferenceSlots::concDark, &ReferenceSlots::concWhite,
+     &ReferenceSlots::concWhiteDark},
 };
 
 QStringList toldTexts()
@@ -75,16 +100,9 @@ protected:
     void SetUp() override
     {
         SimulatedSdkWindowTest::SetUp();
-        ZelSimDeviceScript device;
-        device.pixelCount = Pixels;
-        device.wavelengthPolynomial = {400.0, 1.4};
-        device.darkLevel = DarkLevel;
-        device.darkSlope = DarkSlope;
-        device.noiseSigma = 2.0;
-        device.seed = 110;
-        device.peaks = {{560.0, 150.0, 150.0}};
-        device.shutterOutput = "GPIO/1";
-        sdk->attachUsbDevice(0, device);
+        QString error;
+        ASSERT_TRUE(sdk->loadScenarioFile(TestSupport::sourceDir() + "/resources/sim/default.json", &error))
+            << error.toStdString();
     }
 
     bool idle() const
@@ -113,66 +131,288 @@ protected:
         ASSERT_EQ(panel->integrationTimeInForceUs(), quint64(ms) * 1000);
     }
 
-    DevicePanel *panel = nullptr;
-    int commits = 0;
-};
-
-TEST_F(RatioTimingWindowTest, ASampleEqualToItsWhiteReadsFullTransmissionWhateverTheDarksTime)
-{
-    const RatioCase cases[] = {
-        {"transmittance", RUNNING_MODE_TRANSMISSION, false, &ReferenceSlots::transDark, &ReferenceSlots::transWhite, 100.0, 0.5},
-        {"reflectance", RUNNING_MODE_REFLECTION, false, &ReferenceSlots::reflexDark, &ReferenceSlots::reflexWhite, 100.0, 0.5},
-        {"absorbance", RUNNING_MODE_ABSORBANCE, true, &ReferenceSlots::absorbDark, &ReferenceSlots::absorbWhite, 0.0, 0.002},
-    };
-    for (const RatioCase &c : cases) {
-        SCOPED_TRACE(c.name);
+    // The window opened on the scene in a mode, the colour computed, the shutter of the scene
+    // chosen for the dark.
+    void openIn(const RatioCase &c)
+    {
         store->setRunningMode(c.mode);
         open();
         panel = panelsOf(window).devicePanel;
         commits = 0;
-        ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && idle(); }));
-        MainWindowProbe(window).workbenchState().setRunningMode(RUNNING_MODE(c.mode));
+        ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() == 2 && idle(); }));
+        MainWindowProbe(window).workbenchState().chooseRunningMode(RUNNING_MODE(c.mode));
         QObject::connect(panelsOf(window).dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });
         panelsOf(window).operatePanel->findChild<QRadioButton *>(c.absorbance ? "absorbanceRadio" : "transmittanceRadio")->setChecked(true);
-        childNamed<NoWheelComboBox>(*panel, "shutterCombo")->setCurrentIndex(ShutterGpio1);
+        if (!panelsOf(window).colorPanel->computeBox->isChecked())
+            panelsOf(window).colorPanel->computeBox->click();
+        childNamed<NoWheelComboBox>(*panel, "shutterCombo")->setCurrentIndex(ShutterPwm1);
+    }
+
+    DevicePanel *panel = nullptr;
+    int commits = 0;
+};
+
+// The pixels whose white holds enough light for a ratio to mean something, and one noise width
+// of the ratio there (percent): the four frames' noise over their lit counts.
+struct LitPixels
+{
+    QVector<int> index;
+    QVector<double> sigmaPercent;
+};
+
+LitPixels litPixels(const ReferenceSlots &refs, const RatioCase &c, double sampleMs)
+{
+    LitPixels lit;
+    const QVector<double> &white = refs.*c.white;
+    const QVector<double> &dark = refs.*c.whiteDark;
+    for (int i = 0; i < white.size(); ++i) {
+        const double w = white[i] - dark[i];
+        if (w < 300.0)
+            continue;
+        const double s = w * sampleMs / 50.0;
+        lit.index << i;
+        lit.sigmaPercent << 100.0 * std::sqrt(2.0 * NoiseSigma * NoiseSigma / (s * s) + 2.0 * NoiseSigma * NoiseSigma / (w * w));
+    }
+    return lit;
+}
+
+TEST_F(RatioTimingWindowTest, ASampleEqualToItsWhiteReadsFullTransmissionAtEverySampleTime)
+{
+    for (const RatioCase &c : RatioCases) {
+        SCOPED_TRACE(c.name);
+        openIn(c);
+        const ReferenceSlots &refs = panel->referenceSpectra();
 
         // The dark, read behind the closed shutter at 10 ms: the detector's dark alone.
         setTimeMs(10);
         window->signalDarkCollect();
-        ASSERT_TRUE(waitFor([&] { return (panel->referenceSpectra().*c.dark).size() == Pixels && idle(); }));
-        const ReferenceSlots &refs = panel->referenceSpectra();
+        ASSERT_TRUE(waitFor([&] { return refs.timingOf(c.mode + 1).known() && idle(); }));
         EXPECT_EQ(refs.timingOf(c.mode + 1).integrationUs, 10000u);
         double darkMean = 0.0;
         for (double v : refs.*c.dark)
             darkMean += v / Pixels;
-        EXPECT_NEAR(darkMean, DarkLevel + DarkSlope * 10, 1.0);
+        // The scene's dark: 800 counts and 0.05 counts per millisecond.
+        EXPECT_NEAR(darkMean, 800.5, 1.0);
 
-        // The white at 50 ms, stored from its frame; then the sample, the same lamp again.
+        // The white at 50 ms, stored from its frame.
         setTimeMs(50);
         QStringList notices;
         int told = mismatchNotices(single(), &notices);
         window->lightCollect();
-        ASSERT_TRUE(waitFor([&] { return (panel->referenceSpectra().*c.white).size() == Pixels && idle(); }));
+        ASSERT_TRUE(waitFor([&] { return refs.timingOf(c.mode + 2).known() && idle(); }));
         EXPECT_EQ(refs.timingOf(c.mode + 2).integrationUs, 50000u);
-        told += mismatchNotices(single(), &notices);
-        const SpectrumArraySet a = panelsOf(window).dataSource->arraysAt(0);
-        ASSERT_EQ(a.processedSpectra.size(), Pixels);
-        double worst = 0.0;
-        for (int i = 0; i < Pixels; ++i)
-            worst = std::max(worst, std::abs(a.processedSpectra[i] - c.expected));
-        EXPECT_LE(worst, c.tolerance) << "first pixel " << a.processedSpectra[0] << ", last " << a.processedSpectra[Pixels - 1];
-        // The dark of 10 ms against frames of 50 ms: told once, naming both times.
-        ASSERT_EQ(told, 1) << notices.join(" | ").toStdString();
-        EXPECT_TRUE(notices[0].contains("10 ms") && notices[0].contains("50 ms")) << notices[0].toStdString();
 
-        // The integration time changed after the references: told once more, with the new time.
-        setTimeMs(80);
-        notices.clear();
-        told = mismatchNotices(single(), &notices);
-        told += mismatchNotices(single(), &notices);
-        ASSERT_EQ(told, 1) << notices.join(" | ").toStdString();
-        EXPECT_TRUE(notices[0].contains("10 ms") && notices[0].contains("80 ms")) << notices[0].toStdString();
+        for (int sampleMs : {30, 50, 80}) {
+            SCOPED_TRACE(sampleMs);
+            setTimeMs(sampleMs);
+            told += mismatchNotices(single(), &notices);
+            const SpectrumArraySet a = panelsOf(window).dataSource->arraysAt(0);
+            ASSERT_EQ(a.processedSpectra.size(), Pixels);
+            const LitPixels lit = litPixels(refs, c, sampleMs);
+            ASSERT_GT(lit.index.size(), Pixels / 2);
+            double mean = 0.0;
+            int outliers = 0;
+            for (int k = 0; k < lit.index.size(); ++k) {
+                const double v = a.processedSpectra[lit.index[k]];
+                // Absorbance read back as the transmittance it stands for.
+                const double percent = c.absorbance ? 100.0 * std::pow(10.0, -v) : v;
+                mean += percent / lit.index.size();
+                if (std::abs(percent - 100.0) > 6.0 * lit.sigmaPercent[k])
+                    ++outliers;
+            }
+            EXPECT_EQ(outliers, 0) << "pixel 1000 reads " << a.processedSpectra[1000];
+            EXPECT_NEAR(mean, 100.0, 0.1);
 
+            // The colour of a full transmission: Y = 100.
+            if (!c.absorbance) {
+                const double Y = panelsOf(window).colorPanel->resultMapCopy().value("3:XYZ:").toList().value(1).toDouble();
+                EXPECT_NEAR(Y, 100.0, 0.5);
+            }
+
+            // The same frame as transmittance and as absorbance: A = -log10(T / 100) at every lit pixel.
+            const QVector<double> white = refs.*c.white, whiteDark = refs.*c.whiteDark, dark = refs.*c.dark;
+            auto *absorbanceRadio = panelsOf(window).operatePanel->findChild<QRadioButton *>("absorbanceRadio");
+            auto *transmittanceRadio = panelsOf(window).operatePanel->findChild<QRadioButton *>("transmittanceRadio");
+            transmittanceRadio->setChecked(true);
+            const QVector<double> t = panel->gatherRatioSpectrum(a.wavelengths, a.rawSpectra, dark, whiteDark, white);
+            absorbanceRadio->setChecked(true);
+            const QVector<double> absorbance =
+                panel->computeTransmittance(11, a.wavelengths, a.rawSpectra, dark, whiteDark, white);
+            (c.absorbance ? absorbanceRadio : transmittanceRadio)->setChecked(true);
+            ASSERT_EQ(t.size(), Pixels);
+            ASSERT_EQ(absorbance.size(), Pixels);
+            int disagree = 0;
+            for (int i : lit.index)
+                if (std::abs(absorbance[i] + std::log10(t[i] / 100.0)) > 1e-9)
+                    ++disagree;
+            EXPECT_EQ(disagree, 0) << "pixel 1000: T " << t[1000] << " %, A " << absorbance[1000];
+        }
+        // The dark of 10 ms against frames of 50 ms, then of 30, 50 and 80 ms: told once per change.
+        EXPECT_EQ(told, 4) << notices.join(" | ").toStdString();
+        if (!notices.isEmpty())
+            EXPECT_TRUE(notices[0].contains("10 ms") && notices[0].contains("50 ms")) << notices[0].toStdString();
+
+        dropToasts();
+        MainWindow::resetInstance();
+        window = nullptr;
+    }
+}
+
+// A white taken behind the closed shutter equals its dark: every measurement against it is told
+// on the status line and graded 0 on the quality bar, not only the one that stored it; a plain
+// measurement tells of no stored reference; a stored reference names the averages of its frame.
+TEST_F(RatioTimingWindowTest, AWhiteEqualToItsDarkIsToldAtEveryMeasurement)
+{
+    const RatioCase c{"transmittance", RUNNING_MODE_TRANSMISSION, false, &ReferenceSlots::transDark,
+                      &ReferenceSlots::transWhite, &ReferenceSlots::transWhiteDark};
+    openIn(c);
+    const ReferenceSlots &refs = panel->referenceSpectra();
+    QLabel *status = MainWindowProbe(window).statusLine().statusTextLabel();
+    auto *bar = panelsOf(window).searchResultWidget->findChild<GradeProgressBar *>("gradeBar");
+    ASSERT_NE(bar, nullptr);
+    setTimeMs(20);
+    childNamed<QSpinBox>(*panel, "hardAverageSpin")->setValue(3);
+
+    // Dark and white both behind the shutter: the white holds no light.
+    dropToasts();
+    window->signalDarkCollect();
+    ASSERT_TRUE(waitFor([&] { return refs.timingOf(c.mode + 1).known() && idle(); }));
+    QCoreApplication::processEvents();
+    const QStringList darkTips = toldTexts();
+    EXPECT_TRUE(darkTips.join("|").contains(QString::fromUtf8("已保存暗光谱"))) << darkTips.join("|").toStdString();
+    // The averages box said 3: the stored dark says so.
+    EXPECT_TRUE(darkTips.join("|").contains(QString::fromUtf8("平均 3 次"))) << darkTips.join("|").toStdString();
+    EXPECT_EQ(refs.timingOf(c.mode + 1).averages, 3);
+
+    EXPECT_GT(bar->grade(), 0.0);
+    auto *shutter = childNamed<NoWheelComboBox>(*panel, "shutterCombo");
+    // The shutter held shut for the white as well: the scene's PWM output set by hand.
+    ASSERT_EQ(SpectrometerManager::getInstance()->setPWMShutterStatus(panel->selectedDeviceKey(), 1, 1), 0);
+    shutter->setCurrentIndex(ShutterNone);
+    window->lightCollect();
+    ASSERT_TRUE(waitFor([&] { return refs.timingOf(c.mode + 2).known() && idle(); }));
+
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        const QStringList tips = single();
+        // A plain measurement stored nothing and says nothing of it.
+        EXPECT_FALSE(tips.join("|").contains(QString::fromUtf8("已保存"))) << tips.join("|").toStdString();
+        EXPECT_TRUE(status->text().contains(QString::fromUtf8("无法计算比值"))) << status->text().toStdString();
+        EXPECT_FALSE(status->text().contains(QString::fromUtf8("完成"))) << status->text().toStdString();
+        EXPECT_EQ(bar->grade(), 0.0);
+    }
+
+    // The lamp back in the path and a white stored from it: the measurement is done again.
+    ASSERT_EQ(SpectrometerManager::getInstance()->setPWMShutterStatus(panel->selectedDeviceKey(), 1, 0), 0);
+    window->lightCollect();
+    ASSERT_TRUE(waitFor([&] { return idle() && refs.transWhite != refs.transDark; }));
+    single();
+    EXPECT_EQ(status->text(), QString::fromUtf8("单次：完成"));
+    EXPECT_GT(bar->grade(), 0.0);
+}
+
+// The transmittance the shipped scene gives its first spectrometer's absorber.
+double sceneAbsorberTransmittance()
+{
+    QFile scene(TestSupport::sourceDir() + "/resources/sim/default.json");
+    if (!scene.open(QIODevice::ReadOnly))
+        return 0.0;
+    const QJsonObject device = QJsonDocument::fromJson(scene.readAll()).object().value("devices").toArray().at(0).toObject();
+    return device.value("absorber").toObject().value("transmittance").toDouble();
+}
+
+// The scene's absorber, swung into the path by the GPIO2 switch of the "控制面板" page, reads its
+// own transmittance in every ratio mode at a sample time other than the white's; swung out, the
+// sample reads 100 % again.
+TEST_F(RatioTimingWindowTest, TheScenesAbsorberReadsItsTransmittance)
+{
+    const double t = sceneAbsorberTransmittance();
+    ASSERT_GT(t, 0.0);
+    ASSERT_LT(t, 1.0);
+    for (const RatioCase &c : RatioCases) {
+        SCOPED_TRACE(c.name);
+        openIn(c);
+        const ReferenceSlots &refs = panel->referenceSpectra();
+        setTimeMs(10);
+        window->signalDarkCollect();
+        ASSERT_TRUE(waitFor([&] { return refs.timingOf(c.mode + 1).known() && idle(); }));
+        // The white stored from a frame of the lamp at 50 ms.
+        setTimeMs(50);
+        single();
+        window->lightCollect();
+        ASSERT_TRUE(waitFor([&] { return refs.timingOf(c.mode + 2).known() && idle(); }));
+
+        PinControlWidget *pins = panelsOf(window).pinControlWidget;
+        ASSERT_NE(pins, nullptr);
+        SwitchButton *gpio2 = nullptr;
+        for (SwitchButton *b : pins->gpioSwitches)
+            if (b->property("PIN_ID").toInt() == 2 && b->isVisibleTo(pins))
+                gpio2 = b;
+        ASSERT_NE(gpio2, nullptr);
+        for (bool in : {true, false}) {
+            SCOPED_TRACE(in ? "absorber in" : "absorber out");
+            // The switch takes a new state once its knob has finished moving.
+            ASSERT_TRUE(waitFor([&] {
+                gpio2->setChecked(in);
+                return gpio2->isChecked() == in;
+            }));
+            setTimeMs(80);
+            single();
+            const SpectrumArraySet a = panelsOf(window).dataSource->arraysAt(0);
+            const LitPixels lit = litPixels(refs, c, 80.0 * (in ? t : 1.0));
+            ASSERT_GT(lit.index.size(), Pixels / 2);
+            // By hand: the white's light over its dark of 10 ms is w = 50 L + 0.05 (50 - 10); the
+            // sample's is T 80 L + 0.05 (80 - 10), the dark's own growth not absorbed.
+            const double filter = in ? t : 1.0;
+            double mean = 0.0, expected = 0.0;
+            for (int i : lit.index) {
+                const double v = a.processedSpectra[i];
+                mean += (c.absorbance ? 100.0 * std::pow(10.0, -v) : v) / lit.index.size();
+                const double w = (refs.*c.white)[i] - (refs.*c.whiteDark)[i];
+                const double light = (w - 0.05 * 40.0) / 50.0;
+                expected += 100.0 * ((filter * light * 80.0 + 0.05 * 70.0) / 80.0) / (w / 50.0) / lit.index.size();
+            }
+            EXPECT_NEAR(mean, expected, 0.1);
+            EXPECT_NEAR(mean, 100.0 * filter, 0.5);
+        }
+        dropToasts();
+        MainWindow::resetInstance();
+        window = nullptr;
+    }
+}
+
+// The files the automatic saving writes in a ratio mode say what their values are.
+TEST_F(RatioTimingWindowTest, FilesSavedInARatioModeNameTheirQuantity)
+{
+    const struct
+    {
+        RatioCase mode;
+        const char *quantity;
+    } cases[] = {
+        {{"transmittance", RUNNING_MODE_TRANSMISSION, false, nullptr, nullptr, nullptr}, "Transmittance(%)"},
+        {{"transmission as absorbance", RUNNING_MODE_TRANSMISSION, true, nullptr, nullptr, nullptr}, "Absorbance"},
+        {{"reflectance", RUNNING_MODE_REFLECTION, false, nullptr, nullptr, nullptr}, "Reflectance(%)"},
+        {{"absorbance", RUNNING_MODE_ABSORBANCE, true, nullptr, nullptr, nullptr}, "Absorbance"},
+        {{"concentration", RUNNING_MODE_CONCENTRATION, true, nullptr, nullptr, nullptr}, "Concentration"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode.name);
+        const QString folder = TestSupport::makeTempDir("ratio-files");
+        store->setFastSavePath(folder);
+        openIn(c.mode);
+        childNamed<QComboBox>(*panelsOf(window).dataSourcePanel, "autoSaveCombo")->setCurrentIndex(1);
+        panelsOf(window).dataSourcePanel->findChild<QComboBox *>("saveFileModeCombo")->setCurrentIndex(0);
+        setTimeMs(20);
+        single();
+        QStringList files;
+        for (QDirIterator it(folder, {"*.csv"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            files << it.next();
+        ASSERT_EQ(files.size(), 1) << files.join(" ").toStdString();
+        QFile file(files[0]);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString header = QString::fromUtf8(file.readLine()).trimmed();
+        // The x caption follows the axis setting; the values' caption is the quantity.
+        EXPECT_EQ(header.section(',', 1), QString::fromUtf8(c.quantity)) << header.toStdString();
         dropToasts();
         MainWindow::resetInstance();
         window = nullptr;

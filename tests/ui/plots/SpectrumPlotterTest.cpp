@@ -212,6 +212,31 @@ TEST_F(SpectrumPlotterTest, clippedPixelsAreMarkedOnTheLiveCurve)
     EXPECT_EQ(host.plot.graphCount(), graphs - 1);
 }
 
+// The live frame is drawn on its own layer before its marks are set: setting or taking off the
+// marks draws the plot again, so they show with the frame they belong to.
+TEST_F(SpectrumPlotterTest, clippedPixelMarksAreDrawnWithTheirFrame)
+{
+    host.live = QUuid::createUuid();
+    store.append(arraysOf(1), recordOf(host.live, "live", Qt::blue));
+    plotter->setDisplayMode(1);
+    plotter->plotSpectra(&host.plot, {host.live}, false);
+    QCoreApplication::processEvents();
+    int replots = 0;
+    QObject::connect(&host.plot, &QCustomPlot::afterReplot, [&] { ++replots; });
+    for (const QVector<int> &pixels : {QVector<int>{1, 3}, QVector<int>{2}, QVector<int>{}}) {
+        SCOPED_TRACE(pixels.size());
+        const int before = replots;
+        plotter->markClippedPixels(&host.plot, pixels);
+        QCoreApplication::processEvents();
+        EXPECT_GT(replots, before);
+    }
+    // No mark before and none after: nothing to draw again.
+    const int before = replots;
+    plotter->markClippedPixels(&host.plot, {});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(replots, before);
+}
+
 // After drawing, the store's signals keep the curves: removed records lose theirs, edited and
 // replaced ones are drawn again in place, in the display mode given.
 TEST_F(SpectrumPlotterTest, followsTheStoresChangeSignals)

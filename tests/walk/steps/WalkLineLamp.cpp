@@ -64,6 +64,8 @@ void walkLineLamp(Driver &d)
     d.step("点击测量 on the pixel axis: the mercury-argon lines paired and marked", [&](QJsonObject &s) {
         VisualizePanel *plot = d.window->visualizePanel();
         d.setChecked(plot->findChild<QRadioButton *>("pixelButton"), true, "像素(Pixel)");
+        // The lamp's lines fall on the scene's broad spectrometer (the first).
+        d.selectFirstSpectrometer("the line lamp");
         page->lampCombo->setCurrentIndex(0);
         QTest::mouseClick(page->measureButton, Qt::LeftButton);
         expect("点击测量", "29 lines listed and at least five paired", [&] {

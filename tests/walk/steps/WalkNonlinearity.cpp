@@ -41,6 +41,8 @@ void walkNonlinearity(Driver &d)
     QList<QByteArray> slotsBefore;
 
     d.step("非线性校正: the page as the plot tab 非线性校准", [&](QJsonObject &s) {
+        // The scenario's lamp read below is the first spectrometer's.
+        d.selectFirstSpectrometer("the non-linearity lamps");
         d.press(d.action("intensityCalibrationAct", "非线性校正"));
         expect("非线性校正", "the page shown as the current plot tab 非线性校准", [&] {
             page = MainWindowProbe(d.window).nonlinearCalibrationDataManager();
