@@ -38,7 +38,7 @@
 namespace {
 
 // The first spectrometer of the shipped scene.
-constexpr int Pixels = 2048;
+constexpr int ScenePixels = 2048;
 constexpr double NoiseSigma = 4.0; // counts, each frame
 
 struct RatioCase
@@ -190,7 +190,7 @@ TEST_F(RatioTimingWindowTest, ASampleEqualToItsWhiteReadsFullTransmissionAtEvery
         EXPECT_EQ(refs.timingOf(c.mode + 1).integrationUs, 10000u);
         double darkMean = 0.0;
         for (double v : refs.*c.dark)
-            darkMean += v / Pixels;
+            darkMean += v / ScenePixels;
         // The scene's dark: 800 counts and 0.05 counts per millisecond.
         EXPECT_NEAR(darkMean, 800.5, 1.0);
 
@@ -207,9 +207,9 @@ TEST_F(RatioTimingWindowTest, ASampleEqualToItsWhiteReadsFullTransmissionAtEvery
             setTimeMs(sampleMs);
             told += mismatchNotices(single(), &notices);
             const SpectrumArraySet a = panelsOf(window).dataSource->arraysAt(0);
-            ASSERT_EQ(a.processedSpectra.size(), Pixels);
+            ASSERT_EQ(a.processedSpectra.size(), ScenePixels);
             const LitPixels lit = litPixels(refs, c, sampleMs);
-            ASSERT_GT(lit.index.size(), Pixels / 2);
+            ASSERT_GT(lit.index.size(), ScenePixels / 2);
             double mean = 0.0;
             int outliers = 0;
             for (int k = 0; k < lit.index.size(); ++k) {
@@ -239,8 +239,8 @@ TEST_F(RatioTimingWindowTest, ASampleEqualToItsWhiteReadsFullTransmissionAtEvery
             const QVector<double> absorbance =
                 panel->computeTransmittance(11, a.wavelengths, a.rawSpectra, dark, whiteDark, white);
             (c.absorbance ? absorbanceRadio : transmittanceRadio)->setChecked(true);
-            ASSERT_EQ(t.size(), Pixels);
-            ASSERT_EQ(absorbance.size(), Pixels);
+            ASSERT_EQ(t.size(), ScenePixels);
+            ASSERT_EQ(absorbance.size(), ScenePixels);
             int disagree = 0;
             for (int i : lit.index)
                 if (std::abs(absorbance[i] + std::log10(t[i] / 100.0)) > 1e-9)
@@ -360,7 +360,7 @@ TEST_F(RatioTimingWindowTest, TheScenesAbsorberReadsItsTransmittance)
             single();
             const SpectrumArraySet a = panelsOf(window).dataSource->arraysAt(0);
             const LitPixels lit = litPixels(refs, c, 80.0 * (in ? t : 1.0));
-            ASSERT_GT(lit.index.size(), Pixels / 2);
+            ASSERT_GT(lit.index.size(), ScenePixels / 2);
             // By hand: the white's light over its dark of 10 ms is w = 50 L + 0.05 (50 - 10); the
             // sample's is T 80 L + 0.05 (80 - 10), the dark's own growth not absorbed.
             const double filter = in ? t : 1.0;
