@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <atomic>
 #include <cstdlib>
 
 // The resource initialiser is declared where it is called: it must sit outside any namespace.
@@ -68,7 +69,15 @@ int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindo
 
     // A way out past the shutdown (the display's connection broke and the toolkit called exit)
     // still sends the off command of every laser line left open; after a shutdown none is left.
-    std::atexit([] { LineOffCommands::writeAll(); });
+    // The toolkit's exit from inside the event loop leaves the window, its threads and devices
+    // running: the statics torn down under them could crash the process. Once the lights are off
+    // it ends at once, with the toolkit's status 1.
+    static std::atomic<bool> loopEnded{false};
+    std::atexit([] {
+        LineOffCommands::writeAll();
+        if (!loopEnded.load())
+            std::_Exit(1);
+    });
 
     initTranslationResources();
     static QTranslator translator; // lives until the process ends
@@ -110,5 +119,7 @@ int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindo
     if (afterShow)
         afterShow(window);
 
-    return app.exec();
+    const int status = app.exec();
+    loopEnded.store(true);
+    return status;
 }
