@@ -1,4 +1,5 @@
 #include "ui/fileformats/FileReaderManager.h"
+#include "app/FileDialogFolders.h"
 
 #include "app/ConfigManager.h"
 #include "fileformats/Gramsspc.h"
@@ -220,7 +221,7 @@ QString FileReaderManager::selectDirectoryWithCaption(QWidget *parent, QString c
     if (caption.isEmpty())
         caption = "select dir";
     if (startFolder.isEmpty())
-        startFolder = ConfigManager::getInstance()->getLastExportPath();
+        startFolder = FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport);
     return Prompter::instance()->getExistingDirectory(parent, caption, startFolder);
 }
 

@@ -1,4 +1,5 @@
 #include "ui/imaging/MicroscopeWidget.h"
+#include "app/FileDialogFolders.h"
 
 #include "app/AppendFile.h"
 
@@ -627,7 +628,7 @@ void MicroscopeWidget::startScan()
         // Each served scan writes into a folder of its own; nothing earlier is removed.
         chosen = GridScan::remoteScanFolder(hosts.acquisition.applicationFolder(), now);
     } else {
-        chosen = prompter->getExistingDirectory(this, QString(), config->getLastExportPath());
+        chosen = prompter->getExistingDirectory(this, QString(), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport));
         if (chosen.isEmpty())
             return;
         config->setLastExportPath(chosen);

@@ -1,4 +1,5 @@
 #include "ui/imaging/SlopeGraphWidget.h"
+#include "app/FileDialogFolders.h"
 
 #include "app/ConfigManager.h"
 #include "app/FixedWaits.h"
@@ -209,9 +210,10 @@ void SlopeGraphWidget::quickSlopeFunc()
 void SlopeGraphWidget::quickExportFunc()
 {
     const QString path = Prompter::instance()->getSaveFileName(
-        this, "File", ConfigManager::getInstance()->getLastExportPath(), "CSV File ( *.csv)");
+        this, "File", FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport), "CSV File ( *.csv)");
     if (path.isEmpty())
         return;
+    FileDialogFolders::rememberFile(FileDialogFolders::Kind::SpectraExport, path);
     const QByteArray text = slopeExportText(sequence.exportPositions, sequence.unadjustedValues);
     if (!ReplacementFile::writeWhole(QFile::encodeName(path).toStdString(), text.constData(),
                                      std::size_t(text.size()))) {

@@ -1,4 +1,5 @@
 #include "ui/library/ViewDatabaseWidget.h"
+#include "app/FileDialogFolders.h"
 #include "app/RegularFileReading.h"
 
 #include "ui/library/CategoryChoices.h"
@@ -20,6 +21,7 @@
 #include "library/SynNetworkDbThread.h"
 #include "ui/library/LibraryBrowserHosts.h"
 
+#include <QFileInfo>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -551,8 +553,8 @@ QString ViewDatabaseWidget::chooseExportFolder()
 {
     ConfigManager *settings = ConfigManager::getInstance();
     QString start = settings->getFastSavePath();
-    if (start.isEmpty())
-        start = QStringLiteral("./");
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport);
     const QString folder =
         Prompter::instance()->getExistingDirectory(m_hosts.window.dialogParent(), tr("请选择模板保存路径..."), start);
     if (folder.isEmpty())
@@ -598,13 +600,17 @@ void ViewDatabaseWidget::saveSpectrum()
         }
         if (!arrived)
             return; // the network client told the operator why
-        const QString path = prompter->getSaveFileName(this, QString(), QString(), QStringLiteral("CSV File(*.csv)"));
+        const QString path = prompter->getSaveFileName(this, QString(), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport),
+                                                       QStringLiteral("CSV File(*.csv)"));
+        FileDialogFolders::rememberFile(FileDialogFolders::Kind::SpectraExport, path);
         if (path.isEmpty())
             return;
         written = LibraryExport::writeFile(path, LibraryExport::csvText(x, y, false));
     } else {
         const QString path =
-            prompter->getSaveFileName(this, QString(), QString(), QStringLiteral("JCAMP-DX(*.dx *.jdx)"));
+            prompter->getSaveFileName(this, QString(), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport),
+                                      QStringLiteral("JCAMP-DX(*.dx *.jdx)"));
+        FileDialogFolders::rememberFile(FileDialogFolders::Kind::SpectraExport, path);
         if (path.isEmpty() || row >= m_model.records.size())
             return;
         const QVariantMap &record = m_model.records.at(row);

@@ -143,7 +143,7 @@ void MainWindow::openRawFile()
     ConfigManager *store = ConfigManager::getInstance();
     QString chosenFilter;
     const QStringList files = Prompter::instance()->getOpenFileNamesAndFilter(
-        this, QString(), store->getLastImportPath(), QString::fromLatin1(ImportNameFilter), &chosenFilter);
+        this, QString(), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraImport), QString::fromLatin1(ImportNameFilter), &chosenFilter);
     if (files.isEmpty()) {
         showFirstPlotWithCheckedRecords();
         return;
@@ -225,10 +225,11 @@ void MainWindow::saveImage()
 {
     if (!hasSelectedSpectrum(true))
         return;
-    const QString name = Prompter::instance()->getSaveFileName(nullptr, tr("保存文件"), AppPaths::applicationDir(),
+    const QString name = Prompter::instance()->getSaveFileName(nullptr, tr("保存文件"), FileDialogFolders::startFolder(FileDialogFolders::Kind::Images),
                                                                "PNG File(*.png);;JPG File(*.jpg)");
     if (name.isEmpty())
         return;
+    FileDialogFolders::rememberFile(FileDialogFolders::Kind::Images, name);
     VisualizePanel *panel = visualizePanel();
     if (!panel)
         return;

@@ -1,4 +1,5 @@
 #include "ui/quantitative/PlsLearnDlg.h"
+#include "app/FileDialogFolders.h"
 
 #include "ui/quantitative/NumberedRows.h"
 #include "quantitative/pls/PlsLearnThread.h"
@@ -160,10 +161,11 @@ void PlsLearnDlg::clicked_pushButtonOK()
         return;
     }
     const QString path = Prompter::instance()->getSaveFileName(this, tr("保存PLS模型"),
-                                                               ConfigManager::getInstance()->getLastExportPath(),
+                                                               FileDialogFolders::startFolder(FileDialogFolders::Kind::Models),
                                                                QStringLiteral("pls_dat File(*.dat)"));
     if (path.isEmpty())
         return;
+    FileDialogFolders::rememberFile(FileDialogFolders::Kind::Models, path);
 
     PlsLearnThread thread(set, path);
     QEventLoop loop;

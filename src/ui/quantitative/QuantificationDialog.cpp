@@ -1,4 +1,5 @@
 #include "ui/quantitative/QuantificationDialog.h"
+#include "app/FileDialogFolders.h"
 
 #include "app/ConfigManager.h"
 #include "records/DataSource.h"
@@ -94,9 +95,10 @@ void QuantificationDialog::selectFunc()
 {
     QString filter;
     const QStringList files = Prompter::instance()->getOpenFileNamesAndFilter(
-        this, QString(), QString(), QString::fromLatin1(CsvFilter), &filter);
+        this, QString(), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraImport), QString::fromLatin1(CsvFilter), &filter);
     if (files.isEmpty())
         return;
+    FileDialogFolders::rememberFile(FileDialogFolders::Kind::SpectraImport, files.first());
     chosenFilter = filter.isEmpty() ? QString::fromLatin1(CsvFilter) : filter;
     fileImport.run(ConfigManager::getInstance()->getXAxisType(), files, *this);
 }

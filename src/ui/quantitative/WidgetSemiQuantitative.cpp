@@ -1,4 +1,5 @@
 #include "ui/quantitative/WidgetSemiQuantitative.h"
+#include "app/FileDialogFolders.h"
 
 #include "quantitative/semiquant/DataSemiQuantitative.h"
 #include "ui/quantitative/DialogSemiQuantitativeDataTest.h"
@@ -292,10 +293,11 @@ void WidgetSemiQuantitative::clicked_semiQCalc()
         return;
 
     const QString text = detectionTableText({tr("物质浓度"), tr("检出数量"), tr("样品总数")}, rows);
-    const QString path = Prompter::instance()->getSaveFileName(nullptr, QString(), QString(),
+    const QString path = Prompter::instance()->getSaveFileName(nullptr, QString(), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport),
                                                                QStringLiteral("CSV File(*.csv)"));
     if (path.isEmpty())
         return;
+    FileDialogFolders::rememberFile(FileDialogFolders::Kind::SpectraExport, path);
     if (writeText(path, text.toUtf8()))
         Prompter::instance()->information(this, QStringLiteral("成功"), QStringLiteral("半定量计算结果保存成功!"));
     else

@@ -1,4 +1,5 @@
 #include "ui/timeseries/TimeSequenceDialog.h"
+#include "app/FileDialogFolders.h"
 
 #include "app/AppendFile.h"
 #include "app/ConfigManager.h"
@@ -230,7 +231,7 @@ void TimeSequenceDialog::startSequence()
                != QMessageBox::Yes)
         return;
     ConfigManager *settings = ConfigManager::getInstance();
-    const QString path = prompter->getSaveFileName(this, QString(), settings->getLastExportPath(), CsvFilter);
+    const QString path = prompter->getSaveFileName(this, QString(), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport), CsvFilter);
     if (path.isEmpty())
         return;
     settings->setLastExportPath(path);
@@ -440,7 +441,7 @@ void TimeSequenceDialog::exportClick()
         return;
     }
     const QString chosen =
-        prompter->getSaveFileName(this, QString(), ConfigManager::getInstance()->getLastExportPath(), CsvFilter);
+        prompter->getSaveFileName(this, QString(), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport), CsvFilter);
     if (chosen.isEmpty())
         return;
     runFile = chosen;

@@ -1,4 +1,5 @@
 #include "ui/timeseries/TimeSeriesSettingPanel.h"
+#include "app/FileDialogFolders.h"
 
 #include "app/ConfigManager.h"
 #include "records/DataSource.h"
@@ -431,7 +432,7 @@ void TimeSeriesSettingPanel::onClearDataBufBtnClicked(bool)
 void TimeSeriesSettingPanel::onExportDataBtnClicked(bool)
 {
     ConfigManager *store = ConfigManager::getInstance();
-    const QString proposed = store->getLastExportPath() + QLatin1Char('/') +
+    const QString proposed = FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport) + QLatin1Char('/') +
                              QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd-hhmmss")) + tr("时序") +
                              QStringLiteral(".csv");
     const QString chosen =

@@ -1,6 +1,7 @@
 // The library page's ways out, offscreen: the JCAMP-DX file of a local spectrum read back by our
 // reader and by Python, the export folder and its refusal, and the upload to a fake handheld
 // device (a Python peer on 127.0.0.1 that keeps each request's bytes).
+#include "app/FileDialogFolders.h"
 #include "app/AppPaths.h"
 #include "app/ConfigManager.h"
 #include "library/DbManager.h"
@@ -145,7 +146,8 @@ TEST_F(LibraryExportPageTest, TheExportFolderAndTheRefusal)
     // Cancel: a null folder, the setting unchanged.
     EXPECT_TRUE(page->chooseExportFolder().isNull());
     EXPECT_EQ(prompter.prompts.last().title, "请选择模板保存路径...");
-    EXPECT_EQ(prompter.startFolders.last(), "./");
+    // Without a fast-save folder, the operator's documents folder (never the working folder).
+    EXPECT_EQ(prompter.startFolders.last(), FileDialogFolders::documentsFolder());
     const QString folder = TestSupport::makeTempDir("chosen");
     prompter.pathAnswers = QStringList{folder};
     // "所有类别": refused with the message, no file.
