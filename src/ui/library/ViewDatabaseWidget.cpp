@@ -189,9 +189,14 @@ void ViewDatabaseWidget::setBusy(bool on)
 
 void ViewDatabaseWidget::loadCategories()
 {
+    // The choice stays where it was when its category is still there.
+    const QString chosen = categoryBox->count() > 0 ? storedCategoryChoice(categoryBox) : QString();
     categoryBox->clear();
     categoryBox->addItem(tr("所有类别"));
     addCategoryChoices(categoryBox, m_model.categoryNames());
+    const int again = categoryBox->findData(chosen);
+    if (again > 0)
+        categoryBox->setCurrentIndex(again);
 }
 
 void ViewDatabaseWidget::setSpectraList(const QList<QVariantMap> &list)
