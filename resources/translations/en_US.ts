@@ -6690,6 +6690,21 @@ Click OK to start saving</translation>
     </message>
 </context>
 <context>
+    <name>QuantificationDialog</name>
+    <message>
+        <source>已知浓度配置文件是CSV文本文件：每行一个光谱文件，先写该光谱文件的路径，逗号后写它的已知浓度。例如：</source>
+        <translation>The file of known concentrations is a CSV text file: one spectrum file per line, its path first, then a comma and its known concentration. For example:</translation>
+    </message>
+    <message>
+        <source>尚无数据可分析：请先用“加载配置文件”选择已知浓度配置文件。</source>
+        <translation>There is nothing to analyse yet: first choose the file of known concentrations with &quot;Load file&quot;.</translation>
+    </message>
+    <message>
+        <source>此版本尚不能分析已加载的定量数据。</source>
+        <translation>This version cannot analyse the loaded quantitative data yet.</translation>
+    </message>
+</context>
+<context>
     <name>RadiationCoef</name>
     <message>
         <source>通量计算</source>

@@ -6689,6 +6689,21 @@ IP:%3</translation>
     </message>
 </context>
 <context>
+    <name>QuantificationDialog</name>
+    <message>
+        <source>已知浓度配置文件是CSV文本文件：每行一个光谱文件，先写该光谱文件的路径，逗号后写它的已知浓度。例如：</source>
+        <translation>已知濃度設定檔是CSV文字檔：每行一個光譜檔案，先寫該光譜檔案的路徑，逗號後寫它的已知濃度。例如：</translation>
+    </message>
+    <message>
+        <source>尚无数据可分析：请先用“加载配置文件”选择已知浓度配置文件。</source>
+        <translation>尚無資料可分析：請先用「載入設定檔」選擇已知濃度設定檔。</translation>
+    </message>
+    <message>
+        <source>此版本尚不能分析已加载的定量数据。</source>
+        <translation>此版本尚不能分析已載入的定量資料。</translation>
+    </message>
+</context>
+<context>
     <name>RadiationCoef</name>
     <message>
         <source>通量计算</source>
