@@ -8535,6 +8535,10 @@ The file could not be uploaded to the handheld device; please check that your co
         <source>上传至手持设备</source>
         <translation>Upload to handheld device</translation>
     </message>
+    <message>
+        <source>手持设备地址无效：%1</source>
+        <translation>The handheld device&apos;s address is not valid: %1</translation>
+    </message>
 </context>
 <context>
     <name>VirtualKeyboardDialog</name>

@@ -8534,6 +8534,10 @@ IP:%3</translation>
         <source>上传至手持设备</source>
         <translation>上傳至手持設備</translation>
     </message>
+    <message>
+        <source>手持设备地址无效：%1</source>
+        <translation>手持裝置位址無效：%1</translation>
+    </message>
 </context>
 <context>
     <name>VirtualKeyboardDialog</name>

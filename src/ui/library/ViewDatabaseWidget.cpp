@@ -646,10 +646,12 @@ void ViewDatabaseWidget::download()
     file.close();
     const QUrl url(ConfigManager::getInstance()->getHandheldUrl(), QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
-        Prompter::instance()->information(this, tr("上传失败"),
-                                          tr("状态码：") + QString() +
-                                              tr("\n文件上传到手持式设备失败，请您确认一下您的电脑是否连接上手持设备"),
-                                          QMessageBox::Ok);
+        // No request was made, so there is no status code: the address is what failed.
+        Prompter::instance()->information(
+            this, tr("上传失败"),
+            tr("手持设备地址无效：%1").arg(ConfigManager::getInstance()->getHandheldUrl())
+                + tr("\n文件上传到手持式设备失败，请您确认一下您的电脑是否连接上手持设备"),
+            QMessageBox::Ok);
         return;
     }
     const QByteArray boundary = HandheldLibraryUpload::boundaryFor(bytes, *QRandomGenerator::global());
@@ -669,9 +671,10 @@ void ViewDatabaseWidget::replyFinish(QNetworkReply *reply)
     const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QString status = code.isValid() ? QString::number(code.toInt()) : QString();
     if (reply->error() != QNetworkReply::NoError || status != QLatin1String("200")) {
+        // Without an answer there is no status code: the network's own account of what failed.
+        const QString what = status.isEmpty() ? reply->errorString() : tr("状态码：") + status;
         Prompter::instance()->information(
-            this, tr("上传失败"),
-            tr("状态码：") + status + tr("\n文件上传到手持式设备失败，请您确认一下您的电脑是否连接上手持设备"),
+            this, tr("上传失败"), what + tr("\n文件上传到手持式设备失败，请您确认一下您的电脑是否连接上手持设备"),
             QMessageBox::Ok);
     } else {
         qDebug().noquote() << QString::fromUtf8(reply->readAll());

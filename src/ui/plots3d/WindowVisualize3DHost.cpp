@@ -27,3 +27,8 @@ QString WindowVisualize3DHost::lastExportPath() const
 {
     return FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport);
 }
+
+int WindowVisualize3DHost::shownXUnit() const
+{
+    return ConfigManager::getInstance()->getXAxisType();
+}

@@ -173,8 +173,9 @@ TEST_F(LibraryExportPageTest, UploadOutcomesByDeviceAnswer)
     const Case cases[] = {
         {"200", "上传成功", "文件成功上传到手持式设备，可以使用新的数据库进行分析"},
         {"500", "上传失败", "状态码：500\n文件上传到手持式设备失败"},
-        {"close", "上传失败", "状态码：\n文件上传到手持式设备失败"},
-        {"silent", "上传失败", "状态码：\n文件上传到手持式设备失败"},
+        // Without an answer, no status code: what failed instead, never an empty field.
+        {"close", "上传失败", ""},
+        {"silent", "上传失败", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode);
@@ -188,6 +189,9 @@ TEST_F(LibraryExportPageTest, UploadOutcomesByDeviceAnswer)
         ASSERT_TRUE(TestSupport::waitFor([&] { return !prompter.prompts.isEmpty(); }));
         EXPECT_EQ(prompter.prompts[0].title, c.title);
         EXPECT_TRUE(prompter.prompts[0].text.startsWith(c.textStart)) << prompter.prompts[0].text.toStdString();
+        EXPECT_FALSE(prompter.prompts[0].text.startsWith("状态码：\n")) << prompter.prompts[0].text.toStdString();
+        EXPECT_FALSE(prompter.prompts[0].text.split('\n').first().trimmed().isEmpty()) << prompter.prompts[0].text.toStdString();
+        EXPECT_TRUE(prompter.prompts[0].text.contains("文件")) << prompter.prompts[0].text.toStdString();
         if (QString(c.mode) == "200") {
             QFile db(file);
             ASSERT_TRUE(db.open(QIODevice::ReadOnly));
@@ -206,6 +210,7 @@ TEST_F(LibraryExportPageTest, UploadOutcomesByDeviceAnswer)
     page->download();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, "上传失败");
+    EXPECT_TRUE(prompter.prompts[0].text.startsWith("手持设备地址无效：")) << prompter.prompts[0].text.toStdString();
 }
 
 } // namespace
