@@ -1082,7 +1082,7 @@ IP: %3</translation>
     </message>
     <message>
         <source>平均次数: </source>
-        <translation>Averages: </translation>
+        <translation>Averages:</translation>
     </message>
     <message>
         <source>最小、最大积分时间须为数字，且 0 &lt; 最小积分时间 &lt; 最大积分时间 ≤ %1 ms；采集帧数须为不小于 2 的整数，且各步积分时间至少有两个不同的值。</source>
@@ -2624,6 +2624,26 @@ per acquisition</translation>
     <message>
         <source>1 spectrum read: an old-format file with several spectra gives no count of them</source>
         <translation>1 spectrum read: an old-format file with several spectra gives no count of them</translation>
+    </message>
+    <message>
+        <source>日期时间：</source>
+        <translation>Date and time:</translation>
+    </message>
+    <message>
+        <source>光谱仪：</source>
+        <translation>Spectrometer:</translation>
+    </message>
+    <message>
+        <source>平均次数：</source>
+        <translation>Averages:</translation>
+    </message>
+    <message>
+        <source>横轴：</source>
+        <translation>X axis:</translation>
+    </message>
+    <message>
+        <source>纵轴：</source>
+        <translation>Y axis:</translation>
     </message>
 </context>
 <context>

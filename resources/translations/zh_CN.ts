@@ -2624,6 +2624,26 @@ IP:%3</translation>
         <source>1 spectrum read: an old-format file with several spectra gives no count of them</source>
         <translation>已读取 1 条谱图：旧格式文件含多条谱图，但未给出条数</translation>
     </message>
+    <message>
+        <source>日期时间：</source>
+        <translation>日期时间：</translation>
+    </message>
+    <message>
+        <source>光谱仪：</source>
+        <translation>光谱仪：</translation>
+    </message>
+    <message>
+        <source>平均次数：</source>
+        <translation>平均次数：</translation>
+    </message>
+    <message>
+        <source>横轴：</source>
+        <translation>横轴：</translation>
+    </message>
+    <message>
+        <source>纵轴：</source>
+        <translation>纵轴：</translation>
+    </message>
 </context>
 <context>
     <name>FilterDialog</name>

@@ -2624,6 +2624,26 @@ IP:%3</translation>
         <source>1 spectrum read: an old-format file with several spectra gives no count of them</source>
         <translation>已讀取 1 條譜圖：舊格式檔案含多條譜圖，但未給出條數</translation>
     </message>
+    <message>
+        <source>日期时间：</source>
+        <translation>日期時間：</translation>
+    </message>
+    <message>
+        <source>光谱仪：</source>
+        <translation>光譜儀：</translation>
+    </message>
+    <message>
+        <source>平均次数：</source>
+        <translation>平均次數：</translation>
+    </message>
+    <message>
+        <source>横轴：</source>
+        <translation>橫軸：</translation>
+    </message>
+    <message>
+        <source>纵轴：</source>
+        <translation>縱軸：</translation>
+    </message>
 </context>
 <context>
     <name>FilterDialog</name>

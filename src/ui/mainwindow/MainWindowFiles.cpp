@@ -19,6 +19,8 @@
 #include "records/SpectrumRecord.h"
 #include "ui/plots/VisualizePanel.h"
 
+#include <qcustomplot.h>
+#include <QDateTime>
 #include <QBuffer>
 #include <QDebug>
 #include <QDragEnterEvent>
@@ -267,7 +269,18 @@ void MainWindow::savePDF()
     const int integrationTime = record.value(RecordKey::IntgrTime).toInt();
     const double laserLevel = record.value(RecordKey::LaserLevel).toDouble();
     const double laserLength = record.value(RecordKey::LaserLength).toDouble();
-    if (!files->exportPdfReport(name, picture, integrationTime, laserLevel, laserLength))
+    // The axes as the plot titles them, when and with what the spectrum was taken.
+    FileReaderManager::ReportFacts facts;
+    if (QCustomPlot *plot = panel->plotterCanvas()) {
+        facts.xAxisTitle = plot->xAxis->label();
+        facts.yAxisTitle = plot->yAxis->label();
+    }
+    facts.dateTime = record.value(RecordKey::CreateDate).toString();
+    if (facts.dateTime.isEmpty())
+        facts.dateTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    facts.spectrometer = record.value(RecordKey::Device).toString();
+    facts.averages = record.value(RecordKey::AverageNumber).toString();
+    if (!files->exportPdfReport(name, picture, integrationTime, laserLevel, laserLength, facts))
         Prompter::instance()->warning(this, tr("保存失败"), tr("文件未能保存：%1").arg(name));
 }
 
