@@ -56,6 +56,8 @@ SlopeGraphWidget::SlopeGraphWidget(const SlopeHosts &hosts, QWidget *parent)
 
     auto *settingsGroup = new QGroupBox(tr("采集参数设定"), this);
     auto *settingsForm = new QFormLayout(settingsGroup);
+    // A label too long for the column stands above its field.
+    settingsForm->setRowWrapPolicy(QFormLayout::WrapLongRows);
     settingsForm->addRow(tr("名称:"), new QLineEdit(settingsGroup));
     settingsForm->addRow(tr("比色皿:"), new QLineEdit(settingsGroup));
     auto *kind = new QComboBox(settingsGroup);
@@ -105,6 +107,7 @@ SlopeGraphWidget::SlopeGraphWidget(const SlopeHosts &hosts, QWidget *parent)
 
     auto *resultGroup = new QGroupBox(tr("浓度测量结果"), this);
     auto *resultForm = new QFormLayout(resultGroup);
+    resultForm->setRowWrapPolicy(QFormLayout::WrapLongRows);
     extinctionEdit = new QLineEdit(resultGroup);
     extinctionEdit->setObjectName("extinctionEdit");
     rSquaredEdit = new QLineEdit(resultGroup);

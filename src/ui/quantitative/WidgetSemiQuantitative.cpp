@@ -89,7 +89,8 @@ void WidgetSemiQuantitative::initUi()
     };
 
     auto *nameLabel = new QLabel(tr("物质名称:  "));
-    nameLabel->setFixedWidth(80);
+    // Its column's width, or its own where the language makes it longer.
+    nameLabel->setFixedWidth(std::max(80, nameLabel->sizeHint().width()));
     substanceNameEdit = new QLineEdit;
     substanceNameEdit->setObjectName(QStringLiteral("semiQuantSubstanceName"));
     addRow(nameLabel, substanceNameEdit, nullptr);
@@ -112,7 +113,8 @@ void WidgetSemiQuantitative::initUi()
 
     startButton = new QPushButton(tr("生成半定量判定模型"));
     judgeButton = new QPushButton(tr("使用半定量模型对 [未知目标样本] 进行判定计算"));
-    auto *buttons = new QHBoxLayout;
+    // One above the other: side by side the long texts are cut in a longer language.
+    auto *buttons = new QVBoxLayout;
     buttons->addWidget(startButton);
     buttons->addWidget(judgeButton);
     rows->addLayout(buttons);

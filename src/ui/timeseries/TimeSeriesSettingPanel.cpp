@@ -58,6 +58,8 @@ TimeSeriesSettingPanel::TimeSeriesSettingPanel(const TimeSeriesPanelHost &host, 
 
     auto *seriesBox = new QGroupBox(tr("Y轴幅值时序"), this);
     auto *form = new QFormLayout(seriesBox);
+    // A row too wide for the column (the data kinds in a longer language) puts its label above it.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     recordSwitch = new QCheckBox(seriesBox);
     recordSwitch->setObjectName(QStringLiteral("recordSwitch"));
     form->addRow(tr("开关:"), recordSwitch);
