@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimerEvent>
 #include <QVBoxLayout>
@@ -134,6 +135,11 @@ SlopeGraphWidget::SlopeGraphWidget(const SlopeHosts &hosts, QWidget *parent)
     connect(loadOriginalButton, &QPushButton::clicked, this, &SlopeGraphWidget::loadOriginalFunc);
     connect(exportButton, &QPushButton::clicked, this, &SlopeGraphWidget::quickExportFunc);
     connect(reportButton, &QPushButton::clicked, this, &SlopeGraphWidget::reportFunc);
+
+    // The column is as wide as the page's controls need (in the language it is built in): the
+    // page scrolls up and down, never sideways with its buttons and fields cut at the edge.
+    setMinimumWidth(content->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width()
+                    + 2 * scroll->frameWidth());
 }
 
 SlopeGraphWidget::~SlopeGraphWidget()

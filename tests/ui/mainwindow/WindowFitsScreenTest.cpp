@@ -334,8 +334,9 @@ void expectPagesWhole(MainWindow *w, const std::string &where, bool noSidewaysSc
             QWidget *page = tabs->widget(i);
             const std::string title = tabs->tabText(i).toStdString();
             EXPECT_EQ(cutControls(page), QStringList()) << where << ", page " << title;
-            // The stage's page, squeezed sideways before, is whole on the larger screen.
-            if (noSidewaysScrolling && page == panelsOf(w).microscopeWidget)
+            // The stage's page and the concentration page, cut sideways before, are whole on the
+            // larger screen.
+            if (noSidewaysScrolling && (page == panelsOf(w).microscopeWidget || page == panelsOf(w).slopeGraphWidget))
                 EXPECT_EQ(horizontallyScrolled(page), QStringList()) << where << ", page " << title;
         }
         EXPECT_EQ(cutControls(tabs->tabBar()), QStringList()) << where;
