@@ -9,7 +9,7 @@
 #include "ui/records/RecordStoreHost.h"
 
 #include <QCoreApplication>
-#include <QFontDatabase>
+#include <QFont>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -66,7 +66,12 @@ QuantificationDialog::QuantificationDialog(const char *context, Texts &texts, Te
     formatLabel->setWordWrap(true);
     sampleLabel = new QLabel(QString::fromLatin1(SampleCsv), plsGroup);
     sampleLabel->setObjectName(QStringLiteral("sampleLabel"));
-    sampleLabel->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // A fixed-width face of the dialog's own font (asking the platform theme for its fixed font
+    // can start a desktop session service).
+    QFont fixed = sampleLabel->font();
+    fixed.setFamily(QStringLiteral("monospace"));
+    fixed.setStyleHint(QFont::TypeWriter);
+    sampleLabel->setFont(fixed);
     sampleLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     form->addRow(formatLabel);
     form->addRow(sampleLabel);
