@@ -1094,7 +1094,7 @@ IP: %3</translation>
     </message>
     <message>
         <source>平均次数: </source>
-        <translation>Averages: </translation>
+        <translation>Averages:</translation>
     </message>
     <message>
         <source>最小、最大积分时间须为数字，且 0 &lt; 最小积分时间 &lt; 最大积分时间 ≤ %1 ms；采集帧数须为不小于 2 的整数，且各步积分时间至少有两个不同的值。</source>
@@ -2820,6 +2820,24 @@ per acquisition</translation>
     <message>
         <source>第 %1 行第 %2 列的扫描点的第 %3 个值不是有限数（NaN 或无穷大），文件未导入。</source>
         <translation>value %3 of the scan point at row %1, column %2 is not a finite number (NaN or infinity); the file was not imported.</translation>
+        <source>日期时间：</source>
+        <translation>Date and time:</translation>
+    </message>
+    <message>
+        <source>光谱仪：</source>
+        <translation>Spectrometer:</translation>
+    </message>
+    <message>
+        <source>平均次数：</source>
+        <translation>Averages:</translation>
+    </message>
+    <message>
+        <source>横轴：</source>
+        <translation>X axis:</translation>
+    </message>
+    <message>
+        <source>纵轴：</source>
+        <translation>Y axis:</translation>
     </message>
 </context>
 <context>
@@ -6983,6 +7001,21 @@ Click OK to start saving</translation>
     </message>
 </context>
 <context>
+    <name>QuantificationDialog</name>
+    <message>
+        <source>已知浓度配置文件是CSV文本文件：每行一个光谱文件，先写该光谱文件的路径，逗号后写它的已知浓度。例如：</source>
+        <translation>The file of known concentrations is a CSV text file: one spectrum file per line, its path first, then a comma and its known concentration. For example:</translation>
+    </message>
+    <message>
+        <source>尚无数据可分析：请先用“加载配置文件”选择已知浓度配置文件。</source>
+        <translation>There is nothing to analyse yet: first choose the file of known concentrations with &quot;Load file&quot;.</translation>
+    </message>
+    <message>
+        <source>此版本尚不能分析已加载的定量数据。</source>
+        <translation>This version cannot analyse the loaded quantitative data yet.</translation>
+    </message>
+</context>
+<context>
     <name>RadiationCoef</name>
     <message>
         <source>通量计算</source>
@@ -8839,6 +8872,10 @@ The file could not be uploaded to the handheld device; please check that your co
     <message>
         <source>上传至手持设备</source>
         <translation>Upload to handheld device</translation>
+    </message>
+    <message>
+        <source>手持设备地址无效：%1</source>
+        <translation>The handheld device&apos;s address is not valid: %1</translation>
     </message>
 </context>
 <context>

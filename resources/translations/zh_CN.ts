@@ -2819,6 +2819,24 @@ IP:%3</translation>
     <message>
         <source>第 %1 行第 %2 列的扫描点的第 %3 个值不是有限数（NaN 或无穷大），文件未导入。</source>
         <translation>第 %1 行第 %2 列的扫描点的第 %3 个值不是有限数（NaN 或无穷大），文件未导入。</translation>
+        <source>日期时间：</source>
+        <translation>日期时间：</translation>
+    </message>
+    <message>
+        <source>光谱仪：</source>
+        <translation>光谱仪：</translation>
+    </message>
+    <message>
+        <source>平均次数：</source>
+        <translation>平均次数：</translation>
+    </message>
+    <message>
+        <source>横轴：</source>
+        <translation>横轴：</translation>
+    </message>
+    <message>
+        <source>纵轴：</source>
+        <translation>纵轴：</translation>
     </message>
 </context>
 <context>
@@ -6982,6 +7000,21 @@ IP:%3</translation>
     </message>
 </context>
 <context>
+    <name>QuantificationDialog</name>
+    <message>
+        <source>已知浓度配置文件是CSV文本文件：每行一个光谱文件，先写该光谱文件的路径，逗号后写它的已知浓度。例如：</source>
+        <translation>已知浓度配置文件是CSV文本文件：每行一个光谱文件，先写该光谱文件的路径，逗号后写它的已知浓度。例如：</translation>
+    </message>
+    <message>
+        <source>尚无数据可分析：请先用“加载配置文件”选择已知浓度配置文件。</source>
+        <translation>尚无数据可分析：请先用“加载配置文件”选择已知浓度配置文件。</translation>
+    </message>
+    <message>
+        <source>此版本尚不能分析已加载的定量数据。</source>
+        <translation>此版本尚不能分析已加载的定量数据。</translation>
+    </message>
+</context>
+<context>
     <name>RadiationCoef</name>
     <message>
         <source>通量计算</source>
@@ -8819,6 +8852,10 @@ IP:%3</translation>
     <message>
         <source>上传至手持设备</source>
         <translation>上传至手持设备</translation>
+    </message>
+    <message>
+        <source>手持设备地址无效：%1</source>
+        <translation>手持设备地址无效：%1</translation>
     </message>
 </context>
 <context>

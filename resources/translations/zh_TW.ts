@@ -2819,6 +2819,24 @@ IP:%3</translation>
     <message>
         <source>第 %1 行第 %2 列的扫描点的第 %3 个值不是有限数（NaN 或无穷大），文件未导入。</source>
         <translation>第 %1 行第 %2 列的掃描點的第 %3 個值不是有限數（NaN 或無窮大），檔案未匯入。</translation>
+        <source>日期时间：</source>
+        <translation>日期時間：</translation>
+    </message>
+    <message>
+        <source>光谱仪：</source>
+        <translation>光譜儀：</translation>
+    </message>
+    <message>
+        <source>平均次数：</source>
+        <translation>平均次數：</translation>
+    </message>
+    <message>
+        <source>横轴：</source>
+        <translation>橫軸：</translation>
+    </message>
+    <message>
+        <source>纵轴：</source>
+        <translation>縱軸：</translation>
     </message>
 </context>
 <context>
@@ -6982,6 +7000,21 @@ IP:%3</translation>
     </message>
 </context>
 <context>
+    <name>QuantificationDialog</name>
+    <message>
+        <source>已知浓度配置文件是CSV文本文件：每行一个光谱文件，先写该光谱文件的路径，逗号后写它的已知浓度。例如：</source>
+        <translation>已知濃度設定檔是CSV文字檔：每行一個光譜檔案，先寫該光譜檔案的路徑，逗號後寫它的已知濃度。例如：</translation>
+    </message>
+    <message>
+        <source>尚无数据可分析：请先用“加载配置文件”选择已知浓度配置文件。</source>
+        <translation>尚無資料可分析：請先用「載入設定檔」選擇已知濃度設定檔。</translation>
+    </message>
+    <message>
+        <source>此版本尚不能分析已加载的定量数据。</source>
+        <translation>此版本尚不能分析已載入的定量資料。</translation>
+    </message>
+</context>
+<context>
     <name>RadiationCoef</name>
     <message>
         <source>通量计算</source>
@@ -8838,6 +8871,10 @@ IP:%3</translation>
     <message>
         <source>上传至手持设备</source>
         <translation>上傳至手持設備</translation>
+    </message>
+    <message>
+        <source>手持设备地址无效：%1</source>
+        <translation>手持裝置位址無效：%1</translation>
     </message>
 </context>
 <context>

@@ -922,6 +922,8 @@ SOFT_TEXT(ControllerAddress, "Motor", "controller_address", "192.168.0.11")
 
 SOFT_TEXT(CalibrationFilesFolder, "Dialogs", "calibration_files_folder", FileDialogFolders::documentsFolder())
 SOFT_TEXT(ReportsFolder, "Dialogs", "reports_folder", FileDialogFolders::documentsFolder())
+SOFT_TEXT(ImagesFolder, "Dialogs", "images_folder", FileDialogFolders::documentsFolder())
+SOFT_TEXT(ModelsFolder, "Dialogs", "models_folder", FileDialogFolders::documentsFolder())
 
 // ---- soft.ini, "Lims" -------------------------------------------------------------
 

@@ -258,6 +258,10 @@ public:
     void setCalibrationFilesFolder(const QString &folder);
     QString getReportsFolder();
     void setReportsFolder(const QString &folder);
+    QString getImagesFolder();
+    void setImagesFolder(const QString &folder);
+    QString getModelsFolder();
+    void setModelsFolder(const QString &folder);
 
     // ---- soft.ini, group "Lims" ----------------------------------------------
     // The host of the laboratory information system the result upload posts to (default

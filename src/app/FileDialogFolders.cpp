@@ -1,5 +1,6 @@
 #include "app/FileDialogFolders.h"
 
+#include "app/AppPaths.h"
 #include "app/ConfigManager.h"
 
 #include <QDir>
@@ -10,10 +11,23 @@ namespace FileDialogFolders {
 
 namespace {
 
+// Whether a folder is the program's data folder (or the application folder set in its place) or
+// lies in it.
+bool inDataFolder(const QString &folder)
+{
+    const QString candidate = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    for (const QString &own : {AppPaths::dataDir(), AppPaths::applicationDir()}) {
+        const QString data = QDir::cleanPath(QFileInfo(own).absoluteFilePath());
+        if (!data.isEmpty() && (candidate == data || candidate.startsWith(data + '/')))
+            return true;
+    }
+    return false;
+}
+
 // A folder that is no longer there would leave the dialog in the working folder.
 QString existingOrDocuments(const QString &folder)
 {
-    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : documentsFolder();
+    return !folder.isEmpty() && QFileInfo(folder).isDir() && !inDataFolder(folder) ? folder : documentsFolder();
 }
 
 void store(Kind kind, const QString &folder)
@@ -28,6 +42,12 @@ void store(Kind kind, const QString &folder)
         break;
     case Kind::Reports:
         settings->setReportsFolder(folder);
+        break;
+    case Kind::Images:
+        settings->setImagesFolder(folder);
+        break;
+    case Kind::Models:
+        settings->setModelsFolder(folder);
         break;
     }
 }
@@ -45,13 +65,17 @@ QString startFolder(Kind kind)
     ConfigManager *settings = ConfigManager::getInstance();
     switch (kind) {
     case Kind::SpectraImport:
-        return settings->getLastImportPath();
+        return existingOrDocuments(settings->getLastImportPath());
     case Kind::SpectraExport:
-        return settings->getLastExportPath();
+        return existingOrDocuments(settings->getLastExportPath());
     case Kind::CalibrationFiles:
         return existingOrDocuments(settings->getCalibrationFilesFolder());
     case Kind::Reports:
         return existingOrDocuments(settings->getReportsFolder());
+    case Kind::Images:
+        return existingOrDocuments(settings->getImagesFolder());
+    case Kind::Models:
+        return existingOrDocuments(settings->getModelsFolder());
     }
     return documentsFolder();
 }

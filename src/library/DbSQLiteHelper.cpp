@@ -514,11 +514,15 @@ bool DbSQLiteHelper::updateSpectrum(const QVariantMap &record)
         QStringList sets;
         for (const QString &field : fields)
             sets << field + " = ?";
+        // The stored category name follows the category: the name of its row, else the record's
+        // own, else the one stored (a record that comes without it).
+        sets << QStringLiteral("catename = coalesce((select name from category where id = ?), ?, catename)");
         return "UPDATE spectra SET " + sets.join(", ") + " WHERE id = ?";
     }();
     QVariantList values;
     for (const QString &field : fields)
         values << record.value(field);
+    values << record.value("cateid") << record.value("catename");
     values << record.value("id");
     // The file lock before the process-wide mutex, in every path, so a
     // transaction on another thread cannot close a cycle with them.

@@ -122,7 +122,7 @@ int LibraryRecordEdit::categoryIdAt(const QList<int> &ids, int index)
 
 QVariantMap LibraryRecordEdit::applyEdits(const LibraryRecordForm &form, int cateid, const QVector<double> &shifts,
                                           const QVector<double> &intensities, const QVector<int> &indices,
-                                          const QDateTime &now)
+                                          const QDateTime &now, const QString &categoryName)
 {
     const FieldKeys &keys = m_library == Library::Local ? localKeys : networkKeys;
     m_record["name"] = form.name;
@@ -136,6 +136,8 @@ QVariantMap LibraryRecordEdit::applyEdits(const LibraryRecordForm &form, int cat
     m_record[keys.inchiKey] = form.inchiKey;
     m_record[keys.remark] = form.remark;
     m_record["cateid"] = cateid;
+    if (!categoryName.isEmpty())
+        m_record["catename"] = categoryName;
     m_record["modifydate"] = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 
     m_record["peakintensity"] = DbSQLiteHelper::swapDoubleBytes(LibraryRecords::arrayBytes(intensities));

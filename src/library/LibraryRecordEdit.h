@@ -67,11 +67,12 @@ public:
     // The category id at a combo index of the names; -1 ("未知") when there is none there.
     static int categoryIdAt(const QList<int> &ids, int index);
 
-    // Writes the form, the category, the peak table (shifts, intensities and indices in row order)
+    // Writes the form, the category (its id and, when given, its stored name), the peak table (shifts, intensities and indices in row order)
     // and the modification time into the record, stored arrays in the file's byte order and text
     // arrays for the server, and answers the record to update.
     QVariantMap applyEdits(const LibraryRecordForm &form, int cateid, const QVector<double> &shifts,
-                           const QVector<double> &intensities, const QVector<int> &indices, const QDateTime &now);
+                           const QVector<double> &intensities, const QVector<int> &indices, const QDateTime &now,
+                           const QString &categoryName = QString());
 
 private:
     Library m_library;

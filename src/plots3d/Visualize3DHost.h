@@ -17,4 +17,7 @@ public:
     virtual QString fastSavePath() const = 0;
     // Where the folder chooser opens.
     virtual QString lastExportPath() const = 0;
+    // The x unit the plot pages show (0 pixel, 1 wavelength, 2 Raman shift, 3 wave number): the
+    // window's x-axis title follows it from its opening on.
+    virtual int shownXUnit() const { return 1; }
 };

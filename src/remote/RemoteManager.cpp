@@ -198,7 +198,8 @@ void RemoteManager::disconnectFromServer()
     // The transport goes without its state signal, which would tell a failed connection.
     dropClient();
     remoteRole = RemoteRoleNone;
-    neighbours.window->showRemoteStatus(tr("连接中断"));
+    // The operator ended the connection: nothing was lost, the connection's message goes.
+    neighbours.window->showRemoteStatus(QString());
 }
 
 void RemoteManager::dropClient()

@@ -117,6 +117,10 @@ std::vector<KeyCase> allKeys()
               "/tmp/lamps", toString),
         PLAIN(ReportsFolder, Soft, "Dialogs", "reports_folder", QDir::homePath() + "/Documents", "/tmp/reports",
               toString),
+        PLAIN(ImagesFolder, Soft, "Dialogs", "images_folder", QDir::homePath() + "/Documents", "/tmp/pictures",
+              toString),
+        PLAIN(ModelsFolder, Soft, "Dialogs", "models_folder", QDir::homePath() + "/Documents", "/tmp/models",
+              toString),
         // The spectrum dialogs' last folders keep their keys; they too start in the documents folder.
         PLAIN(LastExportPath, Soft, "", "last_export_path", QDir::homePath() + "/Documents", "/tmp/exports", toString),
         PLAIN(LastImportPath, Soft, "", "last_import_path", QDir::homePath() + "/Documents", "/tmp/imports", toString),

@@ -1,6 +1,7 @@
 // Where the file dialogs start: per kind of file, the folder last chosen for it, at first the
 // user's documents folder (the spectra keep their import and export folders).
 #include "ConfigStoreFixture.h"
+#include "app/AppPaths.h"
 #include "app/FileDialogFolders.h"
 #include "TestSupport.h"
 
@@ -64,4 +65,31 @@ TEST_F(ConfigStoreTest, SpectraDialogsKeepTheImportAndExportFolders)
     EXPECT_EQ(FileDialogFolders::startFolder(Kind::SpectraExport), exports);
     EXPECT_EQ(FileDialogFolders::startFolder(Kind::SpectraImport), imports);
     EXPECT_EQ(FileDialogFolders::startFolder(Kind::CalibrationFiles), documents());
+}
+
+TEST_F(ConfigStoreTest, NoKindStartsInTheProgramsDataFolder)
+{
+    const Kind kinds[] = {Kind::SpectraImport, Kind::SpectraExport, Kind::CalibrationFiles,
+                          Kind::Reports,       Kind::Images,        Kind::Models};
+    const QString data = AppPaths::applicationDir();
+    ASSERT_TRUE(QDir().mkpath(data + "/library"));
+    for (const Kind kind : kinds) {
+        EXPECT_EQ(FileDialogFolders::startFolder(kind), documents()) << int(kind);
+        // A folder remembered in the program's own folders (as before, when dialogs started there).
+        FileDialogFolders::rememberFile(kind, data + "/panorama.png");
+        EXPECT_EQ(FileDialogFolders::startFolder(kind), documents()) << int(kind);
+        FileDialogFolders::rememberFolder(kind, data + "/library");
+        EXPECT_EQ(FileDialogFolders::startFolder(kind), documents()) << int(kind);
+    }
+    // Each kind keeps its own folder; pictures and models apart from the others.
+    const QString pictures = TestSupport::makeTempDir("pictures");
+    const QString models = TestSupport::makeTempDir("models");
+    FileDialogFolders::rememberFile(Kind::Images, pictures + "/panorama.png");
+    FileDialogFolders::rememberFile(Kind::Models, models + "/pls.dat");
+    EXPECT_EQ(FileDialogFolders::startFolder(Kind::Images), pictures);
+    EXPECT_EQ(FileDialogFolders::startFolder(Kind::Models), models);
+    EXPECT_EQ(FileDialogFolders::startFolder(Kind::Reports), documents());
+    restart();
+    EXPECT_EQ(FileDialogFolders::startFolder(Kind::Images), pictures);
+    EXPECT_EQ(FileDialogFolders::startFolder(Kind::Models), models);
 }

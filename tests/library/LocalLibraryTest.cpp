@@ -345,6 +345,21 @@ TEST_F(LocalLibrary, UpdateWritesItsFifteenFieldsOfTheRowWithTheId)
               "2|b|1||4059400000000000|blob|null\n");
 }
 
+TEST_F(LocalLibrary, UpdateStoresTheNameOfTheNewCategory)
+{
+    ASSERT_TRUE(manager->insertSpectrum(storedSpectrum("a", 1)));
+    const QString before = sql("select catename from spectra where id = 1;");
+    // The category's own name, whatever the record brought.
+    ASSERT_TRUE(manager->updateSpectrum(QVariantMap{{"id", 1}, {"name", "a"}, {"cateid", 4}, {"catename", "old"}}));
+    EXPECT_EQ(sql("select catename from spectra where id = 1;"), QString::fromUtf8("矿石\n"));
+    // A category without a row: the record's name; without one either, the name stored stays.
+    ASSERT_TRUE(manager->updateSpectrum(QVariantMap{{"id", 1}, {"name", "a"}, {"cateid", 99}, {"catename", "mine"}}));
+    EXPECT_EQ(sql("select catename from spectra where id = 1;"), "mine\n");
+    ASSERT_TRUE(manager->updateSpectrum(QVariantMap{{"id", 1}, {"name", "a"}, {"cateid", 98}}));
+    EXPECT_EQ(sql("select catename from spectra where id = 1;"), "mine\n");
+    EXPECT_NE(before, "mine\n");
+}
+
 TEST_F(LocalLibrary, DeletedCategoryKeepsItsSpectraInTheFullListOnly)
 {
     ASSERT_TRUE(manager->insertSpectrum(storedSpectrum("kept", 3)));

@@ -402,3 +402,18 @@ TEST_F(RemoteClient, RepliesReachTheWorkbenchByTheirId)
     ASSERT_TRUE(peer.finish()) << peer.errors().toStdString();
     EXPECT_EQ(markers, int(cases.size()));
 }
+
+TEST_F(RemoteClient, ADeliberateDisconnectClearsTheConnectionMessage)
+{
+    RemoteTest::PythonPeer peer;
+    ASSERT_TRUE(peer.startServer(QJsonArray{clientStep("accept"), clientStep("expect_close")}));
+    ASSERT_TRUE(connectTo(peer)) << peer.errors().toStdString();
+    ASSERT_FALSE(host.statusTexts.isEmpty());
+    EXPECT_TRUE(host.statusTexts.last().startsWith(QString::fromUtf8("连接成功:")));
+    manager->disconnectFromServer();
+    // The operator ended it: no "连接中断" (connection lost) stays in the status bar.
+    EXPECT_EQ(host.statusTexts.last(), QString());
+    EXPECT_FALSE(host.statusTexts.contains(QString::fromUtf8("连接中断")));
+    EXPECT_FALSE(manager->isConnected());
+    ASSERT_TRUE(peer.finish()) << peer.errors().toStdString();
+}

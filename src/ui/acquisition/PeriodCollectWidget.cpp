@@ -1,4 +1,5 @@
 #include "ui/acquisition/PeriodCollectWidget.h"
+#include "app/FileDialogFolders.h"
 
 #include "app/ConfigManager.h"
 #include "app/FixedWaits.h"
@@ -165,7 +166,7 @@ void PeriodCollectWidget::startPeriod()
         return;
     }
     ConfigManager *settings = ConfigManager::getInstance();
-    const QString path = Prompter::instance()->getSaveFileName(this, tr("保存文件"), settings->getLastExportPath(),
+    const QString path = Prompter::instance()->getSaveFileName(this, tr("保存文件"), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport),
                                                                "CSV File(*.csv);");
     if (!path.isEmpty()) {
         periodFilePath = path;
@@ -338,7 +339,7 @@ void PeriodCollectWidget::startBatch()
     if (!allocateSuperSpeedBuffers())
         return;
     ConfigManager *settings = ConfigManager::getInstance();
-    const QString path = Prompter::instance()->getSaveFileName(this, tr("保存文件"), settings->getLastExportPath(),
+    const QString path = Prompter::instance()->getSaveFileName(this, tr("保存文件"), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport),
                                                                "CSV File(*.csv);");
     if (path.isEmpty()) {
         store.release();

@@ -1,4 +1,5 @@
 #include "ui/calibration/IntensityCalibrateDialog.h"
+#include "app/FileDialogFolders.h"
 
 #include "app/CalibrationFolders.h"
 #include "app/ConfigManager.h"
@@ -80,7 +81,7 @@ void IntensityCalibrateDialog::onImportFileFunc()
 {
     Prompter *prompter = Prompter::instance();
     ConfigManager *store = ConfigManager::getInstance();
-    const QString source = prompter->getOpenFileName(this, tr("选择校准文件"), store->getLastExportPath(),
+    const QString source = prompter->getOpenFileName(this, tr("选择校准文件"), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport),
                                                      QStringLiteral("Text Files (*.txt);;All Files (*)"));
     if (source.isEmpty())
         return;

@@ -1,4 +1,5 @@
 #include "ui/calibration/LightCalibrateDialog.h"
+#include "app/FileDialogFolders.h"
 #include "app/RegularFileReading.h"
 
 #include "acquisition/DarkCalibrationFile.h"
@@ -75,9 +76,11 @@ void LightCalibrateDialog::importFunc()
     standardY.clear();
     QString filter;
     const QStringList files = Prompter::instance()->getOpenFileNamesAndFilter(
-        nullptr, QString(), QString(), QStringLiteral("CSV File(*csv);; TXT File(*.txt);;"), &filter);
+        nullptr, QString(), FileDialogFolders::startFolder(FileDialogFolders::Kind::CalibrationFiles), QStringLiteral("CSV File(*csv);; TXT File(*.txt);;"),
+        &filter);
     if (files.isEmpty())
         return;
+    FileDialogFolders::rememberFile(FileDialogFolders::Kind::CalibrationFiles, files.first());
     if (!filter.contains("TXT") && !filter.contains("CSV"))
         return;
     QFile file(files.first());

@@ -1,4 +1,5 @@
 #include "ui/calibration/NewRadiaFileWidget.h"
+#include "app/FileDialogFolders.h"
 #include "app/RegularFileReading.h"
 
 #include "app/CalibrationFolders.h"
@@ -156,10 +157,11 @@ void NewRadiaFileWidget::ImportFile()
     const bool deuterium = sender() == deuteriumImportButton;
     ConfigManager *settings = ConfigManager::getInstance();
     const QString path = Prompter::instance()->getOpenFileName(
-        this, QString(), settings->getLastExportPath(),
+        this, QString(), FileDialogFolders::startFolder(FileDialogFolders::Kind::CalibrationFiles),
         QStringLiteral("TXT FILE(*.txt);;CSV File(*.csv) ;;MAP File(*.map);;CAL File(*.cal)"));
     if (path.isEmpty())
         return;
+    FileDialogFolders::rememberFile(FileDialogFolders::Kind::CalibrationFiles, path);
     if (deuterium) {
         deuteriumPathEdit->setText(path);
         settings->setDeuteriumPath(path);

@@ -155,10 +155,11 @@ void NewRadioCalibration::importCalFile()
     QObject *button = sender();
     const int lamp = button == lamp1ImportButton ? 1 : 2;
     ConfigManager *settings = ConfigManager::getInstance();
-    const QString path = Prompter::instance()->getOpenFileName(this, QString(), settings->getLastExportPath(),
+    const QString path = Prompter::instance()->getOpenFileName(this, QString(), FileDialogFolders::startFolder(FileDialogFolders::Kind::CalibrationFiles),
                                                                QStringLiteral("CSV File(*.csv);;TXT File(*.txt)"));
     if (path.isEmpty())
         return;
+    FileDialogFolders::rememberFile(FileDialogFolders::Kind::CalibrationFiles, path);
     const QString key = TwoLampCalibration::lampKeyOf(path);
     if (lamp == 1) {
         lamp1PathEdit->setText(path);

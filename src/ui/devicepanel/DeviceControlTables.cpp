@@ -96,6 +96,8 @@ WindowPresetRows windowPresetRows(LightPreset preset, int mode)
         r.collectSettingsAt4 = true;
         r.operatePanel = WindowPresetRows::OperateIrradianceAt5IfMissing;
         r.libraryPagesPlaced = true;
+        // Back from a mode that hid or disabled them: the library actions are the Raman mode's own.
+        r.libraryActions = WindowPresetRows::LibraryActionsShown;
         break;
     case LightPresetManualLaser:
         r.darkActionVisible = false;
@@ -114,6 +116,8 @@ WindowPresetRows windowPresetRows(LightPreset preset, int mode)
         // "DB" tool bar holds: the reflection modes keep both (the library menu stays hidden).
         r.searchPageAfterColour = searchesNearInfraredLibrary(mode);
         r.dbToolBar = r.searchPageAfterColour ? Change::Show : Change::Hide;
+        if (r.searchPageAfterColour)
+            r.libraryActions = WindowPresetRows::LibraryActionsShown;
         r.rawDisplayAfterwards = true;
         break;
     case LightPresetConcentration:
@@ -125,7 +129,8 @@ WindowPresetRows windowPresetRows(LightPreset preset, int mode)
         r.libraryActions = WindowPresetRows::LibraryActionsHidden;
         r.databaseMenuVisible = false;
         r.measurementMenusVisible = true;
-        r.dbToolBar = Change::Unchanged;
+        // Its actions hidden, the bar would stand empty: hidden as when the program starts in the mode.
+        r.dbToolBar = Change::Hide;
         r.movesMicroscopePages = false;
         r.rawDisplayAfterwards = true;
         break;

@@ -71,7 +71,7 @@ struct WindowPresetRows
     bool searchPageAfterColour = false;  // "检测" alone, after "颜色测量" (or at the end of fewer pages)
     enum Colour { ColourRemoved, ColourAt4, ColourUnchanged } colourPage = ColourRemoved;
     enum Concentration { ConcentrationRemoved, ConcentrationAt8 } concentrationPage = ConcentrationRemoved;
-    enum LibraryActions { LibraryActionsUnchanged, LibraryActionsHidden, LibraryActionsDisabled } libraryActions =
+    enum LibraryActions { LibraryActionsUnchanged, LibraryActionsShown, LibraryActionsHidden, LibraryActionsDisabled } libraryActions =
         LibraryActionsUnchanged;                 // "加入数据库", "识别检测"
     bool databaseMenuVisible = true;             // "数据库"
     bool measurementMenusVisible = false;        // "时序测量" and "多台光谱仪"

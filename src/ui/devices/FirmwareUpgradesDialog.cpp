@@ -1,4 +1,5 @@
 #include "ui/devices/FirmwareUpgradesDialog.h"
+#include "app/FileDialogFolders.h"
 
 #include "app/AppPaths.h"
 #include "ui/widgets/Prompter.h"
@@ -95,7 +96,7 @@ FirmwareUpgradesDialog::FirmwareUpgradesDialog(const QString &deviceKey, QWidget
 void FirmwareUpgradesDialog::onChooseFileBtnClicked(bool)
 {
     const QString typed = pathEdit->text();
-    const QString start = !typed.isEmpty() && QFileInfo::exists(typed) ? typed : AppPaths::applicationDir();
+    const QString start = !typed.isEmpty() && QFileInfo::exists(typed) ? typed : FileDialogFolders::startFolder(FileDialogFolders::Kind::CalibrationFiles);
     const QString chosen =
         Prompter::instance()->getOpenFileName(this, tr("选择升级文件, 文件请小于4MB"), start, "*bin");
     if (chosen.isEmpty())

@@ -1,4 +1,5 @@
 #include "ui/devices/updateInterface.h"
+#include "app/FileDialogFolders.h"
 
 #include "app/FixedWaits.h"
 #include "ui/widgets/Prompter.h"
@@ -47,10 +48,11 @@ updateInterface::updateInterface(const QStringList &devices, QWidget *parent)
 
 bool updateInterface::readUSP()
 {
-    const QStringList chosen = Prompter::instance()->getOpenFileNamesAndFilter(this, QString(), QString(),
-                                                                               "USP File(*.usp)", nullptr);
+    const QStringList chosen = Prompter::instance()->getOpenFileNamesAndFilter(
+        this, QString(), FileDialogFolders::startFolder(FileDialogFolders::Kind::CalibrationFiles), "USP File(*.usp)", nullptr);
     if (chosen.isEmpty())
         return false;
+    FileDialogFolders::rememberFile(FileDialogFolders::Kind::CalibrationFiles, chosen.first());
     const QString path = chosen.first();
     if (!QFileInfo::exists(path))
         return true;

@@ -1,4 +1,5 @@
 #include "ui/fileformats/FileReaderManager.h"
+#include "app/FileDialogFolders.h"
 
 #include "app/ConfigManager.h"
 #include "fileformats/Gramsspc.h"
@@ -220,7 +221,7 @@ QString FileReaderManager::selectDirectoryWithCaption(QWidget *parent, QString c
     if (caption.isEmpty())
         caption = "select dir";
     if (startFolder.isEmpty())
-        startFolder = ConfigManager::getInstance()->getLastExportPath();
+        startFolder = FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport);
     return Prompter::instance()->getExistingDirectory(parent, caption, startFolder);
 }
 
@@ -285,8 +286,12 @@ QPixmap FileReaderManager::pixmapFromBase64(QString text)
 // ---- spectrum report ------------------------------------------------------------------------
 
 QString FileReaderManager::buildReportHtml(QString imagePath, int imageWidth, int imageHeight, int integrationTime,
-                                           double laserPower, double laserWavelength)
+                                           double laserPower, double laserWavelength, const ReportFacts &facts)
 {
+    const auto row = [](const QString &label, const QString &value) {
+        return value.isEmpty() ? QString()
+                               : "<tr ><td colspan = \"8\" align=\"left\">" + label + value.toHtmlEscaped() + "</td></tr>";
+    };
     // A plot without width has no height to keep in proportion.
     const double height = imageWidth > 0 ? 700.0 / imageWidth * imageHeight : 0.0;
     QString html;
@@ -297,9 +302,11 @@ QString FileReaderManager::buildReportHtml(QString imagePath, int imageWidth, in
     html += "</head>";
     html += "<body>";
     html += "<table align=\"center\" border=\"0\" width=\"100%\"  cellpadding=\"0\">";
+    html += row(tr("日期时间："), facts.dateTime);
+    html += row(tr("光谱仪："), facts.spectrometer);
     html += "<tr >";
     html += "<td colspan = \"8\" align=\"left\">" + tr("积分时间：");
-    html += QString::number(integrationTime);
+    html += QString::number(integrationTime) + QStringLiteral(" ms");
     html += "</td>";
     html += "</tr>";
     html += "<tr >";
@@ -309,9 +316,12 @@ QString FileReaderManager::buildReportHtml(QString imagePath, int imageWidth, in
     html += "</tr>";
     html += "<tr >";
     html += "<td colspan = \"8\" align=\"left\">" + tr("中心波长：");
-    html += number6(laserWavelength);
+    html += number6(laserWavelength) + QStringLiteral(" nm");
     html += "</td>";
     html += "</tr>";
+    html += row(tr("平均次数："), facts.averages);
+    html += row(tr("横轴："), facts.xAxisTitle);
+    html += row(tr("纵轴："), facts.yAxisTitle);
     html += "<tr>";
     html += "<td colspan = \"8\" align=\"left\">" + tr("图谱图像：");
     html += "</td>";
@@ -336,7 +346,7 @@ QString FileReaderManager::buildReportHtml(QString imagePath, int imageWidth, in
 }
 
 bool FileReaderManager::exportPdfReport(QString pdfPath, QPixmap plot, int integrationTime, double laserPower,
-                                        double laserWavelength)
+                                        double laserWavelength, const ReportFacts &facts)
 {
     if (pdfPath.isEmpty()) {
         failure = tr("no file chosen");
@@ -357,7 +367,7 @@ bool FileReaderManager::exportPdfReport(QString pdfPath, QPixmap plot, int integ
         return pdfFailed(target);
     QTextDocument document;
     document.setHtml(buildReportHtml(imagePath, plot.width(), plot.height(), integrationTime, laserPower,
-                                     laserWavelength));
+                                     laserWavelength, facts));
     document.print(printer);
     return target.commit(true) || pdfFailed(target);
 }

@@ -96,10 +96,22 @@ public:
     QPixmap pixmapFromBase64(QString text);
 
     // ---- spectrum report -------------------------------------------------------------
+    // What a report says besides the three values: the quantity and unit of each axis as the
+    // plot titles them, when the spectrum was taken, the spectrometer and its averaging. An empty
+    // text is left out of the report.
+    struct ReportFacts
+    {
+        QString xAxisTitle;
+        QString yAxisTitle;
+        QString dateTime;     // "yyyy-MM-dd hh:mm:ss"
+        QString spectrometer;
+        QString averages;
+    };
     QString buildReportHtml(QString imagePath, int imageWidth, int imageHeight, int integrationTime,
-                            double laserPower, double laserWavelength);
+                            double laserPower, double laserWavelength, const ReportFacts &facts = ReportFacts());
     // The A4 report laid out from buildReportHtml; false when no complete PDF was written.
-    bool exportPdfReport(QString pdfPath, QPixmap plot, int integrationTime, double laserPower, double laserWavelength);
+    bool exportPdfReport(QString pdfPath, QPixmap plot, int integrationTime, double laserPower, double laserWavelength,
+                         const ReportFacts &facts = ReportFacts());
     // The painted variant: the plot scaled to the page width, the three values below it.
     bool paintPdfReport(QString pdfPath, QPixmap plot, int integrationTime, double laserPower, double laserWavelength);
 

@@ -63,6 +63,9 @@ TrainWidget::TrainWidget(const LibraryRecordSource &library, TipSink *tips, QWid
     rightForm->addRow(tr("学习率衰减: "), decayEdit);
     rightForm->addRow(tr("训练批次: "), batchSizeEdit);
     rightForm->addRow(tr("训练轮数: "), epochsEdit);
+    // A label too long for its half of the page stands above its field.
+    for (QFormLayout *form : {leftForm, rightForm})
+        form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     rowLayout->addWidget(leftBox);
     rowLayout->addWidget(rightBox);
     trainLayout->addLayout(rowLayout);

@@ -1,4 +1,5 @@
 #include "ui/imaging/CameraPreview.h"
+#include "app/FileDialogFolders.h"
 
 #include "app/AppPaths.h"
 #include "app/ImageFiles.h"
@@ -86,10 +87,11 @@ void CameraPreviewBase::setbackground(const QImage &image)
 
 void CameraPreviewBase::saveBackground()
 {
-    const QString name = Prompter::instance()->getSaveFileName(nullptr, tr("保存文件"), AppPaths::applicationDir(),
+    const QString name = Prompter::instance()->getSaveFileName(nullptr, tr("保存文件"), FileDialogFolders::startFolder(FileDialogFolders::Kind::Images),
                                                                "PNG File(*.png);;JPG File(*.jpg)");
     if (name.isEmpty())
         return;
+    FileDialogFolders::rememberFile(FileDialogFolders::Kind::Images, name);
     ImageFiles::write(backgroundImage, name);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/imaging/MicroscopeWidget.h"
 #include "imaging/stage/MotorPortName.h"
+#include "app/FileDialogFolders.h"
 
 #include "app/AppendFile.h"
 
@@ -20,6 +21,7 @@
 #include <QDoubleValidator>
 #include <QEventLoop>
 #include <QFile>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -100,7 +102,10 @@ void MicroscopeWidget::initUi()
     columnLayout->addWidget(stageGroup);
     columnLayout->addStretch(100);
 
-    auto *splitter = new QSplitter(Qt::Horizontal);
+    // The page stands in the narrow left column: the camera above the controls, neither squeezed
+    // below the width its texts need.
+    auto *splitter = new QSplitter(Qt::Vertical);
+    splitter->setChildrenCollapsible(false);
     splitter->addWidget(cameraGroup);
     splitter->addWidget(column);
     splitter->setStretchFactor(0, 1);
@@ -182,18 +187,20 @@ void MicroscopeWidget::buildScanGroup()
     countXEdit = edit("countXEdit", QStringLiteral("5"), new QIntValidator(0, GridScan::largestCount, this));
     countYEdit = edit("countYEdit", QStringLiteral("1"), new QIntValidator(0, GridScan::largestCount, this));
 
-    auto *areaRow = new QHBoxLayout;
-    areaRow->addWidget(new QLabel(tr("扫描区域(毫米) X:")));
-    areaRow->addWidget(areaXEdit);
-    areaRow->addWidget(new QLabel(tr("*  Y:")));
-    areaRow->addWidget(areaYEdit);
+    // Each row's title above its two fields, so that neither the title nor a field is cut in
+    // the narrow left column.
+    auto *areaRow = new QGridLayout;
+    areaRow->addWidget(new QLabel(tr("扫描区域(毫米) X:")), 0, 0, 1, 3);
+    areaRow->addWidget(areaXEdit, 1, 0);
+    areaRow->addWidget(new QLabel(tr("*  Y:")), 1, 1);
+    areaRow->addWidget(areaYEdit, 1, 2);
     layout->addLayout(areaRow);
 
-    auto *countRow = new QHBoxLayout;
-    countRow->addWidget(new QLabel(tr("扫描点数(个数) X:")));
-    countRow->addWidget(countXEdit);
-    countRow->addWidget(new QLabel(tr("*  Y:")));
-    countRow->addWidget(countYEdit);
+    auto *countRow = new QGridLayout;
+    countRow->addWidget(new QLabel(tr("扫描点数(个数) X:")), 0, 0, 1, 3);
+    countRow->addWidget(countXEdit, 1, 0);
+    countRow->addWidget(new QLabel(tr("*  Y:")), 1, 1);
+    countRow->addWidget(countYEdit, 1, 2);
     layout->addLayout(countRow);
 
     progressBar = new QProgressBar;
@@ -212,12 +219,14 @@ void MicroscopeWidget::buildStageGroup()
     stageGroup->setObjectName(QStringLiteral("stageGroup"));
     auto *layout = new QVBoxLayout(stageGroup);
 
-    auto *buttons = new QHBoxLayout;
+    // Two buttons an axis, an axis a row: whole in the left column in every language.
+    auto *buttons = new QGridLayout;
     auto jogButton = [this, buttons](const QString &text, const char *name, void (MicroscopeWidget::*pressed)(),
                                      void (MicroscopeWidget::*released)()) {
         auto *b = new QPushButton(text);
         b->setObjectName(QLatin1String(name));
-        buttons->addWidget(b);
+        const int at = buttons->count();
+        buttons->addWidget(b, at / 2, at % 2);
         connect(b, &QPushButton::pressed, this, pressed);
         connect(b, &QPushButton::released, this, released);
         return b;
@@ -247,9 +256,13 @@ void MicroscopeWidget::buildStageGroup()
     auto *modeRow = new QHBoxLayout;
     modeRow->addWidget(continuousRadio);
     modeRow->addWidget(fixedRadio);
-    modeRow->addWidget(distanceEdit);
-    modeRow->addWidget(new QLabel(tr("微米")));
+    modeRow->addStretch(1);
     layout->addLayout(modeRow);
+    // The distance of "固定距离" on a row of its own.
+    auto *distanceRow = new QHBoxLayout;
+    distanceRow->addWidget(distanceEdit);
+    distanceRow->addWidget(new QLabel(tr("微米")));
+    layout->addLayout(distanceRow);
 }
 
 void MicroscopeWidget::prefillSlopeScan()
@@ -666,7 +679,7 @@ void MicroscopeWidget::startScan()
         // Each served scan writes into a folder of its own; nothing earlier is removed.
         chosen = GridScan::remoteScanFolder(hosts.acquisition.applicationFolder(), now);
     } else {
-        chosen = prompter->getExistingDirectory(this, QString(), config->getLastExportPath());
+        chosen = prompter->getExistingDirectory(this, QString(), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport));
         if (chosen.isEmpty())
             return;
         config->setLastExportPath(chosen);

@@ -1,4 +1,5 @@
 #include "ui/imaging/SlopeGraphWidget.h"
+#include "app/FileDialogFolders.h"
 
 #include "app/ConfigManager.h"
 #include "app/FixedWaits.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimerEvent>
 #include <QVBoxLayout>
@@ -55,6 +57,8 @@ SlopeGraphWidget::SlopeGraphWidget(const SlopeHosts &hosts, QWidget *parent)
 
     auto *settingsGroup = new QGroupBox(tr("采集参数设定"), this);
     auto *settingsForm = new QFormLayout(settingsGroup);
+    // A label too long for the column stands above its field.
+    settingsForm->setRowWrapPolicy(QFormLayout::WrapLongRows);
     settingsForm->addRow(tr("名称:"), new QLineEdit(settingsGroup));
     settingsForm->addRow(tr("比色皿:"), new QLineEdit(settingsGroup));
     auto *kind = new QComboBox(settingsGroup);
@@ -104,6 +108,7 @@ SlopeGraphWidget::SlopeGraphWidget(const SlopeHosts &hosts, QWidget *parent)
 
     auto *resultGroup = new QGroupBox(tr("浓度测量结果"), this);
     auto *resultForm = new QFormLayout(resultGroup);
+    resultForm->setRowWrapPolicy(QFormLayout::WrapLongRows);
     extinctionEdit = new QLineEdit(resultGroup);
     extinctionEdit->setObjectName("extinctionEdit");
     rSquaredEdit = new QLineEdit(resultGroup);
@@ -130,6 +135,11 @@ SlopeGraphWidget::SlopeGraphWidget(const SlopeHosts &hosts, QWidget *parent)
     connect(loadOriginalButton, &QPushButton::clicked, this, &SlopeGraphWidget::loadOriginalFunc);
     connect(exportButton, &QPushButton::clicked, this, &SlopeGraphWidget::quickExportFunc);
     connect(reportButton, &QPushButton::clicked, this, &SlopeGraphWidget::reportFunc);
+
+    // The column is as wide as the page's controls need (in the language it is built in): the
+    // page scrolls up and down, never sideways with its buttons and fields cut at the edge.
+    setMinimumWidth(content->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width()
+                    + 2 * scroll->frameWidth());
 }
 
 SlopeGraphWidget::~SlopeGraphWidget()
@@ -209,9 +219,10 @@ void SlopeGraphWidget::quickSlopeFunc()
 void SlopeGraphWidget::quickExportFunc()
 {
     const QString path = Prompter::instance()->getSaveFileName(
-        this, "File", ConfigManager::getInstance()->getLastExportPath(), "CSV File ( *.csv)");
+        this, "File", FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport), "CSV File ( *.csv)");
     if (path.isEmpty())
         return;
+    FileDialogFolders::rememberFile(FileDialogFolders::Kind::SpectraExport, path);
     const QByteArray text = slopeExportText(sequence.exportPositions, sequence.unadjustedValues);
     if (!ReplacementFile::writeWhole(QFile::encodeName(path).toStdString(), text.constData(),
                                      std::size_t(text.size()))) {

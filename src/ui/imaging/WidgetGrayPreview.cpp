@@ -1,4 +1,5 @@
 #include "ui/imaging/WidgetGrayPreview.h"
+#include "app/FileDialogFolders.h"
 #include "app/ImageFiles.h"
 
 #include "app/AppPaths.h"
@@ -51,10 +52,11 @@ void WidgetGrayPreview::clearBackground(QColor colour)
 bool WidgetGrayPreview::saveBackground(QString *error)
 {
     path.clear();
-    path = Prompter::instance()->getSaveFileName(nullptr, tr("保存文件"), AppPaths::applicationDir(),
+    path = Prompter::instance()->getSaveFileName(nullptr, tr("保存文件"), FileDialogFolders::startFolder(FileDialogFolders::Kind::Images),
                                                  tr("PNG File(*.png);;JPG File(*.jpg)"));
     if (path.isEmpty())
         return false;
+    FileDialogFolders::rememberFile(FileDialogFolders::Kind::Images, path);
     // Through a replacement file: a full disk or a pipe as target keeps the old image.
     return ImageFiles::write(shown, path, error);
 }

@@ -1,4 +1,5 @@
 #include "ui/imaging/WindowCameraHost.h"
+#include "app/FileDialogFolders.h"
 
 #include "app/AppPaths.h"
 #include "ui/imaging/CameraPreview.h"
@@ -43,8 +44,11 @@ bool WindowCameraHost::rulersWanted()
 
 QString WindowCameraHost::askFileName()
 {
-    return Prompter::instance()->getSaveFileName(nullptr, QCoreApplication::translate("MainWindow", "保存文件"),
-                                                 AppPaths::applicationDir(), "PNG File(*.png);;JPG File(*.jpg)");
+    const QString name = Prompter::instance()->getSaveFileName(
+        nullptr, QCoreApplication::translate("MainWindow", "保存文件"), FileDialogFolders::startFolder(FileDialogFolders::Kind::Images),
+        "PNG File(*.png);;JPG File(*.jpg)");
+    FileDialogFolders::rememberFile(FileDialogFolders::Kind::Images, name);
+    return name;
 }
 
 bool WindowCameraHost::rulerSet()

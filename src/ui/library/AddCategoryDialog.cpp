@@ -1,6 +1,7 @@
 #include "ui/library/AddCategoryDialog.h"
 
 #include "library/DbManager.h"
+#include "library/LibraryCategoryNames.h"
 #include "ui/widgets/LogWidget.h"
 #include "ui/widgets/Prompter.h"
 #include "library/RunningModeLibrary.h"
@@ -72,7 +73,9 @@ void AddCategoryDialog::fillTable()
         const QStringList texts = m_categories.rowTexts(row);
         table->insertRow(row);
         for (int column = 0; column < texts.size(); ++column) {
-            auto *item = new QTableWidgetItem(texts.at(column));
+            // The built-in categories in the interface's words, as every list of them shows them.
+            auto *item = new QTableWidgetItem(column == 0 ? LibraryCategoryNames::displayName(texts.at(column))
+                                                          : texts.at(column));
             if (column < 3)
                 item->setTextAlignment(Qt::AlignCenter);
             table->setItem(row, column, item);

@@ -1,4 +1,5 @@
 #include "ui/library/DatabasePanel.h"
+#include "app/FileDialogFolders.h"
 
 #include "app/AppPaths.h"
 #include "app/ConfigManager.h"
@@ -149,10 +150,11 @@ void DatabasePanel::exportReport()
     const QVariantMap &record = results->results.at(row);
     const QString name = record.value("name").toString();
     const double similarity = record.value("fcorr").toDouble();
-    const QString path = Prompter::instance()->getSaveFileName(nullptr, tr("保存文件"), AppPaths::applicationDir(),
+    const QString path = Prompter::instance()->getSaveFileName(nullptr, tr("保存文件"), FileDialogFolders::startFolder(FileDialogFolders::Kind::Reports),
                                                                QStringLiteral("PDF File(*.pdf)"));
     if (path.isEmpty())
         return;
+    FileDialogFolders::rememberFile(FileDialogFolders::Kind::Reports, path);
     // Printed into a temporary file that replaces an old report only when complete.
     ReplacementPdf target(path, QPrinter::HighResolution);
     QPrinter *printer = target.printer();

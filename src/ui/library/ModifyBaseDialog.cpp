@@ -284,7 +284,8 @@ void ModifyBaseDialog::modify()
         intensities << PeakTableCells::number(peakTable, row, 1);
     }
     const QVariantMap record =
-        m_edit.applyEdits(form, cateid, shifts, intensities, m_peakIndices, QDateTime::currentDateTime());
+        m_edit.applyEdits(form, cateid, shifts, intensities, m_peakIndices, QDateTime::currentDateTime(),
+                          categoryCombo->currentIndex() >= 0 ? storedCategoryChoice(categoryCombo) : QString());
     const bool ok = library && library->updateSpectrum(record);
     Toast::showTip(ok ? tr("修改成功") : tr("修改失败"), 1000, this);
 }

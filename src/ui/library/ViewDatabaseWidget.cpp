@@ -1,4 +1,5 @@
 #include "ui/library/ViewDatabaseWidget.h"
+#include "app/FileDialogFolders.h"
 #include "app/RegularFileReading.h"
 
 #include "ui/library/CategoryChoices.h"
@@ -20,6 +21,7 @@
 #include "library/SynNetworkDbThread.h"
 #include "ui/library/LibraryBrowserHosts.h"
 
+#include <QFileInfo>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -187,9 +189,14 @@ void ViewDatabaseWidget::setBusy(bool on)
 
 void ViewDatabaseWidget::loadCategories()
 {
+    // The choice stays where it was when its category is still there.
+    const QString chosen = categoryBox->count() > 0 ? storedCategoryChoice(categoryBox) : QString();
     categoryBox->clear();
     categoryBox->addItem(tr("所有类别"), QStringLiteral("所有类别"));
     addCategoryChoices(categoryBox, m_model.categoryNames());
+    const int again = categoryBox->findData(chosen);
+    if (again > 0)
+        categoryBox->setCurrentIndex(again);
 }
 
 void ViewDatabaseWidget::setSpectraList(const QList<QVariantMap> &list)
@@ -551,8 +558,8 @@ QString ViewDatabaseWidget::chooseExportFolder()
 {
     ConfigManager *settings = ConfigManager::getInstance();
     QString start = settings->getFastSavePath();
-    if (start.isEmpty())
-        start = QStringLiteral("./");
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport);
     const QString folder =
         Prompter::instance()->getExistingDirectory(m_hosts.window.dialogParent(), tr("请选择模板保存路径..."), start);
     if (folder.isEmpty())
@@ -598,13 +605,17 @@ void ViewDatabaseWidget::saveSpectrum()
         }
         if (!arrived)
             return; // the network client told the operator why
-        const QString path = prompter->getSaveFileName(this, QString(), QString(), QStringLiteral("CSV File(*.csv)"));
+        const QString path = prompter->getSaveFileName(this, QString(), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport),
+                                                       QStringLiteral("CSV File(*.csv)"));
+        FileDialogFolders::rememberFile(FileDialogFolders::Kind::SpectraExport, path);
         if (path.isEmpty())
             return;
         written = LibraryExport::writeFile(path, LibraryExport::csvText(x, y, false));
     } else {
         const QString path =
-            prompter->getSaveFileName(this, QString(), QString(), QStringLiteral("JCAMP-DX(*.dx *.jdx)"));
+            prompter->getSaveFileName(this, QString(), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport),
+                                      QStringLiteral("JCAMP-DX(*.dx *.jdx)"));
+        FileDialogFolders::rememberFile(FileDialogFolders::Kind::SpectraExport, path);
         if (path.isEmpty() || row >= m_model.records.size())
             return;
         const QVariantMap &record = m_model.records.at(row);
@@ -635,10 +646,12 @@ void ViewDatabaseWidget::download()
     file.close();
     const QUrl url(ConfigManager::getInstance()->getHandheldUrl(), QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
-        Prompter::instance()->information(this, tr("上传失败"),
-                                          tr("状态码：") + QString() +
-                                              tr("\n文件上传到手持式设备失败，请您确认一下您的电脑是否连接上手持设备"),
-                                          QMessageBox::Ok);
+        // No request was made, so there is no status code: the address is what failed.
+        Prompter::instance()->information(
+            this, tr("上传失败"),
+            tr("手持设备地址无效：%1").arg(ConfigManager::getInstance()->getHandheldUrl())
+                + tr("\n文件上传到手持式设备失败，请您确认一下您的电脑是否连接上手持设备"),
+            QMessageBox::Ok);
         return;
     }
     const QByteArray boundary = HandheldLibraryUpload::boundaryFor(bytes, *QRandomGenerator::global());
@@ -658,9 +671,10 @@ void ViewDatabaseWidget::replyFinish(QNetworkReply *reply)
     const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QString status = code.isValid() ? QString::number(code.toInt()) : QString();
     if (reply->error() != QNetworkReply::NoError || status != QLatin1String("200")) {
+        // Without an answer there is no status code: the network's own account of what failed.
+        const QString what = status.isEmpty() ? reply->errorString() : tr("状态码：") + status;
         Prompter::instance()->information(
-            this, tr("上传失败"),
-            tr("状态码：") + status + tr("\n文件上传到手持式设备失败，请您确认一下您的电脑是否连接上手持设备"),
+            this, tr("上传失败"), what + tr("\n文件上传到手持式设备失败，请您确认一下您的电脑是否连接上手持设备"),
             QMessageBox::Ok);
     } else {
         qDebug().noquote() << QString::fromUtf8(reply->readAll());

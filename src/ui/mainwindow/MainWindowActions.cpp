@@ -285,6 +285,9 @@ void MainWindow::addCategory()
     auto *dialog = new AddCategoryDialog(*this, nullptr);
     dialog->setModal(true);
     dialog->exec();
+    // A category added or removed stands in the library page's list at once.
+    if (ui.viewDatabaseWidget)
+        ui.viewDatabaseWidget->loadCategories();
 }
 
 void MainWindow::tecSettingsFunc()

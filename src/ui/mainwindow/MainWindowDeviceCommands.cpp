@@ -342,6 +342,11 @@ void MainWindow::chooseStageKind(int kind, QAction *own)
             ui.rightTabWidget->addTab(ui.widgetGray, tr("高光谱"));
             removePage(ui.rightTabWidget, ui.slopeGraphWidget);
         }
+        // The pages the stage brings come into view: at the end of the tab bars they would stand
+        // out of sight.
+        ui.leftTabWidget->setCurrentWidget(ui.microscopeWidget);
+        ui.rightTabWidget->setCurrentWidget(kind == 1 ? static_cast<QWidget *>(ui.slopeGraphWidget)
+                                                      : static_cast<QWidget *>(ui.widgetGray));
         // The stage open so far was for the kind chosen before: this one is opened anew.
         ui.microscopeWidget->startPlatformInit();
         return;

@@ -21,6 +21,8 @@
 #include "records/SpectrumRecord.h"
 #include "ui/plots/VisualizePanel.h"
 
+#include <qcustomplot.h>
+#include <QDateTime>
 #include <QBuffer>
 #include <QDebug>
 #include <QDragEnterEvent>
@@ -145,7 +147,7 @@ void MainWindow::openRawFile()
     ConfigManager *store = ConfigManager::getInstance();
     QString chosenFilter;
     const QStringList files = Prompter::instance()->getOpenFileNamesAndFilter(
-        this, QString(), store->getLastImportPath(), QString::fromLatin1(ImportNameFilter), &chosenFilter);
+        this, QString(), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraImport), QString::fromLatin1(ImportNameFilter), &chosenFilter);
     if (files.isEmpty()) {
         showFirstPlotWithCheckedRecords();
         return;
@@ -244,12 +246,13 @@ void MainWindow::saveImage()
         return;
     const QString filters = QStringLiteral("PNG File(*.png);;JPG File(*.jpg)");
     QString chosen;
-    QString name = Prompter::instance()->getSaveFileNameAndFilter(nullptr, tr("保存文件"), AppPaths::applicationDir(),
-                                                                  filters, &chosen);
+    QString name = Prompter::instance()->getSaveFileNameAndFilter(
+        nullptr, tr("保存文件"), FileDialogFolders::startFolder(FileDialogFolders::Kind::Images), filters, &chosen);
     if (name.isEmpty())
         return;
     // A name typed without an ending gets the chosen type's.
     name = SaveFileEnding::withEnding(name, chosen, filters);
+    FileDialogFolders::rememberFile(FileDialogFolders::Kind::Images, name);
     VisualizePanel *panel = visualizePanel();
     if (!panel)
         return;
@@ -293,7 +296,18 @@ void MainWindow::savePDF()
     const int integrationTime = record.value(RecordKey::IntgrTime).toInt();
     const double laserLevel = record.value(RecordKey::LaserLevel).toDouble();
     const double laserLength = record.value(RecordKey::LaserLength).toDouble();
-    if (!files->exportPdfReport(name, picture, integrationTime, laserLevel, laserLength))
+    // The axes as the plot titles them, when and with what the spectrum was taken.
+    FileReaderManager::ReportFacts facts;
+    if (QCustomPlot *plot = panel->plotterCanvas()) {
+        facts.xAxisTitle = plot->xAxis->label();
+        facts.yAxisTitle = plot->yAxis->label();
+    }
+    facts.dateTime = record.value(RecordKey::CreateDate).toString();
+    if (facts.dateTime.isEmpty())
+        facts.dateTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    facts.spectrometer = record.value(RecordKey::Device).toString();
+    facts.averages = record.value(RecordKey::AverageNumber).toString();
+    if (!files->exportPdfReport(name, picture, integrationTime, laserLevel, laserLength, facts))
         Prompter::instance()->warning(this, tr("保存失败"), tr("文件未能保存：%1\n%2").arg(name, files->lastError()));
 }
 

@@ -143,7 +143,12 @@ void MainWindow::applyLightPresetToWindow(int preset)
     if (rows.concentrationPage == WindowPresetRows::ConcentrationAt8)
         putPage(ui.rightTabWidget, ui.slopeGraphWidget, 8, tr("浓度"));
 
-    if (rows.libraryActions == WindowPresetRows::LibraryActionsHidden) {
+    if (rows.libraryActions == WindowPresetRows::LibraryActionsShown) {
+        for (QAction *a : {action(WindowAction::addToDatabaseAct), action(WindowAction::detectionAct)}) {
+            a->setVisible(true);
+            a->setEnabled(true);
+        }
+    } else if (rows.libraryActions == WindowPresetRows::LibraryActionsHidden) {
         action(WindowAction::addToDatabaseAct)->setVisible(false);
         action(WindowAction::detectionAct)->setVisible(false);
     } else if (rows.libraryActions == WindowPresetRows::LibraryActionsDisabled) {

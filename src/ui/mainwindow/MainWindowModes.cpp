@@ -189,6 +189,9 @@ void MainWindow::microscopeRunningModeFunc()
         placePage(ui.leftTabWidget, ui.microscopeWidget, TabEnd, tr("显微镜"));
         placePage(ui.rightTabWidget, ui.widgetGray, TabEnd, tr("高光谱"));
         removePage(ui.rightTabWidget, ui.slopeGraphWidget);
+        // The pages the stage brings come into view (at the end of the tab bars, out of sight).
+        ui.leftTabWidget->setCurrentWidget(ui.microscopeWidget);
+        ui.rightTabWidget->setCurrentWidget(ui.widgetGray);
         ui.microscopeWidget->startPlatformInit();
     } else {
         store->setMotorAxisType(MOTOR_AXIS_NONE);

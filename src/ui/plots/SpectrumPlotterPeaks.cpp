@@ -179,7 +179,14 @@ QVector<PeakRecord> SpectrumPlotter::markPeaks(QCustomPlot *plot, const QVector<
             label->setText(text);
             if (text.isEmpty())
                 continue; // draws nothing, covers nothing
-            const QRectF box = labelBox(label);
+            QRectF box = labelBox(label);
+            // A label that would run past the top of the plot (the tallest peaks) stands lower,
+            // beside its peak, so that it is read whole.
+            if (laidOut && box.top() < plot->axisRect()->top()) {
+                const double lowered = double(int(pixelY)) + (plot->axisRect()->top() - box.top());
+                label->position->setCoords(QPointF(x[i], plot->yAxis->pixelToCoord(lowered)));
+                box = labelBox(label);
+            }
             if (laidOut && std::any_of(drawn.cbegin(), drawn.cend(), [&](const QRectF &d) { return d.intersects(box); }))
                 plot->removeItem(label);
             else

@@ -57,10 +57,12 @@ VisualizePanel::VisualizePanel(QWidget *parent)
     // paint buffer of the plot's size, which then cannot be painted on. The least size the
     // layout already works with (the plot's minimum size hint) is made binding.
     customPlot->setMinimumSize(static_cast<QWidget *>(customPlot)->minimumSizeHint());
-    // A legend with no entry would be an empty box: it shows only while a curve is named in it.
+    // A legend with no entry would be an empty box, and one naming only curves without points
+    // would stand over an empty plot (the live curve after a mode change): it shows only while a
+    // curve with points is named in it.
     legendWanted = customPlot->legend->visible();
     connect(customPlot, &QCustomPlot::beforeReplot, this,
-            [this] { customPlot->legend->setVisible(legendWanted && customPlot->legend->itemCount() > 0); });
+            [this] { customPlot->legend->setVisible(legendWanted && legendNamesADrawnCurve()); });
 
     pixelButton = new QRadioButton(tr("像素(Pixel)"), this);
     wavelengthButton = new QRadioButton(tr("波长(nm)"), this);
@@ -121,7 +123,20 @@ void VisualizePanel::setYAxisLabel(const QString &label)
 void VisualizePanel::setLegendVisible(bool on)
 {
     legendWanted = on;
-    customPlot->legend->setVisible(on && customPlot->legend->itemCount() > 0);
+    customPlot->legend->setVisible(on && legendNamesADrawnCurve());
+}
+
+bool VisualizePanel::legendNamesADrawnCurve() const
+{
+    for (int i = 0; i < customPlot->legend->itemCount(); ++i) {
+        auto *item = qobject_cast<QCPPlottableLegendItem *>(customPlot->legend->item(i));
+        if (!item)
+            return true; // an entry of its own, not a curve's
+        auto *graph = qobject_cast<QCPGraph *>(item->plottable());
+        if (!graph || !graph->data()->isEmpty())
+            return true;
+    }
+    return false;
 }
 
 void VisualizePanel::setXAxisReversed(bool on)

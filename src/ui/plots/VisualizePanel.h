@@ -112,6 +112,8 @@ private:
     friend struct VisualizePanelProbe;
 
     QCustomPlot *customPlot = nullptr;
+    // Whether the legend names a curve that has points (or an entry that is not a curve).
+    bool legendNamesADrawnCurve() const;
     // Guarded: a page that clears the plot's items deletes them behind the panel's back.
     QPointer<QCPItemStraightLine> markerLine;
     QCPLayer *tracerLayer = nullptr;

@@ -38,6 +38,8 @@ Q3DVisualizePanel::Q3DVisualizePanel(Visualize3DHost &host, DataSourcePanel *rec
     plotWidget = new WT3DPlotBase(this);
     plotWidget->setObjectName(QStringLiteral("plot3D"));
     plotWidget->setLineCount(64);
+    // The unit the plot pages show, not the default wavelength title, from the start.
+    plotWidget->setXTitle(Waterfall::spectralTitle(host.shownXUnit()));
     queues = new WaterfallFeed(this);
     queues->worker()->setLineCount(plotWidget->lineCount());
     plotWidget->replot();

@@ -1,6 +1,7 @@
 #include "ui/plots3d/WindowVisualize3DHost.h"
 
 #include "app/ConfigManager.h"
+#include "app/FileDialogFolders.h"
 #include "records/DataSource.h"
 
 bool WindowVisualize3DHost::latestSpectrum(QVector<double> &x, QVector<double> &y) const
@@ -24,5 +25,10 @@ QString WindowVisualize3DHost::fastSavePath() const
 
 QString WindowVisualize3DHost::lastExportPath() const
 {
-    return ConfigManager::getInstance()->getLastExportPath();
+    return FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport);
+}
+
+int WindowVisualize3DHost::shownXUnit() const
+{
+    return ConfigManager::getInstance()->getXAxisType();
 }

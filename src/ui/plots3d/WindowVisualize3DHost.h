@@ -14,6 +14,7 @@ public:
     bool latestSpectrum(QVector<double> &x, QVector<double> &y) const override;
     QString fastSavePath() const override;
     QString lastExportPath() const override;
+    int shownXUnit() const override;
 
 private:
     DataSource *records;

@@ -26,6 +26,6 @@ static_assert(std::size(areaTexts) == QuantificationDialog::TextCount, "one text
 } // namespace
 
 AreaDialog::AreaDialog(RecordStoreHost &records, FileReaderManager &reader, QWidget *parent)
-    : QuantificationDialog("AreaDialog", areaTexts, records, reader, parent)
+    : QuantificationDialog("AreaDialog", areaTexts, AreaGroupText, records, reader, parent)
 {
 }

@@ -26,6 +26,6 @@ static_assert(std::size(peakTexts) == QuantificationDialog::TextCount, "one text
 } // namespace
 
 PeakDialog::PeakDialog(RecordStoreHost &records, FileReaderManager &reader, QWidget *parent)
-    : QuantificationDialog("PeakDialog", peakTexts, records, reader, parent)
+    : QuantificationDialog("PeakDialog", peakTexts, PeakGroupText, records, reader, parent)
 {
 }

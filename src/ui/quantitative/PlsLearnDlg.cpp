@@ -1,4 +1,5 @@
 #include "ui/quantitative/PlsLearnDlg.h"
+#include "app/FileDialogFolders.h"
 
 #include "ui/quantitative/NumberedRows.h"
 #include "quantitative/pls/PlsLearnThread.h"
@@ -7,6 +8,9 @@
 #include "ui/fileformats/FileReaderManager.h"
 #include "ui/widgets/Prompter.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDoubleValidator>
@@ -37,7 +41,8 @@ void PlsLearnDlg::initUi()
     for (const auto &title : titles) {
         auto *label = new QLabel(tr(title.text));
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        label->setFixedWidth(title.width);
+        // The column's width, or the title's own where the language makes it longer.
+        label->setFixedWidth(std::max(title.width, label->sizeHint().width()));
         header->addWidget(label);
     }
     header->addStretch();
@@ -79,8 +84,11 @@ void PlsLearnDlg::addRow(int index, const QString &concentration, const QString 
     row.concentrationEdit = new QLineEdit(concentration);
     auto *validator = new QDoubleValidator(0, 100, 6, row.concentrationEdit);
     row.concentrationEdit->setValidator(validator);
-    row.concentrationEdit->setMaximumWidth(100);
     row.concentrationEdit->setPlaceholderText(tr("物质浓度(mg/kg)"));
+    // Under its column title, and wide enough to show its placeholder whole.
+    const QFontMetrics metrics(row.concentrationEdit->font());
+    row.concentrationEdit->setMaximumWidth(
+        std::max(100, metrics.horizontalAdvance(row.concentrationEdit->placeholderText()) + 16));
     row.concentrationEdit->setAlignment(Qt::AlignCenter);
     row.folderEdit = new QLineEdit(folder);
     row.folderEdit->setReadOnly(true);
@@ -160,10 +168,11 @@ void PlsLearnDlg::clicked_pushButtonOK()
         return;
     }
     const QString path = Prompter::instance()->getSaveFileName(this, tr("保存PLS模型"),
-                                                               ConfigManager::getInstance()->getLastExportPath(),
+                                                               FileDialogFolders::startFolder(FileDialogFolders::Kind::Models),
                                                                QStringLiteral("pls_dat File(*.dat)"));
     if (path.isEmpty())
         return;
+    FileDialogFolders::rememberFile(FileDialogFolders::Kind::Models, path);
 
     PlsLearnThread thread(set, path);
     QEventLoop loop;

@@ -1,4 +1,5 @@
 #include "ui/quantitative/PlsPred.h"
+#include "app/FileDialogFolders.h"
 #include "app/RegularFileReading.h"
 
 #include "quantitative/pls/PlsModelFile.h"
@@ -119,11 +120,11 @@ void PlsPred::importLearnFile()
 {
     ConfigManager *config = ConfigManager::getInstance();
     const QString path = Prompter::instance()->getOpenFileName(this, tr("加载PLS模型"),
-                                                               config->getLastImportPath(),
+                                                               FileDialogFolders::startFolder(FileDialogFolders::Kind::Models),
                                                                QStringLiteral("dat File(*.dat)"));
     if (path.isEmpty())
         return;
-    config->setLastImportPath(path);
+    FileDialogFolders::rememberFile(FileDialogFolders::Kind::Models, path);
     modelEdit->setText(path);
     loadModelFile(path);
 }
@@ -154,7 +155,7 @@ void PlsPred::importPredFile()
 {
     ConfigManager *config = ConfigManager::getInstance();
     const QString folder =
-        Prompter::instance()->getExistingDirectory(this, tr("选择文件夹"), config->getLastImportPath());
+        Prompter::instance()->getExistingDirectory(this, tr("选择文件夹"), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraImport));
     if (folder.isEmpty())
         return;
     config->setLastImportPath(folder);

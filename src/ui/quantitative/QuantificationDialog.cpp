@@ -1,4 +1,5 @@
 #include "ui/quantitative/QuantificationDialog.h"
+#include "app/FileDialogFolders.h"
 
 #include "app/ConfigManager.h"
 #include "records/DataSource.h"
@@ -8,6 +9,7 @@
 #include "ui/records/RecordStoreHost.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,13 +19,24 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 const char *const CsvFilter = "CSV File(*.csv)";
+// The texts both methods share, translated under the dialog's own name.
+const char *const FormatNoteText = QT_TRANSLATE_NOOP(
+    "QuantificationDialog",
+    "已知浓度配置文件是CSV文本文件：每行一个光谱文件，先写该光谱文件的路径，逗号后写它的已知浓度。例如：");
+const char *const NothingLoadedText =
+    QT_TRANSLATE_NOOP("QuantificationDialog", "尚无数据可分析：请先用“加载配置文件”选择已知浓度配置文件。");
+const char *const NotAvailableText =
+    QT_TRANSLATE_NOOP("QuantificationDialog", "此版本尚不能分析已加载的定量数据。");
+const char *const SampleCsv = "D:/spectra/std_0.5.csv,0.5\nD:/spectra/std_1.0.csv,1.0\nD:/spectra/std_2.0.csv,2.0";
 constexpr int FormSpacing = 7;
 constexpr int NarrowColumnWidth = 70;
 } // namespace
 
-QuantificationDialog::QuantificationDialog(const char *context, Texts &texts, RecordStoreHost &records,
+QuantificationDialog::QuantificationDialog(const char *context, Texts &texts, Text title, RecordStoreHost &records,
                                            FileReaderManager &reader, QWidget *parent)
     : QDialog(parent)
     , context(context)
@@ -32,6 +45,7 @@ QuantificationDialog::QuantificationDialog(const char *context, Texts &texts, Re
     , reader(reader)
 {
     setObjectName(QString::fromLatin1(context));
+    setWindowTitle(text(title));
     plsGroup = new QGroupBox(text(PlsGroupText), this);
     plsGroup->setObjectName(QStringLiteral("plsGroup"));
     // The two other methods have no controls yet: their groups exist empty and stay hidden.
@@ -47,6 +61,20 @@ QuantificationDialog::QuantificationDialog(const char *context, Texts &texts, Re
     auto *form = new QFormLayout;
     form->setVerticalSpacing(FormSpacing);
     form->addRow(new QLabel(text(ListLabelText), plsGroup), loadButton);
+    formatLabel = new QLabel(QCoreApplication::translate("QuantificationDialog", FormatNoteText), plsGroup);
+    formatLabel->setObjectName(QStringLiteral("formatLabel"));
+    formatLabel->setWordWrap(true);
+    sampleLabel = new QLabel(QString::fromLatin1(SampleCsv), plsGroup);
+    sampleLabel->setObjectName(QStringLiteral("sampleLabel"));
+    // A fixed-width face of the dialog's own font (asking the platform theme for its fixed font
+    // can start a desktop session service).
+    QFont fixed = sampleLabel->font();
+    fixed.setFamily(QStringLiteral("monospace"));
+    fixed.setStyleHint(QFont::TypeWriter);
+    sampleLabel->setFont(fixed);
+    sampleLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    form->addRow(formatLabel);
+    form->addRow(sampleLabel);
 
     analyseButton = new QPushButton(text(AnalyseButtonText), plsGroup);
     analyseButton->setObjectName(QStringLiteral("analyseButton"));
@@ -72,8 +100,9 @@ QuantificationDialog::QuantificationDialog(const char *context, Texts &texts, Re
     table->horizontalHeader()->setCascadingSectionResizes(true);
     table->horizontalHeader()->setStretchLastSection(true);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    table->setColumnWidth(0, NarrowColumnWidth);
-    table->setColumnWidth(1, NarrowColumnWidth);
+    // Narrow columns, but never narrower than their titles.
+    for (int column : {0, 1})
+        table->setColumnWidth(column, std::max(NarrowColumnWidth, table->horizontalHeader()->sectionSizeHint(column)));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(plsGroup);
@@ -94,9 +123,10 @@ void QuantificationDialog::selectFunc()
 {
     QString filter;
     const QStringList files = Prompter::instance()->getOpenFileNamesAndFilter(
-        this, QString(), QString(), QString::fromLatin1(CsvFilter), &filter);
+        this, QString(), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraImport), QString::fromLatin1(CsvFilter), &filter);
     if (files.isEmpty())
         return;
+    FileDialogFolders::rememberFile(FileDialogFolders::Kind::SpectraImport, files.first());
     chosenFilter = filter.isEmpty() ? QString::fromLatin1(CsvFilter) : filter;
     fileImport.run(ConfigManager::getInstance()->getXAxisType(), files, *this);
 }
@@ -113,6 +143,10 @@ void QuantificationDialog::cancel()
 
 void QuantificationDialog::nipalsPls()
 {
+    const bool loaded = !fileImport.pathList().isEmpty() || table->rowCount() > 0;
+    Prompter::instance()->information(
+        this, text(QuestionTitleText),
+        QCoreApplication::translate("QuantificationDialog", loaded ? NotAvailableText : NothingLoadedText));
 }
 
 bool QuantificationDialog::confirmAxis(int xAxisType)

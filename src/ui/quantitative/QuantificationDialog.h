@@ -9,6 +9,7 @@
 
 class FileReaderManager;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 class QTableWidget;
 class RecordStoreHost;
@@ -51,14 +52,16 @@ public Q_SLOTS:
     // Empties the table, its header texts included.
     void clearFunc();
     void cancel();
-    // The analysis of the imported data: not available in this build, so it does nothing.
+    // The analysis of the imported data: not available in this build. It says so, or, with nothing
+    // loaded, that the file of known concentrations comes first.
     void nipalsPls();
 
 protected:
     // context: the class name the texts are translated under; texts: the source texts, each
-    // marked for translation in that context. records and reader must outlive the dialog.
-    QuantificationDialog(const char *context, Texts &texts, RecordStoreHost &records, FileReaderManager &reader,
-                         QWidget *parent);
+    // marked for translation in that context; title: the text naming the method (the window's
+    // title, which tells the two dialogs apart). records and reader must outlive the dialog.
+    QuantificationDialog(const char *context, Texts &texts, Text title, RecordStoreHost &records,
+                         FileReaderManager &reader, QWidget *parent);
 
 private:
     QString text(Text which) const;
@@ -82,4 +85,6 @@ private:
     QPushButton *analyseButton = nullptr;
     QPushButton *clearButton = nullptr;
     QPushButton *cancelButton = nullptr;
+    QLabel *formatLabel = nullptr;   // what the file of known concentrations holds
+    QLabel *sampleLabel = nullptr;   // a sample of it
 };

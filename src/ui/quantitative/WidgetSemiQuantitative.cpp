@@ -1,4 +1,5 @@
 #include "ui/quantitative/WidgetSemiQuantitative.h"
+#include "app/FileDialogFolders.h"
 
 #include "quantitative/semiquant/DataSemiQuantitative.h"
 #include "ui/quantitative/DialogSemiQuantitativeDataTest.h"
@@ -88,7 +89,8 @@ void WidgetSemiQuantitative::initUi()
     };
 
     auto *nameLabel = new QLabel(tr("物质名称:  "));
-    nameLabel->setFixedWidth(80);
+    // Its column's width, or its own where the language makes it longer.
+    nameLabel->setFixedWidth(std::max(80, nameLabel->sizeHint().width()));
     substanceNameEdit = new QLineEdit;
     substanceNameEdit->setObjectName(QStringLiteral("semiQuantSubstanceName"));
     addRow(nameLabel, substanceNameEdit, nullptr);
@@ -111,7 +113,8 @@ void WidgetSemiQuantitative::initUi()
 
     startButton = new QPushButton(tr("生成半定量判定模型"));
     judgeButton = new QPushButton(tr("使用半定量模型对 [未知目标样本] 进行判定计算"));
-    auto *buttons = new QHBoxLayout;
+    // One above the other: side by side the long texts are cut in a longer language.
+    auto *buttons = new QVBoxLayout;
     buttons->addWidget(startButton);
     buttons->addWidget(judgeButton);
     rows->addLayout(buttons);
@@ -292,10 +295,11 @@ void WidgetSemiQuantitative::clicked_semiQCalc()
         return;
 
     const QString text = detectionTableText({tr("物质浓度"), tr("检出数量"), tr("样品总数")}, rows);
-    const QString path = Prompter::instance()->getSaveFileName(nullptr, QString(), QString(),
+    const QString path = Prompter::instance()->getSaveFileName(nullptr, QString(), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport),
                                                                QStringLiteral("CSV File(*.csv)"));
     if (path.isEmpty())
         return;
+    FileDialogFolders::rememberFile(FileDialogFolders::Kind::SpectraExport, path);
     if (writeText(path, text.toUtf8()))
         Prompter::instance()->information(this, QStringLiteral("成功"), QStringLiteral("半定量计算结果保存成功!"));
     else

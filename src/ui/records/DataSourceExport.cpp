@@ -2,6 +2,7 @@
 // to its group file, the ticked records into a folder, the last acquisition as a quick save.
 
 #include "records/DataSource.h"
+#include "app/FileDialogFolders.h"
 #include "ui/records/DataSourcePanel.h"
 
 #include "app/SaveFileEnding.h"
@@ -114,7 +115,7 @@ QString DataSourcePanel::saveSpectrumFile(QVector<double> x, QVector<double> y, 
     if (path.isEmpty()) {
         ConfigManager *settings = ConfigManager::getInstance();
         // The record's name, as a plain file name, stands preselected in the last export folder.
-        const QString start = QDir(settings->getLastExportPath())
+        const QString start = QDir(FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport))
                                   .filePath(sanitizeFileName(record.value(RecordKey::Name).toString()));
         const QString filters = QStringLiteral("CSV File(*.csv);;TXT File(*.txt);;JCAMP-DX(*.dx *.jdx);;SPC(*.spc)");
         QString chosen;
@@ -150,7 +151,8 @@ bool DataSourcePanel::saveMicFile(SpectrumRecord record, QTreeWidgetItem *item)
     QString path = exportFilePath(record);
     if (path.isEmpty()) {
         ConfigManager *settings = ConfigManager::getInstance();
-        path = prompter->getSaveFileName(this, QString(), settings->getLastExportPath(), tr("MIC File(*.mic);;"));
+        path = prompter->getSaveFileName(this, QString(), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport),
+                                         tr("MIC File(*.mic);;"));
         if (path.isEmpty())
             return false;
         path = SaveFileEnding::withEnding(path, QStringLiteral("(*.mic)"));
@@ -332,7 +334,8 @@ void DataSourcePanel::exportBatch(QObject *action, int yKind, const QString &wor
                   : (index >= xs.size() || index >= ys.size() || !pairs(xs[index], ys[index])))
             continue;
         if (folder.isEmpty()) {
-            folder = prompter->getExistingDirectory(this, tr("选择保存的路径"), settings->getLastExportPath());
+            folder = prompter->getExistingDirectory(this, tr("选择保存的路径"),
+                                                      FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport));
             if (folder.isEmpty()) {
                 prompter->information(this, tr("通知"), tr("取消保存"));
                 return;

@@ -11,6 +11,7 @@
 #include "ui/plots/SpectrumPlotter.h"
 #include "app/WorkbenchCodes.h"
 
+#include <QFileInfo>
 #include <QComboBox>
 #include <QDir>
 #include <QFormLayout>
@@ -482,8 +483,8 @@ QString DataSourcePanel::dirSelectFun()
 {
     ConfigManager *settings = ConfigManager::getInstance();
     QString start = settings->getFastSavePath();
-    if (start.isEmpty())
-        start = "./";
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport);
     QString folder = Prompter::instance()->getExistingDirectory(this, tr("请选择保存路径..."), start);
     if (folder.isEmpty())
         return QString();

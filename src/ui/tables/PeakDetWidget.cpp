@@ -1,4 +1,5 @@
 #include "ui/tables/PeakDetWidget.h"
+#include "app/FileDialogFolders.h"
 
 #include "app/ConfigManager.h"
 #include "records/DataSource.h"
@@ -173,10 +174,11 @@ void PeakDetWidget::exportTable()
         return;
     Prompter *prompter = Prompter::instance();
     const QString fileName = prompter->getSaveFileName(this, tr("保存文件"),
-                                                       ConfigManager::getInstance()->getLastExportPath(),
+                                                       FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport),
                                                        "CSV File(*.csv)");
     if (fileName.isEmpty())
         return;
+    FileDialogFolders::rememberFile(FileDialogFolders::Kind::SpectraExport, fileName);
     const QByteArray bytes = widePeakExportText(peakIndices, x, y).toUtf8();
     std::string error;
     if (!ReplacementFile::writeWhole(QFile::encodeName(fileName).toStdString(), bytes.constData(),

@@ -1,4 +1,5 @@
 #include "ui/tables/PeakTableWidget.h"
+#include "app/FileDialogFolders.h"
 
 #include "app/ConfigManager.h"
 #include "ui/records/DataSourcePanel.h"
@@ -359,7 +360,9 @@ void PeakTableWidget::exportPeakInfo()
     }
     ConfigManager *settings = ConfigManager::getInstance();
     const QString fileName =
-        prompter->getSaveFileName(this, tr("保存文件"), settings->getLastExportPath(), "CSV File(*.csv)");
+        prompter->getSaveFileName(this, tr("保存文件"), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport),
+                                  "CSV File(*.csv)");
+    FileDialogFolders::rememberFile(FileDialogFolders::Kind::SpectraExport, fileName);
     if (fileName.isEmpty()) {
         prompter->information(this, tr("问题"), tr("文件名为空"));
         return;

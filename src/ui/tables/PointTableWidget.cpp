@@ -1,4 +1,5 @@
 #include "ui/tables/PointTableWidget.h"
+#include "app/FileDialogFolders.h"
 
 #include "app/ConfigManager.h"
 #include "ui/records/DataSourcePanel.h"
@@ -342,10 +343,11 @@ void PointTableWidget::savePointTable()
 {
     Prompter *prompter = Prompter::instance();
     const QString fileName = prompter->getSaveFileName(nullptr, tr("保存文件"),
-                                                       ConfigManager::getInstance()->getLastExportPath(),
+                                                       FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport),
                                                        "CSV File(*.csv)");
     if (fileName.isEmpty())
         return;
+    FileDialogFolders::rememberFile(FileDialogFolders::Kind::SpectraExport, fileName);
     const QByteArray bytes = tableText().toUtf8();
     std::string error;
     if (!ReplacementFile::writeWhole(QFile::encodeName(fileName).toStdString(), bytes.constData(),

@@ -1,4 +1,5 @@
 #include "ui/timeseries/TimeSequenceDialog.h"
+#include "app/FileDialogFolders.h"
 
 #include "app/AppendFile.h"
 #include "app/ConfigManager.h"
@@ -18,6 +19,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -101,15 +103,18 @@ TimeSequenceDialog::TimeSequenceDialog(const TimeSequenceStyle &style, const Tim
     listForm->addRow(style.deleteRowLabel, deleteButton);
     layout->addWidget(listGroup);
 
-    auto *buttons = new QHBoxLayout;
+    // Three a row: six side by side are cut in the dialog's width in a longer language.
+    auto *buttons = new QGridLayout;
     startButton = new QPushButton(tr("开始时序采集"), this);
     pauseButton = new QPushButton(tr("暂停"), this);
     resumeButton = new QPushButton(tr("恢复"), this);
     stopButton = new QPushButton(tr("停止"), this);
     showButton = new QPushButton(tr("显示时序图"), this);
     exportButton = new QPushButton(tr("导出时序图"), this);
-    for (QPushButton *b : {startButton, pauseButton, resumeButton, stopButton, showButton, exportButton})
-        buttons->addWidget(b);
+    for (QPushButton *b : {startButton, pauseButton, resumeButton, stopButton, showButton, exportButton}) {
+        const int at = buttons->count();
+        buttons->addWidget(b, at / 3, at % 3);
+    }
     layout->addLayout(buttons);
     // Resuming means nothing before a run has been started: there is no run file yet.
     resumeButton->setEnabled(false);
@@ -230,7 +235,7 @@ void TimeSequenceDialog::startSequence()
                != QMessageBox::Yes)
         return;
     ConfigManager *settings = ConfigManager::getInstance();
-    const QString path = prompter->getSaveFileName(this, QString(), settings->getLastExportPath(), CsvFilter);
+    const QString path = prompter->getSaveFileName(this, QString(), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport), CsvFilter);
     if (path.isEmpty())
         return;
     settings->setLastExportPath(path);
@@ -440,7 +445,7 @@ void TimeSequenceDialog::exportClick()
         return;
     }
     const QString chosen =
-        prompter->getSaveFileName(this, QString(), ConfigManager::getInstance()->getLastExportPath(), CsvFilter);
+        prompter->getSaveFileName(this, QString(), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport), CsvFilter);
     if (chosen.isEmpty())
         return;
     runFile = chosen;

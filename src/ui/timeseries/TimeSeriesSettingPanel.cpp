@@ -1,4 +1,5 @@
 #include "ui/timeseries/TimeSeriesSettingPanel.h"
+#include "app/FileDialogFolders.h"
 
 #include "app/ConfigManager.h"
 #include "records/DataSource.h"
@@ -57,6 +58,8 @@ TimeSeriesSettingPanel::TimeSeriesSettingPanel(const TimeSeriesPanelHost &host, 
 
     auto *seriesBox = new QGroupBox(tr("Y轴幅值时序"), this);
     auto *form = new QFormLayout(seriesBox);
+    // A row too wide for the column (the data kinds in a longer language) puts its label above it.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     recordSwitch = new QCheckBox(seriesBox);
     recordSwitch->setObjectName(QStringLiteral("recordSwitch"));
     form->addRow(tr("开关:"), recordSwitch);
@@ -431,7 +434,7 @@ void TimeSeriesSettingPanel::onClearDataBufBtnClicked(bool)
 void TimeSeriesSettingPanel::onExportDataBtnClicked(bool)
 {
     ConfigManager *store = ConfigManager::getInstance();
-    const QString proposed = store->getLastExportPath() + QLatin1Char('/') +
+    const QString proposed = FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport) + QLatin1Char('/') +
                              QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd-hhmmss")) + tr("时序") +
                              QStringLiteral(".csv");
     const QString chosen =

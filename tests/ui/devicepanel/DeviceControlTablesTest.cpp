@@ -59,7 +59,7 @@ TEST(DeviceControlTablesTest, TheManualPresetPlacesTheOperationsColourAndSearchP
         EXPECT_EQ(r.dbToolBar, c.search ? Change::Show : Change::Hide) << c.mode;
         EXPECT_FALSE(r.libraryPagesPlaced) << c.mode;
         EXPECT_FALSE(r.databaseMenuVisible) << c.mode;
-        EXPECT_EQ(r.libraryActions, WindowPresetRows::LibraryActionsUnchanged) << c.mode;
+        EXPECT_EQ(r.libraryActions, c.search ? WindowPresetRows::LibraryActionsShown : WindowPresetRows::LibraryActionsUnchanged) << c.mode;
     }
     for (int mode : {20, 21, 24, 25, 1, 51}) {
         EXPECT_EQ(searchesNearInfraredLibrary(mode), mode >= 21 && mode <= 24) << mode;
@@ -69,7 +69,8 @@ TEST(DeviceControlTablesTest, TheManualPresetPlacesTheOperationsColourAndSearchP
     }
     EXPECT_TRUE(windowPresetRows(LightPresetLaser, 1).libraryPagesPlaced);
     EXPECT_EQ(windowPresetRows(LightPresetLaser, 1).dbToolBar, Change::Show);
-    EXPECT_EQ(windowPresetRows(LightPresetConcentration, 51).dbToolBar, Change::Unchanged);
+    EXPECT_EQ(windowPresetRows(LightPresetConcentration, 51).dbToolBar, Change::Hide);
+    EXPECT_EQ(windowPresetRows(LightPresetLaser, 1).libraryActions, WindowPresetRows::LibraryActionsShown);
     EXPECT_EQ(windowPresetRows(LightPresetLed, 21).dbToolBar, Change::Unchanged);
 }
 

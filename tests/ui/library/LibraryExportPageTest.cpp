@@ -1,6 +1,7 @@
 // The library page's ways out, offscreen: the JCAMP-DX file of a local spectrum read back by our
 // reader and by Python, the export folder and its refusal, and the upload to a fake handheld
 // device (a Python peer on 127.0.0.1 that keeps each request's bytes).
+#include "app/FileDialogFolders.h"
 #include "app/AppPaths.h"
 #include "app/ConfigManager.h"
 #include "library/DbManager.h"
@@ -147,7 +148,8 @@ TEST_F(LibraryExportPageTest, TheExportFolderAndTheRefusal)
     // Cancel: a null folder, the setting unchanged.
     EXPECT_TRUE(page->chooseExportFolder().isNull());
     EXPECT_EQ(prompter.prompts.last().title, "请选择模板保存路径...");
-    EXPECT_EQ(prompter.startFolders.last(), "./");
+    // Without a fast-save folder, the operator's documents folder (never the working folder).
+    EXPECT_EQ(prompter.startFolders.last(), FileDialogFolders::documentsFolder());
     const QString folder = TestSupport::makeTempDir("chosen");
     prompter.pathAnswers = QStringList{folder};
     // "所有类别": refused with the message, no file.
@@ -217,8 +219,9 @@ TEST_F(LibraryExportPageTest, UploadOutcomesByDeviceAnswer)
     const Case cases[] = {
         {"200", "上传成功", "文件成功上传到手持式设备，可以使用新的数据库进行分析"},
         {"500", "上传失败", "状态码：500\n文件上传到手持式设备失败"},
-        {"close", "上传失败", "状态码：\n文件上传到手持式设备失败"},
-        {"silent", "上传失败", "状态码：\n文件上传到手持式设备失败"},
+        // Without an answer, no status code: what failed instead, never an empty field.
+        {"close", "上传失败", ""},
+        {"silent", "上传失败", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode);
@@ -232,6 +235,9 @@ TEST_F(LibraryExportPageTest, UploadOutcomesByDeviceAnswer)
         ASSERT_TRUE(TestSupport::waitFor([&] { return !prompter.prompts.isEmpty(); }));
         EXPECT_EQ(prompter.prompts[0].title, c.title);
         EXPECT_TRUE(prompter.prompts[0].text.startsWith(c.textStart)) << prompter.prompts[0].text.toStdString();
+        EXPECT_FALSE(prompter.prompts[0].text.startsWith("状态码：\n")) << prompter.prompts[0].text.toStdString();
+        EXPECT_FALSE(prompter.prompts[0].text.split('\n').first().trimmed().isEmpty()) << prompter.prompts[0].text.toStdString();
+        EXPECT_TRUE(prompter.prompts[0].text.contains("文件")) << prompter.prompts[0].text.toStdString();
         if (QString(c.mode) == "200") {
             QFile db(file);
             ASSERT_TRUE(db.open(QIODevice::ReadOnly));
@@ -250,6 +256,7 @@ TEST_F(LibraryExportPageTest, UploadOutcomesByDeviceAnswer)
     page->download();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, "上传失败");
+    EXPECT_TRUE(prompter.prompts[0].text.startsWith("手持设备地址无效：")) << prompter.prompts[0].text.toStdString();
 }
 
 } // namespace

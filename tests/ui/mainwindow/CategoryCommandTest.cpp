@@ -2,11 +2,15 @@
 
 #include "ui/library/AddCategoryDialog.h"
 #include "library/DbManager.h"
+#include "app/Translation.h"
+#include "ui/library/ViewDatabaseWidget.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QTableWidget>
 #include <QTimer>
+#include <QTranslator>
+#include <QComboBox>
 #include "MainWindowProbe.h"
 
 TEST_F(MainWindowTest, AddCategoryRunsTheCategoryEditorModallyWithoutParent)
@@ -37,4 +41,64 @@ TEST_F(MainWindowTest, AddCategoryRunsTheCategoryEditorModallyWithoutParent)
     EXPECT_TRUE(waitFor([&] { return shown.isNull(); }));
     EXPECT_TRUE(prompter.prompts.isEmpty());
     EXPECT_FALSE(MainWindowProbe(w).statusLine().statusTextLabel()->text().contains(QString::fromUtf8("本版本暂不可用")));
+}
+
+// The resource initialiser must sit outside any namespace.
+static void initCategoryTranslations()
+{
+    Q_INIT_RESOURCE(translations);
+}
+
+namespace {
+
+class EnglishCategoryTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        initCategoryTranslations();
+        ASSERT_TRUE(Translation::load(translator, 3));
+        QApplication::installTranslator(&translator);
+    }
+    void TearDown() override
+    {
+        QApplication::removeTranslator(&translator);
+        MainWindowTest::TearDown();
+    }
+    QTranslator translator;
+};
+
+QStringList comboTexts(const QComboBox *box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
+}
+
+} // namespace
+
+TEST_F(EnglishCategoryTest, BuiltInCategoriesAreTranslatedAndANewOneReachesTheBrowserAtOnce)
+{
+    store->setRunningMode(1);
+    MainWindow *w = open();
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+        auto *shown = qobject_cast<AddCategoryDialog *>(QApplication::activeModalWidget());
+        if (!shown)
+            return;
+        for (int row = 0; row < shown->table->rowCount(); ++row)
+            listed << shown->table->item(row, 0)->text();
+        shown->nameEdit->setText("Pigments");
+        shown->addButton->click();
+        shown->close();
+    });
+    w->action("addCategoryAct")->trigger();
+    EXPECT_TRUE(listed.contains("Minerals")) << listed.join(',').toStdString();
+    EXPECT_FALSE(listed.contains(QString::fromUtf8("矿石"))) << listed.join(',').toStdString();
+    // The library page lists the new category without a restart, the built-in ones translated.
+    const QStringList browser = comboTexts(panelsOf(w).viewDatabaseWidget->categoryBox);
+    EXPECT_TRUE(browser.contains("Pigments")) << browser.join(',').toStdString();
+    EXPECT_TRUE(browser.contains("Minerals")) << browser.join(',').toStdString();
 }

@@ -535,8 +535,13 @@ TEST_F(InstrumentCommandsTest, TheStageKindsPlaceTheirPages)
     EXPECT_GE(tabIndexOf(panelsOf(w).leftTabWidget, u("显微镜")), 0);
     EXPECT_GE(panelsOf(w).rightTabWidget->indexOf(panelsOf(w).slopeGraphWidget), 0);
     EXPECT_EQ(panelsOf(w).rightTabWidget->indexOf(panelsOf(w).widgetGray), -1);
+    // The pages the stage brings are the ones shown, not left out of sight at the tab bars' ends.
+    EXPECT_EQ(panelsOf(w).leftTabWidget->currentWidget(), static_cast<QWidget *>(panelsOf(w).microscopeWidget));
+    EXPECT_EQ(panelsOf(w).rightTabWidget->currentWidget(), static_cast<QWidget *>(panelsOf(w).slopeGraphWidget));
     w->action("twoMotorAct")->trigger();
     EXPECT_EQ(store->getMotorAxisType(), 2);
+    EXPECT_EQ(panelsOf(w).leftTabWidget->currentWidget(), static_cast<QWidget *>(panelsOf(w).microscopeWidget));
+    EXPECT_EQ(panelsOf(w).rightTabWidget->currentWidget(), static_cast<QWidget *>(panelsOf(w).widgetGray));
     EXPECT_FALSE(w->action("singleMotorAct")->isChecked());
     EXPECT_GE(panelsOf(w).rightTabWidget->indexOf(panelsOf(w).widgetGray), 0);
     EXPECT_EQ(panelsOf(w).rightTabWidget->indexOf(panelsOf(w).slopeGraphWidget), -1);

@@ -75,7 +75,7 @@ TEST_F(LightPresetWindowTest, EachPresetShapesTheWindow)
         {21, false, false, "", false, false, true, 1, false, true, true, false, false, 1},
         {0, false, false, "", false, false, false, 0, false, true, true, false, true, 1},
         {61, false, false, "", false, false, false, 1, false, true, true, false, true, 1},
-        {51, false, false, "", false, false, false, -2, true, false, true, false, false, 1},
+        {51, false, false, "", false, false, false, -2, true, false, true, false, true, 1},
         {-2, false, false, "透反辐", true, false, false, -2, false, true, false, false, false, 1},
         {1, true, true, "数据处理", true, true, false, 0, false, true, true, true, false, 0},
     };

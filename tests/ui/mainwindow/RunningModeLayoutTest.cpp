@@ -574,3 +574,50 @@ TEST_F(RunningModeTest, TheModeMenuFollowsTheState)
     EXPECT_EQ(state.runningMode(), int(RUNNING_MODE_REFLECTION));
     ASSERT_TRUE(waitFor([w] { return checkedModeAction(w) == "反射"; }));
 }
+
+namespace {
+// What the tool bars show: each bar shown or not, on a shown bar each action shown or not, and
+// whether the library actions can be used (the acquisition actions' enabling follows the
+// spectrometer and its light, not the mode).
+QStringList toolBarState(MainWindow *w)
+{
+    QStringList state;
+    for (QToolBar *bar : w->findChildren<QToolBar *>(QString(), Qt::FindDirectChildrenOnly)) {
+        state << QString("%1:%2").arg(bar->objectName(), bar->isHidden() ? "hidden" : "shown");
+        if (bar->isHidden())
+            continue;
+        for (QAction *a : bar->actions())
+            if (!a->isSeparator())
+                state << QString("  %1/%2:%3%4").arg(bar->objectName(), a->objectName().isEmpty() ? a->text() : a->objectName(),
+                                                   a->isVisible() ? "shown" : "hidden",
+                                                   bar->objectName() == "DB" && !a->isEnabled() ? ",disabled" : "");
+    }
+    return state;
+}
+
+const int EveryMode[] = {0, 1, 11, 21, 31, 41, 51, 61};
+}
+
+TEST_F(RunningModeTest, ToolBarsAfterEverySwitchAreThoseOfStartingInTheMode)
+{
+    QMap<int, QStringList> atStart;
+    for (int mode : EveryMode) {
+        store->setRunningMode(mode);
+        atStart[mode] = toolBarState(open());
+        MainWindow::resetInstance();
+    }
+    for (int from : EveryMode) {
+        for (int to : EveryMode) {
+            if (from == to)
+                continue;
+            store->setRunningMode(from);
+            MainWindow *w = open();
+            ASSERT_TRUE(triggerRunningModeAction(w, to));
+            EXPECT_EQ(toolBarState(w), atStart[to]) << from << " -> " << to;
+            // And back: the bars of the first mode again.
+            ASSERT_TRUE(triggerRunningModeAction(w, from));
+            EXPECT_EQ(toolBarState(w), atStart[from]) << from << " -> " << to << " -> " << from;
+            MainWindow::resetInstance();
+        }
+    }
+}

@@ -15,7 +15,13 @@
 
 #include <qcustomplot.h>
 
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolBar>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -237,6 +243,151 @@ TEST_F(WindowFitsScreenTest, EveryLanguageFitsBothScreens)
                 const int plotLeast = std::min((w->width() + 1) / 2, 683);
                 EXPECT_GE(panelsOf(w).plotTabWidget->width(), plotLeast) << where << ": the plot is " << panelsOf(w).plotTabWidget->width()
                                                                 << " of " << w->width();
+            }
+            MainWindow::resetInstance();
+        }
+        QCoreApplication::removeTranslator(&translator);
+    }
+}
+
+namespace {
+QString plainText(QString text)
+{
+    // A mnemonic's "&" is not drawn ("&&" draws one).
+    text.replace("&&", "\x01");
+    text.remove('&');
+    text.replace('\x01', '&');
+    return text;
+}
+
+int textWidth(const QFontMetrics &metrics, const QString &text)
+{
+    // Spaces at a line's end draw nothing.
+    int widest = 0;
+    for (QString line : plainText(text).split('\n')) {
+        while (line.endsWith(' '))
+            line.chop(1);
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    return widest;
+}
+
+QString nameOf(QWidget *w)
+{
+    return QString("%1 \"%2\"").arg(w->metaObject()->className(),
+                                    w->objectName().isEmpty() ? QString() : w->objectName());
+}
+
+// The controls of a page (or dialog) whose shown text does not fit them: a button, check box,
+// radio button or label narrower than its text, a tab narrower than its title.
+QStringList cutControls(QWidget *page)
+{
+    QStringList cut;
+    for (QWidget *w : page->findChildren<QWidget *>()) {
+        if (!w->isVisible() || w->width() <= 1)
+            continue;
+        const QFontMetrics metrics(w->font());
+        const QStyle *style = w->style();
+        QString text;
+        int room = 0;
+        if (auto *box = qobject_cast<QCheckBox *>(w)) {
+            text = box->text();
+            room = w->width() - style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w)
+                   - style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
+        } else if (auto *radio = qobject_cast<QRadioButton *>(w)) {
+            text = radio->text();
+            room = w->width() - style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, w)
+                   - style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, w);
+        } else if (auto *button = qobject_cast<QPushButton *>(w)) {
+            text = button->text();
+            room = w->width() - 4 - (button->icon().isNull() ? 0 : button->iconSize().width() + 4);
+        } else if (auto *label = qobject_cast<QLabel *>(w)) {
+            if (label->wordWrap() || label->pixmap() || Qt::mightBeRichText(label->text()))
+                continue;
+            text = label->text();
+            room = label->contentsRect().width() - 2 * label->margin() - label->indent() + 1;
+        } else if (auto *bar = qobject_cast<QTabBar *>(w)) {
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->tabRect(i).width() > 0 && bar->tabRect(i).width() < textWidth(metrics, bar->tabText(i)))
+                    cut << QString("tab \"%1\" %2 < %3").arg(bar->tabText(i)).arg(bar->tabRect(i).width())
+                               .arg(textWidth(metrics, bar->tabText(i)));
+            continue;
+        } else {
+            continue;
+        }
+        if (plainText(text).trimmed().isEmpty())
+            continue;
+        const int need = textWidth(metrics, text);
+        if (need > room)
+            cut << QString("%1 \"%2\" %3 < %4").arg(nameOf(w), plainText(text)).arg(room).arg(need);
+    }
+    return cut;
+}
+
+// Every page of both side tab bars shown in turn: its controls whole, no sideways scrolling.
+void expectPagesWhole(MainWindow *w, const std::string &where, bool noSidewaysScrolling)
+{
+    for (QTabWidget *tabs : {panelsOf(w).leftTabWidget, panelsOf(w).rightTabWidget}) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            settleLayout();
+            QWidget *page = tabs->widget(i);
+            const std::string title = tabs->tabText(i).toStdString();
+            EXPECT_EQ(cutControls(page), QStringList()) << where << ", page " << title;
+            // The stage's page and the concentration page, cut sideways before, are whole on the
+            // larger screen.
+            if (noSidewaysScrolling && (page == panelsOf(w).microscopeWidget || page == panelsOf(w).slopeGraphWidget))
+                EXPECT_EQ(horizontallyScrolled(page), QStringList()) << where << ", page " << title;
+        }
+        EXPECT_EQ(cutControls(tabs->tabBar()), QStringList()) << where;
+    }
+    for (QToolBar *bar : w->findChildren<QToolBar *>())
+        EXPECT_EQ(cutControls(bar), QStringList()) << where << ", tool bar " << bar->objectName().toStdString();
+}
+
+// The dialogs the window keeps for its menus, each shown in turn on the screen's work area: no
+// larger than it, their texts whole.
+void expectDialogsWhole(const QSize &workArea, const std::string &where)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<QDialog *>(top);
+        if (!dialog || dialog->isVisible())
+            continue;
+        const std::string name = dialog->metaObject()->className();
+        dialog->show();
+        settleLayout();
+        EXPECT_LE(dialog->width(), workArea.width()) << where << ", dialog " << name;
+        EXPECT_LE(dialog->height(), workArea.height()) << where << ", dialog " << name;
+        EXPECT_EQ(cutControls(dialog), QStringList()) << where << ", dialog " << name;
+        dialog->hide();
+    }
+}
+} // namespace
+
+// In each language, on both screens, every side page the modes and the stages bring holds its
+// texts whole (the device, colour and peak pages' sideways scrolling is checked above).
+TEST_F(WindowFitsScreenTest, EverySidePageIsWholeInEveryLanguage)
+{
+    struct Setup { int mode; int stage; };
+    const Setup setups[] = {{1, MOTOR_AXIS_MICROSCOPE}, {11, 0}, {51, MOTOR_AXIS_SINGLE}};
+    for (int language : {1, 2, 3}) {
+        QTranslator translator;
+        ASSERT_TRUE(Translation::load(translator, language));
+        QCoreApplication::installTranslator(&translator);
+        for (const Setup &s : setups) {
+            store->setRunningMode(s.mode);
+            store->setMotorAxisType(s.stage);
+            MainWindow *w = open();
+            for (const QSize &screen : FitScreens) {
+                const std::string where = "language " + std::to_string(language) + ", mode " + std::to_string(s.mode) +
+                                          " on " + sizeText(screen);
+                const QSize workArea(screen.width(), screen.height() - DesktopHeight);
+                w->showNormal();
+                w->resize(workArea);
+                settleLayout();
+                // The smaller screen keeps half the window for the plot: the side pages may scroll there.
+                expectPagesWhole(w, where, screen.width() >= 1600);
+                expectDialogsWhole(workArea, where);
             }
             MainWindow::resetInstance();
         }

@@ -3,6 +3,7 @@
 #include "SettingsSandbox.h"
 #include "ui/plots/SpectrumPlotter.h"
 #include "ui/plots/SpectrumPlotterHost.h"
+#include "ui/plots/PeakMarkingControls.h"
 #include "app/WorkbenchState.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <QColor>
 #include <QStringList>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -485,4 +487,60 @@ TEST_F(SpectrumPlotterTest, aPlotterWithoutAHostDrawsOnTheGivenPlot)
     own.reset();
     EXPECT_FALSE(bare.hasPlot());
     EXPECT_FALSE(bare.setOverlay("fit", {1}, {1}, QPen()));
+}
+
+namespace {
+// The peak-marking boxes, ticked, with a signal-to-noise threshold.
+class MarkingControls : public PeakMarkingControls
+{
+public:
+    bool isPeakMarkingChecked() const override { return true; }
+    bool isSnrSelected() const override { return true; }
+    QString snrText() const override { return "1"; }
+    QString minPeakText() const override { return "0"; }
+    bool isDynamicPeakChecked() const override { return false; }
+    void updatePeakTable(QVector<PeakRecord>) override {}
+    void showDynamicPeakInfo(double, double, double, double, double, double) override {}
+};
+
+class MarkingHost : public PlotterTestHost
+{
+public:
+    PeakMarkingControls *peakControls() override { return &controls; }
+    MarkingControls controls;
+};
+} // namespace
+
+TEST_F(SpectrumPlotterTest, PeakLabelsStayInsideThePlot)
+{
+    ConfigManager::getInstance()->setShowPeakX(1);
+    ConfigManager::getInstance()->setShowPeakY(1);
+    MarkingHost marking;
+    marking.plot.resize(600, 400);
+    SpectrumPlotter plotter(&store, &marking);
+    // One tall peak reaching the top of the y range, and a smaller one.
+    QVector<double> x, y;
+    for (int i = 0; i < 400; ++i) {
+        x << 500.0 + i;
+        y << 10 + 1000 * std::exp(-std::pow((i - 150) / 6.0, 2)) + 300 * std::exp(-std::pow((i - 280) / 6.0, 2));
+    }
+    marking.plot.xAxis->setRange(500, 900);
+    marking.plot.yAxis->setRange(0, 1015);
+    marking.plot.replot();
+    plotter.markPeaks(&marking.plot, x, y, false);
+    marking.plot.replot();
+    const QRect inside = marking.plot.axisRect()->rect();
+    int labels = 0;
+    for (int i = 0; i < marking.plot.itemCount(); ++i) {
+        auto *label = qobject_cast<QCPItemText *>(marking.plot.item(i));
+        if (!label || label->text().isEmpty())
+            continue;
+        ++labels;
+        for (const QCPItemAnchor *corner : {label->topLeft, label->topRight, label->bottomLeft, label->bottomRight}) {
+            const QPointF p = corner->pixelPosition();
+            EXPECT_GE(p.y(), inside.top() - 0.5) << label->text().toStdString();
+            EXPECT_LE(p.y(), inside.bottom() + 0.5) << label->text().toStdString();
+        }
+    }
+    EXPECT_GE(labels, 1);
 }

@@ -379,6 +379,10 @@ TEST_F(VisualizePanelTest, TheLegendShowsOnlyWithACurveInIt)
     p->replot();
     EXPECT_FALSE(plot->legend->visible());
     p->setLegendVisible(true);
+    // A curve left without points (the live curve after a mode change) names nothing drawn.
+    graph->data()->clear();
+    p->replot();
+    EXPECT_FALSE(plot->legend->visible());
     plot->clearGraphs();
     p->replot();
     EXPECT_FALSE(plot->legend->visible());

@@ -20,11 +20,13 @@ public:
     }
     QString fastSavePath() const override { return fastFolder; }
     QString lastExportPath() const override { return exportFolder; }
+    int shownXUnit() const override { return xUnit; }
 
     QVector<double> liveX;
     QVector<double> liveY;
     QString fastFolder;
     QString exportFolder;
+    int xUnit = 1;
 };
 
 // The texts of the toasts on the screen now.

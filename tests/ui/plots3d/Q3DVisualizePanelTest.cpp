@@ -105,6 +105,16 @@ TEST_F(Q3DVisualizePanelTest, IsBuiltWithItsControlsAndView)
     EXPECT_DOUBLE_EQ(plot->zRotation(), -100);
 }
 
+TEST_F(Q3DVisualizePanelTest, AWindowOpenedOnRamanShiftIsTitledSoFromTheStart)
+{
+    for (const auto &c : {std::make_pair(2, "Raman Shift(cm-1)"), std::make_pair(0, "Pixel"),
+                          std::make_pair(1, "Wavelength(nm)")}) {
+        host.xUnit = c.first;
+        Q3DVisualizePanel opened(host, nullptr, nullptr);
+        EXPECT_EQ(opened.plot()->xTitle(), QString(c.second)) << c.first;
+    }
+}
+
 TEST_F(Q3DVisualizePanelTest, TheSpectralAxisIsTitledAfterThePlotPagesUnit)
 {
     const struct { int mode; const char *title; } cases[] = {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 namespace {
 
 
@@ -40,6 +42,8 @@ TEST(Visualize3DWindowLink, ReadsTheFoldersOfTheSettings)
 {
     SettingsSandbox sandbox("visualize3dhost");
     sandbox.store()->setFastSavePath(sandbox.root() + "/fast");
+    // The export folder as the file dialogs start in it: one that is there.
+    ASSERT_TRUE(QDir().mkpath(sandbox.root() + "/export"));
     sandbox.store()->setLastExportPath(sandbox.root() + "/export");
     WindowVisualize3DHost host(nullptr);
     EXPECT_EQ(host.fastSavePath(), sandbox.root() + "/fast");

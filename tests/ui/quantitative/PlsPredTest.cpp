@@ -3,6 +3,9 @@
 #include "PlsTestData.h"
 
 #include "ScriptedPrompter.h"
+#include "app/AppPaths.h"
+#include "app/ConfigManager.h"
+#include "app/FileDialogFolders.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -209,4 +212,24 @@ TEST_F(PlsPrediction, RefusedFilesKeepThePreviousModelAndEmptyFoldersWarn)
     EXPECT_EQ(prompter.prompts.at(1).text, "文件夹为空！");
     pred.calcPLSPred();
     EXPECT_EQ(pred.resultTable()->rowCount(), 0);
+}
+
+TEST_F(PlsPrediction, TheModelDialogStartsInTheDocumentsFolderAndThenInTheModelsLast)
+{
+    // A start folder remembered inside the program's data folder (where the dialogs used to open).
+    ConfigManager::getInstance()->setLastImportPath(AppPaths::applicationDir() + "/model.dat");
+    ConfigManager::getInstance()->setModelsFolder(AppPaths::applicationDir());
+    PlsPred pred;
+    pred.importLearnFile(); // cancelled
+    ASSERT_EQ(prompter.startFolders.size(), 1);
+    EXPECT_EQ(prompter.startFolders.last(), FileDialogFolders::documentsFolder());
+    const QString models = TestSupport::makeTempDir("models");
+    const QString modelPath = models + "/none.dat";
+    writeText(modelPath, "not a model");
+    prompter.pathAnswers << modelPath;
+    pred.importLearnFile();
+    pred.importLearnFile();
+    ASSERT_EQ(prompter.startFolders.size(), 3);
+    EXPECT_EQ(prompter.startFolders.last(), models);
+    ConfigManager::getInstance()->setModelsFolder(FileDialogFolders::documentsFolder());
 }

@@ -59,12 +59,13 @@ private:
 struct DialogKind
 {
     const char *className;
+    const char *title; // the method's name tells the two dialogs apart
     std::function<QuantificationDialog *(RecordPageHost &, FileReaderManager &)> make;
 };
 
 const DialogKind Kinds[] = {
-    {"AreaDialog", [](RecordPageHost &h, FileReaderManager &r) { return new AreaDialog(h, r); }},
-    {"PeakDialog", [](RecordPageHost &h, FileReaderManager &r) { return new PeakDialog(h, r); }},
+    {"AreaDialog", "面积定量分析", [](RecordPageHost &h, FileReaderManager &r) { return new AreaDialog(h, r); }},
+    {"PeakDialog", "峰位定量分析", [](RecordPageHost &h, FileReaderManager &r) { return new PeakDialog(h, r); }},
 };
 
 const char *const WavelengthQuestion = "当前X轴处于波长模式，请确认导入文件中包含【波长】信息，确认继续导入吗？";
@@ -136,13 +137,26 @@ TEST_F(QuantificationDialogTest, ControlsOfBothDialogs)
         dialog = kind.make(*host, reader);
         SCOPED_TRACE(kind.className);
         EXPECT_STREQ(dialog->metaObject()->className(), kind.className);
+        EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8(kind.title));
         EXPECT_EQ(childNamed<QGroupBox>(*dialog, "plsGroup")->title(), QString("PLS定量分析"));
         EXPECT_EQ(childNamed<QGroupBox>(*dialog, "peakGroup")->title(), QString("峰位定量分析"));
         EXPECT_EQ(childNamed<QGroupBox>(*dialog, "areaGroup")->title(), QString("面积定量分析"));
         QStringList labels;
         for (QLabel *l : dialog->findChildren<QLabel *>())
             labels << l->text();
-        EXPECT_EQ(labels, QStringList{"加载已知浓度配置文件"});
+        // The list label, then what the file holds and a sample of it: a path, a comma, the
+        // concentration, per line.
+        ASSERT_EQ(labels.size(), 3);
+        EXPECT_EQ(labels[0], QString("加载已知浓度配置文件"));
+        EXPECT_TRUE(labels[1].contains("CSV"));
+        const QStringList sample = labels[2].split('\n');
+        EXPECT_GE(sample.size(), 2);
+        for (const QString &line : sample) {
+            EXPECT_TRUE(line.section(',', 0, 0).endsWith(".csv")) << line.toStdString();
+            bool number = false;
+            line.section(',', 1).toDouble(&number);
+            EXPECT_TRUE(number) << line.toStdString();
+        }
         EXPECT_EQ(childNamed<QPushButton>(*dialog, "loadButton")->text(), QString("加载配置文件"));
         EXPECT_EQ(childNamed<QPushButton>(*dialog, "analyseButton")->text(), QString("分析定量数据"));
         EXPECT_EQ(childNamed<QPushButton>(*dialog, "clearButton")->text(), QString("清空数据"));
@@ -158,8 +172,11 @@ TEST_F(QuantificationDialogTest, ControlsOfBothDialogs)
         EXPECT_TRUE(table->horizontalHeader()->cascadingSectionResizes());
         EXPECT_TRUE(table->horizontalHeader()->stretchLastSection());
         EXPECT_EQ(table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
-        EXPECT_EQ(table->columnWidth(0), 70);
-        EXPECT_EQ(table->columnWidth(1), 70);
+        // At least 70, and the titles whole.
+        for (int column : {0, 1}) {
+            EXPECT_GE(table->columnWidth(column), 70);
+            EXPECT_GE(table->columnWidth(column), table->horizontalHeader()->sectionSizeHint(column));
+        }
     }
 }
 
@@ -265,7 +282,7 @@ TEST_F(QuantificationDialogTest, ClearEmptiesTheTableAndItsHeaders)
     }
 }
 
-TEST_F(QuantificationDialogTest, AnalysisDoesNothingAndCancelCloses)
+TEST_F(QuantificationDialogTest, AnalysisSaysWhyItDoesNotRunAndCancelCloses)
 {
     for (const DialogKind &kind : Kinds) {
         delete dialog;
@@ -273,9 +290,14 @@ TEST_F(QuantificationDialogTest, AnalysisDoesNothingAndCancelCloses)
         addRecord(makeArrays(3, 500, 1, [](int i) { return i; }), makeRecord("kept"));
         const int records = host->store.count();
         dialog->show();
+        questions.prompts.clear();
         QTest::mouseClick(childNamed<QPushButton>(*dialog, "analyseButton"), Qt::LeftButton);
         EXPECT_TRUE(dialog->isVisible()) << kind.className;
-        EXPECT_TRUE(questions.prompts.isEmpty()) << kind.className;
+        // Nothing loaded: the notice names the file to load first.
+        ASSERT_EQ(questions.prompts.size(), 1) << kind.className;
+        EXPECT_EQ(questions.prompts[0].kind, QString("information"));
+        EXPECT_EQ(questions.prompts[0].title, QString("信息"));
+        EXPECT_TRUE(questions.prompts[0].text.contains("加载配置文件")) << questions.prompts[0].text.toStdString();
         EXPECT_EQ(host->store.count(), records) << kind.className;
         QTest::mouseClick(childNamed<QPushButton>(*dialog, "cancelButton"), Qt::LeftButton);
         EXPECT_FALSE(dialog->isVisible()) << kind.className;
