@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QPointer>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -349,13 +350,19 @@ void expectPagesWhole(MainWindow *w, const std::string &where, bool noSidewaysSc
 // larger than it, their texts whole.
 void expectDialogsWhole(const QSize &workArea, const std::string &where)
 {
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        auto *dialog = qobject_cast<QDialog *>(top);
+    // Showing one dialog runs the event loop, which may delete others: each is held by a guard.
+    QList<QPointer<QDialog>> dialogs;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<QDialog *>(top))
+            dialogs << dialog;
+    for (const QPointer<QDialog> &dialog : dialogs) {
         if (!dialog || dialog->isVisible())
             continue;
         const std::string name = dialog->metaObject()->className();
         dialog->show();
         settleLayout();
+        if (!dialog)
+            continue;
         EXPECT_LE(dialog->width(), workArea.width()) << where << ", dialog " << name;
         EXPECT_LE(dialog->height(), workArea.height()) << where << ", dialog " << name;
         EXPECT_EQ(cutControls(dialog), QStringList()) << where << ", dialog " << name;
