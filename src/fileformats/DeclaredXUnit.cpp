@@ -4,9 +4,7 @@
 
 namespace DeclaredXUnit {
 
-namespace {
-
-bool anyOf(const QString &text, std::initializer_list<const char *> words)
+bool holdsAnyWord(const QString &text, std::initializer_list<const char *> words)
 {
     for (const char *word : words) {
         if (text.contains(QString::fromUtf8(word)))
@@ -15,8 +13,6 @@ bool anyOf(const QString &text, std::initializer_list<const char *> words)
     return false;
 }
 
-} // namespace
-
 Unit ofJcamp(const QString &xUnits, const QString &dataType)
 {
     const QString unit = xUnits.simplified().toLower().remove(QLatin1Char(' '));
@@ -24,13 +20,13 @@ Unit ofJcamp(const QString &xUnits, const QString &dataType)
         return {};
     if (unit.contains(QLatin1String("raman")))
         return {ImportAxisRamanShift, 1.0};
-    if (anyOf(unit, {"1/cm", "cm-1", "cm^-1", "cm**-1", "wavenumber"}))
+    if (holdsAnyWord(unit, {"1/cm", "cm-1", "cm^-1", "cm**-1", "wavenumber"}))
         return {dataType.contains(QLatin1String("RAMAN"), Qt::CaseInsensitive) ? ImportAxisRamanShift
                                                                                 : ImportAxisWavenumber,
                 1.0};
-    if (unit == QLatin1String("nm") || anyOf(unit, {"nanomet"}))
+    if (unit == QLatin1String("nm") || holdsAnyWord(unit, {"nanomet"}))
         return {ImportAxisWavelength, 1.0};
-    if (unit == QLatin1String("um") || anyOf(unit, {"micromet", "micron", "µm"}))
+    if (unit == QLatin1String("um") || holdsAnyWord(unit, {"micromet", "micron", "µm"}))
         return {ImportAxisWavelength, 1000.0};
     return {};
 }
@@ -61,12 +57,12 @@ Unit ofCaption(const QString &line)
             return {};
         text = text.mid(9);
     }
-    if (anyOf(text, {"raman", "拉曼"}))
+    if (holdsAnyWord(text, {"raman", "拉曼"}))
         return {ImportAxisRamanShift, 1.0};
     // The program's TXT files name the wavenumber axis "Wavelength(cm-1)".
-    if (anyOf(text, {"wavenumber", "波数", "波數", "cm-1", "1/cm"}))
+    if (holdsAnyWord(text, {"wavenumber", "波数", "波數", "cm-1", "1/cm"}))
         return {ImportAxisWavenumber, 1.0};
-    if (anyOf(text, {"wavelength", "波长", "波長", "(nm)"}))
+    if (holdsAnyWord(text, {"wavelength", "波长", "波長", "(nm)"}))
         return {ImportAxisWavelength, 1.0};
     return {};
 }

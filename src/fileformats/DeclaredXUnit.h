@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 // The x unit a spectrum file declares for itself, as the ImportAxisKind the import reads it
 // with; 0 when the file names none (then the operator is asked). A file in micrometres is read
 // as wavelengths once its values are scaled to nanometres.
@@ -22,6 +24,9 @@ Unit ofSpc(int xType);
 Unit ofCaption(const QString &line);
 // The first caption line that names a unit.
 Unit ofCaptions(const QStringList &lines);
+
+// Whether text holds any of the words (UTF-8): the unit rules of both axes read captions so.
+bool holdsAnyWord(const QString &text, std::initializer_list<const char *> words);
 
 // The x-axis type (soft.ini [Plot] xaxis_type) that shows an axis kind; -1 for none.
 int xAxisTypeOf(int axisKind);

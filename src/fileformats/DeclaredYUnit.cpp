@@ -1,19 +1,8 @@
 #include "fileformats/DeclaredYUnit.h"
 
+#include "fileformats/DeclaredXUnit.h"
+
 namespace DeclaredYUnit {
-
-namespace {
-
-bool anyOf(const QString &text, std::initializer_list<const char *> words)
-{
-    for (const char *word : words) {
-        if (text.contains(QString::fromUtf8(word)))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 bool ofText(const QString &text, YUnit *unit)
 {
@@ -21,18 +10,18 @@ bool ofText(const QString &text, YUnit *unit)
     if (t.isEmpty())
         return false;
     YUnit found;
-    if (anyOf(t, {"ABSORB", "吸光", "吸收"}))
+    if (DeclaredXUnit::holdsAnyWord(t, {"ABSORB", "吸光", "吸收"}))
         found = YUnit::Absorbance;
-    else if (anyOf(t, {"TRANSMI", "透射", "透过", "透過"}) || t == QLatin1String("%T") || t == QLatin1String("T%"))
+    else if (DeclaredXUnit::holdsAnyWord(t, {"TRANSMI", "透射", "透过", "透過"}) || t == QLatin1String("%T") || t == QLatin1String("T%"))
         found = YUnit::Transmittance;
-    else if (anyOf(t, {"REFLECT", "反射"}))
+    else if (DeclaredXUnit::holdsAnyWord(t, {"REFLECT", "反射"}))
         found = YUnit::Reflectance;
-    else if (anyOf(t, {"COUNT", "计数", "計數"}))
+    else if (DeclaredXUnit::holdsAnyWord(t, {"COUNT", "计数", "計數"}))
         found = YUnit::Counts;
-    else if (anyOf(t, {"ARBITRARY"}) || t == QLatin1String("A.U.") || t == QLatin1String("AU") ||
+    else if (DeclaredXUnit::holdsAnyWord(t, {"ARBITRARY"}) || t == QLatin1String("A.U.") || t == QLatin1String("AU") ||
              t == QLatin1String("ARB. UNITS"))
         found = YUnit::Arbitrary;
-    else if (anyOf(t, {"INTENSITY", "强度", "強度"}))
+    else if (DeclaredXUnit::holdsAnyWord(t, {"INTENSITY", "强度", "強度"}))
         found = YUnit::Intensity;
     else
         return false;

@@ -1,6 +1,7 @@
 #include "Walk.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -76,6 +77,27 @@ QString writeNumbers(const QString &path, const QVector<double> &values)
     for (double v : values)
         out << QString::number(v, 'g', 17) << '\n';
     return path;
+}
+
+void makeHome(const QString &home, const QString &serviceFrom)
+{
+    QDir(home).removeRecursively();
+    for (const QString &d : {"/app/PyService", "/.local/share", "/.config", "/.cache", "/runtime"})
+        QDir().mkpath(home + d);
+    QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!serviceFrom.isEmpty())
+        QFile::copy(serviceFrom + "/PyService/socketService", home + "/app/PyService/socketService");
+}
+
+QProcessEnvironment inHome(QProcessEnvironment env, const QString &home)
+{
+    env.insert("HOME", home);
+    env.insert("XDG_DATA_HOME", home + "/.local/share");
+    env.insert("XDG_CONFIG_HOME", home + "/.config");
+    env.insert("XDG_CACHE_HOME", home + "/.cache");
+    env.insert("XDG_RUNTIME_DIR", home + "/runtime");
+    env.insert("TARVEX_APP_DIR", home + "/app");
+    return env;
 }
 
 QString sourceDir()

@@ -54,6 +54,13 @@ QString writeNumbers(const QString &path, const QVector<double> &values);
 // The repository (for the scenario and tests/data).
 QString sourceDir();
 
+// A fresh home for a run of the program: its data, configuration, cache and runtime folders
+// (the runtime one its user's only) and its program folder, with the analysis service of
+// serviceFrom (a folder holding PyService/socketService) when one is named.
+void makeHome(const QString &home, const QString &serviceFrom = QString());
+// env with the program's home, data, configuration, cache, runtime and program folders in home.
+QProcessEnvironment inHome(QProcessEnvironment env, const QString &home);
+
 // A run of program (this binary) collecting continuously with its serial laser held on, in a
 // home of its own under out, quit from its window; true when it ended normally before the
 // ceiling with the laser's off command last. seen says what happened and how long the quit took.

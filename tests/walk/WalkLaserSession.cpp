@@ -231,11 +231,7 @@ Outcome laserLeftOnByAKilledRun(const QProcessEnvironment &walkEnv, const QStrin
     Outcome outcome;
     QDir(dir).removeRecursively();
     const QString home = dir + "/home";
-    for (const QString &d : {"/app/PyService", "/.local/share", "/.config", "/.cache", "/runtime"})
-        QDir().mkpath(home + d);
-    QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QFile::copy(QCoreApplication::applicationDirPath() + "/PyService/socketService",
-                home + "/app/PyService/socketService");
+    makeHome(home, QCoreApplication::applicationDirPath());
 
     // The laser: the USB-to-serial module script on one end of a pseudo-terminal pair.
     QProcess socat;
@@ -270,16 +266,7 @@ Outcome laserLeftOnByAKilledRun(const QProcessEnvironment &walkEnv, const QStrin
     if (!laserReady)
         return finish("the laser script did not start");
 
-    QProcessEnvironment env = walkEnv;
-    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR",
-                             "TARVEX_APP_DIR"})
-        env.remove(name);
-    env.insert("HOME", home);
-    env.insert("XDG_DATA_HOME", home + "/.local/share");
-    env.insert("XDG_CONFIG_HOME", home + "/.config");
-    env.insert("XDG_CACHE_HOME", home + "/.cache");
-    env.insert("XDG_RUNTIME_DIR", home + "/runtime");
-    env.insert("TARVEX_APP_DIR", home + "/app");
+    QProcessEnvironment env = inHome(walkEnv, home);
     env.insert("TARVEX_EXTRA_SERIAL_PORTS", programEnd);
 
     // The first run holds the laser on and is killed: nothing of it switches the laser off.

@@ -113,23 +113,14 @@ int orchestrate(int argc, char *argv[])
     out = QDir(out).absolutePath();
     QDir(out).removeRecursively();
     const QString home = out + "/home";
-    for (const QString &d : {"/app", "/.local/share", "/.config", "/.cache", "/runtime"})
-        QDir().mkpath(home + d);
-    QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The analysis service the program ships goes into the walk's program folder.
+    Walk::makeHome(home, QCoreApplication::applicationDirPath());
     prctl(PR_SET_CHILD_SUBREAPER, 1);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home);
-    env.insert("XDG_DATA_HOME", home + "/.local/share");
-    env.insert("XDG_CONFIG_HOME", home + "/.config");
-    env.insert("XDG_CACHE_HOME", home + "/.cache");
-    env.insert("XDG_RUNTIME_DIR", home + "/runtime");
-    env.insert("TARVEX_APP_DIR", home + "/app");
+    QProcessEnvironment env = Walk::inHome(QProcessEnvironment::systemEnvironment(), home);
     env.insert("TARVEX_SIM_DEVICES", Walk::sourceDir() + "/resources/sim/default.json");
-    // The analysis service the program ships, in the walk's program folder, on a port of the
-    // walk's own: another walk or program on the machine may hold the usual one.
-    QDir().mkpath(home + "/app/PyService");
-    QFile::copy(QCoreApplication::applicationDirPath() + "/PyService/socketService", home + "/app/PyService/socketService");
+    // The service listens on a port of the walk's own: another walk or program on the machine
+    // may hold the usual one.
     {
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost, 0);

@@ -78,23 +78,13 @@ bool quitWhileCollectingEnds(const QProcessEnvironment &base, const QString &out
                              QString *seen)
 {
     const QString home = out + "/quit-home";
-    QDir(home).removeRecursively();
-    for (const QString &d : {"/app/PyService", "/.local/share", "/.config", "/.cache", "/runtime"})
-        QDir().mkpath(home + d);
-    QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QFile::copy(QFileInfo(program).absolutePath() + "/PyService/socketService", home + "/app/PyService/socketService");
+    makeHome(home, QFileInfo(program).absolutePath());
     LaserPeer laser;
     if (!laser.start(home)) {
         *seen = "no laser peer (socat, python3 with pyserial)";
         return false;
     }
-    QProcessEnvironment env = base;
-    env.insert("HOME", home);
-    env.insert("XDG_DATA_HOME", home + "/.local/share");
-    env.insert("XDG_CONFIG_HOME", home + "/.config");
-    env.insert("XDG_CACHE_HOME", home + "/.cache");
-    env.insert("XDG_RUNTIME_DIR", home + "/runtime");
-    env.insert("TARVEX_APP_DIR", home + "/app");
+    QProcessEnvironment env = inHome(base, home);
     env.insert("TARVEX_EXTRA_SERIAL_PORTS", laser.programEnd);
     {
         QTcpServer probe;
