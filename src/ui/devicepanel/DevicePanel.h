@@ -455,6 +455,10 @@ public Q_SLOTS:
     void setLaserOn(bool on);
     void setShutterInterface(int index);
     void delayTimeChange();
+    // The external-trigger delay spin box changed: its value (in 10 ns) goes to the devices.
+    void CCDdelayTimeChange();
+    // The laser's wavelength field changed: a numeric text sets the power range and is stored.
+    void setLaserLength();
     void averageModeChange(int index);
     void onSubsectionIntegralStateChanged(int state);
     void onAutodarkingStateChanged(bool on);

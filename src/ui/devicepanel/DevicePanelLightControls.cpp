@@ -301,21 +301,7 @@ void DevicePanel::connectLightControls()
         switchLaserOff(ConfigManager::getInstance()->getLaser(), 0.0);
         enableReferenceActions(*this);
     });
-    connect(laserUi.laserWavelengthEdit, &QLineEdit::textChanged, this, [this]() {
-        const QString text = laserUi.laserWavelengthEdit->text();
-        if (!LogWidget::isNumeric(text)) {
-            Prompter::instance()->information(this, tr("参数错误"), tr("激光器波长参数错误"), QMessageBox::Ok);
-            return;
-        }
-        const double w = text.toDouble();
-        const int maximum = laserPowerMaximum(w);
-        const int value = std::min(maximum, laserUi.laserPowerSpin->value());
-        laserUi.laserPowerSpin->setRange(1, maximum);
-        laserUi.laserPowerSpin->setValue(value);
-        laserState.laserWavelength = w;
-        ConfigManager::getInstance()->setLaserWavelength(w, QString());
-        hosts.lights->setSerialLaserExcitation(w);
-    });
+    connect(laserUi.laserWavelengthEdit, &QLineEdit::textChanged, this, &DevicePanel::setLaserLength);
     connect(laserUi.laserPowerSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this](int value) {
         const uint16_t level = getLaserPower();
         ConfigManager *store = ConfigManager::getInstance();
@@ -366,4 +352,21 @@ void DevicePanel::connectLightControls()
         SpectrometerManager::getInstance()->setLEDLightControl(
             selectedKey(*this), uint8_t(spectrometerUi.ledModeCombo->currentIndex() == 1 ? 1 : 0), uint16_t(qBound(0, value, 65535)));
     });
+}
+
+void DevicePanel::setLaserLength()
+{
+    const QString text = laserUi.laserWavelengthEdit->text();
+    if (!LogWidget::isNumeric(text)) {
+        Prompter::instance()->information(this, tr("参数错误"), tr("激光器波长参数错误"), QMessageBox::Ok);
+        return;
+    }
+    const double w = text.toDouble();
+    const int maximum = laserPowerMaximum(w);
+    const int value = std::min(maximum, laserUi.laserPowerSpin->value());
+    laserUi.laserPowerSpin->setRange(1, maximum);
+    laserUi.laserPowerSpin->setValue(value);
+    laserState.laserWavelength = w;
+    ConfigManager::getInstance()->setLaserWavelength(w, QString());
+    hosts.lights->setSerialLaserExcitation(w);
 }

@@ -95,11 +95,14 @@ void DevicePanel::TriggerModeNormal(bool on)
     modeUi.triggerDelaySpin->setEnabled(false);
 }
 
+void DevicePanel::CCDdelayTimeChange()
+{
+    deviceSession->setCcdDelay(modeUi.triggerDelaySpin->value());
+}
+
 void DevicePanel::connectModeControls()
 {
-    connect(modeUi.triggerDelaySpin, qOverload<int>(&QSpinBox::valueChanged), this, [this] {
-        deviceSession->setCcdDelay(modeUi.triggerDelaySpin->value());
-    });
+    connect(modeUi.triggerDelaySpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::CCDdelayTimeChange);
     connect(modeUi.xenonFlashCountBox, &QCheckBox::toggled, this, &DevicePanel::TriggerModeXENON);
     connect(modeUi.collectModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int row) {
         const int d = modeUi.collectModeCombo->itemData(row).toInt();
