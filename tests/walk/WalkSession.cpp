@@ -442,19 +442,24 @@ void Driver::firstSession()
         s["device"] = MainWindowProbe(window).workbenchState().selectedSpectrometer();
     });
 
-    step("导出光谱数据: a CSV equal to the record", [&](QJsonObject &s) {
-        const QString csvPath = file("export.csv");
-        QFile::remove(csvPath);
+    // The current record as shown, exported through 导出光谱数据 into path.
+    const auto exportCurrent = [&](const QString &path, QVector<double> *x, QVector<double> *y) {
+        QFile::remove(path);
         const int index = panelsOf(window).dataSourcePanel->getCurrentIndex();
-        QVector<double> x, y;
-        displayed(index, &x, &y);
-        if (x.isEmpty())
+        displayed(index, x, y);
+        if (x->isEmpty())
             throw Failure("导出光谱数据", "a current record with points", QString("record %1 with none").arg(index));
         prompter->choiceAnswers << 0;
-        prompter->pathAnswers << csvPath;
+        prompter->pathAnswers << path;
         press(action("saveCurrentSpecAct", "导出光谱数据"));
-        expect("导出光谱数据", "the file " + csvPath, [&] { return QFileInfo(csvPath).size() > 0; },
+        expect("导出光谱数据", "the file " + path, [&] { return QFileInfo(path).size() > 0; },
                [&] { return QString("no file"); });
+    };
+
+    step("导出光谱数据: a CSV equal to the record", [&](QJsonObject &s) {
+        const QString csvPath = file("export.csv");
+        QVector<double> x, y;
+        exportCurrent(csvPath, &x, &y);
         expectStatus("导出光谱数据", "导出光谱数据：完成");
         s["check"] = pythonCheck("导出光谱数据", csvOracle,
                                  {csvPath, writeNumbers(file("export-x.txt"), x), writeNumbers(file("export-y.txt"), y)});
@@ -468,17 +473,8 @@ void Driver::firstSession()
             ConfigManager::getInstance()->setXAxisType(axis);
             window->visualizePanel()->chooseUnit(axis);
             const QString path = file(QString("export-%1.jdx").arg(axis));
-            QFile::remove(path);
-            const int index = panelsOf(window).dataSourcePanel->getCurrentIndex();
             QVector<double> x, y;
-            displayed(index, &x, &y);
-            if (x.isEmpty())
-                throw Failure("导出光谱数据", "a current record with points", QString("record %1 with none").arg(index));
-            prompter->choiceAnswers << 0;
-            prompter->pathAnswers << path;
-            press(action("saveCurrentSpecAct", "导出光谱数据"));
-            expect("导出光谱数据", "the file " + path, [&] { return QFileInfo(path).size() > 0; },
-                   [&] { return QString("no file"); });
+            exportCurrent(path, &x, &y);
             s[QString("axis %1").arg(axis)] =
                 pythonCheck("导出光谱数据 JCAMP-DX", jcampExportOracle,
                             {path, writeNumbers(file("export-jdx-x.txt"), x), writeNumbers(file("export-jdx-y.txt"), y),
