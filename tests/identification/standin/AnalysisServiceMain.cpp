@@ -1,4 +1,4 @@
-#include "platform/analysisservice/AnalysisServiceStandIn.h"
+#include "AnalysisServiceStandIn.h"
 
 #include <QCoreApplication>
 
