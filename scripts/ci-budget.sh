@@ -8,7 +8,7 @@
 #     --cold   no compiler cache (CCACHE_DISABLE=1), as on a new machine
 #     --keep   keep the clone (default: removed after the run)
 # Prints test.sh's phase table with its total line, and the budget it is held to:
-# 40 minutes cold, 12 minutes with the compiler cache filled by a build of the same
+# 30 minutes cold, 12 minutes with the compiler cache filled by a build of the same
 # commit. Exits non-zero when the run fails or takes longer than its budget.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -32,7 +32,7 @@ if [ "$cores" -gt "$available" ]; then
   echo "only $available cores here; asked for $cores" >&2
   exit 2
 fi
-budget=$(( cold ? 40 * 60 : 12 * 60 ))
+budget=$(( cold ? 30 * 60 : 12 * 60 ))
 [ -n "$on" ] || on="0-$((cores - 1))"
 
 clone="$(mktemp -d "${TMPDIR:-/tmp}/tarvex-ci-budget.XXXXXX")"
