@@ -11,7 +11,7 @@
 #include "ui/records/RecordPageHost.h"
 #include "ui/calibration/NewRadiaFileWidget.h"
 #include "ui/calibration/NewRadioCalibration.h"
-#include "ui/calibration/WindowRadiometryHost.h"
+#include "ui/wiring/WindowRadiometryHost.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/Prompter.h"
 #include "app/ReplacementFile.h"

@@ -1,6 +1,6 @@
 // The measurement processing's window adapter over the state, the record page's host, the
 // time-series pages, the stage panel's scan and the window's calibration command.
-#include "ui/acquisition/WindowMeasurementHost.h"
+#include "ui/wiring/WindowMeasurementHost.h"
 
 #include "../records/RecordTestHost.h"
 #include "app/WorkbenchState.h"

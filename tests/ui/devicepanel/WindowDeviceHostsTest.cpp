@@ -1,7 +1,7 @@
 // The device panel's adapters over the window's small interfaces, the workbench state and the
 // records: each call reaches its neighbour unchanged, a page not present answers with the
 // default, and the export settings are the workbench's.
-#include "ui/devicepanel/WindowDeviceHosts.h"
+#include "ui/wiring/WindowDeviceHosts.h"
 
 #include "app/TipSink.h"
 #include "app/WorkbenchCodes.h"

@@ -1,6 +1,6 @@
 // The stage panel's window adapter over the workbench state, the window's acquisition and display
 // commands, the record page's host, the remote link, the stage and the camera.
-#include "ui/imaging/WindowMicroscopeHost.h"
+#include "ui/wiring/WindowMicroscopeHost.h"
 
 #include "../records/RecordTestHost.h"
 #include "app/WorkbenchCodes.h"

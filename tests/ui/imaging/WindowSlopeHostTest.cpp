@@ -1,6 +1,6 @@
 // The concentration tab's window adapter over the workbench state, the window's acquisition and
 // display commands, the record page's host, the device panel and the stage panel.
-#include "ui/imaging/WindowSlopeHost.h"
+#include "ui/wiring/WindowSlopeHost.h"
 
 #include "../records/RecordTestHost.h"
 #include "SettingsSandbox.h"

@@ -1,6 +1,6 @@
 // The library page's window adapter and the cloud search's request over the state, the record
 // page's host, the file services, the window's commands and the pages handed over once they exist.
-#include "ui/library/WindowLibraryBrowserHost.h"
+#include "ui/wiring/WindowLibraryBrowserHost.h"
 
 #include "../records/RecordTestHost.h"
 #include "SettingsSandbox.h"

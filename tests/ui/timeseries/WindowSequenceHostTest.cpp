@@ -1,6 +1,6 @@
 // The time sequences' window adapter over the workbench state, a device panel, the record page's
 // host, the window's actions and the period page.
-#include "ui/timeseries/WindowSequenceHost.h"
+#include "ui/wiring/WindowSequenceHost.h"
 
 #include "../records/RecordTestHost.h"
 #include "SettingsSandbox.h"

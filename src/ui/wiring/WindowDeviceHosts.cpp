@@ -1,4 +1,4 @@
-#include "ui/devicepanel/WindowDeviceHosts.h"
+#include "ui/wiring/WindowDeviceHosts.h"
 
 #include "app/TipSink.h"
 #include "app/WorkbenchState.h"

@@ -1,4 +1,4 @@
-#include "ui/imaging/WindowSlopeHost.h"
+#include "ui/wiring/WindowSlopeHost.h"
 
 #include "acquisition/CollectThread.h"
 #include "records/DataSource.h"

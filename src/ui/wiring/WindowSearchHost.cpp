@@ -1,4 +1,4 @@
-#include "ui/identification/WindowSearchHost.h"
+#include "ui/wiring/WindowSearchHost.h"
 
 #include "remote/RemoteManager.h"
 

@@ -1,4 +1,4 @@
-#include "ui/acquisition/WindowPeriodHost.h"
+#include "ui/wiring/WindowPeriodHost.h"
 
 #include "acquisition/CollectThread.h"
 #include "app/TipSink.h"

@@ -1,4 +1,4 @@
-#include "ui/acquisition/WindowMeasurementHost.h"
+#include "ui/wiring/WindowMeasurementHost.h"
 
 #include "ui/acquisition/PeriodCollectWidget.h"
 #include "ui/devicepanel/CalibrationCommand.h"

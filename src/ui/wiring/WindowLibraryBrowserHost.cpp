@@ -1,4 +1,4 @@
-#include "ui/library/WindowLibraryBrowserHost.h"
+#include "ui/wiring/WindowLibraryBrowserHost.h"
 
 #include "records/DataSource.h"
 #include "ui/records/DataSourcePanel.h"
