@@ -7,7 +7,7 @@
 #include "ui/devicepanel/DevicePanel.h"
 #include "app/FileDialogFolders.h"
 #include "ui/mainwindow/WindowParts.h"
-#include "ui/imaging/SpectrumDisplayCommands.h"
+#include "ui/wiring/SpectrumDisplayCommands.h"
 #include "ui/records/RecordPageHost.h"
 #include "ui/calibration/NewRadiaFileWidget.h"
 #include "ui/calibration/NewRadioCalibration.h"

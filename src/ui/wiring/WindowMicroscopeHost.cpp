@@ -14,7 +14,7 @@
 #include "imaging/stage/PlatformThread.h"
 #include "remote/RemoteManager.h"
 #include "ui/imaging/SlopeGraphWidget.h"
-#include "ui/imaging/SpectrumDisplayCommands.h"
+#include "ui/wiring/SpectrumDisplayCommands.h"
 #include "ui/plots/SpectrumPlotter.h"
 #include "ui/records/RecordPageHost.h"
 #include "remote/TcpClient.h"

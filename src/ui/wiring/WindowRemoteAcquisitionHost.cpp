@@ -3,7 +3,7 @@
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
 #include "ui/devicepanel/DevicePanel.h"
-#include "ui/remote/RemoteWindowActions.h"
+#include "ui/wiring/RemoteWindowActions.h"
 #include "ui/widgets/AcquisitionCommands.h"
 
 WindowRemoteAcquisitionHost::WindowRemoteAcquisitionHost(WorkbenchState &state, AcquisitionCommands &commands,

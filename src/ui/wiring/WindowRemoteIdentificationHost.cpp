@@ -3,7 +3,7 @@
 #include "ui/identification/SearchResultWidget.h"
 #include "ui/plots/SpectrumPlotterHost.h"
 #include "ui/plots/VisualizePanel.h"
-#include "ui/remote/RemoteWindowActions.h"
+#include "ui/wiring/RemoteWindowActions.h"
 
 WindowRemoteIdentificationHost::WindowRemoteIdentificationHost(const SpectrumPlotterHost &plots,
                                                                RemoteWindowActions &actions,

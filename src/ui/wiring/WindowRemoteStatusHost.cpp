@@ -2,7 +2,7 @@
 
 #include "ui/acquisition/PeriodCollectWidget.h"
 #include "ui/devicepanel/DevicePanel.h"
-#include "ui/remote/RemoteWindowActions.h"
+#include "ui/wiring/RemoteWindowActions.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/Toast.h"
 

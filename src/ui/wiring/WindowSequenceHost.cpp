@@ -4,7 +4,7 @@
 #include "ui/acquisition/PeriodCollectWidget.h"
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/records/RecordPageHost.h"
-#include "ui/timeseries/SequenceWindowActions.h"
+#include "ui/wiring/SequenceWindowActions.h"
 
 void WindowSequenceHost::setPeriodPage(PeriodCollectWidget &page)
 {

@@ -5,9 +5,9 @@
 #include "../records/RecordTestHost.h"
 #include "app/WorkbenchState.h"
 #include "remote/RemoteManager.h"
-#include "ui/devicepanel/CalibrationCommand.h"
-#include "ui/devicepanel/ScanPointSource.h"
-#include "ui/devicepanel/SequenceSamplingPages.h"
+#include "ui/wiring/CalibrationCommand.h"
+#include "ui/wiring/ScanPointSource.h"
+#include "ui/wiring/SequenceSamplingPages.h"
 
 #include <gtest/gtest.h>
 

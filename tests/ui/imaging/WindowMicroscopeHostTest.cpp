@@ -8,7 +8,7 @@
 #include "imaging/camera/ToupCameraThread.h"
 #include "imaging/stage/MovingPlatform.h"
 #include "remote/RemoteManager.h"
-#include "ui/imaging/SpectrumDisplayCommands.h"
+#include "ui/wiring/SpectrumDisplayCommands.h"
 #include "ui/widgets/AcquisitionCommands.h"
 #include "RecordedAcquisitionCommands.h"
 

@@ -8,7 +8,7 @@
 #include "app/WorkbenchState.h"
 #include "imaging/stage/MovingPlatform.h"
 #include "ui/devicepanel/DevicePanel.h"
-#include "ui/imaging/SpectrumDisplayCommands.h"
+#include "ui/wiring/SpectrumDisplayCommands.h"
 #include "ui/widgets/AcquisitionCommands.h"
 #include "RecordedAcquisitionCommands.h"
 #include "LiveArrays.h"

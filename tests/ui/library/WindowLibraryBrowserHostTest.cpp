@@ -9,7 +9,7 @@
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/fileformats/FileReaderManager.h"
 #include "ui/identification/SearchResultWidget.h"
-#include "ui/library/LibraryWindowCommands.h"
+#include "ui/wiring/LibraryWindowCommands.h"
 #include "ui/widgets/CollectControlsHost.h"
 
 #include <gtest/gtest.h>

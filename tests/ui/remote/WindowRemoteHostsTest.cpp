@@ -13,7 +13,7 @@
 #include "library/RunningModeLibrary.h"
 #include "ui/plots/SpectrumPlotterHost.h"
 #include "ui/records/RecordStoreHost.h"
-#include "ui/remote/RemoteWindowActions.h"
+#include "ui/wiring/RemoteWindowActions.h"
 #include "ui/widgets/AcquisitionCommands.h"
 #include "RecordedAcquisitionCommands.h"
 #include "QuietPlotterHost.h"

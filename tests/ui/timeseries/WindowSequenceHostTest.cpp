@@ -9,7 +9,7 @@
 #include "ui/acquisition/PeriodCollectWidget.h"
 #include "ui/acquisition/PeriodDeviceHost.h"
 #include "ui/devicepanel/DevicePanel.h"
-#include "ui/timeseries/SequenceWindowActions.h"
+#include "ui/wiring/SequenceWindowActions.h"
 
 #include <gtest/gtest.h>
 
