@@ -20,6 +20,8 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 namespace {
 QString clockText(qint64 ms)
 {
@@ -96,6 +98,30 @@ PeriodCollectWidget::PeriodCollectWidget(PeriodCollectHost &window, PeriodDevice
 QString PeriodCollectWidget::savedFramesText() const
 {
     return savedFramesEdit->text();
+}
+
+void PeriodCollectWidget::showSavedFrames(int count)
+{
+    savedFramesEdit->setText(QString::number(count));
+}
+
+void PeriodCollectWidget::showRunStarted(const QString &clockText)
+{
+    savedFramesEdit->setText(QStringLiteral("0"));
+    startTimeEdit->setText(clockText);
+    lastSaveEdit->setText(QStringLiteral("-:-:-"));
+}
+
+void PeriodCollectWidget::showSave(int count, const QString &timeText)
+{
+    savedFramesEdit->setText(QString::number(count));
+    lastSaveEdit->setText(timeText);
+}
+
+void PeriodCollectWidget::setRunControlsEnabled(bool on)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{intervalEdit, countEdit, periodButton})
+        w->setEnabled(on);
 }
 
 PeriodCollectWidget::~PeriodCollectWidget() = default;

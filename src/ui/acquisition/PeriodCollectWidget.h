@@ -30,6 +30,13 @@ public:
 
     // The count "当前保存帧数" shows.
     QString savedFramesText() const;
+    // The run's status as the window reports it: the frames saved so far, a run's start (its clock
+    // time, nothing saved yet) and each save with its time.
+    void showSavedFrames(int count);
+    void showRunStarted(const QString &clockText);
+    void showSave(int count, const QString &timeText);
+    // The interval, the count and the start of a periodic run, off while another run owns them.
+    void setRunControlsEnabled(bool on);
 
     // ---- widgets --------------------------------------------------------------------------
     QGroupBox *periodGroup = nullptr;    // "周期采集参数"

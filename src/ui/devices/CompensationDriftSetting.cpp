@@ -1,6 +1,6 @@
 #include "ui/devices/CompensationDriftSetting.h"
 
-#include "ui/devices/CompensationDriftHost.h"
+#include "devices/spectrometer/CompensationDriftHost.h"
 #include "app/FixedWaits.h"
 #include "ui/widgets/Prompter.h"
 #include "devices/spectrometer/SpectrometerManager.h"

@@ -637,6 +637,27 @@ void MicroscopeWidget::setHyperScanParams(float areaX, float areaY, int countX, 
     countYEdit->setText(QString::number(countY));
 }
 
+void MicroscopeWidget::setFixedDistanceText(const QString &micrometres)
+{
+    if (distanceEdit)
+        distanceEdit->setText(micrometres);
+}
+
+bool MicroscopeWidget::pressJogButton(const QString &button)
+{
+    if (!uiBuilt)
+        return false;
+    // The controller's request is carried out as the operator's press and release of the button.
+    for (QPushButton *jog : {leftButton, rightButton, frontButton, backButton, upButton, downButton}) {
+        if (jog->text() == button || jog->objectName() == button) {
+            Q_EMIT jog->pressed();
+            Q_EMIT jog->released();
+            return true;
+        }
+    }
+    return false;
+}
+
 void MicroscopeWidget::setScanGrid(const QString &xPoints, const QString &yPoints, const QString &xLength,
                                    const QString &yLength)
 {

@@ -50,6 +50,11 @@ public:
 
     // The scan's fields as a remote controller sets them.
     void setHyperScanParams(float areaX, float areaY, int countX, int countY);
+    // The fixed jog distance in micrometres, as a remote controller sets it.
+    void setFixedDistanceText(const QString &micrometres);
+    // A jog button, named by its text or object name, pressed and released as the operator would;
+    // false when the controls are not built or no button bears that name.
+    bool pressJogButton(const QString &button);
     // The scan's fields as texts, and a scan started as by the scan button (the slope measurement).
     void setScanGrid(const QString &xPoints, const QString &yPoints, const QString &xLength,
                      const QString &yLength) override;

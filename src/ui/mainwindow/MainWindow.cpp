@@ -4,18 +4,18 @@
 #include "acquisition/LightsOut.h"
 #include "measurement/RadiometryResultHook.h"
 #include "ui/mainwindow/WindowAcquisitionSink.h"
-#include "ui/devicepanel/WindowDeviceHosts.h"
-#include "ui/acquisition/WindowDevicePeriodHost.h"
-#include "ui/acquisition/WindowMeasurementHost.h"
-#include "ui/acquisition/WindowPeriodHost.h"
-#include "ui/remote/WindowRemoteHost.h"
-#include "ui/identification/WindowSearchHost.h"
-#include "ui/library/WindowAddToLibraryHost.h"
-#include "ui/quantitative/WindowSemiQuantitativeHost.h"
-#include "ui/imaging/WindowCameraHost.h"
-#include "ui/imaging/WindowAreaScanHost.h"
-#include "ui/imaging/WindowSlopeHost.h"
-#include "ui/plots3d/WindowVisualize3DHost.h"
+#include "ui/wiring/WindowDeviceHosts.h"
+#include "ui/wiring/WindowDevicePeriodHost.h"
+#include "ui/wiring/WindowMeasurementHost.h"
+#include "ui/wiring/WindowPeriodHost.h"
+#include "ui/wiring/WindowRemoteHosts.h"
+#include "ui/wiring/WindowSearchHost.h"
+#include "ui/wiring/WindowAddToLibraryHost.h"
+#include "ui/wiring/WindowSemiQuantitativeHost.h"
+#include "ui/wiring/WindowCameraHost.h"
+#include "ui/wiring/WindowAreaScanHost.h"
+#include "ui/wiring/WindowSlopeHost.h"
+#include "ui/wiring/WindowVisualize3DHost.h"
 
 #include "devices/spectrometer/NetworkDeviceIndexCache.h"
 #include "platform/serialport/SerialPort.h"
@@ -37,7 +37,7 @@
 #include "library/DbManager.h"
 #include "ui/library/ViewDatabaseWidget.h"
 #include "ui/library/DatabasePanel.h"
-#include "ui/library/WindowLibraryBrowserHost.h"
+#include "ui/wiring/WindowLibraryBrowserHost.h"
 #include "records/SpectrumArraySet.h"
 #include "records/SpectrumRecord.h"
 #include "ui/devicepanel/DevicePanel.h"
@@ -59,7 +59,7 @@
 #include "ui/widgets/Prompter.h"
 #include "identification/PythonProcess.h"
 #include "ui/calibration/RadiationDataRangeDialog.h"
-#include "ui/calibration/WindowRadiometryHost.h"
+#include "ui/wiring/WindowRadiometryHost.h"
 #include "remote/RemoteManager.h"
 #include "ui/identification/SearchResultWidget.h"
 #include "ui/timeseries/SequencePlot.h"
@@ -75,12 +75,12 @@
 #include "imaging/camera/ToupCameraThread.h"
 #include "ui/app/WelcomeDialog.h"
 #include "ui/devices/updateInterface.h"
-#include "ui/timeseries/WindowSequenceHost.h"
+#include "ui/wiring/WindowSequenceHost.h"
 #include "ui/calibration/WavelengthCalibration.h"
-#include "ui/calibration/WindowNonlinearCalibrationHost.h"
-#include "ui/imaging/WindowHyperspectralMapHost.h"
-#include "ui/imaging/WindowMicroscopeHost.h"
-#include "ui/calibration/WindowWavelengthCalibrationHost.h"
+#include "ui/wiring/WindowNonlinearCalibrationHost.h"
+#include "ui/wiring/WindowHyperspectralMapHost.h"
+#include "ui/wiring/WindowMicroscopeHost.h"
+#include "ui/wiring/WindowWavelengthCalibrationHost.h"
 #include "app/WorkbenchState.h"
 
 #include <QAction>
@@ -307,9 +307,9 @@ MainWindow::~MainWindow()
     if (hosts.searchRequestSource)
         hosts.searchRequestSource->detach();
     // A controller's requests find no window from here on.
-    if (hosts.remoteHost) {
+    if (hosts.remoteHosts) {
         remoteLink->setHosts(RemoteHosts());
-        hosts.remoteHost->detach();
+        hosts.remoteHosts->detach();
     }
     links->releaseSpectrumPlotter();
     // It reads its host to the end, and the host goes before the window's children.

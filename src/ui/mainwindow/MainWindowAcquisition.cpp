@@ -17,7 +17,7 @@
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/Prompter.h"
 #include "remote/RemoteManager.h"
-#include "ui/remote/WindowRemoteHost.h"
+#include "ui/wiring/WindowRemoteHosts.h"
 #include "ui/identification/SearchResultWidget.h"
 #include "ui/acquisition/PeriodCollectWidget.h"
 #include "ui/imaging/MicroscopeWidget.h"
@@ -30,7 +30,7 @@
 #include "ui/widgets/WaitingSpinner.h"
 #include "app/WorkbenchState.h"
 #include "ui/acquisition/CollectEfficiencyPanel.h"
-#include "ui/devicepanel/WindowDeviceHosts.h"
+#include "ui/wiring/WindowDeviceHosts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -121,7 +121,7 @@ void MainWindow::initAcquisitionCommands()
     // A controlled instance's continuous run that stopped ends the run shown here.
     connect(remoteLink.get(), &RemoteManager::continueCollectStoped, this,
             &MainWindow::onRemoteContinueCollectStoped);
-    // A controller's requests reach the window, its pages and the stage through this host.
+    // A controller's requests reach the window, its pages and the stage through these hosts.
     RemotePages remotePages;
     remotePages.device = ui.devicePanel;
     remotePages.processing = ui.collectSettingWidget;
@@ -129,9 +129,9 @@ void MainWindow::initAcquisitionCommands()
     remotePages.stage = ui.microscopeWidget;
     remotePages.identification = ui.searchResultWidget;
     remotePages.map = ui.widgetGray;
-    hosts.remoteHost = std::make_unique<WindowRemoteHost>(*workbench, *this, *this, *links, *links, *this, remotePages,
-                                                    *sampleStage, *this);
-    remoteLink->setHosts(RemoteHosts::of(*hosts.remoteHost));
+    hosts.remoteHosts = std::make_unique<WindowRemoteHosts>(*workbench, *this, *this, *links, *links, *this, remotePages,
+                                                      *sampleStage, *this);
+    remoteLink->setHosts(hosts.remoteHosts->hosts());
     // The controlled instance's spectra and identification results arrive as the local
     // instrument's and the local search's would.
     connect(remoteLink.get(), &RemoteManager::remoteSingleCollectFinish, ui.devicePanel,

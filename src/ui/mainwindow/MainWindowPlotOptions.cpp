@@ -10,7 +10,7 @@
 #include "ui/widgets/Prompter.h"
 #include "ui/plots3d/Q3DVisualizePanel.h"
 #include "ui/plots/VisualizePanel.h"
-#include "ui/plots3d/WindowVisualize3DHost.h"
+#include "ui/wiring/WindowVisualize3DHost.h"
 
 
 #include <QAction>

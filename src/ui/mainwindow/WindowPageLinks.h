@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ui/devicepanel/DeviceExportPages.h"
-#include "ui/devicepanel/PanelActionSwitches.h"
-#include "ui/devicepanel/ScanPointSource.h"
-#include "ui/devicepanel/SequenceSamplingPages.h"
+#include "ui/wiring/DeviceExportPages.h"
+#include "ui/wiring/PanelActionSwitches.h"
+#include "ui/wiring/ScanPointSource.h"
+#include "ui/wiring/SequenceSamplingPages.h"
 #include "ui/mainwindow/WindowCommandIds.h"
 
 #include <array>

@@ -58,7 +58,7 @@ class WindowDeviceRecordHost;
 class WindowDeviceExportHost;
 class WindowDevicePeriodHost;
 class WindowPeriodHost;
-class WindowRemoteHost;
+class WindowRemoteHosts;
 class WindowSearchHost;
 class WindowLibraryBrowserHost;
 class WindowSearchRequestSource;
@@ -253,7 +253,7 @@ struct WindowHosts
     // What the cloud search reads of the measurement.
     std::unique_ptr<WindowSearchRequestSource> searchRequestSource;
     // What a remote controller's requests reach of the window and its pages.
-    std::unique_ptr<WindowRemoteHost> remoteHost;
+    std::unique_ptr<WindowRemoteHosts> remoteHosts;
     // What the time-sequence dialogs and the time-series page reach of the window, the device panel
     // and the period page.
     std::unique_ptr<WindowSequenceHost> sequenceHost;

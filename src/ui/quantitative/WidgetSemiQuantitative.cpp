@@ -5,7 +5,7 @@
 #include "ui/quantitative/DialogSemiQuantitativeDataTest.h"
 #include "ui/quantitative/DialogSemiQuantitativePeak.h"
 #include "quantitative/semiquant/ReportScript.h"
-#include "ui/quantitative/SemiQuantitativeHost.h"
+#include "quantitative/semiquant/SemiQuantitativeHost.h"
 #include "quantitative/semiquant/SemiQuantitativeJudge.h"
 
 #include "app/AppPaths.h"

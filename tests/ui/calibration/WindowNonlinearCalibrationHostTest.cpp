@@ -1,5 +1,5 @@
 // The non-linearity page's window adapter: the selected spectrometer as the state holds it.
-#include "ui/calibration/WindowNonlinearCalibrationHost.h"
+#include "ui/wiring/WindowNonlinearCalibrationHost.h"
 
 #include "app/WorkbenchState.h"
 

@@ -1,7 +1,7 @@
 // The drift-compensation dialog on a simulated spectrometer: reading and writing the
 // coefficient, the refusal while an acquisition runs, and the once-a-second temperature
 // that "开" starts and "关" stops.
-#include "ui/devices/CompensationDriftHost.h"
+#include "devices/spectrometer/CompensationDriftHost.h"
 #include "ui/devices/CompensationDriftSetting.h"
 #include "ScriptedPrompter.h"
 #include "SimulatedSdkFixture.h"

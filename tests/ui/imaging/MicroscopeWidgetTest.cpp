@@ -267,6 +267,36 @@ TEST_F(MicroscopeWidgetTest, JogsAsTabled)
     EXPECT_TRUE(prompter.prompts.isEmpty());
 }
 
+TEST_F(MicroscopeWidgetTest, AControllersMoveIsTheOperatorsFixedJog)
+{
+    MicroscopeWidget *w = makePanel();
+    w->fixedRadio->setChecked(true);
+    w->setFixedDistanceText(QStringLiteral("500"));
+    EXPECT_EQ(w->distanceEdit->text(), "500");
+    // By the button's text, as the remote protocol names it: 500 micrometres down, the release adds nothing.
+    EXPECT_TRUE(w->pressJogButton(QString::fromUtf8("Z下")));
+    EXPECT_EQ(ZMotionSim::commands(), QStringList({"pPOSZ=-500", "RUNTASK 4, MOVEZ"}));
+    EXPECT_TRUE(waitIdle(theStage()));
+    ZMotionSim::clearLog();
+    // By the object name.
+    w->setFixedDistanceText(QStringLiteral("250"));
+    EXPECT_TRUE(w->pressJogButton(QStringLiteral("leftButton")));
+    EXPECT_EQ(ZMotionSim::commands(), QStringList({"pPOSX=250", "RUNTASK 2, MOVEX"}));
+    EXPECT_TRUE(waitIdle(theStage()));
+    ZMotionSim::clearLog();
+    // No button of that name: nothing moves.
+    EXPECT_FALSE(w->pressJogButton(QStringLiteral("X中")));
+    EXPECT_TRUE(ZMotionSim::commands().isEmpty());
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+}
+
+TEST_F(MicroscopeWidgetTest, NoJogBeforeTheControlsAreBuilt)
+{
+    MicroscopeWidget w(hosts(), *theStage());
+    w.setFixedDistanceText(QStringLiteral("500"));
+    EXPECT_FALSE(w.pressJogButton(QString::fromUtf8("Z下")));
+}
+
 TEST_F(MicroscopeWidgetTest, ZGuardOnEveryMoveTowardTheObjective)
 {
     MicroscopeWidget *w = makePanel();

@@ -1,6 +1,6 @@
 #include "ui/quantitative/DialogSemiQuantitativeDataTest.h"
 #include "ui/quantitative/DialogSemiQuantitativePeak.h"
-#include "ui/quantitative/SemiQuantitativeHost.h"
+#include "quantitative/semiquant/SemiQuantitativeHost.h"
 #include "quantitative/semiquant/SemiQuantitativeJudge.h"
 #include "SemiQuantitativeTestData.h"
 #include "ui/quantitative/WidgetSemiQuantitative.h"

@@ -1,4 +1,4 @@
-#include "ui/quantitative/WindowSemiQuantitativeHost.h"
+#include "ui/wiring/WindowSemiQuantitativeHost.h"
 
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"

@@ -1,6 +1,6 @@
 // The time sequences' window adapter over the workbench state, a device panel, the record page's
 // host, the window's actions and the period page.
-#include "ui/timeseries/WindowSequenceHost.h"
+#include "ui/wiring/WindowSequenceHost.h"
 
 #include "../records/RecordTestHost.h"
 #include "SettingsSandbox.h"
@@ -9,7 +9,7 @@
 #include "ui/acquisition/PeriodCollectWidget.h"
 #include "ui/acquisition/PeriodDeviceHost.h"
 #include "ui/devicepanel/DevicePanel.h"
-#include "ui/timeseries/SequenceWindowActions.h"
+#include "ui/wiring/SequenceWindowActions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/imaging/WindowMicroscopeHost.h"
+#include "ui/wiring/WindowMicroscopeHost.h"
 
 #include "imaging/algorithms/AlgorithmClass.h"
 #include "app/AppPaths.h"
@@ -14,7 +14,7 @@
 #include "imaging/stage/PlatformThread.h"
 #include "remote/RemoteManager.h"
 #include "ui/imaging/SlopeGraphWidget.h"
-#include "ui/imaging/SpectrumDisplayCommands.h"
+#include "ui/wiring/SpectrumDisplayCommands.h"
 #include "ui/plots/SpectrumPlotter.h"
 #include "ui/records/RecordPageHost.h"
 #include "remote/TcpClient.h"
@@ -24,7 +24,6 @@
 #include "ui/widgets/AcquisitionCommands.h"
 
 #include <QLayout>
-#include <QLineEdit>
 
 WindowMicroscopeHost::WindowMicroscopeHost(WorkbenchState &state, AcquisitionCommands &commands,
                                            SpectrumDisplayCommands &display, RecordPageHost &records,
@@ -140,8 +139,8 @@ void WindowMicroscopeHost::scanEnded()
 
 void WindowMicroscopeHost::setSavedFrames(int frames)
 {
-    if (periodPage && periodPage->savedFramesEdit)
-        periodPage->savedFramesEdit->setText(QString::number(frames));
+    if (periodPage)
+        periodPage->showSavedFrames(frames);
 }
 
 void WindowMicroscopeHost::setDisplayActionsEnabled(bool on)

@@ -1,4 +1,4 @@
-#include "ui/calibration/WindowWavelengthCalibrationHost.h"
+#include "ui/wiring/WindowWavelengthCalibrationHost.h"
 
 #include "app/WorkbenchState.h"
 #include "ui/records/RecordPageHost.h"

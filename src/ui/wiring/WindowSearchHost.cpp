@@ -1,4 +1,4 @@
-#include "ui/identification/WindowSearchHost.h"
+#include "ui/wiring/WindowSearchHost.h"
 
 #include "remote/RemoteManager.h"
 
@@ -9,7 +9,7 @@
 #include "library/DbManager.h"
 #include "library/RunningModeLibrary.h"
 #include "ui/devicepanel/DevicePanel.h"
-#include "ui/identification/DetectionCommand.h"
+#include "ui/wiring/DetectionCommand.h"
 #include "ui/widgets/CollectControlsHost.h"
 #include "ui/widgets/Toast.h"
 

@@ -1,9 +1,9 @@
-#include "ui/acquisition/WindowMeasurementHost.h"
+#include "ui/wiring/WindowMeasurementHost.h"
 
 #include "ui/acquisition/PeriodCollectWidget.h"
-#include "ui/devicepanel/CalibrationCommand.h"
-#include "ui/devicepanel/ScanPointSource.h"
-#include "ui/devicepanel/SequenceSamplingPages.h"
+#include "ui/wiring/CalibrationCommand.h"
+#include "ui/wiring/ScanPointSource.h"
+#include "ui/wiring/SequenceSamplingPages.h"
 #include "ui/plots/PeakMarkingControls.h"
 #include "ui/plots/SpectrumPlotter.h"
 #include "ui/records/RecordPageHost.h"

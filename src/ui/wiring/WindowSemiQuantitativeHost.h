@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/quantitative/SemiQuantitativeHost.h"
+#include "quantitative/semiquant/SemiQuantitativeHost.h"
 
 class CollectControlsHost;
 class SpectrumPlotterHost;

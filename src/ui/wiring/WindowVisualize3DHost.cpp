@@ -1,4 +1,4 @@
-#include "ui/plots3d/WindowVisualize3DHost.h"
+#include "ui/wiring/WindowVisualize3DHost.h"
 
 #include "app/ConfigManager.h"
 #include "app/FileDialogFolders.h"

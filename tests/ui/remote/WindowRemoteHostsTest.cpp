@@ -1,4 +1,11 @@
-#include "ui/remote/WindowRemoteHost.h"
+#include "ui/wiring/WindowRemoteHosts.h"
+
+#include "ui/wiring/WindowRemoteAcquisitionHost.h"
+#include "ui/wiring/WindowRemoteDeviceHost.h"
+#include "ui/wiring/WindowRemoteIdentificationHost.h"
+#include "ui/wiring/WindowRemoteRecordHost.h"
+#include "ui/wiring/WindowRemoteStageHost.h"
+#include "ui/wiring/WindowRemoteStatusHost.h"
 
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
@@ -6,13 +13,15 @@
 #include "library/RunningModeLibrary.h"
 #include "ui/plots/SpectrumPlotterHost.h"
 #include "ui/records/RecordStoreHost.h"
-#include "ui/remote/RemoteWindowActions.h"
+#include "ui/wiring/RemoteWindowActions.h"
 #include "ui/widgets/AcquisitionCommands.h"
 #include "RecordedAcquisitionCommands.h"
 #include "QuietPlotterHost.h"
 
 #include <gtest/gtest.h>
 
+#include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -53,15 +62,15 @@ struct RemoteWindowLink : ::testing::Test
     QuietPlotterHost plots;
     MovingPlatform stage;
     QWidget window;
-    WindowRemoteHost host{state,          commands, actions, records, plots, RunningModeLibrary::none(),
-                          RemotePages(), stage,    window};
+    WindowRemoteHosts hosts{state,         commands, actions, records, plots, RunningModeLibrary::none(),
+                            RemotePages(), stage,    window};
 };
 
 TEST_F(RemoteWindowLink, ASingleAcquisitionStartsThroughTheWindowsCommandAndIsReadFromTheState)
 {
     state.setLastCommandRefusal(QStringLiteral("an earlier refusal"));
     commands.effect = [this] { state.setCollectState(COLLECT_SINGLE); };
-    const RemoteStart start = host.singleCollect();
+    const RemoteStart start = hosts.acquisition().singleCollect();
     EXPECT_EQ(commands.calls, QStringList({"single"}));
     EXPECT_TRUE(start.started);
     // The refusal of an earlier command is not this one's.
@@ -71,7 +80,7 @@ TEST_F(RemoteWindowLink, ASingleAcquisitionStartsThroughTheWindowsCommandAndIsRe
 TEST_F(RemoteWindowLink, ARefusedContinuousRunAnswersWithTheWindowsReason)
 {
     commands.effect = [this] { state.setLastCommandRefusal(QStringLiteral("没有可用的光谱仪")); };
-    const RemoteStart start = host.continueCollect();
+    const RemoteStart start = hosts.acquisition().continueCollect();
     EXPECT_EQ(commands.calls, QStringList({"continue"}));
     EXPECT_FALSE(start.started);
     EXPECT_EQ(start.refusal, QStringLiteral("没有可用的光谱仪"));
@@ -80,17 +89,33 @@ TEST_F(RemoteWindowLink, ARefusedContinuousRunAnswersWithTheWindowsReason)
 TEST_F(RemoteWindowLink, TheWindowsOwnActionsAreHandedOnWithoutThePages)
 {
     actions.lightOffered = true;
-    EXPECT_TRUE(host.lightSaveShown());
-    host.changeRunningMode(RUNNING_MODE_TRANSMISSION);
-    host.showRemoteStatus(QStringLiteral("已连接"));
-    host.enableRemoteAcquisition();
-    host.showProcessedSpectra();
+    EXPECT_TRUE(hosts.acquisition().lightSaveShown());
+    hosts.acquisition().changeRunningMode(RUNNING_MODE_TRANSMISSION);
+    hosts.status().showRemoteStatus(QStringLiteral("已连接"));
+    hosts.status().enableRemoteAcquisition();
+    hosts.identification().showProcessedSpectra();
     // Without the identification page there is nothing to identify with.
-    EXPECT_FALSE(host.startDetection());
+    EXPECT_FALSE(hosts.identification().startDetection());
     EXPECT_EQ(actions.calls, QStringList({QString("mode %1").arg(int(RUNNING_MODE_TRANSMISSION)),
                                           QStringLiteral("status 已连接"), "enable", "processed"}));
-    EXPECT_EQ(host.pixelCount(), 0);
-    EXPECT_TRUE(host.newestAcquisition().wavelengths.isEmpty());
+    EXPECT_EQ(hosts.device().pixelCount(), 0);
+    EXPECT_TRUE(hosts.records().newestAcquisition().wavelengths.isEmpty());
+}
+
+TEST_F(RemoteWindowLink, EachNeighbourOfTheRemoteManagerIsAnsweredByItsOwnAdapter)
+{
+    const RemoteHosts table = hosts.hosts();
+    EXPECT_EQ(table.window, &hosts.status());
+    EXPECT_EQ(table.acquisition, &hosts.acquisition());
+    EXPECT_EQ(table.records, &hosts.records());
+    EXPECT_EQ(table.identification, &hosts.identification());
+    EXPECT_EQ(table.stage, &hosts.stage());
+    // The device panel's controls and the processing settings are one adapter's.
+    EXPECT_EQ(table.device, &hosts.device());
+    EXPECT_EQ(table.settings, &hosts.device());
+    const QList<const void *> distinct = {&hosts.status(), &hosts.acquisition(), &hosts.device(), &hosts.records(),
+                                          &hosts.identification(), &hosts.stage()};
+    EXPECT_EQ(QSet<const void *>(distinct.begin(), distinct.end()).size(), 6);
 }
 
 TEST_F(RemoteWindowLink, ADetachedHostFindsNoWorkbench)
@@ -98,14 +123,19 @@ TEST_F(RemoteWindowLink, ADetachedHostFindsNoWorkbench)
     state.setCollectState(COLLECT_CONTINUOUS);
     state.chooseRunningMode(RUNNING_MODE_TRANSMISSION);
     actions.lightOffered = true;
-    host.detach();
-    EXPECT_EQ(host.collectState(), int(COLLECT_IDLE));
-    EXPECT_EQ(host.runningMode(), int(RUNNING_MODE_RAMAN));
-    EXPECT_FALSE(host.lightSaveShown());
-    EXPECT_FALSE(host.singleCollect().started);
-    host.stopContinueCollect();
-    host.changeRunningMode(RUNNING_MODE_RAMAN);
-    host.setCollectState(COLLECT_IDLE);
+    hosts.detach();
+    EXPECT_EQ(hosts.acquisition().collectState(), int(COLLECT_IDLE));
+    EXPECT_EQ(hosts.acquisition().runningMode(), int(RUNNING_MODE_RAMAN));
+    EXPECT_FALSE(hosts.acquisition().lightSaveShown());
+    EXPECT_FALSE(hosts.acquisition().singleCollect().started);
+    hosts.acquisition().stopContinueCollect();
+    hosts.acquisition().changeRunningMode(RUNNING_MODE_RAMAN);
+    hosts.acquisition().setCollectState(COLLECT_IDLE);
+    // Every adapter asks the same window.
+    hosts.status().enableRemoteAcquisition();
+    hosts.identification().showProcessedSpectra();
+    EXPECT_FALSE(hosts.stage().pressStageJog(QStringLiteral("left")));
+    EXPECT_EQ(hosts.records().runningModeLibrary(), nullptr);
     EXPECT_TRUE(commands.calls.isEmpty());
     EXPECT_TRUE(actions.calls.isEmpty());
     EXPECT_EQ(state.collectState(), int(COLLECT_CONTINUOUS));

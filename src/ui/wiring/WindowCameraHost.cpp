@@ -1,4 +1,4 @@
-#include "ui/imaging/WindowCameraHost.h"
+#include "ui/wiring/WindowCameraHost.h"
 #include "app/FileDialogFolders.h"
 
 #include "app/AppPaths.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/devices/CompensationDriftHost.h"
+#include "devices/spectrometer/CompensationDriftHost.h"
 
 class DevicePanel;
 class StatusLineMessages;

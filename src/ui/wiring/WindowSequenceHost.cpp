@@ -1,13 +1,10 @@
-#include "ui/timeseries/WindowSequenceHost.h"
+#include "ui/wiring/WindowSequenceHost.h"
 
 #include "app/WorkbenchState.h"
 #include "ui/acquisition/PeriodCollectWidget.h"
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/records/RecordPageHost.h"
-#include "ui/timeseries/SequenceWindowActions.h"
-
-#include <QLineEdit>
-#include <QPushButton>
+#include "ui/wiring/SequenceWindowActions.h"
 
 void WindowSequenceHost::setPeriodPage(PeriodCollectWidget &page)
 {
@@ -79,9 +76,7 @@ void WindowSequenceHost::showRunStart(const QString &clockText)
     PeriodCollectWidget *page = periodPage;
     if (!page)
         return;
-    page->savedFramesEdit->setText(QStringLiteral("0"));
-    page->startTimeEdit->setText(clockText);
-    page->lastSaveEdit->setText(QStringLiteral("-:-:-"));
+    page->showRunStarted(clockText);
 }
 
 void WindowSequenceHost::showSample(int count, const QString &timeText)
@@ -89,8 +84,7 @@ void WindowSequenceHost::showSample(int count, const QString &timeText)
     PeriodCollectWidget *page = periodPage;
     if (!page)
         return;
-    page->savedFramesEdit->setText(QString::number(count));
-    page->lastSaveEdit->setText(timeText);
+    page->showSave(count, timeText);
 }
 
 void WindowSequenceHost::setRunControlsEnabled(bool on)
@@ -98,7 +92,5 @@ void WindowSequenceHost::setRunControlsEnabled(bool on)
     PeriodCollectWidget *page = periodPage;
     if (!page)
         return;
-    for (QWidget *w : std::initializer_list<QWidget *>{page->intervalEdit, page->countEdit, page->periodButton})
-        if (w)
-            w->setEnabled(on);
+    page->setRunControlsEnabled(on);
 }

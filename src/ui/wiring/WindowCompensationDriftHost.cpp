@@ -1,4 +1,4 @@
-#include "ui/devices/WindowCompensationDriftHost.h"
+#include "ui/wiring/WindowCompensationDriftHost.h"
 
 #include "acquisition/CollectThread.h"
 #include "ui/devicepanel/DevicePanel.h"

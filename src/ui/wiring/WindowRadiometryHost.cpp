@@ -1,4 +1,4 @@
-#include "ui/calibration/WindowRadiometryHost.h"
+#include "ui/wiring/WindowRadiometryHost.h"
 
 #include "acquisition/CollectThread.h"
 #include "ui/devicepanel/DevicePanel.h"

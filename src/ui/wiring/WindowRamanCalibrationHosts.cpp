@@ -1,4 +1,4 @@
-#include "ui/calibration/WindowRamanCalibrationHosts.h"
+#include "ui/wiring/WindowRamanCalibrationHosts.h"
 
 #include "acquisition/CollectThread.h"
 #include "records/DataSource.h"

@@ -1,9 +1,7 @@
-#include "ui/acquisition/WindowDevicePeriodHost.h"
+#include "ui/wiring/WindowDevicePeriodHost.h"
 
 #include "app/WorkbenchState.h"
 #include "ui/acquisition/PeriodCollectWidget.h"
-
-#include <QLineEdit>
 
 WindowDevicePeriodHost::WindowDevicePeriodHost(WorkbenchState &state, PeriodCollectWidget &page)
     : state(state), page(&page)
@@ -18,7 +16,7 @@ QString WindowDevicePeriodHost::savePath() const
 QString WindowDevicePeriodHost::counterText() const
 {
     const PeriodCollectWidget *shown = page;
-    return shown && shown->savedFramesEdit ? shown->savedFramesEdit->text() : QStringLiteral("");
+    return shown ? shown->savedFramesText() : QStringLiteral("");
 }
 
 int WindowDevicePeriodHost::ultraFastState() const

@@ -1,4 +1,4 @@
-#include "ui/library/WindowLibraryBrowserHost.h"
+#include "ui/wiring/WindowLibraryBrowserHost.h"
 
 #include "records/DataSource.h"
 #include "ui/records/DataSourcePanel.h"
@@ -6,7 +6,7 @@
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/fileformats/FileReaderManager.h"
 #include "ui/identification/SearchResultWidget.h"
-#include "ui/library/LibraryWindowCommands.h"
+#include "ui/wiring/LibraryWindowCommands.h"
 #include "ui/widgets/CollectControlsHost.h"
 #include "devices/spectrometer/SpectrometerManager.h"
 #include "app/TipSink.h"

@@ -1,4 +1,4 @@
-#include "ui/imaging/WindowSlopeHost.h"
+#include "ui/wiring/WindowSlopeHost.h"
 
 #include "acquisition/CollectThread.h"
 #include "records/DataSource.h"
@@ -13,7 +13,7 @@
 #include "ui/plots/SpectrumPlotter.h"
 #include "ui/plots/VisualizePanel.h"
 #include "ui/records/RecordPageHost.h"
-#include "ui/imaging/SpectrumDisplayCommands.h"
+#include "ui/wiring/SpectrumDisplayCommands.h"
 #include "app/WaitProcessingEvents.h"
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"

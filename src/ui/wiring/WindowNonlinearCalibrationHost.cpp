@@ -1,4 +1,4 @@
-#include "ui/calibration/WindowNonlinearCalibrationHost.h"
+#include "ui/wiring/WindowNonlinearCalibrationHost.h"
 
 #include "app/WorkbenchState.h"
 

@@ -1,0 +1,39 @@
+#include "ui/wiring/WindowRemoteHosts.h"
+
+#include "ui/wiring/WindowRemoteAcquisitionHost.h"
+#include "ui/wiring/WindowRemoteDeviceHost.h"
+#include "ui/wiring/WindowRemoteIdentificationHost.h"
+#include "ui/wiring/WindowRemoteRecordHost.h"
+#include "ui/wiring/WindowRemoteStageHost.h"
+#include "ui/wiring/WindowRemoteStatusHost.h"
+
+WindowRemoteHosts::WindowRemoteHosts(WorkbenchState &state, AcquisitionCommands &commands,
+                                     RemoteWindowActions &actions, RecordStoreHost &records,
+                                     const SpectrumPlotterHost &plots, const RunningModeLibrary &libraries,
+                                     const RemotePages &pages, MovingPlatform &stage, QWidget &window)
+    : window(&window),
+      statusHost(std::make_unique<WindowRemoteStatusHost>(actions, pages.period, pages.device, this->window)),
+      acquisitionHost(
+          std::make_unique<WindowRemoteAcquisitionHost>(state, commands, actions, pages.device, this->window)),
+      deviceHost(std::make_unique<WindowRemoteDeviceHost>(pages.device, pages.processing, this->window)),
+      recordHost(std::make_unique<WindowRemoteRecordHost>(records, libraries, this->window)),
+      identificationHost(
+          std::make_unique<WindowRemoteIdentificationHost>(plots, actions, pages.identification, this->window)),
+      stageHost(std::make_unique<WindowRemoteStageHost>(pages.stage, pages.map, stage, this->window))
+{
+}
+
+WindowRemoteHosts::~WindowRemoteHosts() = default;
+
+RemoteHosts WindowRemoteHosts::hosts() const
+{
+    RemoteHosts hosts;
+    hosts.window = statusHost.get();
+    hosts.acquisition = acquisitionHost.get();
+    hosts.device = deviceHost.get();
+    hosts.settings = deviceHost.get();
+    hosts.records = recordHost.get();
+    hosts.identification = identificationHost.get();
+    hosts.stage = stageHost.get();
+    return hosts;
+}
