@@ -226,7 +226,7 @@ TEST_F(DeviceListTest, AScanEmptiesTheListsButNotWhileTheThreadRuns)
     DevicePanel panel;
     panel.skipStartupScan();
     panel.updateSpecDevice({"A"});
-    panel.referenceSpectra().transWhiteDark = {1.0, 2.0};
+    panel.referenceSpectra().references(RUNNING_MODE_TRANSMISSION).whiteDark = {1.0, 2.0};
 
     IdleAcquisitionHost host;
     HangingThread busy(&host);
@@ -237,7 +237,7 @@ TEST_F(DeviceListTest, AScanEmptiesTheListsButNotWhileTheThreadRuns)
     DeviceSessionProbe::thread(panel.session()) = &busy;
     EXPECT_TRUE(panel.scanDevices());
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "deviceCombo")->count(), 1);
-    EXPECT_EQ(panel.referenceSpectra().transWhiteDark.size(), 2);
+    EXPECT_EQ(panel.referenceSpectra().references(RUNNING_MODE_TRANSMISSION).whiteDark.size(), 2);
     busy.release.release();
     ASSERT_TRUE(busy.wait(20000));
 
@@ -245,7 +245,7 @@ TEST_F(DeviceListTest, AScanEmptiesTheListsButNotWhileTheThreadRuns)
     childNamed<QLabel>(panel, "laserStatusLabel")->setText("x");
     EXPECT_FALSE(panel.scanDevices());
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "deviceCombo")->count(), 0);
-    EXPECT_TRUE(panel.referenceSpectra().transWhiteDark.isEmpty());
+    EXPECT_TRUE(panel.referenceSpectra().references(RUNNING_MODE_TRANSMISSION).whiteDark.isEmpty());
     EXPECT_EQ(childNamed<QLabel>(panel, "laserStatusLabel")->text(), QString::fromUtf8("未连接"));
     EXPECT_FALSE(DeviceSessionProbe::view(panel.session())->xenonBoxChecked.load());
     ASSERT_TRUE(panel.session().waitForAcquisitionEnd(20000));

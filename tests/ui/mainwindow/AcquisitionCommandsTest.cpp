@@ -471,7 +471,7 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
     EXPECT_EQ(DeviceSessionProbe::fastSave(panelsOf(w).devicePanel->session())->background(), QVector<double>({7.0, 8.0}));
     MainWindowProbe(w).workbenchState().setRunningMode(RUNNING_MODE_TRANSMISSION);
     w->lightCollect();
-    EXPECT_EQ(panelsOf(w).devicePanel->referenceSpectra().transWhite, QVector<double>({7.0, 8.0}));
+    EXPECT_EQ(panelsOf(w).devicePanel->referenceSpectra().references(RUNNING_MODE_TRANSMISSION).white, QVector<double>({7.0, 8.0}));
 }
 
 namespace {

@@ -203,7 +203,7 @@ TEST_F(RunningModeTest, StartLayoutOfEachMode)
         EXPECT_TRUE(panelsOf(w).microscopeWidget->isUiBuilt()) << mode;
         EXPECT_EQ(panelsOf(w).microscopeWidget->scanButton->text(), QString::fromUtf8("移动平台初始化")) << mode;
         // The dark spectrum kept on disk is loaded.
-        EXPECT_EQ(panelsOf(w).devicePanel->referenceSpectra().transDark, QVector<double>({5, 6})) << mode;
+        EXPECT_EQ(panelsOf(w).devicePanel->referenceSpectra().references(RUNNING_MODE_TRANSMISSION).dark, QVector<double>({5, 6})) << mode;
         // The two status labels, in this order.
         const QList<QLabel *> labels = w->statusBar()->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
         EXPECT_GE(MainWindowProbe(w).statusLine().statusTextLabel()->minimumWidth(), 250);
