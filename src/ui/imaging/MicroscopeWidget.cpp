@@ -868,3 +868,24 @@ void MicroscopeWidget::resetScanButton(const QString &text)
     scanButton->setEnabled(true);
     hosts.view.setDisplayActionsEnabled(true);
 }
+
+void MicroscopeWidget::setFixedDistanceText(const QString &micrometres)
+{
+    if (distanceEdit)
+        distanceEdit->setText(micrometres);
+}
+
+bool MicroscopeWidget::pressJogButton(const QString &button)
+{
+    if (!uiBuilt)
+        return false;
+    // The controller's request is carried out as the operator's press and release of the button.
+    for (QPushButton *jog : {leftButton, rightButton, frontButton, backButton, upButton, downButton}) {
+        if (jog->text() == button || jog->objectName() == button) {
+            Q_EMIT jog->pressed();
+            Q_EMIT jog->released();
+            return true;
+        }
+    }
+    return false;
+}

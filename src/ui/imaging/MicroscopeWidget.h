@@ -83,6 +83,11 @@ public:
     double savedStartY() const { return startY; }
     float savedFocusZ() const { return focusZ; }
     bool isUiBuilt() const { return uiBuilt; }
+    // The fixed jog distance as a remote controller sets it (micrometres, as typed).
+    void setFixedDistanceText(const QString &micrometres);
+    // A remote controller's jog: the press and release of the jog button with this text or object
+    // name; false when the controls are not built or no button matches.
+    bool pressJogButton(const QString &button);
     // Why the last start did not begin a scan (empty: it began, or the operator cancelled).
     QString lastStartRefusal() const { return lastRefusal; }
 
@@ -91,6 +96,9 @@ public:
     // Tests: the clock a scan's time and a served scan's folder are read from.
     void setClock(std::function<QDateTime()> now) { clock = std::move(now); }
 
+private:
+    // The controls; tests reach them through MicroscopeWidgetProbe.
+    friend struct MicroscopeWidgetProbe;
     QGroupBox *cameraGroup = nullptr;
     QGroupBox *placedCameraGroup = nullptr;
     QGroupBox *scanGroup = nullptr;

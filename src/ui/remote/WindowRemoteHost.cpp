@@ -389,25 +389,14 @@ bool WindowRemoteHost::stopStageAxis(int axis)
 
 void WindowRemoteHost::setStageFixedDistance(const QString &micrometres)
 {
-    if (window && pages.stage && pages.stage->distanceEdit)
-        pages.stage->distanceEdit->setText(micrometres);
+    if (window && pages.stage)
+        pages.stage->setFixedDistanceText(micrometres);
 }
 
 bool WindowRemoteHost::pressStageJog(const QString &button)
 {
     MicroscopeWidget *stage = window ? pages.stage.data() : nullptr;
-    if (!stage || !stage->isUiBuilt())
-        return false;
-    // The controller's request is carried out as the operator's press and release of the button.
-    for (QPushButton *jog : {stage->leftButton, stage->rightButton, stage->frontButton, stage->backButton,
-                             stage->upButton, stage->downButton}) {
-        if (jog->text() == button || jog->objectName() == button) {
-            Q_EMIT jog->pressed();
-            Q_EMIT jog->released();
-            return true;
-        }
-    }
-    return false;
+    return stage && stage->pressJogButton(button);
 }
 
 void WindowRemoteHost::setHyperScanParams(float areaX, float areaY, uint pointsX, uint pointsY)

@@ -2,6 +2,7 @@
 // stored switches of the "设置" menu: what the operator is told, what is stored and which real
 // window or page each one brings up.
 #include "DeviceSessionProbe.h"
+#include "MicroscopeWidgetProbe.h"
 #include "CollectThreadProbe.h"
 #include "DevicePanelProbe.h"
 #include "MainWindowFixture.h"
@@ -615,7 +616,7 @@ TEST_F(InstrumentCommandsTest, TheOneAndTwoAxisEntriesSaveAndReturnTheirAxes)
         w->action(c.kind)->trigger();
         ASSERT_TRUE(w->action(c.kind)->isChecked());
         panelsOf(w).microscopeWidget->startPlatformInit();
-        ASSERT_TRUE(waitFor([&] { return panelsOf(w).microscopeWidget->scanButton->text() == u("开始显微平台扫描"); }));
+        ASSERT_TRUE(waitFor([&] { return MicroscopeWidgetProbe::scanButton(*(panelsOf(w).microscopeWidget))->text() == u("开始显微平台扫描"); }));
         stage->moveTo(0, float(c.x));
         stage->moveTo(1, float(c.y));
         ASSERT_TRUE(standsAt(c.x, c.y));
