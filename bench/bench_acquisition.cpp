@@ -1,4 +1,5 @@
 #include "acquisition/IdleAcquisitionHost.h"
+#include "CollectThreadProbe.h"
 #include "acquisition/CollectThread.h"
 
 #include <benchmark/benchmark.h>
@@ -45,8 +46,8 @@ static void BM_EmitSpectrumTwoParts(benchmark::State &state)
     CollectThread thread(&host, CollectThread::LaserDrivers());
     QVector<double> frame;
     prepare(thread, int(state.range(0)), frame);
-    thread.linearityCorrectionEnabled.store(true);
-    thread.multiSpectrumCount.store(2);
+    CollectThreadProbe::linearityCorrectionEnabled(thread).store(true);
+    CollectThreadProbe::multiSpectrumCount(thread).store(2);
     const QVector<double> x(frame.size(), 1.0);
     for (auto _ : state)
         thread.emitSpectrum(x, x, frame, 2);

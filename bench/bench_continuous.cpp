@@ -4,6 +4,7 @@
 // frames per second in free run against the 10 ms pause, CPU spent by the
 // pacing wait at a 100 ms interval, and the emission with the linearity correction.
 #include "acquisition/IdleAcquisitionHost.h"
+#include "CollectThreadProbe.h"
 #include "acquisition/CollectThread.h"
 #include "devices/spectrometer/SpectrometerManager.h"
 #include "platform/zelsdk/ZelSDKWrapper.h"
@@ -125,7 +126,7 @@ void BM_ExternalTriggerFrameStep(benchmark::State &state)
     BenchHost host;
     host.trigger.store(2);
     BenchThread thread(&host, CollectThread::LaserDrivers {});
-    thread.displayEveryNFrames.store(uint16_t(state.range(0)));
+    CollectThreadProbe::displayEveryNFrames(thread).store(uint16_t(state.range(0)));
     receiveAndClear(thread, host, nullptr);
     NoPriority none;
     PriorityControl::Elevation elevation(&none);
@@ -150,7 +151,7 @@ void BM_FreeRunFramesPerSecond(benchmark::State &state)
     NoPriority none;
     thread.setPriorityControl(&none);
     thread.setDeviceKey(key);
-    thread.deviceCount.store(1);
+    CollectThreadProbe::deviceCount(thread).store(1);
     std::atomic<int> shown { 0 };
     receiveAndClear(thread, host, &shown);
     const int frames = 100;
@@ -175,8 +176,8 @@ void BM_PacingWaitCpu(benchmark::State &state)
     NoPriority none;
     thread.setPriorityControl(&none);
     thread.setDeviceKey(key);
-    thread.deviceCount.store(1);
-    thread.frameIntervalMs.store(100);
+    CollectThreadProbe::deviceCount(thread).store(1);
+    CollectThreadProbe::frameIntervalMs(thread).store(100);
     std::atomic<int> shown { 0 };
     receiveAndClear(thread, host, &shown);
     double cpu = 0.0;
@@ -202,7 +203,7 @@ void BM_EmitWithLinearityCorrection(benchmark::State &state)
     const int n = 4096;
     // y' = 1.02·y − 10: every pixel inside (5000, 54000) is corrected.
     thread.setLinearityCoefficients(QVector<QVector<double>>(n, QVector<double> { 0, 0, 0, 0, 0, 0, 1.02, -10.0 }));
-    thread.linearityCorrectionEnabled.store(true);
+    CollectThreadProbe::linearityCorrectionEnabled(thread).store(true);
     receiveAndClear(thread, host, nullptr);
     const QVector<double> x(n, 500.0);
     const QVector<double> dark(n, 0.0);

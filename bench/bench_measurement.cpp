@@ -26,12 +26,12 @@ struct Rig : BenchHubRig
             dark << 1000.0 + 0.01 * i;
             y << 3000.0 + 20000.0 * std::exp(-0.5 * std::pow((i - n / 2) / 40.0, 2)) + 50.0 * std::sin(0.3 * i);
         }
-        references.transDark = dark;
-        references.transWhiteDark = dark;
+        references.references(RUNNING_MODE_TRANSMISSION).dark = dark;
+        references.references(RUNNING_MODE_TRANSMISSION).whiteDark = dark;
         white = y;
         for (double &v : white)
             v *= 1.5;
-        references.transWhite = white;
+        references.references(RUNNING_MODE_TRANSMISSION).white = white;
         references.referenceIntegrationTimes = {1000};
     }
 };
@@ -82,11 +82,12 @@ static void BM_MeasurementPipeline(benchmark::State &state)
     BenchPipelineHost host;
     host.mode = mode;
     ReferenceSlots refs;
-    for (QVector<double> *dark : {&refs.transDark, &refs.transWhiteDark, &refs.reflexDark, &refs.reflexWhiteDark,
-                                  &refs.radiaDark, &refs.radiaWhiteDark, &refs.absorbDark, &refs.absorbWhiteDark})
-        *dark = rig.dark;
-    for (QVector<double> *white : {&refs.transWhite, &refs.reflexWhite, &refs.radiaWhite, &refs.absorbWhite})
-        *white = rig.white;
+    for (RUNNING_MODE mode : {RUNNING_MODE_TRANSMISSION, RUNNING_MODE_REFLECTION, RUNNING_MODE_RADIOMETRY,
+                              RUNNING_MODE_ABSORBANCE}) {
+        ModeReferences &m = refs.references(mode);
+        m.dark = m.whiteDark = rig.dark;
+        m.white = rig.white;
+    }
     refs.radiaCalibrationX = rig.x;
     refs.radiaCalibrationY = QVector<double>(n, 1e-3);
     refs.referenceIntegrationTimes = {1000};

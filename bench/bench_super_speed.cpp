@@ -4,6 +4,7 @@
 // panel; one point added to a full ring with its replot; and the integration
 // time search per trial with no settle.
 #include "ui/acquisition/CollectEfficiencyPanel.h"
+#include "CollectThreadProbe.h"
 #include "acquisition/CollectThread.h"
 #include "acquisition/IdleAcquisitionHost.h"
 #include "acquisition/IntegrationTimeSearch.h"
@@ -84,7 +85,7 @@ void BM_SuperSpeedUsb(benchmark::State &state)
     NoPriority none;
     thread.setPriorityControl(&none);
     thread.setDeviceKey(key);
-    thread.deviceCount.store(1);
+    CollectThreadProbe::deviceCount(thread).store(1);
     double seconds = 0.0;
     for (auto _ : state) {
         host.index.store(0);
@@ -138,7 +139,7 @@ void BM_HandOverStall(benchmark::State &state)
     StoreHost host;
     host.panel = &panel;
     BenchThread thread(&host, CollectThread::LaserDrivers {});
-    thread.taskType.store(CollectThread::TaskSuperSpeed);
+    CollectThreadProbe::taskType(thread).store(CollectThread::TaskSuperSpeed);
     const QVector<double> times(500, 0.75);
     constexpr int HandOvers = 50;
     double stall = 0.0;
@@ -156,7 +157,7 @@ void BM_HandOverStall(benchmark::State &state)
         worker.join();
         stall += spent.load() / HandOvers;
     }
-    thread.taskType.store(CollectThread::TaskScan);
+    CollectThreadProbe::taskType(thread).store(CollectThread::TaskScan);
     state.counters["stall_ms"] = 1000.0 * stall / double(state.iterations());
 }
 BENCHMARK(BM_HandOverStall)

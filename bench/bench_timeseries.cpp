@@ -1,4 +1,5 @@
 #include "records/DataSource.h"
+#include "TimeSeriesSettingPanelProbe.h"
 #include "ui/timeseries/SequencePlot.h"
 #include "records/SpectrumRecord.h"
 #include "ui/timeseries/TimeSeriesSettingPanel.h"
@@ -47,20 +48,20 @@ struct TimeSeriesBench
         panel = std::make_unique<TimeSeriesSettingPanel>(host);
         page.setTimeExtentSource(panel.get());
         panel->setClock([this] { return nowMs; });
-        add(550.0, 0.0, panel->rawRadio, false);
-        add(650.0, 0.0, panel->processedRadio, false);
-        add(600.0, 612.5, panel->darkSubtractedRadio, true); // 50 pixels of 0.25 nm
-        add(500.0, 512.5, panel->processedRadio, true);
-        panel->recordSwitch->setChecked(true);
+        add(550.0, 0.0, TimeSeriesSettingPanelProbe::rawRadio(*panel), false);
+        add(650.0, 0.0, TimeSeriesSettingPanelProbe::processedRadio(*panel), false);
+        add(600.0, 612.5, TimeSeriesSettingPanelProbe::darkSubtractedRadio(*panel), true); // 50 pixels of 0.25 nm
+        add(500.0, 512.5, TimeSeriesSettingPanelProbe::processedRadio(*panel), true);
+        TimeSeriesSettingPanelProbe::recordSwitch(*panel)->setChecked(true);
     }
 
     void add(double start, double end, QRadioButton *type, bool range)
     {
         type->setChecked(true);
-        (range ? panel->rangeRadio : panel->singleRadio)->setChecked(true);
-        panel->startSpin->setValue(start);
-        panel->endSpin->setValue(end);
-        panel->addButton->click();
+        (range ? TimeSeriesSettingPanelProbe::rangeRadio(*panel) : TimeSeriesSettingPanelProbe::singleRadio(*panel))->setChecked(true);
+        TimeSeriesSettingPanelProbe::startSpin(*panel)->setValue(start);
+        TimeSeriesSettingPanelProbe::endSpin(*panel)->setValue(end);
+        TimeSeriesSettingPanelProbe::addButton(*panel)->click();
     }
 
     // Gives every channel n samples, 100 ms apart, as a run of that length would have left them.

@@ -72,37 +72,44 @@ public:
     // spectrometer carries while it is still open).
     ~CollectThread() override;
 
-    // ---- members written by the device panel and the main window ---------------------
-    std::atomic<int> taskType { TaskScan };
-    // Spectra delivered one after another by one read (0 = one spectrum).
-    std::atomic<int> multiSpectrumCount { 0 };
-    // N of the external-trigger display rule.
-    std::atomic<uint16_t> displayEveryNFrames { 0 };
-    std::atomic<bool> superSpeedFinished { false };
-    // Frame numbers of the last spectrum of a device that appends them.
-    std::atomic<uint16_t> frameNumbers[2] { { 0 }, { 0 } };
-    std::atomic<int> deviceIndex { 0 };
-    std::atomic<bool> linearityCorrectionEnabled { false };
-    std::atomic<int> deviceCount { 0 };
-    std::atomic<int> softAverageCount { 1 };
-    std::atomic<int> triggerDelay[3] { { 0 }, { 0 }, { 0 } };
-    std::atomic<int> ccdDelay { 0 };
+    // ---- state written by the device panel and the main window, read by the run ------
+    int getTaskType() const { return taskType.load(); }
+    void setMultiSpectrumCount(int count) { multiSpectrumCount.store(count); }
+    int getMultiSpectrumCount() const { return multiSpectrumCount.load(); }
+    void setDisplayEveryNFrames(uint16_t n) { displayEveryNFrames.store(n); }
+    bool isSuperSpeedFinished() const { return superSpeedFinished.load(); }
+    // The frame numbers of the last spectrum of a device that appends them (first and second).
+    uint16_t getFrameNumber(int which) const { return frameNumbers[which].load(); }
+    int getDeviceIndex() const { return deviceIndex.load(); }
+    void setLinearityCorrectionEnabled(bool on) { linearityCorrectionEnabled.store(on); }
+    void setDeviceCount(int count) { deviceCount.store(count); }
+    int getDeviceCount() const { return deviceCount.load(); }
+    int getSoftAverageCount() const { return softAverageCount.load(); }
+    // The delays of the three trigger stages, as setTriggerDelay took them.
+    int getTriggerDelay(int stage) const { return triggerDelay[stage].load(); }
+    int getCCDDelay() const { return ccdDelay.load(); }
     // Duration of the last successful read, in ms.
-    std::atomic<double> lastReadTimeMs { 0.0 };
-    std::atomic<int> sourceKind { SourceSdk };
-    std::atomic<int> shutterInterface { 0 };
-    std::atomic<int> laserMode { LaserHeld };
-    std::atomic<int> laserPower { 320 };
-    std::atomic<double> laserWavelength { 785.0 };
-    std::atomic<bool> appendsFrameNumbers { false };
+    double getLastReadTimeMs() const { return lastReadTimeMs.load(); }
+    void setSourceKind(int kind) { sourceKind.store(kind); }
+    int getSourceKind() const { return sourceKind.load(); }
+    int getShutterInterface() const { return shutterInterface.load(); }
+    void setLaserMode(int mode) { laserMode.store(mode); }
+    int getLaserMode() const { return laserMode.load(); }
+    int getLaserPower() const { return laserPower.load(); }
+    double getLaserWavelength() const { return laserWavelength.load(); }
+    void setAppendsFrameNumbers(bool on) { appendsFrameNumbers.store(on); }
     // Minimum pause between two frames of a continuous loop, in ms.
-    std::atomic<unsigned int> frameIntervalMs { 0 };
+    void setFrameIntervalMs(unsigned int ms) { frameIntervalMs.store(ms); }
     // SyncMode: how several devices are read.
-    std::atomic<int> syncMode { SyncIndependent };
-    std::atomic<bool> jointControlEnabled { false };
+    void setSyncMode(int mode) { syncMode.store(mode); }
+    int getSyncMode() const { return syncMode.load(); }
+    void setJointControlEnabled(bool on) { jointControlEnabled.store(on); }
     // The automatic integration time and the peak intensity it aims at.
-    std::atomic<bool> autoIntegrationEnabled { false };
-    std::atomic<unsigned int> autoIntegrationTarget { 0 };
+    void setAutoIntegration(bool on, unsigned int target)
+    {
+        autoIntegrationEnabled.store(on);
+        autoIntegrationTarget.store(target);
+    }
 
     // ---- guarded members, reached by copy ----------------------------------------------
     QString getDeviceKey() const;
@@ -326,6 +333,40 @@ private:
     // ==== end of continuous collection ===================================================
 
 private:
+    friend struct CollectThreadProbe;
+    // ---- state shared with the GUI thread; tests reach it through CollectThreadProbe -------
+    std::atomic<int> taskType { TaskScan };
+    // Spectra delivered one after another by one read (0 = one spectrum).
+    std::atomic<int> multiSpectrumCount { 0 };
+    // N of the external-trigger display rule.
+    std::atomic<uint16_t> displayEveryNFrames { 0 };
+    std::atomic<bool> superSpeedFinished { false };
+    // Frame numbers of the last spectrum of a device that appends them.
+    std::atomic<uint16_t> frameNumbers[2] { { 0 }, { 0 } };
+    std::atomic<int> deviceIndex { 0 };
+    std::atomic<bool> linearityCorrectionEnabled { false };
+    std::atomic<int> deviceCount { 0 };
+    std::atomic<int> softAverageCount { 1 };
+    std::atomic<int> triggerDelay[3] { { 0 }, { 0 }, { 0 } };
+    std::atomic<int> ccdDelay { 0 };
+    // Duration of the last successful read, in ms.
+    std::atomic<double> lastReadTimeMs { 0.0 };
+    std::atomic<int> sourceKind { SourceSdk };
+    std::atomic<int> shutterInterface { 0 };
+    std::atomic<int> laserMode { LaserHeld };
+    std::atomic<int> laserPower { 320 };
+    std::atomic<double> laserWavelength { 785.0 };
+    std::atomic<bool> appendsFrameNumbers { false };
+    // Minimum pause between two frames of a continuous loop, in ms.
+    std::atomic<unsigned int> frameIntervalMs { 0 };
+    // SyncMode: how several devices are read.
+    std::atomic<int> syncMode { SyncIndependent };
+    std::atomic<bool> jointControlEnabled { false };
+    // The automatic integration time and the peak intensity it aims at.
+    std::atomic<bool> autoIntegrationEnabled { false };
+    std::atomic<unsigned int> autoIntegrationTarget { 0 };
+
+
     void runTask(int task);
     void scanAll();
     // endScans' flag and the running scan's mark: each side sets its own before it reads the

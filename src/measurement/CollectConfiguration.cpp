@@ -66,7 +66,7 @@ void applyCollectConfiguration(CollectThread &thread, const QVector<CollectStep>
             thread.setSoftAverage(clampedInt(s.value));
             break;
         case CollectStep::LaserMode:
-            thread.laserMode.store(clampedInt(s.value));
+            thread.setLaserMode(clampedInt(s.value));
             break;
         case CollectStep::LaserWavelength:
             thread.setLaserWavelength(s.value);

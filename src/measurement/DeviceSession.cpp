@@ -382,7 +382,7 @@ void DeviceSession::stopAcquisition()
 void DeviceSession::setJointControl(bool on)
 {
     if (collectThread)
-        collectThread->jointControlEnabled.store(on);
+        collectThread->setJointControlEnabled(on);
 }
 
 void DeviceSession::setJointPin(const QString &key, int kind, uchar channel, bool on, float value)
@@ -394,21 +394,20 @@ void DeviceSession::setJointPin(const QString &key, int kind, uchar channel, boo
 void DeviceSession::setDeviceCount(int count)
 {
     if (collectThread)
-        collectThread->deviceCount.store(count);
+        collectThread->setDeviceCount(count);
 }
 
 void DeviceSession::setMultiSpectrumCount(int count)
 {
     if (collectThread)
-        collectThread->multiSpectrumCount.store(count);
+        collectThread->setMultiSpectrumCount(count);
 }
 
 void DeviceSession::setAutoIntegration(bool on, unsigned target)
 {
     if (!collectThread)
         return;
-    collectThread->autoIntegrationEnabled.store(on);
-    collectThread->autoIntegrationTarget.store(target);
+    collectThread->setAutoIntegration(on, target);
 }
 
 QMetaObject::Connection DeviceSession::forwardScannedDevices(QObject *context,
@@ -521,12 +520,12 @@ void DeviceSession::selectDevice(int index, const QString &key)
 void DeviceSession::setSourceKind(int kind)
 {
     if (collectThread)
-        collectThread->sourceKind.store(kind);
+        collectThread->setSourceKind(kind);
 }
 
 int DeviceSession::sourceKind() const
 {
-    return collectThread ? collectThread->sourceKind.load() : int(CollectThread::SourceSdk);
+    return collectThread ? collectThread->getSourceKind() : int(CollectThread::SourceSdk);
 }
 
 QVector<double> DeviceSession::sourceWavelengths()
@@ -543,7 +542,7 @@ DeviceAnswer DeviceSession::setSyncMode(int mode)
     }
     sync = mode;
     if (collectThread)
-        collectThread->syncMode.store(mode);
+        collectThread->setSyncMode(mode);
     return answer;
 }
 
@@ -551,7 +550,7 @@ void DeviceSession::readIndependently()
 {
     sync = SyncIndependent;
     if (collectThread)
-        collectThread->syncMode.store(SyncIndependent);
+        collectThread->setSyncMode(SyncIndependent);
 }
 
 void DeviceSession::setSoftAverage(int count)
@@ -582,30 +581,30 @@ void DeviceSession::setAveraging(int softCount, int hardCount, int boxcarWidth)
 void DeviceSession::setFrameInterval(unsigned ms)
 {
     if (collectThread)
-        collectThread->frameIntervalMs.store(ms);
+        collectThread->setFrameIntervalMs(ms);
 }
 
 void DeviceSession::setAppendsFrameNumbers(bool on)
 {
     if (collectThread)
-        collectThread->appendsFrameNumbers.store(on);
+        collectThread->setAppendsFrameNumbers(on);
 }
 
 std::array<quint16, 2> DeviceSession::frameNumbers() const
 {
     if (!collectThread)
         return {{0, 0}};
-    return {{collectThread->frameNumbers[0].load(), collectThread->frameNumbers[1].load()}};
+    return {{collectThread->getFrameNumber(0), collectThread->getFrameNumber(1)}};
 }
 
 double DeviceSession::lastReadTimeMs() const
 {
-    return collectThread ? collectThread->lastReadTimeMs.load() : 0.0;
+    return collectThread ? collectThread->getLastReadTimeMs() : 0.0;
 }
 
 bool DeviceSession::superSpeedFinished() const
 {
-    return collectThread && collectThread->superSpeedFinished.load();
+    return collectThread && collectThread->isSuperSpeedFinished();
 }
 
 quint32 DeviceSession::fullScaleCount() const
@@ -618,7 +617,7 @@ void DeviceSession::setLinearityCorrection(const QVector<QVector<double>> &rows,
     if (!collectThread)
         return;
     collectThread->setLinearityCoefficients(rows);
-    collectThread->linearityCorrectionEnabled.store(on);
+    collectThread->setLinearityCorrectionEnabled(on);
 }
 
 void DeviceSession::setLinearityCoefficients(const QVector<QVector<double>> &rows)
@@ -666,7 +665,7 @@ void DeviceSession::setCcdDelay(int delay)
 void DeviceSession::setDisplayEveryNFrames(quint16 n)
 {
     if (collectThread)
-        collectThread->displayEveryNFrames.store(n);
+        collectThread->setDisplayEveryNFrames(n);
 }
 
 void DeviceSession::setWorkbenchState(WorkbenchState *state)

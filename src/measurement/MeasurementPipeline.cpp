@@ -414,24 +414,17 @@ int MeasurementPipeline::averagesOf(const MeasurementFrame &frame)
 void MeasurementPipeline::checkReference(int code, int pixels)
 {
     const ReferenceSlots &r = refs;
-    const QVector<double> *white = nullptr, *whiteDark = nullptr;
     switch (code) {
     case 13:
-        white = &r.transWhite, whiteDark = &r.transWhiteDark;
-        break;
     case 23:
-        white = &r.reflexWhite, whiteDark = &r.reflexWhiteDark;
-        break;
     case 43:
-        white = &r.absorbWhite, whiteDark = &r.absorbWhiteDark;
-        break;
     case 53:
-        white = &r.concWhite, whiteDark = &r.concWhiteDark;
         break;
     default:
         return;
     }
-    const int unusable = unusableReferencePixels(*white, *whiteDark, pixels);
+    const ModeReferences &m = r.references(RUNNING_MODE(code - REFERENCE_WHITE));
+    const int unusable = unusableReferencePixels(m.white, m.whiteDark, pixels);
     // A white standing in for the one not yet saved is the first frame: against a dark saved
     // from that frame it gives no ratio, but what the operator is missing is the white.
     if (r.standInWhites.contains(code)) {
@@ -526,23 +519,26 @@ void MeasurementPipeline::modeQuantityInto(QVector<double> &out, int mode, const
     ReferenceSlots &r = refs;
     // The white of the mode's ratio: its time normalises the sample's.
     whiteCode = ratioWhiteCode(mode);
+    ModeReferences &m = r.references(RUNNING_MODE(mode));
     switch (mode) {
     case RUNNING_MODE_TRANSMISSION:
         if (frame.absorbance)
-            return transmittanceInto(out, 11, frame, sample, r.transDark, r.transWhiteDark, r.transWhite);
-        return ratioInto(out, frame, sample, r.transDark, r.transWhiteDark, r.transWhite, gathering.baseLineAlignment);
+            return transmittanceInto(out, 11, frame, sample, m.dark, m.whiteDark, m.white);
+        return ratioInto(out, frame, sample, m.dark, m.whiteDark, m.white, gathering.baseLineAlignment);
     case RUNNING_MODE_REFLECTION:
-        return ratioInto(out, frame, sample, r.reflexDark, r.reflexWhiteDark, r.reflexWhite,
-                         gathering.baseLineAlignment);
-    case RUNNING_MODE_LASER_GAUGE:
-        r.radiaDark = r.gaugeDark;
-        return irradianceInto(out, frame, sample, r.radiaDark, r.radiaWhiteDark);
+        return ratioInto(out, frame, sample, m.dark, m.whiteDark, m.white, gathering.baseLineAlignment);
+    case RUNNING_MODE_LASER_GAUGE: {
+        // The gauge reads its power through the radiometry slots, with its own dark.
+        ModeReferences &radia = r.references(RUNNING_MODE_RADIOMETRY);
+        radia.dark = m.dark;
+        return irradianceInto(out, frame, sample, radia.dark, radia.whiteDark);
+    }
     case RUNNING_MODE_RADIOMETRY:
-        return irradianceInto(out, frame, sample, r.radiaDark, r.radiaWhiteDark);
+        return irradianceInto(out, frame, sample, m.dark, m.whiteDark);
     case RUNNING_MODE_ABSORBANCE:
-        return transmittanceInto(out, 11, frame, sample, r.absorbDark, r.absorbWhiteDark, r.absorbWhite);
+        return transmittanceInto(out, 11, frame, sample, m.dark, m.whiteDark, m.white);
     case RUNNING_MODE_CONCENTRATION:
-        return transmittanceInto(out, 51, frame, sample, r.concDark, r.concWhiteDark, r.concWhite);
+        return transmittanceInto(out, 51, frame, sample, m.dark, m.whiteDark, m.white);
     default:
         *computed = false;
         emptyValues(out);
@@ -620,19 +616,16 @@ const MeasurementResult &MeasurementPipeline::measure(const MeasurementFrame &fr
     // Every slot takes the pixel count of this spectrum: a missing white is this spectrum, a
     // missing dark zeros.
     ReferenceSlots &r = refs;
-    const struct
-    {
-        QVector<double> *slot;
-        int code;
-    } whites[] = {{&r.transWhite, 13}, {&r.reflexWhite, 23}, {&r.radiaWhite, 33}, {&r.absorbWhite, 43}, {&r.concWhite, 53}};
-    for (const auto &white : whites) {
-        if (white.slot->size() != n)
-            r.standInWhites.insert(white.code);
-        fitSlot(*white.slot, n, spectrum);
-    }
-    for (QVector<double> *slot : {&r.transDark, &r.reflexDark, &r.radiaDark, &r.absorbDark, &r.concDark, &r.gaugeDark}) {
-        if (slot->size() != n)
-            *slot = zerosOf(n);
+    for (RUNNING_MODE m : ReferenceSlots::referenceModes()) {
+        ModeReferences &held = r.references(m);
+        // The laser gauge has no white of its own.
+        if (m != RUNNING_MODE_LASER_GAUGE) {
+            if (held.white.size() != n)
+                r.standInWhites.insert(int(m) + REFERENCE_WHITE);
+            fitSlot(held.white, n, spectrum);
+        }
+        if (held.dark.size() != n)
+            held.dark = zerosOf(n);
     }
 
     // A pending reference takes this spectrum, with the time and averages it was taken at; the
@@ -716,26 +709,22 @@ const MeasurementResult &MeasurementPipeline::measure(const MeasurementFrame &fr
     };
     switch (mode) {
     case RUNNING_MODE_SPECTROMETER:
-    case RUNNING_MODE_TRANSMISSION:
-        recordDark = recordDarkOf(recordDark, r.transDark, r.transWhiteDark);
+    case RUNNING_MODE_TRANSMISSION: {
+        const ModeReferences &trans = r.references(RUNNING_MODE_TRANSMISSION);
+        recordDark = recordDarkOf(recordDark, trans.dark, trans.whiteDark);
         for (int i = 0; i < n; ++i)
             darkSubtracted[i] = spectrum[i] - dark[i];
         break;
+    }
     case RUNNING_MODE_REFLECTION:
-        subtractSlot(r.reflexDark, r.reflexWhiteDark);
-        break;
     case RUNNING_MODE_RADIOMETRY:
-        subtractSlot(r.radiaDark, r.radiaWhiteDark);
-        break;
     case RUNNING_MODE_ABSORBANCE:
-        subtractSlot(r.absorbDark, r.absorbWhiteDark);
-        break;
     case RUNNING_MODE_CONCENTRATION:
-        subtractSlot(r.concDark, r.concWhiteDark);
+    case RUNNING_MODE_LASER_GAUGE: {
+        const ModeReferences &m = r.references(RUNNING_MODE(mode));
+        subtractSlot(m.dark, m.whiteDark);
         break;
-    case RUNNING_MODE_LASER_GAUGE:
-        subtractSlot(r.gaugeDark, r.gaugeWhiteDark);
-        break;
+    }
     default:
         break;
     }

@@ -11,39 +11,67 @@
 #include <QTextStream>
 
 namespace {
-// One white-board file and the integration-time key written beside it.
-struct WhiteboardWrite
+// One reference command: the slot its sub-code stores into, the white-board file written beside
+// it and its integration-time key, and whether it refreshes the reference times of the devices.
+struct ReferenceCommand
 {
-    const char *file = nullptr;
-    const char *key = nullptr;
+    int code;
+    ReferenceAddress address;
+    const char *file;
+    const char *key;
+    bool fillsTimes;
 };
 
-// The slots a code stores into besides its own, as sub-codes: a sample dark is also the white's
-// dark, and the concentration codes fill their empty neighbours.
-QList<int> alsoStored(int code, const ReferenceSlots &s)
+const ReferenceCommand referenceCommands[] = {
+    {12, {RUNNING_MODE_TRANSMISSION, REFERENCE_DARK}, "transDark-whiteboard.vt", "trans_refence_inttime", true},
+    {13, {RUNNING_MODE_TRANSMISSION, REFERENCE_WHITE}, "trans-whiteboard.vt", nullptr, false},
+    {14, {RUNNING_MODE_TRANSMISSION, REFERENCE_WHITE_DARK}, nullptr, nullptr, false},
+    {22, {RUNNING_MODE_REFLECTION, REFERENCE_DARK}, "reflexDark-whiteboard.vt", "reflex_refence_inttime", true},
+    {23, {RUNNING_MODE_REFLECTION, REFERENCE_WHITE}, "reflex-whiteboard.vt", nullptr, false},
+    {24, {RUNNING_MODE_REFLECTION, REFERENCE_WHITE_DARK}, nullptr, nullptr, false},
+    {32, {RUNNING_MODE_RADIOMETRY, REFERENCE_DARK}, "radiaDark-whiteboard.vt", nullptr, false},
+    {33, {RUNNING_MODE_RADIOMETRY, REFERENCE_WHITE}, "radia-whiteboard.vt", "radia_refence_inttime", false},
+    {34, {RUNNING_MODE_RADIOMETRY, REFERENCE_WHITE_DARK}, nullptr, nullptr, false},
+    {42, {RUNNING_MODE_ABSORBANCE, REFERENCE_DARK}, nullptr, nullptr, false},
+    {43, {RUNNING_MODE_ABSORBANCE, REFERENCE_WHITE}, nullptr, nullptr, false},
+    {44, {RUNNING_MODE_ABSORBANCE, REFERENCE_WHITE_DARK}, nullptr, nullptr, false},
+    {52, {RUNNING_MODE_CONCENTRATION, REFERENCE_DARK}, nullptr, nullptr, false},
+    {53, {RUNNING_MODE_CONCENTRATION, REFERENCE_WHITE}, nullptr, nullptr, false},
+    {54, {RUNNING_MODE_CONCENTRATION, REFERENCE_WHITE_DARK}, nullptr, nullptr, false},
+    {62, {RUNNING_MODE_LASER_GAUGE, REFERENCE_DARK}, nullptr, nullptr, false},
+};
+
+const ReferenceCommand *commandOf(int code)
 {
-    switch (code) {
-    case 12:
-    case 22:
-    case 32:
-    case 42:
-    case 62:
-        return {code + 2};
-    case 52:
-        return s.concWhite.isEmpty() ? QList<int>{54, 53} : QList<int>{54};
-    case 53: {
-        QList<int> out;
-        if (s.concDark.isEmpty())
-            out << 52;
-        if (s.concWhiteDark.isEmpty())
-            out << 54;
+    for (const ReferenceCommand &c : referenceCommands)
+        if (c.code == code)
+            return &c;
+    return nullptr;
+}
+
+// The slots of its mode a code stores into besides its own: a sample dark is also the white's
+// dark, and the concentration codes fill their empty neighbours.
+QList<ReferenceSlot> alsoStored(const ReferenceCommand &command, const ModeReferences &m)
+{
+    const ReferenceSlot slot = command.address.slot;
+    if (command.address.mode != RUNNING_MODE_CONCENTRATION)
+        return slot == REFERENCE_DARK ? QList<ReferenceSlot>{REFERENCE_WHITE_DARK} : QList<ReferenceSlot>{};
+    switch (slot) {
+    case REFERENCE_DARK:
+        return m.white.isEmpty() ? QList<ReferenceSlot>{REFERENCE_WHITE_DARK, REFERENCE_WHITE}
+                                 : QList<ReferenceSlot>{REFERENCE_WHITE_DARK};
+    case REFERENCE_WHITE: {
+        QList<ReferenceSlot> out;
+        if (m.dark.isEmpty())
+            out << REFERENCE_DARK;
+        if (m.whiteDark.isEmpty())
+            out << REFERENCE_WHITE_DARK;
         return out;
     }
-    case 54:
-        return s.concWhite.isEmpty() ? QList<int>{53} : QList<int>{};
-    default:
-        return {};
+    case REFERENCE_WHITE_DARK:
+        return m.white.isEmpty() ? QList<ReferenceSlot>{REFERENCE_WHITE} : QList<ReferenceSlot>{};
     }
+    return {};
 }
 
 // The integration time of every gathered spectrometer as a reference taken now has it: the
@@ -59,6 +87,71 @@ QVector<double> deviceTimesAt(quint64 ownUs, const ReferenceSaveContext &context
     }
     return times;
 }
+}
+
+QVector<double> &ModeReferences::spectrum(ReferenceSlot slot)
+{
+    return slot == REFERENCE_DARK ? dark : slot == REFERENCE_WHITE ? white : whiteDark;
+}
+
+const QVector<double> &ModeReferences::spectrum(ReferenceSlot slot) const
+{
+    return slot == REFERENCE_DARK ? dark : slot == REFERENCE_WHITE ? white : whiteDark;
+}
+
+ReferenceTiming &ModeReferences::timing(ReferenceSlot slot)
+{
+    return slot == REFERENCE_DARK ? darkTiming : slot == REFERENCE_WHITE ? whiteTiming : whiteDarkTiming;
+}
+
+const ReferenceTiming &ModeReferences::timing(ReferenceSlot slot) const
+{
+    return slot == REFERENCE_DARK ? darkTiming : slot == REFERENCE_WHITE ? whiteTiming : whiteDarkTiming;
+}
+
+ReferenceSlots::ReferenceSlots()
+{
+    for (RUNNING_MODE mode : referenceModes())
+        modes[mode];
+}
+
+const QVector<RUNNING_MODE> &ReferenceSlots::referenceModes()
+{
+    static const QVector<RUNNING_MODE> modes{RUNNING_MODE_TRANSMISSION, RUNNING_MODE_REFLECTION,
+                                             RUNNING_MODE_RADIOMETRY,    RUNNING_MODE_ABSORBANCE,
+                                             RUNNING_MODE_CONCENTRATION, RUNNING_MODE_LASER_GAUGE};
+    return modes;
+}
+
+ModeReferences &ReferenceSlots::references(RUNNING_MODE mode)
+{
+    return modes[mode];
+}
+
+const ModeReferences &ReferenceSlots::references(RUNNING_MODE mode) const
+{
+    static const ModeReferences none;
+    const auto found = modes.find(mode);
+    return found == modes.end() ? none : found->second;
+}
+
+bool ReferenceSlots::addressOf(int code, ReferenceAddress *address)
+{
+    const ReferenceCommand *command = commandOf(code);
+    if (command && address)
+        *address = command->address;
+    return command != nullptr;
+}
+
+ReferenceTiming ReferenceSlots::timingOf(int code) const
+{
+    ReferenceAddress a;
+    if (addressOf(code, &a))
+        return references(a.mode).timing(a.slot);
+    // The laser gauge's white dark has no command of its own: its dark stores it.
+    if (code == RUNNING_MODE_LASER_GAUGE + REFERENCE_WHITE_DARK)
+        return references(RUNNING_MODE_LASER_GAUGE).whiteDarkTiming;
+    return ReferenceTiming();
 }
 
 quint64 ReferenceSlots::whiteIntegrationUs(int whiteCode) const
@@ -77,11 +170,6 @@ ReferenceSaveResult ReferenceSlots::saveReference(int code, const QVector<double
                                                  const ReferenceSaveContext &context, ReferenceSaveHost &host)
 {
     ReferenceSaveResult result;
-    result.stored = true;
-    WhiteboardWrite write;
-    bool fillTimes = false;
-    // The concentration codes fill the empty slots of their neighbours: which, before they do.
-    const QList<int> also = alsoStored(code, *this);
     // The spectrum's own time travels with it: a ratio is normalised by the time of the white
     // it divides by, not by the panel's time when something else was saved.
     ReferenceTiming timing = currentFrame;
@@ -91,109 +179,42 @@ ReferenceSaveResult ReferenceSlots::saveReference(int code, const QVector<double
         timing.averages = context.averages;
     timing.deviceTimes = deviceTimesAt(timing.integrationUs, context, host);
     result.timing = timing;
-    takenTimings.insert(code, timing);
     // The dark of any mode is also the background the frames are judged against.
     if (code % 10 == REFERENCE_DARK + 1 || code < 10)
         backgroundTiming = timing;
-    switch (code) {
-    case 12:
-        transDark = spectrum;
-        transWhiteDark = spectrum;
-        write = {"transDark-whiteboard.vt", "trans_refence_inttime"};
-        fillTimes = true;
-        break;
-    case 13:
-        transWhite = spectrum;
-        write = {"trans-whiteboard.vt", nullptr};
-        break;
-    case 14:
-        transWhiteDark = spectrum;
-        break;
-    case 22:
-        reflexDark = spectrum;
-        reflexWhiteDark = spectrum;
-        write = {"reflexDark-whiteboard.vt", "reflex_refence_inttime"};
-        fillTimes = true;
-        break;
-    case 23:
-        reflexWhite = spectrum;
-        write = {"reflex-whiteboard.vt", nullptr};
-        break;
-    case 24:
-        reflexWhiteDark = spectrum;
-        break;
-    case 32:
-        radiaDark = spectrum;
-        radiaWhiteDark = spectrum;
-        write = {"radiaDark-whiteboard.vt", nullptr};
-        break;
-    case 33:
-        radiaWhite = spectrum;
-        write = {"radia-whiteboard.vt", "radia_refence_inttime"};
-        break;
-    case 34:
-        radiaWhiteDark = spectrum;
-        break;
-    case 42:
-        absorbDark = spectrum;
-        absorbWhiteDark = spectrum;
-        break;
-    case 43:
-        absorbWhite = spectrum;
-        break;
-    case 44:
-        absorbWhiteDark = spectrum;
-        break;
-    case 52:
-        concDark = spectrum;
-        concWhiteDark = spectrum;
-        if (concWhite.isEmpty())
-            concWhite = spectrum;
-        break;
-    case 53:
-        concWhite = spectrum;
-        if (concDark.isEmpty())
-            concDark = spectrum;
-        if (concWhiteDark.isEmpty())
-            concWhiteDark = spectrum;
-        break;
-    case 54:
-        concWhiteDark = spectrum;
-        if (concWhite.isEmpty())
-            concWhite = spectrum;
-        break;
-    case 62:
-        gaugeDark = spectrum;
-        gaugeWhiteDark = spectrum;
-        break;
-    default:
-        result.stored = false;
+    const ReferenceCommand *command = commandOf(code);
+    if (!command)
         return result;
+    result.stored = true;
+    ModeReferences &m = references(command->address.mode);
+    // The concentration codes fill the empty slots of their neighbours: which, before they do.
+    const QList<ReferenceSlot> also = alsoStored(*command, m);
+    QList<ReferenceSlot> stored{command->address.slot};
+    stored << also;
+    const int mode = int(command->address.mode);
+    for (ReferenceSlot slot : stored) {
+        m.spectrum(slot) = spectrum;
+        m.timing(slot) = timing;
+        // A code that stores its spectrum in several slots stands for all of them.
+        standInWhites.remove(mode + int(slot));
     }
-    result.baseMode = code / 10 * 10 + 1;
+    result.baseMode = mode;
 
-    // A code that stores its spectrum in several slots stands for all of them.
-    standInWhites.remove(code);
-    for (int other : also) {
-        takenTimings.insert(other, timing);
-        standInWhites.remove(other);
-    }
-
-    if (whiteboardSaveEnabled && write.file) {
+    if (whiteboardSaveEnabled && command->file) {
         const QString folder = host.whiteboardFolder();
-        const QString path = QDir(folder).filePath(write.file);
+        const QString path = QDir(folder).filePath(command->file);
         if (!folder.isEmpty() && writeDoubleVectorFile(path, spectrum)) {
             result.writtenFile = path;
-            if (write.key) {
-                host.writeDeviceKey(write.key, context.integrationTimeUs);
-                result.writtenKey = write.key;
+            if (command->key) {
+                host.writeDeviceKey(command->key, context.integrationTimeUs);
+                result.writtenKey = command->key;
             }
         } else {
             result.failedFile = path;
         }
     }
 
-    if (fillTimes) {
+    if (command->fillsTimes) {
         referenceIntegrationTimes.clear();
         const bool independent = context.specParallelMode == 3;
         if (context.deviceCount > 1 && !independent) {
@@ -221,15 +242,18 @@ int ReferenceSlots::loadWhiteboardFiles(const QString &deviceDir, int specParall
             standInWhites.remove(whiteCode);
         }
     };
-    load("reflexDark-whiteboard.vt", reflexDark);
-    load("reflex-whiteboard.vt", reflexWhite, 23);
-    reflexWhiteDark = reflexDark;
-    load("transDark-whiteboard.vt", transDark);
-    load("trans-whiteboard.vt", transWhite, 13);
-    transWhiteDark = transDark;
-    load("radiaDark-whiteboard.vt", radiaDark);
-    load("radia-whiteboard.vt", radiaWhite);
-    radiaWhiteDark = radiaDark;
+    ModeReferences &reflex = references(RUNNING_MODE_REFLECTION);
+    ModeReferences &trans = references(RUNNING_MODE_TRANSMISSION);
+    ModeReferences &radia = references(RUNNING_MODE_RADIOMETRY);
+    load("reflexDark-whiteboard.vt", reflex.dark);
+    load("reflex-whiteboard.vt", reflex.white, 23);
+    reflex.whiteDark = reflex.dark;
+    load("transDark-whiteboard.vt", trans.dark);
+    load("trans-whiteboard.vt", trans.white, 13);
+    trans.whiteDark = trans.dark;
+    load("radiaDark-whiteboard.vt", radia.dark);
+    load("radia-whiteboard.vt", radia.white);
+    radia.whiteDark = radia.dark;
     return read;
 }
 

@@ -6,6 +6,10 @@
 #include <QStringList>
 #include <QVector>
 
+#include <map>
+
+#include "app/WorkbenchCodes.h"
+
 // What storing a reference needs of the panel and the settings around it, as values read once.
 struct ReferenceSaveContext
 {
@@ -66,6 +70,26 @@ struct ReferenceSaveResult
     ReferenceTiming timing; // how the stored spectrum was taken
 };
 
+// The reference spectra of one running mode (the sample dark, the white reference and the
+// dark of the white) and how each was taken; unknown timing when it was not stored this session.
+struct ModeReferences
+{
+    QVector<double> dark, white, whiteDark;
+    ReferenceTiming darkTiming, whiteTiming, whiteDarkTiming;
+
+    QVector<double> &spectrum(ReferenceSlot slot);
+    const QVector<double> &spectrum(ReferenceSlot slot) const;
+    ReferenceTiming &timing(ReferenceSlot slot);
+    const ReferenceTiming &timing(ReferenceSlot slot) const;
+};
+
+// Where a reference command's sub-code stores its spectrum.
+struct ReferenceAddress
+{
+    RUNNING_MODE mode = RUNNING_MODE_CURRENT;
+    ReferenceSlot slot = REFERENCE_DARK;
+};
+
 // The reference spectra of every measurement mode (a sample dark, a white reference and the dark
 // of the white), the standards and the radiometric calibration, with how a reference command's
 // sub-code stores a spectrum and the white-board files. The measurement pipeline computes the
@@ -73,14 +97,18 @@ struct ReferenceSaveResult
 class ReferenceSlots
 {
 public:
+    ReferenceSlots();
     virtual ~ReferenceSlots() = default;
 
-    QVector<double> transDark, transWhite, transWhiteDark;
-    QVector<double> reflexDark, reflexWhite, reflexWhiteDark;
-    QVector<double> radiaDark, radiaWhite, radiaWhiteDark;
-    QVector<double> absorbDark, absorbWhite, absorbWhiteDark;
-    QVector<double> concDark, concWhite, concWhiteDark;
-    QVector<double> gaugeDark, gaugeWhiteDark;
+    // The references of a running mode with reference slots (transmission, reflection,
+    // radiometry, absorbance, concentration, laser gauge); other modes hold none and read empty.
+    ModeReferences &references(RUNNING_MODE mode);
+    const ModeReferences &references(RUNNING_MODE mode) const;
+    // The slot a reference command's sub-code stores into (12 ... 62); false for codes that store
+    // nothing (the laser gauge has only its dark, 62).
+    static bool addressOf(int code, ReferenceAddress *address);
+    // The running modes that hold references, in command order.
+    static const QVector<RUNNING_MODE> &referenceModes();
 
     QVector<double> transStandardX, transStandardY;
     QVector<double> reflexStandardX, reflexStandardY;
@@ -102,15 +130,13 @@ public:
     // How the frame now being measured was taken: a reference stored from it takes this timing
     // (unknown: the context's integration time).
     ReferenceTiming currentFrame;
-    // How each stored spectrum was taken, by the sub-code that stored it (12 ... 62).
-    QHash<int, ReferenceTiming> takenTimings;
     // The whites that hold a spectrum of the acquisition because none was stored or read (13,
     // 23, 43, 53): a ratio against them means nothing.
     QSet<int> standInWhites;
     // How the last dark of any mode was taken: the background frames are judged against.
     ReferenceTiming backgroundTiming;
     // The timing of the spectrum a sub-code stored; unknown when it stored none this session.
-    ReferenceTiming timingOf(int code) const { return takenTimings.value(code); }
+    ReferenceTiming timingOf(int code) const;
     // The white reference's integration time for a ratio of the sub-code's white (13, 23, 43, 53):
     // the white taken this session, else the stored reference time (0: none, no normalisation).
     quint64 whiteIntegrationUs(int whiteCode) const;
@@ -132,6 +158,11 @@ public:
 
     // White-board saving is possible only with specparallelmode 3.
     void setWhiteboardSave(bool on, int specParallelMode);
+
+private:
+    // The slots of every mode with references; made whole at construction so a reference into a
+    // mode's set stays valid for the life of the table.
+    std::map<RUNNING_MODE, ModeReferences> modes;
 };
 
 // What storing a reference tells: the last frame was stored, at its integration time and averages.

@@ -1,6 +1,7 @@
 // The plain continuous loop, with joint control, and the loop whose light
 // source fires through the trigger mode, on a real thread over the simulated SDK.
 #include "ContinuousFixture.h"
+#include "CollectThreadProbe.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -26,7 +27,7 @@ TEST_F(ContinuousCollectTest, PacingKeepsTheIntervalFromTheEndOfOneReadToTheStar
         sdk->clearCallLog();
         sdk->queueFrames(0, numberedFrames(6, 8));
         const qint64 start = timing.nowNs();
-        thread->frameIntervalMs.store(interval);
+        CollectThreadProbe::frameIntervalMs(*thread).store(interval);
         stopAfterFrames(6);
         runToEnd();
         QObject::disconnect(thread.get(), &CollectThread::singleSpecFinished, thread.get(), nullptr);
@@ -79,8 +80,8 @@ TEST_F(ContinuousCollectTest, ExternalTriggerShowsEveryFrameAfterTheSetCountOrEl
         sdk->queueFrames(0, numberedFrames(c.frames, 4));
         store.trigger.store(2);
         store.saving.store(true);
-        thread->displayEveryNFrames.store(uint16_t(c.every));
-        thread->frameIntervalMs.store(c.intervalMs);
+        CollectThreadProbe::displayEveryNFrames(*thread).store(uint16_t(c.every));
+        CollectThreadProbe::frameIntervalMs(*thread).store(c.intervalMs);
         CollectThread *t = thread.get();
         const int stopAt = c.frames;
         store.onQueued = [t, stopAt](int n) {
@@ -127,7 +128,7 @@ TEST_F(ContinuousCollectTest, TriggerModesWithoutAnOutsideTriggerQueueNothing)
 TEST_F(ContinuousCollectTest, DarkRequestTakesTheNextFrameWithTheShutterClosed)
 {
     openDevice(8);
-    thread->shutterInterface.store(1);
+    CollectThreadProbe::shutterInterface(*thread).store(1);
     thread->setDarkSpectrum(QVector<double>(5, 7.0));  // another length: a zero dark
     sdk->queueFrames(0, numberedFrames(6, 8));
     CollectThread *t = thread.get();
@@ -136,7 +137,7 @@ TEST_F(ContinuousCollectTest, DarkRequestTakesTheNextFrameWithTheShutterClosed)
         if (code == 2 && first == 2.0)
             t->setTask(CollectThread::TaskDarkNextFrame);
         if (code == 2 && first == 4.0)
-            *taskAfterDark = t->taskType.load();
+            *taskAfterDark = CollectThreadProbe::taskType(*t).load();
     });
     stopAfterFrames(6);
     runToEnd();
@@ -197,7 +198,7 @@ TEST_F(ContinuousCollectTest, FrameStoreFillsItsSlotsInOrderAndEndsTheRun)
     EXPECT_EQ(store.nextSlot.load(), 1000);
     EXPECT_EQ(receiver.firstValues(2), (QVector<double> { 200, 400, 600, 800, 1000 }));
     EXPECT_EQ(receiver.firstValues(1), (QVector<double> { 1001 })) << "the 1001st read ends the run";
-    EXPECT_EQ(thread->taskType.load(), int(CollectThread::TaskSingle));
+    EXPECT_EQ(CollectThreadProbe::taskType(*thread).load(), int(CollectThread::TaskSingle));
     EXPECT_EQ(store.state.load(), 1);
     EXPECT_EQ(priority.raises.load(), 1);
     EXPECT_EQ(priority.restores.load(), 1);
@@ -269,7 +270,7 @@ TEST_F(ContinuousCollectTest, PeriodPanelStoppingTheStoreEndsTheRun)
     EXPECT_EQ(store.nextSlot.load(), 5);
     EXPECT_EQ(store.frameSlots[5], QVector<double>(4, 0.0));
     EXPECT_EQ(receiver.firstValues(1), (QVector<double> { 6 }));
-    EXPECT_EQ(thread->taskType.load(), int(CollectThread::TaskSingle));
+    EXPECT_EQ(CollectThreadProbe::taskType(*thread).load(), int(CollectThread::TaskSingle));
     EXPECT_EQ(store.state.load(), 1);
     EXPECT_FALSE(priority.raised.load());
 }
@@ -282,7 +283,7 @@ TEST_F(ContinuousCollectTest, AFailedReadEndsTheLoopAtOnce)
         receiver.frames.clear();
         receiver.noDevice = 0;
         sdk->clearCallLog();
-        thread->jointControlEnabled.store(joint);
+        CollectThreadProbe::jointControlEnabled(*thread).store(joint);
         thread->onJointCtrlChanged(key, PinControl::GPIO, 3, true, 0.0f);
         thread->setDarkSpectrum(QVector<double>(4, 0.0));
         sdk->queueZeroReads(0, 1);
@@ -315,9 +316,9 @@ TEST_F(ContinuousCollectTest, JointControlSwitchesThePinsWithTheLightPhases)
         { "store exit", true, false, 2, 3, { on, off } },
     };
     openDevice(4);
-    thread->jointControlEnabled.store(true);
+    CollectThreadProbe::jointControlEnabled(*thread).store(true);
     thread->onJointCtrlChanged(key, PinControl::GPIO, 3, true, 0.0f);
-    thread->shutterInterface.store(2);
+    CollectThreadProbe::shutterInterface(*thread).store(2);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         receiver.frames.clear();
@@ -352,7 +353,7 @@ TEST_F(ContinuousCollectTest, TriggerFiredLightAveragesItsReads)
     openDevice(4);
     ConfigManager::getInstance()->setLaser(6);
     thread->setDarkSpectrum(QVector<double>(4, 0.0));  // fits the axis: no dark read
-    thread->softAverageCount.store(4);
+    CollectThreadProbe::softAverageCount(*thread).store(4);
     sdk->queueFrames(0, numberedFrames(8, 4));
     stopAfterFrames(2);
     runToEnd();
@@ -422,7 +423,7 @@ TEST_F(ContinuousCollectTest, FastSaveStampsAndSpectraPairUpWhileAWorkerDrainsTh
     openDevice(4);
     store.trigger.store(2);
     store.saving.store(true);
-    thread->displayEveryNFrames.store(65535);
+    CollectThreadProbe::displayEveryNFrames(*thread).store(65535);
     constexpr int Frames = 2000;
     sdk->queueFrames(0, numberedFrames(Frames, 4));
     CollectThread *t = thread.get();

@@ -1,4 +1,5 @@
 #include "ContinuousFixture.h"
+#include "CollectThreadProbe.h"
 
 #include "app/FixedWaits.h"
 
@@ -36,7 +37,7 @@ void ContinuousFixture::openDevice(int pixels)
 {
     key = openUsb(0, script("SIM2048", "SIB~USB0001", 400.0, pixels));
     thread->setDeviceKey(key);
-    thread->deviceCount.store(1);
+    CollectThreadProbe::deviceCount(*thread).store(1);
     sdk->clearCallLog();
 }
 

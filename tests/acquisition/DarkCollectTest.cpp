@@ -1,5 +1,6 @@
 // The dark acquisition behind the shutter and the shutter outputs.
 #include "OneShotFixture.h"
+#include "CollectThreadProbe.h"
 
 #include "SerialDeviceSimulator.h"
 #include "devices/spectrometer/SerialSpectrometer.h"
@@ -18,7 +19,7 @@ using DarkCollectTest = OneShotFixture;
 TEST_F(DarkCollectTest, WithoutAShutterBothWaitsHappenAndTheDarkIsEmittedTwice)
 {
     auto thread = makeOneShotThread();
-    thread->shutterInterface.store(0);
+    CollectThreadProbe::shutterInterface(*thread).store(0);
     EmissionReceiver receiver(thread.get());
     const QVector<double> frame = ramp(Pixels, 1000.0, 2.0);
     sdk->queueFrames(0, { frame });
@@ -61,7 +62,7 @@ class ShutterTest : public OneShotFixture, public ::testing::WithParamInterface<
 TEST_P(ShutterTest, DrivesItsOutputClosedForTheReadAndOpenAfter)
 {
     auto thread = makeOneShotThread();
-    thread->shutterInterface.store(GetParam().shutter);
+    CollectThreadProbe::shutterInterface(*thread).store(GetParam().shutter);
     EmissionReceiver receiver(thread.get());
     runTask(thread.get(), CollectThread::TaskDark);
     EXPECT_EQ(sdkCalls(ShutterMethods), GetParam().expected);
@@ -93,7 +94,7 @@ TEST_F(DarkCollectTest, WithTheSerialSpectrometerConnectedTheShutterPinsGoThroug
     host.serialConnected.store(true);
     auto thread = makeOneShotThread();
     for (int shutter : { 1, 2, 3, 4 }) {
-        thread->shutterInterface.store(shutter);
+        CollectThreadProbe::shutterInterface(*thread).store(shutter);
         runTask(thread.get(), CollectThread::TaskDark);
     }
     SerialSpectrometer::getInstance()->close();
@@ -107,7 +108,7 @@ TEST_F(DarkCollectTest, WithTheSerialSpectrometerConnectedTheShutterPinsGoThroug
 TEST_F(DarkCollectTest, ANegativeDeviceIndexEmitsOnlyNoSpectrometer)
 {
     auto thread = makeOneShotThread();
-    thread->shutterInterface.store(1);
+    CollectThreadProbe::shutterInterface(*thread).store(1);
     thread->setDeviceIndex(-1);
     EmissionReceiver receiver(thread.get());
     runTask(thread.get(), CollectThread::TaskDark);
@@ -120,7 +121,7 @@ TEST_F(DarkCollectTest, ANegativeDeviceIndexEmitsOnlyNoSpectrometer)
 TEST_F(DarkCollectTest, NoSpectrometerEmitsOnlyThatSignal)
 {
     auto thread = makeOneShotThread();
-    thread->deviceCount.store(0);
+    CollectThreadProbe::deviceCount(*thread).store(0);
     EmissionReceiver receiver(thread.get());
     runTask(thread.get(), CollectThread::TaskDark);
     EXPECT_EQ(receiver.noSpectrometer, 1);
@@ -131,7 +132,7 @@ TEST_F(DarkCollectTest, NoSpectrometerEmitsOnlyThatSignal)
 TEST_F(DarkCollectTest, AFailedDarkReadKeepsTheStoredDarkAndOpensTheShutter)
 {
     auto thread = makeOneShotThread();
-    thread->shutterInterface.store(1);
+    CollectThreadProbe::shutterInterface(*thread).store(1);
     const QVector<double> previous = ramp(Pixels, 500.0, 1.0);
     thread->setDarkSpectrum(previous);
     EmissionReceiver receiver(thread.get());
@@ -167,7 +168,7 @@ TEST_F(DarkCollectTest, WithoutAReplacementTheProgramsOwnWaitIsUsed)
 {
     auto thread = makeOneShotThread();
     thread->setWaitFunction(nullptr);
-    thread->shutterInterface.store(1);
+    CollectThreadProbe::shutterInterface(*thread).store(1);
     EmissionReceiver receiver(thread.get());
     runTask(thread.get(), CollectThread::TaskDark);
     EXPECT_TRUE(waits().isEmpty());

@@ -1,6 +1,7 @@
 // Ending the thread: a running task stops first, then the devices close and the
 // light of the configured interface goes off.
 #include "AcquisitionFixture.h"
+#include "CollectThreadProbe.h"
 
 #include "app/FixedWaits.h"
 
@@ -25,7 +26,7 @@ TEST_F(DestructorTest, ARunningTaskStopsBeforeTheDevicesCloseAndTheUsbLaserGoesO
     const QString key = openUsb(0, script("SIM2048", "SIB~USB0001"));
     auto thread = makeThread(true);
     thread->setDeviceKey(key);
-    thread->deviceCount.store(1);
+    CollectThreadProbe::deviceCount(*thread).store(1);
     usbLaser.openDevice(0);
     usbLaser.setEnable(0, true);
     usbLaser.setPower(0, 300);

@@ -1,6 +1,7 @@
 // Which procedure one start of the thread runs, by task, laser mode, laser
 // interface, joint control, the current device's record kind and trigger mode.
 #include "AcquisitionFixture.h"
+#include "CollectThreadProbe.h"
 
 namespace {
 
@@ -99,8 +100,8 @@ TEST_F(DispatchTest, EachStartRunsTheProcedureOfItsTaskAndSettings)
         const int before = log.entries().size();
         config->setLaser(c.laser);
         host.trigger.store(c.trigger);
-        thread.laserMode.store(c.laserMode);
-        thread.jointControlEnabled.store(c.joint);
+        CollectThreadProbe::laserMode(thread).store(c.laserMode);
+        CollectThreadProbe::jointControlEnabled(thread).store(c.joint);
         thread.setDeviceKey(c.record == UsbRecord ? usbKey : c.record == NetworkRecord ? networkKey : QString("NOPE-1"));
         thread.setTask(c.task);
         thread.start();
@@ -132,29 +133,29 @@ using CollectThreadDefaults = AcquisitionFixture;
 TEST_F(CollectThreadDefaults, MembersStartAtTheirDocumentedValues)
 {
     CollectThread thread(&host, CollectThread::LaserDrivers());
-    EXPECT_EQ(thread.taskType.load(), 0);
-    EXPECT_EQ(thread.multiSpectrumCount.load(), 0);
-    EXPECT_EQ(thread.displayEveryNFrames.load(), 0);
-    EXPECT_FALSE(thread.superSpeedFinished.load());
-    EXPECT_EQ(thread.frameNumbers[0].load(), 0);
-    EXPECT_EQ(thread.frameNumbers[1].load(), 0);
-    EXPECT_EQ(thread.deviceIndex.load(), 0);
-    EXPECT_FALSE(thread.linearityCorrectionEnabled.load());
-    EXPECT_EQ(thread.deviceCount.load(), 0);
-    EXPECT_EQ(thread.softAverageCount.load(), 1);
-    EXPECT_EQ(thread.triggerDelay[0].load() + thread.triggerDelay[1].load() + thread.triggerDelay[2].load(), 0);
-    EXPECT_EQ(thread.ccdDelay.load(), 0);
-    EXPECT_EQ(thread.lastReadTimeMs.load(), 0.0);
-    EXPECT_EQ(thread.sourceKind.load(), 1);
-    EXPECT_EQ(thread.shutterInterface.load(), 0);
-    EXPECT_EQ(thread.laserMode.load(), 2);
-    EXPECT_EQ(thread.laserPower.load(), 320);
-    EXPECT_EQ(thread.laserWavelength.load(), 785.0);
+    EXPECT_EQ(CollectThreadProbe::taskType(thread).load(), 0);
+    EXPECT_EQ(CollectThreadProbe::multiSpectrumCount(thread).load(), 0);
+    EXPECT_EQ(CollectThreadProbe::displayEveryNFrames(thread).load(), 0);
+    EXPECT_FALSE(CollectThreadProbe::superSpeedFinished(thread).load());
+    EXPECT_EQ(CollectThreadProbe::frameNumbers(thread)[0].load(), 0);
+    EXPECT_EQ(CollectThreadProbe::frameNumbers(thread)[1].load(), 0);
+    EXPECT_EQ(CollectThreadProbe::deviceIndex(thread).load(), 0);
+    EXPECT_FALSE(CollectThreadProbe::linearityCorrectionEnabled(thread).load());
+    EXPECT_EQ(CollectThreadProbe::deviceCount(thread).load(), 0);
+    EXPECT_EQ(CollectThreadProbe::softAverageCount(thread).load(), 1);
+    EXPECT_EQ(CollectThreadProbe::triggerDelay(thread)[0].load() + CollectThreadProbe::triggerDelay(thread)[1].load() + CollectThreadProbe::triggerDelay(thread)[2].load(), 0);
+    EXPECT_EQ(CollectThreadProbe::ccdDelay(thread).load(), 0);
+    EXPECT_EQ(CollectThreadProbe::lastReadTimeMs(thread).load(), 0.0);
+    EXPECT_EQ(CollectThreadProbe::sourceKind(thread).load(), 1);
+    EXPECT_EQ(CollectThreadProbe::shutterInterface(thread).load(), 0);
+    EXPECT_EQ(CollectThreadProbe::laserMode(thread).load(), 2);
+    EXPECT_EQ(CollectThreadProbe::laserPower(thread).load(), 320);
+    EXPECT_EQ(CollectThreadProbe::laserWavelength(thread).load(), 785.0);
     EXPECT_FALSE(thread.isCollecting());
-    EXPECT_FALSE(thread.appendsFrameNumbers.load());
-    EXPECT_EQ(thread.frameIntervalMs.load(), 0u);
-    EXPECT_EQ(thread.syncMode.load(), 3);  // soft.ini "specparallelmode" default
-    EXPECT_FALSE(thread.jointControlEnabled.load());
+    EXPECT_FALSE(CollectThreadProbe::appendsFrameNumbers(thread).load());
+    EXPECT_EQ(CollectThreadProbe::frameIntervalMs(thread).load(), 0u);
+    EXPECT_EQ(CollectThreadProbe::syncMode(thread).load(), 3);  // soft.ini "specparallelmode" default
+    EXPECT_FALSE(CollectThreadProbe::jointControlEnabled(thread).load());
     EXPECT_TRUE(thread.getDeviceKey().isEmpty());
     EXPECT_TRUE(thread.getDarkSpectrum().isEmpty());
     EXPECT_TRUE(thread.getLinearityCoefficients().isEmpty());

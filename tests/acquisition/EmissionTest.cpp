@@ -1,5 +1,6 @@
 // The one emission path: multi-spectrum split and the intensity linearity correction.
 #include "AcquisitionFixture.h"
+#include "CollectThreadProbe.h"
 
 #include "TestSupport.h"
 
@@ -41,7 +42,7 @@ TEST_F(EmissionTest, OneSpectrumPerReadLeavesInOneSignal)
     for (int parts : { 0, 1 }) {
         CollectThread thread(&host, CollectThread::LaserDrivers());
         QSignalSpy spy(&thread, &CollectThread::singleSpecFinished);
-        thread.multiSpectrumCount.store(parts);
+        CollectThreadProbe::multiSpectrumCount(thread).store(parts);
         const QVector<double> x = ramp(2048, 400.0, 0.25);
         const QVector<double> dark = ramp(2048, 100.0, 0.0);
         const QVector<double> y = ramp(2048, 1000.0, 3.0);
@@ -59,7 +60,7 @@ TEST_F(EmissionTest, TwoSpectraPerReadLeaveAsTwoStackedHalves)
 {
     CollectThread thread(&host, CollectThread::LaserDrivers());
     QSignalSpy spy(&thread, &CollectThread::singleSpecFinished);
-    thread.multiSpectrumCount.store(2);
+    CollectThreadProbe::multiSpectrumCount(thread).store(2);
     const QVector<double> x = ramp(2048, 400.0, 0.25);
     const QVector<double> dark = ramp(2048, 50.0, 1.0);
     const QVector<double> y = ramp(2048, 1000.0, 2.0);
@@ -82,7 +83,7 @@ TEST_F(EmissionTest, AMissingDarkDoesNotEmptyTheParts)
 {
     CollectThread thread(&host, CollectThread::LaserDrivers());
     QSignalSpy spy(&thread, &CollectThread::singleSpecFinished);
-    thread.multiSpectrumCount.store(2);
+    CollectThreadProbe::multiSpectrumCount(thread).store(2);
     thread.emitSpectrum(ramp(8, 0, 1), QVector<double>(), ramp(8, 10, 1), 1);
     const auto got = emissions(spy);
     ASSERT_EQ(got.size(), 2);
@@ -109,7 +110,7 @@ TEST_F(EmissionTest, QueuedEmissionsOfARunningThreadReachTheTestThread)
         }
     };
     EmittingThread thread(&host, CollectThread::LaserDrivers());
-    thread.multiSpectrumCount.store(2);
+    CollectThreadProbe::multiSpectrumCount(thread).store(2);
     QObject receiver;
     QVector<QThread *> threads;
     QVector<QVector<double>> spectra;
@@ -182,7 +183,7 @@ TEST_F(EmissionTest, CorrectedCountsEqualNumpyPolyvalOfTheirRow)
     }
     CollectThread thread(&host, CollectThread::LaserDrivers());
     thread.setLinearityCoefficients(rows);
-    thread.linearityCorrectionEnabled.store(true);
+    CollectThreadProbe::linearityCorrectionEnabled(thread).store(true);
     QSignalSpy spy(&thread, &CollectThread::singleSpecFinished);
     thread.emitSpectrum(counts, counts, counts, 1);
     ASSERT_EQ(spy.size(), 1);

@@ -1,6 +1,7 @@
 // The network spectrometer's high-speed measurement: continuous collection in blocks and the
 // super-speed filling of the frame store, on the simulated SDK's buffered frames.
 #include "ContinuousFixture.h"
+#include "CollectThreadProbe.h"
 
 #include "QueuedWait.h"
 #include "devices/spectrometer/SpectrometerManager.h"
@@ -30,7 +31,7 @@ protected:
         index = manager->getDeviceInfo(key).deviceIndex;
         ASSERT_GT(index, 0);
         thread->setDeviceKey(key);
-        thread->deviceCount.store(1);
+        CollectThreadProbe::deviceCount(*thread).store(1);
         sdk->clearCallLog();
     }
 
@@ -124,8 +125,8 @@ TEST_F(HighSpeedTest, SuperSpeedStoresBlocksUntilTheStoreIsFull)
     EXPECT_EQ(receiver.frames[0].dark, QVector<double>(8, 0.0));
     EXPECT_EQ(receiver.frames[0].x.size(), 8);
     EXPECT_DOUBLE_EQ(receiver.frames[0].x[0], 400.0);
-    EXPECT_TRUE(thread->superSpeedFinished.load());
-    EXPECT_EQ(thread->taskType.load(), int(CollectThread::TaskSingle));
+    EXPECT_TRUE(CollectThreadProbe::superSpeedFinished(*thread).load());
+    EXPECT_EQ(CollectThreadProbe::taskType(*thread).load(), int(CollectThread::TaskSingle));
     EXPECT_EQ(store.state.load(), int(COLLECT_SINGLE));
     EXPECT_EQ(priority.raises.load(), 1);
     EXPECT_EQ(priority.restores.load(), 1);
@@ -168,7 +169,7 @@ TEST_F(HighSpeedTest, SuperSpeedThatCannotStartFinishesThePanelsRun)
     EXPECT_EQ(store.panelCallCount("start"), 0);
     EXPECT_EQ(store.panelCallCount("finish"), 1);
     EXPECT_EQ(store.tips(), QStringList {QString::fromUtf8("无法访问光谱仪[%1],请尝试重新连接。/300").arg(key)});
-    EXPECT_TRUE(thread->superSpeedFinished.load());
+    EXPECT_TRUE(CollectThreadProbe::superSpeedFinished(*thread).load());
     EXPECT_EQ(receiver.noDevice, 1);
     EXPECT_TRUE(receiver.frames.isEmpty());
     EXPECT_EQ(priority.raises.load(), priority.restores.load());
@@ -199,7 +200,7 @@ TEST_F(HighSpeedTest, SuperSpeedOnAFailedBlockKeepsWhatWasStored)
     EXPECT_EQ(store.tips(), QStringList {QString::fromUtf8("获取光谱失败:11/500")});
     ASSERT_EQ(receiver.frames.size(), 1);
     EXPECT_EQ(receiver.frames[0].spectrum, frames[4]);
-    EXPECT_TRUE(thread->superSpeedFinished.load());
+    EXPECT_TRUE(CollectThreadProbe::superSpeedFinished(*thread).load());
     EXPECT_FALSE(priority.raised.load());
 }
 
@@ -221,13 +222,13 @@ TEST_F(HighSpeedTest, SuperSpeedEndedByATaskChangeStopsTheMeasurementWithoutFini
     ASSERT_EQ(receiver.frames.size(), 1);
     EXPECT_EQ(receiver.frames[0].code, SpectrumCodeFinal);
     EXPECT_EQ(receiver.frames[0].spectrum, QVector<double>(8, 0.0));
-    EXPECT_TRUE(thread->superSpeedFinished.load());
+    EXPECT_TRUE(CollectThreadProbe::superSpeedFinished(*thread).load());
 }
 
 TEST_F(HighSpeedTest, SuperSpeedWithoutASpectrometerReportsNone)
 {
     openNetworkDevice(8);
-    thread->deviceCount.store(0);
+    CollectThreadProbe::deviceCount(*thread).store(0);
     store.startStore(5, 8);
     runServing(CollectThread::TaskSuperSpeed);
     EXPECT_EQ(receiver.noDevice, 1);
@@ -260,7 +261,7 @@ TEST_F(HighSpeedTest, FreeRunShowsEachBlocksLastFrameAndQueuesEveryFrame)
     }
     EXPECT_EQ(sdk->callCount("startHighSpeedMeasure", index), 1);
     EXPECT_EQ(stops(), 1);
-    EXPECT_EQ(thread->frameNumbers[1].load(), uint16_t(thread->frameNumbers[0].load() + 1));
+    EXPECT_EQ(CollectThreadProbe::frameNumbers(*thread)[1].load(), uint16_t(CollectThreadProbe::frameNumbers(*thread)[0].load() + 1));
     EXPECT_EQ(priority.raises.load(), 0) << "no priority change";
 }
 
@@ -276,7 +277,7 @@ TEST_F(HighSpeedTest, ExternalTriggerModeThinsTheDisplay)
         sdk->queueHighSpeedBlocks(index, {4, 4, 4});
         store.trigger.store(mode);
         store.saving.store(true);
-        thread->displayEveryNFrames.store(5);
+        CollectThreadProbe::displayEveryNFrames(*thread).store(5);
         CollectThread *t = thread.get();
         store.onQueued = [t](int n) {
             if (n == 12)

@@ -1,5 +1,6 @@
 // The laser list of the scan, by the configured laser interface.
 #include "AcquisitionFixture.h"
+#include "CollectThreadProbe.h"
 
 #include <QSignalSpy>
 
@@ -128,5 +129,5 @@ TEST_F(LaserScanTest, TheProgramsUsbLaserLibraryWithoutALaserListsOneEmptyEntry)
     ASSERT_EQ(spy.size(), 1);
     EXPECT_EQ(spy[0][0].toStringList(), QStringList { "" });
     thread.setLaserPower(100);  // opening fails; nothing is switched on
-    EXPECT_EQ(thread.laserPower.load(), 100);
+    EXPECT_EQ(CollectThreadProbe::laserPower(thread).load(), 100);
 }

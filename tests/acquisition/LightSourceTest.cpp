@@ -2,6 +2,7 @@
 // its device when opened, switched and closed, and how an acquisition meets a
 // laser whose driver is missing.
 #include "ContinuousFixture.h"
+#include "CollectThreadProbe.h"
 #include "acquisition/LightSource.h"
 #include "acquisition/LightSourceSession.h"
 #include "CategoryLog.h"
@@ -323,7 +324,7 @@ TEST_F(LightSourceTest, AnAutomaticSingleOnAMissingLaserEmitsNothingAndNamesIt)
 {
     // One thread for every case: its end closes the devices.
     auto thread = makeOneShotThread(CollectThread::LaserDrivers {});
-    thread->laserMode.store(CollectThread::LaserAuto);
+    CollectThreadProbe::laserMode(*thread).store(CollectThread::LaserAuto);
     for (int laser : { 1, 2, 3 }) {
         SCOPED_TRACE(laser);
         config->setLaser(laser);
@@ -364,8 +365,8 @@ TEST_F(MissingLaserLoopTest, AnAutomaticLoopOnAMissingLaserEmitsNothing)
     loop.setLoopTiming(&timing);
     loop.setPriorityControl(&priority);
     loop.setDeviceKey(key);
-    loop.deviceCount.store(1);
-    loop.laserMode.store(CollectThread::LaserAuto);
+    CollectThreadProbe::deviceCount(loop).store(1);
+    CollectThreadProbe::laserMode(loop).store(CollectThread::LaserAuto);
     std::atomic<int> emitted { 0 };
     std::atomic<int> noDevice { 0 };
     QObject::connect(&loop, &CollectThread::singleSpecFinished, &loop,

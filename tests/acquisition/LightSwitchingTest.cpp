@@ -2,6 +2,7 @@
 // the frames: the on-board laser or LED, the USB laser, the laser on a serial
 // port and the USB-to-serial laser.
 #include "ContinuousFixture.h"
+#include "CollectThreadProbe.h"
 
 #include "app/FixedWaits.h"
 #include "devices/spectrometer/SerialSpectrometer.h"
@@ -43,7 +44,7 @@ protected:
     {
         ContinuousFixture::SetUp();
         openDevice(4);
-        thread->laserMode.store(CollectThread::LaserAuto);
+        CollectThreadProbe::laserMode(*thread).store(CollectThread::LaserAuto);
     }
 
     void use(const Interface &light)
@@ -250,7 +251,7 @@ TEST_F(LightSwitchingTest, SeveralReadsMakeTheirPixelWiseMean)
 {
     use(AllInterfaces[2]);
     thread->setDarkSpectrum(QVector<double>(4, 0.0));
-    thread->softAverageCount.store(3);
+    CollectThreadProbe::softAverageCount(*thread).store(3);
     sdk->queueFrames(0, numberedFrames(6, 4));
     stopAfterFrames(2);
     runToEnd();
@@ -301,7 +302,7 @@ TEST_F(LightSwitchingTest, ARunningFrameStoreTakesOneFrameWithTheOnBoardLight)
             ASSERT_EQ(receiver.frames.size(), 1);
             EXPECT_EQ(receiver.frames[0].code, 1);
             EXPECT_EQ(receiver.frames[0].spectrum, numberedFrames(1, 4, 1).first());
-            EXPECT_EQ(thread->taskType.load(), int(CollectThread::TaskSingle));
+            EXPECT_EQ(CollectThreadProbe::taskType(*thread).load(), int(CollectThread::TaskSingle));
             EXPECT_EQ(store.state.load(), 1);
             const QStringList happened = events();
             EXPECT_EQ(happened.mid(happened.size() - switchingOff(light.number, false).size()).join(" | "),
@@ -316,7 +317,7 @@ TEST_F(LightSwitchingTest, WhileThePanelIsBusyFramesAreDroppedAndThePacingGoesOn
 {
     use(AllInterfaces[2]);
     thread->setDarkSpectrum(QVector<double>(4, 0.0));
-    thread->frameIntervalMs.store(100);
+    CollectThreadProbe::frameIntervalMs(*thread).store(100);
     store.busy.store(true);
     store.liveTemperature.store(true);
     sdk->queueFrames(0, numberedFrames(3, 4));

@@ -1,4 +1,5 @@
 #include "OneShotFixture.h"
+#include "CollectThreadProbe.h"
 
 #include <QCoreApplication>
 
@@ -39,7 +40,7 @@ std::unique_ptr<CollectThread> OneShotFixture::makeOneShotThread(const CollectTh
 {
     auto thread = std::make_unique<CollectThread>(&host, drivers);
     thread->setDeviceKey(key);
-    thread->deviceCount.store(1);
+    CollectThreadProbe::deviceCount(*thread).store(1);
     thread->setWaitFunction([this](int ms) {
         int index;
         {

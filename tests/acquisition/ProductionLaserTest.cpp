@@ -1,6 +1,7 @@
 // The acquisition thread over the program's serial laser drivers, each laser
 // played by a device script on a pseudo-terminal.
 #include "accessories/lasers/LaserSerialPort.h"
+#include "CollectThreadProbe.h"
 #include "CategoryLog.h"
 #include "OneShotFixture.h"
 #include "SerialDeviceSimulator.h"
@@ -83,8 +84,8 @@ TEST_F(ProductionLaserTest, AnAutomaticSingleAcquisitionLeavesTheLaserOff)
     config->setLaser(3);
     ASSERT_EQ(serialLaser.enumerateDevices(), 1);
     auto thread = makeOneShotThread(drivers());
-    thread->laserMode.store(CollectThread::LaserAuto);
-    thread->laserPower.store(250);
+    CollectThreadProbe::laserMode(*thread).store(CollectThread::LaserAuto);
+    CollectThreadProbe::laserPower(*thread).store(250);
     EmissionReceiver receiver(thread.get());
     const QVector<double> off = ramp(Pixels, 1000.0, 10.0);
     const QVector<double> on = ramp(Pixels, 3000.0, 20.0);

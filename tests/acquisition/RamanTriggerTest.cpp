@@ -1,6 +1,7 @@
 // The Raman external-trigger sequence: one laser-off/laser-on pair per device
 // trigger, a pair of zeros when none is pending, a dark on request, and stops.
 #include "OneShotFixture.h"
+#include "CollectThreadProbe.h"
 
 #include <QPair>
 
@@ -18,7 +19,7 @@ protected:
     std::unique_ptr<CollectThread> makeSequenceThread()
     {
         auto thread = makeOneShotThread();
-        thread->laserPower.store(300);
+        CollectThreadProbe::laserPower(*thread).store(300);
         return thread;
     }
 
@@ -121,7 +122,7 @@ TEST_F(RamanTriggerTest, ADarkRequestMakesTheNextLaserOnFrameTheDark)
     EXPECT_EQ(receiver.emissions[1].spectrum, frames[3]);
     EXPECT_EQ(receiver.emissions[1].code, 21);
     EXPECT_EQ(thread->getDarkSpectrum(), frames[1]);
-    EXPECT_EQ(thread->taskType.load(), 21);
+    EXPECT_EQ(CollectThreadProbe::taskType(*thread).load(), 21);
 }
 
 TEST_F(RamanTriggerTest, AStopEndsTheSequenceAtTheNextLoopTest)
@@ -149,7 +150,7 @@ TEST_F(RamanTriggerTest, AnAxisOfAnotherLengthThanThePixelCountEndsWithoutASigna
     sdk->queueExternalTriggers(0, { 1 });
     auto thread = makeSequenceThread();
     // The simulated spectrometer's axis (550 points) against the device's 16 pixels.
-    thread->sourceKind.store(CollectThread::SourceSimulated);
+    CollectThreadProbe::sourceKind(*thread).store(CollectThread::SourceSimulated);
     EmissionReceiver receiver(thread.get());
     runTask(thread.get(), CollectThread::TaskRamanTriggerSequence);
     EXPECT_TRUE(receiver.emissions.isEmpty());
@@ -203,7 +204,7 @@ TEST_F(RamanTriggerTest, NoSpectrometerWhileTriggersArriveReportsOnceAndEnds)
 {
     sdk->queueExternalTriggers(0, { 1, 1, 1 });
     auto thread = makeSequenceThread();
-    thread->deviceCount.store(0);
+    CollectThreadProbe::deviceCount(*thread).store(0);
     EmissionReceiver receiver(thread.get());
     runTask(thread.get(), CollectThread::TaskRamanTriggerSequence);
     EXPECT_EQ(receiver.noSpectrometer, 1);

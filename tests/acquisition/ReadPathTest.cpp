@@ -1,5 +1,6 @@
 // How the thread reads the axis and one spectrum of each source.
 #include "AcquisitionFixture.h"
+#include "CollectThreadProbe.h"
 
 #include "devices/spectrometer/SimulatedSpectrometer.h"
 
@@ -12,8 +13,8 @@ protected:
     {
         auto thread = makeThread();
         thread->setDeviceKey(key);
-        thread->sourceKind.store(kind);
-        thread->deviceCount.store(1);
+        CollectThreadProbe::sourceKind(*thread).store(kind);
+        CollectThreadProbe::deviceCount(*thread).store(1);
         return thread;
     }
 };
@@ -34,9 +35,9 @@ TEST_F(ReadPathTest, AnSdkDeviceGivesItsAxisAndAFrameWithItsReadTime)
 
     const QVector<double> frame = thread->readSpectrum();
     ASSERT_EQ(frame.size(), 16);
-    EXPECT_GE(thread->lastReadTimeMs.load(), 20.0) << "the read took at least the 20 ms integration";
+    EXPECT_GE(CollectThreadProbe::lastReadTimeMs(*thread).load(), 20.0) << "the read took at least the 20 ms integration";
     EXPECT_EQ(missing.size(), 0);
-    EXPECT_EQ(thread->frameNumbers[0].load(), 0) << "the device appends no frame numbers";
+    EXPECT_EQ(CollectThreadProbe::frameNumbers(*thread)[0].load(), 0) << "the device appends no frame numbers";
 }
 
 TEST_F(ReadPathTest, AFailedSdkReadReportsTheMissingDeviceAndKeepsTheLastReadTime)
@@ -45,18 +46,18 @@ TEST_F(ReadPathTest, AFailedSdkReadReportsTheMissingDeviceAndKeepsTheLastReadTim
     auto thread = threadOn(key);
     QSignalSpy missing(thread.get(), &CollectThread::spectrometerNoFound);
     ASSERT_FALSE(thread->readSpectrum().isEmpty());
-    const double last = thread->lastReadTimeMs.load();
+    const double last = CollectThreadProbe::lastReadTimeMs(*thread).load();
 
     sdk->queueZeroReads(0, 1);
     EXPECT_TRUE(thread->readSpectrum().isEmpty());
     EXPECT_EQ(missing.size(), 1);
-    EXPECT_EQ(thread->lastReadTimeMs.load(), last);
+    EXPECT_EQ(CollectThreadProbe::lastReadTimeMs(*thread).load(), last);
 
     thread->setDeviceKey("NOPE-1");
     EXPECT_TRUE(thread->readSpectrum().isEmpty());
     EXPECT_TRUE(thread->readWavelengths().isEmpty());
     EXPECT_EQ(missing.size(), 3);
-    EXPECT_EQ(thread->lastReadTimeMs.load(), last);
+    EXPECT_EQ(CollectThreadProbe::lastReadTimeMs(*thread).load(), last);
 }
 
 TEST_F(ReadPathTest, FrameNumbersOfADeviceThatAppendsThemFollowEachRead)
@@ -65,14 +66,14 @@ TEST_F(ReadPathTest, FrameNumbersOfADeviceThatAppendsThemFollowEachRead)
     s.frameNumberStatus = 1;
     const QString key = openUsb(0, s);
     auto thread = threadOn(key);
-    thread->appendsFrameNumbers.store(true);
+    CollectThreadProbe::appendsFrameNumbers(*thread).store(true);
     ASSERT_FALSE(thread->readSpectrum().isEmpty());
-    const int first = thread->frameNumbers[0].load();
-    EXPECT_EQ(thread->frameNumbers[1].load(), first + 1);
+    const int first = CollectThreadProbe::frameNumbers(*thread)[0].load();
+    EXPECT_EQ(CollectThreadProbe::frameNumbers(*thread)[1].load(), first + 1);
     ASSERT_FALSE(thread->readSpectrum().isEmpty());
-    const int second = thread->frameNumbers[0].load();
+    const int second = CollectThreadProbe::frameNumbers(*thread)[0].load();
     EXPECT_GT(second, first);
-    EXPECT_EQ(thread->frameNumbers[1].load(), second + 1);
+    EXPECT_EQ(CollectThreadProbe::frameNumbers(*thread)[1].load(), second + 1);
     EXPECT_EQ(SpectrometerManager::getInstance()->getDeviceInfo(key).frameNumberA, second);
 }
 
@@ -95,7 +96,7 @@ TEST_F(ReadPathTest, AClosedSerialSpectrometerCountsAsMissing)
     EXPECT_TRUE(thread->readWavelengths().isEmpty());
     EXPECT_TRUE(thread->readSpectrum().isEmpty());
     EXPECT_EQ(missing.size(), 2);
-    EXPECT_EQ(thread->lastReadTimeMs.load(), 0.0);
+    EXPECT_EQ(CollectThreadProbe::lastReadTimeMs(*thread).load(), 0.0);
 }
 
 TEST_F(ReadPathTest, TheSimulatedSpectrometerIsReadDirectly)
@@ -108,7 +109,7 @@ TEST_F(ReadPathTest, TheSimulatedSpectrometerIsReadDirectly)
     EXPECT_EQ(axis.first(), 350.0);
     EXPECT_EQ(axis.last(), 899.0);
     EXPECT_EQ(thread->readSpectrum().size(), 550);
-    EXPECT_GT(thread->lastReadTimeMs.load(), 0.0);
+    EXPECT_GT(CollectThreadProbe::lastReadTimeMs(*thread).load(), 0.0);
     EXPECT_EQ(missing.size(), 0);
 }
 

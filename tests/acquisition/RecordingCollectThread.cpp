@@ -19,7 +19,7 @@ void RecordingCollectThread::collectContinuous()
         return;
     }
     // Ends when the task code changes, as the real loop does between frames.
-    while (taskType.load() == TaskContinuous || taskType.load() == TaskDarkNextFrame)
+    while (getTaskType() == TaskContinuous || getTaskType() == TaskDarkNextFrame)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     procedureLog->add("collectContinuous ended");
 }

@@ -1,5 +1,6 @@
 // Task 0: what the scan lists and how it leaves the thread and the main window.
 #include "AcquisitionFixture.h"
+#include "CollectThreadProbe.h"
 
 #include "devices/spectrometer/DataSyncManager.h"
 #include "devices/spectrometer/SerialSpectrometer.h"
@@ -27,9 +28,9 @@ TEST_F(ScanTest, OneSpectrometerIsListedByItsKey)
     EXPECT_EQ(thread->scanSpectrometers(), 1);
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found[0][0].toStringList(), QStringList { "SIM2048-USB0003" });
-    EXPECT_EQ(thread->deviceCount.load(), 1);
+    EXPECT_EQ(CollectThreadProbe::deviceCount(*thread).load(), 1);
     EXPECT_EQ(host.devices.load(), 1);
-    EXPECT_EQ(thread->sourceKind.load(), int(CollectThread::SourceSdk));
+    EXPECT_EQ(CollectThreadProbe::sourceKind(*thread).load(), int(CollectThread::SourceSdk));
 }
 
 TEST_F(ScanTest, OneSpectrometerBuildsNoSynchronisedSet)
@@ -57,7 +58,7 @@ TEST_F(ScanTest, TwoSpectrometersAreListedByFirstWavelengthWithSplicePointOne)
     const auto sync = manager->getDataSyncManager();
     ASSERT_NE(sync, nullptr);
     EXPECT_EQ(sync->getSplicePoints(), QVector<double> { 700.0 });
-    EXPECT_EQ(thread->deviceCount.load(), 2);
+    EXPECT_EQ(CollectThreadProbe::deviceCount(*thread).load(), 2);
     EXPECT_EQ(host.devices.load(), 2);
 
     // Read in step unless each device is to be read by itself. The cycle of
@@ -65,13 +66,13 @@ TEST_F(ScanTest, TwoSpectrometersAreListedByFirstWavelengthWithSplicePointOne)
     // generous ceiling; the cycle ends as soon as both reads are in.
     sync->setCycleMargin(600000);
     thread->setDeviceKey("SIMA-USB0001");
-    thread->syncMode.store(0);
+    CollectThreadProbe::syncMode(*thread).store(0);
     QVector<double> combined;
     sync->getWavelengths(combined);
     ASSERT_FALSE(combined.isEmpty());
     EXPECT_EQ(thread->readWavelengths(), combined);
     EXPECT_EQ(thread->readSpectrum().size(), combined.size());
-    thread->syncMode.store(3);
+    CollectThreadProbe::syncMode(*thread).store(3);
     const QVector<double> own = thread->readWavelengths();
     ASSERT_EQ(own.size(), 1024);
     EXPECT_EQ(own.first(), 600.0);
@@ -92,9 +93,9 @@ TEST_F(ScanTest, WithoutSpectrometersTheSimulatedOneAndTheSerialPortsAreListed)
     EXPECT_EQ(thread->scanSpectrometers(), expected);
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found[0][0].toStringList(), QStringList { "Simulated Spectrometer" } + own + ports);
-    EXPECT_EQ(thread->deviceCount.load(), expected);
+    EXPECT_EQ(CollectThreadProbe::deviceCount(*thread).load(), expected);
     EXPECT_EQ(host.devices.load(), expected);
-    EXPECT_EQ(thread->sourceKind.load(), int(CollectThread::SourceSerial));
+    EXPECT_EQ(CollectThreadProbe::sourceKind(*thread).load(), int(CollectThread::SourceSerial));
 }
 
 TEST_F(ScanTest, WithNothingAttachedOnlyTheSimulatedSpectrometerIsListed)
@@ -104,13 +105,13 @@ TEST_F(ScanTest, WithNothingAttachedOnlyTheSimulatedSpectrometerIsListed)
     offerPorts({});
     const QStringList own = SerialSpectrometer::listSerialPorts();
     auto thread = makeThread();
-    thread->sourceKind.store(CollectThread::SourceSimulated);
+    CollectThreadProbe::sourceKind(*thread).store(CollectThread::SourceSimulated);
     QSignalSpy found(thread.get(), &CollectThread::deviceSpecFound);
     EXPECT_EQ(thread->scanSpectrometers(), 1 + own.size());
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found[0][0].toStringList(), QStringList { "Simulated Spectrometer" } + own);
-    EXPECT_EQ(thread->deviceCount.load(), 1 + own.size());
-    EXPECT_EQ(thread->sourceKind.load(),
+    EXPECT_EQ(CollectThreadProbe::deviceCount(*thread).load(), 1 + own.size());
+    EXPECT_EQ(CollectThreadProbe::sourceKind(*thread).load(),
               int(own.isEmpty() ? CollectThread::SourceSimulated : CollectThread::SourceSerial));
 }
 

@@ -1,5 +1,6 @@
 // The setters route each value to the back end of the current source.
 #include "AcquisitionFixture.h"
+#include "CollectThreadProbe.h"
 
 #include "devices/spectrometer/SerialSpectrometer.h"
 #include "devices/spectrometer/SimulatedSpectrometer.h"
@@ -60,10 +61,10 @@ TEST_F(SetterTest, SoftAverageBeforeAnyDeviceIsNotEvenStored)
     auto thread = makeThread();
     thread->setDeviceKey(keyA);
     thread->setSoftAverage(5);
-    EXPECT_EQ(thread->softAverageCount.load(), 1);
-    thread->deviceCount.store(2);
+    EXPECT_EQ(CollectThreadProbe::softAverageCount(*thread).load(), 1);
+    CollectThreadProbe::deviceCount(*thread).store(2);
     thread->setSoftAverage(5);
-    EXPECT_EQ(thread->softAverageCount.load(), 5);
+    EXPECT_EQ(CollectThreadProbe::softAverageCount(*thread).load(), 5);
 }
 
 TEST_F(SetterTest, AverageGoesToTheSdkDeviceOnlyWhenDevicesArePresent)
@@ -72,7 +73,7 @@ TEST_F(SetterTest, AverageGoesToTheSdkDeviceOnlyWhenDevicesArePresent)
     thread->setDeviceKey(keyB);
     thread->setAverage(6);
     EXPECT_TRUE(sdkCalls({ "setAverage" }).isEmpty());
-    thread->deviceCount.store(2);
+    CollectThreadProbe::deviceCount(*thread).store(2);
     thread->setAverage(6);
     EXPECT_EQ(sdkCalls({ "setAverage" }), QStringList { "1:setAverage count=6" });
 }
@@ -86,7 +87,7 @@ TEST_F(SetterTest, BoxcarGoesToTheSerialSpectrometerForEveryOtherSource)
     EXPECT_EQ(sdkCalls({ "setBoxcar" }), QStringList { "0:setBoxcar width=3" });
     for (int kind : { CollectThread::SourceSimulated, CollectThread::SourceSerial }) {
         sdk->clearCallLog();
-        thread->sourceKind.store(kind);
+        CollectThreadProbe::sourceKind(*thread).store(kind);
         const QByteArray before = SerialSpectrometer::getInstance()->lastRequestFrame();
         thread->setBoxcar(4);
         EXPECT_TRUE(sdkCalls({ "setBoxcar" }).isEmpty()) << kind;
@@ -105,17 +106,17 @@ TEST_F(SetterTest, IntegrationTimeGoesToTheSourceOfTheCurrentKind)
     thread->setIntegrationTime(12000, 0, 1000);
     EXPECT_EQ(sdk->callCount("setIntegrationTimeMicrosec"), 0) << "no device yet: nothing sent";
 
-    thread->deviceCount.store(2);
+    CollectThreadProbe::deviceCount(*thread).store(2);
     thread->setIntegrationTime(12000, 0, 1000);
     EXPECT_EQ(sdk->deviceIntegrationTime(0), 12000u);
     EXPECT_EQ(sdk->deviceIntegrationTime(1), untouched);
 
-    thread->sourceKind.store(CollectThread::SourceSerial);
+    CollectThreadProbe::sourceKind(*thread).store(CollectThread::SourceSerial);
     thread->setIntegrationTime(34000, 0, 1000);
     EXPECT_EQ(lastSerialCommand(), int(SerialSpectrometer::CmdIntegrationTime));
     EXPECT_EQ(SerialSpectrometer::getInstance()->getIntegrationTime(), 34000);
 
-    thread->sourceKind.store(CollectThread::SourceSimulated);
+    CollectThreadProbe::sourceKind(*thread).store(CollectThread::SourceSimulated);
     thread->setIntegrationTime(56000, 0, 1000);
     EXPECT_EQ(SimulatedSpectrometer::getInstance()->getIntegrationTime(), 56000u);
     EXPECT_EQ(sdk->deviceIntegrationTime(0), 12000u);
@@ -127,7 +128,7 @@ TEST_F(SetterTest, TriggerModeWithCcdDelayReachesEveryOpenDevice)
     thread->setDeviceKey(keyA);
     thread->setTriggerDelay(11, 22, 33);
     sdk->clearCallLog();
-    thread->ccdDelay.store(250);
+    CollectThreadProbe::ccdDelay(*thread).store(250);
     thread->setTriggerMode(15);
     EXPECT_EQ(host.trigger.load(), 15);
     EXPECT_EQ(sdkCalls({ "setTriggerMode", "setTriggerDelay", "setCCDDelay" }),
@@ -151,7 +152,7 @@ TEST_F(SetterTest, CcdDelayIsOnlyStoredInATriggerModeWithoutIt)
               (QStringList { "0:setTriggerMode mode=4", "1:setTriggerMode mode=4" }));
     sdk->clearCallLog();
     thread->setCCDDelay(77);
-    EXPECT_EQ(thread->ccdDelay.load(), 77);
+    EXPECT_EQ(CollectThreadProbe::ccdDelay(*thread).load(), 77);
     EXPECT_TRUE(sdkCalls({ "setCCDDelay" }).isEmpty());
 
     for (int mode : { 2, 3, 6, 7, 8, 15 }) {
@@ -169,7 +170,7 @@ TEST_F(SetterTest, TriggerModeOfAnotherSourceGoesToTheSerialSpectrometer)
 {
     openSerialSpectrometer();
     auto thread = makeThread();
-    thread->sourceKind.store(CollectThread::SourceSimulated);
+    CollectThreadProbe::sourceKind(*thread).store(CollectThread::SourceSimulated);
     thread->setTriggerMode(2);
     EXPECT_EQ(host.trigger.load(), 2);
     EXPECT_TRUE(sdkCalls({ "setTriggerMode", "setCCDDelay" }).isEmpty());
@@ -181,9 +182,9 @@ TEST_F(SetterTest, TriggerDelayIsStoredAndSentToTheSdkDevice)
     auto thread = makeThread();
     thread->setDeviceKey(keyB);
     thread->setTriggerDelay(5, 6, 7);
-    EXPECT_EQ(thread->triggerDelay[0].load(), 5);
-    EXPECT_EQ(thread->triggerDelay[1].load(), 6);
-    EXPECT_EQ(thread->triggerDelay[2].load(), 7);
+    EXPECT_EQ(CollectThreadProbe::triggerDelay(*thread)[0].load(), 5);
+    EXPECT_EQ(CollectThreadProbe::triggerDelay(*thread)[1].load(), 6);
+    EXPECT_EQ(CollectThreadProbe::triggerDelay(*thread)[2].load(), 7);
     EXPECT_EQ(sdkCalls({ "setTriggerDelay" }), QStringList { "1:setTriggerDelay delay=5 width=6 edge=7" });
 }
 
@@ -194,7 +195,7 @@ TEST_F(SetterTest, LaserPowerOfTheLedAndUsbToSerialInterfacesIsOnlyStored)
         auto thread = makeThread();
         thread->setDeviceKey(keyA);
         thread->setLaserPower(123 + laser);
-        EXPECT_EQ(thread->laserPower.load(), 123 + laser);
+        EXPECT_EQ(CollectThreadProbe::laserPower(*thread).load(), 123 + laser);
         EXPECT_TRUE(usbLaser.log.calls().isEmpty()) << laser;
         EXPECT_TRUE(laserPort.log.calls().isEmpty()) << laser;
         EXPECT_TRUE(serialLaser.log.calls().isEmpty()) << laser;

@@ -2,6 +2,7 @@
 // software averaging, stored and read darks, the kept last spectrum, failed
 // reads, and the light switched around the laser-on frame for every interface.
 #include "OneShotFixture.h"
+#include "CollectThreadProbe.h"
 
 #include "SerialDeviceSimulator.h"
 #include "devices/spectrometer/SerialSpectrometer.h"
@@ -40,7 +41,7 @@ TEST_F(SingleCollectTest, ASimulatedSpectrometerSpectrumReachesTheReceiver)
     simulated->setSleepFunction([](uint32_t) {});
     simulated->setIntegrationTime(50000);
     auto thread = makeOneShotThread();
-    thread->sourceKind.store(CollectThread::SourceSimulated);
+    CollectThreadProbe::sourceKind(*thread).store(CollectThread::SourceSimulated);
     EmissionReceiver receiver(thread.get());
     runTask(thread.get(), CollectThread::TaskSingle);
     simulated->setSleepFunction(nullptr);
@@ -65,7 +66,7 @@ TEST_F(SingleCollectTest, ASimulatedSpectrometerSpectrumReachesTheReceiver)
 TEST_F(SingleCollectTest, SoftAverageOfThreeEmitsTheMeanOfThreeReads)
 {
     auto thread = makeOneShotThread();
-    thread->softAverageCount.store(3);
+    CollectThreadProbe::softAverageCount(*thread).store(3);
     EmissionReceiver receiver(thread.get());
     sdk->queueFrames(0, { ramp(Pixels, 1000.0, 1.0), ramp(Pixels, 2000.0, 2.0), ramp(Pixels, 6000.0, 6.0) });
     runTask(thread.get(), CollectThread::TaskSingle);
@@ -106,7 +107,7 @@ TEST_P(StaleDarkTest, EmitsZerosOrADarkRead)
     const StaleDarkCase c = GetParam();
     config->setLaser(c.laser);
     auto thread = makeOneShotThread();
-    thread->jointControlEnabled.store(c.jointControl);
+    CollectThreadProbe::jointControlEnabled(*thread).store(c.jointControl);
     thread->setDarkSpectrum(ramp(5, 1.0, 1.0));
     EmissionReceiver receiver(thread.get());
     const QVector<double> first = ramp(Pixels, 1100.0, 1.0);
@@ -152,7 +153,7 @@ TEST_P(LastSpectrumTest, KeptBeforeTheLinearityCorrection)
     auto thread = makeOneShotThread();
     // Every pixel doubles: y' = 2 y inside (5000, 54000).
     thread->setLinearityCoefficients(QVector<QVector<double>>(Pixels, { 0, 0, 0, 0, 0, 0, 2, 0 }));
-    thread->linearityCorrectionEnabled.store(true);
+    CollectThreadProbe::linearityCorrectionEnabled(*thread).store(true);
     EmissionReceiver receiver(thread.get());
     const QVector<double> frame = ramp(Pixels, 10000.0, 100.0);
     sdk->queueFrames(0, { frame });
@@ -178,7 +179,7 @@ TEST_F(SingleCollectTest, AFailedReadEndsWithoutAnEmission)
     auto thread = makeOneShotThread();
     for (int average : { 1, 3 }) {
         sdk->clearCallLog();
-        thread->softAverageCount.store(average);
+        CollectThreadProbe::softAverageCount(*thread).store(average);
         EmissionReceiver receiver(thread.get());
         sdk->queueZeroReads(0, 1);
         runTask(thread.get(), CollectThread::TaskSingle);
@@ -204,9 +205,9 @@ TEST_F(SingleCollectTest, AStopEndsAFiftySecondSingleOfEitherSimulatorWithoutASp
     };
     for (const auto &c : cases) {
         auto thread = makeOneShotThread();
-        thread->sourceKind.store(c.source);
+        CollectThreadProbe::sourceKind(*thread).store(c.source);
         ASSERT_EQ(thread->setIntegrationTime(50000000, 0, 0), 0) << c.name;
-        thread->softAverageCount.store(3);
+        CollectThreadProbe::softAverageCount(*thread).store(3);
         EmissionReceiver receiver(thread.get());
         int stopped = 0;
         QObject::connect(thread.get(), &CollectThread::stoppedWithoutSpectrum, &receiver, [&stopped] { ++stopped; });
@@ -231,9 +232,9 @@ TEST_F(SingleCollectTest, AStopEndsAFiftySecondSingleOfEitherSimulatorWithoutASp
 TEST_F(SingleCollectTest, NoSpectrometerEmitsOnlyThatSignal)
 {
     auto thread = makeOneShotThread();
-    thread->deviceCount.store(0);
+    CollectThreadProbe::deviceCount(*thread).store(0);
     for (bool laser : { false, true }) {
-        thread->laserMode.store(laser ? CollectThread::LaserAuto : CollectThread::LaserHeld);
+        CollectThreadProbe::laserMode(*thread).store(laser ? CollectThread::LaserAuto : CollectThread::LaserHeld);
         config->setLaser(1);
         EmissionReceiver receiver(thread.get());
         runTask(thread.get(), CollectThread::TaskSingle);
@@ -265,7 +266,7 @@ TEST_F(SingleCollectTest, TheTemperatureTextIsRefreshedBeforeTheEmission)
 TEST_F(SingleCollectTest, PinRequestsAreAppliedAroundTheSignalRead)
 {
     auto thread = makeOneShotThread();
-    thread->jointControlEnabled.store(true);
+    CollectThreadProbe::jointControlEnabled(*thread).store(true);
     thread->onJointCtrlChanged(key, PinControl::DAC, 3, true, 2.5f);
     thread->onJointCtrlChanged(key, PinControl::GPIO, 4, true, 0.0f);
     thread->setDarkSpectrum(ramp(3, 0, 0));
@@ -401,8 +402,8 @@ TEST_P(LightTableTest, SwitchesAroundTheLaserOnFrameAndLeavesTheLightOff)
     if (c.setup)
         c.setup(*this, host, laserPort, serialLaser);
     auto thread = makeOneShotThread();
-    thread->laserMode.store(CollectThread::LaserAuto);
-    thread->laserPower.store(250);
+    CollectThreadProbe::laserMode(*thread).store(CollectThread::LaserAuto);
+    CollectThreadProbe::laserPower(*thread).store(250);
     EmissionReceiver receiver(thread.get());
     const QVector<double> off = ramp(Pixels, 1000.0, 10.0);
     const QVector<double> on = ramp(Pixels, 3000.0, 20.0);
@@ -487,8 +488,8 @@ TEST_F(LightTest, TheSerialSpectrometerSwitchesItsLaserWhileConnected)
     host.serialConnected.store(true);
     config->setLaser(0);
     auto thread = makeOneShotThread();
-    thread->laserMode.store(CollectThread::LaserAuto);
-    thread->laserPower.store(250);
+    CollectThreadProbe::laserMode(*thread).store(CollectThread::LaserAuto);
+    CollectThreadProbe::laserPower(*thread).store(250);
     EmissionReceiver receiver(thread.get());
     runTask(thread.get(), CollectThread::TaskSingle);
     SerialSpectrometer::getInstance()->close();
@@ -508,7 +509,7 @@ TEST_F(LightTest, TheSerialSpectrometerSwitchesItsLaserWhileConnected)
 TEST_F(LightTest, FramesOfDifferentLengthEndWithTheLaserOffAndClosed)
 {
     auto thread = makeOneShotThread();
-    thread->laserMode.store(CollectThread::LaserAuto);
+    CollectThreadProbe::laserMode(*thread).store(CollectThread::LaserAuto);
     for (int laser : { 1, 0 }) {
         SCOPED_TRACE(laser);
         config->setLaser(laser);
@@ -535,7 +536,7 @@ TEST_F(LightTest, AFailedLaserOffReadEndsWithTheLaserClosed)
 {
     config->setLaser(1);
     auto thread = makeOneShotThread();
-    thread->laserMode.store(CollectThread::LaserAuto);
+    CollectThreadProbe::laserMode(*thread).store(CollectThread::LaserAuto);
     EmissionReceiver receiver(thread.get());
     sdk->queueZeroReads(0, 1);
     runTask(thread.get(), CollectThread::TaskSingle);
@@ -549,8 +550,8 @@ TEST_F(LightTest, SoftAverageAveragesBothFramesOfEveryPair)
 {
     config->setLaser(1);
     auto thread = makeOneShotThread();
-    thread->laserMode.store(CollectThread::LaserAuto);
-    thread->softAverageCount.store(2);
+    CollectThreadProbe::laserMode(*thread).store(CollectThread::LaserAuto);
+    CollectThreadProbe::softAverageCount(*thread).store(2);
     EmissionReceiver receiver(thread.get());
     sdk->queueFrames(0, { ramp(Pixels, 100, 1), ramp(Pixels, 5000, 2), ramp(Pixels, 300, 3), ramp(Pixels, 7000, 4) });
     runTask(thread.get(), CollectThread::TaskSingle);
@@ -577,7 +578,7 @@ TEST_P(SwitchOnDelayTest, TheDeviceSettingIsUsedInsideItsRange)
     config->setLaserDelayOpen(GetParam().setting);
     config->setLaser(1);
     auto thread = makeOneShotThread();
-    thread->laserMode.store(CollectThread::LaserAuto);
+    CollectThreadProbe::laserMode(*thread).store(CollectThread::LaserAuto);
     runTask(thread.get(), CollectThread::TaskSingle);
     EXPECT_EQ(waits(), QVector<int> { GetParam().waited });
 }
@@ -611,7 +612,7 @@ TEST_F(LightTest, SwitchingCallsOfEachInterface)
         { 5, true, {} },
     };
     auto thread = makeOneShotThread();
-    thread->laserPower.store(120);
+    CollectThreadProbe::laserPower(*thread).store(120);
     for (const Case &c : cases) {
         sdk->clearCallLog();
         usbLaser.log.clear();
@@ -632,7 +633,7 @@ TEST_F(SingleCollectTest, TriggerSyncReadsTheDarkInModeZeroAndTheSignalInModeOne
     config->setLaser(6);
     host.xenonBox.store(true);
     auto thread = makeOneShotThread();
-    thread->softAverageCount.store(2);
+    CollectThreadProbe::softAverageCount(*thread).store(2);
     thread->setDarkSpectrum(ramp(4, 0, 0));  // not of the axis length: a dark is read each time
     EmissionReceiver receiver(thread.get());
     sdk->queueFrames(0, { ramp(Pixels, 900, 1), ramp(Pixels, 4000, 2), ramp(Pixels, 950, 1),

@@ -1,4 +1,5 @@
 #include "ContinuousFixture.h"
+#include "CollectThreadProbe.h"
 
 #include "QueuedWait.h"
 #include "app/WorkbenchCodes.h"
@@ -67,8 +68,8 @@ TEST_F(SuperSpeedTest, FillsEverySlotOfTheStoreAndEndsTheRun)
     EXPECT_EQ(receiver.frames[0].spectrum, frames[9]);
     EXPECT_EQ(receiver.frames[0].dark, QVector<double>(8, 0.0));
     EXPECT_EQ(receiver.frames[0].x.size(), 8);
-    EXPECT_TRUE(thread->superSpeedFinished.load());
-    EXPECT_EQ(thread->taskType.load(), int(CollectThread::TaskSingle));
+    EXPECT_TRUE(CollectThreadProbe::superSpeedFinished(*thread).load());
+    EXPECT_EQ(CollectThreadProbe::taskType(*thread).load(), int(CollectThread::TaskSingle));
     EXPECT_EQ(store.state.load(), int(COLLECT_SINGLE));
     expectPriorityBack();
 }
@@ -136,14 +137,14 @@ TEST_F(SuperSpeedTest, ATaskChangeEndsWithZerosAndNoFinish)
     ASSERT_EQ(receiver.frames.size(), 1);
     EXPECT_EQ(receiver.frames[0].code, SpectrumCodeFinal);
     EXPECT_EQ(receiver.frames[0].spectrum, QVector<double>(8, 0.0));
-    EXPECT_TRUE(thread->superSpeedFinished.load());
+    EXPECT_TRUE(CollectThreadProbe::superSpeedFinished(*thread).load());
     expectPriorityBack();
 }
 
 TEST_F(SuperSpeedTest, AppendedFrameNumbersGoWithTheirSlots)
 {
     prepare(6, 8);
-    thread->appendsFrameNumbers.store(true);
+    CollectThreadProbe::appendsFrameNumbers(*thread).store(true);
     runServing();
 
     EXPECT_EQ(sdk->callCount("getFormattedAppendFrameNumberSpectrum"), 6);
@@ -176,8 +177,8 @@ TEST_F(SuperSpeedTest, AFailedReadEndsTheRunWithTheFramesStoredSoFar)
     ASSERT_EQ(receiver.frames.size(), 1);
     EXPECT_EQ(receiver.frames[0].code, SpectrumCodeFinal);
     EXPECT_EQ(receiver.frames[0].spectrum, frames[2]);
-    EXPECT_TRUE(thread->superSpeedFinished.load());
-    EXPECT_EQ(thread->taskType.load(), int(CollectThread::TaskSingle));
+    EXPECT_TRUE(CollectThreadProbe::superSpeedFinished(*thread).load());
+    EXPECT_EQ(CollectThreadProbe::taskType(*thread).load(), int(CollectThread::TaskSingle));
     expectPriorityBack();
 }
 
@@ -188,7 +189,7 @@ TEST_F(SuperSpeedTest, ReadsTheDeviceOfTheSelectedRecordWhateverThePanelsListPos
     const QString other = manager->getDeviceKeys().filter("USB0003").value(0);
     ASSERT_FALSE(other.isEmpty());
     thread->setDeviceKey(other);
-    thread->deviceIndex.store(0);
+    CollectThreadProbe::deviceIndex(*thread).store(0);
     sdk->clearCallLog();
     runServing();
 
@@ -220,7 +221,7 @@ TEST_F(SuperSpeedTest, FramesOfAnotherLengthKeepTheSlotWidth)
 TEST_F(SuperSpeedTest, NoSpectrometerIsReportedAndNothingRuns)
 {
     openDevice(8);
-    thread->deviceCount.store(0);
+    CollectThreadProbe::deviceCount(*thread).store(0);
     store.startStore(3, 8);
     runServing();
     EXPECT_EQ(receiver.noDevice, 1);

@@ -3,6 +3,7 @@
 // it); the peaks found by the real peak marking on synthetic spectra; boxes through the scripted
 // prompter, toasts read back as live widgets, the plot offscreen, the detection delay shortened.
 #include "ui/library/AddCategoryDialog.h"
+#include "AddToBaseDialogProbe.h"
 #include "ui/library/AddToBaseDialog.h"
 #include "ui/library/AddToLibraryHost.h"
 #include "app/ConfigManager.h"
@@ -198,13 +199,13 @@ protected:
     {
         watch.prompts.clear();
         watch.dialogShown.clear();
-        dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+        AddToBaseDialogProbe::buttonBox(*dialog)->button(QDialogButtonBox::Ok)->click();
     }
     QStringList column(int c) const
     {
         QStringList texts;
-        for (int r = 0; r < dialog->peakTable->rowCount(); ++r)
-            texts << (dialog->peakTable->item(r, c) ? dialog->peakTable->item(r, c)->text() : QString());
+        for (int r = 0; r < AddToBaseDialogProbe::peakTable(*dialog)->rowCount(); ++r)
+            texts << (AddToBaseDialogProbe::peakTable(*dialog)->item(r, c) ? AddToBaseDialogProbe::peakTable(*dialog)->item(r, c)->text() : QString());
         return texts;
     }
     int rows() { return cli("select count(*) from spectra;").toInt(); }
@@ -221,7 +222,7 @@ protected:
         workbench.setRunningMode(RUNNING_MODE_REFLECTION);
         dialog->fillPeakTable(peaks);
         workbench.setRunningMode(RUNNING_MODE_RAMAN);
-        ASSERT_EQ(dialog->peakTable->rowCount(), 5);
+        ASSERT_EQ(AddToBaseDialogProbe::peakTable(*dialog)->rowCount(), 5);
     }
 
     WatchingPrompter watch;
@@ -261,13 +262,13 @@ TEST_F(AddToBaseDialogTest, BuiltAsTheForm)
         const char *right;
         QWidget *rightField;
     } form[] = {
-        {0, "名称", dialog->nameEdit, nullptr, nullptr},
-        {1, "类别", dialog->categoryCombo, nullptr, dialog->newCategoryButton},
-        {2, "积分时间", dialog->integrationTimeEdit, "激光能量", dialog->laserLevelEdit},
-        {3, "化学名称", dialog->chemicalNameEdit, "CAS号", dialog->casNumberEdit},
-        {4, "化学式", dialog->formulaEdit, "分子量", dialog->weightEdit},
-        {5, "易燃烧", dialog->flammableCombo, "光漂白", dialog->photobleachingCombo},
-        {6, "检测条件", dialog->testConditionEdit, "其他拉曼特性", dialog->ramanPropertyEdit},
+        {0, "名称", AddToBaseDialogProbe::nameEdit(*dialog), nullptr, nullptr},
+        {1, "类别", AddToBaseDialogProbe::categoryCombo(*dialog), nullptr, AddToBaseDialogProbe::newCategoryButton(*dialog)},
+        {2, "积分时间", AddToBaseDialogProbe::integrationTimeEdit(*dialog), "激光能量", AddToBaseDialogProbe::laserLevelEdit(*dialog)},
+        {3, "化学名称", AddToBaseDialogProbe::chemicalNameEdit(*dialog), "CAS号", AddToBaseDialogProbe::casNumberEdit(*dialog)},
+        {4, "化学式", AddToBaseDialogProbe::formulaEdit(*dialog), "分子量", AddToBaseDialogProbe::weightEdit(*dialog)},
+        {5, "易燃烧", AddToBaseDialogProbe::flammableCombo(*dialog), "光漂白", AddToBaseDialogProbe::photobleachingCombo(*dialog)},
+        {6, "检测条件", AddToBaseDialogProbe::testConditionEdit(*dialog), "其他拉曼特性", AddToBaseDialogProbe::ramanPropertyEdit(*dialog)},
     };
     for (const auto &f : form) {
         EXPECT_EQ(textAt(f.row, 0), u(f.left)) << f.row;
@@ -279,15 +280,15 @@ TEST_F(AddToBaseDialogTest, BuiltAsTheForm)
             EXPECT_EQ(widgetAt(f.row, 2), f.rightField) << f.row;
         }
     }
-    EXPECT_EQ(dialog->newCategoryButton->text(), u("新建类别"));
-    for (QComboBox *box : {dialog->flammableCombo, dialog->photobleachingCombo}) {
+    EXPECT_EQ(AddToBaseDialogProbe::newCategoryButton(*dialog)->text(), u("新建类别"));
+    for (QComboBox *box : {AddToBaseDialogProbe::flammableCombo(*dialog), AddToBaseDialogProbe::photobleachingCombo(*dialog)}) {
         ASSERT_EQ(box->count(), 2);
         EXPECT_EQ(box->itemText(0), u("否"));
         EXPECT_EQ(box->itemText(1), u("是"));
     }
     QStringList categories;
-    for (int i = 0; i < dialog->categoryCombo->count(); ++i)
-        categories << dialog->categoryCombo->itemText(i);
+    for (int i = 0; i < AddToBaseDialogProbe::categoryCombo(*dialog)->count(); ++i)
+        categories << AddToBaseDialogProbe::categoryCombo(*dialog)->itemText(i);
     EXPECT_EQ(categories, library->getCategoryNames());
 
     // The left column (form over plot) and the right one (keep, delete, table) share a row 5 : 4,
@@ -296,31 +297,31 @@ TEST_F(AddToBaseDialogTest, BuiltAsTheForm)
     ASSERT_NE(columns, nullptr);
     EXPECT_EQ(columns->stretch(0), 5);
     EXPECT_EQ(columns->stretch(1), 4);
-    EXPECT_EQ(dialog->layout()->itemAt(1)->widget(), dialog->buttonBox);
+    EXPECT_EQ(dialog->layout()->itemAt(1)->widget(), AddToBaseDialogProbe::buttonBox(*dialog));
     auto *left = columns->itemAt(0)->layout();
     EXPECT_EQ(left->itemAt(0)->layout(), grid);
-    EXPECT_EQ(left->itemAt(1)->widget(), dialog->plot);
+    EXPECT_EQ(left->itemAt(1)->widget(), AddToBaseDialogProbe::plot(*dialog));
     auto *right = columns->itemAt(1)->layout();
-    EXPECT_EQ(right->itemAt(0)->layout()->itemAt(0)->widget(), dialog->keepPeaksButton);
-    EXPECT_EQ(right->itemAt(0)->layout()->itemAt(1)->widget(), dialog->deletePeaksButton);
-    EXPECT_EQ(right->itemAt(1)->widget(), dialog->peakTable);
-    EXPECT_EQ(dialog->keepPeaksButton->text(), u("保留所选谱峰"));
-    EXPECT_EQ(dialog->deletePeaksButton->text(), u("删除所选谱峰"));
-    EXPECT_EQ(dialog->buttonBox->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(right->itemAt(0)->layout()->itemAt(0)->widget(), AddToBaseDialogProbe::keepPeaksButton(*dialog));
+    EXPECT_EQ(right->itemAt(0)->layout()->itemAt(1)->widget(), AddToBaseDialogProbe::deletePeaksButton(*dialog));
+    EXPECT_EQ(right->itemAt(1)->widget(), AddToBaseDialogProbe::peakTable(*dialog));
+    EXPECT_EQ(AddToBaseDialogProbe::keepPeaksButton(*dialog)->text(), u("保留所选谱峰"));
+    EXPECT_EQ(AddToBaseDialogProbe::deletePeaksButton(*dialog)->text(), u("删除所选谱峰"));
+    EXPECT_EQ(AddToBaseDialogProbe::buttonBox(*dialog)->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
 
     // The plot and the peak table.
-    EXPECT_EQ(dialog->plot->selectionRectMode(), QCP::srmNone);
-    EXPECT_TRUE(dialog->plot->interactions().testFlag(QCP::iRangeDrag));
-    EXPECT_TRUE(dialog->plot->legend->visible());
+    EXPECT_EQ(AddToBaseDialogProbe::plot(*dialog)->selectionRectMode(), QCP::srmNone);
+    EXPECT_TRUE(AddToBaseDialogProbe::plot(*dialog)->interactions().testFlag(QCP::iRangeDrag));
+    EXPECT_TRUE(AddToBaseDialogProbe::plot(*dialog)->legend->visible());
     QStringList headers;
-    for (int c = 0; c < dialog->peakTable->columnCount(); ++c)
-        headers << dialog->peakTable->horizontalHeaderItem(c)->text();
+    for (int c = 0; c < AddToBaseDialogProbe::peakTable(*dialog)->columnCount(); ++c)
+        headers << AddToBaseDialogProbe::peakTable(*dialog)->horizontalHeaderItem(c)->text();
     EXPECT_EQ(headers, (QStringList{u("拉曼（cm-1)"), u("波长（nm)"), u("峰强")}));
-    EXPECT_EQ(dialog->peakTable->editTriggers(), QAbstractItemView::NoEditTriggers);
-    EXPECT_EQ(dialog->peakTable->selectionBehavior(), QAbstractItemView::SelectRows);
-    EXPECT_EQ(dialog->peakTable->selectionMode(), QAbstractItemView::MultiSelection);
-    EXPECT_TRUE(dialog->peakTable->horizontalHeader()->cascadingSectionResizes());
-    EXPECT_EQ(dialog->peakTable->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+    EXPECT_EQ(AddToBaseDialogProbe::peakTable(*dialog)->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(AddToBaseDialogProbe::peakTable(*dialog)->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(AddToBaseDialogProbe::peakTable(*dialog)->selectionMode(), QAbstractItemView::MultiSelection);
+    EXPECT_TRUE(AddToBaseDialogProbe::peakTable(*dialog)->horizontalHeader()->cascadingSectionResizes());
+    EXPECT_EQ(AddToBaseDialogProbe::peakTable(*dialog)->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
 
     // The four slots in their order, no signal of its own.
     const QMetaObject *meta = dialog->metaObject();
@@ -336,37 +337,37 @@ TEST_F(AddToBaseDialogTest, BuiltAsTheForm)
 TEST_F(AddToBaseDialogTest, CancelHidesAndTheTypingStays)
 {
     open(false, gaussians(300, {}));
-    dialog->chemicalNameEdit->setText("kept");
-    dialog->buttonBox->button(QDialogButtonBox::Cancel)->click();
+    AddToBaseDialogProbe::chemicalNameEdit(*dialog)->setText("kept");
+    AddToBaseDialogProbe::buttonBox(*dialog)->button(QDialogButtonBox::Cancel)->click();
     EXPECT_FALSE(dialog->isVisible());
     open(false, gaussians(300, {}), "second");
-    EXPECT_EQ(dialog->chemicalNameEdit->text(), "kept");
-    EXPECT_EQ(dialog->nameEdit->text(), "second");
+    EXPECT_EQ(AddToBaseDialogProbe::chemicalNameEdit(*dialog)->text(), "kept");
+    EXPECT_EQ(AddToBaseDialogProbe::nameEdit(*dialog)->text(), "second");
     EXPECT_EQ(rows(), 0);
 }
 
 TEST_F(AddToBaseDialogTest, PreparingFollowsTheModeAndReadsTheCategoriesAgain)
 {
-    const QList<QWidget *> ramanOnly{dialog->laserLevelLabel, dialog->laserLevelEdit, dialog->ramanPropertyLabel,
-                                     dialog->ramanPropertyEdit};
+    const QList<QWidget *> ramanOnly{AddToBaseDialogProbe::laserLevelLabel(*dialog), AddToBaseDialogProbe::laserLevelEdit(*dialog), AddToBaseDialogProbe::ramanPropertyLabel(*dialog),
+                                     AddToBaseDialogProbe::ramanPropertyEdit(*dialog)};
     ASSERT_TRUE(library->insertCategory(QVariantMap{{"name", "added later"}}));
     fiveRows();
     useSpectrum(gaussians(100, {50}));
-    ASSERT_EQ(dialog->plot->graphCount(), 2);
+    ASSERT_EQ(AddToBaseDialogProbe::plot(*dialog)->graphCount(), 2);
 
     dialog->prepareForMode(true);
     EXPECT_TRUE(dialog->reflectionMode());
-    EXPECT_EQ(dialog->plot->graphCount(), 0);
-    EXPECT_EQ(dialog->peakTable->rowCount(), 0);
+    EXPECT_EQ(AddToBaseDialogProbe::plot(*dialog)->graphCount(), 0);
+    EXPECT_EQ(AddToBaseDialogProbe::peakTable(*dialog)->rowCount(), 0);
     EXPECT_TRUE(dialog->peakIndices().isEmpty());
     EXPECT_NE(dialog->detectionTimerId(), 0);
-    EXPECT_EQ(dialog->categoryCombo->itemText(dialog->categoryCombo->count() - 1), "added later");
-    EXPECT_EQ(dialog->categoryCombo->count(), library->getCategoryNames().size());
+    EXPECT_EQ(AddToBaseDialogProbe::categoryCombo(*dialog)->itemText(AddToBaseDialogProbe::categoryCombo(*dialog)->count() - 1), "added later");
+    EXPECT_EQ(AddToBaseDialogProbe::categoryCombo(*dialog)->count(), library->getCategoryNames().size());
     for (QWidget *cell : ramanOnly)
         EXPECT_FALSE(cell->isEnabled());
     // The other cells of those rows stay.
-    EXPECT_TRUE(dialog->integrationTimeEdit->isEnabled());
-    EXPECT_TRUE(dialog->testConditionEdit->isEnabled());
+    EXPECT_TRUE(AddToBaseDialogProbe::integrationTimeEdit(*dialog)->isEnabled());
+    EXPECT_TRUE(AddToBaseDialogProbe::testConditionEdit(*dialog)->isEnabled());
 
     dialog->prepareForMode(false);
     EXPECT_FALSE(dialog->reflectionMode());
@@ -377,13 +378,13 @@ TEST_F(AddToBaseDialogTest, PreparingFollowsTheModeAndReadsTheCategoriesAgain)
 TEST_F(AddToBaseDialogTest, TheSpectrumFillsTwoFieldsAndTwoCurves)
 {
     dialog->prepareForMode(false);
-    dialog->laserLevelEdit->setText("typed");
+    AddToBaseDialogProbe::laserLevelEdit(*dialog)->setText("typed");
     useSpectrum(gaussians(100, {40}), QVariantMap{{"laserlevel", "450"}, {"intgrtime", "1500"}});
-    EXPECT_EQ(dialog->laserLevelEdit->text(), "450");
-    EXPECT_EQ(dialog->integrationTimeEdit->text(), "1500");
-    ASSERT_EQ(dialog->plot->graphCount(), 2);
-    QCPGraph *raw = dialog->plot->graph(0);
-    QCPGraph *processed = dialog->plot->graph(1);
+    EXPECT_EQ(AddToBaseDialogProbe::laserLevelEdit(*dialog)->text(), "450");
+    EXPECT_EQ(AddToBaseDialogProbe::integrationTimeEdit(*dialog)->text(), "1500");
+    ASSERT_EQ(AddToBaseDialogProbe::plot(*dialog)->graphCount(), 2);
+    QCPGraph *raw = AddToBaseDialogProbe::plot(*dialog)->graph(0);
+    QCPGraph *processed = AddToBaseDialogProbe::plot(*dialog)->graph(1);
     EXPECT_EQ(raw->name(), u("原始光谱"));
     EXPECT_EQ(processed->name(), u("数据处理光谱"));
     EXPECT_EQ(processed->pen().color(), QColor(Qt::red));
@@ -391,16 +392,16 @@ TEST_F(AddToBaseDialogTest, TheSpectrumFillsTwoFieldsAndTwoCurves)
     EXPECT_EQ(raw->dataCount(), 100);
     EXPECT_EQ(processed->dataCount(), 100);
     // Raw x 150 … 348, processed x 200 … 299: the axes reach both.
-    EXPECT_DOUBLE_EQ(dialog->plot->xAxis->range().lower, 150.0);
-    EXPECT_DOUBLE_EQ(dialog->plot->xAxis->range().upper, 348.0);
+    EXPECT_DOUBLE_EQ(AddToBaseDialogProbe::plot(*dialog)->xAxis->range().lower, 150.0);
+    EXPECT_DOUBLE_EQ(AddToBaseDialogProbe::plot(*dialog)->xAxis->range().upper, 348.0);
     EXPECT_EQ(dialog->spectrum().processedRamanShifts.first(), 200.0);
 
     // A record without the keys empties the fields.
     dialog->prepareForMode(false);
     useSpectrum(gaussians(100, {40}));
-    EXPECT_TRUE(dialog->laserLevelEdit->text().isEmpty());
-    EXPECT_TRUE(dialog->integrationTimeEdit->text().isEmpty());
-    EXPECT_EQ(dialog->plot->graphCount(), 2);
+    EXPECT_TRUE(AddToBaseDialogProbe::laserLevelEdit(*dialog)->text().isEmpty());
+    EXPECT_TRUE(AddToBaseDialogProbe::integrationTimeEdit(*dialog)->text().isEmpty());
+    EXPECT_EQ(AddToBaseDialogProbe::plot(*dialog)->graphCount(), 2);
 }
 
 TEST_F(AddToBaseDialogTest, DetectionMarksThePeaksOfTheProcessedSpectrumOnce)
@@ -416,7 +417,7 @@ TEST_F(AddToBaseDialogTest, DetectionMarksThePeaksOfTheProcessedSpectrumOnce)
     EXPECT_EQ(column(1), nm);
     EXPECT_EQ(column(2), (QStringList{"1050", "1050", "1050"}));
     // The marks on the dialog's plot, and the peak page told once.
-    EXPECT_GT(dialog->plot->itemCount(), 0);
+    EXPECT_GT(AddToBaseDialogProbe::plot(*dialog)->itemCount(), 0);
     EXPECT_EQ(markingHost.controls.pageTables, QList<int>{3});
     // Once per opening: nothing runs again by itself.
     QTest::qWait(50);
@@ -459,13 +460,13 @@ TEST_F(AddToBaseDialogTest, TheTableShowsCompletedPositions)
         workbench.setRunningMode(c.mode);
         host.laser = c.laser;
         dialog->fillPeakTable({c.given});
-        ASSERT_EQ(dialog->peakTable->rowCount(), 1);
+        ASSERT_EQ(AddToBaseDialogProbe::peakTable(*dialog)->rowCount(), 1);
         EXPECT_EQ(column(0), QStringList{c.shift});
         EXPECT_EQ(column(1), QStringList{c.nm});
         EXPECT_EQ(column(2), QStringList{c.intensity});
         EXPECT_EQ(dialog->peakIndices(), QVector<int>{c.given.peakIndex});
         for (int col = 0; col < 3; ++col) {
-            const QTableWidgetItem *cell = dialog->peakTable->item(0, col);
+            const QTableWidgetItem *cell = AddToBaseDialogProbe::peakTable(*dialog)->item(0, col);
             EXPECT_EQ(cell->textAlignment(), int(Qt::AlignCenter));
             EXPECT_EQ(cell->font().family(), "Tahoma");
             EXPECT_EQ(cell->font().pointSize(), 7);
@@ -496,12 +497,12 @@ TEST_F(AddToBaseDialogTest, KeepingAndDeletingKeepRowsAndIndicesTogether)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         fiveRows();
-        dialog->peakTable->clearSelection();
+        AddToBaseDialogProbe::peakTable(*dialog)->clearSelection();
         for (int r : c.selected)
-            dialog->peakTable->selectRow(r);
+            AddToBaseDialogProbe::peakTable(*dialog)->selectRow(r);
         watch.prompts.clear();
         watch.buttonAnswers = {c.answer};
-        (c.keep ? dialog->keepPeaksButton : dialog->deletePeaksButton)->click();
+        (c.keep ? AddToBaseDialogProbe::keepPeaksButton(*dialog) : AddToBaseDialogProbe::deletePeaksButton(*dialog))->click();
         ASSERT_EQ(watch.prompts.size(), 1);
         EXPECT_EQ(watch.prompts[0].kind, c.keep ? "question" : "information");
         EXPECT_EQ(watch.prompts[0].title, u("保留数据"));
@@ -509,17 +510,17 @@ TEST_F(AddToBaseDialogTest, KeepingAndDeletingKeepRowsAndIndicesTogether)
                   c.keep ? u("是否保留当前已选择的数据，同时删除其他未选择的数据？") : u("是否删除当前数据？"));
         EXPECT_EQ(column(0), c.shiftsLeft);
         EXPECT_EQ(dialog->peakIndices(), c.indicesLeft);
-        EXPECT_EQ(dialog->peakTable->rowCount(), dialog->peakIndices().size());
+        EXPECT_EQ(AddToBaseDialogProbe::peakTable(*dialog)->rowCount(), dialog->peakIndices().size());
     }
 
     // Deleting with no row selected only says so.
     fiveRows();
-    dialog->peakTable->clearSelection();
+    AddToBaseDialogProbe::peakTable(*dialog)->clearSelection();
     watch.prompts.clear();
-    dialog->deletePeaksButton->click();
+    AddToBaseDialogProbe::deletePeaksButton(*dialog)->click();
     EXPECT_TRUE(watch.prompts.isEmpty());
     EXPECT_EQ(toasts(), QStringList{u("未选择谱峰数据")});
-    EXPECT_EQ(dialog->peakTable->rowCount(), 5);
+    EXPECT_EQ(AddToBaseDialogProbe::peakTable(*dialog)->rowCount(), 5);
 }
 
 TEST_F(AddToBaseDialogTest, TheFormIsCheckedBeforeAnythingIsStored)
@@ -548,16 +549,16 @@ TEST_F(AddToBaseDialogTest, TheFormIsCheckedBeforeAnythingIsStored)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.name) + "|" + c.integration + "|" + c.laser);
         open(c.reflection, gaussians(200, {}));
-        dialog->nameEdit->setText(u(c.name));
-        dialog->integrationTimeEdit->setText(c.integration);
-        dialog->laserLevelEdit->setText(c.laser);
+        AddToBaseDialogProbe::nameEdit(*dialog)->setText(u(c.name));
+        AddToBaseDialogProbe::integrationTimeEdit(*dialog)->setText(c.integration);
+        AddToBaseDialogProbe::laserLevelEdit(*dialog)->setText(c.laser);
         const int before = rows();
         pressOk();
         if (c.refusal) {
             EXPECT_EQ(lastPrompt(), u("问题/") + u(c.refusal));
             EXPECT_EQ(rows(), before);
             EXPECT_TRUE(dialog->isVisible());
-            EXPECT_EQ(dialog->nameEdit->text(), u(c.name));
+            EXPECT_EQ(AddToBaseDialogProbe::nameEdit(*dialog)->text(), u(c.name));
         } else {
             EXPECT_EQ(lastPrompt(), u("添加数据/成功加入数据库当中"));
             ASSERT_EQ(rows(), before + 1);
@@ -578,20 +579,20 @@ TEST_F(AddToBaseDialogTest, TheLocalRecordHoldsTheSpectrumAndThePeaksAsShown)
     host.laser = 784.2;
     host.averaging = 16;
     open(false, gaussians(600, {80, 330, 410}), "entry");
-    ASSERT_EQ(dialog->peakTable->rowCount(), 3);
+    ASSERT_EQ(AddToBaseDialogProbe::peakTable(*dialog)->rowCount(), 3);
     // Keep the first and last peak.
-    dialog->peakTable->selectRow(0);
-    dialog->peakTable->selectRow(2);
+    AddToBaseDialogProbe::peakTable(*dialog)->selectRow(0);
+    AddToBaseDialogProbe::peakTable(*dialog)->selectRow(2);
     watch.buttonAnswers = {QMessageBox::Yes};
-    dialog->keepPeaksButton->click();
+    AddToBaseDialogProbe::keepPeaksButton(*dialog)->click();
     ASSERT_EQ(dialog->peakIndices(), (QVector<int>{80, 410}));
     // Ids -1, 0, 1, …: the second entry is category 0.
     ASSERT_EQ(library->getCategoryIds().mid(0, 2), (QList<int>{-1, 0}));
-    dialog->categoryCombo->setCurrentIndex(1);
-    dialog->chemicalNameEdit->setText(u("乙醇"));
-    dialog->casNumberEdit->setText("64-17-5");
-    dialog->formulaEdit->setText("C2H6O");
-    dialog->weightEdit->setText("46.07");
+    AddToBaseDialogProbe::categoryCombo(*dialog)->setCurrentIndex(1);
+    AddToBaseDialogProbe::chemicalNameEdit(*dialog)->setText(u("乙醇"));
+    AddToBaseDialogProbe::casNumberEdit(*dialog)->setText("64-17-5");
+    AddToBaseDialogProbe::formulaEdit(*dialog)->setText("C2H6O");
+    AddToBaseDialogProbe::weightEdit(*dialog)->setText("46.07");
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     pressOk();
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
@@ -655,8 +656,8 @@ TEST_F(AddToBaseDialogTest, WithoutCategoryOrPeaksTheEntryStoresNone)
     ASSERT_TRUE(library->execSql("delete from category"));
     // A flat spectrum has no peak.
     open(false, gaussians(300, {}), "plain");
-    EXPECT_EQ(dialog->categoryCombo->count(), 0);
-    EXPECT_EQ(dialog->peakTable->rowCount(), 0);
+    EXPECT_EQ(AddToBaseDialogProbe::categoryCombo(*dialog)->count(), 0);
+    EXPECT_EQ(AddToBaseDialogProbe::peakTable(*dialog)->rowCount(), 0);
     pressOk();
     ASSERT_EQ(lastPrompt(), u("添加数据/成功加入数据库当中"));
     // An empty blob (which the driver may store as NULL) holds no peak.
@@ -668,16 +669,16 @@ TEST_F(AddToBaseDialogTest, WithoutCategoryOrPeaksTheEntryStoresNone)
 TEST_F(AddToBaseDialogTest, ReopeningWithoutPeaksShowsAndStoresNone)
 {
     open(false, gaussians(600, {100, 300}), "first");
-    ASSERT_EQ(dialog->peakTable->rowCount(), 2);
-    const int itemsBefore = dialog->plot->itemCount();
+    ASSERT_EQ(AddToBaseDialogProbe::peakTable(*dialog)->rowCount(), 2);
+    const int itemsBefore = AddToBaseDialogProbe::plot(*dialog)->itemCount();
     ASSERT_GT(itemsBefore, 0);
-    dialog->buttonBox->button(QDialogButtonBox::Cancel)->click();
+    AddToBaseDialogProbe::buttonBox(*dialog)->button(QDialogButtonBox::Cancel)->click();
 
     open(false, gaussians(600, {}), "second");
-    EXPECT_EQ(dialog->peakTable->rowCount(), 0);
+    EXPECT_EQ(AddToBaseDialogProbe::peakTable(*dialog)->rowCount(), 0);
     EXPECT_TRUE(dialog->peakIndices().isEmpty());
     // The marks of the first spectrum are gone with it.
-    EXPECT_EQ(dialog->plot->itemCount(), 0);
+    EXPECT_EQ(AddToBaseDialogProbe::plot(*dialog)->itemCount(), 0);
     pressOk();
     EXPECT_EQ(cli("select ifnull(length(peakshift), 0) || '|' || ifnull(length(peakrshitidx), 0) from spectra "
                   "where name = 'second';"),
@@ -687,16 +688,16 @@ TEST_F(AddToBaseDialogTest, ReopeningWithoutPeaksShowsAndStoresNone)
 TEST_F(AddToBaseDialogTest, AFailedInsertKeepsTheDialogAndItsEntries)
 {
     open(false, gaussians(300, {40, 120}), "kept");
-    dialog->casNumberEdit->setText("1-2-3");
+    AddToBaseDialogProbe::casNumberEdit(*dialog)->setText("1-2-3");
     library->closeDatabase();
     pressOk();
     EXPECT_EQ(lastPrompt(), u("添加数据/数据库添加失败"));
     EXPECT_EQ(watch.dialogShown, QList<bool>{true});
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->nameEdit->text(), "kept");
-    EXPECT_EQ(dialog->casNumberEdit->text(), "1-2-3");
-    EXPECT_EQ(dialog->peakTable->rowCount(), 2);
-    EXPECT_TRUE(dialog->buttonBox->button(QDialogButtonBox::Ok)->isEnabled());
+    EXPECT_EQ(AddToBaseDialogProbe::nameEdit(*dialog)->text(), "kept");
+    EXPECT_EQ(AddToBaseDialogProbe::casNumberEdit(*dialog)->text(), "1-2-3");
+    EXPECT_EQ(AddToBaseDialogProbe::peakTable(*dialog)->rowCount(), 2);
+    EXPECT_TRUE(AddToBaseDialogProbe::buttonBox(*dialog)->button(QDialogButtonBox::Ok)->isEnabled());
     // The browser is asked all the same.
     EXPECT_EQ(host.browserSearches, 1);
 }
@@ -711,8 +712,8 @@ TEST_F(AddToBaseDialogTest, TheNetworkLibraryGetsTheUploadForm)
                                                  QJsonObject{{"id", 5}, {"name", u("有机物")}}}));
     host.averaging = 8;
     open(false, gaussians(300, {40, 120}), "cloud entry");
-    ASSERT_EQ(dialog->categoryCombo->count(), 2);
-    dialog->categoryCombo->setCurrentIndex(1);
+    ASSERT_EQ(AddToBaseDialogProbe::categoryCombo(*dialog)->count(), 2);
+    AddToBaseDialogProbe::categoryCombo(*dialog)->setCurrentIndex(1);
     server.answer("/api/uploadspectradatainfo", QJsonObject{{"resultCode", 1}});
     server.clearRequests();
     pressOk();
@@ -739,10 +740,10 @@ TEST_F(AddToBaseDialogTest, TheNetworkLibraryGetsTheUploadForm)
 
     // "是" and the texts.
     open(false, gaussians(300, {}), "cloud entry 2");
-    dialog->flammableCombo->setCurrentIndex(1);
-    dialog->photobleachingCombo->setCurrentIndex(1);
-    dialog->testConditionEdit->setText(u("常温"));
-    dialog->ramanPropertyEdit->setText(u("弱荧光"));
+    AddToBaseDialogProbe::flammableCombo(*dialog)->setCurrentIndex(1);
+    AddToBaseDialogProbe::photobleachingCombo(*dialog)->setCurrentIndex(1);
+    AddToBaseDialogProbe::testConditionEdit(*dialog)->setText(u("常温"));
+    AddToBaseDialogProbe::ramanPropertyEdit(*dialog)->setText(u("弱荧光"));
     server.clearRequests();
     pressOk();
     uploads = server.requestsTo("/api/uploadspectradatainfo");
@@ -775,7 +776,7 @@ TEST_F(AddToBaseDialogTest, OkWaitsDisabledWhileTheUploadIsUnderWay)
     int clicksTaken = -1;
     bool enabledDuring = true;
     QTimer::singleShot(0, [&] {
-        QPushButton *ok = dialog->buttonBox->button(QDialogButtonBox::Ok);
+        QPushButton *ok = AddToBaseDialogProbe::buttonBox(*dialog)->button(QDialogButtonBox::Ok);
         enabledDuring = ok->isEnabled();
         // A second click during the wait reaches nothing.
         ok->click();
@@ -786,7 +787,7 @@ TEST_F(AddToBaseDialogTest, OkWaitsDisabledWhileTheUploadIsUnderWay)
     EXPECT_LE(clicksTaken, 1);
     EXPECT_EQ(lastPrompt(), u("添加数据/数据库添加失败"));
     EXPECT_EQ(server.requestsTo("/api/uploadspectradatainfo").size(), 1);
-    EXPECT_TRUE(dialog->buttonBox->button(QDialogButtonBox::Ok)->isEnabled());
+    EXPECT_TRUE(AddToBaseDialogProbe::buttonBox(*dialog)->button(QDialogButtonBox::Ok)->isEnabled());
 }
 
 TEST_F(AddToBaseDialogTest, TheCategoryEditorRunsModallyAndItsCategoriesAppear)
@@ -799,13 +800,13 @@ TEST_F(AddToBaseDialogTest, TheCategoryEditorRunsModallyAndItsCategoriesAppear)
         editor->nameEdit->setText("from the editor");
         editor->addButton->click();
     };
-    const int before = dialog->categoryCombo->count();
-    dialog->newCategoryButton->click();
+    const int before = AddToBaseDialogProbe::categoryCombo(*dialog)->count();
+    AddToBaseDialogProbe::newCategoryButton(*dialog)->click();
     ASSERT_EQ(watch.prompts.size(), 1);
     EXPECT_EQ(watch.prompts[0].kind, "dialog");
     EXPECT_TRUE(modal);
-    EXPECT_EQ(dialog->categoryCombo->count(), before + 1);
-    EXPECT_TRUE(dialog->categoryCombo->findText("from the editor") >= 0);
+    EXPECT_EQ(AddToBaseDialogProbe::categoryCombo(*dialog)->count(), before + 1);
+    EXPECT_TRUE(AddToBaseDialogProbe::categoryCombo(*dialog)->findText("from the editor") >= 0);
     // The editor, never shown, goes.
     EXPECT_TRUE(TestSupport::waitFor([] { return TestSupport::liveWidgets<AddCategoryDialog>().isEmpty(); }));
 }

@@ -2,6 +2,7 @@
 // struct) and over the fake library server; boxes through the scripted prompter, toasts read back
 // as live widgets, the plot offscreen.
 #include "library/DbManager.h"
+#include "ModifyBaseDialogProbe.h"
 #include "library/DbSQLiteHelper.h"
 #include "FakeLibraryServer.h"
 #include "LibraryTestSupport.h"
@@ -95,8 +96,8 @@ protected:
     QStringList column(int c) const
     {
         QStringList texts;
-        for (int r = 0; r < dialog->peakTable->rowCount(); ++r) {
-            const QTableWidgetItem *item = dialog->peakTable->item(r, c);
+        for (int r = 0; r < ModifyBaseDialogProbe::peakTable(*dialog)->rowCount(); ++r) {
+            const QTableWidgetItem *item = ModifyBaseDialogProbe::peakTable(*dialog)->item(r, c);
             texts << (item ? item->text() : QString());
         }
         return texts;
@@ -104,7 +105,7 @@ protected:
     void pressModify()
     {
         dropToasts();
-        dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+        ModifyBaseDialogProbe::buttonBox(*dialog)->button(QDialogButtonBox::Ok)->click();
     }
 
     std::unique_ptr<ModifyBaseDialog> dialog;
@@ -116,19 +117,19 @@ TEST_F(RecordEditorTest, BuiltAsTheEditingForm)
 {
     open(browserRow(store({})));
     EXPECT_EQ(dialog->size(), QSize(1300, 800));
-    EXPECT_EQ(dialog->plot->minimumHeight(), 120);
-    EXPECT_EQ(dialog->peakTable->objectName(), "mPeakTableWidget");
+    EXPECT_EQ(ModifyBaseDialogProbe::plot(*dialog)->minimumHeight(), 120);
+    EXPECT_EQ(ModifyBaseDialogProbe::peakTable(*dialog)->objectName(), "mPeakTableWidget");
     QStringList headers;
-    for (int c = 0; c < dialog->peakTable->columnCount(); ++c)
-        headers << dialog->peakTable->horizontalHeaderItem(c)->text();
+    for (int c = 0; c < ModifyBaseDialogProbe::peakTable(*dialog)->columnCount(); ++c)
+        headers << ModifyBaseDialogProbe::peakTable(*dialog)->horizontalHeaderItem(c)->text();
     EXPECT_EQ(headers, (QStringList{editorText("峰位置"), editorText("峰强"), editorText("权重")}));
-    EXPECT_EQ(dialog->peakTable->editTriggers(), QAbstractItemView::NoEditTriggers);
-    EXPECT_EQ(dialog->peakTable->selectionBehavior(), QAbstractItemView::SelectRows);
-    EXPECT_EQ(dialog->snrEdit->text(), "1000");
-    EXPECT_EQ(dialog->detectButton->text(), editorText("谱峰检测"));
-    EXPECT_EQ(dialog->deleteButton->text(), editorText("删除谱峰"));
-    EXPECT_EQ(dialog->buttonBox->button(QDialogButtonBox::Ok)->text(), editorText("修改"));
-    EXPECT_EQ(dialog->buttonBox->button(QDialogButtonBox::Cancel)->text(), editorText("取消"));
+    EXPECT_EQ(ModifyBaseDialogProbe::peakTable(*dialog)->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(ModifyBaseDialogProbe::peakTable(*dialog)->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(ModifyBaseDialogProbe::snrEdit(*dialog)->text(), "1000");
+    EXPECT_EQ(ModifyBaseDialogProbe::detectButton(*dialog)->text(), editorText("谱峰检测"));
+    EXPECT_EQ(ModifyBaseDialogProbe::deleteButton(*dialog)->text(), editorText("删除谱峰"));
+    EXPECT_EQ(ModifyBaseDialogProbe::buttonBox(*dialog)->button(QDialogButtonBox::Ok)->text(), editorText("修改"));
+    EXPECT_EQ(ModifyBaseDialogProbe::buttonBox(*dialog)->button(QDialogButtonBox::Cancel)->text(), editorText("取消"));
     QStringList labels;
     for (QLabel *label : dialog->findChildren<QLabel *>())
         labels << label->text();
@@ -139,13 +140,13 @@ TEST_F(RecordEditorTest, BuiltAsTheEditingForm)
     auto *grid = dialog->findChild<QGridLayout *>();
     ASSERT_NE(grid, nullptr);
     int row = -1, col = -1, rowSpan = 0, colSpan = 0;
-    grid->getItemPosition(grid->indexOf(dialog->remarkEdit), &row, &col, &rowSpan, &colSpan);
+    grid->getItemPosition(grid->indexOf(ModifyBaseDialogProbe::remarkEdit(*dialog)), &row, &col, &rowSpan, &colSpan);
     EXPECT_EQ(row, 5);
     EXPECT_EQ(col, 1);
     EXPECT_EQ(colSpan, 3);
     QStringList categories;
-    for (int i = 0; i < dialog->categoryCombo->count(); ++i)
-        categories << dialog->categoryCombo->itemText(i);
+    for (int i = 0; i < ModifyBaseDialogProbe::categoryCombo(*dialog)->count(); ++i)
+        categories << ModifyBaseDialogProbe::categoryCombo(*dialog)->itemText(i);
     EXPECT_EQ(categories, library->getCategoryNames());
 }
 
@@ -166,24 +167,24 @@ TEST_F(RecordEditorTest, LoadsFieldsCategoryCurvesAndPeaks)
     QVariantMap row = browserRow(id);
     ASSERT_EQ(row.value("catename").toString(), "twice");
     open(row);
-    EXPECT_EQ(dialog->nameEdit->text(), "Aspirin");
-    EXPECT_EQ(dialog->chemicalNameEdit->text(), "acetylsalicylic acid");
-    EXPECT_EQ(dialog->casNumberEdit->text(), "50-78-2");
-    EXPECT_EQ(dialog->inchiKeyEdit->text(), "BSYNRYMUTXBXSQ-UHFFFAOYSA-N");
-    EXPECT_EQ(dialog->remarkEdit->text(), "tablet");
-    EXPECT_EQ(dialog->providerEdit->text(), "lab");
-    EXPECT_EQ(dialog->weightEdit->text(), "180.16");
-    EXPECT_EQ(dialog->integrationTimeEdit->text(), "200");
-    EXPECT_EQ(dialog->laserLevelEdit->text(), "350");
-    EXPECT_EQ(dialog->formulaEdit->text(), "C9H8O4");
-    EXPECT_EQ(dialog->categoryCombo->currentIndex(), dialog->categoryCombo->count() - 1);
-    EXPECT_EQ(library->getCategoryIds().value(dialog->categoryCombo->currentIndex()), 8);
+    EXPECT_EQ(ModifyBaseDialogProbe::nameEdit(*dialog)->text(), "Aspirin");
+    EXPECT_EQ(ModifyBaseDialogProbe::chemicalNameEdit(*dialog)->text(), "acetylsalicylic acid");
+    EXPECT_EQ(ModifyBaseDialogProbe::casNumberEdit(*dialog)->text(), "50-78-2");
+    EXPECT_EQ(ModifyBaseDialogProbe::inchiKeyEdit(*dialog)->text(), "BSYNRYMUTXBXSQ-UHFFFAOYSA-N");
+    EXPECT_EQ(ModifyBaseDialogProbe::remarkEdit(*dialog)->text(), "tablet");
+    EXPECT_EQ(ModifyBaseDialogProbe::providerEdit(*dialog)->text(), "lab");
+    EXPECT_EQ(ModifyBaseDialogProbe::weightEdit(*dialog)->text(), "180.16");
+    EXPECT_EQ(ModifyBaseDialogProbe::integrationTimeEdit(*dialog)->text(), "200");
+    EXPECT_EQ(ModifyBaseDialogProbe::laserLevelEdit(*dialog)->text(), "350");
+    EXPECT_EQ(ModifyBaseDialogProbe::formulaEdit(*dialog)->text(), "C9H8O4");
+    EXPECT_EQ(ModifyBaseDialogProbe::categoryCombo(*dialog)->currentIndex(), ModifyBaseDialogProbe::categoryCombo(*dialog)->count() - 1);
+    EXPECT_EQ(library->getCategoryIds().value(ModifyBaseDialogProbe::categoryCombo(*dialog)->currentIndex()), 8);
 
-    ASSERT_EQ(dialog->peakTable->rowCount(), 5);
+    ASSERT_EQ(ModifyBaseDialogProbe::peakTable(*dialog)->rowCount(), 5);
     EXPECT_EQ(column(0), (QStringList{"300.5", "450.25", "601", "822.125", "1001"}));
     EXPECT_EQ(column(1), (QStringList{"11.5", "22.25", "33", "44.125", "55"}));
     EXPECT_EQ(column(2), QStringList(QVector<QString>(5).toList()));
-    const QTableWidgetItem *cell = dialog->peakTable->item(3, 0);
+    const QTableWidgetItem *cell = ModifyBaseDialogProbe::peakTable(*dialog)->item(3, 0);
     EXPECT_EQ(cell->font().family(), "Tahoma");
     EXPECT_EQ(cell->font().pointSize(), 9);
     EXPECT_EQ(cell->textAlignment(), int(Qt::AlignCenter));
@@ -191,10 +192,10 @@ TEST_F(RecordEditorTest, LoadsFieldsCategoryCurvesAndPeaks)
 
     // The processed curve in blue, the raw one (x 100 … 107 nm at 785 nm: far below 200 cm⁻¹,
     // so no grid) absent.
-    ASSERT_EQ(dialog->plot->graphCount(), 1);
-    EXPECT_EQ(dialog->plot->graph(0)->name(), "Aspirin");
-    EXPECT_EQ(dialog->plot->graph(0)->pen().color(), QColor(Qt::blue));
-    EXPECT_EQ(dialog->plot->graph(0)->dataCount(), 8);
+    ASSERT_EQ(ModifyBaseDialogProbe::plot(*dialog)->graphCount(), 1);
+    EXPECT_EQ(ModifyBaseDialogProbe::plot(*dialog)->graph(0)->name(), "Aspirin");
+    EXPECT_EQ(ModifyBaseDialogProbe::plot(*dialog)->graph(0)->pen().color(), QColor(Qt::blue));
+    EXPECT_EQ(ModifyBaseDialogProbe::plot(*dialog)->graph(0)->dataCount(), 8);
 }
 
 TEST_F(RecordEditorTest, TheRawCurveIsDrawnOnWholeShiftsInRed)
@@ -219,8 +220,8 @@ TEST_F(RecordEditorTest, TheRawCurveIsDrawnOnWholeShiftsInRed)
     r["prewavelength"] = LibraryTestSupport::doubles(shifts);
     r["preintensity"] = LibraryTestSupport::doubles(processed);
     open(r);
-    ASSERT_EQ(dialog->plot->graphCount(), 2);
-    QCPGraph *red = dialog->plot->graph(1);
+    ASSERT_EQ(ModifyBaseDialogProbe::plot(*dialog)->graphCount(), 2);
+    QCPGraph *red = ModifyBaseDialogProbe::plot(*dialog)->graph(1);
     EXPECT_EQ(red->name(), editorText("原始数据") + "curve");
     EXPECT_EQ(red->pen().color(), QColor(Qt::red));
     // The raw grid runs 200 … 1410; the red curve as far as the processed axis reaches.
@@ -248,7 +249,7 @@ TEST_F(RecordEditorTest, CountsAreTrustedOnlyUpToTheBytes)
     EXPECT_EQ(dialog->edit().preWavelength.size(), 12);
     EXPECT_EQ(dialog->edit().orgWavelength.size(), 2);
     EXPECT_TRUE(dialog->edit().orgIntensity.isEmpty());
-    EXPECT_EQ(dialog->peakTable->rowCount(), 2);
+    EXPECT_EQ(ModifyBaseDialogProbe::peakTable(*dialog)->rowCount(), 2);
     EXPECT_EQ(dialog->peakIndices(), QVector<int>{4});
     // A negative count reads nothing.
     EXPECT_TRUE(LibraryRecordEdit::readDoubles(LibraryTestSupport::doubles({1, 2}), -5).isEmpty());
@@ -258,11 +259,11 @@ TEST_F(RecordEditorTest, EditedFieldsLandInTheirColumns)
 {
     const int id = store({{"name", "before"}});
     open(browserRow(id));
-    dialog->nameEdit->setText("after");
-    dialog->chemicalNameEdit->setText(editorText("乙酰水杨酸"));
-    dialog->casNumberEdit->setText("50-78-2");
-    dialog->inchiKeyEdit->setText("KEY-1");
-    dialog->remarkEdit->setText("edited remark");
+    ModifyBaseDialogProbe::nameEdit(*dialog)->setText("after");
+    ModifyBaseDialogProbe::chemicalNameEdit(*dialog)->setText(editorText("乙酰水杨酸"));
+    ModifyBaseDialogProbe::casNumberEdit(*dialog)->setText("50-78-2");
+    ModifyBaseDialogProbe::inchiKeyEdit(*dialog)->setText("KEY-1");
+    ModifyBaseDialogProbe::remarkEdit(*dialog)->setText("edited remark");
     pressModify();
     EXPECT_EQ(toasts(), QStringList{editorText("修改成功")});
     EXPECT_EQ(cli(QString("select name || '|' || iupacname || '|' || casno || '|' || inchikey || '|' || comment "
@@ -283,8 +284,8 @@ TEST_F(RecordEditorTest, ANameEditKeepsWhatTheBrowserRowLacked)
     for (const char *key : {"iupacname", "inchikey", "provider", "weight", "comment"})
         ASSERT_FALSE(row.contains(key)) << key;
     open(row);
-    EXPECT_EQ(dialog->providerEdit->text(), "stored provider");
-    dialog->nameEdit->setText("renamed");
+    EXPECT_EQ(ModifyBaseDialogProbe::providerEdit(*dialog)->text(), "stored provider");
+    ModifyBaseDialogProbe::nameEdit(*dialog)->setText("renamed");
     pressModify();
     EXPECT_EQ(cli(QString("select name || '|' || iupacname || '|' || inchikey || '|' || provider || '|' || weight || "
                           "'|' || comment || '|' || casno from spectra where id = %1;").arg(id)),
@@ -295,13 +296,13 @@ TEST_F(RecordEditorTest, EmptyNumbersStoreAndShowZero)
 {
     const int id = store({{"weight", 12.0}, {"intgrtime", 100}, {"laserlevel", 300}});
     open(browserRow(id));
-    dialog->weightEdit->clear();
-    dialog->integrationTimeEdit->clear();
-    dialog->laserLevelEdit->clear();
+    ModifyBaseDialogProbe::weightEdit(*dialog)->clear();
+    ModifyBaseDialogProbe::integrationTimeEdit(*dialog)->clear();
+    ModifyBaseDialogProbe::laserLevelEdit(*dialog)->clear();
     pressModify();
-    EXPECT_EQ(dialog->weightEdit->text(), "0");
-    EXPECT_EQ(dialog->integrationTimeEdit->text(), "0");
-    EXPECT_EQ(dialog->laserLevelEdit->text(), "0");
+    EXPECT_EQ(ModifyBaseDialogProbe::weightEdit(*dialog)->text(), "0");
+    EXPECT_EQ(ModifyBaseDialogProbe::integrationTimeEdit(*dialog)->text(), "0");
+    EXPECT_EQ(ModifyBaseDialogProbe::laserLevelEdit(*dialog)->text(), "0");
     EXPECT_EQ(cli(QString("select weight = 0 and intgrtime = 0 and laserlevel = 0 from spectra where id = %1;").arg(id)), "1");
 }
 
@@ -311,7 +312,7 @@ TEST_F(RecordEditorTest, TheCategoryIdFollowsTheComboIndex)
     open(browserRow(id));
     // Ids in ascending order: -1, 0, 1, …; the second entry is category 0.
     ASSERT_EQ(library->getCategoryIds().mid(0, 2), (QList<int>{-1, 0}));
-    dialog->categoryCombo->setCurrentIndex(1);
+    ModifyBaseDialogProbe::categoryCombo(*dialog)->setCurrentIndex(1);
     pressModify();
     EXPECT_EQ(cli(QString("select cateid from spectra where id = %1;").arg(id)), "0");
 }
@@ -320,17 +321,17 @@ TEST_F(RecordEditorTest, DeletedPeakRowsLeaveTheRestInOrder)
 {
     const int id = store({}, sixPeaks());
     open(browserRow(id));
-    ASSERT_EQ(dialog->peakTable->rowCount(), 6);
+    ASSERT_EQ(ModifyBaseDialogProbe::peakTable(*dialog)->rowCount(), 6);
     // Rows 2 and 4 (counting from 1).
-    dialog->peakTable->setSelectionMode(QAbstractItemView::MultiSelection);
-    dialog->peakTable->selectRow(1);
-    dialog->peakTable->selectRow(3);
+    ModifyBaseDialogProbe::peakTable(*dialog)->setSelectionMode(QAbstractItemView::MultiSelection);
+    ModifyBaseDialogProbe::peakTable(*dialog)->selectRow(1);
+    ModifyBaseDialogProbe::peakTable(*dialog)->selectRow(3);
     prompter.buttonAnswers = {QMessageBox::Yes};
-    dialog->deleteButton->click();
+    ModifyBaseDialogProbe::deleteButton(*dialog)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, editorText("确认"));
     EXPECT_EQ(prompter.prompts[0].text, editorText("是否确认删除当前数据，重新检测即可恢复"));
-    EXPECT_EQ(dialog->peakTable->rowCount(), 4);
+    EXPECT_EQ(ModifyBaseDialogProbe::peakTable(*dialog)->rowCount(), 4);
     EXPECT_EQ(dialog->peakIndices(), (QVector<int>{100, 401, 801, 1300}));
     pressModify();
     const QString blobs = cli(QString("select hex(peakshift) || '|' || hex(peakintensity) || '|' || hex(peakrshitidx) "
@@ -348,17 +349,17 @@ TEST_F(RecordEditorTest, DeletedPeakRowsLeaveTheRestInOrder)
 TEST_F(RecordEditorTest, ARefusedDeletionChangesNothing)
 {
     open(browserRow(store({}, sixPeaks())));
-    dialog->peakTable->selectRow(2);
+    ModifyBaseDialogProbe::peakTable(*dialog)->selectRow(2);
     prompter.buttonAnswers = {QMessageBox::No};
-    dialog->deleteButton->click();
-    EXPECT_EQ(dialog->peakTable->rowCount(), 6);
+    ModifyBaseDialogProbe::deleteButton(*dialog)->click();
+    EXPECT_EQ(ModifyBaseDialogProbe::peakTable(*dialog)->rowCount(), 6);
     EXPECT_EQ(dialog->peakIndices().size(), 6);
 }
 
 TEST_F(RecordEditorTest, KeysOtherThanDeleteAreDropped)
 {
     open(browserRow(store({}, sixPeaks())));
-    dialog->peakTable->clearSelection();
+    ModifyBaseDialogProbe::peakTable(*dialog)->clearSelection();
     dropToasts();
     QTest::keyClick(dialog.get(), Qt::Key_Delete);
     EXPECT_EQ(toasts(), QStringList{editorText("未选择谱峰数据")});
@@ -372,10 +373,10 @@ TEST_F(RecordEditorTest, KeysOtherThanDeleteAreDropped)
     EXPECT_TRUE(toasts().isEmpty());
     EXPECT_EQ(cli(".dump"), before);
     // Delete with a selected row asks.
-    dialog->peakTable->selectRow(0);
+    ModifyBaseDialogProbe::peakTable(*dialog)->selectRow(0);
     prompter.buttonAnswers = {QMessageBox::Yes};
     QTest::keyClick(dialog.get(), Qt::Key_Delete);
-    EXPECT_EQ(dialog->peakTable->rowCount(), 5);
+    EXPECT_EQ(ModifyBaseDialogProbe::peakTable(*dialog)->rowCount(), 5);
 }
 
 TEST_F(RecordEditorTest, DetectionFillsTheTableWithRidgeStrengths)
@@ -398,37 +399,37 @@ TEST_F(RecordEditorTest, DetectionFillsTheTableWithRidgeStrengths)
     r["orgwavelength"] = LibraryTestSupport::doubles({1.0, 2.0});
     r["orgintensity"] = LibraryTestSupport::doubles({-100.0, 5000.0});
     open(r);
-    dialog->snrEdit->setText("1");
-    dialog->detectButton->click();
+    ModifyBaseDialogProbe::snrEdit(*dialog)->setText("1");
+    ModifyBaseDialogProbe::detectButton(*dialog)->click();
     QVector<int> widths;
     for (int w = 1; w < 30; ++w)
         widths << w;
     const SnrPeaks expected = detectPeaksWithSnr(y, widths, 1.0);
     ASSERT_FALSE(expected.indices.isEmpty());
-    ASSERT_EQ(dialog->peakTable->rowCount(), expected.indices.size());
+    ASSERT_EQ(ModifyBaseDialogProbe::peakTable(*dialog)->rowCount(), expected.indices.size());
     for (int row = 0; row < expected.indices.size(); ++row) {
         const int index = expected.indices[row];
-        EXPECT_EQ(dialog->peakTable->item(row, 0)->text(), QString::number(x[index], 'g', 6));
-        EXPECT_EQ(dialog->peakTable->item(row, 1)->text(), QString::number(y[index], 'g', 6));
-        EXPECT_EQ(dialog->peakTable->item(row, 2)->text(), QString::number(expected.ratios[row], 'g', 6));
+        EXPECT_EQ(ModifyBaseDialogProbe::peakTable(*dialog)->item(row, 0)->text(), QString::number(x[index], 'g', 6));
+        EXPECT_EQ(ModifyBaseDialogProbe::peakTable(*dialog)->item(row, 1)->text(), QString::number(y[index], 'g', 6));
+        EXPECT_EQ(ModifyBaseDialogProbe::peakTable(*dialog)->item(row, 2)->text(), QString::number(expected.ratios[row], 'g', 6));
     }
     EXPECT_EQ(dialog->peakIndices(), expected.indices);
     // A label and an arrow per peak; the y range over both spectra, -8 % and +15 % of the span.
-    EXPECT_EQ(dialog->plot->itemCount(), 2 * expected.indices.size());
+    EXPECT_EQ(ModifyBaseDialogProbe::plot(*dialog)->itemCount(), 2 * expected.indices.size());
     const double lo = -100.0, hi = 5000.0;
-    EXPECT_DOUBLE_EQ(dialog->plot->yAxis->range().lower, lo - 0.08 * (hi - lo));
-    EXPECT_DOUBLE_EQ(dialog->plot->yAxis->range().upper, hi + 0.15 * (hi - lo));
+    EXPECT_DOUBLE_EQ(ModifyBaseDialogProbe::plot(*dialog)->yAxis->range().lower, lo - 0.08 * (hi - lo));
+    EXPECT_DOUBLE_EQ(ModifyBaseDialogProbe::plot(*dialog)->yAxis->range().upper, hi + 0.15 * (hi - lo));
 
     // A threshold above every strength: no row; the earlier labels stay.
     const double strongest = *std::max_element(expected.ratios.begin(), expected.ratios.end());
-    dialog->snrEdit->setText(QString::number(strongest * 2.0, 'f', 3));
-    dialog->detectButton->click();
-    EXPECT_EQ(dialog->peakTable->rowCount(), 0);
-    EXPECT_EQ(dialog->plot->itemCount(), 2 * expected.indices.size());
+    ModifyBaseDialogProbe::snrEdit(*dialog)->setText(QString::number(strongest * 2.0, 'f', 3));
+    ModifyBaseDialogProbe::detectButton(*dialog)->click();
+    EXPECT_EQ(ModifyBaseDialogProbe::peakTable(*dialog)->rowCount(), 0);
+    EXPECT_EQ(ModifyBaseDialogProbe::plot(*dialog)->itemCount(), 2 * expected.indices.size());
     // Text that is no number reads as 0: every peak.
-    dialog->snrEdit->setText("many");
-    dialog->detectButton->click();
-    EXPECT_EQ(dialog->peakTable->rowCount(), detectPeaksWithSnr(y, widths, 0.0).indices.size());
+    ModifyBaseDialogProbe::snrEdit(*dialog)->setText("many");
+    ModifyBaseDialogProbe::detectButton(*dialog)->click();
+    EXPECT_EQ(ModifyBaseDialogProbe::peakTable(*dialog)->rowCount(), detectPeaksWithSnr(y, widths, 0.0).indices.size());
 }
 
 TEST_F(RecordEditorTest, TheNetworkLibraryGetsTheServersKeys)
@@ -450,16 +451,16 @@ TEST_F(RecordEditorTest, TheNetworkLibraryGetsTheServersKeys)
     r["prewavelength"] = LibraryTestSupport::doubles({200, 201, 202});
     r["preintensity"] = LibraryTestSupport::doubles({1, 2, 3});
     open(r);
-    EXPECT_EQ(dialog->chemicalNameEdit->text(), "from material");
-    EXPECT_EQ(dialog->casNumberEdit->text(), "9-9-9");
-    EXPECT_EQ(dialog->inchiKeyEdit->text(), "NET-KEY");
-    EXPECT_EQ(dialog->remarkEdit->text(), "net remark");
-    EXPECT_EQ(dialog->categoryCombo->currentIndex(), 1);
+    EXPECT_EQ(ModifyBaseDialogProbe::chemicalNameEdit(*dialog)->text(), "from material");
+    EXPECT_EQ(ModifyBaseDialogProbe::casNumberEdit(*dialog)->text(), "9-9-9");
+    EXPECT_EQ(ModifyBaseDialogProbe::inchiKeyEdit(*dialog)->text(), "NET-KEY");
+    EXPECT_EQ(ModifyBaseDialogProbe::remarkEdit(*dialog)->text(), "net remark");
+    EXPECT_EQ(ModifyBaseDialogProbe::categoryCombo(*dialog)->currentIndex(), 1);
 
-    dialog->chemicalNameEdit->setText("edited chemical");
-    dialog->casNumberEdit->setText("1-1-1");
-    dialog->inchiKeyEdit->setText("EDITED-KEY");
-    dialog->remarkEdit->setText(editorText("改过的备注"));
+    ModifyBaseDialogProbe::chemicalNameEdit(*dialog)->setText("edited chemical");
+    ModifyBaseDialogProbe::casNumberEdit(*dialog)->setText("1-1-1");
+    ModifyBaseDialogProbe::inchiKeyEdit(*dialog)->setText("EDITED-KEY");
+    ModifyBaseDialogProbe::remarkEdit(*dialog)->setText(editorText("改过的备注"));
     server.answer("/api/updatestddata", QJsonObject{{"resultCode", 1}});
     server.clearRequests();
     pressModify();

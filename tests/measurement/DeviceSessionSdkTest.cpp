@@ -2,6 +2,7 @@
 // writes the integration time, its held light sources switch the spectrometer's laser and a USB
 // laser, and its end switches off a laser the operator left on.
 #include "acquisition/CollectThread.h"
+#include "CollectThreadProbe.h"
 #include "app/ConfigManager.h"
 #include "measurement/DeviceSession.h"
 #include "measurement/DeviceSessionHost.h"
@@ -86,7 +87,7 @@ protected:
         session = std::make_unique<DeviceSession>(host, host.drivers);
         // As the device panel does once a scan listed the spectrometer.
         DeviceSessionProbe::thread(*session)->setDeviceKey(host.key);
-        DeviceSessionProbe::thread(*session)->deviceCount.store(1);
+        CollectThreadProbe::deviceCount(*DeviceSessionProbe::thread(*session)).store(1);
     }
     void TearDown() override
     {
@@ -203,7 +204,7 @@ TEST_F(DeviceSessionSdkTest, EndingTheSessionSwitchesAHeldLaserOff)
         host.reports.clear();
         session = std::make_unique<DeviceSession>(host, host.drivers);
         DeviceSessionProbe::thread(*session)->setDeviceKey(host.key);
-        DeviceSessionProbe::thread(*session)->deviceCount.store(1);
+        CollectThreadProbe::deviceCount(*DeviceSessionProbe::thread(*session)).store(1);
     }
 }
 
@@ -278,16 +279,16 @@ TEST_F(DeviceSessionSdkTest, WhatThePanelHandsOnReachesTheThreadItDrives)
     CollectThread &thread = *DeviceSessionProbe::thread(*session);
     EXPECT_TRUE(session->hasThread());
     session->setAveraging(4, 2, 5);
-    EXPECT_EQ(thread.softAverageCount.load(), 4);
+    EXPECT_EQ(CollectThreadProbe::softAverageCount(thread).load(), 4);
     EXPECT_TRUE(sdkCalls("setBoxcar").contains("width=5"));
     session->setFrameInterval(250);
-    EXPECT_EQ(thread.frameIntervalMs.load(), 250u);
+    EXPECT_EQ(CollectThreadProbe::frameIntervalMs(thread).load(), 250u);
     session->setDisplayEveryNFrames(400);
-    EXPECT_EQ(thread.displayEveryNFrames.load(), 400);
+    EXPECT_EQ(CollectThreadProbe::displayEveryNFrames(thread).load(), 400);
     session->setAppendsFrameNumbers(true);
-    EXPECT_TRUE(thread.appendsFrameNumbers.load());
+    EXPECT_TRUE(CollectThreadProbe::appendsFrameNumbers(thread).load());
     session->setSyncMode(SyncFirstMaster);
-    EXPECT_EQ(thread.syncMode.load(), int(SyncFirstMaster));
+    EXPECT_EQ(CollectThreadProbe::syncMode(thread).load(), int(SyncFirstMaster));
     session->setSourceKind(CollectThread::SourceSimulated);
     EXPECT_EQ(session->sourceKind(), int(CollectThread::SourceSimulated));
     session->setSourceKind(CollectThread::SourceSdk);
@@ -295,18 +296,18 @@ TEST_F(DeviceSessionSdkTest, WhatThePanelHandsOnReachesTheThreadItDrives)
     const QVector<QVector<double>> rows{{1.0, 0.5}, {2.0, 0.25}};
     session->setLinearityCorrection(rows, true);
     EXPECT_EQ(thread.getLinearityCoefficients(), rows);
-    EXPECT_TRUE(thread.linearityCorrectionEnabled.load());
+    EXPECT_TRUE(CollectThreadProbe::linearityCorrectionEnabled(thread).load());
     session->setLinearityCorrection({}, false);
     EXPECT_TRUE(thread.getLinearityCoefficients().isEmpty());
-    EXPECT_FALSE(thread.linearityCorrectionEnabled.load());
+    EXPECT_FALSE(CollectThreadProbe::linearityCorrectionEnabled(thread).load());
 
-    thread.frameNumbers[0].store(65535);
-    thread.frameNumbers[1].store(250);
+    CollectThreadProbe::frameNumbers(thread)[0].store(65535);
+    CollectThreadProbe::frameNumbers(thread)[1].store(250);
     EXPECT_EQ(session->frameNumbers(), (std::array<quint16, 2>{{65535, 250}}));
-    thread.lastReadTimeMs.store(12.5);
+    CollectThreadProbe::lastReadTimeMs(thread).store(12.5);
     EXPECT_EQ(session->lastReadTimeMs(), 12.5);
     EXPECT_FALSE(session->superSpeedFinished());
-    thread.superSpeedFinished.store(true);
+    CollectThreadProbe::superSpeedFinished(thread).store(true);
     EXPECT_TRUE(session->superSpeedFinished());
 
     session->takeBackground({7.0, 8.0});
@@ -314,7 +315,7 @@ TEST_F(DeviceSessionSdkTest, WhatThePanelHandsOnReachesTheThreadItDrives)
     EXPECT_EQ(DeviceSessionProbe::fastSave(*session)->background(), QVector<double>({7.0, 8.0}));
 
     session->selectDevice(1, "SECOND");
-    EXPECT_EQ(thread.deviceIndex.load(), 1);
+    EXPECT_EQ(CollectThreadProbe::deviceIndex(thread).load(), 1);
     EXPECT_EQ(thread.getDeviceKey(), QString("SECOND"));
 }
 

@@ -92,14 +92,15 @@ class PipelineModeTableTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (QVector<double> *dark : {&refs.transDark, &refs.reflexDark, &refs.radiaDark, &refs.absorbDark,
-                                      &refs.concDark})
-            *dark = in.ds;
-        for (QVector<double> *whiteDark : {&refs.transWhiteDark, &refs.reflexWhiteDark, &refs.radiaWhiteDark,
-                                           &refs.absorbWhiteDark, &refs.concWhiteDark})
-            *whiteDark = in.dw;
-        for (QVector<double> *white : {&refs.transWhite, &refs.reflexWhite, &refs.absorbWhite, &refs.concWhite})
-            *white = in.w;
+        for (RUNNING_MODE mode : {RUNNING_MODE_TRANSMISSION, RUNNING_MODE_REFLECTION, RUNNING_MODE_RADIOMETRY,
+                                  RUNNING_MODE_ABSORBANCE, RUNNING_MODE_CONCENTRATION}) {
+            ModeReferences &m = refs.references(mode);
+            m.dark = in.ds;
+            m.whiteDark = in.dw;
+            // The radiometry ratio has no white of its own.
+            if (mode != RUNNING_MODE_RADIOMETRY)
+                m.white = in.w;
+        }
         refs.radiaCalibrationX = in.x;
         refs.radiaCalibrationY = in.cal;
         // The references were saved at 1000 µs.
@@ -266,9 +267,12 @@ TEST_F(PipelineModeTableTest, TheColourOfAVisibleFrameMatchesNumpy)
         const double percent = 50.0 + 30.0 * std::sin(0.15 * i);
         s << ds.last() + percent / 100.0 * 2000.0 * (w.last() - dw.last()) / 1000.0;
     }
-    refs.transDark = refs.reflexDark = ds;
-    refs.transWhiteDark = refs.reflexWhiteDark = dw;
-    refs.transWhite = refs.reflexWhite = w;
+    for (RUNNING_MODE mode : {RUNNING_MODE_TRANSMISSION, RUNNING_MODE_REFLECTION}) {
+        ModeReferences &m = refs.references(mode);
+        m.dark = ds;
+        m.whiteDark = dw;
+        m.white = w;
+    }
     ColourSelection selection; // the default observer and illuminant, as the colour panel starts
     selection.setChoices("CIE 1931", "1:D65");
     selection.applyWhitePoint();

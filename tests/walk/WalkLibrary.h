@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/library/AddToBaseDialog.h"
+#include "AddToBaseDialogProbe.h"
 #include "library/DbSQLiteHelper.h"
 
 #include <QByteArray>
@@ -38,10 +39,10 @@ inline QVariantMap threePointSpectrum(const QString &name, int category)
 // record carries the integration time and laser level; where a field holds no number, 100 is typed.
 inline void typeLibraryEntry(AddToBaseDialog *dialog, const QString &name)
 {
-    dialog->nameEdit->setFocus();
-    QTest::keyClick(dialog->nameEdit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(dialog->nameEdit, name);
-    for (QLineEdit *field : {dialog->integrationTimeEdit, dialog->laserLevelEdit}) {
+    AddToBaseDialogProbe::nameEdit(*dialog)->setFocus();
+    QTest::keyClick(AddToBaseDialogProbe::nameEdit(*dialog), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(AddToBaseDialogProbe::nameEdit(*dialog), name);
+    for (QLineEdit *field : {AddToBaseDialogProbe::integrationTimeEdit(*dialog), AddToBaseDialogProbe::laserLevelEdit(*dialog)}) {
         bool number = false;
         field->text().toDouble(&number);
         if (!number || field->text().contains(' ')) {

@@ -602,14 +602,14 @@ void Driver::firstSession()
         single("the dark frame");
         QAction *darkRef = action("signalDarkCollectAct", "保存暗光谱");
         press(darkRef);
-        expect("保存暗光谱", "the transmission dark stored", [&] { return panel()->referenceSpectra().transDark.size() == 2048 && idle() && darkRef->isEnabled(); },
-               [&] { return QString("dark of %1 points; %2").arg(panel()->referenceSpectra().transDark.size()).arg(stateText()); });
+        expect("保存暗光谱", "the transmission dark stored", [&] { return panel()->referenceSpectra().references(RUNNING_MODE_TRANSMISSION).dark.size() == 2048 && idle() && darkRef->isEnabled(); },
+               [&] { return QString("dark of %1 points; %2").arg(panel()->referenceSpectra().references(RUNNING_MODE_TRANSMISSION).dark.size()).arg(stateText()); });
         setTime(50);
         single("the white frame");
         QAction *whiteRef = action("lightCollectAct", "保存明光谱");
         press(whiteRef);
-        expect("保存明光谱", "the transmission white stored", [&] { return panel()->referenceSpectra().transWhite.size() == 2048 && idle() && whiteRef->isEnabled(); },
-               [&] { return QString("white of %1 points; %2").arg(panel()->referenceSpectra().transWhite.size()).arg(stateText()); });
+        expect("保存明光谱", "the transmission white stored", [&] { return panel()->referenceSpectra().references(RUNNING_MODE_TRANSMISSION).white.size() == 2048 && idle() && whiteRef->isEnabled(); },
+               [&] { return QString("white of %1 points; %2").arg(panel()->referenceSpectra().references(RUNNING_MODE_TRANSMISSION).white.size()).arg(stateText()); });
         expectStatus("保存明光谱", "保存明光谱：完成");
         const QVariantList before = panelsOf(window).colorPanel->resultMapCopy().value("4:xyY:").toList();
         single("the sample");

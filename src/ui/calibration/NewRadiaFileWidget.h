@@ -29,6 +29,9 @@ public:
     explicit NewRadiaFileWidget(RadiometryHost *host = nullptr, QWidget *parent = nullptr);
     ~NewRadiaFileWidget() override;
 
+private:
+    // The controls; tests reach them through NewRadiaFileWidgetProbe.
+    friend struct NewRadiaFileWidgetProbe;
     // ---- widgets ----------------------------------------------------------------------------
     QGroupBox *deuteriumGroup = nullptr;          // "标准光源(一)[氘灯]"
     QPushButton *deuteriumBrightButton = nullptr; // "氘灯明光谱"
@@ -49,6 +52,7 @@ public:
     QPushButton *deleteButton = nullptr;          // "删除当前校准文件"
     QPushButton *importButton = nullptr;          // "导入校准文件"
 
+public:
     // ---- state --------------------------------------------------------------------------------
     QVector<double> deuteriumBright, deuteriumDark, tungstenBright, tungstenDark;
     QVector<double> wavelengths;

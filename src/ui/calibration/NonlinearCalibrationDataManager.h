@@ -38,6 +38,9 @@ public:
     enum Column { WavelengthColumn = 0, FirstCoefficientColumn = 1, LastCoefficientColumn = 8,
                   UncorrectedColumn = 9, CorrectedColumn = 10, ColumnCount = 11 };
 
+private:
+    // The controls; tests reach them through NonlinearCalibrationDataManagerProbe.
+    friend struct NonlinearCalibrationDataManagerProbe;
     // ---- widgets ----------------------------------------------------------------------------
     QDoubleSpinBox *splitSpin = nullptr;   // "分割波长nm:"
     QDoubleSpinBox *startSpin = nullptr;   // "起始积分时间ms:"
@@ -64,6 +67,7 @@ public:
     // What the last fit left: the pixels corrected, and those that stay uncorrected and why.
     QLabel *fitSummary = nullptr;
 
+public:
     // The recorded sweeps and the fit.
     NonlinearCalibration data;
 

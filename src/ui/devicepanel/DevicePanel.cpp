@@ -270,7 +270,7 @@ bool DevicePanel::scanDevices()
     modeUi.xenonFlashCountBox->setChecked(false);
     deviceSession->setXenonBoxChecked(false);
     deviceSession->startScan();
-    transWhiteDark.clear();
+    references(RUNNING_MODE_TRANSMISSION).whiteDark.clear();
     return false;
 }
 

@@ -38,6 +38,9 @@ public:
     // The local time the clock button sets the device to (tests fix it).
     void setLocalClock(std::function<QDateTime()> clock) { localClock = std::move(clock); }
 
+private:
+    // The controls; tests reach them through SpectrumAdvancedSettingDialogProbe.
+    friend struct SpectrumAdvancedSettingDialogProbe;
     // Hardware, software, off for each processing mode; the gains from the lowest.
     QRadioButton *autobasingRadios[3] = {};
     QRadioButton *stretchRadios[3] = {};

@@ -889,3 +889,4 @@ void MicroscopeWidget::resetScanButton(const QString &text)
     scanButton->setEnabled(true);
     hosts.view.setDisplayActionsEnabled(true);
 }
+

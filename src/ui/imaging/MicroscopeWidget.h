@@ -96,6 +96,9 @@ public:
     // Tests: the clock a scan's time and a served scan's folder are read from.
     void setClock(std::function<QDateTime()> now) { clock = std::move(now); }
 
+private:
+    // The controls; tests reach them through MicroscopeWidgetProbe.
+    friend struct MicroscopeWidgetProbe;
     QGroupBox *cameraGroup = nullptr;
     QGroupBox *placedCameraGroup = nullptr;
     QGroupBox *scanGroup = nullptr;

@@ -55,6 +55,9 @@ public:
     // The pending detection's timer; 0 when none is due.
     int detectionTimerId() const { return m_timerId; }
 
+private:
+    // The controls; tests reach them through AddToBaseDialogProbe.
+    friend struct AddToBaseDialogProbe;
     QLineEdit *nameEdit = nullptr;
     QLineEdit *chemicalNameEdit = nullptr;
     QLineEdit *casNumberEdit = nullptr;

@@ -34,6 +34,9 @@ public:
     // The spectrum index of each peak row, in row order.
     const QVector<int> &peakIndices() const { return m_peakIndices; }
 
+private:
+    // The controls; tests reach them through ModifyBaseDialogProbe.
+    friend struct ModifyBaseDialogProbe;
     QLineEdit *nameEdit = nullptr;
     QComboBox *categoryCombo = nullptr;
     QLineEdit *chemicalNameEdit = nullptr;

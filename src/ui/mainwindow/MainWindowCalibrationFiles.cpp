@@ -230,8 +230,8 @@ void MainWindow::loadDarkFromDisk()
     const QVector<double> intensities = DarkSpectrumText::parseIntensities(file.readAll());
     if (intensities.isEmpty())
         qWarning() << "dark spectrum file holds no finite spectrum, no dark loaded:" << path;
-    ui.devicePanel->referenceSpectra().transDark = intensities;
-    ui.devicePanel->referenceSpectra().transWhiteDark = intensities;
+    ui.devicePanel->referenceSpectra().references(RUNNING_MODE_TRANSMISSION).dark = intensities;
+    ui.devicePanel->referenceSpectra().references(RUNNING_MODE_TRANSMISSION).whiteDark = intensities;
 }
 
 void MainWindow::standardOffsetFunc()

@@ -221,9 +221,9 @@ void OperatePanel::signalDarkFunc()
     panel->session().setDarkSpectrum(spectrum);
     const int mode = state.chosenRunningMode();
     if (mode == RUNNING_MODE_TRANSMISSION)
-        panel->referenceSpectra().transDark = spectrum;
+        panel->referenceSpectra().references(RUNNING_MODE_TRANSMISSION).dark = spectrum;
     else if (mode == RUNNING_MODE_REFLECTION)
-        panel->referenceSpectra().reflexDark = spectrum;
+        panel->referenceSpectra().references(RUNNING_MODE_REFLECTION).dark = spectrum;
 }
 
 void OperatePanel::importStandardFiles(int kind)
@@ -299,7 +299,7 @@ void OperatePanel::onBlackbodyAdjustBtnClicked()
     Prompter *prompter = Prompter::instance();
     DevicePanel *panel = pages.devicePanel;
     const quint64 integrationUs = ConfigManager::getInstance()->getUsIntegration(panel->selectedDeviceKey());
-    const Result result = build(currentWavelengths(), panel->referenceSpectra().radiaWhite, panel->referenceSpectra().radiaWhiteDark, double(integrationUs),
+    const Result result = build(currentWavelengths(), panel->referenceSpectra().references(RUNNING_MODE_RADIOMETRY).white, panel->referenceSpectra().references(RUNNING_MODE_RADIOMETRY).whiteDark, double(integrationUs),
                                 lampPowerSpin->value(), lampTemperatureSpin->value());
     switch (result.status) {
     case Status::NoBright:

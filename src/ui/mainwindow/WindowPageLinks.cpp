@@ -34,7 +34,7 @@ QList<PanelCsvText::TimedSeries> WindowPageLinks::sequenceSeries(int collectStat
 bool WindowPageLinks::timeSeriesRecording() const
 {
     const TimeSeriesSettingPanel *page = pages.timeSeriesSettingPanel;
-    return page && page->recordSwitch && page->recordSwitch->isChecked() && !page->sampler.channels.isEmpty();
+    return page && page->isRecording();
 }
 
 void WindowPageLinks::appendTimeSeriesSample()

@@ -468,3 +468,8 @@ void TimeSeriesSettingPanel::onExportDataBtnClicked(bool)
                                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
         Prompter::instance()->openUrl(QUrl::fromLocalFile(QFileInfo(chosen).absolutePath()));
 }
+
+bool TimeSeriesSettingPanel::isRecording() const
+{
+    return recordSwitch && recordSwitch->isChecked() && !sampler.channels.isEmpty();
+}

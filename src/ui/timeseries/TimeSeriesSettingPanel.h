@@ -91,6 +91,12 @@ public:
     QVector<QPointer<QCPGraph>> channelGraphs;
     QPointer<QCPGraph> temperatureGraph;
 
+    // The switch "开关" is on and there are channels to sample.
+    bool isRecording() const;
+
+private:
+    // The controls; tests reach them through TimeSeriesSettingPanelProbe.
+    friend struct TimeSeriesSettingPanelProbe;
     QCheckBox *recordSwitch = nullptr;
     QButtonGroup *dataTypeGroup = nullptr;
     QRadioButton *rawRadio = nullptr;

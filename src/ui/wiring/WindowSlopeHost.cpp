@@ -75,7 +75,7 @@ void WindowSlopeHost::setNormalTrigger(bool on)
 void WindowSlopeHost::setConcentrationDark(const QVector<double> &intensities)
 {
     DevicePanel *panel = devicePanel;
-    panel->referenceSpectra().concDark = intensities;
+    panel->referenceSpectra().references(RUNNING_MODE_CONCENTRATION).dark = intensities;
     // The references are the sequence's own acquisitions at the time in force: an earlier
     // reference's time would scale the absorbance against them.
     panel->referenceSpectra().referenceIntegrationUs = panel->integrationTimeInForceUs();
@@ -84,7 +84,7 @@ void WindowSlopeHost::setConcentrationDark(const QVector<double> &intensities)
 void WindowSlopeHost::setConcentrationBright(const QVector<double> &intensities)
 {
     DevicePanel *panel = devicePanel;
-    panel->referenceSpectra().concWhite = intensities;
+    panel->referenceSpectra().references(RUNNING_MODE_CONCENTRATION).white = intensities;
     panel->referenceSpectra().referenceIntegrationUs = panel->integrationTimeInForceUs();
 }
 

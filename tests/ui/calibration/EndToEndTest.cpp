@@ -1,6 +1,7 @@
 // From certified lamps to irradiance: spectrometers measure scripted lamp spectra, a calibration is
 // generated and installed, and a fresh measurement of the lamp then gives back its certified values.
 #include "RadioCalibrationFixture.h"
+#include "NewRadiaFileWidgetProbe.h"
 
 #include "devices/spectrometer/DataSyncManager.h"
 #include "measurement/Irradiance.h"
@@ -230,17 +231,17 @@ TEST_F(EndToEndTest, ASingleLampFileOnOneDeviceGivesBackTheCertifiedLamp)
         return spectrum;
     };
     NewRadiaFileWidget widget(&lampHost);
-    widget.tungstenGroup->setChecked(true);
-    widget.tungstenPathEdit->setText(lampPath);
+    NewRadiaFileWidgetProbe::tungstenGroup(widget)->setChecked(true);
+    NewRadiaFileWidgetProbe::tungstenPathEdit(widget)->setText(lampPath);
     sdk->queueFrames(0, {LampModel::lightFrame(axis, LampModel::tungsten, 6000)});
-    widget.tungstenBrightButton->click();
+    NewRadiaFileWidgetProbe::tungstenBrightButton(widget)->click();
     sdk->queueFrames(0, {LampModel::darkFrame(axis.size())});
-    widget.tungstenDarkButton->click();
+    NewRadiaFileWidgetProbe::tungstenDarkButton(widget)->click();
     prompter.textAnswers << "tungsten A";
-    widget.calibrateButton->click();
+    NewRadiaFileWidgetProbe::calibrateButton(widget)->click();
     ASSERT_EQ(prompter.texts().last(), QString("辐射标准文件已生成！"));
-    widget.calibrationCombo->setCurrentText("tungsten A.txt");
-    widget.importButton->click();
+    NewRadiaFileWidgetProbe::calibrationCombo(widget)->setCurrentText("tungsten A.txt");
+    NewRadiaFileWidgetProbe::importButton(widget)->click();
     ASSERT_EQ(lampHost.panel.radiaCalibrationX.size(), axis.size());
     EXPECT_EQ(lampHost.panel.radiaCalibrationArea, 1.0);
 

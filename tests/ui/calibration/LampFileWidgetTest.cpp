@@ -1,6 +1,7 @@
 // The single-lamp calibration-file widget: segment times, smoothing, the file, the list, the
 // acquisition wait and its countdown, refusals and the import.
 #include "RadioCalibrationFixture.h"
+#include "NewRadiaFileWidgetProbe.h"
 
 #include "app/CalibrationFolders.h"
 #include "devices/spectrometer/DataSyncManager.h"
@@ -186,25 +187,25 @@ TEST_F(LampFileWidgetTest, BuildsItsFormAndRestoresTheLamps)
         own << QString::fromLatin1(meta->method(i).name());
     EXPECT_EQ(own, (QStringList{"CalibrationImported", "importCalibration", "dealCalibration", "Collect", "ImportFile",
                                 "Calibration"}));
-    EXPECT_FALSE(w->deuteriumGroup->isChecked());
-    EXPECT_TRUE(w->tungstenGroup->isChecked());
-    EXPECT_EQ(w->tungstenPathEdit->text(), QString("/data/lamps/W.txt"));
-    EXPECT_EQ(w->deuteriumGroup->title(), QString("标准光源(一)[氘灯]"));
-    EXPECT_EQ(w->tungstenGroup->title(), QString("标准光源(二)[钨灯]"));
-    EXPECT_EQ(w->tungstenStatusLabel->text(), QString("未采集"));
-    EXPECT_EQ(w->statusLabel->text(), QString("当前校准文件未导入"));
-    EXPECT_EQ(w->areaEdit->text(), QString("1"));
-    EXPECT_EQ(w->delaySpin->maximum(), 99);
-    EXPECT_EQ(w->calibrateButton->text(), QString("校准并生成文件"));
+    EXPECT_FALSE(NewRadiaFileWidgetProbe::deuteriumGroup(*w)->isChecked());
+    EXPECT_TRUE(NewRadiaFileWidgetProbe::tungstenGroup(*w)->isChecked());
+    EXPECT_EQ(NewRadiaFileWidgetProbe::tungstenPathEdit(*w)->text(), QString("/data/lamps/W.txt"));
+    EXPECT_EQ(NewRadiaFileWidgetProbe::deuteriumGroup(*w)->title(), QString("标准光源(一)[氘灯]"));
+    EXPECT_EQ(NewRadiaFileWidgetProbe::tungstenGroup(*w)->title(), QString("标准光源(二)[钨灯]"));
+    EXPECT_EQ(NewRadiaFileWidgetProbe::tungstenStatusLabel(*w)->text(), QString("未采集"));
+    EXPECT_EQ(NewRadiaFileWidgetProbe::statusLabel(*w)->text(), QString("当前校准文件未导入"));
+    EXPECT_EQ(NewRadiaFileWidgetProbe::areaEdit(*w)->text(), QString("1"));
+    EXPECT_EQ(NewRadiaFileWidgetProbe::delaySpin(*w)->maximum(), 99);
+    EXPECT_EQ(NewRadiaFileWidgetProbe::calibrateButton(*w)->text(), QString("校准并生成文件"));
 
-    w->deuteriumGroup->setChecked(true);
+    NewRadiaFileWidgetProbe::deuteriumGroup(*w)->setChecked(true);
     bool d = false, t = false;
     store->getDeuteriumTungstenEnable(&d, &t);
     EXPECT_TRUE(d && t);
 
     prompter.pathAnswers << "/data/lamps/D2.txt";
-    w->deuteriumImportButton->click();
-    EXPECT_EQ(w->deuteriumPathEdit->text(), QString("/data/lamps/D2.txt"));
+    NewRadiaFileWidgetProbe::deuteriumImportButton(*w)->click();
+    EXPECT_EQ(NewRadiaFileWidgetProbe::deuteriumPathEdit(*w)->text(), QString("/data/lamps/D2.txt"));
     EXPECT_EQ(store->getDeuteriumPath(), QString("/data/lamps/D2.txt"));
 }
 
@@ -213,8 +214,8 @@ TEST_F(LampFileWidgetTest, RamanModeWithTheLaserOnRefusesToAcquire)
     NewRadiaFileWidget *w = makeWidget();
     lampHost.mode = 1;
     lampHost.laserOff = false;
-    w->tungstenGroup->setChecked(true);
-    w->tungstenBrightButton->click();
+    NewRadiaFileWidgetProbe::tungstenGroup(*w)->setChecked(true);
+    NewRadiaFileWidgetProbe::tungstenBrightButton(*w)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, QString("提示"));
     EXPECT_EQ(prompter.prompts[0].text, QString("拉曼模式请先将激光器调整为关闭模式"));
@@ -225,14 +226,14 @@ TEST_F(LampFileWidgetTest, DarksSwitchTheAutomaticIntegrationOffAndBack)
 {
     store->setAutoIntegralTime(true, 30000);
     NewRadiaFileWidget *w = makeWidget();
-    w->deuteriumGroup->setChecked(true);
+    NewRadiaFileWidgetProbe::deuteriumGroup(*w)->setChecked(true);
     lampHost.acquisition = [] { return QVector<double>{1, 2, 3}; };
-    w->deuteriumDarkButton->click();
+    NewRadiaFileWidgetProbe::deuteriumDarkButton(*w)->click();
     EXPECT_EQ(w->deuteriumDark, (QVector<double>{1, 2, 3}));
     ASSERT_EQ(lampHost.autoIntegration.size(), 2);
     EXPECT_EQ(lampHost.autoIntegration[0], qMakePair(false, 40000u));
     EXPECT_EQ(lampHost.autoIntegration[1], qMakePair(true, 30000u));
-    w->deuteriumBrightButton->click();
+    NewRadiaFileWidgetProbe::deuteriumBrightButton(*w)->click();
     EXPECT_EQ(lampHost.autoIntegration.size(), 2);
     EXPECT_EQ(lampHost.collects, 2);
 }
@@ -241,8 +242,8 @@ TEST_F(LampFileWidgetTest, NoSpectrumEndsTheWaitWithATimeOut)
 {
     FixedWaits::setScale(0.001);
     NewRadiaFileWidget *w = makeWidget();
-    w->tungstenGroup->setChecked(true);
-    w->tungstenDarkButton->click();
+    NewRadiaFileWidgetProbe::tungstenGroup(*w)->setChecked(true);
+    NewRadiaFileWidgetProbe::tungstenDarkButton(*w)->click();
     ASSERT_FALSE(prompter.prompts.isEmpty());
     EXPECT_EQ(prompter.prompts.last().title, QString("失败"));
     EXPECT_EQ(prompter.prompts.last().text, QString("光谱采集超时"));
@@ -255,8 +256,8 @@ TEST_F(LampFileWidgetTest, NoSpectrumEndsTheWaitWithATimeOut)
 TEST_F(LampFileWidgetTest, ADelayedTungstenBrightCountsDownOnAWorkerAndThenAcquires)
 {
     NewRadiaFileWidget *w = makeWidget();
-    w->tungstenGroup->setChecked(true);
-    w->delaySpin->setValue(1);
+    NewRadiaFileWidgetProbe::tungstenGroup(*w)->setChecked(true);
+    NewRadiaFileWidgetProbe::delaySpin(*w)->setValue(1);
     std::atomic<long long> now{0};
     std::atomic<int> seconds{0};
     w->countdown.setClock([&] { return std::chrono::milliseconds(now.load()); }, [&](int ms) {
@@ -267,15 +268,15 @@ TEST_F(LampFileWidgetTest, ADelayedTungstenBrightCountsDownOnAWorkerAndThenAcqui
     QString statusAtCollect = "unset";
     lampHost.acquisition = [&] {
         enabledAtCollect = w->isEnabled();
-        statusAtCollect = w->tungstenStatusLabel->text();
+        statusAtCollect = NewRadiaFileWidgetProbe::tungstenStatusLabel(*w)->text();
         return QVector<double>{5, 6};
     };
-    w->tungstenBrightButton->click();
+    NewRadiaFileWidgetProbe::tungstenBrightButton(*w)->click();
     EXPECT_EQ(seconds.load(), 60);
     EXPECT_TRUE(enabledAtCollect);
     EXPECT_TRUE(statusAtCollect.isEmpty());
     EXPECT_EQ(w->tungstenBright, (QVector<double>{5, 6}));
-    EXPECT_EQ(w->tungstenStatusLabel->text(), QString("采集完成"));
+    EXPECT_EQ(NewRadiaFileWidgetProbe::tungstenStatusLabel(*w)->text(), QString("采集完成"));
     EXPECT_TRUE(w->isEnabled());
 }
 
@@ -285,26 +286,26 @@ TEST_F(LampFileWidgetTest, GenerationRefusalsAreToldInOrder)
     lampHost.devices = QStringList{"A"};
     lampHost.selected = "A";
     lampHost.latestAxis = pixelAxis(4, 400, 1);
-    w->calibrateButton->click();
+    NewRadiaFileWidgetProbe::calibrateButton(*w)->click();
     EXPECT_EQ(prompter.texts().last(), QString("请勾选要校准的光源"));
-    w->deuteriumGroup->setChecked(true);
-    w->tungstenGroup->setChecked(true);
+    NewRadiaFileWidgetProbe::deuteriumGroup(*w)->setChecked(true);
+    NewRadiaFileWidgetProbe::tungstenGroup(*w)->setChecked(true);
     const int asked = prompter.prompts.size();
-    w->calibrateButton->click(); // both lamps: nothing at all
+    NewRadiaFileWidgetProbe::calibrateButton(*w)->click(); // both lamps: nothing at all
     EXPECT_EQ(prompter.prompts.size(), asked);
-    w->tungstenGroup->setChecked(false);
-    w->calibrateButton->click();
+    NewRadiaFileWidgetProbe::tungstenGroup(*w)->setChecked(false);
+    NewRadiaFileWidgetProbe::calibrateButton(*w)->click();
     EXPECT_EQ(prompter.prompts.last().title, QString("提示"));
     EXPECT_EQ(prompter.texts().last(), QString("请先采集氘灯光源"));
-    w->deuteriumGroup->setChecked(false);
-    w->tungstenGroup->setChecked(true);
-    w->calibrateButton->click();
+    NewRadiaFileWidgetProbe::deuteriumGroup(*w)->setChecked(false);
+    NewRadiaFileWidgetProbe::tungstenGroup(*w)->setChecked(true);
+    NewRadiaFileWidgetProbe::calibrateButton(*w)->click();
     EXPECT_EQ(prompter.texts().last(), QString("请先采集钨灯光源"));
 
     // Two devices listed, read in step, but no spliced set.
     store->setSpecParallelMode(SyncSequential);
     lampHost.devices = QStringList{"A", "B"};
-    w->calibrateButton->click();
+    NewRadiaFileWidgetProbe::calibrateButton(*w)->click();
     EXPECT_EQ(prompter.prompts.last().title, QString("警告"));
     EXPECT_EQ(prompter.texts().last(), QString("生成失败,拼接点修改后,请重新测量。"));
 }
@@ -316,12 +317,12 @@ TEST_F(LampFileWidgetTest, MorePixelsInTheRangesThanMeasuredStopTheGeneration)
     NewRadiaFileWidget *w = makeWidget();
     lampHost.devices = QStringList{"A"};
     lampHost.latestAxis = pixelAxis(5, 400, 1);
-    w->tungstenGroup->setChecked(true);
-    w->tungstenPathEdit->setText(lamp);
+    NewRadiaFileWidgetProbe::tungstenGroup(*w)->setChecked(true);
+    NewRadiaFileWidgetProbe::tungstenPathEdit(*w)->setText(lamp);
     w->tungstenBright = {5, 5, 5, 5};
     w->tungstenDark = {1, 1, 1, 1};
     prompter.textAnswers << "never";
-    w->calibrateButton->click();
+    NewRadiaFileWidgetProbe::calibrateButton(*w)->click();
     EXPECT_EQ(prompter.prompts.last().title, QString("警告"));
     EXPECT_EQ(prompter.prompts.last().text, QString("生成失败,拼接点修改后,请重新测量。"));
     EXPECT_EQ(prompter.textAnswers.size(), 1); // no name was asked
@@ -335,12 +336,12 @@ TEST_F(LampFileWidgetTest, AMissingLampFileReplacesNoCalibration)
     lampHost.devices = QStringList{"A"};
     lampHost.selected = "A";
     lampHost.latestAxis = pixelAxis(4, 400, 1);
-    w->tungstenGroup->setChecked(true);
+    NewRadiaFileWidgetProbe::tungstenGroup(*w)->setChecked(true);
     w->tungstenBright = {5, 5, 5, 5};
     w->tungstenDark = {1, 1, 1, 1};
-    w->tungstenPathEdit->setText(lampDir + "/missing.txt");
+    NewRadiaFileWidgetProbe::tungstenPathEdit(*w)->setText(lampDir + "/missing.txt");
     prompter.textAnswers << "FileName";
-    w->calibrateButton->click();
+    NewRadiaFileWidgetProbe::calibrateButton(*w)->click();
     ASSERT_GE(prompter.prompts.size(), 2);
     EXPECT_EQ(prompter.prompts[0].title, QString("警告"));
     EXPECT_EQ(prompter.prompts[0].text, QString("标定文件不存在或路径错误"));
@@ -358,18 +359,18 @@ TEST_F(LampFileWidgetTest, SmoothsOnlyOutsideRamanMode)
     lampHost.selected = "A";
     store->setUsIntegration(1000, "A");
     lampHost.latestAxis = pixelAxis(40, 410, 1);
-    w->tungstenGroup->setChecked(true);
-    w->tungstenPathEdit->setText(lamp);
+    NewRadiaFileWidgetProbe::tungstenGroup(*w)->setChecked(true);
+    NewRadiaFileWidgetProbe::tungstenPathEdit(*w)->setText(lamp);
     w->tungstenDark = QVector<double>(40, 0.0);
     for (int i = 0; i < 40; ++i)
         w->tungstenBright << (i % 2 ? 300.0 : 100.0);
     lampHost.mode = 1;
-    w->calibrateButton->click(); // the name is not given: nothing written
+    NewRadiaFileWidgetProbe::calibrateButton(*w)->click(); // the name is not given: nothing written
     // Raman mode: 10 / (counts / 1000) exactly.
     EXPECT_DOUBLE_EQ(w->coefficients[0], 100.0);
     EXPECT_DOUBLE_EQ(w->coefficients[1], 10000.0 / 300.0);
     lampHost.mode = 31;
-    w->calibrateButton->click();
+    NewRadiaFileWidgetProbe::calibrateButton(*w)->click();
     // Smoothed: the alternation is nearly gone (mean 200 counts).
     EXPECT_NEAR(w->coefficients[20], 50.0, 1.0);
     EXPECT_NEAR(w->coefficients[21], 50.0, 1.0);
@@ -387,42 +388,42 @@ TEST_F(LampFileWidgetTest, WritesListsImportsAndDeletesTheFile)
     store->setSubsectionIntegralState(1, "A");
     store->setMaximumTimeSlice(1000, "A");
     lampHost.latestAxis = {399, 401, 403, 405};
-    w->tungstenGroup->setChecked(true);
-    w->tungstenPathEdit->setText(lamp);
+    NewRadiaFileWidgetProbe::tungstenGroup(*w)->setChecked(true);
+    NewRadiaFileWidgetProbe::tungstenPathEdit(*w)->setText(lamp);
     w->tungstenDark = {100, 100, 100, 100};
     w->tungstenBright = {300, 600, 600, 100};
-    w->areaEdit->setText("12.5");
+    NewRadiaFileWidgetProbe::areaEdit(*w)->setText("12.5");
     prompter.textAnswers << "bad/name" << "lamp,1";
-    w->calibrateButton->click();
+    NewRadiaFileWidgetProbe::calibrateButton(*w)->click();
     EXPECT_TRUE(prompter.texts().contains(QString("名称不合法")));
     EXPECT_EQ(prompter.prompts.last().title, QString("成功"));
     EXPECT_EQ(prompter.prompts.last().text, QString("辐射标准文件已生成！"));
     // rates per µs over 2000000 µs; lamp 10 below, 15 and 25 between, 30 above; last pixel 0 counts -> 0
     const QString file = radiometricCalibrationDir() + "lamp,1.txt";
     EXPECT_EQ(LampModel::readFile(file), QByteArray("#area 12.5\n399\t100000\n401\t60000\n403\t100000\n405\t0\n"));
-    EXPECT_EQ(w->calibrationCombo->currentText(), QString("lamp,1.txt"));
+    EXPECT_EQ(NewRadiaFileWidgetProbe::calibrationCombo(*w)->currentText(), QString("lamp,1.txt"));
 
     // The import hands the whole path over, comma and all.
-    w->importButton->click();
+    NewRadiaFileWidgetProbe::importButton(*w)->click();
     EXPECT_EQ(lampHost.importedFiles, QStringList{file});
-    EXPECT_EQ(w->statusLabel->text(), QString("校准文件导入成功:lamp,1.txt"));
+    EXPECT_EQ(NewRadiaFileWidgetProbe::statusLabel(*w)->text(), QString("校准文件导入成功:lamp,1.txt"));
     EXPECT_EQ(lampHost.panel.radiaCalibrationX, (QVector<double>{399, 401, 403, 405}));
     EXPECT_EQ(lampHost.panel.radiaCalibrationY, (QVector<double>{100000, 60000, 100000, 0}));
     EXPECT_EQ(lampHost.panel.radiaCalibrationArea, 12.5);
     EXPECT_EQ(lampHost.yLabel, QString::fromUtf8("W/m²-sr-nm"));
 
     // Saving under the same name replaces the file.
-    w->areaEdit->setText("2");
+    NewRadiaFileWidgetProbe::areaEdit(*w)->setText("2");
     prompter.textAnswers << "lamp,1";
-    w->calibrateButton->click();
+    NewRadiaFileWidgetProbe::calibrateButton(*w)->click();
     EXPECT_TRUE(LampModel::readFile(file).startsWith("#area 2\n"));
-    EXPECT_EQ(w->calibrationCombo->count(), 1);
+    EXPECT_EQ(NewRadiaFileWidgetProbe::calibrationCombo(*w)->count(), 1);
 
-    w->deleteButton->click();
+    NewRadiaFileWidgetProbe::deleteButton(*w)->click();
     EXPECT_FALSE(QFileInfo::exists(file));
-    EXPECT_EQ(w->calibrationCombo->count(), 0);
-    w->importButton->click();
-    EXPECT_EQ(w->statusLabel->text(), QString("导入失败 原因：未生成校准文件"));
+    EXPECT_EQ(NewRadiaFileWidgetProbe::calibrationCombo(*w)->count(), 0);
+    NewRadiaFileWidgetProbe::importButton(*w)->click();
+    EXPECT_EQ(NewRadiaFileWidgetProbe::statusLabel(*w)->text(), QString("导入失败 原因：未生成校准文件"));
 }
 
 TEST_F(LampFileWidgetTest, UsesTheSplicedSetsRangesAndEachDevicesTime)

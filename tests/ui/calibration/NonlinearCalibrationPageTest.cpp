@@ -1,4 +1,5 @@
 #include "acquisition/CollectThread.h"
+#include "NonlinearCalibrationDataManagerProbe.h"
 #include "app/ConfigManager.h"
 #include "ui/devicepanel/DeviceControlTables.h"
 #include "acquisition/IdleAcquisitionHost.h"
@@ -105,25 +106,25 @@ protected:
 
     void fields(double split, double start, double end, double step, int average = 1)
     {
-        page->splitSpin->setValue(split);
-        page->startSpin->setValue(start);
-        page->endSpin->setValue(end);
-        page->stepSpin->setValue(step);
-        page->averageSpin->setValue(average);
+        NonlinearCalibrationDataManagerProbe::splitSpin(*page)->setValue(split);
+        NonlinearCalibrationDataManagerProbe::startSpin(*page)->setValue(start);
+        NonlinearCalibrationDataManagerProbe::endSpin(*page)->setValue(end);
+        NonlinearCalibrationDataManagerProbe::stepSpin(*page)->setValue(step);
+        NonlinearCalibrationDataManagerProbe::averageSpin(*page)->setValue(average);
     }
 
     // Both lamps, split at 450 nm, 4 … 200 ms by 4 ms.
     void sweepBoth()
     {
         fields(450, 4, 200, 4);
-        page->deuteriumButton->click();
+        NonlinearCalibrationDataManagerProbe::deuteriumButton(*page)->click();
         sdk->setPeaks(0, tungstenLamp());
-        page->tungstenButton->click();
+        NonlinearCalibrationDataManagerProbe::tungstenButton(*page)->click();
     }
 
     QString cell(int row, int column) const
     {
-        const QTableWidgetItem *item = page->coefficientTable->item(row, column);
+        const QTableWidgetItem *item = NonlinearCalibrationDataManagerProbe::coefficientTable(*page)->item(row, column);
         return item ? item->text() : QStringLiteral("<none>");
     }
 
@@ -139,11 +140,11 @@ protected:
     // Opens the context menu over a cell and answers it.
     void menuAt(int row, int column, const QStringList &answers)
     {
-        QTableWidgetItem *item = page->coefficientTable->item(row, column);
+        QTableWidgetItem *item = NonlinearCalibrationDataManagerProbe::coefficientTable(*page)->item(row, column);
         ASSERT_NE(item, nullptr);
-        page->coefficientTable->scrollToItem(item);
+        NonlinearCalibrationDataManagerProbe::coefficientTable(*page)->scrollToItem(item);
         prompter.menuAnswers = answers;
-        page->ondataCablibContextMenuRequested(page->coefficientTable->visualItemRect(item).center());
+        page->ondataCablibContextMenuRequested(NonlinearCalibrationDataManagerProbe::coefficientTable(*page)->visualItemRect(item).center());
     }
 
     std::unique_ptr<SettingsSandbox> settings;
@@ -163,47 +164,47 @@ TEST_F(NonlinearPageTest, ThePageOffersItsFieldsButtonsTableAndPlots)
             found = found || label->text() == QString::fromUtf8(text);
         EXPECT_TRUE(found) << text;
     }
-    for (QDoubleSpinBox *spin : {page->splitSpin, page->startSpin, page->endSpin, page->stepSpin, page->querySpin}) {
+    for (QDoubleSpinBox *spin : {NonlinearCalibrationDataManagerProbe::splitSpin(*page), NonlinearCalibrationDataManagerProbe::startSpin(*page), NonlinearCalibrationDataManagerProbe::endSpin(*page), NonlinearCalibrationDataManagerProbe::stepSpin(*page), NonlinearCalibrationDataManagerProbe::querySpin(*page)}) {
         EXPECT_EQ(spin->minimum(), 0.0);
         EXPECT_EQ(spin->maximum(), 2147483647.0);
         EXPECT_EQ(spin->decimals(), 2);
     }
-    EXPECT_EQ(page->averageSpin->minimum(), 1);
-    EXPECT_EQ(page->averageSpin->maximum(), 2147483647);
+    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::averageSpin(*page)->minimum(), 1);
+    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::averageSpin(*page)->maximum(), 2147483647);
     const QStringList texts{"采集氘灯光谱数据", "采集钨灯灯光谱数据", "生成校准数据", "保存数据", "验证", "清理数据", "查询"};
     QStringList shown;
-    for (QPushButton *b : {page->deuteriumButton, page->tungstenButton, page->calibrateButton, page->saveButton,
-                           page->verifyButton, page->clearButton, page->queryButton})
+    for (QPushButton *b : {NonlinearCalibrationDataManagerProbe::deuteriumButton(*page), NonlinearCalibrationDataManagerProbe::tungstenButton(*page), NonlinearCalibrationDataManagerProbe::calibrateButton(*page), NonlinearCalibrationDataManagerProbe::saveButton(*page),
+                           NonlinearCalibrationDataManagerProbe::verifyButton(*page), NonlinearCalibrationDataManagerProbe::clearButton(*page), NonlinearCalibrationDataManagerProbe::queryButton(*page)})
         shown << b->text();
     EXPECT_EQ(shown, texts);
-    EXPECT_FALSE(page->verifyButton->isEnabled()) << "verifying needs a fit";
+    EXPECT_FALSE(NonlinearCalibrationDataManagerProbe::verifyButton(*page)->isEnabled()) << "verifying needs a fit";
 
     QStringList headers;
-    for (int c = 0; c < page->coefficientTable->columnCount(); ++c)
-        headers << page->coefficientTable->horizontalHeaderItem(c)->text();
+    for (int c = 0; c < NonlinearCalibrationDataManagerProbe::coefficientTable(*page)->columnCount(); ++c)
+        headers << NonlinearCalibrationDataManagerProbe::coefficientTable(*page)->horizontalHeaderItem(c)->text();
     EXPECT_EQ(headers, (QStringList{"波长", "X^7", "X^6", "X^5", "X^4", "X^3", "X^2", "X^1", "X^0", "原始线性度", "校准后线性度"}));
-    EXPECT_EQ(page->coefficientTable->editTriggers(), QAbstractItemView::NoEditTriggers);
-    EXPECT_EQ(page->coefficientTable->selectionBehavior(), QAbstractItemView::SelectRows);
-    EXPECT_EQ(page->coefficientTable->selectionMode(), QAbstractItemView::SingleSelection);
-    EXPECT_EQ(page->coefficientTable->contextMenuPolicy(), Qt::CustomContextMenu);
+    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::coefficientTable(*page)->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::coefficientTable(*page)->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::coefficientTable(*page)->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::coefficientTable(*page)->contextMenuPolicy(), Qt::CustomContextMenu);
 
-    EXPECT_EQ(page->mainSplitter->orientation(), Qt::Vertical);
-    EXPECT_EQ(page->mainSplitter->widget(0), page->coefficientTable);
-    EXPECT_EQ(page->mainSplitter->widget(1), page->verificationPlot);
-    EXPECT_EQ(page->mainSplitter->widget(2), page->lowerSplitter);
-    EXPECT_EQ(page->lowerSplitter->widget(0), page->linearityPlot);
-    EXPECT_TRUE(page->lowerSplitter->widget(1)->isAncestorOf(page->responsePlot));
-    EXPECT_EQ(page->verificationPlot->xAxis->label(), "Wave");
-    EXPECT_EQ(page->linearityPlot->xAxis->label(), "Wave");
-    EXPECT_EQ(page->responsePlot->xAxis->label(), "Int");
-    EXPECT_TRUE(page->linearityPlot->legend->visible());
-    for (QCustomPlot *plot : {page->verificationPlot, page->linearityPlot, page->responsePlot})
+    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::mainSplitter(*page)->orientation(), Qt::Vertical);
+    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::mainSplitter(*page)->widget(0), NonlinearCalibrationDataManagerProbe::coefficientTable(*page));
+    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::mainSplitter(*page)->widget(1), NonlinearCalibrationDataManagerProbe::verificationPlot(*page));
+    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::mainSplitter(*page)->widget(2), NonlinearCalibrationDataManagerProbe::lowerSplitter(*page));
+    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::lowerSplitter(*page)->widget(0), NonlinearCalibrationDataManagerProbe::linearityPlot(*page));
+    EXPECT_TRUE(NonlinearCalibrationDataManagerProbe::lowerSplitter(*page)->widget(1)->isAncestorOf(NonlinearCalibrationDataManagerProbe::responsePlot(*page)));
+    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::verificationPlot(*page)->xAxis->label(), "Wave");
+    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::linearityPlot(*page)->xAxis->label(), "Wave");
+    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::responsePlot(*page)->xAxis->label(), "Int");
+    EXPECT_TRUE(NonlinearCalibrationDataManagerProbe::linearityPlot(*page)->legend->visible());
+    for (QCustomPlot *plot : {NonlinearCalibrationDataManagerProbe::verificationPlot(*page), NonlinearCalibrationDataManagerProbe::linearityPlot(*page), NonlinearCalibrationDataManagerProbe::responsePlot(*page)})
         EXPECT_EQ(plot->interactions(), QCP::iRangeZoom | QCP::iSelectPlottables | QCP::iSelectAxes | QCP::iSelectLegend);
     std::unique_ptr<QMenu> menu(NonlinearCalibrationDataManager::makeWriteMenu(nullptr));
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions()[0]->text(), "写入设备");
-    EXPECT_EQ(page->spinner->numberOfLines, 12);
-    EXPECT_EQ(page->spinner->color, QColor(81, 4, 71));
+    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::spinner(*page)->numberOfLines, 12);
+    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::spinner(*page)->color, QColor(81, 4, 71));
 }
 
 TEST_F(NonlinearPageTest, UnusableFieldsAreRefusedBeforeTheDeviceIsAsked)
@@ -214,7 +215,7 @@ TEST_F(NonlinearPageTest, UnusableFieldsAreRefusedBeforeTheDeviceIsAsked)
     for (const auto &row : rows) {
         prompter.prompts.clear();
         fields(0, row.start, row.end, row.step);
-        page->deuteriumButton->click();
+        NonlinearCalibrationDataManagerProbe::deuteriumButton(*page)->click();
         EXPECT_EQ(prompter.titles(), QStringList{"警告"});
         EXPECT_EQ(prompter.texts(), QStringList{"未输入数据或 数据输入错误"});
     }
@@ -229,14 +230,14 @@ TEST_F(NonlinearPageTest, TheTabIsDisabledWhileTheSweepRuns)
     QList<bool> spinning;
     page->data.setPause([&](int) {
         enabled << page->isEnabled();
-        spinning << page->spinner->isSpinning();
+        spinning << NonlinearCalibrationDataManagerProbe::spinner(*page)->isSpinning();
     });
     fields(450, 10, 30, 10);
-    page->deuteriumButton->click();
+    NonlinearCalibrationDataManagerProbe::deuteriumButton(*page)->click();
     EXPECT_EQ(enabled, (QList<bool>{false, false, false}));
     EXPECT_EQ(spinning, (QList<bool>{true, true, true}));
     EXPECT_TRUE(page->isEnabled());
-    EXPECT_FALSE(page->spinner->isSpinning());
+    EXPECT_FALSE(NonlinearCalibrationDataManagerProbe::spinner(*page)->isSpinning());
     EXPECT_EQ(prompter.titles(), QStringList{"成功"});
     EXPECT_EQ(prompter.texts(), QStringList{"氘灯数据采集成功"});
 }
@@ -246,7 +247,7 @@ TEST_F(NonlinearPageTest, AFailedReadEndsTheSweepWithAWarningAndKeepsTheRows)
     openDevice();
     fields(450, 10, 50, 10);
     sdk->failNext(0, "getFormattedSpectrum", 11);
-    page->deuteriumButton->click();
+    NonlinearCalibrationDataManagerProbe::deuteriumButton(*page)->click();
     EXPECT_EQ(prompter.titles(), QStringList{"错误！"});
     EXPECT_EQ(prompter.texts(), QStringList{"请重新采集光谱"});
     EXPECT_EQ(page->data.stepIntensities.size(), 5);
@@ -256,9 +257,9 @@ TEST_F(NonlinearPageTest, MessagesWithoutData)
 {
     page->Calibrations();
     page->Verification();
-    page->querySpin->clear();
+    NonlinearCalibrationDataManagerProbe::querySpin(*page)->clear();
     page->checkWaveforData();
-    page->querySpin->setValue(500);
+    NonlinearCalibrationDataManagerProbe::querySpin(*page)->setValue(500);
     page->checkWaveforData();
     page->SaveDataTotxt();
     page->clearDataF();
@@ -280,13 +281,13 @@ TEST_F(NonlinearPageTest, BothLampsFitVerifySaveAndTheCorrectionReadsTheFile)
     const NonlinearCalibration &d = page->data;
     ASSERT_EQ(d.pixelCount, Pixels);
     EXPECT_EQ(d.mergedStepCount, 50);
-    page->calibrateButton->click();
-    ASSERT_EQ(page->coefficientTable->rowCount(), Pixels);
-    EXPECT_TRUE(page->verifyButton->isEnabled());
+    NonlinearCalibrationDataManagerProbe::calibrateButton(*page)->click();
+    ASSERT_EQ(NonlinearCalibrationDataManagerProbe::coefficientTable(*page)->rowCount(), Pixels);
+    EXPECT_TRUE(NonlinearCalibrationDataManagerProbe::verifyButton(*page)->isEnabled());
     EXPECT_EQ(cell(0, 0), "200");
     EXPECT_EQ(cell(3, 8), NonlinearCalibration::number(d.coefficients[3][0]));
     EXPECT_EQ(cell(3, 1), NonlinearCalibration::number(d.coefficients[3][7]));
-    page->verifyButton->click();
+    NonlinearCalibrationDataManagerProbe::verifyButton(*page)->click();
 
     int fitted = 0;
     double lowestUncorrected = 100.0;
@@ -301,17 +302,17 @@ TEST_F(NonlinearPageTest, BothLampsFitVerifySaveAndTheCorrectionReadsTheFile)
     }
     EXPECT_GT(fitted, Pixels / 2);
     EXPECT_LT(lowestUncorrected, 97.0) << "the detector is clearly non-linear";
-    EXPECT_EQ(page->verificationPlot->graphCount(), 2 * 50);
-    EXPECT_EQ(page->linearityPlot->graphCount(), 2);
-    EXPECT_EQ(page->linearityPlot->graph(0)->name(), "校准后");
+    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::verificationPlot(*page)->graphCount(), 2 * 50);
+    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::linearityPlot(*page)->graphCount(), 2);
+    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::linearityPlot(*page)->graph(0)->name(), "校准后");
 
-    page->querySpin->setValue(600);
-    page->queryButton->click();
-    ASSERT_EQ(page->responsePlot->graphCount(), 1);
-    EXPECT_EQ(page->responsePlot->graph(0)->dataCount(), d.pointIntensities[d.nearestPixel(600)].size());
+    NonlinearCalibrationDataManagerProbe::querySpin(*page)->setValue(600);
+    NonlinearCalibrationDataManagerProbe::queryButton(*page)->click();
+    ASSERT_EQ(NonlinearCalibrationDataManagerProbe::responsePlot(*page)->graphCount(), 1);
+    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::responsePlot(*page)->graph(0)->dataCount(), d.pointIntensities[d.nearestPixel(600)].size());
 
     prompter.prompts.clear();
-    page->saveButton->click();
+    NonlinearCalibrationDataManagerProbe::saveButton(*page)->click();
     EXPECT_EQ(prompter.titles(), QStringList{"成功"});
     EXPECT_EQ(prompter.texts(), QStringList{"校准文件已生成！"});
     const QString path = ConfigManager::getInstance()->getDeviceDir(QString()) + "/IntensityCalibration.txt";
@@ -407,15 +408,15 @@ TEST_F(NonlinearPageTest, AfterADeuteriumSweepWithoutSplitNoStepIsVerifiedOrDraw
 {
     openDevice();
     fields(0, 10, 50, 10);
-    page->deuteriumButton->click();
+    NonlinearCalibrationDataManagerProbe::deuteriumButton(*page)->click();
     EXPECT_EQ(page->data.mergedStepCount, -1);
     page->Calibrations();
-    ASSERT_EQ(page->coefficientTable->rowCount(), Pixels);
+    ASSERT_EQ(NonlinearCalibrationDataManagerProbe::coefficientTable(*page)->rowCount(), Pixels);
     EXPECT_EQ(cell(7, 7), "1") << "no fitted rows: the identity";
     EXPECT_EQ(cell(7, 8), "0");
     page->Verification();
     EXPECT_EQ(page->data.integrationTimes.size(), 5);
-    EXPECT_EQ(page->verificationPlot->graphCount(), 0);
+    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::verificationPlot(*page)->graphCount(), 0);
     EXPECT_EQ(cell(7, 10), "100");
 }
 
@@ -438,17 +439,17 @@ TEST_F(NonlinearPageTest, ClearingEmptiesDataTableFieldsAndPlots)
     page->Calibrations();
     page->Verification();
     prompter.prompts.clear();
-    page->clearButton->click();
+    NonlinearCalibrationDataManagerProbe::clearButton(*page)->click();
     EXPECT_TRUE(prompter.prompts.isEmpty()) << "rows existed: no warning";
-    EXPECT_EQ(page->coefficientTable->rowCount(), 0);
+    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::coefficientTable(*page)->rowCount(), 0);
     EXPECT_EQ(page->data.pixelCount, 0);
     EXPECT_EQ(page->data.mergedStepCount, 0);
     EXPECT_TRUE(page->data.stepIntensities.isEmpty());
-    EXPECT_EQ(page->verificationPlot->graphCount(), 0);
-    EXPECT_EQ(page->linearityPlot->graphCount(), 0);
-    EXPECT_TRUE(page->startSpin->text().isEmpty());
-    EXPECT_TRUE(page->querySpin->text().isEmpty());
-    EXPECT_FALSE(page->verifyButton->isEnabled());
+    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::verificationPlot(*page)->graphCount(), 0);
+    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::linearityPlot(*page)->graphCount(), 0);
+    EXPECT_TRUE(NonlinearCalibrationDataManagerProbe::startSpin(*page)->text().isEmpty());
+    EXPECT_TRUE(NonlinearCalibrationDataManagerProbe::querySpin(*page)->text().isEmpty());
+    EXPECT_FALSE(NonlinearCalibrationDataManagerProbe::verifyButton(*page)->isEnabled());
 }
 
 TEST_F(NonlinearPageTest, ARowGoesIntoSlotsThirteenToSixAndTheDeviceReadsItBack)
@@ -521,7 +522,7 @@ TEST_F(NonlinearPageTest, ARowWithAnEmptyCellOrADismissedMenuWritesNothing)
     sdk->clearCallLog();
     menuAt(100, 1, {});
     EXPECT_EQ(prompter.prompts.size(), 3) << "the menu was shown and dismissed";
-    page->coefficientTable->item(100, 4)->setText(QString());
+    NonlinearCalibrationDataManagerProbe::coefficientTable(*page)->item(100, 4)->setText(QString());
     prompter.prompts.clear();
     menuAt(100, 1, {"写入设备"});
     EXPECT_EQ(prompter.texts().mid(1), QStringList{"写入失败！"});
@@ -547,21 +548,21 @@ TEST_F(NonlinearPageTest, TheSavedFileLinearisesTheDefaultSimulatedDevice)
     const int pixels = script.pixelCount;
 
     fields(450, 20, 1000, 20);
-    page->deuteriumButton->click();
-    page->tungstenButton->click();
+    NonlinearCalibrationDataManagerProbe::deuteriumButton(*page)->click();
+    NonlinearCalibrationDataManagerProbe::tungstenButton(*page)->click();
     ASSERT_EQ(prompter.texts(), (QStringList{"氘灯数据采集成功", "钨灯数据采集成功"}));
     // The fit runs beside the window's thread, which keeps handling events with the page
     // disabled and the bar shown.
     QList<bool> duringFit;
-    QTimer::singleShot(0, page.get(), [&] { duringFit << !page->fitProgress->isHidden() << page->isEnabled(); });
-    page->calibrateButton->click();
+    QTimer::singleShot(0, page.get(), [&] { duringFit << !NonlinearCalibrationDataManagerProbe::fitProgress(*page)->isHidden() << page->isEnabled(); });
+    NonlinearCalibrationDataManagerProbe::calibrateButton(*page)->click();
     EXPECT_EQ(duringFit, (QList<bool>{true, false}));
-    EXPECT_TRUE(page->fitProgress->isHidden());
-    EXPECT_EQ(page->fitProgress->value(), pixels);
+    EXPECT_TRUE(NonlinearCalibrationDataManagerProbe::fitProgress(*page)->isHidden());
+    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::fitProgress(*page)->value(), pixels);
     EXPECT_TRUE(page->isEnabled());
-    ASSERT_EQ(page->coefficientTable->rowCount(), pixels);
-    page->verifyButton->click();
-    page->saveButton->click();
+    ASSERT_EQ(NonlinearCalibrationDataManagerProbe::coefficientTable(*page)->rowCount(), pixels);
+    NonlinearCalibrationDataManagerProbe::verifyButton(*page)->click();
+    NonlinearCalibrationDataManagerProbe::saveButton(*page)->click();
     ASSERT_EQ(prompter.texts().last(), "校准文件已生成！");
     const NonlinearCalibration &d = page->data;
 
@@ -653,7 +654,7 @@ TEST_F(NonlinearPageTest, APixelWhoseFitFailsItsVerificationStaysUncorrectedAndI
         d.stepTimes << QVector<double>{t, t, 0.0};
     }
     page->Calibrations();
-    ASSERT_EQ(page->coefficientTable->rowCount(), 3);
+    ASSERT_EQ(NonlinearCalibrationDataManagerProbe::coefficientTable(*page)->rowCount(), 3);
     // Columns X^7 … X^0: the identity for the dead pixel and the pixel without valid steps.
     for (int row : {1, 2})
         for (int column = 1; column <= 8; ++column)

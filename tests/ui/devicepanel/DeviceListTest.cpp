@@ -1,6 +1,7 @@
 // The device panel's spectrometer list: the start-up scan on the simulated SDK, the list a scan
 // reports, the selection and the settings it loads, and a spectrometer that stops answering.
 #include "ChildWidget.h"
+#include "CollectThreadProbe.h"
 #include "DevicePanelProbe.h"
 #include "acquisition/CollectThread.h"
 #include "app/ConfigManager.h"
@@ -80,10 +81,10 @@ TEST_F(DeviceListTest, StartupScanListsAndSelectsTheSimulatedSpectrometer)
     ASSERT_FALSE(selected.isEmpty());
     EXPECT_EQ(selected.last().at(0).toString(), keys[0]);
     EXPECT_EQ(DeviceSessionProbe::thread(panel.session())->getDeviceKey(), keys[0]);
-    EXPECT_EQ(DeviceSessionProbe::thread(panel.session())->deviceIndex.load(), 0);
-    EXPECT_EQ(DeviceSessionProbe::thread(panel.session())->sourceKind.load(), int(CollectThread::SourceSdk));
-    EXPECT_EQ(DeviceSessionProbe::thread(panel.session())->syncMode.load(), int(SyncIndependent));
-    EXPECT_TRUE(DeviceSessionProbe::thread(panel.session())->appendsFrameNumbers.load());
+    EXPECT_EQ(CollectThreadProbe::deviceIndex(*DeviceSessionProbe::thread(panel.session())).load(), 0);
+    EXPECT_EQ(CollectThreadProbe::sourceKind(*DeviceSessionProbe::thread(panel.session())).load(), int(CollectThread::SourceSdk));
+    EXPECT_EQ(CollectThreadProbe::syncMode(*DeviceSessionProbe::thread(panel.session())).load(), int(SyncIndependent));
+    EXPECT_TRUE(CollectThreadProbe::appendsFrameNumbers(*DeviceSessionProbe::thread(panel.session())).load());
     EXPECT_EQ(store()->getCurrentDevice(), keys[0]);
     EXPECT_FALSE(panel.modeGathering().baseLineAlignment);
     EXPECT_TRUE(prompter.prompts.isEmpty());
@@ -93,7 +94,7 @@ TEST_F(DeviceListTest, StartupScanListsAndSelectsTheSimulatedSpectrometer)
     store()->setLaserPower(123, keys[0]);
     store()->setContinueCollectDistanceMS(250, keys[0]);
     panel.setDeviceSpec(0);
-    EXPECT_EQ(DeviceSessionProbe::thread(panel.session())->frameIntervalMs.load(), 250u);
+    EXPECT_EQ(CollectThreadProbe::frameIntervalMs(*DeviceSessionProbe::thread(panel.session())).load(), 250u);
     EXPECT_EQ(childNamed<NoWheelSpinBox>(panel, "integrationSpin")->value(), 5);
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "integrationUnitCombo")->currentText(), QString("ms"));
     EXPECT_EQ(panel.getIntegrationTimeUs(), 5000u);
@@ -108,9 +109,9 @@ TEST_F(DeviceListTest, WithoutSdkDevicesTheSimulatedSpectrometerIsListed)
     ASSERT_TRUE(waitForSelection(panel, listed));
     ASSERT_GE(childNamed<NoWheelComboBox>(panel, "deviceCombo")->count(), 1);
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "deviceCombo")->itemText(0), QString("Simulated Spectrometer"));
-    EXPECT_EQ(DeviceSessionProbe::thread(panel.session())->sourceKind.load(), int(CollectThread::SourceSimulated));
+    EXPECT_EQ(CollectThreadProbe::sourceKind(*DeviceSessionProbe::thread(panel.session())).load(), int(CollectThread::SourceSimulated));
     EXPECT_EQ(panel.deviceSourceKind(), int(CollectThread::SourceSimulated));
-    EXPECT_FALSE(DeviceSessionProbe::thread(panel.session())->appendsFrameNumbers.load());
+    EXPECT_FALSE(CollectThreadProbe::appendsFrameNumbers(*DeviceSessionProbe::thread(panel.session())).load());
 }
 
 TEST_F(DeviceListTest, AnEmptyListShowsOneBoxAndChangesNothing)
@@ -141,12 +142,12 @@ TEST_F(DeviceListTest, SeveralKeysByParallelMode)
         QSignalSpy selected(&panel, &DevicePanel::specChanged);
         panel.updateSpecDevice({"A", "B"});
         EXPECT_EQ(DevicePanelProbe::spectrometerSyncMode(panel), c.sync) << c.parallel;
-        EXPECT_EQ(DeviceSessionProbe::thread(panel.session())->syncMode.load(), c.sync) << c.parallel;
+        EXPECT_EQ(CollectThreadProbe::syncMode(*DeviceSessionProbe::thread(panel.session())).load(), c.sync) << c.parallel;
         EXPECT_EQ(DeviceSessionProbe::view(panel.session())->xenonBoxChecked.load(), c.xenon) << c.parallel;
         EXPECT_TRUE(panel.modeGathering().baseLineAlignment);
         // Loaded from the last key to the first: the first key's values stay in force.
         EXPECT_EQ(DeviceSessionProbe::thread(panel.session())->getDeviceKey(), QString("A"));
-        EXPECT_EQ(DeviceSessionProbe::thread(panel.session())->deviceIndex.load(), 0);
+        EXPECT_EQ(CollectThreadProbe::deviceIndex(*DeviceSessionProbe::thread(panel.session())).load(), 0);
         EXPECT_EQ(store()->getCurrentDevice(), QString("A"));
         EXPECT_EQ(panel.getIntegrationTimeUs(), 2000u);
         ASSERT_EQ(selected.size(), 1);
@@ -175,7 +176,7 @@ TEST_F(DeviceListTest, SerialAndSimulatedKeysGiveTheirSourceKinds)
         panel.skipStartupScan();
         QSignalSpy listed(&panel, &DevicePanel::spectrometersListed);
         panel.updateSpecDevice({QString(c.key)});
-        EXPECT_EQ(DeviceSessionProbe::thread(panel.session())->sourceKind.load(), c.kind) << c.key;
+        EXPECT_EQ(CollectThreadProbe::sourceKind(*DeviceSessionProbe::thread(panel.session())).load(), c.kind) << c.key;
         ASSERT_EQ(listed.size(), 1);
         EXPECT_EQ(listed.at(0).at(1).toBool(), c.serial) << c.key;
     }
@@ -192,10 +193,10 @@ TEST_F(DeviceListTest, ALostSpectrometerStopsEverythingAndSaysSo)
     hooks.windowCollectFinished = [&] { ++finished; };
     DevicePanelProbe::setIntegrationTimeInForce(panel, 2000000);
     ASSERT_TRUE(panel.prepareCollect());
-    DeviceSessionProbe::thread(panel.session())->taskType.store(CollectThread::TaskContinuous);
+    CollectThreadProbe::taskType(*DeviceSessionProbe::thread(panel.session())).store(CollectThread::TaskContinuous);
     panel.onSpectrometerNoFound();
     EXPECT_EQ(panel.progressTimer(), 0);
-    EXPECT_EQ(DeviceSessionProbe::thread(panel.session())->taskType.load(), int(CollectThread::TaskScan));
+    EXPECT_EQ(CollectThreadProbe::taskType(*DeviceSessionProbe::thread(panel.session())).load(), int(CollectThread::TaskScan));
     EXPECT_EQ(finished, 1);
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, QString("critical"));
@@ -226,7 +227,7 @@ TEST_F(DeviceListTest, AScanEmptiesTheListsButNotWhileTheThreadRuns)
     DevicePanel panel;
     panel.skipStartupScan();
     panel.updateSpecDevice({"A"});
-    panel.referenceSpectra().transWhiteDark = {1.0, 2.0};
+    panel.referenceSpectra().references(RUNNING_MODE_TRANSMISSION).whiteDark = {1.0, 2.0};
 
     IdleAcquisitionHost host;
     HangingThread busy(&host);
@@ -237,7 +238,7 @@ TEST_F(DeviceListTest, AScanEmptiesTheListsButNotWhileTheThreadRuns)
     DeviceSessionProbe::thread(panel.session()) = &busy;
     EXPECT_TRUE(panel.scanDevices());
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "deviceCombo")->count(), 1);
-    EXPECT_EQ(panel.referenceSpectra().transWhiteDark.size(), 2);
+    EXPECT_EQ(panel.referenceSpectra().references(RUNNING_MODE_TRANSMISSION).whiteDark.size(), 2);
     busy.release.release();
     ASSERT_TRUE(busy.wait(20000));
 
@@ -245,7 +246,7 @@ TEST_F(DeviceListTest, AScanEmptiesTheListsButNotWhileTheThreadRuns)
     childNamed<QLabel>(panel, "laserStatusLabel")->setText("x");
     EXPECT_FALSE(panel.scanDevices());
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "deviceCombo")->count(), 0);
-    EXPECT_TRUE(panel.referenceSpectra().transWhiteDark.isEmpty());
+    EXPECT_TRUE(panel.referenceSpectra().references(RUNNING_MODE_TRANSMISSION).whiteDark.isEmpty());
     EXPECT_EQ(childNamed<QLabel>(panel, "laserStatusLabel")->text(), QString::fromUtf8("未连接"));
     EXPECT_FALSE(DeviceSessionProbe::view(panel.session())->xenonBoxChecked.load());
     ASSERT_TRUE(panel.session().waitForAcquisitionEnd(20000));

@@ -2,6 +2,7 @@
 // acquisition thread and in which order, the background and bright-reference commands, stop, the
 // locking of the controls, and single and continuous acquisitions on the simulated SDK.
 #include "ChildWidget.h"
+#include "CollectThreadProbe.h"
 #include "DevicePanelProbe.h"
 #include "measurement/CollectConfiguration.h"
 #include "acquisition/CollectThread.h"
@@ -233,10 +234,10 @@ TEST_F(DevicePanelCollectTest, ConfigurationOrderOfEveryStart)
         ASSERT_TRUE(started) << c.command;
         waitThread();
         EXPECT_EQ(described(DevicePanelProbe::lastCollectConfiguration(p)).join('|').toStdString(), c.steps.toStdString()) << c.command;
-        EXPECT_EQ(DeviceSessionProbe::thread(p.session())->taskType.load(), c.task) << c.command;
-        EXPECT_EQ(DeviceSessionProbe::thread(p.session())->laserMode.load(), int(CollectThread::LaserAuto));
-        EXPECT_EQ(DeviceSessionProbe::thread(p.session())->laserWavelength.load(), 633.0);
-        EXPECT_EQ(DeviceSessionProbe::thread(p.session())->laserPower.load(), command == "background" ? 20 : 320);
+        EXPECT_EQ(CollectThreadProbe::taskType(*DeviceSessionProbe::thread(p.session())).load(), c.task) << c.command;
+        EXPECT_EQ(CollectThreadProbe::laserMode(*DeviceSessionProbe::thread(p.session())).load(), int(CollectThread::LaserAuto));
+        EXPECT_EQ(CollectThreadProbe::laserWavelength(*DeviceSessionProbe::thread(p.session())).load(), 633.0);
+        EXPECT_EQ(CollectThreadProbe::laserPower(*DeviceSessionProbe::thread(p.session())).load(), command == "background" ? 20 : 320);
         EXPECT_TRUE(prompter.prompts.isEmpty()) << c.command;
         p.stopProgressTimer();
         panel.reset();
@@ -284,7 +285,7 @@ TEST_F(DevicePanelCollectTest, StartsSetStateModeAndIndicators)
     // Stop in high-speed mode: time and boxcar back, hardware average stays locked.
     window.progress.clear();
     EXPECT_TRUE(p.stopCollect());
-    EXPECT_EQ(DeviceSessionProbe::thread(p.session())->taskType.load(), int(CollectThread::TaskScan));
+    EXPECT_EQ(CollectThreadProbe::taskType(*DeviceSessionProbe::thread(p.session())).load(), int(CollectThread::TaskScan));
     EXPECT_EQ(p.progressTimer(), 0);
     EXPECT_EQ(state.collectState(), int(COLLECT_IDLE));
     EXPECT_EQ(window.progress, QList<int>({100}));
@@ -411,7 +412,7 @@ TEST_F(DevicePanelCollectTest, BackgroundByThreadStateShutterAndLastSpectrum)
         ASSERT_TRUE(thread->started.tryAcquire(1, 20000));
         state.setRunningMode(RUNNING_MODE_TRANSMISSION);
         EXPECT_TRUE(p.darkCollect(-1));
-        EXPECT_EQ(DeviceSessionProbe::thread(p.session())->taskType.load(), int(CollectThread::TaskDarkNextFrame));
+        EXPECT_EQ(CollectThreadProbe::taskType(*DeviceSessionProbe::thread(p.session())).load(), int(CollectThread::TaskDarkNextFrame));
         EXPECT_EQ(state.runningMode(), int(RUNNING_MODE_TRANSMISSION));
         EXPECT_EQ(p.lastReferenceResult(), DevicePanel::ReferenceStarted);
         EXPECT_EQ(p.modeGathering().darkIntegrationTimes.size(), 2);

@@ -2,6 +2,7 @@
 // it reads at construction, the handlers its controls reach, and the settings of a selected
 // spectrometer that reach widgets, thread and settings.
 #include "ChildWidget.h"
+#include "CollectThreadProbe.h"
 #include "DevicePanelProbe.h"
 #include "acquisition/CollectThread.h"
 #include "app/ConfigManager.h"
@@ -189,9 +190,9 @@ TEST_F(DevicePanelConstructionTest, ControlsReachTheirHandlers)
     EXPECT_FALSE(DeviceSessionProbe::view(p.session())->xenonBoxChecked.load());
 
     childNamed<NoWheelComboBox>(p, "drawIntervalCombo")->setCurrentIndex(2);
-    EXPECT_EQ(DeviceSessionProbe::thread(p.session())->displayEveryNFrames.load(), 400);
+    EXPECT_EQ(CollectThreadProbe::displayEveryNFrames(*DeviceSessionProbe::thread(p.session())).load(), 400);
     childNamed<NoWheelComboBox>(p, "drawIntervalCombo")->setCurrentIndex(0);
-    EXPECT_EQ(DeviceSessionProbe::thread(p.session())->displayEveryNFrames.load(), 0);
+    EXPECT_EQ(CollectThreadProbe::displayEveryNFrames(*DeviceSessionProbe::thread(p.session())).load(), 0);
 
     // The expected peak intensity: stored with the automatic switch, handed to the thread.
     childNamed<QCheckBox>(p, "autoIntegrationCheck")->setChecked(true);
@@ -199,13 +200,13 @@ TEST_F(DevicePanelConstructionTest, ControlsReachTheirHandlers)
     unsigned int target = 0;
     EXPECT_TRUE(store()->getAutoIntegralTime(&target));
     EXPECT_EQ(target, 42000u);
-    EXPECT_TRUE(DeviceSessionProbe::thread(p.session())->autoIntegrationEnabled.load());
-    EXPECT_EQ(DeviceSessionProbe::thread(p.session())->autoIntegrationTarget.load(), 42000u);
+    EXPECT_TRUE(CollectThreadProbe::autoIntegrationEnabled(*DeviceSessionProbe::thread(p.session())).load());
+    EXPECT_EQ(CollectThreadProbe::autoIntegrationTarget(*DeviceSessionProbe::thread(p.session())).load(), 42000u);
     childNamed<QCheckBox>(p, "autoIntegrationCheck")->setChecked(false);
     childNamed<NoWheelSpinBox>(p, "expectedIntensitySpin")->setValue(1200);
     EXPECT_FALSE(store()->getAutoIntegralTime(&target));
-    EXPECT_FALSE(DeviceSessionProbe::thread(p.session())->autoIntegrationEnabled.load());
-    EXPECT_EQ(DeviceSessionProbe::thread(p.session())->autoIntegrationTarget.load(), 1200u);
+    EXPECT_FALSE(CollectThreadProbe::autoIntegrationEnabled(*DeviceSessionProbe::thread(p.session())).load());
+    EXPECT_EQ(CollectThreadProbe::autoIntegrationTarget(*DeviceSessionProbe::thread(p.session())).load(), 1200u);
 
     // The integration spin drives the integration handler.
     DevicePanelProbe::setMinimumIntegrationUs(p, 1);
@@ -296,7 +297,7 @@ TEST_F(DevicePanelConstructionTest, SelectedDeviceSettingsReachWidgetsThreadAndS
         EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "hardAverageSpin")->value(), 5);
         EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "boxcarSpin")->value(), 2);
         EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "continueIntervalSpin")->value(), 40);
-        EXPECT_EQ(DeviceSessionProbe::thread(p.session())->frameIntervalMs.load(), 40u);
+        EXPECT_EQ(CollectThreadProbe::frameIntervalMs(*DeviceSessionProbe::thread(p.session())).load(), 40u);
         EXPECT_EQ(childNamed<QLabel>(p, "ledLabel")->isHidden(), !c.led);
         EXPECT_EQ(childNamed<NoWheelComboBox>(p, "ledModeCombo")->isHidden(), !c.led);
         EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "ledBrightnessSpin")->isHidden(), !c.led);
@@ -341,7 +342,7 @@ TEST_F(DevicePanelConstructionTest, FrameNumberedDevicesShowTheFrameGroup)
     EXPECT_EQ(childNamed<QLabel>(panel, "frameNumberLabel")->text(), QString("-"));
     EXPECT_EQ(childNamed<QLabel>(panel, "frameIntervalLabel")->text(), QString("-"));
     EXPECT_TRUE(periodFlag);
-    EXPECT_TRUE(DeviceSessionProbe::thread(panel.session())->appendsFrameNumbers.load());
+    EXPECT_TRUE(CollectThreadProbe::appendsFrameNumbers(*DeviceSessionProbe::thread(panel.session())).load());
 }
 
 TEST_F(DevicePanelConstructionTest, SeveralSpectrometersSetTheFlashBoxAndAcquisitionMode)

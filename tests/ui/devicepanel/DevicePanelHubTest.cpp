@@ -2,6 +2,7 @@
 // the controller's copy, the live filters and rounding, the dispatch by the stored running mode
 // and the colour, radiometry and ultra-fast follow-ups, and the Raman quality gate.
 #include "ChildWidget.h"
+#include "CollectThreadProbe.h"
 #include "acquisition/CollectThread.h"
 #include "colour/ColourResultPanel.h"
 #include "app/ConfigManager.h"
@@ -172,7 +173,7 @@ TEST_F(DevicePanelHubTest, StepsRunInOrderWithTheBusyFlagAroundTheProcessing)
     // The workbench measures in another mode than the chosen one; the chosen mode decides. (A
     // reference sub-code would not do: the reference it takes sets the state back to the chosen mode.)
     panel->workbenchState().setRunningMode(RUNNING_MODE_SPECTROMETER);
-    DeviceSessionProbe::thread(panel->session())->superSpeedFinished.store(true);
+    CollectThreadProbe::superSpeedFinished(*DeviceSessionProbe::thread(panel->session())).store(true);
     QSignalSpy shown(panel.get(), &DevicePanel::spectrumArrived);
 
     panel->singleSpecFinished({400, 410, 420, 430}, {0, 0, 0, 0}, {1, 5, 3, 5}, CollectThread::TaskSingle);
@@ -302,8 +303,8 @@ TEST_F(DevicePanelHubTest, DispatchByTheChosenModeAndFlatResultsSkipColour)
 TEST_F(DevicePanelHubTest, FrameReadOutsShowWhenTheGroupIsShown)
 {
     childNamed<QGroupBox>(*panel, "frameInfoGroup")->setHidden(false);
-    DeviceSessionProbe::thread(panel->session())->frameNumbers[0].store(65535);
-    DeviceSessionProbe::thread(panel->session())->frameNumbers[1].store(250);
+    CollectThreadProbe::frameNumbers(*DeviceSessionProbe::thread(panel->session()))[0].store(65535);
+    CollectThreadProbe::frameNumbers(*DeviceSessionProbe::thread(panel->session()))[1].store(250);
     panel->singleSpecFinished({1}, {0}, {3}, CollectThread::TaskSingle);
     EXPECT_EQ(childNamed<QLabel>(*panel, "frameNumberLabel")->text(), "65535");
     EXPECT_EQ(childNamed<QLabel>(*panel, "frameIntervalLabel")->text(), "250");

@@ -2,6 +2,7 @@
 // simulated SDK, the refusals while acquiring, power and wavelength rules, the lamps, the LED, the
 // shutter choice, the panel's half of the light presets, and that no path leaves a laser on.
 #include "ChildWidget.h"
+#include "CollectThreadProbe.h"
 #include "DevicePanelProbe.h"
 #include "PanelControlsFixture.h"
 
@@ -339,7 +340,7 @@ TEST_F(DevicePanelLightControlsTest, PowerChangesStoreTheGearAndReachTheLaserByM
     const QString key = listDevice();
     for (int value : {50, 120, 500}) {
         childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->setValue(value);
-        EXPECT_EQ(thread->laserPower.load(), value) << "automatic: the thread's level";
+        EXPECT_EQ(CollectThreadProbe::laserPower(*thread).load(), value) << "automatic: the thread's level";
     }
     // The device's file, read back by an independent ini reader.
     bool ok = false;
@@ -407,7 +408,7 @@ TEST_F(DevicePanelLightControlsTest, InterfaceChoice)
     EXPECT_EQ(store()->getLaser(), int(LaserInterfaceManual));
     EXPECT_EQ(childNamed<QLabel>(p, "laserStatusLabel")->text(), QString("未连接"));
     EXPECT_TRUE(thread->wait(TestSupport::waitCeilingMs));
-    EXPECT_EQ(thread->taskType.load(), int(CollectThread::TaskScan)) << "the scan ran";
+    EXPECT_EQ(CollectThreadProbe::taskType(*thread).load(), int(CollectThread::TaskScan)) << "the scan ran";
 }
 
 TEST_F(DevicePanelLightControlsTest, LampsSwitchPinOneOrAskThePeer)
@@ -471,12 +472,12 @@ TEST_F(DevicePanelLightControlsTest, ShutterChoiceReachesTheThread)
     DevicePanel &p = makePanel();
     for (int i : {1, 2, 3, 4, 5, 0}) {
         childNamed<NoWheelComboBox>(p, "shutterCombo")->setCurrentIndex(i);
-        EXPECT_EQ(thread->shutterInterface.load(), i);
+        EXPECT_EQ(CollectThreadProbe::shutterInterface(*thread).load(), i);
     }
     p.setShutterInterface(3);
     p.setShutterInterface(6);
     p.setShutterInterface(-1);
-    EXPECT_EQ(thread->shutterInterface.load(), 3);
+    EXPECT_EQ(CollectThreadProbe::shutterInterface(*thread).load(), 3);
 }
 
 namespace {

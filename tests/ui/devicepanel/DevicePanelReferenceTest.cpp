@@ -50,7 +50,7 @@ TEST_F(DevicePanelReferenceTest, AStoredReferenceReturnsToTheStoredModeNotTheSub
     DevicePanel panel(state);
     // "保存明光谱" in the plain spectrometer mode gives code 13.
     panel.saveReferenceSpectrum(13, {1, 2, 3});
-    EXPECT_EQ(panel.referenceSpectra().transWhite, (QVector<double>{1, 2, 3}));
+    EXPECT_EQ(panel.referenceSpectra().references(RUNNING_MODE_TRANSMISSION).white, (QVector<double>{1, 2, 3}));
     EXPECT_EQ(state.runningMode(), 0);
     // A code without a slot leaves the window's mode alone.
     state.setRunningMode(11);
@@ -76,8 +76,8 @@ TEST_F(DevicePanelReferenceTest, WhiteboardFilesGoBesideTheDeviceAndTheirTimeKey
     // Another panel of the same device reads the file back.
     DevicePanel reader;
     reader.loadReferenceFiles();
-    EXPECT_EQ(reader.referenceSpectra().transDark, (QVector<double>{10, 20}));
-    EXPECT_EQ(reader.referenceSpectra().transWhiteDark, (QVector<double>{10, 20}));
+    EXPECT_EQ(reader.referenceSpectra().references(RUNNING_MODE_TRANSMISSION).dark, (QVector<double>{10, 20}));
+    EXPECT_EQ(reader.referenceSpectra().references(RUNNING_MODE_TRANSMISSION).whiteDark, (QVector<double>{10, 20}));
 
     // With several spectrometers in step white-board saving stays off.
     store->setSpecParallelMode(SyncFirstMaster);
@@ -100,7 +100,7 @@ TEST_F(DevicePanelReferenceTest, AnUnwritableWhiteboardFileIsTold)
     ASSERT_EQ(told.count(), 1);
     EXPECT_EQ(told.at(0).at(0).toString(), QDir(folder).filePath("radia-whiteboard.vt"));
     EXPECT_FALSE(store->getDeviceValue("radia_refence_inttime", QString()).isValid());
-    EXPECT_EQ(panel.referenceSpectra().radiaWhite, QVector<double>{1});
+    EXPECT_EQ(panel.referenceSpectra().references(RUNNING_MODE_RADIOMETRY).white, QVector<double>{1});
 }
 
 TEST_F(DevicePanelReferenceTest, CalibrationImport)

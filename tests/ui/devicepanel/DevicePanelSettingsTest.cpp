@@ -4,6 +4,7 @@
 // pseudo-terminal, the stored settings of a device list, the remembered device of a mode, and the
 // trigger-mode numbers, external-trigger question and xenon timing.
 #include "ChildWidget.h"
+#include "CollectThreadProbe.h"
 #include "DevicePanelProbe.h"
 #include "DeviceSessionProbe.h"
 #include "PanelControlsFixture.h"
@@ -45,7 +46,7 @@ protected:
         childNamed<NoWheelComboBox>(*panel, "deviceCombo")->addItem(key);
         // The device's minimum as the panel keeps it (the simulated device reports 10 us).
         DevicePanelProbe::setMinimumIntegrationUs(*panel, minimumUs);
-        thread->deviceCount.store(1);
+        CollectThreadProbe::deviceCount(*thread).store(1);
         prompter.prompts.clear();
         sdk->clearCallLog();
         return key;
@@ -172,7 +173,7 @@ TEST_F(DevicePanelSettingsTest, StoredSettingsOfAListGoToEachDeviceAndLeaveTheFi
     store()->setUsIntegration(5000, keyB);
     store()->setAvgCountHard(6, keyB);
     store()->setBoxcar(2, keyB);
-    thread->deviceCount.store(2);
+    CollectThreadProbe::deviceCount(*thread).store(2);
     sdk->clearCallLog();
     panel->applyStoredDeviceSettings({keyA, keyB});
     EXPECT_EQ(calls("setAverage", 1), QStringList{"count=6"});
@@ -254,15 +255,15 @@ TEST_F(DevicePanelSettingsTest, AutomaticIntegrationAndItsTarget)
     unsigned target = 0;
     EXPECT_TRUE(store()->getAutoIntegralTime(&target));
     EXPECT_EQ(target, 40000u);
-    EXPECT_TRUE(thread->autoIntegrationEnabled.load());
-    EXPECT_EQ(thread->autoIntegrationTarget.load(), 40000u);
+    EXPECT_TRUE(CollectThreadProbe::autoIntegrationEnabled(*thread).load());
+    EXPECT_EQ(CollectThreadProbe::autoIntegrationTarget(*thread).load(), 40000u);
     childNamed<NoWheelSpinBox>(p, "expectedIntensitySpin")->setValue(20000);
     EXPECT_TRUE(store()->getAutoIntegralTime(&target));
     EXPECT_EQ(target, 20000u);
-    EXPECT_EQ(thread->autoIntegrationTarget.load(), 20000u);
+    EXPECT_EQ(CollectThreadProbe::autoIntegrationTarget(*thread).load(), 20000u);
     childNamed<QCheckBox>(p, "autoIntegrationCheck")->setChecked(false);
     EXPECT_FALSE(store()->getAutoIntegralTime());
-    EXPECT_FALSE(thread->autoIntegrationEnabled.load());
+    EXPECT_FALSE(CollectThreadProbe::autoIntegrationEnabled(*thread).load());
     EXPECT_FALSE(childNamed<NoWheelSpinBox>(p, "expectedIntensitySpin")->isEnabled());
 }
 
@@ -279,7 +280,7 @@ TEST_F(DevicePanelSettingsTest, TheContinuousIntervalOfAComDeviceGoesToTheCurren
     childNamed<NoWheelSpinBox>(*panel, "continueIntervalSpin")->setValue(250);
     EXPECT_EQ(store()->getContinueCollectDistanceMS("OTHER-0001"), 250);
     EXPECT_NE(store()->getContinueCollectDistanceMS(key), 250);
-    EXPECT_EQ(thread->frameIntervalMs.load(), 250u);
+    EXPECT_EQ(CollectThreadProbe::frameIntervalMs(*thread).load(), 250u);
     EXPECT_EQ(childNamed<NoWheelSpinBox>(*panel, "continueIntervalSpin")->toolTip(), QString("250ms"));
 }
 
@@ -389,12 +390,12 @@ TEST_F(DevicePanelSettingsTest, LinearityTableFromTheFileOrTheDevice)
     ASSERT_EQ(table.size(), 4) << "lines beyond the pixels are not stored";
     EXPECT_EQ(table[0], (QVector<double>{1, 2, 3}));
     EXPECT_EQ(table[3], (QVector<double>{10, 11, 12}));
-    EXPECT_TRUE(thread->linearityCorrectionEnabled.load());
+    EXPECT_TRUE(CollectThreadProbe::linearityCorrectionEnabled(*thread).load());
     EXPECT_TRUE(store()->getIntensityCalibration(key));
 
     tick(false);
     EXPECT_TRUE(thread->getLinearityCoefficients().isEmpty());
-    EXPECT_FALSE(thread->linearityCorrectionEnabled.load());
+    EXPECT_FALSE(CollectThreadProbe::linearityCorrectionEnabled(*thread).load());
     EXPECT_FALSE(store()->getIntensityCalibration(key));
 
     // No file, no coefficients in the device.
@@ -443,7 +444,7 @@ TEST_F(DevicePanelSettingsTest, SyncModeReachesManagerAndThread)
     makePanel();
     panel->setSyncMode(SyncAllSlaves);
     EXPECT_EQ(DevicePanelProbe::spectrometerSyncMode(*panel), int(SyncAllSlaves));
-    EXPECT_EQ(thread->syncMode.load(), int(SyncAllSlaves));
+    EXPECT_EQ(CollectThreadProbe::syncMode(*thread).load(), int(SyncAllSlaves));
 }
 
 TEST_F(DevicePanelSettingsTest, SerialSpectrometerOpensClosesAndReopensByItsWholePortName)
@@ -459,7 +460,7 @@ TEST_F(DevicePanelSettingsTest, SerialSpectrometerOpensClosesAndReopensByItsWhol
         EXPECT_EQ(p.serialConnectFunc(), QString("串口光谱仪已打开：%1:K0001").arg(port)) << round;
         ASSERT_TRUE(DevicePanelProbe::isSerialSpectrometerOpen(p)) << round;
         EXPECT_EQ(serialActionText, QString("关闭串口光谱仪"));
-        EXPECT_EQ(thread->sourceKind.load(), int(CollectThread::SourceSerial));
+        EXPECT_EQ(CollectThreadProbe::sourceKind(*thread).load(), int(CollectThread::SourceSerial));
         EXPECT_TRUE(DeviceSessionProbe::view(p.session())->serialConnected.load());
         EXPECT_EQ(childNamed<NoWheelComboBox>(p, "deviceCombo")->currentText(), port + ":K0001");
         if (round == 0) {
@@ -614,7 +615,7 @@ TEST_F(DevicePanelSettingsTest, HighSpeedExternalTriggeringOnlyOnANetworkDevice)
         } else {
             EXPECT_EQ(childNamed<NoWheelComboBox>(p, "collectModeCombo")->currentIndex(), 4);
             // The delay went to the thread first; it applies it with the external mode.
-            EXPECT_EQ(thread->ccdDelay.load(), 1);
+            EXPECT_EQ(CollectThreadProbe::ccdDelay(*thread).load(), 1);
             EXPECT_TRUE(order.contains("setTriggerMode mode=8")) << order.join(", ").toStdString();
             EXPECT_TRUE(order.contains("setCCDDelay delay=1")) << order.join(", ").toStdString();
             EXPECT_FALSE(actions.value("单次", true)) << "no single acquisition in this mode";
@@ -629,17 +630,17 @@ TEST_F(DevicePanelSettingsTest, PlotIntervalDelayAndXenonTiming)
     readyPanel();
     DevicePanel &p = *panel;
     childNamed<NoWheelComboBox>(p, "drawIntervalCombo")->setCurrentIndex(childNamed<NoWheelComboBox>(p, "drawIntervalCombo")->count() - 1);
-    EXPECT_EQ(thread->displayEveryNFrames.load(), 65535) << "\"不绘图\": every bit set";
+    EXPECT_EQ(CollectThreadProbe::displayEveryNFrames(*thread).load(), 65535) << "\"不绘图\": every bit set";
     childNamed<NoWheelComboBox>(p, "drawIntervalCombo")->setCurrentIndex(2);
-    EXPECT_EQ(thread->displayEveryNFrames.load(), 400);
+    EXPECT_EQ(CollectThreadProbe::displayEveryNFrames(*thread).load(), 400);
 
     p.setIntegrationTimeUS(100000);
     childNamed<NoWheelSpinBox>(p, "xenonCountSpin")->setValue(4);
     sdk->clearCallLog();
     childNamed<QCheckBox>(p, "xenonFlashCountBox")->setChecked(true);
-    EXPECT_EQ(thread->triggerDelay[0].load(), 12500);
-    EXPECT_EQ(thread->triggerDelay[1].load(), 1250);
-    EXPECT_EQ(thread->triggerDelay[2].load(), 4);
+    EXPECT_EQ(CollectThreadProbe::triggerDelay(*thread)[0].load(), 12500);
+    EXPECT_EQ(CollectThreadProbe::triggerDelay(*thread)[1].load(), 1250);
+    EXPECT_EQ(CollectThreadProbe::triggerDelay(*thread)[2].load(), 4);
     EXPECT_EQ(calls("setTriggerDelay", 0).value(0), QString("delay=12500 width=1250 edge=4"));
     EXPECT_EQ(store()->getXNeonCount(QString()), 4);
     EXPECT_EQ(calls("setTriggerMode", 0).value(0), QString("mode=1"));
@@ -662,9 +663,9 @@ TEST_F(DevicePanelSettingsTest, PlotIntervalDelayAndXenonTiming)
     }
 
     // The external-trigger delay.
-    thread->triggerDelay[0].store(0);
+    CollectThreadProbe::triggerDelay(*thread)[0].store(0);
     childNamed<NoWheelSpinBox>(p, "triggerDelaySpin")->setValue(1000);
-    EXPECT_EQ(thread->ccdDelay.load(), 1000);
+    EXPECT_EQ(CollectThreadProbe::ccdDelay(*thread).load(), 1000);
 }
 
 TEST_F(DevicePanelSettingsTest, XenonInHighSpeedModeAndBackToNormal)

@@ -1,6 +1,7 @@
 // What the device panel answers the main window's shutdown: waiting for the
 // acquisition thread, with a bound, and switching the configured light off.
 #include "ChildWidget.h"
+#include "CollectThreadProbe.h"
 #include "DevicePanelProbe.h"
 #include "DeviceSessionProbe.h"
 #include "acquisition/IdleAcquisitionHost.h"
@@ -93,7 +94,7 @@ TEST_F(DevicePanelShutdownTest, WaitingForTheStopWaitsOnTheThreadAndTellsATimeOu
     EXPECT_TRUE(panel.waitForCollectStop(10)) << "no thread: nothing runs";
 
     ShutdownHangingThread thread(&host);
-    thread.deviceCount.store(1);
+    CollectThreadProbe::deviceCount(thread).store(1);
     DeviceSessionProbe::thread(panel.session()) = &thread;
     EXPECT_TRUE(panel.waitForCollectStop(10)) << "a thread that is not running";
 
@@ -114,7 +115,7 @@ TEST_F(DevicePanelShutdownTest, StopCollectStoresTheStopTask)
     thread.setTask(CollectThread::TaskContinuous);
     DeviceSessionProbe::thread(panel.session()) = &thread;
     panel.stopCollect();
-    EXPECT_EQ(thread.taskType.load(), int(CollectThread::TaskScan));
+    EXPECT_EQ(CollectThreadProbe::taskType(thread).load(), int(CollectThread::TaskScan));
 }
 
 TEST_F(DevicePanelShutdownTest, LaserOffSwitchesTheConfiguredLightOff)
@@ -148,7 +149,7 @@ TEST_F(DevicePanelShutdownTest, LaserOffSwitchesTheConfiguredLightOff)
     // "激光关闭" is honoured during an acquisition too: the acquisition is stopped and waited for
     // (here a single read that ends when released), then the laser goes off.
     ShutdownHangingThread thread(&host);
-    thread.deviceCount.store(1);
+    CollectThreadProbe::deviceCount(thread).store(1);
     DeviceSessionProbe::thread(panel.session()) = &thread;
     thread.setTask(CollectThread::TaskSingle);
     thread.start();

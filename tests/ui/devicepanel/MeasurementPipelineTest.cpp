@@ -91,8 +91,8 @@ TEST_F(MeasurementPipelineTest, TheFirstSpectrumIsItsOwnWhiteAndBecomesTheLiveRe
     panel->modeGathering().baseLineAlignment = true;
     const QVector<double> result = run(y);
     EXPECT_EQ(result, QVector<double>(16, 100.0));
-    EXPECT_EQ(panel->referenceSpectra().transWhite, y);
-    EXPECT_EQ(panel->referenceSpectra().reflexDark, QVector<double>(16, 0.0));
+    EXPECT_EQ(panel->referenceSpectra().references(RUNNING_MODE_TRANSMISSION).white, y);
+    EXPECT_EQ(panel->referenceSpectra().references(RUNNING_MODE_REFLECTION).dark, QVector<double>(16, 0.0));
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(DeviceSessionProbe::view(panel->session())->spectrumInProcessing());
 
@@ -126,13 +126,13 @@ TEST_F(MeasurementPipelineTest, APendingWhiteIsStoredAndMeasuredAtOnce)
 {
     panel->workbenchState().chooseRunningMode(RUNNING_MODE_TRANSMISSION);
     run(y); // the slots take this pixel count
-    panel->referenceSpectra().transDark = QVector<double>(16, 100.0);
+    panel->referenceSpectra().references(RUNNING_MODE_TRANSMISSION).dark = QVector<double>(16, 100.0);
     panel->workbenchState().setRunningMode(referenceSubCode(RUNNING_MODE_TRANSMISSION, REFERENCE_WHITE));
     QVector<double> white = y;
     for (double &v : white)
         v += 500.0;
     const QVector<double> result = run(white);
-    EXPECT_EQ(panel->referenceSpectra().transWhite, white);
+    EXPECT_EQ(panel->referenceSpectra().references(RUNNING_MODE_TRANSMISSION).white, white);
     EXPECT_EQ(panel->workbenchState().runningMode(), RUNNING_MODE_TRANSMISSION);
     for (double v : result)
         EXPECT_DOUBLE_EQ(v, 100.0);
@@ -141,10 +141,10 @@ TEST_F(MeasurementPipelineTest, APendingWhiteIsStoredAndMeasuredAtOnce)
 TEST_F(MeasurementPipelineTest, LaserGaugeLeavesItsDarkInTheRadiometrySlot)
 {
     run(y);
-    panel->referenceSpectra().gaugeDark = QVector<double>(16, 42.0);
+    panel->referenceSpectra().references(RUNNING_MODE_LASER_GAUGE).dark = QVector<double>(16, 42.0);
     panel->workbenchState().setRunningMode(RUNNING_MODE_LASER_GAUGE);
     run(y);
-    EXPECT_EQ(panel->referenceSpectra().radiaDark, QVector<double>(16, 42.0));
+    EXPECT_EQ(panel->referenceSpectra().references(RUNNING_MODE_RADIOMETRY).dark, QVector<double>(16, 42.0));
     // Without a calibration the irradiance is zeros, and the record keeps the gauge's dark.
     EXPECT_EQ(page->store.arraysAt(0).darkSpectra, QVector<double>(16, 42.0));
 }

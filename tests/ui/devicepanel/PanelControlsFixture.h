@@ -3,6 +3,7 @@
 // A device panel over the simulated SDK with fake lasers on interfaces 1, 2 and 3 and a window
 // played by hooks that record what the panel asks of it.
 #include "ChildWidget.h"
+#include "CollectThreadProbe.h"
 #include "DevicePanelProbe.h"
 #include "acquisition/CollectThread.h"
 #include "app/ConfigManager.h"
@@ -135,7 +136,7 @@ protected:
     // Starts the panel's thread on a task that runs until stopped (continuous) or released.
     void startThread(int task)
     {
-        thread->deviceCount.store(1);
+        CollectThreadProbe::deviceCount(*thread).store(1);
         thread->setTask(task);
         thread->start();
         thread->started.acquire();

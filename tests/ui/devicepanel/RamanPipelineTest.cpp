@@ -4,6 +4,7 @@
 // calibrations, the chain's interpolation per x-axis type and its baselines, the follow-ups and
 // a pending X-axis calibration.
 #include "ChildWidget.h"
+#include "CollectThreadProbe.h"
 #include "DevicePanelProbe.h"
 #include "processing/Baselines.h"
 #include "app/CalibrationFolders.h"
@@ -595,8 +596,8 @@ TEST_F(RamanPipelineTest, TheDefaultSimulatedSpectrometerGivesItsRamanLines)
     store()->setLaser(LaserInterfaceOnBoard);
     CollectThread *thread = DeviceSessionProbe::thread(panel->session());
     thread->setDeviceKey(key);
-    thread->deviceCount.store(1);
-    thread->laserMode.store(CollectThread::LaserAuto);
+    CollectThreadProbe::deviceCount(*thread).store(1);
+    CollectThreadProbe::laserMode(*thread).store(CollectThread::LaserAuto);
     ProcessingChainSettings &c = host.chain.settings;
     c.autoProcess = true;
     c.baseline = true;

@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include "SpectrumAdvancedSettingDialogProbe.h"
 #include <QTranslator>
 #include "app/Translation.h"
 // The advanced-settings dialog on a simulated spectrometer: the page a new dialog shows,
@@ -91,45 +92,45 @@ TEST_F(SpectrumAdvancedSettingDialogTest, ANewDialogWithoutStoredSettingsShowsTh
     const int screenHeight = QGuiApplication::primaryScreen()->availableGeometry().height();
     EXPECT_GE(dialog.width(), 450);
     EXPECT_EQ(dialog.height(), std::min(800, screenHeight - 48));
-    EXPECT_TRUE(dialog.autobasingRadios[1]->isChecked()); // 软件
-    EXPECT_EQ(dialog.autobasingRadios[1]->text(), QString("软件"));
-    EXPECT_TRUE(dialog.stretchRadios[0]->isChecked());    // 硬件
-    EXPECT_TRUE(dialog.boxcarRadios[0]->isChecked());
-    for (QSpinBox *spin : {dialog.leftMaskSpin, dialog.rightMaskSpin}) {
+    EXPECT_TRUE(SpectrumAdvancedSettingDialogProbe::autobasingRadios(dialog)[1]->isChecked()); // 软件
+    EXPECT_EQ(SpectrumAdvancedSettingDialogProbe::autobasingRadios(dialog)[1]->text(), QString("软件"));
+    EXPECT_TRUE(SpectrumAdvancedSettingDialogProbe::stretchRadios(dialog)[0]->isChecked());    // 硬件
+    EXPECT_TRUE(SpectrumAdvancedSettingDialogProbe::boxcarRadios(dialog)[0]->isChecked());
+    for (QSpinBox *spin : {SpectrumAdvancedSettingDialogProbe::leftMaskSpin(dialog), SpectrumAdvancedSettingDialogProbe::rightMaskSpin(dialog)}) {
         EXPECT_EQ(spin->value(), 10);
         EXPECT_FALSE(spin->isEnabled());
     }
-    EXPECT_FALSE(dialog.leftMaskCheck->isChecked());
-    EXPECT_FALSE(dialog.rightMaskCheck->isChecked());
-    for (QSpinBox *spin : {dialog.oddSpin, dialog.evenSpin}) {
+    EXPECT_FALSE(SpectrumAdvancedSettingDialogProbe::leftMaskCheck(dialog)->isChecked());
+    EXPECT_FALSE(SpectrumAdvancedSettingDialogProbe::rightMaskCheck(dialog)->isChecked());
+    for (QSpinBox *spin : {SpectrumAdvancedSettingDialogProbe::oddSpin(dialog), SpectrumAdvancedSettingDialogProbe::evenSpin(dialog)}) {
         EXPECT_EQ(spin->value(), 1024);
         EXPECT_FALSE(spin->isEnabled());
     }
-    EXPECT_FALSE(dialog.oddCheck->isChecked());
-    EXPECT_FALSE(dialog.evenCheck->isChecked());
-    EXPECT_TRUE(dialog.laserOffRadio->isChecked());
-    EXPECT_FALSE(dialog.laserOnRadio->isChecked());
-    EXPECT_FALSE(dialog.laserClockSpin->isEnabled());
-    EXPECT_EQ(dialog.portCombo->currentText(), QString("1"));
-    EXPECT_EQ(dialog.baudCombo->currentText(), QString("115200"));
-    EXPECT_FALSE(dialog.baudCombo->isEditable());
-    for (QRadioButton *radio : {dialog.analogGainRadios[0], dialog.analogGainRadios[1], dialog.analogGainRadios[2],
-                                dialog.analogGainRadios[3], dialog.balanceGainRadios[0], dialog.balanceGainRadios[1],
-                                dialog.ttlRadio, dialog.rs232Radio})
+    EXPECT_FALSE(SpectrumAdvancedSettingDialogProbe::oddCheck(dialog)->isChecked());
+    EXPECT_FALSE(SpectrumAdvancedSettingDialogProbe::evenCheck(dialog)->isChecked());
+    EXPECT_TRUE(SpectrumAdvancedSettingDialogProbe::laserOffRadio(dialog)->isChecked());
+    EXPECT_FALSE(SpectrumAdvancedSettingDialogProbe::laserOnRadio(dialog)->isChecked());
+    EXPECT_FALSE(SpectrumAdvancedSettingDialogProbe::laserClockSpin(dialog)->isEnabled());
+    EXPECT_EQ(SpectrumAdvancedSettingDialogProbe::portCombo(dialog)->currentText(), QString("1"));
+    EXPECT_EQ(SpectrumAdvancedSettingDialogProbe::baudCombo(dialog)->currentText(), QString("115200"));
+    EXPECT_FALSE(SpectrumAdvancedSettingDialogProbe::baudCombo(dialog)->isEditable());
+    for (QRadioButton *radio : {SpectrumAdvancedSettingDialogProbe::analogGainRadios(dialog)[0], SpectrumAdvancedSettingDialogProbe::analogGainRadios(dialog)[1], SpectrumAdvancedSettingDialogProbe::analogGainRadios(dialog)[2],
+                                SpectrumAdvancedSettingDialogProbe::analogGainRadios(dialog)[3], SpectrumAdvancedSettingDialogProbe::balanceGainRadios(dialog)[0], SpectrumAdvancedSettingDialogProbe::balanceGainRadios(dialog)[1],
+                                SpectrumAdvancedSettingDialogProbe::ttlRadio(dialog), SpectrumAdvancedSettingDialogProbe::rs232Radio(dialog)})
         EXPECT_FALSE(radio->isChecked()) << radio->text().toStdString();
     EXPECT_FALSE(dialog.isModified());
     // Only the KM7085 sensor has the upper two internal gains; the pixel binning box is hidden.
-    EXPECT_TRUE(dialog.balanceGainRadios[2]->isHidden());
-    EXPECT_TRUE(dialog.balanceGainRadios[3]->isHidden());
-    EXPECT_FALSE(dialog.balanceGainRadios[1]->isHidden());
-    EXPECT_TRUE(dialog.pixelBinningCombo->isHidden());
-    EXPECT_EQ(dialog.slidingRadio->toolTip(),
+    EXPECT_TRUE(SpectrumAdvancedSettingDialogProbe::balanceGainRadios(dialog)[2]->isHidden());
+    EXPECT_TRUE(SpectrumAdvancedSettingDialogProbe::balanceGainRadios(dialog)[3]->isHidden());
+    EXPECT_FALSE(SpectrumAdvancedSettingDialogProbe::balanceGainRadios(dialog)[1]->isHidden());
+    EXPECT_TRUE(SpectrumAdvancedSettingDialogProbe::pixelBinningCombo(dialog)->isHidden());
+    EXPECT_EQ(SpectrumAdvancedSettingDialogProbe::slidingRadio(dialog)->toolTip(),
               QString("适合实时或连续数据流的平滑处理。使用一个固定长度的队列来维持最近的 N 次数据，每次新数据到来就淘汰最旧数据然后计算平均"));
 
     const QString km7085 = open(1, "SII~A002");
     SpectrumAdvancedSettingDialog upper(km7085);
-    EXPECT_FALSE(upper.balanceGainRadios[2]->isHidden());
-    EXPECT_FALSE(upper.balanceGainRadios[3]->isHidden());
+    EXPECT_FALSE(SpectrumAdvancedSettingDialogProbe::balanceGainRadios(upper)[2]->isHidden());
+    EXPECT_FALSE(SpectrumAdvancedSettingDialogProbe::balanceGainRadios(upper)[3]->isHidden());
 }
 
 // A screen less tall than the dialog: the settings scroll and the buttons stay on the screen.
@@ -146,7 +147,7 @@ TEST_F(SpectrumAdvancedSettingDialogTest, OnALowScreenTheButtonsStayInView)
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         ASSERT_LT(screen.height(), 800) << "the test screen is tall enough for the whole dialog";
         EXPECT_LE(dialog.frameGeometry().height(), screen.height());
-        for (QPushButton *button : {dialog.readButton, dialog.applyButton, dialog.okButton, dialog.cancelButton}) {
+        for (QPushButton *button : {SpectrumAdvancedSettingDialogProbe::readButton(dialog), SpectrumAdvancedSettingDialogProbe::applyButton(dialog), SpectrumAdvancedSettingDialogProbe::okButton(dialog), SpectrumAdvancedSettingDialogProbe::cancelButton(dialog)}) {
             const QRect inDialog(button->mapTo(&dialog, QPoint(0, 0)), button->size());
             EXPECT_TRUE(dialog.rect().contains(inDialog)) << button->text().toStdString();
         }
@@ -168,13 +169,13 @@ TEST_F(SpectrumAdvancedSettingDialogTest, TheStoredClockIsShownAndKeptByAnUntouc
     sandbox->store()->setAdvancedSetting(stored, key);
 
     SpectrumAdvancedSettingDialog dialog(key);
-    EXPECT_TRUE(dialog.laserOnRadio->isChecked());
-    EXPECT_TRUE(dialog.laserClockSpin->isEnabled());
-    EXPECT_EQ(dialog.laserClockSpin->value(), 250);
+    EXPECT_TRUE(SpectrumAdvancedSettingDialogProbe::laserOnRadio(dialog)->isChecked());
+    EXPECT_TRUE(SpectrumAdvancedSettingDialogProbe::laserClockSpin(dialog)->isEnabled());
+    EXPECT_EQ(SpectrumAdvancedSettingDialogProbe::laserClockSpin(dialog)->value(), 250);
     EXPECT_EQ(dialog.pendingSetting().grace_laser_clock_Hz, 250);
-    dialog.oddCheck->setChecked(true);
+    SpectrumAdvancedSettingDialogProbe::oddCheck(dialog)->setChecked(true);
     sdk->clearCallLog();
-    dialog.applyButton->click();
+    SpectrumAdvancedSettingDialogProbe::applyButton(dialog)->click();
     EXPECT_EQ(sentSettings(), QStringList{"setOddEvenAdjustConfig a=1024 b=1024 c=1 d=0"});
     SPECTRUM_ADVANCED_SETTING after;
     sandbox->restart()->getAdvancedSetting(after, key);
@@ -198,30 +199,30 @@ TEST_F(SpectrumAdvancedSettingDialogTest, ALoadFromTheDeviceFillsThePageAndAnnou
 
     SpectrumAdvancedSettingDialog dialog(key);
     QSignalSpy announced(&dialog, &SpectrumAdvancedSettingDialog::SettingApply);
-    dialog.readButton->click();
+    SpectrumAdvancedSettingDialogProbe::readButton(dialog)->click();
     ASSERT_EQ(announced.count(), 1);
     const auto record = announced.takeFirst().at(0).value<SPECTRUM_ADVANCED_SETTING>();
     EXPECT_EQ(record.op_boxcar, 2);
     EXPECT_EQ(record.analog_gain, 2);
 
-    EXPECT_TRUE(dialog.boxcarRadios[1]->isChecked());
-    EXPECT_TRUE(dialog.stretchRadios[0]->isChecked());
-    EXPECT_TRUE(dialog.autobasingRadios[1]->isChecked());
-    EXPECT_TRUE(dialog.analogGainRadios[2]->isChecked());
-    EXPECT_TRUE(dialog.balanceGainRadios[1]->isChecked());
-    EXPECT_TRUE(dialog.leftMaskCheck->isChecked());
-    EXPECT_EQ(dialog.leftMaskSpin->value(), 4);
-    EXPECT_TRUE(dialog.rightMaskSpin->isEnabled());
-    EXPECT_EQ(dialog.rightMaskSpin->value(), 6);
-    EXPECT_TRUE(dialog.oddCheck->isChecked());
-    EXPECT_EQ(dialog.oddSpin->value(), 900);
-    EXPECT_FALSE(dialog.evenCheck->isChecked());
-    EXPECT_EQ(dialog.evenSpin->value(), 1100);
-    EXPECT_TRUE(dialog.ttlRadio->isChecked());
-    EXPECT_EQ(dialog.baudCombo->currentText(), QString("57600"));
-    EXPECT_TRUE(dialog.lowpassCheck->isChecked());
-    EXPECT_TRUE(dialog.resamplingRadio->isChecked());
-    EXPECT_EQ(dialog.timeBinningCombo->currentIndex(), 1);
+    EXPECT_TRUE(SpectrumAdvancedSettingDialogProbe::boxcarRadios(dialog)[1]->isChecked());
+    EXPECT_TRUE(SpectrumAdvancedSettingDialogProbe::stretchRadios(dialog)[0]->isChecked());
+    EXPECT_TRUE(SpectrumAdvancedSettingDialogProbe::autobasingRadios(dialog)[1]->isChecked());
+    EXPECT_TRUE(SpectrumAdvancedSettingDialogProbe::analogGainRadios(dialog)[2]->isChecked());
+    EXPECT_TRUE(SpectrumAdvancedSettingDialogProbe::balanceGainRadios(dialog)[1]->isChecked());
+    EXPECT_TRUE(SpectrumAdvancedSettingDialogProbe::leftMaskCheck(dialog)->isChecked());
+    EXPECT_EQ(SpectrumAdvancedSettingDialogProbe::leftMaskSpin(dialog)->value(), 4);
+    EXPECT_TRUE(SpectrumAdvancedSettingDialogProbe::rightMaskSpin(dialog)->isEnabled());
+    EXPECT_EQ(SpectrumAdvancedSettingDialogProbe::rightMaskSpin(dialog)->value(), 6);
+    EXPECT_TRUE(SpectrumAdvancedSettingDialogProbe::oddCheck(dialog)->isChecked());
+    EXPECT_EQ(SpectrumAdvancedSettingDialogProbe::oddSpin(dialog)->value(), 900);
+    EXPECT_FALSE(SpectrumAdvancedSettingDialogProbe::evenCheck(dialog)->isChecked());
+    EXPECT_EQ(SpectrumAdvancedSettingDialogProbe::evenSpin(dialog)->value(), 1100);
+    EXPECT_TRUE(SpectrumAdvancedSettingDialogProbe::ttlRadio(dialog)->isChecked());
+    EXPECT_EQ(SpectrumAdvancedSettingDialogProbe::baudCombo(dialog)->currentText(), QString("57600"));
+    EXPECT_TRUE(SpectrumAdvancedSettingDialogProbe::lowpassCheck(dialog)->isChecked());
+    EXPECT_TRUE(SpectrumAdvancedSettingDialogProbe::resamplingRadio(dialog)->isChecked());
+    EXPECT_EQ(SpectrumAdvancedSettingDialogProbe::timeBinningCombo(dialog)->currentIndex(), 1);
     EXPECT_TRUE(AdvancedDeviceSettings::sameSettings(dialog.pendingSetting(), dialog.loadedSetting()));
     // The switches the load made are the operator's to save.
     EXPECT_TRUE(dialog.isModified());
@@ -231,27 +232,27 @@ TEST_F(SpectrumAdvancedSettingDialogTest, ALoadFromTheDeviceFillsThePageAndAnnou
 
     // A device whose modes are the stored ones: nothing to announce.
     sdk->presetSetting(0, 0, "BoxcarMode", 1);
-    dialog.readButton->click();
+    SpectrumAdvancedSettingDialogProbe::readButton(dialog)->click();
     EXPECT_EQ(announced.count(), 0);
 }
 
 TEST_F(SpectrumAdvancedSettingDialogTest, WidgetsFillThePendingRecordThatApplySends)
 {
     SpectrumAdvancedSettingDialog dialog(key);
-    dialog.boxcarRadios[2]->click();           // 禁用
-    dialog.analogGainRadios[3]->click();       // 四档
-    dialog.rs232Radio->click();
-    dialog.portCombo->setCurrentText("7");
-    dialog.laserOnRadio->click();
-    EXPECT_TRUE(dialog.laserClockSpin->isEnabled());
-    dialog.laserClockSpin->setValue(1000);
-    dialog.rightMaskCheck->setChecked(true);
-    EXPECT_TRUE(dialog.rightMaskSpin->isEnabled());
-    dialog.rightMaskSpin->setValue(33);
-    dialog.floatDataCheck->setChecked(true);
+    SpectrumAdvancedSettingDialogProbe::boxcarRadios(dialog)[2]->click();           // 禁用
+    SpectrumAdvancedSettingDialogProbe::analogGainRadios(dialog)[3]->click();       // 四档
+    SpectrumAdvancedSettingDialogProbe::rs232Radio(dialog)->click();
+    SpectrumAdvancedSettingDialogProbe::portCombo(dialog)->setCurrentText("7");
+    SpectrumAdvancedSettingDialogProbe::laserOnRadio(dialog)->click();
+    EXPECT_TRUE(SpectrumAdvancedSettingDialogProbe::laserClockSpin(dialog)->isEnabled());
+    SpectrumAdvancedSettingDialogProbe::laserClockSpin(dialog)->setValue(1000);
+    SpectrumAdvancedSettingDialogProbe::rightMaskCheck(dialog)->setChecked(true);
+    EXPECT_TRUE(SpectrumAdvancedSettingDialogProbe::rightMaskSpin(dialog)->isEnabled());
+    SpectrumAdvancedSettingDialogProbe::rightMaskSpin(dialog)->setValue(33);
+    SpectrumAdvancedSettingDialogProbe::floatDataCheck(dialog)->setChecked(true);
     EXPECT_TRUE(dialog.isModified());
     sdk->clearCallLog();
-    dialog.applyButton->click();
+    SpectrumAdvancedSettingDialogProbe::applyButton(dialog)->click();
     EXPECT_EQ(sentSettings(), (QStringList{"setBoxcarMode mode=0", "setAnalogGain gain=3", "set24PinSerialType type=2",
                                            "setSerialPortBaudrate port=7 baud=115200", "setGraceLaserEnable on=1",
                                            "setGraceLaserClockHz hz=1000", "setDataType type=1",
@@ -260,17 +261,17 @@ TEST_F(SpectrumAdvancedSettingDialogTest, WidgetsFillThePendingRecordThatApplySe
     EXPECT_TRUE(prompter.prompts.isEmpty());
     // Applied: a second apply has nothing to send.
     sdk->clearCallLog();
-    dialog.applyButton->click();
+    SpectrumAdvancedSettingDialogProbe::applyButton(dialog)->click();
     EXPECT_TRUE(sentSettings().isEmpty());
 }
 
 TEST_F(SpectrumAdvancedSettingDialogTest, LowestGainsAfterAStoredLoadSendNothing)
 {
     SpectrumAdvancedSettingDialog dialog(key);
-    dialog.analogGainRadios[0]->click();
-    dialog.balanceGainRadios[0]->click();
+    SpectrumAdvancedSettingDialogProbe::analogGainRadios(dialog)[0]->click();
+    SpectrumAdvancedSettingDialogProbe::balanceGainRadios(dialog)[0]->click();
     sdk->clearCallLog();
-    dialog.applyButton->click();
+    SpectrumAdvancedSettingDialogProbe::applyButton(dialog)->click();
     EXPECT_TRUE(sentSettings().isEmpty());
     EXPECT_FALSE(QFile::exists(deviceIni()) && QSettings(deviceIni(), QSettings::IniFormat).childGroups().contains("advanced"));
 }
@@ -278,11 +279,11 @@ TEST_F(SpectrumAdvancedSettingDialogTest, LowestGainsAfterAStoredLoadSendNothing
 TEST_F(SpectrumAdvancedSettingDialogTest, ARefusedSettingIsReportedAndSentAgain)
 {
     SpectrumAdvancedSettingDialog dialog(key);
-    dialog.stretchRadios[1]->click();
-    dialog.oddCheck->setChecked(true);
+    SpectrumAdvancedSettingDialogProbe::stretchRadios(dialog)[1]->click();
+    SpectrumAdvancedSettingDialogProbe::oddCheck(dialog)->setChecked(true);
     sdk->failNext(0, "setDataStretchMode", 9);
     sdk->failNext(0, "setOddEvenAdjustConfig", 9);
-    dialog.applyButton->click();
+    SpectrumAdvancedSettingDialogProbe::applyButton(dialog)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, QString("warning"));
     EXPECT_EQ(prompter.prompts[0].title, QString("警告"));
@@ -290,7 +291,7 @@ TEST_F(SpectrumAdvancedSettingDialogTest, ARefusedSettingIsReportedAndSentAgain)
     EXPECT_EQ(dialog.loadedSetting().op_stretch, 1);
     EXPECT_EQ(dialog.pendingSetting().op_stretch, 2);
     sdk->clearCallLog();
-    dialog.applyButton->click();
+    SpectrumAdvancedSettingDialogProbe::applyButton(dialog)->click();
     EXPECT_EQ(sentSettings(), (QStringList{"setDataStretchMode mode=2", "setOddEvenAdjustConfig a=1024 b=1024 c=1 d=0"}));
     EXPECT_EQ(prompter.prompts.size(), 1);
 }
@@ -300,15 +301,15 @@ TEST_F(SpectrumAdvancedSettingDialogTest, PortAndBaudTextsThatAreNoNumbersAreRep
     QSettings(sandbox->dataDir() + "/soft.ini", QSettings::IniFormat).setValue("baudrate_editable", true);
     sandbox->restart();
     SpectrumAdvancedSettingDialog dialog(key);
-    ASSERT_TRUE(dialog.baudCombo->isEditable());
-    dialog.portCombo->setEditText("x");
-    EXPECT_EQ(dialog.portCombo->currentText(), QString("1"));
+    ASSERT_TRUE(SpectrumAdvancedSettingDialogProbe::baudCombo(dialog)->isEditable());
+    SpectrumAdvancedSettingDialogProbe::portCombo(dialog)->setEditText("x");
+    EXPECT_EQ(SpectrumAdvancedSettingDialogProbe::portCombo(dialog)->currentText(), QString("1"));
     EXPECT_EQ(dialog.pendingSetting().serial_port, 1);
-    dialog.portCombo->setEditText("260"); // only the low 8 bits are exchanged
+    SpectrumAdvancedSettingDialogProbe::portCombo(dialog)->setEditText("260"); // only the low 8 bits are exchanged
     EXPECT_EQ(dialog.pendingSetting().serial_port, 4);
-    dialog.baudCombo->setEditText("fast");
-    EXPECT_EQ(dialog.baudCombo->currentText(), QString("115200"));
-    dialog.baudCombo->setEditText("921600");
+    SpectrumAdvancedSettingDialogProbe::baudCombo(dialog)->setEditText("fast");
+    EXPECT_EQ(SpectrumAdvancedSettingDialogProbe::baudCombo(dialog)->currentText(), QString("115200"));
+    SpectrumAdvancedSettingDialogProbe::baudCombo(dialog)->setEditText("921600");
     EXPECT_EQ(dialog.pendingSetting().baudrate, 921600u);
     EXPECT_TRUE(dialog.isModified());
 }
@@ -317,9 +318,9 @@ TEST_F(SpectrumAdvancedSettingDialogTest, AveragingAndBinningReachTheDeviceAtOnc
 {
     SpectrumAdvancedSettingDialog dialog(key);
     sdk->clearCallLog();
-    dialog.resamplingRadio->click();
+    SpectrumAdvancedSettingDialogProbe::resamplingRadio(dialog)->click();
     EXPECT_EQ(sentSettings(), QStringList{"setAverageMode mode=1"});
-    dialog.timeBinningCombo->setCurrentIndex(1);
+    SpectrumAdvancedSettingDialogProbe::timeBinningCombo(dialog)->setCurrentIndex(1);
     EXPECT_EQ(sentSettings().last(), QString("setTimeBinningMode mode=2"));
     EXPECT_TRUE(prompter.prompts.isEmpty());
 
@@ -329,8 +330,8 @@ TEST_F(SpectrumAdvancedSettingDialogTest, AveragingAndBinningReachTheDeviceAtOnc
         const char *method;
         const char *warning;
     };
-    for (const Row &row : {Row{dialog.timeBinningCombo, "setTimeBinningMode", "时间Binning修改失败!"},
-                           Row{dialog.pixelBinningCombo, "setPixelBinningMode", "像素Binning修改失败!"}}) {
+    for (const Row &row : {Row{SpectrumAdvancedSettingDialogProbe::timeBinningCombo(dialog), "setTimeBinningMode", "时间Binning修改失败!"},
+                           Row{SpectrumAdvancedSettingDialogProbe::pixelBinningCombo(dialog), "setPixelBinningMode", "像素Binning修改失败!"}}) {
         row.combo->setCurrentIndex(0);
         prompter.prompts.clear();
         sdk->clearCallLog();
@@ -348,18 +349,18 @@ TEST_F(SpectrumAdvancedSettingDialogTest, OkAsksOnlyWhenSomethingChanged)
 {
     {
         SpectrumAdvancedSettingDialog dialog(key);
-        dialog.okButton->click();
+        SpectrumAdvancedSettingDialogProbe::okButton(dialog)->click();
         EXPECT_TRUE(prompter.prompts.isEmpty());
         EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
         EXPECT_FALSE(QFile::exists(deviceIni()) && QSettings(deviceIni(), QSettings::IniFormat).childGroups().contains("advanced"));
     }
     for (const int answer : {1, 0}) { // 否, then 是
         SpectrumAdvancedSettingDialog dialog(key);
-        dialog.lowpassCheck->setChecked(true);
+        SpectrumAdvancedSettingDialogProbe::lowpassCheck(dialog)->setChecked(true);
         prompter.prompts.clear();
         prompter.choiceAnswers = {answer};
         sdk->clearCallLog();
-        dialog.okButton->click();
+        SpectrumAdvancedSettingDialogProbe::okButton(dialog)->click();
         ASSERT_EQ(prompter.prompts.size(), 1);
         EXPECT_EQ(prompter.prompts[0].title, QString("问题"));
         EXPECT_EQ(prompter.prompts[0].text, QString("修改未保存是否立即保存！"));
@@ -368,10 +369,10 @@ TEST_F(SpectrumAdvancedSettingDialogTest, OkAsksOnlyWhenSomethingChanged)
         EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
     }
     SpectrumAdvancedSettingDialog dialog(key);
-    dialog.lowpassCheck->setChecked(true);
+    SpectrumAdvancedSettingDialogProbe::lowpassCheck(dialog)->setChecked(true);
     prompter.prompts.clear();
     sdk->clearCallLog();
-    dialog.cancelButton->click();
+    SpectrumAdvancedSettingDialogProbe::cancelButton(dialog)->click();
     EXPECT_TRUE(prompter.prompts.isEmpty());
     EXPECT_TRUE(sentSettings().isEmpty());
     EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
@@ -381,19 +382,19 @@ TEST_F(SpectrumAdvancedSettingDialogTest, TheDeviceClockIsReadAndSet)
 {
     SpectrumAdvancedSettingDialog dialog(key);
     sdk->presetSetting(0, 0, "DeviceRTCtime", QVariantList{2024, 3, 5, 9, 7, 2});
-    dialog.readClockButton->click();
-    EXPECT_EQ(dialog.clockLabel->text(), QString::fromUtf8("2024/03/05\u201409:07.02"));
+    SpectrumAdvancedSettingDialogProbe::readClockButton(dialog)->click();
+    EXPECT_EQ(SpectrumAdvancedSettingDialogProbe::clockLabel(dialog)->text(), QString::fromUtf8("2024/03/05\u201409:07.02"));
     sdk->failNext(0, "getDeviceRTCtime", 9);
-    dialog.readClockButton->click();
-    EXPECT_EQ(dialog.clockLabel->text(), QString("No Supprot"));
+    SpectrumAdvancedSettingDialogProbe::readClockButton(dialog)->click();
+    EXPECT_EQ(SpectrumAdvancedSettingDialogProbe::clockLabel(dialog)->text(), QString("No Supprot"));
 
     dialog.setLocalClock([] { return QDateTime(QDate(2026, 12, 18), QTime(14, 5, 9)); });
     sdk->clearCallLog();
-    dialog.setClockButton->click();
+    SpectrumAdvancedSettingDialogProbe::setClockButton(dialog)->click();
     EXPECT_EQ(sentSettings(), QStringList{"setDeviceRTCtime year=2026 month=12 day=18 hour=14 minute=5 second=9"});
     EXPECT_TRUE(prompter.prompts.isEmpty());
     sdk->failNext(0, "setDeviceRTCtime", 9);
-    dialog.setClockButton->click();
+    SpectrumAdvancedSettingDialogProbe::setClockButton(dialog)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, QString("提示"));
     EXPECT_EQ(prompter.prompts[0].text, QString("校准失败"));

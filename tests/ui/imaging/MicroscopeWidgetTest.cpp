@@ -1,4 +1,5 @@
 #include "ui/imaging/MicroscopeWidget.h"
+#include "MicroscopeWidgetProbe.h"
 #include "ui/imaging/MicroscopeHosts.h"
 #include "ScriptedPrompter.h"
 #include "StageFixture.h"
@@ -143,7 +144,7 @@ protected:
         panel->setScanTickInterval(1);
         panel->initUi();
         if (waitReady) {
-            EXPECT_TRUE(TestSupport::waitFor([this] { return panel->scanButton->text() == QString::fromUtf8("开始显微平台扫描"); }));
+            EXPECT_TRUE(TestSupport::waitFor([this] { return MicroscopeWidgetProbe::scanButton(*panel)->text() == QString::fromUtf8("开始显微平台扫描"); }));
             EXPECT_TRUE(waitIdle(theStage()));
             ZMotionSim::clearLog();
         }
@@ -173,36 +174,36 @@ protected:
 TEST_F(MicroscopeWidgetTest, LayoutTextsDefaultsAndControlsTogether)
 {
     MicroscopeWidget *w = makePanel(QJsonObject(), false);
-    EXPECT_EQ(w->cameraGroup->title(), QString::fromUtf8("摄像头"));
-    EXPECT_EQ(w->scanGroup->title(), QString::fromUtf8("采集"));
-    EXPECT_EQ(w->stageGroup->title(), QString::fromUtf8("移动平台"));
-    EXPECT_EQ(w->scanButton->text(), QString::fromUtf8("移动平台初始化"));
-    EXPECT_EQ(w->areaXEdit->text(), "12");
-    EXPECT_EQ(w->areaYEdit->text(), "3");
-    EXPECT_EQ(w->countXEdit->text(), "5");
-    EXPECT_EQ(w->countYEdit->text(), "1");
-    EXPECT_EQ(w->distanceEdit->text(), "1000");
-    EXPECT_TRUE(w->fixedRadio->isChecked());
-    EXPECT_FALSE(w->continuousRadio->isChecked());
-    const auto *count = qobject_cast<const QIntValidator *>(w->countXEdit->validator());
+    EXPECT_EQ(MicroscopeWidgetProbe::cameraGroup(*w)->title(), QString::fromUtf8("摄像头"));
+    EXPECT_EQ(MicroscopeWidgetProbe::scanGroup(*w)->title(), QString::fromUtf8("采集"));
+    EXPECT_EQ(MicroscopeWidgetProbe::stageGroup(*w)->title(), QString::fromUtf8("移动平台"));
+    EXPECT_EQ(MicroscopeWidgetProbe::scanButton(*w)->text(), QString::fromUtf8("移动平台初始化"));
+    EXPECT_EQ(MicroscopeWidgetProbe::areaXEdit(*w)->text(), "12");
+    EXPECT_EQ(MicroscopeWidgetProbe::areaYEdit(*w)->text(), "3");
+    EXPECT_EQ(MicroscopeWidgetProbe::countXEdit(*w)->text(), "5");
+    EXPECT_EQ(MicroscopeWidgetProbe::countYEdit(*w)->text(), "1");
+    EXPECT_EQ(MicroscopeWidgetProbe::distanceEdit(*w)->text(), "1000");
+    EXPECT_TRUE(MicroscopeWidgetProbe::fixedRadio(*w)->isChecked());
+    EXPECT_FALSE(MicroscopeWidgetProbe::continuousRadio(*w)->isChecked());
+    const auto *count = qobject_cast<const QIntValidator *>(MicroscopeWidgetProbe::countXEdit(*w)->validator());
     ASSERT_NE(count, nullptr);
     EXPECT_EQ(count->bottom(), 0);
     EXPECT_EQ(count->top(), 1000);
-    const auto *area = qobject_cast<const QDoubleValidator *>(w->areaYEdit->validator());
+    const auto *area = qobject_cast<const QDoubleValidator *>(MicroscopeWidgetProbe::areaYEdit(*w)->validator());
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(area->top(), 20.0);
     EXPECT_EQ(area->decimals(), 6);
-    const QList<QWidget *> controls{w->scanButton, w->leftButton, w->rightButton, w->frontButton, w->backButton,
-                                    w->upButton, w->downButton, w->fixedRadio, w->continuousRadio, w->distanceEdit};
+    const QList<QWidget *> controls{MicroscopeWidgetProbe::scanButton(*w), MicroscopeWidgetProbe::leftButton(*w), MicroscopeWidgetProbe::rightButton(*w), MicroscopeWidgetProbe::frontButton(*w), MicroscopeWidgetProbe::backButton(*w),
+                                    MicroscopeWidgetProbe::upButton(*w), MicroscopeWidgetProbe::downButton(*w), MicroscopeWidgetProbe::fixedRadio(*w), MicroscopeWidgetProbe::continuousRadio(*w), MicroscopeWidgetProbe::distanceEdit(*w)};
     for (QWidget *c : controls)
         EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
     w->setStageControlsEnabled(true);
     for (QWidget *c : controls)
         EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
-    w->continuousRadio->setChecked(true);
-    EXPECT_FALSE(w->distanceEdit->isEnabled());
-    w->fixedRadio->setChecked(true);
-    EXPECT_TRUE(w->distanceEdit->isEnabled());
+    MicroscopeWidgetProbe::continuousRadio(*w)->setChecked(true);
+    EXPECT_FALSE(MicroscopeWidgetProbe::distanceEdit(*w)->isEnabled());
+    MicroscopeWidgetProbe::fixedRadio(*w)->setChecked(true);
+    EXPECT_TRUE(MicroscopeWidgetProbe::distanceEdit(*w)->isEnabled());
     // The camera is started once, a moment after the build.
     ASSERT_TRUE(TestSupport::waitFor([this] { return camera.cameraStarts == 1; }));
 }
@@ -212,10 +213,10 @@ TEST_F(MicroscopeWidgetTest, SlopeModePrefillsASingleRow)
     acquisition.runningMode = RUNNING_MODE_CONCENTRATION;
     config()->setConcentrationParam("sample,263,10,10");
     MicroscopeWidget *w = makePanel(QJsonObject(), false);
-    EXPECT_EQ(w->countXEdit->text(), "10");
-    EXPECT_EQ(w->countYEdit->text(), "1");
-    EXPECT_EQ(w->areaXEdit->text(), "10");
-    EXPECT_EQ(w->areaYEdit->text(), "1");
+    EXPECT_EQ(MicroscopeWidgetProbe::countXEdit(*w)->text(), "10");
+    EXPECT_EQ(MicroscopeWidgetProbe::countYEdit(*w)->text(), "1");
+    EXPECT_EQ(MicroscopeWidgetProbe::areaXEdit(*w)->text(), "10");
+    EXPECT_EQ(MicroscopeWidgetProbe::areaYEdit(*w)->text(), "1");
 }
 
 TEST_F(MicroscopeWidgetTest, JogsAsTabled)
@@ -227,20 +228,20 @@ TEST_F(MicroscopeWidgetTest, JogsAsTabled)
         bool continuous;
         bool client;
         QString distance;
-        QPushButton *MicroscopeWidget::*button;
+        QPushButton *&(*button)(MicroscopeWidget &);
         QStringList onPress;
         QStringList onRelease;
         QList<QPair<int, int>> forwarded;
     };
     const Case cases[] = {
-        {"fixed Y back", false, false, "1000", &MicroscopeWidget::backButton, {"pPOSY=-1000", "RUNTASK 3, MOVEY"}, {}, {}},
-        {"fixed X left", false, false, "1000", &MicroscopeWidget::leftButton, {"pPOSX=1000", "RUNTASK 2, MOVEX"}, {}, {}},
-        {"fixed Z down", false, false, "500", &MicroscopeWidget::downButton, {"pPOSZ=-500", "RUNTASK 4, MOVEZ"}, {}, {}},
-        {"not a number", false, false, "abc", &MicroscopeWidget::upButton, {}, {}, {}},
-        {"continuous Z up", true, false, "1000", &MicroscopeWidget::upButton, {"FORWARD AXIS(2) "}, {"CANCEL AXIS(2) "}, {}},
-        {"continuous X left", true, false, "1000", &MicroscopeWidget::leftButton, {"REVERSE AXIS(0) "}, {"CANCEL AXIS(0) "}, {}},
-        {"client X right", false, true, "250", &MicroscopeWidget::rightButton, {}, {}, {{0, -250}}},
-        {"client Y front", false, true, "250", &MicroscopeWidget::frontButton, {}, {}, {{1, 250}}},
+        {"fixed Y back", false, false, "1000", &MicroscopeWidgetProbe::backButton<MicroscopeWidget>, {"pPOSY=-1000", "RUNTASK 3, MOVEY"}, {}, {}},
+        {"fixed X left", false, false, "1000", &MicroscopeWidgetProbe::leftButton<MicroscopeWidget>, {"pPOSX=1000", "RUNTASK 2, MOVEX"}, {}, {}},
+        {"fixed Z down", false, false, "500", &MicroscopeWidgetProbe::downButton<MicroscopeWidget>, {"pPOSZ=-500", "RUNTASK 4, MOVEZ"}, {}, {}},
+        {"not a number", false, false, "abc", &MicroscopeWidgetProbe::upButton<MicroscopeWidget>, {}, {}, {}},
+        {"continuous Z up", true, false, "1000", &MicroscopeWidgetProbe::upButton<MicroscopeWidget>, {"FORWARD AXIS(2) "}, {"CANCEL AXIS(2) "}, {}},
+        {"continuous X left", true, false, "1000", &MicroscopeWidgetProbe::leftButton<MicroscopeWidget>, {"REVERSE AXIS(0) "}, {"CANCEL AXIS(0) "}, {}},
+        {"client X right", false, true, "250", &MicroscopeWidgetProbe::rightButton<MicroscopeWidget>, {}, {}, {{0, -250}}},
+        {"client Y front", false, true, "250", &MicroscopeWidgetProbe::frontButton<MicroscopeWidget>, {}, {}, {{1, 250}}},
     };
     for (const Case &c : cases) {
         ZMotionSim::placeAxis(0, 0);
@@ -249,9 +250,9 @@ TEST_F(MicroscopeWidgetTest, JogsAsTabled)
         ZMotionSim::clearLog();
         remote.forwarded.clear();
         remote.client = c.client;
-        (c.continuous ? w->continuousRadio : w->fixedRadio)->setChecked(true);
-        w->distanceEdit->setText(c.distance);
-        QPushButton *b = w->*c.button;
+        (c.continuous ? MicroscopeWidgetProbe::continuousRadio(*w) : MicroscopeWidgetProbe::fixedRadio(*w))->setChecked(true);
+        MicroscopeWidgetProbe::distanceEdit(*w)->setText(c.distance);
+        QPushButton *b = c.button(*w);
         Q_EMIT b->pressed();
         EXPECT_EQ(ZMotionSim::commands(), c.onPress) << c.what;
         ZMotionSim::clearLog();
@@ -328,18 +329,18 @@ TEST_F(MicroscopeWidgetTest, ZGuardOnEveryMoveTowardTheObjective)
         remote.forwarded.clear();
         config()->setMaxZPosition(c.maxZ);
         remote.client = c.client;
-        (c.continuous ? w->continuousRadio : w->fixedRadio)->setChecked(true);
-        Q_EMIT w->upButton->pressed();
+        (c.continuous ? MicroscopeWidgetProbe::continuousRadio(*w) : MicroscopeWidgetProbe::fixedRadio(*w))->setChecked(true);
+        Q_EMIT MicroscopeWidgetProbe::upButton(*w)->pressed();
         EXPECT_EQ(ZMotionSim::commands(), c.commands) << c.what;
         EXPECT_EQ(remote.forwarded.size(), c.forwarded) << c.what;
         EXPECT_EQ(warnings(), c.warning.isEmpty() ? QStringList() : QStringList{QString::fromUtf8("信息|") + c.warning})
             << c.what;
         if (c.continuous)
-            Q_EMIT w->upButton->released();
+            Q_EMIT MicroscopeWidgetProbe::upButton(*w)->released();
         EXPECT_TRUE(waitIdle(theStage()));
     }
     remote.client = false;
-    w->fixedRadio->setChecked(true);
+    MicroscopeWidgetProbe::fixedRadio(*w)->setChecked(true);
 
     // The guard itself: no maximum refuses with the first warning.
     config()->setMaxZPosition(0);
@@ -441,8 +442,8 @@ TEST_F(MicroscopeWidgetTest, StageInitReadyUnreachableAndRemote)
     // Reachable: ready after the first pause.
     MicroscopeWidget *w = makePanel();
     EXPECT_TRUE(remote.ready);
-    EXPECT_TRUE(w->upButton->isEnabled());
-    EXPECT_TRUE(w->scanButton->isEnabled());
+    EXPECT_TRUE(MicroscopeWidgetProbe::upButton(*w)->isEnabled());
+    EXPECT_TRUE(MicroscopeWidgetProbe::scanButton(*w)->isEnabled());
 
     // Unreachable: one retry, then the final text.
     panel.reset();
@@ -450,14 +451,14 @@ TEST_F(MicroscopeWidgetTest, StageInitReadyUnreachableAndRemote)
     ZMotionSim::reset();
     config()->setControllerAddress("10.9.9.9");
     w = makePanel(QJsonObject{{"address", "192.168.0.11"}}, false);
-    ASSERT_TRUE(TestSupport::waitFor([w] { return w->scanButton->text() == QString::fromUtf8("显微平台[未连接]"); }));
-    EXPECT_FALSE(w->scanButton->isEnabled());
-    EXPECT_FALSE(w->upButton->isEnabled());
+    ASSERT_TRUE(TestSupport::waitFor([w] { return MicroscopeWidgetProbe::scanButton(*w)->text() == QString::fromUtf8("显微平台[未连接]"); }));
+    EXPECT_FALSE(MicroscopeWidgetProbe::scanButton(*w)->isEnabled());
+    EXPECT_FALSE(MicroscopeWidgetProbe::upButton(*w)->isEnabled());
     EXPECT_FALSE(remote.ready);
     EXPECT_EQ(ZMotionSim::callLog().filter("ZMC_OpenEth").size(), 2);
     // The cycle starts again.
     w->startPlatformInit();
-    EXPECT_EQ(w->scanButton->text(), QString::fromUtf8("移动平台初始化"));
+    EXPECT_EQ(MicroscopeWidgetProbe::scanButton(*w)->text(), QString::fromUtf8("移动平台初始化"));
     ASSERT_TRUE(TestSupport::waitFor([] { return ZMotionSim::callLog().filter("ZMC_OpenEth").size() == 3; }));
 
     // A client asks its peer, and is ready once the peer answered.
@@ -466,10 +467,10 @@ TEST_F(MicroscopeWidgetTest, StageInitReadyUnreachableAndRemote)
     remote.ready = false;
     w = makePanel(QJsonObject(), false);
     ASSERT_TRUE(TestSupport::waitFor([this] { return remote.statusAsked == 1; }));
-    EXPECT_EQ(w->scanButton->text(), QString::fromUtf8("移动平台初始化"));
+    EXPECT_EQ(MicroscopeWidgetProbe::scanButton(*w)->text(), QString::fromUtf8("移动平台初始化"));
     remote.ready = true;
-    ASSERT_TRUE(TestSupport::waitFor([w] { return w->scanButton->text() == QString::fromUtf8("开始显微平台扫描"); }));
-    EXPECT_TRUE(w->upButton->isEnabled());
+    ASSERT_TRUE(TestSupport::waitFor([w] { return MicroscopeWidgetProbe::scanButton(*w)->text() == QString::fromUtf8("开始显微平台扫描"); }));
+    EXPECT_TRUE(MicroscopeWidgetProbe::upButton(*w)->isEnabled());
     EXPECT_EQ(remote.statusAsked, 1);
 }
 
@@ -479,15 +480,15 @@ TEST_F(MicroscopeWidgetTest, AWholeScanVisitsTheGridAndReturns)
     config()->setXAxisType(2);
     ZMotionSim::placeAxis(0, 500);
     ZMotionSim::placeAxis(1, 800);
-    w->areaXEdit->setText("2");
-    w->areaYEdit->setText("1");
-    w->countXEdit->setText("3");
-    w->countYEdit->setText("2");
+    MicroscopeWidgetProbe::areaXEdit(*w)->setText("2");
+    MicroscopeWidgetProbe::areaYEdit(*w)->setText("1");
+    MicroscopeWidgetProbe::countXEdit(*w)->setText("3");
+    MicroscopeWidgetProbe::countYEdit(*w)->setText("2");
     QList<int> progress;
-    QObject::connect(w->progressBar, &QProgressBar::valueChanged, [&progress](int v) { progress << v; });
+    QObject::connect(MicroscopeWidgetProbe::progressBar(*w), &QProgressBar::valueChanged, [&progress](int v) { progress << v; });
     prompter.pathAnswers << folder.path();
-    w->scanButton->click();
-    EXPECT_EQ(w->scanButton->text(), QString::fromUtf8("停止扫描"));
+    MicroscopeWidgetProbe::scanButton(*w)->click();
+    EXPECT_EQ(MicroscopeWidgetProbe::scanButton(*w)->text(), QString::fromUtf8("停止扫描"));
     ASSERT_TRUE(TestSupport::waitFor([w] { return !w->isScanning(); }));
     EXPECT_EQ(acquisition.visits, (QList<QPair<int, int>>{{0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}}));
     EXPECT_EQ(acquisition.positions,
@@ -495,7 +496,7 @@ TEST_F(MicroscopeWidgetTest, AWholeScanVisitsTheGridAndReturns)
     EXPECT_EQ(progress.mid(progress.indexOf(16)), (QList<int>{16, 33, 50, 66, 83, 100}));
     EXPECT_EQ(acquisition.frames, 6);
     EXPECT_EQ(acquisition.ended, 1);
-    EXPECT_EQ(w->scanButton->text(), QString::fromUtf8("开始显微平台扫描"));
+    EXPECT_EQ(MicroscopeWidgetProbe::scanButton(*w)->text(), QString::fromUtf8("开始显微平台扫描"));
     EXPECT_EQ(warnings(), QStringList{QString::fromUtf8("提示|高光谱采集成功")});
     ASSERT_TRUE(TestSupport::waitFor([] { return ZMotionSim::speed(0) == 0.0 && ZMotionSim::speed(1) == 0.0; }));
     EXPECT_DOUBLE_EQ(ZMotionSim::demandPosition(0), 500.0);
@@ -515,59 +516,59 @@ TEST_F(MicroscopeWidgetTest, AWholeScanVisitsTheGridAndReturns)
 TEST_F(MicroscopeWidgetTest, StopsAndRefusals)
 {
     MicroscopeWidget *w = makePanel(QJsonObject{{"defaultSpeed", QJsonArray{200000, 200000, 1000}}});
-    w->countXEdit->setText("3");
-    w->countYEdit->setText("2");
-    w->areaXEdit->setText("2");
-    w->areaYEdit->setText("1");
+    MicroscopeWidgetProbe::countXEdit(*w)->setText("3");
+    MicroscopeWidgetProbe::countYEdit(*w)->setText("2");
+    MicroscopeWidgetProbe::areaXEdit(*w)->setText("2");
+    MicroscopeWidgetProbe::areaYEdit(*w)->setText("1");
 
     // No folder chosen: nothing starts.
-    w->scanButton->click();
+    MicroscopeWidgetProbe::scanButton(*w)->click();
     EXPECT_FALSE(w->isScanning());
     EXPECT_TRUE(acquisition.visits.isEmpty());
 
     // A stop before the first tick: "开始显微扫描", nothing collected.
     w->setScanTickInterval(200);
     prompter.pathAnswers << folder.path();
-    w->scanButton->click();
-    w->scanButton->click();
-    EXPECT_EQ(w->scanButton->text(), QString::fromUtf8("正在停止扫描"));
-    EXPECT_FALSE(w->scanButton->isEnabled());
-    ASSERT_TRUE(TestSupport::waitFor([w] { return w->scanButton->isEnabled(); }));
-    EXPECT_EQ(w->scanButton->text(), QString::fromUtf8("开始显微扫描"));
+    MicroscopeWidgetProbe::scanButton(*w)->click();
+    MicroscopeWidgetProbe::scanButton(*w)->click();
+    EXPECT_EQ(MicroscopeWidgetProbe::scanButton(*w)->text(), QString::fromUtf8("正在停止扫描"));
+    EXPECT_FALSE(MicroscopeWidgetProbe::scanButton(*w)->isEnabled());
+    ASSERT_TRUE(TestSupport::waitFor([w] { return MicroscopeWidgetProbe::scanButton(*w)->isEnabled(); }));
+    EXPECT_EQ(MicroscopeWidgetProbe::scanButton(*w)->text(), QString::fromUtf8("开始显微扫描"));
     EXPECT_TRUE(acquisition.visits.isEmpty());
 
     // A stop while a point is collected ends when the point arrives.
     w->setScanTickInterval(1);
     acquisition.autoComplete = false;
     prompter.pathAnswers << folder.path();
-    w->scanButton->click();
+    MicroscopeWidgetProbe::scanButton(*w)->click();
     ASSERT_TRUE(TestSupport::waitFor([this] { return acquisition.visits.size() == 1; }));
-    w->scanButton->click();
-    EXPECT_EQ(w->scanButton->text(), QString::fromUtf8("正在停止扫描"));
+    MicroscopeWidgetProbe::scanButton(*w)->click();
+    EXPECT_EQ(MicroscopeWidgetProbe::scanButton(*w)->text(), QString::fromUtf8("正在停止扫描"));
     w->onHyperPointCollected();
-    EXPECT_EQ(w->scanButton->text(), QString::fromUtf8("开始显微平台扫描"));
-    EXPECT_TRUE(w->scanButton->isEnabled());
+    EXPECT_EQ(MicroscopeWidgetProbe::scanButton(*w)->text(), QString::fromUtf8("开始显微平台扫描"));
+    EXPECT_TRUE(MicroscopeWidgetProbe::scanButton(*w)->isEnabled());
     EXPECT_EQ(w->progress(), 0);
 
     // A refused acquisition ends the scan at the next tick.
     acquisition.refuseCollect = true;
     prompter.pathAnswers << folder.path();
-    w->scanButton->click();
-    ASSERT_TRUE(TestSupport::waitFor([w] { return !w->isScanning() && w->scanButton->isEnabled(); }));
-    EXPECT_EQ(w->scanButton->text(), QString::fromUtf8("开始显微扫描"));
+    MicroscopeWidgetProbe::scanButton(*w)->click();
+    ASSERT_TRUE(TestSupport::waitFor([w] { return !w->isScanning() && MicroscopeWidgetProbe::scanButton(*w)->isEnabled(); }));
+    EXPECT_EQ(MicroscopeWidgetProbe::scanButton(*w)->text(), QString::fromUtf8("开始显微扫描"));
     acquisition.refuseCollect = false;
     acquisition.autoComplete = true;
 
     // Bad grids: nothing shown locally for a step, a count of 0 is explained.
     prompter.prompts.clear();
-    w->areaYEdit->setText("0");
+    MicroscopeWidgetProbe::areaYEdit(*w)->setText("0");
     prompter.pathAnswers << folder.path();
-    w->scanButton->click();
+    MicroscopeWidgetProbe::scanButton(*w)->click();
     EXPECT_FALSE(w->isScanning());
     EXPECT_TRUE(warnings().isEmpty());
-    w->countXEdit->setText("0");
+    MicroscopeWidgetProbe::countXEdit(*w)->setText("0");
     prompter.pathAnswers << folder.path();
-    w->scanButton->click();
+    MicroscopeWidgetProbe::scanButton(*w)->click();
     EXPECT_EQ(warnings(), QStringList{QString::fromUtf8("错误|点数应在(1-1000)之间")});
     EXPECT_TRUE(waitIdle(theStage()));
 }
@@ -576,9 +577,9 @@ TEST_F(MicroscopeWidgetTest, ScansStartedInOneSecondExtendOneScanFile)
 {
     MicroscopeWidget *w = makePanel(QJsonObject{{"defaultSpeed", QJsonArray{200000, 200000, 1000}}});
     config()->setXAxisType(1);
-    w->countXEdit->setText("2");
-    w->countYEdit->setText("1");
-    w->areaXEdit->setText("1");
+    MicroscopeWidgetProbe::countXEdit(*w)->setText("2");
+    MicroscopeWidgetProbe::countYEdit(*w)->setText("1");
+    MicroscopeWidgetProbe::areaXEdit(*w)->setText("1");
     QDateTime now;
     w->setClock([&now] { return now; });
     const QString header = "##ROW:2\n##COLUMN:1\n##X_AXIS:WAVELENGTH\n##BEGIN\n";
@@ -596,8 +597,8 @@ TEST_F(MicroscopeWidgetTest, ScansStartedInOneSecondExtendOneScanFile)
     for (const Case &c : cases) {
         now = QDateTime(QDate(2026, 3, 4), c.at);
         prompter.pathAnswers << folder.path();
-        w->scanButton->click();
-        ASSERT_TRUE(TestSupport::waitFor([w] { return !w->isScanning() && w->scanButton->isEnabled(); })) << c.file;
+        MicroscopeWidgetProbe::scanButton(*w)->click();
+        ASSERT_TRUE(TestSupport::waitFor([w] { return !w->isScanning() && MicroscopeWidgetProbe::scanButton(*w)->isEnabled(); })) << c.file;
         EXPECT_EQ(acquisition.scanFile, folder.path() + "/" + c.file);
         QFile mic(folder.path() + "/" + c.file);
         ASSERT_TRUE(mic.open(QIODevice::ReadOnly)) << c.file;
@@ -612,15 +613,15 @@ TEST_F(MicroscopeWidgetTest, AnXStepTheControllerRefusesStopsTheScan)
     // The controller refuses every X move: the scan stops after its first point.
     MicroscopeWidget *w = makePanel(QJsonObject{{"defaultSpeed", QJsonArray{200000, 200000, 1000}},
                                                 {"refuse", QJsonArray{"RUNTASK 2, MOVEX"}}});
-    w->countXEdit->setText("2");
-    w->countYEdit->setText("1");
-    w->areaXEdit->setText("1");
+    MicroscopeWidgetProbe::countXEdit(*w)->setText("2");
+    MicroscopeWidgetProbe::countYEdit(*w)->setText("1");
+    MicroscopeWidgetProbe::areaXEdit(*w)->setText("1");
     prompter.pathAnswers << folder.path();
-    w->scanButton->click();
-    ASSERT_TRUE(TestSupport::waitFor([w] { return !w->isScanning() && w->scanButton->isEnabled(); }));
+    MicroscopeWidgetProbe::scanButton(*w)->click();
+    ASSERT_TRUE(TestSupport::waitFor([w] { return !w->isScanning() && MicroscopeWidgetProbe::scanButton(*w)->isEnabled(); }));
     EXPECT_EQ(acquisition.visits, (QList<QPair<int, int>>{{0, 1}}));
     EXPECT_EQ(warnings(), QStringList{QString::fromUtf8("错误|平台移动失败，扫描已停止")});
-    EXPECT_EQ(w->scanButton->text(), QString::fromUtf8("开始显微平台扫描"));
+    EXPECT_EQ(MicroscopeWidgetProbe::scanButton(*w)->text(), QString::fromUtf8("开始显微平台扫描"));
     EXPECT_EQ(w->progress(), 0);
     EXPECT_EQ(acquisition.ended, 1);
     EXPECT_TRUE(waitIdle(theStage()));
@@ -632,8 +633,8 @@ TEST_F(MicroscopeWidgetTest, AServedScanWritesItsOwnFolderAndAnswersThePeer)
     remote.server = true;
     QDir(folder.path()).mkpath("remoteScan/keep");
     w->setHyperScanParams(1.5f, 0.0f, 2, 1);
-    EXPECT_EQ(w->areaXEdit->text(), "1.5");
-    EXPECT_EQ(w->countXEdit->text(), "2");
+    EXPECT_EQ(MicroscopeWidgetProbe::areaXEdit(*w)->text(), "1.5");
+    EXPECT_EQ(MicroscopeWidgetProbe::countXEdit(*w)->text(), "2");
     w->buttonStartHyperCollect();
     EXPECT_TRUE(w->isScanning());
     EXPECT_TRUE(w->scanFolder().startsWith(folder.path() + "/remoteScan/"));
@@ -666,18 +667,18 @@ TEST_F(MicroscopeWidgetTest, AClientScanRunsOnThePeer)
 {
     MicroscopeWidget *w = makePanel();
     remote.client = true;
-    w->countXEdit->setText("2");
-    w->countYEdit->setText("1");
-    w->areaXEdit->setText("1");
+    MicroscopeWidgetProbe::countXEdit(*w)->setText("2");
+    MicroscopeWidgetProbe::countYEdit(*w)->setText("1");
+    MicroscopeWidgetProbe::areaXEdit(*w)->setText("1");
     // A link that cannot carry the request: no scan, and the operator hears why.
     prompter.pathAnswers << folder.path();
-    w->scanButton->click();
+    MicroscopeWidgetProbe::scanButton(*w)->click();
     EXPECT_FALSE(w->isScanning());
     EXPECT_EQ(warnings(), QStringList{QString::fromUtf8("错误|远程高光谱采集不可用")});
 
     remote.remoteAccepts = true;
     prompter.pathAnswers << folder.path();
-    w->scanButton->click();
+    MicroscopeWidgetProbe::scanButton(*w)->click();
     ASSERT_TRUE(w->isScanning());
     EXPECT_TRUE(acquisition.visits.isEmpty());
     w->remotePointArrived(0, 1);
@@ -693,11 +694,11 @@ TEST_F(MicroscopeWidgetTest, AClientScanRunsOnThePeer)
 
     // The peer's own end of a scan we did not stop.
     prompter.pathAnswers << folder.path();
-    w->scanButton->click();
+    MicroscopeWidgetProbe::scanButton(*w)->click();
     ASSERT_TRUE(w->isScanning());
     w->remoteScanStopped();
     EXPECT_FALSE(w->isScanning());
-    EXPECT_EQ(w->scanButton->text(), QString::fromUtf8("开始显微扫描"));
+    EXPECT_EQ(MicroscopeWidgetProbe::scanButton(*w)->text(), QString::fromUtf8("开始显微扫描"));
     EXPECT_TRUE(waitIdle(theStage()));
 }
 
@@ -747,18 +748,18 @@ TEST_F(MicroscopeStepperTest, AStepperMoveThatTimesOutEndsTheScanWithAMessage)
     panel->setScanTickInterval(1);
     panel->initUi();
     // The stage connects although its X homing moves never end.
-    ASSERT_TRUE(TestSupport::waitFor([this] { return panel->scanButton->text() == QString::fromUtf8("开始显微平台扫描"); }));
-    panel->countXEdit->setText("2");
-    panel->countYEdit->setText("1");
-    panel->areaXEdit->setText("1");
+    ASSERT_TRUE(TestSupport::waitFor([this] { return MicroscopeWidgetProbe::scanButton(*panel)->text() == QString::fromUtf8("开始显微平台扫描"); }));
+    MicroscopeWidgetProbe::countXEdit(*panel)->setText("2");
+    MicroscopeWidgetProbe::countYEdit(*panel)->setText("1");
+    MicroscopeWidgetProbe::areaXEdit(*panel)->setText("1");
     prompter.pathAnswers << folder.path();
-    panel->scanButton->click();
-    ASSERT_TRUE(TestSupport::waitFor([this] { return !panel->isScanning() && panel->scanButton->isEnabled(); }));
+    MicroscopeWidgetProbe::scanButton(*panel)->click();
+    ASSERT_TRUE(TestSupport::waitFor([this] { return !panel->isScanning() && MicroscopeWidgetProbe::scanButton(*panel)->isEnabled(); }));
     EXPECT_EQ(acquisition.visits.size(), 1);
     QStringList said;
     for (const auto &p : prompter.prompts)
         said << p.title + "|" + p.text;
     EXPECT_TRUE(said.contains(QString::fromUtf8("错误|平台移动失败，扫描已停止"))) << said.join("\n").toStdString();
-    EXPECT_EQ(panel->scanButton->text(), QString::fromUtf8("开始显微平台扫描"));
+    EXPECT_EQ(MicroscopeWidgetProbe::scanButton(*panel)->text(), QString::fromUtf8("开始显微平台扫描"));
     EXPECT_EQ(panel->progress(), 0);
 }

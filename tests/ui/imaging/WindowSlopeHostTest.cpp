@@ -95,8 +95,8 @@ TEST_F(SlopeWindowLink, TheReferencesGoToTheDevicePanelWithTheTimeInForce)
     host.devicePanel = &device;
     host.setConcentrationDark({1.0, 2.0});
     host.setConcentrationBright({30.0, 40.0});
-    EXPECT_EQ(device.referenceSpectra().concDark, QVector<double>({1.0, 2.0}));
-    EXPECT_EQ(device.referenceSpectra().concWhite, QVector<double>({30.0, 40.0}));
+    EXPECT_EQ(device.referenceSpectra().references(RUNNING_MODE_CONCENTRATION).dark, QVector<double>({1.0, 2.0}));
+    EXPECT_EQ(device.referenceSpectra().references(RUNNING_MODE_CONCENTRATION).white, QVector<double>({30.0, 40.0}));
     EXPECT_EQ(device.referenceSpectra().referenceIntegrationUs, device.integrationTimeInForceUs());
 }
 

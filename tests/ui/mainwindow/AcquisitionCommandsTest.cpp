@@ -2,6 +2,7 @@
 // single, continuous and reference commands, refusals, the laser-use time, the remote roles, the
 // cached-spectra wait and the small commands around them.
 #include "ChildWidget.h"
+#include "CollectThreadProbe.h"
 #include "DevicePanelProbe.h"
 #include "ui/acquisition/CollectEfficiencyPanel.h"
 #include "acquisition/CollectThread.h"
@@ -471,7 +472,7 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
     EXPECT_EQ(DeviceSessionProbe::fastSave(panelsOf(w).devicePanel->session())->background(), QVector<double>({7.0, 8.0}));
     MainWindowProbe(w).workbenchState().setRunningMode(RUNNING_MODE_TRANSMISSION);
     w->lightCollect();
-    EXPECT_EQ(panelsOf(w).devicePanel->referenceSpectra().transWhite, QVector<double>({7.0, 8.0}));
+    EXPECT_EQ(panelsOf(w).devicePanel->referenceSpectra().references(RUNNING_MODE_TRANSMISSION).white, QVector<double>({7.0, 8.0}));
 }
 
 namespace {
@@ -620,22 +621,22 @@ TEST_F(AcquisitionCommandsTest, JointControlTriggerResetAndSmallCommands)
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, QString("提示"));
     EXPECT_EQ(prompter.prompts[0].text, QString("请在'控制面板'中至少勾选一个联控引脚。"));
-    EXPECT_FALSE(DeviceSessionProbe::thread(panelsOf(w).devicePanel->session())->jointControlEnabled.load());
+    EXPECT_FALSE(CollectThreadProbe::jointControlEnabled(*DeviceSessionProbe::thread(panelsOf(w).devicePanel->session())).load());
     MainWindowProbe(w).workbenchState().setJointControlPinCount(1);
     w->action("jointControlAct")->setChecked(true);
-    EXPECT_TRUE(DeviceSessionProbe::thread(panelsOf(w).devicePanel->session())->jointControlEnabled.load());
+    EXPECT_TRUE(CollectThreadProbe::jointControlEnabled(*DeviceSessionProbe::thread(panelsOf(w).devicePanel->session())).load());
     w->action("jointControlAct")->setChecked(false);
-    EXPECT_FALSE(DeviceSessionProbe::thread(panelsOf(w).devicePanel->session())->jointControlEnabled.load());
+    EXPECT_FALSE(CollectThreadProbe::jointControlEnabled(*DeviceSessionProbe::thread(panelsOf(w).devicePanel->session())).load());
 
     // The reset acts only in the external-trigger modes.
     for (int mode : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) {
         MainWindowProbe(w).workbenchState().setCollectState(COLLECT_CONTINUOUS);
-        DeviceSessionProbe::thread(panelsOf(w).devicePanel->session())->taskType.store(CollectThread::TaskContinuous);
+        CollectThreadProbe::taskType(*DeviceSessionProbe::thread(panelsOf(w).devicePanel->session())).store(CollectThread::TaskContinuous);
         MainWindowProbe(w).workbenchState().setTriggerMode(mode);
         w->onExternalTriggerReset();
         const bool resets = mode == 2 || mode == 3 || mode == 6 || mode == 7 || mode == 8;
         EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState() == COLLECT_IDLE, resets) << mode;
-        EXPECT_EQ(DeviceSessionProbe::thread(panelsOf(w).devicePanel->session())->taskType.load() == CollectThread::TaskScan, resets) << mode;
+        EXPECT_EQ(CollectThreadProbe::taskType(*DeviceSessionProbe::thread(panelsOf(w).devicePanel->session())).load() == CollectThread::TaskScan, resets) << mode;
     }
     MainWindowProbe(w).workbenchState().setTriggerMode(0);
     MainWindowProbe(w).workbenchState().setCollectState(COLLECT_IDLE);

@@ -130,8 +130,8 @@ protected:
         }
         panel->referenceSpectra().radiaCalibrationX = {1.0, 100000.0};
         panel->referenceSpectra().radiaCalibrationY = {t, t};
-        panel->referenceSpectra().radiaDark = QVector<double>(std::max(pixels, 0), 0.0);
-        panel->referenceSpectra().radiaWhiteDark = QVector<double>(std::max(pixels, 1), 0.0);
+        panel->referenceSpectra().references(RUNNING_MODE_RADIOMETRY).dark = QVector<double>(std::max(pixels, 0), 0.0);
+        panel->referenceSpectra().references(RUNNING_MODE_RADIOMETRY).whiteDark = QVector<double>(std::max(pixels, 1), 0.0);
         panel->modeGathering().gatheringDevicesCaptured = false;
     }
     // A spectrum of mode 31 handed to the panel as the thread hands it, under that calibration.

@@ -2,6 +2,7 @@
 // advanced settings behind theirs (and the record the window keeps of them), and the
 // parameter-file dialog that F1 opens.
 #include "MainWindowFixture.h"
+#include "SpectrumAdvancedSettingDialogProbe.h"
 
 #include "ui/devices/CompensationDriftSetting.h"
 #include "ui/widgets/NoWheelComboBox.h"
@@ -113,7 +114,7 @@ TEST_F(DeviceMaintenanceWindowTest, TheWindowKeepsTheRecordTheAdvancedSettingsAn
         key = advanced->deviceKey();
         EXPECT_TRUE(advanced->testAttribute(Qt::WA_DeleteOnClose));
         EXPECT_EQ(advanced->parent(), w);
-        advanced->readButton->click();
+        SpectrumAdvancedSettingDialogProbe::readButton(*advanced)->click();
     };
     hands.choiceAnswers = {0};
     w->action("spectrumAdvancedSettingAct")->trigger();

@@ -2,6 +2,7 @@
 // the device panel's settings to the feature-peak entry and runs it; with another search, the
 // record goes to the library's own add dialog.
 #include "MainWindowFixture.h"
+#include "AddToBaseDialogProbe.h"
 
 #include "ui/library/AddToBaseDialog.h"
 #include "ui/identification/AddToPyMixtureDBDialog.h"
@@ -136,7 +137,7 @@ TEST_F(MainWindowTest, AddToDatabaseOpensTheFeatureEntryForTheServiceMixtureSear
     EXPECT_TRUE(library->isModal());
     EXPECT_FALSE(library->reflectionMode());
     EXPECT_NE(library->detectionTimerId(), 0);
-    EXPECT_EQ(library->nameEdit->text(), "two lines");
+    EXPECT_EQ(AddToBaseDialogProbe::nameEdit(*library)->text(), "two lines");
     const SpectrumArraySet a = panelsOf(w).dataSource->arraysAt(index);
     EXPECT_EQ(library->spectrum().wavelengths, a.wavelengths);
     EXPECT_EQ(library->spectrum().ramanShifts, a.ramanShifts);
@@ -144,7 +145,7 @@ TEST_F(MainWindowTest, AddToDatabaseOpensTheFeatureEntryForTheServiceMixtureSear
     EXPECT_EQ(library->spectrum().processedWavelengths, a.processedWavelengths);
     EXPECT_EQ(library->spectrum().processedRamanShifts, a.processedRamanShifts);
     EXPECT_EQ(library->spectrum().processedSpectrum, a.processedSpectra);
-    ASSERT_EQ(library->plot->graphCount(), 2);
+    ASSERT_EQ(AddToBaseDialogProbe::plot(*library)->graphCount(), 2);
     library->hide();
 
     MainWindow::resetInstance();

@@ -116,8 +116,8 @@ TEST_F(FirstMeasurementTest, DarkWhiteAndSampleGiveAStoredPlottedTransmittance)
 {
     openIn(RUNNING_MODE_TRANSMISSION);
     measure(RUNNING_MODE_TRANSMISSION, dark, white, sample);
-    EXPECT_EQ(panel->referenceSpectra().transDark, dark);
-    EXPECT_EQ(panel->referenceSpectra().transWhite, white);
+    EXPECT_EQ(panel->referenceSpectra().references(RUNNING_MODE_TRANSMISSION).dark, dark);
+    EXPECT_EQ(panel->referenceSpectra().references(RUNNING_MODE_TRANSMISSION).white, white);
 
     DataSource *records = panelsOf(window).dataSource;
     ASSERT_GE(records->count(), 1);
@@ -170,8 +170,8 @@ print(' '.join(repr(-math.log10(((s[i] - d[i]) * 100 / (w[i] - d[i])) / 100)) fo
     panelsOf(window).operatePanel->findChild<QRadioButton *>("transmittanceRadio")->setChecked(true);
     MainWindowProbe(window).workbenchState().chooseRunningMode(RUNNING_MODE_CONCENTRATION);
     measure(RUNNING_MODE_CONCENTRATION, dark, white, sample);
-    EXPECT_EQ(panel->referenceSpectra().concDark, dark);
-    EXPECT_EQ(panel->referenceSpectra().concWhite, white);
+    EXPECT_EQ(panel->referenceSpectra().references(RUNNING_MODE_CONCENTRATION).dark, dark);
+    EXPECT_EQ(panel->referenceSpectra().references(RUNNING_MODE_CONCENTRATION).white, white);
     got = panelsOf(window).dataSource->arraysAt(0).processedSpectra;
     for (int i = 0; i < Pixels; ++i)
         EXPECT_NEAR(got[i], expected[i], 1e-12) << i;

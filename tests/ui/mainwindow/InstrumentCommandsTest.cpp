@@ -2,6 +2,8 @@
 // stored switches of the "设置" menu: what the operator is told, what is stored and which real
 // window or page each one brings up.
 #include "DeviceSessionProbe.h"
+#include "MicroscopeWidgetProbe.h"
+#include "CollectThreadProbe.h"
 #include "DevicePanelProbe.h"
 #include "MainWindowFixture.h"
 
@@ -175,11 +177,11 @@ TEST_F(InstrumentCommandsTest, TheMultiSpectrumModeSwitchesBothWays)
     w->action("multiSpectrumAct")->trigger();
     EXPECT_EQ(store->getMultiSpectrum(), 2);
     EXPECT_TRUE(w->action("multiSpectrumAct")->isChecked());
-    EXPECT_EQ(thread->multiSpectrumCount.load(), 2);
+    EXPECT_EQ(CollectThreadProbe::multiSpectrumCount(*thread).load(), 2);
     w->action("multiSpectrumAct")->trigger();
     EXPECT_EQ(store->getMultiSpectrum(), 0);
     EXPECT_FALSE(w->action("multiSpectrumAct")->isChecked());
-    EXPECT_EQ(thread->multiSpectrumCount.load(), 0);
+    EXPECT_EQ(CollectThreadProbe::multiSpectrumCount(*thread).load(), 0);
 }
 
 TEST_F(InstrumentCommandsTest, TheFirmwareUpgradeIsRefusedDuringAPeriodicRunAndOpensOtherwise)
@@ -614,7 +616,7 @@ TEST_F(InstrumentCommandsTest, TheOneAndTwoAxisEntriesSaveAndReturnTheirAxes)
         w->action(c.kind)->trigger();
         ASSERT_TRUE(w->action(c.kind)->isChecked());
         panelsOf(w).microscopeWidget->startPlatformInit();
-        ASSERT_TRUE(waitFor([&] { return panelsOf(w).microscopeWidget->scanButton->text() == u("开始显微平台扫描"); }));
+        ASSERT_TRUE(waitFor([&] { return MicroscopeWidgetProbe::scanButton(*(panelsOf(w).microscopeWidget))->text() == u("开始显微平台扫描"); }));
         stage->moveTo(0, float(c.x));
         stage->moveTo(1, float(c.y));
         ASSERT_TRUE(standsAt(c.x, c.y));
@@ -918,7 +920,7 @@ TEST_F(SimulatedInstrumentCommandsTest, TwoNetworkDevicesAreListedByTheirFirstWa
     Prompter::setInstance(&prompter);
 
     EXPECT_EQ(MainWindowProbe(w).workbenchState().deviceCount(), 2);
-    EXPECT_EQ(DeviceSessionProbe::thread(panelsOf(w).devicePanel->session())->deviceCount.load(), 2);
+    EXPECT_EQ(CollectThreadProbe::deviceCount(*DeviceSessionProbe::thread(panelsOf(w).devicePanel->session())).load(), 2);
     const std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager();
     ASSERT_TRUE(sync);
     const QStringList keys = sync->getDeviceKeys();

@@ -2,6 +2,7 @@
 // every other mode the near-infrared one; a mode switch refills the categories and the table. So
 // does the add-to-library dialog.
 #include "MainWindowFixture.h"
+#include "AddToBaseDialogProbe.h"
 
 #include "ui/library/AddToBaseDialog.h"
 #include "library/DbManager.h"
@@ -126,7 +127,7 @@ TEST_F(LibraryPageModeTest, AnAdditionGoesToTheLibraryOfTheModeAndThePageSearche
     dialog->setSpectrumName("nir entry");
     dialog->show();
     prompter.prompts.clear();
-    dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+    AddToBaseDialogProbe::buttonBox(*dialog)->button(QDialogButtonBox::Ok)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("成功加入数据库当中"));
     EXPECT_FALSE(dialog->isVisible());

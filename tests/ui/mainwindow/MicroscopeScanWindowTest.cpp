@@ -2,6 +2,7 @@
 // controller: a whole grid scan whose files Python reads back, the autofocus entry, and a scan a
 // Python controller asks for over 127.0.0.1.
 #include "CameraOnStage.h"
+#include "MicroscopeWidgetProbe.h"
 #include "records/DataSource.h"
 #include "MainWindowFixture.h"
 #include "ui/imaging/MicroscopeWidget.h"
@@ -127,7 +128,7 @@ protected:
         }));
         MicroscopeWidget *stage = panelsOf(w).microscopeWidget;
         EXPECT_TRUE(waitFor([stage] {
-            return stage->scanButton->text() == QString::fromUtf8("开始显微平台扫描") && stage->scanButton->isEnabled()
+            return MicroscopeWidgetProbe::scanButton(*stage)->text() == QString::fromUtf8("开始显微平台扫描") && MicroscopeWidgetProbe::scanButton(*stage)->isEnabled()
                    && !MainWindowProbe(MainWindow::getInstance()).movingPlatform().isMoving();
         }));
         return stage;
@@ -136,7 +137,7 @@ protected:
     bool scanOver(MicroscopeWidget *stage)
     {
         return waitFor([&] {
-            return !stage->isScanning() && stage->scanButton->isEnabled()
+            return !stage->isScanning() && MicroscopeWidgetProbe::scanButton(*stage)->isEnabled()
                    && MainWindowProbe(window).workbenchState().collectState() == COLLECT_IDLE
                    && !panelsOf(window).devicePanel->session().acquisitionRunning()
                    && !MainWindowProbe(MainWindow::getInstance()).movingPlatform().isMoving();
@@ -188,16 +189,16 @@ TEST_F(MicroscopeScanWindowTest, AWholeScanVisitsTheGridAndWritesItsFiles)
     ASSERT_NE(stage, nullptr);
     ZMotionSim::placeAxis(0, 500);
     ZMotionSim::placeAxis(1, 800);
-    stage->areaXEdit->setText("2");
-    stage->areaYEdit->setText("1");
-    stage->countXEdit->setText("3");
-    stage->countYEdit->setText("2");
+    MicroscopeWidgetProbe::areaXEdit(*stage)->setText("2");
+    MicroscopeWidgetProbe::areaYEdit(*stage)->setText("1");
+    MicroscopeWidgetProbe::countXEdit(*stage)->setText("3");
+    MicroscopeWidgetProbe::countYEdit(*stage)->setText("2");
     QList<int> progress;
-    QObject::connect(stage->progressBar, &QProgressBar::valueChanged, [&progress](int v) { progress << v; });
+    QObject::connect(MicroscopeWidgetProbe::progressBar(*stage), &QProgressBar::valueChanged, [&progress](int v) { progress << v; });
     const QString folder = TestSupport::makeTempDir("microscope-scan");
     prompter.pathAnswers << folder;
     ZMotionSim::clearLog();
-    stage->scanButton->click();
+    MicroscopeWidgetProbe::scanButton(*stage)->click();
     EXPECT_TRUE(stage->isScanning());
     ASSERT_TRUE(scanOver(stage));
     EXPECT_EQ(stage->progress(), 100);
@@ -209,7 +210,7 @@ TEST_F(MicroscopeScanWindowTest, AWholeScanVisitsTheGridAndWritesItsFiles)
     EXPECT_DOUBLE_EQ(ZMotionSim::demandPosition(0), 500.0);
     EXPECT_DOUBLE_EQ(ZMotionSim::demandPosition(1), 800.0);
     EXPECT_EQ(checkScanFile(stage, folder, 3, 2), QString("ok"));
-    EXPECT_EQ(stage->scanButton->text(), QString::fromUtf8("开始显微平台扫描"));
+    EXPECT_EQ(MicroscopeWidgetProbe::scanButton(*stage)->text(), QString::fromUtf8("开始显微平台扫描"));
     ASSERT_FALSE(prompter.prompts.isEmpty());
     EXPECT_EQ(prompter.prompts.last().text, QString::fromUtf8("高光谱采集成功"));
 }
@@ -419,18 +420,18 @@ TEST_F(MicroscopeScanWindowTest, APythonServerRunsTheClientsScan)
     ASSERT_TRUE(waitFor([&] { return remote->isClient() && remote->isConnected(); })) << peer.errors().toStdString();
     // The stage is the controlled instance's now: ready once it said so.
     ASSERT_TRUE(waitFor([&] {
-        return remote->isStageReady() && stage->scanButton->isEnabled()
-               && stage->scanButton->text() == QString::fromUtf8("开始显微平台扫描")
+        return remote->isStageReady() && MicroscopeWidgetProbe::scanButton(*stage)->isEnabled()
+               && MicroscopeWidgetProbe::scanButton(*stage)->text() == QString::fromUtf8("开始显微平台扫描")
                && remote->lastWavelengths().size() == 8;
-    })) << stage->scanButton->text().toStdString();
+    })) << MicroscopeWidgetProbe::scanButton(*stage)->text().toStdString();
 
-    stage->areaXEdit->setText("1");
-    stage->areaYEdit->setText("0");
-    stage->countXEdit->setText("2");
-    stage->countYEdit->setText("1");
+    MicroscopeWidgetProbe::areaXEdit(*stage)->setText("1");
+    MicroscopeWidgetProbe::areaYEdit(*stage)->setText("0");
+    MicroscopeWidgetProbe::countXEdit(*stage)->setText("2");
+    MicroscopeWidgetProbe::countYEdit(*stage)->setText("1");
     const QString folder = TestSupport::makeTempDir("client-scan");
     prompter.pathAnswers << folder;
-    stage->scanButton->click();
+    MicroscopeWidgetProbe::scanButton(*stage)->click();
     ASSERT_TRUE(stage->isScanning());
     ASSERT_TRUE(stage->isRemoteScan());
     DataSource *records = panelsOf(window).dataSource;
@@ -459,20 +460,20 @@ TEST_F(MicroscopeScanWindowTest, APythonServerRunsTheClientsScan)
 
     // A reply 37 no stop asked for ends the scan.
     prompter.pathAnswers << folder;
-    stage->scanButton->click();
+    MicroscopeWidgetProbe::scanButton(*stage)->click();
     ASSERT_TRUE(stage->isScanning());
     ASSERT_TRUE(scanOver(stage)) << peer.errors().toStdString();
-    EXPECT_EQ(stage->scanButton->text(), QString::fromUtf8("开始显微扫描"));
+    EXPECT_EQ(MicroscopeWidgetProbe::scanButton(*stage)->text(), QString::fromUtf8("开始显微扫描"));
     EXPECT_EQ(stage->progress(), 0);
 
     // The operator's stop goes to the server, whose confirmation ends the scan.
     prompter.pathAnswers << folder;
-    stage->scanButton->click();
+    MicroscopeWidgetProbe::scanButton(*stage)->click();
     ASSERT_TRUE(stage->isScanning());
-    stage->scanButton->click();
-    EXPECT_EQ(stage->scanButton->text(), QString::fromUtf8("正在停止扫描"));
+    MicroscopeWidgetProbe::scanButton(*stage)->click();
+    EXPECT_EQ(MicroscopeWidgetProbe::scanButton(*stage)->text(), QString::fromUtf8("正在停止扫描"));
     ASSERT_TRUE(scanOver(stage)) << peer.errors().toStdString();
-    EXPECT_EQ(stage->scanButton->text(), QString::fromUtf8("开始显微扫描"));
+    EXPECT_EQ(MicroscopeWidgetProbe::scanButton(*stage)->text(), QString::fromUtf8("开始显微扫描"));
     EXPECT_EQ(peer.eventsOf("frame").last().value("id").toInt(), 37);
     remote->dropClient();
     peer.proceed();

@@ -1,6 +1,7 @@
 // The window's "非线性校正" command: the non-linearity calibration page as the plot tab
 // "非线性校准", sweeping the spectrometer selected in the device panel.
 #include "ChildWidget.h"
+#include "NonlinearCalibrationDataManagerProbe.h"
 #include "MainWindowFixture.h"
 
 #include "ui/devicepanel/DevicePanel.h"
@@ -42,13 +43,13 @@ TEST_F(NonlinearCalibrationWindowTest, TheCommandShowsTheRealPageThatSweepsTheSe
     EXPECT_EQ(tabs->currentWidget(), page);
     EXPECT_EQ(tabs->tabText(tabs->currentIndex()), QString("非线性校准"));
 
-    page->splitSpin->setValue(0);
-    page->startSpin->setValue(10);
-    page->endSpin->setValue(50);
-    page->stepSpin->setValue(10);
-    page->averageSpin->setValue(1);
+    NonlinearCalibrationDataManagerProbe::splitSpin(*page)->setValue(0);
+    NonlinearCalibrationDataManagerProbe::startSpin(*page)->setValue(10);
+    NonlinearCalibrationDataManagerProbe::endSpin(*page)->setValue(50);
+    NonlinearCalibrationDataManagerProbe::stepSpin(*page)->setValue(10);
+    NonlinearCalibrationDataManagerProbe::averageSpin(*page)->setValue(1);
     page->data.setPause([](int) {});
-    page->deuteriumButton->click();
+    NonlinearCalibrationDataManagerProbe::deuteriumButton(*page)->click();
     EXPECT_EQ(prompter.texts().value(prompter.texts().size() - 1), QString("氘灯数据采集成功"));
     EXPECT_EQ(page->data.pixelCount, 512);
     EXPECT_EQ(page->data.stepIntensities.size(), 5);

@@ -188,8 +188,8 @@ TEST_F(OperatePanelTest, BlackbodyFileWrittenImportedAndReplacedByTheTwoLampFile
     QVector<double> dark(n, 900.0), bright;
     for (int i = 0; i < n; ++i)
         bright.append(900.0 + 5000.0 + 3000.0 * std::sin(i / 40.0));
-    panel->referenceSpectra().radiaWhite = bright;
-    panel->referenceSpectra().radiaWhiteDark = dark;
+    panel->referenceSpectra().references(RUNNING_MODE_RADIOMETRY).white = bright;
+    panel->referenceSpectra().references(RUNNING_MODE_RADIOMETRY).whiteDark = dark;
     setLastAcquisition(w, x, bright);
     store->setUsIntegration(100000, childNamed<NoWheelComboBox>(*panel, "deviceCombo")->currentText());
     p->onBlackbodyAdjustBtnClicked();
@@ -247,8 +247,8 @@ TEST_F(OperatePanelTest, BlackbodyWarningsWriteNothing)
         {QVector<double>(20, 5), QVector<double>(19, 1), x, "明光谱或暗光谱有误,请重新保存明光谱或暗光谱。"},
     };
     for (const Case &c : cases) {
-        panel->referenceSpectra().radiaWhite = c.bright;
-        panel->referenceSpectra().radiaWhiteDark = c.dark;
+        panel->referenceSpectra().references(RUNNING_MODE_RADIOMETRY).white = c.bright;
+        panel->referenceSpectra().references(RUNNING_MODE_RADIOMETRY).whiteDark = c.dark;
         setLastAcquisition(w, c.axis, QVector<double>(c.axis.size(), 1));
         p->onBlackbodyAdjustBtnClicked();
         ASSERT_FALSE(prompter.prompts.isEmpty());
@@ -260,8 +260,8 @@ TEST_F(OperatePanelTest, BlackbodyWarningsWriteNothing)
     // A target that cannot be replaced (a folder in its place) fails and says so.
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QDir().mkpath(path + "/inner"));
-    panel->referenceSpectra().radiaWhite = QVector<double>(20, 5);
-    panel->referenceSpectra().radiaWhiteDark = QVector<double>(20, 1);
+    panel->referenceSpectra().references(RUNNING_MODE_RADIOMETRY).white = QVector<double>(20, 5);
+    panel->referenceSpectra().references(RUNNING_MODE_RADIOMETRY).whiteDark = QVector<double>(20, 1);
     setLastAcquisition(w, x, QVector<double>(20, 1));
     p->onBlackbodyAdjustBtnClicked();
     EXPECT_EQ(prompter.prompts.last().title, "失败");
@@ -292,7 +292,7 @@ TEST_F(OperatePanelTest, StandardFilesAndTheDarkOfThePage)
     setLastAcquisition(w, axis(400, 1, 3), {7, 8, 9});
     p->signalDarkFunc();
     EXPECT_EQ(panel->session().darkSpectrum(), (QVector<double>{7, 8, 9}));
-    EXPECT_EQ(panel->referenceSpectra().reflexDark, (QVector<double>{7, 8, 9}));
+    EXPECT_EQ(panel->referenceSpectra().references(RUNNING_MODE_REFLECTION).dark, (QVector<double>{7, 8, 9}));
 }
 
 TEST_F(OperatePanelTest, NewCalibrationFileWidgetClosesAway)
@@ -508,10 +508,10 @@ TEST_F(OperatePanelTest, DarkSpectrumSavedAndLoadedAtStart)
     ASSERT_TRUE(writeAll(path, file + "900\t5\n"));
     MainWindow::resetInstance();
     MainWindow *again = open();
-    ASSERT_EQ(panelsOf(again).devicePanel->referenceSpectra().transDark.size(), n);
-    EXPECT_EQ(panelsOf(again).devicePanel->referenceSpectra().transWhiteDark.size(), n);
+    ASSERT_EQ(panelsOf(again).devicePanel->referenceSpectra().references(RUNNING_MODE_TRANSMISSION).dark.size(), n);
+    EXPECT_EQ(panelsOf(again).devicePanel->referenceSpectra().references(RUNNING_MODE_TRANSMISSION).whiteDark.size(), n);
     for (int i = 0; i < n; ++i)
-        EXPECT_EQ(panelsOf(again).devicePanel->referenceSpectra().transDark[i], QString::number(y[i], 'g', 6).toDouble());
+        EXPECT_EQ(panelsOf(again).devicePanel->referenceSpectra().references(RUNNING_MODE_TRANSMISSION).dark[i], QString::number(y[i], 'g', 6).toDouble());
 
     // A folder in the file's place: the failure is told.
     ASSERT_TRUE(QFile::remove(path));

@@ -46,23 +46,23 @@ struct RatioCase
     const char *name;
     int mode;
     bool absorbance;                       // "吸光度" ticked on the operate panel
-    QVector<double> ReferenceSlots::*dark; // the mode's dark slot
-    QVector<double> ReferenceSlots::*white;
-    QVector<double> ReferenceSlots::*whiteDark;
+    QVector<double> ModeReferences::*dark; // the mode's dark slot
+    QVector<double> ModeReferences::*white;
+    QVector<double> ModeReferences::*whiteDark;
 };
 
 // Every ratio mode, transmission also as absorbance.
 const RatioCase RatioCases[] = {
-    {"transmittance", RUNNING_MODE_TRANSMISSION, false, &ReferenceSlots::transDark, &ReferenceSlots::transWhite,
-     &ReferenceSlots::transWhiteDark},
-    {"transmission as absorbance", RUNNING_MODE_TRANSMISSION, true, &ReferenceSlots::transDark,
-     &ReferenceSlots::transWhite, &ReferenceSlots::transWhiteDark},
-    {"reflectance", RUNNING_MODE_REFLECTION, false, &ReferenceSlots::reflexDark, &ReferenceSlots::reflexWhite,
-     &ReferenceSlots::reflexWhiteDark},
-    {"absorbance", RUNNING_MODE_ABSORBANCE, true, &ReferenceSlots::absorbDark, &ReferenceSlots::absorbWhite,
-     &ReferenceSlots::absorbWhiteDark},
-    {"concentration", RUNNING_MODE_CONCENTRATION, true, &ReferenceSlots::concDark, &ReferenceSlots::concWhite,
-     &ReferenceSlots::concWhiteDark},
+    {"transmittance", RUNNING_MODE_TRANSMISSION, false, &ModeReferences::dark, &ModeReferences::white,
+     &ModeReferences::whiteDark},
+    {"transmission as absorbance", RUNNING_MODE_TRANSMISSION, true, &ModeReferences::dark,
+     &ModeReferences::white, &ModeReferences::whiteDark},
+    {"reflectance", RUNNING_MODE_REFLECTION, false, &ModeReferences::dark, &ModeReferences::white,
+     &ModeReferences::whiteDark},
+    {"absorbance", RUNNING_MODE_ABSORBANCE, true, &ModeReferences::dark, &ModeReferences::white,
+     &ModeReferences::whiteDark},
+    {"concentration", RUNNING_MODE_CONCENTRATION, true, &ModeReferences::dark, &ModeReferences::white,
+     &ModeReferences::whiteDark},
 };
 
 QStringList toldTexts()
@@ -163,8 +163,8 @@ struct LitPixels
 LitPixels litPixels(const ReferenceSlots &refs, const RatioCase &c, double sampleMs)
 {
     LitPixels lit;
-    const QVector<double> &white = refs.*c.white;
-    const QVector<double> &dark = refs.*c.whiteDark;
+    const QVector<double> &white = refs.references(RUNNING_MODE(c.mode)).*c.white;
+    const QVector<double> &dark = refs.references(RUNNING_MODE(c.mode)).*c.whiteDark;
     for (int i = 0; i < white.size(); ++i) {
         const double w = white[i] - dark[i];
         if (w < 300.0)
@@ -189,7 +189,7 @@ TEST_F(RatioTimingWindowTest, ASampleEqualToItsWhiteReadsFullTransmissionAtEvery
         ASSERT_TRUE(waitFor([&] { return refs.timingOf(c.mode + 1).known() && idle(); }));
         EXPECT_EQ(refs.timingOf(c.mode + 1).integrationUs, 10000u);
         double darkMean = 0.0;
-        for (double v : refs.*c.dark)
+        for (double v : refs.references(RUNNING_MODE(c.mode)).*c.dark)
             darkMean += v / ScenePixels;
         // The scene's dark: 800 counts and 0.05 counts per millisecond.
         EXPECT_NEAR(darkMean, 800.5, 1.0);
@@ -230,7 +230,7 @@ TEST_F(RatioTimingWindowTest, ASampleEqualToItsWhiteReadsFullTransmissionAtEvery
             }
 
             // The same frame as transmittance and as absorbance: A = -log10(T / 100) at every lit pixel.
-            const QVector<double> white = refs.*c.white, whiteDark = refs.*c.whiteDark, dark = refs.*c.dark;
+            const QVector<double> white = refs.references(RUNNING_MODE(c.mode)).*c.white, whiteDark = refs.references(RUNNING_MODE(c.mode)).*c.whiteDark, dark = refs.references(RUNNING_MODE(c.mode)).*c.dark;
             auto *absorbanceRadio = panelsOf(window).operatePanel->findChild<QRadioButton *>("absorbanceRadio");
             auto *transmittanceRadio = panelsOf(window).operatePanel->findChild<QRadioButton *>("transmittanceRadio");
             transmittanceRadio->setChecked(true);
@@ -263,8 +263,8 @@ TEST_F(RatioTimingWindowTest, ASampleEqualToItsWhiteReadsFullTransmissionAtEvery
 // measurement tells of no stored reference; a stored reference names the averages of its frame.
 TEST_F(RatioTimingWindowTest, AWhiteEqualToItsDarkIsToldAtEveryMeasurement)
 {
-    const RatioCase c{"transmittance", RUNNING_MODE_TRANSMISSION, false, &ReferenceSlots::transDark,
-                      &ReferenceSlots::transWhite, &ReferenceSlots::transWhiteDark};
+    const RatioCase c{"transmittance", RUNNING_MODE_TRANSMISSION, false, &ModeReferences::dark,
+                      &ModeReferences::white, &ModeReferences::whiteDark};
     openIn(c);
     const ReferenceSlots &refs = panel->referenceSpectra();
     QLabel *status = MainWindowProbe(window).statusLine().statusTextLabel();
@@ -305,7 +305,7 @@ TEST_F(RatioTimingWindowTest, AWhiteEqualToItsDarkIsToldAtEveryMeasurement)
     // The lamp back in the path and a white stored from it: the measurement is done again.
     ASSERT_EQ(SpectrometerManager::getInstance()->setPWMShutterStatus(panel->selectedDeviceKey(), 1, 0), 0);
     window->lightCollect();
-    ASSERT_TRUE(waitFor([&] { return idle() && refs.transWhite != refs.transDark; }));
+    ASSERT_TRUE(waitFor([&] { return idle() && refs.references(RUNNING_MODE_TRANSMISSION).white != refs.references(RUNNING_MODE_TRANSMISSION).dark; }));
     single();
     EXPECT_EQ(status->text(), QString::fromUtf8("单次：完成"));
     EXPECT_GT(bar->grade(), 0.0);
@@ -368,7 +368,7 @@ TEST_F(RatioTimingWindowTest, TheScenesAbsorberReadsItsTransmittance)
             for (int i : lit.index) {
                 const double v = a.processedSpectra[i];
                 mean += (c.absorbance ? 100.0 * std::pow(10.0, -v) : v) / lit.index.size();
-                const double w = (refs.*c.white)[i] - (refs.*c.whiteDark)[i];
+                const double w = (refs.references(RUNNING_MODE(c.mode)).*c.white)[i] - (refs.references(RUNNING_MODE(c.mode)).*c.whiteDark)[i];
                 const double light = (w - 0.05 * 40.0) / 50.0;
                 expected += 100.0 * ((filter * light * 80.0 + 0.05 * 70.0) / 80.0) / (w / 50.0) / lit.index.size();
             }

@@ -1,4 +1,5 @@
 #include "ui/library/AddToBaseDialog.h"
+#include "AddToBaseDialogProbe.h"
 #include "DevicePanelProbe.h"
 #include "MainWindowFixture.h"
 
@@ -153,7 +154,7 @@ TEST_F(MainWindowTest, RecordCommandsReachTheWindowsPanels)
     EXPECT_EQ(w->addToBaseDialog() && w->addToBaseDialog()->isVisible(), libraryMode);
     if (libraryMode) {
         ASSERT_NE(w->addToBaseDialog(), nullptr);
-        EXPECT_EQ(w->addToBaseDialog()->nameEdit->text(), "r");
+        EXPECT_EQ(AddToBaseDialogProbe::nameEdit(*(w->addToBaseDialog()))->text(), "r");
         w->addToBaseDialog()->hide();
     }
     for (const ScriptedPrompter::Prompt &prompt : prompter.prompts)

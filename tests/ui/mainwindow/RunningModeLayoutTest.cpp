@@ -1,5 +1,6 @@
 // The tab layout of the start mode, the mode switch and the display modes of the window.
 #include "ChildWidget.h"
+#include "MicroscopeWidgetProbe.h"
 #include "DevicePanelProbe.h"
 #include "DeviceSessionProbe.h"
 #include "MainWindowFixture.h"
@@ -201,9 +202,9 @@ TEST_F(RunningModeTest, StartLayoutOfEachMode)
         EXPECT_EQ(MainWindowProbe(w).workbenchState().runningMode(), c.mode);
         // The stage panel is built, waiting for its stage.
         EXPECT_TRUE(panelsOf(w).microscopeWidget->isUiBuilt()) << mode;
-        EXPECT_EQ(panelsOf(w).microscopeWidget->scanButton->text(), QString::fromUtf8("移动平台初始化")) << mode;
+        EXPECT_EQ(MicroscopeWidgetProbe::scanButton(*(panelsOf(w).microscopeWidget))->text(), QString::fromUtf8("移动平台初始化")) << mode;
         // The dark spectrum kept on disk is loaded.
-        EXPECT_EQ(panelsOf(w).devicePanel->referenceSpectra().transDark, QVector<double>({5, 6})) << mode;
+        EXPECT_EQ(panelsOf(w).devicePanel->referenceSpectra().references(RUNNING_MODE_TRANSMISSION).dark, QVector<double>({5, 6})) << mode;
         // The two status labels, in this order.
         const QList<QLabel *> labels = w->statusBar()->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
         EXPECT_GE(MainWindowProbe(w).statusLine().statusTextLabel()->minimumWidth(), 250);
@@ -229,14 +230,14 @@ TEST_F(RunningModeTest, StoredMicroscopeStageBringsItsPagesBack)
     EXPECT_EQ(store->getMotorAxisType(), 0);
     EXPECT_FALSE(tabTitles(panelsOf(w).leftTabWidget).contains(QString::fromUtf8("显微镜")));
     EXPECT_FALSE(tabTitles(panelsOf(w).rightTabWidget).contains(QString::fromUtf8("高光谱")));
-    panelsOf(w).microscopeWidget->scanButton->setText(QStringLiteral("-"));
+    MicroscopeWidgetProbe::scanButton(*(panelsOf(w).microscopeWidget))->setText(QStringLiteral("-"));
     panelsOf(w).microscopeWidget->setStageControlsEnabled(true);
     w->action("microscopeRunningModeAct")->trigger();
     EXPECT_EQ(store->getMotorAxisType(), 3);
     // The stage's start-up begins again.
-    EXPECT_EQ(panelsOf(w).microscopeWidget->scanButton->text(), QString::fromUtf8("移动平台初始化"));
-    EXPECT_FALSE(panelsOf(w).microscopeWidget->scanButton->isEnabled());
-    EXPECT_FALSE(panelsOf(w).microscopeWidget->upButton->isEnabled());
+    EXPECT_EQ(MicroscopeWidgetProbe::scanButton(*(panelsOf(w).microscopeWidget))->text(), QString::fromUtf8("移动平台初始化"));
+    EXPECT_FALSE(MicroscopeWidgetProbe::scanButton(*(panelsOf(w).microscopeWidget))->isEnabled());
+    EXPECT_FALSE(MicroscopeWidgetProbe::upButton(*(panelsOf(w).microscopeWidget))->isEnabled());
 }
 
 TEST_F(RunningModeTest, SpectrometerCooperationMarksFollowTheStoredMode)

@@ -4,6 +4,7 @@
 // the automatic sequence's coarse and fine scans run on the stage panel and move the stage; a
 // scan that ends stopped stops the sequence.
 #include "ChildWidget.h"
+#include "MicroscopeWidgetProbe.h"
 #include "MainWindowFixture.h"
 
 #include "acquisition/CollectThread.h"
@@ -130,8 +131,8 @@ protected:
             return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0
                    && !panel->session().acquisitionRunning();
         }));
-        ASSERT_TRUE(waitFor([&] { return stage->scanButton->text() == QString("开始显微平台扫描"); }))
-            << stage->scanButton->text().toStdString();
+        ASSERT_TRUE(waitFor([&] { return MicroscopeWidgetProbe::scanButton(*stage)->text() == QString("开始显微平台扫描"); }))
+            << MicroscopeWidgetProbe::scanButton(*stage)->text().toStdString();
         // The collection tick before each point; the stepper's own reply windows stay.
         stage->setScanTickInterval(1);
     }
@@ -155,8 +156,8 @@ protected:
 
     QString grid() const
     {
-        return QStringList{stage->countXEdit->text(), stage->countYEdit->text(), stage->areaXEdit->text(),
-                           stage->areaYEdit->text()}
+        return QStringList{MicroscopeWidgetProbe::countXEdit(*stage)->text(), MicroscopeWidgetProbe::countYEdit(*stage)->text(), MicroscopeWidgetProbe::areaXEdit(*stage)->text(),
+                           MicroscopeWidgetProbe::areaYEdit(*stage)->text()}
             .join(' ');
     }
 
@@ -202,8 +203,8 @@ TEST_F(SlopeMeasurementWindowTest, TheOneAxisStageChosenAfterTheControllerIsOpen
     open();
     stage = panelsOf(window).microscopeWidget;
     MovingPlatform *platform = &MainWindowProbe(MainWindow::getInstance()).movingPlatform();
-    ASSERT_TRUE(waitFor([&] { return stage->scanButton->text() == QString("开始显微平台扫描"); }))
-        << stage->scanButton->text().toStdString();
+    ASSERT_TRUE(waitFor([&] { return MicroscopeWidgetProbe::scanButton(*stage)->text() == QString("开始显微平台扫描"); }))
+        << MicroscopeWidgetProbe::scanButton(*stage)->text().toStdString();
     // The start-up opens the controller more than once; each open is unconnected until it is done.
     ASSERT_TRUE(waitFor([&] { return platform->isConnected(); }));
     ASSERT_EQ(platform->motorLine(), nullptr);
@@ -213,8 +214,8 @@ TEST_F(SlopeMeasurementWindowTest, TheOneAxisStageChosenAfterTheControllerIsOpen
     // The controller's connection is not the one-axis stage's.
     EXPECT_FALSE(platform->isConnected());
     ASSERT_TRUE(waitFor([&] {
-        return platform->isConnected() && stage->scanButton->text() == QString("开始显微平台扫描");
-    })) << stage->scanButton->text().toStdString();
+        return platform->isConnected() && MicroscopeWidgetProbe::scanButton(*stage)->text() == QString("开始显微平台扫描");
+    })) << MicroscopeWidgetProbe::scanButton(*stage)->text().toStdString();
     ASSERT_NE(platform->motorLine(), nullptr);
     // The stage's X move is made over the stepper line: 1 mm is 3200 steps forward.
     const int before = stepper.requests().size();
@@ -250,7 +251,7 @@ TEST_F(SlopeMeasurementWindowTest, TheSequenceScansCoarseThenFineOnTheStagePanel
 
     // The stage moved by the grids' steps, between the zeroing moves.
     QStringList expected;
-    for (double steps : TestSupport::pythonNumbers(movesOracle, {stage->areaXEdit->text()}))
+    for (double steps : TestSupport::pythonNumbers(movesOracle, {MicroscopeWidgetProbe::areaXEdit(*stage)->text()}))
         expected << QString::number(steps, 'f', 0);
     ASSERT_EQ(expected.size(), 71);
     EXPECT_EQ(forwardMoves(stepper, requestsBefore), expected);
@@ -281,8 +282,8 @@ TEST_F(SlopeMeasurementWindowTest, AnEarlierReferencesTimeDoesNotSpoilTheZeroChe
               panelsOf(window).devicePanel->integrationTimeInForceUs());
     // Ended on the stage panel, as the operator would.
     ASSERT_TRUE(waitFor([&] { return stage->isScanning(); }, 4 * TestSupport::waitCeilingMs));
-    stage->scanButton->click();
-    ASSERT_TRUE(waitFor([&] { return !stage->isScanning() && stage->scanButton->isEnabled(); }));
+    MicroscopeWidgetProbe::scanButton(*stage)->click();
+    ASSERT_TRUE(waitFor([&] { return !stage->isScanning() && MicroscopeWidgetProbe::scanButton(*stage)->isEnabled(); }));
 }
 
 TEST_F(SlopeMeasurementWindowTest, AScanThatEndsStoppedStopsTheSequence)
@@ -294,8 +295,8 @@ TEST_F(SlopeMeasurementWindowTest, AScanThatEndsStoppedStopsTheSequence)
     // The operator stops the coarse scan on the stage panel after its first points.
     ASSERT_TRUE(waitFor([&] { return stage->isScanning() && stage->progress() >= 10; }, 4 * TestSupport::waitCeilingMs))
         << said().join("\n").toStdString();
-    stage->scanButton->click();
-    ASSERT_TRUE(waitFor([&] { return !stage->isScanning() && stage->scanButton->isEnabled(); }));
+    MicroscopeWidgetProbe::scanButton(*stage)->click();
+    ASSERT_TRUE(waitFor([&] { return !stage->isScanning() && MicroscopeWidgetProbe::scanButton(*stage)->isEnabled(); }));
     EXPECT_EQ(page->measurement().sequenceStep, 0);
     EXPECT_EQ(said(), QStringList{"错误|平台移动失败，测量已停止"});
     // Nothing follows: no step timer, no further acquisition or scan.
@@ -365,8 +366,8 @@ TEST_F(StageFirstTryWindowTest, TheFirstLineOfferedIsThePortTheStageComesUpOn)
     MicroscopeWidget *stagePanel = panelsOf(window).microscopeWidget;
     MovingPlatform *platform = &MainWindowProbe(MainWindow::getInstance()).movingPlatform();
     ASSERT_TRUE(waitFor([&] {
-        return platform->isConnected() && stagePanel->scanButton->text() == QString("开始显微平台扫描");
-    })) << stagePanel->scanButton->text().toStdString();
+        return platform->isConnected() && MicroscopeWidgetProbe::scanButton(*stagePanel)->text() == QString("开始显微平台扫描");
+    })) << MicroscopeWidgetProbe::scanButton(*stagePanel)->text().toStdString();
     const int before = stepper.requests().size();
     EXPECT_EQ(platform->moveByDistance(0, 1.0f), StageOk);
     EXPECT_EQ(forwardMoves(stepper, before), QStringList{"3200"});
@@ -380,9 +381,9 @@ TEST_F(StageFirstTryWindowTest, ApplyConnectsTheStageOnThePortApplied)
     open();
     MicroscopeWidget *stagePanel = panelsOf(window).microscopeWidget;
     MovingPlatform *platform = &MainWindowProbe(MainWindow::getInstance()).movingPlatform();
-    ASSERT_TRUE(waitFor([&] { return stagePanel->scanButton->text() == QString("显微平台[未连接]"); },
+    ASSERT_TRUE(waitFor([&] { return MicroscopeWidgetProbe::scanButton(*stagePanel)->text() == QString("显微平台[未连接]"); },
                         4 * TestSupport::waitCeilingMs))
-        << stagePanel->scanButton->text().toStdString();
+        << MicroscopeWidgetProbe::scanButton(*stagePanel)->text().toStdString();
     ASSERT_FALSE(platform->isConnected());
 
     window->openMotorComWidget();
@@ -393,8 +394,8 @@ TEST_F(StageFirstTryWindowTest, ApplyConnectsTheStageOnThePortApplied)
     dialog->findChild<QPushButton *>("applyButton")->click();
     EXPECT_EQ(store->getMotorCom(), stepper.portName());
     ASSERT_TRUE(waitFor([&] {
-        return platform->isConnected() && stagePanel->scanButton->text() == QString("开始显微平台扫描");
-    })) << stagePanel->scanButton->text().toStdString();
+        return platform->isConnected() && MicroscopeWidgetProbe::scanButton(*stagePanel)->text() == QString("开始显微平台扫描");
+    })) << MicroscopeWidgetProbe::scanButton(*stagePanel)->text().toStdString();
     const int before = stepper.requests().size();
     EXPECT_EQ(platform->moveByDistance(0, 1.0f), StageOk);
     EXPECT_EQ(forwardMoves(stepper, before), QStringList{"3200"});
@@ -408,7 +409,7 @@ TEST_F(StageFirstTryWindowTest, MovesThatCannotBeMadeAreTold)
     store->setMotorAxisType(MOTOR_AXIS_SINGLE);
     open();
     MicroscopeWidget *stagePanel = panelsOf(window).microscopeWidget;
-    ASSERT_TRUE(waitFor([&] { return stagePanel->scanButton->text() != QString("移动平台初始化"); }));
+    ASSERT_TRUE(waitFor([&] { return MicroscopeWidgetProbe::scanButton(*stagePanel)->text() != QString("移动平台初始化"); }));
     const QString told = QString::fromUtf8("移动平台未连接(电机通信端口：%1)，请检查端口设置").arg(missing);
 
     prompter.prompts.clear();

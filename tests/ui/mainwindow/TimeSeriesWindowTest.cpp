@@ -2,6 +2,7 @@
 // draws on, the window's range commands on that page, and a continuous run of the simulated
 // spectrometer whose frames and temperatures reach the curves.
 #include "ChildWidget.h"
+#include "TimeSeriesSettingPanelProbe.h"
 #include "DeviceSessionProbe.h"
 #include "MainWindowFixture.h"
 
@@ -54,9 +55,9 @@ TEST_F(TimeSeriesWindowTest, ThePageSitsBesideTheRecordsAndDrawsOnTheTimeSeriesP
     EXPECT_EQ(panelsOf(w).sequencePlot->windowTitle(), QString::fromUtf8("时序图"));
 
     // The switch shows and selects the plot page once a channel exists.
-    ts->startSpin->setValue(500);
-    ts->addButton->click();
-    ts->recordSwitch->click();
+    TimeSeriesSettingPanelProbe::startSpin(*ts)->setValue(500);
+    TimeSeriesSettingPanelProbe::addButton(*ts)->click();
+    TimeSeriesSettingPanelProbe::recordSwitch(*ts)->click();
     EXPECT_EQ(panelsOf(w).plotTabWidget->currentWidget(), panelsOf(w).sequencePlot);
 
     // Fit display on this page fits the intensity axes and keeps the time window.
@@ -71,7 +72,7 @@ TEST_F(TimeSeriesWindowTest, ThePageSitsBesideTheRecordsAndDrawsOnTheTimeSeriesP
     w->action("maxDisplayAct")->trigger();
     EXPECT_EQ(p->yAxis->range(), QCPRange(-10000, 70000));
 
-    ts->recordSwitch->click();
+    TimeSeriesSettingPanelProbe::recordSwitch(*ts)->click();
     EXPECT_EQ(panelsOf(w).plotTabWidget->indexOf(panelsOf(w).sequencePlot), -1);
 }
 
@@ -87,15 +88,15 @@ TEST_F(TimeSeriesWindowTest, AContinuousRunCarriesTheAcquisitionThreadsTemperatu
     ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
     TimeSeriesSettingPanel *ts = panelsOf(w).timeSeriesSettingPanel;
 
-    ts->rawRadio->setChecked(true);
-    ts->startSpin->setValue(405.0);
-    ts->addButton->click();
-    ts->recordSwitch->click();
-    ASSERT_TRUE(ts->recordSwitch->isChecked());
-    ts->checkButton->click();
-    ASSERT_TRUE(ts->temperatureSwitch->isEnabled()) << prompter.texts().join('|').toStdString();
-    EXPECT_EQ(ts->temperatureLabel->text(), QString::fromUtf8("27.5℃"));
-    ts->temperatureSwitch->click();
+    TimeSeriesSettingPanelProbe::rawRadio(*ts)->setChecked(true);
+    TimeSeriesSettingPanelProbe::startSpin(*ts)->setValue(405.0);
+    TimeSeriesSettingPanelProbe::addButton(*ts)->click();
+    TimeSeriesSettingPanelProbe::recordSwitch(*ts)->click();
+    ASSERT_TRUE(TimeSeriesSettingPanelProbe::recordSwitch(*ts)->isChecked());
+    TimeSeriesSettingPanelProbe::checkButton(*ts)->click();
+    ASSERT_TRUE(TimeSeriesSettingPanelProbe::temperatureSwitch(*ts)->isEnabled()) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(TimeSeriesSettingPanelProbe::temperatureLabel(*ts)->text(), QString::fromUtf8("27.5℃"));
+    TimeSeriesSettingPanelProbe::temperatureSwitch(*ts)->click();
     EXPECT_TRUE(MainWindowProbe(w).workbenchState().timeSeriesTemperatureEnabled());
 
     sdk->setTemperature(0, 28.75f);
@@ -115,7 +116,7 @@ TEST_F(TimeSeriesWindowTest, AContinuousRunCarriesTheAcquisitionThreadsTemperatu
     const TimeSeriesChannel &channel = ts->sampler.channels.at(0);
     EXPECT_GE(channel.values.size(), 2);
     EXPECT_EQ(valuesOf(ts->channelGraphs.at(0)), channel.values);
-    EXPECT_EQ(ts->temperatureLabel->text(), QString::fromUtf8("30.5℃"));
+    EXPECT_EQ(TimeSeriesSettingPanelProbe::temperatureLabel(*ts)->text(), QString::fromUtf8("30.5℃"));
     // Each sample's temperature is recorded under its time.
     for (qint64 ms : channel.timesMs)
         EXPECT_TRUE(ts->sampler.temperatures.contains(ms));

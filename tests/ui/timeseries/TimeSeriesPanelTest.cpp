@@ -2,6 +2,7 @@
 // the live record, the temperature sensor of the simulated SDK, the list's menu, the clearing
 // commands and the CSV export read back with Python.
 #include "app/ConfigManager.h"
+#include "TimeSeriesSettingPanelProbe.h"
 #include "records/DataSource.h"
 #include "ScriptedPrompter.h"
 #include "ui/timeseries/SequencePlot.h"
@@ -129,15 +130,15 @@ protected:
     void add(double start, double end, QRadioButton *type, bool range = false)
     {
         type->setChecked(true);
-        (range ? panel->rangeRadio : panel->singleRadio)->click();
-        panel->startSpin->setValue(start);
-        panel->endSpin->setValue(end);
-        panel->addButton->click();
+        (range ? TimeSeriesSettingPanelProbe::rangeRadio(*panel) : TimeSeriesSettingPanelProbe::singleRadio(*panel))->click();
+        TimeSeriesSettingPanelProbe::startSpin(*panel)->setValue(start);
+        TimeSeriesSettingPanelProbe::endSpin(*panel)->setValue(end);
+        TimeSeriesSettingPanelProbe::addButton(*panel)->click();
     }
     void startRecording()
     {
-        panel->recordSwitch->click();
-        ASSERT_TRUE(panel->recordSwitch->isChecked());
+        TimeSeriesSettingPanelProbe::recordSwitch(*panel)->click();
+        ASSERT_TRUE(TimeSeriesSettingPanelProbe::recordSwitch(*panel)->isChecked());
     }
     void sample(qint64 ms)
     {
@@ -178,43 +179,43 @@ QString u(const char *text)
 TEST_F(TimeSeriesPanelTest, WidgetsTextsAndStartStates)
 {
     EXPECT_EQ(panel->windowTitle(), u("时序设置"));
-    EXPECT_FALSE(panel->recordSwitch->isChecked());
-    EXPECT_EQ(panel->rawRadio->text(), u("原始数据"));
-    EXPECT_EQ(panel->darkSubtractedRadio->text(), u("减暗数据"));
-    EXPECT_EQ(panel->processedRadio->text(), u("处理后数据"));
-    EXPECT_TRUE(panel->processedRadio->isChecked());
-    EXPECT_TRUE(panel->dataTypeGroup->exclusive());
-    EXPECT_EQ(panel->dataTypeGroup->buttons().size(), 3);
-    EXPECT_EQ(panel->singleRadio->text(), u("单波长"));
-    EXPECT_EQ(panel->rangeRadio->text(), u("波长范围"));
-    EXPECT_TRUE(panel->singleRadio->isChecked());
+    EXPECT_FALSE(TimeSeriesSettingPanelProbe::recordSwitch(*panel)->isChecked());
+    EXPECT_EQ(TimeSeriesSettingPanelProbe::rawRadio(*panel)->text(), u("原始数据"));
+    EXPECT_EQ(TimeSeriesSettingPanelProbe::darkSubtractedRadio(*panel)->text(), u("减暗数据"));
+    EXPECT_EQ(TimeSeriesSettingPanelProbe::processedRadio(*panel)->text(), u("处理后数据"));
+    EXPECT_TRUE(TimeSeriesSettingPanelProbe::processedRadio(*panel)->isChecked());
+    EXPECT_TRUE(TimeSeriesSettingPanelProbe::dataTypeGroup(*panel)->exclusive());
+    EXPECT_EQ(TimeSeriesSettingPanelProbe::dataTypeGroup(*panel)->buttons().size(), 3);
+    EXPECT_EQ(TimeSeriesSettingPanelProbe::singleRadio(*panel)->text(), u("单波长"));
+    EXPECT_EQ(TimeSeriesSettingPanelProbe::rangeRadio(*panel)->text(), u("波长范围"));
+    EXPECT_TRUE(TimeSeriesSettingPanelProbe::singleRadio(*panel)->isChecked());
     // The shape radios do not take the data type's check away.
-    panel->rangeRadio->click();
-    EXPECT_TRUE(panel->processedRadio->isChecked());
-    EXPECT_FALSE(panel->singleRadio->isChecked());
-    EXPECT_TRUE(panel->endSpin->isEnabled());
-    panel->singleRadio->click();
-    EXPECT_FALSE(panel->endSpin->isEnabled());
-    for (QDoubleSpinBox *box : {panel->startSpin, panel->endSpin}) {
+    TimeSeriesSettingPanelProbe::rangeRadio(*panel)->click();
+    EXPECT_TRUE(TimeSeriesSettingPanelProbe::processedRadio(*panel)->isChecked());
+    EXPECT_FALSE(TimeSeriesSettingPanelProbe::singleRadio(*panel)->isChecked());
+    EXPECT_TRUE(TimeSeriesSettingPanelProbe::endSpin(*panel)->isEnabled());
+    TimeSeriesSettingPanelProbe::singleRadio(*panel)->click();
+    EXPECT_FALSE(TimeSeriesSettingPanelProbe::endSpin(*panel)->isEnabled());
+    for (QDoubleSpinBox *box : {TimeSeriesSettingPanelProbe::startSpin(*panel), TimeSeriesSettingPanelProbe::endSpin(*panel)}) {
         EXPECT_EQ(box->minimum(), 0.0);
         EXPECT_EQ(box->maximum(), 5000.0);
         EXPECT_EQ(box->suffix(), QString(" nm"));
         EXPECT_EQ(box->value(), 0.0);
     }
-    EXPECT_EQ(panel->addButton->text(), u("添加"));
-    EXPECT_EQ(panel->wavelengthList->count(), 0);
-    EXPECT_EQ(panel->wavelengthList->contextMenuPolicy(), Qt::CustomContextMenu);
-    EXPECT_TRUE(panel->wavelengthList->alternatingRowColors());
-    EXPECT_EQ(panel->wavelengthList->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
-    EXPECT_EQ(panel->wavelengthList->sizePolicy().verticalPolicy(), QSizePolicy::Maximum);
-    EXPECT_FALSE(panel->temperatureSwitch->isChecked());
-    EXPECT_FALSE(panel->temperatureSwitch->isEnabled());
-    EXPECT_TRUE(panel->temperatureSwitch->hasMouseTracking());
-    EXPECT_EQ(panel->temperatureSwitch->toolTip(), u("请先点击'检查'按钮,确认传感器状态。"));
-    EXPECT_EQ(panel->temperatureLabel->text(), QString("-"));
-    EXPECT_EQ(panel->checkButton->text(), u("检查"));
-    EXPECT_EQ(panel->clearBufferButton->text(), u("清空缓存"));
-    EXPECT_EQ(panel->exportButton->text(), u("导出数据"));
+    EXPECT_EQ(TimeSeriesSettingPanelProbe::addButton(*panel)->text(), u("添加"));
+    EXPECT_EQ(TimeSeriesSettingPanelProbe::wavelengthList(*panel)->count(), 0);
+    EXPECT_EQ(TimeSeriesSettingPanelProbe::wavelengthList(*panel)->contextMenuPolicy(), Qt::CustomContextMenu);
+    EXPECT_TRUE(TimeSeriesSettingPanelProbe::wavelengthList(*panel)->alternatingRowColors());
+    EXPECT_EQ(TimeSeriesSettingPanelProbe::wavelengthList(*panel)->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    EXPECT_EQ(TimeSeriesSettingPanelProbe::wavelengthList(*panel)->sizePolicy().verticalPolicy(), QSizePolicy::Maximum);
+    EXPECT_FALSE(TimeSeriesSettingPanelProbe::temperatureSwitch(*panel)->isChecked());
+    EXPECT_FALSE(TimeSeriesSettingPanelProbe::temperatureSwitch(*panel)->isEnabled());
+    EXPECT_TRUE(TimeSeriesSettingPanelProbe::temperatureSwitch(*panel)->hasMouseTracking());
+    EXPECT_EQ(TimeSeriesSettingPanelProbe::temperatureSwitch(*panel)->toolTip(), u("请先点击'检查'按钮,确认传感器状态。"));
+    EXPECT_EQ(TimeSeriesSettingPanelProbe::temperatureLabel(*panel)->text(), QString("-"));
+    EXPECT_EQ(TimeSeriesSettingPanelProbe::checkButton(*panel)->text(), u("检查"));
+    EXPECT_EQ(TimeSeriesSettingPanelProbe::clearBufferButton(*panel)->text(), u("清空缓存"));
+    EXPECT_EQ(TimeSeriesSettingPanelProbe::exportButton(*panel)->text(), u("导出数据"));
     QStringList boxes;
     for (QGroupBox *box : panel->findChildren<QGroupBox *>())
         boxes << box->title();
@@ -243,30 +244,30 @@ TEST_F(TimeSeriesPanelTest, AddingChannels)
     {
         const char *what;
         double start, end;
-        QRadioButton *TimeSeriesSettingPanel::*type;
+        QRadioButton *&(*type)(TimeSeriesSettingPanel &);
         bool range;
         QString warning; // empty: accepted
         QString label;
         quint16 dataType;
     };
     const Case cases[] = {
-        {"start 0 refused", 0.0, 10.0, &TimeSeriesSettingPanel::rawRadio, false, u("起始波长不能为0！"), {}, 0},
-        {"single", 532.15, 0.0, &TimeSeriesSettingPanel::processedRadio, false, {}, u("532.15nm 处理后数据"), 3},
-        {"same again refused", 532.15, 0.0, &TimeSeriesSettingPanel::processedRadio, false, u("该波长已存在！"), {}, 0},
-        {"same wavelength, other type", 532.15, 0.0, &TimeSeriesSettingPanel::rawRadio, false, {},
+        {"start 0 refused", 0.0, 10.0, &TimeSeriesSettingPanelProbe::rawRadio<TimeSeriesSettingPanel>, false, u("起始波长不能为0！"), {}, 0},
+        {"single", 532.15, 0.0, &TimeSeriesSettingPanelProbe::processedRadio<TimeSeriesSettingPanel>, false, {}, u("532.15nm 处理后数据"), 3},
+        {"same again refused", 532.15, 0.0, &TimeSeriesSettingPanelProbe::processedRadio<TimeSeriesSettingPanel>, false, u("该波长已存在！"), {}, 0},
+        {"same wavelength, other type", 532.15, 0.0, &TimeSeriesSettingPanelProbe::rawRadio<TimeSeriesSettingPanel>, false, {},
          u("532.15nm 原始数据"), 1},
-        {"the end box is ignored for a single wavelength", 600.0, 10.0, &TimeSeriesSettingPanel::darkSubtractedRadio,
+        {"the end box is ignored for a single wavelength", 600.0, 10.0, &TimeSeriesSettingPanelProbe::darkSubtractedRadio<TimeSeriesSettingPanel>,
          false, {}, u("600nm 减暗数据"), 2},
-        {"range end below start refused", 510.0, 500.0, &TimeSeriesSettingPanel::rawRadio, true,
+        {"range end below start refused", 510.0, 500.0, &TimeSeriesSettingPanelProbe::rawRadio<TimeSeriesSettingPanel>, true,
          u("结束波长不能小于开始波长！"), {}, 0},
-        {"range", 500.0, 510.0, &TimeSeriesSettingPanel::rawRadio, true, {}, u("500 - 510nm 原始数据"), 1},
-        {"range with end equal to start accepted", 505.0, 505.0, &TimeSeriesSettingPanel::processedRadio, true, {},
+        {"range", 500.0, 510.0, &TimeSeriesSettingPanelProbe::rawRadio<TimeSeriesSettingPanel>, true, {}, u("500 - 510nm 原始数据"), 1},
+        {"range with end equal to start accepted", 505.0, 505.0, &TimeSeriesSettingPanelProbe::processedRadio<TimeSeriesSettingPanel>, true, {},
          u("505 - 505nm 处理后数据"), 3},
     };
     int expectedChannels = 0;
     for (const Case &c : cases) {
         prompter.prompts.clear();
-        add(c.start, c.end, panel.get()->*c.type, c.range);
+        add(c.start, c.end, c.type(*panel), c.range);
         if (!c.warning.isEmpty()) {
             ASSERT_EQ(prompter.prompts.size(), 1) << c.what;
             EXPECT_EQ(prompter.prompts[0].kind, QString("warning")) << c.what;
@@ -280,7 +281,7 @@ TEST_F(TimeSeriesPanelTest, AddingChannels)
         ASSERT_EQ(panel->sampler.channels.size(), expectedChannels) << c.what;
         const TimeSeriesChannel &added = panel->sampler.channels.last();
         EXPECT_EQ(added.label, c.label) << c.what;
-        EXPECT_EQ(panel->wavelengthList->item(expectedChannels - 1)->text(), c.label) << c.what;
+        EXPECT_EQ(TimeSeriesSettingPanelProbe::wavelengthList(*panel)->item(expectedChannels - 1)->text(), c.label) << c.what;
         EXPECT_EQ(added.start, c.start) << c.what;
         EXPECT_EQ(added.end, c.range ? c.end : 0.0) << c.what;
         EXPECT_EQ(added.dataType, c.dataType) << c.what;
@@ -291,29 +292,29 @@ TEST_F(TimeSeriesPanelTest, AddingChannels)
 
 TEST_F(TimeSeriesPanelTest, TheRecordingSwitchNeedsAChannelAndShowsThePlotPage)
 {
-    panel->recordSwitch->click();
-    EXPECT_FALSE(panel->recordSwitch->isChecked());
+    TimeSeriesSettingPanelProbe::recordSwitch(*panel)->click();
+    EXPECT_FALSE(TimeSeriesSettingPanelProbe::recordSwitch(*panel)->isChecked());
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].text, u("请先添加波长！"));
     EXPECT_TRUE(tabRequests.isEmpty());
 
-    add(503, 0, panel->rawRadio);
-    panel->recordSwitch->click();
-    EXPECT_TRUE(panel->recordSwitch->isChecked());
-    panel->recordSwitch->click();
+    add(503, 0, TimeSeriesSettingPanelProbe::rawRadio(*panel));
+    TimeSeriesSettingPanelProbe::recordSwitch(*panel)->click();
+    EXPECT_TRUE(TimeSeriesSettingPanelProbe::recordSwitch(*panel)->isChecked());
+    TimeSeriesSettingPanelProbe::recordSwitch(*panel)->click();
     EXPECT_EQ(tabRequests, (QList<bool>{true, false}));
 }
 
 TEST_F(TimeSeriesPanelTest, FirstSamplesSetTheIntensityRangeFromTheInitialExtremes)
 {
-    add(503, 0, panel->rawRadio);
+    add(503, 0, TimeSeriesSettingPanelProbe::rawRadio(*panel));
     startRecording();
     setLiveFlat(1000);
     sample(nowMs);
     EXPECT_EQ(yRange(), QCPRange(999.875, 1000.125));
 
     panel->clearChannels();
-    add(503, 0, panel->rawRadio);
+    add(503, 0, TimeSeriesSettingPanelProbe::rawRadio(*panel));
     panel->sampler.valueMax = 0.0; // as at start-up
     panel->sampler.valueMin = 99999.0;
     setLiveFlat(120000);
@@ -324,7 +325,7 @@ TEST_F(TimeSeriesPanelTest, FirstSamplesSetTheIntensityRangeFromTheInitialExtrem
 
 TEST_F(TimeSeriesPanelTest, NegativeValuesKeepTheUpperLimitAtTheMargin)
 {
-    add(503, 0, panel->rawRadio);
+    add(503, 0, TimeSeriesSettingPanelProbe::rawRadio(*panel));
     startRecording();
     setLiveFlat(-300);
     sample(nowMs);
@@ -336,14 +337,14 @@ TEST_F(TimeSeriesPanelTest, NegativeValuesKeepTheUpperLimitAtTheMargin)
 
 TEST_F(TimeSeriesPanelTest, DeleteAndClearRestartTheExtremesClearBufferKeepsThem)
 {
-    add(503, 0, panel->rawRadio);
-    add(504, 0, panel->rawRadio);
+    add(503, 0, TimeSeriesSettingPanelProbe::rawRadio(*panel));
+    add(504, 0, TimeSeriesSettingPanelProbe::rawRadio(*panel));
     startRecording();
     setLiveFlat(5000);
     sample(nowMs);
 
     // "清空缓存": curves and samples go, the extremes stay, so the range still spans 5000.
-    panel->clearBufferButton->click();
+    TimeSeriesSettingPanelProbe::clearBufferButton(*panel)->click();
     EXPECT_EQ(plotOf(*page)->graphCount(), 0);
     EXPECT_TRUE(panel->sampler.channels[0].values.isEmpty());
     setLiveFlat(100);
@@ -351,14 +352,14 @@ TEST_F(TimeSeriesPanelTest, DeleteAndClearRestartTheExtremesClearBufferKeepsThem
     EXPECT_EQ(yRange(), QCPRange(100 - 4901 * 0.125, 5000 + 4901 * 0.125));
 
     // "删除" through the menu on the current row.
-    panel->wavelengthList->setCurrentRow(0);
+    TimeSeriesSettingPanelProbe::wavelengthList(*panel)->setCurrentRow(0);
     prompter.menuAnswers << u("删除");
     panel->onYAxisListContextMenuRequested(QPoint(1, 1));
     ASSERT_EQ(prompter.prompts.last().kind, QString("menu"));
     EXPECT_EQ(prompter.prompts.last().text, u("删除|清空"));
     ASSERT_EQ(panel->sampler.channels.size(), 1);
     EXPECT_EQ(panel->sampler.channels[0].label, u("504nm 原始数据"));
-    EXPECT_EQ(panel->wavelengthList->count(), 1);
+    EXPECT_EQ(TimeSeriesSettingPanelProbe::wavelengthList(*panel)->count(), 1);
     EXPECT_EQ(plotOf(*page)->graphCount(), 1);
     EXPECT_EQ(panel->sampler.valueMin, std::numeric_limits<double>::max());
     EXPECT_EQ(panel->sampler.valueMax, 0.0);
@@ -367,7 +368,7 @@ TEST_F(TimeSeriesPanelTest, DeleteAndClearRestartTheExtremesClearBufferKeepsThem
     EXPECT_EQ(yRange(), QCPRange(100 - 0.125, 100 + 0.125));
 
     // "删除" with no current row does nothing.
-    panel->wavelengthList->setCurrentRow(-1);
+    TimeSeriesSettingPanelProbe::wavelengthList(*panel)->setCurrentRow(-1);
     panel->removeCurrentChannel();
     EXPECT_EQ(panel->sampler.channels.size(), 1);
 
@@ -375,12 +376,12 @@ TEST_F(TimeSeriesPanelTest, DeleteAndClearRestartTheExtremesClearBufferKeepsThem
     prompter.menuAnswers << u("清空");
     panel->onYAxisListContextMenuRequested(QPoint(1, 1));
     EXPECT_TRUE(panel->sampler.channels.isEmpty());
-    EXPECT_EQ(panel->wavelengthList->count(), 0);
+    EXPECT_EQ(TimeSeriesSettingPanelProbe::wavelengthList(*panel)->count(), 0);
     EXPECT_EQ(plotOf(*page)->graphCount(), 0);
     EXPECT_EQ(panel->sampler.valueMin, std::numeric_limits<double>::max());
 
     // A dismissed menu changes nothing.
-    add(503, 0, panel->rawRadio);
+    add(503, 0, TimeSeriesSettingPanelProbe::rawRadio(*panel));
     panel->onYAxisListContextMenuRequested(QPoint(1, 1));
     EXPECT_EQ(panel->sampler.channels.size(), 1);
     std::unique_ptr<QMenu> menu(panel->buildListContextMenu());
@@ -392,17 +393,17 @@ TEST_F(TimeSeriesPanelTest, DeleteAndClearRestartTheExtremesClearBufferKeepsThem
 TEST_F(TimeSeriesPanelTest, EachChannelTakesItsPixelsAndASkippedChannelLeavesTheOthers)
 {
     setLive(1000);
-    add(503, 0, panel->rawRadio);                   // exactly a pixel: 1003
-    add(503.01, 0, panel->rawRadio);                // slightly above: the next pixel, 1004
-    add(503, 0, panel->darkSubtractedRadio);        // 1000 - 30
-    add(603, 0, panel->processedRadio);             // 603.5 is pixel 3: 2003
-    add(501, 504, panel->rawRadio, true);           // pixels 1, 2, 3: 1002
-    add(700, 0, panel->rawRadio);                   // beyond the last pixel
-    add(503.2, 503.8, panel->rawRadio, true);       // between two pixels
-    add(505, 505, panel->processedRadio, true);     // end equal to start
+    add(503, 0, TimeSeriesSettingPanelProbe::rawRadio(*panel));                   // exactly a pixel: 1003
+    add(503.01, 0, TimeSeriesSettingPanelProbe::rawRadio(*panel));                // slightly above: the next pixel, 1004
+    add(503, 0, TimeSeriesSettingPanelProbe::darkSubtractedRadio(*panel));        // 1000 - 30
+    add(603, 0, TimeSeriesSettingPanelProbe::processedRadio(*panel));             // 603.5 is pixel 3: 2003
+    add(501, 504, TimeSeriesSettingPanelProbe::rawRadio(*panel), true);           // pixels 1, 2, 3: 1002
+    add(700, 0, TimeSeriesSettingPanelProbe::rawRadio(*panel));                   // beyond the last pixel
+    add(503.2, 503.8, TimeSeriesSettingPanelProbe::rawRadio(*panel), true);       // between two pixels
+    add(505, 505, TimeSeriesSettingPanelProbe::processedRadio(*panel), true);     // end equal to start
     startRecording();
-    panel->temperatureSwitch->setEnabled(true);
-    panel->temperatureSwitch->click();
+    TimeSeriesSettingPanelProbe::temperatureSwitch(*panel)->setEnabled(true);
+    TimeSeriesSettingPanelProbe::temperatureSwitch(*panel)->click();
     workbench.setDeviceTemperature(25.5f);
     sample(nowMs);
 
@@ -414,15 +415,15 @@ TEST_F(TimeSeriesPanelTest, EachChannelTakesItsPixelsAndASkippedChannelLeavesThe
     ASSERT_TRUE(panel->temperatureGraph);
     EXPECT_EQ(panel->temperatureGraph->data()->size(), 1);
     EXPECT_EQ(panel->sampler.temperatures.value(nowMs), 25.5f);
-    EXPECT_EQ(panel->temperatureLabel->text(), u("25.5℃"));
+    EXPECT_EQ(TimeSeriesSettingPanelProbe::temperatureLabel(*panel)->text(), u("25.5℃"));
     EXPECT_EQ(plotOf(*page)->graphCount(), 6);
 }
 
 TEST_F(TimeSeriesPanelTest, CurvesTheWindowAndTheReplot)
 {
     setLive(1000);
-    add(503, 0, panel->rawRadio);
-    add(504, 0, panel->rawRadio);
+    add(503, 0, TimeSeriesSettingPanelProbe::rawRadio(*panel));
+    add(504, 0, TimeSeriesSettingPanelProbe::rawRadio(*panel));
     startRecording();
     QSignalSpy replots(plotOf(*page), &QCustomPlot::afterReplot);
     const qint64 t0 = nowMs;
@@ -473,7 +474,7 @@ TEST_F(TimeSeriesPanelTest, AShortUserPaletteRepeats)
     ConfigManager::getInstance()->setRainbowColors({QColor(10, 20, 30), QColor(40, 50, 60), QColor(70, 80, 90)});
     setLive(1000);
     for (double w : {501.0, 502.0, 503.0, 504.0})
-        add(w, 0, panel->rawRadio);
+        add(w, 0, TimeSeriesSettingPanelProbe::rawRadio(*panel));
     startRecording();
     sample(nowMs);
     ASSERT_TRUE(panel->channelGraphs[3]);
@@ -485,12 +486,12 @@ TEST_F(TimeSeriesPanelTest, NothingIsSampledWithoutRecordingChannelsOrRecords)
 {
     setLive(1000);
     sample(nowMs); // no channel, switch off
-    add(503, 0, panel->rawRadio);
+    add(503, 0, TimeSeriesSettingPanelProbe::rawRadio(*panel));
     sample(nowMs); // switch off
     EXPECT_TRUE(panel->sampler.channels[0].values.isEmpty());
     startRecording();
-    panel->temperatureSwitch->setEnabled(true);
-    panel->temperatureSwitch->click();
+    TimeSeriesSettingPanelProbe::temperatureSwitch(*panel)->setEnabled(true);
+    TimeSeriesSettingPanelProbe::temperatureSwitch(*panel)->click();
     store.clear();
     sample(nowMs); // empty store: no temperature point either
     EXPECT_TRUE(panel->sampler.channels[0].values.isEmpty());
@@ -519,8 +520,8 @@ TEST_F(TimeSeriesPanelTest, TheLiveRecordIsSampledNotTheNewestImportedOne)
         record.insert(RecordKey::Id, QUuid::createUuid());
         store.append(imported, record);
     }
-    add(503, 0, panel->rawRadio);
-    add(603, 0, panel->processedRadio);
+    add(503, 0, TimeSeriesSettingPanelProbe::rawRadio(*panel));
+    add(603, 0, TimeSeriesSettingPanelProbe::processedRadio(*panel));
     startRecording();
     sample(nowMs);
     setLive(1100);
@@ -536,8 +537,8 @@ TEST_F(TimeSeriesPanelTest, TheLiveRecordIsSampledNotTheNewestImportedOne)
 
 TEST_F(TimeSeriesPanelTest, SpectraHandedOverDirectlyFeedTheChannelsTheyCover)
 {
-    add(503, 0, panel->rawRadio);
-    add(603, 0, panel->processedRadio);
+    add(503, 0, TimeSeriesSettingPanelProbe::rawRadio(*panel));
+    add(603, 0, TimeSeriesSettingPanelProbe::processedRadio(*panel));
     startRecording();
     TimeSeriesSpectrum spectrum;
     spectrum.wavelengths = axis(500.0);
@@ -554,17 +555,17 @@ TEST_F(TimeSeriesPanelTest, ASensorReadingInRangeEnablesTheSwitch)
 {
     workbench.setSelectedSpectrometer(openUsb(0, ZelSimDeviceScript()));
     sdk->setTemperature(0, 31.25f);
-    panel->checkButton->click();
+    TimeSeriesSettingPanelProbe::checkButton(*panel)->click();
     EXPECT_TRUE(prompter.prompts.isEmpty());
-    EXPECT_TRUE(panel->temperatureSwitch->isEnabled());
-    EXPECT_EQ(panel->temperatureSwitch->toolTip(), QString());
-    EXPECT_EQ(panel->temperatureLabel->text(), u("31.25℃"));
+    EXPECT_TRUE(TimeSeriesSettingPanelProbe::temperatureSwitch(*panel)->isEnabled());
+    EXPECT_EQ(TimeSeriesSettingPanelProbe::temperatureSwitch(*panel)->toolTip(), QString());
+    EXPECT_EQ(TimeSeriesSettingPanelProbe::temperatureLabel(*panel)->text(), u("31.25℃"));
     EXPECT_EQ(sdk->callCount("getCurrentTemperatureforfloat", 0), 1);
 
-    panel->temperatureSwitch->click();
+    TimeSeriesSettingPanelProbe::temperatureSwitch(*panel)->click();
     EXPECT_TRUE(workbench.timeSeriesTemperatureEnabled());
     EXPECT_TRUE(plotOf(*page)->yAxis2->visible());
-    panel->temperatureSwitch->click();
+    TimeSeriesSettingPanelProbe::temperatureSwitch(*panel)->click();
     EXPECT_FALSE(workbench.timeSeriesTemperatureEnabled());
     EXPECT_FALSE(plotOf(*page)->yAxis2->visible());
 }
@@ -574,39 +575,39 @@ TEST_F(TimeSeriesPanelTest, ImplausibleReadingsAndFailuresDisableTheSwitch)
     workbench.setSelectedSpectrometer(openUsb(0, ZelSimDeviceScript()));
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (float t : {-200.0f, 1000.0f, -250.0f, 1500.0f, nan, std::numeric_limits<float>::infinity()}) {
-        panel->temperatureSwitch->setEnabled(true);
+        TimeSeriesSettingPanelProbe::temperatureSwitch(*panel)->setEnabled(true);
         prompter.prompts.clear();
         sdk->setTemperature(0, t);
-        panel->checkButton->click();
+        TimeSeriesSettingPanelProbe::checkButton(*panel)->click();
         ASSERT_EQ(prompter.prompts.size(), 1) << t;
         EXPECT_EQ(prompter.prompts[0].title, u("警告"));
         EXPECT_EQ(prompter.prompts[0].text, u("当前测量温度异常！")) << t;
-        EXPECT_FALSE(panel->temperatureSwitch->isEnabled()) << t;
-        EXPECT_EQ(panel->temperatureSwitch->toolTip(), u("传感器状态异常,无法开启。"));
+        EXPECT_FALSE(TimeSeriesSettingPanelProbe::temperatureSwitch(*panel)->isEnabled()) << t;
+        EXPECT_EQ(TimeSeriesSettingPanelProbe::temperatureSwitch(*panel)->toolTip(), u("传感器状态异常,无法开启。"));
     }
     // Just inside the bounds.
     for (float t : {-199.5f, 999.5f}) {
         sdk->setTemperature(0, t);
-        panel->checkButton->click();
-        EXPECT_TRUE(panel->temperatureSwitch->isEnabled()) << t;
+        TimeSeriesSettingPanelProbe::checkButton(*panel)->click();
+        EXPECT_TRUE(TimeSeriesSettingPanelProbe::temperatureSwitch(*panel)->isEnabled()) << t;
     }
 
     // A later failure disables the switch without unchecking it.
-    panel->temperatureSwitch->click();
-    ASSERT_TRUE(panel->temperatureSwitch->isChecked());
+    TimeSeriesSettingPanelProbe::temperatureSwitch(*panel)->click();
+    ASSERT_TRUE(TimeSeriesSettingPanelProbe::temperatureSwitch(*panel)->isChecked());
     prompter.prompts.clear();
     sdk->failNext(0, "getCurrentTemperatureforfloat", 11);
-    panel->checkButton->click();
+    TimeSeriesSettingPanelProbe::checkButton(*panel)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].text, u("获取温度失败！"));
-    EXPECT_FALSE(panel->temperatureSwitch->isEnabled());
-    EXPECT_TRUE(panel->temperatureSwitch->isChecked());
-    EXPECT_EQ(panel->temperatureSwitch->toolTip(), u("传感器状态异常,无法开启。"));
+    EXPECT_FALSE(TimeSeriesSettingPanelProbe::temperatureSwitch(*panel)->isEnabled());
+    EXPECT_TRUE(TimeSeriesSettingPanelProbe::temperatureSwitch(*panel)->isChecked());
+    EXPECT_EQ(TimeSeriesSettingPanelProbe::temperatureSwitch(*panel)->toolTip(), u("传感器状态异常,无法开启。"));
 
     // No device selected: the read fails.
     workbench.setSelectedSpectrometer(QString());
     prompter.prompts.clear();
-    panel->checkButton->click();
+    TimeSeriesSettingPanelProbe::checkButton(*panel)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].text, u("获取温度失败！"));
 }
@@ -618,18 +619,18 @@ TEST_F(TimeSeriesPanelTest, ExportWritesOneFilePerChannel)
     const FixedZone zone("TST-3"); // UTC+3
     const QString dir = TestSupport::makeTempDir("export");
     setLive(1834.5);
-    add(700, 0, panel->processedRadio); // beyond the last pixel: no samples
-    add(503, 0, panel->rawRadio);
-    add(500, 502, panel->rawRadio, true);
+    add(700, 0, TimeSeriesSettingPanelProbe::processedRadio(*panel)); // beyond the last pixel: no samples
+    add(503, 0, TimeSeriesSettingPanelProbe::rawRadio(*panel));
+    add(500, 502, TimeSeriesSettingPanelProbe::rawRadio(*panel), true);
     startRecording();
-    panel->temperatureSwitch->setEnabled(true);
-    panel->temperatureSwitch->click();
+    TimeSeriesSettingPanelProbe::temperatureSwitch(*panel)->setEnabled(true);
+    TimeSeriesSettingPanelProbe::temperatureSwitch(*panel)->click();
     workbench.setDeviceTemperature(25.37f);
     sample(1741943525000); // 09:12:05 UTC
-    panel->temperatureSwitch->click(); // the next sample has no temperature
+    TimeSeriesSettingPanelProbe::temperatureSwitch(*panel)->click(); // the next sample has no temperature
     setLive(1836.0);
     sample(1741943525600); // the same second
-    panel->temperatureSwitch->click();
+    TimeSeriesSettingPanelProbe::temperatureSwitch(*panel)->click();
     workbench.setDeviceTemperature(26.0f);
     sample(1741943526004);
 
@@ -653,12 +654,12 @@ TEST_F(TimeSeriesPanelTest, ExportWritesOneFilePerChannel)
           {"25-03-14 12:12:06", "1839.00"}}},
     };
     for (const Case &c : cases) {
-        panel->temperatureSwitch->setChecked(c.temperature);
+        TimeSeriesSettingPanelProbe::temperatureSwitch(*panel)->setChecked(c.temperature);
         prompter.prompts.clear();
         prompter.pathAnswers << dir + "/series.csv";
         prompter.buttonAnswers << QMessageBox::No;
         const QString folder = ConfigManager::getInstance()->getLastExportPath();
-        panel->exportButton->click();
+        TimeSeriesSettingPanelProbe::exportButton(*panel)->click();
         EXPECT_TRUE(prompter.proposed.startsWith(folder + "/"));
         EXPECT_TRUE(prompter.proposed.endsWith(u("时序.csv"))) << prompter.proposed.toStdString();
         EXPECT_EQ(prompter.proposed.section('/', -1).size(), QString("250314-091205").size() + 6);
@@ -684,13 +685,13 @@ TEST_F(TimeSeriesPanelTest, ExportWritesOneFilePerChannel)
     // Yes opens the folder.
     prompter.pathAnswers << dir + "/again";
     prompter.buttonAnswers << QMessageBox::Yes;
-    panel->exportButton->click();
+    TimeSeriesSettingPanelProbe::exportButton(*panel)->click();
     EXPECT_TRUE(QFile::exists(dir + u("/again-503nm 原始数据.csv")));
     EXPECT_EQ(prompter.openedUrls, QList<QUrl>{QUrl::fromLocalFile(dir)});
 
     // Cancelled: nothing asked, nothing written.
     prompter.prompts.clear();
-    panel->exportButton->click();
+    TimeSeriesSettingPanelProbe::exportButton(*panel)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, QString("save"));
 }
@@ -706,12 +707,12 @@ TEST_F(TimeSeriesPanelTest, AnUnwritableTargetIsNamedAndNoSuccessIsClaimed)
 {
     const QString dir = TestSupport::makeTempDir("export");
     setLive(10);
-    add(503, 0, panel->rawRadio);
+    add(503, 0, TimeSeriesSettingPanelProbe::rawRadio(*panel));
     startRecording();
     sample(nowMs);
     const QString missing = dir + "/no such folder/series.csv";
     prompter.pathAnswers << missing;
-    panel->exportButton->click();
+    TimeSeriesSettingPanelProbe::exportButton(*panel)->click();
     ASSERT_EQ(prompter.prompts.size(), 2);
     EXPECT_EQ(prompter.prompts[1].kind, QString("warning"));
     EXPECT_EQ(prompter.prompts[1].title, u("警告"));
@@ -722,7 +723,7 @@ TEST_F(TimeSeriesPanelTest, AnUnwritableTargetIsNamedAndNoSuccessIsClaimed)
     prompter.prompts.clear();
     QDir().mkpath(dir + u("/blocked-503nm 原始数据.csv")); // a folder where the file would go
     prompter.pathAnswers << dir + "/blocked.csv";
-    panel->exportButton->click();
+    TimeSeriesSettingPanelProbe::exportButton(*panel)->click();
     ASSERT_EQ(prompter.prompts.size(), 2);
     EXPECT_EQ(prompter.prompts[1].kind, QString("warning"));
     EXPECT_TRUE(QFileInfo(dir + u("/blocked-503nm 原始数据.csv")).isDir());

@@ -2,6 +2,7 @@
 // temperature, the advanced settings read from the spectrometer and one applied change, and the
 // parameter file that F1 imports and writes into the spectrometer's EEPROM pages.
 #include "../WalkDriver.h"
+#include "SpectrumAdvancedSettingDialogProbe.h"
 #include "../WalkDialogPrompter.h"
 
 #include "ui/devices/CompensationDriftSetting.h"
@@ -93,20 +94,20 @@ void walkDeviceMaintenance(Walk::Driver &d)
             auto *advanced = qobject_cast<SpectrumAdvancedSettingDialog *>(dialog);
             if (!advanced)
                 return;
-            click(advanced->readButton);
-            click(advanced->readClockButton);
-            expect("读取", "the device clock as a date", [&] { return advanced->clockLabel->text().contains('/'); },
-                   [&] { return "\"" + advanced->clockLabel->text() + "\""; });
-            s["clock"] = advanced->clockLabel->text();
-            advanced->lowpassCheck->setChecked(lowpassBefore == 0);
-            click(advanced->applyButton);
+            click(SpectrumAdvancedSettingDialogProbe::readButton(*advanced));
+            click(SpectrumAdvancedSettingDialogProbe::readClockButton(*advanced));
+            expect("读取", "the device clock as a date", [&] { return SpectrumAdvancedSettingDialogProbe::clockLabel(*advanced)->text().contains('/'); },
+                   [&] { return "\"" + SpectrumAdvancedSettingDialogProbe::clockLabel(*advanced)->text() + "\""; });
+            s["clock"] = SpectrumAdvancedSettingDialogProbe::clockLabel(*advanced)->text();
+            SpectrumAdvancedSettingDialogProbe::lowpassCheck(*advanced)->setChecked(lowpassBefore == 0);
+            click(SpectrumAdvancedSettingDialogProbe::applyButton(*advanced));
             expect("低通滤波 applied", "the device's low-pass filter switched",
                    [&] { return manager->getLowpassFilterEnable(key) == (lowpassBefore == 0 ? 1 : 0); },
                    [&] { return QString("low-pass %1").arg(manager->getLowpassFilterEnable(key)); });
             d.screenshot("advanced-settings");
             // Back as it was, so the steps after this one see the device unchanged.
-            advanced->lowpassCheck->setChecked(lowpassBefore != 0);
-            click(advanced->okButton);
+            SpectrumAdvancedSettingDialogProbe::lowpassCheck(*advanced)->setChecked(lowpassBefore != 0);
+            click(SpectrumAdvancedSettingDialogProbe::okButton(*advanced));
         };
         d.press(d.action("spectrumAdvancedSettingAct", "高级设置"));
         if (dialogs.dialogs != QStringList{QString::fromUtf8("光谱仪高级设置")})

@@ -2,6 +2,7 @@
 // its peaks are found, one is deleted, and the spectrum is stored in the Raman library (read back
 // with Python's sqlite3 and struct).
 #include "WalkDriver.h"
+#include "AddToBaseDialogProbe.h"
 #include "WalkLibrary.h"
 
 #include "ui/library/AddToBaseDialog.h"
@@ -68,19 +69,19 @@ void walkLibraryAdd(Driver &d)
         expect("加入数据库", "the dialog shown with the record's two curves and its peaks",
                [&] {
                    return dialog && dialog->isVisible() && dialog->detectionTimerId() == 0
-                          && dialog->plot->graphCount() == 2 && dialog->peakTable->rowCount() >= 3;
+                          && AddToBaseDialogProbe::plot(*dialog)->graphCount() == 2 && AddToBaseDialogProbe::peakTable(*dialog)->rowCount() >= 3;
                },
                [&] {
                    return dialog ? QString("%1, %2 curves, %3 peak rows, detection %4")
                                        .arg(dialog->isVisible() ? "shown" : "hidden")
-                                       .arg(dialog->plot->graphCount())
-                                       .arg(dialog->peakTable->rowCount())
+                                       .arg(AddToBaseDialogProbe::plot(*dialog)->graphCount())
+                                       .arg(AddToBaseDialogProbe::peakTable(*dialog)->rowCount())
                                        .arg(dialog->detectionTimerId() ? "pending" : "done")
                                  : QString("no dialog");
                });
-        peaks = dialog->peakTable->rowCount();
-        s["record"] = dialog->nameEdit->text();
-        s["peaks"] = shiftColumn(dialog->peakTable).join(" ");
+        peaks = AddToBaseDialogProbe::peakTable(*dialog)->rowCount();
+        s["record"] = AddToBaseDialogProbe::nameEdit(*dialog)->text();
+        s["peaks"] = shiftColumn(AddToBaseDialogProbe::peakTable(*dialog)).join(" ");
         d.screenshot("add-to-library");
     });
 
@@ -89,21 +90,21 @@ void walkLibraryAdd(Driver &d)
             throw Failure("确定", "the dialog of the step before", "none");
         // The weakest-looking last row goes; the 1001 cm-1 line stays.
         int last = peaks - 1;
-        if (shiftColumn(dialog->peakTable).value(last).toDouble() > 995.0
-            && shiftColumn(dialog->peakTable).value(last).toDouble() < 1007.0)
+        if (shiftColumn(AddToBaseDialogProbe::peakTable(*dialog)).value(last).toDouble() > 995.0
+            && shiftColumn(AddToBaseDialogProbe::peakTable(*dialog)).value(last).toDouble() < 1007.0)
             last = 0;
-        QTest::mouseClick(dialog->peakTable->viewport(), Qt::LeftButton, {},
-                          dialog->peakTable->visualItemRect(dialog->peakTable->item(last, 0)).center());
+        QTest::mouseClick(AddToBaseDialogProbe::peakTable(*dialog)->viewport(), Qt::LeftButton, {},
+                          AddToBaseDialogProbe::peakTable(*dialog)->visualItemRect(AddToBaseDialogProbe::peakTable(*dialog)->item(last, 0)).center());
         d.prompter->answer(QString::fromUtf8("是否删除当前数据"), QMessageBox::Yes);
-        QTest::mouseClick(dialog->deletePeaksButton, Qt::LeftButton);
-        expect("删除所选谱峰", "one peak row fewer", [&] { return dialog->peakTable->rowCount() == peaks - 1; },
-               [&] { return QString("%1 rows").arg(dialog->peakTable->rowCount()); });
+        QTest::mouseClick(AddToBaseDialogProbe::deletePeaksButton(*dialog), Qt::LeftButton);
+        expect("删除所选谱峰", "one peak row fewer", [&] { return AddToBaseDialogProbe::peakTable(*dialog)->rowCount() == peaks - 1; },
+               [&] { return QString("%1 rows").arg(AddToBaseDialogProbe::peakTable(*dialog)->rowCount()); });
 
         const QString name = QStringLiteral("walk addition");
         typeLibraryEntry(dialog, name);
         d.screenshot("add-to-library-filled");
         const int before = d.prompter->log.size();
-        QTest::mouseClick(dialog->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QTest::mouseClick(AddToBaseDialogProbe::buttonBox(*dialog)->button(QDialogButtonBox::Ok), Qt::LeftButton);
         QStringList boxes;
         for (int i = before; i < d.prompter->log.size(); ++i)
             boxes << d.prompter->log[i].toObject()["text"].toString();

@@ -1,6 +1,7 @@
 // The library's editors: the window's "增加类别信息" adds a category to the running mode's library,
 // and the record editor detects, thins out and writes back the peaks of a library spectrum.
 #include "WalkDriver.h"
+#include "ModifyBaseDialogProbe.h"
 #include "WalkLibrary.h"
 
 #include "ui/library/AddCategoryDialog.h"
@@ -107,18 +108,18 @@ void walkLibraryEditors(Driver &d)
         auto editor = std::make_unique<ModifyBaseDialog>(*d.window);
         editor->setRecord(row);
         editor->show();
-        editor->snrEdit->setText("1");
-        QTest::mouseClick(editor->detectButton, Qt::LeftButton);
-        const int detected = editor->peakTable->rowCount();
+        ModifyBaseDialogProbe::snrEdit(*editor)->setText("1");
+        QTest::mouseClick(ModifyBaseDialogProbe::detectButton(*editor), Qt::LeftButton);
+        const int detected = ModifyBaseDialogProbe::peakTable(*editor)->rowCount();
         expect("谱峰检测", "at least the three peaks in the table", [&] { return detected >= 3; },
                [&] { return QString("%1 rows").arg(detected); });
         d.screenshot("record-editor");
-        editor->peakTable->selectRow(0);
+        ModifyBaseDialogProbe::peakTable(*editor)->selectRow(0);
         d.prompter->answer(QString::fromUtf8("是否确认删除当前数据"), QMessageBox::Yes);
-        QTest::mouseClick(editor->deleteButton, Qt::LeftButton);
-        expect("删除谱峰", "one row fewer", [&] { return editor->peakTable->rowCount() == detected - 1; },
-               [&] { return QString("%1 rows").arg(editor->peakTable->rowCount()); });
-        QTest::mouseClick(editor->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QTest::mouseClick(ModifyBaseDialogProbe::deleteButton(*editor), Qt::LeftButton);
+        expect("删除谱峰", "one row fewer", [&] { return ModifyBaseDialogProbe::peakTable(*editor)->rowCount() == detected - 1; },
+               [&] { return QString("%1 rows").arg(ModifyBaseDialogProbe::peakTable(*editor)->rowCount()); });
+        QTest::mouseClick(ModifyBaseDialogProbe::buttonBox(*editor)->button(QDialogButtonBox::Ok), Qt::LeftButton);
         QStringList told;
         for (QWidget *w : QApplication::allWidgets())
             if (auto *toast = qobject_cast<Toast *>(w))

@@ -3,6 +3,7 @@
 // grid scan over the simulated spectrometer writes its scan file and point files, read back by
 // Python against the stored point records.
 #include "../WalkDriver.h"
+#include "MicroscopeWidgetProbe.h"
 
 #include "records/DataSource.h"
 #include "ui/imaging/MicroscopeWidget.h"
@@ -54,7 +55,7 @@ print(('ok ' if not problems else '; '.join(problems) + ' ') + '%d point lines o
 
 QString stageText(MicroscopeWidget *w)
 {
-    return QString("button \"%1\" %2").arg(w->scanButton->text(), w->scanButton->isEnabled() ? "enabled" : "disabled");
+    return QString("button \"%1\" %2").arg(MicroscopeWidgetProbe::scanButton(*w)->text(), MicroscopeWidgetProbe::scanButton(*w)->isEnabled() ? "enabled" : "disabled");
 }
 
 } // namespace
@@ -71,10 +72,10 @@ void walkMicroscopeStage(Driver &d)
                [&] { return QString("%1 left tabs").arg(left->count()); });
         left->setCurrentWidget(w);
         expect("the stage's start-up", "\"开始显微平台扫描\" with the jogs enabled",
-               [&] { return w->scanButton->text() == QString::fromUtf8("开始显微平台扫描") && w->upButton->isEnabled(); },
+               [&] { return MicroscopeWidgetProbe::scanButton(*w)->text() == QString::fromUtf8("开始显微平台扫描") && MicroscopeWidgetProbe::upButton(*w)->isEnabled(); },
                [&] { return stageText(w); });
-        s["button"] = w->scanButton->text();
-        s["cameraGroup"] = w->cameraGroup->title();
+        s["button"] = MicroscopeWidgetProbe::scanButton(*w)->text();
+        s["cameraGroup"] = MicroscopeWidgetProbe::cameraGroup(*w)->title();
     });
 
     d.step("microscope stage: \"Y后\" with 1000 µm moves Y by -1 mm", [&](QJsonObject &s) {
@@ -83,8 +84,8 @@ void walkMicroscopeStage(Driver &d)
         expect("before the jog", "the stage standing", [&] { return !platform->isMoving(); }, [] { return QString("moving"); });
         const double before = platform->getPosition(1);
         const double perMm = platform->resolution.value(1);
-        d.typeInto(w->distanceEdit, "1000");
-        QTest::mouseClick(w->backButton, Qt::LeftButton);
+        d.typeInto(MicroscopeWidgetProbe::distanceEdit(*w), "1000");
+        QTest::mouseClick(MicroscopeWidgetProbe::backButton(*w), Qt::LeftButton);
         expect("Y后", QString("Y at %1").arg(before - perMm), [&] {
                    return !platform->isMoving() && qAbs(platform->getPosition(1) - (before - perMm)) < 1e-3;
                },
@@ -98,7 +99,7 @@ void walkMicroscopeStage(Driver &d)
         MicroscopeWidget *w = panelsOf(d.window).microscopeWidget;
         // A Z of 0 reads as a controller that did not answer: the focus is raised first.
         const double zBefore = platform->getPosition(2);
-        QTest::mouseClick(w->upButton, Qt::LeftButton);
+        QTest::mouseClick(MicroscopeWidgetProbe::upButton(*w), Qt::LeftButton);
         expect("Z上", "Z raised", [&] { return !platform->isMoving() && platform->getPosition(2) > zBefore; },
                [&] { return QString("Z at %1").arg(platform->getPosition(2)); });
         const int asked = d.prompter->prompts.size();
@@ -106,7 +107,7 @@ void walkMicroscopeStage(Driver &d)
         const QString said = d.prompter->prompts.size() > asked ? d.prompter->prompts.last().text : QString();
         const double savedX = platform->getPosition(0);
         const double savedY = platform->getPosition(1);
-        QTest::mouseClick(w->leftButton, Qt::LeftButton);
+        QTest::mouseClick(MicroscopeWidgetProbe::leftButton(*w), Qt::LeftButton);
         expect("X左", "X moved away", [&] { return !platform->isMoving() && platform->getPosition(0) != savedX; },
                [&] { return QString("X at %1").arg(platform->getPosition(0)); });
         d.press(d.action("button3ComeBackSaveAct", "[三轴平台] 回到平台保存位置"));
@@ -128,19 +129,19 @@ void walkMicroscopeStage(Driver &d)
                [&] { return d.idle() && !platform->isMoving(); }, [&] { return d.stateText(); });
         const QString folder = d.file("microscope-scan");
         QDir(folder).removeRecursively();
-        d.typeInto(w->areaXEdit, "1");
-        d.typeInto(w->areaYEdit, "1");
-        d.typeInto(w->countXEdit, "2");
-        d.typeInto(w->countYEdit, "1");
+        d.typeInto(MicroscopeWidgetProbe::areaXEdit(*w), "1");
+        d.typeInto(MicroscopeWidgetProbe::areaYEdit(*w), "1");
+        d.typeInto(MicroscopeWidgetProbe::countXEdit(*w), "2");
+        d.typeInto(MicroscopeWidgetProbe::countYEdit(*w), "1");
         const double startX = platform->getPosition(0);
         d.prompter->pathAnswers = QStringList{folder};
-        QTest::mouseClick(w->scanButton, Qt::LeftButton);
+        QTest::mouseClick(MicroscopeWidgetProbe::scanButton(*w), Qt::LeftButton);
         expect("开始显微平台扫描", "a complete scan: progress 100 and the button back",
                [&] {
-                   return !w->isScanning() && w->progressBar->value() == 100 && w->scanButton->isEnabled() && d.idle()
+                   return !w->isScanning() && MicroscopeWidgetProbe::progressBar(*w)->value() == 100 && MicroscopeWidgetProbe::scanButton(*w)->isEnabled() && d.idle()
                           && !platform->isMoving();
                },
-               [&] { return stageText(w) + QString(", progress %1; ").arg(w->progressBar->value()) + d.stateText(); });
+               [&] { return stageText(w) + QString(", progress %1; ").arg(MicroscopeWidgetProbe::progressBar(*w)->value()) + d.stateText(); });
         if (qAbs(platform->getPosition(0) - startX) > 1e-3)
             throw Failure("the end of the scan", QString("X back at %1").arg(startX),
                           QString::number(platform->getPosition(0)));

@@ -3,6 +3,7 @@
 // the tungsten sweep on a broad lamp put in front of the device, the fit, the verification, the
 // file read back by an independent reader, one row written into the spectrometer's memory.
 #include "WalkDriver.h"
+#include "NonlinearCalibrationDataManagerProbe.h"
 
 #include "app/ConfigManager.h"
 #include "ui/calibration/NonlinearCalibrationDataManager.h"
@@ -50,26 +51,26 @@ void walkNonlinearity(Driver &d)
             return page && page->isVisible() && tabs->currentWidget() == page
                    && tabs->tabText(tabs->currentIndex()) == QString("非线性校准");
         }, [&] { return QString(page ? "the page is not the visible current tab" : "no page"); });
-        s["columns"] = page->coefficientTable->columnCount();
+        s["columns"] = NonlinearCalibrationDataManagerProbe::coefficientTable(*page)->columnCount();
     });
 
     d.step("采集氘灯光谱数据 with the end before the start: refused", [&](QJsonObject &s) {
-        d.typeInto(page->startSpin, "40");
-        d.typeInto(page->endSpin, "20");
-        d.typeInto(page->stepSpin, "2");
+        d.typeInto(NonlinearCalibrationDataManagerProbe::startSpin(*page), "40");
+        d.typeInto(NonlinearCalibrationDataManagerProbe::endSpin(*page), "20");
+        d.typeInto(NonlinearCalibrationDataManagerProbe::stepSpin(*page), "2");
         const int before = d.prompter->prompts.size();
-        QTest::mouseClick(page->deuteriumButton, Qt::LeftButton);
+        QTest::mouseClick(NonlinearCalibrationDataManagerProbe::deuteriumButton(*page), Qt::LeftButton);
         expectNotice(d, "采集氘灯光谱数据", before, "未输入数据或 数据输入错误");
         s["notice"] = d.prompter->prompts.last().text;
     });
 
     d.step("采集氘灯光谱数据: 2 … 40 ms on the scenario's lamp, split at 500 nm", [&](QJsonObject &s) {
-        d.typeInto(page->splitSpin, "500");
-        d.typeInto(page->startSpin, "2");
-        d.typeInto(page->endSpin, "40");
-        d.typeInto(page->averageSpin, "1");
+        d.typeInto(NonlinearCalibrationDataManagerProbe::splitSpin(*page), "500");
+        d.typeInto(NonlinearCalibrationDataManagerProbe::startSpin(*page), "2");
+        d.typeInto(NonlinearCalibrationDataManagerProbe::endSpin(*page), "40");
+        d.typeInto(NonlinearCalibrationDataManagerProbe::averageSpin(*page), "1");
         const int before = d.prompter->prompts.size();
-        QTest::mouseClick(page->deuteriumButton, Qt::LeftButton);
+        QTest::mouseClick(NonlinearCalibrationDataManagerProbe::deuteriumButton(*page), Qt::LeftButton);
         expectNotice(d, "采集氘灯光谱数据", before, "氘灯数据采集成功");
         s["steps"] = page->data.integrationTimes.size();
         s["pixels"] = page->data.pixelCount;
@@ -78,7 +79,7 @@ void walkNonlinearity(Driver &d)
     d.step("采集钨灯灯光谱数据: a broad lamp in front of the device", [&](QJsonObject &s) {
         sdk->setPeaks(0, {ZelSimDeviceScript::Peak{700.0, 250.0, 150.0}});
         const int before = d.prompter->prompts.size();
-        QTest::mouseClick(page->tungstenButton, Qt::LeftButton);
+        QTest::mouseClick(NonlinearCalibrationDataManagerProbe::tungstenButton(*page), Qt::LeftButton);
         sdk->setPeaks(0, scenarioLamp);
         expectNotice(d, "采集钨灯灯光谱数据", before, "钨灯数据采集成功");
         const NonlinearCalibration &data = page->data;
@@ -90,12 +91,12 @@ void walkNonlinearity(Driver &d)
     });
 
     d.step("生成校准数据 and 验证: one row per pixel, the linearity better after correction", [&](QJsonObject &s) {
-        QTest::mouseClick(page->calibrateButton, Qt::LeftButton);
+        QTest::mouseClick(NonlinearCalibrationDataManagerProbe::calibrateButton(*page), Qt::LeftButton);
         const NonlinearCalibration &data = page->data;
         expect("生成校准数据", "one table row per pixel and 验证 enabled", [&] {
-            return page->coefficientTable->rowCount() == data.pixelCount && page->verifyButton->isEnabled();
-        }, [&] { return QString("%1 rows").arg(page->coefficientTable->rowCount()); });
-        QTest::mouseClick(page->verifyButton, Qt::LeftButton);
+            return NonlinearCalibrationDataManagerProbe::coefficientTable(*page)->rowCount() == data.pixelCount && NonlinearCalibrationDataManagerProbe::verifyButton(*page)->isEnabled();
+        }, [&] { return QString("%1 rows").arg(NonlinearCalibrationDataManagerProbe::coefficientTable(*page)->rowCount()); });
+        QTest::mouseClick(NonlinearCalibrationDataManagerProbe::verifyButton(*page), Qt::LeftButton);
         double before = 0.0, after = 0.0;
         int fitted = 0;
         for (int p = 0; p < data.pixelCount; ++p) {
@@ -112,16 +113,16 @@ void walkNonlinearity(Driver &d)
             return fitted > data.pixelCount / 2 && after / fitted >= 99.0 && after > before;
         }, [&] { return seen; });
         expect("验证", "the verification and linearity plots drawn", [&] {
-            return page->verificationPlot->graphCount() == 2 * data.mergedStepCount && page->linearityPlot->graphCount() == 2;
-        }, [&] { return QString("%1 and %2 graphs").arg(page->verificationPlot->graphCount()).arg(page->linearityPlot->graphCount()); });
-        d.typeInto(page->querySpin, "600");
-        QTest::mouseClick(page->queryButton, Qt::LeftButton);
+            return NonlinearCalibrationDataManagerProbe::verificationPlot(*page)->graphCount() == 2 * data.mergedStepCount && NonlinearCalibrationDataManagerProbe::linearityPlot(*page)->graphCount() == 2;
+        }, [&] { return QString("%1 and %2 graphs").arg(NonlinearCalibrationDataManagerProbe::verificationPlot(*page)->graphCount()).arg(NonlinearCalibrationDataManagerProbe::linearityPlot(*page)->graphCount()); });
+        d.typeInto(NonlinearCalibrationDataManagerProbe::querySpin(*page), "600");
+        QTest::mouseClick(NonlinearCalibrationDataManagerProbe::queryButton(*page), Qt::LeftButton);
         d.screenshot("nonlinearity-verified");
     });
 
     d.step("保存数据: IntensityCalibration.txt read back by an independent reader", [&](QJsonObject &s) {
         const int before = d.prompter->prompts.size();
-        QTest::mouseClick(page->saveButton, Qt::LeftButton);
+        QTest::mouseClick(NonlinearCalibrationDataManagerProbe::saveButton(*page), Qt::LeftButton);
         expectNotice(d, "保存数据", before, "校准文件已生成！");
         const QString path = ConfigManager::getInstance()->getDeviceDir(QString()) + "/IntensityCalibration.txt";
         s["file"] = path;
@@ -145,7 +146,7 @@ print(('ok ' if ok else '') + '%d lines of %s numbers, CR LF ends' % (len(rows),
         if (row < 0 || page->data.pointIntensities.value(row).size() < 8)
             throw Failure("写入设备", "a fitted pixel at 560 nm", QString("pixel %1").arg(row));
         s["row"] = row;
-        QTableWidget *table = page->coefficientTable;
+        QTableWidget *table = NonlinearCalibrationDataManagerProbe::coefficientTable(*page);
         QTableWidgetItem *item = table->item(row, 1);
         table->scrollToItem(item);
         d.prompter->menuAnswers = QStringList{"写入设备"};

@@ -89,12 +89,12 @@ void walkRatios(Walk::Driver &d)
             const char *action, *text, *shot;
             int mode;
             bool absorbance;
-            QVector<double> ReferenceSlots::*white, ReferenceSlots::*whiteDark;
+            QVector<double> ModeReferences::*white, ModeReferences::*whiteDark;
         } modes[] = {
-            {"transRunningModeAct", "透射", "ratio-transmission-80ms", 11, false, &ReferenceSlots::transWhite, &ReferenceSlots::transWhiteDark},
-            {"reflexRunningModeAct", "反射", "ratio-reflection-80ms", 21, false, &ReferenceSlots::reflexWhite, &ReferenceSlots::reflexWhiteDark},
-            {"absorbRunningModeAct", "吸收", "ratio-absorbance-80ms", 41, true, &ReferenceSlots::absorbWhite, &ReferenceSlots::absorbWhiteDark},
-            {"concentrationRunningModeAct", "微量紫外", "ratio-concentration-80ms", 51, true, &ReferenceSlots::concWhite, &ReferenceSlots::concWhiteDark},
+            {"transRunningModeAct", "透射", "ratio-transmission-80ms", 11, false, &ModeReferences::white, &ModeReferences::whiteDark},
+            {"reflexRunningModeAct", "反射", "ratio-reflection-80ms", 21, false, &ModeReferences::white, &ModeReferences::whiteDark},
+            {"absorbRunningModeAct", "吸收", "ratio-absorbance-80ms", 41, true, &ModeReferences::white, &ModeReferences::whiteDark},
+            {"concentrationRunningModeAct", "微量紫外", "ratio-concentration-80ms", 51, true, &ModeReferences::white, &ModeReferences::whiteDark},
         };
         QJsonObject read;
         for (const auto &m : modes) {
@@ -121,7 +121,7 @@ void walkRatios(Walk::Driver &d)
             // Concentration is always an absorbance; transmission and absorbance follow "吸光度".
             const auto *absorbanceRadio = panelsOf(d.window).operatePanel->findChild<QRadioButton *>("absorbanceRadio");
             const bool absorbance = m.mode == 51 || (m.absorbance && absorbanceRadio && absorbanceRadio->isChecked());
-            const double full = meanPercent(refs.*m.white, refs.*m.whiteDark, absorbance);
+            const double full = meanPercent(refs.references(RUNNING_MODE(m.mode)).*m.white, refs.references(RUNNING_MODE(m.mode)).*m.whiteDark, absorbance);
             QJsonObject row;
             row["sample = white (%)"] = full;
             if (std::abs(full - 100.0) > 0.3)
@@ -137,7 +137,7 @@ void walkRatios(Walk::Driver &d)
             d.screenshot(m.shot);
             swingAbsorber(true);
             d.single(QString("the absorber at 80 ms in %1").arg(m.text));
-            const double filtered = meanPercent(refs.*m.white, refs.*m.whiteDark, absorbance);
+            const double filtered = meanPercent(refs.references(RUNNING_MODE(m.mode)).*m.white, refs.references(RUNNING_MODE(m.mode)).*m.whiteDark, absorbance);
             row["absorber (%)"] = filtered;
             // The dark's own growth from 10 to 80 ms passes the absorber: some 0.2 % above it.
             if (std::abs(filtered - 100.0 * t) > 0.5)

@@ -1,6 +1,7 @@
 // The concentration tab "浓度" with its project dialog and fit, and the area-sensor window
 // "面阵Binning" reading the simulated spectrometer's 64 columns into binned lines.
 #include "../WalkDriver.h"
+#include "MicroscopeWidgetProbe.h"
 
 #include "ui/imaging/BinningWidget.h"
 #include "devices/spectrometer/SpectrometerManager.h"
@@ -112,8 +113,8 @@ void walkSlopeBinning(Walk::Driver &d)
         // The measurement's scans are the stage panel's: its grid becomes one row of the points.
         MicroscopeWidget *stage = panelsOf(d.window).microscopeWidget;
         const auto grid = [stage] {
-            return QStringList{stage->countXEdit->text(), stage->countYEdit->text(), stage->areaXEdit->text(),
-                               stage->areaYEdit->text()}
+            return QStringList{MicroscopeWidgetProbe::countXEdit(*stage)->text(), MicroscopeWidgetProbe::countYEdit(*stage)->text(), MicroscopeWidgetProbe::areaXEdit(*stage)->text(),
+                               MicroscopeWidgetProbe::areaYEdit(*stage)->text()}
                 .join(' ');
         };
         expect("确定", "the stage panel's scan grid 30 1 5 1", [&] { return grid() == "30 1 5 1"; }, grid);
@@ -203,8 +204,8 @@ void walkSlopeBinning(Walk::Driver &d)
             throw Failure("快速检测", "a scan file in each folder and the fine scan's table",
                           QString("%1 / %2 files, %3 rows").arg(coarseFiles.size()).arg(fineFiles.size()).arg(page->table()->rowCount()));
         d.screenshot("slope-quick-check");
-        s["grid"] = QStringList{stage->countXEdit->text(), stage->countYEdit->text(), stage->areaXEdit->text(),
-                                stage->areaYEdit->text()}.join(' ');
+        s["grid"] = QStringList{MicroscopeWidgetProbe::countXEdit(*stage)->text(), MicroscopeWidgetProbe::countYEdit(*stage)->text(), MicroscopeWidgetProbe::areaXEdit(*stage)->text(),
+                                MicroscopeWidgetProbe::areaYEdit(*stage)->text()}.join(' ');
         s["rows"] = page->table()->rowCount();
         s["said"] = said().join(" / ");
     });

@@ -2,6 +2,7 @@
 // the power supply gets its tab, the temperature stage its window, and the firmware and
 // network-device commands bring up their real dialogs, which the operator cancels.
 #include "WalkDriver.h"
+#include "AddToBaseDialogProbe.h"
 #include "WalkLibrary.h"
 
 #include "ui/library/AddToBaseDialog.h"
@@ -275,15 +276,15 @@ void walkWindowCommands(Driver &d)
         d.press(d.action("addToDatabaseAct", "加入数据库"));
         AddToBaseDialog *dialog = d.window->addToBaseDialog();
         expect("加入数据库", "the dialog shown with the record's curves",
-               [&] { return dialog && dialog->isVisible() && dialog->detectionTimerId() == 0 && dialog->plot->graphCount() == 2; },
+               [&] { return dialog && dialog->isVisible() && dialog->detectionTimerId() == 0 && AddToBaseDialogProbe::plot(*dialog)->graphCount() == 2; },
                [&] {
-                   return dialog ? QString("%1, %2 curves").arg(dialog->isVisible() ? "shown" : "hidden").arg(dialog->plot->graphCount())
+                   return dialog ? QString("%1, %2 curves").arg(dialog->isVisible() ? "shown" : "hidden").arg(AddToBaseDialogProbe::plot(*dialog)->graphCount())
                                  : QString("no dialog");
                });
         const QString name = QStringLiteral("walk search entry");
         typeLibraryEntry(dialog, name);
         const int before = d.prompter->log.size();
-        QTest::mouseClick(dialog->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QTest::mouseClick(AddToBaseDialogProbe::buttonBox(*dialog)->button(QDialogButtonBox::Ok), Qt::LeftButton);
         QStringList boxes;
         for (int i = before; i < d.prompter->log.size(); ++i)
             boxes << d.prompter->log[i].toObject()["text"].toString();
