@@ -88,8 +88,8 @@ unsigned set_thread_num(unsigned count);
 unsigned get_thread_num();
 // Runs task over [0, count) and waits for all of it: the range is cut into one slice
 // per worker (the first count % workers slices one longer), the first the calling
-// thread's and slice n worker n - 1's, each run in steps of a few indices (one for a
-// count of at most eight per worker) that never cross a slice's end; a thread done
+// thread's and slice n worker n - 1's, each run in steps of count / (8 x slices)
+// indices, at least one, that never cross a slice's end; a thread done
 // with its own slice takes the steps left in the others. Every index is in one call.
 // Rethrows, after every step ended, the exception of the failed step that starts
 // first. count 1 or a single worker runs on the calling thread in one call; count 0 nothing.

@@ -72,7 +72,7 @@ TEST(ThreadPool, SlicesCoverTheRangeFirstRemainderSlicesLonger)
     for (const Case &c : cases) {
         const Slices calls = slicesOf(c.count);
         EXPECT_TRUE(coversInSlices(calls, c.slices, c.count)) << "count " << c.count;
-        // At most eight indices a worker: one index a step.
+        // Fewer than sixteen indices a slice: one index a step.
         EXPECT_EQ(calls.size(), size_t(c.count)) << "count " << c.count;
     }
     bool onCaller = false;
