@@ -229,25 +229,71 @@ unsigned get_thread_num()
 }
 
 namespace {
-// The slices of one dispatch that run on the workers: each records its failure and
-// counts itself done. Shared with the queued jobs, so a job still queued when the
-// pool stops never refers to a dispatch that has returned.
+// One dispatch. Each thread has its own slice of the range, a worker its n-th, the
+// caller the first, and runs it front to back in steps; a thread done with its own
+// then takes the steps still left in the others' slices. The system may leave a
+// worker off its processor for longer than a whole pass (other programs run on the
+// same processors), and the pass then ends with the others instead of waiting for
+// it. Every index belongs to one step, and a step's results do not depend on which
+// thread runs it, so they are those of any number of workers. Shared with the queued
+// jobs, so a job still queued when the dispatch has returned finds nothing left.
 struct Dispatch
 {
+    // A slice's next step and its end, on a line of its own: the owner moves it at
+    // every step, a thief only when its own slice is done.
+    struct alignas(64) Slice
+    {
+        std::atomic<unsigned> next{0};
+        unsigned end = 0;
+    };
     const SliceTask *task = nullptr;
-    std::vector<std::exception_ptr> failures;
-    std::atomic<unsigned> left{0};
-    std::mutex mutex;
+    unsigned step = 1;
+    std::unique_ptr<Slice[]> slices;
+    unsigned sliceCount = 0;
+    std::atomic<unsigned> left{0}; // the indices not yet done
+    std::mutex mutex;              // guards failure and failureStart
+    std::exception_ptr failure;
+    unsigned failureStart = 0;
     std::condition_variable ended;
 
-    void run(unsigned slice, unsigned start, unsigned end)
+    explicit Dispatch(unsigned count) : slices(new Slice[count]), sliceCount(count) {}
+
+    // Runs the steps left in slice until there are none; the indices it ran.
+    unsigned drain(unsigned slice)
     {
-        try {
-            (*task)(start, end);
-        } catch (...) {
-            failures[slice] = std::current_exception();
+        Slice &own = slices[slice];
+        unsigned ran = 0;
+        while (own.next.load(std::memory_order_relaxed) < own.end) {
+            const unsigned start = own.next.fetch_add(step, std::memory_order_relaxed);
+            if (start >= own.end)
+                break;
+            const unsigned stop = std::min(own.end, start + step);
+            try {
+                (*task)(start, stop);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(mutex);
+                if (!failure || start < failureStart) {
+                    failure = std::current_exception();
+                    failureStart = start;
+                }
+            }
+            ran += stop - start;
         }
-        if (left.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        return ran;
+    }
+
+    // Slice first, then what is left of every other one.
+    void runFrom(unsigned first)
+    {
+        unsigned ran = 0;
+        for (unsigned k = 0; k < sliceCount; ++k)
+            ran += drain((first + k) % sliceCount);
+        endIndices(ran);
+    }
+
+    void endIndices(unsigned count)
+    {
+        if (count > 0 && left.fetch_sub(count, std::memory_order_acq_rel) == count) {
             std::lock_guard<std::mutex> lock(mutex);
             ended.notify_all();
         }
@@ -262,6 +308,15 @@ struct Dispatch
         ended.wait(lock, done);
     }
 };
+
+// The indices a thread takes at once: one for the passes of a network (a sample or a
+// block of a layer's outputs), more where a range has many, so that a step costs
+// more than taking it.
+unsigned stepFor(unsigned count, unsigned slices)
+{
+    constexpr unsigned stepsPerSlice = 8;
+    return std::max(1u, count / (slices * stepsPerSlice));
+}
 } // namespace
 
 void dispatch_worker(const SliceTask &task, unsigned count)
@@ -277,43 +332,49 @@ void dispatch_worker(const SliceTask &task, unsigned count)
     }
     const unsigned slice = count / workers;
     const unsigned remainder = count % workers;
+    const unsigned slices = std::min(workers, count);
+    auto dispatch = std::make_shared<Dispatch>(slices);
+    dispatch->task = &task;
+    dispatch->step = stepFor(count, slices);
+    for (unsigned i = 0, start = 0; i < slices; ++i) {
+        dispatch->slices[i].next.store(start, std::memory_order_relaxed);
+        start += slice + (i < remainder ? 1 : 0);
+        dispatch->slices[i].end = start;
+    }
+    dispatch->left.store(count, std::memory_order_relaxed);
     // The caller runs the first slice itself while the workers run the others:
     // it would only wait otherwise, and one wake-up fewer is one fewer to wait for.
-    const unsigned firstEnd = slice + (remainder > 0 ? 1 : 0);
-    const unsigned slices = std::min(workers, count);
-    auto dispatch = std::make_shared<Dispatch>();
-    dispatch->task = &task;
-    dispatch->failures.resize(slices);
-    dispatch->left.store(slices - 1);
     std::exception_ptr enqueueFailure;
-    unsigned start = firstEnd, posted = 0;
+    unsigned posted = 0;
     for (unsigned i = 1; i < slices; ++i) {
-        const unsigned end = start + slice + (i < remainder ? 1 : 0);
         try {
-            pool.postTo(i - 1, [dispatch, i, start, end]() { dispatch->run(i, start, end); });
+            pool.postTo(i - 1, [dispatch, i]() { dispatch->runFrom(i); });
         } catch (...) {
             enqueueFailure = std::current_exception();
             break;
         }
         ++posted;
-        start = end;
     }
     if (enqueueFailure) {
-        // The slices never queued count as ended; the queued ones are waited for.
-        if (dispatch->left.fetch_sub(slices - 1 - posted) != slices - 1 - posted)
-            dispatch->wait();
+        // The indices never queued, and the caller's, count as done without running;
+        // the queued ones are waited for (their workers may also take nothing else).
+        unsigned dropped = 0;
+        for (unsigned i = 0; i < slices; ++i) {
+            if (i == 0 || i > posted) {
+                Dispatch::Slice &s = dispatch->slices[i];
+                const unsigned from = s.next.exchange(s.end);
+                dropped += from < s.end ? s.end - from : 0;
+            }
+        }
+        dispatch->endIndices(dropped);
+        dispatch->wait();
         std::rethrow_exception(enqueueFailure);
     }
-    try {
-        task(0, firstEnd);
-    } catch (...) {
-        dispatch->failures[0] = std::current_exception();
-    }
-    // Every queued slice ends before the caller may reuse its buckets, also when one failed.
+    dispatch->runFrom(0);
+    // Every step ends before the caller may reuse its buckets, also when one failed.
     dispatch->wait();
-    for (const std::exception_ptr &failure : dispatch->failures)
-        if (failure)
-            std::rethrow_exception(failure);
+    if (dispatch->failure)
+        std::rethrow_exception(dispatch->failure);
 }
 
 } // namespace EasyCNN

@@ -86,10 +86,13 @@ private:
 // returns it; waits for dispatches in flight. count 0 fails a check.
 unsigned set_thread_num(unsigned count);
 unsigned get_thread_num();
-// Runs task over [0, count) in one slice per worker (the first count % workers
-// slices one longer), the first on the calling thread and slice n on worker n - 1,
-// waits for every slice and rethrows the first exception a slice raised. count 1
-// or a single worker runs on the calling thread; count 0 nothing.
+// Runs task over [0, count) and waits for all of it: the range is cut into one slice
+// per worker (the first count % workers slices one longer), the first the calling
+// thread's and slice n worker n - 1's, each run in steps of count / (8 x slices)
+// indices, at least one, that never cross a slice's end; a thread done
+// with its own slice takes the steps left in the others. Every index is in one call.
+// Rethrows, after every step ended, the exception of the failed step that starts
+// first. count 1 or a single worker runs on the calling thread in one call; count 0 nothing.
 void dispatch_worker(const SliceTask &task, unsigned count);
 
 } // namespace EasyCNN

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -38,29 +39,83 @@ Slices slicesOf(unsigned count, bool *onCaller = nullptr)
 }
 } // namespace
 
+// Whether the calls cover [0, count) once, each inside one of the slices.
+bool coversInSlices(const Slices &calls, const Slices &slices, unsigned count)
+{
+    unsigned next = 0;
+    for (const auto &call : calls) {
+        if (call.first != next || call.second <= call.first)
+            return false;
+        const bool inside = std::any_of(slices.begin(), slices.end(), [&call](const std::pair<unsigned, unsigned> &s) {
+            return s.first <= call.first && call.second <= s.second;
+        });
+        if (!inside)
+            return false;
+        next = call.second;
+    }
+    return next == count;
+}
+
 TEST(ThreadPool, SlicesCoverTheRangeFirstRemainderSlicesLonger)
 {
     ASSERT_EQ(set_thread_num(4), 4u);
     EXPECT_EQ(get_thread_num(), 4u);
-    struct Case { unsigned count; Slices expected; bool onCaller; };
+    // Which thread runs a step of a larger range depends on which is free first (a
+    // thread done with its slice takes the steps left in the others); a single index
+    // runs on the caller.
+    struct Case { unsigned count; Slices slices; };
     const Case cases[] = {
-        {10, {{0, 3}, {3, 6}, {6, 8}, {8, 10}}, false},
-        {3, {{0, 1}, {1, 2}, {2, 3}}, false},
-        {1, {{0, 1}}, true},
-        {0, {}, true},
+        {10, {{0, 3}, {3, 6}, {6, 8}, {8, 10}}},
+        {3, {{0, 1}, {1, 2}, {2, 3}}},
+        {0, {}},
     };
     for (const Case &c : cases) {
-        bool onCaller = false;
-        EXPECT_EQ(slicesOf(c.count, &onCaller), c.expected) << "count " << c.count;
-        if (c.count > 0) {
-            EXPECT_EQ(onCaller, c.onCaller) << "count " << c.count;
-        }
+        const Slices calls = slicesOf(c.count);
+        EXPECT_TRUE(coversInSlices(calls, c.slices, c.count)) << "count " << c.count;
+        // Fewer than sixteen indices a slice: one index a step.
+        EXPECT_EQ(calls.size(), size_t(c.count)) << "count " << c.count;
     }
-    ASSERT_EQ(set_thread_num(1), 1u);
     bool onCaller = false;
+    EXPECT_EQ(slicesOf(1, &onCaller), (Slices{{0, 1}}));
+    EXPECT_TRUE(onCaller);
+    // A long range goes in steps of several indices: 1000 over 4 slices of 250, in steps of 31.
+    const Slices long_ = slicesOf(1000);
+    EXPECT_TRUE(coversInSlices(long_, {{0, 250}, {250, 500}, {500, 750}, {750, 1000}}, 1000));
+    EXPECT_EQ(long_.size(), size_t(4 * 9));
+    ASSERT_EQ(set_thread_num(1), 1u);
     EXPECT_EQ(slicesOf(7, &onCaller), (Slices{{0, 7}}));
     EXPECT_TRUE(onCaller);
     ASSERT_EQ(set_thread_num(4), 4u);
+}
+
+TEST(ThreadPool, ASliceWhoseWorkerIsHeldUpIsRunByAnotherThread)
+{
+    ASSERT_EQ(set_thread_num(4), 4u);
+    ThreadPool &pool = ThreadPool::instance();
+    const std::thread::id held = pool.workerIds().front();
+    // The first worker, whose slice is the second, is kept busy until the dispatch has returned.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> busy;
+    pool.postTo(0, [released, &busy]() {
+        busy.set_value();
+        released.wait();
+    });
+    busy.get_future().wait();
+    std::mutex mutex;
+    Slices slices;
+    std::vector<std::thread::id> threads;
+    dispatch_worker(
+        [&](unsigned start, unsigned end) {
+            std::lock_guard<std::mutex> lock(mutex);
+            slices.emplace_back(start, end);
+            threads.push_back(std::this_thread::get_id());
+        },
+        8);
+    release.set_value();
+    std::sort(slices.begin(), slices.end());
+    EXPECT_TRUE(coversInSlices(slices, {{0, 2}, {2, 4}, {4, 6}, {6, 8}}, 8));
+    EXPECT_EQ(std::count(threads.begin(), threads.end(), held), 0);
 }
 
 TEST(ThreadPool, ZeroWorkersFailsItsCheck)
@@ -170,6 +225,7 @@ TEST(ThreadPool, ExceptionInASliceReachesTheCallerAfterEverySliceEnded)
         FAIL() << "the slice's exception must reach the caller";
     } catch (const std::runtime_error &error) {
         EXPECT_STREQ(error.what(), "slice failed");
-        EXPECT_EQ(finished.load(), 3);
+        // One index a step: every other index ran.
+        EXPECT_EQ(finished.load(), 7);
     }
 }
