@@ -271,9 +271,9 @@ TEST_F(MicroscopeWidgetTest, JogsAsTabled)
 TEST_F(MicroscopeWidgetTest, AControllersMoveIsTheOperatorsFixedJog)
 {
     MicroscopeWidget *w = makePanel();
-    w->fixedRadio->setChecked(true);
+    MicroscopeWidgetProbe::fixedRadio(*w)->setChecked(true);
     w->setFixedDistanceText(QStringLiteral("500"));
-    EXPECT_EQ(w->distanceEdit->text(), "500");
+    EXPECT_EQ(MicroscopeWidgetProbe::distanceEdit(*w)->text(), "500");
     // By the button's text, as the remote protocol names it: 500 micrometres down, the release adds nothing.
     EXPECT_TRUE(w->pressJogButton(QString::fromUtf8("Z下")));
     EXPECT_EQ(ZMotionSim::commands(), QStringList({"pPOSZ=-500", "RUNTASK 4, MOVEZ"}));
