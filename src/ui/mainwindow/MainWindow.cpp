@@ -1,4 +1,5 @@
 #include "ui/mainwindow/MainWindow.h"
+#include "app/StartupMarks.h"
 #include "app/Translation.h"
 
 #include "acquisition/LightsOut.h"
@@ -225,7 +226,9 @@ MainWindow::MainWindow(QWidget *parent)
     QDir::setCurrent(AppPaths::applicationDir());
 
     openLibraries();
+    StartupMarks::mark("openLibraries");
     createDataSource();
+    StartupMarks::mark("createDataSource");
 
     setDockNestingEnabled(true);
     centreOnDesktop(*this);
@@ -236,32 +239,49 @@ MainWindow::MainWindow(QWidget *parent)
     ConfigManager::getInstance()->keepRunningMode(*workbench);
 
     initWidgets();
+    StartupMarks::mark("initWidgets");
     connectLibraryPage();
+    StartupMarks::mark("connectLibraryPage");
     initActions();
+    StartupMarks::mark("initActions");
     // The mode menu shows the state's running mode, whoever changes it (queued from another thread).
     connect(workbench, &WorkbenchState::runningModeChanged, this, &MainWindow::markRunningModeActions);
     // A signal's last way out cannot ask this window which spectrometer carries the light.
     connect(workbench, &WorkbenchState::selectedSpectrometerChanged, this, [this] { publishLightSpectrometer(*ui.devicePanel); });
     initAcquisitionCommands();
+    StartupMarks::mark("initAcquisitionCommands");
     initMenus();
+    StartupMarks::mark("initMenus");
     initCommandSwitches();
+    StartupMarks::mark("initCommandSwitches");
     initToolBars();
+    StartupMarks::mark("initToolBars");
     keepToolButtonWidth(action(WindowAction::continueCollectAct), {tr("连续"), tr("停止")});
     initStatusBar();
+    StartupMarks::mark("initStatusBar");
     initState();
+    StartupMarks::mark("initState");
     initLastAcquisition();
+    StartupMarks::mark("initLastAcquisition");
 
     showMaximized();
+    StartupMarks::mark("showMaximized");
 
     applyRunningModeTabs();
+    StartupMarks::mark("applyRunningModeTabs");
     installDevicePanelControls();
+    StartupMarks::mark("installDevicePanelControls");
     connectPinControl();
+    StartupMarks::mark("connectPinControl");
 
     // Without a parent: a window of its own, over the field of view, the camera and the stage panel.
     ui.panoramaCamera = new PanoramaCamera(hosts.cameraHost.get(), *sampleStage, *microscopeCamera, nullptr);
+    StartupMarks::mark("panorama camera");
 
     cacheExportSettings();
+    StartupMarks::mark("cacheExportSettings");
     startAnalysisService();
+    StartupMarks::mark("startAnalysisService");
 
     setAcceptDrops(true);
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -568,6 +588,7 @@ void MainWindow::openBigCameraFunc()
         makeBigCameraWidget();
         // The field of view the other preview has.
         ui.cameraStandardization->cameraPictureRuler();
+        StartupMarks::mark("start-up timer");
     }
     ui.bigCameraWidget->show();
     ui.bigCameraWidget->raise();
@@ -759,6 +780,7 @@ void MainWindow::timerEvent(QTimerEvent *event)
         run.startupTimer = 0;
         makeBigCameraWidget();
         ui.cameraStandardization->cameraPictureRuler();
+        StartupMarks::mark("start-up timer");
     }
     if (id == run.exitTimer) {
         killTimer(run.exitTimer);
