@@ -226,9 +226,7 @@ MainWindow::MainWindow(QWidget *parent)
     QDir::setCurrent(AppPaths::applicationDir());
 
     openLibraries();
-    StartupMarks::mark("openLibraries");
     createDataSource();
-    StartupMarks::mark("createDataSource");
 
     setDockNestingEnabled(true);
     centreOnDesktop(*this);
@@ -239,49 +237,36 @@ MainWindow::MainWindow(QWidget *parent)
     ConfigManager::getInstance()->keepRunningMode(*workbench);
 
     initWidgets();
-    StartupMarks::mark("initWidgets");
+    StartupMarks::mark("pages built");
     connectLibraryPage();
-    StartupMarks::mark("connectLibraryPage");
     initActions();
-    StartupMarks::mark("initActions");
     // The mode menu shows the state's running mode, whoever changes it (queued from another thread).
     connect(workbench, &WorkbenchState::runningModeChanged, this, &MainWindow::markRunningModeActions);
     // A signal's last way out cannot ask this window which spectrometer carries the light.
     connect(workbench, &WorkbenchState::selectedSpectrometerChanged, this, [this] { publishLightSpectrometer(*ui.devicePanel); });
     initAcquisitionCommands();
-    StartupMarks::mark("initAcquisitionCommands");
     initMenus();
-    StartupMarks::mark("initMenus");
     initCommandSwitches();
-    StartupMarks::mark("initCommandSwitches");
     initToolBars();
-    StartupMarks::mark("initToolBars");
     keepToolButtonWidth(action(WindowAction::continueCollectAct), {tr("连续"), tr("停止")});
     initStatusBar();
-    StartupMarks::mark("initStatusBar");
     initState();
-    StartupMarks::mark("initState");
     initLastAcquisition();
-    StartupMarks::mark("initLastAcquisition");
+    StartupMarks::mark("window built");
 
     showMaximized();
-    StartupMarks::mark("showMaximized");
+    StartupMarks::mark("window maximised");
 
     applyRunningModeTabs();
-    StartupMarks::mark("applyRunningModeTabs");
     installDevicePanelControls();
-    StartupMarks::mark("installDevicePanelControls");
     connectPinControl();
-    StartupMarks::mark("connectPinControl");
 
     // Without a parent: a window of its own, over the field of view, the camera and the stage panel.
     ui.panoramaCamera = new PanoramaCamera(hosts.cameraHost.get(), *sampleStage, *microscopeCamera, nullptr);
-    StartupMarks::mark("panorama camera");
 
     cacheExportSettings();
-    StartupMarks::mark("cacheExportSettings");
     startAnalysisService();
-    StartupMarks::mark("startAnalysisService");
+    StartupMarks::mark("analysis service started");
 
     setAcceptDrops(true);
     setContextMenuPolicy(Qt::NoContextMenu);
