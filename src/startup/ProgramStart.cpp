@@ -4,6 +4,7 @@
 #include "app/ConfigManager.h"
 #include "app/CrashHandler.h"
 #include "app/FixedWaits.h"
+#include "app/StartupMarks.h"
 #include "acquisition/LightsOut.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "identification/PythonProcess.h"
@@ -48,6 +49,7 @@ int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindo
 {
     // Debug lines only for whoever asks for them: QT_LOGGING_RULES (for example "*.debug=true",
     // or one category such as "tarvex.analysis.debug=true") takes precedence over this.
+    StartupMarks::mark("main");
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     CrashHandler::install(AppPaths::applicationDir(), AppPaths::dataDir());
 
@@ -57,7 +59,12 @@ int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindo
 
     // The store (and its data folder) exists before the application object.
     ConfigManager::getInstance();
+    // The window and its pages draw with the raster engine; only the 3-D views, windows of
+    // their own, draw with OpenGL. Without this every top-level window would be made able to
+    // take OpenGL children, and the OpenGL driver would be loaded before the window shows.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     QApplication app(argc, argv);
+    StartupMarks::mark("application object");
     // From here on SIGINT, SIGTERM and SIGHUP wait for the event loop; one that comes while the
     // window is still being built is acted on as soon as the loop runs.
     TerminationSignals termination;
@@ -90,17 +97,20 @@ int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindo
     qCInfo(startupLog).noquote() << "interface language" << language
                                  << (store->isLanguageChosen() ? "(chosen)" : "(from the system locale)");
     app.installTranslator(&translator);
+    StartupMarks::mark("translator");
 
     // The stand-ins' scene before any device is opened.
     SimulatedScene::apply(qEnvironmentVariable("TARVEX_SIM_DEVICES"));
 
     // The values the panels store while they are built reach their files once the window is built.
+    StartupMarks::mark("simulated scene");
     store->holdWrites();
     MainWindow *window = MainWindow::getInstance();
     store->writeHeld();
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle("TarvexPLUS");
     window->show();
+    StartupMarks::mark("window shown");
 
     // The window's own shutdown, as for a confirmed close without the question: laser and
     // outputs off, devices closed, the analysis service ended, then the loop's end.

@@ -2,6 +2,7 @@
 
 #include "app/BoundChildProcess.h"
 
+#include "platform/serialport/SerialPort.h"
 #include "platform/toupcam/ToupcamSim.h"
 #include "platform/zmotion/ZMotionSim.h"
 
@@ -17,7 +18,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <future>
 #include <memory>
+#include <utility>
 
 namespace SimulatedScene {
 namespace {
@@ -85,9 +88,46 @@ private:
     BoundChildProcess device;
 };
 
-std::unique_ptr<StepperLine> &stepperLine()
+// The stepper line starts (a pseudo-terminal pair and the controller's script, a few tens of
+// milliseconds) while the window is built, in a thread of its own that holds it until the
+// application quits: the children are bound to the thread that started them. Whoever lists the
+// serial ports waits for it.
+class StepperLineThread : public QThread
 {
-    static std::unique_ptr<StepperLine> line;
+public:
+    StepperLineThread(QString script, QJsonObject config) : script(std::move(script)), config(std::move(config))
+    {
+        port = portKnown.get_future().share();
+    }
+    ~StepperLineThread() override
+    {
+        quit();
+        wait();
+    }
+
+    std::shared_future<QString> port;
+
+protected:
+    void run() override
+    {
+        StepperLine line;
+        const bool started = line.start(script, config);
+        if (!started)
+            qWarning() << "simulated scene: the stepper line did not start";
+        portKnown.set_value(started ? line.port : QString());
+        if (started)
+            exec();
+    }
+
+private:
+    const QString script;
+    const QJsonObject config;
+    std::promise<QString> portKnown;
+};
+
+std::unique_ptr<StepperLineThread> &stepperLine()
+{
+    static std::unique_ptr<StepperLineThread> line;
     return line;
 }
 
@@ -98,18 +138,20 @@ void startStepperLine(const QString &sceneDir, const QJsonObject &line)
         qWarning() << "simulated scene: no stepper controller script at" << script;
         return;
     }
-    auto started = std::make_unique<StepperLine>();
-    if (!started->start(script, line.value(QStringLiteral("config")).toObject())) {
-        qWarning() << "simulated scene: the stepper line did not start";
-        return;
-    }
-    QByteArray ports = qgetenv("TARVEX_EXTRA_SERIAL_PORTS");
-    ports += (ports.isEmpty() ? "" : ":") + started->port.toLocal8Bit();
-    qputenv("TARVEX_EXTRA_SERIAL_PORTS", ports);
+    auto started = std::make_unique<StepperLineThread>(script, line.value(QStringLiteral("config")).toObject());
+    std::shared_future<QString> port = started->port;
+    SerialPort::setComingPorts(std::async(std::launch::deferred, [port] {
+                                   const QString name = port.get();
+                                   return name.isEmpty() ? QStringList() : QStringList{name};
+                               }).share());
+    started->start();
     stepperLine() = std::move(started);
     // The controller goes with the application, before anything static is torn down.
     if (QCoreApplication *app = QCoreApplication::instance())
-        QObject::connect(app, &QCoreApplication::aboutToQuit, [] { stepperLine().reset(); });
+        QObject::connect(app, &QCoreApplication::aboutToQuit, [] {
+            SerialPort::setComingPorts({});
+            stepperLine().reset();
+        });
 }
 
 } // namespace
@@ -140,7 +182,7 @@ void bindCameraToStage()
 
 QString stepperPort()
 {
-    return stepperLine() ? stepperLine()->port : QString();
+    return stepperLine() ? stepperLine()->port.get() : QString();
 }
 
 } // namespace SimulatedScene

@@ -167,8 +167,29 @@ SerialPort::~SerialPort()
     close();
 }
 
+namespace {
+std::mutex comingPortsMutex;
+std::shared_future<QStringList> &comingPorts()
+{
+    static std::shared_future<QStringList> names;
+    return names;
+}
+} // namespace
+
+void SerialPort::setComingPorts(std::shared_future<QStringList> names)
+{
+    std::lock_guard<std::mutex> lock(comingPortsMutex);
+    comingPorts() = std::move(names);
+}
+
 QList<SerialPortInfo> SerialPort::listPorts()
 {
+    std::shared_future<QStringList> coming;
+    {
+        std::lock_guard<std::mutex> lock(comingPortsMutex);
+        coming = comingPorts();
+    }
+    const QStringList later = coming.valid() ? coming.get() : QStringList();
     QList<SerialPortInfo> ports;
     QSet<QString> seen;
     for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
@@ -179,7 +200,7 @@ QList<SerialPortInfo> SerialPort::listPorts()
         ports.append(SerialPortInfo{location, info.description(), hardwareIdOf(info)});
     }
     const QString extra = QString::fromLocal8Bit(qgetenv("TARVEX_EXTRA_SERIAL_PORTS"));
-    for (const QString &entry : extra.split(':', Qt::SkipEmptyParts)) {
+    for (const QString &entry : extra.split(':', Qt::SkipEmptyParts) + later) {
         const QString location = entry.trimmed();
         if (location.isEmpty() || seen.contains(location))
             continue;

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 
@@ -35,9 +36,13 @@ public:
 
     // The machine's serial ports in enumeration order, followed by the names in the
     // environment variable TARVEX_EXTRA_SERIAL_PORTS (colon-separated; pseudo-terminals
-    // the enumeration cannot see), each name once.
+    // the enumeration cannot see) and those of setComingPorts, each name once.
     static QList<SerialPortInfo> listPorts();
     static QStringList listPortNames();
+    // Pseudo-terminals still being set up (a simulated line whose far end is still starting while
+    // the window is built): every listing from now on waits until the future holds their names.
+    // One source for the process; a default future clears it.
+    static void setComingPorts(std::shared_future<QStringList> names);
     // The ports of listPortNames that no line of this process holds open: a probe for a laser
     // must not write to the line of another instrument (power supply, stage, TEC, spectrometer).
     static QStringList listFreePortNames();

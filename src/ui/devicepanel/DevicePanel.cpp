@@ -1,5 +1,6 @@
 #include "ui/devicepanel/DevicePanel.h"
 
+#include "app/StartupMarks.h"
 #include "measurement/MeasurementHub.h"
 
 #include "fileformats/StdFileReader.h"
@@ -309,6 +310,7 @@ void DevicePanel::updateSpecDevice(QStringList keys)
     applyStoredDeviceSettings(keys);
     chooseRamanSpectrometer();
     baseLineAlignment = keys.size() == 1 ? false : store->getBaseLineAlignment();
+    StartupMarks::mark("spectrometers listed");
 }
 
 void DevicePanel::onSpectrometerNoFound()

@@ -1,4 +1,5 @@
 #include "ui/mainwindow/MainWindow.h"
+#include "app/StartupMarks.h"
 #include "app/Translation.h"
 
 #include "acquisition/LightsOut.h"
@@ -236,6 +237,7 @@ MainWindow::MainWindow(QWidget *parent)
     ConfigManager::getInstance()->keepRunningMode(*workbench);
 
     initWidgets();
+    StartupMarks::mark("pages built");
     connectLibraryPage();
     initActions();
     // The mode menu shows the state's running mode, whoever changes it (queued from another thread).
@@ -250,8 +252,10 @@ MainWindow::MainWindow(QWidget *parent)
     initStatusBar();
     initState();
     initLastAcquisition();
+    StartupMarks::mark("window built");
 
     showMaximized();
+    StartupMarks::mark("window maximised");
 
     applyRunningModeTabs();
     installDevicePanelControls();
@@ -262,6 +266,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     cacheExportSettings();
     startAnalysisService();
+    StartupMarks::mark("analysis service started");
 
     setAcceptDrops(true);
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -568,6 +573,7 @@ void MainWindow::openBigCameraFunc()
         makeBigCameraWidget();
         // The field of view the other preview has.
         ui.cameraStandardization->cameraPictureRuler();
+        StartupMarks::mark("start-up timer");
     }
     ui.bigCameraWidget->show();
     ui.bigCameraWidget->raise();
@@ -759,6 +765,7 @@ void MainWindow::timerEvent(QTimerEvent *event)
         run.startupTimer = 0;
         makeBigCameraWidget();
         ui.cameraStandardization->cameraPictureRuler();
+        StartupMarks::mark("start-up timer");
     }
     if (id == run.exitTimer) {
         killTimer(run.exitTimer);

@@ -3,6 +3,7 @@
 // firmware and version commands, the laser's time and delay, the temperature, the power supply,
 // the temperature stage, the trigger board, the LED, the camera and the stage kinds, and the
 // stage panel's scan point as the measurement stores it.
+#include "app/StartupMarks.h"
 #include "ui/mainwindow/MainWindow.h"
 
 #include "acquisition/CollectThread.h"
@@ -66,6 +67,7 @@ void MainWindow::applyStoredDeviceSettings()
         waitProcessingEvents(pause);
         manager->setSoftAverage(key, store->getAvgCount(key));
     }
+    StartupMarks::mark("stored device settings applied");
 }
 
 void MainWindow::onAddNetworkDeviceTriggered()
