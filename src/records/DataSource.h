@@ -59,6 +59,15 @@ public:
     // store is empty), else put in place of record 0. Emits liveAcquisitionCommitted; answers
     // whether it was appended.
     bool commitLiveAcquisition();
+    // The setting xaxis_type as getXAxisList reads it: read once, then followed through the
+    // settings store's change signal instead of read for every call.
+    int xAxisTypeInForce() const;
+
+private:
+    mutable int axisTypeCache = -1;
+    mutable const QObject *axisTypeSource = nullptr;
+
+public:
 
     // Removes record i and its arrays; ignored unless 0 <= i < length of resampledSpectra.
     void removeAt(int i);

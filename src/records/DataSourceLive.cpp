@@ -4,6 +4,8 @@
 
 #include "records/SpectrumRecord.h"
 
+#include "app/ConfigManager.h"
+
 bool DataSource::commitLiveAcquisition()
 {
     const QUuid id = lastRecord.value(RecordKey::Id).toUuid();
@@ -14,4 +16,16 @@ bool DataSource::commitLiveAcquisition()
         replaceFirstWithLastAcquisition();
     emit liveAcquisitionCommitted(id, appended);
     return appended;
+}
+
+int DataSource::xAxisTypeInForce() const
+{
+    ConfigManager *settings = ConfigManager::getInstance();
+    if (axisTypeSource != settings) {
+        axisTypeSource = settings;
+        axisTypeCache = settings->getXAxisType();
+        DataSource *self = const_cast<DataSource *>(this);
+        connect(settings, &ConfigManager::xAxisTypeChanged, self, [self](int type) { self->axisTypeCache = type; });
+    }
+    return axisTypeCache;
 }

@@ -54,15 +54,30 @@ MeasurementFrame PanelFrameView::describeFrame(const QVector<double> &wavelength
     const ScanPointInfo point = panel.measuring.scan->scanPoint();
     frame.scanIndexX = point.indexX;
     frame.scanIndexY = point.indexY;
+    const CalibrationPaths &files = calibrationPaths(panel.workbench.selectedSpectrometer());
     // While an X-axis calibration waits for this spectrum it is measured on the uncalibrated axis.
     if (calibration.ramanCalibrationStandard() == 0)
-        frame.axisTable = panel.calibrationFiles->column(QDir(AppPaths::applicationDir()).filePath("newWave.txt"));
-    frame.intensityCalibration =
-        panel.calibrationFiles->column(ramanCalibrationFilePath(panel.workbench.selectedSpectrometer()));
+        frame.axisTable = panel.calibrationFiles->column(files.axisTable);
+    frame.intensityCalibration = panel.calibrationFiles->column(files.intensity);
     frame.radiaCalibrationX = panel.radiaCalibrationX;
     frame.radiaCalibrationY = panel.radiaCalibrationY;
     frame.wavelengthOffsets = &panel.correctionState.wavelengthOffsets;
     return frame;
+}
+
+const PanelFrameView::CalibrationPaths &PanelFrameView::calibrationPaths(const QString &device) const
+{
+    // The program folder follows its setting; the paths are made again only when it or the
+    // spectrometer changes, not for every frame.
+    const QByteArray appDir = qgetenv("TARVEX_APP_DIR");
+    if (!paths.known || paths.appDirSetting != appDir || paths.device != device) {
+        paths.appDirSetting = appDir;
+        paths.device = device;
+        paths.axisTable = QDir(AppPaths::applicationDir()).filePath("newWave.txt");
+        paths.intensity = ramanCalibrationFilePath(device);
+        paths.known = true;
+    }
+    return paths;
 }
 
 int PanelFrameView::collectState() const

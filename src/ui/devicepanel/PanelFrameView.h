@@ -2,6 +2,9 @@
 
 #include "measurement/FrameViewHost.h"
 
+#include <QByteArray>
+#include <QString>
+
 class DevicePanel;
 
 // The device panel as the frame conductor sees it: its controls read into the frame and its
@@ -47,5 +50,17 @@ public:
     void runRamanCalibration() override;
 
 private:
+    // The X-axis table of the program folder and the spectrometer's intensity calibration.
+    struct CalibrationPaths
+    {
+        bool known = false;
+        QByteArray appDirSetting;
+        QString device;
+        QString axisTable;
+        QString intensity;
+    };
+    const CalibrationPaths &calibrationPaths(const QString &device) const;
+
     DevicePanel &panel;
+    mutable CalibrationPaths paths;
 };
