@@ -1,8 +1,8 @@
-// A finished spectrum in transmission mode from the hub's entry to the end of the acquisition,
-// without a device panel: the mode quantity, the automatic chain, the record handed to the store
-// and the redraw, the follow-ups; and
+// A finished spectrum in transmission mode through the frame conductor, from the session's answer
+// to the end of the acquisition, without a device panel: the mode quantity, the automatic chain,
+// the store's live record and the redraw, the follow-ups and the hub; and
 // the redraw of the acquired records against a bare replot of the same curves.
-#include "BenchMeasurementRig.h"
+#include "BenchConductor.h"
 #include "app/WorkbenchCodes.h"
 
 #include <benchmark/benchmark.h>
@@ -13,12 +13,12 @@
 
 namespace {
 // A transmission rig: the dark and white references of a broad peak over a gentle ripple.
-struct Rig : BenchHubRig
+struct Rig : BenchConductorRig
 {
     QVector<double> white;
 
     explicit Rig(int n)
-        : BenchHubRig(RUNNING_MODE_TRANSMISSION)
+        : BenchConductorRig(RUNNING_MODE_TRANSMISSION)
     {
         ConfigManager::getInstance()->setSpecParallelMode(SyncIndependent);
         for (int i = 0; i < n; ++i) {
@@ -37,7 +37,7 @@ struct Rig : BenchHubRig
 };
 } // namespace
 
-// Hub entry to the acquisition's end in transmission mode; arg 1 = 0 chain off, 1 spline
+// The conductor's entry to the acquisition's end in transmission mode; arg 1 = 0 chain off, 1 spline
 // interpolation + Whittaker smoothing + first derivative + normalisation + rounding (target:
 // median <= 16.7 ms at 4096 with the chain on).
 static void BM_MeasurementSpectrum(benchmark::State &state)
@@ -56,10 +56,10 @@ static void BM_MeasurementSpectrum(benchmark::State &state)
         s.smoothOrder = 2;
         s.derivative = true;
         s.normalize = true;
-        rig.settings.chain = s;
+        rig.view.settings.chain = s;
         // The export settings' y rounding (mode 2), as the panel hands it on.
-        rig.settings.rounding = true;
-        rig.settings.roundingMode = 2;
+        rig.view.settings.rounding = true;
+        rig.view.settings.roundingMode = 2;
     }
     rig.timeContinuousSpectra(state);
 }
@@ -132,7 +132,8 @@ static void BM_AcquiredRecordsRedraw(benchmark::State &state)
 {
     const int records = int(state.range(0));
     Rig rig(2048);
-    rig.frame(rig.x, rig.dark, rig.y, CollectTaskSingle);
+    rig.view.state = COLLECT_IDLE;
+    rig.frame(CollectTaskSingle);
     DataSource &store = rig.page.store;
     for (int k = 1; k < records; ++k) {
         SpectrumRecord r;

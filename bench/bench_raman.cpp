@@ -1,8 +1,10 @@
-// A finished spectrum in Raman mode from the hub's entry to the end of the acquisition, with the
-// quality gate of automatic integration on and the X-axis table and intensity calibration present
-// in the program folder: the Raman quantity, the chain, the record handed to the store and the
-// redraw; and the reads of the two calibration files alone, to weigh them against the pass.
-#include "BenchMeasurementRig.h"
+// A finished spectrum in Raman mode through the frame conductor, from the session's answer to the
+// end of the acquisition, with the quality gate of automatic integration on and the X-axis table
+// and intensity calibration as the panel reads them from the program folder: the Raman quantity,
+// the chain, the store's live record and the redraw; and the reads of the two calibration files
+// alone, to weigh them against the pass.
+#include "BenchConductor.h"
+#include "ui/devicepanel/DevicePanel.h"
 #include "app/CalibrationFolders.h"
 #include "fileformats/NumberColumnCache.h"
 #include "app/WorkbenchCodes.h"
@@ -10,13 +12,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLineEdit>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -42,38 +41,38 @@ struct BenchAppDir
     ~BenchAppDir() { qputenv("TARVEX_APP_DIR", previousAppDir); }
 };
 
-// A program folder of its own with "newWave.txt" and the device's intensity calibration.
-struct RamanRig : BenchAppDir, BenchPanelRig
+// A program folder of its own with "newWave.txt" and the device's intensity calibration, and the
+// conductor in Raman mode, which the view host hands the same table and factors with every frame.
+struct RamanRig : BenchAppDir, BenchConductorRig
 {
     explicit RamanRig(int n)
-        : BenchPanelRig(RUNNING_MODE_RAMAN)
+        : BenchConductorRig(RUNNING_MODE_RAMAN)
     {
         ConfigManager::getInstance()->setXAxisType(2);
-        openPanel();
-        panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
-        panel->findChild<QLineEdit *>("laserWavelengthEdit")->setText("785");
-        listBenchDevice();
-        panel->workbenchState().setSelectedSpectrometer("Bench-1");
+        view.settings.xAxisType = 2;
+        MeasurementFrame &f = view.ramanFrame;
         // Automatic integration: the quality gate grades every frame (a strong one passes).
-        panel->findChild<QCheckBox *>("autoIntegrationCheck")->setChecked(true);
-        QVector<double> table, factors;
+        f.autoIntegration = true;
+        f.gateIntegrationUs = 1000;
+        f.excitation = 785.0;
+        f.laserLevel = QStringLiteral("100");
+        f.wavelengthOffsets = &offsets;
         for (int i = 0; i < n; ++i) {
             x << 790.0 + 150.0 * i / (n - 1);
             dark << 1000.0 + 0.01 * i;
             y << 3000.0 + 2.0 * i + 38000.0 * std::exp(-0.5 * std::pow((i - n / 2) / 6.0, 2))
                      + 9000.0 * std::exp(-0.5 * std::pow((i - n / 4) / 5.0, 2)) + 50.0 * std::sin(0.3 * i);
-            table << 1e7 / 785.0 - 1e7 / x[i] + 0.5;
-            factors << 1.0 + 1e-5 * i;
+            f.axisTable << 1e7 / 785.0 - 1e7 / x[i] + 0.5;
+            f.intensityCalibration << 1.0 + 1e-5 * i;
         }
-        writeColumn(QDir(appDir.path()).filePath("newWave.txt"), table);
-        writeColumn(ramanCalibrationFilePath("Bench-1"), factors);
-        // Files changed within the last second are not kept by the panel's cache: let them age.
-        QThread::msleep(1100);
+        writeColumn(QDir(appDir.path()).filePath("newWave.txt"), f.axisTable);
+        writeColumn(ramanCalibrationFilePath("Bench-1"), f.intensityCalibration);
     }
+    QVector<double> offsets;
 };
 } // namespace
 
-// Hub entry to the acquisition's end in Raman mode with the gate on; arg 1 = 0 chain off, 1
+// The conductor's entry to the acquisition's end in Raman mode with the gate on; arg 1 = 0 chain off, 1
 // airPLS baseline (λ 100000, order 2) and Whittaker smoothing (target: median <= 16.7 ms at 2048).
 static void BM_RamanSpectrum(benchmark::State &state)
 {
@@ -90,7 +89,7 @@ static void BM_RamanSpectrum(benchmark::State &state)
         s.smoothMethod = 0;
         s.smoothLambda = 20;
         s.smoothOrder = 2;
-        rig.panel->setChainSettings(s);
+        rig.view.settings.chain = s;
     }
     rig.timeContinuousSpectra(state);
     const SpectrumArraySet &last = rig.page.store.lastArrays;

@@ -171,7 +171,7 @@ int DataSource::resolveKind(int dataKind) const
 
 QList<QVector<double>> DataSource::getXAxisList(int dataKind) const
 {
-    const int axisType = ConfigManager::getInstance()->getXAxisType();
+    const int axisType = xAxisTypeInForce();
     const int kind = resolveKind(dataKind);
     const bool acquisitionAxes = kind == rawKind || kind == darkSubtractedKind;
     switch (axisType) {

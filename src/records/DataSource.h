@@ -53,6 +53,22 @@ public:
     // brings the live record back at index 0.
     void replaceFirstWithLastAcquisition();
 
+    // ---- the live record (DataSourceLive.cpp) ----
+    // The last acquisition becomes the live record: appended while the store holds no record of
+    // its id (the first frame, or after the live record was removed; without an id, while the
+    // store is empty), else put in place of record 0. Emits liveAcquisitionCommitted; answers
+    // whether it was appended.
+    bool commitLiveAcquisition();
+    // The setting xaxis_type as getXAxisList reads it: read once, then followed through the
+    // settings store's change signal instead of read for every call.
+    int xAxisTypeInForce() const;
+
+private:
+    mutable int axisTypeCache = -1;
+    mutable const QObject *axisTypeSource = nullptr;
+
+public:
+
     // Removes record i and its arrays; ignored unless 0 <= i < length of resampledSpectra.
     void removeAt(int i);
 
@@ -120,6 +136,9 @@ signals:
     void cleared();
     // The last acquisition was replaced (setLastAcquisition).
     void lastAcquisitionChanged();
+    // The live record took the last acquisition (commitLiveAcquisition): appended as a new
+    // record, or record 0 replaced in place.
+    void liveAcquisitionCommitted(const QUuid &id, bool appended);
 
 private:
     using ArrayList = QList<QVector<double>>;

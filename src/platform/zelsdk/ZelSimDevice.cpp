@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 ZelSimDevice::ZelSimDevice(const ZelSimDeviceScript &script)
@@ -72,14 +73,19 @@ int ZelSimDevice::readFrame(double *out, int n, int *err)
     const double filter = absorbing ? config.absorberTransmittance : 1.0;
     const QVector<ZelSimDeviceScript::Peak> flashLamp = flashing() ? config.flashPeaks : QVector<ZelSimDeviceScript::Peak>();
     const double excitation = lit ? 1e7 / config.laserNm : 0.0;
+    // Read through const references: a range loop over a shared copy would detach it, a copy of
+    // the peaks for every pixel of every frame.
+    static const QVector<ZelSimDeviceScript::Peak> noPeaks;
+    const QVector<ZelSimDeviceScript::Peak> &peaks = shut ? noPeaks : std::as_const(config.peaks);
+    const QVector<ZelSimDeviceScript::Peak> &lampPeaks = shut ? noPeaks : flashLamp;
     for (int i = 0; i < count; ++i) {
         const double nm = wavelength(i);
         double signal = 0.0;
-        for (const ZelSimDeviceScript::Peak &p : shut ? QVector<ZelSimDeviceScript::Peak>() : config.peaks) {
+        for (const ZelSimDeviceScript::Peak &p : peaks) {
             const double d = (nm - p.nm) / p.width;
             signal += p.countsPerMs * std::exp(-0.5 * d * d);
         }
-        for (const ZelSimDeviceScript::Peak &p : shut ? QVector<ZelSimDeviceScript::Peak>() : flashLamp) {
+        for (const ZelSimDeviceScript::Peak &p : lampPeaks) {
             const double d = (nm - p.nm) / p.width;
             signal += p.countsPerMs * std::exp(-0.5 * d * d);
         }

@@ -52,7 +52,7 @@ void CollectEfficiencyPanel::addIndex(double ms, bool replot)
     if (!replot)
         return;
     showData(ms, ms);
-    plot->replot(QCustomPlot::rpQueuedReplot);
+    queueReplot();
 }
 
 void CollectEfficiencyPanel::addIndexs(const QVector<double> &ms)
@@ -67,7 +67,26 @@ void CollectEfficiencyPanel::addIndexs(const QVector<double> &ms)
         hi = std::max(hi, v);
     }
     showData(lo, hi);
+    queueReplot();
+}
+
+void CollectEfficiencyPanel::queueReplot()
+{
+    // A hidden chart is drawn when it is shown again, not for every frame read meanwhile.
+    if (!plot->isVisible()) {
+        stale = true;
+        return;
+    }
     plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void CollectEfficiencyPanel::showEvent(QShowEvent *event)
+{
+    QTabWidget::showEvent(event);
+    if (stale) {
+        stale = false;
+        plot->replot(QCustomPlot::rpQueuedReplot);
+    }
 }
 
 void CollectEfficiencyPanel::showData(double lo, double hi)

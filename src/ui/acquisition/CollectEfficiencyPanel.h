@@ -6,11 +6,13 @@
 class QCPItemStraightLine;
 class QCustomPlot;
 class QMouseEvent;
+class QShowEvent;
 
 // Plots how long each spectrum read took, frame after frame. The points form a
 // ring of RingSize: once full, the newest overwrite the oldest while the x
 // values stay 0 .. RingSize - 1, and a red line marks the newest point.
-// Replots are queued, so several additions between two paints cost one repaint.
+// Replots are queued, so several additions between two paints cost one repaint, and a hidden
+// chart is replotted once it is shown.
 class CollectEfficiencyPanel : public QTabWidget
 {
     Q_OBJECT
@@ -40,15 +42,20 @@ public Q_SLOTS:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void store(double ms);
     // Hands the data to the graph, wraps the x range, moves the marker.
     void showData(double lo, double hi);
+    // Replots at the next paint while the chart is shown; a hidden one is replotted when shown.
+    void queueReplot();
 
     QCustomPlot *plot = nullptr;
     int count = 0;
     QVector<double> times;
     QVector<double> indices;
     QCPItemStraightLine *marker = nullptr;
+    // Points were added while the chart was hidden.
+    bool stale = false;
 };

@@ -19,6 +19,8 @@
 #include "ui/widgets/NoWheelSpinBox.h"
 #include "fileformats/NumberColumnCache.h"
 #include "ui/devicepanel/PanelFollowUpHost.h"
+#include "ui/devicepanel/PanelFrameView.h"
+#include "measurement/FrameConductor.h"
 #include "app/SafeNames.h"
 #include "measurement/MeasurementPipeline.h"
 #include "devices/spectrometer/SpectrometerManager.h"
@@ -117,6 +119,8 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     followUpHost = std::make_unique<PanelFollowUpHost>(*this);
     pipeline->setFollowUpHosts(*followUpHost, *followUpHost);
     hub = std::make_unique<MeasurementHub>(*pipeline, *followUpHost);
+    frameView = std::make_unique<PanelFrameView>(*this);
+    conductor = std::make_unique<FrameConductor>(*pipeline, *hub, *frameView);
     // The running mode reaches the pipeline when it is set, not by reading the store per frame.
     ProcessingSettings settings;
     settings.runningMode = mode;

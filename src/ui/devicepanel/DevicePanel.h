@@ -36,6 +36,8 @@ struct MeasurementFrame;
 struct MeasurementResult;
 struct ProcessingChainSettings;
 class MeasurementHub;
+class FrameConductor;
+class PanelFrameView;
 class PanelAcquisitionHost;
 class PanelFollowUpHost;
 class NoWheelComboBox;
@@ -501,6 +503,7 @@ protected:
 
 private:
     friend class PanelFollowUpHost;
+    friend class PanelFrameView;
     friend struct DevicePanelChecks;
     friend struct DevicePanelProbe;
 
@@ -607,6 +610,9 @@ private:
     std::unique_ptr<PanelFollowUpHost> followUpHost;
     // The follow-ups of a measured frame: controller answer, colour, radiometry, grade.
     std::unique_ptr<MeasurementHub> hub;
+    // Every finished spectrum's way to the record store and the hub, and the panel as it sees it.
+    std::unique_ptr<PanelFrameView> frameView;
+    std::unique_ptr<FrameConductor> conductor;
     // The X-axis table and the intensity calibration as the Raman processing reads them for every
     // spectrum, parsed again only when a file changed.
     std::unique_ptr<NumberColumnCache> calibrationFiles;
@@ -741,8 +747,6 @@ private:
     void showNotices(const MeasurementResult &result, const QVector<double> &wavelengths);
     // The Raman recollection the signal check asked for.
     void recollect(const MeasurementResult &result);
-    // Set while the hub passes a frame on: the settings were taken at its entry.
-    bool hubFrame = false;
     // ---- the Raman spectrometer (DevicePanelRaman.cpp) ----
     // Every listed spectrometer's range and excitation.
     QVector<RamanDeviceRange> listedRamanRanges() const;
@@ -762,9 +766,9 @@ private:
     // The spectrometer the operator had before Raman mode selected its own (-1: none left).
     int spectrometerBeforeRaman = -1;
     int spectrometerOfRaman = -1;
-    // Makes the arrays and the record the newest acquisition of the record store and has the
-    // record tree take it; answers the tree (null without one) for the caller's follow-up.
-    DataSourcePanel *handOverAcquisition(const SpectrumArraySet &arrays, const SpectrumRecord &record);
+    // Makes the arrays and the record the newest acquisition of the record store and its live
+    // record (the record tree and the plot follow the store).
+    void handOverAcquisition(const SpectrumArraySet &arrays, const SpectrumRecord &record);
     // Either constructor: a null state makes the panel keep one of its own.
     DevicePanel(WorkbenchState *state, QWidget *parent);
     std::unique_ptr<WorkbenchState> ownState;

@@ -4,6 +4,7 @@
 #include "ui/devicepanel/DevicePanel.h"
 
 #include "acquisition/CollectThread.h"
+#include "measurement/FrameConductor.h"
 #include "measurement/MeasurementHub.h"
 #include "measurement/MeasurementPipeline.h"
 #include "measurement/PanelAcquisitionHost.h"
@@ -21,50 +22,12 @@
 void DevicePanel::singleSpecFinished(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum,
                                      int code)
 {
-    hub->answerController(wavelengths, dark, spectrum);
-
-    if (!spectrometerUi.frameInfoGroup->isHidden()) {
-        const std::array<quint16, 2> numbers = deviceSession->frameNumbers();
-        spectrometerUi.frameNumberLabel->setText(QString::number(numbers[0]));
-        spectrometerUi.frameIntervalLabel->setText(QString::number(numbers[1]));
-    }
-    hosts.exports->addReadTime(deviceSession->lastReadTimeMs());
-
-    deviceSession->setProcessingSpectrum(true);
-    spectrometerUi.waitingSpinner->stop();
-    if (code == CollectThread::TaskSingle)
-        stopProgressTimer();
-
-    if (!MeasurementPipeline::acceptFrame(wavelengths, dark, spectrum)) {
-        deviceSession->setProcessingSpectrum(false);
-        hosts.chrome->collectFinished();
-        return;
-    }
-
-    // The settings the controls showed before this frame hold for all of it.
-    refreshFrameSettings();
-    const int mode = pipeline->beginFrame();
-    pipeline->applyLiveFilters(spectrum);
-
-    hubFrame = true;
-    QVector<double> result;
-    if (mode == RUNNING_MODE_RAMAN)
-        processRamanSpectrum(wavelengths, dark, spectrum, code);
-    else
-        result = processSpectrum(wavelengths, dark, spectrum, code);
-    hubFrame = false;
-    if (mode != RUNNING_MODE_RAMAN)
-        hub->followQuantity(mode, wavelengths, result);
-    hub->finishSuperSpeedRun();
+    conductor->takeFrame(std::move(wavelengths), std::move(dark), std::move(spectrum), code);
 }
 
 void DevicePanel::refreshFrameSettings()
 {
-    ProcessingSettings next = pipeline->pendingSettings();
-    next.filters = hosts.exports->liveFilterSwitches();
-    next.roundingMode = 0;
-    next.rounding = hosts.exports->yRounding(&next.roundingMode);
-    pipeline->setSettings(next);
+    conductor->refreshSettings();
 }
 
 void DevicePanel::applyLiveFilters(QVector<double> &spectrum)

@@ -9,6 +9,7 @@
 #include "acquisition/CollectThread.h"
 #include "records/DataSource.h"
 #include "ui/records/DataSourcePanel.h"
+#include "measurement/FrameConductor.h"
 #include "measurement/MeasurementPipeline.h"
 #include "ui/devicepanel/MeasurementHosts.h"
 #include "ui/widgets/NoWheelSpinBox.h"
@@ -49,108 +50,12 @@ MeasurementFrame DevicePanel::frameOf(const QVector<double> &wavelengths, const 
 QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum,
                                              int code)
 {
-    MeasurementRecordHost &records = *measuring.records;
-    MeasurementViewHost &view = *measuring.view;
-    MeasurementSequenceHost &sequences = *measuring.sequences;
-    const int triggerMode = workbench.triggerMode();
-    if (!hubFrame)
-        refreshFrameSettings();
-    const MeasurementResult &result = pipeline->measure(frameOf(wavelengths, dark, spectrum, code));
-    showNotices(result, wavelengths);
-    if (result.status != MeasurementResult::Measured) {
-        deviceSession->setProcessingSpectrum(false);
-        hosts.chrome->collectFinished();
-        return {};
-    }
-    const QVector<double> quantity = result.quantity;
-
-    // ---- hand-over ----
-    DataSourcePanel *recordPanel = handOverAcquisition(result.arrays, result.record);
-    showAcquisition();
-    if (sequences.timeSeriesRecording())
-        sequences.appendTimeSeriesSample();
-    const int state = workbench.collectState();
-    if (triggerMode != TriggerHighSpeedExternal && state != COLLECT_IDLE && recordPanel
-        && recordPanel->isAutoSaving())
-        saveAcquisitionAutomatically();
-
-    followUpAcquisition(code, false);
-
-    DataSource *store = records.recordStore();
-    SpectrumPlotter *plotter = view.spectrumPlotter();
-    if (view.dynamicPeakChecked() && store && plotter) {
-        const auto xs = store->getXAxisList(-1);
-        const auto &ys = store->getYDataList(-1);
-        plotter->computeFwhm(xs.isEmpty() ? QVector<double>() : xs.first(), ys.isEmpty() ? QVector<double>() : ys.first());
-    }
-    deviceSession->setProcessingSpectrum(false);
-    hosts.chrome->collectFinished();
-    return quantity;
+    return conductor->conductSpectrum(wavelengths, dark, spectrum, code);
 }
 
 void DevicePanel::followUpAcquisition(int code, bool raman)
 {
-    MeasurementRecordHost &records = *measuring.records;
-    MeasurementViewHost &view = *measuring.view;
-    MeasurementSequenceHost &sequences = *measuring.sequences;
-    MeasurementScanHost &scan = *measuring.scan;
-    MeasurementCalibrationHost &calibration = *measuring.calibration;
-    const int state = workbench.collectState();
-    FollowUpRequest request;
-    request.code = code;
-    request.collectState = state;
-    request.raman = raman;
-    request.periodSingleFile = fileState.periodSingleFile;
-    request.periodSkipCount = fileState.periodSkipCount;
-    request.periodStartTime = fileState.periodStartTime;
-    request.scanSummaryFile = fileState.scanSummaryFile;
-    request.now = QDateTime::currentDateTime();
-    if (code == CollectTaskSingle)
-        stopProgressTimer();
-    const MeasurementResult &result = pipeline->followUp(request);
-    const FollowUpDetail &detail = result.followUpDetail;
-    fileState.periodSkipCount = detail.periodSkipCount;
-    fileState.periodStartTime = detail.periodStartTime;
-
-    DataSource *store = records.recordStore();
-    auto newestY = [store] { const auto &ys = store->getYDataList(-1); return ys.isEmpty() ? QVector<double>() : ys.first(); };
-    switch (result.followUp) {
-    case MeasurementResult::FollowUp::NextPeriodShot:
-        sequences.restartPeriodTimer(detail.immediate);
-        break;
-    case MeasurementResult::FollowUp::NextSequenceSample:
-        if (detail.keepSpectrum && store)
-            sequences.appendSequenceSpectrum(state, newestY());
-        sequences.scheduleNextSequenceSample(state);
-        break;
-    case MeasurementResult::FollowUp::NextScanPoint:
-        if (!scan.remoteClient())
-            scan.hyperPointCollected();
-        break;
-    case MeasurementResult::FollowUp::MarkPeaks:
-        if (view.peakMarkingChecked() && store) {
-            const auto xs = store->getXAxisList(-1);
-            const QVector<double> x = xs.isEmpty() ? QVector<double>() : xs.first();
-            const QVector<double> y = newestY();
-            // A calibration measurement is shown alone, with its peaks.
-            if (raman && calibration.ramanCalibrationStandard() != 0)
-                calibration.showCalibrationData(x, y);
-            if (SpectrumPlotter *plotter = view.spectrumPlotter())
-                plotter->markPeaks(x, y, true);
-        }
-        break;
-    case MeasurementResult::FollowUp::KeepRecord:
-        if (store)
-            store->append(result.arrays, result.record);
-        if (DataSourcePanel *recordPanel = records.recordPanel())
-            recordPanel->addSpectrumItem(detail.keptItem, false);
-        break;
-    case MeasurementResult::FollowUp::RestartProgress:
-        timingState.progressElapsedMs = 0;
-        break;
-    default:
-        break;
-    }
+    conductor->followUp(code, raman);
 }
 
 void DevicePanel::saveAcquisitionAutomatically()
@@ -201,13 +106,11 @@ void DevicePanel::modbusSingleProccessSpecFinished(QVector<double> x, QVector<do
     showAcquisition();
 }
 
-DataSourcePanel *DevicePanel::handOverAcquisition(const SpectrumArraySet &arrays, const SpectrumRecord &record)
+void DevicePanel::handOverAcquisition(const SpectrumArraySet &arrays, const SpectrumRecord &record)
 {
-    MeasurementRecordHost &records = *measuring.records;
-    if (DataSource *store = records.recordStore())
+    // The record tree and the plot follow the store's live record.
+    if (DataSource *store = measuring.records->recordStore()) {
         store->setLastAcquisition(arrays, record);
-    DataSourcePanel *recordPanel = records.recordPanel();
-    if (recordPanel)
-        recordPanel->commitLastAcquisition();
-    return recordPanel;
+        store->commitLiveAcquisition();
+    }
 }

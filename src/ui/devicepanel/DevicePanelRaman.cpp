@@ -4,6 +4,7 @@
 
 #include "ui/devicepanel/DevicePanel.h"
 
+#include "measurement/FrameConductor.h"
 #include "measurement/MeasurementHub.h"
 
 #include "app/AppPaths.h"
@@ -30,73 +31,7 @@
 void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum,
                                        int code)
 {
-    MeasurementSequenceHost &sequences = *measuring.sequences;
-    MeasurementScanHost &scan = *measuring.scan;
-    MeasurementCalibrationHost &calibration = *measuring.calibration;
-    if (!hubFrame)
-        refreshFrameSettings();
-    MeasurementFrame frame = frameOf(wavelengths, dark, spectrum, code);
-    frame.autoIntegration = spectrometerUi.autoIntegrationCheck->isChecked();
-    frame.gateIntegrationUs = getIntegrationTimeUs();
-    frame.fullScale = double(deviceSession->fullScaleCount());
-    frame.subsectionIntegralState = timingState.subsectionIntegralState;
-    frame.ambientBackground = correctionState.ambientBackground;
-    frame.excitation = laserUi.laserWavelengthEdit->text().toDouble();
-    frame.laserLevel = QString::number(laserUi.laserPowerSpin->value());
-    const ScanPointInfo point = scan.scanPoint();
-    frame.scanIndexX = point.indexX;
-    frame.scanIndexY = point.indexY;
-    // While an X-axis calibration waits for this spectrum it is measured on the uncalibrated axis.
-    if (calibration.ramanCalibrationStandard() == 0)
-        frame.axisTable = calibrationFiles->column(QDir(AppPaths::applicationDir()).filePath("newWave.txt"));
-    frame.intensityCalibration = calibrationFiles->column(ramanCalibrationFilePath(workbench.selectedSpectrometer()));
-    frame.radiaCalibrationX = radiaCalibrationX;
-    frame.radiaCalibrationY = radiaCalibrationY;
-    frame.wavelengthOffsets = &correctionState.wavelengthOffsets;
-
-    const MeasurementResult &result = pipeline->measureRaman(frame);
-    if (frame.autoIntegration)
-        hub->publishQualityGrade();
-    showNotices(result, wavelengths);
-    if (result.status == MeasurementResult::Recollect) {
-        recollect(result);
-        return;
-    }
-    if (result.status != MeasurementResult::Measured) {
-        deviceSession->setProcessingSpectrum(false);
-        hosts.chrome->collectFinished();
-        return;
-    }
-
-    // ---- hand-over ----
-    const SpectrumArraySet arrays = result.arrays;
-    const SpectrumRecord record = result.record;
-    DataSourcePanel *recordPanel = handOverAcquisition(arrays, record);
-    const int state = workbench.collectState();
-    if (state != COLLECT_IDLE) {
-        if (sequences.timeSeriesRecording())
-            sequences.appendTimeSeriesSample();
-        showAcquisition();
-    }
-    // The first frame of the mode opens its view on the Stokes side of the laser line.
-    if (ramanViewPending) {
-        double lower = 0.0, upper = 0.0;
-        SpectrumPlotter *plotter = measuring.view->spectrumPlotter();
-        if (plotter && stokesView(result.arrays.processedRamanShifts, &lower, &upper)) {
-            plotter->setXRange(lower, upper);
-            plotter->replot();
-        }
-        ramanViewPending = false;
-    }
-    if (recordPanel && recordPanel->isAutoSaving())
-        saveAcquisitionAutomatically();
-
-    followUpAcquisition(code, true);
-
-    if (calibration.ramanCalibrationStandard() != 0)
-        calibration.runRamanCalibration();
-    deviceSession->setProcessingSpectrum(false);
-    hosts.chrome->collectFinished();
+    conductor->conductRaman(wavelengths, dark, spectrum, code);
 }
 
 // ---- the Raman spectrometer ------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <qcustomplot.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -192,7 +193,8 @@ QCPGraph *SpectrumPlotter::markClippedPixels(QCustomPlot *plot, const QVector<in
     if (!plot)
         return nullptr;
     QCPGraph *live = pixels.isEmpty() || !store || store->rawSpectra.isEmpty() ? nullptr : liveCurve(plot, nullptr);
-    const QList<QVector<double>> xs = store ? store->getXAxisList(displayMode()) : QList<QVector<double>>();
+    // The axes are built only for a frame with pixels to mark.
+    const QList<QVector<double>> xs = live ? store->getXAxisList(displayMode()) : QList<QVector<double>>();
     if (!live || xs.isEmpty()) {
         // Marks of an earlier frame go at once too.
         if (removeOverlay(plot, name))
@@ -416,7 +418,50 @@ void SpectrumPlotter::showAcquisition(QCustomPlot *plot, int displayMode)
     if (restyled)
         plot->replot(QCustomPlot::rpRefreshHint);
     else
+        replotLive(plot);
+}
+
+namespace {
+// Whether the plot's paint buffers wait for a full redraw, which a layer's replot then does at
+// once (the plot keeps the question to itself).
+struct PlotBuffers : QCustomPlot
+{
+    static bool invalidated(QCustomPlot *plot)
+    {
+        bool (QCustomPlot::*ask)() = &PlotBuffers::hasInvalidatedPaintBuffers;
+        return (plot->*ask)();
+    }
+};
+} // namespace
+
+void SpectrumPlotter::replotLive(QCustomPlot *plot)
+{
+    // About one refresh of a 60 Hz screen: drawing more often shows nothing more. A plot whose
+    // buffers are invalid (items or layers changed) is redrawn whole at once, as before.
+    constexpr qint64 RefreshMs = 16;
+    if (!liveDrawn.isValid() || liveDrawn.elapsed() >= RefreshMs || PlotBuffers::invalidated(plot)) {
+        if (liveRedraw)
+            liveRedraw->stop();
+        pendingLivePlot = nullptr;
+        liveDrawn.start();
         liveLayer(plot)->replot();
+        return;
+    }
+    pendingLivePlot = plot;
+    if (!liveRedraw) {
+        liveRedraw = new QTimer(this);
+        liveRedraw->setSingleShot(true);
+        connect(liveRedraw, &QTimer::timeout, this, [this] {
+            QCustomPlot *pending = pendingLivePlot;
+            pendingLivePlot = nullptr;
+            if (!pending)
+                return;
+            liveDrawn.start();
+            liveLayer(pending)->replot();
+        });
+    }
+    if (!liveRedraw->isActive())
+        liveRedraw->start(int(std::max<qint64>(1, RefreshMs - liveDrawn.elapsed())));
 }
 
 void SpectrumPlotter::plotSpectra(QCustomPlot *plot, const QList<QUuid> &ids, bool rescale)

@@ -4,6 +4,7 @@
 #include "ui/plots/PlotStyle.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -19,6 +20,7 @@ class QCustomPlot;
 class QPen;
 class QPixmap;
 class SpectrumPlotterHost;
+class QTimer;
 
 // The one place that adds, styles and removes graphs on the spectrum plots. Records are drawn
 // from the record store in the display mode the plotter is given (1 raw, 2 dark-subtracted,
@@ -179,6 +181,12 @@ private:
     bool liveCurvesShown(QCustomPlot *plot) const;
     // The layer of the live curves on this plot, made (buffered, above the main layer) on first use.
     QCPLayer *liveLayer(QCustomPlot *plot);
+    // Draws the live layer of the plot, at most once a screen refresh: frames that come faster
+    // have their curves drawn when the refresh period ends (the last frame's).
+    void replotLive(QCustomPlot *plot);
+    QElapsedTimer liveDrawn;
+    QTimer *liveRedraw = nullptr;
+    QPointer<QCustomPlot> pendingLivePlot;
     // The live spectrum's curve on the plot (other than besides), null when none is drawn.
     QCPGraph *liveCurve(QCustomPlot *plot, const QCPGraph *besides) const;
     void recordRemoved(const QUuid &id);

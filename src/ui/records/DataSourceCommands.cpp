@@ -325,8 +325,6 @@ bool DataSourcePanel::removeItemRecords(QTreeWidgetItem *item)
         if (!idOf(item).isNull())
             ids += records->getGroupMemberIds(idOf(item), QString(), QString());
     }
-    if (isLiveItem(item))
-        newRecord = true; // the next commit brings the live record back with its item
     bool removed = false;
     QSet<QUuid> seen;
     for (const QUuid &id : ids) {

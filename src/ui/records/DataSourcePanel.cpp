@@ -104,6 +104,7 @@ DataSourcePanel::DataSourcePanel(RecordPageHost *host, QWidget *parent)
     }
     savePathEdit->setText(settings->getFastSavePath());
     savePathEdit->setToolTip(savePathEdit->text());
+    followStore();
 }
 
 DataSourcePanel::~DataSourcePanel()
@@ -236,16 +237,26 @@ QTreeWidgetItem *DataSourcePanel::addDataItem(QTreeWidgetItem *parent, const Spe
 
 void DataSourcePanel::commitLastAcquisition()
 {
-    DataSource *records = store();
-    if (newRecord) {
-        newRecord = false;
-        records->append(records->lastArrays, records->lastRecord);
-        addSpectrumItem(records->lastRecord, false);
+    followStore();
+    store()->commitLiveAcquisition();
+}
+
+void DataSourcePanel::followStore()
+{
+    if (DataSource *records = store())
+        connect(records, &DataSource::liveAcquisitionCommitted, this, &DataSourcePanel::liveRecordCommitted,
+                Qt::UniqueConnection);
+}
+
+void DataSourcePanel::liveRecordCommitted(const QUuid &id, bool appended)
+{
+    Q_UNUSED(id);
+    // A live record brought back gets its item again; a replaced one keeps its item's name,
+    // colour and switches.
+    if (appended) {
+        addSpectrumItem(store()->lastRecord, false);
         if (treeWidget->topLevelItemCount() == 1)
             treeWidget->setCurrentItem(treeWidget->topLevelItem(0));
-    } else {
-        // The live item keeps its name, colour and switches.
-        records->replaceFirstWithLastAcquisition();
     }
     Q_EMIT lastDataChange();
 }

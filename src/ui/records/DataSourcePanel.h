@@ -53,8 +53,9 @@ public:
     // A member item "DATA" of a mapping group.
     QTreeWidgetItem *addDataItem(QTreeWidgetItem *parent, const SpectrumRecord &record, Qt::CheckState state,
                                  const QString &text357, const QString &text358);
-    // Takes the store's last acquisition: the first commit appends it (it becomes record 0 and
-    // the live item), every later one replaces record 0 in place. Emits lastDataChange.
+    // Has the store take its last acquisition as the live record (the store's rule: appended
+    // with a new live item, or record 0 replaced in place). The tree follows every such commit,
+    // this one or the frame path's, and emits lastDataChange.
     void commitLastAcquisition();
 
     // The record index of the current top-level item (found by its id); -1 for none, a child or a
@@ -256,6 +257,7 @@ private:
     void setAllChecks(Qt::CheckState state);
 
     RecordPageHost *host;
-    // Set until the first commit, which appends the live record.
-    bool newRecord = true;
+    // The tree follows the store's live record: connected once the store is known.
+    void followStore();
+    void liveRecordCommitted(const QUuid &id, bool appended);
 };

@@ -152,6 +152,8 @@ TEST(CollectEfficiencyPanel, ReplotsAreQueued)
 {
     CollectEfficiencyPanel panel;
     panel.resize(400, 300);
+    panel.show();
+    QCoreApplication::processEvents();
     QSignalSpy replots(panel.plotWidget(), &QCustomPlot::afterReplot);
     panel.addIndex(1.0);
     panel.addIndex(2.0);
@@ -160,6 +162,23 @@ TEST(CollectEfficiencyPanel, ReplotsAreQueued)
     ASSERT_TRUE(replots.wait(10000));
     QCoreApplication::processEvents();
     EXPECT_EQ(replots.count(), 1);
+}
+
+TEST(CollectEfficiencyPanel, AHiddenChartIsReplottedOnceWhenShown)
+{
+    CollectEfficiencyPanel panel;
+    panel.resize(400, 300);
+    // The chart's first drawing, queued when it was made.
+    QCoreApplication::processEvents();
+    QSignalSpy replots(panel.plotWidget(), &QCustomPlot::afterReplot);
+    for (int i = 0; i < 50; ++i)
+        panel.addIndex(1.0 + i);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(replots.count(), 0);
+    // The data is the chart's already; only the drawing waited.
+    EXPECT_EQ(graphPoints(panel), 50);
+    panel.show();
+    ASSERT_TRUE(replots.wait(10000));
 }
 
 TEST(CollectEfficiencyPanel, MousePressesOnThePanelAreSwallowed)

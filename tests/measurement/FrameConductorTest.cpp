@@ -1,0 +1,246 @@
+// The frame conductor with a fake view host: each running mode's frame goes, in order, from the
+// controller's answer through the measurement to the store's live record, the follow-up and the
+// hub; a refused frame stops after the panel is freed; the live record's rule of the store.
+#include "measurement/FrameConductor.h"
+#include "measurement/FrameViewHost.h"
+#include "measurement/MeasurementHub.h"
+#include "measurement/MeasurementHubHost.h"
+#include "measurement/MeasurementPipeline.h"
+#include "measurement/ModeGathering.h"
+#include "measurement/ReferenceSlots.h"
+#include "records/DataSource.h"
+#include "app/WorkbenchCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+namespace {
+
+class ConductedDeviceHost : public MeasurementPipelineHost
+{
+public:
+    int mode = RUNNING_MODE_SPECTROMETER;
+    int takePendingReference(const QVector<double> &) override { return mode; }
+    DeviceGathering ratioDevices(const QVector<double> &wavelengths) override
+    {
+        DeviceGathering g;
+        g.deviceCount = 1;
+        g.ranges = {wavelengths};
+        g.integrationTimes = {1000.0};
+        return g;
+    }
+    DeviceGathering irradianceDevices(const QVector<double> &wavelengths) override { return ratioDevices(wavelengths); }
+    void joinSegments(QVector<double> &) override {}
+};
+
+// The hub's neighbours: every call noted in the shared log.
+class LoggingHubHost : public MeasurementHubHost
+{
+public:
+    explicit LoggingHubHost(QStringList &log) : log(log) {}
+    void answerController(const QVector<double> &, const QVector<double> &, const QVector<double> &) override
+    {
+        log << "hub: answer";
+    }
+    ColourResultPanel &colourPanel() override
+    {
+        log << "hub: colour";
+        return MeasurementHubHost::colourPanel();
+    }
+    bool superSpeedFinished() const override
+    {
+        log << "hub: run end";
+        return false;
+    }
+    QStringList &log;
+};
+
+// The device panel as a log of what it was told and a few controls as values.
+class FakeFrameView : public FrameViewHost
+{
+public:
+    explicit FakeFrameView(QStringList &log) : log(log) {}
+    ProcessingSettings frameSettings(const ProcessingSettings &pending) const override
+    {
+        log << "settings";
+        ProcessingSettings next = pending;
+        next.runningMode = mode;
+        return next;
+    }
+    MeasurementFrame describeFrame(const QVector<double> &wavelengths, const QVector<double> &dark,
+                                   const QVector<double> &spectrum, int code, bool raman) const override
+    {
+        log << (raman ? "describe raman" : "describe");
+        MeasurementFrame f;
+        f.wavelengths = wavelengths;
+        f.dark = dark;
+        f.spectrum = spectrum;
+        f.code = code;
+        f.collectState = state;
+        f.integrationTimeUs = 1000;
+        f.recordId = liveId;
+        if (raman) {
+            f.excitation = 785.0;
+            f.laserLevel = "50";
+            f.wavelengthOffsets = &offsets;
+        }
+        return f;
+    }
+    int collectState() const override { return state; }
+    DataSource *recordStore() const override { return store; }
+    void frameArrived(int) override { log << "arrived"; }
+    void setProcessing(bool busy) override { log << (busy ? "busy" : "free"); }
+    void frameFinished() override { log << "finished"; }
+    void showNotices(const MeasurementResult &, const QVector<double> &) override { log << "notices"; }
+    void recollect(const MeasurementResult &) override { log << "recollect"; }
+    void showAcquisition() override { log << "drawn"; }
+    void openRamanView(const QVector<double> &shifts) override
+    {
+        log << "raman view";
+        viewShifts = shifts;
+    }
+    void restartProgress() override { log << "progress restarted"; }
+    bool peakMarking() const override { return true; }
+    void markPeaks(const QVector<double> &x, const QVector<double> &y, bool raman) override
+    {
+        log << (raman ? "peaks raman" : "peaks");
+        markedX = x;
+        markedY = y;
+    }
+
+    QStringList &log;
+    DataSource *store = nullptr;
+    int mode = RUNNING_MODE_SPECTROMETER;
+    int state = COLLECT_CONTINUOUS;
+    QUuid liveId = QUuid::createUuid();
+    mutable QVector<double> offsets;
+    QVector<double> viewShifts, markedX, markedY;
+};
+
+class FrameConductorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        view.store = &store;
+        QObject::connect(&store, &DataSource::liveAcquisitionCommitted, [this](const QUuid &, bool appended) {
+            log << (appended ? "store: live appended" : "store: live replaced");
+        });
+    }
+    void useMode(int mode)
+    {
+        view.mode = mode;
+        device.mode = mode;
+    }
+
+    QStringList log;
+    ReferenceSlots refs;
+    ModeGathering gathering;
+    ConductedDeviceHost device;
+    MeasurementPipeline pipeline{refs, gathering, device};
+    LoggingHubHost hubHost{log};
+    MeasurementHub hub{pipeline, hubHost};
+    DataSource store;
+    FakeFrameView view{log};
+    FrameConductor conductor{pipeline, hub, view};
+};
+
+} // namespace
+
+TEST_F(FrameConductorTest, ASpectrometerFrameReachesTheStoreThenTheFollowUpThenTheHub)
+{
+    conductor.takeFrame({500, 510, 520, 530}, {1, 2, 3, 4}, {10, 20, 30, 40}, CollectTaskContinuous);
+    EXPECT_EQ(log, QStringList({"hub: answer", "arrived", "busy", "settings", "describe", "notices",
+                                "store: live appended", "drawn", "progress restarted", "free", "finished",
+                                "hub: run end"}));
+    ASSERT_EQ(store.count(), 1);
+    // Outside Raman mode the spectrometer shows the counts over the dark.
+    EXPECT_EQ(store.arraysAt(0).processedSpectra, QVector<double>({9, 18, 27, 36}));
+    EXPECT_EQ(store.arraysAt(0).rawSpectra, QVector<double>({10, 20, 30, 40}));
+    EXPECT_EQ(store.indexOfId(view.liveId), 0);
+}
+
+TEST_F(FrameConductorTest, ATransmissionFrameHandsItsQuantityToTheHubsColourAfterTheStore)
+{
+    useMode(RUNNING_MODE_TRANSMISSION);
+    refs.transDark = {10, 20};
+    refs.transWhiteDark = {10, 20};
+    refs.transWhite = {210, 420};
+    refs.referenceIntegrationTimes = {1000.0};
+    refs.referenceIntegrationUs = 1000;
+    conductor.takeFrame({500, 600}, {10, 20}, {110, 120}, CollectTaskContinuous);
+    EXPECT_EQ(log, QStringList({"hub: answer", "arrived", "busy", "settings", "describe", "notices",
+                                "store: live appended", "drawn", "progress restarted", "free", "finished",
+                                "hub: colour", "hub: run end"}));
+    // 100 (s - d) / (w - d) percent, the sample and the white taken at the same time: 100 / 200
+    // and 100 / 400 (a quantity that is not flat has its colour computed).
+    ASSERT_EQ(store.count(), 1);
+    const QVector<double> t = store.arraysAt(0).processedSpectra;
+    ASSERT_EQ(t.size(), 2);
+    EXPECT_NEAR(t[0], 50.0, 1e-12);
+    EXPECT_NEAR(t[1], 25.0, 1e-12);
+}
+
+TEST_F(FrameConductorTest, ARamanFrameIsStoredWithItsShiftsAndOpensTheView)
+{
+    useMode(RUNNING_MODE_RAMAN);
+    const QVector<double> nm = {800, 850, 900};
+    conductor.takeFrame(nm, {100, 100, 100}, {400, 900, 250}, CollectTaskContinuous);
+    EXPECT_EQ(log, QStringList({"hub: answer", "arrived", "busy", "settings", "describe raman", "notices",
+                                "store: live appended", "drawn", "raman view", "progress restarted", "free",
+                                "finished", "hub: run end"}));
+    ASSERT_EQ(store.count(), 1);
+    const SpectrumArraySet arrays = store.arraysAt(0);
+    EXPECT_EQ(arrays.processedSpectra, QVector<double>({300, 800, 150}));
+    // 1e7 / 785 - 1e7 / λ, in cm⁻¹.
+    const double expected[] = {238.8535031847132, 974.1476208317727, 1627.7423920736019};
+    ASSERT_EQ(arrays.ramanShifts.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(arrays.ramanShifts[i], expected[i], 1e-9) << i;
+    EXPECT_EQ(view.viewShifts, arrays.processedRamanShifts);
+}
+
+TEST_F(FrameConductorTest, ARefusedFrameFreesThePanelAndGoesNoFurther)
+{
+    // An axis and a spectrum of different lengths cannot be measured.
+    conductor.takeFrame({500, 510, 520}, {0, 0}, {10, 20}, CollectTaskContinuous);
+    EXPECT_EQ(log, QStringList({"hub: answer", "arrived", "busy", "free", "finished"}));
+    EXPECT_EQ(store.count(), 0);
+}
+
+TEST_F(FrameConductorTest, ASingleShotOutsideARunHasItsPeaksMarkedOnTheStoredRecord)
+{
+    view.state = COLLECT_IDLE;
+    conductor.takeFrame({500, 510}, {0, 0}, {5, 7}, CollectTaskSingle);
+    EXPECT_TRUE(log.contains("peaks"));
+    EXPECT_LT(log.indexOf("store: live appended"), log.indexOf("peaks"));
+    EXPECT_EQ(view.markedY, QVector<double>({5, 7}));
+}
+
+TEST_F(FrameConductorTest, TheNewestLiveFrameReplacesTheLiveRecordUntilItIsRemoved)
+{
+    conductor.takeFrame({500, 510}, {0, 0}, {1, 2}, CollectTaskContinuous);
+    conductor.takeFrame({500, 510}, {0, 0}, {3, 4}, CollectTaskContinuous);
+    EXPECT_EQ(log.count("store: live appended"), 1);
+    EXPECT_EQ(log.count("store: live replaced"), 1);
+    ASSERT_EQ(store.count(), 1);
+    EXPECT_EQ(store.arraysAt(0).processedSpectra, QVector<double>({3, 4}));
+
+    // Another record joins; the live one stays record 0 and is replaced in place.
+    SpectrumRecord kept;
+    kept.insert(RecordKey::Id, QUuid::createUuid());
+    store.append(store.arraysAt(0), kept);
+    conductor.takeFrame({500, 510}, {0, 0}, {5, 6}, CollectTaskContinuous);
+    ASSERT_EQ(store.count(), 2);
+    EXPECT_EQ(store.arraysAt(0).processedSpectra, QVector<double>({5, 6}));
+    EXPECT_EQ(store.arraysAt(1).processedSpectra, QVector<double>({3, 4}));
+
+    // Removed, the live record comes back as a new record with the next frame.
+    store.removeAt(0);
+    conductor.takeFrame({500, 510}, {0, 0}, {7, 8}, CollectTaskContinuous);
+    EXPECT_EQ(log.count("store: live appended"), 2);
+    ASSERT_EQ(store.count(), 2);
+    EXPECT_EQ(store.indexOfId(view.liveId), 1);
+    EXPECT_EQ(store.arraysAt(1).processedSpectra, QVector<double>({7, 8}));
+}
