@@ -39,7 +39,7 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
     frame.autoIntegration = spectrometerUi.autoIntegrationCheck->isChecked();
     frame.gateIntegrationUs = getIntegrationTimeUs();
     frame.fullScale = double(deviceSession->fullScaleCount());
-    frame.subsectionIntegralState = timingState.subsectionIntegralState;
+    frame.subsectionIntegralState = deviceSession->segmentalMode();
     frame.ambientBackground = correctionState.ambientBackground;
     frame.excitation = laserUi.laserWavelengthEdit->text().toDouble();
     frame.laserLevel = QString::number(laserUi.laserPowerSpin->value());
@@ -103,18 +103,18 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
 
 QVector<RamanDeviceRange> DevicePanel::listedRamanRanges() const
 {
-    SpectrometerManager *manager = SpectrometerManager::getInstance();
+    const SessionSpectrometers &devices = deviceSession->spectrometers();
     QVector<RamanDeviceRange> ranges;
     for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i) {
         RamanDeviceRange r;
         r.key = spectrometerUi.deviceCombo->itemText(i);
         QVector<double> wavelengths;
-        if (manager->getWavelengths(r.key, wavelengths) == 0 && wavelengths.size() > 1) {
+        if (devices.wavelengths(r.key, wavelengths) == 0 && wavelengths.size() > 1) {
             const auto span = std::minmax_element(wavelengths.constBegin(), wavelengths.constEnd());
             r.firstNm = *span.first;
             r.lastNm = *span.second;
         }
-        r.excitationNm = manager->getLaserLength(r.key);
+        r.excitationNm = devices.laserWavelength(r.key);
         ranges.append(r);
     }
     return ranges;

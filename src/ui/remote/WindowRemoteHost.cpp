@@ -10,7 +10,6 @@
 #include "ui/acquisition/PeriodCollectWidget.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/identification/SearchResultWidget.h"
-#include "devices/spectrometer/SpectrometerManager.h"
 #include "ui/imaging/MicroscopeWidget.h"
 #include "ui/widgets/Toast.h"
 #include "ui/plots/VisualizePanel.h"
@@ -186,8 +185,7 @@ int WindowRemoteHost::pixelCount() const
     // spectrometer are not the SDK's: they are asked through the acquisition's own reading, so
     // the count is the length of the spectra it delivers.
     if (source->sourceKind() == CollectThread::SourceSdk)
-        return qMax(0, SpectrometerManager::getInstance()->getFormattedSpectrumLength(
-                           pages.device->selectedDeviceKey()));
+        return qMax(0, source->spectrometers().pixelCount(pages.device->selectedDeviceKey()));
     return source->sourceWavelengths().size();
 }
 

@@ -1,6 +1,7 @@
 // From certified lamps to irradiance: spectrometers measure scripted lamp spectra, a calibration is
 // generated and installed, and a fresh measurement of the lamp then gives back its certified values.
 #include "RadioCalibrationFixture.h"
+#include "TestSpectrometers.h"
 
 #include "devices/spectrometer/DataSyncManager.h"
 #include "measurement/Irradiance.h"
@@ -229,7 +230,7 @@ TEST_F(EndToEndTest, ASingleLampFileOnOneDeviceGivesBackTheCertifiedLamp)
         manager->getFormattedSpectrum(key, spectrum, true);
         return spectrum;
     };
-    NewRadiaFileWidget widget(&lampHost);
+    NewRadiaFileWidget widget(testSpectrometers(), &lampHost);
     widget.tungstenGroup->setChecked(true);
     widget.tungstenPathEdit->setText(lampPath);
     sdk->queueFrames(0, {LampModel::lightFrame(axis, LampModel::tungsten, 6000)});

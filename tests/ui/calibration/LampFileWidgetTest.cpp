@@ -1,6 +1,7 @@
 // The single-lamp calibration-file widget: segment times, smoothing, the file, the list, the
 // acquisition wait and its countdown, refusals and the import.
 #include "RadioCalibrationFixture.h"
+#include "TestSpectrometers.h"
 
 #include "app/CalibrationFolders.h"
 #include "devices/spectrometer/DataSyncManager.h"
@@ -47,7 +48,7 @@ protected:
 
     NewRadiaFileWidget *makeWidget()
     {
-        widget = std::make_unique<NewRadiaFileWidget>(&lampHost);
+        widget = std::make_unique<NewRadiaFileWidget>(testSpectrometers(), &lampHost);
         return widget.get();
     }
 

@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QTranslator>
 #include "app/Translation.h"
+#include "TestSpectrometers.h"
 // The advanced-settings dialog on a simulated spectrometer: the page a new dialog shows,
 // a load from the device, what its widgets put into the pending record, the changes that
 // reach the device at once, the bottom buttons and the device clock.
@@ -85,7 +86,7 @@ protected:
 
 TEST_F(SpectrumAdvancedSettingDialogTest, ANewDialogWithoutStoredSettingsShowsTheDefaults)
 {
-    SpectrumAdvancedSettingDialog dialog(key);
+    SpectrumAdvancedSettingDialog dialog(testSpectrometers(), key);
     EXPECT_EQ(dialog.windowTitle(), QString("光谱仪高级设置"));
     // 450 x 800, or as tall as the screen lets it be.
     const int screenHeight = QGuiApplication::primaryScreen()->availableGeometry().height();
@@ -127,7 +128,7 @@ TEST_F(SpectrumAdvancedSettingDialogTest, ANewDialogWithoutStoredSettingsShowsTh
               QString("适合实时或连续数据流的平滑处理。使用一个固定长度的队列来维持最近的 N 次数据，每次新数据到来就淘汰最旧数据然后计算平均"));
 
     const QString km7085 = open(1, "SII~A002");
-    SpectrumAdvancedSettingDialog upper(km7085);
+    SpectrumAdvancedSettingDialog upper(testSpectrometers(), km7085);
     EXPECT_FALSE(upper.balanceGainRadios[2]->isHidden());
     EXPECT_FALSE(upper.balanceGainRadios[3]->isHidden());
 }
@@ -140,7 +141,7 @@ TEST_F(SpectrumAdvancedSettingDialogTest, OnALowScreenTheButtonsStayInView)
         QTranslator translator;
         ASSERT_TRUE(Translation::load(translator, language));
         QCoreApplication::installTranslator(&translator);
-        SpectrumAdvancedSettingDialog dialog(key);
+        SpectrumAdvancedSettingDialog dialog(testSpectrometers(), key);
         dialog.show();
         QApplication::processEvents();
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -167,7 +168,7 @@ TEST_F(SpectrumAdvancedSettingDialogTest, TheStoredClockIsShownAndKeptByAnUntouc
     stored.grace_laser_clock_Hz = 250;
     sandbox->store()->setAdvancedSetting(stored, key);
 
-    SpectrumAdvancedSettingDialog dialog(key);
+    SpectrumAdvancedSettingDialog dialog(testSpectrometers(), key);
     EXPECT_TRUE(dialog.laserOnRadio->isChecked());
     EXPECT_TRUE(dialog.laserClockSpin->isEnabled());
     EXPECT_EQ(dialog.laserClockSpin->value(), 250);
@@ -196,7 +197,7 @@ TEST_F(SpectrumAdvancedSettingDialogTest, ALoadFromTheDeviceFillsThePageAndAnnou
     sdk->presetSetting(0, 0, "TimeBinningMode", 2);
     ASSERT_EQ(manager->setAutoBasingStatus(key, 2), 0);
 
-    SpectrumAdvancedSettingDialog dialog(key);
+    SpectrumAdvancedSettingDialog dialog(testSpectrometers(), key);
     QSignalSpy announced(&dialog, &SpectrumAdvancedSettingDialog::SettingApply);
     dialog.readButton->click();
     ASSERT_EQ(announced.count(), 1);
@@ -237,7 +238,7 @@ TEST_F(SpectrumAdvancedSettingDialogTest, ALoadFromTheDeviceFillsThePageAndAnnou
 
 TEST_F(SpectrumAdvancedSettingDialogTest, WidgetsFillThePendingRecordThatApplySends)
 {
-    SpectrumAdvancedSettingDialog dialog(key);
+    SpectrumAdvancedSettingDialog dialog(testSpectrometers(), key);
     dialog.boxcarRadios[2]->click();           // 禁用
     dialog.analogGainRadios[3]->click();       // 四档
     dialog.rs232Radio->click();
@@ -266,7 +267,7 @@ TEST_F(SpectrumAdvancedSettingDialogTest, WidgetsFillThePendingRecordThatApplySe
 
 TEST_F(SpectrumAdvancedSettingDialogTest, LowestGainsAfterAStoredLoadSendNothing)
 {
-    SpectrumAdvancedSettingDialog dialog(key);
+    SpectrumAdvancedSettingDialog dialog(testSpectrometers(), key);
     dialog.analogGainRadios[0]->click();
     dialog.balanceGainRadios[0]->click();
     sdk->clearCallLog();
@@ -277,7 +278,7 @@ TEST_F(SpectrumAdvancedSettingDialogTest, LowestGainsAfterAStoredLoadSendNothing
 
 TEST_F(SpectrumAdvancedSettingDialogTest, ARefusedSettingIsReportedAndSentAgain)
 {
-    SpectrumAdvancedSettingDialog dialog(key);
+    SpectrumAdvancedSettingDialog dialog(testSpectrometers(), key);
     dialog.stretchRadios[1]->click();
     dialog.oddCheck->setChecked(true);
     sdk->failNext(0, "setDataStretchMode", 9);
@@ -299,7 +300,7 @@ TEST_F(SpectrumAdvancedSettingDialogTest, PortAndBaudTextsThatAreNoNumbersAreRep
 {
     QSettings(sandbox->dataDir() + "/soft.ini", QSettings::IniFormat).setValue("baudrate_editable", true);
     sandbox->restart();
-    SpectrumAdvancedSettingDialog dialog(key);
+    SpectrumAdvancedSettingDialog dialog(testSpectrometers(), key);
     ASSERT_TRUE(dialog.baudCombo->isEditable());
     dialog.portCombo->setEditText("x");
     EXPECT_EQ(dialog.portCombo->currentText(), QString("1"));
@@ -315,7 +316,7 @@ TEST_F(SpectrumAdvancedSettingDialogTest, PortAndBaudTextsThatAreNoNumbersAreRep
 
 TEST_F(SpectrumAdvancedSettingDialogTest, AveragingAndBinningReachTheDeviceAtOnce)
 {
-    SpectrumAdvancedSettingDialog dialog(key);
+    SpectrumAdvancedSettingDialog dialog(testSpectrometers(), key);
     sdk->clearCallLog();
     dialog.resamplingRadio->click();
     EXPECT_EQ(sentSettings(), QStringList{"setAverageMode mode=1"});
@@ -347,14 +348,14 @@ TEST_F(SpectrumAdvancedSettingDialogTest, AveragingAndBinningReachTheDeviceAtOnc
 TEST_F(SpectrumAdvancedSettingDialogTest, OkAsksOnlyWhenSomethingChanged)
 {
     {
-        SpectrumAdvancedSettingDialog dialog(key);
+        SpectrumAdvancedSettingDialog dialog(testSpectrometers(), key);
         dialog.okButton->click();
         EXPECT_TRUE(prompter.prompts.isEmpty());
         EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
         EXPECT_FALSE(QFile::exists(deviceIni()) && QSettings(deviceIni(), QSettings::IniFormat).childGroups().contains("advanced"));
     }
     for (const int answer : {1, 0}) { // 否, then 是
-        SpectrumAdvancedSettingDialog dialog(key);
+        SpectrumAdvancedSettingDialog dialog(testSpectrometers(), key);
         dialog.lowpassCheck->setChecked(true);
         prompter.prompts.clear();
         prompter.choiceAnswers = {answer};
@@ -367,7 +368,7 @@ TEST_F(SpectrumAdvancedSettingDialogTest, OkAsksOnlyWhenSomethingChanged)
         EXPECT_EQ(sentSettings(), answer == 0 ? QStringList{"setLowpassFilterEnable on=1"} : QStringList());
         EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
     }
-    SpectrumAdvancedSettingDialog dialog(key);
+    SpectrumAdvancedSettingDialog dialog(testSpectrometers(), key);
     dialog.lowpassCheck->setChecked(true);
     prompter.prompts.clear();
     sdk->clearCallLog();
@@ -379,7 +380,7 @@ TEST_F(SpectrumAdvancedSettingDialogTest, OkAsksOnlyWhenSomethingChanged)
 
 TEST_F(SpectrumAdvancedSettingDialogTest, TheDeviceClockIsReadAndSet)
 {
-    SpectrumAdvancedSettingDialog dialog(key);
+    SpectrumAdvancedSettingDialog dialog(testSpectrometers(), key);
     sdk->presetSetting(0, 0, "DeviceRTCtime", QVariantList{2024, 3, 5, 9, 7, 2});
     dialog.readClockButton->click();
     EXPECT_EQ(dialog.clockLabel->text(), QString::fromUtf8("2024/03/05\u201409:07.02"));
