@@ -37,8 +37,8 @@ public:
     // when the key names that family in any case; else the eight-pin page.
     static Page pageForKey(const QString &key);
 
-    // The pin operations on the spectrometer of a key, through SpectrometerManager
-    // (whose device lock serialises them with an acquisition). Each answers whether
+    // The pin operations on the spectrometer of a key, through the devices the device
+    // session hands out (whose device lock serialises them with an acquisition). Each answers whether
     // the device took it.
     // Sets a DAC channel's output, in volts.
     static bool setDac(SpectrometerManager &devices, const QString &key, uchar channel, float volts);

@@ -43,7 +43,11 @@ class MultiChannelTecModule
 public:
     static constexpr int kChannels = 5;
 
-    MultiChannelTecModule(SpectrometerManager &devices, const QString &key, uint8_t address) : devices(devices), key(key), address(address) {}
+    // devices: the spectrometers the device session hands out.
+    MultiChannelTecModule(SpectrometerManager &devices, const QString &key, uint8_t address)
+        : devices(devices), key(key), address(address)
+    {
+    }
 
     // The module answers the probe with 1.
     bool isPresent() const;

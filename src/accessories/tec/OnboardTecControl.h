@@ -34,7 +34,11 @@ class SpectrometerManager;
 class OnboardTecControl
 {
 public:
-    OnboardTecControl(SpectrometerManager &devices, const QString &key, int tecType) : devices(devices), key(key), tecType(tecType) {}
+    // devices: the spectrometers the device session hands out.
+    OnboardTecControl(SpectrometerManager &devices, const QString &key, int tecType)
+        : devices(devices), key(key), tecType(tecType)
+    {
+    }
 
     // Onboard: the module count and, when there are modules, the version (empty
     // when it cannot be read). Controller: one row when its temperature reads.

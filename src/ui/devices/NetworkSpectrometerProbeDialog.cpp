@@ -31,8 +31,8 @@ QString tr(const char *text)
 }
 } // namespace
 
-bool connectNetworkSpectrometer(SessionSpectrometers &spectrometers, const QString &model, const QString &address, int port, QString &message,
-                                int &sdkIndex, const QString &)
+bool connectNetworkSpectrometer(SessionSpectrometers &spectrometers, const QString &model, const QString &address,
+                                int port, QString &message, int &sdkIndex, const QString &)
 {
     static const QRegularExpression ipv4(QRegularExpression::anchoredPattern(
         QStringLiteral("((2[0-4]\\d|25[0-5]|[01]?\\d\\d?)\\.){3}(2[0-4]\\d|25[0-5]|[01]?\\d\\d?)")));
@@ -139,8 +139,9 @@ void ManualInputItem::onTestNetworkBtnClicked()
     statusLabel->setText(message);
 }
 
-NetworkSpectrometerProbeDialog::NetworkSpectrometerProbeDialog(SessionSpectrometers &spectrometers, QWidget *, quint16 udpPort) : QDialog(nullptr),
-      spectrometers(spectrometers)
+NetworkSpectrometerProbeDialog::NetworkSpectrometerProbeDialog(SessionSpectrometers &spectrometers, QWidget *,
+                                                               quint16 udpPort)
+    : QDialog(nullptr), spectrometers(spectrometers)
 {
     setWindowTitle(tr("添加网络光谱仪"));
     setMinimumWidth(240);

@@ -31,8 +31,8 @@ struct NetworkProbeResult
 // SDK (once per address and port) and opens it. message receives the outcome;
 // sdkIndex receives the index only when the device opened. The serial number is
 // not used.
-bool connectNetworkSpectrometer(SessionSpectrometers &spectrometers, const QString &model, const QString &address, int port, QString &message,
-                                int &sdkIndex, const QString &serialNumber);
+bool connectNetworkSpectrometer(SessionSpectrometers &spectrometers, const QString &model, const QString &address,
+                                int port, QString &message, int &sdkIndex, const QString &serialNumber);
 
 // An entry for a device that announced itself.
 class AutoProbeItem : public QGroupBox

@@ -292,7 +292,8 @@ void MainWindow::addCategory()
 
 void MainWindow::tecSettingsFunc()
 {
-    TecWindows::openTecSettings(ui.devicePanel->session().spectrometers(), this, ui.devicePanel->selectedDeviceKey(), workbench->collectState() != COLLECT_IDLE);
+    TecWindows::openTecSettings(ui.devicePanel->session().spectrometers(), this, ui.devicePanel->selectedDeviceKey(),
+                                workbench->collectState() != COLLECT_IDLE);
 }
 
 void MainWindow::multiChannelTECSettingFunc()

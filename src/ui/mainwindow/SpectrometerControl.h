@@ -15,7 +15,7 @@ public:
     // Trigger mode 0 for the selected device, then every USB and network
     // spectrometer closed: through the installed instance, else the session's.
     static void shutDown(SessionSpectrometers &devices, const QString &selectedKey);
-    // Installs an instance (not owned); nullptr restores the registry.
+    // Installs an instance (not owned); nullptr restores the session's spectrometers.
     static void setInstance(SpectrometerControl *control);
 
     // Sets the trigger mode of the device with this key; 0 on success.

@@ -212,7 +212,10 @@ void TECSettingsWidget::refreshTemperature(bool readTargets)
     const int count = modules;
     if (readTargets) {
         runAndDeliver(
-            this, [&devices = spectrometers.devices(), key, kind, count] { return OnboardTecControl(devices, key, kind).readTemperatures(count, true); },
+            this,
+            [&devices = spectrometers.devices(), key, kind, count] {
+                return OnboardTecControl(devices, key, kind).readTemperatures(count, true);
+            },
             [](TECSettingsWidget *w, const OnboardTecReadings &readings) { w->applyReadings(readings); });
         return;
     }

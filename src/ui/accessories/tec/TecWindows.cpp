@@ -14,7 +14,8 @@ QString text(const char *source)
 }
 } // namespace
 
-TECSettingsWidget *TecWindows::openTecSettings(SessionSpectrometers &spectrometers, QWidget *mainWindow, const QString &spectrometerKey, bool acquiring)
+TECSettingsWidget *TecWindows::openTecSettings(SessionSpectrometers &spectrometers, QWidget *mainWindow,
+                                               const QString &spectrometerKey, bool acquiring)
 {
     Prompter *prompter = Prompter::instance();
     if (acquiring) {
