@@ -3,6 +3,7 @@
 #include "ui/timeseries/SequencePlot.h"
 #include "records/SpectrumRecord.h"
 #include "ui/timeseries/TimeSeriesSettingPanel.h"
+#include "measurement/SessionSpectrometers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,7 +46,7 @@ struct TimeSeriesBench
         TimeSeriesPanelHost host;
         host.window = &window;
         host.plot = &page;
-        panel = std::make_unique<TimeSeriesSettingPanel>(host);
+        panel = std::make_unique<TimeSeriesSettingPanel>(spectrometers, host);
         page.setTimeExtentSource(panel.get());
         panel->setClock([this] { return nowMs; });
         add(550.0, 0.0, TimeSeriesSettingPanelProbe::rawRadio(*panel), false);
@@ -97,6 +98,7 @@ struct TimeSeriesBench
         TimeSeriesBench &b;
     } window{*this};
     SequencePlot page;
+    SessionSpectrometers spectrometers;
     std::unique_ptr<TimeSeriesSettingPanel> panel;
     qint64 nowMs = 1741943525000;
 };

@@ -30,6 +30,30 @@ function(tarvex_check_header_names)
   endif()
 endfunction()
 
+# Widgets and adapters reach a spectrometer through the device session only: the SDK's registry
+# is asked for by name in the acquisition, the measurement path, the devices themselves and the
+# start-up code, nowhere else below the source root. Fails naming every other file that asks.
+#   tarvex_check_device_access(<source root>)
+function(tarvex_check_device_access root)
+  file(GLOB_RECURSE files ${root}/*.cpp ${root}/*.h)
+  set(problems "")
+  foreach(file ${files})
+    file(RELATIVE_PATH relative ${root} ${file})
+    if(relative MATCHES "^(acquisition|measurement|devices|startup)/" OR relative STREQUAL "main.cpp")
+      continue()
+    endif()
+    file(STRINGS ${file} lines REGEX "SpectrometerManager::getInstance")
+    if(lines)
+      string(APPEND problems "\n  ${relative}")
+    endif()
+  endforeach()
+  if(problems)
+    message(FATAL_ERROR "SpectrometerManager::getInstance outside the acquisition, the measurement "
+                        "path, the devices and the start-up code (take the spectrometers the "
+                        "device session hands out):${problems}")
+  endif()
+endfunction()
+
 # The names of a list file's entries: the first word of each line that is neither empty nor a
 # comment ("#").
 function(tarvex_list_entries file out)

@@ -30,22 +30,22 @@ PinControl::Page PinControl::pageForKey(const QString &key)
     return EightPinPage;
 }
 
-bool PinControl::setDac(const QString &key, uchar channel, float volts)
+bool PinControl::setDac(SpectrometerManager &devices, const QString &key, uchar channel, float volts)
 {
-    return SpectrometerManager::getInstance()->setDACParam(key, channel, volts) == 0;
+    return devices.setDACParam(key, channel, volts) == 0;
 }
 
-bool PinControl::readAdc(const QString &key, uchar channel, float *volts)
+bool PinControl::readAdc(SpectrometerManager &devices, const QString &key, uchar channel, float *volts)
 {
-    return SpectrometerManager::getInstance()->getADCParam(key, channel, volts) == 0;
+    return devices.getADCParam(key, channel, volts) == 0;
 }
 
-bool PinControl::readGpio(const QString &key, int channel, int *level)
+bool PinControl::readGpio(SpectrometerManager &devices, const QString &key, int channel, int *level)
 {
-    return SpectrometerManager::getInstance()->getGPIOX(key, channel, level) == 0;
+    return devices.getGPIOX(key, channel, level) == 0;
 }
 
-bool PinControl::setGpio(const QString &key, int channel, bool high)
+bool PinControl::setGpio(SpectrometerManager &devices, const QString &key, int channel, bool high)
 {
-    return SpectrometerManager::getInstance()->setGPIOX(key, channel, high ? 1 : 0) == 0;
+    return devices.setGPIOX(key, channel, high ? 1 : 0) == 0;
 }

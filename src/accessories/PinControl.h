@@ -8,6 +8,8 @@
 
 // The pin-control side of joint control: the kinds of spectrometer pins, the
 // built-in pin tables of the device families and which table a device key gets.
+class SpectrometerManager;
+
 class PinControl
 {
     Q_GADGET
@@ -35,17 +37,17 @@ public:
     // when the key names that family in any case; else the eight-pin page.
     static Page pageForKey(const QString &key);
 
-    // The pin operations on the spectrometer of a key, through SpectrometerManager
-    // (whose device lock serialises them with an acquisition). Each answers whether
+    // The pin operations on the spectrometer of a key, through the devices the device
+    // session hands out (whose device lock serialises them with an acquisition). Each answers whether
     // the device took it.
     // Sets a DAC channel's output, in volts.
-    static bool setDac(const QString &key, uchar channel, float volts);
+    static bool setDac(SpectrometerManager &devices, const QString &key, uchar channel, float volts);
     // Reads an ADC channel's input, in volts.
-    static bool readAdc(const QString &key, uchar channel, float *volts);
+    static bool readAdc(SpectrometerManager &devices, const QString &key, uchar channel, float *volts);
     // Reads the level (0 or 1) of a GPIO pin.
-    static bool readGpio(const QString &key, int channel, int *level);
+    static bool readGpio(SpectrometerManager &devices, const QString &key, int channel, int *level);
     // Drives a GPIO pin high or low.
-    static bool setGpio(const QString &key, int channel, bool high);
+    static bool setGpio(SpectrometerManager &devices, const QString &key, int channel, bool high);
 };
 
 // One pin of a table: its kind, its number on the connector (shown only) and

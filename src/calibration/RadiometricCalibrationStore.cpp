@@ -164,12 +164,12 @@ RadiometricCalibrationStore::importCalibration(const QString &folder, const QStr
     return result;
 }
 
-QStringList RadiometricCalibrationStore::devicesInUse(const QString &selectedDevice)
+QStringList RadiometricCalibrationStore::devicesInUse(const QString &selectedDevice, const DataSyncManager *synchronised)
 {
     // Working independently, only the selected spectrometer measures; its calibration stands alone.
     if (ConfigManager::getInstance()->getSpecParallelMode() != SyncIndependent)
-        if (const std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager())
-            return sync->getDeviceKeys();
+        if (synchronised)
+            return synchronised->getDeviceKeys();
     if (selectedDevice.isEmpty())
         return {};
     return {selectedDevice};

@@ -2,6 +2,7 @@
 
 #include "app/WorkbenchCodes.h"
 #include "measurement/DeviceAnswer.h"
+#include "measurement/SessionSpectrometers.h"
 
 #include <QMetaObject>
 #include <QString>
@@ -79,6 +80,11 @@ public:
     // is to be switched on again at the new level (through switchLightOn).
     bool changeLightPower(int laserInterface, int level);
     bool lightHeldOn() const { return heldOn; }
+
+    // The spectrometers themselves, as widgets and adapters read and write them: the one way to a
+    // device besides the writes above.
+    SessionSpectrometers &spectrometers() { return spectrometerSet; }
+    const SessionSpectrometers &spectrometers() const { return spectrometerSet; }
 
     // ---- the fast-save files of a run -------------------------------------------------------
     // The automatic file of the next spectrum: layout 1 one file a row per spectrum, else a
@@ -245,6 +251,7 @@ private:
     // The values the thread reads of panel and window, and its sink.
     std::unique_ptr<PanelAcquisitionHost> view;
     DeviceSessionHost &host;
+    SessionSpectrometers spectrometerSet;
     std::unique_ptr<SessionDevice> ownDevice;
     SessionDevice &device;
     std::unique_ptr<CollectThread> ownedThread;

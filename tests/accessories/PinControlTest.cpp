@@ -1,5 +1,6 @@
 // The pin operations of PinControl on a simulated spectrometer: what each sends,
 // what it reads back, and a refused call answered as such.
+#include "devices/spectrometer/SpectrometerManager.h"
 #include "accessories/PinControl.h"
 
 #include "SimulatedSdkFixture.h"
@@ -39,10 +40,10 @@ TEST_F(PinControlTest, ReadsTheInputsTheDeviceHolds)
     sdk->presetSetting(0, 0, "ADC/2", 1.25f);
     sdk->presetSetting(0, 0, "GPIO/3", 1);
     float volts = 0.0f;
-    ASSERT_TRUE(PinControl::readAdc(key, 2, &volts));
+    ASSERT_TRUE(PinControl::readAdc(*SpectrometerManager::getInstance(), key, 2, &volts));
     EXPECT_FLOAT_EQ(volts, 1.25f);
     int level = -1;
-    ASSERT_TRUE(PinControl::readGpio(key, 3, &level));
+    ASSERT_TRUE(PinControl::readGpio(*SpectrometerManager::getInstance(), key, 3, &level));
     EXPECT_EQ(level, 1);
     EXPECT_EQ(sdkCalls("getADCParam"), QStringList({"getADCParam channel=2"}));
     EXPECT_EQ(sdkCalls("getGPIOX"), QStringList({"getGPIOX pin=3"}));
@@ -50,10 +51,10 @@ TEST_F(PinControlTest, ReadsTheInputsTheDeviceHolds)
 
 TEST_F(PinControlTest, DrivesTheOutputsWithTheValuesGiven)
 {
-    EXPECT_TRUE(PinControl::setDac(key, 1, 3.3f));
-    EXPECT_TRUE(PinControl::setDac(key, 2, 0.0f));
-    EXPECT_TRUE(PinControl::setGpio(key, 4, true));
-    EXPECT_TRUE(PinControl::setGpio(key, 4, false));
+    EXPECT_TRUE(PinControl::setDac(*SpectrometerManager::getInstance(), key, 1, 3.3f));
+    EXPECT_TRUE(PinControl::setDac(*SpectrometerManager::getInstance(), key, 2, 0.0f));
+    EXPECT_TRUE(PinControl::setGpio(*SpectrometerManager::getInstance(), key, 4, true));
+    EXPECT_TRUE(PinControl::setGpio(*SpectrometerManager::getInstance(), key, 4, false));
     EXPECT_EQ(sdkCalls("setDACParam"),
               QStringList({"setDACParam channel=1 value=3.3", "setDACParam channel=2 value=0"}));
     EXPECT_EQ(sdkCalls("setGPIOX"), QStringList({"setGPIOX pin=4 level=1", "setGPIOX pin=4 level=0"}));
@@ -62,16 +63,16 @@ TEST_F(PinControlTest, DrivesTheOutputsWithTheValuesGiven)
 TEST_F(PinControlTest, ACallTheDeviceRefusesAnswersFalse)
 {
     sdk->failNext(0, "setDACParam", ZelSDKWrapper::ErrTimeout);
-    EXPECT_FALSE(PinControl::setDac(key, 1, 1.0f));
+    EXPECT_FALSE(PinControl::setDac(*SpectrometerManager::getInstance(), key, 1, 1.0f));
     sdk->failNext(0, "getADCParam", ZelSDKWrapper::ErrBadArgument);
     float volts = 0.0f;
-    EXPECT_FALSE(PinControl::readAdc(key, 1, &volts));
+    EXPECT_FALSE(PinControl::readAdc(*SpectrometerManager::getInstance(), key, 1, &volts));
     sdk->failNext(0, "getGPIOX", ZelSDKWrapper::ErrTimeout);
     int level = 0;
-    EXPECT_FALSE(PinControl::readGpio(key, 1, &level));
+    EXPECT_FALSE(PinControl::readGpio(*SpectrometerManager::getInstance(), key, 1, &level));
     sdk->failNext(0, "setGPIOX", ZelSDKWrapper::ErrTimeout);
-    EXPECT_FALSE(PinControl::setGpio(key, 1, true));
+    EXPECT_FALSE(PinControl::setGpio(*SpectrometerManager::getInstance(), key, 1, true));
     // A key no device answers to.
-    EXPECT_FALSE(PinControl::setDac("SIM2048-NOBODY", 1, 1.0f));
-    EXPECT_FALSE(PinControl::readAdc("SIM2048-NOBODY", 1, &volts));
+    EXPECT_FALSE(PinControl::setDac(*SpectrometerManager::getInstance(), "SIM2048-NOBODY", 1, 1.0f));
+    EXPECT_FALSE(PinControl::readAdc(*SpectrometerManager::getInstance(), "SIM2048-NOBODY", 1, &volts));
 }

@@ -105,6 +105,22 @@ check("two headers of one name" FAIL "SpectrumWriter.h;${work}/src/one/SpectrumW
 check("a header of a test folder named as one of the sources" FAIL "Other.h"
       "tarvex_check_header_names(\"${work}/src/two\" \"${work}/tests2\")")
 
+# The registry asked for by name outside the folders that may.
+set(registry "SpectrometerManager::getInstance()->getDeviceKeys();")
+file(WRITE "${work}/access/acquisition/Thread.cpp" "void f() { ${registry} }\n")
+file(WRITE "${work}/access/measurement/Session.cpp" "void f() { ${registry} }\n")
+file(WRITE "${work}/access/devices/spectrometer/Manager.h" "inline void f() { ${registry} }\n")
+file(WRITE "${work}/access/startup/Start.cpp" "void f() { ${registry} }\n")
+file(WRITE "${work}/access/main.cpp" "int main() { ${registry} }\n")
+file(WRITE "${work}/access/ui/panel/Panel.cpp" "void f() { session.spectrometers().keys(); }\n")
+check("the registry only where it may be asked for" PASS ""
+      "tarvex_check_device_access(\"${work}/access\")")
+file(WRITE "${work}/access/ui/panel/Lamp.cpp" "void f() {\n  ${registry}\n}\n")
+file(WRITE "${work}/access/accessories/Pins.h" "inline void f() { ${registry} }\n")
+file(WRITE "${work}/access/ui/measurement/View.cpp" "void f() { ${registry} }\n")
+check("the registry asked for by a widget, an accessory and a view" FAIL "ui/panel/Lamp.cpp;accessories/Pins.h;ui/measurement/View.cpp"
+      "tarvex_check_device_access(\"${work}/access\")")
+
 file(REMOVE_RECURSE "${work}")
 if(failures GREATER 0)
   message(FATAL_ERROR "${failures} configuration check case(s) failed")

@@ -2,6 +2,7 @@
 
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/devicepanel/DevicePanelHosts.h"
+#include "DeviceSessionProbe.h"
 
 #include <QDateTime>
 #include <QString>
@@ -18,7 +19,7 @@ struct DevicePanelProbe
     static DeviceModeHost & modeHost(const DevicePanel &p) { return *p.hosts.modes; }
     static DeviceLightHost & lightHost(const DevicePanel &p) { return *p.hosts.lights; }
     static bool isLaserReady(const DevicePanel &p) { return p.laserState.laserReady; }
-    static int segmentedIntegrationState(const DevicePanel &p) { return p.timingState.subsectionIntegralState; }
+    static int segmentedIntegrationState(const DevicePanel &p) { return p.deviceSession->segmentalMode(); }
     static int laserSwitching(const DevicePanel &p) { return p.laserState.laserSwitchMode; }
     static int laserInterfaceInUse(const DevicePanel &p) { return p.laserState.laserInterface; }
     static int spectrometerSyncMode(const DevicePanel &p) { return p.deviceSession->syncMode(); }
@@ -37,9 +38,9 @@ struct DevicePanelProbe
     static void setLaserListRebuilding(DevicePanel &p, bool on) { p.laserState.updatingLaserList = on; }
     static bool laserListRebuilding(const DevicePanel &p) { return p.laserState.updatingLaserList; }
     static void setLaserSwitching(DevicePanel &p, int mode) { p.laserState.laserSwitchMode = mode; }
-    static void setIntegrationTimeInForce(DevicePanel &p, quint64 us) { p.timingState.integrationTimeUs = us; }
+    static void setIntegrationTimeInForce(DevicePanel &p, quint64 us) { DeviceSessionProbe::integrationTimeInForce(*p.deviceSession) = us; }
     static void setMinimumIntegrationUs(DevicePanel &p, int us) { p.timingState.minIntegrationUs = us; }
-    static void setSegmentedIntegrationState(DevicePanel &p, int state) { p.timingState.subsectionIntegralState = state; }
+    static void setSegmentedIntegrationState(DevicePanel &p, int state) { DeviceSessionProbe::segmentalMode(*p.deviceSession) = short(state); }
     static void setProgressState(DevicePanel &p, int timerId, int elapsedMs) { p.timingState.progressTimerId = timerId; p.timingState.progressElapsedMs = elapsedMs; }
     static void setContinuousOutputFolder(DevicePanel &p, const QString &folder, int fileCount) { p.fileState.outputFolder = folder; p.fileState.outputFolderFileCount = fileCount; }
     static int periodFileLayout(const DevicePanel &p) { return p.fileState.periodSingleFile; }

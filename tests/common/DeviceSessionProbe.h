@@ -20,4 +20,7 @@ public:
     static std::unique_ptr<PanelAcquisitionHost> &view(DeviceSession &session) { return session.view; }
     static QString &fastSaveBasePath(DeviceSession &session) { return session.fastSaveBasePath; }
     static int &fastSaveCounter(DeviceSession &session) { return session.fastSaveNumber; }
+    // The integration time and segmented mode in force, as if the device had taken them.
+    static quint64 &integrationTimeInForce(DeviceSession &session) { return session.integrationUs; }
+    static short &segmentalMode(DeviceSession &session) { return session.segmental; }
 };

@@ -2,6 +2,7 @@
 // settings, 64 column reads, mode off whatever happened) and the vertical binning of its
 // columns, checked against numpy.
 #include "imaging/binning/AreascanThread.h"
+#include "devices/spectrometer/SpectrometerManager.h"
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"
 #include "imaging/binning/VerticalBinning.h"
@@ -56,7 +57,7 @@ protected:
     Readout read(int shortAfter = 0)
     {
         Readout out;
-        AreascanThread thread(key, 20000, 3, 2);
+        AreascanThread thread(*SpectrometerManager::getInstance(), key, 20000, 3, 2);
         QObject::connect(&thread, &AreascanThread::frame, &thread,
                          [&](uint c, QVector<double> wl, QVector<double> values) {
                              out.columnNumbers << c;

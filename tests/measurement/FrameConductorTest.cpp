@@ -164,9 +164,9 @@ TEST_F(FrameConductorTest, ASpectrometerFrameReachesTheStoreThenTheFollowUpThenT
 TEST_F(FrameConductorTest, ATransmissionFrameHandsItsQuantityToTheHubsColourAfterTheStore)
 {
     useMode(RUNNING_MODE_TRANSMISSION);
-    refs.transDark = {10, 20};
-    refs.transWhiteDark = {10, 20};
-    refs.transWhite = {210, 420};
+    refs.references(RUNNING_MODE_TRANSMISSION).dark = {10, 20};
+    refs.references(RUNNING_MODE_TRANSMISSION).whiteDark = {10, 20};
+    refs.references(RUNNING_MODE_TRANSMISSION).white = {210, 420};
     refs.referenceIntegrationTimes = {1000.0};
     refs.referenceIntegrationUs = 1000;
     conductor.takeFrame({500, 600}, {10, 20}, {110, 120}, CollectTaskContinuous);

@@ -6,40 +6,38 @@
 
 bool MultiChannelTecModule::isPresent() const
 {
-    return SpectrometerManager::getInstance()->hasMultiChannelTECModule(key, address) == 1;
+    return devices.hasMultiChannelTECModule(key, address) == 1;
 }
 
 MultiChannelTecState MultiChannelTecModule::readState() const
 {
-    SpectrometerManager *devices = SpectrometerManager::getInstance();
     MultiChannelTecState state;
-    devices->getMultiChannelTECFirmwareVersion(key, address, state.version);
-    devices->getMultiChannelTECParam(key, address, state.targets, state.switches, kChannels);
-    devices->getMultiChannelTECTemperature(key, address, state.temperatures, kChannels);
+    devices.getMultiChannelTECFirmwareVersion(key, address, state.version);
+    devices.getMultiChannelTECParam(key, address, state.targets, state.switches, kChannels);
+    devices.getMultiChannelTECTemperature(key, address, state.temperatures, kChannels);
     return state;
 }
 
 MultiChannelTecTemperatures MultiChannelTecModule::readTemperatures() const
 {
     MultiChannelTecTemperatures reading;
-    reading.result = SpectrometerManager::getInstance()->getMultiChannelTECTemperature(key, address, reading.values,
+    reading.result = devices.getMultiChannelTECTemperature(key, address, reading.values,
                                                                                         kChannels);
     return reading;
 }
 
 int MultiChannelTecModule::writeChannels(const QVector<float> &targets, const QByteArray &switches) const
 {
-    return SpectrometerManager::getInstance()->setMultiChannelTECParam(key, address, targets, switches);
+    return devices.setMultiChannelTECParam(key, address, targets, switches);
 }
 
 MultiChannelTecFans MultiChannelTecModule::readFans() const
 {
-    SpectrometerManager *devices = SpectrometerManager::getInstance();
     MultiChannelTecFans fans;
-    fans.count = devices->getMultiChannelTECFanCount(key, address);
+    fans.count = devices.getMultiChannelTECFanCount(key, address);
     if (fans.count > 0) {
         // The device's count is one byte.
-        if (devices->getMultiChannelTECFanConfig(key, address, uint8_t(fans.count), fans.work, fans.clean) != 0) {
+        if (devices.getMultiChannelTECFanConfig(key, address, uint8_t(fans.count), fans.work, fans.clean) != 0) {
             fans.work.clear();
             fans.clean.clear();
         }
@@ -50,6 +48,6 @@ MultiChannelTecFans MultiChannelTecModule::readFans() const
 int MultiChannelTecModule::writeFans(int fanCount, uint8_t work, uint8_t clean) const
 {
     const int n = std::max(fanCount, 0);
-    return SpectrometerManager::getInstance()->setMultiChannelTECFanConfig(key, address, QVector<uint8_t>(n, work),
+    return devices.setMultiChannelTECFanConfig(key, address, QVector<uint8_t>(n, work),
                                                                            QVector<uint8_t>(n, clean));
 }

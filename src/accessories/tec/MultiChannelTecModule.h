@@ -33,6 +33,8 @@ struct MultiChannelTecFans
     QVector<uint8_t> clean;
 };
 
+class SpectrometerManager;
+
 // The device side of one external multi-channel TEC module, at its address on
 // one spectrometer. Every call goes through SpectrometerManager and may run on
 // any thread; the object holds only copies of the key and the address.
@@ -41,7 +43,11 @@ class MultiChannelTecModule
 public:
     static constexpr int kChannels = 5;
 
-    MultiChannelTecModule(const QString &key, uint8_t address) : key(key), address(address) {}
+    // devices: the spectrometers the device session hands out.
+    MultiChannelTecModule(SpectrometerManager &devices, const QString &key, uint8_t address)
+        : devices(devices), key(key), address(address)
+    {
+    }
 
     // The module answers the probe with 1.
     bool isPresent() const;
@@ -61,6 +67,7 @@ public:
     static bool isConnectedMeasurement(float celsius) { return celsius >= -100.0f; }
 
 private:
+    SpectrometerManager &devices;
     QString key;
     uint8_t address;
 };

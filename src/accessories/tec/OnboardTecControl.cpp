@@ -17,25 +17,23 @@ constexpr int kSwitchPauseMs = 1000;
 
 OnboardTecCheck OnboardTecControl::checkModules() const
 {
-    SpectrometerManager *devices = SpectrometerManager::getInstance();
     OnboardTecCheck check;
     if (tecType == TEC_TYPE_ONBOARD) {
-        check.count = devices->getTECModuleCount_COB(key);
+        check.count = devices.getTECModuleCount_COB(key);
         if (check.count > 0) {
             QString version;
-            if (devices->getTECVersion_COB(key, version) == 0)
+            if (devices.getTECVersion_COB(key, version) == 0)
                 check.version = version;
         }
     } else {
         double unused = 0.0;
-        check.count = devices->readTECTemperature(key, &unused) == 0 ? 1 : 0;
+        check.count = devices.readTECTemperature(key, &unused) == 0 ? 1 : 0;
     }
     return check;
 }
 
 OnboardTecReadings OnboardTecControl::readTemperatures(int count, bool withTargets) const
 {
-    SpectrometerManager *devices = SpectrometerManager::getInstance();
     OnboardTecReadings readings;
     readings.withTargets = withTargets;
     const int n = std::max(count, 0);
@@ -46,25 +44,25 @@ OnboardTecReadings OnboardTecControl::readTemperatures(int count, bool withTarge
         return readings;
 
     if (tecType == TEC_TYPE_ONBOARD) {
-        devices->getTECTemperature_COB(key, readings.currents);
+        devices.getTECTemperature_COB(key, readings.currents);
         if (withTargets) {
             waitProcessingEvents(FixedWaits::ms(kTargetPauseMs));
             QVector<int16_t> targets(n, 0);
             QVector<uint8_t> flags(n, 0);
-            devices->getTECTargetTemperatures_COB(key, targets, flags);
+            devices.getTECTargetTemperatures_COB(key, targets, flags);
             for (int i = 0; i < std::min(int(targets.size()), n); ++i)
                 readings.targets[i] = targets[i];
             // The device keeps one enable byte for the whole board; the flag
             // bytes read beside the targets are overwritten by it.
             uint8_t enabled = 0;
-            devices->getTECEnable_COB(key, &enabled);
+            devices.getTECEnable_COB(key, &enabled);
             readings.switches.fill(enabled, n);
         }
     } else {
-        devices->readTECTemperature(key, &readings.currents[0]);
+        devices.readTECTemperature(key, &readings.currents[0]);
         if (withTargets) {
             waitProcessingEvents(FixedWaits::ms(kTargetPauseMs));
-            devices->readTECSetPoint(key, &readings.targets[0]);
+            devices.readTECSetPoint(key, &readings.targets[0]);
         }
     }
     return readings;
@@ -73,7 +71,6 @@ OnboardTecReadings OnboardTecControl::readTemperatures(int count, bool withTarge
 QString OnboardTecControl::writeSettings(const QVector<int16_t> &targets, const QVector<uint8_t> &switches,
                                          const std::function<void(const QString &)> &failed) const
 {
-    SpectrometerManager *devices = SpectrometerManager::getInstance();
     QString message;
     const auto fail = [&](const char *text) {
         message += QCoreApplication::translate("TECSettingsWidget", text);
@@ -81,13 +78,13 @@ QString OnboardTecControl::writeSettings(const QVector<int16_t> &targets, const 
             failed(message);
     };
     if (tecType == TEC_TYPE_ONBOARD) {
-        if (devices->setTECTargetTemperatures_COB(key, targets) != 0)
+        if (devices.setTECTargetTemperatures_COB(key, targets) != 0)
             fail("设置目标温度失败");
         waitProcessingEvents(FixedWaits::ms(kSwitchPauseMs));
-        if (devices->setTECEnable_COB(key, switches) != 0)
+        if (devices.setTECEnable_COB(key, switches) != 0)
             fail(" 设置开关失败");
     } else if (!targets.isEmpty()) {
-        if (devices->setTECTemperatureSetPoint(key, double(targets[0])) != 0)
+        if (devices.setTECTemperatureSetPoint(key, double(targets[0])) != 0)
             fail("设置目标温度失败");
     }
     return message;

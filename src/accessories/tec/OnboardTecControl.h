@@ -25,6 +25,8 @@ struct OnboardTecReadings
 };
 Q_DECLARE_METATYPE(OnboardTecReadings)
 
+class SpectrometerManager;
+
 // The device side of the TEC settings dialog for one spectrometer and one kind
 // of cooler (TECType): the onboard modules (at most five are read and written)
 // or the single controller. Every call goes through SpectrometerManager and may
@@ -32,7 +34,11 @@ Q_DECLARE_METATYPE(OnboardTecReadings)
 class OnboardTecControl
 {
 public:
-    OnboardTecControl(const QString &key, int tecType) : key(key), tecType(tecType) {}
+    // devices: the spectrometers the device session hands out.
+    OnboardTecControl(SpectrometerManager &devices, const QString &key, int tecType)
+        : devices(devices), key(key), tecType(tecType)
+    {
+    }
 
     // Onboard: the module count and, when there are modules, the version (empty
     // when it cannot be read). Controller: one row when its temperature reads.
@@ -58,6 +64,7 @@ public:
     static int16_t targetFromText(const QString &text);
 
 private:
+    SpectrometerManager &devices;
     QString key;
     int tecType;
 };

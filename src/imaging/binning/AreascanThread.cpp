@@ -11,9 +11,10 @@ constexpr uint8_t kAnswerEndpoint = 0x81;
 constexpr uint32_t kAnswerTimeoutMs = 500;
 }
 
-AreascanThread::AreascanThread(const QString &deviceKey, int32_t integrationTimeUs, int averageCount,
+AreascanThread::AreascanThread(SpectrometerManager &devices, const QString &deviceKey, int32_t integrationTimeUs, int averageCount,
                                int boxcarWidth, QObject *parent)
     : QThread(parent),
+      devices(devices),
       deviceKey(deviceKey),
       integrationTimeUs(integrationTimeUs),
       averageCount(averageCount),
@@ -23,11 +24,10 @@ AreascanThread::AreascanThread(const QString &deviceKey, int32_t integrationTime
 
 uint8_t AreascanThread::requestAreaMode(bool on)
 {
-    SpectrometerManager *manager = SpectrometerManager::getInstance();
     const uint8_t request[4] = { 0x6C, 0x00, 0x0C, uint8_t(on ? 0x01 : 0x00) };
-    manager->writeRawData(deviceKey, kRequestEndpoint, request, sizeof request);
+    devices.writeRawData(deviceKey, kRequestEndpoint, request, sizeof request);
     uint8_t answer = 0;
-    if (manager->readRawData(deviceKey, kAnswerEndpoint, &answer, 1, kAnswerTimeoutMs) < 1)
+    if (devices.readRawData(deviceKey, kAnswerEndpoint, &answer, 1, kAnswerTimeoutMs) < 1)
         answer = 0;
     return answer;
 }
@@ -38,20 +38,19 @@ void AreascanThread::run()
         emit CollectError(QCoreApplication::translate("AreascanThread", "当前光谱仪不支持面阵读取"));
         return;
     }
-    SpectrometerManager *manager = SpectrometerManager::getInstance();
-    manager->setIntegrationTime(deviceKey, uint32_t(integrationTimeUs));
+    devices.setIntegrationTime(deviceKey, uint32_t(integrationTimeUs));
     msleep(FixedWaits::ms(20));
-    manager->setAverage(deviceKey, averageCount);
+    devices.setAverage(deviceKey, averageCount);
     msleep(FixedWaits::ms(20));
-    manager->setBoxcar(deviceKey, boxcarWidth);
+    devices.setBoxcar(deviceKey, boxcarWidth);
     msleep(FixedWaits::ms(20));
 
-    const int n = manager->getFormattedSpectrumLength(deviceKey);
+    const int n = devices.getFormattedSpectrumLength(deviceKey);
     QVector<double> wavelengths;
-    manager->getWavelengths(deviceKey, wavelengths);
+    devices.getWavelengths(deviceKey, wavelengths);
     for (int c = 1; c <= 64; ++c) {
         QVector<double> intensities(n > 0 ? n : 0);
-        const int count = n > 0 ? manager->getColumnSpectrum(deviceKey, c, intensities.data(), n) : -1;
+        const int count = n > 0 ? devices.getColumnSpectrum(deviceKey, c, intensities.data(), n) : -1;
         if (n <= 0 || count != n) {
             emit CollectError(QCoreApplication::translate("AreascanThread", "数据传输出错"));
             break;

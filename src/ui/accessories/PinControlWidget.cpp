@@ -1,4 +1,5 @@
 #include "ui/accessories/PinControlWidget.h"
+#include "measurement/SessionSpectrometers.h"
 
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/SwitchButton.h"
@@ -52,8 +53,9 @@ QLabel *rowLabel(const QString &text)
 }
 } // namespace
 
-PinControlWidget::PinControlWidget(TipSink *tips, QWidget *parent)
-    : QWidget(parent), tips(tips)
+PinControlWidget::PinControlWidget(SessionSpectrometers &spectrometers, TipSink *tips, QWidget *parent)
+    : QWidget(parent), tips(tips),
+      spectrometers(spectrometers)
 {
     PinControl::registerMetaTypes();
     setWindowTitle(tr("控制面板"));
@@ -139,7 +141,7 @@ void PinControlWidget::addDacRow(QVBoxLayout *page, const PinDescriptor &pin)
         // Under joint control the output rests at 0 V until the acquisition raises it;
         // leaving joint control sets the box's voltage at once.
         const float volts = checked ? 0.0f : float(spin->value());
-        if (!PinControl::setDac(currentKey, channel, volts)) {
+        if (!PinControl::setDac(spectrometers.devices(), currentKey, channel, volts)) {
             tip(tr("设备不支持此功能。"));
             // Not blocked: the unchecked state runs through here once more and writes the voltage.
             joint->setChecked(false);
@@ -240,7 +242,7 @@ void PinControlWidget::refresh()
         }
         const uchar channel = pinOf(label);
         float volts = 0.0f;
-        if (PinControl::readAdc(currentKey, channel, &volts)) {
+        if (PinControl::readAdc(spectrometers.devices(), currentKey, channel, &volts)) {
             label->setText(QString::asprintf("%0.2f V", double(volts)));
         } else {
             label->setText(tr("设备不支持"));
@@ -257,7 +259,7 @@ void PinControlWidget::refresh()
         }
         const int channel = pinOf(label);
         int level = 0;
-        if (PinControl::readGpio(currentKey, channel, &level)) {
+        if (PinControl::readGpio(spectrometers.devices(), currentKey, channel, &level)) {
             label->setText(tr("状态: %1").arg(level == 1 ? tr("高电平") : tr("低电平")));
         } else {
             label->setText(tr("设备不支持"));
@@ -280,13 +282,13 @@ void PinControlWidget::onDACConfirmClicked(bool)
     const double value = dacSpinBoxes.at(index)->value();
     if (joint) {
         // The acquisition raises the pin to the new voltage; until then it rests at 0 V.
-        if (PinControl::setDac(currentKey, channel, 0.0f))
+        if (PinControl::setDac(spectrometers.devices(), currentKey, channel, 0.0f))
             Q_EMIT jointCtrlChanged(currentKey, PinControl::DAC, channel, true, float(value));
         else
             tip(tr("设备不支持此功能。"));
         return;
     }
-    if (PinControl::setDac(currentKey, channel, float(value)))
+    if (PinControl::setDac(spectrometers.devices(), currentKey, channel, float(value)))
         tip(tr("DAC 已开启"));
     else
         tip(tr("DAC 开启失败, 设备可能不支持此功能。"));
@@ -298,7 +300,7 @@ void PinControlWidget::onGPIOEnableToggled(bool on)
     if (!origin)
         return;
     // The level write is not checked: an input row shows what the pin really does.
-    PinControl::setGpio(currentKey, pinOf(origin), on);
+    PinControl::setGpio(spectrometers.devices(), currentKey, pinOf(origin), on);
 }
 
 void PinControlWidget::onGPIOEnableToggled()

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class SessionSpectrometers;
 class QComboBox;
 class QDoubleSpinBox;
 class QHBoxLayout;
@@ -31,7 +32,7 @@ class PinControlWidget : public QWidget
     Q_OBJECT
 public:
     // tips shows every message (the main window); without one they go to the debug log.
-    PinControlWidget(TipSink *tips, QWidget *parent = nullptr);
+    PinControlWidget(SessionSpectrometers &spectrometers, TipSink *tips, QWidget *parent = nullptr);
 
     // Refills the device box in the given order; the first key becomes current.
     void setSpectrometerList(const QStringList &keys);
@@ -72,4 +73,8 @@ private:
     void addGpioRow(QVBoxLayout *page, const PinDescriptor &pin);
     void onDacJointStateChanged(QDoubleSpinBox *spin, QWidget *confirm, uchar channel, int state);
     void tip(const QString &text);
+
+private:
+    // The device session's spectrometers, which outlive the widget.
+    SessionSpectrometers &spectrometers;
 };

@@ -1,4 +1,5 @@
 #include "ui/acquisition/DarkCalibrateDialog.h"
+#include "measurement/SessionSpectrometers.h"
 
 #include "app/ConfigManager.h"
 #include "acquisition/DarkCalibrateThread.h"
@@ -30,8 +31,9 @@ namespace {
 constexpr double kLongestTimeMs = double(std::numeric_limits<uint32_t>::max()) / 1000.0;
 }
 
-DarkCalibrateDialog::DarkCalibrateDialog(DarkCalibrationHost &host, QWidget *parent)
-    : QDialog(parent), host(host)
+DarkCalibrateDialog::DarkCalibrateDialog(SessionSpectrometers &spectrometers, DarkCalibrationHost &host, QWidget *parent)
+    : QDialog(parent), host(host),
+      spectrometers(spectrometers)
 {
     minimumEdit = new QLineEdit("10", this);
     maximumEdit = new QLineEdit("5000", this);
@@ -194,7 +196,7 @@ void DarkCalibrateDialog::okFunc()
 
 void DarkCalibrateDialog::restoreStoredModel(const QString &key)
 {
-    SpectrometerManager::getInstance()->clearNoiseFigure(key);
+    spectrometers.clearDarkModel(key);
     if (!ConfigManager::getInstance()->getSwitchAutobasing(key))
         return;
     if (!QFileInfo(darkCalibrationPath(QString())).isFile() || !host.darkFileMatchesSelectedDevice())
@@ -202,7 +204,7 @@ void DarkCalibrateDialog::restoreStoredModel(const QString &key)
     int count = 0;
     QVector<double> slope, offset, r2, factor;
     if (loadDarkCalibrationFile(key, count, slope, offset, r2, factor))
-        SpectrometerManager::getInstance()->setNoiseFigure(key, slope, offset);
+        spectrometers.setDarkModel(key, slope, offset);
 }
 
 void DarkCalibrateDialog::cancelFunc()

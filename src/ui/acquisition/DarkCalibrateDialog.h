@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+class SessionSpectrometers;
 class DarkCalibrateThread;
 class DarkCalibrationHost;
 class QLineEdit;
@@ -17,7 +18,7 @@ class DarkCalibrateDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit DarkCalibrateDialog(DarkCalibrationHost &host, QWidget *parent = nullptr);
+    DarkCalibrateDialog(SessionSpectrometers &spectrometers, DarkCalibrationHost &host, QWidget *parent = nullptr);
     ~DarkCalibrateDialog() override;
 
     // Sends the latest sweep's device parameters (1.0, slope, offset per pixel)
@@ -63,4 +64,8 @@ private:
 
     DarkCalibrationHost &host;
     QPointer<DarkCalibrateThread> worker;
+
+private:
+    // The device session's spectrometers, which outlive the widget.
+    SessionSpectrometers &spectrometers;
 };

@@ -1,4 +1,5 @@
 #include "ui/acquisition/ExternalTriggerSettingsDialog.h"
+#include "measurement/SessionSpectrometers.h"
 
 #include "ui/widgets/Prompter.h"
 #include "devices/spectrometer/SpectrometerManager.h"
@@ -37,8 +38,9 @@ QGroupBox *delayGroup(const QString &title, QWidget *parent, QSpinBox **boxes)
 }
 }
 
-ExternalTriggerSettingsDialog::ExternalTriggerSettingsDialog(const WorkbenchState &state, QWidget *parent)
-    : QDialog(parent), state(state)
+ExternalTriggerSettingsDialog::ExternalTriggerSettingsDialog(SessionSpectrometers &spectrometers, const WorkbenchState &state, QWidget *parent)
+    : QDialog(parent), state(state),
+      spectrometers(spectrometers)
 {
     setWindowTitle(tr("外部触发高级设置"));
     auto *layout = new QVBoxLayout(this);
@@ -68,13 +70,14 @@ ExternalTriggerSettingsDialog::ExternalTriggerSettingsDialog(const WorkbenchStat
 void ExternalTriggerSettingsDialog::acceptFunc()
 {
     const QString key = state.selectedSpectrometer();
-    SpectrometerManager *manager = SpectrometerManager::getInstance();
-    const int inResult = manager->setExternalTriggerInDelay(key, uint16_t(inMilliseconds->value()),
-                                                            uint16_t(inMicroseconds->value()),
-                                                            uint16_t(inTensOfNanoseconds->value()));
-    const int outResult = manager->setExternalTriggerOutDelay(key, uint16_t(outMilliseconds->value()),
-                                                              uint16_t(outMicroseconds->value()),
-                                                              uint16_t(outTensOfNanoseconds->value()));
+    const int inResult = spectrometers.setExternalTriggerInDelay(key, uint16_t(inMilliseconds->value()),
+                                                                 uint16_t(inMicroseconds->value()),
+                                                                 uint16_t(inTensOfNanoseconds->value()))
+                             .code;
+    const int outResult = spectrometers.setExternalTriggerOutDelay(key, uint16_t(outMilliseconds->value()),
+                                                                   uint16_t(outMicroseconds->value()),
+                                                                   uint16_t(outTensOfNanoseconds->value()))
+                              .code;
     // A delay the device did not take must not look applied: the dialog stays open.
     QStringList failures;
     if (inResult != 0)

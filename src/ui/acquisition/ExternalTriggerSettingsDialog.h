@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class SessionSpectrometers;
 class QPushButton;
 class QSpinBox;
 class WorkbenchState;
@@ -15,7 +16,7 @@ class ExternalTriggerSettingsDialog : public QDialog
     Q_OBJECT
 public:
     // The delays go to the workbench's selected spectrometer (the state outlives the dialog).
-    explicit ExternalTriggerSettingsDialog(const WorkbenchState &state, QWidget *parent = nullptr);
+    ExternalTriggerSettingsDialog(SessionSpectrometers &spectrometers, const WorkbenchState &state, QWidget *parent = nullptr);
 
     // Seconds, milliseconds, microseconds, tens of nanoseconds; the seconds boxes stay disabled.
     QSpinBox *inSeconds = nullptr;
@@ -36,4 +37,8 @@ public Q_SLOTS:
 
 private:
     const WorkbenchState &state;
+
+private:
+    // The device session's spectrometers, which outlive the widget.
+    SessionSpectrometers &spectrometers;
 };

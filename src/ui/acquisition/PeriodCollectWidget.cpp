@@ -1,4 +1,5 @@
 #include "ui/acquisition/PeriodCollectWidget.h"
+#include "measurement/SessionSpectrometers.h"
 #include "app/FileDialogFolders.h"
 
 #include "app/ConfigManager.h"
@@ -29,8 +30,9 @@ QString clockText(qint64 ms)
 }
 }
 
-PeriodCollectWidget::PeriodCollectWidget(PeriodCollectHost &window, PeriodDeviceHost &device, QWidget *parent)
-    : QWidget(parent), windowHost(window), deviceHost(device)
+PeriodCollectWidget::PeriodCollectWidget(SessionSpectrometers &spectrometers, PeriodCollectHost &window, PeriodDeviceHost &device, QWidget *parent)
+    : QWidget(parent), windowHost(window), deviceHost(device),
+      spectrometers(spectrometers)
 {
     auto *layout = new QVBoxLayout(this);
 
@@ -287,11 +289,10 @@ int PeriodCollectWidget::prepareSuperSpeedAxis()
         windowHost.showTip(tr("未知的光谱仪类型"), 300);
         return 0;
     }
-    SpectrometerManager *manager = SpectrometerManager::getInstance();
     const QString key = deviceHost.selectedDeviceKey();
-    const int pixels = manager->getFormattedSpectrumLength(key);
+    const int pixels = spectrometers.pixelCount(key);
     wavelengths.clear();
-    manager->getWavelengths(key, wavelengths);
+    spectrometers.wavelengths(key, wavelengths);
     xLabels.clear();
     const int type = ConfigManager::getInstance()->getXAxisType();
     if (type == 1) {

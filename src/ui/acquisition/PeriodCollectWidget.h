@@ -9,6 +9,7 @@
 #include <QVector>
 #include <QWidget>
 
+class SessionSpectrometers;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -25,7 +26,7 @@ class PeriodCollectWidget : public QWidget, public SuperSpeedReceiver
 {
     Q_OBJECT
 public:
-    PeriodCollectWidget(PeriodCollectHost &window, PeriodDeviceHost &device, QWidget *parent = nullptr);
+    PeriodCollectWidget(SessionSpectrometers &spectrometers, PeriodCollectHost &window, PeriodDeviceHost &device, QWidget *parent = nullptr);
     ~PeriodCollectWidget() override;
 
     // The count "当前保存帧数" shows.
@@ -106,4 +107,8 @@ private:
     // The operator stopped the ultra-fast run: the file is written once its end is reported.
     bool writeWhenFinished = false;
     bool finishReported = false;
+
+private:
+    // The device session's spectrometers, which outlive the widget.
+    SessionSpectrometers &spectrometers;
 };

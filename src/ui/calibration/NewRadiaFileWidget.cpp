@@ -1,4 +1,5 @@
 #include "ui/calibration/NewRadiaFileWidget.h"
+#include "measurement/SessionSpectrometers.h"
 #include "app/FileDialogFolders.h"
 #include "app/RegularFileReading.h"
 
@@ -39,8 +40,9 @@ constexpr int SpectrumPollMs = 200;
 constexpr int AcquisitionMarginMs = 10000;
 }
 
-NewRadiaFileWidget::NewRadiaFileWidget(RadiometryHost *host, QWidget *parent)
-    : QWidget(parent), host(host)
+NewRadiaFileWidget::NewRadiaFileWidget(SessionSpectrometers &spectrometers, RadiometryHost *host, QWidget *parent)
+    : QWidget(parent), host(host),
+      spectrometers(spectrometers)
 {
     buildWidgets();
     connect(deuteriumBrightButton, &QPushButton::clicked, this, &NewRadiaFileWidget::Collect);
@@ -299,7 +301,7 @@ bool NewRadiaFileWidget::prepareSpliceSegments()
         segmentTimes << timeOf(host ? host->selectedDevice() : QString());
         return true;
     }
-    const std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager();
+    const std::shared_ptr<DataSyncManager> sync = spectrometers.synchronisedSet();
     if (!sync) {
         // Several spectrometers but no spliced set: the spectrum cannot be cut into segments.
         Prompter::instance()->warning(this, tr("警告"), tr("生成失败,拼接点修改后,请重新测量。"));

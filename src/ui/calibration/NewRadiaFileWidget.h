@@ -8,6 +8,7 @@
 #include <QVector>
 #include <QWidget>
 
+class SessionSpectrometers;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -26,7 +27,7 @@ class NewRadiaFileWidget : public QWidget
     Q_OBJECT
 public:
     // host: the window's services (not owned); without one nothing can be acquired or imported.
-    explicit NewRadiaFileWidget(RadiometryHost *host = nullptr, QWidget *parent = nullptr);
+    NewRadiaFileWidget(SessionSpectrometers &spectrometers, RadiometryHost *host = nullptr, QWidget *parent = nullptr);
     ~NewRadiaFileWidget() override;
 
 private:
@@ -95,4 +96,8 @@ private:
     bool acquire(QVector<double> &spectrum);
 
     RadiometryHost *host;
+
+private:
+    // The device session's spectrometers, which outlive the widget.
+    SessionSpectrometers &spectrometers;
 };

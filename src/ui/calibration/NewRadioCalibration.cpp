@@ -1,4 +1,5 @@
 #include "ui/calibration/NewRadioCalibration.h"
+#include "measurement/SessionSpectrometers.h"
 
 #include "app/CalibrationFolders.h"
 #include "app/ConfigManager.h"
@@ -24,16 +25,17 @@
 namespace {
 // The devices a generation covers: every open channel while the spectrometers work in step;
 // working independently only the selected one measured the lamps, so it alone is calibrated.
-QStringList devicesToCalibrate(const QStringList &inUse)
+QStringList devicesToCalibrate(const SessionSpectrometers &spectrometers, const QStringList &inUse)
 {
     if (ConfigManager::getInstance()->getSpecParallelMode() == SyncIndependent)
         return inUse;
-    return SpectrometerManager::getInstance()->getDeviceKeys();
+    return spectrometers.keys();
 }
 } // namespace
 
-NewRadioCalibration::NewRadioCalibration(RadiometryHost *host, QWidget *parent)
-    : QWidget(parent), host(host)
+NewRadioCalibration::NewRadioCalibration(SessionSpectrometers &spectrometers, RadiometryHost *host, QWidget *parent)
+    : QWidget(parent), host(host),
+      spectrometers(spectrometers)
 {
     buildWidgets();
     calibrationLoaded = false;
@@ -134,7 +136,8 @@ void NewRadioCalibration::storeLampStates()
 
 QStringList NewRadioCalibration::devicesInUse() const
 {
-    return RadiometricCalibrationStore::devicesInUse(host ? host->selectedDevice() : QString());
+    return RadiometricCalibrationStore::devicesInUse(host ? host->selectedDevice() : QString(),
+                                                     spectrometers.synchronisedSet().get());
 }
 
 // ---- lamp files and the template ----------------------------------------------------------------
@@ -204,7 +207,7 @@ void NewRadioCalibration::dataAcquisition()
     else if (button != lamp1LightButton)
         return;
     QString failed;
-    if (!calibration.measure(which, devicesInUse(), SpectrometerManager::getInstance(), &failed)) {
+    if (!calibration.measure(which, devicesInUse(), &spectrometers.devices(), &failed)) {
         Prompter::instance()->warning(this, tr("失败"), tr("光谱采集失败：") + failed);
         return;
     }
@@ -259,7 +262,7 @@ bool NewRadioCalibration::makeFolder()
 bool NewRadioCalibration::checkLampInputs(int lamp)
 {
     const TwoLampCalibration::CheckResult result =
-        calibration.checkLampInputs(lamp, devicesToCalibrate(devicesInUse()));
+        calibration.checkLampInputs(lamp, devicesToCalibrate(spectrometers, devicesInUse()));
     if (result.check == TwoLampCalibration::Passed)
         return true;
     Prompter::instance()->information(this, tr("问题"), TwoLampCalibration::checkText(result.check));
@@ -269,7 +272,7 @@ bool NewRadioCalibration::checkLampInputs(int lamp)
 void NewRadioCalibration::calibrateSingleLamp(int lamp)
 {
     const TwoLampCalibration::WriteReport report =
-        calibration.calibrateSingleLamp(lamp, devicesToCalibrate(devicesInUse()));
+        calibration.calibrateSingleLamp(lamp, devicesToCalibrate(spectrometers, devicesInUse()));
     addToList(calibration.calibrationName);
     if (reportWrites(report))
         Prompter::instance()->information(this, tr("成功"), tr("校准完成"));
@@ -278,7 +281,7 @@ void NewRadioCalibration::calibrateSingleLamp(int lamp)
 void NewRadioCalibration::calibrateTwoLamps()
 {
     const TwoLampCalibration::WriteReport report =
-        calibration.calibrateTwoLamps(devicesToCalibrate(devicesInUse()));
+        calibration.calibrateTwoLamps(devicesToCalibrate(spectrometers, devicesInUse()));
     addToList(calibration.calibrationName);
     if (reportWrites(report))
         Prompter::instance()->information(this, tr("成功"), tr("校准完成"));

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class SessionSpectrometers;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -22,7 +23,7 @@ class NewRadioCalibration : public QWidget
     Q_OBJECT
 public:
     // host: the window's services (not owned); without one nothing can be measured or installed.
-    explicit NewRadioCalibration(RadiometryHost *host = nullptr, QWidget *parent = nullptr);
+    NewRadioCalibration(SessionSpectrometers &spectrometers, RadiometryHost *host = nullptr, QWidget *parent = nullptr);
     ~NewRadioCalibration() override;
 
     // ---- widgets ----------------------------------------------------------------------------
@@ -90,4 +91,8 @@ private:
     void install(const RadiometricCalibrationStore::Joined &joined);
 
     RadiometryHost *host;
+
+private:
+    // The device session's spectrometers, which outlive the widget.
+    SessionSpectrometers &spectrometers;
 };

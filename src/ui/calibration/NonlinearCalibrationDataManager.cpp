@@ -1,4 +1,5 @@
 #include "ui/calibration/NonlinearCalibrationDataManager.h"
+#include "measurement/SessionSpectrometers.h"
 
 #include "ui/plots/PlotStyle.h"
 #include "ui/plots/SpectrumPlotter.h"
@@ -108,8 +109,9 @@ QString fileCellText(const QTableWidget *table, int row, int column)
 }
 } // namespace
 
-NonlinearCalibrationDataManager::NonlinearCalibrationDataManager(NonlinearCalibrationHost &host, QWidget *parent)
-    : QWidget(parent), host(host), curves(std::make_unique<SpectrumPlotter>(nullptr, nullptr))
+NonlinearCalibrationDataManager::NonlinearCalibrationDataManager(SessionSpectrometers &spectrometers, NonlinearCalibrationHost &host, QWidget *parent)
+    : QWidget(parent), host(host), curves(std::make_unique<SpectrumPlotter>(nullptr, nullptr)),
+      spectrometers(spectrometers)
 {
     buildWidgets();
     // Both lamps run the one sweep; it tells them apart by the button that sent the click.
@@ -283,7 +285,7 @@ void NonlinearCalibrationDataManager::dataCollect()
     spinner->start();
     setEnabled(false);
     const NonlinearCalibration::SweepEnd end =
-        data.sweep(*SpectrometerManager::getInstance(), host.selectedDevice(), lamp, parameters);
+        data.sweep(spectrometers.devices(), host.selectedDevice(), lamp, parameters);
     spinner->stop();
     switch (end) {
     case NonlinearCalibration::DeuteriumCollected:
@@ -548,7 +550,7 @@ bool NonlinearCalibrationDataManager::writeRowToDevice(int row, const QString &k
         prompter->warning(this, tr("错误！"), tr("写入失败！"), QMessageBox::Ok);
         return false;
     }
-    MemorySlotGroupWriter writer(*SpectrometerManager::getInstance());
+    MemorySlotGroupWriter writer(spectrometers.devices());
     if (slotPause)
         writer.setPause(slotPause);
     if (writer.writeEach(key, NonlinearCalibrationStore::coefficientSlots(), buffers,

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class SessionSpectrometers;
 class NonlinearCalibrationHost;
 class QCustomPlot;
 class SpectrumPlotter;
@@ -31,7 +32,7 @@ class NonlinearCalibrationDataManager : public QWidget
     Q_OBJECT
 public:
     // host: the window's services (not owned, outlives the page).
-    explicit NonlinearCalibrationDataManager(NonlinearCalibrationHost &host, QWidget *parent = nullptr);
+    NonlinearCalibrationDataManager(SessionSpectrometers &spectrometers, NonlinearCalibrationHost &host, QWidget *parent = nullptr);
     ~NonlinearCalibrationDataManager() override;
 
     // Table columns.
@@ -102,4 +103,8 @@ private:
     // Draws the page's curves on its three plots as overlays (no store, no host).
     std::unique_ptr<SpectrumPlotter> curves;
     std::function<void(int)> slotPause;
+
+private:
+    // The device session's spectrometers, which outlive the widget.
+    SessionSpectrometers &spectrometers;
 };

@@ -1,4 +1,5 @@
 #include "ui/calibration/WavelengthCalibration.h"
+#include "measurement/SessionSpectrometers.h"
 
 #include "app/ConfigManager.h"
 #include "calibration/LampLineTables.h"
@@ -56,8 +57,9 @@ double cellNumber(const QTableWidget *table, int row, int column)
 }
 } // namespace
 
-WavelengthCalibration::WavelengthCalibration(WavelengthCalibrationHost &host, QWidget *parent)
-    : QWidget(parent), host(host)
+WavelengthCalibration::WavelengthCalibration(SessionSpectrometers &spectrometers, WavelengthCalibrationHost &host, QWidget *parent)
+    : QWidget(parent), host(host),
+      spectrometers(spectrometers)
 {
     buildWidgets();
     connect(measureButton, &QPushButton::clicked, this, &WavelengthCalibration::pbAutoCaliSingle_clicked);
@@ -156,7 +158,7 @@ void WavelengthCalibration::pbAutoCaliSingle_clicked()
     calibrationTable->verticalHeader()->setVisible(false);
     calibrationTable->setRowCount(0);
 
-    measurement = LineLampCalibration::measure(*SpectrometerManager::getInstance(), host.selectedDevice());
+    measurement = LineLampCalibration::measure(spectrometers.devices(), host.selectedDevice());
     peaks = LineLampCalibration::findLampPeaks(measurement, LineLampCalibration::peakThreshold(thresholdEdit->text()));
     showMatches(LineLampCalibration::pairLines(lines, peaks), !peaks.isEmpty());
     if (!peaks.isEmpty())
@@ -270,11 +272,10 @@ void WavelengthCalibration::pbAutoCaliGenerateCoef_clicked()
 
 void WavelengthCalibration::readDevice()
 {
-    SpectrometerManager *manager = SpectrometerManager::getInstance();
     const QString key = host.selectedDevice();
     for (int row = 0; row < int(std::size(ShownSlots)); ++row) {
         QByteArray buffer(MemorySlotText::ReadBytes, '\0');
-        const int count = manager->readEEPROMSlot(key, ShownSlots[row], reinterpret_cast<uint8_t *>(buffer.data()),
+        const int count = spectrometers.readMemorySlot(key, ShownSlots[row], reinterpret_cast<uint8_t *>(buffer.data()),
                                                   MemorySlotText::ReadBytes);
         deviceValueLabels[row]->setText(MemorySlotText::decode(buffer, count));
     }
@@ -297,7 +298,7 @@ void WavelengthCalibration::writeDevice()
         }
         buffers << buffer;
     }
-    MemorySlotGroupWriter writer(*SpectrometerManager::getInstance());
+    MemorySlotGroupWriter writer(spectrometers.devices());
     if (slotPause)
         writer.setPause(slotPause);
     if (writer.write(host.selectedDevice(), 1, buffers) != MemorySlotGroupWriter::Written) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class SessionSpectrometers;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -26,7 +27,7 @@ class WavelengthCalibration : public QWidget
     Q_OBJECT
 public:
     // host: the window's services (not owned, outlives the page).
-    explicit WavelengthCalibration(WavelengthCalibrationHost &host, QWidget *parent = nullptr);
+    WavelengthCalibration(SessionSpectrometers &spectrometers, WavelengthCalibrationHost &host, QWidget *parent = nullptr);
     ~WavelengthCalibration() override;
 
     // The coefficient rows: BASE, X … X^6.
@@ -66,4 +67,8 @@ private:
 
     WavelengthCalibrationHost &host;
     std::function<void(int)> slotPause;
+
+private:
+    // The device session's spectrometers, which outlive the widget.
+    SessionSpectrometers &spectrometers;
 };

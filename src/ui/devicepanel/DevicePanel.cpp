@@ -67,7 +67,10 @@ bool refusedIntegrationTime(QWidget *parent, quint64 us)
 class PanelReferenceSaveHost : public ReferenceSaveHost
 {
 public:
-    explicit PanelReferenceSaveHost(QList<QVector<double>> &ranges) : ranges(ranges) {}
+    PanelReferenceSaveHost(QList<QVector<double>> &ranges, const SessionSpectrometers &devices)
+        : ranges(ranges), devices(devices)
+    {
+    }
     QString whiteboardFolder() const override { return ConfigManager::getInstance()->getAdjustFilesDir(); }
     quint64 storedIntegrationUs(const QString &key) const override
     {
@@ -79,12 +82,13 @@ public:
     }
     void refreshDeviceRanges() override
     {
-        if (const std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager())
+        if (const std::shared_ptr<DataSyncManager> sync = devices.synchronisedSet())
             ranges = sync->getDeviceRanges();
     }
 
 private:
     QList<QVector<double>> &ranges;
+    const SessionSpectrometers &devices;
 };
 
 }
@@ -160,7 +164,6 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     spectrometerUi.waitingSpinner = new WaitingSpinner(parent ? parent->window() : this);
     nameWidgets();
 
-    timingState.integrationTimeUs = 1000;
     timingState.ccdIntegration = 1;
     laserState.laserSwitchMode = 1;
     laserState.laserReady = false;
@@ -172,7 +175,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     laserUi.laserInterfaceCombo->setEnabled(false);
 
     timingState.ccdIntegration = store->getCcdIntegration(QString());
-    takeIntegrationTime(store->getUsIntegration(QString()), true, true);
+    takeIntegrationTime(store->getUsIntegration(QString()), true);
 
     timingState.softAverageCount = store->getAvgCount(QString());
     timingState.hardAverageCount = store->getAvgCountHard(QString());
@@ -341,7 +344,7 @@ void DevicePanel::setDeviceSpec(int index)
     const QString currentDeviceKey = spectrometerUi.deviceCombo->currentText();
     workbench.setSelectedSpectrometer(currentDeviceKey);
     int32_t minimum = 1;
-    if (currentDeviceKey.isEmpty() || SpectrometerManager::getInstance()->getMinIntegrationTimeMicrosec(currentDeviceKey, &minimum) != 0)
+    if (currentDeviceKey.isEmpty() || deviceSession->spectrometers().minIntegrationTimeUs(currentDeviceKey, &minimum) != 0)
         minimum = 1;
     timingState.minIntegrationUs = qMax(1, int(minimum));
     deviceSession->selectDevice(index, currentDeviceKey);
@@ -357,17 +360,15 @@ void DevicePanel::loadDeviceSettings()
     if (key.isEmpty())
         return;
     if (key.startsWith(QLatin1String("COM"), Qt::CaseInsensitive) || isSerialPortName(key))
-        scanState.sourceKind = CollectThread::SourceSerial;
+        deviceSession->setSourceKind(CollectThread::SourceSerial);
     else if (key == QLatin1String("Simulated Spectrometer"))
-        scanState.sourceKind = CollectThread::SourceSimulated;
+        deviceSession->setSourceKind(CollectThread::SourceSimulated);
     else
-        scanState.sourceKind = CollectThread::SourceSdk;
-    deviceSession->setSourceKind(scanState.sourceKind);
+        deviceSession->setSourceKind(CollectThread::SourceSdk);
     ConfigManager *store = ConfigManager::getInstance();
     store->setCurrentDevice(key);
-    SpectrometerManager *manager = SpectrometerManager::getInstance();
-    if (scanState.sourceKind == CollectThread::SourceSdk) {
-        laserState.laserWavelength = manager->getLaserLength(key);
+    if (deviceSession->sourceKind() == CollectThread::SourceSdk) {
+        laserState.laserWavelength = deviceSession->spectrometers().laserWavelength(key);
         deviceSession->setLaserWavelength(laserState.laserWavelength);
         laserUi.laserWavelengthEdit->setText(QString::number(laserState.laserWavelength, 'g', 6));
     }
@@ -375,14 +376,14 @@ void DevicePanel::loadDeviceSettings()
     modeUi.xenonCountSpin->setValue(store->getXNeonCount(key));
 
     quint64 us = store->getUsIntegration(key);
-    if (us < quint64(timingState.minIntegrationUs))
-        us = quint64(timingState.minIntegrationUs);
-    const bool taken = takeIntegrationTime(us, true, true);
+    if (us < quint64(minimumIntegrationUs()))
+        us = quint64(minimumIntegrationUs());
+    const bool taken = takeIntegrationTime(us, true);
 
-    timingState.subsectionIntegralState = store->getSubsectionIntegralState(key);
-    spectrometerUi.hardSubsectionCheck->setChecked(timingState.subsectionIntegralState == SegmentalHard);
-    spectrometerUi.subsectionIntegralCheck->setChecked(timingState.subsectionIntegralState == SegmentalSoft);
-    spectrometerUi.exposureSpin->setEnabled(timingState.subsectionIntegralState != SegmentalDisabled);
+    const int segmental = store->getSubsectionIntegralState(key);
+    spectrometerUi.hardSubsectionCheck->setChecked(segmental == SegmentalHard);
+    spectrometerUi.subsectionIntegralCheck->setChecked(segmental == SegmentalSoft);
+    spectrometerUi.exposureSpin->setEnabled(segmental != SegmentalDisabled);
     const unsigned int sliceMs = store->getMaximumTimeSlice(key);
     {
         const QSignalBlocker blocker(spectrometerUi.exposureSpin);
@@ -390,7 +391,7 @@ void DevicePanel::loadDeviceSettings()
     }
     // The slice travels with every integration time handed to the device (a time it refused is
     // not sent again).
-    if (taken && deviceSession->setIntegrationTime(timingState.integrationTimeUs, short(timingState.subsectionIntegralState),
+    if (taken && deviceSession->setIntegrationTime(integrationTimeInForceUs(), short(segmental),
                                                    threadMicroseconds(quint64(sliceMs) * 1000))
                      .segmentedRefused())
         showSegmentedInForce();
@@ -409,8 +410,8 @@ void DevicePanel::loadDeviceSettings()
         onAutodarkingStateChanged(true);
 
     spectrometerUi.frameInfoGroup->hide();
-    const SPECTROMETER_DEVICE_INFO record = manager->getDeviceInfo(key);
-    const bool frameNumbers = scanState.sourceKind == CollectThread::SourceSdk && record.hasFrameNumbers != 0;
+    const SPECTROMETER_DEVICE_INFO record = deviceSession->spectrometers().info(key);
+    const bool frameNumbers = deviceSession->sourceKind() == CollectThread::SourceSdk && record.hasFrameNumbers != 0;
     deviceSession->setAppendsFrameNumbers(frameNumbers);
     hosts.period->setFrameNumbers(frameNumbers);
     if (frameNumbers) {
@@ -484,7 +485,7 @@ void DevicePanel::saveReferenceSpectrum(int code, QVector<double> spectrum)
     for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i)
         context.deviceKeys << spectrometerUi.deviceCombo->itemText(i);
     context.currentDeviceKey = spectrometerUi.deviceCombo->currentText();
-    PanelReferenceSaveHost host(gatheredDeviceRanges);
+    PanelReferenceSaveHost host(gatheredDeviceRanges, deviceSession->spectrometers());
     const ReferenceSaveResult result = saveReference(code, spectrum, context, host);
     // The operator sees which frame became the reference, and how it was taken; a frame of a
     // plain measurement stored nothing and tells nothing.
@@ -532,21 +533,31 @@ quint64 DevicePanel::getIntegrationTimeUs() const
 void DevicePanel::setIntegrationTimeUS(quint64 us)
 {
     // A refused time was reported; the widgets still show the time in force.
-    takeIntegrationTime(us, true, false);
+    takeIntegrationTime(us, true);
 }
 
-bool DevicePanel::takeIntegrationTime(quint64 us, bool show, bool keep)
+bool DevicePanel::takeIntegrationTime(quint64 us, bool show)
 {
     if (refusedIntegrationTime(this, us) || !sendIntegrationTime(us))
         return false;
-    if (keep)
-        timingState.integrationTimeUs = us;
     if (show)
-        showIntegrationTime(us);
+        showIntegrationTime(integrationTimeInForceUs());
     // The xenon timing follows the time the widgets show.
     delayTimeChange();
     gatheringDevicesCaptured = false;
     return true;
+}
+
+quint64 DevicePanel::integrationTimeInForceUs() const
+{
+    // Before the device took any time the widgets' first time stands.
+    const quint64 us = deviceSession->integrationTimeUs();
+    return us != 0 ? us : InitialIntegrationUs;
+}
+
+int DevicePanel::minimumIntegrationUs() const
+{
+    return timingState.minIntegrationUs;
 }
 
 void DevicePanel::showIntegrationTime(quint64 us)
@@ -622,13 +633,13 @@ void DevicePanel::setIntegration()
     // The unit the operator types in is the operator's unit (before any automatic step-up).
     timingState.chosenUnit = spectrometerUi.integrationUnitCombo->currentIndex();
     showIntegrationUnitNote();
-    if (quint32(getIntegrationTimeUs()) < quint32(timingState.minIntegrationUs))
+    if (quint32(getIntegrationTimeUs()) < quint32(minimumIntegrationUs()))
         return;
     // A typed value keeps the unit the operator typed it in: switching "1000 ms" to "1 s" under
     // the cursor would make the next "50" mean 50 s.
     // Refused by width or device: the widgets go back to the time in force.
-    if (!takeIntegrationTime(getIntegrationTimeUs(), false, true))
-        showIntegrationTime(timingState.integrationTimeUs);
+    if (!takeIntegrationTime(getIntegrationTimeUs(), false))
+        showIntegrationTime(integrationTimeInForceUs());
 }
 
 void DevicePanel::adaptIntegrationUnit()
@@ -654,10 +665,10 @@ void DevicePanel::setIntegrationUnitAutoAdjust(bool on)
 
 void DevicePanel::onIntegrationTimeEditingFinished()
 {
-    if (quint32(getIntegrationTimeUs()) >= quint32(timingState.minIntegrationUs))
+    if (quint32(getIntegrationTimeUs()) >= quint32(minimumIntegrationUs()))
         return;
-    Prompter::instance()->warning(this, tr("警告"), tr("最小积分时间为%1us").arg(timingState.minIntegrationUs), QMessageBox::Ok);
-    setIntegrationTimeUS(quint64(timingState.minIntegrationUs));
+    Prompter::instance()->warning(this, tr("警告"), tr("最小积分时间为%1us").arg(minimumIntegrationUs()), QMessageBox::Ok);
+    setIntegrationTimeUS(quint64(minimumIntegrationUs()));
 }
 
 // ---- acquisition progress --------------------------------------------------------------------
@@ -698,15 +709,15 @@ void DevicePanel::timerEvent(QTimerEvent *event)
     }
     const int state = workbench.collectState();
     const bool halved = laserState.laserSwitchMode == 1 && (state == COLLECT_SINGLE || state == COLLECT_PERIODIC);
-    if (IntegrationTime::progressPercent(timingState.progressElapsedMs + 200, timingState.integrationTimeUs, halved) < 0)
+    if (IntegrationTime::progressPercent(timingState.progressElapsedMs + 200, integrationTimeInForceUs(), halved) < 0)
         return;
     timingState.progressElapsedMs += 200;
     // The counter tells the operator how long the reads still take: each averaged read, both
     // reads (light off and on) of a light switched automatically (a manual one is not).
     const bool lightSwitched = halved && ConfigManager::getInstance()->getLaser() != LaserInterfaceManual;
     const int reads = std::max(1, hiddenUi.softAverageSpin->value()) * (lightSwitched ? 2 : 1);
-    Q_EMIT collectProgress(IntegrationTime::progressPercent(timingState.progressElapsedMs, timingState.integrationTimeUs, halved),
-                           IntegrationTime::secondsLeft(timingState.progressElapsedMs, timingState.integrationTimeUs, reads));
+    Q_EMIT collectProgress(IntegrationTime::progressPercent(timingState.progressElapsedMs, integrationTimeInForceUs(), halved),
+                           IntegrationTime::secondsLeft(timingState.progressElapsedMs, integrationTimeInForceUs(), reads));
 }
 
 // ---- laser list ----------------------------------------------------------------------------------

@@ -155,12 +155,12 @@ public:
     // The keys the last scan listed (also when it listed none).
     QStringList scannedDeviceKeys() const { return scanState.deviceKeys; }
     // Where spectra come from (1 SDK, 2 serial, 3 simulated: the thread's source kinds).
-    int deviceSourceKind() const { return scanState.sourceKind; }
+    int deviceSourceKind() const { return deviceSession->sourceKind(); }
     // Drops the start-up scan of a panel whose spectrometers are listed otherwise; later scans
     // still run.
     void skipStartupScan();
     // The selected spectrometer's time in force (µs).
-    quint64 integrationTimeInForceUs() const { return timingState.integrationTimeUs; }
+    quint64 integrationTimeInForceUs() const;
     // The progress timer of the running acquisition (0: none).
     int progressTimer() const { return timingState.progressTimerId; }
     // How the last background or bright-reference command ended.
@@ -241,15 +241,20 @@ public:
     void showIntegrationUnitNote();
     // Times above this are confirmed before an acquisition starts.
     static constexpr quint64 LongIntegrationUs = 10000000;
+    // The time the widgets show before the device took one.
+    static constexpr quint64 InitialIntegrationUs = 1000;
     // The time through the device session with the stored segmented mode; false when refused.
     bool sendIntegrationTime(quint64 us);
     // The segmented mode and slice in force with the device session in the boxes, the slice spin
     // box and the store (after the device refused others; no slot runs).
     void showSegmentedInForce();
-    // The one path of a time to the device, from the widgets (setIntegration, keeping it) or a
-    // program (setIntegrationTimeUS, showing it): refused beyond the device width, else sent; a
-    // time the device took is kept as the time in force and/or shown, and the xenon timing follows.
-    bool takeIntegrationTime(quint64 us, bool show, bool keep);
+    // The one path of a time to the device, from the widgets (setIntegration) or a program
+    // (setIntegrationTimeUS, showing it): refused beyond the device width, else sent; a time the
+    // device took is the session's time in force, shown when asked, and the xenon timing follows.
+    bool takeIntegrationTime(quint64 us, bool show);
+    // The smallest time the selected spectrometer integrates, as the device reported it when it
+    // was selected (1 when it reported none).
+    int minimumIntegrationUs() const;
     // One unit up when the shown value divides exactly (with the automatic unit switched on).
     void adaptIntegrationUnit();
     void setIntegrationUnitAutoAdjust(bool on);
@@ -526,16 +531,16 @@ private:
     // Made before the device session, which takes a copy.
     LaserDrivers laserDrivers;
 
-    // The averaging, the integration time and the progress of the running acquisition.
+    // The averaging and the progress of the running acquisition.
     struct TimingState
     {
-        // The settings "avgcount", "avgcount_hard", "ccdintegration" and "SubsectionIntegral_state".
+        // The settings "avgcount", "avgcount_hard" and "ccdintegration".
         int softAverageCount = 1;
         int hardAverageCount = 1;
         qint64 ccdIntegration = 1;
-        int subsectionIntegralState = 0;
-        // The selected spectrometer's time, its minimum, and whether the unit moves up by itself.
-        quint64 integrationTimeUs = 1000;
+        // The selected device's minimum time as it reported it at its selection, and whether the
+        // unit moves up by itself. The time in force and the segmented mode are the device's,
+        // read from the session.
         int minIntegrationUs = 1;
         bool integrationUnitAutoAdjust = false;
         int progressTimerId = 0;
@@ -552,8 +557,6 @@ private:
     {
         // The keys of the last scan (the selected one is the workbench state's).
         QStringList deviceKeys;
-        // 1 SDK, 2 serial, 3 simulated (the thread's source kinds).
-        int sourceKind = 1;
         // The start-up scan runs once, 100 ms after construction.
         bool scanPending = true;
         int scanTimerId = 0;

@@ -169,12 +169,12 @@ bool DevicePanel::continueCollect(int code)
 bool DevicePanel::darkCollect(int code)
 {
     const DevicePanelChecks check { this };
-    SpectrometerManager *manager = SpectrometerManager::getInstance();
+    const SessionSpectrometers &devices = deviceSession->spectrometers();
     darkIntegrationTimes.clear();
     for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i)
         if (!spectrometerUi.deviceCombo->itemText(i).isEmpty())
-            darkIntegrationTimes.append(double(manager->getEffectiveIntegrationTime(spectrometerUi.deviceCombo->itemText(i))));
-    referenceIntegrationUs = timingState.integrationTimeUs;
+            darkIntegrationTimes.append(double(devices.effectiveIntegrationTimeUs(spectrometerUi.deviceCombo->itemText(i))));
+    referenceIntegrationUs = integrationTimeInForceUs();
     if (deviceSession->acquiring()) {
         deviceSession->setNextTask(CollectThread::TaskDarkNextFrame);
         check.setRunningMode(code);
@@ -326,7 +326,7 @@ void DevicePanel::enableCollectControls()
     if (mode == RUNNING_MODE_TRANSMISSION || mode == RUNNING_MODE_REFLECTION || mode == RUNNING_MODE_RADIOMETRY)
         hosts.modes->setOperationWidgetsEnabled(mode, true);
     if (spectrometerUi.deviceCombo->count() > 0 && (trigger == TriggerHighSpeedExternal || trigger == TriggerHighSpeed)
-        && SpectrometerManager::getInstance()->getDeviceInfo(spectrometerUi.deviceCombo->currentText()).kind == SpectrometerKindNetwork)
+        && deviceSession->spectrometers().isNetwork(spectrometerUi.deviceCombo->currentText()))
         hosts.chrome->setActionEnabled(tr("单次"), false);
 }
 

@@ -89,39 +89,38 @@ void DevicePanel::setIntegrationControlsEnabled(bool on)
 void DevicePanel::onSubsectionIntegralStateChanged(int checked)
 {
     const QObject *from = sender();
+    int requested = SegmentalDisabled;
     if (checked) {
         spectrometerUi.autoIntegrationCheck->setChecked(false);
         if (from == spectrometerUi.hardSubsectionCheck) {
-            timingState.subsectionIntegralState = SegmentalHard;
+            requested = SegmentalHard;
             spectrometerUi.subsectionIntegralCheck->setChecked(false);
         } else {
-            timingState.subsectionIntegralState = SegmentalSoft;
+            requested = SegmentalSoft;
             spectrometerUi.hardSubsectionCheck->setChecked(false);
         }
-    } else {
-        timingState.subsectionIntegralState = SegmentalDisabled;
     }
     ConfigManager *store = ConfigManager::getInstance();
     // The time in force with the new mode, through the device session: a refusal is told and the
     // boxes go back to the mode in force; only a mode the device took is stored.
     const DeviceAnswer answer = deviceSession->setIntegrationTime(
-        timingState.integrationTimeUs, short(timingState.subsectionIntegralState), clampedSliceUs(store->getMaximumTimeSlice(QString())));
+        integrationTimeInForceUs(), short(requested), clampedSliceUs(store->getMaximumTimeSlice(QString())));
     if (answer.isRefused() || answer.segmentedRefused()) {
         showSegmentedInForce();
         return;
     }
-    store->setSubsectionIntegralState(timingState.subsectionIntegralState, QString());
-    spectrometerUi.exposureSpin->setEnabled(timingState.subsectionIntegralState != SegmentalDisabled);
+    store->setSubsectionIntegralState(deviceSession->segmentalMode(), QString());
+    spectrometerUi.exposureSpin->setEnabled(deviceSession->segmentalMode() != SegmentalDisabled);
 }
 
 void DevicePanel::showSegmentedInForce()
 {
     ConfigManager *store = ConfigManager::getInstance();
-    timingState.subsectionIntegralState = deviceSession->segmentalMode();
-    spectrometerUi.hardSubsectionCheck->setChecked(timingState.subsectionIntegralState == SegmentalHard);
-    spectrometerUi.subsectionIntegralCheck->setChecked(timingState.subsectionIntegralState == SegmentalSoft);
-    spectrometerUi.exposureSpin->setEnabled(timingState.subsectionIntegralState != SegmentalDisabled);
-    store->setSubsectionIntegralState(timingState.subsectionIntegralState, QString());
+    const int segmental = deviceSession->segmentalMode();
+    spectrometerUi.hardSubsectionCheck->setChecked(segmental == SegmentalHard);
+    spectrometerUi.subsectionIntegralCheck->setChecked(segmental == SegmentalSoft);
+    spectrometerUi.exposureSpin->setEnabled(segmental != SegmentalDisabled);
+    store->setSubsectionIntegralState(segmental, QString());
     // No slice taken yet: the stored one, which a refused slice never replaced.
     const int sliceUs = deviceSession->sliceUs();
     const unsigned sliceMs = sliceUs > 0 ? unsigned(sliceUs / 1000) : store->getMaximumTimeSlice(QString());
@@ -149,7 +148,7 @@ void DevicePanel::onSubsectionIntegralMaxSliceValueChanged(int ms)
         hosts.remote->sendSubsectionIntegral(open, uint(std::max(0, ms)));
     ConfigManager *store = ConfigManager::getInstance();
     store->setMaximumTimeSlice(unsigned(std::max(0, ms)), QString());
-    deviceSession->setIntegrationTime(timingState.integrationTimeUs, short(timingState.subsectionIntegralState),
+    deviceSession->setIntegrationTime(integrationTimeInForceUs(), short(deviceSession->segmentalMode()),
                                       clampedSliceUs(quint64(std::max(0, ms))));
 }
 
@@ -178,14 +177,14 @@ void DevicePanel::onAutodarkingStateChanged(bool on)
         spectrometerUi.autoDarkCheck->setChecked(false);
         return;
     }
-    SpectrometerManager *manager = SpectrometerManager::getInstance();
+    SessionSpectrometers &devices = deviceSession->spectrometers();
     ConfigManager *store = ConfigManager::getInstance();
-    manager->setAutoBasingStatus(name, on ? 2 : 0);
+    devices.setAutoDarkSubtraction(name, on ? 2 : 0);
     if (on) {
         QString problem;
         if (!QFileInfo::exists(darkCalibrationPath(QString()))) {
             problem = tr("请先进行暗光谱校正。");
-        } else if (readDarkCalibrationPixelCount() != manager->getFormattedSpectrumLength(name)
+        } else if (readDarkCalibrationPixelCount() != devices.pixelCount(name)
                    || readDarkCalibrationPixelCount() < 1) {
             problem = tr("校正文件与当前光谱仪不匹配, 请重新进行暗光谱校正。");
         } else {
@@ -194,7 +193,7 @@ void DevicePanel::onAutodarkingStateChanged(bool on)
             // A file that is not read whole gives no dark model: the correction stays off rather
             // than on with nothing to subtract.
             if (!loadDarkCalibrationFile(QString(), pixels, slope, offset, rSquared, factor)
-                || manager->setNoiseFigure(name, slope, offset) != 0)
+                || devices.setDarkModel(name, slope, offset).kind != DeviceAnswer::Accepted)
                 problem = tr("校正文件读取失败, 请重新进行暗光谱校正。");
         }
         if (problem.isEmpty()) {
@@ -203,19 +202,19 @@ void DevicePanel::onAutodarkingStateChanged(bool on)
             return;
         }
         prompter->warning(this, tr("问题"), problem, QMessageBox::Ok);
-        manager->setAutoBasingStatus(name, 0);
+        devices.setAutoDarkSubtraction(name, 0);
     }
     store->setSwitchAutobasing(false, QString());
-    manager->clearNoiseFigure(name);
+    devices.clearDarkModel(name);
     spectrometerUi.autoDarkCheck->setChecked(false);
 }
 
 void DevicePanel::onLinearityCorrectionStateChanged(bool on)
 {
     const QString name = spectrometerUi.deviceCombo->currentText();
-    SpectrometerManager *manager = SpectrometerManager::getInstance();
+    SessionSpectrometers &devices = deviceSession->spectrometers();
     ConfigManager *store = ConfigManager::getInstance();
-    manager->setNonlinearCorrectionEnabled(name, false);
+    devices.setNonlinearCorrection(name, false);
     if (!on) {
         deviceSession->setLinearityCorrection({}, false);
         store->setIntensityCalibration(false, QString());
@@ -232,7 +231,7 @@ void DevicePanel::onLinearityCorrectionStateChanged(bool on)
         spectrometerUi.linearityCheck->setChecked(false);
         return;
     }
-    const int pixels = std::max(0, manager->getFormattedSpectrumLength(name));
+    const int pixels = std::max(0, devices.pixelCount(name));
     QVector<QVector<double>> table;
     int ignored = 0;
     const QString path = store->getDeviceDir(QString()) + "/IntensityCalibration.txt";
@@ -246,7 +245,7 @@ void DevicePanel::onLinearityCorrectionStateChanged(bool on)
         return;
     }
     deviceSession->setLinearityCoefficients(QVector<QVector<double>>(pixels));
-    if (manager->setNonlinearCorrectionEnabled(name, true)) {
+    if (devices.setNonlinearCorrection(name, true).kind == DeviceAnswer::Accepted) {
         // The device holds its own coefficients.
         store->setIntensityCalibration(true, QString());
         return;
@@ -290,7 +289,6 @@ QString DevicePanel::serialConnectFunc()
         return tr("串口光谱仪打开失败，请检查串口");
     }
     hosts.chrome->setSerialActionText(tr("关闭串口光谱仪"));
-    scanState.sourceKind = CollectThread::SourceSerial;
     deviceSession->setSourceKind(CollectThread::SourceSerial);
     scanState.serialSpectrometerOpen = true;
     scanState.serialSpectrometerPort = port;
@@ -314,7 +312,7 @@ void DevicePanel::applyStoredDeviceSettings(QStringList keys)
         const QString &key = keys.at(i);
         deviceSession->selectDevice(i, key);
         store->setCurrentDevice(key);
-        takeIntegrationTime(store->getUsIntegration(QString()), true, true);
+        takeIntegrationTime(store->getUsIntegration(QString()), true);
         // Each device gets its own values; the boxes' slots would store them again under the
         // selected spectrometer's name, over that device's own values.
         const int soft = store->getAvgCount(QString());
@@ -387,7 +385,7 @@ void DevicePanel::connectIntegrationControls()
                 storeAutoIntegration(*this, spectrometerUi.autoIntegrationCheck->isChecked(), value);
             });
     connect(spectrometerUi.clearFrameCountButton, &QPushButton::clicked, this, [this](bool) {
-        SpectrometerManager::getInstance()->cleanFrameNumber(spectrometerUi.deviceCombo->currentText());
+        deviceSession->spectrometers().clearFrameNumbers(spectrometerUi.deviceCombo->currentText());
         spectrometerUi.frameNumberLabel->setText("-");
         spectrometerUi.frameIntervalLabel->setText("-");
     });

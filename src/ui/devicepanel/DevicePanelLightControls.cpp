@@ -13,7 +13,6 @@
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/NoWheelSpinBox.h"
 #include "ui/widgets/Prompter.h"
-#include "devices/spectrometer/SpectrometerManager.h"
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
 
@@ -188,7 +187,7 @@ void switchLamp(DevicePanel &panel, bool open)
         panel.remoteHost().sendLampSwitch(open);
         return;
     }
-    SpectrometerManager::getInstance()->setGPIOX(selectedKey(panel), 1, open ? 1 : 0);
+    panel.session().spectrometers().setPin(selectedKey(panel), 1, open ? 1 : 0);
 }
 } // namespace
 
@@ -196,18 +195,18 @@ void DevicePanel::ControlTungstenLampSwitch_one()
 {
     const QObject *from = sender();
     if (from == hiddenUi.onlineLampOnRadio)
-        SpectrometerManager::getInstance()->setGPIOX(selectedKey(*this), 1, 1);
+        deviceSession->spectrometers().setPin(selectedKey(*this), 1, 1);
     else if (from == hiddenUi.onlineLampOffRadio)
-        SpectrometerManager::getInstance()->setGPIOX(selectedKey(*this), 1, 0);
+        deviceSession->spectrometers().setPin(selectedKey(*this), 1, 0);
 }
 
 void DevicePanel::ControlTungstenLampSwitch_two()
 {
     const QObject *from = sender();
     if (from == hiddenUi.offlineLampOnRadio)
-        SpectrometerManager::getInstance()->setGPIOX(selectedKey(*this), 2, 1);
+        deviceSession->spectrometers().setPin(selectedKey(*this), 2, 1);
     else if (from == hiddenUi.offlineLampOffRadio)
-        SpectrometerManager::getInstance()->setGPIOX(selectedKey(*this), 2, 0);
+        deviceSession->spectrometers().setPin(selectedKey(*this), 2, 0);
 }
 
 void DevicePanel::setShutterInterface(int index)
@@ -345,11 +344,11 @@ void DevicePanel::connectLightControls()
     connect(spectrometerUi.ledModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
         ConfigManager::getInstance()->setLaser(LaserInterfaceLed);
         spectrometerUi.ledBrightnessSpin->setEnabled(index != 0);
-        SpectrometerManager::getInstance()->setLEDLightControl(selectedKey(*this), uint8_t(index == 1 ? 1 : 0),
-                                                               uint16_t(spectrometerUi.ledBrightnessSpin->value()));
+        deviceSession->spectrometers().setLed(selectedKey(*this), uint8_t(index == 1 ? 1 : 0),
+                                              uint16_t(spectrometerUi.ledBrightnessSpin->value()));
     });
     connect(spectrometerUi.ledBrightnessSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this](int value) {
-        SpectrometerManager::getInstance()->setLEDLightControl(
+        deviceSession->spectrometers().setLed(
             selectedKey(*this), uint8_t(spectrometerUi.ledModeCombo->currentIndex() == 1 ? 1 : 0), uint16_t(qBound(0, value, 65535)));
     });
 }

@@ -34,7 +34,7 @@ MeasurementFrame DevicePanel::frameOf(const QVector<double> &wavelengths, const 
     frame.spectrum = spectrum;
     frame.code = code;
     frame.collectState = workbench.collectState();
-    frame.integrationTimeUs = timingState.integrationTimeUs;
+    frame.integrationTimeUs = integrationTimeInForceUs();
     frame.softAverage = hiddenUi.softAverageSpin->value();
     // The averages the acquisition was started with, the device's and the program's.
     frame.averages = averagedFrames(lastConfiguration);

@@ -11,7 +11,6 @@
 #include "measurement/MeasurementPipeline.h"
 #include "ui/devicepanel/MeasurementHosts.h"
 #include "ui/widgets/NoWheelComboBox.h"
-#include "devices/spectrometer/SpectrometerManager.h"
 #include "app/WorkbenchState.h"
 
 MeasurementRecordHost::~MeasurementRecordHost() = default;
@@ -103,7 +102,7 @@ DeviceGathering DevicePanel::irradianceDevices(const QVector<double> &wavelength
     DeviceGathering g;
     ConfigManager *settings = ConfigManager::getInstance();
     g.deviceCount = spectrometerUi.deviceCombo->count();
-    std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager();
+    std::shared_ptr<DataSyncManager> sync = deviceSession->spectrometers().synchronisedSet();
     // Working independently, the spectrum comes from the selected spectrometer alone, even when
     // several are listed and a synchronised set was built for them.
     if (g.deviceCount < 2 || !sync || settings->getSpecParallelMode() == SyncIndependent) {
@@ -116,7 +115,7 @@ DeviceGathering DevicePanel::irradianceDevices(const QVector<double> &wavelength
         for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i) {
             const QString key = spectrometerUi.deviceCombo->itemText(i);
             g.subsectionStates.append(settings->getSubsectionIntegralState(key));
-            g.integrationTimes.append(double(SpectrometerManager::getInstance()->getEffectiveIntegrationTime(key)));
+            g.integrationTimes.append(double(deviceSession->spectrometers().effectiveIntegrationTimeUs(key)));
         }
     }
     return g;
@@ -128,12 +127,12 @@ DeviceGathering DevicePanel::ratioDevices(const QVector<double> &wavelengths)
     g.deviceCount = spectrometerUi.deviceCombo->count();
     ConfigManager *settings = ConfigManager::getInstance();
     const int parallelMode = settings->getSpecParallelMode();
-    std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager();
+    std::shared_ptr<DataSyncManager> sync = deviceSession->spectrometers().synchronisedSet();
     if (g.deviceCount > 1 && parallelMode != SyncIndependent && sync) {
         g.ranges = sync->getDeviceRanges();
         for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i)
             g.integrationTimes.append(
-                double(SpectrometerManager::getInstance()->getEffectiveIntegrationTime(spectrometerUi.deviceCombo->itemText(i))));
+                double(deviceSession->spectrometers().effectiveIntegrationTimeUs(spectrometerUi.deviceCombo->itemText(i))));
     } else if (g.deviceCount == 1 || parallelMode == SyncIndependent) {
         g.ranges = {wavelengths};
         // The stored time is read as a signed 32-bit number, as the device takes it.
@@ -147,6 +146,6 @@ void DevicePanel::joinSegments(QVector<double> &spectrum)
     // Several spectrometers read in step: the joins between them are evened out.
     if (deviceSession->syncMode() == SyncIndependent || !ConfigManager::getInstance()->getBaseLineAlignment())
         return;
-    if (const std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager())
+    if (const std::shared_ptr<DataSyncManager> sync = deviceSession->spectrometers().synchronisedSet())
         sync->spliceThree(spectrum);
 }

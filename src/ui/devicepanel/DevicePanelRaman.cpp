@@ -38,18 +38,18 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
 
 QVector<RamanDeviceRange> DevicePanel::listedRamanRanges() const
 {
-    SpectrometerManager *manager = SpectrometerManager::getInstance();
+    const SessionSpectrometers &devices = deviceSession->spectrometers();
     QVector<RamanDeviceRange> ranges;
     for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i) {
         RamanDeviceRange r;
         r.key = spectrometerUi.deviceCombo->itemText(i);
         QVector<double> wavelengths;
-        if (manager->getWavelengths(r.key, wavelengths) == 0 && wavelengths.size() > 1) {
+        if (devices.wavelengths(r.key, wavelengths) == 0 && wavelengths.size() > 1) {
             const auto span = std::minmax_element(wavelengths.constBegin(), wavelengths.constEnd());
             r.firstNm = *span.first;
             r.lastNm = *span.second;
         }
-        r.excitationNm = manager->getLaserLength(r.key);
+        r.excitationNm = devices.laserWavelength(r.key);
         ranges.append(r);
     }
     return ranges;

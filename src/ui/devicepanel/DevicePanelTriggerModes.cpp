@@ -8,7 +8,6 @@
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/NoWheelSpinBox.h"
 #include "ui/widgets/Prompter.h"
-#include "devices/spectrometer/SpectrometerManager.h"
 #include "app/WaitProcessingEvents.h"
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
@@ -24,7 +23,7 @@ constexpr int XenonTimingPauseMs = 100;
 bool networkDeviceSelected(const DevicePanel &panel)
 {
     const QString key = panel.selectedDeviceKey();
-    return !key.isEmpty() && SpectrometerManager::getInstance()->getDeviceInfo(key).kind == SpectrometerKindNetwork;
+    return !key.isEmpty() && panel.session().spectrometers().isNetwork(key);
 }
 
 void setActionEnabled(DevicePanel &panel, const QString &text, bool on)

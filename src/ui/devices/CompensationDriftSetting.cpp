@@ -1,4 +1,5 @@
 #include "ui/devices/CompensationDriftSetting.h"
+#include "measurement/SessionSpectrometers.h"
 
 #include "devices/spectrometer/CompensationDriftHost.h"
 #include "app/FixedWaits.h"
@@ -17,8 +18,9 @@ namespace {
 constexpr int kTemperaturePeriodMs = 1000;
 }
 
-CompensationDriftSetting::CompensationDriftSetting(CompensationDriftHost &host, QWidget *parent)
-    : QDialog(parent), host(host), key(host.currentDeviceKey())
+CompensationDriftSetting::CompensationDriftSetting(SessionSpectrometers &spectrometers, CompensationDriftHost &host, QWidget *parent)
+    : QDialog(parent), host(host), key(host.currentDeviceKey()),
+      spectrometers(spectrometers)
 {
     setWindowTitle(tr("温漂控制"));
     auto *layout = new QVBoxLayout(this);
@@ -93,7 +95,7 @@ void CompensationDriftSetting::timerEvent(QTimerEvent *event)
         return;
     }
     float celsius = 0.0f;
-    SpectrometerManager::getInstance()->getCurrentTemperature(key, &celsius);
+    spectrometers.temperature(key, &celsius);
     const QString text = tr("当前温度:%1℃").arg(QString::number(double(celsius), 'g', 6));
     host.showTemperature(celsius, text);
     temperatureLabel->setText(text);
@@ -112,7 +114,7 @@ void CompensationDriftSetting::onGetCompensationCoefficient()
     if (refusedWhileCollecting())
         return;
     coefficientEdit->clear();
-    const double drift = SpectrometerManager::getInstance()->getTemperatureCompensatedDrift(host.currentDeviceKey());
+    const double drift = spectrometers.temperatureDrift(host.currentDeviceKey());
     coefficientEdit->setText(QString::number(drift, 'g', 6));
 }
 
@@ -124,7 +126,7 @@ void CompensationDriftSetting::onSetCompensationCoefficient()
     double drift = coefficientEdit->text().toDouble(&ok);
     if (!ok)
         drift = 0.0;
-    const int code = SpectrometerManager::getInstance()->setTemperatureCompensatedDrift(host.currentDeviceKey(), drift);
+    const int code = spectrometers.setTemperatureDrift(host.currentDeviceKey(), drift).code;
     if (code != 0) {
         Prompter::instance()->warning(this, tr("失败"), tr("参数设置失败[%1]").arg(code));
         return;

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 
+class SessionSpectrometers;
 class CompensationDriftHost;
 class QLabel;
 class QLineEdit;
@@ -17,7 +18,7 @@ class CompensationDriftSetting : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CompensationDriftSetting(CompensationDriftHost &host, QWidget *parent = nullptr);
+    CompensationDriftSetting(SessionSpectrometers &spectrometers, CompensationDriftHost &host, QWidget *parent = nullptr);
 
     QRadioButton *onRadio = nullptr;
     QRadioButton *offRadio = nullptr;
@@ -47,4 +48,8 @@ private:
     CompensationDriftHost &host;
     int timerId = 0;
     QString key;
+
+private:
+    // The device session's spectrometers, which outlive the widget.
+    SessionSpectrometers &spectrometers;
 };

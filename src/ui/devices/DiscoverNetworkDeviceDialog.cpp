@@ -1,4 +1,5 @@
 #include "ui/devices/DiscoverNetworkDeviceDialog.h"
+#include "measurement/SessionSpectrometers.h"
 
 #include "app/FixedWaits.h"
 #include "devices/spectrometer/NetworkAnnouncement.h"
@@ -65,8 +66,9 @@ int firstOctet(const QString &address)
 }
 } // namespace
 
-DiscoverNetworkDeviceDialog::DiscoverNetworkDeviceDialog(QWidget *parent, quint16 udpPort)
-    : QDialog(parent), udpPort(udpPort)
+DiscoverNetworkDeviceDialog::DiscoverNetworkDeviceDialog(SessionSpectrometers &spectrometers, QWidget *parent, quint16 udpPort)
+    : QDialog(parent), udpPort(udpPort),
+      spectrometers(spectrometers)
 {
     setWindowTitle(tr("网络光谱仪管理"));
     setMinimumWidth(700);
@@ -342,10 +344,9 @@ QString DiscoverNetworkDeviceDialog::connectDevice(QString deviceAddress)
             return QString();
         port = found->port;
     }
-    SpectrometerManager *manager = SpectrometerManager::getInstance();
-    const int index = manager->addTCPIPv4Device(kNetworkModel, deviceAddress.toLocal8Bit().constData(), port);
+    const int index = spectrometers.addNetworkDevice(kNetworkModel, deviceAddress.toLocal8Bit().constData(), port);
     QStringList keys;
-    const int code = manager->openSpectrometer(index, keys);
+    const int code = spectrometers.open(index, keys);
     QString message;
     if (code == 0 && !keys.isEmpty()) {
         {
@@ -374,7 +375,7 @@ QString DiscoverNetworkDeviceDialog::disconnectDevice(QString deviceAddress)
             return QString();
         key = found->deviceKey;
     }
-    const int code = SpectrometerManager::getInstance()->closeSpectrometer(key);
+    const int code = spectrometers.close(key).code;
     QString message;
     if (code != 0) {
         message = QStringLiteral("%1[%2]").arg(tr("关闭设备失败")).arg(code);

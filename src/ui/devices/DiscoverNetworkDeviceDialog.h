@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 
+class SessionSpectrometers;
 class QNetworkDatagram;
 class QPushButton;
 class QTableWidget;
@@ -47,7 +48,7 @@ public:
     using Clock = std::function<qint64()>;
 
     // Tests give another UDP port.
-    explicit DiscoverNetworkDeviceDialog(QWidget *parent = nullptr, quint16 udpPort = kAnnouncementPort);
+    DiscoverNetworkDeviceDialog(SessionSpectrometers &spectrometers, QWidget *parent = nullptr, quint16 udpPort = kAnnouncementPort);
     // Waits for connection tasks still running.
     ~DiscoverNetworkDeviceDialog() override;
 
@@ -125,4 +126,8 @@ private:
     Clock clock;
     QString addressTool = QStringLiteral("/usr/sbin/ip");
     QList<QFuture<QString>> tasks;
+
+private:
+    // The device session's spectrometers, which outlive the widget.
+    SessionSpectrometers &spectrometers;
 };

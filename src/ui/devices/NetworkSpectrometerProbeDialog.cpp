@@ -1,4 +1,5 @@
 #include "ui/devices/NetworkSpectrometerProbeDialog.h"
+#include "measurement/SessionSpectrometers.h"
 
 #include "devices/spectrometer/NetworkAnnouncement.h"
 #include "devices/spectrometer/NetworkDeviceIndexCache.h"
@@ -30,8 +31,8 @@ QString tr(const char *text)
 }
 } // namespace
 
-bool connectNetworkSpectrometer(const QString &model, const QString &address, int port, QString &message,
-                                int &sdkIndex, const QString &)
+bool connectNetworkSpectrometer(SessionSpectrometers &spectrometers, const QString &model, const QString &address,
+                                int port, QString &message, int &sdkIndex, const QString &)
 {
     static const QRegularExpression ipv4(QRegularExpression::anchoredPattern(
         QStringLiteral("((2[0-4]\\d|25[0-5]|[01]?\\d\\d?)\\.){3}(2[0-4]\\d|25[0-5]|[01]?\\d\\d?)")));
@@ -55,7 +56,7 @@ bool connectNetworkSpectrometer(const QString &model, const QString &address, in
     }
     const int index = NetworkDeviceIndexCache::instance().indexOf(model, address, port);
     QStringList keys;
-    const int code = SpectrometerManager::getInstance()->openSpectrometer(index, keys);
+    const int code = spectrometers.open(index, keys);
     if (code == 0) {
         message = tr("设备已连接");
         sdkIndex = index;
@@ -65,9 +66,9 @@ bool connectNetworkSpectrometer(const QString &model, const QString &address, in
     return false;
 }
 
-AutoProbeItem::AutoProbeItem(const QString &model, const QString &serialNumber, const QString &address, int port,
-                             QWidget *parent)
-    : QGroupBox(parent), model(model), serialNumber(serialNumber),
+AutoProbeItem::AutoProbeItem(SessionSpectrometers &spectrometers, const QString &model, const QString &serialNumber,
+                             const QString &address, int port, QWidget *parent)
+    : QGroupBox(parent), spectrometers(spectrometers), model(model), serialNumber(serialNumber),
       address(NetworkAnnouncement::deviceAddress(address)), port(port)
 {
     auto *outer = new QVBoxLayout(this);
@@ -90,11 +91,12 @@ NetworkProbeResult AutoProbeItem::probeResult() const
 void AutoProbeItem::onNetworkBtnClicked()
 {
     QString message;
-    connected = connectNetworkSpectrometer(model, address, port, message, sdkIndex, serialNumber);
+    connected = connectNetworkSpectrometer(spectrometers, model, address, port, message, sdkIndex, serialNumber);
     statusLabel->setText(message);
 }
 
-ManualInputItem::ManualInputItem(QWidget *parent) : QGroupBox(parent)
+ManualInputItem::ManualInputItem(SessionSpectrometers &spectrometers, QWidget *parent)
+    : QGroupBox(parent), spectrometers(spectrometers)
 {
     auto *outer = new QVBoxLayout(this);
     auto *form = new QFormLayout;
@@ -132,12 +134,14 @@ NetworkProbeResult ManualInputItem::probeResult() const
 void ManualInputItem::onTestNetworkBtnClicked()
 {
     QString message;
-    connected = connectNetworkSpectrometer(modelBox->currentText(), addressField->text(), portBox->value(), message,
+    connected = connectNetworkSpectrometer(spectrometers, modelBox->currentText(), addressField->text(), portBox->value(), message,
                                            sdkIndex, serialField->text());
     statusLabel->setText(message);
 }
 
-NetworkSpectrometerProbeDialog::NetworkSpectrometerProbeDialog(QWidget *, quint16 udpPort) : QDialog(nullptr)
+NetworkSpectrometerProbeDialog::NetworkSpectrometerProbeDialog(SessionSpectrometers &spectrometers, QWidget *,
+                                                               quint16 udpPort)
+    : QDialog(nullptr), spectrometers(spectrometers)
 {
     setWindowTitle(tr("添加网络光谱仪"));
     setMinimumWidth(240);
@@ -185,14 +189,14 @@ void NetworkSpectrometerProbeDialog::addAutoProbeItem(const QString &body, const
     NetworkAnnouncement::Items items;
     if (!NetworkAnnouncement::parseItems(body, &items))
         return;
-    auto *entry = new AutoProbeItem(items.model, items.serial, sender, kAnnouncementPort, this);
+    auto *entry = new AutoProbeItem(spectrometers, items.model, items.serial, sender, kAnnouncementPort, this);
     autoBox->addWidget(entry);
     autoEntries.append(entry);
 }
 
 void NetworkSpectrometerProbeDialog::addManualInputItem()
 {
-    auto *entry = new ManualInputItem(this);
+    auto *entry = new ManualInputItem(spectrometers, this);
     manualBox->addWidget(entry);
     manualEntries.append(entry);
     connect(entry, &ManualInputItem::deleteBtnClicked, this, [this, entry] {

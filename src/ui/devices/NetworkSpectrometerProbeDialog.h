@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVector>
 
+class SessionSpectrometers;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -30,8 +31,8 @@ struct NetworkProbeResult
 // SDK (once per address and port) and opens it. message receives the outcome;
 // sdkIndex receives the index only when the device opened. The serial number is
 // not used.
-bool connectNetworkSpectrometer(const QString &model, const QString &address, int port, QString &message,
-                                int &sdkIndex, const QString &serialNumber);
+bool connectNetworkSpectrometer(SessionSpectrometers &spectrometers, const QString &model, const QString &address,
+                                int port, QString &message, int &sdkIndex, const QString &serialNumber);
 
 // An entry for a device that announced itself.
 class AutoProbeItem : public QGroupBox
@@ -39,14 +40,15 @@ class AutoProbeItem : public QGroupBox
     Q_OBJECT
 public:
     // An address in IPv6-mapped form keeps only the part after its last ':'.
-    AutoProbeItem(const QString &model, const QString &serialNumber, const QString &address, int port,
-                  QWidget *parent = nullptr);
+    AutoProbeItem(SessionSpectrometers &spectrometers, const QString &model, const QString &serialNumber,
+                  const QString &address, int port, QWidget *parent = nullptr);
     NetworkProbeResult probeResult() const;
 
 public slots:
     void onNetworkBtnClicked();
 
 private:
+    SessionSpectrometers &spectrometers;
     QLabel *statusLabel = nullptr;
     QString model;
     QString serialNumber;
@@ -61,7 +63,7 @@ class ManualInputItem : public QGroupBox
 {
     Q_OBJECT
 public:
-    explicit ManualInputItem(QWidget *parent = nullptr);
+    explicit ManualInputItem(SessionSpectrometers &spectrometers, QWidget *parent = nullptr);
     NetworkProbeResult probeResult() const;
 
 signals:
@@ -71,6 +73,7 @@ public slots:
     void onTestNetworkBtnClicked();
 
 private:
+    SessionSpectrometers &spectrometers;
     QComboBox *modelBox = nullptr;
     QLineEdit *serialField = nullptr;
     QLineEdit *addressField = nullptr;
@@ -89,7 +92,7 @@ public:
     static constexpr quint16 kAnnouncementPort = 8888;
 
     // The parent is not passed on: the dialog stands alone. Tests give another UDP port.
-    explicit NetworkSpectrometerProbeDialog(QWidget *parent = nullptr, quint16 udpPort = kAnnouncementPort);
+    NetworkSpectrometerProbeDialog(SessionSpectrometers &spectrometers, QWidget *parent = nullptr, quint16 udpPort = kAnnouncementPort);
     ~NetworkSpectrometerProbeDialog() override;
 
     void addManualInputItem();
@@ -109,4 +112,8 @@ private:
     QList<AutoProbeItem *> autoEntries;
     QUdpSocket *socket = nullptr;
     QSet<QString> handledSenders;
+
+private:
+    // The device session's spectrometers, which outlive the widget.
+    SessionSpectrometers &spectrometers;
 };

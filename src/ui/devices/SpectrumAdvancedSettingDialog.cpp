@@ -1,4 +1,5 @@
 #include "ui/devices/SpectrumAdvancedSettingDialog.h"
+#include "measurement/SessionSpectrometers.h"
 
 #include "ui/widgets/ScreenFit.h"
 
@@ -64,10 +65,11 @@ void setCheckAndSpin(QCheckBox *check, QSpinBox *spin, bool on, int value)
 
 } // namespace
 
-SpectrumAdvancedSettingDialog::SpectrumAdvancedSettingDialog(const QString &deviceKey, QWidget *parent)
+SpectrumAdvancedSettingDialog::SpectrumAdvancedSettingDialog(SessionSpectrometers &spectrometers, const QString &deviceKey, QWidget *parent)
     : QDialog(parent),
-      settings(*SpectrometerManager::getInstance(), *ConfigManager::getInstance(), deviceKey),
-      localClock([] { return QDateTime::currentDateTime(); })
+      settings(spectrometers.devices(), *ConfigManager::getInstance(), deviceKey),
+      localClock([] { return QDateTime::currentDateTime(); }),
+      spectrometers(spectrometers)
 {
     qRegisterMetaType<SPECTRUM_ADVANCED_SETTING>("SPECTRUM_ADVANCED_SETTING");
     auto *layout = new QVBoxLayout(this);

@@ -14,6 +14,7 @@
 // The record travels by value in a signal that tests and queued connections observe.
 Q_DECLARE_METATYPE(SPECTRUM_ADVANCED_SETTING)
 
+class SessionSpectrometers;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -29,7 +30,7 @@ class SpectrumAdvancedSettingDialog : public QDialog
 {
     Q_OBJECT
 public:
-    SpectrumAdvancedSettingDialog(const QString &deviceKey, QWidget *parent = nullptr);
+    SpectrumAdvancedSettingDialog(SessionSpectrometers &spectrometers, const QString &deviceKey, QWidget *parent = nullptr);
 
     const SPECTRUM_ADVANCED_SETTING &pendingSetting() const { return pending; }
     const SPECTRUM_ADVANCED_SETTING &loadedSetting() const { return settings.loaded(); }
@@ -104,4 +105,8 @@ private:
     // What each radio button writes into the pending record when it is chosen.
     QHash<QRadioButton *, std::function<void()>> radioChoices;
     std::function<QDateTime()> localClock;
+
+private:
+    // The device session's spectrometers, which outlive the widget.
+    SessionSpectrometers &spectrometers;
 };

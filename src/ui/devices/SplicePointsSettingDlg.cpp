@@ -1,4 +1,5 @@
 #include "ui/devices/SplicePointsSettingDlg.h"
+#include "measurement/SessionSpectrometers.h"
 
 #include "app/ConfigManager.h"
 #include "devices/spectrometer/DataSyncManager.h"
@@ -13,8 +14,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-SplicePointsSettingDlg::SplicePointsSettingDlg(QWidget *)
-    : QDialog(nullptr)
+SplicePointsSettingDlg::SplicePointsSettingDlg(SessionSpectrometers &spectrometers, QWidget *)
+    : QDialog(nullptr),
+      spectrometers(spectrometers)
 {
     setWindowTitle(tr("光谱拼接点设置"));
     auto *layout = new QVBoxLayout(this);
@@ -66,19 +68,18 @@ SplicePointsSettingDlg::SplicePointsSettingDlg(QWidget *)
 
 void SplicePointsSettingDlg::fillDeviceList(QVBoxLayout *layout, QVector<SpliceDeviceInfo> &list)
 {
-    SpectrometerManager *manager = SpectrometerManager::getInstance();
-    const std::shared_ptr<DataSyncManager> sync = manager->getDataSyncManager();
+    const std::shared_ptr<DataSyncManager> sync = spectrometers.synchronisedSet();
     if (!sync)
         return;
     for (const QString &key : sync->getDeviceKeys()) {
         // Serial spectrometers are never part of a splice; the list ends at the first one.
         if (key.toLower().startsWith("com"))
             break;
-        manager->getFormattedSpectrumLength(key);
+        spectrometers.pixelCount(key);
         QVector<double> axis;
-        manager->getWavelengths(key, axis);
+        spectrometers.wavelengths(key, axis);
         SpliceDeviceInfo info;
-        info.serialNumber = manager->getSerialNumber(key);
+        info.serialNumber = spectrometers.serialNumber(key);
         // A device whose axis cannot be read keeps its place (the splice indices follow
         // the set's order) with an empty band.
         if (!axis.isEmpty()) {
@@ -106,7 +107,7 @@ void SplicePointsSettingDlg::onApplyBtnClicked(bool)
     const bool alignment = correctionCheck->isChecked();
     store->setBaseLineAlignment(alignment);
     emit baseLineAlignmentApplied(alignment);
-    SpectrometerManager::getInstance()->rebuildDataSyncManager(splicePoints);
+    spectrometers.rebuildSynchronisedSet(splicePoints);
     Toast::showTip(tr("设置已保存"), 500, nullptr);
     emit splicePointsApplied();
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVector>
 
+class SessionSpectrometers;
 class QCheckBox;
 class QDoubleSpinBox;
 class QPushButton;
@@ -26,7 +27,7 @@ class SplicePointsSettingDlg : public QDialog
     Q_OBJECT
 public:
     // The parent is not passed on: the dialog stands alone.
-    explicit SplicePointsSettingDlg(QWidget *parent = nullptr);
+    SplicePointsSettingDlg(SessionSpectrometers &spectrometers, QWidget *parent = nullptr);
 
     QPushButton *applyButton = nullptr;
     QPushButton *closeButton = nullptr;
@@ -45,4 +46,8 @@ public slots:
 
 private:
     void fillDeviceList(QVBoxLayout *layout, QVector<SpliceDeviceInfo> &list);
+
+private:
+    // The device session's spectrometers, which outlive the widget.
+    SessionSpectrometers &spectrometers;
 };

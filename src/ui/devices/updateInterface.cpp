@@ -3,7 +3,7 @@
 
 #include "app/FixedWaits.h"
 #include "ui/widgets/Prompter.h"
-#include "devices/spectrometer/SpectrometerManager.h"
+#include "measurement/SessionSpectrometers.h"
 #include "app/WaitProcessingEvents.h"
 
 #include <QComboBox>
@@ -14,8 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-updateInterface::updateInterface(const QStringList &devices, QWidget *parent)
-    : QDialog(parent), pagePause([](int ms) { waitProcessingEvents(FixedWaits::ms(ms)); })
+updateInterface::updateInterface(SessionSpectrometers &spectrometers, const QStringList &devices, QWidget *parent)
+    : QDialog(parent), spectrometers(spectrometers), pagePause([](int ms) { waitProcessingEvents(FixedWaits::ms(ms)); })
 {
     auto *layout = new QVBoxLayout(this);
 
@@ -91,7 +91,7 @@ void updateInterface::writeDevice()
         return;
     }
     const QString key = deviceCombo->currentText();
-    const int failedPage = UspParameterFile::writePages(*SpectrometerManager::getInstance(), key, file.pages(), pagePause);
+    const int failedPage = UspParameterFile::writePages(spectrometers.devices(), key, file.pages(), pagePause);
     if (failedPage >= 0) {
         Prompter::instance()->warning(this, tr("警告"), tr("第%1页写入设备失败").arg(failedPage));
         return;

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QComboBox;
+class SessionSpectrometers;
 class QLabel;
 class QPushButton;
 
@@ -17,8 +18,9 @@ class updateInterface : public QDialog
 {
     Q_OBJECT
 public:
-    // devices: the keys of the device panel's spectrometer list, in its order.
-    explicit updateInterface(const QStringList &devices, QWidget *parent = nullptr);
+    // devices: the keys of the device panel's spectrometer list, in its order; the pages go to
+    // the device session's spectrometers, which outlive the dialog.
+    updateInterface(SessionSpectrometers &spectrometers, const QStringList &devices, QWidget *parent = nullptr);
 
     QComboBox *deviceCombo = nullptr;
     QLabel *pathLabel = nullptr;
@@ -41,6 +43,7 @@ public slots:
 private:
     QString importError(UspParameterFile::Error error, int line) const;
 
+    SessionSpectrometers &spectrometers;
     UspParameterFile file;
     std::function<void(int)> pagePause;
 };

@@ -1,4 +1,5 @@
 #include "ui/imaging/BinningWidget.h"
+#include "measurement/SessionSpectrometers.h"
 
 #include "imaging/binning/AreaScanHost.h"
 #include "imaging/binning/AreascanThread.h"
@@ -19,8 +20,9 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-BinningWidget::BinningWidget(AreaScanHost &host, QWidget *parent)
-    : QWidget(parent), host(host), columns(areaSensorColumns)
+BinningWidget::BinningWidget(SessionSpectrometers &spectrometers, AreaScanHost &host, QWidget *parent)
+    : QWidget(parent), host(host), columns(areaSensorColumns),
+      spectrometers(spectrometers)
 {
     setObjectName("binningWidget");
     setWindowTitle(tr("面阵Binning"));
@@ -143,7 +145,7 @@ void BinningWidget::onCollectBinningClicked()
     log(tr("硬件平均:") + QString::number(settings.averageCount));
     log(tr("像素平滑:") + QString::number(settings.boxcarWidth));
 
-    AreascanThread thread(settings.deviceKey, int32_t(settings.integrationTimeUs), settings.averageCount,
+    AreascanThread thread(spectrometers.devices(), settings.deviceKey, int32_t(settings.integrationTimeUs), settings.averageCount,
                           settings.boxcarWidth);
     acquisitionOk = true;
     connect(&thread, &AreascanThread::frame, this, &BinningWidget::onFrame, Qt::QueuedConnection);

@@ -3,6 +3,7 @@
 #include <QVector>
 #include <QWidget>
 
+class SessionSpectrometers;
 class AreaScanHost;
 class QComboBox;
 class QProgressBar;
@@ -17,7 +18,7 @@ class BinningWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit BinningWidget(AreaScanHost &host, QWidget *parent = nullptr);
+    BinningWidget(SessionSpectrometers &spectrometers, AreaScanHost &host, QWidget *parent = nullptr);
     ~BinningWidget() override;
 
     WT3DPlotBase *plot() const { return surfacePlot; }
@@ -53,4 +54,8 @@ private:
     WT3DPlotBase *surfacePlot = nullptr;
     QVector<double> wavelengths;
     QVector<QVector<double>> columns;
+
+private:
+    // The device session's spectrometers, which outlive the widget.
+    SessionSpectrometers &spectrometers;
 };

@@ -2,20 +2,20 @@
 
 #include "acquisition/DarkCalibrationFile.h"
 #include "ui/devicepanel/DevicePanel.h"
-#include "devices/spectrometer/SpectrometerManager.h"
+#include "measurement/SessionSpectrometers.h"
 #include "app/WorkbenchState.h"
 
-bool isDarkFileMatchingDevice(const QString &key)
+bool isDarkFileMatchingDevice(const SessionSpectrometers &devices, const QString &key)
 {
     const int stored = readDarkCalibrationPixelCount();
     if (stored < 1)
         return false;
-    return SpectrometerManager::getInstance()->getFormattedSpectrumLength(key) == stored;
+    return devices.pixelCount(key) == stored;
 }
 
-bool isDarkFileMatchingCurrentDevice(const WorkbenchState &state)
+bool isDarkFileMatchingCurrentDevice(const WorkbenchState &state, const SessionSpectrometers &devices)
 {
-    return isDarkFileMatchingDevice(state.selectedSpectrometer());
+    return isDarkFileMatchingDevice(devices, state.selectedSpectrometer());
 }
 
 int WindowDarkCalibrationHost::collectState() const
@@ -35,5 +35,5 @@ uint64_t WindowDarkCalibrationHost::displayedIntegrationTimeUs() const
 
 bool WindowDarkCalibrationHost::darkFileMatchesSelectedDevice() const
 {
-    return isDarkFileMatchingCurrentDevice(state);
+    return isDarkFileMatchingCurrentDevice(state, panel.session().spectrometers());
 }

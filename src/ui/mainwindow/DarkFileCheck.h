@@ -2,14 +2,15 @@
 
 class DevicePanel;
 class QString;
+class SessionSpectrometers;
 class WorkbenchState;
 
 // Whether the current device's dark-noise calibration was made for the
 // workbench's selected spectrometer: its stored pixel count equals the
 // device's formatted spectrum length. False without a calibration.
-bool isDarkFileMatchingCurrentDevice(const WorkbenchState &state);
+bool isDarkFileMatchingCurrentDevice(const WorkbenchState &state, const SessionSpectrometers &devices);
 // The same check against a given device key.
-bool isDarkFileMatchingDevice(const QString &key);
+bool isDarkFileMatchingDevice(const SessionSpectrometers &devices, const QString &key);
 
 #include "acquisition/DarkCalibrationHost.h"
 

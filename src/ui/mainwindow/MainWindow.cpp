@@ -722,10 +722,7 @@ void MainWindow::shutdownDevices()
     publishLightSpectrometer(*ui.devicePanel);
     LightsOut::switchEverythingOff();
 
-    SpectrometerControl *spectrometers = SpectrometerControl::instance();
-    spectrometers->setTriggerMode(ui.devicePanel->selectedDeviceKey(), 0);
-    spectrometers->closeSpectrometers(1);
-    spectrometers->closeSpectrometers(2);
+    SpectrometerControl::shutDown(ui.devicePanel->session().spectrometers(), ui.devicePanel->selectedDeviceKey());
 
     // A camera start still pausing is ended first, so it cannot open the camera after the close;
     // one the stage's thread has yet to make is made before, so it cannot begin after the end.
@@ -857,7 +854,7 @@ void MainWindow::resetPointAndPlotSelection()
 void MainWindow::runParameterFileDialog()
 {
     // A service dialog of its own, without a parent, over the spectrometers the device panel lists.
-    updateInterface dialog(ui.devicePanel->listedDeviceKeys());
+    updateInterface dialog(ui.devicePanel->session().spectrometers(), ui.devicePanel->listedDeviceKeys());
     dialog.setModal(true);
     Prompter::instance()->execDialog(&dialog);
 }

@@ -111,7 +111,7 @@ public:
     // The display mode and scale commands the stage and concentration pages drive.
     void setScaleCommandsEnabled(bool on) override;
     // Cancels the external trigger of every spectrometer.
-    static void cancelAllExternalTriggers();
+    void cancelAllExternalTriggers();
     // Empties the fast-save queue under its mutex.
     void clearFastSaveQueue();
     // What the device panel's files read of the window and the record panel.

@@ -23,7 +23,6 @@
 #include "ui/imaging/MicroscopeWidget.h"
 #include "ui/imaging/WidgetGray.h"
 #include "ui/processing/CollectSettingWidget.h"
-#include "devices/spectrometer/SpectrometerManager.h"
 #include "ui/mainwindow/OperatePanel.h"
 #include "ui/widgets/Toast.h"
 #include "app/WaitProcessingEvents.h"
@@ -693,9 +692,9 @@ void MainWindow::collectFinished()
 
 void MainWindow::cancelAllExternalTriggers()
 {
-    SpectrometerManager *manager = SpectrometerManager::getInstance();
-    for (const QString &key : manager->getDeviceKeys())
-        manager->cancelExternalTrigger(key);
+    SessionSpectrometers &devices = ui.devicePanel->session().spectrometers();
+    for (const QString &key : devices.keys())
+        devices.cancelExternalTrigger(key);
 }
 
 void MainWindow::onExternalTriggerReset()

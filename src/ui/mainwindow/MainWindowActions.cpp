@@ -292,12 +292,13 @@ void MainWindow::addCategory()
 
 void MainWindow::tecSettingsFunc()
 {
-    TecWindows::openTecSettings(this, ui.devicePanel->selectedDeviceKey(), workbench->collectState() != COLLECT_IDLE);
+    TecWindows::openTecSettings(ui.devicePanel->session().spectrometers(), this, ui.devicePanel->selectedDeviceKey(),
+                                workbench->collectState() != COLLECT_IDLE);
 }
 
 void MainWindow::multiChannelTECSettingFunc()
 {
-    TecWindows::openMultiChannelTecSettings(this, workbench);
+    TecWindows::openMultiChannelTecSettings(ui.devicePanel->session().spectrometers(), this, workbench);
 }
 
 void MainWindow::onSplicePointsSettingTriggered()
@@ -311,7 +312,7 @@ void MainWindow::onSplicePointsSettingTriggered()
         prompter->warning(this, tr("警告"), tr("未检测到光谱仪。"));
         return;
     }
-    SplicePointsSettingDlg dialog;
+    SplicePointsSettingDlg dialog(ui.devicePanel->session().spectrometers());
     dialog.setModal(true);
     // The device panel keeps its own copy of the step-correction switch.
     connect(&dialog, &SplicePointsSettingDlg::baseLineAlignmentApplied, this,
@@ -331,7 +332,7 @@ void MainWindow::TemDriftSetting()
         == QMessageBox::No)
         return;
     WindowCompensationDriftHost host(*workbench, *ui.devicePanel, status);
-    CompensationDriftSetting dialog(host, this);
+    CompensationDriftSetting dialog(ui.devicePanel->session().spectrometers(), host, this);
     dialog.setModal(true);
     Prompter::instance()->execDialog(&dialog);
 }
@@ -347,7 +348,7 @@ void MainWindow::spectrumAdvancedSettingFunc()
                          {tr("是"), tr("否")}, 0, -1)
         == 1)
         return;
-    auto *dialog = new SpectrumAdvancedSettingDialog(ui.devicePanel->selectedDeviceKey(), this);
+    auto *dialog = new SpectrumAdvancedSettingDialog(ui.devicePanel->session().spectrometers(), ui.devicePanel->selectedDeviceKey(), this);
     dialog->setModal(true);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &SpectrumAdvancedSettingDialog::SettingApply, this,
@@ -423,7 +424,7 @@ void MainWindow::onBinningmodeTriggered()
                 action(WindowAction::continueCollectAct)->setEnabled(enabled);
         });
     // A new window each time; it goes with the main window like the 3-D views, whose host it shares the life of.
-    auto *window = new BinningWidget(*hosts.areaScanHost, nullptr);
+    auto *window = new BinningWidget(ui.devicePanel->session().spectrometers(), *hosts.areaScanHost, nullptr);
     window->setAttribute(Qt::WA_DeleteOnClose);
     ui.visualize3DWindows.removeAll(QPointer<QWidget>());
     ui.visualize3DWindows.append(window);

@@ -122,7 +122,7 @@ void MainWindow::collectDarkCalibrate()
         return;
     }
     WindowDarkCalibrationHost host(*workbench, *ui.devicePanel);
-    DarkCalibrateDialog dialog(host);
+    DarkCalibrateDialog dialog(ui.devicePanel->session().spectrometers(), host);
     Prompter::instance()->execDialog(&dialog);
 }
 
@@ -178,7 +178,7 @@ void MainWindow::wavelengthCalibrationFunc()
         return;
     if (!ui.wavelengthPage) {
         hosts.wavelengthCalibrationHost = std::make_unique<WindowWavelengthCalibrationHost>(*workbench, *links);
-        ui.wavelengthPage = new WavelengthCalibration(*hosts.wavelengthCalibrationHost);
+        ui.wavelengthPage = new WavelengthCalibration(ui.devicePanel->session().spectrometers(), *hosts.wavelengthCalibrationHost);
     }
     if (action(WindowAction::wavelengthCalibrationAct) && action(WindowAction::wavelengthCalibrationAct)->isChecked()) {
         ui.rightTabWidget->addTab(ui.wavelengthPage, tr("校准"));

@@ -20,7 +20,7 @@
 #include "platform/serialport/SerialPort.h"
 #include "ui/imaging/SlopeGraphWidget.h"
 #include "devices/spectrometer/DataSyncManager.h"
-#include "devices/spectrometer/SpectrometerManager.h"
+#include "devices/spectrometer/SPECTROMETER_DEVICE_INFO.h"
 #include "ui/app/VirtualKeyboardDialog.h"
 #include "app/WaitProcessingEvents.h"
 #include "ui/imaging/WidgetGray.h"
@@ -52,34 +52,34 @@ constexpr int ShortestLaserDelayMs = 50;
 
 void MainWindow::applyStoredDeviceSettings()
 {
-    SpectrometerManager *manager = SpectrometerManager::getInstance();
+    SessionSpectrometers &devices = ui.devicePanel->session().spectrometers();
     ConfigManager *store = ConfigManager::getInstance();
     const int pause = FixedWaits::ms(StoredSettingPauseMs);
     for (const QString &key : ui.devicePanel->listedDeviceKeys()) {
         // A listed key whose device has closed since is left alone.
-        if (manager->getDeviceInfo(key).kind == SpectrometerKindNone)
+        if (!devices.isOpen(key))
             continue;
-        manager->setIntegrationTime(key, uint32_t(store->getUsIntegration(key)));
+        devices.setIntegrationTime(key, uint32_t(store->getUsIntegration(key)));
         waitProcessingEvents(pause);
-        manager->setBoxcar(key, store->getBoxcar(key));
+        devices.setBoxcar(key, store->getBoxcar(key));
         waitProcessingEvents(pause);
-        manager->setAverage(key, store->getAvgCountHard(key));
+        devices.setHardAverage(key, store->getAvgCountHard(key));
         waitProcessingEvents(pause);
-        manager->setSoftAverage(key, store->getAvgCount(key));
+        devices.setSoftAverage(key, store->getAvgCount(key));
     }
     StartupMarks::mark("stored device settings applied");
 }
 
 void MainWindow::onAddNetworkDeviceTriggered()
 {
-    SpectrometerManager *manager = SpectrometerManager::getInstance();
-    manager->closeSpectrometers(SpectrometerKindNetwork);
+    SessionSpectrometers &devices = ui.devicePanel->session().spectrometers();
+    devices.closeAll(SpectrometerKindNetwork);
     {
-        DiscoverNetworkDeviceDialog dialog(this);
+        DiscoverNetworkDeviceDialog dialog(devices, this);
         dialog.setModal(true);
         Prompter::instance()->execDialog(&dialog);
     }
-    QStringList keys = manager->getDeviceKeys();
+    QStringList keys = devices.keys();
     workbench->setDeviceCount(keys.size());
     if (!keys.isEmpty()) {
         enableCollectControls();
@@ -90,11 +90,11 @@ void MainWindow::onAddNetworkDeviceTriggered()
         if (ui.periodCollectWidget)
             ui.periodCollectWidget->enablePeriodStart();
         if (keys.size() >= 2) {
-            manager->rebuildDataSyncManager(ConfigManager::getInstance()->getSplicePoints(keys.size() - 1));
-            if (const std::shared_ptr<DataSyncManager> sync = manager->getDataSyncManager())
+            devices.rebuildSynchronisedSet(ConfigManager::getInstance()->getSplicePoints(keys.size() - 1));
+            if (const std::shared_ptr<DataSyncManager> sync = devices.synchronisedSet())
                 keys = sync->getDeviceKeys();
         }
-        manager->startCorrectionCoefReader();
+        devices.readCorrectionData();
     }
     ui.devicePanel->session().setDeviceCount(workbench->deviceCount());
     // The panel lists the keys in this order and selects the first; its own scan path applies the
@@ -184,11 +184,11 @@ void MainWindow::onSpectrumFirmwareUpgradesTriggered(bool)
 void MainWindow::help()
 {
     const QString key = ui.devicePanel->selectedDeviceKey();
-    SpectrometerManager *manager = SpectrometerManager::getInstance();
+    const SessionSpectrometers &devices = ui.devicePanel->session().spectrometers();
     char stm[20] = {};
     char fpga[20] = {};
-    manager->getStm32Version(key, stm, sizeof stm);
-    manager->getFpgaVersion(key, fpga, sizeof fpga);
+    devices.stm32Version(key, stm, sizeof stm);
+    devices.fpgaVersion(key, fpga, sizeof fpga);
     // A reply that fills the buffer has no terminator of its own.
     const QString stmText = QString::fromLatin1(stm, int(qstrnlen(stm, sizeof stm)));
     const QString fpgaText = QString::fromLatin1(fpga, int(qstrnlen(fpga, sizeof fpga)));
@@ -219,7 +219,7 @@ void MainWindow::getLaserUsedTime()
 void MainWindow::getTemperture()
 {
     float value = 0.0f;
-    const int result = SpectrometerManager::getInstance()->getCurrentTemperature(ui.devicePanel->selectedDeviceKey(), &value);
+    const int result = ui.devicePanel->session().spectrometers().temperature(ui.devicePanel->selectedDeviceKey(), &value);
     // A failed read is told as such rather than shown as a reading of 0 ℃.
     if (result != 0) {
         Prompter::instance()->warning(this, tr("当前环境温度"), tr("获取温度失败！"));

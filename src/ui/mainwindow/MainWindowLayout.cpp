@@ -150,7 +150,7 @@ NonlinearCalibrationDataManager *MainWindow::nonlinearityPage()
     if (!ui.nonlinearPage) {
         if (!hosts.nonlinearCalibrationHost)
             hosts.nonlinearCalibrationHost = std::make_unique<WindowNonlinearCalibrationHost>(*workbench);
-        ui.nonlinearPage = new NonlinearCalibrationDataManager(*hosts.nonlinearCalibrationHost, nullptr);
+        ui.nonlinearPage = new NonlinearCalibrationDataManager(ui.devicePanel->session().spectrometers(), *hosts.nonlinearCalibrationHost, nullptr);
         preparePlotPage(ui.nonlinearPage, tr("非线性校准"), PLOT_PANEL_NONLINEAR);
     }
     return ui.nonlinearPage;
@@ -199,6 +199,9 @@ void MainWindow::initWidgets()
     // group "辐射测量".
     if (!ui.radiometryHost)
         ui.radiometryHost = std::make_unique<WindowRadiometryHost>(*workbench, *this, *this, *links);
+    // The device panel before the pages that are handed its session's spectrometers.
+    if (!ui.devicePanel)
+        ui.devicePanel = new DevicePanel(*workbench, this);
     ui.operatePanel = new OperatePanel(ui, *links, *this, *workbench, this);
     ui.operatePanel->setMinimumWidth(260);
     ui.newRadioCalibration = ui.operatePanel->radioCalibration;
@@ -209,8 +212,6 @@ void MainWindow::initWidgets()
     if (!ui.dataSourcePanel)
         ui.dataSourcePanel = new DataSourcePanel(links.get(), this);
     ui.viewDatabaseWidget = new ViewDatabaseWidget(ui.libraryBrowserHost->hosts(), *this, this);
-    if (!ui.devicePanel)
-        ui.devicePanel = new DevicePanel(*workbench, this);
     ui.devicePanel->setMinimumWidth(280);
     ui.radiometryHost->attachDevicePanel(*ui.devicePanel);
     hosts.slopeHost->devicePanel = ui.devicePanel;
@@ -248,13 +249,13 @@ void MainWindow::initWidgets()
     timeSeriesHost.window = hosts.sequenceHost.get();
     timeSeriesHost.state = workbench;
     timeSeriesHost.plot = ui.sequencePlot;
-    ui.timeSeriesSettingPanel = new TimeSeriesSettingPanel(timeSeriesHost, this);
+    ui.timeSeriesSettingPanel = new TimeSeriesSettingPanel(ui.devicePanel->session().spectrometers(), timeSeriesHost, this);
     ui.sequencePlot->setTimeExtentSource(ui.timeSeriesSettingPanel);
     ui.plsLearnDlg = new PlsLearnDlg(this, ui.fileReader.get());
     ui.plsPred = new PlsPred(this, ui.fileReader.get());
-    ui.externalTriggerSettingsDialog = new ExternalTriggerSettingsDialog(*workbench, this);
+    ui.externalTriggerSettingsDialog = new ExternalTriggerSettingsDialog(ui.devicePanel->session().spectrometers(), *workbench, this);
     if (!ui.pinControlWidget)
-        ui.pinControlWidget = new PinControlWidget(this, this);
+        ui.pinControlWidget = new PinControlWidget(ui.devicePanel->session().spectrometers(), this, this);
     // The filter state is not cleared under a running acquisition.
     ui.filterDialog = new FilterDialog(*workbench, ui.devicePanel->liveFilter(), nullptr);
     // Every finished spectrum reads the filter switches and the export rounding afresh.
@@ -308,7 +309,7 @@ void MainWindow::initWidgets()
     ui.devicePanel->setChainSettings(chain);
     if (!hosts.periodHost)
         hosts.periodHost = std::make_unique<WindowPeriodHost>(*workbench, *ui.devicePanel, *this, *this, *this, status);
-    ui.periodCollectWidget = new PeriodCollectWidget(*hosts.periodHost, *hosts.periodHost, this);
+    ui.periodCollectWidget = new PeriodCollectWidget(ui.devicePanel->session().spectrometers(), *hosts.periodHost, *hosts.periodHost, this);
     ui.periodCollectWidget->setMinimumWidth(260);
     hosts.sequenceHost->setPeriodPage(*ui.periodCollectWidget);
     hosts.measurementHost->setPeriodPage(*ui.periodCollectWidget);

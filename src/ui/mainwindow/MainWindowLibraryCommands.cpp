@@ -18,7 +18,6 @@
 #include "ui/widgets/Prompter.h"
 #include "remote/RemoteManager.h"
 #include "ui/identification/SearchResultWidget.h"
-#include "devices/spectrometer/SpectrometerManager.h"
 #include "ui/library/ViewDatabaseWidget.h"
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
@@ -48,9 +47,9 @@ void MainWindow::initCommandSwitches()
 
     action(WindowAction::strayLightCorrectionAct)->setChecked(store->getStrayLightCorrection());
     connect(action(WindowAction::strayLightCorrectionAct), &QAction::triggered, action(WindowAction::strayLightCorrectionAct),
-            [](bool on) {
+            [this](bool on) {
                 ConfigManager::getInstance()->setStrayLightCorrection(on);
-                SpectrometerManager::getInstance()->setStrayLightEnabled(on);
+                ui.devicePanel->session().spectrometers().setStrayLightCorrection(on);
             },
             Qt::DirectConnection);
 

@@ -68,7 +68,7 @@ OperatePanel::OperatePanel(const WindowPanels &pages, RecordPageHost &records, S
 
     radiationBox = new QGroupBox(tr("辐射测量"), page);
     auto *radiationGrid = new QGridLayout(radiationBox);
-    radioCalibration = new NewRadioCalibration(pages.radiometryHost.get());
+    radioCalibration = new NewRadioCalibration(pages.devicePanel->session().spectrometers(), pages.radiometryHost.get());
     radiationGrid->addWidget(radioCalibration, 2, 0);
 
     displayModeBox = new QGroupBox(tr("显示模式"), page);
@@ -279,7 +279,7 @@ void OperatePanel::onImportBlackbodyAdjustFileClicked()
 
 void OperatePanel::newRadiaFileFunc()
 {
-    auto *widget = new NewRadiaFileWidget(pages.radiometryHost.get());
+    auto *widget = new NewRadiaFileWidget(pages.devicePanel->session().spectrometers(), pages.radiometryHost.get());
     widget->setAttribute(Qt::WA_DeleteOnClose);
     widget->show();
 }

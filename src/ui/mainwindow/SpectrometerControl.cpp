@@ -1,28 +1,30 @@
 #include "ui/mainwindow/SpectrometerControl.h"
 
-#include "devices/spectrometer/SpectrometerManager.h"
+#include "measurement/SessionSpectrometers.h"
 
 namespace {
-class RegistrySpectrometerControl : public SpectrometerControl
+// The session's spectrometers, answering each operation with the device's code (0: taken).
+class SessionSpectrometerControl : public SpectrometerControl
 {
 public:
-    int setTriggerMode(const QString &key, int mode) override
-    {
-        return SpectrometerManager::getInstance()->setTriggerMode(key, mode);
-    }
-    int closeSpectrometers(int kind) override
-    {
-        return SpectrometerManager::getInstance()->closeSpectrometers(kind);
-    }
+    explicit SessionSpectrometerControl(SessionSpectrometers &devices) : devices(devices) {}
+    int setTriggerMode(const QString &key, int mode) override { return devices.setTriggerMode(key, mode).code; }
+    int closeSpectrometers(int kind) override { return devices.closeAll(kind).code; }
+
+private:
+    SessionSpectrometers &devices;
 };
 
-RegistrySpectrometerControl registryControl;
 SpectrometerControl *installed = nullptr;
 }
 
-SpectrometerControl *SpectrometerControl::instance()
+void SpectrometerControl::shutDown(SessionSpectrometers &devices, const QString &selectedKey)
 {
-    return installed ? installed : &registryControl;
+    SessionSpectrometerControl sessionControl(devices);
+    SpectrometerControl *control = installed ? installed : &sessionControl;
+    control->setTriggerMode(selectedKey, 0);
+    control->closeSpectrometers(1);
+    control->closeSpectrometers(2);
 }
 
 void SpectrometerControl::setInstance(SpectrometerControl *control)

@@ -2,17 +2,20 @@
 
 #include <QString>
 
-// The two spectrometer-registry operations the main window needs at shutdown.
-// The default instance hands them to SpectrometerManager; tests may install
-// their own to watch the shutdown order.
+class SessionSpectrometers;
+
+// The two spectrometer operations the main window needs at shutdown. They go
+// to the device session's spectrometers unless an instance was installed;
+// tests install their own to watch the shutdown order.
 class SpectrometerControl
 {
 public:
     virtual ~SpectrometerControl() = default;
 
-    // The process-wide instance (the registry unless one was installed).
-    static SpectrometerControl *instance();
-    // Installs an instance (not owned); nullptr restores the registry.
+    // Trigger mode 0 for the selected device, then every USB and network
+    // spectrometer closed: through the installed instance, else the session's.
+    static void shutDown(SessionSpectrometers &devices, const QString &selectedKey);
+    // Installs an instance (not owned); nullptr restores the session's spectrometers.
     static void setInstance(SpectrometerControl *control);
 
     // Sets the trigger mode of the device with this key; 0 on success.

@@ -1,4 +1,5 @@
 #include "ui/timeseries/TimeSeriesSettingPanel.h"
+#include "measurement/SessionSpectrometers.h"
 #include "app/FileDialogFolders.h"
 
 #include "app/ConfigManager.h"
@@ -47,11 +48,12 @@ TimeSeriesWindowHost &TimeSeriesWindowHost::none()
     return host;
 }
 
-TimeSeriesSettingPanel::TimeSeriesSettingPanel(const TimeSeriesPanelHost &host, QWidget *parent)
+TimeSeriesSettingPanel::TimeSeriesSettingPanel(SessionSpectrometers &spectrometers, const TimeSeriesPanelHost &host, QWidget *parent)
     : QWidget(parent),
       host(host),
       plotPage(host.plot),
-      clock([] { return QDateTime::currentMSecsSinceEpoch(); })
+      clock([] { return QDateTime::currentMSecsSinceEpoch(); }),
+      spectrometers(spectrometers)
 {
     setWindowTitle(tr("时序设置"));
     auto *layout = new QVBoxLayout(this);
@@ -399,7 +401,7 @@ void TimeSeriesSettingPanel::onCheckTemperatureBtnClicked(bool)
 {
     const QString key = host.state ? host.state->selectedSpectrometer() : QString();
     float t = 0.0f;
-    const int rc = SpectrometerManager::getInstance()->getCurrentTemperature(key, &t);
+    const int rc = spectrometers.temperature(key, &t);
     if (rc != 0) {
         sensorFailed(tr("获取温度失败！"));
         return;

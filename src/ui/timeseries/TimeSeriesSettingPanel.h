@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 
+class SessionSpectrometers;
 class DataSource;
 class QButtonGroup;
 class QCheckBox;
@@ -66,7 +67,7 @@ class TimeSeriesSettingPanel : public QWidget, public TimeExtentSource
 {
     Q_OBJECT
 public:
-    explicit TimeSeriesSettingPanel(const TimeSeriesPanelHost &host, QWidget *parent = nullptr);
+    TimeSeriesSettingPanel(SessionSpectrometers &spectrometers, const TimeSeriesPanelHost &host, QWidget *parent = nullptr);
 
     // One sample per channel from the live record of the record store, drawn on plot (the
     // time-series page's plot). The measurement pipeline calls it after storing each finished
@@ -136,4 +137,8 @@ private:
     TimeSeriesWindowHost &windowHost() const { return host.window ? *host.window : TimeSeriesWindowHost::none(); }
     QPointer<SequencePlot> plotPage;
     std::function<qint64()> clock;
+
+private:
+    // The device session's spectrometers, which outlive the widget.
+    SessionSpectrometers &spectrometers;
 };

@@ -8,7 +8,6 @@
 #include "ui/identification/SearchResultWidget.h"
 #include "ui/wiring/LibraryWindowCommands.h"
 #include "ui/widgets/CollectControlsHost.h"
-#include "devices/spectrometer/SpectrometerManager.h"
 #include "app/TipSink.h"
 #include "app/WorkbenchState.h"
 
@@ -185,8 +184,9 @@ SearchRequestSource::Inputs WindowSearchRequestSource::readInputs()
         in.laserPower = panel->laserPowerSetting();
         in.integrationTimeUs = panel->getIntegrationTimeUs();
         const QString key = panel->selectedDeviceKey();
-        in.model = SpectrometerManager::getInstance()->getModel(key);
-        in.serialNumber = SpectrometerManager::getInstance()->getSerialNumber(key);
+        const SessionSpectrometers &devices = panel->session().spectrometers();
+        in.model = devices.model(key);
+        in.serialNumber = devices.serialNumber(key);
     }
     if (search)
         in.matchThresholdText = search->matchThresholdText();

@@ -6,7 +6,7 @@
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/records/RecordStoreHost.h"
 #include "ui/widgets/AcquisitionCommands.h"
-#include "devices/spectrometer/SpectrometerManager.h"
+#include "devices/spectrometer/SpectrometerReturnCodes.h"
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
 
@@ -19,7 +19,7 @@ QString WindowIntensityCalibrationHost::deviceKey() const
 
 int WindowIntensityCalibrationHost::pixelCount(const QString &key) const
 {
-    return SpectrometerManager::getInstance()->getFormattedSpectrumLength(key);
+    return device ? device->session().spectrometers().pixelCount(key) : SpectrometerReturnCodes::NoDevice;
 }
 
 bool WindowIntensityCalibrationHost::selectedRecord(QVector<double> *shifts, QVector<double> *intensities) const
@@ -64,13 +64,14 @@ QString WindowLightCalibrationHost::deviceKey() const
 
 int WindowLightCalibrationHost::pixelCount() const
 {
-    return SpectrometerManager::getInstance()->getFormattedSpectrumLength(deviceKey());
+    return device ? device->session().spectrometers().pixelCount(deviceKey()) : SpectrometerReturnCodes::NoDevice;
 }
 
 QVector<double> WindowLightCalibrationHost::wavelengths() const
 {
     QVector<double> out;
-    SpectrometerManager::getInstance()->getWavelengths(deviceKey(), out);
+    if (device)
+        device->session().spectrometers().wavelengths(deviceKey(), out);
     return out;
 }
 
@@ -79,7 +80,7 @@ bool WindowLightCalibrationHost::setIntegrationTimeUs(uint32_t us)
     // Through the device panel's one path to the device: the session sends it and answers, a
     // refusal is told, and a time the device took becomes the time in force that the panel shows,
     // the settings keep and the next records and references carry.
-    return device && device->takeIntegrationTime(us, true, true);
+    return device && device->takeIntegrationTime(us, true);
 }
 
 qint64 WindowLightCalibrationHost::displayedIntegrationMs() const

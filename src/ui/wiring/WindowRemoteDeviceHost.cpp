@@ -1,7 +1,6 @@
 #include "ui/wiring/WindowRemoteDeviceHost.h"
 
 #include "acquisition/CollectThread.h"
-#include "devices/spectrometer/SpectrometerManager.h"
 #include "measurement/DeviceSession.h"
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/processing/CollectSettingWidget.h"
@@ -85,8 +84,7 @@ int WindowRemoteDeviceHost::pixelCount() const
     // spectrometer are not the SDK's: they are asked through the acquisition's own reading, so
     // the count is the length of the spectra it delivers.
     if (source->sourceKind() == CollectThread::SourceSdk)
-        return qMax(0, SpectrometerManager::getInstance()->getFormattedSpectrumLength(
-                           devicePage->selectedDeviceKey()));
+        return qMax(0, source->spectrometers().pixelCount(devicePage->selectedDeviceKey()));
     return source->sourceWavelengths().size();
 }
 

@@ -5,7 +5,6 @@
 #include "ui/records/DataSourcePanel.h"
 #include "ui/devicepanel/DevicePanel.h"
 #include "imaging/slope/SlopeAnalysis.h"
-#include "devices/spectrometer/SpectrometerManager.h"
 #include "measurement/DeviceSession.h"
 #include "app/FixedWaits.h"
 #include "ui/imaging/MicroscopeWidget.h"
@@ -107,7 +106,7 @@ QVector<double> WindowSlopeHost::wavelengths() const
 {
     QVector<double> axis;
     if (devicePanel && !devicePanel->selectedDeviceKey().isEmpty()
-        && SpectrometerManager::getInstance()->getWavelengths(devicePanel->selectedDeviceKey(), axis) != 0)
+        && devicePanel->session().spectrometers().wavelengths(devicePanel->selectedDeviceKey(), axis) != 0)
         axis.clear();
     return axis;
 }

@@ -1,6 +1,7 @@
 // The multi-channel TEC window over the simulated spectrometer: its pages per
 // module, the refresh of the page on top, probes, reads, edits and saves, and the fans.
 #include "TecFixture.h"
+#include "TestSpectrometers.h"
 
 #include "ui/accessories/tec/MultiChannelTECItem.h"
 #include "ui/accessories/tec/MultiChannelTECSettingWidget.h"
@@ -60,7 +61,7 @@ protected:
 
     std::unique_ptr<MultiChannelTECSettingWidget> openWindow()
     {
-        return std::make_unique<MultiChannelTECSettingWidget>(&workbench);
+        return std::make_unique<MultiChannelTECSettingWidget>(testSpectrometers(), &workbench);
     }
     // The window's first page once its probe has found the module and its switches settled.
     MultiChannelTECItem *foundPage(MultiChannelTECSettingWidget *window)
@@ -188,7 +189,7 @@ TEST_F(MultiChannelTECWindowTest, WhileTheWorkbenchAcquiresNothingIsRead)
 
 TEST_F(MultiChannelTECWindowTest, ACloseWhileTheTimerRunsHidesAtOnceAndDeletesAtTheNextTick)
 {
-    QPointer<MultiChannelTECSettingWidget> window = new MultiChannelTECSettingWidget(&workbench);
+    QPointer<MultiChannelTECSettingWidget> window = new MultiChannelTECSettingWidget(testSpectrometers(), &workbench);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     ASSERT_TRUE(window->isRefreshTimerRunning());

@@ -1,4 +1,5 @@
 #include "ui/accessories/PinControlWidget.h"
+#include "TestSpectrometers.h"
 
 #include "ScriptedPrompter.h"
 #include "SimulatedSdkFixture.h"
@@ -47,7 +48,7 @@ protected:
         second.pixelCount = 64;
         second.channels = {ZelSimDeviceScript::Channel{"SIM2048", "SIB~SIM0002"}};
         otherKey = openUsb(1, second);
-        panel = std::make_unique<PinControlWidget>(&tips);
+        panel = std::make_unique<PinControlWidget>(testSpectrometers(), &tips);
         spy = std::make_unique<QSignalSpy>(panel.get(), &PinControlWidget::jointCtrlChanged);
     }
     void TearDown() override
@@ -134,7 +135,7 @@ TEST(PinControlPageTest, DeviceKeysChooseTheirPage)
         {"HR4000-X1", PinControl::EightPinPage},
     };
     TipRecorder tips;
-    PinControlWidget panel(&tips);
+    PinControlWidget panel(testSpectrometers(), &tips);
     for (const auto &c : cases) {
         EXPECT_EQ(PinControl::pageForKey(QString::fromUtf8(c.key)), c.page) << c.key;
         panel.setSpectrometerList({QString::fromUtf8(c.key)});

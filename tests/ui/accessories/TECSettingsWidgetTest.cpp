@@ -1,6 +1,7 @@
 // The TEC settings dialog over the simulated spectrometer: the module check and
 // its time-out, the rows and their readings, edits, saves and the automatic refresh.
 #include "TecFixture.h"
+#include "TestSpectrometers.h"
 
 #include "ui/accessories/tec/TECSettingsWidget.h"
 #include "app/WorkbenchCodes.h"
@@ -31,7 +32,7 @@ protected:
     {
         if (tecType == TEC_TYPE_ONBOARD)
             sdk->delayNext(kIndex, "getTECTemperature_COB", -1);
-        auto dialog = std::make_unique<TECSettingsWidget>(key, tecType);
+        auto dialog = std::make_unique<TECSettingsWidget>(testSpectrometers(), key, tecType);
         TECSettingsWidget *d = dialog.get();
         EXPECT_TRUE(waitFor([d, rows] { return d->moduleCount() == rows; }));
         if (tecType == TEC_TYPE_ONBOARD) {
@@ -65,7 +66,7 @@ protected:
 
 TEST_F(TECSettingsWidgetTest, WithoutSpectrometerItOnlySaysSoAndAsksNoDevice)
 {
-    TECSettingsWidget dialog(QString(), TEC_TYPE_ONBOARD);
+    TECSettingsWidget dialog(testSpectrometers(), QString(), TEC_TYPE_ONBOARD);
     EXPECT_EQ(dialog.specNameText()->text(), "未连接光谱仪");
     EXPECT_FALSE(dialog.isCheckTimerRunning());
     EXPECT_EQ(dialog.objectName(), "TECSettingsWidgetUI");
@@ -87,7 +88,7 @@ TEST_F(TECSettingsWidgetTest, ALateCheckRenewsTheTimeOutTextAndIsStillApplied)
     presetOnboard(2, { 20.0, 21.0 }, { -5, -6 }, { 1 });
     preset("TECVersion_COB", QByteArray("COB-2.5"));
     sdk->delayNext(kIndex, "getTECModuleCount_COB", -1);
-    TECSettingsWidget dialog(key, TEC_TYPE_ONBOARD);
+    TECSettingsWidget dialog(testSpectrometers(), key, TEC_TYPE_ONBOARD);
     EXPECT_EQ(dialog.specNameText()->text(), key);
     EXPECT_EQ(dialog.statusText()->text(), "正在检测TEC模块...");
     EXPECT_TRUE(dialog.isCheckTimerRunning());
@@ -109,7 +110,7 @@ TEST_F(TECSettingsWidgetTest, ADialogClosedBeforeTheCheckAnswersReceivesNothing)
 {
     preset("TECModuleCount_COB", 3);
     sdk->delayNext(kIndex, "getTECModuleCount_COB", -1);
-    QPointer<TECSettingsWidget> dialog = new TECSettingsWidget(key, TEC_TYPE_ONBOARD);
+    QPointer<TECSettingsWidget> dialog = new TECSettingsWidget(testSpectrometers(), key, TEC_TYPE_ONBOARD);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
     ASSERT_TRUE(waitFor([this] { return sdk->delayedCalls(kIndex, "getTECModuleCount_COB") == 1; }));
@@ -258,7 +259,7 @@ TEST_F(TECSettingsWidgetTest, TheControllerSendsRowZeroAsItsSetPointAndHasNoSwit
 TEST_F(TECSettingsWidgetTest, AControllerWhoseTemperatureDoesNotReadHasNoModule)
 {
     sdk->failNext(kIndex, "readTECTemperature", 9);
-    TECSettingsWidget dialog(key, TEC_TYPE_CONTROLLER);
+    TECSettingsWidget dialog(testSpectrometers(), key, TEC_TYPE_CONTROLLER);
     EXPECT_TRUE(waitFor([&] { return dialog.statusText()->text() == "未检测到TEC模块"; }));
     EXPECT_EQ(dialog.versionText()->text(), "");
     EXPECT_EQ(dialog.table()->rowCount(), 0);
@@ -267,7 +268,7 @@ TEST_F(TECSettingsWidgetTest, AControllerWhoseTemperatureDoesNotReadHasNoModule)
 TEST_F(TECSettingsWidgetTest, WithoutModulesTheAutomaticRefreshStaysOff)
 {
     preset("TECModuleCount_COB", 0);
-    TECSettingsWidget dialog(key, TEC_TYPE_ONBOARD);
+    TECSettingsWidget dialog(testSpectrometers(), key, TEC_TYPE_ONBOARD);
     ASSERT_TRUE(waitFor([&] { return !dialog.isCheckTimerRunning(); }));
     EXPECT_EQ(dialog.statusText()->text(), "未检测到TEC模块");
     for (int click = 0; click < 2; ++click) {

@@ -1,6 +1,7 @@
 // The set-point limits of both cooler windows, one table: targets inside, at
 // and beyond the device's limits, when edited and when saved.
 #include "TecFixture.h"
+#include "TestSpectrometers.h"
 
 #include "ui/accessories/tec/MultiChannelTECItem.h"
 #include "ui/accessories/tec/MultiChannelTECSettingWidget.h"
@@ -83,14 +84,14 @@ protected:
     {
         const LimitCase &c = GetParam();
         if (c.window == Window::MultiChannel) {
-            multi = std::make_unique<MultiChannelTECSettingWidget>(&workbench);
+            multi = std::make_unique<MultiChannelTECSettingWidget>(testSpectrometers(), &workbench);
             MultiChannelTECItem *page = multi->page(0);
             EXPECT_TRUE(waitFor([page] { return page->isModuleFound(); }));
             save = page->saveTecButton();
             return page->table()->item(0, 1);
         }
         const int type = c.window == Window::Onboard ? TEC_TYPE_ONBOARD : TEC_TYPE_CONTROLLER;
-        dialog = std::make_unique<TECSettingsWidget>(key, type);
+        dialog = std::make_unique<TECSettingsWidget>(testSpectrometers(), key, type);
         TECSettingsWidget *d = dialog.get();
         EXPECT_TRUE(waitFor([d] { return d->moduleCount() == 1; }));
         EXPECT_TRUE(waitFor([d] { return !d->table()->item(0, 1)->text().isEmpty(); }));

@@ -2,6 +2,7 @@
 // refusals, a complete sweep that stores the file, a sweep closed midway, and
 // the failures that must not be reported as a finished calibration.
 #include "app/ConfigManager.h"
+#include "TestSpectrometers.h"
 #include "ui/acquisition/DarkCalibrateDialog.h"
 #include "acquisition/DarkCalibrateThread.h"
 #include "acquisition/DarkCalibrationFile.h"
@@ -153,7 +154,7 @@ protected:
 
 TEST_F(DarkCalibrateDialogTest, FormHoldsTheDefaultsAndAHiddenProgressBar)
 {
-    DarkCalibrateDialog d(host);
+    DarkCalibrateDialog d(testSpectrometers(), host);
     EXPECT_EQ(d.minimumEdit->text(), "10");
     EXPECT_EQ(d.maximumEdit->text(), "5000");
     EXPECT_EQ(d.stepsEdit->text(), "16");
@@ -220,7 +221,7 @@ TEST_F(DarkCalibrateDialogTest, RefusalsLeaveTheDeviceUntouched)
         sdk->clearCallLog();
         host.state = c.state;
         ConfigManager::getInstance()->setOpAutobasing(c.opAutobasing, host.key);
-        DarkCalibrateDialog d(host);
+        DarkCalibrateDialog d(testSpectrometers(), host);
         setInputs(d, c.inputs[0], c.inputs[1], c.inputs[2], c.inputs[3]);
         d.show();
         d.okButton->click();
@@ -242,7 +243,7 @@ TEST_F(DarkCalibrateDialogTest, RefusalsLeaveTheDeviceUntouched)
 TEST_F(DarkCalibrateDialogTest, CompletedSweepStoresTheFileThenTellsIt)
 {
     writeDarkFile("2\n9 9 9\n9 9 9");
-    DarkCalibrateDialog d(host);
+    DarkCalibrateDialog d(testSpectrometers(), host);
     setInputs(d, "10", "200", "4", "0");
     bool sawDisabled = false;
     QObject::connect(&d, &DarkCalibrateDialog::sweepStarted, [&] {
@@ -303,7 +304,7 @@ TEST_F(DarkCalibrateDialogTest, ClosingMidwayStopsAndRestoresOnlyAFittingStoredM
         sdk->setReadLatencyFactor(0, 0.5);  // a read lasts half its integration time
         sdk->clearCallLog();
 
-        DarkCalibrateDialog d(host);
+        DarkCalibrateDialog d(testSpectrometers(), host);
         setInputs(d, "10", "100", "3", "20");
         CloseClock clock;
         d.installEventFilter(&clock);
@@ -341,7 +342,7 @@ TEST_F(DarkCalibrateDialogTest, ReadFailureEndsLikeAStopWithABox)
 {
     writeDarkFile("1\n1 2 3");
     sdk->queueZeroReads(0, DarkCalibrateThread::kReadRetries + 1);
-    DarkCalibrateDialog d(host);
+    DarkCalibrateDialog d(testSpectrometers(), host);
     setInputs(d, "10", "100", "3", "1");
     d.show();
     d.okButton->click();
@@ -360,7 +361,7 @@ TEST_F(DarkCalibrateDialogTest, FileThatCannotBeReplacedIsReportedNotCompleted)
     ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
     inside.write("old");
     inside.close();
-    DarkCalibrateDialog d(host);
+    DarkCalibrateDialog d(testSpectrometers(), host);
     setInputs(d, "10", "100", "3", "1");
     d.show();
     d.okButton->click();
@@ -375,7 +376,7 @@ TEST_F(DarkCalibrateDialogTest, FileThatCannotBeReplacedIsReportedNotCompleted)
 
 TEST_F(DarkCalibrateDialogTest, CancelRejects)
 {
-    DarkCalibrateDialog d(host);
+    DarkCalibrateDialog d(testSpectrometers(), host);
     d.show();
     d.cancelButton->click();
     EXPECT_EQ(d.result(), int(QDialog::Rejected));
@@ -390,7 +391,7 @@ TEST_F(DarkCalibrateDialogTest, DeviceParametersOfTheLatestSweepGoToTheSelectedD
         r.deviceParameters << 1.0 << 0.125 * i << 900.0 + i;
     sdk->queueRawInput(0, 0x81, QByteArray("\x01\x00", 2));
     sdk->queueRawInput(0, 0x81, QByteArray("\x00\x00\x01", 3));
-    DarkCalibrateDialog d(host);
+    DarkCalibrateDialog d(testSpectrometers(), host);
     EXPECT_TRUE(d.sendDarkModelToDevice());
     const QVector<QByteArray> sent = sdk->rawOutput(0, 1);
     ASSERT_EQ(sent.size(), 2);
@@ -423,7 +424,7 @@ TEST_F(DarkCalibrateDialogTest, ATransferThatFailsIsToldAsAWarningAndANotReadyDe
         for (const QByteArray &a : c.answers)
             sdk->queueRawInput(0, 0x81, a);
         prompter.prompts.clear();
-        DarkCalibrateDialog d(host);
+        DarkCalibrateDialog d(testSpectrometers(), host);
         EXPECT_FALSE(d.sendDarkModelToDevice());
         EXPECT_EQ(prompter.texts(), c.texts);
         for (const auto &p : prompter.prompts) {

@@ -1,4 +1,5 @@
 #include "ui/acquisition/ExternalTriggerSettingsDialog.h"
+#include "TestSpectrometers.h"
 #include "ScriptedPrompter.h"
 #include "SimulatedSdkFixture.h"
 #include "app/WorkbenchState.h"
@@ -20,7 +21,7 @@ protected:
     {
         SimulatedSdkFixture::SetUp();
         Prompter::setInstance(&prompter);
-        dialog = std::make_unique<ExternalTriggerSettingsDialog>(state);
+        dialog = std::make_unique<ExternalTriggerSettingsDialog>(testSpectrometers(), state);
     }
     void TearDown() override
     {

@@ -2,6 +2,7 @@
 // and count rules, ultra-fast runs fed by a producer thread that follows the acquisition thread's
 // contract, the run's file, and the faults of allocation, writing and the timer after a stop.
 #include "app/ConfigManager.h"
+#include "TestSpectrometers.h"
 #include "app/FixedWaits.h"
 #include "ui/acquisition/PeriodCollectWidget.h"
 #include "ScriptedPrompter.h"
@@ -46,7 +47,7 @@ protected:
         sandbox = std::make_unique<SettingsSandbox>("period");
         Prompter::setInstance(&prompter);
         dir = TestSupport::makeTempDir("period");
-        page = std::make_unique<PeriodCollectWidget>(windowHost, deviceHost);
+        page = std::make_unique<PeriodCollectWidget>(testSpectrometers(), windowHost, deviceHost);
     }
     void TearDown() override
     {

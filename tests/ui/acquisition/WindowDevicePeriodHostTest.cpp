@@ -1,6 +1,7 @@
 // The device panel's view of the period page: the periodic path is the workbench's, the counter
 // and the frame-number flag the page's, and a page gone leaves the defaults.
 #include "ui/wiring/WindowDevicePeriodHost.h"
+#include "TestSpectrometers.h"
 
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
@@ -21,7 +22,7 @@ TEST(WindowDevicePeriodHostTest, ReadsThePathFromTheStateAndTheCounterAndFlagFro
     WorkbenchState state;
     PeriodCollectHost windowHost;
     PeriodDeviceHost deviceHost;
-    auto page = std::make_unique<PeriodCollectWidget>(windowHost, deviceHost);
+    auto page = std::make_unique<PeriodCollectWidget>(testSpectrometers(), windowHost, deviceHost);
     WindowDevicePeriodHost host(state, *page);
 
     state.setPeriodSavePath(QStringLiteral("/runs/period"));

@@ -2,6 +2,7 @@
 // generated and installed, and a fresh measurement of the lamp then gives back its certified values.
 #include "RadioCalibrationFixture.h"
 #include "NewRadiaFileWidgetProbe.h"
+#include "TestSpectrometers.h"
 
 #include "devices/spectrometer/DataSyncManager.h"
 #include "measurement/Irradiance.h"
@@ -230,7 +231,7 @@ TEST_F(EndToEndTest, ASingleLampFileOnOneDeviceGivesBackTheCertifiedLamp)
         manager->getFormattedSpectrum(key, spectrum, true);
         return spectrum;
     };
-    NewRadiaFileWidget widget(&lampHost);
+    NewRadiaFileWidget widget(testSpectrometers(), &lampHost);
     NewRadiaFileWidgetProbe::tungstenGroup(widget)->setChecked(true);
     NewRadiaFileWidgetProbe::tungstenPathEdit(widget)->setText(lampPath);
     sdk->queueFrames(0, {LampModel::lightFrame(axis, LampModel::tungsten, 6000)});

@@ -2,6 +2,7 @@
 // acquisition wait and its countdown, refusals and the import.
 #include "RadioCalibrationFixture.h"
 #include "NewRadiaFileWidgetProbe.h"
+#include "TestSpectrometers.h"
 
 #include "app/CalibrationFolders.h"
 #include "devices/spectrometer/DataSyncManager.h"
@@ -48,7 +49,7 @@ protected:
 
     NewRadiaFileWidget *makeWidget()
     {
-        widget = std::make_unique<NewRadiaFileWidget>(&lampHost);
+        widget = std::make_unique<NewRadiaFileWidget>(testSpectrometers(), &lampHost);
         return widget.get();
     }
 

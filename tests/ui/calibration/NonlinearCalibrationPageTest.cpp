@@ -1,5 +1,6 @@
 #include "acquisition/CollectThread.h"
 #include "NonlinearCalibrationDataManagerProbe.h"
+#include "TestSpectrometers.h"
 #include "app/ConfigManager.h"
 #include "ui/devicepanel/DeviceControlTables.h"
 #include "acquisition/IdleAcquisitionHost.h"
@@ -67,7 +68,7 @@ protected:
         SimulatedSdkFixture::SetUp();
         settings = std::make_unique<SettingsSandbox>("nonlincal");
         Prompter::setInstance(&prompter);
-        page = std::make_unique<NonlinearCalibrationDataManager>(host);
+        page = std::make_unique<NonlinearCalibrationDataManager>(testSpectrometers(), host);
         page->resize(1400, 900);
         page->data.setPause([this](int nominal) { sweepPauses << nominal; });
         page->setSlotPause([this](int nominal) {

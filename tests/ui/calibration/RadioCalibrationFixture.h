@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ConfigManager.h"
+#include "TestSpectrometers.h"
 #include "app/FixedWaits.h"
 #include "ui/calibration/NewRadioCalibration.h"
 #include "RadiometryTestSupport.h"
@@ -67,7 +68,7 @@ protected:
 
     NewRadioCalibration *makePanel()
     {
-        panel = std::make_unique<NewRadioCalibration>(&host);
+        panel = std::make_unique<NewRadioCalibration>(testSpectrometers(), &host);
         return panel.get();
     }
 

@@ -1,6 +1,7 @@
 // The two-lamp calibration panel: its form and settings, the lamp files, the measurements on
 // simulated spectrometers, the generation dialogs, the list, the deletion and the import.
 #include "RadioCalibrationFixture.h"
+#include "TestSpectrometers.h"
 
 #include "app/CalibrationFolders.h"
 #include "devices/spectrometer/DataSyncManager.h"
@@ -324,7 +325,7 @@ TEST_F(RadioCalibrationPanelTest, AFailedCheckLeavesTheNewFolderWhichIsListedNex
     EXPECT_EQ(prompter.prompts.last().title, QString("问题"));
     EXPECT_EQ(prompter.prompts.last().text, QString("导入标定数据错误，请重新导入"));
     EXPECT_TRUE(QFileInfo(calibrationDir() + "empty").isDir());
-    NewRadioCalibration next(&host);
+    NewRadioCalibration next(testSpectrometers(), &host);
     EXPECT_EQ(next.calibrationList->findText("empty"), 0);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ConfigManager.h"
+#include "TestSpectrometers.h"
 #include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
@@ -43,7 +44,7 @@ protected:
         SimulatedSdkFixture::SetUp();
         settings = std::make_unique<SettingsSandbox>("linecal");
         Prompter::setInstance(&prompter);
-        page = std::make_unique<WavelengthCalibration>(host);
+        page = std::make_unique<WavelengthCalibration>(testSpectrometers(), host);
         page->setSlotPause([this](int nominal) {
             pauses << nominal;
             if (onPause)

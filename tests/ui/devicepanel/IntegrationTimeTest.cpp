@@ -142,8 +142,10 @@ TEST_F(DevicePanelIntegrationTest, ShowingATimeRunsNoSlotAndStoresIt)
         EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "integrationUnitCombo")->currentText(), QString(c.unit)) << c.us;
         EXPECT_EQ(panel.getIntegrationTimeUs(), c.us);
         EXPECT_EQ(sandbox->store()->getUsIntegration(QString()), c.us);
-        // No slot ran: the panel's own copy is untouched.
-        EXPECT_EQ(panel.integrationTimeInForceUs(), 42u);
+        // No slot ran; the time in force is the one the session's device took (no spectrometer is
+        // open: it is kept for the next), the panel holding no copy of its own.
+        EXPECT_EQ(panel.integrationTimeInForceUs(), c.us);
+        EXPECT_EQ(panel.session().integrationTimeUs(), c.us);
         EXPECT_EQ(spin.count(), 0);
     }
     // Two hours do not fit the device's 32 bits of microseconds: refused, nothing changes.
@@ -153,6 +155,7 @@ TEST_F(DevicePanelIntegrationTest, ShowingATimeRunsNoSlotAndStoresIt)
     Prompter::setInstance(nullptr);
     EXPECT_EQ(prompter.texts(), QStringList{"最大积分时间为4294967295us"});
     EXPECT_EQ(panel.getIntegrationTimeUs(), 3600000000ULL);
+    EXPECT_EQ(panel.integrationTimeInForceUs(), 3600000000ULL);
     EXPECT_EQ(sandbox->store()->getUsIntegration(QString()), 3600000000ULL);
 }
 

@@ -2,6 +2,7 @@
 // coefficient, the refusal while an acquisition runs, and the once-a-second temperature
 // that "开" starts and "关" stops.
 #include "devices/spectrometer/CompensationDriftHost.h"
+#include "TestSpectrometers.h"
 #include "ui/devices/CompensationDriftSetting.h"
 #include "ScriptedPrompter.h"
 #include "SimulatedSdkFixture.h"
@@ -64,7 +65,7 @@ protected:
 
 TEST_F(CompensationDriftSettingTest, ShowsTheDeviceAndItsRows)
 {
-    CompensationDriftSetting dialog(host);
+    CompensationDriftSetting dialog(testSpectrometers(), host);
     EXPECT_EQ(dialog.windowTitle(), QString("温漂控制"));
     EXPECT_EQ(dialog.deviceKey(), host.key);
     QStringList labels;
@@ -88,14 +89,14 @@ TEST_F(CompensationDriftSettingTest, GetShowsTheCoefficientWithSixSignificantDig
     for (const Row &row : {Row{1.5, "1.5"}, Row{0.000123456789, "0.000123457"}, Row{-2.25e-5, "-2.25e-05"},
                            Row{123456789.0, "1.23457e+08"}}) {
         sdk->presetSetting(0, 0, "TemperatureCompensatedDrift", row.stored);
-        CompensationDriftSetting dialog(host);
+        CompensationDriftSetting dialog(testSpectrometers(), host);
         dialog.coefficientEdit->setText("old");
         dialog.getButton->click();
         EXPECT_EQ(dialog.coefficientEdit->text(), QString(row.shown));
     }
     // A device error reads as 0.
     sdk->failNext(0, "getTemperatureCompensatedDrift", 9);
-    CompensationDriftSetting dialog(host);
+    CompensationDriftSetting dialog(testSpectrometers(), host);
     dialog.getButton->click();
     EXPECT_EQ(dialog.coefficientEdit->text(), QString("0"));
     EXPECT_TRUE(prompter.prompts.isEmpty());
@@ -109,7 +110,7 @@ TEST_F(CompensationDriftSettingTest, SetSendsTheTypedNumberAndReportsTheDevicesA
         const char *sent;
     };
     for (const Row &row : {Row{"0.5", "drift=0.5"}, Row{"-1e-3", "drift=-0.001"}, Row{"abc", "drift=0"}, Row{"", "drift=0"}}) {
-        CompensationDriftSetting dialog(host);
+        CompensationDriftSetting dialog(testSpectrometers(), host);
         dialog.coefficientEdit->setText(row.typed);
         sdk->clearCallLog();
         prompter.prompts.clear();
@@ -122,7 +123,7 @@ TEST_F(CompensationDriftSettingTest, SetSendsTheTypedNumberAndReportsTheDevicesA
     }
 
     sdk->failNext(0, "setTemperatureCompensatedDrift", 9);
-    CompensationDriftSetting dialog(host);
+    CompensationDriftSetting dialog(testSpectrometers(), host);
     dialog.coefficientEdit->setText("2");
     prompter.prompts.clear();
     dialog.setButton->click();
@@ -136,7 +137,7 @@ TEST_F(CompensationDriftSettingTest, SetSendsTheTypedNumberAndReportsTheDevicesA
 TEST_F(CompensationDriftSettingTest, GetAndSetAreRefusedWhileAnAcquisitionRuns)
 {
     host.running = true;
-    CompensationDriftSetting dialog(host);
+    CompensationDriftSetting dialog(testSpectrometers(), host);
     dialog.coefficientEdit->setText("0.7");
     sdk->clearCallLog();
     for (QPushButton *button : {dialog.getButton, dialog.setButton}) {
@@ -155,7 +156,7 @@ TEST_F(CompensationDriftSettingTest, TheLiveSwitchStartsAndStopsTheTemperature)
 {
     sdk->setTemperature(0, 36.5f);
     host.live = true;
-    CompensationDriftSetting dialog(host);
+    CompensationDriftSetting dialog(testSpectrometers(), host);
     // Opened with the switch on: "开" is shown, but nothing is read until it is clicked.
     EXPECT_TRUE(dialog.onRadio->isChecked());
     EXPECT_EQ(dialog.temperatureTimerId(), 0);

@@ -1,4 +1,5 @@
 #include "ui/devices/DiscoverNetworkDeviceDialog.h"
+#include "TestSpectrometers.h"
 #include "devices/spectrometer/NetworkAnnouncement.h"
 #include "NetworkPeer.h"
 #include "ScriptedPrompter.h"
@@ -48,7 +49,7 @@ protected:
     }
     void makeDialog()
     {
-        dialog = std::make_unique<DiscoverNetworkDeviceDialog>(nullptr, udpPort);
+        dialog = std::make_unique<DiscoverNetworkDeviceDialog>(testSpectrometers(), nullptr, udpPort);
         dialog->setClock([this] { return clock.load(); });
     }
     // A simulated device at address:8888, one channel unless said otherwise.

@@ -1,4 +1,5 @@
 #include "devices/spectrometer/NetworkDeviceIndexCache.h"
+#include "TestSpectrometers.h"
 #include "NetworkPeer.h"
 #include "ui/devices/NetworkSpectrometerProbeDialog.h"
 #include "SimulatedSdkFixture.h"
@@ -90,7 +91,7 @@ TEST_F(NetworkProbeTest, AddressPatternMatchesPythonsFullmatch)
         QString message;
         int index = -1;
         // Port 0 ends the attempt right after the address check, before any traffic.
-        EXPECT_FALSE(connectNetworkSpectrometer("LX8840", addresses[i], 0, message, index, QString()));
+        EXPECT_FALSE(connectNetworkSpectrometer(testSpectrometers(), "LX8840", addresses[i], 0, message, index, QString()));
         EXPECT_EQ(message, expected[i] == 1.0 ? "请输入端口号。" : "请输入正确的IP格式。")
             << addresses[i].toStdString();
         EXPECT_EQ(index, -1);
@@ -101,7 +102,7 @@ TEST_F(NetworkProbeTest, ConnectionOutcomes)
 {
     QString message;
     int index = -1;
-    EXPECT_FALSE(connectNetworkSpectrometer("LX8840", "127.0.0.1", closedPort(), message, index, QString()));
+    EXPECT_FALSE(connectNetworkSpectrometer(testSpectrometers(), "LX8840", "127.0.0.1", closedPort(), message, index, QString()));
     EXPECT_EQ(message, "网络连接超时。");
     EXPECT_EQ(index, -1);
     EXPECT_EQ(sdk->callCount("addTCPIPv4Device"), 0);
@@ -110,14 +111,14 @@ TEST_F(NetworkProbeTest, ConnectionOutcomes)
     const int sdkIndex = NetworkDeviceIndexCache::instance().indexOf("LX8840", "127.0.0.1", port);
     ASSERT_GE(sdkIndex, 32);
     sdk->failNext(sdkIndex, "openSpectrometer", 11);
-    EXPECT_FALSE(connectNetworkSpectrometer("LX8840", "127.0.0.1", port, message, index, QString()));
+    EXPECT_FALSE(connectNetworkSpectrometer(testSpectrometers(), "LX8840", "127.0.0.1", port, message, index, QString()));
     EXPECT_EQ(message, "设备打开超时");
     EXPECT_EQ(index, -1);
     sdk->failNext(sdkIndex, "openSpectrometer", 5);
-    EXPECT_FALSE(connectNetworkSpectrometer("LX8840", "127.0.0.1", port, message, index, QString()));
+    EXPECT_FALSE(connectNetworkSpectrometer(testSpectrometers(), "LX8840", "127.0.0.1", port, message, index, QString()));
     EXPECT_EQ(message, "设备打开失败");
     EXPECT_EQ(index, -1);
-    EXPECT_TRUE(connectNetworkSpectrometer("LX8840", "127.0.0.1", port, message, index, QString()));
+    EXPECT_TRUE(connectNetworkSpectrometer(testSpectrometers(), "LX8840", "127.0.0.1", port, message, index, QString()));
     EXPECT_EQ(message, "设备已连接");
     EXPECT_EQ(index, sdkIndex);
     EXPECT_EQ(sdk->callCount("addTCPIPv4Device"), 1);
@@ -127,7 +128,7 @@ TEST_F(NetworkProbeTest, ConnectionOutcomes)
 TEST_F(NetworkProbeTest, ManualEntryConnectsAndDeletingOneKeepsTheOthersInOrder)
 {
     const quint16 port = reachableDevice();
-    NetworkSpectrometerProbeDialog dialog(nullptr, NetworkPeer::freeUdpPort());
+    NetworkSpectrometerProbeDialog dialog(testSpectrometers(), nullptr, NetworkPeer::freeUdpPort());
     EXPECT_EQ(dialog.windowTitle(), "添加网络光谱仪");
     EXPECT_EQ(dialog.parent(), nullptr);
     for (int i = 0; i < 3; ++i)
@@ -167,7 +168,7 @@ TEST_F(NetworkProbeTest, ManualEntryConnectsAndDeletingOneKeepsTheOthersInOrder)
 TEST_F(NetworkProbeTest, EachSenderGivesOneAutomaticEntryAfterTheManualOnes)
 {
     const quint16 udpPort = NetworkPeer::freeUdpPort();
-    NetworkSpectrometerProbeDialog dialog(nullptr, udpPort);
+    NetworkSpectrometerProbeDialog dialog(testSpectrometers(), nullptr, udpPort);
     dialog.addManualInputItem();
     ASSERT_TRUE(NetworkPeer::announce("127.0.0.2", "127.0.0.1", udpPort,
                                       {"zavixmodule:LX8840,SN:ABC~S0002", "zavixmodule:LX8840,SN:S0002",
@@ -195,7 +196,7 @@ TEST_F(NetworkProbeTest, EachSenderGivesOneAutomaticEntryAfterTheManualOnes)
 
 TEST_F(NetworkProbeTest, MalformedAnnouncementAddsNoEntry)
 {
-    NetworkSpectrometerProbeDialog dialog(nullptr, NetworkPeer::freeUdpPort());
+    NetworkSpectrometerProbeDialog dialog(testSpectrometers(), nullptr, NetworkPeer::freeUdpPort());
     dialog.addAutoProbeItem("module:A:B", "127.0.0.9");
     dialog.addAutoProbeItem("module", "127.0.0.9");
     EXPECT_TRUE(dialog.autoItems().isEmpty());

@@ -2,6 +2,7 @@
 #include "SpectrumAdvancedSettingDialogProbe.h"
 #include <QTranslator>
 #include "app/Translation.h"
+#include "TestSpectrometers.h"
 // The advanced-settings dialog on a simulated spectrometer: the page a new dialog shows,
 // a load from the device, what its widgets put into the pending record, the changes that
 // reach the device at once, the bottom buttons and the device clock.
@@ -86,7 +87,7 @@ protected:
 
 TEST_F(SpectrumAdvancedSettingDialogTest, ANewDialogWithoutStoredSettingsShowsTheDefaults)
 {
-    SpectrumAdvancedSettingDialog dialog(key);
+    SpectrumAdvancedSettingDialog dialog(testSpectrometers(), key);
     EXPECT_EQ(dialog.windowTitle(), QString("光谱仪高级设置"));
     // 450 x 800, or as tall as the screen lets it be.
     const int screenHeight = QGuiApplication::primaryScreen()->availableGeometry().height();
@@ -128,7 +129,7 @@ TEST_F(SpectrumAdvancedSettingDialogTest, ANewDialogWithoutStoredSettingsShowsTh
               QString("适合实时或连续数据流的平滑处理。使用一个固定长度的队列来维持最近的 N 次数据，每次新数据到来就淘汰最旧数据然后计算平均"));
 
     const QString km7085 = open(1, "SII~A002");
-    SpectrumAdvancedSettingDialog upper(km7085);
+    SpectrumAdvancedSettingDialog upper(testSpectrometers(), km7085);
     EXPECT_FALSE(SpectrumAdvancedSettingDialogProbe::balanceGainRadios(upper)[2]->isHidden());
     EXPECT_FALSE(SpectrumAdvancedSettingDialogProbe::balanceGainRadios(upper)[3]->isHidden());
 }
@@ -141,7 +142,7 @@ TEST_F(SpectrumAdvancedSettingDialogTest, OnALowScreenTheButtonsStayInView)
         QTranslator translator;
         ASSERT_TRUE(Translation::load(translator, language));
         QCoreApplication::installTranslator(&translator);
-        SpectrumAdvancedSettingDialog dialog(key);
+        SpectrumAdvancedSettingDialog dialog(testSpectrometers(), key);
         dialog.show();
         QApplication::processEvents();
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -168,7 +169,7 @@ TEST_F(SpectrumAdvancedSettingDialogTest, TheStoredClockIsShownAndKeptByAnUntouc
     stored.grace_laser_clock_Hz = 250;
     sandbox->store()->setAdvancedSetting(stored, key);
 
-    SpectrumAdvancedSettingDialog dialog(key);
+    SpectrumAdvancedSettingDialog dialog(testSpectrometers(), key);
     EXPECT_TRUE(SpectrumAdvancedSettingDialogProbe::laserOnRadio(dialog)->isChecked());
     EXPECT_TRUE(SpectrumAdvancedSettingDialogProbe::laserClockSpin(dialog)->isEnabled());
     EXPECT_EQ(SpectrumAdvancedSettingDialogProbe::laserClockSpin(dialog)->value(), 250);
@@ -197,7 +198,7 @@ TEST_F(SpectrumAdvancedSettingDialogTest, ALoadFromTheDeviceFillsThePageAndAnnou
     sdk->presetSetting(0, 0, "TimeBinningMode", 2);
     ASSERT_EQ(manager->setAutoBasingStatus(key, 2), 0);
 
-    SpectrumAdvancedSettingDialog dialog(key);
+    SpectrumAdvancedSettingDialog dialog(testSpectrometers(), key);
     QSignalSpy announced(&dialog, &SpectrumAdvancedSettingDialog::SettingApply);
     SpectrumAdvancedSettingDialogProbe::readButton(dialog)->click();
     ASSERT_EQ(announced.count(), 1);
@@ -238,7 +239,7 @@ TEST_F(SpectrumAdvancedSettingDialogTest, ALoadFromTheDeviceFillsThePageAndAnnou
 
 TEST_F(SpectrumAdvancedSettingDialogTest, WidgetsFillThePendingRecordThatApplySends)
 {
-    SpectrumAdvancedSettingDialog dialog(key);
+    SpectrumAdvancedSettingDialog dialog(testSpectrometers(), key);
     SpectrumAdvancedSettingDialogProbe::boxcarRadios(dialog)[2]->click();           // 禁用
     SpectrumAdvancedSettingDialogProbe::analogGainRadios(dialog)[3]->click();       // 四档
     SpectrumAdvancedSettingDialogProbe::rs232Radio(dialog)->click();
@@ -267,7 +268,7 @@ TEST_F(SpectrumAdvancedSettingDialogTest, WidgetsFillThePendingRecordThatApplySe
 
 TEST_F(SpectrumAdvancedSettingDialogTest, LowestGainsAfterAStoredLoadSendNothing)
 {
-    SpectrumAdvancedSettingDialog dialog(key);
+    SpectrumAdvancedSettingDialog dialog(testSpectrometers(), key);
     SpectrumAdvancedSettingDialogProbe::analogGainRadios(dialog)[0]->click();
     SpectrumAdvancedSettingDialogProbe::balanceGainRadios(dialog)[0]->click();
     sdk->clearCallLog();
@@ -278,7 +279,7 @@ TEST_F(SpectrumAdvancedSettingDialogTest, LowestGainsAfterAStoredLoadSendNothing
 
 TEST_F(SpectrumAdvancedSettingDialogTest, ARefusedSettingIsReportedAndSentAgain)
 {
-    SpectrumAdvancedSettingDialog dialog(key);
+    SpectrumAdvancedSettingDialog dialog(testSpectrometers(), key);
     SpectrumAdvancedSettingDialogProbe::stretchRadios(dialog)[1]->click();
     SpectrumAdvancedSettingDialogProbe::oddCheck(dialog)->setChecked(true);
     sdk->failNext(0, "setDataStretchMode", 9);
@@ -300,7 +301,7 @@ TEST_F(SpectrumAdvancedSettingDialogTest, PortAndBaudTextsThatAreNoNumbersAreRep
 {
     QSettings(sandbox->dataDir() + "/soft.ini", QSettings::IniFormat).setValue("baudrate_editable", true);
     sandbox->restart();
-    SpectrumAdvancedSettingDialog dialog(key);
+    SpectrumAdvancedSettingDialog dialog(testSpectrometers(), key);
     ASSERT_TRUE(SpectrumAdvancedSettingDialogProbe::baudCombo(dialog)->isEditable());
     SpectrumAdvancedSettingDialogProbe::portCombo(dialog)->setEditText("x");
     EXPECT_EQ(SpectrumAdvancedSettingDialogProbe::portCombo(dialog)->currentText(), QString("1"));
@@ -316,7 +317,7 @@ TEST_F(SpectrumAdvancedSettingDialogTest, PortAndBaudTextsThatAreNoNumbersAreRep
 
 TEST_F(SpectrumAdvancedSettingDialogTest, AveragingAndBinningReachTheDeviceAtOnce)
 {
-    SpectrumAdvancedSettingDialog dialog(key);
+    SpectrumAdvancedSettingDialog dialog(testSpectrometers(), key);
     sdk->clearCallLog();
     SpectrumAdvancedSettingDialogProbe::resamplingRadio(dialog)->click();
     EXPECT_EQ(sentSettings(), QStringList{"setAverageMode mode=1"});
@@ -348,14 +349,14 @@ TEST_F(SpectrumAdvancedSettingDialogTest, AveragingAndBinningReachTheDeviceAtOnc
 TEST_F(SpectrumAdvancedSettingDialogTest, OkAsksOnlyWhenSomethingChanged)
 {
     {
-        SpectrumAdvancedSettingDialog dialog(key);
+        SpectrumAdvancedSettingDialog dialog(testSpectrometers(), key);
         SpectrumAdvancedSettingDialogProbe::okButton(dialog)->click();
         EXPECT_TRUE(prompter.prompts.isEmpty());
         EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
         EXPECT_FALSE(QFile::exists(deviceIni()) && QSettings(deviceIni(), QSettings::IniFormat).childGroups().contains("advanced"));
     }
     for (const int answer : {1, 0}) { // 否, then 是
-        SpectrumAdvancedSettingDialog dialog(key);
+        SpectrumAdvancedSettingDialog dialog(testSpectrometers(), key);
         SpectrumAdvancedSettingDialogProbe::lowpassCheck(dialog)->setChecked(true);
         prompter.prompts.clear();
         prompter.choiceAnswers = {answer};
@@ -368,7 +369,7 @@ TEST_F(SpectrumAdvancedSettingDialogTest, OkAsksOnlyWhenSomethingChanged)
         EXPECT_EQ(sentSettings(), answer == 0 ? QStringList{"setLowpassFilterEnable on=1"} : QStringList());
         EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
     }
-    SpectrumAdvancedSettingDialog dialog(key);
+    SpectrumAdvancedSettingDialog dialog(testSpectrometers(), key);
     SpectrumAdvancedSettingDialogProbe::lowpassCheck(dialog)->setChecked(true);
     prompter.prompts.clear();
     sdk->clearCallLog();
@@ -380,7 +381,7 @@ TEST_F(SpectrumAdvancedSettingDialogTest, OkAsksOnlyWhenSomethingChanged)
 
 TEST_F(SpectrumAdvancedSettingDialogTest, TheDeviceClockIsReadAndSet)
 {
-    SpectrumAdvancedSettingDialog dialog(key);
+    SpectrumAdvancedSettingDialog dialog(testSpectrometers(), key);
     sdk->presetSetting(0, 0, "DeviceRTCtime", QVariantList{2024, 3, 5, 9, 7, 2});
     SpectrumAdvancedSettingDialogProbe::readClockButton(dialog)->click();
     EXPECT_EQ(SpectrumAdvancedSettingDialogProbe::clockLabel(dialog)->text(), QString::fromUtf8("2024/03/05\u201409:07.02"));

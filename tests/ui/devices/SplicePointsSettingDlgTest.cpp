@@ -1,6 +1,7 @@
 // The splice-point dialog on simulated spectrometers: the device list and the rows it builds from
 // the synchronised set, and what applying stores, rebuilds and tells its owner.
 #include "app/ConfigManager.h"
+#include "TestSpectrometers.h"
 #include "devices/spectrometer/DataSyncManager.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
@@ -69,7 +70,7 @@ TEST_F(SplicePointsDialogTest, ListsTheSynchronisedDevicesAndOneRowPerNeighbouri
 
     for (const double stored : {0.0, 630.5}) {
         store->setSplicePoint(1, stored);
-        SplicePointsSettingDlg dialog;
+        SplicePointsSettingDlg dialog(testSpectrometers());
         EXPECT_EQ(dialog.windowTitle(), QString("光谱拼接点设置"));
         ASSERT_EQ(dialog.devices.size(), 2);
         EXPECT_EQ(dialog.devices[0].serialNumber, manager->getSerialNumber(lower));
@@ -99,7 +100,7 @@ TEST_F(SplicePointsDialogTest, ApplyingStoresThePointsAndTheSwitchRebuildsTheSet
     openDevice(1, "SIB~L001", 200, 0.9);
     manager->rebuildDataSyncManager({630});
     store->setBaseLineAlignment(true);
-    SplicePointsSettingDlg dialog;
+    SplicePointsSettingDlg dialog(testSpectrometers());
     EXPECT_TRUE(dialog.correctionCheck->isChecked());
     dialog.spliceSpins[0]->setValue(645.25);
     dialog.correctionCheck->setChecked(false);
@@ -135,7 +136,7 @@ TEST_F(SplicePointsDialogTest, OneDeviceOrNoSetGivesNoSpliceRows)
     for (const bool withSet : {false, true}) {
         if (withSet)
             manager->rebuildDataSyncManager({});
-        SplicePointsSettingDlg dialog;
+        SplicePointsSettingDlg dialog(testSpectrometers());
         EXPECT_TRUE(dialog.spliceSpins.isEmpty());
         EXPECT_TRUE(dialog.findChildren<QGroupBox *>().size() == 1); // "光谱仪" only
         EXPECT_TRUE(labelTexts(&dialog).contains("光谱仪数量大于2才需要拼接。"));
@@ -153,7 +154,7 @@ TEST_F(SplicePointsDialogTest, BandsThatDoNotOverlapLeaveOnlyTheLowerBound)
     openDevice(0, "SIB~U001", 700, 1.0);  // 700 .. 1211
     openDevice(1, "SIB~L001", 200, 0.5);  // 200 .. 455.5
     manager->rebuildDataSyncManager({700});
-    SplicePointsSettingDlg dialog;
+    SplicePointsSettingDlg dialog(testSpectrometers());
     ASSERT_EQ(dialog.spliceSpins.size(), 1);
     EXPECT_DOUBLE_EQ(dialog.spliceSpins[0]->minimum(), 700.0);
     EXPECT_DOUBLE_EQ(dialog.spliceSpins[0]->maximum(), 700.0);

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "platform/zelsdk/ZelSimDeviceScript.h"
 #include "ui/devices/updateInterface.h"
+#include "measurement/SessionSpectrometers.h"
 
 #include <gtest/gtest.h>
 
@@ -67,13 +68,14 @@ protected:
     }
 
     ScriptedPrompter prompter;
+    SessionSpectrometers spectrometers;
     QString folder;
     QString key;
 };
 
 TEST_F(UpdateInterfaceTest, ShowsTheListedDevicesAndItsRows)
 {
-    updateInterface dialog({key, "OTHER-KEY"});
+    updateInterface dialog(spectrometers, {key, "OTHER-KEY"});
     ASSERT_EQ(dialog.deviceCombo->count(), 2);
     EXPECT_EQ(dialog.deviceCombo->currentText(), key);
     EXPECT_EQ(dialog.importButton->text(), QString("导入文件"));
@@ -90,7 +92,7 @@ TEST_F(UpdateInterfaceTest, ImportReadsTheFileAndLeavesItAsItWas)
 {
     const QString path = write("params.usp", uspContent("Model X"));
     const QByteArray before = hashOf(path);
-    updateInterface dialog({key});
+    updateInterface dialog(spectrometers, {key});
     prompter.pathAnswers = QStringList{path};
     EXPECT_TRUE(dialog.readUSP());
     EXPECT_EQ(dialog.pathLabel->text(), path);
@@ -104,7 +106,7 @@ TEST_F(UpdateInterfaceTest, ImportReadsTheFileAndLeavesItAsItWas)
 
 TEST_F(UpdateInterfaceTest, ACancelledOrMissingFileChangesNothing)
 {
-    updateInterface dialog({key});
+    updateInterface dialog(spectrometers, {key});
     EXPECT_FALSE(dialog.readUSP()); // cancelled
     prompter.pathAnswers = QStringList{folder + "/gone.usp"};
     EXPECT_TRUE(dialog.readUSP());
@@ -130,7 +132,7 @@ TEST_F(UpdateInterfaceTest, AMalformedFileIsRefusedWithAMessage)
         {"three flags", uspContent("M", "Enabled,Enabled,1"), "参数文件第18行应有4个以“,”分隔的值"},
         {"long text", uspContent("0123456789ABCDEF"), "参数文件第2行的文本超过15字节"},
     };
-    updateInterface dialog({key});
+    updateInterface dialog(spectrometers, {key});
     prompter.pathAnswers = QStringList{write("good.usp", uspContent("Kept"))};
     ASSERT_TRUE(dialog.readUSP());
     for (const Row &row : rows) {
@@ -149,7 +151,7 @@ TEST_F(UpdateInterfaceTest, AMalformedFileIsRefusedWithAMessage)
 
 TEST_F(UpdateInterfaceTest, WritingIsRefusedBeforeAnImport)
 {
-    updateInterface dialog({key});
+    updateInterface dialog(spectrometers, {key});
     dialog.writeButton->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].text, QString("请先导入文件"));
@@ -158,7 +160,7 @@ TEST_F(UpdateInterfaceTest, WritingIsRefusedBeforeAnImport)
 
 TEST_F(UpdateInterfaceTest, WritesTheSevenPagesWithAPauseAfterEach)
 {
-    updateInterface dialog({key});
+    updateInterface dialog(spectrometers, {key});
     prompter.pathAnswers = QStringList{write("params.usp", uspContent("Model X"))};
     ASSERT_TRUE(dialog.readUSP());
     QVector<int> pauses;
@@ -175,7 +177,7 @@ TEST_F(UpdateInterfaceTest, WritesTheSevenPagesWithAPauseAfterEach)
 
 TEST_F(UpdateInterfaceTest, AFailedPageStopsTheWriteAndIsNamed)
 {
-    updateInterface dialog({key});
+    updateInterface dialog(spectrometers, {key});
     prompter.pathAnswers = QStringList{write("params.usp", uspContent("Model X"))};
     ASSERT_TRUE(dialog.readUSP());
     int pauses = 0;
@@ -194,7 +196,7 @@ TEST_F(UpdateInterfaceTest, AFailedPageStopsTheWriteAndIsNamed)
 
 TEST_F(UpdateInterfaceTest, TheDefaultPauseKeepsTheDialogLive)
 {
-    updateInterface dialog({key});
+    updateInterface dialog(spectrometers, {key});
     prompter.pathAnswers = QStringList{write("params.usp", uspContent("Model X"))};
     ASSERT_TRUE(dialog.readUSP());
     // The fixture shortens the fixed waits; the write still pauses after each page.

@@ -1,6 +1,7 @@
 // The dark-noise calibration fits the selected spectrometer only when it was
 // made for as many pixels as the device delivers.
 #include "ChildWidget.h"
+#include "TestSpectrometers.h"
 #include "MainWindowFixture.h"
 
 #include "ui/acquisition/DarkCalibrateDialog.h"
@@ -9,6 +10,7 @@
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "devices/spectrometer/SpectrometerManager.h"
+#include "measurement/SessionSpectrometers.h"
 #include "platform/zelsdk/ZelSDKWrapper.h"
 
 #include <QDir>
@@ -79,15 +81,16 @@ TEST_F(DarkFileCheckTest, MatchesOnlyTheSelectedDevicesPixelCount)
 {
     const QString key = openDevice(2048);
     ASSERT_FALSE(key.isEmpty());
+    const SessionSpectrometers devices;
     store->setCurrentDevice(key);
-    EXPECT_FALSE(isDarkFileMatchingDevice(key)) << "no calibration yet";
+    EXPECT_FALSE(isDarkFileMatchingDevice(devices, key)) << "no calibration yet";
 
     writeDarkFile(store->getDeviceDir(QString()), "2048\n");
-    EXPECT_TRUE(isDarkFileMatchingDevice(key));
-    EXPECT_FALSE(isDarkFileMatchingDevice("NOT-A-DEVICE"));
+    EXPECT_TRUE(isDarkFileMatchingDevice(devices, key));
+    EXPECT_FALSE(isDarkFileMatchingDevice(devices, "NOT-A-DEVICE"));
 
     writeDarkFile(store->getDeviceDir(QString()), "1024\n");
-    EXPECT_FALSE(isDarkFileMatchingDevice(key));
+    EXPECT_FALSE(isDarkFileMatchingDevice(devices, key));
 }
 
 TEST_F(DarkFileCheckTest, CurrentDeviceIsTheDevicePanelsSelection)
@@ -98,10 +101,10 @@ TEST_F(DarkFileCheckTest, CurrentDeviceIsTheDevicePanelsSelection)
     MainWindow *w = open();
     ASSERT_NE(panelsOf(w).devicePanel, nullptr);
     childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->clear();
-    EXPECT_FALSE(isDarkFileMatchingCurrentDevice(MainWindowProbe(w).workbenchState()));
+    EXPECT_FALSE(isDarkFileMatchingCurrentDevice(MainWindowProbe(w).workbenchState(), panelsOf(w).devicePanel->session().spectrometers()));
     childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->addItem(key);
     childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->setCurrentText(key);
-    EXPECT_TRUE(isDarkFileMatchingCurrentDevice(MainWindowProbe(w).workbenchState()));
+    EXPECT_TRUE(isDarkFileMatchingCurrentDevice(MainWindowProbe(w).workbenchState(), panelsOf(w).devicePanel->session().spectrometers()));
 }
 
 // The dark-noise calibration dialog sees the window through this host: the
@@ -141,7 +144,7 @@ TEST_F(DarkFileCheckTest, TheSelectionTheCheckReadsIsTheStatesOne)
     EXPECT_TRUE(MainWindowProbe(w).workbenchState().selectedSpectrometer().isEmpty());
     childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->addItem(key);
     EXPECT_EQ(MainWindowProbe(w).workbenchState().selectedSpectrometer(), key);
-    EXPECT_TRUE(isDarkFileMatchingCurrentDevice(MainWindowProbe(w).workbenchState()));
+    EXPECT_TRUE(isDarkFileMatchingCurrentDevice(MainWindowProbe(w).workbenchState(), panelsOf(w).devicePanel->session().spectrometers()));
 }
 
 // While the workbench collects, the calibration is refused, from the menu and from the dialog's
@@ -163,7 +166,7 @@ TEST_F(DarkFileCheckTest, CalibrationIsRefusedWhileTheStateIsCollecting)
         prompter.prompts.clear();
         WindowDarkCalibrationHost host(MainWindowProbe(w).workbenchState(), *panelsOf(w).devicePanel);
         EXPECT_EQ(host.collectState(), state);
-        DarkCalibrateDialog dialog(host);
+        DarkCalibrateDialog dialog(testSpectrometers(), host);
         QSignalSpy started(&dialog, &DarkCalibrateDialog::sweepStarted);
         dialog.okFunc();
         ASSERT_EQ(prompter.prompts.size(), 1) << state;

@@ -227,3 +227,99 @@ TEST_F(RamanIntensityWindowTest, ABrightSpectrumBecomesTheResponseFactors)
         EXPECT_NEAR(factor[i], expected, 1e-5 * expected) << "pixel " << i;
     }
 }
+
+namespace {
+
+// The light calibration on the shipped simulated scene, the window as the program opens it.
+class LightCalibrationSceneTest : public SimulatedSdkWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        SimulatedSdkWindowTest::SetUp();
+        previousAppDir = qgetenv("TARVEX_APP_DIR");
+        appDir = TestSupport::makeTempDir("ylightscene");
+        qputenv("TARVEX_APP_DIR", appDir.toLocal8Bit());
+        Prompter::setInstance(&driver);
+        QString error;
+        ASSERT_TRUE(sdk->loadScenarioFile(TestSupport::sourceDir() + "/resources/sim/default.json", &error))
+            << error.toStdString();
+    }
+    void TearDown() override
+    {
+        SimulatedSdkWindowTest::TearDown();
+        qputenv("TARVEX_APP_DIR", previousAppDir);
+    }
+
+    CalibrationDrivingPrompter driver;
+    QByteArray previousAppDir;
+    QString appDir;
+    int commits = 0;
+};
+
+} // namespace
+
+// The time a light calibration measures at goes to the device through the session: what the
+// device then runs at is the time the panel shows and keeps in force, the time of the next
+// record, and the time of a reference taken after it.
+TEST_F(LightCalibrationSceneTest, ThePanelTheNextRecordAndTheReferencesCarryTheDevicesTime)
+{
+    store->setRunningMode(0);
+    MainWindow *w = open();
+    DevicePanel *panel = panelsOf(w).devicePanel;
+    ASSERT_TRUE(waitFor([&] {
+        return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning();
+    }));
+    QObject::connect(panelsOf(w).dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });
+    driver.prompts.clear();
+    const QString key = panel->selectedDeviceKey();
+    ASSERT_FALSE(key.isEmpty());
+    const int index = panel->listedDeviceKeys().indexOf(key);
+    ASSERT_GE(index, 0);
+    QVector<double> axis;
+    ASSERT_EQ(panel->session().spectrometers().wavelengths(key, axis), 0);
+    const int pixels = panel->session().spectrometers().pixelCount(key);
+    ASSERT_EQ(axis.size(), pixels);
+
+    // A dark-noise calibration of the device, and a standard of one point a pixel.
+    store->setSwitchAutobasing(true);
+    ASSERT_TRUE(writeDarkCalibrationTo(QFileInfo(darkCalibrationPath(key)).absolutePath(),
+                                       QVector<double>(pixels, 0.01), QVector<double>(pixels, 100.0),
+                                       QVector<double>(pixels, 0.99)));
+    const QString standard = TestSupport::makeTempDir("lightscenestd") + "/standard.txt";
+    {
+        QFile f(standard);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < pixels; ++i)
+            f.write(QByteArray::number(axis[i] - 0.01, 'f', 4) + " 5000\n");
+    }
+    driver.pathAnswers = QStringList{standard};
+    driver.filterAnswers = QStringList{"TXT File(*.txt)"};
+    driver.driveLight = [&](LightCalibrateDialog &d) {
+        d.importButton->click();
+        d.timeEdit->setText("30");
+        d.acquireButton->click();
+        d.okButton->click();
+    };
+    ASSERT_NE(sdk->deviceIntegrationTime(index), 30000u);
+    w->action("collectLightCalibrateAct")->trigger();
+    EXPECT_EQ(driver.prompts.first().title, QString("明光谱校正"));
+    EXPECT_TRUE(driver.texts().contains("数据采集成功")) << driver.texts().join(" | ").toStdString();
+
+    // What the device runs at now, and every place that shows or carries the time.
+    const quint64 deviceUs = sdk->deviceIntegrationTime(index);
+    EXPECT_EQ(deviceUs, 30000u);
+    EXPECT_EQ(panel->session().integrationTimeUs(), deviceUs);
+    EXPECT_EQ(panel->integrationTimeInForceUs(), deviceUs);
+    EXPECT_EQ(panel->getIntegrationTimeUs(), deviceUs);
+    EXPECT_EQ(store->getUsIntegration(QString()), deviceUs);
+
+    const int committed = commits;
+    w->singleCollect();
+    ASSERT_TRUE(waitFor([&] { return commits > committed && !panel->session().acquisitionRunning()
+                                     && MainWindowProbe(w).workbenchState().collectState() == int(COLLECT_IDLE); }));
+    EXPECT_EQ(panelsOf(w).dataSource->records.first().value(RecordKey::IntgrTime).toString(),
+              QString::number(deviceUs / 1000));
+    w->darkCollect();
+    EXPECT_EQ(panel->referenceSpectra().referenceIntegrationUs, deviceUs);
+}

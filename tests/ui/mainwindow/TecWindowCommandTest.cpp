@@ -2,6 +2,7 @@
 // acquiring, the questions, and the window's acquisition state as the
 // multi-channel window reads it.
 #include "MainWindowFixture.h"
+#include "TestSpectrometers.h"
 
 #include "ui/accessories/tec/MultiChannelTECSettingWidget.h"
 #include "ui/accessories/tec/TECSettingsWidget.h"
@@ -34,7 +35,7 @@ TEST_F(TecWindowCommandTest, TheTecDialogIsRefusedWhileAcquiring)
 {
     open();
     MainWindowProbe(window).workbenchState().setCollectState(COLLECT_CONTINUOUS);
-    EXPECT_EQ(TecWindows::openTecSettings(window, QString(), MainWindowProbe(window).workbenchState().collectState() != COLLECT_IDLE), nullptr);
+    EXPECT_EQ(TecWindows::openTecSettings(testSpectrometers(), window, QString(), MainWindowProbe(window).workbenchState().collectState() != COLLECT_IDLE), nullptr);
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "warning");
     EXPECT_EQ(prompter.prompts[0].title, "警告");
@@ -62,7 +63,7 @@ TEST_F(TecWindowCommandTest, TheTecDialogAsksTwiceAndOpensTheChosenKind)
         prompter.prompts.clear();
         prompter.buttonAnswers = { c.cooled };
         prompter.choiceAnswers = { c.choice };
-        QPointer<TECSettingsWidget> dialog = TecWindows::openTecSettings(window, QString(), false);
+        QPointer<TECSettingsWidget> dialog = TecWindows::openTecSettings(testSpectrometers(), window, QString(), false);
         ASSERT_GE(prompter.prompts.size(), 1);
         EXPECT_EQ(prompter.prompts[0].title, "确定");
         EXPECT_EQ(prompter.prompts[0].text,
@@ -93,7 +94,7 @@ TEST_F(TecWindowCommandTest, TheTecDialogAsksTwiceAndOpensTheChosenKind)
 TEST_F(TecWindowCommandTest, TheMultiChannelWindowStopsRefreshingWhileTheWindowAcquires)
 {
     open();
-    QPointer<MultiChannelTECSettingWidget> tec = TecWindows::openMultiChannelTecSettings(window, &MainWindowProbe(window).workbenchState());
+    QPointer<MultiChannelTECSettingWidget> tec = TecWindows::openMultiChannelTecSettings(testSpectrometers(), window, &MainWindowProbe(window).workbenchState());
     ASSERT_FALSE(tec.isNull());
     EXPECT_EQ(tec->parentWidget(), window);
     EXPECT_TRUE(tec->isWindow());

@@ -1,6 +1,7 @@
 // The area-sensor window over the simulated spectrometer: its refusals, a full readout binned
 // into lines on the real 3-D plot, a failing readout, and the line count changed afterwards.
 #include "imaging/binning/AreaScanHost.h"
+#include "TestSpectrometers.h"
 #include "ui/imaging/BinningWidget.h"
 #include "ScriptedPrompter.h"
 #include "SimulatedSdkFixture.h"
@@ -80,7 +81,7 @@ protected:
 
 TEST_F(BinningWidgetTest, RefusesWhileCollectingOrWithoutSpectrometer)
 {
-    BinningWidget window(host);
+    BinningWidget window(testSpectrometers(), host);
     host.collecting = true;
     window.onCollectBinningClicked();
     host.collecting = false;
@@ -94,7 +95,7 @@ TEST_F(BinningWidgetTest, RefusesWhileCollectingOrWithoutSpectrometer)
 
 TEST_F(BinningWidgetTest, FullReadoutIsBinnedAndRebinnedOnTheLineCount)
 {
-    BinningWidget window(host);
+    BinningWidget window(testSpectrometers(), host);
     EXPECT_EQ(window.windowTitle(), QString("面阵Binning"));
     const int replotsBefore = window.plot()->replotCount();
     window.findChild<QComboBox *>()->setCurrentIndex(2);  // x8 before any data: nothing drawn
@@ -141,7 +142,7 @@ TEST_F(BinningWidgetTest, FullReadoutIsBinnedAndRebinnedOnTheLineCount)
 
 TEST_F(BinningWidgetTest, FailingReadoutKeepsTheColumnsAndFreesTheWindow)
 {
-    BinningWidget window(host);
+    BinningWidget window(testSpectrometers(), host);
     sdk->queueRawInput(0, 0x81, QByteArray("\x01", 1));
     sdk->queueFrames(0, columnFrames());
     window.onCollectBinningClicked();
@@ -167,7 +168,7 @@ TEST_F(BinningWidgetTest, FailingReadoutKeepsTheColumnsAndFreesTheWindow)
 
 TEST_F(BinningWidgetTest, UnsupportedDeviceIsToldAndNoColumnIsRead)
 {
-    BinningWidget window(host);
+    BinningWidget window(testSpectrometers(), host);
     sdk->queueRawInput(0, 0x81, QByteArray("\x00", 1));
     window.onCollectBinningClicked();
     EXPECT_EQ(prompter.texts(), QStringList { "当前光谱仪不支持面阵读取" });
@@ -179,7 +180,7 @@ TEST_F(BinningWidgetTest, UnsupportedDeviceIsToldAndNoColumnIsRead)
 TEST_F(BinningWidgetTest, BinnedLinesFillTheFrameAtEveryLineCount)
 {
     openFullSizeSensor();
-    BinningWidget window(host);
+    BinningWidget window(testSpectrometers(), host);
     window.resize(1100, 760);
     window.show();
     sdk->queueRawInput(1, 0x81, QByteArray("\x01", 1));
@@ -259,7 +260,7 @@ TEST_F(BinningWidgetTest, DrawnLinesReachTheFrameBuffer)
 {
     // Eight columns of counts summed per line.
     openFullSizeSensor();
-    BinningWidget window(host);
+    BinningWidget window(testSpectrometers(), host);
     window.resize(1100, 760);
     window.show();
     sdk->queueRawInput(1, 0x81, QByteArray("\x01", 1));

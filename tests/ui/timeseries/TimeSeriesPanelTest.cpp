@@ -3,6 +3,7 @@
 // commands and the CSV export read back with Python.
 #include "app/ConfigManager.h"
 #include "TimeSeriesSettingPanelProbe.h"
+#include "TestSpectrometers.h"
 #include "records/DataSource.h"
 #include "ScriptedPrompter.h"
 #include "ui/timeseries/SequencePlot.h"
@@ -86,7 +87,7 @@ protected:
         host.window = &window;
         host.state = &workbench;
         host.plot = page.get();
-        panel = std::make_unique<TimeSeriesSettingPanel>(host);
+        panel = std::make_unique<TimeSeriesSettingPanel>(testSpectrometers(), host);
         page->setTimeExtentSource(panel.get());
         panel->setClock([this] { return nowMs; });
     }
@@ -501,7 +502,7 @@ TEST_F(TimeSeriesPanelTest, NothingIsSampledWithoutRecordingChannelsOrRecords)
     TimeSeriesPanelHost bare;
     bare.window = &window;
     bare.state = &workbench;
-    TimeSeriesSettingPanel pageless(bare);
+    TimeSeriesSettingPanel pageless(testSpectrometers(), bare);
     pageless.appendSample();
     EXPECT_TRUE(pageless.sampler.channels.isEmpty());
 }

@@ -1,6 +1,7 @@
 // The time sequences' window adapter over the workbench state, a device panel, the record page's
 // host, the window's actions and the period page.
 #include "ui/wiring/WindowSequenceHost.h"
+#include "TestSpectrometers.h"
 
 #include "../records/RecordTestHost.h"
 #include "SettingsSandbox.h"
@@ -100,7 +101,7 @@ TEST_F(SequenceWindowLink, ThePeriodPageShowsTheRunOnceItIsGiven)
 
     PeriodCollectHost periodWindow;
     PeriodDeviceHost periodDevice;
-    PeriodCollectWidget page(periodWindow, periodDevice);
+    PeriodCollectWidget page(testSpectrometers(), periodWindow, periodDevice);
     host->setPeriodPage(page);
     host->showRunStart("09:30:00");
     EXPECT_EQ(page.savedFramesEdit->text(), QString("0"));

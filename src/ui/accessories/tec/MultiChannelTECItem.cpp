@@ -1,4 +1,5 @@
 #include "ui/accessories/tec/MultiChannelTECItem.h"
+#include "measurement/SessionSpectrometers.h"
 
 #include "app/FixedWaits.h"
 #include "ui/accessories/tec/PoolDelivery.h"
@@ -45,8 +46,9 @@ QTableWidgetItem *channelItem(const QString &text, bool large)
 }
 } // namespace
 
-MultiChannelTECItem::MultiChannelTECItem(const QString &spectrometerKey, uint8_t moduleAddress, QWidget *parent)
-    : QWidget(parent), spectrometerKey(spectrometerKey), moduleAddress(moduleAddress)
+MultiChannelTECItem::MultiChannelTECItem(SessionSpectrometers &spectrometers, const QString &spectrometerKey, uint8_t moduleAddress, QWidget *parent)
+    : QWidget(parent), spectrometerKey(spectrometerKey), moduleAddress(moduleAddress),
+      spectrometers(spectrometers)
 {
     qRegisterMetaType<MultiChannelTecTemperatures>();
     buildWidgets();
@@ -153,8 +155,8 @@ void MultiChannelTECItem::probeModule()
     auto state = std::make_shared<ProbeState>();
     QEventLoop loop;
     QPointer<QEventLoop> waiting(&loop);
-    startOnPool([state, waiting, key, address] {
-        const bool present = MultiChannelTecModule(key, address).isPresent();
+    startOnPool([&devices = spectrometers.devices(), state, waiting, key, address] {
+        const bool present = MultiChannelTecModule(devices, key, address).isPresent();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [state, waiting, present] {
@@ -177,7 +179,7 @@ void MultiChannelTECItem::probeModule()
     if (found) {
         moduleFound = true;
         buildChannelTable();
-        showState(MultiChannelTecModule(spectrometerKey, moduleAddress).readState());
+        showState(MultiChannelTecModule(spectrometers.devices(), spectrometerKey, moduleAddress).readState());
         setMessage(QString());
     } else {
         setMessage(tr("该模块不存在！"));
@@ -230,7 +232,7 @@ void MultiChannelTECItem::readTemperatures()
     const uint8_t address = moduleAddress;
     // Each tick starts its own read; a page deleted before it ends drops the result.
     runAndDeliver(
-        this, [key, address] { return MultiChannelTecModule(key, address).readTemperatures(); },
+        this, [&devices = spectrometers.devices(), key, address] { return MultiChannelTecModule(devices, key, address).readTemperatures(); },
         [](MultiChannelTECItem *page, const MultiChannelTecTemperatures &reading) { page->applyTemperatures(reading); });
 }
 
@@ -314,7 +316,7 @@ void MultiChannelTECItem::onSaveTECConfigButtonClicked()
     if (!refusal.isEmpty()) {
         setMessage(refusal);
         Prompter::instance()->warning(this, tr("警告"), refusal);
-    } else if (MultiChannelTecModule(spectrometerKey, moduleAddress).writeChannels(targets, switches) != 0) {
+    } else if (MultiChannelTecModule(spectrometers.devices(), spectrometerKey, moduleAddress).writeChannels(targets, switches) != 0) {
         setMessage(tr("设置失败"));
         Prompter::instance()->warning(this, tr("警告"), tr("设置失败"));
     } else {
@@ -341,7 +343,7 @@ void MultiChannelTECItem::readFanConfig()
     const QString key = spectrometerKey;
     const uint8_t address = moduleAddress;
     runAndDeliver(
-        this, [key, address] { return MultiChannelTecModule(key, address).readFans(); },
+        this, [&devices = spectrometers.devices(), key, address] { return MultiChannelTecModule(devices, key, address).readFans(); },
         [](MultiChannelTECItem *page, const MultiChannelTecFans &fans) {
             page->checkFanConfigFinish(fans.count, QVariant::fromValue(fans.work), QVariant::fromValue(fans.clean));
         });
@@ -391,7 +393,7 @@ void MultiChannelTECItem::onSaveFanConfigButtonClicked()
     if (fanCount < 1) {
         fanStatusLabel->setText(tr("未检测到风扇"));
     } else {
-        const int answer = MultiChannelTecModule(spectrometerKey, moduleAddress)
+        const int answer = MultiChannelTecModule(spectrometers.devices(), spectrometerKey, moduleAddress)
                                .writeFans(fanCount, uint8_t(workSpinBox->value()), uint8_t(cleanSpinBox->value()));
         QString message;
         if (answer != 0) {

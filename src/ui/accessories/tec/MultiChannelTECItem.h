@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class SessionSpectrometers;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -27,7 +28,7 @@ public:
     // The role in which every channel cell keeps its last accepted text.
     static constexpr int LastValidTargetRole = Qt::UserRole;
 
-    MultiChannelTECItem(const QString &spectrometerKey, uint8_t moduleAddress, QWidget *parent = nullptr);
+    MultiChannelTECItem(SessionSpectrometers &spectrometers, const QString &spectrometerKey, uint8_t moduleAddress, QWidget *parent = nullptr);
     ~MultiChannelTECItem() override;
 
     // One refresh tick of the window: probe, or read the measurements.
@@ -93,4 +94,8 @@ private:
     QSpinBox *cleanSpinBox = nullptr;
     QPushButton *readFanBtn = nullptr;
     QPushButton *saveFanBtn = nullptr;
+
+private:
+    // The device session's spectrometers, which outlive the widget.
+    SessionSpectrometers &spectrometers;
 };

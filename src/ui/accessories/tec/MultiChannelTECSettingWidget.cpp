@@ -1,4 +1,5 @@
 #include "ui/accessories/tec/MultiChannelTECSettingWidget.h"
+#include "measurement/SessionSpectrometers.h"
 
 #include "app/ConfigManager.h"
 #include "app/FixedWaits.h"
@@ -25,8 +26,9 @@ constexpr int kMinModules = 1;
 constexpr int kMaxModules = 254;
 } // namespace
 
-MultiChannelTECSettingWidget::MultiChannelTECSettingWidget(const WorkbenchState *state, QWidget *parent)
-    : QWidget(parent), state(state)
+MultiChannelTECSettingWidget::MultiChannelTECSettingWidget(SessionSpectrometers &spectrometers, const WorkbenchState *state, QWidget *parent)
+    : QWidget(parent), state(state),
+      spectrometers(spectrometers)
 {
     setWindowTitle(tr("多通道TEC设置"));
     specBox = new QComboBox(this);
@@ -43,7 +45,7 @@ MultiChannelTECSettingWidget::MultiChannelTECSettingWidget(const WorkbenchState 
     layout->addWidget(messageLabel);
     layout->addWidget(tabs, 1);
 
-    specBox->addItems(SpectrometerManager::getInstance()->getDeviceKeys());
+    specBox->addItems(spectrometers.keys());
     if (specBox->count() > 0)
         specBox->setCurrentIndex(0);
     connect(specBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -104,7 +106,7 @@ void MultiChannelTECSettingWidget::rebuild(const QString &key, int count)
             old->deleteLater();
         }
         for (int i = 1; i <= count; ++i)
-            tabs->addTab(new MultiChannelTECItem(key, uint8_t(i), tabs), tr("模块%1").arg(i));
+            tabs->addTab(new MultiChannelTECItem(spectrometers, key, uint8_t(i), tabs), tr("模块%1").arg(i));
         tabs->setCurrentIndex(0);
     }
     pagesKey = key;

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 
+class SessionSpectrometers;
 class MultiChannelTECItem;
 class WorkbenchState;
 class QCloseEvent;
@@ -22,7 +23,7 @@ class MultiChannelTECSettingWidget : public QWidget
     Q_OBJECT
 public:
     // state may be nullptr (never acquiring); it must outlive the window.
-    explicit MultiChannelTECSettingWidget(const WorkbenchState *state, QWidget *parent = nullptr);
+    MultiChannelTECSettingWidget(SessionSpectrometers &spectrometers, const WorkbenchState *state, QWidget *parent = nullptr);
     ~MultiChannelTECSettingWidget() override;
 
     QComboBox *spectrometerBox() const { return specBox; }
@@ -60,4 +61,8 @@ private:
     QSpinBox *countBox = nullptr;
     QLabel *messageLabel = nullptr;
     QTabWidget *tabs = nullptr;
+
+private:
+    // The device session's spectrometers, which outlive the widget.
+    SessionSpectrometers &spectrometers;
 };

@@ -1,4 +1,5 @@
 #include "ui/accessories/tec/TECSettingsWidget.h"
+#include "measurement/SessionSpectrometers.h"
 
 #include "app/ConfigManager.h"
 #include "app/FixedWaits.h"
@@ -54,8 +55,9 @@ QTableWidgetItem *cellItem(const QString &text, bool editable)
 }
 } // namespace
 
-TECSettingsWidget::TECSettingsWidget(const QString &spectrometerKey, int tecType, QWidget *parent)
-    : QDialog(parent), spectrometerKey(spectrometerKey), tecType(tecType)
+TECSettingsWidget::TECSettingsWidget(SessionSpectrometers &spectrometers, const QString &spectrometerKey, int tecType, QWidget *parent)
+    : QDialog(parent), spectrometerKey(spectrometerKey), tecType(tecType),
+      spectrometers(spectrometers)
 {
     qRegisterMetaType<OnboardTecReadings>();
     buildWidgets();
@@ -68,7 +70,7 @@ TECSettingsWidget::TECSettingsWidget(const QString &spectrometerKey, int tecType
         const QString key = spectrometerKey;
         const int kind = tecType;
         runAndDeliver(
-            this, [key, kind] { return OnboardTecControl(key, kind).checkModules(); },
+            this, [&devices = spectrometers.devices(), key, kind] { return OnboardTecControl(devices, key, kind).checkModules(); },
             [](TECSettingsWidget *w, const OnboardTecCheck &check) { w->checkTECModuleFinish(check.count, check.version); });
         checkTimerId = startTimer(FixedWaits::ms(kCheckTimeoutMs));
     } else {
@@ -210,11 +212,14 @@ void TECSettingsWidget::refreshTemperature(bool readTargets)
     const int count = modules;
     if (readTargets) {
         runAndDeliver(
-            this, [key, kind, count] { return OnboardTecControl(key, kind).readTemperatures(count, true); },
+            this,
+            [&devices = spectrometers.devices(), key, kind, count] {
+                return OnboardTecControl(devices, key, kind).readTemperatures(count, true);
+            },
             [](TECSettingsWidget *w, const OnboardTecReadings &readings) { w->applyReadings(readings); });
         return;
     }
-    const OnboardTecReadings readings = OnboardTecControl(key, kind).readTemperatures(count, false);
+    const OnboardTecReadings readings = OnboardTecControl(spectrometers.devices(), key, kind).readTemperatures(count, false);
     QTimer::singleShot(0, this, [this, readings] { applyReadings(readings); });
 }
 
@@ -328,7 +333,7 @@ void TECSettingsWidget::onSaveTECConfigBtnClicked()
             ConfigManager *settings = ConfigManager::getInstance();
             for (int row : switchRows)
                 settings->setMultiChannelCobTecEnabledChannel(row, switches[row] == 1, spectrometerKey);
-            QString message = OnboardTecControl(spectrometerKey, tecType)
+            QString message = OnboardTecControl(spectrometers.devices(), spectrometerKey, tecType)
                                   .writeSettings(targets, switches, [guard](const QString &sofar) {
                                       if (guard)
                                           guard->statusLabel->setText(sofar);

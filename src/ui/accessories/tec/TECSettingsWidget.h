@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+class SessionSpectrometers;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -28,7 +29,7 @@ public:
     // The role in which a target cell keeps its last accepted text.
     static constexpr int LastValidTargetRole = Qt::UserRole + 1;
 
-    TECSettingsWidget(const QString &spectrometerKey, int tecType, QWidget *parent = nullptr);
+    TECSettingsWidget(SessionSpectrometers &spectrometers, const QString &spectrometerKey, int tecType, QWidget *parent = nullptr);
     ~TECSettingsWidget() override;
 
     // Called queued by the background module check.
@@ -83,4 +84,8 @@ private:
     QPushButton *saveTECConfigBtn = nullptr;
     QPushButton *refreshBtn = nullptr;
     QCheckBox *autoRefreshTemperatureCheckBox = nullptr;
+
+private:
+    // The device session's spectrometers, which outlive the widget.
+    SessionSpectrometers &spectrometers;
 };

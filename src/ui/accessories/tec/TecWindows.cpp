@@ -14,7 +14,8 @@ QString text(const char *source)
 }
 } // namespace
 
-TECSettingsWidget *TecWindows::openTecSettings(QWidget *mainWindow, const QString &spectrometerKey, bool acquiring)
+TECSettingsWidget *TecWindows::openTecSettings(SessionSpectrometers &spectrometers, QWidget *mainWindow,
+                                               const QString &spectrometerKey, bool acquiring)
 {
     Prompter *prompter = Prompter::instance();
     if (acquiring) {
@@ -36,16 +37,16 @@ TECSettingsWidget *TecWindows::openTecSettings(QWidget *mainWindow, const QStrin
         tecType = TEC_TYPE_CONTROLLER;
     else
         return nullptr;
-    auto *dialog = new TECSettingsWidget(spectrometerKey, tecType, mainWindow);
+    auto *dialog = new TECSettingsWidget(spectrometers, spectrometerKey, tecType, mainWindow);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
     return dialog;
 }
 
-MultiChannelTECSettingWidget *TecWindows::openMultiChannelTecSettings(QWidget *mainWindow,
-                                                                      const WorkbenchState *state)
+MultiChannelTECSettingWidget *TecWindows::openMultiChannelTecSettings(SessionSpectrometers &spectrometers,
+                                                                      QWidget *mainWindow, const WorkbenchState *state)
 {
-    auto *window = new MultiChannelTECSettingWidget(state, mainWindow);
+    auto *window = new MultiChannelTECSettingWidget(spectrometers, state, mainWindow);
     window->setWindowFlags(Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();

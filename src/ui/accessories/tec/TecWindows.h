@@ -10,6 +10,8 @@ class WorkbenchState;
 
 // How the main window opens the two cooler windows: its commands call these
 // with itself as parent. Questions go through the Prompter.
+class SessionSpectrometers;
+
 class TecWindows
 {
 public:
@@ -17,9 +19,10 @@ public:
     // a cooled one and which kind of cooler to drive ("板载", "1040" or "取消"),
     // then shows a new TEC settings dialog for the key (may be empty) that
     // deletes itself when closed. nullptr when refused or cancelled.
-    static TECSettingsWidget *openTecSettings(QWidget *mainWindow, const QString &spectrometerKey, bool acquiring);
+    static TECSettingsWidget *openTecSettings(SessionSpectrometers &spectrometers, QWidget *mainWindow,
+                                              const QString &spectrometerKey, bool acquiring);
     // Shows a new multi-channel TEC window as a top-level window owned by the
     // main window, deleted when closed; it pauses its refresh while state is not idle.
-    static MultiChannelTECSettingWidget *openMultiChannelTecSettings(QWidget *mainWindow,
+    static MultiChannelTECSettingWidget *openMultiChannelTecSettings(SessionSpectrometers &spectrometers, QWidget *mainWindow,
                                                                      const WorkbenchState *state);
 };
