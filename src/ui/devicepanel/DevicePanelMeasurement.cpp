@@ -79,9 +79,7 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
     DataSource *store = records.recordStore();
     SpectrumPlotter *plotter = view.spectrumPlotter();
     if (view.dynamicPeakChecked() && store && plotter) {
-        const auto xs = store->getXAxisList(-1);
-        const auto &ys = store->getYDataList(-1);
-        plotter->computeFwhm(xs.isEmpty() ? QVector<double>() : xs.first(), ys.isEmpty() ? QVector<double>() : ys.first());
+        plotter->computeFwhm(store->xAxisAt(0), store->yDataAt(0));
     }
     deviceSession->setProcessingSpectrum(false);
     hosts.chrome->collectFinished();
@@ -113,7 +111,7 @@ void DevicePanel::followUpAcquisition(int code, bool raman)
     fileState.periodStartTime = detail.periodStartTime;
 
     DataSource *store = records.recordStore();
-    auto newestY = [store] { const auto &ys = store->getYDataList(-1); return ys.isEmpty() ? QVector<double>() : ys.first(); };
+    auto newestY = [store] { return store->yDataAt(0); };
     switch (result.followUp) {
     case MeasurementResult::FollowUp::NextPeriodShot:
         sequences.restartPeriodTimer(detail.immediate);
@@ -129,8 +127,7 @@ void DevicePanel::followUpAcquisition(int code, bool raman)
         break;
     case MeasurementResult::FollowUp::MarkPeaks:
         if (view.peakMarkingChecked() && store) {
-            const auto xs = store->getXAxisList(-1);
-            const QVector<double> x = xs.isEmpty() ? QVector<double>() : xs.first();
+            const QVector<double> x = store->xAxisAt(0);
             const QVector<double> y = newestY();
             // A calibration measurement is shown alone, with its peaks.
             if (raman && calibration.ramanCalibrationStandard() != 0)

@@ -239,8 +239,8 @@ void DataSourcePanel::commitLastAcquisition()
     DataSource *records = store();
     if (newRecord) {
         newRecord = false;
-        records->append(records->lastArrays, records->lastRecord);
-        addSpectrumItem(records->lastRecord, false);
+        records->append(records->lastAcquisitionArrays(), records->lastAcquisitionRecord());
+        addSpectrumItem(records->lastAcquisitionRecord(), false);
         if (treeWidget->topLevelItemCount() == 1)
             treeWidget->setCurrentItem(treeWidget->topLevelItem(0));
     } else {
@@ -282,7 +282,7 @@ void DataSourcePanel::getCurrentSpectrum(QVector<double> &x, QVector<double> &y)
     DataSource *records = store();
     const QList<QVector<double>> xs = records->getXAxisList(-1);
     const QVector<double> xValues = p < xs.size() ? xs.at(p) : QVector<double>();
-    const QVector<double> yValues = p < records->processedSpectra.size() ? records->processedSpectra.at(p)
+    const QVector<double> yValues = p < records->count() ? records->arraysOf(p).processedSpectra
                                                                         : QVector<double>();
     if (!xValues.isEmpty() && !yValues.isEmpty() && xValues.size() == yValues.size()) {
         x = xValues;
@@ -371,10 +371,10 @@ void DataSourcePanel::showCurrentColorResult()
         return;
     const int i = getCurrentIndex();
     DataSource *records = store();
-    if (i < 0 || i >= records->processedWavelengths.size() || i >= records->processedSpectra.size())
+    if (i < 0 || i >= records->count())
         return;
-    const QVector<double> &x = records->processedWavelengths.at(i);
-    const QVector<double> &y = records->processedSpectra.at(i);
+    const QVector<double> &x = records->arraysOf(i).processedWavelengths;
+    const QVector<double> &y = records->arraysOf(i).processedSpectra;
     if (x.isEmpty() || x.size() != y.size())
         return;
     const std::vector<double> weights(x.size(), 1.0);

@@ -232,7 +232,7 @@ RemoteAcquisition WindowRemoteHost::newestAcquisition() const
 QVector<double> WindowRemoteHost::lastProcessedSpectrum() const
 {
     DataSource *store = window ? records.recordStore() : nullptr;
-    return store ? store->lastArrays.processedSpectra : QVector<double>();
+    return store ? store->lastAcquisitionArrays().processedSpectra : QVector<double>();
 }
 
 void WindowRemoteHost::selectFirstRecordOnly()
@@ -255,7 +255,8 @@ void WindowRemoteHost::makeNewestScanCurrent()
         return;
     // A scan group's name carries its start time after the prefix.
     QString newest;
-    for (const SpectrumRecord &record : store->records) {
+    for (int i = 0; i < store->count(); ++i) {
+        const SpectrumRecord &record = store->recordAt(i);
         const QString name = record.value("name").toString();
         if (name.startsWith(QStringLiteral("显微图谱")))
             newest = name;
