@@ -139,12 +139,12 @@ private:
         SpectrumArraySet arrays;
         SpectrumRecord record;
     };
-    // The x-axis unit and the display kind that -1 stands for.
+    // The x-axis unit that -1 stands for (xAxisType()); any other unit as it is.
     int resolveAxisType(int axisType) const;
     // The pixel axis 0 .. n-1, shared between calls while n stays the same.
     QVector<double> pixelAxis(int n) const;
-    // Takes the replacement of entry i and signals it: recordRemoved for the id it replaced when
-    // the ids differ, then recordChanged.
+    // Signals an entry that took new values: recordRemoved for the id it had when the ids
+    // differ, then recordChanged.
     void signalReplaced(const QUuid &previous, const QUuid &id);
 
     QList<Entry> entries;

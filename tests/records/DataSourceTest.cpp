@@ -545,7 +545,7 @@ TEST_F(DataSourceTest, changesAreSignalled)
     };
     const QList<Case> cases{
         {"append", [&](DataSource &s) { s.append(makeArrays(3, 4), makeRecord(b, "b")); }, {"appended b"}},
-        {"append of twelve lists",
+        {"append of twelve arrays",
          [&](DataSource &s) {
              const SpectrumArraySet x = makeArrays(3, 4);
              s.append(x.wavenumbers, x.processedWavenumbers, x.wavelengths, x.ramanShifts, x.darkSpectra,
