@@ -92,7 +92,7 @@ static void BM_RamanSpectrum(benchmark::State &state)
         rig.view.settings.chain = s;
     }
     rig.timeContinuousSpectra(state);
-    const SpectrumArraySet &last = rig.page.store.lastArrays;
+    const SpectrumArraySet &last = rig.page.store.lastAcquisitionArrays();
     if (last.processedSpectra.size() != n)
         state.SkipWithError("the spectrum did not pass the gate");
     // How far the chain moved the spectrum (0 with the chain off).

@@ -1,11 +1,14 @@
 #include "app/ConfigManager.h"
 #include "records/DataSource.h"
+#include "app/WorkbenchCodes.h"
+#include "AllocationCounter.h"
 #include "BenchRecordHost.h"
 
 #include <benchmark/benchmark.h>
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -81,3 +84,40 @@ static void BM_RecordsComputeYRange(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RecordsComputeYRange)->Unit(benchmark::kMillisecond);
+
+// What the live frame path reads of the store on each frame (the live record's values, arrays, x
+// axis and intensities) beside 50 records: no allocation, whatever the store holds.
+static void BM_RecordsStoreLiveReads(benchmark::State &state)
+{
+    DataSource store;
+    fillRecords(store);
+    const int axis = static_cast<int>(state.range(0));
+    const unsigned long long before = allocationCount();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(&store.recordAt(0));
+        benchmark::DoNotOptimize(store.arraysOf(0).ramanShifts.constData());
+        const QVector<double> x = store.xAxisAt(0, 1, axis);
+        benchmark::DoNotOptimize(x.constData());
+        benchmark::DoNotOptimize(store.yDataAt(0, 1).constData());
+    }
+    state.counters["allocations/frame"] =
+        benchmark::Counter(static_cast<double>(allocationCount() - before) / std::max<int64_t>(1, state.iterations()));
+}
+BENCHMARK(BM_RecordsStoreLiveReads)->Arg(XAXIS_PIXEL)->Arg(XAXIS_WAVELENGTH);
+
+// The same reads through the lists of every record, as the frame path read them before.
+static void BM_RecordsStoreListReads(benchmark::State &state)
+{
+    DataSource store;
+    fillRecords(store);
+    const unsigned long long before = allocationCount();
+    for (auto _ : state) {
+        const QList<QVector<double>> xs = store.getXAxisList(1, XAXIS_WAVELENGTH);
+        const QList<QVector<double>> ys = store.getYDataList(1);
+        benchmark::DoNotOptimize(xs.first().constData());
+        benchmark::DoNotOptimize(ys.first().constData());
+    }
+    state.counters["allocations/frame"] =
+        benchmark::Counter(static_cast<double>(allocationCount() - before) / std::max<int64_t>(1, state.iterations()));
+}
+BENCHMARK(BM_RecordsStoreListReads);

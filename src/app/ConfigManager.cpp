@@ -689,6 +689,12 @@ void ConfigManager::setXAxisType(int type)
     writeSoft("Plot", {{"xaxis_type", type}});
     Q_EMIT xAxisTypeChanged(type);
 }
+
+void ConfigManager::keepXAxisType(WorkbenchState &state)
+{
+    state.setXAxisType(getXAxisType());
+    connect(this, &ConfigManager::xAxisTypeChanged, &state, &WorkbenchState::setXAxisType);
+}
 SOFT_PAIR(int, toInt, XAxisReversed, "Plot", "xAxisReversed", 0)
 SOFT_PAIR(int, toInt, ShowFillPeak, "Plot", "showfillpeak", 0)
 SOFT_PAIR(int, toInt, ShowPeakLine, "Plot", "showpeakline", 1)

@@ -91,6 +91,11 @@ public:
     void setPlotScaleMode(int mode) { scale.store(mode); }
     bool axisRescalePending() const { return rescale.load(); }
     void setAxisRescalePending(bool pending) { rescale.store(pending); }
+    // The unit of every spectrum plot's x axis (XAxisUnit), as the settings store holds it as
+    // "xaxis_type": the window mirrors each change of the setting here, so that readers on the
+    // frame path need not read the settings.
+    int xAxisType() const { return xAxis.load(); }
+    void setXAxisType(int unit) { xAxis.store(unit); }
     // The substance of a pending Raman X-axis calibration (1 silicon, 2 polystyrene, 3
     // acetonitrile, 4 ethanol; 0 none).
     int ramanCalibrationStandard() const { return ramanStandard.load(); }
@@ -146,6 +151,7 @@ private:
     std::atomic<bool> seriesTemperature{false};
     std::atomic<int> scale{1};
     std::atomic<bool> rescale{true};
+    std::atomic<int> xAxis{XAXIS_WAVELENGTH};
     std::atomic<int> ramanStandard{0};
     std::atomic<int> laserSeconds{0};
     std::atomic<quint16> jointPins{0};

@@ -101,10 +101,7 @@ QVector<double> FrameConductor::conductSpectrum(const QVector<double> &wavelengt
 
     DataSource *store = view.recordStore();
     if (store && view.dynamicPeakMarking()) {
-        const auto xs = store->getXAxisList(-1);
-        const auto &ys = store->getYDataList(-1);
-        view.showDynamicPeak(xs.isEmpty() ? QVector<double>() : xs.first(),
-                             ys.isEmpty() ? QVector<double>() : ys.first());
+        view.showDynamicPeak(store->xAxisAt(0), store->yDataAt(0));
     }
     finishFrame();
     return quantity;
@@ -160,10 +157,7 @@ void FrameConductor::followUp(int code, bool raman)
     view.takeFollowUpDetail(detail);
 
     DataSource *store = view.recordStore();
-    auto newestY = [store] {
-        const auto &ys = store->getYDataList(-1);
-        return ys.isEmpty() ? QVector<double>() : ys.first();
-    };
+    auto newestY = [store] { return store->yDataAt(0); };
     switch (result.followUp) {
     case MeasurementResult::FollowUp::NextPeriodShot:
         view.restartPeriodTimer(detail.immediate);
@@ -178,8 +172,7 @@ void FrameConductor::followUp(int code, bool raman)
         break;
     case MeasurementResult::FollowUp::MarkPeaks:
         if (view.peakMarking() && store) {
-            const auto xs = store->getXAxisList(-1);
-            view.markPeaks(xs.isEmpty() ? QVector<double>() : xs.first(), newestY(), raman);
+            view.markPeaks(store->xAxisAt(0), newestY(), raman);
         }
         break;
     case MeasurementResult::FollowUp::KeepRecord:

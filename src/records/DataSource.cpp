@@ -1,6 +1,6 @@
 #include "records/DataSource.h"
 
-#include "app/ConfigManager.h"
+#include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
 
 #include <algorithm>
@@ -29,18 +29,6 @@ QUuid idOf(const SpectrumRecord &record)
 }
 } // namespace
 
-const std::array<DataSource::ArrayList DataSource::*, SpectrumArraySet::memberCount> &DataSource::lists()
-{
-    static const std::array<ArrayList DataSource::*, SpectrumArraySet::memberCount> order = {
-        &DataSource::wavenumbers,          &DataSource::processedWavenumbers,
-        &DataSource::wavelengths,          &DataSource::ramanShifts,
-        &DataSource::darkSpectra,          &DataSource::rawSpectra,
-        &DataSource::darkSubtractedSpectra, &DataSource::processedWavelengths,
-        &DataSource::processedRamanShifts, &DataSource::resampledDarkSpectra,
-        &DataSource::resampledSpectra,     &DataSource::processedSpectra};
-    return order;
-}
-
 void DataSource::append(const QVector<double> &wavenumbers, const QVector<double> &processedWavenumbers,
                         const QVector<double> &wavelengths, const QVector<double> &ramanShifts,
                         const QVector<double> &darkSpectra, const QVector<double> &rawSpectra,
@@ -57,9 +45,7 @@ void DataSource::append(const QVector<double> &wavenumbers, const QVector<double
 
 void DataSource::append(const SpectrumArraySet &arrays, const SpectrumRecord &record)
 {
-    for (int m = 0; m < SpectrumArraySet::memberCount; ++m)
-        (this->*lists()[m]).append(arrays.*SpectrumArraySet::members()[m]);
-    records.append(record);
+    entries.append(Entry{arrays, record});
     emit recordAppended(idOf(record));
 }
 
@@ -93,65 +79,96 @@ void DataSource::setLastAcquisition(const SpectrumArraySet &arrays, const Spectr
 
 void DataSource::replaceFirstWithLastAcquisition()
 {
-    if (records.isEmpty()) {
+    if (entries.isEmpty()) {
         append(lastArrays, lastRecord);
         return;
     }
-    for (int m = 0; m < SpectrumArraySet::memberCount; ++m) {
-        ArrayList &list = this->*lists()[m];
-        if (list.isEmpty())
-            list.append(lastArrays.*SpectrumArraySet::members()[m]);
-        else
-            list[0] = lastArrays.*SpectrumArraySet::members()[m];
-    }
-    const QUuid previous = idOf(records[0]);
-    records[0] = lastRecord;
-    const QUuid id = idOf(lastRecord);
+    Entry &first = entries.first();
+    const QUuid previous = idOf(first.record);
+    first.arrays = lastArrays;
+    first.record = lastRecord;
+    signalReplaced(previous, idOf(lastRecord));
+}
+
+void DataSource::signalReplaced(const QUuid &previous, const QUuid &id)
+{
     if (previous != id)
         emit recordRemoved(previous);
     emit recordChanged(id);
 }
 
+void DataSource::replaceAt(int i, const SpectrumArraySet &arrays, const SpectrumRecord &record)
+{
+    if (i < 0 || i >= entries.size())
+        return;
+    Entry &entry = entries[i];
+    const QUuid previous = idOf(entry.record);
+    entry.arrays = arrays;
+    entry.record = record;
+    signalReplaced(previous, idOf(record));
+}
+
+void DataSource::setArraysAt(int i, const SpectrumArraySet &arrays)
+{
+    if (i < 0 || i >= entries.size())
+        return;
+    entries[i].arrays = arrays;
+    emit recordChanged(idOf(entries[i].record));
+}
+
+void DataSource::setRecordAt(int i, const SpectrumRecord &record)
+{
+    if (i < 0 || i >= entries.size())
+        return;
+    Entry &entry = entries[i];
+    const QUuid previous = idOf(entry.record);
+    entry.record = record;
+    signalReplaced(previous, idOf(record));
+}
+
+void DataSource::move(int from, int to)
+{
+    if (from < 0 || from >= entries.size() || to < 0 || to >= entries.size() || from == to)
+        return;
+    entries.move(from, to);
+    emit recordMoved(idOf(entries[to].record), from, to);
+}
+
 void DataSource::removeAt(int i)
 {
-    if (i < 0 || i >= resampledSpectra.size())
+    if (i < 0 || i >= entries.size())
         return;
-    QUuid id;
-    if (i < records.size()) {
-        id = idOf(records[i]);
-        records.removeAt(i);
-    }
-    for (auto list : lists()) {
-        if (i < (this->*list).size())
-            (this->*list).removeAt(i);
-    }
+    const QUuid id = idOf(entries[i].record);
+    entries.removeAt(i);
     emit recordRemoved(id);
 }
 
 void DataSource::clear()
 {
-    records.clear();
-    for (auto list : lists())
-        (this->*list).clear();
+    entries.clear();
     emit cleared();
 }
 
 void DataSource::setRecords(const QList<SpectrumRecord> &edited)
 {
-    if (edited.size() != records.size() || edited == records)
+    if (edited.size() != entries.size())
         return;
-    const QList<SpectrumRecord> before = records;
-    records = edited;
-    for (int i = 0; i < records.size(); ++i) {
-        if (records[i] != before[i])
-            emit recordChanged(idOf(records[i]));
+    QList<int> changed;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (entries[i].record != edited[i])
+            changed.append(i);
     }
+    // Every record is in place before the first signal, as a listener may read any of them.
+    for (int i : changed)
+        entries[i].record = edited[i];
+    for (int i : changed)
+        emit recordChanged(idOf(entries[i].record));
 }
 
 int DataSource::indexOfId(const QUuid &id) const
 {
-    for (int i = 0; i < records.size(); ++i) {
-        if (records[i].value(RecordKey::Id).toUuid() == id)
+    for (int i = 0; i < entries.size(); ++i) {
+        if (idOf(entries[i].record) == id)
             return i;
     }
     return -1;
@@ -159,7 +176,33 @@ int DataSource::indexOfId(const QUuid &id) const
 
 int DataSource::count() const
 {
-    return records.size();
+    return entries.size();
+}
+
+const SpectrumRecord &DataSource::recordAt(int i) const
+{
+    static const SpectrumRecord none;
+    return i >= 0 && i < entries.size() ? entries[i].record : none;
+}
+
+QList<SpectrumRecord> DataSource::recordList() const
+{
+    QList<SpectrumRecord> records;
+    records.reserve(entries.size());
+    for (const Entry &entry : entries)
+        records.append(entry.record);
+    return records;
+}
+
+const SpectrumArraySet &DataSource::arraysOf(int i) const
+{
+    static const SpectrumArraySet none;
+    return i >= 0 && i < entries.size() ? entries[i].arrays : none;
+}
+
+SpectrumArraySet DataSource::arraysAt(int i) const
+{
+    return arraysOf(i);
 }
 
 int DataSource::resolveKind(int dataKind) const
@@ -169,56 +212,94 @@ int DataSource::resolveKind(int dataKind) const
     return workbench ? workbench->displayMode() : processedKind;
 }
 
-QList<QVector<double>> DataSource::getXAxisList(int dataKind) const
+int DataSource::xAxisType() const
 {
-    const int axisType = xAxisTypeInForce();
+    return workbench ? workbench->xAxisType() : int(XAXIS_WAVELENGTH);
+}
+
+int DataSource::resolveAxisType(int axisType) const
+{
+    return axisType == -1 ? xAxisType() : axisType;
+}
+
+bool DataSource::xAxisKnown(int axisType) const
+{
+    const int unit = resolveAxisType(axisType);
+    return unit >= XAXIS_PIXEL && unit <= XAXIS_WAVENUMBER;
+}
+
+QVector<double> DataSource::pixelAxis(int n) const
+{
+    if (pixels.size() != n) {
+        // A new vector, never a resize: earlier callers may still share the old one.
+        QVector<double> indices(n);
+        for (int i = 0; i < n; ++i)
+            indices[i] = i;
+        pixels = indices;
+    }
+    return pixels;
+}
+
+QVector<double> DataSource::xAxisAt(int i, int dataKind, int axisType) const
+{
+    if (i < 0 || i >= entries.size())
+        return QVector<double>();
+    const SpectrumArraySet &arrays = entries[i].arrays;
     const int kind = resolveKind(dataKind);
     const bool acquisitionAxes = kind == rawKind || kind == darkSubtractedKind;
-    switch (axisType) {
-    case 0: {
-        const ArrayList &lengths = acquisitionAxes ? wavelengths : processedWavelengths;
-        ArrayList pixels;
-        pixels.reserve(lengths.size());
-        for (const QVector<double> &axis : lengths) {
-            QVector<double> indices(axis.size());
-            for (int i = 0; i < indices.size(); ++i)
-                indices[i] = i;
-            pixels.append(indices);
-        }
-        return pixels;
-    }
-    case 1:
-        return acquisitionAxes ? wavelengths : processedWavelengths;
-    case 2:
-        return acquisitionAxes ? ramanShifts : processedRamanShifts;
-    case 3:
-        return acquisitionAxes ? wavenumbers : processedWavenumbers;
+    switch (resolveAxisType(axisType)) {
+    case XAXIS_PIXEL:
+        return pixelAxis((acquisitionAxes ? arrays.wavelengths : arrays.processedWavelengths).size());
+    case XAXIS_WAVELENGTH:
+        return acquisitionAxes ? arrays.wavelengths : arrays.processedWavelengths;
+    case XAXIS_RAMAN_SHIFT:
+        return acquisitionAxes ? arrays.ramanShifts : arrays.processedRamanShifts;
+    case XAXIS_WAVENUMBER:
+        return acquisitionAxes ? arrays.wavenumbers : arrays.processedWavenumbers;
     default:
-        return ArrayList();
+        return QVector<double>();
     }
 }
 
-QList<QVector<double>> &DataSource::getYDataList(int dataKind)
+const QVector<double> &DataSource::yDataAt(int i, int dataKind) const
 {
-    return const_cast<QList<QVector<double>> &>(static_cast<const DataSource *>(this)->getYDataList(dataKind));
-}
-
-const QList<QVector<double>> &DataSource::getYDataList(int dataKind) const
-{
+    const SpectrumArraySet &arrays = arraysOf(i);
     switch (resolveKind(dataKind)) {
     case rawKind:
-        return rawSpectra;
+        return arrays.rawSpectra;
     case darkSubtractedKind:
-        return darkSubtractedSpectra;
+        return arrays.darkSubtractedSpectra;
     default:
-        return processedSpectra;
+        return arrays.processedSpectra;
     }
+}
+
+QList<QVector<double>> DataSource::getXAxisList(int dataKind, int axisType) const
+{
+    const int unit = resolveAxisType(axisType);
+    if (!xAxisKnown(unit))
+        return QList<QVector<double>>();
+    QList<QVector<double>> axes;
+    axes.reserve(entries.size());
+    for (int i = 0; i < entries.size(); ++i)
+        axes.append(xAxisAt(i, dataKind, unit));
+    return axes;
+}
+
+QList<QVector<double>> DataSource::getYDataList(int dataKind) const
+{
+    QList<QVector<double>> intensities;
+    intensities.reserve(entries.size());
+    for (int i = 0; i < entries.size(); ++i)
+        intensities.append(yDataAt(i, dataKind));
+    return intensities;
 }
 
 QList<QUuid> DataSource::getGroupMemberIds(const QUuid &groupId, const QString &row, const QString &column) const
 {
     QList<QUuid> members;
-    for (const SpectrumRecord &record : records) {
+    for (const Entry &entry : entries) {
+        const SpectrumRecord &record = entry.record;
         const QString recordRow = record.value(RecordKey::Row).toString();
         const QString recordColumn = record.value(RecordKey::Column).toString();
         const QUuid recordGroup = record.value(RecordKey::GroupId).toUuid();
@@ -236,31 +317,20 @@ QList<QUuid> DataSource::getGroupMemberIds(const QUuid &groupId, const QString &
 
 void DataSource::collectGroupArrays(const QUuid &groupId, QList<SpectrumArraySet> *arrays) const
 {
-    for (int i = 0; i < records.size(); ++i) {
-        if (records[i].contains(RecordKey::GroupId) && records[i].value(RecordKey::GroupId).toUuid() == groupId)
-            arrays->append(arraysAt(i));
+    for (const Entry &entry : entries) {
+        if (entry.record.contains(RecordKey::GroupId) && entry.record.value(RecordKey::GroupId).toUuid() == groupId)
+            arrays->append(entry.arrays);
     }
 }
 
 void DataSource::collectGroupPointArrays(const QUuid &groupId, int indexX, int indexY, QList<SpectrumArraySet> *arrays) const
 {
-    for (int i = 0; i < records.size(); ++i) {
-        const SpectrumRecord &record = records[i];
+    for (const Entry &entry : entries) {
+        const SpectrumRecord &record = entry.record;
         if (record.contains(RecordKey::GroupId) && record.value(RecordKey::GroupId).toUuid() == groupId
             && record.contains(RecordKey::IndexX)
             && record.contains(RecordKey::IndexY) && record.value(RecordKey::IndexX).toInt() == indexX
             && record.value(RecordKey::IndexY).toInt() == indexY)
-            arrays->append(arraysAt(i));
+            arrays->append(entry.arrays);
     }
-}
-
-SpectrumArraySet DataSource::arraysAt(int i) const
-{
-    SpectrumArraySet arrays;
-    for (int m = 0; m < SpectrumArraySet::memberCount; ++m) {
-        const ArrayList &list = this->*lists()[m];
-        if (i >= 0 && i < list.size())
-            arrays.*SpectrumArraySet::members()[m] = list[i];
-    }
-    return arrays;
 }

@@ -10,26 +10,24 @@
 #include <QUuid>
 #include <QVector>
 
-#include <array>
-
 class WorkbenchState;
 
-// The store of every spectrum the record tree shows: records[i] and element i of each of the
-// twelve lists belong together, and every operation keeps the thirteen lists the same length.
-// Record 0 is the live acquisition once the main window has started. GUI thread only, no lock.
-// Every change made through the member functions is signalled (below); code that writes the public
-// lists directly signals nothing.
+// The store of every spectrum the record tree shows: one entry per record, holding the record and
+// its twelve arrays, so that a record never loses or swaps its arrays. Record 0 is the live
+// acquisition once the main window has started. GUI thread only, no lock. Every change goes
+// through a member function and is signalled (below); readers get const references.
 class DataSource : public QObject
 {
     Q_OBJECT
 public:
-    // Without a workbench, kind -1 reads processed data.
+    // Without a workbench, kind -1 reads processed data and the x axis is in nanometres.
     explicit DataSource(QObject *parent = nullptr);
-    // Kind -1 reads the workbench's display mode (1 raw, 2 dark-subtracted, 3 processed) while the
-    // workbench lives, processed data after.
+    // Kind -1 reads the workbench's display mode (1 raw, 2 dark-subtracted, 3 processed), and the
+    // x axis is the workbench's x-axis unit, while the workbench lives; processed data in
+    // nanometres after.
     explicit DataSource(const WorkbenchState &workbench, QObject *parent = nullptr);
 
-    // Appends the twelve arrays to their lists, then the record.
+    // Appends the record with the twelve arrays.
     void append(const QVector<double> &wavenumbers, const QVector<double> &processedWavenumbers,
                 const QVector<double> &wavelengths, const QVector<double> &ramanShifts,
                 const QVector<double> &darkSpectra, const QVector<double> &rawSpectra,
@@ -39,7 +37,7 @@ public:
                 const SpectrumRecord &record);
     void append(const SpectrumArraySet &arrays, const SpectrumRecord &record);
 
-    // Deep-copies the acquisition into lastArrays (whose vectors keep their capacity) and lastRecord.
+    // Deep-copies the acquisition into the last acquisition (whose vectors keep their capacity).
     void setLastAcquisition(QVector<double> wavenumbers, QVector<double> processedWavenumbers,
                             QVector<double> wavelengths, QVector<double> ramanShifts,
                             QVector<double> darkSpectra, QVector<double> rawSpectra,
@@ -59,17 +57,19 @@ public:
     // store is empty), else put in place of record 0. Emits liveAcquisitionCommitted; answers
     // whether it was appended.
     bool commitLiveAcquisition();
-    // The setting xaxis_type as getXAxisList reads it: read once, then followed through the
-    // settings store's change signal instead of read for every call.
-    int xAxisTypeInForce() const;
 
-private:
-    mutable int axisTypeCache = -1;
-    mutable const QObject *axisTypeSource = nullptr;
+    // Puts the record and its arrays in place of record i; ignored unless 0 <= i < count().
+    void replaceAt(int i, const SpectrumArraySet &arrays, const SpectrumRecord &record);
+    // Record i keeps its values and takes these arrays; ignored unless 0 <= i < count().
+    void setArraysAt(int i, const SpectrumArraySet &arrays);
+    // Record i takes these values and keeps its arrays; ignored unless 0 <= i < count().
+    void setRecordAt(int i, const SpectrumRecord &record);
 
-public:
+    // Moves record i (with its arrays) to index to; ignored unless both are inside the store and
+    // differ.
+    void move(int from, int to);
 
-    // Removes record i and its arrays; ignored unless 0 <= i < length of resampledSpectra.
+    // Removes record i and its arrays; ignored unless 0 <= i < count().
     void removeAt(int i);
 
     // Empties the store; the last acquisition stays.
@@ -81,16 +81,37 @@ public:
     // Index of the first record with this "id", -1 when none.
     int indexOfId(const QUuid &id) const;
     int count() const;
+    bool isEmpty() const { return count() == 0; }
 
-    // The x values of every record for the axis of the setting xaxis_type (0 pixel, 1 nm,
-    // 2 Raman shift, 3 wavenumber): kinds 1 and 2 read the acquisition axes, others the processed
-    // ones; pixel axes are built as 0 .. n-1. Kind -1 is the workbench's display mode.
-    QList<QVector<double>> getXAxisList(int dataKind = -1) const;
+    // Record i (an empty record when i is outside the store).
+    const SpectrumRecord &recordAt(int i) const;
+    // A copy of every record, in store order (what setRecords takes back once edited).
+    QList<SpectrumRecord> recordList() const;
+    // The twelve arrays of record i, without a copy (empty when i is outside the store).
+    const SpectrumArraySet &arraysOf(int i) const;
+    // The twelve arrays of record i (empty when i is outside the store).
+    SpectrumArraySet arraysAt(int i) const;
 
-    // The store's own list of intensities: rawSpectra for kind 1, darkSubtractedSpectra for 2,
-    // processedSpectra otherwise. Kind -1 is the workbench's display mode.
-    QList<QVector<double>> &getYDataList(int dataKind = -1);
-    const QList<QVector<double>> &getYDataList(int dataKind = -1) const;
+    // The last acquisition (setLastAcquisition), whether or not record 0 holds it yet.
+    const SpectrumArraySet &lastAcquisitionArrays() const { return lastArrays; }
+    const SpectrumRecord &lastAcquisitionRecord() const { return lastRecord; }
+
+    // The x-axis unit (XAxisUnit: 0 pixel, 1 nm, 2 Raman shift, 3 wavenumber) that kind -1 of
+    // the axis stands for: the workbench's while it lives, nanometres otherwise.
+    int xAxisType() const;
+    // Whether the store has axes for the unit (-1: xAxisType()); for any other every axis is empty.
+    bool xAxisKnown(int axisType = -1) const;
+
+    // The x values of record i on the axis of this unit: kinds 1 and 2 read the acquisition axes,
+    // others the processed ones; a pixel axis is 0 .. n-1. Unit -1 is xAxisType(), kind -1 the
+    // workbench's display mode. Empty when i is outside the store or the unit is unknown.
+    QVector<double> xAxisAt(int i, int dataKind = -1, int axisType = -1) const;
+    // The intensities of record i: raw for kind 1, dark-subtracted for 2, processed otherwise.
+    const QVector<double> &yDataAt(int i, int dataKind = -1) const;
+
+    // xAxisAt and yDataAt of every record, in store order.
+    QList<QVector<double>> getXAxisList(int dataKind = -1, int axisType = -1) const;
+    QList<QVector<double>> getYDataList(int dataKind = -1) const;
 
     // Ids of the points of a mapping group, in store order: with an empty row every record of the
     // group except one carrying the group's own id; otherwise the one at that row and column text.
@@ -101,37 +122,19 @@ public:
     // The same for the points of the group at the position indices indexX, indexY.
     void collectGroupPointArrays(const QUuid &groupId, int indexX, int indexY, QList<SpectrumArraySet> *arrays) const;
 
-    // The twelve arrays of record i (empty when i is outside the store).
-    SpectrumArraySet arraysAt(int i) const;
-
     // The kind that -1 stands for (the display mode); any other kind as it is.
     int resolveKind(int dataKind) const;
-
-    QList<SpectrumRecord> records;
-    QList<QVector<double>> wavenumbers;
-    QList<QVector<double>> processedWavenumbers;
-    QList<QVector<double>> wavelengths;
-    QList<QVector<double>> ramanShifts;
-    QList<QVector<double>> darkSpectra;
-    QList<QVector<double>> rawSpectra;
-    QList<QVector<double>> darkSubtractedSpectra;
-    QList<QVector<double>> processedWavelengths;
-    QList<QVector<double>> processedRamanShifts;
-    QList<QVector<double>> resampledDarkSpectra;
-    QList<QVector<double>> resampledSpectra;
-    QList<QVector<double>> processedSpectra;
-
-    SpectrumArraySet lastArrays;
-    SpectrumRecord lastRecord;
 
 signals:
     // A record was appended (append, or the live record brought back into an empty store).
     void recordAppended(const QUuid &id);
-    // The record with this id was removed (removeAt).
+    // The record with this id was removed (removeAt), or replaced by one of another id.
     void recordRemoved(const QUuid &id);
-    // The record with this id holds new values: the live record replaced by the last acquisition,
-    // or an edit taken by setRecords.
+    // The record with this id holds new values or arrays: the live record replaced by the last
+    // acquisition, an edit taken by setRecords, replaceAt, setArraysAt or setRecordAt.
     void recordChanged(const QUuid &id);
+    // The record with this id went from index from to index to (move).
+    void recordMoved(const QUuid &id, int from, int to);
     // Every record was removed (clear).
     void cleared();
     // The last acquisition was replaced (setLastAcquisition).
@@ -141,9 +144,24 @@ signals:
     void liveAcquisitionCommitted(const QUuid &id, bool appended);
 
 private:
-    using ArrayList = QList<QVector<double>>;
-    // The twelve lists in SpectrumArraySet order.
-    static const std::array<ArrayList DataSource::*, SpectrumArraySet::memberCount> &lists();
+    struct Entry
+    {
+        SpectrumArraySet arrays;
+        SpectrumRecord record;
+    };
+    // The x-axis unit that -1 stands for (xAxisType()); any other unit as it is.
+    int resolveAxisType(int axisType) const;
+    // The pixel axis 0 .. n-1, shared between calls while n stays the same.
+    QVector<double> pixelAxis(int n) const;
+    // Signals an entry that took new values: recordRemoved for the id it had when the ids
+    // differ, then recordChanged.
+    void signalReplaced(const QUuid &previous, const QUuid &id);
+
+    QList<Entry> entries;
+    SpectrumArraySet lastArrays;
+    SpectrumRecord lastRecord;
+    // The last pixel axis handed out; a new one only when the length changes.
+    mutable QVector<double> pixels;
 
     // The window's workbench; the store may outlive it.
     const QPointer<const WorkbenchState> workbench;

@@ -237,7 +237,7 @@ void Driver::firstSession()
         single("first");
         const SpectrumArraySet a = panelsOf(window).dataSource->arraysAt(0);
         int withId = 0;
-        for (const SpectrumRecord &r : panelsOf(window).dataSource->records)
+        for (const SpectrumRecord &r : panelsOf(window).dataSource->recordList())
             if (r.value(RecordKey::Id).toUuid() == MainWindowProbe(window).workbenchState().lastAcquisitionId())
                 ++withId;
         if (withId != 1)
@@ -509,8 +509,8 @@ void Driver::firstSession()
             s["xAxisType"] = ConfigManager::getInstance()->getXAxisType();
             QStringList names;
             for (int i = before; i < before + records; ++i) {
-                names << panelsOf(window).dataSource->records[i].value(RecordKey::Name).toString();
-                files.ids << panelsOf(window).dataSource->records[i].value(RecordKey::Id).toUuid();
+                names << panelsOf(window).dataSource->recordAt(i).value(RecordKey::Name).toString();
+                files.ids << panelsOf(window).dataSource->recordAt(i).value(RecordKey::Id).toUuid();
             }
             s["records"] = names.join(", ");
             files.axis = ConfigManager::getInstance()->getXAxisType();

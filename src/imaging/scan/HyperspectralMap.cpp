@@ -222,8 +222,8 @@ MapResult buildMap(const DataSource &store, const QUuid &groupId, const MapSetti
     QVector<PointValue> points;
     if (groupId.isNull())
         return layOut(points, settings);
-    for (int i = 0; i < store.records.size(); ++i) {
-        const SpectrumRecord &record = store.records[i];
+    for (int i = 0; i < store.count(); ++i) {
+        const SpectrumRecord &record = store.recordAt(i);
         if (!record.contains(RecordKey::GroupId) || record.value(RecordKey::GroupId).toUuid() != groupId
             || record.value(RecordKey::Id).toUuid() == groupId)
             continue;

@@ -346,7 +346,7 @@ void WidgetGray::mouseReleaseEvent(QMouseEvent *event)
     const QList<QVector<double>> &ys = store->getYDataList(-1);
     if (index < 0 || index >= xs.size() || index >= ys.size())
         return;
-    panel->showPreviewCurve(*plotter, store->records[index].value(RecordKey::Name).toString(), xs[index], ys[index]);
+    panel->showPreviewCurve(*plotter, store->recordAt(index).value(RecordKey::Name).toString(), xs[index], ys[index]);
 }
 
 void WidgetGray::saveImageFunc()

@@ -235,6 +235,7 @@ MainWindow::MainWindow(QWidget *parent)
     qRegisterMetaType<RUNNING_MODE>("RUNNING_MODE");
     // The stored mode is read once; from here on the state owns it and the store keeps each choice.
     ConfigManager::getInstance()->keepRunningMode(*workbench);
+    ConfigManager::getInstance()->keepXAxisType(*workbench);
 
     initWidgets();
     StartupMarks::mark("pages built");

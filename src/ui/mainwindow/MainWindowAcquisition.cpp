@@ -474,7 +474,7 @@ void MainWindow::darkCollect()
     Prompter *prompter = Prompter::instance();
     const QString name = commandName(action(WindowAction::darkCollectAct));
     if (remoteClient(*remoteLink)) {
-        const QVector<double> raw = ui.dataSource ? ui.dataSource->lastArrays.rawSpectra : QVector<double>();
+        const QVector<double> raw = ui.dataSource ? ui.dataSource->lastAcquisitionArrays().rawSpectra : QVector<double>();
         if (!raw.isEmpty()) {
             showCommandReport(commandReport.begin(name));
             remoteLink->setBackgroundSpectrum(raw);
@@ -545,7 +545,7 @@ void MainWindow::referenceCollect(int kind)
     Prompter *prompter = Prompter::instance();
     RemoteManager *remote = remoteLink.get();
     const int code = referenceSubCode(workbench->runningMode(), kind);
-    const QVector<double> raw = ui.dataSource ? ui.dataSource->lastArrays.rawSpectra : QVector<double>();
+    const QVector<double> raw = ui.dataSource ? ui.dataSource->lastAcquisitionArrays().rawSpectra : QVector<double>();
     const QString name = commandName(dark ? action(WindowAction::signalDarkCollectAct)
                                           : action(WindowAction::lightCollectAct));
     if (remoteClient(*remoteLink)) {

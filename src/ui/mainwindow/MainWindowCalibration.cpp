@@ -54,8 +54,8 @@ void MainWindow::collectCalbrate()
 
 void MainWindow::calibration()
 {
-    const QVector<double> x = ui.dataSource ? ui.dataSource->lastArrays.ramanShifts : QVector<double>();
-    const QVector<double> y = ui.dataSource ? ui.dataSource->lastArrays.darkSubtractedSpectra : QVector<double>();
+    const QVector<double> x = ui.dataSource ? ui.dataSource->lastAcquisitionArrays().ramanShifts : QVector<double>();
+    const QVector<double> y = ui.dataSource ? ui.dataSource->lastAcquisitionArrays().darkSubtractedSpectra : QVector<double>();
     const QString table = QDir(AppPaths::applicationDir()).filePath("newWave.txt");
     const QString excitation = ui.devicePanel ? ui.devicePanel->laserWavelengthText() : QString();
     RamanXCalibration run;

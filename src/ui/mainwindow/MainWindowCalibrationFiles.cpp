@@ -202,8 +202,8 @@ void MainWindow::usingNonLinear()
 void MainWindow::saveDarkToDisk()
 {
     Prompter *prompter = Prompter::instance();
-    const QVector<double> wavelengths = ui.dataSource ? ui.dataSource->lastArrays.wavelengths : QVector<double>();
-    const QVector<double> intensities = ui.dataSource ? ui.dataSource->lastArrays.rawSpectra : QVector<double>();
+    const QVector<double> wavelengths = ui.dataSource ? ui.dataSource->lastAcquisitionArrays().wavelengths : QVector<double>();
+    const QVector<double> intensities = ui.dataSource ? ui.dataSource->lastAcquisitionArrays().rawSpectra : QVector<double>();
     if (wavelengths.isEmpty() || wavelengths.size() != intensities.size()) {
         prompter->information(this, tr("错误"), tr("请先采集暗背景"), QMessageBox::Ok);
         return;

@@ -288,11 +288,11 @@ void MainWindow::savePDF()
         return;
     }
     const int index = ui.dataSource->indexOfId(checked.first());
-    if (index < 0 || index >= ui.dataSource->records.size()) {
+    if (index < 0 || index >= ui.dataSource->count()) {
         Prompter::instance()->warning(this, tr("保存失败"), tr("文件未能保存：%1\n%2").arg(name, tr("勾选的谱图已不存在。")));
         return;
     }
-    const SpectrumRecord &record = ui.dataSource->records[index];
+    const SpectrumRecord &record = ui.dataSource->recordAt(index);
     const int integrationTime = record.value(RecordKey::IntgrTime).toInt();
     const double laserLevel = record.value(RecordKey::LaserLevel).toDouble();
     const double laserLength = record.value(RecordKey::LaserLength).toDouble();

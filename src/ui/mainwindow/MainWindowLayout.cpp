@@ -504,7 +504,7 @@ void MainWindow::switchDisplayMode(int mode)
         ui.dataSourcePanel->viewSelSpectrum();
         return;
     }
-    const SpectrumArraySet &live = ui.dataSource->lastArrays;
+    const SpectrumArraySet &live = ui.dataSource->lastAcquisitionArrays();
     applyAxisRanges(live.processedWavelengths, live.processedRamanShifts, liveIntensities(live, workbench->displayMode()));
     visualizePanel()->replot();
 }
@@ -558,7 +558,7 @@ void MainWindow::onCurrentPlotChanged(int index)
 void MainWindow::redrawForScale(bool rescaleRecords)
 {
     if (workbench->collectState() == COLLECT_CONTINUOUS) {
-        const SpectrumArraySet &live = ui.dataSource->lastArrays;
+        const SpectrumArraySet &live = ui.dataSource->lastAcquisitionArrays();
         applyAxisRanges(live.processedWavelengths, live.processedRamanShifts, liveIntensities(live, workbench->displayMode()));
         visualizePanel()->replot();
     } else if (rescaleRecords) {

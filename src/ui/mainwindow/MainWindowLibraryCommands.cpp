@@ -84,8 +84,8 @@ void MainWindow::addToDatabase()
         prompter->information(this, tr("添加失败"), tr("当前程序没有选中的光谱数据"));
         return;
     }
-    const QVector<double> x = ui.dataSource->getXAxisList(-1).value(index);
-    const QVector<double> y = ui.dataSource->getYDataList(-1).value(index);
+    const QVector<double> x = ui.dataSource->xAxisAt(index);
+    const QVector<double> y = ui.dataSource->yDataAt(index);
     if (x.isEmpty()) {
         prompter->warning(this, tr("警告"), tr("请先进行采集。"));
         return;
@@ -109,7 +109,7 @@ void MainWindow::addToDatabase()
     AddToBaseDialog *dialog = libraryEntryDialog();
     dialog->prepareForMode(mode == RUNNING_MODE_REFLECTION);
     const SpectrumArraySet arrays = ui.dataSource->arraysAt(index);
-    const SpectrumRecord record = ui.dataSource->records.value(index);
+    const SpectrumRecord record = ui.dataSource->recordAt(index);
     dialog->setModal(true);
     dialog->setSpectrum(arrays.wavelengths, arrays.ramanShifts, arrays.darkSpectra, arrays.rawSpectra,
                         arrays.darkSubtractedSpectra, arrays.processedWavelengths, arrays.processedRamanShifts,

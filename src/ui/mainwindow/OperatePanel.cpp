@@ -201,7 +201,7 @@ QString OperatePanel::twoLampFilePath()
 
 QVector<double> OperatePanel::currentWavelengths() const
 {
-    return pages.dataSource ? pages.dataSource->lastArrays.wavelengths : QVector<double>();
+    return pages.dataSource ? pages.dataSource->lastAcquisitionArrays().wavelengths : QVector<double>();
 }
 
 void OperatePanel::signalDarkFunc()
@@ -213,7 +213,7 @@ void OperatePanel::signalDarkFunc()
         return;
     }
     const QVector<double> spectrum =
-        pages.dataSource ? pages.dataSource->lastArrays.rawSpectra : QVector<double>();
+        pages.dataSource ? pages.dataSource->lastAcquisitionArrays().rawSpectra : QVector<double>();
     if (spectrum.isEmpty()) {
         prompter->information(this, tr("失败"), tr("请先采集图谱后才能保存背景"), QMessageBox::Ok);
         return;

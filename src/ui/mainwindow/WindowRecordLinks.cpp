@@ -54,7 +54,7 @@ QVector<double> WindowRecordLinks::firstRecordXAxis()
 {
     if (!pages.recordStore || pages.recordStore->count() == 0)
         return {};
-    return pages.recordStore->getXAxisList(-1).value(0);
+    return pages.recordStore->xAxisAt(0);
 }
 
 void WindowRecordLinks::setCurrentPointIndex(int index)

@@ -154,14 +154,12 @@ QCPGraph *SpectrumPlotter::recordGraph(QCustomPlot *plot, const QUuid &id)
 bool SpectrumPlotter::drawRecord(QCustomPlot *plot, const QUuid &id, QCPGraph *into)
 {
     const int i = store->indexOfId(id);
-    const QList<QVector<double>> xLists = store->getXAxisList(mode);
-    const QList<QVector<double>> &yLists = store->getYDataList(mode);
-    if (i < 0 || i >= store->processedRamanShifts.size() || i >= xLists.size() || i >= yLists.size())
+    if (i < 0 || !store->xAxisKnown())
         return false;
-    QVector<double> x = xLists.at(i);
-    QVector<double> y = yLists.at(i);
+    QVector<double> x = store->xAxisAt(i, mode);
+    QVector<double> y = store->yDataAt(i, mode);
     applyDisplayNormalization(x, y);
-    const SpectrumRecord &record = store->records.at(i);
+    const SpectrumRecord &record = store->recordAt(i);
     const QPen pen(variantToColor(record.value(RecordKey::PlotColor)));
     const QString name = record.value(RecordKey::Name).toString();
     if (into) {
@@ -192,16 +190,14 @@ QCPGraph *SpectrumPlotter::markClippedPixels(QCustomPlot *plot, const QVector<in
     static const QString name = QStringLiteral("clipped");
     if (!plot)
         return nullptr;
-    QCPGraph *live = pixels.isEmpty() || !store || store->rawSpectra.isEmpty() ? nullptr : liveCurve(plot, nullptr);
-    // The axes are built only for a frame with pixels to mark.
-    const QList<QVector<double>> xs = live ? store->getXAxisList(displayMode()) : QList<QVector<double>>();
-    if (!live || xs.isEmpty()) {
+    QCPGraph *live = pixels.isEmpty() || !store || store->isEmpty() ? nullptr : liveCurve(plot, nullptr);
+    if (!live || !store->xAxisKnown()) {
         // Marks of an earlier frame go at once too.
         if (removeOverlay(plot, name))
             plot->replot(QCustomPlot::rpQueuedReplot);
         return nullptr;
     }
-    const QVector<double> &axis = xs.first();
+    const QVector<double> axis = store->xAxisAt(0, displayMode());
     QVector<double> x, y;
     // The live frame was drawn already (its own layer replotted): the marks must be drawn with it,
     // not wait for the next full redraw.
@@ -232,22 +228,22 @@ QCPGraph *SpectrumPlotter::markClippedPixels(QCustomPlot *plot, const QVector<in
 
 bool SpectrumPlotter::liveDark(QVector<double> &x, QVector<double> &y) const
 {
-    if (!store || store->rawSpectra.isEmpty() || store->darkSubtractedSpectra.isEmpty())
+    if (!store || store->isEmpty() || !store->xAxisKnown())
         return false;
     // What the view took off the raw spectrum. The record's own dark slot is not always that: in
     // spectrometer-only and transmission mode it holds the reference slot, while the frame's
     // stored dark is what was subtracted.
-    const QVector<double> &raw = store->rawSpectra.at(0);
-    const QVector<double> &left = store->darkSubtractedSpectra.at(0);
-    const QList<QVector<double>> xs = store->getXAxisList(DISPLAY_DARK_SUBTRACTED);
-    if (raw.size() != left.size() || xs.isEmpty() || xs.first().size() != raw.size())
+    const QVector<double> &raw = store->arraysOf(0).rawSpectra;
+    const QVector<double> &left = store->arraysOf(0).darkSubtractedSpectra;
+    const QVector<double> axis = store->xAxisAt(0, DISPLAY_DARK_SUBTRACTED);
+    if (raw.size() != left.size() || axis.size() != raw.size())
         return false;
     y.resize(raw.size());
     for (int i = 0; i < raw.size(); ++i)
         y[i] = raw[i] - left[i];
     if (std::all_of(y.constBegin(), y.constEnd(), [](double v) { return v == 0.0; }))
         return false;
-    x = xs.first();
+    x = axis;
     applyDisplayNormalization(x, y);
     return true;
 }
@@ -338,31 +334,33 @@ void SpectrumPlotter::showAcquisition(QCustomPlot *plot, int displayMode)
         return;
     wantedLive.clear();
     normalizeLive = ConfigManager::getInstance()->getDisplayNormalization();
-    const QList<QVector<double>> xs = store->getXAxisList(-1);
-    const QList<QVector<double>> &ys = store->getYDataList(-1);
+    // Per record, not as lists: this runs on every live frame.
+    const bool axisKnown = store->xAxisKnown();
     if (host && host->overlaysRecords()) {
         const QUuid live = host->liveRecordId();
         for (const QUuid &id : host->checkedRecordIds()) {
             if (id == live) {
                 if (store->count() == 0)
                     continue;
-                const QVector<double> shifts = store->ramanShifts.value(0);
+                const SpectrumArraySet &live = store->arraysOf(0);
+                const QVector<double> shifts = live.ramanShifts;
                 if (host->liveRawShown())
-                    addLiveCurve(shifts, store->rawSpectra.value(0), Qt::darkRed, liveNames.raw);
+                    addLiveCurve(shifts, live.rawSpectra, Qt::darkRed, liveNames.raw);
                 if (host->liveDarkSubtractedShown())
-                    addLiveCurve(shifts, store->darkSubtractedSpectra.value(0), Qt::darkGreen,
+                    addLiveCurve(shifts, live.darkSubtractedSpectra, Qt::darkGreen,
                                  liveNames.darkSubtracted);
                 continue;
             }
             const int i = store->indexOfId(id);
-            if (i >= 0 && i < store->processedRamanShifts.size() && i < xs.size() && i < ys.size())
-                addLiveCurve(xs[i], ys[i], store->records[i].value(RecordKey::PlotColor).value<QColor>(),
-                             store->records[i].value(RecordKey::Name).toString(), id);
+            if (i >= 0 && axisKnown)
+                addLiveCurve(store->xAxisAt(i), store->yDataAt(i),
+                             store->recordAt(i).value(RecordKey::PlotColor).value<QColor>(),
+                             store->recordAt(i).value(RecordKey::Name).toString(), id);
         }
     }
-    if (!xs.isEmpty() && !ys.isEmpty() && store->count() > 0)
-        addLiveCurve(xs.first(), ys.first(), store->records.first().value(RecordKey::PlotColor).value<QColor>(),
-                     liveNames.live);
+    if (axisKnown && store->count() > 0)
+        addLiveCurve(store->xAxisAt(0), store->yDataAt(0),
+                     store->recordAt(0).value(RecordKey::PlotColor).value<QColor>(), liveNames.live);
     // The dark-subtracted view shows the dark it took off beside what is left.
     if (displayMode == DISPLAY_DARK_SUBTRACTED) {
         QVector<double> x;
@@ -486,16 +484,16 @@ void SpectrumPlotter::plotSpectra(QCustomPlot *plot, const QList<QUuid> &ids, bo
     const QUuid liveId = host ? host->liveRecordId() : QUuid();
 
     for (const QUuid &id : ids) {
-        if (!liveId.isNull() && id == liveId && !store->ramanShifts.isEmpty()) {
+        if (!liveId.isNull() && id == liveId && !store->isEmpty()) {
             // The live acquisition's two switches, always against its Raman shifts.
-            const QVector<double> &shifts = store->ramanShifts.at(0);
-            if (host->liveRawShown() && !store->rawSpectra.isEmpty()) {
-                QVector<double> y = store->rawSpectra.at(0);
+            const QVector<double> &shifts = store->arraysOf(0).ramanShifts;
+            if (host->liveRawShown()) {
+                QVector<double> y = store->arraysOf(0).rawSpectra;
                 applyDisplayNormalization(shifts, y);
                 addRecordCurve(plot, shifts, y, QPen(Qt::darkRed), DataSource::tr("采集图谱-原始谱图"));
             }
-            if (host->liveDarkSubtractedShown() && !store->darkSubtractedSpectra.isEmpty()) {
-                QVector<double> y = store->darkSubtractedSpectra.at(0);
+            if (host->liveDarkSubtractedShown()) {
+                QVector<double> y = store->arraysOf(0).darkSubtractedSpectra;
                 applyDisplayNormalization(shifts, y);
                 addRecordCurve(plot, shifts, y, QPen(Qt::darkGreen), DataSource::tr("采集图谱-扣暗谱图"));
             }
@@ -509,7 +507,7 @@ void SpectrumPlotter::plotSpectra(QCustomPlot *plot, const QList<QUuid> &ids, bo
         int first = -1;
         for (const QUuid &id : ids) {
             const int i = store->indexOfId(id);
-            if (i >= 0 && i < store->processedRamanShifts.size() && store->processedRamanShifts.at(i).size() > 1) {
+            if (i >= 0 && store->arraysOf(i).processedRamanShifts.size() > 1) {
                 first = i;
                 break;
             }
@@ -521,7 +519,7 @@ void SpectrumPlotter::plotSpectra(QCustomPlot *plot, const QList<QUuid> &ids, bo
             const QVector<double> xs = first < xLists.size() ? xLists.at(first) : QVector<double>();
             switch (settings->getXAxisType()) {
             case 0: {
-                const int n = first < store->rawSpectra.size() ? store->rawSpectra.at(first).size() : 0;
+                const int n = store->arraysOf(first).rawSpectra.size();
                 xHigh = n > 1 ? n - 1 : DefaultXMax;
                 break;
             }
@@ -574,7 +572,7 @@ void SpectrumPlotter::plotSpectra(QCustomPlot *plot, const QList<QUuid> &ids, bo
     if (host) {
         const QUuid markId = host->peakMarkedRecord(ids);
         const int i = markId.isNull() ? -1 : store->indexOfId(markId);
-        if (i >= 0 && i < store->resampledSpectra.size() && i < xLists.size() && i < yLists.size()) {
+        if (i >= 0 && i < xLists.size() && i < yLists.size()) {
             if (QCustomPlot *markPlot = host->currentPlot())
                 markPeaks(markPlot, xLists.at(i), yLists.at(i), true);
         }
@@ -599,7 +597,7 @@ void SpectrumPlotter::computeYRange(const QList<QUuid> &ids, double xFrom, doubl
     const bool bounded = xFrom != xTo;
     for (const QUuid &id : ids) {
         const int i = store->indexOfId(id);
-        if (i < 0 || i >= store->processedRamanShifts.size() || i >= xLists.size() || i >= yLists.size())
+        if (i < 0 || i >= xLists.size() || i >= yLists.size())
             continue;
         QVector<double> x = xLists.at(i);
         QVector<double> y = yLists.at(i);

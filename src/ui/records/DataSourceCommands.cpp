@@ -228,7 +228,7 @@ void DataSourcePanel::renameSpectrum()
     const int i = recordIndexOfId(item);
     if (i < 0)
         return;
-    const QString path = store()->records[i].value(RecordKey::SavedFileName).toString();
+    const QString path = store()->recordAt(i).value(RecordKey::SavedFileName).toString();
     // Older records and peers may hold either separator.
     int d = path.lastIndexOf(QLatin1Char('/'));
     if (d < 0)
@@ -269,7 +269,7 @@ void DataSourcePanel::renameSpectrum()
         prompter->warning(this, tr("警告"), tr("修改名称失败!"));
         return;
     }
-    QList<SpectrumRecord> edited = store()->records;
+    QList<SpectrumRecord> edited = store()->recordList();
     edited[i][RecordKey::Name] = name;
     edited[i][RecordKey::SavedFileName] = newPath;
     item->setText(0, name);
@@ -296,7 +296,7 @@ void DataSourcePanel::modifycolor()
         return;
     }
     // The store announces the change, and the spectrum plotter gives the record's curve the colour.
-    QList<SpectrumRecord> edited = store()->records;
+    QList<SpectrumRecord> edited = store()->recordList();
     edited[i][RecordKey::PlotColor] = colour;
     store()->setRecords(edited);
     item->setData(0, RecordItemRole::PlotColor, colour);
@@ -443,7 +443,7 @@ void DataSourcePanel::saveSpecToAmbientBackground()
         host->showNotice(tr("保存失败"), NoticeMs);
         return;
     }
-    const SpectrumRecord &record = store()->records[i];
+    const SpectrumRecord &record = store()->recordAt(i);
     if (!record.contains(RecordKey::OffDark))
         return;
     const QVector<double> values = doubleVectorOf(record.value(RecordKey::OffDark));

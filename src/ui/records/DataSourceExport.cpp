@@ -174,7 +174,7 @@ bool DataSourcePanel::saveMicFile(SpectrumRecord record, QTreeWidgetItem *item)
         // A member whose lists do not pair has no points to write.
         if (xs[i].size() != ys[i].size())
             continue;
-        const SpectrumRecord &member = records->records[i];
+        const SpectrumRecord &member = records->recordAt(i);
         members.append({member.value(RecordKey::IndexX).toString(), member.value(RecordKey::IndexY).toString(), xs[i],
                         ys[i]});
     }
@@ -246,7 +246,7 @@ void DataSourcePanel::exportCurrent(int xKind, int yKind, bool groupAsFile, bool
             prompter->information(this, tr("错误"), tr("当前选中的光谱没有任何数据"));
             return;
         }
-        saveMicFile(records->records[speaker], nullptr);
+        saveMicFile(records->recordAt(speaker), nullptr);
         return;
     }
     const int index = item ? records->indexOfId(idOf(item)) : -1;
@@ -267,7 +267,7 @@ void DataSourcePanel::exportCurrent(int xKind, int yKind, bool groupAsFile, bool
         y = interpolateLinear(x, y, grid);
         x = grid;
     }
-    saveSpectrumFile(x, y, records->records[index]);
+    saveSpectrumFile(x, y, records->recordAt(index));
 }
 
 void DataSourcePanel::exportOrgSpectrum()
@@ -313,9 +313,9 @@ void DataSourcePanel::exportBatch(QObject *action, int yKind, const QString &wor
     // Record positions by id, looked up once: a search through the records for every
     // ticked item made large batches quadratic. The first record of an id wins, as in indexOfId.
     QHash<QUuid, int> positions;
-    positions.reserve(records->records.size());
-    for (int i = 0; i < records->records.size(); ++i) {
-        const QUuid id = records->records[i].value(RecordKey::Id).toUuid();
+    positions.reserve(records->count());
+    for (int i = 0; i < records->count(); ++i) {
+        const QUuid id = records->recordAt(i).value(RecordKey::Id).toUuid();
         if (!positions.contains(id))
             positions.insert(id, i);
     }
@@ -349,7 +349,7 @@ void DataSourcePanel::exportBatch(QObject *action, int yKind, const QString &wor
         const QString path = dir.filePath(name);
         if (QFileInfo(path).absolutePath() != dir.absolutePath())
             continue;
-        SpectrumRecord copy = records->records[index];
+        SpectrumRecord copy = records->recordAt(index);
         copy[RecordKey::ExportFilePath] = path;
         const bool written = group ? saveMicFile(copy, item) : !saveSpectrumFile(xs[index], ys[index], copy).isEmpty();
         if (written)
@@ -391,7 +391,7 @@ void DataSourcePanel::quickSaveLastAcquisition()
         folder = settings->getFastSavePath();
     }
     DataSource *records = store();
-    if (records->lastArrays.wavelengths.isEmpty()) {
+    if (records->lastAcquisitionArrays().wavelengths.isEmpty()) {
         prompter->information(this, tr("保存失败"), tr("末次采集，没有任何数据。"));
         return;
     }
@@ -405,7 +405,7 @@ void DataSourcePanel::quickSaveLastAcquisition()
     QVector<double> y = ys[0];
     applyClip(host, x, y);
     const QByteArray text = SpectrumFiles::csvText(x, y, settings->getXAxisType(), Translation::interfaceLanguage(),
-                                                   headerOf(records->records[0], host).yUnit);
+                                                   headerOf(records->recordAt(0), host).yUnit);
 
     QString name = "fast-" + QDateTime::currentDateTime().toString("yyMMdd-hhmm-") +
                    QString::asprintf(quickSaveCounter < 1000 ? "%03d" : "%06d", quickSaveCounter);
@@ -422,12 +422,12 @@ void DataSourcePanel::quickSaveLastAcquisition()
         prompter->information(this, tr("错误"), tr("快速保存失败"));
         return;
     }
-    SpectrumRecord record = records->lastRecord;
+    SpectrumRecord record = records->lastAcquisitionRecord();
     record[RecordKey::Name] = name;
     record[RecordKey::Id] = QUuid::createUuid();
     record[RecordKey::PlotColor] = settings->nextPlotColor(-1);
     record[RecordKey::SavedFileName] = path;
-    records->append(records->lastArrays, record);
+    records->append(records->lastAcquisitionArrays(), record);
     addSpectrumItem(record, false);
 }
 
@@ -466,10 +466,10 @@ bool DataSourcePanel::exportSpectra()
             x = grid;
         }
     }
-    const QString path = saveSpectrumFile(x, y, records->records[index]);
+    const QString path = saveSpectrumFile(x, y, records->recordAt(index));
     if (path.isEmpty())
         return false;
-    SpectrumRecord record = records->records[index];
+    SpectrumRecord record = records->recordAt(index);
     record[RecordKey::Name] = path.mid(path.lastIndexOf('/') + 1);
     record[RecordKey::SavedFileName] = path;
     record[RecordKey::Id] = QUuid::createUuid();

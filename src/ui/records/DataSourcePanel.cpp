@@ -254,7 +254,7 @@ void DataSourcePanel::liveRecordCommitted(const QUuid &id, bool appended)
     // A live record brought back gets its item again; a replaced one keeps its item's name,
     // colour and switches.
     if (appended) {
-        addSpectrumItem(store()->lastRecord, false);
+        addSpectrumItem(store()->lastAcquisitionRecord(), false);
         if (treeWidget->topLevelItemCount() == 1)
             treeWidget->setCurrentItem(treeWidget->topLevelItem(0));
     }
@@ -293,7 +293,7 @@ void DataSourcePanel::getCurrentSpectrum(QVector<double> &x, QVector<double> &y)
     DataSource *records = store();
     const QList<QVector<double>> xs = records->getXAxisList(-1);
     const QVector<double> xValues = p < xs.size() ? xs.at(p) : QVector<double>();
-    const QVector<double> yValues = p < records->processedSpectra.size() ? records->processedSpectra.at(p)
+    const QVector<double> yValues = p < records->count() ? records->arraysOf(p).processedSpectra
                                                                         : QVector<double>();
     if (!xValues.isEmpty() && !yValues.isEmpty() && xValues.size() == yValues.size()) {
         x = xValues;
@@ -382,10 +382,10 @@ void DataSourcePanel::showCurrentColorResult()
         return;
     const int i = getCurrentIndex();
     DataSource *records = store();
-    if (i < 0 || i >= records->processedWavelengths.size() || i >= records->processedSpectra.size())
+    if (i < 0 || i >= records->count())
         return;
-    const QVector<double> &x = records->processedWavelengths.at(i);
-    const QVector<double> &y = records->processedSpectra.at(i);
+    const QVector<double> &x = records->arraysOf(i).processedWavelengths;
+    const QVector<double> &y = records->arraysOf(i).processedSpectra;
     if (x.isEmpty() || x.size() != y.size())
         return;
     const std::vector<double> weights(x.size(), 1.0);

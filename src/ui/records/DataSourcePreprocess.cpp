@@ -80,11 +80,11 @@ bool DataSourcePanel::preprocessSpectrum(int i)
 bool DataSourcePanel::preprocessRecord(int i, const ChainFiles &files)
 {
     DataSource *records = store();
-    if (i < 0 || i >= records->count() || i >= records->wavelengths.size() || i >= records->rawSpectra.size())
+    if (i < 0 || i >= records->count())
         return false;
-    const QVector<double> WL = records->wavelengths.at(i);
-    const QVector<double> RAW = records->rawSpectra.at(i);
-    QVector<double> DARK = i < records->darkSpectra.size() ? records->darkSpectra.at(i) : QVector<double>();
+    const QVector<double> WL = records->arraysOf(i).wavelengths;
+    const QVector<double> RAW = records->arraysOf(i).rawSpectra;
+    QVector<double> DARK = records->arraysOf(i).darkSpectra;
     if (DARK.size() != WL.size())
         DARK = QVector<double>(WL.size(), 0.0);
     if (WL.isEmpty() || RAW.isEmpty())
@@ -230,12 +230,14 @@ bool DataSourcePanel::preprocessRecord(int i, const ChainFiles &files)
             applyYRounding(Y, mode);
     }
 
-    records->processedRamanShifts[i] = shifts;
-    records->processedWavelengths[i] = lambda.isEmpty() ? acquisitionLambda : lambda;
-    records->processedWavenumbers[i] = wavenumbers;
-    records->resampledDarkSpectra[i] = D;
-    records->resampledSpectra[i] = S0;
-    records->processedSpectra[i] = Y.isEmpty() ? Y0 : Y;
+    SpectrumArraySet arrays = records->arraysOf(i);
+    arrays.processedRamanShifts = shifts;
+    arrays.processedWavelengths = lambda.isEmpty() ? acquisitionLambda : lambda;
+    arrays.processedWavenumbers = wavenumbers;
+    arrays.resampledDarkSpectra = D;
+    arrays.resampledSpectra = S0;
+    arrays.processedSpectra = Y.isEmpty() ? Y0 : Y;
+    records->setArraysAt(i, arrays);
     return true;
 }
 

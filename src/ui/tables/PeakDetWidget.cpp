@@ -131,7 +131,7 @@ void PeakDetWidget::preview()
 
     if (plotter) {
         // The record alone, in its colour and under its name, with the peaks labelled over it.
-        const SpectrumRecord record = host->recordStore()->records.value(currentIndex);
+        const SpectrumRecord record = host->recordStore()->recordAt(currentIndex);
         plotter->setOverlay(DetectedSpectrumOverlay, x, y, QPen(variantToColor(record.value(RecordKey::PlotColor))),
                             record.value(RecordKey::Name).toString());
         for (int k : peakIndices)

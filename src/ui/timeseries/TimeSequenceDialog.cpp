@@ -372,8 +372,8 @@ void TimeSequenceDialog::sampleSpectrum()
     QVector<double> x, y;
     if (DataSource *store = windowHost.recordStore()) {
         if (store->count() > 0) {
-            x = store->getXAxisList(-1).value(0);
-            y = store->getYDataList(-1).value(0);
+            x = store->xAxisAt(0);
+            y = store->yDataAt(0);
         }
     }
     const double key = double(nowMs()) / 1000.0;
@@ -408,7 +408,7 @@ void TimeSequenceDialog::showSequence()
     QVector<double> x;
     if (DataSource *store = windowHost.recordStore()) {
         if (store->count() > 0)
-            x = store->getXAxisList(-1).value(0);
+            x = store->xAxisAt(0);
     }
     double min = SequenceSeries::initialValueMin;
     double max = 0.0;

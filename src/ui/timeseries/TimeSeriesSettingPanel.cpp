@@ -178,15 +178,15 @@ void TimeSeriesSettingPanel::appendSample()
     appendSampleFrom([store, index](TimeSeriesArray which) {
         switch (which) {
         case TimeSeriesArray::Wavelengths:
-            return store->wavelengths.value(index);
+            return store->arraysOf(index).wavelengths;
         case TimeSeriesArray::RawSpectrum:
-            return store->rawSpectra.value(index);
+            return store->arraysOf(index).rawSpectra;
         case TimeSeriesArray::DarkSubtractedSpectrum:
-            return store->darkSubtractedSpectra.value(index);
+            return store->arraysOf(index).darkSubtractedSpectra;
         case TimeSeriesArray::ProcessedWavelengths:
-            return store->processedWavelengths.value(index);
+            return store->arraysOf(index).processedWavelengths;
         case TimeSeriesArray::ProcessedSpectrum:
-            return store->processedSpectra.value(index);
+            return store->arraysOf(index).processedSpectra;
         }
         return QVector<double>();
     });

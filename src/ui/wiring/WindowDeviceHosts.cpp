@@ -179,16 +179,16 @@ bool WindowDeviceRecordHost::lastAcquisitionAxes(QVector<double> *wavelengths, Q
     const DataSource *store = records.recordStore();
     if (!store)
         return true;
-    *wavelengths = store->lastArrays.wavelengths;
-    *ramanShifts = store->lastArrays.ramanShifts;
-    *wavenumbers = store->lastArrays.wavenumbers;
+    *wavelengths = store->lastAcquisitionArrays().wavelengths;
+    *ramanShifts = store->lastAcquisitionArrays().ramanShifts;
+    *wavenumbers = store->lastAcquisitionArrays().wavenumbers;
     return true;
 }
 
 QVector<double> WindowDeviceRecordHost::lastRawSpectrum() const
 {
     const DataSource *store = records.recordStore();
-    return store ? store->lastArrays.rawSpectra : QVector<double>();
+    return store ? store->lastAcquisitionArrays().rawSpectra : QVector<double>();
 }
 
 // ---- export, filters, colour, sequences ----------------------------------------------------------

@@ -191,10 +191,10 @@ SearchRequestSource::Inputs WindowSearchRequestSource::readInputs()
     if (search)
         in.matchThresholdText = search->matchThresholdText();
     if (const DataSource *store = records->recordStore()) {
-        in.wavelengths = store->lastArrays.wavelengths;
-        in.rawIntensity = store->lastArrays.rawSpectra;
-        in.ramanShift = store->lastArrays.processedRamanShifts;
-        in.processedIntensity = store->lastArrays.processedSpectra;
+        in.wavelengths = store->lastAcquisitionArrays().wavelengths;
+        in.rawIntensity = store->lastAcquisitionArrays().rawSpectra;
+        in.ramanShift = store->lastAcquisitionArrays().processedRamanShifts;
+        in.processedIntensity = store->lastAcquisitionArrays().processedSpectra;
     }
     return in;
 }

@@ -31,8 +31,8 @@ bool WindowIntensityCalibrationHost::selectedRecord(QVector<double> *shifts, QVe
     const int index = panel->getCurrentIndex();
     if (index < 0)
         return false;
-    *shifts = store->ramanShifts.value(index);
-    *intensities = store->darkSubtractedSpectra.value(index);
+    *shifts = store->arraysOf(index).ramanShifts;
+    *intensities = store->arraysOf(index).darkSubtractedSpectra;
     return true;
 }
 
@@ -110,5 +110,5 @@ bool WindowLightCalibrationHost::startSingleAcquisition()
 QVector<double> WindowLightCalibrationHost::lastRawIntensities() const
 {
     const DataSource *store = records.recordStore();
-    return store ? store->lastArrays.rawSpectra : QVector<double>();
+    return store ? store->lastAcquisitionArrays().rawSpectra : QVector<double>();
 }

@@ -31,7 +31,7 @@ RemoteAcquisition WindowRemoteRecordHost::newestAcquisition() const
 QVector<double> WindowRemoteRecordHost::lastProcessedSpectrum() const
 {
     DataSource *store = window ? records.recordStore() : nullptr;
-    return store ? store->lastArrays.processedSpectra : QVector<double>();
+    return store ? store->lastAcquisitionArrays().processedSpectra : QVector<double>();
 }
 
 void WindowRemoteRecordHost::selectFirstRecordOnly()
@@ -54,7 +54,8 @@ void WindowRemoteRecordHost::makeNewestScanCurrent()
         return;
     // A scan group's name carries its start time after the prefix.
     QString newest;
-    for (const SpectrumRecord &record : store->records) {
+    for (int i = 0; i < store->count(); ++i) {
+        const SpectrumRecord &record = store->recordAt(i);
         const QString name = record.value("name").toString();
         if (name.startsWith(QStringLiteral("显微图谱")))
             newest = name;

@@ -69,10 +69,10 @@ int WindowSearchHost::currentRecordIndex() const
 bool WindowSearchHost::rawSample(int index, QVector<double> *x, QVector<double> *y) const
 {
     const DataSource *store = records ? records->recordStore() : nullptr;
-    if (!store || index < 0 || index >= store->ramanShifts.size() || index >= store->darkSubtractedSpectra.size())
+    if (!store || index < 0 || index >= store->count())
         return false;
-    *x = store->ramanShifts[index];
-    *y = store->darkSubtractedSpectra[index];
+    *x = store->arraysOf(index).ramanShifts;
+    *y = store->arraysOf(index).darkSubtractedSpectra;
     return true;
 }
 
@@ -137,8 +137,8 @@ bool WindowSearchHost::sample(QVector<double> *x, QVector<double> *y) const
     if (!store || !panel)
         return false;
     const int index = panel->getCurrentIndex();
-    const QVector<double> xs = store->getXAxisList(-1).value(index);
-    const QVector<double> ys = store->getYDataList(-1).value(index);
+    const QVector<double> xs = store->xAxisAt(index);
+    const QVector<double> ys = store->yDataAt(index);
     if (index < 0 || xs.isEmpty() || xs.size() != ys.size())
         return false;
     *x = xs;

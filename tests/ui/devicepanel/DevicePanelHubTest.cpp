@@ -137,14 +137,14 @@ protected:
     QStringList processed()
     {
         QStringList out;
-        const SpectrumArraySet &last = pages.store.lastArrays;
+        const SpectrumArraySet &last = pages.store.lastAcquisitionArrays();
         if (!last.rawSpectra.isEmpty())
             out << (last.ramanShifts == last.wavelengths ? "measured" : "measured as Raman");
         for (const QString &name : QDir(colourFolder).entryList({"*_color*.csv"}, QDir::Files)) {
             out << "colour file";
             QFile::remove(QDir(colourFolder).filePath(name));
         }
-        pages.store.lastArrays = SpectrumArraySet();
+        pages.store.setLastAcquisition(SpectrumArraySet(), pages.store.lastAcquisitionRecord());
         return out;
     }
 

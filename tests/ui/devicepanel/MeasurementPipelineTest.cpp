@@ -107,7 +107,7 @@ TEST_F(MeasurementPipelineTest, TheFirstSpectrumIsItsOwnWhiteAndBecomesTheLiveRe
     EXPECT_EQ(a.rawSpectra, y);
     EXPECT_EQ(a.darkSubtractedSpectra, y);
     EXPECT_EQ(a.processedSpectra, result);
-    const SpectrumRecord r = records.records.first();
+    const SpectrumRecord r = records.recordAt(0);
     EXPECT_EQ(r.value(RecordKey::Name).toString(), QString("采集图谱"));
     EXPECT_EQ(r.value(RecordKey::PlotColor).value<QColor>(), QColor(0, 0, 255, 255));
     EXPECT_EQ(r.value(RecordKey::Id).toUuid(), page->live);
@@ -173,7 +173,7 @@ TEST_F(MeasurementPipelineTest, InterpolationCutsOnWholeNumbersInsideTheAxis)
     EXPECT_NEAR(a.processedSpectra[10], 2.0 * a.processedRamanShifts[10], 1e-9);
     EXPECT_NEAR(a.processedWavelengths[10], a.processedRamanShifts[10], 1e-9);
     EXPECT_EQ(a.rawSpectra.size(), n);
-    EXPECT_EQ(page->store.records.first().value(RecordKey::PreLength).toString(), QString("1389"));
+    EXPECT_EQ(page->store.recordAt(0).value(RecordKey::PreLength).toString(), QString("1389"));
 }
 
 TEST_F(MeasurementPipelineTest, AnEvenSavitzkyGolayWindowIsReportedAndCorrected)
@@ -273,7 +273,7 @@ TEST_F(MeasurementPipelineTest, AScanPointBecomesARecordOfItsGroup)
     const int before = groupItem->childCount();
     run(y);
     ASSERT_EQ(page->store.count(), 2);
-    const SpectrumRecord p = page->store.records.last();
+    const SpectrumRecord p = page->store.recordAt(page->store.count() - 1);
     EXPECT_EQ(p.value(RecordKey::Name).toString(), QString("DATA-scan-X0-Y1"));
     EXPECT_EQ(p.value(RecordKey::Row).toString(), QString("1"));
     EXPECT_EQ(p.value(RecordKey::Column).toString(), QString("1"));
@@ -492,7 +492,7 @@ TEST_F(MeasurementPipelineTest, AnUnprocessedSpectrumIsStoredWithItsReciprocalAx
     EXPECT_EQ(a.wavelengths, (QVector<double>{20000, 25000}));
     EXPECT_EQ(a.darkSpectra, (QVector<double>{0, 0}));
     EXPECT_EQ(a.processedSpectra, (QVector<double>{7, 9}));
-    const SpectrumRecord r = page->store.records.first();
+    const SpectrumRecord r = page->store.recordAt(0);
     EXPECT_FALSE(r.contains(RecordKey::Id));
     EXPECT_FALSE(r.contains(RecordKey::PlotColor));
     EXPECT_EQ(r.value(RecordKey::LaserLength).toString(), QString("0"));

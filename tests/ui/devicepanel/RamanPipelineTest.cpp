@@ -99,7 +99,7 @@ protected:
         panel->setChainSettings(host.chain.settings);
         panel->processRamanSpectrum(x, d, spectrum, code);
     }
-    SpectrumArraySet last() const { return page->store.lastArrays; }
+    SpectrumArraySet last() const { return page->store.lastAcquisitionArrays(); }
     QString tablePath() const { return QDir(appDir).filePath("newWave.txt"); }
     QString intensityPath() const { return ramanCalibrationFilePath("Sim-1"); }
     QVector<double> shiftsOf(const QVector<double> &wavelengths, const QVector<double> &offsets = {}) const
@@ -146,7 +146,7 @@ TEST_F(RamanPipelineTest, TheRecordHoldsTheTwelveArraysAndTheRamanKeys)
     EXPECT_EQ(a.darkSubtractedSpectra, l);
     EXPECT_EQ(a.processedSpectra, l);
 
-    const SpectrumRecord r = page->store.lastRecord;
+    const SpectrumRecord r = page->store.lastAcquisitionRecord();
     EXPECT_EQ(r.value(RecordKey::LaserLength).toString(), QString("785"));
     EXPECT_EQ(r.value(RecordKey::LaserLevel).toString(), QString("120"));
     EXPECT_EQ(r.value(RecordKey::IntgrTime).toString(), QString("100"));
@@ -200,13 +200,13 @@ TEST_F(RamanPipelineTest, ASaturatedPixelKeepsItsRawCountUnlessTheSlicesWereSumm
 TEST_F(RamanPipelineTest, OffDarkExcludesTheAmbientBackgroundWhichThenCancelsTheScene)
 {
     run(s);
-    const QVector<double> offDark = page->store.lastRecord.value(RecordKey::OffDark).value<QVector<double>>();
+    const QVector<double> offDark = page->store.lastAcquisitionRecord().value(RecordKey::OffDark).value<QVector<double>>();
     // The record page's "保存光谱为环境背景" keeps that array as the background.
     DevicePanelProbe::setAmbientBackground(*panel, offDark);
     run(s);
     expectNear(last().darkSubtractedSpectra, QVector<double>(16, 0.0), 1e-9, "L");
     expectNear(last().processedSpectra, QVector<double>(16, 0.0), 1e-9, "Y");
-    EXPECT_EQ(page->store.lastRecord.value(RecordKey::OffDark).value<QVector<double>>(), offDark);
+    EXPECT_EQ(page->store.lastAcquisitionRecord().value(RecordKey::OffDark).value<QVector<double>>(), offDark);
 }
 
 TEST_F(RamanPipelineTest, FilesOfAnotherLengthAreIgnored)
@@ -348,7 +348,7 @@ TEST_F(RamanPipelineTest, InterpolationBuildsTheGridOnTheAxisOfTheXType)
             EXPECT_NEAR(a.processedSpectra[i], (1000.0 + 10.0 * t) - (100.0 + t), 0.05) << i;
         }
         EXPECT_EQ(a.wavelengths, x);
-        EXPECT_EQ(page->store.lastRecord.value(RecordKey::DataLength).toString(), QString::number(m));
+        EXPECT_EQ(page->store.lastAcquisitionRecord().value(RecordKey::DataLength).toString(), QString::number(m));
     }
 }
 
@@ -436,7 +436,7 @@ TEST_F(RamanPipelineTest, TheGateEndsThePassWithoutOtherEffect)
     raw[3] = 65535; // too strong
     QSignalSpy passed(panel.get(), &DevicePanel::spectrumArrived);
     run(raw);
-    EXPECT_TRUE(page->store.lastArrays.rawSpectra.isEmpty());
+    EXPECT_TRUE(page->store.lastAcquisitionArrays().rawSpectra.isEmpty());
     EXPECT_EQ(page->plot.graphCount(), 0);
     EXPECT_EQ(finished, 0);
     EXPECT_FALSE(DeviceSessionProbe::view(panel->session())->spectrumInProcessing());
@@ -449,7 +449,7 @@ TEST_F(RamanPipelineTest, EmptyInputOnlyFinishes)
     panel->processRamanSpectrum({}, {}, {}, CollectTaskSingle);
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(DeviceSessionProbe::view(panel->session())->spectrumInProcessing());
-    EXPECT_TRUE(page->store.lastArrays.rawSpectra.isEmpty());
+    EXPECT_TRUE(page->store.lastAcquisitionArrays().rawSpectra.isEmpty());
 }
 
 TEST_F(RamanPipelineTest, TheTimeSeriesAndTheRedrawFollowACollection)
@@ -509,7 +509,7 @@ TEST_F(RamanPipelineTest, AScanPointIsRecordedSavedAndMovesTheScanOn)
     const int before = groupItem->childCount();
     run(s);
     ASSERT_EQ(page->store.count(), 2);
-    const SpectrumRecord p = page->store.records.last();
+    const SpectrumRecord p = page->store.recordAt(page->store.count() - 1);
     EXPECT_EQ(p.value(RecordKey::Name).toString(), QString("DATA-a/../scan-X0-Y1"));
     EXPECT_EQ(p.value(RecordKey::Row).toString(), QString("1"));
     EXPECT_EQ(p.value(RecordKey::Column).toString(), QString("1"));
@@ -533,7 +533,7 @@ TEST_F(RamanPipelineTest, AScanPointIsRecordedSavedAndMovesTheScanOn)
     host.client = true;
     run(s);
     EXPECT_EQ(page->store.count(), 3);
-    EXPECT_EQ(page->store.records.last().value(RecordKey::Column).toString(), QString("2"));
+    EXPECT_EQ(page->store.recordAt(page->store.count() - 1).value(RecordKey::Column).toString(), QString("2"));
     EXPECT_EQ(groupItem->childCount(), before + 1);
     files = pipelineFilesUnder(host.periodPath);
     ASSERT_EQ(files.size(), 2);

@@ -112,10 +112,14 @@ TEST(WindowDeviceRecordHostTest, TheLastAcquisitionIsTheRecordStoresAndNoPageSav
 {
     WorkbenchState state;
     DataSource store(state);
-    store.lastArrays.wavelengths = {500.0, 501.0};
-    store.lastArrays.ramanShifts = {10.0, 20.0};
-    store.lastArrays.wavenumbers = {20000.0, 19960.1};
-    store.lastArrays.rawSpectra = {7.0, 8.0};
+    {
+        SpectrumArraySet a = store.lastAcquisitionArrays();
+        a.wavelengths = {500.0, 501.0};
+        a.ramanShifts = {10.0, 20.0};
+        a.wavenumbers = {20000.0, 19960.1};
+        a.rawSpectra = {7.0, 8.0};
+        store.setLastAcquisition(a, store.lastAcquisitionRecord());
+    }
     Records records;
     records.store = &store;
     WindowDeviceRecordHost host(records);

@@ -140,8 +140,12 @@ TEST(WindowSearchRequestSourceTest, TheRequestCarriesTheDevicePanelsAveragingAnd
     SearchWindowHost searchWindow;
     SearchRemoteHost remote;
     SearchResultWidget search({library, searchRecords, processing, searchDevice, searchWindow, remote}, 0);
-    records.recordStore()->lastArrays.wavelengths = {500, 501};
-    records.recordStore()->lastArrays.rawSpectra = {10, 11};
+    {
+        SpectrumArraySet a = records.recordStore()->lastAcquisitionArrays();
+        a.wavelengths = {500, 501};
+        a.rawSpectra = {10, 11};
+        records.recordStore()->setLastAcquisition(a, records.recordStore()->lastAcquisitionRecord());
+    }
     WindowSearchRequestSource source(records, device, search);
     SearchRequestSource::Inputs in = source.readInputs();
     EXPECT_EQ(in.averagingText, "7");

@@ -91,7 +91,7 @@ TEST_F(AcquisitionCommandsTest, SingleGoesOneAndBackToIdle)
     EXPECT_EQ(MainWindowProbe(w).statusLine().progressBar()->value(), 100);
     EXPECT_EQ(MainWindowProbe(w).statusLine().statusTextLabel()->text(), QString("单次：完成"));
     EXPECT_FALSE(childNamed<WaitingSpinner>(*panelsOf(w).devicePanel->window(), "waitingSpinner")->isSpinning());
-    EXPECT_FALSE(panelsOf(w).dataSource->lastArrays.rawSpectra.isEmpty());
+    EXPECT_FALSE(panelsOf(w).dataSource->lastAcquisitionArrays().rawSpectra.isEmpty());
     EXPECT_TRUE(prompter.prompts.isEmpty());
 }
 
@@ -200,7 +200,7 @@ TEST_F(AcquisitionCommandsTest, ContinuousStartsAndASecondPressStopsIt)
     EXPECT_EQ(w->action("continueCollectAct")->text(), QString("停止"));
     for (QAction *a : {w->action("darkCollectAct"), w->action("signalDarkCollectAct"), w->action("lightCollectAct"), w->action("singleCollectAct")})
         EXPECT_FALSE(a->isEnabled());
-    ASSERT_TRUE(waitFor([&] { return !panelsOf(w).dataSource->lastArrays.rawSpectra.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !panelsOf(w).dataSource->lastAcquisitionArrays().rawSpectra.isEmpty(); }));
 
     // The dark reference during the run keeps it running.
     w->signalDarkCollect();
@@ -313,7 +313,12 @@ TEST_F(AcquisitionCommandsTest, RefusalsKeepStateModeAndActions)
              childNamed<QLineEdit>(*panel, "laserWavelengthEdit")->setText("");
          },
          [&] { w->periodCollect("p", COLLECT_PERIODIC); }, "错误", "周期采集失败"},
-        {"background with nothing acquired", [&] { panelsOf(w).dataSource->lastArrays.rawSpectra.clear(); },
+        {"background with nothing acquired", [&] {
+             DataSource *store = panelsOf(w).dataSource;
+             SpectrumArraySet arrays = store->lastAcquisitionArrays();
+             arrays.rawSpectra.clear();
+             store->setLastAcquisition(arrays, store->lastAcquisitionRecord());
+         },
          [&] { w->darkCollect(); }, "失败", "请先采集图谱后才能保存背景"},
     };
     for (const Case &c : cases) {
@@ -364,7 +369,7 @@ TEST_F(AcquisitionCommandsTest, BackgroundWithoutShutterUsesTheLastSpectrumAndRe
     MainWindow *w = ready();
     w->singleCollect();
     ASSERT_TRUE(idleAgain(w));
-    const QVector<double> raw = panelsOf(w).dataSource->lastArrays.rawSpectra;
+    const QVector<double> raw = panelsOf(w).dataSource->lastAcquisitionArrays().rawSpectra;
     ASSERT_FALSE(raw.isEmpty());
     w->darkCollect();
     EXPECT_EQ(panelsOf(w).devicePanel->session().darkSpectrum(), raw);
@@ -382,7 +387,11 @@ TEST_F(AcquisitionCommandsTest, ServerRepliesOncePerReferenceRequest)
     MainWindow *w = ready();
     RemoteManager *remote = &MainWindowProbe(w).remoteManager();
     remote->simulateConnectedPeer(RemoteRoleServer, &remotePeer);
-    panelsOf(w).dataSource->lastArrays.rawSpectra.clear();
+    {
+        SpectrumArraySet a = panelsOf(w).dataSource->lastAcquisitionArrays();
+        a.rawSpectra.clear();
+        panelsOf(w).dataSource->setLastAcquisition(a, panelsOf(w).dataSource->lastAcquisitionRecord());
+    }
 
     remotePeer.calls.clear();
     w->signalDarkCollect();
@@ -394,7 +403,11 @@ TEST_F(AcquisitionCommandsTest, ServerRepliesOncePerReferenceRequest)
     w->lightCollect();
     EXPECT_EQ(remotePeer.calls, QStringList({"TcpServer::replySaveLightSpectrum(2,请先采集图谱后才能保存背景)"}));
 
-    panelsOf(w).dataSource->lastArrays.rawSpectra = {1.0, 2.0, 3.0};
+    {
+        SpectrumArraySet a = panelsOf(w).dataSource->lastAcquisitionArrays();
+        a.rawSpectra = {1.0, 2.0, 3.0};
+        panelsOf(w).dataSource->setLastAcquisition(a, panelsOf(w).dataSource->lastAcquisitionRecord());
+    }
     remotePeer.calls.clear();
     w->lightCollect();
     EXPECT_EQ(remotePeer.calls, QStringList({"TcpServer::replySaveLightSpectrum(0,success)"}));
@@ -450,7 +463,11 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
     EXPECT_EQ(w->action("continueCollectAct")->text(), QString("连续"));
 
     // References: without a last spectrum a box; with one the peer and the local slots get it.
-    panelsOf(w).dataSource->lastArrays.rawSpectra.clear();
+    {
+        SpectrumArraySet a = panelsOf(w).dataSource->lastAcquisitionArrays();
+        a.rawSpectra.clear();
+        panelsOf(w).dataSource->setLastAcquisition(a, panelsOf(w).dataSource->lastAcquisitionRecord());
+    }
     const struct { std::function<void()> command; const char *text; } refusals[] = {
         {[&] { w->darkCollect(); }, "请先采集图谱后才能保存背景"},
         {[&] { w->signalDarkCollect(); }, "请先采集图谱后才能保存暗光谱"},
@@ -462,7 +479,11 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
         EXPECT_EQ(prompter.prompts[0].title, QString("失败"));
         EXPECT_EQ(prompter.prompts[0].text, QString(r.text));
     }
-    panelsOf(w).dataSource->lastArrays.rawSpectra = {7.0, 8.0};
+    {
+        SpectrumArraySet a = panelsOf(w).dataSource->lastAcquisitionArrays();
+        a.rawSpectra = {7.0, 8.0};
+        panelsOf(w).dataSource->setLastAcquisition(a, panelsOf(w).dataSource->lastAcquisitionRecord());
+    }
     remotePeer.calls.clear();
     w->darkCollect();
     w->signalDarkCollect();
@@ -574,7 +595,11 @@ TEST_F(AcquisitionCommandsTest, AnExternalTriggerRunWithAutomaticSavingWritesEve
     MainWindowProbe(w).workbenchState().setTriggerMode(TriggerExternal);
     // The pixels are numbered by the axis of the last acquisition the window holds.
     constexpr int pixels = 16;
-    panelsOf(w).dataSource->lastArrays.wavelengths.resize(pixels);
+    {
+        SpectrumArraySet a = panelsOf(w).dataSource->lastAcquisitionArrays();
+        a.wavelengths.resize(pixels);
+        panelsOf(w).dataSource->setLastAcquisition(a, panelsOf(w).dataSource->lastAcquisitionRecord());
+    }
     constexpr int frames = 40;
 
     w->continueCollect();

@@ -360,10 +360,10 @@ sys.stdout.write(data.decode('utf-8'))
     // Exactly one acquisition ran and reached the processing.
     ASSERT_EQ(commits.count(), 1) << answer.toStdString() << refusals.toStdString();
     // It went the mode path (no excitation: the wavelengths stand for the Raman shifts).
-    EXPECT_EQ(panelsOf(w).dataSource->lastArrays.ramanShifts, panelsOf(w).dataSource->lastArrays.wavelengths);
+    EXPECT_EQ(panelsOf(w).dataSource->lastAcquisitionArrays().ramanShifts, panelsOf(w).dataSource->lastAcquisitionArrays().wavelengths);
     // Under the calibration the irradiance is the counts read.
-    const QVector<double> x = panelsOf(w).dataSource->lastArrays.wavelengths;
-    const QVector<double> y = panelsOf(w).dataSource->lastArrays.rawSpectra;
+    const QVector<double> x = panelsOf(w).dataSource->lastAcquisitionArrays().wavelengths;
+    const QVector<double> y = panelsOf(w).dataSource->lastAcquisitionArrays().rawSpectra;
     ASSERT_FALSE(y.isEmpty());
     const int top = int(std::max_element(y.begin(), y.end()) - y.begin());
     const QString shown = panelsOf(w).radiationCoef->findChild<QLabel *>("luminousFluxLabel")->text();

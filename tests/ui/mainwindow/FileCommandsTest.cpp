@@ -356,9 +356,9 @@ TEST_F(MainWindowTest, ImportTakesTheDeclaredUnitOrAsksByTheAxis)
         if (c.imported > 0) {
             const int first = before;
             const QVector<double> x = c.files.first().endsWith(".jdx") ? QVector<double>() : csvX;
-            const QVector<double> &axis = c.kind == 1   ? panelsOf(w).dataSource->wavelengths[first]
-                                          : c.kind == 2 ? panelsOf(w).dataSource->ramanShifts[first]
-                                                        : panelsOf(w).dataSource->wavenumbers[first];
+            const QVector<double> &axis = c.kind == 1   ? panelsOf(w).dataSource->arraysOf(first).wavelengths
+                                          : c.kind == 2 ? panelsOf(w).dataSource->arraysOf(first).ramanShifts
+                                                        : panelsOf(w).dataSource->arraysOf(first).wavenumbers;
             ASSERT_FALSE(axis.isEmpty());
             if (!x.isEmpty())
                 EXPECT_EQ(axis, x);
@@ -389,7 +389,7 @@ TEST_F(MainWindowTest, ImportedWavelengthsAreShiftedWithTheDevicePanelsLaser)
     w->openRawFile({path});
     ASSERT_EQ(panelsOf(w).dataSource->count(), before + 1);
     // Raman shift 1e7/532 - 1e7/x, evaluated apart from the program.
-    const QVector<double> &shift = panelsOf(w).dataSource->ramanShifts[before];
+    const QVector<double> &shift = panelsOf(w).dataSource->arraysOf(before).ramanShifts;
     ASSERT_EQ(shift.size(), 2);
     EXPECT_NEAR(shift[0], 2130.3258145363397, 1e-9);
     EXPECT_NEAR(shift[1], 2158.057373049931, 1e-9);
@@ -443,8 +443,8 @@ TEST_F(MainWindowTest, ImportedUvVisJcampIsShownInWavelengthsAndFitted)
         EXPECT_EQ(questions, QStringList{});
         EXPECT_EQ(store->getXAxisType(), 1);
         ASSERT_EQ(panelsOf(w).dataSource->count(), before + 1);
-        EXPECT_EQ(panelsOf(w).dataSource->wavelengths[before], xs);
-        EXPECT_EQ(panelsOf(w).dataSource->rawSpectra[before], ys);
+        EXPECT_EQ(panelsOf(w).dataSource->arraysOf(before).wavelengths, xs);
+        EXPECT_EQ(panelsOf(w).dataSource->arraysOf(before).rawSpectra, ys);
 
         QCustomPlot *plot = plotOf(*w->visualizePanel());
         ASSERT_GE(plot->graphCount(), 1);
@@ -515,7 +515,7 @@ TEST_F(MainWindowTest, DropsOfUriListsImportAndOthersDoNothing)
     // The header names the unit: nothing is asked.
     EXPECT_TRUE(prompter.prompts.isEmpty());
     ASSERT_EQ(panelsOf(w).dataSource->count(), before + 1);
-    EXPECT_EQ(panelsOf(w).dataSource->wavelengths.last(), QVector<double>({500, 501}));
+    EXPECT_EQ(panelsOf(w).dataSource->arraysOf(panelsOf(w).dataSource->count() - 1).wavelengths, QVector<double>({500, 501}));
 }
 
 // Files that will all be refused (a pipe, a folder, one over the size bound, one of no known
@@ -752,7 +752,7 @@ TEST_F(MainWindowTest, SavePdfWritesTheReportOfTheFirstCheckedRecord)
     EXPECT_EQ(images.size(), 3); // two header lines and one image
 
     // Without an integration time the report says 0.
-    panelsOf(w).dataSource->records.clear();
+    panelsOf(w).dataSource->clear();
     MainWindow::resetInstance();
     w = open();
     addCurrentRecord(w, SpectrumRecord());

@@ -91,7 +91,7 @@ protected:
             ASSERT_EQ(sdk->getFormattedSpectrum(0, &err, leftover.data(), Pixels), Pixels);
             ASSERT_EQ(leftover, frame);
         }
-        ASSERT_EQ(panelsOf(window).dataSource->lastArrays.rawSpectra, frame);
+        ASSERT_EQ(panelsOf(window).dataSource->lastAcquisitionArrays().rawSpectra, frame);
     }
     // Dark, white and sample through the window's reference commands.
     void measure(int mode, const QVector<double> &dark, const QVector<double> &white, const QVector<double> &sample)
@@ -128,7 +128,7 @@ TEST_F(FirstMeasurementTest, DarkWhiteAndSampleGiveAStoredPlottedTransmittance)
     EXPECT_DOUBLE_EQ(a.wavelengths[3], 406.0);
     for (int i = 0; i < Pixels; ++i)
         EXPECT_NEAR(a.processedSpectra[i], (sample[i] - dark[i]) * 100.0 / (white[i] - dark[i]), 1e-9) << i;
-    const SpectrumRecord r = records->records.first();
+    const SpectrumRecord r = records->recordAt(0);
     EXPECT_EQ(r.value(RecordKey::Name).toString(), QString::fromUtf8("采集图谱"));
     EXPECT_EQ(r.value(RecordKey::PlotColor).value<QColor>(), QColor(0, 0, 255));
     EXPECT_EQ(r.value(RecordKey::Id).toUuid(), MainWindowProbe(window).workbenchState().lastAcquisitionId());

@@ -86,11 +86,11 @@ TEST_F(LibraryPageCommandsTest, AddingTheCurrentRowMakesATickedRecord)
     const int items = panelsOf(w).dataSourcePanel->findChild<QTreeWidget *>()->topLevelItemCount();
     page->addAction->trigger();
     ASSERT_EQ(panelsOf(w).dataSource->count(), before + 1);
-    const SpectrumRecord record = panelsOf(w).dataSource->records.last();
+    const SpectrumRecord record = panelsOf(w).dataSource->recordAt(panelsOf(w).dataSource->count() - 1);
     EXPECT_EQ(record.value("name").toString(), "quartz");
     EXPECT_TRUE(record.value("plot_color").value<QColor>().isValid());
-    EXPECT_EQ(panelsOf(w).dataSource->processedRamanShifts.last(), (QVector<double>{100, 101, 102, 103}));
-    EXPECT_EQ(panelsOf(w).dataSource->processedSpectra.last(), (QVector<double>{0.5, 10.5, 20.5, 30.5}));
+    EXPECT_EQ(panelsOf(w).dataSource->arraysOf(panelsOf(w).dataSource->count() - 1).processedRamanShifts, (QVector<double>{100, 101, 102, 103}));
+    EXPECT_EQ(panelsOf(w).dataSource->arraysOf(panelsOf(w).dataSource->count() - 1).processedSpectra, (QVector<double>{0.5, 10.5, 20.5, 30.5}));
     QTreeWidget *tree = panelsOf(w).dataSourcePanel->findChild<QTreeWidget *>();
     ASSERT_EQ(tree->topLevelItemCount(), items + 1);
     EXPECT_EQ(tree->topLevelItem(items)->checkState(0), Qt::Checked);
@@ -148,10 +148,14 @@ TEST_F(LibraryPageCommandsTest, TheCloudSearchReadsTheMeasurementThroughTheWindo
 {
     MainWindow *w = open();
     panelsOf(w).searchResultWidget->findChild<QLineEdit *>("thresholdEdit")->setText("65");
-    panelsOf(w).dataSource->lastArrays.wavelengths = {780.0, 781.0, 782.0};
-    panelsOf(w).dataSource->lastArrays.rawSpectra = {5.0, 6.0, 7.0};
-    panelsOf(w).dataSource->lastArrays.processedRamanShifts = {100.0, 200.0};
-    panelsOf(w).dataSource->lastArrays.processedSpectra = {1.5, 2.5};
+    {
+        SpectrumArraySet a = panelsOf(w).dataSource->lastAcquisitionArrays();
+        a.wavelengths = {780.0, 781.0, 782.0};
+        a.rawSpectra = {5.0, 6.0, 7.0};
+        a.processedRamanShifts = {100.0, 200.0};
+        a.processedSpectra = {1.5, 2.5};
+        panelsOf(w).dataSource->setLastAcquisition(a, panelsOf(w).dataSource->lastAcquisitionRecord());
+    }
     // The network client reads the window's adapter, which the window installed.
     DbNetworkHelper client(&MainWindowProbe(w).libraryNetworkViews());
     const QVariantMap request = client.buildSearchRequest();

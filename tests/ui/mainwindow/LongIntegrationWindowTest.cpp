@@ -137,7 +137,7 @@ TEST_F(LongIntegrationWindowTest, StopEndsLongSinglesAveragedSinglesAndContinuou
         // spectrum of a read that never finished was kept.
         EXPECT_EQ(readsStarted(), before + 1) << c.name;
         EXPECT_EQ(criticalPrompts(), 0) << c.name;
-        EXPECT_TRUE(panelsOf(w).dataSource->lastArrays.rawSpectra.isEmpty()) << c.name;
+        EXPECT_TRUE(panelsOf(w).dataSource->lastAcquisitionArrays().rawSpectra.isEmpty()) << c.name;
         EXPECT_TRUE(timeSpin()->isEnabled()) << c.name;
     }
 
@@ -147,7 +147,7 @@ TEST_F(LongIntegrationWindowTest, StopEndsLongSinglesAveragedSinglesAndContinuou
     prompter.prompts.clear();
     w->singleCollect();
     ASSERT_TRUE(idleAgain(w, TestSupport::waitCeilingMs));
-    EXPECT_FALSE(panelsOf(w).dataSource->lastArrays.rawSpectra.isEmpty());
+    EXPECT_FALSE(panelsOf(w).dataSource->lastAcquisitionArrays().rawSpectra.isEmpty());
     EXPECT_TRUE(prompter.prompts.isEmpty());
 }
 

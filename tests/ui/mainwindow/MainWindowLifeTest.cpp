@@ -315,17 +315,17 @@ TEST_F(MainWindowTest, TheRecordModelFollowsTheWindowsDisplayMode)
     ASSERT_NE(panelsOf(w).dataSource, nullptr);
     // The live record is committed through the record page: record 0 and the pinned first item.
     ASSERT_EQ(panelsOf(w).dataSource->count(), 1);
-    EXPECT_EQ(panelsOf(w).dataSource->records[0].value(RecordKey::Id).toUuid(), MainWindowProbe(w).workbenchState().lastAcquisitionId());
+    EXPECT_EQ(panelsOf(w).dataSource->recordAt(0).value(RecordKey::Id).toUuid(), MainWindowProbe(w).workbenchState().lastAcquisitionId());
     ASSERT_NE(panelsOf(w).dataSourcePanel, nullptr);
     ASSERT_EQ(panelsOf(w).dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 1);
     EXPECT_EQ(panelsOf(w).dataSourcePanel->getCurrentId(), MainWindowProbe(w).workbenchState().lastAcquisitionId());
     EXPECT_EQ(panelsOf(w).dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(0)->childCount(), 2);
     // The live record is ready for the first acquisition.
     EXPECT_FALSE(MainWindowProbe(w).workbenchState().lastAcquisitionId().isNull());
-    EXPECT_EQ(panelsOf(w).dataSource->lastRecord.value(RecordKey::Id).toUuid(), MainWindowProbe(w).workbenchState().lastAcquisitionId());
-    EXPECT_EQ(panelsOf(w).dataSource->lastRecord.value(RecordKey::Name).toString(), QString::fromUtf8("采集图谱"));
-    EXPECT_EQ(panelsOf(w).dataSource->lastRecord.value(RecordKey::PlotColor).value<QColor>(), QColor(Qt::blue));
-    EXPECT_TRUE(panelsOf(w).dataSource->lastArrays.rawSpectra.isEmpty());
+    EXPECT_EQ(panelsOf(w).dataSource->lastAcquisitionRecord().value(RecordKey::Id).toUuid(), MainWindowProbe(w).workbenchState().lastAcquisitionId());
+    EXPECT_EQ(panelsOf(w).dataSource->lastAcquisitionRecord().value(RecordKey::Name).toString(), QString::fromUtf8("采集图谱"));
+    EXPECT_EQ(panelsOf(w).dataSource->lastAcquisitionRecord().value(RecordKey::PlotColor).value<QColor>(), QColor(Qt::blue));
+    EXPECT_TRUE(panelsOf(w).dataSource->lastAcquisitionArrays().rawSpectra.isEmpty());
     // The live record holds no x values yet, whatever the display mode.
     MainWindowProbe(w).workbenchState().setDisplayMode(3);
     ASSERT_EQ(panelsOf(w).dataSource->getXAxisList(-1).size(), 1);

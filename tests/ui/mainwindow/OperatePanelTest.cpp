@@ -71,8 +71,12 @@ protected:
     // The record store's last acquisition, as an acquisition leaves it.
     static void setLastAcquisition(MainWindow *w, const QVector<double> &x, const QVector<double> &y)
     {
-        panelsOf(w).dataSource->lastArrays.wavelengths = x;
-        panelsOf(w).dataSource->lastArrays.rawSpectra = y;
+        {
+            SpectrumArraySet a = panelsOf(w).dataSource->lastAcquisitionArrays();
+            a.wavelengths = x;
+            a.rawSpectra = y;
+            panelsOf(w).dataSource->setLastAcquisition(a, panelsOf(w).dataSource->lastAcquisitionRecord());
+        }
     }
 
     QByteArray previousAppDir;
@@ -530,14 +534,14 @@ TEST_F(OperatePanelTest, StandardOffsetImportsWavelengthRecordsWithoutQuestion)
     const QString b = QDir(dir).filePath("b.csv");
     ASSERT_TRUE(writeAll(a, "500,1\n501,2\n502,3\n"));
     ASSERT_TRUE(writeAll(b, "600,4\n601,5\n"));
-    const int before = panelsOf(w).dataSource->records.size();
+    const int before = panelsOf(w).dataSource->count();
     prompter.pathAnswers << a + "\n" + b;
     prompter.prompts.clear();
     w->standardOffsetFunc();
-    EXPECT_EQ(panelsOf(w).dataSource->records.size(), before + 2);
+    EXPECT_EQ(panelsOf(w).dataSource->count(), before + 2);
     for (const auto &prompt : prompter.prompts)
         EXPECT_NE(prompt.kind, "question") << prompt.text.toStdString();
-    EXPECT_EQ(panelsOf(w).dataSource->wavelengths.last(), (QVector<double>{600, 601}));
+    EXPECT_EQ(panelsOf(w).dataSource->arraysOf(panelsOf(w).dataSource->count() - 1).wavelengths, (QVector<double>{600, 601}));
 }
 
 TEST_F(OperatePanelTest, SequenceCommandsShowTheirDialogsWithoutBlocking)

@@ -271,7 +271,7 @@ TEST_F(RamanCalibrationWindowTest, APolystyreneMeasurementWritesTheTableTheNextS
     // The next spectrum takes its shift axis from the new table.
     driver.prompts.clear();
     measurePolystyrene(w);
-    const QVector<double> shifts = panelsOf(w).dataSource->lastArrays.ramanShifts;
+    const QVector<double> shifts = panelsOf(w).dataSource->lastAcquisitionArrays().ramanShifts;
     ASSERT_EQ(shifts.size(), 2048);
     for (int p : {0, 476, 1029, 2047})
         EXPECT_DOUBLE_EQ(shifts[p], lines[p].trimmed().toDouble()) << p;

@@ -119,8 +119,8 @@ TEST_F(RamanIntensityWindowTest, AMeasuredStandardCalibratesTheNextRamanSpectrum
     panelsOf(w).devicePanel->singleSpecFinished(nm, zeros, counts, CollectThread::TaskSingle);
     panelsOf(w).dataSourcePanel->setCurrentItemByName("采集图谱");
     ASSERT_GE(panelsOf(w).dataSourcePanel->getCurrentIndex(), 0);
-    const QVector<double> measuredShifts = panelsOf(w).dataSource->ramanShifts.value(panelsOf(w).dataSourcePanel->getCurrentIndex());
-    const QVector<double> measured = panelsOf(w).dataSource->darkSubtractedSpectra.value(panelsOf(w).dataSourcePanel->getCurrentIndex());
+    const QVector<double> measuredShifts = panelsOf(w).dataSource->arraysOf(panelsOf(w).dataSourcePanel->getCurrentIndex()).ramanShifts;
+    const QVector<double> measured = panelsOf(w).dataSource->arraysOf(panelsOf(w).dataSourcePanel->getCurrentIndex()).darkSubtractedSpectra;
     ASSERT_EQ(measured.size(), kCalibrationPixels);
 
     w->action("collectIntensityCalbrateAct")->trigger();
@@ -134,8 +134,8 @@ TEST_F(RamanIntensityWindowTest, AMeasuredStandardCalibratesTheNextRamanSpectrum
 
     // The same measurement again comes out as the curve where the standard was bright enough.
     panelsOf(w).devicePanel->singleSpecFinished(nm, zeros, counts, CollectThread::TaskSingle);
-    const QVector<double> processed = panelsOf(w).dataSource->lastArrays.processedSpectra;
-    const QVector<double> axis = panelsOf(w).dataSource->lastArrays.ramanShifts;
+    const QVector<double> processed = panelsOf(w).dataSource->lastAcquisitionArrays().processedSpectra;
+    const QVector<double> axis = panelsOf(w).dataSource->lastAcquisitionArrays().ramanShifts;
     ASSERT_EQ(processed.size(), kCalibrationPixels);
     const QVector<double> normalised = minMaxNormalize(measured);
     double ratio = 0.0;
@@ -192,7 +192,7 @@ TEST_F(RamanIntensityWindowTest, ABrightSpectrumBecomesTheResponseFactors)
     w->action("collectLightCalibrateAct")->trigger();
     EXPECT_EQ(driver.prompts.first().title, QString("明光谱校正"));
     EXPECT_TRUE(driver.texts().contains("数据采集成功"));
-    ASSERT_EQ(bright, panelsOf(w).dataSource->lastArrays.rawSpectra);
+    ASSERT_EQ(bright, panelsOf(w).dataSource->lastAcquisitionArrays().rawSpectra);
     ASSERT_EQ(bright.size(), kCalibrationPixels);
     EXPECT_EQ(driver.prompts.last().text, QString("校准成功"));
 
@@ -204,14 +204,14 @@ TEST_F(RamanIntensityWindowTest, ABrightSpectrumBecomesTheResponseFactors)
     EXPECT_EQ(panel->integrationTimeInForceUs(), 20000u);
     EXPECT_EQ(panel->getIntegrationTimeUs(), 20000u);
     EXPECT_EQ(store->getUsIntegration(QString()), 20000u);
-    EXPECT_EQ(panelsOf(w).dataSource->records.first().value(RecordKey::IntgrTime).toString(), QString("20"));
+    EXPECT_EQ(panelsOf(w).dataSource->recordAt(0).value(RecordKey::IntgrTime).toString(), QString("20"));
     // The next record, and the background taken from it, carry the device's time too.
     sdk->queueFrames(0, QVector<QVector<double>>(2, frame));
     const int committed = commits;
     w->singleCollect();
     ASSERT_TRUE(waitFor([&] { return commits > committed && !panel->session().acquisitionRunning()
                                      && MainWindowProbe(w).workbenchState().collectState() == int(COLLECT_IDLE); }));
-    EXPECT_EQ(panelsOf(w).dataSource->records.first().value(RecordKey::IntgrTime).toString(), QString("20"));
+    EXPECT_EQ(panelsOf(w).dataSource->recordAt(0).value(RecordKey::IntgrTime).toString(), QString("20"));
     w->darkCollect();
     EXPECT_EQ(panel->referenceSpectra().referenceIntegrationUs, 20000u);
 
@@ -318,7 +318,7 @@ TEST_F(LightCalibrationSceneTest, ThePanelTheNextRecordAndTheReferencesCarryTheD
     w->singleCollect();
     ASSERT_TRUE(waitFor([&] { return commits > committed && !panel->session().acquisitionRunning()
                                      && MainWindowProbe(w).workbenchState().collectState() == int(COLLECT_IDLE); }));
-    EXPECT_EQ(panelsOf(w).dataSource->records.first().value(RecordKey::IntgrTime).toString(),
+    EXPECT_EQ(panelsOf(w).dataSource->recordAt(0).value(RecordKey::IntgrTime).toString(),
               QString::number(deviceUs / 1000));
     w->darkCollect();
     EXPECT_EQ(panel->referenceSpectra().referenceIntegrationUs, deviceUs);

@@ -73,7 +73,7 @@ TEST_F(MainWindowTest, SaveCommandsNeedASelectedRecordWithData)
     EXPECT_EQ(MainWindowProbe(w).statusLine().statusTextLabel()->text(), QString::fromUtf8("导出光谱数据：未完成"));
 
     // An acquisition arrives: the quick save writes it into the fast-save folder as a new record.
-    panelsOf(w).dataSource->setLastAcquisition(arraysOf(4), panelsOf(w).dataSource->lastRecord);
+    panelsOf(w).dataSource->setLastAcquisition(arraysOf(4), panelsOf(w).dataSource->lastAcquisitionRecord());
     panel->commitLastAcquisition();
     ASSERT_TRUE(w->hasSelectedSpectrum(false));
     // The raw spectra are shown: the quick save writes them.

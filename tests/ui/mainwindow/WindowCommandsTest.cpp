@@ -844,20 +844,20 @@ TEST_F(WindowCommandsTest, TheRangeAndTheCommandsOutsideTheMenusReachTheirSlots)
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write("500,1\n501,2\n502,3\n");
     out.close();
-    const int before = panelsOf(w).dataSource->records.size();
+    const int before = panelsOf(w).dataSource->count();
     prompter.prompts.clear();
     prompter.pathAnswers << file;
     w->action("standardOffsetAct")->trigger();
     ASSERT_FALSE(prompter.prompts.isEmpty());
     EXPECT_EQ(prompter.prompts[0].kind, "open");
-    EXPECT_EQ(panelsOf(w).dataSource->records.size(), before + 1);
+    EXPECT_EQ(panelsOf(w).dataSource->count(), before + 1);
     for (const auto &prompt : prompter.prompts)
         EXPECT_NE(prompt.kind, "question") << prompt.text.toStdString();
     // A cancelled choice imports nothing.
     prompter.prompts.clear();
     w->action("standardOffsetAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
-    EXPECT_EQ(panelsOf(w).dataSource->records.size(), before + 1);
+    EXPECT_EQ(panelsOf(w).dataSource->count(), before + 1);
 
     // Printing starts with the selection check.
     panelsOf(w).dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(nullptr);

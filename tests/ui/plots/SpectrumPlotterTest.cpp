@@ -182,7 +182,9 @@ TEST_F(SpectrumPlotterTest, theDarkSubtractedViewShowsTheLiveDark)
         EXPECT_EQ(dark->pen().color(), QColor(Qt::darkGray));
     }
     // Without a dark there is nothing to show.
-    store.darkSubtractedSpectra[0] = store.rawSpectra[0];
+    SpectrumArraySet undarkened = store.arraysOf(0);
+    undarkened.darkSubtractedSpectra = undarkened.rawSpectra;
+    store.setArraysAt(0, undarkened);
     plotter->setDisplayMode(2);
     plotter->plotSpectra(&host.plot, {host.live}, false);
     EXPECT_EQ(plotter->overlay(&host.plot, QString::fromUtf8("采集图谱-暗光谱")), nullptr);
@@ -257,7 +259,7 @@ TEST_F(SpectrumPlotterTest, followsTheStoresChangeSignals)
         store.removeAt(store.indexOfId(b));
         EXPECT_EQ(graphNames(), QStringList({"a", "c", "reference"}));
 
-        QList<SpectrumRecord> edited = store.records;
+        QList<SpectrumRecord> edited = store.recordList();
         edited[1][RecordKey::Name] = "c renamed";
         edited[1][RecordKey::PlotColor] = QColor(Qt::magenta);
         store.setRecords(edited);

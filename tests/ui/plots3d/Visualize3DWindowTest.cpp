@@ -23,7 +23,7 @@ namespace {
 
 void commitLevel(MainWindow *w, double k)
 {
-    panelsOf(w).dataSource->setLastAcquisition(flatLiveArrays(8, 500.0, k), panelsOf(w).dataSource->lastRecord);
+    panelsOf(w).dataSource->setLastAcquisition(flatLiveArrays(8, 500.0, k), panelsOf(w).dataSource->lastAcquisitionRecord());
     panelsOf(w).dataSourcePanel->commitLastAcquisition();
 }
 

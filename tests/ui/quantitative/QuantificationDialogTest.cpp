@@ -116,7 +116,7 @@ protected:
     {
         QStringList names;
         for (int i = 0; i < host->store.count(); ++i)
-            names << host->store.records.at(i).value(RecordKey::Name).toString();
+            names << host->store.recordAt(i).value(RecordKey::Name).toString();
         return names;
     }
 

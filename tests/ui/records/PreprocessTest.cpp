@@ -67,20 +67,20 @@ TEST_F(PreprocessTest, axesFromTheExcitationWavelength)
     const QUuid id = addRecord(a, makeRecord("three"));
     const int i = host->store.indexOfId(id);
     ASSERT_TRUE(panel->preprocessSpectrum(i));
-    EXPECT_NEAR(host->store.processedRamanShifts[i][1], 1e7 / 785 - 1e7 / 800, 1e-9);
-    EXPECT_NEAR(host->store.processedRamanShifts[i][1], 238.85, 0.005);
-    EXPECT_DOUBLE_EQ(host->store.processedWavenumbers[i][1], 12500);
+    EXPECT_NEAR(host->store.arraysOf(i).processedRamanShifts[1], 1e7 / 785 - 1e7 / 800, 1e-9);
+    EXPECT_NEAR(host->store.arraysOf(i).processedRamanShifts[1], 238.85, 0.005);
+    EXPECT_DOUBLE_EQ(host->store.arraysOf(i).processedWavenumbers[1], 12500);
     EXPECT_TRUE(host->notices.isEmpty());
 
     // A calibration one value short is ignored.
     writeAppFile("newWave.txt", {100, 200});
     ASSERT_TRUE(panel->preprocessSpectrum(i));
-    EXPECT_NEAR(host->store.processedRamanShifts[i][1], 238.85, 0.005);
+    EXPECT_NEAR(host->store.arraysOf(i).processedRamanShifts[1], 238.85, 0.005);
     // One of the right length gives the shifts and the wavelengths behind them.
     writeAppFile("newWave.txt", {100, 200, 300});
     ASSERT_TRUE(panel->preprocessSpectrum(i));
-    EXPECT_DOUBLE_EQ(host->store.processedRamanShifts[i][1], 200);
-    EXPECT_NEAR(host->store.processedWavelengths[i][1], 1e7 / (1e7 / 785 - 200), 1e-9);
+    EXPECT_DOUBLE_EQ(host->store.arraysOf(i).processedRamanShifts[1], 200);
+    EXPECT_NEAR(host->store.arraysOf(i).processedWavelengths[1], 1e7 / (1e7 / 785 - 200), 1e-9);
 
     // No excitation wavelength: 785 nm and the tip.
     QFile::remove(QDir(AppPaths::applicationDir()).filePath("newWave.txt"));
@@ -89,31 +89,31 @@ TEST_F(PreprocessTest, axesFromTheExcitationWavelength)
     ASSERT_EQ(host->notices.size(), 1);
     EXPECT_EQ(host->notices[0], "未知的中心波长,将使用'785.0'nm计算.");
     EXPECT_EQ(host->noticeDurations[0], 500);
-    EXPECT_NEAR(host->store.processedRamanShifts[i][1], 238.85, 0.005);
+    EXPECT_NEAR(host->store.arraysOf(i).processedRamanShifts[1], 238.85, 0.005);
 }
 
 TEST_F(PreprocessTest, masterBoxAloneAndOff)
 {
     const int i = addShiftRecord(150, 3200, 200);
-    const QVector<double> raw = host->store.rawSpectra[i];
+    const QVector<double> raw = host->store.arraysOf(i).rawSpectra;
     QVector<double> darkFree = raw;
     for (int k = 0; k < raw.size(); ++k)
-        darkFree[k] -= host->store.darkSpectra[i][k];
+        darkFree[k] -= host->store.arraysOf(i).darkSpectra[k];
     host->roundingEnabled = true;
     host->roundingMode = 1;
 
     host->processing.chain.autoProcess = false;
     ASSERT_TRUE(panel->preprocessSpectrum(i));
-    EXPECT_EQ(host->store.processedSpectra[i], darkFree);
-    EXPECT_EQ(host->store.resampledSpectra[i], raw);
+    EXPECT_EQ(host->store.arraysOf(i).processedSpectra, darkFree);
+    EXPECT_EQ(host->store.arraysOf(i).resampledSpectra, raw);
 
     host->processing.chain.autoProcess = true;
     ASSERT_TRUE(panel->preprocessSpectrum(i));
     QVector<double> floored = darkFree;
     for (double &v : floored)
         v = std::floor(v);
-    EXPECT_EQ(host->store.processedSpectra[i], floored);
-    EXPECT_EQ(host->store.resampledSpectra[i], raw);
+    EXPECT_EQ(host->store.arraysOf(i).processedSpectra, floored);
+    EXPECT_EQ(host->store.arraysOf(i).resampledSpectra, raw);
 }
 
 TEST_F(PreprocessTest, interpolationGridByAxis)
@@ -126,19 +126,20 @@ TEST_F(PreprocessTest, interpolationGridByAxis)
     host->processing.chain.interpStep = 0.5;
     ConfigManager::getInstance()->setXAxisType(2);
     ASSERT_TRUE(panel->preprocessSpectrum(i));
-    for (auto list : {&DataSource::processedRamanShifts, &DataSource::processedWavelengths,
-                      &DataSource::processedWavenumbers, &DataSource::resampledDarkSpectra, &DataSource::processedSpectra})
-        EXPECT_EQ((host->store.*list)[i].size(), 5801);
-    EXPECT_EQ(host->store.resampledSpectra[i].size(), 800);
-    EXPECT_DOUBLE_EQ(host->store.processedRamanShifts[i].first(), 200);
-    EXPECT_NEAR(host->store.processedRamanShifts[i].last(), 3100, 1e-9);
+    for (auto member : {&SpectrumArraySet::processedRamanShifts, &SpectrumArraySet::processedWavelengths,
+                        &SpectrumArraySet::processedWavenumbers, &SpectrumArraySet::resampledDarkSpectra,
+                        &SpectrumArraySet::processedSpectra})
+        EXPECT_EQ((host->store.arraysOf(i).*member).size(), 5801);
+    EXPECT_EQ(host->store.arraysOf(i).resampledSpectra.size(), 800);
+    EXPECT_DOUBLE_EQ(host->store.arraysOf(i).processedRamanShifts.first(), 200);
+    EXPECT_NEAR(host->store.arraysOf(i).processedRamanShifts.last(), 3100, 1e-9);
 
     // Pixel axis: no Raman or wavenumber arrays, the wavelengths of the record.
     ConfigManager::getInstance()->setXAxisType(0);
     ASSERT_TRUE(panel->preprocessSpectrum(i));
-    EXPECT_TRUE(host->store.processedRamanShifts[i].isEmpty());
-    EXPECT_TRUE(host->store.processedWavenumbers[i].isEmpty());
-    EXPECT_EQ(host->store.processedWavelengths[i], host->store.wavelengths[i]);
+    EXPECT_TRUE(host->store.arraysOf(i).processedRamanShifts.isEmpty());
+    EXPECT_TRUE(host->store.arraysOf(i).processedWavenumbers.isEmpty());
+    EXPECT_EQ(host->store.arraysOf(i).processedWavelengths, host->store.arraysOf(i).wavelengths);
 
     // Wavenumber axis (descending along the pixels): numpy.interp on the reversed axis.
     ConfigManager::getInstance()->setXAxisType(3);
@@ -148,14 +149,14 @@ TEST_F(PreprocessTest, interpolationGridByAxis)
     ASSERT_TRUE(panel->preprocessSpectrum(i));
     const QString dir = TestSupport::makeTempDir("interp");
     QVector<double> nu;
-    for (double nm : host->store.wavelengths[i])
+    for (double nm : host->store.arraysOf(i).wavelengths)
         nu.append(1e7 / nm);
     std::vector<double> xs(nu.cbegin(), nu.cend()), ys, ds;
     for (int k = 0; k < nu.size(); ++k) {
-        ys.push_back(host->store.rawSpectra[i][k]);
-        ds.push_back(host->store.darkSpectra[i][k]);
+        ys.push_back(host->store.arraysOf(i).rawSpectra[k]);
+        ds.push_back(host->store.arraysOf(i).darkSpectra[k]);
     }
-    const QVector<double> grid = host->store.processedWavenumbers[i];
+    const QVector<double> grid = host->store.arraysOf(i).processedWavenumbers;
     TestSupport::writeNumbers(dir + "/x", xs);
     TestSupport::writeNumbers(dir + "/y", ys);
     TestSupport::writeNumbers(dir + "/d", ds);
@@ -166,7 +167,7 @@ TEST_F(PreprocessTest, interpolationGridByAxis)
         {dir});
     ASSERT_EQ(int(expected.size()), grid.size());
     for (int k = 0; k < grid.size(); ++k)
-        EXPECT_NEAR(host->store.processedSpectra[i][k], expected[k], 1e-9 * std::max(1.0, std::fabs(expected[k])));
+        EXPECT_NEAR(host->store.arraysOf(i).processedSpectra[k], expected[k], 1e-9 * std::max(1.0, std::fabs(expected[k])));
 }
 
 TEST_F(PreprocessTest, evenSavitzkyGolayWindowIsRefusedOnce)
@@ -177,24 +178,24 @@ TEST_F(PreprocessTest, evenSavitzkyGolayWindowIsRefusedOnce)
     host->processing.chain.smoothMethod = 1;
     host->processing.chain.smoothLambda = 20;
     host->processing.chain.smoothOrder = 2;
-    QVector<double> darkFree = host->store.rawSpectra[i];
+    QVector<double> darkFree = host->store.arraysOf(i).rawSpectra;
     for (int k = 0; k < darkFree.size(); ++k)
-        darkFree[k] -= host->store.darkSpectra[i][k];
+        darkFree[k] -= host->store.arraysOf(i).darkSpectra[k];
     ASSERT_TRUE(panel->preprocessSpectrum(i));
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, "错误");
     EXPECT_EQ(prompter.prompts[0].text, "平滑功能被跳过，因为 lambda 必须为奇数");
     EXPECT_EQ(host->correctedLambdaTexts, QStringList{"19"});
-    EXPECT_EQ(host->store.processedSpectra[i], darkFree);
+    EXPECT_EQ(host->store.arraysOf(i).processedSpectra, darkFree);
 
     ASSERT_TRUE(panel->preprocessSpectrum(i));
     EXPECT_EQ(prompter.prompts.size(), 1);
-    EXPECT_NE(host->store.processedSpectra[i], darkFree);
+    EXPECT_NE(host->store.arraysOf(i).processedSpectra, darkFree);
 
     // The 11-tap kernel keeps the length.
     host->processing.chain.smoothMethod = 2;
     ASSERT_TRUE(panel->preprocessSpectrum(i));
-    EXPECT_EQ(host->store.processedSpectra[i].size(), 300);
+    EXPECT_EQ(host->store.arraysOf(i).processedSpectra.size(), 300);
 }
 
 TEST_F(PreprocessTest, menuMessages)
@@ -242,9 +243,9 @@ TEST_F(PreprocessTest, wholeChainAgainstScipy)
     ASSERT_TRUE(panel->preprocessSpectrum(i));
 
     const QString dir = TestSupport::makeTempDir("chain");
-    std::vector<double> nm(host->store.wavelengths[i].cbegin(), host->store.wavelengths[i].cend());
-    std::vector<double> raw(host->store.rawSpectra[i].cbegin(), host->store.rawSpectra[i].cend());
-    std::vector<double> dark(host->store.darkSpectra[i].cbegin(), host->store.darkSpectra[i].cend());
+    std::vector<double> nm(host->store.arraysOf(i).wavelengths.cbegin(), host->store.arraysOf(i).wavelengths.cend());
+    std::vector<double> raw(host->store.arraysOf(i).rawSpectra.cbegin(), host->store.arraysOf(i).rawSpectra.cend());
+    std::vector<double> dark(host->store.arraysOf(i).darkSpectra.cbegin(), host->store.arraysOf(i).darkSpectra.cend());
     TestSupport::writeNumbers(dir + "/nm", nm);
     TestSupport::writeNumbers(dir + "/raw", raw);
     TestSupport::writeNumbers(dir + "/dark", dark);
@@ -256,7 +257,7 @@ TEST_F(PreprocessTest, wholeChainAgainstScipy)
         "y=CubicSpline(x,raw,bc_type='natural')(g)-CubicSpline(x,dark,bc_type='natural')(g)\n"
         "s=savgol_filter(y,11,2,mode='interp')\nprint(' '.join(repr(v) for v in s))",
         {dir});
-    const QVector<double> &got = host->store.processedSpectra[i];
+    const QVector<double> &got = host->store.arraysOf(i).processedSpectra;
     ASSERT_EQ(int(expected.size()), got.size());
     for (int k = 0; k < got.size(); ++k)
         EXPECT_NEAR(got[k], expected[k], 1e-6 * std::max(1.0, std::fabs(expected[k]))) << k;

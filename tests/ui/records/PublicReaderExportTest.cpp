@@ -233,8 +233,8 @@ TEST_F(PublicReaderExports, EveryPointReadsBackOnEveryAxis)
                                 {TestSupport::sourceDir() + "/tests/data/samples/jcamp/fixinc2.jdx"},
                                 ImportAxisWavenumber);
     ASSERT_EQ(host->store.count(), 1);
-    const QVector<double> wavenumbers = host->store.wavenumbers.last();
-    const QVector<double> absorbance = host->store.rawSpectra.last();
+    const QVector<double> wavenumbers = host->store.arraysOf(host->store.count() - 1).wavenumbers;
+    const QVector<double> absorbance = host->store.arraysOf(host->store.count() - 1).rawSpectra;
     ASSERT_EQ(wavenumbers.size(), 3601);
     exportAndRead(wavenumbers, absorbance, XAXIS_WAVENUMBER, "(X++(Y..Y))", "imported-even");
     FileReaderManager::resetInstance();

@@ -72,7 +72,7 @@ protected:
 
     QTreeWidgetItem *top(int i) const { return panel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(i); }
     QPoint centreOf(QTreeWidgetItem *item) const { return panel->findChild<QTreeWidget *>("treeWidget")->visualItemRect(item).center(); }
-    SpectrumRecord &recordOf(const QUuid &id) { return host->store.records[host->store.indexOfId(id)]; }
+    const SpectrumRecord &recordOf(const QUuid &id) { return host->store.recordAt(host->store.indexOfId(id)); }
 
     // A record saved under a file of the test folder (the file is created with some bytes).
     QUuid addSavedRecord(const QString &name, const QString &fileName, bool checked = false)
@@ -375,12 +375,12 @@ TEST_F(RecordCommands, renameDoesNothingItCannotDoCompletely)
     prompter.prompts.clear();
     QFile::remove(dir + "/a.csv");
     prompter.textAnswers = QStringList{"b"};
-    const QList<SpectrumRecord> before = host->store.records;
+    const QList<SpectrumRecord> before = host->store.recordList();
     panel->renameSpectrum();
     EXPECT_EQ(promptKinds(), QStringList({"text", "warning"}));
     EXPECT_EQ(prompter.prompts.last().title, QString::fromUtf8("警告"));
     EXPECT_EQ(prompter.prompts.last().text, QString::fromUtf8("修改名称失败!"));
-    EXPECT_EQ(host->store.records, before);
+    EXPECT_EQ(host->store.recordList(), before);
     EXPECT_EQ(top(2)->text(0), "a");
     EXPECT_FALSE(QFileInfo::exists(dir + "/b.csv"));
     EXPECT_EQ(recordOf(saved).value(RecordKey::SavedFileName).toString(), dir + "/a.csv");
@@ -443,7 +443,7 @@ TEST_F(RecordCommands, colourReachesRecordItemAndTheCurveThroughTheStore)
     panel->modifycolor();
     EXPECT_EQ(host->notices, QStringList({QString::fromUtf8("颜色修改失败")}));
     EXPECT_EQ(top(0)->background(1).color(), QColor(Qt::green));
-    EXPECT_EQ(host->store.records[0].value(RecordKey::PlotColor).value<QColor>(), QColor(Qt::blue));
+    EXPECT_EQ(host->store.recordAt(0).value(RecordKey::PlotColor).value<QColor>(), QColor(Qt::blue));
     EXPECT_EQ(penOf(host->liveId), QColor(Qt::blue));
     EXPECT_TRUE(changes.isEmpty());
 
@@ -552,7 +552,7 @@ TEST_F(RecordCommands, clearingTheListKeepsTheLiveRecordUnlessAllAreAsked)
     prompter.buttonAnswers = {QMessageBox::Yes};
     panel->deleteAllAct->trigger();
     ASSERT_EQ(host->store.count(), 1);
-    EXPECT_EQ(host->store.records[0].value(RecordKey::Id).toUuid(), host->liveId);
+    EXPECT_EQ(host->store.recordAt(0).value(RecordKey::Id).toUuid(), host->liveId);
     ASSERT_EQ(panel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 1);
     EXPECT_EQ(top(0)->data(0, RecordItemRole::Id).toUuid(), host->liveId);
     EXPECT_EQ(host->plot.graphCount(), 0);
@@ -566,10 +566,10 @@ TEST_F(RecordCommands, clearingTheListKeepsTheLiveRecordUnlessAllAreAsked)
     EXPECT_TRUE(prompter.prompts.isEmpty());
     EXPECT_EQ(host->store.count(), 0);
     EXPECT_EQ(panel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 0);
-    EXPECT_TRUE(host->store.rawSpectra.isEmpty());
+    EXPECT_TRUE(host->store.isEmpty());
 
     // The next acquisition brings the live record back with its item.
-    host->store.setLastAcquisition(makeArrays(5, 500, 1, [](int i) { return 2.0 * i; }), host->store.lastRecord);
+    host->store.setLastAcquisition(makeArrays(5, 500, 1, [](int i) { return 2.0 * i; }), host->store.lastAcquisitionRecord());
     panel->commitLastAcquisition();
     ASSERT_EQ(panel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 1);
     EXPECT_EQ(top(0)->data(0, RecordItemRole::Id).toUuid(), host->liveId);
@@ -688,10 +688,13 @@ for k, t in enumerate(ts):
 
     // The lines run over the points present in both lists.
     host->runningMode = 0;
-    host->store.processedSpectra[i].resize(3);
+    SpectrumArraySet shortened = host->store.arraysOf(i);
+    shortened.processedSpectra.resize(3);
+    host->store.setArraysAt(i, shortened);
     panel->copyCurSpectrum();
     EXPECT_EQ(clipboard->text(), "400.5\t0\n400.75\t10\n401\t1\n");
-    host->store.processedWavelengths[i].resize(2);
+    shortened.processedWavelengths.resize(2);
+    host->store.setArraysAt(i, shortened);
     panel->copyCurSpectrum();
     EXPECT_EQ(clipboard->text(), "400.5\t0\n400.75\t10\n");
 

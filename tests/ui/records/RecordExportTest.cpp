@@ -304,12 +304,12 @@ TEST_F(QuickSave, namesCountAndAvoidClashes)
         matched += pattern.match(f).hasMatch() ? 1 : 0;
     EXPECT_EQ(matched, 3) << files(folder).join(" ").toStdString();
     ASSERT_EQ(host->store.count(), 4);
-    const SpectrumRecord &third = host->store.records[3];
+    const SpectrumRecord &third = host->store.recordAt(3);
     EXPECT_TRUE(third.value(RecordKey::Name).toString().endsWith("003(1)"));
     EXPECT_TRUE(third.value(RecordKey::SavedFileName).toString().endsWith("003(1).csv"));
     EXPECT_TRUE(QFileInfo::exists(third.value(RecordKey::SavedFileName).toString()));
     EXPECT_NE(third.value(RecordKey::Id).toUuid(), host->liveId);
-    EXPECT_NE(third.value(RecordKey::Id).toUuid(), host->store.records[2].value(RecordKey::Id).toUuid());
+    EXPECT_NE(third.value(RecordKey::Id).toUuid(), host->store.recordAt(2).value(RecordKey::Id).toUuid());
     EXPECT_TRUE(third.value(RecordKey::PlotColor).value<QColor>().isValid());
     EXPECT_EQ(top(3)->checkState(0), Qt::Unchecked);
     EXPECT_EQ(points(third.value(RecordKey::SavedFileName).toString()).size(), 6);
@@ -321,7 +321,7 @@ TEST_F(QuickSave, thousandthIsSixDigits)
     panel->quickSaveCounter = 1000;
     panel->quickSaveLastAcquisition();
     ASSERT_EQ(host->store.count(), 2);
-    EXPECT_TRUE(host->store.records[1].value(RecordKey::Name).toString().endsWith("-001000"));
+    EXPECT_TRUE(host->store.recordAt(1).value(RecordKey::Name).toString().endsWith("-001000"));
 }
 
 TEST_F(QuickSave, clipLimitsTheFileNotTheRecord)
@@ -331,10 +331,10 @@ TEST_F(QuickSave, clipLimitsTheFileNotTheRecord)
     host->clipEnd = 680;
     panel->quickSaveLastAcquisition();
     ASSERT_EQ(host->store.count(), 2);
-    const QString path = host->store.records[1].value(RecordKey::SavedFileName).toString();
+    const QString path = host->store.recordAt(1).value(RecordKey::SavedFileName).toString();
     EXPECT_EQ(exportedBytes(path), QByteArray("Wavelength,Count\n640,6\n660,9\n680,12\n"));
-    EXPECT_EQ(host->store.processedSpectra[1], live.processedSpectra);
-    EXPECT_EQ(host->store.wavelengths[1], live.wavelengths);
+    EXPECT_EQ(host->store.arraysOf(1).processedSpectra, live.processedSpectra);
+    EXPECT_EQ(host->store.arraysOf(1).wavelengths, live.wavelengths);
 }
 
 TEST_F(QuickSave, refusals)
@@ -359,7 +359,7 @@ TEST_F(QuickSave, refusals)
 
     // No last acquisition.
     settings->setFastSavePath(folder);
-    host->store.lastArrays = SpectrumArraySet();
+    host->store.setLastAcquisition(SpectrumArraySet(), host->store.lastAcquisitionRecord());
     prompter.prompts.clear();
     panel->quickSaveLastAcquisition();
     ASSERT_EQ(prompter.prompts.size(), 1);
@@ -406,9 +406,9 @@ TEST_F(RecordExports, exportSpectraAsksByAxisAndKeepsTheRecord)
     EXPECT_EQ(pts[2], qMakePair(502.0, 1004.0));
     EXPECT_EQ(pts[3], qMakePair(503.0, 1006.0));
     ASSERT_EQ(host->store.count(), 3);
-    EXPECT_EQ(host->store.records[2].value(RecordKey::Name).toString(), "resampled.csv");
-    EXPECT_EQ(host->store.records[2].value(RecordKey::SavedFileName).toString(), path);
-    EXPECT_EQ(host->store.processedSpectra[2], a.processedSpectra);
+    EXPECT_EQ(host->store.recordAt(2).value(RecordKey::Name).toString(), "resampled.csv");
+    EXPECT_EQ(host->store.recordAt(2).value(RecordKey::SavedFileName).toString(), path);
+    EXPECT_EQ(host->store.arraysOf(2).processedSpectra, a.processedSpectra);
     EXPECT_EQ(top(2)->checkState(0), Qt::Unchecked);
 
     // A target that cannot be written adds no record.

@@ -185,7 +185,7 @@ TEST_F(RecordPlotTest, displayNormalisationScalesOnlyTheDrawnCopy)
     for (auto it = host->plot.graph(0)->data()->constBegin(); it != host->plot.graph(0)->data()->constEnd(); ++it)
         peak = std::max(peak, it->value);
     EXPECT_DOUBLE_EQ(peak, 10000);
-    EXPECT_EQ(host->store.processedSpectra[0], QVector<double>({50, 100, 150, 200, 250}));
+    EXPECT_EQ(host->store.arraysOf(0).processedSpectra, QVector<double>({50, 100, 150, 200, 250}));
 }
 
 TEST_F(RecordPlotTest, recordCurvesCarryIdNameAndColour)

@@ -62,6 +62,8 @@ public:
     {
         plot.resize(1200, 800);
         workbench.setDisplayMode(3);
+        // As the window: the workbench follows the settings' x-axis type.
+        ConfigManager::getInstance()->keepXAxisType(workbench);
         spectrumPlotter();
     }
     ~RecordTestHost() override { releaseSpectrumPlotter(); }

@@ -160,7 +160,7 @@ TEST_F(RecordTreeTest, commitsAppendOnceThenReplaceRecordZero)
     EXPECT_EQ(changes.count(), 2);
     EXPECT_EQ(panel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 1);
     EXPECT_EQ(host->store.count(), 1);
-    EXPECT_EQ(host->store.rawSpectra[0], QVector<double>({100, 102, 104, 106}));
+    EXPECT_EQ(host->store.arraysOf(0).rawSpectra, QVector<double>({100, 102, 104, 106}));
     // The item keeps its name, colour and switches.
     EXPECT_EQ(top(0)->text(0), "采集图谱");
     EXPECT_EQ(top(0)->childCount(), 2);
@@ -441,13 +441,13 @@ TEST_F(RecordTreeTest, groupItemBeforeRecordsDoesNotShiftTheCurrentRecord)
     EXPECT_EQ(panel->getCurrentIndex(), 2);
     QVector<double> x, y;
     panel->getCurrentSpectrum(x, y);
-    EXPECT_EQ(y, host->store.processedSpectra[2]);
+    EXPECT_EQ(y, host->store.arraysOf(2).processedSpectra);
 
     panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(2));
     panel->viewCurSpectrum();
     ASSERT_EQ(host->plot.graphCount(), 1);
     EXPECT_EQ(host->plot.graph(0)->property("id").toUuid(), first);
-    EXPECT_EQ(host->spectrumPlotter().markedY, host->store.processedSpectra[1]);
+    EXPECT_EQ(host->spectrumPlotter().markedY, host->store.arraysOf(1).processedSpectra);
 
     host->runningMode = 21;
     panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(3));

@@ -77,7 +77,7 @@ protected:
         return path;
     }
 
-    const SpectrumRecord &record(int i) const { return host->store.records.at(i); }
+    const SpectrumRecord &record(int i) const { return host->store.recordAt(i); }
     QStringList topLevelTexts() const
     {
         QStringList texts;
@@ -179,7 +179,7 @@ TEST_F(SpectrumImport, FiveKindsRecordKeys)
     EXPECT_TRUE(j.value("plot_color").value<QColor>().isValid());
     EXPECT_FALSE(j.value("id").toUuid().isNull());
     expectTwelve(0, 3);
-    EXPECT_EQ(host->store.rawSpectra[0], (QVector<double>{10, -10000, 70000}));
+    EXPECT_EQ(host->store.arraysOf(0).rawSpectra, (QVector<double>{10, -10000, 70000}));
 
     const SpectrumRecord &c = record(1);
     EXPECT_EQ(c.value("name").toString(), "c");
@@ -190,7 +190,7 @@ TEST_F(SpectrumImport, FiveKindsRecordKeys)
     }
     EXPECT_FALSE(c.contains("title"));
     expectTwelve(1, 3);
-    EXPECT_EQ(host->store.rawSpectra[1], (QVector<double>{1, -10000, 3}));
+    EXPECT_EQ(host->store.arraysOf(1).rawSpectra, (QVector<double>{1, -10000, 3}));
 
     EXPECT_EQ(record(2).value("name").toString(), "t");
     expectTwelve(2, 3);
@@ -203,8 +203,8 @@ TEST_F(SpectrumImport, FiveKindsRecordKeys)
     EXPECT_FALSE(s.contains("modifydate"));
     expectTwelve(3, 4);
     // Its x type (13) says Raman shift, whatever the import was told.
-    EXPECT_EQ(host->store.ramanShifts[3], (QVector<double>{500, 501, 502, 503}));
-    EXPECT_EQ(host->store.rawSpectra[3], (QVector<double>{1, 2, -10000, 70000}));
+    EXPECT_EQ(host->store.arraysOf(3).ramanShifts, (QVector<double>{500, 501, 502, 503}));
+    EXPECT_EQ(host->store.arraysOf(3).rawSpectra, (QVector<double>{1, 2, -10000, 70000}));
 
     const SpectrumRecord &m = record(4);
     EXPECT_EQ(m.value("name").toString(), "g");
@@ -241,7 +241,7 @@ TEST_F(SpectrumImport, CsvHeaderLines)
         if (c.x.isEmpty())
             continue;
         ASSERT_LT(i, host->store.count()) << c.name;
-        EXPECT_EQ(host->store.wavelengths[i], c.x) << c.name;
+        EXPECT_EQ(host->store.arraysOf(i).wavelengths, c.x) << c.name;
         EXPECT_EQ(record(i).value("datalength").toString(), QString::number(c.x.size())) << c.name;
         ++i;
     }
@@ -263,21 +263,21 @@ TEST_F(SpectrumImport, AxisKinds)
         const double x = i == 0 ? 1000 : 1500;
         // Raman shift x at 785 nm.
         const double wl = 1e7 / (1e7 / L - x);
-        EXPECT_DOUBLE_EQ(host->store.ramanShifts[0][i], x);
-        EXPECT_NEAR(host->store.wavelengths[0][i], wl, 1e-9 * wl);
-        EXPECT_NEAR(host->store.wavenumbers[0][i], 1e7 / wl, 1e-9 * 1e7 / wl);
+        EXPECT_DOUBLE_EQ(host->store.arraysOf(0).ramanShifts[i], x);
+        EXPECT_NEAR(host->store.arraysOf(0).wavelengths[i], wl, 1e-9 * wl);
+        EXPECT_NEAR(host->store.arraysOf(0).wavenumbers[i], 1e7 / wl, 1e-9 * 1e7 / wl);
         // Wavenumber x.
-        EXPECT_DOUBLE_EQ(host->store.wavenumbers[1][i], x);
-        EXPECT_DOUBLE_EQ(host->store.wavelengths[1][i], 1e7 / x);
-        EXPECT_NEAR(host->store.ramanShifts[1][i], 1e7 / L - x, 1e-9 * 1e4);
+        EXPECT_DOUBLE_EQ(host->store.arraysOf(1).wavenumbers[i], x);
+        EXPECT_DOUBLE_EQ(host->store.arraysOf(1).wavelengths[i], 1e7 / x);
+        EXPECT_NEAR(host->store.arraysOf(1).ramanShifts[i], 1e7 / L - x, 1e-9 * 1e4);
         // Wavelength x (kinds 1 and any other).
         for (int r : {2, 3}) {
-            EXPECT_DOUBLE_EQ(host->store.wavelengths[r][i], x);
-            EXPECT_NEAR(host->store.ramanShifts[r][i], 1e7 / L - 1e7 / x, 1e-9 * 1e4);
-            EXPECT_NEAR(host->store.wavenumbers[r][i], 1e7 / x, 1e-12 * 1e4);
+            EXPECT_DOUBLE_EQ(host->store.arraysOf(r).wavelengths[i], x);
+            EXPECT_NEAR(host->store.arraysOf(r).ramanShifts[i], 1e7 / L - 1e7 / x, 1e-9 * 1e4);
+            EXPECT_NEAR(host->store.arraysOf(r).wavenumbers[i], 1e7 / x, 1e-12 * 1e4);
         }
     }
-    EXPECT_DOUBLE_EQ(host->store.wavelengths[1][0], 10000.0);
+    EXPECT_DOUBLE_EQ(host->store.arraysOf(1).wavelengths[0], 10000.0);
 }
 
 TEST_F(SpectrumImport, JcampLabelsAndCompressedFiles)
@@ -290,7 +290,7 @@ TEST_F(SpectrumImport, JcampLabelsAndCompressedFiles)
     EXPECT_EQ(record(0).value("modifydate").toString(), " ");
     EXPECT_EQ(record(0).value("createdate").toString(), " ");
     EXPECT_EQ(record(0).value("laserlength").toString(), "");
-    EXPECT_EQ(host->store.rawSpectra[0], (QVector<double>{5, 6}));
+    EXPECT_EQ(host->store.arraysOf(0).rawSpectra, (QVector<double>{5, 6}));
     // The reader does not decode SQZ/DUP data: the file, like the missing one, adds nothing and
     // is named with its cause in the one warning.
     ASSERT_EQ(prompter.prompts.size(), 1);
@@ -315,13 +315,13 @@ TEST_F(SpectrumImport, MicGrid)
             group = r.value("groupid").toUuid();
         EXPECT_EQ(r.value("groupid").toUuid(), group);
         EXPECT_NE(r.value("id").toUuid(), group);
-        EXPECT_EQ(host->store.rawSpectra[i], (QVector<double>{3.0 * i + 1, 3.0 * i + 2, 3.0 * i + 3}));
-        EXPECT_EQ(host->store.wavelengths[i], (QVector<double>{500, 501, 502})) << "WAVELENGTH label, not axisKind";
+        EXPECT_EQ(host->store.arraysOf(i).rawSpectra, (QVector<double>{3.0 * i + 1, 3.0 * i + 2, 3.0 * i + 3}));
+        EXPECT_EQ(host->store.arraysOf(i).wavelengths, (QVector<double>{500, 501, 502})) << "WAVELENGTH label, not axisKind";
         expectTwelve(i, 3);
     }
     // The axes and the zero array are one shared copy for the whole group.
-    EXPECT_TRUE(host->store.wavelengths[0].constData() == host->store.wavelengths[5].constData());
-    EXPECT_TRUE(host->store.darkSpectra[0].constData() == host->store.darkSpectra[5].constData());
+    EXPECT_TRUE(host->store.arraysOf(0).wavelengths.constData() == host->store.arraysOf(5).wavelengths.constData());
+    EXPECT_TRUE(host->store.arraysOf(0).darkSpectra.constData() == host->store.arraysOf(5).darkSpectra.constData());
     ASSERT_EQ(panel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 1);
     QTreeWidgetItem *item = panel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(0);
     EXPECT_EQ(item->text(0), "grid");
@@ -353,7 +353,7 @@ TEST_F(SpectrumImport, MicRefusalsAndDroppedLines)
     reader->importSpectrumFiles(".MIC", {shortLine}, ImportAxisWavelength);
     ASSERT_EQ(host->store.count(), 2);
     EXPECT_EQ(record(1).value("column").toString(), "2");
-    EXPECT_EQ(host->store.ramanShifts[0], (QVector<double>{1, 2, 3})) << "RAMAN label";
+    EXPECT_EQ(host->store.arraysOf(0).ramanShifts, (QVector<double>{1, 2, 3})) << "RAMAN label";
 
     // The single-spectrum layout has no "##BEGIN": nothing, and nothing said.
     const QString single = write("single.mic", "##NAME:x\n##X_AXIS:RAMAN\n##Y_AXIS:COUNT\n##DATE:\n##TIME:\n"
@@ -390,13 +390,13 @@ TEST_F(SpectrumImport, QuestionColoursAndPreprocessing)
     EXPECT_EQ(prompter.prompts[0].title, "信息");
     EXPECT_EQ(prompter.prompts[0].text, "需要对导入的谱图进行‘数据处理’吗？");
     ASSERT_EQ(host->store.count(), 4);
-    EXPECT_NE(host->store.processedSpectra[2], host->store.rawSpectra[2]) << "CSV processed";
-    EXPECT_EQ(host->store.processedSpectra[3], host->store.rawSpectra[3]) << "SPC not processed";
+    EXPECT_NE(host->store.arraysOf(2).processedSpectra, host->store.arraysOf(2).rawSpectra) << "CSV processed";
+    EXPECT_EQ(host->store.arraysOf(3).processedSpectra, host->store.arraysOf(3).rawSpectra) << "SPC not processed";
 
     // Answer No: nothing processed.
     prompter.buttonAnswers = {QMessageBox::No};
     reader->importSpectrumFiles("TXT", {b}, ImportAxisWavelength);
-    EXPECT_EQ(host->store.processedSpectra[4], host->store.rawSpectra[4]);
+    EXPECT_EQ(host->store.arraysOf(4).processedSpectra, host->store.arraysOf(4).rawSpectra);
 }
 
 TEST_F(SpectrumImport, BadSpcFilesSkippedAndNamed)
@@ -419,15 +419,15 @@ TEST_F(SpectrumImport, BadSpcFilesSkippedAndNamed)
     // The old-format file carries no unit types to set: its values are read as they are.
     ASSERT_EQ(host->store.count(), 2);
     EXPECT_EQ(record(0).value("name").toString(), "good.spc");
-    EXPECT_EQ(host->store.rawSpectra[0], (QVector<double>{4, 5, 6}));
+    EXPECT_EQ(host->store.arraysOf(0).rawSpectra, (QVector<double>{4, 5, 6}));
     EXPECT_EQ(record(1).value("name").toString(), "old.spc");
     // Its first subfile as the samples' README gives it (two independent readers agreed), on
     // the wavenumber axis its x type (1) names.
-    ASSERT_EQ(host->store.rawSpectra[1].size(), 857);
-    EXPECT_NEAR(host->store.wavenumbers[1].first(), 698.229736, 1e-4);
-    EXPECT_NEAR(host->store.wavenumbers[1].last(), 4000.35474, 1e-3);
-    EXPECT_NEAR(host->store.rawSpectra[1].first(), 0.0221936703, 1e-8);
-    EXPECT_NEAR(host->store.rawSpectra[1].last(), 0.150000602, 1e-8);
+    ASSERT_EQ(host->store.arraysOf(1).rawSpectra.size(), 857);
+    EXPECT_NEAR(host->store.arraysOf(1).wavenumbers.first(), 698.229736, 1e-4);
+    EXPECT_NEAR(host->store.arraysOf(1).wavenumbers.last(), 4000.35474, 1e-3);
+    EXPECT_NEAR(host->store.arraysOf(1).rawSpectra.first(), 0.0221936703, 1e-8);
+    EXPECT_NEAR(host->store.arraysOf(1).rawSpectra.last(), 0.150000602, 1e-8);
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "warning");
     EXPECT_EQ(prompter.prompts[0].title, "警告");
@@ -465,9 +465,9 @@ TEST_F(SpectrumImport, PublicSpcSamplesImport)
     reader->importSpectrumFiles(".spc", {samples + "RAMAN.SPC", samples + "s_xy.spc"}, ImportAxisRamanShift);
     ASSERT_EQ(host->store.count(), 2);
     EXPECT_EQ(record(0).value("datalength").toString(), "3632");
-    EXPECT_NEAR(host->store.ramanShifts[0].first(), 3996.82324, 1e-3);
-    EXPECT_NEAR(host->store.rawSpectra[0].last(), 0.0320769548, 1e-8);
-    EXPECT_NEAR(host->store.ramanShifts[1].last(), 6.01716661, 1e-6);
+    EXPECT_NEAR(host->store.arraysOf(0).ramanShifts.first(), 3996.82324, 1e-3);
+    EXPECT_NEAR(host->store.arraysOf(0).rawSpectra.last(), 0.0320769548, 1e-8);
+    EXPECT_NEAR(host->store.arraysOf(1).ramanShifts.last(), 6.01716661, 1e-6);
 }
 
 TEST_F(SpectrumImport, TextFilesThatDoNotReadAreNamedWithTheirCause)
@@ -480,7 +480,7 @@ TEST_F(SpectrumImport, TextFilesThatDoNotReadAreNamedWithTheirCause)
     reader->importSpectrumFiles("CSV", {good, captions, missing, folder}, ImportAxisWavelength);
     // Only the file that read adds a record.
     ASSERT_EQ(host->store.count(), 1);
-    EXPECT_EQ(host->store.wavelengths[0], (QVector<double>{500, 501}));
+    EXPECT_EQ(host->store.arraysOf(0).wavelengths, (QVector<double>{500, 501}));
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "warning");
     EXPECT_EQ(prompter.prompts[0].title, "警告");
@@ -532,7 +532,7 @@ TEST_F(SpectrumImport, OnlyRegularFilesAreOpened)
     prompter.prompts.clear();
     reader->importSpectrumFiles("CSV", {fifo, good}, ImportAxisWavelength);
     ASSERT_EQ(host->store.count(), 1);
-    EXPECT_EQ(host->store.wavelengths[0], (QVector<double>{500, 501}));
+    EXPECT_EQ(host->store.arraysOf(0).wavelengths, (QVector<double>{500, 501}));
 }
 
 namespace {
@@ -602,17 +602,17 @@ TEST_F(SpectrumImport, JcampBlocksBecomeRecordsOfTheirOwn)
     ASSERT_EQ(host->store.count(), 2 + 5);
     EXPECT_EQ(record(0).value("name").toString(), "link.jdx - absorbance");
     EXPECT_EQ(record(1).value("name").toString(), "link.jdx 2");
-    EXPECT_EQ(host->store.wavelengths[0], (QVector<double>{190, 645, 1100}));
-    EXPECT_EQ(host->store.wavelengths[1], (QVector<double>{190, 645, 1100}));
-    EXPECT_EQ(host->store.rawSpectra[0], (QVector<double>{1, 2, 3}));
-    EXPECT_EQ(host->store.rawSpectra[1], (QVector<double>{0.1, 0.2, 0.3}));
+    EXPECT_EQ(host->store.arraysOf(0).wavelengths, (QVector<double>{190, 645, 1100}));
+    EXPECT_EQ(host->store.arraysOf(1).wavelengths, (QVector<double>{190, 645, 1100}));
+    EXPECT_EQ(host->store.arraysOf(0).rawSpectra, (QVector<double>{1, 2, 3}));
+    EXPECT_EQ(host->store.arraysOf(1).rawSpectra, (QVector<double>{0.1, 0.2, 0.3}));
     // Five blocks of 700 → 350 nm in 2 nm steps, each its own record with its own title.
     for (int k = 0; k < 5; ++k) {
         EXPECT_EQ(record(2 + k).value("name").toString(),
                   QString("blckpac1.jdx - Aquation of trans-[Co(en)2Cl2]+ (t%1)").arg(k + 1));
-        ASSERT_EQ(host->store.wavelengths[2 + k].size(), 176);
-        EXPECT_EQ(host->store.wavelengths[2 + k].first(), 700);
-        EXPECT_EQ(host->store.wavelengths[2 + k].last(), 350);
+        ASSERT_EQ(host->store.arraysOf(2 + k).wavelengths.size(), 176);
+        EXPECT_EQ(host->store.arraysOf(2 + k).wavelengths.first(), 700);
+        EXPECT_EQ(host->store.arraysOf(2 + k).wavelengths.last(), 350);
     }
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].text, "以下文件无法导入：\n" + empty +
@@ -659,11 +659,11 @@ TEST_F(SpectrumImport, SpcSubfilesBecomeRecords)
     for (int k = 0; k < 32; ++k) {
         EXPECT_EQ(record(k).value("name").toString(), QString("m_evenz.spc (%1)").arg(k + 1));
         // x type 3: nanometres, 200 to 800.
-        ASSERT_EQ(host->store.wavelengths[k].size(), 171);
-        EXPECT_FLOAT_EQ(float(host->store.wavelengths[k].first()), 200.0f);
-        EXPECT_FLOAT_EQ(float(host->store.wavelengths[k].last()), 800.0f);
+        ASSERT_EQ(host->store.arraysOf(k).wavelengths.size(), 171);
+        EXPECT_FLOAT_EQ(float(host->store.arraysOf(k).wavelengths.first()), 200.0f);
+        EXPECT_FLOAT_EQ(float(host->store.arraysOf(k).wavelengths.last()), 800.0f);
     }
-    EXPECT_NE(host->store.rawSpectra[0], host->store.rawSpectra[31]);
+    EXPECT_NE(host->store.arraysOf(0).rawSpectra, host->store.arraysOf(31).rawSpectra);
 
     // Cut in the middle of the third subfile: two are read, and the operator is told so.
     QByteArray bytes = readBytes(multi);
@@ -688,9 +688,9 @@ TEST_F(SpectrumImport, CaptionUnitsDecideTheAxis)
     reader->importSpectrumFiles("CSV", {raman, plain}, ImportAxisWavelength);
     reader->importSpectrumFiles("TXT", {wn}, ImportAxisWavelength);
     ASSERT_EQ(host->store.count(), 3);
-    EXPECT_EQ(host->store.ramanShifts[0], (QVector<double>{1000, 1500}));
-    EXPECT_EQ(host->store.wavelengths[1], (QVector<double>{1000, 1500}));
-    EXPECT_EQ(host->store.wavenumbers[2], (QVector<double>{1000, 1500}));
+    EXPECT_EQ(host->store.arraysOf(0).ramanShifts, (QVector<double>{1000, 1500}));
+    EXPECT_EQ(host->store.arraysOf(1).wavelengths, (QVector<double>{1000, 1500}));
+    EXPECT_EQ(host->store.arraysOf(2).wavenumbers, (QVector<double>{1000, 1500}));
 }
 
 // A file whose x runs downward (this FT-Raman SPC file runs from 3997 to -3006 cm-1) is drawn as
@@ -749,7 +749,7 @@ TEST_F(SpectrumImport, FilesOverTheBoundAreRefusedBeforeTheyAreRead)
     const QString good = write("good.csv", "500,1\n501,2\n");
     reader->importSpectrumFiles("CSV", {good}, ImportAxisWavelength);
     ASSERT_EQ(host->store.count(), 1);
-    const QVector<double> kept = host->store.rawSpectra[0];
+    const QVector<double> kept = host->store.arraysOf(0).rawSpectra;
     prompter.progressLabels.clear();
 
     struct Case
@@ -775,7 +775,7 @@ TEST_F(SpectrumImport, FilesOverTheBoundAreRefusedBeforeTheyAreRead)
         // The read never started, and the session keeps its records.
         EXPECT_TRUE(prompter.progressLabels.isEmpty());
         ASSERT_EQ(host->store.count(), 1);
-        EXPECT_EQ(host->store.rawSpectra[0], kept);
+        EXPECT_EQ(host->store.arraysOf(0).rawSpectra, kept);
         QFile::remove(path);
     }
 }
@@ -857,8 +857,8 @@ TEST_F(SpectrumImport, TheFileEndingChoosesTheReader)
     reader->importSpectrumFiles("TXT File(*.txt)", {bare}, ImportAxisWavelength);
     ASSERT_EQ(host->store.count(), 5);
     EXPECT_EQ(topLevelTexts(), (QStringList{"e.SPC", "s.DX", "c", "s.jcamp", "plain"}));
-    EXPECT_EQ(host->store.rawSpectra[0], (QVector<double>{4, 5, 6}));
-    EXPECT_EQ(host->store.rawSpectra[4], (QVector<double>{7, 8}));
+    EXPECT_EQ(host->store.arraysOf(0).rawSpectra, (QVector<double>{4, 5, 6}));
+    EXPECT_EQ(host->store.arraysOf(4).rawSpectra, (QVector<double>{7, 8}));
     // Given as JCAMP-DX, the file without an ending did not read as one.
     ASSERT_GE(prompter.prompts.size(), 1);
     EXPECT_TRUE(prompter.prompts.last().text.startsWith("以下文件无法导入：\n" + bare + "：")

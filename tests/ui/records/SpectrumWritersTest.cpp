@@ -443,10 +443,10 @@ TEST_F(SpectrumWriters, writtenFilesImportBackWithTheSamePointsAndAxis)
             const int before = host->store.count();
             reader->importSpectrumFiles(c.type, {path}, axis.told);
             ASSERT_EQ(host->store.count(), before + 1) << what;
-            const QVector<double> &gotX = axis.xAxisType == XAXIS_WAVELENGTH ? host->store.wavelengths.last()
-                                          : axis.xAxisType == XAXIS_RAMAN_SHIFT ? host->store.ramanShifts.last()
-                                                                                : host->store.wavenumbers.last();
-            const QVector<double> &gotY = host->store.rawSpectra.last();
+            const QVector<double> &gotX = axis.xAxisType == XAXIS_WAVELENGTH ? host->store.arraysOf(host->store.count() - 1).wavelengths
+                                          : axis.xAxisType == XAXIS_RAMAN_SHIFT ? host->store.arraysOf(host->store.count() - 1).ramanShifts
+                                                                                : host->store.arraysOf(host->store.count() - 1).wavenumbers;
+            const QVector<double> &gotY = host->store.arraysOf(host->store.count() - 1).rawSpectra;
             ASSERT_EQ(gotX.size(), x.size()) << what;
             for (int i = 0; i < x.size(); ++i) {
                 // CSV and TXT files hold six significant digits, JCAMP-DX files ten, SPC single-precision floats.
@@ -473,8 +473,8 @@ TEST_F(SpectrumWriters, writtenFilesImportBackWithTheSamePointsAndAxis)
         }
     }
     const int jcamp = host->store.count() - 2;
-    EXPECT_EQ(host->store.records[jcamp].value(RecordKey::LaserLength).toString(), "785");
-    EXPECT_EQ(host->store.records[jcamp].value(RecordKey::IntgrTime).toString(), "100");
+    EXPECT_EQ(host->store.recordAt(jcamp).value(RecordKey::LaserLength).toString(), "785");
+    EXPECT_EQ(host->store.recordAt(jcamp).value(RecordKey::IntgrTime).toString(), "100");
     FileReaderManager::resetInstance();
 }
 
@@ -637,11 +637,11 @@ TEST_F(SpectrumWriters, theFileQuantityTravelsThroughImportAndExport)
             }
             const std::string what = std::string(u.jcamp) + " from " + from.ending.toStdString();
             reader->importSpectrumFiles(from.type, {source}, ImportAxisWavelength);
-            ASSERT_FALSE(host->store.records.isEmpty()) << what;
-            SpectrumRecord imported = host->store.records.last();
+            ASSERT_FALSE(host->store.isEmpty()) << what;
+            SpectrumRecord imported = host->store.recordAt(host->store.count() - 1);
             EXPECT_EQ(imported.value(RecordKey::YUnit).toString(), u.jcamp) << what;
-            const QVector<double> x = host->store.wavelengths.last();
-            const QVector<double> y = host->store.rawSpectra.last();
+            const QVector<double> x = host->store.arraysOf(host->store.count() - 1).wavelengths;
+            const QVector<double> y = host->store.arraysOf(host->store.count() - 1).rawSpectra;
             for (const Format &to : formats) {
                 const std::string how = what + " to " + to.ending.toStdString();
                 const QString target = dir + QString("/export%1").arg(n++) + to.ending;
@@ -658,8 +658,8 @@ TEST_F(SpectrumWriters, theFileQuantityTravelsThroughImportAndExport)
                 else
                     EXPECT_TRUE(bytes.contains(QByteArray("\n##YUNITS:") + u.jcamp + "\n")) << how;
                 reader->importSpectrumFiles(to.type, {target}, ImportAxisWavelength);
-                EXPECT_EQ(host->store.records.last().value(RecordKey::YUnit).toString(), u.jcamp) << how;
-                EXPECT_EQ(host->store.rawSpectra.last(), y) << how;
+                EXPECT_EQ(host->store.recordAt(host->store.count() - 1).value(RecordKey::YUnit).toString(), u.jcamp) << how;
+                EXPECT_EQ(host->store.arraysOf(host->store.count() - 1).rawSpectra, y) << how;
             }
         }
     }
@@ -717,9 +717,9 @@ TEST_F(SpectrumWriters, csvCaptionsSpeakTheInterfacesLanguage)
         const int before = host->store.count();
         reader->importSpectrumFiles("CSV File(*.csv)", {path}, ImportAxisRamanShift);
         ASSERT_EQ(host->store.count(), before + 1) << c.second.constData();
-        const QVector<double> &back = c.first == XAXIS_WAVELENGTH ? host->store.wavelengths.last()
-                                      : c.first == XAXIS_RAMAN_SHIFT ? host->store.ramanShifts.last()
-                                                                     : host->store.wavenumbers.last();
+        const QVector<double> &back = c.first == XAXIS_WAVELENGTH ? host->store.arraysOf(host->store.count() - 1).wavelengths
+                                      : c.first == XAXIS_RAMAN_SHIFT ? host->store.arraysOf(host->store.count() - 1).ramanShifts
+                                                                     : host->store.arraysOf(host->store.count() - 1).wavenumbers;
         EXPECT_EQ(back.first(), x.first()) << c.second.constData();
     }
     EXPECT_TRUE(prompter.prompts.isEmpty());

@@ -163,8 +163,10 @@ protected:
 
     void setRecord(const QVector<double> &x, const QVector<double> &y)
     {
-        store.processedWavelengths[0] = x;
-        store.processedSpectra[0] = y;
+        SpectrumArraySet arrays = store.arraysOf(0);
+        arrays.processedWavelengths = x;
+        arrays.processedSpectra = y;
+        store.setArraysAt(0, arrays);
     }
 
     static void addRange(TimeSequenceDialog *d, const QString &s, const QString &e)
@@ -717,7 +719,7 @@ TEST_F(SequenceDialogTest, ASampleTakesOneValuePerEntryFromTheNewestRecordAndDra
     QVector<double> y;
     for (int i = 0; i < 20; ++i)
         y << 200.0 + i;
-    setRecord(store.processedWavelengths[0], y);
+    setRecord(store.arraysOf(0).processedWavelengths, y);
     intensity->sampleSpectrum();
     EXPECT_EQ(intensity->series.values[0], QVector<double>({104.5, 204.5}));
     EXPECT_EQ(graph->dataCount(), 2);

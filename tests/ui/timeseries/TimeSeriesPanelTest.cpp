@@ -106,25 +106,29 @@ protected:
     void setLive(double value)
     {
         const int i = store.indexOfId(liveId);
-        store.wavelengths[i] = axis(500.0);
-        store.processedWavelengths[i] = axis(600.5);
+        SpectrumArraySet arrays = store.arraysOf(i);
+        arrays.wavelengths = axis(500.0);
+        arrays.processedWavelengths = axis(600.5);
         QVector<double> raw, dark, processed;
         for (int p = 0; p < 10; ++p) {
             raw << value + p;
             dark << value - 10.0 * p;
             processed << value * 2 + p;
         }
-        store.rawSpectra[i] = raw;
-        store.darkSubtractedSpectra[i] = dark;
-        store.processedSpectra[i] = processed;
+        arrays.rawSpectra = raw;
+        arrays.darkSubtractedSpectra = dark;
+        arrays.processedSpectra = processed;
+        store.setArraysAt(i, arrays);
     }
     // A record with flat spectra of one value on the raw axis.
     void setLiveFlat(double value)
     {
         const int i = store.indexOfId(liveId);
-        store.rawSpectra[i] = QVector<double>(10, value);
-        store.darkSubtractedSpectra[i] = QVector<double>(10, value);
-        store.processedSpectra[i] = QVector<double>(10, value);
+        SpectrumArraySet arrays = store.arraysOf(i);
+        arrays.rawSpectra = QVector<double>(10, value);
+        arrays.darkSubtractedSpectra = QVector<double>(10, value);
+        arrays.processedSpectra = QVector<double>(10, value);
+        store.setArraysAt(i, arrays);
     }
 
     // Sets the boxes and presses "添加".

@@ -131,7 +131,7 @@ void walkLibraryBrowser(Driver &d)
         expect("添加至数据列表", "one record more, named walk browser quartz",
                [&] {
                    return panelsOf(d.window).dataSource->count() == before + 1
-                          && panelsOf(d.window).dataSource->records.last().value("name").toString() == "walk browser quartz";
+                          && panelsOf(d.window).dataSource->recordAt(panelsOf(d.window).dataSource->count() - 1).value("name").toString() == "walk browser quartz";
                },
                [&] { return QString("%1 records before, %2 after").arg(before).arg(panelsOf(d.window).dataSource->count()); });
         s["records"] = panelsOf(d.window).dataSource->count();

@@ -71,8 +71,8 @@ void walkRamanCalibration(Walk::Driver &d)
         const int index = panelsOf(d.window).dataSourcePanel->getCurrentIndex();
         if (index < 0)
             throw Walk::Failure("selecting the live record", "a current record", "none");
-        const QVector<double> shifts = panelsOf(d.window).dataSource->ramanShifts.value(index);
-        const QVector<double> counts = panelsOf(d.window).dataSource->darkSubtractedSpectra.value(index);
+        const QVector<double> shifts = panelsOf(d.window).dataSource->arraysOf(index).ramanShifts;
+        const QVector<double> counts = panelsOf(d.window).dataSource->arraysOf(index).darkSubtractedSpectra;
         const QString key = d.panel()->selectedDeviceKey();
         const QString path = ramanCalibrationFilePath(key);
         QFile::remove(path);

@@ -255,7 +255,7 @@ void walkWindowCommands(Driver &d)
         QWidget *leftBefore = left->currentWidget();
         if (left->indexOf(panelsOf(d.window).dataSourcePanel) >= 0)
             left->setCurrentWidget(panelsOf(d.window).dataSourcePanel);
-        const QUuid newest = panelsOf(d.window).dataSource->lastRecord.value(RecordKey::Id).toUuid();
+        const QUuid newest = panelsOf(d.window).dataSource->lastAcquisitionRecord().value(RecordKey::Id).toUuid();
         auto *tree = panelsOf(d.window).dataSourcePanel->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
         QTreeWidgetItem *item = nullptr;
         for (int i = 0; tree && i < tree->topLevelItemCount(); ++i)

@@ -56,14 +56,33 @@ protected:
     }
     void TearDown() override { settings.reset(); }
 
+    // Every view of the store agrees on its length and on which arrays belong to which record.
     void expectParallel(const DataSource &store) const
     {
-        for (auto member : {&DataSource::wavenumbers, &DataSource::processedWavenumbers, &DataSource::wavelengths,
-                            &DataSource::ramanShifts, &DataSource::darkSpectra, &DataSource::rawSpectra,
-                            &DataSource::darkSubtractedSpectra, &DataSource::processedWavelengths,
-                            &DataSource::processedRamanShifts, &DataSource::resampledDarkSpectra,
-                            &DataSource::resampledSpectra, &DataSource::processedSpectra})
-            EXPECT_EQ((store.*member).size(), store.records.size());
+        EXPECT_EQ(store.recordList().size(), store.count());
+        EXPECT_EQ(store.getYDataList(1).size(), store.count());
+        EXPECT_EQ(store.getXAxisList(1, 1).size(), store.count());
+        for (int i = 0; i < store.count(); ++i) {
+            EXPECT_EQ(store.recordList().at(i), store.recordAt(i));
+            EXPECT_EQ(store.arraysAt(i).rawSpectra, store.arraysOf(i).rawSpectra);
+            EXPECT_EQ(store.getYDataList(1).at(i), store.arraysOf(i).rawSpectra);
+            EXPECT_EQ(store.getXAxisList(1, 1).at(i), store.arraysOf(i).wavelengths);
+        }
+    }
+
+    // The store holds exactly these records, each with the arrays makeArrays(tag, n) made for it.
+    void expectEntries(const DataSource &store, const QList<QPair<QUuid, int>> &expected, int n) const
+    {
+        ASSERT_EQ(store.count(), expected.size());
+        expectParallel(store);
+        for (int i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "entry " << i);
+            EXPECT_EQ(store.recordAt(i).value(RecordKey::Id).toUuid(), expected[i].first);
+            EXPECT_EQ(store.indexOfId(expected[i].first), i);
+            const SpectrumArraySet want = makeArrays(expected[i].second, n);
+            for (int m = 0; m < SpectrumArraySet::memberCount; ++m)
+                EXPECT_EQ(store.arraysOf(i).*SpectrumArraySet::members()[m], want.*SpectrumArraySet::members()[m]);
+        }
     }
 
     std::unique_ptr<SettingsSandbox> settings;
@@ -78,11 +97,15 @@ TEST_F(DataSourceTest, emptyStore)
     EXPECT_EQ(store.count(), 0);
     EXPECT_EQ(store.indexOfId(QUuid::createUuid()), -1);
     for (int type : {0, 1, 2, 3}) {
-        ConfigManager::getInstance()->setXAxisType(type);
-        EXPECT_TRUE(store.getXAxisList(1).isEmpty());
-        EXPECT_TRUE(store.getXAxisList(3).isEmpty());
+        EXPECT_TRUE(store.getXAxisList(1, type).isEmpty());
+        EXPECT_TRUE(store.getXAxisList(3, type).isEmpty());
     }
     EXPECT_TRUE(store.getYDataList(1).isEmpty());
+    // Outside the store: empty arrays, an empty record.
+    EXPECT_TRUE(store.recordAt(0).isEmpty());
+    EXPECT_TRUE(store.arraysOf(-1).rawSpectra.isEmpty());
+    EXPECT_TRUE(store.xAxisAt(0, 1, 1).isEmpty());
+    EXPECT_TRUE(store.yDataAt(0, 1).isEmpty());
     EXPECT_TRUE(store.getYDataList().isEmpty());
     store.removeAt(0);
     EXPECT_EQ(store.count(), 0);
@@ -99,15 +122,15 @@ TEST_F(DataSourceTest, appendKeepsArrayOrderAndRecordLast)
                  a.resampledSpectra, a.processedSpectra, makeRecord(id, "one"));
     ASSERT_EQ(store.count(), 1);
     expectParallel(store);
-    EXPECT_EQ(store.wavenumbers[0][0], 100.0);
-    EXPECT_EQ(store.ramanShifts[0][0], 103.0);
-    EXPECT_EQ(store.rawSpectra[0][0], 105.0);
-    EXPECT_EQ(store.processedSpectra[0][0], 111.0);
+    EXPECT_EQ(store.arraysOf(0).wavenumbers[0], 100.0);
+    EXPECT_EQ(store.arraysOf(0).ramanShifts[0], 103.0);
+    EXPECT_EQ(store.arraysOf(0).rawSpectra[0], 105.0);
+    EXPECT_EQ(store.arraysOf(0).processedSpectra[0], 111.0);
     EXPECT_EQ(store.indexOfId(id), 0);
-    EXPECT_EQ(store.records[0].value(RecordKey::Name).toString(), "one");
+    EXPECT_EQ(store.recordAt(0).value(RecordKey::Name).toString(), "one");
 }
 
-TEST_F(DataSourceTest, xAxisFollowsSettingAndKind)
+TEST_F(DataSourceTest, xAxisFollowsTheWorkbenchUnitAndKind)
 {
     WorkbenchState workbench;
     workbench.setDisplayMode(2);
@@ -128,83 +151,191 @@ TEST_F(DataSourceTest, xAxisFollowsSettingAndKind)
         {0, 2, {pixels(4), pixels(0), pixels(6)}},
         {0, 3, {pixels(4), pixels(0), pixels(3)}},
         {0, -1, {pixels(4), pixels(0), pixels(6)}},
-        {1, 1, store.wavelengths},
-        {1, 4, store.processedWavelengths},
-        {2, 2, store.ramanShifts},
-        {2, 3, store.processedRamanShifts},
-        {3, 1, store.wavenumbers},
-        {3, 5, store.processedWavenumbers},
-        {3, -1, store.wavenumbers},
+        {1, 1, {makeArrays(1, 4).wavelengths, {}, mixed.wavelengths}},
+        {1, 4, {makeArrays(1, 4).processedWavelengths, {}, mixed.processedWavelengths}},
+        {2, 2, {makeArrays(1, 4).ramanShifts, {}, mixed.ramanShifts}},
+        {2, 3, {makeArrays(1, 4).processedRamanShifts, {}, mixed.processedRamanShifts}},
+        {3, 1, {makeArrays(1, 4).wavenumbers, {}, mixed.wavenumbers}},
+        {3, 5, {makeArrays(1, 4).processedWavenumbers, {}, mixed.processedWavenumbers}},
+        {3, -1, {makeArrays(1, 4).wavenumbers, {}, mixed.wavenumbers}},
         {4, 1, {}},
-        {-1, 3, {}},
+        {-7, 3, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "xaxis_type " << c.type << " kind " << c.kind);
-        ConfigManager::getInstance()->setXAxisType(c.type);
+        // The unit as an argument, and as the workbench's unit that -1 stands for.
+        EXPECT_EQ(store.getXAxisList(c.kind, c.type), c.expected);
+        workbench.setXAxisType(c.type);
+        EXPECT_EQ(store.xAxisType(), c.type);
         EXPECT_EQ(store.getXAxisList(c.kind), c.expected);
+        EXPECT_EQ(store.xAxisKnown(), !c.expected.isEmpty());
+        for (int i = 0; i < store.count(); ++i)
+            EXPECT_EQ(store.xAxisAt(i, c.kind), c.expected.value(i)) << "record " << i;
     }
 }
 
-TEST_F(DataSourceTest, yDataListIsTheStoresOwnList)
+TEST_F(DataSourceTest, xAxisUnitIsNotReadFromTheSettingsOnEachCall)
+{
+    ConfigManager::getInstance()->setXAxisType(XAXIS_PIXEL);
+    DataSource alone;
+    alone.append(makeArrays(1, 3), makeRecord(QUuid::createUuid(), "a"));
+    // Without a workbench the axis is in nanometres, whatever the setting says.
+    EXPECT_EQ(alone.xAxisType(), XAXIS_WAVELENGTH);
+    EXPECT_EQ(alone.xAxisAt(0, 1), makeArrays(1, 3).wavelengths);
+
+    WorkbenchState workbench;
+    DataSource store(workbench);
+    store.append(makeArrays(1, 3), makeRecord(QUuid::createUuid(), "a"));
+    workbench.setXAxisType(XAXIS_RAMAN_SHIFT);
+    EXPECT_EQ(store.xAxisAt(0, 1), makeArrays(1, 3).ramanShifts);
+    // A setting changed behind the workbench's back is not seen ...
+    ConfigManager::getInstance()->setXAxisType(XAXIS_WAVENUMBER);
+    EXPECT_EQ(store.xAxisAt(0, 1), makeArrays(1, 3).ramanShifts);
+    // ... until the workbench mirrors the setting, as the window has it do from the start.
+    ConfigManager::getInstance()->keepXAxisType(workbench);
+    EXPECT_EQ(store.xAxisAt(0, 1), makeArrays(1, 3).wavenumbers);
+    ConfigManager::getInstance()->setXAxisType(XAXIS_PIXEL);
+    EXPECT_EQ(workbench.xAxisType(), XAXIS_PIXEL);
+    EXPECT_EQ(store.xAxisAt(0, 1), pixels(3));
+}
+
+TEST_F(DataSourceTest, readersShareTheStoredArrays)
+{
+    WorkbenchState workbench;
+    DataSource store(workbench);
+    store.append(makeArrays(1, 5), makeRecord(QUuid::createUuid(), "a"));
+    store.append(makeArrays(2, 5), makeRecord(QUuid::createUuid(), "b"));
+    // The intensities are the entry's own vectors; an axis is handed out shared, not copied.
+    EXPECT_EQ(&store.yDataAt(1, 1), &store.arraysOf(1).rawSpectra);
+    EXPECT_EQ(&store.yDataAt(1, 2), &store.arraysOf(1).darkSubtractedSpectra);
+    EXPECT_EQ(&store.yDataAt(1, 3), &store.arraysOf(1).processedSpectra);
+    EXPECT_TRUE(store.xAxisAt(1, 1, XAXIS_WAVELENGTH).isSharedWith(store.arraysOf(1).wavelengths));
+    EXPECT_TRUE(store.xAxisAt(0, 3, XAXIS_RAMAN_SHIFT).isSharedWith(store.arraysOf(0).processedRamanShifts));
+    EXPECT_TRUE(store.getYDataList(2).at(0).isSharedWith(store.arraysOf(0).darkSubtractedSpectra));
+    // A pixel axis of one length is made once and shared by later calls.
+    const QVector<double> first = store.xAxisAt(0, 1, XAXIS_PIXEL);
+    EXPECT_EQ(first, pixels(5));
+    EXPECT_TRUE(store.xAxisAt(1, 1, XAXIS_PIXEL).isSharedWith(first));
+    // Another length makes another axis; the one handed out before keeps its values.
+    SpectrumArraySet shorter = makeArrays(3, 2);
+    store.append(shorter, makeRecord(QUuid::createUuid(), "c"));
+    EXPECT_EQ(store.xAxisAt(2, 1, XAXIS_PIXEL), pixels(2));
+    EXPECT_EQ(first, pixels(5));
+    EXPECT_EQ(&store.recordAt(1), &store.recordAt(1));
+    EXPECT_EQ(&store.lastAcquisitionArrays(), &store.lastAcquisitionArrays());
+}
+
+TEST_F(DataSourceTest, yDataListFollowsKindAndDisplayMode)
 {
     WorkbenchState workbench;
     DataSource store(workbench);
     store.append(makeArrays(1, 3), makeRecord(QUuid::createUuid(), "a"));
+    store.append(makeArrays(2, 3), makeRecord(QUuid::createUuid(), "b"));
+    const SpectrumArraySet a = makeArrays(1, 3);
+    const SpectrumArraySet b = makeArrays(2, 3);
     struct Case {
         int mode, kind;
-        QList<QVector<double>> DataSource::*expected;
+        QVector<double> SpectrumArraySet::*expected;
     };
     const std::vector<Case> cases = {
-        {1, 2, &DataSource::darkSubtractedSpectra}, {3, 2, &DataSource::darkSubtractedSpectra},
-        {1, 5, &DataSource::processedSpectra},      {2, 5, &DataSource::processedSpectra},
-        {2, 1, &DataSource::rawSpectra},            {1, -1, &DataSource::rawSpectra},
-        {2, -1, &DataSource::darkSubtractedSpectra}, {3, -1, &DataSource::processedSpectra},
-        {1, 3, &DataSource::processedSpectra}};
+        {1, 2, &SpectrumArraySet::darkSubtractedSpectra}, {3, 2, &SpectrumArraySet::darkSubtractedSpectra},
+        {1, 5, &SpectrumArraySet::processedSpectra},      {2, 5, &SpectrumArraySet::processedSpectra},
+        {2, 1, &SpectrumArraySet::rawSpectra},            {1, -1, &SpectrumArraySet::rawSpectra},
+        {2, -1, &SpectrumArraySet::darkSubtractedSpectra}, {3, -1, &SpectrumArraySet::processedSpectra},
+        {1, 3, &SpectrumArraySet::processedSpectra}};
     for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " kind " << c.kind);
         workbench.setDisplayMode(c.mode);
-        EXPECT_EQ(&store.getYDataList(c.kind), &(store.*c.expected)) << "mode " << c.mode << " kind " << c.kind;
+        EXPECT_EQ(store.getYDataList(c.kind), (QList<QVector<double>>{a.*c.expected, b.*c.expected}));
+        EXPECT_EQ(store.yDataAt(1, c.kind), b.*c.expected);
     }
-    const DataSource &reader = store;
-    workbench.setDisplayMode(2);
-    EXPECT_EQ(&reader.getYDataList(), &store.darkSubtractedSpectra);
-    // A reference: writing through it changes the store.
-    store.getYDataList(1)[0][0] = -7.0;
-    EXPECT_EQ(store.rawSpectra[0][0], -7.0);
 }
 
 TEST_F(DataSourceTest, withoutAWorkbenchKindMinusOneReadsProcessedData)
 {
     DataSource alone;
-    EXPECT_EQ(&alone.getYDataList(), &alone.processedSpectra);
+    alone.append(makeArrays(1, 3), makeRecord(QUuid::createUuid(), "a"));
+    EXPECT_EQ(alone.yDataAt(0), makeArrays(1, 3).processedSpectra);
 
     auto workbench = std::make_unique<WorkbenchState>();
     workbench->setDisplayMode(1);
     DataSource store(*workbench);
     store.append(makeArrays(1, 3), makeRecord(QUuid::createUuid(), "a"));
-    EXPECT_EQ(&store.getYDataList(), &store.rawSpectra);
-    // The store outlives the window's workbench.
+    workbench->setXAxisType(XAXIS_RAMAN_SHIFT);
+    EXPECT_EQ(store.getYDataList(), QList<QVector<double>>{makeArrays(1, 3).rawSpectra});
+    EXPECT_EQ(store.xAxisAt(0), makeArrays(1, 3).ramanShifts);
+    // The store outlives the window's workbench: processed data in nanometres.
     workbench.reset();
-    EXPECT_EQ(&store.getYDataList(), &store.processedSpectra);
+    EXPECT_EQ(store.getYDataList(), QList<QVector<double>>{makeArrays(1, 3).processedSpectra});
+    EXPECT_EQ(store.xAxisAt(0), makeArrays(1, 3).processedWavelengths);
 }
 
-TEST_F(DataSourceTest, removeAtIsBoundedByResampledSpectra)
+TEST_F(DataSourceTest, removeAtIsBoundedByTheStore)
 {
     DataSource store;
-    store.append(makeArrays(1, 2), makeRecord(QUuid::createUuid(), "a"));
-    store.append(makeArrays(2, 2), makeRecord(QUuid::createUuid(), "b"));
-    store.records.append(makeRecord(QUuid::createUuid(), "stray")); // records longer than the lists
+    const QUuid a = QUuid::createUuid();
+    const QUuid b = QUuid::createUuid();
+    const QUuid c = QUuid::createUuid();
+    store.append(makeArrays(1, 2), makeRecord(a, "a"));
+    store.append(makeArrays(2, 2), makeRecord(b, "b"));
+    store.append(makeArrays(3, 2), makeRecord(c, "c"));
     struct Case {
         int index;
         int countAfter;
     };
-    // At the length of resampledSpectra (2) and beyond, and below 0: nothing happens.
-    for (const Case &c : std::vector<Case>{{2, 3}, {3, 3}, {-1, 3}, {0, 2}}) {
-        store.removeAt(c.index);
-        EXPECT_EQ(store.count(), c.countAfter) << "index " << c.index;
+    // At the length of the store and beyond, and below 0: nothing happens.
+    for (const Case &k : std::vector<Case>{{3, 3}, {4, 3}, {-1, 3}, {1, 2}}) {
+        store.removeAt(k.index);
+        EXPECT_EQ(store.count(), k.countAfter) << "index " << k.index;
     }
-    EXPECT_EQ(store.records[0].value(RecordKey::Name).toString(), "b");
-    EXPECT_EQ(store.rawSpectra.size(), 1);
-    EXPECT_EQ(store.rawSpectra[0][0], 205.0);
+    expectEntries(store, {{a, 1}, {c, 3}}, 2);
+    EXPECT_EQ(store.arraysOf(1).rawSpectra[0], 305.0);
+}
+
+TEST_F(DataSourceTest, entriesStayWholeThroughEveryChange)
+{
+    DataSource store;
+    QList<QUuid> ids;
+    for (int k = 0; k < 5; ++k)
+        ids << QUuid::createUuid();
+    for (int k = 0; k < 4; ++k)
+        store.append(makeArrays(k + 1, 3), makeRecord(ids[k], QString("r%1").arg(k)));
+    expectEntries(store, {{ids[0], 1}, {ids[1], 2}, {ids[2], 3}, {ids[3], 4}}, 3);
+
+    store.move(0, 2);
+    expectEntries(store, {{ids[1], 2}, {ids[2], 3}, {ids[0], 1}, {ids[3], 4}}, 3);
+    store.move(3, 0);
+    expectEntries(store, {{ids[3], 4}, {ids[1], 2}, {ids[2], 3}, {ids[0], 1}}, 3);
+    for (const auto &outside : std::vector<std::pair<int, int>>{{-1, 0}, {0, 4}, {4, 0}, {1, 1}})
+        store.move(outside.first, outside.second);
+    expectEntries(store, {{ids[3], 4}, {ids[1], 2}, {ids[2], 3}, {ids[0], 1}}, 3);
+
+    store.replaceAt(1, makeArrays(9, 3), makeRecord(ids[4], "new"));
+    expectEntries(store, {{ids[3], 4}, {ids[4], 9}, {ids[2], 3}, {ids[0], 1}}, 3);
+    store.replaceAt(4, makeArrays(8, 3), makeRecord(QUuid::createUuid(), "outside"));
+    expectEntries(store, {{ids[3], 4}, {ids[4], 9}, {ids[2], 3}, {ids[0], 1}}, 3);
+
+    store.setArraysAt(2, makeArrays(7, 3));
+    expectEntries(store, {{ids[3], 4}, {ids[4], 9}, {ids[2], 7}, {ids[0], 1}}, 3);
+    EXPECT_EQ(store.recordAt(2).value(RecordKey::Name).toString(), "r2");
+    SpectrumRecord renamed = store.recordAt(0);
+    renamed[RecordKey::Name] = "renamed";
+    store.setRecordAt(0, renamed);
+    expectEntries(store, {{ids[3], 4}, {ids[4], 9}, {ids[2], 7}, {ids[0], 1}}, 3);
+    EXPECT_EQ(store.recordAt(0).value(RecordKey::Name).toString(), "renamed");
+    store.setArraysAt(-1, makeArrays(6, 3));
+    store.setRecordAt(4, renamed);
+    expectEntries(store, {{ids[3], 4}, {ids[4], 9}, {ids[2], 7}, {ids[0], 1}}, 3);
+
+    store.removeAt(0);
+    expectEntries(store, {{ids[4], 9}, {ids[2], 7}, {ids[0], 1}}, 3);
+    store.setLastAcquisition(makeArrays(5, 3), makeRecord(ids[1], "live"));
+    store.replaceFirstWithLastAcquisition();
+    expectEntries(store, {{ids[1], 5}, {ids[2], 7}, {ids[0], 1}}, 3);
+    store.clear();
+    expectEntries(store, {}, 3);
+    store.append(makeArrays(2, 3), makeRecord(ids[2], "again"));
+    expectEntries(store, {{ids[2], 2}}, 3);
 }
 
 TEST_F(DataSourceTest, groupMembers)
@@ -269,17 +400,17 @@ TEST_F(DataSourceTest, setRecordsOnlyTakesAnEditOfTheSameLength)
     DataSource store;
     store.append(makeArrays(1, 1), makeRecord(QUuid::createUuid(), "a"));
     store.append(makeArrays(2, 1), makeRecord(QUuid::createUuid(), "b"));
-    QList<SpectrumRecord> shorter = store.records;
+    QList<SpectrumRecord> shorter = store.recordList();
     shorter.removeLast();
     shorter[0][RecordKey::Name] = "renamed";
     store.setRecords(shorter);
-    EXPECT_EQ(store.records[0].value(RecordKey::Name).toString(), "a");
+    EXPECT_EQ(store.recordAt(0).value(RecordKey::Name).toString(), "a");
     EXPECT_EQ(store.count(), 2);
 
-    QList<SpectrumRecord> edited = store.records;
+    QList<SpectrumRecord> edited = store.recordList();
     edited[1][RecordKey::Name] = "renamed";
     store.setRecords(edited);
-    EXPECT_EQ(store.records[1].value(RecordKey::Name).toString(), "renamed");
+    EXPECT_EQ(store.recordAt(1).value(RecordKey::Name).toString(), "renamed");
     expectParallel(store);
 }
 
@@ -289,7 +420,7 @@ TEST_F(DataSourceTest, twoAcquisitionsLeaveOneLiveRecord)
     const QUuid liveId = QUuid::createUuid();
     // Start-up: an empty live record committed by appending.
     store.setLastAcquisition(SpectrumArraySet(), makeRecord(liveId, "live"));
-    store.append(store.lastArrays, store.lastRecord);
+    store.append(store.lastAcquisitionArrays(), store.lastAcquisitionRecord());
     store.append(makeArrays(9, 3), makeRecord(QUuid::createUuid(), "import"));
 
     for (int acquisition : {1, 2}) {
@@ -303,10 +434,10 @@ TEST_F(DataSourceTest, twoAcquisitionsLeaveOneLiveRecord)
     ASSERT_EQ(store.count(), 2);
     expectParallel(store);
     EXPECT_EQ(store.indexOfId(liveId), 0);
-    EXPECT_EQ(store.records[0].value(RecordKey::Name).toString(), "acquisition 2");
+    EXPECT_EQ(store.recordAt(0).value(RecordKey::Name).toString(), "acquisition 2");
     for (int m = 0; m < SpectrumArraySet::memberCount; ++m)
         EXPECT_EQ(store.arraysAt(0).*SpectrumArraySet::members()[m], makeArrays(2, 4).*SpectrumArraySet::members()[m]);
-    EXPECT_EQ(store.records[1].value(RecordKey::Name).toString(), "import");
+    EXPECT_EQ(store.recordAt(1).value(RecordKey::Name).toString(), "import");
 }
 
 TEST_F(DataSourceTest, lastAcquisitionIsADeepCopyThatKeepsCapacity)
@@ -314,21 +445,21 @@ TEST_F(DataSourceTest, lastAcquisitionIsADeepCopyThatKeepsCapacity)
     DataSource store;
     const SpectrumArraySet big = makeArrays(1, 1000);
     store.setLastAcquisition(big, makeRecord(QUuid::createUuid(), "a"));
-    EXPECT_FALSE(store.lastArrays.rawSpectra.isSharedWith(big.rawSpectra));
-    store.append(store.lastArrays, store.lastRecord);
+    EXPECT_FALSE(store.lastAcquisitionArrays().rawSpectra.isSharedWith(big.rawSpectra));
+    store.append(store.lastAcquisitionArrays(), store.lastAcquisitionRecord());
     store.replaceFirstWithLastAcquisition();
 
     const SpectrumArraySet small = makeArrays(2, 10);
     store.setLastAcquisition(small, makeRecord(QUuid::createUuid(), "b"));
-    EXPECT_FALSE(store.lastArrays.rawSpectra.isSharedWith(small.rawSpectra));
+    EXPECT_FALSE(store.lastAcquisitionArrays().rawSpectra.isSharedWith(small.rawSpectra));
     // The stored record 0 still holds the first acquisition.
-    EXPECT_EQ(store.rawSpectra[0], big.rawSpectra);
-    EXPECT_EQ(store.lastArrays.rawSpectra, small.rawSpectra);
+    EXPECT_EQ(store.arraysOf(0).rawSpectra, big.rawSpectra);
+    EXPECT_EQ(store.lastAcquisitionArrays().rawSpectra, small.rawSpectra);
 
     const SpectrumArraySet smaller = makeArrays(3, 5);
     store.setLastAcquisition(smaller, makeRecord(QUuid::createUuid(), "c"));
-    EXPECT_GE(store.lastArrays.rawSpectra.capacity(), 10);
-    EXPECT_EQ(store.lastArrays.processedSpectra, smaller.processedSpectra);
+    EXPECT_GE(store.lastAcquisitionArrays().rawSpectra.capacity(), 10);
+    EXPECT_EQ(store.lastAcquisitionArrays().processedSpectra, smaller.processedSpectra);
 }
 
 TEST_F(DataSourceTest, clearKeepsLastAcquisitionAndReplaceOnEmptyAppends)
@@ -336,13 +467,13 @@ TEST_F(DataSourceTest, clearKeepsLastAcquisitionAndReplaceOnEmptyAppends)
     DataSource store;
     const QUuid liveId = QUuid::createUuid();
     store.setLastAcquisition(makeArrays(4, 3), makeRecord(liveId, "live"));
-    store.append(store.lastArrays, store.lastRecord);
+    store.append(store.lastAcquisitionArrays(), store.lastAcquisitionRecord());
     store.append(makeArrays(5, 3), makeRecord(QUuid::createUuid(), "other"));
     store.clear();
     EXPECT_EQ(store.count(), 0);
     expectParallel(store);
-    EXPECT_EQ(store.lastRecord.value(RecordKey::Id).toUuid(), liveId);
-    EXPECT_EQ(store.lastArrays.rawSpectra, makeArrays(4, 3).rawSpectra);
+    EXPECT_EQ(store.lastAcquisitionRecord().value(RecordKey::Id).toUuid(), liveId);
+    EXPECT_EQ(store.lastAcquisitionArrays().rawSpectra, makeArrays(4, 3).rawSpectra);
 
     // The next acquisition after a clear puts the live record back at index 0.
     store.setLastAcquisition(makeArrays(6, 3), makeRecord(liveId, "live"));
@@ -350,7 +481,7 @@ TEST_F(DataSourceTest, clearKeepsLastAcquisitionAndReplaceOnEmptyAppends)
     ASSERT_EQ(store.count(), 1);
     expectParallel(store);
     EXPECT_EQ(store.indexOfId(liveId), 0);
-    EXPECT_EQ(store.rawSpectra[0], makeArrays(6, 3).rawSpectra);
+    EXPECT_EQ(store.arraysOf(0).rawSpectra, makeArrays(6, 3).rawSpectra);
     store.replaceFirstWithLastAcquisition();
     EXPECT_EQ(store.count(), 1);
 }
@@ -387,6 +518,9 @@ public:
                          [this, named](const QUuid &id) { entries << "removed " + named(id); });
         QObject::connect(&store, &DataSource::recordChanged, &context,
                          [this, named](const QUuid &id) { entries << "changed " + named(id); });
+        QObject::connect(&store, &DataSource::recordMoved, &context, [this, named](const QUuid &id, int from, int to) {
+            entries << QString("moved %1 %2 %3").arg(named(id)).arg(from).arg(to);
+        });
         QObject::connect(&store, &DataSource::cleared, &context, [this] { entries << "cleared"; });
         QObject::connect(&store, &DataSource::lastAcquisitionChanged, &context, [this] { entries << "last"; });
     }
@@ -411,7 +545,7 @@ TEST_F(DataSourceTest, changesAreSignalled)
     };
     const QList<Case> cases{
         {"append", [&](DataSource &s) { s.append(makeArrays(3, 4), makeRecord(b, "b")); }, {"appended b"}},
-        {"append of twelve lists",
+        {"append of twelve arrays",
          [&](DataSource &s) {
              const SpectrumArraySet x = makeArrays(3, 4);
              s.append(x.wavenumbers, x.processedWavenumbers, x.wavelengths, x.ramanShifts, x.darkSpectra,
@@ -439,7 +573,7 @@ TEST_F(DataSourceTest, changesAreSignalled)
          {"cleared", "last", "appended live"}},
         {"edited record",
          [&](DataSource &s) {
-             QList<SpectrumRecord> edited = s.records;
+             QList<SpectrumRecord> edited = s.recordList();
              edited[0][RecordKey::Name] = "renamed";
              s.setRecords(edited);
          },
@@ -447,12 +581,29 @@ TEST_F(DataSourceTest, changesAreSignalled)
         {"edit of another length is refused",
          [&](DataSource &s) { s.setRecords({}); },
          {}},
-        {"unchanged edit", [&](DataSource &s) { s.setRecords(s.records); }, {}},
+        {"unchanged edit", [&](DataSource &s) { s.setRecords(s.recordList()); }, {}},
+        {"replace", [&](DataSource &s) { s.replaceAt(0, makeArrays(5, 4), makeRecord(b, "b")); },
+         {"removed a", "changed b"}},
+        {"replace keeping the id", [&](DataSource &s) { s.replaceAt(1, makeArrays(5, 4), makeRecord(b, "b2")); },
+         {"changed b"}},
+        {"replace outside the store", [&](DataSource &s) { s.replaceAt(2, makeArrays(5, 4), makeRecord(live, "x")); },
+         {}},
+        {"new arrays", [&](DataSource &s) { s.setArraysAt(1, makeArrays(6, 4)); }, {"changed b"}},
+        {"new arrays outside the store", [&](DataSource &s) { s.setArraysAt(-1, makeArrays(6, 4)); }, {}},
+        {"new values", [&](DataSource &s) { s.setRecordAt(0, makeRecord(a, "a2")); }, {"changed a"}},
+        {"new values of another id", [&](DataSource &s) { s.setRecordAt(0, makeRecord(live, "live")); },
+         {"removed a", "changed live"}},
+        {"new values outside the store", [&](DataSource &s) { s.setRecordAt(2, makeRecord(a, "a2")); }, {}},
+        {"move", [&](DataSource &s) { s.move(0, 1); }, {"moved a 0 1"}},
+        {"move back", [&](DataSource &s) { s.move(1, 0); }, {"moved b 1 0"}},
+        {"move in place", [&](DataSource &s) { s.move(1, 1); }, {}},
+        {"move outside the store", [&](DataSource &s) { s.move(0, 2); }, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         DataSource store;
         store.append(makeArrays(1, 4), makeRecord(a, "a"));
+        store.append(makeArrays(2, 4), makeRecord(b, "b"));
         ChangeLog log(store, names);
         c.change(store);
         EXPECT_EQ(log.entries, c.expected);
