@@ -17,7 +17,7 @@
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/Prompter.h"
 #include "remote/RemoteManager.h"
-#include "ui/wiring/WindowRemoteHosts.h"
+#include "ui/mainwindow/wiring/WindowRemoteHosts.h"
 #include "ui/identification/SearchResultWidget.h"
 #include "ui/acquisition/PeriodCollectWidget.h"
 #include "ui/imaging/MicroscopeWidget.h"
@@ -29,7 +29,7 @@
 #include "ui/widgets/WaitingSpinner.h"
 #include "app/WorkbenchState.h"
 #include "ui/acquisition/CollectEfficiencyPanel.h"
-#include "ui/wiring/WindowDeviceHosts.h"
+#include "ui/mainwindow/wiring/WindowDeviceHosts.h"
 
 #include <QAction>
 #include <QCheckBox>

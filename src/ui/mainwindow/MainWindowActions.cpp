@@ -21,8 +21,8 @@
 #include "ui/library/ViewDatabaseWidget.h"
 #include "ui/quantitative/WidgetSemiQuantitative.h"
 #include "ui/mainwindow/WindowCommandTable.h"
-#include "ui/wiring/WindowAreaScanHost.h"
-#include "ui/wiring/WindowCompensationDriftHost.h"
+#include "ui/mainwindow/wiring/WindowAreaScanHost.h"
+#include "ui/mainwindow/wiring/WindowCompensationDriftHost.h"
 #include "ui/accessories/tec/TecWindows.h"
 #include "app/WorkbenchState.h"
 

@@ -23,8 +23,8 @@
 #include "ui/calibration/NonlinearCalibrationDataManager.h"
 #include "ui/timeseries/TimeSequenceDialog.h"
 #include "ui/calibration/WavelengthCalibration.h"
-#include "ui/wiring/WindowWavelengthCalibrationHost.h"
-#include "ui/wiring/WindowRamanCalibrationHosts.h"
+#include "ui/mainwindow/wiring/WindowWavelengthCalibrationHost.h"
+#include "ui/mainwindow/wiring/WindowRamanCalibrationHosts.h"
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
 

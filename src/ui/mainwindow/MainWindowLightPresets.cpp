@@ -18,7 +18,7 @@
 #include "ui/library/ViewDatabaseWidget.h"
 #include "ui/identification/TrainWidget.h"
 #include "app/WorkbenchState.h"
-#include "ui/wiring/WindowDeviceHosts.h"
+#include "ui/mainwindow/wiring/WindowDeviceHosts.h"
 
 #include <QAction>
 #include <QGroupBox>

@@ -10,7 +10,7 @@
 #include "ui/widgets/Prompter.h"
 #include "ui/plots3d/Q3DVisualizePanel.h"
 #include "ui/plots/VisualizePanel.h"
-#include "ui/wiring/WindowVisualize3DHost.h"
+#include "ui/mainwindow/wiring/WindowVisualize3DHost.h"
 
 
 #include <QAction>
@@ -120,7 +120,9 @@ void MainWindow::on3DVisualizeTriggered()
     if (!hosts.visualize3DHost)
         hosts.visualize3DHost = std::make_unique<WindowVisualize3DHost>(ui.dataSource);
     // Each window follows the record page and the plot page shown when it opens.
-    auto *view = new Q3DVisualizePanel(*hosts.visualize3DHost, ui.dataSourcePanel, visualizePanel(), nullptr);
+    auto *view = new Q3DVisualizePanel(*hosts.visualize3DHost, visualizePanel(), nullptr);
+    if (ui.dataSourcePanel)
+        connect(ui.dataSourcePanel, &DataSourcePanel::lastDataChange, view, &Q3DVisualizePanel::onLastDataChange);
     view->setAttribute(Qt::WA_DeleteOnClose);
     ui.visualize3DWindows.removeAll(QPointer<QWidget>());
     ui.visualize3DWindows.append(view);

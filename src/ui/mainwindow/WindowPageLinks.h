@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ui/wiring/DeviceExportPages.h"
-#include "ui/wiring/PanelActionSwitches.h"
-#include "ui/wiring/ScanPointSource.h"
-#include "ui/wiring/SequenceSamplingPages.h"
+#include "ui/mainwindow/wiring/DeviceExportPages.h"
+#include "ui/mainwindow/wiring/PanelActionSwitches.h"
+#include "ui/mainwindow/wiring/ScanPointSource.h"
+#include "ui/mainwindow/wiring/SequenceSamplingPages.h"
 #include "ui/mainwindow/WindowCommandIds.h"
 
 #include <array>

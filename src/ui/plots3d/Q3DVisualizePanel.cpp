@@ -1,7 +1,6 @@
 #include "ui/plots3d/Q3DVisualizePanel.h"
 #include "app/ImageFiles.h"
 
-#include "ui/records/DataSourcePanel.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/Toast.h"
 #include "plots3d/Update3DVisualizePanelThread.h"
@@ -27,9 +26,8 @@ const double ViewportShiftX = -0.05;
 const double ViewportShiftY = 0.08;
 } // namespace
 
-Q3DVisualizePanel::Q3DVisualizePanel(Visualize3DHost &host, DataSourcePanel *records, VisualizePanel *plotPage,
-                                     QWidget *parent)
-    : QWidget(parent), host(host), records(records), plotPage(plotPage)
+Q3DVisualizePanel::Q3DVisualizePanel(Visualize3DHost &host, VisualizePanel *plotPage, QWidget *parent)
+    : QWidget(parent), host(host), plotPage(plotPage)
 {
     setObjectName(QStringLiteral("q3DVisualizePanel"));
     setWindowTitle(tr("三维谱图"));
@@ -63,8 +61,6 @@ Q3DVisualizePanel::Q3DVisualizePanel(Visualize3DHost &host, DataSourcePanel *rec
     connect(orthoBox, &QCheckBox::stateChanged, plotWidget, [this](int state) { plotWidget->setOrtho(state == Qt::Checked); });
     connect(resetButton, &QPushButton::clicked, plotWidget, &WT3DPlotBase::resetView);
     connect(saveButton, &QPushButton::clicked, this, &Q3DVisualizePanel::onSaveImageBtnClicked);
-    if (records)
-        connect(records, &DataSourcePanel::lastDataChange, this, &Q3DVisualizePanel::onLastDataChange);
     if (plotPage)
         connect(plotPage, &VisualizePanel::viewModeChange, this, &Q3DVisualizePanel::onViewModeChange);
     // Built in the worker, adopted here: the GL state and the drawn lines stay in this thread.
@@ -91,6 +87,8 @@ Q3DVisualizePanel::~Q3DVisualizePanel()
 
 void Q3DVisualizePanel::onLastDataChange()
 {
+    if (!feeding)
+        return;
     QVector<double> x;
     QVector<double> y;
     if (!host.latestSpectrum(x, y))
@@ -154,8 +152,7 @@ QString Q3DVisualizePanel::onSaveImageBtnClicked(bool)
 
 void Q3DVisualizePanel::stopFeeding()
 {
-    if (records)
-        disconnect(records, nullptr, this, nullptr);
+    feeding = false;
     if (plotPage)
         disconnect(plotPage, nullptr, this, nullptr);
     if (updateTimerId) {

@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class DataSourcePanel;
 class QCheckBox;
 class QPushButton;
 class VisualizePanel;
@@ -20,9 +19,9 @@ class Q3DVisualizePanel : public QWidget
 {
     Q_OBJECT
 public:
-    // records announces each new live record; plotPage its axis unit changes (either may be null).
-    Q3DVisualizePanel(Visualize3DHost &host, DataSourcePanel *records, VisualizePanel *plotPage,
-                      QWidget *parent = nullptr);
+    // plotPage announces its axis unit changes (may be null); each new live record reaches
+    // onLastDataChange from whoever owns the record page.
+    Q3DVisualizePanel(Visualize3DHost &host, VisualizePanel *plotPage, QWidget *parent = nullptr);
     ~Q3DVisualizePanel() override;
 
     WT3DPlotBase *plot() const { return plotWidget; }
@@ -47,7 +46,8 @@ private:
     void stopFeeding();
 
     Visualize3DHost &host;
-    QPointer<DataSourcePanel> records;
+    // Cleared once the window closes: a record announced after that is not queued.
+    bool feeding = true;
     QPointer<VisualizePanel> plotPage;
     WT3DPlotBase *plotWidget = nullptr;
     WaterfallFeed *queues = nullptr;

@@ -1,6 +1,6 @@
 // The device panel's view of the period page: the periodic path is the workbench's, the counter
 // and the frame-number flag the page's, and a page gone leaves the defaults.
-#include "ui/wiring/WindowDevicePeriodHost.h"
+#include "ui/mainwindow/wiring/WindowDevicePeriodHost.h"
 #include "TestSpectrometers.h"
 
 #include "app/WorkbenchCodes.h"

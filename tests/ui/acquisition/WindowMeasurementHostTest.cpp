@@ -1,13 +1,13 @@
 // The measurement processing's window adapter over the state, the record page's host, the
 // time-series pages, the stage panel's scan and the window's calibration command.
-#include "ui/wiring/WindowMeasurementHost.h"
+#include "ui/mainwindow/wiring/WindowMeasurementHost.h"
 
 #include "../records/RecordTestHost.h"
 #include "app/WorkbenchState.h"
 #include "remote/RemoteManager.h"
-#include "ui/wiring/CalibrationCommand.h"
-#include "ui/wiring/ScanPointSource.h"
-#include "ui/wiring/SequenceSamplingPages.h"
+#include "ui/mainwindow/wiring/CalibrationCommand.h"
+#include "ui/mainwindow/wiring/ScanPointSource.h"
+#include "ui/mainwindow/wiring/SequenceSamplingPages.h"
 
 #include <gtest/gtest.h>
 

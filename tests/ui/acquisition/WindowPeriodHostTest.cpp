@@ -1,11 +1,11 @@
 // The period page's adapter over the workbench state, a device panel and the window's small
 // interfaces: the run state is the workbench's, the periodic layout the panel's, and the
 // commands, actions and messages reach the window unchanged.
-#include "ui/wiring/WindowPeriodHost.h"
+#include "ui/mainwindow/wiring/WindowPeriodHost.h"
 
 #include "app/TipSink.h"
 #include "app/WorkbenchState.h"
-#include "ui/wiring/PeriodCollectActions.h"
+#include "ui/mainwindow/wiring/PeriodCollectActions.h"
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/widgets/AcquisitionCommands.h"
 #include "ui/widgets/StatusLineMessages.h"

@@ -1,5 +1,5 @@
 // The non-linearity page's window adapter: the selected spectrometer as the state holds it.
-#include "ui/wiring/WindowNonlinearCalibrationHost.h"
+#include "ui/mainwindow/wiring/WindowNonlinearCalibrationHost.h"
 
 #include "app/WorkbenchState.h"
 

@@ -1,6 +1,6 @@
 // The radiometric calibration widgets' window adapter over the workbench state, the window's
 // acquisition commands and tips, the record page's plots and a device panel attached later.
-#include "ui/wiring/WindowRadiometryHost.h"
+#include "ui/mainwindow/wiring/WindowRadiometryHost.h"
 
 #include "../../fileformats/TipProbe.h"
 #include "../records/RecordTestHost.h"

@@ -1,6 +1,6 @@
 // The Raman intensity and light calibration dialogs' window adapters over a record page, a
 // device panel and the window's acquisition commands.
-#include "ui/wiring/WindowRamanCalibrationHosts.h"
+#include "ui/mainwindow/wiring/WindowRamanCalibrationHosts.h"
 
 #include "../records/RecordTestHost.h"
 #include "RecordedAcquisitionCommands.h"

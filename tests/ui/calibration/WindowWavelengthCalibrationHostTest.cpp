@@ -1,6 +1,6 @@
 // The wavelength calibration page's window adapter over the workbench state and the record page's
 // host.
-#include "ui/wiring/WindowWavelengthCalibrationHost.h"
+#include "ui/mainwindow/wiring/WindowWavelengthCalibrationHost.h"
 
 #include "../records/RecordTestHost.h"
 #include "app/WorkbenchState.h"

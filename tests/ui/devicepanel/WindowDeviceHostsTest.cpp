@@ -1,15 +1,15 @@
 // The device panel's adapters over the window's small interfaces, the workbench state and the
 // records: each call reaches its neighbour unchanged, a page not present answers with the
 // default, and the export settings are the workbench's.
-#include "ui/wiring/WindowDeviceHosts.h"
+#include "ui/mainwindow/wiring/WindowDeviceHosts.h"
 
 #include "app/TipSink.h"
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
 #include "records/DataSource.h"
-#include "ui/wiring/DeviceExportPages.h"
-#include "ui/wiring/DeviceModePages.h"
-#include "ui/wiring/PanelActionSwitches.h"
+#include "ui/mainwindow/wiring/DeviceExportPages.h"
+#include "ui/mainwindow/wiring/DeviceModePages.h"
+#include "ui/mainwindow/wiring/PanelActionSwitches.h"
 #include "ui/records/RecordStoreHost.h"
 #include "ui/widgets/AcquisitionCommands.h"
 #include "ui/widgets/CollectControlsHost.h"

@@ -1,7 +1,7 @@
 // The drift dialog's adapter over the workbench state, a device panel and the status line: the
 // live-temperature switch is the state's, and a temperature read reaches both the state and the
 // status line's text.
-#include "ui/wiring/WindowCompensationDriftHost.h"
+#include "ui/mainwindow/wiring/WindowCompensationDriftHost.h"
 
 #include "app/WorkbenchState.h"
 #include "ui/devicepanel/DevicePanel.h"

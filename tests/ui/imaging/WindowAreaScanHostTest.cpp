@@ -1,5 +1,5 @@
 // The area-scan windows' adapter over the device panel and the window's acquisition controls.
-#include "ui/wiring/WindowAreaScanHost.h"
+#include "ui/mainwindow/wiring/WindowAreaScanHost.h"
 
 #include "SettingsSandbox.h"
 #include "app/WorkbenchState.h"

@@ -1,6 +1,6 @@
 // The camera windows' adapter over the two previews, the field-of-view window and the stage panel,
 // each of which may be missing.
-#include "ui/wiring/WindowCameraHost.h"
+#include "ui/mainwindow/wiring/WindowCameraHost.h"
 
 #include "ui/imaging/CameraPreview.h"
 

@@ -1,6 +1,6 @@
 // The map page's window adapter over a record page host: what it answers comes from the record
 // page's host, and a pick lands on the plot of the current display.
-#include "ui/wiring/WindowHyperspectralMapHost.h"
+#include "ui/mainwindow/wiring/WindowHyperspectralMapHost.h"
 
 #include "../records/RecordTestHost.h"
 #include "ui/plots/VisualizePanel.h"

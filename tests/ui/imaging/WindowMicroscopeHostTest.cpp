@@ -1,6 +1,6 @@
 // The stage panel's window adapter over the workbench state, the window's acquisition and display
 // commands, the record page's host, the remote link, the stage and the camera.
-#include "ui/wiring/WindowMicroscopeHost.h"
+#include "ui/mainwindow/wiring/WindowMicroscopeHost.h"
 
 #include "../records/RecordTestHost.h"
 #include "app/WorkbenchCodes.h"
@@ -8,7 +8,7 @@
 #include "imaging/camera/ToupCameraThread.h"
 #include "imaging/stage/MovingPlatform.h"
 #include "remote/RemoteManager.h"
-#include "ui/wiring/SpectrumDisplayCommands.h"
+#include "ui/mainwindow/wiring/SpectrumDisplayCommands.h"
 #include "ui/widgets/AcquisitionCommands.h"
 #include "RecordedAcquisitionCommands.h"
 

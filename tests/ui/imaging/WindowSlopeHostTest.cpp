@@ -1,6 +1,6 @@
 // The concentration tab's window adapter over the workbench state, the window's acquisition and
 // display commands, the record page's host, the device panel and the stage panel.
-#include "ui/wiring/WindowSlopeHost.h"
+#include "ui/mainwindow/wiring/WindowSlopeHost.h"
 
 #include "../records/RecordTestHost.h"
 #include "SettingsSandbox.h"
@@ -8,7 +8,7 @@
 #include "app/WorkbenchState.h"
 #include "imaging/stage/MovingPlatform.h"
 #include "ui/devicepanel/DevicePanel.h"
-#include "ui/wiring/SpectrumDisplayCommands.h"
+#include "ui/mainwindow/wiring/SpectrumDisplayCommands.h"
 #include "ui/widgets/AcquisitionCommands.h"
 #include "RecordedAcquisitionCommands.h"
 #include "LiveArrays.h"

@@ -1,6 +1,6 @@
 // The add-to-library dialog's window adapter over the running mode's library, the file services,
 // a device panel, the record page's host and the library browser.
-#include "ui/wiring/WindowAddToLibraryHost.h"
+#include "ui/mainwindow/wiring/WindowAddToLibraryHost.h"
 
 #include "../records/RecordTestHost.h"
 #include "LocalLibraryDialogTest.h"

@@ -1,6 +1,6 @@
 // The library page's window adapter and the cloud search's request over the state, the record
 // page's host, the file services, the window's commands and the pages handed over once they exist.
-#include "ui/wiring/WindowLibraryBrowserHost.h"
+#include "ui/mainwindow/wiring/WindowLibraryBrowserHost.h"
 
 #include "../records/RecordTestHost.h"
 #include "SettingsSandbox.h"
@@ -9,7 +9,7 @@
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/fileformats/FileReaderManager.h"
 #include "ui/identification/SearchResultWidget.h"
-#include "ui/wiring/LibraryWindowCommands.h"
+#include "ui/mainwindow/wiring/LibraryWindowCommands.h"
 #include "ui/widgets/CollectControlsHost.h"
 
 #include <gtest/gtest.h>

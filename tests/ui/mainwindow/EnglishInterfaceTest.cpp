@@ -352,7 +352,7 @@ TEST_F(EnglishInterfaceTest, NoChineseTextInAccessoryWindows)
         {"temperature stage", [] { return new ConstantTempStationWidget; }},
         {"power supply", [&port] { return new PowerControl(port); }},
         {"firmware upgrade", [] { return new FirmwareUpgradesDialog(QStringLiteral("simulated")); }},
-        {"3-D view", [&noRecords] { return new Q3DVisualizePanel(noRecords, nullptr, nullptr); }},
+        {"3-D view", [&noRecords] { return new Q3DVisualizePanel(noRecords, nullptr); }},
     };
     for (const auto &entry : windows) {
         std::unique_ptr<QWidget> window(entry.second());

@@ -12,7 +12,7 @@
 #include "LibraryTestSupport.h"
 #include "ui/identification/SearchResultWidget.h"
 #include "ui/library/ViewDatabaseWidget.h"
-#include "ui/wiring/WindowLibraryBrowserHost.h"
+#include "ui/mainwindow/wiring/WindowLibraryBrowserHost.h"
 #include "app/WorkbenchState.h"
 
 #include <QAction>

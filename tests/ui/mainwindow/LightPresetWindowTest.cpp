@@ -13,7 +13,7 @@
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/tables/PeakTableWidget.h"
 #include "ui/identification/SearchResultWidget.h"
-#include "ui/wiring/WindowDeviceHosts.h"
+#include "ui/mainwindow/wiring/WindowDeviceHosts.h"
 #include "app/WorkbenchCodes.h"
 
 #include <QAction>

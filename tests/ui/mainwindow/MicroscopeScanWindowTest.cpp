@@ -7,7 +7,7 @@
 #include "MainWindowFixture.h"
 #include "ui/imaging/MicroscopeWidget.h"
 #include "imaging/stage/MovingPlatform.h"
-#include "ui/wiring/WindowMicroscopeHost.h"
+#include "ui/mainwindow/wiring/WindowMicroscopeHost.h"
 #include "ui/imaging/BigCameraWidget.h"
 #include "ui/imaging/CameraPreview.h"
 #include "ui/imaging/CameraGroup.h"

@@ -191,6 +191,10 @@ void startLaserRun(LaserRun &run, SerialDeviceSimulator &laser, const QStringLis
     env.insert("XDG_CONFIG_HOME", root + "/config");
     env.insert("XDG_CACHE_HOME", root + "/cache");
     env.insert("XDG_RUNTIME_DIR", root + "/runtime");
+    // No session bus: on a display of its own the toolkit's accessibility would otherwise have
+    // one launched for that display (dbus-x11), and a bus launched for a display the test ends
+    // can leave the next start waiting on it for ever.
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root + "/runtime/no-session-bus");
     env.insert("TARVEX_APP_DIR", root + "/app");
     env.insert("TARVEX_SIM_DEVICES", TestSupport::sourceDir() + "/resources/sim/default.json");
     env.insert("TARVEX_EXTRA_SERIAL_PORTS", laser.portName());

@@ -4,7 +4,7 @@
 
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/calibration/NewRadioCalibration.h"
-#include "ui/wiring/WindowRadiometryHost.h"
+#include "ui/mainwindow/wiring/WindowRadiometryHost.h"
 #include "ui/mainwindow/OperatePanel.h"
 #include "app/WorkbenchState.h"
 

@@ -37,7 +37,7 @@ protected:
         Prompter::setInstance(&prompter);
         host.fastFolder = TestSupport::makeTempDir("fast3d");
         host.exportFolder = TestSupport::makeTempDir("export3d");
-        panel = std::make_unique<Q3DVisualizePanel>(host, nullptr, nullptr);
+        panel = std::make_unique<Q3DVisualizePanel>(host, nullptr);
     }
     void TearDown() override
     {
@@ -110,7 +110,7 @@ TEST_F(Q3DVisualizePanelTest, AWindowOpenedOnRamanShiftIsTitledSoFromTheStart)
     for (const auto &c : {std::make_pair(2, "Raman Shift(cm-1)"), std::make_pair(0, "Pixel"),
                           std::make_pair(1, "Wavelength(nm)")}) {
         host.xUnit = c.first;
-        Q3DVisualizePanel opened(host, nullptr, nullptr);
+        Q3DVisualizePanel opened(host, nullptr);
         EXPECT_EQ(opened.plot()->xTitle(), QString(c.second)) << c.first;
     }
 }

@@ -1,5 +1,5 @@
 // The 3-D windows' adapter over the record store and the settings' folders.
-#include "ui/wiring/WindowVisualize3DHost.h"
+#include "ui/mainwindow/wiring/WindowVisualize3DHost.h"
 
 #include "SettingsSandbox.h"
 #include "app/WorkbenchState.h"

@@ -1,4 +1,4 @@
-#include "ui/wiring/WindowSemiQuantitativeHost.h"
+#include "ui/mainwindow/wiring/WindowSemiQuantitativeHost.h"
 
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"

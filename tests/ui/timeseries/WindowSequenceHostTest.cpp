@@ -1,6 +1,6 @@
 // The time sequences' window adapter over the workbench state, a device panel, the record page's
 // host, the window's actions and the period page.
-#include "ui/wiring/WindowSequenceHost.h"
+#include "ui/mainwindow/wiring/WindowSequenceHost.h"
 #include "TestSpectrometers.h"
 
 #include "../records/RecordTestHost.h"
@@ -10,7 +10,7 @@
 #include "ui/acquisition/PeriodCollectWidget.h"
 #include "ui/acquisition/PeriodDeviceHost.h"
 #include "ui/devicepanel/DevicePanel.h"
-#include "ui/wiring/SequenceWindowActions.h"
+#include "ui/mainwindow/wiring/SequenceWindowActions.h"
 
 #include <gtest/gtest.h>
 

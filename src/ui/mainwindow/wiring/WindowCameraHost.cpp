@@ -1,4 +1,4 @@
-#include "ui/wiring/WindowCameraHost.h"
+#include "ui/mainwindow/wiring/WindowCameraHost.h"
 #include "app/FileDialogFolders.h"
 
 #include "app/AppPaths.h"

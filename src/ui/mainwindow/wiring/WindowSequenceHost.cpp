@@ -1,10 +1,10 @@
-#include "ui/wiring/WindowSequenceHost.h"
+#include "ui/mainwindow/wiring/WindowSequenceHost.h"
 
 #include "app/WorkbenchState.h"
 #include "ui/acquisition/PeriodCollectWidget.h"
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/records/RecordPageHost.h"
-#include "ui/wiring/SequenceWindowActions.h"
+#include "ui/mainwindow/wiring/SequenceWindowActions.h"
 
 void WindowSequenceHost::setPeriodPage(PeriodCollectWidget &page)
 {

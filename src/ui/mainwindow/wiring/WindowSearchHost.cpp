@@ -1,4 +1,4 @@
-#include "ui/wiring/WindowSearchHost.h"
+#include "ui/mainwindow/wiring/WindowSearchHost.h"
 
 #include "remote/RemoteManager.h"
 
@@ -9,7 +9,7 @@
 #include "library/DbManager.h"
 #include "library/RunningModeLibrary.h"
 #include "ui/devicepanel/DevicePanel.h"
-#include "ui/wiring/DetectionCommand.h"
+#include "ui/mainwindow/wiring/DetectionCommand.h"
 #include "ui/widgets/CollectControlsHost.h"
 #include "ui/widgets/Toast.h"
 

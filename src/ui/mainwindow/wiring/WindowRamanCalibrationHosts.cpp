@@ -1,4 +1,4 @@
-#include "ui/wiring/WindowRamanCalibrationHosts.h"
+#include "ui/mainwindow/wiring/WindowRamanCalibrationHosts.h"
 
 #include "acquisition/CollectThread.h"
 #include "records/DataSource.h"

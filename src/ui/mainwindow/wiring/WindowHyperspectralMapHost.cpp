@@ -1,4 +1,4 @@
-#include "ui/wiring/WindowHyperspectralMapHost.h"
+#include "ui/mainwindow/wiring/WindowHyperspectralMapHost.h"
 
 #include "ui/plots/VisualizePanel.h"
 #include "ui/records/DataSourcePanel.h"

@@ -1,4 +1,4 @@
-#include "ui/wiring/WindowAreaScanHost.h"
+#include "ui/mainwindow/wiring/WindowAreaScanHost.h"
 
 #include "acquisition/CollectThread.h"
 #include "ui/devicepanel/DevicePanel.h"

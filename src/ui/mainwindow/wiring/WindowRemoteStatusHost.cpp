@@ -1,8 +1,8 @@
-#include "ui/wiring/WindowRemoteStatusHost.h"
+#include "ui/mainwindow/wiring/WindowRemoteStatusHost.h"
 
 #include "ui/acquisition/PeriodCollectWidget.h"
 #include "ui/devicepanel/DevicePanel.h"
-#include "ui/wiring/RemoteWindowActions.h"
+#include "ui/mainwindow/wiring/RemoteWindowActions.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/Toast.h"
 

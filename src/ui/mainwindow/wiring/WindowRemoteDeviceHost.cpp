@@ -1,4 +1,4 @@
-#include "ui/wiring/WindowRemoteDeviceHost.h"
+#include "ui/mainwindow/wiring/WindowRemoteDeviceHost.h"
 
 #include "acquisition/CollectThread.h"
 #include "measurement/DeviceSession.h"

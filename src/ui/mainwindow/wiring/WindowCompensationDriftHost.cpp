@@ -1,4 +1,4 @@
-#include "ui/wiring/WindowCompensationDriftHost.h"
+#include "ui/mainwindow/wiring/WindowCompensationDriftHost.h"
 
 #include "acquisition/CollectThread.h"
 #include "ui/devicepanel/DevicePanel.h"

@@ -1,9 +1,9 @@
-#include "ui/wiring/WindowMeasurementHost.h"
+#include "ui/mainwindow/wiring/WindowMeasurementHost.h"
 
 #include "ui/acquisition/PeriodCollectWidget.h"
-#include "ui/wiring/CalibrationCommand.h"
-#include "ui/wiring/ScanPointSource.h"
-#include "ui/wiring/SequenceSamplingPages.h"
+#include "ui/mainwindow/wiring/CalibrationCommand.h"
+#include "ui/mainwindow/wiring/ScanPointSource.h"
+#include "ui/mainwindow/wiring/SequenceSamplingPages.h"
 #include "ui/plots/PeakMarkingControls.h"
 #include "ui/plots/SpectrumPlotter.h"
 #include "ui/records/RecordPageHost.h"

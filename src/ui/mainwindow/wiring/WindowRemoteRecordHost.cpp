@@ -1,4 +1,4 @@
-#include "ui/wiring/WindowRemoteRecordHost.h"
+#include "ui/mainwindow/wiring/WindowRemoteRecordHost.h"
 
 #include "library/RunningModeLibrary.h"
 #include "records/DataSource.h"

@@ -1,11 +1,11 @@
-#include "ui/wiring/WindowRemoteHosts.h"
+#include "ui/mainwindow/wiring/WindowRemoteHosts.h"
 
-#include "ui/wiring/WindowRemoteAcquisitionHost.h"
-#include "ui/wiring/WindowRemoteDeviceHost.h"
-#include "ui/wiring/WindowRemoteIdentificationHost.h"
-#include "ui/wiring/WindowRemoteRecordHost.h"
-#include "ui/wiring/WindowRemoteStageHost.h"
-#include "ui/wiring/WindowRemoteStatusHost.h"
+#include "ui/mainwindow/wiring/WindowRemoteAcquisitionHost.h"
+#include "ui/mainwindow/wiring/WindowRemoteDeviceHost.h"
+#include "ui/mainwindow/wiring/WindowRemoteIdentificationHost.h"
+#include "ui/mainwindow/wiring/WindowRemoteRecordHost.h"
+#include "ui/mainwindow/wiring/WindowRemoteStageHost.h"
+#include "ui/mainwindow/wiring/WindowRemoteStatusHost.h"
 
 WindowRemoteHosts::WindowRemoteHosts(WorkbenchState &state, AcquisitionCommands &commands,
                                      RemoteWindowActions &actions, RecordStoreHost &records,

@@ -1,4 +1,4 @@
-#include "ui/wiring/WindowVisualize3DHost.h"
+#include "ui/mainwindow/wiring/WindowVisualize3DHost.h"
 
 #include "app/ConfigManager.h"
 #include "app/FileDialogFolders.h"

@@ -1,4 +1,4 @@
-#include "ui/wiring/WindowLibraryBrowserHost.h"
+#include "ui/mainwindow/wiring/WindowLibraryBrowserHost.h"
 
 #include "records/DataSource.h"
 #include "ui/records/DataSourcePanel.h"
@@ -6,7 +6,7 @@
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/fileformats/FileReaderManager.h"
 #include "ui/identification/SearchResultWidget.h"
-#include "ui/wiring/LibraryWindowCommands.h"
+#include "ui/mainwindow/wiring/LibraryWindowCommands.h"
 #include "ui/widgets/CollectControlsHost.h"
 #include "app/TipSink.h"
 #include "app/WorkbenchState.h"

@@ -1,4 +1,4 @@
-#include "ui/wiring/WindowWavelengthCalibrationHost.h"
+#include "ui/mainwindow/wiring/WindowWavelengthCalibrationHost.h"
 
 #include "app/WorkbenchState.h"
 #include "ui/records/RecordPageHost.h"

@@ -1,9 +1,9 @@
-#include "ui/wiring/WindowRemoteIdentificationHost.h"
+#include "ui/mainwindow/wiring/WindowRemoteIdentificationHost.h"
 
 #include "ui/identification/SearchResultWidget.h"
 #include "ui/plots/SpectrumPlotterHost.h"
 #include "ui/plots/VisualizePanel.h"
-#include "ui/wiring/RemoteWindowActions.h"
+#include "ui/mainwindow/wiring/RemoteWindowActions.h"
 
 WindowRemoteIdentificationHost::WindowRemoteIdentificationHost(const SpectrumPlotterHost &plots,
                                                                RemoteWindowActions &actions,

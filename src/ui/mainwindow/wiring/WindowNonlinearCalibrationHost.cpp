@@ -1,4 +1,4 @@
-#include "ui/wiring/WindowNonlinearCalibrationHost.h"
+#include "ui/mainwindow/wiring/WindowNonlinearCalibrationHost.h"
 
 #include "app/WorkbenchState.h"
 

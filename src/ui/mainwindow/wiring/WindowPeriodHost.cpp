@@ -1,10 +1,10 @@
-#include "ui/wiring/WindowPeriodHost.h"
+#include "ui/mainwindow/wiring/WindowPeriodHost.h"
 
 #include "acquisition/CollectThread.h"
 #include "app/TipSink.h"
 #include "app/WorkbenchState.h"
 #include "processing/KarlmanFilter.h"
-#include "ui/wiring/PeriodCollectActions.h"
+#include "ui/mainwindow/wiring/PeriodCollectActions.h"
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/widgets/AcquisitionCommands.h"
 #include "ui/widgets/StatusLineMessages.h"

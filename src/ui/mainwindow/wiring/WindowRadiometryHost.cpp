@@ -1,4 +1,4 @@
-#include "ui/wiring/WindowRadiometryHost.h"
+#include "ui/mainwindow/wiring/WindowRadiometryHost.h"
 
 #include "acquisition/CollectThread.h"
 #include "ui/devicepanel/DevicePanel.h"

@@ -1,9 +1,9 @@
-#include "ui/wiring/WindowRemoteAcquisitionHost.h"
+#include "ui/mainwindow/wiring/WindowRemoteAcquisitionHost.h"
 
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
 #include "ui/devicepanel/DevicePanel.h"
-#include "ui/wiring/RemoteWindowActions.h"
+#include "ui/mainwindow/wiring/RemoteWindowActions.h"
 #include "ui/widgets/AcquisitionCommands.h"
 
 WindowRemoteAcquisitionHost::WindowRemoteAcquisitionHost(WorkbenchState &state, AcquisitionCommands &commands,

@@ -1,4 +1,4 @@
-#include "ui/wiring/WindowDeviceHosts.h"
+#include "ui/mainwindow/wiring/WindowDeviceHosts.h"
 
 #include "app/TipSink.h"
 #include "app/WorkbenchState.h"
@@ -7,9 +7,9 @@
 #include "remote/TcpClient.h"
 #include "ui/colour/colorWidget.h"
 #include "ui/devicepanel/DeviceControlTables.h"
-#include "ui/wiring/DeviceExportPages.h"
-#include "ui/wiring/DeviceModePages.h"
-#include "ui/wiring/PanelActionSwitches.h"
+#include "ui/mainwindow/wiring/DeviceExportPages.h"
+#include "ui/mainwindow/wiring/DeviceModePages.h"
+#include "ui/mainwindow/wiring/PanelActionSwitches.h"
 #include "ui/filters/FilterDialog.h"
 #include "ui/processing/CollectSettingWidget.h"
 #include "ui/records/DataSourcePanel.h"

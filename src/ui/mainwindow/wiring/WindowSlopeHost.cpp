@@ -1,4 +1,4 @@
-#include "ui/wiring/WindowSlopeHost.h"
+#include "ui/mainwindow/wiring/WindowSlopeHost.h"
 
 #include "acquisition/CollectThread.h"
 #include "records/DataSource.h"
@@ -12,7 +12,7 @@
 #include "ui/plots/SpectrumPlotter.h"
 #include "ui/plots/VisualizePanel.h"
 #include "ui/records/RecordPageHost.h"
-#include "ui/wiring/SpectrumDisplayCommands.h"
+#include "ui/mainwindow/wiring/SpectrumDisplayCommands.h"
 #include "app/WaitProcessingEvents.h"
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"

@@ -1,4 +1,4 @@
-#include "ui/wiring/WindowAddToLibraryHost.h"
+#include "ui/mainwindow/wiring/WindowAddToLibraryHost.h"
 
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/library/ViewDatabaseWidget.h"

@@ -1,4 +1,4 @@
-#include "ui/wiring/WindowMicroscopeHost.h"
+#include "ui/mainwindow/wiring/WindowMicroscopeHost.h"
 
 #include "imaging/algorithms/AlgorithmClass.h"
 #include "app/AppPaths.h"
@@ -14,7 +14,7 @@
 #include "imaging/stage/PlatformThread.h"
 #include "remote/RemoteManager.h"
 #include "ui/imaging/SlopeGraphWidget.h"
-#include "ui/wiring/SpectrumDisplayCommands.h"
+#include "ui/mainwindow/wiring/SpectrumDisplayCommands.h"
 #include "ui/plots/SpectrumPlotter.h"
 #include "ui/records/RecordPageHost.h"
 #include "remote/TcpClient.h"

@@ -1,4 +1,4 @@
-#include "ui/wiring/WindowRemoteStageHost.h"
+#include "ui/mainwindow/wiring/WindowRemoteStageHost.h"
 
 #include "imaging/stage/MovingPlatform.h"
 #include "ui/imaging/MicroscopeWidget.h"

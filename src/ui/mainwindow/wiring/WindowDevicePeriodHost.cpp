@@ -1,4 +1,4 @@
-#include "ui/wiring/WindowDevicePeriodHost.h"
+#include "ui/mainwindow/wiring/WindowDevicePeriodHost.h"
 
 #include "app/WorkbenchState.h"
 #include "ui/acquisition/PeriodCollectWidget.h"
