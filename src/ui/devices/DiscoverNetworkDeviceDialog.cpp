@@ -1,4 +1,5 @@
 #include "ui/devices/DiscoverNetworkDeviceDialog.h"
+#include "ui/widgets/ColumnTitles.h"
 
 #include "app/FixedWaits.h"
 #include "devices/spectrometer/NetworkAnnouncement.h"
@@ -77,6 +78,7 @@ DiscoverNetworkDeviceDialog::DiscoverNetworkDeviceDialog(QWidget *parent, quint1
     deviceTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     deviceTable->setAlternatingRowColors(true);
     deviceTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    keepColumnTitlesWhole(deviceTable);
     layout->addWidget(deviceTable);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
