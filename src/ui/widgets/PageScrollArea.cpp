@@ -7,6 +7,7 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
@@ -92,25 +93,80 @@ void letPageTextsNarrow(QWidget *contents)
 }
 
 namespace {
-// A row of buttons and nothing else (a stretch after them at most) that can reflow.
+// A row of buttons (a caption before them at most), or of groups, and nothing else (a stretch after
+// them at most) that can reflow.
 bool isButtonRow(QHBoxLayout *row)
 {
     if (row->direction() != QBoxLayout::LeftToRight)
         return false;
-    int buttons = 0;
+    int buttons = 0, groups = 0;
     for (int i = 0; i < row->count(); ++i) {
         QLayoutItem *item = row->itemAt(i);
         if (item->spacerItem() && i == row->count() - 1)
             continue;
-        if (!qobject_cast<QAbstractButton *>(item->widget()))
+        // A caption before the buttons takes a cell of its own.
+        if (i == 0 && qobject_cast<QLabel *>(item->widget()))
+            continue;
+        if (qobject_cast<QAbstractButton *>(item->widget()))
+            ++buttons;
+        else if (qobject_cast<QGroupBox *>(item->widget()))
+            ++groups;
+        else
             return false;
-        ++buttons;
     }
-    return buttons >= 2;
+    return (buttons >= 2 && groups == 0) || (groups >= 2 && buttons == 0);
+}
+
+// A row of labels each followed by its field (and buttons after the last pair at most): the pairs
+// reflow, each label staying with its field.
+bool isPairRow(QHBoxLayout *row)
+{
+    if (row->direction() != QBoxLayout::LeftToRight || row->count() < 4)
+        return false;
+    int pairs = 0;
+    int i = 0;
+    for (; i + 1 < row->count(); i += 2) {
+        QWidget *label = row->itemAt(i)->widget();
+        QWidget *field = row->itemAt(i + 1)->widget();
+        if (!qobject_cast<QLabel *>(label) || !field || qobject_cast<QAbstractButton *>(field))
+            break;
+        ++pairs;
+    }
+    for (; i < row->count(); ++i)
+        if (!qobject_cast<QAbstractButton *>(row->itemAt(i)->widget()))
+            return false;
+    return pairs >= 2;
+}
+
+// The pairs of the row, in their order, each in a cell of a reflowing grid; buttons after them
+// take a cell each.
+ReflowGridLayout *pairReflowOf(QHBoxLayout *row)
+{
+    auto *grid = new ReflowGridLayout;
+    grid->setSpacing(row->spacing());
+    grid->setContentsMargins(row->contentsMargins());
+    int cells = 0;
+    while (row->count() > 0) {
+        QLayoutItem *first = row->takeAt(0);
+        if (qobject_cast<QLabel *>(first->widget()) && row->count() > 0) {
+            auto *pair = new QHBoxLayout;
+            pair->setContentsMargins(0, 0, 0, 0);
+            pair->addItem(first);
+            QLayoutItem *field = row->takeAt(0);
+            pair->addItem(field);
+            pair->setStretch(1, 1);
+            grid->addLayout(pair);
+        } else {
+            grid->addItem(first);
+        }
+        ++cells;
+    }
+    grid->setMaximumColumns(cells);
+    return grid;
 }
 
 // The row's buttons, in their order, moved into a reflowing grid of as many columns as the row had.
-ReflowGridLayout *reflowOf(QHBoxLayout *row)
+ReflowGridLayout *buttonReflowOf(QHBoxLayout *row)
 {
     auto *grid = new ReflowGridLayout;
     grid->setSpacing(row->spacing());
@@ -132,7 +188,7 @@ ReflowGridLayout *reflowOf(QHBoxLayout *row)
 
 // Puts the grid where the row stood in its parent (a layout of any kind, or the widget the row
 // lays out); false, with the row left as it was, where the parent is of no kind known here.
-bool replaceRow(QHBoxLayout *row)
+bool replaceRow(QHBoxLayout *row, ReflowGridLayout *(*reflowOf)(QHBoxLayout *))
 {
     QObject *parent = row->parent();
     if (auto *box = qobject_cast<QBoxLayout *>(parent)) {
@@ -184,9 +240,12 @@ void letPageRowsReflow(QWidget *contents)
     QList<QHBoxLayout *> rows = contents->findChildren<QHBoxLayout *>();
     if (auto *top = qobject_cast<QHBoxLayout *>(contents->layout()))
         rows.prepend(top);
-    for (QHBoxLayout *row : rows)
+    for (QHBoxLayout *row : rows) {
         if (isButtonRow(row))
-            replaceRow(row);
+            replaceRow(row, &buttonReflowOf);
+        else if (isPairRow(row))
+            replaceRow(row, &pairReflowOf);
+    }
 }
 
 void scrollPageContents(QWidget *page)

@@ -32,6 +32,13 @@ void ReflowGridLayout::addItem(QLayoutItem *item)
     items.append(item);
 }
 
+void ReflowGridLayout::addLayout(QLayout *layout)
+{
+    addChildLayout(layout);
+    items.append(layout);
+    invalidate();
+}
+
 int ReflowGridLayout::count() const
 {
     return items.size();

@@ -19,6 +19,8 @@ public:
     void setPacked(bool packed);
 
     void addItem(QLayoutItem *item) override;
+    // A cell holding a small layout of its own (a label and its field), taken over by this one.
+    void addLayout(QLayout *layout);
     int count() const override;
     QLayoutItem *itemAt(int index) const override;
     QLayoutItem *takeAt(int index) override;

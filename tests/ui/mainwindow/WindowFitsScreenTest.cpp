@@ -405,6 +405,28 @@ QStringList clippedSideways(QWidget *page)
     return clipped;
 }
 
+// The fields and buttons of a page squeezed below the height they need to show their text: a
+// page too tall for its side must scroll instead.
+QStringList squeezed(QWidget *page)
+{
+    QStringList out;
+    for (QWidget *w : page->findChildren<QWidget *>()) {
+        if (!w->isVisible() || w->isWindow())
+            continue;
+        if (!qobject_cast<QPushButton *>(w) && !qobject_cast<QLineEdit *>(w) && !qobject_cast<QAbstractSpinBox *>(w)
+            && !qobject_cast<QComboBox *>(w))
+            continue;
+        if (qobject_cast<QAbstractSpinBox *>(w->parentWidget()) || qobject_cast<QComboBox *>(w->parentWidget()))
+            continue;
+        // An explicit least or greatest height is the one the page was drawn for.
+        const int least = std::min(w->minimumHeight() > 0 ? w->minimumHeight() : w->minimumSizeHint().height(),
+                                   w->maximumHeight());
+        if (w->height() < least)
+            out << QString("%1 %2 high < %3").arg(nameOf(w)).arg(w->height()).arg(least);
+    }
+    return out;
+}
+
 // Pages that still scroll sideways in a language, each for its reason: a text that neither wraps
 // nor may change is wider than the side's share of the smaller screen's width. Every other page,
 // and these in the other languages, must not.
@@ -418,6 +440,9 @@ const struct
     {"PeriodCollectWidget", 3, "the group title \"Ultra-fast continuous acquisition [up to 30000 frames]\""},
     {"OperatePanel", 3, "the button \"Import irradiance reference file for the cursor\""},
     {"PinControlWidget", 3, "the eight-pin page's rows of a label, a value and two buttons"},
+    {"PCAWidget", 3, "the group title \"Principal component analysis (PCA)\""},
+    {"WidgetGray", 3, "the colour scale's fields, each after its label (\"Smoothing range\")"},
+    {"TrainWidget", 3, "the training rates' labels (\"Minimum learning rate: \") beside their fields"},
     {"colorWidget", 1, "the chromaticity diagram, drawn 400 px square"},
     {"colorWidget", 2, "the chromaticity diagram, drawn 400 px square"},
     {"colorWidget", 3, "the chromaticity diagram, drawn 400 px square"},
@@ -448,6 +473,7 @@ void expectPagesWhole(MainWindow *w, int language, const std::string &where)
             if (!widerThanItsSide(w, page, language))
                 EXPECT_EQ(horizontallyScrolled(page), QStringList()) << where << ", page " << title;
             EXPECT_EQ(clippedSideways(page), QStringList()) << where << ", page " << title;
+            EXPECT_EQ(squeezed(page), QStringList()) << where << ", page " << title;
         }
         EXPECT_EQ(cutControls(tabs->tabBar()), QStringList()) << where;
     }
