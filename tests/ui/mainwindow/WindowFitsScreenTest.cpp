@@ -638,6 +638,10 @@ protected:
     {
         WindowFitsScreenTest::SetUp();
         Prompter::setInstance(&showing);
+        // An exit an earlier test asked for outside an event loop would end each dialog's own
+        // loop at once; the application's loop, run once, takes it.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
     }
     ShowingPrompter showing;
 };
