@@ -28,9 +28,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -116,7 +119,10 @@ protected:
 TEST_F(RecordEditorTest, BuiltAsTheEditingForm)
 {
     open(browserRow(store({})));
-    EXPECT_EQ(dialog->size(), QSize(1300, 800));
+    // Drawn for 1300 x 800; a smaller screen keeps it inside its work area, with 12 px for the
+    // desktop's borders and 48 px for its title bar.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(dialog->size(), QSize(std::min(1300, area.width() - 12), std::min(800, area.height() - 48)));
     EXPECT_EQ(ModifyBaseDialogProbe::plot(*dialog)->minimumHeight(), 120);
     EXPECT_EQ(ModifyBaseDialogProbe::peakTable(*dialog)->objectName(), "mPeakTableWidget");
     QStringList headers;

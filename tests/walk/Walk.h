@@ -112,6 +112,10 @@ int runSession(int argc, char *argv[]);
 // --scan-only it only waits for the start-up scan to list the laser and says "laser listed".
 int runLaserSession(int argc, char *argv[]);
 
+// The pictures of the window for a person (--shots <folder>), and each of their two starts.
+int takeShots(const QString &folder);
+int runShotsPhase(int argc, char *argv[]);
+
 // What a step of the orchestrating run saw: whether it passed, and what it saw.
 struct Outcome
 {

@@ -252,5 +252,13 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         if (qstrcmp(argv[i], "--laser-on") == 0)
             return Walk::runLaserSession(argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--shots-phase") == 0)
+            return Walk::runShotsPhase(argc, argv);
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], "--shots") == 0) {
+            QCoreApplication app(argc, argv);
+            return Walk::takeShots(QString::fromLocal8Bit(argv[i + 1]));
+        }
     return orchestrate(argc, argv);
 }

@@ -63,6 +63,8 @@ void AboutDialog::initUi()
     const QString year = buildDate().section(' ', 2, 2);
     auto *notice = new QLabel(tr("Copyright © %1 TarvexPLUS. All rights reserved.").arg(year), group);
     notice->setObjectName("noticeLabel");
+    // A translated notice is longer than the fixed window is wide: it takes a second line.
+    notice->setWordWrap(true);
     form->addRow(tr("Copyright: "), notice);
     box->addWidget(group);
 

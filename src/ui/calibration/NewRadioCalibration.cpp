@@ -1,5 +1,6 @@
 #include "ui/calibration/NewRadioCalibration.h"
 #include "measurement/SessionSpectrometers.h"
+#include "ui/widgets/ReflowGridLayout.h"
 
 #include "app/CalibrationFolders.h"
 #include "app/ConfigManager.h"
@@ -73,6 +74,8 @@ NewRadioCalibration::~NewRadioCalibration() = default;
 void NewRadioCalibration::buildWidgets()
 {
     auto *layout = new QVBoxLayout(this);
+    // Its groups stand inside the page's own group: no second margin around them.
+    layout->setContentsMargins(0, 0, 0, 0);
 
     auto *calibrationBox = new QGroupBox(tr("校准模块"), this);
     auto *calibrationLayout = new QVBoxLayout(calibrationBox);
@@ -92,7 +95,8 @@ void NewRadioCalibration::buildWidgets()
         importFile = new QPushButton(tr("导入定标文件"), group);
         pathRow->addWidget(importFile);
         groupLayout->addLayout(pathRow);
-        auto *buttonRow = new QHBoxLayout;
+        // Side by side where the page is wide enough, one above the other where it is not.
+        auto *buttonRow = new ReflowGridLayout;
         lightButton = new QPushButton(light, group);
         darkButton = new QPushButton(dark, group);
         buttonRow->addWidget(lightButton);

@@ -1,5 +1,6 @@
 #include "ui/devices/DiscoverNetworkDeviceDialog.h"
 #include "measurement/SessionSpectrometers.h"
+#include "ui/widgets/ColumnTitles.h"
 
 #include "app/FixedWaits.h"
 #include "devices/spectrometer/NetworkAnnouncement.h"
@@ -79,6 +80,7 @@ DiscoverNetworkDeviceDialog::DiscoverNetworkDeviceDialog(SessionSpectrometers &s
     deviceTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     deviceTable->setAlternatingRowColors(true);
     deviceTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    keepColumnTitlesWhole(deviceTable);
     layout->addWidget(deviceTable);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -19,7 +19,8 @@ CameraDividingRuleBase::CameraDividingRuleBase(bool horizontal, const CameraPrev
     if (horizontal) {
         setMinimumHeight(30);
         setMaximumHeight(30);
-        setMinimumWidth(295);
+        // As narrow as the preview above it: a wider ruler made the stage page wider than its side.
+        setMinimumWidth(240);
     } else {
         setMaximumWidth(35);
         setMinimumSize(35, 1);

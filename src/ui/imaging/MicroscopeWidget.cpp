@@ -1,4 +1,5 @@
 #include "ui/imaging/MicroscopeWidget.h"
+#include "ui/widgets/PageScrollArea.h"
 #include "imaging/stage/MotorPortName.h"
 #include "app/FileDialogFolders.h"
 
@@ -115,6 +116,9 @@ void MicroscopeWidget::initUi()
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->addWidget(splitter);
     layout->addStretch(0);
+    // Built after the window made its other side pages scroll: a screen too low for the camera
+    // and the controls scrolls this page too, instead of squeezing the fields and buttons.
+    scrollPageContents(this);
 
     stopRequested = true;
     scanning = false;

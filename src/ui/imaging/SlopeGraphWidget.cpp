@@ -88,7 +88,9 @@ SlopeGraphWidget::SlopeGraphWidget(const SlopeHosts &hosts, QWidget *parent)
     resultTable = new QTableWidget(0, 4, calculationGroup);
     resultTable->setObjectName("resultTable");
     resultTable->setHorizontalHeaderLabels({ tr("光程(mm)"), tr("Abs(不计算请写0)"), tr("原始"), tr("吸光度") });
-    resultTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // Each column as wide as its title (a translated one included); the table scrolls when the
+    // side is narrower than all four.
+    resultTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     resultTable->setMinimumWidth(100);
     calculation->addWidget(resultTable, 1);
     auto *tableButtons = new QGridLayout;

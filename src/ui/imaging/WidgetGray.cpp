@@ -170,7 +170,8 @@ void WidgetGray::buildForm()
 
     preview = new WidgetGrayPreview(QImage());
     preview->setParent(this);
-    preview->setMinimumSize(180, 180);
+    // The least height at the map's 4:3 width: a narrower side keeps the map's aspect.
+    preview->setMinimumSize(240, 180);
     page->addWidget(preview);
     page->addStretch();
 }

@@ -1,4 +1,5 @@
 #include "ui/library/AddCategoryDialog.h"
+#include "ui/widgets/ColumnTitles.h"
 
 #include "library/DbManager.h"
 #include "library/LibraryCategoryNames.h"
@@ -44,6 +45,7 @@ void AddCategoryDialog::setupUi()
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    keepColumnTitlesWhole(table);
 
     addButton = new QPushButton(tr("增加"), this);
     deleteButton = new QPushButton(tr("删除"), this);

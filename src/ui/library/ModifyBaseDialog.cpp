@@ -9,6 +9,8 @@
 #include "library/RunningModeLibrary.h"
 #include "library/SnrPeakDetection.h"
 #include "ui/plots/SpectrumPlotter.h"
+#include "ui/widgets/ColumnTitles.h"
+#include "ui/widgets/ScreenFit.h"
 #include "ui/widgets/Toast.h"
 
 #include <qcustomplot.h>
@@ -44,6 +46,8 @@ ModifyBaseDialog::ModifyBaseDialog(const RunningModeLibrary &libraries, QWidget 
 {
     setWindowTitle(tr("修改谱库数据"));
     resize(1300, 800);
+    // A smaller screen than the editor was drawn for keeps its buttons on it.
+    fitWindowToScreen(this);
 
     nameEdit = new QLineEdit(this);
     categoryCombo = new QComboBox(this);
@@ -102,6 +106,7 @@ ModifyBaseDialog::ModifyBaseDialog(const RunningModeLibrary &libraries, QWidget 
     peakTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     peakTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     peakTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    keepColumnTitlesWhole(peakTable);
 
     buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttonBox->button(QDialogButtonBox::Ok)->setText(tr("修改"));

@@ -14,6 +14,7 @@
 #include "library/browser/LibraryPlotData.h"
 #include "library/browser/LibrarySyncCoordinator.h"
 #include "ui/library/ModifyBaseDialog.h"
+#include "ui/widgets/ColumnTitles.h"
 #include "ui/widgets/Prompter.h"
 #include "fileformats/SpectrumFiles.h"
 #include "processing/SpectrumNormalization.h"
@@ -153,6 +154,7 @@ void ViewDatabaseWidget::initUi()
     table->horizontalHeader()->setStretchLastSection(true);
     table->setColumnCount(5);
     table->setHorizontalHeaderLabels({tr("名称"), tr("类别"), tr("积分时间"), tr("激光功率"), tr("创建时间")});
+    widenColumnsToTitles(table);
 
     m_sync = new LibrarySyncCoordinator(m_libraries);
     syncThread = m_sync->thread();
@@ -255,6 +257,7 @@ void ViewDatabaseWidget::refreshTable()
     table->setRowCount(0);
     table->setColumnCount(columns.size());
     table->setHorizontalHeaderLabels(headers);
+    widenColumnsToTitles(table);
     const bool localStandard = !m_model.isCloud() && m_model.view() == LibraryBrowserModel::StandardView;
     const int rows = m_model.shownList().size();
     for (int r = 0; r < rows; ++r) {

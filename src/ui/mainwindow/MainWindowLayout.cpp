@@ -382,7 +382,8 @@ void MainWindow::initWidgets()
     for (QWidget *page : std::initializer_list<QWidget *>{
              ui.devicePanel, ui.dataSourcePanel, ui.timeSeriesSettingPanel, ui.periodCollectWidget, ui.collectSettingWidget,
              ui.operatePanel, ui.microscopeWidget, ui.peakTableWidget, ui.pointTableWidget, ui.pinControlWidget, ui.colorPanel,
-             ui.viewDatabaseWidget, ui.searchResultWidget, ui.pcaWidget, ui.slopeGraphWidget, ui.widgetGray, ui.radiationCoef})
+             ui.viewDatabaseWidget, ui.searchResultWidget, ui.pcaWidget, ui.trainWidget, ui.slopeGraphWidget, ui.widgetGray,
+             ui.radiationCoef})
         scrollPageContents(page);
 
     // 7. Plot tabs; the time series and the non-linearity pages come on demand.

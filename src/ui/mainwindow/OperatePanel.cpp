@@ -1,4 +1,5 @@
 #include "ui/mainwindow/OperatePanel.h"
+#include "ui/widgets/ReflowGridLayout.h"
 
 #include "calibration/BlackbodyCalibration.h"
 #include "acquisition/CollectThread.h"
@@ -56,18 +57,22 @@ OperatePanel::OperatePanel(const WindowPanels &pages, RecordPageHost &records, S
     auto *layout = new QVBoxLayout(page);
 
     standardFileBox = new QGroupBox(tr("透射反射[标准文件]"), page);
-    auto *standardsLayout = new QGridLayout(standardFileBox);
+    // Two columns, the irradiance file's button under both, where the side has room; one column
+    // where the translated texts are too wide for two.
+    auto *standardsLayout = new ReflowGridLayout(standardFileBox);
     transFileButton = new QPushButton(tr("导入透射标准文件"), standardFileBox);
     reflexFileButton = new QPushButton(tr("导入反射标准文件"), standardFileBox);
     radiaFileButton = new QPushButton(tr("导入指定游标辐射标准文件"), standardFileBox);
-    standardsLayout->addWidget(transFileButton, 0, 0);
-    standardsLayout->addWidget(reflexFileButton, 0, 1);
-    standardsLayout->addWidget(radiaFileButton, 1, 0, 1, 2);
+    standardsLayout->addWidget(transFileButton);
+    standardsLayout->addWidget(reflexFileButton);
+    standardsLayout->addWidget(radiaFileButton);
     for (QPushButton *button : {transFileButton, reflexFileButton, radiaFileButton})
         button->setEnabled(false);
 
     radiationBox = new QGroupBox(tr("辐射测量"), page);
     auto *radiationGrid = new QGridLayout(radiationBox);
+    // The calibration's own groups have frames: the side's width goes to their controls.
+    radiationGrid->setContentsMargins(2, radiationGrid->contentsMargins().top(), 2, 2);
     radioCalibration = new NewRadioCalibration(pages.devicePanel->session().spectrometers(), pages.radiometryHost.get());
     radiationGrid->addWidget(radioCalibration, 2, 0);
 

@@ -1,4 +1,5 @@
 #include "ui/plots/GraphicItemColorDialog.h"
+#include "ui/widgets/ColumnTitles.h"
 
 #include "app/ConfigManager.h"
 #include "ui/widgets/Prompter.h"
@@ -44,6 +45,7 @@ GraphicItemColorDialog::GraphicItemColorDialog(QWidget *parent)
     }
 
     setWindowTitle(tr("设置图例颜色"));
+    keepColumnTitlesWhole(table);
     adjustSize();
     setFixedSize(width(), 600);
 }

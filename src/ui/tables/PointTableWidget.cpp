@@ -19,6 +19,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -56,6 +58,9 @@ PointTableWidget::PointTableWidget(QMainWindow *owner, PointTableHost *host, Tip
     table->horizontalHeader()->setStretchLastSection(true);
     table->setColumnWidth(0, PointPositionColumnWidth);
     table->setColumnWidth(1, PointPositionColumnWidth);
+    // A translated title is longer than the column made for the Chinese one: the columns take the
+    // width of their titles until values fill them.
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->setContextMenuPolicy(Qt::CustomContextMenu);
 
     peakBox = new QGroupBox(tr("峰位 [右键选择]"), this);
@@ -167,6 +172,11 @@ void PointTableWidget::setHeaders(const QStringList &headers)
 {
     titles = headers;
     table->setHorizontalHeaderLabels(headers);
+    // A column stretched into a narrow side keeps its title whole.
+    int widest = 0;
+    for (int c = 0; c < table->columnCount(); ++c)
+        widest = std::max(widest, table->horizontalHeader()->sectionSizeHint(c));
+    table->horizontalHeader()->setMinimumSectionSize(widest);
 }
 
 void PointTableWidget::setAxisHeaders()

@@ -1,7 +1,14 @@
 #include "ui/widgets/PageScrollArea.h"
 
+#include "ui/widgets/ReflowGridLayout.h"
+
 #include <QComboBox>
+#include <QAbstractButton>
+#include <QBoxLayout>
 #include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QScrollBar>
@@ -85,6 +92,162 @@ void letPageTextsNarrow(QWidget *contents)
     }
 }
 
+namespace {
+// A row of buttons (a caption before them at most), or of groups, and nothing else (a stretch after
+// them at most) that can reflow.
+bool isButtonRow(QHBoxLayout *row)
+{
+    if (row->direction() != QBoxLayout::LeftToRight)
+        return false;
+    int buttons = 0, groups = 0;
+    for (int i = 0; i < row->count(); ++i) {
+        QLayoutItem *item = row->itemAt(i);
+        if (item->spacerItem() && i == row->count() - 1)
+            continue;
+        // A caption before the buttons takes a cell of its own.
+        if (i == 0 && qobject_cast<QLabel *>(item->widget()))
+            continue;
+        if (qobject_cast<QAbstractButton *>(item->widget()))
+            ++buttons;
+        else if (qobject_cast<QGroupBox *>(item->widget()))
+            ++groups;
+        else
+            return false;
+    }
+    return (buttons >= 2 && groups == 0) || (groups >= 2 && buttons == 0);
+}
+
+// A row of labels each followed by its field (and buttons after the last pair at most): the pairs
+// reflow, each label staying with its field.
+bool isPairRow(QHBoxLayout *row)
+{
+    if (row->direction() != QBoxLayout::LeftToRight || row->count() < 4)
+        return false;
+    int pairs = 0;
+    int i = 0;
+    for (; i + 1 < row->count(); i += 2) {
+        QWidget *label = row->itemAt(i)->widget();
+        QWidget *field = row->itemAt(i + 1)->widget();
+        if (!qobject_cast<QLabel *>(label) || !field || qobject_cast<QAbstractButton *>(field))
+            break;
+        ++pairs;
+    }
+    for (; i < row->count(); ++i)
+        if (!qobject_cast<QAbstractButton *>(row->itemAt(i)->widget()))
+            return false;
+    return pairs >= 2;
+}
+
+// The pairs of the row, in their order, each in a cell of a reflowing grid; buttons after them
+// take a cell each.
+ReflowGridLayout *pairReflowOf(QHBoxLayout *row)
+{
+    auto *grid = new ReflowGridLayout;
+    grid->setSpacing(row->spacing());
+    grid->setContentsMargins(row->contentsMargins());
+    int cells = 0;
+    while (row->count() > 0) {
+        QLayoutItem *first = row->takeAt(0);
+        if (qobject_cast<QLabel *>(first->widget()) && row->count() > 0) {
+            auto *pair = new QHBoxLayout;
+            pair->setContentsMargins(0, 0, 0, 0);
+            pair->addItem(first);
+            QLayoutItem *field = row->takeAt(0);
+            pair->addItem(field);
+            pair->setStretch(1, 1);
+            grid->addLayout(pair);
+        } else {
+            grid->addItem(first);
+        }
+        ++cells;
+    }
+    grid->setMaximumColumns(cells);
+    return grid;
+}
+
+// The row's buttons, in their order, moved into a reflowing grid of as many columns as the row had.
+ReflowGridLayout *buttonReflowOf(QHBoxLayout *row)
+{
+    auto *grid = new ReflowGridLayout;
+    grid->setSpacing(row->spacing());
+    grid->setContentsMargins(row->contentsMargins());
+    int buttons = 0;
+    while (QLayoutItem *item = row->takeAt(0)) {
+        if (item->spacerItem()) {
+            // The stretch kept the buttons to the left at their own width.
+            grid->setPacked(true);
+            delete item;
+            continue;
+        }
+        grid->addItem(item);
+        ++buttons;
+    }
+    grid->setMaximumColumns(buttons);
+    return grid;
+}
+
+// Puts the grid where the row stood in its parent (a layout of any kind, or the widget the row
+// lays out); false, with the row left as it was, where the parent is of no kind known here.
+bool replaceRow(QHBoxLayout *row, ReflowGridLayout *(*reflowOf)(QHBoxLayout *))
+{
+    QObject *parent = row->parent();
+    if (auto *box = qobject_cast<QBoxLayout *>(parent)) {
+        const int at = box->indexOf(row);
+        if (at < 0)
+            return false;
+        const int stretch = box->stretch(at);
+        box->takeAt(at);
+        box->insertLayout(at, reflowOf(row), stretch);
+    } else if (auto *form = qobject_cast<QFormLayout *>(parent)) {
+        int at = -1;
+        QFormLayout::ItemRole role = QFormLayout::FieldRole;
+        form->getLayoutPosition(row, &at, &role);
+        if (at < 0)
+            return false;
+        form->removeItem(row);
+        form->setLayout(at, role, reflowOf(row));
+    } else if (auto *grid = qobject_cast<QGridLayout *>(parent)) {
+        const int at = grid->indexOf(row);
+        if (at < 0)
+            return false;
+        int r, c, rows, columns;
+        grid->getItemPosition(at, &r, &c, &rows, &columns);
+        grid->takeAt(at);
+        grid->addLayout(reflowOf(row), r, c, rows, columns);
+    } else if (auto *widget = qobject_cast<QWidget *>(parent)) {
+        if (widget->layout() != row)
+            return false;
+        ReflowGridLayout *grid = reflowOf(row);
+        delete row;
+        widget->setLayout(grid);
+        return true;
+    } else {
+        return false;
+    }
+    delete row;
+    return true;
+}
+} // namespace
+
+// Two controls side by side need the width of both: a form puts a field under its label, and a
+// row of buttons stacks them, where the side is narrower than the pair.
+void letPageRowsReflow(QWidget *contents)
+{
+    for (QFormLayout *form : contents->findChildren<QFormLayout *>())
+        form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    if (auto *top = qobject_cast<QFormLayout *>(contents->layout()))
+        top->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    QList<QHBoxLayout *> rows = contents->findChildren<QHBoxLayout *>();
+    if (auto *top = qobject_cast<QHBoxLayout *>(contents->layout()))
+        rows.prepend(top);
+    for (QHBoxLayout *row : rows) {
+        if (isButtonRow(row))
+            replaceRow(row, &buttonReflowOf);
+        else if (isPairRow(row))
+            replaceRow(row, &pairReflowOf);
+    }
+}
+
 void scrollPageContents(QWidget *page)
 {
     if (!page)
@@ -99,8 +262,10 @@ void scrollPageContents(QWidget *page)
     }
     if (layout->count() == 1) {
         if (auto *scrolled = qobject_cast<PageScrollArea *>(layout->itemAt(0)->widget())) {
-            if (scrolled->widget())
+            if (scrolled->widget()) {
                 letPageTextsNarrow(scrolled->widget());
+                letPageRowsReflow(scrolled->widget());
+            }
             return;
         }
     }
@@ -109,6 +274,7 @@ void scrollPageContents(QWidget *page)
     // Setting the layout on the new widget takes it from the page and moves the widgets it holds.
     contents->setLayout(layout);
     letPageTextsNarrow(contents);
+    letPageRowsReflow(contents);
     auto *area = new PageScrollArea(page);
     area->setObjectName(QStringLiteral("pageScrollArea"));
     area->setWidget(contents);

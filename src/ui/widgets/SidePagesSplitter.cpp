@@ -33,9 +33,18 @@ QList<int> SidePagesSplitter::fittedSizes(int total, int rowWidth, int leftWante
     int left = std::max(0, leftWanted);
     int right = std::max(0, rightWanted);
     if (left + right > room) {
-        // Each side keeps its share of what both want.
-        left = int(qint64(left) * room / (left + right));
-        right = room - left;
+        // The side that wants no more than half of the room stays whole (its page does not
+        // scroll sideways) and the other takes the rest; two wider ones halve it.
+        const int half = room / 2;
+        if (std::min(left, right) <= half) {
+            if (left <= right)
+                right = room - left;
+            else
+                left = room - right;
+        } else {
+            left = half;
+            right = room - left;
+        }
     }
     return {left, total - left - right, right};
 }
@@ -46,7 +55,10 @@ int SidePagesSplitter::wantedWidth(const QTabWidget *side)
     if (!page)
         return side ? side->minimumSizeHint().width() : 0;
     const auto *area = page->findChild<const PageScrollArea *>();
-    const int pageWidth = area ? area->wholeWidth() : page->minimumSizeHint().width();
+    // What stands around the scroll area inside the page (a page that is a tab widget of its own
+    // has a frame too) is as wide as it is at any width of the page.
+    const int around = area && area->width() > 0 && page->width() >= area->width() ? page->width() - area->width() : 0;
+    const int pageWidth = area ? area->wholeWidth() + around : page->minimumSizeHint().width();
     // The tab widget's own frame around its page.
     const int frame = side->width() > page->width() && page->width() > 0 ? side->width() - page->width() : 4;
     return pageWidth + frame;

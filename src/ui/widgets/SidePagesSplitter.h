@@ -6,8 +6,8 @@ class QTabWidget;
 
 // The window's row of side pages, plot and side pages. The sides get the width their shown pages
 // need to show their controls whole, as long as the plot keeps half of the window (on a window
-// wider than twice PlotLeastWidth, at least PlotLeastWidth); past that the two sides share what is
-// left and their pages scroll. A width the operator sets by dragging a handle is kept.
+// wider than twice PlotLeastWidth, at least PlotLeastWidth); past that a side wanting no more than
+// half of what is left stays whole and the other's page scrolls, or the two halve it. A width the operator sets by dragging a handle is kept.
 class SidePagesSplitter : public QSplitter
 {
     Q_OBJECT

@@ -12,13 +12,24 @@
 #include "ui/plots/VisualizePanel.h"
 #include "ui/colour/colorWidget.h"
 #include "ui/devicepanel/DevicePanel.h"
+#include "ui/library/ModifyBaseDialog.h"
 
 #include <qcustomplot.h>
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QAbstractItemModel>
 #include <QDialog>
+#include <QHeaderView>
 #include <QPointer>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTabBar>
@@ -32,6 +43,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include "MainWindowProbe.h"
 
@@ -203,7 +215,10 @@ QStringList horizontallyScrolled(QWidget *page)
         areas.prepend(self);
     for (QScrollArea *area : areas)
         if (area->isVisible() && area->horizontalScrollBar()->isVisible())
-            scrolled << area->objectName() + " of " + page->metaObject()->className();
+            scrolled << QString("%1 of %2: %3 wide in %4")
+                            .arg(area->objectName(), page->metaObject()->className())
+                            .arg(area->widget() ? area->widget()->width() : 0)
+                            .arg(area->viewport()->width());
     return scrolled;
 }
 }
@@ -279,6 +294,36 @@ QString nameOf(QWidget *w)
                                     w->objectName().isEmpty() ? QString() : w->objectName());
 }
 
+// The column titles of the page's tables that do not fit their columns: the style draws a title
+// inside the header's margin on each side (and the sort mark's room when the column shows one).
+QStringList cutHeaders(QWidget *page)
+{
+    QStringList cut;
+    for (QHeaderView *header : page->findChildren<QHeaderView *>()) {
+        if (!header->isVisible() || header->orientation() != Qt::Horizontal || !header->model())
+            continue;
+        const QFontMetrics metrics(header->font());
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int section = 0; section < header->count(); ++section) {
+            if (header->isSectionHidden(section))
+                continue;
+            const QString text = header->model()->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+            if (text.trimmed().isEmpty())
+                continue;
+            int room = header->sectionSize(section) - 2 * margin;
+            if (header->isSortIndicatorShown() && header->sortIndicatorSection() == section)
+                room -= header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin;
+            const int need = textWidth(metrics, text);
+            if (need > room)
+                cut << QString("column title \"%1\" of %2 %3 < %4")
+                           .arg(text, nameOf(header->parentWidget()))
+                           .arg(room)
+                           .arg(need);
+        }
+    }
+    return cut;
+}
+
 // The controls of a page (or dialog) whose shown text does not fit them: a button, check box,
 // radio button or label narrower than its text, a tab narrower than its title.
 QStringList cutControls(QWidget *page)
@@ -322,11 +367,99 @@ QStringList cutControls(QWidget *page)
         if (need > room)
             cut << QString("%1 \"%2\" %3 < %4").arg(nameOf(w), plainText(text)).arg(room).arg(need);
     }
+    cut << cutHeaders(page);
     return cut;
 }
 
+// The controls of a page that stick out sideways from a parent (a group, a splitter's pane, the
+// page itself): their right part is not drawn. Heights are left out: a page scrolls down to them.
+QStringList clippedSideways(QWidget *page)
+{
+    QStringList clipped;
+    for (QWidget *w : page->findChildren<QWidget *>()) {
+        if (!w->isVisible() || w->width() <= 1 || w->isWindow())
+            continue;
+        if (!qobject_cast<QAbstractButton *>(w) && !qobject_cast<QLabel *>(w) && !qobject_cast<QLineEdit *>(w)
+            && !qobject_cast<QAbstractSpinBox *>(w) && !qobject_cast<QComboBox *>(w))
+            continue;
+        // A box's own field is the box's to place.
+        if (qobject_cast<QAbstractSpinBox *>(w->parentWidget()) || qobject_cast<QComboBox *>(w->parentWidget()))
+            continue;
+        const int left = w->mapTo(page, QPoint(0, 0)).x();
+        const int right = left + w->width();
+        for (QWidget *up = w->parentWidget(); up; up = up->parentWidget()) {
+            // Inside a scroll area the contents move under its viewport: the area's bar is checked apart.
+            if (qobject_cast<QAbstractScrollArea *>(up) || qobject_cast<QAbstractScrollArea *>(up->parentWidget()))
+                break;
+            const int upLeft = up->mapTo(page, QPoint(0, 0)).x();
+            if (left < upLeft || right > upLeft + up->width()) {
+                clipped << QString("%1 %2..%3 outside %4 %5..%6")
+                               .arg(nameOf(w)).arg(left).arg(right)
+                               .arg(nameOf(up)).arg(upLeft).arg(upLeft + up->width());
+                break;
+            }
+            if (up == page)
+                break;
+        }
+    }
+    return clipped;
+}
+
+// The fields and buttons of a page squeezed below the height they need to show their text: a
+// page too tall for its side must scroll instead.
+QStringList squeezed(QWidget *page)
+{
+    QStringList out;
+    for (QWidget *w : page->findChildren<QWidget *>()) {
+        if (!w->isVisible() || w->isWindow())
+            continue;
+        if (!qobject_cast<QPushButton *>(w) && !qobject_cast<QLineEdit *>(w) && !qobject_cast<QAbstractSpinBox *>(w)
+            && !qobject_cast<QComboBox *>(w))
+            continue;
+        if (qobject_cast<QAbstractSpinBox *>(w->parentWidget()) || qobject_cast<QComboBox *>(w->parentWidget()))
+            continue;
+        // An explicit least or greatest height is the one the page was drawn for.
+        const int least = std::min(w->minimumHeight() > 0 ? w->minimumHeight() : w->minimumSizeHint().height(),
+                                   w->maximumHeight());
+        if (w->height() < least)
+            out << QString("%1 %2 high < %3").arg(nameOf(w)).arg(w->height()).arg(least);
+    }
+    return out;
+}
+
+// Pages that still scroll sideways in a language, each for its reason: a text that neither wraps
+// nor may change is wider than the side's share of the smaller screen's width. Every other page,
+// and these in the other languages, must not.
+const struct
+{
+    const char *page;
+    int language;
+    const char *reason;
+} WiderThanTheirSide[] = {
+    {"CollectSettingWidget", 3, "the group title \"Data processing [applied automatically after each acquisition]\""},
+    {"PeriodCollectWidget", 3, "the group title \"Ultra-fast continuous acquisition [up to 30000 frames]\""},
+    {"OperatePanel", 3, "the button \"Import irradiance reference file for the cursor\""},
+    {"PinControlWidget", 3, "the eight-pin page's rows of a label, a value and two buttons"},
+    {"PCAWidget", 3, "the group title \"Principal component analysis (PCA)\""},
+    {"WidgetGray", 3, "the colour scale's fields, each after its label (\"Smoothing range\")"},
+    {"TrainWidget", 3, "the training rates' labels (\"Minimum learning rate: \") beside their fields"},
+    {"colorWidget", 1, "the chromaticity diagram, drawn 400 px square"},
+    {"colorWidget", 2, "the chromaticity diagram, drawn 400 px square"},
+    {"colorWidget", 3, "the chromaticity diagram, drawn 400 px square"},
+};
+
+bool widerThanItsSide(MainWindow *w, QWidget *page, int language)
+{
+    // The colour panel has no class name of its own in the meta-object system.
+    const QString name = page == panelsOf(w).colorPanel ? QStringLiteral("colorWidget") : page->metaObject()->className();
+    for (const auto &p : WiderThanTheirSide)
+        if (p.language == language && name == QLatin1String(p.page))
+            return true;
+    return false;
+}
+
 // Every page of both side tab bars shown in turn: its controls whole, no sideways scrolling.
-void expectPagesWhole(MainWindow *w, const std::string &where, bool noSidewaysScrolling)
+void expectPagesWhole(MainWindow *w, int language, const std::string &where)
 {
     for (QTabWidget *tabs : {panelsOf(w).leftTabWidget, panelsOf(w).rightTabWidget}) {
         for (int i = 0; i < tabs->count(); ++i) {
@@ -335,10 +468,12 @@ void expectPagesWhole(MainWindow *w, const std::string &where, bool noSidewaysSc
             QWidget *page = tabs->widget(i);
             const std::string title = tabs->tabText(i).toStdString();
             EXPECT_EQ(cutControls(page), QStringList()) << where << ", page " << title;
-            // The stage's page and the concentration page, cut sideways before, are whole on the
-            // larger screen.
-            if (noSidewaysScrolling && (page == panelsOf(w).microscopeWidget || page == panelsOf(w).slopeGraphWidget))
+            // A control behind a sideways scroll bar is out of view until the operator scrolls to
+            // it: the pages reflow into the width their side gets instead.
+            if (!widerThanItsSide(w, page, language))
                 EXPECT_EQ(horizontallyScrolled(page), QStringList()) << where << ", page " << title;
+            EXPECT_EQ(clippedSideways(page), QStringList()) << where << ", page " << title;
+            EXPECT_EQ(squeezed(page), QStringList()) << where << ", page " << title;
         }
         EXPECT_EQ(cutControls(tabs->tabBar()), QStringList()) << where;
     }
@@ -372,11 +507,11 @@ void expectDialogsWhole(const QSize &workArea, const std::string &where)
 } // namespace
 
 // In each language, on both screens, every side page the modes and the stages bring holds its
-// texts whole (the device, colour and peak pages' sideways scrolling is checked above).
+// texts and its tables' column titles whole, and none of them scrolls sideways.
 TEST_F(WindowFitsScreenTest, EverySidePageIsWholeInEveryLanguage)
 {
     struct Setup { int mode; int stage; };
-    const Setup setups[] = {{1, MOTOR_AXIS_MICROSCOPE}, {11, 0}, {51, MOTOR_AXIS_SINGLE}};
+    const Setup setups[] = {{1, MOTOR_AXIS_MICROSCOPE}, {11, 0}, {31, 0}, {51, MOTOR_AXIS_SINGLE}};
     for (int language : {1, 2, 3}) {
         QTranslator translator;
         ASSERT_TRUE(Translation::load(translator, language));
@@ -392,8 +527,7 @@ TEST_F(WindowFitsScreenTest, EverySidePageIsWholeInEveryLanguage)
                 w->showNormal();
                 w->resize(workArea);
                 settleLayout();
-                // The smaller screen keeps half the window for the plot: the side pages may scroll there.
-                expectPagesWhole(w, where, screen.width() >= 1600);
+                expectPagesWhole(w, language, where);
                 expectDialogsWhole(workArea, where);
             }
             MainWindow::resetInstance();
@@ -401,3 +535,205 @@ TEST_F(WindowFitsScreenTest, EverySidePageIsWholeInEveryLanguage)
         QCoreApplication::removeTranslator(&translator);
     }
 }
+
+
+namespace {
+// Menu commands the walk leaves untriggered, each for its reason: they start work on a device or
+// a thread, or end the program. Their own tests drive them.
+const struct
+{
+    const char *name;
+    const char *reason;
+} DialogWalkSkips[] = {
+    {"quitAct", "asks to close; a yes shuts the workbench down and ends the event loop"},
+    {"singleCollectAct", "starts an acquisition on the device thread"},
+    {"continueCollectAct", "starts the continuous acquisition loop"},
+    {"darkCollectAct", "starts a dark acquisition on the device thread"},
+    {"lightCollectAct", "starts a reference acquisition on the device thread"},
+    {"signalDarkCollectAct", "starts a dark acquisition on the device thread"},
+    {"autoIntegrationAct", "starts the integration-time search loop on the device"},
+    {"scanDeviceAct", "closes and reopens every spectrometer on the bus"},
+    {"serialConnectAct", "probes every serial port for a spectrometer"},
+    {"externalTriggerResetAct", "resets the device's external trigger during a run"},
+    {"openCameraAct", "starts the camera thread"},
+    {"microscopeRunningModeAct", "connects the motion controller from the stage's own thread"},
+    {"buttonAutofocusAct", "runs the focus loop over camera frames"},
+    {"buttonResetAct", "homes the stage axes"},
+    {"tcpServerRemoteAct", "listens on the fixed remote-control port"},
+    // File dialogs go through the prompter, which answers them without a window: nothing to skip.
+};
+
+bool skippedByDialogWalk(const QString &name)
+{
+    for (const auto &skip : DialogWalkSkips)
+        if (name == QLatin1String(skip.name))
+            return true;
+    return false;
+}
+
+// What a dialog must be on a screen: no larger than its work area, its texts whole.
+void expectDialogFits(QWidget *shown, const QSize &workArea, const std::string &where)
+{
+    // Laying out runs the event loop, in which a dialog may close and delete itself.
+    const QPointer<QWidget> dialog(shown);
+    const std::string name = where + ", " + shown->metaObject()->className() + " \"" +
+                             shown->windowTitle().toStdString() + "\"";
+    settleLayout();
+    if (!dialog)
+        return;
+    EXPECT_LE(dialog->width(), workArea.width()) << name;
+    EXPECT_LE(dialog->height(), workArea.height()) << name;
+    EXPECT_EQ(cutControls(dialog), QStringList()) << name;
+}
+
+// The prompter runs a command's dialog: shown and checked here, then cancelled.
+class ShowingPrompter : public ScriptedPrompter
+{
+public:
+    QSize workArea;
+    std::string where;
+    QStringList shown;
+    int execDialog(QDialog *dialog) override
+    {
+        shown << QString::fromLatin1(dialog->metaObject()->className());
+        const QPointer<QDialog> guard(dialog);
+        dialog->show();
+        expectDialogFits(dialog, workArea, where);
+        if (!guard)
+            return int(QDialog::Rejected);
+        dialog->hide();
+        return ScriptedPrompter::execDialog(dialog);
+    }
+};
+
+// The windows shown now, each held by a guard: checking one runs the event loop, which may
+// delete another.
+QList<QPointer<QWidget>> shownTopLevels()
+{
+    QList<QPointer<QWidget>> out;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            out << top;
+    return out;
+}
+
+// Every command of the menu bar, through its submenus, with the menus' own entries made first.
+void collectMenuActions(QMenu *menu, QList<QAction *> &out)
+{
+    emit menu->aboutToShow();
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        if (action->menu())
+            collectMenuActions(action->menu(), out);
+        else if (!out.contains(action))
+            out << action;
+    }
+}
+
+class DialogFitsScreenTest : public WindowFitsScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowFitsScreenTest::SetUp();
+        Prompter::setInstance(&showing);
+        // An exit an earlier test asked for outside an event loop would end each dialog's own
+        // loop at once; the application's loop, run once, takes it.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+    ShowingPrompter showing;
+};
+} // namespace
+
+// In each language every dialog the menus open, run through the prompter, run in a loop of its own
+// or shown beside the window, fits the smaller screen's work area (its buttons on the screen, a
+// tall one scrolling inside) and shows its texts whole; the window itself is on the smaller and
+// the larger screen in turn.
+TEST_F(DialogFitsScreenTest, EveryDialogOfTheMenusFitsTheScreenInEveryLanguage)
+{
+    const QSize smallest(FitScreens[0].width(), FitScreens[0].height() - DesktopHeight);
+    QStringList seen;
+    for (int language : {1, 2, 3}) {
+        QTranslator translator;
+        ASSERT_TRUE(Translation::load(translator, language));
+        QCoreApplication::installTranslator(&translator);
+        store->setRunningMode(0);
+        MainWindow *w = open();
+        ASSERT_TRUE(waitFor([w] { return MainWindowProbe(w).startupTimerId() == 0; }));
+        for (const QSize &screen : FitScreens) {
+            w->showNormal();
+            w->resize(screen.width(), screen.height() - DesktopHeight);
+            settleLayout();
+            QList<QAction *> actions;
+            for (QAction *top : w->menuBar()->actions())
+                if (top->menu())
+                    collectMenuActions(top->menu(), actions);
+            for (QAction *action : actions) {
+                if (skippedByDialogWalk(action->objectName()) || !action->isEnabled())
+                    continue;
+                const std::string where = "language " + std::to_string(language) + ", window on " +
+                                          sizeText(screen) + ", " + action->objectName().toStdString();
+                showing.workArea = smallest;
+                showing.where = where;
+                QSet<QWidget *> before;
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (top->isVisible())
+                        before.insert(top);
+                // A dialog run in its own loop is checked and closed from inside that loop.
+                QTimer closer;
+                closer.setInterval(0);
+                bool checking = false;
+                QObject::connect(&closer, &QTimer::timeout, [&] {
+                    if (checking)
+                        return;
+                    checking = true;
+                    for (const QPointer<QWidget> &top : shownTopLevels()) {
+                        if (!top || !top->isModal() || before.contains(top))
+                            continue;
+                        seen << QString::fromLatin1(top->metaObject()->className());
+                        const QPointer<QWidget> guard(top);
+                        expectDialogFits(top, smallest, where);
+                        if (!guard)
+                            continue;
+                        if (auto *dialog = qobject_cast<QDialog *>(top))
+                            dialog->reject();
+                        else
+                            top->close();
+                    }
+                    checking = false;
+                });
+                closer.start();
+                action->trigger();
+                store->setShowNotice(0);
+                settleLayout();
+                closer.stop();
+                for (const QPointer<QWidget> &top : shownTopLevels()) {
+                    if (!top || before.contains(top) || top == w)
+                        continue;
+                    seen << QString::fromLatin1(top->metaObject()->className());
+                    const QPointer<QWidget> guard(top);
+                    expectDialogFits(top, smallest, where);
+                    if (guard)
+                        top->close();
+                }
+            }
+        }
+        // The record editor of the library page, built as the page's "修改" builds it.
+        {
+            ModifyBaseDialog editor(*w);
+            editor.show();
+            expectDialogFits(&editor, smallest, "language " + std::to_string(language) + ", record editor");
+            seen << QString::fromLatin1(editor.metaObject()->className());
+        }
+        MainWindow::resetInstance();
+        QCoreApplication::removeTranslator(&translator);
+    }
+    seen << showing.shown;
+    seen.removeDuplicates();
+    // The walk reached the dialogs: a few that stand for the menus' kinds of window.
+    for (const char *name : {"AboutDialog", "FilterDialog", "ExportDataFotmatDlg", "CalibrateDialog", "ModifyBaseDialog"})
+        EXPECT_TRUE(seen.contains(QLatin1String(name))) << name << " not among " << seen.join(",").toStdString();
+}
+
