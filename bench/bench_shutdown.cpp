@@ -5,6 +5,8 @@
 // (its close answered yes), and times from the request to the process's end. The laser is
 // either the USB-to-serial laser held on by "激光常亮" or the laser on a serial port that the
 // acquisition switches on itself.
+#include "ProgramHome.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -85,10 +87,7 @@ void runShutdown(benchmark::State &state, Way way, const QStringList &laserArgum
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir root;
-        for (const char *dir : {"/home", "/data", "/config", "/cache", "/app/PyService", "/runtime", "/pty"})
-            QDir().mkpath(root.path() + dir);
-        QFile::setPermissions(root.path() + "/runtime",
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment env = programHome(root.path(), SourceDir, {"/app/PyService", "/pty"});
         QFile::copy(service, root.path() + "/app/PyService/socketService");
         LaserPeer laser;
         if (!laser.start(root.path() + "/pty", laserScript)) {
@@ -99,15 +98,6 @@ void runShutdown(benchmark::State &state, Way way, const QStringList &laserArgum
         probe.listen(QHostAddress::LocalHost, 0);
         const quint16 port = probe.serverPort();
         probe.close();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("HOME", root.path() + "/home");
-        env.insert("XDG_DATA_HOME", root.path() + "/data");
-        env.insert("XDG_CONFIG_HOME", root.path() + "/config");
-        env.insert("XDG_CACHE_HOME", root.path() + "/cache");
-        env.insert("XDG_RUNTIME_DIR", root.path() + "/runtime");
-        env.insert("TARVEX_APP_DIR", root.path() + "/app");
-        env.insert("TARVEX_SIM_DEVICES", QString(SourceDir) + "/resources/sim/default.json");
         env.insert("TARVEX_EXTRA_SERIAL_PORTS", laser.programEnd);
         env.insert("TARVEX_ANALYSIS_PORT", QString::number(port));
         QProcess run;

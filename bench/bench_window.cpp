@@ -2,6 +2,8 @@
 // acquisition at 1 ms integration (tarvex_window_run, a process of its own with the program's
 // start-up). Reported per frame that reached the record store: the blocks allocated and the
 // processor time, and the cores the whole process kept busy (processor time / wall time).
+#include "ProgramHome.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -24,19 +26,7 @@ void runWindow(benchmark::State &state)
     double frames = 0, seconds = 0, allocations = 0, cpu = 0;
     for (auto _ : state) {
         QTemporaryDir root;
-        for (const char *dir : {"/home", "/data", "/config", "/cache", "/app", "/runtime"})
-            QDir().mkpath(root.path() + dir);
-        QFile::setPermissions(root.path() + "/runtime",
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("HOME", root.path() + "/home");
-        env.insert("XDG_DATA_HOME", root.path() + "/data");
-        env.insert("XDG_CONFIG_HOME", root.path() + "/config");
-        env.insert("XDG_CACHE_HOME", root.path() + "/cache");
-        env.insert("XDG_RUNTIME_DIR", root.path() + "/runtime");
-        env.insert("TARVEX_APP_DIR", root.path() + "/app");
-        env.insert("TARVEX_SIM_DEVICES", QString(SourceDir) + "/resources/sim/default.json");
+        const QProcessEnvironment env = programHome(root.path(), SourceDir);
         QProcess run;
         run.setProcessEnvironment(env);
         run.setStandardErrorFile(QProcess::nullDevice());

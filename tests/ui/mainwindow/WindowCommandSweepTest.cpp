@@ -1,6 +1,7 @@
 // Every command of the window's table, built and triggered once: its words, mark, place and slot
 // as the table gives them, the real window, dialog or page it brings up, and no answer telling the
 // operator that the command is missing.
+#include "UntriggeredCommands.h"
 #include "MainWindowFixture.h"
 #include "DevicePanelProbe.h"
 
@@ -84,29 +85,7 @@ private:
     QTimer timer;
 };
 
-// Commands this sweep leaves untriggered: they block, or start a hardware loop or a thread that
-// outlives one trigger. Their own tests drive them.
-const struct
-{
-    const char *name;
-    const char *reason;
-} NotTriggered[] = {
-    {"quitAct", "asks to close; a yes shuts the workbench down and ends the event loop"},
-    {"singleCollectAct", "starts an acquisition on the device thread"},
-    {"continueCollectAct", "starts the continuous acquisition loop"},
-    {"darkCollectAct", "starts a dark acquisition on the device thread"},
-    {"lightCollectAct", "starts a reference acquisition on the device thread"},
-    {"signalDarkCollectAct", "starts a dark acquisition on the device thread"},
-    {"autoIntegrationAct", "starts the integration-time search loop on the device"},
-    {"scanDeviceAct", "closes and reopens every spectrometer on the bus"},
-    {"serialConnectAct", "probes every serial port for a spectrometer"},
-    {"externalTriggerResetAct", "resets the device's external trigger during a run"},
-    {"openCameraAct", "starts the camera thread"},
-    {"microscopeRunningModeAct", "connects the motion controller from the stage's own thread"},
-    {"buttonAutofocusAct", "runs the focus loop over camera frames"},
-    {"buttonResetAct", "homes the stage axes"},
-    {"tcpServerRemoteAct", "listens on the fixed remote-control port"},
-};
+const auto &NotTriggered = UntriggeredCommands;
 
 // Whether a table of {name, reason} rows names the action.
 template <typename Rows>

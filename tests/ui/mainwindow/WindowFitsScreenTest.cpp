@@ -2,6 +2,7 @@
 // command adds) it fits a 1366x768 and a 1600x1000 screen, with the plot's axes, its unit switch,
 // the peak table's buttons and the status bar whole in view, and the plot taking the height the
 // side pages leave.
+#include "UntriggeredCommands.h"
 #include "MainWindowFixture.h"
 
 #include "ui/tables/PeakTableWidget.h"
@@ -538,30 +539,8 @@ TEST_F(WindowFitsScreenTest, EverySidePageIsWholeInEveryLanguage)
 
 
 namespace {
-// Menu commands the walk leaves untriggered, each for its reason: they start work on a device or
-// a thread, or end the program. Their own tests drive them.
-const struct
-{
-    const char *name;
-    const char *reason;
-} DialogWalkSkips[] = {
-    {"quitAct", "asks to close; a yes shuts the workbench down and ends the event loop"},
-    {"singleCollectAct", "starts an acquisition on the device thread"},
-    {"continueCollectAct", "starts the continuous acquisition loop"},
-    {"darkCollectAct", "starts a dark acquisition on the device thread"},
-    {"lightCollectAct", "starts a reference acquisition on the device thread"},
-    {"signalDarkCollectAct", "starts a dark acquisition on the device thread"},
-    {"autoIntegrationAct", "starts the integration-time search loop on the device"},
-    {"scanDeviceAct", "closes and reopens every spectrometer on the bus"},
-    {"serialConnectAct", "probes every serial port for a spectrometer"},
-    {"externalTriggerResetAct", "resets the device's external trigger during a run"},
-    {"openCameraAct", "starts the camera thread"},
-    {"microscopeRunningModeAct", "connects the motion controller from the stage's own thread"},
-    {"buttonAutofocusAct", "runs the focus loop over camera frames"},
-    {"buttonResetAct", "homes the stage axes"},
-    {"tcpServerRemoteAct", "listens on the fixed remote-control port"},
-    // File dialogs go through the prompter, which answers them without a window: nothing to skip.
-};
+// File dialogs go through the prompter, which answers them without a window: nothing more to skip.
+const auto &DialogWalkSkips = UntriggeredCommands;
 
 bool skippedByDialogWalk(const QString &name)
 {
