@@ -511,6 +511,10 @@ bool DeviceSession::waitForAcquisitionEnd(int timeoutMs)
 
 void DeviceSession::selectDevice(int index, const QString &key)
 {
+    int32_t minimum = 1;
+    if (key.isEmpty() || spectrometers().minIntegrationTimeUs(key, &minimum) != 0)
+        minimum = 1;
+    minIntegrationUs = qMax(1, int(minimum));
     if (!collectThread)
         return;
     collectThread->setDeviceIndex(index);

@@ -160,7 +160,9 @@ public:
     bool waitForAcquisitionEnd(int timeoutMs);
     // The spectrometer the thread reads (its index among those opened together, and its key), and
     // where its frames come from (an acquisition source kind).
+    // The session asks the selected device its least integration time (1 us when it cannot say).
     void selectDevice(int index, const QString &key);
+    int minimumIntegrationUs() const { return minIntegrationUs; }
     void setSourceKind(int kind);
     int sourceKind() const;
     // The wavelengths of the source the thread reads, as it reads them.
@@ -267,6 +269,7 @@ private:
     void takeSegmented(DeviceAnswer::Kind kind, int code, short segmentalMode, int sliceUs);
 
     quint64 integrationUs = 0;
+    int minIntegrationUs = 1;
     short segmental = 0;
     int sync = SyncIndependent;
     int slice = 0;

@@ -39,7 +39,7 @@ struct DevicePanelProbe
     static bool laserListRebuilding(const DevicePanel &p) { return p.laserState.updatingLaserList; }
     static void setLaserSwitching(DevicePanel &p, int mode) { p.laserState.laserSwitchMode = mode; }
     static void setIntegrationTimeInForce(DevicePanel &p, quint64 us) { DeviceSessionProbe::integrationTimeInForce(*p.deviceSession) = us; }
-    static void setMinimumIntegrationUs(DevicePanel &p, int us) { p.timingState.minIntegrationUs = us; }
+    static void setMinimumIntegrationUs(DevicePanel &p, int us) { DeviceSessionProbe::minimumIntegrationUs(*p.deviceSession) = us; }
     static void setSegmentedIntegrationState(DevicePanel &p, int state) { DeviceSessionProbe::segmentalMode(*p.deviceSession) = short(state); }
     static void setProgressState(DevicePanel &p, int timerId, int elapsedMs) { p.timingState.progressTimerId = timerId; p.timingState.progressElapsedMs = elapsedMs; }
     static void setContinuousOutputFolder(DevicePanel &p, const QString &folder, int fileCount) { p.fileState.outputFolder = folder; p.fileState.outputFolderFileCount = fileCount; }

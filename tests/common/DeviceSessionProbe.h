@@ -23,4 +23,6 @@ public:
     // The integration time and segmented mode in force, as if the device had taken them.
     static quint64 &integrationTimeInForce(DeviceSession &session) { return session.integrationUs; }
     static short &segmentalMode(DeviceSession &session) { return session.segmental; }
+    // The least integration time, as if the selected device had reported it.
+    static int &minimumIntegrationUs(DeviceSession &session) { return session.minIntegrationUs; }
 };

@@ -343,10 +343,6 @@ void DevicePanel::setDeviceSpec(int index)
     // The combo tells the state of its new text only after this slot; the settings below read it.
     const QString currentDeviceKey = spectrometerUi.deviceCombo->currentText();
     workbench.setSelectedSpectrometer(currentDeviceKey);
-    int32_t minimum = 1;
-    if (currentDeviceKey.isEmpty() || deviceSession->spectrometers().minIntegrationTimeUs(currentDeviceKey, &minimum) != 0)
-        minimum = 1;
-    timingState.minIntegrationUs = qMax(1, int(minimum));
     deviceSession->selectDevice(index, currentDeviceKey);
     Q_EMIT specChanged(currentDeviceKey);
     loadDeviceSettings();
@@ -557,7 +553,7 @@ quint64 DevicePanel::integrationTimeInForceUs() const
 
 int DevicePanel::minimumIntegrationUs() const
 {
-    return timingState.minIntegrationUs;
+    return deviceSession->minimumIntegrationUs();
 }
 
 void DevicePanel::showIntegrationTime(quint64 us)

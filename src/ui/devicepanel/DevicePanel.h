@@ -538,10 +538,8 @@ private:
         int softAverageCount = 1;
         int hardAverageCount = 1;
         qint64 ccdIntegration = 1;
-        // The selected device's minimum time as it reported it at its selection, and whether the
-        // unit moves up by itself. The time in force and the segmented mode are the device's,
-        // read from the session.
-        int minIntegrationUs = 1;
+        // Whether the unit moves up by itself. The time in force, the segmented mode and the
+        // device's least time are the device's, read from the session.
         bool integrationUnitAutoAdjust = false;
         int progressTimerId = 0;
         int progressElapsedMs = 0;
