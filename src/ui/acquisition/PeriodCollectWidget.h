@@ -40,6 +40,9 @@ public:
     void setRunControlsEnabled(bool on);
 
     // ---- widgets --------------------------------------------------------------------------
+private:
+    // The controls; tests reach them through PeriodCollectWidgetProbe.
+    friend struct PeriodCollectWidgetProbe;
     QGroupBox *periodGroup = nullptr;    // "周期采集参数"
     QLineEdit *intervalEdit = nullptr;   // "间隔时间(s)："
     QLineEdit *countEdit = nullptr;      // "采集次数："
@@ -55,6 +58,7 @@ public:
     QLineEdit *lastSaveEdit = nullptr;   // "末次保存时间"
     QLabel *elapsedLabel = nullptr;      // "采集耗时:"
 
+public:
     // ---- state ----------------------------------------------------------------------------
     QString periodFilePath;
     int interval = 0;       // ms

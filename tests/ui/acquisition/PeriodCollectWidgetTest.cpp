@@ -1,6 +1,7 @@
 // The "周期" page on a fake window and device panel: the checks, periodic runs with their skip
 // and count rules, ultra-fast runs fed by a producer thread that follows the acquisition thread's
 // contract, the run's file, and the faults of allocation, writing and the timer after a stop.
+#include "PeriodCollectWidgetProbe.h"
 #include "app/ConfigManager.h"
 #include "TestSpectrometers.h"
 #include "app/FixedWaits.h"
@@ -194,31 +195,31 @@ protected:
 
 TEST_F(PeriodCollectWidgetTest, ThePageAsBuilt)
 {
-    EXPECT_EQ(page->periodGroup->title(), "周期采集参数");
-    EXPECT_TRUE(page->periodGroup->isChecked());
-    EXPECT_EQ(page->intervalEdit->text(), "5");
-    EXPECT_EQ(page->countEdit->text(), "999999");
-    EXPECT_EQ(page->saveModeCombo->itemText(1), "图谱保存一个文件");
-    EXPECT_TRUE(page->skipSpin->isHidden());
-    EXPECT_EQ(page->skipSpin->maximum(), 65535);
-    EXPECT_EQ(page->skipSpin->toolTip(), "前几帧数据可能不稳定,此处可以选择不保存");
-    EXPECT_FALSE(page->periodButton->isEnabled());
-    EXPECT_EQ(page->batchGroup->title(), "超高速连续采集【最多支持30000帧】");
-    EXPECT_FALSE(page->batchGroup->isChecked());
-    EXPECT_EQ(page->totalFramesEdit->text(), "30000");
-    EXPECT_EQ(page->efficiencyUpdateBox->count(), 5);
-    EXPECT_EQ(page->startTimeEdit->text(), "-:-:-");
-    EXPECT_EQ(page->elapsedLabel->text(), "-");
+    EXPECT_EQ(PeriodCollectWidgetProbe::periodGroup(*page)->title(), "周期采集参数");
+    EXPECT_TRUE(PeriodCollectWidgetProbe::periodGroup(*page)->isChecked());
+    EXPECT_EQ(PeriodCollectWidgetProbe::intervalEdit(*page)->text(), "5");
+    EXPECT_EQ(PeriodCollectWidgetProbe::countEdit(*page)->text(), "999999");
+    EXPECT_EQ(PeriodCollectWidgetProbe::saveModeCombo(*page)->itemText(1), "图谱保存一个文件");
+    EXPECT_TRUE(PeriodCollectWidgetProbe::skipSpin(*page)->isHidden());
+    EXPECT_EQ(PeriodCollectWidgetProbe::skipSpin(*page)->maximum(), 65535);
+    EXPECT_EQ(PeriodCollectWidgetProbe::skipSpin(*page)->toolTip(), "前几帧数据可能不稳定,此处可以选择不保存");
+    EXPECT_FALSE(PeriodCollectWidgetProbe::periodButton(*page)->isEnabled());
+    EXPECT_EQ(PeriodCollectWidgetProbe::batchGroup(*page)->title(), "超高速连续采集【最多支持30000帧】");
+    EXPECT_FALSE(PeriodCollectWidgetProbe::batchGroup(*page)->isChecked());
+    EXPECT_EQ(PeriodCollectWidgetProbe::totalFramesEdit(*page)->text(), "30000");
+    EXPECT_EQ(PeriodCollectWidgetProbe::efficiencyUpdateBox(*page)->count(), 5);
+    EXPECT_EQ(PeriodCollectWidgetProbe::startTimeEdit(*page)->text(), "-:-:-");
+    EXPECT_EQ(PeriodCollectWidgetProbe::elapsedLabel(*page)->text(), "-");
     page->enablePeriodStart();
-    EXPECT_TRUE(page->periodButton->isEnabled());
+    EXPECT_TRUE(PeriodCollectWidgetProbe::periodButton(*page)->isEnabled());
     // Switching one group on switches the other off.
-    page->batchGroup->setChecked(true);
+    PeriodCollectWidgetProbe::batchGroup(*page)->setChecked(true);
     page->batchClick(true);
-    EXPECT_FALSE(page->periodGroup->isChecked());
-    page->periodGroup->setChecked(true);
+    EXPECT_FALSE(PeriodCollectWidgetProbe::periodGroup(*page)->isChecked());
+    PeriodCollectWidgetProbe::periodGroup(*page)->setChecked(true);
     page->periodClick(true);
-    EXPECT_FALSE(page->batchGroup->isChecked());
-    page->efficiencyUpdateBox->setCurrentIndex(3);
+    EXPECT_FALSE(PeriodCollectWidgetProbe::batchGroup(*page)->isChecked());
+    PeriodCollectWidgetProbe::efficiencyUpdateBox(*page)->setCurrentIndex(3);
     EXPECT_EQ(page->store.efficiencyUpdate.load(), 3);
 }
 
@@ -270,16 +271,16 @@ TEST_F(PeriodCollectWidgetTest, PreconditionsRefuseWithTheirTexts)
 
 TEST_F(PeriodCollectWidgetTest, CountThreeMakesThreeAcquisitionsAndEndsAtTheFourthTick)
 {
-    page->intervalEdit->setText("1");
-    page->countEdit->setText("3");
-    page->saveModeCombo->setCurrentIndex(1);
+    PeriodCollectWidgetProbe::intervalEdit(*page)->setText("1");
+    PeriodCollectWidgetProbe::countEdit(*page)->setText("3");
+    PeriodCollectWidgetProbe::saveModeCombo(*page)->setCurrentIndex(1);
     prompter.pathAnswers << dir + "/period.csv";
     page->startPeriod();
     EXPECT_TRUE(collecting);
     EXPECT_TRUE(singleFile);
     EXPECT_FALSE(actionsEnabled);
-    EXPECT_EQ(page->periodButton->text(), "停止周期采集");
-    EXPECT_FALSE(page->intervalEdit->isEnabled());
+    EXPECT_EQ(PeriodCollectWidgetProbe::periodButton(*page)->text(), "停止周期采集");
+    EXPECT_FALSE(PeriodCollectWidgetProbe::intervalEdit(*page)->isEnabled());
     EXPECT_EQ(ConfigManager::getInstance()->getLastExportPath(), dir);
     ASSERT_TRUE(TestSupport::waitFor([&] { return prompter.texts().contains("周期采集完成"); }));
     EXPECT_EQ(acquisitions, QStringList({dir + "/period.csv", dir + "/period.csv", dir + "/period.csv"}));
@@ -288,16 +289,16 @@ TEST_F(PeriodCollectWidgetTest, CountThreeMakesThreeAcquisitionsAndEndsAtTheFour
     EXPECT_EQ(periodPath, "");
     EXPECT_EQ(collectState, COLLECT_IDLE);
     EXPECT_EQ(finished, 1);
-    EXPECT_EQ(page->periodButton->text(), "开始周期采集");
-    EXPECT_EQ(page->savedFramesEdit->text(), "3");
+    EXPECT_EQ(PeriodCollectWidgetProbe::periodButton(*page)->text(), "开始周期采集");
+    EXPECT_EQ(PeriodCollectWidgetProbe::savedFramesEdit(*page)->text(), "3");
     EXPECT_EQ(page->timerId, 0);
 }
 
 TEST_F(PeriodCollectWidgetTest, SkippedFramesAreNeitherSavedNorCounted)
 {
-    page->intervalEdit->setText("1");
-    page->countEdit->setText("2");
-    page->skipSpin->setValue(2);
+    PeriodCollectWidgetProbe::intervalEdit(*page)->setText("1");
+    PeriodCollectWidgetProbe::countEdit(*page)->setText("2");
+    PeriodCollectWidgetProbe::skipSpin(*page)->setValue(2);
     prompter.pathAnswers << dir + "/skip.csv";
     page->startPeriod();
     EXPECT_EQ(skipCount, 2);
@@ -309,17 +310,17 @@ TEST_F(PeriodCollectWidgetTest, SkippedFramesAreNeitherSavedNorCounted)
 
 TEST_F(PeriodCollectWidgetTest, AnIntervalOfZeroStartsWithoutAcquisitionsAndASecondClickEnds)
 {
-    page->intervalEdit->setText("0");
+    PeriodCollectWidgetProbe::intervalEdit(*page)->setText("0");
     prompter.pathAnswers << dir + "/zero.csv";
     page->startPeriod();
-    EXPECT_EQ(page->periodButton->text(), "停止周期采集");
+    EXPECT_EQ(PeriodCollectWidgetProbe::periodButton(*page)->text(), "停止周期采集");
     EXPECT_TRUE(collecting);
     QTest::qWait(30);
     EXPECT_TRUE(acquisitions.isEmpty());
     page->startPeriod();
     EXPECT_FALSE(collecting);
-    EXPECT_EQ(page->periodButton->text(), "开始周期采集");
-    EXPECT_TRUE(page->intervalEdit->isEnabled());
+    EXPECT_EQ(PeriodCollectWidgetProbe::periodButton(*page)->text(), "开始周期采集");
+    EXPECT_TRUE(PeriodCollectWidgetProbe::intervalEdit(*page)->isEnabled());
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(page->collectMode, 0);
     // A cancelled dialog starts nothing.
@@ -330,11 +331,11 @@ TEST_F(PeriodCollectWidgetTest, AnIntervalOfZeroStartsWithoutAcquisitionsAndASec
 TEST_F(PeriodCollectWidgetTest, TotalFramesAboveThirtyThousandAreRefused)
 {
     page->store.pixelCount.store(4);
-    page->totalFramesEdit->setText("30001");
+    PeriodCollectWidgetProbe::totalFramesEdit(*page)->setText("30001");
     EXPECT_FALSE(page->allocateSuperSpeedBuffers());
     EXPECT_EQ(prompter.texts(), QStringList({"最大数量为30000帧"}));
     EXPECT_EQ(prompter.titles(), QStringList({"错误"}));
-    page->totalFramesEdit->setText("30000");
+    PeriodCollectWidgetProbe::totalFramesEdit(*page)->setText("30000");
     EXPECT_TRUE(page->allocateSuperSpeedBuffers());
     EXPECT_EQ(page->store.frameCount.load(), 30000);
     // An allocation the store cannot take is refused and the program goes on.
@@ -377,11 +378,11 @@ TEST_F(PeriodCollectWidgetTest, ACompletedRunWritesEveryFrame)
 {
     selectDevice(8);
     ConfigManager::getInstance()->setXAxisType(0);
-    page->totalFramesEdit->setText("300");
+    PeriodCollectWidgetProbe::totalFramesEdit(*page)->setText("300");
     page->setFrameNumbersPresent(true);
     prompter.pathAnswers << dir + "/fast.csv";
     page->startBatch();
-    EXPECT_EQ(page->batchButton->text(), "停止超高速连续采集");
+    EXPECT_EQ(PeriodCollectWidgetProbe::batchButton(*page)->text(), "停止超高速连续采集");
     ASSERT_TRUE(TestSupport::waitFor([&] { return prompter.texts().contains("保存完毕"); }));
     const QStringList lines = readText(dir + "/fast.csv").split('\n');
     ASSERT_EQ(lines.size(), 2 + 300 + 1);
@@ -401,7 +402,7 @@ TEST_F(PeriodCollectWidgetTest, ACompletedRunWritesEveryFrame)
 TEST_F(PeriodCollectWidgetTest, AStoppedRunWritesTheFramesStoredAndLeavesNoTimer)
 {
     selectDevice(4);
-    page->totalFramesEdit->setText("3000");
+    PeriodCollectWidgetProbe::totalFramesEdit(*page)->setText("3000");
     holdAt = 1234;
     prompter.pathAnswers << dir + "/stopped.csv";
     page->startBatch();
@@ -422,7 +423,7 @@ TEST_F(PeriodCollectWidgetTest, AStoppedRunWritesTheFramesStoredAndLeavesNoTimer
 TEST_F(PeriodCollectWidgetTest, AnUnwritableTargetKeepsTheFramesAndAsksAgain)
 {
     selectDevice(4);
-    page->totalFramesEdit->setText("20");
+    PeriodCollectWidgetProbe::totalFramesEdit(*page)->setText("20");
     prompter.pathAnswers << dir + "/missing/fast.csv" << dir + "/again.csv";
     page->startBatch();
     ASSERT_TRUE(TestSupport::waitFor([&] { return prompter.texts().contains("保存完毕"); }));

@@ -1,5 +1,6 @@
 // The device panel's view of the period page: the periodic path is the workbench's, the counter
 // and the frame-number flag the page's, and a page gone leaves the defaults.
+#include "PeriodCollectWidgetProbe.h"
 #include "ui/mainwindow/wiring/WindowDevicePeriodHost.h"
 #include "TestSpectrometers.h"
 
@@ -27,8 +28,8 @@ TEST(WindowDevicePeriodHostTest, ReadsThePathFromTheStateAndTheCounterAndFlagFro
 
     state.setPeriodSavePath(QStringLiteral("/runs/period"));
     EXPECT_EQ(host.savePath(), QStringLiteral("/runs/period"));
-    ASSERT_NE(page->savedFramesEdit, nullptr);
-    page->savedFramesEdit->setText(QStringLiteral("42"));
+    ASSERT_NE(PeriodCollectWidgetProbe::savedFramesEdit(*page), nullptr);
+    PeriodCollectWidgetProbe::savedFramesEdit(*page)->setText(QStringLiteral("42"));
     EXPECT_EQ(host.counterText(), QStringLiteral("42"));
     host.setFrameNumbers(true);
     EXPECT_TRUE(page->frameNumbersPresent);

@@ -2,6 +2,7 @@
 // frame store behind the acquisition thread, its start button follows the device list, and a
 // periodic run on the simulated spectrometer goes through the window's periodic command to the
 // device panel's periodic file.
+#include "PeriodCollectWidgetProbe.h"
 #include "ChildWidget.h"
 #include "DevicePanelProbe.h"
 #include "acquisition/CollectThread.h"
@@ -56,7 +57,7 @@ TEST_F(PeriodPageWindowTest, ThePageIsTheFrameStoreBehindTheAcquisitionThread)
     PeriodCollectWidget *page = panelsOf(w).periodCollectWidget;
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(panelsOf(w).leftTabWidget->tabText(panelsOf(w).leftTabWidget->indexOf(page)), "周期");
-    EXPECT_TRUE(page->periodButton->isEnabled()) << "the device list has arrived";
+    EXPECT_TRUE(PeriodCollectWidgetProbe::periodButton(*page)->isEnabled()) << "the device list has arrived";
     PanelAcquisitionHost *host = DeviceSessionProbe::view(panelsOf(w).devicePanel->session()).get();
     EXPECT_EQ(host->batchStore, &page->store);
     EXPECT_EQ(panelsOf(w).devicePanel->measurementHub().attachedPeriodPage().target(), page);
@@ -64,7 +65,7 @@ TEST_F(PeriodPageWindowTest, ThePageIsTheFrameStoreBehindTheAcquisitionThread)
     EXPECT_EQ(host->batchState(), BatchRunning);
     EXPECT_EQ(panelsOf(w).devicePanel->periodHost().ultraFastState(), BatchRunning);
     page->store.state.store(BatchIdle);
-    page->efficiencyUpdateBox->setCurrentIndex(2);
+    PeriodCollectWidgetProbe::efficiencyUpdateBox(*page)->setCurrentIndex(2);
     EXPECT_EQ(host->efficiencyUpdateIndex(), 2);
     // The external trigger delays go to the workbench's selection, which is the device panel's.
     EXPECT_EQ(MainWindowProbe(w).workbenchState().selectedSpectrometer(), childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->currentText());
@@ -85,11 +86,11 @@ TEST_F(PeriodPageWindowTest, APeriodicRunWritesThePeriodicFileThroughTheDevicePa
         if (MainWindowProbe(w).workbenchState().collectState() == COLLECT_PERIODIC)
             counters << panel->measurementHosts().sequences->periodRunCounter();
     });
-    page->intervalEdit->setText("1");
-    page->countEdit->setText("2");
-    page->saveModeCombo->setCurrentIndex(1);
+    PeriodCollectWidgetProbe::intervalEdit(*page)->setText("1");
+    PeriodCollectWidgetProbe::countEdit(*page)->setText("2");
+    PeriodCollectWidgetProbe::saveModeCombo(*page)->setCurrentIndex(1);
     prompter.pathAnswers << path;
-    page->periodButton->click();
+    PeriodCollectWidgetProbe::periodButton(*page)->click();
     EXPECT_TRUE(MainWindowProbe(w).workbenchState().periodicRunActive());
     EXPECT_EQ(DevicePanelProbe::periodFileLayout(*panel), 1);
     ASSERT_TRUE(waitFor([&] { return prompter.texts().contains("周期采集完成"); }));

@@ -1,6 +1,7 @@
 // The time-sequence dialogs inside the real window: opened from the window's commands, their run
 // reaching the device panel, the period page and the plot page, and complete runs on the SDK
 // stand-in whose run files are checked against the stored records with numpy.
+#include "PeriodCollectWidgetProbe.h"
 #include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
@@ -145,9 +146,9 @@ TEST_F(SequenceDialogsWindowTest, ARunWithoutIntervalReachesTheDevicePanelAndThe
     prompter.pathAnswers << folder + "/idle.csv";
     dialog->startSequence();
     EXPECT_EQ(panel->sequenceRunState(), 0);
-    EXPECT_EQ(page->savedFramesEdit->text(), "0");
-    EXPECT_EQ(page->lastSaveEdit->text(), "-:-:-");
-    for (QWidget *w : std::initializer_list<QWidget *>{page->intervalEdit, page->countEdit, page->periodButton})
+    EXPECT_EQ(PeriodCollectWidgetProbe::savedFramesEdit(*page)->text(), "0");
+    EXPECT_EQ(PeriodCollectWidgetProbe::lastSaveEdit(*page)->text(), "-:-:-");
+    for (QWidget *w : std::initializer_list<QWidget *>{PeriodCollectWidgetProbe::intervalEdit(*page), PeriodCollectWidgetProbe::countEdit(*page), PeriodCollectWidgetProbe::periodButton(*page)})
         EXPECT_FALSE(w->isEnabled());
     EXPECT_TRUE(window->action("singleCollectAct")->isEnabled()) << "no timer, no acquisition: the commands stay";
     MainWindowProbe(window).workbenchState().setPeriodicRunActive(true);
@@ -157,7 +158,7 @@ TEST_F(SequenceDialogsWindowTest, ARunWithoutIntervalReachesTheDevicePanelAndThe
     EXPECT_FALSE(MainWindowProbe(window).workbenchState().periodicRunActive());
     EXPECT_TRUE(MainWindowProbe(window).workbenchState().periodSavePath().isEmpty());
     EXPECT_EQ(MainWindowProbe(window).workbenchState().collectState(), COLLECT_IDLE);
-    for (QWidget *w : std::initializer_list<QWidget *>{page->intervalEdit, page->countEdit, page->periodButton})
+    for (QWidget *w : std::initializer_list<QWidget *>{PeriodCollectWidgetProbe::intervalEdit(*page), PeriodCollectWidgetProbe::countEdit(*page), PeriodCollectWidgetProbe::periodButton(*page)})
         EXPECT_TRUE(w->isEnabled());
 }
 
@@ -198,7 +199,7 @@ TEST_F(SequenceDialogsWindowTest, AnIntensityRunWritesTheMeanOfEachStoredRecord)
         before << a->isEnabled();
     EXPECT_TRUE(window->action("singleCollectAct")->isEnabled());
     runSamples(dialog, "420", "440", 3, path);
-    EXPECT_EQ(panelsOf(window).periodCollectWidget->savedFramesEdit->text(), "3");
+    EXPECT_EQ(PeriodCollectWidgetProbe::savedFramesEdit(*panelsOf(window).periodCollectWidget)->text(), "3");
     EXPECT_EQ(MainWindowProbe(window).workbenchState().collectState(), COLLECT_IDLE);
     // The run gives back every command its acquisitions took away.
     for (int i = 0; i < actions.size(); ++i)

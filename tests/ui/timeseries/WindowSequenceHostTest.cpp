@@ -1,5 +1,6 @@
 // The time sequences' window adapter over the workbench state, a device panel, the record page's
 // host, the window's actions and the period page.
+#include "PeriodCollectWidgetProbe.h"
 #include "ui/mainwindow/wiring/WindowSequenceHost.h"
 #include "TestSpectrometers.h"
 
@@ -104,18 +105,18 @@ TEST_F(SequenceWindowLink, ThePeriodPageShowsTheRunOnceItIsGiven)
     PeriodCollectWidget page(testSpectrometers(), periodWindow, periodDevice);
     host->setPeriodPage(page);
     host->showRunStart("09:30:00");
-    EXPECT_EQ(page.savedFramesEdit->text(), QString("0"));
-    EXPECT_EQ(page.startTimeEdit->text(), QString("09:30:00"));
-    EXPECT_EQ(page.lastSaveEdit->text(), QString("-:-:-"));
+    EXPECT_EQ(PeriodCollectWidgetProbe::savedFramesEdit(page)->text(), QString("0"));
+    EXPECT_EQ(PeriodCollectWidgetProbe::startTimeEdit(page)->text(), QString("09:30:00"));
+    EXPECT_EQ(PeriodCollectWidgetProbe::lastSaveEdit(page)->text(), QString("-:-:-"));
     host->showSample(3, "09:30:20");
-    EXPECT_EQ(page.savedFramesEdit->text(), QString("3"));
-    EXPECT_EQ(page.lastSaveEdit->text(), QString("09:30:20"));
+    EXPECT_EQ(PeriodCollectWidgetProbe::savedFramesEdit(page)->text(), QString("3"));
+    EXPECT_EQ(PeriodCollectWidgetProbe::lastSaveEdit(page)->text(), QString("09:30:20"));
     host->setRunControlsEnabled(false);
-    EXPECT_FALSE(page.intervalEdit->isEnabled());
-    EXPECT_FALSE(page.countEdit->isEnabled());
-    EXPECT_FALSE(page.periodButton->isEnabled());
+    EXPECT_FALSE(PeriodCollectWidgetProbe::intervalEdit(page)->isEnabled());
+    EXPECT_FALSE(PeriodCollectWidgetProbe::countEdit(page)->isEnabled());
+    EXPECT_FALSE(PeriodCollectWidgetProbe::periodButton(page)->isEnabled());
     host->setRunControlsEnabled(true);
-    EXPECT_TRUE(page.periodButton->isEnabled());
+    EXPECT_TRUE(PeriodCollectWidgetProbe::periodButton(page)->isEnabled());
 }
 
 } // namespace
