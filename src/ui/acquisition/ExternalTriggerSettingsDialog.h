@@ -19,6 +19,9 @@ public:
     ExternalTriggerSettingsDialog(SessionSpectrometers &spectrometers, const WorkbenchState &state, QWidget *parent = nullptr);
 
     // Seconds, milliseconds, microseconds, tens of nanoseconds; the seconds boxes stay disabled.
+private:
+    // The controls; tests reach them through ExternalTriggerSettingsDialogProbe.
+    friend struct ExternalTriggerSettingsDialogProbe;
     QSpinBox *inSeconds = nullptr;
     QSpinBox *inMilliseconds = nullptr;
     QSpinBox *inMicroseconds = nullptr;

@@ -1,3 +1,4 @@
+#include "ExternalTriggerSettingsDialogProbe.h"
 #include "ui/acquisition/ExternalTriggerSettingsDialog.h"
 #include "TestSpectrometers.h"
 #include "ScriptedPrompter.h"
@@ -62,32 +63,32 @@ TEST_F(ExternalTriggerSettingsDialogTest, TheDialogAsBuilt)
         EXPECT_EQ(b->value(), 0);
         EXPECT_TRUE(b->alignment() & Qt::AlignRight);
     }
-    EXPECT_FALSE(dialog->inSeconds->isEnabled());
-    EXPECT_FALSE(dialog->outSeconds->isEnabled());
-    EXPECT_TRUE(dialog->inMilliseconds->isEnabled());
+    EXPECT_FALSE(ExternalTriggerSettingsDialogProbe::inSeconds(*dialog)->isEnabled());
+    EXPECT_FALSE(ExternalTriggerSettingsDialogProbe::outSeconds(*dialog)->isEnabled());
+    EXPECT_TRUE(ExternalTriggerSettingsDialogProbe::inMilliseconds(*dialog)->isEnabled());
     QStringList units;
     for (QLabel *l : dialog->findChildren<QLabel *>())
         units << l->text();
     EXPECT_EQ(units, QStringList({"s", "ms", "us", "10ns", "s", "ms", "us", "10ns"}));
-    EXPECT_EQ(dialog->okButton->text(), "确 定");
-    EXPECT_EQ(dialog->cancelButton->text(), "取 消");
-    dialog->inMicroseconds->setValue(70000);
-    EXPECT_EQ(dialog->inMicroseconds->value(), 65535);
+    EXPECT_EQ(ExternalTriggerSettingsDialogProbe::okButton(*dialog)->text(), "确 定");
+    EXPECT_EQ(ExternalTriggerSettingsDialogProbe::cancelButton(*dialog)->text(), "取 消");
+    ExternalTriggerSettingsDialogProbe::inMicroseconds(*dialog)->setValue(70000);
+    EXPECT_EQ(ExternalTriggerSettingsDialogProbe::inMicroseconds(*dialog)->value(), 65535);
 }
 
 TEST_F(ExternalTriggerSettingsDialogTest, BothDelaysGoAsThreeNumbers)
 {
     state.setSelectedSpectrometer(openUsb(0, ZelSimDeviceScript()));
     sdk->clearCallLog();
-    dialog->inSeconds->setValue(9); // never sent
-    dialog->inMilliseconds->setValue(1);
-    dialog->inMicroseconds->setValue(250);
-    dialog->inTensOfNanoseconds->setValue(5);
-    dialog->outMilliseconds->setValue(2);
-    dialog->outMicroseconds->setValue(65535);
-    dialog->outTensOfNanoseconds->setValue(7);
+    ExternalTriggerSettingsDialogProbe::inSeconds(*dialog)->setValue(9); // never sent
+    ExternalTriggerSettingsDialogProbe::inMilliseconds(*dialog)->setValue(1);
+    ExternalTriggerSettingsDialogProbe::inMicroseconds(*dialog)->setValue(250);
+    ExternalTriggerSettingsDialogProbe::inTensOfNanoseconds(*dialog)->setValue(5);
+    ExternalTriggerSettingsDialogProbe::outMilliseconds(*dialog)->setValue(2);
+    ExternalTriggerSettingsDialogProbe::outMicroseconds(*dialog)->setValue(65535);
+    ExternalTriggerSettingsDialogProbe::outTensOfNanoseconds(*dialog)->setValue(7);
     dialog->show();
-    dialog->okButton->click();
+    ExternalTriggerSettingsDialogProbe::okButton(*dialog)->click();
     EXPECT_EQ(delayCalls(), QStringList({"setExternalTriggerInDelay a=1 b=250 c=5",
                                          "setExternalTriggerOutDelay a=2 b=65535 c=7"}));
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
@@ -99,19 +100,19 @@ TEST_F(ExternalTriggerSettingsDialogTest, CancelSendsNothingAndTheEntriesStay)
 {
     state.setSelectedSpectrometer(openUsb(0, ZelSimDeviceScript()));
     sdk->clearCallLog();
-    dialog->inMilliseconds->setValue(3);
+    ExternalTriggerSettingsDialogProbe::inMilliseconds(*dialog)->setValue(3);
     dialog->show();
-    dialog->cancelButton->click();
+    ExternalTriggerSettingsDialogProbe::cancelButton(*dialog)->click();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(delayCalls().isEmpty());
     dialog->show();
-    EXPECT_EQ(dialog->inMilliseconds->value(), 3);
+    EXPECT_EQ(ExternalTriggerSettingsDialogProbe::inMilliseconds(*dialog)->value(), 3);
 }
 
 TEST_F(ExternalTriggerSettingsDialogTest, AFailingDeviceOrNoDeviceKeepsTheDialogOpen)
 {
     dialog->show();
-    dialog->okButton->click(); // no device selected
+    ExternalTriggerSettingsDialogProbe::okButton(*dialog)->click(); // no device selected
     EXPECT_TRUE(dialog->isVisible());
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, "错误");
@@ -120,12 +121,12 @@ TEST_F(ExternalTriggerSettingsDialogTest, AFailingDeviceOrNoDeviceKeepsTheDialog
     state.setSelectedSpectrometer(openUsb(0, ZelSimDeviceScript()));
     sdk->failNext(0, "setExternalTriggerOutDelay", 11);
     prompter.prompts.clear();
-    dialog->okButton->click();
+    ExternalTriggerSettingsDialogProbe::okButton(*dialog)->click();
     EXPECT_TRUE(dialog->isVisible());
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_TRUE(prompter.prompts[0].text.contains("触发输出延迟")) << qPrintable(prompter.prompts[0].text);
     prompter.prompts.clear();
-    dialog->okButton->click();
+    ExternalTriggerSettingsDialogProbe::okButton(*dialog)->click();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(prompter.prompts.isEmpty());
 }
