@@ -25,6 +25,9 @@ public:
     // to the selected spectrometer's memory. No control offers it.
     bool sendDarkModelToDevice();
 
+private:
+    // The controls; tests reach them through DarkCalibrateDialogProbe.
+    friend struct DarkCalibrateDialogProbe;
     QLineEdit *minimumEdit = nullptr;    // ms
     QLineEdit *maximumEdit = nullptr;    // ms
     QLineEdit *stepsEdit = nullptr;      // integration times measured
@@ -33,6 +36,7 @@ public:
     QPushButton *cancelButton = nullptr;
     QProgressBar *progressBar = nullptr;
 
+public:
     // Whether a sweep runs (the dialog's controls are then disabled).
     bool isSweeping() const;
     // The running sweep's worker; null when none runs.

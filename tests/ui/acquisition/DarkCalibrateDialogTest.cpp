@@ -1,6 +1,7 @@
 // The dark-noise calibration dialog over a fake workbench: its form, its
 // refusals, a complete sweep that stores the file, a sweep closed midway, and
 // the failures that must not be reported as a finished calibration.
+#include "DarkCalibrateDialogProbe.h"
 #include "app/ConfigManager.h"
 #include "TestSpectrometers.h"
 #include "ui/acquisition/DarkCalibrateDialog.h"
@@ -131,10 +132,10 @@ protected:
     }
     void setInputs(DarkCalibrateDialog &d, const QString &min, const QString &max, const QString &n, const QString &m)
     {
-        d.minimumEdit->setText(min);
-        d.maximumEdit->setText(max);
-        d.stepsEdit->setText(n);
-        d.framesEdit->setText(m);
+        DarkCalibrateDialogProbe::minimumEdit(d)->setText(min);
+        DarkCalibrateDialogProbe::maximumEdit(d)->setText(max);
+        DarkCalibrateDialogProbe::stepsEdit(d)->setText(n);
+        DarkCalibrateDialogProbe::framesEdit(d)->setText(m);
     }
     // A frame read with whatever dark model the device holds subtracted, at t ms.
     QVector<double> correctedRead(int tMs, const QVector<double> &raw)
@@ -155,17 +156,17 @@ protected:
 TEST_F(DarkCalibrateDialogTest, FormHoldsTheDefaultsAndAHiddenProgressBar)
 {
     DarkCalibrateDialog d(testSpectrometers(), host);
-    EXPECT_EQ(d.minimumEdit->text(), "10");
-    EXPECT_EQ(d.maximumEdit->text(), "5000");
-    EXPECT_EQ(d.stepsEdit->text(), "16");
-    EXPECT_EQ(d.framesEdit->text(), "3");
-    EXPECT_EQ(d.okButton->text(), QString("确定"));
-    EXPECT_EQ(d.cancelButton->text(), QString("取消"));
-    for (QLineEdit *e : { d.minimumEdit, d.maximumEdit, d.stepsEdit, d.framesEdit })
+    EXPECT_EQ(DarkCalibrateDialogProbe::minimumEdit(d)->text(), "10");
+    EXPECT_EQ(DarkCalibrateDialogProbe::maximumEdit(d)->text(), "5000");
+    EXPECT_EQ(DarkCalibrateDialogProbe::stepsEdit(d)->text(), "16");
+    EXPECT_EQ(DarkCalibrateDialogProbe::framesEdit(d)->text(), "3");
+    EXPECT_EQ(DarkCalibrateDialogProbe::okButton(d)->text(), QString("确定"));
+    EXPECT_EQ(DarkCalibrateDialogProbe::cancelButton(d)->text(), QString("取消"));
+    for (QLineEdit *e : { DarkCalibrateDialogProbe::minimumEdit(d), DarkCalibrateDialogProbe::maximumEdit(d), DarkCalibrateDialogProbe::stepsEdit(d), DarkCalibrateDialogProbe::framesEdit(d) })
         EXPECT_EQ(e->validator(), nullptr);
     d.show();
-    EXPECT_FALSE(d.progressBar->isVisible());
-    EXPECT_TRUE(d.progressBar->sizePolicy().retainSizeWhenHidden());
+    EXPECT_FALSE(DarkCalibrateDialogProbe::progressBar(d)->isVisible());
+    EXPECT_TRUE(DarkCalibrateDialogProbe::progressBar(d)->sizePolicy().retainSizeWhenHidden());
 
     auto *outer = qobject_cast<QVBoxLayout *>(d.layout());
     ASSERT_NE(outer, nullptr);
@@ -173,7 +174,7 @@ TEST_F(DarkCalibrateDialogTest, FormHoldsTheDefaultsAndAHiddenProgressBar)
     auto *grid = qobject_cast<QGridLayout *>(outer->itemAt(0)->layout());
     ASSERT_NE(grid, nullptr);
     const QStringList labels { "最小积分时间(ms): ", "最大积分时间(ms): ", "采集帧数: ", "平均次数: " };
-    QLineEdit *edits[] = { d.minimumEdit, d.maximumEdit, d.stepsEdit, d.framesEdit };
+    QLineEdit *edits[] = { DarkCalibrateDialogProbe::minimumEdit(d), DarkCalibrateDialogProbe::maximumEdit(d), DarkCalibrateDialogProbe::stepsEdit(d), DarkCalibrateDialogProbe::framesEdit(d) };
     for (int row = 0; row < 4; ++row) {
         auto *label = qobject_cast<QLabel *>(grid->itemAtPosition(row, 0)->widget());
         ASSERT_NE(label, nullptr);
@@ -183,7 +184,7 @@ TEST_F(DarkCalibrateDialogTest, FormHoldsTheDefaultsAndAHiddenProgressBar)
         grid->getItemPosition(grid->indexOf(edits[row]), &r, &c, &rs, &cs);
         EXPECT_EQ(cs, 2);
     }
-    EXPECT_EQ(outer->itemAt(1)->widget(), d.progressBar);
+    EXPECT_EQ(outer->itemAt(1)->widget(), DarkCalibrateDialogProbe::progressBar(d));
     auto *buttons = qobject_cast<QHBoxLayout *>(outer->itemAt(2)->layout());
     ASSERT_NE(buttons, nullptr);
     EXPECT_EQ(buttons->spacing(), 60);
@@ -224,7 +225,7 @@ TEST_F(DarkCalibrateDialogTest, RefusalsLeaveTheDeviceUntouched)
         DarkCalibrateDialog d(testSpectrometers(), host);
         setInputs(d, c.inputs[0], c.inputs[1], c.inputs[2], c.inputs[3]);
         d.show();
-        d.okButton->click();
+        DarkCalibrateDialogProbe::okButton(d)->click();
         ASSERT_EQ(prompter.prompts.size(), 1);
         EXPECT_EQ(prompter.prompts[0].title, QString("错误"));
         if (!c.text.isEmpty())
@@ -234,8 +235,8 @@ TEST_F(DarkCalibrateDialogTest, RefusalsLeaveTheDeviceUntouched)
         EXPECT_EQ(frameReads(sdk->callLog()), 0);
         EXPECT_EQ(integrationCalls(sdk->callLog()), 0);
         EXPECT_TRUE(d.isVisible());
-        EXPECT_FALSE(d.progressBar->isVisible());
-        EXPECT_TRUE(d.okButton->isEnabled());
+        EXPECT_FALSE(DarkCalibrateDialogProbe::progressBar(d)->isVisible());
+        EXPECT_TRUE(DarkCalibrateDialogProbe::okButton(d)->isEnabled());
         EXPECT_FALSE(QFile::exists(darkFile()));
     }
 }
@@ -247,19 +248,19 @@ TEST_F(DarkCalibrateDialogTest, CompletedSweepStoresTheFileThenTellsIt)
     setInputs(d, "10", "200", "4", "0");
     bool sawDisabled = false;
     QObject::connect(&d, &DarkCalibrateDialog::sweepStarted, [&] {
-        sawDisabled = d.progressBar->isVisible() && !d.cancelButton->isEnabled() && !d.okButton->isEnabled()
-            && !d.minimumEdit->isEnabled() && !d.framesEdit->isEnabled();
+        sawDisabled = DarkCalibrateDialogProbe::progressBar(d)->isVisible() && !DarkCalibrateDialogProbe::cancelButton(d)->isEnabled() && !DarkCalibrateDialogProbe::okButton(d)->isEnabled()
+            && !DarkCalibrateDialogProbe::minimumEdit(d)->isEnabled() && !DarkCalibrateDialogProbe::framesEdit(d)->isEnabled();
         d.cancelFunc();  // Cancel does nothing while the sweep runs
         d.reject();
     });
     d.show();
-    d.okButton->click();
+    DarkCalibrateDialogProbe::okButton(d)->click();
 
     EXPECT_TRUE(sawDisabled);
     EXPECT_EQ(d.result(), int(QDialog::Accepted));
     EXPECT_FALSE(d.isVisible());
     EXPECT_FALSE(d.isSweeping());
-    EXPECT_EQ(d.progressBar->value(), 100);
+    EXPECT_EQ(DarkCalibrateDialogProbe::progressBar(d)->value(), 100);
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, QString("确定"));
     EXPECT_EQ(prompter.prompts[0].text, QString("暗光谱校准完成。"));
@@ -315,7 +316,7 @@ TEST_F(DarkCalibrateDialogTest, ClosingMidwayStopsAndRestoresOnlyAFittingStoredM
             });
         });
         d.show();
-        d.okButton->click();
+        DarkCalibrateDialogProbe::okButton(d)->click();
         sdk->setReadLatencyFactor(0, 0.0);
 
         ASSERT_NE(clock.atNs, 0);
@@ -345,7 +346,7 @@ TEST_F(DarkCalibrateDialogTest, ReadFailureEndsLikeAStopWithABox)
     DarkCalibrateDialog d(testSpectrometers(), host);
     setInputs(d, "10", "100", "3", "1");
     d.show();
-    d.okButton->click();
+    DarkCalibrateDialogProbe::okButton(d)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, QString("错误"));
     EXPECT_FALSE(prompter.texts().contains("暗光谱校准完成。"));
@@ -364,7 +365,7 @@ TEST_F(DarkCalibrateDialogTest, FileThatCannotBeReplacedIsReportedNotCompleted)
     DarkCalibrateDialog d(testSpectrometers(), host);
     setInputs(d, "10", "100", "3", "1");
     d.show();
-    d.okButton->click();
+    DarkCalibrateDialogProbe::okButton(d)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, QString("warning"));
     EXPECT_EQ(prompter.prompts[0].title, QString("错误"));
@@ -378,7 +379,7 @@ TEST_F(DarkCalibrateDialogTest, CancelRejects)
 {
     DarkCalibrateDialog d(testSpectrometers(), host);
     d.show();
-    d.cancelButton->click();
+    DarkCalibrateDialogProbe::cancelButton(d)->click();
     EXPECT_EQ(d.result(), int(QDialog::Rejected));
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(integrationCalls(sdk->callLog()), 0);
