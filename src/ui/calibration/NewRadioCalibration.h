@@ -26,7 +26,10 @@ public:
     NewRadioCalibration(SessionSpectrometers &spectrometers, RadiometryHost *host = nullptr, QWidget *parent = nullptr);
     ~NewRadioCalibration() override;
 
+private:
     // ---- widgets ----------------------------------------------------------------------------
+    // The controls; tests reach them through NewRadioCalibrationProbe.
+    friend struct NewRadioCalibrationProbe;
     QPushButton *downloadButton = nullptr;        // "下载定标文件格式"
     QGroupBox *lamp1Group = nullptr;              // "标准灯源一：采集模块"
     QLineEdit *lamp1PathEdit = nullptr;
@@ -44,6 +47,7 @@ public:
     QPushButton *deleteButton = nullptr;          // "删除校准文件"
     QPushButton *importButton = nullptr;          // "导入校准文件"
 
+public:
     // ---- state --------------------------------------------------------------------------------
     // The lamp data, spectra, times, name and folder of a generation.
     TwoLampCalibration calibration;

@@ -1,5 +1,6 @@
 // From certified lamps to irradiance: spectrometers measure scripted lamp spectra, a calibration is
 // generated and installed, and a fresh measurement of the lamp then gives back its certified values.
+#include "NewRadioCalibrationProbe.h"
 #include "RadioCalibrationFixture.h"
 #include "NewRadiaFileWidgetProbe.h"
 #include "TestSpectrometers.h"
@@ -85,12 +86,12 @@ TEST_F(EndToEndTest, ATwoLampCalibrationOfASplicedPairGivesBackTheCertifiedLamps
 
     NewRadioCalibration *p = makePanel();
     host.selected = upper;
-    p->lamp1Group->setChecked(true);
-    p->lamp2Group->setChecked(true);
+    NewRadioCalibrationProbe::lamp1Group(*p)->setChecked(true);
+    NewRadioCalibrationProbe::lamp2Group(*p)->setChecked(true);
     prompter.pathAnswers << lampFile("D2 cert.csv", 200, 400, 5, LampModel::deuterium, "mW/(m^2 nm)")
                          << lampFile("W cert.csv", 250, 1100, 10, LampModel::tungsten);
-    p->lamp1ImportButton->click();
-    p->lamp2ImportButton->click();
+    NewRadioCalibrationProbe::lamp1ImportButton(*p)->click();
+    NewRadioCalibrationProbe::lamp2ImportButton(*p)->click();
 
     auto measure = [&](QPushButton *button, double (*lamp)(double)) {
         for (int d = 0; d < 2; ++d) {
@@ -99,23 +100,23 @@ TEST_F(EndToEndTest, ATwoLampCalibrationOfASplicedPairGivesBackTheCertifiedLamps
         }
         button->click();
     };
-    measure(p->lamp1LightButton, LampModel::deuterium);
-    measure(p->lamp1DarkButton, nullptr);
-    measure(p->lamp2LightButton, LampModel::tungsten);
-    measure(p->lamp2DarkButton, nullptr);
+    measure(NewRadioCalibrationProbe::lamp1LightButton(*p), LampModel::deuterium);
+    measure(NewRadioCalibrationProbe::lamp1DarkButton(*p), nullptr);
+    measure(NewRadioCalibrationProbe::lamp2LightButton(*p), LampModel::tungsten);
+    measure(NewRadioCalibrationProbe::lamp2DarkButton(*p), nullptr);
     EXPECT_EQ(host.tips.size(), 4);
 
     prompter.textAnswers << "lamp pair";
-    p->generateButton->click();
+    NewRadioCalibrationProbe::generateButton(*p)->click();
     ASSERT_EQ(prompter.texts().last(), QString("校准完成"));
     const QString folder = calibrationDir() + "lamp pair/";
     EXPECT_TRUE(LampModel::readFile(folder + lower + ".csv").startsWith("wave,mW/(m^2 nm)\n"));
     EXPECT_TRUE(LampModel::readFile(folder + upper + ".csv").startsWith("wave,W/(sr*m^2)\n"));
 
-    p->calibrationList->setCurrentText("lamp pair");
-    p->importButton->click();
+    NewRadioCalibrationProbe::calibrationList(*p)->setCurrentText("lamp pair");
+    NewRadioCalibrationProbe::importButton(*p)->click();
     ASSERT_EQ(host.installs, 1);
-    EXPECT_EQ(p->importStateLabel->text(), QString("导入成功lamp pair"));
+    EXPECT_EQ(NewRadioCalibrationProbe::importStateLabel(*p)->text(), QString("导入成功lamp pair"));
 
     // A fresh measurement of each lamp at other integration times, read as one spliced spectrum.
     const double freshTimes[2] = {6000, 7000};
@@ -165,28 +166,28 @@ TEST_F(EndToEndTest, WorkingIndependentlyTheSelectedDeviceIsCalibratedAndMeasure
     NewRadioCalibration *p = makePanel();
     host.selected = upper;
     EXPECT_EQ(p->devicesInUse(), QStringList{upper});
-    p->lamp2Group->setChecked(true);
+    NewRadioCalibrationProbe::lamp2Group(*p)->setChecked(true);
     prompter.pathAnswers << lampFile("W cert.csv", 250, 1100, 10, LampModel::tungsten);
-    p->lamp2ImportButton->click();
+    NewRadioCalibrationProbe::lamp2ImportButton(*p)->click();
     // Only the selected device is read; the other one has nothing queued.
     sdk->queueFrames(1, {LampModel::lightFrame(axis, LampModel::tungsten, 5000)});
-    p->lamp2LightButton->click();
+    NewRadioCalibrationProbe::lamp2LightButton(*p)->click();
     sdk->queueFrames(1, {LampModel::darkFrame(axis.size())});
-    p->lamp2DarkButton->click();
+    NewRadioCalibrationProbe::lamp2DarkButton(*p)->click();
     EXPECT_EQ(host.tips.size(), 2);
 
     prompter.textAnswers << "upper alone";
-    p->generateButton->click();
+    NewRadioCalibrationProbe::generateButton(*p)->click();
     ASSERT_EQ(prompter.texts().last(), QString("校准完成"));
     const QString folder = calibrationDir() + "upper alone/";
     EXPECT_TRUE(QFileInfo::exists(folder + upper + ".csv"));
     EXPECT_FALSE(QFileInfo::exists(folder + lower + ".csv"));
 
-    p->calibrationList->setCurrentText("upper alone");
-    p->importButton->click();
+    NewRadioCalibrationProbe::calibrationList(*p)->setCurrentText("upper alone");
+    NewRadioCalibrationProbe::importButton(*p)->click();
     ASSERT_EQ(host.installs, 1);
     EXPECT_FALSE(prompter.texts().contains("文件导入失败"));
-    EXPECT_EQ(p->importStateLabel->text(), QString("导入成功upper alone"));
+    EXPECT_EQ(NewRadioCalibrationProbe::importStateLabel(*p)->text(), QString("导入成功upper alone"));
     // The device's whole axis, not cut at the splice point of the set.
     ASSERT_EQ(host.installedX.size(), axis.size());
     EXPECT_DOUBLE_EQ(host.installedX.first(), axis.first());

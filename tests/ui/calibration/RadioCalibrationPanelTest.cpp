@@ -1,5 +1,6 @@
 // The two-lamp calibration panel: its form and settings, the lamp files, the measurements on
 // simulated spectrometers, the generation dialogs, the list, the deletion and the import.
+#include "NewRadioCalibrationProbe.h"
 #include "RadioCalibrationFixture.h"
 #include "TestSpectrometers.h"
 
@@ -50,10 +51,10 @@ TEST_F(RadioCalibrationPanelTest, BuildsTheFormWithItsSevenSlotsInOrder)
     EXPECT_EQ(groups, (QStringList{"校准模块", "标准灯源一：采集模块", "标准灯源二：采集模块", "导入模块"}));
     EXPECT_EQ(buttonTexts(p), (QStringList{"下载定标文件格式", "导入定标文件", "灯源一明光谱", "灯源一暗光谱", "导入定标文件",
                                            "灯源二明光谱", "灯源二暗光谱", "生成校准文件", "删除校准文件", "导入校准文件"}));
-    EXPECT_TRUE(p->lamp1Group->isCheckable());
-    EXPECT_FALSE(p->lamp1Group->isChecked());
-    EXPECT_FALSE(p->lamp1LightButton->isEnabled()); // an unchecked group disables its children
-    EXPECT_EQ(p->importStateLabel->text(), QString("未导入"));
+    EXPECT_TRUE(NewRadioCalibrationProbe::lamp1Group(*p)->isCheckable());
+    EXPECT_FALSE(NewRadioCalibrationProbe::lamp1Group(*p)->isChecked());
+    EXPECT_FALSE(NewRadioCalibrationProbe::lamp1LightButton(*p)->isEnabled()); // an unchecked group disables its children
+    EXPECT_EQ(NewRadioCalibrationProbe::importStateLabel(*p)->text(), QString("未导入"));
     EXPECT_FALSE(p->calibrationLoaded);
 }
 
@@ -64,20 +65,20 @@ TEST_F(RadioCalibrationPanelTest, RestoresTheLampsAndStoresBothStatesOnEachToggl
     store->setDeuteriumPath(deuterium);
     store->setTungstenPath(lampDir + "/gone.csv");
     NewRadioCalibration *p = makePanel();
-    EXPECT_TRUE(p->lamp1Group->isChecked());
-    EXPECT_FALSE(p->lamp2Group->isChecked());
-    EXPECT_EQ(p->lamp1PathEdit->text(), deuterium);
-    EXPECT_EQ(p->lamp2PathEdit->text(), lampDir + "/gone.csv");
+    EXPECT_TRUE(NewRadioCalibrationProbe::lamp1Group(*p)->isChecked());
+    EXPECT_FALSE(NewRadioCalibrationProbe::lamp2Group(*p)->isChecked());
+    EXPECT_EQ(NewRadioCalibrationProbe::lamp1PathEdit(*p)->text(), deuterium);
+    EXPECT_EQ(NewRadioCalibrationProbe::lamp2PathEdit(*p)->text(), lampDir + "/gone.csv");
     EXPECT_EQ(p->calibration.lampKey1, QString("D2 lamp.csv"));
     EXPECT_EQ(p->calibration.lampWavelengths.value("D2 lamp.csv").size(), 41);
     EXPECT_EQ(p->calibration.lampUnitLabel.value("D2 lamp.csv"), QString("W/(sr*m^2)\n"));
     EXPECT_TRUE(prompter.prompts.isEmpty()); // an unreadable file at start-up is not told
 
     bool d = false, t = false;
-    p->lamp2Group->setChecked(true);
+    NewRadioCalibrationProbe::lamp2Group(*p)->setChecked(true);
     store->getDeuteriumTungstenEnable(&d, &t);
     EXPECT_TRUE(d && t);
-    p->lamp1Group->setChecked(false);
+    NewRadioCalibrationProbe::lamp1Group(*p)->setChecked(false);
     settings->restart()->getDeuteriumTungstenEnable(&d, &t);
     EXPECT_FALSE(d);
     EXPECT_TRUE(t);
@@ -87,27 +88,27 @@ TEST_F(RadioCalibrationPanelTest, ImportsTheLampFileOfThePressedGroup)
 {
     const QString tungsten = lampFile("W.txt", 250, 1100, 10, LampModel::tungsten);
     NewRadioCalibration *p = makePanel();
-    p->lamp2Group->setChecked(true);
+    NewRadioCalibrationProbe::lamp2Group(*p)->setChecked(true);
     prompter.pathAnswers << tungsten;
-    p->lamp2ImportButton->click();
-    EXPECT_EQ(p->lamp2PathEdit->text(), tungsten);
+    NewRadioCalibrationProbe::lamp2ImportButton(*p)->click();
+    EXPECT_EQ(NewRadioCalibrationProbe::lamp2PathEdit(*p)->text(), tungsten);
     EXPECT_EQ(store->getTungstenPath(), tungsten);
     EXPECT_EQ(p->calibration.lampKey2, QString("W.txt"));
     EXPECT_EQ(p->calibration.lampValues.value("W.txt").size(), 86);
-    EXPECT_TRUE(p->lamp1PathEdit->text().isEmpty());
+    EXPECT_TRUE(NewRadioCalibrationProbe::lamp1PathEdit(*p)->text().isEmpty());
 
     // A file that cannot be read: the warning, and the path stays.
-    p->lamp1Group->setChecked(true);
+    NewRadioCalibrationProbe::lamp1Group(*p)->setChecked(true);
     prompter.pathAnswers << lampDir + "/missing.csv";
-    p->lamp1ImportButton->click();
+    NewRadioCalibrationProbe::lamp1ImportButton(*p)->click();
     EXPECT_EQ(prompter.prompts.last().title, QString("警告"));
     EXPECT_EQ(prompter.prompts.last().text, QString("标定文件格式不对，请查看标定文件内部数据格式"));
     EXPECT_EQ(store->getDeuteriumPath(), lampDir + "/missing.csv");
     // Cancelled: nothing changes.
     const int asked = prompter.prompts.size();
-    p->lamp1ImportButton->click();
+    NewRadioCalibrationProbe::lamp1ImportButton(*p)->click();
     EXPECT_EQ(prompter.prompts.size(), asked + 1);
-    EXPECT_EQ(p->lamp1PathEdit->text(), lampDir + "/missing.csv");
+    EXPECT_EQ(NewRadioCalibrationProbe::lamp1PathEdit(*p)->text(), lampDir + "/missing.csv");
 }
 
 TEST_F(RadioCalibrationPanelTest, DownloadsTheTemplateIntoTheChosenFolder)
@@ -115,13 +116,13 @@ TEST_F(RadioCalibrationPanelTest, DownloadsTheTemplateIntoTheChosenFolder)
     NewRadioCalibration *p = makePanel();
     const QString folder = TestSupport::makeTempDir("template");
     prompter.pathAnswers << folder;
-    p->downloadButton->click();
+    NewRadioCalibrationProbe::downloadButton(*p)->click();
     EXPECT_EQ(LampModel::readFile(folder + "/" + TwoLampCalibration::templateFileName()),
               TwoLampCalibration::templateText());
     EXPECT_EQ(prompter.texts().last(), QString("文件格式下载成功"));
 
     prompter.pathAnswers << folder + "/no/such/folder";
-    p->downloadButton->click();
+    NewRadioCalibrationProbe::downloadButton(*p)->click();
     EXPECT_EQ(prompter.titles().last(), QString("提示"));
     EXPECT_EQ(prompter.texts().last(), QString("文件格式下载失败路径错误，请重试"));
     // The folder dialog starts in the documents folder, then where the template went last.
@@ -136,13 +137,13 @@ TEST_F(RadioCalibrationPanelTest, MeasuresTheSelectedDeviceWithoutASynchronisedG
     ASSERT_EQ(manager->setIntegrationTime(a, 4000), 0);
     ASSERT_EQ(manager->setIntegrationTime(b, 7000), 0);
     NewRadioCalibration *p = makePanel();
-    p->lamp1Group->setChecked(true);
-    p->lamp1PathEdit->setText(lampFile("D2.csv", 200, 400, 5, LampModel::deuterium));
+    NewRadioCalibrationProbe::lamp1Group(*p)->setChecked(true);
+    NewRadioCalibrationProbe::lamp1PathEdit(*p)->setText(lampFile("D2.csv", 200, 400, 5, LampModel::deuterium));
     ASSERT_TRUE(p->loadLampFile(1, "D2.csv"));
     host.selected = a;
     const QVector<double> light = LampModel::lightFrame(axisOf(a), LampModel::deuterium, 4000);
     sdk->queueFrames(0, {light});
-    p->lamp1LightButton->click();
+    NewRadioCalibrationProbe::lamp1LightButton(*p)->click();
     EXPECT_EQ(p->calibration.brightSpectra1.value(a), light);
     EXPECT_FALSE(p->calibration.brightSpectra1.contains(b));
     EXPECT_EQ(p->calibration.deviceWavelengths.value(a), axisOf(a));
@@ -154,13 +155,13 @@ TEST_F(RadioCalibrationPanelTest, MeasuresTheSelectedDeviceWithoutASynchronisedG
     // A dark does not touch the times.
     ASSERT_EQ(manager->setIntegrationTime(a, 5000), 0);
     sdk->queueFrames(0, {LampModel::darkFrame(512)});
-    p->lamp1DarkButton->click();
+    NewRadioCalibrationProbe::lamp1DarkButton(*p)->click();
     EXPECT_EQ(p->calibration.darkSpectra1.value(a), LampModel::darkFrame(512));
     EXPECT_EQ(p->calibration.integrationTimes1.value(a), 4000.0);
 
     // The other device was never measured: the generation says so.
     prompter.textAnswers << "two devices";
-    p->generateButton->click();
+    NewRadioCalibrationProbe::generateButton(*p)->click();
     EXPECT_EQ(prompter.prompts.last().title, QString("问题"));
     EXPECT_EQ(prompter.prompts.last().text, QString("设备未采集明光谱，请重新采集"));
     EXPECT_FALSE(QFileInfo::exists(calibrationDir() + "two devices/" + a + ".csv"));
@@ -174,14 +175,14 @@ TEST_F(RadioCalibrationPanelTest, MeasuresEveryDeviceOfTheSynchronisedGroup)
     manager->rebuildDataSyncManager({650});
     ASSERT_TRUE(manager->getDataSyncManager());
     NewRadioCalibration *p = makePanel();
-    p->lamp2Group->setChecked(true);
+    NewRadioCalibrationProbe::lamp2Group(*p)->setChecked(true);
     host.selected = upper;
     EXPECT_EQ(p->devicesInUse(), (QStringList{lower, upper})); // by first wavelength
     const QVector<double> lightLower = LampModel::lightFrame(axisOf(lower), LampModel::tungsten, 3000);
     const QVector<double> lightUpper = LampModel::lightFrame(axisOf(upper), LampModel::tungsten, 3000);
     sdk->queueFrames(1, {lightLower});
     sdk->queueFrames(0, {lightUpper});
-    p->lamp2LightButton->click();
+    NewRadioCalibrationProbe::lamp2LightButton(*p)->click();
     EXPECT_EQ(p->calibration.brightSpectra2.value(lower), lightLower);
     EXPECT_EQ(p->calibration.brightSpectra2.value(upper), lightUpper);
 }
@@ -190,13 +191,13 @@ TEST_F(RadioCalibrationPanelTest, AFailedReadKeepsTheSpectraAlreadyMeasured)
 {
     const QString a = openDevice(0, "SIB~A001", 200, 0.9);
     NewRadioCalibration *p = makePanel();
-    p->lamp1Group->setChecked(true);
+    NewRadioCalibrationProbe::lamp1Group(*p)->setChecked(true);
     host.selected = a;
     const QVector<double> first = LampModel::lightFrame(axisOf(a), LampModel::deuterium, 1000);
     sdk->queueFrames(0, {first});
-    p->lamp1LightButton->click();
+    NewRadioCalibrationProbe::lamp1LightButton(*p)->click();
     sdk->queueZeroReads(0, 3, 5);
-    p->lamp1LightButton->click();
+    NewRadioCalibrationProbe::lamp1LightButton(*p)->click();
     EXPECT_EQ(prompter.prompts.last().title, QString("失败"));
     EXPECT_EQ(prompter.prompts.last().text, QString("光谱采集失败：") + a);
     EXPECT_EQ(p->calibration.brightSpectra1.value(a), first);
@@ -210,13 +211,13 @@ namespace {
 QString prepareLampTwo(RadioCalibrationFixture &f, NewRadioCalibration *p, ZelSDKWrapper *sdk, const QString &key,
                        const QVector<double> &axis, const QString &lampPath)
 {
-    p->lamp2Group->setChecked(true);
-    p->lamp2PathEdit->setText(lampPath);
+    NewRadioCalibrationProbe::lamp2Group(*p)->setChecked(true);
+    NewRadioCalibrationProbe::lamp2PathEdit(*p)->setText(lampPath);
     p->loadLampFile(2, TwoLampCalibration::lampKeyOf(lampPath));
     sdk->queueFrames(0, {LampModel::lightFrame(axis, LampModel::tungsten, 1000)});
-    p->lamp2LightButton->click();
+    NewRadioCalibrationProbe::lamp2LightButton(*p)->click();
     sdk->queueFrames(0, {LampModel::darkFrame(axis.size())});
-    p->lamp2DarkButton->click();
+    NewRadioCalibrationProbe::lamp2DarkButton(*p)->click();
     (void)f;
     return key;
 }
@@ -226,7 +227,7 @@ TEST_F(RadioCalibrationPanelTest, WithoutALampNothingIsAskedAndNoFolderMade)
 {
     NewRadioCalibration *p = makePanel();
     prompter.textAnswers << "never";
-    p->generateButton->click();
+    NewRadioCalibrationProbe::generateButton(*p)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, QString("问题"));
     EXPECT_EQ(prompter.prompts[0].text, QString("请先选择标准灯源"));
@@ -239,7 +240,7 @@ TEST_F(RadioCalibrationPanelTest, CancellingTheNameGeneratesNothing)
     NewRadioCalibration *p = makePanel();
     host.selected = a;
     prepareLampTwo(*this, p, sdk, a, axisOf(a), lampFile("W.csv", 250, 1100, 10, LampModel::tungsten));
-    p->generateButton->click();
+    NewRadioCalibrationProbe::generateButton(*p)->click();
     EXPECT_EQ(prompter.prompts.last().kind, QString("text"));
     EXPECT_EQ(prompter.prompts.last().title, QString("更改名称"));
     EXPECT_EQ(prompter.prompts.last().text, QString("输入新名称："));
@@ -253,7 +254,7 @@ TEST_F(RadioCalibrationPanelTest, AsksAgainUntilTheNameIsAcceptable)
     host.selected = a;
     prepareLampTwo(*this, p, sdk, a, axisOf(a), lampFile("W.csv", 250, 1100, 10, LampModel::tungsten));
     prompter.textAnswers << "a/b" << ".." << "." << QString("x") + QChar(0x01) << "good";
-    p->generateButton->click();
+    NewRadioCalibrationProbe::generateButton(*p)->click();
     int refusals = 0;
     for (const ScriptedPrompter::Prompt &prompt : prompter.prompts)
         refusals += prompt.text == QString("名称不合法") ? 1 : 0;
@@ -262,7 +263,7 @@ TEST_F(RadioCalibrationPanelTest, AsksAgainUntilTheNameIsAcceptable)
     EXPECT_EQ(prompter.prompts.last().text, QString("校准完成"));
     EXPECT_TRUE(QFileInfo::exists(calibrationDir() + "good/" + a + ".csv"));
     EXPECT_FALSE(QFileInfo::exists(app->path() + "/" + a + ".csv"));
-    EXPECT_EQ(p->calibrationList->findText("good"), 0);
+    EXPECT_EQ(NewRadioCalibrationProbe::calibrationList(*p)->findText("good"), 0);
 }
 
 TEST_F(RadioCalibrationPanelTest, AnExistingNameAsksWhetherToOverwrite)
@@ -278,7 +279,7 @@ TEST_F(RadioCalibrationPanelTest, AnExistingNameAsksWhetherToOverwrite)
     // "取消保存"
     prompter.textAnswers << "cal";
     prompter.choiceAnswers << 2;
-    p->generateButton->click();
+    NewRadioCalibrationProbe::generateButton(*p)->click();
     EXPECT_EQ(prompter.prompts.last().kind, QString("choice"));
     EXPECT_EQ(prompter.prompts.last().title, QString("提示"));
     EXPECT_EQ(prompter.prompts.last().text, QString("当前校准文件已经存在，是否确定在当前文件保存，可能覆盖已经校准的文件"));
@@ -288,29 +289,29 @@ TEST_F(RadioCalibrationPanelTest, AnExistingNameAsksWhetherToOverwrite)
     // "修改保存文件", then cancel the new name
     prompter.textAnswers << "cal";
     prompter.choiceAnswers << 1;
-    p->generateButton->click();
+    NewRadioCalibrationProbe::generateButton(*p)->click();
     EXPECT_EQ(prompter.prompts.last().kind, QString("text"));
     EXPECT_FALSE(QFileInfo::exists(calibrationDir() + "cal/" + a + ".csv"));
 
     // "修改保存文件" with a new name: no second question
     prompter.textAnswers << "cal" << "cal2";
     prompter.choiceAnswers << 1;
-    p->generateButton->click();
+    NewRadioCalibrationProbe::generateButton(*p)->click();
     EXPECT_EQ(prompter.texts().last(), QString("校准完成"));
     EXPECT_TRUE(QFileInfo::exists(calibrationDir() + "cal2/" + a + ".csv"));
 
     // "确定覆盖": the device file is written, other files stay; the list keeps one entry per name
     prompter.textAnswers << "cal";
     prompter.choiceAnswers << 0;
-    p->generateButton->click();
+    NewRadioCalibrationProbe::generateButton(*p)->click();
     EXPECT_TRUE(QFileInfo::exists(calibrationDir() + "cal/" + a + ".csv"));
     EXPECT_EQ(LampModel::readFile(calibrationDir() + "cal/notes.txt"), QByteArray("kept"));
     prompter.textAnswers << "cal";
     prompter.choiceAnswers << 0;
-    p->generateButton->click();
+    NewRadioCalibrationProbe::generateButton(*p)->click();
     QStringList listed;
-    for (int i = 0; i < p->calibrationList->count(); ++i)
-        listed << p->calibrationList->itemText(i);
+    for (int i = 0; i < NewRadioCalibrationProbe::calibrationList(*p)->count(); ++i)
+        listed << NewRadioCalibrationProbe::calibrationList(*p)->itemText(i);
     EXPECT_EQ(listed, (QStringList{"cal", "cal2"}));
 }
 
@@ -319,14 +320,14 @@ TEST_F(RadioCalibrationPanelTest, AFailedCheckLeavesTheNewFolderWhichIsListedNex
     const QString a = openDevice(0, "SIB~A001", 400, 1.0);
     NewRadioCalibration *p = makePanel();
     host.selected = a;
-    p->lamp1Group->setChecked(true);
+    NewRadioCalibrationProbe::lamp1Group(*p)->setChecked(true);
     prompter.textAnswers << "empty";
-    p->generateButton->click();
+    NewRadioCalibrationProbe::generateButton(*p)->click();
     EXPECT_EQ(prompter.prompts.last().title, QString("问题"));
     EXPECT_EQ(prompter.prompts.last().text, QString("导入标定数据错误，请重新导入"));
     EXPECT_TRUE(QFileInfo(calibrationDir() + "empty").isDir());
     NewRadioCalibration next(testSpectrometers(), &host);
-    EXPECT_EQ(next.calibrationList->findText("empty"), 0);
+    EXPECT_EQ(NewRadioCalibrationProbe::calibrationList(next)->findText("empty"), 0);
 }
 
 TEST_F(RadioCalibrationPanelTest, AFileThatCannotBeWrittenIsReported)
@@ -338,7 +339,7 @@ TEST_F(RadioCalibrationPanelTest, AFileThatCannotBeWrittenIsReported)
     ASSERT_TRUE(QDir().mkpath(calibrationDir() + "blocked/" + a + ".csv"));
     prompter.textAnswers << "blocked";
     prompter.choiceAnswers << 0;
-    p->generateButton->click();
+    NewRadioCalibrationProbe::generateButton(*p)->click();
     EXPECT_EQ(prompter.prompts.last().title, QString("失败"));
     EXPECT_TRUE(prompter.prompts.last().text.startsWith(QString("校准文件写入失败：")));
     EXPECT_TRUE(prompter.prompts.last().text.contains(a + ".csv"));
@@ -354,8 +355,8 @@ TEST_F(RadioCalibrationPanelTest, ListsTheSubFoldersSortedAndNotTheFiles)
     ASSERT_TRUE(LampModel::writeFile(calibrationDir() + "single.txt", "#area 1\n"));
     NewRadioCalibration *p = makePanel();
     QStringList listed;
-    for (int i = 0; i < p->calibrationList->count(); ++i)
-        listed << p->calibrationList->itemText(i);
+    for (int i = 0; i < NewRadioCalibrationProbe::calibrationList(*p)->count(); ++i)
+        listed << NewRadioCalibrationProbe::calibrationList(*p)->itemText(i);
     EXPECT_EQ(listed, (QStringList{"C", "a", "b"}));
 }
 
@@ -366,20 +367,20 @@ TEST_F(RadioCalibrationPanelTest, DeletesTheSelectedCalibrationWithEverythingInI
     ASSERT_TRUE(LampModel::writeFile(calibrationDir() + "old/nested/deeper/B.csv", "wave,x\n"));
     ASSERT_TRUE(QDir().mkpath(calibrationDir() + "other"));
     NewRadioCalibration *p = makePanel();
-    p->calibrationList->setCurrentText("old");
+    NewRadioCalibrationProbe::calibrationList(*p)->setCurrentText("old");
 
     prompter.buttonAnswers << QMessageBox::No;
-    p->deleteButton->click();
+    NewRadioCalibrationProbe::deleteButton(*p)->click();
     EXPECT_EQ(prompter.prompts.last().title, QString("提醒"));
     EXPECT_EQ(prompter.prompts.last().text, QString("是否删除当前文件下的所有校准文件（不可逆）"));
     EXPECT_TRUE(QFileInfo::exists(calibrationDir() + "old/A.csv"));
 
     prompter.buttonAnswers << QMessageBox::Yes;
-    p->deleteButton->click();
+    NewRadioCalibrationProbe::deleteButton(*p)->click();
     EXPECT_FALSE(QFileInfo::exists(calibrationDir() + "old"));
     EXPECT_TRUE(QFileInfo::exists(calibrationDir() + "other"));
-    EXPECT_EQ(p->calibrationList->count(), 1);
-    EXPECT_EQ(p->calibrationList->itemText(0), QString("other"));
+    EXPECT_EQ(NewRadioCalibrationProbe::calibrationList(*p)->count(), 1);
+    EXPECT_EQ(NewRadioCalibrationProbe::calibrationList(*p)->itemText(0), QString("other"));
 }
 
 TEST_F(RadioCalibrationPanelTest, AFailedDeletionIsToldAndTheEntryKept)
@@ -389,10 +390,10 @@ TEST_F(RadioCalibrationPanelTest, AFailedDeletionIsToldAndTheEntryKept)
     ASSERT_TRUE(LampModel::writeFile(calibrationDir() + "held/.lock", "x"));
     NewRadioCalibration *p = makePanel();
     prompter.buttonAnswers << QMessageBox::Yes;
-    p->deleteButton->click();
+    NewRadioCalibrationProbe::deleteButton(*p)->click();
     EXPECT_EQ(prompter.prompts.last().title, QString("失败"));
     EXPECT_EQ(prompter.prompts.last().text, QString("删除校准文件失败"));
-    EXPECT_EQ(p->calibrationList->count(), 1);
+    EXPECT_EQ(NewRadioCalibrationProbe::calibrationList(*p)->count(), 1);
 }
 
 TEST_F(RadioCalibrationPanelTest, DeletingFromAnEmptyListDeletesNothing)
@@ -400,7 +401,7 @@ TEST_F(RadioCalibrationPanelTest, DeletingFromAnEmptyListDeletesNothing)
     NewRadioCalibration *p = makePanel();
     ASSERT_TRUE(QDir().mkpath(calibrationDir() + "late"));
     prompter.buttonAnswers << QMessageBox::Yes;
-    p->deleteButton->click();
+    NewRadioCalibrationProbe::deleteButton(*p)->click();
     EXPECT_TRUE(QFileInfo::exists(calibrationDir() + "late"));
     EXPECT_TRUE(QFileInfo::exists(calibrationDir()));
 }
@@ -446,11 +447,11 @@ TEST_F(RadioCalibrationPanelTest, ImportsOneDeviceWhole)
     ASSERT_TRUE(QDir().mkpath(calibrationDir() + "one"));
     writeCoefficients(calibrationDir() + "one/" + a + ".csv", {0, 300, 700, 3000, 3100}, {1, 2, 3, 4, 5});
     NewRadioCalibration *p = makePanel();
-    p->importButton->click();
+    NewRadioCalibrationProbe::importButton(*p)->click();
     EXPECT_EQ(host.installs, 1);
     EXPECT_EQ(host.installedX, (QVector<double>{0, 300, 700, 3000, 3100}));
     EXPECT_EQ(host.installedY, (QVector<double>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(p->importStateLabel->text(), QString("导入成功one"));
+    EXPECT_EQ(NewRadioCalibrationProbe::importStateLabel(*p)->text(), QString("导入成功one"));
     EXPECT_TRUE(p->calibrationLoaded);
 }
 
@@ -465,7 +466,7 @@ TEST_F(RadioCalibrationPanelTest, JoinsASynchronisedGroupStrictlyAtTheSplicePoin
     writeCoefficients(calibrationDir() + "pair/" + lower + ".csv", {0, 300, 699.9, 700, 700.1}, {1, 2, 3, 4, 5});
     writeCoefficients(calibrationDir() + "pair/" + upper + ".csv", {650, 700, 700.5, 2999.9, 3000}, {6, 7, 8, 9, 10});
     NewRadioCalibration *p = makePanel();
-    p->importButton->click();
+    NewRadioCalibrationProbe::importButton(*p)->click();
     EXPECT_EQ(host.installedX, (QVector<double>{300, 699.9, 700.5, 2999.9}));
     EXPECT_EQ(host.installedY, (QVector<double>{2, 3, 8, 9}));
     QVector<double> x, y;
@@ -496,7 +497,7 @@ TEST_F(RadioCalibrationPanelTest, WorkingIndependentlyTheSelectedDeviceIsImporte
     writeCoefficients(calibrationDir() + "solo/" + upper + ".csv", {650, 700, 700.5, 2999.9, 3000}, {6, 7, 8, 9, 10});
     NewRadioCalibration *p = makePanel();
     EXPECT_EQ(p->devicesInUse(), QStringList{upper});
-    p->importButton->click();
+    NewRadioCalibrationProbe::importButton(*p)->click();
     EXPECT_TRUE(prompter.prompts.isEmpty());
     EXPECT_EQ(host.installs, 1);
     EXPECT_EQ(host.installedX, (QVector<double>{650, 700, 700.5, 2999.9, 3000}));
@@ -517,17 +518,17 @@ TEST_F(RadioCalibrationPanelTest, AMissingFileFailsTheImportAndKeepsTheInstalled
     ASSERT_TRUE(QDir().mkpath(calibrationDir() + "empty"));
     writeCoefficients(calibrationDir() + "good/" + a + ".csv", {300, 400}, {1, 2});
     NewRadioCalibration *p = makePanel();
-    p->calibrationList->setCurrentText("good");
-    p->importButton->click();
+    NewRadioCalibrationProbe::calibrationList(*p)->setCurrentText("good");
+    NewRadioCalibrationProbe::importButton(*p)->click();
     ASSERT_TRUE(p->calibrationLoaded);
     ASSERT_EQ(host.installs, 1);
 
-    p->calibrationList->setCurrentText("empty");
-    p->importButton->click();
+    NewRadioCalibrationProbe::calibrationList(*p)->setCurrentText("empty");
+    NewRadioCalibrationProbe::importButton(*p)->click();
     EXPECT_EQ(prompter.prompts.last().title, QString("问题"));
     EXPECT_EQ(prompter.prompts.last().text, QString("文件导入失败"));
     EXPECT_EQ(host.installs, 1);
-    EXPECT_EQ(p->importStateLabel->text(), QString("导入成功good"));
+    EXPECT_EQ(NewRadioCalibrationProbe::importStateLabel(*p)->text(), QString("导入成功good"));
     EXPECT_FALSE(p->calibrationLoaded);
     // Not loaded any more: a splice change installs nothing.
     p->changeData();
@@ -543,7 +544,7 @@ TEST_F(RadioCalibrationPanelTest, AFileThatExistsButCannotBeReadFailsTheImport)
     ASSERT_TRUE(QDir().mkpath(calibrationDir() + "half/" + upper + ".csv")); // a folder, not a file
     writeCoefficients(calibrationDir() + "half/" + lower + ".csv", {300}, {1});
     NewRadioCalibration *p = makePanel();
-    p->importButton->click();
+    NewRadioCalibrationProbe::importButton(*p)->click();
     EXPECT_EQ(prompter.texts().last(), QString("文件导入失败"));
     EXPECT_EQ(host.installs, 0);
     EXPECT_FALSE(p->calibrationLoaded);
@@ -559,7 +560,7 @@ TEST_F(RadioCalibrationPanelTest, ChangeDataBeforeAnImportDoesNothing)
     EXPECT_TRUE(prompter.prompts.isEmpty());
     // No device in use: the import does nothing either.
     host.selected.clear();
-    p->importButton->click();
+    NewRadioCalibrationProbe::importButton(*p)->click();
     EXPECT_TRUE(prompter.prompts.isEmpty());
 }
 

@@ -1,5 +1,6 @@
 // The window's splice-point command: when it refuses, and how applying new splice points re-joins
 // the two-lamp radiometric calibration installed in the device panel.
+#include "NewRadioCalibrationProbe.h"
 #include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
@@ -116,8 +117,8 @@ TEST_F(SplicePointsWindowTest, ApplyingNewSplicePointsRejoinsTheInstalledCalibra
     writeCoefficients(folder + keys[1] + ".csv", {605, 625, 645, 900}, {5, 6, 7, 8});
     NewRadioCalibration *calibration = panelsOf(w).newRadioCalibration;
     calibration->fillCalibrationList();
-    calibration->calibrationList->setCurrentText("pair");
-    calibration->importButton->click();
+    NewRadioCalibrationProbe::calibrationList(*calibration)->setCurrentText("pair");
+    NewRadioCalibrationProbe::importButton(*calibration)->click();
     ASSERT_TRUE(calibration->calibrationLoaded);
     // Joined at 640 nm: the lower device below it, the upper one above it.
     EXPECT_EQ(panel->referenceSpectra().radiaCalibrationX, (QVector<double>{300, 610, 630, 645, 900}));
