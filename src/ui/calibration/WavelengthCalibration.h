@@ -33,7 +33,10 @@ public:
     // The coefficient rows: BASE, X … X^6.
     static constexpr int CoefficientRows = 7;
 
+private:
     // ---- widgets ----------------------------------------------------------------------------
+    // The controls; tests reach them through WavelengthCalibrationProbe.
+    friend struct WavelengthCalibrationProbe;
     QLineEdit *thresholdEdit = nullptr;     // the peak threshold, "1500"
     QComboBox *lampCombo = nullptr;         // "汞氩灯", "Argon", "Neon", "Xenon", "Krypton"
     QPushButton *measureButton = nullptr;   // "点击测量"
@@ -45,6 +48,7 @@ public:
     QPushButton *writeButton = nullptr;     // "将参数写入设备"
     QPushButton *readButton = nullptr;      // "读取当前光谱仪系数"
 
+public:
     // ---- the last measurement ---------------------------------------------------------------
     LineLampCalibration::LampMeasurement measurement;
     QVector<PeakRecord> peaks;

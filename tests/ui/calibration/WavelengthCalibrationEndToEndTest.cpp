@@ -1,6 +1,7 @@
 // The whole calibration on a simulated spectrometer whose axis is off: measure the mercury-argon
 // lamp, fit, write, restart the device, and the device's new axis is the written polynomial and
 // puts the lines where they really are.
+#include "WavelengthCalibrationProbe.h"
 #include "WavelengthCalibrationFixture.h"
 
 #include "calibration/LampLineTables.h"
@@ -63,10 +64,10 @@ for nm in [float(v) for v in sys.argv[9].split(',')]:
         s.peaks << ZelSimDeviceScript::Peak{placed[k + 1], 0.4, 200.0};
     const QString key = selectDevice(s);
 
-    page->measureButton->click();
+    WavelengthCalibrationProbe::measureButton(*page)->click();
     int first = 1 << 30, last = -1, matched = 0;
-    for (int row = 0; row < page->calibrationTable->rowCount(); ++row) {
-        const int pixel = page->calibrationTable->item(row, 3) ? page->calibrationTable->item(row, 3)->text().toInt() : 0;
+    for (int row = 0; row < WavelengthCalibrationProbe::calibrationTable(*page)->rowCount(); ++row) {
+        const int pixel = WavelengthCalibrationProbe::calibrationTable(*page)->item(row, 3) ? WavelengthCalibrationProbe::calibrationTable(*page)->item(row, 3)->text().toInt() : 0;
         if (pixel > 0) {
             ++matched;
             first = std::min(first, pixel);
@@ -74,9 +75,9 @@ for nm in [float(v) for v in sys.argv[9].split(',')]:
         }
     }
     EXPECT_EQ(matched, int(placed.size() / 2)) << "every line on the axis is paired";
-    page->generateButton->click();
+    WavelengthCalibrationProbe::generateButton(*page)->click();
     prompter.buttonAnswers << QMessageBox::Yes;
-    page->writeButton->click();
+    WavelengthCalibrationProbe::writeButton(*page)->click();
     ASSERT_EQ(prompter.prompts.last().text, QString("参数写入成功 请重启设备"));
 
     // The device restarts and reads its new polynomial from the four slots.
@@ -87,7 +88,7 @@ for nm in [float(v) for v in sys.argv[9].split(',')]:
         bool ok = false;
         written[slot - 1] = QLocale::c().toDouble(QString::fromLatin1(bytes.left(bytes.indexOf('\0'))), &ok);
         ASSERT_TRUE(ok) << bytes.constData();
-        EXPECT_EQ(QString::fromLatin1(bytes.left(bytes.indexOf('\0'))), page->coefficientEdits[slot - 1]->text());
+        EXPECT_EQ(QString::fromLatin1(bytes.left(bytes.indexOf('\0'))), WavelengthCalibrationProbe::coefficientEdits(*page)[slot - 1]->text());
     }
     ASSERT_EQ(manager->closeSpectrometer(key), 0);
     QStringList keys;

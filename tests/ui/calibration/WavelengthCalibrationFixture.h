@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WavelengthCalibrationProbe.h"
 #include "app/ConfigManager.h"
 #include "TestSpectrometers.h"
 #include "ScriptedPrompter.h"
@@ -72,12 +73,12 @@ protected:
 
     QString cell(int row, int column) const
     {
-        const QTableWidgetItem *item = page->calibrationTable->item(row, column);
+        const QTableWidgetItem *item = WavelengthCalibrationProbe::calibrationTable(*page)->item(row, column);
         return item ? item->text() : QStringLiteral("<none>");
     }
     QColor background(int row, int column) const
     {
-        const QTableWidgetItem *item = page->calibrationTable->item(row, column);
+        const QTableWidgetItem *item = WavelengthCalibrationProbe::calibrationTable(*page)->item(row, column);
         return item ? item->background().color() : QColor();
     }
 

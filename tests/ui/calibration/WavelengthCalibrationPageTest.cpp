@@ -1,5 +1,6 @@
 // The wavelength calibration page: its form, the lamp measurement and its table, the fit, and the
 // memory slots it reads and writes, on simulated spectrometers.
+#include "WavelengthCalibrationProbe.h"
 #include "WavelengthCalibrationFixture.h"
 
 #include "calibration/LampLineTables.h"
@@ -58,16 +59,16 @@ TEST_F(WavelengthCalibrationFixture, FormAsTheOperatorSeesIt)
         labels << label->text();
     for (const char *text : {"谱峰识别信噪比(800-2000):", "选择标准光源", "基线BASE:", "X:", "X^2:", "X^3:", "X^4:", "X^5:", "X^6:"})
         EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
-    EXPECT_EQ(page->thresholdEdit->text(), QString("1500"));
+    EXPECT_EQ(WavelengthCalibrationProbe::thresholdEdit(*page)->text(), QString("1500"));
     QStringList lamps;
-    for (int i = 0; i < page->lampCombo->count(); ++i)
-        lamps << page->lampCombo->itemText(i);
+    for (int i = 0; i < WavelengthCalibrationProbe::lampCombo(*page)->count(); ++i)
+        lamps << WavelengthCalibrationProbe::lampCombo(*page)->itemText(i);
     EXPECT_EQ(lamps, QStringList({"汞氩灯", "Argon", "Neon", "Xenon", "Krypton"}));
-    EXPECT_EQ(page->measureButton->text(), QString("点击测量"));
-    EXPECT_EQ(page->generateButton->text(), QString("生成校准参数"));
-    EXPECT_EQ(page->calibrationGroup->title(), QString("波长校准"));
-    EXPECT_EQ(page->writeButton->text(), QString("将参数写入设备"));
-    EXPECT_EQ(page->readButton->text(), QString("读取当前光谱仪系数"));
+    EXPECT_EQ(WavelengthCalibrationProbe::measureButton(*page)->text(), QString("点击测量"));
+    EXPECT_EQ(WavelengthCalibrationProbe::generateButton(*page)->text(), QString("生成校准参数"));
+    EXPECT_EQ(WavelengthCalibrationProbe::calibrationGroup(*page)->title(), QString("波长校准"));
+    EXPECT_EQ(WavelengthCalibrationProbe::writeButton(*page)->text(), QString("将参数写入设备"));
+    EXPECT_EQ(WavelengthCalibrationProbe::readButton(*page)->text(), QString("读取当前光谱仪系数"));
 
     QStringList slotNames;
     const QMetaObject *meta = page->metaObject();
@@ -82,28 +83,28 @@ TEST_F(WavelengthCalibrationFixture, MeasuresOnlyOnAPixelAxis)
     selectDevice(lampDevice({546.074}));
     ConfigManager::getInstance()->setXAxisType(1);
     sdk->clearCallLog();
-    page->measureButton->click();
+    WavelengthCalibrationProbe::measureButton(*page)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, QString("warning"));
     EXPECT_EQ(prompter.prompts[0].title, QString("错误"));
     EXPECT_EQ(prompter.prompts[0].text, QString("请设置图谱X轴为像素"));
-    EXPECT_EQ(page->calibrationTable->rowCount(), 0);
+    EXPECT_EQ(WavelengthCalibrationProbe::calibrationTable(*page)->rowCount(), 0);
     EXPECT_TRUE(sdk->callLog().isEmpty()) << "nothing is asked of the device";
 }
 
 // Without a device nothing is found: every line of the lamp, with only its number and standard.
 TEST_F(WavelengthCalibrationFixture, WithoutADeviceOnlyTheLinesAreListed)
 {
-    page->lampCombo->setCurrentIndex(3);
-    page->measureButton->click();
+    WavelengthCalibrationProbe::lampCombo(*page)->setCurrentIndex(3);
+    WavelengthCalibrationProbe::measureButton(*page)->click();
     const QVector<double> xenon = LampLineTables::lines(3);
-    ASSERT_EQ(page->calibrationTable->rowCount(), xenon.size());
-    ASSERT_EQ(page->calibrationTable->columnCount(), 5);
+    ASSERT_EQ(WavelengthCalibrationProbe::calibrationTable(*page)->rowCount(), xenon.size());
+    ASSERT_EQ(WavelengthCalibrationProbe::calibrationTable(*page)->columnCount(), 5);
     QStringList captions;
     for (int c = 0; c < 5; ++c)
-        captions << page->calibrationTable->horizontalHeaderItem(c)->text();
+        captions << WavelengthCalibrationProbe::calibrationTable(*page)->horizontalHeaderItem(c)->text();
     EXPECT_EQ(captions, QStringList({"谱峰序号", "Xenon标准值nm", "预测峰值波长", "峰值像素(不参与计算写0，也可手动增加)", "偏差nm"}));
-    EXPECT_FALSE(page->calibrationTable->verticalHeader()->isVisible());
+    EXPECT_FALSE(WavelengthCalibrationProbe::calibrationTable(*page)->verticalHeader()->isVisible());
     for (int row = 0; row < xenon.size(); ++row) {
         EXPECT_EQ(cell(row, 0), QString::number(row + 1));
         EXPECT_EQ(cell(row, 1), QString::number(xenon[row], 'f', 3));
@@ -115,7 +116,7 @@ TEST_F(WavelengthCalibrationFixture, WithoutADeviceOnlyTheLinesAreListed)
     EXPECT_EQ(host.plot.graphCount(), 0) << "nothing is plotted";
 
     prompter.prompts.clear();
-    page->generateButton->click();
+    WavelengthCalibrationProbe::generateButton(*page)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, QString("critical"));
     EXPECT_EQ(prompter.prompts[0].title, QString("Error"));
@@ -129,8 +130,8 @@ TEST_F(WavelengthCalibrationFixture, MeasurementPairsTheLinesAndPlotsThePeaks)
     const QVector<double> hg = LampLineTables::lines(0);
     const QVector<double> shown = {hg[0] + 0.3, hg[2] + 1.5, hg[12] - 0.2, 578.0};
     selectDevice(lampDevice(shown));
-    page->measureButton->click();
-    ASSERT_EQ(page->calibrationTable->rowCount(), 29);
+    WavelengthCalibrationProbe::measureButton(*page)->click();
+    ASSERT_EQ(WavelengthCalibrationProbe::calibrationTable(*page)->rowCount(), 29);
     ASSERT_EQ(page->peaks.size(), 4);
     EXPECT_EQ(page->measurement.pixels.size(), 2048);
 
@@ -148,7 +149,7 @@ TEST_F(WavelengthCalibrationFixture, MeasurementPairsTheLinesAndPlotsThePeaks)
         EXPECT_EQ(background(e.row, 2), rowColour);
         EXPECT_EQ(background(e.row, 3), rowColour);
         EXPECT_EQ(background(e.row, 4), std::abs(deviation) > 0.8 ? Red : rowColour) << "row " << e.row;
-        EXPECT_EQ(page->calibrationTable->item(e.row, 3)->textAlignment(), int(Qt::AlignCenter));
+        EXPECT_EQ(WavelengthCalibrationProbe::calibrationTable(*page)->item(e.row, 3)->textAlignment(), int(Qt::AlignCenter));
     }
     EXPECT_EQ(background(2, 4), Red);
     EXPECT_EQ(background(0, 4), EvenRow);
@@ -194,9 +195,9 @@ TEST_F(WavelengthCalibrationFixture, GenerationFitsThePixelsOfTheTable)
 {
     const QVector<double> hg = LampLineTables::lines(0);
     selectDevice(lampDevice({hg[0] + 0.3, hg[6] + 0.2, hg[9] - 0.2, hg[12] + 0.1, hg[20] - 0.3}));
-    page->measureButton->click();
+    WavelengthCalibrationProbe::measureButton(*page)->click();
     for (int k = 4; k < 7; ++k)
-        page->coefficientEdits[k]->setText("keep");
+        WavelengthCalibrationProbe::coefficientEdits(*page)[k]->setText("keep");
 
     // Five matched rows: numpy fits the same five points.
     std::vector<double> p, y;
@@ -218,48 +219,48 @@ for v in c[::-1]: print(repr(float(v)))
     ASSERT_EQ(c.size(), size_t(4));
     prompter.prompts.clear();
     clearLog();
-    page->generateButton->click();
+    WavelengthCalibrationProbe::generateButton(*page)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, QString("information"));
     EXPECT_EQ(prompter.prompts[0].title, QString("成功"));
     EXPECT_EQ(prompter.prompts[0].text, QString("计算完成"));
     for (int k = 0; k < 4; ++k) {
-        const QString text = page->coefficientEdits[k]->text();
+        const QString text = WavelengthCalibrationProbe::coefficientEdits(*page)[k]->text();
         EXPECT_EQ(text, QString::number(text.toDouble(), 'g', 6)) << "six significant digits";
         EXPECT_NEAR(text.toDouble(), c[k], std::abs(c[k]) * 1e-5) << "c" << k << " " << text.toStdString();
     }
     for (int k = 4; k < 7; ++k)
-        EXPECT_EQ(page->coefficientEdits[k]->text(), QString("keep"));
-    EXPECT_TRUE(logContains("现在立刻写入数据到光谱仪？\nC0= " + page->coefficientEdits[0]->text()));
+        EXPECT_EQ(WavelengthCalibrationProbe::coefficientEdits(*page)[k]->text(), QString("keep"));
+    EXPECT_TRUE(logContains("现在立刻写入数据到光谱仪？\nC0= " + WavelengthCalibrationProbe::coefficientEdits(*page)[0]->text()));
     EXPECT_TRUE(logContains("\nR2= "));
 
     // A row set to 0 leaves three pixels: refused, and the fields stay.
-    const QString c0 = page->coefficientEdits[0]->text();
+    const QString c0 = WavelengthCalibrationProbe::coefficientEdits(*page)[0]->text();
     int cleared = -1;
     for (int row = 28; row >= 0 && cleared < 0; --row)
         if (cell(row, 3) != "0")
             cleared = row;
-    page->calibrationTable->item(cleared, 3)->setText("0");
+    WavelengthCalibrationProbe::calibrationTable(*page)->item(cleared, 3)->setText("0");
     int another = -1;
     for (int row = 0; row < 29 && another < 0; ++row)
         if (cell(row, 3) != "0")
             another = row;
-    page->calibrationTable->item(another, 3)->setText("");
+    WavelengthCalibrationProbe::calibrationTable(*page)->item(another, 3)->setText("");
     prompter.prompts.clear();
-    page->generateButton->click();
+    WavelengthCalibrationProbe::generateButton(*page)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, QString("critical"));
     EXPECT_EQ(prompter.prompts[0].title, QString("Error"));
     EXPECT_EQ(prompter.prompts[0].text, QString("At least four pixels are needed."));
-    EXPECT_EQ(page->coefficientEdits[0]->text(), c0);
+    EXPECT_EQ(WavelengthCalibrationProbe::coefficientEdits(*page)[0]->text(), c0);
 
     // A pixel typed into an unmatched row counts like a found one.
-    page->calibrationTable->item(27, 3)->setText("1780");
+    WavelengthCalibrationProbe::calibrationTable(*page)->item(27, 3)->setText("1780");
     prompter.prompts.clear();
-    page->generateButton->click();
+    WavelengthCalibrationProbe::generateButton(*page)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].text, QString("计算完成"));
-    EXPECT_NE(page->coefficientEdits[0]->text(), c0);
+    EXPECT_NE(WavelengthCalibrationProbe::coefficientEdits(*page)[0]->text(), c0);
 }
 
 // The mercury doublet 576.96/579.07 nm seen as one blended peak at 578 nm: one of the two lines
@@ -269,7 +270,7 @@ TEST_F(WavelengthCalibrationFixture, ARedPairIsLeftOutOfTheFitOnlyWhenTheOperato
 {
     const QVector<double> hg = LampLineTables::lines(0);
     selectDevice(lampDevice({hg[0] + 0.3, hg[5] + 0.2, hg[8] - 0.2, hg[12] + 0.1, hg[20] - 0.3, 578.0}));
-    page->measureButton->click();
+    WavelengthCalibrationProbe::measureButton(*page)->click();
     std::vector<double> p, y, pAll, yAll;
     int redRow = -1;
     for (int row = 0; row < 29; ++row) {
@@ -302,7 +303,7 @@ for v in c[::-1]: print(repr(float(v)))
     ASSERT_EQ(with.size(), size_t(4));
     auto coefficientsAre = [&](const std::vector<double> &c) {
         for (int k = 0; k < 4; ++k) {
-            const double v = page->coefficientEdits[k]->text().toDouble();
+            const double v = WavelengthCalibrationProbe::coefficientEdits(*page)[k]->text().toDouble();
             if (std::abs(v - c[size_t(k)]) > std::abs(c[size_t(k)]) * 1e-5)
                 return false;
         }
@@ -314,7 +315,7 @@ for v in c[::-1]: print(repr(float(v)))
     // Yes: the red pair is left out.
     prompter.prompts.clear();
     prompter.buttonAnswers << QMessageBox::Yes;
-    page->generateButton->click();
+    WavelengthCalibrationProbe::generateButton(*page)->click();
     ASSERT_EQ(prompter.prompts.size(), 2);
     EXPECT_EQ(prompter.prompts[0].kind, QString("question"));
     EXPECT_EQ(prompter.prompts[0].text, question);
@@ -325,15 +326,15 @@ for v in c[::-1]: print(repr(float(v)))
     // No: the operator keeps it in.
     prompter.prompts.clear();
     prompter.buttonAnswers << QMessageBox::No;
-    page->generateButton->click();
+    WavelengthCalibrationProbe::generateButton(*page)->click();
     ASSERT_EQ(prompter.prompts.size(), 2);
     EXPECT_EQ(prompter.prompts[0].text, question);
     EXPECT_TRUE(coefficientsAre(with));
 
     // A pixel typed over the red one is the operator's: no question, it counts.
-    page->calibrationTable->item(redRow, 3)->setText(QString::number(int(pAll[0]) + 900));
+    WavelengthCalibrationProbe::calibrationTable(*page)->item(redRow, 3)->setText(QString::number(int(pAll[0]) + 900));
     prompter.prompts.clear();
-    page->generateButton->click();
+    WavelengthCalibrationProbe::generateButton(*page)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].text, QString("计算完成"));
 }
@@ -349,22 +350,22 @@ TEST_F(WavelengthCalibrationFixture, ReadsTheDevicesSlots)
     s.eeprom.insert(19, "S19-TEXT");
     s.eeprom.insert(20, "twenty");
     selectDevice(s);
-    page->deviceValueLabels[5]->setText("stale");
-    page->deviceValueLabels[6]->setText("kept");
+    WavelengthCalibrationProbe::deviceValueLabels(*page)[5]->setText("stale");
+    WavelengthCalibrationProbe::deviceValueLabels(*page)[6]->setText("kept");
     sdk->clearCallLog();
-    page->readButton->click();
+    WavelengthCalibrationProbe::readButton(*page)->click();
     const QStringList expected = {"198.5", "", "", "abc", "S19-TEXT", "", "kept"};
     for (int row = 0; row < 7; ++row)
-        EXPECT_EQ(page->deviceValueLabels[row]->text(), expected[row]) << "row " << row;
+        EXPECT_EQ(WavelengthCalibrationProbe::deviceValueLabels(*page)[row]->text(), expected[row]) << "row " << row;
     EXPECT_EQ(slotCalls(), QStringList({"readEEPROMSlot slot=1 length=16", "readEEPROMSlot slot=2 length=16",
                                         "readEEPROMSlot slot=3 length=16", "readEEPROMSlot slot=4 length=16",
                                         "readEEPROMSlot slot=19 length=16"}));
 
     // A device that does not answer leaves every label empty.
     sdk->failNext(0, "readEEPROMSlot", 9, 5);
-    page->readButton->click();
+    WavelengthCalibrationProbe::readButton(*page)->click();
     for (int row = 0; row < 6; ++row)
-        EXPECT_EQ(page->deviceValueLabels[row]->text(), QString()) << "row " << row;
+        EXPECT_EQ(WavelengthCalibrationProbe::deviceValueLabels(*page)[row]->text(), QString()) << "row " << row;
 }
 
 TEST_F(WavelengthCalibrationFixture, WritesTheFourFieldsAfterTheQuestion)
@@ -375,12 +376,12 @@ TEST_F(WavelengthCalibrationFixture, WritesTheFourFieldsAfterTheQuestion)
     selectDevice(s);
     const QStringList fields = {"198.512", "0.399871", "-1.23457e-05", "3.1e-09"};
     for (int k = 0; k < 4; ++k)
-        page->coefficientEdits[k]->setText(fields[k]);
+        WavelengthCalibrationProbe::coefficientEdits(*page)[k]->setText(fields[k]);
 
     // No: nothing is read or written.
     sdk->clearCallLog();
     prompter.buttonAnswers << QMessageBox::No;
-    page->writeButton->click();
+    WavelengthCalibrationProbe::writeButton(*page)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, QString("question"));
     EXPECT_EQ(prompter.prompts[0].title, QString("问题"));
@@ -390,7 +391,7 @@ TEST_F(WavelengthCalibrationFixture, WritesTheFourFieldsAfterTheQuestion)
     // Yes: each slot gets its field's bytes and zeros to 15 bytes, with a pause between two.
     prompter.prompts.clear();
     prompter.buttonAnswers << QMessageBox::Yes;
-    page->writeButton->click();
+    WavelengthCalibrationProbe::writeButton(*page)->click();
     QStringList writes;
     for (const QString &call : slotCalls())
         if (call.startsWith("writeEEPROMSlot"))
@@ -426,26 +427,26 @@ TEST_F(WavelengthCalibrationFixture, WriteRefusalsAndFailures)
     const QStringList bad = {"abc", "1.2345678901234567", ""};
     for (const QString &text : bad) {
         for (int k = 0; k < 4; ++k)
-            page->coefficientEdits[k]->setText(good[k]);
-        page->coefficientEdits[2]->setText(text);
+            WavelengthCalibrationProbe::coefficientEdits(*page)[k]->setText(good[k]);
+        WavelengthCalibrationProbe::coefficientEdits(*page)[2]->setText(text);
         sdk->clearCallLog();
         prompter.prompts.clear();
         prompter.buttonAnswers << QMessageBox::Yes;
-        page->writeButton->click();
+        WavelengthCalibrationProbe::writeButton(*page)->click();
         expectFailureBox(text.toUtf8().constData());
         EXPECT_EQ(sdk->callCount("writeEEPROMSlot"), 0) << text.toStdString();
     }
 
     // Slot 3 fails: slots 1 and 2 hold their old bytes again, no success is shown.
     for (int k = 0; k < 4; ++k)
-        page->coefficientEdits[k]->setText(good[k]);
+        WavelengthCalibrationProbe::coefficientEdits(*page)[k]->setText(good[k]);
     onPause = [this](int n) {
         if (n == 2)
             sdk->failNext(0, "writeEEPROMSlot", 9);
     };
     prompter.prompts.clear();
     prompter.buttonAnswers << QMessageBox::Yes;
-    page->writeButton->click();
+    WavelengthCalibrationProbe::writeButton(*page)->click();
     expectFailureBox("slot 3");
     for (int slot = 1; slot <= 4; ++slot)
         EXPECT_EQ(zeroFilled(sdk->eepromSlot(0, slot), 16), zeroFilled("old" + QByteArray::number(slot), 16)) << "slot " << slot;

@@ -1,6 +1,7 @@
 // The window's "波长校准" command: the wavelength calibration page as the right tab "校准", kept
 // with its state between showings, measuring the spectrometer selected in the device panel and
 // drawing on the current plot.
+#include "WavelengthCalibrationProbe.h"
 #include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
@@ -44,8 +45,8 @@ TEST_F(WavelengthCalibrationWindowTest, TheCommandShowsTheRealPageAndKeepsIt)
     EXPECT_EQ(right->tabText(right->currentIndex()), QString("校准"));
 
     // The device panel's spectrometer is measured and its lamp drawn on the current plot.
-    page->measureButton->click();
-    ASSERT_EQ(page->calibrationTable->rowCount(), 29);
+    WavelengthCalibrationProbe::measureButton(*page)->click();
+    ASSERT_EQ(WavelengthCalibrationProbe::calibrationTable(*page)->rowCount(), 29);
     EXPECT_EQ(page->peaks.size(), 4);
     EXPECT_EQ(page->measurement.pixels.size(), 2048);
     QCustomPlot *plot = MainWindowProbe(w).recordLinks().currentPlot();
@@ -57,7 +58,7 @@ TEST_F(WavelengthCalibrationWindowTest, TheCommandShowsTheRealPageAndKeepsIt)
         if (auto *text = qobject_cast<QCPItemText *>(plot->item(i)))
             labels += text->text().contains("->Pixel:") ? 1 : 0;
     EXPECT_EQ(labels, 4);
-    page->thresholdEdit->setText("2500");
+    WavelengthCalibrationProbe::thresholdEdit(*page)->setText("2500");
 
     w->action("wavelengthCalibrationAct")->trigger();
     EXPECT_FALSE(w->action("wavelengthCalibrationAct")->isChecked());
@@ -67,6 +68,6 @@ TEST_F(WavelengthCalibrationWindowTest, TheCommandShowsTheRealPageAndKeepsIt)
     w->action("wavelengthCalibrationAct")->trigger();
     EXPECT_EQ(MainWindowProbe(w).wavelengthCalibrationTool(), page);
     EXPECT_EQ(right->currentWidget(), page);
-    EXPECT_EQ(page->thresholdEdit->text(), QString("2500"));
-    EXPECT_EQ(page->calibrationTable->rowCount(), 29);
+    EXPECT_EQ(WavelengthCalibrationProbe::thresholdEdit(*page)->text(), QString("2500"));
+    EXPECT_EQ(WavelengthCalibrationProbe::calibrationTable(*page)->rowCount(), 29);
 }

@@ -2,6 +2,7 @@
 // calibration menu, a refused measurement on a wavelength axis, the mercury-argon lines of the
 // scenario's lamp paired on the pixel axis, the fit, the write into the spectrometer and the
 // read-back.
+#include "WavelengthCalibrationProbe.h"
 #include "WalkDriver.h"
 
 #include "ui/calibration/WavelengthCalibration.h"
@@ -42,7 +43,7 @@ void walkLineLamp(Driver &d)
             return page && page->isVisible() && right->currentWidget() == page
                    && right->tabText(right->currentIndex()) == QString("校准");
         }, [&] { return QString(page ? "the page is not the visible current tab" : "no page"); });
-        s["lamps"] = page->lampCombo->count();
+        s["lamps"] = WavelengthCalibrationProbe::lampCombo(*page)->count();
     });
 
     d.step("点击测量 on a wavelength axis: refused", [&](QJsonObject &s) {
@@ -54,7 +55,7 @@ void walkLineLamp(Driver &d)
         }
         d.setChecked(plot->findChild<QRadioButton *>("wavelengthButton"), true, "波长(nm)");
         const int before = d.prompter->prompts.size();
-        QTest::mouseClick(page->measureButton, Qt::LeftButton);
+        QTest::mouseClick(WavelengthCalibrationProbe::measureButton(*page), Qt::LeftButton);
         expect("点击测量", "the warning 请设置图谱X轴为像素", [&] {
             return d.prompter->prompts.size() > before && d.prompter->prompts.last().text == QString("请设置图谱X轴为像素");
         }, [&] { return d.prompter->prompts.size() > before ? d.prompter->prompts.last().text : QString("no notice"); });
@@ -66,12 +67,12 @@ void walkLineLamp(Driver &d)
         d.setChecked(plot->findChild<QRadioButton *>("pixelButton"), true, "像素(Pixel)");
         // The lamp's lines fall on the scene's broad spectrometer (the first).
         d.selectFirstSpectrometer("the line lamp");
-        page->lampCombo->setCurrentIndex(0);
-        QTest::mouseClick(page->measureButton, Qt::LeftButton);
+        WavelengthCalibrationProbe::lampCombo(*page)->setCurrentIndex(0);
+        QTest::mouseClick(WavelengthCalibrationProbe::measureButton(*page), Qt::LeftButton);
         expect("点击测量", "29 lines listed and at least five paired", [&] {
-            return page->calibrationTable->rowCount() == 29 && lineLampPairedRows(page->calibrationTable).count('\n') >= 4;
-        }, [&] { return QString("%1 rows, %2 peaks").arg(page->calibrationTable->rowCount()).arg(page->peaks.size()); });
-        const QString rows = lineLampPairedRows(page->calibrationTable);
+            return WavelengthCalibrationProbe::calibrationTable(*page)->rowCount() == 29 && lineLampPairedRows(WavelengthCalibrationProbe::calibrationTable(*page)).count('\n') >= 4;
+        }, [&] { return QString("%1 rows, %2 peaks").arg(WavelengthCalibrationProbe::calibrationTable(*page)->rowCount()).arg(page->peaks.size()); });
+        const QString rows = lineLampPairedRows(WavelengthCalibrationProbe::calibrationTable(*page));
         s["paired"] = rows;
         // Each paired line: the predicted wavelength is the scenario's axis at the pixel, within
         // 5 nm of the standard, and the scenario's lamp has a line there.
@@ -101,13 +102,13 @@ print(('ok ' if not bad else '') + '%d pairs; %s' % (len(rows), '; '.join(bad) i
         // the page asks before the fit, and the operator leaves it out.
         d.prompter->answer("偏差超过0.8 nm", QMessageBox::Yes);
         const int before = d.prompter->prompts.size();
-        QTest::mouseClick(page->generateButton, Qt::LeftButton);
+        QTest::mouseClick(WavelengthCalibrationProbe::generateButton(*page), Qt::LeftButton);
         expect("生成校准参数", "the notice 计算完成", [&] {
             return d.prompter->prompts.size() > before && d.prompter->prompts.last().text == QString("计算完成");
         }, [&] { return d.prompter->prompts.size() > before ? d.prompter->prompts.last().text : QString("no notice"); });
         QStringList fields;
         for (int k = 0; k < 4; ++k)
-            fields << page->coefficientEdits[k]->text();
+            fields << WavelengthCalibrationProbe::coefficientEdits(*page)[k]->text();
         s["coefficients"] = fields.join(' ');
         const QString path = d.file("line-lamp-pairs.txt");
         s["check"] = d.pythonCheck("生成校准参数", R"(
@@ -124,17 +125,17 @@ print(('ok ' if worst < 1e-5 and len(kept) < len(rows) else '') + '%d of %d pair
     d.step("将参数写入设备 and 读取当前光谱仪系数: the device holds the four coefficients", [&](QJsonObject &s) {
         d.prompter->answer("确定将新的校准参数写入光谱仪中", QMessageBox::Yes);
         const int before = d.prompter->prompts.size();
-        QTest::mouseClick(page->writeButton, Qt::LeftButton);
+        QTest::mouseClick(WavelengthCalibrationProbe::writeButton(*page), Qt::LeftButton);
         expect("将参数写入设备", "the notice 参数写入成功 请重启设备", [&] {
             return d.prompter->prompts.size() > before && d.prompter->prompts.last().text == QString("参数写入成功 请重启设备");
         }, [&] { return d.prompter->prompts.size() > before ? d.prompter->prompts.last().text : QString("no notice"); });
-        QTest::mouseClick(page->readButton, Qt::LeftButton);
+        QTest::mouseClick(WavelengthCalibrationProbe::readButton(*page), Qt::LeftButton);
         QStringList shown;
         for (int k = 0; k < 6; ++k)
-            shown << page->deviceValueLabels[k]->text();
+            shown << WavelengthCalibrationProbe::deviceValueLabels(*page)[k]->text();
         s["read"] = shown.join(" | ");
         for (int k = 0; k < 4; ++k)
-            if (shown[k] != page->coefficientEdits[k]->text())
+            if (shown[k] != WavelengthCalibrationProbe::coefficientEdits(*page)[k]->text())
                 throw Failure("读取当前光谱仪系数", "the written coefficients in rows BASE to X^3", shown.join(" | "));
         d.screenshot("line-lamp-written");
     });
