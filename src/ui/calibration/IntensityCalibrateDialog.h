@@ -19,6 +19,9 @@ public:
 
     QString deviceName() const { return device; }
 
+private:
+    // The controls; tests reach them through IntensityCalibrateDialogProbe.
+    friend struct IntensityCalibrateDialogProbe;
     QLabel *deviceLabel = nullptr;   // "校准设备: %1"
     QLabel *mediumLabel = nullptr;   // "校准介质:SRM2241"
     QPushButton *okButton = nullptr;     // "开始校准"

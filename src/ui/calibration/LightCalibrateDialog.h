@@ -35,6 +35,9 @@ public:
     const QVector<double> &brightSpectrum() const { return bright; }
     const QVector<double> &pixelWavelengths() const { return wavelengths; }
 
+private:
+    // The controls; tests reach them through LightCalibrateDialogProbe.
+    friend struct LightCalibrateDialogProbe;
     QLineEdit *timeEdit = nullptr;         // "标准光谱数据对应积分时间(ms):"
     QProgressBar *progressBar = nullptr;   // always hidden, keeps its place
     QPushButton *importButton = nullptr;   // "导入标准光谱数据"

@@ -1,6 +1,7 @@
 // The Raman intensity calibration dialog over a fake record page and the simulated spectrometer:
 // its form, a calibration from the selected record, the refusals and failed writes that keep the
 // old file and the dialog, and the import of a factor file checked against the device's pixels.
+#include "IntensityCalibrateDialogProbe.h"
 #include "app/CalibrationFolders.h"
 #include "app/ConfigManager.h"
 #include "ui/calibration/IntensityCalibrateDialog.h"
@@ -90,25 +91,25 @@ TEST_F(IntensityCalibrateDialogTest, Form)
     IntensityCalibrateDialog d(host);
     EXPECT_EQ(d.windowTitle(), QString("拉曼Y轴校正"));
     EXPECT_EQ(d.deviceName(), host.key);
-    EXPECT_EQ(d.deviceLabel->text(), QString("校准设备: %1").arg(host.key));
-    EXPECT_EQ(d.mediumLabel->text(), QString("校准介质:SRM2241"));
+    EXPECT_EQ(IntensityCalibrateDialogProbe::deviceLabel(d)->text(), QString("校准设备: %1").arg(host.key));
+    EXPECT_EQ(IntensityCalibrateDialogProbe::mediumLabel(d)->text(), QString("校准介质:SRM2241"));
     auto *layout = qobject_cast<QVBoxLayout *>(d.layout());
     ASSERT_NE(layout, nullptr);
-    EXPECT_EQ(layout->itemAt(0)->widget(), d.deviceLabel);
-    EXPECT_EQ(layout->itemAt(1)->widget(), d.mediumLabel);
+    EXPECT_EQ(layout->itemAt(0)->widget(), IntensityCalibrateDialogProbe::deviceLabel(d));
+    EXPECT_EQ(layout->itemAt(1)->widget(), IntensityCalibrateDialogProbe::mediumLabel(d));
     auto *buttons = qobject_cast<QHBoxLayout *>(layout->itemAt(2)->layout());
     ASSERT_NE(buttons, nullptr);
     EXPECT_EQ(buttons->contentsMargins(), QMargins(0, 20, 0, 0));
     ASSERT_EQ(buttons->count(), 3);
-    EXPECT_EQ(buttons->itemAt(0)->widget(), d.okButton);
-    EXPECT_EQ(buttons->itemAt(1)->widget(), d.importButton);
-    EXPECT_EQ(buttons->itemAt(2)->widget(), d.cancelButton);
-    EXPECT_EQ(d.okButton->text(), QString("开始校准"));
-    EXPECT_EQ(d.importButton->text(), QString("导入校准文件"));
-    EXPECT_EQ(d.cancelButton->text(), QString("取消"));
+    EXPECT_EQ(buttons->itemAt(0)->widget(), IntensityCalibrateDialogProbe::okButton(d));
+    EXPECT_EQ(buttons->itemAt(1)->widget(), IntensityCalibrateDialogProbe::importButton(d));
+    EXPECT_EQ(buttons->itemAt(2)->widget(), IntensityCalibrateDialogProbe::cancelButton(d));
+    EXPECT_EQ(IntensityCalibrateDialogProbe::okButton(d)->text(), QString("开始校准"));
+    EXPECT_EQ(IntensityCalibrateDialogProbe::importButton(d)->text(), QString("导入校准文件"));
+    EXPECT_EQ(IntensityCalibrateDialogProbe::cancelButton(d)->text(), QString("取消"));
 
     d.show();
-    d.cancelButton->click();
+    IntensityCalibrateDialogProbe::cancelButton(d)->click();
     EXPECT_EQ(d.result(), int(QDialog::Accepted));
     EXPECT_TRUE(prompter.prompts.isEmpty());
 }
@@ -118,7 +119,7 @@ TEST_F(IntensityCalibrateDialogTest, CalibratesFromTheSelectedRecord)
     ASSERT_TRUE(LampModel::writeFile(file(), "old\r\n"));
     IntensityCalibrateDialog d(host);
     d.show();
-    d.okButton->click();
+    IntensityCalibrateDialogProbe::okButton(d)->click();
     QVector<double> factors;
     ASSERT_EQ(RamanIntensityCalibration::computeFactors(host.shifts, host.intensities, &factors),
               RamanIntensityCalibration::Done);
@@ -134,7 +135,7 @@ TEST_F(IntensityCalibrateDialogTest, AnEmptyDeviceNameWritesDefault)
 {
     host.key.clear();
     IntensityCalibrateDialog d(host);
-    d.okButton->click();
+    IntensityCalibrateDialogProbe::okButton(d)->click();
     EXPECT_TRUE(completed());
     EXPECT_TRUE(QFileInfo(app->path() + "/RamanCalibration/default.txt").isFile());
 }
@@ -164,7 +165,7 @@ TEST_F(IntensityCalibrateDialogTest, RefusalsKeepTheOldFileAndTheDialog)
         prompter.prompts.clear();
         IntensityCalibrateDialog d(host);
         d.show();
-        d.okButton->click();
+        IntensityCalibrateDialogProbe::okButton(d)->click();
         ASSERT_EQ(prompter.prompts.size(), 1) << c.name;
         EXPECT_EQ(prompter.prompts[0].title, QString(c.title)) << c.name;
         EXPECT_EQ(prompter.prompts[0].text, QString(c.text)) << c.name;
@@ -182,7 +183,7 @@ TEST_F(IntensityCalibrateDialogTest, RefusalsKeepTheOldFileAndTheDialog)
     prompter.prompts.clear();
     IntensityCalibrateDialog d(host);
     d.show();
-    d.okButton->click();
+    IntensityCalibrateDialogProbe::okButton(d)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, QString("错误"));
     EXPECT_EQ(prompter.prompts[0].text, QString("校准文件写入失败"));
@@ -215,7 +216,7 @@ TEST_F(IntensityCalibrateDialogTest, ImportsAFactorFileOfTheDevicesSize)
     for (const char *name : {"table.txt", "short.txt"}) {
         prompter.prompts.clear();
         prompter.pathAnswers = QStringList{folder + "/" + name};
-        d.importButton->click();
+        IntensityCalibrateDialogProbe::importButton(d)->click();
         ASSERT_EQ(prompter.prompts.size(), 2) << name;
         EXPECT_EQ(prompter.prompts[0].kind, QString("open"));
         EXPECT_EQ(prompter.prompts[0].title, QString("选择校准文件"));
@@ -230,7 +231,7 @@ TEST_F(IntensityCalibrateDialogTest, ImportsAFactorFileOfTheDevicesSize)
     prompter.prompts.clear();
     prompter.startFolders.clear();
     prompter.pathAnswers = QStringList{folder + "/column.txt"};
-    d.importButton->click();
+    IntensityCalibrateDialogProbe::importButton(d)->click();
     EXPECT_EQ(QDir(prompter.startFolders.value(0)), QDir(folder));
     ASSERT_EQ(prompter.prompts.size(), 2);
     EXPECT_EQ(prompter.prompts[1].title, QString("完成"));
@@ -240,7 +241,7 @@ TEST_F(IntensityCalibrateDialogTest, ImportsAFactorFileOfTheDevicesSize)
 
     // Cancelled: nothing happens.
     prompter.prompts.clear();
-    d.importButton->click();
+    IntensityCalibrateDialogProbe::importButton(d)->click();
     EXPECT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(LampModel::readFile(file()), expected);
 }

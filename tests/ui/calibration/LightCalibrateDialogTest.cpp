@@ -1,6 +1,7 @@
 // The light calibration dialog on the simulated spectrometer: its form, the import of a standard
 // spectrum, the acquisition of the bright spectrum (refusals, a slow read, no spectrum, a spectrum
 // of another length), and the response factors stored beside the dark model in "newdark.txt".
+#include "LightCalibrateDialogProbe.h"
 #include "app/ConfigManager.h"
 #include "acquisition/DarkCalibrationFile.h"
 #include "app/FixedWaits.h"
@@ -142,13 +143,13 @@ protected:
     void importStandard(LightCalibrateDialog &d, const QString &name = "standard.csv")
     {
         prompter.pathAnswers = QStringList{folder + "/" + name};
-        d.importButton->click();
+        LightCalibrateDialogProbe::importButton(d)->click();
     }
     void acquire(LightCalibrateDialog &d, const QString &ms)
     {
-        d.timeEdit->setText(ms);
+        LightCalibrateDialogProbe::timeEdit(d)->setText(ms);
         sdk->queueFrames(0, {brightFrame});
-        d.acquireButton->click();
+        LightCalibrateDialogProbe::acquireButton(d)->click();
     }
     // pixel i takes the standard point at or below it: 199.25 + 0.5 k <= 200 + 0.4 i.
     QVector<double> expectedFactors() const
@@ -171,7 +172,7 @@ TEST_F(LightCalibrateDialogTest, Form)
 {
     LightCalibrateDialog d(host);
     EXPECT_EQ(d.windowTitle(), QString("明光谱校正"));
-    EXPECT_TRUE(d.timeEdit->text().isEmpty());
+    EXPECT_TRUE(LightCalibrateDialogProbe::timeEdit(d)->text().isEmpty());
     auto *layout = qobject_cast<QVBoxLayout *>(d.layout());
     ASSERT_NE(layout, nullptr);
     EXPECT_EQ(layout->contentsMargins(), QMargins(40, 40, 40, 40));
@@ -181,8 +182,8 @@ TEST_F(LightCalibrateDialogTest, Form)
     auto *label = qobject_cast<QLabel *>(timeRow->itemAt(0)->widget());
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), QString("标准光谱数据对应积分时间(ms):"));
-    EXPECT_EQ(timeRow->itemAt(1)->widget(), d.timeEdit);
-    EXPECT_EQ(layout->itemAt(1)->widget(), d.progressBar);
+    EXPECT_EQ(timeRow->itemAt(1)->widget(), LightCalibrateDialogProbe::timeEdit(d));
+    EXPECT_EQ(layout->itemAt(1)->widget(), LightCalibrateDialogProbe::progressBar(d));
     auto *buttons = qobject_cast<QHBoxLayout *>(layout->itemAt(2)->layout());
     ASSERT_NE(buttons, nullptr);
     EXPECT_EQ(buttons->spacing(), 60);
@@ -192,14 +193,14 @@ TEST_F(LightCalibrateDialogTest, Form)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(qobject_cast<QPushButton *>(buttons->itemAt(i)->widget())->text(), texts[i]);
     d.show();
-    EXPECT_FALSE(d.progressBar->isVisible());
-    EXPECT_TRUE(d.progressBar->sizePolicy().retainSizeWhenHidden());
+    EXPECT_FALSE(LightCalibrateDialogProbe::progressBar(d)->isVisible());
+    EXPECT_TRUE(LightCalibrateDialogProbe::progressBar(d)->sizePolicy().retainSizeWhenHidden());
     // Return in the time field presses no button.
-    d.timeEdit->setFocus();
-    QTest::keyClick(d.timeEdit, Qt::Key_Return);
+    LightCalibrateDialogProbe::timeEdit(d)->setFocus();
+    QTest::keyClick(LightCalibrateDialogProbe::timeEdit(d), Qt::Key_Return);
     EXPECT_TRUE(prompter.prompts.isEmpty());
     EXPECT_TRUE(d.isVisible());
-    d.cancelButton->click();
+    LightCalibrateDialogProbe::cancelButton(d)->click();
     EXPECT_EQ(d.result(), int(QDialog::Rejected));
     EXPECT_FALSE(d.isVisible());
 }
@@ -220,13 +221,13 @@ TEST_F(LightCalibrateDialogTest, ImportsAStandardAndKeepsTheFlag)
 
     // A cancelled import, and a file without points, empty the standard; the flag stays.
     prompter.prompts.clear();
-    d.importButton->click();
+    LightCalibrateDialogProbe::importButton(d)->click();
     EXPECT_TRUE(d.standardWavelengths().isEmpty());
     EXPECT_TRUE(d.isStandardImported());
     ASSERT_TRUE(LampModel::writeFile(folder + "/none.txt", "500  1\n"));
     prompter.pathAnswers = QStringList{folder + "/none.txt"};
     prompter.filterAnswers = QStringList{"TXT File(*.txt)"};
-    d.importButton->click();
+    LightCalibrateDialogProbe::importButton(d)->click();
     EXPECT_EQ(prompter.prompts.size(), 2); // the two file dialogs, no box
     EXPECT_TRUE(d.standardWavelengths().isEmpty());
     EXPECT_TRUE(d.isStandardImported());
@@ -237,15 +238,15 @@ TEST_F(LightCalibrateDialogTest, AcquisitionRefusals)
     LightCalibrateDialog d(host);
     for (const char *time : {"0", "", "abc", "-5"}) {
         prompter.prompts.clear();
-        d.timeEdit->setText(time);
-        d.acquireButton->click();
+        LightCalibrateDialogProbe::timeEdit(d)->setText(time);
+        LightCalibrateDialogProbe::acquireButton(d)->click();
         ASSERT_EQ(prompter.prompts.size(), 1) << time;
         EXPECT_EQ(last().kind, QString("warning"));
         EXPECT_EQ(last().title, QString("错误"));
         EXPECT_EQ(last().text, QString("请输入积分时间")) << time;
     }
-    d.timeEdit->setText("10");
-    d.acquireButton->click();
+    LightCalibrateDialogProbe::timeEdit(d)->setText("10");
+    LightCalibrateDialogProbe::acquireButton(d)->click();
     EXPECT_EQ(last().text, QString("请先导入标准光谱"));
     EXPECT_EQ(host.starts, 0);
 }
@@ -258,8 +259,8 @@ TEST_F(LightCalibrateDialogTest, ATimeTheDeviceRefusedMeasuresNothing)
     importStandard(d);
     host.refuseTimes = true;
     prompter.prompts.clear();
-    d.timeEdit->setText("20");
-    d.acquireButton->click();
+    LightCalibrateDialogProbe::timeEdit(d)->setText("20");
+    LightCalibrateDialogProbe::acquireButton(d)->click();
     EXPECT_EQ(host.starts, 0);
     EXPECT_TRUE(d.brightSpectrum().isEmpty());
     EXPECT_TRUE(prompter.prompts.isEmpty());
@@ -309,17 +310,17 @@ TEST_F(LightCalibrateDialogTest, FactorsJoinTheDarkModel)
     writeDarkModel(kLightPixels);
     const QList<QByteArray> before = LampModel::readFile(darkFile()).split('\n');
     LightCalibrateDialog d(host);
-    d.okButton->click();
+    LightCalibrateDialogProbe::okButton(d)->click();
     EXPECT_EQ(last().text, QString("请导入光谱数据"));
     importStandard(d);
-    d.okButton->click();
+    LightCalibrateDialogProbe::okButton(d)->click();
     EXPECT_EQ(last().text, QString("请采集标准明光谱"));
     acquire(d, "20");
     ASSERT_EQ(d.brightSpectrum(), brightFrame);
 
     for (int run = 0; run < 2; ++run) {
         prompter.prompts.clear();
-        d.okButton->click();
+        LightCalibrateDialogProbe::okButton(d)->click();
         ASSERT_EQ(prompter.prompts.size(), 2) << run;
         EXPECT_EQ(prompter.prompts[0].title, QString("确定"));
         EXPECT_EQ(prompter.prompts[0].text, QString("相邻像元相应校准成功"));
@@ -362,7 +363,7 @@ TEST_F(LightCalibrateDialogTest, RefusalsLeaveTheDarkFile)
 
     // No dark model yet.
     prompter.prompts.clear();
-    d.okButton->click();
+    LightCalibrateDialogProbe::okButton(d)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(last().title, QString("问题"));
     EXPECT_EQ(last().text, QString("请先进行暗光谱校正。"));
@@ -371,7 +372,7 @@ TEST_F(LightCalibrateDialogTest, RefusalsLeaveTheDarkFile)
     // A model made for another pixel count.
     writeDarkModel(kLightPixels + 1);
     QByteArray kept = LampModel::readFile(darkFile());
-    d.okButton->click();
+    LightCalibrateDialogProbe::okButton(d)->click();
     EXPECT_EQ(last().title, QString("错误"));
     EXPECT_EQ(last().text, QString("校正文件与当前光谱仪不匹配, 请重新进行暗光谱校正。"));
     EXPECT_EQ(LampModel::readFile(darkFile()), kept);
@@ -379,9 +380,9 @@ TEST_F(LightCalibrateDialogTest, RefusalsLeaveTheDarkFile)
     // The time field cleared after a good acquisition.
     writeDarkModel(kLightPixels);
     kept = LampModel::readFile(darkFile());
-    d.timeEdit->clear();
+    LightCalibrateDialogProbe::timeEdit(d)->clear();
     prompter.prompts.clear();
-    d.okButton->click();
+    LightCalibrateDialogProbe::okButton(d)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(last().title, QString("错误"));
     EXPECT_EQ(last().text, QString("请输入积分时间"));

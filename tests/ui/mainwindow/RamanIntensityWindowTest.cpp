@@ -3,6 +3,8 @@
 // which the device panel's Raman processing applies to the next spectrum; a bright spectrum
 // acquired through the window's single acquisition becomes the response factors of the device's
 // dark-noise calibration.
+#include "IntensityCalibrateDialogProbe.h"
+#include "LightCalibrateDialogProbe.h"
 #include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
@@ -37,7 +39,7 @@ public:
     {
         ScriptedPrompter::execDialog(dialog);
         if (auto *intensity = qobject_cast<IntensityCalibrateDialog *>(dialog))
-            intensity->okButton->click();
+            IntensityCalibrateDialogProbe::okButton(*intensity)->click();
         if (auto *light = qobject_cast<LightCalibrateDialog *>(dialog); light && driveLight)
             driveLight(*light);
         return dialog->result();
@@ -180,12 +182,12 @@ TEST_F(RamanIntensityWindowTest, ABrightSpectrumBecomesTheResponseFactors)
     driver.pathAnswers = QStringList{standard};
     driver.filterAnswers = QStringList{"TXT File(*.txt)"};
     driver.driveLight = [&](LightCalibrateDialog &d) {
-        d.importButton->click();
-        d.timeEdit->setText("20");
+        LightCalibrateDialogProbe::importButton(d)->click();
+        LightCalibrateDialogProbe::timeEdit(d)->setText("20");
         sdk->queueFrames(0, QVector<QVector<double>>(2, frame));
-        d.acquireButton->click();
+        LightCalibrateDialogProbe::acquireButton(d)->click();
         bright = d.brightSpectrum();
-        d.okButton->click();
+        LightCalibrateDialogProbe::okButton(d)->click();
     };
     ASSERT_NE(panelsOf(w).devicePanel->integrationTimeInForceUs(), 20000u);
     ASSERT_NE(sdk->deviceIntegrationTime(0), 20000u);
@@ -296,10 +298,10 @@ TEST_F(LightCalibrationSceneTest, ThePanelTheNextRecordAndTheReferencesCarryTheD
     driver.pathAnswers = QStringList{standard};
     driver.filterAnswers = QStringList{"TXT File(*.txt)"};
     driver.driveLight = [&](LightCalibrateDialog &d) {
-        d.importButton->click();
-        d.timeEdit->setText("30");
-        d.acquireButton->click();
-        d.okButton->click();
+        LightCalibrateDialogProbe::importButton(d)->click();
+        LightCalibrateDialogProbe::timeEdit(d)->setText("30");
+        LightCalibrateDialogProbe::acquireButton(d)->click();
+        LightCalibrateDialogProbe::okButton(d)->click();
     };
     ASSERT_NE(sdk->deviceIntegrationTime(index), 30000u);
     w->action("collectLightCalibrateAct")->trigger();
