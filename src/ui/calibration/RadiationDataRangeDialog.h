@@ -16,6 +16,9 @@ public:
 
     void getRange(double &start, double &end) const;
 
+private:
+    // The controls; tests reach them through RadiationDataRangeDialogProbe.
+    friend struct RadiationDataRangeDialogProbe;
     QDoubleSpinBox *xClipStart = nullptr;
     QDoubleSpinBox *xClipEnd = nullptr;
     QDialogButtonBox *buttonBox = nullptr;
