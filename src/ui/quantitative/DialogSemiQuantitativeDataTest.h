@@ -21,6 +21,9 @@ public:
     DialogSemiQuantitativeDataTest(const QVector<TestDataSet> &sets, WidgetSemiQuantitative *panel);
 
     const QVector<SemiQuantitativeTestRow> &testRows() const { return rows; }
+private:
+    // The controls; tests reach them through DialogSemiQuantitativeDataTestProbe.
+    friend struct DialogSemiQuantitativeDataTestProbe;
     QPushButton *insertButton = nullptr;
     QPushButton *okButton = nullptr;
     QPushButton *cancelButton = nullptr;

@@ -33,6 +33,9 @@ public:
     DialogSemiQuantitativePeak(const MarkerPeakMap &markers, WidgetSemiQuantitative *panel);
 
     const QVector<SemiQuantitativePeakRow> &peakRows() const { return rows; }
+private:
+    // The controls; tests reach them through DialogSemiQuantitativePeakProbe.
+    friend struct DialogSemiQuantitativePeakProbe;
     QPushButton *insertButton = nullptr;
     QPushButton *okButton = nullptr;
     QPushButton *cancelButton = nullptr;

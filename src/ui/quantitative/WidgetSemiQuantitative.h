@@ -38,6 +38,9 @@ public:
     // The first missing input, named in a warning; false then.
     bool validateInputs();
 
+private:
+    // The controls; tests reach them through WidgetSemiQuantitativeProbe.
+    friend struct WidgetSemiQuantitativeProbe;
     QLineEdit *substanceNameEdit = nullptr;
     QLineEdit *modelConcentrationEdit = nullptr;
     QLineEdit *markerEdit = nullptr;
@@ -52,6 +55,8 @@ public:
     QLineEdit *snrEdit = nullptr;
     QPushButton *startButton = nullptr;
     QPushButton *judgeButton = nullptr;
+
+public:
     WaitingSpinner *waitingSpinner() const { return spinner.get(); }
     // The progress of the current run, 0 to 100.
     int progressAccumulated() const { return accumulator; }

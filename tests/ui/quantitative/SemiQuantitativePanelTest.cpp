@@ -1,3 +1,6 @@
+#include "DialogSemiQuantitativeDataTestProbe.h"
+#include "DialogSemiQuantitativePeakProbe.h"
+#include "WidgetSemiQuantitativeProbe.h"
 #include "ui/quantitative/DialogSemiQuantitativeDataTest.h"
 #include "ui/quantitative/DialogSemiQuantitativePeak.h"
 #include "quantitative/semiquant/SemiQuantitativeHost.h"
@@ -135,14 +138,14 @@ protected:
     void fillRun()
     {
         const QVector<double> x = sqRamanAxis();
-        panel->snrEdit->setText("1000");
-        panel->substanceNameEdit->setText("N");
-        panel->modelConcentrationEdit->setText("10");
+        WidgetSemiQuantitativeProbe::snrEdit(*panel)->setText("1000");
+        WidgetSemiQuantitativeProbe::substanceNameEdit(*panel)->setText("N");
+        WidgetSemiQuantitativeProbe::modelConcentrationEdit(*panel)->setText("10");
         panel->setMarkerPeaks({{1001, true}});
-        panel->modelFolderEdit->setText(sqFolder(root, "model", x, {sqSpectrum(x, 100, {{1001, 800}})}));
+        WidgetSemiQuantitativeProbe::modelFolderEdit(*panel)->setText(sqFolder(root, "model", x, {sqSpectrum(x, 100, {{1001, 800}})}));
         panel->setTestDataSets({{5, sqFolder(root, "five", x, {sqSpectrum(x, 100, {{1001, 900}})})},
                                 {1, sqFolder(root, "one", x, {sqSpectrum(x, 100)})}});
-        panel->saveFolderEdit->setText(root);
+        WidgetSemiQuantitativeProbe::saveFolderEdit(*panel)->setText(root);
     }
 
     MarkPrompter prompter;
@@ -157,9 +160,9 @@ protected:
 
 TEST_F(SemiQuantitativePanel, StartsWithItsRowsAndTexts)
 {
-    EXPECT_EQ(panel->toleranceEdit->text(), "5");
-    EXPECT_EQ(panel->snrEdit->text(), "1000");
-    for (QLineEdit *e : {panel->markerEdit, panel->modelFolderEdit, panel->testEdit, panel->saveFolderEdit}) {
+    EXPECT_EQ(WidgetSemiQuantitativeProbe::toleranceEdit(*panel)->text(), "5");
+    EXPECT_EQ(WidgetSemiQuantitativeProbe::snrEdit(*panel)->text(), "1000");
+    for (QLineEdit *e : {WidgetSemiQuantitativeProbe::markerEdit(*panel), WidgetSemiQuantitativeProbe::modelFolderEdit(*panel), WidgetSemiQuantitativeProbe::testEdit(*panel), WidgetSemiQuantitativeProbe::saveFolderEdit(*panel)}) {
         EXPECT_FALSE(e->isEnabled());
         EXPECT_TRUE(e->text().isEmpty());
     }
@@ -170,10 +173,10 @@ TEST_F(SemiQuantitativePanel, StartsWithItsRowsAndTexts)
         QString text;
         bool acceptable;
     } inputs[] = {
-        {panel->toleranceEdit, "20", true},   {panel->toleranceEdit, "21", false},
-        {panel->snrEdit, "10000", true},      {panel->snrEdit, "10001", false},
-        {panel->modelConcentrationEdit, "100", true}, {panel->modelConcentrationEdit, "0.123456", true},
-        {panel->modelConcentrationEdit, "0.1234567", false},
+        {WidgetSemiQuantitativeProbe::toleranceEdit(*panel), "20", true},   {WidgetSemiQuantitativeProbe::toleranceEdit(*panel), "21", false},
+        {WidgetSemiQuantitativeProbe::snrEdit(*panel), "10000", true},      {WidgetSemiQuantitativeProbe::snrEdit(*panel), "10001", false},
+        {WidgetSemiQuantitativeProbe::modelConcentrationEdit(*panel), "100", true}, {WidgetSemiQuantitativeProbe::modelConcentrationEdit(*panel), "0.123456", true},
+        {WidgetSemiQuantitativeProbe::modelConcentrationEdit(*panel), "0.1234567", false},
     };
     for (const auto &c : inputs) {
         QString text = c.text;
@@ -193,25 +196,25 @@ TEST_F(SemiQuantitativePanel, StartsWithItsRowsAndTexts)
 TEST_F(SemiQuantitativePanel, TheFirstMissingInputIsNamed)
 {
     const QVector<QPair<QLineEdit *, QString>> fields{
-        {panel->snrEdit, "请输入信噪比！"},
-        {panel->substanceNameEdit, "请输入物质名称！"},
-        {panel->markerEdit, "请输入标志峰位！"},
-        {panel->modelConcentrationEdit, "请输入物质浓度！"},
-        {panel->modelFolderEdit, "请选择Model文件夹！"},
-        {panel->testEdit, "请选择测试文件！"},
-        {panel->saveFolderEdit, "请选择生成的文件保存路径！"},
+        {WidgetSemiQuantitativeProbe::snrEdit(*panel), "请输入信噪比！"},
+        {WidgetSemiQuantitativeProbe::substanceNameEdit(*panel), "请输入物质名称！"},
+        {WidgetSemiQuantitativeProbe::markerEdit(*panel), "请输入标志峰位！"},
+        {WidgetSemiQuantitativeProbe::modelConcentrationEdit(*panel), "请输入物质浓度！"},
+        {WidgetSemiQuantitativeProbe::modelFolderEdit(*panel), "请选择Model文件夹！"},
+        {WidgetSemiQuantitativeProbe::testEdit(*panel), "请选择测试文件！"},
+        {WidgetSemiQuantitativeProbe::saveFolderEdit(*panel), "请选择生成的文件保存路径！"},
     };
     for (int empty = 0; empty < fields.size(); ++empty) {
         SCOPED_TRACE(fields.at(empty).second.toStdString());
         for (int k = 0; k < fields.size(); ++k)
             fields.at(k).first->setText(k < empty ? "1" : "");
         prompter.prompts.clear();
-        panel->startButton->click();
+        WidgetSemiQuantitativeProbe::startButton(*panel)->click();
         EXPECT_EQ(promptTexts(prompter), QStringList{"warning: 提示 / " + fields.at(empty).second});
         EXPECT_FALSE(QFileInfo::exists(appDir + "/Info.txt"));
         EXPECT_TRUE(host.events.isEmpty());
     }
-    panel->toleranceEdit->clear(); // not asked for by a model run
+    WidgetSemiQuantitativeProbe::toleranceEdit(*panel)->clear(); // not asked for by a model run
     for (const auto &field : fields)
         field.first->setText("1");
     prompter.prompts.clear();
@@ -224,7 +227,7 @@ TEST_F(SemiQuantitativePanel, ARunWritesInfoRunsTheScriptAndThenReports)
     fillRun();
     prompter.markPath = root + "/script-ran";
     writeScript(appDir + "/pdf.sh", "sleep 1\ntouch '" + prompter.markPath.toUtf8() + "'\n");
-    panel->startButton->click();
+    WidgetSemiQuantitativeProbe::startButton(*panel)->click();
     QFile info(appDir + "/Info.txt");
     ASSERT_TRUE(info.open(QIODevice::ReadOnly));
     EXPECT_EQ(info.readAll(), "Name,N\nConcentration,1,5,\nAddr," + root.toUtf8() + "\n");
@@ -240,7 +243,7 @@ TEST_F(SemiQuantitativePanel, ARunWritesInfoRunsTheScriptAndThenReports)
 TEST_F(SemiQuantitativePanel, AMissingScriptIsPassedOverInSilence)
 {
     fillRun();
-    panel->startButton->click();
+    WidgetSemiQuantitativeProbe::startButton(*panel)->click();
     EXPECT_EQ(promptTexts(prompter), QStringList{"information: 提示 / 模型计算完成"});
     EXPECT_TRUE(host.controlsEnabled);
 }
@@ -251,7 +254,7 @@ TEST_F(SemiQuantitativePanel, AScriptThatRunsTooLongIsEnded)
     const QString pidFile = root + "/script-pid";
     writeScript(appDir + "/pdf.sh", "echo $$ > '" + pidFile.toUtf8() + "'\nexec sleep 600\n");
     FixedWaits::setScale(0.002); // only the wait that must run out is shortened
-    panel->startButton->click();
+    WidgetSemiQuantitativeProbe::startButton(*panel)->click();
     EXPECT_EQ(promptTexts(prompter), QStringList{"information: 提示 / 模型计算完成"});
     EXPECT_EQ(host.events.last(), "progress 100");
     EXPECT_TRUE(host.controlsEnabled);
@@ -266,8 +269,8 @@ TEST_F(SemiQuantitativePanel, AFailedRunWarnsAndStillLeavesInfo)
     fillRun();
     const QString empty = root + "/nothing";
     QDir().mkpath(empty);
-    panel->modelFolderEdit->setText(empty);
-    panel->startButton->click();
+    WidgetSemiQuantitativeProbe::modelFolderEdit(*panel)->setText(empty);
+    WidgetSemiQuantitativeProbe::startButton(*panel)->click();
     EXPECT_EQ(promptTexts(prompter), QStringList{"warning: 警告 / 计算出错"});
     EXPECT_TRUE(QFileInfo::exists(appDir + "/Info.txt"));
     EXPECT_EQ(host.events, (QStringList{"disable", "progress 0 spinning", "enable", "progress 100"}));
@@ -307,7 +310,7 @@ TEST_F(SemiQuantitativePanel, TheJudgeFindsPeaksAndSavesTheTable)
     panel->setTestDataSets({{5, five}, {1, one}});
     const QString table = root + "/table.csv";
     prompter.pathAnswers << table;
-    panel->judgeButton->click();
+    WidgetSemiQuantitativeProbe::judgeButton(*panel)->click();
     EXPECT_EQ(promptTexts(prompter), (QStringList{"save:  / ", "information: 成功 / 半定量计算结果保存成功!"}));
     EXPECT_EQ(TestSupport::pythonCsvRows(table),
               (QList<QStringList>{{"物质浓度", "检出数量", "样品总数", "POD"}, {"1", "0", "2", "0%"}, {"5", "2", "4", "50%"}}));
@@ -321,25 +324,25 @@ TEST_F(SemiQuantitativePanel, TheJudgeWithoutPeakMarkingDetectsNothing)
     panel->setTestDataSets({{2, sqFolder(root, "two", x, {peaksAt(x, {620, 1001}), peaksAt(x, {620, 1001})})}});
     host.peaks.markingOn = false;
     prompter.pathAnswers << root + "/t.csv";
-    panel->judgeButton->click();
+    WidgetSemiQuantitativeProbe::judgeButton(*panel)->click();
     EXPECT_EQ(sqFileText(root + "/t.csv"), "物质浓度,检出数量,样品总数,POD\n2,0,2,0%\n");
 }
 
 TEST_F(SemiQuantitativePanel, TheJudgeRefusesMissingInputsAndUnreadableFolders)
 {
     const QVector<double> x = sqRamanAxis();
-    panel->judgeButton->click();
+    WidgetSemiQuantitativeProbe::judgeButton(*panel)->click();
     EXPECT_EQ(promptTexts(prompter), QStringList{"warning: 错误 / 标志峰位为空或Test文件夹为空!"});
 
     panel->setMarkerPeaks({{1001, true}});
     panel->setTestDataSets({{1, sqFolder(root, "one", x, {peaksAt(x, {1001})})}});
-    panel->toleranceEdit->clear();
+    WidgetSemiQuantitativeProbe::toleranceEdit(*panel)->clear();
     prompter.prompts.clear();
-    panel->judgeButton->click();
+    WidgetSemiQuantitativeProbe::judgeButton(*panel)->click();
     EXPECT_EQ(promptTexts(prompter), QStringList{"warning: 错误 / 半定量计算峰位范围错误!"});
     EXPECT_TRUE(host.events.isEmpty());
 
-    panel->toleranceEdit->setText("5");
+    WidgetSemiQuantitativeProbe::toleranceEdit(*panel)->setText("5");
     const QString noCsv = root + "/nocsv";
     QDir().mkpath(noCsv);
     QFile other(noCsv + "/a.txt");
@@ -348,7 +351,7 @@ TEST_F(SemiQuantitativePanel, TheJudgeRefusesMissingInputsAndUnreadableFolders)
     other.close();
     panel->setTestDataSets({{1, sqFolder(root, "good", x, {peaksAt(x, {1001})})}, {2, noCsv}});
     prompter.prompts.clear();
-    panel->judgeButton->click();
+    WidgetSemiQuantitativeProbe::judgeButton(*panel)->click();
     EXPECT_TRUE(prompter.prompts.isEmpty());
     EXPECT_EQ(host.events, (QStringList{"disable", "enable"}));
     EXPECT_FALSE(panel->waitingSpinner()->isSpinning());
@@ -360,12 +363,12 @@ TEST_F(SemiQuantitativePanel, AnUnwritableTableIsReported)
     panel->setMarkerPeaks({{1001, true}});
     panel->setTestDataSets({{1, sqFolder(root, "one", x, {peaksAt(x, {1001})})}});
     prompter.pathAnswers << root + "/no/such/folder/t.csv";
-    panel->judgeButton->click();
+    WidgetSemiQuantitativeProbe::judgeButton(*panel)->click();
     EXPECT_EQ(promptTexts(prompter).value(1), "warning: 失败 / 半定量计算结果保存失败!");
 
     // A cancelled question drops the table.
     prompter.prompts.clear();
-    panel->judgeButton->click();
+    WidgetSemiQuantitativeProbe::judgeButton(*panel)->click();
     EXPECT_EQ(promptTexts(prompter), QStringList{"save:  / "});
 }
 
@@ -373,10 +376,10 @@ TEST_F(SemiQuantitativePanel, AnUnwritableTableIsReported)
 
 TEST_F(SemiQuantitativePanel, EditorRowsHaveTheirWidthsAndInputRules)
 {
-    panel->testButton->click();
+    WidgetSemiQuantitativeProbe::testButton(*panel)->click();
     auto *tests = panel->findChild<DialogSemiQuantitativeDataTest *>();
     ASSERT_TRUE(tests);
-    panel->markerButton->click();
+    WidgetSemiQuantitativeProbe::markerButton(*panel)->click();
     auto *peaks = panel->findChild<DialogSemiQuantitativePeak *>();
     ASSERT_TRUE(peaks);
     const SemiQuantitativeTestRow &t = tests->testRows().at(0);
@@ -412,14 +415,14 @@ TEST_F(SemiQuantitativePanel, EditorRowsHaveTheirWidthsAndInputRules)
     EXPECT_EQ(t.concentrationEdit->alignment(), Qt::AlignCenter);
     EXPECT_EQ(p.positionEdit->alignment(), Qt::AlignCenter);
     EXPECT_FALSE(p.mustBox->isChecked());
-    EXPECT_EQ(peaks->insertButton->text(), "新增一行");
-    EXPECT_EQ(peaks->okButton->text(), "确定");
-    EXPECT_EQ(tests->cancelButton->text(), "取消");
+    EXPECT_EQ(DialogSemiQuantitativePeakProbe::insertButton(*peaks)->text(), "新增一行");
+    EXPECT_EQ(DialogSemiQuantitativePeakProbe::okButton(*peaks)->text(), "确定");
+    EXPECT_EQ(DialogSemiQuantitativeDataTestProbe::cancelButton(*tests)->text(), "取消");
 }
 
 TEST_F(SemiQuantitativePanel, TestSetsAreHandedOverAndShownAscending)
 {
-    panel->testButton->click();
+    WidgetSemiQuantitativeProbe::testButton(*panel)->click();
     QPointer<DialogSemiQuantitativeDataTest> dialog = panel->findChild<DialogSemiQuantitativeDataTest *>();
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->isModal());
@@ -432,17 +435,17 @@ TEST_F(SemiQuantitativePanel, TestSetsAreHandedOverAndShownAscending)
     } rows[] = {{"5", "P"}, {"1", "Q"}, {"2.5", "R"}};
     for (int i = 0; i < 3; ++i) {
         if (i > 0)
-            dialog->insertButton->click();
+            DialogSemiQuantitativeDataTestProbe::insertButton(*dialog)->click();
         dialog->testRows().at(i).concentrationEdit->setText(rows[i].concentration);
         dialog->testRows().at(i).folderEdit->setText(rows[i].folder);
     }
-    dialog->okButton->click();
+    DialogSemiQuantitativeDataTestProbe::okButton(*dialog)->click();
     EXPECT_EQ(panel->testDataSets(), (QVector<TestDataSet>{{1, "Q"}, {2.5, "R"}, {5, "P"}}));
-    EXPECT_EQ(panel->testEdit->text(), "1,2.5,5");
+    EXPECT_EQ(WidgetSemiQuantitativeProbe::testEdit(*panel)->text(), "1,2.5,5");
     EXPECT_TRUE(TestSupport::waitFor([&] { return dialog.isNull(); }));
 
     // Opened again: the panel's sets, then an empty row.
-    panel->testButton->click();
+    WidgetSemiQuantitativeProbe::testButton(*panel)->click();
     dialog = panel->findChild<DialogSemiQuantitativeDataTest *>();
     ASSERT_TRUE(dialog);
     ASSERT_EQ(dialog->testRows().size(), 4);
@@ -455,11 +458,11 @@ TEST_F(SemiQuantitativePanel, TestSetsAreHandedOverAndShownAscending)
 TEST_F(SemiQuantitativePanel, AHalfFilledTestRowIsRefused)
 {
     panel->setTestDataSets({{3, "S"}});
-    panel->testButton->click();
+    WidgetSemiQuantitativeProbe::testButton(*panel)->click();
     QPointer<DialogSemiQuantitativeDataTest> dialog = panel->findChild<DialogSemiQuantitativeDataTest *>();
     ASSERT_TRUE(dialog);
     dialog->testRows().at(1).concentrationEdit->setText("7");
-    dialog->okButton->click();
+    DialogSemiQuantitativeDataTestProbe::okButton(*dialog)->click();
     EXPECT_EQ(promptTexts(prompter), QStringList{"warning: 警告 / 信息请输入完整"});
     EXPECT_EQ(panel->testDataSets(), (QVector<TestDataSet>{{3, "S"}}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -472,14 +475,14 @@ TEST_F(SemiQuantitativePanel, AHalfFilledTestRowIsRefused)
     dialog->testRows().at(0).folderButton->click();
     EXPECT_TRUE(dialog->testRows().at(0).folderEdit->text().isEmpty());
 
-    dialog->cancelButton->click();
+    DialogSemiQuantitativeDataTestProbe::cancelButton(*dialog)->click();
     EXPECT_TRUE(TestSupport::waitFor([&] { return dialog.isNull(); }));
     EXPECT_EQ(panel->testDataSets(), (QVector<TestDataSet>{{3, "S"}}));
 }
 
 TEST_F(SemiQuantitativePanel, MarkersAreHandedOverWithTheLastFlagOfAPosition)
 {
-    panel->markerButton->click();
+    WidgetSemiQuantitativeProbe::markerButton(*panel)->click();
     QPointer<DialogSemiQuantitativePeak> dialog = panel->findChild<DialogSemiQuantitativePeak *>();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->windowTitle(), "标志峰位");
@@ -490,16 +493,16 @@ TEST_F(SemiQuantitativePanel, MarkersAreHandedOverWithTheLastFlagOfAPosition)
     } rows[] = {{"1001", true}, {"1001", false}, {"", true}, {"620", true}, {"3000", false}};
     for (int i = 0; i < 5; ++i) {
         if (i > 0)
-            dialog->insertButton->click();
+            DialogSemiQuantitativePeakProbe::insertButton(*dialog)->click();
         dialog->peakRows().at(i).positionEdit->setText(rows[i].position);
         dialog->peakRows().at(i).mustBox->setChecked(rows[i].must);
     }
-    dialog->okButton->click();
+    DialogSemiQuantitativePeakProbe::okButton(*dialog)->click();
     EXPECT_EQ(panel->markerPeaks(), (MarkerPeakMap{{620, true}, {1001, false}, {3000, false}}));
-    EXPECT_EQ(panel->markerEdit->text(), "620,1001,3000");
+    EXPECT_EQ(WidgetSemiQuantitativeProbe::markerEdit(*panel)->text(), "620,1001,3000");
     EXPECT_TRUE(TestSupport::waitFor([&] { return dialog.isNull(); }));
 
-    panel->markerButton->click();
+    WidgetSemiQuantitativeProbe::markerButton(*panel)->click();
     dialog = panel->findChild<DialogSemiQuantitativePeak *>();
     ASSERT_TRUE(dialog);
     ASSERT_EQ(dialog->peakRows().size(), 4);
@@ -512,32 +515,32 @@ TEST_F(SemiQuantitativePanel, EmptyEditorsHandOverNothing)
 {
     panel->setMarkerPeaks({{1001, true}});
     panel->setTestDataSets({{1, "Q"}});
-    panel->markerButton->click();
+    WidgetSemiQuantitativeProbe::markerButton(*panel)->click();
     auto *peaks = panel->findChild<DialogSemiQuantitativePeak *>();
     ASSERT_TRUE(peaks);
     peaks->peakRows().at(0).positionEdit->clear();
-    peaks->okButton->click();
-    panel->testButton->click();
+    DialogSemiQuantitativePeakProbe::okButton(*peaks)->click();
+    WidgetSemiQuantitativeProbe::testButton(*panel)->click();
     auto *tests = panel->findChild<DialogSemiQuantitativeDataTest *>();
     ASSERT_TRUE(tests);
     tests->testRows().at(0).concentrationEdit->clear();
     tests->testRows().at(0).folderEdit->clear();
-    tests->okButton->click();
+    DialogSemiQuantitativeDataTestProbe::okButton(*tests)->click();
     EXPECT_TRUE(panel->markerPeaks().isEmpty());
     EXPECT_TRUE(panel->testDataSets().isEmpty());
-    EXPECT_TRUE(panel->markerEdit->text().isEmpty());
-    EXPECT_TRUE(panel->testEdit->text().isEmpty());
+    EXPECT_TRUE(WidgetSemiQuantitativeProbe::markerEdit(*panel)->text().isEmpty());
+    EXPECT_TRUE(WidgetSemiQuantitativeProbe::testEdit(*panel)->text().isEmpty());
     EXPECT_TRUE(prompter.prompts.isEmpty());
 }
 
 TEST_F(SemiQuantitativePanel, DeletingARowRenumbersTheRest)
 {
     panel->setMarkerPeaks({{100, false}, {200, false}, {300, false}});
-    panel->markerButton->click();
+    WidgetSemiQuantitativeProbe::markerButton(*panel)->click();
     auto *peaks = panel->findChild<DialogSemiQuantitativePeak *>();
     ASSERT_TRUE(peaks);
     panel->setTestDataSets({{1, "a"}, {2, "b"}, {3, "c"}});
-    panel->testButton->click();
+    WidgetSemiQuantitativeProbe::testButton(*panel)->click();
     auto *tests = panel->findChild<DialogSemiQuantitativeDataTest *>();
     ASSERT_TRUE(tests);
 

@@ -1,4 +1,7 @@
 // The semi-quantitative panel walked: its editors, a model run and a judge over real CSV folders.
+#include "DialogSemiQuantitativeDataTestProbe.h"
+#include "DialogSemiQuantitativePeakProbe.h"
+#include "WidgetSemiQuantitativeProbe.h"
 #include "../WalkDriver.h"
 
 #include "ui/quantitative/DialogSemiQuantitativeDataTest.h"
@@ -84,46 +87,46 @@ void walkSemiQuant(Walk::Driver &d)
     });
 
     d.step("semi-quantitative marker peaks entered", [&](QJsonObject &) {
-        QTest::mouseClick(panel->markerButton, Qt::LeftButton);
+        QTest::mouseClick(WidgetSemiQuantitativeProbe::markerButton(*panel), Qt::LeftButton);
         auto *dialog = panel->findChild<DialogSemiQuantitativePeak *>();
         if (!dialog)
             throw Walk::Failure("pressing the marker button", "the marker editor", "none");
-        dialog->insertButton->click();
+        DialogSemiQuantitativePeakProbe::insertButton(*dialog)->click();
         typeText(dialog->peakRows().at(0).positionEdit, "620");
         typeText(dialog->peakRows().at(1).positionEdit, "1001");
         d.setChecked(dialog->peakRows().at(1).mustBox, true, "必需检出");
         QApplication::processEvents();
         d.screenshot("semiquant-marker-editor");
-        QTest::mouseClick(dialog->okButton, Qt::LeftButton);
+        QTest::mouseClick(DialogSemiQuantitativePeakProbe::okButton(*dialog), Qt::LeftButton);
         expect("confirming the markers", "\"620,1001\" on the panel",
-               [&] { return panel->markerEdit->text() == "620,1001"; }, [&] { return panel->markerEdit->text(); });
+               [&] { return WidgetSemiQuantitativeProbe::markerEdit(*panel)->text() == "620,1001"; }, [&] { return WidgetSemiQuantitativeProbe::markerEdit(*panel)->text(); });
     });
 
     d.step("semi-quantitative test sets entered", [&](QJsonObject &) {
-        QTest::mouseClick(panel->testButton, Qt::LeftButton);
+        QTest::mouseClick(WidgetSemiQuantitativeProbe::testButton(*panel), Qt::LeftButton);
         auto *dialog = panel->findChild<DialogSemiQuantitativeDataTest *>();
         if (!dialog)
             throw Walk::Failure("pressing the test button", "the test data editor", "none");
-        dialog->insertButton->click();
+        DialogSemiQuantitativeDataTestProbe::insertButton(*dialog)->click();
         typeText(dialog->testRows().at(0).concentrationEdit, "5");
         d.prompter->pathAnswers << high;
         QTest::mouseClick(dialog->testRows().at(0).folderButton, Qt::LeftButton);
         typeText(dialog->testRows().at(1).concentrationEdit, "1");
         d.prompter->pathAnswers << low;
         QTest::mouseClick(dialog->testRows().at(1).folderButton, Qt::LeftButton);
-        QTest::mouseClick(dialog->okButton, Qt::LeftButton);
-        expect("confirming the test sets", "\"1,5\" on the panel", [&] { return panel->testEdit->text() == "1,5"; },
-               [&] { return panel->testEdit->text(); });
+        QTest::mouseClick(DialogSemiQuantitativeDataTestProbe::okButton(*dialog), Qt::LeftButton);
+        expect("confirming the test sets", "\"1,5\" on the panel", [&] { return WidgetSemiQuantitativeProbe::testEdit(*panel)->text() == "1,5"; },
+               [&] { return WidgetSemiQuantitativeProbe::testEdit(*panel)->text(); });
     });
 
     d.step("semi-quantitative model built", [&](QJsonObject &s) {
-        typeText(panel->substanceNameEdit, "walk");
-        typeText(panel->modelConcentrationEdit, "10");
+        typeText(WidgetSemiQuantitativeProbe::substanceNameEdit(*panel), "walk");
+        typeText(WidgetSemiQuantitativeProbe::modelConcentrationEdit(*panel), "10");
         d.prompter->pathAnswers << model;
-        QTest::mouseClick(panel->modelFolderButton, Qt::LeftButton);
+        QTest::mouseClick(WidgetSemiQuantitativeProbe::modelFolderButton(*panel), Qt::LeftButton);
         d.prompter->pathAnswers << saveFolder;
-        QTest::mouseClick(panel->saveFolderButton, Qt::LeftButton);
-        QTest::mouseClick(panel->startButton, Qt::LeftButton);
+        QTest::mouseClick(WidgetSemiQuantitativeProbe::saveFolderButton(*panel), Qt::LeftButton);
+        QTest::mouseClick(WidgetSemiQuantitativeProbe::startButton(*panel), Qt::LeftButton);
         expect("building the model", "the notice \"模型计算完成\"",
                [&] { return lastPrompt(d).endsWith("模型计算完成"); }, [&] { return lastPrompt(d); });
         const QString pod = saveFolder + "/pod_walk.csv";
@@ -149,7 +152,7 @@ print('ok', rows)
     d.step("semi-quantitative judge saved", [&](QJsonObject &s) {
         const QString table = root + "/judged.csv";
         d.prompter->pathAnswers << table;
-        QTest::mouseClick(panel->judgeButton, Qt::LeftButton);
+        QTest::mouseClick(WidgetSemiQuantitativeProbe::judgeButton(*panel), Qt::LeftButton);
         expect("judging the test sets", "the notice \"半定量计算结果保存成功!\"",
                [&] { return lastPrompt(d).endsWith("半定量计算结果保存成功!"); }, [&] { return lastPrompt(d); });
         s["table"] = d.pythonCheck("the detection table", R"(

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "ui/quantitative/DialogSemiQuantitativeDataTest.h"
+
+// What a test reaches inside the panel that the program reaches only through its own controls:
+// the controls themselves.
+struct DialogSemiQuantitativeDataTestProbe
+{
+    template <typename Panel>
+    static auto &insertButton(Panel &p) { return p.insertButton; }
+    template <typename Panel>
+    static auto &okButton(Panel &p) { return p.okButton; }
+    template <typename Panel>
+    static auto &cancelButton(Panel &p) { return p.cancelButton; }
+};
