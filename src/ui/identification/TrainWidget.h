@@ -29,6 +29,9 @@ public:
 
     TrainTestThread *thread() const { return m_thread; }
 
+private:
+    // The controls; tests reach them through TrainWidgetProbe.
+    friend struct TrainWidgetProbe;
     QPushButton *startButton = nullptr;
     QLineEdit *learningRateEdit = nullptr;
     QLineEdit *minLearningRateEdit = nullptr;

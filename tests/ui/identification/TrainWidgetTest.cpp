@@ -1,3 +1,4 @@
+#include "TrainWidgetProbe.h"
 #include "LibraryPanelFixture.h"
 #include "TestSupport.h"
 #include "app/TipSink.h"
@@ -61,9 +62,9 @@ protected:
     }
     void clickAndWait()
     {
-        widget->startButton->click();
+        TrainWidgetProbe::startButton(*widget)->click();
         ASSERT_TRUE(TestSupport::waitFor([this] { return widget->thread()->isFinished(); }));
-        ASSERT_TRUE(TestSupport::waitFor([this] { return widget->display->toPlainText().contains("finished test."); }));
+        ASSERT_TRUE(TestSupport::waitFor([this] { return TrainWidgetProbe::display(*widget)->toPlainText().contains("finished test."); }));
     }
 
     TipRecorder tips;
@@ -73,7 +74,7 @@ protected:
 TEST_F(TrainWidgetTest, TheThreadsTipReachesTheSinkOnTheGuiThread)
 {
     // An empty library: the training thread refuses with a tip from its own thread.
-    widget->startButton->click();
+    TrainWidgetProbe::startButton(*widget)->click();
     ASSERT_TRUE(TestSupport::waitFor([this] { return widget->thread()->isFinished(); }));
     ASSERT_TRUE(TestSupport::waitFor([this] { return !tips.texts.isEmpty(); }));
     EXPECT_EQ(tips.texts, QStringList{QString("数据库为空")});
@@ -83,7 +84,7 @@ TEST_F(TrainWidgetTest, TheThreadsTipReachesTheSinkOnTheGuiThread)
 
 TEST_F(TrainWidgetTest, LayoutTextsAndSizes)
 {
-    EXPECT_EQ(widget->startButton->text(), QString("开始训练"));
+    EXPECT_EQ(TrainWidgetProbe::startButton(*widget)->text(), QString("开始训练"));
     const QList<QGroupBox *> boxes = widget->findChildren<QGroupBox *>();
     ASSERT_FALSE(boxes.isEmpty());
     EXPECT_EQ(boxes.first()->title(), QString("模型训练（trian）"));
@@ -94,19 +95,19 @@ TEST_F(TrainWidgetTest, LayoutTextsAndSizes)
                              "训练轮数: ", "训练显示"})
         EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
     const QList<QPair<QLineEdit *, QString>> edits = {
-        {widget->learningRateEdit, "0.1"}, {widget->minLearningRateEdit, "0.1"}, {widget->reportIntervalEdit, "2"},
-        {widget->decayEdit, "0.8"},        {widget->batchSizeEdit, "2"},         {widget->epochsEdit, "20"}};
+        {TrainWidgetProbe::learningRateEdit(*widget), "0.1"}, {TrainWidgetProbe::minLearningRateEdit(*widget), "0.1"}, {TrainWidgetProbe::reportIntervalEdit(*widget), "2"},
+        {TrainWidgetProbe::decayEdit(*widget), "0.8"},        {TrainWidgetProbe::batchSizeEdit(*widget), "2"},         {TrainWidgetProbe::epochsEdit(*widget), "20"}};
     for (const auto &[edit, text] : edits) {
         EXPECT_EQ(edit->text(), text);
         EXPECT_EQ(edit->minimumSize(), QSize(70, 20));
         EXPECT_EQ(edit->maximumSize(), QSize(70, 20));
     }
-    EXPECT_EQ(widget->materialTypeBox->count(), 2);
-    EXPECT_EQ(widget->materialTypeBox->itemText(0), QString("纯净物"));
-    EXPECT_EQ(widget->materialTypeBox->itemText(1), QString("混合物"));
-    EXPECT_EQ(widget->materialTypeBox->currentIndex(), 0);
-    EXPECT_EQ(widget->materialTypeBox->maximumWidth(), 70);
-    EXPECT_TRUE(widget->display->toPlainText().isEmpty());
+    EXPECT_EQ(TrainWidgetProbe::materialTypeBox(*widget)->count(), 2);
+    EXPECT_EQ(TrainWidgetProbe::materialTypeBox(*widget)->itemText(0), QString("纯净物"));
+    EXPECT_EQ(TrainWidgetProbe::materialTypeBox(*widget)->itemText(1), QString("混合物"));
+    EXPECT_EQ(TrainWidgetProbe::materialTypeBox(*widget)->currentIndex(), 0);
+    EXPECT_EQ(TrainWidgetProbe::materialTypeBox(*widget)->maximumWidth(), 70);
+    EXPECT_TRUE(TrainWidgetProbe::display(*widget)->toPlainText().isEmpty());
 }
 
 TEST_F(TrainWidgetTest, InitialTextsTrainThePureModelAndRunsAppend)
@@ -122,18 +123,18 @@ TEST_F(TrainWidgetTest, InitialTextsTrainThePureModelAndRunsAppend)
     EXPECT_EQ(thread->max_epoch, 20);
     EXPECT_EQ(thread->testAfterBatches, 2);
     EXPECT_EQ(thread->classCount, 2);
-    const QString first = widget->display->toPlainText();
+    const QString first = TrainWidgetProbe::display(*widget)->toPlainText();
     EXPECT_TRUE(first.contains("epoch[20]: val_loss:"));
     EXPECT_FALSE(first.contains("epoch[21]"));
 
     // A second run with the mixture model appends below the first.
-    widget->materialTypeBox->setCurrentIndex(1);
-    widget->epochsEdit->setText("1");
-    widget->startButton->click();
+    TrainWidgetProbe::materialTypeBox(*widget)->setCurrentIndex(1);
+    TrainWidgetProbe::epochsEdit(*widget)->setText("1");
+    TrainWidgetProbe::startButton(*widget)->click();
     ASSERT_TRUE(TestSupport::waitFor([thread] { return thread->isFinished(); }));
     ASSERT_TRUE(TestSupport::waitFor(
-        [this] { return widget->display->toPlainText().count("finished test.") == 2; }));
-    EXPECT_TRUE(widget->display->toPlainText().startsWith(first));
+        [this] { return TrainWidgetProbe::display(*widget)->toPlainText().count("finished test.") == 2; }));
+    EXPECT_TRUE(TrainWidgetProbe::display(*widget)->toPlainText().startsWith(first));
     EXPECT_EQ(thread->materialType, QString("混合物"));
     EXPECT_EQ(thread->classCount, 3);
 }
@@ -141,8 +142,8 @@ TEST_F(TrainWidgetTest, InitialTextsTrainThePureModelAndRunsAppend)
 TEST_F(TrainWidgetTest, ALetterAsRateGivesZero)
 {
     addRecords(1);
-    widget->learningRateEdit->setText("x");
-    widget->epochsEdit->setText("0");
+    TrainWidgetProbe::learningRateEdit(*widget)->setText("x");
+    TrainWidgetProbe::epochsEdit(*widget)->setText("0");
     clickAndWait();
     EXPECT_FLOAT_EQ(widget->thread()->learningRate, 0.0f);
 }
@@ -151,12 +152,12 @@ TEST_F(TrainWidgetTest, SettingsTheTrainerCannotUseAreRefused)
 {
     addRecords(1);
     const QList<QPair<QLineEdit *, QString>> cases = {
-        {widget->batchSizeEdit, "0"}, {widget->reportIntervalEdit, "0"}, {widget->epochsEdit, "-1"}};
+        {TrainWidgetProbe::batchSizeEdit(*widget), "0"}, {TrainWidgetProbe::reportIntervalEdit(*widget), "0"}, {TrainWidgetProbe::epochsEdit(*widget), "-1"}};
     for (const auto &[edit, text] : cases) {
         const QString before = edit->text();
         edit->setText(text);
         prompter.prompts.clear();
-        widget->startButton->click();
+        TrainWidgetProbe::startButton(*widget)->click();
         EXPECT_FALSE(widget->thread()->isRunning());
         ASSERT_EQ(prompter.prompts.size(), 1) << text.toStdString();
         EXPECT_EQ(prompter.prompts[0].title, QString("警告"));
@@ -164,26 +165,26 @@ TEST_F(TrainWidgetTest, SettingsTheTrainerCannotUseAreRefused)
         edit->setText(before);
     }
     EXPECT_EQ(widget->thread()->batchSize, 5);
-    EXPECT_TRUE(widget->display->toPlainText().isEmpty());
+    EXPECT_TRUE(TrainWidgetProbe::display(*widget)->toPlainText().isEmpty());
 }
 
 TEST_F(TrainWidgetTest, StopEndsARunWithoutAModel)
 {
     addRecords(2);
-    widget->epochsEdit->setText("100000");
-    widget->startButton->click();
-    ASSERT_TRUE(TestSupport::waitFor([this] { return widget->display->toPlainText().contains("begin training"); }));
+    TrainWidgetProbe::epochsEdit(*widget)->setText("100000");
+    TrainWidgetProbe::startButton(*widget)->click();
+    ASSERT_TRUE(TestSupport::waitFor([this] { return TrainWidgetProbe::display(*widget)->toPlainText().contains("begin training"); }));
     // A click during the run changes nothing.
-    widget->startButton->click();
+    TrainWidgetProbe::startButton(*widget)->click();
     ASSERT_TRUE(widget->stopTraining(60000));
-    ASSERT_TRUE(TestSupport::waitFor([this] { return widget->display->toPlainText().contains("training cancelled."); }));
+    ASSERT_TRUE(TestSupport::waitFor([this] { return TrainWidgetProbe::display(*widget)->toPlainText().contains("training cancelled."); }));
     EXPECT_FALSE(QFileInfo::exists(widget->thread()->modelPath));
 }
 
 TEST_F(TrainWidgetTest, PanelRendersWithARunsLines)
 {
     addRecords(2);
-    widget->epochsEdit->setText("2");
+    TrainWidgetProbe::epochsEdit(*widget)->setText("2");
     clickAndWait();
     widget->resize(320, 520);
     widget->show();

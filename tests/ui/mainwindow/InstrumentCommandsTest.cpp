@@ -1,6 +1,7 @@
 // The window's commands for the spectrometers as a set, the instruments, the library and the
 // stored switches of the "设置" menu: what the operator is told, what is stored and which real
 // window or page each one brings up.
+#include "TrainWidgetProbe.h"
 #include "DeviceSessionProbe.h"
 #include "MicroscopeWidgetProbe.h"
 #include "CollectThreadProbe.h"
@@ -616,7 +617,7 @@ TEST_F(InstrumentCommandsTest, TheOneAndTwoAxisEntriesSaveAndReturnTheirAxes)
         w->action(c.kind)->trigger();
         ASSERT_TRUE(w->action(c.kind)->isChecked());
         panelsOf(w).microscopeWidget->startPlatformInit();
-        ASSERT_TRUE(waitFor([&] { return MicroscopeWidgetProbe::scanButton(*(panelsOf(w).microscopeWidget))->text() == u("开始显微平台扫描"); }));
+        ASSERT_TRUE(waitFor([&] { return MicroscopeWidgetProbe::scanButton(*panelsOf(w).microscopeWidget)->text() == u("开始显微平台扫描"); }));
         stage->moveTo(0, float(c.x));
         stage->moveTo(1, float(c.y));
         ASSERT_TRUE(standsAt(c.x, c.y));
@@ -674,9 +675,9 @@ TEST_F(InstrumentCommandsTest, AConfirmedCloseStopsARunningTrainingAndWritesNoMo
     TrainWidget *training = w->findChild<TrainWidget *>();
     ASSERT_NE(training, nullptr);
     training->thread()->modelPath = TestSupport::makeTempDir("training-model") + "/Raman.modelx";
-    training->epochsEdit->setText("100000");
-    training->startButton->click();
-    ASSERT_TRUE(waitFor([&] { return training->display->toPlainText().contains("begin training"); }));
+    TrainWidgetProbe::epochsEdit(*training)->setText("100000");
+    TrainWidgetProbe::startButton(*training)->click();
+    ASSERT_TRUE(waitFor([&] { return TrainWidgetProbe::display(*training)->toPlainText().contains("begin training"); }));
     ASSERT_TRUE(training->thread()->isRunning());
 
     prompter.prompts.clear();
