@@ -49,6 +49,10 @@ public:
     QVector<double> intensities;
     // A feature's position here is its feature index.
     QVector<FeaturePeak> features;
+
+private:
+    // The controls; tests reach them through AddToPyMixtureDBDialogProbe.
+    friend struct AddToPyMixtureDBDialogProbe;
     QCustomPlot *plot = nullptr;
     QTableWidget *featureTable = nullptr;
     QPushButton *fitButton = nullptr;
@@ -58,6 +62,8 @@ public:
     QCPGraph *featureGraph = nullptr;
     QMenu *contextMenu = nullptr;
     QAction *deleteAction = nullptr;
+
+public:
     FeaturePeaksCheckThread *checkThread = nullptr;
 
 public slots:

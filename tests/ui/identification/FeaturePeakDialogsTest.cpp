@@ -2,6 +2,7 @@
 // a synthetic Raman spectrum, the table edits and deletions, and the store flow against a real
 // feature database (made and read back with the sqlite3 tool). Every box goes through the
 // scripted prompter; the confirmation's own loop is answered by clicks and closes as it appears.
+#include "AddToPyMixtureDBDialogProbe.h"
 #include "ui/identification/AddToPyMixtureDBDialog.h"
 #include "FeatureDatabaseFixture.h"
 #include "identification/service/FeaturePeakFinder.h"
@@ -61,12 +62,12 @@ protected:
     {
         dialog = std::make_unique<AddToPyMixtureDBDialog>();
         dialog->setSpectrumData(2, 785, 1500, x, y);
-        ASSERT_TRUE(TestSupport::waitFor([&] { return dialog->storeButton->isEnabled(); }));
+        ASSERT_TRUE(TestSupport::waitFor([&] { return AddToPyMixtureDBDialogProbe::storeButton(*dialog)->isEnabled(); }));
     }
 
     int featureIndexOfRow(int row, int column = 0) const
     {
-        return dialog->featureTable->item(row, column)->data(AddToPyMixtureDBDialog::featureIndexRole).toInt();
+        return AddToPyMixtureDBDialogProbe::featureTable(*dialog)->item(row, column)->data(AddToPyMixtureDBDialog::featureIndexRole).toInt();
     }
 
     QString count(const QString &table) const
@@ -115,24 +116,24 @@ TEST_F(FeatureEntryTest, AnEmptyAxisLeavesTheDialogEmpty)
     EXPECT_GE(d.minimumWidth(), 1000);
     EXPECT_GE(d.minimumHeight(), 600);
     d.setSpectrumData(1, 785, 100, {}, {1, 2, 3});
-    EXPECT_EQ(d.featureTable->rowCount(), 0);
-    EXPECT_EQ(d.plot->graphCount(), 0);
-    EXPECT_FALSE(d.storeButton->isEnabled());
+    EXPECT_EQ(AddToPyMixtureDBDialogProbe::featureTable(d)->rowCount(), 0);
+    EXPECT_EQ(AddToPyMixtureDBDialogProbe::plot(d)->graphCount(), 0);
+    EXPECT_FALSE(AddToPyMixtureDBDialogProbe::storeButton(d)->isEnabled());
     EXPECT_FALSE(d.checkThread->isRunning());
     EXPECT_TRUE(prompter.prompts.isEmpty());
     // The layout's texts.
-    EXPECT_EQ(d.fitButton->text(), QString::fromUtf8("谱图自适应"));
-    EXPECT_EQ(d.storeButton->text(), QString::fromUtf8("入库"));
-    EXPECT_EQ(d.deleteAction->text(), QString::fromUtf8("删除特征峰"));
-    EXPECT_EQ(d.plot->xAxis->label(), QString::fromUtf8("RamanShift(cm⁻¹)"));
-    EXPECT_EQ(d.plot->yAxis->label(), "Intensity");
+    EXPECT_EQ(AddToPyMixtureDBDialogProbe::fitButton(d)->text(), QString::fromUtf8("谱图自适应"));
+    EXPECT_EQ(AddToPyMixtureDBDialogProbe::storeButton(d)->text(), QString::fromUtf8("入库"));
+    EXPECT_EQ(AddToPyMixtureDBDialogProbe::deleteAction(d)->text(), QString::fromUtf8("删除特征峰"));
+    EXPECT_EQ(AddToPyMixtureDBDialogProbe::plot(d)->xAxis->label(), QString::fromUtf8("RamanShift(cm⁻¹)"));
+    EXPECT_EQ(AddToPyMixtureDBDialogProbe::plot(d)->yAxis->label(), "Intensity");
     QStringList headers;
     for (int c = 0; c < 3; ++c)
-        headers << d.featureTable->horizontalHeaderItem(c)->text();
+        headers << AddToPyMixtureDBDialogProbe::featureTable(d)->horizontalHeaderItem(c)->text();
     EXPECT_EQ(headers, QString::fromUtf8("起始位移|截至位移|特征信息").split('|'));
-    EXPECT_GE(d.featureTable->minimumWidth(), 300);
-    EXPECT_EQ(d.featureTable->contextMenuPolicy(), Qt::CustomContextMenu);
-    EXPECT_LE(d.nameEdit->maximumWidth(), 300);
+    EXPECT_GE(AddToPyMixtureDBDialogProbe::featureTable(d)->minimumWidth(), 300);
+    EXPECT_EQ(AddToPyMixtureDBDialogProbe::featureTable(d)->contextMenuPolicy(), Qt::CustomContextMenu);
+    EXPECT_LE(AddToPyMixtureDBDialogProbe::nameEdit(d)->maximumWidth(), 300);
 }
 
 TEST_F(FeatureEntryTest, FillsPlotAndTableWithTheFeatures)
@@ -144,17 +145,17 @@ TEST_F(FeatureEntryTest, FillsPlotAndTableWithTheFeatures)
     EXPECT_EQ(dialog->laserLevel, 2);
     EXPECT_EQ(dialog->laserWave, 785);
     EXPECT_EQ(dialog->intgrTime, 1500);
-    ASSERT_EQ(dialog->plot->graphCount(), 2);
-    EXPECT_EQ(dialog->spectrumGraph->data()->size(), 1001);
-    EXPECT_EQ(dialog->featureGraph->pen().color(), QColor(Qt::red));
-    ASSERT_EQ(dialog->featureTable->rowCount(), 5);
+    ASSERT_EQ(AddToPyMixtureDBDialogProbe::plot(*dialog)->graphCount(), 2);
+    EXPECT_EQ(AddToPyMixtureDBDialogProbe::spectrumGraph(*dialog)->data()->size(), 1001);
+    EXPECT_EQ(AddToPyMixtureDBDialogProbe::featureGraph(*dialog)->pen().color(), QColor(Qt::red));
+    ASSERT_EQ(AddToPyMixtureDBDialogProbe::featureTable(*dialog)->rowCount(), 5);
     for (int r = 0; r < 5; ++r) {
         SCOPED_TRACE(r);
-        EXPECT_EQ(dialog->featureTable->item(r, 0)->text(), QString::number(expected[r].startShift, 'g', 6));
-        EXPECT_EQ(dialog->featureTable->item(r, 1)->text(), QString::number(expected[r].endShift, 'g', 6));
-        EXPECT_EQ(dialog->featureTable->item(r, 2)->text(), QString());
-        EXPECT_EQ(dialog->featureTable->item(r, 0)->textAlignment(), int(Qt::AlignCenter));
-        EXPECT_EQ(dialog->featureTable->item(r, 2)->textAlignment(), int(Qt::AlignLeft | Qt::AlignVCenter));
+        EXPECT_EQ(AddToPyMixtureDBDialogProbe::featureTable(*dialog)->item(r, 0)->text(), QString::number(expected[r].startShift, 'g', 6));
+        EXPECT_EQ(AddToPyMixtureDBDialogProbe::featureTable(*dialog)->item(r, 1)->text(), QString::number(expected[r].endShift, 'g', 6));
+        EXPECT_EQ(AddToPyMixtureDBDialogProbe::featureTable(*dialog)->item(r, 2)->text(), QString());
+        EXPECT_EQ(AddToPyMixtureDBDialogProbe::featureTable(*dialog)->item(r, 0)->textAlignment(), int(Qt::AlignCenter));
+        EXPECT_EQ(AddToPyMixtureDBDialogProbe::featureTable(*dialog)->item(r, 2)->textAlignment(), int(Qt::AlignLeft | Qt::AlignVCenter));
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(featureIndexOfRow(r, c), r);
         EXPECT_EQ(dialog->features[r].data, y.mid(expected[r].startIndex, expected[r].endIndex - expected[r].startIndex));
@@ -164,12 +165,12 @@ TEST_F(FeatureEntryTest, FillsPlotAndTableWithTheFeatures)
     EXPECT_TRUE(prompter.prompts.isEmpty());
 
     // A click highlights: the stretch in red, a red line down from the apex and its label.
-    dialog->onTableItemClicked(dialog->featureTable->item(2, 1));
+    dialog->onTableItemClicked(AddToPyMixtureDBDialogProbe::featureTable(*dialog)->item(2, 1));
     const FeaturePeak &f = dialog->features[2];
-    EXPECT_EQ(dialog->featureGraph->data()->size(), f.endIndex - f.startIndex);
-    ASSERT_EQ(dialog->plot->itemCount(), 2);
-    auto *line = qobject_cast<QCPItemLine *>(dialog->plot->item(0));
-    auto *label = qobject_cast<QCPItemText *>(dialog->plot->item(1));
+    EXPECT_EQ(AddToPyMixtureDBDialogProbe::featureGraph(*dialog)->data()->size(), f.endIndex - f.startIndex);
+    ASSERT_EQ(AddToPyMixtureDBDialogProbe::plot(*dialog)->itemCount(), 2);
+    auto *line = qobject_cast<QCPItemLine *>(AddToPyMixtureDBDialogProbe::plot(*dialog)->item(0));
+    auto *label = qobject_cast<QCPItemText *>(AddToPyMixtureDBDialogProbe::plot(*dialog)->item(1));
     ASSERT_TRUE(line && label);
     EXPECT_EQ(line->pen().color(), QColor(255, 0, 0, 255));
     EXPECT_EQ(line->start->coords(), QPointF(900.0, y[400]));
@@ -178,8 +179,8 @@ TEST_F(FeatureEntryTest, FillsPlotAndTableWithTheFeatures)
     EXPECT_EQ(int(label->positionAlignment()), int(Qt::AlignBottom));
     EXPECT_EQ(label->position->coords(), QPointF(900.0, y[400]));
     // Another highlight replaces the items.
-    dialog->onTableItemClicked(dialog->featureTable->item(0, 0));
-    EXPECT_EQ(dialog->plot->itemCount(), 2);
+    dialog->onTableItemClicked(AddToPyMixtureDBDialogProbe::featureTable(*dialog)->item(0, 0));
+    EXPECT_EQ(AddToPyMixtureDBDialogProbe::plot(*dialog)->itemCount(), 2);
 }
 
 TEST_F(FeatureEntryTest, ListsOfDifferentLengthsUseTheirCommonPart)
@@ -189,16 +190,16 @@ TEST_F(FeatureEntryTest, ListsOfDifferentLengthsUseTheirCommonPart)
     open(y + QVector<double>(30, 99999.0), x);
     EXPECT_EQ(dialog->shifts.size(), 1001);
     EXPECT_EQ(dialog->intensities.size(), 1001);
-    EXPECT_EQ(dialog->featureTable->rowCount(), 2);
+    EXPECT_EQ(AddToPyMixtureDBDialogProbe::featureTable(*dialog)->rowCount(), 2);
 }
 
 TEST_F(FeatureEntryTest, AFlatSpectrumHasNoFeatureToStore)
 {
     open(QVector<double>(1001, 300.0));
     EXPECT_EQ(lastText(prompter), QString::fromUtf8("提示/没有检索到任何特征峰,请检查谱图。"));
-    EXPECT_EQ(dialog->featureTable->rowCount(), 0);
-    dialog->nameEdit->setText("A");
-    QTest::mouseClick(dialog->storeButton, Qt::LeftButton);
+    EXPECT_EQ(AddToPyMixtureDBDialogProbe::featureTable(*dialog)->rowCount(), 0);
+    AddToPyMixtureDBDialogProbe::nameEdit(*dialog)->setText("A");
+    QTest::mouseClick(AddToPyMixtureDBDialogProbe::storeButton(*dialog), Qt::LeftButton);
     EXPECT_EQ(lastText(prompter), QString::fromUtf8("警告/不存在任何特征峰,入库失败!"));
 }
 
@@ -206,7 +207,7 @@ TEST_F(FeatureEntryTest, TableEditsAreCheckedAndRestored)
 {
     const QVector<double> y = entrySpectrum({600, 750, 900, 1100, 1300});
     open(y);
-    QTableWidget *table = dialog->featureTable;
+    QTableWidget *table = AddToPyMixtureDBDialogProbe::featureTable(*dialog);
     const FeaturePeak before = dialog->features[0];
     struct Case
     {
@@ -240,7 +241,7 @@ TEST_F(FeatureEntryTest, TableEditsAreCheckedAndRestored)
     EXPECT_EQ(dialog->features[3].startShift, 1000.4);
     EXPECT_EQ(table->item(3, 0)->text(), "1000.4");
     // The highlight follows the edit.
-    EXPECT_EQ(dialog->featureGraph->data()->size(), dialog->features[3].endIndex - 500);
+    EXPECT_EQ(AddToPyMixtureDBDialogProbe::featureGraph(*dialog)->data()->size(), dialog->features[3].endIndex - 500);
     // The note column is the feature's info.
     table->item(1, 2)->setText(QString::fromUtf8("苯环"));
     EXPECT_EQ(dialog->features[1].info, QString::fromUtf8("苯环"));
@@ -250,7 +251,7 @@ TEST_F(FeatureEntryTest, DeletingRowsKeepsTheOthersFeatureIndices)
 {
     open(entrySpectrum({600, 750, 900, 1100, 1300}));
     dialog->show();
-    QTableWidget *table = dialog->featureTable;
+    QTableWidget *table = AddToPyMixtureDBDialogProbe::featureTable(*dialog);
     ASSERT_EQ(table->rowCount(), 5);
     // The menu is offered over an item only.
     dialog->onTableCustomContextMenuRequested(table->visualItemRect(table->item(1, 0)).center());
@@ -264,7 +265,7 @@ TEST_F(FeatureEntryTest, DeletingRowsKeepsTheOthersFeatureIndices)
     table->item(1, 0)->setSelected(true);
     table->item(3, 2)->setSelected(true);
     table->item(3, 1)->setSelected(true);
-    dialog->deleteAction->trigger();
+    AddToPyMixtureDBDialogProbe::deleteAction(*dialog)->trigger();
     ASSERT_EQ(table->rowCount(), 3);
     EXPECT_EQ(featureIndexOfRow(0), 0);
     EXPECT_EQ(featureIndexOfRow(1, 2), 2);
@@ -272,14 +273,14 @@ TEST_F(FeatureEntryTest, DeletingRowsKeepsTheOthersFeatureIndices)
     EXPECT_EQ(dialog->features.size(), 5);
     // Clicking a row after the deletion highlights its own feature.
     dialog->onTableItemClicked(table->item(1, 0));
-    EXPECT_EQ(dialog->featureGraph->data()->size(), dialog->features[2].endIndex - dialog->features[2].startIndex);
+    EXPECT_EQ(AddToPyMixtureDBDialogProbe::featureGraph(*dialog)->data()->size(), dialog->features[2].endIndex - dialog->features[2].startIndex);
 }
 
 TEST_F(FeatureEntryTest, StoringAsksForAName)
 {
     ASSERT_TRUE(FeatureDatabase::create(appDir));
     open(entrySpectrum({700, 1200}));
-    QTest::mouseClick(dialog->storeButton, Qt::LeftButton);
+    QTest::mouseClick(AddToPyMixtureDBDialogProbe::storeButton(*dialog), Qt::LeftButton);
     EXPECT_EQ(lastText(prompter), QString::fromUtf8("警告/请输入物质名称！"));
     EXPECT_EQ(count("substance"), "0");
 }
@@ -304,15 +305,15 @@ TEST_F(FeatureEntryTest, StoresNewFeaturesAndLinksConfirmedOnes)
                                   FeaturePeaksCheckThread::isSimilar(found[0], stored17);
 
     open(y);
-    dialog->nameEdit->setText(QString::fromUtf8("苯"));
-    dialog->featureTable->item(0, 2)->setText(QString::fromUtf8("主峰"));
+    AddToPyMixtureDBDialogProbe::nameEdit(*dialog)->setText(QString::fromUtf8("苯"));
+    AddToPyMixtureDBDialogProbe::featureTable(*dialog)->item(0, 2)->setText(QString::fromUtf8("主峰"));
     // The first row is not the stored one, the second is.
     answerConfirmations([](RepeatFeatureConfirmDialog *d, const QString &title) {
         return d->findChild<QPushButton *>(title.startsWith(QString::fromUtf8("相似特征峰1确认")) ? "differentButton"
                                                                                                  : "sameButton");
     });
     QSignalSpy accepted(dialog.get(), &QDialog::accepted);
-    QTest::mouseClick(dialog->storeButton, Qt::LeftButton);
+    QTest::mouseClick(AddToPyMixtureDBDialogProbe::storeButton(*dialog), Qt::LeftButton);
 
     QStringList expectedTitles;
     if (firstAlsoSimilar)
@@ -340,10 +341,10 @@ TEST_F(FeatureEntryTest, ClosingTheConfirmationCancelsTheStore)
     ASSERT_TRUE(FeatureDatabase::create(
         appDir, FeatureDatabase::featureRow(5, found[0].startShift, found[0].endShift, found[0].data)));
     open(y);
-    dialog->nameEdit->setText("A");
+    AddToPyMixtureDBDialogProbe::nameEdit(*dialog)->setText("A");
     answerConfirmations([](RepeatFeatureConfirmDialog *, const QString &) { return nullptr; });
     QSignalSpy accepted(dialog.get(), &QDialog::accepted);
-    QTest::mouseClick(dialog->storeButton, Qt::LeftButton);
+    QTest::mouseClick(AddToPyMixtureDBDialogProbe::storeButton(*dialog), Qt::LeftButton);
     EXPECT_EQ(asked.size(), 1);
     EXPECT_EQ(lastText(prompter), QString::fromUtf8("提示/取消入库!"));
     EXPECT_EQ(accepted.count(), 0);
@@ -361,8 +362,8 @@ TEST_F(FeatureEntryTest, TheSameNameTwiceIsTwoSubstances)
         answerConfirmations([](RepeatFeatureConfirmDialog *d, const QString &) {
             return d->findChild<QPushButton *>("differentButton");
         });
-        dialog->nameEdit->setText("A");
-        QTest::mouseClick(dialog->storeButton, Qt::LeftButton);
+        AddToPyMixtureDBDialogProbe::nameEdit(*dialog)->setText("A");
+        QTest::mouseClick(AddToPyMixtureDBDialogProbe::storeButton(*dialog), Qt::LeftButton);
         EXPECT_EQ(lastText(prompter), QString::fromUtf8("提示/[A]入库成功!"));
     }
     EXPECT_EQ(FeatureDatabase::sql(appDir, "SELECT name FROM substance ORDER BY id;"), "A\nA");
@@ -380,9 +381,9 @@ TEST_F(FeatureEntryTest, AFailedInsertWritesNothingAndKeepsTheDialogOpen)
         open(entrySpectrum({700, 1200}));
         dialog->show();
         FeatureDatabase::sql(appDir, QString("DROP TABLE %1;").arg(dropped));
-        dialog->nameEdit->setText("A");
+        AddToPyMixtureDBDialogProbe::nameEdit(*dialog)->setText("A");
         QSignalSpy accepted(dialog.get(), &QDialog::accepted);
-        QTest::mouseClick(dialog->storeButton, Qt::LeftButton);
+        QTest::mouseClick(AddToPyMixtureDBDialogProbe::storeButton(*dialog), Qt::LeftButton);
         EXPECT_EQ(lastText(prompter), QString::fromUtf8("警告/[A]入库失败!"));
         EXPECT_EQ(accepted.count(), 0);
         EXPECT_TRUE(dialog->isVisible());
@@ -406,7 +407,7 @@ TEST_F(FeatureEntryTest, ARunningCheckEndsWithItsDialog)
     });
     dialog->setSpectrumData(1, 785, 100, entryAxis(), entrySpectrum({700}));
     ASSERT_TRUE(TestSupport::waitFor([&] { return pages.load() > 3; }));
-    EXPECT_FALSE(dialog->storeButton->isEnabled());
+    EXPECT_FALSE(AddToPyMixtureDBDialogProbe::storeButton(*dialog)->isEnabled());
     dialog.reset();
     const int after = pages.load();
     QCoreApplication::processEvents();

@@ -1,6 +1,7 @@
 // "加入数据库" with the service mixture search chosen: the window hands the selected record and
 // the device panel's settings to the feature-peak entry and runs it; with another search, the
 // record goes to the library's own add dialog.
+#include "AddToPyMixtureDBDialogProbe.h"
 #include "MainWindowFixture.h"
 #include "AddToBaseDialogProbe.h"
 
@@ -35,7 +36,7 @@ public:
             given = QString("%1|%2|%3").arg(entry->laserLevel).arg(entry->laserWave).arg(entry->intgrTime);
             shifts = entry->shifts;
             intensities = entry->intensities;
-            rows = entry->featureTable->rowCount();
+            rows = AddToPyMixtureDBDialogProbe::featureTable(*entry)->rowCount();
             modal = entry->isModal();
         }
         return ScriptedPrompter::execDialog(dialog);

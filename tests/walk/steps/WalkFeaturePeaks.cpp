@@ -1,6 +1,7 @@
 // The feature-peak entry of the mixture feature database, reached from the window's "加入数据库"
 // with the service mixture search chosen: a Raman acquisition's features stored under a name,
 // then stored again, each feature confirmed as the one already stored.
+#include "AddToPyMixtureDBDialogProbe.h"
 #include "../WalkDriver.h"
 
 #include "ui/identification/AddToPyMixtureDBDialog.h"
@@ -204,23 +205,23 @@ void walkFeaturePeaks(Walk::Driver &d)
         EntryDrivingPrompter driving(*d.prompter, [&](QDialog *dialog) {
             auto *entry = qobject_cast<AddToPyMixtureDBDialog *>(dialog);
             entry->show();
-            if (!Walk::waitFor([&] { return entry->storeButton->isEnabled(); })) {
+            if (!Walk::waitFor([&] { return AddToPyMixtureDBDialogProbe::storeButton(*entry)->isEnabled(); })) {
                 failure = "the similar-feature check never ended";
                 return int(QDialog::Rejected);
             }
-            features = entry->featureTable->rowCount();
+            features = AddToPyMixtureDBDialogProbe::featureTable(*entry)->rowCount();
             for (const FeaturePeak &f : entry->features)
                 ranges << QString("%1..%2").arg(f.startShift, 0, 'f', 1).arg(f.endShift, 0, 'f', 1);
             if (features == 0) {
                 failure = "no feature peaks found in the acquisition";
                 return int(QDialog::Rejected);
             }
-            QTest::mouseClick(entry->featureTable->viewport(), Qt::LeftButton, {},
-                              entry->featureTable->visualItemRect(entry->featureTable->item(0, 0)).center());
+            QTest::mouseClick(AddToPyMixtureDBDialogProbe::featureTable(*entry)->viewport(), Qt::LeftButton, {},
+                              AddToPyMixtureDBDialogProbe::featureTable(*entry)->visualItemRect(AddToPyMixtureDBDialogProbe::featureTable(*entry)->item(0, 0)).center());
             d.screenshot(shot);
             // Typed without Return: in a dialog that would press its default button.
-            entry->nameEdit->setFocus();
-            QTest::keyClicks(entry->nameEdit, name);
+            AddToPyMixtureDBDialogProbe::nameEdit(*entry)->setFocus();
+            QTest::keyClicks(AddToPyMixtureDBDialogProbe::nameEdit(*entry), name);
             QTimer answering;
             answering.setInterval(20);
             QObject::connect(&answering, &QTimer::timeout, [&] {
@@ -240,7 +241,7 @@ void walkFeaturePeaks(Walk::Driver &d)
                 }
             });
             answering.start();
-            QTest::mouseClick(entry->storeButton, Qt::LeftButton);
+            QTest::mouseClick(AddToPyMixtureDBDialogProbe::storeButton(*entry), Qt::LeftButton);
             answering.stop();
             return entry->result();
         });
