@@ -38,6 +38,9 @@ public:
     // loadSettings, then the form applied to the camera that has just opened.
     void applyStoredSettings(ToupCameraThread &opened) override;
 
+private:
+    // The controls; tests reach them through CameraSettingsWidgetProbe.
+    friend struct CameraSettingsWidgetProbe;
     QComboBox *exposureBox = nullptr;
     QLineEdit *exposureEdit = nullptr;
     QComboBox *whiteBalanceBox = nullptr;

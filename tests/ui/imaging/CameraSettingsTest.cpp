@@ -1,3 +1,4 @@
+#include "CameraSettingsWidgetProbe.h"
 #include "CameraFixture.h"
 #include "ui/imaging/CameraSettingsWidget.h"
 
@@ -44,15 +45,15 @@ protected:
 TEST_F(CameraSettingsTest, AbsentKeyShowsTheDefaultsAndOpeningAppliesThem)
 {
     CameraSettingsWidget *dialog = settingsDialog();
-    EXPECT_EQ(dialog->exposureBox->currentIndex(), 0);
-    EXPECT_EQ(dialog->exposureEdit->text(), "6");
-    EXPECT_FALSE(dialog->exposureEdit->isEnabled());
-    EXPECT_EQ(dialog->temperatureEdit->text(), "6235");
-    EXPECT_EQ(dialog->tintEdit->text(), "1104");
-    for (QLineEdit *zero : {dialog->hueEdit, dialog->brightnessEdit, dialog->contrastEdit, dialog->whiteBalanceEdit})
+    EXPECT_EQ(CameraSettingsWidgetProbe::exposureBox(*dialog)->currentIndex(), 0);
+    EXPECT_EQ(CameraSettingsWidgetProbe::exposureEdit(*dialog)->text(), "6");
+    EXPECT_FALSE(CameraSettingsWidgetProbe::exposureEdit(*dialog)->isEnabled());
+    EXPECT_EQ(CameraSettingsWidgetProbe::temperatureEdit(*dialog)->text(), "6235");
+    EXPECT_EQ(CameraSettingsWidgetProbe::tintEdit(*dialog)->text(), "1104");
+    for (QLineEdit *zero : {CameraSettingsWidgetProbe::hueEdit(*dialog), CameraSettingsWidgetProbe::brightnessEdit(*dialog), CameraSettingsWidgetProbe::contrastEdit(*dialog), CameraSettingsWidgetProbe::whiteBalanceEdit(*dialog)})
         EXPECT_EQ(zero->text(), "0");
-    EXPECT_EQ(dialog->whiteBalanceBox->currentIndex(), 1);
-    EXPECT_TRUE(dialog->whiteBalanceEdit->isEnabled());
+    EXPECT_EQ(CameraSettingsWidgetProbe::whiteBalanceBox(*dialog)->currentIndex(), 1);
+    EXPECT_TRUE(CameraSettingsWidgetProbe::whiteBalanceEdit(*dialog)->isEnabled());
     ToupcamSim::setFrameSize(64, 48);
     camera()->openCamera(0);
     const QStringList calls = settingCalls();
@@ -89,14 +90,14 @@ TEST_F(CameraSettingsTest, AsTheCameraHostTheDialogShowsWhatOpeningApplied)
     ToupCameraThread *c = camera();
     c->start();
     ASSERT_TRUE(TestSupport::waitFor([c] { return c->isFinished(); }));
-    EXPECT_EQ(dialog->exposureBox->currentIndex(), 1);
-    EXPECT_EQ(dialog->exposureEdit->text(), "500");
-    EXPECT_EQ(dialog->hueEdit->text(), "10");
-    EXPECT_EQ(dialog->whiteBalanceEdit->text(), "4");
-    EXPECT_EQ(dialog->whiteBalanceBox->currentIndex(), 0);
+    EXPECT_EQ(CameraSettingsWidgetProbe::exposureBox(*dialog)->currentIndex(), 1);
+    EXPECT_EQ(CameraSettingsWidgetProbe::exposureEdit(*dialog)->text(), "500");
+    EXPECT_EQ(CameraSettingsWidgetProbe::hueEdit(*dialog)->text(), "10");
+    EXPECT_EQ(CameraSettingsWidgetProbe::whiteBalanceEdit(*dialog)->text(), "4");
+    EXPECT_EQ(CameraSettingsWidgetProbe::whiteBalanceBox(*dialog)->currentIndex(), 0);
     // Automatic white balance: the camera's values replace the stored ones in the form.
-    EXPECT_EQ(dialog->temperatureEdit->text(), "5412");
-    EXPECT_EQ(dialog->tintEdit->text(), "987");
+    EXPECT_EQ(CameraSettingsWidgetProbe::temperatureEdit(*dialog)->text(), "5412");
+    EXPECT_EQ(CameraSettingsWidgetProbe::tintEdit(*dialog)->text(), "987");
     const QStringList calls = settingCalls();
     EXPECT_TRUE(calls.contains("Toupcam_put_ExpoTime|500000"));
     EXPECT_TRUE(calls.contains("Toupcam_AwbOnce"));
@@ -135,7 +136,7 @@ TEST_F(CameraSettingsTest, StoredTextsTable)
         CameraSettingsWidget *dialog = openWithCamera();
         dialog->loadSettings();
         EXPECT_EQ(storedInFile(), c.rewritten ? CameraSettingsWidget::defaultText() : QString(c.stored));
-        EXPECT_EQ(dialog->whiteBalanceBox->currentIndex(), c.whiteBalanceIndex);
+        EXPECT_EQ(CameraSettingsWidgetProbe::whiteBalanceBox(*dialog)->currentIndex(), c.whiteBalanceIndex);
         dialog->setShow();
         const QStringList calls = settingCalls().filter("Toupcam_put_ExpoTime");
         if (c.expectedExposureCall.isEmpty())
@@ -149,26 +150,26 @@ TEST_F(CameraSettingsTest, StoredTextsTable)
 TEST_F(CameraSettingsTest, FieldsRefuseWhatTheirRangeForbids)
 {
     CameraSettingsWidget *dialog = settingsDialog();
-    dialog->brightnessEdit->clear();
-    QTest::keyClicks(dialog->brightnessEdit, "100");
-    EXPECT_EQ(dialog->brightnessEdit->text(), "10");
-    dialog->contrastEdit->clear();
-    QTest::keyClicks(dialog->contrastEdit, "100");
-    EXPECT_EQ(dialog->contrastEdit->text(), "100");
-    dialog->exposureBox->setCurrentIndex(1);
-    EXPECT_TRUE(dialog->exposureEdit->isEnabled());
-    dialog->whiteBalanceBox->setCurrentIndex(0);
-    EXPECT_FALSE(dialog->whiteBalanceEdit->isEnabled());
+    CameraSettingsWidgetProbe::brightnessEdit(*dialog)->clear();
+    QTest::keyClicks(CameraSettingsWidgetProbe::brightnessEdit(*dialog), "100");
+    EXPECT_EQ(CameraSettingsWidgetProbe::brightnessEdit(*dialog)->text(), "10");
+    CameraSettingsWidgetProbe::contrastEdit(*dialog)->clear();
+    QTest::keyClicks(CameraSettingsWidgetProbe::contrastEdit(*dialog), "100");
+    EXPECT_EQ(CameraSettingsWidgetProbe::contrastEdit(*dialog)->text(), "100");
+    CameraSettingsWidgetProbe::exposureBox(*dialog)->setCurrentIndex(1);
+    EXPECT_TRUE(CameraSettingsWidgetProbe::exposureEdit(*dialog)->isEnabled());
+    CameraSettingsWidgetProbe::whiteBalanceBox(*dialog)->setCurrentIndex(0);
+    EXPECT_FALSE(CameraSettingsWidgetProbe::whiteBalanceEdit(*dialog)->isEnabled());
 }
 
 TEST_F(CameraSettingsTest, AutomaticWhiteBalanceWritesTheCameraValuesBack)
 {
     ToupcamSim::setAwbResult(5412, 987);
     CameraSettingsWidget *dialog = openWithCamera();
-    dialog->whiteBalanceBox->setCurrentIndex(0);
+    CameraSettingsWidgetProbe::whiteBalanceBox(*dialog)->setCurrentIndex(0);
     dialog->findChild<QPushButton *>("applyButton")->click();
-    EXPECT_EQ(dialog->temperatureEdit->text(), "5412");
-    EXPECT_EQ(dialog->tintEdit->text(), "987");
+    EXPECT_EQ(CameraSettingsWidgetProbe::temperatureEdit(*dialog)->text(), "5412");
+    EXPECT_EQ(CameraSettingsWidgetProbe::tintEdit(*dialog)->text(), "987");
     const QStringList calls = settingCalls();
     EXPECT_LT(calls.indexOf("Toupcam_AwbOnce"), calls.indexOf("Toupcam_get_TempTint"));
     EXPECT_TRUE(calls.filter("Toupcam_put_TempTint").isEmpty());
@@ -178,15 +179,15 @@ TEST_F(CameraSettingsTest, CloseStoresTheNineTextsAsTyped)
 {
     CameraSettingsWidget *dialog = openWithCamera();
     dialog->show();
-    dialog->exposureBox->setCurrentIndex(1);
-    dialog->exposureEdit->setText("12.5");
-    dialog->whiteBalanceBox->setCurrentIndex(1);
-    dialog->temperatureEdit->setText("7000");
-    dialog->tintEdit->setText("900");
-    dialog->hueEdit->setText("-5");
-    dialog->brightnessEdit->setText("3");
-    dialog->contrastEdit->setText("010");
-    dialog->whiteBalanceEdit->setText("4");
+    CameraSettingsWidgetProbe::exposureBox(*dialog)->setCurrentIndex(1);
+    CameraSettingsWidgetProbe::exposureEdit(*dialog)->setText("12.5");
+    CameraSettingsWidgetProbe::whiteBalanceBox(*dialog)->setCurrentIndex(1);
+    CameraSettingsWidgetProbe::temperatureEdit(*dialog)->setText("7000");
+    CameraSettingsWidgetProbe::tintEdit(*dialog)->setText("900");
+    CameraSettingsWidgetProbe::hueEdit(*dialog)->setText("-5");
+    CameraSettingsWidgetProbe::brightnessEdit(*dialog)->setText("3");
+    CameraSettingsWidgetProbe::contrastEdit(*dialog)->setText("010");
+    CameraSettingsWidgetProbe::whiteBalanceEdit(*dialog)->setText("4");
     dialog->findChild<QPushButton *>("closeButton")->click();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(storedInFile(), "1,12.5,7000,900,-5,3,010,4,1");
@@ -197,7 +198,7 @@ TEST_F(CameraSettingsTest, CloseStoresTheNineTextsAsTyped)
 TEST_F(CameraSettingsTest, WithoutACameraNothingIsSentButTheTextIsStored)
 {
     CameraSettingsWidget *dialog = settingsDialog();
-    dialog->hueEdit->setText("17");
+    CameraSettingsWidgetProbe::hueEdit(*dialog)->setText("17");
     dialog->setShow();
     dialog->closeFun();
     EXPECT_TRUE(ToupcamSim::callLog().isEmpty());
