@@ -25,6 +25,9 @@ public:
     bool bothFieldsPositive() const;
     const ObjectiveLensTable &table() const { return lenses; }
 
+private:
+    // The controls; tests reach them through CameraStandardizationProbe.
+    friend struct CameraStandardizationProbe;
     QComboBox *objectiveBox = nullptr;
     QLineEdit *lengthEdit = nullptr;
     QLineEdit *widthEdit = nullptr;

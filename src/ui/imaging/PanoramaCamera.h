@@ -34,6 +34,9 @@ public:
     int tilesY = 0;
     QString panoramaPath;
 
+private:
+    // The controls; tests reach them through PanoramaCameraProbe.
+    friend struct PanoramaCameraProbe;
     QLineEdit *xSizeEdit = nullptr;
     QLineEdit *ySizeEdit = nullptr;
     QPushButton *okButton = nullptr;

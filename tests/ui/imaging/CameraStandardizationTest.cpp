@@ -1,3 +1,4 @@
+#include "CameraStandardizationProbe.h"
 #include "ui/imaging/CameraStandardization.h"
 #include "imaging/camera/CameraStandardizationHost.h"
 #include "ScriptedPrompter.h"
@@ -71,8 +72,8 @@ TEST_F(CameraStandardizationTest, WindowLayoutAndValidators)
     CameraStandardization *w = make();
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("显微镜图像标尺"));
     QStringList items;
-    for (int i = 0; i < w->objectiveBox->count(); ++i)
-        items << w->objectiveBox->itemText(i);
+    for (int i = 0; i < CameraStandardizationProbe::objectiveBox(*w)->count(); ++i)
+        items << CameraStandardizationProbe::objectiveBox(*w)->itemText(i);
     EXPECT_EQ(items, QStringList({"10X", "20X", "40X", "50X", "100X", "200X"}));
     QStringList labels;
     for (QLabel *label : w->findChildren<QLabel *>())
@@ -80,8 +81,8 @@ TEST_F(CameraStandardizationTest, WindowLayoutAndValidators)
     EXPECT_TRUE(labels.contains(QString::fromUtf8("当前画幅长度（mm）")));
     EXPECT_TRUE(labels.contains(QString::fromUtf8("当前画幅宽度（mm）")));
     EXPECT_TRUE(labels.contains(QString::fromUtf8("当前物镜倍数")));
-    EXPECT_EQ(w->okButton->text(), QString::fromUtf8("确定"));
-    EXPECT_EQ(w->cancelButton->text(), QString::fromUtf8("取消"));
+    EXPECT_EQ(CameraStandardizationProbe::okButton(*w)->text(), QString::fromUtf8("确定"));
+    EXPECT_EQ(CameraStandardizationProbe::cancelButton(*w)->text(), QString::fromUtf8("取消"));
     const struct
     {
         QString text;
@@ -91,7 +92,7 @@ TEST_F(CameraStandardizationTest, WindowLayoutAndValidators)
         SCOPED_TRACE(c.text.toStdString());
         QString text = c.text;
         int pos = 0;
-        EXPECT_EQ(w->lengthEdit->validator()->validate(text, pos) == QValidator::Acceptable, c.acceptable);
+        EXPECT_EQ(CameraStandardizationProbe::lengthEdit(*w)->validator()->validate(text, pos) == QValidator::Acceptable, c.acceptable);
     }
     EXPECT_FALSE(w->rulerSet);
 }
@@ -99,8 +100,8 @@ TEST_F(CameraStandardizationTest, WindowLayoutAndValidators)
 TEST_F(CameraStandardizationTest, NoFileStartsWithSixZeroRowsWrittenByTheFirstConfirmation)
 {
     CameraStandardization *w = make();
-    EXPECT_EQ(w->lengthEdit->text(), "0");
-    EXPECT_EQ(w->widthEdit->text(), "0");
+    EXPECT_EQ(CameraStandardizationProbe::lengthEdit(*w)->text(), "0");
+    EXPECT_EQ(CameraStandardizationProbe::widthEdit(*w)->text(), "0");
     w->cameraPictureRuler();
     EXPECT_EQ(fileBytes(), QByteArray("0,0,0\n1,0,0\n2,0,0\n3,0,0\n4,0,0\n5,0,0\n"));
     ASSERT_EQ(host.applied.size(), 1u);
@@ -113,21 +114,21 @@ TEST_F(CameraStandardizationTest, ObjectiveFiftyConfirmedWritesTheFourthLine)
 {
     CameraStandardization *w = make();
     w->show();
-    w->objectiveBox->setCurrentIndex(3);
-    w->lengthEdit->setText("0.45");
-    w->widthEdit->setText("0.3375");
-    w->okButton->click();
+    CameraStandardizationProbe::objectiveBox(*w)->setCurrentIndex(3);
+    CameraStandardizationProbe::lengthEdit(*w)->setText("0.45");
+    CameraStandardizationProbe::widthEdit(*w)->setText("0.3375");
+    CameraStandardizationProbe::okButton(*w)->click();
     EXPECT_EQ(fileBytes().split('\n').value(3), QByteArray("3,0.45,0.3375"));
     ASSERT_EQ(host.applied.size(), 1u);
     EXPECT_EQ(host.applied[0], std::make_pair(0.45, 0.3375));
     EXPECT_TRUE(w->bothFieldsPositive());
     EXPECT_FALSE(w->isVisible());
     // Choosing the objective again shows its row.
-    w->objectiveBox->setCurrentIndex(0);
-    EXPECT_EQ(w->lengthEdit->text(), "0");
-    w->objectiveBox->setCurrentIndex(3);
-    EXPECT_EQ(w->lengthEdit->text(), "0.45");
-    EXPECT_EQ(w->widthEdit->text(), "0.3375");
+    CameraStandardizationProbe::objectiveBox(*w)->setCurrentIndex(0);
+    EXPECT_EQ(CameraStandardizationProbe::lengthEdit(*w)->text(), "0");
+    CameraStandardizationProbe::objectiveBox(*w)->setCurrentIndex(3);
+    EXPECT_EQ(CameraStandardizationProbe::lengthEdit(*w)->text(), "0.45");
+    EXPECT_EQ(CameraStandardizationProbe::widthEdit(*w)->text(), "0.3375");
 }
 
 TEST_F(CameraStandardizationTest, ShortLineCopiesThePreviousRow)
@@ -135,8 +136,8 @@ TEST_F(CameraStandardizationTest, ShortLineCopiesThePreviousRow)
     writeFile("1,0.4,0.3\n7,0.5\n");
     CameraStandardization *w = make();
     ASSERT_EQ(w->table().rows().size(), 2);
-    EXPECT_EQ(w->lengthEdit->text(), "0.4");
-    EXPECT_EQ(w->widthEdit->text(), "0.3");
+    EXPECT_EQ(CameraStandardizationProbe::lengthEdit(*w)->text(), "0.4");
+    EXPECT_EQ(CameraStandardizationProbe::widthEdit(*w)->text(), "0.3");
     EXPECT_EQ(w->table().rows()[1].index, 1);
     EXPECT_DOUBLE_EQ(w->table().rows()[1].lengthMm, 0.4);
     EXPECT_DOUBLE_EQ(w->table().rows()[1].widthMm, 0.3);
@@ -146,10 +147,10 @@ TEST_F(CameraStandardizationTest, ObjectiveWithoutRowChangesNothingButStillAppli
 {
     writeFile("0,0.5,0.375\n1,0.25,0.1875\n");
     CameraStandardization *w = make();
-    w->objectiveBox->setCurrentIndex(2); // "40X": no row
-    EXPECT_EQ(w->lengthEdit->text(), "0.5");
-    EXPECT_EQ(w->widthEdit->text(), "0.375");
-    w->lengthEdit->setText("0.9");
+    CameraStandardizationProbe::objectiveBox(*w)->setCurrentIndex(2); // "40X": no row
+    EXPECT_EQ(CameraStandardizationProbe::lengthEdit(*w)->text(), "0.5");
+    EXPECT_EQ(CameraStandardizationProbe::widthEdit(*w)->text(), "0.375");
+    CameraStandardizationProbe::lengthEdit(*w)->setText("0.9");
     w->cameraPictureRuler();
     ASSERT_EQ(host.applied.size(), 1u);
     EXPECT_EQ(host.applied[0], std::make_pair(0.9, 0.375));
@@ -160,8 +161,8 @@ TEST_F(CameraStandardizationTest, RewriteWithShorterNumbersLeavesNoOldText)
 {
     writeFile("0,12.3456,98.7654\n1,0,0\n");
     CameraStandardization *w = make();
-    w->lengthEdit->setText("1");
-    w->widthEdit->setText("2");
+    CameraStandardizationProbe::lengthEdit(*w)->setText("1");
+    CameraStandardizationProbe::widthEdit(*w)->setText("2");
     w->cameraPictureRuler();
     EXPECT_EQ(fileBytes(), QByteArray("0,1,2\n1,0,0\n"));
 }
@@ -172,11 +173,11 @@ TEST_F(CameraStandardizationTest, EmptyFieldIsRefusedAfterThePreviewsGotTheValue
     w->cameraPictureRuler();
     const QByteArray before = fileBytes();
     w->show();
-    w->objectiveBox->setCurrentIndex(1);
-    w->lengthEdit->setText("0.5");
-    w->widthEdit->clear();
+    CameraStandardizationProbe::objectiveBox(*w)->setCurrentIndex(1);
+    CameraStandardizationProbe::lengthEdit(*w)->setText("0.5");
+    CameraStandardizationProbe::widthEdit(*w)->clear();
     prompter.prompts.clear();
-    w->okButton->click();
+    CameraStandardizationProbe::okButton(*w)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("问题"));
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("参数不能为空"));
@@ -193,9 +194,9 @@ TEST_F(CameraStandardizationTest, UnwritableFileIsReportedAndTheWindowStaysOpen)
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QDir().mkdir(path));
     w->show();
-    w->lengthEdit->setText("0.5");
-    w->widthEdit->setText("0.4");
-    w->okButton->click();
+    CameraStandardizationProbe::lengthEdit(*w)->setText("0.5");
+    CameraStandardizationProbe::widthEdit(*w)->setText("0.4");
+    CameraStandardizationProbe::okButton(*w)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("问题"));
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("文件保存失败"));
@@ -208,8 +209,8 @@ TEST_F(CameraStandardizationTest, UnreadableFileOnlyAppliesToThePreviews)
     ASSERT_TRUE(QDir().mkdir(path));
     CameraStandardization *w = make();
     EXPECT_TRUE(w->table().rows().isEmpty());
-    w->lengthEdit->setText("0.5");
-    w->widthEdit->setText("0.4");
+    CameraStandardizationProbe::lengthEdit(*w)->setText("0.5");
+    CameraStandardizationProbe::widthEdit(*w)->setText("0.4");
     w->cameraPictureRuler();
     ASSERT_EQ(host.applied.size(), 1u);
     EXPECT_FALSE(w->rulerSet);

@@ -1,3 +1,4 @@
+#include "PanoramaCameraProbe.h"
 #include "CameraFixture.h"
 #include "CameraOnStage.h"
 #include "ui/imaging/PanoramaCamera.h"
@@ -88,7 +89,7 @@ protected:
     void takePanorama()
     {
         window->show();
-        window->okButton->click();
+        PanoramaCameraProbe::okButton(*window)->click();
         ASSERT_TRUE(TestSupport::waitFor([this] { return !window->captureThread().saving.load(); }));
         window->captureThread().wait();
         QCoreApplication::processEvents();
@@ -114,16 +115,16 @@ protected:
 TEST_F(PanoramaCameraTest, WindowLayout)
 {
     EXPECT_EQ(window->windowTitle(), QString::fromUtf8("全景图保存"));
-    EXPECT_EQ(window->xSizeEdit->text(), "20");
-    EXPECT_EQ(window->ySizeEdit->text(), "20");
-    EXPECT_EQ(window->okButton->text(), QString::fromUtf8("确定"));
-    EXPECT_EQ(window->cancelButton->text(), QString::fromUtf8("取消"));
+    EXPECT_EQ(PanoramaCameraProbe::xSizeEdit(*window)->text(), "20");
+    EXPECT_EQ(PanoramaCameraProbe::ySizeEdit(*window)->text(), "20");
+    EXPECT_EQ(PanoramaCameraProbe::okButton(*window)->text(), QString::fromUtf8("确定"));
+    EXPECT_EQ(PanoramaCameraProbe::cancelButton(*window)->text(), QString::fromUtf8("取消"));
     QStringList labels;
     for (QLabel *label : window->findChildren<QLabel *>())
         labels << label->text();
     EXPECT_EQ(labels, QStringList({QString::fromUtf8("拍摄全景大小(mm) X:"), QString::fromUtf8("拍摄全景大小(mm) Y:")}));
     window->show();
-    window->cancelButton->click();
+    PanoramaCameraProbe::cancelButton(*window)->click();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->tilesX, 0);
     EXPECT_EQ(window->tilesY, 0);
@@ -132,8 +133,8 @@ TEST_F(PanoramaCameraTest, WindowLayout)
 TEST_F(PanoramaCameraTest, WorkedExampleWalksTheStageAndWritesTheImage)
 {
     openTheCamera();
-    window->xSizeEdit->setText("2");
-    window->ySizeEdit->setText("1.5");
+    PanoramaCameraProbe::xSizeEdit(*window)->setText("2");
+    PanoramaCameraProbe::ySizeEdit(*window)->setText("1.5");
     takePanorama();
     EXPECT_EQ(window->tilesX, 2);
     EXPECT_EQ(window->tilesY, 2);
@@ -179,8 +180,8 @@ TEST_F(PanoramaCameraTest, SuffixChoosesTheFormat)
         SCOPED_TRACE(c.name);
         QDir(folder).mkpath("png");
         host.fileName = folder + "/" + c.name;
-        window->xSizeEdit->setText("1");
-        window->ySizeEdit->setText("0.75");
+        PanoramaCameraProbe::xSizeEdit(*window)->setText("1");
+        PanoramaCameraProbe::ySizeEdit(*window)->setText("0.75");
         takePanorama();
         QImageReader reader(host.fileName);
         reader.setDecideFormatFromContent(true);
@@ -222,11 +223,11 @@ TEST_F(PanoramaCameraTest, RefusalsStartNothing)
         host.ruler = c.ruler;
         host.fovX = c.fovX;
         host.fileName = c.fileGiven ? folder + "/refused.png" : QString();
-        window->xSizeEdit->setText(c.x);
-        window->ySizeEdit->setText(c.y);
+        PanoramaCameraProbe::xSizeEdit(*window)->setText(c.x);
+        PanoramaCameraProbe::ySizeEdit(*window)->setText(c.y);
         window->captureThread().saving.store(c.running);
         window->show();
-        window->okButton->click();
+        PanoramaCameraProbe::okButton(*window)->click();
         ASSERT_EQ(prompter.prompts.size(), 1);
         EXPECT_EQ(prompter.prompts[0].kind, c.kind);
         EXPECT_EQ(prompter.prompts[0].title, panoramaWarningTitle);
@@ -254,8 +255,8 @@ protected:
 TEST_F(PanoramaRefusedMoveTest, SendsTheStageBackAndWritesNoFile)
 {
     openTheCamera();
-    window->xSizeEdit->setText("2");
-    window->ySizeEdit->setText("1.5");
+    PanoramaCameraProbe::xSizeEdit(*window)->setText("2");
+    PanoramaCameraProbe::ySizeEdit(*window)->setText("1.5");
     takePanorama();
     EXPECT_FALSE(QFile::exists(host.fileName));
     // X -1.0 mm (refused: the run ends after the first tile), then the way back to X0 and Y0.
@@ -275,8 +276,8 @@ TEST_F(PanoramaCameraTest, UnwritableFileGivesNoSuccess)
 {
     openTheCamera();
     host.fileName = folder + "/missing/x.png";
-    window->xSizeEdit->setText("1");
-    window->ySizeEdit->setText("0.75");
+    PanoramaCameraProbe::xSizeEdit(*window)->setText("1");
+    PanoramaCameraProbe::ySizeEdit(*window)->setText("0.75");
     takePanorama();
     EXPECT_FALSE(QFile::exists(host.fileName));
     EXPECT_TRUE(prompter.prompts.isEmpty());
@@ -296,10 +297,10 @@ TEST_F(PanoramaCameraTest, WindowGoingMidWalkEndsTheRunAndSendsTheStageBack)
         pause(ms);
     };
     // 10 x 10 tiles: the run is still walking when the window goes.
-    window->xSizeEdit->setText("10");
-    window->ySizeEdit->setText("7.5");
+    PanoramaCameraProbe::xSizeEdit(*window)->setText("10");
+    PanoramaCameraProbe::ySizeEdit(*window)->setText("7.5");
     window->show();
-    window->okButton->click();
+    PanoramaCameraProbe::okButton(*window)->click();
     ASSERT_TRUE(TestSupport::waitFor([&grabs] { return grabs.load() >= 3; }));
     window.reset();
     EXPECT_TRUE(TestSupport::waitFor([this] { return !stage->isMoving(); }));

@@ -1,3 +1,5 @@
+#include "CameraStandardizationProbe.h"
+#include "PanoramaCameraProbe.h"
 #include "ui/imaging/BigCameraWidget.h"
 #include "ui/imaging/MicroscopeWidget.h"
 #include "ui/imaging/PanoramaCamera.h"
@@ -31,8 +33,8 @@ TEST_F(MainWindowTest, CameraCommandsReachBothPreviewsAndTheSnapshot)
     w->action("cameraStandardizationAct")->trigger();
     EXPECT_TRUE(panelsOf(w).cameraStandardization->isVisible());
     EXPECT_FALSE(panelsOf(w).cameraStandardization->isModal());
-    panelsOf(w).cameraStandardization->lengthEdit->setText("0.5");
-    panelsOf(w).cameraStandardization->widthEdit->setText("0.375");
+    CameraStandardizationProbe::lengthEdit(*panelsOf(w).cameraStandardization)->setText("0.5");
+    CameraStandardizationProbe::widthEdit(*panelsOf(w).cameraStandardization)->setText("0.375");
     panelsOf(w).cameraStandardization->cameraPictureRuler();
     EXPECT_EQ(small->overlay().fovX, 0.5);
     EXPECT_EQ(big->overlay().fovY, 0.375);
@@ -99,25 +101,25 @@ TEST_F(MainWindowTest, PanoramaWindowTakesAPanoramaOverTheCameraAndTheStagePanel
     EXPECT_TRUE(panorama->isVisible());
 
     // A field of view of 0 x 0 mm makes no tiles.
-    panelsOf(w).cameraStandardization->lengthEdit->setText("0");
-    panelsOf(w).cameraStandardization->widthEdit->setText("0");
+    CameraStandardizationProbe::lengthEdit(*panelsOf(w).cameraStandardization)->setText("0");
+    CameraStandardizationProbe::widthEdit(*panelsOf(w).cameraStandardization)->setText("0");
     panelsOf(w).cameraStandardization->cameraPictureRuler();
     prompter.prompts.clear();
-    panorama->okButton->click();
+    PanoramaCameraProbe::okButton(*panorama)->click();
     ASSERT_EQ(prompter.texts(), QStringList{QString::fromUtf8("全景图大小无效！")});
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("警告"));
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("全景图大小无效！"));
     EXPECT_TRUE(panorama->isVisible());
 
-    panelsOf(w).cameraStandardization->lengthEdit->setText("1");
-    panelsOf(w).cameraStandardization->widthEdit->setText("0.75");
+    CameraStandardizationProbe::lengthEdit(*panelsOf(w).cameraStandardization)->setText("1");
+    CameraStandardizationProbe::widthEdit(*panelsOf(w).cameraStandardization)->setText("0.75");
     panelsOf(w).cameraStandardization->cameraPictureRuler();
-    panorama->xSizeEdit->setText("2");
-    panorama->ySizeEdit->setText("1.5");
+    PanoramaCameraProbe::xSizeEdit(*panorama)->setText("2");
+    PanoramaCameraProbe::ySizeEdit(*panorama)->setText("1.5");
     const QString path = TestSupport::makeTempDir("panorama") + "/stage.png";
     prompter.prompts.clear();
     prompter.pathAnswers = QStringList{path};
-    panorama->okButton->click();
+    PanoramaCameraProbe::okButton(*panorama)->click();
     EXPECT_FALSE(panorama->isVisible());
     ASSERT_TRUE(waitFor([&] { return prompter.prompts.size() == 2; }));
     EXPECT_EQ(prompter.prompts[0].kind, "save");

@@ -2,6 +2,8 @@
 // camera group and in the big window with their millimetre rulers, a measurement dragged over the
 // big image, the snapshot with its large rulers and a panorama walked over the stage, both read
 // back by Python.
+#include "CameraStandardizationProbe.h"
+#include "PanoramaCameraProbe.h"
 #include "../WalkDriver.h"
 
 #include "app/AppPaths.h"
@@ -55,11 +57,11 @@ void walkCamera(Walk::Driver &d)
         CameraStandardization *ruler = panelsOf(w).cameraStandardization;
         expect("标尺设置", "the window shown", [&] { return ruler->isVisible(); }, [] { return QString("hidden"); });
         ruler->move(300, 200);
-        d.chooseText(ruler->objectiveBox, "20X", "当前物镜倍数");
-        d.typeInto(ruler->lengthEdit, "0.48");
-        d.typeInto(ruler->widthEdit, "0.36");
+        d.chooseText(CameraStandardizationProbe::objectiveBox(*ruler), "20X", "当前物镜倍数");
+        d.typeInto(CameraStandardizationProbe::lengthEdit(*ruler), "0.48");
+        d.typeInto(CameraStandardizationProbe::widthEdit(*ruler), "0.36");
         d.screenshot("camera-ruler");
-        QTest::mouseClick(ruler->okButton, Qt::LeftButton);
+        QTest::mouseClick(CameraStandardizationProbe::okButton(*ruler), Qt::LeftButton);
         const QString path = AppPaths::applicationDir() + "/ObjectiveLensData.csv";
         QByteArray bytes;
         expect("确定", "the window closed and the second line 1,0.48,0.36 in " + path, [&] {
@@ -170,12 +172,12 @@ void walkCamera(Walk::Driver &d)
                [] { return QString("hidden"); });
         panorama->move(320, 220);
         // Two fields of view of 0.48 x 0.36 mm each way.
-        d.typeInto(panorama->xSizeEdit, "0.96");
-        d.typeInto(panorama->ySizeEdit, "0.72");
+        d.typeInto(PanoramaCameraProbe::xSizeEdit(*panorama), "0.96");
+        d.typeInto(PanoramaCameraProbe::ySizeEdit(*panorama), "0.72");
         d.screenshot("camera-panorama");
         const QString path = d.file("camera-panorama.png");
         d.prompter->pathAnswers << path;
-        QTest::mouseClick(panorama->okButton, Qt::LeftButton);
+        QTest::mouseClick(PanoramaCameraProbe::okButton(*panorama), Qt::LeftButton);
         expect("确定", "\"全景图保存成功\" and the file, the stage panel's bar at 100", [&] {
             return prompted(d, "全景图保存成功") && QFile::exists(path) && panelsOf(w).microscopeWidget->progress() == 100;
         }, [&] {
