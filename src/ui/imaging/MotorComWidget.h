@@ -15,6 +15,9 @@ class MotorComWidget : public QDialog
 public:
     explicit MotorComWidget(QWidget *parent = nullptr);
 
+private:
+    // The controls; tests reach them through MotorComWidgetProbe.
+    friend struct MotorComWidgetProbe;
     QComboBox *generationBox = nullptr;
     QComboBox *portBox = nullptr;
     QLineEdit *screwLengthEdit = nullptr;

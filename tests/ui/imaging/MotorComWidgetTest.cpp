@@ -1,3 +1,4 @@
+#include "MotorComWidgetProbe.h"
 #include "ui/imaging/MotorComWidget.h"
 #include "platform/serialport/SerialPort.h"
 #include "imaging/stage/MotorPortName.h"
@@ -48,9 +49,9 @@ TEST_F(MotorComWidgetTest, StoredPortSelectsItsEntry)
         config()->setMotorCom(c.stored);
         MotorComWidget w;
         if (c.selected) {
-            EXPECT_EQ(w.portBox->currentText(), c.selected);
+            EXPECT_EQ(MotorComWidgetProbe::portBox(w)->currentText(), c.selected);
         } else {
-            EXPECT_EQ(w.portBox->currentIndex(), -1);
+            EXPECT_EQ(MotorComWidgetProbe::portBox(w)->currentIndex(), -1);
         }
     }
 }
@@ -60,15 +61,15 @@ TEST_F(MotorComWidgetTest, FormAndDefaults)
     MotorComWidget w;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("电机端口设置"));
     EXPECT_GE(w.minimumWidth(), 300);
-    EXPECT_EQ(w.generationBox->count(), 2);
-    EXPECT_EQ(w.generationBox->itemText(0), QStringLiteral("第一代"));
-    EXPECT_EQ(w.generationBox->itemText(1), QStringLiteral("第二代"));
-    EXPECT_EQ(w.generationBox->currentIndex(), 0);
+    EXPECT_EQ(MotorComWidgetProbe::generationBox(w)->count(), 2);
+    EXPECT_EQ(MotorComWidgetProbe::generationBox(w)->itemText(0), QStringLiteral("第一代"));
+    EXPECT_EQ(MotorComWidgetProbe::generationBox(w)->itemText(1), QStringLiteral("第二代"));
+    EXPECT_EQ(MotorComWidgetProbe::generationBox(w)->currentIndex(), 0);
     // Nothing stored: the first serial line the machine offers; "COM3" only where it offers none.
     const QStringList offered = SerialPort::listPortNames();
-    EXPECT_EQ(w.portBox->currentText(), offered.isEmpty() ? QString("COM3") : offered.first());
-    EXPECT_EQ(w.portBox->itemText(w.portBox->count() - 1), "COM49");
-    EXPECT_EQ(w.screwLengthEdit->text(), "50");
+    EXPECT_EQ(MotorComWidgetProbe::portBox(w)->currentText(), offered.isEmpty() ? QString("COM3") : offered.first());
+    EXPECT_EQ(MotorComWidgetProbe::portBox(w)->itemText(MotorComWidgetProbe::portBox(w)->count() - 1), "COM49");
+    EXPECT_EQ(MotorComWidgetProbe::screwLengthEdit(w)->text(), "50");
     EXPECT_EQ(w.findChild<QPushButton *>("applyButton")->text(), QStringLiteral("应  用"));
     EXPECT_EQ(w.findChild<QPushButton *>("closeButton")->text(), QStringLiteral("关  闭"));
 }
@@ -77,8 +78,8 @@ TEST_F(MotorComWidgetTest, NothingStoredChoosesTheFirstLineOffered)
 {
     qputenv("TARVEX_EXTRA_SERIAL_PORTS", "/tmp/motor-test-pty/first");
     MotorComWidget w;
-    EXPECT_EQ(w.portBox->currentText(), SerialPort::listPortNames().first());
-    EXPECT_NE(w.portBox->currentText(), QString("COM3"));
+    EXPECT_EQ(MotorComWidgetProbe::portBox(w)->currentText(), SerialPort::listPortNames().first());
+    EXPECT_NE(MotorComWidgetProbe::portBox(w)->currentText(), QString("COM3"));
     qunsetenv("TARVEX_EXTRA_SERIAL_PORTS");
 }
 
@@ -87,12 +88,12 @@ TEST_F(MotorComWidgetTest, PseudoTerminalOfferedForTestsIsListedAndSelectable)
     qputenv("TARVEX_EXTRA_SERIAL_PORTS", "/tmp/motor-test-pty/a");
     config()->setMotorCom("/tmp/motor-test-pty/a");
     MotorComWidget w;
-    EXPECT_EQ(w.portBox->currentText(), "/tmp/motor-test-pty/a");
-    EXPECT_LT(w.portBox->currentIndex(), w.portBox->findText("COM1"));
-    w.portBox->setCurrentIndex(w.portBox->findText("COM7"));
+    EXPECT_EQ(MotorComWidgetProbe::portBox(w)->currentText(), "/tmp/motor-test-pty/a");
+    EXPECT_LT(MotorComWidgetProbe::portBox(w)->currentIndex(), MotorComWidgetProbe::portBox(w)->findText("COM1"));
+    MotorComWidgetProbe::portBox(w)->setCurrentIndex(MotorComWidgetProbe::portBox(w)->findText("COM7"));
     apply(w);
     EXPECT_EQ(config()->getMotorCom(), "COM7");
-    w.portBox->setCurrentIndex(w.portBox->findText("/tmp/motor-test-pty/a"));
+    MotorComWidgetProbe::portBox(w)->setCurrentIndex(MotorComWidgetProbe::portBox(w)->findText("/tmp/motor-test-pty/a"));
     apply(w);
     EXPECT_EQ(config()->getMotorCom(), "/tmp/motor-test-pty/a");
 }
@@ -102,12 +103,12 @@ TEST_F(MotorComWidgetTest, SecondGenerationHidesTheLeadScrewRow)
     config()->setMotorGeneration(2);
     MotorComWidget w;
     w.show();
-    EXPECT_EQ(w.generationBox->currentIndex(), 1);
-    EXPECT_TRUE(w.screwLengthEdit->isHidden());
-    EXPECT_TRUE(w.screwLengthLabel->isHidden());
-    w.generationBox->setCurrentIndex(0);
-    EXPECT_FALSE(w.screwLengthEdit->isHidden());
-    EXPECT_FALSE(w.screwLengthLabel->isHidden());
+    EXPECT_EQ(MotorComWidgetProbe::generationBox(w)->currentIndex(), 1);
+    EXPECT_TRUE(MotorComWidgetProbe::screwLengthEdit(w)->isHidden());
+    EXPECT_TRUE(MotorComWidgetProbe::screwLengthLabel(w)->isHidden());
+    MotorComWidgetProbe::generationBox(w)->setCurrentIndex(0);
+    EXPECT_FALSE(MotorComWidgetProbe::screwLengthEdit(w)->isHidden());
+    EXPECT_FALSE(MotorComWidgetProbe::screwLengthLabel(w)->isHidden());
 }
 
 TEST_F(MotorComWidgetTest, ApplyStoresWhatTheFormShows)
@@ -123,9 +124,9 @@ TEST_F(MotorComWidgetTest, ApplyStoresWhatTheFormShows)
         config()->setMotorGeneration(1);
         prompter.prompts.clear();
         MotorComWidget w;
-        w.portBox->setCurrentIndex(w.portBox->findText("COM5"));
-        w.generationBox->setCurrentIndex(1);
-        w.screwLengthEdit->setText(c.length);
+        MotorComWidgetProbe::portBox(w)->setCurrentIndex(MotorComWidgetProbe::portBox(w)->findText("COM5"));
+        MotorComWidgetProbe::generationBox(w)->setCurrentIndex(1);
+        MotorComWidgetProbe::screwLengthEdit(w)->setText(c.length);
         apply(w);
         EXPECT_FLOAT_EQ(config()->getMotorScrewRodLen(), c.stored);
         EXPECT_EQ(config()->getMotorCom(), "COM5");

@@ -3,6 +3,7 @@
 // frames only while the device is triggered. The project dialog prepares the stage panel's grid;
 // the automatic sequence's coarse and fine scans run on the stage panel and move the stage; a
 // scan that ends stopped stops the sequence.
+#include "MotorComWidgetProbe.h"
 #include "ChildWidget.h"
 #include "MicroscopeWidgetProbe.h"
 #include "MainWindowFixture.h"
@@ -356,8 +357,8 @@ TEST_F(StageFirstTryWindowTest, TheFirstLineOfferedIsThePortTheStageComesUpOn)
     ASSERT_EQ(dialogs.size(), 1);
     const QStringList offered = SerialPort::listPortNames();
     ASSERT_FALSE(offered.isEmpty());
-    EXPECT_EQ(dialogs.first()->portBox->currentText(), offered.first());
-    EXPECT_NE(dialogs.first()->portBox->currentText(), QString("COM3"));
+    EXPECT_EQ(MotorComWidgetProbe::portBox(*dialogs.first())->currentText(), offered.first());
+    EXPECT_NE(MotorComWidgetProbe::portBox(*dialogs.first())->currentText(), QString("COM3"));
     dialogs.first()->close();
     if (offered.first() != stepper.portName())
         return; // the machine's own line comes first here: the stepper is not the stage's line
@@ -389,8 +390,8 @@ TEST_F(StageFirstTryWindowTest, ApplyConnectsTheStageOnThePortApplied)
     window->openMotorComWidget();
     MotorComWidget *dialog = TestSupport::liveWidgets<MotorComWidget>().value(0);
     ASSERT_NE(dialog, nullptr);
-    dialog->portBox->setCurrentIndex(dialog->portBox->findText(stepper.portName()));
-    ASSERT_EQ(dialog->portBox->currentText(), stepper.portName());
+    MotorComWidgetProbe::portBox(*dialog)->setCurrentIndex(MotorComWidgetProbe::portBox(*dialog)->findText(stepper.portName()));
+    ASSERT_EQ(MotorComWidgetProbe::portBox(*dialog)->currentText(), stepper.portName());
     dialog->findChild<QPushButton *>("applyButton")->click();
     EXPECT_EQ(store->getMotorCom(), stepper.portName());
     ASSERT_TRUE(waitFor([&] {

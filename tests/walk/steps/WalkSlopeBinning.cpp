@@ -1,5 +1,6 @@
 // The concentration tab "浓度" with its project dialog and fit, and the area-sensor window
 // "面阵Binning" reading the simulated spectrometer's 64 columns into binned lines.
+#include "MotorComWidgetProbe.h"
 #include "../WalkDriver.h"
 #include "MicroscopeWidgetProbe.h"
 
@@ -69,8 +70,8 @@ void walkSlopeBinning(Walk::Driver &d)
                         ports = dialog;
             return ports != nullptr;
         }, [] { return QString("not shown"); });
-        d.chooseText(ports->generationBox, "第一代", "电机类型");
-        d.chooseText(ports->portBox, port, "通信端口");
+        d.chooseText(MotorComWidgetProbe::generationBox(*ports), "第一代", "电机类型");
+        d.chooseText(MotorComWidgetProbe::portBox(*ports), port, "通信端口");
         QTest::mouseClick(ports->findChild<QPushButton *>("applyButton"), Qt::LeftButton);
         expect("应  用", "the port stored", [&] { return ConfigManager::getInstance()->getMotorCom() == port; },
                [&] { return ConfigManager::getInstance()->getMotorCom(); });
