@@ -39,8 +39,8 @@ public:
     // The interval, the count and the start of a periodic run, off while another run owns them.
     void setRunControlsEnabled(bool on);
 
-    // ---- widgets --------------------------------------------------------------------------
 private:
+    // ---- widgets --------------------------------------------------------------------------
     // The controls; tests reach them through PeriodCollectWidgetProbe.
     friend struct PeriodCollectWidgetProbe;
     QGroupBox *periodGroup = nullptr;    // "周期采集参数"
