@@ -1,6 +1,7 @@
 // The workbench driving another instance: the operator opens "TCP 我控制其他设备", connects to a
 // controlled instance on 127.0.0.1, takes "单次" from it, sees the link end; then sends a result
 // to a LIMS with "LIMS上传".
+#include "HttpConnectSettingProbe.h"
 #include "../WalkDriver.h"
 
 #include "remote/FrameCodec.h"
@@ -247,9 +248,9 @@ void walkLimsUpload(Walk::Driver &d)
         const QString address =
             QString("http://127.0.0.1:%1/LIMS/autoEqApi/UploadHkedResult").arg(lims.listener.serverPort());
         // Set rather than typed: a Return in the dialog would send by itself.
-        dialog->addressEdit->setText(address);
+        HttpConnectSettingProbe::addressEdit(*dialog)->setText(address);
         const int prompts = d.prompter->log.size();
-        QTest::mouseClick(dialog->sendButton, Qt::LeftButton);
+        QTest::mouseClick(HttpConnectSettingProbe::sendButton(*dialog), Qt::LeftButton);
         expect("发送信息", "the box \"发送数据成功\"", [&] {
             for (int i = prompts; i < d.prompter->log.size(); ++i)
                 if (d.prompter->log[i].toObject()["text"].toString() == QString::fromUtf8("发送数据成功"))
@@ -262,10 +263,10 @@ void walkLimsUpload(Walk::Driver &d)
                [&] {
                    return lims.headers().startsWith("POST /LIMS/autoEqApi/UploadHkedResult")
                        && lims.headers().toLower().contains("content-type: application/json") && body.array().size() == 1
-                       && result["data"].toArray().size() == 4 && result["EndTime"].toString() == dialog->endTimeEdit->text();
+                       && result["data"].toArray().size() == 4 && result["EndTime"].toString() == HttpConnectSettingProbe::endTimeEdit(*dialog)->text();
                },
                [&] { return QString::fromUtf8(lims.headers()) + " / " + QString::fromUtf8(lims.body().left(200)); });
-        s["endTime"] = dialog->endTimeEdit->text();
+        s["endTime"] = HttpConnectSettingProbe::endTimeEdit(*dialog)->text();
         s["elementValue"] = result["data"].toArray().first().toObject()["ElementValue"].toString();
         s["dialogScreenshot"] = d.screenshot("lims-upload-dialog");
         dialog->close();
