@@ -73,6 +73,11 @@ public:
     // 10° for "CIE 1964"; nothing for another text).
     void applyWhitePoint();
 
+    // The groups of three value labels, in the order the panel shows them.
+    enum TripleGroup { GroupXYZ, GroupxyY, GroupLab, GroupLuv, GroupLCHab, GroupLCHuv, GroupSRGB, TripleGroups };
+
+private:
+    friend struct colorWidgetProbe;
     // Widgets (read by tests and the window).
     QScrollArea *scrollArea = nullptr;
     QLabel *nameLabel = nullptr;
@@ -81,7 +86,6 @@ public:
     QComboBox *observerCombo = nullptr;
     QComboBox *illuminantCombo = nullptr;
     // The seven groups of three value labels, in the order the panel shows them.
-    enum TripleGroup { GroupXYZ, GroupxyY, GroupLab, GroupLuv, GroupLCHab, GroupLCHuv, GroupSRGB, TripleGroups };
     std::array<std::array<QLabel *, 3>, TripleGroups> tripleLabels{};
     QLabel *cctLabel = nullptr;
     QLabel *dominantWavelengthLabel = nullptr;

@@ -5,6 +5,7 @@
 // times the frames were really taken at, so the sample reads 100 % (0 A) and its colour Y = 100;
 // the transmittance and absorbance of one frame agree; a dark of another time than the frame is
 // told once per change of the time.
+#include "colorWidgetProbe.h"
 #include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
@@ -143,8 +144,8 @@ protected:
         MainWindowProbe(window).workbenchState().chooseRunningMode(RUNNING_MODE(c.mode));
         QObject::connect(panelsOf(window).dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });
         panelsOf(window).operatePanel->findChild<QRadioButton *>(c.absorbance ? "absorbanceRadio" : "transmittanceRadio")->setChecked(true);
-        if (!panelsOf(window).colorPanel->computeBox->isChecked())
-            panelsOf(window).colorPanel->computeBox->click();
+        if (!colorWidgetProbe::computeBox(*panelsOf(window).colorPanel)->isChecked())
+            colorWidgetProbe::computeBox(*panelsOf(window).colorPanel)->click();
         childNamed<NoWheelComboBox>(*panel, "shutterCombo")->setCurrentIndex(ShutterPwm1);
     }
 

@@ -1,6 +1,7 @@
 // The workbench driving another instance: the operator opens "TCP 我控制其他设备", connects to a
 // controlled instance on 127.0.0.1, takes "单次" from it, sees the link end; then sends a result
 // to a LIMS with "LIMS上传".
+#include "RemoteSettingWidgetProbe.h"
 #include "HttpConnectSettingProbe.h"
 #include "../WalkDriver.h"
 
@@ -190,18 +191,18 @@ void walkRemoteClient(Walk::Driver &d)
         d.press(d.action("tcpClientRemoteAct", "TCP 我控制其他设备"));
         auto *panel = openWindow<RemoteSettingWidget>("TCP 我控制其他设备");
         panel->move(120, 120);
-        d.typeInto(panel->serverPortEdit, QString::number(port));
-        QTest::mouseClick(panel->connectButton, Qt::LeftButton);
+        d.typeInto(RemoteSettingWidgetProbe::serverPortEdit(*panel), QString::number(port));
+        QTest::mouseClick(RemoteSettingWidgetProbe::connectButton(*panel), Qt::LeftButton);
         const QString connected = QString::fromUtf8("连接成功:127.0.0.1:") + QString::number(port);
         expect("连接服务器", "\"已连接\" on the button and \"" + connected + "\" in the status bar",
-               [&] { return panel->connectButton->text() == QString::fromUtf8("已连接") && statusOf(d) == connected; },
-               [&] { return "\"" + panel->connectButton->text() + "\", \"" + statusOf(d) + "\""; });
+               [&] { return RemoteSettingWidgetProbe::connectButton(*panel)->text() == QString::fromUtf8("已连接") && statusOf(d) == connected; },
+               [&] { return "\"" + RemoteSettingWidgetProbe::connectButton(*panel)->text() + "\", \"" + statusOf(d) + "\""; });
         expect("the connection", "the requests 18, 17, 8, 31, 32, 29 and the axis taken",
                [&] { return controlled->requests.mid(0, 6) == QList<int>({18, 17, 8, 31, 32, 29})
                             && MainWindowProbe(d.window).remoteManager().lastWavelengths().size() == ControlledInstance::Pixels; },
                [&] { return controlled->requestText(); });
         s["requests"] = controlled->requestText();
-        s["button"] = panel->connectButton->text();
+        s["button"] = RemoteSettingWidgetProbe::connectButton(*panel)->text();
     });
 
     d.step("remote client: 单次 brings the controlled instance's spectrum", [&](QJsonObject &s) {
@@ -226,9 +227,9 @@ void walkRemoteClient(Walk::Driver &d)
         expect("the link's end", "\"连接失败\" in the status bar and \"连接服务器\" on the button",
                [&] {
                    return statusOf(d) == QString::fromUtf8("连接失败")
-                       && panel->connectButton->text() == QString::fromUtf8("连接服务器");
+                       && RemoteSettingWidgetProbe::connectButton(*panel)->text() == QString::fromUtf8("连接服务器");
                },
-               [&] { return "\"" + statusOf(d) + "\", \"" + panel->connectButton->text() + "\""; }, hangCeilingMs);
+               [&] { return "\"" + statusOf(d) + "\", \"" + RemoteSettingWidgetProbe::connectButton(*panel)->text() + "\""; }, hangCeilingMs);
         s["remoteStatus"] = statusOf(d);
         panel->close();
         controlled.reset();
