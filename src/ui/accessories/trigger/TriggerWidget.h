@@ -39,10 +39,15 @@ public:
     int connectionState = 0;
     bool signalOutputOn = false;
     QString boardName;
+
+private:
+    friend struct TriggerWidgetProbe;
     QPushButton *connectButton = nullptr;
     QLabel *serialLabel = nullptr;
     QGroupBox *controlGroup = nullptr;
     QPushButton *signalOutputButton = nullptr;
+
+public:
     ChannelItem *cycleItem = nullptr;
     ChannelItem *highItem = nullptr;
     setBtnItem *sourceSwitchItem = nullptr;

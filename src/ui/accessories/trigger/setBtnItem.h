@@ -23,6 +23,9 @@ public:
     int deviceIndex;
     bool switchedOn = false;
     QList<ChannelItem *> timingItems;
+
+private:
+    friend struct setBtnItemProbe;
     QPushButton *openButton = nullptr;
     QPushButton *setButton = nullptr;
 

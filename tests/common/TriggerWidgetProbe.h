@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ui/accessories/trigger/TriggerWidget.h"
+
+// What a test reaches inside the panel that the program reaches only through its own controls:
+// the controls themselves.
+struct TriggerWidgetProbe
+{
+    template <typename Panel>
+    static auto &connectButton(Panel &p) { return p.connectButton; }
+    template <typename Panel>
+    static auto &serialLabel(Panel &p) { return p.serialLabel; }
+    template <typename Panel>
+    static auto &controlGroup(Panel &p) { return p.controlGroup; }
+    template <typename Panel>
+    static auto &signalOutputButton(Panel &p) { return p.signalOutputButton; }
+};
