@@ -14,4 +14,14 @@ struct TriggerWidgetProbe
     static auto &controlGroup(Panel &p) { return p.controlGroup; }
     template <typename Panel>
     static auto &signalOutputButton(Panel &p) { return p.signalOutputButton; }
+    template <typename Panel>
+    static auto &cycleItem(Panel &p) { return p.cycleItem; }
+    template <typename Panel>
+    static auto &highItem(Panel &p) { return p.highItem; }
+    template <typename Panel>
+    static auto &sourceSwitchItem(Panel &p) { return p.sourceSwitchItem; }
+    template <typename Panel>
+    static auto &timingItems(Panel &p) { return p.timingItems; }
+    template <typename Panel>
+    static auto &switchItems(Panel &p) { return p.switchItems; }
 };

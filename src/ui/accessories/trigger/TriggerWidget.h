@@ -46,8 +46,6 @@ private:
     QLabel *serialLabel = nullptr;
     QGroupBox *controlGroup = nullptr;
     QPushButton *signalOutputButton = nullptr;
-
-public:
     ChannelItem *cycleItem = nullptr;
     ChannelItem *highItem = nullptr;
     setBtnItem *sourceSwitchItem = nullptr;

@@ -59,14 +59,14 @@ protected:
     }
     static ChannelItem *rowNamed(TriggerWidget *page, const QString &name)
     {
-        for (ChannelItem *row : page->timingItems)
+        for (ChannelItem *row : TriggerWidgetProbe::timingItems(*page))
             if (row->name == name)
                 return row;
         return nullptr;
     }
     static setBtnItem *switchOf(TriggerWidget *page, TriggerItemKind kind, int channel)
     {
-        for (setBtnItem *item : page->switchItems)
+        for (setBtnItem *item : TriggerWidgetProbe::switchItems(*page))
             if (item->kind == kind && item->channel == channel)
                 return item;
         return nullptr;
@@ -197,7 +197,7 @@ TEST_F(TriggerWidgetTest, SwitchRowsToggleTheirOutputs)
         {TriggerSourceKind, 0, "vttrigger_api_set_source_switch|0|"},
     };
     for (const auto &r : rows) {
-        setBtnItem *item = r.kind == TriggerSourceKind ? page->sourceSwitchItem : switchOf(page.get(), r.kind, r.channel);
+        setBtnItem *item = r.kind == TriggerSourceKind ? TriggerWidgetProbe::sourceSwitchItem(*page) : switchOf(page.get(), r.kind, r.channel);
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(setBtnItemProbe::openButton(*item)->text(), u8("打开"));
         PulseBoardSim::clearCallLog();
@@ -248,9 +248,9 @@ TEST_F(TriggerWidgetTest, RefusedCallsKeepTheStateAndSaveNothing)
     EXPECT_EQ(prompter.texts().last(), u8("设置失败"));
     EXPECT_FALSE(stored("TB001", u8("通道 5_us")).isValid());
 
-    setTime(page->cycleItem, 1, 0, 0, 0);
+    setTime(TriggerWidgetProbe::cycleItem(*page), 1, 0, 0, 0);
     PulseBoardSim::failNext("vttrigger_api_set_cycle_and_high", 9);
-    QTest::mouseClick(setBtnItemProbe::setButton(*page->sourceSwitchItem), Qt::LeftButton);
+    QTest::mouseClick(setBtnItemProbe::setButton(*TriggerWidgetProbe::sourceSwitchItem(*page)), Qt::LeftButton);
     EXPECT_EQ(prompter.prompts.size(), 4);
     EXPECT_FALSE(stored("TB001", "cycle_s").isValid());
 }
@@ -277,11 +277,11 @@ TEST_F(TriggerWidgetTest, LaserSetSendsBothOutputsAndSavesThem)
 TEST_F(TriggerWidgetTest, SourceSetSendsItsOwnTimesAndStoresCycleAndHight)
 {
     auto page = connectedPage();
-    EXPECT_EQ(ChannelItemProbe::tenNanosecondsBox(*page->cycleItem), nullptr);
-    EXPECT_EQ(ChannelItemProbe::inheritCombo(*page->cycleItem), nullptr);
-    setTime(page->cycleItem, 1, 0, 0, 0);
-    setTime(page->highItem, 0, 500, 0, 0);
-    QTest::mouseClick(setBtnItemProbe::setButton(*page->sourceSwitchItem), Qt::LeftButton);
+    EXPECT_EQ(ChannelItemProbe::tenNanosecondsBox(*TriggerWidgetProbe::cycleItem(*page)), nullptr);
+    EXPECT_EQ(ChannelItemProbe::inheritCombo(*TriggerWidgetProbe::cycleItem(*page)), nullptr);
+    setTime(TriggerWidgetProbe::cycleItem(*page), 1, 0, 0, 0);
+    setTime(TriggerWidgetProbe::highItem(*page), 0, 500, 0, 0);
+    QTest::mouseClick(setBtnItemProbe::setButton(*TriggerWidgetProbe::sourceSwitchItem(*page)), Qt::LeftButton);
     EXPECT_EQ(PulseBoardSim::callLog(),
               QStringList({QString("vttrigger_api_set_cycle_and_high|0|1|0|%1|0").arg(500u * 65536u)}));
     ConfigManager *fresh = sandbox.restart();
@@ -310,7 +310,7 @@ TEST_F(TriggerWidgetTest, ChannelRowsSendTheirInheritedDelay)
     ChannelItemProbe::inheritCombo(*three)->setCurrentText(u8("通道 2"));
     EXPECT_EQ(three->inheritFrom, u8("通道 2"));
     // Every row inheriting from itself sends its own time.
-    for (ChannelItem *row : page->timingItems) {
+    for (ChannelItem *row : TriggerWidgetProbe::timingItems(*page)) {
         if (row == three)
             continue;
         EXPECT_EQ(page->effectiveTime(row, 0, 0), qMakePair(TriggerTiming::toWords(row->time()).word1,
@@ -370,8 +370,8 @@ TEST_F(TriggerWidgetTest, StoredTimesComeBackWhenThePageIsBuiltAgain)
         setTime(four, 0, 0, 40000, 0);
         ChannelItemProbe::inheritCombo(*four)->setCurrentText(u8("通道 6"));
         QTest::mouseClick(setBtnItemProbe::setButton(*switchOf(page.get(), TriggerChannelKind, 4)), Qt::LeftButton);
-        setTime(page->cycleItem, 2, 3, 4, 0);
-        QTest::mouseClick(setBtnItemProbe::setButton(*page->sourceSwitchItem), Qt::LeftButton);
+        setTime(TriggerWidgetProbe::cycleItem(*page), 2, 3, 4, 0);
+        QTest::mouseClick(setBtnItemProbe::setButton(*TriggerWidgetProbe::sourceSwitchItem(*page)), Qt::LeftButton);
     }
     // Stored by hand: a laser output with whole seconds, and an inheritance that names no entry.
     sandbox.store()->setTriggerTiming(0, 5, 0, 3, u8("激光器 通道 1 CLK"), u8("激光器 通道 1 Q_OUT"), "TB001");
@@ -383,9 +383,9 @@ TEST_F(TriggerWidgetTest, StoredTimesComeBackWhenThePageIsBuiltAgain)
     EXPECT_EQ(four->microseconds, 40000);
     EXPECT_EQ(ChannelItemProbe::inheritCombo(*four)->currentText(), u8("通道 6"));
     EXPECT_EQ(four->inheritFrom, u8("通道 6"));
-    EXPECT_EQ(ChannelItemProbe::secondsBox(*page->cycleItem)->value(), 2);
-    EXPECT_EQ(ChannelItemProbe::millisecondsBox(*page->cycleItem)->value(), 3);
-    EXPECT_EQ(ChannelItemProbe::microsecondsBox(*page->cycleItem)->value(), 4);
+    EXPECT_EQ(ChannelItemProbe::secondsBox(*TriggerWidgetProbe::cycleItem(*page))->value(), 2);
+    EXPECT_EQ(ChannelItemProbe::millisecondsBox(*TriggerWidgetProbe::cycleItem(*page))->value(), 3);
+    EXPECT_EQ(ChannelItemProbe::microsecondsBox(*TriggerWidgetProbe::cycleItem(*page))->value(), 4);
 
     ChannelItem *qout = rowNamed(page.get(), u8("激光器 通道 1 Q_OUT"));
     ChannelItem *clk = rowNamed(page.get(), u8("激光器 通道 1 CLK"));
@@ -408,13 +408,13 @@ TEST_F(TriggerWidgetTest, StoredTimesComeBackWhenThePageIsBuiltAgain)
 TEST_F(TriggerWidgetTest, RowsAreBuiltWithTheirKindsNamesAndUnits)
 {
     auto page = connectedPage();
-    ASSERT_EQ(page->timingItems.size(), 12);
-    ASSERT_EQ(page->switchItems.size(), 10);
+    ASSERT_EQ(TriggerWidgetProbe::timingItems(*page).size(), 12);
+    ASSERT_EQ(TriggerWidgetProbe::switchItems(*page).size(), 10);
     const QStringList names = ChannelItem::canonicalNames();
     const QStringList order = {names[8], names[9], names[10], names[11], names[0], names[1],
                                names[2], names[3], names[4],  names[5],  names[6], names[7]};
     for (int i = 0; i < 12; ++i) {
-        ChannelItem *row = page->timingItems[i];
+        ChannelItem *row = TriggerWidgetProbe::timingItems(*page)[i];
         EXPECT_EQ(row->name, order[i]);
         EXPECT_EQ(row->inheritFrom, order[i]);
         EXPECT_EQ(ChannelItemProbe::inheritCombo(*row)->count(), 12);
@@ -429,17 +429,17 @@ TEST_F(TriggerWidgetTest, RowsAreBuiltWithTheirKindsNamesAndUnits)
             EXPECT_EQ(boxes[b]->maximum(), 65535);
         }
     }
-    EXPECT_EQ(page->switchItems[0]->timingItems, QList<ChannelItem *>({page->timingItems[0], page->timingItems[1]}));
-    EXPECT_EQ(page->switchItems[9]->timingItems, QList<ChannelItem *>({page->timingItems[11]}));
-    EXPECT_EQ(page->switchItems[9]->channel, 8);
-    EXPECT_TRUE(page->cycleItem->name.isEmpty());
+    EXPECT_EQ(TriggerWidgetProbe::switchItems(*page)[0]->timingItems, QList<ChannelItem *>({TriggerWidgetProbe::timingItems(*page)[0], TriggerWidgetProbe::timingItems(*page)[1]}));
+    EXPECT_EQ(TriggerWidgetProbe::switchItems(*page)[9]->timingItems, QList<ChannelItem *>({TriggerWidgetProbe::timingItems(*page)[11]}));
+    EXPECT_EQ(TriggerWidgetProbe::switchItems(*page)[9]->channel, 8);
+    EXPECT_TRUE(TriggerWidgetProbe::cycleItem(*page)->name.isEmpty());
     // A box without a known unit changes nothing.
     QSpinBox stray;
     stray.setProperty("unit", "H");
-    QObject::connect(&stray, qOverload<int>(&QSpinBox::valueChanged), page->cycleItem, &ChannelItem::saveTimeFunc);
+    QObject::connect(&stray, qOverload<int>(&QSpinBox::valueChanged), TriggerWidgetProbe::cycleItem(*page), &ChannelItem::saveTimeFunc);
     stray.setValue(9);
-    EXPECT_EQ(page->cycleItem->seconds, 0);
-    EXPECT_EQ(page->cycleItem->milliseconds, 0);
+    EXPECT_EQ(TriggerWidgetProbe::cycleItem(*page)->seconds, 0);
+    EXPECT_EQ(TriggerWidgetProbe::cycleItem(*page)->milliseconds, 0);
 }
 
 TEST_F(TriggerWidgetTest, ABoardWithoutSerialNumberUsesTheSharedSettings)
@@ -457,7 +457,7 @@ TEST_F(TriggerWidgetTest, ABoardWithoutSerialNumberUsesTheSharedSettings)
     // While connected nothing is read.
     EXPECT_TRUE(page.deviceName().isEmpty());
     EXPECT_TRUE(PulseBoardSim::callLog().isEmpty());
-    setTime(page.cycleItem, 4, 0, 0, 0);
+    setTime(TriggerWidgetProbe::cycleItem(page), 4, 0, 0, 0);
     page.setSourceFunc();
     EXPECT_TRUE(QFile::exists(sandbox.dataDir() + "/pulseBoard.ini"));
 }
