@@ -10,4 +10,6 @@ struct setBtnItemProbe
     static auto &openButton(Panel &p) { return p.openButton; }
     template <typename Panel>
     static auto &setButton(Panel &p) { return p.setButton; }
+    template <typename Panel>
+    static auto &timingItems(Panel &p) { return p.timingItems; }
 };

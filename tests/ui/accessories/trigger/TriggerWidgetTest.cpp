@@ -429,8 +429,8 @@ TEST_F(TriggerWidgetTest, RowsAreBuiltWithTheirKindsNamesAndUnits)
             EXPECT_EQ(boxes[b]->maximum(), 65535);
         }
     }
-    EXPECT_EQ(TriggerWidgetProbe::switchItems(*page)[0]->timingItems, QList<ChannelItem *>({TriggerWidgetProbe::timingItems(*page)[0], TriggerWidgetProbe::timingItems(*page)[1]}));
-    EXPECT_EQ(TriggerWidgetProbe::switchItems(*page)[9]->timingItems, QList<ChannelItem *>({TriggerWidgetProbe::timingItems(*page)[11]}));
+    EXPECT_EQ(setBtnItemProbe::timingItems(*TriggerWidgetProbe::switchItems(*page)[0]), QList<ChannelItem *>({TriggerWidgetProbe::timingItems(*page)[0], TriggerWidgetProbe::timingItems(*page)[1]}));
+    EXPECT_EQ(setBtnItemProbe::timingItems(*TriggerWidgetProbe::switchItems(*page)[9]), QList<ChannelItem *>({TriggerWidgetProbe::timingItems(*page)[11]}));
     EXPECT_EQ(TriggerWidgetProbe::switchItems(*page)[9]->channel, 8);
     EXPECT_TRUE(TriggerWidgetProbe::cycleItem(*page)->name.isEmpty());
     // A box without a known unit changes nothing.
