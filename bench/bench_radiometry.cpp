@@ -1,3 +1,4 @@
+#include "colorWidgetProbe.h"
 #include "colour/ColorResult.h"
 #include "colour/radiometry/RadiantFlux.h"
 #include "ui/colour/RadiationCoef.h"
@@ -57,7 +58,7 @@ static void BM_ColourPanelComputeAndShow(benchmark::State &state)
 {
     colorWidget made;
     colorWidget *panel = &made;
-    panel->computeBox->click();
+    colorWidgetProbe::computeBox(*panel)->click();
     std::vector<double> x, y;
     spectrum(int(state.range(0)), &x, &y);
     const std::vector<double> weights(x.size(), 1.0);

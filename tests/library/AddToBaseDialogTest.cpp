@@ -2,6 +2,7 @@
 // Python's struct) and over the fake library server (the upload form as Python's parse_qsl reads
 // it); the peaks found by the real peak marking on synthetic spectra; boxes through the scripted
 // prompter, toasts read back as live widgets, the plot offscreen, the detection delay shortened.
+#include "AddCategoryDialogProbe.h"
 #include "ui/library/AddCategoryDialog.h"
 #include "AddToBaseDialogProbe.h"
 #include "ui/library/AddToBaseDialog.h"
@@ -797,8 +798,8 @@ TEST_F(AddToBaseDialogTest, TheCategoryEditorRunsModallyAndItsCategoriesAppear)
         auto *editor = qobject_cast<AddCategoryDialog *>(d);
         ASSERT_NE(editor, nullptr);
         modal = editor->isModal();
-        editor->nameEdit->setText("from the editor");
-        editor->addButton->click();
+        AddCategoryDialogProbe::nameEdit(*editor)->setText("from the editor");
+        AddCategoryDialogProbe::addButton(*editor)->click();
     };
     const int before = AddToBaseDialogProbe::categoryCombo(*dialog)->count();
     AddToBaseDialogProbe::newCategoryButton(*dialog)->click();

@@ -1,5 +1,6 @@
 // The category editor over a real library file (read back with the sqlite3 tool) and, in network
 // mode, over the fake library server; boxes through the scripted prompter.
+#include "AddCategoryDialogProbe.h"
 #include "ui/library/AddCategoryDialog.h"
 #include "library/DbManager.h"
 #include "library/DbSQLiteHelper.h"
@@ -49,8 +50,8 @@ protected:
     QStringList column(int c) const
     {
         QStringList texts;
-        for (int r = 0; r < dialog->table->rowCount(); ++r)
-            texts << (dialog->table->item(r, c) ? dialog->table->item(r, c)->text() : QString("<none>"));
+        for (int r = 0; r < AddCategoryDialogProbe::table(*dialog)->rowCount(); ++r)
+            texts << (AddCategoryDialogProbe::table(*dialog)->item(r, c) ? AddCategoryDialogProbe::table(*dialog)->item(r, c)->text() : QString("<none>"));
         return texts;
     }
     void storeSpectra(int cateid, int count)
@@ -62,7 +63,7 @@ protected:
     {
         for (int r = 0; r < dialog->categories().rowCount(); ++r)
             if (dialog->categories().idAt(r) == id)
-                dialog->table->selectRow(r);
+                AddCategoryDialogProbe::table(*dialog)->selectRow(r);
     }
 
     QPointer<AddCategoryDialog> dialog;
@@ -82,20 +83,20 @@ TEST_F(CategoryEditorTest, ANewFileListsThePresetsNewestFirstWithTheirCounts)
     EXPECT_EQ(column(1), (QStringList{"0", "0", "0", "2", "0", "0", "0", "1"}));
     EXPECT_EQ(column(3), QStringList(QVector<QString>(8).toList()));
     QStringList headers;
-    for (int c = 0; c < dialog->table->columnCount(); ++c)
-        headers << dialog->table->horizontalHeaderItem(c)->text();
+    for (int c = 0; c < AddCategoryDialogProbe::table(*dialog)->columnCount(); ++c)
+        headers << AddCategoryDialogProbe::table(*dialog)->horizontalHeaderItem(c)->text();
     EXPECT_EQ(headers, (QStringList{categoryText("名称"), categoryText("数量"), categoryText("描述"), categoryText("创建时间")}));
-    EXPECT_EQ(dialog->table->item(0, 0)->textAlignment(), int(Qt::AlignCenter));
-    EXPECT_EQ(dialog->table->item(0, 2)->textAlignment(), int(Qt::AlignCenter));
-    EXPECT_EQ(dialog->table->editTriggers(), QAbstractItemView::NoEditTriggers);
-    EXPECT_EQ(dialog->table->selectionBehavior(), QAbstractItemView::SelectRows);
-    EXPECT_EQ(dialog->table->selectionMode(), QAbstractItemView::SingleSelection);
-    EXPECT_EQ(dialog->table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+    EXPECT_EQ(AddCategoryDialogProbe::table(*dialog)->item(0, 0)->textAlignment(), int(Qt::AlignCenter));
+    EXPECT_EQ(AddCategoryDialogProbe::table(*dialog)->item(0, 2)->textAlignment(), int(Qt::AlignCenter));
+    EXPECT_EQ(AddCategoryDialogProbe::table(*dialog)->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(AddCategoryDialogProbe::table(*dialog)->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(AddCategoryDialogProbe::table(*dialog)->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(AddCategoryDialogProbe::table(*dialog)->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
     EXPECT_EQ(dialog->minimumWidth(), 450);
-    EXPECT_LE(dialog->descriptionEdit->maximumHeight(), 80);
-    EXPECT_EQ(dialog->addButton->text(), categoryText("增加"));
-    EXPECT_EQ(dialog->deleteButton->text(), categoryText("删除"));
-    EXPECT_EQ(dialog->closeButton->text(), categoryText("关闭"));
+    EXPECT_LE(AddCategoryDialogProbe::descriptionEdit(*dialog)->maximumHeight(), 80);
+    EXPECT_EQ(AddCategoryDialogProbe::addButton(*dialog)->text(), categoryText("增加"));
+    EXPECT_EQ(AddCategoryDialogProbe::deleteButton(*dialog)->text(), categoryText("删除"));
+    EXPECT_EQ(AddCategoryDialogProbe::closeButton(*dialog)->text(), categoryText("关闭"));
     EXPECT_TRUE(dialog->testAttribute(Qt::WA_DeleteOnClose));
     EXPECT_TRUE(prompter.prompts.isEmpty());
 }
@@ -105,8 +106,8 @@ TEST_F(CategoryEditorTest, ABlankNameIsRefused)
     openDialog();
     for (const QString &blank : {QString(), QString("   ")}) {
         prompter.prompts.clear();
-        dialog->nameEdit->setText(blank);
-        dialog->addButton->click();
+        AddCategoryDialogProbe::nameEdit(*dialog)->setText(blank);
+        AddCategoryDialogProbe::addButton(*dialog)->click();
         ASSERT_EQ(prompter.prompts.size(), 1);
         EXPECT_EQ(prompter.prompts[0].kind, "information");
         EXPECT_EQ(prompter.prompts[0].title, categoryText("错误"));
@@ -118,9 +119,9 @@ TEST_F(CategoryEditorTest, ABlankNameIsRefused)
 TEST_F(CategoryEditorTest, TheFirstAddedCategoryGetsId7AndIsListedFirst)
 {
     openDialog();
-    dialog->nameEdit->setText(categoryText(" 用户类"));
-    dialog->descriptionEdit->setPlainText("made by a test");
-    dialog->addButton->click();
+    AddCategoryDialogProbe::nameEdit(*dialog)->setText(categoryText(" 用户类"));
+    AddCategoryDialogProbe::descriptionEdit(*dialog)->setPlainText("made by a test");
+    AddCategoryDialogProbe::addButton(*dialog)->click();
     EXPECT_TRUE(prompter.prompts.isEmpty());
     EXPECT_EQ(cli("select id || '|' || name || '|' || desc from category where id = 7;"), categoryText("7| 用户类|made by a test"));
     EXPECT_EQ(column(0).value(0), categoryText(" 用户类"));
@@ -133,7 +134,7 @@ TEST_F(CategoryEditorTest, TheFirstAddedCategoryGetsId7AndIsListedFirst)
     EXPECT_EQ(created.mid(19), " " + QLocale::system().dayName(when.date().dayOfWeek(), QLocale::ShortFormat));
     EXPECT_EQ(cli("select modifydate from category where id = 7;"), created);
     // The fields keep their text.
-    EXPECT_EQ(dialog->nameEdit->text(), categoryText(" 用户类"));
+    EXPECT_EQ(AddCategoryDialogProbe::nameEdit(*dialog)->text(), categoryText(" 用户类"));
 }
 
 TEST_F(CategoryEditorTest, PresetsCannotBeDeleted)
@@ -142,29 +143,29 @@ TEST_F(CategoryEditorTest, PresetsCannotBeDeleted)
     for (int id : {-1, 3, 6}) {
         prompter.prompts.clear();
         selectRowOfId(id);
-        dialog->deleteButton->click();
+        AddCategoryDialogProbe::deleteButton(*dialog)->click();
         ASSERT_EQ(prompter.prompts.size(), 1);
         EXPECT_EQ(prompter.prompts[0].title, categoryText("删除"));
         EXPECT_EQ(prompter.prompts[0].text, categoryText("默认项不可删除"));
     }
     EXPECT_EQ(cli("select count(*) from category;"), "8");
     // Nothing selected: nothing happens.
-    dialog->table->clearSelection();
+    AddCategoryDialogProbe::table(*dialog)->clearSelection();
     prompter.prompts.clear();
-    dialog->deleteButton->click();
+    AddCategoryDialogProbe::deleteButton(*dialog)->click();
     EXPECT_TRUE(prompter.prompts.isEmpty());
 }
 
 TEST_F(CategoryEditorTest, DeletingAUserCategoryMovesItsSpectraToUnknown)
 {
     openDialog();
-    dialog->nameEdit->setText("user");
-    dialog->addButton->click();
+    AddCategoryDialogProbe::nameEdit(*dialog)->setText("user");
+    AddCategoryDialogProbe::addButton(*dialog)->click();
     storeSpectra(7, 3);
     storeSpectra(3, 1);
     prompter.buttonAnswers = {QMessageBox::Ok};
     selectRowOfId(7);
-    dialog->deleteButton->click();
+    AddCategoryDialogProbe::deleteButton(*dialog)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, categoryText("删除类别"));
     EXPECT_EQ(prompter.prompts[0].text, categoryText("删除类别后，此类别中的数据将归入“未知”类别，是否继续？"));
@@ -184,13 +185,13 @@ TEST_F(CategoryEditorTest, DeletingAUserCategoryMovesItsSpectraToUnknown)
 TEST_F(CategoryEditorTest, CancelChangesNothing)
 {
     openDialog();
-    dialog->nameEdit->setText("user");
-    dialog->addButton->click();
+    AddCategoryDialogProbe::nameEdit(*dialog)->setText("user");
+    AddCategoryDialogProbe::addButton(*dialog)->click();
     storeSpectra(7, 2);
     const QString before = cli(".dump");
     prompter.buttonAnswers = {QMessageBox::Cancel};
     selectRowOfId(7);
-    dialog->deleteButton->click();
+    AddCategoryDialogProbe::deleteButton(*dialog)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(cli(".dump"), before);
     EXPECT_EQ(column(0).value(0), "user");
@@ -199,7 +200,7 @@ TEST_F(CategoryEditorTest, CancelChangesNothing)
 TEST_F(CategoryEditorTest, ClosingDeletesTheDialog)
 {
     openDialog();
-    dialog->closeButton->click();
+    AddCategoryDialogProbe::closeButton(*dialog)->click();
     EXPECT_TRUE(TestSupport::waitFor([&] { return dialog.isNull(); }));
 }
 
@@ -217,10 +218,10 @@ TEST_F(CategoryEditorTest, ANetworkLibraryShowsTheServersCategoriesAndChangesNot
     EXPECT_EQ(column(2), (QStringList{"cloud", QString()}));
     EXPECT_EQ(column(3), (QStringList{QString(), QString()}));
 
-    dialog->nameEdit->setText("new");
-    dialog->addButton->click();
-    dialog->table->selectRow(0);
-    dialog->deleteButton->click();
+    AddCategoryDialogProbe::nameEdit(*dialog)->setText("new");
+    AddCategoryDialogProbe::addButton(*dialog)->click();
+    AddCategoryDialogProbe::table(*dialog)->selectRow(0);
+    AddCategoryDialogProbe::deleteButton(*dialog)->click();
     EXPECT_EQ(prompter.titles(), (QStringList{categoryText("错误"), categoryText("删除")}));
     EXPECT_EQ(prompter.texts(), (QStringList{categoryText("网络数据库模式下无法新增类别"), categoryText("网络数据库同步类别无法删除")}));
     EXPECT_TRUE(server.requests().isEmpty());

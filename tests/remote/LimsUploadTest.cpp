@@ -1,6 +1,7 @@
 // The LIMS result upload: its dialog offscreen with a scripted prompter, the body read back by
 // Python's json module, and the POST received by a Python http.server on 127.0.0.1 that answers
 // 200, 500 or never.
+#include "HttpConnectSettingProbe.h"
 #include "app/ConfigManager.h"
 #include "app/FixedWaits.h"
 #include "ui/remote/HttpConnectSetting.h"
@@ -123,22 +124,22 @@ TEST_F(LimsUploadDialog, TheFormStartsWithItsDefaultsAndSizes)
     ConfigManager::getInstance()->setLimsHost("127.0.0.1");
     EXPECT_EQ(d->minimumSize(), QSize(450, 450));
     EXPECT_FALSE(d->isModal());
-    EXPECT_EQ(d->operatorEdit->text(), "admin");
-    EXPECT_EQ(d->taskIdEdit->text(), "20230110-001");
-    EXPECT_EQ(d->sampleTypeEdit->text(), "oil");
-    EXPECT_EQ(d->sampleNoEdit->text(), "230317-ACtest-110");
-    EXPECT_TRUE(QDateTime::fromString(d->startTimeEdit->text(), "yyyy-MM-dd hh:mm:ss").isValid());
-    EXPECT_EQ(d->timesEdit->text(), "1");
-    EXPECT_EQ(d->addressEdit->text(), "http://10.0.0.8:8086/LIMS/autoEqApi/UploadHkedResult");
-    EXPECT_EQ(d->equipmentEdit->text(), "SP2048-01");
-    EXPECT_EQ(d->elementEdit->text(), "U");
-    EXPECT_EQ(d->resultEdit->text(), "0");
-    EXPECT_EQ(d->unitEdit->text(), "mg/L");
-    EXPECT_EQ(d->endTimeEdit->text(), "yyyy-MM-dd hh:mm:ss");
-    EXPECT_EQ(d->sendButton->text(), limsText("发送信息"));
-    EXPECT_EQ(d->sendButton->minimumSize(), QSize(120, 30));
-    EXPECT_EQ(d->sendButton->maximumSize(), QSize(120, 30));
-    for (QLineEdit *fixed : {d->sampleNoEdit, d->timesEdit, d->addressEdit, d->unitEdit, d->endTimeEdit}) {
+    EXPECT_EQ(HttpConnectSettingProbe::operatorEdit(*d)->text(), "admin");
+    EXPECT_EQ(HttpConnectSettingProbe::taskIdEdit(*d)->text(), "20230110-001");
+    EXPECT_EQ(HttpConnectSettingProbe::sampleTypeEdit(*d)->text(), "oil");
+    EXPECT_EQ(HttpConnectSettingProbe::sampleNoEdit(*d)->text(), "230317-ACtest-110");
+    EXPECT_TRUE(QDateTime::fromString(HttpConnectSettingProbe::startTimeEdit(*d)->text(), "yyyy-MM-dd hh:mm:ss").isValid());
+    EXPECT_EQ(HttpConnectSettingProbe::timesEdit(*d)->text(), "1");
+    EXPECT_EQ(HttpConnectSettingProbe::addressEdit(*d)->text(), "http://10.0.0.8:8086/LIMS/autoEqApi/UploadHkedResult");
+    EXPECT_EQ(HttpConnectSettingProbe::equipmentEdit(*d)->text(), "SP2048-01");
+    EXPECT_EQ(HttpConnectSettingProbe::elementEdit(*d)->text(), "U");
+    EXPECT_EQ(HttpConnectSettingProbe::resultEdit(*d)->text(), "0");
+    EXPECT_EQ(HttpConnectSettingProbe::unitEdit(*d)->text(), "mg/L");
+    EXPECT_EQ(HttpConnectSettingProbe::endTimeEdit(*d)->text(), "yyyy-MM-dd hh:mm:ss");
+    EXPECT_EQ(HttpConnectSettingProbe::sendButton(*d)->text(), limsText("发送信息"));
+    EXPECT_EQ(HttpConnectSettingProbe::sendButton(*d)->minimumSize(), QSize(120, 30));
+    EXPECT_EQ(HttpConnectSettingProbe::sendButton(*d)->maximumSize(), QSize(120, 30));
+    for (QLineEdit *fixed : {HttpConnectSettingProbe::sampleNoEdit(*d), HttpConnectSettingProbe::timesEdit(*d), HttpConnectSettingProbe::addressEdit(*d), HttpConnectSettingProbe::unitEdit(*d), HttpConnectSettingProbe::endTimeEdit(*d)}) {
         EXPECT_EQ(fixed->minimumSize(), QSize(150, 30)) << fixed->objectName().toStdString();
         EXPECT_EQ(fixed->maximumSize(), QSize(150, 30)) << fixed->objectName().toStdString();
     }
@@ -176,13 +177,13 @@ print('ok')
         SCOPED_TRACE(c.name);
         auto d = std::make_unique<HttpConnectSetting>(std::make_unique<FixedLimsHost>(limsText(c.result), "SP2048-01"));
         d->setClock([] { return QDateTime(QDate(2026, 12, 18), QTime(14, 5, 6)); });
-        d->operatorEdit->setText("lab-7");
-        d->elementEdit->setText("Pb");
-        d->startTimeEdit->setText("2026-01-02 03:04:05");
-        d->timesEdit->setText(c.times);
+        HttpConnectSettingProbe::operatorEdit(*d)->setText("lab-7");
+        HttpConnectSettingProbe::elementEdit(*d)->setText("Pb");
+        HttpConnectSettingProbe::startTimeEdit(*d)->setText("2026-01-02 03:04:05");
+        HttpConnectSettingProbe::timesEdit(*d)->setText(c.times);
         const QByteArray body = QJsonDocument(d->LimsResultUpload()).toJson(QJsonDocument::Indented);
-        EXPECT_EQ(d->endTimeEdit->text(), "2026-12-18 14:05:06");
-        EXPECT_EQ(d->lastAddress(), d->addressEdit->text());
+        EXPECT_EQ(HttpConnectSettingProbe::endTimeEdit(*d)->text(), "2026-12-18 14:05:06");
+        EXPECT_EQ(d->lastAddress(), HttpConnectSettingProbe::addressEdit(*d)->text());
         const QString path = TestSupport::makeTempDir("lims") + "/body.json";
         QFile out(path);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -201,10 +202,10 @@ TEST_F(LimsUploadDialog, TheResultIsPostedAsJsonAndTheSuccessIsShown)
     LimsServer server("200");
     ASSERT_NE(server.port, 0);
     auto d = dialog(limsText("苯甲酸"));
-    d->addressEdit->setText(server.url());
-    d->sendButton->click();
+    HttpConnectSettingProbe::addressEdit(*d)->setText(server.url());
+    HttpConnectSettingProbe::sendButton(*d)->click();
     EXPECT_EQ(outcome(), limsText("warning|提示|发送数据成功"));
-    EXPECT_TRUE(d->sendButton->isEnabled());
+    EXPECT_TRUE(HttpConnectSettingProbe::sendButton(*d)->isEnabled());
     ASSERT_TRUE(RemoteTest::waitFor([&] { return !server.lines.isEmpty(); }));
     const QJsonObject request = server.lines.first();
     EXPECT_EQ(request.value("method").toString(), "POST");
@@ -241,14 +242,14 @@ TEST_F(LimsUploadDialog, EveryFailureIsShownAsOne)
     auto d = dialog();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        d->addressEdit->setText(c.address);
+        HttpConnectSettingProbe::addressEdit(*d)->setText(c.address);
         const bool waitsForTheBound = c.address == silent.url();
         if (waitsForTheBound)
             FixedWaits::setScale(0.01);
-        d->sendButton->click();
+        HttpConnectSettingProbe::sendButton(*d)->click();
         FixedWaits::setScale(1.0);
         EXPECT_EQ(outcome(), limsText("warning|提示|发送数据失败,请核对网络地址"));
-        EXPECT_TRUE(d->sendButton->isEnabled());
+        EXPECT_TRUE(HttpConnectSettingProbe::sendButton(*d)->isEnabled());
     }
     // The 500 was received all the same.
     ASSERT_TRUE(RemoteTest::waitFor([&] { return failing.lines.size() == 1; }));
@@ -260,14 +261,14 @@ TEST_F(LimsUploadDialog, AnEmptyAddressSendsNothing)
     LimsServer server("200");
     auto d = dialog();
     d->setClock([] { return QDateTime(QDate(2026, 12, 18), QTime(9, 0, 0)); });
-    d->addressEdit->clear();
-    d->sendButton->click();
+    HttpConnectSettingProbe::addressEdit(*d)->clear();
+    HttpConnectSettingProbe::sendButton(*d)->click();
     EXPECT_EQ(outcome(), limsText("warning|提示|发送地址为空"));
     // The body was built all the same: its end time shows.
-    EXPECT_EQ(d->endTimeEdit->text(), "2026-12-18 09:00:00");
+    EXPECT_EQ(HttpConnectSettingProbe::endTimeEdit(*d)->text(), "2026-12-18 09:00:00");
     // The server hears the next, addressed send only.
-    d->addressEdit->setText(server.url("/next"));
-    d->sendButton->click();
+    HttpConnectSettingProbe::addressEdit(*d)->setText(server.url("/next"));
+    HttpConnectSettingProbe::sendButton(*d)->click();
     EXPECT_EQ(outcome(), limsText("warning|提示|发送数据成功"));
     ASSERT_TRUE(RemoteTest::waitFor([&] { return !server.lines.isEmpty(); }));
     EXPECT_EQ(server.lines.size(), 1);
@@ -280,11 +281,11 @@ TEST_F(LimsUploadDialog, TwoSendsCarryTheirOwnEndTimes)
     auto d = dialog();
     QDateTime now(QDate(2026, 12, 18), QTime(10, 0, 0));
     d->setClock([&now] { return now; });
-    d->addressEdit->setText(server.url());
-    d->sendButton->click();
+    HttpConnectSettingProbe::addressEdit(*d)->setText(server.url());
+    HttpConnectSettingProbe::sendButton(*d)->click();
     now = now.addSecs(61);
-    d->sendButton->click();
-    EXPECT_EQ(d->endTimeEdit->text(), "2026-12-18 10:01:01");
+    HttpConnectSettingProbe::sendButton(*d)->click();
+    EXPECT_EQ(HttpConnectSettingProbe::endTimeEdit(*d)->text(), "2026-12-18 10:01:01");
     ASSERT_TRUE(RemoteTest::waitFor([&] { return server.lines.size() == 2; }));
     QStringList ends;
     for (const QJsonObject &line : server.lines)

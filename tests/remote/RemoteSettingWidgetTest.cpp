@@ -1,6 +1,7 @@
 // The remote set-up window of both roles, offscreen, with a scripted prompter: its forms, the
 // address rule, a connection to an unreachable and to a listening peer on 127.0.0.1, listening
 // on a free, a bad and a taken port.
+#include "RemoteSettingWidgetProbe.h"
 #include "app/ConfigManager.h"
 #include "app/FixedWaits.h"
 #include "RecordingRemoteHost.h"
@@ -82,25 +83,25 @@ TEST_F(RemoteSettingPanel, TheTwoFormsWithTheirWordsAndDefaults)
 {
     RemoteSettingWidget client(2, *manager);
     EXPECT_EQ(client.windowTitle(), zh("我控制其他设备"));
-    EXPECT_EQ(client.serverAddressEdit->text(), "127.0.0.1");
-    EXPECT_EQ(client.serverPortEdit->text(), "9235");
-    EXPECT_EQ(labelOf(client.serverAddressEdit), zh("服务器IP:"));
-    EXPECT_EQ(labelOf(client.serverPortEdit), zh("服务器端口"));
-    EXPECT_EQ(client.connectButton->text(), zh("连接服务器"));
-    EXPECT_EQ(client.listenButton, nullptr);
+    EXPECT_EQ(RemoteSettingWidgetProbe::serverAddressEdit(client)->text(), "127.0.0.1");
+    EXPECT_EQ(RemoteSettingWidgetProbe::serverPortEdit(client)->text(), "9235");
+    EXPECT_EQ(labelOf(RemoteSettingWidgetProbe::serverAddressEdit(client)), zh("服务器IP:"));
+    EXPECT_EQ(labelOf(RemoteSettingWidgetProbe::serverPortEdit(client)), zh("服务器端口"));
+    EXPECT_EQ(RemoteSettingWidgetProbe::connectButton(client)->text(), zh("连接服务器"));
+    EXPECT_EQ(RemoteSettingWidgetProbe::listenButton(client), nullptr);
 
     ConfigManager::getInstance()->setRemoteListenAddress("10.1.2.3");
     for (int role : {1, 0, 7}) {
         SCOPED_TRACE(role);
         RemoteSettingWidget server(role, *manager);
         EXPECT_EQ(server.windowTitle(), zh("其他设备控制我"));
-        EXPECT_EQ(server.localAddressLabel->text(), "10.1.2.3");
-        EXPECT_EQ(labelOf(server.localAddressLabel), zh("本机IP:"));
-        EXPECT_FALSE(server.localAddressLabel->toolTip().isEmpty());
-        EXPECT_EQ(server.listenPortEdit->text(), "9235");
-        EXPECT_EQ(labelOf(server.listenPortEdit), zh("监听端口"));
-        EXPECT_EQ(server.listenButton->text(), zh("启动"));
-        EXPECT_EQ(server.connectButton, nullptr);
+        EXPECT_EQ(RemoteSettingWidgetProbe::localAddressLabel(server)->text(), "10.1.2.3");
+        EXPECT_EQ(labelOf(RemoteSettingWidgetProbe::localAddressLabel(server)), zh("本机IP:"));
+        EXPECT_FALSE(RemoteSettingWidgetProbe::localAddressLabel(server)->toolTip().isEmpty());
+        EXPECT_EQ(RemoteSettingWidgetProbe::listenPortEdit(server)->text(), "9235");
+        EXPECT_EQ(labelOf(RemoteSettingWidgetProbe::listenPortEdit(server)), zh("监听端口"));
+        EXPECT_EQ(RemoteSettingWidgetProbe::listenButton(server)->text(), zh("启动"));
+        EXPECT_EQ(RemoteSettingWidgetProbe::connectButton(server), nullptr);
     }
     // The slots of both buttons, each with the flag of the clicked signal and without it.
     const QMetaObject *meta = client.metaObject();
@@ -126,14 +127,14 @@ TEST_F(RemoteSettingPanel, AnAddressOrPortOutsideTheRuleIsRefusedWithNothingStar
     for (const auto &c : cases) {
         SCOPED_TRACE(c.address + std::string(":") + c.port);
         prompter.prompts.clear();
-        panel.serverAddressEdit->setText(c.address);
-        panel.serverPortEdit->setText(c.port);
-        panel.connectButton->click();
+        RemoteSettingWidgetProbe::serverAddressEdit(panel)->setText(c.address);
+        RemoteSettingWidgetProbe::serverPortEdit(panel)->setText(c.port);
+        RemoteSettingWidgetProbe::connectButton(panel)->click();
         ASSERT_EQ(prompter.prompts.size(), 1);
         EXPECT_EQ(prompter.prompts[0].kind, "critical");
         EXPECT_EQ(prompter.prompts[0].title, zh("我控制其他设备"));
         EXPECT_EQ(prompter.prompts[0].text, c.text);
-        EXPECT_EQ(panel.connectButton->text(), zh("连接服务器"));
+        EXPECT_EQ(RemoteSettingWidgetProbe::connectButton(panel)->text(), zh("连接服务器"));
         EXPECT_EQ(manager->tcpClient(), nullptr);
     }
 }
@@ -141,10 +142,10 @@ TEST_F(RemoteSettingPanel, AnAddressOrPortOutsideTheRuleIsRefusedWithNothingStar
 TEST_F(RemoteSettingPanel, AnUnreachableServerShowsConnectingUntilTheFailure)
 {
     RemoteSettingWidget panel(2, *manager);
-    panel.serverPortEdit->setText(QString::number(freePort()));
-    panel.connectButton->click();
-    EXPECT_EQ(panel.connectButton->text(), zh("连接中..."));
-    ASSERT_TRUE(RemoteTest::waitFor([&] { return panel.connectButton->text() == zh("连接服务器"); }));
+    RemoteSettingWidgetProbe::serverPortEdit(panel)->setText(QString::number(freePort()));
+    RemoteSettingWidgetProbe::connectButton(panel)->click();
+    EXPECT_EQ(RemoteSettingWidgetProbe::connectButton(panel)->text(), zh("连接中..."));
+    ASSERT_TRUE(RemoteTest::waitFor([&] { return RemoteSettingWidgetProbe::connectButton(panel)->text() == zh("连接服务器"); }));
     EXPECT_EQ(host.criticalBoxes, QStringList{zh("错误|连接失败")});
     EXPECT_FALSE(manager->isConnected());
 }
@@ -154,22 +155,22 @@ TEST_F(RemoteSettingPanel, AConnectedServerIsShownAndAFurtherClickDoesNothing)
     QTcpServer peer;
     ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
     RemoteSettingWidget panel(2, *manager);
-    panel.serverPortEdit->setText(QString::number(peer.serverPort()));
-    panel.connectButton->click();
+    RemoteSettingWidgetProbe::serverPortEdit(panel)->setText(QString::number(peer.serverPort()));
+    RemoteSettingWidgetProbe::connectButton(panel)->click();
     ASSERT_TRUE(RemoteTest::waitFor([&] { return manager->isClient() && manager->isConnected(); }));
     // The poll shows it at its next tick.
-    ASSERT_TRUE(RemoteTest::waitFor([&] { return panel.connectButton->text() == zh("已连接"); }));
+    ASSERT_TRUE(RemoteTest::waitFor([&] { return RemoteSettingWidgetProbe::connectButton(panel)->text() == zh("已连接"); }));
     TcpClient *first = manager->tcpClient();
-    panel.connectButton->click();
+    RemoteSettingWidgetProbe::connectButton(panel)->click();
     EXPECT_EQ(manager->tcpClient(), first);
-    EXPECT_EQ(panel.connectButton->text(), zh("已连接"));
+    EXPECT_EQ(RemoteSettingWidgetProbe::connectButton(panel)->text(), zh("已连接"));
     EXPECT_TRUE(prompter.prompts.isEmpty());
     // A panel opened later shows the connection at once.
     RemoteSettingWidget later(2, *manager);
-    EXPECT_EQ(later.connectButton->text(), zh("已连接"));
+    EXPECT_EQ(RemoteSettingWidgetProbe::connectButton(later)->text(), zh("已连接"));
     // The link ends: the next tick offers the connection again.
     manager->tcpClient()->disconnectFromServer();
-    ASSERT_TRUE(RemoteTest::waitFor([&] { return panel.connectButton->text() == zh("连接服务器"); }));
+    ASSERT_TRUE(RemoteTest::waitFor([&] { return RemoteSettingWidgetProbe::connectButton(panel)->text() == zh("连接服务器"); }));
 }
 
 // The operator ends the link from the panel: the peer sees the socket close, no role is left and
@@ -179,28 +180,28 @@ TEST_F(RemoteSettingPanel, TheDisconnectButtonEndsTheLinkWithoutAFailure)
     QTcpServer peer;
     ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
     RemoteSettingWidget panel(2, *manager);
-    EXPECT_EQ(panel.disconnectButton->text(), zh("断开连接"));
-    EXPECT_FALSE(panel.disconnectButton->isEnabled());
-    panel.serverPortEdit->setText(QString::number(peer.serverPort()));
-    panel.connectButton->click();
+    EXPECT_EQ(RemoteSettingWidgetProbe::disconnectButton(panel)->text(), zh("断开连接"));
+    EXPECT_FALSE(RemoteSettingWidgetProbe::disconnectButton(panel)->isEnabled());
+    RemoteSettingWidgetProbe::serverPortEdit(panel)->setText(QString::number(peer.serverPort()));
+    RemoteSettingWidgetProbe::connectButton(panel)->click();
     ASSERT_TRUE(RemoteTest::waitFor([&] { return manager->isClient() && manager->isConnected(); }));
-    ASSERT_TRUE(RemoteTest::waitFor([&] { return panel.disconnectButton->isEnabled(); }));
+    ASSERT_TRUE(RemoteTest::waitFor([&] { return RemoteSettingWidgetProbe::disconnectButton(panel)->isEnabled(); }));
     ASSERT_TRUE(RemoteTest::waitFor([&] { return peer.hasPendingConnections(); }));
     QTcpSocket *accepted = peer.nextPendingConnection();
     ASSERT_NE(accepted, nullptr);
     host.calls.clear();
 
-    panel.disconnectButton->click();
+    RemoteSettingWidgetProbe::disconnectButton(panel)->click();
     EXPECT_FALSE(manager->isClient());
     EXPECT_FALSE(manager->isConnected());
     EXPECT_EQ(manager->tcpClient(), nullptr);
-    EXPECT_EQ(panel.connectButton->text(), zh("连接服务器"));
-    EXPECT_FALSE(panel.disconnectButton->isEnabled());
+    EXPECT_EQ(RemoteSettingWidgetProbe::connectButton(panel)->text(), zh("连接服务器"));
+    EXPECT_FALSE(RemoteSettingWidgetProbe::disconnectButton(panel)->isEnabled());
     EXPECT_TRUE(RemoteTest::waitFor([&] { return accepted->state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_TRUE(prompter.prompts.isEmpty());
     EXPECT_FALSE(host.calls.join('\n').contains(zh("连接失败"))) << host.calls.join('\n').toStdString();
     // Connecting again works as the first time.
-    panel.connectButton->click();
+    RemoteSettingWidgetProbe::connectButton(panel)->click();
     ASSERT_TRUE(RemoteTest::waitFor([&] { return manager->isClient() && manager->isConnected(); }));
 }
 
@@ -209,10 +210,10 @@ TEST_F(RemoteSettingPanel, ListeningIsShownOnTheButtonAndTheStatusAndASecondPane
     RemoteSettingWidget panel(1, *manager);
     const quint16 port = freePort();
     ASSERT_NE(port, 0);
-    panel.listenPortEdit->setText(QString::number(port));
-    panel.listenButton->click();
+    RemoteSettingWidgetProbe::listenPortEdit(panel)->setText(QString::number(port));
+    RemoteSettingWidgetProbe::listenButton(panel)->click();
     EXPECT_TRUE(prompter.prompts.isEmpty());
-    EXPECT_EQ(panel.listenButton->text(), zh("等待连接中"));
+    EXPECT_EQ(RemoteSettingWidgetProbe::listenButton(panel)->text(), zh("等待连接中"));
     ASSERT_FALSE(host.statusTexts.isEmpty());
     EXPECT_EQ(host.statusTexts.last(), zh("等待连接中"));
     ASSERT_TRUE(manager->isServer());
@@ -220,10 +221,10 @@ TEST_F(RemoteSettingPanel, ListeningIsShownOnTheButtonAndTheStatusAndASecondPane
     EXPECT_EQ(listening->serverPort(), port);
 
     RemoteSettingWidget second(1, *manager);
-    EXPECT_EQ(second.listenButton->text(), zh("等待连接中"));
-    second.listenPortEdit->setText(QString::number(freePort()));
+    EXPECT_EQ(RemoteSettingWidgetProbe::listenButton(second)->text(), zh("等待连接中"));
+    RemoteSettingWidgetProbe::listenPortEdit(second)->setText(QString::number(freePort()));
     host.statusTexts.clear();
-    second.listenButton->click();
+    RemoteSettingWidgetProbe::listenButton(second)->click();
     EXPECT_EQ(manager->tcpServer(), listening);
     EXPECT_TRUE(host.statusTexts.isEmpty());
     EXPECT_TRUE(prompter.prompts.isEmpty());
@@ -235,12 +236,12 @@ TEST_F(RemoteSettingPanel, ABadOrTakenListenPortStartsNothing)
     for (const char *port : {"x", "0", "65536", ""}) {
         SCOPED_TRACE(port);
         prompter.prompts.clear();
-        panel.listenPortEdit->setText(port);
-        panel.listenButton->click();
+        RemoteSettingWidgetProbe::listenPortEdit(panel)->setText(port);
+        RemoteSettingWidgetProbe::listenButton(panel)->click();
         ASSERT_EQ(prompter.prompts.size(), 1);
         EXPECT_EQ(prompter.prompts[0].kind, "critical");
         EXPECT_EQ(prompter.prompts[0].text, "Wrong Port Number.");
-        EXPECT_EQ(panel.listenButton->text(), zh("启动"));
+        EXPECT_EQ(RemoteSettingWidgetProbe::listenButton(panel)->text(), zh("启动"));
         EXPECT_FALSE(manager->isServer());
         EXPECT_EQ(manager->tcpServer(), nullptr);
     }
@@ -248,20 +249,20 @@ TEST_F(RemoteSettingPanel, ABadOrTakenListenPortStartsNothing)
     QTcpServer taken;
     ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
     prompter.prompts.clear();
-    panel.listenPortEdit->setText(QString::number(taken.serverPort()));
-    panel.listenButton->click();
+    RemoteSettingWidgetProbe::listenPortEdit(panel)->setText(QString::number(taken.serverPort()));
+    RemoteSettingWidgetProbe::listenButton(panel)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "critical");
     EXPECT_EQ(prompter.prompts[0].title, zh("其他设备控制我"));
     EXPECT_FALSE(prompter.prompts[0].text.isEmpty());
-    EXPECT_EQ(panel.listenButton->text(), zh("启动"));
+    EXPECT_EQ(RemoteSettingWidgetProbe::listenButton(panel)->text(), zh("启动"));
     EXPECT_FALSE(host.statusTexts.contains(zh("等待连接中")));
     EXPECT_FALSE(manager->isServer());
     // Once the port is free the same panel starts.
     const quint16 port = taken.serverPort();
     taken.close();
-    panel.listenButton->click();
-    EXPECT_EQ(panel.listenButton->text(), zh("等待连接中"));
+    RemoteSettingWidgetProbe::listenButton(panel)->click();
+    EXPECT_EQ(RemoteSettingWidgetProbe::listenButton(panel)->text(), zh("等待连接中"));
     ASSERT_TRUE(manager->isServer());
     EXPECT_EQ(manager->tcpServer()->serverPort(), port);
 }

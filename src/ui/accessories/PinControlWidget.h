@@ -41,6 +41,9 @@ public:
 
     int refreshTimerId = 0;
     QString currentKey;
+
+private:
+    friend struct PinControlWidgetProbe;
     QLabel *noPinLabel = nullptr;
     QStackedLayout *pageStack = nullptr;
     QComboBox *deviceCombo = nullptr;
@@ -48,6 +51,8 @@ public:
     QList<QLabel *> adcValueLabels;
     QList<SwitchButton *> gpioSwitches;
     QList<QLabel *> gpioStateLabels;
+
+public:
     TipSink *tips = nullptr;
 
 Q_SIGNALS:

@@ -26,6 +26,9 @@ public:
     bool accepted = false;
     int kind = 0;
     QString result;
+
+private:
+    friend struct VirtualKeyboardDialogProbe;
     QPushButton *key0 = nullptr;
     QPushButton *key1 = nullptr;
     QPushButton *key2 = nullptr;

@@ -21,6 +21,8 @@ public:
     // The state outlives the dialog.
     explicit WelcomeDialog(WorkbenchState &state, QWidget *parent = nullptr);
 
+private:
+    friend struct WelcomeDialogProbe;
     QRadioButton *normalRadio = nullptr;
     QRadioButton *ramanRadio = nullptr;
     QRadioButton *transRadio = nullptr;

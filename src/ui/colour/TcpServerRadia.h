@@ -22,6 +22,8 @@ public:
     void sendRadiaResult(double peakWavelength, double luminousFlux);
     RadiaResultServer *protocol() const { return resultServer; }
 
+private:
+    friend struct TcpServerRadiaProbe;
     QLineEdit *ipEdit = nullptr;
     QLineEdit *portEdit = nullptr;
     QLabel *statusLabel = nullptr;

@@ -73,15 +73,19 @@ public:
     // 10° for "CIE 1964"; nothing for another text).
     void applyWhitePoint();
 
-    // Widgets (read by tests and the window).
+    // The seven groups of three value labels, in the order the panel shows them.
+    enum TripleGroup { GroupXYZ, GroupxyY, GroupLab, GroupLuv, GroupLCHab, GroupLCHuv, GroupSRGB, TripleGroups };
+
+private:
+    friend struct colorWidgetProbe;
+    // Widgets (tests read them through colorWidgetProbe).
     QScrollArea *scrollArea = nullptr;
     QLabel *nameLabel = nullptr;
     QCheckBox *saveBox = nullptr;
     QCheckBox *computeBox = nullptr;
     QComboBox *observerCombo = nullptr;
     QComboBox *illuminantCombo = nullptr;
-    // The seven groups of three value labels, in the order the panel shows them.
-    enum TripleGroup { GroupXYZ, GroupxyY, GroupLab, GroupLuv, GroupLCHab, GroupLCHuv, GroupSRGB, TripleGroups };
+    // The labels of each group, three to a group.
     std::array<std::array<QLabel *, 3>, TripleGroups> tripleLabels{};
     QLabel *cctLabel = nullptr;
     QLabel *dominantWavelengthLabel = nullptr;

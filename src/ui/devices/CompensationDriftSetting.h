@@ -20,6 +20,8 @@ class CompensationDriftSetting : public QDialog
 public:
     CompensationDriftSetting(SessionSpectrometers &spectrometers, CompensationDriftHost &host, QWidget *parent = nullptr);
 
+private:
+    friend struct CompensationDriftSettingProbe;
     QRadioButton *onRadio = nullptr;
     QRadioButton *offRadio = nullptr;
     QPushButton *getButton = nullptr;
@@ -27,6 +29,7 @@ public:
     QLabel *temperatureLabel = nullptr;
     QLineEdit *coefficientEdit = nullptr;
 
+public:
     // The temperature timer's id, 0 while none runs.
     int temperatureTimerId() const { return timerId; }
     // The device named when the dialog was made, whose temperature it shows.

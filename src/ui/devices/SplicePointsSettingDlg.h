@@ -29,11 +29,15 @@ public:
     // The parent is not passed on: the dialog stands alone.
     SplicePointsSettingDlg(SessionSpectrometers &spectrometers, QWidget *parent = nullptr);
 
+private:
+    friend struct SplicePointsSettingDlgProbe;
     QPushButton *applyButton = nullptr;
     QPushButton *closeButton = nullptr;
     QCheckBox *correctionCheck = nullptr;
-    QVector<SpliceDeviceInfo> devices;        // synchronised order (ascending first wavelength)
     QVector<QDoubleSpinBox *> spliceSpins;    // one per neighbouring pair, in device order
+
+public:
+    QVector<SpliceDeviceInfo> devices;        // synchronised order (ascending first wavelength)
 
 signals:
     // The step correction switch as stored by apply (before the set is rebuilt).

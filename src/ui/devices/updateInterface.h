@@ -22,12 +22,15 @@ public:
     // the device session's spectrometers, which outlive the dialog.
     updateInterface(SessionSpectrometers &spectrometers, const QStringList &devices, QWidget *parent = nullptr);
 
+private:
+    friend struct updateInterfaceProbe;
     QComboBox *deviceCombo = nullptr;
     QLabel *pathLabel = nullptr;
     QPushButton *importButton = nullptr;
     QPushButton *writeButton = nullptr;
     QPushButton *cancelButton = nullptr;
 
+public:
     // The values of the last file imported (empty before one is).
     const UspParameterFile &parameters() const { return file; }
     // How the pause after each page is taken (the nominal length in ms); by

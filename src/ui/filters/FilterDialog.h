@@ -34,6 +34,8 @@ public:
     // Notes the Q and R of this moment; Cancel goes back to them. Called before each showing.
     void readKalmanNoise();
 
+private:
+    friend struct FilterDialogProbe;
     QDialogButtonBox *buttonBox = nullptr;
     QGroupBox *kalmanBox = nullptr;  // "卡尔曼滤波 [适合连续采集，不适用拉曼模式]"
     QGroupBox *dforgBox = nullptr;   // "Dforg滤波 [适合拉曼采集]"
@@ -45,6 +47,7 @@ public:
     QLineEdit *framesEdit = nullptr; // frames of the scatter correction
     QPushButton *resetButton = nullptr; // "重置滤波参数"
 
+public:
     // Q and R (as numbers and as typed) when the dialog was last opened.
     double savedQ = 0.0;
     double savedR = 0.0;

@@ -21,6 +21,8 @@ public:
     // libraries must outlive the dialog; the library is the running mode's at construction.
     explicit AddCategoryDialog(const RunningModeLibrary &libraries, QWidget *parent = nullptr);
 
+private:
+    friend struct AddCategoryDialogProbe;
     QLineEdit *nameEdit = nullptr;
     QTextEdit *descriptionEdit = nullptr;
     QTableWidget *table = nullptr;
@@ -29,6 +31,7 @@ public:
     QPushButton *closeButton = nullptr;
     QDialogButtonBox *buttonBox = nullptr;
 
+public:
     const LibraryCategoryEdit &categories() const { return m_categories; }
 
 public Q_SLOTS:

@@ -22,10 +22,14 @@ public:
     // Called before each showing; it has nothing to prepare.
     void beforeShow();
 
+private:
+    friend struct LoginDialogProbe;
     QLineEdit *userEdit = nullptr;
     QLineEdit *passwordEdit = nullptr;
     QLineEdit *serverEdit = nullptr;
     QPushButton *loginButton = nullptr;
+
+public:
     // The library the last attempt used.
     DbManager *library = nullptr;
 

@@ -20,6 +20,8 @@ public:
     // The colour shown in a row; invalid for a row the palette left empty.
     QColor rowColor(int row) const;
 
+private:
+    friend struct GraphicItemColorDialogProbe;
     QTableWidget *table = nullptr;
     QPushButton *saveButton = nullptr;
     QPushButton *cancelButton = nullptr;

@@ -15,6 +15,8 @@ class PlotSettingWidget : public QDialog
 public:
     explicit PlotSettingWidget(QWidget *parent = nullptr);
 
+private:
+    friend struct PlotSettingWidgetProbe;
     QRadioButton *xFixedButton = nullptr;
     QRadioButton *xAutoButton = nullptr;
     QDoubleSpinBox *xMinSpin = nullptr;

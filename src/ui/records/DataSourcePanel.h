@@ -136,6 +136,8 @@ public:
     // Used by the quick save of the last acquisition.
     int quickSaveCounter = 1;
 
+private:
+    friend struct DataSourcePanelProbe;
     // The record commands the context menu offers (owned by the panel, empty icons).
     QAction *renameAct = nullptr;                 // "修改谱图名称"
     QAction *modifyColorAct = nullptr;            // "修改曲线颜色"

@@ -41,6 +41,8 @@ public:
     // The body as it would be sent now; stores the address and the end time and shows the end time.
     QJsonArray LimsResultUpload();
 
+private:
+    friend struct HttpConnectSettingProbe;
     QLineEdit *operatorEdit = nullptr;    // "分析人: "
     QLineEdit *taskIdEdit = nullptr;      // "任务id: "
     QLineEdit *sampleTypeEdit = nullptr;  // "样品类型: "

@@ -20,6 +20,8 @@ class RemoteSettingWidget : public QWidget
 public:
     RemoteSettingWidget(int role, RemoteManager &remote, QWidget *parent = nullptr);
 
+private:
+    friend struct RemoteSettingWidgetProbe;
     QLineEdit *serverAddressEdit = nullptr; // "服务器IP:"
     QLineEdit *serverPortEdit = nullptr;    // "服务器端口"
     QPushButton *connectButton = nullptr;

@@ -20,6 +20,8 @@ public:
     // owner carries the status bar; host gives the record store, the record page and the plot.
     PeakDetWidget(QMainWindow *owner, RecordPageHost *host, QWidget *parent = nullptr);
 
+private:
+    friend struct PeakDetWidgetProbe;
     QDoubleSpinBox *snrSpin = nullptr;  // "信噪比：", the least ridge strength kept
     QDialogButtonBox *buttonBox = nullptr;
     QPushButton *resetButton = nullptr;   // "重置"
@@ -27,6 +29,7 @@ public:
     QPushButton *exportButton = nullptr;  // "导出"
     QTableWidget *table = nullptr;        // "点数", "拉曼位移", "强度"
 
+public:
     // The record worked on (-1 until a checked record was found) and the peaks of the last run.
     int currentIndex = -1;
     QVector<int> peakIndices;

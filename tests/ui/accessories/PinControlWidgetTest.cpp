@@ -1,3 +1,4 @@
+#include "PinControlWidgetProbe.h"
 #include "ui/accessories/PinControlWidget.h"
 #include "TestSpectrometers.h"
 
@@ -65,7 +66,7 @@ protected:
         panel->setSpectrometerList({key, otherKey});
         panel->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
-        ASSERT_EQ(panel->pageStack->currentIndex(), PinControl::EightPinPage);
+        ASSERT_EQ(PinControlWidgetProbe::pageStack(*panel)->currentIndex(), PinControl::EightPinPage);
     }
 
     // The widgets of the row that holds w.
@@ -139,7 +140,7 @@ TEST(PinControlPageTest, DeviceKeysChooseTheirPage)
     for (const auto &c : cases) {
         EXPECT_EQ(PinControl::pageForKey(QString::fromUtf8(c.key)), c.page) << c.key;
         panel.setSpectrometerList({QString::fromUtf8(c.key)});
-        EXPECT_EQ(panel.pageStack->currentIndex(), int(c.page)) << c.key;
+        EXPECT_EQ(PinControlWidgetProbe::pageStack(panel)->currentIndex(), int(c.page)) << c.key;
         EXPECT_EQ(panel.currentKey, QString::fromUtf8(c.key));
     }
 }
@@ -147,14 +148,14 @@ TEST(PinControlPageTest, DeviceKeysChooseTheirPage)
 TEST_F(PinControlWidgetTest, BuildsBothTablesWithTheirRowLabels)
 {
     EXPECT_EQ(panel->windowTitle(), QString::fromUtf8("控制面板"));
-    EXPECT_EQ(panel->noPinLabel->text(), QString::fromUtf8("当前光谱仪没有可配置的引脚"));
-    EXPECT_EQ(panel->pageStack->count(), 3);
-    EXPECT_EQ(panel->pageStack->currentIndex(), 0);
+    EXPECT_EQ(PinControlWidgetProbe::noPinLabel(*panel)->text(), QString::fromUtf8("当前光谱仪没有可配置的引脚"));
+    EXPECT_EQ(PinControlWidgetProbe::pageStack(*panel)->count(), 3);
+    EXPECT_EQ(PinControlWidgetProbe::pageStack(*panel)->currentIndex(), 0);
     // Four-pin rows first, then the eight-pin rows.
-    ASSERT_EQ(panel->adcValueLabels.size(), 3);
-    ASSERT_EQ(panel->dacSpinBoxes.size(), 3);
-    ASSERT_EQ(panel->gpioSwitches.size(), 6);
-    ASSERT_EQ(panel->gpioStateLabels.size(), 6);
+    ASSERT_EQ(PinControlWidgetProbe::adcValueLabels(*panel).size(), 3);
+    ASSERT_EQ(PinControlWidgetProbe::dacSpinBoxes(*panel).size(), 3);
+    ASSERT_EQ(PinControlWidgetProbe::gpioSwitches(*panel).size(), 6);
+    ASSERT_EQ(PinControlWidgetProbe::gpioStateLabels(*panel).size(), 6);
     const QStringList adc = {"引脚 14 ADC1:", "引脚 2 ADC1:", "引脚 4 ADC2:"};
     const QStringList dac = {"引脚 15 DAC1:", "引脚 1 DAC1:", "引脚 3 DAC2:"};
     const QStringList gpio = {"引脚 12 GPIO2:", "引脚 13 GPIO1:", "引脚 7 GPIO1:",
@@ -162,10 +163,10 @@ TEST_F(PinControlWidgetTest, BuildsBothTablesWithTheirRowLabels)
     const QList<int> adcPins = {1, 1, 2};
     const QList<int> gpioPins = {2, 1, 1, 2, 3, 4};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(rowLabelOf(panel->adcValueLabels[i])->text(), adc[i]);
-        EXPECT_EQ(panel->adcValueLabels[i]->text(), "-");
-        EXPECT_EQ(panel->adcValueLabels[i]->property("PIN_ID").toInt(), adcPins[i]);
-        QDoubleSpinBox *spin = panel->dacSpinBoxes[i];
+        EXPECT_EQ(rowLabelOf(PinControlWidgetProbe::adcValueLabels(*panel)[i])->text(), adc[i]);
+        EXPECT_EQ(PinControlWidgetProbe::adcValueLabels(*panel)[i]->text(), "-");
+        EXPECT_EQ(PinControlWidgetProbe::adcValueLabels(*panel)[i]->property("PIN_ID").toInt(), adcPins[i]);
+        QDoubleSpinBox *spin = PinControlWidgetProbe::dacSpinBoxes(*panel)[i];
         EXPECT_EQ(rowLabelOf(spin)->text(), dac[i]);
         EXPECT_DOUBLE_EQ(spin->maximum(), 3.3);
         EXPECT_DOUBLE_EQ(spin->singleStep(), 0.1);
@@ -177,12 +178,12 @@ TEST_F(PinControlWidgetTest, BuildsBothTablesWithTheirRowLabels)
         EXPECT_NE(inRow<QCheckBox>(spin, QString::fromUtf8("联控")), nullptr);
     }
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(rowLabelOf(panel->gpioSwitches[i])->text(), gpio[i]);
-        EXPECT_EQ(rowLabelOf(panel->gpioSwitches[i])->toolTip(), "0V/3.3V");
-        EXPECT_EQ(panel->gpioSwitches[i]->property("PIN_ID").toInt(), gpioPins[i]);
-        EXPECT_EQ(panel->gpioStateLabels[i]->text(), QString::fromUtf8("状态: -"));
-        EXPECT_FALSE(panel->gpioSwitches[i]->isChecked());
-        QPushButton *output = inRow<QPushButton>(panel->gpioSwitches[i], QString::fromUtf8("输出"));
+        EXPECT_EQ(rowLabelOf(PinControlWidgetProbe::gpioSwitches(*panel)[i])->text(), gpio[i]);
+        EXPECT_EQ(rowLabelOf(PinControlWidgetProbe::gpioSwitches(*panel)[i])->toolTip(), "0V/3.3V");
+        EXPECT_EQ(PinControlWidgetProbe::gpioSwitches(*panel)[i]->property("PIN_ID").toInt(), gpioPins[i]);
+        EXPECT_EQ(PinControlWidgetProbe::gpioStateLabels(*panel)[i]->text(), QString::fromUtf8("状态: -"));
+        EXPECT_FALSE(PinControlWidgetProbe::gpioSwitches(*panel)[i]->isChecked());
+        QPushButton *output = inRow<QPushButton>(PinControlWidgetProbe::gpioSwitches(*panel)[i], QString::fromUtf8("输出"));
         ASSERT_NE(output, nullptr);
         EXPECT_TRUE(output->isChecked());
         EXPECT_EQ(output->size(), QSize(50, 20));
@@ -195,26 +196,26 @@ TEST_F(PinControlWidgetTest, RefreshShowsVoltsAndLevelsOfTheVisibleRows)
     sdk->presetSetting(0, 0, "ADC/1", 1.234f);
     sdk->presetSetting(0, 0, "ADC/2", 0.5f);
     // GPIO1 of the eight-pin page becomes an input.
-    QPushButton *input = inRow<QPushButton>(panel->gpioSwitches[2], QString::fromUtf8("输入"));
+    QPushButton *input = inRow<QPushButton>(PinControlWidgetProbe::gpioSwitches(*panel)[2], QString::fromUtf8("输入"));
     input->click();
-    EXPECT_TRUE(panel->gpioStateLabels[2]->isVisible());
-    EXPECT_FALSE(panel->gpioSwitches[2]->isVisible());
+    EXPECT_TRUE(PinControlWidgetProbe::gpioStateLabels(*panel)[2]->isVisible());
+    EXPECT_FALSE(PinControlWidgetProbe::gpioSwitches(*panel)[2]->isVisible());
     sdk->presetSetting(0, 0, "GPIO/1", 2);
     sdk->clearCallLog();
     panel->refresh();
-    EXPECT_EQ(panel->adcValueLabels[1]->text(), "1.23 V");
-    EXPECT_EQ(panel->adcValueLabels[2]->text(), "0.50 V");
-    EXPECT_EQ(panel->adcValueLabels[0]->text(), "-"); // four-pin page, not shown
-    EXPECT_EQ(panel->gpioStateLabels[2]->text(), QString::fromUtf8("状态: 低电平"));
+    EXPECT_EQ(PinControlWidgetProbe::adcValueLabels(*panel)[1]->text(), "1.23 V");
+    EXPECT_EQ(PinControlWidgetProbe::adcValueLabels(*panel)[2]->text(), "0.50 V");
+    EXPECT_EQ(PinControlWidgetProbe::adcValueLabels(*panel)[0]->text(), "-"); // four-pin page, not shown
+    EXPECT_EQ(PinControlWidgetProbe::gpioStateLabels(*panel)[2]->text(), QString::fromUtf8("状态: 低电平"));
     // Only the visible rows were read: two ADC channels and the one input.
     EXPECT_EQ(sdkCalls("getADCParam"), QStringList({"getADCParam channel=1", "getADCParam channel=2"}));
     EXPECT_EQ(sdkCalls("getGPIOX"), QStringList({"getGPIOX pin=1"}));
     sdk->presetSetting(0, 0, "GPIO/1", 1);
     panel->refresh();
-    EXPECT_EQ(panel->gpioStateLabels[2]->text(), QString::fromUtf8("状态: 高电平"));
+    EXPECT_EQ(PinControlWidgetProbe::gpioStateLabels(*panel)[2]->text(), QString::fromUtf8("状态: 高电平"));
     sdk->presetSetting(0, 0, "GPIO/1", 0);
     panel->refresh();
-    EXPECT_EQ(panel->gpioStateLabels[2]->text(), QString::fromUtf8("状态: 低电平"));
+    EXPECT_EQ(PinControlWidgetProbe::gpioStateLabels(*panel)[2]->text(), QString::fromUtf8("状态: 低电平"));
 }
 
 TEST_F(PinControlWidgetTest, TheTimerRefreshesWhileShownAndStopsWhenHidden)
@@ -223,7 +224,7 @@ TEST_F(PinControlWidgetTest, TheTimerRefreshesWhileShownAndStopsWhenHidden)
     sdk->presetSetting(0, 0, "ADC/1", 2.0f);
     showEightPinPage();
     EXPECT_GT(panel->refreshTimerId, 0);
-    EXPECT_TRUE(TestSupport::waitFor([this] { return panel->adcValueLabels[1]->text() == "2.00 V"; }));
+    EXPECT_TRUE(TestSupport::waitFor([this] { return PinControlWidgetProbe::adcValueLabels(*panel)[1]->text() == "2.00 V"; }));
     panel->hide();
     EXPECT_EQ(panel->refreshTimerId, 0);
     sdk->clearCallLog();
@@ -242,23 +243,23 @@ TEST_F(PinControlWidgetTest, AFailedReadMarksTheLabelForGood)
     sdk->failNext(0, "getADCParam", ZelSDKWrapper::ErrBadArgument);
     clearLog();
     panel->refresh();
-    EXPECT_EQ(panel->adcValueLabels[1]->text(), QString::fromUtf8("设备不支持"));
-    EXPECT_TRUE(panel->adcValueLabels[1]->property("no_support").toBool());
+    EXPECT_EQ(PinControlWidgetProbe::adcValueLabels(*panel)[1]->text(), QString::fromUtf8("设备不支持"));
+    EXPECT_TRUE(PinControlWidgetProbe::adcValueLabels(*panel)[1]->property("no_support").toBool());
     EXPECT_TRUE(logContains("ADC update failed: 1"));
     // The second channel read on as before.
-    EXPECT_EQ(panel->adcValueLabels[2]->text(), "0.00 V");
+    EXPECT_EQ(PinControlWidgetProbe::adcValueLabels(*panel)[2]->text(), "0.00 V");
     sdk->clearCallLog();
-    panel->deviceCombo->setCurrentText(otherKey);
+    PinControlWidgetProbe::deviceCombo(*panel)->setCurrentText(otherKey);
     ASSERT_EQ(panel->currentKey, otherKey);
     panel->refresh();
-    EXPECT_EQ(panel->adcValueLabels[1]->text(), QString::fromUtf8("设备不支持"));
+    EXPECT_EQ(PinControlWidgetProbe::adcValueLabels(*panel)[1]->text(), QString::fromUtf8("设备不支持"));
     EXPECT_EQ(sdkCalls("getADCParam"), QStringList({"getADCParam channel=2"}));
 
     // The same for an input row.
-    inRow<QPushButton>(panel->gpioSwitches[3], QString::fromUtf8("输入"))->click();
+    inRow<QPushButton>(PinControlWidgetProbe::gpioSwitches(*panel)[3], QString::fromUtf8("输入"))->click();
     sdk->failNext(1, "getGPIOX", ZelSDKWrapper::ErrTimeout);
     panel->refresh();
-    EXPECT_EQ(panel->gpioStateLabels[3]->text(), QString::fromUtf8("设备不支持"));
+    EXPECT_EQ(PinControlWidgetProbe::gpioStateLabels(*panel)[3]->text(), QString::fromUtf8("设备不支持"));
     EXPECT_TRUE(logContains("GPIO update failed: 2"));
     sdk->clearCallLog();
     panel->refresh();
@@ -268,7 +269,7 @@ TEST_F(PinControlWidgetTest, AFailedReadMarksTheLabelForGood)
 TEST_F(PinControlWidgetTest, DacConfirmWritesOrHandsTheVoltageToJointControl)
 {
     showEightPinPage();
-    QDoubleSpinBox *spin = panel->dacSpinBoxes[1];
+    QDoubleSpinBox *spin = PinControlWidgetProbe::dacSpinBoxes(*panel)[1];
     QPushButton *confirm = inRow<QPushButton>(spin, QString::fromUtf8("确定"));
     QCheckBox *joint = inRow<QCheckBox>(spin, QString::fromUtf8("联控"));
     spin->setValue(3.3);
@@ -320,7 +321,7 @@ TEST_F(PinControlWidgetTest, DacConfirmWritesOrHandsTheVoltageToJointControl)
 TEST_F(PinControlWidgetTest, AFailingDacJointBoxUnchecksAndWritesTheVoltageAgain)
 {
     showEightPinPage();
-    QDoubleSpinBox *spin = panel->dacSpinBoxes[2];
+    QDoubleSpinBox *spin = PinControlWidgetProbe::dacSpinBoxes(*panel)[2];
     QCheckBox *joint = inRow<QCheckBox>(spin, QString::fromUtf8("联控"));
     spin->setValue(1.5);
     sdk->failNext(0, "setDACParam", ZelSDKWrapper::ErrTimeout, 2);
@@ -336,7 +337,7 @@ TEST_F(PinControlWidgetTest, AFailingDacJointBoxUnchecksAndWritesTheVoltageAgain
 TEST_F(PinControlWidgetTest, GpioJointControlIsRefusedOnAnInputRow)
 {
     showEightPinPage();
-    SwitchButton *level = panel->gpioSwitches[4];
+    SwitchButton *level = PinControlWidgetProbe::gpioSwitches(*panel)[4];
     inRow<QPushButton>(level, QString::fromUtf8("输入"))->click();
     QCheckBox *joint = inRow<QCheckBox>(level, QString::fromUtf8("联控"));
     joint->setChecked(true);
@@ -351,7 +352,7 @@ TEST_F(PinControlWidgetTest, GpioJointControlIsRefusedOnAnInputRow)
 TEST_F(PinControlWidgetTest, GpioJointControlLowersTheLevelAndHidesTheManualControls)
 {
     showEightPinPage();
-    SwitchButton *level = panel->gpioSwitches[5];
+    SwitchButton *level = PinControlWidgetProbe::gpioSwitches(*panel)[5];
     QPushButton *output = inRow<QPushButton>(level, QString::fromUtf8("输出"));
     QPushButton *input = inRow<QPushButton>(level, QString::fromUtf8("输入"));
     QCheckBox *joint = inRow<QCheckBox>(level, QString::fromUtf8("联控"));
@@ -380,8 +381,8 @@ TEST_F(PinControlWidgetTest, GpioJointControlLowersTheLevelAndHidesTheManualCont
 TEST_F(PinControlWidgetTest, TurningAnOutputThatIsOnToInputWritesLowFirst)
 {
     showEightPinPage();
-    SwitchButton *level = panel->gpioSwitches[3];
-    QLabel *state = panel->gpioStateLabels[3];
+    SwitchButton *level = PinControlWidgetProbe::gpioSwitches(*panel)[3];
+    QLabel *state = PinControlWidgetProbe::gpioStateLabels(*panel)[3];
     sdk->clearCallLog();
     QTest::mouseClick(level, Qt::LeftButton);
     waitReady(level);
@@ -402,12 +403,12 @@ TEST_F(PinControlWidgetTest, TurningAnOutputThatIsOnToInputWritesLowFirst)
 TEST_F(PinControlWidgetTest, RowsKeepJointControlAcrossDeviceChanges)
 {
     showEightPinPage();
-    QCheckBox *joint = inRow<QCheckBox>(panel->dacSpinBoxes[1], QString::fromUtf8("联控"));
+    QCheckBox *joint = inRow<QCheckBox>(PinControlWidgetProbe::dacSpinBoxes(*panel)[1], QString::fromUtf8("联控"));
     joint->setChecked(true);
     panel->setSpectrometerList({"Simulated Spectrometer"});
-    EXPECT_EQ(panel->pageStack->currentIndex(), PinControl::NoPinPage);
+    EXPECT_EQ(PinControlWidgetProbe::pageStack(*panel)->currentIndex(), PinControl::NoPinPage);
     panel->setSpectrometerList({otherKey});
-    EXPECT_EQ(panel->pageStack->currentIndex(), PinControl::EightPinPage);
+    EXPECT_EQ(PinControlWidgetProbe::pageStack(*panel)->currentIndex(), PinControl::EightPinPage);
     EXPECT_TRUE(joint->isChecked());
     EXPECT_EQ(spy->count(), 1);
 }

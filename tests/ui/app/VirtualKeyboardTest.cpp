@@ -1,4 +1,5 @@
 // The touch keypad: key edits, what OK and Cancel leave for the caller.
+#include "VirtualKeyboardDialogProbe.h"
 #include "ui/app/VirtualKeyboardDialog.h"
 #include "TestSupport.h"
 
@@ -59,10 +60,10 @@ TEST(VirtualKeyboardDialog, Layout)
     EXPECT_EQ(dialog.kind, 1);
     EXPECT_FALSE(dialog.accepted);
     EXPECT_TRUE(dialog.result.isEmpty());
-    EXPECT_EQ(dialog.valueEdit->text(), "300");
-    EXPECT_TRUE(dialog.valueEdit->alignment() & Qt::AlignHCenter);
-    EXPECT_EQ(dialog.okButton->text(), QString::fromUtf8("确   定"));
-    EXPECT_EQ(dialog.cancelButton->text(), QString::fromUtf8("取   消"));
+    EXPECT_EQ(VirtualKeyboardDialogProbe::valueEdit(dialog)->text(), "300");
+    EXPECT_TRUE(VirtualKeyboardDialogProbe::valueEdit(dialog)->alignment() & Qt::AlignHCenter);
+    EXPECT_EQ(VirtualKeyboardDialogProbe::okButton(dialog)->text(), QString::fromUtf8("确   定"));
+    EXPECT_EQ(VirtualKeyboardDialogProbe::cancelButton(dialog)->text(), QString::fromUtf8("取   消"));
 
     auto *grid = dialog.findChild<QGridLayout *>();
     ASSERT_NE(grid, nullptr);
@@ -78,9 +79,9 @@ TEST(VirtualKeyboardDialog, Layout)
             EXPECT_EQ(key->maximumSize(), QSize(80, 40));
         }
     }
-    EXPECT_EQ(grid->itemAtPosition(3, 2)->widget(), dialog.delKey);
-    EXPECT_EQ(grid->itemAtPosition(3, 0)->widget(), dialog.pointKey);
-    EXPECT_EQ(grid->itemAtPosition(3, 1)->widget(), dialog.key0);
+    EXPECT_EQ(grid->itemAtPosition(3, 2)->widget(), VirtualKeyboardDialogProbe::delKey(dialog));
+    EXPECT_EQ(grid->itemAtPosition(3, 0)->widget(), VirtualKeyboardDialogProbe::pointKey(dialog));
+    EXPECT_EQ(grid->itemAtPosition(3, 1)->widget(), VirtualKeyboardDialogProbe::key0(dialog));
 }
 
 TEST(VirtualKeyboardDialog, KeySequencesPassThroughUnchanged)
@@ -95,7 +96,7 @@ TEST(VirtualKeyboardDialog, KeySequencesPassThroughUnchanged)
         VirtualKeyboardDialog dialog(1, "t", 100);
         const int answer = runWith(dialog, [&] {
             press(dialog, c.keys);
-            QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+            QTest::mouseClick(VirtualKeyboardDialogProbe::okButton(dialog), Qt::LeftButton);
         });
         EXPECT_EQ(answer, QDialog::Rejected);
         EXPECT_TRUE(dialog.accepted);
@@ -106,18 +107,18 @@ TEST(VirtualKeyboardDialog, KeySequencesPassThroughUnchanged)
 TEST(VirtualKeyboardDialog, KeysAppendAtTheEndWhateverTheCursor)
 {
     VirtualKeyboardDialog dialog(1, "t", 12);
-    dialog.valueEdit->setCursorPosition(0);
-    QTest::mouseClick(dialog.key3, Qt::LeftButton);
-    EXPECT_EQ(dialog.valueEdit->text(), "123");
+    VirtualKeyboardDialogProbe::valueEdit(dialog)->setCursorPosition(0);
+    QTest::mouseClick(VirtualKeyboardDialogProbe::key3(dialog), Qt::LeftButton);
+    EXPECT_EQ(VirtualKeyboardDialogProbe::valueEdit(dialog)->text(), "123");
 }
 
 TEST(VirtualKeyboardDialog, TypedTextBecomesTheResult)
 {
     VirtualKeyboardDialog dialog(1, "t", 100);
     runWith(dialog, [&] {
-        dialog.valueEdit->selectAll();
-        QTest::keyClicks(dialog.valueEdit, "25a");
-        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+        VirtualKeyboardDialogProbe::valueEdit(dialog)->selectAll();
+        QTest::keyClicks(VirtualKeyboardDialogProbe::valueEdit(dialog), "25a");
+        QTest::mouseClick(VirtualKeyboardDialogProbe::okButton(dialog), Qt::LeftButton);
     });
     EXPECT_TRUE(dialog.accepted);
     EXPECT_EQ(dialog.result, "25a");
@@ -126,7 +127,7 @@ TEST(VirtualKeyboardDialog, TypedTextBecomesTheResult)
 TEST(VirtualKeyboardDialog, CancelAndTheCloseButtonLeaveNothing)
 {
     const std::function<void(VirtualKeyboardDialog &)> endings[] = {
-        [](VirtualKeyboardDialog &d) { QTest::mouseClick(d.cancelButton, Qt::LeftButton); },
+        [](VirtualKeyboardDialog &d) { QTest::mouseClick(VirtualKeyboardDialogProbe::cancelButton(d), Qt::LeftButton); },
         [](VirtualKeyboardDialog &d) {
             // What the title-bar button does: a close request from the window system.
             QCloseEvent request;
@@ -136,7 +137,7 @@ TEST(VirtualKeyboardDialog, CancelAndTheCloseButtonLeaveNothing)
     for (const auto &end : endings) {
         VirtualKeyboardDialog dialog(1, "t", 100);
         const int answer = runWith(dialog, [&] {
-            QTest::mouseClick(dialog.key5, Qt::LeftButton);
+            QTest::mouseClick(VirtualKeyboardDialogProbe::key5(dialog), Qt::LeftButton);
             end(dialog);
         });
         EXPECT_EQ(answer, QDialog::Rejected);

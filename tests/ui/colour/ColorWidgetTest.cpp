@@ -1,5 +1,6 @@
 // The colour panel: what a fresh panel shows, the "计算" gate, the choosers with their tables,
 // reference white and diagram, the setters' map entries and label formats, and the "保存" box.
+#include "colorWidgetProbe.h"
 #include "ui/colour/CIEdiagram.h"
 #include "colour/ColorResult.h"
 #include "colour/ColourMatchingTables.h"
@@ -30,10 +31,10 @@ namespace {
 QStringList labelTexts(const colorWidget *panel)
 {
     QStringList texts;
-    for (const auto &group : panel->tripleLabels)
+    for (const auto &group : colorWidgetProbe::tripleLabels(*panel))
         for (QLabel *label : group)
             texts << label->text();
-    for (QLabel *label : {panel->cctLabel, panel->dominantWavelengthLabel, panel->solarLabel, panel->nirLabel})
+    for (QLabel *label : {colorWidgetProbe::cctLabel(*panel), colorWidgetProbe::dominantWavelengthLabel(*panel), colorWidgetProbe::solarLabel(*panel), colorWidgetProbe::nirLabel(*panel)})
         texts << label->text();
     return texts;
 }
@@ -41,8 +42,8 @@ QStringList labelTexts(const colorWidget *panel)
 // What the diagram shows once its tab is shown (it is painted on its first showing).
 QImage shownImage(const colorWidget *panel)
 {
-    panel->diagram->diagramImage();
-    return panel->diagram->pixmap(Qt::ReturnByValue).toImage();
+    colorWidgetProbe::diagram(*panel)->diagramImage();
+    return colorWidgetProbe::diagram(*panel)->pixmap(Qt::ReturnByValue).toImage();
 }
 
 // The rows of a CIE colour-matching table in tests/data: wavelength → (x̄, ȳ, z̄).
@@ -106,26 +107,26 @@ TEST_F(ColorWidgetTest, AFreshPanelShowsTheDefaults)
     EXPECT_EQ(panel->parent(), nullptr);
     EXPECT_EQ(panel->styleSheet(), QString("QWidget{font-size: 15px;}"));
 
-    EXPECT_EQ(panel->observerCombo->currentText(), QString("CIE 1931"));
-    EXPECT_EQ(panel->illuminantCombo->currentText(), QString("1:D65"));
+    EXPECT_EQ(colorWidgetProbe::observerCombo(*panel)->currentText(), QString("CIE 1931"));
+    EXPECT_EQ(colorWidgetProbe::illuminantCombo(*panel)->currentText(), QString("1:D65"));
     QStringList observers, illuminants;
-    for (int i = 0; i < panel->observerCombo->count(); ++i)
-        observers << panel->observerCombo->itemText(i);
-    for (int i = 0; i < panel->illuminantCombo->count(); ++i)
-        illuminants << panel->illuminantCombo->itemText(i);
+    for (int i = 0; i < colorWidgetProbe::observerCombo(*panel)->count(); ++i)
+        observers << colorWidgetProbe::observerCombo(*panel)->itemText(i);
+    for (int i = 0; i < colorWidgetProbe::illuminantCombo(*panel)->count(); ++i)
+        illuminants << colorWidgetProbe::illuminantCombo(*panel)->itemText(i);
     EXPECT_EQ(observers, (QStringList{"CIE 1931", "CIE 1964"}));
     EXPECT_EQ(illuminants, (QStringList{"1:D65", "2:D50", "3:A", "4:B", "5:C"}));
 
-    EXPECT_FALSE(panel->computeBox->isChecked());
-    EXPECT_FALSE(panel->saveBox->isChecked());
-    EXPECT_EQ(panel->computeBox->text(), QString("计算"));
-    EXPECT_EQ(panel->saveBox->text(), QString("保存"));
+    EXPECT_FALSE(colorWidgetProbe::computeBox(*panel)->isChecked());
+    EXPECT_FALSE(colorWidgetProbe::saveBox(*panel)->isChecked());
+    EXPECT_EQ(colorWidgetProbe::computeBox(*panel)->text(), QString("计算"));
+    EXPECT_EQ(colorWidgetProbe::saveBox(*panel)->text(), QString("保存"));
     EXPECT_FALSE(panel->isComputeEnabled());
     EXPECT_FALSE(panel->isSaveEnabled());
-    EXPECT_EQ(panel->nameLabel->text(), QString("-"));
+    EXPECT_EQ(colorWidgetProbe::nameLabel(*panel)->text(), QString("-"));
     for (const QString &text : labelTexts(panel))
         EXPECT_TRUE(text.isEmpty()) << text.toStdString();
-    for (const auto &group : panel->tripleLabels)
+    for (const auto &group : colorWidgetProbe::tripleLabels(*panel))
         for (QLabel *label : group)
             EXPECT_TRUE(label->alignment() & Qt::AlignRight);
 
@@ -150,7 +151,7 @@ TEST_F(ColorWidgetTest, AFreshPanelShowsTheDefaults)
 
     // The groups in the order the operator reads them.
     QStringList titles;
-    for (QGroupBox *group : panel->scrollArea->widget()->findChildren<QGroupBox *>(QString(), Qt::FindDirectChildrenOnly))
+    for (QGroupBox *group : colorWidgetProbe::scrollArea(*panel)->widget()->findChildren<QGroupBox *>(QString(), Qt::FindDirectChildrenOnly))
         titles << group->title();
     EXPECT_EQ(titles, (QStringList{"", "标准选择", "XYZ", "xyY", "Lab", "Luv", "LCH_ab", "LCH_uv", "sRGB", "", ""}));
 }
@@ -169,14 +170,14 @@ TEST_F(ColorWidgetTest, WithComputeUntickedASpectrumChangesNothing)
     EXPECT_EQ(panel->resultMapCopy(), mapBefore);
     for (const QString &text : labelTexts(panel))
         EXPECT_TRUE(text.isEmpty());
-    EXPECT_EQ(panel->nameLabel->text(), QString("-"));
+    EXPECT_EQ(colorWidgetProbe::nameLabel(*panel)->text(), QString("-"));
     EXPECT_EQ(shownImage(panel), imageBefore);
 }
 
 TEST_F(ColorWidgetTest, WithComputeTickedAGreyShowsItsAnalyticValues)
 {
     colorWidget *panel = makePanel(&greyCard);
-    panel->computeBox->click();
+    colorWidgetProbe::computeBox(*panel)->click();
     ASSERT_TRUE(panel->isComputeEnabled());
     const QImage unmarked = shownImage(panel);
 
@@ -187,30 +188,30 @@ TEST_F(ColorWidgetTest, WithComputeTickedAGreyShowsItsAnalyticValues)
     result.show(*panel);
 
     // A flat 50 % reflector: Y = 50 and L* = 116 · 0.5^(1/3) − 16 against any white.
-    const auto &xyz = panel->tripleLabels[colorWidget::GroupXYZ];
+    const auto &xyz = colorWidgetProbe::tripleLabels(*panel)[colorWidget::GroupXYZ];
     EXPECT_EQ(xyz[1]->text(), QString("50.0000"));
     const double lstar = 116.0 * std::cbrt(0.5) - 16.0;
-    EXPECT_EQ(panel->tripleLabels[colorWidget::GroupLab][0]->text(), QString::number(lstar, 'f', 4));
+    EXPECT_EQ(colorWidgetProbe::tripleLabels(*panel)[colorWidget::GroupLab][0]->text(), QString::number(lstar, 'f', 4));
     // Its chromaticity is the illuminant's: D65 (0.3127, 0.3290) to the table's precision.
     const QVariantList xyY = panel->resultMapCopy().value("4:xyY:").toList();
     ASSERT_EQ(xyY.size(), 3);
     EXPECT_NEAR(xyY[0].toDouble(), 0.3127, 2e-4);
     EXPECT_NEAR(xyY[1].toDouble(), 0.3290, 2e-4);
     EXPECT_NEAR(xyY[2].toDouble(), 50.0, 1e-9);
-    EXPECT_EQ(panel->nameLabel->text(), QString("grey card"));
+    EXPECT_EQ(colorWidgetProbe::nameLabel(*panel)->text(), QString("grey card"));
     // The sample is marked on the shown copy; the stored diagram stays unmarked.
     EXPECT_NE(shownImage(panel), unmarked);
-    EXPECT_EQ(panel->diagram->diagramImage(), unmarked);
+    EXPECT_EQ(colorWidgetProbe::diagram(*panel)->diagramImage(), unmarked);
 }
 
 TEST_F(ColorWidgetTest, IlluminantAThenTheTenDegreeObserver)
 {
     colorWidget *panel = makePanel();
-    panel->illuminantCombo->setCurrentText("3:A");
+    colorWidgetProbe::illuminantCombo(*panel)->setCurrentText("3:A");
     // Still the 2° observer: A's 2° white.
     EXPECT_NEAR(whitePoint[0], 109.85, 1e-9);
     EXPECT_NEAR(whitePoint[2], 35.585, 1e-9);
-    panel->observerCombo->setCurrentText("CIE 1964");
+    colorWidgetProbe::observerCombo(*panel)->setCurrentText("CIE 1964");
 
     EXPECT_NEAR(whitePoint[0], 111.144, 1e-9);
     EXPECT_NEAR(whitePoint[1], 100.0, 1e-9);
@@ -244,10 +245,10 @@ TEST_F(ColorWidgetTest, IlluminantAThenTheTenDegreeObserver)
     // The diagram is the 10° one, as a fresh diagram of that locus draws it.
     CIEdiagram fresh;
     fresh.setObserver("cie_1964.csv");
-    EXPECT_TRUE(panel->diagram->locusPath().endsWith("/cie_1964.csv"));
-    EXPECT_EQ(panel->diagram->diagramImage(), fresh.diagramImage());
+    EXPECT_TRUE(colorWidgetProbe::diagram(*panel)->locusPath().endsWith("/cie_1964.csv"));
+    EXPECT_EQ(colorWidgetProbe::diagram(*panel)->diagramImage(), fresh.diagramImage());
     CIEdiagram twoDegree;
-    EXPECT_NE(panel->diagram->diagramImage(), twoDegree.diagramImage());
+    EXPECT_NE(colorWidgetProbe::diagram(*panel)->diagramImage(), twoDegree.diagramImage());
 
     const QMap<QString, QVariant> map = panel->resultMapCopy();
     EXPECT_EQ(map.value("1:测量标准：").toList(), (QVariantList{QString("CIE 1964")}));
@@ -257,7 +258,7 @@ TEST_F(ColorWidgetTest, IlluminantAThenTheTenDegreeObserver)
 TEST_F(ColorWidgetTest, ChoosingD50KeepsTheChooserTextInTheMap)
 {
     colorWidget *panel = makePanel();
-    panel->illuminantCombo->setCurrentText("2:D50");
+    colorWidgetProbe::illuminantCombo(*panel)->setCurrentText("2:D50");
     EXPECT_EQ(panel->resultMapCopy().value("2:测量光源：").toList(), (QVariantList{QString("2:D50")}));
     EXPECT_NEAR(whitePoint[0], 96.422, 1e-9);
     EXPECT_NEAR(whitePoint[2], 82.521, 1e-9);
@@ -284,19 +285,19 @@ TEST_F(ColorWidgetTest, SettersFillTheMapAndFormatTheLabels)
     for (const Case &c : cases) {
         (panel->*c.set)(41.24, 0.123456, -7.00006);
         EXPECT_EQ(panel->resultMapCopy().value(c.key).toList(), (QVariantList{41.24, 0.123456, -7.00006})) << c.key;
-        const auto &labels = panel->tripleLabels[size_t(c.group)];
+        const auto &labels = colorWidgetProbe::tripleLabels(*panel)[size_t(c.group)];
         EXPECT_EQ(labels[0]->text(), QString("41.2400")) << c.key;
         EXPECT_EQ(labels[1]->text(), QString("0.1235")) << c.key;
         EXPECT_EQ(labels[2]->text(), QString("-7.0001")) << c.key;
     }
     panel->setCctAndDominantWavelength(6504.27, 575.04);
-    EXPECT_EQ(panel->cctLabel->text(), QString("6504.3"));
-    EXPECT_EQ(panel->dominantWavelengthLabel->text(), QString("575.0"));
+    EXPECT_EQ(colorWidgetProbe::cctLabel(*panel)->text(), QString("6504.3"));
+    EXPECT_EQ(colorWidgetProbe::dominantWavelengthLabel(*panel)->text(), QString("575.0"));
     panel->setReflectance(45.678, 3.004);
-    EXPECT_EQ(panel->solarLabel->text(), QString("45.68"));
-    EXPECT_EQ(panel->nirLabel->text(), QString("3.00"));
+    EXPECT_EQ(colorWidgetProbe::solarLabel(*panel)->text(), QString("45.68"));
+    EXPECT_EQ(colorWidgetProbe::nirLabel(*panel)->text(), QString("3.00"));
     panel->setSpectrumName("sample 7");
-    EXPECT_EQ(panel->nameLabel->text(), QString("sample 7"));
+    EXPECT_EQ(colorWidgetProbe::nameLabel(*panel)->text(), QString("sample 7"));
     // Temperature, wavelength, reflectances and name are shown but not kept.
     EXPECT_EQ(panel->resultMapCopy().size(), 9);
 }
@@ -306,12 +307,12 @@ TEST_F(ColorWidgetTest, TickingSaveChangesNothingElse)
     colorWidget *panel = makePanel();
     const QMap<QString, QVariant> map = panel->resultMapCopy();
     const QStringList labels = labelTexts(panel);
-    panel->saveBox->click();
+    colorWidgetProbe::saveBox(*panel)->click();
     EXPECT_TRUE(panel->isSaveEnabled());
     EXPECT_FALSE(panel->isComputeEnabled());
     EXPECT_EQ(panel->resultMapCopy(), map);
     EXPECT_EQ(labelTexts(panel), labels);
-    panel->saveBox->click();
+    colorWidgetProbe::saveBox(*panel)->click();
     EXPECT_FALSE(panel->isSaveEnabled());
     EXPECT_EQ(panel->resultMapCopy(), map);
 }
@@ -319,7 +320,7 @@ TEST_F(ColorWidgetTest, TickingSaveChangesNothingElse)
 TEST_F(ColorWidgetTest, ANewPanelStartsFresh)
 {
     colorWidget *panel = makePanel();
-    panel->computeBox->click();
+    colorWidgetProbe::computeBox(*panel)->click();
     panel->setXYZ(1, 2, 3);
     owned.reset();
     colorWidget *fresh = makePanel();
@@ -333,7 +334,7 @@ namespace {
 TEST_F(ColorWidgetTest, PanelRendersAfterAResult)
 {
     colorWidget *panel = makePanel(&greyCard);
-    panel->computeBox->click();
+    colorWidgetProbe::computeBox(*panel)->click();
     std::vector<double> x, y;
     for (int nm = 360; nm <= 830; nm += 5) {
         x.push_back(nm);

@@ -1,6 +1,7 @@
 // The drift-compensation dialog on a simulated spectrometer: reading and writing the
 // coefficient, the refusal while an acquisition runs, and the once-a-second temperature
 // that "开" starts and "关" stops.
+#include "CompensationDriftSettingProbe.h"
 #include "devices/spectrometer/CompensationDriftHost.h"
 #include "TestSpectrometers.h"
 #include "ui/devices/CompensationDriftSetting.h"
@@ -74,9 +75,9 @@ TEST_F(CompensationDriftSettingTest, ShowsTheDeviceAndItsRows)
     for (const char *text : {"设备:", "实时获取温度:", "温漂系数;"})
         EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
     EXPECT_TRUE(labels.contains(host.key));
-    EXPECT_EQ(dialog.getButton->text(), QString("获取温漂系数"));
-    EXPECT_EQ(dialog.setButton->text(), QString("设置温漂系数"));
-    EXPECT_TRUE(dialog.offRadio->isChecked());
+    EXPECT_EQ(CompensationDriftSettingProbe::getButton(dialog)->text(), QString("获取温漂系数"));
+    EXPECT_EQ(CompensationDriftSettingProbe::setButton(dialog)->text(), QString("设置温漂系数"));
+    EXPECT_TRUE(CompensationDriftSettingProbe::offRadio(dialog)->isChecked());
 }
 
 TEST_F(CompensationDriftSettingTest, GetShowsTheCoefficientWithSixSignificantDigits)
@@ -90,15 +91,15 @@ TEST_F(CompensationDriftSettingTest, GetShowsTheCoefficientWithSixSignificantDig
                            Row{123456789.0, "1.23457e+08"}}) {
         sdk->presetSetting(0, 0, "TemperatureCompensatedDrift", row.stored);
         CompensationDriftSetting dialog(testSpectrometers(), host);
-        dialog.coefficientEdit->setText("old");
-        dialog.getButton->click();
-        EXPECT_EQ(dialog.coefficientEdit->text(), QString(row.shown));
+        CompensationDriftSettingProbe::coefficientEdit(dialog)->setText("old");
+        CompensationDriftSettingProbe::getButton(dialog)->click();
+        EXPECT_EQ(CompensationDriftSettingProbe::coefficientEdit(dialog)->text(), QString(row.shown));
     }
     // A device error reads as 0.
     sdk->failNext(0, "getTemperatureCompensatedDrift", 9);
     CompensationDriftSetting dialog(testSpectrometers(), host);
-    dialog.getButton->click();
-    EXPECT_EQ(dialog.coefficientEdit->text(), QString("0"));
+    CompensationDriftSettingProbe::getButton(dialog)->click();
+    EXPECT_EQ(CompensationDriftSettingProbe::coefficientEdit(dialog)->text(), QString("0"));
     EXPECT_TRUE(prompter.prompts.isEmpty());
 }
 
@@ -111,10 +112,10 @@ TEST_F(CompensationDriftSettingTest, SetSendsTheTypedNumberAndReportsTheDevicesA
     };
     for (const Row &row : {Row{"0.5", "drift=0.5"}, Row{"-1e-3", "drift=-0.001"}, Row{"abc", "drift=0"}, Row{"", "drift=0"}}) {
         CompensationDriftSetting dialog(testSpectrometers(), host);
-        dialog.coefficientEdit->setText(row.typed);
+        CompensationDriftSettingProbe::coefficientEdit(dialog)->setText(row.typed);
         sdk->clearCallLog();
         prompter.prompts.clear();
-        dialog.setButton->click();
+        CompensationDriftSettingProbe::setButton(dialog)->click();
         ASSERT_EQ(sdk->callCount("setTemperatureCompensatedDrift", 0), 1);
         EXPECT_EQ(sdk->callLog().last().args, QString(row.sent));
         ASSERT_EQ(prompter.prompts.size(), 1);
@@ -124,9 +125,9 @@ TEST_F(CompensationDriftSettingTest, SetSendsTheTypedNumberAndReportsTheDevicesA
 
     sdk->failNext(0, "setTemperatureCompensatedDrift", 9);
     CompensationDriftSetting dialog(testSpectrometers(), host);
-    dialog.coefficientEdit->setText("2");
+    CompensationDriftSettingProbe::coefficientEdit(dialog)->setText("2");
     prompter.prompts.clear();
-    dialog.setButton->click();
+    CompensationDriftSettingProbe::setButton(dialog)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, QString("warning"));
     EXPECT_EQ(prompter.prompts[0].title, QString("失败"));
@@ -138,9 +139,9 @@ TEST_F(CompensationDriftSettingTest, GetAndSetAreRefusedWhileAnAcquisitionRuns)
 {
     host.running = true;
     CompensationDriftSetting dialog(testSpectrometers(), host);
-    dialog.coefficientEdit->setText("0.7");
+    CompensationDriftSettingProbe::coefficientEdit(dialog)->setText("0.7");
     sdk->clearCallLog();
-    for (QPushButton *button : {dialog.getButton, dialog.setButton}) {
+    for (QPushButton *button : {CompensationDriftSettingProbe::getButton(dialog), CompensationDriftSettingProbe::setButton(dialog)}) {
         prompter.prompts.clear();
         button->click();
         ASSERT_EQ(prompter.prompts.size(), 1);
@@ -149,7 +150,7 @@ TEST_F(CompensationDriftSettingTest, GetAndSetAreRefusedWhileAnAcquisitionRuns)
         EXPECT_EQ(prompter.prompts[0].text, QString("正在采集光谱，请先停止采集后再进行操作"));
     }
     EXPECT_TRUE(sdk->callLog().isEmpty());
-    EXPECT_EQ(dialog.coefficientEdit->text(), QString("0.7"));
+    EXPECT_EQ(CompensationDriftSettingProbe::coefficientEdit(dialog)->text(), QString("0.7"));
 }
 
 TEST_F(CompensationDriftSettingTest, TheLiveSwitchStartsAndStopsTheTemperature)
@@ -158,22 +159,22 @@ TEST_F(CompensationDriftSettingTest, TheLiveSwitchStartsAndStopsTheTemperature)
     host.live = true;
     CompensationDriftSetting dialog(testSpectrometers(), host);
     // Opened with the switch on: "开" is shown, but nothing is read until it is clicked.
-    EXPECT_TRUE(dialog.onRadio->isChecked());
+    EXPECT_TRUE(CompensationDriftSettingProbe::onRadio(dialog)->isChecked());
     EXPECT_EQ(dialog.temperatureTimerId(), 0);
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
-    EXPECT_TRUE(dialog.temperatureLabel->text().isEmpty());
+    EXPECT_TRUE(CompensationDriftSettingProbe::temperatureLabel(dialog)->text().isEmpty());
 
-    dialog.onRadio->click();
+    CompensationDriftSettingProbe::onRadio(dialog)->click();
     EXPECT_TRUE(host.live);
     EXPECT_NE(dialog.temperatureTimerId(), 0);
-    ASSERT_TRUE(TestSupport::waitFor([&] { return !dialog.temperatureLabel->text().isEmpty(); }));
-    EXPECT_EQ(dialog.temperatureLabel->text(), QString("当前温度:36.5℃"));
+    ASSERT_TRUE(TestSupport::waitFor([&] { return !CompensationDriftSettingProbe::temperatureLabel(dialog)->text().isEmpty(); }));
+    EXPECT_EQ(CompensationDriftSettingProbe::temperatureLabel(dialog)->text(), QString("当前温度:36.5℃"));
     ASSERT_FALSE(host.shownTexts.isEmpty());
     EXPECT_EQ(host.shownTexts.last(), QString("当前温度:36.5℃"));
     EXPECT_FLOAT_EQ(host.shownCelsius, 36.5f);
 
-    dialog.offRadio->click();
+    CompensationDriftSettingProbe::offRadio(dialog)->click();
     EXPECT_FALSE(host.live);
     EXPECT_EQ(dialog.temperatureTimerId(), 0);
     const int reads = host.shownTexts.size();
@@ -181,7 +182,7 @@ TEST_F(CompensationDriftSettingTest, TheLiveSwitchStartsAndStopsTheTemperature)
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(host.shownTexts.size(), reads);
-    EXPECT_EQ(dialog.temperatureLabel->text(), QString("当前温度:36.5℃"));
+    EXPECT_EQ(CompensationDriftSettingProbe::temperatureLabel(dialog)->text(), QString("当前温度:36.5℃"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The splice-point dialog on simulated spectrometers: the device list and the rows it builds from
 // the synchronised set, and what applying stores, rebuilds and tells its owner.
+#include "SplicePointsSettingDlgProbe.h"
 #include "app/ConfigManager.h"
 #include "TestSpectrometers.h"
 #include "devices/spectrometer/DataSyncManager.h"
@@ -84,8 +85,8 @@ TEST_F(SplicePointsDialogTest, ListsTheSynchronisedDevicesAndOneRowPerNeighbouri
         EXPECT_TRUE(texts.contains(upper + " 波长:[600nm~1111nm]")) << texts.join('|').toStdString();
         EXPECT_TRUE(texts.contains("拼接点1:"));
 
-        ASSERT_EQ(dialog.spliceSpins.size(), 1);
-        QDoubleSpinBox *spin = dialog.spliceSpins[0];
+        ASSERT_EQ(SplicePointsSettingDlgProbe::spliceSpins(dialog).size(), 1);
+        QDoubleSpinBox *spin = SplicePointsSettingDlgProbe::spliceSpins(dialog)[0];
         EXPECT_DOUBLE_EQ(spin->minimum(), 600.0);
         EXPECT_NEAR(spin->maximum(), 659.9, 1e-9);
         // No stored point: the spin box stays at the lower end of its range.
@@ -101,9 +102,9 @@ TEST_F(SplicePointsDialogTest, ApplyingStoresThePointsAndTheSwitchRebuildsTheSet
     manager->rebuildDataSyncManager({630});
     store->setBaseLineAlignment(true);
     SplicePointsSettingDlg dialog(testSpectrometers());
-    EXPECT_TRUE(dialog.correctionCheck->isChecked());
-    dialog.spliceSpins[0]->setValue(645.25);
-    dialog.correctionCheck->setChecked(false);
+    EXPECT_TRUE(SplicePointsSettingDlgProbe::correctionCheck(dialog)->isChecked());
+    SplicePointsSettingDlgProbe::spliceSpins(dialog)[0]->setValue(645.25);
+    SplicePointsSettingDlgProbe::correctionCheck(dialog)->setChecked(false);
 
     QStringList order;
     QObject::connect(&dialog, &SplicePointsSettingDlg::baseLineAlignmentApplied, [&](bool on) {
@@ -116,7 +117,7 @@ TEST_F(SplicePointsDialogTest, ApplyingStoresThePointsAndTheSwitchRebuildsTheSet
         EXPECT_EQ(manager->getDataSyncManager()->getSplicePoints(), QVector<double>{645.25});
     });
     dialog.show();
-    dialog.applyButton->click();
+    SplicePointsSettingDlgProbe::applyButton(dialog)->click();
 
     EXPECT_EQ(order, (QStringList{"alignment 0", "applied"}));
     EXPECT_DOUBLE_EQ(settings->restart()->getSplicePoint(1), 645.25);
@@ -137,12 +138,12 @@ TEST_F(SplicePointsDialogTest, OneDeviceOrNoSetGivesNoSpliceRows)
         if (withSet)
             manager->rebuildDataSyncManager({});
         SplicePointsSettingDlg dialog(testSpectrometers());
-        EXPECT_TRUE(dialog.spliceSpins.isEmpty());
+        EXPECT_TRUE(SplicePointsSettingDlgProbe::spliceSpins(dialog).isEmpty());
         EXPECT_TRUE(dialog.findChildren<QGroupBox *>().size() == 1); // "光谱仪" only
         EXPECT_TRUE(labelTexts(&dialog).contains("光谱仪数量大于2才需要拼接。"));
         QSignalSpy applied(&dialog, &SplicePointsSettingDlg::splicePointsApplied);
-        dialog.correctionCheck->setChecked(true);
-        dialog.applyButton->click();
+        SplicePointsSettingDlgProbe::correctionCheck(dialog)->setChecked(true);
+        SplicePointsSettingDlgProbe::applyButton(dialog)->click();
         EXPECT_EQ(applied.count(), 1);
         EXPECT_TRUE(store->getBaseLineAlignment());
         EXPECT_EQ(store->getSplicePoint(1), 0.0);
@@ -155,11 +156,11 @@ TEST_F(SplicePointsDialogTest, BandsThatDoNotOverlapLeaveOnlyTheLowerBound)
     openDevice(1, "SIB~L001", 200, 0.5);  // 200 .. 455.5
     manager->rebuildDataSyncManager({700});
     SplicePointsSettingDlg dialog(testSpectrometers());
-    ASSERT_EQ(dialog.spliceSpins.size(), 1);
-    EXPECT_DOUBLE_EQ(dialog.spliceSpins[0]->minimum(), 700.0);
-    EXPECT_DOUBLE_EQ(dialog.spliceSpins[0]->maximum(), 700.0);
-    dialog.spliceSpins[0]->setValue(300);
-    EXPECT_DOUBLE_EQ(dialog.spliceSpins[0]->value(), 700.0);
+    ASSERT_EQ(SplicePointsSettingDlgProbe::spliceSpins(dialog).size(), 1);
+    EXPECT_DOUBLE_EQ(SplicePointsSettingDlgProbe::spliceSpins(dialog)[0]->minimum(), 700.0);
+    EXPECT_DOUBLE_EQ(SplicePointsSettingDlgProbe::spliceSpins(dialog)[0]->maximum(), 700.0);
+    SplicePointsSettingDlgProbe::spliceSpins(dialog)[0]->setValue(300);
+    EXPECT_DOUBLE_EQ(SplicePointsSettingDlgProbe::spliceSpins(dialog)[0]->value(), 700.0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The parameter-file dialog on a simulated spectrometer: importing a ".usp" file (read
 // only), the messages for files it refuses, and writing the seven pages with a pause
 // after each.
+#include "updateInterfaceProbe.h"
 #include "ScriptedPrompter.h"
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"
@@ -76,11 +77,11 @@ protected:
 TEST_F(UpdateInterfaceTest, ShowsTheListedDevicesAndItsRows)
 {
     updateInterface dialog(spectrometers, {key, "OTHER-KEY"});
-    ASSERT_EQ(dialog.deviceCombo->count(), 2);
-    EXPECT_EQ(dialog.deviceCombo->currentText(), key);
-    EXPECT_EQ(dialog.importButton->text(), QString("导入文件"));
-    EXPECT_EQ(dialog.writeButton->text(), QString("写入文件"));
-    EXPECT_EQ(dialog.cancelButton->text(), QString("取消"));
+    ASSERT_EQ(updateInterfaceProbe::deviceCombo(dialog)->count(), 2);
+    EXPECT_EQ(updateInterfaceProbe::deviceCombo(dialog)->currentText(), key);
+    EXPECT_EQ(updateInterfaceProbe::importButton(dialog)->text(), QString("导入文件"));
+    EXPECT_EQ(updateInterfaceProbe::writeButton(dialog)->text(), QString("写入文件"));
+    EXPECT_EQ(updateInterfaceProbe::cancelButton(dialog)->text(), QString("取消"));
     QStringList labels;
     for (QLabel *label : dialog.findChildren<QLabel *>())
         labels << label->text();
@@ -95,7 +96,7 @@ TEST_F(UpdateInterfaceTest, ImportReadsTheFileAndLeavesItAsItWas)
     updateInterface dialog(spectrometers, {key});
     prompter.pathAnswers = QStringList{path};
     EXPECT_TRUE(dialog.readUSP());
-    EXPECT_EQ(dialog.pathLabel->text(), path);
+    EXPECT_EQ(updateInterfaceProbe::pathLabel(dialog)->text(), path);
     EXPECT_EQ(dialog.parameters().texts.value(1), QString("Model X"));
     ASSERT_EQ(prompter.prompts.size(), 2); // the file dialog, then the notice
     EXPECT_EQ(prompter.prompts[1].title, QString("完成"));
@@ -111,7 +112,7 @@ TEST_F(UpdateInterfaceTest, ACancelledOrMissingFileChangesNothing)
     prompter.pathAnswers = QStringList{folder + "/gone.usp"};
     EXPECT_TRUE(dialog.readUSP());
     EXPECT_TRUE(dialog.parameters().isEmpty());
-    EXPECT_TRUE(dialog.pathLabel->text().isEmpty());
+    EXPECT_TRUE(updateInterfaceProbe::pathLabel(dialog)->text().isEmpty());
     for (const auto &prompt : prompter.prompts)
         EXPECT_EQ(prompt.kind, QString("open"));
 }
@@ -145,14 +146,14 @@ TEST_F(UpdateInterfaceTest, AMalformedFileIsRefusedWithAMessage)
         EXPECT_EQ(prompter.prompts[1].title, QString("错误"));
         EXPECT_EQ(prompter.prompts[1].text, QString::fromUtf8(row.message));
         EXPECT_EQ(dialog.parameters().texts.value(1), QString("Kept"));
-        EXPECT_TRUE(dialog.pathLabel->text().endsWith("good.usp"));
+        EXPECT_TRUE(updateInterfaceProbe::pathLabel(dialog)->text().endsWith("good.usp"));
     }
 }
 
 TEST_F(UpdateInterfaceTest, WritingIsRefusedBeforeAnImport)
 {
     updateInterface dialog(spectrometers, {key});
-    dialog.writeButton->click();
+    updateInterfaceProbe::writeButton(dialog)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].text, QString("请先导入文件"));
     EXPECT_EQ(sdk->callCount("writeEEPROMSlot", 0), 0);
@@ -166,7 +167,7 @@ TEST_F(UpdateInterfaceTest, WritesTheSevenPagesWithAPauseAfterEach)
     QVector<int> pauses;
     dialog.setPagePause([&](int ms) { pauses << ms; });
     prompter.prompts.clear();
-    dialog.writeButton->click();
+    updateInterfaceProbe::writeButton(dialog)->click();
     EXPECT_EQ(pauses, QVector<int>(7, 300));
     EXPECT_EQ(sdk->callCount("writeEEPROMSlot", 0), 7);
     EXPECT_EQ(sdk->eepromSlot(0, 1), QByteArray("Model X").leftJustified(15, '\0'));
@@ -186,7 +187,7 @@ TEST_F(UpdateInterfaceTest, AFailedPageStopsTheWriteAndIsNamed)
             sdk->failNext(0, "writeEEPROMSlot", 9);
     });
     prompter.prompts.clear();
-    dialog.writeButton->click();
+    updateInterfaceProbe::writeButton(dialog)->click();
     EXPECT_EQ(sdk->callCount("writeEEPROMSlot", 0), 6);
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, QString("warning"));
@@ -200,7 +201,7 @@ TEST_F(UpdateInterfaceTest, TheDefaultPauseKeepsTheDialogLive)
     prompter.pathAnswers = QStringList{write("params.usp", uspContent("Model X"))};
     ASSERT_TRUE(dialog.readUSP());
     // The fixture shortens the fixed waits; the write still pauses after each page.
-    dialog.writeButton->click();
+    updateInterfaceProbe::writeButton(dialog)->click();
     EXPECT_EQ(sdk->callCount("writeEEPROMSlot", 0), 7);
     EXPECT_TRUE(prompter.texts().contains("写入设备成功"));
 }

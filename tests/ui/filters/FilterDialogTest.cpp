@@ -1,5 +1,6 @@
 // The filter dialog on real settings files: its loading, every edit slot, Ok, Cancel and the
 // filter reset, with the process-wide Kalman filter it drives.
+#include "FilterDialogProbe.h"
 #include "app/ConfigManager.h"
 #include "ui/filters/FilterDialog.h"
 #include "processing/KarlmanFilter.h"
@@ -82,14 +83,14 @@ TEST_F(FilterDialogTest, WidgetsTextsAndLayout)
 {
     FilterDialog *d = open();
     EXPECT_EQ(d->windowTitle(), "滤波器设置");
-    EXPECT_EQ(d->kalmanBox->title(), "卡尔曼滤波 [适合连续采集，不适用拉曼模式]");
-    EXPECT_EQ(d->dforgBox->title(), "Dforg滤波 [适合拉曼采集]");
-    EXPECT_EQ(d->scatterBox->title(), "多元散射校正 [适合连续采集]");
-    for (QGroupBox *box : {d->kalmanBox, d->dforgBox, d->scatterBox})
+    EXPECT_EQ(FilterDialogProbe::kalmanBox(*d)->title(), "卡尔曼滤波 [适合连续采集，不适用拉曼模式]");
+    EXPECT_EQ(FilterDialogProbe::dforgBox(*d)->title(), "Dforg滤波 [适合拉曼采集]");
+    EXPECT_EQ(FilterDialogProbe::scatterBox(*d)->title(), "多元散射校正 [适合连续采集]");
+    for (QGroupBox *box : {FilterDialogProbe::kalmanBox(*d), FilterDialogProbe::dforgBox(*d), FilterDialogProbe::scatterBox(*d)})
         EXPECT_TRUE(box->isCheckable());
-    EXPECT_EQ(d->resetButton->text(), "重置滤波参数");
-    EXPECT_NE(d->buttonBox->button(QDialogButtonBox::Ok), nullptr);
-    EXPECT_NE(d->buttonBox->button(QDialogButtonBox::Cancel), nullptr);
+    EXPECT_EQ(FilterDialogProbe::resetButton(*d)->text(), "重置滤波参数");
+    EXPECT_NE(FilterDialogProbe::buttonBox(*d)->button(QDialogButtonBox::Ok), nullptr);
+    EXPECT_NE(FilterDialogProbe::buttonBox(*d)->button(QDialogButtonBox::Cancel), nullptr);
     QStringList labels;
     for (QLabel *label : d->findChildren<QLabel *>())
         labels << label->text();
@@ -98,21 +99,21 @@ TEST_F(FilterDialogTest, WidgetsTextsAndLayout)
                              "高斯峰宽（低频容忍度）[ Wg ] ", "多元散射校正最大光谱帧数"})
         EXPECT_TRUE(labels.contains(QString(text))) << text;
     // Validators would refuse what the slots are meant to read as 0.
-    for (QLineEdit *edit : {d->qEdit, d->rEdit, d->nEdit, d->wgEdit, d->framesEdit})
+    for (QLineEdit *edit : {FilterDialogProbe::qEdit(*d), FilterDialogProbe::rEdit(*d), FilterDialogProbe::nEdit(*d), FilterDialogProbe::wgEdit(*d), FilterDialogProbe::framesEdit(*d)})
         EXPECT_EQ(edit->validator(), nullptr);
 }
 
 TEST_F(FilterDialogTest, AFreshSettingsFileShowsZeroNoiseAndTheStartTexts)
 {
     FilterDialog *d = open();
-    EXPECT_EQ(d->qEdit->text(), "0");
-    EXPECT_EQ(d->rEdit->text(), "0");
-    EXPECT_EQ(d->nEdit->text(), "250");
-    EXPECT_EQ(d->wgEdit->text(), "200");
-    EXPECT_EQ(d->framesEdit->text(), "10");
-    EXPECT_FALSE(d->kalmanBox->isChecked());
-    EXPECT_FALSE(d->dforgBox->isChecked());
-    EXPECT_FALSE(d->scatterBox->isChecked());
+    EXPECT_EQ(FilterDialogProbe::qEdit(*d)->text(), "0");
+    EXPECT_EQ(FilterDialogProbe::rEdit(*d)->text(), "0");
+    EXPECT_EQ(FilterDialogProbe::nEdit(*d)->text(), "250");
+    EXPECT_EQ(FilterDialogProbe::wgEdit(*d)->text(), "200");
+    EXPECT_EQ(FilterDialogProbe::framesEdit(*d)->text(), "10");
+    EXPECT_FALSE(FilterDialogProbe::kalmanBox(*d)->isChecked());
+    EXPECT_FALSE(FilterDialogProbe::dforgBox(*d)->isChecked());
+    EXPECT_FALSE(FilterDialogProbe::scatterBox(*d)->isChecked());
     // The filter in use is the one shown.
     EXPECT_EQ(kalman.get()->Q, 0.0);
     EXPECT_EQ(kalman.get()->R, 0.0);
@@ -124,12 +125,12 @@ TEST_F(FilterDialogTest, AFreshSettingsFileShowsZeroNoiseAndTheStartTexts)
 TEST_F(FilterDialogTest, TypedQTakesItsIntegerPartAtOnceAndTheWholeNumberOnOk)
 {
     FilterDialog *d = open();
-    type(d->qEdit, "25.7");
+    type(FilterDialogProbe::qEdit(*d), "25.7");
     EXPECT_EQ(kalman.get()->Q, 25.0);
     double q = 0, r = 0;
     EXPECT_EQ(storedKalman(&q, &r), 1);
     EXPECT_EQ(q, 25.7);
-    d->buttonBox->button(QDialogButtonBox::Ok)->click();
+    FilterDialogProbe::buttonBox(*d)->button(QDialogButtonBox::Ok)->click();
     EXPECT_EQ(kalman.get()->Q, 25.7);
     EXPECT_EQ(storedKalman(&q, &r), 0); // the box is unchecked
     EXPECT_EQ(q, 25.7);
@@ -139,7 +140,7 @@ TEST_F(FilterDialogTest, TypedRBelowOneChangesNothingUntilOk)
 {
     FilterDialog *d = open();
     kalman.get()->R = 7.0;
-    type(d->rEdit, "0.5");
+    type(FilterDialogProbe::rEdit(*d), "0.5");
     EXPECT_EQ(kalman.get()->R, 7.0);
     double q = -1, r = -1;
     EXPECT_EQ(storedKalman(&q, &r), -1);
@@ -154,86 +155,86 @@ TEST_F(FilterDialogTest, CancelGivesBackTheOpeningNoiseEverywhere)
     ConfigManager::getInstance()->setKalmanFilter(1, 0, 10, 400);
     FilterDialog *d = restart();
     d->readKalmanNoise();
-    type(d->qEdit, "33");
-    type(d->rEdit, "77");
+    type(FilterDialogProbe::qEdit(*d), "33");
+    type(FilterDialogProbe::rEdit(*d), "77");
     EXPECT_EQ(kalman.get()->Q, 33.0);
     EXPECT_EQ(kalman.get()->R, 77.0);
-    d->buttonBox->button(QDialogButtonBox::Cancel)->click();
+    FilterDialogProbe::buttonBox(*d)->button(QDialogButtonBox::Cancel)->click();
     EXPECT_EQ(kalman.get()->Q, 10.0);
     EXPECT_EQ(kalman.get()->R, 400.0);
-    EXPECT_EQ(d->qEdit->text(), "10");
-    EXPECT_EQ(d->rEdit->text(), "400");
+    EXPECT_EQ(FilterDialogProbe::qEdit(*d)->text(), "10");
+    EXPECT_EQ(FilterDialogProbe::rEdit(*d)->text(), "400");
     double q = 0, r = 0;
     EXPECT_EQ(storedKalman(&q, &r), 1); // the box stayed checked
     EXPECT_EQ(q, 10.0);
     EXPECT_EQ(r, 400.0);
     // And the next start loads what was there before the edit.
     d = restart();
-    EXPECT_EQ(d->qEdit->text(), "10");
-    EXPECT_EQ(d->rEdit->text(), "400");
+    EXPECT_EQ(FilterDialogProbe::qEdit(*d)->text(), "10");
+    EXPECT_EQ(FilterDialogProbe::rEdit(*d)->text(), "400");
 }
 
 TEST_F(FilterDialogTest, TickingTheKalmanBoxStoresItsState)
 {
     FilterDialog *d = open();
-    d->qEdit->setText("12.5");
-    click(d->kalmanBox, true);
+    FilterDialogProbe::qEdit(*d)->setText("12.5");
+    click(FilterDialogProbe::kalmanBox(*d), true);
     double q = 0, r = 0;
     EXPECT_EQ(storedKalman(&q, &r), 1);
     EXPECT_EQ(kalman.get()->Q, 12.5); // no truncation on a click
-    click(d->kalmanBox, false);
+    click(FilterDialogProbe::kalmanBox(*d), false);
     EXPECT_EQ(storedKalman(&q, &r), 0);
     // The slot without its argument reads false.
-    click(d->kalmanBox, true);
+    click(FilterDialogProbe::kalmanBox(*d), true);
     QMetaObject::invokeMethod(d, "karlmanFilterClicked");
     EXPECT_EQ(storedKalman(&q, &r), 0);
     // A checked box comes back checked for stored modes 1 and 2 only.
     for (int mode : {1, 2, 0, 3}) {
         ConfigManager::getInstance()->setKalmanFilter(mode, 0, 1, 1);
         d = restart();
-        EXPECT_EQ(d->kalmanBox->isChecked(), mode == 1 || mode == 2) << mode;
+        EXPECT_EQ(FilterDialogProbe::kalmanBox(*d)->isChecked(), mode == 1 || mode == 2) << mode;
     }
 }
 
 TEST_F(FilterDialogTest, DforgEditsAreStoredAndShownAfterARestartWithTheBoxUnchecked)
 {
     FilterDialog *d = open();
-    d->dforgBox->setChecked(true);
-    type(d->nEdit, "120");
+    FilterDialogProbe::dforgBox(*d)->setChecked(true);
+    type(FilterDialogProbe::nEdit(*d), "120");
     int n = 0;
     double wg = 0;
     EXPECT_EQ(ConfigManager::getInstance()->getDforg(&n, &wg), 2);
     EXPECT_EQ(n, 120);
     EXPECT_EQ(wg, 200.0);
-    type(d->wgEdit, "35.5");
+    type(FilterDialogProbe::wgEdit(*d), "35.5");
     EXPECT_EQ(ConfigManager::getInstance()->getDforg(&n, &wg), 2);
     EXPECT_EQ(wg, 35.5);
     // A Wg below one is not stored (integer part 0); the last stored value stays.
-    type(d->wgEdit, "0.5");
+    type(FilterDialogProbe::wgEdit(*d), "0.5");
     ConfigManager::getInstance()->getDforg(&n, &wg);
     EXPECT_EQ(wg, 35.5);
 
     d = restart();
-    EXPECT_EQ(d->nEdit->text(), "120");
-    EXPECT_EQ(d->wgEdit->text(), "35.5");
-    EXPECT_FALSE(d->dforgBox->isChecked());
+    EXPECT_EQ(FilterDialogProbe::nEdit(*d)->text(), "120");
+    EXPECT_EQ(FilterDialogProbe::wgEdit(*d)->text(), "35.5");
+    EXPECT_FALSE(FilterDialogProbe::dforgBox(*d)->isChecked());
 
     // Stored mode 0: the start texts stay.
     ConfigManager::getInstance()->setDforg(0, 7, 8);
     d = restart();
-    EXPECT_EQ(d->nEdit->text(), "250");
-    EXPECT_EQ(d->wgEdit->text(), "200");
+    EXPECT_EQ(FilterDialogProbe::nEdit(*d)->text(), "250");
+    EXPECT_EQ(FilterDialogProbe::wgEdit(*d)->text(), "200");
 }
 
 TEST_F(FilterDialogTest, ScatterFramesAreStoredWhenPositive)
 {
     FilterDialog *d = open();
-    EXPECT_EQ(d->framesEdit->text(), "10");
+    EXPECT_EQ(FilterDialogProbe::framesEdit(*d)->text(), "10");
     EXPECT_EQ(ConfigManager::getInstance()->getMultipleScattering(), 2);
-    type(d->framesEdit, "7");
+    type(FilterDialogProbe::framesEdit(*d), "7");
     EXPECT_EQ(ConfigManager::getInstance()->getMultipleScattering(), 7);
     for (const char *text : {"0", "-3", "x", "2.5"}) {
-        d->framesEdit->setText(text);
+        FilterDialogProbe::framesEdit(*d)->setText(text);
         EXPECT_EQ(ConfigManager::getInstance()->getMultipleScattering(), 7) << text;
     }
 }
@@ -243,16 +244,16 @@ TEST_F(FilterDialogTest, TextsThatAreNoNumberReadAsZero)
     FilterDialog *d = open();
     kalman.get()->Q = 5;
     for (const char *text : {"abc", "", "nan", "inf", "-4"}) {
-        type(d->qEdit, text);
+        type(FilterDialogProbe::qEdit(*d), text);
         EXPECT_EQ(kalman.get()->Q, 5.0) << text;
     }
     double q = -1, r = -1;
     EXPECT_EQ(storedKalman(&q, &r), -1);
-    type(d->nEdit, "many");
+    type(FilterDialogProbe::nEdit(*d), "many");
     int n = 0;
     double wg = 0;
     EXPECT_EQ(ConfigManager::getInstance()->getDforg(&n, &wg), -1);
-    d->qEdit->setText("inf");
+    FilterDialogProbe::qEdit(*d)->setText("inf");
     d->save();
     EXPECT_EQ(kalman.get()->Q, 0.0);
     EXPECT_EQ(storedKalman(&q, &r), 0);
@@ -263,15 +264,15 @@ TEST_F(FilterDialogTest, StoredNoiseReachesTheFilterAtStartAndReadsBackWithConfi
 {
     ConfigManager::getInstance()->setKalmanFilter(1, 0, 25.7, 400);
     FilterDialog *d = restart();
-    EXPECT_EQ(d->qEdit->text(), "25.7");
-    EXPECT_EQ(d->rEdit->text(), "400");
-    EXPECT_TRUE(d->kalmanBox->isChecked());
+    EXPECT_EQ(FilterDialogProbe::qEdit(*d)->text(), "25.7");
+    EXPECT_EQ(FilterDialogProbe::rEdit(*d)->text(), "400");
+    EXPECT_TRUE(FilterDialogProbe::kalmanBox(*d)->isChecked());
     EXPECT_EQ(kalman.get()->Q, 25.7);
     EXPECT_EQ(kalman.get()->R, 400.0);
 
-    type(d->nEdit, "300");
-    type(d->framesEdit, "4");
-    type(d->qEdit, "12");
+    type(FilterDialogProbe::nEdit(*d), "300");
+    type(FilterDialogProbe::framesEdit(*d), "4");
+    type(FilterDialogProbe::qEdit(*d), "12");
     const QString out = TestSupport::runPython(
         "import configparser,sys\nc=configparser.ConfigParser()\nc.optionxform=str\nc.read(sys.argv[1])\n"
         "a=c['algorithms']\n"
@@ -289,9 +290,9 @@ TEST_F(FilterDialogTest, ResetClearsTheFilterUnlessAnAcquisitionRuns)
     QVector<double> first = {10, 20};
     filter->update(first);
     // The button lives in the Kalman box, usable while the box is checked.
-    d->kalmanBox->setChecked(true);
+    FilterDialogProbe::kalmanBox(*d)->setChecked(true);
     workbench.setCollectState(COLLECT_CONTINUOUS);
-    d->resetButton->click();
+    FilterDialogProbe::resetButton(*d)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts.at(0).kind, "information");
     EXPECT_EQ(prompter.prompts.at(0).title, "问题");
@@ -302,7 +303,7 @@ TEST_F(FilterDialogTest, ResetClearsTheFilterUnlessAnAcquisitionRuns)
     EXPECT_EQ(second, (QVector<double>{15, 30}));
 
     workbench.setCollectState(COLLECT_IDLE);
-    d->resetButton->click();
+    FilterDialogProbe::resetButton(*d)->click();
     EXPECT_EQ(prompter.prompts.size(), 1);
     QVector<double> fresh = {100, 200};
     filter->update(fresh);
@@ -319,10 +320,10 @@ TEST_F(FilterDialogTest, TheSwitchboardReadsTheBoxesAndDforgFieldsAsTheyStand)
     EXPECT_FALSE(s.scatter);
     EXPECT_EQ(s.nText, "250");
     EXPECT_EQ(s.wgText, "200");
-    d->kalmanBox->setChecked(true);
-    d->dforgBox->setChecked(true);
-    d->scatterBox->setChecked(true);
-    d->nEdit->setText("0.9");
+    FilterDialogProbe::kalmanBox(*d)->setChecked(true);
+    FilterDialogProbe::dforgBox(*d)->setChecked(true);
+    FilterDialogProbe::scatterBox(*d)->setChecked(true);
+    FilterDialogProbe::nEdit(*d)->setText("0.9");
     s = d->liveFilterSwitches();
     EXPECT_TRUE(s.kalman && s.dforg && s.scatter);
     EXPECT_FALSE(s.dforgParameters(nullptr, nullptr));

@@ -1,5 +1,6 @@
 // The login dialog against the fake library server: a real client, a real
 // facade and the dialog offscreen with the scripted prompter.
+#include "LoginDialogProbe.h"
 #include "app/ConfigManager.h"
 #include "library/DbManager.h"
 #include "library/DbNetworkHelper.h"
@@ -50,9 +51,9 @@ protected:
 
     void fill(LoginDialog &dialog, const QString &server)
     {
-        dialog.userEdit->setText("operator");
-        dialog.passwordEdit->setText("s3cret");
-        dialog.serverEdit->setText(server);
+        LoginDialogProbe::userEdit(dialog)->setText("operator");
+        LoginDialogProbe::passwordEdit(dialog)->setText("s3cret");
+        LoginDialogProbe::serverEdit(dialog)->setText(server);
     }
 
     FakeLibraryServer server;
@@ -78,9 +79,9 @@ TEST_F(LoginDialogTest, BuiltAsTheLoginForm)
     ConfigManager::getInstance()->setDefaultServer("192.0.2.7:8080");
     LoginDialog dialog(libraries);
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("登陆服务器"));
-    EXPECT_EQ(dialog.loginButton->text(), QString::fromUtf8("登  陆"));
-    EXPECT_EQ(dialog.passwordEdit->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(dialog.serverEdit->text(), "192.0.2.7:8080");
+    EXPECT_EQ(LoginDialogProbe::loginButton(dialog)->text(), QString::fromUtf8("登  陆"));
+    EXPECT_EQ(LoginDialogProbe::passwordEdit(dialog)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(LoginDialogProbe::serverEdit(dialog)->text(), "192.0.2.7:8080");
     QStringList labels;
     for (QLabel *label : dialog.findChildren<QLabel *>())
         labels << label->text();
@@ -88,12 +89,12 @@ TEST_F(LoginDialogTest, BuiltAsTheLoginForm)
     EXPECT_EQ(dialog.layout()->contentsMargins(), QMargins(40, 40, 40, 40));
     ConfigManager::getInstance()->setDefaultServer(QString());
     LoginDialog empty;
-    EXPECT_EQ(empty.serverEdit->text(), QString());
+    EXPECT_EQ(LoginDialogProbe::serverEdit(empty)->text(), QString());
     // beforeShow changes nothing.
     fill(empty, "x");
     empty.beforeShow();
-    EXPECT_EQ(empty.userEdit->text(), "operator");
-    EXPECT_EQ(empty.serverEdit->text(), "x");
+    EXPECT_EQ(LoginDialogProbe::userEdit(empty)->text(), "operator");
+    EXPECT_EQ(LoginDialogProbe::serverEdit(empty)->text(), "x");
 }
 
 TEST_F(LoginDialogTest, OutcomeByServerAnswer)
@@ -132,10 +133,10 @@ TEST_F(LoginDialogTest, OutcomeByServerAnswer)
         LoginDialog dialog(libraries);
         fill(dialog, c.loginAnswers.isEmpty() ? FakeLibraryServer::closedPortAddress() : server.address());
         dialog.show();
-        dialog.loginButton->click();
+        LoginDialogProbe::loginButton(dialog)->click();
         EXPECT_EQ(dialog.library, library.get());
-        EXPECT_TRUE(dialog.serverEdit->isEnabled());
-        EXPECT_TRUE(dialog.loginButton->isEnabled());
+        EXPECT_TRUE(LoginDialogProbe::serverEdit(dialog)->isEnabled());
+        EXPECT_TRUE(LoginDialogProbe::loginButton(dialog)->isEnabled());
         if (c.accepted) {
             EXPECT_FALSE(dialog.isVisible());
             EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
@@ -168,18 +169,18 @@ TEST_F(LoginDialogTest, ControlsStayDisabledAndEscapeIsIgnoredWhileWaiting)
     QTimer::singleShot(200, &dialog, [&] {
         checked = true;
         waiting = dialog.isLoggingIn();
-        serverDisabled = !dialog.serverEdit->isEnabled();
-        buttonDisabled = !dialog.loginButton->isEnabled();
+        serverDisabled = !LoginDialogProbe::serverEdit(dialog)->isEnabled();
+        buttonDisabled = !LoginDialogProbe::loginButton(dialog)->isEnabled();
         QTest::keyClick(&dialog, Qt::Key_Escape);
         dialog.close();
     });
-    dialog.loginButton->click();
+    LoginDialogProbe::loginButton(dialog)->click();
     ASSERT_TRUE(checked);
     EXPECT_TRUE(waiting);
     EXPECT_TRUE(serverDisabled);
     EXPECT_TRUE(buttonDisabled);
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(dialog.serverEdit->isEnabled());
+    EXPECT_TRUE(LoginDialogProbe::serverEdit(dialog)->isEnabled());
     EXPECT_EQ(prompter.texts(), QStringList{QString::fromUtf8("连接服务器超时！")});
     // Once the wait is over, Escape closes the dialog as usual.
     QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -194,13 +195,13 @@ TEST_F(LoginDialogTest, ASecondShowingKeepsTheTexts)
     LoginDialog dialog(libraries);
     fill(dialog, server.address());
     dialog.show();
-    dialog.loginButton->click();
+    LoginDialogProbe::loginButton(dialog)->click();
     ASSERT_FALSE(dialog.isVisible());
     dialog.beforeShow();
     dialog.show();
-    EXPECT_EQ(dialog.userEdit->text(), "operator");
-    EXPECT_EQ(dialog.passwordEdit->text(), "s3cret");
-    EXPECT_EQ(dialog.serverEdit->text(), server.address());
+    EXPECT_EQ(LoginDialogProbe::userEdit(dialog)->text(), "operator");
+    EXPECT_EQ(LoginDialogProbe::passwordEdit(dialog)->text(), "s3cret");
+    EXPECT_EQ(LoginDialogProbe::serverEdit(dialog)->text(), server.address());
     // The password went nowhere but the request: not into the settings.
     EXPECT_FALSE(LibraryTestSupport::sqlite3(library->localStore()->filePath(), ".dump").contains("s3cret"));
 }
@@ -210,8 +211,8 @@ TEST_F(LoginDialogTest, WithoutALibraryTheDialogStaysOpen)
     LoginDialog dialog(RunningModeLibrary::none());
     fill(dialog, server.address());
     dialog.show();
-    dialog.loginButton->click();
+    LoginDialogProbe::loginButton(dialog)->click();
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(dialog.loginButton->isEnabled());
+    EXPECT_TRUE(LoginDialogProbe::loginButton(dialog)->isEnabled());
     EXPECT_TRUE(server.requests().isEmpty());
 }

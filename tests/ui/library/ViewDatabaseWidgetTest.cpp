@@ -1,6 +1,7 @@
 // The library page offscreen over a real speclib.db and the fake library server: its form, the
 // switch to the network library through the real login dialog, downloads, deletion, the two-stage
 // synchronisation on the real thread, the cloud search and the plots on a real QCustomPlot.
+#include "LoginDialogProbe.h"
 #include "app/AppPaths.h"
 #include "app/ConfigManager.h"
 #include "library/DbManager.h"
@@ -141,14 +142,14 @@ protected:
     {
         host.login = [this, address, cancel] {
             LoginDialog dialog(libraries);
-            dialog.userEdit->setText("operator");
-            dialog.passwordEdit->setText("pw");
-            dialog.serverEdit->setText(address);
+            LoginDialogProbe::userEdit(dialog)->setText("operator");
+            LoginDialogProbe::passwordEdit(dialog)->setText("pw");
+            LoginDialogProbe::serverEdit(dialog)->setText(address);
             QTimer::singleShot(0, &dialog, [&dialog, cancel] {
                 if (cancel)
                     dialog.reject();
                 else
-                    dialog.loginButton->click();
+                    LoginDialogProbe::loginButton(dialog)->click();
                 // A refused login leaves the dialog open: the operator closes it.
                 if (dialog.isVisible())
                     dialog.reject();

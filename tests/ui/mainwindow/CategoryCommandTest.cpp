@@ -1,3 +1,4 @@
+#include "AddCategoryDialogProbe.h"
 #include "MainWindowFixture.h"
 
 #include "ui/library/AddCategoryDialog.h"
@@ -28,7 +29,7 @@ TEST_F(MainWindowTest, AddCategoryRunsTheCategoryEditorModallyWithoutParent)
             return;
         modal = shown->isModal();
         parent = shown->parent();
-        rows = shown->table->rowCount();
+        rows = AddCategoryDialogProbe::table(*shown)->rowCount();
         shown->close();
     });
     w->action("addCategoryAct")->trigger();
@@ -88,10 +89,10 @@ TEST_F(EnglishCategoryTest, BuiltInCategoriesAreTranslatedAndANewOneReachesTheBr
         auto *shown = qobject_cast<AddCategoryDialog *>(QApplication::activeModalWidget());
         if (!shown)
             return;
-        for (int row = 0; row < shown->table->rowCount(); ++row)
-            listed << shown->table->item(row, 0)->text();
-        shown->nameEdit->setText("Pigments");
-        shown->addButton->click();
+        for (int row = 0; row < AddCategoryDialogProbe::table(*shown)->rowCount(); ++row)
+            listed << AddCategoryDialogProbe::table(*shown)->item(row, 0)->text();
+        AddCategoryDialogProbe::nameEdit(*shown)->setText("Pigments");
+        AddCategoryDialogProbe::addButton(*shown)->click();
         shown->close();
     });
     w->action("addCategoryAct")->trigger();

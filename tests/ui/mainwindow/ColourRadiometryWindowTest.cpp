@@ -1,6 +1,8 @@
 // The colour panel and the flux panel in the window: their tabs, the record page's and the
 // device panel's colour path, the flux of mode 31 with the result server, and one radiometric
 // measurement of the simulated spectrometer asked for by a Python client.
+#include "colorWidgetProbe.h"
+#include "TcpServerRadiaProbe.h"
 #include "ChildWidget.h"
 #include "acquisition/CollectThread.h"
 #include "records/DataSource.h"
@@ -92,8 +94,8 @@ protected:
         TcpServerRadia *controls = panelsOf(w).radiationCoef->server();
         server = controls->protocol();
         server->setRequestHost(&counting);
-        controls->portEdit->setText("0");
-        controls->connectButton->click();
+        TcpServerRadiaProbe::portEdit(*controls)->setText("0");
+        TcpServerRadiaProbe::connectButton(*controls)->click();
         ASSERT_TRUE(server->isListening());
         client = std::make_unique<QTcpSocket>();
         client->connectToHost(QHostAddress::LocalHost, server->listeningPort());
@@ -145,10 +147,10 @@ protected:
     {
         colorWidget *panel = panelsOf(window).colorPanel;
         QStringList texts;
-        for (const auto &group : panel->tripleLabels)
+        for (const auto &group : colorWidgetProbe::tripleLabels(*panel))
             for (QLabel *label : group)
                 texts << label->text();
-        texts << panel->cctLabel->text() << panel->solarLabel->text() << panel->nameLabel->text();
+        texts << colorWidgetProbe::cctLabel(*panel)->text() << colorWidgetProbe::solarLabel(*panel)->text() << colorWidgetProbe::nameLabel(*panel)->text();
         return texts;
     }
 
@@ -185,14 +187,14 @@ TEST_F(ColourRadiometryWindowTest, TheColourPanelAndTheFluxPanelTakeTheirTabs)
     ASSERT_EQ(panelsOf(w).rightTabWidget->indexOf(panelsOf(w).radiationCoef), 3);
     EXPECT_EQ(panelsOf(w).rightTabWidget->tabText(3), QString("通量计算"));
     EXPECT_EQ(panelsOf(w).radiationCoef->findChild<QLabel *>("radiantFluxLabel")->text(), QString("0"));
-    EXPECT_EQ(panelsOf(w).radiationCoef->server()->statusLabel->text(), QString("未连接....."));
+    EXPECT_EQ(TcpServerRadiaProbe::statusLabel(*panelsOf(w).radiationCoef->server())->text(), QString("未连接....."));
 }
 
 TEST_F(ColourRadiometryWindowTest, TheRecordPageShowsTheColourOfTheTickedCurrentRecord)
 {
     MainWindow *w = openIdle(RUNNING_MODE_REFLECTION);
     colorWidget *panel = panelsOf(w).colorPanel;
-    panel->computeBox->click();
+    colorWidgetProbe::computeBox(*panel)->click();
 
     SpectrumArraySet arrays;
     for (double nm = 350; nm <= 800; nm += 2) {
@@ -227,8 +229,8 @@ TEST_F(ColourRadiometryWindowTest, TheRecordPageShowsTheColourOfTheTickedCurrent
             EXPECT_EQ(colourTexts(), empty) << int(c.mode);
             continue;
         }
-        EXPECT_EQ(panel->nameLabel->text(), QString("rising grey"));
-        EXPECT_FALSE(panel->tripleLabels[colorWidget::GroupXYZ][1]->text().isEmpty());
+        EXPECT_EQ(colorWidgetProbe::nameLabel(*panel)->text(), QString("rising grey"));
+        EXPECT_FALSE(colorWidgetProbe::tripleLabels(*panel)[colorWidget::GroupXYZ][1]->text().isEmpty());
         // Y of a reflectance between 30 and 70 % lies between them.
         const double Y = panel->resultMapCopy().value("3:XYZ:").toList().value(1).toDouble();
         EXPECT_GT(Y, 30.0);
@@ -240,7 +242,7 @@ TEST_F(ColourRadiometryWindowTest, TheDevicePanelShowsColourOnlyForVaryingSpectr
 {
     MainWindow *w = openIdle(RUNNING_MODE_TRANSMISSION);
     colorWidget *panel = panelsOf(w).colorPanel;
-    panel->computeBox->click();
+    colorWidgetProbe::computeBox(*panel)->click();
     const QStringList empty = colourTexts();
     QVector<double> x, flat, rising;
     for (int nm = 350; nm <= 800; nm += 2) {
@@ -263,7 +265,7 @@ TEST_F(ColourRadiometryWindowTest, TheDevicePanelShowsColourOnlyForVaryingSpectr
     }
     MainWindowProbe(w).workbenchState().chooseRunningMode(RUNNING_MODE_TRANSMISSION);
     panelsOf(w).devicePanel->singleSpecFinished(x, dark, rising, CollectThread::TaskSingle);
-    EXPECT_FALSE(panel->tripleLabels[colorWidget::GroupXYZ][1]->text().isEmpty());
+    EXPECT_FALSE(colorWidgetProbe::tripleLabels(*panel)[colorWidget::GroupXYZ][1]->text().isEmpty());
     // The flux panel is not computed outside mode 31.
     EXPECT_EQ(panelsOf(w).radiationCoef->findChild<QLabel *>("radiantFluxLabel")->text(), QString("0"));
 }
@@ -334,8 +336,8 @@ TEST_F(ColourRadiometryWindowTest, APythonClientGetsOneMeasurementOfTheSimulated
     // The start-up scan lists the simulated spectrometer.
     ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
     TcpServerRadia *controls = panelsOf(w).radiationCoef->server();
-    controls->portEdit->setText("0");
-    controls->connectButton->click();
+    TcpServerRadiaProbe::portEdit(*controls)->setText("0");
+    TcpServerRadiaProbe::connectButton(*controls)->click();
     ASSERT_TRUE(controls->protocol()->isListening());
     installCountsCalibration(panel, 0);
     QSignalSpy commits(panelsOf(w).dataSourcePanel, &DataSourcePanel::lastDataChange);

@@ -1,6 +1,8 @@
 // The window's device maintenance commands: the drift dialog behind its question, the
 // advanced settings behind theirs (and the record the window keeps of them), and the
 // parameter-file dialog that F1 opens.
+#include "updateInterfaceProbe.h"
+#include "CompensationDriftSettingProbe.h"
 #include "MainWindowFixture.h"
 #include "SpectrumAdvancedSettingDialogProbe.h"
 
@@ -68,8 +70,8 @@ TEST_F(DeviceMaintenanceWindowTest, TheDriftDialogDrivesTheWindowsLiveTemperatur
         auto *drift = qobject_cast<CompensationDriftSetting *>(dialog);
         ASSERT_TRUE(drift);
         key = drift->deviceKey();
-        drift->onRadio->click();
-        ASSERT_TRUE(waitFor([&] { return !drift->temperatureLabel->text().isEmpty(); }));
+        CompensationDriftSettingProbe::onRadio(*drift)->click();
+        ASSERT_TRUE(waitFor([&] { return !CompensationDriftSettingProbe::temperatureLabel(*drift)->text().isEmpty(); }));
         EXPECT_EQ(MainWindowProbe(w).statusLine().temperatureLabel()->text(), QString("当前温度:41.25℃"));
         EXPECT_FLOAT_EQ(MainWindowProbe(w).workbenchState().deviceTemperature(), 41.25f);
     };
@@ -135,8 +137,8 @@ TEST_F(DeviceMaintenanceWindowTest, F1OpensTheParameterFileDialogOverTheListedDe
         auto *parameters = qobject_cast<updateInterface *>(dialog);
         ASSERT_TRUE(parameters);
         parent = parameters->parent();
-        for (int i = 0; i < parameters->deviceCombo->count(); ++i)
-            offered << parameters->deviceCombo->itemText(i);
+        for (int i = 0; i < updateInterfaceProbe::deviceCombo(*parameters)->count(); ++i)
+            offered << updateInterfaceProbe::deviceCombo(*parameters)->itemText(i);
         EXPECT_TRUE(parameters->isModal());
     };
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);

@@ -1,4 +1,5 @@
 // The window's filter dialog refuses to clear the filter while the acquisition thread runs.
+#include "FilterDialogProbe.h"
 #include "ChildWidget.h"
 #include "acquisition/CollectThread.h"
 #include "ui/devicepanel/DevicePanel.h"
@@ -20,14 +21,14 @@ TEST_F(MainWindowTest, FilterResetIsRefusedDuringAContinuousRun)
     FilterDialog *dialog = panelsOf(w).filterDialog;
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->parent(), nullptr);
-    dialog->kalmanBox->setChecked(true);
+    FilterDialogProbe::kalmanBox(*dialog)->setChecked(true);
 
     // A continuous run as the window's command starts it: the workbench collects, then the thread runs.
     MainWindowProbe(w).workbenchState().setCollectState(COLLECT_CONTINUOUS);
     DeviceSessionProbe::thread(panel->session())->setTask(CollectThread::TaskContinuous);
     DeviceSessionProbe::thread(panel->session())->start();
     ASSERT_TRUE(panel->session().acquisitionRunning());
-    dialog->resetButton->click();
+    FilterDialogProbe::resetButton(*dialog)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts.at(0).title, "问题");
     EXPECT_EQ(prompter.prompts.at(0).text, "正在采集光谱，请先停止采集后再进行操作");
@@ -38,7 +39,7 @@ TEST_F(MainWindowTest, FilterResetIsRefusedDuringAContinuousRun)
     ASSERT_TRUE(waitFor([w] { return MainWindowProbe(w).workbenchState().isIdle(); }));
     QVector<double> frame = {1, 2, 3};
     panel->liveFilter().update(frame);
-    dialog->resetButton->click();
+    FilterDialogProbe::resetButton(*dialog)->click();
     EXPECT_EQ(prompter.prompts.size(), 1);
     // Cleared: the next frame passes unchanged.
     QVector<double> next = {7, 8, 9};

@@ -1,5 +1,6 @@
 // The window's part of the finished-spectrum path: the controller's copy goes to the remote link
 // in the server role, and the filter dialog's switches and the export rounding reach the panel.
+#include "FilterDialogProbe.h"
 #include "acquisition/CollectThread.h"
 #include "ui/devicepanel/DevicePanel.h"
 #include "DeviceSessionProbe.h"
@@ -29,7 +30,7 @@ TEST_F(FinishedSpectrumWindowTest, TheControllerGetsTheSpectrumAndTheFiltersAppl
     writers.exportYRoundingEnabled = true;
     writers.exportYRoundingMode = 1; // down
     MainWindowProbe(w).workbenchState().setWriterSettings(writers);
-    panelsOf(w).filterDialog->kalmanBox->setChecked(true);
+    FilterDialogProbe::kalmanBox(*panelsOf(w).filterDialog)->setChecked(true);
     remotePeer.calls.clear();
 
     QSignalSpy shown(panel, &DevicePanel::spectrumArrived);

@@ -1,3 +1,4 @@
+#include "LoginDialogProbe.h"
 #include "MainWindowFixture.h"
 
 #include "library/DbManager.h"
@@ -17,7 +18,7 @@ TEST_F(MainWindowTest, LoginNetworkDbKeepsOneDialogWithoutParent)
         QTimer::singleShot(0, [w, &shown] {
             shown << MainWindowProbe(w).loginDialog();
             if (MainWindowProbe(w).loginDialog()) {
-                MainWindowProbe(w).loginDialog()->userEdit->setText("kept");
+                LoginDialogProbe::userEdit(*MainWindowProbe(w).loginDialog())->setText("kept");
                 MainWindowProbe(w).loginDialog()->reject();
             }
         });
@@ -27,5 +28,5 @@ TEST_F(MainWindowTest, LoginNetworkDbKeepsOneDialogWithoutParent)
     ASSERT_NE(shown[0], nullptr);
     EXPECT_EQ(shown[0], shown[1]);
     EXPECT_EQ(shown[0]->parent(), nullptr);
-    EXPECT_EQ(MainWindowProbe(w).loginDialog()->userEdit->text(), "kept");
+    EXPECT_EQ(LoginDialogProbe::userEdit(*MainWindowProbe(w).loginDialog())->text(), "kept");
 }

@@ -1,3 +1,4 @@
+#include "PinControlWidgetProbe.h"
 #include "ChildWidget.h"
 #include "DevicePanelProbe.h"
 #include "DeviceSessionProbe.h"
@@ -513,10 +514,10 @@ TEST_F(MainWindowTest, PinPanelFollowsTheScannedSpectrometers)
     CollectThread *thread = DeviceSessionProbe::thread(panelsOf(w).devicePanel->session());
     ASSERT_NE(thread, nullptr);
     Q_EMIT thread->deviceSpecFound(QStringList({"SIM2048-SIM0001", "Simulated Spectrometer"}));
-    EXPECT_EQ(pins->deviceCombo->count(), 2);
+    EXPECT_EQ(PinControlWidgetProbe::deviceCombo(*pins)->count(), 2);
     EXPECT_EQ(pins->currentKey, "SIM2048-SIM0001");
     Q_EMIT thread->deviceSpecFound(QStringList());
-    EXPECT_EQ(pins->deviceCombo->count(), 0);
+    EXPECT_EQ(PinControlWidgetProbe::deviceCombo(*pins)->count(), 0);
     EXPECT_TRUE(pins->currentKey.isEmpty());
 }
 

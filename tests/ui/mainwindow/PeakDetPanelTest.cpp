@@ -1,4 +1,5 @@
 // The peak detection panel on the real window's record store, record page and plot.
+#include "PeakDetWidgetProbe.h"
 #include "records/DataSource.h"
 #include "ui/records/DataSourcePanel.h"
 #include "MainWindowFixture.h"
@@ -69,17 +70,17 @@ protected:
 
 TEST_F(PeakDetPanelTest, WidgetsAndTexts)
 {
-    EXPECT_EQ(panel->snrSpin->minimum(), 0.0);
-    EXPECT_EQ(panel->snrSpin->maximum(), 10000000.0);
-    EXPECT_EQ(panel->snrSpin->value(), 250.0);
-    EXPECT_EQ(panel->resetButton->text(), "重置");
-    EXPECT_EQ(panel->previewButton->text(), "开始检测");
-    EXPECT_EQ(panel->exportButton->text(), "导出");
-    for (QPushButton *button : {panel->resetButton, panel->previewButton, panel->exportButton})
-        EXPECT_EQ(panel->buttonBox->buttonRole(button), QDialogButtonBox::ActionRole);
+    EXPECT_EQ(PeakDetWidgetProbe::snrSpin(*panel)->minimum(), 0.0);
+    EXPECT_EQ(PeakDetWidgetProbe::snrSpin(*panel)->maximum(), 10000000.0);
+    EXPECT_EQ(PeakDetWidgetProbe::snrSpin(*panel)->value(), 250.0);
+    EXPECT_EQ(PeakDetWidgetProbe::resetButton(*panel)->text(), "重置");
+    EXPECT_EQ(PeakDetWidgetProbe::previewButton(*panel)->text(), "开始检测");
+    EXPECT_EQ(PeakDetWidgetProbe::exportButton(*panel)->text(), "导出");
+    for (QPushButton *button : {PeakDetWidgetProbe::resetButton(*panel), PeakDetWidgetProbe::previewButton(*panel), PeakDetWidgetProbe::exportButton(*panel)})
+        EXPECT_EQ(PeakDetWidgetProbe::buttonBox(*panel)->buttonRole(button), QDialogButtonBox::ActionRole);
     QStringList headers;
-    for (int c = 0; c < panel->table->columnCount(); ++c)
-        headers << panel->table->horizontalHeaderItem(c)->text();
+    for (int c = 0; c < PeakDetWidgetProbe::table(*panel)->columnCount(); ++c)
+        headers << PeakDetWidgetProbe::table(*panel)->horizontalHeaderItem(c)->text();
     EXPECT_EQ(headers, (QStringList{"点数", "拉曼位移", "强度"}));
     QStringList labels;
     for (QLabel *label : panel->findChildren<QLabel *>())
@@ -118,7 +119,7 @@ TEST_F(PeakDetPanelTest, NoDataShowsTheBox)
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts.at(0).title, "问题");
     EXPECT_EQ(prompter.prompts.at(0).text, "当前选择的光谱没有数据");
-    EXPECT_EQ(panel->table->rowCount(), 0);
+    EXPECT_EQ(PeakDetWidgetProbe::table(*panel)->rowCount(), 0);
     panel->exportTable();
     EXPECT_EQ(prompter.prompts.size(), 2);
     EXPECT_EQ(prompter.prompts.at(1).text, "当前选择的光谱没有数据");
@@ -145,15 +146,15 @@ TEST_F(PeakDetPanelTest, ARunListsLabelsAndExportsThePeaks)
     QCustomPlot *plot = plotOf(*window->visualizePanel());
     window->visualizePanel()->resetItems();
     const int ownItems = plot->itemCount();
-    panel->previewButton->click();
-    ASSERT_EQ(panel->table->rowCount(), 3);
+    PeakDetWidgetProbe::previewButton(*panel)->click();
+    ASSERT_EQ(PeakDetWidgetProbe::table(*panel)->rowCount(), 3);
     const int centres[] = {200, 450, 750};
     for (int p = 0; p < 3; ++p) {
-        const int k = panel->table->item(p, 0)->text().toInt();
+        const int k = PeakDetWidgetProbe::table(*panel)->item(p, 0)->text().toInt();
         EXPECT_LE(std::abs(k - centres[p]), 1) << p;
-        EXPECT_EQ(panel->table->item(p, 1)->text(), QString::number(100 + k));
-        EXPECT_EQ(panel->table->item(p, 2)->text(), QString::number(threeGaussians(1000).at(k), 'g', 6));
-        EXPECT_EQ(panel->table->item(p, 0)->textAlignment(), int(Qt::AlignCenter));
+        EXPECT_EQ(PeakDetWidgetProbe::table(*panel)->item(p, 1)->text(), QString::number(100 + k));
+        EXPECT_EQ(PeakDetWidgetProbe::table(*panel)->item(p, 2)->text(), QString::number(threeGaussians(1000).at(k), 'g', 6));
+        EXPECT_EQ(PeakDetWidgetProbe::table(*panel)->item(p, 0)->textAlignment(), int(Qt::AlignCenter));
     }
     EXPECT_EQ(plot->itemCount(), ownItems + 6); // a label and an arrow per peak
     int labels = 0;
@@ -177,7 +178,7 @@ TEST_F(PeakDetPanelTest, ARunListsLabelsAndExportsThePeaks)
     EXPECT_TRUE(status.endsWith("ms"));
 
     prompter.pathAnswers << dir + "/peaks.csv";
-    panel->exportButton->click();
+    PeakDetWidgetProbe::exportButton(*panel)->click();
     const QString out = TestSupport::runPython(
         "import csv,sys\nrows=list(csv.reader(open(sys.argv[1],newline='')))\n"
         "print(rows[0]); print(len(rows)); print(' '.join(r[0] for r in rows[1:]))",
@@ -186,8 +187,8 @@ TEST_F(PeakDetPanelTest, ARunListsLabelsAndExportsThePeaks)
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines.at(0), "['Pixel', ' Raman Shift', ' Intensity']");
     EXPECT_EQ(lines.at(1), "4");
-    EXPECT_EQ(lines.at(2), QStringList({panel->table->item(0, 0)->text(), panel->table->item(1, 0)->text(),
-                                        panel->table->item(2, 0)->text()})
+    EXPECT_EQ(lines.at(2), QStringList({PeakDetWidgetProbe::table(*panel)->item(0, 0)->text(), PeakDetWidgetProbe::table(*panel)->item(1, 0)->text(),
+                                        PeakDetWidgetProbe::table(*panel)->item(2, 0)->text()})
                                .join(' '));
 
     // A target that cannot be written is reported.
@@ -196,7 +197,7 @@ TEST_F(PeakDetPanelTest, ARunListsLabelsAndExportsThePeaks)
     EXPECT_EQ(prompter.prompts.last().title, "保存失败");
 
     // Reset empties the table; the marks stay until the next plot reset.
-    panel->resetButton->click();
-    EXPECT_EQ(panel->table->rowCount(), 0);
+    PeakDetWidgetProbe::resetButton(*panel)->click();
+    EXPECT_EQ(PeakDetWidgetProbe::table(*panel)->rowCount(), 0);
     EXPECT_EQ(plot->itemCount(), ownItems + 6);
 }

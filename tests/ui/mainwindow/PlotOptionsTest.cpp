@@ -1,3 +1,4 @@
+#include "FilterDialogProbe.h"
 #include "records/DataSource.h"
 #include "ui/records/DataSourcePanel.h"
 #include "ui/filters/FilterDialog.h"
@@ -268,8 +269,8 @@ TEST_F(PlotOptionsTest, FilterCommandRereadsTheNoiseAndShowsTheDialogModally)
 {
     MainWindow *w = open();
     FilterDialog *dialog = panelsOf(w).filterDialog;
-    dialog->qEdit->setText("0.25");
-    dialog->rEdit->setText("3.5");
+    FilterDialogProbe::qEdit(*dialog)->setText("0.25");
+    FilterDialogProbe::rEdit(*dialog)->setText("3.5");
     w->openFilterDialog();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->isModal());

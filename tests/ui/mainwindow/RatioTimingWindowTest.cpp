@@ -5,6 +5,8 @@
 // times the frames were really taken at, so the sample reads 100 % (0 A) and its colour Y = 100;
 // the transmittance and absorbance of one frame agree; a dark of another time than the frame is
 // told once per change of the time.
+#include "PinControlWidgetProbe.h"
+#include "colorWidgetProbe.h"
 #include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
@@ -143,8 +145,8 @@ protected:
         MainWindowProbe(window).workbenchState().chooseRunningMode(RUNNING_MODE(c.mode));
         QObject::connect(panelsOf(window).dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });
         panelsOf(window).operatePanel->findChild<QRadioButton *>(c.absorbance ? "absorbanceRadio" : "transmittanceRadio")->setChecked(true);
-        if (!panelsOf(window).colorPanel->computeBox->isChecked())
-            panelsOf(window).colorPanel->computeBox->click();
+        if (!colorWidgetProbe::computeBox(*panelsOf(window).colorPanel)->isChecked())
+            colorWidgetProbe::computeBox(*panelsOf(window).colorPanel)->click();
         childNamed<NoWheelComboBox>(*panel, "shutterCombo")->setCurrentIndex(ShutterPwm1);
     }
 
@@ -345,7 +347,7 @@ TEST_F(RatioTimingWindowTest, TheScenesAbsorberReadsItsTransmittance)
         PinControlWidget *pins = panelsOf(window).pinControlWidget;
         ASSERT_NE(pins, nullptr);
         SwitchButton *gpio2 = nullptr;
-        for (SwitchButton *b : pins->gpioSwitches)
+        for (SwitchButton *b : PinControlWidgetProbe::gpioSwitches(*pins))
             if (b->property("PIN_ID").toInt() == 2 && b->isVisibleTo(pins))
                 gpio2 = b;
         ASSERT_NE(gpio2, nullptr);

@@ -1,3 +1,4 @@
+#include "DataSourcePanelProbe.h"
 #include "ui/library/AddToBaseDialog.h"
 #include "AddToBaseDialogProbe.h"
 #include "DevicePanelProbe.h"
@@ -135,7 +136,7 @@ TEST_F(MainWindowTest, RecordCommandsReachTheWindowsPanels)
     EXPECT_EQ(MainWindowProbe(w).recordLinks().ambientBackground(), panelsOf(w).devicePanel->ambientBackgroundStore());
     panel->saveSpecToAmbientBackground();
     EXPECT_EQ(DevicePanelProbe::ambientBackgroundSpectrum(*panelsOf(w).devicePanel), QVector<double>({4, 5, 6}));
-    panel->clearAmbientBackgroundAct->trigger();
+    DataSourcePanelProbe::clearAmbientBackgroundAct(*panel)->trigger();
     EXPECT_TRUE(DevicePanelProbe::ambientBackgroundSpectrum(*panelsOf(w).devicePanel).isEmpty());
 
     // The absorbance display is the operations page's "吸光度".

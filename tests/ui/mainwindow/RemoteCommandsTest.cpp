@@ -1,5 +1,6 @@
 // The "远程控制" commands: the remote set-up window of the role of the action that fired and the
 // LIMS upload dialog, each parentless, not modal and gone when closed.
+#include "HttpConnectSettingProbe.h"
 #include "ui/remote/HttpConnectSetting.h"
 #include "MainWindowFixture.h"
 #include "ui/remote/RemoteSettingWidget.h"
@@ -63,7 +64,7 @@ TEST_F(MainWindowTest, TheUploadOpensANewDialogEachTime)
     EXPECT_EQ(dialog->parentWidget(), nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->isModal());
-    EXPECT_EQ(dialog->equipmentEdit->text(), panelsOf(w).devicePanel->selectedDeviceKey());
+    EXPECT_EQ(HttpConnectSettingProbe::equipmentEdit(*dialog)->text(), panelsOf(w).devicePanel->selectedDeviceKey());
     w->httpControlFunc();
     EXPECT_EQ(TestSupport::liveWidgets<HttpConnectSetting>().size(), 2);
     for (HttpConnectSetting *d : TestSupport::liveWidgets<HttpConnectSetting>())

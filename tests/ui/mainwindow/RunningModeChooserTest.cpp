@@ -1,4 +1,5 @@
 // The running-mode chooser against the real window's mode slots and the real settings files.
+#include "WelcomeDialogProbe.h"
 #include "MainWindowFixture.h"
 
 #include <QAction>
@@ -65,24 +66,24 @@ TEST_F(ChooserTest, LayoutAndTexts)
     EXPECT_EQ(chooser->windowTitle(), QString::fromUtf8("请选择运行模式"));
     EXPECT_EQ(chooser->minimumSize(), QSize(680, 380));
     EXPECT_EQ(chooser->maximumSize(), QSize(680, 380));
-    EXPECT_EQ(chooser->titleLabel->text(), QString::fromUtf8("请选择运行模式 "));
-    EXPECT_EQ(chooser->titleLabel->font().pointSize(), 14);
-    EXPECT_TRUE(chooser->titleLabel->font().bold());
-    EXPECT_EQ(chooser->noticeCheck->text(), QString::fromUtf8("下次不再显示"));
-    EXPECT_FALSE(chooser->noticeCheck->isChecked());
-    EXPECT_EQ(chooser->okButton->text(), QString::fromUtf8("确   定"));
-    EXPECT_TRUE(chooser->ramanRadio->isChecked());
+    EXPECT_EQ(WelcomeDialogProbe::titleLabel(*chooser)->text(), QString::fromUtf8("请选择运行模式 "));
+    EXPECT_EQ(WelcomeDialogProbe::titleLabel(*chooser)->font().pointSize(), 14);
+    EXPECT_TRUE(WelcomeDialogProbe::titleLabel(*chooser)->font().bold());
+    EXPECT_EQ(WelcomeDialogProbe::noticeCheck(*chooser)->text(), QString::fromUtf8("下次不再显示"));
+    EXPECT_FALSE(WelcomeDialogProbe::noticeCheck(*chooser)->isChecked());
+    EXPECT_EQ(WelcomeDialogProbe::okButton(*chooser)->text(), QString::fromUtf8("确   定"));
+    EXPECT_TRUE(WelcomeDialogProbe::ramanRadio(*chooser)->isChecked());
 
     auto *grid = chooser->findChild<QGridLayout *>();
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->spacing(), 15);
     const struct { QRadioButton *radio; const char *text; } rows[] = {
-        {chooser->ramanRadio, "拉曼模式 -- 搭配激光器进行 [ 拉曼 ] 测量"},
-        {chooser->transRadio, "透射率模式 -- 进行 [ 透射率 ] 测量"},
-        {chooser->reflexRadio, "反射率模式 -- 进行 [ 反射率 ] 测量"},
-        {chooser->radiaRadio, "辐照度模式 -- 进行 [ 辐照度 ] 测量"},
-        {chooser->laserGaugeRadio, "激光测量模式 -- 进行 [ 激光dB ] 测量"},
-        {chooser->normalRadio, "仅光谱仪 -- 进行简单[ 光谱采集 ]"},
+        {WelcomeDialogProbe::ramanRadio(*chooser), "拉曼模式 -- 搭配激光器进行 [ 拉曼 ] 测量"},
+        {WelcomeDialogProbe::transRadio(*chooser), "透射率模式 -- 进行 [ 透射率 ] 测量"},
+        {WelcomeDialogProbe::reflexRadio(*chooser), "反射率模式 -- 进行 [ 反射率 ] 测量"},
+        {WelcomeDialogProbe::radiaRadio(*chooser), "辐照度模式 -- 进行 [ 辐照度 ] 测量"},
+        {WelcomeDialogProbe::laserGaugeRadio(*chooser), "激光测量模式 -- 进行 [ 激光dB ] 测量"},
+        {WelcomeDialogProbe::normalRadio(*chooser), "仅光谱仪 -- 进行简单[ 光谱采集 ]"},
     };
     for (int i = 0; i < 6; ++i) {
         ASSERT_NE(grid->itemAtPosition(i + 1, 0), nullptr);
@@ -90,8 +91,8 @@ TEST_F(ChooserTest, LayoutAndTexts)
         EXPECT_EQ(rows[i].radio->text(), QString::fromUtf8(rows[i].text));
     }
     // One choice at a time.
-    chooser->transRadio->setChecked(true);
-    EXPECT_FALSE(chooser->ramanRadio->isChecked());
+    WelcomeDialogProbe::transRadio(*chooser)->setChecked(true);
+    EXPECT_FALSE(WelcomeDialogProbe::ramanRadio(*chooser)->isChecked());
 }
 
 TEST_F(ChooserTest, EachChoiceStoresItsCodeAndRunsItsSlot)
@@ -102,11 +103,11 @@ TEST_F(ChooserTest, EachChoiceStoresItsCodeAndRunsItsSlot)
         store->setRunningMode(code == 0 ? 1 : 0);
         MainWindow *w = open();
         WelcomeDialog *chooser = w->runningModeChooser();
-        QRadioButton *radios[] = {chooser->ramanRadio, chooser->transRadio, chooser->reflexRadio,
-                                  chooser->radiaRadio, chooser->laserGaugeRadio, chooser->normalRadio};
+        QRadioButton *radios[] = {WelcomeDialogProbe::ramanRadio(*chooser), WelcomeDialogProbe::transRadio(*chooser), WelcomeDialogProbe::reflexRadio(*chooser),
+                                  WelcomeDialogProbe::radiaRadio(*chooser), WelcomeDialogProbe::laserGaugeRadio(*chooser), WelcomeDialogProbe::normalRadio(*chooser)};
         radios[i]->setChecked(true);
         chooser->show();
-        QTest::mouseClick(chooser->okButton, Qt::LeftButton);
+        QTest::mouseClick(WelcomeDialogProbe::okButton(*chooser), Qt::LeftButton);
         EXPECT_FALSE(chooser->isVisible());
         EXPECT_EQ(store->getRunningMode(), code);
         EXPECT_EQ(softRunningMode().toInt(), code);
@@ -121,7 +122,7 @@ TEST_F(ChooserTest, ConfirmingUntouchedChoosesRaman)
     MainWindow *w = openInSpectrometerMode();
     WelcomeDialog *chooser = w->runningModeChooser();
     chooser->show();
-    QTest::mouseClick(chooser->okButton, Qt::LeftButton);
+    QTest::mouseClick(WelcomeDialogProbe::okButton(*chooser), Qt::LeftButton);
     EXPECT_EQ(softRunningMode().toInt(), 1);
     EXPECT_TRUE(w->action("ramanRunningModeAct")->isChecked());
     EXPECT_FALSE(w->action("normalRunningModeAct")->isChecked());
@@ -132,13 +133,13 @@ TEST_F(ChooserTest, TickedBoxTurnsTheChooserOffUntickedLeavesIt)
     WelcomeDialog *chooser = openInSpectrometerMode()->runningModeChooser();
     store->setShowNotice(1);
     chooser->show();
-    QTest::mouseClick(chooser->okButton, Qt::LeftButton);
+    QTest::mouseClick(WelcomeDialogProbe::okButton(*chooser), Qt::LeftButton);
     EXPECT_EQ(registryShowNotice().toInt(), 1);
 
     chooser->show();
-    clickIndicator(chooser->noticeCheck);
-    ASSERT_TRUE(chooser->noticeCheck->isChecked());
-    QTest::mouseClick(chooser->okButton, Qt::LeftButton);
+    clickIndicator(WelcomeDialogProbe::noticeCheck(*chooser));
+    ASSERT_TRUE(WelcomeDialogProbe::noticeCheck(*chooser)->isChecked());
+    QTest::mouseClick(WelcomeDialogProbe::okButton(*chooser), Qt::LeftButton);
     EXPECT_EQ(registryShowNotice().toInt(), 0);
     EXPECT_EQ(store->getShowNotice(), 0);
 }
@@ -149,8 +150,8 @@ TEST_F(ChooserTest, TitleBarCloseChangesNothingAndTheLastChoiceStays)
     WelcomeDialog *chooser = w->runningModeChooser();
     store->setShowNotice(1);
     chooser->show();
-    clickIndicator(chooser->reflexRadio);
-    clickIndicator(chooser->noticeCheck);
+    clickIndicator(WelcomeDialogProbe::reflexRadio(*chooser));
+    clickIndicator(WelcomeDialogProbe::noticeCheck(*chooser));
     QCloseEvent request;
     QCoreApplication::sendEvent(chooser->windowHandle(), &request);
     EXPECT_FALSE(chooser->isVisible());
@@ -162,11 +163,11 @@ TEST_F(ChooserTest, TitleBarCloseChangesNothingAndTheLastChoiceStays)
     // Shown again: the same instance, the last choice still checked.
     EXPECT_EQ(w->runningModeChooser(), chooser);
     chooser->show();
-    EXPECT_TRUE(chooser->reflexRadio->isChecked());
-    QTest::mouseClick(chooser->okButton, Qt::LeftButton);
+    EXPECT_TRUE(WelcomeDialogProbe::reflexRadio(*chooser)->isChecked());
+    QTest::mouseClick(WelcomeDialogProbe::okButton(*chooser), Qt::LeftButton);
     EXPECT_EQ(softRunningMode().toInt(), 21);
     EXPECT_TRUE(w->action("reflexRunningModeAct")->isChecked());
-    EXPECT_TRUE(chooser->reflexRadio->isChecked());
+    EXPECT_TRUE(WelcomeDialogProbe::reflexRadio(*chooser)->isChecked());
 }
 
 // The window's state owns the mode: one chosen there is written to the settings at once and is the

@@ -1,6 +1,7 @@
 // The window's splice-point command: when it refuses, and how applying new splice points re-joins
 // the two-lamp radiometric calibration installed in the device panel.
 #include "NewRadioCalibrationProbe.h"
+#include "SplicePointsSettingDlgProbe.h"
 #include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
@@ -128,10 +129,10 @@ TEST_F(SplicePointsWindowTest, ApplyingNewSplicePointsRejoinsTheInstalledCalibra
     hands.hand = [](QDialog *dialog) {
         auto *splice = qobject_cast<SplicePointsSettingDlg *>(dialog);
         ASSERT_TRUE(splice);
-        ASSERT_EQ(splice->spliceSpins.size(), 1);
-        splice->spliceSpins[0]->setValue(620);
-        splice->correctionCheck->setChecked(true);
-        splice->applyButton->click();
+        ASSERT_EQ(SplicePointsSettingDlgProbe::spliceSpins(*splice).size(), 1);
+        SplicePointsSettingDlgProbe::spliceSpins(*splice)[0]->setValue(620);
+        SplicePointsSettingDlgProbe::correctionCheck(*splice)->setChecked(true);
+        SplicePointsSettingDlgProbe::applyButton(*splice)->click();
     };
     panel->referenceSpectra().radiaCalibrationArea = 5.0;
     w->action("splicePointsSettingAct")->trigger();

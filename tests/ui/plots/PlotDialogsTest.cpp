@@ -1,3 +1,5 @@
+#include "PlotSettingWidgetProbe.h"
+#include "GraphicItemColorDialogProbe.h"
 #include "app/ConfigManager.h"
 #include "ui/plots/GraphicItemColorDialog.h"
 #include "ui/plots/PlotSettingWidget.h"
@@ -53,7 +55,7 @@ protected:
 
     void clickOk(PlotSettingWidget &dialog)
     {
-        QTest::mouseClick(dialog.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QTest::mouseClick(PlotSettingWidgetProbe::buttonBox(dialog)->button(QDialogButtonBox::Ok), Qt::LeftButton);
     }
 
     std::unique_ptr<SettingsSandbox> sandbox;
@@ -70,19 +72,19 @@ TEST_F(PlotDialogsTest, ViewRangeLoadsTheStoredRangesAndItsModes)
     config->setXAxisMax(1050.25);
     PlotSettingWidget dialog;
     EXPECT_EQ(dialog.windowTitle(), QString("视图范围"));
-    EXPECT_TRUE(dialog.xFixedButton->isChecked());
-    EXPECT_FALSE(dialog.xAutoButton->isChecked());
-    EXPECT_TRUE(dialog.xMinSpin->isEnabled());
-    EXPECT_DOUBLE_EQ(dialog.xMinSpin->value(), 350.5);
-    EXPECT_DOUBLE_EQ(dialog.xMaxSpin->value(), 1050.25);
+    EXPECT_TRUE(PlotSettingWidgetProbe::xFixedButton(dialog)->isChecked());
+    EXPECT_FALSE(PlotSettingWidgetProbe::xAutoButton(dialog)->isChecked());
+    EXPECT_TRUE(PlotSettingWidgetProbe::xMinSpin(dialog)->isEnabled());
+    EXPECT_DOUBLE_EQ(PlotSettingWidgetProbe::xMinSpin(dialog)->value(), 350.5);
+    EXPECT_DOUBLE_EQ(PlotSettingWidgetProbe::xMaxSpin(dialog)->value(), 1050.25);
     // The y axis keeps its defaults: automatic, -10000 .. 70000, boxes greyed.
-    EXPECT_TRUE(dialog.yAutoButton->isChecked());
-    EXPECT_FALSE(dialog.yMinSpin->isEnabled());
-    EXPECT_DOUBLE_EQ(dialog.yMinSpin->value(), -10000);
-    EXPECT_DOUBLE_EQ(dialog.yMaxSpin->value(), 70000);
-    EXPECT_DOUBLE_EQ(dialog.xMinSpin->minimum(), -2147483648.0);
-    EXPECT_DOUBLE_EQ(dialog.xMinSpin->maximum(), 2147483647.0);
-    EXPECT_EQ(dialog.xMinSpin->decimals(), 2);
+    EXPECT_TRUE(PlotSettingWidgetProbe::yAutoButton(dialog)->isChecked());
+    EXPECT_FALSE(PlotSettingWidgetProbe::yMinSpin(dialog)->isEnabled());
+    EXPECT_DOUBLE_EQ(PlotSettingWidgetProbe::yMinSpin(dialog)->value(), -10000);
+    EXPECT_DOUBLE_EQ(PlotSettingWidgetProbe::yMaxSpin(dialog)->value(), 70000);
+    EXPECT_DOUBLE_EQ(PlotSettingWidgetProbe::xMinSpin(dialog)->minimum(), -2147483648.0);
+    EXPECT_DOUBLE_EQ(PlotSettingWidgetProbe::xMinSpin(dialog)->maximum(), 2147483647.0);
+    EXPECT_EQ(PlotSettingWidgetProbe::xMinSpin(dialog)->decimals(), 2);
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
 }
 
@@ -90,16 +92,16 @@ TEST_F(PlotDialogsTest, ViewRangeTogglingFixedGreysAndEnablesTheBoxes)
 {
     PlotSettingWidget dialog;
     dialog.show();
-    ASSERT_FALSE(dialog.xMinSpin->isEnabled());
-    clickRadio(dialog.xFixedButton);
-    EXPECT_TRUE(dialog.xMinSpin->isEnabled());
-    EXPECT_TRUE(dialog.xMaxSpin->isEnabled());
-    clickRadio(dialog.xAutoButton);
-    EXPECT_FALSE(dialog.xMinSpin->isEnabled());
-    EXPECT_FALSE(dialog.xMaxSpin->isEnabled());
-    clickRadio(dialog.yFixedButton);
-    EXPECT_TRUE(dialog.yMinSpin->isEnabled());
-    EXPECT_TRUE(dialog.yMaxSpin->isEnabled());
+    ASSERT_FALSE(PlotSettingWidgetProbe::xMinSpin(dialog)->isEnabled());
+    clickRadio(PlotSettingWidgetProbe::xFixedButton(dialog));
+    EXPECT_TRUE(PlotSettingWidgetProbe::xMinSpin(dialog)->isEnabled());
+    EXPECT_TRUE(PlotSettingWidgetProbe::xMaxSpin(dialog)->isEnabled());
+    clickRadio(PlotSettingWidgetProbe::xAutoButton(dialog));
+    EXPECT_FALSE(PlotSettingWidgetProbe::xMinSpin(dialog)->isEnabled());
+    EXPECT_FALSE(PlotSettingWidgetProbe::xMaxSpin(dialog)->isEnabled());
+    clickRadio(PlotSettingWidgetProbe::yFixedButton(dialog));
+    EXPECT_TRUE(PlotSettingWidgetProbe::yMinSpin(dialog)->isEnabled());
+    EXPECT_TRUE(PlotSettingWidgetProbe::yMaxSpin(dialog)->isEnabled());
 }
 
 TEST_F(PlotDialogsTest, ViewRangeRefusesAnEmptyOrInvertedFixedRange)
@@ -120,12 +122,12 @@ TEST_F(PlotDialogsTest, ViewRangeRefusesAnEmptyOrInvertedFixedRange)
         prompter.prompts.clear();
         PlotSettingWidget dialog;
         dialog.show();
-        (c.xFixed ? dialog.xFixedButton : dialog.xAutoButton)->setChecked(true);
-        (c.yFixed ? dialog.yFixedButton : dialog.yAutoButton)->setChecked(true);
-        dialog.xMinSpin->setValue(c.xMin);
-        dialog.xMaxSpin->setValue(c.xMax);
-        dialog.yMinSpin->setValue(c.yMin);
-        dialog.yMaxSpin->setValue(c.yMax);
+        (c.xFixed ? PlotSettingWidgetProbe::xFixedButton(dialog) : PlotSettingWidgetProbe::xAutoButton(dialog))->setChecked(true);
+        (c.yFixed ? PlotSettingWidgetProbe::yFixedButton(dialog) : PlotSettingWidgetProbe::yAutoButton(dialog))->setChecked(true);
+        PlotSettingWidgetProbe::xMinSpin(dialog)->setValue(c.xMin);
+        PlotSettingWidgetProbe::xMaxSpin(dialog)->setValue(c.xMax);
+        PlotSettingWidgetProbe::yMinSpin(dialog)->setValue(c.yMin);
+        PlotSettingWidgetProbe::yMaxSpin(dialog)->setValue(c.yMax);
         clickOk(dialog);
         ASSERT_EQ(prompter.prompts.size(), 1) << c.warning.toStdString();
         EXPECT_EQ(prompter.prompts[0].kind, QString("warning"));
@@ -134,7 +136,7 @@ TEST_F(PlotDialogsTest, ViewRangeRefusesAnEmptyOrInvertedFixedRange)
         // Still open with the values as typed, and nothing stored.
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
-        EXPECT_DOUBLE_EQ(dialog.xMinSpin->value(), c.xMin);
+        EXPECT_DOUBLE_EQ(PlotSettingWidgetProbe::xMinSpin(dialog)->value(), c.xMin);
         EXPECT_EQ(iniValue("Plot", "xaxis_autorange"), QString("-"));
         EXPECT_EQ(iniValue("Plot", "xaxis_min"), QString("-"));
         EXPECT_EQ(iniValue("Plot", "yaxis_max"), QString("-"));
@@ -145,11 +147,11 @@ TEST_F(PlotDialogsTest, ViewRangeOkStoresAllSixValuesAndAccepts)
 {
     PlotSettingWidget dialog;
     dialog.show();
-    dialog.xMinSpin->setValue(123.45);
-    dialog.xMaxSpin->setValue(67.5); // ignored by the check: the x axis is automatic
-    dialog.yFixedButton->setChecked(true);
-    dialog.yMinSpin->setValue(-250);
-    dialog.yMaxSpin->setValue(4000.75);
+    PlotSettingWidgetProbe::xMinSpin(dialog)->setValue(123.45);
+    PlotSettingWidgetProbe::xMaxSpin(dialog)->setValue(67.5); // ignored by the check: the x axis is automatic
+    PlotSettingWidgetProbe::yFixedButton(dialog)->setChecked(true);
+    PlotSettingWidgetProbe::yMinSpin(dialog)->setValue(-250);
+    PlotSettingWidgetProbe::yMaxSpin(dialog)->setValue(4000.75);
     clickOk(dialog);
     EXPECT_TRUE(prompter.prompts.isEmpty());
     EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
@@ -179,10 +181,10 @@ TEST_F(PlotDialogsTest, ViewRangeCancelStoresNothing)
 {
     PlotSettingWidget dialog;
     dialog.show();
-    dialog.xFixedButton->setChecked(true);
-    dialog.xMinSpin->setValue(1);
-    dialog.xMaxSpin->setValue(2);
-    QTest::mouseClick(dialog.buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    PlotSettingWidgetProbe::xFixedButton(dialog)->setChecked(true);
+    PlotSettingWidgetProbe::xMinSpin(dialog)->setValue(1);
+    PlotSettingWidgetProbe::xMaxSpin(dialog)->setValue(2);
+    QTest::mouseClick(PlotSettingWidgetProbe::buttonBox(dialog)->button(QDialogButtonBox::Cancel), Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
     EXPECT_EQ(iniValue("Plot", "xaxis_autorange"), QString("-"));
@@ -216,18 +218,18 @@ TEST_F(PlotDialogsTest, ColourTableShowsThePaletteInTwentyRows)
 {
     GraphicItemColorDialog dialog;
     EXPECT_EQ(dialog.windowTitle(), QString("设置图例颜色"));
-    ASSERT_EQ(dialog.table->rowCount(), 20);
-    ASSERT_EQ(dialog.table->columnCount(), 2);
-    EXPECT_EQ(dialog.table->horizontalHeaderItem(0)->text(), QString("当前颜色"));
-    EXPECT_EQ(dialog.table->horizontalHeaderItem(1)->text(), QString("选择颜色"));
-    EXPECT_EQ(dialog.table->editTriggers(), QAbstractItemView::NoEditTriggers);
-    EXPECT_EQ(dialog.table->selectionMode(), QAbstractItemView::NoSelection);
-    EXPECT_EQ(dialog.table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+    ASSERT_EQ(GraphicItemColorDialogProbe::table(dialog)->rowCount(), 20);
+    ASSERT_EQ(GraphicItemColorDialogProbe::table(dialog)->columnCount(), 2);
+    EXPECT_EQ(GraphicItemColorDialogProbe::table(dialog)->horizontalHeaderItem(0)->text(), QString("当前颜色"));
+    EXPECT_EQ(GraphicItemColorDialogProbe::table(dialog)->horizontalHeaderItem(1)->text(), QString("选择颜色"));
+    EXPECT_EQ(GraphicItemColorDialogProbe::table(dialog)->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(GraphicItemColorDialogProbe::table(dialog)->selectionMode(), QAbstractItemView::NoSelection);
+    EXPECT_EQ(GraphicItemColorDialogProbe::table(dialog)->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
     const QList<QColor> palette = ConfigManager::getInstance()->getRainbowColors();
     ASSERT_EQ(palette.size(), 20);
     for (int row = 0; row < 20; ++row) {
         EXPECT_EQ(dialog.rowColor(row), palette.at(row)) << row;
-        auto *button = qobject_cast<QPushButton *>(dialog.table->cellWidget(row, 1));
+        auto *button = qobject_cast<QPushButton *>(GraphicItemColorDialogProbe::table(dialog)->cellWidget(row, 1));
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->text(), QString("选择"));
         EXPECT_EQ(button->property("row").toInt(), row);
@@ -243,7 +245,7 @@ TEST_F(PlotDialogsTest, ColourSavingUnchangedWritesTheSamePalette)
     const QString before = iniValue("General", "rainbow");
     ASSERT_EQ(before, pythonPaletteText(palette));
     GraphicItemColorDialog dialog;
-    QTest::mouseClick(dialog.saveButton, Qt::LeftButton);
+    QTest::mouseClick(GraphicItemColorDialogProbe::saveButton(dialog), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
     EXPECT_EQ(iniValue("General", "rainbow"), before);
 }
@@ -254,7 +256,7 @@ TEST_F(PlotDialogsTest, ColourChooserChangesOnlyItsRowAndOnlyOnANewColour)
     ConfigManager::getInstance()->setRainbowColors(palette);
     GraphicItemColorDialog dialog;
     dialog.show();
-    auto button = [&](int row) { return qobject_cast<QPushButton *>(dialog.table->cellWidget(row, 1)); };
+    auto button = [&](int row) { return qobject_cast<QPushButton *>(GraphicItemColorDialogProbe::table(dialog)->cellWidget(row, 1)); };
 
     // Cancelled chooser, then the colour already there: nothing changes.
     prompter.colorAnswers << QColor() << palette.at(3);
@@ -270,7 +272,7 @@ TEST_F(PlotDialogsTest, ColourChooserChangesOnlyItsRowAndOnlyOnANewColour)
     EXPECT_EQ(dialog.rowColor(5), QColor(1, 2, 3));
     EXPECT_EQ(dialog.rowColor(4), palette.at(4));
     EXPECT_EQ(iniValue("General", "rainbow"), pythonPaletteText(palette));
-    QTest::mouseClick(dialog.saveButton, Qt::LeftButton);
+    QTest::mouseClick(GraphicItemColorDialogProbe::saveButton(dialog), Qt::LeftButton);
     QList<QColor> expected = palette;
     expected[5] = QColor(1, 2, 3);
     EXPECT_EQ(iniValue("General", "rainbow"), pythonPaletteText(expected));
@@ -284,8 +286,8 @@ TEST_F(PlotDialogsTest, ColourCancelStoresNothing)
     GraphicItemColorDialog dialog;
     dialog.show();
     prompter.colorAnswers << QColor(9, 9, 9);
-    QTest::mouseClick(qobject_cast<QPushButton *>(dialog.table->cellWidget(0, 1)), Qt::LeftButton);
-    QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
+    QTest::mouseClick(qobject_cast<QPushButton *>(GraphicItemColorDialogProbe::table(dialog)->cellWidget(0, 1)), Qt::LeftButton);
+    QTest::mouseClick(GraphicItemColorDialogProbe::cancelButton(dialog), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
     EXPECT_EQ(iniValue("General", "rainbow"), pythonPaletteText(palette));
 }
@@ -302,8 +304,8 @@ TEST_F(PlotDialogsTest, ColourShortPaletteLeavesRowsEmptyUntilColoured)
         EXPECT_FALSE(dialog.rowColor(row).isValid()) << row;
     // Row 7 gets a colour; rows 3..6 and 8..19 stay empty and are skipped.
     prompter.colorAnswers << QColor(200, 100, 50);
-    QTest::mouseClick(qobject_cast<QPushButton *>(dialog.table->cellWidget(7, 1)), Qt::LeftButton);
-    QTest::mouseClick(dialog.saveButton, Qt::LeftButton);
+    QTest::mouseClick(qobject_cast<QPushButton *>(GraphicItemColorDialogProbe::table(dialog)->cellWidget(7, 1)), Qt::LeftButton);
+    QTest::mouseClick(GraphicItemColorDialogProbe::saveButton(dialog), Qt::LeftButton);
     EXPECT_EQ(iniValue("General", "rainbow"), pythonPaletteText(palette + QList<QColor>{QColor(200, 100, 50)}));
 }
 
@@ -315,8 +317,8 @@ TEST_F(PlotDialogsTest, ColourLongPaletteKeepsTheEntriesBeyondTheTable)
     dialog.show();
     EXPECT_EQ(dialog.rowColor(19), palette.at(19));
     prompter.colorAnswers << QColor(0, 0, 1);
-    QTest::mouseClick(qobject_cast<QPushButton *>(dialog.table->cellWidget(0, 1)), Qt::LeftButton);
-    QTest::mouseClick(dialog.saveButton, Qt::LeftButton);
+    QTest::mouseClick(qobject_cast<QPushButton *>(GraphicItemColorDialogProbe::table(dialog)->cellWidget(0, 1)), Qt::LeftButton);
+    QTest::mouseClick(GraphicItemColorDialogProbe::saveButton(dialog), Qt::LeftButton);
     QList<QColor> expected = palette;
     expected[0] = QColor(0, 0, 1);
     EXPECT_EQ(iniValue("General", "rainbow"), pythonPaletteText(expected));

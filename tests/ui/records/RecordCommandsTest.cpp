@@ -1,3 +1,4 @@
+#include "DataSourcePanelProbe.h"
 #include "RecordTestHost.h"
 
 #include "ui/plots/VisualizePanel.h"
@@ -118,29 +119,29 @@ protected:
 
 TEST_F(RecordCommands, actionsSubmenusAndTheMenuItself)
 {
-    const QList<QAction *> actions{panel->renameAct, panel->modifyColorAct, panel->viewAllAct,
-                                   panel->viewNoneAct, panel->saveAmbientBackgroundAct,
-                                   panel->clearAmbientBackgroundAct, panel->addToDatabaseAct,
-                                   panel->librarySearchAct, panel->deleteCurAct, panel->exportOrgAct,
-                                   panel->exportOrgReduceAct, panel->exportCurAct, panel->export1nmAction,
-                                   panel->preHandlingAllAct, panel->preHandlingSingleAct, panel->deleteAllAct};
+    const QList<QAction *> actions{DataSourcePanelProbe::renameAct(*panel), DataSourcePanelProbe::modifyColorAct(*panel), DataSourcePanelProbe::viewAllAct(*panel),
+                                   DataSourcePanelProbe::viewNoneAct(*panel), DataSourcePanelProbe::saveAmbientBackgroundAct(*panel),
+                                   DataSourcePanelProbe::clearAmbientBackgroundAct(*panel), DataSourcePanelProbe::addToDatabaseAct(*panel),
+                                   DataSourcePanelProbe::librarySearchAct(*panel), DataSourcePanelProbe::deleteCurAct(*panel), DataSourcePanelProbe::exportOrgAct(*panel),
+                                   DataSourcePanelProbe::exportOrgReduceAct(*panel), DataSourcePanelProbe::exportCurAct(*panel), DataSourcePanelProbe::export1nmAction(*panel),
+                                   DataSourcePanelProbe::preHandlingAllAct(*panel), DataSourcePanelProbe::preHandlingSingleAct(*panel), DataSourcePanelProbe::deleteAllAct(*panel)};
     for (QAction *action : actions) {
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->parent(), panel);
         EXPECT_TRUE(action->icon().isNull()) << action->text().toStdString();
     }
     // Texts at construction.
-    EXPECT_EQ(panel->exportOrgReduceAct->text(), QString::fromUtf8("导出扣背景后数据"));
-    EXPECT_EQ(panel->exportCurAct->text(), QString::fromUtf8("导出扣背景插值且处理后数据"));
-    EXPECT_EQ(panel->export1nmAction->text(), QString::fromUtf8("导出1间隔插值后原始数据"));
-    EXPECT_EQ(panel->librarySearchAct->text(), QString::fromUtf8("检测识别"));
-    for (QMenu *menu : {panel->batchOriginalMenu, panel->batchOffDarkMenu, panel->batchProcessedMenu})
+    EXPECT_EQ(DataSourcePanelProbe::exportOrgReduceAct(*panel)->text(), QString::fromUtf8("导出扣背景后数据"));
+    EXPECT_EQ(DataSourcePanelProbe::exportCurAct(*panel)->text(), QString::fromUtf8("导出扣背景插值且处理后数据"));
+    EXPECT_EQ(DataSourcePanelProbe::export1nmAction(*panel)->text(), QString::fromUtf8("导出1间隔插值后原始数据"));
+    EXPECT_EQ(DataSourcePanelProbe::librarySearchAct(*panel)->text(), QString::fromUtf8("检测识别"));
+    for (QMenu *menu : {DataSourcePanelProbe::batchOriginalMenu(*panel), DataSourcePanelProbe::batchOffDarkMenu(*panel), DataSourcePanelProbe::batchProcessedMenu(*panel)})
         EXPECT_EQ(entries(menu), QStringList({"CSV", "TXT", "JCAMP-DX", "SPC"}));
-    EXPECT_EQ(panel->batchOriginalMenu->title(), QString::fromUtf8("批量导出不插值的原始数据"));
-    EXPECT_EQ(panel->batchOffDarkMenu->title(), QString::fromUtf8("批量导出扣背景后数据"));
-    EXPECT_EQ(panel->batchProcessedMenu->title(), QString::fromUtf8("批量导出处理后数据"));
-    ASSERT_NE(panel->contextMenu, nullptr);
-    EXPECT_EQ(panel->contextMenu->parent(), nullptr);
+    EXPECT_EQ(DataSourcePanelProbe::batchOriginalMenu(*panel)->title(), QString::fromUtf8("批量导出不插值的原始数据"));
+    EXPECT_EQ(DataSourcePanelProbe::batchOffDarkMenu(*panel)->title(), QString::fromUtf8("批量导出扣背景后数据"));
+    EXPECT_EQ(DataSourcePanelProbe::batchProcessedMenu(*panel)->title(), QString::fromUtf8("批量导出处理后数据"));
+    ASSERT_NE(DataSourcePanelProbe::contextMenu(*panel), nullptr);
+    EXPECT_EQ(DataSourcePanelProbe::contextMenu(*panel)->parent(), nullptr);
     EXPECT_TRUE(panel->findChild<QTreeWidget *>("treeWidget")->contextMenuPolicy() == Qt::CustomContextMenu);
 }
 
@@ -189,7 +190,7 @@ TEST_F(RecordCommands, menuContentsByItemAndRunningMode)
         panel->showContextmenu(pos);
         if (c.exports.isEmpty()) {
             EXPECT_FALSE(filled);
-            EXPECT_TRUE(panel->contextMenu->actions().isEmpty());
+            EXPECT_TRUE(DataSourcePanelProbe::contextMenu(*panel)->actions().isEmpty());
             EXPECT_TRUE(prompter.prompts.isEmpty());
             continue;
         }
@@ -200,7 +201,7 @@ TEST_F(RecordCommands, menuContentsByItemAndRunningMode)
         want += QString::fromUtf8("导出不插值的原始数据");
         want += c.exports;
         want += tail;
-        EXPECT_EQ(entries(panel->contextMenu), want);
+        EXPECT_EQ(entries(DataSourcePanelProbe::contextMenu(*panel)), want);
         // The request hands the same menu to be shown at the cursor.
         ASSERT_EQ(prompter.prompts.size(), 1);
         EXPECT_EQ(prompter.prompts[0].kind, "menu");
@@ -222,14 +223,14 @@ TEST_F(RecordCommands, menuEntriesReachTheirCommands)
         QString title;
     };
     const QList<Case> cases{
-        {panel->renameAct, "text", QString::fromUtf8("更改名称")},
-        {panel->modifyColorAct, "color", QString::fromUtf8("选择颜色")},
-        {panel->deleteCurAct, "question", QString::fromUtf8("移除数据")},
-        {panel->deleteAllAct, "question", QString::fromUtf8("移除数据")},
-        {panel->exportOrgAct, "save", QString()},
-        {panel->exportOrgReduceAct, "save", QString()},
-        {panel->exportCurAct, "save", QString()},
-        {panel->export1nmAction, "save", QString()},
+        {DataSourcePanelProbe::renameAct(*panel), "text", QString::fromUtf8("更改名称")},
+        {DataSourcePanelProbe::modifyColorAct(*panel), "color", QString::fromUtf8("选择颜色")},
+        {DataSourcePanelProbe::deleteCurAct(*panel), "question", QString::fromUtf8("移除数据")},
+        {DataSourcePanelProbe::deleteAllAct(*panel), "question", QString::fromUtf8("移除数据")},
+        {DataSourcePanelProbe::exportOrgAct(*panel), "save", QString()},
+        {DataSourcePanelProbe::exportOrgReduceAct(*panel), "save", QString()},
+        {DataSourcePanelProbe::exportCurAct(*panel), "save", QString()},
+        {DataSourcePanelProbe::export1nmAction(*panel), "save", QString()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.action->text().toStdString());
@@ -245,26 +246,26 @@ TEST_F(RecordCommands, menuEntriesReachTheirCommands)
     EXPECT_EQ(host->store.indexOfId(id), 1);
     ASSERT_EQ(panel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 2);
 
-    panel->addToDatabaseAct->trigger();
-    panel->librarySearchAct->trigger();
+    DataSourcePanelProbe::addToDatabaseAct(*panel)->trigger();
+    DataSourcePanelProbe::librarySearchAct(*panel)->trigger();
     EXPECT_EQ(host->libraryAdds, 1);
     EXPECT_EQ(host->librarySearches, 1);
 
-    panel->viewNoneAct->trigger();
+    DataSourcePanelProbe::viewNoneAct(*panel)->trigger();
     EXPECT_EQ(top(1)->checkState(0), Qt::Unchecked);
-    panel->viewAllAct->trigger();
+    DataSourcePanelProbe::viewAllAct(*panel)->trigger();
     EXPECT_EQ(top(1)->checkState(0), Qt::Checked);
 
     // The batch entries name their file type.
     prompter.prompts.clear();
-    for (QMenu *menu : {panel->batchOriginalMenu, panel->batchOffDarkMenu, panel->batchProcessedMenu}) {
+    for (QMenu *menu : {DataSourcePanelProbe::batchOriginalMenu(*panel), DataSourcePanelProbe::batchOffDarkMenu(*panel), DataSourcePanelProbe::batchProcessedMenu(*panel)}) {
         prompter.pathAnswers = QStringList{folder};
         menu->actions().at(0)->trigger(); // "CSV"
     }
     QStringList written = QDir(folder).entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(written, QStringList({"r_OffDark.csv", "r_org.csv", "r_processed.csv"}));
     prompter.pathAnswers = QStringList{folder};
-    panel->batchProcessedMenu->actions().at(3)->trigger(); // "SPC"
+    DataSourcePanelProbe::batchProcessedMenu(*panel)->actions().at(3)->trigger(); // "SPC"
     EXPECT_TRUE(QFileInfo::exists(folder + "/r_processed.spc"));
 }
 
@@ -550,7 +551,7 @@ TEST_F(RecordCommands, clearingTheListKeepsTheLiveRecordUnlessAllAreAsked)
     EXPECT_EQ(host->store.count(), 5);
 
     prompter.buttonAnswers = {QMessageBox::Yes};
-    panel->deleteAllAct->trigger();
+    DataSourcePanelProbe::deleteAllAct(*panel)->trigger();
     ASSERT_EQ(host->store.count(), 1);
     EXPECT_EQ(host->store.recordAt(0).value(RecordKey::Id).toUuid(), host->liveId);
     ASSERT_EQ(panel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 1);
@@ -774,7 +775,7 @@ TEST_F(RecordCommands, ambientBackgroundFromARecordsOffDarkSpectrum)
         panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(panel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount() - 1));
         host->ambient = {7, 8};
         host->notices.clear();
-        panel->saveAmbientBackgroundAct->trigger();
+        DataSourcePanelProbe::saveAmbientBackgroundAct(*panel)->trigger();
         EXPECT_EQ(host->ambient, c.background);
         EXPECT_EQ(host->notices, c.notices);
     }
@@ -783,7 +784,7 @@ TEST_F(RecordCommands, ambientBackgroundFromARecordsOffDarkSpectrum)
     // The clearing entry empties it and keeps its room.
     host->ambient = QVector<double>(4096, 1.0);
     const int room = host->ambient.capacity();
-    panel->clearAmbientBackgroundAct->trigger();
+    DataSourcePanelProbe::clearAmbientBackgroundAct(*panel)->trigger();
     EXPECT_TRUE(host->ambient.isEmpty());
     EXPECT_EQ(host->ambient.capacity(), room);
 

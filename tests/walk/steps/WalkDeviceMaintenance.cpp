@@ -1,6 +1,8 @@
 // The device maintenance dialogs walked from the window: the drift dialog's coefficient and live
 // temperature, the advanced settings read from the spectrometer and one applied change, and the
 // parameter file that F1 imports and writes into the spectrometer's EEPROM pages.
+#include "updateInterfaceProbe.h"
+#include "CompensationDriftSettingProbe.h"
 #include "../WalkDriver.h"
 #include "SpectrumAdvancedSettingDialogProbe.h"
 #include "../WalkDialogPrompter.h"
@@ -62,19 +64,19 @@ void walkDeviceMaintenance(Walk::Driver &d)
             auto *drift = qobject_cast<CompensationDriftSetting *>(dialog);
             if (!drift)
                 return;
-            drift->coefficientEdit->clear();
-            click(drift->getButton);
-            expect("获取温漂系数", "the coefficient as a number", [&] { return !drift->coefficientEdit->text().isEmpty(); },
-                   [&] { return "\"" + drift->coefficientEdit->text() + "\""; });
-            click(drift->onRadio);
+            CompensationDriftSettingProbe::coefficientEdit(*drift)->clear();
+            click(CompensationDriftSettingProbe::getButton(*drift));
+            expect("获取温漂系数", "the coefficient as a number", [&] { return !CompensationDriftSettingProbe::coefficientEdit(*drift)->text().isEmpty(); },
+                   [&] { return "\"" + CompensationDriftSettingProbe::coefficientEdit(*drift)->text() + "\""; });
+            click(CompensationDriftSettingProbe::onRadio(*drift));
             expect("实时获取温度 开", "the temperature in the dialog and in the status bar",
-                   [&] { return drift->temperatureLabel->text().startsWith(QString::fromUtf8("当前温度:"))
-                                && MainWindowProbe(d.window).statusLine().temperatureLabel()->text() == drift->temperatureLabel->text(); },
-                   [&] { return "\"" + drift->temperatureLabel->text() + "\" / \"" + MainWindowProbe(d.window).statusLine().temperatureLabel()->text() + "\""; });
-            s["coefficient"] = drift->coefficientEdit->text();
-            s["temperature"] = drift->temperatureLabel->text();
+                   [&] { return CompensationDriftSettingProbe::temperatureLabel(*drift)->text().startsWith(QString::fromUtf8("当前温度:"))
+                                && MainWindowProbe(d.window).statusLine().temperatureLabel()->text() == CompensationDriftSettingProbe::temperatureLabel(*drift)->text(); },
+                   [&] { return "\"" + CompensationDriftSettingProbe::temperatureLabel(*drift)->text() + "\" / \"" + MainWindowProbe(d.window).statusLine().temperatureLabel()->text() + "\""; });
+            s["coefficient"] = CompensationDriftSettingProbe::coefficientEdit(*drift)->text();
+            s["temperature"] = CompensationDriftSettingProbe::temperatureLabel(*drift)->text();
             d.screenshot("drift-dialog");
-            click(drift->offRadio);
+            click(CompensationDriftSettingProbe::offRadio(*drift));
         };
         d.press(d.action("temDriftSettingAct", "设置温度偏移补偿"));
         if (dialogs.dialogs != QStringList{QString::fromUtf8("温漂控制")})
@@ -130,12 +132,12 @@ void walkDeviceMaintenance(Walk::Driver &d)
             auto *parameters = qobject_cast<updateInterface *>(dialog);
             if (!parameters)
                 return;
-            click(parameters->importButton);
-            expect("导入文件", "the file's path shown", [&] { return parameters->pathLabel->text() == dialogs.offeredFile; },
-                   [&] { return "\"" + parameters->pathLabel->text() + "\""; });
-            click(parameters->writeButton);
+            click(updateInterfaceProbe::importButton(*parameters));
+            expect("导入文件", "the file's path shown", [&] { return updateInterfaceProbe::pathLabel(*parameters)->text() == dialogs.offeredFile; },
+                   [&] { return "\"" + updateInterfaceProbe::pathLabel(*parameters)->text() + "\""; });
+            click(updateInterfaceProbe::writeButton(*parameters));
             d.screenshot("parameter-file");
-            click(parameters->cancelButton);
+            click(updateInterfaceProbe::cancelButton(*parameters));
         };
         QTest::keyClick(d.window, Qt::Key_F1);
         if (!dialogs.seen.contains(QString::fromUtf8("完成 / 写入设备成功")))

@@ -1,5 +1,6 @@
 // The library's editors: the window's "增加类别信息" adds a category to the running mode's library,
 // and the record editor detects, thins out and writes back the peaks of a library spectrum.
+#include "AddCategoryDialogProbe.h"
 #include "WalkDriver.h"
 #include "ModifyBaseDialogProbe.h"
 #include "WalkLibrary.h"
@@ -53,16 +54,16 @@ void walkLibraryEditors(Driver &d)
             if (!dialog)
                 return;
             found = true;
-            before = dialog->table->rowCount();
-            QTest::keyClicks(dialog->nameEdit, name);
-            QTest::keyClicks(dialog->descriptionEdit, "added by the walk");
-            QTest::mouseClick(dialog->addButton, Qt::LeftButton);
-            after = dialog->table->rowCount();
-            first = dialog->table->item(0, 0) ? dialog->table->item(0, 0)->text() : QString();
-            dialog->table->scrollToTop();
+            before = AddCategoryDialogProbe::table(*dialog)->rowCount();
+            QTest::keyClicks(AddCategoryDialogProbe::nameEdit(*dialog), name);
+            QTest::keyClicks(AddCategoryDialogProbe::descriptionEdit(*dialog), "added by the walk");
+            QTest::mouseClick(AddCategoryDialogProbe::addButton(*dialog), Qt::LeftButton);
+            after = AddCategoryDialogProbe::table(*dialog)->rowCount();
+            first = AddCategoryDialogProbe::table(*dialog)->item(0, 0) ? AddCategoryDialogProbe::table(*dialog)->item(0, 0)->text() : QString();
+            AddCategoryDialogProbe::table(*dialog)->scrollToTop();
             dialog->repaint();
             d.screenshot("category-editor");
-            QTest::mouseClick(dialog->closeButton, Qt::LeftButton);
+            QTest::mouseClick(AddCategoryDialogProbe::closeButton(*dialog), Qt::LeftButton);
         });
         d.press(d.action("addCategoryAct", "增加类别信息"));
         expect("增加类别信息", "the category editor, one row more, the new category first",

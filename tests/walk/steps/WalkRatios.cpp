@@ -4,6 +4,7 @@
 // GPIO2 switch of the control page, reads the transmittance the scene file gives it; Raman mode
 // measures with the scene's Raman spectrometer on a readable axis, and a clipped Raman frame is
 // marked as it is drawn. Each mode is photographed at 80 ms.
+#include "PinControlWidgetProbe.h"
 #include "../WalkDriver.h"
 
 #include "ui/accessories/PinControlWidget.h"
@@ -62,7 +63,7 @@ void walkRatios(Walk::Driver &d)
     };
     auto gpio2 = [&d]() -> SwitchButton * {
         PinControlWidget *pins = panelsOf(d.window).pinControlWidget;
-        for (SwitchButton *b : pins ? pins->gpioSwitches : QList<SwitchButton *>())
+        for (SwitchButton *b : pins ? PinControlWidgetProbe::gpioSwitches(*pins) : QList<SwitchButton *>())
             if (b->property("PIN_ID").toInt() == 2 && b->isVisibleTo(pins))
                 return b;
         throw Failure("the control page's GPIO2 switch", "a switch for GPIO2 of the spectrometer", "none");

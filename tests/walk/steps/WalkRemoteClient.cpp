@@ -1,6 +1,8 @@
 // The workbench driving another instance: the operator opens "TCP 我控制其他设备", connects to a
 // controlled instance on 127.0.0.1, takes "单次" from it, sees the link end; then sends a result
 // to a LIMS with "LIMS上传".
+#include "RemoteSettingWidgetProbe.h"
+#include "HttpConnectSettingProbe.h"
 #include "../WalkDriver.h"
 
 #include "remote/FrameCodec.h"
@@ -189,18 +191,18 @@ void walkRemoteClient(Walk::Driver &d)
         d.press(d.action("tcpClientRemoteAct", "TCP 我控制其他设备"));
         auto *panel = openWindow<RemoteSettingWidget>("TCP 我控制其他设备");
         panel->move(120, 120);
-        d.typeInto(panel->serverPortEdit, QString::number(port));
-        QTest::mouseClick(panel->connectButton, Qt::LeftButton);
+        d.typeInto(RemoteSettingWidgetProbe::serverPortEdit(*panel), QString::number(port));
+        QTest::mouseClick(RemoteSettingWidgetProbe::connectButton(*panel), Qt::LeftButton);
         const QString connected = QString::fromUtf8("连接成功:127.0.0.1:") + QString::number(port);
         expect("连接服务器", "\"已连接\" on the button and \"" + connected + "\" in the status bar",
-               [&] { return panel->connectButton->text() == QString::fromUtf8("已连接") && statusOf(d) == connected; },
-               [&] { return "\"" + panel->connectButton->text() + "\", \"" + statusOf(d) + "\""; });
+               [&] { return RemoteSettingWidgetProbe::connectButton(*panel)->text() == QString::fromUtf8("已连接") && statusOf(d) == connected; },
+               [&] { return "\"" + RemoteSettingWidgetProbe::connectButton(*panel)->text() + "\", \"" + statusOf(d) + "\""; });
         expect("the connection", "the requests 18, 17, 8, 31, 32, 29 and the axis taken",
                [&] { return controlled->requests.mid(0, 6) == QList<int>({18, 17, 8, 31, 32, 29})
                             && MainWindowProbe(d.window).remoteManager().lastWavelengths().size() == ControlledInstance::Pixels; },
                [&] { return controlled->requestText(); });
         s["requests"] = controlled->requestText();
-        s["button"] = panel->connectButton->text();
+        s["button"] = RemoteSettingWidgetProbe::connectButton(*panel)->text();
     });
 
     d.step("remote client: 单次 brings the controlled instance's spectrum", [&](QJsonObject &s) {
@@ -225,9 +227,9 @@ void walkRemoteClient(Walk::Driver &d)
         expect("the link's end", "\"连接失败\" in the status bar and \"连接服务器\" on the button",
                [&] {
                    return statusOf(d) == QString::fromUtf8("连接失败")
-                       && panel->connectButton->text() == QString::fromUtf8("连接服务器");
+                       && RemoteSettingWidgetProbe::connectButton(*panel)->text() == QString::fromUtf8("连接服务器");
                },
-               [&] { return "\"" + statusOf(d) + "\", \"" + panel->connectButton->text() + "\""; }, hangCeilingMs);
+               [&] { return "\"" + statusOf(d) + "\", \"" + RemoteSettingWidgetProbe::connectButton(*panel)->text() + "\""; }, hangCeilingMs);
         s["remoteStatus"] = statusOf(d);
         panel->close();
         controlled.reset();
@@ -247,9 +249,9 @@ void walkLimsUpload(Walk::Driver &d)
         const QString address =
             QString("http://127.0.0.1:%1/LIMS/autoEqApi/UploadHkedResult").arg(lims.listener.serverPort());
         // Set rather than typed: a Return in the dialog would send by itself.
-        dialog->addressEdit->setText(address);
+        HttpConnectSettingProbe::addressEdit(*dialog)->setText(address);
         const int prompts = d.prompter->log.size();
-        QTest::mouseClick(dialog->sendButton, Qt::LeftButton);
+        QTest::mouseClick(HttpConnectSettingProbe::sendButton(*dialog), Qt::LeftButton);
         expect("发送信息", "the box \"发送数据成功\"", [&] {
             for (int i = prompts; i < d.prompter->log.size(); ++i)
                 if (d.prompter->log[i].toObject()["text"].toString() == QString::fromUtf8("发送数据成功"))
@@ -262,10 +264,10 @@ void walkLimsUpload(Walk::Driver &d)
                [&] {
                    return lims.headers().startsWith("POST /LIMS/autoEqApi/UploadHkedResult")
                        && lims.headers().toLower().contains("content-type: application/json") && body.array().size() == 1
-                       && result["data"].toArray().size() == 4 && result["EndTime"].toString() == dialog->endTimeEdit->text();
+                       && result["data"].toArray().size() == 4 && result["EndTime"].toString() == HttpConnectSettingProbe::endTimeEdit(*dialog)->text();
                },
                [&] { return QString::fromUtf8(lims.headers()) + " / " + QString::fromUtf8(lims.body().left(200)); });
-        s["endTime"] = dialog->endTimeEdit->text();
+        s["endTime"] = HttpConnectSettingProbe::endTimeEdit(*dialog)->text();
         s["elementValue"] = result["data"].toArray().first().toObject()["ElementValue"].toString();
         s["dialogScreenshot"] = d.screenshot("lims-upload-dialog");
         dialog->close();

@@ -48,13 +48,8 @@ public:
     uint16_t milliseconds = 0;
     uint16_t microseconds = 0;
     uint16_t tenNanoseconds = 0;
-    QSpinBox *secondsBox = nullptr;
-    QSpinBox *millisecondsBox = nullptr;
-    QSpinBox *microsecondsBox = nullptr;
-    QSpinBox *tenNanosecondsBox = nullptr;
     int laserChannel = 0;
     QString boardName;
-    QComboBox *inheritCombo = nullptr;
 
 public Q_SLOTS:
     // Stores a box's value into the part its "unit" property names.
@@ -63,4 +58,12 @@ public Q_SLOTS:
 private:
     TriggerItemKind itemKind;
     QString sourceTimingName;
+
+private:
+    friend struct ChannelItemProbe;
+    QSpinBox *secondsBox = nullptr;
+    QSpinBox *millisecondsBox = nullptr;
+    QSpinBox *microsecondsBox = nullptr;
+    QSpinBox *tenNanosecondsBox = nullptr;
+    QComboBox *inheritCombo = nullptr;
 };

@@ -87,7 +87,7 @@ QGroupBox *TriggerWidget::buildLaserGroup(int laserChannel)
     auto *qout = new ChannelItem(boardName, tr("Q_OUT 输出延时"), TriggerLaserKind, laserChannel, group);
     auto *clk = new ChannelItem(boardName, tr("CLK   输出延时"), TriggerLaserKind, laserChannel, group);
     auto *switchRow = new setBtnItem(deviceIndex, TriggerLaserKind, laserChannel, group);
-    switchRow->timingItems = {qout, clk};
+    switchRow->setTimingRows({qout, clk});
     layout->addWidget(qout);
     layout->addWidget(clk);
     layout->addWidget(switchRow);
@@ -108,7 +108,7 @@ QGroupBox *TriggerWidget::buildChannelGroup()
         line->setContentsMargins(0, 0, 0, 0);
         auto *row = new ChannelItem(boardName, names[n - 1], TriggerChannelKind, 0, group);
         auto *switchRow = new setBtnItem(deviceIndex, TriggerChannelKind, n, group);
-        switchRow->timingItems = {row};
+        switchRow->setTimingRows({row});
         line->addWidget(row);
         line->addWidget(switchRow);
         layout->addLayout(line);
@@ -191,15 +191,15 @@ void TriggerWidget::setTime(setBtnItem *item)
         return;
     TriggerDevice *device = TriggerDevice::getInstance();
     QList<QPair<uint32_t, uint32_t>> words;
-    if (item->kind == TriggerChannelKind && item->timingItems.size() == 1) {
-        if (!sendableWords(item->timingItems, &words))
+    if (item->kind == TriggerChannelKind && item->timingRows().size() == 1) {
+        if (!sendableWords(item->timingRows(), &words))
             return;
         if (!device->setChannelSignalConfiguration(deviceIndex, item->channel, words[0].first, words[0].second)) {
             warnRefused(tr("设置失败"));
             return;
         }
-    } else if (item->kind == TriggerLaserKind && item->timingItems.size() == 2) {
-        if (!sendableWords(item->timingItems, &words))
+    } else if (item->kind == TriggerLaserKind && item->timingRows().size() == 2) {
+        if (!sendableWords(item->timingRows(), &words))
             return;
         if (!device->setLaserSignalConfiguration(deviceIndex, item->channel, words[0].first, words[0].second,
                                                  words[1].first, words[1].second)) {
@@ -209,7 +209,7 @@ void TriggerWidget::setTime(setBtnItem *item)
     } else {
         return;
     }
-    for (ChannelItem *row : qAsConst(item->timingItems))
+    for (ChannelItem *row : qAsConst(item->timingRows()))
         row->save();
 }
 

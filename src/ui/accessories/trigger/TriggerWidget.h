@@ -39,6 +39,9 @@ public:
     int connectionState = 0;
     bool signalOutputOn = false;
     QString boardName;
+
+private:
+    friend struct TriggerWidgetProbe;
     QPushButton *connectButton = nullptr;
     QLabel *serialLabel = nullptr;
     QGroupBox *controlGroup = nullptr;

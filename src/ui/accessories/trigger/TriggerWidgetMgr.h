@@ -15,6 +15,8 @@ class TriggerWidgetMgr : public QWidget
 public:
     explicit TriggerWidgetMgr(QWidget *parent = nullptr);
 
+private:
+    friend struct TriggerWidgetMgrProbe;
     QPushButton *scanButton = nullptr;
     QTabWidget *boardTabs = nullptr;
     QLabel *messageLabel = nullptr;

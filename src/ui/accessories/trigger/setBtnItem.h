@@ -22,6 +22,12 @@ public:
     uint16_t channel;
     int deviceIndex;
     bool switchedOn = false;
+    // The timing rows whose words this switch sends, in their order; the board page sets them.
+    void setTimingRows(const QList<ChannelItem *> &rows) { timingItems = rows; }
+    const QList<ChannelItem *> &timingRows() const { return timingItems; }
+
+private:
+    friend struct setBtnItemProbe;
     QList<ChannelItem *> timingItems;
     QPushButton *openButton = nullptr;
     QPushButton *setButton = nullptr;

@@ -1,6 +1,7 @@
 // The radiometry result server over real TCP on 127.0.0.1 (ephemeral ports): the request and
 // reply bytes, requests that are not exactly the request, clients coming and going, stop and
 // start, the port field and the expiry of an unanswered request.
+#include "TcpServerRadiaProbe.h"
 #include "app/FixedWaits.h"
 #include "colour/radiometry/RadiaResultServer.h"
 #include "ui/colour/TcpServerRadia.h"
@@ -47,8 +48,8 @@ protected:
     // Starts listening on a free port through the button.
     quint16 listen()
     {
-        widget->portEdit->setText("0");
-        widget->connectButton->click();
+        TcpServerRadiaProbe::portEdit(*widget)->setText("0");
+        TcpServerRadiaProbe::connectButton(*widget)->click();
         return server->listeningPort();
     }
 
@@ -100,31 +101,31 @@ protected:
 
 TEST_F(RadiaResultServerTest, TheControlsStartAndStopListening)
 {
-    EXPECT_EQ(widget->ipEdit->text(), QString("127.0.0.1"));
-    EXPECT_EQ(widget->portEdit->text(), QString("52365"));
-    EXPECT_EQ(widget->statusLabel->text(), QString("未连接....."));
-    EXPECT_EQ(widget->connectButton->text(), QString("连接"));
+    EXPECT_EQ(TcpServerRadiaProbe::ipEdit(*widget)->text(), QString("127.0.0.1"));
+    EXPECT_EQ(TcpServerRadiaProbe::portEdit(*widget)->text(), QString("52365"));
+    EXPECT_EQ(TcpServerRadiaProbe::statusLabel(*widget)->text(), QString("未连接....."));
+    EXPECT_EQ(TcpServerRadiaProbe::connectButton(*widget)->text(), QString("连接"));
     EXPECT_FALSE(server->isListening());
 
     const quint16 port = listen();
     ASSERT_NE(port, 0);
     EXPECT_TRUE(server->isListening());
-    EXPECT_EQ(widget->portEdit->text(), QString::number(port));
-    EXPECT_EQ(widget->statusLabel->text(), QString("建立连接成功...."));
-    EXPECT_EQ(widget->connectButton->text(), QString("断开"));
+    EXPECT_EQ(TcpServerRadiaProbe::portEdit(*widget)->text(), QString::number(port));
+    EXPECT_EQ(TcpServerRadiaProbe::statusLabel(*widget)->text(), QString("建立连接成功...."));
+    EXPECT_EQ(TcpServerRadiaProbe::connectButton(*widget)->text(), QString("断开"));
 
-    widget->connectButton->click();
+    TcpServerRadiaProbe::connectButton(*widget)->click();
     EXPECT_FALSE(server->isListening());
-    EXPECT_EQ(widget->statusLabel->text(), QString("连接已经断开...."));
-    EXPECT_EQ(widget->connectButton->text(), QString("连接"));
+    EXPECT_EQ(TcpServerRadiaProbe::statusLabel(*widget)->text(), QString("连接已经断开...."));
+    EXPECT_EQ(TcpServerRadiaProbe::connectButton(*widget)->text(), QString("连接"));
     QTcpSocket probe;
     probe.connectToHost(QHostAddress::LocalHost, port);
     EXPECT_FALSE(probe.waitForConnected(5000) && probe.state() == QAbstractSocket::ConnectedState);
 
     // Once more round: the button was rewired each way.
-    widget->connectButton->click();
+    TcpServerRadiaProbe::connectButton(*widget)->click();
     EXPECT_TRUE(server->isListening());
-    EXPECT_EQ(widget->connectButton->text(), QString("断开"));
+    EXPECT_EQ(TcpServerRadiaProbe::connectButton(*widget)->text(), QString("断开"));
 }
 
 TEST_F(RadiaResultServerTest, ItListensOnTheLoopbackAddressOnly)
@@ -240,13 +241,13 @@ TEST_F(RadiaResultServerTest, StopAndStartKeepThePendingRequest)
 {
     QTcpSocket *client = connectClient(listen());
     send(client, "getRadiaData");
-    widget->connectButton->click(); // stop
+    TcpServerRadiaProbe::connectButton(*widget)->click(); // stop
     ASSERT_TRUE(waitFor([&] { return client->state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_TRUE(server->hasPendingRequest());
     widget->sendRadiaResult(500, 10); // no client: kept
 
-    widget->portEdit->setText("0");
-    widget->connectButton->click(); // start
+    TcpServerRadiaProbe::portEdit(*widget)->setText("0");
+    TcpServerRadiaProbe::connectButton(*widget)->click(); // start
     ASSERT_TRUE(server->isListening());
     QTcpSocket *next = connectClient(server->listeningPort());
     EXPECT_TRUE(server->hasPendingRequest());
@@ -261,16 +262,16 @@ TEST_F(RadiaResultServerTest, APortInUseOrABadPortTextRefuses)
     ASSERT_TRUE(occupant.listen(QHostAddress::LocalHost, 0));
     for (const QString &text : {QString::number(occupant.serverPort()), QString("abc"), QString("65536"),
                                 QString("-1"), QString("")}) {
-        widget->portEdit->setText(text);
-        widget->connectButton->click();
+        TcpServerRadiaProbe::portEdit(*widget)->setText(text);
+        TcpServerRadiaProbe::connectButton(*widget)->click();
         EXPECT_FALSE(server->isListening()) << text.toStdString();
-        EXPECT_EQ(widget->statusLabel->text(), QString("建立连接失败....")) << text.toStdString();
-        EXPECT_EQ(widget->connectButton->text(), QString("连接"));
-        EXPECT_EQ(widget->portEdit->text(), text);
+        EXPECT_EQ(TcpServerRadiaProbe::statusLabel(*widget)->text(), QString("建立连接失败....")) << text.toStdString();
+        EXPECT_EQ(TcpServerRadiaProbe::connectButton(*widget)->text(), QString("连接"));
+        EXPECT_EQ(TcpServerRadiaProbe::portEdit(*widget)->text(), text);
     }
     // The operator can try again.
     EXPECT_NE(listen(), 0);
-    EXPECT_EQ(widget->statusLabel->text(), QString("建立连接成功...."));
+    EXPECT_EQ(TcpServerRadiaProbe::statusLabel(*widget)->text(), QString("建立连接成功...."));
 }
 
 TEST_F(RadiaResultServerTest, AnUnansweredRequestExpires)
