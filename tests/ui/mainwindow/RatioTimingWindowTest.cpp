@@ -8,6 +8,7 @@
 #include "PinControlWidgetProbe.h"
 #include "colorWidgetProbe.h"
 #include "ChildWidget.h"
+#include "app/Translation.h"
 #include "MainWindowFixture.h"
 
 #include "records/DataSource.h"
@@ -33,6 +34,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTranslator>
 
 #include <cmath>
 #include "MainWindowProbe.h"
@@ -322,6 +324,48 @@ double sceneAbsorberTransmittance()
     const QJsonObject device = QJsonDocument::fromJson(scene.readAll()).object().value("devices").toArray().at(0).toObject();
     return device.value("absorber").toObject().value("transmittance").toDouble();
 }
+
+// The refused white is told in the interface's own language: the status line carries the
+// translation the operator reads, in each of the three, not the source text.
+class RatioRefusalLanguageTest : public RatioTimingWindowTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(RatioRefusalLanguageTest, AWhiteEqualToItsDarkIsToldInTheInterfacesLanguage)
+{
+    const int language = GetParam();
+    struct Installed
+    {
+        QTranslator translator;
+        ~Installed() { QCoreApplication::removeTranslator(&translator); }
+    } installed;
+    ASSERT_TRUE(Translation::load(installed.translator, language));
+    QCoreApplication::installTranslator(&installed.translator);
+    const QString refusal = Translation::translated(
+        language, "DevicePanel", "参比光谱与其暗光谱相同，无法计算比值：请将参比放入光路后重新保存参比光谱");
+    // Simplified Chinese is the source language; the other two must have their own text.
+    if (language != 1)
+        ASSERT_NE(refusal, QString::fromUtf8("参比光谱与其暗光谱相同，无法计算比值：请将参比放入光路后重新保存参比光谱"));
+
+    const RatioCase c{"transmittance", RUNNING_MODE_TRANSMISSION, false, &ModeReferences::dark,
+                      &ModeReferences::white, &ModeReferences::whiteDark};
+    openIn(c);
+    const ReferenceSlots &refs = panel->referenceSpectra();
+    QLabel *status = MainWindowProbe(window).statusLine().statusTextLabel();
+    setTimeMs(20);
+    window->signalDarkCollect();
+    ASSERT_TRUE(waitFor([&] { return refs.timingOf(c.mode + 1).known() && idle(); }));
+    // The white taken behind the shut shutter as well: it holds no light.
+    ASSERT_EQ(SpectrometerManager::getInstance()->setPWMShutterStatus(panel->selectedDeviceKey(), 1, 1), 0);
+    childNamed<NoWheelComboBox>(*panel, "shutterCombo")->setCurrentIndex(ShutterNone);
+    window->lightCollect();
+    ASSERT_TRUE(waitFor([&] { return refs.timingOf(c.mode + 2).known() && idle(); }));
+    single();
+    EXPECT_TRUE(status->text().contains(refusal)) << status->text().toStdString();
+    ASSERT_EQ(SpectrometerManager::getInstance()->setPWMShutterStatus(panel->selectedDeviceKey(), 1, 0), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, RatioRefusalLanguageTest, ::testing::Values(1, 2, 3));
 
 // The scene's absorber, swung into the path by the GPIO2 switch of the "控制面板" page, reads its
 // own transmittance in every ratio mode at a sample time other than the white's; swung out, the
