@@ -21,6 +21,9 @@
 #include "ui/identification/SearchResultWidget.h"
 #include "ui/widgets/GradeProgressBar.h"
 #include "ui/widgets/SwitchButton.h"
+#include "ui/plots/VisualizePanel.h"
+#include "PlotOf.h"
+#include <qcustomplot.h>
 #include "ui/accessories/PinControlWidget.h"
 #include "platform/zelsdk/ZelSDKWrapper.h"
 
@@ -462,6 +465,42 @@ TEST_F(RatioTimingWindowTest, FilesSavedInARatioModeNameTheirQuantity)
         dropToasts();
         MainWindow::resetInstance();
         window = nullptr;
+    }
+}
+
+
+// The three plots of the window after a mode change, on the shipped scene: a legend shows only
+// while it names a curve with points, so none stands over a plot the switch emptied, whatever
+// mode is reached from whatever mode, with a spectrum drawn before the switch.
+TEST_F(RatioTimingWindowTest, NoLegendStandsOverAPlotAModeChangeEmptied)
+{
+    openIn(RatioCases[0]);
+    setTimeMs(20);
+    single();
+    auto namesADrawnCurve = [](QCustomPlot *plot) {
+        for (int i = 0; i < plot->legend->itemCount(); ++i) {
+            auto *item = qobject_cast<QCPPlottableLegendItem *>(plot->legend->item(i));
+            if (item && item->plottable()->interface1D() && item->plottable()->interface1D()->dataCount() > 0)
+                return true;
+        }
+        return false;
+    };
+    const int modes[] = {RUNNING_MODE_SPECTROMETER, RUNNING_MODE_RAMAN,      RUNNING_MODE_REFLECTION,
+                         RUNNING_MODE_RADIOMETRY,   RUNNING_MODE_ABSORBANCE, RUNNING_MODE_CONCENTRATION,
+                         RUNNING_MODE_TRANSMISSION, RUNNING_MODE_SPECTROMETER};
+    for (int mode : modes) {
+        SCOPED_TRACE(mode);
+        if (!triggerRunningModeAction(window, mode))
+            window->resetRunningModeMenu(RUNNING_MODE(mode));
+        ASSERT_TRUE(waitFor([&] { return idle(); }));
+        QCoreApplication::processEvents();
+        for (VisualizePanel *shown : {panelsOf(window).rawPlotPanel, panelsOf(window).darkPlotPanel,
+                                      panelsOf(window).processedPlotPanel}) {
+            QCustomPlot *plot = plotOf(*shown);
+            // What is on the screen: the legend as the last replot left it, shown (by default) over
+            // the spectrum the switch kept, and over no plot it emptied.
+            EXPECT_EQ(plot->legend->visible(), namesADrawnCurve(plot)) << shown->objectName().toStdString();
+        }
     }
 }
 
