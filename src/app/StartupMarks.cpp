@@ -74,3 +74,8 @@ void StartupMarks::mark(const char *what)
     const double now = nowMs(CLOCK_BOOTTIME);
     std::fprintf(m.sink, "startup mark %7.1f ms %7.1f ms  %s\n", now - m.startMs, now - m.firstMs, what);
 }
+
+bool StartupMarks::enabled()
+{
+    return marks().sink != nullptr;
+}

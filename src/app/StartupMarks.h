@@ -6,4 +6,6 @@
 // one branch.
 namespace StartupMarks {
 void mark(const char *what);
+// Whether marks are written: work done only to place a mark is skipped without them.
+bool enabled();
 }

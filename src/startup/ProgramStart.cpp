@@ -14,6 +14,7 @@
 #include "app/Translation.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QDebug>
 #include <QFileInfo>
 #include <QLocale>
@@ -43,6 +44,28 @@ constexpr int SignalAnswerWaitMs = 3000;
 // the watcher switches the lights off and ends the program itself: the window's own bounded
 // waits (the acquisition's and the training's stop) fit well within it.
 constexpr int ShutdownBoundMs = 10000;
+
+// For whoever profiles the start-up: the window fully built is the window constructed and its
+// first frame painted, every page it shows drawn. The top-level widget's first paint event is
+// the start of that frame; the mark goes once the loop has finished painting and flushing it.
+class FirstFrameMark : public QObject
+{
+public:
+    explicit FirstFrameMark(QWidget &window) : QObject(&window) { window.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                StartupMarks::mark("first frame painted");
+                deleteLater();
+            });
+        }
+        return false;
+    }
+};
 }
 
 int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindow *)> &afterShow)
@@ -109,6 +132,8 @@ int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindo
     store->writeHeld();
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle("TarvexPLUS");
+    if (StartupMarks::enabled())
+        new FirstFrameMark(*window);
     window->show();
     StartupMarks::mark("window shown");
 

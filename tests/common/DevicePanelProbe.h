@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTimerEvent>
 #include <QVector>
 
 #include <functional>
@@ -26,6 +27,13 @@ struct DevicePanelProbe
     static bool isSerialSpectrometerOpen(const DevicePanel &p) { return p.scanState.serialSpectrometerOpen; }
     static bool startupScanPending(const DevicePanel &p) { return p.scanState.scanPending; }
     static int startupScanTimer(const DevicePanel &p) { return p.scanState.scanTimerId; }
+    // The start-up scan's timer as if it had come due now.
+    static void startupScanTimerDue(DevicePanel &p)
+    {
+        QTimerEvent due(p.scanState.scanTimerId);
+        p.timerEvent(&due);
+    }
+    static bool startupScanAwaitsFirstFrame(const DevicePanel &p) { return !p.scanState.awaitedFrameWindow.isNull(); }
     static bool integrationUnitAdjusts(const DevicePanel &p) { return p.timingState.integrationUnitAutoAdjust; }
     static int progressElapsed(const DevicePanel &p) { return p.timingState.progressElapsedMs; }
     static QVector<CollectStep> lastCollectConfiguration(const DevicePanel &p) { return p.lastConfiguration; }

@@ -7,6 +7,7 @@
 
 #include "acquisition/CollectThread.h"
 #include "app/ConfigManager.h"
+#include "app/FixedWaits.h"
 #include "app/MicrosecondsText.h"
 #include "acquisition/LightSource.h"
 #include "ui/widgets/NoWheelComboBox.h"
@@ -38,12 +39,17 @@
 #include <QRadioButton>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTimerEvent>
+#include <QWindow>
 #include <QVBoxLayout>
 
 #include <limits>
 
 namespace {
+// How long the start-up scan waits for the shown window's first frame at most.
+constexpr int FirstFrameWaitMs = 1000;
+
 // The acquisition thread takes the slice as an int; longer slices are handed as its maximum.
 int threadMicroseconds(quint64 us)
 {
@@ -440,6 +446,47 @@ void DevicePanel::loadDeviceSettings()
         referenceIntegrationUs = store->getDeviceValue("reflex_refence_inttime", QString(), key).toULongLong();
 }
 
+// The operator sees the window drawn before the devices are listed: in a window shown but not
+// yet exposed, the scan waits for the exposure (the window's first frame is painted as it is
+// handled) or, for a window that never gets one (covered whole), a bounded while.
+bool DevicePanel::awaitFirstFrame()
+{
+    QWidget *top = window();
+    QWindow *handle = top != this && top->isVisible() ? top->windowHandle() : nullptr;
+    if (!handle || handle->isExposed())
+        return false;
+    scanState.awaitedFrameWindow = handle;
+    handle->installEventFilter(this);
+    scanState.scanTimerId = startTimer(FixedWaits::ms(FirstFrameWaitMs), Qt::CoarseTimer);
+    return true;
+}
+
+void DevicePanel::runStartupScan()
+{
+    if (scanState.awaitedFrameWindow) {
+        scanState.awaitedFrameWindow->removeEventFilter(this);
+        scanState.awaitedFrameWindow = nullptr;
+    }
+    if (!scanState.scanPending)
+        return;
+    if (scanState.scanTimerId)
+        killTimer(scanState.scanTimerId);
+    scanState.scanTimerId = 0;
+    scanDevices();
+    scanState.scanPending = false;
+}
+
+bool DevicePanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == scanState.awaitedFrameWindow && event->type() == QEvent::Expose) {
+        // After this pass: the exposure is handled (the frame painted) once the filter returns.
+        QTimer::singleShot(0, this, [this] { runStartupScan(); });
+        scanState.awaitedFrameWindow->removeEventFilter(this);
+        scanState.awaitedFrameWindow = nullptr;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void DevicePanel::skipStartupScan()
 {
     scanState.scanPending = false;
@@ -694,8 +741,9 @@ void DevicePanel::timerEvent(QTimerEvent *event)
     if (id == scanState.scanTimerId && scanState.scanPending) {
         killTimer(id);
         scanState.scanTimerId = 0;
-        scanDevices();
-        scanState.scanPending = false;
+        if (!scanState.awaitedFrameWindow && awaitFirstFrame())
+            return;
+        runStartupScan();
         return;
     }
     if (id != timingState.progressTimerId) {

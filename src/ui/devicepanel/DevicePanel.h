@@ -19,6 +19,7 @@
 #include "app/WorkbenchCodes.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -44,6 +45,7 @@ class NoWheelComboBox;
 class NumberColumnCache;
 class NoWheelSpinBox;
 class QCheckBox;
+class QWindow;
 class QGroupBox;
 class QLabel;
 class QLayout;
@@ -505,6 +507,7 @@ Q_SIGNALS:
 
 protected:
     void timerEvent(QTimerEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class PanelFollowUpHost;
@@ -555,9 +558,12 @@ private:
     {
         // The keys of the last scan (the selected one is the workbench state's).
         QStringList deviceKeys;
-        // The start-up scan runs once, 100 ms after construction.
+        // The start-up scan runs once, 100 ms after construction, and not before the shown
+        // window's first frame: the scan's device writes hold the GUI thread.
         bool scanPending = true;
         int scanTimerId = 0;
+        // The shown window whose first frame the start-up scan waits for (null: none awaited).
+        QPointer<QWindow> awaitedFrameWindow;
         bool scansEnded = false;
         bool serialSpectrometerOpen = false;
         // The name of the open serial spectrometer's port (empty: none open).
@@ -567,6 +573,9 @@ private:
         int reflexDeviceIndex = -1;
     };
     ScanState scanState;
+    // True when the start-up scan waits for the first frame of the window the panel is shown in.
+    bool awaitFirstFrame();
+    void runStartupScan();
 
     QVector<CollectStep> lastConfiguration;
     ReferenceOutcome lastReferenceOutcome = ReferenceRefused;

@@ -10,6 +10,11 @@
 #include <QTimer>
 
 namespace {
+// The tip's ramps: a tenth of a second each, at the start of the fade-in and at the end of the
+// one-second fade-out.
+constexpr int ToastFadeMs = 100;
+constexpr int ToastFadeOutMs = 1000;
+
 // The application's shown main window, found among the top-level widgets so that no
 // one has to register it (the program has one).
 QWidget *shownMainWindow()
@@ -86,25 +91,26 @@ void Toast::showTip(const QString &text, int ms, QWidget *parent)
     toast->adjustSize();
     toast->move(popupPosition(referenceGeometry(parent), toast->size()));
 
-    // The opacity runs 0 -> 10 and is clamped at 1: transparent for the first
-    // tenth of the second, then opaque.
-    auto *fadeIn = new QPropertyAnimation(toast, "windowOpacity");
-    fadeIn->setDuration(1000);
+    // Transparent to opaque over the first tenth of the second. Only the ramps are animated: an
+    // animation held at full opacity would wake the GUI thread at the screen's rate for nothing.
+    auto *fadeIn = new QPropertyAnimation(toast, "windowOpacity", toast);
+    fadeIn->setDuration(ToastFadeMs);
     fadeIn->setStartValue(0);
-    fadeIn->setEndValue(10);
+    fadeIn->setEndValue(1);
     fadeIn->start(QAbstractAnimation::DeleteWhenStopped);
     toast->show();
 
     toast->holdMs = holdTime(ms);
-    QTimer::singleShot(toast->holdMs, toast, [toast] { toast->startFadeOut(); });
+    // The one-second fade-out after the hold stays opaque for nine tenths of it, then ramps down.
+    QTimer::singleShot(toast->holdMs + ToastFadeOutMs - ToastFadeMs, toast, [toast] { toast->startFadeOut(); });
 }
 
 void Toast::startFadeOut()
 {
-    // 10 -> 0: opaque for nine tenths of the second, then gone.
-    auto *fadeOut = new QPropertyAnimation(this, "windowOpacity");
-    fadeOut->setDuration(1000);
-    fadeOut->setStartValue(10);
+    // Opaque to gone over the last tenth of the fade-out's second.
+    auto *fadeOut = new QPropertyAnimation(this, "windowOpacity", this);
+    fadeOut->setDuration(ToastFadeMs);
+    fadeOut->setStartValue(1);
     fadeOut->setEndValue(0);
     connect(fadeOut, &QPropertyAnimation::finished, this, [this] {
         close();

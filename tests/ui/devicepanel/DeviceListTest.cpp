@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QWindow>
 
 #include <memory>
 
@@ -100,6 +101,45 @@ TEST_F(DeviceListTest, StartupScanListsAndSelectsTheSimulatedSpectrometer)
     EXPECT_EQ(panel.getIntegrationTimeUs(), 5000u);
     EXPECT_EQ(panel.integrationTimeInForceUs(), 5000u);
     EXPECT_EQ(childNamed<NoWheelSpinBox>(panel, "laserPowerSpin")->value(), 123);
+}
+
+// The operator sees the window drawn before the devices are listed: the scan's device writes
+// hold the GUI thread, so in a window shown but not yet exposed the scan waits for the exposure.
+TEST_F(DeviceListTest, TheStartupScanWaitsForTheFirstFrameOfItsShownWindow)
+{
+    QWidget window;
+    auto *panel = new DevicePanel(&window);
+    QSignalSpy listed(panel, &DevicePanel::spectrometersListed);
+    window.show();
+    QWindow *handle = window.windowHandle();
+    ASSERT_NE(handle, nullptr);
+    // The platform tells the exposure through the event loop, which has not run yet.
+    ASSERT_FALSE(handle->isExposed());
+    DevicePanelProbe::startupScanTimerDue(*panel);
+    EXPECT_TRUE(DevicePanelProbe::startupScanPending(*panel));
+    EXPECT_TRUE(DevicePanelProbe::startupScanAwaitsFirstFrame(*panel));
+
+    bool exposedWhenListed = false;
+    QObject::connect(panel, &DevicePanel::spectrometersListed, panel,
+                     [&] { exposedWhenListed = handle->isExposed(); });
+    ASSERT_TRUE(waitForSelection(*panel, listed));
+    EXPECT_EQ(listed.size(), 1);
+    EXPECT_TRUE(exposedWhenListed);
+    EXPECT_FALSE(DevicePanelProbe::startupScanPending(*panel));
+    EXPECT_FALSE(DevicePanelProbe::startupScanAwaitsFirstFrame(*panel));
+    EXPECT_EQ(DevicePanelProbe::startupScanTimer(*panel), 0);
+}
+
+// A panel that is not shown (or shown in a window already exposed) scans when its time comes.
+TEST_F(DeviceListTest, AHiddenPanelScansWhenItsTimeComes)
+{
+    DevicePanel panel;
+    DevicePanelProbe::startupScanTimerDue(panel);
+    EXPECT_FALSE(DevicePanelProbe::startupScanPending(panel));
+    EXPECT_FALSE(DevicePanelProbe::startupScanAwaitsFirstFrame(panel));
+    QSignalSpy listed(&panel, &DevicePanel::spectrometersListed);
+    ASSERT_TRUE(waitForSelection(panel, listed));
+    EXPECT_EQ(listed.size(), 1);
 }
 
 TEST_F(DeviceListTest, WithoutSdkDevicesTheSimulatedSpectrometerIsListed)

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QTest>
 
 #include <functional>
@@ -65,6 +66,30 @@ TEST(Toast, ShowsOverItsParentFadesAndDeletesItself)
     EXPECT_EQ(toast->windowOpacity(), 0.0);
     EXPECT_TRUE(waitFor([&] { return toast.isNull() || toast->windowOpacity() == 1.0; }));
     EXPECT_TRUE(waitFor([&] { return toast.isNull(); })) << "the popup never deleted itself";
+}
+
+// Opaque, the tip is held without an animation: nothing wakes the GUI thread while it only shows.
+TEST(Toast, HeldOpaqueWithoutARunningAnimation)
+{
+    dropAllToasts();
+    QWidget reference;
+    reference.setGeometry(100, 200, 800, 600);
+    reference.show();
+    Toast::showTip("held", 8000, &reference);
+    const QList<Toast *> toasts = liveToasts();
+    ASSERT_EQ(toasts.size(), 1);
+    QPointer<Toast> toast = toasts.first();
+    const auto running = [&] {
+        int n = 0;
+        for (QPropertyAnimation *animation : toast->findChildren<QPropertyAnimation *>())
+            n += animation->state() == QAbstractAnimation::Running ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(running(), 1) << "the fade-in";
+    ASSERT_TRUE(waitFor([&] { return toast->windowOpacity() == 1.0; }));
+    EXPECT_EQ(running(), 0);
+    EXPECT_TRUE(toast->isVisible());
+    dropAllToasts();
 }
 
 TEST(Toast, LongTextWidensThePillButNotItsHeight)
