@@ -14,6 +14,8 @@
 #include "ui/colour/colorWidget.h"
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/library/ModifyBaseDialog.h"
+#include "ui/widgets/WrappingGroupBox.h"
+#include "ui/widgets/WrappingPushButton.h"
 
 #include <qcustomplot.h>
 
@@ -345,6 +347,23 @@ QStringList cutControls(QWidget *page)
             text = radio->text();
             room = w->width() - style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, w)
                    - style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, w);
+        } else if (auto *wrapping = qobject_cast<WrappingPushButton *>(w)) {
+            // Its lines, each as wide as the font measures it, within its room, and all of them
+            // in its height.
+            const QStringList lines = wrapping->linesFor(w->width());
+            if (lines.join(QString()) != plainText(wrapping->text()))
+                cut << QString("%1 \"%2\" drawn as \"%3\"").arg(nameOf(w), wrapping->text(), lines.join("|"));
+            if (w->height() < wrapping->heightForWidth(w->width()))
+                cut << QString("%1 \"%2\" %3 high < %4").arg(nameOf(w), wrapping->text()).arg(w->height())
+                           .arg(wrapping->heightForWidth(w->width()));
+            text = lines.join('\n');
+            room = wrapping->textRoom(w->width());
+        } else if (auto *group = qobject_cast<WrappingGroupBox *>(w)) {
+            const QStringList lines = group->titleLines(w->width());
+            if (lines.join(QString()) != plainText(group->title()))
+                cut << QString("%1 \"%2\" drawn as \"%3\"").arg(nameOf(w), group->title(), lines.join("|"));
+            text = lines.join('\n');
+            room = group->titleRoom(w->width());
         } else if (auto *button = qobject_cast<QPushButton *>(w)) {
             text = button->text();
             room = w->width() - 4 - (button->icon().isNull() ? 0 : button->iconSize().width() + 4);
@@ -428,39 +447,8 @@ QStringList squeezed(QWidget *page)
     return out;
 }
 
-// Pages that still scroll sideways in a language, each for its reason: a text that neither wraps
-// nor may change is wider than the side's share of the smaller screen's width. Every other page,
-// and these in the other languages, must not.
-const struct
-{
-    const char *page;
-    int language;
-    const char *reason;
-} WiderThanTheirSide[] = {
-    {"CollectSettingWidget", 3, "the group title \"Data processing [applied automatically after each acquisition]\""},
-    {"PeriodCollectWidget", 3, "the group title \"Ultra-fast continuous acquisition [up to 30000 frames]\""},
-    {"OperatePanel", 3, "the button \"Import irradiance reference file for the cursor\""},
-    {"PinControlWidget", 3, "the eight-pin page's rows of a label, a value and two buttons"},
-    {"PCAWidget", 3, "the group title \"Principal component analysis (PCA)\""},
-    {"WidgetGray", 3, "the colour scale's fields, each after its label (\"Smoothing range\")"},
-    {"TrainWidget", 3, "the training rates' labels (\"Minimum learning rate: \") beside their fields"},
-    {"colorWidget", 1, "the chromaticity diagram, drawn 400 px square"},
-    {"colorWidget", 2, "the chromaticity diagram, drawn 400 px square"},
-    {"colorWidget", 3, "the chromaticity diagram, drawn 400 px square"},
-};
-
-bool widerThanItsSide(MainWindow *w, QWidget *page, int language)
-{
-    // The colour panel has no class name of its own in the meta-object system.
-    const QString name = page == panelsOf(w).colorPanel ? QStringLiteral("colorWidget") : page->metaObject()->className();
-    for (const auto &p : WiderThanTheirSide)
-        if (p.language == language && name == QLatin1String(p.page))
-            return true;
-    return false;
-}
-
 // Every page of both side tab bars shown in turn: its controls whole, no sideways scrolling.
-void expectPagesWhole(MainWindow *w, int language, const std::string &where)
+void expectPagesWhole(MainWindow *w, const std::string &where)
 {
     for (QTabWidget *tabs : {panelsOf(w).leftTabWidget, panelsOf(w).rightTabWidget}) {
         for (int i = 0; i < tabs->count(); ++i) {
@@ -471,8 +459,7 @@ void expectPagesWhole(MainWindow *w, int language, const std::string &where)
             EXPECT_EQ(cutControls(page), QStringList()) << where << ", page " << title;
             // A control behind a sideways scroll bar is out of view until the operator scrolls to
             // it: the pages reflow into the width their side gets instead.
-            if (!widerThanItsSide(w, page, language))
-                EXPECT_EQ(horizontallyScrolled(page), QStringList()) << where << ", page " << title;
+            EXPECT_EQ(horizontallyScrolled(page), QStringList()) << where << ", page " << title;
             EXPECT_EQ(clippedSideways(page), QStringList()) << where << ", page " << title;
             EXPECT_EQ(squeezed(page), QStringList()) << where << ", page " << title;
         }
@@ -528,7 +515,7 @@ TEST_F(WindowFitsScreenTest, EverySidePageIsWholeInEveryLanguage)
                 w->showNormal();
                 w->resize(workArea);
                 settleLayout();
-                expectPagesWhole(w, language, where);
+                expectPagesWhole(w, where);
                 expectDialogsWhole(workArea, where);
             }
             MainWindow::resetInstance();
