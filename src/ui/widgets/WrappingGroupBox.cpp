@@ -95,11 +95,6 @@ QSize WrappingGroupBox::sizeHint() const
     return QSize(width, heightForWidth(width));
 }
 
-bool WrappingGroupBox::hasHeightForWidth() const
-{
-    return true;
-}
-
 int WrappingGroupBox::heightForWidth(int width) const
 {
     const QMargins margins = marginsFor(width);

@@ -14,9 +14,11 @@ class WrappingGroupBox : public QGroupBox
 public:
     explicit WrappingGroupBox(const QString &title, QWidget *parent = nullptr);
 
+    // At least as tall as its title's lines at its least width; where its contents' height
+    // follows their width the layouts around it ask those contents, with the margins it keeps
+    // for its title's lines at the width it has.
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
-    bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
 
     // The lines the title is drawn in on a box `width` pixels wide, and the room they have.

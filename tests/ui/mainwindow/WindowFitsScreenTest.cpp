@@ -15,6 +15,7 @@
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/library/ModifyBaseDialog.h"
 #include "ui/widgets/WrappingGroupBox.h"
+#include "ui/widgets/WrappingHeaderView.h"
 #include "ui/widgets/WrappingPushButton.h"
 
 #include <qcustomplot.h>
@@ -310,12 +311,22 @@ QStringList cutHeaders(QWidget *page)
         for (int section = 0; section < header->count(); ++section) {
             if (header->isSectionHidden(section))
                 continue;
-            const QString text = header->model()->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+            QString text = header->model()->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
             if (text.trimmed().isEmpty())
                 continue;
             int room = header->sectionSize(section) - 2 * margin;
             if (header->isSortIndicatorShown() && header->sortIndicatorSection() == section)
                 room -= header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin;
+            // A title in lines: each of them within the column, all of them within the header.
+            if (auto *wrapping = qobject_cast<WrappingHeaderView *>(header)) {
+                const QStringList lines = wrapping->titleLines(section);
+                if (lines.join(QString()) != plainText(text))
+                    cut << QString("column title \"%1\" drawn as \"%2\"").arg(text, lines.join("|"));
+                if (header->height() < int(lines.size()) * metrics.height())
+                    cut << QString("column title \"%1\" in %2 lines, header %3 high").arg(text).arg(lines.size())
+                               .arg(header->height());
+                text = lines.join('\n');
+            }
             const int need = textWidth(metrics, text);
             if (need > room)
                 cut << QString("column title \"%1\" of %2 %3 < %4")

@@ -4,6 +4,7 @@
 #include "ui/widgets/ReflowGridLayout.h"
 #include "ui/widgets/TextWrapping.h"
 #include "ui/widgets/WrappingGroupBox.h"
+#include "ui/widgets/WrappingHeaderView.h"
 #include "ui/widgets/WrappingPushButton.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <QFormLayout>
 #include <QImage>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
@@ -294,4 +297,94 @@ TEST(WrappingGroupBox, AClickOnAnyLineOfTheTitleOrTheSpaceKeyTicksIt)
     QTest::keyClick(box, Qt::Key_Space);
     EXPECT_FALSE(box->isChecked());
     EXPECT_EQ(clicked.count(), 2);
+}
+
+namespace {
+const QStringList ColumnTitles = {QStringLiteral("Path length (mm)"), QStringLiteral("Abs (0 to leave out)"),
+                                  QStringLiteral("Original"), QStringLiteral("Absorbance")};
+
+struct TitledTable
+{
+    QTableWidget table{3, 4};
+    WrappingHeaderView *header = nullptr;
+
+    explicit TitledTable(int width)
+    {
+        table.setHorizontalHeaderLabels(ColumnTitles);
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 4; ++column)
+                table.setItem(row, column, new QTableWidgetItem(QStringLiteral("0.0000")));
+        header = WrappingHeaderView::install(&table);
+        table.resize(width, 300);
+        table.show();
+        settleWrapping();
+        settleWrapping();
+    }
+    int margin() const { return header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header); }
+    int columnsWidth() const
+    {
+        int sum = 0;
+        for (int c = 0; c < 4; ++c)
+            sum += header->sectionSize(c);
+        return sum;
+    }
+};
+} // namespace
+
+TEST(WrappingHeaderView, InANarrowTableTheColumnsShareItsWidthTheirTitlesInLines)
+{
+    TitledTable narrow(900);
+    const QFontMetrics metrics(narrow.header->font());
+    // A viewport halfway between the columns' least widths and the widths of their one-line titles.
+    int least = 0, wanted = 0;
+    for (int size : narrow.header->fittedSizes(0))
+        least += size;
+    for (int size : narrow.header->fittedSizes(100000))
+        wanted += size;
+    ASSERT_LT(least, wanted);
+    narrow.table.resize(narrow.table.width() - narrow.table.viewport()->width() + (least + wanted) / 2, 300);
+    settleWrapping();
+    settleWrapping();
+    // The four fill the viewport and no more: nothing scrolls sideways.
+    EXPECT_EQ(narrow.columnsWidth(), narrow.table.viewport()->width());
+    EXPECT_FALSE(narrow.table.horizontalScrollBar()->isVisible());
+    int wrapped = 0;
+    int tallest = 1;
+    for (int c = 0; c < 4; ++c) {
+        const QStringList lines = narrow.header->titleLines(c);
+        EXPECT_EQ(lines.join(QString()), ColumnTitles.at(c));
+        const int room = narrow.header->sectionSize(c) - 2 * narrow.margin();
+        EXPECT_EQ(narrow.header->titleRoom(c), room);
+        for (const QString &line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(rightTrimmed(line)), room) << line.toStdString();
+        // No column narrower than its widest word or its cells.
+        EXPECT_GE(room, widestWord(ColumnTitles.at(c), metrics));
+        EXPECT_GE(narrow.header->sectionSize(c), metrics.horizontalAdvance(QStringLiteral("0.0000")));
+        wrapped += lines.size() > 1 ? 1 : 0;
+        tallest = std::max(tallest, int(lines.size()));
+    }
+    EXPECT_GT(wrapped, 0);
+    EXPECT_GE(narrow.header->height(), tallest * metrics.height());
+    // The rows start under the taller header.
+    EXPECT_GE(narrow.table.viewport()->y(), narrow.header->y() + tallest * metrics.height());
+}
+
+TEST(WrappingHeaderView, WithRoomEveryTitleIsOnOneLineAndWithTooLittleTheTableScrolls)
+{
+    TitledTable wide(900);
+    const QFontMetrics metrics(wide.header->font());
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(wide.header->titleLines(c).size(), 1) << c;
+        EXPECT_GE(wide.header->sectionSize(c), metrics.horizontalAdvance(ColumnTitles.at(c)) + 2 * wide.margin());
+    }
+    EXPECT_LE(wide.columnsWidth(), wide.table.viewport()->width());
+
+    TitledTable tight(160);
+    EXPECT_GT(tight.columnsWidth(), tight.table.viewport()->width());
+    EXPECT_TRUE(tight.table.horizontalScrollBar()->isVisible());
+    for (int c = 0; c < 4; ++c)
+        EXPECT_GE(tight.header->titleRoom(c), widestWord(ColumnTitles.at(c), metrics)) << c;
+    // The titles stay the model's.
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(tight.table.horizontalHeaderItem(c)->text(), ColumnTitles.at(c));
 }
