@@ -45,6 +45,7 @@
 #include <QTranslator>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 
 #include <algorithm>
 #include <cstring>
@@ -194,6 +195,7 @@ TEST_F(WindowFitsScreenTest, TheConcentrationModeWithTheOneAxisStageFitsTheScree
     for (const QSize &screen : FitScreens)
         expectFits(w, screen, "mode 51 with the one-axis stage on " + sizeText(screen));
 }
+
 
 TEST_F(WindowFitsScreenTest, TheNonlinearCalibrationPageFitsTheScreen)
 {
@@ -531,6 +533,50 @@ TEST_F(WindowFitsScreenTest, EverySidePageIsWholeInEveryLanguage)
             }
             MainWindow::resetInstance();
         }
+        QCoreApplication::removeTranslator(&translator);
+    }
+}
+
+// The concentration table's four columns share the side's width, their titles in lines where the
+// side is narrow, instead of scrolling inside the table: in Chinese on both screens; in English,
+// whose titles' widest words need more than the side, the table scrolls as little as they allow.
+TEST_F(WindowFitsScreenTest, TheConcentrationTablesColumnsFitItsWidth)
+{
+    for (int language : {1, 2, 3}) {
+        QTranslator translator;
+        ASSERT_TRUE(Translation::load(translator, language));
+        QCoreApplication::installTranslator(&translator);
+        store->setRunningMode(51);
+        store->setMotorAxisType(MOTOR_AXIS_SINGLE);
+        MainWindow *w = open();
+        panelsOf(w).rightTabWidget->setCurrentWidget(panelsOf(w).slopeGraphWidget);
+        auto *table = childNamed<QTableWidget>(*panelsOf(w).slopeGraphWidget, "resultTable");
+        ASSERT_NE(table, nullptr);
+        for (const QSize &screen : FitScreens) {
+            w->showNormal();
+            w->resize(screen.width(), screen.height() - DesktopHeight);
+            settleLayout();
+            const std::string where = "language " + std::to_string(language) + " on " + sizeText(screen);
+            ASSERT_TRUE(table->isVisible()) << where;
+            auto *header = qobject_cast<WrappingHeaderView *>(table->horizontalHeader());
+            ASSERT_NE(header, nullptr) << where;
+            int columns = 0, least = 0;
+            for (int c = 0; c < header->count(); ++c)
+                columns += header->sectionSize(c);
+            for (int size : header->fittedSizes(0))
+                least += size;
+            if (least <= table->viewport()->width())
+                EXPECT_FALSE(table->horizontalScrollBar()->isVisible()) << where << ": the table is "
+                                                                       << table->viewport()->width() << " wide";
+            else
+                // The English titles' widest words need more than the side: the table scrolls as
+                // little as they allow.
+                EXPECT_EQ(columns, least) << where;
+            if (language != 3)
+                EXPECT_LE(least, table->viewport()->width()) << where;
+            EXPECT_EQ(cutHeaders(table), QStringList()) << where;
+        }
+        MainWindow::resetInstance();
         QCoreApplication::removeTranslator(&translator);
     }
 }
