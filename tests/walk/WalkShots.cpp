@@ -1,7 +1,7 @@
 // Pictures of the window for a person to look at (--shots <folder>): the program on the simulated
-// scene, in English, its stage and concentration pages, the time-series dialog and the record
-// editor, on the screen the virtual display has (run it under xvfb-run once per screen size). Not
-// part of the walk: nothing is checked, the pictures are kept.
+// scene, in English, the side pages whose long texts wrap, its stage and concentration pages, the
+// time-series dialog and the record editor, on the screen the virtual display has (run it under
+// xvfb-run once per screen size). Not part of the walk: nothing is checked, the pictures are kept.
 #include "WalkDriver.h"
 
 #include "app/ConfigManager.h"
@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -74,11 +76,50 @@ void firstStart(Driver &d)
     });
 }
 
+// The side pages whose long texts wrap in a narrow side, each shown once in the first mode that
+// has it.
+void sidePagePictures(MainWindow *w, const QString &folder)
+{
+    const QStringList wanted = {"CollectSettingWidget", "PeriodCollectWidget", "PCAWidget", "OperatePanel",
+                                "PinControlWidget", "WidgetGray", "TrainWidget", "colorWidget"};
+    QStringList taken;
+    // The map page comes with the microscope's stage, the one-axis stage again after it.
+    for (const char *mode : {"ramanRunningModeAct", "transRunningModeAct", "radiaRunningModeAct", "microscopeRunningModeAct",
+                             "singleMotorAct"}) {
+        if (QAction *action = w->findChild<QAction *>(mode))
+            action->trigger();
+        settle();
+        for (QTabWidget *side : {panelsOf(w).leftTabWidget, panelsOf(w).rightTabWidget}) {
+            for (int i = 0; i < side->count(); ++i) {
+                QWidget *page = side->widget(i);
+                // The colour panel has no class name of its own in the meta-object system.
+                const QString name = page == panelsOf(w).colorPanel ? QStringLiteral("colorWidget")
+                                                                    : QString::fromLatin1(page->metaObject()->className());
+                if (!wanted.contains(name) || taken.contains(name))
+                    continue;
+                side->setCurrentIndex(i);
+                settle();
+                grabScreen(folder, "page-" + name);
+                // The rest of a page taller than its side, scrolled to its end.
+                if (auto *area = page->findChild<QScrollArea *>()) {
+                    if (area->verticalScrollBar()->isVisible()) {
+                        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                        grabScreen(folder, "page-" + name + "-end");
+                        area->verticalScrollBar()->setValue(0);
+                    }
+                }
+                taken << name;
+            }
+        }
+    }
+}
+
 void pictures(Driver &d, const QString &folder)
 {
     d.step("pictures", [&](QJsonObject &) {
         MainWindow *w = d.window;
         settle();
+        sidePagePictures(w, folder);
         if (QAction *concentration = w->findChild<QAction *>("concentrationRunningModeAct"))
             concentration->trigger();
         settle();

@@ -87,8 +87,13 @@ PinControlWidget::PinControlWidget(SessionSpectrometers &spectrometers, TipSink 
 QWidget *PinControlWidget::buildPage(const PinDescriptor *table, int count)
 {
     auto *page = new QWidget(this);
-    auto *layout = new QVBoxLayout(page);
+    // A pin's label and its controls: side by side where the side has room, the controls under
+    // the label where it has not (a translation's labels and check boxes are wider).
+    auto *layout = new QFormLayout(page);
     layout->setContentsMargins(0, 6, 6, 6);
+    layout->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    layout->setFormAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int i = 0; i < count; ++i) {
         if (table[i].kind == PinControl::ADC)
             addAdcRow(layout, table[i]);
@@ -97,26 +102,25 @@ QWidget *PinControlWidget::buildPage(const PinDescriptor *table, int count)
         else
             addGpioRow(layout, table[i]);
     }
-    layout->addStretch();
     return page;
 }
 
-void PinControlWidget::addAdcRow(QVBoxLayout *page, const PinDescriptor &pin)
+void PinControlWidget::addAdcRow(QFormLayout *page, const PinDescriptor &pin)
 {
+    QLabel *label = rowLabel(tr("%1 %2 ADC%3:").arg(tr("引脚")).arg(pin.pin).arg(pin.channel));
     auto *row = new QHBoxLayout;
-    row->addWidget(rowLabel(tr("%1 %2 ADC%3:").arg(tr("引脚")).arg(pin.pin).arg(pin.channel)));
     auto *value = new QLabel("-");
     value->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     value->setProperty(kPinId, pin.channel);
     adcValueLabels.append(value);
     row->addWidget(value);
-    page->addLayout(row);
+    page->addRow(label, row);
 }
 
-void PinControlWidget::addDacRow(QVBoxLayout *page, const PinDescriptor &pin)
+void PinControlWidget::addDacRow(QFormLayout *page, const PinDescriptor &pin)
 {
+    QLabel *label = rowLabel(tr("%1 %2 DAC%3:").arg(tr("引脚")).arg(pin.pin).arg(pin.channel));
     auto *row = new QHBoxLayout;
-    row->addWidget(rowLabel(tr("%1 %2 DAC%3:").arg(tr("引脚")).arg(pin.pin).arg(pin.channel)));
     auto *spin = new QDoubleSpinBox;
     spin->setRange(0.0, 3.3);
     spin->setSingleStep(0.1);
@@ -132,7 +136,7 @@ void PinControlWidget::addDacRow(QVBoxLayout *page, const PinDescriptor &pin)
     auto *joint = new QCheckBox(tr("联控"));
     joint->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     row->addWidget(joint);
-    page->addLayout(row);
+    page->addRow(label, row);
 
     connect(confirm, &QPushButton::clicked, this, &PinControlWidget::onDACConfirmClicked);
     const uchar channel = pin.channel;
@@ -152,12 +156,11 @@ void PinControlWidget::addDacRow(QVBoxLayout *page, const PinDescriptor &pin)
     });
 }
 
-void PinControlWidget::addGpioRow(QVBoxLayout *page, const PinDescriptor &pin)
+void PinControlWidget::addGpioRow(QFormLayout *page, const PinDescriptor &pin)
 {
     auto *row = new QHBoxLayout;
     QLabel *label = rowLabel(tr("%1 %2 GPIO%3:").arg(tr("引脚")).arg(pin.pin).arg(pin.channel));
     label->setToolTip("0V/3.3V");
-    row->addWidget(label);
 
     auto *output = new QPushButton(tr("输出"));
     auto *input = new QPushButton(tr("输入"));
@@ -194,7 +197,7 @@ void PinControlWidget::addGpioRow(QVBoxLayout *page, const PinDescriptor &pin)
     joint->setProperty(kGpioLabelIndex, gpioStateLabels.size() - 1);
     joint->setProperty(kGpioSwitchIndex, gpioSwitches.size() - 1);
     row->addWidget(joint);
-    page->addLayout(row);
+    page->addRow(label, row);
 
     connect(level, &SwitchButton::Clicked, this, qOverload<bool>(&PinControlWidget::onGPIOEnableToggled));
     connect(group, &QButtonGroup::idToggled, this, &PinControlWidget::onGPIODirectionToggled);

@@ -16,7 +16,7 @@ class QShowEvent;
 class QHideEvent;
 class QStackedLayout;
 class QTimerEvent;
-class QVBoxLayout;
+class QFormLayout;
 class TipSink;
 class SwitchButton;
 
@@ -73,9 +73,9 @@ protected:
 
 private:
     QWidget *buildPage(const PinDescriptor *table, int count);
-    void addAdcRow(QVBoxLayout *page, const PinDescriptor &pin);
-    void addDacRow(QVBoxLayout *page, const PinDescriptor &pin);
-    void addGpioRow(QVBoxLayout *page, const PinDescriptor &pin);
+    void addAdcRow(QFormLayout *page, const PinDescriptor &pin);
+    void addDacRow(QFormLayout *page, const PinDescriptor &pin);
+    void addGpioRow(QFormLayout *page, const PinDescriptor &pin);
     void onDacJointStateChanged(QDoubleSpinBox *spin, QWidget *confirm, uchar channel, int state);
     void tip(const QString &text);
 

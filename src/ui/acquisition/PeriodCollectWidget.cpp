@@ -6,6 +6,7 @@
 #include "app/FixedWaits.h"
 #include "ui/widgets/LogWidget.h"
 #include "ui/widgets/Prompter.h"
+#include "ui/widgets/WrappingGroupBox.h"
 #include "devices/spectrometer/SpectrometerManager.h"
 #include "app/WorkbenchCodes.h"
 
@@ -56,7 +57,7 @@ PeriodCollectWidget::PeriodCollectWidget(SessionSpectrometers &spectrometers, Pe
     periodForm->addRow(tr("保存方式："), saveModeCombo);
     periodForm->addRow(periodButton);
 
-    batchGroup = new QGroupBox(tr("超高速连续采集【最多支持30000帧】"), this);
+    batchGroup = new WrappingGroupBox(tr("超高速连续采集【最多支持30000帧】"), this);
     batchGroup->setCheckable(true);
     batchGroup->setChecked(false);
     auto *batchForm = new QFormLayout(batchGroup);

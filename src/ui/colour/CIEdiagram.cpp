@@ -12,14 +12,43 @@ CIEdiagram::CIEdiagram(QWidget *parent)
 {
     initColourResources();
     currentLocusPath = chromaticityDir + "/" + "cie_1931.csv";
-    resize(400, 400);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    resize(DesignSide, DesignSide);
     qDebug() << "width:" << width() << "height:" << height();
     rebuild();
+}
+
+QSize CIEdiagram::sizeHint() const
+{
+    return QSize(DesignSide, DesignSide);
+}
+
+QSize CIEdiagram::minimumSizeHint() const
+{
+    return QSize(LeastSide, LeastSide);
+}
+
+bool CIEdiagram::hasHeightForWidth() const
+{
+    return true;
+}
+
+int CIEdiagram::heightForWidth(int width) const
+{
+    return std::clamp(width, LeastSide, DesignSide);
+}
+
+int CIEdiagram::fittedSide() const
+{
+    return std::min({width(), height(), DesignSide});
 }
 
 void CIEdiagram::setObserver(const QString &locusFileName)
 {
     currentLocusPath = chromaticityDir + "/" + locusFileName;
+    marked = false;
     rebuild();
 }
 
@@ -28,7 +57,15 @@ void CIEdiagram::showSamplePoint(double x, double y)
     paintPending();
     if (image.isNull())
         return;
-    setPixmap(QPixmap::fromImage(painter.markSample(image, x, y)));
+    marked = true;
+    markedX = x;
+    markedY = y;
+    showImage();
+}
+
+void CIEdiagram::showImage()
+{
+    setPixmap(QPixmap::fromImage(marked ? painter.markSample(image, markedX, markedY) : image));
 }
 
 const QImage &CIEdiagram::diagramImage()
@@ -43,11 +80,19 @@ void CIEdiagram::showEvent(QShowEvent *event)
     QLabel::showEvent(event);
 }
 
+void CIEdiagram::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    const int side = fittedSide();
+    if (side > 0 && side != (pending ? pendingSide : image.width()))
+        rebuild();
+}
+
 void CIEdiagram::rebuild()
 {
     image = QImage();
     pending = true;
-    pendingSide = std::min(width(), height());
+    pendingSide = fittedSide();
     if (isVisible()) {
         paintPending();
         return;
@@ -65,5 +110,5 @@ void CIEdiagram::paintPending()
         return;
     pending = false;
     image = painter.render(pendingSide, currentLocusPath);
-    setPixmap(QPixmap::fromImage(image));
+    showImage();
 }

@@ -10,10 +10,21 @@
 // Painting the diagram takes longer than building the rest of the panel, and the panel sits
 // on a side tab that is not shown at start: the diagram is painted when it is first shown or
 // asked for, at the size it had when its observer was set.
+// It is square, DesignSide pixels where its column has room and down to LeastSide where a
+// narrow side has not (its height follows its width); a new size paints it again at that size,
+// the sample's marker kept.
 class CIEdiagram : public QLabel
 {
 public:
+    static constexpr int DesignSide = 400;
+    static constexpr int LeastSide = 240;
+
     explicit CIEdiagram(QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
     // Repaints the whole diagram for the locus file (e.g. "cie_1964.csv") in
     // chromaticityDir; the sample marker returns with the next showSamplePoint.
@@ -26,10 +37,14 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The side the diagram is painted at for the label's size now.
+    int fittedSide() const;
     void rebuild();
     void paintPending();
+    void showImage();
 
     ChromaticityDiagramPainter painter;
     QImage image;
@@ -37,4 +52,8 @@ private:
     // The diagram still to be painted, and its side.
     bool pending = false;
     int pendingSide = 0;
+    // The sample marked on the shown copy, kept across a new size.
+    bool marked = false;
+    double markedX = 0.0;
+    double markedY = 0.0;
 };

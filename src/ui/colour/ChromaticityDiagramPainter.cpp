@@ -154,10 +154,22 @@ void ChromaticityDiagramPainter::drawAxes(QImage &image)
     QPen dotted = solid;
     dotted.setStyle(Qt::DotLine);
     painter.setFont(QGuiApplication::font());
+    // Every grid line is labelled where the labels have room between them; a smaller diagram
+    // labels every second or fifth.
+    const auto labelStep = [P](int labelSize) {
+        for (int step : {1, 2, 5})
+            if (P * step / 10 >= labelSize)
+                return step;
+        return 10;
+    };
+    const int columnStep = labelStep(metrics.horizontalAdvance(QStringLiteral("0.0")) + 4);
+    const int rowStep = labelStep(textHeight + 2);
     for (int e = 0; e <= 10; ++e) {
         const int column = marginLeft + P * e / 10;
         painter.setPen(e == 0 ? solid : dotted);
         painter.drawLine(column, marginTop, column, marginTop + P);
+        if (e % columnStep != 0)
+            continue;
         const QString label = QString::number(e * (1.0 - 0.0) / 10 + 0.0, 'f', 1);
         painter.setPen(solid);
         painter.drawText(column - metrics.horizontalAdvance(label) / 2, int(10 + P + textHeight), label);
@@ -166,6 +178,8 @@ void ChromaticityDiagramPainter::drawAxes(QImage &image)
         const int row = marginTop + P * e / 10;
         painter.setPen(e == 10 ? solid : dotted);
         painter.drawLine(marginLeft, row, marginLeft + P, row);
+        if (e % rowStep != 0)
+            continue;
         const QString label = QString::number(e / 10.0, 'f', 1);
         painter.setPen(solid);
         painter.drawText(marginLeft - metrics.horizontalAdvance(label),
@@ -180,6 +194,10 @@ void ChromaticityDiagramPainter::drawWavelengthLabels(QImage &image)
     pen.setWidth(1);
     painter.setPen(pen);
     painter.setFont(QGuiApplication::font());
+    const QFontMetrics metrics(QGuiApplication::font());
+    // A label that would overlap one drawn before it (where the locus runs close, on a small
+    // diagram) is left out with its tick.
+    QList<QRectF> drawn;
     const int labels = int(sizeof(labelWavelengths) / sizeof(labelWavelengths[0]));
     int k = 0;
     for (int a = 0; a + 1 < points.size() && k < labels; ++a) {
@@ -197,8 +215,14 @@ void ChromaticityDiagramPainter::drawWavelengthLabels(QImage &image)
         if (length == 0.0)
             continue;
         const QPointF n(d.y() / length, -d.x() / length);
+        const QString label = QString::number(wavelength, 'g', 6);
+        const QPointF at = QPointF(p1) + 20.0 * n;
+        const QRectF box(at.x(), at.y() - metrics.ascent(), metrics.horizontalAdvance(label), metrics.height());
+        if (std::any_of(drawn.cbegin(), drawn.cend(), [&box](const QRectF &r) { return r.intersects(box); }))
+            continue;
+        drawn << box;
         painter.drawLine(QPointF(p1), QPointF(p1) + 10.0 * n);
-        painter.drawText(QPointF(p1) + 20.0 * n, QString::number(wavelength, 'g', 6));
+        painter.drawText(at, label);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/ConfigManager.h"
 #include "app/FixedWaits.h"
 #include "ui/imaging/MotorNewProjectWidget.h"
+#include "ui/widgets/WrappingHeaderView.h"
 #include "ui/widgets/Prompter.h"
 #include "app/ReplacementFile.h"
 #include "imaging/slope/SlopeHosts.h"
@@ -88,9 +89,10 @@ SlopeGraphWidget::SlopeGraphWidget(const SlopeHosts &hosts, QWidget *parent)
     resultTable = new QTableWidget(0, 4, calculationGroup);
     resultTable->setObjectName("resultTable");
     resultTable->setHorizontalHeaderLabels({ tr("光程(mm)"), tr("Abs(不计算请写0)"), tr("原始"), tr("吸光度") });
-    // Each column as wide as its title (a translated one included); the table scrolls when the
-    // side is narrower than all four.
-    resultTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Each column as wide as its title (a translated one included) where the side has room; in a
+    // narrower side the four share the table's width, their titles in two lines, and the table
+    // scrolls only when even the titles' widest words do not fit.
+    WrappingHeaderView::install(resultTable);
     resultTable->setMinimumWidth(100);
     calculation->addWidget(resultTable, 1);
     auto *tableButtons = new QGridLayout;

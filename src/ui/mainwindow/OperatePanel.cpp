@@ -15,6 +15,7 @@
 #include "ui/mainwindow/wiring/WindowRadiometryHost.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/Prompter.h"
+#include "ui/widgets/WrappingPushButton.h"
 #include "app/ReplacementFile.h"
 #include "ui/plots/SpectrumPlotter.h"
 #include "app/WorkbenchCodes.h"
@@ -62,7 +63,7 @@ OperatePanel::OperatePanel(const WindowPanels &pages, RecordPageHost &records, S
     auto *standardsLayout = new ReflowGridLayout(standardFileBox);
     transFileButton = new QPushButton(tr("导入透射标准文件"), standardFileBox);
     reflexFileButton = new QPushButton(tr("导入反射标准文件"), standardFileBox);
-    radiaFileButton = new QPushButton(tr("导入指定游标辐射标准文件"), standardFileBox);
+    radiaFileButton = new WrappingPushButton(tr("导入指定游标辐射标准文件"), standardFileBox);
     standardsLayout->addWidget(transFileButton);
     standardsLayout->addWidget(reflexFileButton);
     standardsLayout->addWidget(radiaFileButton);

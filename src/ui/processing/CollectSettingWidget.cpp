@@ -2,6 +2,7 @@
 
 #include "app/ConfigManager.h"
 #include "ui/widgets/Prompter.h"
+#include "ui/widgets/WrappingGroupBox.h"
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
 
@@ -92,7 +93,7 @@ void CollectSettingWidget::announceSettings()
 
 void CollectSettingWidget::buildUi()
 {
-    autoProcessBox = new QGroupBox(tr("数据处理[采集数据后自动数据处理]"), this);
+    autoProcessBox = new WrappingGroupBox(tr("数据处理[采集数据后自动数据处理]"), this);
     autoProcessBox->setObjectName(QStringLiteral("autoProcessBox"));
     smoothBox = new QGroupBox(tr("3 - 平滑滤波"), autoProcessBox);
     smoothBox->setObjectName(QStringLiteral("smoothBox"));

@@ -2,6 +2,7 @@
 
 #include "records/DataSource.h"
 #include "ui/widgets/NoWheelComboBox.h"
+#include "ui/widgets/WrappingGroupBox.h"
 #include "quantitative/pca/PcaResult.h"
 #include "ui/plots/PlotStyle.h"
 #include "ui/records/RecordPageHost.h"
@@ -71,7 +72,7 @@ PCAWidget::PCAWidget(RecordPageHost *host, QWidget *parent)
     : QWidget(parent)
     , host(host)
 {
-    auto *group = new QGroupBox(tr("主成分分析(PCA)"), this);
+    auto *group = new WrappingGroupBox(tr("主成分分析(PCA)"), this);
     group->setObjectName(QStringLiteral("pcaGroup"));
     runButton = new QPushButton(tr("开始"), group);
     runButton->setObjectName(QStringLiteral("runButton"));

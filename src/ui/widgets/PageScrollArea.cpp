@@ -58,10 +58,26 @@ QSize PageScrollArea::sizeHint() const
     return QSize(wanted.width() + verticalBarWidth() + 2 * frameWidth(), base.height());
 }
 
+// Contents whose height follows their width (texts that wrap, rows that reflow) are as tall as
+// their layout needs at the width they are given. Their least height is the one at their least
+// width, where rows have reflowed into more lines: a scroll area holding the contents to it would
+// spread that height over the rows at any wider width.
+void PageScrollArea::followContentsHeight()
+{
+    QWidget *contents = widget();
+    if (!contents || !contents->layout())
+        return;
+    const int least = contents->layout()->hasHeightForWidth() ? 1 : 0;
+    if (contents->minimumHeight() != least && contents->minimumHeight() <= 1)
+        contents->setMinimumHeight(least);
+}
+
 bool PageScrollArea::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == widget() && event->type() == QEvent::LayoutRequest)
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+        followContentsHeight();
         updateGeometry();
+    }
     return QScrollArea::eventFilter(watched, event);
 }
 

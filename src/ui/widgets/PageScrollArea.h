@@ -24,6 +24,7 @@ protected:
 
 private:
     int verticalBarWidth() const;
+    void followContentsHeight();
 };
 
 // Moves the page's layout, with the widgets it holds, into a PageScrollArea that becomes the

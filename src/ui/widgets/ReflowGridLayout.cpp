@@ -79,6 +79,18 @@ int ReflowGridLayout::cellWidth() const
     return widest;
 }
 
+// The narrowest a cell may get in a column of its own: a control whose height follows its width
+// (a label or a button that wraps) its least width, any other the width it prefers.
+int ReflowGridLayout::leastCellWidth() const
+{
+    int widest = 0;
+    for (QLayoutItem *item : items)
+        if (!item->isEmpty())
+            widest = std::max(widest, item->hasHeightForWidth() ? item->minimumSize().width()
+                                                                : std::max(item->minimumSize().width(), item->sizeHint().width()));
+    return widest;
+}
+
 int ReflowGridLayout::columnsFor(int width) const
 {
     int shown = 0;
@@ -106,15 +118,19 @@ int ReflowGridLayout::arrange(const QRect &rect, bool place) const
     for (int first = 0; first < shown.size(); first += columns) {
         const int last = std::min(first + columns, int(shown.size()));
         int rowHeight = 0;
-        for (int i = first; i < last; ++i)
-            rowHeight = std::max(rowHeight, shown.at(i)->sizeHint().height());
+        // The row's last control takes what the row leaves.
+        const auto cellAt = [&](int i) {
+            const int x = area.x() + (i - first) * (column + gap());
+            return QRect(x, y, i + 1 == last && !packed ? area.right() + 1 - x : column, 0);
+        };
+        for (int i = first; i < last; ++i) {
+            QLayoutItem *item = shown.at(i);
+            const int h = item->hasHeightForWidth() ? item->heightForWidth(cellAt(i).width()) : item->sizeHint().height();
+            rowHeight = std::max(rowHeight, h);
+        }
         if (place) {
-            for (int i = first; i < last; ++i) {
-                const int x = area.x() + (i - first) * (column + gap());
-                // The row's last control takes what the row leaves.
-                const int w = i + 1 == last && !packed ? area.right() + 1 - x : column;
-                shown.at(i)->setGeometry(QRect(x, y, w, rowHeight));
-            }
+            for (int i = first; i < last; ++i)
+                shown.at(i)->setGeometry(QRect(cellAt(i).topLeft(), QSize(cellAt(i).width(), rowHeight)));
         }
         y += rowHeight + gap();
     }
@@ -131,7 +147,7 @@ QSize ReflowGridLayout::minimumSize() const
     int left, top, right, bottom;
     getContentsMargins(&left, &top, &right, &bottom);
     // One column: as narrow as the widest control.
-    const int width = cellWidth() + left + right;
+    const int width = leastCellWidth() + left + right;
     return QSize(width, heightForWidth(width));
 }
 

@@ -35,6 +35,7 @@ private:
     int columnsFor(int width) const;
     int arrange(const QRect &rect, bool place) const;
     int cellWidth() const;
+    int leastCellWidth() const;
     int gap() const;
 
     QList<QLayoutItem *> items;

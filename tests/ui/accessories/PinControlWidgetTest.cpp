@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -69,13 +70,20 @@ protected:
         ASSERT_EQ(PinControlWidgetProbe::pageStack(*panel)->currentIndex(), PinControl::EightPinPage);
     }
 
-    // The widgets of the row that holds w.
+    // The widgets of the row that holds w: the pin's label first, then its controls.
     QList<QWidget *> rowOf(QWidget *w) const
     {
         for (QHBoxLayout *row : panel->findChildren<QHBoxLayout *>()) {
             if (row->indexOf(w) < 0)
                 continue;
             QList<QWidget *> widgets;
+            if (auto *form = qobject_cast<QFormLayout *>(row->parent())) {
+                int at = -1;
+                QFormLayout::ItemRole role;
+                form->getLayoutPosition(row, &at, &role);
+                if (QLayoutItem *label = at >= 0 ? form->itemAt(at, QFormLayout::LabelRole) : nullptr)
+                    widgets << label->widget();
+            }
             for (int i = 0; i < row->count(); ++i)
                 if (QWidget *item = row->itemAt(i)->widget())
                     widgets << item;

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
+#include <QVBoxLayout>
 
 using namespace ColourOracle;
 
@@ -158,4 +160,46 @@ TEST(ChromaticityDiagram, PaintedWhenFirstShown)
 
     hidden.setObserver("cie_1964.csv");
     EXPECT_EQ(shown(hidden), ChromaticityDiagramPainter().render(400, chromaticityDir + "/cie_1964.csv"));
+}
+
+// In a column narrower than its 400 px the diagram stays square and is painted at the width it
+// gets (no less than 240 px), the sample's marker kept; in a wider one it stays 400 px.
+TEST(ChromaticityDiagram, ScalesDownToItsColumnKeepingItsSquare)
+{
+    QWidget column;
+    auto *layout = new QVBoxLayout(&column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *diagram = new CIEdiagram(&column);
+    layout->addWidget(diagram);
+    layout->addStretch();
+    const auto shown = [diagram] { return diagram->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB32); };
+    EXPECT_EQ(diagram->minimumSizeHint(), QSize(240, 240));
+    EXPECT_EQ(diagram->sizeHint(), QSize(400, 400));
+
+    column.resize(300, 600);
+    column.show();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(diagram->size(), QSize(300, 300));
+    EXPECT_EQ(diagram->diagramImage(), ChromaticityDiagramPainter().render(300, chromaticityDir + "/cie_1931.csv"));
+    diagram->showSamplePoint(0.3127, 0.329);
+    const QImage marked300 = shown();
+    EXPECT_NE(marked300, diagram->diagramImage());
+
+    // Wider: back to 400 px, painted again at that size, the marker still on it.
+    column.resize(700, 800);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(diagram->height(), 400);
+    const QImage painted400 = ChromaticityDiagramPainter().render(400, chromaticityDir + "/cie_1931.csv");
+    EXPECT_EQ(diagram->diagramImage(), painted400);
+    EXPECT_EQ(shown().size(), QSize(400, 400));
+    EXPECT_EQ(shown().pixel(135, 249), qRgb(0, 0, 0));
+
+    // Narrower than the least: 240 px, the column scrolls.
+    column.resize(150, 600);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(diagram->height(), 240);
+    EXPECT_EQ(diagram->diagramImage().size(), QSize(240, 240));
 }

@@ -242,12 +242,15 @@ TEST_F(ColorWidgetTest, IlluminantAThenTheTenDegreeObserver)
         EXPECT_NEAR(illuminantPower[size_t(nm - 360)], planckA(nm), planckA(nm) * 1e-5) << nm;
     }
 
-    // The diagram is the 10° one, as a fresh diagram of that locus draws it.
+    // The diagram is the 10° one, as a fresh diagram of that locus and that size draws it.
+    const QSize side = colorWidgetProbe::diagram(*panel)->size();
     CIEdiagram fresh;
+    fresh.resize(side);
     fresh.setObserver("cie_1964.csv");
     EXPECT_TRUE(colorWidgetProbe::diagram(*panel)->locusPath().endsWith("/cie_1964.csv"));
     EXPECT_EQ(colorWidgetProbe::diagram(*panel)->diagramImage(), fresh.diagramImage());
     CIEdiagram twoDegree;
+    twoDegree.resize(side);
     EXPECT_NE(colorWidgetProbe::diagram(*panel)->diagramImage(), twoDegree.diagramImage());
 
     const QMap<QString, QVariant> map = panel->resultMapCopy();

@@ -14,6 +14,9 @@
 #include "ui/colour/colorWidget.h"
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/library/ModifyBaseDialog.h"
+#include "ui/widgets/WrappingGroupBox.h"
+#include "ui/widgets/WrappingHeaderView.h"
+#include "ui/widgets/WrappingPushButton.h"
 
 #include <qcustomplot.h>
 
@@ -42,6 +45,7 @@
 #include <QTranslator>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 
 #include <algorithm>
 #include <cstring>
@@ -192,6 +196,7 @@ TEST_F(WindowFitsScreenTest, TheConcentrationModeWithTheOneAxisStageFitsTheScree
         expectFits(w, screen, "mode 51 with the one-axis stage on " + sizeText(screen));
 }
 
+
 TEST_F(WindowFitsScreenTest, TheNonlinearCalibrationPageFitsTheScreen)
 {
     // A window never gives back width: a page wider than the screen, shown once, leaves the
@@ -308,12 +313,22 @@ QStringList cutHeaders(QWidget *page)
         for (int section = 0; section < header->count(); ++section) {
             if (header->isSectionHidden(section))
                 continue;
-            const QString text = header->model()->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+            QString text = header->model()->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
             if (text.trimmed().isEmpty())
                 continue;
             int room = header->sectionSize(section) - 2 * margin;
             if (header->isSortIndicatorShown() && header->sortIndicatorSection() == section)
                 room -= header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin;
+            // A title in lines: each of them within the column, all of them within the header.
+            if (auto *wrapping = qobject_cast<WrappingHeaderView *>(header)) {
+                const QStringList lines = wrapping->titleLines(section);
+                if (lines.join(QString()) != plainText(text))
+                    cut << QString("column title \"%1\" drawn as \"%2\"").arg(text, lines.join("|"));
+                if (header->height() < int(lines.size()) * metrics.height())
+                    cut << QString("column title \"%1\" in %2 lines, header %3 high").arg(text).arg(lines.size())
+                               .arg(header->height());
+                text = lines.join('\n');
+            }
             const int need = textWidth(metrics, text);
             if (need > room)
                 cut << QString("column title \"%1\" of %2 %3 < %4")
@@ -345,6 +360,23 @@ QStringList cutControls(QWidget *page)
             text = radio->text();
             room = w->width() - style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, w)
                    - style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, w);
+        } else if (auto *wrapping = qobject_cast<WrappingPushButton *>(w)) {
+            // Its lines, each as wide as the font measures it, within its room, and all of them
+            // in its height.
+            const QStringList lines = wrapping->linesFor(w->width());
+            if (lines.join(QString()) != plainText(wrapping->text()))
+                cut << QString("%1 \"%2\" drawn as \"%3\"").arg(nameOf(w), wrapping->text(), lines.join("|"));
+            if (w->height() < wrapping->heightForWidth(w->width()))
+                cut << QString("%1 \"%2\" %3 high < %4").arg(nameOf(w), wrapping->text()).arg(w->height())
+                           .arg(wrapping->heightForWidth(w->width()));
+            text = lines.join('\n');
+            room = wrapping->textRoom(w->width());
+        } else if (auto *group = qobject_cast<WrappingGroupBox *>(w)) {
+            const QStringList lines = group->titleLines(w->width());
+            if (lines.join(QString()) != plainText(group->title()))
+                cut << QString("%1 \"%2\" drawn as \"%3\"").arg(nameOf(w), group->title(), lines.join("|"));
+            text = lines.join('\n');
+            room = group->titleRoom(w->width());
         } else if (auto *button = qobject_cast<QPushButton *>(w)) {
             text = button->text();
             room = w->width() - 4 - (button->icon().isNull() ? 0 : button->iconSize().width() + 4);
@@ -428,39 +460,8 @@ QStringList squeezed(QWidget *page)
     return out;
 }
 
-// Pages that still scroll sideways in a language, each for its reason: a text that neither wraps
-// nor may change is wider than the side's share of the smaller screen's width. Every other page,
-// and these in the other languages, must not.
-const struct
-{
-    const char *page;
-    int language;
-    const char *reason;
-} WiderThanTheirSide[] = {
-    {"CollectSettingWidget", 3, "the group title \"Data processing [applied automatically after each acquisition]\""},
-    {"PeriodCollectWidget", 3, "the group title \"Ultra-fast continuous acquisition [up to 30000 frames]\""},
-    {"OperatePanel", 3, "the button \"Import irradiance reference file for the cursor\""},
-    {"PinControlWidget", 3, "the eight-pin page's rows of a label, a value and two buttons"},
-    {"PCAWidget", 3, "the group title \"Principal component analysis (PCA)\""},
-    {"WidgetGray", 3, "the colour scale's fields, each after its label (\"Smoothing range\")"},
-    {"TrainWidget", 3, "the training rates' labels (\"Minimum learning rate: \") beside their fields"},
-    {"colorWidget", 1, "the chromaticity diagram, drawn 400 px square"},
-    {"colorWidget", 2, "the chromaticity diagram, drawn 400 px square"},
-    {"colorWidget", 3, "the chromaticity diagram, drawn 400 px square"},
-};
-
-bool widerThanItsSide(MainWindow *w, QWidget *page, int language)
-{
-    // The colour panel has no class name of its own in the meta-object system.
-    const QString name = page == panelsOf(w).colorPanel ? QStringLiteral("colorWidget") : page->metaObject()->className();
-    for (const auto &p : WiderThanTheirSide)
-        if (p.language == language && name == QLatin1String(p.page))
-            return true;
-    return false;
-}
-
 // Every page of both side tab bars shown in turn: its controls whole, no sideways scrolling.
-void expectPagesWhole(MainWindow *w, int language, const std::string &where)
+void expectPagesWhole(MainWindow *w, const std::string &where)
 {
     for (QTabWidget *tabs : {panelsOf(w).leftTabWidget, panelsOf(w).rightTabWidget}) {
         for (int i = 0; i < tabs->count(); ++i) {
@@ -471,8 +472,7 @@ void expectPagesWhole(MainWindow *w, int language, const std::string &where)
             EXPECT_EQ(cutControls(page), QStringList()) << where << ", page " << title;
             // A control behind a sideways scroll bar is out of view until the operator scrolls to
             // it: the pages reflow into the width their side gets instead.
-            if (!widerThanItsSide(w, page, language))
-                EXPECT_EQ(horizontallyScrolled(page), QStringList()) << where << ", page " << title;
+            EXPECT_EQ(horizontallyScrolled(page), QStringList()) << where << ", page " << title;
             EXPECT_EQ(clippedSideways(page), QStringList()) << where << ", page " << title;
             EXPECT_EQ(squeezed(page), QStringList()) << where << ", page " << title;
         }
@@ -528,11 +528,55 @@ TEST_F(WindowFitsScreenTest, EverySidePageIsWholeInEveryLanguage)
                 w->showNormal();
                 w->resize(workArea);
                 settleLayout();
-                expectPagesWhole(w, language, where);
+                expectPagesWhole(w, where);
                 expectDialogsWhole(workArea, where);
             }
             MainWindow::resetInstance();
         }
+        QCoreApplication::removeTranslator(&translator);
+    }
+}
+
+// The concentration table's four columns share the side's width, their titles in lines where the
+// side is narrow, instead of scrolling inside the table: in Chinese on both screens; in English,
+// whose titles' widest words need more than the side, the table scrolls as little as they allow.
+TEST_F(WindowFitsScreenTest, TheConcentrationTablesColumnsFitItsWidth)
+{
+    for (int language : {1, 2, 3}) {
+        QTranslator translator;
+        ASSERT_TRUE(Translation::load(translator, language));
+        QCoreApplication::installTranslator(&translator);
+        store->setRunningMode(51);
+        store->setMotorAxisType(MOTOR_AXIS_SINGLE);
+        MainWindow *w = open();
+        panelsOf(w).rightTabWidget->setCurrentWidget(panelsOf(w).slopeGraphWidget);
+        auto *table = childNamed<QTableWidget>(*panelsOf(w).slopeGraphWidget, "resultTable");
+        ASSERT_NE(table, nullptr);
+        for (const QSize &screen : FitScreens) {
+            w->showNormal();
+            w->resize(screen.width(), screen.height() - DesktopHeight);
+            settleLayout();
+            const std::string where = "language " + std::to_string(language) + " on " + sizeText(screen);
+            ASSERT_TRUE(table->isVisible()) << where;
+            auto *header = qobject_cast<WrappingHeaderView *>(table->horizontalHeader());
+            ASSERT_NE(header, nullptr) << where;
+            int columns = 0, least = 0;
+            for (int c = 0; c < header->count(); ++c)
+                columns += header->sectionSize(c);
+            for (int size : header->fittedSizes(0))
+                least += size;
+            if (least <= table->viewport()->width())
+                EXPECT_FALSE(table->horizontalScrollBar()->isVisible()) << where << ": the table is "
+                                                                       << table->viewport()->width() << " wide";
+            else
+                // The English titles' widest words need more than the side: the table scrolls as
+                // little as they allow.
+                EXPECT_EQ(columns, least) << where;
+            if (language != 3)
+                EXPECT_LE(least, table->viewport()->width()) << where;
+            EXPECT_EQ(cutHeaders(table), QStringList()) << where;
+        }
+        MainWindow::resetInstance();
         QCoreApplication::removeTranslator(&translator);
     }
 }

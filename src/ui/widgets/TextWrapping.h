@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QStringList>
+
+class QFont;
+class QFontMetrics;
+class QString;
+
+// The line breaking of a control's text that Qt does not wrap on its own (a group box's title, a
+// push button's text): where the lines break, and how narrow the text may get.
+namespace TextWrapping {
+// The text as it is drawn: a mnemonic's "&" is not shown, "&&" shows one.
+QString shownText(const QString &text);
+// The lines of `text` within `width` pixels in `font`: broken where a line may break (between words,
+// between two Chinese characters), inside a word only where that word alone is wider. The lines
+// joined give the text back; a line's trailing spaces may hang past the width.
+QStringList lines(const QString &text, const QFont &font, int width);
+// The width of the widest piece the text cannot break inside: no narrower, and no word is split.
+int leastWidth(const QString &text, const QFont &font);
+// The widest of the lines, their trailing spaces not counted.
+int widestLine(const QStringList &lines, const QFontMetrics &metrics);
+// The lines joined for a style's drawing, a "&" in them kept as text.
+QString drawnText(const QStringList &lines);
+} // namespace TextWrapping

@@ -1,0 +1,390 @@
+// The group box and the push button whose texts wrap: taller and no wider than the width they
+// are given, every line of their text within it as the font measures it, the text whole and the
+// controls behaving as their Qt bases.
+#include "ui/widgets/ReflowGridLayout.h"
+#include "ui/widgets/TextWrapping.h"
+#include "ui/widgets/WrappingGroupBox.h"
+#include "ui/widgets/WrappingHeaderView.h"
+#include "ui/widgets/WrappingPushButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QImage>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+const QString LongButtonText = QStringLiteral("Import irradiance reference file for the cursor");
+const QString LongTitle = QStringLiteral("Ultra-fast continuous acquisition [up to 30000 frames]");
+
+void settleWrapping()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+QString rightTrimmed(QString text)
+{
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    return text;
+}
+
+// The lines a reader fills word by word: each takes words while their width, spaces between,
+// stays within `room`.
+QStringList greedyLines(const QString &text, const QFontMetrics &metrics, int room)
+{
+    QStringList lines;
+    QString line;
+    for (const QString &word : text.split(QLatin1Char(' '))) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > room) {
+            lines << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    lines << line;
+    return lines;
+}
+
+int widestWord(const QString &text, const QFontMetrics &metrics)
+{
+    int widest = 0;
+    for (const QString &word : text.split(QLatin1Char(' ')))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    return widest;
+}
+
+// The bands of rows of the image in which some pixel is much darker than the image's corner: the
+// lines of text drawn on a light control.
+int darkBands(const QImage &image, const QRect &area)
+{
+    const int background = qGray(image.pixel(area.left(), area.top()));
+    int bands = 0;
+    bool inBand = false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        bool dark = false;
+        for (int x = area.left(); x <= area.right() && !dark; ++x)
+            dark = qGray(image.pixel(x, y)) < background - 100;
+        if (dark && !inBand)
+            ++bands;
+        inBand = dark;
+    }
+    return bands;
+}
+} // namespace
+
+TEST(TextWrapping, LinesJoinToTheTextAndKeepWithinTheirWidth)
+{
+    const QFont font = QApplication::font();
+    const QFontMetrics metrics(font);
+    const int word = widestWord(LongButtonText, metrics);
+    for (int room : {word / 2, word, word + 40, 3 * word, 1000}) {
+        const QStringList lines = TextWrapping::lines(LongButtonText, font, room);
+        EXPECT_EQ(lines.join(QString()), LongButtonText) << room;
+        for (const QString &line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(rightTrimmed(line)), room) << room << " \"" << line.toStdString() << "\"";
+        // Broken between words, as a reader fills lines, where the widest word has its room.
+        QStringList trimmed;
+        for (const QString &line : lines)
+            trimmed << rightTrimmed(line);
+        if (room >= word)
+            EXPECT_EQ(trimmed.join('|').toStdString(), greedyLines(LongButtonText, metrics, room).join('|').toStdString()) << room;
+        else
+            EXPECT_GT(lines.size(), greedyLines(LongButtonText, metrics, room).size()) << room;
+    }
+    EXPECT_EQ(TextWrapping::lines(LongButtonText, font, 100000).size(), 1);
+    EXPECT_EQ(TextWrapping::leastWidth(LongButtonText, font), widestWord(LongButtonText, metrics));
+    // Chinese breaks between any two characters.
+    const QString chinese = QString::fromUtf8("导入指定游标辐射标准文件");
+    EXPECT_EQ(TextWrapping::leastWidth(chinese, font), widestWord(QString::fromUtf8("导"), metrics));
+    const QStringList chineseLines = TextWrapping::lines(chinese, font, metrics.horizontalAdvance(chinese) / 2 + 2);
+    EXPECT_EQ(chineseLines.size(), 2);
+    EXPECT_EQ(chineseLines.join(QString()), chinese);
+    EXPECT_EQ(TextWrapping::shownText("&Open && close"), "Open & close");
+}
+
+TEST(WrappingPushButton, OneLineWhereItHasRoomAndTallerWhereItHasNot)
+{
+    WrappingPushButton button(LongButtonText);
+    QPushButton plain(LongButtonText);
+    EXPECT_EQ(button.text(), LongButtonText);
+    // Where it has room it is the plain button.
+    EXPECT_EQ(button.sizeHint(), plain.sizeHint());
+    EXPECT_EQ(button.heightForWidth(plain.sizeHint().width()), plain.sizeHint().height());
+    const QFontMetrics metrics(button.font());
+    EXPECT_GE(button.minimumSizeHint().width(), widestWord(LongButtonText, metrics));
+    EXPECT_LT(button.minimumSizeHint().width(), plain.sizeHint().width() / 2);
+
+    // In a holder 170 px wide: no wider, taller, each line within its room.
+    QWidget holder;
+    auto *layout = new QVBoxLayout(&holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    button.setParent(&holder);
+    layout->addWidget(&button);
+    layout->addStretch();
+    holder.resize(170, 200);
+    holder.show();
+    settleWrapping();
+    EXPECT_LE(button.width(), 170);
+    const QStringList lines = button.linesFor(button.width());
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.join(QString()), LongButtonText);
+    for (const QString &line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(rightTrimmed(line)), button.textRoom(button.width())) << line.toStdString();
+    EXPECT_GE(button.height(), int(lines.size()) * metrics.height() + 4);
+    EXPECT_GT(button.height(), plain.sizeHint().height());
+    EXPECT_EQ(button.height(), button.heightForWidth(button.width()));
+    // Every line is drawn.
+    const QImage picture = button.grab().toImage();
+    EXPECT_EQ(darkBands(picture, picture.rect().adjusted(6, 4, -6, -4)), lines.size());
+    layout->removeWidget(&button);
+    button.setParent(nullptr);
+}
+
+TEST(WrappingPushButton, ClicksFocusAndShortcutAreThePlainButtons)
+{
+    QWidget holder;
+    auto *layout = new QVBoxLayout(&holder);
+    auto *button = new WrappingPushButton(QStringLiteral("&Import irradiance reference file"), &holder);
+    layout->addWidget(button);
+    holder.resize(150, 200);
+    holder.show();
+    holder.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&holder));
+    settleWrapping();
+    ASSERT_GT(button->linesFor(button->width()).size(), 1);
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    // A click on its last line.
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(button->width() / 2, button->height() - 6));
+    EXPECT_EQ(clicked.count(), 1);
+    button->setFocus();
+    EXPECT_TRUE(button->hasFocus());
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(clicked.count(), 2);
+    // Its mnemonic, as a plain button's.
+    auto *plain = new QPushButton(QStringLiteral("&Plain"), &holder);
+    layout->addWidget(plain);
+    settleWrapping();
+    QSignalSpy plainClicked(plain, &QPushButton::clicked);
+    QTest::keyClick(&holder, Qt::Key_P, Qt::AltModifier);
+    QTest::keyClick(&holder, Qt::Key_I, Qt::AltModifier);
+    EXPECT_EQ(clicked.count(), 2 + plainClicked.count());
+    EXPECT_EQ(button->text(), QStringLiteral("&Import irradiance reference file"));
+}
+
+TEST(WrappingPushButton, AColumnOfAReflowGridGivesItTheHeightOfItsLines)
+{
+    QWidget holder;
+    auto *grid = new ReflowGridLayout(&holder);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setMaximumColumns(2);
+    auto *first = new QPushButton(QStringLiteral("Import"), &holder);
+    auto *wrapping = new WrappingPushButton(LongButtonText, &holder);
+    grid->addWidget(first);
+    grid->addWidget(wrapping);
+    // The grid may be as narrow as the widest word of the long text, not its whole line.
+    EXPECT_LT(grid->minimumSize().width(), wrapping->sizeHint().width());
+    holder.resize(160, 300);
+    holder.show();
+    settleWrapping();
+    EXPECT_LE(wrapping->geometry().right(), 159);
+    EXPECT_GT(wrapping->y(), first->y());
+    EXPECT_GT(wrapping->linesFor(wrapping->width()).size(), 1);
+    EXPECT_EQ(wrapping->height(), wrapping->heightForWidth(wrapping->width()));
+    // With room for both side by side, both on one line.
+    holder.resize(2 * wrapping->sizeHint().width() + 20, 300);
+    settleWrapping();
+    EXPECT_EQ(wrapping->y(), first->y());
+    EXPECT_EQ(wrapping->linesFor(wrapping->width()).size(), 1);
+}
+
+namespace {
+struct TitledBox
+{
+    QWidget holder;
+    WrappingGroupBox *box = nullptr;
+    QLineEdit *field = nullptr;
+
+    explicit TitledBox(int width)
+    {
+        auto *layout = new QVBoxLayout(&holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        box = new WrappingGroupBox(LongTitle, &holder);
+        box->setCheckable(true);
+        box->setChecked(false);
+        auto *form = new QFormLayout(box);
+        field = new QLineEdit(QStringLiteral("30000"), box);
+        form->addRow(field);
+        layout->addWidget(box);
+        layout->addStretch();
+        holder.resize(width, 400);
+        holder.show();
+        settleWrapping();
+    }
+};
+} // namespace
+
+TEST(WrappingGroupBox, TheTitleWrapsWithinTheBoxAndTheContentsMoveUnderIt)
+{
+    TitledBox narrow(180);
+    WrappingGroupBox *box = narrow.box;
+    EXPECT_EQ(box->title(), LongTitle);
+    EXPECT_LE(box->width(), 180);
+    const QFontMetrics metrics(box->font());
+    EXPECT_GE(box->minimumSizeHint().width(), widestWord(LongTitle, metrics));
+    QGroupBox plain(LongTitle);
+    plain.setCheckable(true);
+    EXPECT_LT(box->minimumSizeHint().width(), plain.minimumSizeHint().width());
+
+    const QStringList lines = box->titleLines(box->width());
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.join(QString()), LongTitle);
+    for (const QString &line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(rightTrimmed(line)), box->titleRoom(box->width())) << line.toStdString();
+    // The room is inside the box, after the check box.
+    EXPECT_LE(box->titleRoom(box->width()), box->width() - box->style()->pixelMetric(QStyle::PM_IndicatorWidth));
+    // The field sits under every line of the title.
+    EXPECT_GE(narrow.field->y(), lines.size() * metrics.height());
+    EXPECT_GE(box->height(), lines.size() * metrics.height() + narrow.field->height());
+    // Every line is drawn, and the field under them.
+    const QImage picture = box->grab().toImage();
+    const int titleBottom = narrow.field->y() - 4;
+    EXPECT_EQ(darkBands(picture, QRect(24, 0, box->width() - 30, titleBottom)), lines.size());
+}
+
+TEST(WrappingGroupBox, WithRoomItIsThePlainGroupBox)
+{
+    TitledBox wide(900);
+    QGroupBox plain(LongTitle);
+    plain.setCheckable(true);
+    auto *form = new QFormLayout(&plain);
+    form->addRow(new QLineEdit(QStringLiteral("30000"), &plain));
+    plain.resize(wide.box->size());
+    EXPECT_EQ(wide.box->titleLines(wide.box->width()).size(), 1);
+    EXPECT_EQ(wide.box->contentsMargins(), plain.contentsMargins());
+    EXPECT_EQ(wide.box->sizeHint().width(), std::max(plain.sizeHint().width(), plain.minimumSizeHint().width()));
+}
+
+TEST(WrappingGroupBox, AClickOnAnyLineOfTheTitleOrTheSpaceKeyTicksIt)
+{
+    TitledBox narrow(180);
+    WrappingGroupBox *box = narrow.box;
+    const QStringList lines = box->titleLines(box->width());
+    ASSERT_GE(lines.size(), 2);
+    QSignalSpy clicked(box, &QGroupBox::clicked);
+    const QFontMetrics metrics(box->font());
+    // On the second line's first word, past the check box's column.
+    const int x = box->width() - box->titleRoom(box->width()) + 8;
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(x, metrics.lineSpacing() + metrics.height() / 2 + 1));
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(clicked.count(), 1);
+    // The field is not the title.
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(box->width() / 2, box->height() - 3));
+    EXPECT_TRUE(box->isChecked());
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(clicked.count(), 2);
+}
+
+namespace {
+const QStringList ColumnTitles = {QStringLiteral("Path length (mm)"), QStringLiteral("Abs (0 to leave out)"),
+                                  QStringLiteral("Original"), QStringLiteral("Absorbance")};
+
+struct TitledTable
+{
+    QTableWidget table{3, 4};
+    WrappingHeaderView *header = nullptr;
+
+    explicit TitledTable(int width)
+    {
+        table.setHorizontalHeaderLabels(ColumnTitles);
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 4; ++column)
+                table.setItem(row, column, new QTableWidgetItem(QStringLiteral("0.0000")));
+        header = WrappingHeaderView::install(&table);
+        table.resize(width, 300);
+        table.show();
+        settleWrapping();
+        settleWrapping();
+    }
+    int margin() const { return header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header); }
+    int columnsWidth() const
+    {
+        int sum = 0;
+        for (int c = 0; c < 4; ++c)
+            sum += header->sectionSize(c);
+        return sum;
+    }
+};
+} // namespace
+
+TEST(WrappingHeaderView, InANarrowTableTheColumnsShareItsWidthTheirTitlesInLines)
+{
+    TitledTable narrow(900);
+    const QFontMetrics metrics(narrow.header->font());
+    // A viewport halfway between the columns' least widths and the widths of their one-line titles.
+    int least = 0, wanted = 0;
+    for (int size : narrow.header->fittedSizes(0))
+        least += size;
+    for (int size : narrow.header->fittedSizes(100000))
+        wanted += size;
+    ASSERT_LT(least, wanted);
+    narrow.table.resize(narrow.table.width() - narrow.table.viewport()->width() + (least + wanted) / 2, 300);
+    settleWrapping();
+    settleWrapping();
+    // The four fill the viewport and no more: nothing scrolls sideways.
+    EXPECT_EQ(narrow.columnsWidth(), narrow.table.viewport()->width());
+    EXPECT_FALSE(narrow.table.horizontalScrollBar()->isVisible());
+    int wrapped = 0;
+    int tallest = 1;
+    for (int c = 0; c < 4; ++c) {
+        const QStringList lines = narrow.header->titleLines(c);
+        EXPECT_EQ(lines.join(QString()), ColumnTitles.at(c));
+        const int room = narrow.header->sectionSize(c) - 2 * narrow.margin();
+        EXPECT_EQ(narrow.header->titleRoom(c), room);
+        for (const QString &line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(rightTrimmed(line)), room) << line.toStdString();
+        // No column narrower than its widest word or its cells.
+        EXPECT_GE(room, widestWord(ColumnTitles.at(c), metrics));
+        EXPECT_GE(narrow.header->sectionSize(c), metrics.horizontalAdvance(QStringLiteral("0.0000")));
+        wrapped += lines.size() > 1 ? 1 : 0;
+        tallest = std::max(tallest, int(lines.size()));
+    }
+    EXPECT_GT(wrapped, 0);
+    EXPECT_GE(narrow.header->height(), tallest * metrics.height());
+    // The rows start under the taller header.
+    EXPECT_GE(narrow.table.viewport()->y(), narrow.header->y() + tallest * metrics.height());
+}
+
+TEST(WrappingHeaderView, WithRoomEveryTitleIsOnOneLineAndWithTooLittleTheTableScrolls)
+{
+    TitledTable wide(900);
+    const QFontMetrics metrics(wide.header->font());
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(wide.header->titleLines(c).size(), 1) << c;
+        EXPECT_GE(wide.header->sectionSize(c), metrics.horizontalAdvance(ColumnTitles.at(c)) + 2 * wide.margin());
+    }
+    EXPECT_LE(wide.columnsWidth(), wide.table.viewport()->width());
+
+    TitledTable tight(160);
+    EXPECT_GT(tight.columnsWidth(), tight.table.viewport()->width());
+    EXPECT_TRUE(tight.table.horizontalScrollBar()->isVisible());
+    for (int c = 0; c < 4; ++c)
+        EXPECT_GE(tight.header->titleRoom(c), widestWord(ColumnTitles.at(c), metrics)) << c;
+    // The titles stay the model's.
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(tight.table.horizontalHeaderItem(c)->text(), ColumnTitles.at(c));
+}
