@@ -6,6 +6,7 @@
 #include "ui/widgets/Prompter.h"
 #include "ui/records/RecordStoreHost.h"
 #include "app/ReplacementFile.h"
+#include "ui/widgets/WrappingHeaderView.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -112,9 +113,10 @@ PeakTableWidget::PeakTableWidget(RecordStoreHost *host, QWidget *parent)
     table->setColumnWidth(0, PositionColumnWidth);
     table->setColumnWidth(1, PositionColumnWidth);
     setHeaders(false);
-    // Each column as wide as its header and values, so no header is cut (a translation's longer
-    // words too); a narrow page scrolls the table sideways.
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Each column as wide as its header and values where the side has the room, so no header is
+    // cut (a translation's longer words too); in a narrow side the columns share its width and
+    // their titles break into lines, and only where not even their values fit does it scroll.
+    WrappingHeaderView::install(table);
 
     exportButton = new QPushButton(tr("导出"), this);
     deleteButton = new QPushButton(tr("删除"), this);
@@ -257,7 +259,6 @@ void PeakTableWidget::updatePeakTable(QVector<PeakRecord> peaks)
             table->setItem(row, c, item);
         }
     }
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     peakList = peaks;
 }
 

@@ -49,6 +49,25 @@ QList<int> SidePagesSplitter::fittedSizes(int total, int rowWidth, int leftWante
     return {left, total - left - right, right};
 }
 
+QList<int> SidePagesSplitter::fittedSizes(int total, int rowWidth, int leftWanted, int rightWanted, int leftPreferred,
+                                          int rightPreferred)
+{
+    QList<int> sizes = fittedSizes(total, rowWidth, leftWanted, rightWanted);
+    // What the sides prefer never takes the plot below half of the row.
+    int spare = sizes[1] - (rowWidth + 1) / 2;
+    if (spare <= 0)
+        return sizes;
+    int &left = sizes[0], &right = sizes[2];
+    int leftMore = std::max(0, leftPreferred - left), rightMore = std::max(0, rightPreferred - right);
+    // Evenly, then what one side does not take to the other.
+    const int leftShare = std::min(leftMore, std::max(spare / 2, spare - rightMore));
+    left += leftShare;
+    spare -= leftShare;
+    right += std::min(rightMore, spare);
+    sizes[1] = total - left - right;
+    return sizes;
+}
+
 int SidePagesSplitter::wantedWidth(const QTabWidget *side)
 {
     const QWidget *page = side ? side->currentWidget() : nullptr;
@@ -64,6 +83,18 @@ int SidePagesSplitter::wantedWidth(const QTabWidget *side)
     return pageWidth + frame;
 }
 
+int SidePagesSplitter::preferredWidth(const QTabWidget *side)
+{
+    const QWidget *page = side ? side->currentWidget() : nullptr;
+    if (!page)
+        return 0;
+    const auto *area = page->findChild<const PageScrollArea *>();
+    const int around = area && area->width() > 0 && page->width() >= area->width() ? page->width() - area->width() : 0;
+    const int pageWidth = area ? area->sizeHint().width() + around : page->sizeHint().width();
+    const int frame = side->width() > page->width() && page->width() > 0 ? side->width() - page->width() : 4;
+    return pageWidth + frame;
+}
+
 void SidePagesSplitter::fitSides()
 {
     if (setByOperator || count() != 3)
@@ -75,7 +106,8 @@ void SidePagesSplitter::fitSides()
     if (total <= 0)
         return;
     fitting = true;
-    setSizes(fittedSizes(total, width(), wantedWidth(leftSide), wantedWidth(rightSide)));
+    setSizes(fittedSizes(total, width(), wantedWidth(leftSide), wantedWidth(rightSide), preferredWidth(leftSide),
+                         preferredWidth(rightSide)));
     fitting = false;
 }
 

@@ -7,7 +7,9 @@ class QTabWidget;
 // The window's row of side pages, plot and side pages. The sides get the width their shown pages
 // need to show their controls whole, as long as the plot keeps half of the window (on a window
 // wider than twice PlotLeastWidth, at least PlotLeastWidth); past that a side wanting no more than
-// half of what is left stays whole and the other's page scrolls, or the two halve it. A width the operator sets by dragging a handle is kept.
+// half of what is left stays whole and the other's page scrolls, or the two halve it. Room left
+// over once both are whole goes to the sides up to the widths their pages prefer (texts on one
+// line, pictures at their full size), shared evenly. A width the operator sets by dragging a handle is kept.
 class SidePagesSplitter : public QSplitter
 {
     Q_OBJECT
@@ -20,8 +22,14 @@ public:
     // The widths of left, plot and right, `total` pixels in all in a row `rowWidth` wide (the
     // handles take the rest), whose sides need leftWanted and rightWanted to show their pages whole.
     static QList<int> fittedSizes(int total, int rowWidth, int leftWanted, int rightWanted);
+    // The same, the sides growing from what they need towards what they prefer with the room the
+    // plot's half of the row leaves (a preferred width below the needed one counts as the needed one).
+    static QList<int> fittedSizes(int total, int rowWidth, int leftWanted, int rightWanted, int leftPreferred,
+                                  int rightPreferred);
     // What a side needs to show its current page whole.
     static int wantedWidth(const QTabWidget *side);
+    // What a side's current page prefers: its texts on one line, its pictures at their full size.
+    static int preferredWidth(const QTabWidget *side);
 
     // Lays the row out again by the rule above (until the operator has moved a handle).
     void fitSides();

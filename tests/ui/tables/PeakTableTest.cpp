@@ -2,6 +2,7 @@
 #include <QTranslator>
 #include "app/Translation.h"
 #include "ui/tables/PeakTableWidget.h"
+#include "ui/widgets/WrappingHeaderView.h"
 
 #include "../records/RecordTestHost.h"
 #include "TestSupport.h"
@@ -117,30 +118,53 @@ TEST_F(PeakTableTest, pageIsBuiltWithItsControls)
     EXPECT_FALSE(page->findChild<QLineEdit *>("minPeakEdit")->isEnabled());
     EXPECT_EQ(page->findChild<QTableWidget *>("table")->columnCount(), 6);
     EXPECT_EQ(page->findChild<QTableWidget *>("table")->editTriggers(), QAbstractItemView::NoEditTriggers);
-    // Each column as wide as its header and values: no header is cut, in any language.
-    EXPECT_EQ(page->findChild<QTableWidget *>("table")->horizontalHeader()->sectionResizeMode(0), QHeaderView::ResizeToContents);
+    // The columns fit their titles and values, the titles wrapping in a narrow side.
+    EXPECT_NE(qobject_cast<WrappingHeaderView *>(page->findChild<QTableWidget *>("table")->horizontalHeader()), nullptr);
     EXPECT_EQ(page->findChild<QPushButton *>("exportButton")->text(), "导出");
     EXPECT_EQ(page->findChild<QPushButton *>("deleteButton")->text(), "删除");
     EXPECT_EQ(page->findChild<QPushButton *>("recalcButton")->text(), "重算");
 }
 
-// On a narrow page, in English, every header still shows whole (the table scrolls sideways).
+// On a narrow page, in English, every header still shows whole: in lines, each within its column,
+// the words all there; the columns share the table's width. With room, each title is one line.
 TEST_F(PeakTableTest, headersAreWholeInEnglishOnANarrowPage)
 {
     QTranslator english;
     ASSERT_TRUE(Translation::load(english, 3));
     QCoreApplication::installTranslator(&english);
-    auto *narrow = new PeakTableWidget(host.get());
-    narrow->resize(280, 600);
-    narrow->show();
-    QCoreApplication::processEvents();
-    auto *table = narrow->findChild<QTableWidget *>("table");
-    QHeaderView *header = table->horizontalHeader();
-    for (int c = 0; c < table->columnCount(); ++c) {
-        const QString text = table->horizontalHeaderItem(c)->text();
-        EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+    for (int width : {280, 1400}) {
+        SCOPED_TRACE(width);
+        auto *page = new PeakTableWidget(host.get());
+        page->resize(width, 600);
+        page->show();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        auto *table = page->findChild<QTableWidget *>("table");
+        auto *header = qobject_cast<WrappingHeaderView *>(table->horizontalHeader());
+        ASSERT_NE(header, nullptr);
+        const QFontMetrics metrics(header->font());
+        int columns = 0;
+        for (int c = 0; c < table->columnCount(); ++c) {
+            const QString text = table->horizontalHeaderItem(c)->text();
+            const QStringList lines = header->titleLines(c);
+            EXPECT_EQ(lines.join(' ').simplified(), text.simplified());
+            for (const QString &line : lines)
+                EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), header->titleRoom(c)) << line.toStdString();
+            EXPECT_LE(header->titleRoom(c), header->sectionSize(c));
+            if (width > 1000)
+                EXPECT_EQ(lines.size(), 1) << text.toStdString();
+            columns += header->sectionSize(c);
+        }
+        // A narrow page: the columns take the table's width, or their least widths (their widest
+        // words and values) where even those do not fit.
+        if (width < 1000) {
+            int least = 0;
+            for (int size : header->fittedSizes(0))
+                least += size;
+            EXPECT_EQ(columns, std::max(least, table->viewport()->width()));
+        }
+        delete page;
     }
-    delete narrow;
     QCoreApplication::removeTranslator(&english);
 }
 

@@ -28,3 +28,28 @@ TEST(SidePagesSplitter, TheSidesTakeWhatTheyNeedAndThePlotKeepsItsHalf)
         EXPECT_EQ(SidePagesSplitter::fittedSizes(c.total, c.row, c.left, c.right), c.sizes)
             << c.total << " " << c.left << " " << c.right;
 }
+
+// Room left once both sides are whole goes to them up to what their pages prefer (a picture at its
+// full size, titles on one line), evenly and then to the side that still wants it, never taking
+// the plot below half of the row.
+TEST(SidePagesSplitter, SpareRoomGoesToWhatTheSidesPreferUpToThePlotsHalf)
+{
+    const struct { int total, row, left, right, leftPreferred, rightPreferred; QList<int> sizes; } cases[] = {
+        // One side prefers more: 1052 - 800 = 252 spare, it takes its 190.
+        {1592, 1600, 240, 300, 430, 300, {430, 862, 300}},
+        // Both prefer more than the 312 spare: they share it, the plot keeps 800.
+        {1592, 1600, 240, 240, 600, 600, {396, 800, 396}},
+        // One side takes its 40; the other the rest of the 312.
+        {1592, 1600, 240, 240, 280, 900, {280, 800, 512}},
+        // The smaller screen: 758 - 683 = 75 spare, shared.
+        {1358, 1366, 300, 300, 500, 500, {337, 683, 338}},
+        // Sides already past the half: nothing more.
+        {1358, 1366, 448, 398, 600, 600, {337, 683, 338}},
+        // A preferred width below the needed one changes nothing.
+        {1592, 1600, 400, 300, 100, 100, {400, 892, 300}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SidePagesSplitter::fittedSizes(c.total, c.row, c.left, c.right, c.leftPreferred, c.rightPreferred),
+                  c.sizes)
+            << c.total << " " << c.left << " " << c.right << " " << c.leftPreferred << " " << c.rightPreferred;
+}
