@@ -7,7 +7,7 @@ namespace {
 std::atomic<double> waitScale{1.0};
 std::atomic<double> hardwarePaceScale{1.0};
 
-int scaled(int nominalMs, double scale)
+int scaledWait(int nominalMs, double scale)
 {
     if (nominalMs <= 0)
         return nominalMs;
@@ -20,7 +20,7 @@ namespace FixedWaits {
 
 int ms(int nominalMs)
 {
-    return scaled(nominalMs, waitScale.load());
+    return scaledWait(nominalMs, waitScale.load());
 }
 
 void setScale(double scale)
@@ -35,7 +35,7 @@ double scale()
 
 int pace(int nominalMs)
 {
-    return scaled(nominalMs, waitScale.load() * hardwarePaceScale.load());
+    return scaledWait(nominalMs, waitScale.load() * hardwarePaceScale.load());
 }
 
 void setPaceScale(double scale)
