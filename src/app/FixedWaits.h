@@ -8,4 +8,13 @@ namespace FixedWaits {
 int ms(int nominalMs);
 void setScale(double scale);
 double scale();
+
+// A pause that exists only for the pace of real hardware (a device settling after a
+// write, the gap a device needs between two reads), never a wait for an answer or a
+// time-out: those stay ms(). A run on simulated devices that checks sequences and their
+// results rather than the devices' pace (the walk) shortens these alone with
+// setPaceScale; the scale of ms() applies to them as well.
+int pace(int nominalMs);
+void setPaceScale(double scale);
+double paceScale();
 }

@@ -57,9 +57,21 @@ void expect(const QString &action, const QString &expected, const std::function<
 QString python(const QString &script, const QStringList &args, bool *ok)
 {
     QProcess p;
+    startPython(p, script, args);
+    return pythonAnswer(p, ok);
+}
+
+void startPython(QProcess &p, const QString &script, const QStringList &args)
+{
     p.setProcessChannelMode(QProcess::SeparateChannels);
     p.start("/usr/bin/python3", QStringList{"-c", script} + args);
-    const bool finished = p.waitForStarted(hangCeilingMs) && p.waitForFinished(hangCeilingMs);
+}
+
+QString pythonAnswer(QProcess &p, bool *ok)
+{
+    // A run that ended while the caller did other things has finished too.
+    const bool finished = p.waitForFinished(hangCeilingMs)
+                          || (p.state() == QProcess::NotRunning && p.error() != QProcess::FailedToStart);
     const QByteArray err = p.readAllStandardError();
     if (!err.isEmpty())
         fprintf(stderr, "walk: python: %s\n", err.constData());

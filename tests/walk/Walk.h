@@ -12,6 +12,7 @@
 #include <functional>
 #include <stdexcept>
 
+class QProcess;
 class QWidget;
 
 // The end-to-end walk of the workbench: an orchestrating run that starts the program twice
@@ -48,6 +49,10 @@ void expect(const QString &action, const QString &expected, const std::function<
 
 // /usr/bin/python3 with the script and arguments: its standard output; *ok whether it exited 0.
 QString python(const QString &script, const QStringList &args, bool *ok);
+// The same run started on p and left to run meanwhile; pythonAnswer waits for its end (only a hang
+// reaches the ceiling) and answers as python does.
+void startPython(QProcess &p, const QString &script, const QStringList &args);
+QString pythonAnswer(QProcess &p, bool *ok);
 // The values one a line with 17 significant digits; answers the path.
 QString writeNumbers(const QString &path, const QVector<double> &values);
 

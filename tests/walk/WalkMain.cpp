@@ -15,7 +15,10 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QSettings>
+#include <QPair>
+#include <QVector>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <sys/prctl.h>
@@ -128,6 +131,8 @@ int orchestrate(int argc, char *argv[])
     }
 
     Checks checks;
+    // How long each part of the walk outside the sessions' steps took (ms), for the summary.
+    QVector<QPair<QString, qint64>> phases;
     QJsonArray sessions;
     bool stepFailed = false;
     for (int session : {1, 2}) {
@@ -154,6 +159,7 @@ int orchestrate(int argc, char *argv[])
             result = QJsonDocument::fromJson(f.readAll()).object();
         result["session"] = session;
         result["seconds"] = double(took.elapsed()) / 1000.0;
+        phases.append({QString("session %1, start to end").arg(session), took.elapsed()});
         result["processExitCode"] = ended ? p.exitCode() : -1;
         result["processExitStatus"] = p.exitStatus() == QProcess::NormalExit ? "normal" : "crashed";
         sessions.append(result);
@@ -197,16 +203,7 @@ int orchestrate(int argc, char *argv[])
             break;
     }
 
-    {
-        QString seen;
-        const bool ok = Walk::quitWhileCollectingEnds(env, out, QCoreApplication::applicationFilePath(), &seen);
-        checks.add("quit while collecting with the laser on: the program ended, the laser off", ok, seen);
-    }
-    // kill -9 with the laser on: no way out of the program runs, so only the next start can
-    // switch the laser off.
-    const Walk::Outcome killed = Walk::laserLeftOnByAKilledRun(env, out + "/killed-run");
-    checks.add("a laser left on by a killed run is switched off at the next start", killed.ok, killed.seen);
-
+    // The pictures are read while the runs of the laser checks below wait on their program.
     QJsonObject summary;
     summary["sessions"] = sessions;
     const QString summaryPath = QDir(out).filePath("summary.json");
@@ -216,9 +213,33 @@ int orchestrate(int argc, char *argv[])
             f.write(QJsonDocument(summary).toJson());
     };
     write();
+    QProcess oracle;
+    Walk::startPython(oracle, screenshotOracle, {summaryPath});
+
+    {
+        QElapsedTimer took;
+        took.start();
+        QString seen;
+        const bool ok = Walk::quitWhileCollectingEnds(env, out, QCoreApplication::applicationFilePath(), &seen);
+        checks.add("quit while collecting with the laser on: the program ended, the laser off", ok, seen);
+        phases.append({"quit while collecting", took.elapsed()});
+    }
+    // kill -9 with the laser on: no way out of the program runs, so only the next start can
+    // switch the laser off.
+    {
+        QElapsedTimer took;
+        took.start();
+        const Walk::Outcome killed = Walk::laserLeftOnByAKilledRun(env, out + "/killed-run");
+        checks.add("a laser left on by a killed run is switched off at the next start", killed.ok, killed.seen);
+        phases.append({"a laser left on by a killed run", took.elapsed()});
+    }
+
+    QElapsedTimer oracleWait;
+    oracleWait.start();
     bool ok = false;
-    const QString shots = Walk::python(screenshotOracle, {summaryPath}, &ok);
+    const QString shots = Walk::pythonAnswer(oracle, &ok);
     checks.add("screenshots: 1600x1000, not flat, the plot changed after 单次", ok && shots.contains("ok"), shots);
+    phases.append({"the screenshots' check, after the laser checks", oracleWait.elapsed()});
     summary["checks"] = checks.list;
     summary["seconds"] = double(clock.elapsed()) / 1000.0;
     const bool passed = !stepFailed && !checks.failed;
@@ -239,6 +260,24 @@ int orchestrate(int argc, char *argv[])
     for (const QJsonValue &v : checks.list)
         fprintf(stderr, "   %-14s %s\n", v.toObject()["status"].toString().toUtf8().constData(),
                 v.toObject()["name"].toString().toUtf8().constData());
+    // Where the time went: the slowest steps, then the walk's own parts.
+    QVector<QPair<double, QString>> timed;
+    double inSteps = 0.0;
+    for (const QJsonValue &sv : sessions)
+        for (const QJsonValue &v : sv.toObject()["steps"].toArray()) {
+            const QJsonObject st = v.toObject();
+            if (!st.contains("seconds"))
+                continue;
+            inSteps += st["seconds"].toDouble();
+            timed.append({st["seconds"].toDouble(),
+                          QString("session %1: %2").arg(st["session"].toInt()).arg(st["name"].toString())});
+        }
+    std::sort(timed.begin(), timed.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    fprintf(stderr, "== slowest steps (%.1f s in %d steps)\n", inSteps, int(timed.size()));
+    for (int i = 0; i < timed.size() && i < 12; ++i)
+        fprintf(stderr, "   %6.1f s  %s\n", timed[i].first, timed[i].second.toUtf8().constData());
+    for (const auto &phase : phases)
+        fprintf(stderr, "   %6.1f s  (%s)\n", phase.second / 1000.0, phase.first.toUtf8().constData());
     fprintf(stderr, "== walk %s in %.1f s\n", passed ? "passed" : "FAILED", clock.elapsed() / 1000.0);
     return passed ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // One run of the workbench driven in-process: the program is started by the same start-up
 // function as TarvexPlus, and the walk presses its actions and buttons as an operator would.
 #include "WalkDriver.h"
+#include "app/FixedWaits.h"
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
 
@@ -765,6 +766,12 @@ int runSession(int argc, char *argv[])
     }
     driver.prompter = &prompter;
     watchedPrompter = &prompter;
+    // The simulated devices hold a new setting at once and read without rest: the pauses that
+    // exist only for real hardware's pace (after an integration time or a stored setting is
+    // written, between the area sensor's columns, before a stage's controllers are opened) run
+    // at a tenth. The walk checks what the program does and shows, not the devices' pace;
+    // every wait for an answer and every time-out keeps its length.
+    FixedWaits::setPaceScale(0.1);
     Prompter::setInstance(&prompter);
     const int code = ProgramStart::run(argc, argv, [](MainWindow *window) {
         driver.window = window;

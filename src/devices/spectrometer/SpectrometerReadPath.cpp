@@ -70,7 +70,7 @@ void SpectrometerManager::pause(int nominalMs)
     if (pauseFunction)
         pauseFunction(nominalMs);
     else
-        QThread::msleep(ulong(FixedWaits::ms(nominalMs)));
+        QThread::msleep(ulong(FixedWaits::pace(nominalMs)));
 }
 
 // ---- one corrected spectrum ---------------------------------------------------------------

@@ -39,11 +39,11 @@ void AreascanThread::run()
         return;
     }
     devices.setIntegrationTime(deviceKey, uint32_t(integrationTimeUs));
-    msleep(FixedWaits::ms(20));
+    msleep(FixedWaits::pace(20));
     devices.setAverage(deviceKey, averageCount);
-    msleep(FixedWaits::ms(20));
+    msleep(FixedWaits::pace(20));
     devices.setBoxcar(deviceKey, boxcarWidth);
-    msleep(FixedWaits::ms(20));
+    msleep(FixedWaits::pace(20));
 
     const int n = devices.getFormattedSpectrumLength(deviceKey);
     QVector<double> wavelengths;
@@ -56,7 +56,7 @@ void AreascanThread::run()
             break;
         }
         emit frame(uint(c), wavelengths, intensities);
-        msleep(FixedWaits::ms(200));
+        msleep(FixedWaits::pace(200));
     }
     requestAreaMode(false);
 }

@@ -30,10 +30,13 @@ namespace {
 
 // How long a controller has to answer; the move and homing polls count on
 // every transfer taking this long, so a reply never ends it early.
-constexpr int replyWindowMs = 200;
+constexpr int nominalReplyWindowMs = 200;
+// The window in force: the nominal one unless a run on simulated controllers
+// shortens it (setReplyWindow).
+std::atomic<int> replyWindowMs{nominalReplyWindowMs};
 // Until when an incomplete reply is still awaited after the window (the
-// window itself unless a test lengthens it).
-std::atomic<int> replyCeilingMs{replyWindowMs};
+// nominal window unless a test lengthens it).
+std::atomic<int> replyCeilingMs{nominalReplyWindowMs};
 constexpr int stopAttempts = 5;
 
 std::mutex linesLock;
@@ -109,7 +112,7 @@ QByteArray rawExchange(SerialPort *port, const QByteArray &request, int maxReply
     }
     QElapsedTimer waited;
     waited.start();
-    waitProcessingEvents(replyWindowMs);
+    waitProcessingEvents(replyWindowMs.load());
     try {
         const int ceiling = replyCeilingMs.load();
         while (waited.elapsed() < ceiling && port->bytesAvailable() < complete)
@@ -509,5 +512,10 @@ bool StepperMotor::stop()
 
 void StepperMotor::setReplyCeiling(int ms)
 {
-    replyCeilingMs.store(std::max(ms, replyWindowMs));
+    replyCeilingMs.store(std::max(ms, nominalReplyWindowMs));
+}
+
+void StepperMotor::setReplyWindow(int ms)
+{
+    replyWindowMs.store(ms > 0 ? std::min(ms, nominalReplyWindowMs) : nominalReplyWindowMs);
 }

@@ -49,6 +49,11 @@ public:
     // simulated controller in another process raise it, so a busy machine
     // cannot turn a late answer into a missing one; 0 restores the default.
     static void setReplyCeiling(int ms);
+    // The reply window, shortened for a run on simulated controllers that answer at once and
+    // move in no time (the walk's measurement sequences: they check a sequence and its results,
+    // not the controllers' pace). An incomplete reply is still awaited up to the ceiling; the
+    // polls' budget of a move shrinks with the window. 0 restores the nominal 200 ms.
+    static void setReplyWindow(int ms);
 
     // Frames of the three requests, CRC included.
     static QByteArray readRequest(quint8 slave, quint16 first, quint16 count);

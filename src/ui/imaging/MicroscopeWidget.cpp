@@ -61,6 +61,9 @@ private:
 
 namespace {
 
+// The time the stage's controllers are given to come up before they are opened (their pace).
+constexpr int StageStartPauseMs = 3000;
+
 int stageKind()
 {
     return ConfigManager::getInstance()->getMotorAxisType();
@@ -123,7 +126,7 @@ void MicroscopeWidget::initUi()
     stopRequested = true;
     scanning = false;
     cameraTimer = startTimer(100, Qt::CoarseTimer);
-    stageInitTimer = startTimer(FixedWaits::ms(3000), Qt::CoarseTimer);
+    stageInitTimer = startTimer(FixedWaits::pace(StageStartPauseMs), Qt::CoarseTimer);
     uiBuilt = true;
     setStageControlsEnabled(false);
     prefillSlopeScan();
@@ -306,7 +309,7 @@ void MicroscopeWidget::startPlatformInit()
     scanButton->setText(tr("移动平台初始化"));
     if (stageInitTimer)
         killTimer(stageInitTimer);
-    stageInitTimer = startTimer(FixedWaits::ms(3000), Qt::CoarseTimer);
+    stageInitTimer = startTimer(FixedWaits::pace(StageStartPauseMs), Qt::CoarseTimer);
     retryPending = 0;
     // Remote moves are refused until the stage has come up again.
     hosts.remote.setStageReady(false);

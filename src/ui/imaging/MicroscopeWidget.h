@@ -93,6 +93,7 @@ public:
 
     // Tests: the scan's collection tick and the stage-init pauses (ms).
     void setScanTickInterval(int ms) { tickInterval = ms; }
+    int scanTickInterval() const { return tickInterval; }
     // Tests: the clock a scan's time and a served scan's folder are read from.
     void setClock(std::function<QDateTime()> now) { clock = std::move(now); }
 

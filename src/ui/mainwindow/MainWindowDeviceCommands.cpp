@@ -40,7 +40,7 @@
 #include <QTabWidget>
 
 namespace {
-// The pause after each stored setting reaches a device (nominal, through FixedWaits).
+// The pause after each stored setting reaches a device (the device's pace, through FixedWaits).
 constexpr int StoredSettingPauseMs = 200;
 // The rated life of a Raman laser, in hours.
 constexpr int RatedLaserHours = 5000;
@@ -54,7 +54,7 @@ void MainWindow::applyStoredDeviceSettings()
 {
     SessionSpectrometers &devices = ui.devicePanel->session().spectrometers();
     ConfigManager *store = ConfigManager::getInstance();
-    const int pause = FixedWaits::ms(StoredSettingPauseMs);
+    const int pause = FixedWaits::pace(StoredSettingPauseMs);
     for (const QString &key : ui.devicePanel->listedDeviceKeys()) {
         // A listed key whose device has closed since is left alone.
         if (!devices.isOpen(key))

@@ -10,6 +10,7 @@
 #include "ui/imaging/MicroscopeWidget.h"
 #include "ui/imaging/MotorComWidget.h"
 #include "imaging/stage/MovingPlatform.h"
+#include "imaging/stage/StepperMotor.h"
 #include "ui/imaging/MotorNewProjectWidget.h"
 #include "startup/SimulatedScene.h"
 #include "ui/imaging/SlopeGraphWidget.h"
@@ -169,14 +170,28 @@ void walkSlopeBinning(Walk::Driver &d)
             }
             return out;
         };
-        // The sequence's own pauses (settling after each move and flash, the stage's polls) run
-        // at a tenth: the walk checks the sequence and its results, not its pace, and at full
-        // length its 70 scan points took half the walk.
+        // The sequence's own pauses (settling after each move and flash, the stage's polls, the
+        // stepper controllers' reply window, the collection tick of each scan point) run at a
+        // tenth: the walk checks the sequence and its results, not its pace, and at full length
+        // its 70 scan points took half the walk. The scene's controllers answer at once and move
+        // a scan's length in milliseconds.
         struct ShortWaits {
+            MicroscopeWidget &stage;
             double kept = FixedWaits::scale();
-            ShortWaits() { FixedWaits::setScale(0.1); }
-            ~ShortWaits() { FixedWaits::setScale(kept); }
-        } shortWaits;
+            int keptTick = stage.scanTickInterval();
+            explicit ShortWaits(MicroscopeWidget &stage) : stage(stage)
+            {
+                FixedWaits::setScale(0.1);
+                StepperMotor::setReplyWindow(20);
+                stage.setScanTickInterval(std::max(1, keptTick / 10));
+            }
+            ~ShortWaits()
+            {
+                stage.setScanTickInterval(keptTick);
+                StepperMotor::setReplyWindow(0);
+                FixedWaits::setScale(kept);
+            }
+        } shortWaits(*stage);
         QTest::mouseClick(page->findChild<QPushButton *>("quickCheckButton"), Qt::LeftButton);
         // The spectra are shown within the device's range, around the project's 600 nm.
         {
