@@ -18,7 +18,8 @@
 # transcription, and gives the largest difference between both sides' outputs on
 # the timed inputs. Every peer runs on one BLAS thread, as our kernels do, but for
 # the rows that name their threads. Needs a built build/bench/tarvex_bench
-# (scripts/build.sh).
+# (scripts/build.sh). TARVEX_BENCH_ROWS, a regular expression of row names
+# (e.g. 'libraryRead|cnnTrain'), runs only those rows, without the start-up rows.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bench="${TARVEX_BENCH:-${TARVEX_BUILD_DIR:-$top/build}/bench/tarvex_bench}"
@@ -44,6 +45,10 @@ python check "$top/tests/processing/reference/baselines.txt"
 python inputs "$work"
 export TARVEX_PEER_INPUTS="$work"
 filter='^peers/|BM_SequentialReadBandwidth|BM_StrayLightPerFrame/2048$|BM_QuantitativePlsFit$|BM_QuantitativePlsFitScikitLearnPeer|BM_QuantitativePca(Compute|ScikitLearnPeer)/'
+if [ -n "${TARVEX_BENCH_ROWS:-}" ]; then
+  filter="^peers/(${TARVEX_BENCH_ROWS})/"
+  export TARVEX_BENCH_ROWS TARVEX_BENCH_STARTUP=0
+fi
 ours() {
   "${pin[@]}" "$bench" --benchmark_filter="$filter" --benchmark_min_time=0.3 --benchmark_format=json >"$1" 2>/dev/null
 }

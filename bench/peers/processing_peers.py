@@ -28,6 +28,9 @@ Every peer runs on one BLAS thread, as the workbench's kernels do.
     processing_peers.py compare DIR    prints "row size kind difference verdict" per row, from
                                        the outputs the workbench wrote into DIR
     processing_peers.py check FILE     compares with tests/processing/reference/baselines.txt
+
+TARVEX_BENCH_ROWS, a regular expression, keeps only the rows whose name it matches
+(from the start of the name), in every command.
 """
 import os
 import sys
@@ -374,6 +377,10 @@ def rows(folder, inputs):
                       TorchClassifier(threads, train=True)))
         table.append(("cnnForward", threads, "PyTorch CPU, %d thread%s" % (threads, "s" if threads > 1 else ""),
                       "real", TorchClassifier(threads, train=False)))
+    only = os.environ.get("TARVEX_BENCH_ROWS")
+    if only:
+        import re
+        table = [row for row in table if re.match("(?:%s)$" % only, row[0])]
     return table
 
 

@@ -21,78 +21,76 @@ void runSamples(const SliceTask &task, unsigned samples, size_t values)
 }
 } // namespace
 
-void ActivationLayer::activate(const BucketPtr &prev, const BucketPtr &next, Routine function)
+void ActivationLayer::forward(BucketPtr prev, BucketPtr next)
 {
-    const size_t perSample = prev->getSize().sampleSize();
-    const float *in = prev->values();
-    float *out = next->values();
-    runSamples(
-        [=](unsigned start, unsigned stop) {
-            function(in + start * perSample, out + start * perSample, unsigned((stop - start) * perSample));
-        },
-        prev->getSize().number, prev->getSize().totalSize());
+    beginForward(prev, next);
+    runSamples([&](unsigned start, unsigned stop) { forwardSamples(prev, next, start, stop); },
+               prev->getSize().number, prev->getSize().totalSize());
 }
 
-// The checks of every backward pass, then pass(out, g, d, count) over the sample slices
-// on the worker pool, each slice writing its own values of prevDiff.
-template <typename Pass>
-void ActivationLayer::backwardSlices(const char *functionName, const BucketPtr &prev, const BucketPtr &next,
-                                     BucketPtr &prevDiff, const BucketPtr &nextDiff, Pass pass) const
+void ActivationLayer::forwardSamples(const BucketPtr &prev, const BucketPtr &next, unsigned start,
+                                     unsigned stop) const
 {
+    const size_t perSample = prev->getSize().sampleSize();
+    const size_t offset = start * perSample;
+    routines().function(prev->values() + offset, next->values() + offset, unsigned((stop - start) * perSample));
+}
+
+void ActivationLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff)
+{
+    beginBackward(prev, next, prevDiff, nextDiff);
+    // Each slice writes its own values of prevDiff.
+    runSamples([&](unsigned start, unsigned stop) { backwardSamples(prev, next, prevDiff, nextDiff, start, stop); },
+               prev->getSize().number, prev->getSize().totalSize());
+}
+
+void ActivationLayer::beginBackward(const BucketPtr &prev, const BucketPtr &next, const BucketPtr &prevDiff,
+                                    const BucketPtr &nextDiff)
+{
+    const char *functionName = routines().backwardName;
     EASYCNN_CHECK(functionName, phase == TrainPhase, "backward only in train phase.");
     EASYCNN_CHECK(functionName, next->getSize() == prev->getSize(), "size must be equal!");
     EASYCNN_CHECK(functionName, prevDiff->getSize() == prev->getSize(),
                   "size of prevDiff and size of prev must be equals");
     EASYCNN_CHECK(functionName, nextDiff->getSize().totalSize() >= next->getSize().totalSize(),
                   "size of nextDiff and size of next must be equals");
+}
+
+void ActivationLayer::backwardSamples(const BucketPtr &prev, const BucketPtr &next, const BucketPtr &prevDiff,
+                                      const BucketPtr &nextDiff, unsigned start, unsigned stop) const
+{
     const size_t perSample = prev->getSize().sampleSize();
-    const float *out = next->values();
-    const float *g = nextDiff->values();
-    float *d = prevDiff->values();
-    runSamples(
-        [=](unsigned start, unsigned stop) {
-            const size_t offset = start * perSample;
-            pass(out + offset, g + offset, d + offset, unsigned((stop - start) * perSample));
-        },
-        prev->getSize().number, prev->getSize().totalSize());
-}
-
-void ActivationLayer::propagate(const char *functionName, const BucketPtr &prev, const BucketPtr &next,
-                                BucketPtr &prevDiff, const BucketPtr &nextDiff, Gradient gradient) const
-{
-    backwardSlices(functionName, prev, next, prevDiff, nextDiff, gradient);
-}
-
-void ActivationLayer::propagate(const char *functionName, const BucketPtr &prev, const BucketPtr &next,
-                                BucketPtr &prevDiff, const BucketPtr &nextDiff, Routine derivative) const
-{
-    // The derivative and the product write every value: nothing to clear first.
-    backwardSlices(functionName, prev, next, prevDiff, nextDiff,
-                   [derivative](const float *out, const float *g, float *d, unsigned count) {
-                       derivative(out, d, count);
-                       multiply_in_place(d, g, count);
-                   });
+    const size_t offset = start * perSample;
+    const unsigned count = unsigned((stop - start) * perSample);
+    const float *out = next->values() + offset;
+    const float *g = nextDiff->values() + offset;
+    float *d = prevDiff->values() + offset;
+    const Routines r = routines();
+    if (r.gradient) {
+        r.gradient(out, g, d, count);
+    } else {
+        // The derivative and the product write every value: nothing to clear first.
+        r.derivative(out, d, count);
+        multiply_in_place(d, g, count);
+    }
 }
 
 std::string ReluLayer::getLayerType() const { return LayerTypeName::Relu; }
-void ReluLayer::forward(BucketPtr prev, BucketPtr next) { activate(prev, next, relu_forward); }
-void ReluLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff)
+ActivationLayer::Routines ReluLayer::routines() const
 {
-    propagate("EasyCNN::ReluLayer::backward", prev, next, prevDiff, nextDiff, relu_gradient);
+    return {relu_forward, relu_gradient, nullptr, "EasyCNN::ReluLayer::backward"};
 }
 
 std::string SigmodLayer::getLayerType() const { return LayerTypeName::Sigmod; }
-void SigmodLayer::forward(BucketPtr prev, BucketPtr next) { activate(prev, next, sigmoid_forward); }
-void SigmodLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff)
+ActivationLayer::Routines SigmodLayer::routines() const
 {
-    propagate("EasyCNN::SigmodLayer::backward", prev, next, prevDiff, nextDiff, sigmoid_derivative);
+    return {sigmoid_forward, nullptr, sigmoid_derivative, "EasyCNN::SigmodLayer::backward"};
 }
 
 std::string TanhLayer::getLayerType() const { return LayerTypeName::Tanh; }
-void TanhLayer::forward(BucketPtr prev, BucketPtr next) { activate(prev, next, tanh_forward); }
-void TanhLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff)
+ActivationLayer::Routines TanhLayer::routines() const
 {
-    propagate("EasyCNN::TanhLayer::backward", prev, next, prevDiff, nextDiff, tanh_derivative);
+    return {tanh_forward, nullptr, tanh_derivative, "EasyCNN::TanhLayer::backward"};
 }
 
 } // namespace EasyCNN

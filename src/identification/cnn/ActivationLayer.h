@@ -14,23 +14,31 @@ class ActivationLayer : public Layer
 public:
     bool writesWholeOutput() const override { return true; }
     bool writesWholeInputGradient() const override { return true; }
+    // next = f(prev), sample slices on the worker pool.
+    void forward(BucketPtr prev, BucketPtr next) override;
+    // prevDiff = f'(next) * nextDiff after the checks of every backward pass.
+    void backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff) override;
+    bool passesBySample() const override { return true; }
+    void forwardSamples(const BucketPtr &prev, const BucketPtr &next, unsigned start, unsigned stop) const override;
+    void beginBackward(const BucketPtr &prev, const BucketPtr &next, const BucketPtr &prevDiff,
+                       const BucketPtr &nextDiff) override;
+    void backwardSamples(const BucketPtr &prev, const BucketPtr &next, const BucketPtr &prevDiff,
+                         const BucketPtr &nextDiff, unsigned start, unsigned stop) const override;
 
 protected:
     using Routine = void (*)(const float *, float *, unsigned);
-    // next = f(prev), sample slices on the worker pool.
-    static void activate(const BucketPtr &prev, const BucketPtr &next, Routine function);
-    // prevDiff = f'(next) * nextDiff after the checks of every backward pass.
-    void propagate(const char *functionName, const BucketPtr &prev, const BucketPtr &next, BucketPtr &prevDiff,
-                   const BucketPtr &nextDiff, Routine derivative) const;
-    // The same with a routine that makes f'(next) * nextDiff in one pass.
+    // f'(next) * nextDiff in one pass.
     using Gradient = void (*)(const float *, const float *, float *, unsigned);
-    void propagate(const char *functionName, const BucketPtr &prev, const BucketPtr &next, BucketPtr &prevDiff,
-                   const BucketPtr &nextDiff, Gradient gradient) const;
-
-private:
-    template <typename Pass>
-    void backwardSlices(const char *functionName, const BucketPtr &prev, const BucketPtr &next, BucketPtr &prevDiff,
-                        const BucketPtr &nextDiff, Pass pass) const;
+    // What an activation is: f, and either a gradient routine or f' (multiplied by the
+    // incoming gradient afterwards); the name its backward checks report.
+    struct Routines
+    {
+        Routine function;
+        Gradient gradient;
+        Routine derivative;
+        const char *backwardName;
+    };
+    virtual Routines routines() const = 0;
 };
 
 // max(x, 0); backward slope 1 where the output is > 0, else 0.01.
@@ -38,8 +46,9 @@ class ReluLayer : public ActivationLayer
 {
 public:
     std::string getLayerType() const override;
-    void forward(BucketPtr prev, BucketPtr next) override;
-    void backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff) override;
+
+protected:
+    Routines routines() const override;
 };
 
 // 1 / (1 + e^-x); backward (1 - y) y.
@@ -47,8 +56,9 @@ class SigmodLayer : public ActivationLayer
 {
 public:
     std::string getLayerType() const override;
-    void forward(BucketPtr prev, BucketPtr next) override;
-    void backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff) override;
+
+protected:
+    Routines routines() const override;
 };
 
 // tanh x; backward 1 - y^2.
@@ -56,8 +66,9 @@ class TanhLayer : public ActivationLayer
 {
 public:
     std::string getLayerType() const override;
-    void forward(BucketPtr prev, BucketPtr next) override;
-    void backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff) override;
+
+protected:
+    Routines routines() const override;
 };
 
 } // namespace EasyCNN

@@ -65,70 +65,88 @@ void ConvolutionLayer::solveInnerParams()
 
 void ConvolutionLayer::forward(BucketPtr prev, BucketPtr next)
 {
+    beginForward(prev, next);
+    dispatch_worker([&](unsigned start, unsigned stop) { forwardSamples(prev, next, start, stop); },
+                    prev->getSize().number);
+}
+
+void ConvolutionLayer::forwardSamples(const BucketPtr &prev, const BucketPtr &next, unsigned start,
+                                      unsigned stop) const
+{
     const DataSize in = prev->getSize();
     const DataSize out = next->getSize();
     const size_t inSample = in.sampleSize(), outSample = out.sampleSize();
-    const float *input = prev->values();
-    float *output = next->values();
-    const float *kernels = kernelData->values();
-    const float *bias = enableBias ? biasData->values() : nullptr;
-    const DataSize k = kernelSize;
-    const uint32_t sw = strideWidth, sh = strideHeight;
-    const int padding = paddingType;
-    dispatch_worker(
-        [=](unsigned start, unsigned stop) {
-            convolution2d(input + start * inSample, kernels, bias, output + start * outSample, stop - start,
-                          in.channels, in.width, in.height, k.number, k.width, k.height, sw, sh, out.width,
-                          out.height, padding);
-        },
-        in.number);
+    convolution2d(prev->values() + start * inSample, kernelData->values(), enableBias ? biasData->values() : nullptr,
+                  next->values() + start * outSample, stop - start, in.channels, in.width, in.height,
+                  kernelSize.number, kernelSize.width, kernelSize.height, strideWidth, strideHeight, out.width,
+                  out.height, paddingType);
 }
 
 void ConvolutionLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff)
 {
+    beginBackward(prev, next, prevDiff, nextDiff);
+    dispatch_worker(
+        [&](unsigned start, unsigned stop) { backwardSamples(prev, next, prevDiff, nextDiff, start, stop); },
+        prev->getSize().number);
+    endBackward(prev, next, prevDiff, nextDiff);
+}
+
+void ConvolutionLayer::beginBackward(const BucketPtr &prev, const BucketPtr &next, const BucketPtr &prevDiff,
+                                     const BucketPtr &)
+{
     static const char *function = "EasyCNN::ConvolutionLayer::backward";
     EASYCNN_CHECK(function, phase == TrainPhase, "backward only in train phase.");
     EASYCNN_CHECK(function, prevDiff->getSize() == prev->getSize(), "size of prevDiff and size of prev must be equals");
+    // Each sample's kernel and bias gradients go into a row of their own, made by
+    // the thread that has the sample, and are summed at the end in sample order: the
+    // sums are those of any number of workers, and the calling thread only adds rows.
+    sampleGradients.assign(size_t(prev->getSize().number) * gradientRowSize(next->getSize()), 0.0f);
+}
+
+size_t ConvolutionLayer::gradientRowSize(const DataSize &out) const
+{
+    return kernelDiff->getSize().totalSize() + (enableBias ? out.channels : 0);
+}
+
+void ConvolutionLayer::backwardSamples(const BucketPtr &prev, const BucketPtr &next, const BucketPtr &prevDiff,
+                                       const BucketPtr &nextDiff, unsigned start, unsigned stop) const
+{
     const DataSize in = prev->getSize();
     const DataSize out = next->getSize();
     const size_t inSample = in.sampleSize(), outSample = out.sampleSize();
     const float *input = prev->values();
     const float *outGrad = nextDiff->values();
     float *inGrad = prevDiff->values();
-    const float *kernels = kernelData->values();
     const DataSize k = kernelSize;
-    const uint32_t sw = strideWidth, sh = strideHeight;
-    const int padding = paddingType;
-    // Each sample's kernel and bias gradients go into a row of their own, made by
-    // the worker that has the sample, and are summed here in sample order: the
-    // sums are those of any number of workers, and the main thread only adds rows.
     const size_t kernelValues = kernelDiff->getSize().totalSize();
-    const size_t rowSize = kernelValues + (enableBias ? out.channels : 0);
-    sampleGradients.assign(size_t(in.number) * rowSize, 0.0f);
-    float *rows = sampleGradients.data();
-    const bool bias = enableBias;
-    const bool inputGradient = inputGradientWanted;
+    const size_t rowSize = gradientRowSize(out);
+    // The rows are the layer's own, but each sample's row is written by one thread alone.
+    float *rows = const_cast<float *>(sampleGradients.data());
     const size_t plane = size_t(out.width) * out.height;
-    dispatch_worker(
-        [=](unsigned start, unsigned stop) {
-            std::fill_n(inGrad + start * inSample, size_t(stop - start) * inSample, 0.0f);
-            if (inputGradient)
-                convolution2d_input_gradient(kernels, outGrad + start * outSample, inGrad + start * inSample,
-                                             stop - start, in.channels, in.width, in.height, k.number, k.width,
-                                             k.height, sw, sh, out.width, out.height, padding);
-            for (unsigned n = start; n < stop; ++n) {
-                float *row = rows + size_t(n) * rowSize;
-                convolution2d_kernel_gradient(input + n * inSample, outGrad + n * outSample, row, 1, in.channels,
-                                              in.width, in.height, k.number, k.width, k.height, sw, sh, out.width,
-                                              out.height, padding);
-                if (bias)
-                    for (uint32_t kernel = 0; kernel < out.channels; ++kernel)
-                        row[kernelValues + kernel] = plane_sum(outGrad + (size_t(n) * out.channels + kernel) * plane,
-                                                               plane);
-            }
-        },
-        in.number);
+    std::fill_n(inGrad + start * inSample, size_t(stop - start) * inSample, 0.0f);
+    if (inputGradientWanted)
+        convolution2d_input_gradient(kernelData->values(), outGrad + start * outSample, inGrad + start * inSample,
+                                     stop - start, in.channels, in.width, in.height, k.number, k.width, k.height,
+                                     strideWidth, strideHeight, out.width, out.height, paddingType);
+    for (unsigned n = start; n < stop; ++n) {
+        float *row = rows + size_t(n) * rowSize;
+        convolution2d_kernel_gradient(input + n * inSample, outGrad + n * outSample, row, 1, in.channels, in.width,
+                                      in.height, k.number, k.width, k.height, strideWidth, strideHeight, out.width,
+                                      out.height, paddingType);
+        if (enableBias)
+            for (uint32_t kernel = 0; kernel < out.channels; ++kernel)
+                row[kernelValues + kernel] = plane_sum(outGrad + (size_t(n) * out.channels + kernel) * plane, plane);
+    }
+}
 
+void ConvolutionLayer::endBackward(const BucketPtr &prev, const BucketPtr &next, const BucketPtr &,
+                                   const BucketPtr &)
+{
+    const DataSize in = prev->getSize();
+    const DataSize out = next->getSize();
+    const size_t kernelValues = kernelDiff->getSize().totalSize();
+    const size_t rowSize = gradientRowSize(out);
+    const float *rows = sampleGradients.data();
     const float batch = static_cast<float>(out.number);
     float *kd = kernelDiff->values();
     std::fill_n(kd, kernelValues, 0.0f);

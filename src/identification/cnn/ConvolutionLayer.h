@@ -26,6 +26,15 @@ public:
     // prevDiff gets the per-sample input gradient (all 0 when it is not wanted); the
     // kernel and bias gradients are batch means.
     void backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff) override;
+    // By sample where every output value is written (the paddings it knows).
+    bool passesBySample() const override { return writesWholeOutput(); }
+    void forwardSamples(const BucketPtr &prev, const BucketPtr &next, unsigned start, unsigned stop) const override;
+    void beginBackward(const BucketPtr &prev, const BucketPtr &next, const BucketPtr &prevDiff,
+                       const BucketPtr &nextDiff) override;
+    void backwardSamples(const BucketPtr &prev, const BucketPtr &next, const BucketPtr &prevDiff,
+                         const BucketPtr &nextDiff, unsigned start, unsigned stop) const override;
+    void endBackward(const BucketPtr &prev, const BucketPtr &next, const BucketPtr &prevDiff,
+                     const BucketPtr &nextDiff) override;
     std::string serializeToString() const override;
     // Reads exactly the fields and values the line's counts call for.
     void serializeFromString(const std::string &line) override;
@@ -36,6 +45,9 @@ public:
     BucketPtr getBiasDiff() const { return biasDiff; }
 
 private:
+    // The values of a sample's row of sampleGradients: its kernel gradients, then its bias gradients.
+    size_t gradientRowSize(const DataSize &out) const;
+
     DataSize kernelSize;
     uint32_t strideWidth = 0;
     uint32_t strideHeight = 0;

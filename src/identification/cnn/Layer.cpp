@@ -19,6 +19,28 @@ void Layer::solveInnerParams()
     outputSize = inputSize;
 }
 
+// A layer that does not pass by sample is never run in parts: nothing to do.
+void Layer::beginForward(const BucketPtr &, const BucketPtr &)
+{
+}
+
+void Layer::forwardSamples(const BucketPtr &, const BucketPtr &, unsigned, unsigned) const
+{
+}
+
+void Layer::beginBackward(const BucketPtr &, const BucketPtr &, const BucketPtr &, const BucketPtr &)
+{
+}
+
+void Layer::backwardSamples(const BucketPtr &, const BucketPtr &, const BucketPtr &, const BucketPtr &, unsigned,
+                            unsigned) const
+{
+}
+
+void Layer::endBackward(const BucketPtr &, const BucketPtr &, const BucketPtr &, const BucketPtr &)
+{
+}
+
 namespace {
 void ensureBucket(BucketPtr &bucket, const DataSize &size, bool random)
 {

@@ -63,6 +63,23 @@ public:
     // not (the input layer) that its input gradient is wanted by nobody, and a layer may
     // then leave prevDiff all 0 instead of computing it.
     virtual bool readsOutputGradient() const { return true; }
+    // Whether each sample of the layer's passes comes from the same sample alone, every
+    // value of it written: the network then runs a run of such layers in one dispatch over
+    // the samples, each thread taking its samples through all of them while they are in
+    // its cache, instead of a dispatch (and a wait for the slowest thread) per layer. Each
+    // pass is then cut in three: a beginning on the calling thread (checks, buckets), the
+    // samples [start, stop) on any thread, and an end on the calling thread once every
+    // sample is done (sums over the samples, in sample order). The layer's own forward and
+    // backward are these parts, so both ways give the same bits.
+    virtual bool passesBySample() const { return false; }
+    virtual void beginForward(const BucketPtr &prev, const BucketPtr &next);
+    virtual void forwardSamples(const BucketPtr &prev, const BucketPtr &next, unsigned start, unsigned stop) const;
+    virtual void beginBackward(const BucketPtr &prev, const BucketPtr &next, const BucketPtr &prevDiff,
+                               const BucketPtr &nextDiff);
+    virtual void backwardSamples(const BucketPtr &prev, const BucketPtr &next, const BucketPtr &prevDiff,
+                                 const BucketPtr &nextDiff, unsigned start, unsigned stop) const;
+    virtual void endBackward(const BucketPtr &prev, const BucketPtr &next, const BucketPtr &prevDiff,
+                             const BucketPtr &nextDiff);
     void setInputGradientWanted(bool wanted) { inputGradientWanted = wanted; }
     bool isInputGradientWanted() const { return inputGradientWanted; }
     // Set by the network around one backward pass: an element-wise optimizer whose

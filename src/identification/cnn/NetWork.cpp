@@ -1,6 +1,7 @@
 #include "identification/cnn/NetWork.h"
 
 #include "identification/cnn/EasyCnnLog.h"
+#include "identification/cnn/ThreadPool.h"
 
 namespace EasyCNN {
 
@@ -111,6 +112,12 @@ std::shared_ptr<DataBucket> NetWork::forward(const std::shared_ptr<DataBucket> &
     }
     input->cloneTo(dataBuckets[0]);
     for (size_t i = 0; i < layers.size(); ++i) {
+        const size_t runEnd = sampleRunEnd(i);
+        if (runEnd - i >= 2) {
+            forwardBySample(i, runEnd);
+            i = runEnd - 1;
+            continue;
+        }
         const std::string typeName = layers[i]->getLayerType();
         logVerbose("NetWork layer[%d](%s) forward begin.", int(i), typeName.c_str());
         if (i + 1 < layers.size() && !layers[i]->writesWholeOutput())
@@ -149,6 +156,12 @@ float NetWork::backward(const std::shared_ptr<DataBucket> &label)
     // backward pass ends, and the layers below do not read its parameters.
     const Optimizer *inBackward = optimizer->updatesElementWise() ? optimizer.get() : nullptr;
     for (size_t i = layers.size(); i-- > 0;) {
+        const size_t runStart = sampleRunStart(i + 1);
+        if (i + 1 - runStart >= 2) {
+            backwardBySample(runStart, i + 1, inBackward);
+            i = runStart;
+            continue;
+        }
         const std::string typeName = layers[i]->getLayerType();
         logVerbose("NetWork layer[%d](%s) backward begin.", int(i), typeName.c_str());
         layers[i]->setInputGradientWanted(i == 0 || layers[i - 1]->readsOutputGradient());
@@ -168,6 +181,70 @@ float NetWork::backward(const std::shared_ptr<DataBucket> &label)
     }
     logVerbose("NetWork backward end.");
     return loss;
+}
+
+size_t NetWork::sampleRunEnd(size_t first) const
+{
+    const uint32_t batch = dataBuckets[first]->getSize().number;
+    size_t end = first;
+    while (end < layers.size() && layers[end]->passesBySample() && dataBuckets[end + 1]->getSize().number == batch)
+        ++end;
+    return end;
+}
+
+size_t NetWork::sampleRunStart(size_t end) const
+{
+    const uint32_t batch = dataBuckets[end]->getSize().number;
+    const auto sameBatch = [batch](const std::shared_ptr<DataBucket> &bucket) {
+        return bucket->getSize().number == batch;
+    };
+    if (end >= diffBuckets.size() || !sameBatch(diffBuckets[end]))
+        return end;
+    size_t start = end;
+    while (start > 0 && layers[start - 1]->passesBySample() && sameBatch(dataBuckets[start - 1])
+           && sameBatch(diffBuckets[start - 1]))
+        --start;
+    return start;
+}
+
+// Each thread takes its samples through every layer of the run while they are in its
+// cache; every sample's arithmetic is that of the layers' own passes, in the same order.
+void NetWork::forwardBySample(size_t first, size_t end)
+{
+    for (size_t i = first; i < end; ++i) {
+        logVerbose("NetWork layer[%d](%s) forward begin.", int(i), layers[i]->getLayerType().c_str());
+        layers[i]->beginForward(dataBuckets[i], dataBuckets[i + 1]);
+    }
+    dispatch_worker(
+        [this, first, end](unsigned start, unsigned stop) {
+            for (size_t i = first; i < end; ++i)
+                layers[i]->forwardSamples(dataBuckets[i], dataBuckets[i + 1], start, stop);
+        },
+        dataBuckets[first]->getSize().number);
+    for (size_t i = first; i < end; ++i)
+        logVerbose("NetWork layer[%d](%s) forward end.", int(i), layers[i]->getLayerType().c_str());
+}
+
+void NetWork::backwardBySample(size_t first, size_t end, const Optimizer *inBackward)
+{
+    for (size_t i = end; i-- > first;) {
+        logVerbose("NetWork layer[%d](%s) backward begin.", int(i), layers[i]->getLayerType().c_str());
+        layers[i]->setInputGradientWanted(i == 0 || layers[i - 1]->readsOutputGradient());
+        layers[i]->setUpdateInBackward(inBackward);
+        layers[i]->beginBackward(dataBuckets[i], dataBuckets[i + 1], diffBuckets[i], diffBuckets[i + 1]);
+    }
+    dispatch_worker(
+        [this, first, end](unsigned start, unsigned stop) {
+            for (size_t i = end; i-- > first;)
+                layers[i]->backwardSamples(dataBuckets[i], dataBuckets[i + 1], diffBuckets[i], diffBuckets[i + 1],
+                                           start, stop);
+        },
+        dataBuckets[first]->getSize().number);
+    // The sums over the samples, each layer's in sample order.
+    for (size_t i = end; i-- > first;) {
+        layers[i]->endBackward(dataBuckets[i], dataBuckets[i + 1], diffBuckets[i], diffBuckets[i + 1]);
+        logVerbose("NetWork layer[%d](%s) backward end.", int(i), layers[i]->getLayerType().c_str());
+    }
 }
 
 float NetWork::trainBatch(const std::shared_ptr<DataBucket> &input, const std::shared_ptr<DataBucket> &label)

@@ -76,6 +76,13 @@ private:
     // Fails a check when a data and a gradient bucket of this size would pass the limits.
     void reserveBuckets(const char *function, const DataSize &size);
     void readModel(const std::string &path);
+    // The run of layers that pass by sample (Layer::passesBySample) over buckets of one
+    // batch: its end from layer first on, its start below layer end (end itself for none).
+    size_t sampleRunEnd(size_t first) const;
+    size_t sampleRunStart(size_t end) const;
+    // Layers [first, end) in one dispatch over the samples, forward, or backward from the top.
+    void forwardBySample(size_t first, size_t end);
+    void backwardBySample(size_t first, size_t end, const Optimizer *inBackward);
 
     Phase phase = TrainPhase;
     // Elements of every data and gradient bucket made so far.

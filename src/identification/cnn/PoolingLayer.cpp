@@ -319,6 +319,14 @@ void poolBackwardTwoByTwo(const PoolPass g, const float *grad, const float *reco
 
 void PoolingLayer::forward(BucketPtr prev, BucketPtr next)
 {
+    beginForward(prev, next);
+    // The samples are sliced over the worker pool; every plane is its own.
+    dispatch_worker([&](unsigned start, unsigned stop) { forwardSamples(prev, next, start, stop); },
+                    next->getSize().number);
+}
+
+void PoolingLayer::beginForward(const BucketPtr &prev, const BucketPtr &next)
+{
     const DataSize in = prev->getSize();
     const DataSize out = next->getSize();
     if (phase == TrainPhase && poolingType == MaxPooling) {
@@ -326,24 +334,33 @@ void PoolingLayer::forward(BucketPtr prev, BucketPtr next)
         if (!indexBucket || indexBucket->getSize().number != in.number || indexBucket->getSize().sampleSize() != out.sampleSize())
             indexBucket = std::make_shared<DataBucket>(in.number, out.channels, out.width, out.height);
     }
+}
+
+void PoolingLayer::forwardSamples(const BucketPtr &prev, const BucketPtr &next, unsigned start, unsigned stop) const
+{
+    const DataSize in = prev->getSize();
+    const DataSize out = next->getSize();
     // Positions are kept only in a bucket that has room for this batch.
     float *positions = (indexBucket && indexBucket->getSize().totalSize() >= out.totalSize()
                         && indexBucket->getSize().sampleSize() == out.sampleSize())
                            ? indexBucket->values()
                            : nullptr;
-    const float *input = prev->values();
-    float *output = next->values();
     const PoolPass pass{kernelWidth, kernelHeight, strideWidth, strideHeight, poolingType, in, out};
-    const size_t channels = out.channels;
-    // The samples are sliced over the worker pool; every plane is its own.
-    dispatch_worker(
-        [=](unsigned firstSample, unsigned endSample) {
-            poolForward(pass, input, output, positions, firstSample * channels, endSample * channels);
-        },
-        out.number);
+    const size_t planes = out.channels;
+    poolForward(pass, prev->values(), next->values(), positions, start * planes, stop * planes);
 }
 
 void PoolingLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff)
+{
+    beginBackward(prev, next, prevDiff, nextDiff);
+    // Every sample of prevDiff is cleared by the thread that has it, then gathered into.
+    dispatch_worker(
+        [&](unsigned start, unsigned stop) { backwardSamples(prev, next, prevDiff, nextDiff, start, stop); },
+        prev->getSize().number);
+}
+
+void PoolingLayer::beginBackward(const BucketPtr &prev, const BucketPtr &next, const BucketPtr &prevDiff,
+                                 const BucketPtr &)
 {
     static const char *function = "EasyCNN::PoolingLayer::backward";
     const DataSize in = prev->getSize();
@@ -356,26 +373,26 @@ void PoolingLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff,
                           && indexBucket->getSize().number >= out.number,
                       "idx size must equals with next data.");
     }
+}
+
+void PoolingLayer::backwardSamples(const BucketPtr &prev, const BucketPtr &next, const BucketPtr &prevDiff,
+                                   const BucketPtr &nextDiff, unsigned start, unsigned stop) const
+{
+    const DataSize in = prev->getSize();
+    const DataSize out = next->getSize();
     const float *grad = nextDiff->values();
     const float *recorded = poolingType == MaxPooling ? indexBucket->values() : nullptr;
     float *diff = prevDiff->values();
     const PoolPass pass{kernelWidth, kernelHeight, strideWidth, strideHeight, poolingType, in, out};
-    const size_t channels = out.channels;
-    const size_t inSample = in.sampleSize();
-    const bool quick = twoByTwoMax(pass) && out.number == in.number;
-    // Every sample of prevDiff is cleared by the worker that has it, then gathered into.
-    dispatch_worker(
-        [=](unsigned firstSample, unsigned endSample) {
-            if (quick) {
-                poolBackwardTwoByTwo(pass, grad, recorded, diff, firstSample * channels, endSample * channels);
-                return;
-            }
-            std::fill_n(diff + firstSample * inSample, size_t(endSample - firstSample) * inSample, 0.0f);
-            const unsigned gathered = std::min(endSample, out.number);
-            if (firstSample < gathered)
-                poolBackward(pass, grad, recorded, diff, firstSample * channels, gathered * channels);
-        },
-        in.number);
+    const size_t planes = out.channels;
+    if (twoByTwoMax(pass) && out.number == in.number) {
+        poolBackwardTwoByTwo(pass, grad, recorded, diff, start * planes, stop * planes);
+        return;
+    }
+    std::fill_n(diff + start * in.sampleSize(), size_t(stop - start) * in.sampleSize(), 0.0f);
+    const unsigned gathered = std::min(stop, out.number);
+    if (start < gathered)
+        poolBackward(pass, grad, recorded, diff, start * planes, gathered * planes);
 }
 
 } // namespace EasyCNN

@@ -23,6 +23,13 @@ public:
     void solveInnerParams() override;
     void forward(BucketPtr prev, BucketPtr next) override;
     void backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff) override;
+    bool passesBySample() const override { return true; }
+    void beginForward(const BucketPtr &prev, const BucketPtr &next) override;
+    void forwardSamples(const BucketPtr &prev, const BucketPtr &next, unsigned start, unsigned stop) const override;
+    void beginBackward(const BucketPtr &prev, const BucketPtr &next, const BucketPtr &prevDiff,
+                       const BucketPtr &nextDiff) override;
+    void backwardSamples(const BucketPtr &prev, const BucketPtr &next, const BucketPtr &prevDiff,
+                         const BucketPtr &nextDiff, unsigned start, unsigned stop) const override;
 
     BucketPtr getIndexBucket() const { return indexBucket; }
 
