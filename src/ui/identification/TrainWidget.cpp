@@ -50,7 +50,8 @@ TrainWidget::TrainWidget(const LibraryRecordSource &library, TipSink *tips, QWid
     materialTypeBox->addItem(tr("纯净物"));
     materialTypeBox->addItem(tr("混合物"));
     materialTypeBox->setCurrentIndex(0);
-    materialTypeBox->setFixedWidth(70);
+    // As wide as its shown choice: a fixed 70 px cut "Pure substances" and even "纯净物".
+    materialTypeBox->setMinimumWidth(70);
     leftForm->addRow(tr("学习率: "), learningRateEdit);
     leftForm->addRow(tr("最小学习率: "), minLearningRateEdit);
     leftForm->addRow(tr("效果展示: "), reportIntervalEdit);

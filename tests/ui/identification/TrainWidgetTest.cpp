@@ -106,7 +106,8 @@ TEST_F(TrainWidgetTest, LayoutTextsAndSizes)
     EXPECT_EQ(TrainWidgetProbe::materialTypeBox(*widget)->itemText(0), QString("纯净物"));
     EXPECT_EQ(TrainWidgetProbe::materialTypeBox(*widget)->itemText(1), QString("混合物"));
     EXPECT_EQ(TrainWidgetProbe::materialTypeBox(*widget)->currentIndex(), 0);
-    EXPECT_EQ(TrainWidgetProbe::materialTypeBox(*widget)->maximumWidth(), 70);
+    // At least its 70 px, and wider where its choice needs it ("Pure substances").
+    EXPECT_GE(TrainWidgetProbe::materialTypeBox(*widget)->minimumWidth(), 70);
     EXPECT_TRUE(TrainWidgetProbe::display(*widget)->toPlainText().isEmpty());
 }
 
