@@ -3,6 +3,7 @@
 // client, over loopback TCP, to the service the program ships. The counter scipy_nnls_ms is
 // scipy.optimize.nnls alone on the full 2,048 × 50 matrix of the same features (timed by
 // bench_analysis_service_scipy.py); the request should stay within twice that.
+#include "BenchPaths.h"
 #include "BenchTeardown.h"
 #include "identification/service/PyMixtureDBHelper.h"
 #include "identification/PythonProcess.h"
@@ -53,7 +54,7 @@ ServiceRig &rig()
         qputenv("TARVEX_APP_DIR", app.toLocal8Bit());
         QDir().mkpath(app + "/PyService");
         const QString exe = app + "/PyService/socketService";
-        QFile::copy(TARVEX_SERVICE_PROGRAM, exe);
+        QFile::copy(benchServiceProgram(), exe);
         {
             QTcpServer probe;
             probe.listen(QHostAddress::LocalHost, 0);
@@ -107,7 +108,7 @@ ServiceRig &rig()
         writeColumn(app + "/x.txt", r->x);
         writeColumn(app + "/y.txt", r->y);
         QProcess peer;
-        peer.start("/usr/bin/python3", {QString(TARVEX_SOURCE_DIR) + "/bench/bench_analysis_service_scipy.py",
+        peer.start("/usr/bin/python3", {QString(benchSourceDir()) + "/bench/bench_analysis_service_scipy.py",
                                         PyMixtureDBHelper::featureDatabasePath(), app + "/x.txt", app + "/y.txt"});
         if (peer.waitForFinished(120000))
             r->scipyMs = peer.readAllStandardOutput().trimmed().toDouble();

@@ -2,6 +2,7 @@
 // points from the fake library server on 127.0.0.1 into a fresh file, with the
 // time of a Python peer doing the same sequential downloads and batched inserts;
 // and storing 3,000 downloaded spectra alone.
+#include "BenchPaths.h"
 #include "library/DbManager.h"
 #include "library/DbNetworkHelper.h"
 #include "library/DbSQLiteHelper.h"
@@ -27,11 +28,11 @@
 namespace {
 
 const int spectraCount = 3000;
-const int points = 2048;
+const int syncPoints = 2048;
 
 QString sourceDir()
 {
-    return QString::fromUtf8(TARVEX_SOURCE_DIR);
+    return QString::fromUtf8(benchSourceDir());
 }
 
 // The fake library server with a generated library of spectraCount spectra.
@@ -48,7 +49,7 @@ struct GeneratedServer
         const QJsonObject scenario{
             {"version", 1},
             {"paths", QJsonObject{{"/api/login", QJsonArray{ok}}, {"/api/categorysync", QJsonArray{none}}}},
-            {"library", QJsonObject{{"spectra", spectraCount}, {"records", 0}, {"points", points}, {"seed", 3}}}};
+            {"library", QJsonObject{{"spectra", spectraCount}, {"records", 0}, {"points", syncPoints}, {"seed", 3}}}};
         QSaveFile file(dir.path() + "/scenario.json");
         file.open(QIODevice::WriteOnly);
         file.write(QJsonDocument(scenario).toJson());
@@ -137,20 +138,20 @@ void syncStandardLibrary(benchmark::State &state)
 
 QVariantMap downloadedSpectrum(int i)
 {
-    QVector<double> x(points), y(points);
-    for (int k = 0; k < points; ++k) {
+    QVector<double> x(syncPoints), y(syncPoints);
+    for (int k = 0; k < syncPoints; ++k) {
         x[k] = 100.0 + k / 4.0;
         y[k] = (k * 37 + i * 11) % 60000;
     }
-    const QByteArray xs(reinterpret_cast<const char *>(x.constData()), points * 8);
-    const QByteArray ys(reinterpret_cast<const char *>(y.constData()), points * 8);
+    const QByteArray xs(reinterpret_cast<const char *>(x.constData()), syncPoints * 8);
+    const QByteArray ys(reinterpret_cast<const char *>(y.constData()), syncPoints * 8);
     const QVector<qint32> peaks{10, 200, 900, 1500, 2000};
     QVariantMap r;
     r["uuid"] = QString("uuid-%1").arg(i);
     r["name"] = QString("spectrum %1").arg(i);
     r["cateid"] = 1 + i % 3;
-    r["orglength"] = points;
-    r["prelength"] = points;
+    r["orglength"] = syncPoints;
+    r["prelength"] = syncPoints;
     r["orgwavelength"] = xs;
     r["orgintensity"] = ys;
     r["prewavelength"] = xs;

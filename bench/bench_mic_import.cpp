@@ -51,7 +51,7 @@ std::size_t heapInUse()
     return m.uordblks + m.hblkhd;
 }
 
-struct LaserAt785 : FileReaderHost
+struct MicLaserAt785 : FileReaderHost
 {
     double laserWavelength() const override { return 785.0; }
 };
@@ -66,7 +66,7 @@ static void BM_MicImport(benchmark::State &state)
     const QString path = writeScan(dir.path(), side, values, &bytes);
     MicBenchHost host;
     host.panel = new DataSourcePanel(&host);
-    const LaserAt785 laser;
+    const MicLaserAt785 laser;
     FileReaderManager owned(laser);
     FileReaderManager *reader = &owned;
     reader->setSpectrumImport(FileReaderImport::into(RecordImportHosts::of(host)));

@@ -5,6 +5,7 @@
 // (its close answered yes), and times from the request to the process's end. The laser is
 // either the USB-to-serial laser held on by "激光常亮" or the laser on a serial port that the
 // acquisition switches on itself.
+#include "BenchPaths.h"
 #include "ProgramHome.h"
 
 #include <benchmark/benchmark.h>
@@ -23,7 +24,7 @@
 
 namespace {
 
-const char *const SourceDir = TARVEX_SOURCE_DIR;
+const char *const ShutdownSourceDir = benchSourceDir();
 constexpr int CeilingMs = 60000;
 
 // A laser device script on one end of a socat pseudo-terminal pair; the program opens the other.
@@ -54,7 +55,7 @@ struct LaserPeer
             return false;
         config.write("{}");
         config.close();
-        device.start("/usr/bin/python3", {QString(SourceDir) + "/tests/accessories/" + script, deviceEnd,
+        device.start("/usr/bin/python3", {QString(ShutdownSourceDir) + "/tests/accessories/" + script, deviceEnd,
                                           config.fileName(), dir + "/requests.log"});
         if (!device.waitForStarted(CeilingMs))
             return false;
@@ -87,7 +88,7 @@ void runShutdown(benchmark::State &state, Way way, const QStringList &laserArgum
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir root;
-        QProcessEnvironment env = programHome(root.path(), SourceDir, {"/app/PyService", "/pty"});
+        QProcessEnvironment env = programHome(root.path(), ShutdownSourceDir, {"/app/PyService", "/pty"});
         QFile::copy(service, root.path() + "/app/PyService/socketService");
         LaserPeer laser;
         if (!laser.start(root.path() + "/pty", laserScript)) {

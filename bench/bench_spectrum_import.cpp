@@ -16,7 +16,7 @@
 
 namespace {
 
-struct LaserAt785 : FileReaderHost
+struct ImportLaserAt785 : FileReaderHost
 {
     double laserWavelength() const override { return 785.0; }
 };
@@ -58,7 +58,7 @@ static void BM_SpectrumImport(benchmark::State &state)
     }
     BenchRecordHost host;
     host.panel = new DataSourcePanel(&host);
-    const LaserAt785 laser;
+    const ImportLaserAt785 laser;
     FileReaderManager reader(laser);
     reader.setSpectrumImport(FileReaderImport::into(RecordImportHosts::of(host)));
     for (auto _ : state) {

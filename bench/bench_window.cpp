@@ -2,6 +2,7 @@
 // acquisition at 1 ms integration (tarvex_window_run, a process of its own with the program's
 // start-up). Reported per frame that reached the record store: the blocks allocated and the
 // processor time, and the cores the whole process kept busy (processor time / wall time).
+#include "BenchPaths.h"
 #include "ProgramHome.h"
 
 #include <benchmark/benchmark.h>
@@ -14,7 +15,7 @@
 
 namespace {
 
-const char *const SourceDir = TARVEX_SOURCE_DIR;
+const char *const WindowSourceDir = benchSourceDir();
 
 void runWindow(benchmark::State &state)
 {
@@ -26,7 +27,7 @@ void runWindow(benchmark::State &state)
     double frames = 0, seconds = 0, allocations = 0, cpu = 0;
     for (auto _ : state) {
         QTemporaryDir root;
-        const QProcessEnvironment env = programHome(root.path(), SourceDir);
+        const QProcessEnvironment env = programHome(root.path(), WindowSourceDir);
         QProcess run;
         run.setProcessEnvironment(env);
         run.setStandardErrorFile(QProcess::nullDevice());

@@ -1,6 +1,8 @@
 // OpenBLAS's pool is never started by loading the library: a program linked like TarvexPlus
 // has one thread when main begins, leaves the environment as it was given, and a kernel
 // that asks for more threads still gets them.
+#include "BlasStartProbeProgram.h"
+
 #include <gtest/gtest.h>
 
 #include <QMap>
@@ -28,7 +30,7 @@ QMap<QString, QString> runProbe(const QMap<QString, QString> &given, const QMap<
     QProcess probe;
     probe.setProcessEnvironment(env);
     probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    probe.start(QStringLiteral(BLAS_START_PROBE), QStringList());
+    probe.start(QString::fromUtf8(blasStartProbeProgram()), QStringList());
     QMap<QString, QString> report;
     if (!probe.waitForFinished(60000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
         return report;

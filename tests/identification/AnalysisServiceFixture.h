@@ -2,6 +2,7 @@
 
 #include "LibraryTestSupport.h"
 #include "identification/PythonProcess.h"
+#include "ServicePrograms.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -17,9 +18,7 @@
 class AnalysisServiceFixture
 {
 public:
-#ifdef TARVEX_ANALYSIS_SERVICE_PROGRAM
-    AnalysisServiceFixture() : AnalysisServiceFixture(TARVEX_ANALYSIS_SERVICE_PROGRAM, "analysis service stand-in") {}
-#endif
+    AnalysisServiceFixture() : AnalysisServiceFixture(analysisServiceStandInProgram(), "analysis service stand-in") {}
     // program: the file copied in as PyService/socketService; readyText: what its log says once it listens.
     AnalysisServiceFixture(const QString &program, const QString &readyText) : readyText(readyText)
     {

@@ -303,7 +303,7 @@ TEST_F(AnalysisServiceTest, OnlyOurOwnStaleCopyIsEnded)
     // whose id was recorded by an earlier run.
     const QString otherDir = TestSupport::makeTempDir("other") + "/PyService";
     QDir().mkpath(otherDir);
-    ASSERT_TRUE(QFile::copy(TARVEX_ANALYSIS_SERVICE_PROGRAM, otherDir + "/socketService"));
+    ASSERT_TRUE(QFile::copy(analysisServiceStandInProgram(), otherDir + "/socketService"));
     const QString quietControl = otherDir + "/control.json";
     QFile control(quietControl);
     ASSERT_TRUE(control.open(QIODevice::WriteOnly));
@@ -412,7 +412,7 @@ TEST_F(AnalysisServiceTest, APortHeldByAnotherServiceIsToldAndTheOtherGetsNoRequ
     environment.remove("TARVEX_ANALYSIS_SECRET");
     other.setProcessEnvironment(environment);
     other.setProcessChannelMode(QProcess::MergedChannels);
-    other.start(TARVEX_ANALYSIS_SERVICE_PROGRAM, QStringList());
+    other.start(analysisServiceStandInProgram(), QStringList());
     ASSERT_TRUE(other.waitForStarted(TestSupport::waitCeilingMs));
     QByteArray said;
     ASSERT_TRUE(waitFor([&] {

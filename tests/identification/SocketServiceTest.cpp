@@ -162,7 +162,7 @@ class SocketServiceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        service = std::make_unique<AnalysisServiceFixture>(TARVEX_SOCKET_SERVICE_PROGRAM, readyText);
+        service = std::make_unique<AnalysisServiceFixture>(socketServiceProgram(), readyText);
         // Only the side that must expire is shortened: the service's bound on an incomplete request.
         qputenv("TARVEX_ANALYSIS_REQUEST_MS", "1500");
     }
@@ -438,7 +438,7 @@ TEST_F(SocketServiceTest, AStaleCopyOfTheScriptIsEndedAndTheNewOneListens)
 {
     const QString otherDir = TestSupport::makeTempDir("other") + "/PyService";
     QDir().mkpath(otherDir);
-    ASSERT_TRUE(QFile::copy(TARVEX_SOCKET_SERVICE_PROGRAM, otherDir + "/socketService"));
+    ASSERT_TRUE(QFile::copy(socketServiceProgram(), otherDir + "/socketService"));
     QProcess stale, other;
     stale.setWorkingDirectory(service->serviceDir);
     stale.setProcessChannelMode(QProcess::MergedChannels);

@@ -1,4 +1,5 @@
 // The real shared object and the real libusb layers on a machine without lasers.
+#include "LaserLibraryPaths.h"
 #include "lasers/common/LaserResultCodes.h"
 #include "lasers/usbsupport/SystemLaserSleeper.h"
 #include "lasers/usbsupport/SystemLibusb01Api.h"
@@ -27,7 +28,7 @@ F symbol(void *library, const char *name)
 TEST(SharedLibrary, CProgramFindsEveryExport)
 {
     QProcess probe;
-    probe.start(VELTRAUSBLASER_PROBE, {VELTRAUSBLASER_SO});
+    probe.start(veltraUsbLaserProbe(), {veltraUsbLaserLibrary()});
     ASSERT_TRUE(probe.waitForFinished(60000));
     const QString out = QString::fromUtf8(probe.readAllStandardOutput());
     EXPECT_EQ(probe.exitCode(), 0) << out.toStdString();
@@ -39,7 +40,7 @@ TEST(SharedLibrary, CProgramFindsEveryExport)
 
 TEST(SharedLibrary, ExportsOnlyThePublicInterface)
 {
-    void *library = dlopen(VELTRAUSBLASER_SO, RTLD_NOW | RTLD_LOCAL);
+    void *library = dlopen(veltraUsbLaserLibrary(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     EXPECT_NE(dlsym(library, "_ZN14VeltraUSBLaser11getInstanceEv"), nullptr);
     EXPECT_NE(dlsym(library, "_ZN14VeltraUSBLaser8instanceE"), nullptr);
@@ -52,7 +53,7 @@ TEST(SharedLibrary, ExportsOnlyThePublicInterface)
 
 TEST(SharedLibrary, PlainFunctionsWithoutLasers)
 {
-    void *library = dlopen(VELTRAUSBLASER_SO, RTLD_NOW | RTLD_LOCAL);
+    void *library = dlopen(veltraUsbLaserLibrary(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     auto enumerate = symbol<int (*)()>(library, "veltrausblaser_enumerate_devices");
     auto open = symbol<int (*)(int)>(library, "veltrausblaser_open_device");
@@ -75,7 +76,7 @@ TEST(SharedLibrary, PlainFunctionsWithoutLasers)
     EXPECT_EQ(close(0, true), 2);
     // The library's own shutdown runs when it is unloaded; loading it again starts afresh.
     EXPECT_EQ(dlclose(library), 0);
-    library = dlopen(VELTRAUSBLASER_SO, RTLD_NOW | RTLD_LOCAL);
+    library = dlopen(veltraUsbLaserLibrary(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     enumerate = symbol<int (*)()>(library, "veltrausblaser_enumerate_devices");
     EXPECT_EQ(enumerate(), 0);

@@ -1,5 +1,7 @@
 // The real liblxlaser.so on a machine without lasers: a C program finds every
 // export, and the dynamic symbol table holds those 23 functions and no other.
+#include "LaserLibraryPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -9,7 +11,7 @@
 TEST(LxLaserSharedLibrary, CProgramFindsEveryExportWithTheRealLibusb)
 {
     QProcess probe;
-    probe.start(LXLASER_PROBE, {LXLASER_SO});
+    probe.start(lxLaserProbe(), {lxLaserLibrary()});
     ASSERT_TRUE(probe.waitForFinished(60000));
     const QString out = QString::fromUtf8(probe.readAllStandardOutput());
     EXPECT_EQ(probe.exitCode(), 0) << out.toStdString();
@@ -19,7 +21,7 @@ TEST(LxLaserSharedLibrary, CProgramFindsEveryExportWithTheRealLibusb)
 TEST(LxLaserSharedLibrary, OnlyThe23FunctionsAreExported)
 {
     QProcess nm;
-    nm.start("nm", {"-D", "--defined-only", LXLASER_SO});
+    nm.start("nm", {"-D", "--defined-only", lxLaserLibrary()});
     ASSERT_TRUE(nm.waitForFinished(60000));
     ASSERT_EQ(nm.exitCode(), 0);
     QStringList functions, others;

@@ -35,7 +35,7 @@ QByteArray uspContent(const QStringList &texts, const QString &flags, const QStr
     return all.join(QString::fromLatin1(eol)).toUtf8() + eol;
 }
 
-QString writeFile(const QString &path, const QByteArray &content)
+QString writeUspFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -187,7 +187,7 @@ TEST(UspParameterFileTest, MalformedFilesAreRefusedAndLeaveTheValuesAsTheyWere)
 TEST(UspParameterFileTest, ReadingAFileLeavesItByteForByte)
 {
     const QString folder = TestSupport::makeTempDir("usp");
-    const QString path = writeFile(folder + "/params.usp",
+    const QString path = writeUspFile(folder + "/params.usp",
                                    uspContent({"SN", "M", "x", "y", "z"}, "Enabled,Enabled,300,2", "1,2,", "\r\n"));
     QFile before(path);
     ASSERT_TRUE(before.open(QIODevice::ReadOnly));

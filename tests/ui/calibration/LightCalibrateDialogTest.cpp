@@ -34,10 +34,10 @@ constexpr int kLightPixels = 32;
 
 // The workbench's single acquisition, played by a read of the simulated device on a thread of
 // its own whose spectrum is recorded on the GUI thread, as the device panel records it.
-class DeviceLightHost : public QObject, public LightCalibrationHost
+class SimulatedLightHost : public QObject, public LightCalibrationHost
 {
 public:
-    ~DeviceLightHost() override { join(); }
+    ~SimulatedLightHost() override { join(); }
     QString key;
     bool records = true;
     QVector<double> raw;
@@ -163,7 +163,7 @@ protected:
 
     std::unique_ptr<SettingsSandbox> settings;
     ScriptedPrompter prompter;
-    DeviceLightHost host;
+    SimulatedLightHost host;
     QString folder;
     QVector<double> brightFrame;
 };

@@ -1,0 +1,6 @@
+#include "BlasStartProbeProgram.h"
+
+const char *blasStartProbeProgram()
+{
+    return BLAS_START_PROBE;
+}

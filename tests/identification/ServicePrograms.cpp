@@ -1,0 +1,11 @@
+#include "ServicePrograms.h"
+
+const char *analysisServiceStandInProgram()
+{
+    return TARVEX_ANALYSIS_SERVICE_PROGRAM;
+}
+
+const char *socketServiceProgram()
+{
+    return TARVEX_SOCKET_SERVICE_PROGRAM;
+}
