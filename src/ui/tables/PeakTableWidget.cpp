@@ -23,7 +23,6 @@
 
 namespace {
 constexpr int ColumnCount = 6;
-constexpr int PositionColumnWidth = 70;
 constexpr double DefaultFwhmShift = 50.0;
 constexpr double DefaultFwhmWavelength = 20.0;
 
@@ -108,10 +107,6 @@ PeakTableWidget::PeakTableWidget(RecordStoreHost *host, QWidget *parent)
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->horizontalHeader()->setCascadingSectionResizes(true);
-    table->horizontalHeader()->setStretchLastSection(false);
-    table->setColumnWidth(0, PositionColumnWidth);
-    table->setColumnWidth(1, PositionColumnWidth);
     setHeaders(false);
     // Each column as wide as its header and values where the side has the room, so no header is
     // cut (a translation's longer words too); in a narrow side the columns share its width and

@@ -68,31 +68,34 @@ QList<int> SidePagesSplitter::fittedSizes(int total, int rowWidth, int leftWante
     return sizes;
 }
 
-int SidePagesSplitter::wantedWidth(const QTabWidget *side)
+namespace {
+// A side's width for its current page: the page's least whole width or its preferred one, with
+// what stands around its scroll area and the tab widget's frame.
+int sideWidthFor(const QTabWidget *side, bool preferred)
 {
     const QWidget *page = side ? side->currentWidget() : nullptr;
     if (!page)
-        return side ? side->minimumSizeHint().width() : 0;
+        return side && !preferred ? side->minimumSizeHint().width() : 0;
     const auto *area = page->findChild<const PageScrollArea *>();
     // What stands around the scroll area inside the page (a page that is a tab widget of its own
     // has a frame too) is as wide as it is at any width of the page.
     const int around = area && area->width() > 0 && page->width() >= area->width() ? page->width() - area->width() : 0;
-    const int pageWidth = area ? area->wholeWidth() + around : page->minimumSizeHint().width();
+    const int pageWidth = area ? (preferred ? area->sizeHint().width() : area->wholeWidth()) + around
+                               : (preferred ? page->sizeHint().width() : page->minimumSizeHint().width());
     // The tab widget's own frame around its page.
     const int frame = side->width() > page->width() && page->width() > 0 ? side->width() - page->width() : 4;
     return pageWidth + frame;
 }
+} // namespace
+
+int SidePagesSplitter::wantedWidth(const QTabWidget *side)
+{
+    return sideWidthFor(side, false);
+}
 
 int SidePagesSplitter::preferredWidth(const QTabWidget *side)
 {
-    const QWidget *page = side ? side->currentWidget() : nullptr;
-    if (!page)
-        return 0;
-    const auto *area = page->findChild<const PageScrollArea *>();
-    const int around = area && area->width() > 0 && page->width() >= area->width() ? page->width() - area->width() : 0;
-    const int pageWidth = area ? area->sizeHint().width() + around : page->sizeHint().width();
-    const int frame = side->width() > page->width() && page->width() > 0 ? side->width() - page->width() : 4;
-    return pageWidth + frame;
+    return sideWidthFor(side, true);
 }
 
 void SidePagesSplitter::fitSides()
