@@ -93,10 +93,14 @@ std::vector<std::thread::id> ThreadPool::workerIds() const
 
 namespace {
 // How long a worker that has run a job, and a dispatch waiting for its slices, look
-// before they sleep: longer than the gaps between the passes of a training step,
-// short enough that a pool between steps costs next to nothing.
-constexpr std::chrono::microseconds lookingTime(100);
-constexpr std::chrono::microseconds waitingTime(300);
+// before they sleep: longer than the gaps between the passes of a training step and
+// between its steps, also when other programs share the processors and the caller's
+// serial parts (the sums over samples, the loss) take several times as long as on
+// an idle machine: a worker woken from sleep starts tens of microseconds later, once
+// for each of the dozen passes of a step. A few milliseconds of looking (yielding to
+// any thread that wants the processor) after a training ends cost next to nothing.
+constexpr std::chrono::microseconds lookingTime(2000);
+constexpr std::chrono::microseconds waitingTime(2000);
 
 // Waits until done() holds: a few pauses, then yielding the processor to any thread
 // that wants it, until the time is up; false when it is.
