@@ -107,6 +107,40 @@ void shareBetween(QList<int> &sizes, const QList<int> &from, const QList<int> &t
     if (last >= 0)
         sizes[last] += width - used;
 }
+
+// The sizes `least` capped at the one width that makes them, never below `floor`, sum to `width`
+// (less than the sum of `least`, more than the sum of `floor`); the rounding's pixels go to the
+// widest.
+void capWidest(QList<int> &sizes, const QList<int> &floor, const QList<int> &least, int width)
+{
+    const auto sumAt = [&](int cap) {
+        long long sum = 0;
+        for (int i = 0; i < least.size(); ++i)
+            sum += std::max(floor[i], std::min(least[i], cap));
+        return sum;
+    };
+    // The greatest cap whose sum stays within the width.
+    int low = 0, high = *std::max_element(least.begin(), least.end());
+    while (low < high) {
+        const int cap = (low + high + 1) / 2;
+        if (sumAt(cap) <= width)
+            low = cap;
+        else
+            high = cap - 1;
+    }
+    int used = 0;
+    for (int i = 0; i < least.size(); ++i) {
+        sizes[i] = std::max(floor[i], std::min(least[i], low));
+        used += sizes[i];
+    }
+    // The pixels left, one to each of the capped columns in turn.
+    for (int i = 0; used < width; i = (i + 1) % int(least.size())) {
+        if (sizes[i] < least[i]) {
+            ++sizes[i];
+            ++used;
+        }
+    }
+}
 } // namespace
 
 QList<int> WrappingHeaderView::fittedSizes(int width) const
@@ -152,9 +186,10 @@ QList<int> WrappingHeaderView::fittedSizes(int width) const
         // What the width holds past the least widths is shared by what each still wants.
         shareBetween(sizes, least, wanted, width);
     else
-        // Even the titles' widest words need more than the table has: the columns share it down to
-        // their cells' widths, a title breaking inside its word where that is wider than its column.
-        shareBetween(sizes, floor, least, width);
+        // Even the titles' widest words need more than the table has: the widest columns give up
+        // width first, each down to a common cap (and no narrower than its cells), so that a title
+        // breaks inside its word only where that word is among the longest.
+        capWidest(sizes, floor, least, width);
     return sizes;
 }
 
