@@ -2,6 +2,7 @@
 
 #include "ui/widgets/TextWrapping.h"
 
+#include <QAbstractItemModel>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -24,11 +25,18 @@ WrappingComboBox::WrappingComboBox(QWidget *parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred, QSizePolicy::ComboBox);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    // Another choice may take another number of lines.
-    connect(this, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
+    // Another choice may take another number of lines, and choices added, renamed or taken away
+    // another least width (the base keeps its own hints from the first showing).
+    const auto resized = [this] {
         updateGeometry();
         update();
-    });
+    };
+    connect(this, QOverload<int>::of(&QComboBox::currentIndexChanged), this, resized);
+    QAbstractItemModel *choices = model();
+    connect(choices, &QAbstractItemModel::rowsInserted, this, resized);
+    connect(choices, &QAbstractItemModel::rowsRemoved, this, resized);
+    connect(choices, &QAbstractItemModel::dataChanged, this, resized);
+    connect(choices, &QAbstractItemModel::modelReset, this, resized);
 }
 
 QString WrappingComboBox::shownChoice() const

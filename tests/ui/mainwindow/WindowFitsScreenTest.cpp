@@ -428,7 +428,7 @@ QRect choiceRoom(QComboBox *box, int index)
 // pick any, on one line within the box's field, or (a wrapping box) in lines each within it, as
 // many as the field's height holds when that choice is shown. An editable box shows its choice in
 // a line edit that scrolls.
-QStringList cutChoices(QWidget *page)
+QStringList cutChoicesNow(QWidget *page)
 {
     QStringList cut;
     for (QComboBox *box : page->findChildren<QComboBox *>()) {
@@ -486,6 +486,19 @@ QStringList cutChoices(QWidget *page)
             }
             cut << found;
         }
+    }
+    return cut;
+}
+
+// The same, on the page at rest: a box the devices fill while the page is looked at (the
+// spectrometers found, their shutters) lays the page out again first.
+QStringList cutChoices(QWidget *page)
+{
+    QStringList cut = cutChoicesNow(page);
+    if (!cut.isEmpty()) {
+        settleLayout();
+        settleLayout();
+        cut = cutChoicesNow(page);
     }
     return cut;
 }
