@@ -109,8 +109,7 @@ void shareBetween(QList<int> &sizes, const QList<int> &from, const QList<int> &t
 }
 
 // The sizes `least` capped at the one width that makes them, never below `floor`, sum to `width`
-// (less than the sum of `least`, more than the sum of `floor`); the rounding's pixels go to the
-// widest.
+// (less than the sum of `least`, more than the sum of `floor`).
 void capWidest(QList<int> &sizes, const QList<int> &floor, const QList<int> &least, int width)
 {
     const auto sumAt = [&](int cap) {
@@ -133,8 +132,8 @@ void capWidest(QList<int> &sizes, const QList<int> &floor, const QList<int> &lea
         sizes[i] = std::max(floor[i], std::min(least[i], low));
         used += sizes[i];
     }
-    // The pixels left, one to each of the capped columns in turn.
-    for (int i = 0; used < width; i = (i + 1) % int(least.size())) {
+    // The pixels left, fewer than the columns the next cap would widen: one to each of them.
+    for (int i = 0; i < least.size() && used < width; ++i) {
         if (sizes[i] < least[i]) {
             ++sizes[i];
             ++used;

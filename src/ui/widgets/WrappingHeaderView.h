@@ -41,7 +41,7 @@ protected:
 private:
     QString titleOf(int section) const;
     int padding(int section) const;
-    // The widths a column wants (its title on one line) and needs at least.
+    // The widths a column wants (its title on one line) and needs for every word of its title whole.
     int wantedSize(int section) const;
     int leastSize(int section) const;
     // The width below which its cells would be cut: where even the widest words of the titles do
