@@ -81,7 +81,9 @@ void firstStart(Driver &d)
 void sidePagePictures(MainWindow *w, const QString &folder)
 {
     const QStringList wanted = {"CollectSettingWidget", "PeriodCollectWidget", "PCAWidget", "OperatePanel",
-                                "PinControlWidget", "WidgetGray", "TrainWidget", "colorWidget"};
+                                "PinControlWidget", "WidgetGray", "TrainWidget", "colorWidget",
+                                "DevicePanel", "DataSourcePanel", "ViewDatabaseWidget", "SearchResultWidget",
+                                "PeakTableWidget", "PointTableWidget"};
     QStringList taken;
     // The map page comes with the microscope's stage, the one-axis stage again after it.
     for (const char *mode : {"ramanRunningModeAct", "transRunningModeAct", "radiaRunningModeAct", "microscopeRunningModeAct",

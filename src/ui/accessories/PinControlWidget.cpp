@@ -4,6 +4,7 @@
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/SwitchButton.h"
 #include "app/TipSink.h"
+#include "ui/widgets/WrappingComboBox.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -61,7 +62,7 @@ PinControlWidget::PinControlWidget(SessionSpectrometers &spectrometers, TipSink 
     setWindowTitle(tr("控制面板"));
 
     auto *form = new QFormLayout(this);
-    deviceCombo = new QComboBox(this);
+    deviceCombo = new WrappingComboBox(this);
     form->addRow(tr("设备:"), deviceCombo);
     pageStack = new QStackedLayout;
     form->addRow(pageStack);

@@ -9,6 +9,7 @@
 #include "ui/widgets/WrappingGroupBox.h"
 #include "devices/spectrometer/SpectrometerManager.h"
 #include "app/WorkbenchCodes.h"
+#include "ui/widgets/WrappingComboBox.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -43,7 +44,7 @@ PeriodCollectWidget::PeriodCollectWidget(SessionSpectrometers &spectrometers, Pe
     auto *periodForm = new QFormLayout(periodGroup);
     intervalEdit = new QLineEdit("5", periodGroup);
     countEdit = new QLineEdit("999999", periodGroup);
-    saveModeCombo = new QComboBox(periodGroup);
+    saveModeCombo = new WrappingComboBox(periodGroup);
     saveModeCombo->addItems({tr("图谱保存单独文件"), tr("图谱保存一个文件")});
     skipSpin = new QSpinBox(periodGroup);
     skipSpin->setRange(0, 65535);
@@ -62,7 +63,7 @@ PeriodCollectWidget::PeriodCollectWidget(SessionSpectrometers &spectrometers, Pe
     batchGroup->setChecked(false);
     auto *batchForm = new QFormLayout(batchGroup);
     totalFramesEdit = new QLineEdit("30000", batchGroup);
-    efficiencyUpdateBox = new QComboBox(batchGroup);
+    efficiencyUpdateBox = new WrappingComboBox(batchGroup);
     efficiencyUpdateBox->addItems({tr("不更新"), tr("每500帧更新一次"), tr("每1000帧更新一次"), tr("每1500帧更新一次"),
                                    tr("每2000帧更新一次")});
     batchButton = new QPushButton(tr("开始超高速连续采集"), batchGroup);

@@ -12,6 +12,7 @@
 #include <QScrollArea>
 
 #include "ui/widgets/PageScrollArea.h"
+#include "ui/widgets/WrappingComboBox.h"
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -148,8 +149,8 @@ QGroupBox *colorWidget::createSelectionGroup(QWidget *parent)
 {
     auto *group = new QGroupBox(tr("标准选择"), parent);
     auto *row = new QHBoxLayout(group);
-    observerCombo = new QComboBox(group);
-    illuminantCombo = new QComboBox(group);
+    observerCombo = new WrappingComboBox(group);
+    illuminantCombo = new WrappingComboBox(group);
     // The tables each choice reads, as debug lines (shown when debug lines are asked for).
     for (auto it = observerFiles.constBegin(); it != observerFiles.constEnd(); ++it) {
         observerCombo->addItem(it.key());

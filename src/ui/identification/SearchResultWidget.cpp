@@ -20,6 +20,7 @@
 #include "processing/SpectrumNormalization.h"
 #include "identification/train/TrainTestThread.h"
 #include "app/WorkbenchCodes.h"
+#include "ui/widgets/WrappingComboBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -158,13 +159,13 @@ void SearchResultWidget::buildUi()
     algorithmGroup = new QGroupBox(tr("算法模块"), this);
     autoDetectCheck = new QCheckBox(tr("自动检测"), this);
     autoDetectCheck->setChecked(false);
-    algorithmCombo = new QComboBox(this);
+    algorithmCombo = new WrappingComboBox(this);
     thresholdLabel = new QLabel(tr("匹配阈值(%):"), this);
     thresholdEdit = new QLineEdit("80", this);
     toleranceLabel = new QLabel(tr("容差范围(波数):"), this);
     toleranceEdit = new QLineEdit("5", this);
     mixtureCountLabel = new QLabel(tr("混合物个数:"), this);
-    mixtureCountCombo = new QComboBox(this);
+    mixtureCountCombo = new WrappingComboBox(this);
     mixtureCountCombo->addItems({"2", "3", "4", "5"});
     maxResultsLabel = new QLabel(tr("最大匹配结果数量:"), this);
     maxResultsEdit = new QLineEdit("1", this);

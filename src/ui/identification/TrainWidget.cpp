@@ -4,6 +4,7 @@
 #include "ui/widgets/Prompter.h"
 #include "app/TipSink.h"
 #include "identification/train/TrainTestThread.h"
+#include "ui/widgets/WrappingComboBox.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -46,7 +47,7 @@ TrainWidget::TrainWidget(const LibraryRecordSource &library, TipSink *tips, QWid
     learningRateEdit = fixedEdit(QStringLiteral("0.1"), leftBox);
     minLearningRateEdit = fixedEdit(QStringLiteral("0.1"), leftBox);
     reportIntervalEdit = fixedEdit(QStringLiteral("2"), leftBox);
-    materialTypeBox = new QComboBox(leftBox);
+    materialTypeBox = new WrappingComboBox(leftBox);
     materialTypeBox->addItem(tr("纯净物"));
     materialTypeBox->addItem(tr("混合物"));
     materialTypeBox->setCurrentIndex(0);

@@ -3,6 +3,7 @@
 #include "app/ConfigManager.h"
 #include "imaging/stage/MotorPortName.h"
 #include "ui/widgets/Prompter.h"
+#include "ui/widgets/WrappingComboBox.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -20,9 +21,9 @@ MotorComWidget::MotorComWidget(QWidget *parent)
     setWindowTitle(tr("电机端口设置"));
     setMinimumWidth(300);
     auto *form = new QFormLayout;
-    generationBox = new QComboBox(this);
+    generationBox = new WrappingComboBox(this);
     generationBox->addItems({tr("第一代"), tr("第二代")});
-    portBox = new QComboBox(this);
+    portBox = new WrappingComboBox(this);
     portBox->addItems(motorPortChoices());
     screwLengthEdit = new QLineEdit(this);
     screwLengthLabel = new QLabel(tr("电机丝杆长度(mm)"), this);

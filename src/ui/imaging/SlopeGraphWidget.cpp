@@ -8,6 +8,7 @@
 #include "ui/widgets/Prompter.h"
 #include "app/ReplacementFile.h"
 #include "imaging/slope/SlopeHosts.h"
+#include "ui/widgets/WrappingComboBox.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -62,7 +63,7 @@ SlopeGraphWidget::SlopeGraphWidget(const SlopeHosts &hosts, QWidget *parent)
     settingsForm->setRowWrapPolicy(QFormLayout::WrapLongRows);
     settingsForm->addRow(tr("名称:"), new QLineEdit(settingsGroup));
     settingsForm->addRow(tr("比色皿:"), new QLineEdit(settingsGroup));
-    auto *kind = new QComboBox(settingsGroup);
+    auto *kind = new WrappingComboBox(settingsGroup);
     kind->addItems({ tr("大"), tr("中"), tr("小"), tr("自定义") });
     settingsForm->addRow(tr("类型:"), kind);
     auto *projectButton = new QPushButton(tr("项目设置"), settingsGroup);

@@ -8,6 +8,7 @@
 #include "records/SpectrumRecord.h"
 #include "ui/plots/VisualizePanel.h"
 #include "ui/imaging/WidgetGrayPreview.h"
+#include "ui/widgets/WrappingComboBox.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -150,7 +151,7 @@ void WidgetGray::buildForm()
     // The bar follows the page's width: its pixmap neither widens the side page nor gets cut off.
     colourBarLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     colourBarLabel->setScaledContents(true);
-    colourCombo = named(new QComboBox(this), "colourCombo");
+    colourCombo = named(new WrappingComboBox(this), "colourCombo");
     colourCombo->addItems({tr("彩色"), tr("红色"), tr("黄色"), tr("蓝色"), tr("黑色")});
     barGrid->addWidget(colourBarLabel, 0, 0);
     barGrid->addWidget(colourCombo, 0, 1);

@@ -21,6 +21,7 @@
 #include "ui/plots/SpectrumPlotter.h"
 #include "library/SynNetworkDbThread.h"
 #include "ui/library/LibraryBrowserHosts.h"
+#include "ui/widgets/WrappingComboBox.h"
 
 #include <QFileInfo>
 #include <QAction>
@@ -125,11 +126,11 @@ void ViewDatabaseWidget::initUi()
     menu = new QMenu;
     queryButton = new QPushButton(tr("查询"), this);
     syncButton = new QPushButton(tr("同步标准谱库"), this);
-    categoryBox = new QComboBox(this);
+    categoryBox = new WrappingComboBox(this);
     searchEdit = new QLineEdit(this);
-    typeBox = new QComboBox(this);
-    viewBox = new QComboBox(this);
-    fieldBox = new QComboBox(this);
+    typeBox = new WrappingComboBox(this);
+    viewBox = new WrappingComboBox(this);
+    fieldBox = new WrappingComboBox(this);
 
     auto *form = new QFormLayout;
     form->addRow(tr("连接类型： "), typeBox);

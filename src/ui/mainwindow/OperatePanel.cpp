@@ -22,6 +22,7 @@
 #include "fileformats/StdFileReader.h"
 #include "ui/plots/VisualizePanel.h"
 #include "app/WorkbenchState.h"
+#include "ui/widgets/WrappingComboBox.h"
 
 
 #include <QComboBox>
@@ -91,7 +92,7 @@ OperatePanel::OperatePanel(const WindowPanels &pages, RecordPageHost &records, S
     advancedBox = new QGroupBox(tr("高级设置"), page);
     auto *advancedLayout = new QHBoxLayout(advancedBox);
     advancedLayout->addWidget(new QLabel(tr("标定文件间隔:"), advancedBox));
-    calibrationIntervalCombo = new QComboBox(advancedBox);
+    calibrationIntervalCombo = new WrappingComboBox(advancedBox);
     calibrationIntervalCombo->addItem(QStringLiteral("1"));
     advancedLayout->addWidget(calibrationIntervalCombo, 1);
 

@@ -5,6 +5,7 @@
 #include "ui/widgets/WrappingGroupBox.h"
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
+#include "ui/widgets/WrappingComboBox.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -121,20 +122,20 @@ void CollectSettingWidget::buildUi()
     previewSingleButton->setObjectName(QStringLiteral("previewSingleButton"));
     previewAllButton = new QPushButton(tr("预览所有光谱"), this);
     resetButton = new QPushButton(tr("重置数据处理"), this);
-    interpMethodBox = new QComboBox(interpBox);
+    interpMethodBox = new WrappingComboBox(interpBox);
     interpMethodBox->addItems({tr("线性插值"), tr("样条插值")});
-    smoothMethodBox = new QComboBox(smoothBox);
+    smoothMethodBox = new WrappingComboBox(smoothBox);
     smoothMethodBox->setObjectName(QStringLiteral("smoothMethodBox"));
     smoothMethodBox->addItems({tr("Whatter平滑"), tr("SG平滑"), tr("多光谱平滑"), tr("Convolve平滑")});
-    baselineMethodBox = new QComboBox(baselineBox);
+    baselineMethodBox = new WrappingComboBox(baselineBox);
     baselineMethodBox->setObjectName(QStringLiteral("baselineMethodBox"));
     baselineMethodBox->addItems({"airpls", "psalsaPLS"});
-    interpStepBox = new QComboBox(interpBox);
+    interpStepBox = new WrappingComboBox(interpBox);
     interpStepBox->addItems({"1", "0.5", "0.2"});
-    normalizationMethodBox = new QComboBox(normalizationBox);
+    normalizationMethodBox = new WrappingComboBox(normalizationBox);
     normalizationMethodBox->addItems(
         {tr("最大值归一化"), tr("单位向量归一化"), tr("标准正态变量变换"), tr("LOG10"), tr("指定峰位归一化")});
-    derivativeOrderBox = new QComboBox(derivativeBox);
+    derivativeOrderBox = new WrappingComboBox(derivativeBox);
     derivativeOrderBox->addItems({tr("一阶导数"), tr("二阶导数")});
     smoothLambdaLabel = new QLabel(tr("lamdba:  "), smoothBox);
     smoothOrderLabel = new QLabel(tr("阶数:"), smoothBox);

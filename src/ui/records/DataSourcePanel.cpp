@@ -10,6 +10,7 @@
 #include "ui/records/RecordPageHost.h"
 #include "ui/plots/SpectrumPlotter.h"
 #include "app/WorkbenchCodes.h"
+#include "ui/widgets/WrappingComboBox.h"
 
 #include <QFileInfo>
 #include <QComboBox>
@@ -57,11 +58,11 @@ DataSourcePanel::DataSourcePanel(RecordPageHost *host, QWidget *parent)
     treeWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
     treeWidget->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    autoSaveCombo = new QComboBox(this);
+    autoSaveCombo = new WrappingComboBox(this);
     autoSaveCombo->addItems({tr("不自动保存图谱"), tr("自动保存")});
-    saveFileModeCombo = new QComboBox(this);
+    saveFileModeCombo = new WrappingComboBox(this);
     saveFileModeCombo->addItems({tr("保存独立文件"), tr("保存一个文件")});
-    overlayCombo = new QComboBox(this);
+    overlayCombo = new WrappingComboBox(this);
     overlayCombo->addItems({tr("叠加显示"), tr("不叠加图谱")});
     savedFrameCountLabel = new QLabel("0", this);
     savePathEdit = new QLineEdit(this);

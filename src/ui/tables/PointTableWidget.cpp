@@ -6,6 +6,7 @@
 #include "processing/PointLookup.h"
 #include "ui/tables/PointTableHost.h"
 #include "ui/widgets/Prompter.h"
+#include "ui/widgets/WrappingHeaderView.h"
 #include "app/ReplacementFile.h"
 #include "app/TipSink.h"
 #include "ui/plots/VisualizePanel.h"
@@ -35,7 +36,6 @@
 PointTableHost::~PointTableHost() = default;
 
 namespace {
-constexpr int PointPositionColumnWidth = 70;
 constexpr int RowSpacing = 15;
 constexpr int TipMs = 1000;
 
@@ -54,13 +54,10 @@ PointTableWidget::PointTableWidget(QMainWindow *owner, PointTableHost *host, Tip
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->horizontalHeader()->setCascadingSectionResizes(true);
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->setColumnWidth(0, PointPositionColumnWidth);
-    table->setColumnWidth(1, PointPositionColumnWidth);
-    // A translated title is longer than the column made for the Chinese one: the columns take the
-    // width of their titles until values fill them.
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // A translated title is longer than the column made for the Chinese one: the columns share the
+    // side's width, filling it, each at least as wide as its values, its title in lines where the
+    // side is narrow.
+    WrappingHeaderView::install(table)->setFillsWidth(true);
     table->setContextMenuPolicy(Qt::CustomContextMenu);
 
     peakBox = new QGroupBox(tr("峰位 [右键选择]"), this);
@@ -172,11 +169,6 @@ void PointTableWidget::setHeaders(const QStringList &headers)
 {
     titles = headers;
     table->setHorizontalHeaderLabels(headers);
-    // A column stretched into a narrow side keeps its title whole.
-    int widest = 0;
-    for (int c = 0; c < table->columnCount(); ++c)
-        widest = std::max(widest, table->horizontalHeader()->sectionSizeHint(c));
-    table->horizontalHeader()->setMinimumSectionSize(widest);
 }
 
 void PointTableWidget::setAxisHeaders()
@@ -248,7 +240,6 @@ void PointTableWidget::showPointValues(const QStringList &names, const QVector<d
             table->setItem(row, c, item);
         }
     }
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table->resizeRowsToContents();
 }
 

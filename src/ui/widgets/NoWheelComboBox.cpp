@@ -3,7 +3,7 @@
 #include <QWheelEvent>
 
 NoWheelComboBox::NoWheelComboBox(QWidget *parent)
-    : QComboBox(parent)
+    : WrappingComboBox(parent)
 {
 }
 

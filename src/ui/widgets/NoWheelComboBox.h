@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QComboBox>
+#include "ui/widgets/WrappingComboBox.h"
 
 // A QComboBox that ignores the mouse wheel: the event goes on to the parent,
-// so a surrounding scroll area scrolls and the value stays as it was.
-class NoWheelComboBox : public QComboBox
+// so a surrounding scroll area scrolls and the value stays as it was. Its shown choice wraps
+// where the box is narrow (see WrappingComboBox).
+class NoWheelComboBox : public WrappingComboBox
 {
     Q_OBJECT
 public:

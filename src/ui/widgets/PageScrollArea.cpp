@@ -1,6 +1,7 @@
 #include "ui/widgets/PageScrollArea.h"
 
 #include "ui/widgets/ReflowGridLayout.h"
+#include "ui/widgets/WrappingComboBox.h"
 
 #include <QComboBox>
 #include <QAbstractButton>
@@ -83,12 +84,14 @@ bool PageScrollArea::eventFilter(QObject *watched, QEvent *event)
 
 // A side page's width is the sum of its widest texts, and a translation makes them longer: a long
 // choice of a box or a long label would make the page, and with it the side of the window, as wide
-// as that text. Boxes show as much of their choice as their width allows (the list they open shows
-// every choice whole) and long labels wrap, so the page takes the width its layout needs.
+// as that text. A wrapping box breaks its choice into lines; another box shows as much of its
+// choice as its width allows (the list they open shows every choice whole) and long labels wrap,
+// so the page takes the width its layout needs.
 void letPageTextsNarrow(QWidget *contents)
 {
     for (QComboBox *box : contents->findChildren<QComboBox *>()) {
-        if (box->sizeAdjustPolicy() == QComboBox::AdjustToMinimumContentsLengthWithIcon || box->isEditable())
+        if (box->sizeAdjustPolicy() == QComboBox::AdjustToMinimumContentsLengthWithIcon || box->isEditable()
+            || qobject_cast<WrappingComboBox *>(box))
             continue;
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         box->setMinimumContentsLength(8);

@@ -77,42 +77,127 @@ int WrappingHeaderView::leastSize(int section) const
     return std::min(wantedSize(section), std::max({cells, word, minimumSectionSize()}));
 }
 
+int WrappingHeaderView::floorSize(int section) const
+{
+    // Public in the base view, the table's own answer.
+    const auto *table = qobject_cast<const QAbstractItemView *>(parentWidget());
+    const int cells = table ? table->sizeHintForColumn(section) : 0;
+    return std::min(leastSize(section), std::max(cells, minimumSectionSize()));
+}
+
+namespace {
+// Shares `width` between the sections: each gets its `from` size and what the width holds past
+// their sum, by what it still wants up to its `to` size; the rounding's pixels go to the last.
+void shareBetween(QList<int> &sizes, const QList<int> &from, const QList<int> &to, int width)
+{
+    long long fromSum = 0, toSum = 0;
+    int last = -1;
+    for (int i = 0; i < sizes.size(); ++i) {
+        fromSum += from[i];
+        toSum += to[i];
+        if (to[i] > 0)
+            last = i;
+    }
+    const long long spare = width - fromSum;
+    int used = 0;
+    for (int i = 0; i < sizes.size(); ++i) {
+        sizes[i] = from[i] + int(spare * (to[i] - from[i]) / std::max(1LL, toSum - fromSum));
+        used += sizes[i];
+    }
+    if (last >= 0)
+        sizes[last] += width - used;
+}
+
+// The sizes `least` capped at the one width that makes them, never below `floor`, sum to `width`
+// (less than the sum of `least`, more than the sum of `floor`).
+void capWidest(QList<int> &sizes, const QList<int> &floor, const QList<int> &least, int width)
+{
+    const auto sumAt = [&](int cap) {
+        long long sum = 0;
+        for (int i = 0; i < least.size(); ++i)
+            sum += std::max(floor[i], std::min(least[i], cap));
+        return sum;
+    };
+    // The greatest cap whose sum stays within the width.
+    int low = 0, high = *std::max_element(least.begin(), least.end());
+    while (low < high) {
+        const int cap = (low + high + 1) / 2;
+        if (sumAt(cap) <= width)
+            low = cap;
+        else
+            high = cap - 1;
+    }
+    int used = 0;
+    for (int i = 0; i < least.size(); ++i) {
+        sizes[i] = std::max(floor[i], std::min(least[i], low));
+        used += sizes[i];
+    }
+    // The pixels left, fewer than the columns the next cap would widen: one to each of them.
+    for (int i = 0; i < least.size() && used < width; ++i) {
+        if (sizes[i] < least[i]) {
+            ++sizes[i];
+            ++used;
+        }
+    }
+}
+} // namespace
+
 QList<int> WrappingHeaderView::fittedSizes(int width) const
 {
-    QList<int> sizes;
-    int wanted = 0, least = 0;
+    QList<int> sizes, wanted, least, floor;
+    int wantedSum = 0, leastSum = 0, floorSum = 0;
     for (int section = 0; section < count(); ++section) {
+        const bool shown = !isSectionHidden(section);
         sizes << 0;
-        if (isSectionHidden(section))
-            continue;
-        wanted += wantedSize(section);
-        least += leastSize(section);
+        wanted << (shown ? wantedSize(section) : 0);
+        least << (shown ? leastSize(section) : 0);
+        floor << (shown ? floorSize(section) : 0);
+        wantedSum += wanted.back();
+        leastSum += least.back();
+        floorSum += floor.back();
     }
-    for (int section = 0; section < count(); ++section) {
-        if (isSectionHidden(section))
-            continue;
-        if (wanted <= width || least >= width) {
-            // Every title on one line, or the table scrolls at the least widths.
-            sizes[section] = wanted <= width ? wantedSize(section) : leastSize(section);
-            continue;
-        }
-        // Between: what the width holds past the least widths is shared by what each still wants.
-        const long long spare = width - least;
-        const int want = wantedSize(section) - leastSize(section);
-        sizes[section] = leastSize(section) + int(spare * want / std::max(1, wanted - least));
-    }
-    // The rounding's pixels to the last shown column.
-    if (wanted > width && least < width) {
-        int used = 0, last = -1;
-        for (int section = 0; section < count(); ++section) {
-            used += sizes[section];
-            if (!isSectionHidden(section))
+    if (wantedSum <= width) {
+        // Every title on one line, the rest of the width shared evenly where the columns fill it.
+        if (!fills)
+            return wanted;
+        int shown = 0, last = -1;
+        for (int section = 0; section < count(); ++section)
+            if (!isSectionHidden(section)) {
+                ++shown;
                 last = section;
+            }
+        const int spare = width - wantedSum;
+        int used = 0;
+        for (int section = 0; section < count(); ++section) {
+            if (isSectionHidden(section))
+                continue;
+            sizes[section] = wanted[section] + spare / std::max(1, shown);
+            used += sizes[section];
         }
         if (last >= 0)
             sizes[last] += width - used;
+        return sizes;
     }
+    if (floorSum >= width)
+        // Not even the cells fit: the table scrolls at their widths.
+        return floor;
+    if (leastSum <= width)
+        // What the width holds past the least widths is shared by what each still wants.
+        shareBetween(sizes, least, wanted, width);
+    else
+        // Even the titles' widest words need more than the table has: the widest columns give up
+        // width first, each down to a common cap (and no narrower than its cells), so that a title
+        // breaks inside its word only where that word is among the longest.
+        capWidest(sizes, floor, least, width);
     return sizes;
+}
+
+void WrappingHeaderView::setFillsWidth(bool fill)
+{
+    if (fills == fill)
+        return;
+    fills = fill;
+    fitLater();
 }
 
 void WrappingHeaderView::fit()
@@ -150,8 +235,9 @@ QSize WrappingHeaderView::sectionSizeFromContents(int logicalIndex) const
 {
     QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
     const int lines = titleLines(logicalIndex).size();
+    // Each line as tall as the font's height, where its line spacing is less.
     if (lines > 1)
-        size.rheight() += (lines - 1) * fontMetrics().lineSpacing();
+        size.rheight() += (lines - 1) * std::max(fontMetrics().lineSpacing(), fontMetrics().height());
     return size;
 }
 

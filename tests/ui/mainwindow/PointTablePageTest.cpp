@@ -10,6 +10,7 @@
 #include "ui/plots/SpectrumPlotter.h"
 #include "records/SpectrumRecord.h"
 #include "ui/widgets/Toast.h"
+#include "ui/widgets/WrappingHeaderView.h"
 #include "ui/plots/VisualizePanel.h"
 #include "ChildWidget.h"
 #include "PlotOf.h"
@@ -164,7 +165,10 @@ TEST_F(PointTablePageTest, PointValuesShowTheSecondPositionsOnTheRamanAxis)
     EXPECT_EQ(cell->textAlignment(), int(Qt::AlignHCenter | Qt::AlignVCenter));
     EXPECT_EQ(cell->font().family(), "Tahoma");
     EXPECT_EQ(cell->font().pointSize(), 8);
-    EXPECT_EQ(childNamed<QTableWidget>(*page, "table")->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+    // The columns fill the table's width, sharing it.
+    auto *header = qobject_cast<WrappingHeaderView *>(childNamed<QTableWidget>(*page, "table")->horizontalHeader());
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(header->fillsWidth());
 
     store->setXAxisType(1);
     page->showPointValues({"one"}, {500.1}, {1500}, {1});

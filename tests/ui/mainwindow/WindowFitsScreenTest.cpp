@@ -14,6 +14,7 @@
 #include "ui/colour/colorWidget.h"
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/library/ModifyBaseDialog.h"
+#include "ui/widgets/WrappingComboBox.h"
 #include "ui/widgets/WrappingGroupBox.h"
 #include "ui/widgets/WrappingHeaderView.h"
 #include "ui/widgets/WrappingPushButton.h"
@@ -35,7 +36,10 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTableView>
 #include <QTabBar>
 #include <QToolBar>
 #include <QRadioButton>
@@ -404,6 +408,132 @@ QStringList cutControls(QWidget *page)
     return cut;
 }
 
+// The room a box's field gives its shown choice at the box's size now: the style starts the choice
+// a pixel inside its edit field, after the choice's icon, and clips it at the field's edge.
+QRect choiceRoom(QComboBox *box, int index)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.frame = box->hasFrame();
+    option.subControls = QStyle::SC_All;
+    QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    field.setLeft(field.left() + 1);
+    if (!box->itemIcon(index).isNull())
+        field.setLeft(field.left() + box->iconSize().width() + 4);
+    return field;
+}
+
+// The drop-down boxes of a page whose choices do not fit them: each choice, as the operator may
+// pick any, on one line within the box's field, or (a wrapping box) in lines each within it, as
+// many as the field's height holds when that choice is shown. An editable box shows its choice in
+// a line edit that scrolls.
+QStringList cutChoicesNow(QWidget *page)
+{
+    QStringList cut;
+    for (QComboBox *box : page->findChildren<QComboBox *>()) {
+        if (!box->isVisible() || box->width() <= 1 || box->isEditable() || box->count() == 0)
+            continue;
+        const QFontMetrics metrics(box->font());
+        auto *wrapping = qobject_cast<WrappingComboBox *>(box);
+        const int shown = box->currentIndex();
+        const int shownLines = wrapping ? int(wrapping->linesFor(box->width()).size()) : 1;
+        // A choice measured against the box as it is laid out with that choice shown.
+        const auto measure = [&](int i, QStringList &out) {
+            const QString text = box->itemText(i);
+            const QRect room = choiceRoom(box, i);
+            QStringList lines{text};
+            if (wrapping) {
+                lines = wrapping->linesFor(text, box->width());
+                if (lines.join(QString()) != text)
+                    out << QString("%1 choice \"%2\" drawn as \"%3\"").arg(nameOf(box), text, lines.join("|"));
+            }
+            int need = 0;
+            for (QString line : lines) {
+                while (line.endsWith(' '))
+                    line.chop(1);
+                need = std::max(need, metrics.horizontalAdvance(line));
+            }
+            if (need > room.width())
+                out << QString("%1 choice \"%2\" %3 < %4").arg(nameOf(box), text).arg(room.width()).arg(need);
+            return lines;
+        };
+        for (int i = 0; i < box->count(); ++i) {
+            if (box->itemText(i).trimmed().isEmpty())
+                continue;
+            QStringList found;
+            QStringList lines = measure(i, found);
+            if (i != shown && int(lines.size()) > shownLines) {
+                // A choice in more lines than the one shown: the box as the page lays it out with
+                // that choice shown (its signals held, the page's other controls left as they are).
+                const QSignalBlocker quiet(box);
+                box->setCurrentIndex(i);
+                box->updateGeometry();
+                settleLayout();
+                found.clear();
+                lines = measure(i, found);
+            }
+            const int high = choiceRoom(box, i).height();
+            const int tall = metrics.height() + (int(lines.size()) - 1) * metrics.lineSpacing();
+            if (tall > high)
+                found << QString("%1 choice \"%2\" in %3 lines %4 high < %5 (%6 wide)")
+                             .arg(nameOf(box), box->itemText(i)).arg(lines.size()).arg(high).arg(tall).arg(box->width());
+            if (box->currentIndex() != shown) {
+                const QSignalBlocker quiet(box);
+                box->setCurrentIndex(shown);
+                box->updateGeometry();
+                settleLayout();
+            }
+            cut << found;
+        }
+    }
+    return cut;
+}
+
+// The same, on the page at rest: a box the devices fill while the page is looked at (the
+// spectrometers found, their shutters) lays the page out again first.
+QStringList cutChoices(QWidget *page)
+{
+    QStringList cut = cutChoicesNow(page);
+    if (!cut.isEmpty()) {
+        settleLayout();
+        settleLayout();
+        cut = cutChoicesNow(page);
+    }
+    return cut;
+}
+
+// The tables of a page that scroll sideways inside themselves: a column behind the scroll range is
+// out of view until the operator scrolls to it. A table whose columns the operator sizes by
+// dragging their edges (the library's list) keeps the widths given to it, and is left out.
+QStringList tablesScrolledSideways(QWidget *page)
+{
+    QStringList scrolled;
+    for (QTableView *table : page->findChildren<QTableView *>()) {
+        if (!table->isVisible())
+            continue;
+        const QHeaderView *header = table->horizontalHeader();
+        bool dragged = false;
+        for (int c = 0; c < header->count(); ++c)
+            dragged = dragged || (!header->isSectionHidden(c) && header->sectionResizeMode(c) == QHeaderView::Interactive);
+        if (dragged)
+            continue;
+        int columns = 0;
+        QStringList widths;
+        for (int c = 0; c < table->horizontalHeader()->count(); ++c)
+            if (!table->isColumnHidden(c)) {
+                columns += table->columnWidth(c);
+                widths << QString::number(table->columnWidth(c));
+            }
+        const QScrollBar *bar = table->horizontalScrollBar();
+        if (bar->isVisible() || bar->maximum() > 0 || columns > table->viewport()->width())
+            scrolled << QString("%1: columns %2 wide (%5) in %3, scroll range %4")
+                            .arg(nameOf(table)).arg(columns).arg(table->viewport()->width()).arg(bar->maximum())
+                            .arg(widths.join(' '));
+    }
+    return scrolled;
+}
+
 // The controls of a page that stick out sideways from a parent (a group, a splitter's pane, the
 // page itself): their right part is not drawn. Heights are left out: a page scrolls down to them.
 QStringList clippedSideways(QWidget *page)
@@ -470,6 +600,8 @@ void expectPagesWhole(MainWindow *w, const std::string &where)
             QWidget *page = tabs->widget(i);
             const std::string title = tabs->tabText(i).toStdString();
             EXPECT_EQ(cutControls(page), QStringList()) << where << ", page " << title;
+            EXPECT_EQ(cutChoices(page), QStringList()) << where << ", page " << title;
+            EXPECT_EQ(tablesScrolledSideways(page), QStringList()) << where << ", page " << title;
             // A control behind a sideways scroll bar is out of view until the operator scrolls to
             // it: the pages reflow into the width their side gets instead.
             EXPECT_EQ(horizontallyScrolled(page), QStringList()) << where << ", page " << title;

@@ -126,7 +126,8 @@ TEST_F(PeakTableTest, pageIsBuiltWithItsControls)
 }
 
 // On a narrow page, in English, every header still shows whole: in lines, each within its column,
-// the words all there; the columns share the table's width. With room, each title is one line.
+// the letters all there (a word wider than its column broken inside); the columns share the
+// table's width. With room, each title is one line.
 TEST_F(PeakTableTest, headersAreWholeInEnglishOnANarrowPage)
 {
     QTranslator english;
@@ -147,7 +148,7 @@ TEST_F(PeakTableTest, headersAreWholeInEnglishOnANarrowPage)
         for (int c = 0; c < table->columnCount(); ++c) {
             const QString text = table->horizontalHeaderItem(c)->text();
             const QStringList lines = header->titleLines(c);
-            EXPECT_EQ(lines.join(' ').simplified(), text.simplified());
+            EXPECT_EQ(lines.join(QString()), text);
             for (const QString &line : lines)
                 EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), header->titleRoom(c)) << line.toStdString();
             EXPECT_LE(header->titleRoom(c), header->sectionSize(c));
@@ -155,8 +156,8 @@ TEST_F(PeakTableTest, headersAreWholeInEnglishOnANarrowPage)
                 EXPECT_EQ(lines.size(), 1) << text.toStdString();
             columns += header->sectionSize(c);
         }
-        // A narrow page: the columns take the table's width, or their least widths (their widest
-        // words and values) where even those do not fit.
+        // A narrow page: the columns take the table's width, or their values' widths where even
+        // those do not fit.
         if (width < 1000) {
             int least = 0;
             for (int size : header->fittedSizes(0))

@@ -1,8 +1,10 @@
-// The group box and the push button whose texts wrap: taller and no wider than the width they
+// The group box, the push button and the drop-down box whose texts wrap: taller and no wider than the width they
 // are given, every line of their text within it as the font measures it, the text whole and the
 // controls behaving as their Qt bases.
 #include "ui/widgets/ReflowGridLayout.h"
+#include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/TextWrapping.h"
+#include "ui/widgets/WrappingComboBox.h"
 #include "ui/widgets/WrappingGroupBox.h"
 #include "ui/widgets/WrappingHeaderView.h"
 #include "ui/widgets/WrappingPushButton.h"
@@ -17,10 +19,13 @@
 #include <QTableWidget>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 const QString LongButtonText = QStringLiteral("Import irradiance reference file for the cursor");
@@ -378,13 +383,158 @@ TEST(WrappingHeaderView, WithRoomEveryTitleIsOnOneLineAndWithTooLittleTheTableSc
         EXPECT_GE(wide.header->sectionSize(c), metrics.horizontalAdvance(ColumnTitles.at(c)) + 2 * wide.margin());
     }
     EXPECT_LE(wide.columnsWidth(), wide.table.viewport()->width());
+    // Filling the width, each column gets an even share of what is past its one-line title.
+    QList<int> oneLine;
+    for (int c = 0; c < 4; ++c)
+        oneLine << wide.header->sectionSize(c);
+    wide.header->setFillsWidth(true);
+    settleWrapping();
+    EXPECT_EQ(wide.columnsWidth(), wide.table.viewport()->width());
+    const int share = (wide.table.viewport()->width() - std::accumulate(oneLine.begin(), oneLine.end(), 0)) / 4;
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(wide.header->sectionSize(c), oneLine.at(c) + share) << c;
 
-    TitledTable tight(160);
+    // Narrower than the cells: only then does the table scroll, each column as wide as its cells.
+    TitledTable tight(900);
+    int cells = 0;
+    for (int size : tight.header->fittedSizes(0))
+        cells += size;
+    tight.table.resize(tight.table.width() - tight.table.viewport()->width() + cells - 20, 300);
+    settleWrapping();
+    settleWrapping();
+    EXPECT_EQ(tight.columnsWidth(), cells);
     EXPECT_GT(tight.columnsWidth(), tight.table.viewport()->width());
     EXPECT_TRUE(tight.table.horizontalScrollBar()->isVisible());
     for (int c = 0; c < 4; ++c)
-        EXPECT_GE(tight.header->titleRoom(c), widestWord(ColumnTitles.at(c), metrics)) << c;
+        EXPECT_GE(tight.header->sectionSize(c), metrics.horizontalAdvance(QStringLiteral("0.0000"))) << c;
     // The titles stay the model's.
     for (int c = 0; c < 4; ++c)
         EXPECT_EQ(tight.table.horizontalHeaderItem(c)->text(), ColumnTitles.at(c));
+}
+
+TEST(WrappingHeaderView, WhereTheWidestWordsDoNotFitATitleBreaksInsideAWordInsteadOfScrolling)
+{
+    TitledTable table(900);
+    const QFontMetrics metrics(table.header->font());
+    // The columns' least widths with every word of the titles whole, measured here.
+    int cells = 0, words = 0;
+    const QList<int> cellSizes = table.header->fittedSizes(0);
+    for (int c = 0; c < 4; ++c) {
+        cells += cellSizes.at(c);
+        words += std::max(cellSizes.at(c), widestWord(ColumnTitles.at(c), metrics) + 2 * table.margin());
+    }
+    ASSERT_LT(cells + 10, words);
+    const int viewport = (cells + words) / 2;
+    table.table.resize(table.table.width() - table.table.viewport()->width() + viewport, 300);
+    settleWrapping();
+    settleWrapping();
+    EXPECT_EQ(table.columnsWidth(), table.table.viewport()->width());
+    EXPECT_FALSE(table.table.horizontalScrollBar()->isVisible());
+    EXPECT_EQ(table.table.horizontalScrollBar()->maximum(), 0);
+    int brokenWords = 0, tallest = 1;
+    for (int c = 0; c < 4; ++c) {
+        const QStringList lines = table.header->titleLines(c);
+        EXPECT_EQ(lines.join(QString()), ColumnTitles.at(c));
+        const int room = table.header->sectionSize(c) - 2 * table.margin();
+        for (const QString &line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(rightTrimmed(line)), room) << line.toStdString();
+        if (room < widestWord(ColumnTitles.at(c), metrics))
+            ++brokenWords;
+        EXPECT_GE(table.header->sectionSize(c), metrics.horizontalAdvance(QStringLiteral("0.0000"))) << c;
+        tallest = std::max(tallest, int(lines.size()));
+    }
+    EXPECT_GT(brokenWords, 0);
+    EXPECT_GE(table.header->height(), tallest * metrics.height());
+}
+
+namespace {
+const QStringList SaveChoices = {QStringLiteral("Do not save spectra automatically"), QStringLiteral("Save automatically")};
+
+struct ChoiceBox
+{
+    QWidget holder;
+    NoWheelComboBox *box = nullptr;
+
+    explicit ChoiceBox(int width)
+    {
+        auto *layout = new QVBoxLayout(&holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        box = new NoWheelComboBox(&holder);
+        box->addItems(SaveChoices);
+        layout->addWidget(box);
+        layout->addStretch();
+        holder.resize(width, 300);
+        holder.show();
+        settleWrapping();
+    }
+};
+} // namespace
+
+TEST(WrappingComboBox, WithRoomItIsThePlainBox)
+{
+    WrappingComboBox box;
+    QComboBox plain;
+    box.addItems(SaveChoices);
+    plain.addItems(SaveChoices);
+    EXPECT_EQ(box.sizeHint(), plain.sizeHint());
+    EXPECT_EQ(box.heightForWidth(plain.sizeHint().width()), plain.sizeHint().height());
+    EXPECT_EQ(box.linesFor(plain.sizeHint().width()).size(), 1);
+    const QFontMetrics metrics(box.font());
+    // The plain box's field holds the choice on one line at that width.
+    EXPECT_GE(box.textRoom(plain.sizeHint().width()), metrics.horizontalAdvance(SaveChoices.first()));
+    // It may get as narrow as the widest word of any choice, with its frame and arrow.
+    EXPECT_GE(box.minimumSizeHint().width(), widestWord(SaveChoices.first(), metrics) + 16);
+    EXPECT_LT(box.minimumSizeHint().width(), plain.sizeHint().width() / 2);
+    EXPECT_EQ(box.minimumSizeHint().height(), plain.sizeHint().height());
+
+    ChoiceBox wide(600);
+    EXPECT_EQ(wide.box->height(), plain.sizeHint().height());
+    EXPECT_EQ(wide.box->linesFor(wide.box->width()).size(), 1);
+}
+
+TEST(WrappingComboBox, WhereItIsNarrowTheChoiceWrapsAndTheBoxGetsTaller)
+{
+    ChoiceBox narrow(150);
+    NoWheelComboBox *box = narrow.box;
+    QComboBox plain;
+    plain.addItems(SaveChoices);
+    const QFontMetrics metrics(box->font());
+    EXPECT_LE(box->width(), 150);
+    EXPECT_EQ(box->currentText(), SaveChoices.first());
+    const QStringList lines = box->linesFor(box->width());
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.join(QString()), SaveChoices.first());
+    // Broken between words, each line within the room the style's field leaves.
+    QStringList trimmed;
+    for (const QString &line : lines)
+        trimmed << rightTrimmed(line);
+    EXPECT_EQ(trimmed.join('|').toStdString(),
+              greedyLines(SaveChoices.first(), metrics, box->textRoom(box->width())).join('|').toStdString());
+    for (const QString &line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(rightTrimmed(line)), box->textRoom(box->width())) << line.toStdString();
+    EXPECT_EQ(box->height(), box->heightForWidth(box->width()));
+    EXPECT_EQ(box->height(), plain.sizeHint().height() + (int(lines.size()) - 1) * metrics.lineSpacing());
+    // Every line is drawn, inside the field.
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    const QImage picture = box->grab().toImage();
+    EXPECT_EQ(darkBands(picture, field.adjusted(1, 1, -1, -1)), lines.size());
+
+    // A shorter choice takes fewer lines and the box its height.
+    QSignalSpy changed(box, QOverload<int>::of(&QComboBox::currentIndexChanged));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    settleWrapping();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(box->currentText(), SaveChoices.at(1));
+    EXPECT_LT(int(box->linesFor(box->width()).size()), int(lines.size()));
+    EXPECT_EQ(box->height(), box->heightForWidth(box->width()));
+
+    // The wheel still goes past it to the page.
+    QWheelEvent wheel(QPointF(5, 5), box->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(box, &wheel);
+    EXPECT_FALSE(wheel.isAccepted());
+    EXPECT_EQ(box->currentIndex(), 1);
 }

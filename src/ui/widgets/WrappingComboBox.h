@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QComboBox>
+#include <QStringList>
+
+// A drop-down box whose shown choice breaks into lines where the box is narrower than that choice:
+// a side page keeps a long translation whole in the width it has. It stays an ordinary QComboBox
+// (its items, currentText(), its signals, keys and list are the base's; the list it opens shows
+// every choice whole on one line); only its sizes and the drawing of the shown choice change. It
+// prefers the base's width and can shrink to the widest word of its choices, getting taller
+// (height for width) as its shown choice takes more lines. An editable box keeps its line edit
+// and the base's sizes.
+class WrappingComboBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit WrappingComboBox(QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+    // The lines `text` is drawn in on a box `width` pixels wide (the shown choice where no text is
+    // given), and the room they have.
+    QStringList linesFor(int width) const;
+    QStringList linesFor(const QString &text, int width) const;
+    int textRoom(int width) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // The text the box shows: its choice, or the placeholder where none is chosen.
+    QString shownChoice() const;
+    bool anyIcon() const;
+};
