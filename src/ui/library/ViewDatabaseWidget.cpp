@@ -1,4 +1,5 @@
 #include "ui/library/ViewDatabaseWidget.h"
+#include "ui/widgets/WrappingHeaderView.h"
 #include "app/FileDialogFolders.h"
 #include "app/RegularFileReading.h"
 
@@ -14,7 +15,6 @@
 #include "library/browser/LibraryPlotData.h"
 #include "library/browser/LibrarySyncCoordinator.h"
 #include "ui/library/ModifyBaseDialog.h"
-#include "ui/widgets/ColumnTitles.h"
 #include "ui/widgets/Prompter.h"
 #include "fileformats/SpectrumFiles.h"
 #include "processing/SpectrumNormalization.h"
@@ -152,10 +152,15 @@ void ViewDatabaseWidget::initUi()
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->horizontalHeader()->setCascadingSectionResizes(true);
-    table->horizontalHeader()->setStretchLastSection(true);
     table->setColumnCount(5);
     table->setHorizontalHeaderLabels({tr("名称"), tr("类别"), tr("积分时间"), tr("激光功率"), tr("创建时间")});
-    widenColumnsToTitles(table);
+    // The side is narrower than a record's name and date on one line: the columns share its width,
+    // titles and cells breaking into lines, until the operator drags a column wider.
+    WrappingHeaderView *header = WrappingHeaderView::install(table);
+    header->setCellsWrap(true);
+    header->setOperatorSizes(true);
+    header->setFillsWidth(true);
+    header->setStretchLastSection(true);
 
     m_sync = new LibrarySyncCoordinator(m_libraries);
     syncThread = m_sync->thread();
@@ -258,7 +263,6 @@ void ViewDatabaseWidget::refreshTable()
     table->setRowCount(0);
     table->setColumnCount(columns.size());
     table->setHorizontalHeaderLabels(headers);
-    widenColumnsToTitles(table);
     const bool localStandard = !m_model.isCloud() && m_model.view() == LibraryBrowserModel::StandardView;
     const int rows = m_model.shownList().size();
     for (int r = 0; r < rows; ++r) {
@@ -272,8 +276,7 @@ void ViewDatabaseWidget::refreshTable()
             table->setItem(r, c, item);
         }
     }
-    table->resizeRowsToContents();
-    table->resizeColumnsToContents();
+    // The header fits the columns to the cells and then the rows to their lines.
 }
 
 void ViewDatabaseWidget::dbTypeChanged(int index)

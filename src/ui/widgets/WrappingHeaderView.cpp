@@ -23,14 +23,25 @@ WrappingHeaderView *WrappingHeaderView::install(QTableView *table)
     const QHeaderView *old = table->horizontalHeader();
     header->setHighlightSections(old->highlightSections());
     header->setSectionsClickable(old->sectionsClickable());
+    header->setCascadingSectionResizes(old->cascadingSectionResizes());
     table->setHorizontalHeader(header);
     // The cells' widths and the titles change with the model: the columns are fitted again.
     QAbstractItemModel *model = table->model();
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(model, signal, header, &WrappingHeaderView::fitLater);
-    connect(model, &QAbstractItemModel::dataChanged, header, &WrappingHeaderView::fitLater);
-    connect(model, &QAbstractItemModel::modelReset, header, &WrappingHeaderView::fitLater);
+        connect(model, signal, header, &WrappingHeaderView::cellsChanged);
+    connect(model, &QAbstractItemModel::dataChanged, header, &WrappingHeaderView::cellsChanged);
+    connect(model, &QAbstractItemModel::modelReset, header, &WrappingHeaderView::cellsChanged);
     connect(model, &QAbstractItemModel::headerDataChanged, header, &WrappingHeaderView::fitLater);
+    // Other columns are another table to the operator: their widths are fitted again.
+    for (auto signal : {&QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+        connect(model, signal, header, [header] {
+            header->sizedByOperator = false;
+            header->cellsChanged();
+        });
+    connect(header, &QHeaderView::sectionResized, header, [header] {
+        if (!header->fitting && header->operatorSizes && header->operatorHolds)
+            header->sizedByOperator = true;
+    });
     header->fitLater();
     return header;
 }
@@ -59,6 +70,37 @@ QStringList WrappingHeaderView::titleLines(int section) const
     return TextWrapping::lines(TextWrapping::shownText(titleOf(section)), font(), titleRoom(section));
 }
 
+int WrappingHeaderView::cellsFloor(int section) const
+{
+    const auto *table = qobject_cast<const QAbstractItemView *>(parentWidget());
+    if (!table || !model())
+        return 0;
+    if (!cellWordsKnown) {
+        cellWords.clear();
+        // The item delegate's margins on either side of a cell's text, and a pixel of rounding.
+        const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 1;
+        const QFont cellFont = table->font();
+        for (int column = 0; column < model()->columnCount(); ++column) {
+            int widest = 0;
+            for (int row = 0; row < model()->rowCount(); ++row) {
+                const QString text = model()->index(row, column).data(Qt::DisplayRole).toString();
+                if (!text.isEmpty())
+                    widest = std::max(widest, TextWrapping::leastWidth(text, cellFont) + margins);
+            }
+            cellWords << widest;
+        }
+        cellWordsKnown = true;
+    }
+    return cellWords.value(section);
+}
+
+void WrappingHeaderView::cellsChanged()
+{
+    cellWordsKnown = false;
+    rowsFitted = false;
+    fitLater();
+}
+
 int WrappingHeaderView::wantedSize(int section) const
 {
     // Public in the base view, the table's own answer.
@@ -72,7 +114,7 @@ int WrappingHeaderView::leastSize(int section) const
 {
     // Public in the base view, the table's own answer.
     const auto *table = qobject_cast<const QAbstractItemView *>(parentWidget());
-    const int cells = table ? table->sizeHintForColumn(section) : 0;
+    const int cells = cellsWrap ? cellsFloor(section) : table ? table->sizeHintForColumn(section) : 0;
     const int word = TextWrapping::leastWidth(TextWrapping::shownText(titleOf(section)), font()) + padding(section);
     return std::min(wantedSize(section), std::max({cells, word, minimumSectionSize()}));
 }
@@ -81,7 +123,7 @@ int WrappingHeaderView::floorSize(int section) const
 {
     // Public in the base view, the table's own answer.
     const auto *table = qobject_cast<const QAbstractItemView *>(parentWidget());
-    const int cells = table ? table->sizeHintForColumn(section) : 0;
+    const int cells = cellsWrap ? cellsFloor(section) : table ? table->sizeHintForColumn(section) : 0;
     return std::min(leastSize(section), std::max(cells, minimumSectionSize()));
 }
 
@@ -200,16 +242,41 @@ void WrappingHeaderView::setFillsWidth(bool fill)
     fitLater();
 }
 
+void WrappingHeaderView::setCellsWrap(bool wrap)
+{
+    if (cellsWrap == wrap)
+        return;
+    cellsWrap = wrap;
+    if (auto *table = qobject_cast<QTableView *>(parentWidget()))
+        table->setWordWrap(wrap || table->wordWrap());
+    cellsChanged();
+}
+
+void WrappingHeaderView::setOperatorSizes(bool allowed)
+{
+    operatorSizes = allowed;
+    setSectionResizeMode(allowed ? QHeaderView::Interactive : QHeaderView::Fixed);
+}
+
 void WrappingHeaderView::fit()
 {
     fitQueued = false;
-    if (fitting || count() == 0)
+    if (fitting || count() == 0 || sizedByOperator)
         return;
     fitting = true;
     const QList<int> sizes = fittedSizes(width());
+    bool resized = false;
     for (int section = 0; section < count(); ++section)
-        if (!isSectionHidden(section) && sectionSize(section) != sizes[section])
+        if (!isSectionHidden(section) && sectionSize(section) != sizes[section]) {
             resizeSection(section, sizes[section]);
+            resized = true;
+        }
+    // Cells that break into lines need their rows as tall as their lines at the new widths.
+    if (cellsWrap && (resized || !rowsFitted))
+        if (auto *table = qobject_cast<QTableView *>(parentWidget())) {
+            table->resizeRowsToContents();
+            rowsFitted = true;
+        }
     fitting = false;
     // The titles' lines may have changed the header's height: the table lays its header out again.
     updateGeometry();
@@ -223,6 +290,26 @@ void WrappingHeaderView::fitLater()
         return;
     fitQueued = true;
     QTimer::singleShot(0, this, &WrappingHeaderView::fit);
+}
+
+void WrappingHeaderView::mousePressEvent(QMouseEvent *event)
+{
+    operatorHolds = true;
+    QHeaderView::mousePressEvent(event);
+}
+
+void WrappingHeaderView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QHeaderView::mouseReleaseEvent(event);
+    operatorHolds = false;
+}
+
+void WrappingHeaderView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // A double click on a handle sizes the column to its cells: the operator's width too.
+    operatorHolds = true;
+    QHeaderView::mouseDoubleClickEvent(event);
+    operatorHolds = false;
 }
 
 void WrappingHeaderView::resizeEvent(QResizeEvent *event)

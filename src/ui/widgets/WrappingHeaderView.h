@@ -11,7 +11,8 @@ class QTableView;
 // title on one line the columns are as wide as their titles and cells, as before; where even the
 // widest words do not fit, a title also breaks inside a word, the columns no narrower than their
 // cells; only where the cells alone are wider than the table does it scroll. The operator does
-// not size these columns.
+// not size these columns, unless the table lets them (setOperatorSizes): then the columns are fitted
+// until the operator drags one, and again when the table's columns change.
 class WrappingHeaderView : public QHeaderView
 {
     Q_OBJECT
@@ -30,11 +31,20 @@ public:
     // so that they fill its width (as stretched columns do); off, they stay at those widths.
     void setFillsWidth(bool fills);
     bool fillsWidth() const { return fills; }
+    // Whether the cells' texts break into lines too (the table's word wrap, its rows as tall as
+    // they need): a column then gets as narrow as the widest word of its cells.
+    void setCellsWrap(bool wrap);
+    // Whether the operator may drag the columns' widths; a dragged width is kept.
+    void setOperatorSizes(bool allowed);
+    bool operatorSized() const { return sizedByOperator; }
 
     QSize sizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
     QSize sectionSizeFromContents(int logicalIndex) const override;
 
@@ -47,10 +57,22 @@ private:
     // The width below which its cells would be cut: where even the widest words of the titles do
     // not fit, a column may get this narrow, its title breaking inside a word.
     int floorSize(int section) const;
+    int cellsFloor(int section) const;
+    void cellsChanged();
     void fit();
     void fitLater();
 
     bool fitting = false;
+    bool cellsWrap = false;
+    bool operatorSizes = false;
+    bool sizedByOperator = false;
+    // A width that changes while the operator holds a button on the header is theirs.
+    bool operatorHolds = false;
+    // The widest word of each column's cells, measured once after the cells change (a library
+    // holds thousands of rows, and the columns are fitted again on every resize).
+    mutable QList<int> cellWords;
+    mutable bool cellWordsKnown = false;
+    bool rowsFitted = false;
     bool fitQueued = false;
     bool fills = false;
 };

@@ -512,12 +512,6 @@ QStringList tablesScrolledSideways(QWidget *page)
     for (QTableView *table : page->findChildren<QTableView *>()) {
         if (!table->isVisible())
             continue;
-        const QHeaderView *header = table->horizontalHeader();
-        bool dragged = false;
-        for (int c = 0; c < header->count(); ++c)
-            dragged = dragged || (!header->isSectionHidden(c) && header->sectionResizeMode(c) == QHeaderView::Interactive);
-        if (dragged)
-            continue;
         int columns = 0;
         QStringList widths;
         for (int c = 0; c < table->horizontalHeader()->count(); ++c)

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -445,6 +446,77 @@ TEST(WrappingHeaderView, WhereTheWidestWordsDoNotFitATitleBreaksInsideAWordInste
     }
     EXPECT_GT(brokenWords, 0);
     EXPECT_GE(table.header->height(), tallest * metrics.height());
+}
+
+TEST(WrappingHeaderView, CellsThatWrapLetTheColumnsGetAsNarrowAsTheirWidestWordsAndTheOperatorsWidthStays)
+{
+    // A library's list: names and dates wider on one line than the side has.
+    QTableWidget table(2, 3);
+    table.setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Category"), QStringLiteral("Created")});
+    const QStringList names = {QStringLiteral("Acetylsalicylic acid tablet"), QStringLiteral("Polyethylene film sample")};
+    for (int row = 0; row < 2; ++row) {
+        table.setItem(row, 0, new QTableWidgetItem(names.at(row)));
+        table.setItem(row, 1, new QTableWidgetItem(QStringLiteral("Medicine")));
+        table.setItem(row, 2, new QTableWidgetItem(QStringLiteral("2024-01-01 00:00:00")));
+    }
+    WrappingHeaderView *header = WrappingHeaderView::install(&table);
+    header->setCellsWrap(true);
+    header->setOperatorSizes(true);
+    const QFontMetrics metrics(table.font());
+    int oneLine = 0, words = 0;
+    for (int c = 0; c < 3; ++c) {
+        int widest = 0, wordWidest = 0;
+        for (int row = 0; row < 2; ++row) {
+            widest = std::max(widest, metrics.horizontalAdvance(table.item(row, c)->text()));
+            wordWidest = std::max(wordWidest, widestWord(table.item(row, c)->text(), metrics));
+        }
+        oneLine += widest;
+        words += std::max(wordWidest, widestWord(table.horizontalHeaderItem(c)->text(), QFontMetrics(header->font())));
+    }
+    table.resize(400, 300);
+    table.show();
+    settleWrapping();
+    // A third of the way from the columns' least widths (the widest words with their margins) to
+    // the cells on one line.
+    int least = 0;
+    for (int size : header->fittedSizes(0))
+        least += size;
+    ASSERT_GE(least, words);
+    ASSERT_LT(least + 30, oneLine);
+    const int viewport = least + (oneLine - least) / 3;
+    table.resize(table.width() - table.viewport()->width() + viewport, 300);
+    settleWrapping();
+    settleWrapping();
+    int sum = 0;
+    for (int c = 0; c < 3; ++c) {
+        sum += header->sectionSize(c);
+        // No word of a cell is cut: each column holds its widest word.
+        for (int row = 0; row < 2; ++row)
+            EXPECT_GT(header->sectionSize(c), widestWord(table.item(row, c)->text(), metrics)) << c;
+    }
+    EXPECT_EQ(sum, table.viewport()->width());
+    EXPECT_EQ(table.horizontalScrollBar()->maximum(), 0) << sum << " in " << table.viewport()->width() << " vbar "
+                                                           << table.verticalScrollBar()->isVisible() ;
+    // The rows are as tall as the lines their cells break into.
+    EXPECT_GE(table.rowHeight(0), 2 * metrics.height());
+    EXPECT_FALSE(header->operatorSized());
+
+    // The operator drags the first column wider by its right edge: that width is kept through resizes.
+    const int edge = header->sectionViewportPosition(0) + header->sectionSize(0) - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(edge, y));
+    QMouseEvent move(QEvent::MouseMove, QPoint(edge + 60, y), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(header->viewport(), &move);
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(edge + 60, y));
+    ASSERT_TRUE(header->operatorSized());
+    const int dragged = header->sectionSize(0);
+    table.resize(table.width() + 30, 300);
+    settleWrapping();
+    EXPECT_EQ(header->sectionSize(0), dragged);
+    // Other columns are another table: fitted again.
+    table.setColumnCount(2);
+    settleWrapping();
+    EXPECT_FALSE(header->operatorSized());
 }
 
 namespace {
