@@ -264,6 +264,58 @@ void letPageRowsReflow(QWidget *contents)
     }
 }
 
+namespace {
+// The Tab key's order through a scrolled page is that of its layout: the page's widgets follow
+// the scroll area, each with the widgets inside it in their own order, in the order the layout
+// holds them (the order they had when the contents were a window of their own that the page's
+// widgets moved into, one after the other). The widgets moved within their window keep their
+// places in its focus chain until they are put in that order here.
+void keepScrolledTabOrder(QWidget &contents)
+{
+    QWidget *window = contents.window();
+    // The direct children in the layout's order (the order they were moved in), each with the
+    // widgets inside it in the window's focus chain from its own place on, round the ring.
+    QList<QWidget *> moved;
+    for (QObject *child : contents.children())
+        if (auto *widget = qobject_cast<QWidget *>(child))
+            moved.append(widget);
+    if (moved.isEmpty())
+        return;
+    QVector<QList<QWidget *>> before(moved.size()), after(moved.size());
+    QVector<bool> headSeen(moved.size(), false);
+    QWidget *w = window;
+    do {
+        QWidget *top = w;
+        while (top && top->parentWidget() != &contents)
+            top = top->parentWidget();
+        if (top) {
+            const int at = moved.indexOf(top);
+            if (w == top)
+                headSeen[at] = true;
+            (headSeen[at] ? after : before)[at].append(w);
+        }
+        w = w->nextInFocusChain();
+    } while (w != window);
+    // Moved one after the other behind the last widget the Tab key stops at before them.
+    QWidget *anchor = contents.previousInFocusChain();
+    while (anchor != window && (!(anchor->focusPolicy() & Qt::TabFocus) || contents.isAncestorOf(anchor)))
+        anchor = anchor->previousInFocusChain();
+    // The toolkit takes a widget whose stop before it, round the ring past the window, is the
+    // anchor to be in its place already: a stop at the end of the ring, outside the page, keeps
+    // the widgets at the start of the window's chain from being taken for that.
+    QWidget ringEnd(contents.parentWidget());
+    ringEnd.setFocusPolicy(Qt::TabFocus);
+    for (int i = 0; i < moved.size(); ++i)
+        for (QWidget *stop : after[i] + before[i]) {
+            if (!(stop->focusPolicy() & Qt::TabFocus))
+                continue;
+            if (anchor != window)
+                QWidget::setTabOrder(anchor, stop);
+            anchor = stop;
+        }
+}
+} // namespace
+
 void scrollPageContents(QWidget *page)
 {
     if (!page)
@@ -285,14 +337,18 @@ void scrollPageContents(QWidget *page)
             return;
         }
     }
-    auto *contents = new QWidget;
+    auto *area = new PageScrollArea(page);
+    area->setObjectName(QStringLiteral("pageScrollArea"));
+    // The contents are made inside the page's window: a widget moved to another window has the
+    // whole focus chain of the one it leaves walked, and the page's widgets moved through a window
+    // of their own would walk the main window's chain once each.
+    auto *contents = new QWidget(area->viewport());
     contents->setObjectName(QStringLiteral("pageContents"));
     // Setting the layout on the new widget takes it from the page and moves the widgets it holds.
     contents->setLayout(layout);
+    keepScrolledTabOrder(*contents);
     letPageTextsNarrow(contents);
     letPageRowsReflow(contents);
-    auto *area = new PageScrollArea(page);
-    area->setObjectName(QStringLiteral("pageScrollArea"));
     area->setWidget(contents);
     contents->setAutoFillBackground(false);
     auto *pageLayout = new QVBoxLayout(page);
