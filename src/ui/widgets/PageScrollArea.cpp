@@ -15,6 +15,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+void letPageTextsNarrow(QWidget *contents);
+void letPageRowsReflow(QWidget *contents);
+
 PageScrollArea::PageScrollArea(QWidget *parent)
     : QScrollArea(parent)
 {
@@ -56,6 +59,30 @@ QSize PageScrollArea::sizeHint() const
         return base;
     const QSize wanted = contents->sizeHint().expandedTo(contents->minimumSizeHint());
     return QSize(wanted.width() + verticalBarWidth() + 2 * frameWidth(), base.height());
+}
+
+void PageScrollArea::setPageWidget(QWidget *contents)
+{
+    setWidget(contents);
+    if (!contents)
+        return;
+    // The contents' widgets, made after the area, come after it (and before whatever came after
+    // the area when it was placed), each in the order it was made.
+    QList<QWidget *> stops;
+    QWidget *w = contents;
+    do {
+        stops.append(w);
+        w = w->nextInFocusChain();
+    } while (w != contents && contents->isAncestorOf(w));
+    QWidget *anchor = this;
+    while (anchor != window() && !(anchor->focusPolicy() & Qt::TabFocus))
+        anchor = anchor->previousInFocusChain();
+    if (anchor != window())
+        placeAfterInTabOrder(anchor, stops);
+    if (contentsFitted) {
+        letPageTextsNarrow(contents);
+        letPageRowsReflow(contents);
+    }
 }
 
 // Contents whose height follows their width (texts that wrap, rows that reflow) are as tall as
@@ -264,6 +291,23 @@ void letPageRowsReflow(QWidget *contents)
     }
 }
 
+void placeAfterInTabOrder(QWidget *anchor, const QList<QWidget *> &stops)
+{
+    if (!anchor)
+        return;
+    // The toolkit takes a widget whose stop before it, round the ring past the window, is the
+    // anchor to be in its place already: a stop at the end of the ring keeps the widgets at the
+    // start of the window's chain from being taken for that.
+    QWidget ringEnd(anchor->window());
+    ringEnd.setFocusPolicy(Qt::TabFocus);
+    for (QWidget *stop : stops) {
+        if (!(stop->focusPolicy() & Qt::TabFocus))
+            continue;
+        QWidget::setTabOrder(anchor, stop);
+        anchor = stop;
+    }
+}
+
 namespace {
 // The Tab key's order through a scrolled page is that of its layout: the page's widgets follow
 // the scroll area, each with the widgets inside it in their own order, in the order the layout
@@ -300,19 +344,12 @@ void keepScrolledTabOrder(QWidget &contents)
     QWidget *anchor = contents.previousInFocusChain();
     while (anchor != window && (!(anchor->focusPolicy() & Qt::TabFocus) || contents.isAncestorOf(anchor)))
         anchor = anchor->previousInFocusChain();
-    // The toolkit takes a widget whose stop before it, round the ring past the window, is the
-    // anchor to be in its place already: a stop at the end of the ring, outside the page, keeps
-    // the widgets at the start of the window's chain from being taken for that.
-    QWidget ringEnd(contents.parentWidget());
-    ringEnd.setFocusPolicy(Qt::TabFocus);
+    if (anchor == window)
+        return;
+    QList<QWidget *> stops;
     for (int i = 0; i < moved.size(); ++i)
-        for (QWidget *stop : after[i] + before[i]) {
-            if (!(stop->focusPolicy() & Qt::TabFocus))
-                continue;
-            if (anchor != window)
-                QWidget::setTabOrder(anchor, stop);
-            anchor = stop;
-        }
+        stops += after[i] + before[i];
+    placeAfterInTabOrder(anchor, stops);
 }
 } // namespace
 
@@ -330,6 +367,7 @@ void scrollPageContents(QWidget *page)
     }
     if (layout->count() == 1) {
         if (auto *scrolled = qobject_cast<PageScrollArea *>(layout->itemAt(0)->widget())) {
+            scrolled->contentsFitted = true;
             if (scrolled->widget()) {
                 letPageTextsNarrow(scrolled->widget());
                 letPageRowsReflow(scrolled->widget());
@@ -349,6 +387,7 @@ void scrollPageContents(QWidget *page)
     keepScrolledTabOrder(*contents);
     letPageTextsNarrow(contents);
     letPageRowsReflow(contents);
+    area->contentsFitted = true;
     area->setWidget(contents);
     contents->setAutoFillBackground(false);
     auto *pageLayout = new QVBoxLayout(page);
