@@ -40,17 +40,27 @@ colorWidget::colorWidget(const ColourPanelHost &host, QWidget *parent)
     : QWidget(parent), host(host)
 {
     setStyleSheet("QWidget{font-size: 15px;}");
-    // The choosers are filled before any connection, so their first entries are current
-    // without a change notification.
     createUi();
-    connect(observerCombo, &QComboBox::currentTextChanged, this, [this] { onObserverChanged(); });
-    connect(illuminantCombo, &QComboBox::currentTextChanged, this, [this] { onIlluminantChanged(); });
-    connect(computeBox, &QCheckBox::clicked, this, [this](bool on) { selection.computeEnabled = on; });
-    connect(saveBox, &QCheckBox::clicked, this, [this](bool on) { selection.saveEnabled = on; });
-    applyWhitePoint();
+    // The choosers show their first entries until the operator picks others.
+    selection.setChoices(observerFiles.isEmpty() ? QString() : observerFiles.constBegin().key(),
+                         illuminantFiles.isEmpty() ? QString() : illuminantFiles.constBegin().key());
+    selection.applyWhitePoint();
 }
 
 colorWidget::~colorWidget() = default;
+
+void colorWidget::setVisible(bool visible)
+{
+    if (visible)
+        ensureControls();
+    QWidget::setVisible(visible);
+}
+
+void colorWidget::ensureControls() const
+{
+    if (!nameLabel)
+        const_cast<colorWidget *>(this)->createControls();
+}
 
 // ---- construction ----------------------------------------------------------------------------
 
@@ -63,7 +73,12 @@ void colorWidget::createUi()
     scrollArea = new PageScrollArea(this);
     scrollArea->setFrameShape(QFrame::StyledPanel);
     outer->addWidget(scrollArea);
+}
 
+void colorWidget::createControls()
+{
+    // The choosers are filled before any connection, so their first entries are current
+    // without a change notification.
     auto *content = new QWidget(scrollArea);
     auto *column = new QVBoxLayout(content);
 
@@ -142,7 +157,11 @@ void colorWidget::createUi()
     diagram = new CIEdiagram(content);
     column->addWidget(diagram);
 
-    scrollArea->setWidget(content);
+    static_cast<PageScrollArea *>(scrollArea)->setPageWidget(content);
+    connect(observerCombo, &QComboBox::currentTextChanged, this, [this] { onObserverChanged(); });
+    connect(illuminantCombo, &QComboBox::currentTextChanged, this, [this] { onIlluminantChanged(); });
+    connect(computeBox, &QCheckBox::clicked, this, [this](bool on) { selection.computeEnabled = on; });
+    connect(saveBox, &QCheckBox::clicked, this, [this](bool on) { selection.saveEnabled = on; });
 }
 
 QGroupBox *colorWidget::createSelectionGroup(QWidget *parent)
@@ -172,11 +191,13 @@ QGroupBox *colorWidget::createSelectionGroup(QWidget *parent)
 
 void colorWidget::readChoices()
 {
+    ensureControls();
     selection.setChoices(observerCombo->currentText(), illuminantCombo->currentText());
 }
 
 void colorWidget::onObserverChanged()
 {
+    ensureControls();
     readChoices();
     const QString locus = selection.chooseObserver(observerCombo->currentText());
     if (!locus.isEmpty())
@@ -199,6 +220,7 @@ void colorWidget::applyWhitePoint()
 
 void colorWidget::showTriple(TripleGroup group, const char *key, double a, double b, double c)
 {
+    ensureControls();
     selection.recordTriple(key, a, b, c);
     const double values[3] = {a, b, c};
     for (int i = 0; i < 3; ++i)
@@ -212,7 +234,7 @@ void colorWidget::setXYZ(double X, double Y, double Z)
 
 void colorWidget::setxyY(double x, double y, double Y)
 {
-    showTriple(GroupxyY, ColourSelection::xyYKey, x, y, Y);
+    showTriple(GroupxyY, ColourSelection::xyYKey, x, y, Y); // makes the controls
     diagram->showSamplePoint(x, y);
 }
 
@@ -243,18 +265,21 @@ void colorWidget::setSRGB(double R, double G, double B)
 
 void colorWidget::setCctAndDominantWavelength(double cct, double dominantWavelength)
 {
+    ensureControls();
     cctLabel->setText(fixed(cct, 1));
     dominantWavelengthLabel->setText(fixed(dominantWavelength, 1));
 }
 
 void colorWidget::setReflectance(double solar, double nir)
 {
+    ensureControls();
     solarLabel->setText(fixed(solar, 2));
     nirLabel->setText(fixed(nir, 2));
 }
 
 void colorWidget::setSpectrumName(const QString &name)
 {
+    ensureControls();
     nameLabel->setText(name);
 }
 

@@ -73,6 +73,9 @@ public:
     // 10° for "CIE 1964"; nothing for another text).
     void applyWhitePoint();
 
+    // Shown the first time: the panel's controls are made then (see ensureControls).
+    void setVisible(bool visible) override;
+
     // The seven groups of three value labels, in the order the panel shows them.
     enum TripleGroup { GroupXYZ, GroupxyY, GroupLab, GroupLuv, GroupLCHab, GroupLCHuv, GroupSRGB, TripleGroups };
 
@@ -95,7 +98,12 @@ private:
 
 private:
     static const ColourPanelHost &noHost();
+    // The panel's controls, made on its first showing or first use (a result shown, a chooser
+    // read): a tab the operator has not opened costs the window's start nothing but its frame.
+    // The selection starts on the choosers' first entries either way.
+    void ensureControls() const;
     void createUi();
+    void createControls();
     QGroupBox *createSelectionGroup(QWidget *parent);
     // The choosers' texts into the selection.
     void readChoices();

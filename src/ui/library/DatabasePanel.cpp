@@ -36,27 +36,53 @@ void drawn(SpectrumPlotter *plotter, int k, const QString &name, const QVector<d
 
 DatabasePanel::DatabasePanel(const LibraryBrowserHosts &browserHosts, const SearchPanelHosts &searchHosts,
                              const RunningModeLibrary &libraries, int runningMode, QWidget *parent)
-    : QTabWidget(parent), m_hosts(browserHosts)
+    : QTabWidget(parent), m_hosts(browserHosts), m_searchHosts(searchHosts), m_libraries(libraries),
+      m_runningMode(runningMode)
 {
     viewCurrentAction = new QAction(QIcon(), tr("查看当前谱图"), this);
     viewAllAction = new QAction(QIcon(), tr("查看所有谱图"), this);
     compareAction = new QAction(QIcon(), tr("查看谱图比较"), this);
     exportAction = new QAction(QIcon(), tr("导出检索结果"), this);
-    browser = new ViewDatabaseWidget(browserHosts, libraries, this);
-    browser->setWindowTitle(tr("样本数据库"));
-    results = new SearchResultWidget(searchHosts, runningMode == 21 ? 1 : 0, this);
-    results->setWindowTitle(tr("匹配结果"));
-    addTab(browser, tr("数据库"));
-    addTab(results, tr("匹配结果"));
     menu = new QMenu;
 
-    QTableWidget *table = results->resultTableWidget();
-    table->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(table, &QTableWidget::customContextMenuRequested, this, &DatabasePanel::showContextmenu);
     connect(viewCurrentAction, &QAction::triggered, this, &DatabasePanel::viewCurSpectra);
     connect(viewAllAction, &QAction::triggered, this, &DatabasePanel::viewAllSpectra);
     connect(compareAction, &QAction::triggered, this, &DatabasePanel::viewComSpectra);
     connect(exportAction, &QAction::triggered, this, &DatabasePanel::exportReport);
+}
+
+void DatabasePanel::makePages()
+{
+    if (browser)
+        return;
+    browser = new ViewDatabaseWidget(m_hosts, m_libraries, this);
+    browser->setWindowTitle(tr("样本数据库"));
+    results = new SearchResultWidget(m_searchHosts, m_runningMode == 21 ? 1 : 0, this);
+    results->setWindowTitle(tr("匹配结果"));
+    addTab(browser, tr("数据库"));
+    addTab(results, tr("匹配结果"));
+
+    QTableWidget *table = results->resultTableWidget();
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table, &QTableWidget::customContextMenuRequested, this, &DatabasePanel::showContextmenu);
+}
+
+ViewDatabaseWidget *DatabasePanel::browserPage()
+{
+    makePages();
+    return browser;
+}
+
+SearchResultWidget *DatabasePanel::resultsPage()
+{
+    makePages();
+    return results;
+}
+
+void DatabasePanel::showResultsPage()
+{
+    makePages();
+    setCurrentIndex(count() - 1);
 }
 
 DatabasePanel::~DatabasePanel()
@@ -67,7 +93,7 @@ DatabasePanel::~DatabasePanel()
 bool DatabasePanel::buildContextMenu(const QPoint &pos)
 {
     menu->clear();
-    if (!results->resultTableWidget()->itemAt(pos))
+    if (!resultsPage()->resultTableWidget()->itemAt(pos))
         return false;
     menu->addAction(compareAction);
     menu->addSeparator();
@@ -83,10 +109,10 @@ void DatabasePanel::showContextmenu(const QPoint &pos)
         Prompter::instance()->execMenu(menu, QCursor::pos());
 }
 
-bool DatabasePanel::currentRecord(int *row) const
+bool DatabasePanel::currentRecord(int *row)
 {
-    *row = results->resultTableWidget()->currentRow();
-    return *row >= 0 && *row < results->results.size();
+    *row = resultsPage()->resultTableWidget()->currentRow();
+    return *row >= 0 && *row < resultsPage()->results.size();
 }
 
 void DatabasePanel::viewCurSpectra()
@@ -98,9 +124,9 @@ void DatabasePanel::viewCurSpectra()
     plotter->setLegendVisible(false);
     plotter->clearPlot();
     QVector<double> x, y;
-    LibraryPlotData::processedCurve(results->results.at(row), &x, &y);
+    LibraryPlotData::processedCurve(resultsPage()->results.at(row), &x, &y);
     applyDisplayNormalization(x, y);
-    drawn(plotter, 0, results->results.at(row).value("name").toString(), x, y, nullptr);
+    drawn(plotter, 0, resultsPage()->results.at(row).value("name").toString(), x, y, nullptr);
     plotter->replot();
 }
 
@@ -113,12 +139,12 @@ void DatabasePanel::viewAllSpectra()
     plotter->clearPlot();
     // A palette of fewer than 20 colours is used round; an empty one leaves the default pen.
     const QList<QColor> palette = ConfigManager::getInstance()->getRainbowColors();
-    for (int i = 0; i < results->results.size(); ++i) {
+    for (int i = 0; i < resultsPage()->results.size(); ++i) {
         QVector<double> x, y;
-        LibraryPlotData::processedCurve(results->results.at(i), &x, &y);
+        LibraryPlotData::processedCurve(resultsPage()->results.at(i), &x, &y);
         applyDisplayNormalization(x, y);
         const QPen pen(palette.isEmpty() ? QColor() : palette.at((i % 20) % palette.size()));
-        drawn(plotter, i, results->results.at(i).value("name").toString(), x, y, palette.isEmpty() ? nullptr : &pen);
+        drawn(plotter, i, resultsPage()->results.at(i).value("name").toString(), x, y, palette.isEmpty() ? nullptr : &pen);
     }
     plotter->replot();
 }
@@ -131,12 +157,12 @@ void DatabasePanel::viewComSpectra()
         return;
     plotter->setLegendVisible(true);
     plotter->clearPlot();
-    QVector<double> sx = results->sampleX, sy = results->sampleY;
+    QVector<double> sx = resultsPage()->sampleX, sy = resultsPage()->sampleY;
     applyDisplayNormalization(sx, sy);
     const QPen red(Qt::red);
     drawn(plotter, 0, tr("当前谱图"), sx, sy, &red);
     QVector<double> x, y;
-    LibraryPlotData::processedCurve(results->results.at(row), &x, &y);
+    LibraryPlotData::processedCurve(resultsPage()->results.at(row), &x, &y);
     drawn(plotter, 1, tr("数据库"), x, y, nullptr);
     plotter->replot();
 }
@@ -147,7 +173,7 @@ void DatabasePanel::exportReport()
     SpectrumPlotter *plotter = m_hosts.view.plotter();
     if (!currentRecord(&row) || !plotter || !plotter->hasPlot())
         return;
-    const QVariantMap &record = results->results.at(row);
+    const QVariantMap &record = resultsPage()->results.at(row);
     const QString name = record.value("name").toString();
     const double similarity = record.value("fcorr").toDouble();
     const QString path = Prompter::instance()->getSaveFileName(nullptr, tr("保存文件"), FileDialogFolders::startFolder(FileDialogFolders::Kind::Reports),

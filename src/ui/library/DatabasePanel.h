@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/identification/SearchPanelHosts.h"
 #include "ui/library/LibraryBrowserHosts.h"
 
 #include <QPoint>
@@ -8,13 +9,13 @@
 class QAction;
 class QMenu;
 class RunningModeLibrary;
-struct SearchPanelHosts;
 class SearchResultWidget;
 class ViewDatabaseWidget;
 
 // The library panel: a library page of its own ("数据库") and a result view of its own
 // ("匹配结果"), whose matches it draws in the main plot (the current one, all of them, or the
-// current one beside the sample of the last search) and reports as a one-page PDF.
+// current one beside the sample of the last search) and reports as a one-page PDF. The two pages
+// are made on their first use: the window keeps the panel hidden.
 class DatabasePanel : public QTabWidget
 {
     Q_OBJECT
@@ -28,8 +29,12 @@ public:
     // Fills the menu for a click at pos (result table viewport coordinates); false where none is offered.
     bool buildContextMenu(const QPoint &pos);
 
-    ViewDatabaseWidget *browser = nullptr;
-    SearchResultWidget *results = nullptr;
+    // The two pages, made with both tabs on the first call of either.
+    ViewDatabaseWidget *browserPage();
+    SearchResultWidget *resultsPage();
+    // Brings the result view's tab forward.
+    void showResultsPage();
+
     QMenu *menu = nullptr;
     QAction *viewCurrentAction = nullptr; // "查看当前谱图"
     QAction *viewAllAction = nullptr;     // "查看所有谱图"
@@ -45,9 +50,16 @@ public Q_SLOTS:
 
 private:
     // The result record of the table's current row; false when there is none.
-    bool currentRecord(int *row) const;
+    bool currentRecord(int *row);
     // The failure box of the report, with the cause below its first line.
     void reportFailed(const QString &cause);
 
+    void makePages();
+
     LibraryBrowserHosts m_hosts;
+    SearchPanelHosts m_searchHosts;
+    const RunningModeLibrary &m_libraries;
+    int m_runningMode = 0;
+    ViewDatabaseWidget *browser = nullptr;
+    SearchResultWidget *results = nullptr;
 };

@@ -16,6 +16,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+void letPageTextsNarrow(QWidget *contents);
+void letPageRowsReflow(QWidget *contents);
+
 PageScrollArea::PageScrollArea(QWidget *parent)
     : QScrollArea(parent)
 {
@@ -57,6 +60,30 @@ QSize PageScrollArea::sizeHint() const
         return base;
     const QSize wanted = contents->sizeHint().expandedTo(contents->minimumSizeHint());
     return QSize(wanted.width() + verticalBarWidth() + 2 * frameWidth(), base.height());
+}
+
+void PageScrollArea::setPageWidget(QWidget *contents)
+{
+    setWidget(contents);
+    if (!contents)
+        return;
+    // The contents' widgets, made after the area, come after it (and before whatever came after
+    // the area when it was placed), each in the order it was made.
+    QList<QWidget *> stops;
+    QWidget *w = contents;
+    do {
+        stops.append(w);
+        w = w->nextInFocusChain();
+    } while (w != contents && contents->isAncestorOf(w));
+    QWidget *anchor = this;
+    while (anchor != window() && !(anchor->focusPolicy() & Qt::TabFocus))
+        anchor = anchor->previousInFocusChain();
+    if (anchor != window())
+        placeAfterInTabOrder(anchor, stops);
+    if (contentsFitted) {
+        letPageTextsNarrow(contents);
+        letPageRowsReflow(contents);
+    }
 }
 
 // Contents whose height follows their width (texts that wrap, rows that reflow) are as tall as
@@ -267,6 +294,68 @@ void letPageRowsReflow(QWidget *contents)
     }
 }
 
+void placeAfterInTabOrder(QWidget *anchor, const QList<QWidget *> &stops)
+{
+    if (!anchor)
+        return;
+    // The toolkit takes a widget whose stop before it, round the ring past the window, is the
+    // anchor to be in its place already: a stop at the end of the ring keeps the widgets at the
+    // start of the window's chain from being taken for that.
+    QWidget ringEnd(anchor->window());
+    ringEnd.setFocusPolicy(Qt::TabFocus);
+    for (QWidget *stop : stops) {
+        if (!(stop->focusPolicy() & Qt::TabFocus))
+            continue;
+        QWidget::setTabOrder(anchor, stop);
+        anchor = stop;
+    }
+}
+
+namespace {
+// The Tab key's order through a scrolled page is that of its layout: the page's widgets follow
+// the scroll area, each with the widgets inside it in their own order, in the order the layout
+// holds them (the order they had when the contents were a window of their own that the page's
+// widgets moved into, one after the other). The widgets moved within their window keep their
+// places in its focus chain until they are put in that order here.
+void keepScrolledTabOrder(QWidget &contents)
+{
+    QWidget *window = contents.window();
+    // The direct children in the layout's order (the order they were moved in), each with the
+    // widgets inside it in the window's focus chain from its own place on, round the ring.
+    QList<QWidget *> moved;
+    for (QObject *child : contents.children())
+        if (auto *widget = qobject_cast<QWidget *>(child))
+            moved.append(widget);
+    if (moved.isEmpty())
+        return;
+    QVector<QList<QWidget *>> before(moved.size()), after(moved.size());
+    QVector<bool> headSeen(moved.size(), false);
+    QWidget *w = window;
+    do {
+        QWidget *top = w;
+        while (top && top->parentWidget() != &contents)
+            top = top->parentWidget();
+        if (top) {
+            const int at = moved.indexOf(top);
+            if (w == top)
+                headSeen[at] = true;
+            (headSeen[at] ? after : before)[at].append(w);
+        }
+        w = w->nextInFocusChain();
+    } while (w != window);
+    // Moved one after the other behind the last widget the Tab key stops at before them.
+    QWidget *anchor = contents.previousInFocusChain();
+    while (anchor != window && (!(anchor->focusPolicy() & Qt::TabFocus) || contents.isAncestorOf(anchor)))
+        anchor = anchor->previousInFocusChain();
+    if (anchor == window)
+        return;
+    QList<QWidget *> stops;
+    for (int i = 0; i < moved.size(); ++i)
+        stops += after[i] + before[i];
+    placeAfterInTabOrder(anchor, stops);
+}
+} // namespace
+
 void scrollPageContents(QWidget *page)
 {
     if (!page)
@@ -281,6 +370,7 @@ void scrollPageContents(QWidget *page)
     }
     if (layout->count() == 1) {
         if (auto *scrolled = qobject_cast<PageScrollArea *>(layout->itemAt(0)->widget())) {
+            scrolled->contentsFitted = true;
             if (scrolled->widget()) {
                 letPageTextsNarrow(scrolled->widget());
                 letPageRowsReflow(scrolled->widget());
@@ -288,14 +378,19 @@ void scrollPageContents(QWidget *page)
             return;
         }
     }
-    auto *contents = new QWidget;
+    auto *area = new PageScrollArea(page);
+    area->setObjectName(QStringLiteral("pageScrollArea"));
+    // The contents are made inside the page's window: a widget moved to another window has the
+    // whole focus chain of the one it leaves walked, and the page's widgets moved through a window
+    // of their own would walk the main window's chain once each.
+    auto *contents = new QWidget(area->viewport());
     contents->setObjectName(QStringLiteral("pageContents"));
     // Setting the layout on the new widget takes it from the page and moves the widgets it holds.
     contents->setLayout(layout);
+    keepScrolledTabOrder(*contents);
     letPageTextsNarrow(contents);
     letPageRowsReflow(contents);
-    auto *area = new PageScrollArea(page);
-    area->setObjectName(QStringLiteral("pageScrollArea"));
+    area->contentsFitted = true;
     area->setWidget(contents);
     contents->setAutoFillBackground(false);
     auto *pageLayout = new QVBoxLayout(page);

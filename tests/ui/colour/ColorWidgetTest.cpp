@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QPixmap>
 #include <QScrollArea>
 
@@ -355,3 +357,81 @@ TEST_F(ColorWidgetTest, PanelRendersAfterAResult)
     std::cout << "panel picture: " << path.toStdString() << std::endl;
 }
 } // namespace
+
+// ---- controls made on the first showing ---------------------------------------------------
+
+namespace {
+// The names of the widgets the Tab key stops at in the window, in order (the class where unnamed).
+QStringList colourTabStops(QWidget &window)
+{
+    QStringList names;
+    QWidget *w = window.nextInFocusChain();
+    for (int guard = 0; w != &window && guard < 1000; ++guard, w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus)
+            names.append(w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName());
+    return names;
+}
+}
+
+TEST(ColorWidgetControls, APanelNotShownHasOnlyItsFrameAndTheSelectionOfTheFirstChoices)
+{
+    colorWidget panel;
+    EXPECT_TRUE(panel.findChildren<QComboBox *>().isEmpty());
+    EXPECT_TRUE(panel.findChildren<QCheckBox *>().isEmpty());
+    EXPECT_FALSE(panel.isComputeEnabled());
+    // The choices the colour file names are the tables' first entries, shown or not.
+    const QVariantMap unshown = panel.resultMapCopy();
+    panel.show();
+    ASSERT_EQ(panel.findChildren<QComboBox *>().size(), 2);
+    EXPECT_EQ(colorWidgetProbe::observerCombo(panel)->currentText(), observerFiles.constBegin().key());
+    EXPECT_EQ(colorWidgetProbe::illuminantCombo(panel)->currentText(), illuminantFiles.constBegin().key());
+    EXPECT_EQ(panel.resultMapCopy(), unshown);
+}
+
+TEST(ColorWidgetControls, ControlsMadeOnTheFirstShowingAreConnected)
+{
+    colorWidget panel;
+    panel.show();
+    colorWidgetProbe::computeBox(panel)->click();
+    EXPECT_TRUE(panel.isComputeEnabled());
+    colorWidgetProbe::saveBox(panel)->click();
+    EXPECT_TRUE(panel.isSaveEnabled());
+    ASSERT_GE(colorWidgetProbe::illuminantCombo(panel)->count(), 2);
+    const QVariantMap before = panel.resultMapCopy();
+    colorWidgetProbe::illuminantCombo(panel)->setCurrentIndex(1);
+    EXPECT_NE(panel.resultMapCopy(), before);
+}
+
+TEST(ColorWidgetControls, AResultShownBeforeTheFirstShowingMakesTheControls)
+{
+    colorWidget panel;
+    panel.setXYZ(1.0, 2.0, 3.0);
+    panel.setSpectrumName("first light");
+    EXPECT_EQ(colorWidgetProbe::tripleLabels(panel)[colorWidget::GroupXYZ][1]->text(), QString("2.0000"));
+    EXPECT_EQ(colorWidgetProbe::nameLabel(panel)->text(), QString("first light"));
+}
+
+// The Tab key goes through the controls made later where a panel made whole would have them:
+// after the panel's scroll area, before the widgets made after the panel.
+TEST(ColorWidgetControls, ControlsMadeLaterTakeThePanelsPlaceInTheTabOrder)
+{
+    const ColourPanelHost host;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *before = new QLineEdit(&window);
+    before->setObjectName("before");
+    auto *panel = new colorWidget(host, &window);
+    auto *after = new QLineEdit(&window);
+    after->setObjectName("after");
+    layout->addWidget(before);
+    layout->addWidget(panel);
+    layout->addWidget(after);
+    colorWidgetProbe::scrollArea(*panel)->setObjectName("panelArea");
+    window.show();
+    colorWidgetProbe::computeBox(*panel)->setObjectName("compute");
+    colorWidgetProbe::saveBox(*panel)->setObjectName("save");
+    colorWidgetProbe::observerCombo(*panel)->setObjectName("observer");
+    colorWidgetProbe::illuminantCombo(*panel)->setObjectName("illuminant");
+    EXPECT_EQ(colourTabStops(window),
+              QStringList({"before", "panelArea", "compute", "save", "observer", "illuminant", "after"}));
+}

@@ -74,10 +74,10 @@ protected:
     }
     void show(const QList<QVariantMap> &list, int current)
     {
-        panel->results->results = list;
-        panel->results->fillResultTable(list);
+        panel->resultsPage()->results = list;
+        panel->resultsPage()->fillResultTable(list);
         if (current >= 0)
-            panel->results->resultTableWidget()->setCurrentCell(current, 0);
+            panel->resultsPage()->resultTableWidget()->setCurrentCell(current, 0);
     }
 
     // The library page reaches the plot; its other neighbours are absent.
@@ -101,16 +101,18 @@ protected:
 
 TEST_F(DatabasePanelTest, TabsActionsAndMenu)
 {
+    // The pages are made, both tabs at once, on the first use of either.
+    EXPECT_EQ(panel->count(), 0);
+    EXPECT_EQ(panel->browserPage()->windowTitle(), "样本数据库");
     EXPECT_EQ(panel->count(), 2);
     EXPECT_EQ(panel->tabText(0), "数据库");
     EXPECT_EQ(panel->tabText(1), "匹配结果");
-    EXPECT_EQ(panel->browser->windowTitle(), "样本数据库");
-    EXPECT_EQ(panel->results->windowTitle(), "匹配结果");
+    EXPECT_EQ(panel->resultsPage()->windowTitle(), "匹配结果");
     for (QAction *a : {panel->viewCurrentAction, panel->viewAllAction, panel->compareAction, panel->exportAction})
         EXPECT_TRUE(a->icon().isNull());
     show({match("quartz", {1, 2}, {3, 4})}, -1);
     panel->show();
-    QTableWidget *table = panel->results->resultTableWidget();
+    QTableWidget *table = panel->resultsPage()->resultTableWidget();
     EXPECT_FALSE(panel->buildContextMenu(QPoint(3, table->viewport()->height() + 500)));
     ASSERT_TRUE(panel->buildContextMenu(table->visualItemRect(table->item(0, 0)).center()));
     QStringList texts;
@@ -152,9 +154,9 @@ TEST_F(DatabasePanelTest, TheThreeViews)
     EXPECT_EQ(host.canvas.graph(0)->name(), "short");
 
     settings->setDisplayNormalization(true);
-    panel->results->sampleX = {1, 2, 3};
-    panel->results->sampleY = {5, 20, 10};
-    panel->results->resultTableWidget()->setCurrentCell(0, 0);
+    panel->resultsPage()->sampleX = {1, 2, 3};
+    panel->resultsPage()->sampleY = {5, 20, 10};
+    panel->resultsPage()->resultTableWidget()->setCurrentCell(0, 0);
     panel->viewComSpectra();
     ASSERT_EQ(host.canvas.graphCount(), 2);
     EXPECT_TRUE(host.canvas.legend->visible());
@@ -191,7 +193,7 @@ TEST_F(DatabasePanelTest, TheReportPage)
     const QStringList images = run("pdfimages", {"-list", dir + "/quartz.pdf"}).trimmed().split('\n');
     EXPECT_EQ(images.size(), 3) << images.join("\n").toStdString(); // two heading lines, one image
 
-    panel->results->resultTableWidget()->setCurrentCell(1, 0);
+    panel->resultsPage()->resultTableWidget()->setCurrentCell(1, 0);
     // A plot wider than the page is still drawn whole on it.
     host.canvas.resize(6000, 400);
     prompter.pathAnswers = QStringList{dir + "/calcite.pdf"};
@@ -254,3 +256,15 @@ TEST_F(DatabasePanelTest, TheReportInAReadOnlyFolderKeepsTheOldFile)
 }
 
 } // namespace
+
+// The search panel's "匹配结果" request makes the pages of a panel not used yet and brings the
+// result view forward.
+TEST_F(DatabasePanelTest, TheResultsRequestMakesThePagesAndShowsTheResultView)
+{
+    ASSERT_EQ(panel->count(), 0);
+    panel->showResultsPage();
+    ASSERT_EQ(panel->count(), 2);
+    EXPECT_EQ(panel->currentIndex(), 1);
+    EXPECT_EQ(panel->currentWidget(), panel->resultsPage());
+    EXPECT_EQ(panel->widget(0), panel->browserPage());
+}

@@ -17,6 +17,7 @@
 #include "ui/colour/TcpServerRadia.h"
 #include "ui/colour/colorWidget.h"
 
+#include <QComboBox>
 #include <QCheckBox>
 #include <QHostAddress>
 #include <QLabel>
@@ -387,3 +388,20 @@ sys.stdout.write(data.decode('utf-8'))
 
 } // namespace
 
+
+// The colour tab is made when it is first chosen, and fitted to the side as the pages made with
+// the window are: its boxes show as much of their choice as their width allows.
+TEST_F(ColourRadiometryWindowTest, TheColourTabIsMadeWhenFirstChosenAndFitsTheSide)
+{
+    MainWindow *w = openIdle(RUNNING_MODE_REFLECTION);
+    colorWidget *panel = panelsOf(w).colorPanel;
+    ASSERT_NE(panelsOf(w).rightTabWidget->indexOf(panel), -1);
+    ASSERT_NE(panelsOf(w).rightTabWidget->currentWidget(), panel);
+    EXPECT_TRUE(panel->findChildren<QComboBox *>().isEmpty());
+    panelsOf(w).rightTabWidget->setCurrentWidget(panel);
+    const QList<QComboBox *> boxes = panel->findChildren<QComboBox *>();
+    ASSERT_EQ(boxes.size(), 2);
+    for (QComboBox *box : boxes)
+        EXPECT_EQ(box->sizeAdjustPolicy(), QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    EXPECT_TRUE(panel->isVisible());
+}

@@ -4,6 +4,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
@@ -158,3 +163,100 @@ TEST(PageScrollArea, LongTextsLetThePageGoNarrow)
     EXPECT_LT(areaOf(page)->wholeWidth(), before);
     EXPECT_LT(box->minimumWidth(), box->fontMetrics().horizontalAdvance(box->itemText(0)));
 }
+
+namespace {
+// A window with a field before its page (made after the page with pageFirst: the page's widgets
+// then start the window's focus chain), and a page whose widgets were made in another order
+// than its layout holds them: one added to a group after its neighbour was made, a spin box
+// (its line edit inside it) and an inner scroll area whose group was made by the page.
+void buildTabOrderWindow(QWidget &window, bool pageFirst)
+{
+    auto *outer = new QVBoxLayout(&window);
+    auto *first = pageFirst ? nullptr : new QLineEdit(&window);
+    auto *page = new QWidget(&window);
+    page->setObjectName("page");
+    auto *layout = new QVBoxLayout(page);
+    auto *second = new QPushButton("second", page);
+    second->setObjectName("laidOutSecond");
+    auto *group = new QGroupBox("group", page);
+    group->setObjectName("group");
+    auto *inGroup = new QVBoxLayout(group);
+    auto *early = new QLineEdit(group);
+    early->setObjectName("early");
+    inGroup->addWidget(early);
+    auto *firstLaidOut = new QPushButton("first", page);
+    firstLaidOut->setObjectName("laidOutFirst");
+    auto *late = new QLineEdit(group);
+    late->setObjectName("late");
+    inGroup->addWidget(late);
+    auto *spin = new QSpinBox(page);
+    spin->setObjectName("spin");
+    auto *inner = new QScrollArea(page);
+    inner->setObjectName("inner");
+    auto *innerContents = new QWidget(inner);
+    inner->setWidget(innerContents);
+    auto *innerLayout = new QVBoxLayout(innerContents);
+    auto *innerGroup = new QGroupBox("inner group", page);
+    innerGroup->setObjectName("innerGroup");
+    auto *innerEdit = new QLineEdit(innerGroup);
+    innerEdit->setObjectName("innerEdit");
+    (new QVBoxLayout(innerGroup))->addWidget(innerEdit);
+    innerLayout->addWidget(innerGroup);
+    auto *row = new QHBoxLayout;
+    row->addWidget(spin);
+    row->addWidget(inner);
+    layout->addWidget(firstLaidOut);
+    layout->addWidget(group);
+    layout->addLayout(row);
+    layout->addWidget(second);
+    if (!first)
+        first = new QLineEdit(&window);
+    first->setObjectName("first");
+    outer->addWidget(first);
+    outer->addWidget(page);
+    auto *after = new QLineEdit(&window);
+    after->setObjectName("after");
+    outer->addWidget(after);
+}
+
+// The order the Tab key goes through the window, by the names of the widgets it stops at.
+QStringList tabStops(QWidget &window)
+{
+    QStringList names;
+    QWidget *w = window.nextInFocusChain();
+    for (int guard = 0; w != &window && guard < 1000; ++guard, w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus)
+            names.append(w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName());
+    return names;
+}
+}
+
+class PageScrollAreaTabOrder : public testing::TestWithParam<bool>
+{
+};
+
+TEST_P(PageScrollAreaTabOrder, TheTabKeyGoesThroughAScrolledPageInItsLayoutsOrder)
+{
+    // The order a page's widgets had when they were moved through a window of their own: the
+    // toolkit's own reparenting, done here as the scrolling was once done.
+    QWidget reference;
+    buildTabOrderWindow(reference, GetParam());
+    QWidget *referencePage = reference.findChild<QWidget *>("page");
+    auto *contents = new QWidget;
+    contents->setLayout(referencePage->layout());
+    auto *area = new PageScrollArea(referencePage);
+    area->setObjectName("pageScrollArea");
+    area->setWidget(contents);
+    (new QVBoxLayout(referencePage))->addWidget(area);
+
+    QWidget window;
+    buildTabOrderWindow(window, GetParam());
+    scrollPageContents(window.findChild<QWidget *>("page"));
+
+    const QStringList expected = tabStops(reference);
+    ASSERT_TRUE(expected.indexOf("laidOutFirst") < expected.indexOf("early"));
+    ASSERT_TRUE(expected.indexOf("late") < expected.indexOf("laidOutSecond"));
+    EXPECT_EQ(tabStops(window), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(PageFirstOrNot, PageScrollAreaTabOrder, testing::Bool());

@@ -63,9 +63,9 @@ void walkLibraryExport(Driver &d)
         const QVector<double> x{100, 200, 300}, y{1, 5, 2};
         m["prewavelength"] = QByteArray(reinterpret_cast<const char *>(x.constData()), 24);
         m["preintensity"] = QByteArray(reinterpret_cast<const char *>(y.constData()), 24);
-        panel->results->results = {m};
-        panel->results->fillResultTable({m});
-        panel->results->resultTableWidget()->setCurrentCell(0, 0);
+        panel->resultsPage()->results = {m};
+        panel->resultsPage()->fillResultTable({m});
+        panel->resultsPage()->resultTableWidget()->setCurrentCell(0, 0);
         panel->viewCurSpectra();
         const QString path = d.file("walk-report.pdf");
         d.prompter->pathAnswers = QStringList{path};

@@ -1,5 +1,7 @@
 #include "ui/mainwindow/wiring/WindowSearchHost.h"
 
+#include "ui/library/DatabasePanel.h"
+
 #include "remote/RemoteManager.h"
 
 #include "ui/processing/CollectSettingWidget.h"
@@ -35,7 +37,7 @@ void WindowSearchHost::setProcessingPage(CollectSettingWidget &page)
         processing = &page;
 }
 
-void WindowSearchHost::setLibraryPanel(QTabWidget &panel)
+void WindowSearchHost::setLibraryPanel(DatabasePanel &panel)
 {
     if (records)
         libraryPanel = &panel;
@@ -120,7 +122,7 @@ void WindowSearchHost::updateProgress(int value)
 void WindowSearchHost::showLibraryResultsPage()
 {
     if (libraryPanel)
-        libraryPanel->setCurrentIndex(libraryPanel->count() - 1);
+        libraryPanel->showResultsPage();
 }
 
 void WindowSearchHost::showToast(const QString &text, int ms)

@@ -6,6 +6,7 @@
 
 class CollectControlsHost;
 class CollectSettingWidget;
+class DatabasePanel;
 class DetectionCommand;
 class DevicePanel;
 class QTabWidget;
@@ -34,7 +35,7 @@ public:
     void setDevicePanel(DevicePanel &panel);
     void setProcessingPage(CollectSettingWidget &page);
     // The library panel whose last tab ("匹配结果") the search brings up.
-    void setLibraryPanel(QTabWidget &panel);
+    void setLibraryPanel(DatabasePanel &panel);
 
     // Every neighbour of the search panel, answered by this one host.
     SearchPanelHosts hosts() { return {*this, *this, *this, *this, *this, *this}; }
@@ -78,6 +79,6 @@ private:
     QPointer<QWidget> toastParent;
     QPointer<DevicePanel> device;
     QPointer<CollectSettingWidget> processing;
-    QPointer<QTabWidget> libraryPanel;
+    QPointer<DatabasePanel> libraryPanel;
     RemoteManager &link;
 };
