@@ -138,6 +138,8 @@ public:
     void requestStop();
     bool stopWasRequested() const { return stopRequested.load(); }
     bool isCollecting() const { return collecting.load(); }
+    // The task under way is the device scan.
+    bool isScanning() const { return scanning.load(); }
     // The program's shutdown: from now on no scan opens a device or starts the correction
     // reader. A scan under way skips its remaining steps and is waited for (its steps end by
     // themselves), so on return no scan runs; any other task is left to the caller.

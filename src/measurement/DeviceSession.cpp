@@ -334,6 +334,11 @@ bool DeviceSession::acquiring() const
     return collectThread && collectThread->isCollecting();
 }
 
+bool DeviceSession::scanRunning() const
+{
+    return collectThread && collectThread->isScanning();
+}
+
 QVector<double> DeviceSession::darkSpectrum() const
 {
     return collectThread ? collectThread->getDarkSpectrum() : QVector<double>();

@@ -114,6 +114,8 @@ public:
     bool acquisitionRunning() const;
     // A task is acquiring frames now.
     bool acquiring() const;
+    // The task under way is the device scan.
+    bool scanRunning() const;
     // The dark the thread takes off every frame, and a new one.
     QVector<double> darkSpectrum() const;
     void setDarkSpectrum(const QVector<double> &dark);

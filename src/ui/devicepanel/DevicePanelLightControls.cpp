@@ -141,10 +141,16 @@ void DevicePanel::setLaserOff(bool off)
         return;
     // "激光关闭" is always honoured: a running acquisition is stopped first, with a bound, so the
     // laser is not switched under it.
+    // A device scan is not stopped: it lists what it finds and its end sets the actions, which
+    // a finished acquisition's would enable with no spectrometer listed. It is waited for as an
+    // acquisition is, so the off does not reach a laser the scan is opening.
     if (deviceSession->acquisitionRunning()) {
-        stopCollect();
+        const bool scan = deviceSession->scanRunning();
+        if (!scan)
+            stopCollect();
         waitForCollectStop(FixedWaits::ms(LaserOffStopWaitMs));
-        hosts.chrome->collectFinished();
+        if (!scan)
+            hosts.chrome->collectFinished();
     }
     {
         const QSignalBlocker autoBlocker(laserUi.laserAutoRadio);

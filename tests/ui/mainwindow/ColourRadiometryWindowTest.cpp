@@ -6,6 +6,7 @@
 #include "ChildWidget.h"
 #include "acquisition/CollectThread.h"
 #include "records/DataSource.h"
+#include "ui/widgets/WrappingComboBox.h"
 #include "ui/records/DataSourcePanel.h"
 #include "ui/devicepanel/DevicePanel.h"
 #include "MainWindowFixture.h"
@@ -390,7 +391,7 @@ sys.stdout.write(data.decode('utf-8'))
 
 
 // The colour tab is made when it is first chosen, and fitted to the side as the pages made with
-// the window are: its boxes show as much of their choice as their width allows.
+// the window are: its boxes break their choice into lines where the side is narrow.
 TEST_F(ColourRadiometryWindowTest, TheColourTabIsMadeWhenFirstChosenAndFitsTheSide)
 {
     MainWindow *w = openIdle(RUNNING_MODE_REFLECTION);
@@ -401,7 +402,11 @@ TEST_F(ColourRadiometryWindowTest, TheColourTabIsMadeWhenFirstChosenAndFitsTheSi
     panelsOf(w).rightTabWidget->setCurrentWidget(panel);
     const QList<QComboBox *> boxes = panel->findChildren<QComboBox *>();
     ASSERT_EQ(boxes.size(), 2);
-    for (QComboBox *box : boxes)
-        EXPECT_EQ(box->sizeAdjustPolicy(), QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    for (QComboBox *box : boxes) {
+        EXPECT_NE(qobject_cast<WrappingComboBox *>(box), nullptr);
+        // Narrower than its choice, a box grows taller instead of cutting the choice.
+        box->resize(box->minimumSizeHint().width(), box->height());
+        EXPECT_GE(box->heightForWidth(box->minimumSizeHint().width()), box->sizeHint().height());
+    }
     EXPECT_TRUE(panel->isVisible());
 }

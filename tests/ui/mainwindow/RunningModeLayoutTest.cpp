@@ -577,9 +577,10 @@ TEST_F(RunningModeTest, TheModeMenuFollowsTheState)
 }
 
 namespace {
-// What the tool bars show: each bar shown or not, on a shown bar each action shown or not, and
-// whether the library actions can be used (the acquisition actions' enabling follows the
-// spectrometer and its light, not the mode).
+// What the tool bars show: each bar shown or not, and on a shown bar each action shown or not and
+// whether it can be used. With no spectrometer listed, no mode may leave the acquisition actions
+// enabled: passing through Raman switched the laser off, and that stopped the window's device scan
+// as if it were an acquisition, whose end enables them.
 QStringList toolBarState(MainWindow *w)
 {
     QStringList state;
@@ -591,7 +592,7 @@ QStringList toolBarState(MainWindow *w)
             if (!a->isSeparator())
                 state << QString("  %1/%2:%3%4").arg(bar->objectName(), a->objectName().isEmpty() ? a->text() : a->objectName(),
                                                    a->isVisible() ? "shown" : "hidden",
-                                                   bar->objectName() == "DB" && !a->isEnabled() ? ",disabled" : "");
+                                                   !a->isEnabled() ? ",disabled" : "");
     }
     return state;
 }
