@@ -3,7 +3,8 @@
 # The test programs named in tests/sanitize-targets.txt also run in an
 # AddressSanitizer+UBSan build and a ThreadSanitizer build (set TARVEX_SANITIZE=0 to skip),
 # built beside the main build, the tests and the walk and run after them. The libFuzzer harnesses are
-# built after the sanitizer builds and then run beside the rest at the lowest priority,
+# built with the AddressSanitizer build (clang; without the sanitizer builds, on their own after
+# the main build has started) and then run beside the rest at the lowest priority,
 # for a fuzzing time of about 270 s in all, less on fewer than four build jobs
 # (TARVEX_FUZZ_PHASE_SECONDS, shared among the harnesses, see scripts/test/fuzz-run.sh;
 # TARVEX_FUZZ_SECONDS=N gives each harness N s instead, 0 skips).
@@ -40,17 +41,19 @@ sanitizer_builds() {
     touch "$side/$kind-built"
   done
 }
-# Then the fuzz harnesses are built and run, still beside the phases: their runs last as
+# Then the fuzz harnesses (the address build made them) run, still beside the phases: their runs last as
 # long as they would alone, at the lowest priority, so they take the processor time the
 # sanitizer tests leave while those wait on their timers and peers.
 fuzz_side() {
   local start cpu_before status=0
-  start=$(date +%s); cpu_seconds; cpu_before=$cpu_now
-  if ! nice -n 10 "$phase/fuzz-build.sh" >"$side/fuzz-build.log" 2>&1; then
-    echo "fuzz build" >"$side/fuzz-failed"
-    return 1
+  if [ "$sanitize" = "0" ]; then
+    start=$(date +%s); cpu_seconds; cpu_before=$cpu_now
+    if ! nice -n 10 "$phase/fuzz-build.sh" >"$side/fuzz-build.log" 2>&1; then
+      echo "fuzz build" >"$side/fuzz-failed"
+      return 1
+    fi
+    side_phase "fuzz build" "$start" "$cpu_before"
   fi
-  side_phase "fuzz build" "$start" "$cpu_before"
   start=$(date +%s); cpu_seconds; cpu_before=$cpu_now
   nice -n 15 "$phase/fuzz-run.sh" >"$side/fuzz.log" 2>&1 || status=$?
   side_phase "fuzzing runs" "$start" "$cpu_before"

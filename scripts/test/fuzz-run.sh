@@ -5,6 +5,8 @@
 # TARVEX_FUZZ_SECONDS=N gives each harness N s instead.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+# The harnesses are those of the address build (fuzz-build.sh).
+export TARVEX_FUZZ_BUILD_DIR="${TARVEX_FUZZ_BUILD_DIR:-$fuzz_build}"
 if [ -n "${TARVEX_FUZZ_SECONDS:-}" ]; then
   TARVEX_FUZZ_NOBUILD=1 "$top/scripts/fuzz.sh" "$TARVEX_FUZZ_SECONDS"
 else

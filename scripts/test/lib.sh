@@ -19,8 +19,16 @@ lean=(-DTARVEX_DEBUG_INFO=lines)
 # process per test cost more processor time than the tests themselves. TARVEX_SHARES=0
 # registers every test with CTest on its own again.
 shares=(-DTARVEX_TEST_IN_SHARES=$([ "${TARVEX_SHARES:-1}" = 0 ] && echo OFF || echo ON))
-# The sanitizer builds: Debug, without the program and the benchmarks.
-sanitizer_options() { echo "${lean[@]}" -DTARVEX_SANITIZE="$1" -DTARVEX_BUILD_APP=OFF -DTARVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug; }
+# The sanitizer builds: Debug, without the program and the benchmarks. The address build is
+# clang's and also makes the libFuzzer harnesses (TARVEX_FUZZ_HARNESSES): the fuzzing then
+# costs no third compile of the libraries, and clang compiles these builds in less time than g++.
+sanitizer_options() {
+  local compilers=()
+  [ "$1" = address ] && compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTARVEX_FUZZ_HARNESSES=ON)
+  echo "${lean[@]}" -DTARVEX_SANITIZE="$1" -DTARVEX_BUILD_APP=OFF -DTARVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug "${compilers[@]}"
+}
+# Where the phases build and run the fuzz harnesses: the address build.
+fuzz_build="${TARVEX_FUZZ_BUILD_DIR:-$top/build-address}"
 
 # Lines of tests/sanitize-targets.txt: a test program, then optionally the one
 # sanitizer (address or thread) it runs under; without it, both.
