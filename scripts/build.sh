@@ -10,10 +10,17 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$top}" CCACHE_NOHASHDIR="${CCACHE_NOHAS
 # the test script turns it on for every build it makes.
 unity=()
 if [ -n "${TARVEX_UNITY:-}" ]; then unity=(-DTARVEX_UNITY="$TARVEX_UNITY"); fi
+# A new build folder is compiled by clang where it is installed (the install step installs it):
+# it compiles this code in about a quarter less processor time than g++. CC and CXX choose
+# another compiler; a build folder keeps the compiler it was configured with.
+compilers=()
+if [ ! -f "$build/CMakeCache.txt" ] && [ -z "${CXX:-}" ] && command -v clang++ >/dev/null 2>&1; then
+  compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+fi
 generator=()
 if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$top" -B "$build" "${generator[@]}" "${unity[@]}" "$@"
+  cmake -S "$top" -B "$build" "${generator[@]}" "${compilers[@]}" "${unity[@]}" "$@"
 else
   cmake "$build" "${unity[@]}" "$@" >/dev/null
 fi

@@ -60,8 +60,10 @@ int CollectThread::scanSpectrometers()
         // threads end with the scan instead of idling in the program's shared pool.
         QThreadPool probes;
         probes.setMaxThreadCount(qMax(50, QThread::idealThreadCount()));
-        for (const QString &ip : addresses)
-            probes.start([ip] { probeNetworkAddress(ip); });
+        // Each probe reads its address from the list, which outlives the pool: a copy in the
+        // task would be made here and freed on a pool thread, a hand-over inside Qt's pool.
+        for (int i = 0; i < addresses.size(); ++i)
+            probes.start([&addresses, i] { probeNetworkAddress(addresses.at(i)); });
         probes.waitForDone();
     }
 
