@@ -193,6 +193,7 @@ void CollectThread::setTask(int code)
 void CollectThread::startTask(QThread::Priority priority)
 {
     stopRequested.store(false);
+    startedTask.store(taskType.load());
     start(priority);
 }
 

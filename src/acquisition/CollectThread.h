@@ -138,8 +138,9 @@ public:
     void requestStop();
     bool stopWasRequested() const { return stopRequested.load(); }
     bool isCollecting() const { return collecting.load(); }
-    // The task under way is the device scan.
-    bool isScanning() const { return scanning.load(); }
+    // The task under way is the device scan: from the start that asked for it to the thread's end,
+    // the moments around the scan itself included.
+    bool isScanning() const { return scanning.load() || (isRunning() && startedTask.load() == TaskScan); }
     // The program's shutdown: from now on no scan opens a device or starts the correction
     // reader. A scan under way skips its remaining steps and is waited for (its steps end by
     // themselves), so on return no scan runs; any other task is left to the caller.
@@ -338,6 +339,8 @@ private:
     friend struct CollectThreadProbe;
     // ---- state shared with the GUI thread; tests reach it through CollectThreadProbe -------
     std::atomic<int> taskType { TaskScan };
+    // The task the last start asked for (a stop resets taskType for the next start).
+    std::atomic<int> startedTask { -1 };
     // Spectra delivered one after another by one read (0 = one spectrum).
     std::atomic<int> multiSpectrumCount { 0 };
     // N of the external-trigger display rule.

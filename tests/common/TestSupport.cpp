@@ -172,4 +172,14 @@ bool rerunCurrentTestWithoutPrivileges()
            output.contains("[  PASSED  ] 1 test");
 }
 
+QStringList tabStops(QWidget &window)
+{
+    QStringList names;
+    QWidget *w = window.nextInFocusChain();
+    for (int guard = 0; w != &window && guard < 1000; ++guard, w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus)
+            names.append(w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName());
+    return names;
+}
+
 } // namespace TestSupport

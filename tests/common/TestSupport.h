@@ -62,6 +62,10 @@ QList<T *> liveWidgets()
     return found;
 }
 
+// The widgets the Tab key stops at in the window, in order: each by its object name, or its
+// class where it has none.
+QStringList tabStops(QWidget &window);
+
 // Whether this process reads files whose mode forbids it (root with its usual
 // capabilities does).
 bool overridesFilePermissions();

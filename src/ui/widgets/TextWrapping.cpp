@@ -9,14 +9,12 @@
 #include <algorithm>
 
 namespace TextWrapping {
-namespace {
 QString withoutTrailingSpaces(QString text)
 {
     while (!text.isEmpty() && text.back().isSpace())
         text.chop(1);
     return text;
 }
-} // namespace
 
 QString shownText(const QString &text)
 {

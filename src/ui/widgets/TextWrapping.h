@@ -17,6 +17,8 @@ QString shownText(const QString &text);
 QStringList lines(const QString &text, const QFont &font, int width);
 // The width of the widest piece the text cannot break inside: no narrower, and no word is split.
 int leastWidth(const QString &text, const QFont &font);
+// The text without its trailing spaces (a line's hang past its room).
+QString withoutTrailingSpaces(QString text);
 // The widest of the lines, their trailing spaces not counted.
 int widestLine(const QStringList &lines, const QFontMetrics &metrics);
 // The lines joined for a style's drawing, a "&" in them kept as text.

@@ -8,15 +8,6 @@
 
 #include <algorithm>
 
-namespace {
-QString withoutTrailingBlanks(QString text)
-{
-    while (!text.isEmpty() && text.back().isSpace())
-        text.chop(1);
-    return text;
-}
-} // namespace
-
 WrappingComboBox::WrappingComboBox(QWidget *parent)
     : QComboBox(parent)
 {
@@ -73,7 +64,7 @@ QStringList WrappingComboBox::linesFor(const QString &text, int width) const
     const int room = textRoom(width);
     // On one line where it fits: the rounding of the line breaking never wraps a choice the
     // plain box shows whole.
-    if (fontMetrics().horizontalAdvance(withoutTrailingBlanks(text)) <= room)
+    if (fontMetrics().horizontalAdvance(TextWrapping::withoutTrailingSpaces(text)) <= room)
         return {text};
     return TextWrapping::lines(text, font(), room);
 }
@@ -137,7 +128,7 @@ void WrappingComboBox::paintEvent(QPaintEvent *event)
         option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
     QStringList drawn;
     for (const QString &line : lines)
-        drawn << withoutTrailingBlanks(line);
+        drawn << TextWrapping::withoutTrailingSpaces(line);
     option.currentText = drawn.join(QLatin1Char('\n'));
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }

@@ -360,18 +360,6 @@ TEST_F(ColorWidgetTest, PanelRendersAfterAResult)
 
 // ---- controls made on the first showing ---------------------------------------------------
 
-namespace {
-// The names of the widgets the Tab key stops at in the window, in order (the class where unnamed).
-QStringList colourTabStops(QWidget &window)
-{
-    QStringList names;
-    QWidget *w = window.nextInFocusChain();
-    for (int guard = 0; w != &window && guard < 1000; ++guard, w = w->nextInFocusChain())
-        if (w->focusPolicy() & Qt::TabFocus)
-            names.append(w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName());
-    return names;
-}
-}
 
 TEST(ColorWidgetControls, APanelNotShownHasOnlyItsFrameAndTheSelectionOfTheFirstChoices)
 {
@@ -432,6 +420,6 @@ TEST(ColorWidgetControls, ControlsMadeLaterTakeThePanelsPlaceInTheTabOrder)
     colorWidgetProbe::saveBox(*panel)->setObjectName("save");
     colorWidgetProbe::observerCombo(*panel)->setObjectName("observer");
     colorWidgetProbe::illuminantCombo(*panel)->setObjectName("illuminant");
-    EXPECT_EQ(colourTabStops(window),
+    EXPECT_EQ(TestSupport::tabStops(window),
               QStringList({"before", "panelArea", "compute", "save", "observer", "illuminant", "after"}));
 }

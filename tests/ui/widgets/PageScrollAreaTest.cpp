@@ -1,5 +1,7 @@
 #include "ui/widgets/PageScrollArea.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -219,16 +221,6 @@ void buildTabOrderWindow(QWidget &window, bool pageFirst)
     outer->addWidget(after);
 }
 
-// The order the Tab key goes through the window, by the names of the widgets it stops at.
-QStringList tabStops(QWidget &window)
-{
-    QStringList names;
-    QWidget *w = window.nextInFocusChain();
-    for (int guard = 0; w != &window && guard < 1000; ++guard, w = w->nextInFocusChain())
-        if (w->focusPolicy() & Qt::TabFocus)
-            names.append(w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName());
-    return names;
-}
 }
 
 class PageScrollAreaTabOrder : public testing::TestWithParam<bool>
@@ -253,10 +245,10 @@ TEST_P(PageScrollAreaTabOrder, TheTabKeyGoesThroughAScrolledPageInItsLayoutsOrde
     buildTabOrderWindow(window, GetParam());
     scrollPageContents(window.findChild<QWidget *>("page"));
 
-    const QStringList expected = tabStops(reference);
+    const QStringList expected = TestSupport::tabStops(reference);
     ASSERT_TRUE(expected.indexOf("laidOutFirst") < expected.indexOf("early"));
     ASSERT_TRUE(expected.indexOf("late") < expected.indexOf("laidOutSecond"));
-    EXPECT_EQ(tabStops(window), expected);
+    EXPECT_EQ(TestSupport::tabStops(window), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(PageFirstOrNot, PageScrollAreaTabOrder, testing::Bool());
