@@ -584,6 +584,20 @@ QStringList squeezed(QWidget *page)
     return out;
 }
 
+// A check of the page at rest: the devices the window's scan finds fill the device page while the
+// pages are looked at, and a page caught between that change and its next layout pass is looked
+// at again once the pass has run. What stays wrong after it is what the operator sees.
+QStringList atRest(QWidget *page, QStringList (*check)(QWidget *))
+{
+    QStringList found = check(page);
+    if (!found.isEmpty()) {
+        settleLayout();
+        settleLayout();
+        found = check(page);
+    }
+    return found;
+}
+
 // Every page of both side tab bars shown in turn: its controls whole, no sideways scrolling.
 void expectPagesWhole(MainWindow *w, const std::string &where)
 {
@@ -593,14 +607,14 @@ void expectPagesWhole(MainWindow *w, const std::string &where)
             settleLayout();
             QWidget *page = tabs->widget(i);
             const std::string title = tabs->tabText(i).toStdString();
-            EXPECT_EQ(cutControls(page), QStringList()) << where << ", page " << title;
+            EXPECT_EQ(atRest(page, &cutControls), QStringList()) << where << ", page " << title;
             EXPECT_EQ(cutChoices(page), QStringList()) << where << ", page " << title;
-            EXPECT_EQ(tablesScrolledSideways(page), QStringList()) << where << ", page " << title;
+            EXPECT_EQ(atRest(page, &tablesScrolledSideways), QStringList()) << where << ", page " << title;
             // A control behind a sideways scroll bar is out of view until the operator scrolls to
             // it: the pages reflow into the width their side gets instead.
-            EXPECT_EQ(horizontallyScrolled(page), QStringList()) << where << ", page " << title;
-            EXPECT_EQ(clippedSideways(page), QStringList()) << where << ", page " << title;
-            EXPECT_EQ(squeezed(page), QStringList()) << where << ", page " << title;
+            EXPECT_EQ(atRest(page, &horizontallyScrolled), QStringList()) << where << ", page " << title;
+            EXPECT_EQ(atRest(page, &clippedSideways), QStringList()) << where << ", page " << title;
+            EXPECT_EQ(atRest(page, &squeezed), QStringList()) << where << ", page " << title;
         }
         EXPECT_EQ(cutControls(tabs->tabBar()), QStringList()) << where;
     }
