@@ -490,18 +490,6 @@ QStringList cutChoicesNow(QWidget *page)
     return cut;
 }
 
-// The same, on the page at rest: a box the devices fill while the page is looked at (the
-// spectrometers found, their shutters) lays the page out again first.
-QStringList cutChoices(QWidget *page)
-{
-    QStringList cut = cutChoicesNow(page);
-    if (!cut.isEmpty()) {
-        settleLayout();
-        settleLayout();
-        cut = cutChoicesNow(page);
-    }
-    return cut;
-}
 
 // The tables of a page that scroll sideways inside themselves: a column behind the scroll range is
 // out of view until the operator scrolls to it. A table whose columns the operator sizes by
@@ -585,8 +573,9 @@ QStringList squeezed(QWidget *page)
 }
 
 // A check of the page at rest: the devices the window's scan finds fill the device page while the
-// pages are looked at, and a page caught between that change and its next layout pass is looked
-// at again once the pass has run. What stays wrong after it is what the operator sees.
+// pages are looked at (the spectrometers found, their shutters), and a page caught between that
+// change and its next layout pass is looked at again once the pass has run. What stays wrong
+// after it is what the operator sees.
 QStringList atRest(QWidget *page, QStringList (*check)(QWidget *))
 {
     QStringList found = check(page);
@@ -608,7 +597,7 @@ void expectPagesWhole(MainWindow *w, const std::string &where)
             QWidget *page = tabs->widget(i);
             const std::string title = tabs->tabText(i).toStdString();
             EXPECT_EQ(atRest(page, &cutControls), QStringList()) << where << ", page " << title;
-            EXPECT_EQ(cutChoices(page), QStringList()) << where << ", page " << title;
+            EXPECT_EQ(atRest(page, &cutChoicesNow), QStringList()) << where << ", page " << title;
             EXPECT_EQ(atRest(page, &tablesScrolledSideways), QStringList()) << where << ", page " << title;
             // A control behind a sideways scroll bar is out of view until the operator scrolls to
             // it: the pages reflow into the width their side gets instead.
