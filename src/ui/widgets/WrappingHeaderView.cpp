@@ -15,6 +15,10 @@ WrappingHeaderView::WrappingHeaderView(QWidget *parent)
 {
     setSectionResizeMode(QHeaderView::Fixed);
     setDefaultAlignment(Qt::AlignCenter);
+    allRowsLater = new QTimer(this);
+    allRowsLater->setSingleShot(true);
+    allRowsLater->setInterval(rowsRestMs);
+    connect(allRowsLater, &QTimer::timeout, this, &WrappingHeaderView::fitAllRows);
 }
 
 WrappingHeaderView *WrappingHeaderView::install(QTableView *table)
@@ -97,33 +101,42 @@ int WrappingHeaderView::cellsFloor(int section) const
 void WrappingHeaderView::cellsChanged()
 {
     cellWordsKnown = false;
+    cellWidthsKnown = false;
     rowsFitted = false;
     fitLater();
 }
 
+int WrappingHeaderView::cellsOneLine(int section) const
+{
+    // The table's own answer (public in the base view), which lays out up to a thousand of its
+    // cells: asked once per change of the cells, not three times per column on every resize.
+    if (!cellWidthsKnown) {
+        cellWidths.clear();
+        const auto *table = qobject_cast<const QAbstractItemView *>(parentWidget());
+        for (int column = 0; column < count(); ++column)
+            cellWidths << (table ? table->sizeHintForColumn(column) : 0);
+        cellWidthsKnown = true;
+    }
+    return cellWidths.value(section);
+}
+
 int WrappingHeaderView::wantedSize(int section) const
 {
-    // Public in the base view, the table's own answer.
-    const auto *table = qobject_cast<const QAbstractItemView *>(parentWidget());
-    const int cells = table ? table->sizeHintForColumn(section) : 0;
+    const int cells = cellsOneLine(section);
     const int title = fontMetrics().horizontalAdvance(TextWrapping::shownText(titleOf(section))) + padding(section);
     return std::max({cells, title, minimumSectionSize()});
 }
 
 int WrappingHeaderView::leastSize(int section) const
 {
-    // Public in the base view, the table's own answer.
-    const auto *table = qobject_cast<const QAbstractItemView *>(parentWidget());
-    const int cells = cellsWrap ? cellsFloor(section) : table ? table->sizeHintForColumn(section) : 0;
+    const int cells = cellsWrap ? cellsFloor(section) : cellsOneLine(section);
     const int word = TextWrapping::leastWidth(TextWrapping::shownText(titleOf(section)), font()) + padding(section);
     return std::min(wantedSize(section), std::max({cells, word, minimumSectionSize()}));
 }
 
 int WrappingHeaderView::floorSize(int section) const
 {
-    // Public in the base view, the table's own answer.
-    const auto *table = qobject_cast<const QAbstractItemView *>(parentWidget());
-    const int cells = cellsWrap ? cellsFloor(section) : table ? table->sizeHintForColumn(section) : 0;
+    const int cells = cellsWrap ? cellsFloor(section) : cellsOneLine(section);
     return std::min(leastSize(section), std::max(cells, minimumSectionSize()));
 }
 
@@ -274,7 +287,16 @@ void WrappingHeaderView::fit()
     // Cells that break into lines need their rows as tall as their lines at the new widths.
     if (cellsWrap && (resized || !rowsFitted))
         if (auto *table = qobject_cast<QTableView *>(parentWidget())) {
-            table->resizeRowsToContents();
+            if (rowsFitted && model() && model()->rowCount() > rowsFittedAtOnce) {
+                // A width that changes step by step (a splitter dragged) would lay out every cell
+                // of a long list at each step: the rows in view follow each step, the others
+                // once the width holds still.
+                fitShownRows(table);
+                allRowsLater->start();
+            } else {
+                allRowsLater->stop();
+                table->resizeRowsToContents();
+            }
             rowsFitted = true;
         }
     fitting = false;
@@ -282,6 +304,29 @@ void WrappingHeaderView::fit()
     updateGeometry();
     Q_EMIT geometriesChanged();
     viewport()->update();
+}
+
+void WrappingHeaderView::fitShownRows(QTableView *table)
+{
+    const int height = table->viewport()->height();
+    const int rows = model()->rowCount();
+    // From the top row shown down to the first one below the view, each fitted before the next
+    // is placed.
+    for (int row = std::max(0, table->rowAt(0)); row < rows; ++row) {
+        if (table->isRowHidden(row))
+            continue;
+        table->resizeRowToContents(row);
+        if (table->rowViewportPosition(row) > height)
+            break;
+    }
+}
+
+void WrappingHeaderView::fitAllRows()
+{
+    if (!cellsWrap)
+        return;
+    if (auto *table = qobject_cast<QTableView *>(parentWidget()))
+        table->resizeRowsToContents();
 }
 
 void WrappingHeaderView::fitLater()
@@ -310,6 +355,14 @@ void WrappingHeaderView::mouseDoubleClickEvent(QMouseEvent *event)
     operatorHolds = true;
     QHeaderView::mouseDoubleClickEvent(event);
     operatorHolds = false;
+}
+
+void WrappingHeaderView::changeEvent(QEvent *event)
+{
+    QHeaderView::changeEvent(event);
+    // The cells are measured in the table's font and style, which the header follows.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        cellsChanged();
 }
 
 void WrappingHeaderView::resizeEvent(QResizeEvent *event)

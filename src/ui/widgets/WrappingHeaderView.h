@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QTableView;
+class QTimer;
 
 // The column titles of a table on a side page: the columns share the table's width, each no
 // narrower than its cells and the widest word of its title, its title breaking into lines where
@@ -41,6 +42,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -58,9 +60,13 @@ private:
     // not fit, a column may get this narrow, its title breaking inside a word.
     int floorSize(int section) const;
     int cellsFloor(int section) const;
+    // The width of the column's cells on one line, as the table answers it.
+    int cellsOneLine(int section) const;
     void cellsChanged();
     void fit();
     void fitLater();
+    void fitShownRows(QTableView *table);
+    void fitAllRows();
 
     bool fitting = false;
     bool cellsWrap = false;
@@ -72,7 +78,14 @@ private:
     // holds thousands of rows, and the columns are fitted again on every resize).
     mutable QList<int> cellWords;
     mutable bool cellWordsKnown = false;
+    mutable QList<int> cellWidths;
+    mutable bool cellWidthsKnown = false;
     bool rowsFitted = false;
+    // Past this many rows a change of width fits the rows in view at once and the others once
+    // the width has held still for rowsRestMs; a list this short is fitted whole in a few ms.
+    static constexpr int rowsFittedAtOnce = 200;
+    static constexpr int rowsRestMs = 150;
+    QTimer *allRowsLater = nullptr;
     bool fitQueued = false;
     bool fills = false;
 };

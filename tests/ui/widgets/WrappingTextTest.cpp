@@ -610,3 +610,54 @@ TEST(WrappingComboBox, WhereItIsNarrowTheChoiceWrapsAndTheBoxGetsTaller)
     EXPECT_FALSE(wheel.isAccepted());
     EXPECT_EQ(box->currentIndex(), 1);
 }
+
+TEST(WrappingHeaderView, ALongListFollowsItsWidthAndItsCellsWithEveryRowAsTallAsItsLines)
+{
+    // A library of many records: a narrower side breaks every name into more lines.
+    QTableWidget table(600, 2);
+    table.setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Created")});
+    for (int row = 0; row < table.rowCount(); ++row) {
+        table.setItem(row, 0, new QTableWidgetItem(QStringLiteral("Polyethylene terephthalate film sample %1").arg(row)));
+        table.setItem(row, 1, new QTableWidgetItem(QStringLiteral("2024-01-01 00:00:00")));
+    }
+    WrappingHeaderView *header = WrappingHeaderView::install(&table);
+    header->setCellsWrap(true);
+    header->setOperatorSizes(true);
+    header->setFillsWidth(true);
+    table.resize(420, 300);
+    table.show();
+    settleWrapping();
+    settleWrapping();
+    // Public in the base view, the table's own answer.
+    const QAbstractItemView &view = table;
+    const auto fitted = [&](int row) { return table.rowHeight(row) == view.sizeHintForRow(row); };
+    const auto allFitted = [&] {
+        for (int row = 0; row < table.rowCount(); ++row)
+            if (!fitted(row))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(allFitted());
+    const int wideRow = table.rowHeight(table.rowCount() - 1);
+
+    // Narrower, in steps as a dragged splitter gives them: the rows in view follow each step.
+    for (int width = 400; width >= 220; width -= 30) {
+        table.resize(width, 300);
+        settleWrapping();
+        for (int row = table.rowAt(0); row >= 0 && table.rowViewportPosition(row) < table.viewport()->height(); ++row)
+            ASSERT_TRUE(fitted(row)) << "row " << row << " at width " << width;
+    }
+    // Once the width holds still, every row of the list has its lines.
+    EXPECT_TRUE(QTest::qWaitFor(allFitted, 30000));
+    EXPECT_GT(table.rowHeight(table.rowCount() - 1), wideRow);
+
+    // A cell that changes is measured again: a date with a longer text widens its column's share.
+    table.resize(420, 300);
+    settleWrapping();
+    const int dateColumn = header->sectionSize(1);
+    table.item(7, 1)->setText(QStringLiteral("2024-01-01 00:00:00 (imported from the handheld unit)"));
+    settleWrapping();
+    settleWrapping();
+    EXPECT_GT(header->sectionSize(1), dateColumn);
+    EXPECT_TRUE(QTest::qWaitFor(allFitted, 30000));
+}
