@@ -138,11 +138,19 @@ bool BandedSolver::solveFixed(const double *b, double *z)
             s -= L[i * K + (i - j - 1)] * z[j];
         z[i] = s;
     }
+    // Each z depends on the K before it: they are carried in registers (near[d−1] = z[i−d]), so
+    // that the chain from one row to the next does not pass through a store and a load.
+    double near[K > 0 ? K : 1] = {};
+    for (int d = 1; d <= K && edge - d >= 0; ++d)
+        near[d - 1] = z[edge - d];
     for (int i = edge; i < n; ++i) {
         double s = b[i];
         for (int d = K; d >= 1; --d)
-            s -= L[i * K + (d - 1)] * z[i - d];
+            s -= L[i * K + (d - 1)] * near[d - 1];
         z[i] = s;
+        for (int d = K; d >= 2; --d)
+            near[d - 1] = near[d - 2];
+        near[0] = s;
     }
     bool finite = true;
     const int inner = n - 1 - K; // rows i <= inner have all K entries below them
@@ -151,14 +159,21 @@ bool BandedSolver::solveFixed(const double *b, double *z)
         for (int j = i + 1; j <= n - 1; ++j)
             s -= L[j * K + (j - i - 1)] * z[j];
         z[i] = s;
-        finite = finite && std::isfinite(s);
+        finite &= std::isfinite(s);
     }
-    for (int i = std::min(inner, n - 1); i >= 0; --i) {
+    // near[d−1] = z[i+d] from here on.
+    const int top = std::min(inner, n - 1);
+    for (int d = 1; d <= K && top + d < n; ++d)
+        near[d - 1] = z[top + d];
+    for (int i = top; i >= 0; --i) {
         double s = z[i] * R[i];
         for (int d = 1; d <= K; ++d)
-            s -= L[(i + d) * K + (d - 1)] * z[i + d];
+            s -= L[(i + d) * K + (d - 1)] * near[d - 1];
         z[i] = s;
-        finite = finite && std::isfinite(s);
+        finite &= std::isfinite(s);
+        for (int d = K; d >= 2; --d)
+            near[d - 1] = near[d - 2];
+        near[0] = s;
     }
     return finite;
 }

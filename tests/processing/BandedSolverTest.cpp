@@ -67,9 +67,10 @@ TEST(BandedSolver, SolvesLikeADenseFactorisation)
 {
     std::mt19937 gen(9);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
-    for (int k : {0, 1, 2, 3, 4, 6}) {
-        SCOPED_TRACE(k);
-        const int n = 40;
+    // Systems shorter than their band too, where every row is at an edge.
+    for (int k : {0, 1, 2, 3, 4, 6})
+    for (int n : {1, 2, 3, 4, 5, 40}) {
+        SCOPED_TRACE(testing::Message() << "k " << k << " n " << n);
         Eigen::MatrixXd a = Eigen::MatrixXd::Zero(n, n);
         for (int i = 0; i < n; ++i)
             for (int j = std::max(0, i - k); j <= i; ++j)
