@@ -15,6 +15,8 @@
 #include <QSqlRecord>
 #include <QtEndian>
 
+#include <vector>
+
 #include "library/LibraryRecords.h"
 
 #include <cmath>
@@ -744,6 +746,43 @@ TEST(LibraryBlobs, StoredArraysOfAnyLengthTurnToHostOrder)
         EXPECT_EQ(LibraryRecords::hostOrderArray(shifted.constData() + 3, stored8.size(), 8, QSysInfo::LittleEndian),
                   host8)
             << n << " doubles at an odd address";
+    }
+}
+
+// The double swap on its own, for lengths around its vector width, the length
+// from which it writes past the cache (1,024 doubles) and a spectrum's, from and
+// to addresses of every offset within a double: each element's bytes reversed,
+// by a reversal written here byte by byte, and not a byte written outside the
+// destination.
+TEST(LibraryBlobs, DoubleSwapReversesEachElementAtAnyAlignment)
+{
+    for (int n : {0, 1, 2, 3, 4, 5, 7, 8, 9, 31, 32, 33, 1023, 1024, 1025, 1031, 2048, 2049, 4099}) {
+        const int bytes = n * 8;
+        std::vector<char> source(size_t(bytes) + 16);
+        for (size_t i = 0; i < source.size(); ++i)
+            source[i] = char((i * 131 + 7) & 0xff);
+        for (int from : {0, 1, 3, 8}) {
+            for (int to : {0, 1, 5, 8, 24, 40}) {
+                const char guard = char(0x5a);
+                std::vector<char> out(size_t(bytes) + 128, guard);
+                // 64-byte alignment of the base, then the offset under test.
+                char *base = out.data() + ((64 - (reinterpret_cast<quintptr>(out.data()) & 63)) & 63);
+                ASSERT_LE(base + to + bytes + 8, out.data() + out.size());
+                LibraryRecords::swapDoubles(source.data() + from, base + to, n);
+                bool same = true;
+                for (int e = 0; e < n && same; ++e)
+                    for (int k = 0; k < 8; ++k)
+                        if (base[to + e * 8 + k] != source[size_t(from + e * 8 + 7 - k)])
+                            same = false;
+                EXPECT_TRUE(same) << n << " doubles from offset " << from << " to offset " << to;
+                bool untouched = true;
+                for (char *p = out.data(); p < base + to; ++p)
+                    untouched = untouched && *p == guard;
+                for (char *p = base + to + bytes; p < out.data() + out.size(); ++p)
+                    untouched = untouched && *p == guard;
+                EXPECT_TRUE(untouched) << n << " doubles from offset " << from << " to offset " << to;
+            }
+        }
     }
 }
 
