@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "library/LibraryRecords.h"
+#include "library/SqliteRows.h"
 
 #include <cmath>
 #include <cstring>
@@ -44,7 +45,7 @@ protected:
     QString sql(const QString &text)
     {
         bool ok = false;
-        const QString out = sqlite3(file, text, &ok);
+        const QString out = LibraryTestSupport::sqlite3(file, text, &ok);
         EXPECT_TRUE(ok) << text.toStdString();
         return out;
     }
@@ -146,12 +147,12 @@ TEST(LocalLibraryFile, ExistingFileWithoutTablesStaysWithoutThem)
 {
     const QString dir = freshApplicationDir();
     bool ok = false;
-    sqlite3(dir + "/speclibNIR.db", "create table other(x integer);", &ok);
+    LibraryTestSupport::sqlite3(dir + "/speclibNIR.db", "create table other(x integer);", &ok);
     ASSERT_TRUE(ok);
     DbManager manager("speclibNIR.db");
     manager.open(1);
     EXPECT_TRUE(manager.login("", "", ""));
-    EXPECT_EQ(sqlite3(dir + "/speclibNIR.db", "select name from sqlite_master;"), "other\n");
+    EXPECT_EQ(LibraryTestSupport::sqlite3(dir + "/speclibNIR.db", "select name from sqlite_master;"), "other\n");
     EXPECT_TRUE(manager.getAllSpectra().isEmpty());
     EXPECT_FALSE(manager.lastErrorText().isEmpty());
 }
@@ -784,6 +785,89 @@ TEST(LibraryBlobs, DoubleSwapReversesEachElementAtAnyAlignment)
             }
         }
     }
+}
+
+// The whole library's select, its columns in another order than the program's.
+QString allSpectraThroughQt()
+{
+    return QStringLiteral(
+        "SELECT spectra.casno AS casno, spectra.id AS id, spectra.name AS name, category.name AS catename, "
+        "spectra.catename AS catename2, category.id AS cateid, spectra.orglength AS orglength, "
+        "spectra.prelength AS prelength, spectra.peakshift AS peakshift, spectra.prewavelength AS prewavelength, "
+        "spectra.preintensity AS preintensity, spectra.peakrshitidx AS peakrshitidx, "
+        "spectra.peakintensity AS peakintensity, spectra.createdate AS createdate, spectra.modifydate AS modifydate, "
+        "spectra.orgwavelength AS orgwavelength, spectra.orgintensity AS orgintensity, spectra.uuid AS uuid, "
+        "spectra.formula AS formula, spectra.laserlength AS laserlength, spectra.laserlevel AS laserlevel, "
+        "spectra.intgrtime AS intgrtime FROM spectra LEFT JOIN category ON spectra.cateid = category.id "
+        "ORDER BY spectra.id DESC");
+}
+
+// Read in ranges of ids on several connections at once, the library gives the
+// rows of one read through Qt's driver, in its order: ids with gaps, spectra of
+// a category since deleted, arrays of odd lengths and none, for every number of
+// readers and ranges as short as one row; and nothing inside a transaction,
+// where only the transaction's own connection sees its rows.
+TEST_F(LocalLibrary, ALibraryReadInRangesAtOnceGivesTheRowsOfOneRead)
+{
+    DbSQLiteHelper *store = manager->localStore();
+    for (int i = 0; i < 37; ++i) {
+        QVariantMap record = storedSpectrum(QString("s%1").arg(i), 1 + i % 9, 1 + (i * 7) % 40);
+        if (i % 5 == 0)
+            record.remove("preintensity");
+        record["uuid"] = QString::fromUtf8("名称 %1").arg(i);
+        record["laserlevel"] = 0.5 * i;
+        ASSERT_TRUE(store->insertSpectrum(record));
+    }
+    ASSERT_EQ(sql("delete from spectra where id in (3, 4, 5, 20, 36);"), "");
+    const QList<QVariantMap> expected = rowsThroughQt(file, allSpectraThroughQt(), {}, true);
+    ASSERT_EQ(expected.size(), 32);
+
+    const QString keys = QStringLiteral("SELECT spectra.id FROM spectra ORDER BY spectra.id DESC");
+    const QString range = QString(allSpectraThroughQt())
+                              .replace(" ORDER BY", " WHERE spectra.id <= ? AND spectra.id >= ? ORDER BY");
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "ranges");
+    db.setDatabaseName(file);
+    ASSERT_TRUE(db.open());
+    {
+        SqliteRows::RangeReaders readers;
+        auto *handle = SqliteRows::handleOf(db);
+        ASSERT_NE(handle, nullptr);
+        for (int threads : {2, 3, 4}) {
+            for (int shortest : {1, 5, 16}) {
+                SCOPED_TRACE(testing::Message() << threads << " readers, ranges of at least " << shortest);
+                QList<QVariantMap> rows;
+                ASSERT_TRUE(readers.select(handle, keys, range, true, &rows, threads, shortest));
+                expectSameRows(rows, expected);
+            }
+        }
+        // Too few rows to share, and a transaction of db's own: db reads alone.
+        QList<QVariantMap> rows;
+        EXPECT_FALSE(readers.select(handle, keys, range, true, &rows, 4, 17));
+        ASSERT_TRUE(db.transaction());
+        QSqlQuery insert(db);
+        ASSERT_TRUE(insert.exec("insert into spectra (name) values ('uncommitted')"));
+        EXPECT_FALSE(readers.select(handle, keys, range, true, &rows, 4, 1));
+        EXPECT_TRUE(rows.isEmpty());
+        ASSERT_TRUE(db.rollback());
+        // A statement SQLite refuses gives nothing either: its caller reports Qt's error.
+        EXPECT_FALSE(readers.select(handle, keys, QString(range).replace("spectra.name", "spectra.nothing"), true,
+                                    &rows, 4, 1));
+        EXPECT_TRUE(rows.isEmpty());
+        // After the readers were closed they open again.
+        readers.close();
+        ASSERT_TRUE(readers.select(handle, keys, range, true, &rows, 3, 1));
+        expectSameRows(rows, expected);
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("ranges");
+
+    // The library's own read of a library long enough to share, whatever the processors.
+    ASSERT_TRUE(store->transaction());
+    for (int i = 0; i < 600; ++i)
+        ASSERT_TRUE(store->insertSpectrum(storedSpectrum(QString("long%1").arg(i), 1 + i % 8, 3)));
+    ASSERT_TRUE(store->commit());
+    expectSameRows(store->queryAllSpectra(), rowsThroughQt(file, allSpectraThroughQt(), {}, true));
 }
 
 // The whole library is kept between calls while the file is unchanged (the very
