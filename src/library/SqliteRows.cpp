@@ -115,10 +115,6 @@ QString sharedKey(const QString &name)
     return name;
 }
 
-// select's rows, and whether the statement ran to its end.
-bool selectRows(sqlite3 *db, const QString &statement, const QVariantList *values, bool substituteCategoryName,
-                const std::function<void(QVariantMap &)> &each, bool *complete);
-
 // Whether only white space is left of the statement text after the first statement.
 bool onlySpaceAfter(const QString &statement, const void *tail)
 {
@@ -132,39 +128,7 @@ bool onlySpaceAfter(const QString &statement, const void *tail)
     return true;
 }
 
-} // namespace
-
-namespace SqliteRows {
-
-sqlite3 *handleOf(const QSqlDatabase &db)
-{
-    if (!db.isOpen() || db.driverName() != QLatin1String("QSQLITE"))
-        return nullptr;
-    const QSqlDriver *driver = db.driver();
-    if (!driver)
-        return nullptr;
-    const QVariant handle = driver->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
-
-bool select(sqlite3 *db, const QString &statement, const QVariantList *values, bool substituteCategoryName,
-            QList<QVariantMap> *rows)
-{
-    return select(db, statement, values, substituteCategoryName, [rows](QVariantMap &row) { rows->append(row); });
-}
-
-bool select(sqlite3 *db, const QString &statement, const QVariantList *values, bool substituteCategoryName,
-            const std::function<void(QVariantMap &)> &each)
-{
-    return selectRows(db, statement, values, substituteCategoryName, each, nullptr);
-}
-
-} // namespace SqliteRows
-
-namespace {
-
+// select's rows, and whether the statement ran to its end.
 bool selectRows(sqlite3 *db, const QString &statement, const QVariantList *values, bool substituteCategoryName,
                 const std::function<void(QVariantMap &)> &each, bool *complete)
 {
@@ -271,6 +235,31 @@ bool selectRows(sqlite3 *db, const QString &statement, const QVariantList *value
 
 namespace SqliteRows {
 
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    if (!db.isOpen() || db.driverName() != QLatin1String("QSQLITE"))
+        return nullptr;
+    const QSqlDriver *driver = db.driver();
+    if (!driver)
+        return nullptr;
+    const QVariant handle = driver->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+bool select(sqlite3 *db, const QString &statement, const QVariantList *values, bool substituteCategoryName,
+            QList<QVariantMap> *rows)
+{
+    return select(db, statement, values, substituteCategoryName, [rows](QVariantMap &row) { rows->append(row); });
+}
+
+bool select(sqlite3 *db, const QString &statement, const QVariantList *values, bool substituteCategoryName,
+            const std::function<void(QVariantMap &)> &each)
+{
+    return selectRows(db, statement, values, substituteCategoryName, each, nullptr);
+}
+
 void readThroughMapping(sqlite3 *db)
 {
     if (db)
@@ -364,8 +353,9 @@ public:
     }
     ~ReadTransaction()
     {
-        if (m_begun)
-            sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        // Never left open: the connection's next statements would run inside it.
+        if (m_begun && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     ReadTransaction(const ReadTransaction &) = delete;
     ReadTransaction &operator=(const ReadTransaction &) = delete;
