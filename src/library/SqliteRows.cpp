@@ -415,10 +415,14 @@ void freeAll(std::vector<void *> *kept)
 
 namespace SqliteRows {
 
-// A read-only connection and the thread that reads ranges on it.
+// A read-only connection and the thread that reads ranges on it. The thread ends
+// once it has had nothing to read for idleEnd (a program that has read its
+// library once then holds no idle threads); the next read starts it again. The
+// blocks that hold its allocator arena's top are the reader's, not the thread's:
+// glibc gives an ended thread's arena to the next thread made.
 struct RangeReaders::Reader
 {
-    Reader() : thread([this] { run(); }) {}
+    explicit Reader(std::chrono::milliseconds idle) : idleEnd(idle) {}
     ~Reader()
     {
         {
@@ -426,19 +430,33 @@ struct RangeReaders::Reader
             quit = true;
         }
         wake.notify_all();
-        thread.join();
+        if (thread.joinable())
+            thread.join();
+        freeAll(&tops);
         sqlite3_close_v2(connection);
     }
 
-    // Runs job on the thread; finish waits for its end.
+    // Runs job on the thread, started again where it has ended; finish waits for
+    // the job's end. Throws std::system_error when no thread can be had.
     void start(std::function<void(sqlite3 *)> work)
     {
         {
             std::lock_guard<std::mutex> hold(mutex);
+            if (!running) {
+                if (thread.joinable())
+                    thread.join(); // it has returned, or is returning, from run()
+                thread = std::thread([this] { run(); });
+                running = true;
+            }
             job = std::move(work);
             busy = true;
         }
         wake.notify_all();
+    }
+    bool threadRunning()
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        return running;
     }
     void finish()
     {
@@ -451,14 +469,14 @@ struct RangeReaders::Reader
 private:
     void run()
     {
-        std::vector<void *> tops;
         for (;;) {
             std::function<void(sqlite3 *)> work;
             {
                 std::unique_lock<std::mutex> hold(mutex);
-                wake.wait(hold, [this] { return quit || bool(job); });
-                if (quit)
-                    break;
+                if (!wake.wait_for(hold, idleEnd, [this] { return quit || bool(job); }) || quit) {
+                    running = false;
+                    return;
+                }
                 work.swap(job);
             }
             work(connection);
@@ -470,15 +488,17 @@ private:
             }
             done.notify_all();
         }
-        freeAll(&tops);
     }
 
+    const std::chrono::milliseconds idleEnd;
     std::mutex mutex;
     std::condition_variable wake, done;
     std::function<void(sqlite3 *)> job;
+    std::vector<void *> tops; // the thread's alone while it runs
     bool busy = false;
     bool quit = false;
-    std::thread thread; // last: it starts running once the rest is made
+    bool running = false;
+    std::thread thread;
 };
 
 RangeReaders::RangeReaders() = default;
@@ -517,9 +537,9 @@ bool RangeReaders::connect(const QByteArray &file, int count)
     m_inode = inode;
     try {
         while (int(m_readers.size()) < count)
-            m_readers.push_back(std::make_unique<Reader>());
-    } catch (const std::system_error &) {
-        return false; // no thread to be had
+            m_readers.push_back(std::make_unique<Reader>(m_idleEnd));
+    } catch (const std::bad_alloc &) {
+        return false;
     }
     for (int r = 0; r < count; ++r) {
         Reader &reader = *m_readers[size_t(r)];
@@ -599,13 +619,18 @@ bool RangeReaders::select(sqlite3 *db, const QString &keysStatement, const QStri
         for (int k = next.fetch_add(1); k < ranges; k = next.fetch_add(1))
             readRange(connection, k);
     };
-    for (int r = 1; r < readers; ++r)
-        m_readers[size_t(r - 1)]->start([&readRanges](sqlite3 *connection) {
-            // A reader's own transaction, so that it takes its lock once for all its ranges.
-            ReadTransaction own(connection);
-            if (own.begun())
-                readRanges(connection);
-        });
+    for (int r = 1; r < readers; ++r) {
+        try {
+            m_readers[size_t(r - 1)]->start([&readRanges](sqlite3 *connection) {
+                // A reader's own transaction, so that it takes its lock once for all its ranges.
+                ReadTransaction own(connection);
+                if (own.begun())
+                    readRanges(connection);
+            });
+        } catch (const std::system_error &) {
+            // No thread to be had: the others, db among them, take its ranges.
+        }
+    }
     readRanges(db);
     for (int r = 1; r < readers; ++r)
         m_readers[size_t(r - 1)]->finish();
@@ -626,6 +651,23 @@ bool RangeReaders::select(sqlite3 *db, const QString &keysStatement, const QStri
     }
     rows->append(all);
     return true;
+}
+
+void RangeReaders::setIdleEnd(std::chrono::milliseconds idle)
+{
+    std::lock_guard<std::mutex> hold(m_busy);
+    m_readers.clear(); // made again, with the new time, by the next read
+    m_file.clear();
+    m_idleEnd = idle;
+}
+
+int RangeReaders::threadsRunning()
+{
+    std::lock_guard<std::mutex> hold(m_busy);
+    int running = 0;
+    for (const std::unique_ptr<Reader> &reader : m_readers)
+        running += reader->threadRunning() ? 1 : 0;
+    return running;
 }
 
 } // namespace SqliteRows

@@ -5,6 +5,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -83,6 +84,11 @@ public:
     bool select(struct sqlite3 *db, const QString &keysStatement, const QString &rangeStatement,
                 bool substituteCategoryName, QList<QVariantMap> *rows, int threads = 0, int minimumRows = 256);
 
+    // How long a reader's thread waits for the next read before it ends (30 s).
+    void setIdleEnd(std::chrono::milliseconds idle);
+    // The readers' threads that have not ended.
+    int threadsRunning();
+
 private:
     struct Reader;
     bool connect(const QByteArray &file, int count);
@@ -94,6 +100,7 @@ private:
     QByteArray m_file;
     quint64 m_device = 0;
     quint64 m_inode = 0;
+    std::chrono::milliseconds m_idleEnd{30000};
 };
 
 } // namespace SqliteRows

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTest>
 #include <QtEndian>
 
 #include <vector>
@@ -20,6 +22,7 @@
 #include "library/LibraryRecords.h"
 #include "library/SqliteRows.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -857,6 +860,20 @@ TEST_F(LocalLibrary, ALibraryReadInRangesAtOnceGivesTheRowsOfOneRead)
         readers.close();
         ASSERT_TRUE(readers.select(handle, keys, range, true, &rows, 3, 1));
         expectSameRows(rows, expected);
+        // A reader's thread ends once it has had nothing to read for a while, and the next read
+        // starts it again: a program that read its library once holds no idle threads.
+        readers.setIdleEnd(std::chrono::milliseconds(50));
+        const auto threadsOfThisProcess = [] { return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+        const int before = threadsOfThisProcess();
+        for (int round = 0; round < 2; ++round) {
+            rows.clear();
+            ASSERT_TRUE(readers.select(handle, keys, range, true, &rows, 4, 1));
+            expectSameRows(rows, expected);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return readers.threadsRunning() == 0 && threadsOfThisProcess() <= before; },
+                                        60000))
+                << readers.threadsRunning() << " threads of the readers, " << threadsOfThisProcess() << " in all, "
+                << before << " before";
+        }
     }
     db.close();
     db = QSqlDatabase();
