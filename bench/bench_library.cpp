@@ -1,6 +1,7 @@
 #include "BenchTeardown.h"
 #include "library/DbManager.h"
 #include "library/DbSQLiteHelper.h"
+#include "library/LibraryRecords.h"
 #include "library/RunningModeLibrary.h"
 #include "ui/library/ViewDatabaseWidget.h"
 #include "library/NetworkReplyReader.h"
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -131,6 +133,32 @@ static void BM_SwapDoubleBytes(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * blob.size());
 }
 BENCHMARK(BM_SwapDoubleBytes)->Name("library/swap_double_bytes")->Arg(2048);
+
+// The double swap alone on a spectrum's 2,048 doubles from one source: into
+// destinations that walk over 64 MiB, as a library read's arrays do (each one
+// cold, written past the cache), or into one destination the cache keeps. Both
+// start 8 bytes past a cache line, where a byte array's data starts.
+static void BM_SwapDoubles(benchmark::State &state)
+{
+    const int n = 2048;
+    const bool cold = state.range(0) != 0;
+    const QByteArray source = storedDoubles(n, 1.0);
+    const size_t stride = size_t(n) * 8 + 64;
+    std::vector<char> out(cold ? size_t(64) << 20 : stride + 64);
+    char *base = out.data() + ((64 - (reinterpret_cast<quintptr>(out.data()) & 63)) & 63) + 8;
+    size_t at = 0;
+    for (auto _ : state) {
+        LibraryRecords::swapDoubles(source.constData(), base + at, n);
+        benchmark::ClobberMemory();
+        if (cold) {
+            at += stride;
+            if (at + stride + 64 > out.size())
+                at = 0;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * n * 8);
+}
+BENCHMARK(BM_SwapDoubles)->Name("library/swap_doubles")->ArgName("cold")->Arg(0)->Arg(1);
 
 static void BM_ConvertRecordBlobs(benchmark::State &state)
 {

@@ -256,7 +256,8 @@ DbSQLiteHelper::DbSQLiteHelper(const QString &databaseName, QObject *parent)
       m_creatorThread(QThread::currentThread()),
       m_serial(nextSerial.fetch_add(1)),
       m_fileLock(fileLock(m_filePath)),
-      m_fileWrites(fileWrites(m_filePath))
+      m_fileWrites(fileWrites(m_filePath)),
+      m_rangeReaders(std::make_unique<SqliteRows::RangeReaders>())
 {
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", m_connectionName);
     db.setConnectOptions(connectOptions);
@@ -363,6 +364,7 @@ bool DbSQLiteHelper::openDatabase(const QString &, const QString &, const QStrin
 void DbSQLiteHelper::close()
 {
     m_open.store(false);
+    m_rangeReaders->close();
     if (QThread::currentThread() == m_creatorThread) {
         m_keptSpectra.clear();
         m_keptValid = false;
@@ -649,6 +651,20 @@ QList<QVariantMap> DbSQLiteHelper::queryAllSpectra()
     static const QString statement = "SELECT " + allSpectraColumns +
                                      " FROM spectra LEFT JOIN category ON spectra.cateid = category.id"
                                      " ORDER BY spectra.id DESC";
+    // The same rows read in ranges of ids at once where the library is long enough.
+    static const QString keys = QStringLiteral("SELECT spectra.id FROM spectra ORDER BY spectra.id DESC");
+    static const QString range = "SELECT " + allSpectraColumns +
+                                 " FROM spectra LEFT JOIN category ON spectra.cateid = category.id"
+                                 " WHERE spectra.id <= ? AND spectra.id >= ? ORDER BY spectra.id DESC";
+    {
+        QSqlDatabase db = connection();
+        if (db.isOpen()) {
+            ReadGuard reading(m_fileLock);
+            QList<QVariantMap> rows;
+            if (m_rangeReaders->select(SqliteRows::handleOf(db), keys, range, true, &rows))
+                return rows;
+        }
+    }
     return select(statement, nullptr, true);
 }
 

@@ -20,6 +20,9 @@ class QSqlDatabase;
 class QSqlQuery;
 class QThread;
 struct SpectrumInsertStatement;
+namespace SqliteRows {
+class RangeReaders;
+}
 
 // The local store of one spectral library: one SQLite file in the application
 // folder ("speclib.db", "speclibNIR.db"). The file layout is a file format (it
@@ -161,4 +164,6 @@ private:
 
     mutable QMutex m_stateMutex;
     QHash<Qt::HANDLE, QString> m_lastErrors;
+    // The read-only connections that read the whole library in ranges at once.
+    std::unique_ptr<SqliteRows::RangeReaders> m_rangeReaders;
 };

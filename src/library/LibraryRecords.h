@@ -23,6 +23,10 @@ const QStringList &arrayKeys();
 // order of a host of the given byte order; an empty array when the length is
 // not a positive multiple of elementSize.
 QByteArray hostOrderArray(const char *stored, int bytes, int elementSize, QSysInfo::Endian host = QSysInfo::ByteOrder);
+// count elements of 8 bytes from stored to `to` (which do not overlap), each
+// with its bytes in reverse order: the big-endian doubles of a stored array in a
+// little-endian host's order. Any alignment of either side.
+void swapDoubles(const char *stored, char *to, int count);
 // The values as a record's array: host-order doubles, or 32-bit ints for peak indices.
 QByteArray arrayBytes(const QVector<double> &values);
 QByteArray arrayBytes(const QVector<int> &values);

@@ -127,7 +127,7 @@ TEST(LibraryThreads, WritersOnEightThreadsAndReadsOnTheMainThread)
         EXPECT_EQ(manager.query("select name from spectra where id = ?", {i + 1}).value(0).value("name").toString(),
                   QString("updated-%1-14").arg(i));
     bool ok = false;
-    EXPECT_EQ(sqlite3(dir + "/speclib.db", "PRAGMA integrity_check;", &ok), "ok\n");
+    EXPECT_EQ(LibraryTestSupport::sqlite3(dir + "/speclib.db", "PRAGMA integrity_check;", &ok), "ok\n");
     EXPECT_TRUE(ok);
 
     // The finished threads' connections are gone; the main connection stays.

@@ -7,16 +7,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTest>
 #include <QtEndian>
 
-#include "library/LibraryRecords.h"
+#include <vector>
 
+#include "library/LibraryRecords.h"
+#include "library/SqliteRows.h"
+
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -42,7 +48,7 @@ protected:
     QString sql(const QString &text)
     {
         bool ok = false;
-        const QString out = sqlite3(file, text, &ok);
+        const QString out = LibraryTestSupport::sqlite3(file, text, &ok);
         EXPECT_TRUE(ok) << text.toStdString();
         return out;
     }
@@ -144,12 +150,12 @@ TEST(LocalLibraryFile, ExistingFileWithoutTablesStaysWithoutThem)
 {
     const QString dir = freshApplicationDir();
     bool ok = false;
-    sqlite3(dir + "/speclibNIR.db", "create table other(x integer);", &ok);
+    LibraryTestSupport::sqlite3(dir + "/speclibNIR.db", "create table other(x integer);", &ok);
     ASSERT_TRUE(ok);
     DbManager manager("speclibNIR.db");
     manager.open(1);
     EXPECT_TRUE(manager.login("", "", ""));
-    EXPECT_EQ(sqlite3(dir + "/speclibNIR.db", "select name from sqlite_master;"), "other\n");
+    EXPECT_EQ(LibraryTestSupport::sqlite3(dir + "/speclibNIR.db", "select name from sqlite_master;"), "other\n");
     EXPECT_TRUE(manager.getAllSpectra().isEmpty());
     EXPECT_FALSE(manager.lastErrorText().isEmpty());
 }
@@ -745,6 +751,140 @@ TEST(LibraryBlobs, StoredArraysOfAnyLengthTurnToHostOrder)
                   host8)
             << n << " doubles at an odd address";
     }
+}
+
+// The double swap on its own, for lengths around its vector width, the length
+// from which it writes past the cache (1,024 doubles) and a spectrum's, from and
+// to addresses of every offset within a double: each element's bytes reversed,
+// by a reversal written here byte by byte, and not a byte written outside the
+// destination.
+TEST(LibraryBlobs, DoubleSwapReversesEachElementAtAnyAlignment)
+{
+    for (int n : {0, 1, 2, 3, 4, 5, 7, 8, 9, 31, 32, 33, 1023, 1024, 1025, 1031, 2048, 2049, 4099}) {
+        const int bytes = n * 8;
+        std::vector<char> source(size_t(bytes) + 16);
+        for (size_t i = 0; i < source.size(); ++i)
+            source[i] = char((i * 131 + 7) & 0xff);
+        for (int from : {0, 1, 3, 8}) {
+            for (int to : {0, 1, 5, 8, 24, 40}) {
+                const char guard = char(0x5a);
+                std::vector<char> out(size_t(bytes) + 128, guard);
+                // 64-byte alignment of the base, then the offset under test.
+                char *base = out.data() + ((64 - (reinterpret_cast<quintptr>(out.data()) & 63)) & 63);
+                ASSERT_LE(base + to + bytes + 8, out.data() + out.size());
+                LibraryRecords::swapDoubles(source.data() + from, base + to, n);
+                bool same = true;
+                for (int e = 0; e < n && same; ++e)
+                    for (int k = 0; k < 8; ++k)
+                        if (base[to + e * 8 + k] != source[size_t(from + e * 8 + 7 - k)])
+                            same = false;
+                EXPECT_TRUE(same) << n << " doubles from offset " << from << " to offset " << to;
+                bool untouched = true;
+                for (char *p = out.data(); p < base + to; ++p)
+                    untouched = untouched && *p == guard;
+                for (char *p = base + to + bytes; p < out.data() + out.size(); ++p)
+                    untouched = untouched && *p == guard;
+                EXPECT_TRUE(untouched) << n << " doubles from offset " << from << " to offset " << to;
+            }
+        }
+    }
+}
+
+// The whole library's select, its columns in another order than the program's.
+QString allSpectraThroughQt()
+{
+    return QStringLiteral(
+        "SELECT spectra.casno AS casno, spectra.id AS id, spectra.name AS name, category.name AS catename, "
+        "spectra.catename AS catename2, category.id AS cateid, spectra.orglength AS orglength, "
+        "spectra.prelength AS prelength, spectra.peakshift AS peakshift, spectra.prewavelength AS prewavelength, "
+        "spectra.preintensity AS preintensity, spectra.peakrshitidx AS peakrshitidx, "
+        "spectra.peakintensity AS peakintensity, spectra.createdate AS createdate, spectra.modifydate AS modifydate, "
+        "spectra.orgwavelength AS orgwavelength, spectra.orgintensity AS orgintensity, spectra.uuid AS uuid, "
+        "spectra.formula AS formula, spectra.laserlength AS laserlength, spectra.laserlevel AS laserlevel, "
+        "spectra.intgrtime AS intgrtime FROM spectra LEFT JOIN category ON spectra.cateid = category.id "
+        "ORDER BY spectra.id DESC");
+}
+
+// Read in ranges of ids on several connections at once, the library gives the
+// rows of one read through Qt's driver, in its order: ids with gaps, spectra of
+// a category since deleted, arrays of odd lengths and none, for every number of
+// readers and ranges as short as one row; and nothing inside a transaction,
+// where only the transaction's own connection sees its rows.
+TEST_F(LocalLibrary, ALibraryReadInRangesAtOnceGivesTheRowsOfOneRead)
+{
+    DbSQLiteHelper *store = manager->localStore();
+    for (int i = 0; i < 37; ++i) {
+        QVariantMap record = storedSpectrum(QString("s%1").arg(i), 1 + i % 9, 1 + (i * 7) % 40);
+        if (i % 5 == 0)
+            record.remove("preintensity");
+        record["uuid"] = QString::fromUtf8("名称 %1").arg(i);
+        record["laserlevel"] = 0.5 * i;
+        ASSERT_TRUE(store->insertSpectrum(record));
+    }
+    ASSERT_EQ(sql("delete from spectra where id in (3, 4, 5, 20, 36);"), "");
+    const QList<QVariantMap> expected = rowsThroughQt(file, allSpectraThroughQt(), {}, true);
+    ASSERT_EQ(expected.size(), 32);
+
+    const QString keys = QStringLiteral("SELECT spectra.id FROM spectra ORDER BY spectra.id DESC");
+    const QString range = QString(allSpectraThroughQt())
+                              .replace(" ORDER BY", " WHERE spectra.id <= ? AND spectra.id >= ? ORDER BY");
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "ranges");
+    db.setDatabaseName(file);
+    ASSERT_TRUE(db.open());
+    {
+        SqliteRows::RangeReaders readers;
+        auto *handle = SqliteRows::handleOf(db);
+        ASSERT_NE(handle, nullptr);
+        for (int threads : {2, 3, 4}) {
+            for (int shortest : {1, 5, 16}) {
+                SCOPED_TRACE(testing::Message() << threads << " readers, ranges of at least " << shortest);
+                QList<QVariantMap> rows;
+                ASSERT_TRUE(readers.select(handle, keys, range, true, &rows, threads, shortest));
+                expectSameRows(rows, expected);
+            }
+        }
+        // Too few rows to share, and a transaction of db's own: db reads alone.
+        QList<QVariantMap> rows;
+        EXPECT_FALSE(readers.select(handle, keys, range, true, &rows, 4, 17));
+        ASSERT_TRUE(db.transaction());
+        QSqlQuery insert(db);
+        ASSERT_TRUE(insert.exec("insert into spectra (name) values ('uncommitted')"));
+        EXPECT_FALSE(readers.select(handle, keys, range, true, &rows, 4, 1));
+        EXPECT_TRUE(rows.isEmpty());
+        ASSERT_TRUE(db.rollback());
+        // A statement SQLite refuses gives nothing either: its caller reports Qt's error.
+        EXPECT_FALSE(readers.select(handle, keys, QString(range).replace("spectra.name", "spectra.nothing"), true,
+                                    &rows, 4, 1));
+        EXPECT_TRUE(rows.isEmpty());
+        // After the readers were closed they open again.
+        readers.close();
+        ASSERT_TRUE(readers.select(handle, keys, range, true, &rows, 3, 1));
+        expectSameRows(rows, expected);
+        // A reader's thread ends once it has had nothing to read for a while, and the next read
+        // starts it again: a program that read its library once holds no idle threads.
+        readers.setIdleEnd(std::chrono::milliseconds(50));
+        const auto threadsOfThisProcess = [] { return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+        const int before = threadsOfThisProcess();
+        for (int round = 0; round < 2; ++round) {
+            rows.clear();
+            ASSERT_TRUE(readers.select(handle, keys, range, true, &rows, 4, 1));
+            expectSameRows(rows, expected);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return readers.threadsRunning() == 0 && threadsOfThisProcess() <= before; },
+                                        60000))
+                << readers.threadsRunning() << " threads of the readers, " << threadsOfThisProcess() << " in all, "
+                << before << " before";
+        }
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("ranges");
+
+    // The library's own read of a library long enough to share, whatever the processors.
+    ASSERT_TRUE(store->transaction());
+    for (int i = 0; i < 600; ++i)
+        ASSERT_TRUE(store->insertSpectrum(storedSpectrum(QString("long%1").arg(i), 1 + i % 8, 3)));
+    ASSERT_TRUE(store->commit());
+    expectSameRows(store->queryAllSpectra(), rowsThroughQt(file, allSpectraThroughQt(), {}, true));
 }
 
 // The whole library is kept between calls while the file is unchanged (the very
