@@ -1,6 +1,8 @@
 #include "identification/ServiceHandshake.h"
 
+#include <QByteArray>
 #include <QCryptographicHash>
+#include <QList>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
