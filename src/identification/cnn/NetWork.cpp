@@ -208,19 +208,22 @@ size_t NetWork::sampleRunStart(size_t end) const
 }
 
 // Each thread takes its samples through every layer of the run while they are in its
-// cache; every sample's arithmetic is that of the layers' own passes, in the same order.
+// cache, a layer of one sample, then of the next, in turn; a thread done with its own
+// samples takes over another's between two of its layers, so that a thread on a slower
+// processor holds up the pass by less than a whole sample. Every sample's arithmetic is
+// that of the layers' own passes, in the same order, whichever thread runs a layer of it.
 void NetWork::forwardBySample(size_t first, size_t end)
 {
     for (size_t i = first; i < end; ++i) {
         logVerbose("NetWork layer[%d](%s) forward begin.", int(i), layers[i]->getLayerType().c_str());
         layers[i]->beginForward(dataBuckets[i], dataBuckets[i + 1]);
     }
-    dispatch_worker(
-        [this, first, end](unsigned start, unsigned stop) {
-            for (size_t i = first; i < end; ++i)
-                layers[i]->forwardSamples(dataBuckets[i], dataBuckets[i + 1], start, stop);
+    dispatch_chains(
+        [this, first](unsigned sample, unsigned link) {
+            const size_t i = first + link;
+            layers[i]->forwardSamples(dataBuckets[i], dataBuckets[i + 1], sample, sample + 1);
         },
-        dataBuckets[first]->getSize().number);
+        dataBuckets[first]->getSize().number, unsigned(end - first));
     for (size_t i = first; i < end; ++i)
         logVerbose("NetWork layer[%d](%s) forward end.", int(i), layers[i]->getLayerType().c_str());
 }
@@ -233,13 +236,13 @@ void NetWork::backwardBySample(size_t first, size_t end, const Optimizer *inBack
         layers[i]->setUpdateInBackward(inBackward);
         layers[i]->beginBackward(dataBuckets[i], dataBuckets[i + 1], diffBuckets[i], diffBuckets[i + 1]);
     }
-    dispatch_worker(
-        [this, first, end](unsigned start, unsigned stop) {
-            for (size_t i = end; i-- > first;)
-                layers[i]->backwardSamples(dataBuckets[i], dataBuckets[i + 1], diffBuckets[i], diffBuckets[i + 1],
-                                           start, stop);
+    dispatch_chains(
+        [this, end](unsigned sample, unsigned link) {
+            const size_t i = end - 1 - link;
+            layers[i]->backwardSamples(dataBuckets[i], dataBuckets[i + 1], diffBuckets[i], diffBuckets[i + 1], sample,
+                                       sample + 1);
         },
-        dataBuckets[first]->getSize().number);
+        dataBuckets[first]->getSize().number, unsigned(end - first));
     // The sums over the samples, each layer's in sample order.
     for (size_t i = end; i-- > first;) {
         layers[i]->endBackward(dataBuckets[i], dataBuckets[i + 1], diffBuckets[i], diffBuckets[i + 1]);

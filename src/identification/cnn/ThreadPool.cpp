@@ -381,4 +381,100 @@ void dispatch_worker(const SliceTask &task, unsigned count)
         std::rethrow_exception(dispatch->failure);
 }
 
+namespace {
+// One dispatch_chains. Each chain's state is its next link, times two, plus one while a
+// thread runs a link of it: a thread takes a link by setting that one, and the link's
+// results reach whichever thread takes the chain's next link through the same word.
+struct Chains
+{
+    // On a line of its own: the threads take and hand back different chains at once.
+    struct alignas(64) State
+    {
+        std::atomic<unsigned> word{0};
+    };
+    const ChainTask *task = nullptr;
+    unsigned chains = 0;
+    unsigned links = 0;
+    unsigned threads = 0;
+    std::unique_ptr<State[]> states;
+    std::atomic<bool> failed{false};
+
+    Chains(const ChainTask &t, unsigned chainCount, unsigned linkCount, unsigned threadCount)
+        : task(&t), chains(chainCount), links(linkCount), threads(threadCount), states(new State[chainCount])
+    {
+    }
+
+    // Takes chain c for one link; false when it is taken or has no link left.
+    bool take(unsigned c, unsigned &link)
+    {
+        std::atomic<unsigned> &word = states[c].word;
+        unsigned state = word.load(std::memory_order_relaxed);
+        if ((state & 1u) != 0 || (state >> 1) >= links)
+            return false;
+        if (!word.compare_exchange_strong(state, state | 1u, std::memory_order_acquire, std::memory_order_relaxed))
+            return false;
+        link = state >> 1;
+        return true;
+    }
+
+    // Thread `own`'s loop. It has its own run of chains and runs them a link at a time in
+    // turn, so that between two links of a chain another thread may take the chain over;
+    // once none of its own is free it takes over the others' chains in the same way.
+    void run(unsigned own)
+    {
+        const unsigned first = unsigned(uint64_t(chains) * own / threads);
+        const unsigned end = unsigned(uint64_t(chains) * (own + 1) / threads);
+        unsigned turn = 0;
+        for (;;) {
+            if (failed.load(std::memory_order_relaxed))
+                return;
+            unsigned chain = chains, link = 0;
+            const unsigned mine = end - first;
+            for (unsigned k = 0; k < mine && chain == chains; ++k) {
+                const unsigned c = first + (turn + k) % mine;
+                if (take(c, link)) {
+                    chain = c;
+                    turn = (c - first + 1) % mine;
+                }
+            }
+            for (unsigned k = 0; k < chains && chain == chains; ++k) {
+                const unsigned c = (end + k) % chains;
+                if (take(c, link))
+                    chain = c;
+            }
+            if (chain == chains)
+                return;
+            try {
+                (*task)(chain, link);
+            } catch (...) {
+                failed.store(true, std::memory_order_relaxed);
+                states[chain].word.store(links << 1, std::memory_order_release);
+                throw;
+            }
+            states[chain].word.store((link + 1) << 1, std::memory_order_release);
+        }
+    }
+};
+} // namespace
+
+void dispatch_chains(const ChainTask &task, unsigned chains, unsigned links)
+{
+    if (chains == 0 || links == 0)
+        return;
+    const unsigned workers = get_thread_num();
+    if (workers < 2 || chains == 1) {
+        for (unsigned link = 0; link < links; ++link)
+            for (unsigned chain = 0; chain < chains; ++chain)
+                task(chain, link);
+        return;
+    }
+    const unsigned threads = std::min(workers, chains);
+    Chains state(task, chains, links, threads);
+    // One loop per thread; a loop another thread runs for a late one finds the links taken.
+    dispatch_worker([&state](unsigned start, unsigned stop) {
+        for (unsigned k = start; k < stop; ++k)
+            state.run(k);
+    }, threads);
+}
+
 } // namespace EasyCNN
