@@ -105,6 +105,9 @@ using ChainTask = std::function<void(unsigned chain, unsigned link)>;
 // it) takes fewer links instead of holding up the others. With a single worker, or a single
 // chain, the calling thread runs them link by link, every chain's first link first.
 // After a link failed no other starts; the exception is rethrown once every started link ended.
-void dispatch_chains(const ChainTask &task, unsigned chains, unsigned links);
+// alongside, when given, also runs alongside(k, k + 1) for every k below alongsideCount, each
+// like a chain of one link of its own (after the chains' links with a single worker).
+void dispatch_chains(const ChainTask &task, unsigned chains, unsigned links, const SliceTask *alongside = nullptr,
+                     unsigned alongsideCount = 0);
 
 } // namespace EasyCNN

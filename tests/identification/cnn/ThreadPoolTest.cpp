@@ -305,3 +305,24 @@ TEST(ThreadPool, AFailedLinkReachesTheCallerAndStartsNoOther)
     }
     ASSERT_EQ(set_thread_num(4), 4u);
 }
+
+// The jobs given alongside the chains run once each, beside them, on any number of workers.
+TEST(ThreadPool, JobsAlongsideTheChainsRunOnceEach)
+{
+    for (unsigned workers : {1u, 4u}) {
+        ASSERT_EQ(set_thread_num(workers), workers);
+        for (unsigned chains : {0u, 1u, 8u}) {
+            std::vector<std::atomic<unsigned>> linksRun(chains), jobsRun(5);
+            const SliceTask jobs = [&jobsRun](unsigned start, unsigned stop) {
+                for (unsigned k = start; k < stop; ++k)
+                    ++jobsRun[k];
+            };
+            dispatch_chains([&linksRun](unsigned chain, unsigned) { ++linksRun[chain]; }, chains, 3, &jobs, 5);
+            for (unsigned c = 0; c < chains; ++c)
+                EXPECT_EQ(linksRun[c].load(), 3u) << workers << " workers, " << chains << " chains";
+            for (unsigned k = 0; k < 5; ++k)
+                EXPECT_EQ(jobsRun[k].load(), 1u) << workers << " workers, " << chains << " chains";
+        }
+    }
+    ASSERT_EQ(set_thread_num(4), 4u);
+}
