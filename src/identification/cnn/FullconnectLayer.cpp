@@ -122,24 +122,26 @@ void FullconnectLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevD
     // With an element-wise optimizer, each block of rows is updated as soon as its
     // gradient is made, while it is still in the cache (the input gradient above has
     // read the weights before any of them changes).
-    const float *input = prev->values();
-    float *weightGrad = weightDiff->values();
-    float *weightValues = weightData->values();
+    Pending work;
+    work.rows = blockFor(outputs, outputBlock, multiplyAdds);
+    work.blocks = blocksOf(outputs, work.rows);
+    work.samples = samples;
+    work.inputs = inputs;
+    work.outputs = outputs;
+    work.input = prev->values();
+    work.outGrad = outGrad;
+    work.update = updateInBackward;
+    pending = Pending();
+    if (weightWorkDeferred && work.blocks > 1)
+        pending = work;
+    else
+        dispatch_worker(
+            [this, &work](unsigned first, unsigned end) {
+                for (unsigned b = first; b < end; ++b)
+                    weightRows(work, b);
+            },
+            work.blocks);
     const Optimizer *update = updateInBackward;
-    const unsigned rows = blockFor(outputs, outputBlock, multiplyAdds);
-    dispatch_worker(
-        [=](unsigned first, unsigned end) {
-            for (unsigned b = first; b < end; ++b) {
-                const unsigned firstOutput = b * rows, endOutput = std::min(outputs, (b + 1) * rows);
-                fullconnect_weight_gradient_mean(input, outGrad, weightGrad, samples, inputs, outputs, firstOutput,
-                                                 endOutput);
-                if (update) {
-                    const size_t offset = size_t(firstOutput) * inputs;
-                    update->applyTo(weightValues + offset, weightGrad + offset, size_t(endOutput - firstOutput) * inputs);
-                }
-            }
-        },
-        blocksOf(outputs, rows));
     if (enableBias) {
         biasDiff->fillData(0.0f);
         float *b = biasDiff->values();
@@ -151,6 +153,25 @@ void FullconnectLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevD
             update->applyTo(biasData->values(), b, outputs);
     }
     updatedParameters = update != nullptr;
+}
+
+void FullconnectLayer::weightRows(const Pending &work, unsigned block) const
+{
+    const unsigned firstOutput = block * work.rows, endOutput = std::min(work.outputs, (block + 1) * work.rows);
+    float *weightGrad = weightDiff->values();
+    fullconnect_weight_gradient_mean(work.input, work.outGrad, weightGrad, work.samples, work.inputs, work.outputs,
+                                     firstOutput, endOutput);
+    if (work.update) {
+        const size_t offset = size_t(firstOutput) * work.inputs;
+        work.update->applyTo(weightData->values() + offset, weightGrad + offset,
+                             size_t(endOutput - firstOutput) * work.inputs);
+    }
+}
+
+void FullconnectLayer::runDeferred(unsigned block) const
+{
+    if (block < pending.blocks)
+        weightRows(pending, block);
 }
 
 std::string FullconnectLayer::serializeToString() const

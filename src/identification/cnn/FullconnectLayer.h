@@ -21,6 +21,11 @@ public:
     void forward(BucketPtr prev, BucketPtr next) override;
     // prevDiff per sample; weight and bias gradients are batch means.
     void backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff) override;
+    // With the weight work deferred, a backward pass whose weight gradient is cut in blocks
+    // leaves them (each block's gradient rows, then their update) to runDeferred.
+    unsigned deferredBlocks() const override { return pending.blocks; }
+    void runDeferred(unsigned block) const override;
+    void endDeferred() override { pending = Pending(); }
     std::string serializeToString() const override;
     void serializeFromString(const std::string &line) override;
 
@@ -36,6 +41,17 @@ private:
     bool enableBias = false;
     BucketPtr biasData;
     BucketPtr biasDiff;
+    // What the deferred blocks of the last backward pass read and write.
+    struct Pending
+    {
+        unsigned blocks = 0;
+        unsigned rows = 0, samples = 0, inputs = 0, outputs = 0;
+        const float *input = nullptr;
+        const float *outGrad = nullptr;
+        const Optimizer *update = nullptr;
+    } pending;
+    // One block of the weight gradient's rows, and their update with the optimizer given.
+    void weightRows(const Pending &work, unsigned block) const;
 };
 
 } // namespace EasyCNN

@@ -41,6 +41,10 @@ void Layer::endBackward(const BucketPtr &, const BucketPtr &, const BucketPtr &,
 {
 }
 
+void Layer::runDeferred(unsigned) const
+{
+}
+
 namespace {
 void ensureBucket(BucketPtr &bucket, const DataSize &size, bool random)
 {

@@ -92,6 +92,16 @@ public:
         updatedParameters = false;
     }
     bool updatedInBackward() const { return updatedParameters; }
+    // Set by the network before a backward pass: the layer may leave the gradients of its
+    // own weights, and their update, which no layer below it reads, to runDeferred; the
+    // network then runs those blocks on any threads beside the passes of the layers below,
+    // before any optimizer step after the backward passes.
+    void setWeightWorkDeferred(bool allowed) { weightWorkDeferred = allowed; }
+    // The blocks the last backward pass left (0: none), and one of them.
+    virtual unsigned deferredBlocks() const { return 0; }
+    virtual void runDeferred(unsigned block) const;
+    // Once every deferred block has run: the layer has none left.
+    virtual void endDeferred() {}
 
     // The learnable parameter buckets and their gradients, pair by pair.
     const BucketList &getParams() const { return params; }
@@ -115,6 +125,7 @@ protected:
     bool inputGradientWanted = true;
     const Optimizer *updateInBackward = nullptr;
     bool updatedParameters = false;
+    bool weightWorkDeferred = false;
     DataSize inputSize;
     DataSize outputSize;
 };

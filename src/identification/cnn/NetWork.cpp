@@ -155,12 +155,24 @@ float NetWork::backward(const std::shared_ptr<DataBucket> &label)
     // hand: each layer's update only needs its own gradients, which are final when its
     // backward pass ends, and the layers below do not read its parameters.
     const Optimizer *inBackward = optimizer->updatesElementWise() ? optimizer.get() : nullptr;
+    // With workers, a layer may leave the gradients and the update of its weights, which the
+    // layers below it do not read, to the dispatch of the run of by-sample layers below it:
+    // the memory-bound weight blocks then run beside the convolutions instead of after them
+    // on their own, and the workers wait for each other once fewer. One worker keeps the
+    // order of the passes.
+    const bool deferWeights = get_thread_num() >= 2;
+    Layer *deferred = nullptr;
     for (size_t i = layers.size(); i-- > 0;) {
         const size_t runStart = sampleRunStart(i + 1);
         if (i + 1 - runStart >= 2) {
-            backwardBySample(runStart, i + 1, inBackward);
+            backwardBySample(runStart, i + 1, inBackward, deferred);
+            deferred = nullptr;
             i = runStart;
             continue;
+        }
+        if (deferred) {
+            runDeferredWork(*deferred);
+            deferred = nullptr;
         }
         const std::string typeName = layers[i]->getLayerType();
         logVerbose("NetWork layer[%d](%s) backward begin.", int(i), typeName.c_str());
@@ -168,9 +180,15 @@ float NetWork::backward(const std::shared_ptr<DataBucket> &label)
         layers[i]->setUpdateInBackward(inBackward);
         if (!layers[i]->writesWholeInputGradient())
             diffBuckets[i]->fillData(0.0f);
+        layers[i]->setWeightWorkDeferred(deferWeights);
         layers[i]->backward(dataBuckets[i], dataBuckets[i + 1], diffBuckets[i], diffBuckets[i + 1]);
+        layers[i]->setWeightWorkDeferred(false);
+        if (layers[i]->deferredBlocks() > 0)
+            deferred = layers[i].get();
         logVerbose("NetWork layer[%d](%s) backward end.", int(i), typeName.c_str());
     }
+    if (deferred)
+        runDeferredWork(*deferred);
     for (size_t i = layers.size(); i-- > 0;) {
         const std::string typeName = layers[i]->getLayerType();
         logVerbose("NetWork layer[%d](%s) backward begin.", int(i), typeName.c_str());
@@ -208,24 +226,38 @@ size_t NetWork::sampleRunStart(size_t end) const
 }
 
 // Each thread takes its samples through every layer of the run while they are in its
-// cache; every sample's arithmetic is that of the layers' own passes, in the same order.
+// cache, a layer of one sample, then of the next, in turn; a thread done with its own
+// samples takes over another's between two of its layers, so that a thread on a slower
+// processor holds up the pass by less than a whole sample. Every sample's arithmetic is
+// that of the layers' own passes, in the same order, whichever thread runs a layer of it.
 void NetWork::forwardBySample(size_t first, size_t end)
 {
     for (size_t i = first; i < end; ++i) {
         logVerbose("NetWork layer[%d](%s) forward begin.", int(i), layers[i]->getLayerType().c_str());
         layers[i]->beginForward(dataBuckets[i], dataBuckets[i + 1]);
     }
-    dispatch_worker(
-        [this, first, end](unsigned start, unsigned stop) {
-            for (size_t i = first; i < end; ++i)
-                layers[i]->forwardSamples(dataBuckets[i], dataBuckets[i + 1], start, stop);
+    dispatch_chains(
+        [this, first](unsigned sample, unsigned link) {
+            const size_t i = first + link;
+            layers[i]->forwardSamples(dataBuckets[i], dataBuckets[i + 1], sample, sample + 1);
         },
-        dataBuckets[first]->getSize().number);
+        dataBuckets[first]->getSize().number, unsigned(end - first));
     for (size_t i = first; i < end; ++i)
         logVerbose("NetWork layer[%d](%s) forward end.", int(i), layers[i]->getLayerType().c_str());
 }
 
-void NetWork::backwardBySample(size_t first, size_t end, const Optimizer *inBackward)
+void NetWork::runDeferredWork(Layer &layer)
+{
+    dispatch_worker(
+        [&layer](unsigned start, unsigned stop) {
+            for (unsigned b = start; b < stop; ++b)
+                layer.runDeferred(b);
+        },
+        layer.deferredBlocks());
+    layer.endDeferred();
+}
+
+void NetWork::backwardBySample(size_t first, size_t end, const Optimizer *inBackward, Layer *alongside)
 {
     for (size_t i = end; i-- > first;) {
         logVerbose("NetWork layer[%d](%s) backward begin.", int(i), layers[i]->getLayerType().c_str());
@@ -233,13 +265,20 @@ void NetWork::backwardBySample(size_t first, size_t end, const Optimizer *inBack
         layers[i]->setUpdateInBackward(inBackward);
         layers[i]->beginBackward(dataBuckets[i], dataBuckets[i + 1], diffBuckets[i], diffBuckets[i + 1]);
     }
-    dispatch_worker(
-        [this, first, end](unsigned start, unsigned stop) {
-            for (size_t i = end; i-- > first;)
-                layers[i]->backwardSamples(dataBuckets[i], dataBuckets[i + 1], diffBuckets[i], diffBuckets[i + 1],
-                                           start, stop);
+    const SliceTask besides = [alongside](unsigned start, unsigned stop) {
+        for (unsigned b = start; b < stop; ++b)
+            alongside->runDeferred(b);
+    };
+    dispatch_chains(
+        [this, end](unsigned sample, unsigned link) {
+            const size_t i = end - 1 - link;
+            layers[i]->backwardSamples(dataBuckets[i], dataBuckets[i + 1], diffBuckets[i], diffBuckets[i + 1], sample,
+                                       sample + 1);
         },
-        dataBuckets[first]->getSize().number);
+        dataBuckets[first]->getSize().number, unsigned(end - first), alongside ? &besides : nullptr,
+        alongside ? alongside->deferredBlocks() : 0);
+    if (alongside)
+        alongside->endDeferred();
     // The sums over the samples, each layer's in sample order.
     for (size_t i = end; i-- > first;) {
         layers[i]->endBackward(dataBuckets[i], dataBuckets[i + 1], diffBuckets[i], diffBuckets[i + 1]);

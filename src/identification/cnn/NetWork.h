@@ -82,7 +82,10 @@ private:
     size_t sampleRunStart(size_t end) const;
     // Layers [first, end) in one dispatch over the samples, forward, or backward from the top.
     void forwardBySample(size_t first, size_t end);
-    void backwardBySample(size_t first, size_t end, const Optimizer *inBackward);
+    // alongside: a layer above the run whose deferred weight blocks run in the same dispatch.
+    void backwardBySample(size_t first, size_t end, const Optimizer *inBackward, Layer *alongside);
+    // Runs the deferred weight blocks of layer over the workers.
+    static void runDeferredWork(Layer &layer);
 
     Phase phase = TrainPhase;
     // Elements of every data and gradient bucket made so far.

@@ -381,4 +381,131 @@ void dispatch_worker(const SliceTask &task, unsigned count)
         std::rethrow_exception(dispatch->failure);
 }
 
+namespace {
+// One dispatch_chains. Each chain's state is its next link, times two, plus one while a
+// thread runs a link of it: a thread takes a link by setting that one, and the link's
+// results reach whichever thread takes the chain's next link through the same word.
+struct Chains
+{
+    // On a line of its own: the threads take and hand back different chains at once.
+    struct alignas(64) State
+    {
+        std::atomic<unsigned> word{0};
+    };
+    const ChainTask *task = nullptr;
+    const SliceTask *alongside = nullptr;
+    unsigned chains = 0;
+    unsigned links = 0;
+    unsigned extra = 0; // the one-link chains of alongside, after the others
+    unsigned threads = 0;
+    std::unique_ptr<State[]> states;
+    std::atomic<bool> failed{false};
+
+    Chains(const ChainTask &t, unsigned chainCount, unsigned linkCount, const SliceTask *besides,
+           unsigned besidesCount, unsigned threadCount)
+        : task(&t), alongside(besides), chains(chainCount), links(linkCount), extra(besidesCount),
+          threads(threadCount), states(new State[chainCount + besidesCount])
+    {
+    }
+
+    unsigned linksOf(unsigned c) const { return c < chains ? links : 1; }
+
+    // Takes chain c for one link; false when it is taken or has no link left.
+    bool take(unsigned c, unsigned &link)
+    {
+        std::atomic<unsigned> &word = states[c].word;
+        unsigned state = word.load(std::memory_order_relaxed);
+        if ((state & 1u) != 0 || (state >> 1) >= linksOf(c))
+            return false;
+        if (!word.compare_exchange_strong(state, state | 1u, std::memory_order_acquire, std::memory_order_relaxed))
+            return false;
+        link = state >> 1;
+        return true;
+    }
+
+    // Thread `own`'s loop. It has its own run of chains and runs them a link at a time in
+    // turn, so that between two links of a chain another thread may take the chain over;
+    // once none of its own is free it takes over the others' chains in the same way.
+    // Chain k of thread own's run: its share of the chains, then its share of the others.
+    unsigned ownChain(unsigned own, unsigned k) const
+    {
+        const unsigned first = unsigned(uint64_t(chains) * own / threads);
+        const unsigned end = unsigned(uint64_t(chains) * (own + 1) / threads);
+        if (k < end - first)
+            return first + k;
+        return chains + unsigned(uint64_t(extra) * own / threads) + (k - (end - first));
+    }
+    unsigned ownCount(unsigned own) const
+    {
+        return unsigned(uint64_t(chains) * (own + 1) / threads) - unsigned(uint64_t(chains) * own / threads)
+               + unsigned(uint64_t(extra) * (own + 1) / threads) - unsigned(uint64_t(extra) * own / threads);
+    }
+
+    void run(unsigned own)
+    {
+        const unsigned mine = ownCount(own);
+        const unsigned all = chains + extra;
+        const unsigned after = mine > 0 ? ownChain(own, mine - 1) + 1 : 0;
+        unsigned turn = 0;
+        for (;;) {
+            if (failed.load(std::memory_order_relaxed))
+                return;
+            unsigned chain = all, link = 0;
+            for (unsigned k = 0; k < mine && chain == all; ++k) {
+                const unsigned c = ownChain(own, (turn + k) % mine);
+                if (take(c, link)) {
+                    chain = c;
+                    turn = (turn + k + 1) % mine;
+                }
+            }
+            for (unsigned k = 0; k < all && chain == all; ++k) {
+                const unsigned c = (after + k) % all;
+                if (take(c, link))
+                    chain = c;
+            }
+            if (chain == all)
+                return;
+            try {
+                if (chain < chains)
+                    (*task)(chain, link);
+                else
+                    (*alongside)(chain - chains, chain - chains + 1);
+            } catch (...) {
+                failed.store(true, std::memory_order_relaxed);
+                states[chain].word.store(linksOf(chain) << 1, std::memory_order_release);
+                throw;
+            }
+            states[chain].word.store((link + 1) << 1, std::memory_order_release);
+        }
+    }
+};
+} // namespace
+
+void dispatch_chains(const ChainTask &task, unsigned chains, unsigned links, const SliceTask *alongside,
+                     unsigned alongsideCount)
+{
+    if (chains == 0 || links == 0)
+        chains = 0;
+    if (!alongside)
+        alongsideCount = 0;
+    if (chains + alongsideCount == 0)
+        return;
+    const unsigned workers = get_thread_num();
+    if (workers < 2 || chains + alongsideCount == 1) {
+        for (unsigned link = 0; link < links && chains > 0; ++link)
+            for (unsigned chain = 0; chain < chains; ++chain)
+                task(chain, link);
+        for (unsigned k = 0; k < alongsideCount; ++k)
+            (*alongside)(k, k + 1);
+        return;
+    }
+    const unsigned threads = std::min(workers, chains + alongsideCount);
+    Chains state(task, chains, links, alongside, alongsideCount, threads);
+    // One loop per thread; a loop another thread runs for a late one finds the links taken.
+    dispatch_worker([&state](unsigned start, unsigned stop) {
+        for (unsigned k = start; k < stop; ++k)
+            state.run(k);
+    }, threads);
+}
+
 } // namespace EasyCNN

@@ -95,4 +95,19 @@ unsigned get_thread_num();
 // first. count 1 or a single worker runs on the calling thread in one call; count 0 nothing.
 void dispatch_worker(const SliceTask &task, unsigned count);
 
+// A link of a chain: task(chain, link).
+using ChainTask = std::function<void(unsigned chain, unsigned link)>;
+// Runs task(chain, link) for every chain below chains and link below links, a link of a
+// chain only once the link before it in the same chain has ended, and waits for all of
+// them. With several workers the links are handed out one at a time, every chain's first
+// link, then every chain's second, ..., each to the next thread that is free (the calling
+// thread one of them), so a thread on a processor that runs slower (other programs share
+// it) takes fewer links instead of holding up the others. With a single worker, or a single
+// chain, the calling thread runs them link by link, every chain's first link first.
+// After a link failed no other starts; the exception is rethrown once every started link ended.
+// alongside, when given, also runs alongside(k, k + 1) for every k below alongsideCount, each
+// like a chain of one link of its own (after the chains' links with a single worker).
+void dispatch_chains(const ChainTask &task, unsigned chains, unsigned links, const SliceTask *alongside = nullptr,
+                     unsigned alongsideCount = 0);
+
 } // namespace EasyCNN

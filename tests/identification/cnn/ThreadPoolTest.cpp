@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <stdexcept>
@@ -228,4 +229,100 @@ TEST(ThreadPool, ExceptionInASliceReachesTheCallerAfterEverySliceEnded)
         // One index a step: every other index ran.
         EXPECT_EQ(finished.load(), 7);
     }
+}
+
+// Every link of every chain runs once, each after the link before it in its chain has
+// ended, whatever the number of workers and of chains.
+TEST(ThreadPool, ChainsRunEveryLinkOnceInTheirOrder)
+{
+    for (unsigned workers : {1u, 2u, 4u}) {
+        ASSERT_EQ(set_thread_num(workers), workers);
+        for (unsigned chains : {1u, 3u, 8u, 13u}) {
+            const unsigned links = 5;
+            std::vector<std::atomic<unsigned>> done(chains);
+            std::atomic<unsigned> runs{0}, outOfOrder{0};
+            dispatch_chains(
+                [&](unsigned chain, unsigned link) {
+                    if (done[chain].load() != link)
+                        ++outOfOrder;
+                    // A little work, so the threads take turns on the chains.
+                    std::this_thread::sleep_for(std::chrono::microseconds(50 * (chain % 3)));
+                    done[chain].store(link + 1);
+                    ++runs;
+                },
+                chains, links);
+            EXPECT_EQ(runs.load(), chains * links) << workers << " workers, " << chains << " chains";
+            EXPECT_EQ(outOfOrder.load(), 0u) << workers << " workers, " << chains << " chains";
+            for (unsigned c = 0; c < chains; ++c)
+                EXPECT_EQ(done[c].load(), links);
+        }
+    }
+    ASSERT_EQ(set_thread_num(4), 4u);
+}
+
+// A chain is not tied to the thread that began it: while the first link of the first
+// chain waits for the second chain to end, both chains the calling thread began with,
+// another thread takes the second chain over between two of its links.
+TEST(ThreadPool, AChainIsTakenOverBetweenTwoOfItsLinks)
+{
+    ASSERT_EQ(set_thread_num(4), 4u);
+    std::mutex mutex;
+    std::condition_variable secondEnded;
+    unsigned secondLinks = 0;
+    std::vector<unsigned> runs(8, 0);
+    dispatch_chains(
+        [&](unsigned chain, unsigned link) {
+            std::unique_lock<std::mutex> lock(mutex);
+            ++runs[chain];
+            if (chain == 0 && link == 0)
+                secondEnded.wait(lock, [&secondLinks]() { return secondLinks == 4; });
+            if (chain == 1 && ++secondLinks == 4)
+                secondEnded.notify_all();
+        },
+        8, 4);
+    EXPECT_EQ(runs, std::vector<unsigned>(8, 4));
+}
+
+TEST(ThreadPool, AFailedLinkReachesTheCallerAndStartsNoOther)
+{
+    for (unsigned workers : {1u, 4u}) {
+        ASSERT_EQ(set_thread_num(workers), workers);
+        std::atomic<unsigned> afterFailure{0};
+        try {
+            dispatch_chains(
+                [&](unsigned chain, unsigned link) {
+                    if (chain == 0 && link == 1)
+                        throw std::runtime_error("link failed");
+                    if (chain == 0 && link > 1)
+                        ++afterFailure;
+                },
+                4, 3);
+            FAIL() << "the link's exception must reach the caller";
+        } catch (const std::runtime_error &error) {
+            EXPECT_STREQ(error.what(), "link failed");
+        }
+        EXPECT_EQ(afterFailure.load(), 0u);
+    }
+    ASSERT_EQ(set_thread_num(4), 4u);
+}
+
+// The jobs given alongside the chains run once each, beside them, on any number of workers.
+TEST(ThreadPool, JobsAlongsideTheChainsRunOnceEach)
+{
+    for (unsigned workers : {1u, 4u}) {
+        ASSERT_EQ(set_thread_num(workers), workers);
+        for (unsigned chains : {0u, 1u, 8u}) {
+            std::vector<std::atomic<unsigned>> linksRun(chains), jobsRun(5);
+            const SliceTask jobs = [&jobsRun](unsigned start, unsigned stop) {
+                for (unsigned k = start; k < stop; ++k)
+                    ++jobsRun[k];
+            };
+            dispatch_chains([&linksRun](unsigned chain, unsigned) { ++linksRun[chain]; }, chains, 3, &jobs, 5);
+            for (unsigned c = 0; c < chains; ++c)
+                EXPECT_EQ(linksRun[c].load(), 3u) << workers << " workers, " << chains << " chains";
+            for (unsigned k = 0; k < 5; ++k)
+                EXPECT_EQ(jobsRun[k].load(), 1u) << workers << " workers, " << chains << " chains";
+        }
+    }
+    ASSERT_EQ(set_thread_num(4), 4u);
 }
