@@ -590,6 +590,21 @@ void expectSameRows(const QList<QVariantMap> &got, const QList<QVariantMap> &exp
     }
 }
 
+// The whole library's select, its columns in another order than the program's.
+QString allSpectraThroughQt()
+{
+    return QStringLiteral(
+        "SELECT spectra.casno AS casno, spectra.id AS id, spectra.name AS name, category.name AS catename, "
+        "spectra.catename AS catename2, category.id AS cateid, spectra.orglength AS orglength, "
+        "spectra.prelength AS prelength, spectra.peakshift AS peakshift, spectra.prewavelength AS prewavelength, "
+        "spectra.preintensity AS preintensity, spectra.peakrshitidx AS peakrshitidx, "
+        "spectra.peakintensity AS peakintensity, spectra.createdate AS createdate, spectra.modifydate AS modifydate, "
+        "spectra.orgwavelength AS orgwavelength, spectra.orgintensity AS orgintensity, spectra.uuid AS uuid, "
+        "spectra.formula AS formula, spectra.laserlength AS laserlength, spectra.laserlevel AS laserlevel, "
+        "spectra.intgrtime AS intgrtime FROM spectra LEFT JOIN category ON spectra.cateid = category.id "
+        "ORDER BY spectra.id DESC");
+}
+
 } // namespace
 
 // The library reads its selects through SQLite itself, turning the arrays
@@ -620,16 +635,7 @@ TEST_F(LocalLibrary, BlobsReadStraightGiveTheRowsOfQtsDriver)
     ASSERT_EQ(sql("update spectra set orgintensity = 42 where name = 'odd';"), ""); // an integer in an array column
 
     DbSQLiteHelper *store = manager->localStore();
-    const QString all = "SELECT " + QStringLiteral(
-        "spectra.casno AS casno, spectra.id AS id, spectra.name AS name, category.name AS catename, "
-        "spectra.catename AS catename2, category.id AS cateid, spectra.orglength AS orglength, "
-        "spectra.prelength AS prelength, spectra.peakshift AS peakshift, spectra.prewavelength AS prewavelength, "
-        "spectra.preintensity AS preintensity, spectra.peakrshitidx AS peakrshitidx, "
-        "spectra.peakintensity AS peakintensity, spectra.createdate AS createdate, spectra.modifydate AS modifydate, "
-        "spectra.orgwavelength AS orgwavelength, spectra.orgintensity AS orgintensity, spectra.uuid AS uuid, "
-        "spectra.formula AS formula, spectra.laserlength AS laserlength, spectra.laserlevel AS laserlevel, "
-        "spectra.intgrtime AS intgrtime") + " FROM spectra LEFT JOIN category ON spectra.cateid = category.id"
-                                            " ORDER BY spectra.id DESC";
+    const QString all = allSpectraThroughQt();
     const QList<QVariantMap> rows = store->queryAllSpectra();
     ASSERT_EQ(rows.size(), 3);
     expectSameRows(rows, rowsThroughQt(file, all, {}, true));
@@ -790,20 +796,6 @@ TEST(LibraryBlobs, DoubleSwapReversesEachElementAtAnyAlignment)
     }
 }
 
-// The whole library's select, its columns in another order than the program's.
-QString allSpectraThroughQt()
-{
-    return QStringLiteral(
-        "SELECT spectra.casno AS casno, spectra.id AS id, spectra.name AS name, category.name AS catename, "
-        "spectra.catename AS catename2, category.id AS cateid, spectra.orglength AS orglength, "
-        "spectra.prelength AS prelength, spectra.peakshift AS peakshift, spectra.prewavelength AS prewavelength, "
-        "spectra.preintensity AS preintensity, spectra.peakrshitidx AS peakrshitidx, "
-        "spectra.peakintensity AS peakintensity, spectra.createdate AS createdate, spectra.modifydate AS modifydate, "
-        "spectra.orgwavelength AS orgwavelength, spectra.orgintensity AS orgintensity, spectra.uuid AS uuid, "
-        "spectra.formula AS formula, spectra.laserlength AS laserlength, spectra.laserlevel AS laserlevel, "
-        "spectra.intgrtime AS intgrtime FROM spectra LEFT JOIN category ON spectra.cateid = category.id "
-        "ORDER BY spectra.id DESC");
-}
 
 // Read in ranges of ids on several connections at once, the library gives the
 // rows of one read through Qt's driver, in its order: ids with gaps, spectra of
