@@ -427,6 +427,8 @@ private:
     // The two spectral libraries, reached through dbManager.
     DbManager *ramanLibrary = nullptr; // "speclib.db"
     DbManager *nirLibrary = nullptr;   // "speclibNIR.db"
+    // The libraries logged in so far (each once: one before the pages are built, the other after).
+    QList<DbManager *> loggedInLibraries;
     WindowHosts hosts;
     // The status line's account of the operator's commands.
     CommandReport commandReport;
@@ -453,6 +455,8 @@ private:
     void reportReferenceOutcome();
     void multiSpectrumCollect();
     void openLibraries();
+    // Logs a local library in (opening its file, on a first start making it) once.
+    void loginLibrary(DbManager *library);
     void createDataSource();
     void initWidgets();
     // The library page and what reaches it: the network client's list, the cloud search, the 99 %.
