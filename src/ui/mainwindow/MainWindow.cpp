@@ -5,6 +5,7 @@
 #include "acquisition/LightsOut.h"
 #include "measurement/RadiometryResultHook.h"
 #include "ui/mainwindow/WindowAcquisitionSink.h"
+#include "ui/mainwindow/WindowImages.h"
 #include "ui/mainwindow/wiring/WindowDeviceHosts.h"
 #include "ui/mainwindow/wiring/WindowDevicePeriodHost.h"
 #include "ui/mainwindow/wiring/WindowMeasurementHost.h"
@@ -220,6 +221,7 @@ MainWindow::MainWindow(QWidget *parent)
     // A panel that asks for the window while it is being built gets this one.
     if (!theWindow)
         theWindow = this;
+    images = std::make_shared<WindowImages>();
 
     // Relative file names (the libraries, "newWave.txt", "darkspec.spc")
     // resolve against the application folder.

@@ -33,6 +33,7 @@
 #include <memory>
 
 class LibraryNetworkViews;
+class WindowImages;
 class MovingPlatform;
 class RemoteManager;
 class ToupCameraThread;
@@ -411,6 +412,8 @@ private:
     WorkbenchState *const workbench;
     // Made before the libraries, which hand it to their network clients, and deleted after them.
     const std::unique_ptr<LibraryNetworkViews> libraryViews;
+    // The window's pictures, each decoded once.
+    std::shared_ptr<WindowImages> images;
     // Made before the hosts that hold it and deleted after them.
     const std::unique_ptr<RemoteManager> remoteLink;
     // Made before the stage, whose thread starts it, and the panels and hosts that show or grab
