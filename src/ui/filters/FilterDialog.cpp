@@ -55,6 +55,49 @@ FilterDialog::FilterDialog(KarlmanFilter &filter, QWidget *parent)
 {
     setWindowTitle(tr("滤波器设置"));
 
+    // The stored values, as the fields show them when they are made.
+    ConfigManager *settings = ConfigManager::getInstance();
+    double p = 0.0;
+    double q = 0.0;
+    double r = 0.0;
+    const int kalmanMode = settings->getKalmanFilter(&p, &q, &r);
+    startQText = QString::number(q, 'g', 6);
+    startRText = QString::number(r, 'g', 6);
+    startSwitches.kalman = storedModeOn(kalmanMode);
+    startSwitches.dforg = false;
+    startSwitches.scatter = false;
+    startSwitches.nText = QStringLiteral("250");
+    startSwitches.wgText = QStringLiteral("200");
+    int n = 0;
+    double wg = 0.0;
+    if (storedModeOn(settings->getDforg(&n, &wg))) {
+        startSwitches.nText = QString::number(n);
+        startSwitches.wgText = QString::number(wg, 'g', 6);
+    }
+    // The filter in use is the one shown, also when the Kalman box starts checked.
+    kalman.Q = filterFieldValue(startQText);
+    kalman.R = filterFieldValue(startRText);
+    savedQText = startQText;
+    savedRText = startRText;
+    savedQ = filterFieldValue(savedQText);
+    savedR = filterFieldValue(savedRText);
+}
+
+void FilterDialog::setVisible(bool visible)
+{
+    if (visible)
+        ensureControls();
+    QDialog::setVisible(visible);
+}
+
+void FilterDialog::ensureControls() const
+{
+    if (!buttonBox)
+        const_cast<FilterDialog *>(this)->createControls();
+}
+
+void FilterDialog::createControls()
+{
     buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
 
     kalmanBox = new QGroupBox(tr("卡尔曼滤波 [适合连续采集，不适用拉曼模式]"), this);
@@ -93,25 +136,12 @@ FilterDialog::FilterDialog(KarlmanFilter &filter, QWidget *parent)
     layout->addWidget(scatterBox);
     layout->addWidget(buttonBox);
 
-    // Loading the stored values; the fields' own change slots are not connected yet.
-    ConfigManager *settings = ConfigManager::getInstance();
-    double p = 0.0;
-    double q = 0.0;
-    double r = 0.0;
-    const int kalmanMode = settings->getKalmanFilter(&p, &q, &r);
-    qEdit->setText(QString::number(q, 'g', 6));
-    rEdit->setText(QString::number(r, 'g', 6));
-    kalmanBox->setChecked(storedModeOn(kalmanMode));
-    // The filter in use is the one shown, also when the Kalman box starts checked.
-    kalman.Q = filterFieldValue(qEdit->text());
-    kalman.R = filterFieldValue(rEdit->text());
-
-    int n = 0;
-    double wg = 0.0;
-    if (storedModeOn(settings->getDforg(&n, &wg))) {
-        nEdit->setText(QString::number(n));
-        wgEdit->setText(QString::number(wg, 'g', 6));
-    }
+    // The start values; the fields' own change slots are not connected yet.
+    qEdit->setText(startQText);
+    rEdit->setText(startRText);
+    kalmanBox->setChecked(startSwitches.kalman);
+    nEdit->setText(startSwitches.nText);
+    wgEdit->setText(startSwitches.wgText);
 
     connect(buttonBox->button(QDialogButtonBox::Ok), &QPushButton::clicked, this, &FilterDialog::save);
     connect(buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &FilterDialog::cancel);
@@ -122,12 +152,12 @@ FilterDialog::FilterDialog(KarlmanFilter &filter, QWidget *parent)
     connect(wgEdit, &QLineEdit::textChanged, this, &FilterDialog::WgChanged);
     connect(framesEdit, &QLineEdit::textChanged, this, &FilterDialog::multipleScatteringChanged);
     connect(resetButton, &QPushButton::clicked, this, &FilterDialog::reset);
-
-    readKalmanNoise();
 }
 
 LiveFilterSwitches FilterDialog::liveFilterSwitches() const
 {
+    if (!buttonBox)
+        return startSwitches;
     LiveFilterSwitches switches;
     switches.kalman = kalmanBox->isChecked();
     switches.dforg = dforgBox->isChecked();
@@ -139,6 +169,7 @@ LiveFilterSwitches FilterDialog::liveFilterSwitches() const
 
 void FilterDialog::readKalmanNoise()
 {
+    ensureControls();
     savedQText = qEdit->text();
     savedRText = rEdit->text();
     savedQ = filterFieldValue(savedQText);
@@ -147,6 +178,7 @@ void FilterDialog::readKalmanNoise()
 
 void FilterDialog::QChanged()
 {
+    ensureControls();
     const int whole = filterFieldIntegerPart(qEdit->text());
     if (whole <= 0)
         return;
@@ -158,6 +190,7 @@ void FilterDialog::QChanged()
 
 void FilterDialog::RChanged()
 {
+    ensureControls();
     const int whole = filterFieldIntegerPart(rEdit->text());
     if (whole <= 0)
         return;
@@ -168,11 +201,13 @@ void FilterDialog::RChanged()
 
 void FilterDialog::karlmanFilterClicked(bool checked)
 {
+    ensureControls();
     applyTypedNoise(checked ? 1 : 0);
 }
 
 void FilterDialog::NChanged()
 {
+    ensureControls();
     const int n = filterFieldIntegerPart(nEdit->text());
     if (n <= 0)
         return;
@@ -181,6 +216,7 @@ void FilterDialog::NChanged()
 
 void FilterDialog::WgChanged()
 {
+    ensureControls();
     if (filterFieldIntegerPart(wgEdit->text()) <= 0)
         return;
     ConfigManager::getInstance()->setDforg(2, filterFieldIntegerPart(nEdit->text()),
@@ -189,6 +225,7 @@ void FilterDialog::WgChanged()
 
 void FilterDialog::multipleScatteringChanged()
 {
+    ensureControls();
     const int frames = framesEdit->text().toInt(nullptr, 10);
     if (frames > 0)
         ConfigManager::getInstance()->setMultipleScattering(frames);
@@ -201,12 +238,14 @@ void FilterDialog::close()
 
 void FilterDialog::save()
 {
+    ensureControls();
     applyTypedNoise(kalmanBox->isChecked() ? 1 : 0);
     QDialog::close();
 }
 
 void FilterDialog::cancel()
 {
+    ensureControls();
     // The opening values come back everywhere: in the filter, in the fields and in the settings,
     // so the next start does not load what the operator cancelled.
     {

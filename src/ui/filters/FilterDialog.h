@@ -34,6 +34,9 @@ public:
     // Notes the Q and R of this moment; Cancel goes back to them. Called before each showing.
     void readKalmanNoise();
 
+    // Shown the first time: the dialog's controls are made then (see ensureControls).
+    void setVisible(bool visible) override;
+
 private:
     friend struct FilterDialogProbe;
     QDialogButtonBox *buttonBox = nullptr;
@@ -67,6 +70,16 @@ public Q_SLOTS:
     void reset();
 
 private:
+    // The dialog's controls, made on its first showing or first use (a slot, a look at the Q and R):
+    // a dialog the operator has not opened costs the window's start nothing but its frame. Until
+    // then the switches and the filter's Q and R are those the controls start with.
+    void ensureControls() const;
+    void createControls();
+    // What the controls start with: the stored values, as the fields show them.
+    LiveFilterSwitches startSwitches;
+    QString startQText;
+    QString startRText;
+
     const WorkbenchState *workbench = nullptr;
     // The Kalman settings with this state, P 0 and the typed Q and R; the filter takes them.
     void applyTypedNoise(int state);

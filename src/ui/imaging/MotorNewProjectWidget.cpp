@@ -39,6 +39,33 @@ MotorNewProjectWidget::MotorNewProjectWidget(SlopeDeviceHost &device, SlopeStage
     setWindowTitle(tr("设置测试参数"));
     setToolTip(QString());
 
+    // The stored project, as the form shows it when it is made: the acquisition fields start empty.
+    SlopeProjectForm stored;
+    if (slopeFormFromSetting(ConfigManager::getInstance()->getConcentrationParam(), &stored)) {
+        startForm.sampleName = stored.sampleName;
+        startForm.wavelength = stored.wavelength;
+        startForm.startAbsorbance = stored.startAbsorbance;
+        startForm.endAbsorbance = stored.endAbsorbance;
+        startForm.pointCount = stored.pointCount;
+        project = slopeProjectFromForm(startForm);
+    }
+}
+
+void MotorNewProjectWidget::setVisible(bool visible)
+{
+    if (visible)
+        ensureControls();
+    QDialog::setVisible(visible);
+}
+
+void MotorNewProjectWidget::ensureControls() const
+{
+    if (!okButton)
+        const_cast<MotorNewProjectWidget *>(this)->createControls();
+}
+
+void MotorNewProjectWidget::createControls()
+{
     auto *stack = new QVBoxLayout(this);
     sampleNameEdit = addRow(stack, this, tr("样品名称："), "sampleNameEdit", 85);
     integrationEdit = addRow(stack, this, tr("积分时间：    "), "leSlopeIntTime");
@@ -73,19 +100,16 @@ MotorNewProjectWidget::MotorNewProjectWidget(SlopeDeviceHost &device, SlopeStage
     connect(okButton, &QPushButton::clicked, this, &MotorNewProjectWidget::okButtonChecked);
     connect(cancelButton, &QPushButton::clicked, this, &MotorNewProjectWidget::cancelButtonChecked);
 
-    SlopeProjectForm stored;
-    if (slopeFormFromSetting(ConfigManager::getInstance()->getConcentrationParam(), &stored)) {
-        sampleNameEdit->setText(stored.sampleName);
-        wavelengthEdit->setText(stored.wavelength);
-        beginAbsEdit->setText(stored.startAbsorbance);
-        endAbsEdit->setText(stored.endAbsorbance);
-        pointCountEdit->setText(stored.pointCount);
-        project = slopeProjectFromForm(form());
-    }
+    sampleNameEdit->setText(startForm.sampleName);
+    wavelengthEdit->setText(startForm.wavelength);
+    beginAbsEdit->setText(startForm.startAbsorbance);
+    endAbsEdit->setText(startForm.endAbsorbance);
+    pointCountEdit->setText(startForm.pointCount);
 }
 
 SlopeProjectForm MotorNewProjectWidget::form() const
 {
+    ensureControls();
     SlopeProjectForm f;
     f.sampleName = sampleNameEdit->text();
     f.wavelength = wavelengthEdit->text();
@@ -101,6 +125,7 @@ SlopeProjectForm MotorNewProjectWidget::form() const
 
 void MotorNewProjectWidget::okButtonChecked()
 {
+    ensureControls();
     const SlopeProjectForm f = form();
     // The positions divide by the point count and the device refuses a time or average of 0.
     const QString refusal = slopeFormRefusal(f);

@@ -23,12 +23,22 @@ public:
     SlopeProject &values() { return project; }
     const SlopeProject &values() const { return project; }
 
+    // Shown the first time: the form's controls are made then (see ensureControls).
+    void setVisible(bool visible) override;
+
 public slots:
     void okButtonChecked();
     void cancelButtonChecked();
 
 private:
+    // The form's controls, made on its first showing or first use: a dialog the operator has not
+    // opened costs the window's start nothing but its frame. The project starts on the stored
+    // one either way.
+    void ensureControls() const;
+    void createControls();
     SlopeProjectForm form() const;
+    // What the form starts with: the stored project's fields.
+    SlopeProjectForm startForm;
 
     SlopeDeviceHost &device;
     SlopeStageHost &stage;

@@ -5,6 +5,7 @@
 #include "acquisition/LightsOut.h"
 #include "measurement/RadiometryResultHook.h"
 #include "ui/mainwindow/WindowAcquisitionSink.h"
+#include "ui/mainwindow/WindowImages.h"
 #include "ui/mainwindow/wiring/WindowDeviceHosts.h"
 #include "ui/mainwindow/wiring/WindowDevicePeriodHost.h"
 #include "ui/mainwindow/wiring/WindowMeasurementHost.h"
@@ -220,6 +221,7 @@ MainWindow::MainWindow(QWidget *parent)
     // A panel that asks for the window while it is being built gets this one.
     if (!theWindow)
         theWindow = this;
+    images = std::make_shared<WindowImages>();
 
     // Relative file names (the libraries, "newWave.txt", "darkspec.spc")
     // resolve against the application folder.
@@ -236,6 +238,9 @@ MainWindow::MainWindow(QWidget *parent)
     // The stored mode is read once; from here on the state owns it and the store keeps each choice.
     ConfigManager::getInstance()->keepRunningMode(*workbench);
     ConfigManager::getInstance()->keepXAxisType(*workbench);
+    // The pages read the running mode's library while they are built (the library page its
+    // categories); the other one is opened once the window is on the screen.
+    loginLibrary(runningModeLibrary());
 
     initWidgets();
     StartupMarks::mark("pages built");
@@ -257,6 +262,8 @@ MainWindow::MainWindow(QWidget *parent)
 
     showMaximized();
     StartupMarks::mark("window maximised");
+    for (DbManager *library : {ramanLibrary, nirLibrary})
+        loginLibrary(library);
 
     applyRunningModeTabs();
     installDevicePanelControls();
@@ -377,10 +384,16 @@ void MainWindow::openLibraries()
     // creating it with its tables on the first start.
     ramanLibrary = new DbManager("speclib.db", libraryViews.get());
     ramanLibrary->open(1);
-    ramanLibrary->login(QString(), QString(), QString());
     nirLibrary = new DbManager("speclibNIR.db", libraryViews.get());
     nirLibrary->open(1);
-    nirLibrary->login(QString(), QString(), QString());
+}
+
+void MainWindow::loginLibrary(DbManager *library)
+{
+    if (!library || loggedInLibraries.contains(library))
+        return;
+    loggedInLibraries.append(library);
+    library->login(QString(), QString(), QString());
 }
 
 void MainWindow::createDataSource()

@@ -33,6 +33,7 @@
 #include <memory>
 
 class LibraryNetworkViews;
+class WindowImages;
 class MovingPlatform;
 class RemoteManager;
 class ToupCameraThread;
@@ -411,6 +412,8 @@ private:
     WorkbenchState *const workbench;
     // Made before the libraries, which hand it to their network clients, and deleted after them.
     const std::unique_ptr<LibraryNetworkViews> libraryViews;
+    // The window's pictures, each decoded once.
+    std::shared_ptr<WindowImages> images;
     // Made before the hosts that hold it and deleted after them.
     const std::unique_ptr<RemoteManager> remoteLink;
     // Made before the stage, whose thread starts it, and the panels and hosts that show or grab
@@ -427,6 +430,8 @@ private:
     // The two spectral libraries, reached through dbManager.
     DbManager *ramanLibrary = nullptr; // "speclib.db"
     DbManager *nirLibrary = nullptr;   // "speclibNIR.db"
+    // The libraries logged in so far (each once: one before the pages are built, the other after).
+    QList<DbManager *> loggedInLibraries;
     WindowHosts hosts;
     // The status line's account of the operator's commands.
     CommandReport commandReport;
@@ -453,6 +458,8 @@ private:
     void reportReferenceOutcome();
     void multiSpectrumCollect();
     void openLibraries();
+    // Logs a local library in (opening its file, on a first start making it) once.
+    void loginLibrary(DbManager *library);
     void createDataSource();
     void initWidgets();
     // The library page and what reaches it: the network client's list, the cloud search, the 99 %.

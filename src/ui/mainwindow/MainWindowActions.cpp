@@ -1,6 +1,7 @@
 // The window's command vocabulary: the actions, menus, tool bars and status bar built from
 // WindowCommandTable, their start states, and the menu commands that have no other home yet.
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/WindowImages.h"
 
 #include "ui/library/AddCategoryDialog.h"
 #include "ui/imaging/BinningWidget.h"
@@ -56,13 +57,13 @@ void registerWindowImages()
     Q_UNUSED(done);
 }
 
-QIcon actionIcon(const WindowActionSpec &spec, QStyle *style)
+QIcon actionIcon(const WindowActionSpec &spec, QStyle *style, WindowImages &images)
 {
     if (std::strcmp(spec.icon, StyleCloseIcon) == 0)
         return style->standardIcon(QStyle::SP_DockWidgetCloseButton);
     if (!*spec.icon)
         return QIcon(QString());
-    return QIcon(QString(WindowImageDir) + spec.icon);
+    return images.icon(QString::fromUtf8(spec.icon));
 }
 
 QByteArray signalSignature(ActionSignal signal)
@@ -89,7 +90,7 @@ void MainWindow::initActions()
             continue;
         auto *action = new QAction(spec.translated ? tr(spec.text) : QString::fromUtf8(spec.text), this);
         action->setObjectName(QString::fromLatin1(spec.name));
-        action->setIcon(actionIcon(spec, style()));
+        action->setIcon(actionIcon(spec, style(), *images));
         action->setCheckable(spec.checkable);
         if (spec.toolTip)
             action->setToolTip(tr(spec.toolTip));

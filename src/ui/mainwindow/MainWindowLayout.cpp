@@ -12,6 +12,7 @@
 #include "ui/imaging/CameraStandardization.h"
 #include "ui/acquisition/CollectEfficiencyPanel.h"
 #include "ui/mainwindow/WindowAcquisitionSink.h"
+#include "ui/mainwindow/WindowImages.h"
 #include "ui/mainwindow/wiring/WindowMeasurementHost.h"
 #include "ui/mainwindow/wiring/WindowSearchHost.h"
 #include "ui/mainwindow/wiring/WindowLibraryBrowserHost.h"
@@ -104,12 +105,6 @@ QVector<double> liveIntensities(const SpectrumArraySet &live, int displayMode)
     if (displayMode == DISPLAY_DARK_SUBTRACTED)
         return live.darkSubtractedSpectra;
     return live.processedSpectra;
-}
-const QString ImageDir = ":/kelvora/image/";
-
-QIcon image(const QString &name)
-{
-    return QIcon(ImageDir + name);
 }
 
 // A spectrum-type plot page: no parent, its title, its panel type, preferred size.
@@ -350,7 +345,7 @@ void MainWindow::initWidgets()
     ui.leftTabWidget->insertTab(5, ui.operatePanel, tr("透反辐"));
     ui.leftTabWidget->insertTab(6, ui.microscopeWidget, tr("显微镜"));
     setIconSize(QSize(15, 15));
-    ui.leftTabWidget->setTabIcon(0, image("original_reduce.png"));
+    ui.leftTabWidget->setTabIcon(0, images->icon("original_reduce.png"));
 
     // 5. Point table, identification and hyperspectral pages.
     ui.pointTableWidget = new PointTableWidget(this, links.get(), this);
@@ -366,7 +361,7 @@ void MainWindow::initWidgets()
     // 6. Right tabs.
     ui.rightTabWidget = new QTabWidget(this);
     ui.libraryBrowserHost->setLibraryTab(*ui.rightTabWidget, *ui.viewDatabaseWidget);
-    ui.rightTabWidget->addTab(ui.peakTableWidget, image("peak.png"), tr("峰位"));
+    ui.rightTabWidget->addTab(ui.peakTableWidget, images->icon("peak.png"), tr("峰位"));
     ui.rightTabWidget->addTab(ui.pointTableWidget, tr("坐标"));
     ui.rightTabWidget->addTab(ui.pinControlWidget, tr("控制面板"));
     ui.rightTabWidget->addTab(ui.colorPanel, tr("颜色测量"));
@@ -388,9 +383,9 @@ void MainWindow::initWidgets()
 
     // 7. Plot tabs; the time series and the non-linearity pages come on demand.
     ui.plotTabWidget = new QTabWidget(this);
-    ui.plotTabWidget->addTab(ui.rawPlotPanel, image("original.png"), tr("原始谱图"));
-    ui.plotTabWidget->addTab(ui.darkPlotPanel, image("original_reduce.png"), tr("扣除背景"));
-    ui.plotTabWidget->addTab(ui.processedPlotPanel, image("proceed.png"), tr("处理后谱图"));
+    ui.plotTabWidget->addTab(ui.rawPlotPanel, images->icon("original.png"), tr("原始谱图"));
+    ui.plotTabWidget->addTab(ui.darkPlotPanel, images->icon("original_reduce.png"), tr("扣除背景"));
+    ui.plotTabWidget->addTab(ui.processedPlotPanel, images->icon("proceed.png"), tr("处理后谱图"));
     ui.plotTabWidget->addTab(ui.collectEfficiencyPanel, tr("谱图采集效率"));
 
     // 8. The splitter.
@@ -470,7 +465,7 @@ void MainWindow::markDisplayIcons()
     QAction *actions[] = {action(WindowAction::originalModeAct), action(WindowAction::originalReduceDarkModeAct),
                           action(WindowAction::currentReduceDarkModeAct)};
     for (int i = 0; i < 3; ++i)
-        actions[i]->setIcon(image(files.at(i)));
+        actions[i]->setIcon(images->icon(files.at(i)));
 }
 
 void MainWindow::markScaleIcons()
@@ -481,7 +476,7 @@ void MainWindow::markScaleIcons()
     QAction *actions[] = {action(WindowAction::maxDisplayAct), action(WindowAction::fitDisplayAct),
                           action(WindowAction::xyDisplayAct)};
     for (int i = 0; i < 3; ++i)
-        actions[i]->setIcon(image(files.at(i)));
+        actions[i]->setIcon(images->icon(files.at(i)));
 }
 
 

@@ -59,6 +59,30 @@ PlotSettingWidget::PlotSettingWidget(QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(tr("视图范围"));
+    ConfigManager *config = ConfigManager::getInstance();
+    start.yAuto = config->getYAxisAutoRange();
+    start.xAuto = config->getXAxisAutoRange();
+    start.xMin = config->getXAxisMin();
+    start.xMax = config->getXAxisMax();
+    start.yMin = config->getYAxisMin();
+    start.yMax = config->getYAxisMax();
+}
+
+void PlotSettingWidget::setVisible(bool visible)
+{
+    if (visible)
+        ensureControls();
+    QDialog::setVisible(visible);
+}
+
+void PlotSettingWidget::ensureControls() const
+{
+    if (!buttonBox)
+        const_cast<PlotSettingWidget *>(this)->createControls();
+}
+
+void PlotSettingWidget::createControls()
+{
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(axisGroup(tr("X 轴范围"), &xFixedButton, &xAutoButton, &xMinSpin, &xMaxSpin, this));
     layout->addWidget(axisGroup(tr("Y 轴范围"), &yFixedButton, &yAutoButton, &yMinSpin, &yMaxSpin, this));
@@ -70,13 +94,12 @@ PlotSettingWidget::PlotSettingWidget(QWidget *parent)
     connect(buttonBox->button(QDialogButtonBox::Ok), &QPushButton::clicked, this, &PlotSettingWidget::okFunc);
     connect(buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &QDialog::close);
 
-    ConfigManager *config = ConfigManager::getInstance();
-    loadAxis(config->getYAxisAutoRange(), yFixedButton, yAutoButton, yMinSpin, yMaxSpin);
-    loadAxis(config->getXAxisAutoRange(), xFixedButton, xAutoButton, xMinSpin, xMaxSpin);
-    xMinSpin->setValue(config->getXAxisMin());
-    xMaxSpin->setValue(config->getXAxisMax());
-    yMinSpin->setValue(config->getYAxisMin());
-    yMaxSpin->setValue(config->getYAxisMax());
+    loadAxis(start.yAuto, yFixedButton, yAutoButton, yMinSpin, yMaxSpin);
+    loadAxis(start.xAuto, xFixedButton, xAutoButton, xMinSpin, xMaxSpin);
+    xMinSpin->setValue(start.xMin);
+    xMaxSpin->setValue(start.xMax);
+    yMinSpin->setValue(start.yMin);
+    yMaxSpin->setValue(start.yMax);
 
     adjustSize();
     setFixedSize(sizeHint());
@@ -84,18 +107,21 @@ PlotSettingWidget::PlotSettingWidget(QWidget *parent)
 
 void PlotSettingWidget::onXAxisFixedToggled(bool fixed)
 {
+    ensureControls();
     xMinSpin->setEnabled(fixed);
     xMaxSpin->setEnabled(fixed);
 }
 
 void PlotSettingWidget::onYAxisFixedToggled(bool fixed)
 {
+    ensureControls();
     yMinSpin->setEnabled(fixed);
     yMaxSpin->setEnabled(fixed);
 }
 
 void PlotSettingWidget::okFunc()
 {
+    ensureControls();
     const bool xFixed = xFixedButton->isChecked();
     const bool yFixed = yFixedButton->isChecked();
     if (xFixed && !(xMinSpin->value() < xMaxSpin->value())) {

@@ -15,8 +15,25 @@ class PlotSettingWidget : public QDialog
 public:
     explicit PlotSettingWidget(QWidget *parent = nullptr);
 
+    // Shown the first time: the dialog's controls are made then (see ensureControls).
+    void setVisible(bool visible) override;
+
 private:
     friend struct PlotSettingWidgetProbe;
+    // The dialog's controls, made on its first showing or first use, with the values it loaded
+    // when built: a dialog the operator has not opened costs the window's start nothing but its
+    // frame.
+    void ensureControls() const;
+    void createControls();
+    struct StartValues
+    {
+        bool xAuto = false;
+        bool yAuto = false;
+        double xMin = 0.0;
+        double xMax = 0.0;
+        double yMin = 0.0;
+        double yMax = 0.0;
+    } start;
     QRadioButton *xFixedButton = nullptr;
     QRadioButton *xAutoButton = nullptr;
     QDoubleSpinBox *xMinSpin = nullptr;

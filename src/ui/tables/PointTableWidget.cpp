@@ -5,6 +5,7 @@
 #include "ui/records/DataSourcePanel.h"
 #include "processing/PointLookup.h"
 #include "ui/tables/PointTableHost.h"
+#include "ui/widgets/PageScrollArea.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/WrappingHeaderView.h"
 #include "app/ReplacementFile.h"
@@ -50,7 +51,54 @@ double fieldNumber(const QLineEdit *edit)
 PointTableWidget::PointTableWidget(QMainWindow *owner, PointTableHost *host, TipSink *tips)
     : QTabWidget(owner), tips(tips), host(host)
 {
-    table = new QTableWidget(0, 3, this);
+    // A plain page: the tab bar of the base stays out of sight. Its controls come on its first
+    // showing, into the page or into the scroll area the window puts the page's layout in.
+    page = new QWidget(this);
+    new QVBoxLayout(page);
+    addTab(page, QString());
+    tabBar()->hide();
+
+    saveMenu = new QMenu(this);
+    saveAction = new QAction(tr("导出数据"), this);
+    saveMenu->setObjectName(QStringLiteral("saveMenu"));
+    saveAction->setObjectName(QStringLiteral("saveAction"));
+
+    ramanRows = ConfigManager::getInstance()->getXAxisType() == XAXIS_RAMAN_SHIFT;
+    titles = ramanRows ? QStringList{tr("名称"), tr("拉曼位移(cm-1)"), tr("峰强")}
+                       : QStringList{tr("名称"), tr("波长(nm)"), tr("峰强")};
+
+    connect(saveAction, &QAction::triggered, this, &PointTableWidget::savePointTable);
+    axisPanel = host ? host->currentPlotPanel() : nullptr;
+    if (axisPanel)
+        connect(axisPanel, &VisualizePanel::viewModeChange, this, &PointTableWidget::axisChanged);
+}
+
+void PointTableWidget::setVisible(bool visible)
+{
+    if (visible)
+        ensureControls();
+    QTabWidget::setVisible(visible);
+}
+
+void PointTableWidget::ensureControls() const
+{
+    if (!table)
+        const_cast<PointTableWidget *>(this)->createControls();
+}
+
+void PointTableWidget::createControls()
+{
+    // Made in the order the page lays them out, which is the Tab key's order through it. In the
+    // window the page's layout is in a scroll area by now: the controls go into contents of their
+    // own there, which take the area's place in that order and are fitted to the side.
+    QLayout *pageLayout = page->layout();
+    auto *area = pageLayout->count() == 1 ? qobject_cast<PageScrollArea *>(pageLayout->itemAt(0)->widget()) : nullptr;
+    QWidget *contents = page;
+    if (area) {
+        contents = new QWidget(area->viewport());
+        contents->setObjectName(QStringLiteral("pageContents"));
+    }
+    table = new QTableWidget(0, 3, contents);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -60,7 +108,23 @@ PointTableWidget::PointTableWidget(QMainWindow *owner, PointTableHost *host, Tip
     WrappingHeaderView::install(table)->setFillsWidth(true);
     table->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    peakBox = new QGroupBox(tr("峰位 [右键选择]"), this);
+    auto *gotoLabel = new QLabel(tr("查看指定坐标数值"), contents);
+    gotoEdit = new QLineEdit(contents);
+    gotoButton = new QPushButton(tr("查看"), contents);
+    auto *gotoRow = new QHBoxLayout;
+    gotoRow->setSpacing(RowSpacing);
+    gotoRow->addWidget(gotoLabel);
+    gotoRow->addWidget(gotoEdit);
+    gotoRow->addWidget(gotoButton);
+
+    leftButton = new QPushButton(tr("<<-- 向左寻峰 "), contents);
+    rightButton = new QPushButton(tr(" 向右寻峰 -->>"), contents);
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setSpacing(RowSpacing);
+    searchRow->addWidget(leftButton);
+    searchRow->addWidget(rightButton);
+
+    peakBox = new QGroupBox(tr("峰位 [右键选择]"), contents);
     wavelengthLabel = new QLabel(tr("波长:"), peakBox);
     wavelengthEdit = new QLineEdit(peakBox);
     ramanLabel = new QLabel(tr("拉曼位移:"), peakBox);
@@ -75,48 +139,29 @@ PointTableWidget::PointTableWidget(QMainWindow *owner, PointTableHost *host, Tip
     peakForm->addRow(widthNmLabel, widthNmEdit);
     peakForm->addRow(widthCmLabel, widthCmEdit);
 
-    areaBox = new QGroupBox(tr("计算峰面积"), this);
+    areaBox = new QGroupBox(tr("计算峰面积"), contents);
+    auto *startLabel = new QLabel(tr("起始拉曼"), areaBox);
     startEdit = new QLineEdit(areaBox);
+    auto *endLabel = new QLabel(tr("结束拉曼"), areaBox);
     endEdit = new QLineEdit(areaBox);
+    auto *areaLabel = new QLabel(tr("峰面积"), areaBox);
     areaEdit = new QLineEdit(areaBox);
     calcButton = new QPushButton(tr("计算"), areaBox);
     auto *areaGrid = new QGridLayout(areaBox);
-    areaGrid->addWidget(new QLabel(tr("起始拉曼"), areaBox), 0, 0);
+    areaGrid->addWidget(startLabel, 0, 0);
     areaGrid->addWidget(startEdit, 0, 1);
-    areaGrid->addWidget(new QLabel(tr("结束拉曼"), areaBox), 1, 0);
+    areaGrid->addWidget(endLabel, 1, 0);
     areaGrid->addWidget(endEdit, 1, 1);
-    areaGrid->addWidget(new QLabel(tr("峰面积"), areaBox), 2, 0);
+    areaGrid->addWidget(areaLabel, 2, 0);
     areaGrid->addWidget(areaEdit, 2, 1);
     areaGrid->addWidget(calcButton, 3, 1);
 
-    leftButton = new QPushButton(tr("<<-- 向左寻峰 "), this);
-    rightButton = new QPushButton(tr(" 向右寻峰 -->>"), this);
-    auto *searchRow = new QHBoxLayout;
-    searchRow->setSpacing(RowSpacing);
-    searchRow->addWidget(leftButton);
-    searchRow->addWidget(rightButton);
-
-    gotoEdit = new QLineEdit(this);
-    gotoButton = new QPushButton(tr("查看"), this);
-    auto *gotoRow = new QHBoxLayout;
-    gotoRow->setSpacing(RowSpacing);
-    gotoRow->addWidget(new QLabel(tr("查看指定坐标数值"), this));
-    gotoRow->addWidget(gotoEdit);
-    gotoRow->addWidget(gotoButton);
-
-    auto *page = new QWidget(this);
-    auto *layout = new QVBoxLayout(page);
+    auto *layout = area ? new QVBoxLayout(contents) : static_cast<QVBoxLayout *>(pageLayout);
     layout->addWidget(table);
     layout->addLayout(gotoRow);
     layout->addLayout(searchRow);
     layout->addWidget(peakBox);
     layout->addWidget(areaBox);
-    // A plain page: the tab bar of the base stays out of sight.
-    addTab(page, QString());
-    tabBar()->hide();
-
-    saveMenu = new QMenu(this);
-    saveAction = new QAction(tr("导出数据"), this);
 
     // Scripts and tests find the controls by these names.
     const std::pair<QObject *, const char *> named[] = {
@@ -125,24 +170,24 @@ PointTableWidget::PointTableWidget(QMainWindow *owner, PointTableHost *host, Tip
         {widthNmLabel, "widthNmLabel"}, {widthNmEdit, "widthNmEdit"}, {widthCmLabel, "widthCmLabel"},
         {widthCmEdit, "widthCmEdit"}, {areaBox, "areaBox"}, {startEdit, "startEdit"}, {endEdit, "endEdit"},
         {areaEdit, "areaEdit"}, {calcButton, "calcButton"}, {leftButton, "leftButton"}, {rightButton, "rightButton"},
-        {gotoEdit, "gotoEdit"}, {gotoButton, "gotoButton"}, {saveMenu, "saveMenu"}, {saveAction, "saveAction"}};
+        {gotoEdit, "gotoEdit"}, {gotoButton, "gotoButton"}};
     for (const auto &n : named)
         n.first->setObjectName(QLatin1String(n.second));
 
-    const bool ramanShift = ConfigManager::getInstance()->getXAxisType() == XAXIS_RAMAN_SHIFT;
-    setHeaders(ramanShift ? QStringList{tr("名称"), tr("拉曼位移(cm-1)"), tr("峰强")}
-                          : QStringList{tr("名称"), tr("波长(nm)"), tr("峰强")});
-    showAxisRows(ramanShift);
+    // The titles and the axis rows of this moment: those of the axis at construction, or what
+    // the window and the axis switch set since.
+    table->setHorizontalHeaderLabels(titles);
+    showAxisRows(ramanRows);
 
     connect(leftButton, &QPushButton::clicked, this, &PointTableWidget::leftPeakFunc);
     connect(rightButton, &QPushButton::clicked, this, &PointTableWidget::rightPeakFunc);
     connect(calcButton, &QPushButton::clicked, this, &PointTableWidget::calcFunc);
     connect(table, &QTableWidget::customContextMenuRequested, this, &PointTableWidget::showSaveMenu);
-    connect(saveAction, &QAction::triggered, this, &PointTableWidget::savePointTable);
     connect(gotoButton, &QPushButton::clicked, this, &PointTableWidget::gotoPointFunc);
-    axisPanel = host ? host->currentPlotPanel() : nullptr;
-    if (axisPanel)
-        connect(axisPanel, &VisualizePanel::viewModeChange, this, &PointTableWidget::axisChanged);
+    if (area) {
+        area->setPageWidget(contents);
+        contents->setAutoFillBackground(false);
+    }
 }
 
 void PointTableWidget::setTitles(const QStringList &newTitles)
@@ -157,6 +202,7 @@ void PointTableWidget::setCurrentPointIndex(int index)
 
 QStringList PointTableWidget::headerTitles() const
 {
+    ensureControls();
     QStringList out;
     for (int c = 0; c < table->columnCount(); ++c) {
         const QTableWidgetItem *item = table->horizontalHeaderItem(c);
@@ -168,7 +214,8 @@ QStringList PointTableWidget::headerTitles() const
 void PointTableWidget::setHeaders(const QStringList &headers)
 {
     titles = headers;
-    table->setHorizontalHeaderLabels(headers);
+    if (table)
+        table->setHorizontalHeaderLabels(headers);
 }
 
 void PointTableWidget::setAxisHeaders()
@@ -191,6 +238,9 @@ void PointTableWidget::setAxisHeaders()
 
 void PointTableWidget::showAxisRows(bool ramanShift)
 {
+    ramanRows = ramanShift;
+    if (!table)
+        return;
     ramanLabel->setVisible(ramanShift);
     ramanEdit->setVisible(ramanShift);
     widthCmLabel->setVisible(ramanShift);
@@ -204,6 +254,8 @@ void PointTableWidget::showAxisRows(bool ramanShift)
 void PointTableWidget::axisChanged(int unit)
 {
     showAxisRows(unit == XAXIS_RAMAN_SHIFT);
+    if (!table)
+        return;
     wavelengthEdit->clear();
     ramanEdit->clear();
     widthNmEdit->clear();
@@ -212,6 +264,7 @@ void PointTableWidget::axisChanged(int unit)
 
 void PointTableWidget::showPeakInfo(double wavelength, double ramanShift, double widthNm, double widthCm)
 {
+    ensureControls();
     setAxisHeaders();
     ramanEdit->setText(QString::number(ramanShift, 'f', 3));
     wavelengthEdit->setText(QString::number(wavelength, 'f', 3));
@@ -222,6 +275,7 @@ void PointTableWidget::showPeakInfo(double wavelength, double ramanShift, double
 void PointTableWidget::showPointValues(const QStringList &names, const QVector<double> &positions,
                                        const QVector<double> &positions2, const QVector<double> &values)
 {
+    ensureControls();
     table->clearContents();
     table->setRowCount(0);
     const bool ramanShift = ConfigManager::getInstance()->getXAxisType() == XAXIS_RAMAN_SHIFT;
@@ -297,6 +351,7 @@ void PointTableWidget::searchPeak(int direction)
 
 void PointTableWidget::gotoPointFunc()
 {
+    ensureControls();
     VisualizePanel *panel = host ? host->currentPlotPanel() : nullptr;
     if (!panel)
         return;
@@ -307,6 +362,7 @@ void PointTableWidget::gotoPointFunc()
 
 void PointTableWidget::calcFunc()
 {
+    ensureControls();
     DataSourcePanel *records = host ? host->recordPanel() : nullptr;
     if (!records)
         return;
@@ -328,6 +384,7 @@ void PointTableWidget::showSaveMenu(const QPoint &)
 
 QString PointTableWidget::tableText() const
 {
+    ensureControls();
     const bool ramanShift = ConfigManager::getInstance()->getXAxisType() == XAXIS_RAMAN_SHIFT;
     QString text = tr("名称") + "," + (ramanShift ? tr("拉曼位移(cm-1)") : tr("波长(nm)")) + "," + tr("峰强") + "\n";
     for (int row = 0; row < table->rowCount(); ++row) {

@@ -46,6 +46,9 @@ public:
     // The table's header titles as shown.
     QStringList headerTitles() const;
 
+    // Shown the first time: the page's controls are made then (see ensureControls).
+    void setVisible(bool visible) override;
+
     // The titles last set (by the window or by the axis).
     QStringList titles;
     int currentIndex = -1;
@@ -61,6 +64,12 @@ public Q_SLOTS:
     void savePointTable();
 
 private:
+    friend struct PointTableWidgetProbe;
+    // The page's controls, made on its first showing or first use (a value or a peak shown, the
+    // table read): a tab the operator has not opened costs the window's start nothing but its
+    // frame. Until then the titles and the axis rows are kept to be shown.
+    void ensureControls() const;
+    void createControls();
     void setHeaders(const QStringList &headers);
     void setAxisHeaders();
     void showAxisRows(bool ramanShift);
@@ -88,6 +97,10 @@ private:
     QPushButton *gotoButton = nullptr;  // "查看"
     QMenu *saveMenu = nullptr;
     QAction *saveAction = nullptr;      // "导出数据"
+
+    QWidget *page = nullptr;
+    // The rows of the Raman-shift axis shown (else those of the wavelength).
+    bool ramanRows = false;
 
     TipSink *tips;
     PointTableHost *host;

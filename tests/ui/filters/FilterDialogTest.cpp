@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -327,4 +328,102 @@ TEST_F(FilterDialogTest, TheSwitchboardReadsTheBoxesAndDforgFieldsAsTheyStand)
     s = d->liveFilterSwitches();
     EXPECT_TRUE(s.kalman && s.dforg && s.scatter);
     EXPECT_FALSE(s.dforgParameters(nullptr, nullptr));
+}
+
+// ---- controls made on the first showing ---------------------------------------------------
+
+namespace {
+// The Tab key's stops in a window, in order: the object name, or the class and text where unnamed.
+QStringList filterTabStops(QWidget &window)
+{
+    QStringList names;
+    QWidget *w = window.nextInFocusChain();
+    for (int guard = 0; w != &window && guard < 1000; ++guard, w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (auto *button = qobject_cast<QAbstractButton *>(w))
+            names.append(button->text());
+        else if (auto *box = qobject_cast<QGroupBox *>(w))
+            names.append(box->title());
+        else if (auto *edit = qobject_cast<QLineEdit *>(w))
+            names.append(QStringLiteral("edit:") + edit->text());
+        else
+            names.append(w->metaObject()->className());
+    }
+    return names;
+}
+} // namespace
+
+TEST_F(FilterDialogTest, ADialogNotShownHasNoControlsAndSwitchesAsStored)
+{
+    ConfigManager::getInstance()->setKalmanFilter(1, 0, 12.5, 300);
+    ConfigManager::getInstance()->setDforg(2, 120, 80.5);
+    FilterDialog *d = restart();
+    EXPECT_TRUE(d->findChildren<QLineEdit *>().isEmpty());
+    EXPECT_TRUE(d->findChildren<QDialogButtonBox *>().isEmpty());
+    EXPECT_EQ(d->windowTitle(), "滤波器设置");
+    // The filter in use and the switchboard are the stored ones before any showing.
+    EXPECT_EQ(kalman.get()->Q, 12.5);
+    EXPECT_EQ(kalman.get()->R, 300.0);
+    LiveFilterSwitches s = d->liveFilterSwitches();
+    EXPECT_TRUE(s.kalman);
+    EXPECT_FALSE(s.dforg);
+    EXPECT_FALSE(s.scatter);
+    EXPECT_EQ(s.nText, "120");
+    EXPECT_EQ(s.wgText, "80.5");
+    int n = 0;
+    double wg = 0;
+    ASSERT_TRUE(s.dforgParameters(&n, &wg));
+    EXPECT_EQ(n, 120);
+    EXPECT_EQ(wg, 80.5);
+    EXPECT_EQ(d->savedQ, 12.5);
+    EXPECT_EQ(d->savedRText, "300");
+    // Nothing was asked of the operator and nothing written.
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    double q = 0, r = 0;
+    EXPECT_EQ(storedKalman(&q, &r), 1);
+    EXPECT_EQ(q, 12.5);
+
+    d->show();
+    ASSERT_EQ(d->findChildren<QLineEdit *>().size(), 5);
+    EXPECT_EQ(FilterDialogProbe::qEdit(*d)->text(), "12.5");
+    EXPECT_EQ(FilterDialogProbe::rEdit(*d)->text(), "300");
+    EXPECT_EQ(FilterDialogProbe::nEdit(*d)->text(), "120");
+    EXPECT_EQ(FilterDialogProbe::wgEdit(*d)->text(), "80.5");
+    EXPECT_EQ(FilterDialogProbe::framesEdit(*d)->text(), "10");
+    EXPECT_TRUE(FilterDialogProbe::kalmanBox(*d)->isChecked());
+    const LiveFilterSwitches shown = d->liveFilterSwitches();
+    EXPECT_EQ(shown.kalman, s.kalman);
+    EXPECT_EQ(shown.dforg, s.dforg);
+    EXPECT_EQ(shown.scatter, s.scatter);
+    EXPECT_EQ(shown.nText, s.nText);
+    EXPECT_EQ(shown.wgText, s.wgText);
+    EXPECT_EQ(kalman.get()->Q, 12.5);
+    EXPECT_EQ(kalman.get()->R, 300.0);
+}
+
+TEST_F(FilterDialogTest, ControlsMadeOnTheFirstShowingAreConnected)
+{
+    FilterDialog *d = open();
+    d->show();
+    type(FilterDialogProbe::qEdit(*d), "33");
+    EXPECT_EQ(kalman.get()->Q, 33.0);
+    type(FilterDialogProbe::framesEdit(*d), "6");
+    EXPECT_EQ(ConfigManager::getInstance()->getMultipleScattering(), 6);
+    click(FilterDialogProbe::kalmanBox(*d), true);
+    double q = 0, r = 0;
+    EXPECT_EQ(storedKalman(&q, &r), 1);
+    FilterDialogProbe::buttonBox(*d)->button(QDialogButtonBox::Cancel)->click();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(kalman.get()->Q, 0.0);
+}
+
+TEST_F(FilterDialogTest, TheTabKeyGoesThroughTheControlsInTheOrderTheyAreMade)
+{
+    FilterDialog *d = open();
+    d->show();
+    EXPECT_EQ(filterTabStops(*d),
+              QStringList({"OK", "Cancel", "卡尔曼滤波 [适合连续采集，不适用拉曼模式]", "Dforg滤波 [适合拉曼采集]",
+                           "多元散射校正 [适合连续采集]", "edit:0", "edit:0", "edit:250", "edit:200", "edit:10",
+                           "重置滤波参数"}));
 }

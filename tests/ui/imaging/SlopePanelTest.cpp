@@ -70,6 +70,10 @@ TEST_F(SlopePanelTest, ProjectDialogFormAndWhatConfirmingDoes)
     EXPECT_EQ(dialog.size(), QSize(496, 421));
     EXPECT_EQ(dialog.windowTitle(), QString("设置测试参数"));
     EXPECT_TRUE(dialog.toolTip().isEmpty());
+    // The form is made when the dialog is first shown.
+    EXPECT_TRUE(dialog.findChildren<QLineEdit *>().isEmpty());
+    dialog.show();
+    EXPECT_EQ(dialog.size(), QSize(496, 421));
     EXPECT_EQ(dialog.findChild<QLineEdit *>("wavelengthEdit")->toolTip(), QString("同时测多个波长值时用‘，’间隔"));
     EXPECT_TRUE(dialog.findChild<QLineEdit *>("sampleNameEdit")->text().isEmpty());  // the default setting
     EXPECT_EQ(dialog.values().pointCount, 0);
@@ -84,6 +88,11 @@ TEST_F(SlopePanelTest, ProjectDialogFormAndWhatConfirmingDoes)
     EXPECT_DOUBLE_EQ(dialog.values().wavelength, 280);
 
     MotorNewProjectWidget next(host, host);
+    // The stored project before the form is made, and in the form once it is shown.
+    EXPECT_EQ(next.values().pointCount, 30);
+    EXPECT_DOUBLE_EQ(next.values().wavelength, 280);
+    EXPECT_TRUE(next.findChildren<QLineEdit *>().isEmpty());
+    next.show();
     EXPECT_EQ(next.findChild<QLineEdit *>("sampleNameEdit")->text(), QString("A"));
     EXPECT_EQ(next.findChild<QLineEdit *>("lePixelCount")->text(), QString("30"));
     EXPECT_DOUBLE_EQ(next.values().endAbsorbance, 1);
@@ -92,6 +101,7 @@ TEST_F(SlopePanelTest, ProjectDialogFormAndWhatConfirmingDoes)
 TEST_F(SlopePanelTest, CancelAndRefusalChangeNothing)
 {
     MotorNewProjectWidget dialog(host, host);
+    dialog.show();
     fill(dialog, "30");
     dialog.findChild<QPushButton *>("cancelButton")->click();
     fill(dialog, "0");

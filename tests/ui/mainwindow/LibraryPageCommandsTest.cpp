@@ -63,6 +63,25 @@ TEST_F(LibraryPageCommandsTest, ViewDatabaseBringsThePageUpSearched)
     EXPECT_EQ(panelsOf(w).viewDatabaseWidget->table->rowCount(), 1);
 }
 
+// Both local libraries are open (made, on a first start, with their categories) once the window
+// is built, whichever the running mode reads: the page reads the mode's one while it is built,
+// the other is opened once the window is shown.
+TEST_F(LibraryPageCommandsTest, BothLibrariesAreOpenOnceTheWindowIsBuiltInEveryMode)
+{
+    for (int mode : {int(RUNNING_MODE_RAMAN), int(RUNNING_MODE_REFLECTION)}) {
+        store->setRunningMode(mode);
+        MainWindow *w = open();
+        ASSERT_EQ(MainWindowProbe(w).workbenchState().runningMode(), mode);
+        for (int kind : {0, 1}) {
+            const QStringList names = w->dbManager(kind)->getCategoryNames();
+            EXPECT_EQ(names.size(), 8) << mode << " " << kind;
+            EXPECT_TRUE(names.contains(QString("未知")) || names.contains(QString("Unknown"))) << names.join(",").toStdString();
+        }
+        MainWindow::resetInstance();
+        window = nullptr;
+    }
+}
+
 TEST_F(LibraryPageCommandsTest, TheFirstSearchAtStartListsTheLibrary)
 {
     MainWindow *w = open();

@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include "MainWindowProbe.h"
+#include "PointTableWidgetProbe.h"
+#include <QTabWidget>
 
 namespace {
 
@@ -56,6 +58,12 @@ protected:
         MainWindow *w = open();
         page = panelsOf(w).pointTableWidget;
         panel = w->visualizePanel();
+        // The page makes its controls when it is first shown, as the operator opens its tab.
+        QTabWidget *side = panelsOf(w).rightTabWidget;
+        if (side->indexOf(page) >= 0)
+            side->setCurrentWidget(page);
+        else
+            PointTableWidgetProbe::makeControls(*page);
         return w;
     }
     void setPeaks(const QVector<PeakRecord> &peaks) { panelsOf(window).peakTableWidget->peakList = peaks; }
@@ -339,4 +347,59 @@ TEST_F(PointTablePageTest, ExportWritesTheTableAsCsv)
     // No name: nothing written, nothing said.
     page->savePointTable();
     EXPECT_EQ(prompter.prompts.size(), 4);
+}
+
+// ---- controls made on the first showing ---------------------------------------------------
+
+namespace {
+// The names of the page's widgets the Tab key stops at, in the window's order.
+QStringList pointTabStops(QWidget &page)
+{
+    QStringList names;
+    QWidget *window = page.window();
+    QWidget *w = window->nextInFocusChain();
+    for (int guard = 0; w != window && guard < 5000; ++guard, w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && page.isAncestorOf(w) && !w->objectName().isEmpty())
+            names.append(w->objectName());
+    return names;
+}
+} // namespace
+
+TEST_F(PointTablePageTest, ThePageIsMadeWhenFirstShownWithTheTitlesAndRowsSetSince)
+{
+    store->setXAxisType(2);
+    MainWindow *w = open();
+    PointTableWidget *points = panelsOf(w).pointTableWidget;
+    QTabWidget *side = panelsOf(w).rightTabWidget;
+    ASSERT_NE(side->indexOf(points), -1);
+    ASSERT_NE(side->currentWidget(), points);
+    EXPECT_TRUE(points->findChildren<QLineEdit *>().isEmpty());
+    EXPECT_TRUE(points->findChildren<QTableWidget *>().isEmpty());
+    EXPECT_FALSE(PointTableWidgetProbe::controlsMade(*points));
+    // What the window and the axis switch set before the first showing is what the page shows.
+    points->setTitles({"名称", "波长(nm)", "辐照度"});
+    points->axisChanged(1);
+    EXPECT_FALSE(PointTableWidgetProbe::controlsMade(*points));
+    side->setCurrentWidget(points);
+    ASSERT_TRUE(PointTableWidgetProbe::controlsMade(*points));
+    EXPECT_TRUE(points->isVisible());
+    EXPECT_EQ(points->headerTitles(), (QStringList{"名称", "波长(nm)", "辐照度"}));
+    EXPECT_FALSE(childNamed<QLineEdit>(*points, "wavelengthEdit")->isHidden());
+    EXPECT_TRUE(childNamed<QLineEdit>(*points, "ramanEdit")->isHidden());
+    // The Tab key goes through the page where the page made whole had its controls: after the
+    // scroll area the window put its layout in, in the order the page lays them out.
+    EXPECT_EQ(pointTabStops(*points),
+              (QStringList{"pageScrollArea", "table", "gotoEdit", "gotoButton", "leftButton", "rightButton",
+                           "wavelengthEdit", "ramanEdit", "widthNmEdit", "widthCmEdit", "startEdit", "endEdit", "areaEdit",
+                           "calcButton", "qt_tabwidget_tabbar", "ScrollLeftButton", "ScrollRightButton"}));
+}
+
+TEST_F(PointTablePageTest, AValueShownBeforeTheFirstShowingMakesTheControls)
+{
+    MainWindow *w = open();
+    PointTableWidget *points = panelsOf(w).pointTableWidget;
+    ASSERT_FALSE(PointTableWidgetProbe::controlsMade(*points));
+    points->showPointValues({"only"}, {500}, {1500}, {7});
+    ASSERT_TRUE(PointTableWidgetProbe::controlsMade(*points));
+    EXPECT_EQ(childNamed<QTableWidget>(*points, "table")->rowCount(), 1);
 }

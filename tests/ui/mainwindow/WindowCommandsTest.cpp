@@ -4,6 +4,7 @@
 #include "ChildWidget.h"
 #include "DevicePanelProbe.h"
 #include "MainWindowFixture.h"
+#include "ui/mainwindow/WindowImages.h"
 
 #include "ui/imaging/BinningWidget.h"
 #include "acquisition/CollectThread.h"
@@ -1140,3 +1141,22 @@ TEST_F(WindowCommandsTest, AnEnglishTranslationLeavesTheLanguageNamesAlone)
 }
 
 } // namespace
+
+// The window's pictures are decoded once each: a second look gives the same icon, which draws as
+// an icon made from the file does; the tab of the raw plot and the action of the raw display
+// share theirs.
+TEST_F(WindowCommandsTest, EachWindowPictureIsMadeOnceAndDrawsAsItsFile)
+{
+    MainWindow *w = open();
+    WindowImages images;
+    const QIcon first = images.icon("peak.png");
+    const QIcon again = images.icon("peak.png");
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first.cacheKey(), again.cacheKey());
+    EXPECT_EQ(first.pixmap(32, 32).toImage(), QIcon(":/kelvora/image/peak.png").pixmap(32, 32).toImage());
+    EXPECT_NE(images.icon("proceed.png").cacheKey(), first.cacheKey());
+    QTabWidget *plots = panelsOf(w).plotTabWidget;
+    const int raw = plots->indexOf(panelsOf(w).rawPlotPanel);
+    ASSERT_GE(raw, 0);
+    EXPECT_EQ(plots->tabIcon(raw).pixmap(16, 16).toImage(), QIcon(":/kelvora/image/original.png").pixmap(16, 16).toImage());
+}

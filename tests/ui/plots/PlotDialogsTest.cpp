@@ -191,6 +191,58 @@ TEST_F(PlotDialogsTest, ViewRangeCancelStoresNothing)
     EXPECT_EQ(iniValue("Plot", "xaxis_min"), QString("-"));
 }
 
+// The dialog makes its controls when first shown, with the ranges stored when it was built: a
+// range stored in between does not show in it, as a dialog made whole would not show it either.
+TEST_F(PlotDialogsTest, ViewRangeMakesItsControlsOnItsFirstShowingWithTheRangesOfItsBuilding)
+{
+    ConfigManager *config = ConfigManager::getInstance();
+    config->setYAxisAutoRange(false);
+    config->setYAxisMin(-5.25);
+    config->setYAxisMax(123.5);
+    PlotSettingWidget dialog;
+    EXPECT_TRUE(dialog.findChildren<QDoubleSpinBox *>().isEmpty());
+    EXPECT_TRUE(dialog.findChildren<QDialogButtonBox *>().isEmpty());
+    EXPECT_EQ(dialog.windowTitle(), QString("视图范围"));
+    config->setYAxisMin(1);
+    config->setYAxisAutoRange(true);
+    dialog.show();
+    ASSERT_EQ(dialog.findChildren<QDoubleSpinBox *>().size(), 4);
+    EXPECT_TRUE(PlotSettingWidgetProbe::yFixedButton(dialog)->isChecked());
+    EXPECT_TRUE(PlotSettingWidgetProbe::yMinSpin(dialog)->isEnabled());
+    EXPECT_DOUBLE_EQ(PlotSettingWidgetProbe::yMinSpin(dialog)->value(), -5.25);
+    EXPECT_DOUBLE_EQ(PlotSettingWidgetProbe::yMaxSpin(dialog)->value(), 123.5);
+    EXPECT_TRUE(PlotSettingWidgetProbe::xAutoButton(dialog)->isChecked());
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+    EXPECT_EQ(dialog.size(), dialog.minimumSize());
+    // Connected: the fixed button greys and enables its boxes, OK stores.
+    clickRadio(PlotSettingWidgetProbe::yAutoButton(dialog));
+    EXPECT_FALSE(PlotSettingWidgetProbe::yMinSpin(dialog)->isEnabled());
+    clickOk(dialog);
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+    EXPECT_EQ(iniValue("Plot", "yaxis_min"), QString("-5.25"));
+}
+
+// The Tab key goes through the controls in the order they are made: x modes and range, y modes
+// and range, then OK and Cancel.
+TEST_F(PlotDialogsTest, ViewRangeTabOrderIsTheOrderTheControlsAreMade)
+{
+    PlotSettingWidget dialog;
+    dialog.show();
+    // The spin boxes' own line edits stop where their boxes do.
+    QList<QWidget *> stops;
+    QWidget *w = dialog.nextInFocusChain();
+    for (int guard = 0; w != &dialog && guard < 100; ++guard, w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
+            stops.append(w);
+    const QList<QWidget *> expected = {PlotSettingWidgetProbe::xFixedButton(dialog), PlotSettingWidgetProbe::xAutoButton(dialog),
+                                       PlotSettingWidgetProbe::xMinSpin(dialog),     PlotSettingWidgetProbe::xMaxSpin(dialog),
+                                       PlotSettingWidgetProbe::yFixedButton(dialog), PlotSettingWidgetProbe::yAutoButton(dialog),
+                                       PlotSettingWidgetProbe::yMinSpin(dialog),     PlotSettingWidgetProbe::yMaxSpin(dialog),
+                                       PlotSettingWidgetProbe::buttonBox(dialog)->button(QDialogButtonBox::Ok),
+                                       PlotSettingWidgetProbe::buttonBox(dialog)->button(QDialogButtonBox::Cancel)};
+    EXPECT_EQ(stops, expected);
+}
+
 // ---- curve colours ---------------------------------------------------------------------
 
 // The palette text as written for these colours, computed by Python: format(argb, 'x') + ','.

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "ui/tables/PointTableWidget.h"
+
+// What a test reaches inside the page that the program reaches only through its own showing:
+// the controls, made at once when the page has not made them yet.
+struct PointTableWidgetProbe
+{
+    template <typename Page>
+    static void makeControls(Page &p) { p.ensureControls(); }
+    template <typename Page>
+    static bool controlsMade(const Page &p) { return p.table != nullptr; }
+};
