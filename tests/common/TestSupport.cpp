@@ -172,13 +172,22 @@ bool rerunCurrentTestWithoutPrivileges()
            output.contains("[  PASSED  ] 1 test");
 }
 
+QList<QWidget *> tabStopWidgets(QWidget &window)
+{
+    QList<QWidget *> stops;
+    // The guard only ends a chain that never comes back; the main window's holds a few thousand widgets.
+    QWidget *w = window.nextInFocusChain();
+    for (int guard = 0; w != &window && guard < 20000; ++guard, w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus)
+            stops.append(w);
+    return stops;
+}
+
 QStringList tabStops(QWidget &window)
 {
     QStringList names;
-    QWidget *w = window.nextInFocusChain();
-    for (int guard = 0; w != &window && guard < 1000; ++guard, w = w->nextInFocusChain())
-        if (w->focusPolicy() & Qt::TabFocus)
-            names.append(w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName());
+    for (QWidget *w : tabStopWidgets(window))
+        names.append(w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName());
     return names;
 }
 

@@ -62,8 +62,9 @@ QList<T *> liveWidgets()
     return found;
 }
 
-// The widgets the Tab key stops at in the window, in order: each by its object name, or its
-// class where it has none.
+// The widgets the Tab key stops at in the window, in order.
+QList<QWidget *> tabStopWidgets(QWidget &window);
+// The same, each by its object name, or its class where it has none.
 QStringList tabStops(QWidget &window);
 
 // Whether this process reads files whose mode forbids it (root with its usual

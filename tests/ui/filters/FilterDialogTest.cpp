@@ -337,10 +337,7 @@ namespace {
 QStringList filterTabStops(QWidget &window)
 {
     QStringList names;
-    QWidget *w = window.nextInFocusChain();
-    for (int guard = 0; w != &window && guard < 1000; ++guard, w = w->nextInFocusChain()) {
-        if (!(w->focusPolicy() & Qt::TabFocus))
-            continue;
+    for (QWidget *w : TestSupport::tabStopWidgets(window)) {
         if (auto *button = qobject_cast<QAbstractButton *>(w))
             names.append(button->text());
         else if (auto *box = qobject_cast<QGroupBox *>(w))

@@ -4,6 +4,7 @@
 #include "VisualizePanelProbe.h"
 #include "ui/records/DataSourcePanel.h"
 #include "MainWindowFixture.h"
+#include "TestSupport.h"
 #include "ui/tables/PeakTableWidget.h"
 #include "ui/tables/PointTableWidget.h"
 #include "records/SpectrumArraySet.h"
@@ -356,10 +357,8 @@ namespace {
 QStringList pointTabStops(QWidget &page)
 {
     QStringList names;
-    QWidget *window = page.window();
-    QWidget *w = window->nextInFocusChain();
-    for (int guard = 0; w != window && guard < 5000; ++guard, w = w->nextInFocusChain())
-        if ((w->focusPolicy() & Qt::TabFocus) && page.isAncestorOf(w) && !w->objectName().isEmpty())
+    for (QWidget *w : TestSupport::tabStopWidgets(*page.window()))
+        if (page.isAncestorOf(w) && !w->objectName().isEmpty())
             names.append(w->objectName());
     return names;
 }
