@@ -145,6 +145,10 @@ TEST_F(LibraryExportPageTest, TheExportFolderAndTheRefusal)
 {
     ASSERT_TRUE(library->insertSpectrum(LibraryTestSupport::storedSpectrum("quartz", 1, 3)));
     page->search();
+    // No fast-save folder, and the exports' folder the first start's, whatever a test before this
+    // one in the process exported.
+    ConfigManager::getInstance()->setFastSavePath(QString());
+    ConfigManager::getInstance()->setLastExportPath(FileDialogFolders::documentsFolder());
     // Cancel: a null folder, the setting unchanged.
     EXPECT_TRUE(page->chooseExportFolder().isNull());
     EXPECT_EQ(prompter.prompts.last().title, "请选择模板保存路径...");
