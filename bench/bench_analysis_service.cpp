@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -55,11 +54,8 @@ ServiceRig &rig()
         QDir().mkpath(app + "/PyService");
         const QString exe = app + "/PyService/socketService";
         QFile::copy(benchServiceProgram(), exe);
-        {
-            QTcpServer probe;
-            probe.listen(QHostAddress::LocalHost, 0);
-            qputenv("TARVEX_ANALYSIS_PORT", QByteArray::number(probe.serverPort()));
-        }
+        // No port fixed: the service takes one of its own and says which.
+        qunsetenv("TARVEX_ANALYSIS_PORT");
         PythonProcess::getInstance()->setPyExePath(exe);
         // The service creates the feature database and then listens.
         QElapsedTimer waited;
@@ -68,8 +64,10 @@ ServiceRig &rig()
         while (!listening && waited.elapsed() < 60000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             QTcpSocket probe;
-            probe.connectToHost(QHostAddress::LocalHost, PythonProcess::servicePort());
-            listening = probe.waitForConnected(200) && QFile::exists(PyMixtureDBHelper::featureDatabasePath());
+            const quint16 port = PythonProcess::getInstance()->servicePort();
+            if (port != 0)
+                probe.connectToHost(QHostAddress::LocalHost, port);
+            listening = port != 0 && probe.waitForConnected(200) && QFile::exists(PyMixtureDBHelper::featureDatabasePath());
             if (!listening)
                 QThread::msleep(100);
         }

@@ -50,7 +50,6 @@ bool processEnded(qint64 pid)
     return close < 0 || text.mid(close + 2, 1) == "Z";
 }
 
-const quint16 defaultServicePort = 12345;
 const int connectWaitMs = 10000;
 const int replyWaitNominalMs = 5000;
 const int watchdogPeriodMs = 60000;
@@ -95,6 +94,32 @@ bool runsProgram(qint64 pid, const QString &program)
     if (QFileInfo(script).isRelative())
         script = QFileInfo(proc + "/cwd").symLinkTarget() + "/" + script;
     return QFileInfo(script).canonicalFilePath() == program;
+}
+
+// The parent of a process; 0 when it cannot be read.
+qint64 parentOf(qint64 pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const int close = text.lastIndexOf(')');
+    if (close < 0)
+        return 0;
+    // After the name: state, then the parent's id.
+    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() : 0;
+}
+
+// Whether the service pid is the live child of another running copy of this program: that
+// program's own service, not a copy left behind.
+bool serviceOfAnotherProgram(qint64 pid)
+{
+    const qint64 parent = parentOf(pid);
+    if (parent <= 1 || parent == qint64(::getpid()))
+        return false;
+    const QString ourProgram = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    return !ourProgram.isEmpty() && QFileInfo(QString("/proc/%1/exe").arg(parent)).symLinkTarget() == ourProgram;
 }
 
 } // namespace
@@ -142,11 +167,17 @@ void PythonProcess::resetInstance()
     thePythonProcess = nullptr;
 }
 
-quint16 PythonProcess::servicePort()
+quint16 PythonProcess::configuredPort()
 {
     bool ok = false;
     const uint port = qEnvironmentVariable("TARVEX_ANALYSIS_PORT").toUInt(&ok);
-    return ok && port > 0 && port < 65536 ? quint16(port) : defaultServicePort;
+    return ok && port > 0 && port < 65536 ? quint16(port) : 0;
+}
+
+quint16 PythonProcess::servicePort() const
+{
+    const quint16 fixed = configuredPort();
+    return fixed ? fixed : listeningPort;
 }
 
 QString PythonProcess::pidFilePath()
@@ -159,19 +190,43 @@ QString PythonProcess::pidFilePath()
 void PythonProcess::takeOutput(const QByteArray &text)
 {
     qCDebug(analysisServiceLog).noquote() << QString::fromLocal8Bit(text);
-    const QList<QByteArray> lines = text.split('\n');
-    bool listening = false;
-    for (const QByteArray &line : lines) {
-        if (line.trimmed().isEmpty())
-            continue;
-        lastOutputLine = line.trimmed();
-        listening = listening || line.contains("listening on port");
+    // A line may come in pieces; the last one may end without its newline only when the
+    // service ends (then it is its last word).
+    partialOutput += text;
+    int end;
+    while ((end = partialOutput.indexOf('\n')) >= 0) {
+        takeOutputLine(partialOutput.left(end));
+        partialOutput.remove(0, end + 1);
     }
-    if (listening) {
-        // Listening, it has overcome whatever ended an earlier start.
-        exitCause.clear();
-        Q_EMIT serviceListening();
+    if (partialOutput.size() > ServiceHandshake::MaxGreetingBytes * 16) {
+        takeOutputLine(partialOutput);
+        partialOutput.clear();
+    } else if (!partialOutput.trimmed().isEmpty()) {
+        lastOutputLine = partialOutput.trimmed();
     }
+}
+
+void PythonProcess::takeOutputLine(const QByteArray &line)
+{
+    const QByteArray said = line.trimmed();
+    if (said.isEmpty())
+        return;
+    lastOutputLine = said;
+    static const QByteArray listening("listening on port ");
+    const int at = said.indexOf(listening);
+    if (at < 0)
+        return;
+    // Only the first such line of a start names the port: what the service logs later (texts
+    // of requests among it) cannot move the client elsewhere.
+    if (listeningPort == 0) {
+        bool ok = false;
+        const uint port = said.mid(at + listening.size()).split(' ').value(0).toUInt(&ok);
+        if (ok && port > 0 && port < 65536)
+            listeningPort = quint16(port);
+    }
+    // Listening, it has overcome whatever ended an earlier start.
+    exitCause.clear();
+    Q_EMIT serviceListening();
 }
 
 void PythonProcess::setPyExePath(const QString &path)
@@ -214,8 +269,14 @@ void PythonProcess::startPyExe()
     // readable by every user, the environment by this user alone).
     serviceSecret = ServiceHandshake::newSecret();
     environment.insert(QString::fromLatin1(ServiceHandshake::SecretVariable), QString::fromLatin1(serviceSecret));
+    // A port of its own for each program's service, unless one is fixed: "0" lets it take a
+    // free one, which it says on its output.
+    const quint16 fixed = configuredPort();
+    environment.insert(QStringLiteral("TARVEX_ANALYSIS_PORT"), QString::number(fixed));
     process->setProcessEnvironment(environment);
     lastOutputLine.clear();
+    partialOutput.clear();
+    listeningPort = 0;
     process->start(exePath, QStringList(), QIODevice::ReadWrite);
 }
 
@@ -229,6 +290,9 @@ bool PythonProcess::killStaleInstances(bool kill)
     file.close();
     const QString ours = QFileInfo(exePath).canonicalFilePath();
     if (!ok || pid <= 0 || !runsProgram(pid, ours))
+        return false;
+    // Another program of this user, running beside this one, has its own service.
+    if (serviceOfAnotherProgram(pid))
         return false;
     if (kill) {
         ::kill(pid_t(pid), SIGKILL);
@@ -405,6 +469,8 @@ PythonProcess::Exchange PythonProcess::exchange(const QByteArray &request, Wait 
         failure = exitCause.isEmpty() ? tr("分析服务未运行") : tr("分析服务未运行：%1").arg(exitCause);
         return Exchange::Failed;
     }
+    if (servicePort() == 0 && !waitForPort(wait))
+        return Exchange::Failed;
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), servicePort(), QIODevice::ReadWrite,
                          QAbstractSocket::AnyIPProtocol);
@@ -506,6 +572,42 @@ PythonProcess::Read PythonProcess::readLine(QTcpSocket &socket, Wait wait, QByte
     if (complete())
         return Read::Line;
     return socket.state() != QAbstractSocket::ConnectedState ? Read::Closed : Read::TimedOut;
+}
+
+bool PythonProcess::waitForPort(Wait wait)
+{
+    auto said = [this] { return servicePort() != 0; };
+    auto ended = [this] { return !process || process->state() == QProcess::NotRunning; };
+    // The service's start is waited for as a connection is: a real process that must answer,
+    // so the bound is not shortened with the fixed waits.
+    const int bound = connectWaitMs;
+    if (wait == Wait::EventLoop) {
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        connect(this, &PythonProcess::serviceListening, &loop, &QEventLoop::quit);
+        connect(process, &QProcess::stateChanged, &loop, [&] {
+            if (ended())
+                loop.quit();
+        });
+        if (!said() && !ended()) {
+            timer.start(bound);
+            loop.exec();
+        }
+    } else {
+        QDeadlineTimer deadline(bound);
+        while (!said() && !ended() && !deadline.hasExpired())
+            process->waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)));
+    }
+    if (said())
+        return true;
+    qCDebug(analysisServiceLog).noquote() << "python socket is not connect";
+    if (ended())
+        failure = exitCause.isEmpty() ? tr("分析服务未运行") : tr("分析服务未运行：%1").arg(exitCause);
+    else
+        failure = tr("分析服务在 %1 秒内未开始监听").arg(bound / 1000.0, 0, 'g', 3);
+    return false;
 }
 
 bool PythonProcess::handshake(QTcpSocket &socket, Wait wait)

@@ -25,12 +25,15 @@ Q_DECLARE_LOGGING_CATEGORY(analysisServiceLog)
 // directory, restarts it at once after each of its first 11 exits, and from a
 // watchdog thread posts a start to the GUI thread every 60 s while it is not
 // running; stopPyExe ends it for good. Client: three blocking requests over
-// TCP on 127.0.0.1 (port 12345, or TARVEX_ANALYSIS_PORT), one per connection,
+// TCP on 127.0.0.1, one per connection,
 // "command," then every field followed by ",", then "over". Each answers an
 // empty result on any failure; the reason goes to the log and, in the operator's
 // words, to lastFailure(). The service is handed a fresh secret at each start and
 // must prove it on every connection (ServiceHandshake): a program of someone else
-// that holds the port gets no request and gives no answer that is taken.
+// that holds the port gets no request and gives no answer that is taken. Each program
+// has a service of its own: unless TARVEX_ANALYSIS_PORT fixes the port, the service
+// takes a free port at each start and says which on its output, which only this
+// program reads; a request made before it said so waits for it.
 class PythonProcess : public QThread
 {
     Q_OBJECT
@@ -47,7 +50,8 @@ public:
     QString pyExePath() const { return exePath; }
     // Ends a copy of the service left by an earlier run: only the process whose
     // id this program recorded, and only when it runs our exePath under the
-    // current user. Returns whether such a copy was found.
+    // current user, and not while another running copy of this program is its parent (that
+    // program's own service). Returns whether such a copy was found.
     bool killStaleInstances(bool kill);
     // No more restarts; ends the service and the watchdog's wait.
     void stopPyExe();
@@ -74,8 +78,12 @@ public:
 
     // The largest reply taken; a longer one is refused as a failure.
     static constexpr int MaxReplyBytes = 4 << 20;
-    // The port the service listens on.
-    static quint16 servicePort();
+    // The port fixed for the service (TARVEX_ANALYSIS_PORT); 0 when none is, and each start then
+    // lets the service take a free port.
+    static quint16 configuredPort();
+    // The port of the running service: the fixed one, or the one it said it listens on (0 while
+    // it has not said).
+    quint16 servicePort() const;
     // Where the id of the started service is kept (per-user data folder).
     static QString pidFilePath();
 
@@ -121,7 +129,11 @@ private:
     // Reads into *out until it holds a newline, the peer closes or the wait ends.
     enum class Read { Line, Closed, TimedOut };
     Read readLine(QTcpSocket &socket, Wait wait, QByteArray *out);
+    // Waits, up to the connection's bound, until the starting service has said its port; false
+    // with failure set when it ends or does not say it in time.
+    bool waitForPort(Wait wait);
     void takeOutput(const QByteArray &text);
+    void takeOutputLine(const QByteArray &line);
     void recordServicePid(qint64 pid);
     // Removes the pid file when it still holds the id recorded here.
     void forgetServicePid();
@@ -142,6 +154,10 @@ private:
     int replyWaitOverrideMs = 0;
     // The secret of the running service's start.
     QByteArray serviceSecret;
+    // The port the running service said it listens on (0: not said since its start).
+    quint16 listeningPort = 0;
+    // What the service printed after its last complete line.
+    QByteArray partialOutput;
     // The last line the service printed, and why it last ended.
     QByteArray lastOutputLine;
     QString exitCause;

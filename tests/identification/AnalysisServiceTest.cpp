@@ -1,8 +1,10 @@
 // The analysis service's client and supervisor against the stand-in program:
 // a real child process, loopback TCP and the exact request bytes.
 #include "AnalysisServiceFixture.h"
+#include "AnalysisServiceClientProgram.h"
 #include "app/FixedWaits.h"
 #include "LibraryPanelFixture.h"
+#include "identification/ServiceHandshake.h"
 #include "identification/service/PyMixtureDBHelper.h"
 
 #include <gtest/gtest.h>
@@ -462,4 +464,95 @@ TEST_F(AnalysisServiceTest, APortHeldByAnotherServiceIsToldAndTheOtherGetsNoRequ
         QString("the program on port %1 is not the analysis service this program started").arg(service->port)));
     other.kill();
     other.waitForFinished(TestSupport::waitCeilingMs);
+}
+
+namespace {
+
+int requestCount(const QString &log)
+{
+    QFile file(log);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().count("mixtureMatch") : 0;
+}
+
+} // namespace
+
+// Two programs of one user side by side, with one program folder and one data folder, and no
+// port fixed for the service: each starts its own service on a port of its own and gets its
+// own service's answers, the second's start leaves the first's service running, and a request
+// made while its service still starts waits for it. A third party without the secret that finds
+// a service's port gets no request through it.
+TEST_F(AnalysisServiceTest, TwoProgramsEachAskTheirOwnService)
+{
+    qunsetenv("TARVEX_ANALYSIS_PORT");
+    struct Side
+    {
+        const char *substance = nullptr;
+        QString control, log;
+        SecondWorkbench program;
+    } sides[2];
+    sides[0].substance = "first-substance";
+    sides[1].substance = "second-substance";
+    for (Side &side : sides) {
+        side.control = service->appDir + "/" + side.substance + ".json";
+        side.log = service->appDir + "/" + side.substance + ".log";
+        QFile file(side.control);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(QJsonObject{{"requestLog", side.log},
+                                             {"replies", QJsonObject{{"mixtureMatch",
+                                                                      QString("%1,1,").arg(side.substance)}}}})
+                       .toJson());
+    }
+    Side &first = sides[0], &second = sides[1];
+    first.program.start(service->exePath, first.control);
+    ASSERT_TRUE(first.program.process.waitForStarted(TestSupport::waitCeilingMs));
+    const QStringList firstListens = first.program.ask("wait").split(' ');
+    ASSERT_EQ(firstListens.value(0), "listening") << firstListens.join(' ').toStdString();
+    const qint64 firstService = firstListens.value(2).toLongLong();
+    ASSERT_TRUE(alive(firstService));
+
+    // The second asks at once, while its service may still be starting.
+    second.program.start(service->exePath, second.control);
+    ASSERT_TRUE(second.program.process.waitForStarted(TestSupport::waitCeilingMs));
+    EXPECT_EQ(second.program.ask("search"), "answer second-substance=1");
+    const QStringList secondListens = second.program.ask("wait").split(' ');
+    ASSERT_EQ(secondListens.value(0), "listening");
+    EXPECT_NE(secondListens.value(1), firstListens.value(1));
+    EXPECT_NE(secondListens.value(2), firstListens.value(2));
+    EXPECT_NE(secondListens.value(1).toUInt(), 12345u);
+
+    // Both services run; each program is answered by its own.
+    EXPECT_TRUE(alive(firstService));
+    EXPECT_EQ(first.program.ask("search"), "answer first-substance=1");
+    EXPECT_EQ(second.program.ask("search"), "answer second-substance=1");
+    EXPECT_EQ(requestCount(first.log), 1);
+    EXPECT_EQ(requestCount(second.log), 2);
+
+    // Someone who found the first service's port but has no secret: the greeting comes, a
+    // proof made up without the secret gets the connection closed without any answer, and no
+    // request reaches the service.
+    QTcpSocket stranger;
+    stranger.connectToHost(QHostAddress::LocalHost, quint16(firstListens.value(1).toUInt()));
+    ASSERT_TRUE(stranger.waitForConnected(TestSupport::waitCeilingMs));
+    stranger.write(ServiceHandshake::hello(ServiceHandshake::newNonce()));
+    QByteArray greeting;
+    ASSERT_TRUE(waitFor([&] {
+        stranger.waitForReadyRead(50);
+        greeting += stranger.readAll();
+        return greeting.contains('\n') || stranger.state() != QAbstractSocket::ConnectedState;
+    }));
+    const QByteArray serviceNonce = greeting.split(',').value(1);
+    stranger.write(ServiceHandshake::clientProof("not the secret", serviceNonce) + PythonProcess::mixtureMatchRequest(3, 500, {1}, {1}));
+    QByteArray answer;
+    ASSERT_TRUE(waitFor([&] {
+        stranger.waitForReadyRead(50);
+        answer += stranger.readAll();
+        return stranger.state() != QAbstractSocket::ConnectedState;
+    }));
+    EXPECT_TRUE(answer.isEmpty()) << answer.constData();
+    EXPECT_EQ(requestCount(first.log), 1);
+
+    const QString secondService = secondListens.value(2);
+    EXPECT_TRUE(first.program.quit());
+    EXPECT_TRUE(second.program.quit());
+    EXPECT_TRUE(waitFor([&] { return !alive(firstService) && !alive(secondService.toLongLong()); }));
 }

@@ -9,3 +9,8 @@ const char *socketServiceProgram()
 {
     return TARVEX_SOCKET_SERVICE_PROGRAM;
 }
+
+const char *analysisServiceClientProgram()
+{
+    return TARVEX_ANALYSIS_CLIENT_PROGRAM;
+}

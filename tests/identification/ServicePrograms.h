@@ -5,3 +5,5 @@
 // checkouts, and compile in the program's unity batches.
 const char *analysisServiceStandInProgram();
 const char *socketServiceProgram();
+// A program that starts and asks the service as a second running workbench does.
+const char *analysisServiceClientProgram();

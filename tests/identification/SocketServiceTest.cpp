@@ -2,6 +2,7 @@
 // PyService as the main window starts it; its answers checked against scipy's nnls and
 // scikit-learn's SVC computed here on the same data, from spectra of known composition.
 #include "AnalysisServiceFixture.h"
+#include "AnalysisServiceClientProgram.h"
 #include "library/DbSQLiteHelper.h"
 #include "identification/service/PyMixtureDBHelper.h"
 #include "identification/ServiceHandshake.h"
@@ -565,4 +566,29 @@ TEST_F(SocketServiceTest, WithItsSecretTheServiceAnswersOnlyAfterTheHandshake)
     // The workbench itself is answered.
     EXPECT_EQ(raw("plasticNIR,2,1,2,over"), QByteArray("500"));
     Q_UNUSED(closed)
+}
+
+// The service as shipped, for two programs of one user at once without a fixed port: each
+// program's service takes a port of its own and answers its program, the second start leaving
+// the first service running.
+TEST_F(SocketServiceTest, TwoProgramsEachStartAndAskTheirOwnService)
+{
+    qunsetenv("TARVEX_ANALYSIS_PORT");
+    SecondWorkbench programs[2];
+    QStringList listens[2];
+    for (int i = 0; i < 2; ++i) {
+        programs[i].start(service->exePath, service->controlPath);
+        ASSERT_TRUE(programs[i].process.waitForStarted(TestSupport::waitCeilingMs));
+        listens[i] = programs[i].ask("wait").split(' ');
+        ASSERT_EQ(listens[i].value(0), "listening") << listens[i].join(' ').toStdString();
+    }
+    EXPECT_NE(listens[0].value(1), listens[1].value(1));
+    EXPECT_NE(listens[0].value(2), listens[1].value(2));
+    for (int round = 0; round < 2; ++round)
+        for (SecondWorkbench &program : programs)
+            EXPECT_TRUE(program.ask("search").startsWith("answer")) << round;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(QFileInfo(QString("/proc/%1").arg(listens[i].value(2))).exists()) << i;
+        EXPECT_TRUE(programs[i].quit());
+    }
 }

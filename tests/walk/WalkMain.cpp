@@ -13,7 +13,6 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QHostAddress>
-#include <QTcpServer>
 #include <QSettings>
 #include <QPair>
 #include <QVector>
@@ -122,13 +121,9 @@ int orchestrate(int argc, char *argv[])
 
     QProcessEnvironment env = Walk::inHome(QProcessEnvironment::systemEnvironment(), home);
     env.insert("TARVEX_SIM_DEVICES", Walk::sourceDir() + "/resources/sim/default.json");
-    // The service listens on a port of the walk's own: another walk or program on the machine
-    // may hold the usual one.
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        env.insert("TARVEX_ANALYSIS_PORT", QString::number(probe.serverPort()));
-    }
+    // No port is fixed for the analysis service: each session's program starts its own on a
+    // port of its own, as beside another walk or another user's program it must.
+    env.remove("TARVEX_ANALYSIS_PORT");
 
     Checks checks;
     // How long each part of the walk outside the sessions' steps took (ms), for the summary.

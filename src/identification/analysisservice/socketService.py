@@ -18,9 +18,12 @@ on); a request not complete within the request bound is dropped without a reply.
 
 Paths and the port come from the environment the workbench starts it with:
 TARVEX_FEATURE_DB (the mixture feature database, created with its three tables when
-absent), TARVEX_NIR_LIBRARY (the near-infrared library), TARVEX_ANALYSIS_PORT.
+absent), TARVEX_NIR_LIBRARY (the near-infrared library), TARVEX_ANALYSIS_PORT (12345 when
+absent; "0" takes a free port). The line "analysis service listening on port <n>" says where it
+listens: each program of the workbench starts its own service on a free port and learns it from
+that line, so programs of several users, or several programs of one user, each have theirs.
 
-The port is machine-wide. The workbench hands the service it starts a secret in
+The workbench hands the service it starts a secret in
 TARVEX_ANALYSIS_SECRET, and each connection then opens with a handshake before the request:
 
   hello,<client nonce>,over
@@ -107,7 +110,7 @@ def nir_library_path():
 
 def listen_port():
     text = os.environ.get("TARVEX_ANALYSIS_PORT", "")
-    if text.isdigit() and 0 < int(text) < 65536:
+    if text.isdigit() and 0 <= int(text) < 65536:
         return int(text)
     return DEFAULT_PORT
 

@@ -20,7 +20,8 @@ quint16 listenPort()
 {
     bool ok = false;
     const uint port = qEnvironmentVariable("TARVEX_ANALYSIS_PORT").toUInt(&ok);
-    return ok && port > 0 && port < 65536 ? quint16(port) : defaultPort;
+    // "0": a free port, told on the output as the service tells it.
+    return ok && port < 65536 ? quint16(port) : defaultPort;
 }
 
 } // namespace

@@ -10,7 +10,8 @@ class QTcpServer;
 class QTcpSocket;
 
 // The analysis service as the workbench needs it: it listens on 127.0.0.1
-// (port 12345, or TARVEX_ANALYSIS_PORT), takes one request per connection,
+// (port 12345, or TARVEX_ANALYSIS_PORT, "0" for a free one it then names on its output),
+// takes one request per connection,
 // reads up to "over", writes the whole reply and closes.
 //
 // Tests script it through a JSON control file named by TARVEX_ANALYSIS_CONTROL,
