@@ -1,6 +1,8 @@
 #include "ui/quantitative/PlsLearnDlg.h"
 #include "quantitative/pls/PlsLearnThread.h"
 #include "quantitative/pls/PlsModelFile.h"
+#include "quantitative/pls/PlsTraining.h"
+#include "quantitative/SpectrumFolderReading.h"
 #include "ui/quantitative/PlsPred.h"
 
 #include "app/ConfigManager.h"
@@ -400,5 +402,121 @@ TEST_F(PlsLearn, TitledFilesPredictTheirOwnConcentrationsAsScikitLearnDoes)
             EXPECT_NEAR(table->item(i, 1)->text().toDouble(), oracle[size_t(3 * (c - 1) + i)], 1e-4) << c;
             EXPECT_NEAR(table->item(i, 1)->text().toDouble(), double(c), 1e-4) << c;
         }
+    }
+}
+
+// One reading rule for training and prediction, over the layouts spectrum files come in. Each
+// layout: four folders of three spectra, each the same band scaled by its concentration 1 … 4,
+// written in that layout. The build reads them, the panel reads the same files, and both must
+// hold exactly the band written (so the exact model, X = c·sᵀ, predicts c); the semi-quantitative
+// model's folder read takes the same x axis. A file with a broken point line is read by neither:
+// the build names it, the panel says it was not read instead of predicting a part of it.
+TEST_F(PlsLearn, EveryFileLayoutReadsTheSameInTrainingAndPrediction)
+{
+    QVector<double> band;
+    for (int j = 0; j < 50; ++j)
+        band << 800.0 * std::exp(-0.5 * std::pow((j - 24) / 2.5, 2)) + 40.0 + j;
+    const struct Layout
+    {
+        const char *name;
+        QByteArray head, separator, end, tail;
+        bool blankEveryTenth;
+    } layouts[] = {
+        {"plain", "", ",", "\n", "", false},
+        {"a trailing comma", "", ",", ",\n", "", false},
+        {"two trailing commas", "", ",", ",,\n", "", false},
+        {"a title line and trailing commas", "wavelength,intensity,\n", ",", ",\n", "", false},
+        {"the program's own table title", "RAMAN,sample 1,\n", ",", ",\n", "", false},
+        {"comments and blank lines", "# sample A\n; measured at 25 C\n\n// two columns\n", ",", "\n", "\n# end\n", true},
+        {"CR LF, a byte-order mark and tabs", "\xEF\xBB\xBFx\ty\r\n", "\t", "\r\n", "", false},
+        {"blanks", "x y\n", "   ", "\n", "", false},
+        {"a comma and a blank", "", ", ", "\n", "", false},
+        {"semicolons", "x;y;\n", ";", ";\n", "", false},
+        {"a third column", "x,y,z\n", ",", ",7\n", "", false},
+        {"blank lines between points", "", ",", "\n", "", true},
+    };
+    auto write = [&band](const Layout &layout, const QString &path, double c, bool broken) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QByteArray text = layout.head;
+        for (int j = 0; j < band.size(); ++j) {
+            if (broken && j == 20) {
+                text += QByteArray::number(500 + j) + ",\n";
+                continue;
+            }
+            text += QByteArray::number(500 + j) + layout.separator + QByteArray::number(band.at(j) * c, 'g', 17) + layout.end;
+            if (layout.blankEveryTenth && j % 10 == 9)
+                text += "\n";
+        }
+        text += layout.tail;
+        // The last line without its line end.
+        if (text.endsWith("\r\n"))
+            text.chop(2);
+        else if (text.endsWith('\n'))
+            text.chop(1);
+        ASSERT_EQ(f.write(text), text.size());
+    };
+    for (const Layout &layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const QString base = root + "/layouts/" + QString(layout.name).replace(' ', '-');
+        PlsTrainingSet set;
+        QStringList folders;
+        for (int c = 1; c <= 4; ++c) {
+            const QString folder = base + QString("/c%1").arg(c);
+            QDir().mkpath(folder);
+            for (int i = 0; i < 3; ++i)
+                write(layout, folder + QString("/s%1.csv").arg(i), c, false);
+            set << qMakePair(double(c), folder);
+            folders << folder;
+        }
+        const QString path = base + "/model.dat";
+        bool ok = false;
+        runThread(set, path, &ok);
+        ASSERT_TRUE(ok);
+
+        PlsPred pred;
+        for (int c = 1; c <= 4; ++c) {
+            QVector<QVector<double>> trained;
+            ASSERT_TRUE(readPlsFolderSpectra(folders[c - 1], {"s0.csv", "s1.csv", "s2.csv"}, trained));
+            prompter.pathAnswers << path << folders[c - 1];
+            pred.importLearnFile();
+            pred.importPredFile();
+            ASSERT_EQ(pred.folderSpectra().size(), 3);
+            for (int i = 0; i < 3; ++i) {
+                ASSERT_EQ(pred.folderSpectra().at(i).size(), band.size());
+                EXPECT_EQ(pred.folderSpectra().at(i), trained.at(i));
+                for (int j = 0; j < band.size(); ++j)
+                    EXPECT_EQ(pred.folderSpectra().at(i).at(j), band.at(j) * c) << j;
+            }
+            pred.calcPLSPred();
+            QTableWidget *table = pred.resultTable();
+            ASSERT_EQ(table->rowCount(), 3);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(table->item(i, 1)->text().toDouble(), double(c), 1e-4) << table->item(i, 1)->text().toStdString();
+        }
+        QVector<QVector<double>> axis;
+        ASSERT_TRUE(SpectrumFolderReading::readFolderColumn(folders[0], {"s0.csv"}, 0, axis,
+                                                            SpectrumFolderReading::OnFailure::Stop));
+        ASSERT_EQ(axis.at(0).size(), band.size());
+        EXPECT_EQ(axis.at(0).first(), 500.0);
+        EXPECT_EQ(axis.at(0).last(), 500.0 + band.size() - 1);
+
+        // A point line without its intensity in one file.
+        write(layout, folders[1] + "/s1.csv", 2, true);
+        runThread(set, base + "/broken.dat", &ok);
+        EXPECT_FALSE(ok);
+        QVector<QVector<double>> partial;
+        QString failed;
+        EXPECT_FALSE(readPlsFolderSpectra(folders[1], {"s0.csv", "s1.csv", "s2.csv"}, partial, &failed));
+        EXPECT_EQ(failed, folders[1] + "/s1.csv");
+        EXPECT_FALSE(QFileInfo::exists(base + "/broken.dat"));
+        prompter.pathAnswers << path << folders[1];
+        pred.importLearnFile();
+        pred.importPredFile();
+        pred.calcPLSPred();
+        QTableWidget *table = pred.resultTable();
+        ASSERT_EQ(table->rowCount(), 3);
+        EXPECT_EQ(table->item(1, 1)->text(), QString::fromUtf8("文件无法读取"));
+        EXPECT_NEAR(table->item(0, 1)->text().toDouble(), 2.0, 1e-4);
     }
 }

@@ -1,6 +1,5 @@
 #include "quantitative/pls/PlsTraining.h"
 
-#include "fileformats/SpectrumCsvText.h"
 #include "quantitative/SpectrumFolderReading.h"
 
 void sortPlsTrainingSet(PlsTrainingSet &set)
@@ -16,14 +15,10 @@ void sortPlsTrainingSet(PlsTrainingSet &set)
     }
 }
 
-bool checkPlsFolder(const QString &folder, const QStringList &names)
+bool checkPlsFolder(const QString &, const QStringList &names)
 {
-    if (names.isEmpty())
-        return false;
-    QVector<QVector<double>> columns;
-    if (!SpectrumCsvText::readCsvFile(SpectrumFolderReading::joinPath(folder, names.first()), columns, 1))
-        return true;
-    return !columns.isEmpty();
+    // A file without points is refused by the one reader of the spectra, which then names it.
+    return !names.isEmpty();
 }
 
 bool readPlsFolderSpectra(const QString &folder, const QStringList &names, QVector<QVector<double>> &spectra,

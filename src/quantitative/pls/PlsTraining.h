@@ -13,12 +13,11 @@ using PlsTrainingSet = QVector<QPair<double, QString>>;
 // earlier entry is chosen, but a swap may carry another entry past its equals.
 void sortPlsTrainingSet(PlsTrainingSet &set);
 
-// True when the folder lists a file and its first file is no empty table (a
-// file the CSV reader refuses passes here and is judged when read).
+// True when the folder lists a file (each file is judged when it is read).
 bool checkPlsFolder(const QString &folder, const QStringList &names);
 
-// Reads the second column (the intensities) of every listed file into spectra,
-// one entry per name. False at the first file that the reader refuses or that
-// has fewer than two columns; *failedPath then names it.
+// Reads the intensities of every listed file into spectra, one entry per name, by the
+// rule prediction reads them with (SpectrumFolderReading::readSpectrumFile). False at the
+// first file that the reader refuses; *failedPath then names it.
 bool readPlsFolderSpectra(const QString &folder, const QStringList &names, QVector<QVector<double>> &spectra,
                           QString *failedPath = nullptr);

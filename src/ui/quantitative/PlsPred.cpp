@@ -1,14 +1,13 @@
 #include "ui/quantitative/PlsPred.h"
 #include "app/FileDialogFolders.h"
-#include "app/RegularFileReading.h"
 
+#include "quantitative/SpectrumFolderReading.h"
 #include "quantitative/pls/PlsModelFile.h"
 
 #include "app/ConfigManager.h"
 #include "ui/fileformats/FileReaderManager.h"
 #include "ui/widgets/Prompter.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -27,23 +26,10 @@ constexpr int predictionComponents = 20;
 
 void parsePlsSpectrumLine(const QString &line, QVector<double> &xs, QVector<double> &ys)
 {
-    QString text = line;
-    text.replace('\t', ' ');
-    QStringList parts;
-    if (text.contains(','))
-        parts = text.split(',', Qt::KeepEmptyParts);
-    if (text.contains(' '))
-        parts = text.split(' ', Qt::KeepEmptyParts);
-    if (parts.size() != 2)
+    double x = 0, y = 0;
+    if (SpectrumFolderReading::readLine(line, &x, &y) != SpectrumFolderReading::LineKind::Point)
         return;
-    // A line whose intensity is no number (the column titles) holds no point: counted as a 0 it
-    // would shift the whole spectrum by one place against the model's coefficients, which the
-    // build read without it.
-    bool intensity = false;
-    const double y = parts.at(1).trimmed().toDouble(&intensity);
-    if (!intensity)
-        return;
-    xs.append(parts.at(0).trimmed().toDouble());
+    xs.append(x);
     ys.append(y);
 }
 
@@ -138,15 +124,14 @@ void PlsPred::loadSpectraFolder(const QString &folder)
     }
     spectra.clear();
     spectra.resize(fileNames.size());
+    unreadFiles.clear();
+    // The rule the model's training read its files with.
     for (int i = 0; i < fileNames.size(); ++i) {
-        QFile file(folder + "/" + fileNames.at(i));
-        if (!openRegularFile(file, QIODevice::ReadOnly | QIODevice::Text)) {
-            qDebug() << "Can't open the file!";
+        QVector<double> xs, ys;
+        if (!SpectrumFolderReading::readSpectrumFile(SpectrumFolderReading::joinPath(folder, fileNames.at(i)), xs, ys)) {
+            unreadFiles.append(fileNames.at(i));
             continue;
         }
-        QVector<double> xs, ys;
-        while (!file.atEnd())
-            parsePlsSpectrumLine(QString::fromUtf8(file.readLine()), xs, ys);
         spectra[i] = ys;
     }
 }
@@ -180,8 +165,9 @@ void PlsPred::calcPLSPred()
         const QVector<double> spectrum = i < spectra.size() ? spectra.at(i) : QVector<double>();
         const double c = predictPlsConcentration(coefficients, spectrum);
         table->setItem(i, 0, new QTableWidgetItem(fileNames.at(i)));
-        table->setItem(i, 1, new QTableWidgetItem(std::isnan(c) && spectrum.size() < coefficients.size()
-                                                      ? tr("数据点数不足")
-                                                      : formatResult(c)));
+        const QString result = unreadFiles.contains(fileNames.at(i)) ? tr("文件无法读取")
+                               : std::isnan(c) && spectrum.size() < coefficients.size() ? tr("数据点数不足")
+                                                                                       : formatResult(c);
+        table->setItem(i, 1, new QTableWidgetItem(result));
     }
 }

@@ -11,10 +11,9 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
-// Appends one (x, y) pair when the line holds exactly two fields: tabs count as
-// blanks; a line with a blank is split at blanks, else one with "," at commas;
-// an x field that is not a number gives 0, a line whose intensity is not a
-// number (column titles) gives nothing.
+// Appends the (x, y) pair of a point line of a spectrum file, by the one rule that training
+// reads the files with (SpectrumFolderReading::readLine); a title, comment, blank or broken
+// line gives nothing.
 void parsePlsSpectrumLine(const QString &line, QVector<double> &xs, QVector<double> &ys);
 
 // Applies a stored PLS model to a folder of "*.csv" spectra, one predicted
@@ -40,8 +39,10 @@ public:
 
     // Loads a model file; on any refusal the box names the cause and the loaded model stays.
     bool loadModelFile(const QString &path);
-    // Lists and reads the folder's "*.csv" spectra.
+    // Lists and reads the folder's "*.csv" spectra; a file that is not read keeps an empty
+    // spectrum, and the analysis tells it as not read.
     void loadSpectraFolder(const QString &folder);
+    const QStringList &unreadSpectrumFiles() const { return unreadFiles; }
 
     // The text of a result cell: 6 significant digits.
     static QString formatResult(double value);
@@ -58,6 +59,8 @@ private:
     bool modelLoaded = false;
     QVector<QVector<double>> spectra;
     QStringList fileNames;
+    // The listed files the reader refused.
+    QStringList unreadFiles;
     QLineEdit *modelEdit = nullptr;
     QPushButton *modelButton = nullptr;
     QLineEdit *folderEdit = nullptr;

@@ -46,20 +46,34 @@ protected:
 TEST(PlsSpectrumLine, ParserTable)
 {
     struct Case { const char *line; bool added; double x, y; };
+    // The rule the build reads its files with: separators at the end count for nothing, a title,
+    // comment or blank line holds no point, a third column is not read.
     const Case cases[] = {
         {"500.5,1200", true, 500.5, 1200},
         {"500.5\t1200", true, 500.5, 1200},
-        {"500.5, 1200", true, 0, 1200},
+        {"500.5, 1200", true, 500.5, 1200},
         {"500.5,1200\n", true, 500.5, 1200},
         {"500.5,1200\r\n", true, 500.5, 1200},
-        {"1,2,3", false, 0, 0},
-        {"1 2 3", false, 0, 0},
-        // Column titles hold no point.
+        {"400.000,77.58,", true, 400, 77.58},
+        {"400.000,77.58,,\r\n", true, 400, 77.58},
+        {"400;77.58;", true, 400, 77.58},
+        {"  400   77.58  ", true, 400, 77.58},
+        {"1,2,3", true, 1, 2},
+        {"1 2 3", true, 1, 2},
+        // Column titles and comments hold no point.
         {"wavelength,intensity", false, 0, 0},
         {"wavelength intensity", false, 0, 0},
-        {"wavelength,1200", true, 0, 1200},
+        {"wavelength,1200", false, 0, 0},
+        {"# 500,1200", false, 0, 0},
+        {"// 500,1200", false, 0, 0},
+        {"; 500,1200", false, 0, 0},
+        // A point without its intensity is none.
         {"12", false, 0, 0},
+        {"400,", false, 0, 0},
+        {"400,nan", false, 0, 0},
+        {"400,,77.58", false, 0, 0},
         {"", false, 0, 0},
+        {"   \t", false, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
