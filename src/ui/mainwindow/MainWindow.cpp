@@ -256,6 +256,14 @@ MainWindow::MainWindow(QWidget *parent)
     initToolBars();
     keepToolButtonWidth(action(WindowAction::continueCollectAct), {tr("连续"), tr("停止")});
     initStatusBar();
+    // A failure told in a box is told on the status line too, in place of the last success
+    // there ("操作完成" after a search that failed), whichever page's code shows the box.
+    Prompter::setFailureListener([this](QWidget *, const QString &, const QString &text) {
+        // At once in the window's thread; from another, once the window's loop runs (and not
+        // after the window has gone).
+        const QString line = text.simplified();
+        QMetaObject::invokeMethod(this, [this, line] { status.showStatus(line); }, Qt::AutoConnection);
+    });
     initState();
     initLastAcquisition();
     StartupMarks::mark("window built");
@@ -286,6 +294,7 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    Prompter::setFailureListener({});
     // The panel outlives this body; its processing must not reach the window any more.
     if (ui.devicePanel) {
         ui.devicePanel->setMeasurementHosts(MeasurementHosts());

@@ -13,16 +13,144 @@
 #include <QPushButton>
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 std::atomic<Prompter *> installed{nullptr};
-} // namespace
 
-Prompter *Prompter::instance()
+Prompter::FailureListener &failureListener()
+{
+    static Prompter::FailureListener listener;
+    return listener;
+}
+
+std::mutex &failureListenerLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+Prompter *target()
 {
     static DialogPrompter real;
     Prompter *p = installed.load();
     return p ? p : &real;
+}
+
+// What every caller reaches: the installed prompter (or the real dialogs), with every failure
+// notice also told to the listener, so a failure is told where the window keeps its last word
+// whichever panel's code shows it.
+class TellingPrompter final : public Prompter
+{
+public:
+    QMessageBox::StandardButton information(QWidget *parent, const QString &title, const QString &text,
+                                            QMessageBox::StandardButtons buttons) override
+    {
+        return target()->information(parent, title, text, buttons);
+    }
+    QMessageBox::StandardButton warning(QWidget *parent, const QString &title, const QString &text,
+                                        QMessageBox::StandardButtons buttons) override
+    {
+        tell(parent, title, text);
+        return target()->warning(parent, title, text, buttons);
+    }
+    QMessageBox::StandardButton critical(QWidget *parent, const QString &title, const QString &text,
+                                         QMessageBox::StandardButtons buttons) override
+    {
+        tell(parent, title, text);
+        return target()->critical(parent, title, text, buttons);
+    }
+    QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
+                                         QMessageBox::StandardButtons buttons) override
+    {
+        return target()->question(parent, title, text, buttons);
+    }
+    QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override
+    {
+        return target()->getOpenFileName(parent, caption, dir, filter);
+    }
+    QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override
+    {
+        return target()->getOpenFileNames(parent, caption, dir, filter);
+    }
+    QStringList getOpenFileNamesAndFilter(QWidget *parent, const QString &caption, const QString &dir,
+                                          const QString &filter, QString *selectedFilter) override
+    {
+        return target()->getOpenFileNamesAndFilter(parent, caption, dir, filter, selectedFilter);
+    }
+    QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override
+    {
+        return target()->getSaveFileName(parent, caption, dir, filter);
+    }
+    QString getSaveFileNameAndFilter(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                                     QString *selectedFilter) override
+    {
+        return target()->getSaveFileNameAndFilter(parent, caption, dir, filter, selectedFilter);
+    }
+    QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir) override
+    {
+        return target()->getExistingDirectory(parent, caption, dir);
+    }
+    QString getText(QWidget *parent, const QString &title, const QString &label, const QString &text, bool *ok) override
+    {
+        return target()->getText(parent, title, label, text, ok);
+    }
+    QString getItem(QWidget *parent, const QString &title, const QString &label, const QStringList &items, int current,
+                    bool *ok) override
+    {
+        return target()->getItem(parent, title, label, items, current, ok);
+    }
+    int getInt(QWidget *parent, const QString &title, const QString &label, int value, int min, int max, bool *ok) override
+    {
+        return target()->getInt(parent, title, label, value, min, max, ok);
+    }
+    double getDouble(QWidget *parent, const QString &title, const QString &label, double value, double min, double max,
+                     int decimals, bool *ok) override
+    {
+        return target()->getDouble(parent, title, label, value, min, max, decimals, ok);
+    }
+    QColor getColor(QWidget *parent, const QColor &initial, const QString &title) override
+    {
+        return target()->getColor(parent, initial, title);
+    }
+    bool openUrl(const QUrl &url) override { return target()->openUrl(url); }
+    QAction *execMenu(QMenu *menu, const QPoint &globalPos) override { return target()->execMenu(menu, globalPos); }
+    int execDialog(QDialog *dialog) override { return target()->execDialog(dialog); }
+    std::unique_ptr<ProgressWindow> progress(QWidget *parent, const QString &title, const QString &label) override
+    {
+        return target()->progress(parent, title, label);
+    }
+    int choose(QWidget *parent, const QString &title, const QString &text, const QStringList &buttons,
+               int defaultButton, int escapeButton) override
+    {
+        return target()->choose(parent, title, text, buttons, defaultButton, escapeButton);
+    }
+
+private:
+    static void tell(QWidget *parent, const QString &title, const QString &text)
+    {
+        // A copy: the listener may be replaced while it runs (a window closing).
+        Prompter::FailureListener listener;
+        {
+            std::lock_guard<std::mutex> hold(failureListenerLock());
+            listener = failureListener();
+        }
+        if (listener)
+            listener(parent, title, text);
+    }
+};
+} // namespace
+
+Prompter *Prompter::instance()
+{
+    static TellingPrompter telling;
+    return &telling;
+}
+
+void Prompter::setFailureListener(FailureListener listener)
+{
+    std::lock_guard<std::mutex> hold(failureListenerLock());
+    failureListener() = std::move(listener);
 }
 
 void Prompter::setInstance(Prompter *prompter)

@@ -39,6 +39,12 @@ public:
     static Prompter *instance();
     // Installs a prompter (not owned); nullptr restores the real dialogs.
     static void setInstance(Prompter *prompter);
+    // Told of every warning and critical notice shown through instance(), before it is shown,
+    // whichever prompter shows it (the window puts the failure on its status line), in the
+    // thread that shows it.
+    using FailureListener = std::function<void(QWidget *parent, const QString &title, const QString &text)>;
+    // Replaces the listener; an empty one tells nobody.
+    static void setFailureListener(FailureListener listener);
 
     virtual QMessageBox::StandardButton information(QWidget *parent, const QString &title, const QString &text,
                                                     QMessageBox::StandardButtons buttons = QMessageBox::Ok) = 0;
