@@ -11,7 +11,11 @@ if [ ! -x "$walk" ]; then
   exit 1
 fi
 export QT_QPA_PLATFORM=xcb
-# The walk brings its own session bus: without one, a platform with dbus-launch installed
-# starts a bus daemon as a child of the program, which the walk's check of the children the
-# program leaves would count. The bus daemon of dbus-run-session is its own child, not the walk's.
-exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" "$walk" --out "$build/walk"
+# No session bus, as on an operator's machine without a desktop session: the toolkit must not
+# have one launched (dbus-launch and its bus daemon would outlive the program, and the walk's
+# check of the children the program leaves counts them). TARVEX_WALK_SESSION_BUS=1 walks with a
+# bus of its own instead (dbus-run-session's daemon is its own child, not the walk's).
+if [ "${TARVEX_WALK_SESSION_BUS:-0}" = 1 ]; then
+  exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" "$walk" --out "$build/walk"
+fi
+exec env -u DBUS_SESSION_BUS_ADDRESS xvfb-run -a -s "-screen 0 1600x1000x24" "$walk" --out "$build/walk"

@@ -68,6 +68,19 @@ protected:
 };
 }
 
+QString ProgramStart::keepTheSessionBusFromBeingLaunched()
+{
+    static const char *const variable = "DBUS_SESSION_BUS_ADDRESS";
+    if (!qEnvironmentVariableIsEmpty(variable))
+        return qEnvironmentVariable(variable);
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString bus = !runtime.isEmpty() && QFileInfo(runtime).isDir() ? runtime + "/bus"
+                                                                         : AppPaths::dataDir() + "/no-session-bus";
+    const QString address = "unix:path=" + bus;
+    qputenv(variable, address.toLocal8Bit());
+    return address;
+}
+
 int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindow *)> &afterShow)
 {
     // Debug lines only for whoever asks for them: QT_LOGGING_RULES (for example "*.debug=true",
@@ -86,6 +99,8 @@ int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindo
     // their own, draw with OpenGL. Without this every top-level window would be made able to
     // take OpenGL children, and the OpenGL driver would be loaded before the window shows.
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+    // Before the toolkit looks for a bus: nothing it launches outlives the program.
+    keepTheSessionBusFromBeingLaunched();
     QApplication app(argc, argv);
     StartupMarks::mark("application object");
     // From here on SIGINT, SIGTERM and SIGHUP wait for the event loop; one that comes while the

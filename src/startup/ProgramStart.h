@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 class MainWindow;
@@ -12,4 +14,12 @@ namespace ProgramStart {
 // afterShow, when given, runs once the first window is shown, before the event
 // loop starts (a driver schedules its work from there).
 int run(int argc, char *argv[], const std::function<void(MainWindow *)> &afterShow = {});
+
+// Without a session bus in the environment, the toolkit's users of one (accessibility, the
+// platform theme, portals) would have one launched for the display (dbus-launch and a bus
+// daemon, which outlive the program). Names the per-user bus of XDG_RUNTIME_DIR instead, as the
+// D-Bus library would look for it, or, without a runtime folder, a place of this user's own
+// where no bus is: then no bus is launched. An address already set is kept. Answers the address
+// in force.
+QString keepTheSessionBusFromBeingLaunched();
 }
