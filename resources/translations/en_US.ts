@@ -6582,6 +6582,10 @@ Click OK to start saving</translation>
         <source>数据点数不足</source>
         <translation>Not enough data points</translation>
     </message>
+    <message>
+        <source>文件无法读取</source>
+        <translation>The file cannot be read</translation>
+    </message>
 </context>
 <context>
     <name>PointTableWidget</name>
@@ -6812,6 +6816,10 @@ Click OK to start saving</translation>
     <message>
         <source>分析服务在 %1 秒内未应答</source>
         <translation>The analysis service did not answer within %1 s</translation>
+    </message>
+    <message>
+        <source>分析服务在 %1 秒内未开始监听</source>
+        <translation>The analysis service did not start listening within %1 s</translation>
     </message>
     <message>
         <source>端口 %1 上应答的不是本程序启动的分析服务</source>

@@ -6581,6 +6581,10 @@ IP:%3</translation>
         <source>数据点数不足</source>
         <translation>資料點數不足</translation>
     </message>
+    <message>
+        <source>文件无法读取</source>
+        <translation>檔案無法讀取</translation>
+    </message>
 </context>
 <context>
     <name>PointTableWidget</name>
@@ -6811,6 +6815,10 @@ IP:%3</translation>
     <message>
         <source>分析服务在 %1 秒内未应答</source>
         <translation>分析服務在 %1 秒內未應答</translation>
+    </message>
+    <message>
+        <source>分析服务在 %1 秒内未开始监听</source>
+        <translation>分析服務在 %1 秒內未開始監聽</translation>
     </message>
     <message>
         <source>端口 %1 上应答的不是本程序启动的分析服务</source>
