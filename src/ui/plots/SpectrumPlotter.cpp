@@ -216,8 +216,14 @@ QCPGraph *SpectrumPlotter::markClippedPixels(QCustomPlot *plot, const QVector<in
         QCustomPlot *plot;
         ~Redraw() { plot->replot(QCustomPlot::rpQueuedReplot); }
     } redraw{plot};
+    const bool anyPoint = !live->data()->isEmpty();
+    const double firstKey = anyPoint ? live->data()->constBegin()->key : 0.0;
+    const double lastKey = anyPoint ? (live->data()->constEnd() - 1)->key : 0.0;
     for (int i : pixels) {
-        if (i < 0 || i >= axis.size())
+        if (i < 0 || i >= axis.size() || !anyPoint)
+            continue;
+        // A pixel outside the drawn curve (a processed view cut to a range) has no place on it.
+        if (axis[i] < firstKey || axis[i] > lastKey)
             continue;
         // The curve's own value at the pixel, as drawn (normalised, resampled or not).
         auto it = live->data()->findBegin(axis[i], false);
