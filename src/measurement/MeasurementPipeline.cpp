@@ -639,9 +639,8 @@ const MeasurementResult &MeasurementPipeline::measure(const MeasurementFrame &fr
 
     bool computed = true;
     modeQuantityInto(working, mode, frame, spectrum, &computed);
-    if (computed)
-        result.processedQuantity = 2 * mode + (frame.absorbance && mode == RUNNING_MODE_TRANSMISSION ? 1 : 0);
     if (computed) {
+        result.processedQuantity = 2 * mode + (frame.absorbance && mode == RUNNING_MODE_TRANSMISSION ? 1 : 0);
         if (working.isEmpty() && frame.displayMode == 3)
             return finish(MeasurementResult::Empty);
     } else {
