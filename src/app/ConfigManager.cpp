@@ -690,6 +690,14 @@ void ConfigManager::setXAxisType(int type)
     Q_EMIT xAxisTypeChanged(type);
 }
 
+bool ConfigManager::hasXAxisType()
+{
+    // An unset key or one that does not read as a number is no unit.
+    bool ok = false;
+    readSoft("Plot", "xaxis_type", QVariant()).toString().toInt(&ok);
+    return ok;
+}
+
 void ConfigManager::keepXAxisType(WorkbenchState &state)
 {
     state.setXAxisType(getXAxisType());

@@ -150,6 +150,9 @@ public:
     void setYAxisMax(double value);
     int getXAxisType();
     void setXAxisType(int type);
+    // Whether an x-axis unit was ever stored (a first start has none: the running mode's own axis
+    // is shown then).
+    bool hasXAxisType();
     // Start-up, once: the state takes the stored x-axis type, and every type stored from now on.
     // The state outlives the connection or ends it by its destruction.
     void keepXAxisType(WorkbenchState &state);

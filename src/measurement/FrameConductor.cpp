@@ -71,6 +71,7 @@ void FrameConductor::handOver(const MeasurementResult &result)
 {
     if (DataSource *store = view.recordStore()) {
         store->setLastAcquisition(result.arrays, result.record);
+        store->setLastAcquisitionFacts(result.clippedPixels, result.processedQuantity);
         store->commitLiveAcquisition();
     }
 }

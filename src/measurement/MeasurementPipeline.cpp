@@ -233,6 +233,7 @@ void MeasurementPipeline::resetResult()
     result.correctedLambdaText = QString();
     result.clippedPixels.clear();
     result.clippingEnded = false;
+    result.processedQuantity = 0;
     result.referenceRefused.clear();
     // The record put aside by a frame that measured nothing comes back for its buffers.
     if (result.record.isEmpty() && !spareRecord.isEmpty()) {
@@ -639,6 +640,7 @@ const MeasurementResult &MeasurementPipeline::measure(const MeasurementFrame &fr
     bool computed = true;
     modeQuantityInto(working, mode, frame, spectrum, &computed);
     if (computed) {
+        result.processedQuantity = 2 * mode + (frame.absorbance && mode == RUNNING_MODE_TRANSMISSION ? 1 : 0);
         if (working.isEmpty() && frame.displayMode == 3)
             return finish(MeasurementResult::Empty);
     } else {

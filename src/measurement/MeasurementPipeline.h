@@ -99,6 +99,9 @@ struct MeasurementResult
     QString correctedLambdaText;
     // The pixels of the raw frame at the device's full scale: clipped, their counts lost.
     QVector<int> clippedPixels;
+    // What the processed intensities hold: 0 counts (a reference frame, Raman, a mode without a
+    // quantity); a quantity the running mode computed is twice its mode, plus one for absorbance.
+    int processedQuantity = 0;
     // The first frame without clipped pixels after frames with them.
     bool clippingEnded = false;
     // The mode's reference gives no ratio (its white equals its dark): why, with every frame

@@ -74,7 +74,15 @@ void DataSource::setLastAcquisition(const SpectrumArraySet &arrays, const Spectr
         std::copy(source.cbegin(), source.cend(), target.begin());
     }
     lastRecord = record;
+    lastClipped.clear();
+    lastQuantityCode = 0;
     emit lastAcquisitionChanged();
+}
+
+void DataSource::setLastAcquisitionFacts(const QVector<int> &clippedPixels, int quantity)
+{
+    lastClipped = clippedPixels;
+    lastQuantityCode = quantity;
 }
 
 void DataSource::replaceFirstWithLastAcquisition()

@@ -47,6 +47,14 @@ public:
                             SpectrumRecord record);
     void setLastAcquisition(const SpectrumArraySet &arrays, const SpectrumRecord &record);
 
+    // What the last acquisition's frame tells beside its arrays: the pixels whose raw counts
+    // reached the device's full scale, and the quantity its processed intensities hold (0 counts;
+    // any other code names a quantity a running mode computed, so that a change can be seen).
+    // setLastAcquisition clears both; whoever hands a frame over sets them before the commit.
+    void setLastAcquisitionFacts(const QVector<int> &clippedPixels, int quantity);
+    const QVector<int> &lastClippedPixels() const { return lastClipped; }
+    int lastQuantity() const { return lastQuantityCode; }
+
     // Puts the last acquisition in place of record 0; on an empty store it is appended, which
     // brings the live record back at index 0.
     void replaceFirstWithLastAcquisition();
@@ -160,6 +168,8 @@ private:
     QList<Entry> entries;
     SpectrumArraySet lastArrays;
     SpectrumRecord lastRecord;
+    QVector<int> lastClipped;
+    int lastQuantityCode = 0;
     // The last pixel axis handed out; a new one only when the length changes.
     mutable QVector<double> pixels;
 

@@ -79,3 +79,42 @@ TEST(SaturationNoticeTest, ClippedPixelsAreMarkedAndToldOnceInEveryMode)
         EXPECT_TRUE(measure(clipped, 65536.0).tip.contains(QString::fromUtf8("光谱饱和")));
     }
 }
+
+// What the processed intensities of a frame hold, for the plot to tell a new quantity: counts
+// for the modes without one, for Raman and for a reference frame; each computing mode's own code
+// otherwise, transmittance and its absorbance apart.
+TEST(SaturationNoticeTest, EveryFrameSaysWhatItsProcessedIntensitiesHold)
+{
+    const QVector<double> spectrum{1000, 2000, 30000, 31000, 3000, 20000, 1500, 1200};
+    const struct
+    {
+        int frameMode; // the mode the host answers for the frame (a pending reference: mode + 1 or + 2)
+        bool absorbance;
+        int quantity;
+    } cases[] = {
+        {RUNNING_MODE_SPECTROMETER, false, 0},
+        {RUNNING_MODE_RAMAN, false, 0},
+        {RUNNING_MODE_TRANSMISSION, false, 2 * RUNNING_MODE_TRANSMISSION},
+        {RUNNING_MODE_TRANSMISSION, true, 2 * RUNNING_MODE_TRANSMISSION + 1},
+        {RUNNING_MODE_TRANSMISSION + 1, false, 0},
+        {RUNNING_MODE_TRANSMISSION + 2, false, 0},
+        {RUNNING_MODE_REFLECTION, false, 2 * RUNNING_MODE_REFLECTION},
+        {RUNNING_MODE_RADIOMETRY, false, 2 * RUNNING_MODE_RADIOMETRY},
+        {RUNNING_MODE_ABSORBANCE, false, 2 * RUNNING_MODE_ABSORBANCE},
+        {RUNNING_MODE_CONCENTRATION, false, 2 * RUNNING_MODE_CONCENTRATION},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.frameMode) + (c.absorbance ? " absorbance" : ""));
+        ReferenceSlots refs;
+        ModeGathering gathering;
+        OneDevice host;
+        host.mode = c.frameMode;
+        MeasurementPipeline pipeline(refs, gathering, host);
+        MeasurementFrame f = frameWith(spectrum, 65536.0);
+        f.absorbance = c.absorbance;
+        const MeasurementResult &result =
+            c.frameMode == RUNNING_MODE_RAMAN ? pipeline.measureRaman(f) : pipeline.measure(f);
+        ASSERT_EQ(result.status, MeasurementResult::Measured);
+        EXPECT_EQ(result.processedQuantity, c.quantity);
+    }
+}

@@ -462,6 +462,33 @@ TEST_F(DataSourceTest, lastAcquisitionIsADeepCopyThatKeepsCapacity)
     EXPECT_EQ(store.lastAcquisitionArrays().processedSpectra, smaller.processedSpectra);
 }
 
+// A frame's clipped pixels and quantity belong to that frame: the next frame handed over starts
+// without them, through either form of the hand-over.
+TEST_F(DataSourceTest, aFramesFactsGoWithTheNextFrame)
+{
+    DataSource store;
+    EXPECT_TRUE(store.lastClippedPixels().isEmpty());
+    EXPECT_EQ(store.lastQuantity(), 0);
+    const std::function<void(DataSource &)> handOvers[] = {
+        [](DataSource &s) { s.setLastAcquisition(makeArrays(1, 8), makeRecord(QUuid::createUuid(), "a")); },
+        [](DataSource &s) {
+            const SpectrumArraySet a = makeArrays(2, 8);
+            s.setLastAcquisition(a.wavenumbers, a.processedWavenumbers, a.wavelengths, a.ramanShifts, a.darkSpectra,
+                                 a.rawSpectra, a.darkSubtractedSpectra, a.processedWavelengths, a.processedRamanShifts,
+                                 a.resampledDarkSpectra, a.resampledSpectra, a.processedSpectra,
+                                 makeRecord(QUuid::createUuid(), "b"));
+        },
+    };
+    for (const auto &handOver : handOvers) {
+        store.setLastAcquisitionFacts({2, 5}, 22);
+        EXPECT_EQ(store.lastClippedPixels(), (QVector<int>{2, 5}));
+        EXPECT_EQ(store.lastQuantity(), 22);
+        handOver(store);
+        EXPECT_TRUE(store.lastClippedPixels().isEmpty());
+        EXPECT_EQ(store.lastQuantity(), 0);
+    }
+}
+
 TEST_F(DataSourceTest, clearKeepsLastAcquisitionAndReplaceOnEmptyAppends)
 {
     DataSource store;

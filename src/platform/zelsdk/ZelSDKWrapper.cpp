@@ -358,7 +358,7 @@ int readOneFrame(ZelSDKWrapper::Call &call, double *out, int n, int *err, double
     *busUs = 2.0 + 0.05 * count;
     // A read cancelled while the device integrates delivers the flat frame of an exposure that
     // never ended, as a trigger wait that is cancelled does.
-    if (!call.integrate(call.device->readLatencyUs()))
+    if (!call.integrate(call.device->frameTimeUs()))
         std::fill(out, out + count, 0.0);
     (void)err;
     return count;

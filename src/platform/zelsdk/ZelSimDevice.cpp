@@ -48,6 +48,11 @@ double ZelSimDevice::wavelength(int pixel) const
 
 int ZelSimDevice::readFrame(double *out, int n, int *err)
 {
+    return makeFrame(out, n, err, averageCount());
+}
+
+int ZelSimDevice::makeFrame(double *out, int n, int *err, int averages)
+{
     ++frameNumber;
     if (zeroReads > 0) {
         --zeroReads;
@@ -101,13 +106,37 @@ int ZelSimDevice::readFrame(double *out, int n, int *err)
         double exposed = signal * tMs * filter;
         if (config.responseScale > 0.0)
             exposed = config.responseScale * -std::expm1(-exposed / config.responseScale);
-        double v = darkAt(i, tMs) + exposed;
-        if (config.noiseSigma > 0.0)
-            v += config.noiseSigma * noise(rng);
-        v = std::clamp(v, 0.0, ceiling);
+        const double v = averagedReading(darkAt(i, tMs) + exposed, ceiling, averages);
         out[i] = config.dataType == 1 ? v : std::floor(v + 0.5);
     }
     return count;
+}
+
+int ZelSimDevice::averageCount() const
+{
+    return std::max(1, settings.value(channel, "Average", 1).toInt());
+}
+
+double ZelSimDevice::averagedReading(double level, double ceiling, int averages)
+{
+    const double sigma = config.noiseSigma;
+    if (sigma <= 0.0)
+        return std::clamp(level, 0.0, ceiling);
+    // Far from both ends of the range no exposure is clipped, and the mean of n readings is
+    // exactly normal with sigma / sqrt(n): one draw stands for the n.
+    constexpr double Margin = 8.0;
+    if (averages == 1 || (level - Margin * sigma > 0.0 && level + Margin * sigma < ceiling))
+        return std::clamp(level + sigma / std::sqrt(double(averages)) * noise(rng), 0.0, ceiling);
+    // Near an end each exposure is clipped by itself before the device averages them.
+    double sum = 0.0;
+    for (int k = 0; k < averages; ++k)
+        sum += std::clamp(level + sigma * noise(rng), 0.0, ceiling);
+    return sum / averages;
+}
+
+int64_t ZelSimDevice::frameTimeUs() const
+{
+    return readLatencyUs() * averageCount();
 }
 
 bool ZelSimDevice::flashing() const
@@ -191,7 +220,8 @@ void ZelSimDevice::makeHighSpeedBlock(int64_t nowNs, int minimum)
     for (int k = 0; k < count; ++k) {
         std::vector<double> &values = blockSpectra[size_t(k)];
         int ignored = 0;
-        if (readFrame(values.data(), int(values.size()), &ignored) == 0)
+        // The high-speed measurement streams single exposures, one per integration time.
+        if (makeFrame(values.data(), int(values.size()), &ignored, 1) == 0)
             std::fill(values.begin(), values.end(), 0.0);
         zelsdk::tag_HIGH_SPEED_FRAME &frame = blockFrames[size_t(k)];
         frame.firstFrameNumber = uint16_t(frameNumber);

@@ -38,8 +38,14 @@ public:
     std::unique_ptr<ZelSimFirmwareReceiver> firmware;
 
     // Fills up to n values of the next frame; answers the count (0 for a scripted
-    // empty read, whose error code goes to *err).
+    // empty read, whose error code goes to *err). A frame is the mean of as many exposures as
+    // the channel's "Average" says, each clipped to the range before they are averaged, so the
+    // noise falls as 1/sqrt(n); scripted frames are handed over as they were queued.
     int readFrame(double *out, int n, int *err);
+    // The exposures averaged into one frame: the channel's "Average", at least 1.
+    int averageCount() const;
+    // How long one frame takes: the read latency of each averaged exposure.
+    int64_t frameTimeUs() const;
     // Whether the device's laser is switched on; its Raman scene shows only then.
     bool laserOn() const;
     // The flash lamp fires: the device is in a triggered mode.
@@ -77,6 +83,10 @@ public:
 
 private:
     double darkAt(int i, double tMs) const;
+    // The next frame as the mean of `averages` exposures.
+    int makeFrame(double *out, int n, int *err, int averages);
+    // One pixel's reading: level plus the noise, clipped to 0 .. ceiling, averaged over n exposures.
+    double averagedReading(double level, double ceiling, int averages);
 
     ZelSimDeviceScript config;
     std::mt19937 rng;

@@ -78,11 +78,9 @@ void DevicePanel::showAcquisition()
 {
     spectrometerUi.waitingSpinner->stop();
     MeasurementViewHost &view = *measuring.view;
-    if (SpectrumPlotter *plotter = view.spectrumPlotter()) {
+    // The plotter marks the pixels the frame clipped at the device's full scale with it.
+    if (SpectrumPlotter *plotter = view.spectrumPlotter())
         plotter->showAcquisition(view.displayMode());
-        // Pixels clipped at the device's full scale are marked where the operator looks.
-        plotter->markClippedPixels(pipeline->lastResult().clippedPixels);
-    }
 }
 
 void DevicePanel::modbusSingleProccessSpecFinished(QVector<double> x, QVector<double> dark, QVector<double> spectrum,

@@ -20,6 +20,7 @@
 #include "ui/library/ViewDatabaseWidget.h"
 #include "ui/identification/TrainWidget.h"
 #include "ui/colour/RadiationCoef.h"
+#include "ui/plots/SpectrumPlotter.h"
 #include "ui/plots/VisualizePanel.h"
 #include "app/WorkbenchState.h"
 
@@ -81,9 +82,12 @@ void MainWindow::resetRunningModeMenu(RUNNING_MODE mode)
     action(WindowAction::whiteboardSaveLocalAct)->setVisible(false);
 
     // 4. Raman shift exists only in Raman mode; a plot showing it goes to wavelength, which the
-    // unit handler stores and passes on to the other plots.
+    // unit handler stores and passes on to the other plots. The peak marks of the mode left
+    // belong to its spectra: they go with it.
     for (VisualizePanel *panel : {ui.rawPlotPanel, ui.darkPlotPanel, ui.processedPlotPanel})
         panel->setRamanShiftOffered(mode == RUNNING_MODE_RAMAN);
+    links->spectrumPlotter().leaveRunningMode(
+        {ui.rawPlotPanel->plotterCanvas(), ui.darkPlotPanel->plotterCanvas(), ui.processedPlotPanel->plotterCanvas()});
     if (mode != RUNNING_MODE_RAMAN)
         visualizePanel()->leaveRamanShift();
 
@@ -131,6 +135,10 @@ void MainWindow::markRunningModeActions(int code)
 void MainWindow::runningModeSlot(RUNNING_MODE mode)
 {
     resetRunningModeMenu(mode);
+    // Raman mode opens on its own axis, the one its searches and peak tables read, as leaving it
+    // goes to wavelength.
+    if (mode == RUNNING_MODE_RAMAN)
+        visualizePanel()->chooseUnit(XAXIS_RAMAN_SHIFT);
     ui.devicePanel->changeRunningMode(int(mode));
 }
 
@@ -302,6 +310,9 @@ void MainWindow::applyRunningModeTabs()
     const RUNNING_MODE mode = RUNNING_MODE(workbench->chosenRunningMode());
     workbench->setLaserUseSeconds(0);
     resetRunningModeMenu(mode);
+    // A first start in Raman mode shows the Raman axis; a unit stored before is kept.
+    if (mode == RUNNING_MODE_RAMAN && !store->hasXAxisType())
+        visualizePanel()->chooseUnit(XAXIS_RAMAN_SHIFT);
 
     // 2. The reflection modes keep it too: "识别检测" runs their near-infrared searches.
     barOf(WindowToolBar::DB)->setVisible(mode == RUNNING_MODE_RAMAN || searchesNearInfraredLibrary(mode));

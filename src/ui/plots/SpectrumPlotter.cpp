@@ -5,6 +5,7 @@
 #include "app/ConfigManager.h"
 #include "processing/RecordColor.h"
 #include "processing/SpectrumNormalization.h"
+#include "ui/plots/PlotMath.h"
 #include "ui/plots/SpectrumPlotterHost.h"
 #include "ui/plots/VisualizePanel.h"
 #include "app/WorkbenchCodes.h"
@@ -109,6 +110,8 @@ SpectrumPlotter::SpectrumPlotter(DataSource *store, SpectrumPlotterHost *host, Q
     connect(store, &DataSource::recordChanged, this, &SpectrumPlotter::recordChanged);
     connect(store, &DataSource::recordAppended, this, &SpectrumPlotter::recordAppended);
     connect(store, &DataSource::cleared, this, &SpectrumPlotter::storeCleared);
+    // A frame of the new mode may be marked again.
+    connect(store, &DataSource::lastAcquisitionChanged, this, [this] { liveMarksHeld = false; });
 }
 
 SpectrumPlotter::~SpectrumPlotter() = default;
@@ -177,10 +180,15 @@ QCPGraph *SpectrumPlotter::liveCurve(QCustomPlot *plot, const QCPGraph *besides)
     // The device panel draws its live curve as an overlay of that name; the plotter's own
     // drawing of the live record carries its id.
     const QString liveNames[] = {DataSource::tr("采集图谱"), QCoreApplication::translate("DevicePanel", "采集图谱")};
+    // In the dark-subtracted view its legend says the dark is taken off; its overlay name stays.
     for (int g = 0; g < plot->graphCount(); ++g) {
         QCPGraph *graph = plot->graph(g);
-        if (graph != besides && std::find(std::begin(liveNames), std::end(liveNames), graph->name()) != std::end(liveNames))
-            return graph;
+        if (graph == besides)
+            continue;
+        const QString overlayName = graph->property(OverlayProperty).toString();
+        for (const QString &live : liveNames)
+            if (graph->name() == live || overlayName == live)
+                return graph;
     }
     return recordGraph(plot, host ? host->liveRecordId() : QUuid());
 }
@@ -197,7 +205,9 @@ QCPGraph *SpectrumPlotter::markClippedPixels(QCustomPlot *plot, const QVector<in
             plot->replot(QCustomPlot::rpQueuedReplot);
         return nullptr;
     }
-    const QVector<double> axis = store->xAxisAt(0, displayMode());
+    // A pixel of the frame stands where the acquisition axis puts it, in every view (the
+    // processed view may show its own grid).
+    const QVector<double> axis = store->xAxisAt(0, DISPLAY_RAW);
     QVector<double> x, y;
     // The live frame was drawn already (its own layer replotted): the marks must be drawn with it,
     // not wait for the next full redraw.
@@ -206,8 +216,14 @@ QCPGraph *SpectrumPlotter::markClippedPixels(QCustomPlot *plot, const QVector<in
         QCustomPlot *plot;
         ~Redraw() { plot->replot(QCustomPlot::rpQueuedReplot); }
     } redraw{plot};
+    const bool anyPoint = !live->data()->isEmpty();
+    const double firstKey = anyPoint ? live->data()->constBegin()->key : 0.0;
+    const double lastKey = anyPoint ? (live->data()->constEnd() - 1)->key : 0.0;
     for (int i : pixels) {
-        if (i < 0 || i >= axis.size())
+        if (i < 0 || i >= axis.size() || !anyPoint)
+            continue;
+        // A pixel outside the drawn curve (a processed view cut to a range) has no place on it.
+        if (axis[i] < firstKey || axis[i] > lastKey)
             continue;
         // The curve's own value at the pixel, as drawn (normalised, resampled or not).
         auto it = live->data()->findBegin(axis[i], false);
@@ -224,6 +240,119 @@ QCPGraph *SpectrumPlotter::markClippedPixels(QCustomPlot *plot, const QVector<in
     mark->setLineStyle(QCPGraph::lsNone);
     mark->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCross, QPen(Qt::red, 1.5), QBrush(), 9));
     return mark;
+}
+
+bool SpectrumPlotter::liveRecordFirst() const
+{
+    if (!store || store->isEmpty())
+        return false;
+    return !host || store->recordAt(0).value(RecordKey::Id).toUuid() == host->liveRecordId();
+}
+
+void SpectrumPlotter::markLiveClipping(QCustomPlot *plot)
+{
+    markClippedPixels(plot, liveRecordFirst() ? store->lastClippedPixels() : QVector<int>());
+}
+
+void SpectrumPlotter::leaveRunningMode(const QList<QCustomPlot *> &plots)
+{
+    for (QCustomPlot *plot : plots)
+        removePeakMarks(plot);
+    liveMarksHeld = true;
+}
+
+bool SpectrumPlotter::removePeakMarks(QCustomPlot *plot)
+{
+    QCPLayer *marks = plot ? plot->layer("marks") : nullptr;
+    if (!marks)
+        return false;
+    bool removed = false;
+    for (int i = plot->itemCount() - 1; i >= 0; --i) {
+        if (plot->item(i)->layer() == marks) {
+            plot->removeItem(i);
+            removed = true;
+        }
+    }
+    if (removed)
+        plot->replot(QCustomPlot::rpQueuedReplot);
+    return removed;
+}
+
+SpectrumPlotter::LiveShape SpectrumPlotter::liveShape(int kind) const
+{
+    LiveShape shape;
+    shape.kind = store->resolveKind(kind);
+    const SpectrumArraySet &live = store->arraysOf(0);
+    const bool acquisitionAxes = shape.kind == DISPLAY_RAW || shape.kind == DISPLAY_DARK_SUBTRACTED;
+    shape.pixels = (acquisitionAxes ? live.wavelengths : live.processedWavelengths).size();
+    shape.quantity = acquisitionAxes ? 0 : store->lastQuantity();
+    shape.unit = store->xAxisType();
+    return shape;
+}
+
+bool SpectrumPlotter::followLiveShape(QCustomPlot *plot, int kind, bool rescaled)
+{
+    if (!plot || !liveRecordFirst() || !store->xAxisKnown())
+        return false;
+    const LiveShape shape = liveShape(kind);
+    if (shape.pixels == 0)
+        return false;
+    const auto known = shownLiveShapes.constFind(plot);
+    const bool same = known != shownLiveShapes.constEnd() && *known == shape;
+    shownLiveShapes.insert(plot, shape);
+    if (same || rescaled)
+        return false;
+
+    const SpectrumArraySet &live = store->arraysOf(0);
+    const bool acquisitionAxes = shape.kind == DISPLAY_RAW || shape.kind == DISPLAY_DARK_SUBTRACTED;
+    const QVector<double> &w = acquisitionAxes ? live.wavelengths : live.processedWavelengths;
+    const QVector<double> &r = acquisitionAxes ? live.ramanShifts : live.processedRamanShifts;
+    QVector<double> y = store->yDataAt(0, shape.kind);
+    applyDisplayNormalization(w, y);
+    // Only finite values can be fitted to.
+    y.erase(std::remove_if(y.begin(), y.end(), [](double v) { return !std::isfinite(v); }), y.end());
+
+    ConfigManager *settings = ConfigManager::getInstance();
+    PlotMath::AxisRangeInput in;
+    in.unit = shape.unit;
+    in.scaleMode = host ? host->currentPlotScaleMode() : SCALE_MAXIMUM;
+    in.wideRange = host && host->wideRangeDevice();
+    in.xMin = settings->getXAxisMin();
+    in.xMax = settings->getXAxisMax();
+    in.xAuto = settings->getXAxisAutoRange();
+    in.yMin = settings->getYAxisMin();
+    in.yMax = settings->getYAxisMax();
+    in.yAuto = settings->getYAxisAutoRange();
+    PlotMath::AxisRanges ranges = PlotMath::applyAxisRanges(in, w, r, y);
+    if (in.scaleMode == SCALE_MAXIMUM && shape.quantity != 0) {
+        // The fixed range is one of counts: a computed quantity is fitted instead.
+        PlotMath::AxisRangeInput fit = in;
+        fit.scaleMode = SCALE_FIT;
+        fit.xAuto = true;
+        fit.yAuto = true;
+        const PlotMath::AxisRanges fitted = PlotMath::applyAxisRanges(fit, w, r, y);
+        ranges.setY = fitted.setY;
+        ranges.yLower = fitted.yLower;
+        ranges.yUpper = fitted.yUpper;
+    }
+    bool changed = false;
+    if (ranges.setX && std::isfinite(ranges.xLower) && std::isfinite(ranges.xUpper) && ranges.xLower < ranges.xUpper) {
+        plot->xAxis->setRange(ranges.xLower, ranges.xUpper);
+        changed = true;
+    }
+    if (ranges.setY && std::isfinite(ranges.yLower) && std::isfinite(ranges.yUpper)) {
+        // A flat curve (a frame that holds nothing yet) still gets an axis it lies inside, and
+        // the next frame of its kind is fitted again.
+        double lower = ranges.yLower, upper = ranges.yUpper;
+        if (!(lower < upper)) {
+            lower -= 1.0;
+            upper += 1.0;
+            shownLiveShapes.remove(plot);
+        }
+        plot->yAxis->setRange(lower, upper);
+        changed = true;
+    }
+    return changed;
 }
 
 bool SpectrumPlotter::liveDark(QVector<double> &x, QVector<double> &y) const
@@ -410,6 +539,10 @@ void SpectrumPlotter::showAcquisition(QCustomPlot *plot, int displayMode)
     }
     // Release the frame's arrays, so the store's next frame writes into unshared memory.
     wantedLive.clear();
+    // New axes redraw the whole plot, as a new pen does.
+    if (followLiveShape(plot, displayMode, false))
+        restyled = true;
+    markLiveClipping(plot);
     // A new pen shows in the legend too. Otherwise only the live layer changed: a layer that was
     // just made, or graphs or items added or removed, leave the plot's buffers invalid, and the
     // layer's replot then redraws the whole plot by itself.
@@ -569,8 +702,15 @@ void SpectrumPlotter::plotSpectra(QCustomPlot *plot, const QList<QUuid> &ids, bo
         }
     }
 
+    if (!liveId.isNull() && ids.contains(liveId)) {
+        followLiveShape(plot, mode, rescale);
+        markLiveClipping(plot);
+    }
+
     if (host) {
-        const QUuid markId = host->peakMarkedRecord(ids);
+        QUuid markId = host->peakMarkedRecord(ids);
+        if (liveMarksHeld && markId == liveId)
+            markId = QUuid();
         const int i = markId.isNull() ? -1 : store->indexOfId(markId);
         if (i >= 0 && i < xLists.size() && i < yLists.size()) {
             if (QCustomPlot *markPlot = host->currentPlot())

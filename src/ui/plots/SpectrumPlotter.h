@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -97,10 +98,23 @@ public:
     QCPGraph *showLiveDark(QCustomPlot *plot);
     // The live curve's clipped pixels (indices of the frame), marked as red crosses on the curve
     // in an overlay of their own ("饱和像素"); no pixels remove the mark. Null when nothing is
-    // marked.
+    // marked. Every drawing of the live record marks the pixels its frame clipped (the store
+    // keeps them with the frame), in each view, so the marks stay while their frame is shown.
     QCPGraph *markClippedPixels(QCustomPlot *plot, const QVector<int> &pixels);
+    // Removes the peak marks (labels and lines) from the plot; true when there were any.
+    bool removePeakMarks(QCustomPlot *plot);
+    // The running mode changed: the peak marks of the mode left go from these plots, and the
+    // live record, which still holds that mode's last frame, is not marked again until the next
+    // frame is handed over.
+    void leaveRunningMode(const QList<QCustomPlot *> &plots);
 
     // ---- the live acquisition ---------------------------------------------------------------
+    // A live frame unlike the last one shown on its plot (another quantity, another pixel count
+    // or axis unit, or the plot's first) is shown with the axes its scale mode gives it, as the
+    // scale buttons would: the pixel axis spans the frame's pixels, and the maximum mode's fixed
+    // intensity range is a count range, so a computed quantity (T %, A, R %, ...) has its
+    // intensity axis fitted to it. Later frames of the same kind keep the operator's view.
+    //
     // The curves shown after every acquired frame, in the window's display mode: with the record
     // page overlaying records, each checked record's curve (the live record's raw and
     // dark-subtracted curves instead of its own while their switches are on), then the live
@@ -189,6 +203,30 @@ private:
     QPointer<QCustomPlot> pendingLivePlot;
     // The live spectrum's curve on the plot (other than besides), null when none is drawn.
     QCPGraph *liveCurve(QCustomPlot *plot, const QCPGraph *besides) const;
+    // What a shown live frame is, for telling a new kind of frame from the next of the same.
+    struct LiveShape
+    {
+        int kind = 0;
+        int quantity = 0;
+        int pixels = 0;
+        int unit = -1;
+        bool operator==(const LiveShape &o) const
+        {
+            return kind == o.kind && quantity == o.quantity && pixels == o.pixels && unit == o.unit;
+        }
+    };
+    LiveShape liveShape(int kind) const;
+    // Sets the axes of a new kind of live frame on the plot (kind: the view's data kind); with
+    // rescaled the caller has just set them itself, and the shape is only noted.
+    // True when it set them.
+    bool followLiveShape(QCustomPlot *plot, int kind, bool rescaled);
+    QHash<const QCustomPlot *, LiveShape> shownLiveShapes;
+    // Set by a change of running mode until the next frame.
+    bool liveMarksHeld = false;
+    // The store's live record is record 0, holding the frame last handed over.
+    bool liveRecordFirst() const;
+    // Marks the clipped pixels of the live frame on the plot (removes stale marks when none).
+    void markLiveClipping(QCustomPlot *plot);
     void recordRemoved(const QUuid &id);
     void recordChanged(const QUuid &id);
     void recordAppended(const QUuid &id);

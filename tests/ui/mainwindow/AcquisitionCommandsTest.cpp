@@ -585,6 +585,9 @@ TEST_F(AcquisitionCommandsTest, AnExternalTriggerRunWithAutomaticSavingWritesEve
     const QString folder = TestSupport::makeTempDir("fastsave");
     store->setFastSavePath(folder);
     store->setLaser(LaserInterfaceManual);
+    // The files number their pixels: the pixel axis (a first start in Raman mode would show the
+    // Raman axis).
+    store->setXAxisType(XAXIS_PIXEL);
     MainWindow *w = ready();
     clearToasts();
     FixedWaits::setScale(0.05);

@@ -30,6 +30,9 @@ TEST_F(WavelengthCalibrationWindowTest, TheCommandShowsTheRealPageAndKeepsIt)
     for (double nm : {253.952, 303.65, 578.0, 696.343})
         script.peaks << ZelSimDeviceScript::Peak{nm, 0.6, 400.0}; // 20000 counts at the panel's 50 ms
     sdk->attachUsbDevice(0, script);
+    // The calibration finds its lines on the pixel axis (a first start in Raman mode would show
+    // the Raman axis).
+    store->setXAxisType(XAXIS_PIXEL);
     MainWindow *w = open();
     auto *combo = childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo");
     ASSERT_TRUE(waitFor([&] { return combo->count() == 1; }));

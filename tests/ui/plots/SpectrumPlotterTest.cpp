@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -214,6 +215,83 @@ TEST_F(SpectrumPlotterTest, clippedPixelsAreMarkedOnTheLiveCurve)
     const int graphs = host.plot.graphCount();
     EXPECT_EQ(plotter->markClippedPixels(&host.plot, {}), nullptr);
     EXPECT_EQ(host.plot.graphCount(), graphs - 1);
+}
+
+// The pixels the live frame clipped travel with it in the store: every drawing of the live
+// record marks them, in each data kind and by either way of drawing, and the next frame handed
+// over without clipped pixels takes the marks away.
+TEST_F(SpectrumPlotterTest, theLiveFramesClippedPixelsAreMarkedAtEveryDrawing)
+{
+    host.live = QUuid::createUuid();
+    // The processed view on the acquisition axis, as without interpolation.
+    SpectrumArraySet frame = arraysOf(1);
+    frame.processedWavelengths = frame.wavelengths;
+    const auto handOver = [&](const QVector<int> &clipped) {
+        store.setLastAcquisition(frame, recordOf(host.live, "live", Qt::blue));
+        store.setLastAcquisitionFacts(clipped, 0);
+        store.commitLiveAcquisition();
+    };
+    handOver({1, 3});
+    const std::function<void(int)> draws[] = {
+        [&](int) { plotter->plotSpectra(&host.plot, {host.live}, false); },
+        [&](int kind) { plotter->showAcquisition(&host.plot, kind); },
+    };
+    for (int kind : {1, 2, 3}) {
+        for (int way = 0; way < 2; ++way) {
+            SCOPED_TRACE(QString("kind %1, way %2").arg(kind).arg(way).toStdString());
+            plotter->setDisplayMode(kind);
+            draws[way](kind);
+            QCPGraph *mark = plotter->overlay(&host.plot, "clipped");
+            ASSERT_NE(mark, nullptr);
+            ASSERT_EQ(mark->dataCount(), 2);
+            // At the pixels' places on the acquisition axis (401 + i nm), on the drawn curve.
+            EXPECT_EQ(mark->data()->at(0)->key, 402.0);
+            EXPECT_EQ(mark->data()->at(1)->key, 404.0);
+            QCPGraph *live = plotter->overlay(&host.plot, QString::fromUtf8("采集图谱"));
+            if (!live)
+                live = SpectrumPlotter::recordGraph(&host.plot, host.live);
+            ASSERT_NE(live, nullptr);
+            EXPECT_EQ(mark->data()->at(0)->value, live->data()->at(1)->value);
+            EXPECT_EQ(mark->data()->at(1)->value, live->data()->at(3)->value);
+        }
+    }
+    handOver({});
+    for (int way = 0; way < 2; ++way) {
+        draws[way](3);
+        EXPECT_EQ(plotter->overlay(&host.plot, "clipped"), nullptr) << way;
+    }
+}
+
+// A live frame of a new quantity is shown on an intensity axis fitted to it, even in the
+// maximum scale mode, whose fixed range is one of counts; the next frame of the same quantity
+// keeps the operator's view, and counts go back to the fixed range over the frame's x span.
+TEST_F(SpectrumPlotterTest, aNewQuantityIsFittedAtItsFirstFrame)
+{
+    host.live = QUuid::createUuid();
+    const auto handOver = [&](int quantity) {
+        store.setLastAcquisition(arraysOf(1), recordOf(host.live, "live", Qt::blue));
+        store.setLastAcquisitionFacts({}, quantity);
+        store.commitLiveAcquisition();
+    };
+    plotter->setDisplayMode(3);
+    handOver(22);
+    plotter->showAcquisition(&host.plot, 3);
+    // Processed values 3000 .. 3004, widened by a tenth of the span each side.
+    EXPECT_DOUBLE_EQ(host.plot.yAxis->range().lower, 2999.6);
+    EXPECT_DOUBLE_EQ(host.plot.yAxis->range().upper, 3004.4);
+    // The processed wavelengths 601 .. 605 (unit 1, maximum mode: the span itself).
+    EXPECT_DOUBLE_EQ(host.plot.xAxis->range().lower, 601.0);
+    EXPECT_DOUBLE_EQ(host.plot.xAxis->range().upper, 605.0);
+    host.plot.yAxis->setRange(0.0, 5000.0);
+    handOver(22);
+    plotter->showAcquisition(&host.plot, 3);
+    EXPECT_EQ(host.plot.yAxis->range().lower, 0.0);
+    EXPECT_EQ(host.plot.yAxis->range().upper, 5000.0);
+    // Counts: the fixed range of the maximum mode.
+    handOver(0);
+    plotter->showAcquisition(&host.plot, 3);
+    EXPECT_EQ(host.plot.yAxis->range().lower, -10000.0);
+    EXPECT_EQ(host.plot.yAxis->range().upper, 70000.0);
 }
 
 // The live frame is drawn on its own layer before its marks are set: setting or taking off the

@@ -1,6 +1,7 @@
 // Every running mode on the default simulated scene: a frame at 50 ms is shown without a mark
 // and photographed, a frame at 1 s clips the mercury line at the 16-bit full scale and its
-// clipped pixels are marked on the plot, one mark per pixel at 65535 counts.
+// clipped pixels are marked on the plot, one mark per pixel at 65535 counts, and stay marked
+// through 自适应显示 and every view.
 #include "../WalkDriver.h"
 
 #include <algorithm>
@@ -57,6 +58,24 @@ void walkModesSaturation(Walk::Driver &d)
                 throw Failure(QString("单次 in %1 at 1 s").arg(m.text), "one mark per pixel at 65535 counts",
                               QString("%1 marks, %2 pixels at 65535").arg(mark->dataCount()).arg(atTop));
             marks[m.text] = mark->dataCount();
+            // The marks stay with their frame through the redraws of the scale commands and the
+            // views.
+            const struct { const char *action, *text; } redraws[] = {
+                {"fitDisplayAct", "自适应显示"}, {"originalReduceDarkModeAct", "扣除背景"},
+                {"currentReduceDarkModeAct", "处理后谱图"}, {"originalModeAct", "原始谱图"},
+            };
+            const int shownView = MainWindowProbe(d.window).workbenchState().displayMode();
+            for (const auto &r : redraws) {
+                d.press(d.action(r.action, r.text));
+                QCPGraph *kept = plotCurve(clippedName);
+                if (!kept || kept->dataCount() != atTop)
+                    throw Failure(QString("%1 after 单次 at 1 s in %2").arg(r.text, m.text), QString("%1 marks kept").arg(atTop),
+                                  kept ? QString("%1 marks").arg(kept->dataCount()) : QString("no mark"));
+            }
+            // Back to the view the frame was taken in.
+            d.press(shownView == 2   ? d.action("originalReduceDarkModeAct", "扣除背景")
+                    : shownView == 3 ? d.action("currentReduceDarkModeAct", "处理后谱图")
+                                     : d.action("originalModeAct", "原始谱图"));
             d.press(d.action("maxDisplayAct", "最大化"));
             d.screenshot(QString(m.shot) + "-saturated");
         }

@@ -7,6 +7,8 @@
 #include "ui/mainwindow/wiring/WindowRemoteStageHost.h"
 #include "ui/mainwindow/wiring/WindowRemoteStatusHost.h"
 
+#include <QWidget>
+
 WindowRemoteHosts::WindowRemoteHosts(WorkbenchState &state, AcquisitionCommands &commands,
                                      RemoteWindowActions &actions, RecordStoreHost &records,
                                      const SpectrumPlotterHost &plots, const RunningModeLibrary &libraries,
