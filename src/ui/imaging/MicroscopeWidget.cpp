@@ -11,6 +11,7 @@
 #include "imaging/scan/GridScanPlan.h"
 #include "imaging/scan/GridScanRun.h"
 #include "imaging/stage/MovingPlatform.h"
+#include "imaging/stage/StageFailure.h"
 #include "imaging/scan/PlatformScanStage.h"
 #include "ui/widgets/Prompter.h"
 #include "imaging/scan/StageHoming.h"
@@ -565,14 +566,17 @@ void MicroscopeWidget::buttonComeBackSaveClicked(int n)
 
 bool MicroscopeWidget::stageReachable()
 {
-    QString why;
-    if (stageKind() == MOTOR_AXIS_NONE)
-        why = tr("未选择移动平台类型");
-    else if (!stage()->isConnected())
-        why = tr("移动平台未连接(电机通信端口：%1)，请检查端口设置").arg(motorPortSetting());
-    if (why.isEmpty())
+    StageFailure why;
+    if (stageKind() == MOTOR_AXIS_NONE) {
+        why.code = StageNoStage;
+    } else if (!stage()->isConnected()) {
+        why.code = StageMoveFailed;
+        why.controller = stageKind() == MOTOR_AXIS_MICROSCOPE;
+        why.port = why.controller ? stage()->controllerAddress : motorPortSetting();
+    } else {
         return true;
-    Prompter::instance()->warning(this, tr("错误"), why);
+    }
+    Prompter::instance()->warning(this, tr("错误"), stageFailureText(why));
     return false;
 }
 
@@ -580,16 +584,15 @@ bool MicroscopeWidget::tellStageMove(int code)
 {
     if (code == StageOk)
         return true;
-    QString why;
-    if (code == StageBadAxis || code == StageBadDistanceAxis)
-        why = tr("移动平台没有该轴");
-    else if (code == StageLimitRefused)
-        why = tr("目标位置超出移动平台行程");
-    else if (!stage()->isConnected())
-        why = tr("移动平台未连接(电机通信端口：%1)，请检查端口设置").arg(motorPortSetting());
-    else
-        why = tr("移动平台没有移动：电机无应答(错误码%1)").arg(code);
-    Prompter::instance()->warning(this, tr("错误"), why);
+    StageFailure why = stage()->lastFailure();
+    // A result the stage recorded no reason for (a controller's own refusal code) is told by its code.
+    if (why.code != code) {
+        why = StageFailure();
+        why.code = code;
+        why.connected = stage()->isConnected();
+        why.port = motorPortSetting();
+    }
+    Prompter::instance()->warning(this, tr("错误"), stageFailureText(why));
     return false;
 }
 
