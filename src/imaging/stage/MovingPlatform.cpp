@@ -370,6 +370,14 @@ StageFailure MovingPlatform::lastFailure() const
     return failure;
 }
 
+int MovingPlatform::controllerRelative(int axis, int result)
+{
+    // The controller's own refusal code is the cause the operator is told.
+    if (result > 0)
+        failed({result, axis});
+    return controllerOutcome(result);
+}
+
 void MovingPlatform::clearFailure()
 {
     QMutexLocker locker(&failureLock);
@@ -513,7 +521,7 @@ int MovingPlatform::moveBy(int axis, float delta)
     if (controllerStage()) {
         if (!controllerHandle)
             return failed({StageMoveFailed, axis});
-        return controllerOutcome(moveTo(axis, controllerPosition(axis) + delta));
+        return controllerRelative(axis, moveTo(axis, controllerPosition(axis) + delta));
     }
     if (serialStage() && generation != 2) {
         StepperMotor *motor = stepperOf(axis);
@@ -542,7 +550,7 @@ int MovingPlatform::moveByDistance(int axis, float millimetres)
         if (millimetres == 0.0f)
             return StageOk;
         const float delta = millimetres * resolution.value(axis);
-        return controllerOutcome(moveTo(axis, controllerPosition(axis) + delta));
+        return controllerRelative(axis, moveTo(axis, controllerPosition(axis) + delta));
     }
     if (axis < 0 || axis > 2)
         return StageBadDistanceAxis;

@@ -103,6 +103,7 @@ private:
     // Records the failure (its line and connection filled in) and answers its code.
     int failed(StageFailure failure);
     void clearFailure();
+    int controllerRelative(int axis, int result);
     int zLimitRefused(double target);
     // The first line of the machine, free of other instruments, on which the X controller of the
     // stage answers; empty when none does.

@@ -65,6 +65,9 @@ QString stageFailureText(const StageFailure &failure)
     default:
         if (!failure.connected)
             return notConnected(failure);
+        // The motion controller's own codes are positive: it heard the command and refused it.
+        if (failure.code > 0)
+            return text("移动平台控制器拒绝了命令(错误码%1)").arg(failure.code);
         return text("移动平台没有移动：电机无应答(错误码%1)").arg(failure.code);
     }
 }

@@ -586,7 +586,7 @@ bool MicroscopeWidget::tellStageMove(int code)
         return true;
     StageFailure why = stage()->lastFailure();
     // A result the stage recorded no reason for (a controller's own refusal code) is told by its code.
-    if (why.code != code) {
+    if (why.code == StageOk) {
         why = StageFailure();
         why.code = code;
         why.connected = stage()->isConnected();

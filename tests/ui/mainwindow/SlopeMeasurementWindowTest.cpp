@@ -348,30 +348,58 @@ protected:
 
 } // namespace
 
-TEST_F(StageFirstTryWindowTest, TheFirstLineOfferedIsThePortTheStageComesUpOn)
+// No port stored, and a line like a PC's own /dev/ttyS0 offered first, where nothing answers: the
+// stage comes up on the line its motor answers on and moves at the first try from its home.
+TEST_F(StageFirstTryWindowTest, TheStageComesUpOnTheLineItsMotorAnswersOn)
 {
     ASSERT_FALSE(store->hasMotorCom());
+    // The silent line's wait ends at this ceiling; the controller answers well within it.
+    StepperMotor::setReplyCeiling(10000);
+    SerialDeviceSimulator silent;
+    ASSERT_TRUE(silent.start(QJsonObject{{"silent", true}}, "tests/imaging/stepper_controller_device.py"));
+    qputenv("TARVEX_EXTRA_SERIAL_PORTS", (silent.portName() + ":" + stepper.portName()).toLocal8Bit());
+    // The machine's own lines are held as another instrument's: the test writes to none of them.
+    const QStringList machineLines = SerialPort::listPortNames().mid(0, SerialPort::listPortNames().indexOf(silent.portName()));
+    for (const QString &line : machineLines)
+        SerialPort::claimPort(line);
     open();
-    window->openMotorComWidget();
-    const QList<MotorComWidget *> dialogs = TestSupport::liveWidgets<MotorComWidget>();
-    ASSERT_EQ(dialogs.size(), 1);
-    const QStringList offered = SerialPort::listPortNames();
-    ASSERT_FALSE(offered.isEmpty());
-    EXPECT_EQ(MotorComWidgetProbe::portBox(*dialogs.first())->currentText(), offered.first());
-    EXPECT_NE(MotorComWidgetProbe::portBox(*dialogs.first())->currentText(), QString("COM3"));
-    dialogs.first()->close();
-    if (offered.first() != stepper.portName())
-        return; // the machine's own line comes first here: the stepper is not the stage's line
-    // The stage kind chosen: the stage is up on the line offered, and moves.
     window->action("singleMotorAct")->trigger();
     MicroscopeWidget *stagePanel = panelsOf(window).microscopeWidget;
     MovingPlatform *platform = &MainWindowProbe(MainWindow::getInstance()).movingPlatform();
     ASSERT_TRUE(waitFor([&] {
         return platform->isConnected() && MicroscopeWidgetProbe::scanButton(*stagePanel)->text() == QString("开始显微平台扫描");
     })) << MicroscopeWidgetProbe::scanButton(*stagePanel)->text().toStdString();
+    for (const QString &line : machineLines)
+        SerialPort::releasePort(line);
+    EXPECT_EQ(platform->motorLine()->portName(), stepper.portName());
+    EXPECT_FALSE(silent.requests().isEmpty()) << "the line listed first was asked";
+
+    // The port dialog shows the line the stage is on, among lines that exist only.
+    window->openMotorComWidget();
+    MotorComWidget *dialog = TestSupport::liveWidgets<MotorComWidget>().value(0);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(MotorComWidgetProbe::portBox(*dialog)->currentText(), stepper.portName());
+    EXPECT_EQ(MotorComWidgetProbe::portBox(*dialog)->findText("COM1"), -1);
+    dialog->close();
+
+    // From its home: X左 moves X by +1 mm (3200 steps) at once, with nothing to tell.
+    prompter.prompts.clear();
     const int before = stepper.requests().size();
-    EXPECT_EQ(platform->moveByDistance(0, 1.0f), StageOk);
+    stagePanel->buttonLeftPressed();
+    stagePanel->buttonLeftReleased();
     EXPECT_EQ(forwardMoves(stepper, before), QStringList{"3200"});
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join("\n").toStdString();
+    // Back to the saved position 0: done, nothing to tell.
+    window->action("button1ComeBackSaveAct")->trigger();
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join("\n").toStdString();
+    EXPECT_FLOAT_EQ(platform->getPosition(0), 0.0f);
+    // Already there: still done at once.
+    window->action("button1ComeBackSaveAct")->trigger();
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join("\n").toStdString();
+    // X右 from 0 would leave the travel: refused, with the limit.
+    stagePanel->buttonRightPressed();
+    stagePanel->buttonRightReleased();
+    EXPECT_EQ(warnings(), QStringList{QString::fromUtf8("目标位置超出移动平台行程：X轴目标-3200步，行程0–160000步")});
 }
 
 // A wrong port stored: Apply of the right one connects the stage, without choosing its kind again.
