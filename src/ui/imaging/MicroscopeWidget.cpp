@@ -682,8 +682,11 @@ void MicroscopeWidget::setScanGrid(const QString &xPoints, const QString &yPoint
 bool MicroscopeWidget::startGridScan()
 {
     // The button is off while the stage is not up or a stop is under way: no scan then.
-    if (!uiBuilt || scanning || !scanButton->isEnabled())
+    if (!uiBuilt || scanning || !scanButton->isEnabled()) {
+        startCancelled = false;
+        lastRefusal = scanning ? tr("扫描正在进行") : tr("移动平台未就绪");
         return false;
+    }
     buttonStartHyperCollect();
     return scanning;
 }
@@ -702,6 +705,7 @@ void MicroscopeWidget::startScan()
     ConfigManager *config = ConfigManager::getInstance();
     const bool served = hosts.remote.remoteServerConnected();
     lastRefusal.clear();
+    startCancelled = false;
     // The scan's time is read once the folder is known (the operator may take a while to choose).
     QDateTime now;
     QString chosen;
@@ -711,8 +715,10 @@ void MicroscopeWidget::startScan()
         chosen = GridScan::remoteScanFolder(hosts.acquisition.applicationFolder(), now);
     } else {
         chosen = prompter->getExistingDirectory(this, QString(), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport));
-        if (chosen.isEmpty())
+        if (chosen.isEmpty()) {
+            startCancelled = true;
             return;
+        }
         config->setLastExportPath(chosen);
         now = clock();
     }
@@ -890,7 +896,11 @@ void MicroscopeWidget::scanMoveFailed()
 {
     // The stopped signal that follows gives the button back; the operator hears why.
     stopAtPoint = true;
-    Prompter::instance()->information(this, tr("错误"), tr("平台移动失败，扫描已停止"));
+    const StageFailure why = stage()->lastFailure();
+    if (why.code == StageOk)
+        Prompter::instance()->information(this, tr("错误"), tr("平台移动失败，扫描已停止"));
+    else
+        Prompter::instance()->information(this, tr("错误"), tr("平台移动失败，扫描已停止：%1").arg(stageFailureText(why)));
 }
 
 void MicroscopeWidget::resetScanButton(const QString &text)

@@ -27,6 +27,7 @@ class SlopeDisplay : public SpectrumDisplayCommands
 public:
     void originalMode() override { events << "raw"; }
     void currentReduceDarkMode() override { events << "processed"; }
+    void originalReduceDarkMode() override { events << "dark subtracted"; }
     void setScaleCommandsEnabled(bool on) override { events << (on ? "scale on" : "scale off"); }
 
     QStringList events;
@@ -81,7 +82,9 @@ TEST_F(SlopeWindowLink, ReadsTheNewestRecordOfTheStore)
 TEST_F(SlopeWindowLink, WithoutItsPagesThereIsNoScanAndNoGroup)
 {
     host.setScanGrid("3", "3", "1", "1");
-    EXPECT_FALSE(host.startScan());
+    QString why;
+    EXPECT_EQ(host.startScan(&why), SlopeStageHost::ScanStart::Refused);
+    EXPECT_FALSE(why.isEmpty());
     QVector<SlopeScanMember> members{SlopeScanMember()};
     EXPECT_FALSE(host.newestScanGroup(&members));
     EXPECT_EQ(members.size(), 1);

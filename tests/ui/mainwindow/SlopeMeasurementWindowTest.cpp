@@ -155,6 +155,27 @@ protected:
         dialog->hide();
     }
 
+    // The operator's own settings before a sequence: 30 ms, 3 flashes, the lamp box off, the raw
+    // spectra shown.
+    void chooseOwnSettings()
+    {
+        DevicePanel *panel = panelsOf(window).devicePanel;
+        panel->setIntegrationTimeUS(30000);
+        panel->showXenonFlashCount(3);
+        panel->setXenonFlashBoxChecked(false);
+        window->originalMode();
+        ASSERT_EQ(ownSettings(), QString("30000 3 off %1").arg(int(DISPLAY_RAW)));
+    }
+    QString ownSettings() const
+    {
+        DevicePanel *panel = panelsOf(window).devicePanel;
+        return QString("%1 %2 %3 %4")
+            .arg(panel->getIntegrationTimeUs())
+            .arg(panel->xenonFlashCount())
+            .arg(panel->xenonFlashBoxChecked() ? "on" : "off")
+            .arg(MainWindowProbe(window).workbenchState().displayMode());
+    }
+
     QString grid() const
     {
         return QStringList{MicroscopeWidgetProbe::countXEdit(*stage)->text(), MicroscopeWidgetProbe::countYEdit(*stage)->text(), MicroscopeWidgetProbe::areaXEdit(*stage)->text(),
@@ -229,6 +250,7 @@ TEST_F(SlopeMeasurementWindowTest, TheSequenceScansCoarseThenFineOnTheStagePanel
 {
     openReady();
     confirmProject();
+    chooseOwnSettings();
     prompter.pathAnswers << coarseFolder.path() << fineFolder.path();
     const int requestsBefore = stepper.requests().size();
     page->findChild<QPushButton *>("quickCheckButton")->click();
@@ -249,6 +271,8 @@ TEST_F(SlopeMeasurementWindowTest, TheSequenceScansCoarseThenFineOnTheStagePanel
     EXPECT_EQ(fine.points, 50);
     EXPECT_EQ(grid(), QString("50 1 5.2 1"));
     EXPECT_EQ(stage->progress(), 100);
+    // The measurement is over: the operator's settings are back.
+    EXPECT_EQ(ownSettings(), QString("30000 3 off %1").arg(int(DISPLAY_RAW)));
 
     // The stage moved by the grids' steps, between the zeroing moves.
     QStringList expected;
@@ -287,10 +311,28 @@ TEST_F(SlopeMeasurementWindowTest, AnEarlierReferencesTimeDoesNotSpoilTheZeroChe
     ASSERT_TRUE(waitFor([&] { return !stage->isScanning() && MicroscopeWidgetProbe::scanButton(*stage)->isEnabled(); }));
 }
 
+// The folder dialog of the coarse scan cancelled: the measurement is told as cancelled, not as a
+// failed move, and what it had changed is put back.
+TEST_F(SlopeMeasurementWindowTest, ACancelledFolderDialogCancelsTheMeasurement)
+{
+    openReady();
+    confirmProject();
+    chooseOwnSettings();
+    prompter.pathAnswers.clear();
+    page->findChild<QPushButton *>("quickCheckButton")->click();
+    ASSERT_TRUE(waitFor([&] { return !said().isEmpty(); }, 4 * TestSupport::waitCeilingMs));
+    EXPECT_EQ(said(), QStringList{QString::fromUtf8("提示|未选择扫描文件夹，测量已取消")});
+    EXPECT_EQ(page->measurement().sequenceStep, 0);
+    EXPECT_FALSE(stage->isScanning());
+    EXPECT_EQ(page->stepTimer, 0);
+    EXPECT_EQ(ownSettings(), QString("30000 3 off %1").arg(int(DISPLAY_RAW)));
+}
+
 TEST_F(SlopeMeasurementWindowTest, AScanThatEndsStoppedStopsTheSequence)
 {
     openReady();
     confirmProject();
+    chooseOwnSettings();
     prompter.pathAnswers << coarseFolder.path();
     page->findChild<QPushButton *>("quickCheckButton")->click();
     // The operator stops the coarse scan on the stage panel after its first points.
@@ -298,8 +340,9 @@ TEST_F(SlopeMeasurementWindowTest, AScanThatEndsStoppedStopsTheSequence)
         << said().join("\n").toStdString();
     MicroscopeWidgetProbe::scanButton(*stage)->click();
     ASSERT_TRUE(waitFor([&] { return !stage->isScanning() && MicroscopeWidgetProbe::scanButton(*stage)->isEnabled(); }));
+    EXPECT_EQ(ownSettings(), QString("30000 3 off %1").arg(int(DISPLAY_RAW)));
     EXPECT_EQ(page->measurement().sequenceStep, 0);
-    EXPECT_EQ(said(), QStringList{"错误|平台移动失败，测量已停止"});
+    EXPECT_EQ(said(), QStringList{"错误|扫描未完成，测量已停止"});
     // Nothing follows: no step timer, no further acquisition or scan.
     EXPECT_EQ(page->stepTimer, 0);
     const int records = panelsOf(window).dataSource->getYDataList(1).size();
