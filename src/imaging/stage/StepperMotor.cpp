@@ -416,6 +416,8 @@ StepperMotor::Outcome StepperMotor::moveBy(float steps)
     if (n == 0)
         return Finished;
     const qint64 end = qint64(p) + n;
+    if (end < 0)
+        qDebug() << "position < 0, ignore";
     if (end < 0 || end > qint64(maxSteps)) {
         qDebug() << "target outside the travel, ignore" << end;
         refusedTarget = end;
@@ -453,6 +455,8 @@ StepperMotor::Outcome StepperMotor::moveTo(int position)
         return before;
     if (p == position)
         return Finished;
+    if (position < 0)
+        qDebug() << "position < 0, ignore";
     if (position < 0 || quint32(position) > maxSteps) {
         qDebug() << "target outside the travel, ignore" << position;
         refusedTarget = position;
