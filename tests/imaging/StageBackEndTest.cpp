@@ -189,8 +189,13 @@ TEST_F(StepperStageTest, WithNoStoredLineTheFirstLineOnWhichTheMotorAnswersIsOpe
     ASSERT_TRUE(silent.start(QJsonObject{{"silent", true}}, "tests/imaging/stepper_controller_device.py"));
     ASSERT_TRUE(device.start(QJsonObject{{"speed", 1000000}}, "tests/imaging/stepper_controller_device.py"));
     ExtraPorts offered(held.portName() + ":" + silent.portName() + ":" + device.portName());
-    // Another instrument's line: answering or not, the stage never writes to it.
+    // Another instrument's line: answering or not, the stage never writes to it. The machine's own
+    // lines are held so too: the test writes to none of them.
     SerialPort::claimPort(held.portName());
+    const QStringList listed = SerialPort::listPortNames();
+    const QStringList machineLines = listed.mid(0, listed.indexOf(held.portName()));
+    for (const QString &line : machineLines)
+        SerialPort::claimPort(line);
     sandbox->store()->setMotorAxisType(MOTOR_AXIS_SINGLE);
     sandbox->store()->setMotorGeneration(1);
     ASSERT_FALSE(sandbox->store()->hasMotorCom());
@@ -226,6 +231,8 @@ TEST_F(StepperStageTest, WithNoStoredLineTheFirstLineOnWhichTheMotorAnswersIsOpe
     EXPECT_EQ(stageFailureText(stage->lastFailure()),
               QString::fromUtf8("移动平台未连接：没有串口上的电机应答，请检查电机连线和端口设置"));
     dropStage();
+    for (const QString &line : machineLines)
+        SerialPort::releasePort(line);
 }
 
 // Every failed move names its cause, the one the operator must put right, and sends nothing the
