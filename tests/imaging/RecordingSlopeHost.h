@@ -37,10 +37,8 @@ public:
     // The device's axis (none: unknown).
     QVector<double> axis;
     void singleCollect() override { calls << "collect"; ++raw; }
-    void showProcessedSpectra() override { calls << "processed"; display = 3; }
-    void showRawSpectra() override { calls << "raw"; display = 1; }
-    int displayMode() const override { return display; }
-    void showDisplayMode(int mode) override { calls << QString("display %1").arg(mode); display = mode; }
+    void showProcessedSpectra() override { calls << "processed"; }
+    void showRawSpectra() override { calls << "raw"; }
     void setPlotRanges(double x0, double x1, double y0, double y1) override
     {
         calls << QString("ranges %1 %2 %3 %4").arg(x0).arg(x1).arg(y0).arg(y1);
@@ -98,7 +96,6 @@ public:
     qint64 integration = 0;
     int flashes = 0;
     bool xenonBox = false;
-    int display = 1;
     QString moveFailure;
     ScanStart scanStart = ScanStart::Started;
     QString scanRefusal;

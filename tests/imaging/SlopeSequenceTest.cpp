@@ -205,8 +205,8 @@ TEST_F(SlopeSequenceTest, TheProjectWavelengthMustLieOnTheDevicesAxis)
 }
 
 // However the sequence ends (its final analysis, a failed check or move, a cancelled folder
-// dialog, a refused or abandoned scan), the integration time, lamp flashes, xenon box and display
-// mode are back as the operator had them, and the end is told by its own cause.
+// dialog, a refused or abandoned scan), the integration time, lamp flashes and xenon box are back
+// as the operator had them, and the end is told by its own cause.
 TEST(SlopeSequenceEnds, EveryEndPutsBackTheOperatorsSettings)
 {
     using Run = std::function<SlopeStepResult(SlopeSequence &, RecordingSlopeHost &)>;
@@ -274,7 +274,6 @@ TEST(SlopeSequenceEnds, EveryEndPutsBackTheOperatorsSettings)
         host.integration = 7000;
         host.flashes = 5;
         host.xenonBox = true;
-        host.display = 2;
         SlopeProject project;
         project.wavelength = 280;
         SlopeSequence sequence{host.hosts(), project};
@@ -288,7 +287,6 @@ TEST(SlopeSequenceEnds, EveryEndPutsBackTheOperatorsSettings)
         EXPECT_EQ(host.integration, 7000);
         EXPECT_EQ(host.flashes, 5);
         EXPECT_TRUE(host.xenonBox);
-        EXPECT_EQ(host.display, 2);
         EXPECT_FALSE(sequence.holdsSettings());
         EXPECT_EQ(sequence.sequenceStep == 8, QString(c.name) == "finished");
     }

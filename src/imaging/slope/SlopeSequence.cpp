@@ -54,7 +54,6 @@ void SlopeSequence::keepSettings()
     kept.integrationUs = hosts.device.integrationTimeUs();
     kept.flashes = hosts.device.xenonFlashCount();
     kept.xenon = hosts.device.xenonChecked();
-    kept.display = hosts.view.displayMode();
     kept.taken = true;
 }
 
@@ -68,7 +67,6 @@ void SlopeSequence::restoreSettings()
     // The xenon box with its trigger mode: off, the acquisition mode the operator had chosen
     // replaces the normal trigger the sequence set.
     hosts.device.setXenonTrigger(kept.xenon);
-    hosts.view.showDisplayMode(kept.display);
 }
 
 void SlopeSequence::abandon()

@@ -42,8 +42,9 @@ public:
     // Ends a running sequence from outside (its scan ended stopped, the panel goes): nothing more
     // runs and the operator's settings are put back.
     void abandon();
-    // Puts back what the sequence changed (integration time, lamp flashes, xenon trigger and box,
-    // display mode) as the operator had them when it started; nothing when it changed nothing.
+    // Puts back what the sequence changed on the device panel (integration time, lamp flashes,
+    // xenon trigger and box) as the operator had them when it started; nothing when it changed
+    // nothing. The display stays where the sequence shows its result.
     void restoreSettings();
     bool holdsSettings() const { return kept.taken; }
 
@@ -78,7 +79,6 @@ private:
         qint64 integrationUs = 0;
         int flashes = 0;
         bool xenon = false;
-        int display = 0;
     };
     KeptSettings kept;
     SlopeHosts hosts;

@@ -12,9 +12,6 @@ public:
 
     virtual void showProcessedSpectra() = 0;
     virtual void showRawSpectra() = 0;
-    // The display mode shown (a DisplayMode), and a return to one of them.
-    virtual int displayMode() const = 0;
-    virtual void showDisplayMode(int mode) = 0;
     // The current spectrum plot's ranges, then a replot.
     virtual void setPlotRanges(double x0, double x1, double y0, double y1) = 0;
     // The fitted points as the only graph of the current spectrum plot, named by the legend.

@@ -202,7 +202,7 @@ public Q_SLOTS:
 
     // ---- display and scale modes ----------------------------------------------------------
     void originalMode() override;
-    void originalReduceDarkMode() override;
+    void originalReduceDarkMode();
     void currentReduceDarkMode() override;
     void onCurrentPlotChanged(int index);
     void maxDisplayMode();

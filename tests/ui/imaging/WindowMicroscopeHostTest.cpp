@@ -25,7 +25,6 @@ class RecordedDisplay : public SpectrumDisplayCommands
 public:
     void originalMode() override { events << "raw"; }
     void currentReduceDarkMode() override { events << "processed"; }
-    void originalReduceDarkMode() override { events << "dark subtracted"; }
     void setScaleCommandsEnabled(bool on) override { events << (on ? "scale on" : "scale off"); }
 
     QStringList events;

@@ -27,7 +27,6 @@ class SlopeDisplay : public SpectrumDisplayCommands
 public:
     void originalMode() override { events << "raw"; }
     void currentReduceDarkMode() override { events << "processed"; }
-    void originalReduceDarkMode() override { events << "dark subtracted"; }
     void setScaleCommandsEnabled(bool on) override { events << (on ? "scale on" : "scale off"); }
 
     QStringList events;

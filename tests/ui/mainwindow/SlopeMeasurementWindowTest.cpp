@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <qcustomplot.h>
 
 #include <algorithm>
 #include <cmath>
@@ -155,25 +156,23 @@ protected:
         dialog->hide();
     }
 
-    // The operator's own settings before a sequence: 30 ms, 3 flashes, the lamp box off, the raw
-    // spectra shown.
+    // The operator's own settings on the device panel before a sequence: 30 ms, 3 flashes, the
+    // lamp box off.
     void chooseOwnSettings()
     {
         DevicePanel *panel = panelsOf(window).devicePanel;
         panel->setIntegrationTimeUS(30000);
         panel->showXenonFlashCount(3);
         panel->setXenonFlashBoxChecked(false);
-        window->originalMode();
-        ASSERT_EQ(ownSettings(), QString("30000 3 off %1").arg(int(DISPLAY_RAW)));
+        ASSERT_EQ(ownSettings(), QString("30000 3 off"));
     }
     QString ownSettings() const
     {
         DevicePanel *panel = panelsOf(window).devicePanel;
-        return QString("%1 %2 %3 %4")
+        return QString("%1 %2 %3")
             .arg(panel->getIntegrationTimeUs())
             .arg(panel->xenonFlashCount())
-            .arg(panel->xenonFlashBoxChecked() ? "on" : "off")
-            .arg(MainWindowProbe(window).workbenchState().displayMode());
+            .arg(panel->xenonFlashBoxChecked() ? "on" : "off");
     }
 
     QString grid() const
@@ -271,8 +270,12 @@ TEST_F(SlopeMeasurementWindowTest, TheSequenceScansCoarseThenFineOnTheStagePanel
     EXPECT_EQ(fine.points, 50);
     EXPECT_EQ(grid(), QString("50 1 5.2 1"));
     EXPECT_EQ(stage->progress(), 100);
-    // The measurement is over: the operator's settings are back.
-    EXPECT_EQ(ownSettings(), QString("30000 3 off %1").arg(int(DISPLAY_RAW)));
+    // The measurement is over: the operator's settings are back, and the fit is what the plot shows.
+    EXPECT_EQ(ownSettings(), QString("30000 3 off"));
+    QCustomPlot *plot = MainWindowProbe(window).recordLinks().currentPlot();
+    ASSERT_NE(plot, nullptr);
+    ASSERT_EQ(plot->graphCount(), 1);
+    EXPECT_TRUE(plot->graph(0)->name().startsWith("y = ")) << plot->graph(0)->name().toStdString();
 
     // The stage moved by the grids' steps, between the zeroing moves.
     QStringList expected;
@@ -325,7 +328,7 @@ TEST_F(SlopeMeasurementWindowTest, ACancelledFolderDialogCancelsTheMeasurement)
     EXPECT_EQ(page->measurement().sequenceStep, 0);
     EXPECT_FALSE(stage->isScanning());
     EXPECT_EQ(page->stepTimer, 0);
-    EXPECT_EQ(ownSettings(), QString("30000 3 off %1").arg(int(DISPLAY_RAW)));
+    EXPECT_EQ(ownSettings(), QString("30000 3 off"));
 }
 
 TEST_F(SlopeMeasurementWindowTest, AScanThatEndsStoppedStopsTheSequence)
@@ -340,7 +343,7 @@ TEST_F(SlopeMeasurementWindowTest, AScanThatEndsStoppedStopsTheSequence)
         << said().join("\n").toStdString();
     MicroscopeWidgetProbe::scanButton(*stage)->click();
     ASSERT_TRUE(waitFor([&] { return !stage->isScanning() && MicroscopeWidgetProbe::scanButton(*stage)->isEnabled(); }));
-    EXPECT_EQ(ownSettings(), QString("30000 3 off %1").arg(int(DISPLAY_RAW)));
+    EXPECT_EQ(ownSettings(), QString("30000 3 off"));
     EXPECT_EQ(page->measurement().sequenceStep, 0);
     EXPECT_EQ(said(), QStringList{"错误|扫描未完成，测量已停止"});
     // Nothing follows: no step timer, no further acquisition or scan.

@@ -11,8 +11,6 @@ public:
     // button shows them, and the processed spectra, as its third shows them.
     virtual void originalMode() = 0;
     virtual void currentReduceDarkMode() = 0;
-    // The dark-subtracted spectra, as the display mode's second button shows them.
-    virtual void originalReduceDarkMode() = 0;
     // Enables or disables the maximise, fit and custom scale commands.
     virtual void setScaleCommandsEnabled(bool on) = 0;
 };

@@ -114,30 +114,6 @@ void WindowSlopeHost::showRawSpectra()
     display.originalMode();
 }
 
-int WindowSlopeHost::displayMode() const
-{
-    return state.displayMode();
-}
-
-void WindowSlopeHost::showDisplayMode(int mode)
-{
-    if (mode == state.displayMode())
-        return;
-    switch (mode) {
-    case DISPLAY_RAW:
-        display.originalMode();
-        break;
-    case DISPLAY_DARK_SUBTRACTED:
-        display.originalReduceDarkMode();
-        break;
-    case DISPLAY_PROCESSED:
-        display.currentReduceDarkMode();
-        break;
-    default:
-        break;
-    }
-}
-
 QVector<double> WindowSlopeHost::wavelengths() const
 {
     QVector<double> axis;

@@ -56,8 +56,6 @@ public:
 
     void showProcessedSpectra() override;
     void showRawSpectra() override;
-    int displayMode() const override;
-    void showDisplayMode(int mode) override;
     void setPlotRanges(double x0, double x1, double y0, double y1) override;
     void showFitPoints(const QVector<double> &x, const QVector<double> &y, const QString &legend, double x0,
                        double x1, double y0, double y1) override;
