@@ -235,6 +235,35 @@ TEST_F(StepperStageTest, WithNoStoredLineTheFirstLineOnWhichTheMotorAnswersIsOpe
         SerialPort::releasePort(line);
 }
 
+// The second-generation drive with no line stored is looked for the same way, with its own
+// Modbus requests: the line listed first, where nothing answers, is passed over.
+TEST_F(StepperStageTest, WithNoStoredLineTheDriveIsFoundWhereItAnswers)
+{
+    SerialDeviceSimulator silent;
+    ASSERT_TRUE(silent.start(QJsonObject{{"silent", true}}, "tests/imaging/stepper_controller_device.py"));
+    ASSERT_TRUE(device.start(QJsonObject{{"slaves", QJsonArray{1, 2, 3}}, {"baudrate", 115200},
+                                         {"registers", QJsonObject{{"1", QJsonObject{{"45", 1234}}}}}},
+                             "tests/imaging/modbus_slave_device.py"));
+    ExtraPorts offered(silent.portName() + ":" + device.portName());
+    const QStringList listed = SerialPort::listPortNames();
+    const QStringList machineLines = listed.mid(0, listed.indexOf(silent.portName()));
+    for (const QString &line : machineLines)
+        SerialPort::claimPort(line);
+    sandbox->store()->setMotorAxisType(MOTOR_AXIS_TWO);
+    sandbox->store()->setMotorGeneration(2);
+    MovingPlatform *stage = theStage();
+    EXPECT_EQ(stage->open(), 1);
+    for (const QString &line : machineLines)
+        SerialPort::releasePort(line);
+    ASSERT_TRUE(stage->isConnected());
+    EXPECT_EQ(motorPortSetting(), device.portName());
+    EXPECT_FALSE(sandbox->store()->hasMotorCom());
+    // 1 mm forward on X: the position read and 1234 + 10000 pulses written to its target.
+    EXPECT_EQ(stage->moveByDistance(0, 1.0f), StageOk);
+    EXPECT_FALSE(device.requests().filter(QRegularExpression("^1 46 ")).isEmpty()) << device.requests().join("\n").toStdString();
+    dropStage();
+}
+
 // Every failed move names its cause, the one the operator must put right, and sends nothing the
 // controller could act on; a move to where the axis stands is done at once. One stepper line per
 // case, each controller set up as the case needs.
