@@ -4503,6 +4503,18 @@ If the substance is correct, adjust its position and measure again</translation>
 <context>
     <name>MicroscopeWidget</name>
     <message>
+        <source>扫描正在进行</source>
+        <translation>A scan is running</translation>
+    </message>
+    <message>
+        <source>移动平台未就绪</source>
+        <translation>The stage is not ready</translation>
+    </message>
+    <message>
+        <source>平台移动失败，扫描已停止：%1</source>
+        <translation>The stage did not move; the scan was stopped: %1</translation>
+    </message>
+    <message>
         <source>为了保证显微镜不会把镜片压碎，我们设置了最大Z轴位置
 
 请先手动调节至显微镜最小镜片和镜头之间的距离，然后点击菜单显微镜中保存Z轴最大位置</source>
@@ -5754,6 +5766,10 @@ IP: %3</translation>
 </context>
 <context>
     <name>PanoramaCamera</name>
+    <message>
+        <source>平台移动失败，全景图未保存：%1</source>
+        <translation>The stage did not move; the panorama was not saved: %1</translation>
+    </message>
     <message>
         <source>全景图保存</source>
         <translation>Save panorama</translation>
@@ -7486,6 +7502,10 @@ Click OK to start saving</translation>
 <context>
     <name>SlopeGraphWidget</name>
     <message>
+        <source>扫描未完成，测量已停止</source>
+        <translation>The scan did not finish; the measurement was stopped</translation>
+    </message>
+    <message>
         <source>浓度</source>
         <translation>Concentration</translation>
     </message>
@@ -7643,6 +7663,22 @@ Click OK to start saving</translation>
 </context>
 <context>
     <name>SlopeSequence</name>
+    <message>
+        <source>平台移动失败，测量已停止：%1</source>
+        <translation>The stage did not move; the measurement was stopped: %1</translation>
+    </message>
+    <message>
+        <source>未选择扫描文件夹，测量已取消</source>
+        <translation>No folder was chosen for the scan; the measurement was cancelled</translation>
+    </message>
+    <message>
+        <source>扫描未开始，测量已停止</source>
+        <translation>The scan did not start; the measurement was stopped</translation>
+    </message>
+    <message>
+        <source>扫描未开始，测量已停止：%1</source>
+        <translation>The scan did not start; the measurement was stopped: %1</translation>
+    </message>
     <message>
         <source>平台移动失败，测量已停止</source>
         <translation>The stage did not move; the measurement stopped</translation>
@@ -7991,6 +8027,57 @@ Click OK to start saving</translation>
     <message>
         <source>设置已保存</source>
         <translation>Settings saved</translation>
+    </message>
+</context>
+<context>
+    <name>StageFailure</name>
+    <message>
+        <source>未选择移动平台类型</source>
+        <translation>No stage kind is chosen</translation>
+    </message>
+    <message>
+        <source>移动平台没有该轴</source>
+        <translation>The stage has no such axis</translation>
+    </message>
+    <message>
+        <source>目标位置超出移动平台行程：%1轴目标%2%4，上限%3%4</source>
+        <translation>Target beyond the stage&apos;s travel: %1 axis target %2%4, upper limit %3%4</translation>
+    </message>
+    <message>
+        <source>目标位置超出移动平台行程：%1轴目标%2%5，行程%3–%4%5</source>
+        <translation>Target beyond the stage&apos;s travel: %1 axis target %2%5, travel %3–%4%5</translation>
+    </message>
+    <message>
+        <source>%1轴尚未回零，请先复位移动平台</source>
+        <translation>The %1 axis has not been homed: reset the stage first</translation>
+    </message>
+    <message>
+        <source>电机无应答(电机通信端口：%1)，请检查电机电源、连线和端口设置</source>
+        <translation>The motor does not answer (motor port: %1): check the motor&apos;s power, its cable and the port setting</translation>
+    </message>
+    <message>
+        <source>移动平台未连接：没有串口上的电机应答，请检查电机连线和端口设置</source>
+        <translation>The stage is not connected: no motor answers on any serial line; check the motor&apos;s cable and the port setting</translation>
+    </message>
+    <message>
+        <source>移动平台未连接(电机通信端口：%1)，请检查端口设置</source>
+        <translation>The stage is not connected (motor port: %1): check the port setting</translation>
+    </message>
+    <message>
+        <source>移动平台未连接(控制器地址：%1)，请检查网络和控制器地址</source>
+        <translation>The stage is not connected (controller address: %1): check the network and the controller address</translation>
+    </message>
+    <message>
+        <source>移动平台控制器拒绝了命令(错误码%1)</source>
+        <translation>The stage controller refused the command (error code %1)</translation>
+    </message>
+    <message>
+        <source>移动平台没有移动：电机无应答(错误码%1)</source>
+        <translation>The stage did not move: the motor does not answer (error code %1)</translation>
+    </message>
+    <message>
+        <source>步</source>
+        <translation> steps</translation>
     </message>
 </context>
 <context>
@@ -9374,6 +9461,13 @@ Leave them out of the calculation?</translation>
     <message>
         <source>样品总数</source>
         <translation>Samples</translation>
+    </message>
+</context>
+<context>
+    <name>WindowSlopeHost</name>
+    <message>
+        <source>没有显微镜页面</source>
+        <translation>There is no microscope page</translation>
     </message>
 </context>
 <context>

@@ -4502,6 +4502,18 @@ IP:%3</translation>
 <context>
     <name>MicroscopeWidget</name>
     <message>
+        <source>扫描正在进行</source>
+        <translation>扫描正在进行</translation>
+    </message>
+    <message>
+        <source>移动平台未就绪</source>
+        <translation>移动平台未就绪</translation>
+    </message>
+    <message>
+        <source>平台移动失败，扫描已停止：%1</source>
+        <translation>平台移动失败，扫描已停止：%1</translation>
+    </message>
+    <message>
         <source>为了保证显微镜不会把镜片压碎，我们设置了最大Z轴位置
 
 请先手动调节至显微镜最小镜片和镜头之间的距离，然后点击菜单显微镜中保存Z轴最大位置</source>
@@ -5753,6 +5765,10 @@ IP:%3</translation>
 </context>
 <context>
     <name>PanoramaCamera</name>
+    <message>
+        <source>平台移动失败，全景图未保存：%1</source>
+        <translation>平台移动失败，全景图未保存：%1</translation>
+    </message>
     <message>
         <source>全景图保存</source>
         <translation>全景图保存</translation>
@@ -7485,6 +7501,10 @@ IP:%3</translation>
 <context>
     <name>SlopeGraphWidget</name>
     <message>
+        <source>扫描未完成，测量已停止</source>
+        <translation>扫描未完成，测量已停止</translation>
+    </message>
+    <message>
         <source>浓度</source>
         <translation>浓度</translation>
     </message>
@@ -7642,6 +7662,22 @@ IP:%3</translation>
 </context>
 <context>
     <name>SlopeSequence</name>
+    <message>
+        <source>平台移动失败，测量已停止：%1</source>
+        <translation>平台移动失败，测量已停止：%1</translation>
+    </message>
+    <message>
+        <source>未选择扫描文件夹，测量已取消</source>
+        <translation>未选择扫描文件夹，测量已取消</translation>
+    </message>
+    <message>
+        <source>扫描未开始，测量已停止</source>
+        <translation>扫描未开始，测量已停止</translation>
+    </message>
+    <message>
+        <source>扫描未开始，测量已停止：%1</source>
+        <translation>扫描未开始，测量已停止：%1</translation>
+    </message>
     <message>
         <source>平台移动失败，测量已停止</source>
         <translation>平台移动失败，测量已停止</translation>
@@ -7971,6 +8007,57 @@ IP:%3</translation>
     <message>
         <source>设置已保存</source>
         <translation>设置已保存</translation>
+    </message>
+</context>
+<context>
+    <name>StageFailure</name>
+    <message>
+        <source>未选择移动平台类型</source>
+        <translation>未选择移动平台类型</translation>
+    </message>
+    <message>
+        <source>移动平台没有该轴</source>
+        <translation>移动平台没有该轴</translation>
+    </message>
+    <message>
+        <source>目标位置超出移动平台行程：%1轴目标%2%4，上限%3%4</source>
+        <translation>目标位置超出移动平台行程：%1轴目标%2%4，上限%3%4</translation>
+    </message>
+    <message>
+        <source>目标位置超出移动平台行程：%1轴目标%2%5，行程%3–%4%5</source>
+        <translation>目标位置超出移动平台行程：%1轴目标%2%5，行程%3–%4%5</translation>
+    </message>
+    <message>
+        <source>%1轴尚未回零，请先复位移动平台</source>
+        <translation>%1轴尚未回零，请先复位移动平台</translation>
+    </message>
+    <message>
+        <source>电机无应答(电机通信端口：%1)，请检查电机电源、连线和端口设置</source>
+        <translation>电机无应答(电机通信端口：%1)，请检查电机电源、连线和端口设置</translation>
+    </message>
+    <message>
+        <source>移动平台未连接：没有串口上的电机应答，请检查电机连线和端口设置</source>
+        <translation>移动平台未连接：没有串口上的电机应答，请检查电机连线和端口设置</translation>
+    </message>
+    <message>
+        <source>移动平台未连接(电机通信端口：%1)，请检查端口设置</source>
+        <translation>移动平台未连接(电机通信端口：%1)，请检查端口设置</translation>
+    </message>
+    <message>
+        <source>移动平台未连接(控制器地址：%1)，请检查网络和控制器地址</source>
+        <translation>移动平台未连接(控制器地址：%1)，请检查网络和控制器地址</translation>
+    </message>
+    <message>
+        <source>移动平台控制器拒绝了命令(错误码%1)</source>
+        <translation>移动平台控制器拒绝了命令(错误码%1)</translation>
+    </message>
+    <message>
+        <source>移动平台没有移动：电机无应答(错误码%1)</source>
+        <translation>移动平台没有移动：电机无应答(错误码%1)</translation>
+    </message>
+    <message>
+        <source>步</source>
+        <translation>步</translation>
     </message>
 </context>
 <context>
@@ -9354,6 +9441,13 @@ IP:%3</translation>
     <message>
         <source>样品总数</source>
         <translation>样品总数</translation>
+    </message>
+</context>
+<context>
+    <name>WindowSlopeHost</name>
+    <message>
+        <source>没有显微镜页面</source>
+        <translation>没有显微镜页面</translation>
     </message>
 </context>
 <context>

@@ -4502,6 +4502,18 @@ IP:%3</translation>
 <context>
     <name>MicroscopeWidget</name>
     <message>
+        <source>扫描正在进行</source>
+        <translation>掃描正在進行</translation>
+    </message>
+    <message>
+        <source>移动平台未就绪</source>
+        <translation>移動平台未就緒</translation>
+    </message>
+    <message>
+        <source>平台移动失败，扫描已停止：%1</source>
+        <translation>平台移動失敗，掃描已停止：%1</translation>
+    </message>
+    <message>
         <source>为了保证显微镜不会把镜片压碎，我们设置了最大Z轴位置
 
 请先手动调节至显微镜最小镜片和镜头之间的距离，然后点击菜单显微镜中保存Z轴最大位置</source>
@@ -5753,6 +5765,10 @@ IP:%3</translation>
 </context>
 <context>
     <name>PanoramaCamera</name>
+    <message>
+        <source>平台移动失败，全景图未保存：%1</source>
+        <translation>平台移動失敗，全景圖未保存：%1</translation>
+    </message>
     <message>
         <source>全景图保存</source>
         <translation>全景圖保存</translation>
@@ -7485,6 +7501,10 @@ IP:%3</translation>
 <context>
     <name>SlopeGraphWidget</name>
     <message>
+        <source>扫描未完成，测量已停止</source>
+        <translation>掃描未完成，測量已停止</translation>
+    </message>
+    <message>
         <source>浓度</source>
         <translation>濃度</translation>
     </message>
@@ -7642,6 +7662,22 @@ IP:%3</translation>
 </context>
 <context>
     <name>SlopeSequence</name>
+    <message>
+        <source>平台移动失败，测量已停止：%1</source>
+        <translation>平台移動失敗，測量已停止：%1</translation>
+    </message>
+    <message>
+        <source>未选择扫描文件夹，测量已取消</source>
+        <translation>未選擇掃描資料夾，測量已取消</translation>
+    </message>
+    <message>
+        <source>扫描未开始，测量已停止</source>
+        <translation>掃描未開始，測量已停止</translation>
+    </message>
+    <message>
+        <source>扫描未开始，测量已停止：%1</source>
+        <translation>掃描未開始，測量已停止：%1</translation>
+    </message>
     <message>
         <source>平台移动失败，测量已停止</source>
         <translation>平台移動失敗，測量已停止</translation>
@@ -7990,6 +8026,57 @@ IP:%3</translation>
     <message>
         <source>设置已保存</source>
         <translation>設定已儲存</translation>
+    </message>
+</context>
+<context>
+    <name>StageFailure</name>
+    <message>
+        <source>未选择移动平台类型</source>
+        <translation>未選擇移動平台類型</translation>
+    </message>
+    <message>
+        <source>移动平台没有该轴</source>
+        <translation>移動平台沒有該軸</translation>
+    </message>
+    <message>
+        <source>目标位置超出移动平台行程：%1轴目标%2%4，上限%3%4</source>
+        <translation>目標位置超出移動平台行程：%1軸目標%2%4，上限%3%4</translation>
+    </message>
+    <message>
+        <source>目标位置超出移动平台行程：%1轴目标%2%5，行程%3–%4%5</source>
+        <translation>目標位置超出移動平台行程：%1軸目標%2%5，行程%3–%4%5</translation>
+    </message>
+    <message>
+        <source>%1轴尚未回零，请先复位移动平台</source>
+        <translation>%1軸尚未回零，請先復位移動平台</translation>
+    </message>
+    <message>
+        <source>电机无应答(电机通信端口：%1)，请检查电机电源、连线和端口设置</source>
+        <translation>電機無應答(電機通信端口：%1)，請檢查電機電源、連線和端口設置</translation>
+    </message>
+    <message>
+        <source>移动平台未连接：没有串口上的电机应答，请检查电机连线和端口设置</source>
+        <translation>移動平台未連接：沒有串口上的電機應答，請檢查電機連線和端口設置</translation>
+    </message>
+    <message>
+        <source>移动平台未连接(电机通信端口：%1)，请检查端口设置</source>
+        <translation>移動平台未連接(電機通信端口：%1)，請檢查端口設置</translation>
+    </message>
+    <message>
+        <source>移动平台未连接(控制器地址：%1)，请检查网络和控制器地址</source>
+        <translation>移動平台未連接(控制器地址：%1)，請檢查網路和控制器地址</translation>
+    </message>
+    <message>
+        <source>移动平台控制器拒绝了命令(错误码%1)</source>
+        <translation>移動平台控制器拒絕了命令(錯誤碼%1)</translation>
+    </message>
+    <message>
+        <source>移动平台没有移动：电机无应答(错误码%1)</source>
+        <translation>移動平台沒有移動：電機無應答(錯誤碼%1)</translation>
+    </message>
+    <message>
+        <source>步</source>
+        <translation>步</translation>
     </message>
 </context>
 <context>
@@ -9373,6 +9460,13 @@ IP:%3</translation>
     <message>
         <source>样品总数</source>
         <translation>樣品總數</translation>
+    </message>
+</context>
+<context>
+    <name>WindowSlopeHost</name>
+    <message>
+        <source>没有显微镜页面</source>
+        <translation>沒有顯微鏡頁面</translation>
     </message>
 </context>
 <context>

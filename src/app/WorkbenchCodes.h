@@ -221,4 +221,7 @@ enum StageResult {
     StageBadDistanceAxis = -6,  // a millimetre move on an axis above 2
     StageLimitRefused = -7,     // the target lies beyond the stored maximum Z or the travel
     StageMoveFailed = -8,       // the move did not finish, or the drive's position could not be read
+    StageNoAnswer = -9,         // the line is open, but no motor answers on it: nothing was sent
+    StageNotHomed = -10,        // the axis controller has no zero yet (power-on or failed homing)
+    StageNoStage = -11,         // no stage kind is chosen
 };

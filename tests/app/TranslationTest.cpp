@@ -77,6 +77,39 @@ TEST(Translation, TheDialogsOfTheMeasurementsAndTheDeviceRefusalsAreTranslated)
     }
 }
 
+// The stage's causes of a failed move, the slope measurement's ends and the panorama's failure,
+// in the three languages.
+TEST(Translation, TheStagesCausesAndTheMeasurementsEndsAreTranslated)
+{
+    initTranslations();
+    const struct { const char *context; const char *source; const char *english; const char *traditional; } cases[] = {
+        {"StageFailure", "目标位置超出移动平台行程：%1轴目标%2%5，行程%3–%4%5",
+         "Target beyond the stage's travel: %1 axis target %2%5, travel %3–%4%5", "目標位置超出移動平台行程：%1軸目標%2%5，行程%3–%4%5"},
+        {"StageFailure", "%1轴尚未回零，请先复位移动平台", "The %1 axis has not been homed: reset the stage first",
+         "%1軸尚未回零，請先復位移動平台"},
+        {"StageFailure", "电机无应答(电机通信端口：%1)，请检查电机电源、连线和端口设置",
+         "The motor does not answer (motor port: %1): check the motor's power, its cable and the port setting",
+         "電機無應答(電機通信端口：%1)，請檢查電機電源、連線和端口設置"},
+        {"StageFailure", "未选择移动平台类型", "No stage kind is chosen", "未選擇移動平台類型"},
+        {"StageFailure", "步", " steps", "步"},
+        {"SlopeSequence", "未选择扫描文件夹，测量已取消", "No folder was chosen for the scan; the measurement was cancelled",
+         "未選擇掃描資料夾，測量已取消"},
+        {"SlopeGraphWidget", "扫描未完成，测量已停止", "The scan did not finish; the measurement was stopped",
+         "掃描未完成，測量已停止"},
+        {"PanoramaCamera", "平台移动失败，全景图未保存：%1", "The stage did not move; the panorama was not saved: %1",
+         "平台移動失敗，全景圖未保存：%1"},
+    };
+    QTranslator english, traditional, simplified;
+    ASSERT_TRUE(Translation::load(english, 3));
+    ASSERT_TRUE(Translation::load(traditional, 2));
+    ASSERT_TRUE(Translation::load(simplified, 1));
+    for (const auto &c : cases) {
+        EXPECT_EQ(english.translate(c.context, c.source), QString::fromUtf8(c.english)) << c.source;
+        EXPECT_EQ(traditional.translate(c.context, c.source), QString::fromUtf8(c.traditional)) << c.source;
+        EXPECT_EQ(simplified.translate(c.context, c.source), QString::fromUtf8(c.source)) << c.source;
+    }
+}
+
 // The scan's report counts what it found in the language's own way: English says "1 device" and
 // "2 devices"; the Chinese texts have one form for every count.
 TEST(Translation, TheScanReportCountsTheDevicesInTheLanguagesPluralForm)

@@ -20,10 +20,17 @@ public:
     qint64 integrationTimeUs() const override { return integration; }
     int averageCount() const override { return average; }
     void setAverageCount(int count) override { calls << QString("average %1").arg(count); }
-    void setXenonFlashCount(int count) override { calls << QString("flashes %1").arg(count); }
-    void setXenonTrigger(bool on) override { calls << QString("xenon %1").arg(on ? "on" : "off"); }
-    void setXenonChecked(bool on) override { calls << QString("xenon box %1").arg(on ? "on" : "off"); }
-    void setNormalTrigger(bool on) override { calls << QString("normal %1").arg(on ? "on" : "off"); }
+    void setXenonFlashCount(int count) override { calls << QString("flashes %1").arg(count); flashes = count; }
+    int xenonFlashCount() const override { return flashes; }
+    bool xenonChecked() const override { return xenonBox; }
+    void setXenonTrigger(bool on) override { calls << QString("xenon %1").arg(on ? "on" : "off"); xenonBox = on; }
+    void setXenonChecked(bool on) override { calls << QString("xenon box %1").arg(on ? "on" : "off"); xenonBox = on; }
+    void setNormalTrigger(bool on) override
+    {
+        calls << QString("normal %1").arg(on ? "on" : "off");
+        if (on)
+            xenonBox = false;
+    }
     void setConcentrationDark(const QVector<double> &v) override { calls << QString("dark %1").arg(v.value(0)); }
     void setConcentrationBright(const QVector<double> &v) override { calls << QString("bright %1").arg(v.value(0)); }
     QVector<double> wavelengths() const override { return axis; }
@@ -57,11 +64,18 @@ public:
         return movesLeft-- != 0;
     }
     bool homeStageX() override { calls << "home"; return true; }
+    QString lastMoveFailure() const override { return moveFailure; }
     void setScanGrid(const QString &xp, const QString &yp, const QString &xl, const QString &yl) override
     {
         calls << QString("grid %1 %2 %3 %4").arg(xp, yp, xl, yl);
     }
-    bool startScan() override { calls << "scan"; return true; }
+    ScanStart startScan(QString *why) override
+    {
+        calls << "scan";
+        if (why)
+            *why = scanRefusal;
+        return scanStart;
+    }
     void pause(int ms) override { calls << QString("pause %1").arg(ms); }
     bool acquisitionRunning() const override
     {
@@ -80,6 +94,11 @@ public:
 
     QStringList calls;
     qint64 integration = 0;
+    int flashes = 0;
+    bool xenonBox = false;
+    QString moveFailure;
+    ScanStart scanStart = ScanStart::Started;
+    QString scanRefusal;
     int average = 1;
     int raw = 0;
     int movesLeft = -1;  // negative: every move succeeds

@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class SlopeSequenceTest : public ::testing::Test
 {
 protected:
@@ -200,4 +202,92 @@ TEST_F(SlopeSequenceTest, TheProjectWavelengthMustLieOnTheDevicesAxis)
     project.wavelength = 600;
     EXPECT_EQ(sequence.start(), 3000);
     EXPECT_TRUE(host.take().contains("ranges 540 660 -0.5 3"));
+}
+
+// However the sequence ends (its final analysis, a failed check or move, a cancelled folder
+// dialog, a refused or abandoned scan), the integration time, lamp flashes and xenon box are back
+// as the operator had them, and the end is told by its own cause.
+TEST(SlopeSequenceEnds, EveryEndPutsBackTheOperatorsSettings)
+{
+    using Run = std::function<SlopeStepResult(SlopeSequence &, RecordingSlopeHost &)>;
+    // Runs the steps up to the coarse scan's start (step 3 done).
+    const auto toCoarseScan = [](SlopeSequence &s) {
+        s.start();
+        s.runStep();
+        s.runStep();
+        return s.runStep();
+    };
+    struct Case
+    {
+        const char *name;
+        Run run;
+        QString told;
+        bool cancelled;
+    };
+    const Case cases[] = {
+        {"finished", [&](SlopeSequence &s, RecordingSlopeHost &) {
+             toCoarseScan(s);
+             s.values = QVector<double>(19, 0.5);
+             s.positions = QVector<double>(19, 1.0);
+             for (int step = 4; step <= 7; ++step)
+                 s.runStep();
+             s.values = QVector<double>(49, 0.5);
+             s.positions = QVector<double>(49, 1.0);
+             return s.runStep();
+         }, QString(), false},
+        {"zero check failed", [&](SlopeSequence &s, RecordingSlopeHost &h) {
+             h.processed = {0.9};
+             return toCoarseScan(s);
+         }, QString::fromUtf8("数据归零失败，请重新插拔光纤，再次进行采集"), false},
+        {"zeroing move failed", [&](SlopeSequence &s, RecordingSlopeHost &h) {
+             h.movesLeft = 0;
+             h.moveFailure = QString::fromUtf8("移动平台未连接(电机通信端口：/dev/ttyS0)，请检查端口设置");
+             SlopeStepResult r;
+             EXPECT_EQ(s.start(), 0);
+             r.error = s.startError;
+             return r;
+         }, QString::fromUtf8("平台移动失败，测量已停止：移动平台未连接(电机通信端口：/dev/ttyS0)，请检查端口设置"), false},
+        {"folder dialog cancelled", [&](SlopeSequence &s, RecordingSlopeHost &h) {
+             h.scanStart = SlopeStageHost::ScanStart::Cancelled;
+             return toCoarseScan(s);
+         }, QString::fromUtf8("未选择扫描文件夹，测量已取消"), true},
+        {"scan refused", [&](SlopeSequence &s, RecordingSlopeHost &h) {
+             h.scanStart = SlopeStageHost::ScanStart::Refused;
+             h.scanRefusal = QString::fromUtf8("移动平台未就绪");
+             return toCoarseScan(s);
+         }, QString::fromUtf8("扫描未开始，测量已停止：移动平台未就绪"), false},
+        {"coarse scan too short", [&](SlopeSequence &s, RecordingSlopeHost &) {
+             toCoarseScan(s);
+             s.values = QVector<double>(5, 0.5);
+             s.positions = QVector<double>(5, 1.0);
+             return s.runStep();
+         }, QString::fromUtf8("粗扫数据不足，请重新测量"), false},
+        {"scan abandoned", [&](SlopeSequence &s, RecordingSlopeHost &) {
+             toCoarseScan(s);
+             s.abandon();
+             return SlopeStepResult();
+         }, QString(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSlopeHost host;
+        host.integration = 7000;
+        host.flashes = 5;
+        host.xenonBox = true;
+        SlopeProject project;
+        project.wavelength = 280;
+        SlopeSequence sequence{host.hosts(), project};
+        sequence.lowThreshold = 0.1;
+        sequence.highThreshold = 1.0;
+        const SlopeStepResult r = c.run(sequence, host);
+        EXPECT_EQ(r.error, c.told);
+        EXPECT_EQ(r.cancelled, c.cancelled);
+        // The sequence had changed them; now they are the operator's again.
+        EXPECT_TRUE(host.calls.contains("time 10000"));
+        EXPECT_EQ(host.integration, 7000);
+        EXPECT_EQ(host.flashes, 5);
+        EXPECT_TRUE(host.xenonBox);
+        EXPECT_FALSE(sequence.holdsSettings());
+        EXPECT_EQ(sequence.sequenceStep == 8, QString(c.name) == "finished");
+    }
 }

@@ -1,5 +1,7 @@
+#include "imaging/stage/MotorPortName.h"
 #include "imaging/stage/MovingPlatform.h"
 #include "imaging/stage/PlatformThread.h"
+#include "imaging/stage/StageFailure.h"
 #include "app/WorkbenchCodes.h"
 #include "StepperFixture.h"
 #include "platform/zmotion/ZMotionSim.h"
@@ -173,6 +175,209 @@ TEST_F(StepperStageTest, AMoveThatNeverEndsIsStoppedAndFails)
     MovingPlatform *stage = openStepperStage(QJsonObject{{"never_idle", true}, {"positions", QJsonObject{{"1", 10}}}});
     EXPECT_EQ(stage->moveTo(0, 500.0f), StageMoveFailed);
     EXPECT_EQ(requestsOf(1, 0x06), QStringList{StepperMotor::writeRequest(1, 2001, 1).toHex()});
+}
+
+// With no line stored the stage opens the first line offered on which its X controller answers:
+// not a machine line listed before it where nothing answers, not a line another instrument holds.
+TEST_F(StepperStageTest, WithNoStoredLineTheFirstLineOnWhichTheMotorAnswersIsOpened)
+{
+    // The silent line's reply never comes: its wait ends at this ceiling, the answering
+    // controllers' replies come well within it.
+    StepperMotor::setReplyCeiling(10000);
+    SerialDeviceSimulator held, silent;
+    ASSERT_TRUE(held.start(QJsonObject{{"speed", 1000000}}, "tests/imaging/stepper_controller_device.py"));
+    ASSERT_TRUE(silent.start(QJsonObject{{"silent", true}}, "tests/imaging/stepper_controller_device.py"));
+    ASSERT_TRUE(device.start(QJsonObject{{"speed", 1000000}}, "tests/imaging/stepper_controller_device.py"));
+    ExtraPorts offered(held.portName() + ":" + silent.portName() + ":" + device.portName());
+    // Another instrument's line: answering or not, the stage never writes to it. The machine's own
+    // lines are held so too: the test writes to none of them.
+    SerialPort::claimPort(held.portName());
+    const QStringList listed = SerialPort::listPortNames();
+    const QStringList machineLines = listed.mid(0, listed.indexOf(held.portName()));
+    for (const QString &line : machineLines)
+        SerialPort::claimPort(line);
+    sandbox->store()->setMotorAxisType(MOTOR_AXIS_SINGLE);
+    sandbox->store()->setMotorGeneration(1);
+    ASSERT_FALSE(sandbox->store()->hasMotorCom());
+    MovingPlatform *stage = theStage();
+    EXPECT_EQ(stage->open(), 1);
+    SerialPort::releasePort(held.portName());
+    ASSERT_TRUE(stage->isConnected());
+    EXPECT_EQ(stage->motorLine()->portName(), device.portName());
+    EXPECT_EQ(motorPortSetting(), device.portName());
+    EXPECT_TRUE(held.requests().isEmpty());
+    EXPECT_FALSE(silent.requests().isEmpty()) << "the silent line was asked";
+    // Nothing stored: the next start looks again.
+    EXPECT_FALSE(sandbox->store()->hasMotorCom());
+    // The stage moves at the first try.
+    EXPECT_EQ(stage->moveByDistance(0, 1.0f), StageOk);
+    EXPECT_EQ(requestsOf(1, 0x10), QStringList{StepperMotor::writeMultipleRequest(1, 2004, {0, 0x0C80}).toHex()});
+    // Opened again (the port dialog's Apply), it finds the same line, first.
+    const int silentAsked = silent.requests().size();
+    EXPECT_EQ(stage->open(), 1);
+    EXPECT_EQ(stage->motorLine()->portName(), device.portName());
+    EXPECT_EQ(silent.requests().size(), silentAsked);
+    // No line answering: not connected, and the move says so. Nothing answers at all: the
+    // working window must expire.
+    StepperMotor::setReplyCeiling(0);
+    dropStage();
+    EXPECT_TRUE(motorPortSetting().isEmpty());
+    device.stop();
+    ExtraPorts onlySilent(silent.portName());
+    stage = theStage();
+    EXPECT_EQ(stage->open(), 1);
+    EXPECT_FALSE(stage->isConnected());
+    EXPECT_EQ(stage->moveByDistance(0, 1.0f), StageMoveFailed);
+    EXPECT_EQ(stageFailureText(stage->lastFailure()),
+              QString::fromUtf8("移动平台未连接：没有串口上的电机应答，请检查电机连线和端口设置"));
+    dropStage();
+    for (const QString &line : machineLines)
+        SerialPort::releasePort(line);
+}
+
+// The second-generation drive with no line stored is looked for the same way, with its own
+// Modbus requests: the line listed first, where nothing answers, is passed over.
+TEST_F(StepperStageTest, WithNoStoredLineTheDriveIsFoundWhereItAnswers)
+{
+    SerialDeviceSimulator silent;
+    ASSERT_TRUE(silent.start(QJsonObject{{"silent", true}}, "tests/imaging/stepper_controller_device.py"));
+    ASSERT_TRUE(device.start(QJsonObject{{"slaves", QJsonArray{1, 2, 3}}, {"baudrate", 115200},
+                                         {"registers", QJsonObject{{"1", QJsonObject{{"45", 1234}}}}}},
+                             "tests/imaging/modbus_slave_device.py"));
+    ExtraPorts offered(silent.portName() + ":" + device.portName());
+    const QStringList listed = SerialPort::listPortNames();
+    const QStringList machineLines = listed.mid(0, listed.indexOf(silent.portName()));
+    for (const QString &line : machineLines)
+        SerialPort::claimPort(line);
+    sandbox->store()->setMotorAxisType(MOTOR_AXIS_TWO);
+    sandbox->store()->setMotorGeneration(2);
+    MovingPlatform *stage = theStage();
+    EXPECT_EQ(stage->open(), 1);
+    for (const QString &line : machineLines)
+        SerialPort::releasePort(line);
+    ASSERT_TRUE(stage->isConnected());
+    EXPECT_EQ(motorPortSetting(), device.portName());
+    EXPECT_FALSE(sandbox->store()->hasMotorCom());
+    // 1 mm forward on X: the position read and 1234 + 10000 pulses written to its target.
+    EXPECT_EQ(stage->moveByDistance(0, 1.0f), StageOk);
+    EXPECT_FALSE(device.requests().filter(QRegularExpression("^1 46 ")).isEmpty()) << device.requests().join("\n").toStdString();
+    dropStage();
+}
+
+// Every failed move names its cause, the one the operator must put right, and sends nothing the
+// controller could act on; a move to where the axis stands is done at once. One stepper line per
+// case, each controller set up as the case needs.
+TEST_F(StepperStageTest, EveryFailedMoveNamesItsCause)
+{
+    struct Case
+    {
+        const char *name;
+        QJsonObject device;    // the controllers' set-up; a missing line when "missing" is set
+        bool missing;
+        std::function<int(MovingPlatform *)> move;
+        int code;
+        QString told;          // %1: the line the stage opened
+        bool writesMove;       // a move request (0x10) reaches slave 1
+    };
+    const Case cases[] = {
+        {"no answer on the line", QJsonObject{{"silent", true}}, false,
+         [](MovingPlatform *s) { return s->moveByDistance(0, 1.0f); }, StageNoAnswer,
+         QString::fromUtf8("电机无应答(电机通信端口：%1)，请检查电机电源、连线和端口设置"), false},
+        {"below the travel from home", QJsonObject{{"speed", 1000000}}, false,
+         [](MovingPlatform *s) { return s->moveByDistance(0, -1.0f); }, StageLimitRefused,
+         QString::fromUtf8("目标位置超出移动平台行程：X轴目标-3200步，行程0–160000步"), false},
+        {"beyond the travel", QJsonObject{{"speed", 1000000}, {"positions", QJsonObject{{"1", 150000}}}}, false,
+         [](MovingPlatform *s) { return s->moveTo(0, 170000.0f); }, StageLimitRefused,
+         QString::fromUtf8("目标位置超出移动平台行程：X轴目标170000步，行程0–160000步"), false},
+        {"not homed", QJsonObject{{"status", QJsonObject{{"1", 0xFF}}}}, false,
+         [](MovingPlatform *s) { return s->moveByDistance(0, 1.0f); }, StageNotHomed,
+         QString::fromUtf8("X轴尚未回零，请先复位移动平台"), false},
+        {"homing found no zero", QJsonObject{{"status", QJsonObject{{"1", 0x12}}}}, false,
+         [](MovingPlatform *s) { return s->moveTo(0, 500.0f); }, StageNotHomed,
+         QString::fromUtf8("X轴尚未回零，请先复位移动平台"), false},
+        {"line not there", QJsonObject(), true,
+         [](MovingPlatform *s) { return s->moveByDistance(0, 1.0f); }, StageMoveFailed,
+         QString::fromUtf8("移动平台未连接(电机通信端口：%1)，请检查端口设置"), false},
+        {"to 0 from home", QJsonObject{{"speed", 1000000}}, false,
+         [](MovingPlatform *s) { return s->moveTo(0, 0.0f); }, StageOk, QString(), false},
+        {"to where X stands", QJsonObject{{"speed", 1000000}, {"positions", QJsonObject{{"1", 4800}}}}, false,
+         [](MovingPlatform *s) { return s->moveTo(0, 4800.0f); }, StageOk, QString(), false},
+        {"by 0 mm from home", QJsonObject{{"speed", 1000000}}, false,
+         [](MovingPlatform *s) { return s->moveByDistance(0, 0.0f); }, StageOk, QString(), false},
+        {"a move that can be made", QJsonObject{{"speed", 1000000}}, false,
+         [](MovingPlatform *s) { return s->moveByDistance(0, 1.0f); }, StageOk, QString(), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A silent line's replies never come: its working window must expire.
+        StepperMotor::setReplyCeiling(c.device.value("silent").toBool() ? 0 : 30000);
+        QString line;
+        if (c.missing) {
+            line = TestSupport::makeTempDir("noline") + "/motor-line";
+            extra = std::make_unique<ExtraPorts>(line);
+            sandbox->store()->setMotorAxisType(MOTOR_AXIS_SINGLE);
+            sandbox->store()->setMotorGeneration(1);
+            sandbox->store()->setMotorCom(line);
+            dropStage();
+            EXPECT_EQ(theStage()->open(), 1);
+        } else {
+            openStepperStage(c.device);
+            line = device.portName();
+        }
+        MovingPlatform *stage = theStage();
+        EXPECT_EQ(c.move(stage), c.code);
+        const StageFailure why = stage->lastFailure();
+        if (c.code == StageOk) {
+            EXPECT_EQ(why.code, 0);
+        } else {
+            EXPECT_EQ(why.code, c.code);
+            EXPECT_EQ(stageFailureText(why), c.told.contains("%1") ? c.told.arg(line) : c.told);
+        }
+        if (!c.missing)
+            EXPECT_EQ(!requestsOf(1, 0x10).isEmpty(), c.writesMove);
+        dropStage();
+        device.stop();
+        extra.reset();
+    }
+    StepperMotor::setReplyCeiling(30000);
+}
+
+// The texts of the causes the stage panel and its neighbours tell, one per cause.
+TEST(StageFailureTextTest, OneSentencePerCause)
+{
+    struct Case
+    {
+        StageFailure failure;
+        const char *told;
+    };
+    auto f = [](int code, int axis, bool connected, const char *port, bool controller = false) {
+        StageFailure out;
+        out.code = code;
+        out.axis = axis;
+        out.connected = connected;
+        out.port = QString::fromUtf8(port);
+        out.controller = controller;
+        return out;
+    };
+    StageFailure zLimit = f(StageLimitRefused, 2, true, "");
+    zLimit.target = 6000;
+    zLimit.highest = 5000;
+    zLimit.upperOnly = true;
+    const Case cases[] = {
+        {f(StageNoStage, -1, false, ""), "未选择移动平台类型"},
+        {f(StageBadAxis, 2, true, "/dev/ttyUSB0"), "移动平台没有该轴"},
+        {f(StageNotHomed, 1, true, "/dev/ttyUSB0"), "Y轴尚未回零，请先复位移动平台"},
+        {f(StageNoAnswer, 0, true, "/dev/ttyS0"), "电机无应答(电机通信端口：/dev/ttyS0)，请检查电机电源、连线和端口设置"},
+        {f(StageMoveFailed, 0, false, "/dev/ttyS0"), "移动平台未连接(电机通信端口：/dev/ttyS0)，请检查端口设置"},
+        {f(StageMoveFailed, 0, false, ""), "移动平台未连接：没有串口上的电机应答，请检查电机连线和端口设置"},
+        {f(StageMoveFailed, 0, false, "192.168.0.11", true), "移动平台未连接(控制器地址：192.168.0.11)，请检查网络和控制器地址"},
+        {f(StageMoveFailed, 0, true, "/dev/ttyS0"), "移动平台没有移动：电机无应答(错误码-8)"},
+        {zLimit, "目标位置超出移动平台行程：Z轴目标6000，上限5000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.told);
+        EXPECT_EQ(stageFailureText(c.failure), QString::fromUtf8(c.told));
+    }
 }
 
 // The stored maximum Z and the stop, over the three back ends.

@@ -130,20 +130,27 @@ TEST_F(StepperMotorTest, RelativeMoveRegisters)
 {
     ASSERT_TRUE(startDevice(QJsonObject{{"positions", QJsonObject{{"1", 1000}, {"2", 0}}}, {"speed", 200000}}));
     StepperMotor x(port.get(), 1), y(port.get(), 2);
-    // 0.5 steps truncates to 0: the backward pair with 0.
+    // 0.5 steps truncates to 0: the axis stands where it is asked to be, done with nothing written.
     EXPECT_EQ(x.moveBy(0.5f), StepperMotor::Finished);
-    EXPECT_EQ(requestsOf(1, 0x10), QStringList{withPythonCrc("011007d6000204" "00000000")});
+    EXPECT_TRUE(requestsOf(1, 0x10).isEmpty());
     // 70000 forward: high word first.
     EXPECT_EQ(x.moveBy(70000.0f), StepperMotor::Finished);
-    EXPECT_EQ(requestsOf(1, 0x10).value(1), withPythonCrc("011007d4000204" "00011170"));
-    // Backward from 0 is refused before anything is written.
+    EXPECT_EQ(requestsOf(1, 0x10).value(0), withPythonCrc("011007d4000204" "00011170"));
+    // Backward from 0 is refused before anything is written, with the target it would have had.
     EXPECT_EQ(y.moveBy(-100.0f), StepperMotor::Refused);
+    EXPECT_EQ(y.refusedTarget, -100);
     EXPECT_TRUE(requestsOf(2, 0x10).isEmpty());
     // Beyond the travel (160000 by default) likewise.
     EXPECT_EQ(y.moveBy(170000.0f), StepperMotor::Refused);
+    EXPECT_EQ(y.refusedTarget, 170000);
     EXPECT_EQ(y.moveTo(160001), StepperMotor::Refused);
-    EXPECT_EQ(y.moveTo(0), StepperMotor::Refused);
+    EXPECT_EQ(y.refusedTarget, 160001);
+    // The position it holds: done at once, from 0 as from anywhere.
+    EXPECT_EQ(y.moveTo(0), StepperMotor::Finished);
+    EXPECT_EQ(y.moveBy(0.0f), StepperMotor::Finished);
+    EXPECT_EQ(x.moveTo(71000), StepperMotor::Finished);
     EXPECT_TRUE(requestsOf(2, 0x10).isEmpty());
+    EXPECT_EQ(requestsOf(1, 0x10).size(), 1);
 }
 
 TEST_F(StepperMotorTest, BackwardMoveReachingZeroIsStopped)

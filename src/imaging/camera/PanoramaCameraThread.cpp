@@ -1,7 +1,9 @@
 #include "imaging/camera/PanoramaCameraThread.h"
 
 #include "app/ImageFiles.h"
+#include "app/WorkbenchCodes.h"
 #include "imaging/stage/MovingPlatform.h"
+#include "imaging/stage/StageFailure.h"
 #include "imaging/camera/ToupCameraThread.h"
 
 #include <QDebug>
@@ -46,7 +48,7 @@ void PanoramaCameraThread::run()
     }
     saving.store(false);
     if (stageFailed)
-        Q_EMIT panoramaStageFailed();
+        Q_EMIT panoramaStageFailed(rig.failure());
     else if (written)
         Q_EMIT panoramaImgDone();
 }
@@ -61,16 +63,37 @@ double StagePanoramaRig::position(int axis)
     return stage.getPosition(axis);
 }
 
+bool StagePanoramaRig::made(int code)
+{
+    if (code == StageOk)
+        return true;
+    if (firstFailure.isEmpty()) {
+        StageFailure why = stage.lastFailure();
+        if (why.code == StageOk) {
+            why = StageFailure();
+            why.code = code;
+            why.connected = stage.isConnected();
+        }
+        firstFailure = stageFailureText(why);
+    }
+    return false;
+}
+
 bool StagePanoramaRig::moveTo(int axis, double position)
 {
-    return stage.moveTo(axis, float(position)) == 0;
+    // Without a stage every tile would be the same picture.
+    if (stage.stageKind() == MOTOR_AXIS_NONE)
+        return made(StageNoStage);
+    return made(stage.moveTo(axis, float(position)));
 }
 
 bool StagePanoramaRig::moveByDistance(int axis, double millimetres)
 {
     if (ending && ending->load())
         return false;
-    return stage.moveByDistance(axis, float(millimetres)) == 0;
+    if (stage.stageKind() == MOTOR_AXIS_NONE)
+        return made(StageNoStage);
+    return made(stage.moveByDistance(axis, float(millimetres)));
 }
 
 bool StagePanoramaRig::grabFrame(QImage &frame)

@@ -44,8 +44,9 @@ Q_SIGNALS:
     void panoramaImgDone();
     // Percent of the tiles taken: (k * 100) / (tilesX * tilesY) after tile k.
     void updataCollectProgressBar(double percent);
-    // A stage move failed: the stage was sent back to its start and no file was written.
-    void panoramaStageFailed();
+    // A stage move failed: the stage was sent back to its start and no file was written; why
+    // names the cause (the operator's sentence of the stage).
+    void panoramaStageFailed(const QString &why);
 
 protected:
     void run() override;
@@ -68,9 +69,14 @@ public:
     bool moveTo(int axis, double position) override;
     bool moveByDistance(int axis, double millimetres) override;
     bool grabFrame(QImage &frame) override;
+    // Why the first move that failed did (empty while none has).
+    QString failure() const { return firstFailure; }
 
 private:
+    bool made(int code);
+
     MovingPlatform &stage;
     ToupCameraThread &camera;
     const std::atomic<bool> *ending;
+    QString firstFailure;
 };

@@ -16,4 +16,8 @@ public:
     // Starts a grid scan as the panel's scan button does; false when no scan began (the stage is
     // not ready, a scan runs or is stopping, the grid was refused or no folder was chosen).
     virtual bool startGridScan() = 0;
+    // After a start that began no scan: true when the operator cancelled the folder dialog;
+    // otherwise lastStartRefusal says why (empty when nothing was said).
+    virtual bool lastStartCancelled() const = 0;
+    virtual QString lastStartRefusal() const = 0;
 };

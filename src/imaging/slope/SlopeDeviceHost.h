@@ -15,6 +15,9 @@ public:
     virtual int averageCount() const = 0;
     virtual void setAverageCount(int count) = 0;
     virtual void setXenonFlashCount(int count) = 0;
+    virtual int xenonFlashCount() const = 0;
+    // The xenon check box: on while the lamp flashes with each acquisition.
+    virtual bool xenonChecked() const = 0;
     // The xenon check box and the xenon trigger mode together.
     virtual void setXenonTrigger(bool on) = 0;
     // The xenon check box alone.

@@ -39,9 +39,69 @@ SlopeStepResult SlopeSequence::next(int step)
 SlopeStepResult SlopeSequence::stop(const QString &error)
 {
     sequenceStep = 0;
+    awaitingScan = false;
+    restoreSettings();
     SlopeStepResult result;
     result.error = error;
     return result;
+}
+
+void SlopeSequence::keepSettings()
+{
+    // A sequence started again over a running one keeps what the operator had before the first.
+    if (kept.taken)
+        return;
+    kept.integrationUs = hosts.device.integrationTimeUs();
+    kept.flashes = hosts.device.xenonFlashCount();
+    kept.xenon = hosts.device.xenonChecked();
+    kept.taken = true;
+}
+
+void SlopeSequence::restoreSettings()
+{
+    if (!kept.taken)
+        return;
+    kept.taken = false;
+    hosts.device.setIntegrationTimeUs(kept.integrationUs);
+    hosts.device.setXenonFlashCount(kept.flashes);
+    // The xenon box with its trigger mode: off, the acquisition mode the operator had chosen
+    // replaces the normal trigger the sequence set.
+    hosts.device.setXenonTrigger(kept.xenon);
+}
+
+void SlopeSequence::abandon()
+{
+    sequenceStep = 0;
+    awaitingScan = false;
+    restoreSettings();
+}
+
+QString SlopeSequence::moveFailure() const
+{
+    const QString why = hosts.stage.lastMoveFailure();
+    if (why.isEmpty())
+        return text("平台移动失败，测量已停止");
+    return text("平台移动失败，测量已停止：%1").arg(why);
+}
+
+SlopeStepResult SlopeSequence::startScanStep(int step)
+{
+    sequenceStep = step;
+    QString why;
+    switch (hosts.stage.startScan(&why)) {
+    case SlopeStageHost::ScanStart::Started:
+        awaitingScan = true;
+        return {};
+    case SlopeStageHost::ScanStart::Cancelled: {
+        SlopeStepResult result = stop(text("未选择扫描文件夹，测量已取消"));
+        result.cancelled = true;
+        return result;
+    }
+    default:
+        if (why.isEmpty())
+            return stop(text("扫描未开始，测量已停止"));
+        return stop(text("扫描未开始，测量已停止：%1").arg(why));
+    }
 }
 
 int SlopeSequence::start()
@@ -59,12 +119,14 @@ int SlopeSequence::start()
                          .arg(*ends.second, 0, 'f', 1);
         return 0;
     }
+    keepSettings();
     hosts.device.setIntegrationTimeUs(10000);
     hosts.acquisition.pause(100);
     hosts.device.setXenonFlashCount(2);
     hosts.acquisition.pause(500);
     if (!zeroPathLength()) {
-        startError = text("平台移动失败，测量已停止");
+        startError = moveFailure();
+        restoreSettings();
         return 0;
     }
     hosts.view.showProcessedSpectra();
@@ -106,11 +168,7 @@ SlopeStepResult SlopeSequence::runStep()
         hosts.stage.setScanGrid("20", "1", "5", "1");
         project.pointCount = 20;
         project.pathLength = 5;
-        sequenceStep = 4;
-        if (!hosts.stage.startScan())
-            return stop(text("平台移动失败，测量已停止"));
-        awaitingScan = true;
-        return {};
+        return startScanStep(4);
     }
     case 4: {
         const CoarseScanResult coarse = analyzeCoarseScan(values, positions, lowThreshold, highThreshold);
@@ -120,7 +178,7 @@ SlopeStepResult SlopeSequence::runStep()
         highCount += coarse.highValues;
         project.pathLength = coarse.pathLength;
         if (!zeroPathLength())
-            return stop(text("平台移动失败，测量已停止"));
+            return stop(moveFailure());
         project.pointCount = 50;
         hosts.stage.setScanGrid("50", "1", QString::number(project.pathLength, 'g', 6), "1");
         if (highCount > 12) {
@@ -139,7 +197,7 @@ SlopeStepResult SlopeSequence::runStep()
     }
     case 5:
         if (!zeroPathLength())
-            return stop(text("平台移动失败，测量已停止"));
+            return stop(moveFailure());
         hosts.device.setConcentrationDark(hosts.records.newestRawIntensities());
         hosts.acquisition.pause(1000);
         hosts.device.setXenonTrigger(true);
@@ -150,16 +208,14 @@ SlopeStepResult SlopeSequence::runStep()
         return next(7);
     case 7:
         hosts.view.showProcessedSpectra();
-        sequenceStep = 8;
-        if (!hosts.stage.startScan())
-            return stop(text("平台移动失败，测量已停止"));
-        awaitingScan = true;
-        return {};
+        return startScanStep(8);
     case 8: {
         exportPositions = positions;
         finalResult = analyzeFinalScan(values, highCount, maxRise, lowThreshold, highThreshold);
         unadjustedValues = finalResult.unadjustedValues;
         values = finalResult.fitValues;
+        // The measurement is over: the operator's own settings are back for what comes next.
+        restoreSettings();
         SlopeStepResult result;
         result.finalScan = true;
         return result;

@@ -14,6 +14,7 @@ struct SlopeStepResult
     int nextTimerMs = 0;   // 0: no step timer (a scan restarts it, or the sequence ended)
     bool waited = false;   // the step did not run: the acquisition it reads is still under way
     QString error;         // not empty: the sequence stopped, the panel shows it titled "错误"
+    bool cancelled = false;  // with error: the operator cancelled it (the panel tells it as a notice)
     bool finalScan = false;  // the final analysis ran: the panel shows finalResult
 };
 
@@ -38,6 +39,15 @@ public:
     // unchanged) when there is no such group.
     bool readScanGroup(double wavelength);
 
+    // Ends a running sequence from outside (its scan ended stopped, the panel goes): nothing more
+    // runs and the operator's settings are put back.
+    void abandon();
+    // Puts back what the sequence changed on the device panel (integration time, lamp flashes,
+    // xenon trigger and box) as the operator had them when it started; nothing when it changed
+    // nothing. The display stays where the sequence shows its result.
+    void restoreSettings();
+    bool holdsSettings() const { return kept.taken; }
+
     int sequenceStep = 0;
     // A scan of the sequence (coarse or fine) runs on the stage panel: its end is awaited.
     bool awaitingScan = false;
@@ -56,9 +66,21 @@ public:
 private:
     // +10 mm, pause, home, pause: false when the stage did not move.
     bool zeroPathLength();
+    void keepSettings();
+    SlopeStepResult startScanStep(int step);
+    QString moveFailure() const;
     SlopeStepResult next(int step);
     SlopeStepResult stop(const QString &error);
 
+    // The operator's settings as they were when the sequence began.
+    struct KeptSettings
+    {
+        bool taken = false;
+        qint64 integrationUs = 0;
+        int flashes = 0;
+        bool xenon = false;
+    };
+    KeptSettings kept;
     SlopeHosts hosts;
     SlopeProject &project;
 };

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <mutex>
+
 QString motorDevicePath(const QString &setting)
 {
     static const QRegularExpression comForm("^COM([0-9]+)$", QRegularExpression::CaseInsensitiveOption);
@@ -38,23 +40,43 @@ QStringList motorPortChoices()
         if (!choices.contains(name))
             choices << name;
     }
+#ifdef Q_OS_WIN
     for (int n = 1; n <= 49; ++n) {
         const QString com = QString("COM%1").arg(n);
         if (!choices.contains(com))
             choices << com;
     }
+#endif
     return choices;
+}
+
+namespace {
+std::mutex foundLock;
+QString &foundPort()
+{
+    static QString port;
+    return port;
+}
+} // namespace
+
+void setFoundMotorPort(const QString &port)
+{
+    std::lock_guard<std::mutex> lock(foundLock);
+    foundPort() = port;
+}
+
+QString foundMotorPort()
+{
+    std::lock_guard<std::mutex> lock(foundLock);
+    return foundPort();
 }
 
 QString motorPortSetting()
 {
     ConfigManager *config = ConfigManager::getInstance();
 #ifndef Q_OS_WIN
-    if (!config->hasMotorCom()) {
-        const QStringList offered = SerialPort::listPortNames();
-        if (!offered.isEmpty())
-            return offered.first();
-    }
+    if (!config->hasMotorCom())
+        return foundMotorPort();
 #endif
     return config->getMotorCom();
 }

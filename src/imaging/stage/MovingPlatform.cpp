@@ -13,6 +13,7 @@
 #include "platform/zmotion/zauxdll2.h"
 #include "platform/zmotion/zmotion.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMutexLocker>
 
@@ -74,6 +75,8 @@ MovingPlatform::MovingPlatform(ToupCameraThread *camera)
 MovingPlatform::~MovingPlatform()
 {
     SerialPort::setConfiguredPortsSource({});
+    // What this stage found is its own knowledge: a stage made later looks again.
+    setFoundMotorPort(QString());
     stopZWatch();
     platformThread->requestInterruption();
     platformThread->wait();
@@ -201,8 +204,14 @@ int MovingPlatform::openStepperMotors()
         serialPort = std::make_unique<SerialPort>();
     serialPort->close();
     ConfigManager *config = ConfigManager::getInstance();
-    serialPort->setPortName(motorDevicePath(motorPortSetting()));
-    serialPort->setBaudRate(config->getMotorBaudrate() == 19200 ? 19200 : 9600);
+    const int baud = config->getMotorBaudrate() == 19200 ? 19200 : 9600;
+    const QString line = lineToOpen(false, baud);
+    {
+        QMutexLocker locker(&failureLock);
+        openedLine = line;
+    }
+    serialPort->setPortName(line);
+    serialPort->setBaudRate(baud);
     serialPort->setDataBits(8);
     serialPort->setParity(SerialPort::NoParity);
     serialPort->setStopBits(1);
@@ -225,11 +234,94 @@ int MovingPlatform::openStepperMotors()
     return 0;
 }
 
+QString MovingPlatform::lineToOpen(bool drive, int baud)
+{
+#ifndef Q_OS_WIN
+    if (!ConfigManager::getInstance()->hasMotorCom()) {
+        const QString found = drive ? findDriveLine() : findStepperLine(baud);
+        setFoundMotorPort(found);
+        if (found.isEmpty())
+            qDebug() << "no serial line with an answering motor";
+        return found;
+    }
+#else
+    Q_UNUSED(drive);
+    Q_UNUSED(baud);
+#endif
+    return motorDevicePath(motorPortSetting());
+}
+
+namespace {
+
+// The lines a stage with no stored port tries, in order: the one its motor answered on before,
+// then the machine's lines that no other instrument holds or is configured on.
+QStringList linesToTry()
+{
+    const QString before = foundMotorPort();
+    // While it looks, the stage claims no line of its own: the line found before is a candidate.
+    setFoundMotorPort(QString());
+    const QStringList listed = SerialPort::listPortNames();
+    QStringList lines = SerialPort::withoutPortsInUse(listed);
+    if (!before.isEmpty() && listed.contains(before)) {
+        lines.removeAll(before);
+        lines.prepend(before);
+    }
+    return lines;
+}
+
+} // namespace
+
+QString MovingPlatform::findStepperLine(int baud)
+{
+    for (const QString &line : linesToTry()) {
+        SerialPort probe;
+        probe.setPortName(line);
+        probe.setBaudRate(baud);
+        probe.setDataBits(8);
+        probe.setParity(SerialPort::NoParity);
+        probe.setStopBits(1);
+        probe.setTimeouts(0, 1000);
+        try {
+            probe.open();
+        } catch (const SerialPortError &e) {
+            qDebug() << "motor line candidate not opened:" << line << e.what();
+            continue;
+        }
+        // The X controller is on the line of every serial stage kind.
+        const bool answered = StepperMotor::answersOn(&probe, 1);
+        probe.close();
+        if (answered) {
+            qDebug() << "motor answers on" << line;
+            return line;
+        }
+    }
+    return QString();
+}
+
+QString MovingPlatform::findDriveLine()
+{
+    for (const QString &line : linesToTry()) {
+        const QByteArray device = line.toLocal8Bit();
+        PHSDMotor probe(device.constData(), 115200);
+        int position = 0;
+        if (probe.connected && probe.positionOf(1, &position)) {
+            qDebug() << "motor drive answers on" << line;
+            return line;
+        }
+    }
+    return QString();
+}
+
 int MovingPlatform::openPHSDMotor()
 {
     delete phsdMotor;
     phsdMotor = nullptr;
-    const QByteArray device = motorDevicePath(motorPortSetting()).toLocal8Bit();
+    const QString line = lineToOpen(true, 115200);
+    {
+        QMutexLocker locker(&failureLock);
+        openedLine = line;
+    }
+    const QByteArray device = line.toLocal8Bit();
     phsdMotor = new PHSDMotor(device.constData(), 115200);
     connected.store(phsdMotor->connected);
     if (!phsdMotor->connected) {
@@ -272,15 +364,70 @@ StepperMotor *MovingPlatform::stepperOf(int axis) const
     }
 }
 
-int MovingPlatform::stepperResult(int outcome) const
+StageFailure MovingPlatform::lastFailure() const
 {
+    QMutexLocker locker(&failureLock);
+    return failure;
+}
+
+int MovingPlatform::controllerRelative(int axis, int result)
+{
+    // The controller's own refusal code is the cause the operator is told.
+    if (result > 0)
+        failed({result, axis});
+    return controllerOutcome(result);
+}
+
+void MovingPlatform::clearFailure()
+{
+    QMutexLocker locker(&failureLock);
+    failure = StageFailure();
+}
+
+int MovingPlatform::failed(StageFailure next)
+{
+    next.connected = isConnected();
+    next.controller = controllerStage();
+    QMutexLocker locker(&failureLock);
+    next.port = next.controller ? controllerAddress : openedLine;
+    failure = next;
+    return next.code;
+}
+
+int MovingPlatform::zLimitRefused(double target)
+{
+    StageFailure refused;
+    refused.code = StageLimitRefused;
+    refused.axis = 2;
+    refused.target = target;
+    refused.upperOnly = true;
+    refused.highest = ConfigManager::getInstance()->getMaxZPosition();
+    return failed(refused);
+}
+
+int MovingPlatform::stepperResult(int axis, const StepperMotor *motor, int outcome)
+{
+    StageFailure why;
+    why.axis = axis;
     switch (outcome) {
     case StepperMotor::Refused:
-        return StageLimitRefused;
+        why.code = StageLimitRefused;
+        why.target = double(motor->refusedTarget);
+        why.lowest = 0;
+        why.highest = double(motor->maxSteps);
+        why.unit = QCoreApplication::translate("StageFailure", "步");
+        return failed(why);
+    case StepperMotor::NoAnswer:
+        why.code = StageNoAnswer;
+        return failed(why);
+    case StepperMotor::NotHomed:
+        why.code = StageNotHomed;
+        return failed(why);
     // Nothing went out on a missing or closed line: the move was not made.
     case StepperMotor::NoPort:
     case StepperMotor::TimedOut:
-        return StageMoveFailed;
+        why.code = StageMoveFailed;
+        return failed(why);
     default:
         return StageOk;
     }
@@ -324,7 +471,7 @@ int MovingPlatform::controllerMoveTo(int axis, float position)
     QMutexLocker locker(&commandLock);
     const int target = truncatedPosition(position);
     if (beyondZLimit(axis, controllerPosition(axis), target))
-        return StageLimitRefused;
+        return zLimitRefused(target);
     execute(QString::asprintf("pPOS%c=%d", axisLetters.at(axis), target).toLatin1());
     QByteArray reply;
     const int result = execute(QString::asprintf("RUNTASK %d, MOVE%c", axis + 2, axisLetters.at(axis)).toLatin1(), &reply);
@@ -335,11 +482,12 @@ int MovingPlatform::controllerMoveTo(int axis, float position)
 
 int MovingPlatform::moveTo(int axis, float position)
 {
+    clearFailure();
     if (axis < 0 || axis > 2)
         return StageBadAxis;
     if (controllerStage()) {
         if (!controllerHandle)
-            return StageMoveFailed;
+            return failed({StageMoveFailed, axis});
         const int result = controllerMoveTo(axis, position);
         if (result == StageLimitRefused)
             return result;
@@ -349,58 +497,60 @@ int MovingPlatform::moveTo(int axis, float position)
     if (serialStage() && generation != 2) {
         StepperMotor *motor = stepperOf(axis);
         if (!motor)
-            return StageMoveFailed;
+            return failed({StageMoveFailed, axis});
         const int target = truncatedPosition(position);
         if (axis == 2) {
             int current = 0;
             motor->readStatus(&current);
             if (beyondZLimit(axis, current, target))
-                return StageLimitRefused;
+                return zLimitRefused(target);
         }
-        const int result = stepperResult(motor->moveTo(target));
+        const int result = stepperResult(axis, motor, motor->moveTo(target));
         startWait();
         return result;
     }
     // A second-generation drive has no absolute move: nothing was made.
-    return serialStage() ? StageMoveFailed : StageOk;
+    return serialStage() ? failed({StageMoveFailed, axis}) : StageOk;
 }
 
 int MovingPlatform::moveBy(int axis, float delta)
 {
+    clearFailure();
     if (axis < 0 || axis > 2)
         return StageBadAxis;
     if (controllerStage()) {
         if (!controllerHandle)
-            return StageMoveFailed;
-        return controllerOutcome(moveTo(axis, controllerPosition(axis) + delta));
+            return failed({StageMoveFailed, axis});
+        return controllerRelative(axis, moveTo(axis, controllerPosition(axis) + delta));
     }
     if (serialStage() && generation != 2) {
         StepperMotor *motor = stepperOf(axis);
         if (!motor)
-            return StageMoveFailed;
+            return failed({StageMoveFailed, axis});
         const float steps = float(std::trunc(double(delta)));
         if (axis == 2) {
             int current = 0;
             motor->readStatus(&current);
             if (beyondZLimit(axis, current, double(current) + steps))
-                return StageLimitRefused;
+                return zLimitRefused(double(current) + steps);
         }
-        return stepperResult(motor->moveBy(steps));
+        return stepperResult(axis, motor, motor->moveBy(steps));
     }
-    return serialStage() ? StageMoveFailed : StageOk;
+    return serialStage() ? failed({StageMoveFailed, axis}) : StageOk;
 }
 
 int MovingPlatform::moveByDistance(int axis, float millimetres)
 {
+    clearFailure();
     if (controllerStage()) {
         if (axis > 2 || axis < 0)
             return StageBadDistanceAxis;
         if (!controllerHandle)
-            return StageMoveFailed;
+            return failed({StageMoveFailed, axis});
         if (millimetres == 0.0f)
             return StageOk;
         const float delta = millimetres * resolution.value(axis);
-        return controllerOutcome(moveTo(axis, controllerPosition(axis) + delta));
+        return controllerRelative(axis, moveTo(axis, controllerPosition(axis) + delta));
     }
     if (axis < 0 || axis > 2)
         return StageBadDistanceAxis;
@@ -409,34 +559,37 @@ int MovingPlatform::moveByDistance(int axis, float millimetres)
         return StageOk;
     if (generation == 2) {
         if (!phsdMotor)
-            return StageMoveFailed;
+            return failed({StageMoveFailed, axis});
         const quint8 slave = quint8(axis + 1);
         if (axis == 2 && millimetres > 0.0f) {
             int current = 0;
             if (!phsdMotor->positionOf(slave, &current))
-                return StageMoveFailed;
+                return failed({StageNoAnswer, axis});
             const double target = double(current) + PHSDMotor::pulsesFor(phsdMotor->pulsesPerMm, millimetres);
             if (beyondZLimit(axis, current, target))
-                return StageLimitRefused;
+                return zLimitRefused(target);
         }
         const int result = phsdMotor->moveByDistance(slave, std::fabs(millimetres), millimetres > 0.0f);
-        return result == PHSDMotor::Done ? StageOk : StageMoveFailed;
+        if (result == PHSDMotor::Done)
+            return StageOk;
+        return failed({result == PHSDMotor::PositionUnreadable ? StageNoAnswer : StageMoveFailed, axis});
     }
     StepperMotor *motor = stepperOf(axis);
     if (!motor)
-        return StageMoveFailed;
+        return failed({StageMoveFailed, axis});
     const float steps = millimetres * float(motor->stepsPerMm);
     if (axis == 2) {
         int current = 0;
         motor->readStatus(&current);
         if (beyondZLimit(axis, current, double(current) + std::trunc(double(steps))))
-            return StageLimitRefused;
+            return zLimitRefused(double(current) + std::trunc(double(steps)));
     }
-    return stepperResult(motor->moveBy(steps));
+    return stepperResult(axis, motor, motor->moveBy(steps));
 }
 
 int MovingPlatform::jog(int axis, int direction)
 {
+    clearFailure();
     if (controllerStage()) {
         if (!controllerHandle)
             return StageOk;
@@ -449,7 +602,7 @@ int MovingPlatform::jog(int axis, int direction)
             maxZ = ConfigManager::getInstance()->getMaxZPosition();
             if (maxZ > 0.0 && controllerPosition(2) >= maxZ) {
                 qDebug() << "Z at its stored maximum, forward jog refused";
-                return StageLimitRefused;
+                return zLimitRefused(controllerPosition(2));
             }
         }
         if (axis == 2)
@@ -495,6 +648,7 @@ int MovingPlatform::cancelAxis(int axis)
 
 int MovingPlatform::home(int axis)
 {
+    clearFailure();
     if (axis < 0 || axis > 3)
         return StageBadAxis;
     if (axis == 3) {
@@ -520,8 +674,8 @@ int MovingPlatform::home(int axis)
     }
     StepperMotor *motor = stepperOf(axis);
     if (!motor)
-        return StageMoveFailed;
-    const int result = stepperResult(motor->home(true));
+        return failed({StageMoveFailed, axis});
+    const int result = stepperResult(axis, motor, motor->home(true));
     startWait();
     return result;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "imaging/stage/StageFailure.h"
+
 #include <QByteArray>
+#include <QMutex>
 #include <QObject>
 #include <QRecursiveMutex>
 #include <QStringList>
@@ -63,6 +66,9 @@ public:
     // The serial line of the stepper controllers (null before they were opened).
     SerialPort *motorLine() const { return serialPort.get(); }
     int stageKind() const;
+    // Why the last operation that failed did (code 0 when none has), from whichever thread
+    // moved the stage last: read it right after a result other than 0.
+    StageFailure lastFailure() const;
 
     PlatformThread *platformThread = nullptr;
     std::atomic<bool> connected{false};
@@ -93,7 +99,18 @@ private:
     float controllerPosition(int axis);
     int controllerMoveTo(int axis, float position);
     StepperMotor *stepperOf(int axis) const;
-    int stepperResult(int outcome) const;
+    int stepperResult(int axis, const StepperMotor *motor, int outcome);
+    // Records the failure (its line and connection filled in) and answers its code.
+    int failed(StageFailure failure);
+    void clearFailure();
+    int controllerRelative(int axis, int result);
+    int zLimitRefused(double target);
+    // The first line of the machine, free of other instruments, on which the X controller of the
+    // stage answers; empty when none does.
+    QString findStepperLine(int baud);
+    QString findDriveLine();
+    // The line to open: the stored one, else the one found answering.
+    QString lineToOpen(bool drive, int baud);
     // True when a Z move from current to target would pass the stored maximum toward the objective.
     bool beyondZLimit(int axis, double current, double target) const;
     void startWait();
@@ -105,6 +122,10 @@ private:
     char replyBuffer[256];
     char commandBuffer[1024];
     QRecursiveMutex commandLock;
+    mutable QMutex failureLock;
+    StageFailure failure;
+    // The serial line the motors were last opened on.
+    QString openedLine;
     std::unique_ptr<SerialPort> serialPort;
     QThread workerThread;
     std::thread zWatch;

@@ -215,6 +215,23 @@ QByteArray StepperMotor::writeMultipleRequest(quint8 slave, quint16 first, const
     return frame;
 }
 
+bool StepperMotor::answersOn(SerialPort *probed, quint8 slave)
+{
+    if (!serialUsable(probed))
+        return false;
+    std::shared_ptr<StepperLine> shared = lineOf(probed);
+    if (shared->owner.load() == QThread::currentThreadId())
+        return false;
+    constexpr int count = 5;
+    shared->mutex.lock();
+    shared->owner.store(QThread::currentThreadId());
+    const QByteArray reply = rawExchange(probed, readRequest(slave, RegPosition, count), 15, 5 + 2 * count, true);
+    shared->owner.store(nullptr);
+    shared->mutex.unlock();
+    return reply.size() == 5 + 2 * count && crcMatches(reply, 3 + 2 * count) && quint8(reply[0]) == slave
+           && quint8(reply[1]) == 0x03;
+}
+
 bool StepperMotor::portUsable() const
 {
     return serialUsable(port);
@@ -286,6 +303,13 @@ int StepperMotor::writeRegisters(quint16 first, const QVector<quint16> &words)
 
 quint16 StepperMotor::readStatus(int *position)
 {
+    return readStatus(position, nullptr);
+}
+
+quint16 StepperMotor::readStatus(int *position, bool *answered)
+{
+    if (answered)
+        *answered = false;
     if (!portUsable())
         return 0;
     QByteArray reply;
@@ -294,11 +318,14 @@ quint16 StepperMotor::readStatus(int *position)
         qDebug() << "motor status read error......";
         return quint16(result);
     }
+    if (answered)
+        *answered = true;
     const qint32 pos = qint32((quint32(wordAt(reply, 3)) << 16) | wordAt(reply, 5));
     const quint16 status = wordAt(reply, 11);
     if (position)
         *position = pos;
     const quint8 s = quint8(status & 0xFF);
+    unreferenced = s == 0xFF || (s >= 0x10 && s <= 0x1F);
     QString text;
     if (s == 0xFF) {
         text = QStringLiteral("开机未定义状态");
@@ -354,6 +381,24 @@ StepperMotor::Outcome StepperMotor::failAfterPolls()
     return TimedOut;
 }
 
+StepperMotor::Outcome StepperMotor::positionBeforeMove(int *position)
+{
+    // One lost reply is no silent controller: the read is made once more.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool answered = false;
+        readStatus(position, &answered);
+        if (answered) {
+            if (unreferenced) {
+                qDebug() << "motor without its zero, move refused";
+                return NotHomed;
+            }
+            return Finished;
+        }
+    }
+    qDebug() << "motor status read error......" << "no answer, move not sent";
+    return NoAnswer;
+}
+
 StepperMotor::Outcome StepperMotor::moveBy(float steps)
 {
     if (!portUsable())
@@ -364,14 +409,18 @@ StepperMotor::Outcome StepperMotor::moveBy(float steps)
     const quint16 target = n >= 1 ? RegForward : RegBackward;
     const quint32 count = quint32(n < 0 ? -n : n);
     int p = 0;
-    readStatus(&p);
-    if (p <= 0 && steps <= 0) {
-        qDebug() << "position < 0, ignore";
-        return Refused;
-    }
+    const Outcome before = positionBeforeMove(&p);
+    if (before != Finished)
+        return before;
+    // No step to make: the axis already stands where it was asked to go.
+    if (n == 0)
+        return Finished;
     const qint64 end = qint64(p) + n;
+    if (end < 0)
+        qDebug() << "position < 0, ignore";
     if (end < 0 || end > qint64(maxSteps)) {
         qDebug() << "target outside the travel, ignore" << end;
+        refusedTarget = end;
         return Refused;
     }
     if (stopRequested.load())
@@ -401,13 +450,16 @@ StepperMotor::Outcome StepperMotor::moveTo(int position)
         return NoPort;
     stopRequested.store(false);
     int p = 0;
-    readStatus(&p);
-    if (p <= 0 && position <= 0) {
+    const Outcome before = positionBeforeMove(&p);
+    if (before != Finished)
+        return before;
+    if (p == position)
+        return Finished;
+    if (position < 0)
         qDebug() << "position < 0, ignore";
-        return Refused;
-    }
     if (position < 0 || quint32(position) > maxSteps) {
         qDebug() << "target outside the travel, ignore" << position;
+        refusedTarget = position;
         return Refused;
     }
     if (stopRequested.load())
@@ -457,7 +509,14 @@ StepperMotor::Outcome StepperMotor::home(bool wait)
     if (homed)
         return Finished;
     stopRequested.store(false);
-    writeRegister(RegHome, 1);
+    if (writeRegister(RegHome, 1) != TransferOk) {
+        // No echo of the homing command: nobody on the line may have heard it.
+        bool answered = false;
+        int p = 0;
+        readStatus(&p, &answered);
+        if (!answered)
+            return NoAnswer;
+    }
     if (!wait) {
         homed = true;
         return Finished;

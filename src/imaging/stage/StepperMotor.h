@@ -28,9 +28,11 @@ public:
     enum Outcome {
         Finished,   // the controller reported a standing motor
         NoPort,     // the line is absent or closed: nothing sent
-        Refused,    // a target below 0 or beyond the travel: nothing sent
+        Refused,    // a target below 0 or beyond the travel: nothing sent (refusedTarget tells it)
         Stopped,    // ended by a stop
         TimedOut,   // still running after its polls: stopped and reported
+        NoAnswer,   // the controller did not answer its status read: nothing sent
+        NotHomed,   // the controller has no zero (power-on state or failed homing): nothing sent
     };
 
     // Register map of the controller.
@@ -55,6 +57,10 @@ public:
     // polls' budget of a move shrinks with the window. 0 restores the nominal 200 ms.
     static void setReplyWindow(int ms);
 
+    // Whether a controller of the slave answers a status read on the open line (one request,
+    // no other state touched): how the stage finds its line among the machine's.
+    static bool answersOn(SerialPort *port, quint8 slave);
+
     // Frames of the three requests, CRC included.
     static QByteArray readRequest(quint8 slave, quint16 first, quint16 count);
     static QByteArray writeRequest(quint8 slave, quint16 reg, quint16 value);
@@ -69,6 +75,8 @@ public:
     // through the pointer, flags updated); on failure the transfer result;
     // 0 without an open port.
     quint16 readStatus(int *position);
+    // The same; *answered (when given) tells whether the controller answered.
+    quint16 readStatus(int *position, bool *answered);
 
     Outcome moveBy(float steps);
     Outcome moveTo(int position);
@@ -84,6 +92,10 @@ public:
 
     bool homed = false;
     bool idle = false;
+    // The controller reports the state it is in after power-on or a homing that found no zero.
+    bool unreferenced = false;
+    // The target of the last refused move, in steps.
+    qint64 refusedTarget = 0;
     quint16 slaveAddress = 0;
     quint32 maxSteps = 160000;
     float screwLength = 50.0f;
@@ -103,6 +115,9 @@ private:
     bool exchange(const QByteArray &request, int maxReply, int complete, bool discardFirst, QByteArray *reply);
     void discardBuffers();
     Outcome pollHoming(int *position);
+    // The status read before a move (once more after a failed read): NoAnswer or NotHomed when the
+    // move must not start, else Finished with the position in *position.
+    Outcome positionBeforeMove(int *position);
     Outcome failAfterPolls();
 
     SerialPort *port = nullptr;

@@ -294,6 +294,9 @@ public:
     void showHardwareAverage(int count);
     void showXenonFlashCount(int count);
     void setXenonFlashBoxChecked(bool on);
+    // The flash count box and the xenon box as they stand (0 and false before they are built).
+    int xenonFlashCount() const;
+    bool xenonFlashBoxChecked() const;
     QString selectedDeviceKey() const;
     int chosenAcquisitionMode() const;
 

@@ -336,6 +336,16 @@ void DevicePanel::setXenonFlashBoxChecked(bool on)
         modeUi.xenonFlashCountBox->setChecked(on);
 }
 
+int DevicePanel::xenonFlashCount() const
+{
+    return modeUi.xenonCountSpin ? modeUi.xenonCountSpin->value() : 0;
+}
+
+bool DevicePanel::xenonFlashBoxChecked() const
+{
+    return modeUi.xenonFlashCountBox && modeUi.xenonFlashCountBox->isChecked();
+}
+
 QString DevicePanel::selectedDeviceKey() const
 {
     return spectrometerUi.deviceCombo ? spectrometerUi.deviceCombo->currentText() : QString();

@@ -1,4 +1,5 @@
 #include "ui/imaging/CameraPreview.h"
+#include "app/SaveFileEnding.h"
 #include "app/FileDialogFolders.h"
 
 #include "app/AppPaths.h"
@@ -87,10 +88,14 @@ void CameraPreviewBase::setbackground(const QImage &image)
 
 void CameraPreviewBase::saveBackground()
 {
-    const QString name = Prompter::instance()->getSaveFileName(nullptr, tr("保存文件"), FileDialogFolders::startFolder(FileDialogFolders::Kind::Images),
-                                                               "PNG File(*.png);;JPG File(*.jpg)");
+    const QString filters = QStringLiteral("PNG File(*.png);;JPG File(*.jpg)");
+    QString chosen;
+    QString name = Prompter::instance()->getSaveFileNameAndFilter(
+        nullptr, tr("保存文件"), FileDialogFolders::startFolder(FileDialogFolders::Kind::Images), filters, &chosen);
     if (name.isEmpty())
         return;
+    // Written in the format the ending names: a bare name gets the chosen type's.
+    name = SaveFileEnding::withEnding(name, chosen, filters);
     FileDialogFolders::rememberFile(FileDialogFolders::Kind::Images, name);
     ImageFiles::write(backgroundImage, name);
 }

@@ -11,6 +11,7 @@
 #include "imaging/scan/GridScanPlan.h"
 #include "imaging/scan/GridScanRun.h"
 #include "imaging/stage/MovingPlatform.h"
+#include "imaging/stage/StageFailure.h"
 #include "imaging/scan/PlatformScanStage.h"
 #include "ui/widgets/Prompter.h"
 #include "imaging/scan/StageHoming.h"
@@ -565,14 +566,17 @@ void MicroscopeWidget::buttonComeBackSaveClicked(int n)
 
 bool MicroscopeWidget::stageReachable()
 {
-    QString why;
-    if (stageKind() == MOTOR_AXIS_NONE)
-        why = tr("未选择移动平台类型");
-    else if (!stage()->isConnected())
-        why = tr("移动平台未连接(电机通信端口：%1)，请检查端口设置").arg(motorPortSetting());
-    if (why.isEmpty())
+    StageFailure why;
+    if (stageKind() == MOTOR_AXIS_NONE) {
+        why.code = StageNoStage;
+    } else if (!stage()->isConnected()) {
+        why.code = StageMoveFailed;
+        why.controller = stageKind() == MOTOR_AXIS_MICROSCOPE;
+        why.port = why.controller ? stage()->controllerAddress : motorPortSetting();
+    } else {
         return true;
-    Prompter::instance()->warning(this, tr("错误"), why);
+    }
+    Prompter::instance()->warning(this, tr("错误"), stageFailureText(why));
     return false;
 }
 
@@ -580,16 +584,15 @@ bool MicroscopeWidget::tellStageMove(int code)
 {
     if (code == StageOk)
         return true;
-    QString why;
-    if (code == StageBadAxis || code == StageBadDistanceAxis)
-        why = tr("移动平台没有该轴");
-    else if (code == StageLimitRefused)
-        why = tr("目标位置超出移动平台行程");
-    else if (!stage()->isConnected())
-        why = tr("移动平台未连接(电机通信端口：%1)，请检查端口设置").arg(motorPortSetting());
-    else
-        why = tr("移动平台没有移动：电机无应答(错误码%1)").arg(code);
-    Prompter::instance()->warning(this, tr("错误"), why);
+    StageFailure why = stage()->lastFailure();
+    // A result the stage recorded no reason for (a controller's own refusal code) is told by its code.
+    if (why.code == StageOk) {
+        why = StageFailure();
+        why.code = code;
+        why.connected = stage()->isConnected();
+        why.port = motorPortSetting();
+    }
+    Prompter::instance()->warning(this, tr("错误"), stageFailureText(why));
     return false;
 }
 
@@ -679,8 +682,11 @@ void MicroscopeWidget::setScanGrid(const QString &xPoints, const QString &yPoint
 bool MicroscopeWidget::startGridScan()
 {
     // The button is off while the stage is not up or a stop is under way: no scan then.
-    if (!uiBuilt || scanning || !scanButton->isEnabled())
+    if (!uiBuilt || scanning || !scanButton->isEnabled()) {
+        startCancelled = false;
+        lastRefusal = scanning ? tr("扫描正在进行") : tr("移动平台未就绪");
         return false;
+    }
     buttonStartHyperCollect();
     return scanning;
 }
@@ -699,6 +705,7 @@ void MicroscopeWidget::startScan()
     ConfigManager *config = ConfigManager::getInstance();
     const bool served = hosts.remote.remoteServerConnected();
     lastRefusal.clear();
+    startCancelled = false;
     // The scan's time is read once the folder is known (the operator may take a while to choose).
     QDateTime now;
     QString chosen;
@@ -708,8 +715,10 @@ void MicroscopeWidget::startScan()
         chosen = GridScan::remoteScanFolder(hosts.acquisition.applicationFolder(), now);
     } else {
         chosen = prompter->getExistingDirectory(this, QString(), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport));
-        if (chosen.isEmpty())
+        if (chosen.isEmpty()) {
+            startCancelled = true;
             return;
+        }
         config->setLastExportPath(chosen);
         now = clock();
     }
@@ -887,7 +896,11 @@ void MicroscopeWidget::scanMoveFailed()
 {
     // The stopped signal that follows gives the button back; the operator hears why.
     stopAtPoint = true;
-    Prompter::instance()->information(this, tr("错误"), tr("平台移动失败，扫描已停止"));
+    const StageFailure why = stage()->lastFailure();
+    if (why.code == StageOk)
+        Prompter::instance()->information(this, tr("错误"), tr("平台移动失败，扫描已停止"));
+    else
+        Prompter::instance()->information(this, tr("错误"), tr("平台移动失败，扫描已停止：%1").arg(stageFailureText(why)));
 }
 
 void MicroscopeWidget::resetScanButton(const QString &text)

@@ -89,7 +89,8 @@ public:
     float savedFocusZ() const { return focusZ; }
     bool isUiBuilt() const { return uiBuilt; }
     // Why the last start did not begin a scan (empty: it began, or the operator cancelled).
-    QString lastStartRefusal() const { return lastRefusal; }
+    QString lastStartRefusal() const override { return lastRefusal; }
+    bool lastStartCancelled() const override { return startCancelled; }
 
     // Tests: the scan's collection tick and the stage-init pauses (ms).
     void setScanTickInterval(int ms) { tickInterval = ms; }
@@ -186,6 +187,7 @@ private:
     QString folder;
     QString time;
     QString lastRefusal;
+    bool startCancelled = false;
     double startX = 0.0;
     double startY = 0.0;
     float focusZ = -1e8f;

@@ -122,7 +122,10 @@ void PanoramaCamera::updataCollectProgressBar(double percent)
     currentHost().showCollectProgress(int(percent));
 }
 
-void PanoramaCamera::cameraSaveStageFailed()
+void PanoramaCamera::cameraSaveStageFailed(const QString &why)
 {
-    Prompter::instance()->warning(this, tr("警告"), tr("平台移动失败，全景图未保存"));
+    if (why.isEmpty())
+        Prompter::instance()->warning(this, tr("警告"), tr("平台移动失败，全景图未保存"));
+    else
+        Prompter::instance()->warning(this, tr("警告"), tr("平台移动失败，全景图未保存：%1").arg(why));
 }

@@ -48,7 +48,7 @@ public Q_SLOTS:
     void cameraSave();
     void cameraSaveDone();
     void updataCollectProgressBar(double percent);
-    void cameraSaveStageFailed();
+    void cameraSaveStageFailed(const QString &why);
 
 private:
     PanoramaHost &currentHost() const;

@@ -218,6 +218,7 @@ void SlopeGraphWidget::quickCheckFunc()
 
 void SlopeGraphWidget::quickSlopeFunc()
 {
+    // The stage panel tells the operator of a scan it refuses; a cancelled folder dialog needs no word.
     hosts.stage.startScan();
 }
 
@@ -278,8 +279,10 @@ void SlopeGraphWidget::scanFinished(bool completed)
         // Only a scan of the sequence stops it: the operator's own scan ("斜率测量"), stopped
         // after a measurement, leaves the result as it is.
         if (sequenceScan) {
-            sequence.sequenceStep = 0;
-            showStepError(tr("平台移动失败，测量已停止"));
+            sequence.abandon();
+            // Stopped by the operator or by a failed move, which the stage panel has told with its
+            // cause: either way the scan did not finish.
+            showStepError(tr("扫描未完成，测量已停止"));
         }
         return;
     }
@@ -308,6 +311,10 @@ void SlopeGraphWidget::timerEvent(QTimerEvent *event)
     killTimer(stepTimer);
     stepTimer = 0;
     const SlopeStepResult result = sequence.runStep();
+    if (result.cancelled) {
+        Prompter::instance()->information(this, tr("提示"), result.error, QMessageBox::Ok);
+        return;
+    }
     if (!result.error.isEmpty()) {
         showStepError(result.error);
         return;

@@ -1,4 +1,5 @@
 #include "ui/imaging/WidgetGrayPreview.h"
+#include "app/SaveFileEnding.h"
 #include "app/FileDialogFolders.h"
 #include "app/ImageFiles.h"
 
@@ -52,10 +53,14 @@ void WidgetGrayPreview::clearBackground(QColor colour)
 bool WidgetGrayPreview::saveBackground(QString *error)
 {
     path.clear();
-    path = Prompter::instance()->getSaveFileName(nullptr, tr("保存文件"), FileDialogFolders::startFolder(FileDialogFolders::Kind::Images),
-                                                 tr("PNG File(*.png);;JPG File(*.jpg)"));
+    const QString filters = tr("PNG File(*.png);;JPG File(*.jpg)");
+    QString chosen;
+    path = Prompter::instance()->getSaveFileNameAndFilter(
+        nullptr, tr("保存文件"), FileDialogFolders::startFolder(FileDialogFolders::Kind::Images), filters, &chosen);
     if (path.isEmpty())
         return false;
+    // Written in the format the ending names: a bare name gets the chosen type's.
+    path = SaveFileEnding::withEnding(path, chosen, filters);
     FileDialogFolders::rememberFile(FileDialogFolders::Kind::Images, path);
     // Through a replacement file: a full disk or a pipe as target keeps the old image.
     return ImageFiles::write(shown, path, error);

@@ -38,11 +38,15 @@ protected:
     ScriptedPrompter prompter;
 };
 
+// The list offers the lines the machine has (here two offered for tests besides its own), never
+// names of lines that are not there; a stored port that is not there selects nothing.
 TEST_F(MotorComWidgetTest, StoredPortSelectsItsEntry)
 {
+    qputenv("TARVEX_EXTRA_SERIAL_PORTS", "/tmp/motor-test-pty/a:/tmp/motor-test-pty/b");
     struct Case { const char *stored; const char *selected; };
     const Case cases[] = {
-        {"COM12", "COM12"}, {"COM0", "COM1"}, {"", "COM1"}, {"abc", "COM1"}, {"COM49", "COM49"}, {"COM50", nullptr},
+        {"/tmp/motor-test-pty/b", "/tmp/motor-test-pty/b"}, {"/tmp/motor-test-pty/a", "/tmp/motor-test-pty/a"},
+        {"/tmp/motor-test-pty/gone", nullptr}, {"COM12", nullptr}, {"COM1", nullptr}, {"", nullptr}, {"abc", nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stored);
@@ -58,6 +62,7 @@ TEST_F(MotorComWidgetTest, StoredPortSelectsItsEntry)
 
 TEST_F(MotorComWidgetTest, FormAndDefaults)
 {
+    qputenv("TARVEX_EXTRA_SERIAL_PORTS", "/tmp/motor-test-pty/a");
     MotorComWidget w;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("电机端口设置"));
     EXPECT_GE(w.minimumWidth(), 300);
@@ -65,34 +70,44 @@ TEST_F(MotorComWidgetTest, FormAndDefaults)
     EXPECT_EQ(MotorComWidgetProbe::generationBox(w)->itemText(0), QStringLiteral("第一代"));
     EXPECT_EQ(MotorComWidgetProbe::generationBox(w)->itemText(1), QStringLiteral("第二代"));
     EXPECT_EQ(MotorComWidgetProbe::generationBox(w)->currentIndex(), 0);
-    // Nothing stored: the first serial line the machine offers; "COM3" only where it offers none.
-    const QStringList offered = SerialPort::listPortNames();
-    EXPECT_EQ(MotorComWidgetProbe::portBox(w)->currentText(), offered.isEmpty() ? QString("COM3") : offered.first());
-    EXPECT_EQ(MotorComWidgetProbe::portBox(w)->itemText(MotorComWidgetProbe::portBox(w)->count() - 1), "COM49");
+    // The lines the machine offers, and only those: no "COM" name of a line that is not there.
+    QStringList items;
+    for (int i = 0; i < MotorComWidgetProbe::portBox(w)->count(); ++i)
+        items << MotorComWidgetProbe::portBox(w)->itemText(i);
+    EXPECT_EQ(items, SerialPort::listPortNames());
+    for (const QString &item : items)
+        EXPECT_FALSE(item.startsWith("COM")) << item.toStdString();
+    // Nothing stored and no line found answering yet: none chosen (not "COM3", not the first line).
+    EXPECT_EQ(MotorComWidgetProbe::portBox(w)->currentIndex(), -1);
     EXPECT_EQ(MotorComWidgetProbe::screwLengthEdit(w)->text(), "50");
     EXPECT_EQ(w.findChild<QPushButton *>("applyButton")->text(), QStringLiteral("应  用"));
     EXPECT_EQ(w.findChild<QPushButton *>("closeButton")->text(), QStringLiteral("关  闭"));
 }
 
-TEST_F(MotorComWidgetTest, NothingStoredChoosesTheFirstLineOffered)
+TEST_F(MotorComWidgetTest, NothingStoredShowsTheLineTheStageFoundItsMotorOn)
 {
-    qputenv("TARVEX_EXTRA_SERIAL_PORTS", "/tmp/motor-test-pty/first");
-    MotorComWidget w;
-    EXPECT_EQ(MotorComWidgetProbe::portBox(w)->currentText(), SerialPort::listPortNames().first());
-    EXPECT_NE(MotorComWidgetProbe::portBox(w)->currentText(), QString("COM3"));
-    qunsetenv("TARVEX_EXTRA_SERIAL_PORTS");
+    qputenv("TARVEX_EXTRA_SERIAL_PORTS", "/tmp/motor-test-pty/first:/tmp/motor-test-pty/second");
+    setFoundMotorPort("/tmp/motor-test-pty/second");
+    {
+        MotorComWidget w;
+        EXPECT_EQ(MotorComWidgetProbe::portBox(w)->currentText(), QString("/tmp/motor-test-pty/second"));
+        // Applying it stores it: from then on it is the configured line.
+        apply(w);
+    }
+    setFoundMotorPort(QString());
+    EXPECT_EQ(config()->getMotorCom(), QString("/tmp/motor-test-pty/second"));
+    EXPECT_EQ(motorPortSetting(), QString("/tmp/motor-test-pty/second"));
 }
 
 TEST_F(MotorComWidgetTest, PseudoTerminalOfferedForTestsIsListedAndSelectable)
 {
-    qputenv("TARVEX_EXTRA_SERIAL_PORTS", "/tmp/motor-test-pty/a");
+    qputenv("TARVEX_EXTRA_SERIAL_PORTS", "/tmp/motor-test-pty/a:/tmp/motor-test-pty/b");
     config()->setMotorCom("/tmp/motor-test-pty/a");
     MotorComWidget w;
     EXPECT_EQ(MotorComWidgetProbe::portBox(w)->currentText(), "/tmp/motor-test-pty/a");
-    EXPECT_LT(MotorComWidgetProbe::portBox(w)->currentIndex(), MotorComWidgetProbe::portBox(w)->findText("COM1"));
-    MotorComWidgetProbe::portBox(w)->setCurrentIndex(MotorComWidgetProbe::portBox(w)->findText("COM7"));
+    MotorComWidgetProbe::portBox(w)->setCurrentIndex(MotorComWidgetProbe::portBox(w)->findText("/tmp/motor-test-pty/b"));
     apply(w);
-    EXPECT_EQ(config()->getMotorCom(), "COM7");
+    EXPECT_EQ(config()->getMotorCom(), "/tmp/motor-test-pty/b");
     MotorComWidgetProbe::portBox(w)->setCurrentIndex(MotorComWidgetProbe::portBox(w)->findText("/tmp/motor-test-pty/a"));
     apply(w);
     EXPECT_EQ(config()->getMotorCom(), "/tmp/motor-test-pty/a");
@@ -120,16 +135,17 @@ TEST_F(MotorComWidgetTest, ApplyStoresWhatTheFormShows)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.length);
         config()->setMotorScrewRodLen(50.0f);
-        config()->setMotorCom("COM3");
+        qputenv("TARVEX_EXTRA_SERIAL_PORTS", "/tmp/motor-test-pty/a:/tmp/motor-test-pty/b");
+        config()->setMotorCom("/tmp/motor-test-pty/a");
         config()->setMotorGeneration(1);
         prompter.prompts.clear();
         MotorComWidget w;
-        MotorComWidgetProbe::portBox(w)->setCurrentIndex(MotorComWidgetProbe::portBox(w)->findText("COM5"));
+        MotorComWidgetProbe::portBox(w)->setCurrentIndex(MotorComWidgetProbe::portBox(w)->findText("/tmp/motor-test-pty/b"));
         MotorComWidgetProbe::generationBox(w)->setCurrentIndex(1);
         MotorComWidgetProbe::screwLengthEdit(w)->setText(c.length);
         apply(w);
         EXPECT_FLOAT_EQ(config()->getMotorScrewRodLen(), c.stored);
-        EXPECT_EQ(config()->getMotorCom(), "COM5");
+        EXPECT_EQ(config()->getMotorCom(), "/tmp/motor-test-pty/b");
         EXPECT_EQ(config()->getMotorGeneration(), 2u);
         EXPECT_EQ(prompter.prompts.size(), c.warnings);
     }

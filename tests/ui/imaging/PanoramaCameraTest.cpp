@@ -5,6 +5,9 @@
 #include "imaging/camera/PanoramaCameraThread.h"
 #include "imaging/camera/PanoramaHost.h"
 #include "ScriptedPrompter.h"
+#include "SerialDeviceSimulator.h"
+#include "app/WorkbenchCodes.h"
+#include "imaging/stage/StepperMotor.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -268,7 +271,8 @@ TEST_F(PanoramaRefusedMoveTest, SendsTheStageBackAndWritesNoFile)
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "warning");
     EXPECT_EQ(prompter.prompts[0].title, panoramaWarningTitle);
-    EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("平台移动失败，全景图未保存"));
+    // The controller's own refusal, by its code.
+    EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("平台移动失败，全景图未保存：移动平台控制器拒绝了命令(错误码2001)"));
     EXPECT_FALSE(window->captureThread().saving.load());
 }
 
@@ -324,4 +328,107 @@ TEST_F(PanoramaCameraTest, EndingRigRefusesTileStepsOnly)
     ending.store(false);
     EXPECT_TRUE(rig.moveByDistance(0, 1.0));
     EXPECT_EQ(stageMoves().size(), 2);
+}
+
+// The two-axis stage on its stepper line: from X = 1 mm the walk goes by X -1 mm a tile and comes
+// back; from X's home the first tile step would leave the travel, and the operator is told so.
+class PanoramaStepperStageTest : public CameraFixture
+{
+protected:
+    void SetUp() override
+    {
+        CameraFixture::SetUp();
+        Prompter::setInstance(&prompter);
+        StepperMotor::setReplyCeiling(30000);
+        previousPorts = qgetenv("TARVEX_EXTRA_SERIAL_PORTS");
+        folder = TestSupport::makeTempDir("panorama");
+        ToupcamSim::setFrameSize(64, 48);
+        ToupcamSim::setFrameRate(200);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        dropStage();
+        device.stop();
+        qputenv("TARVEX_EXTRA_SERIAL_PORTS", previousPorts);
+        StepperMotor::setReplyCeiling(0);
+        Prompter::setInstance(nullptr);
+        CameraFixture::TearDown();
+    }
+    void openStage(int x)
+    {
+        ASSERT_TRUE(device.start(QJsonObject{{"speed", 100000000}, {"positions", QJsonObject{{"1", x}, {"2", 0}}}},
+                                 "tests/imaging/stepper_controller_device.py"));
+        qputenv("TARVEX_EXTRA_SERIAL_PORTS", device.portName().toLocal8Bit());
+        sandbox->store()->setMotorAxisType(MOTOR_AXIS_TWO);
+        sandbox->store()->setMotorGeneration(1);
+        sandbox->store()->setMotorCom(device.portName());
+        ASSERT_EQ(theStage()->open(), 1);
+        ASSERT_TRUE(theStage()->isConnected());
+        camera()->openCamera(0);
+        ASSERT_TRUE(camera()->isCameraOpen());
+        window = std::make_unique<PanoramaCamera>(&host, *theStage(), *ownCamera);
+    }
+    void takePanorama()
+    {
+        PanoramaCameraProbe::xSizeEdit(*window)->setText("2");
+        PanoramaCameraProbe::ySizeEdit(*window)->setText("1.5");
+        window->show();
+        PanoramaCameraProbe::okButton(*window)->click();
+        ASSERT_TRUE(TestSupport::waitFor([this] { return !window->captureThread().saving.load(); }));
+        window->captureThread().wait();
+        QCoreApplication::processEvents();
+    }
+
+    QByteArray previousPorts;
+    SerialDeviceSimulator device;
+    ScriptedPrompter prompter;
+    PanoramaRecordingHost host;
+    QString folder;
+    std::unique_ptr<PanoramaCamera> window;
+};
+
+TEST_F(PanoramaStepperStageTest, MovesOnTheStepperLineOrNamesWhyNot)
+{
+    struct Case
+    {
+        int startX;
+        QString told;
+        bool written;
+    };
+    const Case cases[] = {
+        {3200, QString::fromUtf8("成功|全景图保存成功"), true},
+        {0, QString::fromUtf8("警告|平台移动失败，全景图未保存：目标位置超出移动平台行程：X轴目标-3200步，行程0–160000步"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.startX);
+        host.fileName = folder + QString("/from%1.png").arg(c.startX);
+        prompter.prompts.clear();
+        openStage(c.startX);
+        takePanorama();
+        ASSERT_EQ(prompter.prompts.size(), 1);
+        EXPECT_EQ(prompter.prompts[0].title + "|" + prompter.prompts[0].text, c.told);
+        EXPECT_EQ(QFile::exists(host.fileName), c.written);
+        // Back where it began either way.
+        EXPECT_FLOAT_EQ(theStage()->getPosition(0), float(c.startX));
+        EXPECT_FLOAT_EQ(theStage()->getPosition(1), 0.0f);
+        window.reset();
+        replaceCamera();
+        dropStage();
+        device.stop();
+    }
+}
+
+// A panorama without a stage would be one picture many times: it is refused with the reason.
+TEST_F(PanoramaStepperStageTest, NoStageChosenIsTold)
+{
+    sandbox->store()->setMotorAxisType(MOTOR_AXIS_NONE);
+    camera()->openCamera(0);
+    ASSERT_TRUE(camera()->isCameraOpen());
+    window = std::make_unique<PanoramaCamera>(&host, *theStage(), *ownCamera);
+    host.fileName = folder + "/nostage.png";
+    takePanorama();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("平台移动失败，全景图未保存：未选择移动平台类型"));
+    EXPECT_FALSE(QFile::exists(host.fileName));
 }

@@ -198,10 +198,10 @@ TEST_F(SlopePanelTest, ScanThatDidNotFinishStopsTheSequence)
     page.scanFinished(false);
     EXPECT_EQ(page.measurement().sequenceStep, 0);
     EXPECT_EQ(prompter.titles(), QStringList { "错误" });
-    EXPECT_EQ(prompter.texts(), QStringList { "平台移动失败，测量已停止" });
+    EXPECT_EQ(prompter.texts(), QStringList { "扫描未完成，测量已停止" });
 
     // A scan the sequence did not start (the operator's "斜率测量") ends without a word.
     page.quickSlopeFunc();
     page.scanFinished(false);
-    EXPECT_EQ(prompter.texts(), QStringList { "平台移动失败，测量已停止" });
+    EXPECT_EQ(prompter.texts(), QStringList { "扫描未完成，测量已停止" });
 }

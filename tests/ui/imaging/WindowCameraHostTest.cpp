@@ -3,12 +3,54 @@
 #include "ui/mainwindow/wiring/WindowCameraHost.h"
 
 #include "ui/imaging/CameraPreview.h"
+#include "app/ImageFiles.h"
+#include "ScriptedPrompter.h"
+#include "SettingsSandbox.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
+
+// The panorama's file name as asked: the ending names the format the image is written in, a
+// bare name getting the chosen type's.
+TEST(CameraWindowLink, ThePanoramaFileNamesTheFormatItHolds)
+{
+    SettingsSandbox sandbox("panoramaname");
+    ScriptedPrompter prompter;
+    Prompter::setInstance(&prompter);
+    WindowCameraHost host;
+    const QString folder = TestSupport::makeTempDir("panoname");
+    struct Case
+    {
+        const char *typed;
+        const char *filter; // chosen in the dialog
+        const char *name;
+        const char *format;
+    };
+    const Case cases[] = {
+        {"/tmp/pano/stage", "PNG File(*.png)", "/tmp/pano/stage.png", "PNG"},
+        {"/tmp/pano/stage", "JPG File(*.jpg)", "/tmp/pano/stage.jpg", "JPG"},
+        {"/tmp/pano/stage.PNG", "JPG File(*.jpg)", "/tmp/pano/stage.PNG", "PNG"},
+        {"/tmp/pano/stage.jpg", "PNG File(*.png)", "/tmp/pano/stage.jpg", "JPG"},
+        {"/tmp/pano/stage.bmp", "PNG File(*.png)", "/tmp/pano/stage.bmp.png", "PNG"},
+        {"/tmp/pano/png", "JPG File(*.jpg)", "/tmp/pano/png.jpg", "JPG"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        prompter.pathAnswers = QStringList{QString::fromUtf8(c.typed).replace("/tmp/pano", folder)};
+        prompter.filterAnswers = QStringList{QString::fromUtf8(c.filter)};
+        const QString name = host.askFileName();
+        EXPECT_EQ(name, QString::fromUtf8(c.name).replace("/tmp/pano", folder));
+        EXPECT_STREQ(ImageFiles::formatForName(name), c.format);
+    }
+    // Cancelled: no name.
+    prompter.pathAnswers = QStringList{QString()};
+    EXPECT_TRUE(host.askFileName().isEmpty());
+    Prompter::setInstance(nullptr);
+}
 
 TEST(CameraWindowLink, AnswersTheDefaultsWithoutItsParts)
 {

@@ -11,6 +11,7 @@
 #include "ui/mainwindow/wiring/SpectrumDisplayCommands.h"
 #include "ui/widgets/AcquisitionCommands.h"
 #include "RecordedAcquisitionCommands.h"
+#include "LiveArrays.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,42 @@ TEST_F(MicroscopeWindowLink, ReadsTheStateAndSkipsThePagesItWasNotGiven)
     EXPECT_FALSE(host.remoteServerConnected());
     // No camera is open: the focus search has no frames to judge and is refused.
     EXPECT_FALSE(host.autoFocus());
+}
+
+// The end of a scan shows the plot over the range the device measured: a spectrometer from 340 nm
+// never shows a blank 200-320 nm. The concentration mode keeps its absorbance scale.
+TEST_F(MicroscopeWindowLink, AScanResultIsShownOverTheMeasuredRange)
+{
+    struct Case
+    {
+        double from;
+        int points;
+        int mode;
+        double x0, x1;
+        bool absorbanceScale;
+    };
+    const Case cases[] = {
+        {340.0, 661, RUNNING_MODE_SPECTROMETER, 340.0, 1000.0, false},
+        {340.0, 661, RUNNING_MODE_CONCENTRATION, 340.0, 1000.0, true},
+        {250.0, 51, RUNNING_MODE_CONCENTRATION, 250.0, 300.0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.from);
+        SCOPED_TRACE(c.mode);
+        records.store.clear();
+        records.workbench.setXAxisType(XAXIS_WAVELENGTH);
+        records.store.append(flatLiveArrays(c.points, c.from, 1500.0), SpectrumRecord());
+        state.chooseRunningMode(c.mode);
+        records.plot.xAxis->setRange(0, 1);
+        records.plot.yAxis->setRange(0, 1);
+        host.showScanResult();
+        EXPECT_DOUBLE_EQ(records.plot.xAxis->range().lower, c.x0);
+        EXPECT_DOUBLE_EQ(records.plot.xAxis->range().upper, c.x1);
+        if (c.absorbanceScale) {
+            EXPECT_DOUBLE_EQ(records.plot.yAxis->range().lower, -0.5);
+            EXPECT_DOUBLE_EQ(records.plot.yAxis->range().upper, 3.0);
+        }
+    }
 }
 
 } // namespace

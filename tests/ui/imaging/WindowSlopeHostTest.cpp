@@ -81,7 +81,9 @@ TEST_F(SlopeWindowLink, ReadsTheNewestRecordOfTheStore)
 TEST_F(SlopeWindowLink, WithoutItsPagesThereIsNoScanAndNoGroup)
 {
     host.setScanGrid("3", "3", "1", "1");
-    EXPECT_FALSE(host.startScan());
+    QString why;
+    EXPECT_EQ(host.startScan(&why), SlopeStageHost::ScanStart::Refused);
+    EXPECT_FALSE(why.isEmpty());
     QVector<SlopeScanMember> members{SlopeScanMember()};
     EXPECT_FALSE(host.newestScanGroup(&members));
     EXPECT_EQ(members.size(), 1);

@@ -9,9 +9,14 @@
 #include "ui/imaging/CameraStandardization.h"
 #include "MainWindowFixture.h"
 #include "platform/toupcam/ToupcamSim.h"
+#include "platform/zmotion/ZMotionSim.h"
+#include "app/ConfigManager.h"
+#include "app/WorkbenchCodes.h"
+#include "imaging/stage/MovingPlatform.h"
 
 #include <QAction>
 #include <QFile>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QPushButton>
 #include "MainWindowProbe.h"
@@ -116,9 +121,27 @@ TEST_F(MainWindowTest, PanoramaWindowTakesAPanoramaOverTheCameraAndTheStagePanel
     panelsOf(w).cameraStandardization->cameraPictureRuler();
     PanoramaCameraProbe::xSizeEdit(*panorama)->setText("2");
     PanoramaCameraProbe::ySizeEdit(*panorama)->setText("1.5");
-    const QString path = TestSupport::makeTempDir("panorama") + "/stage.png";
+    const QString folder = TestSupport::makeTempDir("panorama");
+    // No stage chosen: four tiles of one place would be no panorama; the operator hears why.
     prompter.prompts.clear();
-    prompter.pathAnswers = QStringList{path};
+    prompter.pathAnswers = QStringList{folder + "/nostage.png"};
+    PanoramaCameraProbe::okButton(*panorama)->click();
+    ASSERT_TRUE(waitFor([&] { return prompter.prompts.size() == 2; }));
+    EXPECT_EQ(prompter.prompts[1].title, QString::fromUtf8("警告"));
+    EXPECT_EQ(prompter.prompts[1].text, QString::fromUtf8("平台移动失败，全景图未保存：未选择移动平台类型"));
+    EXPECT_FALSE(QFile::exists(folder + "/nostage.png"));
+
+    // The three-axis stage on its controller, and a name typed without an ending under the PNG type.
+    ZMotionSim::reset();
+    ConfigManager::getInstance()->setControllerAddress("192.168.0.11");
+    ConfigManager::getInstance()->setMotorAxisType(MOTOR_AXIS_MICROSCOPE);
+    ASSERT_TRUE(ZMotionSim::loadScenario(R"({"address":"192.168.0.11","resolution":[1000,1000,1000]})"));
+    ASSERT_EQ(MainWindowProbe(w).movingPlatform().open(), 1);
+    ASSERT_TRUE(MainWindowProbe(w).movingPlatform().isConnected());
+    w->action("savePanoramaImgAct")->trigger();
+    ASSERT_TRUE(panorama->isVisible());
+    prompter.prompts.clear();
+    prompter.pathAnswers = QStringList{folder + "/stage"};
     PanoramaCameraProbe::okButton(*panorama)->click();
     EXPECT_FALSE(panorama->isVisible());
     ASSERT_TRUE(waitFor([&] { return prompter.prompts.size() == 2; }));
@@ -127,7 +150,11 @@ TEST_F(MainWindowTest, PanoramaWindowTakesAPanoramaOverTheCameraAndTheStagePanel
     EXPECT_EQ(prompter.prompts[1].title, QString::fromUtf8("成功"));
     EXPECT_EQ(prompter.prompts[1].text, QString::fromUtf8("全景图保存成功"));
     EXPECT_EQ(panelsOf(w).microscopeWidget->progress(), 100);
-    // 2 x 2 tiles of the 64 x 48 frame halved.
-    const QImage saved(path, "PNG");
-    EXPECT_EQ(saved.size(), QSize(64, 48));
+    // Written as "stage.png", PNG inside; 2 x 2 tiles of the 64 x 48 frame halved.
+    EXPECT_FALSE(QFile::exists(folder + "/stage"));
+    QImageReader reader(folder + "/stage.png");
+    reader.setDecideFormatFromContent(true);
+    EXPECT_EQ(reader.format(), QByteArray("png"));
+    EXPECT_EQ(reader.size(), QSize(64, 48));
+    ZMotionSim::reset();
 }

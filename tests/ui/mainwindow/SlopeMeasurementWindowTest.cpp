@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <qcustomplot.h>
 
 #include <algorithm>
 #include <cmath>
@@ -155,6 +156,25 @@ protected:
         dialog->hide();
     }
 
+    // The operator's own settings on the device panel before a sequence: 30 ms, 3 flashes, the
+    // lamp box off.
+    void chooseOwnSettings()
+    {
+        DevicePanel *panel = panelsOf(window).devicePanel;
+        panel->setIntegrationTimeUS(30000);
+        panel->showXenonFlashCount(3);
+        panel->setXenonFlashBoxChecked(false);
+        ASSERT_EQ(ownSettings(), QString("30000 3 off"));
+    }
+    QString ownSettings() const
+    {
+        DevicePanel *panel = panelsOf(window).devicePanel;
+        return QString("%1 %2 %3")
+            .arg(panel->getIntegrationTimeUs())
+            .arg(panel->xenonFlashCount())
+            .arg(panel->xenonFlashBoxChecked() ? "on" : "off");
+    }
+
     QString grid() const
     {
         return QStringList{MicroscopeWidgetProbe::countXEdit(*stage)->text(), MicroscopeWidgetProbe::countYEdit(*stage)->text(), MicroscopeWidgetProbe::areaXEdit(*stage)->text(),
@@ -229,6 +249,7 @@ TEST_F(SlopeMeasurementWindowTest, TheSequenceScansCoarseThenFineOnTheStagePanel
 {
     openReady();
     confirmProject();
+    chooseOwnSettings();
     prompter.pathAnswers << coarseFolder.path() << fineFolder.path();
     const int requestsBefore = stepper.requests().size();
     page->findChild<QPushButton *>("quickCheckButton")->click();
@@ -249,6 +270,12 @@ TEST_F(SlopeMeasurementWindowTest, TheSequenceScansCoarseThenFineOnTheStagePanel
     EXPECT_EQ(fine.points, 50);
     EXPECT_EQ(grid(), QString("50 1 5.2 1"));
     EXPECT_EQ(stage->progress(), 100);
+    // The measurement is over: the operator's settings are back, and the fit is what the plot shows.
+    EXPECT_EQ(ownSettings(), QString("30000 3 off"));
+    QCustomPlot *plot = MainWindowProbe(window).recordLinks().currentPlot();
+    ASSERT_NE(plot, nullptr);
+    ASSERT_EQ(plot->graphCount(), 1);
+    EXPECT_TRUE(plot->graph(0)->name().startsWith("y = ")) << plot->graph(0)->name().toStdString();
 
     // The stage moved by the grids' steps, between the zeroing moves.
     QStringList expected;
@@ -287,10 +314,28 @@ TEST_F(SlopeMeasurementWindowTest, AnEarlierReferencesTimeDoesNotSpoilTheZeroChe
     ASSERT_TRUE(waitFor([&] { return !stage->isScanning() && MicroscopeWidgetProbe::scanButton(*stage)->isEnabled(); }));
 }
 
+// The folder dialog of the coarse scan cancelled: the measurement is told as cancelled, not as a
+// failed move, and what it had changed is put back.
+TEST_F(SlopeMeasurementWindowTest, ACancelledFolderDialogCancelsTheMeasurement)
+{
+    openReady();
+    confirmProject();
+    chooseOwnSettings();
+    prompter.pathAnswers.clear();
+    page->findChild<QPushButton *>("quickCheckButton")->click();
+    ASSERT_TRUE(waitFor([&] { return !said().isEmpty(); }, 4 * TestSupport::waitCeilingMs));
+    EXPECT_EQ(said(), QStringList{QString::fromUtf8("提示|未选择扫描文件夹，测量已取消")});
+    EXPECT_EQ(page->measurement().sequenceStep, 0);
+    EXPECT_FALSE(stage->isScanning());
+    EXPECT_EQ(page->stepTimer, 0);
+    EXPECT_EQ(ownSettings(), QString("30000 3 off"));
+}
+
 TEST_F(SlopeMeasurementWindowTest, AScanThatEndsStoppedStopsTheSequence)
 {
     openReady();
     confirmProject();
+    chooseOwnSettings();
     prompter.pathAnswers << coarseFolder.path();
     page->findChild<QPushButton *>("quickCheckButton")->click();
     // The operator stops the coarse scan on the stage panel after its first points.
@@ -298,8 +343,9 @@ TEST_F(SlopeMeasurementWindowTest, AScanThatEndsStoppedStopsTheSequence)
         << said().join("\n").toStdString();
     MicroscopeWidgetProbe::scanButton(*stage)->click();
     ASSERT_TRUE(waitFor([&] { return !stage->isScanning() && MicroscopeWidgetProbe::scanButton(*stage)->isEnabled(); }));
+    EXPECT_EQ(ownSettings(), QString("30000 3 off"));
     EXPECT_EQ(page->measurement().sequenceStep, 0);
-    EXPECT_EQ(said(), QStringList{"错误|平台移动失败，测量已停止"});
+    EXPECT_EQ(said(), QStringList{"错误|扫描未完成，测量已停止"});
     // Nothing follows: no step timer, no further acquisition or scan.
     EXPECT_EQ(page->stepTimer, 0);
     const int records = panelsOf(window).dataSource->getYDataList(1).size();
@@ -348,30 +394,58 @@ protected:
 
 } // namespace
 
-TEST_F(StageFirstTryWindowTest, TheFirstLineOfferedIsThePortTheStageComesUpOn)
+// No port stored, and a line like a PC's own /dev/ttyS0 offered first, where nothing answers: the
+// stage comes up on the line its motor answers on and moves at the first try from its home.
+TEST_F(StageFirstTryWindowTest, TheStageComesUpOnTheLineItsMotorAnswersOn)
 {
     ASSERT_FALSE(store->hasMotorCom());
+    // The silent line's wait ends at this ceiling; the controller answers well within it.
+    StepperMotor::setReplyCeiling(10000);
+    SerialDeviceSimulator silent;
+    ASSERT_TRUE(silent.start(QJsonObject{{"silent", true}}, "tests/imaging/stepper_controller_device.py"));
+    qputenv("TARVEX_EXTRA_SERIAL_PORTS", (silent.portName() + ":" + stepper.portName()).toLocal8Bit());
+    // The machine's own lines are held as another instrument's: the test writes to none of them.
+    const QStringList machineLines = SerialPort::listPortNames().mid(0, SerialPort::listPortNames().indexOf(silent.portName()));
+    for (const QString &line : machineLines)
+        SerialPort::claimPort(line);
     open();
-    window->openMotorComWidget();
-    const QList<MotorComWidget *> dialogs = TestSupport::liveWidgets<MotorComWidget>();
-    ASSERT_EQ(dialogs.size(), 1);
-    const QStringList offered = SerialPort::listPortNames();
-    ASSERT_FALSE(offered.isEmpty());
-    EXPECT_EQ(MotorComWidgetProbe::portBox(*dialogs.first())->currentText(), offered.first());
-    EXPECT_NE(MotorComWidgetProbe::portBox(*dialogs.first())->currentText(), QString("COM3"));
-    dialogs.first()->close();
-    if (offered.first() != stepper.portName())
-        return; // the machine's own line comes first here: the stepper is not the stage's line
-    // The stage kind chosen: the stage is up on the line offered, and moves.
     window->action("singleMotorAct")->trigger();
     MicroscopeWidget *stagePanel = panelsOf(window).microscopeWidget;
     MovingPlatform *platform = &MainWindowProbe(MainWindow::getInstance()).movingPlatform();
     ASSERT_TRUE(waitFor([&] {
         return platform->isConnected() && MicroscopeWidgetProbe::scanButton(*stagePanel)->text() == QString("开始显微平台扫描");
     })) << MicroscopeWidgetProbe::scanButton(*stagePanel)->text().toStdString();
+    for (const QString &line : machineLines)
+        SerialPort::releasePort(line);
+    EXPECT_EQ(platform->motorLine()->portName(), stepper.portName());
+    EXPECT_FALSE(silent.requests().isEmpty()) << "the line listed first was asked";
+
+    // The port dialog shows the line the stage is on, among lines that exist only.
+    window->openMotorComWidget();
+    MotorComWidget *dialog = TestSupport::liveWidgets<MotorComWidget>().value(0);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(MotorComWidgetProbe::portBox(*dialog)->currentText(), stepper.portName());
+    EXPECT_EQ(MotorComWidgetProbe::portBox(*dialog)->findText("COM1"), -1);
+    dialog->close();
+
+    // From its home: X左 moves X by +1 mm (3200 steps) at once, with nothing to tell.
+    prompter.prompts.clear();
     const int before = stepper.requests().size();
-    EXPECT_EQ(platform->moveByDistance(0, 1.0f), StageOk);
+    stagePanel->buttonLeftPressed();
+    stagePanel->buttonLeftReleased();
     EXPECT_EQ(forwardMoves(stepper, before), QStringList{"3200"});
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join("\n").toStdString();
+    // Back to the saved position 0: done, nothing to tell.
+    window->action("button1ComeBackSaveAct")->trigger();
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join("\n").toStdString();
+    EXPECT_FLOAT_EQ(platform->getPosition(0), 0.0f);
+    // Already there: still done at once.
+    window->action("button1ComeBackSaveAct")->trigger();
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join("\n").toStdString();
+    // X右 from 0 would leave the travel: refused, with the limit.
+    stagePanel->buttonRightPressed();
+    stagePanel->buttonRightReleased();
+    EXPECT_EQ(warnings(), QStringList{QString::fromUtf8("目标位置超出移动平台行程：X轴目标-3200步，行程0–160000步")});
 }
 
 // A wrong port stored: Apply of the right one connects the stage, without choosing its kind again.

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <algorithm>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include "MainWindowProbe.h"
 
@@ -71,6 +72,14 @@ void walkSlopeBinning(Walk::Driver &d)
                         ports = dialog;
             return ports != nullptr;
         }, [] { return QString("not shown"); });
+        // Only lines the machine has are offered: no "COM" names of lines that are not there.
+        QStringList offered;
+        for (int i = 0; i < MotorComWidgetProbe::portBox(*ports)->count(); ++i)
+            offered << MotorComWidgetProbe::portBox(*ports)->itemText(i);
+        expect("电机通信端口号:", "the machine's lines with the scene's stepper line, no COM names", [&] {
+            return offered.contains(port) && offered.filter(QRegularExpression("^COM[0-9]+$")).isEmpty();
+        }, [&] { return offered.join(", "); });
+        s["offered"] = offered.join(", ");
         d.chooseText(MotorComWidgetProbe::generationBox(*ports), "第一代", "电机类型");
         d.chooseText(MotorComWidgetProbe::portBox(*ports), port, "通信端口");
         QTest::mouseClick(ports->findChild<QPushButton *>("applyButton"), Qt::LeftButton);

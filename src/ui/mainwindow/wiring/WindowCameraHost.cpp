@@ -2,6 +2,7 @@
 #include "app/FileDialogFolders.h"
 
 #include "app/AppPaths.h"
+#include "app/SaveFileEnding.h"
 #include "ui/imaging/CameraPreview.h"
 #include "ui/imaging/CameraStandardization.h"
 #include "ui/imaging/MicroscopeWidget.h"
@@ -44,9 +45,14 @@ bool WindowCameraHost::rulersWanted()
 
 QString WindowCameraHost::askFileName()
 {
-    const QString name = Prompter::instance()->getSaveFileName(
+    const QString filters = QStringLiteral("PNG File(*.png);;JPG File(*.jpg)");
+    QString chosen;
+    QString name = Prompter::instance()->getSaveFileNameAndFilter(
         nullptr, QCoreApplication::translate("MainWindow", "保存文件"), FileDialogFolders::startFolder(FileDialogFolders::Kind::Images),
-        "PNG File(*.png);;JPG File(*.jpg)");
+        filters, &chosen);
+    // The image is written in the format its ending names: a name typed without one gets the
+    // chosen type's, so the file says what it holds.
+    name = SaveFileEnding::withEnding(name, chosen, filters);
     FileDialogFolders::rememberFile(FileDialogFolders::Kind::Images, name);
     return name;
 }

@@ -17,6 +17,7 @@
 #include "ui/mainwindow/wiring/SpectrumDisplayCommands.h"
 #include "ui/plots/SpectrumPlotter.h"
 #include "ui/records/RecordPageHost.h"
+#include "records/DataSource.h"
 #include "remote/TcpClient.h"
 #include "imaging/camera/ToupCameraThread.h"
 #include "app/WorkbenchCodes.h"
@@ -24,6 +25,10 @@
 #include "ui/widgets/AcquisitionCommands.h"
 
 #include <QLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 WindowMicroscopeHost::WindowMicroscopeHost(WorkbenchState &state, AcquisitionCommands &commands,
                                            SpectrumDisplayCommands &display, RecordPageHost &records,
@@ -151,11 +156,31 @@ void WindowMicroscopeHost::setDisplayActionsEnabled(bool on)
 void WindowMicroscopeHost::showScanResult()
 {
     SpectrumPlotter &plotter = records.spectrumPlotter();
-    if (plotter.hasPlot()) {
+    if (!plotter.hasPlot())
+        return;
+    // Over the range the scan measured: a fixed window can lie wholly outside the device's axis
+    // and show nothing. The absorbance scale of the concentration mode stays; other quantities
+    // are shown at their own height.
+    const QList<QVector<double>> xs = records.recordStore()->getXAxisList(-1);
+    const QVector<double> newest = xs.isEmpty() ? QVector<double>() : xs.first();
+    const auto finite = [](double v) { return std::isfinite(v); };
+    if (std::count_if(newest.cbegin(), newest.cend(), finite) >= 2) {
+        double from = std::numeric_limits<double>::infinity(), to = -from;
+        for (double v : newest) {
+            if (finite(v)) {
+                from = std::min(from, v);
+                to = std::max(to, v);
+            }
+        }
+        plotter.setXRange(from, to);
+    } else {
         plotter.setXRange(200, 320);
-        plotter.setYRange(-0.5, 3);
-        plotter.replot();
     }
+    if (state.chosenRunningMode() == RUNNING_MODE_CONCENTRATION)
+        plotter.setYRange(-0.5, 3);
+    else
+        plotter.rescaleYAxis(true);
+    plotter.replot();
 }
 
 void WindowMicroscopeHost::hyperCollectFinished(bool completed)

@@ -3,6 +3,7 @@
 #include "remote/RemoteHosts.h"
 
 #include <QPointer>
+#include <QWidget>
 
 #include <memory>
 
@@ -12,7 +13,6 @@ class DevicePanel;
 class MicroscopeWidget;
 class MovingPlatform;
 class PeriodCollectWidget;
-class QWidget;
 class RecordStoreHost;
 class RemoteWindowActions;
 class RunningModeLibrary;

@@ -9,6 +9,7 @@
 #include "app/FixedWaits.h"
 #include "ui/imaging/MicroscopeWidget.h"
 #include "imaging/stage/MovingPlatform.h"
+#include "imaging/stage/StageFailure.h"
 #include "ui/plots/SpectrumPlotter.h"
 #include "ui/plots/VisualizePanel.h"
 #include "ui/records/RecordPageHost.h"
@@ -18,6 +19,7 @@
 #include "app/WorkbenchState.h"
 #include "ui/widgets/AcquisitionCommands.h"
 
+#include <QCoreApplication>
 #include <QPen>
 
 #include <cmath>
@@ -53,6 +55,16 @@ void WindowSlopeHost::setAverageCount(int count)
 void WindowSlopeHost::setXenonFlashCount(int count)
 {
     devicePanel->showXenonFlashCount(count);
+}
+
+int WindowSlopeHost::xenonFlashCount() const
+{
+    return devicePanel->xenonFlashCount();
+}
+
+bool WindowSlopeHost::xenonChecked() const
+{
+    return devicePanel->xenonFlashBoxChecked();
 }
 
 void WindowSlopeHost::setXenonTrigger(bool on)
@@ -200,14 +212,39 @@ void WindowSlopeHost::uncheckRecordsExceptFirst()
         records.recordPanel()->uncheckTopLevelItemsExceptFirst();
 }
 
+bool WindowSlopeHost::stageMoved(int code)
+{
+    if (code == StageOk) {
+        moveFailure.clear();
+        return true;
+    }
+    StageFailure why = stage.lastFailure();
+    if (why.code == StageOk) {
+        why.code = code;
+        why.connected = stage.isConnected();
+    }
+    moveFailure = stageFailureText(why);
+    return false;
+}
+
 bool WindowSlopeHost::moveStageX(double mm)
 {
-    return stage.moveByDistance(kAxisX, float(mm)) == StageOk;
+    // Without a stage the path length would never change: the measurement needs one.
+    if (stage.stageKind() == MOTOR_AXIS_NONE)
+        return stageMoved(StageNoStage);
+    return stageMoved(stage.moveByDistance(kAxisX, float(mm)));
 }
 
 bool WindowSlopeHost::homeStageX()
 {
-    return stage.home(kAxisX) == StageOk;
+    if (stage.stageKind() == MOTOR_AXIS_NONE)
+        return stageMoved(StageNoStage);
+    return stageMoved(stage.home(kAxisX));
+}
+
+QString WindowSlopeHost::lastMoveFailure() const
+{
+    return moveFailure;
 }
 
 GridScanControl *WindowSlopeHost::stagePanel() const
@@ -222,10 +259,21 @@ void WindowSlopeHost::setScanGrid(const QString &xPoints, const QString &yPoints
         stage->setScanGrid(xPoints, yPoints, xLength, yLength);
 }
 
-bool WindowSlopeHost::startScan()
+SlopeStageHost::ScanStart WindowSlopeHost::startScan(QString *why)
 {
     GridScanControl *stage = stagePanel();
-    return stage && stage->startGridScan();
+    if (!stage) {
+        if (why)
+            *why = QCoreApplication::translate("WindowSlopeHost", "没有显微镜页面");
+        return ScanStart::Refused;
+    }
+    if (stage->startGridScan())
+        return ScanStart::Started;
+    if (stage->lastStartCancelled())
+        return ScanStart::Cancelled;
+    if (why)
+        *why = stage->lastStartRefusal();
+    return ScanStart::Refused;
 }
 
 bool WindowSlopeHost::acquisitionRunning() const

@@ -41,6 +41,8 @@ public:
     int averageCount() const override;
     void setAverageCount(int count) override;
     void setXenonFlashCount(int count) override;
+    int xenonFlashCount() const override;
+    bool xenonChecked() const override;
     void setXenonTrigger(bool on) override;
     void setXenonChecked(bool on) override;
     void setNormalTrigger(bool on) override;
@@ -65,12 +67,15 @@ public:
 
     bool moveStageX(double mm) override;
     bool homeStageX() override;
+    QString lastMoveFailure() const override;
     void setScanGrid(const QString &xPoints, const QString &yPoints, const QString &xLength,
                      const QString &yLength) override;
-    bool startScan() override;
+    ScanStart startScan(QString *why = nullptr) override;
 
 private:
     GridScanControl *stagePanel() const;
+    // Records why a stage operation failed: true when it did not.
+    bool stageMoved(int code);
 
     WorkbenchState &state;
     AcquisitionCommands &commands;
@@ -79,6 +84,7 @@ private:
     MovingPlatform &stage;
     // The wavelengths the measured spectra were last shown over (none yet: a window within the
     // device's axis).
+    QString moveFailure;
     bool spectrumRangeSet = false;
     double spectrumFrom = 200, spectrumTo = 320;
 };
