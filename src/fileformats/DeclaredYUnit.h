@@ -22,6 +22,10 @@ bool ofSpc(int yType, YUnit *unit);
 // The caption lines of a CSV or TXT file: "##YUNITS:" of a text file, else the second column
 // of a CSV header line ("Wavelength,Absorbance").
 bool ofCaptions(const QStringList &lines, YUnit *unit);
+// The word the caption lines give for the y quantity, whether or not the program holds its unit:
+// the "##YUNITS:" of a text file, else the second column of the first caption with two; empty
+// when they give none.
+QString captionWord(const QStringList &lines);
 // The text a record keeps for a unit: the JCAMP-DX YUNITS the program writes for it.
 QString recordText(YUnit unit);
 

@@ -59,11 +59,14 @@ bool refusedAsNoFile(const QString &path, QStringList &refused)
     return true;
 }
 
-// The quantity of the file's y values, kept with the record so that its exports say it again.
-void keepYUnit(SpectrumRecord &record, bool declared, const SpectrumFileHeader::YUnit &unit)
+// The quantity of the file's y values, kept with the record so that its exports say it again: a
+// unit the program holds in its own word, any other as the file gave it.
+void keepYUnit(SpectrumRecord &record, bool declared, const SpectrumFileHeader::YUnit &unit, const QString &word)
 {
     if (declared)
         record[RecordKey::YUnit] = DeclaredYUnit::recordText(unit);
+    else if (!word.simplified().isEmpty())
+        record[RecordKey::YUnit] = word.simplified();
 }
 
 // The names of the records of a file of several data blocks: the file and each block's own
@@ -263,6 +266,7 @@ void FileReaderImport::importSpectrumFiles(FileReaderManager &reader, const QStr
 
 void FileReaderImport::tell(FileReaderManager &reader, const RecordImportHosts &hosts, const Outcome &outcome)
 {
+
     if (!outcome.refused.isEmpty())
         Prompter::instance()->warning(dialogParent(reader, hosts), tr("警告"),
                                       tr("以下文件无法导入：") + "\n" + outcome.refused.join("\n"));
@@ -272,8 +276,9 @@ void FileReaderImport::tell(FileReaderManager &reader, const RecordImportHosts &
 }
 
 bool FileReaderImport::readOffThread(FileReaderManager &reader, const RecordImportHosts &hosts, const QString &path,
-                                     Outcome &outcome, const std::function<QString(const QByteArray &)> &parse)
+                                     Outcome &outcome, const Parse &parse)
 {
+
     if (refusedAsNoFile(path, outcome.refused))
         return false;
     // A file over the bound is refused before a byte of it is read.
@@ -285,9 +290,14 @@ bool FileReaderImport::readOffThread(FileReaderManager &reader, const RecordImpo
     const QString cause = runImportOffThread(
         dialogParent(reader, hosts), FileReaderManager::fileNameWithExtension(path),
         [&](const std::atomic<bool> &cancel, const std::function<void(int)> &progress) {
+            // The bar runs over the whole work: the read its first fifth, the parse the rest.
             QByteArray bytes;
-            const QString why = ImportFileRead::readWhole(path, bytes, cancel, progress);
-            return why.isEmpty() ? parse(bytes) : why;
+            QString why = ImportFileRead::readWhole(path, bytes, cancel, [&progress](int p) { progress(p / 5); });
+            if (why.isEmpty())
+                why = parse(bytes, cancel, [&progress](int p) { progress(200 + qBound(0, p, 1000) * 4 / 5); });
+            // The bytes go back before the window's thread takes over.
+            bytes = QByteArray();
+            return cancel.load() ? ImportFileRead::cancelledText() : why;
         });
     if (cause.isEmpty())
         return true;
@@ -328,10 +338,17 @@ void FileReaderImport::importJcamp(FileReaderManager &reader, const QStringList 
     for (const QString &path : paths) {
         JcampDx file;
         // A file that does not read adds nothing; it is named with the reason afterwards.
-        if (!readOffThread(reader, hosts, path, outcome, [&file](const QByteArray &bytes) {
-                return file.readText(bytes.toStdString()) ? QString()
-                                                          : jcampCause(QString::fromStdString(file.errorString()));
-            }))
+        if (!readOffThread(reader, hosts, path, outcome,
+                           [&file](const QByteArray &bytes, const std::atomic<bool> &cancel,
+                                   const std::function<void(int)> &progress) {
+                               const bool read = file.readText(bytes.toStdString(), [&](std::size_t done, std::size_t all) {
+                                   progress(all ? int(qint64(done) * 1000 / qint64(all)) : 0);
+                                   return !cancel.load();
+                               });
+                               if (cancel.load())
+                                   return ImportFileRead::cancelledText();
+                               return read ? QString() : jcampCause(QString::fromStdString(file.errorString()));
+                           }))
             continue;
         qint64 raised = 0;
         auto label = [&file](const char *key) {
@@ -362,7 +379,7 @@ void FileReaderImport::importJcamp(FileReaderManager &reader, const QStringList 
             SpectrumFileHeader::YUnit yUnit = SpectrumFileHeader::YUnit::Counts;
             const bool declared = DeclaredYUnit::ofJcamp(QString::fromStdString(block.yUnits),
                                                          QString::fromStdString(block.dataType), &yUnit);
-            keepYUnit(record, declared, yUnit);
+            keepYUnit(record, declared, yUnit, QString::fromStdString(block.yUnits));
             record[RecordKey::LaserLength] = label("LASERLENGTH");
             record[RecordKey::LaserLevel] = label("LASERLEVEL");
             record[RecordKey::IntgrTime] = label("INTGRTIME");
@@ -385,7 +402,9 @@ void FileReaderImport::importText(FileReaderManager &reader, const QStringList &
         qint64 raised = 0;
         // A file that does not read or holds no (x, y) line adds nothing and is named with the
         // reason afterwards; so is one with a point that is not a finite number.
-        const bool read = readOffThread(reader, hosts, path, outcome, [&](const QByteArray &bytes) {
+        const bool read = readOffThread(reader, hosts, path, outcome, [&](const QByteArray &bytes,
+                                                                          const std::atomic<bool> &cancel,
+                                                                          const std::function<void(int)> &progress) {
             QBuffer buffer;
             buffer.setData(bytes);
             buffer.open(QIODevice::ReadOnly | QIODevice::Text);
@@ -393,7 +412,13 @@ void FileReaderImport::importText(FileReaderManager &reader, const QStringList &
             LineBlocks lines(buffer);
             const char *begin = nullptr;
             const char *end = nullptr;
+            qint64 count = 0;
             while (lines.next(begin, end)) {
+                if ((++count & 4095) == 0) {
+                    if (cancel.load())
+                        return ImportFileRead::cancelledText();
+                    progress(bytes.isEmpty() ? 0 : int(buffer.pos() * 1000 / bytes.size()));
+                }
                 // A line this long holds no (x, y) pair and names no unit: it is not made a text.
                 if (end - begin > MaxTextLineBytes)
                     continue;
@@ -428,7 +453,7 @@ void FileReaderImport::importText(FileReaderManager &reader, const QStringList &
         record[RecordKey::Version] = QString();
         SpectrumFileHeader::YUnit yUnit = SpectrumFileHeader::YUnit::Counts;
         const bool declared = DeclaredYUnit::ofCaptions(captions, &yUnit);
-        keepYUnit(record, declared, yUnit);
+        keepYUnit(record, declared, yUnit, DeclaredYUnit::captionWord(captions));
         addRecord(reader, hosts, record, x, y, unit.axisKind ? unit.axisKind : axisKind, process);
         if (raised > 0)
             outcome.changed << refusalLine(path, ImportFileRead::flooredText(raised));
@@ -467,6 +492,15 @@ QString FileReaderImport::readSpcInPlace(FileReaderManager &reader, const QStrin
         }
         read.unit = DeclaredXUnit::ofSpc(spc.getXType());
         read.yDeclared = DeclaredYUnit::ofSpc(spc.getYType(), &read.yUnit);
+        // A quantity the program holds no unit of keeps its name: the file's own axis label, else
+        // the Galactic name of its code ("Kubelka-Monk", "Log (1/R)").
+        const std::string label = spc.usesAxisLabels() ? spc.getYLabel() : std::string();
+        if ((!read.yDeclared || spc.getYType() == 0) && !label.empty() && !SpcUnits::isYUnitName(label)) {
+            read.yDeclared = false;
+            read.yWord = QString::fromStdString(label);
+        } else if (!read.yDeclared) {
+            read.yWord = QString::fromStdString(SpcUnits::yUnitName(spc.getYType()));
+        }
         // An old-format file keeps its point count apart from the new header, and gives no
         // subfile count: only its first spectrum is read.
         const bool old = spc.getFormat() == SpcOld;
@@ -553,7 +587,7 @@ void FileReaderImport::importSpc(FileReaderManager &reader, const QStringList &p
             record[RecordKey::ImportedFilePath] = path;
             const QString name = FileReaderManager::fileNameWithExtension(path);
             record[RecordKey::Name] = read.subfiles > 1 ? QStringLiteral("%1 (%2)").arg(name).arg(k + 1) : name;
-            keepYUnit(record, read.yDeclared, read.yUnit);
+            keepYUnit(record, read.yDeclared, read.yUnit, read.yWord);
             addRecord(reader, hosts, record, read.x, read.ys[k], read.unit.axisKind ? read.unit.axisKind : axisKind, false);
         }
         if (read.raised > 0)
@@ -653,6 +687,11 @@ bool FileReaderImport::importMic(FileReaderManager &reader, const QStringList &p
         }
         void point(const MicScanReader::Labels &labels, int row, int column, QVector<double> &y) override
         {
+            // The reader has no stop of its own: a cancel leaves it through the handler.
+            if (cancel && cancel->load())
+                throw Cancelled();
+            if (progress && (events.size() & 255) == 0)
+                progress();
             const int bad = firstNonFiniteOf(y);
             if (bad > 0 && nonFinite.isEmpty())
                 nonFinite = FileReaderManager::tr("第 %1 行第 %2 列的扫描点的第 %3 个值不是有限数（NaN 或无穷大），文件未导入。")
@@ -670,6 +709,11 @@ bool FileReaderImport::importMic(FileReaderManager &reader, const QStringList &p
                     into.point(e.labels, e.row, e.column, e.values);
             }
         }
+        struct Cancelled
+        {
+        };
+        const std::atomic<bool> *cancel = nullptr;
+        std::function<void()> progress;
         std::vector<Event> events;
         // Why the file is refused for a value that is not a finite number; empty when none is.
         QString nonFinite;
@@ -689,11 +733,20 @@ bool FileReaderImport::importMic(FileReaderManager &reader, const QStringList &p
     for (const QString &path : paths) {
         Collected collected;
         const char *missing = nullptr;
-        if (!readOffThread(reader, hosts, path, outcome, [&](const QByteArray &bytes) {
+        if (!readOffThread(reader, hosts, path, outcome,
+                           [&](const QByteArray &bytes, const std::atomic<bool> &cancel,
+                               const std::function<void(int)> &progress) {
                 QBuffer buffer;
                 buffer.setData(bytes);
                 buffer.open(QIODevice::ReadOnly);
-                missing = MicScanReader::read(buffer, collected);
+                collected.cancel = &cancel;
+                collected.progress = [&] { progress(bytes.isEmpty() ? 0 : int(buffer.pos() * 1000 / bytes.size())); };
+                try {
+                    missing = MicScanReader::read(buffer, collected);
+                } catch (const Collected::Cancelled &) {
+                    collected.events.clear();
+                    return ImportFileRead::cancelledText();
+                }
                 if (!missing && !collected.nonFinite.isEmpty())
                     return collected.nonFinite;
                 return QString();

@@ -41,6 +41,7 @@ public:
         DeclaredXUnit::Unit unit;
         SpectrumFileHeader::YUnit yUnit = SpectrumFileHeader::YUnit::Counts;
         bool yDeclared = false;
+        QString yWord; // the file's word for a quantity of no held unit
         qint64 raised = 0;
         QStringList partly;
     };
@@ -68,8 +69,12 @@ private:
     static void tell(FileReaderManager &reader, const RecordImportHosts &hosts, const Outcome &outcome);
     // The file's read with the checks every kind shares (no plain file, over the size bound),
     // off the window's thread; false, with the file named in the refusals, when it did not read.
+    // parse gets the cancel flag, which it looks at as it goes, and a progress sink (0..1000 of the
+    // parse; the window's bar gives the read its first fifth).
+    using Parse = std::function<QString(const QByteArray &, const std::atomic<bool> &cancel,
+                                        const std::function<void(int)> &progress)>;
     static bool readOffThread(FileReaderManager &reader, const RecordImportHosts &hosts, const QString &path,
-                              Outcome &outcome, const std::function<QString(const QByteArray &)> &parse);
+                              Outcome &outcome, const Parse &parse);
     // Adds one spectrum: its axes from x read as axisKind, its id, colour and counts.
     static void addRecord(FileReaderManager &reader, const RecordImportHosts &hosts, SpectrumRecord record,
                           const QVector<double> &x, const QVector<double> &y, int axisKind, bool process);

@@ -56,6 +56,13 @@ QString runImportOffThread(QWidget *parent, const QString &fileName, const Impor
             loop.quit();
     });
     loop.exec();
+    // The loop also ends when the program quits (every event loop is told to end): the work is
+    // cancelled then, so the quit waits only for the worker's next look at the flag.
+    const bool ended = done.load(std::memory_order_acquire);
+    if (!ended)
+        cancel.store(true);
     worker.join();
+    if (cancel.load())
+        return ImportFileRead::cancelledText();
     return cause;
 }
