@@ -199,7 +199,7 @@ int ScriptedPrompter::execDialog(QDialog *dialog)
     return dialogAnswers.isEmpty() ? int(QDialog::Rejected) : dialogAnswers.takeFirst();
 }
 
-std::unique_ptr<ProgressWindow> ScriptedPrompter::progress(QWidget *, const QString &, const QString &label)
+std::unique_ptr<ProgressWindow> ScriptedPrompter::progress(QWidget *parent, const QString &title, const QString &label)
 {
     class Scripted final : public ProgressWindow
     {
@@ -230,6 +230,8 @@ std::unique_ptr<ProgressWindow> ScriptedPrompter::progress(QWidget *, const QStr
         std::function<void()> cancelled;
     };
     progressLabels.append(label);
+    if (realProgressWindows)
+        return Prompter::progress(parent, title, label);
     const bool cancel = progressCancels > 0;
     if (cancel)
         --progressCancels;

@@ -40,6 +40,7 @@ public:
     int progressCancels = 0;    // how many of the next progress windows the operator cancels at once
     int progressCancelAt = -1;  // the operator cancels each progress window once its bar reaches this (0..1000)
     int progressSeen = -1;      // the furthest any progress window's bar came
+    bool realProgressWindows = false; // progress windows are the program's own dialogs, for the operator's hand
 
     // Titles and texts seen so far, in order.
     QStringList titles() const;

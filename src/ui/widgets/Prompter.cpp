@@ -174,6 +174,9 @@ std::unique_ptr<ProgressWindow> Prompter::progress(QWidget *parent, const QStrin
         void onCancel(std::function<void()> cancelled) override
         {
             QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [cancelled] { cancelled(); });
+            // An Escape that reaches the dialog itself rejects it: that cancels as well, so the
+            // window never goes away while the work goes on.
+            QObject::connect(&dialog, &QDialog::rejected, &dialog, [cancelled] { cancelled(); });
         }
 
     private:
