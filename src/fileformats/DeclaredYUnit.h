@@ -7,7 +7,8 @@
 
 // The quantity a spectrum file declares for its y values, which a record keeps (RecordKey::YUnit)
 // so that its exports say it again. Each reader answers false when the file names none, or one
-// the program does not hold: such a record is written as the running mode's quantity.
+// the program does not hold: the import then keeps the file's own word (captionWord, the YUNITS
+// text, the SPC name of the code), which the exports write as it came.
 namespace DeclaredYUnit {
 
 using YUnit = SpectrumFileHeader::YUnit;
