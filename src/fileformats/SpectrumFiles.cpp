@@ -396,7 +396,8 @@ bool writeSpc(const QString &path, const QVector<double> &x, const QVector<doubl
                 const int axis = header.xAxisType >= 0 && header.xAxisType <= 3 ? header.xAxisType : 0;
                 const std::string xLabel = xLabels[axis];
                 std::string yLabel = header.yUnitWord.simplified().toStdString();
-                yLabel.resize(std::min<std::size_t>(yLabel.size(), std::min<std::size_t>(SpcLabelMax, SpcLabelTotalMax - xLabel.size())));
+                const std::size_t room = std::min<std::size_t>(SpcLabelMax, SpcLabelTotalMax - xLabel.size());
+                yLabel.resize(std::min(yLabel.size(), room));
                 spc.setUseAxisLabels(true);
                 spc.setXLabel(xLabel);
                 spc.setYLabel(yLabel);

@@ -697,7 +697,7 @@ const MeasurementResult &MeasurementPipeline::measure(const MeasurementFrame &fr
     // The record says what its processed list holds, so that its files name it whatever the
     // display shows later.
     setTextField(result.record, keyTexts().yUnit,
-                 computed ? RecordQuantity::measuredText(mode, frame.absorbance) : RecordQuantity::measuredText(RUNNING_MODE_SPECTROMETER, false));
+                 RecordQuantity::measuredText(computed ? mode : int(RUNNING_MODE_SPECTROMETER), frame.absorbance));
     static const QString none = QStringLiteral("-");
     setTextField(result.record, keyTexts().laserLength, none);
     setTextField(result.record, keyTexts().laserLevel, none);

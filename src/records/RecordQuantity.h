@@ -26,8 +26,9 @@ constexpr int ProcessedList = 3;
 
 // The text a measured record keeps under RecordKey::YUnit for its processed list, by the running
 // mode it was measured in and whether the mode formed absorbances: intensities (the processed
-// counts) in the spectrometer and Raman modes, transmittance (or absorbance) in transmission, the absorbance mode's transmittance
-// unless it formed absorbances, reflectance, the concentration mode's absorbances, irradiance.
+// counts) in the spectrometer and Raman modes, transmittance (or absorbance) in transmission, the
+// absorbance mode's transmittance unless it formed absorbances, reflectance, the concentration
+// mode's absorbances, irradiance.
 QString measuredText(int runningMode, bool absorbance);
 
 // The quantity a unit text names: a held unit, else an arbitrary unit with the text kept as its
