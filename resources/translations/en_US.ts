@@ -1175,6 +1175,22 @@ IP: %3</translation>
 <context>
     <name>DataSourcePanel</name>
     <message>
+        <source>没有一个点的值是有限数。</source>
+        <translation>No point has a finite value.</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>%1 个点的值不是有限数（NaN 或无穷大），未写入文件：%2</source>
+        <translation>%1 point(s) whose value is not a finite number (NaN or infinity) were left out of the file: %2</translation>
+    </message>
+    <message>
+        <source>第 %1 点（x = %2，y = %3）</source>
+        <translation>point %1 (x = %2, y = %3)</translation>
+    </message>
+    <message>
         <source>导出不插值透射率</source>
         <translation>Export transmittance without interpolation</translation>
     </message>
@@ -9667,6 +9683,13 @@ Leave them out of the calculation?</translation>
     <message>
         <source>是文件夹，不是文件</source>
         <translation>is a folder, not a file</translation>
+    </message>
+</context>
+<context>
+    <name>Prompter</name>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 </TS>

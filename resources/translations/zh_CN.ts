@@ -1174,6 +1174,22 @@ IP:%3</translation>
 <context>
     <name>DataSourcePanel</name>
     <message>
+        <source>没有一个点的值是有限数。</source>
+        <translation>没有一个点的值是有限数。</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>、</translation>
+    </message>
+    <message>
+        <source>%1 个点的值不是有限数（NaN 或无穷大），未写入文件：%2</source>
+        <translation>%1 个点的值不是有限数（NaN 或无穷大），未写入文件：%2</translation>
+    </message>
+    <message>
+        <source>第 %1 点（x = %2，y = %3）</source>
+        <translation>第 %1 点（x = %2，y = %3）</translation>
+    </message>
+    <message>
         <source>导出不插值透射率</source>
         <translation>导出不插值透射率</translation>
     </message>
@@ -9647,6 +9663,13 @@ IP:%3</translation>
     <message>
         <source>是文件夹，不是文件</source>
         <translation>是文件夹，不是文件</translation>
+    </message>
+</context>
+<context>
+    <name>Prompter</name>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
     </message>
 </context>
 </TS>

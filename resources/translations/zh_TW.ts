@@ -1174,6 +1174,22 @@ IP:%3</translation>
 <context>
     <name>DataSourcePanel</name>
     <message>
+        <source>没有一个点的值是有限数。</source>
+        <translation>沒有一個點的值是有限數。</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>、</translation>
+    </message>
+    <message>
+        <source>%1 个点的值不是有限数（NaN 或无穷大），未写入文件：%2</source>
+        <translation>%1 個點的值不是有限數（NaN 或無窮大），未寫入檔案：%2</translation>
+    </message>
+    <message>
+        <source>第 %1 点（x = %2，y = %3）</source>
+        <translation>第 %1 點（x = %2，y = %3）</translation>
+    </message>
+    <message>
         <source>导出不插值透射率</source>
         <translation>匯出不插值透射率</translation>
     </message>
@@ -9666,6 +9682,13 @@ IP:%3</translation>
     <message>
         <source>是文件夹，不是文件</source>
         <translation>是資料夾，不是檔案</translation>
+    </message>
+</context>
+<context>
+    <name>Prompter</name>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
     </message>
 </context>
 </TS>

@@ -91,6 +91,24 @@ bool ofCaptions(const QStringList &lines, YUnit *unit)
     return false;
 }
 
+QString captionWord(const QStringList &lines)
+{
+    for (const QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1String("##YUNITS:"), Qt::CaseInsensitive))
+            return trimmed.mid(9).simplified();
+    }
+    for (const QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1String("##")))
+            continue;
+        const QStringList fields = trimmed.split(QLatin1Char(','));
+        if (fields.size() >= 2)
+            return fields[1].simplified();
+    }
+    return QString();
+}
+
 QString recordText(YUnit unit)
 {
     return SpectrumFiles::jcampYUnits(unit);

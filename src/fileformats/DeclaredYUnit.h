@@ -7,7 +7,8 @@
 
 // The quantity a spectrum file declares for its y values, which a record keeps (RecordKey::YUnit)
 // so that its exports say it again. Each reader answers false when the file names none, or one
-// the program does not hold: such a record is written as the running mode's quantity.
+// the program does not hold: the import then keeps the file's own word (captionWord, the YUNITS
+// text, the SPC name of the code), which the exports write as it came.
 namespace DeclaredYUnit {
 
 using YUnit = SpectrumFileHeader::YUnit;
@@ -22,6 +23,10 @@ bool ofSpc(int yType, YUnit *unit);
 // The caption lines of a CSV or TXT file: "##YUNITS:" of a text file, else the second column
 // of a CSV header line ("Wavelength,Absorbance").
 bool ofCaptions(const QStringList &lines, YUnit *unit);
+// The word the caption lines give for the y quantity, whether or not the program holds its unit:
+// the "##YUNITS:" of a text file, else the second column of the first caption with two; empty
+// when they give none.
+QString captionWord(const QStringList &lines);
 // The text a record keeps for a unit: the JCAMP-DX YUNITS the program writes for it.
 QString recordText(YUnit unit);
 

@@ -567,6 +567,10 @@ public:
             ++lineNumber;
             handleLine(text.data() + pos, stop - pos);
             pos = end + 1;
+            if (keepGoing && (lineNumber & 4095) == 0 && !keepGoing(pos, text.size())) {
+                error = "read cancelled";
+                return false;
+            }
         }
         if (locateBlock != std::size_t(-1))
             return false; // only the line was wanted
@@ -580,6 +584,7 @@ public:
     std::string error;
     std::vector<double> xs, ys;
     std::vector<JcampDx::Spectrum> spectra;
+    std::function<bool(std::size_t, std::size_t)> keepGoing;
 
 private:
     void fail(std::string text)
@@ -963,11 +968,17 @@ bool JcampDx::readFile(const std::wstring &path)
 
 bool JcampDx::readText(const std::string &text)
 {
+    return readText(text, {});
+}
+
+bool JcampDx::readText(const std::string &text, const std::function<bool(std::size_t, std::size_t)> &keepGoing)
+{
     lastError.clear();
     // Read into copies, so a file that fails leaves the object as it was.
     std::map<std::string, std::string> newLabels = labels;
     double newDeltaX = deltaX, newXFactor = xFactor, newYFactor = yFactor;
     Reader reader(newLabels, newDeltaX, newXFactor, newYFactor);
+    reader.keepGoing = keepGoing;
     if (!reader.read(text)) {
         lastError = reader.error;
         return false;

@@ -94,6 +94,9 @@ public:
     bool readFile(const std::wstring &path);
     // The same for the text of a file.
     bool readText(const std::string &text);
+    // The same, asking keepGoing (bytes read so far, all bytes) every few thousand lines: false
+    // from it ends the read as one that failed ("read cancelled"), the object unchanged.
+    bool readText(const std::string &text, const std::function<bool(std::size_t, std::size_t)> &keepGoing);
     // Why the last read or write failed; empty after one that succeeded.
     const std::string &errorString() const;
 

@@ -127,8 +127,10 @@ QString txtYAxis(int displayMode)
     return displayMode == 1 ? QStringLiteral("ORIGINAL") : QStringLiteral("ORIGINAL_REDUCE_DARK");
 }
 
-QString csvYCaption(SpectrumFileHeader::YUnit unit)
+QString csvYCaption(SpectrumFileHeader::YUnit unit, const QString &word)
 {
+    if (!word.simplified().isEmpty())
+        return word.simplified().replace(QLatin1Char(','), QLatin1Char(';'));
     switch (unit) {
     case SpectrumFileHeader::YUnit::Counts:
     case SpectrumFileHeader::YUnit::Intensity:
@@ -147,13 +149,13 @@ QString csvYCaption(SpectrumFileHeader::YUnit unit)
 }
 
 QByteArray csvText(const QVector<double> &x, const QVector<double> &y, int xAxisType, int language,
-                   SpectrumFileHeader::YUnit unit)
+                   SpectrumFileHeader::YUnit unit, const QString &word)
 {
     QByteArray out;
     out.reserve(24 * x.size() + 64);
     const QString caption = csvCaption(xAxisType, language);
     if (!caption.isEmpty())
-        appendLine(out, caption + QLatin1Char(',') + csvYCaption(unit));
+        appendLine(out, caption + QLatin1Char(',') + csvYCaption(unit, word));
     appendPoints(out, x, y);
     return out;
 }
@@ -171,7 +173,7 @@ QByteArray txtText(const QVector<double> &x, const QVector<double> &y, const Spe
     appendLine(out, "##LASERLEVEL:" + header.laserLevel);
     appendLine(out, "##INTGRTIME:" + header.intgrTime);
     // What the values are, in the JCAMP-DX words ("##Y_AXIS:" says which list they came from).
-    appendLine(out, "##YUNITS:" + jcampYUnits(header.yUnit));
+    appendLine(out, "##YUNITS:" + jcampYUnits(header.yUnit, header.yUnitWord));
     appendLine(out, beginMarker);
     appendPoints(out, x, y);
     appendLine(out, endMarker);
@@ -252,7 +254,7 @@ bool writeJcamp(const QString &path, const QVector<double> &x, const QVector<dou
     }
     file.setDataType(jcampDataType(header.xAxisType).toStdString());
     file.setXUnits(jcampXUnits(header.xAxisType).toStdString());
-    file.setYUnits(jcampYUnits(header.yUnit).toStdString());
+    file.setYUnits(jcampYUnits(header.yUnit, header.yUnitWord).toStdString());
     if (!file.writeFile(path.toStdWString())) {
         fail(error, x.isEmpty() ? QStringLiteral("no points to write") : QString::fromStdString(file.errorString()));
         return false;
@@ -275,8 +277,10 @@ QString jcampXUnits(int xAxisType)
     }
 }
 
-QString jcampYUnits(SpectrumFileHeader::YUnit unit)
+QString jcampYUnits(SpectrumFileHeader::YUnit unit, const QString &word)
 {
+    if (!word.simplified().isEmpty())
+        return word.simplified();
     switch (unit) {
     case SpectrumFileHeader::YUnit::Counts:
         return QStringLiteral("COUNTS");
@@ -321,8 +325,30 @@ int spcXType(int xAxisType)
     }
 }
 
-int spcYType(SpectrumFileHeader::YUnit unit)
+int spcYTypeOfWord(const QString &word)
 {
+    auto plain = [](QString t) {
+        t = t.toUpper();
+        t.remove(QLatin1Char(' '));
+        t.replace(QLatin1String("MONK"), QLatin1String("MUNK"));
+        return t;
+    };
+    const QString wanted = plain(word);
+    if (wanted.isEmpty())
+        return -1;
+    for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 128, 129, 130}) {
+        if (plain(QString::fromStdString(SpcUnits::yUnitName(code))) == wanted)
+            return code;
+    }
+    return -1;
+}
+
+int spcYType(SpectrumFileHeader::YUnit unit, const QString &word)
+{
+    if (!word.simplified().isEmpty()) {
+        const int code = spcYTypeOfWord(word);
+        return code >= 0 ? code : 0;
+    }
     // Galactic codes: 0 arbitrary intensity, 2 absorbance, 4 counts, 128 transmission, 129 reflectance.
     switch (unit) {
     case SpectrumFileHeader::YUnit::Counts:
@@ -362,7 +388,20 @@ bool writeSpc(const QString &path, const QVector<double> &x, const QVector<doubl
         Gramsspc spc;
         if (spc.open(work, std::ios::out)) {
             spc.setXType(spcXType(header.xAxisType));
-            spc.setYType(spcYType(header.yUnit));
+            const int yType = spcYType(header.yUnit, header.yUnitWord);
+            spc.setYType(yType);
+            // A quantity of no Galactic code keeps its word in the axis labels, beside the x unit.
+            if (!header.yUnitWord.simplified().isEmpty() && spcYTypeOfWord(header.yUnitWord) < 0) {
+                static const char *const xLabels[] = {"Pixel", "nm", "Raman Shift", "cm-1"};
+                const int axis = header.xAxisType >= 0 && header.xAxisType <= 3 ? header.xAxisType : 0;
+                const std::string xLabel = xLabels[axis];
+                std::string yLabel = header.yUnitWord.simplified().toStdString();
+                const std::size_t room = std::min<std::size_t>(SpcLabelMax, SpcLabelTotalMax - xLabel.size());
+                yLabel.resize(std::min(yLabel.size(), room));
+                spc.setUseAxisLabels(true);
+                spc.setXLabel(xLabel);
+                spc.setYLabel(yLabel);
+            }
             written = spc.putXYValues(unsigned(xs.size()), xs.data(), ys.data());
             if (!written)
                 fail(error, QString::fromStdString(spc.lastDiagnostic()));
@@ -391,6 +430,38 @@ bool writeSpc(const QString &path, const QVector<double> &x, const QVector<doubl
     return true;
 }
 
+QVector<int> nonFinitePoints(const QVector<double> &x, const QVector<double> &y)
+{
+    QVector<int> points;
+    const int n = std::min(x.size(), y.size());
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(x[i]) || !std::isfinite(y[i]))
+            points.append(i);
+    }
+    return points;
+}
+
+void leaveOutPoints(QVector<double> &x, QVector<double> &y, const QVector<int> &points)
+{
+    if (points.isEmpty())
+        return;
+    QVector<double> keptX, keptY;
+    keptX.reserve(x.size() - points.size());
+    keptY.reserve(y.size() - points.size());
+    int next = 0;
+    const int n = std::min(x.size(), y.size());
+    for (int i = 0; i < n; ++i) {
+        if (next < points.size() && points[next] == i) {
+            ++next;
+            continue;
+        }
+        keptX.append(x[i]);
+        keptY.append(y[i]);
+    }
+    x = keptX;
+    y = keptY;
+}
+
 bool writeSpectrum(const QString &path, const QVector<double> &x, const QVector<double> &y,
                    const SpectrumFileHeader &header, QString *error)
 {
@@ -398,7 +469,7 @@ bool writeSpectrum(const QString &path, const QVector<double> &x, const QVector<
     case Format::Jcamp:
         return writeJcamp(path, x, y, header, error);
     case Format::Csv:
-        return writeBytes(path, csvText(x, y, header.xAxisType, header.language, header.yUnit), error);
+        return writeBytes(path, csvText(x, y, header.xAxisType, header.language, header.yUnit, header.yUnitWord), error);
     case Format::Spc:
         return writeSpc(path, x, y, header, error);
     case Format::Txt:

@@ -20,6 +20,9 @@ struct SpectrumFileHeader
     // second column, the text file's "##YUNITS:").
     enum class YUnit { Counts, Intensity, Absorbance, Transmittance, Reflectance, Arbitrary };
     YUnit yUnit = YUnit::Counts;
+    // The file's own word for a quantity the program holds no unit of ("KUBELKA-MUNK"): written in
+    // place of the unit's word wherever a file names its y quantity.
+    QString yUnitWord;
     int language = 0;    // 3 English
     int displayMode = 3; // 1 raw spectra shown
     QDateTime stamp = QDateTime::currentDateTime();
@@ -60,9 +63,10 @@ QString txtYAxis(int displayMode);
 
 // The CSV header's second column: "Count" for counts and a measurement's intensities, else the
 // quantity's English name ("Absorbance", "Transmittance", "Reflectance", "Arbitrary Units").
-QString csvYCaption(SpectrumFileHeader::YUnit unit);
+// A word of a quantity the program holds no unit of is written as it is (a comma in it as ";").
+QString csvYCaption(SpectrumFileHeader::YUnit unit, const QString &word = QString());
 QByteArray csvText(const QVector<double> &x, const QVector<double> &y, int xAxisType, int language,
-                   SpectrumFileHeader::YUnit unit = SpectrumFileHeader::YUnit::Counts);
+                   SpectrumFileHeader::YUnit unit = SpectrumFileHeader::YUnit::Counts, const QString &word = QString());
 QByteArray txtText(const QVector<double> &x, const QVector<double> &y, const SpectrumFileHeader &header);
 // "##NAME:" holds the path of the file itself; the laser values come from the header.
 QByteArray groupText(const QString &path, const SpectrumFileHeader &header, const QList<GroupFileMember> &members);
@@ -80,11 +84,22 @@ void fillJcampCommon(JcampDx &file, const QString &title, const QDateTime &stamp
                      const QVector<double> &y);
 // The JCAMP-DX XUNITS, YUNITS and DATA TYPE of the header's axis and y unit.
 QString jcampXUnits(int xAxisType);
-QString jcampYUnits(SpectrumFileHeader::YUnit unit);
+// A word of a quantity the program holds no unit of is the YUNITS as it is.
+QString jcampYUnits(SpectrumFileHeader::YUnit unit, const QString &word = QString());
 QString jcampDataType(int xAxisType);
 // The SPC x and y unit type codes of the header's axis and y unit.
 int spcXType(int xAxisType);
-int spcYType(SpectrumFileHeader::YUnit unit);
+// A word of a quantity the program holds no unit of gives the Galactic code of that name
+// ("Kubelka-Munk" 3, "Log (1/R)" 10, ...), else 0 (arbitrary), and spcYLabel says whether the
+// word goes into the file's axis labels.
+int spcYType(SpectrumFileHeader::YUnit unit, const QString &word = QString());
+// The Galactic y code whose name the word is (case, spaces and the "Monk" spelling aside); -1 for none.
+int spcYTypeOfWord(const QString &word);
+
+// The points (counted from 0) whose x or y is not a finite number (NaN or an infinity).
+QVector<int> nonFinitePoints(const QVector<double> &x, const QVector<double> &y);
+// x and y without the points of nonFinitePoints (ascending).
+void leaveOutPoints(QVector<double> &x, QVector<double> &y, const QVector<int> &points);
 // One subfile with its own x values as floats, typed by the header's axis and y unit.
 bool writeSpc(const QString &path, const QVector<double> &x, const QVector<double> &y,
               const SpectrumFileHeader &header, QString *error = nullptr);

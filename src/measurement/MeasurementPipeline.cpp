@@ -12,6 +12,7 @@
 #include "processing/ScatterCorrectionRing.h"
 #include "measurement/SignalQualityGate.h"
 #include "measurement/Transmittance.h"
+#include "records/RecordQuantity.h"
 #include "processing/VectorToolbox.h"
 #include "app/WorkbenchCodes.h"
 #include "processing/YRounding.h"
@@ -69,7 +70,8 @@ struct RecordKeyTexts
             orgLength = RecordKey::OrgLength, preLength = RecordKey::PreLength,
             laserLength = RecordKey::LaserLength, laserLevel = RecordKey::LaserLevel,
             modifyDate = RecordKey::ModifyDate, createDate = RecordKey::CreateDate, offDark = RecordKey::OffDark,
-            indexX = RecordKey::IndexX, indexY = RecordKey::IndexY, device = RecordKey::Device;
+            indexX = RecordKey::IndexX, indexY = RecordKey::IndexY, device = RecordKey::Device,
+            yUnit = RecordKey::YUnit;
 };
 
 const RecordKeyTexts &keyTexts()
@@ -694,6 +696,10 @@ const MeasurementResult &MeasurementPipeline::measure(const MeasurementFrame &fr
         recordIsRaman = false;
     }
     fillAcquiredRecord(frame, rawCopy, n);
+    // The record says what its processed list holds, so that its files name it whatever the
+    // display shows later.
+    setTextField(result.record, keyTexts().yUnit,
+                 RecordQuantity::measuredText(computed ? mode : int(RUNNING_MODE_SPECTROMETER), frame.absorbance));
     static const QString none = QStringLiteral("-");
     setTextField(result.record, keyTexts().laserLength, none);
     setTextField(result.record, keyTexts().laserLevel, none);
@@ -846,6 +852,7 @@ const MeasurementResult &MeasurementPipeline::measureRaman(const MeasurementFram
     const QVector<double> &input = result.arrays.resampledSpectra;
     const RecordKeyTexts &k = keyTexts();
     fillAcquiredRecord(frame, input, n);
+    setTextField(result.record, keyTexts().yUnit, RecordQuantity::measuredText(RUNNING_MODE_RAMAN, false));
     {
         QVariant &v = fieldOf(result.record, k.offDark);
         if (v.userType() != qMetaTypeId<QVector<double>>())

@@ -27,7 +27,9 @@ inline constexpr const char *AverageNumber = "averagenumber"; // text: frames av
 inline constexpr const char *LaserLength = "laserlength";   // text: excitation wavelength in nm, "-" outside Raman
 inline constexpr const char *LaserLevel = "laserlevel";     // text: laser power setting, "-" outside Raman
 inline constexpr const char *IntgrTime = "intgrtime";       // text: integration time in ms
-inline constexpr const char *YUnit = "yunit";               // text: the y quantity of the file a record came from ("ABSORBANCE")
+// text: the y quantity of an imported record's lists, of a measured one's processed list ("ABSORBANCE");
+// RecordQuantity says which list holds what
+inline constexpr const char *YUnit = "yunit";
 inline constexpr const char *Device = "device";             // text: the spectrometer a measured record came from
 inline constexpr const char *CreateDate = "createdate";     // text "yyyy-MM-dd hh:mm:ss"
 inline constexpr const char *ModifyDate = "modifydate";     // text "yyyy-MM-dd hh:mm:ss"

@@ -65,6 +65,13 @@ TEST(Translation, TheDialogsOfTheMeasurementsAndTheDeviceRefusalsAreTranslated)
          "雷射器未接受開啟命令(錯誤碼%1)。"},
         {"DeviceSession", "激光器未接受关闭命令(错误码%1)。", "The laser did not accept the switch-off command (error code %1).",
          "雷射器未接受關閉命令(錯誤碼%1)。"},
+        // The progress window's Cancel and the notice of points left out of an exported file.
+        {"Prompter", "取消", "Cancel", "取消"},
+        {"DataSourcePanel", "%1 个点的值不是有限数（NaN 或无穷大），未写入文件：%2",
+         "%1 point(s) whose value is not a finite number (NaN or infinity) were left out of the file: %2",
+         "%1 個點的值不是有限數（NaN 或無窮大），未寫入檔案：%2"},
+        {"DataSourcePanel", "第 %1 点（x = %2，y = %3）", "point %1 (x = %2, y = %3)", "第 %1 點（x = %2，y = %3）"},
+        {"DataSourcePanel", "没有一个点的值是有限数。", "No point has a finite value.", "沒有一個點的值是有限數。"},
     };
     QTranslator english, traditional, simplified;
     ASSERT_TRUE(Translation::load(english, 3));

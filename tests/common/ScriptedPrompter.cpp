@@ -1,5 +1,8 @@
 #include "ScriptedPrompter.h"
 
+#include <algorithm>
+#include <functional>
+
 #include <QAction>
 #include <QDialog>
 #include <QMenu>
@@ -196,27 +199,43 @@ int ScriptedPrompter::execDialog(QDialog *dialog)
     return dialogAnswers.isEmpty() ? int(QDialog::Rejected) : dialogAnswers.takeFirst();
 }
 
-std::unique_ptr<ProgressWindow> ScriptedPrompter::progress(QWidget *, const QString &, const QString &label)
+std::unique_ptr<ProgressWindow> ScriptedPrompter::progress(QWidget *parent, const QString &title, const QString &label)
 {
     class Scripted final : public ProgressWindow
     {
     public:
-        explicit Scripted(bool cancel) : cancel(cancel) {}
-        void setProgress(int) override {}
-        void onCancel(std::function<void()> cancelled) override
+        Scripted(bool cancel, int cancelAt, int *seen) : cancel(cancel), cancelAt(cancelAt), seen(seen) {}
+        void setProgress(int permille) override
+        {
+            *seen = std::max(*seen, permille);
+            // The operator presses Cancel once the bar has come this far.
+            if (cancelAt >= 0 && permille >= cancelAt && cancelled) {
+                const std::function<void()> press = cancelled;
+                cancelled = nullptr;
+                press();
+            }
+        }
+        void onCancel(std::function<void()> onCancelled) override
         {
             if (cancel)
-                cancelled();
+                onCancelled();
+            else
+                cancelled = std::move(onCancelled);
         }
 
     private:
         const bool cancel;
+        const int cancelAt;
+        int *seen;
+        std::function<void()> cancelled;
     };
     progressLabels.append(label);
+    if (realProgressWindows)
+        return Prompter::progress(parent, title, label);
     const bool cancel = progressCancels > 0;
     if (cancel)
         --progressCancels;
-    return std::make_unique<Scripted>(cancel);
+    return std::make_unique<Scripted>(cancel, progressCancelAt, &progressSeen);
 }
 
 int ScriptedPrompter::choose(QWidget *, const QString &title, const QString &text, const QStringList &buttons,

@@ -38,6 +38,9 @@ public:
     QStringList choiceButtons; // the button texts of the last choice
     QStringList progressLabels; // the labels of the progress windows shown, in order (not prompts)
     int progressCancels = 0;    // how many of the next progress windows the operator cancels at once
+    int progressCancelAt = -1;  // the operator cancels each progress window once its bar reaches this (0..1000)
+    int progressSeen = -1;      // the furthest any progress window's bar came
+    bool realProgressWindows = false; // progress windows are the program's own dialogs, for the operator's hand
 
     // Titles and texts seen so far, in order.
     QStringList titles() const;

@@ -131,6 +131,8 @@ struct PipelineModeRow
     bool absorbanceAsked;
     // The quantity as numpy forms it from x, s, ds, w, dw, cal.
     const char *numpy;
+    // The quantity the record says its processed list holds, in the JCAMP-DX words its files write.
+    const char *yUnit;
 };
 
 } // namespace
@@ -138,17 +140,19 @@ struct PipelineModeRow
 TEST_F(PipelineModeTableTest, EveryModesQuantityMatchesNumpyOnTheSameFrame)
 {
     const PipelineModeRow rows[] = {
-        {"raw", RUNNING_MODE_SPECTROMETER, false, "q=s-ds"},
-        {"transmittance", RUNNING_MODE_TRANSMISSION, false, "q=((s-ds)/2000*100)/((w-dw)/1000)"},
+        {"raw", RUNNING_MODE_SPECTROMETER, false, "q=s-ds", "Intensity"},
+        {"transmittance", RUNNING_MODE_TRANSMISSION, false, "q=((s-ds)/2000*100)/((w-dw)/1000)", "TRANSMITTANCE"},
         {"transmission asked as absorbance", RUNNING_MODE_TRANSMISSION, true,
-         "q=-np.log10(np.abs((s-ds)/2000*100/((w-dw)/1000))/100)"},
-        {"absorbance", RUNNING_MODE_ABSORBANCE, true, "q=-np.log10(np.abs((s-ds)/2000*100/((w-dw)/1000))/100)"},
+         "q=-np.log10(np.abs((s-ds)/2000*100/((w-dw)/1000))/100)", "ABSORBANCE"},
+        {"absorbance", RUNNING_MODE_ABSORBANCE, true, "q=-np.log10(np.abs((s-ds)/2000*100/((w-dw)/1000))/100)",
+         "ABSORBANCE"},
         // The absorbance mode shows the transmittance until the operations page asks for absorbance.
-        {"absorbance mode, transmittance shown", RUNNING_MODE_ABSORBANCE, false, "q=(s-ds)/2000*100/((w-dw)/1000)"},
-        {"reflectance", RUNNING_MODE_REFLECTION, false, "q=((s-ds)/2000*100)/((w-dw)/1000)"},
-        {"irradiance", RUNNING_MODE_RADIOMETRY, false, "q=(s-ds)/5000*cal"},
+        {"absorbance mode, transmittance shown", RUNNING_MODE_ABSORBANCE, false, "q=(s-ds)/2000*100/((w-dw)/1000)",
+         "TRANSMITTANCE"},
+        {"reflectance", RUNNING_MODE_REFLECTION, false, "q=((s-ds)/2000*100)/((w-dw)/1000)", "REFLECTANCE"},
+        {"irradiance", RUNNING_MODE_RADIOMETRY, false, "q=(s-ds)/5000*cal", "IRRADIANCE"},
         {"concentration", RUNNING_MODE_CONCENTRATION, false,
-         "q=-np.log10(np.abs((s-ds)/2000*100/((w-dw)/1000))/100)"},
+         "q=-np.log10(np.abs((s-ds)/2000*100/((w-dw)/1000))/100)", "ABSORBANCE"},
     };
     // The transmittance of the absorbance modes normalises the times by the references' time.
     refs.referenceIntegrationUs = 1000;
@@ -180,6 +184,7 @@ TEST_F(PipelineModeTableTest, EveryModesQuantityMatchesNumpyOnTheSameFrame)
         EXPECT_EQ(r.absorbanceComputed, row.absorbanceAsked || row.mode == RUNNING_MODE_CONCENTRATION);
         EXPECT_EQ(r.record.value(RecordKey::IntgrTime).toString(), QString("2"));
         EXPECT_EQ(r.record.value(RecordKey::DataLength).toString(), QString::number(n));
+        EXPECT_EQ(r.record.value(RecordKey::YUnit).toString(), QString(row.yUnit));
     }
     EXPECT_EQ(host.references, int(sizeof(rows) / sizeof(rows[0])));
 }
@@ -194,6 +199,8 @@ TEST_F(PipelineModeTableTest, TheRamanQuantityAndItsShiftsMatchNumpy)
     const MeasurementResult &r = pipeline.measureRaman(f);
     ASSERT_EQ(r.status, MeasurementResult::Measured);
     EXPECT_TRUE(r.raman);
+    // The processed Raman counts are written as intensities.
+    EXPECT_EQ(r.record.value(RecordKey::YUnit).toString(), QString("Intensity"));
     const std::vector<double> expected = TestSupport::pythonNumbers(
         in.numpy() + "for v in s-ds: print(repr(float(v)))\nfor v in 1e7/785.0-1e7/x: print(repr(float(v)))\n");
     const int n = in.x.size();

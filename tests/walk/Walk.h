@@ -72,6 +72,14 @@ QProcessEnvironment inHome(QProcessEnvironment env, const QString &home);
 bool quitWhileCollectingEnds(const QProcessEnvironment &env, const QString &out, const QString &program,
                              QString *seen);
 
+// A run of program (this binary) importing a large spectrum file, in a home of its own under out,
+// quit from its window while the import parses; true when it ended normally with status 0 before
+// the ceiling. seen says what happened and how long the quit took.
+bool quitWhileImportingEnds(const QProcessEnvironment &env, const QString &out, const QString &program,
+                            QString *seen);
+// The run of quitWhileImportingEnds (--import-session FILE).
+int runImportSession(int argc, char *argv[]);
+
 // The prompter of a session: every question and notice is logged; answers come from rules
 // matched on the text (a substring), else from the scripted queues (else their defaults).
 class WalkPrompter : public ScriptedPrompter

@@ -219,6 +219,15 @@ int orchestrate(int argc, char *argv[])
         checks.add("quit while collecting with the laser on: the program ended, the laser off", ok, seen);
         phases.append({"quit while collecting", took.elapsed()});
     }
+    {
+        QElapsedTimer took;
+        took.start();
+        QString seen;
+        const bool ok = Walk::quitWhileImportingEnds(env, out, QCoreApplication::applicationFilePath(), &seen);
+        checks.add("quit while a large file is imported: the import stopped, the program ended with status 0", ok,
+                   seen);
+        phases.append({"quit while importing", took.elapsed()});
+    }
     // kill -9 with the laser on: no way out of the program runs, so only the next start can
     // switch the laser off.
     {
@@ -286,6 +295,9 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         if (qstrcmp(argv[i], "--laser-on") == 0)
             return Walk::runLaserSession(argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--import-session") == 0)
+            return Walk::runImportSession(argc, argv);
     for (int i = 1; i < argc; ++i)
         if (qstrcmp(argv[i], "--shots-phase") == 0)
             return Walk::runShotsPhase(argc, argv);

@@ -130,12 +130,18 @@ void FileReaderManager::setSpectrumImport(std::unique_ptr<SpectrumImportTarget> 
 
 void FileReaderManager::importSpectrumFiles(QString typeText, QStringList paths, int axisKind)
 {
+    importSpectrumFiles(std::move(typeText), std::move(paths), axisKind, {});
+}
+
+void FileReaderManager::importSpectrumFiles(QString typeText, QStringList paths, int axisKind,
+                                            std::function<bool()> confirmAxis)
+{
     if (!spectrumImport) {
         failure = QStringLiteral("spectrum import: no record store to import into");
         qWarning() << failure;
         return;
     }
-    spectrumImport->importSpectrumFiles(*this, typeText, paths, axisKind);
+    spectrumImport->importSpectrumFiles(*this, typeText, paths, axisKind, confirmAxis);
 }
 
 QString FileReaderManager::fileNameWithExtension(const QString &path)
@@ -158,35 +164,14 @@ QString FileReaderManager::fileNameWithoutExtension(const QString &path)
 
 FileReaderManager::AxisSet FileReaderManager::axisSet(const QVector<double> &x, int axisKind)
 {
-    AxisSet set;
-    if (axisKind == ImportAxisRamanShift) {
-        set.ramanShifts = x;
-        set.wavelengths = convertXAxis(set.ramanShifts, 1);
-        set.wavenumbers = convertXAxis(set.wavelengths, 3);
-    } else if (axisKind == ImportAxisWavenumber) {
-        set.wavenumbers = x;
-        set.wavelengths.resize(x.size());
-        for (int i = 0; i < x.size(); ++i)
-            set.wavelengths[i] = 1e7 / x[i];
-        set.ramanShifts = convertXAxis(set.wavelengths, 2);
-    } else {
-        set.wavelengths = x;
-        set.ramanShifts = convertXAxis(set.wavelengths, 2);
-        set.wavenumbers = convertXAxis(set.wavelengths, 3);
-    }
-    set.zeros = QVector<double>(set.wavelengths.size(), 0.0);
-    return set;
+    const double laser = laserWavelength();
+    tellUnknownLaser(laser);
+    return axisSetAt(x, axisKind, usableLaser(laser));
 }
 
-// ---- x axes ---------------------------------------------------------------------------
-
-QVector<double> FileReaderManager::convertXAxis(QVector<double> x, int type)
+namespace {
+QVector<double> convertedAt(const QVector<double> &x, int type, double laser)
 {
-    double laser = laserWavelength();
-    if (!(laser >= 1.0) || !std::isfinite(laser)) {
-        showTip(tr("未知的中心波长,将使用'785.0'nm计算."), 500);
-        laser = 785.0;
-    }
     const double scale = 1e7;
     const double laserWavenumber = scale / laser;
     QVector<double> out;
@@ -202,6 +187,49 @@ QVector<double> FileReaderManager::convertXAxis(QVector<double> x, int type)
         out.append(finiteOrNan(r));
     }
     return out;
+}
+} // namespace
+
+FileReaderManager::AxisSet FileReaderManager::axisSetAt(const QVector<double> &x, int axisKind, double laser)
+{
+    AxisSet set;
+    if (axisKind == ImportAxisRamanShift) {
+        set.ramanShifts = x;
+        set.wavelengths = convertedAt(set.ramanShifts, 1, laser);
+        set.wavenumbers = convertedAt(set.wavelengths, 3, laser);
+    } else if (axisKind == ImportAxisWavenumber) {
+        set.wavenumbers = x;
+        set.wavelengths.resize(x.size());
+        for (int i = 0; i < x.size(); ++i)
+            set.wavelengths[i] = 1e7 / x[i];
+        set.ramanShifts = convertedAt(set.wavelengths, 2, laser);
+    } else {
+        set.wavelengths = x;
+        set.ramanShifts = convertedAt(set.wavelengths, 2, laser);
+        set.wavenumbers = convertedAt(set.wavelengths, 3, laser);
+    }
+    set.zeros = QVector<double>(set.wavelengths.size(), 0.0);
+    return set;
+}
+
+double FileReaderManager::usableLaser(double laser)
+{
+    return laser >= 1.0 && std::isfinite(laser) ? laser : 785.0;
+}
+
+void FileReaderManager::tellUnknownLaser(double laser)
+{
+    if (!(laser >= 1.0) || !std::isfinite(laser))
+        showTip(tr("未知的中心波长,将使用'785.0'nm计算."), 500);
+}
+
+// ---- x axes ---------------------------------------------------------------------------
+
+QVector<double> FileReaderManager::convertXAxis(QVector<double> x, int type)
+{
+    const double laser = laserWavelength();
+    tellUnknownLaser(laser);
+    return convertedAt(x, type, usableLaser(laser));
 }
 
 // ---- folders and pickers ------------------------------------------------------------------

@@ -25,8 +25,10 @@ class SpectrumImportTarget
 {
 public:
     virtual ~SpectrumImportTarget() = default;
+    // confirmAxis (when given) is asked once, at the first file that was read and names no x
+    // unit of its own, whether its x values are axisKind's; false adds no such file.
     virtual void importSpectrumFiles(FileReaderManager &reader, const QString &typeText, const QStringList &paths,
-                                     int axisKind) = 0;
+                                     int axisKind, const std::function<bool()> &confirmAxis) = 0;
 };
 
 class FileReaderHost
@@ -155,6 +157,9 @@ public:
     // notice; a MIC file without its axis, column or row label ends the whole import with a
     // notice.
     void importSpectrumFiles(QString typeText, QStringList paths, int axisKind);
+    // The same; confirmAxis is asked once, only after a file was read and accepted and only when
+    // it names no x unit of its own, whether its x values are axisKind's: false adds no such file.
+    void importSpectrumFiles(QString typeText, QStringList paths, int axisKind, std::function<bool()> confirmAxis);
     // The text after the last "/" (the whole path without one).
     static QString fileNameWithExtension(const QString &path);
     // The text between the last "/" and the last "." (see the import's name rules).
@@ -175,6 +180,13 @@ private:
     };
     // The three x axes of spectra whose first column is of axisKind, and a zero array.
     AxisSet axisSet(const QVector<double> &x, int axisKind);
+    // The same at an excitation (nm) looked up already (usableLaser): it looks at nothing else,
+    // so the import computes the axes of a large file off the window's thread.
+    static AxisSet axisSetAt(const QVector<double> &x, int axisKind, double laser);
+    // The excitation the axes are computed at: the host's, else 785 nm.
+    static double usableLaser(double laser);
+    // Tells the operator that the excitation is unknown when it is.
+    void tellUnknownLaser(double laser);
     double laserWavelength() const;
     void showTip(const QString &text, int ms);
     bool writeTextFile(const QString &path, const QString &text);

@@ -519,9 +519,10 @@ private:
     // (typeText names the reader) that declares its x unit, switches the plots to it. The unit
     // the file declares (XAxisType), -1 when it declares none.
     int applyImportHeader(const QString &firstPath, const QString &typeText, bool dropped);
-    // The ImportAxisKind the files are read with: the declared unit's, else the current axis's
-    // once the operator confirmed it; 0 when the operator declined, -1 for an axis without one.
-    int importAxisKind(int declared, bool dropped);
+    // The ImportAxisKind the files are read with: the declared unit's, else the current axis's,
+    // which confirm then asks the operator to confirm (the import asks it once a file has read);
+    // -1 for an axis without one.
+    int importAxisKind(int declared, bool dropped, std::function<bool()> *confirm);
     // Fits the plot to the records an import added (the count of records before it), so they are seen.
     void showImportedRecords(int recordsBefore);
     void showFirstPlotWithCheckedRecords();

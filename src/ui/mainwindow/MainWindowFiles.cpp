@@ -109,7 +109,7 @@ int MainWindow::applyImportHeader(const QString &firstPath, const QString &typeT
     return declared;
 }
 
-int MainWindow::importAxisKind(int declared, bool dropped)
+int MainWindow::importAxisKind(int declared, bool dropped, std::function<bool()> *confirm)
 {
     using namespace SpectrumImportRules;
     QString question;
@@ -117,11 +117,14 @@ int MainWindow::importAxisKind(int declared, bool dropped)
     if (!confirmation(declared >= 0 ? declared : ConfigManager::getInstance()->getXAxisType(),
                       dropped ? Source::Drop : Source::Dialog, &question, &kind))
         return -1;
-    if (declared >= 0)
-        return kind;
-    if (Prompter::instance()->question(this, questionTitle(), question, QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
-        return 0;
+    // Files that say what their x values are go on that axis; the operator is asked about the axis
+    // shown only once a file was read that says nothing, never before files that are then refused.
+    if (declared < 0) {
+        *confirm = [this, question] {
+            return Prompter::instance()->question(this, questionTitle(), question, QMessageBox::Yes | QMessageBox::No)
+                   == QMessageBox::Yes;
+        };
+    }
     return kind;
 }
 
@@ -163,11 +166,10 @@ void MainWindow::openRawFile()
         showFirstPlotWithCheckedRecords();
         return;
     }
-    const int kind = importAxisKind(declared, false);
-    if (kind == 0)
-        return;
+    std::function<bool()> confirm;
+    const int kind = importAxisKind(declared, false, &confirm);
     if (kind > 0)
-        ui.fileReader->importSpectrumFiles(chosenFilter, files, kind);
+        ui.fileReader->importSpectrumFiles(chosenFilter, files, kind, confirm);
     showFirstPlotWithCheckedRecords();
     showImportedRecords(before);
 }
@@ -191,16 +193,15 @@ void MainWindow::openRawFile(QStringList files)
             ui.dataSourcePanel->viewSelSpectrum();
         return;
     }
-    const int kind = importAxisKind(declared, true);
+    std::function<bool()> confirm;
+    const int kind = importAxisKind(declared, true, &confirm);
     if (kind < 0) {
         if (ui.dataSourcePanel)
             ui.dataSourcePanel->viewSelSpectrum();
         return;
     }
-    if (kind == 0)
-        return;
     const int before = ui.dataSource ? ui.dataSource->count() : 0;
-    ui.fileReader->importSpectrumFiles(QString(), files, kind);
+    ui.fileReader->importSpectrumFiles(QString(), files, kind, confirm);
     if (ui.dataSourcePanel)
         ui.dataSourcePanel->viewSelSpectrum();
     showImportedRecords(before);

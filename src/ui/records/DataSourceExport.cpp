@@ -8,12 +8,12 @@
 #include "app/SaveFileEnding.h"
 #include "app/ConfigManager.h"
 #include "app/Translation.h"
-#include "fileformats/DeclaredYUnit.h"
 #include "processing/LinearInterpolation.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/records/RecordPageHost.h"
 #include "app/SafeNames.h"
 #include "fileformats/SpectrumFiles.h"
+#include "records/RecordQuantity.h"
 #include "records/UnitGrid.h"
 #include "app/WorkbenchCodes.h"
 #include "app/XRangeCrop.h"
@@ -23,7 +23,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringList>
 #include <QTreeWidget>
+
+#include <utility>
 
 namespace {
 
@@ -41,27 +44,18 @@ bool pairs(const QVector<double> &x, const QVector<double> &y)
     return !x.isEmpty() && !y.isEmpty() && x.size() == y.size();
 }
 
-// What the y values written are: counts unless the processed display shows a measurement's ratio.
-SpectrumFileHeader::YUnit yUnitOf(const RecordPageHost *host, int displayMode)
+// What the values of the record's list of this kind are: the list decides, never the display.
+ListQuantity quantityOf(const SpectrumRecord &record, int kind, const RecordPageHost *host)
 {
-    using YUnit = SpectrumFileHeader::YUnit;
-    if (displayMode != DISPLAY_PROCESSED)
-        return YUnit::Counts;
-    switch (host->currentRunningMode()) {
-    case RUNNING_MODE_TRANSMISSION:
-        return host->absorbanceDisplayed() ? YUnit::Absorbance : YUnit::Transmittance;
-    case RUNNING_MODE_ABSORBANCE:
-        return YUnit::Absorbance;
-    case RUNNING_MODE_REFLECTION:
-        return YUnit::Reflectance;
-    default:
-        return YUnit::Intensity;
-    }
+    // A record that keeps no quantity (one made before records kept it): its processed list holds
+    // the running mode's.
+    const ListQuantity unkept = RecordQuantity::ofRunningMode(host->currentRunningMode(), host->absorbanceDisplayed());
+    return RecordQuantity::ofList(record, kind, unkept);
 }
 
-SpectrumFileHeader headerOf(const SpectrumRecord &record, const RecordPageHost *host)
+// The header of the record's list of this kind (1, 2 or 3: resolved, never -1).
+SpectrumFileHeader headerOf(const SpectrumRecord &record, const RecordPageHost *host, int kind)
 {
-    const int displayMode = host->currentDisplayMode();
     ConfigManager *settings = ConfigManager::getInstance();
     SpectrumFileHeader header;
     header.name = record.value(RecordKey::Name).toString();
@@ -72,13 +66,30 @@ SpectrumFileHeader headerOf(const SpectrumRecord &record, const RecordPageHost *
     header.xAxisType = settings->getXAxisType();
     // The captions speak the language the interface speaks, not one chosen for the next start.
     header.language = Translation::interfaceLanguage();
-    header.displayMode = displayMode;
-    // An imported record keeps its file's quantity; a measured one has its running mode's.
-    SpectrumFileHeader::YUnit kept = SpectrumFileHeader::YUnit::Counts;
-    header.yUnit = DeclaredYUnit::ofText(record.value(RecordKey::YUnit).toString(), &kept) ? kept
-                                                                                            : yUnitOf(host, displayMode);
+    // The text file's "##Y_AXIS:" names the list written.
+    header.displayMode = kind;
+    const ListQuantity quantity = quantityOf(record, kind, host);
+    header.yUnit = quantity.unit;
+    header.yUnitWord = quantity.word;
     // header.stamp: the clock when the header was made, set by its own initialiser.
     return header;
+}
+
+// The operator's sentence for the points left out of a file: the first few by number and values.
+QString leftOutText(const QVector<int> &points, const QVector<double> &x, const QVector<double> &y)
+{
+    QStringList named;
+    for (int k = 0; k < points.size() && k < 5; ++k) {
+        const int i = points[k];
+        named << DataSourcePanel::tr("第 %1 点（x = %2，y = %3）")
+                     .arg(i + 1)
+                     .arg(SpectrumFiles::number(x[i]), SpectrumFiles::number(y[i]));
+    }
+    if (points.size() > 5)
+        named << QStringLiteral("…");
+    return DataSourcePanel::tr("%1 个点的值不是有限数（NaN 或无穷大），未写入文件：%2")
+        .arg(points.size())
+        .arg(named.join(DataSourcePanel::tr("、")));
 }
 
 // The points of x inside the export clip; the lists unchanged when the clip is off.
@@ -106,6 +117,11 @@ QString exportFilePath(const SpectrumRecord &record)
 
 QString DataSourcePanel::saveSpectrumFile(QVector<double> x, QVector<double> y, SpectrumRecord record)
 {
+    return saveSpectrumFile(std::move(x), std::move(y), std::move(record), DisplayedKind);
+}
+
+QString DataSourcePanel::saveSpectrumFile(QVector<double> x, QVector<double> y, SpectrumRecord record, int dataKind)
+{
     Prompter *prompter = Prompter::instance();
     if (!pairs(x, y)) {
         prompter->information(this, tr("错误"), tr("此数据不存在"));
@@ -126,7 +142,7 @@ QString DataSourcePanel::saveSpectrumFile(QVector<double> x, QVector<double> y, 
         path = SaveFileEnding::withEnding(path, chosen, filters);
         settings->setLastExportPath(path);
     }
-    const SpectrumFileHeader header = headerOf(record, host);
+    const SpectrumFileHeader header = headerOf(record, host, store()->resolveKind(dataKind));
     applyClip(host, x, y);
 
     if (SpectrumFiles::formatForPath(path) == SpectrumFiles::Format::Unknown) {
@@ -137,11 +153,23 @@ QString DataSourcePanel::saveSpectrumFile(QVector<double> x, QVector<double> y, 
                                     .arg(QFileInfo(path).fileName()));
         return QString();
     }
+    // Every format carries each point's own x, so a point that is not a finite number is left
+    // out rather than written as a word that no reader, ours included, takes for a number.
+    const QVector<int> bad = SpectrumFiles::nonFinitePoints(x, y);
+    const QString leftOut = bad.isEmpty() ? QString() : leftOutText(bad, x, y);
+    SpectrumFiles::leaveOutPoints(x, y, bad);
+    if (!bad.isEmpty() && x.isEmpty()) {
+        prompter->warning(this, tr("保存失败"),
+                          tr("文件未能保存：%1\n%2").arg(QDir::toNativeSeparators(path), tr("没有一个点的值是有限数。")));
+        return QString();
+    }
     QString error;
     if (!SpectrumFiles::writeSpectrum(path, x, y, header, &error)) {
         prompter->warning(this, tr("保存失败"), tr("文件未能保存：%1\n%2").arg(QDir::toNativeSeparators(path), error));
         return QString();
     }
+    if (!leftOut.isEmpty())
+        prompter->information(this, tr("通知"), QDir::toNativeSeparators(path) + "\n" + leftOut);
     return path;
 }
 
@@ -167,6 +195,7 @@ bool DataSourcePanel::saveMicFile(SpectrumRecord record, QTreeWidgetItem *item)
     const QList<QVector<double>> xs = records->getXAxisList(DisplayedKind);
     const QList<QVector<double>> &ys = records->getYDataList(DisplayedKind);
     QList<GroupFileMember> members;
+    QStringList leftOut;
     for (int c = FirstMemberChild; c < item->childCount(); ++c) {
         const int i = records->indexOfId(idOf(item->child(c)));
         if (i < 0 || i >= records->count() || i >= xs.size() || i >= ys.size())
@@ -175,15 +204,26 @@ bool DataSourcePanel::saveMicFile(SpectrumRecord record, QTreeWidgetItem *item)
         if (xs[i].size() != ys[i].size())
             continue;
         const SpectrumRecord &member = records->recordAt(i);
-        members.append({member.value(RecordKey::IndexX).toString(), member.value(RecordKey::IndexY).toString(), xs[i],
-                        ys[i]});
+        QVector<double> x = xs[i];
+        QVector<double> y = ys[i];
+        const QVector<int> bad = SpectrumFiles::nonFinitePoints(x, y);
+        if (!bad.isEmpty()) {
+            leftOut << member.value(RecordKey::Name).toString() + QStringLiteral(" (") + member.value(RecordKey::IndexX).toString()
+                           + QStringLiteral(", ") + member.value(RecordKey::IndexY).toString() + QStringLiteral(")：")
+                           + leftOutText(bad, x, y);
+            SpectrumFiles::leaveOutPoints(x, y, bad);
+        }
+        members.append({member.value(RecordKey::IndexX).toString(), member.value(RecordKey::IndexY).toString(), x, y});
     }
-    const SpectrumFileHeader header = headerOf(record, host);
+    // The group file's fixed "##Y_AXIS:COUNT" says the quantity; the header gives the laser values.
+    const SpectrumFileHeader header = headerOf(record, host, records->resolveKind(DisplayedKind));
     QString error;
     if (!SpectrumFiles::writeBytes(path, SpectrumFiles::groupText(path, header, members), &error)) {
         prompter->warning(this, tr("保存失败"), tr("文件未能保存：%1\n%2").arg(QDir::toNativeSeparators(path), error));
         return false;
     }
+    if (!leftOut.isEmpty())
+        prompter->information(this, tr("通知"), QDir::toNativeSeparators(path) + "\n" + leftOut.join("\n"));
     return true;
 }
 
@@ -267,7 +307,7 @@ void DataSourcePanel::exportCurrent(int xKind, int yKind, bool groupAsFile, bool
         y = interpolateLinear(x, y, grid);
         x = grid;
     }
-    saveSpectrumFile(x, y, records->recordAt(index));
+    saveSpectrumFile(x, y, records->recordAt(index), yKind);
 }
 
 void DataSourcePanel::exportOrgSpectrum()
@@ -351,7 +391,7 @@ void DataSourcePanel::exportBatch(QObject *action, int yKind, const QString &wor
             continue;
         SpectrumRecord copy = records->recordAt(index);
         copy[RecordKey::ExportFilePath] = path;
-        const bool written = group ? saveMicFile(copy, item) : !saveSpectrumFile(xs[index], ys[index], copy).isEmpty();
+        const bool written = group ? saveMicFile(copy, item) : !saveSpectrumFile(xs[index], ys[index], copy, yKind).isEmpty();
         if (written)
             ++count;
     }
@@ -404,8 +444,16 @@ void DataSourcePanel::quickSaveLastAcquisition()
     QVector<double> x = xs[0];
     QVector<double> y = ys[0];
     applyClip(host, x, y);
+    const QVector<int> bad = SpectrumFiles::nonFinitePoints(x, y);
+    const QString leftOut = bad.isEmpty() ? QString() : leftOutText(bad, x, y);
+    SpectrumFiles::leaveOutPoints(x, y, bad);
+    if (!bad.isEmpty() && x.isEmpty()) {
+        prompter->information(this, tr("错误"), tr("快速保存失败") + "\n" + tr("没有一个点的值是有限数。"));
+        return;
+    }
+    const SpectrumFileHeader header = headerOf(records->recordAt(0), host, records->resolveKind(DisplayedKind));
     const QByteArray text = SpectrumFiles::csvText(x, y, settings->getXAxisType(), Translation::interfaceLanguage(),
-                                                   headerOf(records->recordAt(0), host).yUnit);
+                                                   header.yUnit, header.yUnitWord);
 
     QString name = "fast-" + QDateTime::currentDateTime().toString("yyMMdd-hhmm-") +
                    QString::asprintf(quickSaveCounter < 1000 ? "%03d" : "%06d", quickSaveCounter);
@@ -422,6 +470,8 @@ void DataSourcePanel::quickSaveLastAcquisition()
         prompter->information(this, tr("错误"), tr("快速保存失败"));
         return;
     }
+    if (!leftOut.isEmpty())
+        prompter->information(this, tr("通知"), QDir::toNativeSeparators(path) + "\n" + leftOut);
     SpectrumRecord record = records->lastAcquisitionRecord();
     record[RecordKey::Name] = name;
     record[RecordKey::Id] = QUuid::createUuid();
@@ -466,7 +516,7 @@ bool DataSourcePanel::exportSpectra()
             x = grid;
         }
     }
-    const QString path = saveSpectrumFile(x, y, records->recordAt(index));
+    const QString path = saveSpectrumFile(x, y, records->recordAt(index), DisplayedKind);
     if (path.isEmpty())
         return false;
     SpectrumRecord record = records->recordAt(index);

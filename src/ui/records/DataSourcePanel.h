@@ -94,6 +94,11 @@ public:
     // the data were missing, the operator cancelled, the ending is unknown or the file was
     // not written (each but the cancel reported in a box).
     QString saveSpectrumFile(QVector<double> x, QVector<double> y, SpectrumRecord record);
+    // The same for values of one of the record's lists (1 raw, 2 dark-subtracted, 3 processed,
+    // -1 the displayed one): the file names the quantity that list holds. Points whose x or y is
+    // not a finite number are left out, and the operator is told which; with none left nothing
+    // is written.
+    QString saveSpectrumFile(QVector<double> x, QVector<double> y, SpectrumRecord record, int dataKind);
     // Writes the members of the group item (the current item when none is given) into one
     // group file at record "file_path" or a picked path; the laser values come from the
     // record. True when the file was written; a group of fewer than three children, a

@@ -37,6 +37,7 @@
 #include <cmath>
 #include <exception>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -59,11 +60,14 @@ bool refusedAsNoFile(const QString &path, QStringList &refused)
     return true;
 }
 
-// The quantity of the file's y values, kept with the record so that its exports say it again.
-void keepYUnit(SpectrumRecord &record, bool declared, const SpectrumFileHeader::YUnit &unit)
+// The quantity of the file's y values, kept with the record so that its exports say it again: a
+// unit the program holds in its own word, any other as the file gave it.
+void keepYUnit(SpectrumRecord &record, bool declared, const SpectrumFileHeader::YUnit &unit, const QString &word)
 {
     if (declared)
         record[RecordKey::YUnit] = DeclaredYUnit::recordText(unit);
+    else if (!word.simplified().isEmpty())
+        record[RecordKey::YUnit] = word.simplified();
 }
 
 // The names of the records of a file of several data blocks: the file and each block's own
@@ -197,9 +201,9 @@ std::unique_ptr<SpectrumImportTarget> FileReaderImport::into(const RecordImportH
     public:
         explicit IntoHost(const RecordImportHosts &hosts) : hosts(hosts) {}
         void importSpectrumFiles(FileReaderManager &reader, const QString &typeText, const QStringList &paths,
-                                 int axisKind) override
+                                 int axisKind, const std::function<bool()> &confirmAxis) override
         {
-            FileReaderImport::importSpectrumFiles(reader, typeText, paths, axisKind, hosts);
+            FileReaderImport::importSpectrumFiles(reader, typeText, paths, axisKind, hosts, confirmAxis);
         }
 
     private:
@@ -215,8 +219,18 @@ QWidget *FileReaderImport::dialogParent(FileReaderManager &reader, const RecordI
     return dynamic_cast<QWidget *>(hosts.records);
 }
 
+bool FileReaderImport::axisAccepted(Outcome &outcome, int declaredKind)
+{
+    if (declaredKind != 0 || !outcome.confirmAxis)
+        return true;
+    if (outcome.axisConfirmed < 0)
+        outcome.axisConfirmed = outcome.confirmAxis() ? 1 : 0;
+    return outcome.axisConfirmed == 1;
+}
+
 void FileReaderImport::importSpectrumFiles(FileReaderManager &reader, const QString &typeText,
-                                           const QStringList &paths, int axisKind, const RecordImportHosts &hosts)
+                                           const QStringList &paths, int axisKind, const RecordImportHosts &hosts,
+                                           const std::function<bool()> &confirmAxis)
 {
     if (!hosts.records || !hosts.records->recordStore() || !hosts.records->recordPanel()) {
         qWarning() << "spectrum import: no record store to import into";
@@ -228,6 +242,8 @@ void FileReaderImport::importSpectrumFiles(FileReaderManager &reader, const QStr
     using ImportFileRead::Kind;
     const Kind chosen = ImportFileRead::kindOfTypeText(typeText);
     Outcome outcome;
+    outcome.confirmAxis = confirmAxis;
+    outcome.laser = reader.laserWavelength();
     QList<QPair<Kind, QStringList>> runs;
     for (const QString &path : paths) {
         Kind kind = ImportFileRead::kindOfPath(path);
@@ -263,6 +279,7 @@ void FileReaderImport::importSpectrumFiles(FileReaderManager &reader, const QStr
 
 void FileReaderImport::tell(FileReaderManager &reader, const RecordImportHosts &hosts, const Outcome &outcome)
 {
+
     if (!outcome.refused.isEmpty())
         Prompter::instance()->warning(dialogParent(reader, hosts), tr("警告"),
                                       tr("以下文件无法导入：") + "\n" + outcome.refused.join("\n"));
@@ -272,8 +289,9 @@ void FileReaderImport::tell(FileReaderManager &reader, const RecordImportHosts &
 }
 
 bool FileReaderImport::readOffThread(FileReaderManager &reader, const RecordImportHosts &hosts, const QString &path,
-                                     Outcome &outcome, const std::function<QString(const QByteArray &)> &parse)
+                                     Outcome &outcome, const Parse &parse)
 {
+
     if (refusedAsNoFile(path, outcome.refused))
         return false;
     // A file over the bound is refused before a byte of it is read.
@@ -285,9 +303,14 @@ bool FileReaderImport::readOffThread(FileReaderManager &reader, const RecordImpo
     const QString cause = runImportOffThread(
         dialogParent(reader, hosts), FileReaderManager::fileNameWithExtension(path),
         [&](const std::atomic<bool> &cancel, const std::function<void(int)> &progress) {
+            // The bar runs over the whole work: the read its first fifth, the parse the rest.
             QByteArray bytes;
-            const QString why = ImportFileRead::readWhole(path, bytes, cancel, progress);
-            return why.isEmpty() ? parse(bytes) : why;
+            QString why = ImportFileRead::readWhole(path, bytes, cancel, [&progress](int p) { progress(p / 5); });
+            if (why.isEmpty())
+                why = parse(bytes, cancel, [&progress](int p) { progress(200 + qBound(0, p, 1000) * 4 / 5); });
+            // The bytes go back before the window's thread takes over.
+            bytes = QByteArray();
+            return cancel.load() ? ImportFileRead::cancelledText() : why;
         });
     if (cause.isEmpty())
         return true;
@@ -296,13 +319,19 @@ bool FileReaderImport::readOffThread(FileReaderManager &reader, const RecordImpo
 }
 
 void FileReaderImport::addRecord(FileReaderManager &reader, const RecordImportHosts &hosts, SpectrumRecord record,
-                                 const QVector<double> &x, const QVector<double> &y, int axisKind, bool process)
+                                 const QVector<double> &x, const QVector<double> &y, int axisKind, bool process,
+                                 const FileReaderManager::AxisSet *ready, double laser)
 {
     // The axes are the record's new arrays (the rest share the read ones): when memory runs out
     // for them, the record is not added and the store stays as it was.
     FileReaderManager::AxisSet axes;
     try {
-        axes = reader.axisSet(x, axisKind);
+        if (ready) {
+            reader.tellUnknownLaser(laser);
+            axes = *ready;
+        } else {
+            axes = reader.axisSet(x, axisKind);
+        }
     } catch (const std::bad_alloc &) {
         Prompter::instance()->warning(dialogParent(reader, hosts), tr("警告"),
                                       tr("以下文件无法导入：") + "\n"
@@ -327,13 +356,52 @@ void FileReaderImport::importJcamp(FileReaderManager &reader, const QStringList 
 {
     for (const QString &path : paths) {
         JcampDx file;
-        // A file that does not read adds nothing; it is named with the reason afterwards.
-        if (!readOffThread(reader, hosts, path, outcome, [&file](const QByteArray &bytes) {
-                return file.readText(bytes.toStdString()) ? QString()
-                                                          : jcampCause(QString::fromStdString(file.errorString()));
-            }))
-            continue;
+        // Each block's points and axes, made off the window's thread once the file has read.
+        struct Points
+        {
+            QVector<double> x, y;
+            FileReaderManager::AxisSet axes;
+        };
+        std::vector<Points> points;
         qint64 raised = 0;
+        // A file that does not read adds nothing; it is named with the reason afterwards.
+        if (!readOffThread(reader, hosts, path, outcome,
+                           [&](const QByteArray &bytes, const std::atomic<bool> &cancel,
+                               const std::function<void(int)> &progress) {
+                               const bool read = file.readText(bytes.toStdString(), [&](std::size_t done, std::size_t all) {
+                                   progress(all ? int(qint64(done) * 900 / qint64(all)) : 0);
+                                   return !cancel.load();
+                               });
+                               if (cancel.load())
+                                   return ImportFileRead::cancelledText();
+                               if (!read)
+                                   return jcampCause(QString::fromStdString(file.errorString()));
+                               progress(900);
+                               for (JcampDx::Spectrum &block : file.spectra) {
+                                   const DeclaredXUnit::Unit unit = DeclaredXUnit::ofJcamp(
+                                       QString::fromStdString(block.xUnits), QString::fromStdString(block.dataType));
+                                   const int n = int(std::min(block.x.size(), block.y.size()));
+                                   Points p;
+                                   p.x.resize(n);
+                                   p.y.resize(n);
+                                   for (int i = 0; i < n; ++i) {
+                                       p.x[i] = block.x[std::size_t(i)] * unit.scale;
+                                       p.y[i] = floored(reader, block.y[std::size_t(i)], raised);
+                                   }
+                                   // The reader's own copy of the points goes back at once.
+                                   std::vector<double>().swap(block.x);
+                                   std::vector<double>().swap(block.y);
+                                   p.axes = FileReaderManager::axisSetAt(p.x, unit.axisKind ? unit.axisKind : axisKind,
+                                                                         FileReaderManager::usableLaser(outcome.laser));
+                                   points.push_back(std::move(p));
+                                   if (cancel.load())
+                                       return ImportFileRead::cancelledText();
+                               }
+                               std::vector<double>().swap(file.x);
+                               std::vector<double>().swap(file.y);
+                               return QString();
+                           }))
+            continue;
         auto label = [&file](const char *key) {
             const auto it = file.labels.find(key);
             return it == file.labels.end() ? QString() : QString::fromStdString(it->second);
@@ -347,12 +415,8 @@ void FileReaderImport::importJcamp(FileReaderManager &reader, const QStringList 
             const JcampDx::Spectrum &block = file.spectra[k];
             const DeclaredXUnit::Unit unit =
                 DeclaredXUnit::ofJcamp(QString::fromStdString(block.xUnits), QString::fromStdString(block.dataType));
-            const int n = int(std::min(block.x.size(), block.y.size()));
-            QVector<double> x(n), y(n);
-            for (int i = 0; i < n; ++i) {
-                x[i] = block.x[std::size_t(i)] * unit.scale;
-                y[i] = floored(reader, block.y[std::size_t(i)], raised);
-            }
+            if (!axisAccepted(outcome, unit.axisKind))
+                continue;
             const QString title = QString::fromStdString(block.title);
             SpectrumRecord record;
             record[RecordKey::ImportedFilePath] = path;
@@ -362,14 +426,18 @@ void FileReaderImport::importJcamp(FileReaderManager &reader, const QStringList 
             SpectrumFileHeader::YUnit yUnit = SpectrumFileHeader::YUnit::Counts;
             const bool declared = DeclaredYUnit::ofJcamp(QString::fromStdString(block.yUnits),
                                                          QString::fromStdString(block.dataType), &yUnit);
-            keepYUnit(record, declared, yUnit);
+            keepYUnit(record, declared, yUnit, QString::fromStdString(block.yUnits));
             record[RecordKey::LaserLength] = label("LASERLENGTH");
             record[RecordKey::LaserLevel] = label("LASERLEVEL");
             record[RecordKey::IntgrTime] = label("INTGRTIME");
             record[RecordKey::ModifyDate] = date;
             record[RecordKey::CreateDate] = date;
             record[RecordKey::Version] = label("JCAMP-DX");
-            addRecord(reader, hosts, record, x, y, unit.axisKind ? unit.axisKind : axisKind, false);
+            Points &p = points[k];
+            addRecord(reader, hosts, record, p.x, p.y, unit.axisKind ? unit.axisKind : axisKind, false, &p.axes,
+                      outcome.laser);
+            // The store holds the record's arrays now; these copies go back.
+            p = Points();
         }
         if (raised > 0)
             outcome.changed << refusalLine(path, ImportFileRead::flooredText(raised));
@@ -381,11 +449,14 @@ void FileReaderImport::importText(FileReaderManager &reader, const QStringList &
 {
     for (const QString &path : paths) {
         QVector<double> x, y;
+        FileReaderManager::AxisSet axes;
         QStringList captions;
         qint64 raised = 0;
         // A file that does not read or holds no (x, y) line adds nothing and is named with the
         // reason afterwards; so is one with a point that is not a finite number.
-        const bool read = readOffThread(reader, hosts, path, outcome, [&](const QByteArray &bytes) {
+        const bool read = readOffThread(reader, hosts, path, outcome, [&](const QByteArray &bytes,
+                                                                          const std::atomic<bool> &cancel,
+                                                                          const std::function<void(int)> &progress) {
             QBuffer buffer;
             buffer.setData(bytes);
             buffer.open(QIODevice::ReadOnly | QIODevice::Text);
@@ -393,7 +464,13 @@ void FileReaderImport::importText(FileReaderManager &reader, const QStringList &
             LineBlocks lines(buffer);
             const char *begin = nullptr;
             const char *end = nullptr;
+            qint64 count = 0;
             while (lines.next(begin, end)) {
+                if ((++count & 4095) == 0) {
+                    if (cancel.load())
+                        return ImportFileRead::cancelledText();
+                    progress(bytes.isEmpty() ? 0 : int(buffer.pos() * 900 / bytes.size()));
+                }
                 // A line this long holds no (x, y) pair and names no unit: it is not made a text.
                 if (end - begin > MaxTextLineBytes)
                     continue;
@@ -411,12 +488,21 @@ void FileReaderImport::importText(FileReaderManager &reader, const QStringList &
                     y.append(floored(reader, py, raised));
                 }
             }
-            return x.isEmpty() ? tr("no line holds an x and a y value") : QString();
+            if (x.isEmpty())
+                return tr("no line holds an x and a y value");
+            // The record's axes too are made here, off the window's thread.
+            progress(900);
+            const DeclaredXUnit::Unit declared = DeclaredXUnit::ofCaptions(captions);
+            axes = FileReaderManager::axisSetAt(x, declared.axisKind ? declared.axisKind : axisKind,
+                                                FileReaderManager::usableLaser(outcome.laser));
+            return cancel.load() ? ImportFileRead::cancelledText() : QString();
         });
         if (!read)
             continue;
         // A caption that names the x unit decides the axis.
         const DeclaredXUnit::Unit unit = DeclaredXUnit::ofCaptions(captions);
+        if (!axisAccepted(outcome, unit.axisKind))
+            continue;
         SpectrumRecord record;
         record[RecordKey::ImportedFilePath] = path;
         record[RecordKey::Name] = FileReaderManager::fileNameWithoutExtension(path);
@@ -428,8 +514,8 @@ void FileReaderImport::importText(FileReaderManager &reader, const QStringList &
         record[RecordKey::Version] = QString();
         SpectrumFileHeader::YUnit yUnit = SpectrumFileHeader::YUnit::Counts;
         const bool declared = DeclaredYUnit::ofCaptions(captions, &yUnit);
-        keepYUnit(record, declared, yUnit);
-        addRecord(reader, hosts, record, x, y, unit.axisKind ? unit.axisKind : axisKind, process);
+        keepYUnit(record, declared, yUnit, DeclaredYUnit::captionWord(captions));
+        addRecord(reader, hosts, record, x, y, unit.axisKind ? unit.axisKind : axisKind, process, &axes, outcome.laser);
         if (raised > 0)
             outcome.changed << refusalLine(path, ImportFileRead::flooredText(raised));
     }
@@ -467,6 +553,15 @@ QString FileReaderImport::readSpcInPlace(FileReaderManager &reader, const QStrin
         }
         read.unit = DeclaredXUnit::ofSpc(spc.getXType());
         read.yDeclared = DeclaredYUnit::ofSpc(spc.getYType(), &read.yUnit);
+        // A quantity the program holds no unit of keeps its name: the file's own axis label, else
+        // the Galactic name of its code ("Kubelka-Monk", "Log (1/R)").
+        const std::string label = spc.usesAxisLabels() ? spc.getYLabel() : std::string();
+        if ((!read.yDeclared || spc.getYType() == 0) && !label.empty() && !SpcUnits::isYUnitName(label)) {
+            read.yDeclared = false;
+            read.yWord = QString::fromStdString(label);
+        } else if (!read.yDeclared) {
+            read.yWord = QString::fromStdString(SpcUnits::yUnitName(spc.getYType()));
+        }
         // An old-format file keeps its point count apart from the new header, and gives no
         // subfile count: only its first spectrum is read.
         const bool old = spc.getFormat() == SpcOld;
@@ -537,10 +632,18 @@ void FileReaderImport::importSpc(FileReaderManager &reader, const QStringList &p
         // are skipped and named afterwards with the reason, so one bad file neither
         // stops the others nor brings the program down.
         SpcRead read;
+        FileReaderManager::AxisSet axes;
         const QString cause = runImportOffThread(
             dialogParent(reader, hosts), FileReaderManager::fileNameWithExtension(path),
             [&](const std::atomic<bool> &cancel, const std::function<void(int)> &progress) {
-                return readSpc(reader, path, cancel, progress, read);
+                const QString why = readSpc(reader, path, cancel, [&progress](int p) { progress(p * 9 / 10); }, read);
+                if (!why.isEmpty() || read.ys.isEmpty())
+                    return why;
+                // One x axis for every spectrum of the file: its axes made once, off the window's thread.
+                progress(900);
+                axes = FileReaderManager::axisSetAt(read.x, read.unit.axisKind ? read.unit.axisKind : axisKind,
+                                                    FileReaderManager::usableLaser(outcome.laser));
+                return QString();
             });
         if (!cause.isEmpty()) {
             outcome.refused << refusalLine(path, cause);
@@ -548,13 +651,16 @@ void FileReaderImport::importSpc(FileReaderManager &reader, const QStringList &p
         }
         for (const QString &text : read.partly)
             outcome.refused << refusalLine(path, text);
+        if (!axisAccepted(outcome, read.unit.axisKind))
+            continue;
         for (int k = 0; k < read.ys.size(); ++k) {
             SpectrumRecord record;
             record[RecordKey::ImportedFilePath] = path;
             const QString name = FileReaderManager::fileNameWithExtension(path);
             record[RecordKey::Name] = read.subfiles > 1 ? QStringLiteral("%1 (%2)").arg(name).arg(k + 1) : name;
-            keepYUnit(record, read.yDeclared, read.yUnit);
-            addRecord(reader, hosts, record, read.x, read.ys[k], read.unit.axisKind ? read.unit.axisKind : axisKind, false);
+            keepYUnit(record, read.yDeclared, read.yUnit, read.yWord);
+            addRecord(reader, hosts, record, read.x, read.ys[k], read.unit.axisKind ? read.unit.axisKind : axisKind, false,
+                      &axes, outcome.laser);
         }
         if (read.raised > 0)
             outcome.changed << refusalLine(path, ImportFileRead::flooredText(read.raised));
@@ -653,6 +759,11 @@ bool FileReaderImport::importMic(FileReaderManager &reader, const QStringList &p
         }
         void point(const MicScanReader::Labels &labels, int row, int column, QVector<double> &y) override
         {
+            // The reader has no stop of its own: a cancel leaves it through the handler.
+            if (cancel && cancel->load())
+                throw Cancelled();
+            if (progress && (events.size() & 255) == 0)
+                progress();
             const int bad = firstNonFiniteOf(y);
             if (bad > 0 && nonFinite.isEmpty())
                 nonFinite = FileReaderManager::tr("第 %1 行第 %2 列的扫描点的第 %3 个值不是有限数（NaN 或无穷大），文件未导入。")
@@ -670,6 +781,11 @@ bool FileReaderImport::importMic(FileReaderManager &reader, const QStringList &p
                     into.point(e.labels, e.row, e.column, e.values);
             }
         }
+        struct Cancelled
+        {
+        };
+        const std::atomic<bool> *cancel = nullptr;
+        std::function<void()> progress;
         std::vector<Event> events;
         // Why the file is refused for a value that is not a finite number; empty when none is.
         QString nonFinite;
@@ -689,11 +805,20 @@ bool FileReaderImport::importMic(FileReaderManager &reader, const QStringList &p
     for (const QString &path : paths) {
         Collected collected;
         const char *missing = nullptr;
-        if (!readOffThread(reader, hosts, path, outcome, [&](const QByteArray &bytes) {
+        if (!readOffThread(reader, hosts, path, outcome,
+                           [&](const QByteArray &bytes, const std::atomic<bool> &cancel,
+                               const std::function<void(int)> &progress) {
                 QBuffer buffer;
                 buffer.setData(bytes);
                 buffer.open(QIODevice::ReadOnly);
-                missing = MicScanReader::read(buffer, collected);
+                collected.cancel = &cancel;
+                collected.progress = [&] { progress(bytes.isEmpty() ? 0 : int(buffer.pos() * 1000 / bytes.size())); };
+                try {
+                    missing = MicScanReader::read(buffer, collected);
+                } catch (const Collected::Cancelled &) {
+                    collected.events.clear();
+                    return ImportFileRead::cancelledText();
+                }
                 if (!missing && !collected.nonFinite.isEmpty())
                     return collected.nonFinite;
                 return QString();

@@ -29,7 +29,8 @@ public:
 
     // See FileReaderManager::importSpectrumFiles; without records nothing is imported.
     static void importSpectrumFiles(FileReaderManager &reader, const QString &typeText, const QStringList &paths,
-                                    int axisKind, const RecordImportHosts &hosts);
+                                    int axisKind, const RecordImportHosts &hosts,
+                                    const std::function<bool()> &confirmAxis = {});
 
     // What an SPC file read gives: its x axis and unit, one y array per spectrum read, the texts
     // of a file read in part, and how many values the intensity floor raised.
@@ -41,6 +42,7 @@ public:
         DeclaredXUnit::Unit unit;
         SpectrumFileHeader::YUnit yUnit = SpectrumFileHeader::YUnit::Counts;
         bool yDeclared = false;
+        QString yWord; // the file's word for a quantity of no held unit
         qint64 raised = 0;
         QStringList partly;
     };
@@ -63,16 +65,31 @@ private:
     {
         QStringList refused;
         QStringList changed;
+        // Asked at the first file read that names no x unit (empty: nobody is asked), and its answer.
+        std::function<bool()> confirmAxis;
+        int axisConfirmed = -1;
+        // The host's excitation (nm) when the import began: the workers compute the axes at it.
+        double laser = 0.0;
     };
+    // Whether a file read whose own x unit is declaredKind (0: none) is added: one that names its
+    // unit always; one that names none once the operator confirmed the axis (asked once).
+    static bool axisAccepted(Outcome &outcome, int declaredKind);
     // After an import: the refusals in one warning, the changed values in one notice.
     static void tell(FileReaderManager &reader, const RecordImportHosts &hosts, const Outcome &outcome);
     // The file's read with the checks every kind shares (no plain file, over the size bound),
     // off the window's thread; false, with the file named in the refusals, when it did not read.
+    // parse gets the cancel flag, which it looks at as it goes, and a progress sink (0..1000 of the
+    // parse; the window's bar gives the read its first fifth).
+    using Parse = std::function<QString(const QByteArray &, const std::atomic<bool> &cancel,
+                                        const std::function<void(int)> &progress)>;
     static bool readOffThread(FileReaderManager &reader, const RecordImportHosts &hosts, const QString &path,
-                              Outcome &outcome, const std::function<QString(const QByteArray &)> &parse);
+                              Outcome &outcome, const Parse &parse);
     // Adds one spectrum: its axes from x read as axisKind, its id, colour and counts.
+    // axes, when given, were computed off the window's thread at outcome's laser (a file of
+    // millions of points would hold the window for the time it takes); else they are made here.
     static void addRecord(FileReaderManager &reader, const RecordImportHosts &hosts, SpectrumRecord record,
-                          const QVector<double> &x, const QVector<double> &y, int axisKind, bool process);
+                          const QVector<double> &x, const QVector<double> &y, int axisKind, bool process,
+                          const FileReaderManager::AxisSet *axes = nullptr, double laser = 0.0);
     static void importJcamp(FileReaderManager &reader, const QStringList &paths, int axisKind, const RecordImportHosts &hosts,
                             Outcome &outcome);
     static void importText(FileReaderManager &reader, const QStringList &paths, int axisKind, bool process,

@@ -55,7 +55,14 @@ QString runImportOffThread(QWidget *parent, const QString &fileName, const Impor
         if (done.load(std::memory_order_acquire))
             loop.quit();
     });
-    loop.exec();
+    // The loop also ends when the program quits while it runs (every event loop is told to end):
+    // the work is cancelled then, so the quit waits only for the worker's next look at the flag.
+    // A loop that does not run at all (-1: the quit came before it) waits for the work as it is.
+    const int ran = loop.exec();
+    if (ran >= 0 && !done.load(std::memory_order_acquire))
+        cancel.store(true);
     worker.join();
+    if (cancel.load())
+        return ImportFileRead::cancelledText();
     return cause;
 }

@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QCoreApplication>
 #include <QProgressDialog>
 #include <QPushButton>
 
@@ -285,7 +286,9 @@ std::unique_ptr<ProgressWindow> Prompter::progress(QWidget *parent, const QStrin
     class Dialog final : public ProgressWindow
     {
     public:
-        Dialog(QWidget *parent, const QString &title, const QString &label) : dialog(label, QString(), 0, 1000, parent)
+        // The Cancel button also gives the window its Escape; closing the window cancels too.
+        Dialog(QWidget *parent, const QString &title, const QString &label)
+            : dialog(label, QCoreApplication::translate("Prompter", "取消"), 0, 1000, parent)
         {
             dialog.setWindowTitle(title);
             dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
@@ -299,6 +302,9 @@ std::unique_ptr<ProgressWindow> Prompter::progress(QWidget *parent, const QStrin
         void onCancel(std::function<void()> cancelled) override
         {
             QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [cancelled] { cancelled(); });
+            // An Escape that reaches the dialog itself rejects it: that cancels as well, so the
+            // window never goes away while the work goes on.
+            QObject::connect(&dialog, &QDialog::rejected, &dialog, [cancelled] { cancelled(); });
         }
 
     private:

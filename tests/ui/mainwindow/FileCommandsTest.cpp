@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <sys/stat.h>
 #include "MainWindowProbe.h"
 
@@ -577,6 +578,114 @@ TEST_F(MainWindowTest, TheAxisQuestionIsAskedOnlyForFilesThatWillBeRead)
     EXPECT_EQ(prompter.prompts[0].kind, "question");
     EXPECT_EQ(prompter.prompts[1].kind, "warning");
     EXPECT_EQ(panelsOf(w).dataSource->count(), before + 1);
+}
+
+// Files the import then refuses once it has read them (a compressed JCAMP-DX file that declares
+// 1/CM, an SPC file of X-Y pairs, SPC files whose headers are impossible) bring no question about
+// the x axis: the question comes only once a file was read and accepted, and only for one that
+// names no unit of its own; answered no, that file adds nothing.
+TEST_F(MainWindowTest, TheAxisQuestionComesOnlyAfterAFileWasReadAndAccepted)
+{
+    const QString folder = TestSupport::makeTempDir("read-first");
+    const QString compressed = folder + "/compressed.jdx";
+    ASSERT_TRUE(QFile::copy(TestSupport::testDataDir() + "/samples/jcamp/sqzdupd1.jdx", compressed));
+    // SPC header bytes as the SPC format lays them out: flags, version 'K', exponent, point
+    // count, first and last x, subfile count, x and y type.
+    auto spcHeader = [](quint8 flags, quint32 points, quint32 subfiles) {
+        QByteArray h(512, '\0');
+        h[0] = char(flags);
+        h[1] = 'K';
+        h[3] = char(0x80);
+        memcpy(h.data() + 4, &points, 4);
+        const double first = 100, last = 200;
+        memcpy(h.data() + 8, &first, 8);
+        memcpy(h.data() + 16, &last, 8);
+        memcpy(h.data() + 24, &subfiles, 4);
+        return h;
+    };
+    QByteArray pairs = spcHeader(0x80 | 0x40 | 0x04, 0, 1);
+    {
+        QByteArray sub(32, '\0');
+        sub[1] = char(0x80);
+        const quint32 n = 4;
+        memcpy(sub.data() + 16, &n, 4);
+        pairs += sub;
+        for (int axis = 0; axis < 2; ++axis)
+            for (int i = 0; i < 4; ++i) {
+                const float v = axis == 0 ? 400.0f + i : 10.0f + i;
+                pairs += QByteArray(reinterpret_cast<const char *>(&v), 4);
+            }
+    }
+    const QString xyPairs = folder + "/pairs.spc";
+    writeText(xyPairs, pairs);
+    // Two billion points in a file of 600 bytes; two billion subfiles in one of 520.
+    const QString tooManyPoints = folder + "/points.spc";
+    writeText(tooManyPoints, spcHeader(0, 0x7fffffff, 1) + QByteArray(88, '\0'));
+    const QString tooManySubfiles = folder + "/subfiles.spc";
+    writeText(tooManySubfiles, spcHeader(0x04, 4, 0x7fffffff) + QByteArray(8, '\0'));
+    const QString good = folder + "/good.csv";
+    writeText(good, "x,y\n500,1\n501,2\n");
+    const QString declared = folder + "/declared.csv";
+    writeText(declared, "Raman Shift,Count\n500,1\n501,2\n");
+
+    store->setXAxisType(2);
+    MainWindow *w = open();
+    const int before = panelsOf(w).dataSource->count();
+    struct Case
+    {
+        const char *name;
+        bool dialog;
+        QStringList paths;
+        QMessageBox::StandardButton answer;
+        bool asked;
+        int refused;
+        int imported;
+    };
+    const Case cases[] = {
+        {"dropped compressed 1/CM", false, {compressed}, QMessageBox::Yes, false, 1, 0},
+        {"dialog compressed 1/CM", true, {compressed}, QMessageBox::Yes, false, 1, 0},
+        {"dropped X-Y pairs", false, {xyPairs}, QMessageBox::Yes, false, 1, 0},
+        {"dialog X-Y pairs", true, {xyPairs}, QMessageBox::Yes, false, 1, 0},
+        {"impossible point count", false, {tooManyPoints}, QMessageBox::Yes, false, 1, 0},
+        {"impossible subfile count", true, {tooManySubfiles}, QMessageBox::Yes, false, 1, 0},
+        {"all four refused", false, {compressed, xyPairs, tooManyPoints, tooManySubfiles}, QMessageBox::Yes, false, 4, 0},
+        // A file that reads and names nothing: asked once, after the refused ones were read.
+        {"refused, then one that reads", false, {compressed, xyPairs, good}, QMessageBox::Yes, true, 2, 1},
+        {"refused, then one answered no", true, {tooManyPoints, good}, QMessageBox::No, true, 1, 0},
+        // One that names its unit is never asked about.
+        {"refused, then one that names its unit", false, {xyPairs, declared}, QMessageBox::Yes, false, 1, 1},
+    };
+    int records = before;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        store->setXAxisType(2);
+        prompter.prompts.clear();
+        prompter.buttonAnswers = {c.answer};
+        if (c.dialog) {
+            prompter.pathAnswers = QStringList{c.paths.join('\n')};
+            prompter.filterAnswers = QStringList{"CSV File(*.csv)"};
+            w->openRawFile();
+        } else {
+            w->openRawFile(c.paths);
+        }
+        QStringList kinds;
+        for (const auto &p : prompter.prompts)
+            if (p.kind == "question" || p.kind == "warning")
+                kinds << p.kind;
+        QStringList expected;
+        if (c.asked)
+            expected << "question";
+        expected << "warning";
+        EXPECT_EQ(kinds, expected);
+        for (const auto &p : prompter.prompts) {
+            if (p.kind == "question")
+                EXPECT_EQ(p.text, RamanQuestion);
+            if (p.kind == "warning")
+                EXPECT_EQ(p.text.split('\n').size(), c.refused + 1) << p.text.toStdString();
+        }
+        records += c.imported;
+        EXPECT_EQ(panelsOf(w).dataSource->count(), records);
+    }
 }
 
 // ---- outputs of the selected record ---------------------------------------------------------------

@@ -43,11 +43,12 @@ public:
     {
     }
     void importSpectrumFiles(FileReaderManager &reader, const QString &typeText, const QStringList &paths,
-                             int axisKind) override
+                             int axisKind, const std::function<bool()> &confirmAxis) override
     {
         *log << QString("import %1").arg(axisKind);
         *filters << typeText;
-        FileReaderImport::importSpectrumFiles(reader, typeText, paths, axisKind, RecordImportHosts::of(*host));
+        FileReaderImport::importSpectrumFiles(reader, typeText, paths, axisKind, RecordImportHosts::of(*host),
+                                              confirmAxis);
     }
 
 private:
