@@ -922,6 +922,10 @@ IP: %3</translation>
         <source>激光器在启动时处于开启状态，已发送关闭命令，但激光器没有确认</source>
         <translation>The laser was emitting at start-up; the switch-off command was sent, but the laser did not confirm it.</translation>
     </message>
+    <message>
+        <source>已向激光器发送关闭命令，但激光器没有确认</source>
+        <translation>The switch-off command was sent to the laser, but the laser did not confirm it.</translation>
+    </message>
 </context>
 <context>
     <name>CommandReport</name>

@@ -922,6 +922,10 @@ IP:%3</translation>
         <source>激光器在启动时处于开启状态，已发送关闭命令，但激光器没有确认</source>
         <translation>激光器在启动时处于开启状态，已发送关闭命令，但激光器没有确认</translation>
     </message>
+    <message>
+        <source>已向激光器发送关闭命令，但激光器没有确认</source>
+        <translation>已向激光器发送关闭命令，但激光器没有确认</translation>
+    </message>
 </context>
 <context>
     <name>CommandReport</name>

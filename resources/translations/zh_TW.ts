@@ -922,6 +922,10 @@ IP:%3</translation>
         <source>激光器在启动时处于开启状态，已发送关闭命令，但激光器没有确认</source>
         <translation>雷射器在啟動時處於開啟狀態，已發送關閉命令，但雷射器沒有確認</translation>
     </message>
+    <message>
+        <source>已向激光器发送关闭命令，但激光器没有确认</source>
+        <translation>已向雷射器發送關閉命令，但雷射器沒有確認</translation>
+    </message>
 </context>
 <context>
     <name>CommandReport</name>

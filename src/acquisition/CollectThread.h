@@ -213,6 +213,9 @@ Q_SIGNALS:
     void singleSpecFinished(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum, int code);
     void deviceSpecFound(QStringList keys);
     void deviceLaserFound(QStringList lasers);
+    // The laser scan sent a laser emission off and the laser did not confirm it (no answer, a
+    // failure, or a state still emitting): emitted before deviceLaserFound of the same scan.
+    void laserOffNotConfirmed();
     void spectrometerNoFound();
     // The task ended by a stop request without a spectrum after it.
     void stoppedWithoutSpectrum();

@@ -69,7 +69,14 @@ void LightSourceSession::close()
         return;
     if (burning) {
         switchOff();
-        qCInfo(lightSessionLog).noquote() << "laser" << light->name() << "switched off: the acquisition ended";
+        // Off only when the device said so: an off that went out unanswered, or that the laser
+        // answered with a failure or a state still emitting, is told as such.
+        const HeldSwitch off = light->checkOff();
+        if (off.confirmed)
+            qCInfo(lightSessionLog).noquote() << "laser" << light->name() << "switched off: the acquisition ended";
+        else
+            qCWarning(lightSessionLog).noquote() << "laser" << light->name() << "switch-off not confirmed at the end of the acquisition:"
+                                                 << off.sent << "sent," << off.reply;
     }
     light->close();
     closed = true;
