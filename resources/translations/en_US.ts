@@ -2255,6 +2255,18 @@ per acquisition</translation>
         <source>积分时间为%1，确定开始采集？</source>
         <translation>The integration time is %1. Start the acquisition?</translation>
     </message>
+    <message>
+        <source>已向激光器发送关闭命令，但激光器没有确认</source>
+        <translation>The switch-off command was sent to the laser, but the laser did not confirm it.</translation>
+    </message>
+    <message>
+        <source>关闭未确认</source>
+        <translation>Off not confirmed</translation>
+    </message>
+    <message>
+        <source>已连接</source>
+        <translation>Connected</translation>
+    </message>
 </context>
 <context>
     <name>DeviceSession</name>

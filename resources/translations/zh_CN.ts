@@ -2254,6 +2254,18 @@ IP:%3</translation>
         <source>积分时间为%1，确定开始采集？</source>
         <translation>积分时间为%1，确定开始采集？</translation>
     </message>
+    <message>
+        <source>已向激光器发送关闭命令，但激光器没有确认</source>
+        <translation>已向激光器发送关闭命令，但激光器没有确认</translation>
+    </message>
+    <message>
+        <source>关闭未确认</source>
+        <translation>关闭未确认</translation>
+    </message>
+    <message>
+        <source>已连接</source>
+        <translation>已连接</translation>
+    </message>
 </context>
 <context>
     <name>DeviceSession</name>

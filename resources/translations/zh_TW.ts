@@ -2254,6 +2254,18 @@ IP:%3</translation>
         <source>积分时间为%1，确定开始采集？</source>
         <translation>積分時間為%1，確定開始採集？</translation>
     </message>
+    <message>
+        <source>已向激光器发送关闭命令，但激光器没有确认</source>
+        <translation>已向雷射器發送關閉命令，但雷射器沒有確認</translation>
+    </message>
+    <message>
+        <source>关闭未确认</source>
+        <translation>關閉未確認</translation>
+    </message>
+    <message>
+        <source>已连接</source>
+        <translation>已連線</translation>
+    </message>
 </context>
 <context>
     <name>DeviceSession</name>
