@@ -4492,6 +4492,10 @@ If the substance is correct, adjust its position and measure again</translation>
         <source>勾选的谱图已不存在。</source>
         <translation>the checked spectrum no longer exists.</translation>
     </message>
+    <message>
+        <source>采集已停止</source>
+        <translation>Acquisition stopped</translation>
+    </message>
 </context>
 <context>
     <name>ManualInputItem</name>

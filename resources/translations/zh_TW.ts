@@ -4491,6 +4491,10 @@ IP:%3</translation>
         <source>勾选的谱图已不存在。</source>
         <translation>勾選的譜圖已不存在。</translation>
     </message>
+    <message>
+        <source>采集已停止</source>
+        <translation>採集已停止</translation>
+    </message>
 </context>
 <context>
     <name>ManualInputItem</name>
