@@ -195,6 +195,14 @@ int CollectThread::scanLasers()
     return found;
 }
 
+void CollectThread::tellUnconfirmedEnd(LightSourceSession &light)
+{
+    light.onUnconfirmedEnd([this] {
+        showTip(tr("已向激光器发送关闭命令，但激光器没有确认"), FoundEmissionTipMs);
+        Q_EMIT acquisitionLaserOffNotConfirmed();
+    });
+}
+
 void CollectThread::switchOffFoundEmission(int laserInterface)
 {
     switchOffFoundEmission(*createLight(laserInterface));

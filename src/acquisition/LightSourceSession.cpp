@@ -50,6 +50,14 @@ bool LightSourceSession::exists() const
     return light->exists();
 }
 
+void LightSourceSession::tellUnconfirmed(const HeldSwitch &off)
+{
+    qCWarning(lightSessionLog).noquote() << "laser" << light->name() << "switch-off not confirmed at the end of the acquisition:"
+                                         << off.sent << "sent," << off.reply;
+    if (unconfirmedEnd)
+        unconfirmedEnd();
+}
+
 void LightSourceSession::switchOn(int power)
 {
     // Marked first: a switch-on that half happened is still switched off on the way out.
@@ -59,6 +67,7 @@ void LightSourceSession::switchOn(int power)
 
 void LightSourceSession::switchOff()
 {
+    offSent = true;
     light->switchOff();
     burning = false;
 }
@@ -75,8 +84,12 @@ void LightSourceSession::close()
         if (off.confirmed)
             qCInfo(lightSessionLog).noquote() << "laser" << light->name() << "switched off: the acquisition ended";
         else
-            qCWarning(lightSessionLog).noquote() << "laser" << light->name() << "switch-off not confirmed at the end of the acquisition:"
-                                                 << off.sent << "sent," << off.reply;
+            tellUnconfirmed(off);
+    } else if (offSent && light->burnsUntilSwitchedOff()) {
+        // The acquisition's own last off: told only when the device did not confirm it.
+        const HeldSwitch off = light->checkOff();
+        if (!off.confirmed)
+            tellUnconfirmed(off);
     }
     light->close();
     closed = true;

@@ -745,6 +745,12 @@ void DeviceSession::forwardLaserOffNotConfirmed(QObject *context, std::function<
         QObject::connect(collectThread, &CollectThread::laserOffNotConfirmed, context, std::move(receiver));
 }
 
+void DeviceSession::forwardAcquisitionLaserOffNotConfirmed(QObject *context, std::function<void()> receiver)
+{
+    if (collectThread)
+        QObject::connect(collectThread, &CollectThread::acquisitionLaserOffNotConfirmed, context, std::move(receiver));
+}
+
 void DeviceSession::forwardStoppedWithoutSpectrum(QObject *context, std::function<void()> receiver)
 {
     if (collectThread)

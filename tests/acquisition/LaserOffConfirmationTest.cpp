@@ -2,6 +2,7 @@
 // answering its off in every way a laser can (done, a failure status, a failure value, nothing,
 // a state still emitting), and what the log and the tips make of it.
 #include "CategoryLog.h"
+#include "CollectThreadProbe.h"
 #include "OneShotFixture.h"
 #include "SerialDeviceSimulator.h"
 #include "accessories/It6322aSupply.h"
@@ -236,6 +237,33 @@ TEST_F(LaserOffConfirmationTest, AnAcquisitionsEndTellsAnOffTheLaserDidNotConfir
                 << log.lines()[0].toStdString();
         else
             EXPECT_TRUE(log.lines()[0].endsWith("switched off: the acquisition ended")) << log.lines()[0].toStdString();
+    }
+}
+
+// An acquisition that switches the laser itself: an off it could not confirm at its end is told
+// to the operator (a tip, and the window's signal), one it confirmed is not.
+TEST_F(LaserOffConfirmationTest, AnAcquisitionsUnconfirmedOffIsToldToTheOperator)
+{
+    config->setLaser(2);
+    const QVector<double> off = ramp(Pixels, 1000.0, 10.0);
+    const QVector<double> on = ramp(Pixels, 3000.0, 20.0);
+    auto thread = makeOneShotThread(drivers());
+    CollectThreadProbe::laserMode(*thread).store(CollectThread::LaserAuto);
+    CollectThreadProbe::laserPower(*thread).store(100);
+    int told = 0;
+    QObject::connect(thread.get(), &CollectThread::acquisitionLaserOffNotConfirmed, [&] { ++told; });
+    for (bool stuck : {false, true}) {
+        SCOPED_TRACE(stuck);
+        port532.stop();
+        ASSERT_TRUE(port532.start(QJsonObject {{"stuck", stuck}, {"emitting", stuck}}, kPortLaserScript));
+        host.clearTips();
+        told = 0;
+        sdk->queueFrames(0, {off, on});
+        runTask(thread.get(), CollectThread::TaskSingle);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(told, stuck ? 1 : 0);
+        EXPECT_EQ(host.tips().contains(kUnreadUnconfirmedTip), stuck) << host.tips().join('|').toStdString();
+        EXPECT_FALSE(laserSerialPort.isPortOpen());
     }
 }
 
