@@ -922,6 +922,10 @@ IP: %3</translation>
         <source>激光器在启动时处于开启状态，已发送关闭命令，但激光器没有确认</source>
         <translation>The laser was emitting at start-up; the switch-off command was sent, but the laser did not confirm it.</translation>
     </message>
+    <message>
+        <source>已向激光器发送关闭命令，但激光器没有确认</source>
+        <translation>The switch-off command was sent to the laser, but the laser did not confirm it.</translation>
+    </message>
 </context>
 <context>
     <name>CommandReport</name>
@@ -2266,6 +2270,18 @@ per acquisition</translation>
     <message>
         <source>积分时间为%1，确定开始采集？</source>
         <translation>The integration time is %1. Start the acquisition?</translation>
+    </message>
+    <message>
+        <source>已向激光器发送关闭命令，但激光器没有确认</source>
+        <translation>The switch-off command was sent to the laser, but the laser did not confirm it.</translation>
+    </message>
+    <message>
+        <source>关闭未确认</source>
+        <translation>Off not confirmed</translation>
+    </message>
+    <message>
+        <source>已连接</source>
+        <translation>Connected</translation>
     </message>
 </context>
 <context>
@@ -4491,6 +4507,10 @@ If the substance is correct, adjust its position and measure again</translation>
     <message>
         <source>勾选的谱图已不存在。</source>
         <translation>the checked spectrum no longer exists.</translation>
+    </message>
+    <message>
+        <source>采集已停止</source>
+        <translation>Acquisition stopped</translation>
     </message>
 </context>
 <context>

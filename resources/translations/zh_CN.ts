@@ -922,6 +922,10 @@ IP:%3</translation>
         <source>激光器在启动时处于开启状态，已发送关闭命令，但激光器没有确认</source>
         <translation>激光器在启动时处于开启状态，已发送关闭命令，但激光器没有确认</translation>
     </message>
+    <message>
+        <source>已向激光器发送关闭命令，但激光器没有确认</source>
+        <translation>已向激光器发送关闭命令，但激光器没有确认</translation>
+    </message>
 </context>
 <context>
     <name>CommandReport</name>
@@ -2265,6 +2269,18 @@ IP:%3</translation>
     <message>
         <source>积分时间为%1，确定开始采集？</source>
         <translation>积分时间为%1，确定开始采集？</translation>
+    </message>
+    <message>
+        <source>已向激光器发送关闭命令，但激光器没有确认</source>
+        <translation>已向激光器发送关闭命令，但激光器没有确认</translation>
+    </message>
+    <message>
+        <source>关闭未确认</source>
+        <translation>关闭未确认</translation>
+    </message>
+    <message>
+        <source>已连接</source>
+        <translation>已连接</translation>
     </message>
 </context>
 <context>
@@ -4490,6 +4506,10 @@ IP:%3</translation>
     <message>
         <source>勾选的谱图已不存在。</source>
         <translation>勾选的谱图已不存在。</translation>
+    </message>
+    <message>
+        <source>采集已停止</source>
+        <translation>采集已停止</translation>
     </message>
 </context>
 <context>

@@ -36,16 +36,19 @@ It6322aSupply::~It6322aSupply()
     connectedSupplies.erase(this);
 }
 
-void It6322aSupply::switchEveryOutputOff()
+QStringList It6322aSupply::switchEveryOutputOff()
 {
     std::lock_guard<std::mutex> guard(connectedLock);
+    QStringList sent;
     for (It6322aSupply *supply : connectedSupplies) {
         try {
             supply->writeAll(kOffSequence);
+            sent << supply->port.portName();
         } catch (const SerialPortError &) {
             // A lost line has nothing left to switch through; the next supply still gets its off.
         }
     }
+    return sent;
 }
 
 bool It6322aSupply::isConnected() const

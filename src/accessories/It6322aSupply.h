@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class SerialPort;
 
@@ -21,8 +22,9 @@ public:
 
     // Sends the off sequence (set-points zero, outputs off) to every supply connected in this
     // process, from any thread: the last way out of a run whose GUI thread does not answer.
-    // The connections stay as they are.
-    static void switchEveryOutputOff();
+    // The connections stay as they are. Answers the ports of the supplies the sequence went
+    // out to whole (a supply does not answer it).
+    static QStringList switchEveryOutputOff();
 
     // Configures the port (115200 8N1, read and write time-outs 200 ms), opens it and
     // identifies the supply; on success the set-points are zeroed before the outputs

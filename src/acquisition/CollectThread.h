@@ -21,6 +21,7 @@ class AcquisitionHost;
 class AcquisitionSink;
 class AcquisitionView;
 class LightSource;
+class LightSourceSession;
 class LoopTiming;
 class LightSourceContext;
 class SerialSpectrometer;
@@ -213,6 +214,11 @@ Q_SIGNALS:
     void singleSpecFinished(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum, int code);
     void deviceSpecFound(QStringList keys);
     void deviceLaserFound(QStringList lasers);
+    // The laser scan sent a laser emission off and the laser did not confirm it (no answer, a
+    // failure, or a state still emitting): emitted before deviceLaserFound of the same scan.
+    void laserOffNotConfirmed();
+    // The off at the end of an acquisition was not confirmed by the laser.
+    void acquisitionLaserOffNotConfirmed();
     void spectrometerNoFound();
     // The task ended by a stop request without a spectrum after it.
     void stoppedWithoutSpectrum();
@@ -248,6 +254,9 @@ protected:
 
     // The light source of a laser interface, over this thread's drivers and device.
     std::unique_ptr<LightSource> createLight(int laserInterface) const;
+    // The operator is told (a tip, and the window's laser status) when the light's off at the
+    // acquisition's end is not confirmed.
+    void tellUnconfirmedEnd(LightSourceSession &light);
     // False, after a tip that names the laser and spectrometerNoFound() (the end
     // of a failed read), when the light is a laser with no driver in this program.
     bool lightSourcePresent(const LightSource &light);

@@ -261,6 +261,7 @@ void CollectThread::collectAveragedContinuous(const LightPlan &plan)
     LightSourceSession light(createLight(plan.laserInterface));
     if (!lightSourcePresent(light.source()))
         return;
+    tellUnconfirmedEnd(light);
     // On every way out: the light off (unless it only fires with a read) and closed.
     const auto release = [&light, &plan] {
         if (plan.offAtEnd)

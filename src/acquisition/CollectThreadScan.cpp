@@ -195,6 +195,14 @@ int CollectThread::scanLasers()
     return found;
 }
 
+void CollectThread::tellUnconfirmedEnd(LightSourceSession &light)
+{
+    light.onUnconfirmedEnd([this] {
+        showTip(tr("已向激光器发送关闭命令，但激光器没有确认"), FoundEmissionTipMs);
+        Q_EMIT acquisitionLaserOffNotConfirmed();
+    });
+}
+
 void CollectThread::switchOffFoundEmission(int laserInterface)
 {
     switchOffFoundEmission(*createLight(laserInterface));
@@ -216,18 +224,26 @@ void CollectThread::switchOffFoundEmission(LightSource &light)
             qCWarning(foundEmissionLog).noquote() << "laser" << name << "was emitting when opened: switched off";
             showTip(tr("激光器在启动时处于开启状态，已关闭"), FoundEmissionTipMs);
         } else {
-            qCWarning(foundEmissionLog).noquote() << "laser" << name << "was emitting when opened:" << found.sent
-                                                  << "sent, no confirmation came from the device";
+            qCWarning(foundEmissionLog).noquote() << "laser" << name << "was emitting when opened: switch-off not confirmed:"
+                                                  << found.sent << "sent, no confirmation came from the device;"
+                                                  << "came back:" << found.reply;
             showTip(tr("激光器在启动时处于开启状态，已发送关闭命令，但激光器没有确认"), FoundEmissionTipMs);
+            Q_EMIT laserOffNotConfirmed();
         }
         return;
     case FoundEmission::Unread:
-        if (found.confirmed)
+        if (found.confirmed) {
             qCInfo(foundEmissionLog).noquote() << "laser" << name << "opened: its emission cannot be read,"
                                                << found.sent << "sent and confirmed";
-        else
+        } else {
             qCWarning(foundEmissionLog).noquote() << "laser" << name << "opened: its emission cannot be read,"
-                                                  << found.sent << "sent, no confirmation came from the device";
+                                                  << "switch-off not confirmed:" << found.sent
+                                                  << "sent, no confirmation came from the device;"
+                                                  << "came back:" << found.reply;
+            // Nobody knows whether it emits: the operator is told, as the log tells it.
+            showTip(tr("已向激光器发送关闭命令，但激光器没有确认"), FoundEmissionTipMs);
+            Q_EMIT laserOffNotConfirmed();
+        }
         return;
     }
 }

@@ -222,6 +222,7 @@ void CollectThread::collectSingleWithLaser(int laserInterface)
     LightSourceSession light(createLight(laserInterface));
     if (!lightSourcePresent(light.source()))
         return;
+    tellUnconfirmedEnd(light);
     FrameMean off(n);
     FrameMean on(n);
     for (int r = 0; r < qMax(1, count); ++r) {
@@ -324,6 +325,7 @@ void CollectThread::collectRamanTriggerSequence()
         }
 
         LightSourceSession light(createLight(laser));
+        tellUnconfirmedEnd(light);
         light.switchOff();
         waitWithEvents(LightOffWaitMs);
         QVector<double> off = readSpectrum();

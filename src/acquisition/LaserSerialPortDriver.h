@@ -30,4 +30,7 @@ public:
         *state = -1;
         return 0;
     }
+    // The bytes the last request got back, empty when nothing came back (or the driver keeps
+    // none): what the log shows of the laser's answer.
+    virtual std::string lastReply() const { return std::string(); }
 };

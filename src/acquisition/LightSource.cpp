@@ -61,6 +61,14 @@ QString text(const char *source)
     return QCoreApplication::translate("LightSource", source);
 }
 
+// Bytes as the log shows what a device answered: hex pairs, or "nothing".
+QString bytesText(const std::string &bytes)
+{
+    if (bytes.empty())
+        return QStringLiteral("nothing");
+    return QString::fromLatin1(QByteArray::fromStdString(bytes).toHex(' '));
+}
+
 const char *const UsbLaserName = QT_TRANSLATE_NOOP("LightSource", "USB激光器");
 const char *const SerialPortLaserName = QT_TRANSLATE_NOOP("LightSource", "串口激光器");
 const char *const UsbToSerialLaserName = QT_TRANSLATE_NOOP("LightSource", "USB转串口激光器");
@@ -90,6 +98,7 @@ protected:
 class OnBoardLaser : public TrackedLightSource
 {
 public:
+    bool switchedThroughADevice() const override { return true; }
     explicit OnBoardLaser(const LightSourceContext &context) : context(context) {}
     QString name() const override { return text("光谱仪内置激光器"); }
     bool carriedBySpectrometer() const override { return true; }
@@ -110,10 +119,24 @@ public:
         found.state = manager->getLaserState(key) == 1 ? FoundEmission::On : FoundEmission::Off;
         if (found.state == FoundEmission::On) {
             found.sent = QStringLiteral("laser switch 0 to ") + key;
-            found.confirmed = manager->setLaserSwitch(key, 0) == 0;
+            const int answer = manager->setLaserSwitch(key, 0);
             manager->setLaserPower(key, 0);
+            const HeldSwitch off = readAfterOff(answer);
+            found.confirmed = off.confirmed;
+            found.reply = off.reply;
         }
         return found;
+    }
+    // The switch the spectrometer took is read back: a laser that still reports itself on is not off.
+    HeldSwitch checkOff() override
+    {
+        if (serialConnected()) {
+            if (!lastOffTaken)
+                return HeldSwitch::unconfirmed(QStringLiteral("laser switch 0 to the serial spectrometer"),
+                                               QStringLiteral("not taken"));
+            return {};
+        }
+        return readAfterOff(lastOffAnswer);
     }
     // The level follows a switch-on the spectrometer took; a switch-off sends the level 0 whatever
     // the switch answered. A key the manager no longer holds answers nothing to refuse (its loss
@@ -153,13 +176,15 @@ public:
         }
         SpectrometerManager *manager = SpectrometerManager::getInstance();
         const QString key = deviceKey();
+        if (key.isEmpty())
+            return {HeldSwitch::NotFound, 0};
         const int answer = manager->setLaserSwitch(key, 0);
         manager->setLaserPower(key, 0);
+        if (answer == SpectrometerReturnCodes::NoDevice)
+            return {HeldSwitch::NotFound, 0};
         if (refusal(answer))
             return {HeldSwitch::Refused, answer};
-        if (answer != 0)
-            return HeldSwitch::unconfirmed(QStringLiteral("laser switch 0 to ") + key);
-        return {};
+        return readAfterOff(answer);
     }
 
 protected:
@@ -167,14 +192,18 @@ protected:
     {
         if (serialConnected()) {
             SerialSpectrometer *serial = SerialSpectrometer::getInstance();
-            serial->setLaserSwitch(on ? 1 : 0);
+            const bool taken = serial->setLaserSwitch(on ? 1 : 0);
             serial->setLaserPower(power);
+            if (!on)
+                lastOffTaken = taken;
             return;
         }
         SpectrometerManager *manager = SpectrometerManager::getInstance();
         const QString key = deviceKey();
-        manager->setLaserSwitch(key, on ? 1 : 0);
+        const int answer = manager->setLaserSwitch(key, on ? 1 : 0);
         manager->setLaserPower(key, power);
+        if (!on)
+            lastOffAnswer = answer;
     }
 
 private:
@@ -182,7 +211,21 @@ private:
     QString deviceKey() const { return context.deviceKey(); }
     static bool refusal(int answer) { return answer != 0 && answer != SpectrometerReturnCodes::NoDevice; }
 
+    // The spectrometer reports its laser's switch: an off it took is confirmed only when the
+    // switch then reads off.
+    HeldSwitch readAfterOff(int switchAnswer) const
+    {
+        const QString sent = QStringLiteral("laser switch 0 to ") + deviceKey();
+        if (switchAnswer != 0)
+            return HeldSwitch::unconfirmed(sent, QStringLiteral("answer %1").arg(switchAnswer));
+        if (SpectrometerManager::getInstance()->getLaserState(deviceKey()) == 1)
+            return HeldSwitch::unconfirmed(sent, QStringLiteral("taken, but the laser state read after it is 1 (on)"));
+        return {};
+    }
+
     const LightSourceContext &context;
+    int lastOffAnswer = 0;
+    bool lastOffTaken = true;
 };
 
 // The spectrometer's LED. The serial spectrometer has no LED: while it is
@@ -244,6 +287,7 @@ private:
 class UsbLaser : public LightSource
 {
 public:
+    bool switchedThroughADevice() const override { return true; }
     explicit UsbLaser(UsbLaserDriver *driver) : driver(driver) {}
     QString name() const override { return text(UsbLaserName); }
     void open() override
@@ -257,6 +301,14 @@ public:
     {
         std::lock_guard<std::recursive_mutex> guard(usbLaserLock());
         driver->closeDevice(0, true);
+    }
+    // The library says done when the laser answered the off; the laser's status byte has no
+    // meaning this program can rely on, so nothing more is read.
+    HeldSwitch checkOff() override
+    {
+        if (lastOffResult != 0)
+            return HeldSwitch::unconfirmed(offCommand(), QStringLiteral("result %1").arg(lastOffResult));
+        return {};
     }
     // Released without the switch-off, the laser keeps emitting.
     HeldSwitch holdOn(int power) override
@@ -275,12 +327,14 @@ public:
     HeldSwitch releaseHeld(double usbPower) override
     {
         std::lock_guard<std::recursive_mutex> guard(usbLaserLock());
-        driver->openDevice(0);
+        // A laser that cannot be opened is out of reach: nothing goes out.
+        if (driver->openDevice(0) != 0)
+            return {HeldSwitch::NotFound, 0};
         driver->setPower(0, usbPower);
-        const bool taken = driver->setEnable(0, false) == 0;
+        const int result = driver->setEnable(0, false);
         driver->closeDevice(0, true);
-        if (!taken)
-            return HeldSwitch::unconfirmed(QStringLiteral("emission off (0xA2) to USB laser 0"));
+        if (result != 0)
+            return HeldSwitch::unconfirmed(offCommand(), QStringLiteral("result %1").arg(result));
         return {};
     }
     // The level is set on a device opened for it, whose closing switches the laser off.
@@ -297,18 +351,28 @@ private:
     void setEmission(bool on, int power)
     {
         std::lock_guard<std::recursive_mutex> guard(usbLaserLock());
-        driver->setEnable(0, on);
+        const int result = driver->setEnable(0, on);
         driver->setPower(0, double(power));
+        if (!on)
+            lastOffResult = result;
     }
+    static QString offCommand() { return QStringLiteral("emission off (0xA2) to USB laser 0"); }
 
     UsbLaserDriver *const driver;
+    int lastOffResult = 0;
 };
 
 // The laser on a serial port: a closed port is found by a scan of every port
 // before a switch and stays open; its close sends emission off first.
+//
+// An off counts as confirmed only when the laser answers it with one of the emission command's
+// own statuses (0 or 1; 2, 3, 4 and 7 are the laser's failure statuses, and a status the laser
+// does not document is no answer either) and the state read after it says the laser does not
+// emit (the query's status 0; status 1 means emitting).
 class SerialPortLaser : public LightSource
 {
 public:
+    bool switchedThroughADevice() const override { return true; }
     explicit SerialPortLaser(LaserSerialPortDriver *driver) : driver(driver) {}
     QString name() const override { return text(SerialPortLaserName); }
     void open() override
@@ -323,6 +387,14 @@ public:
     {
         std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
         driver->switchOffAndClose();
+    }
+    // The last off's answer, and the state read now.
+    HeldSwitch checkOff() override
+    {
+        std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
+        if (!driver->isPortOpen())
+            return HeldSwitch::unconfirmed(offCommand(), QStringLiteral("the port is closed: nothing can be read"));
+        return judgeOff(lastOffState, lastOffReply);
     }
     // Every port is scanned for the laser; the port stays open while it emits.
     HeldSwitch holdOn(int power) override
@@ -342,13 +414,9 @@ public:
         std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
         if (!driver->isPortOpen())
             return {HeldSwitch::NotFound, 0};
-        int state = NoState;
-        driver->setEmission(&state, false);
+        const HeldSwitch answer = sendOff();
         driver->switchOffAndClose();
-        // A laser frame came back (whatever its status): the laser heard the off.
-        if (state == NoLaserFrame)
-            return HeldSwitch::unconfirmed(offCommand());
-        return {};
+        return answer;
     }
     FoundEmission switchOffFoundEmission() override
     {
@@ -365,11 +433,10 @@ public:
         const int on = driver->queryState(&state);
         found.state = state == NoLaserFrame ? FoundEmission::Unread : on == 1 ? FoundEmission::On : FoundEmission::Off;
         if (found.offSent()) {
-            found.sent = offCommand();
-            state = NoState;
-            driver->setEmission(&state, false);
-            // A laser frame came back (whatever its status): the laser heard the off.
-            found.confirmed = state != NoLaserFrame;
+            const HeldSwitch off = sendOff();
+            found.sent = off.sent;
+            found.reply = off.reply;
+            found.confirmed = off.confirmed;
         }
         if (!wasOpen)
             driver->switchOffAndClose();
@@ -390,20 +457,65 @@ private:
     static constexpr int NoState = -2;
     // The state the driver gives when no laser frame came back.
     static constexpr int NoLaserFrame = -1;
+    // The states the driver maps the emission command's own statuses 0 and 1 to.
+    static constexpr int EmissionStatusZero = 42;
+    static constexpr int EmissionStatusOne = 41;
+    // The state the driver maps the query's status 0 (not emitting) to.
+    static constexpr int QueryNotEmitting = 41;
     static QString offCommand() { return QStringLiteral("emission off (81 10 00 00 00 81 11)"); }
+
+    // Emission off, its answer judged with a state read after it.
+    HeldSwitch sendOff()
+    {
+        int state = NoState;
+        driver->setEmission(&state, false);
+        return judgeOff(state, driver->lastReply());
+    }
+
+    HeldSwitch judgeOff(int offState, const std::string &offReply)
+    {
+        const QString sent = offCommand() + QStringLiteral(", then the state query (81 10 02 02 81 11)");
+        QString reply = QStringLiteral("off answered ") + bytesText(offReply);
+        QString fault;
+        if (offState == NoLaserFrame || offState == NoState)
+            fault = offReply.empty() ? QStringLiteral("no reply to the off")
+                                     : offState == NoLaserFrame ? QStringLiteral("the off's reply is no laser frame")
+                                                                : QStringLiteral("the off's reply carries an unknown status");
+        else if (offState != EmissionStatusZero && offState != EmissionStatusOne)
+            fault = QStringLiteral("the off's reply carries a failure status");
+        int read = NoState;
+        const int emitting = driver->queryState(&read);
+        reply += QStringLiteral(", state read ") + bytesText(driver->lastReply());
+        // Read even after a failed off: the log then says whether the laser still emits.
+        if (fault.isEmpty() && emitting == 1)
+            fault = QStringLiteral("the state read after the off says emitting");
+        else if (fault.isEmpty() && read != QueryNotEmitting)
+            fault = QStringLiteral("the state read after the off does not say \"not emitting\"");
+        if (fault.isEmpty())
+            return {};
+        return HeldSwitch::unconfirmed(sent, reply + QStringLiteral(": ") + fault);
+    }
 
     void setEmission(bool on, int power)
     {
         std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
-        // The driver reports through it; nothing here reads it.
+        // The driver reports through it; only an off's answer is kept.
         int state = 0;
         if (!driver->isPortOpen())
             driver->scanPorts(&state, std::string());
+        if (!on)
+            state = NoState;
         driver->setEmission(&state, on);
+        if (!on) {
+            lastOffState = state;
+            lastOffReply = driver->lastReply();
+        }
         driver->setPower(&state, power);
     }
 
     LaserSerialPortDriver *const driver;
+    int lastOffState = NoState;
+    std::string lastOffReply;
 };
 
 // The USB-to-serial laser in slot 0: a closed slot is opened before a switch
@@ -411,6 +523,7 @@ private:
 class UsbToSerialLaser : public TrackedLightSource
 {
 public:
+    bool switchedThroughADevice() const override { return true; }
     explicit UsbToSerialLaser(SerialLaserDriver *driver) : driver(driver) {}
     QString name() const override { return text(UsbToSerialLaserName); }
     void open() override
@@ -426,6 +539,13 @@ public:
         if (!knownOff)
             driver->setLaserEnable(0, false);
         driver->closeDevice(0);
+    }
+    // The module's acknowledgement of the last off (reply value 1); its state cannot be read.
+    HeldSwitch checkOff() override
+    {
+        if (lastOffResult != 1)
+            return HeldSwitch::unconfirmed(offCommand(), answerText(lastOffReply));
+        return {};
     }
     // The slot stays open while the laser emits.
     HeldSwitch holdOn(int power) override
@@ -445,9 +565,10 @@ public:
         if (!driver->isDeviceOpen(0) && driver->openDevice(0) != 1)
             return {HeldSwitch::NotFound, 0};
         const int answer = driver->setLaserEnable(0, false);
+        const std::string reply = driver->lastReply();
         driver->closeDevice(0);
         if (answer != 1)
-            return HeldSwitch::unconfirmed(offCommand());
+            return HeldSwitch::unconfirmed(offCommand(), answerText(reply));
         return {};
     }
     // The module's status byte carries no emission bit this program can rely on: the off goes
@@ -462,6 +583,8 @@ public:
         found.state = FoundEmission::Unread;
         found.sent = offCommand();
         found.confirmed = driver->setLaserEnable(0, false) == 1;
+        if (!found.confirmed)
+            found.reply = answerText(driver->lastReply());
         knownOff = found.confirmed;
         if (!wasOpen)
             driver->closeDevice(0);
@@ -476,14 +599,25 @@ protected:
         std::lock_guard<std::recursive_mutex> guard(serialLaserLock());
         if (!driver->isDeviceOpen(0))
             driver->openDevice(0);
-        driver->setLaserEnable(0, on);
+        const int result = driver->setLaserEnable(0, on);
+        if (!on) {
+            lastOffResult = result;
+            lastOffReply = driver->lastReply();
+        }
         driver->setLaserPower(0, double(power));
     }
 
 private:
     static QString offCommand() { return QStringLiteral("emission off (bd a2 be)"); }
+    // Done is the reply value 1 (bd 01 be); any other value, or none, is no acknowledgement.
+    static QString answerText(const std::string &reply)
+    {
+        return QStringLiteral("answered ") + bytesText(reply) + QStringLiteral(", not the acknowledgement bd 01 be");
+    }
 
     SerialLaserDriver *const driver;
+    int lastOffResult = 1;
+    std::string lastOffReply;
 };
 
 // A laser of an interface whose driver this program lacks: it is never

@@ -17,14 +17,20 @@ struct HeldSwitch
     Kind kind = Switched;
     // The device's error code when refused (0 otherwise).
     int code = 0;
-    // Switched: whether the device confirmed it (an answer to the command, or a state read
-    // after it). False: the command went out and nothing came back, so nobody may be told
-    // that the light is off.
+    // Switched: whether the device confirmed it: its answer says done and, for a laser that
+    // can tell its state, a state read after the off says it does not emit. False: the command
+    // went out and nothing, a failure, or "still emitting" came back, so nobody may be told that
+    // the light is off.
     bool confirmed = true;
     // The command as sent, for the log when no confirmation came.
     QString sent;
+    // What came back (the reply bytes, "nothing", the state read), for the same log.
+    QString reply;
 
-    static HeldSwitch unconfirmed(const QString &sent) { return {Switched, 0, false, sent}; }
+    static HeldSwitch unconfirmed(const QString &sent, const QString &reply = QString())
+    {
+        return {Switched, 0, false, sent, reply};
+    }
 };
 
 // What the check of a laser on opening found and did: a laser left emitting (by a run that was
@@ -42,6 +48,8 @@ struct FoundEmission
     bool confirmed = false;
     // The off command as sent, for the log.
     QString sent;
+    // What came back (the reply bytes, "nothing", the state read), for the log.
+    QString reply;
 
     bool offSent() const { return state == On || state == Unread; }
 };
@@ -72,6 +80,10 @@ public:
     // The light hangs on the spectrometer (its laser, LED or trigger mode): it must
     // be switched off while the spectrometer is still open.
     virtual bool carriedBySpectrometer() const { return false; }
+    // True for a laser whose release sends its device an off and hears the answer (the on-board,
+    // USB, serial-port and USB-to-serial lasers); false for a light whose release has nothing to
+    // send (the LED, the trigger-fired light, a manual laser, a missing driver).
+    virtual bool switchedThroughADevice() const { return false; }
     // False for a light that fires only with a triggered read: switching it on
     // leaves nothing burning that a way out would have to switch off.
     virtual bool burnsUntilSwitchedOff() const { return true; }
@@ -85,6 +97,10 @@ public:
     // Switches off whatever may still be lit, then releases the device; safe on a
     // device that is not open. Ends every use of the light.
     virtual void close() = 0;
+    // What the last switchOff came back with, asked right after it: for a laser that can tell
+    // its state the state is read now. The default (a light with nothing to answer: the LED,
+    // the trigger-fired light, no light) is confirmed.
+    virtual HeldSwitch checkOff() { return {}; }
 
     // ---- held by the operator -----------------------------------------------------------
     // Finds the device, switches emission on at the power and leaves it on. The

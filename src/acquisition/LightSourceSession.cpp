@@ -50,6 +50,14 @@ bool LightSourceSession::exists() const
     return light->exists();
 }
 
+void LightSourceSession::tellUnconfirmed(const HeldSwitch &off)
+{
+    qCWarning(lightSessionLog).noquote() << "laser" << light->name() << "switch-off not confirmed at the end of the acquisition:"
+                                         << off.sent << "sent," << off.reply;
+    if (unconfirmedEnd)
+        unconfirmedEnd();
+}
+
 void LightSourceSession::switchOn(int power)
 {
     // Marked first: a switch-on that half happened is still switched off on the way out.
@@ -59,6 +67,7 @@ void LightSourceSession::switchOn(int power)
 
 void LightSourceSession::switchOff()
 {
+    offSent = true;
     light->switchOff();
     burning = false;
 }
@@ -69,7 +78,18 @@ void LightSourceSession::close()
         return;
     if (burning) {
         switchOff();
-        qCInfo(lightSessionLog).noquote() << "laser" << light->name() << "switched off: the acquisition ended";
+        // Off only when the device said so: an off that went out unanswered, or that the laser
+        // answered with a failure or a state still emitting, is told as such.
+        const HeldSwitch off = light->checkOff();
+        if (off.confirmed)
+            qCInfo(lightSessionLog).noquote() << "laser" << light->name() << "switched off: the acquisition ended";
+        else
+            tellUnconfirmed(off);
+    } else if (offSent && light->burnsUntilSwitchedOff()) {
+        // The acquisition's own last off: told only when the device did not confirm it.
+        const HeldSwitch off = light->checkOff();
+        if (!off.confirmed)
+            tellUnconfirmed(off);
     }
     light->close();
     closed = true;

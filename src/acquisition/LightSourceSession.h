@@ -2,6 +2,7 @@
 
 #include "acquisition/LightSource.h"
 
+#include <functional>
 #include <memory>
 
 // One use of a light source, by an acquisition or held by the operator.
@@ -44,15 +45,22 @@ public:
     static bool operatorHoldsALight();
     // A new level for the light as held; the answer says whether it must be switched on again.
     HeldPowerChange changePower(int power) { return light->changeHeldPower(power); }
+    // Run (on the session's thread) when the off at the acquisition's end was not confirmed by the
+    // device, after the log has said so: whoever shows the laser's state tells the operator.
+    void onUnconfirmedEnd(std::function<void()> told) { unconfirmedEnd = std::move(told); }
     // The level a USB laser is left at by a release at the session's end, as the off switch does.
     static constexpr double EndReleaseUsbPower = 1.0;
 
 private:
     void setHeld(bool on);
+    void tellUnconfirmed(const HeldSwitch &off);
 
     const std::unique_ptr<LightSource> light;
     const Use use;
     bool burning = false;
     bool closed = false;
     bool heldOn = false;
+    // Some off went out: the last one is checked at the close.
+    bool offSent = false;
+    std::function<void()> unconfirmedEnd;
 };

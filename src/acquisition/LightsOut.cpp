@@ -2,7 +2,9 @@
 
 #include "acquisition/CollectThread.h"
 #include "app/ConfigManager.h"
+#include "app/WorkbenchCodes.h"
 #include "accessories/It6322aSupply.h"
+#include "acquisition/LaserSerialPortDriver.h"
 #include "acquisition/LightSource.h"
 #include "acquisition/LightSourceSession.h"
 #include "accessories/lasers/SerialLaser.h"
@@ -40,14 +42,18 @@ void LightsOut::reportRelease(const QString &lightName, const HeldSwitch &answer
 {
     // The operator reads here that emission is off, or that the light did not take the off.
     if (answer.kind == HeldSwitch::Refused)
-        qCWarning(lightsOutLog).noquote() << "laser" << lightName << "did not accept the switch-off";
+        qCWarning(lightsOutLog).noquote() << "laser" << lightName << "did not accept the switch-off (error"
+                                          << QString::number(answer.code) + ")";
+    // No device held open and none answered: nothing went out, so there is nothing to tell.
     else if (answer.kind == HeldSwitch::NotFound)
-        qCWarning(lightsOutLog).noquote() << "laser" << lightName << "switch-off: no device answered";
-    // Off only when the device confirmed it: a command that went out unanswered may not have
-    // reached a laser that still emits.
+        return;
+    // Off only when the device confirmed it: a command that went out unanswered, or answered with
+    // a failure or a state still emitting, may not have reached a laser that still emits.
     else if (!answer.confirmed)
-        qCWarning(lightsOutLog).noquote() << "laser" << lightName << "switch-off:" << answer.sent
-                                          << "sent, no confirmation came from the device";
+        qCWarning(lightsOutLog).noquote() << "laser" << lightName << "switch-off not confirmed:" << answer.sent
+                                          << "sent, no confirmation came from the device;"
+                                          << (answer.reply.isEmpty() ? QStringLiteral("came back: nothing")
+                                                                     : QStringLiteral("came back: ") + answer.reply);
     else
         qCInfo(lightsOutLog).noquote() << "laser" << lightName << "switched off";
 }
@@ -56,27 +62,42 @@ void LightsOut::switchEverythingOff()
 {
     const LaserDrivers drivers = CollectThread::programLaserDrivers();
     const FixedLightSourceContext spectrometer = selectedSpectrometer();
-    const std::unique_ptr<LightSource> light =
-        createLightSource(ConfigManager::getInstance()->getLaser(), drivers, spectrometer);
+    const int laser = ConfigManager::getInstance()->getLaser();
+    const std::unique_ptr<LightSource> light = createLightSource(laser, drivers, spectrometer);
     // Sent whether or not this program knows the light to be on: an off to a light that is off
-    // does no harm, a light left burning does.
-    if (light->exists() && light->burnsUntilSwitchedOff()) {
-        const HeldSwitch answer = light->releaseHeld(LightSourceSession::EndReleaseUsbPower);
-        reportRelease(light->name(), answer);
-    }
+    // does no harm, a light left burning does. A manual laser is the operator's to switch.
+    if (laser == LaserInterfaceManual)
+        qCInfo(lightsOutLog).noquote() << "laser" << light->name() << "manual: nothing to switch";
+    else if (light->exists() && light->switchedThroughADevice())
+        reportRelease(light->name(), light->releaseHeld(LightSourceSession::EndReleaseUsbPower));
+
     // A laser switched on through another interface before the setting changed still holds its
-    // port: each driver sends emission off to what it switched on, then closes.
-    {
+    // line: each gets the off, its answer told as above.
+    if (drivers.laserSerialPort && laser != LaserInterfaceSerialPort) {
         std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
-        if (drivers.laserSerialPort)
-            drivers.laserSerialPort->switchOffAndClose();
+        if (drivers.laserSerialPort->isPortOpen()) {
+            const std::unique_ptr<LightSource> other =
+                createLightSource(LaserInterfaceSerialPort, drivers, LightSourceContext::none());
+            reportRelease(other->name(), other->releaseHeld(LightSourceSession::EndReleaseUsbPower));
+        }
     }
-    qCInfo(lightsOutLog) << "serial lasers: emission off sent, ports closed";
     {
         std::lock_guard<std::recursive_mutex> guard(serialLaserLock());
-        SerialLaser::instance().switchOffAndCloseAll();
+        for (const SerialLaser::SlotOff &off : SerialLaser::instance().switchOffEveryOpenSlot()) {
+            if (off.confirmed)
+                qCInfo(lightsOutLog).noquote() << "serial laser on" << off.port
+                                               << "emission off (bd a2 be) sent and confirmed; port closed";
+            else
+                qCWarning(lightsOutLog).noquote()
+                    << "serial laser on" << off.port
+                    << "switch-off not confirmed: emission off (bd a2 be) sent, no confirmation came from the device;"
+                    << "came back:"
+                    << (off.reply.isEmpty() ? QStringLiteral("nothing") : QString::fromLatin1(off.reply.toHex(' ')))
+                    << "; port closed";
+        }
     }
-    // The power supply's outputs may feed a light of their own.
-    It6322aSupply::switchEveryOutputOff();
-    qCInfo(lightsOutLog) << "power supply: every output switched off";
+    // The power supply's outputs may feed a light of their own. It does not answer the off, so
+    // the log says it went out, and to which supply.
+    for (const QString &port : It6322aSupply::switchEveryOutputOff())
+        qCInfo(lightsOutLog).noquote() << "power supply on" << port << "every output off sent (set-points 0, outputs 0)";
 }

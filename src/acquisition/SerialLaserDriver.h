@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The USB-to-serial lasers (laser interface 3) as the acquisition thread uses
 // them, addressed by slot index. Results: 1 success, 2 bad index or missing
 // slot, 3 transfer failed or no acknowledgement.
@@ -22,4 +24,7 @@ public:
     virtual int getLaserWavelength(int index, double *out) = 0;
     virtual int setLaserEnable(int index, bool on) = 0;
     virtual int setLaserPower(int index, double power) = 0;
+    // The bytes the last setter got back, empty when nothing came back (or the driver keeps
+    // none): what the log shows of the module's answer.
+    virtual std::string lastReply() const { return std::string(); }
 };

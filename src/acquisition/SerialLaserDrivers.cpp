@@ -15,6 +15,7 @@ int LaserSerialPortAdapter::setPower(int *state, int power) { return laser.setPo
 void LaserSerialPortAdapter::switchOffAndClose() { laser.switchOffAndClose(); }
 bool LaserSerialPortAdapter::isPortOpen() const { return laser.isPortOpen(); }
 int LaserSerialPortAdapter::queryState(int *state) { return laser.queryState(state); }
+std::string LaserSerialPortAdapter::lastReply() const { return laser.lastReply().toStdString(); }
 
 SerialLaserAdapter *SerialLaserAdapter::instance()
 {
@@ -31,3 +32,4 @@ int SerialLaserAdapter::getLaserSerialNumber(int index, char *out) { return lase
 int SerialLaserAdapter::getLaserWavelength(int index, double *out) { return laser.getLaserWavelength(index, out); }
 int SerialLaserAdapter::setLaserEnable(int index, bool on) { return laser.setLaserEnable(index, on); }
 int SerialLaserAdapter::setLaserPower(int index, double power) { return laser.setLaserPower(index, power); }
+std::string SerialLaserAdapter::lastReply() const { return laser.lastReply().toStdString(); }

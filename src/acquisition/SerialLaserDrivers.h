@@ -21,6 +21,7 @@ public:
     void switchOffAndClose() override;
     bool isPortOpen() const override;
     int queryState(int *state) override;
+    std::string lastReply() const override;
 
 private:
     LaserSerialPort &laser;
@@ -42,6 +43,7 @@ public:
     int getLaserWavelength(int index, double *out) override;
     int setLaserEnable(int index, bool on) override;
     int setLaserPower(int index, double power) override;
+    std::string lastReply() const override;
 
 private:
     SerialLaser &laser;

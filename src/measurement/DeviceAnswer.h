@@ -13,6 +13,11 @@ struct DeviceAnswer
     // was refused: they were not sent.
     Kind segmented = Accepted;
     int segmentedCode = 0;
+    // For a light's switch-off: it went out, but the device did not confirm it (no answer, a
+    // failure, or a state still emitting), so the light may still burn.
+    bool unconfirmed = false;
+    // For a light's switch-off: a device answered it and confirmed it.
+    bool offConfirmed = false;
 
     static DeviceAnswer accepted() { return {}; }
     static DeviceAnswer noDevice() { return {NoDevice, 0}; }

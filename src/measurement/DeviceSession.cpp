@@ -7,6 +7,7 @@
 #include "acquisition/Fastsave.h"
 #include "app/FixedWaits.h"
 #include "acquisition/LightSourceSession.h"
+#include "acquisition/LightsOut.h"
 #include "measurement/PanelAcquisitionHost.h"
 #include "accessories/PinControl.h"
 #include "measurement/SessionDevice.h"
@@ -118,7 +119,10 @@ public:
             heldInterface = laser;
         }
         const DeviceAnswer answer = releaseHeld(usbPower);
-        return answer.isRefused() ? answer : other;
+        DeviceAnswer told = answer.isRefused() ? answer : other;
+        told.unconfirmed = answer.unconfirmed || other.unconfirmed;
+        told.offConfirmed = answer.offConfirmed && !told.unconfirmed;
+        return told;
     }
 
     DeviceAnswer setSyncMode(int mode) override
@@ -146,8 +150,16 @@ private:
         const HeldSwitch answer = held->light.release(usbPower);
         if (answer.kind == HeldSwitch::Refused)
             return DeviceAnswer::refused(answer.code);
+        DeviceAnswer done = DeviceAnswer::accepted();
+        if (answer.kind == HeldSwitch::Switched && !answer.confirmed) {
+            // The log says what went out and what came back, as the program's last switch-off does.
+            LightsOut::reportRelease(held->light.source().name(), answer);
+            done.unconfirmed = true;
+        }
+        done.offConfirmed = answer.kind == HeldSwitch::Switched && answer.confirmed
+                            && held->light.source().switchedThroughADevice();
         held.reset();
-        return DeviceAnswer::accepted();
+        return done;
     }
 
     // The thread the session drives, as it stands at each write.
@@ -725,6 +737,18 @@ void DeviceSession::forwardScannedLasers(QObject *context, std::function<void(co
 {
     if (collectThread)
         QObject::connect(collectThread, &CollectThread::deviceLaserFound, context, std::move(receiver));
+}
+
+void DeviceSession::forwardLaserOffNotConfirmed(QObject *context, std::function<void()> receiver)
+{
+    if (collectThread)
+        QObject::connect(collectThread, &CollectThread::laserOffNotConfirmed, context, std::move(receiver));
+}
+
+void DeviceSession::forwardAcquisitionLaserOffNotConfirmed(QObject *context, std::function<void()> receiver)
+{
+    if (collectThread)
+        QObject::connect(collectThread, &CollectThread::acquisitionLaserOffNotConfirmed, context, std::move(receiver));
 }
 
 void DeviceSession::forwardStoppedWithoutSpectrum(QObject *context, std::function<void()> receiver)

@@ -227,6 +227,10 @@ public:
                                 std::function<void(QVector<double>, QVector<double>, QVector<double>, int)> receiver);
     // Every scan's laser list, and the thread finding no spectrometer, to the receiver.
     void forwardScannedLasers(QObject *context, std::function<void(const QStringList &)> receiver);
+    // The laser scan's off that the laser did not confirm, told before the scan's laser list.
+    void forwardLaserOffNotConfirmed(QObject *context, std::function<void()> receiver);
+    // The acquisition's own off at its end that the laser did not confirm.
+    void forwardAcquisitionLaserOffNotConfirmed(QObject *context, std::function<void()> receiver);
     void forwardNoSpectrometer(QObject *context, std::function<void()> receiver);
     // A task the stop ended with no spectrum after it, to the receiver.
     void forwardStoppedWithoutSpectrum(QObject *context, std::function<void()> receiver);

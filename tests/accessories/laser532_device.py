@@ -14,6 +14,10 @@ CONFIG keys (all optional):
   silent        true: nothing is answered
   extra_byte    true: emission and power replies carry one byte more (8 bytes)
   foreign       true: replies begin 0x55 0xAA instead of 0x81 0x10
+  off_status    the status byte of the reply to the emission off only
+  off_reply_hex the reply to the emission off, sent as given (hex)
+  silent_commands  command codes left unanswered (the others are answered)
+  stuck         true: the laser keeps its emission whatever it is sent
 The laser keeps its emission (on/off) and the last power value it was sent.
 """
 import json
@@ -48,8 +52,15 @@ def main():
             if config.get("silent"):
                 continue
             command = frame[2]
-            if command == 0x00 and len(frame) > 3:
+            if command in config.get("silent_commands", []):
+                continue
+            is_off = command == 0x00 and len(frame) > 3 and frame[3] == 0x00
+            if command == 0x00 and len(frame) > 3 and not config.get("stuck"):
                 emitting = frame[3] == 0x01
+            if is_off and "off_reply_hex" in config:
+                port.write(bytes.fromhex(config["off_reply_hex"]))
+                port.flush()
+                continue
             head = b"\x55\xaa" if config.get("foreign") else b"\x81\x10"
             if command == 0x02:
                 shown = status if status is not None else (1 if emitting else 0)
@@ -57,6 +68,8 @@ def main():
                                       second >> 8, second & 0xFF]) + b"\x81\x11"
             else:
                 shown = status if status is not None else 1
+                if is_off and "off_status" in config:
+                    shown = config["off_status"]
                 reply = head + bytes([command, shown, 0x00]) + b"\x81\x11"
                 if config.get("extra_byte"):
                     reply += b"\x00"

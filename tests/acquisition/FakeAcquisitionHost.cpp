@@ -30,3 +30,9 @@ QStringList FakeAcquisitionHost::tips() const
     std::lock_guard<std::mutex> guard(lock);
     return tipTexts;
 }
+
+void FakeAcquisitionHost::clearTips()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    tipTexts.clear();
+}

@@ -36,6 +36,7 @@ public:
     QStringList temperatureTexts() const;
     QVector<QThread *> temperatureTextThreads() const;
     QStringList tips() const;
+    void clearTips();
 
     std::atomic<int> trigger { 0 };
     std::atomic<int> state { 0 };

@@ -51,3 +51,20 @@ void FakeLaserSerialPort::switchOffAndClose()
     log.level(emission, power);
     open.store(false);
 }
+
+int FakeLaserSerialPort::queryState(int *state)
+{
+    log.call("queryState");
+    if (!open.load())
+        return 0;
+    switch (replyState.load()) {
+    case -1: *state = -1; return 0;
+    case 2: *state = 31; return 0;
+    case 3: *state = 32; return 0;
+    case 4: *state = 33; return 0;
+    case 7: *state = 34; return 0;
+    default: break;
+    }
+    *state = emission ? 42 : 41;
+    return emission ? 1 : 0;
+}

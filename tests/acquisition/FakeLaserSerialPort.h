@@ -15,6 +15,8 @@ public:
     int setPower(int *state, int power) override;
     void switchOffAndClose() override;
     bool isPortOpen() const override { return open.load(); }
+    // The laser tells its emission (status 1 on, 0 off); a failure state byte answers that status.
+    int queryState(int *state) override;
 
     std::atomic<bool> answering { true };
     std::atomic<bool> open { false };

@@ -32,6 +32,8 @@ int FakeUsbLaser::closeDevice(int index, bool switchOff)
 int FakeUsbLaser::setEnable(int index, bool on)
 {
     log.call(QString("setEnable(%1,%2)").arg(index).arg(on ? "true" : "false"));
+    if (enableResult.load() != 0)
+        return enableResult.load();
     emission = on;
     log.level(emission, power);
     return 0;

@@ -23,6 +23,8 @@ public:
     QByteArray module = "VL785";
     QByteArray serial = "SN0042";
     std::atomic<bool> open { false };
+    // What setEnable answers (0 done); any other answer leaves the emission as it was.
+    std::atomic<int> enableResult { 0 };
     LaserCallLog log;
 
 private:

@@ -5,12 +5,15 @@
 #include "CollectThreadProbe.h"
 #include "acquisition/LightSource.h"
 #include "acquisition/LightSourceSession.h"
+#include "acquisition/LightsOut.h"
 #include "CategoryLog.h"
 #include "OneShotFixture.h"
 #include "devices/spectrometer/SpectrometerManager.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+
+#include <functional>
 
 namespace {
 
@@ -206,7 +209,7 @@ TEST_F(LightSourceTest, EachInterfaceHoldsAndReleasesItsLaser)
             "usb:closeDevice(0,false)" },
           { "usb:openDevice(0)", "usb:setPower(0,1)", "usb:setEnable(0,false)", "usb:closeDevice(0,true)" }, true },
         { 2, HeldSwitch::Switched, { "port:scanPorts()", "port:setEmission(true)", "port:setPower(90)" },
-          { "port:setEmission(false)", "port:switchOffAndClose" }, true },
+          { "port:setEmission(false)", "port:queryState", "port:switchOffAndClose" }, true },
         { 3, HeldSwitch::Switched, { "stm:openDevice(0)", "stm:setLaserEnable(0,true)", "stm:setLaserPower(0,90)" },
           { "stm:setLaserEnable(0,false)", "stm:closeDevice(0)" }, true },
         { 4, HeldSwitch::Switched, {}, {}, false },   // held by hand
@@ -259,6 +262,55 @@ TEST_F(LightSourceTest, AHeldLaserTakesANewLevelAsItsDriverAllows)
     clearAll();
     EXPECT_EQ(createLightSource(1, CollectThread::LaserDrivers {}, lights)->changeHeldPower(200), HeldPowerChange::SwitchOnAgain);
     EXPECT_TRUE(calls().isEmpty());
+}
+
+// The USB laser's off counts as confirmed only when its library says done; the spectrometer's
+// laser only when the spectrometer takes the switch (and reads it back off). Anything else is told
+// as not confirmed, refused or not found, never as off.
+TEST_F(LightSourceTest, AHeldLaserIsOffOnlyWhenItsDeviceSaysSo)
+{
+    const struct
+    {
+        const char *what;
+        int laser;
+        std::function<void()> answer;
+        HeldSwitch::Kind kind;
+        bool confirmed;
+        QString reply;
+    } cases[] = {
+        {"USB laser, done", 1, [] {}, HeldSwitch::Switched, true, {}},
+        {"USB laser, no reply", 1, [this] { usbLaser.enableResult.store(3); }, HeldSwitch::Switched, false, "result 3"},
+        {"USB laser, not open", 1, [this] { usbLaser.enableResult.store(2); }, HeldSwitch::Switched, false, "result 2"},
+        {"USB laser, cannot be opened", 1, [this] { usbLaser.found.store(0); }, HeldSwitch::NotFound, false, {}},
+        {"spectrometer laser, taken and read off", 0, [] {}, HeldSwitch::Switched, true, {}},
+        {"spectrometer laser, refused", 0, [this] { sdk->failNext(0, "setLaserSwitch", 7); }, HeldSwitch::Refused, false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        clearAll();
+        usbLaser.enableResult.store(0);
+        usbLaser.found.store(1);
+        const std::unique_ptr<LightSource> light = createLightSource(c.laser, fakeDrivers(), lights);
+        ASSERT_EQ(light->holdOn(90).kind, HeldSwitch::Switched);
+        c.answer();
+        const HeldSwitch off = light->releaseHeld(1.0);
+        EXPECT_EQ(off.kind, c.kind);
+        if (c.kind == HeldSwitch::Switched) {
+            EXPECT_EQ(off.confirmed, c.confirmed);
+            EXPECT_TRUE(off.reply.contains(c.reply)) << off.reply.toStdString();
+        }
+        CategoryLog told("tarvex.lights", false);
+        LightsOut::reportRelease(light->name(), off);
+        const QString line = told.lines().value(0);
+        if (c.kind == HeldSwitch::Switched && c.confirmed)
+            EXPECT_TRUE(line.endsWith("switched off")) << line.toStdString();
+        else
+            EXPECT_FALSE(line.contains("switched off")) << line.toStdString();
+        if (c.kind == HeldSwitch::NotFound)
+            EXPECT_TRUE(told.lines().isEmpty());
+    }
+    usbLaser.enableResult.store(0);
+    usbLaser.found.store(1);
 }
 
 TEST_F(LightSourceTest, AHeldLaserThatDoesNotAnswerIsNotFound)

@@ -123,9 +123,10 @@ protected:
         case 1:
             return prepare ? QStringList { "openDevice(0)", "setEnable(0,false)", "setPower(0,0)" }
                            : QStringList { "setEnable(0,false)", "setPower(0,0)", "closeDevice(0,true)" };
+        // The laser on a serial port tells its state: the last off is read back before the close.
         case 2:
             return prepare ? QStringList { "scanPorts()", "setEmission(false)", "setPower(0)" }
-                           : QStringList { "setEmission(false)", "setPower(0)", "switchOffAndClose" };
+                           : QStringList { "setEmission(false)", "setPower(0)", "queryState", "switchOffAndClose" };
         default:
             return prepare ? QStringList { "openDevice(0)", "setLaserEnable(0,false)", "setLaserPower(0,0)" }
                            : QStringList { "setLaserEnable(0,false)", "setLaserPower(0,0)", "closeDevice(0)" };

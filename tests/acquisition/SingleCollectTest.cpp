@@ -437,9 +437,10 @@ INSTANTIATE_TEST_SUITE_P(
                     { "usb:openDevice(0)", "read", "usb:setEnable(0,true)", "usb:setPower(0,250)", "read",
                       "usb:setEnable(0,false)", "usb:setPower(0,0)", "usb:closeDevice(0,true)" },
                     true, 0 },
+        // The last off is read back (the laser tells its state) before the port closes.
         LightCase { "serialPortFound", 2, nullptr,
                     { "port:scanPorts()", "read", "port:setEmission(true)", "port:setPower(250)", "read",
-                      "port:setEmission(false)", "port:setPower(0)", "port:switchOffAndClose" },
+                      "port:setEmission(false)", "port:setPower(0)", "port:queryState", "port:switchOffAndClose" },
                     true, 0 },
         LightCase { "serialPortClosed", 2,
                     [](LightFixture &, FakeAcquisitionHost &, FakeLaserSerialPort &port, FakeSerialLaser &) {

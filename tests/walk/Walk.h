@@ -138,6 +138,7 @@ struct Outcome
 // The program, its serial laser held on (a device script on a pseudo-terminal), is killed with
 // SIGKILL, so none of its ways out runs and the laser keeps emitting; started again on the same
 // laser, it sends emission off before anyone touches the laser. env: the walk's environment;
-// the run keeps its files in dir.
-Outcome laserLeftOnByAKilledRun(const QProcessEnvironment &env, const QString &dir);
+// the run keeps its files in dir. The window's laser status then says "已连接"; with offAnswered
+// false the module leaves that off unanswered and the status says "关闭未确认".
+Outcome laserLeftOnByAKilledRun(const QProcessEnvironment &env, const QString &dir, bool offAnswered = true);
 }

@@ -24,6 +24,7 @@
 #include "ui/mainwindow/MainWindow.h"
 #include "startup/ProgramStart.h"
 #include "app/WorkbenchCodes.h"
+#include "app/WorkbenchState.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,6 +32,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QProcess>
 #include <QGuiApplication>
 #include <QRadioButton>
@@ -144,6 +146,9 @@ int runLaserSession(int argc, char *argv[])
             try {
                 if (scanOnly) {
                     waitForTheLaserList(window);
+                    // What the window says of the laser the scan switched off.
+                    fprintf(stdout, "laser status: %s\n",
+                            named<QLabel>(window, "laserStatusLabel")->text().toUtf8().constData());
                     fprintf(stdout, "laser listed\n");
                     fflush(stdout);
                     return;
@@ -226,7 +231,7 @@ void endProcess(QProcess &process)
 
 } // namespace
 
-Outcome laserLeftOnByAKilledRun(const QProcessEnvironment &walkEnv, const QString &dir)
+Outcome laserLeftOnByAKilledRun(const QProcessEnvironment &walkEnv, const QString &dir, bool offAnswered)
 {
     Outcome outcome;
     QDir(dir).removeRecursively();
@@ -250,7 +255,8 @@ Outcome laserLeftOnByAKilledRun(const QProcessEnvironment &walkEnv, const QStrin
     {
         QFile config(dir + "/laser-config.json");
         config.open(QIODevice::WriteOnly);
-        config.write("{}");
+        // A module that never answers its off (0xA2) leaves the next start unable to confirm it.
+        config.write(offAnswered ? "{}" : "{\"silent\": [162]}");
     }
     QProcess laser;
     laser.start("/usr/bin/python3", {sourceDir() + "/tests/accessories/serial_laser_device.py", deviceEnd,
@@ -298,8 +304,11 @@ Outcome laserLeftOnByAKilledRun(const QProcessEnvironment &walkEnv, const QStrin
     if (!ended)
         endProcess(second);
     const bool offAtStart = heard.contains("bda2be") && !heard.contains("bda1be");
-    outcome.ok = offAtStart && ended;
-    return finish(QString("after the restart, until the laser was listed: %1; the second run %2")
-                      .arg(heard.join(' '), ended ? "ended normally" : "did not end normally"));
+    // The window says connected only of an off the module acknowledged.
+    const QString status = QString::fromUtf8(said).section("laser status: ", 1, 1).section('\n', 0, 0);
+    const QString expected = QString::fromUtf8(offAnswered ? "已连接" : "关闭未确认");
+    outcome.ok = offAtStart && ended && status == expected;
+    return finish(QString("after the restart, until the laser was listed: %1; the laser's status said \"%2\" (expected \"%3\"); the second run %4")
+                      .arg(heard.join(' '), status, expected, ended ? "ended normally" : "did not end normally"));
 }
 }

@@ -237,6 +237,14 @@ int orchestrate(int argc, char *argv[])
         checks.add("a laser left on by a killed run is switched off at the next start", killed.ok, killed.seen);
         phases.append({"a laser left on by a killed run", took.elapsed()});
     }
+    // The same, the laser never answering the off: the next start's window says so.
+    {
+        QElapsedTimer took;
+        took.start();
+        const Walk::Outcome silent = Walk::laserLeftOnByAKilledRun(env, out + "/killed-run-silent", false);
+        checks.add("a laser that does not confirm the next start's off is shown as not confirmed", silent.ok, silent.seen);
+        phases.append({"a laser that does not confirm its off", took.elapsed()});
+    }
 
     QElapsedTimer oracleWait;
     oracleWait.start();

@@ -132,7 +132,11 @@ bool LaserSerialPort::stateFromStatus(Reply operation, int status, int *state)
 
 QByteArray LaserSerialPort::exchange(const QByteArray &frame, int maxBytes)
 {
+    lastAnswer.clear();
     try {
+        // Bytes waiting belong to no request of ours (the answer to an off another thread wrote
+        // without the lock): read as this request's reply they would shift every reply after.
+        port->flushInput();
         port->write(frame);
         // The read asks for more than a reply holds, so it used to last the whole read time-out
         // (200 ms) on every exchange. It ends instead as soon as the reply that the command
@@ -157,6 +161,7 @@ QByteArray LaserSerialPort::exchange(const QByteArray &frame, int maxBytes)
                 break;
             }
         }
+        lastAnswer = reply;
         return reply;
     } catch (const SerialPortError &) {
         return QByteArray();
@@ -167,6 +172,12 @@ bool LaserSerialPort::isPortOpen() const
 {
     std::lock_guard<std::recursive_mutex> guard(mutex);
     return port->isOpen();
+}
+
+QByteArray LaserSerialPort::lastReply() const
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex);
+    return lastAnswer;
 }
 
 QString LaserSerialPort::portName() const

@@ -53,6 +53,9 @@ public:
     int queryState(int *state);
     bool isPortOpen() const;
     QString portName() const;
+    // The bytes the last exchange got back (empty: nothing came back), for a log that says what
+    // the laser answered.
+    QByteArray lastReply() const;
 
     // The excitation wavelength the power is scaled for (nm; 785 until set).
     void setExcitationWavelength(double nm);
@@ -74,5 +77,6 @@ private:
     PortLister lister;
     mutable std::recursive_mutex mutex;
     std::unique_ptr<SerialPort> port;
+    QByteArray lastAnswer;
     std::atomic<double> wavelength {785.0};
 };

@@ -106,6 +106,9 @@ bool SerialLaser::exchange(SerialPort &port, const QByteArray &requestBody, int 
 {
     reply->clear();
     try {
+        // Bytes waiting belong to no request of ours (the answer to an off another thread wrote
+        // without the lock): read as this request's reply they would shift every reply after.
+        port.flushInput();
         port.write(EscapedFrameCodec::encodeFrame(char(EscapedFrameCodec::Start) + requestBody
                                                   + char(EscapedFrameCodec::End)));
         *reply = port.read(maxBytes);
@@ -134,6 +137,33 @@ void SerialLaser::switchOffAndCloseAll()
     std::lock_guard<std::recursive_mutex> guard(mutex);
     for (auto &slot : slotList)
         closeSlot(*slot);
+}
+
+std::vector<SerialLaser::SlotOff> SerialLaser::switchOffEveryOpenSlot()
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex);
+    std::vector<SlotOff> done;
+    for (int i = 0; i < int(slotList.size()); ++i) {
+        Slot &slot = *slotList[std::size_t(i)];
+        if (!slot.port || !slot.port->isOpen())
+            continue;
+        SlotOff off;
+        off.port = slot.name;
+        const int result = setLaserEnable(i, false);
+        off.reply = lastAnswer;
+        off.confirmed = result == 1;
+        slot.emitting = false;
+        slot.port->close();
+        slot.port.reset();
+        done.push_back(off);
+    }
+    return done;
+}
+
+QByteArray SerialLaser::lastReply() const
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex);
+    return lastAnswer;
 }
 
 SerialLaser::Slot *SerialLaser::openSlot(int index)
@@ -236,7 +266,9 @@ int SerialLaser::setter(int index, const QByteArray &requestBody, int maxBytes)
     if (!slot)
         return 2;
     QByteArray reply;
-    if (!exchange(*slot->port, requestBody, maxBytes, &reply))
+    const bool answered = exchange(*slot->port, requestBody, maxBytes, &reply);
+    lastAnswer = reply;
+    if (!answered)
         return 3;
     return replyByte(EscapedFrameCodec::decodeFrame(reply), 1) == Acknowledged ? 1 : 3;
 }

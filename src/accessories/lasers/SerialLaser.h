@@ -2,6 +2,7 @@
 
 #include "accessories/lasers/LaserCommandSet.h"
 
+#include <QByteArray>
 #include <QStringList>
 
 #include <functional>
@@ -9,7 +10,6 @@
 #include <mutex>
 #include <vector>
 
-class QByteArray;
 class SerialPort;
 
 // The lasers behind USB-to-serial converters: the laser command set in the escaped
@@ -73,6 +73,21 @@ public:
     // Emission off to every laser switched on here, then every slot closed.
     void switchOffAndCloseAll() override;
 
+    // What the off of one open slot came back with, at the program's last switch-off.
+    struct SlotOff
+    {
+        QString port;
+        bool confirmed = false;  // the module acknowledged it (reply value 1)
+        QByteArray reply;        // the bytes that came back, empty when none
+    };
+    // Emission off to every open slot, whether or not this driver switched it on (an off to a
+    // laser that is off does no harm), then the slot closed; one entry per open slot.
+    std::vector<SlotOff> switchOffEveryOpenSlot();
+
+    // The bytes the last setter got back (empty: nothing came back), for a log that says what
+    // the module answered.
+    QByteArray lastReply() const;
+
     // The names of the lasers of the last enumeration, in index order.
     QStringList portNames() const;
 
@@ -90,4 +105,5 @@ private:
     PortLister lister;
     mutable std::recursive_mutex mutex;
     std::vector<std::unique_ptr<Slot>> slotList;
+    QByteArray lastAnswer;
 };

@@ -778,6 +778,11 @@ void DevicePanel::updateLaserDevice(QStringList entries)
         store->setLaser(outcome.laserSetting);
     laserUi.laserInterfaceCombo->setCurrentIndex(outcome.interfaceIndex);
     laserUi.laserStatusLabel->setText(outcome.status);
+    // A laser the scan sent an off that it did not confirm is not shown as simply connected.
+    laserState.offNotConfirmed = laserState.scanOffNotConfirmed && outcome.present;
+    laserState.scanOffNotConfirmed = false;
+    if (laserState.offNotConfirmed)
+        showLaserOffNotConfirmed(false);
     laserState.laserReady = outcome.present;
     for (QRadioButton *radio : {laserUi.laserAutoRadio, laserUi.laserOnRadio, laserUi.laserOffRadio})
         radio->setEnabled(outcome.present);

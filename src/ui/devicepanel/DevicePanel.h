@@ -380,8 +380,11 @@ public:
     void switchToLedMode();
     void applyLightPreset(LightPreset preset);
     // The switch-off of a laser interface as "激光关闭" (usbPower 1.0) or "激光自动" (0.0) sends it,
-    // through the device session.
-    void switchLaserOff(int laserInterface, double usbPower);
+    // through the device session. An off the laser did not confirm is told: the status says
+    // "关闭未确认" and a tip says so.
+    DeviceAnswer switchLaserOff(int laserInterface, double usbPower);
+    // The laser's status after an off the laser did not confirm (the scan's or a switch's).
+    void showLaserOffNotConfirmed(bool tip);
 
     // ---- integration, corrections and modes ----------------------------------------------
     // The synchronisation of the listed spectrometers, through the device session; false when
@@ -531,6 +534,10 @@ private:
         int laserSwitchMode = 1;
         // The interface last chosen in the combo, or 4 or 6 as a preset set it.
         int laserInterface = LaserInterfaceOnBoard;
+        // The last off sent to the laser was not confirmed: the status says so until an off is.
+        bool offNotConfirmed = false;
+        // The laser scan under way told an off it sent that was not confirmed; its list takes it.
+        bool scanOffNotConfirmed = false;
     };
     LaserState laserState;
     // The back ends of the external lasers (the program's drivers; a light is switched over them).

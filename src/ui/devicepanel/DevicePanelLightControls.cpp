@@ -28,6 +28,8 @@
 namespace {
 // How long "激光关闭" waits for an acquisition it stopped before it switches the laser off.
 constexpr int LaserOffStopWaitMs = 5000;
+// As long as the tip of a laser found on at start: the operator must read that the laser may burn.
+constexpr int LaserOffNotConfirmedTipMs = 8000;
 
 void noLaserFound(QWidget *parent)
 {
@@ -124,9 +126,25 @@ FixedLightSourceContext DevicePanel::lightSpectrometer() const
     return FixedLightSourceContext(selectedKey(*this), scanState.serialSpectrometerOpen);
 }
 
-void DevicePanel::switchLaserOff(int laser, double usbPower)
+DeviceAnswer DevicePanel::switchLaserOff(int laser, double usbPower)
 {
-    deviceSession->switchLightOff(laser, usbPower);
+    const DeviceAnswer answer = deviceSession->switchLightOff(laser, usbPower);
+    if (answer.unconfirmed) {
+        showLaserOffNotConfirmed(true);
+    } else if (answer.offConfirmed && laserState.offNotConfirmed) {
+        // An off the laser confirmed ends the doubt an earlier one left.
+        laserState.offNotConfirmed = false;
+        laserUi.laserStatusLabel->setText(laserState.laserReady ? tr("已连接") : tr("未连接"));
+    }
+    return answer;
+}
+
+void DevicePanel::showLaserOffNotConfirmed(bool tip)
+{
+    laserState.offNotConfirmed = true;
+    laserUi.laserStatusLabel->setText(tr("关闭未确认"));
+    if (tip)
+        hosts.chrome->showTip(tr("已向激光器发送关闭命令，但激光器没有确认"), LaserOffNotConfirmedTipMs);
 }
 
 bool DevicePanel::laserHeldOn() const

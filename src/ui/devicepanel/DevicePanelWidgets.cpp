@@ -294,6 +294,9 @@ void DevicePanel::connectThread()
 {
     deviceSession->forwardScannedDevices(this, [this](const QStringList &keys) { updateSpecDevice(keys); });
     deviceSession->forwardScannedLasers(this, [this](const QStringList &lasers) { updateLaserDevice(lasers); });
+    deviceSession->forwardLaserOffNotConfirmed(this, [this] { laserState.scanOffNotConfirmed = true; });
+    // The thread has shown the tip already.
+    deviceSession->forwardAcquisitionLaserOffNotConfirmed(this, [this] { showLaserOffNotConfirmed(false); });
     deviceSession->forwardNoSpectrometer(this, [this] { onSpectrometerNoFound(); });
     deviceSession->forwardStoppedWithoutSpectrum(this, [this] { onStoppedWithoutSpectrum(); });
     // The window learns of the list through spectrometersListed.

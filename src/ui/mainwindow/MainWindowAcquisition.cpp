@@ -310,6 +310,7 @@ void MainWindow::singleCollect()
 void MainWindow::stopSingleCollect()
 {
     const QString stopName = commandName(action(WindowAction::continueCollectAct));
+    run.stopAsked = true;
     ui.devicePanel->stopCollect();
     showCommandReport(commandReport.begin(stopName));
     showCommandReport(commandReport.end(true, true));
@@ -380,6 +381,7 @@ void MainWindow::continueCollect()
         const QString stopName = commandName(action(WindowAction::continueCollectAct));
         workbench->setCollectState(COLLECT_IDLE);
         ui.devicePanel->session().setFastSaveState(COLLECT_IDLE);
+        run.stopAsked = true;
         ui.devicePanel->stopCollect();
         // The stop is done once the thread is told; frames already under way repeat its report.
         showCommandReport(commandReport.begin(stopName));
@@ -673,6 +675,10 @@ void MainWindow::collectFinished()
         workbench->setCollectState(COLLECT_IDLE);
     }
     ui.devicePanel->setBusyIndicatorShown(false);
+    // A stopped acquisition's countdown would go on telling seconds that will never run.
+    if (run.stopAsked)
+        status.showStopped();
+    run.stopAsked = false;
     const bool progressFull = status.completeProgress();
     // The acquisition's own command is named in the report; a continuous run keeps its line,
     // unless its frame means nothing.

@@ -197,6 +197,8 @@ struct WindowRunState
     bool testFunctionsShown = false;
     // Why the frame now ending means nothing (the device panel's word), for its report.
     QString frameRefusal;
+    // The operator stopped the acquisition now ending: its end says so instead of the countdown.
+    bool stopAsked = false;
     // Start of the last local continuous run on the acquisition clock.
     qint64 continuousStartMs = 0;
     // A monotonic clock in milliseconds for the laser-use time.

@@ -91,6 +91,12 @@ void WindowStatusLine::showSecondsLeft(int seconds)
         temperatureText->setText(statusText->text() + "... " + QString(" (%1)").arg(windowText(QT_TRANSLATE_NOOP("MainWindow", "剩余%1s")).arg(seconds)));
 }
 
+void WindowStatusLine::showStopped()
+{
+    if (temperatureText)
+        temperatureText->setText(windowText(QT_TRANSLATE_NOOP("MainWindow", "采集已停止")));
+}
+
 void WindowStatusLine::showRemoteState(const QString &text)
 {
     if (remoteText)

@@ -37,6 +37,8 @@ public:
     // The operation text with the seconds an acquisition has still to run, in the temperature's
     // place.
     void showSecondsLeft(int seconds);
+    // The end of an acquisition the operator stopped: "采集已停止" in the countdown's place.
+    void showStopped();
     void showRemoteState(const QString &text);
     // The synchronisation's label and bar shown (the bar from 0) or hidden.
     void showSync(bool shown);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPainter>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QTimer>
@@ -24,6 +25,16 @@ QWidget *shownMainWindow()
             return widget;
     }
     return nullptr;
+}
+
+// The space kept between two tips shown at the same time.
+constexpr int ToastGapPx = 6;
+
+// Every tip still shown: a new one takes a place none of them covers.
+QList<QPointer<Toast>> &shownToasts()
+{
+    static QList<QPointer<Toast>> toasts;
+    return toasts;
 }
 
 QRect referenceGeometry(QWidget *parent)
@@ -78,6 +89,28 @@ QPoint Toast::popupPosition(const QRect &reference, const QSize &popupSize)
                   reference.top() + (reference.height() * 6) / 10);
 }
 
+QPoint Toast::freePlace(const QRect &reference, const QPoint &preferred, const QSize &popupSize,
+                        const QList<QRect> &taken)
+{
+    auto covered = [&](const QRect &place) {
+        for (const QRect &other : taken) {
+            if (other.intersects(place))
+                return &other;
+        }
+        return static_cast<const QRect *>(nullptr);
+    };
+    // Downwards from the usual place while there is room below it, else upwards.
+    QRect place(preferred, popupSize);
+    while (const QRect *other = covered(place))
+        place.moveTop(other->bottom() + 1 + ToastGapPx);
+    if (place.bottom() <= reference.bottom() || taken.isEmpty())
+        return place.topLeft();
+    place.moveTopLeft(preferred);
+    while (const QRect *other = covered(place))
+        place.moveBottom(other->top() - 1 - ToastGapPx);
+    return place.topLeft();
+}
+
 int Toast::holdTime(int ms)
 {
     return ms < 1 ? 500 : ms;
@@ -89,7 +122,17 @@ void Toast::showTip(const QString &text, int ms, QWidget *parent)
     toast->setWindowFlags(toast->windowFlags() | Qt::WindowStaysOnTopHint);
     toast->textLabel->setText(text);
     toast->adjustSize();
-    toast->move(popupPosition(referenceGeometry(parent), toast->size()));
+    // Tips raised together are stacked, so each is readable for its whole time.
+    QList<QRect> taken;
+    QList<QPointer<Toast>> &shown = shownToasts();
+    shown.removeAll(QPointer<Toast>());
+    for (const QPointer<Toast> &other : shown) {
+        if (other->isVisible())
+            taken << other->frameGeometry();
+    }
+    const QRect reference = referenceGeometry(parent);
+    toast->move(freePlace(reference, popupPosition(reference, toast->size()), toast->size(), taken));
+    shown << toast;
 
     // Transparent to opaque over the first tenth of the second. Only the ramps are animated: an
     // animation held at full opacity would wake the GUI thread at the screen's rate for nothing.

@@ -23,6 +23,12 @@ public:
     // centred horizontally, its top at 60 % of the reference's height.
     static QPoint popupPosition(const QRect &reference, const QSize &popupSize);
 
+    // Where a popup goes when other tips cover the places given (taken): the preferred place
+    // when it is free, else the first free place below it (stacked, a small gap apart) while
+    // that stays inside the reference, else the first free place above it.
+    static QPoint freePlace(const QRect &reference, const QPoint &preferred, const QSize &popupSize,
+                            const QList<QRect> &taken);
+
     // The hold time actually used for a requested one.
     static int holdTime(int ms);
 

@@ -109,8 +109,9 @@ TEST_F(DevicePanelLightControlsTest, EachInterfaceSwitchesItsOwnLaser)
          {"openDevice(0)", "setPower(0,0)", "setEnable(0,false)", "closeDevice(0,true)"}},
         {LaserInterfaceSerialPort,
          {"scanPorts()", "setEmission(true)", "setPower(120)"},
-         {"setEmission(false)", "switchOffAndClose"},
-         {"setEmission(false)", "switchOffAndClose"}},
+         // The off, the state read after it that confirms it, the port closed.
+         {"setEmission(false)", "queryState", "switchOffAndClose"},
+         {"setEmission(false)", "queryState", "switchOffAndClose"}},
         {LaserInterfaceUsbToSerial,
          {"openDevice(0)", "setLaserEnable(0,true)", "setLaserPower(0,120)"},
          {"setLaserEnable(0,false)", "closeDevice(0)"},

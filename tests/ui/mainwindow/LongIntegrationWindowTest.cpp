@@ -133,6 +133,10 @@ TEST_F(LongIntegrationWindowTest, StopEndsLongSinglesAveragedSinglesAndContinuou
         w->continueCollect();
         ASSERT_TRUE(idleAgain(w, StopCeilingMs)) << c.name;
         EXPECT_EQ(w->action("continueCollectAct")->text(), QString("连续")) << c.name;
+        // The status line ends it with the stop, not with seconds that will never run.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(secondsLeftShown(w), -1) << c.name;
+        EXPECT_EQ(MainWindowProbe(w).statusLine().temperatureLabel()->text(), QString::fromUtf8("采集已停止")) << c.name;
         // One read began and was ended; no read followed it, no failure was reported, and no
         // spectrum of a read that never finished was kept.
         EXPECT_EQ(readsStarted(), before + 1) << c.name;

@@ -290,8 +290,14 @@ TEST(ProgramStart, ATerminationSignalShutsDownLikeAConfirmedClose)
         EXPECT_EQ(process.exitCode(), 0) << log.constData();
         // The event loop took the signal: its watcher never had to act.
         EXPECT_FALSE(log.contains("did not begin its shutdown")) << log.constData();
-        // The terminal says that emission is off.
-        EXPECT_TRUE(log.contains("tarvex.lights: laser") && log.contains("switched off")) << log.constData();
+        // The terminal says that emission is off, or, for a laser that never answered its off,
+        // that the off went out and was not confirmed: never "switched off" of it.
+        if (c.secondWhileTheOffWaits) {
+            EXPECT_TRUE(log.contains("tarvex.lights: laser") && log.contains("switch-off not confirmed")) << log.constData();
+            EXPECT_FALSE(log.contains("switched off")) << log.constData();
+        } else {
+            EXPECT_TRUE(log.contains("tarvex.lights: laser") && log.contains("switched off")) << log.constData();
+        }
 
         // The last emission command the laser received is the off.
         const QStringList requests = laser.requests();

@@ -106,8 +106,9 @@ TEST(Toast, LongTextWidensThePillButNotItsHeight)
     EXPECT_GT(longOne->width(), shortOne->width());
     EXPECT_EQ(longOne->label()->height(), 52);
     EXPECT_EQ(shortOne->label()->height(), 52);
-    // Two popups lie at the same height.
-    EXPECT_EQ(longOne->y(), shortOne->y());
+    // Shown together, the second lies under the first, neither covering the other.
+    EXPECT_GT(longOne->y(), shortOne->y());
+    EXPECT_FALSE(longOne->frameGeometry().intersects(shortOne->frameGeometry()));
     EXPECT_EQ(longOne->holdMilliseconds(), 1000);
     dropAllToasts();
 }
@@ -125,4 +126,51 @@ TEST(Toast, FormMatchesItsDesign)
               "font-family: microsoft yahei;\nfont-size: 16px;\npadding-left:25px;\npadding-right:25px;");
     EXPECT_TRUE(toast.testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_TRUE(toast.windowFlags() & Qt::Tool);
+}
+
+// Tips raised together never cover each other: the next goes below the last while there is room,
+// then above the first.
+TEST(Toast, AFreePlaceIsBelowTheTipsShownWhileThereIsRoomThenAbove)
+{
+    const QRect reference(0, 0, 1000, 500);
+    const QSize popup(200, 70);
+    const QPoint preferred(400, 300);
+    const struct { QList<QRect> taken; QPoint expected; } cases[] = {
+        {{}, QPoint(400, 300)},
+        {{QRect(380, 300, 240, 70)}, QPoint(400, 376)},                            // 300 + 70 + 6
+        {{QRect(380, 300, 240, 70), QRect(390, 376, 220, 70)}, QPoint(400, 224)},  // no room below: above
+        {{QRect(0, 0, 100, 50)}, QPoint(400, 300)},                               // elsewhere: no matter
+        {{QRect(380, 300, 240, 70), QRect(390, 376, 220, 70), QRect(400, 224, 200, 70)}, QPoint(400, 148)},
+    };
+    for (const auto &c : cases) {
+        const QPoint place = Toast::freePlace(reference, preferred, popup, c.taken);
+        EXPECT_EQ(place, c.expected);
+        for (const QRect &other : c.taken)
+            EXPECT_FALSE(other.intersects(QRect(place, popup)));
+    }
+}
+
+TEST(Toast, TipsShownAtOnceAreStackedAndEachKeepsItsTime)
+{
+    dropAllToasts();
+    QWidget window;
+    window.setGeometry(100, 100, 1000, 800);
+    window.show();
+    Toast::showTip(QStringLiteral("first"), 8000, &window);
+    Toast::showTip(QStringLiteral("second"), 5000, &window);
+    Toast::showTip(QStringLiteral("third"), 500, &window);
+    const QList<Toast *> toasts = liveToasts();
+    ASSERT_EQ(toasts.size(), 3);
+    for (Toast *a : toasts) {
+        for (Toast *b : toasts) {
+            if (a != b)
+                EXPECT_FALSE(a->frameGeometry().intersects(b->frameGeometry()))
+                    << a->label()->text().toStdString() << " / " << b->label()->text().toStdString();
+        }
+    }
+    QMap<QString, int> holds;
+    for (Toast *t : toasts)
+        holds[t->label()->text()] = t->holdMilliseconds();
+    EXPECT_EQ(holds, (QMap<QString, int> {{"first", 8000}, {"second", 5000}, {"third", 500}}));
+    dropAllToasts();
 }
