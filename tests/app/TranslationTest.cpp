@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QFile>
 #include <QLocale>
 #include <QTranslator>
@@ -121,4 +126,33 @@ TEST(Translation, ALanguageChangeIsToldInTheLanguageChosen)
                   QString::fromUtf8(c.notice)) << c.language;
     // A text no table holds shows as it is written.
     EXPECT_EQ(Translation::translated(3, "MainWindow", "no such text"), QStringLiteral("no such text"));
+}
+
+// The toolkit's own texts follow the interface: standard buttons and the file dialog's fields in
+// the catalogue the system's toolkit translations ship for each language (the texts below are
+// those of Debian's qtbase_zh_CN and qtbase_zh_TW).
+TEST(Translation, TheToolkitsButtonsAndFileDialogsSpeakTheInterfacesLanguage)
+{
+    const struct { int language; const char *ok; const char *cancel; const char *close; const char *lookIn; } cases[] = {
+        {1, "确定", "取消", "关闭", "查找范围："},
+        {2, "確定", "取消", "關閉", "尋找於："},
+        {3, "OK", "Cancel", "Close", "Look in:"},
+    };
+    for (const auto &c : cases) {
+        QTranslator translator;
+        ASSERT_TRUE(Translation::loadToolkit(translator, c.language)) << c.language;
+        QCoreApplication::installTranslator(&translator);
+        QMessageBox box(QMessageBox::Question, "t", "q", QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Close);
+        EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QString::fromUtf8(c.ok)) << c.language;
+        EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QString::fromUtf8(c.cancel)) << c.language;
+        EXPECT_EQ(box.button(QMessageBox::Close)->text(), QString::fromUtf8(c.close)) << c.language;
+        QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text(), QString::fromUtf8(c.ok)) << c.language;
+        QFileDialog dialog(nullptr, "t");
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        auto *lookIn = dialog.findChild<QLabel *>("lookInLabel");
+        ASSERT_NE(lookIn, nullptr);
+        EXPECT_EQ(lookIn->text(), QString::fromUtf8(c.lookIn)) << c.language;
+        QCoreApplication::removeTranslator(&translator);
+    }
 }
