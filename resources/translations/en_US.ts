@@ -5999,7 +5999,7 @@ IP: %3</translation>
     </message>
     <message>
         <source>峰强</source>
-        <translation>Peak intensity</translation>
+        <translation>Intensity</translation>
     </message>
     <message>
         <source>半峰宽(cm-1)</source>
@@ -6007,7 +6007,7 @@ IP: %3</translation>
     </message>
     <message>
         <source>峰面积(cm-1)</source>
-        <translation>Peak area (cm-1)</translation>
+        <translation>Area (cm-1)</translation>
     </message>
     <message>
         <source>中心波长(cm-1)</source>
@@ -6027,7 +6027,7 @@ IP: %3</translation>
     </message>
     <message>
         <source>半峰宽(像素)</source>
-        <translation>FWHM (pixels)</translation>
+        <translation>FWHM (px)</translation>
     </message>
     <message>
         <source>半峰宽</source>
@@ -6035,15 +6035,15 @@ IP: %3</translation>
     </message>
     <message>
         <source>峰面积</source>
-        <translation>Peak area</translation>
+        <translation>Area</translation>
     </message>
     <message>
         <source>中心波长(nm)</source>
-        <translation>Centre wavelength (nm)</translation>
+        <translation>Centre (nm)</translation>
     </message>
     <message>
         <source>质心波长(nm)</source>
-        <translation>Centroid wavelength (nm)</translation>
+        <translation>Centroid (nm)</translation>
     </message>
     <message>
         <source>波长(nm)</source>
@@ -6055,7 +6055,7 @@ IP: %3</translation>
     </message>
     <message>
         <source>峰面积(nm)</source>
-        <translation>Peak area (nm)</translation>
+        <translation>Area (nm)</translation>
     </message>
     <message>
         <source>最大半峰宽(cm-1):</source>

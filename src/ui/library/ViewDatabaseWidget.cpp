@@ -43,6 +43,7 @@
 #include <QNetworkRequest>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QToolTip>
 #include <QUrl>
@@ -189,6 +190,17 @@ void ViewDatabaseWidget::initUi()
         n.first->setObjectName(QLatin1String(n.second));
 }
 
+namespace {
+// A date with its time ("2024-01-02 03:04:05") in two lines: the line breaking of the toolkit
+// keeps a date and a time together, and the pair alone would be wider than the side's column.
+QString shownCell(const QString &text)
+{
+    static const QRegularExpression dateTime(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}) (\\d{2}:\\d{2}(:\\d{2})?)$"));
+    const QRegularExpressionMatch match = dateTime.match(text);
+    return match.hasMatch() ? match.captured(1) + QLatin1Char('\n') + match.captured(2) : text;
+}
+} // namespace
+
 void ViewDatabaseWidget::setBusy(bool on)
 {
     table->setEnabled(!on);
@@ -268,7 +280,10 @@ void ViewDatabaseWidget::refreshTable()
     for (int r = 0; r < rows; ++r) {
         table->insertRow(r);
         for (int c = 0; c < columns.size(); ++c) {
-            auto *item = new QTableWidgetItem(m_model.cellText(r, columns.at(c).key));
+            const QString text = m_model.cellText(r, columns.at(c).key);
+            auto *item = new QTableWidgetItem(shownCell(text));
+            if (item->text() != text)
+                item->setToolTip(text);
             if (c > 0)
                 item->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
             else if (localStandard)
