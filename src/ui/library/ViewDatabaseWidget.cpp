@@ -148,6 +148,9 @@ void ViewDatabaseWidget::initUi()
     fieldBox->addItems({tr("搜索物质名称"), tr("搜索物质CAS")});
     categoryBox->addItem(tr("所有类别"), QStringLiteral("所有类别"));
     addCategoryChoices(categoryBox, m_model.categoryNames());
+    if (DbManager *library = m_libraries.runningModeLibrary())
+        connect(library, &DbManager::categoriesChanged, this, &ViewDatabaseWidget::loadCategories,
+                Qt::UniqueConnection);
 
     table = new QTableWidget(this);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -209,6 +212,11 @@ void ViewDatabaseWidget::setBusy(bool on)
 
 void ViewDatabaseWidget::loadCategories()
 {
+    // A category added or removed anywhere (the category editor, a remote peer, the network's
+    // synchronisation) reaches the filter at once.
+    if (DbManager *library = m_libraries.runningModeLibrary())
+        connect(library, &DbManager::categoriesChanged, this, &ViewDatabaseWidget::loadCategories,
+                Qt::UniqueConnection);
     // The choice stays where it was when its category is still there.
     const QString chosen = categoryBox->count() > 0 ? storedCategoryChoice(categoryBox) : QString();
     categoryBox->clear();
