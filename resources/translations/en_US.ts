@@ -1588,6 +1588,10 @@ IP: %3</translation>
         <source>“%1”的结尾不是 .csv、.txt、.dx、.jdx 或 .spc，文件未保存。</source>
         <translation>“%1” does not end in .csv, .txt, .dx, .jdx or .spc; nothing was saved.</translation>
     </message>
+    <message>
+        <source>导出完成,共%1个文件</source>
+        <translation>Export finished: %1 files</translation>
+    </message>
 </context>
 <context>
     <name>DatabasePanel</name>
@@ -2319,6 +2323,10 @@ per acquisition</translation>
     <message>
         <source>信息请输入完整</source>
         <translation>Please complete the information</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>No.</translation>
     </message>
 </context>
 <context>
@@ -3124,6 +3132,22 @@ per acquisition</translation>
     <message>
         <source>校准文件与设备[%1]不匹配.</source>
         <translation>The calibration file does not match the device [%1].</translation>
+    </message>
+    <message>
+        <source>校准完成</source>
+        <translation>Calibration finished</translation>
+    </message>
+    <message>
+        <source>重启软件后，校准才生效。</source>
+        <translation>The calibration takes effect after the software restarts.</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>文件已导入,重启软件后,校准才生效。</source>
+        <translation>The file was imported; the calibration takes effect after the software restarts.</translation>
     </message>
 </context>
 <context>
@@ -4476,6 +4500,18 @@ If the substance is correct, adjust its position and measure again</translation>
         <source>勾选的谱图已不存在。</source>
         <translation>the checked spectrum no longer exists.</translation>
     </message>
+    <message>
+        <source>没有发现校准数据</source>
+        <translation>No calibration data found</translation>
+    </message>
+    <message>
+        <source>中心激光为0</source>
+        <translation>The laser centre wavelength is 0</translation>
+    </message>
+    <message>
+        <source>未知的校准物质</source>
+        <translation>Unknown calibration substance</translation>
+    </message>
 </context>
 <context>
     <name>ManualInputItem</name>
@@ -5013,6 +5049,10 @@ The maximum would be exceeded; the move is not allowed.</translation>
     <message>
         <source>设置完成</source>
         <translation>Settings done</translation>
+    </message>
+    <message>
+        <source>输入无效！请检查您的输入。</source>
+        <translation>Invalid input. Please check what you entered.</translation>
     </message>
 </context>
 <context>
@@ -8414,6 +8454,10 @@ Click OK to start saving</translation>
         <translation>Intensity
 </translation>
     </message>
+    <message>
+        <source>CSV文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
 </context>
 <context>
     <name>ToastClass</name>
@@ -8927,6 +8971,10 @@ The file could not be uploaded to the handheld device; please check that your co
         <source>不支持在PIXEL坐标轴下进行寻峰</source>
         <translation>Peak search is not available on the pixel axis</translation>
     </message>
+    <message>
+        <source>Intensity</source>
+        <translation>Intensity</translation>
+    </message>
 </context>
 <context>
     <name>VtFirmwareUpgradesThread</name>
@@ -9367,6 +9415,62 @@ Leave them out of the calculation?</translation>
         <source>样品总数</source>
         <translation>Samples</translation>
     </message>
+    <message>
+        <source>请输入信噪比！</source>
+        <translation>Enter the signal-to-noise ratio.</translation>
+    </message>
+    <message>
+        <source>请输入物质名称！</source>
+        <translation>Enter the substance name.</translation>
+    </message>
+    <message>
+        <source>请输入标志峰位！</source>
+        <translation>Enter the marker peak position.</translation>
+    </message>
+    <message>
+        <source>请输入物质浓度！</source>
+        <translation>Enter the substance concentration.</translation>
+    </message>
+    <message>
+        <source>请选择Model文件夹！</source>
+        <translation>Choose the Model folder.</translation>
+    </message>
+    <message>
+        <source>请选择测试文件！</source>
+        <translation>Choose the test file.</translation>
+    </message>
+    <message>
+        <source>请选择生成的文件保存路径！</source>
+        <translation>Choose the folder for the generated files.</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>标志峰位为空或Test文件夹为空!</source>
+        <translation>The marker peak position or the Test folder is empty.</translation>
+    </message>
+    <message>
+        <source>半定量计算峰位范围错误!</source>
+        <translation>The peak range of the semi-quantitative calculation is wrong.</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>半定量计算结果保存成功!</source>
+        <translation>The semi-quantitative results were saved.</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failure</translation>
+    </message>
+    <message>
+        <source>半定量计算结果保存失败!</source>
+        <translation>The semi-quantitative results could not be saved.</translation>
+    </message>
 </context>
 <context>
     <name>colorWidget</name>
@@ -9565,6 +9669,44 @@ Leave them out of the calculation?</translation>
     <message>
         <source>是文件夹，不是文件</source>
         <translation>is a folder, not a file</translation>
+    </message>
+</context>
+<context>
+    <name>WT3DPlotBase</name>
+    <message>
+        <source>wavelength(nm)</source>
+        <translation>wavelength(nm)</translation>
+    </message>
+    <message>
+        <source>intensity</source>
+        <translation>intensity</translation>
+    </message>
+    <message>
+        <source>time</source>
+        <translation>time</translation>
+    </message>
+    <message>
+        <source>order</source>
+        <translation>order</translation>
+    </message>
+</context>
+<context>
+    <name>Waterfall</name>
+    <message>
+        <source>Pixel</source>
+        <translation>Pixel</translation>
+    </message>
+    <message>
+        <source>Raman Shift(cm-1)</source>
+        <translation>Raman Shift(cm-1)</translation>
+    </message>
+    <message>
+        <source>Wave Number(cm-1)</source>
+        <translation>Wave Number(cm-1)</translation>
+    </message>
+    <message>
+        <source>Wavelength(nm)</source>
+        <translation>Wavelength(nm)</translation>
     </message>
 </context>
 </TS>

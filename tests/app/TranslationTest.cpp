@@ -156,3 +156,36 @@ TEST(Translation, TheToolkitsButtonsAndFileDialogsSpeakTheInterfacesLanguage)
         QCoreApplication::removeTranslator(&translator);
     }
 }
+
+// The texts the program wrote in Chinese only, now through the tables: the semi-quantitative
+// page's checks, the calibration's errors and restart notes, the TEC input error, the time
+// series' file filter, and the plots' intensity and axis titles.
+TEST(Translation, TheMessagesOnceWrittenInChineseOnlySpeakEveryLanguage)
+{
+    initTranslations();
+    const struct { const char *context; const char *source; const char *english; const char *traditional; } cases[] = {
+        {"WidgetSemiQuantitative", "请输入信噪比！", "Enter the signal-to-noise ratio.", "請輸入信噪比！"},
+        {"WidgetSemiQuantitative", "半定量计算结果保存失败!", "The semi-quantitative results could not be saved.", "半定量計算結果儲存失敗!"},
+        {"MainWindow", "没有发现校准数据", "No calibration data found", "沒有發現校準資料"},
+        {"MainWindow", "未知的校准物质", "Unknown calibration substance", "未知的校準物質"},
+        {"IntensityCalibrateDialog", "重启软件后，校准才生效。", "The calibration takes effect after the software restarts.",
+         "重新啟動軟體後，校準才生效。"},
+        {"MultiChannelTECItem", "输入无效！请检查您的输入。", "Invalid input. Please check what you entered.", "輸入無效！請檢查您的輸入。"},
+        {"TimeSeriesSettingPanel", "CSV文件 (*.csv)", "CSV files (*.csv)", "CSV檔案 (*.csv)"},
+        {"DataSourcePanel", "导出完成,共%1个文件", "Export finished: %1 files", "匯出完成,共%1個檔案"},
+        {"VisualizePanel", "Intensity", "Intensity", "強度"},
+        {"WT3DPlotBase", "intensity", "intensity", "強度"},
+        {"WT3DPlotBase", "time", "time", "時間"},
+        {"Waterfall", "Raman Shift(cm-1)", "Raman Shift(cm-1)", "拉曼位移(cm-1)"},
+    };
+    QTranslator english, traditional, simplified;
+    ASSERT_TRUE(Translation::load(english, 3));
+    ASSERT_TRUE(Translation::load(traditional, 2));
+    ASSERT_TRUE(Translation::load(simplified, 1));
+    for (const auto &c : cases) {
+        EXPECT_EQ(english.translate(c.context, c.source), QString::fromUtf8(c.english)) << c.source;
+        EXPECT_EQ(traditional.translate(c.context, c.source), QString::fromUtf8(c.traditional)) << c.source;
+    }
+    EXPECT_EQ(simplified.translate("VisualizePanel", "Intensity"), QString::fromUtf8("强度"));
+    EXPECT_EQ(simplified.translate("WT3DPlotBase", "intensity"), QString::fromUtf8("强度"));
+}

@@ -274,7 +274,7 @@ void MultiChannelTECItem::onMultiChannelItemChanged(QTableWidgetItem *item)
     const double target = item->text().toDouble(&ok);
     if (!ok) {
         restore();
-        Prompter::instance()->warning(this, tr("警告"), QStringLiteral("输入无效！请检查您的输入。"));
+        Prompter::instance()->warning(this, tr("警告"), tr("输入无效！请检查您的输入。"));
         return;
     }
     const TecTargetLimits limits = TecTargetLimits::forDevice(spectrometerKey);
