@@ -2829,23 +2829,23 @@ per acquisition</translation>
         <source>第 %1 行第 %2 列的扫描点的第 %3 个值不是有限数（NaN 或无穷大），文件未导入。</source>
         <translation>value %3 of the scan point at row %1, column %2 is not a finite number (NaN or infinity); the file was not imported.</translation>
         <source>日期时间：</source>
-        <translation>Date and time:</translation>
+        <translation>Date and time: </translation>
     </message>
     <message>
         <source>光谱仪：</source>
-        <translation>Spectrometer:</translation>
+        <translation>Spectrometer: </translation>
     </message>
     <message>
         <source>平均次数：</source>
-        <translation>Averages:</translation>
+        <translation>Averages: </translation>
     </message>
     <message>
         <source>横轴：</source>
-        <translation>X axis:</translation>
+        <translation>X axis: </translation>
     </message>
     <message>
         <source>纵轴：</source>
-        <translation>Y axis:</translation>
+        <translation>Y axis: </translation>
     </message>
 </context>
 <context>
@@ -4511,6 +4511,10 @@ If the substance is correct, adjust its position and measure again</translation>
     <message>
         <source>未知的校准物质</source>
         <translation>Unknown calibration substance</translation>
+    </message>
+    <message>
+        <source>计数</source>
+        <translation>counts</translation>
     </message>
 </context>
 <context>

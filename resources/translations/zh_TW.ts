@@ -4511,6 +4511,10 @@ IP:%3</translation>
         <source>未知的校准物质</source>
         <translation>未知的校準物質</translation>
     </message>
+    <message>
+        <source>计数</source>
+        <translation>計數</translation>
+    </message>
 </context>
 <context>
     <name>ManualInputItem</name>
