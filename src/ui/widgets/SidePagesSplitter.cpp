@@ -81,8 +81,10 @@ int sideWidthFor(const QTabWidget *side, bool preferred)
     // What stands around the scroll area inside the page (a page that is a tab widget of its own
     // has a frame too) is as wide as it is at any width of the page.
     const int around = area && area->width() > 0 && page->width() >= area->width() ? page->width() - area->width() : 0;
-    const int pageWidth = area ? (preferred ? area->sizeHint().width() : area->wholeWidth()) + around
-                               : (preferred ? page->sizeHint().width() : page->minimumSizeHint().width());
+    // A least width set on the page itself holds too (the splitter keeps it in any case).
+    const int pageWidth = std::max(page->minimumWidth(),
+                                   area ? (preferred ? area->sizeHint().width() : area->wholeWidth()) + around
+                                        : (preferred ? page->sizeHint().width() : page->minimumSizeHint().width()));
     // A table of the page: as wide as its columns need, with what stands around it in the page (as
     // wide at any width of the page): for its cells whole (less, and it scrolls sideways), and,
     // preferred, for every word of its titles whole too.

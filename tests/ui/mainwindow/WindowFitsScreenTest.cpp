@@ -1020,3 +1020,71 @@ TEST_F(WindowFitsScreenTest, EveryTableFitsItsSideWithDataInEveryLanguage)
     }
     qputenv("TARVEX_APP_DIR", previousAppDir);
 }
+
+// The calibration pages the menus open (the non-linearity page in the plot's place, the
+// wavelength calibration on the right) leave the plot's area its least width, on both screens and
+// in each language, and the non-linearity page whole across it.
+TEST_F(WindowFitsScreenTest, TheCalibrationPagesNeverSqueezeThePlot)
+{
+    for (int language : {1, 2, 3}) {
+        QTranslator translator;
+        ASSERT_TRUE(Translation::load(translator, language));
+        QCoreApplication::installTranslator(&translator);
+        store->setRunningMode(1);
+        MainWindow *w = open();
+        for (const char *command : {"intensityCalibrationAct", "wavelengthCalibrationAct"}) {
+            w->action(command)->setEnabled(true);
+            w->action(command)->setCheckable(true);
+            w->action(command)->setChecked(true);
+            w->action(command)->triggered(true);
+        }
+        for (const QSize &screen : FitScreens) {
+            const std::string where = "language " + std::to_string(language) + " on " + sizeText(screen);
+            w->showNormal();
+            w->resize(screen.width(), screen.height() - DesktopHeight);
+            settleLayout();
+            panelsOf(w).plotTabWidget->setCurrentWidget(MainWindowProbe(w).nonlinearCalibrationDataManager());
+            panelsOf(w).rightTabWidget->setCurrentIndex(panelsOf(w).rightTabWidget->count() - 1);
+            settleLayout();
+            const int plotLeast = std::min((w->width() + 1) / 2, 683);
+            EXPECT_GE(panelsOf(w).plotTabWidget->width(), plotLeast) << where;
+            QWidget *page = panelsOf(w).plotTabWidget->currentWidget();
+            EXPECT_EQ(atRest(page, &clippedSideways), QStringList()) << where;
+            EXPECT_EQ(cutControls(panelsOf(w).leftTabWidget->tabBar()), QStringList()) << where;
+            EXPECT_EQ(cutControls(panelsOf(w).rightTabWidget->tabBar()), QStringList()) << where;
+        }
+        MainWindow::resetInstance();
+        QCoreApplication::removeTranslator(&translator);
+    }
+}
+
+// A tab bar with more tabs than its side is wide scrolls; no tab's title is cut.
+TEST_F(WindowFitsScreenTest, NoTabTitleIsCut)
+{
+    for (int language : {1, 2, 3}) {
+        QTranslator translator;
+        ASSERT_TRUE(Translation::load(translator, language));
+        QCoreApplication::installTranslator(&translator);
+        for (int mode : {1, 11, 51}) {
+            store->setRunningMode(mode);
+            MainWindow *w = open();
+            for (const QSize &screen : FitScreens) {
+                const std::string where = "language " + std::to_string(language) + ", mode " + std::to_string(mode) +
+                                          " on " + sizeText(screen);
+                w->showNormal();
+                w->resize(screen.width(), screen.height() - DesktopHeight);
+                settleLayout();
+                for (QTabWidget *tabs : {panelsOf(w).leftTabWidget, panelsOf(w).rightTabWidget, panelsOf(w).plotTabWidget}) {
+                    QTabBar *bar = tabs->tabBar();
+                    EXPECT_EQ(bar->elideMode(), Qt::ElideNone) << where;
+                    EXPECT_TRUE(bar->usesScrollButtons()) << where;
+                    const QFontMetrics metrics(bar->font());
+                    for (int i = 0; i < bar->count(); ++i)
+                        EXPECT_GE(bar->tabRect(i).width(), metrics.horizontalAdvance(bar->tabText(i))) << where << " " << bar->tabText(i).toStdString();
+                }
+            }
+            MainWindow::resetInstance();
+        }
+        QCoreApplication::removeTranslator(&translator);
+    }
+}
