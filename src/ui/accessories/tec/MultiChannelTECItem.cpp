@@ -1,4 +1,5 @@
 #include "ui/accessories/tec/MultiChannelTECItem.h"
+#include "ui/widgets/ColumnTitles.h"
 #include "measurement/SessionSpectrometers.h"
 
 #include "app/FixedWaits.h"
@@ -78,6 +79,8 @@ void MultiChannelTECItem::buildWidgets()
     channelTable->horizontalHeader()->setSectionResizeMode(TargetColumn, QHeaderView::Stretch);
     channelTable->horizontalHeader()->setSectionResizeMode(MeasuredColumn, QHeaderView::Stretch);
     channelTable->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The table as wide as its titles whole, in every language.
+    keepColumnTitlesWhole(channelTable);
     saveTecBtn = new QPushButton(tr("保存TEC设置"), tecGroup);
     saveTecBtn->setEnabled(false);
     auto *tecLayout = new QVBoxLayout(tecGroup);
