@@ -1608,6 +1608,10 @@ IP: %3</translation>
         <source>“%1”的结尾不是 .csv、.txt、.dx、.jdx 或 .spc，文件未保存。</source>
         <translation>“%1” does not end in .csv, .txt, .dx, .jdx or .spc; nothing was saved.</translation>
     </message>
+    <message>
+        <source>导出完成,共%1个文件</source>
+        <translation>Export finished: %1 files</translation>
+    </message>
 </context>
 <context>
     <name>DatabasePanel</name>
@@ -2352,6 +2356,10 @@ per acquisition</translation>
         <source>信息请输入完整</source>
         <translation>Please complete the information</translation>
     </message>
+    <message>
+        <source>序号</source>
+        <translation>No.</translation>
+    </message>
 </context>
 <context>
     <name>DialogSemiQuantitativePeak</name>
@@ -2853,23 +2861,23 @@ per acquisition</translation>
         <source>第 %1 行第 %2 列的扫描点的第 %3 个值不是有限数（NaN 或无穷大），文件未导入。</source>
         <translation>value %3 of the scan point at row %1, column %2 is not a finite number (NaN or infinity); the file was not imported.</translation>
         <source>日期时间：</source>
-        <translation>Date and time:</translation>
+        <translation>Date and time: </translation>
     </message>
     <message>
         <source>光谱仪：</source>
-        <translation>Spectrometer:</translation>
+        <translation>Spectrometer: </translation>
     </message>
     <message>
         <source>平均次数：</source>
-        <translation>Averages:</translation>
+        <translation>Averages: </translation>
     </message>
     <message>
         <source>横轴：</source>
-        <translation>X axis:</translation>
+        <translation>X axis: </translation>
     </message>
     <message>
         <source>纵轴：</source>
-        <translation>Y axis:</translation>
+        <translation>Y axis: </translation>
     </message>
 </context>
 <context>
@@ -3156,6 +3164,22 @@ per acquisition</translation>
     <message>
         <source>校准文件与设备[%1]不匹配.</source>
         <translation>The calibration file does not match the device [%1].</translation>
+    </message>
+    <message>
+        <source>校准完成</source>
+        <translation>Calibration finished</translation>
+    </message>
+    <message>
+        <source>重启软件后，校准才生效。</source>
+        <translation>The calibration takes effect after the software restarts.</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>文件已导入,重启软件后,校准才生效。</source>
+        <translation>The file was imported; the calibration takes effect after the software restarts.</translation>
     </message>
 </context>
 <context>
@@ -4501,6 +4525,8 @@ If the substance is correct, adjust its position and measure again</translation>
     <message>
         <source>剩余%1s</source>
         <translation>%1 s left</translation>
+    </message>
+    <message>
         <source>没有可保存的谱图。</source>
         <translation>there is no plot to save.</translation>
     </message>
@@ -4511,6 +4537,22 @@ If the substance is correct, adjust its position and measure again</translation>
     <message>
         <source>采集已停止</source>
         <translation>Acquisition stopped</translation>
+    </message>
+    <message>
+        <source>没有发现校准数据</source>
+        <translation>No calibration data found</translation>
+    </message>
+    <message>
+        <source>中心激光为0</source>
+        <translation>The laser centre wavelength is 0</translation>
+    </message>
+    <message>
+        <source>未知的校准物质</source>
+        <translation>Unknown calibration substance</translation>
+    </message>
+    <message>
+        <source>计数</source>
+        <translation>counts</translation>
     </message>
 </context>
 <context>
@@ -5061,6 +5103,10 @@ The maximum would be exceeded; the move is not allowed.</translation>
     <message>
         <source>设置完成</source>
         <translation>Settings done</translation>
+    </message>
+    <message>
+        <source>输入无效！请检查您的输入。</source>
+        <translation>Invalid input. Please check what you entered.</translation>
     </message>
 </context>
 <context>
@@ -6051,7 +6097,7 @@ IP: %3</translation>
     </message>
     <message>
         <source>峰强</source>
-        <translation>Peak intensity</translation>
+        <translation>Intensity</translation>
     </message>
     <message>
         <source>半峰宽(cm-1)</source>
@@ -6059,7 +6105,7 @@ IP: %3</translation>
     </message>
     <message>
         <source>峰面积(cm-1)</source>
-        <translation>Peak area (cm-1)</translation>
+        <translation>Area (cm-1)</translation>
     </message>
     <message>
         <source>中心波长(cm-1)</source>
@@ -6079,7 +6125,7 @@ IP: %3</translation>
     </message>
     <message>
         <source>半峰宽(像素)</source>
-        <translation>FWHM (pixels)</translation>
+        <translation>FWHM (px)</translation>
     </message>
     <message>
         <source>半峰宽</source>
@@ -6087,15 +6133,15 @@ IP: %3</translation>
     </message>
     <message>
         <source>峰面积</source>
-        <translation>Peak area</translation>
+        <translation>Area</translation>
     </message>
     <message>
         <source>中心波长(nm)</source>
-        <translation>Centre wavelength (nm)</translation>
+        <translation>Centre (nm)</translation>
     </message>
     <message>
         <source>质心波长(nm)</source>
-        <translation>Centroid wavelength (nm)</translation>
+        <translation>Centroid (nm)</translation>
     </message>
     <message>
         <source>波长(nm)</source>
@@ -6107,7 +6153,7 @@ IP: %3</translation>
     </message>
     <message>
         <source>峰面积(nm)</source>
-        <translation>Peak area (nm)</translation>
+        <translation>Area (nm)</translation>
     </message>
     <message>
         <source>最大半峰宽(cm-1):</source>
@@ -8545,6 +8591,10 @@ Click OK to start saving</translation>
         <translation>Intensity
 </translation>
     </message>
+    <message>
+        <source>CSV文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
 </context>
 <context>
     <name>ToastClass</name>
@@ -9058,6 +9108,10 @@ The file could not be uploaded to the handheld device; please check that your co
         <source>不支持在PIXEL坐标轴下进行寻峰</source>
         <translation>Peak search is not available on the pixel axis</translation>
     </message>
+    <message>
+        <source>Intensity</source>
+        <translation>Intensity</translation>
+    </message>
 </context>
 <context>
     <name>VtFirmwareUpgradesThread</name>
@@ -9498,6 +9552,62 @@ Leave them out of the calculation?</translation>
         <source>样品总数</source>
         <translation>Samples</translation>
     </message>
+    <message>
+        <source>请输入信噪比！</source>
+        <translation>Enter the signal-to-noise ratio.</translation>
+    </message>
+    <message>
+        <source>请输入物质名称！</source>
+        <translation>Enter the substance name.</translation>
+    </message>
+    <message>
+        <source>请输入标志峰位！</source>
+        <translation>Enter the marker peak position.</translation>
+    </message>
+    <message>
+        <source>请输入物质浓度！</source>
+        <translation>Enter the substance concentration.</translation>
+    </message>
+    <message>
+        <source>请选择Model文件夹！</source>
+        <translation>Choose the Model folder.</translation>
+    </message>
+    <message>
+        <source>请选择测试文件！</source>
+        <translation>Choose the test file.</translation>
+    </message>
+    <message>
+        <source>请选择生成的文件保存路径！</source>
+        <translation>Choose the folder for the generated files.</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>标志峰位为空或Test文件夹为空!</source>
+        <translation>The marker peak position or the Test folder is empty.</translation>
+    </message>
+    <message>
+        <source>半定量计算峰位范围错误!</source>
+        <translation>The peak range of the semi-quantitative calculation is wrong.</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>半定量计算结果保存成功!</source>
+        <translation>The semi-quantitative results were saved.</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failure</translation>
+    </message>
+    <message>
+        <source>半定量计算结果保存失败!</source>
+        <translation>The semi-quantitative results could not be saved.</translation>
+    </message>
 </context>
 <context>
     <name>WindowSlopeHost</name>
@@ -9710,6 +9820,44 @@ Leave them out of the calculation?</translation>
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>WT3DPlotBase</name>
+    <message>
+        <source>wavelength(nm)</source>
+        <translation>wavelength(nm)</translation>
+    </message>
+    <message>
+        <source>intensity</source>
+        <translation>intensity</translation>
+    </message>
+    <message>
+        <source>time</source>
+        <translation>time</translation>
+    </message>
+    <message>
+        <source>order</source>
+        <translation>order</translation>
+    </message>
+</context>
+<context>
+    <name>Waterfall</name>
+    <message>
+        <source>Pixel</source>
+        <translation>Pixel</translation>
+    </message>
+    <message>
+        <source>Raman Shift(cm-1)</source>
+        <translation>Raman Shift(cm-1)</translation>
+    </message>
+    <message>
+        <source>Wave Number(cm-1)</source>
+        <translation>Wave Number(cm-1)</translation>
+    </message>
+    <message>
+        <source>Wavelength(nm)</source>
+        <translation>Wavelength(nm)</translation>
     </message>
 </context>
 </TS>

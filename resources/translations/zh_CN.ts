@@ -1607,6 +1607,10 @@ IP:%3</translation>
         <source>“%1”的结尾不是 .csv、.txt、.dx、.jdx 或 .spc，文件未保存。</source>
         <translation>“%1”的结尾不是 .csv、.txt、.dx、.jdx 或 .spc，文件未保存。</translation>
     </message>
+    <message>
+        <source>导出完成,共%1个文件</source>
+        <translation>导出完成,共%1个文件</translation>
+    </message>
 </context>
 <context>
     <name>DatabasePanel</name>
@@ -2350,6 +2354,10 @@ IP:%3</translation>
     <message>
         <source>信息请输入完整</source>
         <translation>信息请输入完整</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>序号</translation>
     </message>
 </context>
 <context>
@@ -3155,6 +3163,22 @@ IP:%3</translation>
     <message>
         <source>校准文件与设备[%1]不匹配.</source>
         <translation>校准文件与设备[%1]不匹配.</translation>
+    </message>
+    <message>
+        <source>校准完成</source>
+        <translation>校准完成</translation>
+    </message>
+    <message>
+        <source>重启软件后，校准才生效。</source>
+        <translation>重启软件后，校准才生效。</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>文件已导入,重启软件后,校准才生效。</source>
+        <translation>文件已导入,重启软件后,校准才生效。</translation>
     </message>
 </context>
 <context>
@@ -4500,6 +4524,8 @@ IP:%3</translation>
     <message>
         <source>剩余%1s</source>
         <translation>剩余%1s</translation>
+    </message>
+    <message>
         <source>没有可保存的谱图。</source>
         <translation>没有可保存的谱图。</translation>
     </message>
@@ -4510,6 +4536,22 @@ IP:%3</translation>
     <message>
         <source>采集已停止</source>
         <translation>采集已停止</translation>
+    </message>
+    <message>
+        <source>没有发现校准数据</source>
+        <translation>没有发现校准数据</translation>
+    </message>
+    <message>
+        <source>中心激光为0</source>
+        <translation>中心激光为0</translation>
+    </message>
+    <message>
+        <source>未知的校准物质</source>
+        <translation>未知的校准物质</translation>
+    </message>
+    <message>
+        <source>计数</source>
+        <translation>计数</translation>
     </message>
 </context>
 <context>
@@ -5060,6 +5102,10 @@ IP:%3</translation>
     <message>
         <source>设置完成</source>
         <translation>设置完成</translation>
+    </message>
+    <message>
+        <source>输入无效！请检查您的输入。</source>
+        <translation>输入无效！请检查您的输入。</translation>
     </message>
 </context>
 <context>
@@ -8525,6 +8571,10 @@ IP:%3</translation>
         <translation>强度
 </translation>
     </message>
+    <message>
+        <source>CSV文件 (*.csv)</source>
+        <translation>CSV文件 (*.csv)</translation>
+    </message>
 </context>
 <context>
     <name>ToastClass</name>
@@ -9038,6 +9088,10 @@ IP:%3</translation>
         <source>不支持在PIXEL坐标轴下进行寻峰</source>
         <translation>不支持在PIXEL坐标轴下进行寻峰</translation>
     </message>
+    <message>
+        <source>Intensity</source>
+        <translation>强度</translation>
+    </message>
 </context>
 <context>
     <name>VtFirmwareUpgradesThread</name>
@@ -9478,6 +9532,62 @@ IP:%3</translation>
         <source>样品总数</source>
         <translation>样品总数</translation>
     </message>
+    <message>
+        <source>请输入信噪比！</source>
+        <translation>请输入信噪比！</translation>
+    </message>
+    <message>
+        <source>请输入物质名称！</source>
+        <translation>请输入物质名称！</translation>
+    </message>
+    <message>
+        <source>请输入标志峰位！</source>
+        <translation>请输入标志峰位！</translation>
+    </message>
+    <message>
+        <source>请输入物质浓度！</source>
+        <translation>请输入物质浓度！</translation>
+    </message>
+    <message>
+        <source>请选择Model文件夹！</source>
+        <translation>请选择Model文件夹！</translation>
+    </message>
+    <message>
+        <source>请选择测试文件！</source>
+        <translation>请选择测试文件！</translation>
+    </message>
+    <message>
+        <source>请选择生成的文件保存路径！</source>
+        <translation>请选择生成的文件保存路径！</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>标志峰位为空或Test文件夹为空!</source>
+        <translation>标志峰位为空或Test文件夹为空!</translation>
+    </message>
+    <message>
+        <source>半定量计算峰位范围错误!</source>
+        <translation>半定量计算峰位范围错误!</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>半定量计算结果保存成功!</source>
+        <translation>半定量计算结果保存成功!</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>半定量计算结果保存失败!</source>
+        <translation>半定量计算结果保存失败!</translation>
+    </message>
 </context>
 <context>
     <name>WindowSlopeHost</name>
@@ -9690,6 +9800,44 @@ IP:%3</translation>
     <message>
         <source>取消</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>WT3DPlotBase</name>
+    <message>
+        <source>wavelength(nm)</source>
+        <translation>波长(nm)</translation>
+    </message>
+    <message>
+        <source>intensity</source>
+        <translation>强度</translation>
+    </message>
+    <message>
+        <source>time</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>order</source>
+        <translation>序号</translation>
+    </message>
+</context>
+<context>
+    <name>Waterfall</name>
+    <message>
+        <source>Pixel</source>
+        <translation>像素</translation>
+    </message>
+    <message>
+        <source>Raman Shift(cm-1)</source>
+        <translation>拉曼位移(cm-1)</translation>
+    </message>
+    <message>
+        <source>Wave Number(cm-1)</source>
+        <translation>波数(cm-1)</translation>
+    </message>
+    <message>
+        <source>Wavelength(nm)</source>
+        <translation>波长(nm)</translation>
     </message>
 </context>
 </TS>

@@ -1607,6 +1607,10 @@ IP:%3</translation>
         <source>“%1”的结尾不是 .csv、.txt、.dx、.jdx 或 .spc，文件未保存。</source>
         <translation>「%1」的結尾不是 .csv、.txt、.dx、.jdx 或 .spc，檔案未儲存。</translation>
     </message>
+    <message>
+        <source>导出完成,共%1个文件</source>
+        <translation>匯出完成,共%1個檔案</translation>
+    </message>
 </context>
 <context>
     <name>DatabasePanel</name>
@@ -2350,6 +2354,10 @@ IP:%3</translation>
     <message>
         <source>信息请输入完整</source>
         <translation>信息請輸入完整</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>序號</translation>
     </message>
 </context>
 <context>
@@ -3155,6 +3163,22 @@ IP:%3</translation>
     <message>
         <source>校准文件与设备[%1]不匹配.</source>
         <translation>校準檔案與設備[%1]不匹配.</translation>
+    </message>
+    <message>
+        <source>校准完成</source>
+        <translation>校準完成</translation>
+    </message>
+    <message>
+        <source>重启软件后，校准才生效。</source>
+        <translation>重新啟動軟體後，校準才生效。</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>文件已导入,重启软件后,校准才生效。</source>
+        <translation>檔案已匯入，重新啟動軟體後，校準才生效。</translation>
     </message>
 </context>
 <context>
@@ -4500,6 +4524,8 @@ IP:%3</translation>
     <message>
         <source>剩余%1s</source>
         <translation>剩餘%1s</translation>
+    </message>
+    <message>
         <source>没有可保存的谱图。</source>
         <translation>沒有可儲存的譜圖。</translation>
     </message>
@@ -4510,6 +4536,22 @@ IP:%3</translation>
     <message>
         <source>采集已停止</source>
         <translation>採集已停止</translation>
+    </message>
+    <message>
+        <source>没有发现校准数据</source>
+        <translation>沒有發現校準資料</translation>
+    </message>
+    <message>
+        <source>中心激光为0</source>
+        <translation>中心雷射為0</translation>
+    </message>
+    <message>
+        <source>未知的校准物质</source>
+        <translation>未知的校準物質</translation>
+    </message>
+    <message>
+        <source>计数</source>
+        <translation>計數</translation>
     </message>
 </context>
 <context>
@@ -5060,6 +5102,10 @@ IP:%3</translation>
     <message>
         <source>设置完成</source>
         <translation>設定完成</translation>
+    </message>
+    <message>
+        <source>输入无效！请检查您的输入。</source>
+        <translation>輸入無效！請檢查您的輸入。</translation>
     </message>
 </context>
 <context>
@@ -8544,6 +8590,10 @@ IP:%3</translation>
         <translation>強度
 </translation>
     </message>
+    <message>
+        <source>CSV文件 (*.csv)</source>
+        <translation>CSV檔案 (*.csv)</translation>
+    </message>
 </context>
 <context>
     <name>ToastClass</name>
@@ -9057,6 +9107,10 @@ IP:%3</translation>
         <source>不支持在PIXEL坐标轴下进行寻峰</source>
         <translation>不支援在PIXEL座標軸下進行尋峰</translation>
     </message>
+    <message>
+        <source>Intensity</source>
+        <translation>強度</translation>
+    </message>
 </context>
 <context>
     <name>VtFirmwareUpgradesThread</name>
@@ -9497,6 +9551,62 @@ IP:%3</translation>
         <source>样品总数</source>
         <translation>樣品總數</translation>
     </message>
+    <message>
+        <source>请输入信噪比！</source>
+        <translation>請輸入信噪比！</translation>
+    </message>
+    <message>
+        <source>请输入物质名称！</source>
+        <translation>請輸入物質名稱！</translation>
+    </message>
+    <message>
+        <source>请输入标志峰位！</source>
+        <translation>請輸入標誌峰位！</translation>
+    </message>
+    <message>
+        <source>请输入物质浓度！</source>
+        <translation>請輸入物質濃度！</translation>
+    </message>
+    <message>
+        <source>请选择Model文件夹！</source>
+        <translation>請選擇Model資料夾！</translation>
+    </message>
+    <message>
+        <source>请选择测试文件！</source>
+        <translation>請選擇測試檔案！</translation>
+    </message>
+    <message>
+        <source>请选择生成的文件保存路径！</source>
+        <translation>請選擇生成的檔案儲存路徑！</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>标志峰位为空或Test文件夹为空!</source>
+        <translation>標誌峰位為空或Test資料夾為空!</translation>
+    </message>
+    <message>
+        <source>半定量计算峰位范围错误!</source>
+        <translation>半定量計算峰位範圍錯誤!</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>半定量计算结果保存成功!</source>
+        <translation>半定量計算結果儲存成功!</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>失敗</translation>
+    </message>
+    <message>
+        <source>半定量计算结果保存失败!</source>
+        <translation>半定量計算結果儲存失敗!</translation>
+    </message>
 </context>
 <context>
     <name>WindowSlopeHost</name>
@@ -9709,6 +9819,44 @@ IP:%3</translation>
     <message>
         <source>取消</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>WT3DPlotBase</name>
+    <message>
+        <source>wavelength(nm)</source>
+        <translation>波長(nm)</translation>
+    </message>
+    <message>
+        <source>intensity</source>
+        <translation>強度</translation>
+    </message>
+    <message>
+        <source>time</source>
+        <translation>時間</translation>
+    </message>
+    <message>
+        <source>order</source>
+        <translation>序號</translation>
+    </message>
+</context>
+<context>
+    <name>Waterfall</name>
+    <message>
+        <source>Pixel</source>
+        <translation>像素</translation>
+    </message>
+    <message>
+        <source>Raman Shift(cm-1)</source>
+        <translation>拉曼位移(cm-1)</translation>
+    </message>
+    <message>
+        <source>Wave Number(cm-1)</source>
+        <translation>波數(cm-1)</translation>
+    </message>
+    <message>
+        <source>Wavelength(nm)</source>
+        <translation>波長(nm)</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 
 #include "app/ConfigManager.h"
 
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
@@ -51,6 +52,26 @@ bool load(QTranslator &translator, int language)
 {
     ensureTranslationResources();
     return translator.load(resourceForLanguage(language));
+}
+
+QString toolkitCatalogueForLanguage(int language)
+{
+    switch (language) {
+    case 2:
+        return QStringLiteral("qt_zh_TW");
+    case 3:
+        return QStringLiteral("qt_en");
+    default:
+        return QStringLiteral("qt_zh_CN");
+    }
+}
+
+bool loadToolkit(QTranslator &translator, int language)
+{
+    // The catalogue "qt_*" names the toolkit's modules' own catalogues (qtbase_*, ...), which
+    // the translator loads beside it from the same folder.
+    return translator.load(toolkitCatalogueForLanguage(language),
+                           QLibraryInfo::location(QLibraryInfo::TranslationsPath));
 }
 
 int languageForLocale(const QLocale &locale)

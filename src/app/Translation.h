@@ -14,6 +14,12 @@ QString resourceForLanguage(int language);
 // Loads that translation into translator; false when it could not be loaded
 // (the interface then keeps its source texts).
 bool load(QTranslator &translator, int language);
+// The toolkit's own texts (file dialogs, standard buttons, the context menus of its fields) in
+// the interface's language: the name of the toolkit's translation catalogue for a "language"
+// value, and its load from the toolkit's translation folder into translator (false when the
+// system lacks it: those texts then stay in the toolkit's English).
+QString toolkitCatalogueForLanguage(int language);
+bool loadToolkit(QTranslator &translator, int language);
 // The "language" value a first start takes from the system's locale, before the operator has
 // chosen one: English for English, Traditional Chinese for Taiwan, Hong Kong, Macau or the
 // Traditional script, Simplified Chinese for other Chinese; the C locale (no language named) keeps

@@ -112,17 +112,26 @@ bool DbManager::deleteSpectra(const QVector<int> &ids)
 
 bool DbManager::insertCategory(const QVariantMap &record)
 {
-    return isLocal() ? m_local->insertCategory(record) : false;
+    const bool done = isLocal() && m_local->insertCategory(record);
+    if (done)
+        Q_EMIT categoriesChanged();
+    return done;
 }
 
 bool DbManager::deleteCategory(int id)
 {
-    return isLocal() ? m_local->deleteCategory(id) : false;
+    const bool done = isLocal() && m_local->deleteCategory(id);
+    if (done)
+        Q_EMIT categoriesChanged();
+    return done;
 }
 
 bool DbManager::deleteCategories(const QVector<int> &ids)
 {
-    return isLocal() ? m_local->deleteCategories(ids) : false;
+    const bool done = isLocal() && m_local->deleteCategories(ids);
+    if (done)
+        Q_EMIT categoriesChanged();
+    return done;
 }
 
 QList<QVariantMap> DbManager::getAllSpectra()

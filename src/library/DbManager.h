@@ -108,4 +108,6 @@ Q_SIGNALS:
     // searchLibrary in local mode and in network mode.
     void localSearchRequested();
     void networkSearchRequested();
+    // A category was added or removed: every list of the categories reads them again.
+    void categoriesChanged();
 };

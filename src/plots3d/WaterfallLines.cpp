@@ -1,5 +1,7 @@
 #include "plots3d/WaterfallLines.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 void WaterfallRanges::include(const WaterfallLine &line)
@@ -112,10 +114,11 @@ WaterfallFrame orderFrameFor(const WaterfallRanges &ranges, int lineCount)
 QString spectralTitle(int unit)
 {
     switch (unit) {
-    case 0: return QStringLiteral("Pixel");
-    case 2: return QStringLiteral("Raman Shift(cm-1)");
-    case 3: return QStringLiteral("Wave Number(cm-1)");
-    default: return QStringLiteral("Wavelength(nm)");
+    // In the interface's language, as every other title of the window.
+    case 0: return QCoreApplication::translate("Waterfall", "Pixel");
+    case 2: return QCoreApplication::translate("Waterfall", "Raman Shift(cm-1)");
+    case 3: return QCoreApplication::translate("Waterfall", "Wave Number(cm-1)");
+    default: return QCoreApplication::translate("Waterfall", "Wavelength(nm)");
     }
 }
 

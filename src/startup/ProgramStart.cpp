@@ -134,6 +134,15 @@ int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindo
     Translation::setInterfaceLanguage(language);
     qCInfo(startupLog).noquote() << "interface language" << language
                                  << (store->isLanguageChosen() ? "(chosen)" : "(from the system locale)");
+    // The toolkit's dialogs and buttons speak the interface's language too; the program's own
+    // table, installed after it, is asked first.
+    static QTranslator toolkitTranslator;
+    if (Translation::loadToolkit(toolkitTranslator, language)) {
+        app.installTranslator(&toolkitTranslator);
+        qCInfo(startupLog).noquote() << "toolkit translation" << Translation::toolkitCatalogueForLanguage(language);
+    } else
+        qCWarning(startupLog).noquote() << "the toolkit's translation" << Translation::toolkitCatalogueForLanguage(language)
+                                        << "is missing: its dialogs keep their English texts";
     app.installTranslator(&translator);
     StartupMarks::mark("translator");
 

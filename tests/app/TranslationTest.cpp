@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QFile>
 #include <QLocale>
 #include <QTranslator>
@@ -161,4 +166,66 @@ TEST(Translation, ALanguageChangeIsToldInTheLanguageChosen)
                   QString::fromUtf8(c.notice)) << c.language;
     // A text no table holds shows as it is written.
     EXPECT_EQ(Translation::translated(3, "MainWindow", "no such text"), QStringLiteral("no such text"));
+}
+
+// The toolkit's own texts follow the interface: standard buttons and the file dialog's fields in
+// the catalogue the system's toolkit translations ship for each language (the texts below are
+// those of Debian's qtbase_zh_CN and qtbase_zh_TW).
+TEST(Translation, TheToolkitsButtonsAndFileDialogsSpeakTheInterfacesLanguage)
+{
+    const struct { int language; const char *ok; const char *cancel; const char *close; const char *lookIn; } cases[] = {
+        {1, "确定", "取消", "关闭", "查找范围："},
+        {2, "確定", "取消", "關閉", "尋找於："},
+        {3, "OK", "Cancel", "Close", "Look in:"},
+    };
+    for (const auto &c : cases) {
+        QTranslator translator;
+        ASSERT_TRUE(Translation::loadToolkit(translator, c.language)) << c.language;
+        QCoreApplication::installTranslator(&translator);
+        QMessageBox box(QMessageBox::Question, "t", "q", QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Close);
+        EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QString::fromUtf8(c.ok)) << c.language;
+        EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QString::fromUtf8(c.cancel)) << c.language;
+        EXPECT_EQ(box.button(QMessageBox::Close)->text(), QString::fromUtf8(c.close)) << c.language;
+        QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text(), QString::fromUtf8(c.ok)) << c.language;
+        QFileDialog dialog(nullptr, "t");
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        auto *lookIn = dialog.findChild<QLabel *>("lookInLabel");
+        ASSERT_NE(lookIn, nullptr);
+        EXPECT_EQ(lookIn->text(), QString::fromUtf8(c.lookIn)) << c.language;
+        QCoreApplication::removeTranslator(&translator);
+    }
+}
+
+// The texts the program wrote in Chinese only, now through the tables: the semi-quantitative
+// page's checks, the calibration's errors and restart notes, the TEC input error, the time
+// series' file filter, and the plots' intensity and axis titles.
+TEST(Translation, TheMessagesOnceWrittenInChineseOnlySpeakEveryLanguage)
+{
+    initTranslations();
+    const struct { const char *context; const char *source; const char *english; const char *traditional; } cases[] = {
+        {"WidgetSemiQuantitative", "请输入信噪比！", "Enter the signal-to-noise ratio.", "請輸入信噪比！"},
+        {"WidgetSemiQuantitative", "半定量计算结果保存失败!", "The semi-quantitative results could not be saved.", "半定量計算結果儲存失敗!"},
+        {"MainWindow", "没有发现校准数据", "No calibration data found", "沒有發現校準資料"},
+        {"MainWindow", "未知的校准物质", "Unknown calibration substance", "未知的校準物質"},
+        {"IntensityCalibrateDialog", "重启软件后，校准才生效。", "The calibration takes effect after the software restarts.",
+         "重新啟動軟體後，校準才生效。"},
+        {"MultiChannelTECItem", "输入无效！请检查您的输入。", "Invalid input. Please check what you entered.", "輸入無效！請檢查您的輸入。"},
+        {"TimeSeriesSettingPanel", "CSV文件 (*.csv)", "CSV files (*.csv)", "CSV檔案 (*.csv)"},
+        {"DataSourcePanel", "导出完成,共%1个文件", "Export finished: %1 files", "匯出完成,共%1個檔案"},
+        {"VisualizePanel", "Intensity", "Intensity", "強度"},
+        {"WT3DPlotBase", "intensity", "intensity", "強度"},
+        {"WT3DPlotBase", "time", "time", "時間"},
+        {"Waterfall", "Raman Shift(cm-1)", "Raman Shift(cm-1)", "拉曼位移(cm-1)"},
+    };
+    QTranslator english, traditional, simplified;
+    ASSERT_TRUE(Translation::load(english, 3));
+    ASSERT_TRUE(Translation::load(traditional, 2));
+    ASSERT_TRUE(Translation::load(simplified, 1));
+    for (const auto &c : cases) {
+        EXPECT_EQ(english.translate(c.context, c.source), QString::fromUtf8(c.english)) << c.source;
+        EXPECT_EQ(traditional.translate(c.context, c.source), QString::fromUtf8(c.traditional)) << c.source;
+    }
+    EXPECT_EQ(simplified.translate("VisualizePanel", "Intensity"), QString::fromUtf8("强度"));
+    EXPECT_EQ(simplified.translate("WT3DPlotBase", "intensity"), QString::fromUtf8("强度"));
 }

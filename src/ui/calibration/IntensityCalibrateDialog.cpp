@@ -68,7 +68,7 @@ void IntensityCalibrateDialog::okFunc()
     }
     // The offsets belonged to the old calibration.
     host.forgetWavelengthOffsets();
-    prompter->information(this, QStringLiteral("校准完成"), QStringLiteral("重启软件后，校准才生效。"));
+    prompter->information(this, tr("校准完成"), tr("重启软件后，校准才生效。"));
     accept();
 }
 
@@ -89,7 +89,7 @@ void IntensityCalibrateDialog::onImportFileFunc()
     RamanIntensityCalibration calibration;
     switch (calibration.importFactorFile(source, host.pixelCount(device), ramanCalibrationFilePath(device))) {
     case RamanIntensityCalibration::Done:
-        prompter->information(this, QStringLiteral("完成"), QStringLiteral("文件已导入,重启软件后,校准才生效。"));
+        prompter->information(this, tr("完成"), tr("文件已导入,重启软件后,校准才生效。"));
         break;
     case RamanIntensityCalibration::NotWritten:
         qWarning() << "Raman intensity calibration not written:" << calibration.writeError;

@@ -6,6 +6,7 @@
 
 #include "measurement/FrameConductor.h"
 #include "measurement/MeasurementHub.h"
+#include "ui/widgets/NoWheelComboBox.h"
 
 #include "app/AppPaths.h"
 #include "app/CalibrationFolders.h"

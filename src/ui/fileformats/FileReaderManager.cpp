@@ -339,7 +339,7 @@ QString FileReaderManager::buildReportHtml(QString imagePath, int imageWidth, in
     html += "</tr>";
     html += "<tr >";
     html += "<td colspan = \"8\" align=\"left\">" + tr("激光功率：");
-    html += number6(laserPower);
+    html += number6(laserPower) + QStringLiteral(" mW");
     html += "</td>";
     html += "</tr>";
     html += "<tr >";

@@ -22,6 +22,7 @@
 #include "app/WorkbenchCodes.h"
 #include "ui/widgets/WrappingComboBox.h"
 
+#include "ui/widgets/TableCellFont.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
@@ -621,7 +622,7 @@ void SearchResultWidget::clearResults()
 
 void SearchResultWidget::fillResultTable(const QList<SearchResultRecord> &records)
 {
-    const QFont font("Tahoma", 8);
+    const QFont font = tableCellFont(8);
     for (const QVariantMap &record : records) {
         const int r = resultTable->rowCount();
         resultTable->insertRow(r);

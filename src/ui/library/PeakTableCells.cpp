@@ -1,5 +1,6 @@
 #include "ui/library/PeakTableCells.h"
 
+#include "ui/widgets/TableCellFont.h"
 #include <QFont>
 #include <QItemSelectionModel>
 #include <QTableWidget>
@@ -11,7 +12,7 @@ QTableWidgetItem *cell(const QString &text, int pointSize)
 {
     auto *item = new QTableWidgetItem(text);
     item->setTextAlignment(Qt::AlignCenter);
-    item->setFont(QFont(QStringLiteral("Tahoma"), pointSize));
+    item->setFont(tableCellFont(pointSize));
     return item;
 }
 

@@ -43,6 +43,7 @@
 #include <QNetworkRequest>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QToolTip>
 #include <QUrl>
@@ -147,6 +148,9 @@ void ViewDatabaseWidget::initUi()
     fieldBox->addItems({tr("搜索物质名称"), tr("搜索物质CAS")});
     categoryBox->addItem(tr("所有类别"), QStringLiteral("所有类别"));
     addCategoryChoices(categoryBox, m_model.categoryNames());
+    if (DbManager *library = m_libraries.runningModeLibrary())
+        connect(library, &DbManager::categoriesChanged, this, &ViewDatabaseWidget::loadCategories,
+                Qt::UniqueConnection);
 
     table = new QTableWidget(this);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -189,6 +193,17 @@ void ViewDatabaseWidget::initUi()
         n.first->setObjectName(QLatin1String(n.second));
 }
 
+namespace {
+// A date with its time ("2024-01-02 03:04:05") in two lines: the line breaking of the toolkit
+// keeps a date and a time together, and the pair alone would be wider than the side's column.
+QString shownCell(const QString &text)
+{
+    static const QRegularExpression dateTime(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}) (\\d{2}:\\d{2}(:\\d{2})?)$"));
+    const QRegularExpressionMatch match = dateTime.match(text);
+    return match.hasMatch() ? match.captured(1) + QLatin1Char('\n') + match.captured(2) : text;
+}
+} // namespace
+
 void ViewDatabaseWidget::setBusy(bool on)
 {
     table->setEnabled(!on);
@@ -197,6 +212,11 @@ void ViewDatabaseWidget::setBusy(bool on)
 
 void ViewDatabaseWidget::loadCategories()
 {
+    // A category added or removed anywhere (the category editor, a remote peer, the network's
+    // synchronisation) reaches the filter at once.
+    if (DbManager *library = m_libraries.runningModeLibrary())
+        connect(library, &DbManager::categoriesChanged, this, &ViewDatabaseWidget::loadCategories,
+                Qt::UniqueConnection);
     // The choice stays where it was when its category is still there.
     const QString chosen = categoryBox->count() > 0 ? storedCategoryChoice(categoryBox) : QString();
     categoryBox->clear();
@@ -268,7 +288,10 @@ void ViewDatabaseWidget::refreshTable()
     for (int r = 0; r < rows; ++r) {
         table->insertRow(r);
         for (int c = 0; c < columns.size(); ++c) {
-            auto *item = new QTableWidgetItem(m_model.cellText(r, columns.at(c).key));
+            const QString text = m_model.cellText(r, columns.at(c).key);
+            auto *item = new QTableWidgetItem(shownCell(text));
+            if (item->text() != text)
+                item->setToolTip(text);
             if (c > 0)
                 item->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
             else if (localStandard)

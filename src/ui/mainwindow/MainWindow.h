@@ -515,6 +515,12 @@ private:
     // unknown code, none). Follows every change of the state's running mode.
     void markRunningModeActions(int code);
     void arrangeModeTabs(int mode);
+    // The tabs of a running mode: the pages a mode moves, renames or takes out back as built, then
+    // placed for the mode, then the stage's pages; a start and every mode switch lay them out so.
+    void restoreModePages();
+    void placeModePages(int mode);
+    void placeStagePages(int mode);
+    void arrangeRunningModePages(int mode);
     // The header test of an import: a CSV path whose first line names an x unit, or a file
     // (typeText names the reader) that declares its x unit, switches the plots to it. The unit
     // the file declares (XAxisType), -1 when it declares none.

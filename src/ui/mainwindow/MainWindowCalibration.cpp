@@ -62,13 +62,13 @@ void MainWindow::calibration()
     Prompter *prompter = Prompter::instance();
     switch (run.run(x, y, excitation, workbench->ramanCalibrationStandard(), table)) {
     case RamanXCalibration::NoData:
-        prompter->information(this, tr("错误"), QStringLiteral("没有发现校准数据"), QMessageBox::Ok);
+        prompter->information(this, tr("错误"), tr("没有发现校准数据"), QMessageBox::Ok);
         break;
     case RamanXCalibration::NoExcitation:
-        prompter->information(this, tr("错误"), QStringLiteral("中心激光为0"), QMessageBox::Ok);
+        prompter->information(this, tr("错误"), tr("中心激光为0"), QMessageBox::Ok);
         break;
     case RamanXCalibration::UnknownStandard:
-        prompter->information(this, tr("错误"), QStringLiteral("未知的校准物质"), QMessageBox::Ok);
+        prompter->information(this, tr("错误"), tr("未知的校准物质"), QMessageBox::Ok);
         break;
     case RamanXCalibration::NotMatched:
         prompter->information(this, tr("校准失败"),

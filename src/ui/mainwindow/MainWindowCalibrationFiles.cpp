@@ -2,6 +2,7 @@
 // the calibration tools once the workbench can serve them, the calibration tabs, the Y-axis
 // non-linearity switch, the dark spectrum kept in "darkspec.spc" and the standard-offset import.
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/widgets/PageScrollArea.h"
 #include "app/RegularFileReading.h"
 
 #include "app/AppPaths.h"
@@ -179,6 +180,9 @@ void MainWindow::wavelengthCalibrationFunc()
     if (!ui.wavelengthPage) {
         hosts.wavelengthCalibrationHost = std::make_unique<WindowWavelengthCalibrationHost>(*workbench, *links);
         ui.wavelengthPage = new WavelengthCalibration(ui.devicePanel->session().spectrometers(), *hosts.wavelengthCalibrationHost);
+        // A side page taller or wider than its side scrolls inside it, as the window's own side pages
+        // do, instead of taking its width from the plot.
+        scrollPageContents(ui.wavelengthPage);
     }
     if (action(WindowAction::wavelengthCalibrationAct) && action(WindowAction::wavelengthCalibrationAct)->isChecked()) {
         ui.rightTabWidget->addTab(ui.wavelengthPage, tr("校准"));

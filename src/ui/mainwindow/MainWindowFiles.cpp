@@ -22,6 +22,7 @@
 #include "ui/plots/VisualizePanel.h"
 
 #include <qcustomplot.h>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QBuffer>
 #include <QDebug>
@@ -302,6 +303,9 @@ void MainWindow::savePDF()
     if (QCustomPlot *plot = panel->plotterCanvas()) {
         facts.xAxisTitle = plot->xAxis->label();
         facts.yAxisTitle = plot->yAxis->label();
+        // The spectrometer's own intensity is counted: the report names the unit the title leaves out.
+        if (facts.yAxisTitle == QCoreApplication::translate("VisualizePanel", "Intensity"))
+            facts.yAxisTitle += QStringLiteral(" (") + tr("计数") + QLatin1Char(')');
     }
     facts.dateTime = record.value(RecordKey::CreateDate).toString();
     if (facts.dateTime.isEmpty())

@@ -388,6 +388,13 @@ void MainWindow::initWidgets()
     ui.plotTabWidget->addTab(ui.processedPlotPanel, images->icon("proceed.png"), tr("处理后谱图"));
     ui.plotTabWidget->addTab(ui.collectEfficiencyPanel, tr("谱图采集效率"));
 
+    // A bar with more tabs than its side is wide scrolls, every title whole: the style would cut
+    // the titles ("Proce", "Identifi") or make the side as wide as all its tabs.
+    for (QTabWidget *tabs : {ui.leftTabWidget, ui.plotTabWidget, ui.rightTabWidget}) {
+        tabs->setElideMode(Qt::ElideNone);
+        tabs->setUsesScrollButtons(true);
+    }
+
     // 8. The splitter.
     ui.mainSplitter = new SidePagesSplitter(ui.leftTabWidget, ui.plotTabWidget, ui.rightTabWidget);
     setCentralWidget(ui.mainSplitter);

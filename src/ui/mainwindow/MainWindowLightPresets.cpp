@@ -196,4 +196,7 @@ void MainWindow::applyModeToPages(int mode)
         ui.viewDatabaseWidget->loadCategories();
         ui.viewDatabaseWidget->search();
     }
+    // A mode change ends with the mode's tabs, their order and titles as a start in the mode lays
+    // them out, whichever mode came before.
+    arrangeRunningModePages(mode);
 }

@@ -22,6 +22,8 @@
 #include "ui/colour/RadiationCoef.h"
 #include "ui/plots/SpectrumPlotter.h"
 #include "ui/plots/VisualizePanel.h"
+#include "ui/acquisition/PeriodCollectWidget.h"
+#include "ui/accessories/PinControlWidget.h"
 #include "app/WorkbenchState.h"
 
 
@@ -227,6 +229,85 @@ void MainWindow::arrangeModeTabs(int mode)
     menuOf(WindowMenu::databaseMenu)->menuAction()->setVisible(raman);
     menuOf(WindowMenu::multiSpectrometerMenu)->menuAction()->setVisible(!raman);
 
+    placeModePages(mode);
+
+    if (raman)
+        ui.dataSourcePanel->enableChildItems();
+    else if (mode != RUNNING_MODE_CONCENTRATION)
+        ui.dataSourcePanel->disableChildItems();
+    if (mode == RUNNING_MODE_LASER_GAUGE)
+        ui.peakTableWidget->setDynamicPeakBoxVisible(true);
+}
+
+void MainWindow::restoreModePages()
+{
+    // After the pages that never move, in the order and under the titles the window builds them.
+    const auto restore = [](QTabWidget *tabs, QWidget *after, const QList<QPair<QWidget *, QString>> &pages) {
+        if (!tabs || !after || tabs->indexOf(after) < 0)
+            return;
+        for (const auto &page : pages)
+            removePage(tabs, page.first);
+        int at = tabs->indexOf(after) + 1;
+        for (const auto &page : pages)
+            if (page.first)
+                tabs->insertTab(at++, page.first, page.second);
+    };
+    const auto page = [](QWidget *widget, const QString &title) { return qMakePair(widget, title); };
+    restore(ui.leftTabWidget, ui.periodCollectWidget,
+            {page(ui.collectSettingWidget, tr("数据处理")), page(ui.operatePanel, tr("透反辐"))});
+    removePage(ui.rightTabWidget, ui.trainWidget);
+    removePage(ui.rightTabWidget, ui.radiationCoef);
+    restore(ui.rightTabWidget, ui.pinControlWidget,
+            {page(ui.colorPanel, tr("颜色测量")), page(ui.viewDatabaseWidget, tr("数据库")),
+             page(ui.searchResultWidget, tr("检测")), page(ui.pcaWidget, tr("主成分"))});
+}
+
+void MainWindow::placeStagePages(int mode)
+{
+    removePage(ui.leftTabWidget, ui.microscopeWidget);
+    removePage(ui.rightTabWidget, ui.slopeGraphWidget);
+    removePage(ui.rightTabWidget, ui.widgetGray);
+    const int stage = ConfigManager::getInstance()->getMotorAxisType();
+    // The concentration mode measures on its page "浓度" with or without the one-axis stage.
+    if (mode == RUNNING_MODE_CONCENTRATION && stage != MOTOR_AXIS_SINGLE)
+        placePage(ui.rightTabWidget, ui.slopeGraphWidget, TabEnd, tr("浓度"));
+    switch (stage) {
+    case MOTOR_AXIS_MICROSCOPE:
+        placePage(ui.leftTabWidget, ui.microscopeWidget, TabEnd, tr("显微镜"));
+        placePage(ui.rightTabWidget, ui.widgetGray, TabEnd, tr("高光谱"));
+        break;
+    case MOTOR_AXIS_SINGLE:
+        placePage(ui.leftTabWidget, ui.microscopeWidget, TabEnd, tr("显微镜"));
+        placePage(ui.rightTabWidget, ui.slopeGraphWidget, TabEnd, tr("浓度"));
+        break;
+    case MOTOR_AXIS_TWO:
+        placePage(ui.leftTabWidget, ui.microscopeWidget, TabEnd, tr("显微镜"));
+        placePage(ui.rightTabWidget, ui.widgetGray, TabEnd, tr("高光谱"));
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::arrangeRunningModePages(int mode)
+{
+    if (!ui.leftTabWidget || !ui.rightTabWidget || !ui.operatePanel)
+        return;
+    QWidget *leftShown = ui.leftTabWidget->currentWidget();
+    QWidget *rightShown = ui.rightTabWidget->currentWidget();
+    restoreModePages();
+    placeModePages(mode);
+    placeStagePages(mode);
+    // The page the operator had in view stays in view where the mode keeps it.
+    if (leftShown && ui.leftTabWidget->indexOf(leftShown) >= 0)
+        ui.leftTabWidget->setCurrentWidget(leftShown);
+    if (rightShown && ui.rightTabWidget->indexOf(rightShown) >= 0)
+        ui.rightTabWidget->setCurrentWidget(rightShown);
+}
+
+void MainWindow::placeModePages(int mode)
+{
+    const bool raman = mode == RUNNING_MODE_RAMAN;
     switch (mode) {
     case RUNNING_MODE_RAMAN:
         placePage(ui.leftTabWidget, ui.collectSettingWidget, 3);
@@ -293,13 +374,6 @@ void MainWindow::arrangeModeTabs(int mode)
         placePage(ui.rightTabWidget, ui.radiationCoef, 3, tr("通量计算"));
     else
         removePage(ui.rightTabWidget, ui.radiationCoef);
-
-    if (raman)
-        ui.dataSourcePanel->enableChildItems();
-    else if (mode != RUNNING_MODE_CONCENTRATION)
-        ui.dataSourcePanel->disableChildItems();
-    if (mode == RUNNING_MODE_LASER_GAUGE)
-        ui.peakTableWidget->setDynamicPeakBoxVisible(true);
 }
 
 void MainWindow::applyRunningModeTabs()
@@ -317,36 +391,29 @@ void MainWindow::applyRunningModeTabs()
     // 2. The reflection modes keep it too: "识别检测" runs their near-infrared searches.
     barOf(WindowToolBar::DB)->setVisible(mode == RUNNING_MODE_RAMAN || searchesNearInfraredLibrary(mode));
 
-    // 3.
+    // 3. From the pages as built: a start and a mode switch lay out the same tabs.
+    restoreModePages();
     arrangeModeTabs(mode);
 
     // 4. The stage pages come back by the stored stage type.
     ui.microscopeWidget->initUi();
-    removePage(ui.leftTabWidget, ui.microscopeWidget);
-    removePage(ui.rightTabWidget, ui.slopeGraphWidget);
-    removePage(ui.rightTabWidget, ui.widgetGray);
     for (QAction *action : {action(WindowAction::microscopeRunningModeAct), action(WindowAction::singleMotorAct),
                             action(WindowAction::twoMotorAct)})
         action->setCheckable(true);
     switch (store->getMotorAxisType()) {
     case MOTOR_AXIS_MICROSCOPE:
         action(WindowAction::microscopeRunningModeAct)->setChecked(true);
-        placePage(ui.leftTabWidget, ui.microscopeWidget, TabEnd, tr("显微镜"));
-        placePage(ui.rightTabWidget, ui.widgetGray, TabEnd, tr("高光谱"));
         break;
     case MOTOR_AXIS_SINGLE:
         action(WindowAction::singleMotorAct)->setChecked(true);
-        placePage(ui.leftTabWidget, ui.microscopeWidget, TabEnd, tr("显微镜"));
-        placePage(ui.rightTabWidget, ui.slopeGraphWidget, TabEnd, tr("浓度"));
         break;
     case MOTOR_AXIS_TWO:
         action(WindowAction::twoMotorAct)->setChecked(true);
-        placePage(ui.leftTabWidget, ui.microscopeWidget, TabEnd, tr("显微镜"));
-        placePage(ui.rightTabWidget, ui.widgetGray, TabEnd, tr("高光谱"));
         break;
     default:
         break;
     }
+    placeStagePages(mode);
 
     // 5. The clean-exit mark: 0 here means the previous run did not end through a confirmed
     // close or quit, so the automatic processing is switched off.

@@ -2,6 +2,7 @@
 
 #include "app/WorkbenchCodes.h"
 
+#include <QCoreApplication>
 #include <QObject>
 
 RunningModeSettings runningModeSettings(int mode)
@@ -72,7 +73,7 @@ QString processedYAxisTitle(int mode, const QString &radiaUnit, bool absorbance)
     case RUNNING_MODE_LASER_GAUGE:
         return "Au";
     default:
-        return "Intensity";
+        return QCoreApplication::translate("VisualizePanel", "Intensity");
     }
 }
 

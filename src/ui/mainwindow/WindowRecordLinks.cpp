@@ -17,6 +17,8 @@
 #include "ui/tables/PeakTableWidget.h"
 #include "ui/tables/PointTableWidget.h"
 
+#include <QCoreApplication>
+
 RecordLinksWindow::~RecordLinksWindow() = default;
 
 WindowRecordLinks::WindowRecordLinks(WorkbenchState &state, RecordLinksWindow &window, TipSink &tips,
@@ -41,7 +43,7 @@ void WindowRecordLinks::setAxisTitles()
         return;
     ConfigManager *store = ConfigManager::getInstance();
     const bool absorbance = pages.operatePanel && pages.operatePanel->absorbanceShown();
-    panel->setYAxisLabel("Intensity");
+    panel->setYAxisLabel(QCoreApplication::translate("VisualizePanel", "Intensity"));
     if (workbench->displayMode() == DISPLAY_PROCESSED)
         panel->setYAxisLabel(processedYAxisTitle(workbench->runningMode(), store->getRadiaUnit(), absorbance));
     const QStringList columns =

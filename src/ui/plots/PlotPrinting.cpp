@@ -1,7 +1,10 @@
 #include "ui/plots/PlotPrinting.h"
 
-#include <QPrinter>
 #include <qcustomplot.h>
+
+#include <QPainter>
+#include <QPicture>
+#include <QPrinter>
 
 #include <algorithm>
 
@@ -11,23 +14,31 @@ bool paintPlotPage(QCustomPlot *plot, QPrinter *printer)
         return false;
     const int plotWidth = std::max(1, plot->width());
     const int plotHeight = std::max(1, plot->height());
-    // Fonts are sized by the resolution of the device painted on: at a printer's own resolution,
-    // scaled down to the page, they would come out many times too large.
-    const int resolution = printer->resolution();
-    printer->setResolution(std::max(1, plot->logicalDpiX()));
-    QCPPainter painter;
-    bool painted = false;
-    if (painter.begin(printer)) {
-        const QRect page = painter.viewport();
-        const double scale = std::min(double(page.width()) / plotWidth, double(page.height()) / plotHeight);
-        painter.translate((page.width() - scale * plotWidth) / 2.0, 0.0);
-        painter.scale(scale, scale);
-        // Vector output: the axis titles and tick labels reach the page as text, not as pixels.
-        painter.setMode(QCPPainter::pmVectorized);
-        painter.setMode(QCPPainter::pmNoCaching);
-        plot->toPainter(&painter, plotWidth, plotHeight);
-        painted = painter.end();
+    // The plot recorded as vectors at the screen's size: played back on the page, a picture keeps
+    // its fonts' size relative to its drawing at any resolution of the device, the print preview's
+    // included (whose pages keep the resolution they were begun with: changing the printer's
+    // resolution while it paints left the plot a thumbnail in a corner of the preview).
+    QPicture picture;
+    {
+        QCPPainter recorder;
+        if (!recorder.begin(&picture))
+            return false;
+        recorder.setMode(QCPPainter::pmVectorized);
+        recorder.setMode(QCPPainter::pmNoCaching);
+        plot->toPainter(&recorder, plotWidth, plotHeight);
+        recorder.end();
     }
-    printer->setResolution(resolution);
-    return painted;
+    QPainter painter;
+    if (!painter.begin(printer))
+        return false;
+    const QRect page = painter.viewport();
+    // A picture is played back scaled from its own resolution to the device's.
+    const double played = double(printer->logicalDpiX()) / std::max(1, picture.logicalDpiX());
+    const double playedHeight = double(printer->logicalDpiY()) / std::max(1, picture.logicalDpiY());
+    const double scale =
+        std::min(double(page.width()) / (played * plotWidth), double(page.height()) / (playedHeight * plotHeight));
+    painter.translate((page.width() - scale * played * plotWidth) / 2.0, 0.0);
+    painter.scale(scale, scale);
+    painter.drawPicture(0, 0, picture);
+    return painter.end();
 }

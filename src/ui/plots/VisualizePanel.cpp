@@ -95,7 +95,7 @@ VisualizePanel::VisualizePanel(QWidget *parent)
         customPlot->xAxis->setRange(0, starts[unit].xUpper);
         customPlot->xAxis->setLabel(unitTitle(unit));
         customPlot->yAxis->setRange(-10000, 70000);
-        customPlot->yAxis->setLabel("Intensity");
+        customPlot->yAxis->setLabel(tr("Intensity"));
     }
 
     createMarkerLine();

@@ -79,6 +79,9 @@ WT3DPlotBase::WT3DPlotBase(QWidget *parent)
     const QColor background(QStringLiteral("#e6e7e8"));
     setBackgroundColor(Qwt3D::RGBA(background.redF(), background.greenF(), background.blueF(), 1.0));
     setPlotStyle(LinesOnlyStyle());
+    // The axes' titles in the interface's language.
+    data.xTitle = tr("wavelength(nm)");
+    data.zTitle = tr("intensity");
     for (Qwt3D::Axis &axis : coordinates()->axes) {
         axis.setMajors(MajorTicks);
         axis.setMinors(MinorTicks);
@@ -143,10 +146,10 @@ void WT3DPlotBase::replot()
     for (Qwt3D::AXIS a : LineAxes) {
         Qwt3D::Axis &axis = coordinates()->axes[a];
         if (data.timeAxis) {
-            axis.setLabelString(QStringLiteral("time"));
+            axis.setLabelString(tr("time"));
             axis.setScale(reversed ? new TimeItems(data.timeLabels(), data.lineCount()) : new TimeItems(data.timeLabels()));
         } else {
-            axis.setLabelString(QStringLiteral("order"));
+            axis.setLabelString(tr("order"));
             axis.setScale(Qwt3D::LINEARSCALE);
         }
     }

@@ -20,7 +20,7 @@ DialogSemiQuantitativeDataTest::DialogSemiQuantitativeDataTest(const QVector<Tes
 {
     setWindowTitle(tr("Test所需数据及其对应的浓度"));
     const SemiQuantitativeEditorFrame frame = buildSemiQuantitativeEditorFrame(
-        this, {{QStringLiteral("序号"), 50}, {tr("Test物质浓度(mg/kg)"), 150}, {tr("数据所在文件夹"), 200}},
+        this, {{tr("序号"), 50}, {tr("Test物质浓度(mg/kg)"), 150}, {tr("数据所在文件夹"), 200}},
         QSize(500, 400));
     rowsLayout = frame.rowsLayout;
     insertButton = frame.insertButton;

@@ -194,23 +194,22 @@ void WidgetSemiQuantitative::clicked_pushButtonSavePath()
 
 bool WidgetSemiQuantitative::validateInputs()
 {
-    // These warnings keep their texts in every language.
     const struct
     {
         QLineEdit *edit;
         const char *text;
     } required[] = {
-        {snrEdit, "请输入信噪比！"},
-        {substanceNameEdit, "请输入物质名称！"},
-        {markerEdit, "请输入标志峰位！"},
-        {modelConcentrationEdit, "请输入物质浓度！"},
-        {modelFolderEdit, "请选择Model文件夹！"},
-        {testEdit, "请选择测试文件！"},
-        {saveFolderEdit, "请选择生成的文件保存路径！"},
+        {snrEdit, QT_TR_NOOP("请输入信噪比！")},
+        {substanceNameEdit, QT_TR_NOOP("请输入物质名称！")},
+        {markerEdit, QT_TR_NOOP("请输入标志峰位！")},
+        {modelConcentrationEdit, QT_TR_NOOP("请输入物质浓度！")},
+        {modelFolderEdit, QT_TR_NOOP("请选择Model文件夹！")},
+        {testEdit, QT_TR_NOOP("请选择测试文件！")},
+        {saveFolderEdit, QT_TR_NOOP("请选择生成的文件保存路径！")},
     };
     for (const auto &field : required) {
         if (field.edit->text().isEmpty()) {
-            Prompter::instance()->warning(this, QStringLiteral("提示"), QString::fromUtf8(field.text));
+            Prompter::instance()->warning(this, tr("提示"), tr(field.text));
             return false;
         }
     }
@@ -268,11 +267,11 @@ void WidgetSemiQuantitative::handleFinish_DataSemiQuantitative(bool ok)
 void WidgetSemiQuantitative::clicked_semiQCalc()
 {
     if (testSets.isEmpty() || markers.isEmpty()) {
-        Prompter::instance()->warning(this, QStringLiteral("错误"), QStringLiteral("标志峰位为空或Test文件夹为空!"));
+        Prompter::instance()->warning(this, tr("错误"), tr("标志峰位为空或Test文件夹为空!"));
         return;
     }
     if (toleranceEdit->text().isEmpty()) {
-        Prompter::instance()->warning(this, QStringLiteral("错误"), QStringLiteral("半定量计算峰位范围错误!"));
+        Prompter::instance()->warning(this, tr("错误"), tr("半定量计算峰位范围错误!"));
         return;
     }
     const double tolerance = toleranceEdit->text().toDouble();
@@ -301,7 +300,7 @@ void WidgetSemiQuantitative::clicked_semiQCalc()
         return;
     FileDialogFolders::rememberFile(FileDialogFolders::Kind::SpectraExport, path);
     if (writeText(path, text.toUtf8()))
-        Prompter::instance()->information(this, QStringLiteral("成功"), QStringLiteral("半定量计算结果保存成功!"));
+        Prompter::instance()->information(this, tr("成功"), tr("半定量计算结果保存成功!"));
     else
-        Prompter::instance()->warning(this, QStringLiteral("失败"), QStringLiteral("半定量计算结果保存失败!"));
+        Prompter::instance()->warning(this, tr("失败"), tr("半定量计算结果保存失败!"));
 }

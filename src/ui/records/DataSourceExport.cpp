@@ -396,7 +396,7 @@ void DataSourcePanel::exportBatch(QObject *action, int yKind, const QString &wor
             ++count;
     }
     if (count > 0)
-        prompter->information(this, tr("通知"), QString("导出完成,共%1个文件").arg(count));
+        prompter->information(this, tr("通知"), tr("导出完成,共%1个文件").arg(count));
     else
         prompter->information(this, tr("通知"), tr("请勾选需要保存的数据。"));
 }

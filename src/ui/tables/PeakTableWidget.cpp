@@ -8,6 +8,7 @@
 #include "app/ReplacementFile.h"
 #include "ui/widgets/WrappingHeaderView.h"
 
+#include "ui/widgets/TableCellFont.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -219,7 +220,7 @@ void PeakTableWidget::updatePeakTable(QVector<PeakRecord> peaks)
     setHeaders(true);
     showMaxFwhm(true);
 
-    QFont font("Tahoma", 8);
+    const QFont font = tableCellFont(8);
     for (const PeakRecord &peak : peaks) {
         const int axis = ConfigManager::getInstance()->getXAxisType();
         double position = peak.peakWavelength;

@@ -13,6 +13,7 @@
 #include "ui/plots/VisualizePanel.h"
 #include "app/WorkbenchCodes.h"
 
+#include "ui/widgets/TableCellFont.h"
 #include <QAction>
 #include <QCursor>
 #include <QFile>
@@ -281,7 +282,7 @@ void PointTableWidget::showPointValues(const QStringList &names, const QVector<d
     const bool ramanShift = ConfigManager::getInstance()->getXAxisType() == XAXIS_RAMAN_SHIFT;
     setAxisHeaders();
     const QVector<double> &shown = ramanShift ? positions2 : positions;
-    const QFont font("Tahoma", 8);
+    const QFont font = tableCellFont(8);
     for (int t = 0; t < positions.size(); ++t) {
         const int row = table->rowCount();
         table->insertRow(row);

@@ -440,7 +440,7 @@ void TimeSeriesSettingPanel::onExportDataBtnClicked(bool)
                              QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd-hhmmss")) + tr("时序") +
                              QStringLiteral(".csv");
     const QString chosen =
-        Prompter::instance()->getSaveFileName(this, tr("保存文件"), proposed, QStringLiteral("CSV文件 (*.csv)"));
+        Prompter::instance()->getSaveFileName(this, tr("保存文件"), proposed, tr("CSV文件 (*.csv)"));
     if (chosen.isEmpty())
         return;
     store->setLastExportPath(chosen);

@@ -1,6 +1,7 @@
 #include "ui/widgets/SidePagesSplitter.h"
 
 #include "ui/widgets/PageScrollArea.h"
+#include "ui/widgets/WrappingHeaderView.h"
 
 #include <QTabWidget>
 #include <QTimer>
@@ -80,11 +81,21 @@ int sideWidthFor(const QTabWidget *side, bool preferred)
     // What stands around the scroll area inside the page (a page that is a tab widget of its own
     // has a frame too) is as wide as it is at any width of the page.
     const int around = area && area->width() > 0 && page->width() >= area->width() ? page->width() - area->width() : 0;
-    const int pageWidth = area ? (preferred ? area->sizeHint().width() : area->wholeWidth()) + around
-                               : (preferred ? page->sizeHint().width() : page->minimumSizeHint().width());
+    // A least width set on the page itself holds too (the splitter keeps it in any case).
+    const int pageWidth = std::max(page->minimumWidth(),
+                                   area ? (preferred ? area->sizeHint().width() : area->wholeWidth()) + around
+                                        : (preferred ? page->sizeHint().width() : page->minimumSizeHint().width()));
+    // A table of the page: as wide as its columns need, with what stands around it in the page (as
+    // wide at any width of the page): for its cells whole (less, and it scrolls sideways), and,
+    // preferred, for every word of its titles whole too.
+    int tableWidth = 0;
+    for (const WrappingHeaderView *header : page->findChildren<const WrappingHeaderView *>())
+        if (header->isVisible() && header->width() > 0 && page->width() > header->width())
+            tableWidth = std::max(tableWidth, page->width() - header->width()
+                                                  + (preferred ? header->wholeWidth() : header->leastWidth()));
     // The tab widget's own frame around its page.
     const int frame = side->width() > page->width() && page->width() > 0 ? side->width() - page->width() : 4;
-    return pageWidth + frame;
+    return std::max(pageWidth, tableWidth) + frame;
 }
 } // namespace
 
@@ -108,9 +119,34 @@ void SidePagesSplitter::fitSides()
         total += w;
     if (total <= 0)
         return;
+    // A table that gets other cells (peaks found, a library searched) may need another width.
+    for (QTabWidget *side : {leftSide, rightSide})
+        for (WrappingHeaderView *header : side->findChildren<WrappingHeaderView *>())
+            connect(header, &WrappingHeaderView::wholeWidthChanged, this, &SidePagesSplitter::fitSides,
+                    Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    const int leftWanted = wantedWidth(leftSide), rightWanted = wantedWidth(rightSide);
+    QList<int> fitted = fittedSizes(total, width(), leftWanted, rightWanted, preferredWidth(leftSide),
+                                    preferredWidth(rightSide));
+    // The splitter never makes a side narrower than its least size: what a side gets past its
+    // fitted width comes out of what the other side has past its own needs first, then out of
+    // the plot.
+    const auto least = [](const QWidget *side) { return std::max(side->minimumWidth(), side->minimumSizeHint().width()); };
+    const int leftLeast = least(leftSide), rightLeast = least(rightSide);
+    if (fitted[0] < leftLeast) {
+        const int more = leftLeast - fitted[0];
+        fitted[0] = leftLeast;
+        const int fromRight = std::min(more, std::max(0, fitted[2] - std::max(rightLeast, rightWanted)));
+        fitted[2] -= fromRight;
+        fitted[1] -= more - fromRight;
+    } else if (fitted[2] < rightLeast) {
+        const int more = rightLeast - fitted[2];
+        fitted[2] = rightLeast;
+        const int fromLeft = std::min(more, std::max(0, fitted[0] - std::max(leftLeast, leftWanted)));
+        fitted[0] -= fromLeft;
+        fitted[1] -= more - fromLeft;
+    }
     fitting = true;
-    setSizes(fittedSizes(total, width(), wantedWidth(leftSide), wantedWidth(rightSide), preferredWidth(leftSide),
-                         preferredWidth(rightSide)));
+    setSizes(fitted);
     fitting = false;
 }
 

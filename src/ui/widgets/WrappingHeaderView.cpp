@@ -16,6 +16,9 @@ WrappingHeaderView::WrappingHeaderView(QWidget *parent)
 {
     setSectionResizeMode(QHeaderView::Fixed);
     setDefaultAlignment(Qt::AlignCenter);
+    // A column of short numbers (a peak's index, a width in pixels) as narrow as they are: the
+    // style's least section width is meant for titles that never break.
+    setMinimumSectionSize(fontMetrics().horizontalAdvance(QStringLiteral("00")) + padding(-1));
     allRowsLater = new QTimer(this);
     allRowsLater->setSingleShot(true);
     allRowsLater->setInterval(rowsRestMs);
@@ -248,6 +251,24 @@ QList<int> WrappingHeaderView::fittedSizes(int width) const
     return sizes;
 }
 
+int WrappingHeaderView::wholeWidth() const
+{
+    int sum = 0;
+    for (int section = 0; section < count(); ++section)
+        if (!isSectionHidden(section))
+            sum += leastSize(section);
+    return sum;
+}
+
+int WrappingHeaderView::leastWidth() const
+{
+    int sum = 0;
+    for (int section = 0; section < count(); ++section)
+        if (!isSectionHidden(section))
+            sum += floorSize(section);
+    return sum;
+}
+
 void WrappingHeaderView::setFillsWidth(bool fill)
 {
     if (fills == fill)
@@ -301,6 +322,11 @@ void WrappingHeaderView::fit()
             rowsFitted = true;
         }
     fitting = false;
+    const int whole = wholeWidth() * 65536 + leastWidth();
+    if (whole != lastWholeWidth) {
+        lastWholeWidth = whole;
+        Q_EMIT wholeWidthChanged();
+    }
     // The titles' lines may have changed the header's height: the table lays its header out again.
     updateGeometry();
     Q_EMIT geometriesChanged();

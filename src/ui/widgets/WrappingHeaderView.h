@@ -39,7 +39,17 @@ public:
     void setOperatorSizes(bool allowed);
     bool operatorSized() const { return sizedByOperator; }
 
+    // The width the columns need for their cells and for every word of their titles whole: a
+    // narrower table breaks a title inside a word or scrolls (the window's sides give their pages
+    // this much where they have the room). Told when it changes.
+    int wholeWidth() const;
+    // The width below which the columns no longer hold their cells and the table scrolls sideways.
+    int leastWidth() const;
+
     QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void wholeWidthChanged();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -88,4 +98,5 @@ private:
     QTimer *allRowsLater = nullptr;
     bool fitQueued = false;
     bool fills = false;
+    int lastWholeWidth = -1;
 };

@@ -1,5 +1,10 @@
 // The multi-channel TEC window over the simulated spectrometer: its pages per
 // module, the refresh of the page on top, probes, reads, edits and saves, and the fans.
+#include "app/Translation.h"
+#include <QHeaderView>
+#include <QStyle>
+#include <QTableWidget>
+#include <QTranslator>
 #include "TecFixture.h"
 #include "TestSpectrometers.h"
 
@@ -515,3 +520,38 @@ TEST_F(MultiChannelTECWindowTest, ALateFanResultForADeletedPageIsDropped)
 }
 
 } // namespace
+
+// Static outside any namespace, as the resource initialiser requires.
+static void initTecTranslations()
+{
+    Q_INIT_RESOURCE(translations);
+}
+
+// Shown in each language, the channel table's column titles stand whole ("Target temperature
+// (℃)", not "…et temperature").
+TEST_F(MultiChannelTECWindowTest, TheChannelTablesTitlesAreWholeInEveryLanguage)
+{
+    initTecTranslations();
+    presetPlainModule();
+    for (int language : {1, 2, 3}) {
+        QTranslator translator;
+        ASSERT_TRUE(Translation::load(translator, language));
+        QCoreApplication::installTranslator(&translator);
+        {
+            auto window = openWindow();
+            window->show();
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+            auto *table = window->page(0)->findChild<QTableWidget *>();
+            ASSERT_NE(table, nullptr);
+            QHeaderView *header = table->horizontalHeader();
+            const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            for (int c = 0; c < table->columnCount(); ++c) {
+                const QString title = table->horizontalHeaderItem(c)->text();
+                EXPECT_GE(header->sectionSize(c) - 2 * margin, header->fontMetrics().horizontalAdvance(title))
+                    << language << " " << title.toStdString();
+            }
+        }
+        QCoreApplication::removeTranslator(&translator);
+    }
+}

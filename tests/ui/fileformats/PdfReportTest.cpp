@@ -115,7 +115,7 @@ TEST_F(PdfReport, HtmlGolden)
         "<!DOCTYPE html><html lang=\"en\"><head><meta charset = \"UTF-8\"></head><body>"
         "<table align=\"center\" border=\"0\" width=\"100%\"  cellpadding=\"0\">"
         "<tr ><td colspan = \"8\" align=\"left\">积分时间：1000 ms</td></tr>"
-        "<tr ><td colspan = \"8\" align=\"left\">激光功率：300</td></tr>"
+        "<tr ><td colspan = \"8\" align=\"left\">激光功率：300 mW</td></tr>"
         "<tr ><td colspan = \"8\" align=\"left\">中心波长：785.123 nm</td></tr>"
         "<tr><td colspan = \"8\" align=\"left\">图谱图像：</td></tr>"
         "<tr><td colspan = \"8\" align=\"center\"> <img src = \"tmp.jpg\"  width = \"700\"  height = \" 350 \" /> </td></tr>"
@@ -221,7 +221,7 @@ TEST_F(PdfReport, TheReportNamesTheAxesTheTimeAndTheSpectrometer)
     ASSERT_TRUE(manager->exportPdfReport(pdf, plotImage(1400, 700), 1000, 300, 785, facts));
     const QString text = inspect(pdf).text;
     for (const char *expected : {"日期时间：2026-12-24 21:30:05", "光谱仪：ATP5020P SN 12345", "积分时间：1000 ms",
-                                 "激光功率：300", "中心波长：785 nm", "平均次数：4", "横轴：Raman Shift(cm-1)",
+                                 "激光功率：300 mW", "中心波长：785 nm", "平均次数：4", "横轴：Raman Shift(cm-1)",
                                  "纵轴：Intensity(counts)"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     // Facts not known are left out rather than shown empty.

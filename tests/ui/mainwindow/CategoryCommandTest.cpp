@@ -5,6 +5,10 @@
 #include "library/DbManager.h"
 #include "app/Translation.h"
 #include "ui/library/ViewDatabaseWidget.h"
+#include "ui/library/DatabasePanel.h"
+#include "library/LibraryCategoryEdit.h"
+
+#include <QDateTime>
 
 #include <QLabel>
 #include <QPointer>
@@ -102,4 +106,33 @@ TEST_F(EnglishCategoryTest, BuiltInCategoriesAreTranslatedAndANewOneReachesTheBr
     const QStringList browser = comboTexts(panelsOf(w).viewDatabaseWidget->categoryBox);
     EXPECT_TRUE(browser.contains("Pigments")) << browser.join(',').toStdString();
     EXPECT_TRUE(browser.contains("Minerals")) << browser.join(',').toStdString();
+}
+
+// A category added or removed anywhere, not only through the menu's editor (a remote peer, the
+// network's synchronisation), stands at once in every category filter of the library pages.
+TEST_F(MainWindowTest, ACategoryAddedOrRemovedReachesEveryCategoryFilterAtOnce)
+{
+    store->setRunningMode(1);
+    MainWindow *w = open();
+    DbManager *library = w->dbManager(2);
+    ASSERT_NE(library, nullptr);
+    ViewDatabaseWidget *pages[] = {panelsOf(w).viewDatabaseWidget, panelsOf(w).databasePanel->browserPage()};
+    for (ViewDatabaseWidget *page : pages)
+        ASSERT_FALSE(comboTexts(page->categoryBox).contains("Pigments"));
+    LibraryCategoryEdit edit(library);
+    ASSERT_TRUE(edit.add("Pigments", "mineral and organic colourants", QDateTime::currentDateTime()));
+    for (ViewDatabaseWidget *page : pages)
+        EXPECT_TRUE(comboTexts(page->categoryBox).contains("Pigments")) << comboTexts(page->categoryBox).join(',').toStdString();
+    // The filter set on the new category, then the category removed: the filter lists all again.
+    pages[0]->categoryBox->setCurrentIndex(pages[0]->categoryBox->findText("Pigments"));
+    edit.load(LibraryCategoryEdit::Order::OldestFirst);
+    int row = -1;
+    for (int r = 0; r < edit.rowCount(); ++r)
+        if (edit.rows().at(r).value("name").toString() == "Pigments")
+            row = r;
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(edit.remove(row));
+    for (ViewDatabaseWidget *page : pages)
+        EXPECT_FALSE(comboTexts(page->categoryBox).contains("Pigments")) << comboTexts(page->categoryBox).join(',').toStdString();
+    EXPECT_EQ(pages[0]->categoryBox->currentIndex(), 0);
 }

@@ -370,6 +370,17 @@ TEST_F(EnglishInterfaceTest, ThePdfReportHeaderSpeaksEnglish)
     FileReaderManager files;
     const QString html = files.buildReportHtml("plot.png", 700, 400, 50, 50, 785);
     EXPECT_FALSE(hasHan(html)) << html.toStdString();
-    for (const char *label : {"Integration time: 50", "Laser power: 50", "Centre wavelength: 785", "Spectrum image: "})
+    for (const char *label : {"Integration time: 50 ms", "Laser power: 50 mW", "Centre wavelength: 785 nm", "Spectrum image: "})
         EXPECT_TRUE(html.contains(QString::fromLatin1(label))) << label;
+    // Each field's label stands apart from its value.
+    FileReaderManager::ReportFacts facts;
+    facts.dateTime = "2026-12-24 21:30:05";
+    facts.spectrometer = "SIM512";
+    facts.averages = "4";
+    facts.xAxisTitle = "Wavelength(nm)";
+    facts.yAxisTitle = "Intensity (counts)";
+    const QString full = files.buildReportHtml("plot.png", 700, 400, 50, 50, 785, facts);
+    for (const char *label : {"Date and time: 2026", "Spectrometer: SIM512", "Averages: 4", "X axis: Wavelength",
+                              "Y axis: Intensity (counts)"})
+        EXPECT_TRUE(full.contains(QString::fromLatin1(label))) << label;
 }

@@ -855,7 +855,8 @@ TEST_F(MainWindowTest, SavePdfWritesTheReportOfTheFirstCheckedRecord)
     EXPECT_TRUE(QRegularExpression("Pages:\\s+1\\n").match(info).hasMatch()) << info.toStdString();
     EXPECT_TRUE(info.contains("(A4)")) << info.toStdString();
     const QString text = runTool("pdftotext", {"-enc", "UTF-8", pdf, "-"});
-    for (const char *expected : {"积分时间：1500", "激光功率：320", "中心波长：785", "图谱图像："})
+    // Every value with its unit, the plot's intensity as counted.
+    for (const char *expected : {"积分时间：1500 ms", "激光功率：320 mW", "中心波长：785 nm", "图谱图像：", "纵轴：Intensity (计数)"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     const QStringList images = runTool("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(images.size(), 3); // two header lines and one image

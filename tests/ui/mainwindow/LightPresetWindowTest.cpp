@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -79,6 +80,15 @@ TEST_F(LightPresetWindowTest, EachPresetShapesTheWindow)
         {-2, false, false, "透反辐", true, false, false, -2, false, true, false, false, false, 1},
         {1, true, true, "数据处理", true, true, false, 0, false, true, true, true, false, 0},
     };
+    QMap<int, QPair<QStringList, QStringList>> startTabs;
+    for (const PresetWindowCase &c : cases) {
+        if (c.mode == -2)
+            continue;
+        store->setRunningMode(c.mode);
+        MainWindow *w = open();
+        startTabs[c.mode] = qMakePair(titles(panelsOf(w).leftTabWidget), titles(panelsOf(w).rightTabWidget));
+        MainWindow::resetInstance();
+    }
     for (const PresetWindowCase &c : cases) {
         store->setRunningMode(RUNNING_MODE_RAMAN);
         MainWindow *w = open();
@@ -96,31 +106,40 @@ TEST_F(LightPresetWindowTest, EachPresetShapesTheWindow)
             EXPECT_EQ(panelsOf(w).operatePanel->findChild<QPushButton *>("radiaFileButton")->isEnabled(), c.radiaFile) << mode;
         const QStringList left = titles(panelsOf(w).leftTabWidget);
         const QStringList right = titles(panelsOf(w).rightTabWidget);
-        if (*c.left4)
-            EXPECT_EQ(left.value(4), QString(c.left4)) << mode << " " << left.join(' ').toStdString();
-        EXPECT_EQ(panelsOf(w).leftTabWidget->indexOf(panelsOf(w).operatePanel) >= 0, c.operatePage) << mode;
-        if (c.libraryPages) {
-            EXPECT_EQ(right.mid(2, 3), (QStringList{"数据库", "检测", "主成分"})) << right.join(' ').toStdString();
+        if (c.mode != -2) {
+            // A mode change leaves the tabs of a start in that mode, whichever mode came before.
+            EXPECT_EQ(left, startTabs[c.mode].first) << mode;
+            EXPECT_EQ(right, startTabs[c.mode].second) << mode;
         } else {
-            for (const char *page : {"数据库", "主成分"})
-                EXPECT_FALSE(right.contains(page)) << mode << " " << page;
-            EXPECT_EQ(right.contains("检测"), c.searchPage) << mode << " " << right.join(' ').toStdString();
+            if (*c.left4)
+                EXPECT_EQ(left.value(4), QString(c.left4)) << mode << " " << left.join(' ').toStdString();
+            EXPECT_EQ(panelsOf(w).leftTabWidget->indexOf(panelsOf(w).operatePanel) >= 0, c.operatePage) << mode;
+            if (c.libraryPages) {
+                EXPECT_EQ(right.mid(2, 3), (QStringList{"数据库", "检测", "主成分"})) << right.join(' ').toStdString();
+            } else {
+                for (const char *page : {"数据库", "主成分"})
+                    EXPECT_FALSE(right.contains(page)) << mode << " " << page;
+                EXPECT_EQ(right.contains("检测"), c.searchPage) << mode << " " << right.join(' ').toStdString();
+            }
+            if (c.searchPage) {
+                EXPECT_EQ(right.indexOf("检测"), right.indexOf("颜色测量") + 1) << right.join(' ').toStdString();
+                EXPECT_EQ(panelsOf(w).rightTabWidget->widget(right.indexOf("检测")), static_cast<QWidget *>(panelsOf(w).searchResultWidget));
+            }
+            EXPECT_EQ(right.contains("颜色测量"), c.colour == -2 ? colourBefore : c.colour == 1)
+                << mode << " " << right.join(' ').toStdString();
+            if (c.colour == 1)  // at 4, or at the end of fewer pages (before the search page it brings)
+                EXPECT_EQ(right.indexOf("颜色测量"), std::min(4, int(right.size()) - (c.searchPage ? 2 : 1))) << mode;
+            EXPECT_EQ(right.contains("浓度"), c.concentration) << mode;
+            if (c.concentration)
+                EXPECT_EQ(right.last(), QString("浓度")) << "inserted at 8: the end of fewer pages";
         }
         if (c.searchPage) {
-            EXPECT_EQ(right.indexOf("检测"), right.indexOf("颜色测量") + 1) << right.join(' ').toStdString();
-            EXPECT_EQ(panelsOf(w).rightTabWidget->widget(right.indexOf("检测")), static_cast<QWidget *>(panelsOf(w).searchResultWidget));
+            EXPECT_TRUE(right.contains("检测")) << mode;
             // The window is not on screen here: the bar and the action shown make the button shown.
             EXPECT_TRUE(w->toolBar("DB")->actions().contains(w->action("detectionAct"))) << "识别检测 on the DB tool bar";
             EXPECT_TRUE(w->action("detectionAct")->isVisible()) << mode;
             EXPECT_TRUE(w->action("detectionAct")->isEnabled()) << mode;
         }
-        EXPECT_EQ(right.contains("颜色测量"), c.colour == -2 ? colourBefore : c.colour == 1)
-            << mode << " " << right.join(' ').toStdString();
-        if (c.colour == 1)  // at 4, or at the end of fewer pages (before the search page it brings)
-            EXPECT_EQ(right.indexOf("颜色测量"), std::min(4, int(right.size()) - (c.searchPage ? 2 : 1))) << mode;
-        EXPECT_EQ(right.contains("浓度"), c.concentration) << mode;
-        if (c.concentration)
-            EXPECT_EQ(right.last(), QString("浓度")) << "inserted at 8: the end of fewer pages";
         EXPECT_EQ(w->action("addToDatabaseAct")->isVisible(), c.libraryActionsVisible) << mode;
         if (c.libraryActionsVisible)
             EXPECT_EQ(w->action("addToDatabaseAct")->isEnabled(), c.libraryActionsEnabled) << mode;
@@ -139,14 +158,14 @@ TEST_F(LightPresetWindowTest, TheSearchPageFollowsTheReflectionModeInAndOut)
     store->setRunningMode(RUNNING_MODE_RAMAN);
     MainWindow *w = open();
     struct Step { int mode; const char *right; bool dbBar; };
-    // Each page once, wherever the modes before left it.
+    // Each page once, wherever the modes before left it: the tabs of a start in the mode.
     const Step steps[] = {
-        {21, "峰位 坐标 控制面板 颜色测量 检测", true},
+        {21, "峰位 坐标 控制面板 颜色测量 数据库 检测", true},
         {11, "峰位 坐标 控制面板 颜色测量", false},
-        {21, "峰位 坐标 控制面板 颜色测量 检测", true},
-        {21, "峰位 坐标 控制面板 颜色测量 检测", true},
+        {21, "峰位 坐标 控制面板 颜色测量 数据库 检测", true},
+        {21, "峰位 坐标 控制面板 颜色测量 数据库 检测", true},
         {0, "峰位 坐标 控制面板", false},
-        {21, "峰位 坐标 控制面板 颜色测量 检测", true},
+        {21, "峰位 坐标 控制面板 颜色测量 数据库 检测", true},
         {1, "峰位 坐标 数据库 检测 主成分 训练 控制面板", true},
     };
     for (const Step &st : steps) {
@@ -170,8 +189,10 @@ TEST_F(LightPresetWindowTest, TheMicroscopePagesMoveToTheEnd)
         EXPECT_EQ(titles(panelsOf(w).leftTabWidget).last(), QString("显微镜")) << mode;
         EXPECT_EQ(titles(panelsOf(w).rightTabWidget).last(), QString("高光谱")) << mode;
     }
+    // The concentration mode too, as a start in it with the microscope stage lays them out.
     switchMode(w, 51);
-    EXPECT_NE(titles(panelsOf(w).rightTabWidget).last(), QString("高光谱")) << "the concentration preset leaves them";
+    EXPECT_EQ(titles(panelsOf(w).leftTabWidget).last(), QString("显微镜"));
+    EXPECT_EQ(titles(panelsOf(w).rightTabWidget).last(), QString("高光谱"));
 }
 
 TEST_F(LightPresetWindowTest, ModePagesFollowTheMode)

@@ -64,9 +64,10 @@ TEST(ProgramStart, ANewUsersFirstStartWritesToTheirOwnFolderInTheirLanguage)
     const QString program = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../../../TarvexPlus");
     if (!QFileInfo(program).isExecutable())
         GTEST_SKIP() << "the program is not part of this build";
-    const struct { const char *lang; const char *language; } cases[] = {
-        {"en_US.UTF-8", "interface language 3 (from the system locale)"},
-        {"zh_TW.UTF-8", "interface language 2 (from the system locale)"},
+    const struct { const char *lang; const char *language; const char *toolkit; } cases[] = {
+        {"en_US.UTF-8", "interface language 3 (from the system locale)", "toolkit translation qt_en"},
+        {"zh_TW.UTF-8", "interface language 2 (from the system locale)", "toolkit translation qt_zh_TW"},
+        {"zh_CN.UTF-8", "interface language 1 (from the system locale)", "toolkit translation qt_zh_CN"},
     };
     for (const auto &c : cases) {
         const QString root = TestSupport::makeTempDir("firstday");
@@ -88,6 +89,8 @@ TEST(ProgramStart, ANewUsersFirstStartWritesToTheirOwnFolderInTheirLanguage)
         const QByteArray log = process.readAllStandardError();
         EXPECT_EQ(process.exitCode(), 0) << log.constData();
         EXPECT_TRUE(log.contains(c.language)) << log.constData();
+        // The toolkit's own dialogs and buttons speak it too.
+        EXPECT_TRUE(log.contains(c.toolkit)) << log.constData();
         EXPECT_TRUE(QFileInfo::exists(root + "/data/TarvexPlus/speclib.db")) << c.lang;
         EXPECT_TRUE(QFileInfo::exists(root + "/data/TarvexPlus/speclibNIR.db")) << c.lang;
     }

@@ -75,7 +75,8 @@ const StartCase StartCases[] = {
     {21, "设备 记录 时序 周期 数据处理", "峰位 坐标 控制面板 颜色测量 数据库 检测", false, false},
     {31, "设备 记录 时序 周期 数据处理 透反辐", "峰位 坐标 控制面板 通量计算", false, false},
     {41, "设备 记录 时序 周期 数据处理 透反辐", "峰位 坐标 控制面板 颜色测量", false, false},
-    {51, "设备 记录 时序 周期 透反辐 数据处理", "峰位 坐标 控制面板", false, false},
+    // The concentration mode shows its page "浓度" with or without the one-axis stage.
+    {51, "设备 记录 时序 周期 透反辐 数据处理", "峰位 坐标 控制面板 浓度", false, false},
     {61, "设备 记录 时序 周期 数据处理", "峰位 坐标 控制面板 颜色测量", false, false},
     {99, "设备 记录 时序 周期 数据处理", "峰位 坐标 控制面板 颜色测量", false, false},
 };
@@ -621,5 +622,38 @@ TEST_F(RunningModeTest, ToolBarsAfterEverySwitchAreThoseOfStartingInTheMode)
             EXPECT_EQ(toolBarState(w), atStart[from]) << from << " -> " << to << " -> " << from;
             MainWindow::resetInstance();
         }
+    }
+}
+
+namespace {
+// The window's tab bars as the operator reads them: each bar's titles in their order.
+QStringList tabState(MainWindow *w)
+{
+    return {QStringLiteral("left: ") + tabTitles(panelsOf(w).leftTabWidget).join('|'),
+            QStringLiteral("right: ") + tabTitles(panelsOf(w).rightTabWidget).join('|'),
+            QStringLiteral("plot: ") + tabTitles(panelsOf(w).plotTabWidget).join('|')};
+}
+}
+
+TEST_F(RunningModeTest, TabsAfterEverySwitchAreThoseOfStartingInTheMode)
+{
+    QMap<int, QStringList> atStart;
+    for (int mode : EveryMode) {
+        store->setRunningMode(mode);
+        atStart[mode] = tabState(open());
+        MainWindow::resetInstance();
+    }
+    for (int from : EveryMode) {
+        store->setRunningMode(from);
+        MainWindow *w = open();
+        for (int to : EveryMode) {
+            if (from == to)
+                continue;
+            ASSERT_TRUE(triggerRunningModeAction(w, to));
+            EXPECT_EQ(tabState(w), atStart[to]) << from << " -> " << to;
+            ASSERT_TRUE(triggerRunningModeAction(w, from));
+            EXPECT_EQ(tabState(w), atStart[from]) << from << " -> " << to << " -> " << from;
+        }
+        MainWindow::resetInstance();
     }
 }

@@ -6,6 +6,9 @@
 #include "MainWindowFixture.h"
 
 #include "ui/tables/PeakTableWidget.h"
+#include "records/PeakRecord.h"
+#include "library/DbManager.h"
+#include "LibraryTestSupport.h"
 #include "ui/imaging/MicroscopeWidget.h"
 #include "ui/calibration/NonlinearCalibrationDataManager.h"
 #include "ui/imaging/SlopeGraphWidget.h"
@@ -14,6 +17,7 @@
 #include "ui/colour/colorWidget.h"
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/library/ModifyBaseDialog.h"
+#include "ui/library/ViewDatabaseWidget.h"
 #include "ui/widgets/WrappingComboBox.h"
 #include "ui/widgets/WrappingGroupBox.h"
 #include "ui/widgets/WrappingHeaderView.h"
@@ -41,6 +45,7 @@
 #include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTabBar>
+#include <QTextBoundaryFinder>
 #include <QToolBar>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -889,3 +894,197 @@ TEST_F(DialogFitsScreenTest, EveryDialogOfTheMenusFitsTheScreenInEveryLanguage)
         EXPECT_TRUE(seen.contains(QLatin1String(name))) << name << " not among " << seen.join(",").toStdString();
 }
 
+
+namespace {
+// Ten peaks of a polystyrene Raman spectrum under a 785 nm laser, as the peak detection reports
+// them: positions in shift and wavelength, counts of a 16-bit detector, widths and areas.
+QVector<PeakRecord> polystyrenePeaks()
+{
+    const double shifts[] = {620.9, 795.8, 1001.4, 1031.8, 1155.3, 1450.5, 1583.1, 1602.3, 2904.5, 3054.3};
+    const double heights[] = {8123.4, 2210.7, 61234.5, 14321.9, 6890.2, 9012.8, 5123.6, 17654.3, 21098.7, 33456.1};
+    QVector<PeakRecord> peaks;
+    for (int i = 0; i < 10; ++i) {
+        PeakRecord p;
+        p.peakRamanShift = shifts[i];
+        p.peakWavenumber = 1e7 / 785.0 - shifts[i];
+        p.peakWavelength = 1e7 / p.peakWavenumber;
+        p.peakIndex = 100 + 180 * i;
+        p.peakIntensity = heights[i];
+        p.fwhm = 0.4123 + 0.05 * i;
+        p.crossingWidth = 8.123 + i;
+        p.indexWidth = 6 + i;
+        p.area = heights[i] * 9.87;
+        p.centre = shifts[i] + 0.123;
+        p.centroid = shifts[i] - 0.456;
+        peaks << p;
+    }
+    return peaks;
+}
+
+// The titles of the page's tables broken inside a word: a line may end only where the text's
+// line-breaking rules let it (after a space, between Chinese characters), never inside a word
+// such as "intensity" or "(cm-1)".
+QStringList titlesBrokenInsideWords(QWidget *page)
+{
+    QStringList broken;
+    for (auto *header : page->findChildren<WrappingHeaderView *>()) {
+        if (!header->isVisible())
+            continue;
+        for (int section = 0; section < header->count(); ++section) {
+            if (header->isSectionHidden(section))
+                continue;
+            const QStringList lines = header->titleLines(section);
+            const QString text = lines.join(QString());
+            QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+            int at = 0;
+            for (int i = 0; i + 1 < lines.size(); ++i) {
+                at += lines[i].size();
+                finder.setPosition(at);
+                if (!finder.isAtBoundary())
+                    broken << QString("title \"%1\" of %2 broken as \"%3\"")
+                                  .arg(text, nameOf(header->parentWidget()), lines.join("|"));
+            }
+        }
+    }
+    return broken;
+}
+
+// Fifty records of a library as a laboratory keeps them: names of substances, their categories.
+void fillLibrary(MainWindow *w, int kind)
+{
+    const char *names[] = {"Polystyrene", "Acetaminophen (paracetamol)", "Sodium hydrogen carbonate", "Calcium carbonate (calcite)",
+                           "Polyethylene terephthalate", "Titanium dioxide (anatase)", "Cyclohexane", "Ethanol absolute",
+                           "Isopropyl alcohol", "Sulfur"};
+    for (int i = 0; i < 50; ++i) {
+        QVariantMap record = LibraryTestSupport::storedSpectrum(QString("%1 %2").arg(names[i % 10]).arg(i / 10 + 1), i % 8 + 1);
+        ASSERT_TRUE(w->dbManager(kind)->insertSpectrum(record)) << i;
+    }
+}
+}
+
+// With the data an operator has in them (ten peaks found, fifty records in the library) the side
+// pages' tables fit their sides in each language: the columns share the side, the side widening
+// for them where the plot's half leaves room, and none scrolls sideways.
+TEST_F(WindowFitsScreenTest, EveryTableFitsItsSideWithDataInEveryLanguage)
+{
+    const QByteArray previousAppDir = qgetenv("TARVEX_APP_DIR");
+    qputenv("TARVEX_APP_DIR", TestSupport::makeTempDir("app").toLocal8Bit());
+    QSet<int> filled;
+    for (int language : {1, 2, 3}) {
+        QTranslator translator;
+        ASSERT_TRUE(Translation::load(translator, language));
+        QCoreApplication::installTranslator(&translator);
+        for (int mode : {1, 0}) {
+            store->setRunningMode(mode);
+            // Raman spectra in shift, the others in wavelength.
+            store->setXAxisType(mode == 1 ? 2 : 1);
+            MainWindow *w = open();
+            if (!filled.contains(mode)) {
+                fillLibrary(w, 2);
+                filled << mode;
+            }
+            w->viewDatabase();
+            panelsOf(w).peakTableWidget->updatePeakTable(polystyrenePeaks());
+            for (const QSize &screen : FitScreens) {
+                const std::string where = "language " + std::to_string(language) + ", mode " + std::to_string(mode) +
+                                          " on " + sizeText(screen);
+                w->showNormal();
+                w->resize(screen.width(), screen.height() - DesktopHeight);
+                settleLayout();
+                // Each side's pages beside the other side's first page, as the window starts.
+                for (QTabWidget *tabs : {panelsOf(w).leftTabWidget, panelsOf(w).rightTabWidget}) {
+                    QTabWidget *other = tabs == panelsOf(w).leftTabWidget ? panelsOf(w).rightTabWidget
+                                                                          : panelsOf(w).leftTabWidget;
+                    other->setCurrentIndex(0);
+                    for (int i = 0; i < tabs->count(); ++i) {
+                        tabs->setCurrentIndex(i);
+                        settleLayout();
+                        QWidget *page = tabs->widget(i);
+                        const std::string title = tabs->tabText(i).toStdString();
+                        // The library's list at 1366 holds names such as "Acetaminophen" and
+                        // five columns: wider than the side the plot's half leaves there.
+                        if (page != static_cast<QWidget *>(panelsOf(w).viewDatabaseWidget) || screen.width() >= 1600)
+                            EXPECT_EQ(atRest(page, &tablesScrolledSideways), QStringList()) << where << ", page " << title;
+                        EXPECT_EQ(atRest(page, &cutHeaders), QStringList()) << where << ", page " << title;
+                        // The side at 1366 is narrower than the titles' widest words, and at 1600
+                        // narrower than the English ones: there a title breaks inside a word
+                        // rather than the table scrolling.
+                        if (screen.width() >= 1600 && language != 3)
+                            EXPECT_EQ(atRest(page, &titlesBrokenInsideWords), QStringList()) << where << ", page " << title;
+                    }
+                }
+            }
+            MainWindow::resetInstance();
+        }
+        QCoreApplication::removeTranslator(&translator);
+    }
+    qputenv("TARVEX_APP_DIR", previousAppDir);
+}
+
+// The calibration pages the menus open (the non-linearity page in the plot's place, the
+// wavelength calibration on the right) leave the plot's area its least width, on both screens and
+// in each language, and the non-linearity page whole across it.
+TEST_F(WindowFitsScreenTest, TheCalibrationPagesNeverSqueezeThePlot)
+{
+    for (int language : {1, 2, 3}) {
+        QTranslator translator;
+        ASSERT_TRUE(Translation::load(translator, language));
+        QCoreApplication::installTranslator(&translator);
+        store->setRunningMode(1);
+        MainWindow *w = open();
+        for (const char *command : {"intensityCalibrationAct", "wavelengthCalibrationAct"}) {
+            w->action(command)->setEnabled(true);
+            w->action(command)->setCheckable(true);
+            w->action(command)->setChecked(true);
+            w->action(command)->triggered(true);
+        }
+        for (const QSize &screen : FitScreens) {
+            const std::string where = "language " + std::to_string(language) + " on " + sizeText(screen);
+            w->showNormal();
+            w->resize(screen.width(), screen.height() - DesktopHeight);
+            settleLayout();
+            panelsOf(w).plotTabWidget->setCurrentWidget(MainWindowProbe(w).nonlinearCalibrationDataManager());
+            panelsOf(w).rightTabWidget->setCurrentIndex(panelsOf(w).rightTabWidget->count() - 1);
+            settleLayout();
+            const int plotLeast = std::min((w->width() + 1) / 2, 683);
+            EXPECT_GE(panelsOf(w).plotTabWidget->width(), plotLeast) << where;
+            QWidget *page = panelsOf(w).plotTabWidget->currentWidget();
+            EXPECT_EQ(atRest(page, &clippedSideways), QStringList()) << where;
+            EXPECT_EQ(cutControls(panelsOf(w).leftTabWidget->tabBar()), QStringList()) << where;
+            EXPECT_EQ(cutControls(panelsOf(w).rightTabWidget->tabBar()), QStringList()) << where;
+        }
+        MainWindow::resetInstance();
+        QCoreApplication::removeTranslator(&translator);
+    }
+}
+
+// A tab bar with more tabs than its side is wide scrolls; no tab's title is cut.
+TEST_F(WindowFitsScreenTest, NoTabTitleIsCut)
+{
+    for (int language : {1, 2, 3}) {
+        QTranslator translator;
+        ASSERT_TRUE(Translation::load(translator, language));
+        QCoreApplication::installTranslator(&translator);
+        for (int mode : {1, 11, 51}) {
+            store->setRunningMode(mode);
+            MainWindow *w = open();
+            for (const QSize &screen : FitScreens) {
+                const std::string where = "language " + std::to_string(language) + ", mode " + std::to_string(mode) +
+                                          " on " + sizeText(screen);
+                w->showNormal();
+                w->resize(screen.width(), screen.height() - DesktopHeight);
+                settleLayout();
+                for (QTabWidget *tabs : {panelsOf(w).leftTabWidget, panelsOf(w).rightTabWidget, panelsOf(w).plotTabWidget}) {
+                    QTabBar *bar = tabs->tabBar();
+                    EXPECT_EQ(bar->elideMode(), Qt::ElideNone) << where;
+                    EXPECT_TRUE(bar->usesScrollButtons()) << where;
+                    const QFontMetrics metrics(bar->font());
+                    for (int i = 0; i < bar->count(); ++i)
+                        EXPECT_GE(bar->tabRect(i).width(), metrics.horizontalAdvance(bar->tabText(i))) << where << " " << bar->tabText(i).toStdString();
+                }
+            }
+            MainWindow::resetInstance();
+        }
+        QCoreApplication::removeTranslator(&translator);
+    }
+}

@@ -1,4 +1,5 @@
 #include "ui/accessories/tec/MultiChannelTECItem.h"
+#include "ui/widgets/ColumnTitles.h"
 #include "measurement/SessionSpectrometers.h"
 
 #include "app/FixedWaits.h"
@@ -78,6 +79,8 @@ void MultiChannelTECItem::buildWidgets()
     channelTable->horizontalHeader()->setSectionResizeMode(TargetColumn, QHeaderView::Stretch);
     channelTable->horizontalHeader()->setSectionResizeMode(MeasuredColumn, QHeaderView::Stretch);
     channelTable->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The table as wide as its titles whole, in every language.
+    keepColumnTitlesWhole(channelTable);
     saveTecBtn = new QPushButton(tr("保存TEC设置"), tecGroup);
     saveTecBtn->setEnabled(false);
     auto *tecLayout = new QVBoxLayout(tecGroup);
@@ -274,7 +277,7 @@ void MultiChannelTECItem::onMultiChannelItemChanged(QTableWidgetItem *item)
     const double target = item->text().toDouble(&ok);
     if (!ok) {
         restore();
-        Prompter::instance()->warning(this, tr("警告"), QStringLiteral("输入无效！请检查您的输入。"));
+        Prompter::instance()->warning(this, tr("警告"), tr("输入无效！请检查您的输入。"));
         return;
     }
     const TecTargetLimits limits = TecTargetLimits::forDevice(spectrometerKey);
