@@ -5,6 +5,7 @@
 #include "app/CrashHandler.h"
 #include "app/FixedWaits.h"
 #include "app/StartupMarks.h"
+#include "accessories/InstrumentLines.h"
 #include "acquisition/LightsOut.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "identification/PythonProcess.h"
@@ -124,6 +125,8 @@ int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindo
 
     // The stand-ins' scene before any device is opened.
     SimulatedScene::apply(qEnvironmentVariable("TARVEX_SIM_DEVICES"));
+    // The lines the other instruments last worked on are theirs before the first laser scan.
+    InstrumentLines::reserveStoredLines();
 
     // The values the panels store while they are built reach their files once the window is built.
     StartupMarks::mark("simulated scene");

@@ -1,3 +1,4 @@
+#include "imaging/stage/MotorPortName.h"
 #include "imaging/stage/MovingPlatform.h"
 #include "imaging/stage/PlatformThread.h"
 #include "app/WorkbenchCodes.h"
@@ -117,6 +118,26 @@ TEST_F(StepperStageTest, TheConfiguredStageLineIsNoFreePort)
     sandbox->store()->setMotorAxisType(MOTOR_AXIS_SINGLE);
     dropStage();
     EXPECT_EQ(SerialPort::withoutPortsInUse(ports), ports);
+}
+
+// With no port stored, the line left out is the one the stage opens, not the stored default.
+TEST_F(StepperStageTest, TheStageKeepsTheLineItOpensWhenNoneIsStored)
+{
+    ExtraPorts offered("/dev/offered-motor-line:/dev/offered-other-line");
+    ASSERT_FALSE(sandbox->store()->hasMotorCom());
+    sandbox->store()->setMotorAxisType(MOTOR_AXIS_SINGLE);
+    theStage();
+    const QString opened = motorDevicePath(motorPortSetting());
+    const QString stored = motorDevicePath(sandbox->store()->getMotorCom());
+    ASSERT_NE(opened, stored);
+    QStringList ports{opened, stored};
+    for (const QString &name : QStringList{"/dev/offered-motor-line", "/dev/offered-other-line"})
+        if (!ports.contains(name))
+            ports << name;
+    QStringList others = ports;
+    others.removeAll(opened);
+    EXPECT_EQ(SerialPort::withoutPortsInUse(ports), others);
+    dropStage();
 }
 
 TEST_F(StepperStageTest, AConnectionMadeForAnotherStageKindIsNotTheChosenStages)
