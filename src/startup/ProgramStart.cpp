@@ -6,6 +6,7 @@
 #include "app/FixedWaits.h"
 #include "app/StartupMarks.h"
 #include "accessories/InstrumentLines.h"
+#include "acquisition/FastsaveRecovery.h"
 #include "acquisition/LightsOut.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "identification/PythonProcess.h"
@@ -127,6 +128,9 @@ int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindo
     SimulatedScene::apply(qEnvironmentVariable("TARVEX_SIM_DEVICES"));
     // The lines the other instruments last worked on are theirs before the first laser scan.
     InstrumentLines::reserveStoredLines();
+    // What a fast-save run of a killed start left in the fast-save folder (a torn last row,
+    // temporary frame files) is mended before anything is written there again.
+    FastsaveRecovery::recoverFolder(store->getFastSavePath());
 
     // The values the panels store while they are built reach their files once the window is built.
     StartupMarks::mark("simulated scene");
