@@ -4,7 +4,11 @@
 // fresh program, waits until it collects, then ends it by SIGTERM or by a quit from the window
 // (its close answered yes), and times from the request to the process's end. The laser is
 // either the USB-to-serial laser held on by "激光常亮" or the laser on a serial port that the
-// acquisition switches on itself.
+// acquisition switches on itself; in one case the power supply and the temperature stage sit on
+// lines of their own beside it (offered before the laser's, stored as theirs, not connected), as
+// on a bench with every instrument plugged in. Besides the mean, each case reports its slowest run (max_ms)
+// and how many of its runs took more than a second (over_1s). With TARVEX_BENCH_SHUTDOWN_LOGS
+// naming a folder, the program's log of every run is kept there, named by case, run and time.
 #include "BenchPaths.h"
 #include "ProgramHome.h"
 
@@ -16,18 +20,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
+#include <memory>
+#include <vector>
 
 namespace {
 
 const char *const ShutdownSourceDir = benchSourceDir();
 constexpr int CeilingMs = 60000;
 
-// A laser device script on one end of a socat pseudo-terminal pair; the program opens the other.
+// A device script (a laser, or another instrument) on one end of a socat pseudo-terminal pair;
+// the program opens the other.
 struct LaserPeer
 {
     QProcess socat;
@@ -55,7 +64,7 @@ struct LaserPeer
             return false;
         config.write("{}");
         config.close();
-        device.start("/usr/bin/python3", {QString(ShutdownSourceDir) + "/tests/accessories/" + script, deviceEnd,
+        device.start("/usr/bin/python3", {QString(ShutdownSourceDir) + "/" + script, deviceEnd,
                                           config.fileName(), dir + "/requests.log"});
         if (!device.waitForStarted(CeilingMs))
             return false;
@@ -77,7 +86,15 @@ struct LaserPeer
 
 enum class Way { Signal, Quit };
 
-void runShutdown(benchmark::State &state, Way way, const QStringList &laserArguments, const QString &laserScript)
+// The instruments beside the laser: device script and the soft.ini key of its stored line.
+struct Beside
+{
+    const char *script;
+    const char *storedLine;
+};
+
+void runShutdown(benchmark::State &state, Way way, const QStringList &laserArguments, const QString &laserScript,
+                 const std::vector<Beside> &beside = {})
 {
     const QString program = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../tarvex_walk");
     const QString service = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../PyService/socketService");
@@ -85,25 +102,48 @@ void runShutdown(benchmark::State &state, Way way, const QStringList &laserArgum
         state.SkipWithError("the walk's driver or the analysis service is not built");
         return;
     }
+    const QString keepLogs = QString::fromLocal8Bit(qgetenv("TARVEX_BENCH_SHUTDOWN_LOGS"));
+    double slowestMs = 0;
+    int overOneSecond = 0;
+    int runNumber = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir root;
         QProcessEnvironment env = programHome(root.path(), ShutdownSourceDir, {"/app/PyService", "/pty"});
         QFile::copy(service, root.path() + "/app/PyService/socketService");
+        // Every peer ends with the iteration.
+        std::vector<std::unique_ptr<LaserPeer>> others;
+        QStringList lines;
+        {
+            QSettings soft(root.path() + "/data/TarvexPlus/soft.ini", QSettings::IniFormat);
+            for (const Beside &instrument : beside) {
+                const QString dir = root.path() + QString("/pty-%1").arg(others.size());
+                QDir().mkpath(dir);
+                others.push_back(std::make_unique<LaserPeer>());
+                if (!others.back()->start(dir, instrument.script)) {
+                    state.SkipWithError("no instrument peer (socat, python3 with pyserial)");
+                    return;
+                }
+                soft.setValue(instrument.storedLine, others.back()->programEnd);
+                lines << others.back()->programEnd;
+            }
+        }
         LaserPeer laser;
-        if (!laser.start(root.path() + "/pty", laserScript)) {
+        if (!laser.start(root.path() + "/pty", "tests/accessories/" + laserScript)) {
             state.SkipWithError("no laser peer (socat, python3 with pyserial)");
             return;
         }
+        lines << laser.programEnd;
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost, 0);
         const quint16 port = probe.serverPort();
         probe.close();
-        env.insert("TARVEX_EXTRA_SERIAL_PORTS", laser.programEnd);
+        env.insert("TARVEX_EXTRA_SERIAL_PORTS", lines.join(':'));
         env.insert("TARVEX_ANALYSIS_PORT", QString::number(port));
         QProcess run;
         run.setProcessEnvironment(env);
-        run.setStandardErrorFile(QProcess::nullDevice());
+        const QString log = root.path() + "/run.log";
+        run.setStandardErrorFile(keepLogs.isEmpty() ? QProcess::nullDevice() : log);
         QStringList arguments{"--laser-on", "--collect", "--quit-on-input"};
         arguments << laserArguments;
         run.start(program, arguments);
@@ -132,7 +172,20 @@ void runShutdown(benchmark::State &state, Way way, const QStringList &laserArgum
         else
             run.write("quit\n");
         const bool ended = run.waitForFinished(CeilingMs);
-        state.SetIterationTime(double(ending.nsecsElapsed()) * 1e-9);
+        const double tookMs = double(ending.nsecsElapsed()) * 1e-6;
+        state.SetIterationTime(tookMs * 1e-3);
+        slowestMs = std::max(slowestMs, tookMs);
+        if (tookMs > 1000)
+            ++overOneSecond;
+        ++runNumber;
+        if (!keepLogs.isEmpty()) {
+            QDir().mkpath(keepLogs);
+            QFile::copy(log, QString("%1/%2-%3-%4ms.log")
+                                 .arg(keepLogs, QString(way == Way::Signal ? "signal-" : "quit-") + QFileInfo(laserScript).baseName()
+                                                + (beside.empty() ? "" : "-beside"))
+                                 .arg(runNumber)
+                                 .arg(qint64(tookMs)));
+        }
         if (!ended) {
             run.kill();
             run.waitForFinished();
@@ -140,6 +193,8 @@ void runShutdown(benchmark::State &state, Way way, const QStringList &laserArgum
             return;
         }
     }
+    state.counters["max_ms"] = slowestMs;
+    state.counters["over_1s"] = overOneSecond;
 }
 
 const QStringList HeldUsbToSerial{};
@@ -163,7 +218,17 @@ static void BM_ShutdownByQuitDuringContinuous_SerialPortLaser(benchmark::State &
 {
     runShutdown(state, Way::Quit, SerialPortByAcquisition, "laser532_device.py");
 }
+static void BM_ShutdownByQuitDuringContinuous_SerialPortLaserBesideOtherInstruments(benchmark::State &state)
+{
+    runShutdown(state, Way::Quit, SerialPortByAcquisition, "laser532_device.py",
+                {{"tests/accessories/it6322a_supply_device.py", "Ports/power_supply_port"},
+                 {"tests/accessories/temperature_stage_device.py", "Ports/temperature_stage_port"}});
+}
 BENCHMARK(BM_ShutdownBySignalDuringContinuous_HeldUsbToSerialLaser)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ShutdownByQuitDuringContinuous_HeldUsbToSerialLaser)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ShutdownByQuitDuringContinuous_HeldUsbToSerialLaser)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ShutdownBySignalDuringContinuous_SerialPortLaser)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ShutdownByQuitDuringContinuous_SerialPortLaser)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ShutdownByQuitDuringContinuous_SerialPortLaser)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ShutdownByQuitDuringContinuous_SerialPortLaserBesideOtherInstruments)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);

@@ -1,5 +1,7 @@
 #include "accessories/It6322aSupply.h"
 
+#include "app/ConfigManager.h"
+
 #include "platform/serialport/SerialPort.h"
 #include "platform/serialport/SerialPortError.h"
 
@@ -111,6 +113,8 @@ bool It6322aSupply::connectTo(const QString &portName, QString *error)
         return false;
     }
     connected = true;
+    // The supply's line from now on, also while it is not connected.
+    ConfigManager::getInstance()->setPowerSupplyPort(portName);
     return true;
 }
 

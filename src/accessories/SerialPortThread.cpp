@@ -1,5 +1,7 @@
 #include "accessories/SerialPortThread.h"
 
+#include "app/ConfigManager.h"
+
 #include "app/FixedWaits.h"
 #include "accessories/StageReply.h"
 #include "platform/serialport/SerialPort.h"
@@ -136,6 +138,8 @@ void SerialPortThread::run()
         return;
     }
     model = QString::fromLatin1(modelText.replace("\r", ""));
+    // The stage's line from now on, also while it is not connected.
+    ConfigManager::getInstance()->setTemperatureStagePort(portName_);
 
     float target = 0.0f;
     float actual = 0.0f;

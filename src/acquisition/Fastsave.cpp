@@ -1,6 +1,7 @@
 #include "acquisition/Fastsave.h"
 
 #include "app/ConfigManager.h"
+#include "acquisition/FastsaveRecovery.h"
 #include "acquisition/FastsaveText.h"
 #include "app/FixedWaits.h"
 #include "app/ReplacementFile.h"
@@ -14,6 +15,8 @@
 #include <QMetaMethod>
 
 #include <chrono>
+
+#include <unistd.h>
 
 namespace {
 // A folder of the per-frame layout takes this many files of one run.
@@ -181,6 +184,8 @@ void Fastsave::run()
     sequenceNumber = 1;
     filesInFolder = 0;
     failureShown = false;
+    // A run of an earlier process that was killed beside this one's file is mended first.
+    FastsaveRecovery::recoverFolder(QFileInfo(basePath()).absolutePath());
 
     while (!stopFlag.load()) {
         WriteJob job;
@@ -201,6 +206,8 @@ void Fastsave::run()
 
     xValues.clear();
     singleFile.close();
+    // Everything is closed: no later start has anything of this run to mend.
+    removeRunMarker();
     qDebug() << "停止保存";
     const RunCounts c = counts();
     const qint64 lost = c.failed + c.refused + c.zeroDropped;
@@ -282,6 +289,7 @@ void Fastsave::appendToSingleFile(const WriteJob &job)
     text += FastsaveText::singleFileRow(job.entry.stamp, sequenceNumber, frame, job.background, job.subtract);
     QString error;
     if (!singleFile.isOpen() || singleFile.path() != job.basePath) {
+        markWritten(job.basePath, job.basePath);
         if (!singleFile.open(job.basePath, &error)) {
             reportFailure(error);
             return;
@@ -321,6 +329,8 @@ void Fastsave::writeSeparateFile(const WriteJob &job)
         reportFailure(tr("无法创建文件夹: %1").arg(QFileInfo(job.basePath).absolutePath()));
         return;
     }
+    // Named before its first temporary file, so a kill in the middle leaves nothing unknown.
+    markWritten(folder, job.basePath);
     const QString name = FastsaveText::separateFileName(job.basePath, folder, sequenceNumber);
     std::string error;
     // Written under a temporary name and renamed: a file present is always complete.
@@ -351,6 +361,31 @@ QString Fastsave::outputFolder(const QString &basePath)
     }
     ++filesInFolder;
     return currentOutputFolder;
+}
+
+bool Fastsave::markWritten(const QString &path, const QString &basePath)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (markedPaths.contains(absolute))
+        return true;
+    if (runMarker.isEmpty())
+        runMarker = QDir(QFileInfo(basePath).absolutePath()).filePath(FastsaveRecovery::markerName(::getpid()));
+    QString error;
+    if (!AppendFile::appendWhole(runMarker, QFile::encodeName(absolute) + '\n', &error)) {
+        // The rows and files are still written whole; only a kill would leave its remains.
+        qWarning().noquote() << "fast save: the run's marker could not be written:" << error;
+        return false;
+    }
+    markedPaths << absolute;
+    return true;
+}
+
+void Fastsave::removeRunMarker()
+{
+    if (!runMarker.isEmpty() && QFileInfo::exists(runMarker) && !QFile::remove(runMarker))
+        qWarning().noquote() << "fast save: the run's marker could not be removed:" << runMarker;
+    runMarker.clear();
+    markedPaths.clear();
 }
 
 void Fastsave::reportFailure(const QString &what)

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QVector>
 
@@ -119,6 +120,10 @@ private:
     QString outputFolder(const QString &basePath);
     void reportFailure(const QString &what);
     void showTip(const QString &text, int ms);
+    // Names a file or folder this run writes to in the run's marker, which a later start reads
+    // when this run never ended; false when the marker could not take it.
+    bool markWritten(const QString &path, const QString &basePath);
+    void removeRunMarker();
 
     // Members of the writer thread.
     QVector<double> xValues;
@@ -127,6 +132,9 @@ private:
     int filesInFolder = 0;
     QString currentOutputFolder;
     AppendFile singleFile;
+    // The marker of this run and what it names so far (empty until the first write).
+    QString runMarker;
+    QStringList markedPaths;
     bool failureShown = false;
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 

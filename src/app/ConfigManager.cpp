@@ -957,6 +957,12 @@ SOFT_PAIR(int, toInt, RemoteIdleTimeoutMs, "Remote", "idle_timeout_ms", 600000)
 
 SOFT_TEXT(DirectLinkSubnet, NoGroup, "direct_link_subnet", QString())
 
+// ---- soft.ini, "Ports" ------------------------------------------------------------
+
+SOFT_TEXT(PowerSupplyPort, "Ports", "power_supply_port", QString())
+SOFT_TEXT(TemperatureStagePort, "Ports", "temperature_stage_port", QString())
+SOFT_TEXT(SerialSpectrometerPort, "Ports", "serial_spectrometer_port", QString())
+
 // ---- device.ini -------------------------------------------------------------------
 
 DEVICE_PAIR(quint64, toULongLong, UsIntegration, NoGroup, "us_integration", 50000ull)

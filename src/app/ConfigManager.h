@@ -296,6 +296,16 @@ public:
     QString getDirectLinkSubnet();
     void setDirectLinkSubnet(const QString &subnet);
 
+    // ---- soft.ini, "Ports": the serial line each instrument last worked on -------
+    // Kept while the instrument is not connected, so that no laser scan writes to it. Empty:
+    // none yet.
+    QString getPowerSupplyPort();
+    void setPowerSupplyPort(const QString &port);
+    QString getTemperatureStagePort();
+    void setTemperatureStagePort(const QString &port);
+    QString getSerialSpectrometerPort();
+    void setSerialSpectrometerPort(const QString &port);
+
     // ---- device.ini of a spectrometer ----------------------------------------
     quint64 getUsIntegration(const QString &name = QString());
     void setUsIntegration(quint64 us, const QString &name = QString());

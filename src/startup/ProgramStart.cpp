@@ -5,6 +5,8 @@
 #include "app/CrashHandler.h"
 #include "app/FixedWaits.h"
 #include "app/StartupMarks.h"
+#include "accessories/InstrumentLines.h"
+#include "acquisition/FastsaveRecovery.h"
 #include "acquisition/LightsOut.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "identification/PythonProcess.h"
@@ -148,6 +150,11 @@ int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindo
 
     // The stand-ins' scene before any device is opened.
     SimulatedScene::apply(qEnvironmentVariable("TARVEX_SIM_DEVICES"));
+    // The lines the other instruments last worked on are theirs before the first laser scan.
+    InstrumentLines::reserveStoredLines();
+    // What a fast-save run of a killed start left in the fast-save folder (a torn last row,
+    // temporary frame files) is mended before anything is written there again.
+    FastsaveRecovery::recoverFolder(store->getFastSavePath());
 
     // The values the panels store while they are built reach their files once the window is built.
     StartupMarks::mark("simulated scene");

@@ -1,5 +1,6 @@
 #include "accessories/It6322aSupply.h"
 #include "SerialDeviceSimulator.h"
+#include "SettingsSandbox.h"
 #include "platform/serialport/SerialPort.h"
 #include "TestSupport.h"
 
@@ -210,3 +211,19 @@ TEST(SupplyParse, RepliesTable)
 }
 
 } // namespace
+
+// The line a recognised supply answered on stays the supply's, connected or not; a line where
+// no supply answered is not stored.
+TEST_F(SupplyTest, TheLineOfARecognisedSupplyIsStored)
+{
+    SettingsSandbox settings;
+    startDevice(QJsonObject{{"idn", "ITECH Ltd., IT6302, 1, 1.0"}});
+    EXPECT_FALSE(supply.connectTo(sim.portName()));
+    EXPECT_EQ(settings.store()->getPowerSupplyPort(), QString());
+    SerialDeviceSimulator right;
+    ASSERT_TRUE(right.start(QJsonObject(), kScript));
+    ASSERT_TRUE(supply.connectTo(right.portName()));
+    EXPECT_EQ(settings.store()->getPowerSupplyPort(), right.portName());
+    ASSERT_TRUE(supply.disconnectFrom());
+    EXPECT_EQ(settings.restart()->getPowerSupplyPort(), right.portName());
+}

@@ -1,4 +1,5 @@
 #include "CategoryLog.h"
+#include "app/FixedWaits.h"
 #include "platform/serialport/EscapedFrameCodec.h"
 #include "lasers/common/LaserCodec.h"
 #include "accessories/It6322aSupply.h"
@@ -13,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QThread>
 
 #include <atomic>
 #include <cstring>
@@ -319,6 +321,52 @@ TEST_F(SerialLaserTest, GettersDecodeTheirReplies)
     unsigned char position = 0xFF;
     EXPECT_EQ(laser.getLaserSwitchPosition(0, &position), 1);
     EXPECT_EQ(position, 0x00);
+}
+
+// A reply is taken as soon as its frame has ended: the open's switch probe and the getters whose
+// replies are shorter than the most they may hold do not wait out the line's time-out (made
+// longer here than the wait's ceiling, so only a reply waited out to its time-out fails).
+TEST_F(SerialLaserTest, AReplyIsTakenWhenItsFrameEnds)
+{
+    startDevice();
+    ASSERT_EQ(laser.enumerateDevices(), 1);
+    FixedWaits::setScale(2.0 * TestSupport::waitCeilingMs / 300.0);
+    std::atomic<bool> done{false};
+    int opened = 0;
+    char module[17] = {};
+    double wavelength = 0;
+    unsigned char position = 0xFF;
+    std::thread caller([&] {
+        opened = laser.openDevice(0);
+        laser.getLaserModule(0, module);
+        laser.getLaserWavelength(0, &wavelength);
+        laser.getLaserSwitchPosition(0, &position);
+        done.store(true);
+    });
+    const bool answered = TestSupport::waitFor([&] { return done.load(); });
+    if (!answered)
+        sim.stop(); // the lost line ends the waits
+    caller.join();
+    FixedWaits::setScale(1.0);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(opened, 1);
+    EXPECT_STREQ(module, "Laser785");
+    EXPECT_DOUBLE_EQ(wavelength, 785.0);
+    EXPECT_EQ(position, 0x00);
+}
+
+// A reply that comes after its request was given up is not taken for the next request's.
+TEST_F(SerialLaserTest, ALateReplyIsNotTheNextRequestsReply)
+{
+    openLaser(QJsonObject {{"late", QJsonObject {{QString::number(0xA3), 0.5}}}});
+    FixedWaits::setScale(0.2); // the status request is given up before its reply comes
+    unsigned char status = 0;
+    EXPECT_EQ(laser.getLaserStatus(0, &status), 3);
+    FixedWaits::setScale(1.0);
+    QThread::msleep(600);
+    double wavelength = 0;
+    EXPECT_EQ(laser.getLaserWavelength(0, &wavelength), 1);
+    EXPECT_DOUBLE_EQ(wavelength, 785.0);
 }
 
 TEST_F(SerialLaserTest, SwitchPositionOfAnotherModule)

@@ -1,4 +1,5 @@
 #include "TemperatureStageFixture.h"
+#include "SettingsSandbox.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -286,3 +287,26 @@ TEST_F(WorkerTest, TargetsOutsideTheRangeAreRefusedAndNothingIsSent)
 }
 
 } // namespace
+
+// A stage that answered with its model keeps its line stored when the worker ends; a line where
+// the model query went unanswered is not stored.
+TEST_F(WorkerTest, TheLineOfAStageThatAnsweredIsStored)
+{
+    SettingsSandbox settings;
+    startStage(QJsonObject{{"silent_after", 0}});
+    FixedWaits::setScale(0.05); // nothing must answer: only the wait that runs out is shortened
+    startWorker(sim.portName());
+    ASSERT_TRUE(TestSupport::waitFor([&] { return worker->isFinished(); }));
+    EXPECT_EQ(settings.store()->getTemperatureStagePort(), QString());
+    FixedWaits::setScale(1.0);
+
+    SerialDeviceSimulator answering;
+    ASSERT_TRUE(answering.start(QJsonObject(), "tests/accessories/temperature_stage_device.py"));
+    worker.reset();
+    events.reset();
+    startWorker(answering.portName());
+    ASSERT_TRUE(events->waitForMoreStates(1));
+    worker.reset();
+    events.reset();
+    EXPECT_EQ(settings.restart()->getTemperatureStagePort(), answering.portName());
+}

@@ -23,12 +23,14 @@ CONFIG keys (all optional):
   drop_on        a command code: on receiving it the device exits without answering
   truncate       {"code": n}: only the first n bytes of that reply are sent
   raw            {"code": "hex"}: that reply sent as given, unframed
+  late           {"code": seconds}: that reply sent only after so long
   emitting       true: the module emits from the start (default false)
 The module keeps its emission, power and voltage; 0xA5 answers the power set.
 """
 import json
 import struct
 import sys
+import time
 
 import serial
 
@@ -77,6 +79,7 @@ def main():
     silent = set(config.get("silent", []))
     truncate = {int(k): v for k, v in config.get("truncate", {}).items()}
     raw = {int(k): bytes.fromhex(v) for k, v in config.get("raw", {}).items()}
+    late = {int(k): float(v) for k, v in config.get("late", {}).items()}
     setter_reply = config.get("setter_reply", 1)
     state = {"power": 0.0, "voltage": 0.0, "emission": 1 if config.get("emitting") else 0}
     factory = bytes.fromhex(config["factory_hex"]) if "factory_hex" in config else bytes(range(90))
@@ -160,6 +163,8 @@ def main():
             reply = raw[code] if code in raw else encode(data)
             if code in truncate:
                 reply = reply[:truncate[code]]
+            if code in late:
+                time.sleep(late[code])
             port.write(reply)
             port.flush()
 

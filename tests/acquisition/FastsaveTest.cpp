@@ -1,4 +1,5 @@
 #include "acquisition/Fastsave.h"
+#include "acquisition/FastsaveRecovery.h"
 #include "acquisition/FastsaveText.h"
 #include "app/FixedWaits.h"
 #include "FixedZone.h"
@@ -9,13 +10,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
 #include <atomic>
+#include <cstdio>
 #include <ctime>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -566,7 +572,7 @@ constexpr int KillPixels = 8;
 // Exact in six significant digits whatever the frame number.
 double killValue(int frame, int k)
 {
-    return frame % 512 + k / 8.0;
+    return frame % 512 + (k % 8) / 8.0;
 }
 }
 
@@ -579,18 +585,32 @@ TEST(FastsaveChild, WritesUntilKilled)
     SettingsSandbox settings;
     settings.store()->setXAxisType(1);
     settings.store()->setLanguage(3);
+    const int pixels = qEnvironmentVariableIsSet("FASTSAVE_CHILD_PIXELS")
+                           ? qEnvironmentVariableIntValue("FASTSAVE_CHILD_PIXELS")
+                           : KillPixels;
     Fastsave writer;
-    writer.setAcquisitionAxes(axis(KillPixels, 1, 1), {}, {});
+    writer.setAcquisitionAxes(axis(pixels, 1, 1), {}, {});
     writer.setLayout(qEnvironmentVariableIntValue("FASTSAVE_CHILD_LAYOUT"));
     writer.setBasePath(base);
     writer.setContinuousState(2);
     writer.start();
+    // Every frame the writer has counted as written is told on standard output.
+    qint64 told = 0;
     for (int f = 1;; ++f) {
-        QVector<double> frame(KillPixels);
-        for (int k = 0; k < KillPixels; ++k)
+        QVector<double> frame(pixels);
+        for (int k = 0; k < pixels; ++k)
             frame[k] = killValue(f, k);
+        // A few frames ahead of the writer, so it is always at work when the kill comes.
+        while (writer.queuedCount() >= 4)
+            QThread::usleep(100);
         writer.enqueue(qint64(f) * 1000, frame);
         QThread::usleep(200);
+        const qint64 written = writer.counts().written;
+        if (written != told) {
+            told = written;
+            std::printf("written %lld\n", static_cast<long long>(written));
+            std::fflush(stdout);
+        }
     }
 }
 
@@ -695,6 +715,206 @@ TEST_F(FastsaveKillTest, PerFrameFilesPresentAreComplete)
         }
     }
     EXPECT_GE(checked, wanted);
+}
+
+// ---- the remains of a killed writer, mended at the next start ------------------------------------
+
+namespace {
+
+// What the child said it had written when it was killed.
+struct KilledRun
+{
+    qint64 acknowledged = 0;
+    qint64 childPid = 0;
+};
+
+// Starts the child writer with frames of pixels values, waits for its first written frame, then
+// kills it after delayMs; returns what it had acknowledged by then.
+KilledRun killAfter(int layout, const QString &base, int pixels, int delayMs)
+{
+    KilledRun run;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FASTSAVE_CHILD_BASE", base);
+    env.insert("FASTSAVE_CHILD_LAYOUT", QString::number(layout));
+    env.insert("FASTSAVE_CHILD_PIXELS", QString::number(pixels));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=FastsaveChild.WritesUntilKilled"});
+    if (!child.waitForStarted())
+        return run;
+    run.childPid = child.processId();
+    QByteArray said;
+    auto take = [&] {
+        said += child.readAllStandardOutput();
+        const int end = said.lastIndexOf('\n');
+        const int start = said.lastIndexOf("written ", end);
+        if (start >= 0 && end > start)
+            run.acknowledged = said.mid(start + 8, end - start - 8).toLongLong();
+    };
+    TestSupport::waitFor([&] {
+        take();
+        return run.acknowledged > 0 || child.state() == QProcess::NotRunning;
+    });
+    QElapsedTimer since;
+    since.start();
+    while (since.elapsed() < delayMs && child.state() == QProcess::Running) {
+        child.waitForReadyRead(1);
+        take();
+    }
+    take();
+    // Only what was acknowledged before the kill counts.
+    ::kill(pid_t(child.processId()), SIGKILL);
+    child.waitForFinished(TestSupport::waitCeilingMs);
+    return run;
+}
+
+// Every file below dir, with its path relative to dir.
+QStringList filesBelow(const QString &dir)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(dir).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+constexpr int TornPixels = 16384; // a row of over 100 kB: a kill can land inside its write
+
+} // namespace
+
+// The one-file writer killed at random points, its file then mended by the next run's start: the
+// file holds only whole rows, numbered without gap from 1, with the values of their frames, at
+// least as many as the writer had counted as written, and the run's marker is gone.
+TEST_F(FastsaveTest, AKilledOneFileRunLeavesOnlyWholeRowsAndLosesNoWrittenRow)
+{
+    std::mt19937 random(20261225);
+    for (int round = 0; round < 10; ++round) {
+        const int delayMs = int(random() % 400);
+        SCOPED_TRACE(QString("round %1, killed %2 ms after the first row").arg(round).arg(delayMs).toStdString());
+        const QString folder = dir + QString("/one-%1").arg(round);
+        QDir().mkpath(folder);
+        const QString path = folder + "/killed.csv";
+        const KilledRun killed = killAfter(1, path, TornPixels, delayMs);
+        ASSERT_GT(killed.acknowledged, 0);
+        EXPECT_TRUE(QFileInfo::exists(folder + "/" + FastsaveRecovery::markerName(killed.childPid)));
+
+        // The next start: a writer's run beside it.
+        Fastsave next;
+        next.setAcquisitionAxes(axis(2, 1, 1), {}, {});
+        next.setLayout(1);
+        next.setBasePath(folder + "/next.csv");
+        runFrames(next, {{1, 2}});
+
+        const QByteArray text = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        ASSERT_TRUE(text.endsWith('\n'));
+        QList<QByteArray> lines = text.split('\n');
+        lines.removeLast();
+        ASSERT_GE(lines.size(), 1);
+        EXPECT_TRUE(lines[0].startsWith("Wavelength,1,2,3,"));
+        EXPECT_GE(lines.size() - 1, killed.acknowledged);
+        for (int r = 1; r < lines.size(); ++r) {
+            const QList<QByteArray> cells = lines[r].split(',');
+            ASSERT_EQ(cells.size(), TornPixels + 2) << "row " << r;
+            ASSERT_TRUE(cells[0].endsWith(QString("_%1").arg(r).toLatin1())) << "row " << r;
+            for (int k = 0; k < TornPixels; k += 511)
+                ASSERT_EQ(cells[k + 1].toDouble(), killValue(r, k)) << "row " << r;
+        }
+        EXPECT_EQ(filesBelow(folder), (QStringList{"killed.csv", "next.csv"}));
+    }
+}
+
+// The per-frame writer killed at random points, its folder then mended by the next run's start:
+// no temporary file is left, every frame file holds its whole frame, every frame the writer had
+// counted as written is there, and the run's marker is gone.
+TEST_F(FastsaveTest, AKilledPerFrameRunLeavesNoTemporaryFileAndLosesNoWrittenFrame)
+{
+    std::mt19937 random(20261226);
+    for (int round = 0; round < 10; ++round) {
+        const int delayMs = int(random() % 400);
+        SCOPED_TRACE(QString("round %1, killed %2 ms after the first file").arg(round).arg(delayMs).toStdString());
+        const QString folder = dir + QString("/frames-%1").arg(round);
+        QDir().mkpath(folder);
+        const KilledRun killed = killAfter(0, folder + "/k.csv", TornPixels, delayMs);
+        ASSERT_GT(killed.acknowledged, 0);
+
+        Fastsave next;
+        next.setAcquisitionAxes(axis(2, 1, 1), {}, {});
+        next.setLayout(1);
+        next.setBasePath(folder + "/next.csv");
+        runFrames(next, {{1, 2}});
+
+        QSet<int> frames;
+        for (const QString &name : filesBelow(folder)) {
+            if (name == "next.csv")
+                continue;
+            ASSERT_FALSE(name.contains(".tmp-")) << qPrintable(name);
+            ASSERT_FALSE(name.contains(".fastsave-")) << qPrintable(name);
+            ASSERT_TRUE(name.endsWith(".csv")) << qPrintable(name);
+            const int frame = QFileInfo(name).completeBaseName().section('_', 1).toInt();
+            const QStringList lines = readText(folder + "/" + name).split('\n');
+            ASSERT_EQ(lines.size(), TornPixels + 2) << qPrintable(name);
+            EXPECT_EQ(lines[0], "Wavelength,Count");
+            for (int k = 0; k < TornPixels; k += 511)
+                ASSERT_EQ(lines[k + 1], QString("%1,%2").arg(k + 1).arg(killValue(frame, k))) << qPrintable(name);
+            frames.insert(frame);
+        }
+        for (int f = 1; f <= killed.acknowledged; ++f)
+            ASSERT_TRUE(frames.contains(f)) << "frame " << f << " of " << killed.acknowledged << " written";
+    }
+}
+
+// The marker of a live process, or of this one, is left alone: only a run whose process is gone
+// is mended.
+TEST_F(FastsaveTest, OnlyTheRemainsOfAProcessThatIsGoneAreMended)
+{
+    const QString folder = dir + "/live";
+    QDir().mkpath(folder + "/2026-12-25_10-00-00");
+    auto plant = [&](qint64 pid) {
+        const QString file = folder + QString("/run-%1.csv").arg(pid);
+        const QString frames = folder + "/2026-12-25_10-00-00";
+        QFile torn(file);
+        EXPECT_TRUE(torn.open(QIODevice::WriteOnly));
+        torn.write("Wavelength,1,\n10:00:00_1,5,\n10:00:01_2,");
+        torn.close();
+        QFile temporary(frames + QString("/k_7.csv.tmp-%1-3").arg(pid));
+        EXPECT_TRUE(temporary.open(QIODevice::WriteOnly));
+        temporary.write("Wavelength,Count\n1,");
+        temporary.close();
+        QFile marker(folder + "/" + FastsaveRecovery::markerName(pid));
+        EXPECT_TRUE(marker.open(QIODevice::WriteOnly));
+        marker.write(QFile::encodeName(file) + "\n" + QFile::encodeName(frames) + "\n");
+    };
+    // A process that has certainly ended: a child that was started, killed and waited for.
+    QProcess ended;
+    ended.start("/bin/sleep", {"60"});
+    ASSERT_TRUE(ended.waitForStarted(TestSupport::waitCeilingMs));
+    const qint64 gone = ended.processId();
+    ended.kill();
+    ASSERT_TRUE(ended.waitForFinished(TestSupport::waitCeilingMs));
+    ASSERT_GT(gone, 0);
+    const qint64 self = QCoreApplication::applicationPid();
+    const qint64 live = 1; // init: always there
+    for (qint64 pid : {gone, self, live})
+        plant(pid);
+    const FastsaveRecovery::Outcome outcome = FastsaveRecovery::recoverFolder(folder);
+    EXPECT_EQ(outcome.runs, 1);
+    EXPECT_EQ(outcome.temporariesRemoved, 1);
+    EXPECT_EQ(outcome.filesTrimmed, 1);
+    {
+        EXPECT_EQ(readText(folder + QString("/run-%1.csv").arg(gone)), "Wavelength,1,\n10:00:00_1,5,\n");
+        EXPECT_FALSE(QFileInfo::exists(folder + QString("/2026-12-25_10-00-00/k_7.csv.tmp-%1-3").arg(gone)));
+        EXPECT_FALSE(QFileInfo::exists(folder + "/" + FastsaveRecovery::markerName(gone)));
+    }
+    for (qint64 pid : {self, live}) {
+        EXPECT_EQ(readText(folder + QString("/run-%1.csv").arg(pid)), "Wavelength,1,\n10:00:00_1,5,\n10:00:01_2,");
+        EXPECT_TRUE(QFileInfo::exists(folder + QString("/2026-12-25_10-00-00/k_7.csv.tmp-%1-3").arg(pid)));
+        EXPECT_TRUE(QFileInfo::exists(folder + "/" + FastsaveRecovery::markerName(pid)));
+    }
 }
 
 #include "FastsaveTest.moc"

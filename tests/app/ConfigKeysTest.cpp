@@ -108,6 +108,10 @@ std::vector<KeyCase> allKeys()
         PLAIN(MaxZPosition, Soft, "Motor", "maxzposition", 0.0, 6500.0, toDouble),
         PLAIN(ControllerAddress, Soft, "Motor", "controller_address", "192.168.0.11", "10.0.0.5", toString),
         PLAIN(DirectLinkSubnet, Soft, "", "direct_link_subnet", "", "192.168.10", toString),
+        // Ports
+        PLAIN(PowerSupplyPort, Soft, "Ports", "power_supply_port", "", "/dev/ttyUSB2", toString),
+        PLAIN(TemperatureStagePort, Soft, "Ports", "temperature_stage_port", "", "/dev/ttyS4", toString),
+        PLAIN(SerialSpectrometerPort, Soft, "Ports", "serial_spectrometer_port", "", "/dev/ttyACM0", toString),
         // Library
         PLAIN(OrganisationName, Soft, "Library", "organisation_name", "TarvexPlus", "Lab 7", toString),
         PLAIN(HandheldUrl, Soft, "Library", "handheld_url", "", "http://192.0.2.8:8080", toString),

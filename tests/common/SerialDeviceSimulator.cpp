@@ -28,7 +28,8 @@ bool SerialDeviceSimulator::start(const QJsonObject &config, const QString &scri
 {
     const QString dir = TestSupport::makeTempDir("serial-device");
     QString deviceEnd;
-    if (!TestSupport::startPtyPair(socat, dir, &programEnd, &deviceEnd))
+    sentPath = dir + "/sent.bin";
+    if (!TestSupport::startPtyPair(socat, dir, &programEnd, &deviceEnd, sentPath))
         return false;
     const QString configPath = dir + "/config.json";
     QFile file(configPath);
@@ -69,6 +70,12 @@ QStringList SerialDeviceSimulator::requests() const
     if (!file.open(QIODevice::ReadOnly))
         return QStringList();
     return QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+QByteArray SerialDeviceSimulator::bytesSent() const
+{
+    QFile file(sentPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList SerialDeviceSimulator::requests(int command) const

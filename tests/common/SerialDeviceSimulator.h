@@ -24,6 +24,8 @@ public:
     QStringList requests() const;
     // The requests of one command byte, in order.
     QStringList requests(int command) const;
+    // Every byte the program wrote to the line so far, whatever the module made of it.
+    QByteArray bytesSent() const;
     // Waits until the module has received at least n requests, then returns them all.
     QStringList waitForRequests(int n) const;
     // Ends the device script only (the pseudo-terminal pair stays), as a device unplugged.
@@ -34,4 +36,5 @@ private:
     QProcess device;
     QString programEnd;
     QString logPath;
+    QString sentPath;
 };

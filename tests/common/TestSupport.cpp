@@ -107,7 +107,7 @@ std::vector<double> pythonNumbers(const QString &script, const QStringList &args
     return values;
 }
 
-bool startPtyPair(QProcess &socat, const QString &dir, QString *endA, QString *endB)
+bool startPtyPair(QProcess &socat, const QString &dir, QString *endA, QString *endB, const QString &sentDump)
 {
     const QString a = dir + "/a";
     const QString b = dir + "/b";
@@ -115,7 +115,11 @@ bool startPtyPair(QProcess &socat, const QString &dir, QString *endA, QString *e
     // the test runner's output open.
     socat.setStandardOutputFile(QProcess::nullDevice());
     socat.setStandardErrorFile(dir + "/socat-errors.log");
-    socat.start("socat", QStringList{"pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b});
+    QStringList arguments;
+    if (!sentDump.isEmpty())
+        arguments << "-r" << sentDump;
+    arguments << "pty,raw,echo=0,link=" + a << "pty,raw,echo=0,link=" + b;
+    socat.start("socat", arguments);
     if (!socat.waitForStarted(waitCeilingMs))
         return false;
     QDeadlineTimer deadline(waitCeilingMs);

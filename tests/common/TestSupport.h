@@ -40,7 +40,9 @@ QList<QStringList> pythonCsvRows(const QString &path);
 // Starts socat with two linked raw pseudo-terminals, reachable as dir + "/a" and
 // dir + "/b" (returned in *endA and *endB); false when they did not appear. The
 // pair lives as long as the process runs.
-bool startPtyPair(QProcess &socat, const QString &dir, QString *endA, QString *endB);
+// With sentDump, every byte written to end A (what the program sends) is copied to that file.
+bool startPtyPair(QProcess &socat, const QString &dir, QString *endA, QString *endB,
+                  const QString &sentDump = QString());
 
 // The ceiling of waitFor: generous, so a loaded machine never reaches it; only a
 // condition that never comes true waits this long.

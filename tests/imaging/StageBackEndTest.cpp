@@ -121,6 +121,26 @@ TEST_F(StepperStageTest, TheConfiguredStageLineIsNoFreePort)
     EXPECT_EQ(SerialPort::withoutPortsInUse(ports), ports);
 }
 
+// With no port stored, the line left out is the one the stage opens, not the stored default.
+TEST_F(StepperStageTest, TheStageKeepsTheLineItOpensWhenNoneIsStored)
+{
+    ExtraPorts offered("/dev/offered-motor-line:/dev/offered-other-line");
+    ASSERT_FALSE(sandbox->store()->hasMotorCom());
+    sandbox->store()->setMotorAxisType(MOTOR_AXIS_SINGLE);
+    theStage();
+    const QString opened = motorDevicePath(motorPortSetting());
+    const QString stored = motorDevicePath(sandbox->store()->getMotorCom());
+    ASSERT_NE(opened, stored);
+    QStringList ports{opened, stored};
+    for (const QString &name : QStringList{"/dev/offered-motor-line", "/dev/offered-other-line"})
+        if (!ports.contains(name))
+            ports << name;
+    QStringList others = ports;
+    others.removeAll(opened);
+    EXPECT_EQ(SerialPort::withoutPortsInUse(ports), others);
+    dropStage();
+}
+
 TEST_F(StepperStageTest, AConnectionMadeForAnotherStageKindIsNotTheChosenStages)
 {
     // The motion controller connected first, then the one-axis stage chosen over the stepper line.

@@ -8,6 +8,7 @@
 #include "platform/serialport/SerialPortError.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 
 #include <cmath>
 #include <cstring>
@@ -51,6 +52,26 @@ LaserReply dataOf(const QByteArray &reply)
     if (reply.size() < 2)
         return LaserReply {};
     return LaserReply {reinterpret_cast<const std::uint8_t *>(reply.constData()) + 1, std::size_t(reply.size() - 1)};
+}
+
+// A reply is one frame: it is read until its end has come (or maxBytes, or the line's time-out),
+// so a reply shorter than the most it may hold is taken at once instead of at the time-out.
+QByteArray readReplyFrame(SerialPort &port, int maxBytes)
+{
+    QByteArray reply;
+    const QDeadlineTimer deadline(FixedWaits::ms(LineTimeoutMs));
+    while (reply.size() < maxBytes) {
+        const QByteArray part = port.readAvailable(maxBytes - reply.size());
+        if (part.isEmpty())
+            break;
+        reply += part;
+        const int start = reply.indexOf(EscapedFrameCodec::Start);
+        if (start >= 0 && reply.indexOf(EscapedFrameCodec::End, start + 1) > start)
+            break;
+        if (deadline.hasExpired())
+            break;
+    }
+    return reply;
 }
 
 unsigned char replyByte(const QByteArray &reply, int i)
@@ -111,7 +132,7 @@ bool SerialLaser::exchange(SerialPort &port, const QByteArray &requestBody, int 
         port.flushInput();
         port.write(EscapedFrameCodec::encodeFrame(char(EscapedFrameCodec::Start) + requestBody
                                                   + char(EscapedFrameCodec::End)));
-        *reply = port.read(maxBytes);
+        *reply = readReplyFrame(port, maxBytes);
     } catch (const SerialPortError &) {
         reply->clear();
         return false;

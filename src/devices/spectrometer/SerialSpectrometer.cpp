@@ -1,5 +1,7 @@
 #include "devices/spectrometer/SerialSpectrometer.h"
 
+#include "app/ConfigManager.h"
+
 #include "platform/serialport/EscapedFrameCodec.h"
 #include "app/FixedWaits.h"
 #include "platform/serialport/SerialPort.h"
@@ -77,6 +79,8 @@ bool SerialSpectrometer::open(const QString &portName, int baudRate)
         return false;
     }
     say("open serial succes");
+    // The spectrometer's line from now on, also while it is closed.
+    ConfigManager::getInstance()->setSerialSpectrometerPort(portName);
     return true;
 }
 

@@ -60,12 +60,12 @@ MovingPlatform::MovingPlatform(ToupCameraThread *camera)
     platformThread = new PlatformThread(this, camera, this);
     // The stage's serial line is its own from the start, before it connects: no laser scan
     // probes it.
-    SerialPort::setConfiguredPortsSource([] {
+    SerialPort::setConfiguredPortsSource(QStringLiteral("stage"), [] {
         ConfigManager *store = ConfigManager::getInstance();
         const int axes = store->getMotorAxisType();
         if (axes != MOTOR_AXIS_SINGLE && axes != MOTOR_AXIS_TWO)
             return QStringList();
-        return QStringList {motorDevicePath(store->getMotorCom())};
+        return QStringList {motorDevicePath(motorPortSetting())};
     });
     moveToThread(&workerThread);
     workerThread.setObjectName("stage");
@@ -74,7 +74,7 @@ MovingPlatform::MovingPlatform(ToupCameraThread *camera)
 
 MovingPlatform::~MovingPlatform()
 {
-    SerialPort::setConfiguredPortsSource({});
+    SerialPort::setConfiguredPortsSource(QStringLiteral("stage"), {});
     // What this stage found is its own knowledge: a stage made later looks again.
     setFoundMotorPort(QString());
     stopZWatch();

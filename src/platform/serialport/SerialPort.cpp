@@ -228,10 +228,11 @@ QHash<QString, int> &portsInUse()
     return held;
 }
 
-std::function<QStringList()> &configuredPorts()
+// The sources of the ports instruments own, by owner.
+QHash<QString, std::function<QStringList()>> &configuredPorts()
 {
-    static std::function<QStringList()> source;
-    return source;
+    static QHash<QString, std::function<QStringList()>> sources;
+    return sources;
 }
 
 } // namespace
@@ -243,13 +244,15 @@ QStringList SerialPort::listFreePortNames()
 
 QStringList SerialPort::withoutPortsInUse(const QStringList &names)
 {
-    std::function<QStringList()> source;
+    QList<std::function<QStringList()>> sources;
     {
         std::lock_guard<std::mutex> lock(portsInUseMutex);
-        source = configuredPorts();
+        sources = configuredPorts().values();
     }
-    // Asked outside the lock: the source reads the settings store, which takes its own.
-    const QStringList configured = source ? source() : QStringList();
+    // Asked outside the lock: a source reads the settings store, which takes its own.
+    QStringList configured;
+    for (const std::function<QStringList()> &source : sources)
+        configured += source();
     std::lock_guard<std::mutex> lock(portsInUseMutex);
     QStringList free;
     for (const QString &name : names)
@@ -258,10 +261,13 @@ QStringList SerialPort::withoutPortsInUse(const QStringList &names)
     return free;
 }
 
-void SerialPort::setConfiguredPortsSource(std::function<QStringList()> source)
+void SerialPort::setConfiguredPortsSource(const QString &owner, std::function<QStringList()> source)
 {
     std::lock_guard<std::mutex> lock(portsInUseMutex);
-    configuredPorts() = std::move(source);
+    if (source)
+        configuredPorts().insert(owner, std::move(source));
+    else
+        configuredPorts().remove(owner);
 }
 
 void SerialPort::claimPort(const QString &name)

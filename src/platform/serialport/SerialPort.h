@@ -50,9 +50,10 @@ public:
     // configuration gives to an instrument (see setConfiguredPortsSource).
     static QStringList withoutPortsInUse(const QStringList &names);
     // The ports the configuration gives to an instrument that may not have opened them yet (the
-    // stage's line before it connects), asked at every listing; one source for the process, an
-    // empty function clears it.
-    static void setConfiguredPortsSource(std::function<QStringList()> source);
+    // stage's line before it connects, the line the power supply last used), asked at every
+    // listing. One source per owner (an instrument's name): a new source replaces the owner's
+    // earlier one, an empty function withdraws it; the sources of every owner are asked.
+    static void setConfiguredPortsSource(const QString &owner, std::function<QStringList()> source);
     // Marks a port as held by a line this class does not open (one opened through Qt
     // directly), until the matching release.
     static void claimPort(const QString &name);

@@ -1,5 +1,6 @@
 #include "ui/accessories/ConstantTempStationWidget.h"
 
+#include "app/ConfigManager.h"
 #include "platform/serialport/SerialPort.h"
 #include "accessories/SerialPortThread.h"
 #include "accessories/StageRequests.h"
@@ -29,6 +30,10 @@ ConstantTempStationWidget::ConstantTempStationWidget(QWidget *parent) : QWidget(
     portCombo = new QComboBox(this);
     for (const SerialPortInfo &info : SerialPort::listPorts())
         portCombo->addItem(QStringLiteral("%1(%2)").arg(info.portName, info.description), info.portName);
+    // The line the stage last worked on, when it is still offered.
+    const int stored = portCombo->findData(ConfigManager::getInstance()->getTemperatureStagePort());
+    if (stored >= 0)
+        portCombo->setCurrentIndex(stored);
     layout->addWidget(portCombo);
 
     connectButton = new QPushButton(tr("连接"), this);

@@ -1,6 +1,7 @@
 #include "ui/accessories/PowerControl.h"
 
 #include "accessories/It6322aSupply.h"
+#include "app/ConfigManager.h"
 #include "ui/widgets/Prompter.h"
 #include "platform/serialport/SerialPort.h"
 
@@ -82,6 +83,10 @@ void PowerControl::listPort()
     portCombo->clear();
     for (const QString &name : SerialPort::listPortNames())
         portCombo->addItem(name);
+    // The line the supply last worked on, when it is still offered.
+    const int stored = portCombo->findText(ConfigManager::getInstance()->getPowerSupplyPort());
+    if (stored >= 0)
+        portCombo->setCurrentIndex(stored);
 }
 
 void PowerControl::showState()

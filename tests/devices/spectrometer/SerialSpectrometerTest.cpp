@@ -1,5 +1,6 @@
 #include "app/FixedWaits.h"
 #include "SerialDeviceSimulator.h"
+#include "SettingsSandbox.h"
 #include "devices/spectrometer/SerialSpectrometer.h"
 #include "TestSupport.h"
 
@@ -611,3 +612,24 @@ TEST_F(SerialSpectrometerTest, TwoThreadsNeverInterleaveTheirFrames)
 }
 
 } // namespace
+
+// The line a serial spectrometer was opened on stays its own once closed; a failed open stores
+// nothing.
+TEST(SerialSpectrometerLine, TheLineOfAnOpenedSpectrometerIsStored)
+{
+    SettingsSandbox settings;
+    SerialNotesOnStdout notes;
+    SerialSpectrometer s;
+    CaptureStdout();
+    EXPECT_FALSE(s.open(TestSupport::makeTempDir("none") + "/ttyNone", 115200));
+    GetCapturedStdout();
+    EXPECT_EQ(settings.store()->getSerialSpectrometerPort(), QString());
+    SerialDeviceSimulator device;
+    ASSERT_TRUE(device.start(QJsonObject()));
+    CaptureStdout();
+    const bool opened = s.open(device.portName(), 115200);
+    s.close();
+    GetCapturedStdout();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(settings.restart()->getSerialSpectrometerPort(), device.portName());
+}

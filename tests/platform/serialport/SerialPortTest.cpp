@@ -67,6 +67,29 @@ TEST(SerialPortList, ExtraPortsFollowTheEnumerationEachOnce)
         EXPECT_NE(info.portName, "/tmp/ptyX");
 }
 
+// Every instrument's lines are left out of the free ports, connected or not: a source per owner,
+// each asked at every listing; a new source replaces only its owner's, an empty one withdraws it.
+TEST(SerialPortList, TheLinesOfEveryOwnerAreLeftOut)
+{
+    const QStringList names{"/dev/line-supply", "/dev/line-stage", "/dev/line-a", "/dev/line-b", "/dev/line-laser"};
+    QString supplyLine = "/dev/line-supply";
+    SerialPort::setConfiguredPortsSource("test supply", [&] { return QStringList{supplyLine}; });
+    SerialPort::setConfiguredPortsSource("test stage", [] { return QStringList{"/dev/line-stage"}; });
+    SerialPort::setConfiguredPortsSource("test pair", [] { return QStringList{"/dev/line-a", "/dev/line-b"}; });
+    EXPECT_EQ(SerialPort::withoutPortsInUse(names), QStringList{"/dev/line-laser"});
+    // Asked afresh: a line stored later counts at once.
+    supplyLine = "/dev/line-laser";
+    EXPECT_EQ(SerialPort::withoutPortsInUse(names), QStringList{"/dev/line-supply"});
+    SerialPort::setConfiguredPortsSource("test pair", [] { return QStringList{"/dev/line-b"}; });
+    EXPECT_EQ(SerialPort::withoutPortsInUse(names), (QStringList{"/dev/line-supply", "/dev/line-a"}));
+    SerialPort::setConfiguredPortsSource("test stage", {});
+    EXPECT_EQ(SerialPort::withoutPortsInUse(names),
+              (QStringList{"/dev/line-supply", "/dev/line-stage", "/dev/line-a"}));
+    SerialPort::setConfiguredPortsSource("test supply", {});
+    SerialPort::setConfiguredPortsSource("test pair", {});
+    EXPECT_EQ(SerialPort::withoutPortsInUse(names), names);
+}
+
 TEST(SerialPortClosed, ReadsAndWritesRaiseErrors)
 {
     SerialPort port;

@@ -1,5 +1,6 @@
 #include "ui/accessories/ConstantTempStationWidget.h"
 #include "TemperatureStageFixture.h"
+#include "SettingsSandbox.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -213,3 +214,14 @@ TEST_F(StationTest, ClosingAConnectedWindowStopsTheWorker)
 }
 
 } // namespace
+
+// The window offers the line the stage last worked on first, when the port list still has it.
+TEST_F(StationTest, ThePortComboStartsOnTheStoredLine)
+{
+    SettingsSandbox settings;
+    const QStringList offered{"/dev/offered-one", "/dev/offered-two"};
+    qputenv("TARVEX_EXTRA_SERIAL_PORTS", offered.join(':').toLocal8Bit());
+    settings.store()->setTemperatureStagePort("/dev/offered-two");
+    ConstantTempStationWidget station;
+    EXPECT_EQ(station.findChild<QComboBox *>()->currentData().toString(), "/dev/offered-two");
+}

@@ -1,6 +1,7 @@
 #include "ui/accessories/PowerControl.h"
 #include "ScriptedPrompter.h"
 #include "SerialDeviceSimulator.h"
+#include "SettingsSandbox.h"
 #include "platform/serialport/SerialPort.h"
 
 #include <gtest/gtest.h>
@@ -133,3 +134,21 @@ TEST_F(PowerControlTest, DestroyingAConnectedPanelSwitchesOff)
 }
 
 } // namespace
+
+// The panel offers the line the supply last worked on first, when the port list still has it.
+TEST_F(PowerControlTest, ThePortComboStartsOnTheStoredLine)
+{
+    SettingsSandbox settings;
+    const QStringList offered{"/dev/offered-one", "/dev/offered-two", "/dev/offered-three"};
+    qputenv("TARVEX_EXTRA_SERIAL_PORTS", offered.join(':').toLocal8Bit());
+    for (const QString &stored : {QString("/dev/offered-two"), QString("/dev/offered-three")}) {
+        settings.store()->setPowerSupplyPort(stored);
+        PowerControl panel(port);
+        EXPECT_EQ(panel.findChild<QComboBox *>()->currentText(), stored);
+    }
+    // A stored line no longer offered leaves the list as the enumeration gives it.
+    settings.store()->setPowerSupplyPort("/dev/unplugged");
+    PowerControl panel(port);
+    EXPECT_EQ(panel.findChild<QComboBox *>()->currentIndex(), 0);
+    qunsetenv("TARVEX_EXTRA_SERIAL_PORTS");
+}

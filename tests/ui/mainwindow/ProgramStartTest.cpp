@@ -56,6 +56,63 @@ TEST(ProgramStart, StartsShowsItsWindowAndEndsCleanly)
     EXPECT_TRUE(QDir(root + "/app").entryList({"*.dmp"}, QDir::Files).isEmpty());
 }
 
+// A fast-save run of a start that was killed left a torn last row in its one-file layout file and
+// a temporary frame file in its per-frame folder, both named in its marker: the next start of the
+// program cuts the torn row (keeping every whole row), removes the temporary file and the marker,
+// and leaves the complete frame file beside it alone.
+TEST(ProgramStart, TheNextStartMendsWhatAKilledFastSaveRunLeft)
+{
+    const QString program = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../../../TarvexPlus");
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "the program is not part of this build";
+    const QString root = TestSupport::makeTempDir("program");
+    QDir().mkpath(root + "/app");
+    const QString fast = root + "/fast";
+    const QString frames = fast + "/2026-12-25_10-00-00";
+    QDir().mkpath(frames);
+    {
+        QSettings soft(root + "/data/TarvexPlus/soft.ini", QSettings::IniFormat);
+        soft.setValue("fastsavepath", fast);
+    }
+    // A process that has certainly ended: started, killed and waited for.
+    QProcess ended;
+    ended.start("/bin/sleep", {"60"});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 pid = ended.processId();
+    ended.kill();
+    ASSERT_TRUE(ended.waitForFinished());
+    auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const QByteArray whole = "Wavelength,1,2,\n10:00:00_1,5,6,\n10:00:01_2,7,8,\n";
+    write(fast + "/2026-12-25-10-00-00.csv", whole + "10:00:02_3,9");
+    write(frames + "/run_0_1.csv", "Wavelength,Count\n1,5\n2,6\n");
+    write(frames + QString("/run_0_2.csv.tmp-%1-7").arg(pid), "Wavelength,Count\n1,");
+    write(fast + QString("/.fastsave-%1.run").arg(pid),
+          QFile::encodeName(fast + "/2026-12-25-10-00-00.csv") + "\n" + QFile::encodeName(frames) + "\n");
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TARVEX_QUIT_AFTER_SHOW", "1");
+    env.insert("TARVEX_APP_DIR", root + "/app");
+    env.insert("XDG_DATA_HOME", root + "/data");
+    env.insert("XDG_CONFIG_HOME", root + "/config");
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, QStringList());
+    ASSERT_TRUE(process.waitForFinished(TestSupport::waitCeilingMs));
+    const QByteArray log = process.readAllStandardError();
+    EXPECT_EQ(process.exitCode(), 0) << log.constData();
+    QFile single(fast + "/2026-12-25-10-00-00.csv");
+    ASSERT_TRUE(single.open(QIODevice::ReadOnly));
+    EXPECT_EQ(single.readAll(), whole);
+    EXPECT_EQ(QDir(frames).entryList(QDir::Files | QDir::Hidden), QStringList{"run_0_1.csv"});
+    EXPECT_EQ(QDir(fast).entryList(QDir::Files | QDir::Hidden), QStringList{"2026-12-25-10-00-00.csv"});
+    EXPECT_TRUE(log.contains("ended without closing")) << log.constData();
+}
+
 // Started as a new user would, with no application folder named: what the program writes goes
 // to that user's data folder, never beside the executable, and the interface speaks the system's
 // language until one is chosen.
