@@ -2,7 +2,8 @@
 // imported into the real record store, record tree and spectrum plot, as the window imports it:
 // the longest the window's thread goes without handling its events (a 5 ms timer's longest gap)
 // from the start of the import to the record drawn and fitted, as the window does after an
-// import. Target: no gap over 250 ms.
+// import, then zoomed into and out of; draw_stall_ms is the longest of the drawing's part alone.
+// Target: no gap over 250 ms.
 #include "records/DataSource.h"
 #include "ui/records/DataSourcePanel.h"
 #include "ui/records/FileReaderImport.h"
@@ -68,6 +69,7 @@ static void BM_ImportAtTheCapStall(benchmark::State &state)
     FileReaderManager reader(laser);
     reader.setSpectrumImport(FileReaderImport::into(RecordImportHosts::of(host)));
     double longest = 0;
+    double longestDraw = 0;
     for (auto _ : state) {
         state.PauseTiming();
         host.store.clear();
@@ -84,24 +86,39 @@ static void BM_ImportAtTheCapStall(benchmark::State &state)
         since.start();
         tick.start(5);
         reader.importSpectrumFiles("CSV File(*.csv)", {path}, 1);
+        // The drawing's part alone: from the record in the store to it drawn, fitted and zoomed.
+        QElapsedTimer drawStall;
+        drawStall.start();
         // As the window after an import: the ticked records drawn, the plot fitted to them.
         host.panel->viewSelSpectrum();
         plot.rescaleAxes();
         plot.replot();
+        qint64 drawGap = drawStall.restart();
         // The queued replots are drawn in the events that follow: they count too.
         QElapsedTimer drawn;
         drawn.start();
-        while (drawn.elapsed() < 300)
+        while (drawn.elapsed() < 300) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            drawGap = std::max(drawGap, drawStall.restart());
+        }
+        // The operator zooms into a hundredth of the record and back out.
+        const QCPRange whole = plot.xAxis->range();
+        plot.xAxis->setRange(whole.center(), whole.center() + whole.size() / 100);
+        plot.replot();
+        plot.xAxis->setRange(whole);
+        plot.replot();
+        drawGap = std::max(drawGap, drawStall.restart());
         gap = std::max(gap, since.elapsed());
         tick.stop();
         state.PauseTiming();
         longest = std::max(longest, double(gap));
+        longestDraw = std::max(longestDraw, double(drawGap));
         if (host.store.count() != 1 || host.store.arraysOf(0).rawSpectra.size() != points)
             state.SkipWithError("the file was not imported whole");
         state.ResumeTiming();
     }
     state.counters["longest_stall_ms"] = longest;
+    state.counters["draw_stall_ms"] = longestDraw;
     delete host.panel;
     Prompter::setInstance(nullptr);
 }

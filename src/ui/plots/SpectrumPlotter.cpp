@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 // The intensity ranges of the fixed scale mode: wide for spectrometers beyond 16 bits.
@@ -36,6 +37,216 @@ bool keysAscending(const QVector<double> &x)
 {
     return std::is_sorted(x.cbegin(), x.cend());
 }
+
+// A record curve with more points than a screen has pixel columns many times over (a file at the
+// import's point cap holds millions) is not copied into the plot's data: building that copy alone
+// held the window several hundred milliseconds. The curve keeps the record's arrays (shared, not
+// copied) and holds as drawn data, for the visible key range, the first, lowest, highest and last
+// point of each pixel column, which is the picture the full data draw on screen. Ranges, readouts
+// and copies come from the full arrays.
+constexpr int SampledAbove = 200000;
+
+class SampledRecordCurve : public QCPGraph
+{
+public:
+    SampledRecordCurve(QCPAxis *keyAxis, QCPAxis *valueAxis)
+        : QCPGraph(keyAxis, valueAxis)
+    {
+    }
+
+    // Takes the arrays as the curve's points; false (nothing kept) when they are too few to be
+    // drawn per column or their keys are not finite and monotonic, and the caller sets them whole.
+    bool setPoints(const QVector<double> &x, const QVector<double> &y)
+    {
+        fullX.clear();
+        fullY.clear();
+        const int n = x.size();
+        if (n <= SampledAbove || y.size() != n)
+            return false;
+        const bool down = x.first() > x.last();
+        double lo = qInf(), hi = -qInf();
+        for (int i = 0; i < n; ++i) {
+            if (!std::isfinite(x[i]))
+                return false;
+            if (i > 0 && (down ? x[i] > x[i - 1] : x[i] < x[i - 1]))
+                return false;
+            if (std::isfinite(y[i])) {
+                lo = std::min(lo, y[i]);
+                hi = std::max(hi, y[i]);
+            }
+        }
+        fullX = x;
+        fullY = y;
+        descending = down;
+        valueLow = lo;
+        valueHigh = hi;
+        drawnFor = DrawnFor();
+        // The first drawing picks the points of its columns; until then the ends stand for them.
+        mDataContainer->set(QVector<QCPGraphData>{QCPGraphData(keyAt(0), valueAt(0)),
+                                                  QCPGraphData(keyAt(n - 1), valueAt(n - 1))},
+                            true);
+        mSelection = QCPDataSelection();
+        return true;
+    }
+    bool sampled() const { return !fullX.isEmpty(); }
+    int pointCount() const { return fullX.size(); }
+    // The point at ascending position p.
+    double keyAt(int p) const { return fullX[descending ? fullX.size() - 1 - p : p]; }
+    double valueAt(int p) const { return fullY[descending ? fullY.size() - 1 - p : p]; }
+    // The first ascending position whose key is not below key (after: above it).
+    int positionOf(double key, bool after) const
+    {
+        int lo = 0, hi = fullX.size();
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (after ? keyAt(mid) <= key : keyAt(mid) < key)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+
+    QCPRange getKeyRange(bool &foundRange, QCP::SignDomain inSignDomain) const override
+    {
+        if (!sampled())
+            return QCPGraph::getKeyRange(foundRange, inSignDomain);
+        const int n = fullX.size();
+        int first = 0, last = n - 1;
+        if (inSignDomain == QCP::sdPositive)
+            first = positionOf(0.0, true);
+        else if (inSignDomain == QCP::sdNegative)
+            last = positionOf(0.0, false) - 1;
+        foundRange = first <= last;
+        return foundRange ? QCPRange(keyAt(first), keyAt(last)) : QCPRange();
+    }
+
+    QCPRange getValueRange(bool &foundRange, QCP::SignDomain inSignDomain, const QCPRange &inKeyRange) const override
+    {
+        if (!sampled())
+            return QCPGraph::getValueRange(foundRange, inSignDomain, inKeyRange);
+        const bool wholeKeys = inKeyRange == QCPRange();
+        if (wholeKeys && inSignDomain == QCP::sdBoth) {
+            foundRange = valueLow <= valueHigh;
+            return foundRange ? QCPRange(valueLow, valueHigh) : QCPRange();
+        }
+        const int from = wholeKeys ? 0 : positionOf(inKeyRange.lower, false);
+        const int to = wholeKeys ? fullX.size() : positionOf(inKeyRange.upper, true);
+        double lo = qInf(), hi = -qInf();
+        for (int p = from; p < to; ++p) {
+            const double v = valueAt(p);
+            if (!std::isfinite(v) || (inSignDomain == QCP::sdPositive && v <= 0)
+                || (inSignDomain == QCP::sdNegative && v >= 0))
+                continue;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        foundRange = lo <= hi;
+        return foundRange ? QCPRange(lo, hi) : QCPRange();
+    }
+
+    // Holds as drawn data the first, lowest, highest and last point of each of the columns the
+    // range is cut into (a column holding a gap keeps its first gap), and the nearest point
+    // outside each end so the line runs to the edges.
+    void sampleColumns(const QCPRange &range, int columns)
+    {
+        QVector<QCPGraphData> drawn;
+        const int n = fullX.size();
+        const int from = std::max(0, positionOf(range.lower, false) - 1);
+        const int to = std::min(n, positionOf(range.upper, true) + 1);
+        const double perKey = columns / (range.size() > 0 ? range.size() : 1.0);
+        drawn.reserve(std::min(to - from, 5 * columns + 2));
+        const double *xs = fullX.constData();
+        const double *ys = fullY.constData();
+        // Walks the data in their own order; a descending record is walked backwards.
+        const int step = descending ? -1 : 1;
+        const auto index = [&](int p) { return descending ? n - 1 - p : p; };
+        int column = std::numeric_limits<int>::min();
+        int firstI = -1, lowI = -1, highI = -1, lastI = -1, gapI = -1;
+        double low = 0.0, high = 0.0;
+        const auto flush = [&] {
+            if (firstI < 0)
+                return;
+            int picked[5];
+            int count = 0;
+            for (int i : {firstI, lowI, highI, lastI, gapI})
+                if (i >= 0)
+                    picked[count++] = i;
+            // In ascending key order.
+            std::sort(picked, picked + count);
+            if (descending)
+                std::reverse(picked, picked + count);
+            for (int k = 0; k < count; ++k)
+                if (k == 0 || picked[k] != picked[k - 1])
+                    drawn.append(QCPGraphData(xs[picked[k]], ys[picked[k]]));
+            firstI = lowI = highI = lastI = gapI = -1;
+        };
+        const int end = index(to - 1) + step;
+        for (int i = index(from); i != end; i += step) {
+            const double key = xs[i];
+            // Points outside the range stand alone.
+            int c;
+            if (key < range.lower)
+                c = -1 - (i - index(from)) * step;
+            else if (key > range.upper)
+                c = columns + 1 + (i - index(from)) * step;
+            else
+                c = std::min(columns - 1, int((key - range.lower) * perKey));
+            if (c != column) {
+                flush();
+                column = c;
+                firstI = i;
+            }
+            lastI = i;
+            const double v = ys[i];
+            if (!std::isfinite(v)) {
+                if (gapI < 0)
+                    gapI = i;
+                continue;
+            }
+            if (lowI < 0 || v < low) {
+                lowI = i;
+                low = v;
+            }
+            if (highI < 0 || v > high) {
+                highI = i;
+                high = v;
+            }
+        }
+        flush();
+        mDataContainer->set(drawn, true);
+        // A selected curve stays selected as a whole.
+        if (!mSelection.isEmpty())
+            mSelection = QCPDataSelection(mDataContainer->dataRange());
+    }
+
+protected:
+    void draw(QCPPainter *painter) override
+    {
+        if (sampled()) {
+            const QCPRange range = mKeyAxis->range();
+            const int columns = std::max(1, mKeyAxis->axisRect()->width());
+            if (!(drawnFor.range == range) || drawnFor.columns != columns) {
+                sampleColumns(range, columns);
+                drawnFor.range = range;
+                drawnFor.columns = columns;
+            }
+        }
+        QCPGraph::draw(painter);
+    }
+
+private:
+    struct DrawnFor
+    {
+        QCPRange range;
+        int columns = 0;
+    } drawnFor;
+    QVector<double> fullX;
+    QVector<double> fullY;
+    bool descending = false;
+    double valueLow = 0.0;
+    double valueHigh = -1.0;
+};
 
 // Clears the plotting flag on every way out.
 class PlottingGuard
@@ -134,8 +345,9 @@ void SpectrumPlotter::setFollowNewRecords(bool follow)
 QCPGraph *SpectrumPlotter::addRecordCurve(QCustomPlot *plot, const QVector<double> &x, const QVector<double> &y,
                                           const QPen &pen, const QString &name, const QUuid &id)
 {
-    QCPGraph *graph = plot->addGraph();
-    graph->setData(x, y, keysAscending(x));
+    auto *graph = new SampledRecordCurve(plot->xAxis, plot->yAxis);
+    if (!graph->setPoints(x, y))
+        graph->setData(x, y, keysAscending(x));
     graph->setPen(pen);
     graph->setName(name);
     if (!id.isNull())
@@ -166,7 +378,7 @@ bool SpectrumPlotter::drawRecord(QCustomPlot *plot, const QUuid &id, QCPGraph *i
     const QPen pen(variantToColor(record.value(RecordKey::PlotColor)));
     const QString name = record.value(RecordKey::Name).toString();
     if (into) {
-        into->setData(x, y, keysAscending(x));
+        setCurvePoints(into, x, y);
         into->setPen(pen);
         into->setName(name);
     } else {
@@ -1042,4 +1254,57 @@ QPixmap SpectrumPlotter::picture() const
 {
     QCustomPlot *shown = plot();
     return shown ? shown->grab() : QPixmap();
+}
+
+// ---- the points of a curve ---------------------------------------------------------------------
+
+void SpectrumPlotter::curvePoints(const QCPGraph *graph, QVector<double> &x, QVector<double> &y)
+{
+    x.clear();
+    y.clear();
+    if (!graph)
+        return;
+    if (const auto *curve = dynamic_cast<const SampledRecordCurve *>(graph); curve && curve->sampled()) {
+        const int n = curve->pointCount();
+        x.resize(n);
+        y.resize(n);
+        for (int p = 0; p < n; ++p) {
+            x[p] = curve->keyAt(p);
+            y[p] = curve->valueAt(p);
+        }
+        return;
+    }
+    const QSharedPointer<QCPGraphDataContainer> data = graph->data();
+    x.reserve(data->size());
+    y.reserve(data->size());
+    for (auto it = data->constBegin(); it != data->constEnd(); ++it) {
+        x.append(it->key);
+        y.append(it->value);
+    }
+}
+
+void SpectrumPlotter::setCurvePoints(QCPGraph *graph, const QVector<double> &x, const QVector<double> &y)
+{
+    if (!graph)
+        return;
+    auto *curve = dynamic_cast<SampledRecordCurve *>(graph);
+    if (!curve || !curve->setPoints(x, y))
+        graph->setData(x, y, keysAscending(x));
+}
+
+bool SpectrumPlotter::curvePointAt(const QCPGraph *graph, double key, double &pointKey, double &pointValue)
+{
+    const auto *curve = dynamic_cast<const SampledRecordCurve *>(graph);
+    if (!curve || !curve->sampled())
+        return false;
+    // The nearest point by key, as a tracer on the whole data finds it.
+    const int n = curve->pointCount();
+    int p = curve->positionOf(key, false);
+    if (p >= n)
+        p = n - 1;
+    else if (p > 0 && key - curve->keyAt(p - 1) < curve->keyAt(p) - key)
+        p -= 1;
+    pointKey = curve->keyAt(p);
+    pointValue = curve->valueAt(p);
+    return true;
 }

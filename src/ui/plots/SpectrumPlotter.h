@@ -163,6 +163,15 @@ public:
     // Adds a record curve: data sorted by x, pen, legend name and the record's id.
     static QCPGraph *addRecordCurve(QCustomPlot *plot, const QVector<double> &x, const QVector<double> &y,
                                     const QPen &pen, const QString &name, const QUuid &id = QUuid());
+    // All the points of a curve in ascending key order. A record curve of many points draws, for
+    // its visible range, the first, lowest, highest and last point of each pixel column; these are
+    // the record's points, not the ones drawn.
+    static void curvePoints(const QCPGraph *graph, QVector<double> &x, QVector<double> &y);
+    // Replaces all the points of a curve (a record curve of many points is drawn per column again).
+    static void setCurvePoints(QCPGraph *graph, const QVector<double> &x, const QVector<double> &y);
+    // The point of the record nearest to key on a curve drawn per column; false for any other
+    // curve, whose drawn data are all its points.
+    static bool curvePointAt(const QCPGraph *graph, double key, double &pointKey, double &pointValue);
     // The graph of the record with this id on the plot, null when it is not drawn there.
     static QCPGraph *recordGraph(QCustomPlot *plot, const QUuid &id);
 

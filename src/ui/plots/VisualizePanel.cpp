@@ -298,19 +298,17 @@ void VisualizePanel::listValuesAt(double x)
     QVector<double> values;
     for (int g = 0; g < customPlot->graphCount(); ++g) {
         QCPGraph *graph = customPlot->graph(g);
-        const QSharedPointer<QCPGraphDataContainer> data = graph->data();
-        if (data->isEmpty())
-            continue;
+        // The curve's own points, not the ones a large record draws per pixel column.
         QVector<double> graphKeys;
-        graphKeys.reserve(data->size());
-        for (auto it = data->constBegin(); it != data->constEnd(); ++it)
-            graphKeys.append(it->key);
+        QVector<double> graphValues;
+        SpectrumPlotter::curvePoints(graph, graphKeys, graphValues);
+        if (graphKeys.isEmpty())
+            continue;
         const int j = PlotMath::readOutIndex(graphKeys, x);
         names << graph->name();
         if (j >= 0) {
-            const auto point = data->constBegin() + j;
-            keys << point->key;
-            values << point->value;
+            keys << graphKeys.at(j);
+            values << graphValues.at(j);
         } else {
             keys << 0.0;
             values << 0.0;
@@ -400,7 +398,7 @@ void VisualizePanel::onMouseMove(QMouseEvent *event)
         QVector<double> values = dragValues;
         for (double &v : values)
             v += shift;
-        graph->setData(dragKeys, values, true);
+        SpectrumPlotter::setCurvePoints(graph, dragKeys, values);
         customPlot->replot();
         tracerLayer->replot();
         return;
@@ -408,11 +406,21 @@ void VisualizePanel::onMouseMove(QMouseEvent *event)
     if (!tracer || !tracerLabel)
         return;
     const double key = customPlot->xAxis->pixelToCoord(event->pos().x());
-    tracer->setGraph(graph);
-    tracer->setGraphKey(key);
-    tracer->updatePosition();
-    const double tracedKey = tracer->position->key();
-    const double tracedValue = tracer->position->value();
+    double tracedKey = 0.0;
+    double tracedValue = 0.0;
+    if (SpectrumPlotter::curvePointAt(graph, key, tracedKey, tracedValue)) {
+        // A large record's point, not the nearest of those drawn per pixel column.
+        tracer->setGraph(nullptr);
+        tracer->position->setType(QCPItemPosition::ptPlotCoords);
+        tracer->position->setAxes(graph->keyAxis(), graph->valueAxis());
+        tracer->position->setCoords(tracedKey, tracedValue);
+    } else {
+        tracer->setGraph(graph);
+        tracer->setGraphKey(key);
+        tracer->updatePosition();
+        tracedKey = tracer->position->key();
+        tracedValue = tracer->position->value();
+    }
     tracerLabel->setText(QString::asprintf("%s\n[%.3f,%.3f]", graph->name().toUtf8().constData(), tracedKey, tracedValue));
     tracerLabel->position->setCoords(event->pos().x() + 10, tracedValue);
     tracerLayer->setVisible(true);
@@ -453,11 +461,7 @@ void VisualizePanel::mousePressEvent(QMouseEvent *event)
         dragStartY = customPlot->yAxis->pixelToCoord(event->pos().y());
         dragKeys.clear();
         dragValues.clear();
-        const QSharedPointer<QCPGraphDataContainer> data = selected.first()->data();
-        for (auto it = data->constBegin(); it != data->constEnd(); ++it) {
-            dragKeys.append(it->key);
-            dragValues.append(it->value);
-        }
+        SpectrumPlotter::curvePoints(selected.first(), dragKeys, dragValues);
     }
 }
 
@@ -572,13 +576,9 @@ void VisualizePanel::copydata()
     qDebug() << "copy";
     if (customPlot->graphCount() == 0)
         return;
-    const QSharedPointer<QCPGraphDataContainer> data = customPlot->graph(0)->data();
     QVector<double> keys;
     QVector<double> values;
-    for (auto it = data->constBegin(); it != data->constEnd(); ++it) {
-        keys.append(it->key);
-        values.append(it->value);
-    }
+    SpectrumPlotter::curvePoints(customPlot->graph(0), keys, values);
     QApplication::clipboard()->setText(PlotMath::pointsText(keys, values));
 }
 

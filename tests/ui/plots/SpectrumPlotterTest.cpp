@@ -624,3 +624,135 @@ TEST_F(SpectrumPlotterTest, PeakLabelsStayInsideThePlot)
     }
     EXPECT_GE(labels, 1);
 }
+
+// A record of millions of points is drawn per pixel column: what is drawn in each column of the
+// view has the same lowest and highest value as the record's points there, at the full view and
+// zoomed in, for keys running up or down; the record's own points stay whole for readouts.
+TEST_F(SpectrumPlotterTest, aLargeRecordIsDrawnPerColumnAndKeepsItsPoints)
+{
+    constexpr int n = 400000;
+    struct Case {
+        const char *what;
+        bool descending;
+        double zoomFrom; // of the key span; 0..1 is the full view
+        double zoomTo;
+    };
+    const Case cases[] = {{"ascending, full view", false, 0.0, 1.0},
+                          {"ascending, zoomed", false, 0.31, 0.33},
+                          {"descending, full view", true, 0.0, 1.0},
+                          {"descending, zoomed", true, 0.7, 0.75}};
+    host.plot.show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        store.clear();
+        SpectrumArraySet a = arraysOf(1, n);
+        // Spiky values from a linear congruential generator, a gap among them.
+        quint32 seed = 12345;
+        for (int i = 0; i < n; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            a.processedWavelengths[i] = c.descending ? 2000.0 - i * 0.003 : 600.0 + i * 0.003;
+            a.processedSpectra[i] = (seed >> 8) % 100000 + (i % 5000 == 0 ? 1e6 : 0.0);
+        }
+        a.processedSpectra[n / 3] = qQNaN();
+        const QUuid id = QUuid::createUuid();
+        store.append(a, recordOf(id, "large", Qt::blue));
+        plotter->setDisplayMode(3);
+        plotter->plotSpectra(&host.plot, {id}, false);
+        QCPGraph *graph = SpectrumPlotter::recordGraph(&host.plot, id);
+        ASSERT_NE(graph, nullptr);
+
+        // Fitting uses every point.
+        host.plot.rescaleAxes();
+        const QVector<double> &x = a.processedWavelengths;
+        const QVector<double> &y = a.processedSpectra;
+        const double keyLow = std::min(x.first(), x.last()), keyHigh = std::max(x.first(), x.last());
+        EXPECT_DOUBLE_EQ(host.plot.xAxis->range().lower, keyLow);
+        EXPECT_DOUBLE_EQ(host.plot.xAxis->range().upper, keyHigh);
+        double low = qInf(), high = -qInf();
+        for (double v : y)
+            if (std::isfinite(v)) {
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+        EXPECT_DOUBLE_EQ(host.plot.yAxis->range().lower, low);
+        EXPECT_DOUBLE_EQ(host.plot.yAxis->range().upper, high);
+
+        const double span = keyHigh - keyLow;
+        const QCPRange view(keyLow + c.zoomFrom * span, keyLow + c.zoomTo * span);
+        host.plot.xAxis->setRange(view);
+        host.plot.replot();
+        const int columns = host.plot.axisRect()->width();
+        ASSERT_GT(columns, 100);
+        // The record's lowest and highest finite value in each column, and the drawn ones.
+        const auto columnOf = [&](double key) {
+            return std::min(columns - 1, int((key - view.lower) / view.size() * columns));
+        };
+        QVector<double> dataLow(columns, qInf()), dataHigh(columns, -qInf());
+        QVector<bool> dataGap(columns, false);
+        for (int i = 0; i < n; ++i) {
+            if (x[i] < view.lower || x[i] > view.upper)
+                continue;
+            const int col = columnOf(x[i]);
+            if (!std::isfinite(y[i])) {
+                dataGap[col] = true;
+                continue;
+            }
+            dataLow[col] = std::min(dataLow[col], y[i]);
+            dataHigh[col] = std::max(dataHigh[col], y[i]);
+        }
+        QVector<double> drawnLow(columns, qInf()), drawnHigh(columns, -qInf());
+        QVector<bool> drawnGap(columns, false);
+        double lastKey = -qInf();
+        for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it) {
+            EXPECT_GE(it->key, lastKey);
+            lastKey = it->key;
+            if (it->key < view.lower || it->key > view.upper)
+                continue;
+            const int col = columnOf(it->key);
+            if (!std::isfinite(it->value)) {
+                drawnGap[col] = true;
+                continue;
+            }
+            drawnLow[col] = std::min(drawnLow[col], it->value);
+            drawnHigh[col] = std::max(drawnHigh[col], it->value);
+        }
+        EXPECT_LE(graph->data()->size(), 5 * columns + 2);
+        int compared = 0;
+        for (int col = 0; col < columns; ++col) {
+            ASSERT_EQ(drawnLow[col], dataLow[col]) << "column " << col;
+            ASSERT_EQ(drawnHigh[col], dataHigh[col]) << "column " << col;
+            ASSERT_EQ(drawnGap[col], dataGap[col]) << "column " << col;
+            compared += std::isfinite(dataLow[col]) ? 1 : 0;
+        }
+        EXPECT_GT(compared, columns / 2);
+
+        // Every point of the record stays on the curve for readouts and copies, in key order.
+        QVector<double> keys, values;
+        SpectrumPlotter::curvePoints(graph, keys, values);
+        ASSERT_EQ(keys.size(), n);
+        for (int p = 0; p < n; ++p) {
+            const int i = c.descending ? n - 1 - p : p;
+            ASSERT_EQ(keys[p], x[i]);
+            ASSERT_TRUE(values[p] == y[i] || (std::isnan(values[p]) && std::isnan(y[i])));
+        }
+        // The readout finds the record's nearest point, not a drawn one.
+        double key = 0, value = 0;
+        const int probe = n / 2 + 17;
+        ASSERT_TRUE(SpectrumPlotter::curvePointAt(graph, x[probe] + 0.001, key, value));
+        EXPECT_EQ(key, x[probe]);
+        EXPECT_EQ(value, y[probe]);
+    }
+}
+
+// A record of a spectrometer's size is drawn whole.
+TEST_F(SpectrumPlotterTest, aSmallRecordIsDrawnWhole)
+{
+    const QUuid id = add(1, "small");
+    plotter->plotSpectra(&host.plot, {id}, false);
+    host.plot.replot();
+    QCPGraph *graph = SpectrumPlotter::recordGraph(&host.plot, id);
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(values(graph), QVector<double>({3000, 3001, 3002, 3003, 3004}));
+    double key = 0, value = 0;
+    EXPECT_FALSE(SpectrumPlotter::curvePointAt(graph, 602.0, key, value));
+}
