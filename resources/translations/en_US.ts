@@ -2860,6 +2860,8 @@ per acquisition</translation>
     <message>
         <source>第 %1 行第 %2 列的扫描点的第 %3 个值不是有限数（NaN 或无穷大），文件未导入。</source>
         <translation>value %3 of the scan point at row %1, column %2 is not a finite number (NaN or infinity); the file was not imported.</translation>
+    </message>
+    <message>
         <source>日期时间：</source>
         <translation>Date and time: </translation>
     </message>

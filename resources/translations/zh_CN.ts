@@ -2859,6 +2859,8 @@ IP:%3</translation>
     <message>
         <source>第 %1 行第 %2 列的扫描点的第 %3 个值不是有限数（NaN 或无穷大），文件未导入。</source>
         <translation>第 %1 行第 %2 列的扫描点的第 %3 个值不是有限数（NaN 或无穷大），文件未导入。</translation>
+    </message>
+    <message>
         <source>日期时间：</source>
         <translation>日期时间：</translation>
     </message>

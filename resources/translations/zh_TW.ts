@@ -2859,6 +2859,8 @@ IP:%3</translation>
     <message>
         <source>第 %1 行第 %2 列的扫描点的第 %3 个值不是有限数（NaN 或无穷大），文件未导入。</source>
         <translation>第 %1 行第 %2 列的掃描點的第 %3 個值不是有限數（NaN 或無窮大），檔案未匯入。</translation>
+    </message>
+    <message>
         <source>日期时间：</source>
         <translation>日期時間：</translation>
     </message>
