@@ -22,9 +22,14 @@ TS_DIR = os.path.join(ROOT, 'resources', 'translations')
 TS_FILES = ['en_US.ts', 'zh_CN.ts', 'zh_TW.ts']
 
 LITERALS = r'((?:"(?:[^"\\\n]|\\.)*"\s*)+)'
+# A helper may take a count after the text, handed on as translate()'s n: its texts are plurals.
 HELPER_FUNCTION = re.compile(
-    r'QString\s+(\w+)\s*\(\s*const\s+char\s*\*\s*(\w+)\s*\)\s*\{\s*return\s+'
-    r'QCoreApplication::translate\(\s*"(\w+)"\s*,\s*\2\s*\)\s*;\s*\}')
+    r'QString\s+(\w+)\s*\(\s*const\s+char\s*\*\s*(\w+)\s*(?:,\s*int\s+(\w+)\s*(?:=\s*-?\d+\s*)?)?\)\s*'
+    r'\{\s*return\s+QCoreApplication::translate\(\s*"(\w+)"\s*,\s*\2\s*'
+    r'(?:,\s*(?:nullptr|0|NULL)\s*(?:,\s*\3\s*)?)?\)\s*;\s*\}')
+# lupdate does not see a QT_TRANSLATE_NOOP that is itself an argument of a call (translate(), tr()),
+# so every one is handed over again in the side file.
+TRANSLATE_NOOP = re.compile(r'QT_TRANSLATE_NOOP\(\s*"(\w+)"\s*,\s*' + LITERALS + r'\)')
 HELPER_LAMBDA = re.compile(
     r'auto\s+(\w+)\s*=\s*\[[^\]]*\]\s*\(\s*const\s+char\s*\*\s*(\w+)\s*\)\s*\{[^{}]*?'
     r'QCoreApplication::translate\(\s*"(\w+)"\s*,\s*\2\s*\)')
@@ -63,8 +68,11 @@ def side_file_texts(path):
         text = f.read()
     # name -> (context, index of the text argument)
     helpers = {}
+    # name -> whether a second argument is a count
+    counted = {}
     for m in HELPER_FUNCTION.finditer(text):
-        helpers[m.group(1)] = (m.group(3), 0)
+        helpers[m.group(1)] = (m.group(4), 0)
+        counted[m.group(1)] = m.group(3) is not None
     for m in HELPER_LAMBDA.finditer(text):
         helpers[m.group(1)] = (m.group(3), 0)
     # A class whose tr() hands over to another class's.
@@ -93,7 +101,7 @@ def side_file_texts(path):
             inner = re.search(r'\b' + name + r'\(\s*(\w+)\s*\)', m.group(3))
             if inner and inner.group(1) in params and m.group(1) not in helpers:
                 helpers[m.group(1)] = (context, params.index(inner.group(1)))
-    found = []
+    found = [(m.group(1), m.group(2).strip(), False) for m in TRANSLATE_NOOP.finditer(text)]
     for name, (context, index) in helpers.items():
         for m in re.finditer(r'(?<![\w:.>~])' + name + r'\s*\(', text):
             line_start = text.rfind('\n', 0, m.start()) + 1
@@ -102,7 +110,7 @@ def side_file_texts(path):
                 continue
             args = call_arguments(text, m.end() - 1)
             if len(args) > index and re.fullmatch(LITERALS, args[index] + ' '):
-                found.append((context, args[index]))
+                found.append((context, args[index], counted.get(name, False) and len(args) > index + 1))
     return found
 
 
@@ -142,8 +150,8 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         side = os.path.join(work, 'helper_texts.cpp')
         with open(side, 'w', encoding='utf-8') as f:
-            for context, literal in entries:
-                f.write('QT_TRANSLATE_NOOP("%s", %s);\n' % (context, literal))
+            for context, literal, plural in entries:
+                f.write('QT_TRANSLATE_%sNOOP("%s", %s);\n' % ('N_' if plural else '', context, literal))
         ts = [os.path.join(TS_DIR, name) for name in TS_FILES]
         subprocess.run([options.lupdate, '-silent', '-locations', 'none', '-no-obsolete', SRC, side, '-ts'] + ts,
                        check=True)
