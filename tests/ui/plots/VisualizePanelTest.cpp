@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -567,4 +568,48 @@ TEST_F(VisualizePanelTest, thePanelsCanvasIsTheCurrentPlot)
     const int before = plotOf(*panel)->graphCount();
     EXPECT_TRUE(plotter.setOverlay("fit", {1, 2}, {3, 4}, QPen(Qt::red)));
     EXPECT_EQ(plotOf(*panel)->graphCount(), before + 1);
+}
+
+// A record of many points is drawn per pixel column, yet the readouts, the tracer and the copy
+// give the record's own points: the nearest of all of them, and every one of them.
+TEST_F(VisualizePanelTest, ALargeRecordsReadoutsUseAllItsPoints)
+{
+    make();
+    constexpr int n = 300000;
+    QVector<double> x(n), y(n);
+    for (int i = 0; i < n; ++i) {
+        x[i] = 1000.0 + i;
+        // Low in the middle of each run of 100, so a middle point is never one a column draws.
+        y[i] = 10.0 * std::abs(i % 100 - 50) + i % 3;
+    }
+    QCPGraph *graph = SpectrumPlotter::addRecordCurve(plotOf(*panel), x, y, QPen(Qt::blue), "large", QUuid::createUuid());
+    plotOf(*panel)->xAxis->setRange(1000, 1000 + n);
+    plotOf(*panel)->yAxis->setRange(-10, 600);
+    plotOf(*panel)->replot();
+    ASSERT_LT(graph->data()->size(), 10000);
+
+    // The point readout: the record's point nearest to the key asked for.
+    const int probe = 123457; // its value, 10 * 7 + 1, lies inside its column's range
+    panel->listValuesAt(x[probe] + 0.3);
+    EXPECT_EQ(host.names, QStringList{"large"});
+    EXPECT_EQ(host.keys, QVector<double>{x[probe]});
+    EXPECT_EQ(host.values, QVector<double>{y[probe]});
+
+    // The tracer on the selected curve, where the mouse is.
+    graph->setSelection(QCPDataSelection(graph->data()->dataRange()));
+    const QPoint pos = at(x[probe], 0);
+    move(pos);
+    const double key = plotOf(*panel)->xAxis->pixelToCoord(pos.x());
+    const int nearest = qBound(0, int(std::lround(key - 1000.0)), n - 1);
+    ASSERT_TRUE(VisualizePanelProbe::tracerLayer(*panel)->visible());
+    EXPECT_EQ(VisualizePanelProbe::tracerLabel(*panel)->text(),
+              QString::asprintf("large\n[%.3f,%.3f]", x[nearest], y[nearest]));
+
+    // The copy holds every point.
+    panel->copydata();
+    const QStringList lines = QApplication::clipboard()->text().split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), n);
+    EXPECT_EQ(lines.first(), QString("1000\t500"));
+    EXPECT_EQ(lines.at(probe), QString("124457\t71"));
+    EXPECT_EQ(lines.last(), QString("300999\t492"));
 }
