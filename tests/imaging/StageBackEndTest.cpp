@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <functional>
 
@@ -173,6 +174,31 @@ TEST_F(StepperStageTest, AMoveThatNeverEndsIsStoppedAndFails)
     MovingPlatform *stage = openStepperStage(QJsonObject{{"never_idle", true}, {"positions", QJsonObject{{"1", 10}}}});
     EXPECT_EQ(stage->moveTo(0, 500.0f), StageMoveFailed);
     EXPECT_EQ(requestsOf(1, 0x06), QStringList{StepperMotor::writeRequest(1, 2001, 1).toHex()});
+}
+
+// The stage page opens the stage anew when its start-up pause ends, which may be inside the wait
+// of a move on the same thread (a transfer keeps the thread's events going): the move ends on the
+// controllers it began with, and the stage goes on with those opened anew.
+TEST_F(StepperStageTest, OpeningAnewDuringAMovesWaitLeavesThatMoveItsControllers)
+{
+    MovingPlatform *stage = openStepperStage(QJsonObject{{"positions", QJsonObject{{"1", 100}}}, {"speed", 100000}});
+    ASSERT_TRUE(stage->isConnected());
+    int reopened = 0;
+    int reopenedDuring = 0;
+    bool moving = false;
+    QTimer::singleShot(0, [&] {
+        reopenedDuring = moving ? 1 : 0;
+        reopened = stage->open();
+    });
+    moving = true;
+    EXPECT_EQ(stage->moveTo(0, 3200.0f), StageOk);
+    moving = false;
+    EXPECT_EQ(reopenedDuring, 1);
+    EXPECT_EQ(reopened, 1);
+    EXPECT_TRUE(stage->isConnected());
+    EXPECT_FLOAT_EQ(stage->getPosition(0), 3200.0f);
+    EXPECT_EQ(stage->moveByDistance(0, -0.5f), StageOk);
+    EXPECT_FLOAT_EQ(stage->getPosition(0), 1600.0f);
 }
 
 // The stored maximum Z and the stop, over the three back ends.

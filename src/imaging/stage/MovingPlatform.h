@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 class PHSDMotor;
@@ -75,10 +76,9 @@ public:
     QByteArray axisLetters{"XYZ"};
     QStringList jogWords{"FORWARD", "REVERSE"};
     QString controllerAddress;
-    StepperMotor *motorX = nullptr;
-    StepperMotor *motorY = nullptr;
-    StepperMotor *motorZ = nullptr;
-    PHSDMotor *phsdMotor = nullptr;
+    // The drive of the second generation, null while none is connected. An operation takes its own
+    // hold of it (drive()), so a new connection made meanwhile never deletes it under that operation.
+    std::shared_ptr<PHSDMotor> phsdMotor;
     quint16 generation = 1;
 
 Q_SIGNALS:
@@ -92,7 +92,11 @@ private:
     int execute(const QByteArray &command, QByteArray *reply = nullptr);
     float controllerPosition(int axis);
     int controllerMoveTo(int axis, float position);
-    StepperMotor *stepperOf(int axis) const;
+    // The controller of one axis, or the drive, held for one operation: an operation waits with
+    // the thread's events going, and an open made then (the stage page's start-up on the same
+    // thread, or another thread's) replaces the stage's own but leaves this one to the operation.
+    std::shared_ptr<StepperMotor> stepperOf(int axis) const;
+    std::shared_ptr<PHSDMotor> drive() const;
     int stepperResult(int outcome) const;
     // True when a Z move from current to target would pass the stored maximum toward the objective.
     bool beyondZLimit(int axis, double current, double target) const;
@@ -106,6 +110,9 @@ private:
     char commandBuffer[1024];
     QRecursiveMutex commandLock;
     std::unique_ptr<SerialPort> serialPort;
+    // Guards the replacing and the taking of the motors and the drive (not their operations).
+    mutable std::mutex motorsLock;
+    std::shared_ptr<StepperMotor> steppers[3]; // X, Y, Z
     QThread workerThread;
     std::thread zWatch;
     std::atomic<bool> zWatchRunning{false};
