@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
+#include <QTimer>
 
 namespace {
 
@@ -127,6 +129,39 @@ TEST_F(DriveTest, StageMovesYBackwardOnSlaveTwo)
     const QStringList writes = device.requests();
     ASSERT_GE(writes.size(), 2);
     EXPECT_EQ(writes.mid(writes.size() - 2), (QStringList{"2 46 0", "2 47 30000"}));
+    dropStage();
+}
+
+// The drive opened anew while a homing waits between its two commands (the stage page's start-up
+// pause ending inside that wait): the homing ends on the drive it began with. That drive holds the
+// line until then, so the stage connects on the next open.
+TEST_F(DriveTest, OpeningAnewDuringAHomingLeavesThatHomingItsDrive)
+{
+    ASSERT_TRUE(startDrive(QJsonObject{{"2", QJsonObject{{"44", 0}, {"45", 30000}}}}));
+    sandbox->store()->setMotorAxisType(2);
+    sandbox->store()->setMotorGeneration(2);
+    sandbox->store()->setMotorCom(device.portName());
+    dropStage();
+    MovingPlatform *stage = theStage();
+    EXPECT_EQ(stage->open(), 1);
+    ASSERT_TRUE(stage->isConnected());
+    int reopenedDuring = 0;
+    bool homing = false;
+    QTimer::singleShot(0, [&] {
+        reopenedDuring = homing ? 1 : 0;
+        stage->open();
+    });
+    homing = true;
+    EXPECT_EQ(stage->home(0), StageOk);
+    homing = false;
+    EXPECT_EQ(reopenedDuring, 1);
+    // Both commands of the homing reached the drive: the search (32), then the return (1024).
+    const QStringList homingWrites = device.requests().filter(QRegularExpression("^1 0 "));
+    EXPECT_EQ(homingWrites, (QStringList{"1 0 32", "1 0 1024"}));
+    EXPECT_EQ(stage->open(), 1);
+    ASSERT_TRUE(stage->isConnected());
+    EXPECT_EQ(stage->moveByDistance(1, -2.0f), StageOk);
+    EXPECT_EQ(lastTarget(device.requests(), 2), 10000);
     dropStage();
 }
 

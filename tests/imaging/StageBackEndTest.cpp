@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <functional>
 
@@ -398,6 +399,31 @@ TEST(StageFailureTextTest, OneSentencePerCause)
         SCOPED_TRACE(c.told);
         EXPECT_EQ(stageFailureText(c.failure), QString::fromUtf8(c.told));
     }
+}
+
+// The stage page opens the stage anew when its start-up pause ends, which may be inside the wait
+// of a move on the same thread (a transfer keeps the thread's events going): the move ends on the
+// controllers it began with, and the stage goes on with those opened anew.
+TEST_F(StepperStageTest, OpeningAnewDuringAMovesWaitLeavesThatMoveItsControllers)
+{
+    MovingPlatform *stage = openStepperStage(QJsonObject{{"positions", QJsonObject{{"1", 100}}}, {"speed", 100000}});
+    ASSERT_TRUE(stage->isConnected());
+    int reopened = 0;
+    int reopenedDuring = 0;
+    bool moving = false;
+    QTimer::singleShot(0, [&] {
+        reopenedDuring = moving ? 1 : 0;
+        reopened = stage->open();
+    });
+    moving = true;
+    EXPECT_EQ(stage->moveTo(0, 3200.0f), StageOk);
+    moving = false;
+    EXPECT_EQ(reopenedDuring, 1);
+    EXPECT_EQ(reopened, 1);
+    EXPECT_TRUE(stage->isConnected());
+    EXPECT_FLOAT_EQ(stage->getPosition(0), 3200.0f);
+    EXPECT_EQ(stage->moveByDistance(0, -0.5f), StageOk);
+    EXPECT_FLOAT_EQ(stage->getPosition(0), 1600.0f);
 }
 
 // The stored maximum Z and the stop, over the three back ends.

@@ -80,10 +80,12 @@ MovingPlatform::~MovingPlatform()
     stopZWatch();
     platformThread->requestInterruption();
     platformThread->wait();
-    delete motorX;
-    delete motorY;
-    delete motorZ;
-    delete phsdMotor;
+    {
+        std::lock_guard<std::mutex> hold(motorsLock);
+        for (auto &motor : steppers)
+            motor.reset();
+        phsdMotor.reset();
+    }
     if (serialPort)
         serialPort->close();
     workerThread.quit();
@@ -196,10 +198,13 @@ int MovingPlatform::openStepperMotors()
 {
     if (SerialPort::listPorts().isEmpty())
         return 0;
-    delete motorX;
-    delete motorY;
-    delete motorZ;
-    motorX = motorY = motorZ = nullptr;
+    // An operation still waiting on the controllers keeps them until it ends; the stage has none
+    // from here until the new ones are made.
+    {
+        std::lock_guard<std::mutex> hold(motorsLock);
+        for (auto &motor : steppers)
+            motor.reset();
+    }
     if (!serialPort)
         serialPort = std::make_unique<SerialPort>();
     serialPort->close();
@@ -225,12 +230,18 @@ int MovingPlatform::openStepperMotors()
         qDebug() << "motor port not opened:" << e.what();
     }
     connected.store(opened);
-    motorX = new StepperMotor(serialPort.get(), 1);
-    motorY = new StepperMotor(serialPort.get(), 2);
-    motorZ = new StepperMotor(serialPort.get(), 0);
-    // Passed on at once from the thread that stopped the motor (the stage's own thread may be busy).
-    for (StepperMotor *motor : {motorX, motorY, motorZ})
-        connect(motor, &StepperMotor::tipRequested, this, &MovingPlatform::tipRequested, Qt::DirectConnection);
+    // Slave addresses of X, Y and Z.
+    const quint16 slaves[3] = {1, 2, 0};
+    std::shared_ptr<StepperMotor> made[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        made[axis] = std::make_shared<StepperMotor>(serialPort.get(), slaves[axis]);
+        // Passed on at once from the thread that stopped the motor (the stage's own thread may be busy).
+        connect(made[axis].get(), &StepperMotor::tipRequested, this, &MovingPlatform::tipRequested,
+                Qt::DirectConnection);
+    }
+    std::lock_guard<std::mutex> hold(motorsLock);
+    for (int axis = 0; axis < 3; ++axis)
+        steppers[axis] = std::move(made[axis]);
     return 0;
 }
 
@@ -314,19 +325,22 @@ QString MovingPlatform::findDriveLine()
 
 int MovingPlatform::openPHSDMotor()
 {
-    delete phsdMotor;
-    phsdMotor = nullptr;
+    // The drive still working for an operation stays that operation's until it ends.
+    {
+        std::lock_guard<std::mutex> hold(motorsLock);
+        phsdMotor.reset();
+    }
     const QString line = lineToOpen(true, 115200);
     {
         QMutexLocker locker(&failureLock);
         openedLine = line;
     }
     const QByteArray device = line.toLocal8Bit();
-    phsdMotor = new PHSDMotor(device.constData(), 115200);
-    connected.store(phsdMotor->connected);
-    if (!phsdMotor->connected) {
-        delete phsdMotor;
-        phsdMotor = nullptr;
+    auto made = std::make_shared<PHSDMotor>(device.constData(), 115200);
+    connected.store(made->connected);
+    if (made->connected) {
+        std::lock_guard<std::mutex> hold(motorsLock);
+        phsdMotor = std::move(made);
     }
     return 0;
 }
@@ -344,24 +358,24 @@ int MovingPlatform::close()
             connected.store(false);
         }
     } else if (generation == 2) {
-        delete phsdMotor;
-        phsdMotor = nullptr;
+        std::lock_guard<std::mutex> hold(motorsLock);
+        phsdMotor.reset();
     }
     return 0;
 }
 
-StepperMotor *MovingPlatform::stepperOf(int axis) const
+std::shared_ptr<StepperMotor> MovingPlatform::stepperOf(int axis) const
 {
-    switch (axis) {
-    case 0:
-        return motorX;
-    case 1:
-        return motorY;
-    case 2:
-        return motorZ;
-    default:
+    if (axis < 0 || axis > 2)
         return nullptr;
-    }
+    std::lock_guard<std::mutex> hold(motorsLock);
+    return steppers[axis];
+}
+
+std::shared_ptr<PHSDMotor> MovingPlatform::drive() const
+{
+    std::lock_guard<std::mutex> hold(motorsLock);
+    return phsdMotor;
 }
 
 StageFailure MovingPlatform::lastFailure() const
@@ -495,7 +509,7 @@ int MovingPlatform::moveTo(int axis, float position)
         return result;
     }
     if (serialStage() && generation != 2) {
-        StepperMotor *motor = stepperOf(axis);
+        const std::shared_ptr<StepperMotor> motor = stepperOf(axis);
         if (!motor)
             return failed({StageMoveFailed, axis});
         const int target = truncatedPosition(position);
@@ -505,7 +519,7 @@ int MovingPlatform::moveTo(int axis, float position)
             if (beyondZLimit(axis, current, target))
                 return zLimitRefused(target);
         }
-        const int result = stepperResult(axis, motor, motor->moveTo(target));
+        const int result = stepperResult(axis, motor.get(), motor->moveTo(target));
         startWait();
         return result;
     }
@@ -524,7 +538,7 @@ int MovingPlatform::moveBy(int axis, float delta)
         return controllerRelative(axis, moveTo(axis, controllerPosition(axis) + delta));
     }
     if (serialStage() && generation != 2) {
-        StepperMotor *motor = stepperOf(axis);
+        const std::shared_ptr<StepperMotor> motor = stepperOf(axis);
         if (!motor)
             return failed({StageMoveFailed, axis});
         const float steps = float(std::trunc(double(delta)));
@@ -534,7 +548,7 @@ int MovingPlatform::moveBy(int axis, float delta)
             if (beyondZLimit(axis, current, double(current) + steps))
                 return zLimitRefused(double(current) + steps);
         }
-        return stepperResult(axis, motor, motor->moveBy(steps));
+        return stepperResult(axis, motor.get(), motor->moveBy(steps));
     }
     return serialStage() ? failed({StageMoveFailed, axis}) : StageOk;
 }
@@ -558,23 +572,24 @@ int MovingPlatform::moveByDistance(int axis, float millimetres)
     if (!serialStage())
         return StageOk;
     if (generation == 2) {
-        if (!phsdMotor)
+        const std::shared_ptr<PHSDMotor> phsd = drive();
+        if (!phsd)
             return failed({StageMoveFailed, axis});
         const quint8 slave = quint8(axis + 1);
         if (axis == 2 && millimetres > 0.0f) {
             int current = 0;
-            if (!phsdMotor->positionOf(slave, &current))
+            if (!phsd->positionOf(slave, &current))
                 return failed({StageNoAnswer, axis});
-            const double target = double(current) + PHSDMotor::pulsesFor(phsdMotor->pulsesPerMm, millimetres);
+            const double target = double(current) + PHSDMotor::pulsesFor(phsd->pulsesPerMm, millimetres);
             if (beyondZLimit(axis, current, target))
                 return zLimitRefused(target);
         }
-        const int result = phsdMotor->moveByDistance(slave, std::fabs(millimetres), millimetres > 0.0f);
+        const int result = phsd->moveByDistance(slave, std::fabs(millimetres), millimetres > 0.0f);
         if (result == PHSDMotor::Done)
             return StageOk;
         return failed({result == PHSDMotor::PositionUnreadable ? StageNoAnswer : StageMoveFailed, axis});
     }
-    StepperMotor *motor = stepperOf(axis);
+    const std::shared_ptr<StepperMotor> motor = stepperOf(axis);
     if (!motor)
         return failed({StageMoveFailed, axis});
     const float steps = millimetres * float(motor->stepsPerMm);
@@ -584,7 +599,7 @@ int MovingPlatform::moveByDistance(int axis, float millimetres)
         if (beyondZLimit(axis, current, double(current) + std::trunc(double(steps))))
             return zLimitRefused(double(current) + std::trunc(double(steps)));
     }
-    return stepperResult(axis, motor, motor->moveBy(steps));
+    return stepperResult(axis, motor.get(), motor->moveBy(steps));
 }
 
 int MovingPlatform::jog(int axis, int direction)
@@ -613,7 +628,7 @@ int MovingPlatform::jog(int axis, int direction)
         return result;
     }
     if (serialStage() && generation != 2) {
-        if (StepperMotor *motor = stepperOf(axis))
+        if (const std::shared_ptr<StepperMotor> motor = stepperOf(axis))
             motor->stop();
     }
     return StageOk;
@@ -636,9 +651,10 @@ int MovingPlatform::cancelAxis(int axis)
     }
     if (serialStage()) {
         if (generation == 2) {
-            if (phsdMotor && axis >= 0 && axis <= 2)
-                phsdMotor->stopAt(quint8(axis + 1));
-        } else if (StepperMotor *motor = stepperOf(axis)) {
+            const std::shared_ptr<PHSDMotor> phsd = drive();
+            if (phsd && axis >= 0 && axis <= 2)
+                phsd->stopAt(quint8(axis + 1));
+        } else if (const std::shared_ptr<StepperMotor> motor = stepperOf(axis)) {
             motor->stop();
         }
     }
@@ -668,14 +684,14 @@ int MovingPlatform::home(int axis)
     if (!serialStage())
         return StageOk;
     if (generation == 2) {
-        if (phsdMotor)
-            phsdMotor->home();
+        if (const std::shared_ptr<PHSDMotor> phsd = drive())
+            phsd->home();
         return StageOk;
     }
-    StepperMotor *motor = stepperOf(axis);
+    const std::shared_ptr<StepperMotor> motor = stepperOf(axis);
     if (!motor)
         return failed({StageMoveFailed, axis});
-    const int result = stepperResult(axis, motor, motor->home(true));
+    const int result = stepperResult(axis, motor.get(), motor->home(true));
     startWait();
     return result;
 }
@@ -687,7 +703,7 @@ float MovingPlatform::getPosition(int axis)
     if (controllerStage())
         return controllerHandle ? controllerPosition(axis) : 0.0f;
     if (serialStage() && generation != 2) {
-        StepperMotor *motor = stepperOf(axis);
+        const std::shared_ptr<StepperMotor> motor = stepperOf(axis);
         int position = 0;
         if (motor)
             motor->readStatus(&position);
@@ -734,7 +750,7 @@ void MovingPlatform::resetAxis(int axis)
 {
     if (!serialStage() || generation == 2)
         return;
-    if (StepperMotor *motor = stepperOf(axis))
+    if (const std::shared_ptr<StepperMotor> motor = stepperOf(axis))
         motor->reset();
 }
 

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 class PHSDMotor;
@@ -81,10 +82,9 @@ public:
     QByteArray axisLetters{"XYZ"};
     QStringList jogWords{"FORWARD", "REVERSE"};
     QString controllerAddress;
-    StepperMotor *motorX = nullptr;
-    StepperMotor *motorY = nullptr;
-    StepperMotor *motorZ = nullptr;
-    PHSDMotor *phsdMotor = nullptr;
+    // The drive of the second generation, null while none is connected. An operation takes its own
+    // hold of it (drive()), so a new connection made meanwhile never deletes it under that operation.
+    std::shared_ptr<PHSDMotor> phsdMotor;
     quint16 generation = 1;
 
 Q_SIGNALS:
@@ -98,7 +98,11 @@ private:
     int execute(const QByteArray &command, QByteArray *reply = nullptr);
     float controllerPosition(int axis);
     int controllerMoveTo(int axis, float position);
-    StepperMotor *stepperOf(int axis) const;
+    // The controller of one axis, or the drive, held for one operation: an operation waits with
+    // the thread's events going, and an open made then (the stage page's start-up on the same
+    // thread, or another thread's) replaces the stage's own but leaves this one to the operation.
+    std::shared_ptr<StepperMotor> stepperOf(int axis) const;
+    std::shared_ptr<PHSDMotor> drive() const;
     int stepperResult(int axis, const StepperMotor *motor, int outcome);
     // Records the failure (its line and connection filled in) and answers its code.
     int failed(StageFailure failure);
@@ -127,6 +131,9 @@ private:
     // The serial line the motors were last opened on.
     QString openedLine;
     std::unique_ptr<SerialPort> serialPort;
+    // Guards the replacing and the taking of the motors and the drive (not their operations).
+    mutable std::mutex motorsLock;
+    std::shared_ptr<StepperMotor> steppers[3]; // X, Y, Z
     QThread workerThread;
     std::thread zWatch;
     std::atomic<bool> zWatchRunning{false};
