@@ -35,6 +35,9 @@ public:
     // Whether the cells' texts break into lines too (the table's word wrap, its rows as tall as
     // they need): a column then gets as narrow as the widest word of its cells.
     void setCellsWrap(bool wrap);
+    // The columns whose cells give up their ends (an ellipsis, the whole text in the cell's tip)
+    // rather than the table scrolling, where their widest words need more than the table has.
+    void setElidedSections(const QList<int> &sections);
     // Whether the operator may drag the columns' widths; a dragged width is kept.
     void setOperatorSizes(bool allowed);
     bool operatorSized() const { return sizedByOperator; }
@@ -74,6 +77,11 @@ private:
     int cellsOneLine(int section) const;
     void cellsChanged();
     void fit();
+    // The titles' font for the table's width: the table's own, or a smaller size of it where the
+    // titles' widest words need more than the width.
+    void fitTitleFont();
+    // The width the columns need for their cells and every title's widest word, at the font now.
+    int wordsWidth() const;
     void fitLater();
     void fitShownRows(QTableView *table);
     void fitAllRows();
@@ -98,5 +106,9 @@ private:
     QTimer *allRowsLater = nullptr;
     bool fitQueued = false;
     bool fills = false;
+    bool titlesShrunk = false;
+    bool settingFont = false;
+    int ownWholeWidth = 0;
+    QList<int> elided;
     int lastWholeWidth = -1;
 };
