@@ -10,8 +10,11 @@ class QTimer;
 // narrower than its cells and the widest word of its title, its title breaking into lines where
 // the column is narrower than it (the header getting taller). Where the table has room for every
 // title on one line the columns are as wide as their titles and cells, as before; where even the
-// widest words do not fit, a title also breaks inside a word, the columns no narrower than their
-// cells; only where the cells alone are wider than the table does it scroll. The operator does
+// widest words do not fit, the titles take the table cells' narrow face and smaller sizes of it
+// (down to the cells' size), and only below that does a title break inside a word, the columns no
+// narrower than their cells; only where the cells alone are wider than the table does it scroll.
+// A line of a title ends where the text's line-breaking rules let it: after a space, between two
+// Han characters (each a word of its own), never inside a Latin word or a unit such as "(cm-1)". The operator does
 // not size these columns, unless the table lets them (setOperatorSizes): then the columns are fitted
 // until the operator drags one, and again when the table's columns change.
 class WrappingHeaderView : public QHeaderView
