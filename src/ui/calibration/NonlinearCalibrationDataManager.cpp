@@ -13,12 +13,15 @@
 #include "devices/spectrometer/SpectrometerManager.h"
 #include "app/WaitProcessingEvents.h"
 #include "ui/widgets/WaitingSpinner.h"
+#include "ui/widgets/TableCellFont.h"
+#include "ui/widgets/WrappingHeaderView.h"
 
 #include <qcustomplot.h>
 
 #include <QAction>
 #include <QDebug>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,6 +35,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QThread>
 #include <QVBoxLayout>
@@ -88,6 +92,22 @@ QCPRange firstToLast(const QVector<double> &values)
 {
     return values.isEmpty() ? QCPRange(0, 1) : QCPRange(values.first(), values.last());
 }
+
+// A number's power of ten ("e-05") shown on a line below its digits: the cell is half as wide,
+// and its text, its tip and the file keep the number whole.
+class ExponentBelowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        QString text = QStyledItemDelegate::displayText(value, locale);
+        const int exponent = text.indexOf(QLatin1Char('e'), 1);
+        if (exponent > 0 && text.at(exponent - 1).isDigit())
+            text.insert(exponent, QChar::LineSeparator);
+        return text;
+    }
+};
 
 QString cellText(const QTableWidget *table, int row, int column)
 {
@@ -205,11 +225,16 @@ void NonlinearCalibrationDataManager::buildWidgets()
     coefficientTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     coefficientTable->setSelectionMode(QAbstractItemView::SingleSelection);
     coefficientTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    coefficientTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    // A coefficient such as "-1.23457e-05" stays readable in a narrow tab: the columns stretch
-    // but never below that width (the table scrolls sideways instead).
-    coefficientTable->horizontalHeader()->setMinimumSectionSize(
-        coefficientTable->fontMetrics().horizontalAdvance(QStringLiteral("-1.23457e-05")) + 12);
+    // Eleven columns of numbers such as "-1.23457e-05" on one line need about twice the plot
+    // tab's width: each number keeps its six digits, its power of ten on a second line, in the
+    // narrow face of the program's tables, and the columns share the tab's width.
+    coefficientTable->setFont(tableCellFont(8));
+    coefficientTable->setItemDelegate(new ExponentBelowDelegate(coefficientTable));
+    coefficientTable->setWordWrap(true);
+    coefficientTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    coefficientTable->verticalHeader()->setDefaultSectionSize(
+        2 * QFontMetrics(coefficientTable->font()).lineSpacing() + 6);
+    WrappingHeaderView::install(coefficientTable)->setFillsWidth(true);
     coefficientTable->setContextMenuPolicy(Qt::CustomContextMenu);
 
     verificationPlot = plot(QStringLiteral("verificationPlot"), QStringLiteral("Wave"), this);

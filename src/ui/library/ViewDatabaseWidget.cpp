@@ -1,4 +1,5 @@
 #include "ui/library/ViewDatabaseWidget.h"
+#include "ui/widgets/TableCellFont.h"
 #include "ui/widgets/WrappingHeaderView.h"
 #include "app/FileDialogFolders.h"
 #include "app/RegularFileReading.h"
@@ -165,6 +166,10 @@ void ViewDatabaseWidget::initUi()
     header->setOperatorSizes(true);
     header->setFillsWidth(true);
     header->setStretchLastSection(true);
+    // A substance's name and its category are the cells long enough to need more than their
+    // share: they end in an ellipsis, the whole text in their tip. The cells are drawn in the
+    // face and size of the program's other side tables.
+    header->setElidedSections({0, 1});
 
     m_sync = new LibrarySyncCoordinator(m_libraries);
     syncThread = m_sync->thread();
@@ -283,19 +288,20 @@ void ViewDatabaseWidget::refreshTable()
     table->setRowCount(0);
     table->setColumnCount(columns.size());
     table->setHorizontalHeaderLabels(headers);
-    const bool localStandard = !m_model.isCloud() && m_model.view() == LibraryBrowserModel::StandardView;
     const int rows = m_model.shownList().size();
+    const QFont cellFont = tableCellFont(8);
     for (int r = 0; r < rows; ++r) {
         table->insertRow(r);
         for (int c = 0; c < columns.size(); ++c) {
             const QString text = m_model.cellText(r, columns.at(c).key);
             auto *item = new QTableWidgetItem(shownCell(text));
+            item->setFont(cellFont);
             if (item->text() != text)
                 item->setToolTip(text);
             if (c > 0)
                 item->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-            else if (localStandard)
-                item->setToolTip(item->text());
+            if (c <= 1)
+                item->setToolTip(text);
             table->setItem(r, c, item);
         }
     }

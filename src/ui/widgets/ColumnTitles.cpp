@@ -20,16 +20,20 @@ int widenColumns(QTableView *table)
         if (stretched)
             widest = std::max(widest, header->sectionSizeHint(section));
     }
+    // The header's least section size holds for every column, the narrow ones beside the
+    // stretched too: they are counted at it.
+    const int least = std::max(header->minimumSectionSize(), widest);
+    header->setMinimumSectionSize(least);
     int columns = 0;
     for (int section = 0; section < header->count(); ++section) {
         if (header->isSectionHidden(section))
             continue;
         const QHeaderView::ResizeMode mode = header->sectionResizeMode(section);
+        const int size = std::max({header->sectionSize(section), header->sectionSizeHint(section), least});
         if (mode == QHeaderView::Interactive || mode == QHeaderView::Fixed)
-            header->resizeSection(section, std::max(header->sectionSize(section), header->sectionSizeHint(section)));
-        columns += mode == QHeaderView::Stretch ? widest : std::max(header->sectionSize(section), header->sectionSizeHint(section));
+            header->resizeSection(section, size);
+        columns += mode == QHeaderView::Stretch ? widest : size;
     }
-    header->setMinimumSectionSize(std::max(header->minimumSectionSize(), widest));
     return columns;
 }
 } // namespace
@@ -41,8 +45,14 @@ void widenColumnsToTitles(QTableView *table)
 
 void keepColumnTitlesWhole(QTableView *table)
 {
+    // Measured as the table will be drawn: its frame and its titles' font are the style's once
+    // it is polished, not before.
+    table->ensurePolished();
+    table->horizontalHeader()->ensurePolished();
+    table->verticalScrollBar()->ensurePolished();
     const int columns = widenColumns(table);
-    const int vertical = table->verticalHeader()->isVisible() ? table->verticalHeader()->sizeHint().width() : 0;
+    // Asked before the table is shown too: its header is then hidden only where the table hides it.
+    const int vertical = !table->verticalHeader()->isHidden() ? table->verticalHeader()->sizeHint().width() : 0;
     const int least = columns + vertical + 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
     table->setMinimumWidth(std::max(table->minimumWidth(), least));
 }

@@ -1,9 +1,12 @@
 #include "ui/widgets/WrappingHeaderView.h"
 
+#include "ui/widgets/TableCellFont.h"
 #include "ui/widgets/TextWrapping.h"
 
 #include <QAbstractItemModel>
 #include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QStyleOptionHeader>
 #include <QTableView>
@@ -91,13 +94,25 @@ int WrappingHeaderView::cellsFloor(int section) const
         for (int column = 0; column < model()->columnCount(); ++column) {
             int widest = 0;
             for (int row = 0; row < model()->rowCount(); ++row) {
-                const QString text = model()->index(row, column).data(Qt::DisplayRole).toString();
+                const QModelIndex index = model()->index(row, column);
+                const QString text = index.data(Qt::DisplayRole).toString();
+                const QVariant itsFont = index.data(Qt::FontRole);
                 if (!text.isEmpty())
-                    widest = std::max(widest, TextWrapping::leastWidth(text, cellFont) + margins);
+                    widest = std::max(widest, TextWrapping::leastWidth(text, itsFont.isValid() ? itsFont.value<QFont>() : cellFont)
+                                                  + margins);
             }
             cellWords << widest;
         }
         cellWordsKnown = true;
+    }
+    if (elided.contains(section)) {
+        // A long name gives up its end first (the whole of it in the cell's tip), down to a few
+        // letters and the ellipsis.
+        const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 1;
+        const QVariant itsFont = model()->rowCount() > 0 ? model()->index(0, section).data(Qt::FontRole) : QVariant();
+        const QFont cellFont = itsFont.isValid() ? itsFont.value<QFont>() : table->font();
+        const int few = QFontMetrics(cellFont).horizontalAdvance(QStringLiteral("Xxxx\u2026")) + margins;
+        return std::min(cellWords.value(section), few);
     }
     return cellWords.value(section);
 }
@@ -127,14 +142,17 @@ int WrappingHeaderView::cellsOneLine(int section) const
 int WrappingHeaderView::wantedSize(int section) const
 {
     const int cells = cellsOneLine(section);
-    const int title = fontMetrics().horizontalAdvance(TextWrapping::shownText(titleOf(section))) + padding(section);
+    // A pixel past the rounding, as for a title's words (see leastSize).
+    const int title = fontMetrics().horizontalAdvance(TextWrapping::shownText(titleOf(section))) + 1 + padding(section);
     return std::max({cells, title, minimumSectionSize()});
 }
 
 int WrappingHeaderView::leastSize(int section) const
 {
     const int cells = cellsWrap ? cellsFloor(section) : cellsOneLine(section);
-    const int word = TextWrapping::leastWidth(TextWrapping::shownText(titleOf(section)), font()) + padding(section);
+    // A pixel more than the rounded width of the widest word: the line breaking measures in
+    // fractions of a pixel, and a word as wide as its room to the rounding breaks before its end.
+    const int word = TextWrapping::leastWidth(TextWrapping::shownText(titleOf(section)), font()) + 1 + padding(section);
     return std::min(wantedSize(section), std::max({cells, word, minimumSectionSize()}));
 }
 
@@ -253,6 +271,9 @@ QList<int> WrappingHeaderView::fittedSizes(int width) const
 
 int WrappingHeaderView::wholeWidth() const
 {
+    // The width the titles want in their own font, not the smaller one they take to fit.
+    if (titlesShrunk)
+        return ownWholeWidth;
     int sum = 0;
     for (int section = 0; section < count(); ++section)
         if (!isSectionHidden(section))
@@ -287,6 +308,16 @@ void WrappingHeaderView::setCellsWrap(bool wrap)
     cellsChanged();
 }
 
+void WrappingHeaderView::setElidedSections(const QList<int> &sections)
+{
+    if (elided == sections)
+        return;
+    elided = sections;
+    if (auto *table = qobject_cast<QTableView *>(parentWidget()))
+        table->setTextElideMode(Qt::ElideRight);
+    cellsChanged();
+}
+
 void WrappingHeaderView::setOperatorSizes(bool allowed)
 {
     operatorSizes = allowed;
@@ -299,6 +330,7 @@ void WrappingHeaderView::fit()
     if (fitting || count() == 0 || sizedByOperator)
         return;
     fitting = true;
+    fitTitleFont();
     const QList<int> sizes = fittedSizes(width());
     bool resized = false;
     for (int section = 0; section < count(); ++section)
@@ -331,6 +363,50 @@ void WrappingHeaderView::fit()
     updateGeometry();
     Q_EMIT geometriesChanged();
     viewport()->update();
+}
+
+int WrappingHeaderView::wordsWidth() const
+{
+    int sum = 0;
+    for (int section = 0; section < count(); ++section)
+        if (!isSectionHidden(section))
+            sum += leastSize(section);
+    return sum;
+}
+
+void WrappingHeaderView::fitTitleFont()
+{
+    // The titles' own font, as the table gives it, where their widest words fit it.
+    if (titlesShrunk) {
+        const bool wasSetting = settingFont;
+        settingFont = true;
+        setFont(QFont());
+        settingFont = wasSetting;
+        titlesShrunk = false;
+    }
+    const int room = width();
+    ownWholeWidth = wordsWidth();
+    if (room <= 0 || ownWholeWidth <= room)
+        return;
+    // A word broken in two reads as two words ("Inten|sity"): where the widest words need more
+    // than the table has, the titles take the narrow face of the program's table cells, then
+    // smaller sizes of it, down to the size of the cells (8 points, and never below 7.5) or three
+    // quarters of their own where that is larger; only below that does a word break.
+    const QFont own = font();
+    const qreal ownSize = own.pointSizeF() > 0 ? own.pointSizeF() : 9.0;
+    const qreal least = std::max(7.5, std::min(ownSize * 0.75, 8.0));
+    const QFont narrow = tableCellFont(int(ownSize));
+    settingFont = true;
+    for (qreal size = ownSize; size >= least - 0.01; size -= 0.5) {
+        QFont smaller = own;
+        smaller.setFamily(narrow.family());
+        smaller.setPointSizeF(size);
+        setFont(smaller);
+        titlesShrunk = true;
+        if (wordsWidth() <= room)
+            break;
+    }
+    settingFont = false;
 }
 
 void WrappingHeaderView::fitShownRows(QTableView *table)
@@ -387,7 +463,10 @@ void WrappingHeaderView::mouseDoubleClickEvent(QMouseEvent *event)
 void WrappingHeaderView::changeEvent(QEvent *event)
 {
     QHeaderView::changeEvent(event);
-    // The cells are measured in the table's font and style, which the header follows.
+    // The cells are measured in the table's font and style, which the header follows (a size the
+    // titles take to fit is the header's own and leaves the cells as they are).
+    if (settingFont && event->type() == QEvent::FontChange)
+        return;
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         cellsChanged();
 }

@@ -10,8 +10,11 @@ class QTimer;
 // narrower than its cells and the widest word of its title, its title breaking into lines where
 // the column is narrower than it (the header getting taller). Where the table has room for every
 // title on one line the columns are as wide as their titles and cells, as before; where even the
-// widest words do not fit, a title also breaks inside a word, the columns no narrower than their
-// cells; only where the cells alone are wider than the table does it scroll. The operator does
+// widest words do not fit, the titles take the table cells' narrow face and smaller sizes of it
+// (down to the cells' size), and only below that does a title break inside a word, the columns no
+// narrower than their cells; only where the cells alone are wider than the table does it scroll.
+// A line of a title ends where the text's line-breaking rules let it: after a space, between two
+// Han characters (each a word of its own), never inside a Latin word or a unit such as "(cm-1)". The operator does
 // not size these columns, unless the table lets them (setOperatorSizes): then the columns are fitted
 // until the operator drags one, and again when the table's columns change.
 class WrappingHeaderView : public QHeaderView
@@ -35,6 +38,9 @@ public:
     // Whether the cells' texts break into lines too (the table's word wrap, its rows as tall as
     // they need): a column then gets as narrow as the widest word of its cells.
     void setCellsWrap(bool wrap);
+    // The columns whose cells give up their ends (an ellipsis, the whole text in the cell's tip)
+    // rather than the table scrolling, where their widest words need more than the table has.
+    void setElidedSections(const QList<int> &sections);
     // Whether the operator may drag the columns' widths; a dragged width is kept.
     void setOperatorSizes(bool allowed);
     bool operatorSized() const { return sizedByOperator; }
@@ -74,6 +80,11 @@ private:
     int cellsOneLine(int section) const;
     void cellsChanged();
     void fit();
+    // The titles' font for the table's width: the table's own, or a smaller size of it where the
+    // titles' widest words need more than the width.
+    void fitTitleFont();
+    // The width the columns need for their cells and every title's widest word, at the font now.
+    int wordsWidth() const;
     void fitLater();
     void fitShownRows(QTableView *table);
     void fitAllRows();
@@ -98,5 +109,9 @@ private:
     QTimer *allRowsLater = nullptr;
     bool fitQueued = false;
     bool fills = false;
+    bool titlesShrunk = false;
+    bool settingFont = false;
+    int ownWholeWidth = 0;
+    QList<int> elided;
     int lastWholeWidth = -1;
 };

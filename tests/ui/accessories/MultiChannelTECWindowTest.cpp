@@ -2,6 +2,7 @@
 // module, the refresh of the page on top, probes, reads, edits and saves, and the fans.
 #include "app/Translation.h"
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTranslator>
@@ -551,6 +552,21 @@ TEST_F(MultiChannelTECWindowTest, TheChannelTablesTitlesAreWholeInEveryLanguage)
                 EXPECT_GE(header->sectionSize(c) - 2 * margin, header->fontMetrics().horizontalAdvance(title))
                     << language << " " << title.toStdString();
             }
+            // The columns stand inside the table, its layout settled: no pixel of them behind a
+            // sideways scroll.
+            for (int i = 0; i < 50; ++i) {
+                QCoreApplication::sendPostedEvents();
+                QApplication::processEvents();
+            }
+            int columns = 0;
+            for (int c = 0; c < table->columnCount(); ++c)
+                columns += header->sectionSize(c);
+            EXPECT_LE(columns, table->viewport()->width()) << language << ": " << header->sectionSize(0) << " "
+                                                            << header->sectionSize(1) << " " << header->sectionSize(2)
+                                                            << " " << header->sectionSize(3) << ", window "
+                                                            << window->width();
+            EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0) << language;
+            EXPECT_FALSE(table->horizontalScrollBar()->isVisible()) << language;
         }
         QCoreApplication::removeTranslator(&translator);
     }

@@ -14,6 +14,7 @@
 #include "ui/imaging/SlopeGraphWidget.h"
 #include "app/Translation.h"
 #include "ui/plots/VisualizePanel.h"
+#include "ui/plots/GraphicItemColorDialog.h"
 #include "ui/colour/colorWidget.h"
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/library/ModifyBaseDialog.h"
@@ -34,6 +35,8 @@
 #include <QAbstractItemModel>
 #include <QDialog>
 #include <QHeaderView>
+#include <QStyledItemDelegate>
+#include "calibration/nonlinear/NonlinearCalibration.h"
 #include <QPointer>
 #include <QLabel>
 #include <QMenu>
@@ -513,10 +516,14 @@ QStringList tablesScrolledSideways(QWidget *page)
                 widths << QString::number(table->columnWidth(c));
             }
         const QScrollBar *bar = table->horizontalScrollBar();
-        if (bar->isVisible() || bar->maximum() > 0 || columns > table->viewport()->width())
-            scrolled << QString("%1: columns %2 wide (%5) in %3, scroll range %4")
+        if (bar->isVisible() || bar->maximum() > 0 || columns > table->viewport()->width()) {
+            QStringList first;
+            for (int c = 0; c < table->model()->columnCount() && table->model()->rowCount() > 0; ++c)
+                first << table->model()->index(0, c).data().toString();
+            scrolled << QString("%1: columns %2 wide (%5) in %3, scroll range %4, first row \"%6\"")
                             .arg(nameOf(table)).arg(columns).arg(table->viewport()->width()).arg(bar->maximum())
-                            .arg(widths.join(' '));
+                            .arg(widths.join(' '), first.join("\" \"").replace('\n', '|'));
+        }
     }
     return scrolled;
 }
@@ -921,6 +928,22 @@ QVector<PeakRecord> polystyrenePeaks()
     return peaks;
 }
 
+// The widths a wrapping header gives its columns at its width now, and their least widths.
+std::string fittedText(QTableView *table)
+{
+    auto *header = qobject_cast<WrappingHeaderView *>(table->horizontalHeader());
+    if (!header)
+        return "(no wrapping header)";
+    QStringList fitted, least, now;
+    for (int size : header->fittedSizes(header->width()))
+        fitted << QString::number(size);
+    for (int size : header->fittedSizes(0))
+        least << QString::number(size);
+    for (int c = 0; c < header->count(); ++c)
+        now << QString::number(header->sectionSize(c));
+    return QString("%1 at %2 (least %3, now %4)").arg(fitted.join(' ')).arg(header->width()).arg(least.join(' '), now.join(' ')).toStdString();
+}
+
 // The titles of the page's tables broken inside a word: a line may end only where the text's
 // line-breaking rules let it (after a space, between Chinese characters), never inside a word
 // such as "intensity" or "(cm-1)".
@@ -941,8 +964,10 @@ QStringList titlesBrokenInsideWords(QWidget *page)
                 at += lines[i].size();
                 finder.setPosition(at);
                 if (!finder.isAtBoundary())
-                    broken << QString("title \"%1\" of %2 broken as \"%3\"")
-                                  .arg(text, nameOf(header->parentWidget()), lines.join("|"));
+                    broken << QString("title \"%1\" of %2 broken as \"%3\" in %4pt, columns %5")
+                                  .arg(text, nameOf(header->parentWidget()), lines.join("|"))
+                                  .arg(QString("%1 %2, room %3, word %4").arg(header->font().family()).arg(header->font().pointSizeF()).arg(header->titleRoom(section)).arg(QFontMetrics(header->font()).horizontalAdvance(lines[i] + lines[i + 1])))
+                                  .arg(QString::fromStdString(fittedText(qobject_cast<QTableView *>(header->parentWidget()))));
             }
         }
     }
@@ -960,6 +985,25 @@ void fillLibrary(MainWindow *w, int kind)
         ASSERT_TRUE(w->dbManager(kind)->insertSpectrum(record)) << i;
     }
 }
+}
+
+// The curve-colours dialog's table in each language: its two columns stand inside it, with the
+// row numbers and the scroll bar beside them, and nothing scrolls sideways.
+TEST_F(WindowFitsScreenTest, TheCurveColoursTableFitsItsDialogInEveryLanguage)
+{
+    for (int language : {1, 2, 3}) {
+        QTranslator translator;
+        ASSERT_TRUE(Translation::load(translator, language));
+        QCoreApplication::installTranslator(&translator);
+        {
+            GraphicItemColorDialog dialog;
+            dialog.show();
+            settleLayout();
+            EXPECT_EQ(atRest(&dialog, &tablesScrolledSideways), QStringList()) << "language " << language;
+            EXPECT_EQ(atRest(&dialog, &cutHeaders), QStringList()) << "language " << language;
+        }
+        QCoreApplication::removeTranslator(&translator);
+    }
 }
 
 // With the data an operator has in them (ten peaks found, fifty records in the library) the side
@@ -1001,16 +1045,9 @@ TEST_F(WindowFitsScreenTest, EveryTableFitsItsSideWithDataInEveryLanguage)
                         settleLayout();
                         QWidget *page = tabs->widget(i);
                         const std::string title = tabs->tabText(i).toStdString();
-                        // The library's list at 1366 holds names such as "Acetaminophen" and
-                        // five columns: wider than the side the plot's half leaves there.
-                        if (page != static_cast<QWidget *>(panelsOf(w).viewDatabaseWidget) || screen.width() >= 1600)
-                            EXPECT_EQ(atRest(page, &tablesScrolledSideways), QStringList()) << where << ", page " << title;
+                        EXPECT_EQ(atRest(page, &tablesScrolledSideways), QStringList()) << where << ", page " << title;
                         EXPECT_EQ(atRest(page, &cutHeaders), QStringList()) << where << ", page " << title;
-                        // The side at 1366 is narrower than the titles' widest words, and at 1600
-                        // narrower than the English ones: there a title breaks inside a word
-                        // rather than the table scrolling.
-                        if (screen.width() >= 1600 && language != 3)
-                            EXPECT_EQ(atRest(page, &titlesBrokenInsideWords), QStringList()) << where << ", page " << title;
+                        EXPECT_EQ(atRest(page, &titlesBrokenInsideWords), QStringList()) << where << ", page " << title;
                     }
                 }
             }
@@ -1050,6 +1087,42 @@ TEST_F(WindowFitsScreenTest, TheCalibrationPagesNeverSqueezeThePlot)
             EXPECT_GE(panelsOf(w).plotTabWidget->width(), plotLeast) << where;
             QWidget *page = panelsOf(w).plotTabWidget->currentWidget();
             EXPECT_EQ(atRest(page, &clippedSideways), QStringList()) << where;
+            // Filled as a fit fills it: a wavelength, eight coefficients of six digits and the two
+            // linearities for each pixel, the columns inside the page.
+            auto *coefficients = page->findChild<QTableWidget *>("coefficientTable");
+            ASSERT_NE(coefficients, nullptr) << where;
+            if (coefficients->rowCount() == 0) {
+                const double values[] = {-1.23457e-05, 3.45678e-09, -9.87654e-13, 1.11111e-16,
+                                         -2.22222e-20, 7.77777e-24, -4.44444e-28, 0.999876};
+                coefficients->setRowCount(2048);
+                for (int row = 0; row < coefficients->rowCount(); ++row) {
+                    coefficients->setItem(row, 0, new QTableWidgetItem(NonlinearCalibration::number(1050.12345 - row * 0.4)));
+                    for (int c = 1; c <= 8; ++c)
+                        coefficients->setItem(row, c, new QTableWidgetItem(NonlinearCalibration::number(values[c - 1] * (1 + row * 1e-4))));
+                    coefficients->setItem(row, 9, new QTableWidgetItem(NonlinearCalibration::number(0.987654)));
+                    coefficients->setItem(row, 10, new QTableWidgetItem(NonlinearCalibration::number(0.999123)));
+                }
+            }
+            settleLayout();
+            EXPECT_EQ(atRest(page, &tablesScrolledSideways), QStringList()) << where;
+            EXPECT_EQ(atRest(page, &cutHeaders), QStringList()) << where;
+            EXPECT_EQ(atRest(page, &titlesBrokenInsideWords), QStringList()) << where;
+            // Each number's lines as drawn, whole in its column, and its six digits shown.
+            auto *delegate = qobject_cast<QStyledItemDelegate *>(coefficients->itemDelegate());
+            ASSERT_NE(delegate, nullptr) << where;
+            const QFontMetrics cellMetrics(coefficients->font());
+            for (int c = 0; c < coefficients->columnCount(); ++c) {
+                const QString text = coefficients->item(7, c)->text();
+                const QString shown = delegate->displayText(text, QLocale());
+                EXPECT_EQ(QString(shown).remove(QChar::LineSeparator), text) << where;
+                int widest = 0;
+                for (const QString &line : shown.split(QChar::LineSeparator))
+                    widest = std::max(widest, cellMetrics.horizontalAdvance(line));
+                EXPECT_LE(widest + 4, coefficients->columnWidth(c)) << where << " column " << c << " \"" << text.toStdString() << "\" in a table " << coefficients->viewport()->width() << " wide, its cells asking "
+                                                            << static_cast<QAbstractItemView *>(coefficients)->sizeHintForColumn(c) << ", fitted "
+                                                            << fittedText(coefficients);
+                EXPECT_LE(int(shown.split(QChar::LineSeparator).size()) * cellMetrics.lineSpacing(), coefficients->rowHeight(7)) << where;
+            }
             EXPECT_EQ(cutControls(panelsOf(w).leftTabWidget->tabBar()), QStringList()) << where;
             EXPECT_EQ(cutControls(panelsOf(w).rightTabWidget->tabBar()), QStringList()) << where;
         }

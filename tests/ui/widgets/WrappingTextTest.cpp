@@ -3,6 +3,7 @@
 // controls behaving as their Qt bases.
 #include "ui/widgets/ReflowGridLayout.h"
 #include "ui/widgets/NoWheelComboBox.h"
+#include "ui/widgets/TableCellFont.h"
 #include "ui/widgets/TextWrapping.h"
 #include "ui/widgets/WrappingComboBox.h"
 #include "ui/widgets/WrappingGroupBox.h"
@@ -413,25 +414,38 @@ TEST(WrappingHeaderView, WithRoomEveryTitleIsOnOneLineAndWithTooLittleTheTableSc
         EXPECT_EQ(tight.table.horizontalHeaderItem(c)->text(), ColumnTitles.at(c));
 }
 
-TEST(WrappingHeaderView, WhereTheWidestWordsDoNotFitATitleBreaksInsideAWordInsteadOfScrolling)
+namespace {
+// The titles' fonts a wrapping header tries where their widest words do not fit: the table cells'
+// narrow face at the header's size, then half a point smaller each, down to the least size.
+QFont narrowTitleFont(const QFont &own, qreal size)
 {
-    TitledTable table(900);
+    QFont font = own;
+    font.setFamily(tableCellFont(int(own.pointSizeF())).family());
+    font.setPointSizeF(size);
+    return font;
+}
+
+qreal leastTitleSize(const QFont &own)
+{
+    return std::max(7.5, std::min(own.pointSizeF() * 0.75, 8.0));
+}
+
+// The columns' widths with every word of the titles whole in `font`, each no narrower than its
+// cells (a pixel past the rounded width, as the header measures).
+int wordsWidth(const QList<int> &cellSizes, const QFont &font, int margin)
+{
+    const QFontMetrics metrics(font);
+    int words = 0;
+    for (int c = 0; c < 4; ++c)
+        words += std::max(cellSizes.at(c), widestWord(ColumnTitles.at(c), metrics) + 1 + 2 * margin);
+    return words;
+}
+
+// The titles' lines inside their columns, in the font the header draws them in: how many titles
+// have a word broken.
+int brokenTitleWords(TitledTable &table)
+{
     const QFontMetrics metrics(table.header->font());
-    // The columns' least widths with every word of the titles whole, measured here.
-    int cells = 0, words = 0;
-    const QList<int> cellSizes = table.header->fittedSizes(0);
-    for (int c = 0; c < 4; ++c) {
-        cells += cellSizes.at(c);
-        words += std::max(cellSizes.at(c), widestWord(ColumnTitles.at(c), metrics) + 2 * table.margin());
-    }
-    ASSERT_LT(cells + 10, words);
-    const int viewport = (cells + words) / 2;
-    table.table.resize(table.table.width() - table.table.viewport()->width() + viewport, 300);
-    settleWrapping();
-    settleWrapping();
-    EXPECT_EQ(table.columnsWidth(), table.table.viewport()->width());
-    EXPECT_FALSE(table.table.horizontalScrollBar()->isVisible());
-    EXPECT_EQ(table.table.horizontalScrollBar()->maximum(), 0);
     int brokenWords = 0, tallest = 1;
     for (int c = 0; c < 4; ++c) {
         const QStringList lines = table.header->titleLines(c);
@@ -441,11 +455,68 @@ TEST(WrappingHeaderView, WhereTheWidestWordsDoNotFitATitleBreaksInsideAWordInste
             EXPECT_LE(metrics.horizontalAdvance(rightTrimmed(line)), room) << line.toStdString();
         if (room < widestWord(ColumnTitles.at(c), metrics))
             ++brokenWords;
-        EXPECT_GE(table.header->sectionSize(c), metrics.horizontalAdvance(QStringLiteral("0.0000"))) << c;
+        EXPECT_GE(table.header->sectionSize(c), QFontMetrics(table.table.font()).horizontalAdvance(table.table.item(0, c)->text())) << c;
         tallest = std::max(tallest, int(lines.size()));
     }
-    EXPECT_GT(brokenWords, 0);
     EXPECT_GE(table.header->height(), tallest * metrics.height());
+    return brokenWords;
+}
+} // namespace
+
+// Where the widest words of the titles need more than the table has, the titles take a narrower
+// face and smaller sizes of it first, so that no word breaks; the columns fill the table.
+TEST(WrappingHeaderView, WhereTheWidestWordsDoNotFitTheTitlesTakeASmallerFontBeforeAWordBreaks)
+{
+    TitledTable table(900);
+    const QFont own = table.header->font();
+    const QList<int> cellSizes = table.header->fittedSizes(0);
+    const int ownWords = wordsWidth(cellSizes, own, table.margin());
+    const int leastWords = wordsWidth(cellSizes, narrowTitleFont(own, leastTitleSize(own)), table.margin());
+    ASSERT_LT(leastWords + 4, ownWords);
+    table.table.resize(table.table.width() - table.table.viewport()->width() + leastWords + 2, 300);
+    settleWrapping();
+    settleWrapping();
+    EXPECT_EQ(table.columnsWidth(), table.table.viewport()->width());
+    EXPECT_FALSE(table.table.horizontalScrollBar()->isVisible());
+    EXPECT_LT(table.header->font().pointSizeF(), own.pointSizeF());
+    EXPECT_GE(table.header->font().pointSizeF(), leastTitleSize(own));
+    EXPECT_EQ(brokenTitleWords(table), 0);
+    // The cells keep the table's font.
+    EXPECT_EQ(table.table.font(), own);
+    // With the room back, the titles are in the table's own font again.
+    table.table.resize(900, 300);
+    settleWrapping();
+    settleWrapping();
+    EXPECT_EQ(table.header->font(), own);
+    EXPECT_EQ(brokenTitleWords(table), 0);
+}
+
+// Only where not even the least size of the titles' font holds their widest words does a title
+// break inside a word, rather than the table scrolling.
+TEST(WrappingHeaderView, WhereNotEvenTheLeastSizeFitsATitleBreaksInsideAWordInsteadOfScrolling)
+{
+    TitledTable table(900);
+    // Cells of one digit: the columns may get narrower than the titles' words at any size.
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column)
+            table.table.item(row, column)->setText(QStringLiteral("0"));
+    settleWrapping();
+    const QFont own = table.header->font();
+    const QList<int> cellSizes = table.header->fittedSizes(0);
+    int cells = 0;
+    for (int size : cellSizes)
+        cells += size;
+    const int leastWords = wordsWidth(cellSizes, narrowTitleFont(own, leastTitleSize(own)), table.margin());
+    ASSERT_LT(cells + 10, leastWords);
+    const int viewport = (cells + leastWords) / 2;
+    table.table.resize(table.table.width() - table.table.viewport()->width() + viewport, 300);
+    settleWrapping();
+    settleWrapping();
+    EXPECT_EQ(table.columnsWidth(), table.table.viewport()->width());
+    EXPECT_FALSE(table.table.horizontalScrollBar()->isVisible());
+    EXPECT_EQ(table.table.horizontalScrollBar()->maximum(), 0);
+    EXPECT_DOUBLE_EQ(table.header->font().pointSizeF(), leastTitleSize(own));
+    EXPECT_GT(brokenTitleWords(table), 0);
 }
 
 TEST(WrappingHeaderView, CellsThatWrapLetTheColumnsGetAsNarrowAsTheirWidestWordsAndTheOperatorsWidthStays)
