@@ -36,7 +36,7 @@ std::recursive_mutex &serialLaserLock()
 
 HeldSwitch LightSource::holdOn(int)
 {
-    return {HeldSwitch::NotFound, 0};
+    return HeldSwitch::notFound();
 }
 
 HeldSwitch LightSource::releaseHeld(double)
@@ -128,7 +128,7 @@ public:
         const QString key = deviceKey();
         const int answer = manager->setLaserSwitch(key, 1);
         if (refusal(answer))
-            return {HeldSwitch::Refused, answer};
+            return HeldSwitch::refused(answer);
         manager->setLaserPower(key, power);
         return {};
     }
@@ -156,7 +156,7 @@ public:
         const int answer = manager->setLaserSwitch(key, 0);
         manager->setLaserPower(key, 0);
         if (refusal(answer))
-            return {HeldSwitch::Refused, answer};
+            return HeldSwitch::refused(answer);
         if (answer != 0)
             return HeldSwitch::unconfirmed(QStringLiteral("laser switch 0 to ") + key);
         return {};
@@ -263,7 +263,7 @@ public:
     {
         std::lock_guard<std::recursive_mutex> guard(usbLaserLock());
         if (driver->enumerateDevices() <= 0)
-            return {HeldSwitch::NotFound, 0};
+            return HeldSwitch::notFound();
         driver->openDevice(0);
         driver->setEnable(0, true);
         driver->setPower(0, double(power));
@@ -331,7 +331,7 @@ public:
         int state = -1;
         driver->scanPorts(&state, std::string());
         if (state != 0)
-            return {HeldSwitch::NotFound, 0};
+            return HeldSwitch::notFound();
         driver->setEmission(&state, true);
         driver->setPower(&state, power);
         return {};
@@ -341,7 +341,7 @@ public:
     {
         std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
         if (!driver->isPortOpen())
-            return {HeldSwitch::NotFound, 0};
+            return HeldSwitch::notFound();
         int state = NoState;
         driver->setEmission(&state, false);
         driver->switchOffAndClose();
@@ -432,7 +432,7 @@ public:
     {
         std::lock_guard<std::recursive_mutex> guard(serialLaserLock());
         if (driver->openDevice(0) != 1)
-            return {HeldSwitch::NotFound, 0};
+            return HeldSwitch::notFound();
         driver->setLaserEnable(0, true);
         driver->setLaserPower(0, double(power));
         return {};
@@ -443,7 +443,7 @@ public:
     {
         std::lock_guard<std::recursive_mutex> guard(serialLaserLock());
         if (!driver->isDeviceOpen(0) && driver->openDevice(0) != 1)
-            return {HeldSwitch::NotFound, 0};
+            return HeldSwitch::notFound();
         const int answer = driver->setLaserEnable(0, false);
         driver->closeDevice(0);
         if (answer != 1)
@@ -514,7 +514,7 @@ public:
     void switchOn(int) override { reportType(); }
     void switchOff() override { reportType(); }
     void close() override {}
-    HeldSwitch holdOn(int) override { return {manual ? HeldSwitch::Switched : HeldSwitch::NotFound, 0}; }
+    HeldSwitch holdOn(int) override { return manual ? HeldSwitch() : HeldSwitch::notFound(); }
 
 private:
     static void reportType() { qDebug() << "激光器类型错误。"; }

@@ -25,6 +25,8 @@ struct HeldSwitch
     QString sent;
 
     static HeldSwitch unconfirmed(const QString &sent) { return {Switched, 0, false, sent}; }
+    static HeldSwitch notFound() { return {NotFound, 0, true, QString()}; }
+    static HeldSwitch refused(int code) { return {Refused, code, true, QString()}; }
 };
 
 // What the check of a laser on opening found and did: a laser left emitting (by a run that was

@@ -24,6 +24,7 @@
 #include "ui/mainwindow/MainWindow.h"
 #include "startup/ProgramStart.h"
 #include "app/WorkbenchCodes.h"
+#include "app/WorkbenchState.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -14,6 +14,7 @@
 #include "ui/records/DataSourcePanel.h"
 #include "ui/devicepanel/MeasurementHosts.h"
 #include "fileformats/NumberColumnCache.h"
+#include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/NoWheelSpinBox.h"
 #include "measurement/MeasurementPipeline.h"
 #include "app/WorkbenchState.h"

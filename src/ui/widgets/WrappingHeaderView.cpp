@@ -3,6 +3,7 @@
 #include "ui/widgets/TextWrapping.h"
 
 #include <QAbstractItemModel>
+#include <QEvent>
 #include <QPainter>
 #include <QStyleOptionHeader>
 #include <QTableView>

@@ -6,6 +6,7 @@
 #include "imaging/camera/PanoramaHost.h"
 #include "ScriptedPrompter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>

@@ -7,7 +7,9 @@
 #include "ui/library/ViewDatabaseWidget.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTranslator>

@@ -7,6 +7,8 @@
 #include "ui/mainwindow/wiring/WindowRemoteStageHost.h"
 #include "ui/mainwindow/wiring/WindowRemoteStatusHost.h"
 
+#include <QWidget>
+
 WindowRemoteHosts::WindowRemoteHosts(WorkbenchState &state, AcquisitionCommands &commands,
                                      RemoteWindowActions &actions, RecordStoreHost &records,
                                      const SpectrumPlotterHost &plots, const RunningModeLibrary &libraries,
@@ -24,6 +26,11 @@ WindowRemoteHosts::WindowRemoteHosts(WorkbenchState &state, AcquisitionCommands 
 }
 
 WindowRemoteHosts::~WindowRemoteHosts() = default;
+
+void WindowRemoteHosts::detach()
+{
+    window = nullptr;
+}
 
 RemoteHosts WindowRemoteHosts::hosts() const
 {

@@ -1,5 +1,7 @@
 #include "ui/mainwindow/wiring/WindowRemoteStageHost.h"
 
+#include "app/WorkbenchCodes.h"
+
 #include "imaging/stage/MovingPlatform.h"
 #include "ui/imaging/MicroscopeWidget.h"
 #include "ui/imaging/WidgetGray.h"
