@@ -22,10 +22,7 @@ program="$build/TarvexPlus"
 for f in "$timer" "$minimal" "$program"; do
   [ -x "$f" ] || { echo "startup peers: $f is not built (scripts/build.sh)" >&2; exit 1; }
 done
-if ! command -v labplot2 >/dev/null 2>&1; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends labplot >/dev/null
-fi
+"$top/scripts/bench/install-peers.sh"
 before="${TARVEX_BENCH_BEFORE:-}"
 if [ -n "$before" ] && [ ! -x "$before" ]; then
   echo "startup peers: TARVEX_BENCH_BEFORE=$before is not a program" >&2; exit 1
