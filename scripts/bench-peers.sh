@@ -169,9 +169,10 @@ if differing:
     sys.exit(1)
 PY
 
-# The start-up as a user sees it (first mapped window, settled), beside LabPlot and a minimal
-# Qt main window under a virtual display (TARVEX_BENCH_STARTUP=0 skips it).
+# The start-up as a user sees it (first mapped window, settled, the chooser answerable), beside
+# LabPlot and a minimal Qt main window under a virtual display, on four processors and on one, in
+# TARVEX_BENCH_STARTUP_ROUNDS (9) interleaved rounds each (TARVEX_BENCH_STARTUP=0 skips it).
 if [ "${TARVEX_BENCH_STARTUP:-1}" != "0" ]; then
   echo
-  TARVEX_BENCH_CPUS="$TARVEX_BENCH_CPUS" TARVEX_BENCH_ROUNDS="$rounds" "$top/scripts/bench/startup-peers.sh"
+  TARVEX_BENCH_CPUS="$TARVEX_BENCH_CPUS" TARVEX_BENCH_ROUNDS="${TARVEX_BENCH_STARTUP_ROUNDS:-9}" "$top/scripts/bench/startup-peers.sh"
 fi
