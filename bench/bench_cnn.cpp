@@ -14,6 +14,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <memory>
@@ -231,8 +233,47 @@ void buildBenchClassifier(NetWork &net, uint32_t batch, uint32_t classes)
     net.setOptimizer(std::make_shared<SGD>(0.01f));
 }
 
+void writeDoubles(const std::string &path, const float *values, size_t count)
+{
+    std::vector<double> wide(values, values + count);
+    if (FILE *f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(wide.data(), sizeof(double), wide.size(), f);
+        std::fclose(f);
+    }
+}
+
+// For the side-by-side comparison (scripts/bench-peers.sh, which names the folder in
+// TARVEX_PEER_INPUTS): the model as saved, its input and labels, and what the network read
+// back from that file gives on them: the class probabilities of the forward pass, or the loss
+// of one training step. The peer computes the same from the same file.
+void writePeerOutputs(const NetWork &net, const char *name, int workers, const std::shared_ptr<DataBucket> &input,
+                      const std::shared_ptr<DataBucket> &label, bool train)
+{
+    const char *folder = std::getenv("TARVEX_PEER_INPUTS");
+    if (!folder || !*folder)
+        return;
+    const std::string stem = std::string(folder) + "/" + name + "-" + std::to_string(workers);
+    if (!net.saveModel(stem + ".modelx"))
+        return;
+    writeDoubles(stem + "-input.bin", input->values(), input->getSize().totalSize());
+    writeDoubles(stem + "-label.bin", label->values(), label->getSize().totalSize());
+    NetWork read;
+    if (!read.loadModel(stem + ".modelx"))
+        return;
+    const std::string out = std::string(folder) + "/ours-" + name + "-" + std::to_string(workers) + ".bin";
+    if (train) {
+        read.setLossFunctor(std::make_shared<CrossEntropyFunctor>());
+        read.setOptimizer(std::make_shared<SGD>(0.01f));
+        const float loss = read.trainBatch(input, label);
+        writeDoubles(out, &loss, 1);
+    } else {
+        const auto probabilities = read.testBatch(input);
+        writeDoubles(out, probabilities->values(), probabilities->getSize().totalSize());
+    }
+}
+
 // The classifier with 200 classes at batch 8; arg: workers.
-void runClassifier(benchmark::State &state, bool train)
+void runClassifier(benchmark::State &state, bool train, const char *peerName = nullptr)
 {
     set_thread_num(unsigned(state.range(0)));
     setLogLevel(1);
@@ -244,6 +285,8 @@ void runClassifier(benchmark::State &state, bool train)
     label->fillData(0.0f);
     for (uint32_t n = 0; n < batch; ++n)
         label->values()[n * classes + n * 17] = 1.0f;
+    if (peerName)
+        writePeerOutputs(net, peerName, int(state.range(0)), input, label, train);
     for (auto _ : state) {
         if (train)
             benchmark::DoNotOptimize(net.trainBatch(input, label));
@@ -255,6 +298,8 @@ void runClassifier(benchmark::State &state, bool train)
 }
 void BM_ClassifierForward(benchmark::State &state) { runClassifier(state, false); }
 void BM_ClassifierTrainBatch(benchmark::State &state) { runClassifier(state, true); }
+void peerClassifierForward(benchmark::State &state) { runClassifier(state, false, "cnnForward"); }
+void peerClassifierTrain(benchmark::State &state) { runClassifier(state, true, "cnnTrain"); }
 
 struct ModelFolder
 {
@@ -314,8 +359,8 @@ BENCHMARK(BM_ConvolutionLayer5Backward)->ArgsProduct({{2, 5, 8}, {1, 4}})->Unit(
 BENCHMARK(BM_ClassifierForward)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClassifierTrainBatch)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The rows of the side-by-side comparison with PyTorch (scripts/bench-peers.sh): 1 and 4 workers.
-BENCHMARK(BM_ClassifierTrainBatch)->Name("peers/cnnTrain")->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_ClassifierForward)->Name("peers/cnnForward")->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(peerClassifierTrain)->Name("peers/cnnTrain")->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(peerClassifierForward)->Name("peers/cnnForward")->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SaveModel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadModel)->Unit(benchmark::kMillisecond)->UseRealTime();
 

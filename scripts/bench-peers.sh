@@ -16,7 +16,11 @@
 # near its goal can be judged; the load average after each round is printed too.
 # Every row names its peer, says whether it is the real library or a
 # transcription, and gives the largest difference between both sides' outputs on
-# the timed inputs. Every peer runs on one BLAS thread, as our kernels do, but for
+# the timed inputs (the network's rows: PyTorch run on the weights our benchmark saved, its
+# class probabilities or the loss of a training step within 1e-4 relative; the HQI bare
+# product's row: its products turned into scores by the same rule, against ours); a row
+# whose outputs differ fails the script. The peers are installed when missing
+# (scripts/bench/install-peers.sh: Debian's numpy, scipy, scikit-learn, PyTorch and LabPlot). Every peer runs on one BLAS thread, as our kernels do, but for
 # the rows that name their threads. Needs a built build/bench/tarvex_bench
 # (scripts/build.sh). TARVEX_BENCH_ROWS, a regular expression of row names
 # (e.g. 'libraryRead|cnnTrain'), runs only those rows, without the start-up rows.
@@ -25,6 +29,8 @@ top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bench="${TARVEX_BENCH:-${TARVEX_BUILD_DIR:-$top/build}/bench/tarvex_bench}"
 [ -x "$bench" ] || bench="$top/build/bench/tarvex_bench"
 [ -x "$bench" ] || { echo "no tarvex_bench: run scripts/build.sh first" >&2; exit 1; }
+# The peers it runs (numpy, scipy, scikit-learn, PyTorch, LabPlot) are installed when missing.
+"$top/scripts/bench/install-peers.sh"
 peers="$top/bench/peers/processing_peers.py"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -163,9 +169,10 @@ if differing:
     sys.exit(1)
 PY
 
-# The start-up as a user sees it (first mapped window, settled), beside LabPlot and a minimal
-# Qt main window under a virtual display (TARVEX_BENCH_STARTUP=0 skips it).
+# The start-up as a user sees it (first mapped window, settled, the chooser answerable), beside
+# LabPlot and a minimal Qt main window under a virtual display, on four processors and on one, in
+# TARVEX_BENCH_STARTUP_ROUNDS (9) interleaved rounds each (TARVEX_BENCH_STARTUP=0 skips it).
 if [ "${TARVEX_BENCH_STARTUP:-1}" != "0" ]; then
   echo
-  TARVEX_BENCH_CPUS="$TARVEX_BENCH_CPUS" TARVEX_BENCH_ROUNDS="$rounds" "$top/scripts/bench/startup-peers.sh"
+  TARVEX_BENCH_CPUS="$TARVEX_BENCH_CPUS" TARVEX_BENCH_ROUNDS="${TARVEX_BENCH_STARTUP_ROUNDS:-9}" "$top/scripts/bench/startup-peers.sh"
 fi

@@ -8,6 +8,9 @@
 # for a fuzzing time of about 270 s in all, less on fewer than four build jobs
 # (TARVEX_FUZZ_PHASE_SECONDS, shared among the harnesses, see scripts/test/fuzz-run.sh;
 # TARVEX_FUZZ_SECONDS=N gives each harness N s instead, 0 skips).
+# Every source and header is also parsed on its own, as the build of one object per file
+# (TARVEX_UNITY=OFF) compiles it (scripts/test/file-check.sh, beside the rest at the lowest
+# priority, where there are four or more build jobs; TARVEX_FILE_CHECK=1/0 runs or skips it).
 # Prints the time each phase took, at the end also as a table, and the total.
 # Each phase is a script of scripts/test/ that also runs on its own.
 set -euo pipefail
@@ -71,6 +74,18 @@ if [ "$sanitize" != "0" ] || [ "$fuzzing" = 1 ]; then
   side_work_pid=$!
 fi
 
+# The file-by-file check (file-check.sh: every source and header parsed on its own, as the build of
+# one object per file compiles it) runs beside everything else at the lowest priority, in the
+# processor time the other phases leave; the run waits for it at the end (TARVEX_FILE_CHECK=0 skips).
+# On fewer than four build jobs it would take longer than the whole run's budget: skipped there
+# unless asked for.
+file_check="${TARVEX_FILE_CHECK:-$([ "$jobs" -ge 4 ] && echo 1 || echo 0)}"
+if [ "$file_check" != "0" ]; then
+  file_check_start=$(date +%s)
+  nice -n 19 "$phase/file-check.sh" >"$side/file-check.log" 2>&1 &
+  file_check_pid=$!
+fi
+
 begin build; "$phase/build.sh"; finish build
 export QT_QPA_PLATFORM=offscreen
 
@@ -115,6 +130,21 @@ if [ "$sanitize" != "0" ]; then
     "$phase/leak-check.sh"
     finish "leak check: network reply limits"
   done
+fi
+
+if [ -n "${file_check_pid:-}" ]; then
+  begin "file-by-file check, after the other phases"
+  file_check_status=0
+  wait "$file_check_pid" || file_check_status=$?
+  finish "file-by-file check, after the other phases"
+  file_check_pid=""
+  phases+=("$(printf '%-40s %4d:%02d' "file-by-file check (beside)" $(( ($(date +%s) - file_check_start) / 60 )) $(( ($(date +%s) - file_check_start) % 60 )))")
+  if [ "$file_check_status" != 0 ]; then
+    echo "== the file-by-file check failed:"
+    tail -150 "$side/file-check.log"
+    exit 1
+  fi
+  tail -1 "$side/file-check.log"
 fi
 
 if [ -n "${side_work_pid:-}" ]; then

@@ -497,8 +497,49 @@ def difference(a, b, tolerance=1e-6, judged=True):
     return "max |diff| %.3g (%.3g relative)" % (d, relative)
 
 
+# The network is float32 on our side; PyTorch runs the same weights in float64.
+CNN_TOLERANCE = 1e-4
+
+
+def torch_outputs(folder, name, workers):
+    """What PyTorch computes with the weights our benchmark saved (the model file as text) on
+    the batch it wrote: the class probabilities (cnnForward) or the loss of a step (cnnTrain)."""
+    stem = "%s/%s-%d" % (folder, name, workers)
+    if not os.path.exists(stem + ".modelx"):
+        return None
+    import torch
+    import torch.nn.functional as F
+    params = []
+    for t in (line.split() for line in open(stem + ".modelx").read().splitlines()):
+        if not t:
+            continue
+        if t[0] == "ConvolutionLayer":
+            k, c, kw, kh = (int(v) for v in t[1:5])
+            vals = np.array([float(v) for v in t[9:]])
+            params.append(torch.tensor(vals[:k * c * kw * kh].reshape(k, c, kh, kw)))
+            params.append(torch.tensor(vals[k * c * kw * kh:]))
+        elif t[0] == "FullconnectLayer":
+            outs = int(t[2])
+            vals = np.array([float(v) for v in t[6:]])
+            inputs = (len(vals) - outs) // outs
+            params.append(torch.tensor(vals[:outs * inputs].reshape(outs, inputs)))
+            params.append(torch.tensor(vals[outs * inputs:]))
+    k1, b1, k2, b2, w1, c1, w2, c2 = params
+    x = torch.tensor(np.fromfile(stem + "-input.bin")).reshape(-1, 1, 4, 1801)
+    batch = x.shape[0]
+    t = torch.tensor(np.fromfile(stem + "-label.bin")).reshape(batch, -1)
+    h = F.max_pool2d(F.relu(F.conv2d(x, k1, b1, padding=1)), 2, 2, ceil_mode=True)
+    h = F.max_pool2d(F.relu(F.conv2d(h, k2, b2, padding=1)), 2, 2, ceil_mode=True)
+    h = F.relu(F.linear(h.reshape(batch, -1), w1, c1))
+    p = torch.softmax(F.linear(h, w2, c2), dim=1)
+    if name == "cnnForward":
+        return p.numpy().ravel()
+    return np.array([float(-(t * torch.log(p)).sum(dim=1).mean())])
+
+
 def compare(folder):
     inputs = load_inputs(folder)
+    hqi = inputs["hqi"]
     for name, n, label, kind, fn in rows(folder, inputs):
         mine = ours(folder, name, n)
         del FAILED[:]
@@ -513,9 +554,23 @@ def compare(folder):
         elif name == "libraryRead":
             text = difference(mine, LibraryRead.compared(fn()))
         elif name.startswith("cnn"):
-            text = "the same network on random inputs: times only (the layers are compared with PyTorch in the network tests)"
+            theirs = torch_outputs(folder, name, n)
+            if theirs is None:
+                FAILED.append("no model")
+                text = "no model written"
+            else:
+                what = "class probabilities of the batch" if name == "cnnForward" else "loss of one training step"
+                text = "PyTorch (float64) on our saved weights and the same batch, %s (bound %.0e relative): %s" % (
+                    what, CNN_TOLERANCE, difference(mine, theirs, CNN_TOLERANCE))
         elif name.startswith("hqi") and "bare" in label:
-            text = "the product alone: not compared"
+            # The bare product's result, turned into scores by the same rule, against ours.
+            sxy = fn()
+            G, s = hqi.G, hqi.s
+            syy = np.einsum("ij,ij->i", G, G)
+            with np.errstate(divide="ignore", invalid="ignore"):
+                score = sxy * sxy / ((s @ s) * syy) * 100
+            score = np.where((syy == 0) | ~np.isfinite(score) | (score > 100), 0.0, score)
+            text = "the product's scores (same rule) against ours: %s" % difference(ours(folder, "hqi", n), score)
         elif name.startswith("hqi"):
             theirs = fn()
             text = difference(mine, theirs)

@@ -5,12 +5,17 @@
 # timed from its spawn to the server's map of its first top-level window ("mapped") and to the
 # last moment it used the processor before staying idle for 300 ms ("settled": window built and
 # drawn, waiting for its user; the yardstick ends once shown, its end counts). Rounds
-# (TARVEX_BENCH_ROUNDS, 5) go ours / LabPlot / minimal, each pinned to TARVEX_BENCH_CPUS; the
-# table shows the medians and the median and spread of the per-round ratios.
+# (TARVEX_BENCH_ROUNDS, 9) go ours / LabPlot / minimal, each pinned to TARVEX_BENCH_CPUS (four
+# processors), and then as many rounds again pinned to the first of them alone (a one-core
+# machine; TARVEX_BENCH_ONE_CORE=0 leaves them out); each table shows the medians and the median
+# and spread of the per-round ratios.
 # Our program runs on the simulated devices of resources/sim/default.json. With start-up marks
 # (TARVEX_STARTUP_MARKS) our program also tells when its first frame was painted (milliseconds
 # since its process began, to the kernel's clock tick): the window fully built, set beside
-# LabPlot's settled time. TARVEX_BENCH_BEFORE names another build of our program (a program file
+# LabPlot's settled time; and when the running-mode chooser, the first question the operator
+# answers, was shown with its first frame painted (the loop free to take the click), set beside
+# LabPlot's settled window too. "Fully built" is also compared like for like: our settled time
+# (the same yardstick as LabPlot's) against LabPlot's. TARVEX_BENCH_BEFORE names another build of our program (a program file
 # beside its own resources, e.g. an earlier commit's build copied into the build folder) timed in
 # the same rounds, for a before-and-after table.
 set -euo pipefail
@@ -22,16 +27,15 @@ program="$build/TarvexPlus"
 for f in "$timer" "$minimal" "$program"; do
   [ -x "$f" ] || { echo "startup peers: $f is not built (scripts/build.sh)" >&2; exit 1; }
 done
-if ! command -v labplot2 >/dev/null 2>&1; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends labplot >/dev/null
-fi
+"$top/scripts/bench/install-peers.sh"
 before="${TARVEX_BENCH_BEFORE:-}"
 if [ -n "$before" ] && [ ! -x "$before" ]; then
   echo "startup peers: TARVEX_BENCH_BEFORE=$before is not a program" >&2; exit 1
 fi
-rounds="${TARVEX_BENCH_ROUNDS:-5}"
+rounds="${TARVEX_BENCH_ROUNDS:-9}"
 cpus="${TARVEX_BENCH_CPUS:-$(/usr/bin/python3 -c 'import os; print(",".join(str(c) for c in sorted(os.sched_getaffinity(0))[:4]))')}"
+cpus_sets="$cpus"
+if [ "${TARVEX_BENCH_ONE_CORE:-1}" != "0" ]; then cpus_sets="$cpus ${cpus%%,*}"; fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cat >"$work/rounds.sh" <<ROUNDS
@@ -40,52 +44,68 @@ set -u
 one() {
   local label="\$1"; shift
   local home; home="\$(mktemp -d)"; mkdir -p "\$home/.local/share" "\$home/.config"
-  local said frame
+  local said frame chooser
   said="\$(env HOME="\$home" XDG_DATA_HOME="\$home/.local/share" XDG_CONFIG_HOME="\$home/.config" XDG_RUNTIME_DIR="\$home" \\
     QT_QPA_PLATFORM=xcb TARVEX_SIM_DEVICES="$top/resources/sim/default.json" TARVEX_STARTUP_MARKS="\$home/marks.txt" \\
     "$timer" -- taskset -c "\$cpus" "\$@" 2>/dev/null | tail -n 1)"
   frame="\$(awk '/ first frame painted\$/ { print \$3; exit }' "\$home/marks.txt" 2>/dev/null)"
-  echo "\$label \$said \${frame:--}"
+  chooser="\$(awk '/ running-mode chooser painted\$/ { print \$3; exit }' "\$home/marks.txt" 2>/dev/null)"
+  echo "\$label \$said \${frame:--} \${chooser:--}"
   rm -rf "\$home"
 }
-cpus="$cpus"
-for r in \$(seq 1 $rounds); do
-  one ours "$program"
-  [ -n "$before" ] && one before "$before"
-  one labplot labplot2
-  one minimal "$minimal"
+for cpus in $cpus_sets; do
+  echo "cpus \$cpus"
+  for r in \$(seq 1 $rounds); do
+    one ours "$program"
+    [ -n "$before" ] && one before "$before"
+    one labplot labplot2
+    one minimal "$minimal"
+  done
 done
 ROUNDS
 chmod +x "$work/rounds.sh"
 dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" "$work/rounds.sh" >"$work/times.txt"
-/usr/bin/python3 - "$work/times.txt" "$cpus" <<'PY'
+/usr/bin/python3 - "$work/times.txt" <<'PY'
 import statistics, sys
-rows = {"ours": [], "before": [], "labplot": [], "minimal": []}
+sets = []
 for line in open(sys.argv[1]):
     f = line.split()
-    if len(f) == 4 and f[0] in rows:
-        rows[f[0]].append((float(f[1]), float(f[2]), float(f[3]) if f[3] != "-" else None))
-mine_labels = ["ours"] + (["before"] if rows["before"] else [])
-n = min(len(rows[k]) for k in mine_labels + ["labplot", "minimal"])
-if n == 0:
-    sys.exit("startup peers: no complete round: %s" % {k: len(v) for k, v in rows.items()})
+    if len(f) == 2 and f[0] == "cpus":
+        sets.append((f[1], {"ours": [], "before": [], "labplot": [], "minimal": []}))
+    elif len(f) == 5 and sets and f[0] in sets[-1][1]:
+        sets[-1][1][f[0]].append(tuple(float(v) if v != "-" else None for v in f[1:]))
 names = {"ours": "ours", "before": "ours before"}
-print("| start-up | build | ours (ms) | peer | peer (ms) | ratio (median) | ratio (spread) |")
-print("|---|---|---|---|---|---|---|")
-def line(what, label, i, peer, j):
-    mine = [rows[label][k][i] for k in range(n)]
-    theirs = [rows[peer][k][j] for k in range(n)]
-    if any(v is None for v in mine):
-        return
-    ratios = [a / b for a, b in zip(mine, theirs)]
-    print("| %s | %s | %.0f | %s | %.0f | %.2f | %.2f-%.2f |" % (
-        what, names[label], statistics.median(mine), "LabPlot 2.9" if peer == "labplot" else "minimal Qt main window",
-        statistics.median(theirs), statistics.median(ratios), min(ratios), max(ratios)))
-for label in mine_labels:
-    for i, what in ((0, "to the first mapped window"), (1, "to settled")):
-        for peer in ("labplot", "minimal"):
-            line(what, label, i, peer, i)
-    # Our first painted frame (the program's own mark) beside the peers' settled times.
-    line("to the first frame painted (mark) / peer settled", label, 2, "labplot", 1)
-print("%d rounds, every program pinned to processors %s, a fresh home each start" % (n, sys.argv[2]))
+failed = False
+for cpus, rows in sets:
+    mine_labels = ["ours"] + (["before"] if rows["before"] else [])
+    n = min(len(rows[k]) for k in mine_labels + ["labplot", "minimal"])
+    if n == 0:
+        print("startup peers: no complete round on processors %s: %s" % (cpus, {k: len(v) for k, v in rows.items()}))
+        failed = True
+        continue
+    print()
+    print("| start-up | build | ours (ms) | peer | peer (ms) | ratio (median) | ratio (spread) |")
+    print("|---|---|---|---|---|---|---|")
+
+    def line(what, label, i, peer, j):
+        mine = [rows[label][k][i] for k in range(n)]
+        theirs = [rows[peer][k][j] for k in range(n)]
+        if any(v is None for v in mine):
+            return
+        ratios = [a / b for a, b in zip(mine, theirs)]
+        print("| %s | %s | %.0f | %s | %.0f | %.2f | %.2f-%.2f |" % (
+            what, names[label], statistics.median(mine), "LabPlot 2.9" if peer == "labplot" else "minimal Qt main window",
+            statistics.median(theirs), statistics.median(ratios), min(ratios), max(ratios)))
+
+    for label in mine_labels:
+        for i, what in ((0, "to the first mapped window"), (1, "to settled (fully built, like for like)")):
+            for peer in ("labplot", "minimal"):
+                line(what, label, i, peer, i)
+        # The program's own marks beside the peers' settled times.
+        line("to the first frame painted (mark) / peer settled", label, 2, "labplot", 1)
+        line("to the running-mode chooser painted (mark) / peer settled", label, 3, "labplot", 1)
+    print("%d rounds, every program pinned to processors %s (%d), a fresh home each start" % (
+        n, cpus, len(cpus.split(","))))
+    print("load average (1, 5, 15 min) at the end: %s" % " ".join(open("/proc/loadavg").read().split()[:3]))
+sys.exit(1 if failed else 0)
 PY

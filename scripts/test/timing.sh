@@ -52,5 +52,6 @@ report() {
   echo "== total: $((total / 60)):$(printf '%02d' $((total % 60))) on $(nproc) cores, $cpu_now cpu-s ($jobs build jobs, $tests_at_once tests at once, load average $(cut -d' ' -f1-3 /proc/loadavg))"
   # A run that stops early leaves nothing of its side work running.
   [ -z "${side_work_pid:-}" ] || kill_tree "$side_work_pid"
+  [ -z "${file_check_pid:-}" ] || kill_tree "$file_check_pid"
   rm -rf "$times_file" "${side:-}"
 }

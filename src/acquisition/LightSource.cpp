@@ -36,7 +36,7 @@ std::recursive_mutex &serialLaserLock()
 
 HeldSwitch LightSource::holdOn(int)
 {
-    return {HeldSwitch::NotFound, 0};
+    return HeldSwitch::notFound();
 }
 
 HeldSwitch LightSource::releaseHeld(double)
@@ -151,7 +151,7 @@ public:
         const QString key = deviceKey();
         const int answer = manager->setLaserSwitch(key, 1);
         if (refusal(answer))
-            return {HeldSwitch::Refused, answer};
+            return HeldSwitch::refused(answer);
         manager->setLaserPower(key, power);
         return {};
     }
@@ -177,13 +177,13 @@ public:
         SpectrometerManager *manager = SpectrometerManager::getInstance();
         const QString key = deviceKey();
         if (key.isEmpty())
-            return {HeldSwitch::NotFound, 0};
+            return HeldSwitch::notFound();
         const int answer = manager->setLaserSwitch(key, 0);
         manager->setLaserPower(key, 0);
         if (answer == SpectrometerReturnCodes::NoDevice)
-            return {HeldSwitch::NotFound, 0};
+            return HeldSwitch::notFound();
         if (refusal(answer))
-            return {HeldSwitch::Refused, answer};
+            return HeldSwitch::refused(answer);
         return readAfterOff(answer);
     }
 
@@ -315,7 +315,7 @@ public:
     {
         std::lock_guard<std::recursive_mutex> guard(usbLaserLock());
         if (driver->enumerateDevices() <= 0)
-            return {HeldSwitch::NotFound, 0};
+            return HeldSwitch::notFound();
         driver->openDevice(0);
         driver->setEnable(0, true);
         driver->setPower(0, double(power));
@@ -329,7 +329,7 @@ public:
         std::lock_guard<std::recursive_mutex> guard(usbLaserLock());
         // A laser that cannot be opened is out of reach: nothing goes out.
         if (driver->openDevice(0) != 0)
-            return {HeldSwitch::NotFound, 0};
+            return HeldSwitch::notFound();
         driver->setPower(0, usbPower);
         const int result = driver->setEnable(0, false);
         driver->closeDevice(0, true);
@@ -403,7 +403,7 @@ public:
         int state = -1;
         driver->scanPorts(&state, std::string());
         if (state != 0)
-            return {HeldSwitch::NotFound, 0};
+            return HeldSwitch::notFound();
         driver->setEmission(&state, true);
         driver->setPower(&state, power);
         return {};
@@ -413,7 +413,7 @@ public:
     {
         std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
         if (!driver->isPortOpen())
-            return {HeldSwitch::NotFound, 0};
+            return HeldSwitch::notFound();
         const HeldSwitch answer = sendOff();
         driver->switchOffAndClose();
         return answer;
@@ -552,7 +552,7 @@ public:
     {
         std::lock_guard<std::recursive_mutex> guard(serialLaserLock());
         if (driver->openDevice(0) != 1)
-            return {HeldSwitch::NotFound, 0};
+            return HeldSwitch::notFound();
         driver->setLaserEnable(0, true);
         driver->setLaserPower(0, double(power));
         return {};
@@ -563,7 +563,7 @@ public:
     {
         std::lock_guard<std::recursive_mutex> guard(serialLaserLock());
         if (!driver->isDeviceOpen(0) && driver->openDevice(0) != 1)
-            return {HeldSwitch::NotFound, 0};
+            return HeldSwitch::notFound();
         const int answer = driver->setLaserEnable(0, false);
         const std::string reply = driver->lastReply();
         driver->closeDevice(0);
@@ -648,7 +648,7 @@ public:
     void switchOn(int) override { reportType(); }
     void switchOff() override { reportType(); }
     void close() override {}
-    HeldSwitch holdOn(int) override { return {manual ? HeldSwitch::Switched : HeldSwitch::NotFound, 0}; }
+    HeldSwitch holdOn(int) override { return manual ? HeldSwitch() : HeldSwitch::notFound(); }
 
 private:
     static void reportType() { qDebug() << "激光器类型错误。"; }

@@ -31,6 +31,8 @@ struct HeldSwitch
     {
         return {Switched, 0, false, sent, reply};
     }
+    static HeldSwitch notFound() { return {NotFound, 0, true, QString(), QString()}; }
+    static HeldSwitch refused(int code) { return {Refused, code, true, QString(), QString()}; }
 };
 
 // What the check of a laser on opening found and did: a laser left emitting (by a run that was

@@ -127,24 +127,6 @@ void appendRow(QByteArray &out, int i, const double *values, int count, bool fra
     out += '\n';
 }
 
-namespace {
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        left -= n;
-    }
-    return true;
-}
-}
-
 bool write(const QString &path, const QString &caption, const QStringList &labels, const SuperSpeedStore &store,
            int frames, bool frameNumbers, const std::function<void(int, int)> &progress, QString *error)
 {

@@ -306,7 +306,7 @@ QSqlDatabase DbSQLiteHelper::connection()
         QSqlDatabase clone = QSqlDatabase::addDatabase("QSQLITE", name);
         clone.setConnectOptions(connectOptions);
         clone.setDatabaseName(m_filePath);
-        it = mine.entries.insert(name, ThreadConnections::Entry{m_serial, -1});
+        it = mine.entries.insert(name, ThreadConnections::Entry{m_serial, -1, 0, nullptr});
     }
     QSqlDatabase db = QSqlDatabase::database(name, false);
     if (!m_open.load()) {

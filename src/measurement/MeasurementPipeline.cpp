@@ -35,8 +35,6 @@ struct PipelineBuffers
 };
 
 namespace {
-const char *const RecordTimeFormat = "yyyy-MM-dd hh:mm:ss";
-
 // The texts keep the device panel's translation context, where the translations have them.
 QString panelText(const char *text)
 {

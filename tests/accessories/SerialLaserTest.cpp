@@ -164,8 +164,9 @@ TEST_F(SerialLaserTest, OpeningFollowsTheSwitchProbe)
         EXPECT_EQ(one.isDeviceOpen(0), c.open) << c.name;
         EXPECT_EQ(device.requests().value(1), "bdaebe") << c.name;
         // A second open of an open slot keeps it.
-        if (c.open)
+        if (c.open) {
             EXPECT_EQ(one.openDevice(0), 1) << c.name;
+        }
     }
 }
 
@@ -260,16 +261,18 @@ TEST_F(SerialLaserTest, EveryOperationUnanswered)
         all.append(code == 0xAE ? 0 : code);  // the probe answers, so the slot opens
     openLaser(QJsonObject {{"silent", all}});
     for (const Operation &op : operations())
-        if (std::string(op.name) != "getLaserSwitchPositionInside" && std::string(op.name) != "handShakeLaser")
+        if (std::string(op.name) != "getLaserSwitchPositionInside" && std::string(op.name) != "handShakeLaser") {
             EXPECT_EQ(op.call(laser, 0), 3) << op.name;
+        }
 }
 
 TEST_F(SerialLaserTest, SettersNotAcknowledged)
 {
     openLaser(QJsonObject {{"setter_reply", 0}});
     for (const Operation &op : operations())
-        if (op.setter)
+        if (op.setter) {
             EXPECT_EQ(op.call(laser, 0), 3) << op.name;
+        }
 }
 
 TEST_F(SerialLaserTest, EveryOperationWithoutAnOpenSlotSendsNothing)

@@ -91,8 +91,9 @@ TEST_F(UsbLaserTest, OpeningFollowsTheSwitchProbe)
         ASSERT_EQ(laser.enumerateDevices(), 1);
         EXPECT_EQ(laser.openDevice(0), c.result) << c.name;
         EXPECT_EQ(laser.isDeviceOpen(0), c.open) << c.name;
-        if (c.result == 2)
+        if (c.result == 2) {
             EXPECT_EQ(caseBus.openHandles(), 0) << c.name;
+        }
     }
 }
 

@@ -291,8 +291,9 @@ TEST_F(ContinuousCollectTest, AFailedReadEndsTheLoopAtOnce)
         EXPECT_EQ(receiver.noDevice, 1);
         EXPECT_TRUE(receiver.frames.isEmpty()) << "no final emission";
         EXPECT_FALSE(priority.raised.load());
-        if (joint)
+        if (joint) {
             EXPECT_EQ(sdkCalls({ "setGPIOX" }), (QStringList { "setGPIOX pin=3 level=1", "setGPIOX pin=3 level=0" }));
+        }
     }
 }
 
@@ -460,7 +461,8 @@ TEST_F(ContinuousCollectTest, FastSaveStampsAndSpectraPairUpWhileAWorkerDrainsTh
     ASSERT_EQ(spectra.size(), Frames);
     for (int k = 0; k < Frames; ++k) {
         ASSERT_EQ(spectra[k].value(0), double(k + 1)) << "in the order read";
-        if (k > 0)
+        if (k > 0) {
             ASSERT_GE(stamps[k], stamps[k - 1]);
+        }
     }
 }

@@ -256,8 +256,9 @@ TEST_F(HighSpeedTest, FreeRunShowsEachBlocksLastFrameAndQueuesEveryFrame)
     ASSERT_EQ(stamps.size(), 9);
     for (int k = 0; k < 9; ++k) {
         EXPECT_EQ(queued[k], numberedFrames(1, 4, k + 1).first());
-        if (k > 0)
+        if (k > 0) {
             EXPECT_GT(stamps[k], stamps[k - 1]) << "the device's own stamps, in order";
+        }
     }
     EXPECT_EQ(sdk->callCount("startHighSpeedMeasure", index), 1);
     EXPECT_EQ(stops(), 1);

@@ -223,8 +223,9 @@ TEST_F(LightSourceTest, EachInterfaceHoldsAndReleasesItsLaser)
         const std::unique_ptr<LightSource> light = createLightSource(c.laser, fakeDrivers(), lights);
         EXPECT_EQ(light->holdOn(90).kind, c.onKind);
         EXPECT_EQ(calls(), c.on);
-        if (c.burnsHeld)
+        if (c.burnsHeld) {
             EXPECT_TRUE(usbLaser.log.emitting() || laserPort.log.emitting() || serialLaser.log.emitting());
+        }
         clearAll();
         EXPECT_EQ(light->releaseHeld(1.0).kind, HeldSwitch::Switched);
         EXPECT_EQ(calls(), c.off);

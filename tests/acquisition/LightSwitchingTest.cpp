@@ -283,8 +283,9 @@ TEST_F(LightSwitchingTest, AStopDuringTheWaitsSwitchesOffAndShowsZeros)
             const QStringList happened = events();
             EXPECT_EQ(happened.mid(happened.size() - switchingOff(light.number, false).size()).join(" | "),
                       switchingOff(light.number, false).join(" | "));
-            if (stopAtWait == 1)
+            if (stopAtWait == 1) {
                 EXPECT_EQ(happened.filter("read").size(), 0) << "no dark read, no light on after the stop";
+            }
         }
     }
 }

@@ -215,8 +215,9 @@ TEST_F(SingleCollectTest, AStopEndsAFiftySecondSingleOfEitherSimulatorWithoutASp
         thread->setTask(CollectThread::TaskSingle);
         thread->startTask();
         ASSERT_TRUE(TestSupport::waitFor([&] { return thread->isCollecting(); })) << c.name;
-        if (c.source == CollectThread::SourceSdk)
+        if (c.source == CollectThread::SourceSdk) {
             ASSERT_TRUE(TestSupport::waitFor([&] { return readCount() > readsBefore; })) << c.name;
+        }
         thread->requestStop();
         // Waited for on the event (its repeated abort needs this thread's events), far below 150 s.
         ASSERT_TRUE(TestSupport::waitFor([&] { return thread->isFinished(); }, 20000)) << c.name;

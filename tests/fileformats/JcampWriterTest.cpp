@@ -171,8 +171,9 @@ TEST_F(JcampWriter, NumbersCarryTenDigitsWithoutAnExponent)
         EXPECT_EQ(QString::fromStdString(JcampDx::formatData(values[i])), want[i]) << i;
     }
     for (const QByteArray &line : lines) {
-        if (!line.startsWith("##"))
+        if (!line.startsWith("##")) {
             EXPECT_FALSE(line.contains('e') || line.contains('E')) << line.constData();
+        }
     }
 }
 

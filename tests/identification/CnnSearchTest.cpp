@@ -316,8 +316,9 @@ TEST_F(ServiceMixtureTest, AFailingServiceIsToldWithItsCause)
         service->script(c.control);
         if (c.control.value("missing").toBool())
             PythonProcess::getInstance()->setPyExePath(service->serviceDir + "/absent");
-        else if (c.control.value("start").toBool(true))
+        else if (c.control.value("start").toBool(true)) {
             ASSERT_TRUE(service->startService());
+        }
         PythonProcess::getInstance()->setReplyWaitMs(300);
         prompter.prompts.clear();
         progress.clear();
@@ -333,8 +334,9 @@ TEST_F(ServiceMixtureTest, AFailingServiceIsToldWithItsCause)
         ASSERT_FALSE(progress.isEmpty());
         EXPECT_NE(progress.last(), 100);
         EXPECT_EQ(panel.progressTimerId, 0);
-        if (c.control.value("badGreeting").toBool())
+        if (c.control.value("badGreeting").toBool()) {
             EXPECT_TRUE(service->requests().isEmpty());
+        }
         service.reset();
     }
 }

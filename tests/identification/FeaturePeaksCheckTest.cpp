@@ -115,8 +115,9 @@ TEST(FeatureSimilarity, WorkedCases)
         const double s = FeaturePeaksCheckThread::featureSimilarity(c.fresh, c.stored);
         if (std::isnan(c.similarity))
             EXPECT_TRUE(std::isnan(s)) << s;
-        else if (c.similarity >= 0.0)
+        else if (c.similarity >= 0.0) {
             EXPECT_NEAR(s, c.similarity, 1e-12);
+        }
         EXPECT_EQ(FeaturePeaksCheckThread::isSimilar(c.fresh, c.stored), c.similar) << s;
     }
     // The tie at 0.9 is exact, not merely close.
@@ -246,16 +247,18 @@ TEST_F(FeatureCheckTest, EmptyAndMissingDatabasesEndAfterOneRead)
         SCOPED_TRACE(present ? "empty" : "missing");
         PyMixtureDBHelper::resetInstance();
         appDir = LibraryTestSupport::freshApplicationDir();
-        if (present)
+        if (present) {
             ASSERT_TRUE(FeatureDatabase::create(appDir));
+        }
         reads.clear();
         FeaturePeaksCheckThread check;
         check.setData({newFeature(FeatureDatabase::bell(12))}, {});
         runCheck(check);
         EXPECT_EQ(reads, QStringList{"10:first:0"});
         EXPECT_TRUE(check.similarFeatures.isEmpty());
-        if (!present)
+        if (!present) {
             EXPECT_FALSE(QFile::exists(FeatureDatabase::filePath(appDir)));
+        }
     }
 }
 
@@ -478,8 +481,9 @@ TEST_F(FeatureCheckTest, AFailingStatementLeavesNothingWritten)
         MessageCapture log;
         EXPECT_EQ(PyMixtureDBHelper::instance()->storeSubstance("A", 1, 785, 100, {fresh, fresh}), -1);
         for (const char *table : {"substance", "feature", "featureCombination"})
-            if (QString(table) != dropped)
+            if (QString(table) != dropped) {
                 EXPECT_EQ(FeatureDatabase::sql(appDir, QString("SELECT count(*) FROM %1;").arg(table)), "0") << table;
+            }
     }
     // No file: nothing is created.
     PyMixtureDBHelper::resetInstance();

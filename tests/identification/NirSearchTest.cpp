@@ -193,8 +193,9 @@ TEST_F(NirSearchTest, CosineSearchTakesTheBestAboveTheThreshold)
     EXPECT_EQ(libraryPageSwitches, 1);
     EXPECT_EQ(progress.last(), 100);
     for (const QVariantMap &r : panel.libraryRecords)
-        if (r["name"].toString() == "longer")
+        if (r["name"].toString() == "longer") {
             EXPECT_EQ(r["fcorr"].toDouble(), 0.0);
+        }
 
     // A threshold above the best score: nothing, "未知".
     panel.findChild<QLineEdit *>("thresholdEdit")->setText("100");

@@ -94,12 +94,14 @@ TEST(CameraRulerTicks, FineTickClassesTable)
         SCOPED_TRACE(c.i);
         EXPECT_EQ(xs[c.i].line, c.x);
         EXPECT_EQ(xs[c.i].label, c.xLabel);
-        if (!c.xLabel.isEmpty())
+        if (!c.xLabel.isEmpty()) {
             EXPECT_EQ(xs[c.i].labelAt, c.xAt);
+        }
         EXPECT_EQ(ys[c.i].line, c.y);
         EXPECT_EQ(ys[c.i].label, c.yLabel);
-        if (!c.yLabel.isEmpty())
+        if (!c.yLabel.isEmpty()) {
             EXPECT_EQ(ys[c.i].labelAt, QPointF(0, c.i * p + 11));
+        }
     }
 }
 

@@ -120,8 +120,9 @@ TEST(SlopeAtWavelength, ThePointBelowTheWavelengthGivesTheValue)
     for (const auto &c : cases) {
         double v = -1;
         EXPECT_EQ(absorbanceAtWavelength(x, y, c.wl, &v), c.found) << c.wl;
-        if (c.found)
+        if (c.found) {
             EXPECT_DOUBLE_EQ(v, c.value) << c.wl;
+        }
     }
 }
 

@@ -6,7 +6,7 @@
 #include <stdio.h>
 
 /* The loaded library, or NULL after printing why it did not load. */
-static void *probeLoad(const char *path, const char *const *exports, size_t count)
+static inline void *probeLoad(const char *path, const char *const *exports, size_t count)
 {
     void *library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!library) {

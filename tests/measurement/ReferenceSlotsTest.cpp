@@ -290,8 +290,9 @@ TEST(ReferenceSlots, EveryReferenceSubCodeNamesItsModeAndSlot)
         codes.insert(e.code);
     }
     for (int code = -1; code < 100; ++code) {
-        if (!codes.contains(code))
+        if (!codes.contains(code)) {
             EXPECT_FALSE(ReferenceSlots::addressOf(code, nullptr)) << code;
+        }
     }
 }
 

@@ -94,8 +94,9 @@ QString writeNumbers(const QString &path, const QVector<double> &values)
 void makeHome(const QString &home, const QString &serviceFrom)
 {
     QDir(home).removeRecursively();
-    for (const QString &d : {"/app/PyService", "/.local/share", "/.config", "/.cache", "/runtime"})
+    for (const char *d : {"/app/PyService", "/.local/share", "/.config", "/.cache", "/runtime"}) {
         QDir().mkpath(home + d);
+    }
     QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!serviceFrom.isEmpty())
         QFile::copy(serviceFrom + "/PyService/socketService", home + "/app/PyService/socketService");

@@ -4,6 +4,7 @@
 #include "app/FixedWaits.h"
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
+#include "ui/widgets/Toast.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -152,6 +153,20 @@ void Driver::firstSession()
                     chooser = d;
             return chooser != nullptr;
         }, [] { return QString("no chooser"); });
+        // The start-up notices are tips: none may stand over the chooser's answers.
+        auto covered = [chooser] {
+            QStringList over;
+            for (QWidget *answer : {static_cast<QWidget *>(chooser->findChild<QPushButton *>("okButton")),
+                                    static_cast<QWidget *>(chooser->findChild<QCheckBox *>("noticeCheck"))}) {
+                const QRect at(answer->mapToGlobal(QPoint(0, 0)), answer->size());
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *tip = qobject_cast<Toast *>(w); tip && tip->isVisible() && tip->frameGeometry().intersects(at))
+                        over << QString("\"%1\" over %2").arg(tip->label()->text(), answer->objectName());
+            }
+            return over;
+        };
+        expect("the running-mode chooser shown", "no tip over its 确定 button or its 下次不再显示 box",
+               [&] { return covered().isEmpty(); }, [&] { return covered().join("; "); });
         screenshot("chooser");
         setChecked(chooser->findChild<QRadioButton *>("normalRadio"), true, "仅光谱仪");
         setChecked(chooser->findChild<QCheckBox *>("noticeCheck"), true, "下次不再显示");

@@ -13,7 +13,6 @@
 namespace {
 // Dimensions above this stand for a damaged file: no model is that large.
 constexpr double largestDimension = 10000.0;
-constexpr int headerCount = 24;
 constexpr int headerCapacity = 30;
 constexpr int blockCount = 11;
 

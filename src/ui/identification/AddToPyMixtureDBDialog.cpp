@@ -113,7 +113,7 @@ void AddToPyMixtureDBDialog::setSpectrumData(int level, int wave, int time, QVec
     plot->clearGraphs();
     plot->clearItems();
     spectrumGraph = PlotStyle::addCurve(plot, {});
-    featureGraph = PlotStyle::addCurve(plot, {QColor(Qt::red)});
+    featureGraph = PlotStyle::addCurve(plot, {QColor(Qt::red), QString()});
     spectrumGraph->setData(shifts, intensities);
     spectrumGraph->rescaleAxes();
     plot->replot();

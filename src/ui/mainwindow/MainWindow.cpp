@@ -101,11 +101,33 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTimerEvent>
 
 #include <QToolBar>
 
 namespace {
+
+// For whoever profiles the start-up: the running-mode chooser answerable, that is shown and its
+// first frame painted, the loop free again to take the operator's click.
+class ChooserPaintedMark : public QObject
+{
+public:
+    explicit ChooserPaintedMark(QWidget &chooser) : QObject(&chooser) { chooser.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                StartupMarks::mark("running-mode chooser painted");
+                deleteLater();
+            });
+        }
+        return false;
+    }
+};
 
 // Tells the lights' last way out which spectrometer the panel's light hangs on.
 void publishLightSpectrometer(const DevicePanel &panel)
@@ -834,6 +856,10 @@ void MainWindow::showChooserWhileNoticed()
     if (dialog->isVisible())
         return;
     dialog->setModal(true);
+    if (StartupMarks::enabled() && !run.chooserMarked) {
+        run.chooserMarked = true;
+        new ChooserPaintedMark(*dialog);
+    }
     dialog->show();
 }
 

@@ -195,6 +195,8 @@ struct WindowRunState
 
     // Whether the test-function menus are on the menu bar.
     bool testFunctionsShown = false;
+    // Whether the running-mode chooser's first paint is being marked for the start-up profile.
+    bool chooserMarked = false;
     // Why the frame now ending means nothing (the device panel's word), for its report.
     QString frameRefusal;
     // The operator stopped the acquisition now ending: its end says so instead of the countdown.

@@ -636,7 +636,7 @@ void SpectrumPlotter::addLiveCurve(QVector<double> x, QVector<double> y, const Q
     if (x.size() != y.size())
         return;
     applyDisplayNormalization(x, y, normalizeLive);
-    wantedLive.append(LiveCurve{x, y, colour, name, id});
+    wantedLive.append(LiveCurve{x, y, colour, name, id, QString()});
 }
 
 QCPLayer *SpectrumPlotter::liveLayer(QCustomPlot *plot)

@@ -104,7 +104,6 @@ bool PlsPred::loadModelFile(const QString &path)
 
 void PlsPred::importLearnFile()
 {
-    ConfigManager *config = ConfigManager::getInstance();
     const QString path = Prompter::instance()->getOpenFileName(this, tr("加载PLS模型"),
                                                                FileDialogFolders::startFolder(FileDialogFolders::Kind::Models),
                                                                QStringLiteral("dat File(*.dat)"));

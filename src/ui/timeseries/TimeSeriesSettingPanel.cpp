@@ -34,7 +34,7 @@
 namespace {
 // The sample key is the time in seconds; the plot shows the 15 s before it and 2 s after.
 constexpr double windowBefore = 15.0;
-constexpr double windowSize = 17.0;
+constexpr double windowAfter = 2.0;
 
 QString celsiusText(float t)
 {
@@ -235,7 +235,7 @@ void TimeSeriesSettingPanel::appendSampleFrom(const TimeSeriesSampler::ArrayFetc
         moved = true;
     }
     if (moved)
-        plotPage->showTimeUpTo(key + 2.0, windowSize);
+        plotPage->showTimeUpTo(key + windowAfter, windowBefore + windowAfter);
 
     appendTemperaturePoint(key, ms);
 

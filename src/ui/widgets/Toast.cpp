@@ -1,6 +1,8 @@
 #include "ui/widgets/Toast.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMainWindow>
@@ -111,6 +113,49 @@ QPoint Toast::freePlace(const QRect &reference, const QPoint &preferred, const Q
     return place.topLeft();
 }
 
+QPoint Toast::clearOf(const QRect &tip, const QRect &dialog, const QRect &reference)
+{
+    if (!tip.intersects(dialog))
+        return tip.topLeft();
+    constexpr int Gap = 8;
+    const int below = dialog.bottom() + 1 + Gap;
+    if (below + tip.height() <= reference.bottom() + 1)
+        return QPoint(tip.left(), below);
+    const int above = dialog.top() - Gap - tip.height();
+    if (above >= reference.top())
+        return QPoint(tip.left(), above);
+    // No room above or below: beside the dialog, on the side with more room.
+    const int leftRoom = dialog.left() - reference.left();
+    const int rightRoom = reference.right() - dialog.right();
+    if (rightRoom >= leftRoom)
+        return QPoint(dialog.right() + 1 + Gap, tip.top());
+    return QPoint(dialog.left() - Gap - tip.width(), tip.top());
+}
+
+void Toast::moveClearOfDialogs()
+{
+    const QRect reference = referenceGeometry(parentWidget());
+    QRect tip(pos(), size());
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget == this || !widget->isVisible() || !widget->isModal() || qobject_cast<Toast *>(widget))
+            continue;
+        tip.moveTopLeft(clearOf(tip, widget->frameGeometry(), reference));
+    }
+    if (tip.topLeft() != pos())
+        move(tip.topLeft());
+}
+
+bool Toast::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->isWindow() && widget != this && qobject_cast<QDialog *>(widget))
+            // The dialog is placed when it shows: look once it has its place.
+            QTimer::singleShot(0, this, [this] { moveClearOfDialogs(); });
+    }
+    return false;
+}
+
 int Toast::holdTime(int ms)
 {
     return ms < 1 ? 500 : ms;
@@ -133,6 +178,8 @@ void Toast::showTip(const QString &text, int ms, QWidget *parent)
     const QRect reference = referenceGeometry(parent);
     toast->move(freePlace(reference, popupPosition(reference, toast->size()), toast->size(), taken));
     shown << toast;
+    toast->moveClearOfDialogs();
+    qApp->installEventFilter(toast);
 
     // Transparent to opaque over the first tenth of the second. Only the ramps are animated: an
     // animation held at full opacity would wake the GUI thread at the screen's rate for nothing.

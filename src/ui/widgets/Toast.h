@@ -29,6 +29,11 @@ public:
     static QPoint freePlace(const QRect &reference, const QPoint &preferred, const QSize &popupSize,
                             const QList<QRect> &taken);
 
+    // Where a popup at tip goes so that it covers no part of a dialog at dialog: unchanged when
+    // apart, else just below the dialog when the reference has room for it there, else just
+    // above it, else (no room on either side) beside the dialog's widest free side of the reference.
+    static QPoint clearOf(const QRect &tip, const QRect &dialog, const QRect &reference);
+
     // The hold time actually used for a requested one.
     static int holdTime(int ms);
 
@@ -38,9 +43,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // A modal dialog shown while the popup is up (the running-mode chooser at start-up, a
+    // question): the popup moves out of its way, so that it never hides the dialog's buttons.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void startFadeOut();
+    void moveClearOfDialogs();
 
     QLabel *textLabel = nullptr;
     int holdMs = 0;

@@ -120,7 +120,7 @@ TEST(UspParameterFileTest, PageBytesFollowTheLinesOfTheFile)
     for (int i = 0; i < pageCases().size(); ++i) {
         const PageCase &c = pageCases()[i];
         SCOPED_TRACE(c.name);
-        for (const QByteArray eol : {QByteArray("\n"), QByteArray("\r\n")}) {
+        for (const QByteArray &eol : {QByteArray("\n"), QByteArray("\r\n")}) {
             UspParameterFile file;
             ASSERT_EQ(file.parse(uspContent(c.texts, c.flags, c.numbers, eol)), UspParameterFile::Error::None);
             EXPECT_EQ(pagesHex(file), expected[i]);

@@ -375,11 +375,13 @@ TEST_F(DevicePanelHubTest, AClippedFrameShowsOnTheQualityBarUntilACleanOne)
     for (const auto &s : steps) {
         panel->singleSpecFinished(x, QVector<double>(32, 0.0), *s.frame, CollectThread::TaskSingle);
         ASSERT_EQ(graded.count(), s.emitted) << step;
-        if (s.emitted > 0)
+        if (s.emitted > 0) {
             EXPECT_EQ(graded.last()[0].toDouble(), s.shown) << step;
+        }
         EXPECT_EQ(std::isnan(panel->qualityGrade()), s.gradeIsNan) << step;
-        if (!s.gradeIsNan)
+        if (!s.gradeIsNan) {
             EXPECT_EQ(panel->qualityGrade(), 0.0) << step;
+        }
         ++step;
     }
 }

@@ -130,8 +130,9 @@ TEST_F(DevicePanelLightControlsTest, EachInterfaceSwitchesItsOwnLaser)
         EXPECT_EQ(DevicePanelProbe::laserSwitching(p), int(CollectThread::LaserHeld));
         EXPECT_TRUE(referenceActionsEnabled()) << c.laser;
         EXPECT_TRUE(prompter.prompts.isEmpty()) << c.laser;
-        if (c.laser != LaserInterfaceManual)
+        if (c.laser != LaserInterfaceManual) {
             EXPECT_TRUE(emitting(c.laser)) << c.laser;
+        }
 
         clearLogs();
         childNamed<QRadioButton>(p, "laserOffRadio")->setChecked(true);
@@ -550,8 +551,9 @@ TEST_F(DevicePanelLightControlsTest, PresetsShapeTheLaserGroup)
         }
         EXPECT_EQ(childNamed<NoWheelComboBox>(p, "laserInterfaceCombo")->currentIndex(), c.interfaceRow) << c.mode;
         EXPECT_EQ(store()->getLaser(), c.laserSetting) << c.mode;
-        if (c.preset == LightPresetManualLaser || c.preset == LightPresetConcentration)
+        if (c.preset == LightPresetManualLaser || c.preset == LightPresetConcentration) {
             EXPECT_EQ(DevicePanelProbe::laserInterfaceInUse(p), c.laserSetting) << c.mode;
+        }
         QStringList items;
         for (int i = 0; i < childNamed<NoWheelComboBox>(p, "laserDeviceCombo")->count(); ++i)
             items << childNamed<NoWheelComboBox>(p, "laserDeviceCombo")->itemText(i);

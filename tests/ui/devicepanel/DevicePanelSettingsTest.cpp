@@ -568,8 +568,9 @@ TEST_F(DevicePanelSettingsTest, EveryRowWithAndWithoutTheXenonBoxReachesEveryOpe
         EXPECT_EQ(childNamed<NoWheelComboBox>(p, "drawIntervalCombo")->isEnabled(), ext) << c.row;
         EXPECT_EQ(visibleActions.value("复位"), ext) << c.row;
         EXPECT_EQ(childNamed<QCheckBox>(p, "xenonFlashCountBox")->isEnabled(), c.row != 1) << c.row;
-        if (ext)
+        if (ext) {
             EXPECT_EQ(calls("setCCDDelay", 0).size(), 1) << c.row;
+        }
     }
 }
 

@@ -148,7 +148,7 @@ inline QStringList pipelineLinesOf(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromUtf8(file.readAll()).split('\n', QString::SkipEmptyParts);
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
 }
 
 // The record page with its panel and plot, the window's pages pointing at it, and a device panel

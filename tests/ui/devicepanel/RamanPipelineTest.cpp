@@ -174,7 +174,7 @@ TEST_F(RamanPipelineTest, ASaturatedPixelKeepsItsRawCountUnlessTheSlicesWereSumm
         QString key;
         double fullScale;
     };
-    for (const Case c : {Case{QString("NOPE-1"), 65536.0}, Case{wideKey, 262144.0}}) {
+    for (const Case &c : {Case{QString("NOPE-1"), 65536.0}, Case{wideKey, 262144.0}}) {
         DeviceSessionProbe::thread(panel->session())->setDeviceKey(c.key);
         for (int state : {0, 1, 2}) {
             DevicePanelProbe::setSegmentedIntegrationState(*panel, state);

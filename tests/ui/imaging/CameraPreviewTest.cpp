@@ -296,8 +296,8 @@ TEST_F(CameraPreviewTest, CameraFramesReachBothPreviews)
     EXPECT_EQ(BigWindowCameraPreview::frameSize(), QSize(64, 48));
     ASSERT_TRUE(TestSupport::waitFor([&] { return preview->showingFrames && !preview->keptFrame.isNull(); }));
     EXPECT_EQ(preview->keptFrame.size(), preview->size());
-    ASSERT_TRUE(TestSupport::waitFor([&] { return big->preview()->pixmap() && !big->preview()->pixmap()->isNull(); }));
-    EXPECT_EQ(big->preview()->pixmap()->size(), big->size());
+    ASSERT_TRUE(TestSupport::waitFor([&] { return !big->preview()->pixmap(Qt::ReturnByValue).isNull(); }));
+    EXPECT_EQ(big->preview()->pixmap(Qt::ReturnByValue).size(), big->size());
     // Frames keep coming: each preview hands the flag back.
     const QImage first = preview->keptFrame;
     ASSERT_TRUE(TestSupport::waitFor([&] { return preview->keptFrame.cacheKey() != first.cacheKey(); }));

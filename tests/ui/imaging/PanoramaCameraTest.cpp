@@ -9,6 +9,7 @@
 #include "app/WorkbenchCodes.h"
 #include "imaging/stage/StepperMotor.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>

@@ -11,7 +11,9 @@
 #include <QDateTime>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTranslator>

@@ -341,8 +341,9 @@ TEST_F(MainWindowTest, ImportTakesTheDeclaredUnitOrAsksByTheAxis)
         EXPECT_EQ(store->getXAxisType(), c.endUnit);
         const bool switched = c.endUnit != c.startUnit;
         ASSERT_EQ(unitSpy.count(), switched ? 1 : 0);
-        if (switched)
+        if (switched) {
             EXPECT_EQ(unitSpy.at(0).at(0).toInt(), c.endUnit);
+        }
         QStringList asked;
         for (const auto &p : prompter.prompts)
             if (p.kind == "question" || p.kind == "warning")
@@ -361,8 +362,9 @@ TEST_F(MainWindowTest, ImportTakesTheDeclaredUnitOrAsksByTheAxis)
                                           : c.kind == 2 ? panelsOf(w).dataSource->arraysOf(first).ramanShifts
                                                         : panelsOf(w).dataSource->arraysOf(first).wavenumbers;
             ASSERT_FALSE(axis.isEmpty());
-            if (!x.isEmpty())
+            if (!x.isEmpty()) {
                 EXPECT_EQ(axis, x);
+            }
             // The second file, an SPC file, went through the SPC reader.
         }
         if (c.source == Source::Dialog) {
@@ -370,8 +372,9 @@ TEST_F(MainWindowTest, ImportTakesTheDeclaredUnitOrAsksByTheAxis)
             EXPECT_EQ(prompter.openFolders.first(), previousImportFolder);
             EXPECT_EQ(prompter.prompts.first().text, ImportFilter);
             EXPECT_EQ(QDir(store->getLastImportPath()).absolutePath(), QDir(folder).absolutePath());
-            if (c.answer == QMessageBox::Yes)
+            if (c.answer == QMessageBox::Yes) {
                 EXPECT_EQ(panelsOf(w).plotTabWidget->currentIndex(), 0);
+            }
         }
         prompter.openFolders.clear();
         MainWindow::resetInstance();

@@ -102,8 +102,9 @@ TEST_F(LightPresetWindowTest, EachPresetShapesTheWindow)
         EXPECT_EQ(w->action("lightCollectAct")->isVisible(), !c.darkAction) << mode;
         EXPECT_EQ(w->action("signalDarkCollectAct")->isVisible(), !c.darkAction) << mode;
         EXPECT_FALSE(panelsOf(w).operatePanel->findChild<QPushButton *>("reflexFileButton")->isEnabled()) << mode;
-        if (c.mode != 31)  // the radiometry mode's page enables its own button afterwards
+        if (c.mode != 31) { // the radiometry mode's page enables its own button afterwards
             EXPECT_EQ(panelsOf(w).operatePanel->findChild<QPushButton *>("radiaFileButton")->isEnabled(), c.radiaFile) << mode;
+        }
         const QStringList left = titles(panelsOf(w).leftTabWidget);
         const QStringList right = titles(panelsOf(w).rightTabWidget);
         if (c.mode != -2) {
@@ -111,14 +112,16 @@ TEST_F(LightPresetWindowTest, EachPresetShapesTheWindow)
             EXPECT_EQ(left, startTabs[c.mode].first) << mode;
             EXPECT_EQ(right, startTabs[c.mode].second) << mode;
         } else {
-            if (*c.left4)
+            if (*c.left4) {
                 EXPECT_EQ(left.value(4), QString(c.left4)) << mode << " " << left.join(' ').toStdString();
+            }
             EXPECT_EQ(panelsOf(w).leftTabWidget->indexOf(panelsOf(w).operatePanel) >= 0, c.operatePage) << mode;
             if (c.libraryPages) {
                 EXPECT_EQ(right.mid(2, 3), (QStringList{"数据库", "检测", "主成分"})) << right.join(' ').toStdString();
             } else {
-                for (const char *page : {"数据库", "主成分"})
+                for (const char *page : {"数据库", "主成分"}) {
                     EXPECT_FALSE(right.contains(page)) << mode << " " << page;
+                }
                 EXPECT_EQ(right.contains("检测"), c.searchPage) << mode << " " << right.join(' ').toStdString();
             }
             if (c.searchPage) {
@@ -127,11 +130,13 @@ TEST_F(LightPresetWindowTest, EachPresetShapesTheWindow)
             }
             EXPECT_EQ(right.contains("颜色测量"), c.colour == -2 ? colourBefore : c.colour == 1)
                 << mode << " " << right.join(' ').toStdString();
-            if (c.colour == 1)  // at 4, or at the end of fewer pages (before the search page it brings)
+            if (c.colour == 1) { // at 4, or at the end of fewer pages (before the search page it brings)
                 EXPECT_EQ(right.indexOf("颜色测量"), std::min(4, int(right.size()) - (c.searchPage ? 2 : 1))) << mode;
+            }
             EXPECT_EQ(right.contains("浓度"), c.concentration) << mode;
-            if (c.concentration)
+            if (c.concentration) {
                 EXPECT_EQ(right.last(), QString("浓度")) << "inserted at 8: the end of fewer pages";
+            }
         }
         if (c.searchPage) {
             EXPECT_TRUE(right.contains("检测")) << mode;
@@ -141,8 +146,9 @@ TEST_F(LightPresetWindowTest, EachPresetShapesTheWindow)
             EXPECT_TRUE(w->action("detectionAct")->isEnabled()) << mode;
         }
         EXPECT_EQ(w->action("addToDatabaseAct")->isVisible(), c.libraryActionsVisible) << mode;
-        if (c.libraryActionsVisible)
+        if (c.libraryActionsVisible) {
             EXPECT_EQ(w->action("addToDatabaseAct")->isEnabled(), c.libraryActionsEnabled) << mode;
+        }
         EXPECT_EQ(w->action("detectionAct")->isVisible(), c.libraryActionsVisible) << mode;
         EXPECT_EQ(w->menu("databaseMenu")->menuAction()->isVisible(), c.databaseMenu) << mode;
         EXPECT_EQ(w->menu("multiSpectrometerMenu")->menuAction()->isVisible(), !c.databaseMenu) << mode;

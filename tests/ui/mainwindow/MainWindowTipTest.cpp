@@ -5,7 +5,9 @@
 #include "acquisition/Fastsave.h"
 #include "ui/widgets/Toast.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QLabel>
 #include <QThread>
@@ -52,6 +54,60 @@ TEST_F(MainWindowTest, ATipWithoutParentIsCentredOverTheWindow)
     const QList<Toast *> toasts = liveToasts();
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_EQ(toasts.first()->pos(), Toast::popupPosition(reference, toasts.first()->size()));
+    dropAllToasts();
+}
+
+TEST(ToastPlacement, ATipStandsClearOfADialog)
+{
+    // A 100 × 70 tip in a 1600 × 1000 reference; the dialog's rectangles as left, top, width, height.
+    const QRect reference(0, 0, 1600, 1000);
+    const struct { const char *name; QRect tip, dialog; QPoint expected; } cases[] = {
+        {"apart: unchanged", QRect(0, 0, 100, 70), QRect(500, 500, 200, 200), QPoint(0, 0)},
+        {"room below: 8 px under its bottom", QRect(550, 550, 100, 70), QRect(500, 300, 400, 300), QPoint(550, 608)},
+        {"no room below: 8 px above its top", QRect(550, 750, 100, 70), QRect(500, 700, 400, 290), QPoint(550, 622)},
+        {"nearly the reference's height, more room right", QRect(550, 550, 100, 70), QRect(500, 20, 400, 960),
+         QPoint(908, 550)},
+        {"nearly the reference's height, more room left", QRect(950, 550, 100, 70), QRect(900, 20, 400, 960),
+         QPoint(792, 550)},
+        {"touching its bottom edge only counts as covering", QRect(550, 599, 100, 70), QRect(500, 300, 400, 300),
+         QPoint(550, 608)},
+        {"just under it: apart", QRect(550, 600, 100, 70), QRect(500, 300, 400, 300), QPoint(550, 600)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint at = Toast::clearOf(c.tip, c.dialog, reference);
+        EXPECT_EQ(at, c.expected);
+        EXPECT_FALSE(QRect(at, c.tip.size()).intersects(c.dialog));
+    }
+}
+
+TEST_F(MainWindowTest, ATipMovesOffAModalDialogShownOverIt)
+{
+    dropAllToasts();
+    MainWindow *w = open();
+    // As at start-up: a long notice up, then the running-mode chooser (a modal dialog) shown
+    // over the window's middle, where the notice stands.
+    Toast::showTip("a long notice", 5000, nullptr);
+    ASSERT_EQ(liveToasts().size(), 1);
+    Toast *toast = liveToasts().first();
+    QDialog dialog;
+    auto *ok = new QPushButton("OK", &dialog);
+    const QRect tipAt(toast->pos(), toast->size());
+    dialog.setGeometry(QRect(tipAt.center() - QPoint(200, 150), QSize(400, 200)));
+    ok->setGeometry(150, 150, 100, 30);
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_TRUE(dialog.frameGeometry().intersects(tipAt));
+    ASSERT_TRUE(waitFor([&] { return !QRect(toast->pos(), toast->size()).intersects(dialog.frameGeometry()); }));
+    // Inside the window still, and the dialog's button uncovered.
+    EXPECT_TRUE(w->geometry().contains(QRect(toast->pos(), toast->size())));
+    EXPECT_FALSE(QRect(toast->pos(), toast->size()).intersects(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
+
+    // A tip shown while the dialog is up stands clear of it from the start.
+    Toast::showTip("another", 1000, nullptr);
+    for (Toast *t : liveToasts())
+        EXPECT_FALSE(QRect(t->pos(), t->size()).intersects(dialog.frameGeometry())) << t->label()->text().toStdString();
+    dialog.hide();
     dropAllToasts();
 }
 

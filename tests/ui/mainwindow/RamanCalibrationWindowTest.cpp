@@ -282,7 +282,7 @@ TEST_F(RamanCalibrationWindowTest, TheExcitationFieldMustHoldANumber)
 {
     MainWindow *w = openListed();
     measurePolystyrene(w);
-    for (const QString text : {QString("abc"), QString("0")}) {
+    for (const QString &text : {QString("abc"), QString("0")}) {
         childNamed<QLineEdit>(*panelsOf(w).devicePanel, "laserWavelengthEdit")->setText(text);
         driver.prompts.clear();
         MainWindowProbe(w).workbenchState().setRamanCalibrationStandard(2);

@@ -256,8 +256,9 @@ TEST_F(RatioTimingWindowTest, ASampleEqualToItsWhiteReadsFullTransmissionAtEvery
         }
         // The dark of 10 ms against frames of 50 ms, then of 30, 50 and 80 ms: told once per change.
         EXPECT_EQ(told, 4) << notices.join(" | ").toStdString();
-        if (!notices.isEmpty())
+        if (!notices.isEmpty()) {
             EXPECT_TRUE(notices[0].contains("10 ms") && notices[0].contains("50 ms")) << notices[0].toStdString();
+        }
 
         dropToasts();
         MainWindow::resetInstance();
@@ -347,8 +348,9 @@ TEST_P(RatioRefusalLanguageTest, AWhiteEqualToItsDarkIsToldInTheInterfacesLangua
     const QString refusal = Translation::translated(
         language, "DevicePanel", "参比光谱与其暗光谱相同，无法计算比值：请将参比放入光路后重新保存参比光谱");
     // Simplified Chinese is the source language; the other two must have their own text.
-    if (language != 1)
+    if (language != 1) {
         ASSERT_NE(refusal, QString::fromUtf8("参比光谱与其暗光谱相同，无法计算比值：请将参比放入光路后重新保存参比光谱"));
+    }
 
     const RatioCase c{"transmittance", RUNNING_MODE_TRANSMISSION, false, &ModeReferences::dark,
                       &ModeReferences::white, &ModeReferences::whiteDark};

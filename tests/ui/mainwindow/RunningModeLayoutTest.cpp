@@ -320,8 +320,9 @@ TEST_F(RunningModeTest, ModeSwitchByNameFromAnotherThread)
         delete worker;
         ASSERT_TRUE(waitFor([w, target] { return MainWindowProbe(w).workbenchState().runningMode() == target; })) << target;
         EXPECT_EQ(checkedModeAction(w), QString::fromUtf8(c.checked)) << target;
-        if (c.processedText)
+        if (c.processedText) {
             EXPECT_EQ(w->action("currentReduceDarkModeAct")->text(), QString::fromUtf8(c.processedText));
+        }
         MainWindow::resetInstance();
     }
 }

@@ -267,8 +267,9 @@ TEST_F(WindowFitsScreenTest, EveryLanguageFitsBothScreens)
                         continue;
                     p.tabs->setCurrentWidget(p.page);
                     settleLayout();
-                    if (screen.width() >= 1600)
+                    if (screen.width() >= 1600) {
                         EXPECT_EQ(horizontallyScrolled(p.page), QStringList()) << where;
+                    }
                 }
                 panelsOf(w).rightTabWidget->setCurrentWidget(panelsOf(w).peakTableWidget);
                 panelsOf(w).leftTabWidget->setCurrentWidget(panelsOf(w).devicePanel);
@@ -393,7 +394,7 @@ QStringList cutControls(QWidget *page)
             text = button->text();
             room = w->width() - 4 - (button->icon().isNull() ? 0 : button->iconSize().width() + 4);
         } else if (auto *label = qobject_cast<QLabel *>(w)) {
-            if (label->wordWrap() || label->pixmap() || Qt::mightBeRichText(label->text()))
+            if (label->wordWrap() || !label->pixmap(Qt::ReturnByValue).isNull() || Qt::mightBeRichText(label->text()))
                 continue;
             text = label->text();
             room = label->contentsRect().width() - 2 * label->margin() - label->indent() + 1;
@@ -713,8 +714,9 @@ TEST_F(WindowFitsScreenTest, TheConcentrationTablesColumnsFitItsWidth)
                 // The English titles' widest words need more than the side: the table scrolls as
                 // little as they allow.
                 EXPECT_EQ(columns, least) << where;
-            if (language != 3)
+            if (language != 3) {
                 EXPECT_LE(least, table->viewport()->width()) << where;
+            }
             EXPECT_EQ(cutHeaders(table), QStringList()) << where;
         }
         MainWindow::resetInstance();

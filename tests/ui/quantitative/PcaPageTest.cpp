@@ -267,9 +267,10 @@ TEST_F(PcaPageTest, TheLowerChosenComponentGoesOnTheXAxis)
         choose(c.scores ? "scorePc2Box" : "loadingPc2Box", c.pc2);
         click(c.scores ? "scorePlotButton" : "loadingPlotButton");
         expectDrawn(columns(c.scores, c.x, c.y), 10, QString("PC %1").arg(c.x + 1), QString("PC %1").arg(c.y + 1));
-        if (c.x == c.y)
+        if (c.x == c.y) {
             for (const Point &p : graphPoints())
                 EXPECT_EQ(p.x, p.y);
+        }
     }
 }
 

@@ -133,8 +133,9 @@ TEST_F(PeakMarkingTest, labelTextsAndLinesFollowTheSettings)
         EXPECT_EQ(texts[0]->text(), c.text);
         EXPECT_EQ(texts[0]->rotation(), 90);
         EXPECT_EQ(texts[0]->positionAlignment(), Qt::AlignRight | Qt::AlignBottom);
-        if (c.showX || c.showY)
+        if (c.showX || c.showY) {
             EXPECT_DOUBLE_EQ(texts[0]->position->coords().x(), x[500]);
+        }
         EXPECT_EQ(lineCount(), c.showLine ? 3 : 0);
     }
 }

@@ -157,10 +157,12 @@ TEST(PeakMeasurementTest, fitEdgeCases)
         fitLorentzPeak(x, c.y, peak);
         EXPECT_DOUBLE_EQ(peak.crossingWidth, c.crossing);
         EXPECT_DOUBLE_EQ(peak.indexWidth, c.indexWidth);
-        if (!c.fitted)
+        if (!c.fitted) {
             EXPECT_DOUBLE_EQ(peak.fwhm, peak.crossingWidth);
-        if (c.area >= 0)
+        }
+        if (c.area >= 0) {
             EXPECT_DOUBLE_EQ(peak.area, c.area);
+        }
     }
     // wavenumberWidth from the two crossings.
     PeakRecord peak;

@@ -184,8 +184,9 @@ protected:
         EXPECT_TRUE(text.contains(QByteArray("##XYDATA = ") + form)) << what;
         // No exponent letters in the numbers: they would read as compressed-form digits.
         for (const QByteArray &line : text.split('\n'))
-            if (!line.startsWith("##"))
+            if (!line.startsWith("##")) {
                 EXPECT_FALSE(line.contains('e') || line.contains('E')) << what << ": " << line.constData();
+            }
 
         const QList<Points> standard = readWithTheStandardReader(path);
         ASSERT_EQ(standard.size(), 1) << what;

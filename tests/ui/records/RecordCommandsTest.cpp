@@ -239,8 +239,9 @@ TEST_F(RecordCommands, menuEntriesReachTheirCommands)
         c.action->trigger();
         ASSERT_FALSE(prompter.prompts.isEmpty());
         EXPECT_EQ(prompter.prompts[0].kind, c.kind);
-        if (!c.title.isEmpty())
+        if (!c.title.isEmpty()) {
             EXPECT_EQ(prompter.prompts[0].title, c.title);
+        }
     }
     // Nothing was answered: the record and its item are still there.
     EXPECT_EQ(host->store.indexOfId(id), 1);

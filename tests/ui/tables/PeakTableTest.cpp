@@ -152,8 +152,9 @@ TEST_F(PeakTableTest, headersAreWholeInEnglishOnANarrowPage)
             for (const QString &line : lines)
                 EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), header->titleRoom(c)) << line.toStdString();
             EXPECT_LE(header->titleRoom(c), header->sectionSize(c));
-            if (width > 1000)
+            if (width > 1000) {
                 EXPECT_EQ(lines.size(), 1) << text.toStdString();
+            }
             columns += header->sectionSize(c);
         }
         // A narrow page: the columns take the table's width, or their values' widths where even

@@ -650,8 +650,9 @@ TEST(SequenceSeriesRules, IntensityIsTheMeanOverTheHalfOpenRange)
         double lo = 0, hi = 0, v = 0;
         SequenceSeries::boundsOf(c.key, &lo, &hi);
         EXPECT_EQ(SequenceSeries::meanIntensity(x, y, lo, hi, &v), c.sampled);
-        if (c.sampled)
+        if (c.sampled) {
             EXPECT_DOUBLE_EQ(v, c.value);
+        }
     }
 }
 

@@ -119,7 +119,7 @@ void walkCamera(Walk::Driver &d)
         d.pressInMenu(d.action("openBigCameraAct", "打开摄像头大窗"));
         BigCameraWidget *big = panelsOf(w).bigCameraWidget;
         expect("打开摄像头大窗", "the window shown with frames", [&] {
-            return big->isVisible() && big->preview()->pixmap() && !big->preview()->pixmap()->isNull();
+            return big->isVisible() && !big->preview()->pixmap(Qt::ReturnByValue).isNull();
         }, [] { return QString("no frame"); });
         QAction *cross = d.action("cameraCrosshairAct", "打开十字准星");
         // The mark starts on; off and on again puts the crosshair on both previews.

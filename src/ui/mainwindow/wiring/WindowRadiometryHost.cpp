@@ -14,6 +14,11 @@
 #include <algorithm>
 #include <limits>
 
+void WindowRadiometryHost::attachDevicePanel(DevicePanel &panel)
+{
+    device = &panel;
+}
+
 QStringList WindowRadiometryHost::listedDevices() const
 {
     return device->listedDeviceKeys();

@@ -26,7 +26,7 @@ public:
     {
     }
 
-    void attachDevicePanel(DevicePanel &panel) { device = &panel; }
+    void attachDevicePanel(DevicePanel &panel);
 
     // RadiometryDeviceHost
     QStringList listedDevices() const override;

@@ -12,6 +12,11 @@
 
 #include <algorithm>
 
+WindowIntensityCalibrationHost::WindowIntensityCalibrationHost(DevicePanel *device, RecordStoreHost &records)
+    : device(device), records(records)
+{
+}
+
 QString WindowIntensityCalibrationHost::deviceKey() const
 {
     return device ? device->selectedDeviceKey() : QString();

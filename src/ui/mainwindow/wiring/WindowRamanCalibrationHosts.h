@@ -17,9 +17,7 @@ class WorkbenchState;
 class WindowIntensityCalibrationHost : public IntensityCalibrationHost
 {
 public:
-    WindowIntensityCalibrationHost(DevicePanel *device, RecordStoreHost &records) : device(device), records(records)
-    {
-    }
+    WindowIntensityCalibrationHost(DevicePanel *device, RecordStoreHost &records);
     QString deviceKey() const override;
     int pixelCount(const QString &key) const override;
     bool selectedRecord(QVector<double> *shifts, QVector<double> *intensities) const override;

@@ -27,6 +27,11 @@ WindowRemoteHosts::WindowRemoteHosts(WorkbenchState &state, AcquisitionCommands 
 
 WindowRemoteHosts::~WindowRemoteHosts() = default;
 
+void WindowRemoteHosts::detach()
+{
+    window = nullptr;
+}
+
 RemoteHosts WindowRemoteHosts::hosts() const
 {
     RemoteHosts hosts;

@@ -53,7 +53,7 @@ public:
                       QWidget &window);
     ~WindowRemoteHosts();
     // From here on every request finds an absent workbench (the window is going away).
-    void detach() { window = nullptr; }
+    void detach();
 
     // The neighbours as the remote manager takes them.
     RemoteHosts hosts() const;
