@@ -572,6 +572,10 @@ IP: %3</translation>
 <context>
     <name>CameraSettingsWidget</name>
     <message>
+        <source>摄像头设置</source>
+        <translation>Camera settings</translation>
+    </message>
+    <message>
         <source>自动曝光</source>
         <translation>Automatic exposure</translation>
     </message>
@@ -1076,6 +1080,10 @@ IP: %3</translation>
 </context>
 <context>
     <name>DarkCalibrateDialog</name>
+    <message>
+        <source>暗光谱校正</source>
+        <translation>Dark spectrum calibration</translation>
+    </message>
     <message>
         <source>确定</source>
         <translation>OK</translation>
@@ -9858,6 +9866,13 @@ Leave them out of the calculation?</translation>
     <message>
         <source>Wavelength(nm)</source>
         <translation>Wavelength(nm)</translation>
+    </message>
+</context>
+<context>
+    <name>DialogCloseButton</name>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
     </message>
 </context>
 </TS>

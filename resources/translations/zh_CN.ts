@@ -572,6 +572,10 @@ IP:%3</translation>
 <context>
     <name>CameraSettingsWidget</name>
     <message>
+        <source>摄像头设置</source>
+        <translation>摄像头设置</translation>
+    </message>
+    <message>
         <source>自动曝光</source>
         <translation>自动曝光</translation>
     </message>
@@ -1075,6 +1079,10 @@ IP:%3</translation>
 </context>
 <context>
     <name>DarkCalibrateDialog</name>
+    <message>
+        <source>暗光谱校正</source>
+        <translation>暗光谱校正</translation>
+    </message>
     <message>
         <source>确定</source>
         <translation>确定</translation>
@@ -9838,6 +9846,13 @@ IP:%3</translation>
     <message>
         <source>Wavelength(nm)</source>
         <translation>波长(nm)</translation>
+    </message>
+</context>
+<context>
+    <name>DialogCloseButton</name>
+    <message>
+        <source>关闭</source>
+        <translation>关闭</translation>
     </message>
 </context>
 </TS>
