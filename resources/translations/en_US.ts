@@ -2630,6 +2630,18 @@ per acquisition</translation>
 <context>
     <name>FileReaderManager</name>
     <message>
+        <source>缺少 ##X_AXIS:WAVELENGTH 大写标记</source>
+        <translation>Missing the upper-case mark ##X_AXIS:WAVELENGTH</translation>
+    </message>
+    <message>
+        <source>缺少 ##COLUMN: 大写标记</source>
+        <translation>Missing the upper-case mark ##COLUMN:</translation>
+    </message>
+    <message>
+        <source>缺少 ##ROW: 大写标记</source>
+        <translation>Missing the upper-case mark ##ROW:</translation>
+    </message>
+    <message>
         <source>图谱图像：</source>
         <translation>Spectrum image: </translation>
     </message>

@@ -2629,6 +2629,18 @@ IP:%3</translation>
 <context>
     <name>FileReaderManager</name>
     <message>
+        <source>缺少 ##X_AXIS:WAVELENGTH 大写标记</source>
+        <translation>缺少 ##X_AXIS:WAVELENGTH 大写标记</translation>
+    </message>
+    <message>
+        <source>缺少 ##COLUMN: 大写标记</source>
+        <translation>缺少 ##COLUMN: 大写标记</translation>
+    </message>
+    <message>
+        <source>缺少 ##ROW: 大写标记</source>
+        <translation>缺少 ##ROW: 大写标记</translation>
+    </message>
+    <message>
         <source>图谱图像：</source>
         <translation>图谱图像：</translation>
     </message>
