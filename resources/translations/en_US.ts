@@ -9887,4 +9887,11 @@ Leave them out of the calculation?</translation>
         <translation>Close</translation>
     </message>
 </context>
+<context>
+    <name>CameraRulerTicks</name>
+    <message>
+        <source>(单位：mm)</source>
+        <translation>(unit: mm)</translation>
+    </message>
+</context>
 </TS>

@@ -9867,4 +9867,11 @@ IP:%3</translation>
         <translation>关闭</translation>
     </message>
 </context>
+<context>
+    <name>CameraRulerTicks</name>
+    <message>
+        <source>(单位：mm)</source>
+        <translation>(单位：mm)</translation>
+    </message>
+</context>
 </TS>

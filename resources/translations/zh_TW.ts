@@ -9886,4 +9886,11 @@ IP:%3</translation>
         <translation>關閉</translation>
     </message>
 </context>
+<context>
+    <name>CameraRulerTicks</name>
+    <message>
+        <source>(单位：mm)</source>
+        <translation>(單位：mm)</translation>
+    </message>
+</context>
 </TS>
