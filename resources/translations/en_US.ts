@@ -572,6 +572,10 @@ IP: %3</translation>
 <context>
     <name>CameraSettingsWidget</name>
     <message>
+        <source>摄像头设置</source>
+        <translation>Camera settings</translation>
+    </message>
+    <message>
         <source>自动曝光</source>
         <translation>Automatic exposure</translation>
     </message>
@@ -1076,6 +1080,10 @@ IP: %3</translation>
 </context>
 <context>
     <name>DarkCalibrateDialog</name>
+    <message>
+        <source>暗光谱校正</source>
+        <translation>Dark spectrum calibration</translation>
+    </message>
     <message>
         <source>确定</source>
         <translation>OK</translation>
@@ -2621,6 +2629,18 @@ per acquisition</translation>
 </context>
 <context>
     <name>FileReaderManager</name>
+    <message>
+        <source>缺少 ##X_AXIS:WAVELENGTH 大写标记</source>
+        <translation>Missing the upper-case mark ##X_AXIS:WAVELENGTH</translation>
+    </message>
+    <message>
+        <source>缺少 ##COLUMN: 大写标记</source>
+        <translation>Missing the upper-case mark ##COLUMN:</translation>
+    </message>
+    <message>
+        <source>缺少 ##ROW: 大写标记</source>
+        <translation>Missing the upper-case mark ##ROW:</translation>
+    </message>
     <message>
         <source>图谱图像：</source>
         <translation>Spectrum image: </translation>
@@ -9860,6 +9880,20 @@ Leave them out of the calculation?</translation>
     <message>
         <source>Wavelength(nm)</source>
         <translation>Wavelength(nm)</translation>
+    </message>
+</context>
+<context>
+    <name>DialogCloseButton</name>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>CameraRulerTicks</name>
+    <message>
+        <source>(单位：mm)</source>
+        <translation>(unit: mm)</translation>
     </message>
 </context>
 </TS>

@@ -572,6 +572,10 @@ IP:%3</translation>
 <context>
     <name>CameraSettingsWidget</name>
     <message>
+        <source>摄像头设置</source>
+        <translation>攝像頭設定</translation>
+    </message>
+    <message>
         <source>自动曝光</source>
         <translation>自動曝光</translation>
     </message>
@@ -1075,6 +1079,10 @@ IP:%3</translation>
 </context>
 <context>
     <name>DarkCalibrateDialog</name>
+    <message>
+        <source>暗光谱校正</source>
+        <translation>暗光譜校正</translation>
+    </message>
     <message>
         <source>确定</source>
         <translation>確定</translation>
@@ -2620,6 +2628,18 @@ IP:%3</translation>
 </context>
 <context>
     <name>FileReaderManager</name>
+    <message>
+        <source>缺少 ##X_AXIS:WAVELENGTH 大写标记</source>
+        <translation>缺少 ##X_AXIS:WAVELENGTH 大寫標記</translation>
+    </message>
+    <message>
+        <source>缺少 ##COLUMN: 大写标记</source>
+        <translation>缺少 ##COLUMN: 大寫標記</translation>
+    </message>
+    <message>
+        <source>缺少 ##ROW: 大写标记</source>
+        <translation>缺少 ##ROW: 大寫標記</translation>
+    </message>
     <message>
         <source>图谱图像：</source>
         <translation>圖譜圖像：</translation>
@@ -9859,6 +9879,20 @@ IP:%3</translation>
     <message>
         <source>Wavelength(nm)</source>
         <translation>波長(nm)</translation>
+    </message>
+</context>
+<context>
+    <name>DialogCloseButton</name>
+    <message>
+        <source>关闭</source>
+        <translation>關閉</translation>
+    </message>
+</context>
+<context>
+    <name>CameraRulerTicks</name>
+    <message>
+        <source>(单位：mm)</source>
+        <translation>(單位：mm)</translation>
     </message>
 </context>
 </TS>

@@ -5,14 +5,16 @@
 #include <QIODevice>
 #include <QLatin1String>
 #include <QString>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 
-const char *const MicScanReader::MissingAxis = "缺少 ##X_AXIS:WAVELENGTH 大写标记";
-const char *const MicScanReader::MissingColumn = "缺少 ##COLUMN: 大写标记";
-const char *const MicScanReader::MissingRow = "缺少 ##ROW: 大写标记";
+// Shown to the operator through the import's translation tables.
+const char *const MicScanReader::MissingAxis = QT_TRANSLATE_NOOP("FileReaderManager", "缺少 ##X_AXIS:WAVELENGTH 大写标记");
+const char *const MicScanReader::MissingColumn = QT_TRANSLATE_NOOP("FileReaderManager", "缺少 ##COLUMN: 大写标记");
+const char *const MicScanReader::MissingRow = QT_TRANSLATE_NOOP("FileReaderManager", "缺少 ##ROW: 大写标记");
 
 namespace {
 

@@ -1,10 +1,13 @@
 #include "imaging/camera/CameraRulerTicks.h"
 #include "imaging/camera/PreviewOverlay.h"
+#include "app/Translation.h"
 
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QImage>
+#include <QTranslator>
 
 #include <cmath>
 
@@ -196,4 +199,18 @@ TEST(PreviewOverlay, ZeroSideIgnoresTheMouse)
     EXPECT_TRUE(o.lineStart.isNull());
     EXPECT_FALSE(o.pressed);
     EXPECT_TRUE(o.measurement().isEmpty());
+}
+
+// The unit drawn beside the large rulers speaks the interface's language.
+TEST(CameraRulerTicks, TheLargeRulersUnitInEveryLanguage)
+{
+    const struct { int language; const char *caption; } cases[] = {
+        {1, "(单位：mm)"}, {2, "(單位：mm)"}, {3, "(unit: mm)"}};
+    for (const auto &c : cases) {
+        QTranslator translator;
+        ASSERT_TRUE(Translation::load(translator, c.language));
+        QCoreApplication::installTranslator(&translator);
+        EXPECT_EQ(CameraRulerTicks::largeCaption(), QString::fromUtf8(c.caption)) << c.language;
+        QCoreApplication::removeTranslator(&translator);
+    }
 }

@@ -79,13 +79,13 @@ QString OnboardTecControl::writeSettings(const QVector<int16_t> &targets, const 
     };
     if (tecType == TEC_TYPE_ONBOARD) {
         if (devices.setTECTargetTemperatures_COB(key, targets) != 0)
-            fail("设置目标温度失败");
+            fail(QT_TRANSLATE_NOOP("TECSettingsWidget", "设置目标温度失败"));
         waitProcessingEvents(FixedWaits::ms(kSwitchPauseMs));
         if (devices.setTECEnable_COB(key, switches) != 0)
-            fail(" 设置开关失败");
+            fail(QT_TRANSLATE_NOOP("TECSettingsWidget", " 设置开关失败"));
     } else if (!targets.isEmpty()) {
         if (devices.setTECTemperatureSetPoint(key, double(targets[0])) != 0)
-            fail("设置目标温度失败");
+            fail(QT_TRANSLATE_NOOP("TECSettingsWidget", "设置目标温度失败"));
     }
     return message;
 }

@@ -1,6 +1,7 @@
 #include "imaging/camera/CameraRulerTicks.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QFont>
 #include <QPainter>
 #include <QPen>
@@ -174,7 +175,8 @@ QVector<Tick> largeY(double heightMm, double tick)
 
 QString largeCaption()
 {
-    return QString::fromUtf8("(单位：mm)");
+    // Drawn into the picture the operator sees and saves: in the interface's language.
+    return QCoreApplication::translate("CameraRulerTicks", "(单位：mm)");
 }
 
 void paint(QPainter &painter, const QVector<Tick> &ticks)

@@ -2,6 +2,8 @@
 
 #include "app/WorkbenchCodes.h"
 
+#include <QtGlobal>
+
 #include <cmath>
 
 namespace GridScan {
@@ -38,15 +40,16 @@ Plan plan(float areaX, float areaY, int countX, int countY, int stageKind)
     return p;
 }
 
+// The refusals are translated where they are shown, in the microscope page's tables.
 const char *refusalText(Refusal refusal)
 {
     switch (refusal) {
     case Refusal::PointCount:
-        return "点数应在(1-1000)之间";
+        return QT_TRANSLATE_NOOP("MicroscopeWidget", "点数应在(1-1000)之间");
     case Refusal::SpacingY:
-        return "点间距(Y轴)应在(0.001-20)之间";
+        return QT_TRANSLATE_NOOP("MicroscopeWidget", "点间距(Y轴)应在(0.001-20)之间");
     case Refusal::SpacingX:
-        return "点间距(X轴)应在(0.001-20)之间";
+        return QT_TRANSLATE_NOOP("MicroscopeWidget", "点间距(X轴)应在(0.001-20)之间");
     case Refusal::None:
         break;
     }

@@ -1,4 +1,5 @@
 #include "ui/accessories/ConstantTempStationWidget.h"
+#include "ui/widgets/DialogCloseButton.h"
 
 #include "app/ConfigManager.h"
 #include "platform/serialport/SerialPort.h"
@@ -73,6 +74,7 @@ ConstantTempStationWidget::ConstantTempStationWidget(QWidget *parent) : QWidget(
             qOverload<bool>(&ConstantTempStationWidget::onSetTargetTempBtnClicked));
     connect(switchButton, &QPushButton::clicked, this,
             qOverload<bool>(&ConstantTempStationWidget::onChangeSwitchStateBtnClicked));
+    addDialogCloseButton(this);
 }
 
 ConstantTempStationWidget::~ConstantTempStationWidget()

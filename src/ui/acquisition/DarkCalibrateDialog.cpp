@@ -35,6 +35,7 @@ DarkCalibrateDialog::DarkCalibrateDialog(SessionSpectrometers &spectrometers, Da
     : QDialog(parent), host(host),
       spectrometers(spectrometers)
 {
+    setWindowTitle(tr("暗光谱校正"));
     minimumEdit = new QLineEdit("10", this);
     maximumEdit = new QLineEdit("5000", this);
     stepsEdit = new QLineEdit("16", this);

@@ -1,4 +1,5 @@
 #include "ui/acquisition/ExternalTriggerSettingsDialog.h"
+#include "ui/widgets/DialogCloseButton.h"
 #include "measurement/SessionSpectrometers.h"
 
 #include "ui/widgets/Prompter.h"
@@ -65,6 +66,7 @@ ExternalTriggerSettingsDialog::ExternalTriggerSettingsDialog(SessionSpectrometer
     layout->addLayout(buttons);
     connect(okButton, &QPushButton::clicked, this, &ExternalTriggerSettingsDialog::acceptFunc);
     connect(cancelButton, &QPushButton::clicked, this, &ExternalTriggerSettingsDialog::cancelFunc);
+    addDialogCloseButton(this);
 }
 
 void ExternalTriggerSettingsDialog::acceptFunc()

@@ -1,4 +1,5 @@
 #include "ui/app/AboutDialog.h"
+#include "ui/widgets/DialogCloseButton.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -18,6 +19,7 @@ AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent)
     setWindowTitle(tr("关于我们"));
     resize(450, 30);
     setFixedSize(480, 280);
+    addDialogCloseButton(this);
 }
 
 QString AboutDialog::buildDateText(const char *compilerDate)

@@ -772,8 +772,13 @@ void DevicePanel::updateLaserDevice(QStringList entries)
     laserUi.laserDeviceCombo->clear();
     ConfigManager *store = ConfigManager::getInstance();
     const bool ledRowVisible = !spectrometerUi.ledLabel->isHidden();
-    const LaserListOutcome outcome =
+    LaserListOutcome outcome =
         laserListOutcome(entries, spectrometerUi.deviceCombo->count() > 0, ledRowVisible, store->getLaser());
+    // The stand-in the scan lists when it found no spectrometer has no laser inside that could be
+    // connected; its simulated acquisitions still run as with one.
+    if (outcome.interfaceIndex == LaserInterfaceOnBoard && spectrometerUi.deviceCombo->count() > 0
+        && spectrometerUi.deviceCombo->itemText(0) == QLatin1String("Simulated Spectrometer"))
+        outcome.status = tr("未连接");
     if (outcome.laserSetting >= 0)
         store->setLaser(outcome.laserSetting);
     laserUi.laserInterfaceCombo->setCurrentIndex(outcome.interfaceIndex);

@@ -1,4 +1,5 @@
 #include "ui/devices/CompensationDriftSetting.h"
+#include "ui/widgets/DialogCloseButton.h"
 #include "measurement/SessionSpectrometers.h"
 
 #include "devices/spectrometer/CompensationDriftHost.h"
@@ -71,6 +72,7 @@ CompensationDriftSetting::CompensationDriftSetting(SessionSpectrometers &spectro
         onRadio->setChecked(true);
     else
         offRadio->setChecked(true);
+    addDialogCloseButton(this);
 }
 
 void CompensationDriftSetting::startTemperatureTimer()

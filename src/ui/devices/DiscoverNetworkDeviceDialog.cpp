@@ -1,4 +1,5 @@
 #include "ui/devices/DiscoverNetworkDeviceDialog.h"
+#include "ui/widgets/DialogCloseButton.h"
 #include "measurement/SessionSpectrometers.h"
 #include "ui/widgets/ColumnTitles.h"
 
@@ -102,6 +103,7 @@ DiscoverNetworkDeviceDialog::DiscoverNetworkDeviceDialog(SessionSpectrometers &s
     rescanTimerId = startTimer(FixedWaits::ms(kRescanMs), Qt::CoarseTimer);
     connect(connectAllButton, &QPushButton::clicked, this, &DiscoverNetworkDeviceDialog::onAllConnectBtnClicked);
     connect(disconnectAllButton, &QPushButton::clicked, this, &DiscoverNetworkDeviceDialog::onAllDisconnectBtnClicked);
+    addDialogCloseButton(this);
 }
 
 DiscoverNetworkDeviceDialog::~DiscoverNetworkDeviceDialog()

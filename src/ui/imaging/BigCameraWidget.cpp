@@ -1,4 +1,5 @@
 #include "ui/imaging/BigCameraWidget.h"
+#include "ui/widgets/DialogCloseButton.h"
 
 #include "ui/imaging/CameraDividingRule.h"
 #include "ui/imaging/CameraPreview.h"
@@ -22,6 +23,7 @@ BigCameraWidget::BigCameraWidget(ToupCameraThread *camera, QWidget *parent)
     resize(800, 600);
     if (camera)
         cameraPreview->connectCamera(camera);
+    addDialogCloseButton(this);
 }
 
 BigCameraWidget::~BigCameraWidget()

@@ -1,4 +1,5 @@
 #include "ui/imaging/BinningWidget.h"
+#include "ui/widgets/DialogCloseButton.h"
 #include "measurement/SessionSpectrometers.h"
 
 #include "imaging/binning/AreaScanHost.h"
@@ -64,6 +65,7 @@ BinningWidget::BinningWidget(SessionSpectrometers &spectrometers, AreaScanHost &
     connect(lineCountCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &BinningWidget::onBinningCountIndexChanged);
     connect(startButton, &QPushButton::clicked, this, qOverload<bool>(&BinningWidget::onCollectBinningClicked));
+    addDialogCloseButton(this);
 }
 
 BinningWidget::~BinningWidget() = default;

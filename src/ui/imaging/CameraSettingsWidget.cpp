@@ -41,6 +41,7 @@ QStringList CameraSettingsWidget::fieldsOf(const QString &text, bool *replaced)
 CameraSettingsWidget::CameraSettingsWidget(ToupCameraThread *camera, QWidget *parent)
     : QDialog(parent), camera(camera)
 {
+    setWindowTitle(tr("摄像头设置"));
     auto *exposureTime = new QDoubleValidator(0.1, 2000.0, 1);
     exposureTime->setNotation(QDoubleValidator::StandardNotation);
     exposureTime->setLocale(QLocale::c());

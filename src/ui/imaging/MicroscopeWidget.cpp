@@ -76,13 +76,6 @@ const char *const zLimitMissing = QT_TRANSLATE_NOOP(
 const char *const zLimitPassed = QT_TRANSLATE_NOOP(
     "MicroscopeWidget", "为了保证显微镜不会把镜片压碎，我们设置了最大Z轴位置\n\n现在已经超过最大距离，禁止移动");
 
-// The scan model's refusals, translated where they are shown.
-[[maybe_unused]] const char *const refusalTexts[] = {
-    QT_TRANSLATE_NOOP("MicroscopeWidget", "点数应在(1-1000)之间"),
-    QT_TRANSLATE_NOOP("MicroscopeWidget", "点间距(Y轴)应在(0.001-20)之间"),
-    QT_TRANSLATE_NOOP("MicroscopeWidget", "点间距(X轴)应在(0.001-20)之间"),
-};
-
 } // namespace
 
 MicroscopeWidget::MicroscopeWidget(const MicroscopeHosts &hosts, MovingPlatform &stage, QWidget *parent)

@@ -1,4 +1,5 @@
 #include "ui/imaging/MotorComWidget.h"
+#include "ui/widgets/DialogCloseButton.h"
 
 #include "app/ConfigManager.h"
 #include "imaging/stage/MotorPortName.h"
@@ -54,6 +55,7 @@ MotorComWidget::MotorComWidget(QWidget *parent)
     const int generation = int(config->getMotorGeneration()) - 1;
     generationBox->setCurrentIndex(generation);
     showScrewLengthRow(generationBox->currentIndex());
+    addDialogCloseButton(this);
 }
 
 void MotorComWidget::showScrewLengthRow(int generationIndex)

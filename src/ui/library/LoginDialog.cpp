@@ -1,4 +1,5 @@
 #include "ui/library/LoginDialog.h"
+#include "ui/widgets/DialogCloseButton.h"
 
 #include "app/ConfigManager.h"
 #include "library/DbManager.h"
@@ -48,6 +49,7 @@ LoginDialog::LoginDialog(const RunningModeLibrary &libraries, QWidget *parent)
     layout->addLayout(buttonRow);
 
     connect(loginButton, &QPushButton::clicked, this, &LoginDialog::accept);
+    addDialogCloseButton(this);
 }
 
 void LoginDialog::beforeShow()

@@ -1,4 +1,5 @@
 #include "ui/plots3d/Q3DVisualizePanel.h"
+#include "ui/widgets/DialogCloseButton.h"
 #include "app/ImageFiles.h"
 
 #include "ui/widgets/Prompter.h"
@@ -77,6 +78,7 @@ Q3DVisualizePanel::Q3DVisualizePanel(Visualize3DHost &host, VisualizePanel *plot
     // edge.
     plotWidget->setViewportShift(ViewportShiftX, ViewportShiftY);
     plotWidget->setTimeAxis(true);
+    addDialogCloseButton(this);
 }
 
 Q3DVisualizePanel::~Q3DVisualizePanel()

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -55,6 +56,10 @@ void PlsLearnDlg::initUi()
     rowsLayout->addStretch();
     scroll->setWidget(inner);
     addRow(0, QString(), QString());
+    // The rows scroll down, never sideways: the area is as wide as a row with its hints whole.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(inner->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width()
+                            + 2 * scroll->frameWidth());
 
     insertButton = new QPushButton(tr("新增一行"));
     buildButton = new QPushButton(tr("建立模型"));
@@ -87,13 +92,15 @@ void PlsLearnDlg::addRow(int index, const QString &concentration, const QString 
     row.concentrationEdit->setPlaceholderText(tr("物质浓度(mg/kg)"));
     // Under its column title, and wide enough to show its placeholder whole.
     const QFontMetrics metrics(row.concentrationEdit->font());
-    row.concentrationEdit->setMaximumWidth(
+    row.concentrationEdit->setFixedWidth(
         std::max(100, metrics.horizontalAdvance(row.concentrationEdit->placeholderText()) + 16));
     row.concentrationEdit->setAlignment(Qt::AlignCenter);
     row.folderEdit = new QLineEdit(folder);
     row.folderEdit->setReadOnly(true);
     row.folderEdit->setPlaceholderText(tr("点击'...'选择该浓度的数据所在文件夹"));
     row.folderEdit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    // Never narrower than its hint: the row widens the dialog (and its scroll area) instead.
+    row.folderEdit->setMinimumWidth(metrics.horizontalAdvance(row.folderEdit->placeholderText()) + 16);
     row.folderButton = new QPushButton(QStringLiteral("..."));
     row.folderButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     row.deleteButton = new QPushButton(tr("删除"));

@@ -1,4 +1,5 @@
 #include "ui/quantitative/PlsPred.h"
+#include "ui/widgets/DialogCloseButton.h"
 #include "app/FileDialogFolders.h"
 
 #include "quantitative/SpectrumFolderReading.h"
@@ -37,6 +38,7 @@ PlsPred::PlsPred(QWidget *parent, FileReaderManager *files)
     : QDialog(parent), files(files ? files : new FileReaderManager(FileReaderManager::noHost(), this))
 {
     initUi();
+    addDialogCloseButton(this);
 }
 
 void PlsPred::initUi()

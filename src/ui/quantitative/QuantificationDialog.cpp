@@ -1,4 +1,5 @@
 #include "ui/quantitative/QuantificationDialog.h"
+#include "ui/widgets/DialogCloseButton.h"
 #include "app/FileDialogFolders.h"
 
 #include "app/ConfigManager.h"
@@ -112,6 +113,7 @@ QuantificationDialog::QuantificationDialog(const char *context, Texts &texts, Te
     connect(clearButton, &QPushButton::clicked, this, &QuantificationDialog::clearFunc);
     connect(cancelButton, &QPushButton::clicked, this, &QuantificationDialog::cancel);
     connect(analyseButton, &QPushButton::clicked, this, &QuantificationDialog::nipalsPls);
+    addDialogCloseButton(this);
 }
 
 QString QuantificationDialog::text(Text which) const

@@ -1,4 +1,5 @@
 #include "ui/quantitative/WidgetSemiQuantitative.h"
+#include "ui/widgets/DialogCloseButton.h"
 #include "app/FileDialogFolders.h"
 
 #include "quantitative/semiquant/DataSemiQuantitative.h"
@@ -62,6 +63,7 @@ WidgetSemiQuantitative::WidgetSemiQuantitative(SemiQuantitativeHost &host, FileR
     spinner->trailFadePercentage = 70.0;
     spinner->revolutionsPerSecond = 1.0;
     spinner->color = QColor(81, 4, 71);
+    addDialogCloseButton(this);
 }
 
 WidgetSemiQuantitative::~WidgetSemiQuantitative() = default;

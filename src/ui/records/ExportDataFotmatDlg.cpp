@@ -1,4 +1,5 @@
 #include "ui/records/ExportDataFotmatDlg.h"
+#include "ui/widgets/DialogCloseButton.h"
 
 #include "app/ConfigManager.h"
 #include "processing/YRounding.h"
@@ -40,6 +41,7 @@ ExportDataFotmatDlg::ExportDataFotmatDlg(QWidget *parent)
     connect(ui->YAxisDataRounding, &QGroupBox::clicked, this, &ExportDataFotmatDlg::onYAxisDataRoundingEnableChanged);
     connect(ui->roundingMode, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ExportDataFotmatDlg::onYAxisRoundingModeCurrentIndexChanged);
+    addDialogCloseButton(this);
 }
 
 ExportDataFotmatDlg::~ExportDataFotmatDlg() = default;

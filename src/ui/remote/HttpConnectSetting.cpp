@@ -1,4 +1,5 @@
 #include "ui/remote/HttpConnectSetting.h"
+#include "ui/widgets/DialogCloseButton.h"
 
 #include "app/ConfigManager.h"
 #include "app/FixedWaits.h"
@@ -83,6 +84,7 @@ HttpConnectSetting::HttpConnectSetting(std::unique_ptr<LimsHost> host, QWidget *
     for (const auto &n : names)
         n.first->setObjectName(n.second);
     sendButton->setObjectName("sendButton");
+    addDialogCloseButton(this);
 }
 
 HttpConnectSetting::~HttpConnectSetting() = default;

@@ -1,4 +1,5 @@
 #include "ui/remote/RemoteSettingWidget.h"
+#include "ui/widgets/DialogCloseButton.h"
 
 #include "app/AddressCheck.h"
 #include "app/ConfigManager.h"
@@ -23,6 +24,7 @@ RemoteSettingWidget::RemoteSettingWidget(int role, RemoteManager &remote, QWidge
         buildClientForm();
     else
         buildServerForm();
+    addDialogCloseButton(this);
 }
 
 void RemoteSettingWidget::buildClientForm()

@@ -1,4 +1,5 @@
 #include "ui/timeseries/TimeSequenceDialog.h"
+#include "ui/widgets/DialogCloseButton.h"
 #include "app/FileDialogFolders.h"
 
 #include "app/AppendFile.h"
@@ -141,6 +142,7 @@ TimeSequenceDialog::TimeSequenceDialog(const TimeSequenceStyle &style, const Tim
         connect(addSingleButton, SIGNAL(clicked()), this, SLOT(addSingleWave()));
     connect(addRangeButton, SIGNAL(clicked()), this, SLOT(addRangeWave()));
     connect(exportButton, SIGNAL(clicked()), this, SLOT(exportClick()));
+    addDialogCloseButton(this);
 }
 
 bool TimeSequenceDialog::ultraFast() const

@@ -11,6 +11,7 @@
 #include "accessories/lasers/SerialLaser.h"
 #include "app/FixedWaits.h"
 #include "app/Translation.h"
+#include "app/WorkbenchCodes.h"
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/Toast.h"
@@ -192,3 +193,52 @@ TEST_P(LaserTruthWindowTest, TheStartUpLaserTipAndTheRamanTipAreBothReadable)
 INSTANTIATE_TEST_SUITE_P(EachLanguage, LaserTruthWindowTest, ::testing::Values(1, 2, 3));
 
 } // namespace
+
+namespace {
+// The laser's status as the operator reads it, and whether its switches can be used.
+QString laserReading(DevicePanel *panel)
+{
+    return childNamed<QLabel>(*panel, "laserStatusLabel")->text()
+        + (childNamed<QRadioButton>(*panel, "laserAutoRadio")->isEnabled() ? " switches on" : "");
+}
+}
+
+// With no spectrometer (the scan lists its stand-in) and no laser on any line, neither the start
+// in any mode on any interface, nor a mode change after it, nor the operator's laser switches let
+// the laser's status say it is connected: there is nothing to switch.
+// A suite of its own: the shared suite's place in the run order stays where it was.
+using NoSpectrometerWindowTest = SimulatedSdkWindowTest;
+
+TEST_F(NoSpectrometerWindowTest, LeavesTheLaserNotConnected)
+{
+    const QString connected = QString::fromUtf8("已连接");
+    const int lasers[] = {LaserInterfaceOnBoard, LaserInterfaceUsb, LaserInterfaceUsbToSerial};
+    const int modes[] = {0, 1, 11, 21, 31, 41, 51, 61};
+    for (int laser : lasers) {
+        for (int mode : modes) {
+            store->setLaser(laser);
+            store->setRunningMode(mode);
+            open();
+            DevicePanel *panel = panelsOf(window).devicePanel;
+            auto *interfaces = childNamed<NoWheelComboBox>(*panel, "laserInterfaceCombo");
+            ASSERT_TRUE(waitFor([&] {
+                QCoreApplication::sendPostedEvents();
+                return interfaces->isEnabled() && !panel->session().acquisitionRunning();
+            })) << laser << " " << mode;
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(laserReading(panel).startsWith(connected)) << laser << " " << mode << " at start";
+            for (int to : modes) {
+                triggerRunningModeAction(window, to);
+                QCoreApplication::processEvents();
+                EXPECT_FALSE(laserReading(panel).startsWith(connected)) << laser << " " << mode << " -> " << to ;
+                for (const char *radio : {"laserOnRadio", "laserAutoRadio", "laserOffRadio"}) {
+                    childNamed<QRadioButton>(*panel, radio)->click();
+                    QCoreApplication::processEvents();
+                    EXPECT_FALSE(laserReading(panel).startsWith(connected))
+                        << laser << " " << mode << " -> " << to << " " << radio;
+                }
+            }
+            MainWindow::resetInstance();
+        }
+    }
+}

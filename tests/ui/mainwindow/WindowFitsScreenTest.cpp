@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QAbstractItemModel>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 #include "calibration/nonlinear/NonlinearCalibration.h"
@@ -737,6 +738,56 @@ bool skippedByDialogWalk(const QString &name)
     return false;
 }
 
+// The dialogs that lack a way out of their own or a title of their own, one line each.
+QStringList &dialogsWithoutCloseOrTitle()
+{
+    static QStringList lines;
+    return lines;
+}
+
+// The words of a button that closes the dialog (closes, cancels, or confirms and closes), in each
+// interface language.
+bool closesOrCancels(const QAbstractButton *button)
+{
+    QString text = button->text();
+    text.remove('&');
+    text.remove(' ');
+    static const QStringList words = {"Close", "Cancel", "OK", QString::fromUtf8("关闭"), QString::fromUtf8("取消"),
+                                      QString::fromUtf8("關閉"), QString::fromUtf8("确定"), QString::fromUtf8("確定")};
+    for (const QString &word : words)
+        if (text.trimmed().compare(word, Qt::CaseInsensitive) == 0)
+            return true;
+    if (auto *box = qobject_cast<QDialogButtonBox *>(button->parentWidget()))
+        return box->buttonRole(const_cast<QAbstractButton *>(button)) == QDialogButtonBox::RejectRole;
+    return false;
+}
+
+// A dialog of the menus has a button that closes or cancels it, and a title other than the
+// program's bare name (what the window manager shows where a dialog has none).
+void recordCloseAndTitle(QWidget *dialog, const std::string &where)
+{
+    // A dialog that closed itself before it was looked at says nothing.
+    if (!dialog->isVisible())
+        return;
+    bool closable = false;
+    QStringList buttons;
+    for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
+        if (button->isVisibleTo(dialog) && button->isEnabled() && closesOrCancels(button))
+            closable = true;
+        buttons << button->text();
+    }
+    const QString title = dialog->windowTitle();
+    const bool titled = !title.trimmed().isEmpty() && title != QLatin1String("TarvexPlus");
+    if (closable && titled)
+        return;
+    const QString line = QString("%1 \"%2\":%3%4")
+                             .arg(QString::fromLatin1(dialog->metaObject()->className()), title,
+                                  closable ? "" : " no close or cancel", titled ? "" : " no title of its own") + " [" + buttons.join(",") + "]";
+    QString located = QString::fromStdString(where).section(", ", 0, 0) + ", " + QString::fromStdString(where).section(", ", -1) + ": " + line;
+    if (!dialogsWithoutCloseOrTitle().contains(located))
+        dialogsWithoutCloseOrTitle() << located;
+}
+
 // What a dialog must be on a screen: no larger than its work area, its texts whole.
 void expectDialogFits(QWidget *shown, const QSize &workArea, const std::string &where)
 {
@@ -750,6 +801,7 @@ void expectDialogFits(QWidget *shown, const QSize &workArea, const std::string &
     EXPECT_LE(dialog->width(), workArea.width()) << name;
     EXPECT_LE(dialog->height(), workArea.height()) << name;
     EXPECT_EQ(cutControls(dialog), QStringList()) << name;
+    recordCloseAndTitle(dialog, where);
 }
 
 // The prompter runs a command's dialog: shown and checked here, then cancelled.
@@ -901,6 +953,8 @@ TEST_F(DialogFitsScreenTest, EveryDialogOfTheMenusFitsTheScreenInEveryLanguage)
     // The walk reached the dialogs: a few that stand for the menus' kinds of window.
     for (const char *name : {"AboutDialog", "FilterDialog", "ExportDataFotmatDlg", "CalibrateDialog", "ModifyBaseDialog"})
         EXPECT_TRUE(seen.contains(QLatin1String(name))) << name << " not among " << seen.join(",").toStdString();
+    // Every one of them closes or cancels by a button of its own and is titled by what it is.
+    EXPECT_EQ(dialogsWithoutCloseOrTitle(), QStringList()) << dialogsWithoutCloseOrTitle().join("\n").toStdString();
 }
 
 

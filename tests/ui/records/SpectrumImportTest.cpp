@@ -1026,3 +1026,35 @@ TEST_F(SpectrumImport, SpcFilesThatChangeWhileReadAreRefused)
     EXPECT_EQ(FileReaderImport::readSpc(*reader, sample, cancel, [&](int) { cancel = true; }, stopped),
               QStringLiteral("导入已取消，文件未读取。"));
 }
+
+// A MIC file's missing mark is told in the interface's language, the mark itself as the file
+// writes it.
+TEST_F(SpectrumImport, MicRefusalsSpeakEveryInterfaceLanguage)
+{
+    const struct
+    {
+        int language;
+        const char *axis;
+        const char *column;
+        const char *row;
+    } cases[] = {
+        {1, "缺少 ##X_AXIS:WAVELENGTH 大写标记", "缺少 ##COLUMN: 大写标记", "缺少 ##ROW: 大写标记"},
+        {2, "缺少 ##X_AXIS:WAVELENGTH 大寫標記", "缺少 ##COLUMN: 大寫標記", "缺少 ##ROW: 大寫標記"},
+        {3, "Missing the upper-case mark ##X_AXIS:WAVELENGTH", "Missing the upper-case mark ##COLUMN:",
+         "Missing the upper-case mark ##ROW:"},
+    };
+    const QString noAxis = write("noaxis.mic", "##ROW:2\n##COLUMN:1\n##BEGIN\na,1,2\n");
+    const QString noColumn = write("nocol.mic", "##ROW:2\n##X_AXIS:RAMAN\n##BEGIN\na,1,2\n");
+    const QString noRow = write("norow.mic", "##COLUMN:1\n##X_AXIS:RAMAN\n##BEGIN\na,1,2\n");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        QTranslator translator;
+        ASSERT_TRUE(Translation::load(translator, c.language));
+        QCoreApplication::installTranslator(&translator);
+        prompter.prompts.clear();
+        for (const QString &path : {noAxis, noColumn, noRow})
+            reader->importSpectrumFiles(".mic", {path}, ImportAxisWavelength);
+        QCoreApplication::removeTranslator(&translator);
+        EXPECT_EQ(prompter.texts(), (QStringList{QString::fromUtf8(c.axis), QString::fromUtf8(c.column), QString::fromUtf8(c.row)}));
+    }
+}

@@ -1,4 +1,5 @@
 #include "ui/accessories/tec/MultiChannelTECSettingWidget.h"
+#include "ui/widgets/DialogCloseButton.h"
 #include "measurement/SessionSpectrometers.h"
 
 #include "app/ConfigManager.h"
@@ -56,6 +57,7 @@ MultiChannelTECSettingWidget::MultiChannelTECSettingWidget(SessionSpectrometers 
     onCurrentSpecIndexChanged(specBox->currentText());
     startRefreshTimer();
     resize(430, 560);
+    addDialogCloseButton(this);
 }
 
 MultiChannelTECSettingWidget::~MultiChannelTECSettingWidget() = default;

@@ -1,4 +1,5 @@
 #include "ui/accessories/tec/TECSettingsWidget.h"
+#include "ui/widgets/DialogCloseButton.h"
 #include "measurement/SessionSpectrometers.h"
 
 #include "app/ConfigManager.h"
@@ -81,6 +82,7 @@ TECSettingsWidget::TECSettingsWidget(SessionSpectrometers &spectrometers, const 
     connect(TECTableWidget, &QTableWidget::itemChanged, this, &TECSettingsWidget::onTableWidgetItemChanged);
     connect(refreshBtn, &QPushButton::clicked, this, &TECSettingsWidget::onRefreshClicked);
     connect(autoRefreshTemperatureCheckBox, &QCheckBox::stateChanged, this, &TECSettingsWidget::onAutoRefreshChanged);
+    addDialogCloseButton(this);
 }
 
 TECSettingsWidget::~TECSettingsWidget() = default;

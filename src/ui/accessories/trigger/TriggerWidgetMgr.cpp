@@ -1,4 +1,5 @@
 #include "ui/accessories/trigger/TriggerWidgetMgr.h"
+#include "ui/widgets/DialogCloseButton.h"
 
 #include "accessories/trigger/TriggerDevice.h"
 #include "ui/accessories/trigger/TriggerWidget.h"
@@ -25,6 +26,7 @@ TriggerWidgetMgr::TriggerWidgetMgr(QWidget *parent)
     layout->addWidget(messageLabel);
     resize(600, 400);
     connect(scanButton, &QPushButton::clicked, this, &TriggerWidgetMgr::onScanDevices);
+    addDialogCloseButton(this);
 }
 
 void TriggerWidgetMgr::onScanDevices(bool)
