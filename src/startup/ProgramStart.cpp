@@ -4,6 +4,7 @@
 #include "app/ConfigManager.h"
 #include "app/CrashHandler.h"
 #include "app/FixedWaits.h"
+#include "app/FirstPaintMark.h"
 #include "app/StartupMarks.h"
 #include "accessories/InstrumentLines.h"
 #include "acquisition/FastsaveRecovery.h"
@@ -47,27 +48,6 @@ constexpr int SignalAnswerWaitMs = 3000;
 // waits (the acquisition's and the training's stop) fit well within it.
 constexpr int ShutdownBoundMs = 10000;
 
-// For whoever profiles the start-up: the window fully built is the window constructed and its
-// first frame painted, every page it shows drawn. The top-level widget's first paint event is
-// the start of that frame; the mark goes once the loop has finished painting and flushing it.
-class FirstFrameMark : public QObject
-{
-public:
-    explicit FirstFrameMark(QWidget &window) : QObject(&window) { window.installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
-                StartupMarks::mark("first frame painted");
-                deleteLater();
-            });
-        }
-        return false;
-    }
-};
 }
 
 QString ProgramStart::keepTheSessionBusFromBeingLaunched()
@@ -163,8 +143,9 @@ int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindo
     store->writeHeld();
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle("TarvexPLUS");
+    // The window fully built: constructed and its first frame painted, every page it shows drawn.
     if (StartupMarks::enabled())
-        new FirstFrameMark(*window);
+        new FirstPaintMark(*window, "first frame painted");
     window->show();
     StartupMarks::mark("window shown");
 

@@ -1,4 +1,5 @@
 #include "ui/mainwindow/MainWindow.h"
+#include "app/FirstPaintMark.h"
 #include "app/StartupMarks.h"
 #include "app/Translation.h"
 
@@ -107,27 +108,6 @@
 #include <QToolBar>
 
 namespace {
-
-// For whoever profiles the start-up: the running-mode chooser answerable, that is shown and its
-// first frame painted, the loop free again to take the operator's click.
-class ChooserPaintedMark : public QObject
-{
-public:
-    explicit ChooserPaintedMark(QWidget &chooser) : QObject(&chooser) { chooser.installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
-                StartupMarks::mark("running-mode chooser painted");
-                deleteLater();
-            });
-        }
-        return false;
-    }
-};
 
 // Tells the lights' last way out which spectrometer the panel's light hangs on.
 void publishLightSpectrometer(const DevicePanel &panel)
@@ -858,7 +838,9 @@ void MainWindow::showChooserWhileNoticed()
     dialog->setModal(true);
     if (StartupMarks::enabled() && !run.chooserMarked) {
         run.chooserMarked = true;
-        new ChooserPaintedMark(*dialog);
+        // The chooser answerable: shown and its first frame painted, the loop free again to take
+        // the operator's click.
+        new FirstPaintMark(*dialog, "running-mode chooser painted");
     }
     dialog->show();
 }
