@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cmath>
 
 void WaterfallRanges::include(const WaterfallLine &line)
 {
@@ -59,6 +60,9 @@ WaterfallLine buildLine(int index, const QVector<double> &x, const QVector<doubl
 }
 
 namespace {
+// The share of the intensity span left free below and above the data.
+constexpr double MarginShare = 0.05;
+
 // The box for the ranges; boxHeight chooses the box's height (margins included) over the
 // data's intensity width in the scale rule.
 WaterfallFrame frameOf(const WaterfallRanges &ranges, int lineCount, bool boxHeight)
@@ -79,8 +83,13 @@ WaterfallFrame frameOf(const WaterfallRanges &ranges, int lineCount, bool boxHei
     }
     f.spectralFrom = ranges.spectralMin;
     f.spectralTo = ranges.spectralMax;
-    f.heightFrom = ranges.intensityMin - 100;
-    f.heightTo = ranges.intensityMax + 100;
+    // A margin of a fixed number of counts is nothing above a peak of tens of thousands and
+    // dwarfs a spectrum of a few counts: it goes with the data's own span instead, and a flat
+    // spectrum takes it from its level.
+    const double span = ranges.intensityMax - ranges.intensityMin;
+    const double margin = span > 0 ? MarginShare * span : std::max(MarginShare * std::abs(ranges.intensityMax), 1.0);
+    f.heightFrom = ranges.intensityMin - margin;
+    f.heightTo = ranges.intensityMax + margin;
     // A flat spectrum or a single point counts as width 1, so the box keeps a finite shape.
     double s = ranges.spectralMax - ranges.spectralMin;
     double h = boxHeight ? f.heightTo - f.heightFrom : ranges.intensityMax - ranges.intensityMin;

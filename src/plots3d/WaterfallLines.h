@@ -68,12 +68,13 @@ QColor lineColour(int i, int n);
 // A line at index from the first min(x, y) points.
 WaterfallLine buildLine(int index, const QVector<double> &x, const QVector<double> &y, const QString &label);
 // The box for the ranges. With data: domain 0..n by spectralMin..spectralMax, heights
-// intensityMin - 100 .. intensityMax + 100, and with s, h the spectral and intensity widths (a zero
+// intensityMin - m .. intensityMax + m with m 5 % of the intensity width (of a flat line 5 % of
+// its level, at least 1), and with s, h the spectral and intensity widths (a zero
 // width counted as 1) the scale (s/n, 1, s/h) when s > h, else (h/n, h/s, 1). Empty: 0..n by
 // 0..2048, heights 0..2048, scale (30, 1, 1).
 WaterfallFrame frameFor(const WaterfallRanges &ranges, int lineCount);
 // The box for lines in line order (no time axis): as frameFor, but h is the box's own height,
-// the data's width plus both margins of 100. Summed sensor columns are nearly flat, and their
+// the data's width plus both margins. Summed sensor columns are nearly flat, and their
 // width alone would stretch the margins into a box hundreds of times taller than wide.
 WaterfallFrame orderFrameFor(const WaterfallRanges &ranges, int lineCount);
 // The line-axis titles of the spectral unit of the plot pages: 0 "Pixel", 2 "Raman Shift(cm-1)",

@@ -106,12 +106,13 @@ TEST(WaterfallLines, TheFirstLineSetsTheRangesWhereverItsValuesLie)
         const char *name;
         QVector<double> x, y1, y2;
         double sMin, sMax, iMin, iMax;
+        double margin; // 5 % of iMax - iMin
     } cases[] = {
         {"summed columns above 65535", {340, 660, 975}, {240000, 250000, 245000}, {238000, 241000, 239000},
-         340, 975, 238000, 250000},
-        {"wave numbers above 65535", {70000, 69000}, {10, 20}, {15, 30}, 69000, 70000, 10, 30},
-        {"only negative values", {400, 500}, {-300, -50}, {-200, -120}, 400, 500, -300, -50},
-        {"a spectrum of the workbench", {400, 700, 1000}, {200, 575, 300}, {220, 600, 310}, 400, 1000, 200, 600},
+         340, 975, 238000, 250000, 600},
+        {"wave numbers above 65535", {70000, 69000}, {10, 20}, {15, 30}, 69000, 70000, 10, 30, 1},
+        {"only negative values", {400, 500}, {-300, -50}, {-200, -120}, 400, 500, -300, -50, 12.5},
+        {"a spectrum of the workbench", {400, 700, 1000}, {200, 575, 300}, {220, 600, 310}, 400, 1000, 200, 600, 20},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,8 +131,8 @@ TEST(WaterfallLines, TheFirstLineSetsTheRangesWhereverItsValuesLie)
             EXPECT_DOUBLE_EQ(r.intensityMin, c.iMin);
             EXPECT_DOUBLE_EQ(r.intensityMax, c.iMax);
         }
-        EXPECT_DOUBLE_EQ(model.frame().heightFrom, c.iMin - 100);
-        EXPECT_DOUBLE_EQ(model.frame().heightTo, c.iMax + 100);
+        EXPECT_DOUBLE_EQ(model.frame().heightFrom, c.iMin - c.margin);
+        EXPECT_DOUBLE_EQ(model.frame().heightTo, c.iMax + c.margin);
     }
 }
 
@@ -202,17 +203,18 @@ TEST(WaterfallFrame, TheScaleRuleMakesTheWiderRangeTheCubesSide)
         double sMin, sMax, iMin, iMax;
         int n;
         double sx, sy, sz;
+        double margin; // 5 % of h, of a flat spectrum 5 % of its level
     } cases[] = {
         // s = 600 > h = 300: (600/64, 1, 600/300)
-        {"spectral wider", 400, 1000, 100, 400, 64, 600.0 / 64, 1, 2},
+        {"spectral wider", 400, 1000, 100, 400, 64, 600.0 / 64, 1, 2, 15},
         // s = 500 <= h = 40000: (40000/64, 40000/500, 1)
-        {"intensity taller", 200, 700, 0, 40000, 64, 625, 80, 1},
+        {"intensity taller", 200, 700, 0, 40000, 64, 625, 80, 1, 2000},
         // s = h = 1000: the second form
-        {"equal", 0, 1000, 500, 1500, 10, 100, 1, 1},
+        {"equal", 0, 1000, 500, 1500, 10, 100, 1, 1, 50},
         // a flat spectrum: h counts as 1, s = 100 > 1
-        {"flat intensity", 500, 600, 200, 200, 64, 100.0 / 64, 1, 100},
+        {"flat intensity", 500, 600, 200, 200, 64, 100.0 / 64, 1, 100, 10},
         // one point: s counts as 1, h = 50
-        {"single wavelength", 532, 532, 0, 50, 64, 50.0 / 64, 50, 1},
+        {"single wavelength", 532, 532, 0, 50, 64, 50.0 / 64, 50, 1, 2.5},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,15 +230,15 @@ TEST(WaterfallFrame, TheScaleRuleMakesTheWiderRangeTheCubesSide)
         EXPECT_DOUBLE_EQ(f.lineTo, c.n);
         EXPECT_DOUBLE_EQ(f.spectralFrom, c.sMin);
         EXPECT_DOUBLE_EQ(f.spectralTo, c.sMax);
-        EXPECT_DOUBLE_EQ(f.heightFrom, c.iMin - 100);
-        EXPECT_DOUBLE_EQ(f.heightTo, c.iMax + 100);
+        EXPECT_DOUBLE_EQ(f.heightFrom, c.iMin - c.margin);
+        EXPECT_DOUBLE_EQ(f.heightTo, c.iMax + c.margin);
         EXPECT_TRUE(std::isfinite(f.scaleX) && std::isfinite(f.scaleY) && std::isfinite(f.scaleZ));
     }
 }
 
 TEST(WaterfallFrame, LinesInLineOrderSizeTheCubeOnTheBoxHeight)
 {
-    // Worked by hand: s the spectral width, b the box height (intensity width + 2 x 100).
+    // Worked by hand: s the spectral width, b the box height (intensity width + 2 x 5 %).
     const struct
     {
         const char *name;
@@ -244,12 +246,12 @@ TEST(WaterfallFrame, LinesInLineOrderSizeTheCubeOnTheBoxHeight)
         int n;
         double sx, sy, sz;
     } cases[] = {
-        // nearly flat sums: s = 634.57 > b = 200.5: (634.57/8, 1, 634.57/200.5)
-        {"flat sums", 340, 974.57, 246000, 246000.5, 8, 634.57 / 8, 1, 634.57 / 200.5},
-        // s = 100 <= b = 1200: (1200/4, 1200/100, 1)
-        {"tall", 500, 600, 0, 1000, 4, 300, 12, 1},
-        // one wavelength: s counts as 1, b = 250
-        {"single wavelength", 532, 532, 0, 50, 64, 250.0 / 64, 250, 1},
+        // nearly flat sums: s = 634.57 > b = 0.55: (634.57/8, 1, 634.57/0.55)
+        {"flat sums", 340, 974.57, 246000, 246000.5, 8, 634.57 / 8, 1, 634.57 / 0.55},
+        // s = 100 <= b = 1100: (1100/4, 1100/100, 1)
+        {"tall", 500, 600, 0, 1000, 4, 275, 11, 1},
+        // one wavelength: s counts as 1, b = 55
+        {"single wavelength", 532, 532, 0, 50, 64, 55.0 / 64, 55, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,9 +264,9 @@ TEST(WaterfallFrame, LinesInLineOrderSizeTheCubeOnTheBoxHeight)
         const WaterfallFrame f = Waterfall::orderFrameFor(r, c.n);
         EXPECT_DOUBLE_EQ(f.scaleX, c.sx);
         EXPECT_DOUBLE_EQ(f.scaleY, c.sy);
-        EXPECT_DOUBLE_EQ(f.scaleZ, c.sz);
-        EXPECT_DOUBLE_EQ(f.heightFrom, c.iMin - 100);
-        EXPECT_DOUBLE_EQ(f.heightTo, c.iMax + 100);
+        EXPECT_NEAR(f.scaleZ, c.sz, 1e-9 * c.sz);
+        EXPECT_NEAR(f.heightFrom, c.iMin - 0.05 * (c.iMax - c.iMin), 1e-9 * std::abs(c.iMin) + 1e-12);
+        EXPECT_NEAR(f.heightTo, c.iMax + 0.05 * (c.iMax - c.iMin), 1e-9 * std::abs(c.iMax) + 1e-12);
         // The box, scaled, is a cube: its three sides are equal.
         const double side = (f.lineTo - f.lineFrom) * f.scaleX;
         EXPECT_NEAR((f.spectralTo - f.spectralFrom > 0 ? f.spectralTo - f.spectralFrom : 1) * f.scaleY, side, 1e-9 * side);
@@ -273,7 +275,7 @@ TEST(WaterfallFrame, LinesInLineOrderSizeTheCubeOnTheBoxHeight)
     // The waterfall (a time axis) keeps the data-width rule; the empty box is the same for both.
     WaterfallModel model(8);
     model.setLine(0, {340, 974.57}, {246000, 246000.5}, "a");
-    EXPECT_DOUBLE_EQ(model.frame().scaleZ, 634.57 / 200.5);
+    EXPECT_NEAR(model.frame().scaleZ, 634.57 / 0.55, 1e-6);
     model.timeAxis = true;
     EXPECT_DOUBLE_EQ(model.frame().scaleZ, 634.57 / 0.5);
     model.resetRanges();
@@ -312,3 +314,44 @@ TEST(WaterfallTitles, TheSpectralAxisFollowsThePlotPagesUnit)
 }
 
 } // namespace
+
+TEST(WaterfallFrame, TheHeightRangeHoldsTheTallestAndLowestPointsWithRoomForEveryHeight)
+{
+    // Spectra of very different heights, with and without a time axis: the box's heights hold
+    // every point, with a free band above and below of at least 4 % of the data's span (of a flat
+    // spectrum, of its level, and at least one count), and not more than a tenth of it.
+    const struct
+    {
+        const char *name;
+        QVector<double> y;
+    } cases[] = {
+        {"a few counts", {3, 7, 12, 5}},
+        {"a peak of 60,000 counts", {900, 1200, 60000, 1500}},
+        {"saturated, 65,535 counts", {2000, 65535, 65535, 3000}},
+        {"negative values", {-5200, -300, 2500, -4000}},
+        {"all below zero", {-60000, -55000, -59000, -58000}},
+        {"flat", {1000, 1000, 1000, 1000}},
+        {"flat at zero", {0, 0, 0, 0}},
+        {"summed columns", {246000, 246000.5, 246000.25, 246000}},
+    };
+    for (const auto &c : cases) {
+        for (bool timeAxis : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (timeAxis ? ", time axis" : ", line order"));
+            WaterfallModel model(8);
+            model.timeAxis = timeAxis;
+            ASSERT_TRUE(model.setLine(0, {400, 500, 600, 700}, c.y, "a"));
+            ASSERT_TRUE(model.setLine(3, {400, 500, 600, 700}, {c.y[1], c.y[0], c.y[3], c.y[2]}, "b"));
+            const double lowest = *std::min_element(c.y.begin(), c.y.end());
+            const double highest = *std::max_element(c.y.begin(), c.y.end());
+            // A flat spectrum keeps at least one count free on either side.
+            const double room = highest > lowest ? highest - lowest : std::max(std::abs(highest), 20.0);
+            const WaterfallFrame f = model.frame();
+            EXPECT_LE(f.heightTo - highest, 0.1 * room);
+            EXPECT_GE(f.heightTo - highest, 0.04 * room);
+            EXPECT_LE(lowest - f.heightFrom, 0.1 * room);
+            EXPECT_GE(lowest - f.heightFrom, 0.04 * room);
+            EXPECT_TRUE(std::isfinite(f.scaleX) && std::isfinite(f.scaleY) && std::isfinite(f.scaleZ));
+            EXPECT_GT(f.scaleZ, 0);
+        }
+    }
+}

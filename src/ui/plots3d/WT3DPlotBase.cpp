@@ -42,6 +42,21 @@ void keepRendererHeap()
     });
 }
 
+// QwtPlot3D sizes its view on the box's diagonal in data units, but draws the box scaled: a
+// box scaled far beyond its data extent (a peak of tens of thousands of counts over a few
+// hundred nanometres) overflows the view, its axis and titles cut off, while a near cube fits.
+// One factor on all three scales keeps the box's shape and makes its drawn diagonal the one the
+// view is sized on, so any box fits at the same zoom.
+double viewFit(const WaterfallFrame &f)
+{
+    const double dx = f.lineTo - f.lineFrom;
+    const double dy = f.spectralTo - f.spectralFrom;
+    const double dz = f.heightTo - f.heightFrom;
+    const double raw = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const double drawn = std::sqrt(std::pow(dx * f.scaleX, 2) + std::pow(dy * f.scaleY, 2) + std::pow(dz * f.scaleZ, 2));
+    return raw > 0 && drawn > 0 && std::isfinite(raw / drawn) ? raw / drawn : 1.0;
+}
+
 } // namespace
 
 // The lines as a part of the coordinate system: drawn inside its drawing, with the data
@@ -135,7 +150,8 @@ void WT3DPlotBase::replot()
     mapping.setMinZ(frame.heightFrom);
     mapping.setMaxZ(frame.heightTo);
     mapping.create();
-    setScale(frame.scaleX, frame.scaleY, frame.scaleZ);
+    const double fit = viewFit(frame);
+    setScale(fit * frame.scaleX, fit * frame.scaleY, fit * frame.scaleZ);
 
     for (Qwt3D::Axis &axis : coordinates()->axes) {
         axis.setTicLength(4, 2);

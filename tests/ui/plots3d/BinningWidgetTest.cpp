@@ -211,8 +211,10 @@ TEST_F(BinningWidgetTest, BinnedLinesFillTheFrameAtEveryLineCount)
             }
         }
         const WaterfallFrame &frame = plot->shownFrame();
-        EXPECT_DOUBLE_EQ(frame.heightFrom, low - 100);
-        EXPECT_DOUBLE_EQ(frame.heightTo, high + 100);
+        // 5 % of the span free on either side; the simulated columns are flat: 5 % of their level.
+        const double margin = high > low ? 0.05 * (high - low) : std::max(0.05 * std::abs(high), 1.0);
+        EXPECT_NEAR(frame.heightFrom, low - margin, 1e-9 * std::abs(low));
+        EXPECT_NEAR(frame.heightTo, high + margin, 1e-9 * std::abs(high));
         // The drawn box is that frame, not the part of it the grid function reaches.
         const Qwt3D::ParallelEpiped hull = plot->hull();
         EXPECT_DOUBLE_EQ(hull.minVertex.x, 0);

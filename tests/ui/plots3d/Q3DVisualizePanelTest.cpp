@@ -3,6 +3,7 @@
 #include "Plot3DTestSupport.h"
 #include "ui/plots3d/Q3DVisualizePanel.h"
 #include "ScriptedPrompter.h"
+#include "app/Translation.h"
 #include "plots3d/Update3DVisualizePanelThread.h"
 #include "ui/plots3d/WT3DPlotBase.h"
 #include "plots3d/WaterfallFeed.h"
@@ -19,8 +20,17 @@
 #include <QRegExp>
 #include <QSemaphore>
 #include <QTest>
+#include <QTranslator>
+
+#include <cmath>
 
 #include <memory>
+
+// The resource initialiser is declared in the global namespace: outside the anonymous one.
+static void initPlot3DTranslations()
+{
+    Q_INIT_RESOURCE(translations);
+}
 
 namespace {
 
@@ -365,6 +375,97 @@ TEST_F(Q3DVisualizePanelTest, ClosingDuringABuildWaitsForItAndStartsNoOther)
     EXPECT_EQ(panel->feed()->worker()->runs(), 1);
     // The build that ended during the close is not drawn.
     EXPECT_EQ(panel->plot()->replotCount(), replots);
+}
+
+
+// The rows and columns where two pictures of the same size differ: what one drawing adds.
+QRect differingArea(const QImage &a, const QImage &b)
+{
+    QRect area;
+    for (int yy = 0; yy < a.height(); ++yy)
+        for (int xx = 0; xx < a.width(); ++xx)
+            if (a.pixel(xx, yy) != b.pixel(xx, yy))
+                area |= QRect(xx, yy, 1, 1);
+    return area;
+}
+
+// The non-background pixels within three pixels of the picture's edges.
+int pixelsAtTheEdge(const QImage &image)
+{
+    const QColor background(0xe6, 0xe7, 0xe8);
+    int touching = 0;
+    for (int yy = 0; yy < image.height(); ++yy)
+        for (int xx = 0; xx < image.width(); ++xx) {
+            const bool edge = xx < 3 || yy < 3 || xx >= image.width() - 3 || yy >= image.height() - 3;
+            touching += edge && image.pixelColor(xx, yy) != background ? 1 : 0;
+        }
+    return touching;
+}
+
+// Spectra of very different heights, in each interface language, at the size the window opens
+// with: the intensity title is drawn whole inside the picture and no line leaves it (a peak of
+// 60,000 counts once ran out of the top with the title cut).
+TEST_F(Q3DVisualizePanelTest, TheIntensityTitleAndTheTallestPeakStayInsideForEveryHeight)
+{
+    initPlot3DTranslations();
+    struct Case
+    {
+        const char *name;
+        double base;
+        double peak;
+    };
+    const Case cases[] = {
+        {"a few counts", 10, 50},
+        {"a peak of 60,000 counts", 1000, 60000},
+        {"below zero", -5000, 3000},
+        {"flat", 1000, 1000},
+        {"a hump of the workbench", 200, 2900},
+    };
+    for (int language : {1, 2, 3}) {
+        QTranslator translator;
+        ASSERT_TRUE(Translation::load(translator, language));
+        QCoreApplication::installTranslator(&translator);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", language " + std::to_string(language));
+            panel = std::make_unique<Q3DVisualizePanel>(host, nullptr);
+            panel->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+            for (int k = 0; k < 8; ++k) {
+                host.liveX.clear();
+                host.liveY.clear();
+                for (int i = 0; i < 256; ++i) {
+                    const double t = (i - 128) / 6.0;
+                    host.liveX << 400.0 + i;
+                    host.liveY << c.base + (c.peak - c.base) * std::exp(-t * t) * (k + 1) / 8.0;
+                }
+                panel->onLastDataChange();
+            }
+            drawNow();
+            QCoreApplication::processEvents();
+            WT3DPlotBase *plot = panel->plot();
+            const QImage titled = plot->frameImage();
+            ASSERT_FALSE(titled.isNull());
+            EXPECT_EQ(pixelsAtTheEdge(titled), 0) << "a title, number or line reaches the edge of the "
+                                                  << titled.width() << " x " << titled.height() << " picture";
+            const QString title = plot->zTitle();
+            // 1 Simplified, 2 Traditional Chinese, 3 English.
+            EXPECT_EQ(title, language == 1 ? u("强度") : language == 2 ? u("強度") : u("intensity"));
+            plot->setZTitle(QString());
+            plot->replot();
+            const QImage untitled = plot->frameImage();
+            const QRect drawn = differingArea(titled, untitled);
+            ASSERT_FALSE(drawn.isEmpty()) << "the intensity title is not drawn at all";
+            const QRect inside = titled.rect().adjusted(3, 3, -3, -3);
+            EXPECT_TRUE(inside.contains(drawn)) << "the title \"" << title.toStdString() << "\" spans ("
+                                                << drawn.left() << ", " << drawn.top() << ") .. (" << drawn.right()
+                                                << ", " << drawn.bottom() << ")";
+            // The title's own pixels, not only its place: at least as wide as its text would be.
+            EXPECT_GE(drawn.width() + drawn.height(), QFontMetrics(QFont()).horizontalAdvance(title) / 2);
+            panel.reset();
+        }
+        QCoreApplication::removeTranslator(&translator);
+    }
+    panel = std::make_unique<Q3DVisualizePanel>(host, nullptr);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -21,13 +22,28 @@ void expectHull(const WT3DPlotBase &plot, double x0, double x1, double y0, doubl
     EXPECT_NEAR(hull.maxVertex.z, z1, 1e-9);
 }
 
+// The plot's axis scales are the box's shape (sx, sy, sz) times one factor, chosen so the box
+// drawn has the diagonal of the box in data units (the length the view is sized on).
+void expectScale(const WT3DPlotBase &plot, double sx, double sy, double sz)
+{
+    const Qwt3D::ParallelEpiped hull = plot.hull();
+    const Qwt3D::Triple d = hull.maxVertex - hull.minVertex;
+    const double raw = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    const double drawn = std::sqrt(std::pow(d.x * sx, 2) + std::pow(d.y * sy, 2) + std::pow(d.z * sz, 2));
+    const double k = raw / drawn;
+    EXPECT_NEAR(plot.xScale(), k * sx, 1e-9 * k * sx);
+    EXPECT_NEAR(plot.yScale(), k * sy, 1e-9 * k * sy);
+    EXPECT_NEAR(plot.zScale(), k * sz, 1e-9 * k * sz);
+    EXPECT_DOUBLE_EQ(plot.shownFrame().scaleX, sx);
+    EXPECT_DOUBLE_EQ(plot.shownFrame().scaleY, sy);
+    EXPECT_DOUBLE_EQ(plot.shownFrame().scaleZ, sz);
+}
+
 void expectEmptyBox(const WT3DPlotBase &plot)
 {
     // The grid 2xy over 0..64 x 0..2048, clamped to heights 0..2048.
     expectHull(plot, 0, 64, 0, 2048, 0, 2048);
-    EXPECT_DOUBLE_EQ(plot.xScale(), 30);
-    EXPECT_DOUBLE_EQ(plot.yScale(), 1);
-    EXPECT_DOUBLE_EQ(plot.zScale(), 1);
+    expectScale(plot, 30, 1, 1);
 }
 
 TEST(WT3DPlotBaseTest, IsBuiltWithItsLinesFrameAndView)
@@ -70,18 +86,16 @@ TEST(WT3DPlotBaseTest, ShowsTheEmptyBoxBeforeAnyLineAndAfterTheViewIsReset)
     scriptedSpectrum(0, 601, &x, &y); // 400..1000 nm, 200..575
     plot.setLine(0, x, y, "10:00:00");
     // The waterfall's time axis: s = 600 > h = 375: scale (600/64, 1, 600/375); heights clamped
-    // to 100..675.
+    // to 200 - 18.75 .. 575 + 18.75 (5 % of 375 either side).
     plot.setTimeAxis(true);
     plot.replot();
-    expectHull(plot, 0, 64, 400, 1000, 100, 675);
-    EXPECT_DOUBLE_EQ(plot.xScale(), 600.0 / 64);
-    EXPECT_DOUBLE_EQ(plot.yScale(), 1);
-    EXPECT_DOUBLE_EQ(plot.zScale(), 1.6);
-    // In line order the box's own height b = 575 sizes the cube: (600/64, 1, 600/575).
+    expectHull(plot, 0, 64, 400, 1000, 181.25, 593.75);
+    expectScale(plot, 600.0 / 64, 1, 1.6);
+    // In line order the box's own height b = 412.5 sizes the cube: (600/64, 1, 600/412.5).
     plot.setTimeAxis(false);
     plot.replot();
-    expectHull(plot, 0, 64, 400, 1000, 100, 675);
-    EXPECT_DOUBLE_EQ(plot.zScale(), 600.0 / 575);
+    expectHull(plot, 0, 64, 400, 1000, 181.25, 593.75);
+    expectScale(plot, 600.0 / 64, 1, 600.0 / 412.5);
     for (const Qwt3D::Axis &axis : plot.coordinates()->axes) {
         EXPECT_EQ(axis.majors(), 5);
         EXPECT_EQ(axis.minors(), 5);
