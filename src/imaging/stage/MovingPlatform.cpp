@@ -388,7 +388,7 @@ int MovingPlatform::controllerRelative(int axis, int result)
 {
     // The controller's own refusal code is the cause the operator is told.
     if (result > 0)
-        failed({result, axis});
+        failed(StageFailure::of(result, axis));
     return controllerOutcome(result);
 }
 
@@ -501,7 +501,7 @@ int MovingPlatform::moveTo(int axis, float position)
         return StageBadAxis;
     if (controllerStage()) {
         if (!controllerHandle)
-            return failed({StageMoveFailed, axis});
+            return failed(StageFailure::of(StageMoveFailed, axis));
         const int result = controllerMoveTo(axis, position);
         if (result == StageLimitRefused)
             return result;
@@ -511,7 +511,7 @@ int MovingPlatform::moveTo(int axis, float position)
     if (serialStage() && generation != 2) {
         const std::shared_ptr<StepperMotor> motor = stepperOf(axis);
         if (!motor)
-            return failed({StageMoveFailed, axis});
+            return failed(StageFailure::of(StageMoveFailed, axis));
         const int target = truncatedPosition(position);
         if (axis == 2) {
             int current = 0;
@@ -524,7 +524,7 @@ int MovingPlatform::moveTo(int axis, float position)
         return result;
     }
     // A second-generation drive has no absolute move: nothing was made.
-    return serialStage() ? failed({StageMoveFailed, axis}) : StageOk;
+    return serialStage() ? failed(StageFailure::of(StageMoveFailed, axis)) : StageOk;
 }
 
 int MovingPlatform::moveBy(int axis, float delta)
@@ -534,13 +534,13 @@ int MovingPlatform::moveBy(int axis, float delta)
         return StageBadAxis;
     if (controllerStage()) {
         if (!controllerHandle)
-            return failed({StageMoveFailed, axis});
+            return failed(StageFailure::of(StageMoveFailed, axis));
         return controllerRelative(axis, moveTo(axis, controllerPosition(axis) + delta));
     }
     if (serialStage() && generation != 2) {
         const std::shared_ptr<StepperMotor> motor = stepperOf(axis);
         if (!motor)
-            return failed({StageMoveFailed, axis});
+            return failed(StageFailure::of(StageMoveFailed, axis));
         const float steps = float(std::trunc(double(delta)));
         if (axis == 2) {
             int current = 0;
@@ -550,7 +550,7 @@ int MovingPlatform::moveBy(int axis, float delta)
         }
         return stepperResult(axis, motor.get(), motor->moveBy(steps));
     }
-    return serialStage() ? failed({StageMoveFailed, axis}) : StageOk;
+    return serialStage() ? failed(StageFailure::of(StageMoveFailed, axis)) : StageOk;
 }
 
 int MovingPlatform::moveByDistance(int axis, float millimetres)
@@ -560,7 +560,7 @@ int MovingPlatform::moveByDistance(int axis, float millimetres)
         if (axis > 2 || axis < 0)
             return StageBadDistanceAxis;
         if (!controllerHandle)
-            return failed({StageMoveFailed, axis});
+            return failed(StageFailure::of(StageMoveFailed, axis));
         if (millimetres == 0.0f)
             return StageOk;
         const float delta = millimetres * resolution.value(axis);
@@ -574,12 +574,12 @@ int MovingPlatform::moveByDistance(int axis, float millimetres)
     if (generation == 2) {
         const std::shared_ptr<PHSDMotor> phsd = drive();
         if (!phsd)
-            return failed({StageMoveFailed, axis});
+            return failed(StageFailure::of(StageMoveFailed, axis));
         const quint8 slave = quint8(axis + 1);
         if (axis == 2 && millimetres > 0.0f) {
             int current = 0;
             if (!phsd->positionOf(slave, &current))
-                return failed({StageNoAnswer, axis});
+                return failed(StageFailure::of(StageNoAnswer, axis));
             const double target = double(current) + PHSDMotor::pulsesFor(phsd->pulsesPerMm, millimetres);
             if (beyondZLimit(axis, current, target))
                 return zLimitRefused(target);
@@ -587,11 +587,11 @@ int MovingPlatform::moveByDistance(int axis, float millimetres)
         const int result = phsd->moveByDistance(slave, std::fabs(millimetres), millimetres > 0.0f);
         if (result == PHSDMotor::Done)
             return StageOk;
-        return failed({result == PHSDMotor::PositionUnreadable ? StageNoAnswer : StageMoveFailed, axis});
+        return failed(StageFailure::of(result == PHSDMotor::PositionUnreadable ? StageNoAnswer : StageMoveFailed, axis));
     }
     const std::shared_ptr<StepperMotor> motor = stepperOf(axis);
     if (!motor)
-        return failed({StageMoveFailed, axis});
+        return failed(StageFailure::of(StageMoveFailed, axis));
     const float steps = millimetres * float(motor->stepsPerMm);
     if (axis == 2) {
         int current = 0;
@@ -690,7 +690,7 @@ int MovingPlatform::home(int axis)
     }
     const std::shared_ptr<StepperMotor> motor = stepperOf(axis);
     if (!motor)
-        return failed({StageMoveFailed, axis});
+        return failed(StageFailure::of(StageMoveFailed, axis));
     const int result = stepperResult(axis, motor.get(), motor->home(true));
     startWait();
     return result;

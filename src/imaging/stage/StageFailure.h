@@ -16,6 +16,15 @@ struct StageFailure
     QString port;          // the serial line the motors were asked on (empty: none found)
     bool connected = false;
     bool controller = false; // the motion controller over Ethernet: port holds its address
+
+    // A failure of one axis with nothing more to say than its code.
+    static StageFailure of(int code, int axis)
+    {
+        StageFailure failure;
+        failure.code = code;
+        failure.axis = axis;
+        return failure;
+    }
 };
 
 // The operator's sentence for a failure, in the interface language.
