@@ -196,7 +196,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     laserUi.laserPowerSpin->setValue(store->getLaserPower(QString()));
 
     connectLightControls();
-    connectModeControls();
+    triggerParts->connectModeControls();
     connectIntegrationControls();
 
     correctionState.wavelengthOffsets = readNumberColumn("std.txt");
@@ -586,7 +586,7 @@ bool DevicePanel::takeIntegrationTime(quint64 us, bool show)
     if (show)
         showIntegrationTime(integrationTimeInForceUs());
     // The xenon timing follows the time the widgets show.
-    delayTimeChange();
+    triggerParts->delayTimeChange();
     gatheringDevicesCaptured = false;
     return true;
 }

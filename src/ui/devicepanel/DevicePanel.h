@@ -4,6 +4,8 @@
 #include "measurement/CollectConfiguration.h"
 #include "ui/devicepanel/DeviceControlTables.h"
 #include "ui/devicepanel/DevicePanelHosts.h"
+#include "ui/devicepanel/DevicePanelRemoteControls.h"
+#include "ui/devicepanel/DevicePanelTriggerModes.h"
 #include "measurement/DeviceSession.h"
 #include "measurement/DeviceSessionHost.h"
 #include "acquisition/LaserDrivers.h"
@@ -111,26 +113,10 @@ public:
     int chosenLaserInterface() const;
     int laserPowerSetting() const;
     bool laserSwitchedOff() const;
-    // What a remote controller sets, as the operator would: the power box (clamped to its
-    // range), a click on "激光常亮" (1), "激光自动" (2) or "激光关闭" (other), the averaging and
-    // boxcar boxes, a toggle of "钨灯开启" or "钨灯关闭", and "累计积分" with, when on, the
-    // exposure box "检测器曝光时间(ms):" (the value as it comes).
-    void setLaserPowerSetting(int power);
-    void pressLaserSwitch(int mode);
-    void setHardwareAverageSetting(int count);
-    void setSoftwareAverageSetting(int count);
-    void setBoxcarSetting(int width);
-    void toggleTungstenLamp(bool open);
-    void setSegmentedIntegrationSetting(bool on, int slice);
-    // What a controlled instance is kept in step with: the laser buttons (2 "激光自动", 1
-    // "激光常亮", 0 neither) and the texts the averaging and boxcar boxes show.
-    int laserButtonMode() const;
-    QString softwareAverageText() const;
-    QString hardwareAverageText() const;
-    QString boxcarText() const;
-    // The controlled instance's spectrometer is ready: the laser group "激光器" is enabled and
-    // "激光自动" switched on.
-    void enableRemoteLaser();
+    // The controls as a remote controller sets and reads them.
+    DevicePanelRemoteControls &remoteControls() const { return *remoteParts; }
+    // The acquisition and trigger modes, with the xenon flash per acquisition.
+    DevicePanelTriggerModes &triggerModes() const { return *triggerParts; }
     // The spectrometer keys listed in the selector, in its order.
     QStringList listedDeviceKeys() const;
     // Selects a listed spectrometer by its key (its settings follow as for the operator's choice).
@@ -290,15 +276,9 @@ public:
     int listedDeviceCount() const;
     // The width in the boxcar box "像素平滑:" (0 before the box is built).
     int boxcarWidth() const;
-    // Values put into the boxes as an operator would: their own slots apply them.
-    void showHardwareAverage(int count);
-    void showXenonFlashCount(int count);
-    void setXenonFlashBoxChecked(bool on);
-    // The flash count box and the xenon box as they stand (0 and false before they are built).
-    int xenonFlashCount() const;
-    bool xenonFlashBoxChecked() const;
     QString selectedDeviceKey() const;
-    int chosenAcquisitionMode() const;
+    // A value put into the averaging box as an operator would: its own slot applies it.
+    void showHardwareAverage(int count);
 
 
     // The automatic file of the next spectrum by the record panel's choice; an empty path when
@@ -458,9 +438,6 @@ public Q_SLOTS:
     // releases its device. Nothing while an acquisition runs: it switches its
     // light itself and off on its way out, nor while the laser list is rebuilt.
     void setLaserOff(bool off);
-    // The xenon-flash box: the thread reads its state through the host.
-    void TriggerModeXENON(bool on);
-    void TriggerModeNormal(bool on);
     // Connected to no widget: the segmented box's state and slice as a remote peer sees them.
     void onSubsectionIntegralCheckBoxStateChanged(int state);
     void onSubsectionIntegralMaxSliceValueChanged(int ms);
@@ -469,9 +446,6 @@ public Q_SLOTS:
     void setBoxcar();
     void setLaserOn(bool on);
     void setShutterInterface(int index);
-    void delayTimeChange();
-    // The external-trigger delay spin box changed: its value (in 10 ns) goes to the devices.
-    void CCDdelayTimeChange();
     // The laser's wavelength field changed: a numeric text sets the power range and is stored.
     void setLaserLength();
     void averageModeChange(int index);
@@ -520,6 +494,8 @@ private:
     friend class PanelFrameView;
     friend struct DevicePanelChecks;
     friend struct DevicePanelProbe;
+    friend class DevicePanelRemoteControls;
+    friend class DevicePanelTriggerModes;
 
     // ---- the panel's state (others read it through the accessors above) ------------------------
     // The laser as the panel last set it up.
@@ -645,8 +621,6 @@ private:
     CollectControls readControls(bool rawPower) const;
     // Hands the thread the configuration of a task as the controls show it and starts it.
     void configureAndStart(int task, bool rawPower = false);
-    // Hands the thread the trigger mode chosen and makes it the workbench's.
-    void handOnTriggerMode(int mode);
     // The controls an acquisition locks while it runs.
     QList<QWidget *> collectControls() const;
     // The spectrometer and its light: the acquisition thread, its view of panel and window, the
@@ -752,9 +726,8 @@ private:
     void buildUnplacedWidgets();
     void connectThread();
     void connectSettingControls();
-    // The light, mode and integration controls, each connected in the file of its slots.
+    // The light and integration controls, each connected in the file of its slots.
     void connectLightControls();
-    void connectModeControls();
     void connectIntegrationControls();
     // The frame as the controls and the window show it when it arrives.
     MeasurementFrame frameOf(const QVector<double> &wavelengths, const QVector<double> &dark,
@@ -793,4 +766,7 @@ private:
     DevicePanel(WorkbenchState *state, QWidget *parent);
     std::unique_ptr<WorkbenchState> ownState;
     WorkbenchState &workbench;
+    // The panel's parts: each keeps only the panel, whose widgets and state it works on.
+    std::unique_ptr<DevicePanelRemoteControls> remoteParts = std::make_unique<DevicePanelRemoteControls>(*this);
+    std::unique_ptr<DevicePanelTriggerModes> triggerParts = std::make_unique<DevicePanelTriggerModes>(*this);
 };

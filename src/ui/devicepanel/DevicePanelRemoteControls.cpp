@@ -1,5 +1,7 @@
 // The controls a remote controller sets: each goes through the widget, so the panel's own
 // handlers run as for the operator's change.
+#include "ui/devicepanel/DevicePanelRemoteControls.h"
+
 #include "ui/devicepanel/DevicePanel.h"
 
 #include "ui/widgets/NoWheelComboBox.h"
@@ -8,70 +10,70 @@
 #include <QCheckBox>
 #include <QRadioButton>
 
-void DevicePanel::setLaserPowerSetting(int power)
+void DevicePanelRemoteControls::setLaserPowerSetting(int power)
 {
-    laserUi.laserPowerSpin->setValue(power);
+    panel.laserUi.laserPowerSpin->setValue(power);
 }
 
-void DevicePanel::pressLaserSwitch(int mode)
+void DevicePanelRemoteControls::pressLaserSwitch(int mode)
 {
-    QRadioButton *button = mode == 1 ? laserUi.laserOnRadio : mode == 2 ? laserUi.laserAutoRadio : laserUi.laserOffRadio;
+    QRadioButton *button = mode == 1 ? panel.laserUi.laserOnRadio : mode == 2 ? panel.laserUi.laserAutoRadio : panel.laserUi.laserOffRadio;
     button->click();
 }
 
-void DevicePanel::setHardwareAverageSetting(int count)
+void DevicePanelRemoteControls::setHardwareAverageSetting(int count)
 {
-    spectrometerUi.hardAverageSpin->setValue(count);
+    panel.spectrometerUi.hardAverageSpin->setValue(count);
 }
 
-void DevicePanel::setSoftwareAverageSetting(int count)
+void DevicePanelRemoteControls::setSoftwareAverageSetting(int count)
 {
-    hiddenUi.softAverageSpin->setValue(count);
+    panel.hiddenUi.softAverageSpin->setValue(count);
 }
 
-void DevicePanel::setBoxcarSetting(int width)
+void DevicePanelRemoteControls::setBoxcarSetting(int width)
 {
-    spectrometerUi.boxcarSpin->setValue(width);
+    panel.spectrometerUi.boxcarSpin->setValue(width);
 }
 
-void DevicePanel::toggleTungstenLamp(bool open)
+void DevicePanelRemoteControls::toggleTungstenLamp(bool open)
 {
-    (open ? hiddenUi.tungstenOnRadio : hiddenUi.tungstenOffRadio)->toggle();
+    (open ? panel.hiddenUi.tungstenOnRadio : panel.hiddenUi.tungstenOffRadio)->toggle();
 }
 
-void DevicePanel::setSegmentedIntegrationSetting(bool on, int slice)
+void DevicePanelRemoteControls::setSegmentedIntegrationSetting(bool on, int slice)
 {
-    spectrometerUi.subsectionIntegralCheck->setChecked(on);
+    panel.spectrometerUi.subsectionIntegralCheck->setChecked(on);
     if (on)
-        spectrometerUi.exposureSpin->setValue(slice);
+        panel.spectrometerUi.exposureSpin->setValue(slice);
 }
 
-int DevicePanel::laserButtonMode() const
+int DevicePanelRemoteControls::laserButtonMode() const
 {
-    if (laserUi.laserAutoRadio->isChecked())
+    if (panel.laserUi.laserAutoRadio->isChecked())
         return 2;
-    return laserUi.laserOnRadio->isChecked() ? 1 : 0;
+    return panel.laserUi.laserOnRadio->isChecked() ? 1 : 0;
 }
 
-QString DevicePanel::softwareAverageText() const
+QString DevicePanelRemoteControls::softwareAverageText() const
 {
-    return hiddenUi.softAverageSpin->text();
+    return panel.hiddenUi.softAverageSpin->text();
 }
 
-QString DevicePanel::hardwareAverageText() const
+QString DevicePanelRemoteControls::hardwareAverageText() const
 {
-    return spectrometerUi.hardAverageSpin->text();
+    return panel.spectrometerUi.hardAverageSpin->text();
 }
 
-QString DevicePanel::boxcarText() const
+QString DevicePanelRemoteControls::boxcarText() const
 {
-    return spectrometerUi.boxcarSpin->text();
+    return panel.spectrometerUi.boxcarSpin->text();
 }
 
-void DevicePanel::enableRemoteLaser()
+void DevicePanelRemoteControls::enableRemoteLaser()
 {
     // The group holds every laser control; the device combo is one of its children.
-    if (QWidget *group = laserUi.laserDeviceCombo->parentWidget())
+    if (QWidget *group = panel.laserUi.laserDeviceCombo->parentWidget())
         group->setEnabled(true);
-    laserUi.laserAutoRadio->setChecked(true);
+    panel.laserUi.laserAutoRadio->setChecked(true);
 }

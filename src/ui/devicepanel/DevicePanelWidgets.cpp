@@ -239,7 +239,7 @@ void DevicePanel::buildGroups(QLayout *layout)
         modeUi.xenonCountSpin->setValue(settings->getXNeonCount(QString()));
         modeUi.xenonCountSpin->setEnabled(false);
         form->addRow(modeUi.xenonFlashCountBox, modeUi.xenonCountSpin);
-        connect(modeUi.xenonCountSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::delayTimeChange);
+        connect(modeUi.xenonCountSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this] { triggerParts->delayTimeChange(); });
 
         // The two flash delays; kept off the panel. The stored pair replaces the defaults only when
         // both are positive, and the text goes back unchanged (a missing key is created as "0,0").
@@ -327,36 +327,9 @@ void DevicePanel::showHardwareAverage(int count)
         spectrometerUi.hardAverageSpin->setValue(count);
 }
 
-void DevicePanel::showXenonFlashCount(int count)
-{
-    if (modeUi.xenonCountSpin)
-        modeUi.xenonCountSpin->setValue(count);
-}
-
-void DevicePanel::setXenonFlashBoxChecked(bool on)
-{
-    if (modeUi.xenonFlashCountBox)
-        modeUi.xenonFlashCountBox->setChecked(on);
-}
-
-int DevicePanel::xenonFlashCount() const
-{
-    return modeUi.xenonCountSpin ? modeUi.xenonCountSpin->value() : 0;
-}
-
-bool DevicePanel::xenonFlashBoxChecked() const
-{
-    return modeUi.xenonFlashCountBox && modeUi.xenonFlashCountBox->isChecked();
-}
-
 QString DevicePanel::selectedDeviceKey() const
 {
     return spectrometerUi.deviceCombo ? spectrometerUi.deviceCombo->currentText() : QString();
-}
-
-int DevicePanel::chosenAcquisitionMode() const
-{
-    return modeUi.collectModeCombo ? modeUi.collectModeCombo->currentData().toInt() : TriggerNormal;
 }
 
 int DevicePanel::listedLaserCount() const

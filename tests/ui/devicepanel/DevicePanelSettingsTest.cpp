@@ -655,7 +655,7 @@ TEST_F(DevicePanelSettingsTest, PlotIntervalDelayAndXenonTiming)
         ASSERT_NE(edit, nullptr);
         const QString before = edit->text();
         edit->clear();
-        p.delayTimeChange();
+        p.triggerModes().delayTimeChange();
         EXPECT_EQ(prompter.titles(), QStringList{"问题"});
         EXPECT_EQ(prompter.texts(),
                   QStringList{spin == childNamed<NoWheelSpinBox>(p, "xenonDelaySpin1") ? "延迟时间不正确" : "保持时间不正确"});
@@ -684,9 +684,9 @@ TEST_F(DevicePanelSettingsTest, XenonInHighSpeedModeAndBackToNormal)
     childNamed<QCheckBox>(p, "xenonFlashCountBox")->setChecked(true);
     childNamed<NoWheelSpinBox>(p, "triggerDelaySpin")->setEnabled(true);
     sdk->clearCallLog();
-    p.TriggerModeNormal(false);
+    p.triggerModes().TriggerModeNormal(false);
     EXPECT_TRUE(calls("setTriggerMode", 0).isEmpty());
-    p.TriggerModeNormal(true);
+    p.triggerModes().TriggerModeNormal(true);
     EXPECT_EQ(calls("setTriggerMode", 0), QStringList{"mode=0"});
     EXPECT_FALSE(childNamed<QCheckBox>(p, "xenonFlashCountBox")->isChecked());
     EXPECT_FALSE(DeviceSessionProbe::view(p.session())->xenonBoxChecked.load());

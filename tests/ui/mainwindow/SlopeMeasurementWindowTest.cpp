@@ -162,8 +162,8 @@ protected:
     {
         DevicePanel *panel = panelsOf(window).devicePanel;
         panel->setIntegrationTimeUS(30000);
-        panel->showXenonFlashCount(3);
-        panel->setXenonFlashBoxChecked(false);
+        panel->triggerModes().showXenonFlashCount(3);
+        panel->triggerModes().setXenonFlashBoxChecked(false);
         ASSERT_EQ(ownSettings(), QString("30000 3 off"));
     }
     QString ownSettings() const
@@ -171,8 +171,8 @@ protected:
         DevicePanel *panel = panelsOf(window).devicePanel;
         return QString("%1 %2 %3")
             .arg(panel->getIntegrationTimeUs())
-            .arg(panel->xenonFlashCount())
-            .arg(panel->xenonFlashBoxChecked() ? "on" : "off");
+            .arg(panel->triggerModes().xenonFlashCount())
+            .arg(panel->triggerModes().xenonFlashBoxChecked() ? "on" : "off");
     }
 
     QString grid() const

@@ -66,7 +66,7 @@ int WindowPeriodHost::deviceCount() const
 
 int WindowPeriodHost::acquisitionMode() const
 {
-    return device.chosenAcquisitionMode();
+    return device.triggerModes().chosenAcquisitionMode();
 }
 
 int WindowPeriodHost::sourceKind() const

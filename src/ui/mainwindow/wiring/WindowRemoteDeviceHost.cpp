@@ -23,43 +23,43 @@ void WindowRemoteDeviceHost::setIntegrationTimeUs(quint64 us)
 void WindowRemoteDeviceHost::setLaserPower(int power)
 {
     if (window && devicePage)
-        devicePage->setLaserPowerSetting(power);
+        devicePage->remoteControls().setLaserPowerSetting(power);
 }
 
 void WindowRemoteDeviceHost::pressLaserButton(int mode)
 {
     if (window && devicePage)
-        devicePage->pressLaserSwitch(mode);
+        devicePage->remoteControls().pressLaserSwitch(mode);
 }
 
 void WindowRemoteDeviceHost::setHardwareAverage(int count)
 {
     if (window && devicePage)
-        devicePage->setHardwareAverageSetting(count);
+        devicePage->remoteControls().setHardwareAverageSetting(count);
 }
 
 void WindowRemoteDeviceHost::setSoftwareAverage(int count)
 {
     if (window && devicePage)
-        devicePage->setSoftwareAverageSetting(count);
+        devicePage->remoteControls().setSoftwareAverageSetting(count);
 }
 
 void WindowRemoteDeviceHost::setBoxcar(int width)
 {
     if (window && devicePage)
-        devicePage->setBoxcarSetting(width);
+        devicePage->remoteControls().setBoxcarSetting(width);
 }
 
 void WindowRemoteDeviceHost::switchLamp(bool open)
 {
     if (window && devicePage)
-        devicePage->toggleTungstenLamp(open);
+        devicePage->remoteControls().toggleTungstenLamp(open);
 }
 
 void WindowRemoteDeviceHost::setSegmentedIntegration(bool open, uint slice)
 {
     if (window && devicePage)
-        devicePage->setSegmentedIntegrationSetting(open, int(qMin<uint>(slice, uint(INT_MAX))));
+        devicePage->remoteControls().setSegmentedIntegrationSetting(open, int(qMin<uint>(slice, uint(INT_MAX))));
 }
 
 QString WindowRemoteDeviceHost::laserWavelengthText() const
@@ -116,13 +116,13 @@ RemoteSettingSources WindowRemoteDeviceHost::settingSources() const
         return s;
     if (const DevicePanel *panel = devicePage) {
         s.integrationTimeUs = panel->getIntegrationTimeUs();
-        const int laser = panel->laserButtonMode();
+        const int laser = panel->remoteControls().laserButtonMode();
         s.laserAutoOn = laser == 2;
         s.laserOpenOn = laser == 1;
         s.laserPower = panel->getLaserPower();
-        s.softwareAverageText = panel->softwareAverageText();
-        s.hardwareAverageText = panel->hardwareAverageText();
-        s.boxcarText = panel->boxcarText();
+        s.softwareAverageText = panel->remoteControls().softwareAverageText();
+        s.hardwareAverageText = panel->remoteControls().hardwareAverageText();
+        s.boxcarText = panel->remoteControls().boxcarText();
     }
     if (const CollectSettingWidget *processing = processingPage) {
         const ProcessingChainSettings chain = processing->processingSettings();

@@ -39,7 +39,7 @@ void WindowRemoteStatusHost::enableRemoteAcquisition()
         return;
     actions.enableRemoteCollectCommands();
     if (devicePage)
-        devicePage->enableRemoteLaser();
+        devicePage->remoteControls().enableRemoteLaser();
 }
 
 void WindowRemoteStatusHost::showInformation(const QString &title, const QString &text)

@@ -54,33 +54,33 @@ void WindowSlopeHost::setAverageCount(int count)
 
 void WindowSlopeHost::setXenonFlashCount(int count)
 {
-    devicePanel->showXenonFlashCount(count);
+    devicePanel->triggerModes().showXenonFlashCount(count);
 }
 
 int WindowSlopeHost::xenonFlashCount() const
 {
-    return devicePanel->xenonFlashCount();
+    return devicePanel->triggerModes().xenonFlashCount();
 }
 
 bool WindowSlopeHost::xenonChecked() const
 {
-    return devicePanel->xenonFlashBoxChecked();
+    return devicePanel->triggerModes().xenonFlashBoxChecked();
 }
 
 void WindowSlopeHost::setXenonTrigger(bool on)
 {
-    devicePanel->setXenonFlashBoxChecked(on);
-    devicePanel->TriggerModeXENON(on);
+    devicePanel->triggerModes().setXenonFlashBoxChecked(on);
+    devicePanel->triggerModes().TriggerModeXENON(on);
 }
 
 void WindowSlopeHost::setXenonChecked(bool on)
 {
-    devicePanel->setXenonFlashBoxChecked(on);
+    devicePanel->triggerModes().setXenonFlashBoxChecked(on);
 }
 
 void WindowSlopeHost::setNormalTrigger(bool on)
 {
-    devicePanel->TriggerModeNormal(on);
+    devicePanel->triggerModes().TriggerModeNormal(on);
 }
 
 void WindowSlopeHost::setConcentrationDark(const QVector<double> &intensities)
