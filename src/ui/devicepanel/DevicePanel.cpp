@@ -195,7 +195,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     laserUi.laserWavelengthEdit->setText(QString::number(laserState.laserWavelength, 'g', 6));
     laserUi.laserPowerSpin->setValue(store->getLaserPower(QString()));
 
-    connectLightControls();
+    lightParts->connectLightControls();
     triggerParts->connectModeControls();
     connectIntegrationControls();
 
@@ -331,8 +331,8 @@ void DevicePanel::onSpectrometerNoFound()
     deviceSession->setNextTask(CollectThread::TaskScan);
     stopProgressTimer();
     // A laser held on for a spectrometer that is gone has nobody left to switch it off.
-    if (laserHeldOn()) {
-        switchLaserOff(ConfigManager::getInstance()->getLaser(), 1.0);
+    if (lightParts->laserHeldOn()) {
+        lightParts->switchLaserOff(ConfigManager::getInstance()->getLaser(), 1.0);
         const QSignalBlocker autoBlocker(laserUi.laserAutoRadio);
         const QSignalBlocker onBlocker(laserUi.laserOnRadio);
         const QSignalBlocker offBlocker(laserUi.laserOffRadio);
@@ -787,7 +787,7 @@ void DevicePanel::updateLaserDevice(QStringList entries)
     laserState.offNotConfirmed = laserState.scanOffNotConfirmed && outcome.present;
     laserState.scanOffNotConfirmed = false;
     if (laserState.offNotConfirmed)
-        showLaserOffNotConfirmed(false);
+        lightParts->showLaserOffNotConfirmed(false);
     laserState.laserReady = outcome.present;
     for (QRadioButton *radio : {laserUi.laserAutoRadio, laserUi.laserOnRadio, laserUi.laserOffRadio})
         radio->setEnabled(outcome.present);

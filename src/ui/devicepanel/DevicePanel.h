@@ -4,6 +4,7 @@
 #include "measurement/CollectConfiguration.h"
 #include "ui/devicepanel/DeviceControlTables.h"
 #include "ui/devicepanel/DevicePanelHosts.h"
+#include "ui/devicepanel/DevicePanelLightControls.h"
 #include "ui/devicepanel/DevicePanelRemoteControls.h"
 #include "ui/devicepanel/DevicePanelTriggerModes.h"
 #include "measurement/DeviceSession.h"
@@ -113,6 +114,8 @@ public:
     int chosenLaserInterface() const;
     int laserPowerSetting() const;
     bool laserSwitchedOff() const;
+    // The light sources: lasers, lamps, LED, shutter and the light presets of the modes.
+    DevicePanelLightControls &lightControls() const { return *lightParts; }
     // The controls as a remote controller sets and reads them.
     DevicePanelRemoteControls &remoteControls() const { return *remoteParts; }
     // The acquisition and trigger modes, with the xenon flash per acquisition.
@@ -353,18 +356,6 @@ public:
     void applyLiveFilters(QVector<double> &spectrum);
 
     // ---- light sources ----------------------------------------------------------------------
-    // The operator's "激光常亮" left a laser emitting (cleared by every switch-off the device
-    // took); the panel's ways out switch it off.
-    bool laserHeldOn() const;
-    // The light presets of the running modes (the window's half runs only once the window exists).
-    void switchToLedMode();
-    void applyLightPreset(LightPreset preset);
-    // The switch-off of a laser interface as "激光关闭" (usbPower 1.0) or "激光自动" (0.0) sends it,
-    // through the device session. An off the laser did not confirm is told: the status says
-    // "关闭未确认" and a tip says so.
-    DeviceAnswer switchLaserOff(int laserInterface, double usbPower);
-    // The laser's status after an off the laser did not confirm (the scan's or a switch's).
-    void showLaserOffNotConfirmed(bool tip);
 
     // ---- integration, corrections and modes ----------------------------------------------
     // The synchronisation of the listed spectrometers, through the device session; false when
@@ -434,26 +425,16 @@ public Q_SLOTS:
     // A time below the device's minimum is refused and the minimum shown.
     void onIntegrationTimeEditingFinished();
 
-    // With off: switches the light source of the "laser" setting off and
-    // releases its device. Nothing while an acquisition runs: it switches its
-    // light itself and off on its way out, nor while the laser list is rebuilt.
-    void setLaserOff(bool off);
     // Connected to no widget: the segmented box's state and slice as a remote peer sees them.
     void onSubsectionIntegralCheckBoxStateChanged(int state);
     void onSubsectionIntegralMaxSliceValueChanged(int ms);
 
     void setAverage();
     void setBoxcar();
-    void setLaserOn(bool on);
-    void setShutterInterface(int index);
-    // The laser's wavelength field changed: a numeric text sets the power range and is stored.
-    void setLaserLength();
     void averageModeChange(int index);
     void onSubsectionIntegralStateChanged(int state);
     void onAutodarkingStateChanged(bool on);
     void onLinearityCorrectionStateChanged(bool on);
-    void ControlTungstenLampSwitch_one();
-    void ControlTungstenLampSwitch_two();
     // The automatic-processing panel's settings, taken by the pipeline for the next frame.
     void setChainSettings(const ProcessingChainSettings &settings);
 
@@ -494,6 +475,7 @@ private:
     friend class PanelFrameView;
     friend struct DevicePanelChecks;
     friend struct DevicePanelProbe;
+    friend class DevicePanelLightControls;
     friend class DevicePanelRemoteControls;
     friend class DevicePanelTriggerModes;
 
@@ -612,10 +594,6 @@ private:
     // The X-axis table and the intensity calibration as the Raman processing reads them for every
     // spectrum, parsed again only when a file changed.
     std::unique_ptr<NumberColumnCache> calibrationFiles;
-    // The panel's switch-on through the device session: the spectrometer's own laser needs a listed
-    // spectrometer, a light no device answered for is told ("no laser" box), and the laser list
-    // learns whether a device laser answered. A refusal the session has reported.
-    DeviceAnswer switchLaserOn(int laser, int level);
     // What the next acquisition is configured with, as the controls show it (rawPower: the power
     // box's value rather than the level of the interface in use).
     CollectControls readControls(bool rawPower) const;
@@ -726,8 +704,7 @@ private:
     void buildUnplacedWidgets();
     void connectThread();
     void connectSettingControls();
-    // The light and integration controls, each connected in the file of its slots.
-    void connectLightControls();
+    // The integration controls, connected in the file of their slots.
     void connectIntegrationControls();
     // The frame as the controls and the window show it when it arrives.
     MeasurementFrame frameOf(const QVector<double> &wavelengths, const QVector<double> &dark,
@@ -767,6 +744,7 @@ private:
     std::unique_ptr<WorkbenchState> ownState;
     WorkbenchState &workbench;
     // The panel's parts: each keeps only the panel, whose widgets and state it works on.
+    std::unique_ptr<DevicePanelLightControls> lightParts = std::make_unique<DevicePanelLightControls>(*this);
     std::unique_ptr<DevicePanelRemoteControls> remoteParts = std::make_unique<DevicePanelRemoteControls>(*this);
     std::unique_ptr<DevicePanelTriggerModes> triggerParts = std::make_unique<DevicePanelTriggerModes>(*this);
 };

@@ -339,7 +339,7 @@ void DevicePanel::changeRunningMode(int mode)
     hiddenUi.tungstenOnRadio->hide();
     hiddenUi.tungstenOffRadio->hide();
     spectrometerUi.autoIntegrationCheck->hide();
-    applyLightPreset(lightPresetForMode(mode));
+    lightParts->applyLightPreset(lightPresetForMode(mode));
     // The window's pages follow once the window exists (it installs the hook after building the
     // panel); then the spectrometer remembered for the mode comes back.
     hosts.modes->applyModePages(mode);

@@ -1,6 +1,8 @@
 // The device panel's light sources: the laser group (interface, wavelength, power, on / off /
 // automatic), the tungsten lamps, the onboard LED, the shutter choice and the light presets of the
 // running modes.
+#include "ui/devicepanel/DevicePanelLightControls.h"
+
 #include "ui/devicepanel/DevicePanel.h"
 
 #include "acquisition/CollectThread.h"
@@ -97,19 +99,19 @@ bool isDeviceLaser(int laser)
 // The panel's switch-on through the device session: the spectrometer's own laser needs a listed
 // spectrometer, a light no device answered for is told ("no laser" box), and the laser list learns
 // whether a device laser answered. A refusal the session has reported.
-DeviceAnswer DevicePanel::switchLaserOn(int laser, int level)
+DeviceAnswer DevicePanelLightControls::switchLaserOn(int laser, int level)
 {
-    if (laser == LaserInterfaceOnBoard && listedDeviceCount() == 0) {
-        noLaserFound(this);
+    if (laser == LaserInterfaceOnBoard && panel.listedDeviceCount() == 0) {
+        noLaserFound(&panel);
         return DeviceAnswer::noDevice();
     }
-    const DeviceAnswer answer = session().switchLightOn(laser, level);
+    const DeviceAnswer answer = panel.session().switchLightOn(laser, level);
     if (answer.kind == DeviceAnswer::NoDevice) {
         if (laser != LaserInterfaceOnBoard && laser != LaserInterfaceManual && !isDeviceLaser(laser))
-            laserState.laserReady = false;
-        noLaserFound(this);
+            panel.laserState.laserReady = false;
+        noLaserFound(&panel);
     } else if (answer.kind == DeviceAnswer::Accepted && isDeviceLaser(laser)) {
-        laserState.laserReady = true;
+        panel.laserState.laserReady = true;
     }
     return answer;
 }
@@ -126,80 +128,80 @@ FixedLightSourceContext DevicePanel::lightSpectrometer() const
     return FixedLightSourceContext(selectedKey(*this), scanState.serialSpectrometerOpen);
 }
 
-DeviceAnswer DevicePanel::switchLaserOff(int laser, double usbPower)
+DeviceAnswer DevicePanelLightControls::switchLaserOff(int laser, double usbPower)
 {
-    const DeviceAnswer answer = deviceSession->switchLightOff(laser, usbPower);
+    const DeviceAnswer answer = panel.deviceSession->switchLightOff(laser, usbPower);
     if (answer.unconfirmed) {
         showLaserOffNotConfirmed(true);
-    } else if (answer.offConfirmed && laserState.offNotConfirmed) {
+    } else if (answer.offConfirmed && panel.laserState.offNotConfirmed) {
         // An off the laser confirmed ends the doubt an earlier one left.
-        laserState.offNotConfirmed = false;
-        laserUi.laserStatusLabel->setText(laserState.laserReady ? tr("已连接") : tr("未连接"));
+        panel.laserState.offNotConfirmed = false;
+        panel.laserUi.laserStatusLabel->setText(panel.laserState.laserReady ? DevicePanel::tr("已连接") : DevicePanel::tr("未连接"));
     }
     return answer;
 }
 
-void DevicePanel::showLaserOffNotConfirmed(bool tip)
+void DevicePanelLightControls::showLaserOffNotConfirmed(bool tip)
 {
-    laserState.offNotConfirmed = true;
-    laserUi.laserStatusLabel->setText(tr("关闭未确认"));
+    panel.laserState.offNotConfirmed = true;
+    panel.laserUi.laserStatusLabel->setText(DevicePanel::tr("关闭未确认"));
     if (tip)
-        hosts.chrome->showTip(tr("已向激光器发送关闭命令，但激光器没有确认"), LaserOffNotConfirmedTipMs);
+        panel.hosts.chrome->showTip(DevicePanel::tr("已向激光器发送关闭命令，但激光器没有确认"), LaserOffNotConfirmedTipMs);
 }
 
-bool DevicePanel::laserHeldOn() const
+bool DevicePanelLightControls::laserHeldOn() const
 {
-    return deviceSession->lightHeldOn();
+    return panel.deviceSession->lightHeldOn();
 }
 
-void DevicePanel::setLaserOff(bool off)
+void DevicePanelLightControls::setLaserOff(bool off)
 {
     // A rebuilt laser list ticks "激光关闭" by itself; that is no operator's choice.
-    if (!off || laserState.updatingLaserList)
+    if (!off || panel.laserState.updatingLaserList)
         return;
     // "激光关闭" is always honoured: a running acquisition is stopped first, with a bound, so the
     // laser is not switched under it.
     // A device scan is not stopped: it lists what it finds and its end sets the actions, which
     // a finished acquisition's would enable with no spectrometer listed. It is waited for as an
     // acquisition is, so the off does not reach a laser the scan is opening.
-    if (deviceSession->acquisitionRunning()) {
-        const bool scan = deviceSession->scanRunning();
+    if (panel.deviceSession->acquisitionRunning()) {
+        const bool scan = panel.deviceSession->scanRunning();
         if (!scan)
-            stopCollect();
-        waitForCollectStop(FixedWaits::ms(LaserOffStopWaitMs));
+            panel.stopCollect();
+        panel.waitForCollectStop(FixedWaits::ms(LaserOffStopWaitMs));
         if (!scan)
-            hosts.chrome->collectFinished();
+            panel.hosts.chrome->collectFinished();
     }
     {
-        const QSignalBlocker autoBlocker(laserUi.laserAutoRadio);
-        const QSignalBlocker onBlocker(laserUi.laserOnRadio);
-        const QSignalBlocker offBlocker(laserUi.laserOffRadio);
-        laserUi.laserOffRadio->setChecked(true);
+        const QSignalBlocker autoBlocker(panel.laserUi.laserAutoRadio);
+        const QSignalBlocker onBlocker(panel.laserUi.laserOnRadio);
+        const QSignalBlocker offBlocker(panel.laserUi.laserOffRadio);
+        panel.laserUi.laserOffRadio->setChecked(true);
     }
-    laserState.laserSwitchMode = CollectThread::LaserHeld;
+    panel.laserState.laserSwitchMode = CollectThread::LaserHeld;
     // Sent whatever the laser list said: a laser switched on through the spectrometer never set
     // laserReady, and an off command to a laser that is already off does no harm.
     switchLaserOff(ConfigManager::getInstance()->getLaser(), 1.0);
     if (laserHeldOn()) {
         // Refused: the laser is still on, and the switch says so; the next way out that ticks
         // "激光关闭" sends the off again.
-        const QSignalBlocker onBlocker(laserUi.laserOnRadio);
-        const QSignalBlocker offBlocker(laserUi.laserOffRadio);
-        laserUi.laserOnRadio->setChecked(true);
+        const QSignalBlocker onBlocker(panel.laserUi.laserOnRadio);
+        const QSignalBlocker offBlocker(panel.laserUi.laserOffRadio);
+        panel.laserUi.laserOnRadio->setChecked(true);
     }
-    if (laserState.laserReady)
-        enableReferenceActions(*this);
+    if (panel.laserState.laserReady)
+        enableReferenceActions(panel);
 }
 
-void DevicePanel::setLaserOn(bool on)
+void DevicePanelLightControls::setLaserOn(bool on)
 {
-    if (!on || refusedWhileAcquiring(*this))
+    if (!on || refusedWhileAcquiring(panel))
         return;
-    laserState.laserSwitchMode = CollectThread::LaserHeld;
-    const uint16_t level = getLaserPower();
+    panel.laserState.laserSwitchMode = CollectThread::LaserHeld;
+    const uint16_t level = panel.getLaserPower();
     if (switchLaserOn(ConfigManager::getInstance()->getLaser(), level).kind != DeviceAnswer::Accepted)
         return;
-    enableReferenceActions(*this);
+    enableReferenceActions(panel);
 }
 
 // ---- lamps, LED and shutter --------------------------------------------------------------------
@@ -215,181 +217,179 @@ void switchLamp(DevicePanel &panel, bool open)
 }
 } // namespace
 
-void DevicePanel::ControlTungstenLampSwitch_one()
+void DevicePanelLightControls::ControlTungstenLampSwitch_one(const QObject *from)
 {
-    const QObject *from = sender();
-    if (from == hiddenUi.onlineLampOnRadio)
-        deviceSession->spectrometers().setPin(selectedKey(*this), 1, 1);
-    else if (from == hiddenUi.onlineLampOffRadio)
-        deviceSession->spectrometers().setPin(selectedKey(*this), 1, 0);
+    if (from == panel.hiddenUi.onlineLampOnRadio)
+        panel.deviceSession->spectrometers().setPin(selectedKey(panel), 1, 1);
+    else if (from == panel.hiddenUi.onlineLampOffRadio)
+        panel.deviceSession->spectrometers().setPin(selectedKey(panel), 1, 0);
 }
 
-void DevicePanel::ControlTungstenLampSwitch_two()
+void DevicePanelLightControls::ControlTungstenLampSwitch_two(const QObject *from)
 {
-    const QObject *from = sender();
-    if (from == hiddenUi.offlineLampOnRadio)
-        deviceSession->spectrometers().setPin(selectedKey(*this), 2, 1);
-    else if (from == hiddenUi.offlineLampOffRadio)
-        deviceSession->spectrometers().setPin(selectedKey(*this), 2, 0);
+    if (from == panel.hiddenUi.offlineLampOnRadio)
+        panel.deviceSession->spectrometers().setPin(selectedKey(panel), 2, 1);
+    else if (from == panel.hiddenUi.offlineLampOffRadio)
+        panel.deviceSession->spectrometers().setPin(selectedKey(panel), 2, 0);
 }
 
-void DevicePanel::setShutterInterface(int index)
+void DevicePanelLightControls::setShutterInterface(int index)
 {
     if (index < ShutterNone || index > ShutterExternalSerial)
         return;
-    deviceSession->setShutterInterface(index);
+    panel.deviceSession->setShutterInterface(index);
 }
 
 // ---- presets -------------------------------------------------------------------------------------
 
-void DevicePanel::switchToLedMode()
+void DevicePanelLightControls::switchToLedMode()
 {
     applyLightPreset(LightPresetLed);
 }
 
-void DevicePanel::applyLightPreset(LightPreset preset)
+void DevicePanelLightControls::applyLightPreset(LightPreset preset)
 {
     const PanelPresetRows rows = panelPresetRows(preset);
     ConfigManager *store = ConfigManager::getInstance();
 
     // The radio's slot switches a laser that was left on off, through the interface still in force.
-    (rows.autoRadioChecked ? laserUi.laserAutoRadio : laserUi.laserOffRadio)->setChecked(true);
-    for (QRadioButton *radio : {laserUi.laserAutoRadio, laserUi.laserOnRadio, laserUi.laserOffRadio})
+    (rows.autoRadioChecked ? panel.laserUi.laserAutoRadio : panel.laserUi.laserOffRadio)->setChecked(true);
+    for (QRadioButton *radio : {panel.laserUi.laserAutoRadio, panel.laserUi.laserOnRadio, panel.laserUi.laserOffRadio})
         radio->setEnabled(rows.radiosEnabled);
-    laserState.laserSwitchMode = rows.laserSwitchMode;
+    panel.laserState.laserSwitchMode = rows.laserSwitchMode;
     if (rows.radioTexts == PanelPresetRows::LaserTexts) {
-        laserUi.laserOnRadio->setText(tr("激光常亮"));
-        laserUi.laserOffRadio->setText(tr("激光关闭"));
-        laserUi.laserAutoRadio->setText(tr("激光自动"));
+        panel.laserUi.laserOnRadio->setText(DevicePanel::tr("激光常亮"));
+        panel.laserUi.laserOffRadio->setText(DevicePanel::tr("激光关闭"));
+        panel.laserUi.laserAutoRadio->setText(DevicePanel::tr("激光自动"));
     } else if (rows.radioTexts == PanelPresetRows::LedTexts) {
-        laserUi.laserOnRadio->setText(tr("开LED"));
-        laserUi.laserOffRadio->setText(tr("关LED"));
-        laserUi.laserAutoRadio->setText(tr("LED自动"));
+        panel.laserUi.laserOnRadio->setText(DevicePanel::tr("开LED"));
+        panel.laserUi.laserOffRadio->setText(DevicePanel::tr("关LED"));
+        panel.laserUi.laserAutoRadio->setText(DevicePanel::tr("LED自动"));
     }
 
-    if (QGroupBox *group = groupOf(laserUi.laserDeviceCombo)) {
+    if (QGroupBox *group = groupOf(panel.laserUi.laserDeviceCombo)) {
         group->setVisible(rows.groupShown);
         if (!rows.groupTitle.isEmpty())
             group->setTitle(rows.groupTitle);
     }
-    for (QWidget *field : std::initializer_list<QWidget *>{laserUi.laserDeviceCombo, laserUi.laserInterfaceCombo,
-                                                           laserUi.laserWavelengthEdit, laserUi.laserStatusLabel})
+    for (QWidget *field : std::initializer_list<QWidget *>{panel.laserUi.laserDeviceCombo, panel.laserUi.laserInterfaceCombo,
+                                                           panel.laserUi.laserWavelengthEdit, panel.laserUi.laserStatusLabel})
         applyRowChange(field, rows.laserRows);
 
-    laserUi.laserInterfaceCombo->setCurrentIndex(rows.interfaceIndex);
+    panel.laserUi.laserInterfaceCombo->setCurrentIndex(rows.interfaceIndex);
     if (rows.storedLaser >= 0)
         store->setLaser(rows.storedLaser);
     if (rows.storeInterfaceMember)
-        laserState.laserInterface = rows.storedLaser;
+        panel.laserState.laserInterface = rows.storedLaser;
     if (rows.laserDevices == PanelPresetRows::DevicesManualOnly) {
-        laserUi.laserDeviceCombo->clear();
-        laserUi.laserDeviceCombo->addItem(QStringLiteral("Manual Laser"));
-        laserUi.laserDeviceCombo->setCurrentIndex(0);
+        panel.laserUi.laserDeviceCombo->clear();
+        panel.laserUi.laserDeviceCombo->addItem(QStringLiteral("Manual Laser"));
+        panel.laserUi.laserDeviceCombo->setCurrentIndex(0);
     } else if (rows.laserDevices == PanelPresetRows::DevicesHidden) {
-        laserUi.laserDeviceCombo->hide();
+        panel.laserUi.laserDeviceCombo->hide();
     }
     if (rows.setsLaserReady)
-        laserState.laserReady = true;
+        panel.laserState.laserReady = true;
     // The window's processing panel takes the preset's normalisation itself; the log keeps
     // the panel's line of it.
     if (rows.noNormalisation)
         qDebug() << "NormalizationType:" << 5;
-    applyRowChange(spectrometerUi.shutterCombo, rows.shutterRow);
+    applyRowChange(panel.spectrometerUi.shutterCombo, rows.shutterRow);
     if (rows.expectedIntensity == Change::Hide)
-        spectrometerUi.expectedIntensitySpin->hide();
+        panel.spectrometerUi.expectedIntensitySpin->hide();
     else if (rows.expectedIntensity == Change::Show)
-        spectrometerUi.expectedIntensitySpin->show();
+        panel.spectrometerUi.expectedIntensitySpin->show();
 
-    hosts.modes->applyLightPreset(int(preset));
+    panel.hosts.modes->applyLightPreset(int(preset));
 }
 
-void DevicePanel::connectLightControls()
+void DevicePanelLightControls::connectLightControls()
 {
-    connect(hiddenUi.tungstenOnRadio, &QRadioButton::toggled, this, [this](bool on) {
+    QObject::connect(panel.hiddenUi.tungstenOnRadio, &QRadioButton::toggled, &panel, [this](bool on) {
         if (on)
-            switchLamp(*this, true);
+            switchLamp(panel, true);
     });
-    connect(hiddenUi.tungstenOffRadio, &QRadioButton::toggled, this, [this](bool on) {
+    QObject::connect(panel.hiddenUi.tungstenOffRadio, &QRadioButton::toggled, &panel, [this](bool on) {
         if (on)
-            switchLamp(*this, false);
+            switchLamp(panel, false);
     });
-    connect(laserUi.laserOnRadio, &QRadioButton::toggled, this, &DevicePanel::setLaserOn);
-    connect(laserUi.laserOffRadio, &QRadioButton::toggled, this, &DevicePanel::setLaserOff);
-    connect(laserUi.laserAutoRadio, &QRadioButton::toggled, this, [this](bool on) {
-        if (!on || refusedWhileAcquiring(*this))
+    QObject::connect(panel.laserUi.laserOnRadio, &QRadioButton::toggled, &panel, [this](bool on) { setLaserOn(on); });
+    QObject::connect(panel.laserUi.laserOffRadio, &QRadioButton::toggled, &panel, [this](bool off) { setLaserOff(off); });
+    QObject::connect(panel.laserUi.laserAutoRadio, &QRadioButton::toggled, &panel, [this](bool on) {
+        if (!on || refusedWhileAcquiring(panel))
             return;
-        laserState.laserSwitchMode = CollectThread::LaserAuto;
-        if (!laserState.laserReady && !laserHeldOn())
+        panel.laserState.laserSwitchMode = CollectThread::LaserAuto;
+        if (!panel.laserState.laserReady && !laserHeldOn())
             return;
         switchLaserOff(ConfigManager::getInstance()->getLaser(), 0.0);
-        enableReferenceActions(*this);
+        enableReferenceActions(panel);
     });
-    connect(laserUi.laserWavelengthEdit, &QLineEdit::textChanged, this, &DevicePanel::setLaserLength);
-    connect(laserUi.laserPowerSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this](int value) {
-        const uint16_t level = getLaserPower();
+    QObject::connect(panel.laserUi.laserWavelengthEdit, &QLineEdit::textChanged, &panel, [this] { setLaserLength(); });
+    QObject::connect(panel.laserUi.laserPowerSpin, qOverload<int>(&QSpinBox::valueChanged), &panel, [this](int value) {
+        const uint16_t level = panel.getLaserPower();
         ConfigManager *store = ConfigManager::getInstance();
         store->setLaserPowerGear(laserPowerGear(value), QString());
         store->setLaserPower(value, QString());
-        if (laserUi.laserAutoRadio->isChecked()) {
-            deviceSession->setLaserPower(level);
+        if (panel.laserUi.laserAutoRadio->isChecked()) {
+            panel.deviceSession->setLaserPower(level);
             return;
         }
-        if (!laserUi.laserOnRadio->isChecked())
+        if (!panel.laserUi.laserOnRadio->isChecked())
             return;
         const int laser = store->getLaser();
-        if (laser == LaserInterfaceOnBoard && spectrometerUi.deviceCombo->count() == 0) {
-            noLaserFound(this);
+        if (laser == LaserInterfaceOnBoard && panel.spectrometerUi.deviceCombo->count() == 0) {
+            noLaserFound(&panel);
             return;
         }
         // "激光常亮" still shows: a laser whose level change stopped it goes on again at the new level.
-        if (deviceSession->changeLightPower(laser, level))
+        if (panel.deviceSession->changeLightPower(laser, level))
             switchLaserOn(laser, level);
     });
-    connect(laserUi.laserInterfaceCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
-        if (laserState.updatingLaserList || refusedWhileAcquiring(*this))
+    QObject::connect(panel.laserUi.laserInterfaceCombo, qOverload<int>(&QComboBox::currentIndexChanged), &panel, [this](int index) {
+        if (panel.laserState.updatingLaserList || refusedWhileAcquiring(panel))
             return;
-        laserState.laserInterface = index;
+        panel.laserState.laserInterface = index;
         ConfigManager *store = ConfigManager::getInstance();
-        if (workbench.chosenRunningMode() != RUNNING_MODE_RAMAN)
+        if (panel.workbench.chosenRunningMode() != RUNNING_MODE_RAMAN)
             return;
         // A laser left on through the old interface would be out of reach after the change.
         if (laserHeldOn())
             switchLaserOff(store->getLaser(), 1.0);
-        laserUi.laserStatusLabel->setText(tr("未连接"));
-        const int row = laserUi.laserInterfaceCombo->currentIndex();
+        panel.laserUi.laserStatusLabel->setText(DevicePanel::tr("未连接"));
+        const int row = panel.laserUi.laserInterfaceCombo->currentIndex();
         if (row >= LaserInterfaceOnBoard && row <= LaserInterfaceManual)
             store->setLaser(row);
-        scanDevices();
+        panel.scanDevices();
     });
-    connect(hiddenUi.onlineLampOnRadio, &QRadioButton::clicked, this, &DevicePanel::ControlTungstenLampSwitch_one);
-    connect(hiddenUi.onlineLampOffRadio, &QRadioButton::clicked, this, &DevicePanel::ControlTungstenLampSwitch_one);
-    connect(hiddenUi.offlineLampOnRadio, &QRadioButton::clicked, this, &DevicePanel::ControlTungstenLampSwitch_two);
-    connect(hiddenUi.offlineLampOffRadio, &QRadioButton::clicked, this, &DevicePanel::ControlTungstenLampSwitch_two);
-    connect(spectrometerUi.ledModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+    QObject::connect(panel.hiddenUi.onlineLampOnRadio, &QRadioButton::clicked, &panel, [this] { ControlTungstenLampSwitch_one(panel.hiddenUi.onlineLampOnRadio); });
+    QObject::connect(panel.hiddenUi.onlineLampOffRadio, &QRadioButton::clicked, &panel, [this] { ControlTungstenLampSwitch_one(panel.hiddenUi.onlineLampOffRadio); });
+    QObject::connect(panel.hiddenUi.offlineLampOnRadio, &QRadioButton::clicked, &panel, [this] { ControlTungstenLampSwitch_two(panel.hiddenUi.offlineLampOnRadio); });
+    QObject::connect(panel.hiddenUi.offlineLampOffRadio, &QRadioButton::clicked, &panel, [this] { ControlTungstenLampSwitch_two(panel.hiddenUi.offlineLampOffRadio); });
+    QObject::connect(panel.spectrometerUi.ledModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), &panel, [this](int index) {
         ConfigManager::getInstance()->setLaser(LaserInterfaceLed);
-        spectrometerUi.ledBrightnessSpin->setEnabled(index != 0);
-        deviceSession->spectrometers().setLed(selectedKey(*this), uint8_t(index == 1 ? 1 : 0),
-                                              uint16_t(spectrometerUi.ledBrightnessSpin->value()));
+        panel.spectrometerUi.ledBrightnessSpin->setEnabled(index != 0);
+        panel.deviceSession->spectrometers().setLed(selectedKey(panel), uint8_t(index == 1 ? 1 : 0),
+                                              uint16_t(panel.spectrometerUi.ledBrightnessSpin->value()));
     });
-    connect(spectrometerUi.ledBrightnessSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this](int value) {
-        deviceSession->spectrometers().setLed(
-            selectedKey(*this), uint8_t(spectrometerUi.ledModeCombo->currentIndex() == 1 ? 1 : 0), uint16_t(qBound(0, value, 65535)));
+    QObject::connect(panel.spectrometerUi.ledBrightnessSpin, qOverload<int>(&QSpinBox::valueChanged), &panel, [this](int value) {
+        panel.deviceSession->spectrometers().setLed(
+            selectedKey(panel), uint8_t(panel.spectrometerUi.ledModeCombo->currentIndex() == 1 ? 1 : 0), uint16_t(qBound(0, value, 65535)));
     });
 }
 
-void DevicePanel::setLaserLength()
+void DevicePanelLightControls::setLaserLength()
 {
-    const QString text = laserUi.laserWavelengthEdit->text();
+    const QString text = panel.laserUi.laserWavelengthEdit->text();
     if (!LogWidget::isNumeric(text)) {
-        Prompter::instance()->information(this, tr("参数错误"), tr("激光器波长参数错误"), QMessageBox::Ok);
+        Prompter::instance()->information(&panel, DevicePanel::tr("参数错误"), DevicePanel::tr("激光器波长参数错误"), QMessageBox::Ok);
         return;
     }
     const double w = text.toDouble();
     const int maximum = laserPowerMaximum(w);
-    const int value = std::min(maximum, laserUi.laserPowerSpin->value());
-    laserUi.laserPowerSpin->setRange(1, maximum);
-    laserUi.laserPowerSpin->setValue(value);
-    laserState.laserWavelength = w;
+    const int value = std::min(maximum, panel.laserUi.laserPowerSpin->value());
+    panel.laserUi.laserPowerSpin->setRange(1, maximum);
+    panel.laserUi.laserPowerSpin->setValue(value);
+    panel.laserState.laserWavelength = w;
     ConfigManager::getInstance()->setLaserWavelength(w, QString());
-    hosts.lights->setSerialLaserExcitation(w);
+    panel.hosts.lights->setSerialLaserExcitation(w);
 }

@@ -296,7 +296,7 @@ void DevicePanel::connectThread()
     deviceSession->forwardScannedLasers(this, [this](const QStringList &lasers) { updateLaserDevice(lasers); });
     deviceSession->forwardLaserOffNotConfirmed(this, [this] { laserState.scanOffNotConfirmed = true; });
     // The thread has shown the tip already.
-    deviceSession->forwardAcquisitionLaserOffNotConfirmed(this, [this] { showLaserOffNotConfirmed(false); });
+    deviceSession->forwardAcquisitionLaserOffNotConfirmed(this, [this] { lightParts->showLaserOffNotConfirmed(false); });
     deviceSession->forwardNoSpectrometer(this, [this] { onSpectrometerNoFound(); });
     deviceSession->forwardStoppedWithoutSpectrum(this, [this] { onStoppedWithoutSpectrum(); });
     // The window learns of the list through spectrometersListed.

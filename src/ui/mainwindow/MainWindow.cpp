@@ -734,7 +734,7 @@ void MainWindow::shutdownDevices()
     ui.devicePanel->waitForCollectStop(FixedWaits::ms(CollectStopWaitMs));
 
     // The light source goes off while the spectrometer that may carry it is still open.
-    ui.devicePanel->setLaserOff(true);
+    ui.devicePanel->lightControls().setLaserOff(true);
     // The power supply's outputs go off with its page.
     if (ui.powerControlPage) {
         const int page = ui.leftTabWidget->indexOf(ui.powerControlPage);

@@ -281,7 +281,7 @@ void MainWindow::onPulseBoardFunc()
 
 void MainWindow::openLEDFunc()
 {
-    ui.devicePanel->switchToLedMode();
+    ui.devicePanel->lightControls().switchToLedMode();
 }
 
 // ---- camera -------------------------------------------------------------------------------------

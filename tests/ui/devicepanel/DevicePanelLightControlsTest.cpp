@@ -265,7 +265,7 @@ TEST_F(DevicePanelLightControlsTest, NoPathLeavesALaserOn)
                 p.changeRunningMode(RUNNING_MODE_CONCENTRATION);
                 break;
             case LedPreset:
-                p.switchToLedMode();
+                p.lightControls().switchToLedMode();
                 break;
             case PanelClosed:
                 dropPanel();
@@ -441,8 +441,8 @@ TEST_F(DevicePanelLightControlsTest, LampsSwitchPinOneOrAskThePeer)
     childNamed<QRadioButton>(p, "onlineLampOffRadio")->click();
     childNamed<QRadioButton>(p, "offlineLampOnRadio")->click();
     childNamed<QRadioButton>(p, "offlineLampOffRadio")->click();
-    p.ControlTungstenLampSwitch_one();  // no sender: nothing
-    p.ControlTungstenLampSwitch_two();
+    p.lightControls().ControlTungstenLampSwitch_one(nullptr);  // no sender: nothing
+    p.lightControls().ControlTungstenLampSwitch_two(nullptr);
     EXPECT_EQ(sdkCalls("setGPIOX"),
               (QStringList{"pin=1 level=1", "pin=1 level=0", "pin=2 level=1", "pin=2 level=0"}));
 }
@@ -476,9 +476,9 @@ TEST_F(DevicePanelLightControlsTest, ShutterChoiceReachesTheThread)
         childNamed<NoWheelComboBox>(p, "shutterCombo")->setCurrentIndex(i);
         EXPECT_EQ(CollectThreadProbe::shutterInterface(*thread).load(), i);
     }
-    p.setShutterInterface(3);
-    p.setShutterInterface(6);
-    p.setShutterInterface(-1);
+    p.lightControls().setShutterInterface(3);
+    p.lightControls().setShutterInterface(6);
+    p.lightControls().setShutterInterface(-1);
     EXPECT_EQ(CollectThreadProbe::shutterInterface(*thread).load(), 3);
 }
 
@@ -529,7 +529,7 @@ TEST_F(DevicePanelLightControlsTest, PresetsShapeTheLaserGroup)
         childNamed<NoWheelSpinBox>(p, "expectedIntensitySpin")->show();
         childNamed<QRadioButton>(p, "laserOffRadio")->setChecked(true);
         if (c.mode == -2)
-            p.switchToLedMode();
+            p.lightControls().switchToLedMode();
         else
             p.changeRunningMode(c.mode);
 
@@ -587,7 +587,7 @@ TEST_F(DevicePanelLightControlsTest, ALaserSwitchTheSpectrometerRefusesIsReporte
     EXPECT_EQ(prompter.titles(), QStringList{"警告"});
     ASSERT_EQ(prompter.texts().size(), 1);
     EXPECT_TRUE(prompter.texts().first().contains("错误码7"));
-    EXPECT_FALSE(p.laserHeldOn());
+    EXPECT_FALSE(p.lightControls().laserHeldOn());
     EXPECT_FALSE(referenceActionsEnabled());
     EXPECT_EQ(manager->getLaserState(key), 0);
 
@@ -596,7 +596,7 @@ TEST_F(DevicePanelLightControlsTest, ALaserSwitchTheSpectrometerRefusesIsReporte
     clearLogs();
     childNamed<QRadioButton>(p, "laserOnRadio")->setChecked(true);
     EXPECT_TRUE(prompter.prompts.isEmpty());
-    EXPECT_TRUE(p.laserHeldOn());
+    EXPECT_TRUE(p.lightControls().laserHeldOn());
     EXPECT_EQ(manager->getLaserState(key), 1);
 
     // An off the spectrometer refuses leaves the laser held, so the panel's way out tries again.
@@ -605,7 +605,7 @@ TEST_F(DevicePanelLightControlsTest, ALaserSwitchTheSpectrometerRefusesIsReporte
     childNamed<QRadioButton>(p, "laserOffRadio")->setChecked(true);
     ASSERT_EQ(prompter.texts().size(), 1);
     EXPECT_TRUE(prompter.texts().first().contains("错误码9"));
-    EXPECT_TRUE(p.laserHeldOn());
+    EXPECT_TRUE(p.lightControls().laserHeldOn());
     EXPECT_EQ(manager->getLaserState(key), 1);
     clearLogs();
     dropPanel();
@@ -624,13 +624,13 @@ TEST_F(DevicePanelLightControlsTest, TheSpectrometersLaserIsHeldUntilAReleaseIsT
 
     childNamed<QRadioButton>(p, "laserOnRadio")->setChecked(true);
     EXPECT_EQ(laserCalls(LaserInterfaceOnBoard), (QStringList{"setLaserSwitch(on=1)", "setLaserPower(power=120)"}));
-    EXPECT_TRUE(p.laserHeldOn());
+    EXPECT_TRUE(p.lightControls().laserHeldOn());
     EXPECT_EQ(manager->getLaserState(key), 1);
 
     clearLogs();
     childNamed<QRadioButton>(p, "laserOffRadio")->setChecked(true);
     EXPECT_EQ(laserCalls(LaserInterfaceOnBoard), (QStringList{"setLaserSwitch(on=0)", "setLaserPower(power=0)"}));
-    EXPECT_FALSE(p.laserHeldOn());
+    EXPECT_FALSE(p.lightControls().laserHeldOn());
     EXPECT_EQ(manager->getLaserState(key), 0);
     EXPECT_TRUE(prompter.prompts.isEmpty());
 
@@ -639,7 +639,7 @@ TEST_F(DevicePanelLightControlsTest, TheSpectrometersLaserIsHeldUntilAReleaseIsT
     sdk->failNext(0, "setLaserSwitch", 5);
     childNamed<QRadioButton>(p, "laserOnRadio")->setChecked(true);
     EXPECT_EQ(laserCalls(LaserInterfaceOnBoard), QStringList{"setLaserSwitch(on=1)"});
-    EXPECT_FALSE(p.laserHeldOn());
+    EXPECT_FALSE(p.lightControls().laserHeldOn());
     ASSERT_EQ(prompter.texts().size(), 1);
     EXPECT_TRUE(prompter.texts().first().contains("错误码5"));
 
@@ -649,18 +649,18 @@ TEST_F(DevicePanelLightControlsTest, TheSpectrometersLaserIsHeldUntilAReleaseIsT
     clearLogs();
     sdk->failNext(0, "setLaserSwitch", 9, 2);
     childNamed<QRadioButton>(p, "laserOffRadio")->setChecked(true);
-    p.setLaserOff(true);
+    p.lightControls().setLaserOff(true);
     EXPECT_EQ(laserCalls(LaserInterfaceOnBoard),
               (QStringList{"setLaserSwitch(on=0)", "setLaserPower(power=0)", "setLaserSwitch(on=0)",
                            "setLaserPower(power=0)"}));
     EXPECT_EQ(prompter.texts().size(), 2);
-    EXPECT_TRUE(p.laserHeldOn());
+    EXPECT_TRUE(p.lightControls().laserHeldOn());
     EXPECT_TRUE(childNamed<QRadioButton>(p, "laserOnRadio")->isChecked()) << "the switch shows the laser still on";
     EXPECT_EQ(manager->getLaserState(key), 1);
     clearLogs();
     p.changeRunningMode(RUNNING_MODE_TRANSMISSION);
     EXPECT_EQ(laserCalls(LaserInterfaceOnBoard), (QStringList{"setLaserSwitch(on=0)", "setLaserPower(power=0)"}));
-    EXPECT_FALSE(p.laserHeldOn());
+    EXPECT_FALSE(p.lightControls().laserHeldOn());
     EXPECT_TRUE(childNamed<QRadioButton>(p, "laserOffRadio")->isChecked());
     EXPECT_EQ(manager->getLaserState(key), 0);
 }
@@ -674,7 +674,7 @@ TEST_F(DevicePanelLightControlsTest, SwitchingOnAnotherInterfaceReleasesTheHeldL
     ASSERT_TRUE(usb.log.emitting());
     store()->setLaser(LaserInterfaceUsbToSerial);
     clearLogs();
-    p.setLaserOn(true);
+    p.lightControls().setLaserOn(true);
     EXPECT_EQ(usb.log.calls(), (QStringList{"openDevice(0)", "setPower(0,1)", "setEnable(0,false)", "closeDevice(0,true)"}));
     EXPECT_FALSE(usb.log.emitting());
     EXPECT_EQ(module.log.calls(), (QStringList{"openDevice(0)", "setLaserEnable(0,true)", "setLaserPower(0,120)"}));
@@ -683,5 +683,5 @@ TEST_F(DevicePanelLightControlsTest, SwitchingOnAnotherInterfaceReleasesTheHeldL
     childNamed<QRadioButton>(p, "laserOffRadio")->setChecked(true);
     EXPECT_TRUE(usb.log.calls().isEmpty());
     EXPECT_EQ(module.log.calls(), (QStringList{"setLaserEnable(0,false)", "closeDevice(0)"}));
-    EXPECT_FALSE(p.laserHeldOn());
+    EXPECT_FALSE(p.lightControls().laserHeldOn());
 }

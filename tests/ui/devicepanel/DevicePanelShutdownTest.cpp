@@ -136,14 +136,14 @@ TEST_F(DevicePanelShutdownTest, LaserOffSwitchesTheConfiguredLightOff)
 
     ConfigManager::getInstance()->setLaser(LaserInterfaceOnBoard);
     sdk->clearCallLog();
-    panel.setLaserOff(false);
+    panel.lightControls().setLaserOff(false);
     EXPECT_TRUE(sdkCalls("setLaserSwitch").isEmpty()) << "only switching off is asked for";
-    panel.setLaserOff(true);
+    panel.lightControls().setLaserOff(true);
     EXPECT_EQ(sdkCalls("setLaserSwitch"), QStringList { "on=0" });
     EXPECT_EQ(sdkCalls("setLaserPower"), QStringList { "power=0" });
 
     ConfigManager::getInstance()->setLaser(LaserInterfaceUsb);
-    panel.setLaserOff(true);
+    panel.lightControls().setLaserOff(true);
     EXPECT_EQ(usb.calls, (QStringList { "openDevice(0)", "setPower(0,1)", "setEnable(0,0)", "closeDevice(0,true)" }));
 
     // "激光关闭" is honoured during an acquisition too: the acquisition is stopped and waited for
@@ -156,7 +156,7 @@ TEST_F(DevicePanelShutdownTest, LaserOffSwitchesTheConfiguredLightOff)
     thread.started.acquire();
     usb.calls.clear();
     thread.release.release();
-    panel.setLaserOff(true);
+    panel.lightControls().setLaserOff(true);
     EXPECT_EQ(usb.calls.value(3), QString("closeDevice(0,true)"));
     thread.wait();
     DeviceSessionProbe::thread(panel.session()) = DeviceSessionProbe::ownThread(panel.session());

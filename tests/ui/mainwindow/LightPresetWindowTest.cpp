@@ -39,7 +39,7 @@ QStringList titles(QTabWidget *tabs)
 void switchMode(MainWindow *w, int mode)
 {
     if (!triggerRunningModeAction(w, mode))
-        panelsOf(w).devicePanel->switchToLedMode();  // the action "打开透射LED灯"
+        panelsOf(w).devicePanel->lightControls().switchToLedMode();  // the action "打开透射LED灯"
 }
 
 struct PresetWindowCase
