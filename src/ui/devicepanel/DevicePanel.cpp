@@ -56,19 +56,6 @@ int threadMicroseconds(quint64 us)
     return int(std::min<quint64>(us, quint64(std::numeric_limits<int>::max())));
 }
 
-// The longest integration time the device layer carries (32 bits of microseconds).
-constexpr quint64 MaximumIntegrationUs = std::numeric_limits<uint32_t>::max();
-
-// A time the device layer cannot carry is refused rather than cut.
-bool refusedIntegrationTime(QWidget *parent, quint64 us)
-{
-    if (us <= MaximumIntegrationUs)
-        return false;
-    Prompter::instance()->warning(parent, QObject::tr("警告"),
-                                  QObject::tr("最大积分时间为%1us").arg(MaximumIntegrationUs), QMessageBox::Ok);
-    return true;
-}
-
 // Storing a reference reaches the settings store and the gathered devices' ranges.
 class PanelReferenceSaveHost : public ReferenceSaveHost
 {
@@ -181,7 +168,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     laserUi.laserInterfaceCombo->setEnabled(false);
 
     timingState.ccdIntegration = store->getCcdIntegration(QString());
-    takeIntegrationTime(store->getUsIntegration(QString()), true);
+    integrationParts->takeIntegrationTime(store->getUsIntegration(QString()), true);
 
     timingState.softAverageCount = store->getAvgCount(QString());
     timingState.hardAverageCount = store->getAvgCountHard(QString());
@@ -197,7 +184,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
 
     lightParts->connectLightControls();
     triggerParts->connectModeControls();
-    connectIntegrationControls();
+    integrationParts->connectIntegrationControls();
 
     correctionState.wavelengthOffsets = readNumberColumn("std.txt");
     baseLineAlignment = store->getBaseLineAlignment();
@@ -378,9 +365,9 @@ void DevicePanel::loadDeviceSettings()
     modeUi.xenonCountSpin->setValue(store->getXNeonCount(key));
 
     quint64 us = store->getUsIntegration(key);
-    if (us < quint64(minimumIntegrationUs()))
-        us = quint64(minimumIntegrationUs());
-    const bool taken = takeIntegrationTime(us, true);
+    if (us < quint64(integrationParts->minimumIntegrationUs()))
+        us = quint64(integrationParts->minimumIntegrationUs());
+    const bool taken = integrationParts->takeIntegrationTime(us, true);
 
     const int segmental = store->getSubsectionIntegralState(key);
     spectrometerUi.hardSubsectionCheck->setChecked(segmental == SegmentalHard);
@@ -396,7 +383,7 @@ void DevicePanel::loadDeviceSettings()
     if (taken && deviceSession->setIntegrationTime(integrationTimeInForceUs(), short(segmental),
                                                    threadMicroseconds(quint64(sliceMs) * 1000))
                      .segmentedRefused())
-        showSegmentedInForce();
+        integrationParts->showSegmentedInForce();
 
     hiddenUi.softAverageSpin->setValue(store->getAvgCount(key));
     spectrometerUi.hardAverageSpin->setValue(store->getAvgCountHard(key));
@@ -409,7 +396,7 @@ void DevicePanel::loadDeviceSettings()
     const bool autoDark = store->getSwitchAutobasing(key);
     spectrometerUi.autoDarkCheck->setChecked(autoDark);
     if (autoDark && store->getOpAutobasing(key) == 2)
-        onAutodarkingStateChanged(true);
+        integrationParts->onAutodarkingStateChanged(true);
 
     spectrometerUi.frameInfoGroup->hide();
     const SPECTROMETER_DEVICE_INFO record = deviceSession->spectrometers().info(key);
@@ -434,7 +421,7 @@ void DevicePanel::loadDeviceSettings()
 
     const bool linearity = store->getIntensityCalibration(key);
     spectrometerUi.linearityCheck->setChecked(linearity);
-    onLinearityCorrectionStateChanged(linearity);
+    integrationParts->onLinearityCorrectionStateChanged(linearity);
 
     if (!radiaCalibrationX.isEmpty() && blackbodyCalibration)
         hosts.modes->reimportBlackbodyCalibration();
@@ -576,84 +563,14 @@ quint64 DevicePanel::getIntegrationTimeUs() const
 void DevicePanel::setIntegrationTimeUS(quint64 us)
 {
     // A refused time was reported; the widgets still show the time in force.
-    takeIntegrationTime(us, true);
-}
-
-bool DevicePanel::takeIntegrationTime(quint64 us, bool show)
-{
-    if (refusedIntegrationTime(this, us) || !sendIntegrationTime(us))
-        return false;
-    if (show)
-        showIntegrationTime(integrationTimeInForceUs());
-    // The xenon timing follows the time the widgets show.
-    triggerParts->delayTimeChange();
-    gatheringDevicesCaptured = false;
-    return true;
+    integrationParts->takeIntegrationTime(us, true);
 }
 
 quint64 DevicePanel::integrationTimeInForceUs() const
 {
     // Before the device took any time the widgets' first time stands.
     const quint64 us = deviceSession->integrationTimeUs();
-    return us != 0 ? us : InitialIntegrationUs;
-}
-
-int DevicePanel::minimumIntegrationUs() const
-{
-    return deviceSession->minimumIntegrationUs();
-}
-
-void DevicePanel::showIntegrationTime(quint64 us)
-{
-    const QSignalBlocker spinBlocker(spectrometerUi.integrationSpin);
-    const QSignalBlocker unitBlocker(spectrometerUi.integrationUnitCombo);
-    spectrometerUi.integrationSpin->setRange(1, std::numeric_limits<int>::max());
-    // In the unit the operator last chose wherever the time is a whole number of it: a device
-    // switch does not turn "ms" into "s" under the next value typed.
-    const IntegrationTime::Shown shown = IntegrationTime::displayIn(us, timingState.chosenUnit);
-    spectrometerUi.integrationSpin->setValue(int(std::min<qint64>(shown.value, std::numeric_limits<int>::max())));
-    spectrometerUi.integrationUnitCombo->setCurrentIndex(shown.unit);
-    showIntegrationUnitNote();
-}
-
-void DevicePanel::showIntegrationUnitNote()
-{
-    QLabel *note = spectrometerUi.integrationUnitNote;
-    if (!note)
-        return;
-    const int unit = spectrometerUi.integrationUnitCombo->currentIndex();
-    if (timingState.chosenUnit < 0 || unit == timingState.chosenUnit) {
-        note->hide();
-        return;
-    }
-    note->setText(tr("单位已改为%1").arg(spectrometerUi.integrationUnitCombo->currentText()));
-    note->show();
-}
-
-bool DevicePanel::confirmLongIntegration()
-{
-    const quint64 us = getIntegrationTimeUs();
-    if (us <= LongIntegrationUs || us == timingState.confirmedLongUs)
-        return true;
-    const QString shown = QString("%1 %2").arg(spectrometerUi.integrationSpin->value()).arg(spectrometerUi.integrationUnitCombo->currentText());
-    if (Prompter::instance()->question(this, tr("积分时间"), tr("积分时间为%1，确定开始采集？").arg(shown),
-                                       QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
-        return false;
-    timingState.confirmedLongUs = us;
-    return true;
-}
-
-bool DevicePanel::sendIntegrationTime(quint64 us)
-{
-    ConfigManager *store = ConfigManager::getInstance();
-    const int segmental = store->getSubsectionIntegralState(QString());
-    const quint64 sliceMs = store->getMaximumTimeSlice(QString());
-    const DeviceAnswer answer = deviceSession->setIntegrationTime(us, short(segmental), threadMicroseconds(sliceMs * 1000));
-    // The time may be taken and its segmented mode refused: the boxes show the mode in force.
-    if (answer.segmentedRefused())
-        showSegmentedInForce();
-    return !answer.isRefused();
+    return us != 0 ? us : DevicePanelIntegration::InitialIntegrationUs;
 }
 
 void DevicePanel::storeIntegrationTime(quint64 us)
@@ -669,49 +586,6 @@ void DevicePanel::reportRefusal(const QString &text)
 void DevicePanel::showTip(const QString &text, int ms)
 {
     Toast::showTip(text, ms, nullptr);
-}
-
-void DevicePanel::setIntegration()
-{
-    // The unit the operator types in is the operator's unit (before any automatic step-up).
-    timingState.chosenUnit = spectrometerUi.integrationUnitCombo->currentIndex();
-    showIntegrationUnitNote();
-    if (quint32(getIntegrationTimeUs()) < quint32(minimumIntegrationUs()))
-        return;
-    // A typed value keeps the unit the operator typed it in: switching "1000 ms" to "1 s" under
-    // the cursor would make the next "50" mean 50 s.
-    // Refused by width or device: the widgets go back to the time in force.
-    if (!takeIntegrationTime(getIntegrationTimeUs(), false))
-        showIntegrationTime(integrationTimeInForceUs());
-}
-
-void DevicePanel::adaptIntegrationUnit()
-{
-    if (!timingState.integrationUnitAutoAdjust)
-        return;
-    IntegrationTime::Shown up;
-    if (!IntegrationTime::stepUp(spectrometerUi.integrationSpin->text().toLongLong(), spectrometerUi.integrationUnitCombo->currentIndex(), up))
-        return;
-    const QSignalBlocker spinBlocker(spectrometerUi.integrationSpin);
-    const QSignalBlocker unitBlocker(spectrometerUi.integrationUnitCombo);
-    spectrometerUi.integrationSpin->setValue(int(up.value));
-    spectrometerUi.integrationUnitCombo->setCurrentIndex(up.unit);
-    showIntegrationUnitNote();
-}
-
-void DevicePanel::setIntegrationUnitAutoAdjust(bool on)
-{
-    timingState.integrationUnitAutoAdjust = on;
-    if (on)
-        adaptIntegrationUnit();
-}
-
-void DevicePanel::onIntegrationTimeEditingFinished()
-{
-    if (quint32(getIntegrationTimeUs()) >= quint32(minimumIntegrationUs()))
-        return;
-    Prompter::instance()->warning(this, tr("警告"), tr("最小积分时间为%1us").arg(minimumIntegrationUs()), QMessageBox::Ok);
-    setIntegrationTimeUS(quint64(minimumIntegrationUs()));
 }
 
 // ---- acquisition progress --------------------------------------------------------------------
@@ -813,11 +687,13 @@ QVector<double> DevicePanel::readNumberColumn(const QString &path)
 
 void DevicePanel::connectSettingControls()
 {
-    connect(hiddenUi.softAverageSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::setAverage);
-    connect(spectrometerUi.hardAverageSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::setAverage);
-    connect(spectrometerUi.boxcarSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::setBoxcar);
-    connect(spectrometerUi.integrationSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::setIntegration);
-    connect(spectrometerUi.integrationSpin, &QSpinBox::editingFinished, this, &DevicePanel::onIntegrationTimeEditingFinished);
+    connect(hiddenUi.softAverageSpin, qOverload<int>(&QSpinBox::valueChanged), this,
+            [this] { integrationParts->setAverage(hiddenUi.softAverageSpin); });
+    connect(spectrometerUi.hardAverageSpin, qOverload<int>(&QSpinBox::valueChanged), this,
+            [this] { integrationParts->setAverage(spectrometerUi.hardAverageSpin); });
+    connect(spectrometerUi.boxcarSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this] { integrationParts->setBoxcar(); });
+    connect(spectrometerUi.integrationSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this] { integrationParts->setIntegration(); });
+    connect(spectrometerUi.integrationSpin, &QSpinBox::editingFinished, this, [this] { integrationParts->onIntegrationTimeEditingFinished(); });
     connect(spectrometerUi.deviceCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::setDeviceSpec);
     // The unit row changed.
     connect(spectrometerUi.integrationUnitCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
@@ -826,7 +702,7 @@ void DevicePanel::connectSettingControls()
             spectrometerUi.integrationSpin->setRange(1, 23);
         else
             spectrometerUi.integrationSpin->setRange(1, 100000);
-        setIntegration();
-        onIntegrationTimeEditingFinished();
+        integrationParts->setIntegration();
+        integrationParts->onIntegrationTimeEditingFinished();
     });
 }

@@ -4,6 +4,7 @@
 #include "measurement/CollectConfiguration.h"
 #include "ui/devicepanel/DeviceControlTables.h"
 #include "ui/devicepanel/DevicePanelHosts.h"
+#include "ui/devicepanel/DevicePanelIntegration.h"
 #include "ui/devicepanel/DevicePanelLightControls.h"
 #include "ui/devicepanel/DevicePanelRemoteControls.h"
 #include "ui/devicepanel/DevicePanelTriggerModes.h"
@@ -114,6 +115,8 @@ public:
     int chosenLaserInterface() const;
     int laserPowerSetting() const;
     bool laserSwitchedOff() const;
+    // The integration time and the acquisition settings beside it (averaging, segments, corrections).
+    DevicePanelIntegration &integration() const { return *integrationParts; }
     // The light sources: lasers, lamps, LED, shutter and the light presets of the modes.
     DevicePanelLightControls &lightControls() const { return *lightParts; }
     // The controls as a remote controller sets and reads them.
@@ -225,30 +228,6 @@ public:
     // current device and shows it in the largest whole unit; a refused time is reported and the
     // widgets keep the time in force. None of the panel's integration slots runs for it.
     Q_INVOKABLE void setIntegrationTimeUS(quint64 us);
-    // The time in the widgets, in the operator's last unit where it is a whole number of it, else
-    // in the largest whole unit, with the note beside the row (no slot runs).
-    void showIntegrationTime(quint64 us);
-    // The note beside the unit row: shown while the row is not the unit the operator chose.
-    void showIntegrationUnitNote();
-    // Times above this are confirmed before an acquisition starts.
-    static constexpr quint64 LongIntegrationUs = 10000000;
-    // The time the widgets show before the device took one.
-    static constexpr quint64 InitialIntegrationUs = 1000;
-    // The time through the device session with the stored segmented mode; false when refused.
-    bool sendIntegrationTime(quint64 us);
-    // The segmented mode and slice in force with the device session in the boxes, the slice spin
-    // box and the store (after the device refused others; no slot runs).
-    void showSegmentedInForce();
-    // The one path of a time to the device, from the widgets (setIntegration) or a program
-    // (setIntegrationTimeUS, showing it): refused beyond the device width, else sent; a time the
-    // device took is the session's time in force, shown when asked, and the xenon timing follows.
-    bool takeIntegrationTime(quint64 us, bool show);
-    // The smallest time the selected spectrometer integrates, as the device reported it when it
-    // was selected (1 when it reported none).
-    int minimumIntegrationUs() const;
-    // One unit up when the shown value divides exactly (with the automatic unit switched on).
-    void adaptIntegrationUnit();
-    void setIntegrationUnitAutoAdjust(bool on);
     // Before an acquisition: refuses a serial spectrometer whose port is closed, else starts the
     // 200 ms progress timer.
     bool prepareCollect();
@@ -368,8 +347,6 @@ public:
     // status line (opened and on which port, closed, failed, or how many serial ports are listed
     // when the selected entry is not one).
     QString serialConnectFunc();
-    // Sets the integration controls enabled (periodic collection).
-    void setIntegrationControlsEnabled(bool on);
     // The name per-device settings are stored under: the combo's text, or the current device for a
     // serial spectrometer.
     QString deviceSettingsName(bool caseInsensitive = false) const;
@@ -390,11 +367,6 @@ public Q_SLOTS:
     // Ends the running acquisition and restores the controls. A single, averaged or continuous
     // acquisition ends within one read time-out, whatever its integration time.
     bool stopCollect();
-    // Before the operator's acquisition: a time above 10 s is confirmed once (through the
-    // prompter); false when the operator declines. A time confirmed once is not asked again.
-    bool confirmLongIntegration();
-    // The unit the operator last typed a time in or chose in the unit row (-1: none yet).
-    int chosenIntegrationUnit() const { return timingState.chosenUnit; }
     // The one acquisition of a Raman X-axis calibration: the panel's integration time without
     // segments, laser power as set, no averaging and no boxcar; false when one already runs.
     bool startCalibrationAcquisition();
@@ -420,21 +392,6 @@ public Q_SLOTS:
     // The calibration-file reader's pairs; a radiometric calibration also drops the captured gathering.
     void replaceStandardPair(int kind, const QVector<double> &xs, const QVector<double> &ys,
                              double area) override;
-    // The integration spin box changed.
-    void setIntegration();
-    // A time below the device's minimum is refused and the minimum shown.
-    void onIntegrationTimeEditingFinished();
-
-    // Connected to no widget: the segmented box's state and slice as a remote peer sees them.
-    void onSubsectionIntegralCheckBoxStateChanged(int state);
-    void onSubsectionIntegralMaxSliceValueChanged(int ms);
-
-    void setAverage();
-    void setBoxcar();
-    void averageModeChange(int index);
-    void onSubsectionIntegralStateChanged(int state);
-    void onAutodarkingStateChanged(bool on);
-    void onLinearityCorrectionStateChanged(bool on);
     // The automatic-processing panel's settings, taken by the pipeline for the next frame.
     void setChainSettings(const ProcessingChainSettings &settings);
 
@@ -475,6 +432,7 @@ private:
     friend class PanelFrameView;
     friend struct DevicePanelChecks;
     friend struct DevicePanelProbe;
+    friend class DevicePanelIntegration;
     friend class DevicePanelLightControls;
     friend class DevicePanelRemoteControls;
     friend class DevicePanelTriggerModes;
@@ -704,8 +662,6 @@ private:
     void buildUnplacedWidgets();
     void connectThread();
     void connectSettingControls();
-    // The integration controls, connected in the file of their slots.
-    void connectIntegrationControls();
     // The frame as the controls and the window show it when it arrives.
     MeasurementFrame frameOf(const QVector<double> &wavelengths, const QVector<double> &dark,
                              const QVector<double> &spectrum, int code) const;
@@ -744,6 +700,7 @@ private:
     std::unique_ptr<WorkbenchState> ownState;
     WorkbenchState &workbench;
     // The panel's parts: each keeps only the panel, whose widgets and state it works on.
+    std::unique_ptr<DevicePanelIntegration> integrationParts = std::make_unique<DevicePanelIntegration>(*this);
     std::unique_ptr<DevicePanelLightControls> lightParts = std::make_unique<DevicePanelLightControls>(*this);
     std::unique_ptr<DevicePanelRemoteControls> remoteParts = std::make_unique<DevicePanelRemoteControls>(*this);
     std::unique_ptr<DevicePanelTriggerModes> triggerParts = std::make_unique<DevicePanelTriggerModes>(*this);

@@ -2,6 +2,8 @@
 // segmented and automatic integration, the continuous interval, the dark-baseline and linearity
 // corrections, the frame counter, the serial spectrometer, the synchronisation mode, the stored
 // settings of a device list and the panel's part of a running-mode switch.
+#include "ui/devicepanel/DevicePanelIntegration.h"
+
 #include "ui/devicepanel/DevicePanel.h"
 
 #include "acquisition/CollectThread.h"
@@ -45,6 +47,19 @@ bool unsupportedForCorrections(const QString &name)
     return name.startsWith(QLatin1String("COM")) || isSerialSpectrometerEntry(name)
            || name == QLatin1String("Simulated Spectrometer");
 }
+
+// The longest integration time the device layer carries (32 bits of microseconds).
+constexpr quint64 MaximumIntegrationUs = std::numeric_limits<uint32_t>::max();
+
+// A time the device layer cannot carry is refused rather than cut.
+bool refusedIntegrationTime(QWidget *parent, quint64 us)
+{
+    if (us <= MaximumIntegrationUs)
+        return false;
+    Prompter::instance()->warning(parent, QObject::tr("警告"),
+                                  QObject::tr("最大积分时间为%1us").arg(MaximumIntegrationUs), QMessageBox::Ok);
+    return true;
+}
 } // namespace
 
 QString DevicePanel::deviceSettingsName(bool caseInsensitive) const
@@ -53,102 +68,215 @@ QString DevicePanel::deviceSettingsName(bool caseInsensitive) const
     return isSerialSpectrometerEntry(text, caseInsensitive) ? QString() : text;
 }
 
+// ---- integration time ------------------------------------------------------------------------
+
+bool DevicePanelIntegration::takeIntegrationTime(quint64 us, bool show)
+{
+    if (refusedIntegrationTime(&panel, us) || !sendIntegrationTime(us))
+        return false;
+    if (show)
+        showIntegrationTime(panel.integrationTimeInForceUs());
+    // The xenon timing follows the time the widgets show.
+    panel.triggerParts->delayTimeChange();
+    panel.gatheringDevicesCaptured = false;
+    return true;
+}
+
+int DevicePanelIntegration::minimumIntegrationUs() const
+{
+    return panel.deviceSession->minimumIntegrationUs();
+}
+
+void DevicePanelIntegration::showIntegrationTime(quint64 us)
+{
+    const QSignalBlocker spinBlocker(panel.spectrometerUi.integrationSpin);
+    const QSignalBlocker unitBlocker(panel.spectrometerUi.integrationUnitCombo);
+    panel.spectrometerUi.integrationSpin->setRange(1, std::numeric_limits<int>::max());
+    // In the unit the operator last chose wherever the time is a whole number of it: a device
+    // switch does not turn "ms" into "s" under the next value typed.
+    const IntegrationTime::Shown shown = IntegrationTime::displayIn(us, panel.timingState.chosenUnit);
+    panel.spectrometerUi.integrationSpin->setValue(int(std::min<qint64>(shown.value, std::numeric_limits<int>::max())));
+    panel.spectrometerUi.integrationUnitCombo->setCurrentIndex(shown.unit);
+    showIntegrationUnitNote();
+}
+
+void DevicePanelIntegration::showIntegrationUnitNote()
+{
+    QLabel *note = panel.spectrometerUi.integrationUnitNote;
+    if (!note)
+        return;
+    const int unit = panel.spectrometerUi.integrationUnitCombo->currentIndex();
+    if (panel.timingState.chosenUnit < 0 || unit == panel.timingState.chosenUnit) {
+        note->hide();
+        return;
+    }
+    note->setText(DevicePanel::tr("单位已改为%1").arg(panel.spectrometerUi.integrationUnitCombo->currentText()));
+    note->show();
+}
+
+bool DevicePanelIntegration::confirmLongIntegration()
+{
+    const quint64 us = panel.getIntegrationTimeUs();
+    if (us <= LongIntegrationUs || us == panel.timingState.confirmedLongUs)
+        return true;
+    const QString shown = QString("%1 %2").arg(panel.spectrometerUi.integrationSpin->value()).arg(panel.spectrometerUi.integrationUnitCombo->currentText());
+    if (Prompter::instance()->question(&panel, DevicePanel::tr("积分时间"), DevicePanel::tr("积分时间为%1，确定开始采集？").arg(shown),
+                                       QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return false;
+    panel.timingState.confirmedLongUs = us;
+    return true;
+}
+
+bool DevicePanelIntegration::sendIntegrationTime(quint64 us)
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    const int segmental = store->getSubsectionIntegralState(QString());
+    const quint64 sliceMs = store->getMaximumTimeSlice(QString());
+    const DeviceAnswer answer = panel.deviceSession->setIntegrationTime(us, short(segmental), clampedSliceUs(sliceMs));
+    // The time may be taken and its segmented mode refused: the boxes show the mode in force.
+    if (answer.segmentedRefused())
+        showSegmentedInForce();
+    return !answer.isRefused();
+}
+
+void DevicePanelIntegration::setIntegration()
+{
+    // The unit the operator types in is the operator's unit (before any automatic step-up).
+    panel.timingState.chosenUnit = panel.spectrometerUi.integrationUnitCombo->currentIndex();
+    showIntegrationUnitNote();
+    if (quint32(panel.getIntegrationTimeUs()) < quint32(minimumIntegrationUs()))
+        return;
+    // A typed value keeps the unit the operator typed it in: switching "1000 ms" to "1 s" under
+    // the cursor would make the next "50" mean 50 s.
+    // Refused by width or device: the widgets go back to the time in force.
+    if (!takeIntegrationTime(panel.getIntegrationTimeUs(), false))
+        showIntegrationTime(panel.integrationTimeInForceUs());
+}
+
+void DevicePanelIntegration::adaptIntegrationUnit()
+{
+    if (!panel.timingState.integrationUnitAutoAdjust)
+        return;
+    IntegrationTime::Shown up;
+    if (!IntegrationTime::stepUp(panel.spectrometerUi.integrationSpin->text().toLongLong(), panel.spectrometerUi.integrationUnitCombo->currentIndex(), up))
+        return;
+    const QSignalBlocker spinBlocker(panel.spectrometerUi.integrationSpin);
+    const QSignalBlocker unitBlocker(panel.spectrometerUi.integrationUnitCombo);
+    panel.spectrometerUi.integrationSpin->setValue(int(up.value));
+    panel.spectrometerUi.integrationUnitCombo->setCurrentIndex(up.unit);
+    showIntegrationUnitNote();
+}
+
+void DevicePanelIntegration::setIntegrationUnitAutoAdjust(bool on)
+{
+    panel.timingState.integrationUnitAutoAdjust = on;
+    if (on)
+        adaptIntegrationUnit();
+}
+
+void DevicePanelIntegration::onIntegrationTimeEditingFinished()
+{
+    if (quint32(panel.getIntegrationTimeUs()) >= quint32(minimumIntegrationUs()))
+        return;
+    Prompter::instance()->warning(&panel, DevicePanel::tr("警告"), DevicePanel::tr("最小积分时间为%1us").arg(minimumIntegrationUs()), QMessageBox::Ok);
+    panel.setIntegrationTimeUS(quint64(minimumIntegrationUs()));
+}
+
 // ---- averaging and smoothing ----------------------------------------------------------------
 
-void DevicePanel::setAverage()
+void DevicePanelIntegration::setAverage(const QObject *from)
 {
-    const QObject *from = sender();
     ConfigManager *store = ConfigManager::getInstance();
-    if (from == hiddenUi.softAverageSpin) {
-        timingState.softAverageCount = hiddenUi.softAverageSpin->value();
-        store->setAvgCount(timingState.softAverageCount, deviceSettingsName());
-    } else if (from == spectrometerUi.hardAverageSpin) {
-        timingState.hardAverageCount = spectrometerUi.hardAverageSpin->value();
-        deviceSession->setHardAverage(timingState.hardAverageCount);
-        store->setAvgCountHard(timingState.hardAverageCount, deviceSettingsName());
+    if (from == panel.hiddenUi.softAverageSpin) {
+        panel.timingState.softAverageCount = panel.hiddenUi.softAverageSpin->value();
+        store->setAvgCount(panel.timingState.softAverageCount, panel.deviceSettingsName());
+    } else if (from == panel.spectrometerUi.hardAverageSpin) {
+        panel.timingState.hardAverageCount = panel.spectrometerUi.hardAverageSpin->value();
+        panel.deviceSession->setHardAverage(panel.timingState.hardAverageCount);
+        store->setAvgCountHard(panel.timingState.hardAverageCount, panel.deviceSettingsName());
     }
 }
 
-void DevicePanel::setBoxcar()
+void DevicePanelIntegration::setBoxcar()
 {
-    const int width = spectrometerUi.boxcarSpin->value();
-    deviceSession->setBoxcar(width);
-    ConfigManager::getInstance()->setBoxcar(width, deviceSettingsName());
+    const int width = panel.spectrometerUi.boxcarSpin->value();
+    panel.deviceSession->setBoxcar(width);
+    ConfigManager::getInstance()->setBoxcar(width, panel.deviceSettingsName());
 }
 
-void DevicePanel::averageModeChange(int) {}
+void DevicePanelIntegration::averageModeChange(int) {}
 
-void DevicePanel::setIntegrationControlsEnabled(bool on)
+void DevicePanelIntegration::setIntegrationControlsEnabled(bool on)
 {
-    spectrometerUi.integrationSpin->setEnabled(on);
-    spectrometerUi.integrationUnitCombo->setEnabled(on);
+    panel.spectrometerUi.integrationSpin->setEnabled(on);
+    panel.spectrometerUi.integrationUnitCombo->setEnabled(on);
 }
 
 // ---- segmented and automatic integration ----------------------------------------------------
 
-void DevicePanel::onSubsectionIntegralStateChanged(int checked)
+void DevicePanelIntegration::onSubsectionIntegralStateChanged(int checked, const QObject *from)
 {
-    const QObject *from = sender();
     int requested = SegmentalDisabled;
     if (checked) {
-        spectrometerUi.autoIntegrationCheck->setChecked(false);
-        if (from == spectrometerUi.hardSubsectionCheck) {
+        panel.spectrometerUi.autoIntegrationCheck->setChecked(false);
+        if (from == panel.spectrometerUi.hardSubsectionCheck) {
             requested = SegmentalHard;
-            spectrometerUi.subsectionIntegralCheck->setChecked(false);
+            panel.spectrometerUi.subsectionIntegralCheck->setChecked(false);
         } else {
             requested = SegmentalSoft;
-            spectrometerUi.hardSubsectionCheck->setChecked(false);
+            panel.spectrometerUi.hardSubsectionCheck->setChecked(false);
         }
     }
     ConfigManager *store = ConfigManager::getInstance();
     // The time in force with the new mode, through the device session: a refusal is told and the
     // boxes go back to the mode in force; only a mode the device took is stored.
-    const DeviceAnswer answer = deviceSession->setIntegrationTime(
-        integrationTimeInForceUs(), short(requested), clampedSliceUs(store->getMaximumTimeSlice(QString())));
+    const DeviceAnswer answer = panel.deviceSession->setIntegrationTime(
+        panel.integrationTimeInForceUs(), short(requested), clampedSliceUs(store->getMaximumTimeSlice(QString())));
     if (answer.isRefused() || answer.segmentedRefused()) {
         showSegmentedInForce();
         return;
     }
-    store->setSubsectionIntegralState(deviceSession->segmentalMode(), QString());
-    spectrometerUi.exposureSpin->setEnabled(deviceSession->segmentalMode() != SegmentalDisabled);
+    store->setSubsectionIntegralState(panel.deviceSession->segmentalMode(), QString());
+    panel.spectrometerUi.exposureSpin->setEnabled(panel.deviceSession->segmentalMode() != SegmentalDisabled);
 }
 
-void DevicePanel::showSegmentedInForce()
+void DevicePanelIntegration::showSegmentedInForce()
 {
     ConfigManager *store = ConfigManager::getInstance();
-    const int segmental = deviceSession->segmentalMode();
-    spectrometerUi.hardSubsectionCheck->setChecked(segmental == SegmentalHard);
-    spectrometerUi.subsectionIntegralCheck->setChecked(segmental == SegmentalSoft);
-    spectrometerUi.exposureSpin->setEnabled(segmental != SegmentalDisabled);
+    const int segmental = panel.deviceSession->segmentalMode();
+    panel.spectrometerUi.hardSubsectionCheck->setChecked(segmental == SegmentalHard);
+    panel.spectrometerUi.subsectionIntegralCheck->setChecked(segmental == SegmentalSoft);
+    panel.spectrometerUi.exposureSpin->setEnabled(segmental != SegmentalDisabled);
     store->setSubsectionIntegralState(segmental, QString());
     // No slice taken yet: the stored one, which a refused slice never replaced.
-    const int sliceUs = deviceSession->sliceUs();
+    const int sliceUs = panel.deviceSession->sliceUs();
     const unsigned sliceMs = sliceUs > 0 ? unsigned(sliceUs / 1000) : store->getMaximumTimeSlice(QString());
     {
-        const QSignalBlocker blocker(spectrometerUi.exposureSpin);
-        spectrometerUi.exposureSpin->setValue(int(std::min<unsigned>(sliceMs, unsigned(std::numeric_limits<int>::max()))));
+        const QSignalBlocker blocker(panel.spectrometerUi.exposureSpin);
+        panel.spectrometerUi.exposureSpin->setValue(int(std::min<unsigned>(sliceMs, unsigned(std::numeric_limits<int>::max()))));
     }
-    spectrometerUi.exposureSpin->setToolTip(formatMicroseconds(qint64(spectrometerUi.exposureSpin->value()) * 1000));
-    store->setMaximumTimeSlice(unsigned(spectrometerUi.exposureSpin->value()), QString());
+    panel.spectrometerUi.exposureSpin->setToolTip(formatMicroseconds(qint64(panel.spectrometerUi.exposureSpin->value()) * 1000));
+    store->setMaximumTimeSlice(unsigned(panel.spectrometerUi.exposureSpin->value()), QString());
 }
 
-void DevicePanel::onSubsectionIntegralCheckBoxStateChanged(int state)
+void DevicePanelIntegration::onSubsectionIntegralCheckBoxStateChanged(int state)
 {
     const bool open = state == Qt::Checked;
-    if (hosts.remote->clientConnected())
-        hosts.remote->sendSubsectionIntegral(open, uint(spectrometerUi.exposureSpin->value()));
-    spectrometerUi.exposureSpin->setEnabled(open);
+    if (panel.hosts.remote->clientConnected())
+        panel.hosts.remote->sendSubsectionIntegral(open, uint(panel.spectrometerUi.exposureSpin->value()));
+    panel.spectrometerUi.exposureSpin->setEnabled(open);
     ConfigManager::getInstance()->setSubsectionIntegralState(open ? 1 : 0, QString());
 }
 
-void DevicePanel::onSubsectionIntegralMaxSliceValueChanged(int ms)
+void DevicePanelIntegration::onSubsectionIntegralMaxSliceValueChanged(int ms)
 {
-    const bool open = spectrometerUi.subsectionIntegralCheck->isChecked();
-    if (hosts.remote->clientConnected())
-        hosts.remote->sendSubsectionIntegral(open, uint(std::max(0, ms)));
+    const bool open = panel.spectrometerUi.subsectionIntegralCheck->isChecked();
+    if (panel.hosts.remote->clientConnected())
+        panel.hosts.remote->sendSubsectionIntegral(open, uint(std::max(0, ms)));
     ConfigManager *store = ConfigManager::getInstance();
     store->setMaximumTimeSlice(unsigned(std::max(0, ms)), QString());
-    deviceSession->setIntegrationTime(integrationTimeInForceUs(), short(deviceSession->segmentalMode()),
+    panel.deviceSession->setIntegrationTime(panel.integrationTimeInForceUs(), short(panel.deviceSession->segmentalMode()),
                                       clampedSliceUs(quint64(std::max(0, ms))));
 }
 
@@ -163,30 +291,30 @@ void storeAutoIntegration(DevicePanel &panel, bool on, int target)
 
 // ---- corrections ----------------------------------------------------------------------------
 
-void DevicePanel::onAutodarkingStateChanged(bool on)
+void DevicePanelIntegration::onAutodarkingStateChanged(bool on)
 {
-    const QString name = spectrometerUi.deviceCombo->currentText();
+    const QString name = panel.spectrometerUi.deviceCombo->currentText();
     Prompter *prompter = Prompter::instance();
     if (name.isEmpty()) {
-        prompter->warning(this, tr("错误"), tr("没有设备"), QMessageBox::Ok);
-        spectrometerUi.autoDarkCheck->setChecked(false);
+        prompter->warning(&panel, DevicePanel::tr("错误"), DevicePanel::tr("没有设备"), QMessageBox::Ok);
+        panel.spectrometerUi.autoDarkCheck->setChecked(false);
         return;
     }
     if (unsupportedForCorrections(name)) {
-        prompter->warning(this, tr("错误"), tr("设备不支持暗光谱基线性校准"), QMessageBox::Ok);
-        spectrometerUi.autoDarkCheck->setChecked(false);
+        prompter->warning(&panel, DevicePanel::tr("错误"), DevicePanel::tr("设备不支持暗光谱基线性校准"), QMessageBox::Ok);
+        panel.spectrometerUi.autoDarkCheck->setChecked(false);
         return;
     }
-    SessionSpectrometers &devices = deviceSession->spectrometers();
+    SessionSpectrometers &devices = panel.deviceSession->spectrometers();
     ConfigManager *store = ConfigManager::getInstance();
     devices.setAutoDarkSubtraction(name, on ? 2 : 0);
     if (on) {
         QString problem;
         if (!QFileInfo::exists(darkCalibrationPath(QString()))) {
-            problem = tr("请先进行暗光谱校正。");
+            problem = DevicePanel::tr("请先进行暗光谱校正。");
         } else if (readDarkCalibrationPixelCount() != devices.pixelCount(name)
                    || readDarkCalibrationPixelCount() < 1) {
-            problem = tr("校正文件与当前光谱仪不匹配, 请重新进行暗光谱校正。");
+            problem = DevicePanel::tr("校正文件与当前光谱仪不匹配, 请重新进行暗光谱校正。");
         } else {
             int pixels = 0;
             QVector<double> slope, offset, rSquared, factor;
@@ -194,41 +322,41 @@ void DevicePanel::onAutodarkingStateChanged(bool on)
             // than on with nothing to subtract.
             if (!loadDarkCalibrationFile(QString(), pixels, slope, offset, rSquared, factor)
                 || devices.setDarkModel(name, slope, offset).kind != DeviceAnswer::Accepted)
-                problem = tr("校正文件读取失败, 请重新进行暗光谱校正。");
+                problem = DevicePanel::tr("校正文件读取失败, 请重新进行暗光谱校正。");
         }
         if (problem.isEmpty()) {
             store->setSwitchAutobasing(true, QString());
-            spectrometerUi.autoDarkCheck->setChecked(true);
+            panel.spectrometerUi.autoDarkCheck->setChecked(true);
             return;
         }
-        prompter->warning(this, tr("问题"), problem, QMessageBox::Ok);
+        prompter->warning(&panel, DevicePanel::tr("问题"), problem, QMessageBox::Ok);
         devices.setAutoDarkSubtraction(name, 0);
     }
     store->setSwitchAutobasing(false, QString());
     devices.clearDarkModel(name);
-    spectrometerUi.autoDarkCheck->setChecked(false);
+    panel.spectrometerUi.autoDarkCheck->setChecked(false);
 }
 
-void DevicePanel::onLinearityCorrectionStateChanged(bool on)
+void DevicePanelIntegration::onLinearityCorrectionStateChanged(bool on)
 {
-    const QString name = spectrometerUi.deviceCombo->currentText();
-    SessionSpectrometers &devices = deviceSession->spectrometers();
+    const QString name = panel.spectrometerUi.deviceCombo->currentText();
+    SessionSpectrometers &devices = panel.deviceSession->spectrometers();
     ConfigManager *store = ConfigManager::getInstance();
     devices.setNonlinearCorrection(name, false);
     if (!on) {
-        deviceSession->setLinearityCorrection({}, false);
+        panel.deviceSession->setLinearityCorrection({}, false);
         store->setIntensityCalibration(false, QString());
         return;
     }
     Prompter *prompter = Prompter::instance();
     if (name.isEmpty()) {
-        prompter->warning(this, tr("错误"), tr("没有设备"), QMessageBox::Ok);
-        spectrometerUi.linearityCheck->setChecked(false);
+        prompter->warning(&panel, DevicePanel::tr("错误"), DevicePanel::tr("没有设备"), QMessageBox::Ok);
+        panel.spectrometerUi.linearityCheck->setChecked(false);
         return;
     }
     if (unsupportedForCorrections(name)) {
-        prompter->warning(this, tr("错误"), tr("设备不支持线性校准"), QMessageBox::Ok);
-        spectrometerUi.linearityCheck->setChecked(false);
+        prompter->warning(&panel, DevicePanel::tr("错误"), DevicePanel::tr("设备不支持线性校准"), QMessageBox::Ok);
+        panel.spectrometerUi.linearityCheck->setChecked(false);
         return;
     }
     const int pixels = std::max(0, devices.pixelCount(name));
@@ -240,19 +368,19 @@ void DevicePanel::onLinearityCorrectionStateChanged(bool on)
             qDebug().noquote() << QString("IntensityCalibration.txt: %1 lines beyond %2 pixels ignored")
                                       .arg(ignored)
                                       .arg(pixels);
-        deviceSession->setLinearityCorrection(table, true);
+        panel.deviceSession->setLinearityCorrection(table, true);
         store->setIntensityCalibration(true, QString());
         return;
     }
-    deviceSession->setLinearityCoefficients(QVector<QVector<double>>(pixels));
+    panel.deviceSession->setLinearityCoefficients(QVector<QVector<double>>(pixels));
     if (devices.setNonlinearCorrection(name, true).kind == DeviceAnswer::Accepted) {
         // The device holds its own coefficients.
         store->setIntensityCalibration(true, QString());
         return;
     }
-    prompter->warning(this, tr("错误"), tr("未找到线性校准数据"), QMessageBox::Ok);
+    prompter->warning(&panel, DevicePanel::tr("错误"), DevicePanel::tr("未找到线性校准数据"), QMessageBox::Ok);
     store->setIntensityCalibration(false, QString());
-    spectrometerUi.linearityCheck->setChecked(false);
+    panel.spectrometerUi.linearityCheck->setChecked(false);
 }
 
 // ---- serial spectrometer, synchronisation, stored settings -----------------------------------
@@ -312,7 +440,7 @@ void DevicePanel::applyStoredDeviceSettings(QStringList keys)
         const QString &key = keys.at(i);
         deviceSession->selectDevice(i, key);
         store->setCurrentDevice(key);
-        takeIntegrationTime(store->getUsIntegration(QString()), true);
+        integrationParts->takeIntegrationTime(store->getUsIntegration(QString()), true);
         // Each device gets its own values; the boxes' slots would store them again under the
         // selected spectrometer's name, over that device's own values.
         const int soft = store->getAvgCount(QString());
@@ -346,47 +474,56 @@ void DevicePanel::changeRunningMode(int mode)
     selectSpectrometerOfMode(mode);
 }
 
-void DevicePanel::connectIntegrationControls()
+void DevicePanelIntegration::connectIntegrationControls()
 {
-    connect(modeUi.continueIntervalSpin, qOverload<int>(&QSpinBox::valueChanged), this,
+    QObject::connect(panel.modeUi.continueIntervalSpin, qOverload<int>(&QSpinBox::valueChanged), &panel,
             [this](int ms) {
-                deviceSession->setFrameInterval(unsigned(std::max(0, ms)));
-                modeUi.continueIntervalSpin->setToolTip(formatMicroseconds(qint64(ms) * 1000));
-                ConfigManager::getInstance()->setContinueCollectDistanceMS(ms, deviceSettingsName(true));
+                panel.deviceSession->setFrameInterval(unsigned(std::max(0, ms)));
+                panel.modeUi.continueIntervalSpin->setToolTip(formatMicroseconds(qint64(ms) * 1000));
+                ConfigManager::getInstance()->setContinueCollectDistanceMS(ms, panel.deviceSettingsName(true));
             });
-    connect(spectrometerUi.subsectionIntegralCheck, &QCheckBox::clicked, this, &DevicePanel::onSubsectionIntegralStateChanged);
-    connect(spectrometerUi.hardSubsectionCheck, &QCheckBox::clicked, this, &DevicePanel::onSubsectionIntegralStateChanged);
-    connect(spectrometerUi.autoDarkCheck, &QCheckBox::clicked, this, &DevicePanel::onAutodarkingStateChanged);
-    connect(spectrometerUi.linearityCheck, &QCheckBox::clicked, this, &DevicePanel::onLinearityCorrectionStateChanged);
-    connect(spectrometerUi.exposureSpin, qOverload<int>(&QSpinBox::valueChanged), this,
+    QObject::connect(panel.spectrometerUi.subsectionIntegralCheck, &QCheckBox::clicked, &panel, [this](bool checked) {
+        onSubsectionIntegralStateChanged(checked, panel.spectrometerUi.subsectionIntegralCheck);
+    });
+    QObject::connect(panel.spectrometerUi.hardSubsectionCheck, &QCheckBox::clicked, &panel, [this](bool checked) {
+        onSubsectionIntegralStateChanged(checked, panel.spectrometerUi.hardSubsectionCheck);
+    });
+    QObject::connect(panel.spectrometerUi.autoDarkCheck, &QCheckBox::clicked, &panel, [this](bool on) { onAutodarkingStateChanged(on); });
+    QObject::connect(panel.spectrometerUi.linearityCheck, &QCheckBox::clicked, &panel, [this](bool on) { onLinearityCorrectionStateChanged(on); });
+    QObject::connect(panel.spectrometerUi.exposureSpin, qOverload<int>(&QSpinBox::valueChanged), &panel,
             [this](int ms) {
-                const int mode = spectrometerUi.subsectionIntegralCheck->isChecked() ? SegmentalSoft
-                                 : spectrometerUi.hardSubsectionCheck->isChecked()  ? SegmentalHard
+                const int mode = panel.spectrometerUi.subsectionIntegralCheck->isChecked() ? SegmentalSoft
+                                 : panel.spectrometerUi.hardSubsectionCheck->isChecked()  ? SegmentalHard
                                                                       : SegmentalDisabled;
                 const quint64 slice = quint64(std::max(0, ms));
                 // A slice the device refused is told and not kept: the spin box goes back to the slice in force.
-                if (deviceSession->setSegmentedIntegration(short(mode), clampedSliceUs(slice)).segmentedRefused()) {
+                if (panel.deviceSession->setSegmentedIntegration(short(mode), clampedSliceUs(slice)).segmentedRefused()) {
                     showSegmentedInForce();
                     return;
                 }
                 ConfigManager::getInstance()->setMaximumTimeSlice(unsigned(slice), QString());
-                spectrometerUi.exposureSpin->setToolTip(formatMicroseconds(qint64(slice) * 1000));
+                panel.spectrometerUi.exposureSpin->setToolTip(formatMicroseconds(qint64(slice) * 1000));
             });
-    connect(spectrometerUi.autoIntegrationCheck, &QCheckBox::stateChanged, this, [this](int state) {
+    QObject::connect(panel.spectrometerUi.autoIntegrationCheck, &QCheckBox::stateChanged, &panel, [this](int state) {
         const bool on = state == Qt::Checked;
         if (on)
-            spectrometerUi.subsectionIntegralCheck->setChecked(false);
-        spectrometerUi.expectedIntensitySpin->setEnabled(on);
-        storeAutoIntegration(*this, on, spectrometerUi.expectedIntensitySpin->value());
+            panel.spectrometerUi.subsectionIntegralCheck->setChecked(false);
+        panel.spectrometerUi.expectedIntensitySpin->setEnabled(on);
+        storeAutoIntegration(panel, on, panel.spectrometerUi.expectedIntensitySpin->value());
     });
     // "期望最高强度" changed.
-    connect(spectrometerUi.expectedIntensitySpin, qOverload<int>(&QSpinBox::valueChanged), this,
+    QObject::connect(panel.spectrometerUi.expectedIntensitySpin, qOverload<int>(&QSpinBox::valueChanged), &panel,
             [this](int value) {
-                storeAutoIntegration(*this, spectrometerUi.autoIntegrationCheck->isChecked(), value);
+                storeAutoIntegration(panel, panel.spectrometerUi.autoIntegrationCheck->isChecked(), value);
             });
-    connect(spectrometerUi.clearFrameCountButton, &QPushButton::clicked, this, [this](bool) {
-        deviceSession->spectrometers().clearFrameNumbers(spectrometerUi.deviceCombo->currentText());
-        spectrometerUi.frameNumberLabel->setText("-");
-        spectrometerUi.frameIntervalLabel->setText("-");
+    QObject::connect(panel.spectrometerUi.clearFrameCountButton, &QPushButton::clicked, &panel, [this](bool) {
+        panel.deviceSession->spectrometers().clearFrameNumbers(panel.spectrometerUi.deviceCombo->currentText());
+        panel.spectrometerUi.frameNumberLabel->setText("-");
+        panel.spectrometerUi.frameIntervalLabel->setText("-");
     });
+}
+
+int DevicePanelIntegration::chosenIntegrationUnit() const
+{
+    return panel.timingState.chosenUnit;
 }

@@ -173,7 +173,7 @@ void DevicePanelTriggerModes::connectModeControls()
     QObject::connect(panel.spectrometerUi.shutterCombo, qOverload<int>(&QComboBox::currentIndexChanged), &panel, [this](int index) { panel.lightParts->setShutterInterface(index); });
     QObject::connect(panel.hiddenUi.xenonDelaySpin1, qOverload<int>(&QSpinBox::valueChanged), &panel, [this] { delayTimeChange(); });
     QObject::connect(panel.hiddenUi.xenonDelaySpin2, qOverload<int>(&QSpinBox::valueChanged), &panel, [this] { delayTimeChange(); });
-    QObject::connect(panel.hiddenUi.averageModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), &panel, &DevicePanel::averageModeChange);
+    QObject::connect(panel.hiddenUi.averageModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), &panel, [this](int index) { panel.integrationParts->averageModeChange(index); });
 }
 
 void DevicePanelTriggerModes::showXenonFlashCount(int count)

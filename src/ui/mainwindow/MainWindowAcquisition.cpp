@@ -284,7 +284,7 @@ void MainWindow::singleCollect()
             return;
         }
     }
-    if (!ui.devicePanel->confirmLongIntegration()) {
+    if (!ui.devicePanel->integration().confirmLongIntegration()) {
         showCommandReport(commandReport.refuse(tr("采集已取消")));
         return;
     }
@@ -396,7 +396,7 @@ void MainWindow::continueCollect()
         waitForCachedSpectra();
         return;
     }
-    if (!ui.devicePanel->confirmLongIntegration()) {
+    if (!ui.devicePanel->integration().confirmLongIntegration()) {
         showCommandReport(commandReport.refuse(tr("采集已取消")));
         return;
     }

@@ -36,7 +36,7 @@ void MainWindow::initCommandSwitches()
             action(WindowAction::integralTimeUnitSelfAdaptionAct),
             [this](bool on) {
                 ConfigManager::getInstance()->setIntegralTimeUnitSelfAdaption(on);
-                ui.devicePanel->setIntegrationUnitAutoAdjust(on);
+                ui.devicePanel->integration().setIntegrationUnitAutoAdjust(on);
                 setIntegralTimeUnitText();
             },
             Qt::DirectConnection);

@@ -103,12 +103,12 @@ TEST_F(DevicePanelSettingsTest, TheAutomaticUnitStepsUpWhenSwitchedOn)
 {
     readyPanel();
     DevicePanel &p = *panel;
-    p.setIntegrationUnitAutoAdjust(false);
+    p.integration().setIntegrationUnitAutoAdjust(false);
     p.setIntegrationTimeUS(1500);
     childNamed<NoWheelComboBox>(p, "integrationUnitCombo")->setCurrentIndex(0);
     childNamed<NoWheelSpinBox>(p, "integrationSpin")->setValue(5000);
     EXPECT_EQ(childNamed<NoWheelComboBox>(p, "integrationUnitCombo")->currentIndex(), 0) << "off: the unit stays";
-    p.setIntegrationUnitAutoAdjust(true);
+    p.integration().setIntegrationUnitAutoAdjust(true);
     EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "integrationSpin")->value(), 5);
     EXPECT_EQ(childNamed<NoWheelComboBox>(p, "integrationUnitCombo")->currentIndex(), 1);
     EXPECT_EQ(p.getIntegrationTimeUs(), 5000u);
@@ -154,7 +154,7 @@ TEST_F(DevicePanelSettingsTest, AveragingAndBoxcarAreStoredPerDeviceAndSentOnce)
     EXPECT_EQ(store()->getAvgCountHard(key), 4);
     EXPECT_EQ(store()->getAvgCount(key), 7);
     EXPECT_EQ(store()->getBoxcar(key), 3);
-    p.averageModeChange(0);  // does nothing
+    p.integration().averageModeChange(0);  // does nothing
 }
 
 TEST_F(DevicePanelSettingsTest, StoredSettingsOfAListGoToEachDeviceAndLeaveTheFirstCurrent)
@@ -706,17 +706,17 @@ TEST_F(DevicePanelSettingsTest, TheUnconnectedSegmentSlotsTellAConnectedPeer)
         const QSignalBlocker blocker(childNamed<NoWheelSpinBox>(p, "exposureSpin"));
         childNamed<NoWheelSpinBox>(p, "exposureSpin")->setValue(300);
     }
-    p.onSubsectionIntegralCheckBoxStateChanged(Qt::Checked);
+    p.integration().onSubsectionIntegralCheckBoxStateChanged(Qt::Checked);
     EXPECT_TRUE(sent.isEmpty()) << "no peer: nothing sent";
     EXPECT_TRUE(childNamed<NoWheelSpinBox>(p, "exposureSpin")->isEnabled());
     EXPECT_EQ(store()->getSubsectionIntegralState(key), 1);
 
     clientConnected = true;
-    p.onSubsectionIntegralCheckBoxStateChanged(Qt::Unchecked);
+    p.integration().onSubsectionIntegralCheckBoxStateChanged(Qt::Unchecked);
     EXPECT_FALSE(childNamed<NoWheelSpinBox>(p, "exposureSpin")->isEnabled());
     EXPECT_EQ(store()->getSubsectionIntegralState(key), 0);
     childNamed<QCheckBox>(p, "subsectionIntegralCheck")->setChecked(true);
-    p.onSubsectionIntegralMaxSliceValueChanged(5);
+    p.integration().onSubsectionIntegralMaxSliceValueChanged(5);
     EXPECT_EQ(sent, (QList<QPair<bool, uint>>{{false, 300u}, {true, 5u}}));
     EXPECT_EQ(store()->getMaximumTimeSlice(key), 5u);
 }

@@ -169,7 +169,7 @@ TEST_F(DevicePanelIntegrationTest, EditingStepsTheUnitUpOnceWhenAsked)
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "integrationUnitCombo")->currentIndex(), 0); // not asked: stays in us
     EXPECT_EQ(panel.integrationTimeInForceUs(), 5000u);
 
-    panel.setIntegrationUnitAutoAdjust(true);
+    panel.integration().setIntegrationUnitAutoAdjust(true);
     EXPECT_EQ(childNamed<NoWheelSpinBox>(panel, "integrationSpin")->value(), 5);
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "integrationUnitCombo")->currentText(), QString("ms"));
     childNamed<NoWheelSpinBox>(panel, "integrationSpin")->setValue(1500);
@@ -190,7 +190,7 @@ TEST_F(DevicePanelIntegrationTest, BelowTheMinimumTheMinimumIsShown)
     }
     childNamed<NoWheelSpinBox>(panel, "integrationSpin")->setValue(100); // 100 us: refused, the panel keeps its time
     EXPECT_EQ(panel.integrationTimeInForceUs(), 5000u);
-    panel.onIntegrationTimeEditingFinished();
+    panel.integration().onIntegrationTimeEditingFinished();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("警告"));
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("最小积分时间为3000us"));

@@ -101,7 +101,7 @@ int WindowPeriodHost::periodSkipCount() const
 
 void WindowPeriodHost::setIntegrationControlsEnabled(bool on)
 {
-    device.setIntegrationControlsEnabled(on);
+    device.integration().setIntegrationControlsEnabled(on);
 }
 
 bool WindowPeriodHost::acquisitionActive() const

@@ -85,7 +85,7 @@ bool WindowLightCalibrationHost::setIntegrationTimeUs(uint32_t us)
     // Through the device panel's one path to the device: the session sends it and answers, a
     // refusal is told, and a time the device took becomes the time in force that the panel shows,
     // the settings keep and the next records and references carry.
-    return device && device->takeIntegrationTime(us, true);
+    return device && device->integration().takeIntegrationTime(us, true);
 }
 
 qint64 WindowLightCalibrationHost::displayedIntegrationMs() const

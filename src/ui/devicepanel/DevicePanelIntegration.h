@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QtGlobal>
+
+class DevicePanel;
+class QObject;
+
+// The device panel's integration time and the acquisition settings beside it: the time in the
+// spin box and unit row "积分时间:", its one path to the device, the averaging and pixel smoothing,
+// the segmented and automatic integration, the continuous interval, the dark-baseline and
+// linearity corrections and the frame counter. Its handlers run on the panel's widgets and hand
+// what they chose to the device session.
+class DevicePanelIntegration
+{
+public:
+    explicit DevicePanelIntegration(DevicePanel &panel) : panel(panel) {}
+
+    // Times above this are confirmed before an acquisition starts.
+    static constexpr quint64 LongIntegrationUs = 10000000;
+    // The time the widgets show before the device took one.
+    static constexpr quint64 InitialIntegrationUs = 1000;
+
+    // Connects the integration, segmented, correction and frame-counter widgets (once, when the
+    // panel is built).
+    void connectIntegrationControls();
+    // The one path of a time to the device, from the widgets (setIntegration) or a program
+    // (setIntegrationTimeUS, showing it): refused beyond the device width, else sent; a time the
+    // device took is the session's time in force, shown when asked, and the xenon timing follows.
+    bool takeIntegrationTime(quint64 us, bool show);
+    // The time through the device session with the stored segmented mode; false when refused.
+    bool sendIntegrationTime(quint64 us);
+    // The time in the widgets, in the operator's last unit where it is a whole number of it, else
+    // in the largest whole unit, with the note beside the row (no slot runs).
+    void showIntegrationTime(quint64 us);
+    // The note beside the unit row: shown while the row is not the unit the operator chose.
+    void showIntegrationUnitNote();
+    // The smallest time the selected spectrometer integrates, as the device reported it when it
+    // was selected (1 when it reported none).
+    int minimumIntegrationUs() const;
+    // One unit up when the shown value divides exactly (with the automatic unit switched on).
+    void adaptIntegrationUnit();
+    void setIntegrationUnitAutoAdjust(bool on);
+    // Before the operator's acquisition: a time above 10 s is confirmed once (through the
+    // prompter); false when the operator declines. A time confirmed once is not asked again.
+    bool confirmLongIntegration();
+    // The unit the operator last typed a time in or chose in the unit row (-1: none yet).
+    int chosenIntegrationUnit() const;
+    // The integration spin box changed.
+    void setIntegration();
+    // A time below the device's minimum is refused and the minimum shown.
+    void onIntegrationTimeEditingFinished();
+    // Sets the integration controls enabled (periodic collection).
+    void setIntegrationControlsEnabled(bool on);
+
+    // The averaging box that changed (from: the software or the hardware one) and the boxcar box.
+    void setAverage(const QObject *from);
+    void setBoxcar();
+    void averageModeChange(int index);
+    // "累计积分:" or "硬件" (from) clicked: the time in force with the new segmented mode.
+    void onSubsectionIntegralStateChanged(int checked, const QObject *from);
+    // The segmented mode and slice in force with the device session in the boxes, the slice spin
+    // box and the store (after the device refused others; no slot runs).
+    void showSegmentedInForce();
+    // Connected to no widget: the segmented box's state and slice as a remote peer sees them.
+    void onSubsectionIntegralCheckBoxStateChanged(int state);
+    void onSubsectionIntegralMaxSliceValueChanged(int ms);
+    // "暗光谱基线校准:" and "非线性校准:" clicked.
+    void onAutodarkingStateChanged(bool on);
+    void onLinearityCorrectionStateChanged(bool on);
+
+private:
+    DevicePanel &panel;
+};
