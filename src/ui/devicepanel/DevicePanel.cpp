@@ -308,7 +308,7 @@ void DevicePanel::updateSpecDevice(QStringList keys)
         }
     }
     applyStoredDeviceSettings(keys);
-    chooseRamanSpectrometer();
+    ramanParts->chooseRamanSpectrometer();
     baseLineAlignment = keys.size() == 1 ? false : store->getBaseLineAlignment();
     StartupMarks::mark("spectrometers listed");
 }
@@ -480,12 +480,6 @@ void DevicePanel::skipStartupScan()
     if (scanState.scanTimerId)
         killTimer(scanState.scanTimerId);
     scanState.scanTimerId = 0;
-}
-
-void DevicePanel::setModeSpectrometerRows(int ramanRow, int reflectionRow)
-{
-    scanState.ramanDeviceIndex = ramanRow;
-    scanState.reflexDeviceIndex = reflectionRow;
 }
 
 void DevicePanel::endScans()

@@ -4,8 +4,10 @@
 #include "measurement/CollectConfiguration.h"
 #include "ui/devicepanel/DeviceControlTables.h"
 #include "ui/devicepanel/DevicePanelHosts.h"
+#include "ui/devicepanel/DevicePanelFiles.h"
 #include "ui/devicepanel/DevicePanelIntegration.h"
 #include "ui/devicepanel/DevicePanelLightControls.h"
+#include "ui/devicepanel/DevicePanelRaman.h"
 #include "ui/devicepanel/DevicePanelRemoteControls.h"
 #include "ui/devicepanel/DevicePanelTriggerModes.h"
 #include "measurement/DeviceSession.h"
@@ -115,10 +117,14 @@ public:
     int chosenLaserInterface() const;
     int laserPowerSetting() const;
     bool laserSwitchedOff() const;
+    // The period, sequence, scan and fast-save files as the window's pages set and read them.
+    DevicePanelFiles &files() const { return *fileParts; }
     // The integration time and the acquisition settings beside it (averaging, segments, corrections).
     DevicePanelIntegration &integration() const { return *integrationParts; }
     // The light sources: lasers, lamps, LED, shutter and the light presets of the modes.
     DevicePanelLightControls &lightControls() const { return *lightParts; }
+    // The spectrometers the running modes measure with (Raman's chosen by range and excitation).
+    DevicePanelRaman &raman() const { return *ramanParts; }
     // The controls as a remote controller sets and reads them.
     DevicePanelRemoteControls &remoteControls() const { return *remoteParts; }
     // The acquisition and trigger modes, with the xenon flash per acquisition.
@@ -160,10 +166,6 @@ public:
     // How the last background or bright-reference command ended.
     enum ReferenceOutcome { ReferenceRefused, ReferenceRefusedAndReplied, ReferenceStarted, ReferenceStored };
     ReferenceOutcome lastReferenceResult() const { return lastReferenceOutcome; }
-    // The folder of the automatic files of the continuous run.
-    QString continuousOutputFolder() const { return fileState.outputFolder; }
-    // The spectrometer rows remembered for the Raman and reflection modes (-1: none).
-    void setModeSpectrometerRows(int ramanRow, int reflectionRow);
     // Drops the X-axis offsets the mode processing adds (the first number of every line of
     // "std.txt" in the program folder, read at construction) when a new calibration makes them
     // stale.
@@ -172,10 +174,6 @@ public:
     // Raman measurement subtracts it from every later spectrum of its length (empty: nothing).
     // The record page stores and clears it through the window.
     QVector<double> *ambientBackgroundStore() { return &correctionState.ambientBackground; }
-    // The time-sequence run shared by both sequence dialogs (SequenceRunState); the panel only
-    // keeps it for the window's sequence host.
-    int sequenceRunState() const { return fileState.sequenceState; }
-    void setSequenceRunState(int state) { fileState.sequenceState = state; }
 
     // The session's host: what a device took is stored, what it refused is shown.
     void storeIntegrationTime(quint64 us) override;
@@ -203,8 +201,6 @@ public:
     uint16_t getLaserPower() const;
     void disableCollectControls();
     void enableCollectControls();
-    // Selects the spectrometer remembered for the Raman or reflection mode; 0 when it did.
-    int selectModeSpectrometer();
     // Waits until the acquisition thread has ended; false when it was still
     // running after timeoutMs. True at once without a thread.
     bool waitForCollectStop(int timeoutMs);
@@ -236,20 +232,8 @@ public:
 
 
     // ---- period and fast-save files ------------------------------------------------------------
-    // Set by the period panel: periodic samples go to one file (else one file per sample); the
-    // samples still to be skipped.
-    void setPeriodLayout(bool singleFile, int skip)
-    {
-        fileState.periodSingleFile = singleFile ? 1 : 0;
-        fileState.periodSkipCount = skip;
-    }
-    int periodSamplesToSkip() const { return fileState.periodSkipCount; }
     // Names the periodic colour file (set by the processing that names a periodic file).
     QDateTime periodStart() const { return fileState.periodStartTime; }
-    // The file that collects every point of a microscope scan (empty: none).
-    void setScanSummaryFile(const QString &path) { fileState.scanSummaryFile = path; }
-    // Files of the automatic, periodic and colour saving that could not be written this session.
-    int failedFiles() const { return fileState.failedFileCount; }
     // What the period page checks before a run: the excitation wavelength as typed, the
     // spectrometers listed, the selected one, and the acquisition mode chosen (TriggerMode).
     QString laserWavelengthText() const;
@@ -267,10 +251,6 @@ public:
     // the fast-save folder is not set (told once per run when tellEmpty). The session names it.
     using FastSaveFile = ::FastSaveFile;
     FastSaveFile nextFastSaveFile(bool tellEmpty = true);
-    // Names the fast-save file and starts the writer of an external-trigger run.
-    void startFastSaveThread();
-    // Hands the last acquisition's axes to the writer (at its start and after every commit).
-    void handFastSaveAxes();
     // Writes the live record (or the time-series row) as mode 0 separate file or mode 1 row;
     // true when a file was written.
     bool saveSpectrumCsv(int mode, QString path, bool header);
@@ -432,8 +412,10 @@ private:
     friend class PanelFrameView;
     friend struct DevicePanelChecks;
     friend struct DevicePanelProbe;
+    friend class DevicePanelFiles;
     friend class DevicePanelIntegration;
     friend class DevicePanelLightControls;
+    friend class DevicePanelRaman;
     friend class DevicePanelRemoteControls;
     friend class DevicePanelTriggerModes;
 
@@ -494,9 +476,6 @@ private:
         bool serialSpectrometerOpen = false;
         // The name of the open serial spectrometer's port (empty: none open).
         QString serialSpectrometerPort;
-        // The spectrometer rows remembered for the Raman and reflection modes (-1: none).
-        int ramanDeviceIndex = -1;
-        int reflexDeviceIndex = -1;
     };
     ScanState scanState;
     // True when the start-up scan waits for the first frame of the window the panel is shown in.
@@ -673,25 +652,8 @@ private:
     void showNotices(const MeasurementResult &result, const QVector<double> &wavelengths);
     // The Raman recollection the signal check asked for.
     void recollect(const MeasurementResult &result);
-    // ---- the Raman spectrometer (DevicePanelRaman.cpp) ----
-    // Every listed spectrometer's range and excitation.
-    QVector<RamanDeviceRange> listedRamanRanges() const;
-    // After a scan: the listed spectrometer Raman mode measures with, when it is not the selected one.
-    void chooseRamanSpectrometer();
-    // On entering Raman mode, before the remembered spectrometer is selected: what the operator is
-    // told (the spectrometer chosen instead, or why Raman cannot be measured); the next frame's
-    // view opens on the Stokes side.
-    QString enterRamanMode();
-    // The spectrometer remembered for a mode selected, Raman mode's told and followed.
-    void selectSpectrometerOfMode(int mode);
-    // After the spectrometer was selected for a mode: Raman mode notes the one it left for its
-    // Raman spectrometer; another mode after it gives the operator's spectrometer back.
-    void followRamanSpectrometer(int mode, int selectedBefore);
     // The first Raman frame after entering the mode opens the view on its Stokes side.
     bool ramanViewPending = false;
-    // The spectrometer the operator had before Raman mode selected its own (-1: none left).
-    int spectrometerBeforeRaman = -1;
-    int spectrometerOfRaman = -1;
     // Makes the arrays and the record the newest acquisition of the record store and its live
     // record (the record tree and the plot follow the store).
     void handOverAcquisition(const SpectrumArraySet &arrays, const SpectrumRecord &record);
@@ -700,8 +662,10 @@ private:
     std::unique_ptr<WorkbenchState> ownState;
     WorkbenchState &workbench;
     // The panel's parts: each keeps only the panel, whose widgets and state it works on.
+    std::unique_ptr<DevicePanelFiles> fileParts = std::make_unique<DevicePanelFiles>(*this);
     std::unique_ptr<DevicePanelIntegration> integrationParts = std::make_unique<DevicePanelIntegration>(*this);
     std::unique_ptr<DevicePanelLightControls> lightParts = std::make_unique<DevicePanelLightControls>(*this);
+    std::unique_ptr<DevicePanelRaman> ramanParts = std::make_unique<DevicePanelRaman>(*this);
     std::unique_ptr<DevicePanelRemoteControls> remoteParts = std::make_unique<DevicePanelRemoteControls>(*this);
     std::unique_ptr<DevicePanelTriggerModes> triggerParts = std::make_unique<DevicePanelTriggerModes>(*this);
 };

@@ -330,19 +330,6 @@ void DevicePanel::enableCollectControls()
         hosts.chrome->setActionEnabled(tr("单次"), false);
 }
 
-int DevicePanel::selectModeSpectrometer()
-{
-    const DevicePanelChecks check { this };
-    const int mode = check.runningMode();
-    const int index = mode == RUNNING_MODE_RAMAN ? scanState.ramanDeviceIndex
-                      : mode == RUNNING_MODE_REFLECTION ? scanState.reflexDeviceIndex
-                                                        : -1;
-    if (index < 0 || index >= spectrometerUi.deviceCombo->count())
-        return -1;
-    spectrometerUi.deviceCombo->setCurrentIndex(index);
-    return 0;
-}
-
 bool DevicePanel::startCalibrationAcquisition()
 {
     if (deviceSession->acquisitionRunning()) {

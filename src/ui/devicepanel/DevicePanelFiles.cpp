@@ -1,6 +1,8 @@
 // The device panel's files: the automatic, periodic and time-series spectrum files, the
 // continuous run's output folders and the start of the fast-save writer.
 
+#include "ui/devicepanel/DevicePanelFiles.h"
+
 #include "ui/devicepanel/DevicePanel.h"
 
 #include "measurement/DeviceSession.h"
@@ -14,14 +16,50 @@ DevicePanel::FastSaveFile DevicePanel::nextFastSaveFile(bool tellEmpty)
     return deviceSession->nextFastSaveFile(hosts.records->saveFileMode() == 1 ? 1 : 0, tellEmpty);
 }
 
-void DevicePanel::startFastSaveThread()
+void DevicePanelFiles::startFastSaveThread()
 {
-    deviceSession->startFastSave(hosts.records->saveFileMode() == 1 ? 1 : 0);
+    panel.deviceSession->startFastSave(panel.hosts.records->saveFileMode() == 1 ? 1 : 0);
 }
 
-void DevicePanel::handFastSaveAxes()
+void DevicePanelFiles::handFastSaveAxes()
 {
-    deviceSession->handFastSaveAxes();
+    panel.deviceSession->handFastSaveAxes();
+}
+
+void DevicePanelFiles::setPeriodLayout(bool singleFile, int skip)
+{
+    panel.fileState.periodSingleFile = singleFile ? 1 : 0;
+    panel.fileState.periodSkipCount = skip;
+}
+
+int DevicePanelFiles::periodSamplesToSkip() const
+{
+    return panel.fileState.periodSkipCount;
+}
+
+void DevicePanelFiles::setScanSummaryFile(const QString &path)
+{
+    panel.fileState.scanSummaryFile = path;
+}
+
+int DevicePanelFiles::failedFiles() const
+{
+    return panel.fileState.failedFileCount;
+}
+
+QString DevicePanelFiles::continuousOutputFolder() const
+{
+    return panel.fileState.outputFolder;
+}
+
+int DevicePanelFiles::sequenceRunState() const
+{
+    return panel.fileState.sequenceState;
+}
+
+void DevicePanelFiles::setSequenceRunState(int state)
+{
+    panel.fileState.sequenceState = state;
 }
 
 void DevicePanel::inform(const QString &text)

@@ -471,7 +471,7 @@ void DevicePanel::changeRunningMode(int mode)
     // The window's pages follow once the window exists (it installs the hook after building the
     // panel); then the spectrometer remembered for the mode comes back.
     hosts.modes->applyModePages(mode);
-    selectSpectrometerOfMode(mode);
+    ramanParts->selectSpectrometerOfMode(mode);
 }
 
 void DevicePanelIntegration::connectIntegrationControls()

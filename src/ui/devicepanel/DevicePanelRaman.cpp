@@ -2,6 +2,8 @@
 // operator's automatic chain with the baseline, the newest record handed to the record store and
 // drawn, and the follow-up of the acquisition, a pending X-axis calibration included.
 
+#include "ui/devicepanel/DevicePanelRaman.h"
+
 #include "ui/devicepanel/DevicePanel.h"
 
 #include "measurement/FrameConductor.h"
@@ -38,13 +40,13 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
 
 // ---- the Raman spectrometer ------------------------------------------------------------------
 
-QVector<RamanDeviceRange> DevicePanel::listedRamanRanges() const
+QVector<RamanDeviceRange> DevicePanelRaman::listedRamanRanges() const
 {
-    const SessionSpectrometers &devices = deviceSession->spectrometers();
+    const SessionSpectrometers &devices = panel.deviceSession->spectrometers();
     QVector<RamanDeviceRange> ranges;
-    for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i) {
+    for (int i = 0; i < panel.spectrometerUi.deviceCombo->count(); ++i) {
         RamanDeviceRange r;
-        r.key = spectrometerUi.deviceCombo->itemText(i);
+        r.key = panel.spectrometerUi.deviceCombo->itemText(i);
         QVector<double> wavelengths;
         if (devices.wavelengths(r.key, wavelengths) == 0 && wavelengths.size() > 1) {
             const auto span = std::minmax_element(wavelengths.constBegin(), wavelengths.constEnd());
@@ -57,46 +59,46 @@ QVector<RamanDeviceRange> DevicePanel::listedRamanRanges() const
     return ranges;
 }
 
-void DevicePanel::chooseRamanSpectrometer()
+void DevicePanelRaman::chooseRamanSpectrometer()
 {
-    const RamanDeviceChoice choice = chooseRamanDevice(listedRamanRanges(), spectrometerUi.deviceCombo->currentIndex());
-    if (choice.index >= 0 && choice.index != spectrometerUi.deviceCombo->currentIndex())
-        scanState.ramanDeviceIndex = choice.index;
+    const RamanDeviceChoice choice = chooseRamanDevice(listedRamanRanges(), panel.spectrometerUi.deviceCombo->currentIndex());
+    if (choice.index >= 0 && choice.index != panel.spectrometerUi.deviceCombo->currentIndex())
+        ramanDeviceIndex = choice.index;
     // A list rebuilt in Raman mode (entering it may rescan for its laser) selects its first entry:
     // the Raman spectrometer is taken again, as on entering the mode.
-    if (workbench.chosenRunningMode() == RUNNING_MODE_RAMAN)
+    if (panel.workbench.chosenRunningMode() == RUNNING_MODE_RAMAN)
         selectSpectrometerOfMode(RUNNING_MODE_RAMAN);
 }
 
-void DevicePanel::selectSpectrometerOfMode(int mode)
+void DevicePanelRaman::selectSpectrometerOfMode(int mode)
 {
     const QString notice = mode == RUNNING_MODE_RAMAN ? enterRamanMode() : QString();
-    const int before = spectrometerUi.deviceCombo->currentIndex();
+    const int before = panel.spectrometerUi.deviceCombo->currentIndex();
     selectModeSpectrometer();
     followRamanSpectrometer(mode, before);
     if (!notice.isEmpty())
-        hosts.chrome->showTip(notice, 5000);
+        panel.hosts.chrome->showTip(notice, 5000);
 }
 
-QString DevicePanel::enterRamanMode()
+QString DevicePanelRaman::enterRamanMode()
 {
-    ramanViewPending = true;
-    const int selected = spectrometerUi.deviceCombo->currentIndex();
+    panel.ramanViewPending = true;
+    const int selected = panel.spectrometerUi.deviceCombo->currentIndex();
     const RamanDeviceChoice choice = chooseRamanDevice(listedRamanRanges(), selected);
     // The remembered spectrometer is the one chosen: told as it is selected. A spectrometer the
     // operator chose for Raman before is not second-guessed.
-    const int remembered = scanState.ramanDeviceIndex;
-    if (remembered >= 0 && remembered < spectrometerUi.deviceCombo->count() && remembered != selected)
+    const int remembered = ramanDeviceIndex;
+    if (remembered >= 0 && remembered < panel.spectrometerUi.deviceCombo->count() && remembered != selected)
         return remembered == choice.index ? choice.notice : QString();
     return choice.impossible ? choice.notice : QString();
 }
 
-void DevicePanel::followRamanSpectrometer(int mode, int selectedBefore)
+void DevicePanelRaman::followRamanSpectrometer(int mode, int selectedBefore)
 {
-    QComboBox *combo = spectrometerUi.deviceCombo;
+    QComboBox *combo = panel.spectrometerUi.deviceCombo;
     const int now = combo->currentIndex();
     if (mode == RUNNING_MODE_RAMAN) {
-        if (now != selectedBefore && now == scanState.ramanDeviceIndex) {
+        if (now != selectedBefore && now == ramanDeviceIndex) {
             spectrometerBeforeRaman = selectedBefore;
             spectrometerOfRaman = now;
         }
@@ -109,4 +111,22 @@ void DevicePanel::followRamanSpectrometer(int mode, int selectedBefore)
     spectrometerBeforeRaman = spectrometerOfRaman = -1;
     if (before >= 0 && before < combo->count() && now == raman && now == selectedBefore)
         combo->setCurrentIndex(before);
+}
+
+void DevicePanelRaman::setModeSpectrometerRows(int ramanRow, int reflectionRow)
+{
+    ramanDeviceIndex = ramanRow;
+    reflexDeviceIndex = reflectionRow;
+}
+
+int DevicePanelRaman::selectModeSpectrometer()
+{
+    const int mode = panel.workbench.runningMode();
+    const int index = mode == RUNNING_MODE_RAMAN ? ramanDeviceIndex
+                      : mode == RUNNING_MODE_REFLECTION ? reflexDeviceIndex
+                                                        : -1;
+    if (index < 0 || index >= panel.spectrometerUi.deviceCombo->count())
+        return -1;
+    panel.spectrometerUi.deviceCombo->setCurrentIndex(index);
+    return 0;
 }

@@ -431,7 +431,7 @@ void MainWindow::continueCollect()
     if ((trigger == TriggerExternal || trigger == TriggerAsyncResetExternal || trigger == TriggerHighSpeedExternal)
         && autoSavingFrames(ui.dataSourcePanel)) {
         clearFastSaveQueue();
-        ui.devicePanel->startFastSaveThread();
+        ui.devicePanel->files().startFastSaveThread();
     }
 }
 

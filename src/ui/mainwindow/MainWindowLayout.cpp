@@ -694,7 +694,7 @@ void MainWindow::installDevicePanelFiles()
     // The writer never reads the record store: every commit hands it the new axes while it runs.
     connect(ui.dataSourcePanel, &DataSourcePanel::lastDataChange, ui.devicePanel, [this] {
         if (ui.devicePanel->session().fastSaveRunning())
-            ui.devicePanel->handFastSaveAxes();
+            ui.devicePanel->files().handFastSaveAxes();
     });
     // The writer's tips come from its own thread: queued to the window's.
     ui.devicePanel->session().forwardFastSaveTips(this, [this](const QString &text, int ms) { showTip(text, ms); });

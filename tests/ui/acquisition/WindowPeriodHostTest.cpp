@@ -86,7 +86,7 @@ TEST_F(WindowPeriodHostTest, TheRunStateIsTheWorkbenchStates)
 TEST_F(WindowPeriodHostTest, ThePeriodicLayoutIsTheDevicePanels)
 {
     host->setPeriodLayout(true, 7);
-    EXPECT_EQ(panel->periodSamplesToSkip(), 7);
+    EXPECT_EQ(panel->files().periodSamplesToSkip(), 7);
     EXPECT_EQ(host->periodSkipCount(), 7);
     EXPECT_EQ(host->deviceCount(), 0);
     EXPECT_FALSE(host->acquisitionActive());

@@ -275,7 +275,7 @@ TEST_F(DevicePanelCollectTest, StartsSetStateModeAndIndicators)
     ASSERT_TRUE(p.continueCollect(-1));
     waitThread();
     EXPECT_EQ(state.collectState(), int(COLLECT_CONTINUOUS));
-    EXPECT_TRUE(p.continuousOutputFolder().isEmpty());
+    EXPECT_TRUE(p.files().continuousOutputFolder().isEmpty());
     EXPECT_EQ(DevicePanelProbe::continuousOutputFileCount(p), 0);
     EXPECT_TRUE(DeviceSessionProbe::fastSaveBasePath(p.session()).isEmpty());
     EXPECT_FALSE(childNamed<WaitingSpinner>(*p.window(), "waitingSpinner")->isSpinning());
@@ -559,15 +559,15 @@ TEST_F(DevicePanelCollectTest, RememberedSpectrometerOfAMode)
     DevicePanel &p = makePanel();
     p.updateSpecDevice({"A", "B"});
     state.setRunningMode(RUNNING_MODE_RAMAN);
-    EXPECT_NE(p.selectModeSpectrometer(), 0);
-    p.setModeSpectrometerRows(1, -1);
-    EXPECT_EQ(p.selectModeSpectrometer(), 0);
+    EXPECT_NE(p.raman().selectModeSpectrometer(), 0);
+    p.raman().setModeSpectrometerRows(1, -1);
+    EXPECT_EQ(p.raman().selectModeSpectrometer(), 0);
     EXPECT_EQ(childNamed<NoWheelComboBox>(p, "deviceCombo")->currentIndex(), 1);
-    p.setModeSpectrometerRows(2, -1);
-    EXPECT_NE(p.selectModeSpectrometer(), 0);
+    p.raman().setModeSpectrometerRows(2, -1);
+    EXPECT_NE(p.raman().selectModeSpectrometer(), 0);
     state.setRunningMode(RUNNING_MODE_REFLECTION);
-    p.setModeSpectrometerRows(2, 0);
-    EXPECT_EQ(p.selectModeSpectrometer(), 0);
+    p.raman().setModeSpectrometerRows(2, 0);
+    EXPECT_EQ(p.raman().selectModeSpectrometer(), 0);
     EXPECT_EQ(childNamed<NoWheelComboBox>(p, "deviceCombo")->currentIndex(), 0);
 }
 

@@ -224,7 +224,7 @@ TEST_F(DevicePanelFilesTest, PeriodicRowsCarryTheSampleCounter)
     EXPECT_TRUE(lines[2].endsWith(",1,2,3,"));
 
     // Colour files of a periodic run: one appended file, or one per sample named by the start.
-    panel->setPeriodLayout(true, panel->periodSamplesToSkip());
+    panel->files().setPeriodLayout(true, panel->files().periodSamplesToSkip());
     panel->workbenchState().setShowDeviceTemperature(true);
     panel->workbenchState().setDeviceTemperature(23.5f);
     panel->measurementHub().saveColourFile();
@@ -232,7 +232,7 @@ TEST_F(DevicePanelFilesTest, PeriodicRowsCarryTheSampleCounter)
     EXPECT_EQ(readText(dir + "/period-color.csv"), "序号,1:测量标准：,3:XYZ,温度(℃),\n"
                                                    "5,CIE 1931,1.00: 2.00: 3.00,23.5,\n"
                                                    "5,CIE 1931,1.00: 2.00: 3.00,23.5,\n");
-    panel->setPeriodLayout(false, panel->periodSamplesToSkip());
+    panel->files().setPeriodLayout(false, panel->files().periodSamplesToSkip());
     DevicePanelProbe::setPeriodStart(*panel, QDateTime(QDate(2024, 5, 1), QTime(10, 2, 3)));
     panel->measurementHub().saveColourFile();
     EXPECT_EQ(readText(dir + "/period-01-10-02-03-color.csv"),
@@ -260,7 +260,7 @@ TEST_F(DevicePanelFilesTest, TheHundredAndFirstFileOfAContinuousRunGoesToANewFol
     EXPECT_FALSE(panel->saveSpectrumCsv(0, dir + "/blocked/x_0.csv", false));
     EXPECT_FALSE(panel->saveSpectrumCsv(0, dir + "/blocked/x_1.csv", false));
     EXPECT_EQ(saved, 101);
-    EXPECT_EQ(panel->failedFiles(), 2);
+    EXPECT_EQ(panel->files().failedFiles(), 2);
     EXPECT_EQ(tips.size(), 1);
 }
 
@@ -357,7 +357,7 @@ TEST_F(DevicePanelFilesTest, AnEmptyFastSaveFolderIsToldOnceAndNothingIsWrittenO
 {
     sandbox->store()->setFastSavePath(QString());
     panel->workbenchState().setTriggerMode(TriggerExternal);
-    panel->startFastSaveThread();
+    panel->files().startFastSaveThread();
     for (int i = 0; i < 2; ++i) {
         const DevicePanel::FastSaveFile file = panel->nextFastSaveFile();
         EXPECT_TRUE(file.path.isEmpty());
@@ -401,7 +401,7 @@ TEST_F(DevicePanelFilesTest, TheWriterStartsForExternalTriggerRunsOnly)
         panel->workbenchState().setTriggerMode(c.trigger);
         fileMode = c.fileMode;
         DeviceSessionProbe::fastSave(panel->session())->setContinuousState(COLLECT_CONTINUOUS);
-        panel->startFastSaveThread();
+        panel->files().startFastSaveThread();
         EXPECT_EQ(panel->session().fastSaveRunning(), c.starts);
         EXPECT_EQ(DeviceSessionProbe::fastSave(panel->session())->layout(), c.layout);
         if (c.starts) {

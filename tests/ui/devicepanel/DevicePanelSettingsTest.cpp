@@ -512,15 +512,15 @@ TEST_F(DevicePanelSettingsTest, RememberedDeviceOfAModeComesBackWithinTheList)
     childNamed<NoWheelComboBox>(*panel, "deviceCombo")->addItem(openUsb(0, a));
     childNamed<NoWheelComboBox>(*panel, "deviceCombo")->addItem(openUsb(1, b));
     childNamed<NoWheelComboBox>(*panel, "deviceCombo")->setCurrentIndex(0);
-    panel->setModeSpectrometerRows(1, -1);
+    panel->raman().setModeSpectrometerRows(1, -1);
     panel->workbenchState().setRunningMode(RUNNING_MODE_RAMAN);
     panel->changeRunningMode(RUNNING_MODE_RAMAN);
     EXPECT_EQ(childNamed<NoWheelComboBox>(*panel, "deviceCombo")->currentIndex(), 1);
     childNamed<NoWheelComboBox>(*panel, "deviceCombo")->setCurrentIndex(0);
-    panel->setModeSpectrometerRows(2, -1);
+    panel->raman().setModeSpectrometerRows(2, -1);
     panel->changeRunningMode(RUNNING_MODE_RAMAN);
     EXPECT_EQ(childNamed<NoWheelComboBox>(*panel, "deviceCombo")->currentIndex(), 0) << "outside the list: stays";
-    panel->setModeSpectrometerRows(2, 1);
+    panel->raman().setModeSpectrometerRows(2, 1);
     panel->workbenchState().setRunningMode(RUNNING_MODE_TRANSMISSION);
     panel->changeRunningMode(RUNNING_MODE_TRANSMISSION);
     EXPECT_EQ(childNamed<NoWheelComboBox>(*panel, "deviceCombo")->currentIndex(), 0);

@@ -213,7 +213,7 @@ TEST_F(MeasurementPipelineTest, ADarkStillBuildsTheRecordAndEveryCodeClearsTheFl
 TEST_F(MeasurementPipelineTest, PeriodCollectionSkipsThenWrites)
 {
     panel->workbenchState().setCollectState(COLLECT_PERIODIC);
-    panel->setPeriodLayout(false, 2);
+    panel->files().setPeriodLayout(false, 2);
     const QString folder = TestSupport::makeTempDir("period");
     host.periodPath = QDir(folder).filePath("run.csv");
     for (int i = 0; i < 3; ++i)
@@ -269,7 +269,7 @@ TEST_F(MeasurementPipelineTest, AScanPointBecomesARecordOfItsGroup)
     QTreeWidgetItem *groupItem = page->panel->addSpectrumItem(group, false);
     host.point = {0, 1, "scan", group.value(RecordKey::Id).toUuid(), groupItem, TestSupport::makeTempDir("scan")};
     const QString summaryFolder = TestSupport::makeTempDir("scan-all");
-    panel->setScanSummaryFile(QDir(summaryFolder).filePath("all.csv"));
+    panel->files().setScanSummaryFile(QDir(summaryFolder).filePath("all.csv"));
     const int before = groupItem->childCount();
     run(y);
     ASSERT_EQ(page->store.count(), 2);

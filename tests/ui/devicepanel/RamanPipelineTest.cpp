@@ -468,7 +468,7 @@ TEST_F(RamanPipelineTest, TheTimeSeriesAndTheRedrawFollowACollection)
 TEST_F(RamanPipelineTest, PeriodCollectionSkipsThenWritesWithTheTimeAppended)
 {
     panel->workbenchState().setCollectState(COLLECT_PERIODIC);
-    panel->setPeriodLayout(false, 2);
+    panel->files().setPeriodLayout(false, 2);
     const QString folder = TestSupport::makeTempDir("period");
     host.periodPath = QDir(folder).filePath("run.csv");
     for (int i = 0; i < 3; ++i)
@@ -504,8 +504,8 @@ TEST_F(RamanPipelineTest, AScanPointIsRecordedSavedAndMovesTheScanOn)
     QTreeWidgetItem *groupItem = page->panel->addSpectrumItem(group, false);
     host.point = {0, 1, "a/../scan", group.value(RecordKey::Id).toUuid(), groupItem, QString()};
     host.periodPath = TestSupport::makeTempDir("points");
-    panel->setScanSummaryFile(QDir(TestSupport::makeTempDir("points-all")).filePath("all.csv"));
-    panel->setPeriodLayout(true, panel->periodSamplesToSkip());
+    panel->files().setScanSummaryFile(QDir(TestSupport::makeTempDir("points-all")).filePath("all.csv"));
+    panel->files().setPeriodLayout(true, panel->files().periodSamplesToSkip());
     const int before = groupItem->childCount();
     run(s);
     ASSERT_EQ(page->store.count(), 2);

@@ -126,7 +126,7 @@ TEST_F(SequenceDialogsWindowTest, TheWindowHoldsBothDialogsAndShowsThemWithoutBl
     EXPECT_EQ(MainWindowProbe(window).pageLinks().sequenceDialogOf(COLLECT_INTENSITY_SERIES), panelsOf(window).sequenceIntensityDialog);
     EXPECT_EQ(MainWindowProbe(window).pageLinks().sequenceDialogOf(COLLECT_PEAK_SERIES), panelsOf(window).sequenceXOffsetDialog);
     EXPECT_EQ(MainWindowProbe(window).pageLinks().sequenceDialogOf(COLLECT_PERIODIC), nullptr);
-    EXPECT_EQ(panel->sequenceRunState(), 2);
+    EXPECT_EQ(panel->files().sequenceRunState(), 2);
     window->sequenceIntensityOpen();
     window->sequenceXOffsetOpen();
     EXPECT_TRUE(panelsOf(window).sequenceIntensityDialog->isVisible());
@@ -145,7 +145,7 @@ TEST_F(SequenceDialogsWindowTest, ARunWithoutIntervalReachesTheDevicePanelAndThe
     childNamed<QLineEdit>(*dialog, "intervalEdit")->setText("0");
     prompter.pathAnswers << folder + "/idle.csv";
     dialog->startSequence();
-    EXPECT_EQ(panel->sequenceRunState(), 0);
+    EXPECT_EQ(panel->files().sequenceRunState(), 0);
     EXPECT_EQ(PeriodCollectWidgetProbe::savedFramesEdit(*page)->text(), "0");
     EXPECT_EQ(PeriodCollectWidgetProbe::lastSaveEdit(*page)->text(), "-:-:-");
     for (QWidget *w : std::initializer_list<QWidget *>{PeriodCollectWidgetProbe::intervalEdit(*page), PeriodCollectWidgetProbe::countEdit(*page), PeriodCollectWidgetProbe::periodButton(*page)})
@@ -154,7 +154,7 @@ TEST_F(SequenceDialogsWindowTest, ARunWithoutIntervalReachesTheDevicePanelAndThe
     MainWindowProbe(window).workbenchState().setPeriodicRunActive(true);
     MainWindowProbe(window).workbenchState().setPeriodSavePath("left over");
     dialog->stopSequence();
-    EXPECT_EQ(panel->sequenceRunState(), 2);
+    EXPECT_EQ(panel->files().sequenceRunState(), 2);
     EXPECT_FALSE(MainWindowProbe(window).workbenchState().periodicRunActive());
     EXPECT_TRUE(MainWindowProbe(window).workbenchState().periodSavePath().isEmpty());
     EXPECT_EQ(MainWindowProbe(window).workbenchState().collectState(), COLLECT_IDLE);
@@ -204,7 +204,7 @@ TEST_F(SequenceDialogsWindowTest, AnIntensityRunWritesTheMeanOfEachStoredRecord)
     // The run gives back every command its acquisitions took away.
     for (int i = 0; i < actions.size(); ++i)
         EXPECT_EQ(actions[i]->isEnabled(), before[i]) << qPrintable(actions[i]->text());
-    EXPECT_EQ(panel->sequenceRunState(), 2);
+    EXPECT_EQ(panel->files().sequenceRunState(), 2);
     EXPECT_EQ(panelsOf(window).plotTabWidget->currentWidget(), panelsOf(window).sequencePlot);
 
     const QStringList lines = fileLines(path);

@@ -67,7 +67,7 @@ TEST_F(SequenceWindowLink, TheRunStateIsTheDevicePanels)
 {
     EXPECT_EQ(host->sequenceState(), int(SEQUENCE_STOPPED));
     host->setSequenceState(SEQUENCE_PAUSED);
-    EXPECT_EQ(device->sequenceRunState(), int(SEQUENCE_PAUSED));
+    EXPECT_EQ(device->files().sequenceRunState(), int(SEQUENCE_PAUSED));
     EXPECT_EQ(host->sequenceState(), int(SEQUENCE_PAUSED));
     // No spectrometer is listed in a fresh panel; its laser list is passed on as it is.
     EXPECT_EQ(host->deviceCount(), 0);

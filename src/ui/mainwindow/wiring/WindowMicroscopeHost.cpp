@@ -128,7 +128,7 @@ void WindowMicroscopeHost::scanStarted(const SpectrumRecord &group, const QStrin
     if (recordPage && stagePanel)
         stagePanel->setScanGroupItem(recordPage->addSpectrumItem(group, true));
     if (devicePanel)
-        devicePanel->setScanSummaryFile(scanFile);
+        devicePanel->files().setScanSummaryFile(scanFile);
 }
 
 bool WindowMicroscopeHost::collectScanPoint(const QString &folder)

@@ -91,12 +91,12 @@ void WindowPeriodHost::setPeriodCollecting(bool on)
 
 void WindowPeriodHost::setPeriodLayout(bool singleFile, int skip)
 {
-    device.setPeriodLayout(singleFile, skip);
+    device.files().setPeriodLayout(singleFile, skip);
 }
 
 int WindowPeriodHost::periodSkipCount() const
 {
-    return device.periodSamplesToSkip();
+    return device.files().periodSamplesToSkip();
 }
 
 void WindowPeriodHost::setIntegrationControlsEnabled(bool on)

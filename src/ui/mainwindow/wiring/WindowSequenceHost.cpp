@@ -13,12 +13,12 @@ void WindowSequenceHost::setPeriodPage(PeriodCollectWidget &page)
 
 int WindowSequenceHost::sequenceState() const
 {
-    return device.sequenceRunState();
+    return device.files().sequenceRunState();
 }
 
 void WindowSequenceHost::setSequenceState(int state)
 {
-    device.setSequenceRunState(state);
+    device.files().setSequenceRunState(state);
 }
 
 int WindowSequenceHost::deviceCount() const
