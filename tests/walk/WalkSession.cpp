@@ -415,7 +415,7 @@ void Driver::firstSession()
             const QVector<PeakRecord> peaks = MainWindowProbe(window).recordLinks().peaks();
             found.clear();
             // Only the position of the shown x axis is set; a wavelength is turned into its shift.
-            const double excitation = 1e7 / panel()->excitationWavelength();
+            const double excitation = 1e7 / panel()->lightControls().excitationWavelength();
             // The peaks of the shown (processed) spectrum of the live record, by sample index.
             const QVector<double> shownX = panelsOf(window).dataSource->arraysAt(0).processedRamanShifts;
             auto shiftOf = [&](const PeakRecord &p) {

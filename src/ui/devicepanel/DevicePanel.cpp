@@ -1,4 +1,5 @@
 #include "ui/devicepanel/DevicePanel.h"
+#include "ui/devicepanel/DevicePanelWidgets.h"
 
 #include "app/StartupMarks.h"
 #include "measurement/MeasurementHub.h"
@@ -104,9 +105,9 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     deviceSession->setWorkbenchState(&workbench);
 
     auto *layout = new QVBoxLayout(this);
-    buildGroups(layout);
+    DevicePanelWidgets(*this).buildGroups(layout);
     layout->addStretch();
-    buildUnplacedWidgets();
+    DevicePanelWidgets(*this).buildUnplacedWidgets();
 
     changeRunningMode(mode);
 
@@ -155,7 +156,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
 
     // Over the main window, not the panel: it shows wherever the operator looks.
     spectrometerUi.waitingSpinner = new WaitingSpinner(parent ? parent->window() : this);
-    nameWidgets();
+    DevicePanelWidgets(*this).nameWidgets();
 
     timingState.ccdIntegration = 1;
     laserState.laserSwitchMode = 1;
@@ -176,7 +177,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     spectrometerUi.hardAverageSpin->setValue(timingState.hardAverageCount);
     spectrometerUi.boxcarSpin->setValue(store->getBoxcar(QString()));
 
-    connectSettingControls();
+    DevicePanelWidgets(*this).connectSettingControls();
 
     laserState.laserWavelength = store->getLaserWavelength(QString());
     laserUi.laserWavelengthEdit->setText(QString::number(laserState.laserWavelength, 'g', 6));
@@ -632,71 +633,7 @@ void DevicePanel::timerEvent(QTimerEvent *event)
                            IntegrationTime::secondsLeft(timingState.progressElapsedMs, integrationTimeInForceUs(), reads));
 }
 
-// ---- laser list ----------------------------------------------------------------------------------
-
-void DevicePanel::updateLaserDevice(QStringList entries)
-{
-    laserState.updatingLaserList = true;
-    laserUi.laserDeviceCombo->clear();
-    ConfigManager *store = ConfigManager::getInstance();
-    const bool ledRowVisible = !spectrometerUi.ledLabel->isHidden();
-    LaserListOutcome outcome =
-        laserListOutcome(entries, spectrometerUi.deviceCombo->count() > 0, ledRowVisible, store->getLaser());
-    // The stand-in the scan lists when it found no spectrometer has no laser inside that could be
-    // connected; its simulated acquisitions still run as with one.
-    if (outcome.interfaceIndex == LaserInterfaceOnBoard && spectrometerUi.deviceCombo->count() > 0
-        && spectrometerUi.deviceCombo->itemText(0) == QLatin1String("Simulated Spectrometer"))
-        outcome.status = tr("未连接");
-    if (outcome.laserSetting >= 0)
-        store->setLaser(outcome.laserSetting);
-    laserUi.laserInterfaceCombo->setCurrentIndex(outcome.interfaceIndex);
-    laserUi.laserStatusLabel->setText(outcome.status);
-    // A laser the scan sent an off that it did not confirm is not shown as simply connected.
-    laserState.offNotConfirmed = laserState.scanOffNotConfirmed && outcome.present;
-    laserState.scanOffNotConfirmed = false;
-    if (laserState.offNotConfirmed)
-        lightParts->showLaserOffNotConfirmed(false);
-    laserState.laserReady = outcome.present;
-    for (QRadioButton *radio : {laserUi.laserAutoRadio, laserUi.laserOnRadio, laserUi.laserOffRadio})
-        radio->setEnabled(outcome.present);
-    if (outcome.present) {
-        laserUi.laserAutoRadio->setChecked(true);
-    } else {
-        laserUi.laserOffRadio->setChecked(true);
-    }
-    laserUi.laserDeviceCombo->addItems(outcome.items);
-
-    laserUi.laserInterfaceCombo->setEnabled(true);
-    const int maximum = laserPowerMaximum(laserUi.laserWavelengthEdit->text().toDouble());
-    const int value = std::min(maximum, laserUi.laserPowerSpin->value());
-    laserUi.laserPowerSpin->setRange(1, maximum);
-    laserUi.laserPowerSpin->setValue(value);
-    laserState.updatingLaserList = false;
-}
-
 QVector<double> DevicePanel::readNumberColumn(const QString &path)
 {
     return ::readNumberColumn(path);
-}
-
-void DevicePanel::connectSettingControls()
-{
-    connect(hiddenUi.softAverageSpin, qOverload<int>(&QSpinBox::valueChanged), this,
-            [this] { integrationParts->setAverage(hiddenUi.softAverageSpin); });
-    connect(spectrometerUi.hardAverageSpin, qOverload<int>(&QSpinBox::valueChanged), this,
-            [this] { integrationParts->setAverage(spectrometerUi.hardAverageSpin); });
-    connect(spectrometerUi.boxcarSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this] { integrationParts->setBoxcar(); });
-    connect(spectrometerUi.integrationSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this] { integrationParts->setIntegration(); });
-    connect(spectrometerUi.integrationSpin, &QSpinBox::editingFinished, this, [this] { integrationParts->onIntegrationTimeEditingFinished(); });
-    connect(spectrometerUi.deviceCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::setDeviceSpec);
-    // The unit row changed.
-    connect(spectrometerUi.integrationUnitCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
-        // The operator's unit (setIntegration takes it): times shown later keep it where they can.
-        if (index == IntegrationTime::Hours)
-            spectrometerUi.integrationSpin->setRange(1, 23);
-        else
-            spectrometerUi.integrationSpin->setRange(1, 100000);
-        integrationParts->setIntegration();
-        integrationParts->onIntegrationTimeEditingFinished();
-    });
 }

@@ -111,12 +111,6 @@ public:
     DevicePeriodHost &periodHost() const { return *hosts.period; }
 
     // ---- what others read of the controls and ask of them -------------------------------------
-    // The lasers listed by the last scan, the interface row chosen ("激光器类型:"), the power box
-    // ("功率(mW):") and whether "激光关闭" is checked.
-    int listedLaserCount() const;
-    int chosenLaserInterface() const;
-    int laserPowerSetting() const;
-    bool laserSwitchedOff() const;
     // The period, sequence, scan and fast-save files as the window's pages set and read them.
     DevicePanelFiles &files() const { return *fileParts; }
     // The integration time and the acquisition settings beside it (averaging, segments, corrections).
@@ -150,8 +144,6 @@ public:
     // "SubsectionIntegral_state").
     int softwareAverageCount() const { return timingState.softAverageCount; }
     int hardwareAverageCount() const { return timingState.hardAverageCount; }
-    // The excitation wavelength last taken from "中心波长(nm):" (nm).
-    double excitationWavelength() const { return laserState.laserWavelength; }
     // The keys the last scan listed (also when it listed none).
     QStringList scannedDeviceKeys() const { return scanState.deviceKeys; }
     // Where spectra come from (1 SDK, 2 serial, 3 simulated: the thread's source kinds).
@@ -365,8 +357,6 @@ public Q_SLOTS:
     void singleSpecFinished(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum, int code);
     // A spectrum stored unprocessed as the last acquisition (no busy flag, no follow-up).
     void modbusSingleProccessSpecFinished(QVector<double> x, QVector<double> dark, QVector<double> spectrum, int code);
-    // The laser scan's list: the laser combo, interface row, status, laser state and power bounds.
-    void updateLaserDevice(QStringList entries);
     // Imports "calibrate.txt" of the program folder as the radiometric calibration.
     void importCalibration();
     // The calibration-file reader's pairs; a radiometric calibration also drops the captured gathering.
@@ -417,6 +407,7 @@ private:
     friend class DevicePanelLightControls;
     friend class DevicePanelRaman;
     friend class DevicePanelRemoteControls;
+    friend class DevicePanelWidgets;
     friend class DevicePanelTriggerModes;
 
     // ---- the panel's state (others read it through the accessors above) ------------------------
@@ -620,8 +611,6 @@ private:
     SpectrometerWidgets spectrometerUi;
     ModeWidgets modeUi;
     UnplacedWidgets hiddenUi;
-    // Gives every widget above its member's name as object name.
-    void nameWidgets();
 
     // The neighbours in force (each stands for an absent one until installed).
     struct Neighbours
@@ -636,11 +625,7 @@ private:
     };
     Neighbours hosts;
 
-    // The laser, spectrometer and mode groups, top to bottom.
-    void buildGroups(QLayout *layout);
-    void buildUnplacedWidgets();
     void connectThread();
-    void connectSettingControls();
     // The frame as the controls and the window show it when it arrives.
     MeasurementFrame frameOf(const QVector<double> &wavelengths, const QVector<double> &dark,
                              const QVector<double> &spectrum, int code) const;

@@ -393,3 +393,70 @@ void DevicePanelLightControls::setLaserLength()
     ConfigManager::getInstance()->setLaserWavelength(w, QString());
     panel.hosts.lights->setSerialLaserExcitation(w);
 }
+
+// ---- the laser list and what others read of the laser group ----------------------------------
+
+void DevicePanelLightControls::updateLaserDevice(QStringList entries)
+{
+    panel.laserState.updatingLaserList = true;
+    panel.laserUi.laserDeviceCombo->clear();
+    ConfigManager *store = ConfigManager::getInstance();
+    const bool ledRowVisible = !panel.spectrometerUi.ledLabel->isHidden();
+    LaserListOutcome outcome =
+        laserListOutcome(entries, panel.spectrometerUi.deviceCombo->count() > 0, ledRowVisible, store->getLaser());
+    // The stand-in the scan lists when it found no spectrometer has no laser inside that could be
+    // connected; its simulated acquisitions still run as with one.
+    if (outcome.interfaceIndex == LaserInterfaceOnBoard && panel.spectrometerUi.deviceCombo->count() > 0
+        && panel.spectrometerUi.deviceCombo->itemText(0) == QLatin1String("Simulated Spectrometer"))
+        outcome.status = DevicePanel::tr("未连接");
+    if (outcome.laserSetting >= 0)
+        store->setLaser(outcome.laserSetting);
+    panel.laserUi.laserInterfaceCombo->setCurrentIndex(outcome.interfaceIndex);
+    panel.laserUi.laserStatusLabel->setText(outcome.status);
+    // A laser the scan sent an off that it did not confirm is not shown as simply connected.
+    panel.laserState.offNotConfirmed = panel.laserState.scanOffNotConfirmed && outcome.present;
+    panel.laserState.scanOffNotConfirmed = false;
+    if (panel.laserState.offNotConfirmed)
+        showLaserOffNotConfirmed(false);
+    panel.laserState.laserReady = outcome.present;
+    for (QRadioButton *radio : {panel.laserUi.laserAutoRadio, panel.laserUi.laserOnRadio, panel.laserUi.laserOffRadio})
+        radio->setEnabled(outcome.present);
+    if (outcome.present) {
+        panel.laserUi.laserAutoRadio->setChecked(true);
+    } else {
+        panel.laserUi.laserOffRadio->setChecked(true);
+    }
+    panel.laserUi.laserDeviceCombo->addItems(outcome.items);
+
+    panel.laserUi.laserInterfaceCombo->setEnabled(true);
+    const int maximum = laserPowerMaximum(panel.laserUi.laserWavelengthEdit->text().toDouble());
+    const int value = std::min(maximum, panel.laserUi.laserPowerSpin->value());
+    panel.laserUi.laserPowerSpin->setRange(1, maximum);
+    panel.laserUi.laserPowerSpin->setValue(value);
+    panel.laserState.updatingLaserList = false;
+}
+
+int DevicePanelLightControls::listedLaserCount() const
+{
+    return panel.laserUi.laserDeviceCombo ? panel.laserUi.laserDeviceCombo->count() : 0;
+}
+
+int DevicePanelLightControls::chosenLaserInterface() const
+{
+    return panel.laserUi.laserInterfaceCombo ? panel.laserUi.laserInterfaceCombo->currentIndex() : -1;
+}
+
+int DevicePanelLightControls::laserPowerSetting() const
+{
+    return panel.laserUi.laserPowerSpin ? panel.laserUi.laserPowerSpin->value() : 0;
+}
+
+bool DevicePanelLightControls::laserSwitchedOff() const
+{
+    return panel.laserUi.laserOffRadio && panel.laserUi.laserOffRadio->isChecked();
+}
+
+double DevicePanelLightControls::excitationWavelength() const
+{
+    return panel.laserState.laserWavelength;
+}

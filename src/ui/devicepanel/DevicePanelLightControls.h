@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include "measurement/DeviceAnswer.h"
 #include "ui/devicepanel/DeviceControlTables.h"
 
@@ -45,6 +47,16 @@ public:
     void setShutterInterface(int index);
     // The laser's wavelength field changed: a numeric text sets the power range and is stored.
     void setLaserLength();
+    // The laser scan's list: the laser combo, interface row, status, laser state and power bounds.
+    void updateLaserDevice(QStringList entries);
+    // The lasers listed by the last scan, the interface row chosen ("激光器类型:"), the power box
+    // ("功率(mW):") and whether "激光关闭" is checked.
+    int listedLaserCount() const;
+    int chosenLaserInterface() const;
+    int laserPowerSetting() const;
+    bool laserSwitchedOff() const;
+    // The excitation wavelength last taken from "中心波长(nm):" (nm).
+    double excitationWavelength() const;
 
 private:
     DevicePanel &panel;

@@ -1,9 +1,12 @@
 // The device panel's widgets, their initial state and their connections.
+#include "ui/devicepanel/DevicePanelWidgets.h"
+
 #include "ui/devicepanel/DevicePanel.h"
 
 #include "acquisition/CollectThread.h"
 #include "app/ConfigManager.h"
 #include "app/MicrosecondsText.h"
+#include "ui/devicepanel/IntegrationTime.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/NoWheelSpinBox.h"
 #include "ui/widgets/WaitingSpinner.h"
@@ -36,44 +39,44 @@ QGroupBox *lampSwitch(QWidget *parent, QRadioButton *&on, QRadioButton *&off)
 }
 } // namespace
 
-void DevicePanel::buildGroups(QLayout *layout)
+void DevicePanelWidgets::buildGroups(QLayout *layout)
 {
     // The laser group "激光器".
     {
         ConfigManager *settings = ConfigManager::getInstance();
-        auto *laserGroup = new QGroupBox(tr("激光器"), this);
+        auto *laserGroup = new QGroupBox(DevicePanel::tr("激光器"), &panel);
         auto *laserForm = new QFormLayout(laserGroup);
-        laserUi.laserDeviceCombo = new NoWheelComboBox(laserGroup);
-        laserUi.laserDeviceCombo->setObjectName(QStringLiteral("laserDeviceCombo"));
-        laserForm->addRow(tr("激 光 器:"), laserUi.laserDeviceCombo);
-        laserUi.laserInterfaceCombo = new NoWheelComboBox(laserGroup);
-        laserUi.laserInterfaceCombo->addItems({tr("板载 激光器接口"), tr("USB 激光器接口"), tr("532串口 激光器接口"),
-                                       tr("USB转串口 激光器接口"), tr("手动 激光器接口")});
-        laserUi.laserInterfaceCombo->setEnabled(false);
-        laserForm->addRow(tr("激光器类型:"), laserUi.laserInterfaceCombo);
-        laserUi.laserWavelengthEdit = new QLineEdit("785.0", laserGroup);
-        laserUi.laserWavelengthEdit->setText(QString::number(settings->getLaserWavelength(QString()), 'g', 6));
-        laserForm->addRow(tr("中心波长(nm):"), laserUi.laserWavelengthEdit);
-        laserUi.laserPowerSpin = new NoWheelSpinBox(laserGroup);
-        laserUi.laserPowerSpin->setRange(0, 500);
-        laserUi.laserPowerSpin->setValue(350);
-        laserUi.laserPowerSpin->setValue(settings->getLaserPower(QString()));
-        laserForm->addRow(tr("功率(mW):"), laserUi.laserPowerSpin);
-        laserUi.laserStatusLabel = new QLabel(tr("未连接"), laserGroup);
-        laserForm->addRow(tr("状态:"), laserUi.laserStatusLabel);
+        panel.laserUi.laserDeviceCombo = new NoWheelComboBox(laserGroup);
+        panel.laserUi.laserDeviceCombo->setObjectName(QStringLiteral("laserDeviceCombo"));
+        laserForm->addRow(DevicePanel::tr("激 光 器:"), panel.laserUi.laserDeviceCombo);
+        panel.laserUi.laserInterfaceCombo = new NoWheelComboBox(laserGroup);
+        panel.laserUi.laserInterfaceCombo->addItems({DevicePanel::tr("板载 激光器接口"), DevicePanel::tr("USB 激光器接口"), DevicePanel::tr("532串口 激光器接口"),
+                                       DevicePanel::tr("USB转串口 激光器接口"), DevicePanel::tr("手动 激光器接口")});
+        panel.laserUi.laserInterfaceCombo->setEnabled(false);
+        laserForm->addRow(DevicePanel::tr("激光器类型:"), panel.laserUi.laserInterfaceCombo);
+        panel.laserUi.laserWavelengthEdit = new QLineEdit("785.0", laserGroup);
+        panel.laserUi.laserWavelengthEdit->setText(QString::number(settings->getLaserWavelength(QString()), 'g', 6));
+        laserForm->addRow(DevicePanel::tr("中心波长(nm):"), panel.laserUi.laserWavelengthEdit);
+        panel.laserUi.laserPowerSpin = new NoWheelSpinBox(laserGroup);
+        panel.laserUi.laserPowerSpin->setRange(0, 500);
+        panel.laserUi.laserPowerSpin->setValue(350);
+        panel.laserUi.laserPowerSpin->setValue(settings->getLaserPower(QString()));
+        laserForm->addRow(DevicePanel::tr("功率(mW):"), panel.laserUi.laserPowerSpin);
+        panel.laserUi.laserStatusLabel = new QLabel(DevicePanel::tr("未连接"), laserGroup);
+        laserForm->addRow(DevicePanel::tr("状态:"), panel.laserUi.laserStatusLabel);
         auto *switchBox = new QGroupBox(laserGroup);
         auto *switchRow = new QHBoxLayout(switchBox);
         // Three radio buttons side by side fit the panel's width only with slim margins.
         switchRow->setContentsMargins(2, 2, 2, 2);
         switchRow->setSpacing(2);
-        laserUi.laserAutoRadio = new QRadioButton(tr("激光自动"), switchBox);
-        laserUi.laserOnRadio = new QRadioButton(tr("激光常亮"), switchBox);
-        laserUi.laserOnRadio->setObjectName(QStringLiteral("laserOnRadio"));
-        laserUi.laserOffRadio = new QRadioButton(tr("激光关闭"), switchBox);
-        laserUi.laserOffRadio->setObjectName(QStringLiteral("laserOffRadio"));
-        laserUi.laserAutoRadio->setCheckable(true);
-        laserUi.laserAutoRadio->setChecked(true);
-        for (QRadioButton *radio : {laserUi.laserAutoRadio, laserUi.laserOnRadio, laserUi.laserOffRadio}) {
+        panel.laserUi.laserAutoRadio = new QRadioButton(DevicePanel::tr("激光自动"), switchBox);
+        panel.laserUi.laserOnRadio = new QRadioButton(DevicePanel::tr("激光常亮"), switchBox);
+        panel.laserUi.laserOnRadio->setObjectName(QStringLiteral("laserOnRadio"));
+        panel.laserUi.laserOffRadio = new QRadioButton(DevicePanel::tr("激光关闭"), switchBox);
+        panel.laserUi.laserOffRadio->setObjectName(QStringLiteral("laserOffRadio"));
+        panel.laserUi.laserAutoRadio->setCheckable(true);
+        panel.laserUi.laserAutoRadio->setChecked(true);
+        for (QRadioButton *radio : {panel.laserUi.laserAutoRadio, panel.laserUi.laserOnRadio, panel.laserUi.laserOffRadio}) {
             radio->setEnabled(false);
             switchRow->addWidget(radio);
         }
@@ -84,168 +87,168 @@ void DevicePanel::buildGroups(QLayout *layout)
     // The spectrometer group "光谱仪".
     {
         ConfigManager *settings = ConfigManager::getInstance();
-        auto *group = new QGroupBox(tr("光谱仪"), this);
+        auto *group = new QGroupBox(DevicePanel::tr("光谱仪"), &panel);
         auto *form = new QFormLayout(group);
-        spectrometerUi.deviceCombo = new NoWheelComboBox(group);
-        spectrometerUi.deviceCombo->setObjectName(QStringLiteral("deviceCombo"));
-        form->addRow(tr("光 谱 仪:"), spectrometerUi.deviceCombo);
+        panel.spectrometerUi.deviceCombo = new NoWheelComboBox(group);
+        panel.spectrometerUi.deviceCombo->setObjectName(QStringLiteral("deviceCombo"));
+        form->addRow(DevicePanel::tr("光 谱 仪:"), panel.spectrometerUi.deviceCombo);
 
-        spectrometerUi.integrationSpin = new NoWheelSpinBox(group);
-        spectrometerUi.integrationSpin->setObjectName(QStringLiteral("integrationSpin"));
-        spectrometerUi.integrationSpin->setRange(1, 3600000);
-        spectrometerUi.integrationSpin->setSingleStep(50);
-        spectrometerUi.integrationSpin->setValue(500);
-        spectrometerUi.integrationUnitCombo = new NoWheelComboBox(group);
-        spectrometerUi.integrationUnitCombo->setObjectName(QStringLiteral("integrationUnitCombo"));
-        spectrometerUi.integrationUnitCombo->addItems({"us", "ms", "s", "min.", "h"});
-        spectrometerUi.integrationUnitCombo->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+        panel.spectrometerUi.integrationSpin = new NoWheelSpinBox(group);
+        panel.spectrometerUi.integrationSpin->setObjectName(QStringLiteral("integrationSpin"));
+        panel.spectrometerUi.integrationSpin->setRange(1, 3600000);
+        panel.spectrometerUi.integrationSpin->setSingleStep(50);
+        panel.spectrometerUi.integrationSpin->setValue(500);
+        panel.spectrometerUi.integrationUnitCombo = new NoWheelComboBox(group);
+        panel.spectrometerUi.integrationUnitCombo->setObjectName(QStringLiteral("integrationUnitCombo"));
+        panel.spectrometerUi.integrationUnitCombo->addItems({"us", "ms", "s", "min.", "h"});
+        panel.spectrometerUi.integrationUnitCombo->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
         auto *integrationRow = new QHBoxLayout;
-        integrationRow->addWidget(spectrometerUi.integrationSpin);
-        integrationRow->addWidget(spectrometerUi.integrationUnitCombo);
-        spectrometerUi.integrationUnitNote = new QLabel(group);
-        spectrometerUi.integrationUnitNote->setObjectName(QStringLiteral("integrationUnitNote"));
-        spectrometerUi.integrationUnitNote->setStyleSheet(QStringLiteral("color: #c05000;"));
-        spectrometerUi.integrationUnitNote->hide();
-        integrationRow->addWidget(spectrometerUi.integrationUnitNote);
-        form->addRow(tr("积分时间:"), integrationRow);
+        integrationRow->addWidget(panel.spectrometerUi.integrationSpin);
+        integrationRow->addWidget(panel.spectrometerUi.integrationUnitCombo);
+        panel.spectrometerUi.integrationUnitNote = new QLabel(group);
+        panel.spectrometerUi.integrationUnitNote->setObjectName(QStringLiteral("integrationUnitNote"));
+        panel.spectrometerUi.integrationUnitNote->setStyleSheet(QStringLiteral("color: #c05000;"));
+        panel.spectrometerUi.integrationUnitNote->hide();
+        integrationRow->addWidget(panel.spectrometerUi.integrationUnitNote);
+        form->addRow(DevicePanel::tr("积分时间:"), integrationRow);
 
-        spectrometerUi.hardAverageSpin = new NoWheelSpinBox(group);
-        spectrometerUi.hardAverageSpin->setObjectName(QStringLiteral("hardAverageSpin"));
-        spectrometerUi.hardAverageSpin->setRange(1, 65000);
-        spectrometerUi.hardAverageSpin->setValue(1);
-        form->addRow(tr("平均次数:"), spectrometerUi.hardAverageSpin);
+        panel.spectrometerUi.hardAverageSpin = new NoWheelSpinBox(group);
+        panel.spectrometerUi.hardAverageSpin->setObjectName(QStringLiteral("hardAverageSpin"));
+        panel.spectrometerUi.hardAverageSpin->setRange(1, 65000);
+        panel.spectrometerUi.hardAverageSpin->setValue(1);
+        form->addRow(DevicePanel::tr("平均次数:"), panel.spectrometerUi.hardAverageSpin);
 
-        spectrometerUi.boxcarSpin = new NoWheelSpinBox(group);
-        spectrometerUi.boxcarSpin->setRange(0, 64);
-        spectrometerUi.boxcarSpin->setValue(0);
-        form->addRow(tr("像素平滑:"), spectrometerUi.boxcarSpin);
+        panel.spectrometerUi.boxcarSpin = new NoWheelSpinBox(group);
+        panel.spectrometerUi.boxcarSpin->setRange(0, 64);
+        panel.spectrometerUi.boxcarSpin->setValue(0);
+        form->addRow(DevicePanel::tr("像素平滑:"), panel.spectrometerUi.boxcarSpin);
 
-        spectrometerUi.subsectionIntegralCheck = new QCheckBox(group);
-        spectrometerUi.hardSubsectionCheck = new QCheckBox(tr("硬件"), group);
-        spectrometerUi.hardSubsectionCheck->hide();
+        panel.spectrometerUi.subsectionIntegralCheck = new QCheckBox(group);
+        panel.spectrometerUi.hardSubsectionCheck = new QCheckBox(DevicePanel::tr("硬件"), group);
+        panel.spectrometerUi.hardSubsectionCheck->hide();
         auto *subsectionRow = new QHBoxLayout;
-        subsectionRow->addWidget(spectrometerUi.subsectionIntegralCheck);
-        subsectionRow->addWidget(spectrometerUi.hardSubsectionCheck);
-        form->addRow(tr("累计积分:"), subsectionRow);
+        subsectionRow->addWidget(panel.spectrometerUi.subsectionIntegralCheck);
+        subsectionRow->addWidget(panel.spectrometerUi.hardSubsectionCheck);
+        form->addRow(DevicePanel::tr("累计积分:"), subsectionRow);
 
-        spectrometerUi.exposureSpin = new NoWheelSpinBox(group);
-        spectrometerUi.exposureSpin->setRange(1, std::numeric_limits<int>::max());
-        spectrometerUi.exposureSpin->setSingleStep(500);
+        panel.spectrometerUi.exposureSpin = new NoWheelSpinBox(group);
+        panel.spectrometerUi.exposureSpin->setRange(1, std::numeric_limits<int>::max());
+        panel.spectrometerUi.exposureSpin->setSingleStep(500);
         const unsigned int slice = settings->getMaximumTimeSlice(QString());
-        spectrometerUi.exposureSpin->setValue(int(std::min<unsigned int>(slice, unsigned(std::numeric_limits<int>::max()))));
-        spectrometerUi.exposureSpin->setToolTip(formatMicroseconds(qint64(slice) * 1000));
-        form->addRow(tr("检测器曝光时间(ms):"), spectrometerUi.exposureSpin);
+        panel.spectrometerUi.exposureSpin->setValue(int(std::min<unsigned int>(slice, unsigned(std::numeric_limits<int>::max()))));
+        panel.spectrometerUi.exposureSpin->setToolTip(formatMicroseconds(qint64(slice) * 1000));
+        form->addRow(DevicePanel::tr("检测器曝光时间(ms):"), panel.spectrometerUi.exposureSpin);
 
-        spectrometerUi.shutterCombo = new NoWheelComboBox(group);
-        spectrometerUi.shutterCombo->addItems({tr("无光闸"), tr("光谱仪GPIO1光闸"), tr("光谱仪GPIO2光闸"), tr("光谱仪PWM1光闸"),
-                                tr("光谱仪PWM2光闸"), tr("外部串口光闸")});
-        form->addRow(tr("光闸采暗:"), spectrometerUi.shutterCombo);
+        panel.spectrometerUi.shutterCombo = new NoWheelComboBox(group);
+        panel.spectrometerUi.shutterCombo->addItems({DevicePanel::tr("无光闸"), DevicePanel::tr("光谱仪GPIO1光闸"), DevicePanel::tr("光谱仪GPIO2光闸"), DevicePanel::tr("光谱仪PWM1光闸"),
+                                DevicePanel::tr("光谱仪PWM2光闸"), DevicePanel::tr("外部串口光闸")});
+        form->addRow(DevicePanel::tr("光闸采暗:"), panel.spectrometerUi.shutterCombo);
 
-        spectrometerUi.autoDarkLabel = new QLabel(tr("暗光谱基线校准:"), group);
-        spectrometerUi.autoDarkCheck = new QCheckBox(group);
-        form->addRow(spectrometerUi.autoDarkLabel, spectrometerUi.autoDarkCheck);
-        spectrometerUi.linearityLabel = new QLabel(tr("非线性校准:"), group);
-        spectrometerUi.linearityCheck = new QCheckBox(group);
-        form->addRow(spectrometerUi.linearityLabel, spectrometerUi.linearityCheck);
+        panel.spectrometerUi.autoDarkLabel = new QLabel(DevicePanel::tr("暗光谱基线校准:"), group);
+        panel.spectrometerUi.autoDarkCheck = new QCheckBox(group);
+        form->addRow(panel.spectrometerUi.autoDarkLabel, panel.spectrometerUi.autoDarkCheck);
+        panel.spectrometerUi.linearityLabel = new QLabel(DevicePanel::tr("非线性校准:"), group);
+        panel.spectrometerUi.linearityCheck = new QCheckBox(group);
+        form->addRow(panel.spectrometerUi.linearityLabel, panel.spectrometerUi.linearityCheck);
 
-        spectrometerUi.ledLabel = new QLabel(tr("板载LED:"), group);
-        spectrometerUi.ledModeCombo = new NoWheelComboBox(group);
-        spectrometerUi.ledModeCombo->addItems({tr("关闭"), tr("常量"), tr("自动")});
-        spectrometerUi.ledBrightnessSpin = new NoWheelSpinBox(group);
-        spectrometerUi.ledBrightnessSpin->setRange(1, 500);
+        panel.spectrometerUi.ledLabel = new QLabel(DevicePanel::tr("板载LED:"), group);
+        panel.spectrometerUi.ledModeCombo = new NoWheelComboBox(group);
+        panel.spectrometerUi.ledModeCombo->addItems({DevicePanel::tr("关闭"), DevicePanel::tr("常量"), DevicePanel::tr("自动")});
+        panel.spectrometerUi.ledBrightnessSpin = new NoWheelSpinBox(group);
+        panel.spectrometerUi.ledBrightnessSpin->setRange(1, 500);
         auto *ledRow = new QHBoxLayout;
-        ledRow->addWidget(spectrometerUi.ledModeCombo);
-        ledRow->addWidget(spectrometerUi.ledBrightnessSpin);
-        form->addRow(spectrometerUi.ledLabel, ledRow);
-        spectrometerUi.ledLabel->hide();
-        spectrometerUi.ledModeCombo->hide();
-        spectrometerUi.ledBrightnessSpin->hide();
+        ledRow->addWidget(panel.spectrometerUi.ledModeCombo);
+        ledRow->addWidget(panel.spectrometerUi.ledBrightnessSpin);
+        form->addRow(panel.spectrometerUi.ledLabel, ledRow);
+        panel.spectrometerUi.ledLabel->hide();
+        panel.spectrometerUi.ledModeCombo->hide();
+        panel.spectrometerUi.ledBrightnessSpin->hide();
 
-        spectrometerUi.autoIntegrationCheck = new QCheckBox(tr("自动积分时间"), group);
-        spectrometerUi.expectedIntensitySpin = new NoWheelSpinBox(group);
-        spectrometerUi.expectedIntensitySpin->setRange(1000, 60000);
-        spectrometerUi.expectedIntensitySpin->setValue(0);
-        spectrometerUi.expectedIntensitySpin->setToolTip(tr("期望最高强度"));
-        spectrometerUi.expectedIntensitySpin->hide();
-        form->addRow(spectrometerUi.autoIntegrationCheck, spectrometerUi.expectedIntensitySpin);
+        panel.spectrometerUi.autoIntegrationCheck = new QCheckBox(DevicePanel::tr("自动积分时间"), group);
+        panel.spectrometerUi.expectedIntensitySpin = new NoWheelSpinBox(group);
+        panel.spectrometerUi.expectedIntensitySpin->setRange(1000, 60000);
+        panel.spectrometerUi.expectedIntensitySpin->setValue(0);
+        panel.spectrometerUi.expectedIntensitySpin->setToolTip(DevicePanel::tr("期望最高强度"));
+        panel.spectrometerUi.expectedIntensitySpin->hide();
+        form->addRow(panel.spectrometerUi.autoIntegrationCheck, panel.spectrometerUi.expectedIntensitySpin);
 
-        spectrometerUi.frameInfoGroup = new QGroupBox(tr("高速帧信息"), group);
-        auto *frameRow = new QHBoxLayout(spectrometerUi.frameInfoGroup);
-        frameRow->addWidget(new QLabel(tr("帧号:"), spectrometerUi.frameInfoGroup));
-        spectrometerUi.frameNumberLabel = new QLabel("-", spectrometerUi.frameInfoGroup);
-        spectrometerUi.frameNumberLabel->setFixedWidth(50);
-        frameRow->addWidget(spectrometerUi.frameNumberLabel);
-        frameRow->addWidget(new QLabel(tr("帧间隔:"), spectrometerUi.frameInfoGroup));
-        spectrometerUi.frameIntervalLabel = new QLabel("-", spectrometerUi.frameInfoGroup);
-        spectrometerUi.frameIntervalLabel->setFixedWidth(50);
-        frameRow->addWidget(spectrometerUi.frameIntervalLabel);
-        frameRow->addWidget(new QLabel("us", spectrometerUi.frameInfoGroup));
-        spectrometerUi.clearFrameCountButton = new QPushButton(tr("清除计数"), spectrometerUi.frameInfoGroup);
-        frameRow->addWidget(spectrometerUi.clearFrameCountButton);
-        spectrometerUi.frameInfoGroup->hide();
-        form->addRow(spectrometerUi.frameInfoGroup);
+        panel.spectrometerUi.frameInfoGroup = new QGroupBox(DevicePanel::tr("高速帧信息"), group);
+        auto *frameRow = new QHBoxLayout(panel.spectrometerUi.frameInfoGroup);
+        frameRow->addWidget(new QLabel(DevicePanel::tr("帧号:"), panel.spectrometerUi.frameInfoGroup));
+        panel.spectrometerUi.frameNumberLabel = new QLabel("-", panel.spectrometerUi.frameInfoGroup);
+        panel.spectrometerUi.frameNumberLabel->setFixedWidth(50);
+        frameRow->addWidget(panel.spectrometerUi.frameNumberLabel);
+        frameRow->addWidget(new QLabel(DevicePanel::tr("帧间隔:"), panel.spectrometerUi.frameInfoGroup));
+        panel.spectrometerUi.frameIntervalLabel = new QLabel("-", panel.spectrometerUi.frameInfoGroup);
+        panel.spectrometerUi.frameIntervalLabel->setFixedWidth(50);
+        frameRow->addWidget(panel.spectrometerUi.frameIntervalLabel);
+        frameRow->addWidget(new QLabel("us", panel.spectrometerUi.frameInfoGroup));
+        panel.spectrometerUi.clearFrameCountButton = new QPushButton(DevicePanel::tr("清除计数"), panel.spectrometerUi.frameInfoGroup);
+        frameRow->addWidget(panel.spectrometerUi.clearFrameCountButton);
+        panel.spectrometerUi.frameInfoGroup->hide();
+        form->addRow(panel.spectrometerUi.frameInfoGroup);
         layout->addWidget(group);
     }
 
     // The mode group "光谱仪模式选择".
     {
         ConfigManager *settings = ConfigManager::getInstance();
-        auto *group = new QGroupBox(tr("光谱仪模式选择"), this);
+        auto *group = new QGroupBox(DevicePanel::tr("光谱仪模式选择"), &panel);
         auto *form = new QFormLayout(group);
-        modeUi.collectModeCombo = new NoWheelComboBox(group);
-        modeUi.collectModeCombo->addItem(tr("普通模式"), int(TriggerNormal));
-        modeUi.collectModeCombo->addItem(tr("高速连续模式"), int(TriggerHighSpeed));
-        modeUi.collectModeCombo->addItem(tr("外部触发模式"), int(TriggerExternal));
-        modeUi.collectModeCombo->addItem(tr("异步复位外部触发模式"), int(TriggerAsyncResetExternal));
-        modeUi.collectModeCombo->addItem(tr("高速连续外部触发模式"), int(TriggerHighSpeedExternal));
-        form->addRow(tr("采集模式:"), modeUi.collectModeCombo);
+        panel.modeUi.collectModeCombo = new NoWheelComboBox(group);
+        panel.modeUi.collectModeCombo->addItem(DevicePanel::tr("普通模式"), int(TriggerNormal));
+        panel.modeUi.collectModeCombo->addItem(DevicePanel::tr("高速连续模式"), int(TriggerHighSpeed));
+        panel.modeUi.collectModeCombo->addItem(DevicePanel::tr("外部触发模式"), int(TriggerExternal));
+        panel.modeUi.collectModeCombo->addItem(DevicePanel::tr("异步复位外部触发模式"), int(TriggerAsyncResetExternal));
+        panel.modeUi.collectModeCombo->addItem(DevicePanel::tr("高速连续外部触发模式"), int(TriggerHighSpeedExternal));
+        form->addRow(DevicePanel::tr("采集模式:"), panel.modeUi.collectModeCombo);
 
-        modeUi.drawIntervalLabel = new QLabel(tr("外触发绘图间隔:"), group);
-        modeUi.drawIntervalCombo = new NoWheelComboBox(group);
-        modeUi.drawIntervalCombo->addItem(tr("每帧绘图"), 0);
+        panel.modeUi.drawIntervalLabel = new QLabel(DevicePanel::tr("外触发绘图间隔:"), group);
+        panel.modeUi.drawIntervalCombo = new NoWheelComboBox(group);
+        panel.modeUi.drawIntervalCombo->addItem(DevicePanel::tr("每帧绘图"), 0);
         for (int frames : {200, 400, 600, 800, 1000, 1500})
-            modeUi.drawIntervalCombo->addItem(QString::number(frames), frames);
-        modeUi.drawIntervalCombo->addItem(tr("不绘图"), -1);
-        modeUi.drawIntervalCombo->setEnabled(false);
-        form->addRow(modeUi.drawIntervalLabel, modeUi.drawIntervalCombo);
-        modeUi.drawIntervalLabel->hide();
-        modeUi.drawIntervalCombo->hide();
+            panel.modeUi.drawIntervalCombo->addItem(QString::number(frames), frames);
+        panel.modeUi.drawIntervalCombo->addItem(DevicePanel::tr("不绘图"), -1);
+        panel.modeUi.drawIntervalCombo->setEnabled(false);
+        form->addRow(panel.modeUi.drawIntervalLabel, panel.modeUi.drawIntervalCombo);
+        panel.modeUi.drawIntervalLabel->hide();
+        panel.modeUi.drawIntervalCombo->hide();
 
-        modeUi.triggerDelayLabel = new QLabel(tr("外部触发延迟:"), group);
-        modeUi.triggerDelaySpin = new NoWheelSpinBox(group);
-        modeUi.triggerDelaySpin->setRange(1, 65535);
-        modeUi.triggerDelaySpin->setSingleStep(10);
-        modeUi.triggerDelaySpin->setValue(1);
-        modeUi.triggerDelaySpin->setGroupSeparatorShown(true);
-        modeUi.triggerDelaySpin->setEnabled(false);
-        modeUi.triggerDelayUnitCombo = new NoWheelComboBox(group);
-        modeUi.triggerDelayUnitCombo->addItem("10ns");
+        panel.modeUi.triggerDelayLabel = new QLabel(DevicePanel::tr("外部触发延迟:"), group);
+        panel.modeUi.triggerDelaySpin = new NoWheelSpinBox(group);
+        panel.modeUi.triggerDelaySpin->setRange(1, 65535);
+        panel.modeUi.triggerDelaySpin->setSingleStep(10);
+        panel.modeUi.triggerDelaySpin->setValue(1);
+        panel.modeUi.triggerDelaySpin->setGroupSeparatorShown(true);
+        panel.modeUi.triggerDelaySpin->setEnabled(false);
+        panel.modeUi.triggerDelayUnitCombo = new NoWheelComboBox(group);
+        panel.modeUi.triggerDelayUnitCombo->addItem("10ns");
         auto *delayRow = new QHBoxLayout;
-        delayRow->addWidget(modeUi.triggerDelaySpin);
-        delayRow->addWidget(modeUi.triggerDelayUnitCombo);
-        form->addRow(modeUi.triggerDelayLabel, delayRow);
-        modeUi.triggerDelayLabel->hide();
-        modeUi.triggerDelaySpin->hide();
-        modeUi.triggerDelayUnitCombo->hide();
+        delayRow->addWidget(panel.modeUi.triggerDelaySpin);
+        delayRow->addWidget(panel.modeUi.triggerDelayUnitCombo);
+        form->addRow(panel.modeUi.triggerDelayLabel, delayRow);
+        panel.modeUi.triggerDelayLabel->hide();
+        panel.modeUi.triggerDelaySpin->hide();
+        panel.modeUi.triggerDelayUnitCombo->hide();
         // The builder's own connection: a changed delay goes to the devices.
 
-        modeUi.continueIntervalSpin = new NoWheelSpinBox(group);
-        modeUi.continueIntervalSpin->setRange(0, std::numeric_limits<int>::max());
-        form->addRow(tr("连续采集间隔(ms):"), modeUi.continueIntervalSpin);
+        panel.modeUi.continueIntervalSpin = new NoWheelSpinBox(group);
+        panel.modeUi.continueIntervalSpin->setRange(0, std::numeric_limits<int>::max());
+        form->addRow(DevicePanel::tr("连续采集间隔(ms):"), panel.modeUi.continueIntervalSpin);
 
-        modeUi.xenonFlashCountBox = new QCheckBox(tr("每次采集\n氙灯闪烁次数"), group);
-        modeUi.xenonCountSpin = new NoWheelSpinBox(group);
-        modeUi.xenonCountSpin->setRange(1, 200);
-        modeUi.xenonCountSpin->setValue(settings->getXNeonCount(QString()));
-        modeUi.xenonCountSpin->setEnabled(false);
-        form->addRow(modeUi.xenonFlashCountBox, modeUi.xenonCountSpin);
-        connect(modeUi.xenonCountSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this] { triggerParts->delayTimeChange(); });
+        panel.modeUi.xenonFlashCountBox = new QCheckBox(DevicePanel::tr("每次采集\n氙灯闪烁次数"), group);
+        panel.modeUi.xenonCountSpin = new NoWheelSpinBox(group);
+        panel.modeUi.xenonCountSpin->setRange(1, 200);
+        panel.modeUi.xenonCountSpin->setValue(settings->getXNeonCount(QString()));
+        panel.modeUi.xenonCountSpin->setEnabled(false);
+        form->addRow(panel.modeUi.xenonFlashCountBox, panel.modeUi.xenonCountSpin);
+        QObject::connect(panel.modeUi.xenonCountSpin, qOverload<int>(&QSpinBox::valueChanged), &panel, [&panel = panel] { panel.triggerParts->delayTimeChange(); });
 
         // The two flash delays; kept off the panel. The stored pair replaces the defaults only when
         // both are positive, and the text goes back unchanged (a missing key is created as "0,0").
-        hiddenUi.xenonDelaySpin1 = new NoWheelSpinBox(this);
-        hiddenUi.xenonDelaySpin2 = new NoWheelSpinBox(this);
-        for (NoWheelSpinBox *spin : {hiddenUi.xenonDelaySpin1, hiddenUi.xenonDelaySpin2}) {
+        panel.hiddenUi.xenonDelaySpin1 = new NoWheelSpinBox(&panel);
+        panel.hiddenUi.xenonDelaySpin2 = new NoWheelSpinBox(&panel);
+        for (NoWheelSpinBox *spin : {panel.hiddenUi.xenonDelaySpin1, panel.hiddenUi.xenonDelaySpin2}) {
             spin->setRange(1, 65535);
             spin->setValue(5);
             spin->setEnabled(false);
@@ -259,8 +262,8 @@ void DevicePanel::buildGroups(QLayout *layout)
             const int first = parts[0].trimmed().toInt(&firstOk);
             const int second = parts[1].trimmed().toInt(&secondOk);
             if (firstOk && secondOk && first > 0 && second > 0) {
-                hiddenUi.xenonDelaySpin1->setValue(first);
-                hiddenUi.xenonDelaySpin2->setValue(second);
+                panel.hiddenUi.xenonDelaySpin1->setValue(first);
+                panel.hiddenUi.xenonDelaySpin2->setValue(second);
             }
         }
         settings->setXNeonParam(pair, QString());
@@ -268,32 +271,32 @@ void DevicePanel::buildGroups(QLayout *layout)
     }
 }
 
-void DevicePanel::buildUnplacedWidgets()
+void DevicePanelWidgets::buildUnplacedWidgets()
 {
     // State the light-source and integration handlers read and write; none is shown.
-    hiddenUi.spectrometerInterfaceCombo = new NoWheelComboBox(this);
-    hiddenUi.spectrometerInterfaceCombo->addItems({tr("USB 光谱仪接口"), tr("串口 光谱仪接口")});
-    hiddenUi.spectrometerInterfaceCombo->setEnabled(false);
-    hiddenUi.averageModeCombo = new NoWheelComboBox(this);
-    hiddenUi.averageModeCombo->addItem(tr("软件 计算平均"));
-    hiddenUi.softAverageSpin = new NoWheelSpinBox(this);
-    hiddenUi.softAverageSpin->setRange(1, 65000);
-    hiddenUi.softAverageSpin->setValue(1);
-    hiddenUi.tungstenOnRadio = new QRadioButton(tr("钨灯开启"), this);
-    hiddenUi.tungstenOffRadio = new QRadioButton(tr("钨灯关闭"), this);
-    hiddenUi.tungstenLampGroup = new QGroupBox(tr("钨灯开关"), this);
-    auto *lampForm = new QFormLayout(hiddenUi.tungstenLampGroup);
-    lampForm->addRow(tr("在线采样光源:"), lampSwitch(hiddenUi.tungstenLampGroup, hiddenUi.onlineLampOnRadio, hiddenUi.onlineLampOffRadio));
-    lampForm->addRow(tr("离线采样光源:"), lampSwitch(hiddenUi.tungstenLampGroup, hiddenUi.offlineLampOnRadio, hiddenUi.offlineLampOffRadio));
-    for (QWidget *widget : std::initializer_list<QWidget *>{hiddenUi.spectrometerInterfaceCombo, hiddenUi.averageModeCombo, hiddenUi.softAverageSpin,
-                                                            hiddenUi.tungstenOnRadio, hiddenUi.tungstenOffRadio, hiddenUi.tungstenLampGroup})
+    panel.hiddenUi.spectrometerInterfaceCombo = new NoWheelComboBox(&panel);
+    panel.hiddenUi.spectrometerInterfaceCombo->addItems({DevicePanel::tr("USB 光谱仪接口"), DevicePanel::tr("串口 光谱仪接口")});
+    panel.hiddenUi.spectrometerInterfaceCombo->setEnabled(false);
+    panel.hiddenUi.averageModeCombo = new NoWheelComboBox(&panel);
+    panel.hiddenUi.averageModeCombo->addItem(DevicePanel::tr("软件 计算平均"));
+    panel.hiddenUi.softAverageSpin = new NoWheelSpinBox(&panel);
+    panel.hiddenUi.softAverageSpin->setRange(1, 65000);
+    panel.hiddenUi.softAverageSpin->setValue(1);
+    panel.hiddenUi.tungstenOnRadio = new QRadioButton(DevicePanel::tr("钨灯开启"), &panel);
+    panel.hiddenUi.tungstenOffRadio = new QRadioButton(DevicePanel::tr("钨灯关闭"), &panel);
+    panel.hiddenUi.tungstenLampGroup = new QGroupBox(DevicePanel::tr("钨灯开关"), &panel);
+    auto *lampForm = new QFormLayout(panel.hiddenUi.tungstenLampGroup);
+    lampForm->addRow(DevicePanel::tr("在线采样光源:"), lampSwitch(panel.hiddenUi.tungstenLampGroup, panel.hiddenUi.onlineLampOnRadio, panel.hiddenUi.onlineLampOffRadio));
+    lampForm->addRow(DevicePanel::tr("离线采样光源:"), lampSwitch(panel.hiddenUi.tungstenLampGroup, panel.hiddenUi.offlineLampOnRadio, panel.hiddenUi.offlineLampOffRadio));
+    for (QWidget *widget : std::initializer_list<QWidget *>{panel.hiddenUi.spectrometerInterfaceCombo, panel.hiddenUi.averageModeCombo, panel.hiddenUi.softAverageSpin,
+                                                            panel.hiddenUi.tungstenOnRadio, panel.hiddenUi.tungstenOffRadio, panel.hiddenUi.tungstenLampGroup})
         widget->hide();
 }
 
 void DevicePanel::connectThread()
 {
     deviceSession->forwardScannedDevices(this, [this](const QStringList &keys) { updateSpecDevice(keys); });
-    deviceSession->forwardScannedLasers(this, [this](const QStringList &lasers) { updateLaserDevice(lasers); });
+    deviceSession->forwardScannedLasers(this, [this](const QStringList &lasers) { lightParts->updateLaserDevice(lasers); });
     deviceSession->forwardLaserOffNotConfirmed(this, [this] { laserState.scanOffNotConfirmed = true; });
     // The thread has shown the tip already.
     deviceSession->forwardAcquisitionLaserOffNotConfirmed(this, [this] { lightParts->showLaserOffNotConfirmed(false); });
@@ -332,26 +335,6 @@ QString DevicePanel::selectedDeviceKey() const
     return spectrometerUi.deviceCombo ? spectrometerUi.deviceCombo->currentText() : QString();
 }
 
-int DevicePanel::listedLaserCount() const
-{
-    return laserUi.laserDeviceCombo ? laserUi.laserDeviceCombo->count() : 0;
-}
-
-int DevicePanel::chosenLaserInterface() const
-{
-    return laserUi.laserInterfaceCombo ? laserUi.laserInterfaceCombo->currentIndex() : -1;
-}
-
-int DevicePanel::laserPowerSetting() const
-{
-    return laserUi.laserPowerSpin ? laserUi.laserPowerSpin->value() : 0;
-}
-
-bool DevicePanel::laserSwitchedOff() const
-{
-    return laserUi.laserOffRadio && laserUi.laserOffRadio->isChecked();
-}
-
 QStringList DevicePanel::listedDeviceKeys() const
 {
     QStringList keys;
@@ -373,63 +356,85 @@ void DevicePanel::setBusyIndicatorShown(bool on)
         spectrometerUi.waitingSpinner->stop();
 }
 
-void DevicePanel::nameWidgets()
+void DevicePanelWidgets::nameWidgets()
 {
     const QList<QPair<QWidget *, const char *>> widgets = {
-        {laserUi.laserDeviceCombo, "laserDeviceCombo"},
-        {laserUi.laserInterfaceCombo, "laserInterfaceCombo"},
-        {laserUi.laserWavelengthEdit, "laserWavelengthEdit"},
-        {laserUi.laserPowerSpin, "laserPowerSpin"},
-        {laserUi.laserStatusLabel, "laserStatusLabel"},
-        {laserUi.laserAutoRadio, "laserAutoRadio"},
-        {laserUi.laserOnRadio, "laserOnRadio"},
-        {laserUi.laserOffRadio, "laserOffRadio"},
-        {spectrometerUi.deviceCombo, "deviceCombo"},
-        {spectrometerUi.hardAverageSpin, "hardAverageSpin"},
-        {spectrometerUi.boxcarSpin, "boxcarSpin"},
-        {spectrometerUi.subsectionIntegralCheck, "subsectionIntegralCheck"},
-        {spectrometerUi.hardSubsectionCheck, "hardSubsectionCheck"},
-        {spectrometerUi.exposureSpin, "exposureSpin"},
-        {spectrometerUi.shutterCombo, "shutterCombo"},
-        {spectrometerUi.autoDarkLabel, "autoDarkLabel"},
-        {spectrometerUi.autoDarkCheck, "autoDarkCheck"},
-        {spectrometerUi.linearityLabel, "linearityLabel"},
-        {spectrometerUi.linearityCheck, "linearityCheck"},
-        {spectrometerUi.ledLabel, "ledLabel"},
-        {spectrometerUi.ledModeCombo, "ledModeCombo"},
-        {spectrometerUi.ledBrightnessSpin, "ledBrightnessSpin"},
-        {spectrometerUi.autoIntegrationCheck, "autoIntegrationCheck"},
-        {spectrometerUi.expectedIntensitySpin, "expectedIntensitySpin"},
-        {spectrometerUi.frameInfoGroup, "frameInfoGroup"},
-        {spectrometerUi.frameNumberLabel, "frameNumberLabel"},
-        {spectrometerUi.frameIntervalLabel, "frameIntervalLabel"},
-        {spectrometerUi.clearFrameCountButton, "clearFrameCountButton"},
-        {modeUi.collectModeCombo, "collectModeCombo"},
-        {modeUi.drawIntervalLabel, "drawIntervalLabel"},
-        {modeUi.drawIntervalCombo, "drawIntervalCombo"},
-        {modeUi.triggerDelayLabel, "triggerDelayLabel"},
-        {modeUi.triggerDelaySpin, "triggerDelaySpin"},
-        {modeUi.triggerDelayUnitCombo, "triggerDelayUnitCombo"},
-        {modeUi.continueIntervalSpin, "continueIntervalSpin"},
-        {modeUi.xenonFlashCountBox, "xenonFlashCountBox"},
-        {modeUi.xenonCountSpin, "xenonCountSpin"},
-        {hiddenUi.spectrometerInterfaceCombo, "spectrometerInterfaceCombo"},
-        {hiddenUi.averageModeCombo, "averageModeCombo"},
-        {hiddenUi.softAverageSpin, "softAverageSpin"},
-        {hiddenUi.xenonDelaySpin1, "xenonDelaySpin1"},
-        {hiddenUi.xenonDelaySpin2, "xenonDelaySpin2"},
-        {hiddenUi.tungstenOnRadio, "tungstenOnRadio"},
-        {hiddenUi.tungstenOffRadio, "tungstenOffRadio"},
-        {hiddenUi.tungstenLampGroup, "tungstenLampGroup"},
-        {hiddenUi.onlineLampOnRadio, "onlineLampOnRadio"},
-        {hiddenUi.onlineLampOffRadio, "onlineLampOffRadio"},
-        {hiddenUi.offlineLampOnRadio, "offlineLampOnRadio"},
-        {hiddenUi.offlineLampOffRadio, "offlineLampOffRadio"},
-        {spectrometerUi.waitingSpinner, "waitingSpinner"},
-        {spectrometerUi.integrationSpin, "integrationSpin"},
-        {spectrometerUi.integrationUnitCombo, "integrationUnitCombo"},
+        {panel.laserUi.laserDeviceCombo, "laserDeviceCombo"},
+        {panel.laserUi.laserInterfaceCombo, "laserInterfaceCombo"},
+        {panel.laserUi.laserWavelengthEdit, "laserWavelengthEdit"},
+        {panel.laserUi.laserPowerSpin, "laserPowerSpin"},
+        {panel.laserUi.laserStatusLabel, "laserStatusLabel"},
+        {panel.laserUi.laserAutoRadio, "laserAutoRadio"},
+        {panel.laserUi.laserOnRadio, "laserOnRadio"},
+        {panel.laserUi.laserOffRadio, "laserOffRadio"},
+        {panel.spectrometerUi.deviceCombo, "deviceCombo"},
+        {panel.spectrometerUi.hardAverageSpin, "hardAverageSpin"},
+        {panel.spectrometerUi.boxcarSpin, "boxcarSpin"},
+        {panel.spectrometerUi.subsectionIntegralCheck, "subsectionIntegralCheck"},
+        {panel.spectrometerUi.hardSubsectionCheck, "hardSubsectionCheck"},
+        {panel.spectrometerUi.exposureSpin, "exposureSpin"},
+        {panel.spectrometerUi.shutterCombo, "shutterCombo"},
+        {panel.spectrometerUi.autoDarkLabel, "autoDarkLabel"},
+        {panel.spectrometerUi.autoDarkCheck, "autoDarkCheck"},
+        {panel.spectrometerUi.linearityLabel, "linearityLabel"},
+        {panel.spectrometerUi.linearityCheck, "linearityCheck"},
+        {panel.spectrometerUi.ledLabel, "ledLabel"},
+        {panel.spectrometerUi.ledModeCombo, "ledModeCombo"},
+        {panel.spectrometerUi.ledBrightnessSpin, "ledBrightnessSpin"},
+        {panel.spectrometerUi.autoIntegrationCheck, "autoIntegrationCheck"},
+        {panel.spectrometerUi.expectedIntensitySpin, "expectedIntensitySpin"},
+        {panel.spectrometerUi.frameInfoGroup, "frameInfoGroup"},
+        {panel.spectrometerUi.frameNumberLabel, "frameNumberLabel"},
+        {panel.spectrometerUi.frameIntervalLabel, "frameIntervalLabel"},
+        {panel.spectrometerUi.clearFrameCountButton, "clearFrameCountButton"},
+        {panel.modeUi.collectModeCombo, "collectModeCombo"},
+        {panel.modeUi.drawIntervalLabel, "drawIntervalLabel"},
+        {panel.modeUi.drawIntervalCombo, "drawIntervalCombo"},
+        {panel.modeUi.triggerDelayLabel, "triggerDelayLabel"},
+        {panel.modeUi.triggerDelaySpin, "triggerDelaySpin"},
+        {panel.modeUi.triggerDelayUnitCombo, "triggerDelayUnitCombo"},
+        {panel.modeUi.continueIntervalSpin, "continueIntervalSpin"},
+        {panel.modeUi.xenonFlashCountBox, "xenonFlashCountBox"},
+        {panel.modeUi.xenonCountSpin, "xenonCountSpin"},
+        {panel.hiddenUi.spectrometerInterfaceCombo, "spectrometerInterfaceCombo"},
+        {panel.hiddenUi.averageModeCombo, "averageModeCombo"},
+        {panel.hiddenUi.softAverageSpin, "softAverageSpin"},
+        {panel.hiddenUi.xenonDelaySpin1, "xenonDelaySpin1"},
+        {panel.hiddenUi.xenonDelaySpin2, "xenonDelaySpin2"},
+        {panel.hiddenUi.tungstenOnRadio, "tungstenOnRadio"},
+        {panel.hiddenUi.tungstenOffRadio, "tungstenOffRadio"},
+        {panel.hiddenUi.tungstenLampGroup, "tungstenLampGroup"},
+        {panel.hiddenUi.onlineLampOnRadio, "onlineLampOnRadio"},
+        {panel.hiddenUi.onlineLampOffRadio, "onlineLampOffRadio"},
+        {panel.hiddenUi.offlineLampOnRadio, "offlineLampOnRadio"},
+        {panel.hiddenUi.offlineLampOffRadio, "offlineLampOffRadio"},
+        {panel.spectrometerUi.waitingSpinner, "waitingSpinner"},
+        {panel.spectrometerUi.integrationSpin, "integrationSpin"},
+        {panel.spectrometerUi.integrationUnitCombo, "integrationUnitCombo"},
     };
     for (const auto &widget : widgets)
         if (widget.first)
             widget.first->setObjectName(QLatin1String(widget.second));
+}
+
+void DevicePanelWidgets::connectSettingControls()
+{
+    QObject::connect(panel.hiddenUi.softAverageSpin, qOverload<int>(&QSpinBox::valueChanged), &panel,
+            [&panel = panel] { panel.integrationParts->setAverage(panel.hiddenUi.softAverageSpin); });
+    QObject::connect(panel.spectrometerUi.hardAverageSpin, qOverload<int>(&QSpinBox::valueChanged), &panel,
+            [&panel = panel] { panel.integrationParts->setAverage(panel.spectrometerUi.hardAverageSpin); });
+    QObject::connect(panel.spectrometerUi.boxcarSpin, qOverload<int>(&QSpinBox::valueChanged), &panel, [&panel = panel] { panel.integrationParts->setBoxcar(); });
+    QObject::connect(panel.spectrometerUi.integrationSpin, qOverload<int>(&QSpinBox::valueChanged), &panel, [&panel = panel] { panel.integrationParts->setIntegration(); });
+    QObject::connect(panel.spectrometerUi.integrationSpin, &QSpinBox::editingFinished, &panel, [&panel = panel] { panel.integrationParts->onIntegrationTimeEditingFinished(); });
+    QObject::connect(panel.spectrometerUi.deviceCombo, qOverload<int>(&QComboBox::currentIndexChanged), &panel, &DevicePanel::setDeviceSpec);
+    // The unit row changed.
+    QObject::connect(panel.spectrometerUi.integrationUnitCombo, qOverload<int>(&QComboBox::currentIndexChanged), &panel, [&panel = panel](int index) {
+        // The operator's unit (setIntegration takes it): times shown later keep it where they can.
+        if (index == IntegrationTime::Hours)
+            panel.spectrometerUi.integrationSpin->setRange(1, 23);
+        else
+            panel.spectrometerUi.integrationSpin->setRange(1, 100000);
+        panel.integrationParts->setIntegration();
+        panel.integrationParts->onIntegrationTimeEditingFinished();
+    });
 }

@@ -274,8 +274,8 @@ void MainWindow::singleCollect()
         return;
     }
     if (workbench->chosenRunningMode() == RUNNING_MODE_RAMAN) {
-        if (ui.devicePanel->listedLaserCount() == 0
-            && ui.devicePanel->chosenLaserInterface() != LaserInterfaceManual) {
+        if (ui.devicePanel->lightControls().listedLaserCount() == 0
+            && ui.devicePanel->lightControls().chosenLaserInterface() != LaserInterfaceManual) {
             refuse(tr("没有找到合适的激光器设备"));
             return;
         }
@@ -364,7 +364,7 @@ void MainWindow::continueCollect()
         return;
     }
     if (workbench->chosenRunningMode() == RUNNING_MODE_RAMAN) {
-        if (ui.devicePanel->listedLaserCount() == 0) {
+        if (ui.devicePanel->lightControls().listedLaserCount() == 0) {
             refuse(tr("错误"), tr("没有找到合适的激光器设备"));
             return;
         }
@@ -635,7 +635,7 @@ bool MainWindow::periodCollect(QString path, int mode)
             prompter->information(this, tr("问题"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
             return false;
         }
-        if (ui.devicePanel->listedLaserCount() == 0) {
+        if (ui.devicePanel->lightControls().listedLaserCount() == 0) {
             prompter->information(this, tr("问题"), tr("没有找到合适的激光器设备"), QMessageBox::Ok);
             return false;
         }

@@ -305,7 +305,7 @@ TEST_F(DevicePanelConstructionTest, SelectedDeviceSettingsReachWidgetsThreadAndS
         if (c.led) {
             EXPECT_EQ(childNamed<NoWheelComboBox>(p, "ledModeCombo")->currentIndex(), 2);
             // A manual laser leaves the LED as the stored light source.
-            p.updateLaserDevice({"Manual Laser"});
+            p.lightControls().updateLaserDevice({"Manual Laser"});
             EXPECT_EQ(store()->getLaser(), int(LaserInterfaceLed));
         }
         EXPECT_EQ(reimports, 0);

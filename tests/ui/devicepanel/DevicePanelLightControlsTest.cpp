@@ -310,7 +310,7 @@ TEST_F(DevicePanelLightControlsTest, PowerLevelFollowsTheWavelengthBands)
         EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->value(), 20) << c.wavelength;
         EXPECT_EQ(p.getLaserPower(), c.level) << c.wavelength;
     }
-    EXPECT_DOUBLE_EQ(p.excitationWavelength(), 600.0);
+    EXPECT_DOUBLE_EQ(p.lightControls().excitationWavelength(), 600.0);
     EXPECT_TRUE(prompter.prompts.isEmpty());
 }
 
@@ -318,7 +318,7 @@ TEST_F(DevicePanelLightControlsTest, TheWavelengthFieldStoresOnlyNumericText)
 {
     DevicePanel &p = laserPanel(LaserInterfaceManual, 300);
     childNamed<QLineEdit>(p, "laserWavelengthEdit")->setText("1.2.3");
-    EXPECT_DOUBLE_EQ(p.excitationWavelength(), 0.0) << "two points pass and convert to 0";
+    EXPECT_DOUBLE_EQ(p.lightControls().excitationWavelength(), 0.0) << "two points pass and convert to 0";
     EXPECT_DOUBLE_EQ(store()->getLaserWavelength(QString()), 0.0);
     EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->maximum(), 500);
     childNamed<QLineEdit>(p, "laserWavelengthEdit")->setText("532");
@@ -331,7 +331,7 @@ TEST_F(DevicePanelLightControlsTest, TheWavelengthFieldStoresOnlyNumericText)
         EXPECT_EQ(prompter.titles(), QStringList{"参数错误"}) << text;
         EXPECT_EQ(prompter.texts(), QStringList{"激光器波长参数错误"}) << text;
     }
-    EXPECT_DOUBLE_EQ(p.excitationWavelength(), 532.0);
+    EXPECT_DOUBLE_EQ(p.lightControls().excitationWavelength(), 532.0);
     EXPECT_DOUBLE_EQ(store()->getLaserWavelength(QString()), 532.0);
     EXPECT_TRUE(excitations.isEmpty());
 }

@@ -75,7 +75,7 @@ TEST(LaserList, ThePanelShowsTheOutcome)
 
     childNamed<QLineEdit>(panel, "laserWavelengthEdit")->setText("532");
     childNamed<NoWheelSpinBox>(panel, "laserPowerSpin")->setValue(350);
-    panel.updateLaserDevice({"Serial Laser"});
+    panel.lightControls().updateLaserDevice({"Serial Laser"});
     EXPECT_EQ(sandbox.store()->getLaser(), 2);
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "laserInterfaceCombo")->currentIndex(), 2);
     EXPECT_TRUE(childNamed<NoWheelComboBox>(panel, "laserInterfaceCombo")->isEnabled());
@@ -88,7 +88,7 @@ TEST(LaserList, ThePanelShowsTheOutcome)
     EXPECT_FALSE(DevicePanelProbe::laserListRebuilding(panel));
 
     childNamed<QLineEdit>(panel, "laserWavelengthEdit")->setText("785");
-    panel.updateLaserDevice({""});
+    panel.lightControls().updateLaserDevice({""});
     EXPECT_EQ(sandbox.store()->getLaser(), 2);
     EXPECT_FALSE(DevicePanelProbe::isLaserReady(panel));
     EXPECT_TRUE(childNamed<QRadioButton>(panel, "laserOffRadio")->isChecked());

@@ -185,7 +185,7 @@ TEST_F(LibraryPageCommandsTest, TheCloudSearchReadsTheMeasurementThroughTheWindo
     EXPECT_EQ(request.value("ramanspec").toString(), "[1.5,2.5]");
     EXPECT_EQ(request.value("orglength").toInt(), 3);
     EXPECT_EQ(request.value("prelength").toInt(), 2);
-    EXPECT_EQ(request.value("laserlevel").toInt(), panelsOf(w).devicePanel->laserPowerSetting());
+    EXPECT_EQ(request.value("laserlevel").toInt(), panelsOf(w).devicePanel->lightControls().laserPowerSetting());
     EXPECT_DOUBLE_EQ(request.value("laserlength").toDouble(), panelsOf(w).devicePanel->laserWavelengthText().toDouble());
 }
 

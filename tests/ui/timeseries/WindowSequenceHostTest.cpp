@@ -71,7 +71,7 @@ TEST_F(SequenceWindowLink, TheRunStateIsTheDevicePanels)
     EXPECT_EQ(host->sequenceState(), int(SEQUENCE_PAUSED));
     // No spectrometer is listed in a fresh panel; its laser list is passed on as it is.
     EXPECT_EQ(host->deviceCount(), 0);
-    EXPECT_EQ(host->laserCount(), device->listedLaserCount());
+    EXPECT_EQ(host->laserCount(), device->lightControls().listedLaserCount());
 }
 
 TEST_F(SequenceWindowLink, WindowCommandsPassOnAndStateIsTheWorkbenchs)

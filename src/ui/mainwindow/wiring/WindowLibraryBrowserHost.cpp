@@ -181,7 +181,7 @@ SearchRequestSource::Inputs WindowSearchRequestSource::readInputs()
     if (DevicePanel *panel = device) {
         in.averagingText = QString::number(panel->softwareAverageCount());
         in.laserWavelengthText = panel->laserWavelengthText();
-        in.laserPower = panel->laserPowerSetting();
+        in.laserPower = panel->lightControls().laserPowerSetting();
         in.integrationTimeUs = panel->getIntegrationTimeUs();
         const QString key = panel->selectedDeviceKey();
         const SessionSpectrometers &devices = panel->session().spectrometers();

@@ -111,7 +111,7 @@ int WindowMicroscopeHost::chosenRunningMode() const
 
 int WindowMicroscopeHost::laserLevel() const
 {
-    return devicePanel ? devicePanel->laserPowerSetting() : 0;
+    return devicePanel ? devicePanel->lightControls().laserPowerSetting() : 0;
 }
 
 quint64 WindowMicroscopeHost::integrationUs() const

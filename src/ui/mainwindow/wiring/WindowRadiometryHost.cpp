@@ -57,7 +57,7 @@ int WindowRadiometryHost::runningMode() const
 
 bool WindowRadiometryHost::laserSetOff() const
 {
-    return device->laserSwitchedOff();
+    return device->lightControls().laserSwitchedOff();
 }
 
 void WindowRadiometryHost::singleCollect()

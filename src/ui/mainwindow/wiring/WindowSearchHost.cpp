@@ -105,7 +105,7 @@ double WindowSearchHost::qualityGrade() const
 
 quint16 WindowSearchHost::laserPowerLevel() const
 {
-    return device ? quint16(device->laserPowerSetting()) : quint16(0);
+    return device ? quint16(device->lightControls().laserPowerSetting()) : quint16(0);
 }
 
 quint64 WindowSearchHost::integrationTimeUs() const

@@ -28,7 +28,7 @@ int WindowSequenceHost::deviceCount() const
 
 int WindowSequenceHost::laserCount() const
 {
-    return device.listedLaserCount();
+    return device.lightControls().listedLaserCount();
 }
 
 bool WindowSequenceHost::periodCollect(const QString &path, int mode)
