@@ -113,7 +113,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
 
     laserState.updatingLaserList = false;
     timingState.progressTimerId = 0;
-    pipeline = std::make_unique<MeasurementPipeline>(referenceSpectra(), modeGathering(), *this);
+    pipeline = std::make_unique<MeasurementPipeline>(referenceSpectra(), modeGathering(), *modeParts);
     followUpHost = std::make_unique<PanelFollowUpHost>(*this);
     pipeline->setFollowUpHosts(*followUpHost, *followUpHost);
     hub = std::make_unique<MeasurementHub>(*pipeline, *followUpHost);

@@ -7,6 +7,7 @@
 #include "ui/devicepanel/DevicePanelFiles.h"
 #include "ui/devicepanel/DevicePanelIntegration.h"
 #include "ui/devicepanel/DevicePanelLightControls.h"
+#include "ui/devicepanel/DevicePanelModes.h"
 #include "ui/devicepanel/DevicePanelRaman.h"
 #include "ui/devicepanel/DevicePanelRemoteControls.h"
 #include "ui/devicepanel/DevicePanelTriggerModes.h"
@@ -15,7 +16,6 @@
 #include "acquisition/LaserDrivers.h"
 #include "processing/LiveFilterSwitches.h"
 #include "ui/devicepanel/MeasurementHosts.h"
-#include "measurement/MeasurementPipelineHost.h"
 #include "measurement/ModeGathering.h"
 #include "measurement/PanelCsvText.h"
 #include "ui/devicepanel/ReferenceSpectra.h"
@@ -71,8 +71,7 @@ class WorkbenchState;
 class DevicePanel : public QWidget,
                     private ReferenceSpectra,
                     private ModeGathering,
-                    public DeviceSessionHost,
-                    public MeasurementPipelineHost
+                    public DeviceSessionHost
 {
     Q_OBJECT
 public:
@@ -117,6 +116,8 @@ public:
     DevicePanelIntegration &integration() const { return *integrationParts; }
     // The light sources: lasers, lamps, LED, shutter and the light presets of the modes.
     DevicePanelLightControls &lightControls() const { return *lightParts; }
+    // The measurement modes: the devices they gather, the pipeline's host, the quantities on demand.
+    DevicePanelModes &modes() const { return *modeParts; }
     // The spectrometers the running modes measure with (Raman's chosen by range and excitation).
     DevicePanelRaman &raman() const { return *ramanParts; }
     // The controls as a remote controller sets and reads them.
@@ -140,10 +141,6 @@ public:
     const ModeGathering &modeGathering() const { return *this; }
 
     // ---- what others read of the panel's state ------------------------------------------------
-    // The averaging and segmented integration in force ("avgcount", "avgcount_hard",
-    // "SubsectionIntegral_state").
-    int softwareAverageCount() const { return timingState.softAverageCount; }
-    int hardwareAverageCount() const { return timingState.hardAverageCount; }
     // The keys the last scan listed (also when it listed none).
     QStringList scannedDeviceKeys() const { return scanState.deviceKeys; }
     // Where spectra come from (1 SDK, 2 serial, 3 simulated: the thread's source kinds).
@@ -232,11 +229,7 @@ public:
     // The Kalman filter the live spectra go through (the measurement pipeline's).
     KarlmanFilter &liveFilter();
     int listedDeviceCount() const;
-    // The width in the boxcar box "像素平滑:" (0 before the box is built).
-    int boxcarWidth() const;
     QString selectedDeviceKey() const;
-    // A value put into the averaging box as an operator would: its own slot applies it.
-    void showHardwareAverage(int count);
 
 
     // The automatic file of the next spectrum by the record panel's choice; an empty path when
@@ -273,29 +266,6 @@ public:
     void followUpAcquisition(int code, bool raman);
     // The first number of every line of a text file (empty when missing or not a table).
     static QVector<double> readNumberColumn(const QString &path);
-    // ---- measurement quantities -------------------------------------------------------------
-    // Transmittance in percent of a sample against the white of the mode's slots, or its
-    // absorbance (code 51 always, code 11 when the operations page asks for it); the standard of
-    // the code is mapped onto the pixels once and kept. Empty, after the message, when the
-    // standard does not fit the spectrometer.
-    QVector<double> computeTransmittance(int code, QVector<double> wavelengths, QVector<double> sample,
-                                         QVector<double> sampleDark, QVector<double> whiteDark, QVector<double> white);
-    // Spectral irradiance of the radiometry slots; zeros without a calibration, and with a tip
-    // without a reference dark. Afterwards the ratio spectra are aligned.
-    QVector<double> computeIrradiance(QVector<double> wavelengths, QVector<double> sample, QVector<double> dark,
-                                      QVector<double> whiteDark, QVector<double> white);
-    // The ratio of sample to reference in percent over the gathered spectrometers: time-normalised
-    // device after device, or plain ratios joined by the segment stitching.
-    QVector<double> gatherRatioSpectrum(QVector<double> wavelengths, QVector<double> sample, QVector<double> sampleDark,
-                                        QVector<double> referenceDark, QVector<double> reference);
-    QVector<double> gatherAlignedRatioSpectrum(QVector<double> wavelengths, QVector<double> sample,
-                                               QVector<double> sampleDark, QVector<double> referenceDark,
-                                               QVector<double> reference);
-    // MeasurementPipelineHost
-    int takePendingReference(const QVector<double> &spectrum) override;
-    DeviceGathering ratioDevices(const QVector<double> &wavelengths) override;
-    DeviceGathering irradianceDevices(const QVector<double> &wavelengths) override;
-    void joinSegments(QVector<double> &spectrum) override;
 
     // ---- acquisition records --------------------------------------------------------------
     // Hands the plot of the display mode to the spectrum plotter, which shows the live
@@ -405,6 +375,7 @@ private:
     friend class DevicePanelFiles;
     friend class DevicePanelIntegration;
     friend class DevicePanelLightControls;
+    friend class DevicePanelModes;
     friend class DevicePanelRaman;
     friend class DevicePanelRemoteControls;
     friend class DevicePanelWidgets;
@@ -650,6 +621,7 @@ private:
     std::unique_ptr<DevicePanelFiles> fileParts = std::make_unique<DevicePanelFiles>(*this);
     std::unique_ptr<DevicePanelIntegration> integrationParts = std::make_unique<DevicePanelIntegration>(*this);
     std::unique_ptr<DevicePanelLightControls> lightParts = std::make_unique<DevicePanelLightControls>(*this);
+    std::unique_ptr<DevicePanelModes> modeParts = std::make_unique<DevicePanelModes>(*this);
     std::unique_ptr<DevicePanelRaman> ramanParts = std::make_unique<DevicePanelRaman>(*this);
     std::unique_ptr<DevicePanelRemoteControls> remoteParts = std::make_unique<DevicePanelRemoteControls>(*this);
     std::unique_ptr<DevicePanelTriggerModes> triggerParts = std::make_unique<DevicePanelTriggerModes>(*this);

@@ -527,3 +527,24 @@ int DevicePanelIntegration::chosenIntegrationUnit() const
 {
     return panel.timingState.chosenUnit;
 }
+
+int DevicePanelIntegration::softwareAverageCount() const
+{
+    return panel.timingState.softAverageCount;
+}
+
+int DevicePanelIntegration::hardwareAverageCount() const
+{
+    return panel.timingState.hardAverageCount;
+}
+
+int DevicePanelIntegration::boxcarWidth() const
+{
+    return panel.spectrometerUi.boxcarSpin ? panel.spectrometerUi.boxcarSpin->value() : 0;
+}
+
+void DevicePanelIntegration::showHardwareAverage(int count)
+{
+    if (panel.spectrometerUi.hardAverageSpin)
+        panel.spectrometerUi.hardAverageSpin->setValue(count);
+}

@@ -52,6 +52,13 @@ public:
     // Sets the integration controls enabled (periodic collection).
     void setIntegrationControlsEnabled(bool on);
 
+    // The averaging in force ("avgcount", "avgcount_hard") and the width in the boxcar box
+    // "像素平滑:" (0 before the box is built).
+    int softwareAverageCount() const;
+    int hardwareAverageCount() const;
+    int boxcarWidth() const;
+    // A value put into the averaging box as an operator would: its own slot applies it.
+    void showHardwareAverage(int count);
     // The averaging box that changed (from: the software or the hardware one) and the boxcar box.
     void setAverage(const QObject *from);
     void setBoxcar();

@@ -3,6 +3,8 @@
 // what the pipeline asks of the device side: a pending reference, the gathered spectrometers and
 // the joins of spectrometers read in step.
 
+#include "ui/devicepanel/DevicePanelModes.h"
+
 #include "ui/devicepanel/DevicePanel.h"
 
 #include "app/ConfigManager.h"
@@ -53,99 +55,99 @@ MeasurementCalibrationHost *MeasurementCalibrationHost::none()
     return &host;
 }
 
-QVector<double> DevicePanel::computeTransmittance(int code, QVector<double> wavelengths, QVector<double> sample,
+QVector<double> DevicePanelModes::computeTransmittance(int code, QVector<double> wavelengths, QVector<double> sample,
                                                   QVector<double> sampleDark, QVector<double> whiteDark,
                                                   QVector<double> white)
 {
-    pipeline->clearNotices();
+    panel.pipeline->clearNotices();
     const QVector<double> out =
-        pipeline->transmittance(code, frameOf(wavelengths, {}, sample, 0), sample, sampleDark, whiteDark, white);
-    showNotices(pipeline->lastResult(), wavelengths);
+        panel.pipeline->transmittance(code, panel.frameOf(wavelengths, {}, sample, 0), sample, sampleDark, whiteDark, white);
+    panel.showNotices(panel.pipeline->lastResult(), wavelengths);
     return out;
 }
 
-QVector<double> DevicePanel::computeIrradiance(QVector<double> wavelengths, QVector<double> sample,
+QVector<double> DevicePanelModes::computeIrradiance(QVector<double> wavelengths, QVector<double> sample,
                                                QVector<double> dark, QVector<double> whiteDark, QVector<double> white)
 {
     Q_UNUSED(white);
-    pipeline->clearNotices();
-    const QVector<double> out = pipeline->irradiance(frameOf(wavelengths, {}, sample, 0), sample, dark, whiteDark);
-    showNotices(pipeline->lastResult(), wavelengths);
+    panel.pipeline->clearNotices();
+    const QVector<double> out = panel.pipeline->irradiance(panel.frameOf(wavelengths, {}, sample, 0), sample, dark, whiteDark);
+    panel.showNotices(panel.pipeline->lastResult(), wavelengths);
     return out;
 }
 
-QVector<double> DevicePanel::gatherRatioSpectrum(QVector<double> wavelengths, QVector<double> sample,
+QVector<double> DevicePanelModes::gatherRatioSpectrum(QVector<double> wavelengths, QVector<double> sample,
                                                  QVector<double> sampleDark, QVector<double> referenceDark,
                                                  QVector<double> reference)
 {
-    return pipeline->ratio(frameOf(wavelengths, {}, sample, 0), sample, sampleDark, referenceDark, reference, false);
+    return panel.pipeline->ratio(panel.frameOf(wavelengths, {}, sample, 0), sample, sampleDark, referenceDark, reference, false);
 }
 
-QVector<double> DevicePanel::gatherAlignedRatioSpectrum(QVector<double> wavelengths, QVector<double> sample,
+QVector<double> DevicePanelModes::gatherAlignedRatioSpectrum(QVector<double> wavelengths, QVector<double> sample,
                                                         QVector<double> sampleDark, QVector<double> referenceDark,
                                                         QVector<double> reference)
 {
-    return pipeline->ratio(frameOf(wavelengths, {}, sample, 0), sample, sampleDark, referenceDark, reference, true);
+    return panel.pipeline->ratio(panel.frameOf(wavelengths, {}, sample, 0), sample, sampleDark, referenceDark, reference, true);
 }
 
 // ---- what the pipeline asks of the device side ------------------------------------------------------
 
-int DevicePanel::takePendingReference(const QVector<double> &spectrum)
+int DevicePanelModes::takePendingReference(const QVector<double> &spectrum)
 {
     // A pending reference takes this spectrum; the mode goes back to its base.
-    saveReferenceSpectrum(workbench.runningMode(), spectrum);
-    return workbench.runningMode();
+    panel.saveReferenceSpectrum(panel.workbench.runningMode(), spectrum);
+    return panel.workbench.runningMode();
 }
 
-DeviceGathering DevicePanel::irradianceDevices(const QVector<double> &wavelengths)
+DeviceGathering DevicePanelModes::irradianceDevices(const QVector<double> &wavelengths)
 {
     DeviceGathering g;
     ConfigManager *settings = ConfigManager::getInstance();
-    g.deviceCount = spectrometerUi.deviceCombo->count();
-    std::shared_ptr<DataSyncManager> sync = deviceSession->spectrometers().synchronisedSet();
+    g.deviceCount = panel.spectrometerUi.deviceCombo->count();
+    std::shared_ptr<DataSyncManager> sync = panel.deviceSession->spectrometers().synchronisedSet();
     // Working independently, the spectrum comes from the selected spectrometer alone, even when
     // several are listed and a synchronised set was built for them.
     if (g.deviceCount < 2 || !sync || settings->getSpecParallelMode() == SyncIndependent) {
-        const QString key = spectrometerUi.deviceCombo->currentText();
+        const QString key = panel.spectrometerUi.deviceCombo->currentText();
         g.ranges = {wavelengths};
         g.integrationTimes = {double(settings->getUsIntegration(key))};
         g.subsectionStates = {settings->getSubsectionIntegralState(key)};
     } else {
         g.ranges = sync->getDeviceRanges();
-        for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i) {
-            const QString key = spectrometerUi.deviceCombo->itemText(i);
+        for (int i = 0; i < panel.spectrometerUi.deviceCombo->count(); ++i) {
+            const QString key = panel.spectrometerUi.deviceCombo->itemText(i);
             g.subsectionStates.append(settings->getSubsectionIntegralState(key));
-            g.integrationTimes.append(double(deviceSession->spectrometers().effectiveIntegrationTimeUs(key)));
+            g.integrationTimes.append(double(panel.deviceSession->spectrometers().effectiveIntegrationTimeUs(key)));
         }
     }
     return g;
 }
 
-DeviceGathering DevicePanel::ratioDevices(const QVector<double> &wavelengths)
+DeviceGathering DevicePanelModes::ratioDevices(const QVector<double> &wavelengths)
 {
     DeviceGathering g;
-    g.deviceCount = spectrometerUi.deviceCombo->count();
+    g.deviceCount = panel.spectrometerUi.deviceCombo->count();
     ConfigManager *settings = ConfigManager::getInstance();
     const int parallelMode = settings->getSpecParallelMode();
-    std::shared_ptr<DataSyncManager> sync = deviceSession->spectrometers().synchronisedSet();
+    std::shared_ptr<DataSyncManager> sync = panel.deviceSession->spectrometers().synchronisedSet();
     if (g.deviceCount > 1 && parallelMode != SyncIndependent && sync) {
         g.ranges = sync->getDeviceRanges();
-        for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i)
+        for (int i = 0; i < panel.spectrometerUi.deviceCombo->count(); ++i)
             g.integrationTimes.append(
-                double(deviceSession->spectrometers().effectiveIntegrationTimeUs(spectrometerUi.deviceCombo->itemText(i))));
+                double(panel.deviceSession->spectrometers().effectiveIntegrationTimeUs(panel.spectrometerUi.deviceCombo->itemText(i))));
     } else if (g.deviceCount == 1 || parallelMode == SyncIndependent) {
         g.ranges = {wavelengths};
         // The stored time is read as a signed 32-bit number, as the device takes it.
-        g.integrationTimes.append(double(qint32(settings->getUsIntegration(spectrometerUi.deviceCombo->currentText()))));
+        g.integrationTimes.append(double(qint32(settings->getUsIntegration(panel.spectrometerUi.deviceCombo->currentText()))));
     }
     return g;
 }
 
-void DevicePanel::joinSegments(QVector<double> &spectrum)
+void DevicePanelModes::joinSegments(QVector<double> &spectrum)
 {
     // Several spectrometers read in step: the joins between them are evened out.
-    if (deviceSession->syncMode() == SyncIndependent || !ConfigManager::getInstance()->getBaseLineAlignment())
+    if (panel.deviceSession->syncMode() == SyncIndependent || !ConfigManager::getInstance()->getBaseLineAlignment())
         return;
-    if (const std::shared_ptr<DataSyncManager> sync = deviceSession->spectrometers().synchronisedSet())
+    if (const std::shared_ptr<DataSyncManager> sync = panel.deviceSession->spectrometers().synchronisedSet())
         sync->spliceThree(spectrum);
 }

@@ -319,17 +319,6 @@ int DevicePanel::listedDeviceCount() const
     return spectrometerUi.deviceCombo ? spectrometerUi.deviceCombo->count() : 0;
 }
 
-int DevicePanel::boxcarWidth() const
-{
-    return spectrometerUi.boxcarSpin ? spectrometerUi.boxcarSpin->value() : 0;
-}
-
-void DevicePanel::showHardwareAverage(int count)
-{
-    if (spectrometerUi.hardAverageSpin)
-        spectrometerUi.hardAverageSpin->setValue(count);
-}
-
 QString DevicePanel::selectedDeviceKey() const
 {
     return spectrometerUi.deviceCombo ? spectrometerUi.deviceCombo->currentText() : QString();

@@ -154,8 +154,8 @@ TEST_F(DevicePanelConstructionTest, GroupsAndTheirStartingState)
     EXPECT_FALSE(childNamed<QCheckBox>(p, "autoIntegrationCheck")->isChecked());
     EXPECT_EQ(childNamed<QLabel>(p, "frameNumberLabel")->text(), QString("-"));
     EXPECT_EQ(childNamed<QPushButton>(p, "clearFrameCountButton")->text(), QString("清除计数"));
-    EXPECT_EQ(p.softwareAverageCount(), 4);
-    EXPECT_EQ(p.hardwareAverageCount(), 6);
+    EXPECT_EQ(p.integration().softwareAverageCount(), 4);
+    EXPECT_EQ(p.integration().hardwareAverageCount(), 6);
     EXPECT_TRUE(prompter.prompts.isEmpty());
 }
 

@@ -87,14 +87,14 @@ TEST_F(DevicePanelModesTest, TransmittanceAndAbsorbanceFollowTheRadioButton)
     QList<QVector<double>> absorbance;
     QObject::connect(panel.get(), &DevicePanel::absorbanceSignal,
                      [&absorbance](QVector<double> &, QVector<double> &values) { absorbance << values; });
-    const QVector<double> t = panel->computeTransmittance(11, w, s, ds, wd, white);
+    const QVector<double> t = panel->modes().computeTransmittance(11, w, s, ds, wd, white);
     ASSERT_EQ(t.size(), 3);
     for (double v : t)
         EXPECT_DOUBLE_EQ(v, 50.0);
     EXPECT_EQ(absorbance.count(), 0);
 
     host.absorbance = true;
-    const QVector<double> a = panel->computeTransmittance(11, w, s, ds, wd, white);
+    const QVector<double> a = panel->modes().computeTransmittance(11, w, s, ds, wd, white);
     ASSERT_EQ(a.size(), 3);
     // -log10(0.5) from Python's math.
     EXPECT_DOUBLE_EQ(a[0], 0.3010299956639812);
@@ -104,7 +104,7 @@ TEST_F(DevicePanelModesTest, TransmittanceAndAbsorbanceFollowTheRadioButton)
     // Concentration is always absorbance, whatever the radio button says.
     host.absorbance = false;
     panel->referenceSpectra().referenceIntegrationUs = 0;
-    const QVector<double> c = panel->computeTransmittance(51, w, s, ds, wd, white);
+    const QVector<double> c = panel->modes().computeTransmittance(51, w, s, ds, wd, white);
     ASSERT_EQ(c.size(), 3);
     EXPECT_DOUBLE_EQ(c[1], 0.6020599913279624);
     EXPECT_EQ(absorbance.count(), 2);
@@ -116,7 +116,7 @@ TEST_F(DevicePanelModesTest, AMappedStandardIsKeptAndAnUnfitStandardIsRefused)
     const QVector<double> s(6, 2000.0), zeros(6, 0.0), white(6, 2000.0);
     panel->referenceSpectra().transStandardX = {400, 500, 600};
     panel->referenceSpectra().transStandardY = {0.9, 0.8, 0.7};
-    const QVector<double> t = panel->computeTransmittance(11, w, s, zeros, zeros, white);
+    const QVector<double> t = panel->modes().computeTransmittance(11, w, s, zeros, zeros, white);
     const QVector<double> factors{0.9, 0.9, 0.9, 0.9, 0.8, 0.7};
     ASSERT_EQ(t.size(), 6);
     for (int i = 0; i < 6; ++i)
@@ -127,7 +127,7 @@ TEST_F(DevicePanelModesTest, AMappedStandardIsKeptAndAnUnfitStandardIsRefused)
     // One point cannot be mapped: the message, and nothing to go on with.
     panel->referenceSpectra().concStandardX = {500};
     panel->referenceSpectra().concStandardY = {0.5};
-    EXPECT_TRUE(panel->computeTransmittance(51, w, s, zeros, zeros, white).isEmpty());
+    EXPECT_TRUE(panel->modes().computeTransmittance(51, w, s, zeros, zeros, white).isEmpty());
     EXPECT_EQ(prompter.titles(), QStringList{"错误"});
     EXPECT_EQ(prompter.texts(), QStringList{"【标准文件】 数组不满足当前光谱仪设定"});
     EXPECT_EQ(panel->referenceSpectra().concStandardY, QVector<double>{0.5});
@@ -144,7 +144,7 @@ TEST_F(DevicePanelModesTest, IrradianceNeedsCalibrationAndDarkAndAlignsTheRatios
         d << 1000;
     }
     // No calibration: zeros, and the operator is told why (once).
-    QVector<double> out = panel->computeIrradiance(w, s, d, d, {});
+    QVector<double> out = panel->modes().computeIrradiance(w, s, d, d, {});
     EXPECT_EQ(out, QVector<double>(8, 0.0));
     EXPECT_EQ(tips, QStringList{QString::fromUtf8("未导入辐射定标文件，辐照度无法计算/3000")});
     tips.clear();
@@ -153,14 +153,14 @@ TEST_F(DevicePanelModesTest, IrradianceNeedsCalibrationAndDarkAndAlignsTheRatios
     // A calibration on a coarser grid; no reference dark yet: the tip and zeros.
     panel->referenceSpectra().radiaCalibrationX = {300, 500};
     panel->referenceSpectra().radiaCalibrationY = {2e-3, 2e-3};
-    out = panel->computeIrradiance(w, s, d, {}, {});
+    out = panel->modes().computeIrradiance(w, s, d, {}, {});
     EXPECT_EQ(out, QVector<double>(8, 0.0));
     EXPECT_EQ(tips, QStringList{"辐射计算需要先保存暗光谱/500"});
     EXPECT_FALSE(panel->modeGathering().baseLineAlignment);
 
     // 5000 counts in 100000 us times 2e-3; below 400 nm outside the range 400 .. open.
     host.rangeStart = 400;
-    out = panel->computeIrradiance(w, s, d, d, {});
+    out = panel->modes().computeIrradiance(w, s, d, d, {});
     ASSERT_EQ(out.size(), 8);
     EXPECT_EQ(out[0], 0.0);
     EXPECT_EQ(out[1], 0.0);
@@ -204,7 +204,7 @@ TEST_F(DevicePanelModesTest, WorkingIndependentlyIrradianceUsesTheSelectedSpectr
     for (int i = 0; i < 16; ++i)
         w << 500 + 10 * i;
     const QVector<double> s(16, 6000.0), d(16, 1000.0);
-    const QVector<double> out = panel->computeIrradiance(w, s, d, d, {});
+    const QVector<double> out = panel->modes().computeIrradiance(w, s, d, d, {});
     ASSERT_EQ(out.size(), 16);
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(out[i], 1e-4, 1e-16) << i;
@@ -214,7 +214,7 @@ TEST_F(DevicePanelModesTest, WorkingIndependentlyIrradianceUsesTheSelectedSpectr
     // Read in step, a spectrum is the spliced set's: the set's ranges are gathered instead.
     sandbox->store()->setSpecParallelMode(SyncSequential);
     panel->modeGathering().gatheringDevicesCaptured = false;
-    panel->computeIrradiance(w, s, d, d, {});
+    panel->modes().computeIrradiance(w, s, d, d, {});
     EXPECT_EQ(panel->modeGathering().gatheredDeviceRanges, sync->getDeviceRanges());
     EXPECT_EQ(panel->modeGathering().gatheredIntegrationTimes.size(), 2);
 }
@@ -227,19 +227,19 @@ TEST_F(DevicePanelModesTest, RatiosOverOneDeviceAreNormalisedByTheirTimes)
     sandbox->store()->setSpecParallelMode(SyncIndependent);
     panel->referenceSpectra().referenceIntegrationTimes = {50000};
     const QVector<double> w{500, 501}, s{2500, 2500}, ds{500, 500}, dr{0, 0}, r{1000, 1000};
-    const QVector<double> timed = panel->gatherRatioSpectrum(w, s, ds, dr, r);
+    const QVector<double> timed = panel->modes().gatherRatioSpectrum(w, s, ds, dr, r);
     EXPECT_EQ(timed, (QVector<double>{100, 100}));
     EXPECT_TRUE(panel->modeGathering().gatheringDevicesCaptured);
 
     panel->modeGathering().gatheringDevicesCaptured = false;
     // Joined or not, twice the counts in twice the time is the same ratio.
-    const QVector<double> aligned = panel->gatherAlignedRatioSpectrum(w, s, ds, dr, r);
+    const QVector<double> aligned = panel->modes().gatherAlignedRatioSpectrum(w, s, ds, dr, r);
     EXPECT_EQ(aligned, (QVector<double>{100, 100}));
     // The aligned ratio captures afresh without marking the capture.
     EXPECT_FALSE(panel->modeGathering().gatheringDevicesCaptured);
 
     // References saved with two devices: zeros of the axis' length.
     panel->referenceSpectra().referenceIntegrationTimes = {50000, 50000};
-    EXPECT_EQ(panel->gatherAlignedRatioSpectrum(w, s, ds, dr, r), (QVector<double>{0, 0}));
+    EXPECT_EQ(panel->modes().gatherAlignedRatioSpectrum(w, s, ds, dr, r), (QVector<double>{0, 0}));
 }
 }

@@ -149,8 +149,8 @@ TEST_F(DevicePanelSettingsTest, AveragingAndBoxcarAreStoredPerDeviceAndSentOnce)
     childNamed<NoWheelSpinBox>(p, "boxcarSpin")->setValue(3);
     EXPECT_EQ(calls("setAverage", 0), QStringList{"count=4"});
     EXPECT_EQ(calls("setBoxcar", 0), QStringList{"width=3"});
-    EXPECT_EQ(p.hardwareAverageCount(), 4);
-    EXPECT_EQ(p.softwareAverageCount(), 7);
+    EXPECT_EQ(p.integration().hardwareAverageCount(), 4);
+    EXPECT_EQ(p.integration().softwareAverageCount(), 7);
     EXPECT_EQ(store()->getAvgCountHard(key), 4);
     EXPECT_EQ(store()->getAvgCount(key), 7);
     EXPECT_EQ(store()->getBoxcar(key), 3);

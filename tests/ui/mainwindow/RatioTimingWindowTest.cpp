@@ -241,10 +241,10 @@ TEST_F(RatioTimingWindowTest, ASampleEqualToItsWhiteReadsFullTransmissionAtEvery
             auto *absorbanceRadio = panelsOf(window).operatePanel->findChild<QRadioButton *>("absorbanceRadio");
             auto *transmittanceRadio = panelsOf(window).operatePanel->findChild<QRadioButton *>("transmittanceRadio");
             transmittanceRadio->setChecked(true);
-            const QVector<double> t = panel->gatherRatioSpectrum(a.wavelengths, a.rawSpectra, dark, whiteDark, white);
+            const QVector<double> t = panel->modes().gatherRatioSpectrum(a.wavelengths, a.rawSpectra, dark, whiteDark, white);
             absorbanceRadio->setChecked(true);
             const QVector<double> absorbance =
-                panel->computeTransmittance(11, a.wavelengths, a.rawSpectra, dark, whiteDark, white);
+                panel->modes().computeTransmittance(11, a.wavelengths, a.rawSpectra, dark, whiteDark, white);
             (c.absorbance ? absorbanceRadio : transmittanceRadio)->setChecked(true);
             ASSERT_EQ(t.size(), ScenePixels);
             ASSERT_EQ(absorbance.size(), ScenePixels);

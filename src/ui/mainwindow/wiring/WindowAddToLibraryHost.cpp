@@ -24,7 +24,7 @@ double WindowAddToLibraryHost::laserWavelength() const
 
 double WindowAddToLibraryHost::averagingCount() const
 {
-    return double(device.softwareAverageCount());
+    return double(device.integration().softwareAverageCount());
 }
 
 SpectrumPlotter *WindowAddToLibraryHost::peakMarking() const

@@ -19,8 +19,8 @@ AreaScanSettings WindowAreaScanHost::acquisitionSettings() const
     AreaScanSettings settings;
     settings.deviceKey = panel.selectedDeviceKey();
     settings.integrationTimeUs = int64_t(panel.getIntegrationTimeUs());
-    settings.averageCount = panel.hardwareAverageCount();
-    settings.boxcarWidth = panel.boxcarWidth();
+    settings.averageCount = panel.integration().hardwareAverageCount();
+    settings.boxcarWidth = panel.integration().boxcarWidth();
     return settings;
 }
 

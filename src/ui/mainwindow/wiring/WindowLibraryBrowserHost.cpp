@@ -179,7 +179,7 @@ SearchRequestSource::Inputs WindowSearchRequestSource::readInputs()
     if (!records)
         return in;
     if (DevicePanel *panel = device) {
-        in.averagingText = QString::number(panel->softwareAverageCount());
+        in.averagingText = QString::number(panel->integration().softwareAverageCount());
         in.laserWavelengthText = panel->laserWavelengthText();
         in.laserPower = panel->lightControls().laserPowerSetting();
         in.integrationTimeUs = panel->getIntegrationTimeUs();

@@ -73,7 +73,7 @@ void WindowRadiometryHost::requestAcquisition()
 qint64 WindowRadiometryHost::acquisitionSpanMs() const
 {
     const DevicePanel *panel = device;
-    return qint64(panel->getIntegrationTimeUs() / 1000) * qint64(std::max(1, panel->hardwareAverageCount()));
+    return qint64(panel->getIntegrationTimeUs() / 1000) * qint64(std::max(1, panel->integration().hardwareAverageCount()));
 }
 
 void WindowRadiometryHost::clearLatestSpectrum()
@@ -99,8 +99,8 @@ void WindowRadiometryHost::setAutoIntegration(bool on, unsigned target)
 int WindowRadiometryHost::expectedAcquisitionMs() const
 {
     const DevicePanel *panel = device;
-    const double ms = double(panel->getIntegrationTimeUs()) / 1000.0 * std::max(1, panel->softwareAverageCount())
-                      * std::max(1, panel->hardwareAverageCount());
+    const double ms = double(panel->getIntegrationTimeUs()) / 1000.0 * std::max(1, panel->integration().softwareAverageCount())
+                      * std::max(1, panel->integration().hardwareAverageCount());
     return int(std::min(ms, double(std::numeric_limits<int>::max() / 2)));
 }
 

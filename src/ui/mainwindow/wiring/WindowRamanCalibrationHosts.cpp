@@ -97,8 +97,8 @@ int WindowLightCalibrationHost::averageCount() const
 {
     if (!device)
         return 1;
-    return std::max(1, device->hardwareAverageCount())
-           * std::max(1, device->softwareAverageCount());
+    return std::max(1, device->integration().hardwareAverageCount())
+           * std::max(1, device->integration().softwareAverageCount());
 }
 
 bool WindowLightCalibrationHost::startSingleAcquisition()

@@ -44,12 +44,12 @@ qint64 WindowSlopeHost::integrationTimeUs() const
 
 int WindowSlopeHost::averageCount() const
 {
-    return devicePanel->hardwareAverageCount();
+    return devicePanel->integration().hardwareAverageCount();
 }
 
 void WindowSlopeHost::setAverageCount(int count)
 {
-    devicePanel->showHardwareAverage(count);
+    devicePanel->integration().showHardwareAverage(count);
 }
 
 void WindowSlopeHost::setXenonFlashCount(int count)
