@@ -1,4 +1,5 @@
 #include "ui/devicepanel/DevicePanel.h"
+#include "ui/devicepanel/DevicePanelReferences.h"
 #include "ui/devicepanel/DevicePanelWidgets.h"
 
 #include "app/StartupMarks.h"
@@ -341,7 +342,7 @@ void DevicePanel::setDeviceSpec(int index)
     Q_EMIT specChanged(currentDeviceKey);
     loadDeviceSettings();
     if (!currentDeviceKey.isEmpty())
-        loadReferenceFiles();
+        referenceParts->loadReferenceFiles();
 }
 
 void DevicePanel::loadDeviceSettings()
@@ -500,52 +501,52 @@ bool DevicePanel::waitForCollectStop(int timeoutMs)
     return deviceSession->waitForAcquisitionEnd(timeoutMs);
 }
 
-void DevicePanel::saveReferenceSpectrum(int code, QVector<double> spectrum)
+void DevicePanelReferences::saveReferenceSpectrum(int code, QVector<double> spectrum)
 {
     ConfigManager *store = ConfigManager::getInstance();
     ReferenceSaveContext context;
-    context.integrationTimeUs = getIntegrationTimeUs();
-    context.deviceCount = gatheredDeviceCount;
+    context.integrationTimeUs = panel.getIntegrationTimeUs();
+    context.deviceCount = panel.gatheredDeviceCount;
     context.specParallelMode = store->getSpecParallelMode();
-    for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i)
-        context.deviceKeys << spectrometerUi.deviceCombo->itemText(i);
-    context.currentDeviceKey = spectrometerUi.deviceCombo->currentText();
-    PanelReferenceSaveHost host(gatheredDeviceRanges, deviceSession->spectrometers());
-    const ReferenceSaveResult result = saveReference(code, spectrum, context, host);
+    for (int i = 0; i < panel.spectrometerUi.deviceCombo->count(); ++i)
+        context.deviceKeys << panel.spectrometerUi.deviceCombo->itemText(i);
+    context.currentDeviceKey = panel.spectrometerUi.deviceCombo->currentText();
+    PanelReferenceSaveHost host(panel.gatheredDeviceRanges, panel.deviceSession->spectrometers());
+    const ReferenceSaveResult result = panel.saveReference(code, spectrum, context, host);
     // The operator sees which frame became the reference, and how it was taken; a frame of a
     // plain measurement stored nothing and tells nothing.
     if (result.stored)
-        hosts.chrome->showTip(storedReferenceText(code, result.timing), 3000);
+        panel.hosts.chrome->showTip(storedReferenceText(code, result.timing), 3000);
     if (!result.failedFile.isEmpty()) {
-        Toast::showTip(tr("参考光谱文件保存失败：%1").arg(result.failedFile), 3000, nullptr);
-        Q_EMIT referenceFileNotSaved(result.failedFile);
+        Toast::showTip(DevicePanel::tr("参考光谱文件保存失败：%1").arg(result.failedFile), 3000, nullptr);
+        Q_EMIT panel.referenceFileNotSaved(result.failedFile);
     }
     // The chosen mode, not the sub-code's base: "保存明光谱" in modes without a white slot gives
     // the transmission code, which must not switch the processing to transmission.
     if (result.stored)
-        workbench.setRunningMode(workbench.chosenRunningMode());
+        panel.workbench.setRunningMode(panel.workbench.chosenRunningMode());
 }
 
-void DevicePanel::loadReferenceFiles()
+void DevicePanelReferences::loadReferenceFiles()
 {
     ConfigManager *store = ConfigManager::getInstance();
-    loadWhiteboardFiles(store->getDeviceDir(store->getCurrentDevice()), store->getSpecParallelMode());
+    panel.loadWhiteboardFiles(store->getDeviceDir(store->getCurrentDevice()), store->getSpecParallelMode());
 }
 
-void DevicePanel::setWhiteboardSaveLocal(bool on)
+void DevicePanelReferences::setWhiteboardSaveLocal(bool on)
 {
-    setWhiteboardSave(on, ConfigManager::getInstance()->getSpecParallelMode());
+    panel.setWhiteboardSave(on, ConfigManager::getInstance()->getSpecParallelMode());
 }
 
-void DevicePanel::importCalibration()
+void DevicePanelReferences::importCalibration()
 {
-    if (!importRadiometricCalibration("calibrate.txt")) {
-        Prompter::instance()->information(this, tr("错误"), tr("导入失败 原因：未生成校准文件"), QMessageBox::Ok);
+    if (!panel.importRadiometricCalibration("calibrate.txt")) {
+        Prompter::instance()->information(&panel, DevicePanel::tr("错误"), DevicePanel::tr("导入失败 原因：未生成校准文件"), QMessageBox::Ok);
         return;
     }
-    blackbodyCalibration = false;
-    Prompter::instance()->information(this, tr("成功"), tr("导入成功"), QMessageBox::Ok);
-    gatheringDevicesCaptured = false;
+    panel.blackbodyCalibration = false;
+    Prompter::instance()->information(&panel, DevicePanel::tr("成功"), DevicePanel::tr("导入成功"), QMessageBox::Ok);
+    panel.gatheringDevicesCaptured = false;
 }
 
 // ---- integration time ------------------------------------------------------------------------

@@ -4,11 +4,13 @@
 #include "measurement/CollectConfiguration.h"
 #include "ui/devicepanel/DeviceControlTables.h"
 #include "ui/devicepanel/DevicePanelHosts.h"
+#include "ui/devicepanel/DevicePanelCollect.h"
 #include "ui/devicepanel/DevicePanelFiles.h"
 #include "ui/devicepanel/DevicePanelIntegration.h"
 #include "ui/devicepanel/DevicePanelLightControls.h"
 #include "ui/devicepanel/DevicePanelModes.h"
 #include "ui/devicepanel/DevicePanelRaman.h"
+#include "ui/devicepanel/DevicePanelReferences.h"
 #include "ui/devicepanel/DevicePanelRemoteControls.h"
 #include "ui/devicepanel/DevicePanelTriggerModes.h"
 #include "measurement/DeviceSession.h"
@@ -110,6 +112,9 @@ public:
     DevicePeriodHost &periodHost() const { return *hosts.period; }
 
     // ---- what others read of the controls and ask of them -------------------------------------
+    // The collect controls: what an acquisition is configured with, the controls it locks, the
+    // calibration acquisition.
+    DevicePanelCollect &collect() const { return *collectParts; }
     // The period, sequence, scan and fast-save files as the window's pages set and read them.
     DevicePanelFiles &files() const { return *fileParts; }
     // The integration time and the acquisition settings beside it (averaging, segments, corrections).
@@ -120,6 +125,8 @@ public:
     DevicePanelModes &modes() const { return *modeParts; }
     // The spectrometers the running modes measure with (Raman's chosen by range and excitation).
     DevicePanelRaman &raman() const { return *ramanParts; }
+    // The reference spectra stored and loaded: slots, white-board files, radiometric calibration.
+    DevicePanelReferences &referenceStore() const { return *referenceParts; }
     // The controls as a remote controller sets and reads them.
     DevicePanelRemoteControls &remoteControls() const { return *remoteParts; }
     // The acquisition and trigger modes, with the xenon flash per acquisition.
@@ -188,8 +195,6 @@ public:
 
     // The laser level for the interface in use (wavelength field and power box).
     uint16_t getLaserPower() const;
-    void disableCollectControls();
-    void enableCollectControls();
     // Waits until the acquisition thread has ended; false when it was still
     // running after timeoutMs. True at once without a thread.
     bool waitForCollectStop(int timeoutMs);
@@ -199,13 +204,6 @@ public:
     // The panel's part of a running-mode switch (the window's part runs first).
     void changeRunningMode(int mode);
 
-    // ---- reference spectra ---------------------------------------------------------------
-    // Stores a finished spectrum in the reference slots of a sub-code (12 ... 62); after a stored
-    // reference the window's running mode goes back to the stored one.
-    void saveReferenceSpectrum(int code, QVector<double> spectrum);
-    // The white-board files of the selected spectrometer (only with independent spectrometers).
-    void loadReferenceFiles();
-    void setWhiteboardSaveLocal(bool on);
     // ---- integration time -----------------------------------------------------------------
     // The spin value times the factor of the unit row, in 64 bits.
     quint64 getIntegrationTimeUs() const;
@@ -309,16 +307,11 @@ public Q_SLOTS:
     // Ends the running acquisition and restores the controls. A single, averaged or continuous
     // acquisition ends within one read time-out, whatever its integration time.
     bool stopCollect();
-    // The one acquisition of a Raman X-axis calibration: the panel's integration time without
-    // segments, laser power as set, no averaging and no boxcar; false when one already runs.
-    bool startCalibrationAcquisition();
 
     // The spectrometer list after a scan.
     void updateSpecDevice(QStringList keys);
     // The selected spectrometer does not answer.
     void onSpectrometerNoFound();
-    // The stopped acquisition ended with no spectrum to end its command: it ends here.
-    void onStoppedWithoutSpectrum();
     // The spectrometer combo changed.
     void setDeviceSpec(int index);
     // Every finished spectrum, from the acquisition thread or a remote instance: the reply to a
@@ -327,8 +320,6 @@ public Q_SLOTS:
     void singleSpecFinished(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum, int code);
     // A spectrum stored unprocessed as the last acquisition (no busy flag, no follow-up).
     void modbusSingleProccessSpecFinished(QVector<double> x, QVector<double> dark, QVector<double> spectrum, int code);
-    // Imports "calibrate.txt" of the program folder as the radiometric calibration.
-    void importCalibration();
     // The calibration-file reader's pairs; a radiometric calibration also drops the captured gathering.
     void replaceStandardPair(int kind, const QVector<double> &xs, const QVector<double> &ys,
                              double area) override;
@@ -372,11 +363,13 @@ private:
     friend class PanelFrameView;
     friend struct DevicePanelChecks;
     friend struct DevicePanelProbe;
+    friend class DevicePanelCollect;
     friend class DevicePanelFiles;
     friend class DevicePanelIntegration;
     friend class DevicePanelLightControls;
     friend class DevicePanelModes;
     friend class DevicePanelRaman;
+    friend class DevicePanelReferences;
     friend class DevicePanelRemoteControls;
     friend class DevicePanelWidgets;
     friend class DevicePanelTriggerModes;
@@ -493,13 +486,6 @@ private:
     // The X-axis table and the intensity calibration as the Raman processing reads them for every
     // spectrum, parsed again only when a file changed.
     std::unique_ptr<NumberColumnCache> calibrationFiles;
-    // What the next acquisition is configured with, as the controls show it (rawPower: the power
-    // box's value rather than the level of the interface in use).
-    CollectControls readControls(bool rawPower) const;
-    // Hands the thread the configuration of a task as the controls show it and starts it.
-    void configureAndStart(int task, bool rawPower = false);
-    // The controls an acquisition locks while it runs.
-    QList<QWidget *> collectControls() const;
     // The spectrometer and its light: the acquisition thread, its view of panel and window, the
     // fast-save writer and the held light; every write answered by the device.
     std::unique_ptr<DeviceSession> deviceSession;
@@ -618,11 +604,13 @@ private:
     std::unique_ptr<WorkbenchState> ownState;
     WorkbenchState &workbench;
     // The panel's parts: each keeps only the panel, whose widgets and state it works on.
+    std::unique_ptr<DevicePanelCollect> collectParts = std::make_unique<DevicePanelCollect>(*this);
     std::unique_ptr<DevicePanelFiles> fileParts = std::make_unique<DevicePanelFiles>(*this);
     std::unique_ptr<DevicePanelIntegration> integrationParts = std::make_unique<DevicePanelIntegration>(*this);
     std::unique_ptr<DevicePanelLightControls> lightParts = std::make_unique<DevicePanelLightControls>(*this);
     std::unique_ptr<DevicePanelModes> modeParts = std::make_unique<DevicePanelModes>(*this);
     std::unique_ptr<DevicePanelRaman> ramanParts = std::make_unique<DevicePanelRaman>(*this);
+    std::unique_ptr<DevicePanelReferences> referenceParts = std::make_unique<DevicePanelReferences>(*this);
     std::unique_ptr<DevicePanelRemoteControls> remoteParts = std::make_unique<DevicePanelRemoteControls>(*this);
     std::unique_ptr<DevicePanelTriggerModes> triggerParts = std::make_unique<DevicePanelTriggerModes>(*this);
 };

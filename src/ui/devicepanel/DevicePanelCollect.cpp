@@ -1,4 +1,6 @@
 // The device panel's acquisition commands: checks, the thread's configuration and its start.
+#include "ui/devicepanel/DevicePanelCollect.h"
+
 #include "ui/devicepanel/DevicePanel.h"
 
 #include "acquisition/CollectThread.h"
@@ -84,9 +86,8 @@ struct DevicePanelChecks
     bool server() const { return panel->remoteHost().serverConnected(); }
 };
 
-CollectControls DevicePanel::readControls(bool rawPower) const
+CollectControls DevicePanelCollect::readControls(bool rawPower) const
 {
-    const DevicePanel &panel = *this;
     ConfigManager *store = ConfigManager::getInstance();
     CollectControls c;
     c.integrationUs = panel.getIntegrationTimeUs();
@@ -101,10 +102,10 @@ CollectControls DevicePanel::readControls(bool rawPower) const
     return c;
 }
 
-void DevicePanel::configureAndStart(int task, bool rawPower)
+void DevicePanelCollect::configureAndStart(int task, bool rawPower)
 {
-    lastConfiguration = collectConfiguration(readControls(rawPower), task);
-    deviceSession->startConfigured(lastConfiguration);
+    panel.lastConfiguration = collectConfiguration(readControls(rawPower), task);
+    panel.deviceSession->startConfigured(panel.lastConfiguration);
 }
 
 bool DevicePanel::singleCollect(int code)
@@ -126,7 +127,7 @@ bool DevicePanel::singleCollect(int code)
     // A problem with the automatic files is told once per acquisition run.
     deviceSession->tellEmptyFastSaveFolderAgain();
     fileState.fileFailureTold = false;
-    configureAndStart(CollectThread::TaskSingle);
+    collectParts->configureAndStart(CollectThread::TaskSingle);
     if (ConfigManager::getInstance()->getUsIntegration(spectrometerUi.deviceCombo->currentText()) >= 1000)
         spectrometerUi.waitingSpinner->start();
     return true;
@@ -153,7 +154,7 @@ bool DevicePanel::continueCollect(int code)
     check.setCollectState(COLLECT_CONTINUOUS);
     check.setRunningMode(code);
     const bool ultraFast = hosts.period->ultraFastState() == BatchRunning;
-    configureAndStart(ultraFast ? CollectThread::TaskSuperSpeed : CollectThread::TaskContinuous);
+    collectParts->configureAndStart(ultraFast ? CollectThread::TaskSuperSpeed : CollectThread::TaskContinuous);
     fileState.outputFolderFileCount = 0;
     fileState.outputFolder.clear();
     const int trigger = workbench.triggerMode();
@@ -185,7 +186,7 @@ bool DevicePanel::darkCollect(int code)
         const QVector<double> raw = check.lastRaw();
         if (!raw.isEmpty()) {
             deviceSession->takeBackground(raw);
-            saveReferenceSpectrum(code, raw);
+            referenceParts->saveReferenceSpectrum(code, raw);
             lastReferenceOutcome = ReferenceStored;
             return false;
         }
@@ -201,7 +202,7 @@ bool DevicePanel::darkCollect(int code)
     }
     check.setCollectState(COLLECT_SINGLE);
     check.setRunningMode(code);
-    configureAndStart(CollectThread::TaskDark, true);
+    collectParts->configureAndStart(CollectThread::TaskDark, true);
     ConfigManager *store = ConfigManager::getInstance();
     darkIntegrationTimes.clear();
     for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i)
@@ -220,7 +221,7 @@ int DevicePanel::signalLightCollect(int code)
     }
     const QVector<double> raw = check.lastRaw();
     if (!raw.isEmpty()) {
-        saveReferenceSpectrum(code, raw);
+        referenceParts->saveReferenceSpectrum(code, raw);
         lastReferenceOutcome = ReferenceStored;
         return 0;
     }
@@ -246,7 +247,7 @@ bool DevicePanel::periodCollect(QString path, int mode)
         return false;
     if (!check.spectrometer() || !check.laser() || !prepareCollect())
         return false;
-    configureAndStart(CollectThread::TaskSingle);
+    collectParts->configureAndStart(CollectThread::TaskSingle);
     return true;
 }
 
@@ -271,16 +272,16 @@ bool DevicePanel::stopCollect()
     return true;
 }
 
-void DevicePanel::onStoppedWithoutSpectrum()
+void DevicePanelCollect::onStoppedWithoutSpectrum()
 {
-    spectrometerUi.waitingSpinner->stop();
-    stopProgressTimer();
-    hosts.chrome->collectFinished();
+    panel.spectrometerUi.waitingSpinner->stop();
+    panel.stopProgressTimer();
+    panel.hosts.chrome->collectFinished();
 }
 
-QList<QWidget *> DevicePanel::collectControls() const
+QList<QWidget *> DevicePanelCollect::collectControls() const
 {
-    const DevicePanel &p = *this;
+    const DevicePanel &p = panel;
     return { p.spectrometerUi.deviceCombo, p.hiddenUi.spectrometerInterfaceCombo, p.laserUi.laserAutoRadio, p.laserUi.laserOnRadio, p.laserUi.laserOffRadio,
              p.laserUi.laserDeviceCombo, p.laserUi.laserInterfaceCombo, p.laserUi.laserWavelengthEdit, p.hiddenUi.softAverageSpin, p.spectrometerUi.hardAverageSpin,
              p.spectrometerUi.boxcarSpin, p.spectrometerUi.shutterCombo, p.spectrometerUi.autoIntegrationCheck, p.spectrometerUi.subsectionIntegralCheck, p.spectrometerUi.hardSubsectionCheck,
@@ -288,56 +289,56 @@ QList<QWidget *> DevicePanel::collectControls() const
              p.spectrometerUi.integrationSpin, p.spectrometerUi.integrationUnitCombo };
 }
 
-void DevicePanel::disableCollectControls()
+void DevicePanelCollect::disableCollectControls()
 {
     for (QWidget *w : collectControls())
         w->setEnabled(false);
-    hosts.chrome->setActionEnabled(tr("串口光谱仪扫描"), false);
-    hosts.modes->setOperationWidgetsEnabled(RUNNING_MODE_TRANSMISSION, false);
-    hosts.modes->setOperationWidgetsEnabled(RUNNING_MODE_REFLECTION, false);
-    hosts.modes->setOperationWidgetsEnabled(RUNNING_MODE_RADIOMETRY, true);
+    panel.hosts.chrome->setActionEnabled(DevicePanel::tr("串口光谱仪扫描"), false);
+    panel.hosts.modes->setOperationWidgetsEnabled(RUNNING_MODE_TRANSMISSION, false);
+    panel.hosts.modes->setOperationWidgetsEnabled(RUNNING_MODE_REFLECTION, false);
+    panel.hosts.modes->setOperationWidgetsEnabled(RUNNING_MODE_RADIOMETRY, true);
 }
 
-void DevicePanel::enableCollectControls()
+void DevicePanelCollect::enableCollectControls()
 {
-    const DevicePanelChecks check { this };
-    const int trigger = workbench.triggerMode();
+    const DevicePanelChecks check { &panel };
+    const int trigger = panel.workbench.triggerMode();
     const bool highSpeed = trigger == TriggerHighSpeed || trigger == TriggerHighSpeedFlash;
     for (QWidget *w : collectControls()) {
         bool on = true;
-        if (w == laserUi.laserAutoRadio || w == laserUi.laserOnRadio || w == laserUi.laserOffRadio)
-            on = laserState.laserReady;
-        else if (w == hiddenUi.tungstenLampGroup)
-            on = !hiddenUi.tungstenLampGroup->isHidden();
-        else if (w == spectrometerUi.boxcarSpin || w == spectrometerUi.integrationSpin || w == spectrometerUi.integrationUnitCombo)
+        if (w == panel.laserUi.laserAutoRadio || w == panel.laserUi.laserOnRadio || w == panel.laserUi.laserOffRadio)
+            on = panel.laserState.laserReady;
+        else if (w == panel.hiddenUi.tungstenLampGroup)
+            on = !panel.hiddenUi.tungstenLampGroup->isHidden();
+        else if (w == panel.spectrometerUi.boxcarSpin || w == panel.spectrometerUi.integrationSpin || w == panel.spectrometerUi.integrationUnitCombo)
             on = !highSpeed;
-        else if (w == spectrometerUi.exposureSpin)
-            on = spectrometerUi.subsectionIntegralCheck->isChecked() || spectrometerUi.hardSubsectionCheck->isChecked();
+        else if (w == panel.spectrometerUi.exposureSpin)
+            on = panel.spectrometerUi.subsectionIntegralCheck->isChecked() || panel.spectrometerUi.hardSubsectionCheck->isChecked();
         w->setEnabled(on);
     }
-    hosts.chrome->setActionEnabled(tr("串口光谱仪扫描"), true);
-    hosts.chrome->setActionEnabled(tr("保存背景"), true);
+    panel.hosts.chrome->setActionEnabled(DevicePanel::tr("串口光谱仪扫描"), true);
+    panel.hosts.chrome->setActionEnabled(DevicePanel::tr("保存背景"), true);
     const int mode = check.runningMode();
     if (mode == RUNNING_MODE_TRANSMISSION || mode == RUNNING_MODE_REFLECTION || mode == RUNNING_MODE_RADIOMETRY
         || mode == RUNNING_MODE_ABSORBANCE) {
-        hosts.chrome->setActionEnabled(tr("单次"), true);
-        hosts.chrome->setActionEnabled(tr("保存明光谱"), true);
+        panel.hosts.chrome->setActionEnabled(DevicePanel::tr("单次"), true);
+        panel.hosts.chrome->setActionEnabled(DevicePanel::tr("保存明光谱"), true);
     }
     if (mode == RUNNING_MODE_TRANSMISSION || mode == RUNNING_MODE_REFLECTION || mode == RUNNING_MODE_RADIOMETRY)
-        hosts.modes->setOperationWidgetsEnabled(mode, true);
-    if (spectrometerUi.deviceCombo->count() > 0 && (trigger == TriggerHighSpeedExternal || trigger == TriggerHighSpeed)
-        && deviceSession->spectrometers().isNetwork(spectrometerUi.deviceCombo->currentText()))
-        hosts.chrome->setActionEnabled(tr("单次"), false);
+        panel.hosts.modes->setOperationWidgetsEnabled(mode, true);
+    if (panel.spectrometerUi.deviceCombo->count() > 0 && (trigger == TriggerHighSpeedExternal || trigger == TriggerHighSpeed)
+        && panel.deviceSession->spectrometers().isNetwork(panel.spectrometerUi.deviceCombo->currentText()))
+        panel.hosts.chrome->setActionEnabled(DevicePanel::tr("单次"), false);
 }
 
-bool DevicePanel::startCalibrationAcquisition()
+bool DevicePanelCollect::startCalibrationAcquisition()
 {
-    if (deviceSession->acquisitionRunning()) {
-        Prompter::instance()->information(this, tr("错误"), tr("正在采集光谱，请先停止采集后再进行操作"), QMessageBox::Ok);
+    if (panel.deviceSession->acquisitionRunning()) {
+        Prompter::instance()->information(&panel, DevicePanel::tr("错误"), DevicePanel::tr("正在采集光谱，请先停止采集后再进行操作"), QMessageBox::Ok);
         return false;
     }
-    deviceSession->forwardFinishedSpectra(this, [this](QVector<double> x, QVector<double> dark, QVector<double> y, int code) {
-        singleSpecFinished(std::move(x), std::move(dark), std::move(y), code);
+    panel.deviceSession->forwardFinishedSpectra(&panel, [this](QVector<double> x, QVector<double> dark, QVector<double> y, int code) {
+        panel.singleSpecFinished(std::move(x), std::move(dark), std::move(y), code);
     });
     // One plain frame: no segments (slices of a minute at most), no hardware averaging, no boxcar.
     CollectControls controls = readControls(false);
@@ -345,8 +346,8 @@ bool DevicePanel::startCalibrationAcquisition()
     controls.maximumSliceMs = 60000;
     controls.hardAverage = 1;
     controls.boxcar = 0;
-    lastConfiguration = collectConfiguration(controls, CollectThread::TaskSingle);
-    deviceSession->startConfigured(lastConfiguration);
-    spectrometerUi.waitingSpinner->start();
+    panel.lastConfiguration = collectConfiguration(controls, CollectThread::TaskSingle);
+    panel.deviceSession->startConfigured(panel.lastConfiguration);
+    panel.spectrometerUi.waitingSpinner->start();
     return true;
 }

@@ -301,7 +301,7 @@ void DevicePanel::connectThread()
     // The thread has shown the tip already.
     deviceSession->forwardAcquisitionLaserOffNotConfirmed(this, [this] { lightParts->showLaserOffNotConfirmed(false); });
     deviceSession->forwardNoSpectrometer(this, [this] { onSpectrometerNoFound(); });
-    deviceSession->forwardStoppedWithoutSpectrum(this, [this] { onStoppedWithoutSpectrum(); });
+    deviceSession->forwardStoppedWithoutSpectrum(this, [this] { collectParts->onStoppedWithoutSpectrum(); });
     // The window learns of the list through spectrometersListed.
     qRegisterMetaType<QVector<double>>("QVector<double>");
     deviceSession->forwardFinishedSpectra(this, [this](QVector<double> x, QVector<double> dark, QVector<double> y, int code) {

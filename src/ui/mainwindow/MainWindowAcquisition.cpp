@@ -205,7 +205,7 @@ void MainWindow::disableCollectControls()
             a->setEnabled(false);
     if (menuOf(WindowMenu::modeMenu))
         menuOf(WindowMenu::modeMenu)->setEnabled(false);
-    ui.devicePanel->disableCollectControls();
+    ui.devicePanel->collect().disableCollectControls();
 }
 
 void MainWindow::enableCollectControls()
@@ -219,7 +219,7 @@ void MainWindow::enableCollectControls()
             a->setEnabled(true);
     if (menuOf(WindowMenu::modeMenu))
         menuOf(WindowMenu::modeMenu)->setEnabled(true);
-    ui.devicePanel->enableCollectControls();
+    ui.devicePanel->collect().enableCollectControls();
 }
 
 void MainWindow::multiSpectrumCollect()
@@ -559,12 +559,12 @@ void MainWindow::referenceCollect(int kind)
         }
         showCommandReport(commandReport.begin(name));
         if (!dark) {
-            ui.devicePanel->saveReferenceSpectrum(code, raw);
+            ui.devicePanel->referenceStore().saveReferenceSpectrum(code, raw);
             showCommandReport(commandReport.end());
             return;
         }
         ui.devicePanel->session().takeBackground(raw);
-        ui.devicePanel->saveReferenceSpectrum(code, ui.devicePanel->session().darkSpectrum());
+        ui.devicePanel->referenceStore().saveReferenceSpectrum(code, ui.devicePanel->session().darkSpectrum());
         remote->setBackgroundSpectrum(raw);
         showCommandReport(commandReport.end());
         return;

@@ -30,7 +30,7 @@ public:
     void setCalibrationStandard(int code) override { state.setRamanCalibrationStandard(code); }
     // The table stays until the new one is written; the offsets go, as with its removal.
     void forgetAxisOffsets() override { panel.forgetWavelengthOffsets(); }
-    bool startAcquisition() override { return panel.startCalibrationAcquisition(); }
+    bool startAcquisition() override { return panel.collect().startCalibrationAcquisition(); }
 
 private:
     WorkbenchState &state;

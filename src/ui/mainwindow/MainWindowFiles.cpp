@@ -338,5 +338,5 @@ void MainWindow::onWhiteboardSaveLocalTriggered(bool on)
 {
     ConfigManager::getInstance()->setWhiteboardSaveLocal(on);
     if (ui.devicePanel)
-        ui.devicePanel->setWhiteboardSaveLocal(on);
+        ui.devicePanel->referenceStore().setWhiteboardSaveLocal(on);
 }

@@ -493,7 +493,7 @@ TEST_F(DevicePanelCollectTest, ControlsLockAndUnlockByState)
 {
     DevicePanel &p = makePanel();
     p.updateSpecDevice({"A"});
-    p.disableCollectControls();
+    p.collect().disableCollectControls();
     for (QWidget *w : std::initializer_list<QWidget *>{childNamed<NoWheelComboBox>(p, "deviceCombo"), childNamed<NoWheelComboBox>(p, "laserDeviceCombo"), childNamed<QLineEdit>(p, "laserWavelengthEdit"), childNamed<NoWheelSpinBox>(p, "boxcarSpin"),
                                                        childNamed<NoWheelSpinBox>(p, "hardAverageSpin"), childNamed<NoWheelComboBox>(p, "shutterCombo"), childNamed<QCheckBox>(p, "autoIntegrationCheck"),
                                                        childNamed<NoWheelSpinBox>(p, "exposureSpin"), childNamed<QCheckBox>(p, "xenonFlashCountBox")})
@@ -505,7 +505,7 @@ TEST_F(DevicePanelCollectTest, ControlsLockAndUnlockByState)
     state.setRunningMode(RUNNING_MODE_TRANSMISSION);
     p.workbenchState().setTriggerMode(TriggerHighSpeed);
     DevicePanelProbe::setLaserReady(p, false);
-    p.enableCollectControls();
+    p.collect().enableCollectControls();
     EXPECT_TRUE(childNamed<NoWheelComboBox>(p, "deviceCombo")->isEnabled());
     EXPECT_TRUE(childNamed<NoWheelSpinBox>(p, "hardAverageSpin")->isEnabled());
     EXPECT_FALSE(childNamed<NoWheelSpinBox>(p, "boxcarSpin")->isEnabled());
@@ -523,7 +523,7 @@ TEST_F(DevicePanelCollectTest, ControlsLockAndUnlockByState)
     childNamed<QCheckBox>(p, "subsectionIntegralCheck")->setChecked(true);
     window.actions.clear();
     state.setRunningMode(RUNNING_MODE_RAMAN);
-    p.enableCollectControls();
+    p.collect().enableCollectControls();
     EXPECT_TRUE(childNamed<NoWheelSpinBox>(p, "boxcarSpin")->isEnabled());
     EXPECT_TRUE(childNamed<QRadioButton>(p, "laserAutoRadio")->isEnabled());
     EXPECT_TRUE(childNamed<NoWheelSpinBox>(p, "exposureSpin")->isEnabled());
@@ -549,7 +549,7 @@ TEST_F(DevicePanelCollectTest, ANetworkSpectrometerInHighSpeedModesKeepsSingleDi
     state.setRunningMode(RUNNING_MODE_TRANSMISSION);
     for (int mode : {int(TriggerHighSpeedExternal), int(TriggerHighSpeed), int(TriggerNormal)}) {
         p.workbenchState().setTriggerMode(mode);
-        p.enableCollectControls();
+        p.collect().enableCollectControls();
         EXPECT_EQ(window.actions.value("单次"), mode == TriggerNormal) << mode;
     }
 }

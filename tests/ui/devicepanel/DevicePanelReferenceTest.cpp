@@ -49,12 +49,12 @@ TEST_F(DevicePanelReferenceTest, AStoredReferenceReturnsToTheStoredModeNotTheSub
     state.setRunningMode(13);
     DevicePanel panel(state);
     // "保存明光谱" in the plain spectrometer mode gives code 13.
-    panel.saveReferenceSpectrum(13, {1, 2, 3});
+    panel.referenceStore().saveReferenceSpectrum(13, {1, 2, 3});
     EXPECT_EQ(panel.referenceSpectra().references(RUNNING_MODE_TRANSMISSION).white, (QVector<double>{1, 2, 3}));
     EXPECT_EQ(state.runningMode(), 0);
     // A code without a slot leaves the window's mode alone.
     state.setRunningMode(11);
-    panel.saveReferenceSpectrum(11, {4});
+    panel.referenceStore().saveReferenceSpectrum(11, {4});
     EXPECT_EQ(state.runningMode(), 11);
 }
 
@@ -68,20 +68,20 @@ TEST_F(DevicePanelReferenceTest, WhiteboardFilesGoBesideTheDeviceAndTheirTimeKey
     ASSERT_TRUE(panel.referenceSpectra().whiteboardSaveEnabled);
     childNamed<NoWheelComboBox>(panel, "deviceCombo")->addItem("SIM-0001");
     panel.setIntegrationTimeUS(3600000000ULL); // one hour: past 31 bits
-    panel.saveReferenceSpectrum(12, {10, 20});
+    panel.referenceStore().saveReferenceSpectrum(12, {10, 20});
     const QString file = QDir(store->getAdjustFilesDir()).filePath("transDark-whiteboard.vt");
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_EQ(store->getDeviceValue("trans_refence_inttime", QString()).toULongLong(), 3600000000ULL);
 
     // Another panel of the same device reads the file back.
     DevicePanel reader;
-    reader.loadReferenceFiles();
+    reader.referenceStore().loadReferenceFiles();
     EXPECT_EQ(reader.referenceSpectra().references(RUNNING_MODE_TRANSMISSION).dark, (QVector<double>{10, 20}));
     EXPECT_EQ(reader.referenceSpectra().references(RUNNING_MODE_TRANSMISSION).whiteDark, (QVector<double>{10, 20}));
 
     // With several spectrometers in step white-board saving stays off.
     store->setSpecParallelMode(SyncFirstMaster);
-    reader.setWhiteboardSaveLocal(true);
+    reader.referenceStore().setWhiteboardSaveLocal(true);
     EXPECT_FALSE(reader.referenceSpectra().whiteboardSaveEnabled);
 }
 
@@ -94,9 +94,9 @@ TEST_F(DevicePanelReferenceTest, AnUnwritableWhiteboardFileIsTold)
     // A folder where the file should be: it cannot be replaced by a file.
     ASSERT_TRUE(QDir(folder).mkpath("radia-whiteboard.vt"));
     DevicePanel panel;
-    panel.setWhiteboardSaveLocal(true);
+    panel.referenceStore().setWhiteboardSaveLocal(true);
     QSignalSpy told(&panel, &DevicePanel::referenceFileNotSaved);
-    panel.saveReferenceSpectrum(33, {1});
+    panel.referenceStore().saveReferenceSpectrum(33, {1});
     ASSERT_EQ(told.count(), 1);
     EXPECT_EQ(told.at(0).at(0).toString(), QDir(folder).filePath("radia-whiteboard.vt"));
     EXPECT_FALSE(store->getDeviceValue("radia_refence_inttime", QString()).isValid());
@@ -109,7 +109,7 @@ TEST_F(DevicePanelReferenceTest, CalibrationImport)
     QDir::setCurrent(app);
     DevicePanel panel;
     panel.referenceSpectra().radiaCalibrationX = {1};
-    panel.importCalibration();
+    panel.referenceStore().importCalibration();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("错误"));
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("导入失败 原因：未生成校准文件"));
@@ -122,7 +122,7 @@ TEST_F(DevicePanelReferenceTest, CalibrationImport)
     file.close();
     panel.referenceSpectra().blackbodyCalibration = true;
     panel.modeGathering().gatheringDevicesCaptured = true;
-    panel.importCalibration();
+    panel.referenceStore().importCalibration();
     ASSERT_EQ(prompter.prompts.size(), 2);
     EXPECT_EQ(prompter.prompts[1].title, QString::fromUtf8("成功"));
     EXPECT_EQ(prompter.prompts[1].text, QString::fromUtf8("导入成功"));

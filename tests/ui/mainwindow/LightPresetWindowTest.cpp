@@ -245,9 +245,9 @@ TEST_F(LightPresetWindowTest, ThePanelsActionsAreTheWindows)
     // The panel's own requests take the same way: an acquisition's locked controls take the
     // serial scan away, and their unlocking gives it back.
     w->action("serialConnectAct")->setEnabled(true);
-    p->disableCollectControls();
+    p->collect().disableCollectControls();
     EXPECT_FALSE(w->action("serialConnectAct")->isEnabled());
-    p->enableCollectControls();
+    p->collect().enableCollectControls();
     EXPECT_TRUE(w->action("serialConnectAct")->isEnabled());
 }
 
