@@ -88,6 +88,11 @@ private:
 
 }
 
+DevicePanel::Parts::Parts(DevicePanel &panel)
+    : collect(panel), files(panel), integration(panel), lightControls(panel), modes(panel), raman(panel), referenceStore(panel), remoteControls(panel), triggerModes(panel)
+{
+}
+
 DevicePanel::DevicePanel(WorkbenchState &state, QWidget *parent) : DevicePanel(&state, parent) {}
 
 DevicePanel::DevicePanel(QWidget *parent) : DevicePanel(static_cast<WorkbenchState *>(nullptr), parent) {}
@@ -114,7 +119,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
 
     laserState.updatingLaserList = false;
     timingState.progressTimerId = 0;
-    pipeline = std::make_unique<MeasurementPipeline>(referenceSpectra(), modeGathering(), *modeParts);
+    pipeline = std::make_unique<MeasurementPipeline>(referenceSpectra(), modeGathering(), modes());
     followUpHost = std::make_unique<PanelFollowUpHost>(*this);
     pipeline->setFollowUpHosts(*followUpHost, *followUpHost);
     hub = std::make_unique<MeasurementHub>(*pipeline, *followUpHost);
@@ -170,7 +175,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     laserUi.laserInterfaceCombo->setEnabled(false);
 
     timingState.ccdIntegration = store->getCcdIntegration(QString());
-    integrationParts->takeIntegrationTime(store->getUsIntegration(QString()), true);
+    integration().takeIntegrationTime(store->getUsIntegration(QString()), true);
 
     timingState.softAverageCount = store->getAvgCount(QString());
     timingState.hardAverageCount = store->getAvgCountHard(QString());
@@ -184,9 +189,9 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     laserUi.laserWavelengthEdit->setText(QString::number(laserState.laserWavelength, 'g', 6));
     laserUi.laserPowerSpin->setValue(store->getLaserPower(QString()));
 
-    lightParts->connectLightControls();
-    triggerParts->connectModeControls();
-    integrationParts->connectIntegrationControls();
+    lightControls().connectLightControls();
+    triggerModes().connectModeControls();
+    integration().connectIntegrationControls();
 
     correctionState.wavelengthOffsets = readNumberColumn("std.txt");
     baseLineAlignment = store->getBaseLineAlignment();
@@ -310,7 +315,7 @@ void DevicePanel::updateSpecDevice(QStringList keys)
         }
     }
     applyStoredDeviceSettings(keys);
-    ramanParts->chooseRamanSpectrometer();
+    raman().chooseRamanSpectrometer();
     baseLineAlignment = keys.size() == 1 ? false : store->getBaseLineAlignment();
     StartupMarks::mark("spectrometers listed");
 }
@@ -320,8 +325,8 @@ void DevicePanel::onSpectrometerNoFound()
     deviceSession->setNextTask(CollectThread::TaskScan);
     stopProgressTimer();
     // A laser held on for a spectrometer that is gone has nobody left to switch it off.
-    if (lightParts->laserHeldOn()) {
-        lightParts->switchLaserOff(ConfigManager::getInstance()->getLaser(), 1.0);
+    if (lightControls().laserHeldOn()) {
+        lightControls().switchLaserOff(ConfigManager::getInstance()->getLaser(), 1.0);
         const QSignalBlocker autoBlocker(laserUi.laserAutoRadio);
         const QSignalBlocker onBlocker(laserUi.laserOnRadio);
         const QSignalBlocker offBlocker(laserUi.laserOffRadio);
@@ -342,7 +347,7 @@ void DevicePanel::setDeviceSpec(int index)
     Q_EMIT specChanged(currentDeviceKey);
     loadDeviceSettings();
     if (!currentDeviceKey.isEmpty())
-        referenceParts->loadReferenceFiles();
+        referenceStore().loadReferenceFiles();
 }
 
 void DevicePanel::loadDeviceSettings()
@@ -367,9 +372,9 @@ void DevicePanel::loadDeviceSettings()
     modeUi.xenonCountSpin->setValue(store->getXNeonCount(key));
 
     quint64 us = store->getUsIntegration(key);
-    if (us < quint64(integrationParts->minimumIntegrationUs()))
-        us = quint64(integrationParts->minimumIntegrationUs());
-    const bool taken = integrationParts->takeIntegrationTime(us, true);
+    if (us < quint64(integration().minimumIntegrationUs()))
+        us = quint64(integration().minimumIntegrationUs());
+    const bool taken = integration().takeIntegrationTime(us, true);
 
     const int segmental = store->getSubsectionIntegralState(key);
     spectrometerUi.hardSubsectionCheck->setChecked(segmental == SegmentalHard);
@@ -385,7 +390,7 @@ void DevicePanel::loadDeviceSettings()
     if (taken && deviceSession->setIntegrationTime(integrationTimeInForceUs(), short(segmental),
                                                    threadMicroseconds(quint64(sliceMs) * 1000))
                      .segmentedRefused())
-        integrationParts->showSegmentedInForce();
+        integration().showSegmentedInForce();
 
     hiddenUi.softAverageSpin->setValue(store->getAvgCount(key));
     spectrometerUi.hardAverageSpin->setValue(store->getAvgCountHard(key));
@@ -398,7 +403,7 @@ void DevicePanel::loadDeviceSettings()
     const bool autoDark = store->getSwitchAutobasing(key);
     spectrometerUi.autoDarkCheck->setChecked(autoDark);
     if (autoDark && store->getOpAutobasing(key) == 2)
-        integrationParts->onAutodarkingStateChanged(true);
+        integration().onAutodarkingStateChanged(true);
 
     spectrometerUi.frameInfoGroup->hide();
     const SPECTROMETER_DEVICE_INFO record = deviceSession->spectrometers().info(key);
@@ -423,7 +428,7 @@ void DevicePanel::loadDeviceSettings()
 
     const bool linearity = store->getIntensityCalibration(key);
     spectrometerUi.linearityCheck->setChecked(linearity);
-    integrationParts->onLinearityCorrectionStateChanged(linearity);
+    integration().onLinearityCorrectionStateChanged(linearity);
 
     if (!radiaCalibrationX.isEmpty() && blackbodyCalibration)
         hosts.modes->reimportBlackbodyCalibration();
@@ -559,7 +564,7 @@ quint64 DevicePanel::getIntegrationTimeUs() const
 void DevicePanel::setIntegrationTimeUS(quint64 us)
 {
     // A refused time was reported; the widgets still show the time in force.
-    integrationParts->takeIntegrationTime(us, true);
+    integration().takeIntegrationTime(us, true);
 }
 
 quint64 DevicePanel::integrationTimeInForceUs() const

@@ -114,23 +114,23 @@ public:
     // ---- what others read of the controls and ask of them -------------------------------------
     // The collect controls: what an acquisition is configured with, the controls it locks, the
     // calibration acquisition.
-    DevicePanelCollect &collect() const { return *collectParts; }
+    DevicePanelCollect &collect() const { return parts->collect; }
     // The period, sequence, scan and fast-save files as the window's pages set and read them.
-    DevicePanelFiles &files() const { return *fileParts; }
+    DevicePanelFiles &files() const { return parts->files; }
     // The integration time and the acquisition settings beside it (averaging, segments, corrections).
-    DevicePanelIntegration &integration() const { return *integrationParts; }
+    DevicePanelIntegration &integration() const { return parts->integration; }
     // The light sources: lasers, lamps, LED, shutter and the light presets of the modes.
-    DevicePanelLightControls &lightControls() const { return *lightParts; }
+    DevicePanelLightControls &lightControls() const { return parts->lightControls; }
     // The measurement modes: the devices they gather, the pipeline's host, the quantities on demand.
-    DevicePanelModes &modes() const { return *modeParts; }
+    DevicePanelModes &modes() const { return parts->modes; }
     // The spectrometers the running modes measure with (Raman's chosen by range and excitation).
-    DevicePanelRaman &raman() const { return *ramanParts; }
+    DevicePanelRaman &raman() const { return parts->raman; }
     // The reference spectra stored and loaded: slots, white-board files, radiometric calibration.
-    DevicePanelReferences &referenceStore() const { return *referenceParts; }
+    DevicePanelReferences &referenceStore() const { return parts->referenceStore; }
     // The controls as a remote controller sets and reads them.
-    DevicePanelRemoteControls &remoteControls() const { return *remoteParts; }
+    DevicePanelRemoteControls &remoteControls() const { return parts->remoteControls; }
     // The acquisition and trigger modes, with the xenon flash per acquisition.
-    DevicePanelTriggerModes &triggerModes() const { return *triggerParts; }
+    DevicePanelTriggerModes &triggerModes() const { return parts->triggerModes; }
     // The spectrometer keys listed in the selector, in its order.
     QStringList listedDeviceKeys() const;
     // Selects a listed spectrometer by its key (its settings follow as for the operator's choice).
@@ -603,14 +603,20 @@ private:
     DevicePanel(WorkbenchState *state, QWidget *parent);
     std::unique_ptr<WorkbenchState> ownState;
     WorkbenchState &workbench;
-    // The panel's parts: each keeps only the panel, whose widgets and state it works on.
-    std::unique_ptr<DevicePanelCollect> collectParts = std::make_unique<DevicePanelCollect>(*this);
-    std::unique_ptr<DevicePanelFiles> fileParts = std::make_unique<DevicePanelFiles>(*this);
-    std::unique_ptr<DevicePanelIntegration> integrationParts = std::make_unique<DevicePanelIntegration>(*this);
-    std::unique_ptr<DevicePanelLightControls> lightParts = std::make_unique<DevicePanelLightControls>(*this);
-    std::unique_ptr<DevicePanelModes> modeParts = std::make_unique<DevicePanelModes>(*this);
-    std::unique_ptr<DevicePanelRaman> ramanParts = std::make_unique<DevicePanelRaman>(*this);
-    std::unique_ptr<DevicePanelReferences> referenceParts = std::make_unique<DevicePanelReferences>(*this);
-    std::unique_ptr<DevicePanelRemoteControls> remoteParts = std::make_unique<DevicePanelRemoteControls>(*this);
-    std::unique_ptr<DevicePanelTriggerModes> triggerParts = std::make_unique<DevicePanelTriggerModes>(*this);
+    // The panel's parts, made with the panel and ended before its widgets: each keeps only the
+    // panel, whose widgets and state it works on.
+    struct Parts
+    {
+        explicit Parts(DevicePanel &panel);
+        DevicePanelCollect collect;
+        DevicePanelFiles files;
+        DevicePanelIntegration integration;
+        DevicePanelLightControls lightControls;
+        DevicePanelModes modes;
+        DevicePanelRaman raman;
+        DevicePanelReferences referenceStore;
+        DevicePanelRemoteControls remoteControls;
+        DevicePanelTriggerModes triggerModes;
+    };
+    std::unique_ptr<Parts> parts = std::make_unique<Parts>(*this);
 };

@@ -127,7 +127,7 @@ bool DevicePanel::singleCollect(int code)
     // A problem with the automatic files is told once per acquisition run.
     deviceSession->tellEmptyFastSaveFolderAgain();
     fileState.fileFailureTold = false;
-    collectParts->configureAndStart(CollectThread::TaskSingle);
+    collect().configureAndStart(CollectThread::TaskSingle);
     if (ConfigManager::getInstance()->getUsIntegration(spectrometerUi.deviceCombo->currentText()) >= 1000)
         spectrometerUi.waitingSpinner->start();
     return true;
@@ -154,7 +154,7 @@ bool DevicePanel::continueCollect(int code)
     check.setCollectState(COLLECT_CONTINUOUS);
     check.setRunningMode(code);
     const bool ultraFast = hosts.period->ultraFastState() == BatchRunning;
-    collectParts->configureAndStart(ultraFast ? CollectThread::TaskSuperSpeed : CollectThread::TaskContinuous);
+    collect().configureAndStart(ultraFast ? CollectThread::TaskSuperSpeed : CollectThread::TaskContinuous);
     fileState.outputFolderFileCount = 0;
     fileState.outputFolder.clear();
     const int trigger = workbench.triggerMode();
@@ -186,7 +186,7 @@ bool DevicePanel::darkCollect(int code)
         const QVector<double> raw = check.lastRaw();
         if (!raw.isEmpty()) {
             deviceSession->takeBackground(raw);
-            referenceParts->saveReferenceSpectrum(code, raw);
+            referenceStore().saveReferenceSpectrum(code, raw);
             lastReferenceOutcome = ReferenceStored;
             return false;
         }
@@ -202,7 +202,7 @@ bool DevicePanel::darkCollect(int code)
     }
     check.setCollectState(COLLECT_SINGLE);
     check.setRunningMode(code);
-    collectParts->configureAndStart(CollectThread::TaskDark, true);
+    collect().configureAndStart(CollectThread::TaskDark, true);
     ConfigManager *store = ConfigManager::getInstance();
     darkIntegrationTimes.clear();
     for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i)
@@ -221,7 +221,7 @@ int DevicePanel::signalLightCollect(int code)
     }
     const QVector<double> raw = check.lastRaw();
     if (!raw.isEmpty()) {
-        referenceParts->saveReferenceSpectrum(code, raw);
+        referenceStore().saveReferenceSpectrum(code, raw);
         lastReferenceOutcome = ReferenceStored;
         return 0;
     }
@@ -247,7 +247,7 @@ bool DevicePanel::periodCollect(QString path, int mode)
         return false;
     if (!check.spectrometer() || !check.laser() || !prepareCollect())
         return false;
-    collectParts->configureAndStart(CollectThread::TaskSingle);
+    collect().configureAndStart(CollectThread::TaskSingle);
     return true;
 }
 

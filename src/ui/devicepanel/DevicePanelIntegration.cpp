@@ -77,7 +77,7 @@ bool DevicePanelIntegration::takeIntegrationTime(quint64 us, bool show)
     if (show)
         showIntegrationTime(panel.integrationTimeInForceUs());
     // The xenon timing follows the time the widgets show.
-    panel.triggerParts->delayTimeChange();
+    panel.triggerModes().delayTimeChange();
     panel.gatheringDevicesCaptured = false;
     return true;
 }
@@ -440,7 +440,7 @@ void DevicePanel::applyStoredDeviceSettings(QStringList keys)
         const QString &key = keys.at(i);
         deviceSession->selectDevice(i, key);
         store->setCurrentDevice(key);
-        integrationParts->takeIntegrationTime(store->getUsIntegration(QString()), true);
+        integration().takeIntegrationTime(store->getUsIntegration(QString()), true);
         // Each device gets its own values; the boxes' slots would store them again under the
         // selected spectrometer's name, over that device's own values.
         const int soft = store->getAvgCount(QString());
@@ -467,11 +467,11 @@ void DevicePanel::changeRunningMode(int mode)
     hiddenUi.tungstenOnRadio->hide();
     hiddenUi.tungstenOffRadio->hide();
     spectrometerUi.autoIntegrationCheck->hide();
-    lightParts->applyLightPreset(lightPresetForMode(mode));
+    lightControls().applyLightPreset(lightPresetForMode(mode));
     // The window's pages follow once the window exists (it installs the hook after building the
     // panel); then the spectrometer remembered for the mode comes back.
     hosts.modes->applyModePages(mode);
-    ramanParts->selectSpectrometerOfMode(mode);
+    raman().selectSpectrometerOfMode(mode);
 }
 
 void DevicePanelIntegration::connectIntegrationControls()

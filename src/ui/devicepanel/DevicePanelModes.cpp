@@ -95,7 +95,7 @@ QVector<double> DevicePanelModes::gatherAlignedRatioSpectrum(QVector<double> wav
 int DevicePanelModes::takePendingReference(const QVector<double> &spectrum)
 {
     // A pending reference takes this spectrum; the mode goes back to its base.
-    panel.referenceParts->saveReferenceSpectrum(panel.workbench.runningMode(), spectrum);
+    panel.referenceStore().saveReferenceSpectrum(panel.workbench.runningMode(), spectrum);
     return panel.workbench.runningMode();
 }
 

@@ -170,10 +170,10 @@ void DevicePanelTriggerModes::connectModeControls()
                 // "不绘图" (-1) reads as all bits set; the thread keeps 16 of them.
                 panel.deviceSession->setDisplayEveryNFrames(uint16_t(panel.modeUi.drawIntervalCombo->itemData(index).toUInt()));
             });
-    QObject::connect(panel.spectrometerUi.shutterCombo, qOverload<int>(&QComboBox::currentIndexChanged), &panel, [this](int index) { panel.lightParts->setShutterInterface(index); });
+    QObject::connect(panel.spectrometerUi.shutterCombo, qOverload<int>(&QComboBox::currentIndexChanged), &panel, [this](int index) { panel.lightControls().setShutterInterface(index); });
     QObject::connect(panel.hiddenUi.xenonDelaySpin1, qOverload<int>(&QSpinBox::valueChanged), &panel, [this] { delayTimeChange(); });
     QObject::connect(panel.hiddenUi.xenonDelaySpin2, qOverload<int>(&QSpinBox::valueChanged), &panel, [this] { delayTimeChange(); });
-    QObject::connect(panel.hiddenUi.averageModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), &panel, [this](int index) { panel.integrationParts->averageModeChange(index); });
+    QObject::connect(panel.hiddenUi.averageModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), &panel, [this](int index) { panel.integration().averageModeChange(index); });
 }
 
 void DevicePanelTriggerModes::showXenonFlashCount(int count)

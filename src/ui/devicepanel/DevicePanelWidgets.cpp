@@ -242,7 +242,7 @@ void DevicePanelWidgets::buildGroups(QLayout *layout)
         panel.modeUi.xenonCountSpin->setValue(settings->getXNeonCount(QString()));
         panel.modeUi.xenonCountSpin->setEnabled(false);
         form->addRow(panel.modeUi.xenonFlashCountBox, panel.modeUi.xenonCountSpin);
-        QObject::connect(panel.modeUi.xenonCountSpin, qOverload<int>(&QSpinBox::valueChanged), &panel, [&panel = panel] { panel.triggerParts->delayTimeChange(); });
+        QObject::connect(panel.modeUi.xenonCountSpin, qOverload<int>(&QSpinBox::valueChanged), &panel, [&panel = panel] { panel.triggerModes().delayTimeChange(); });
 
         // The two flash delays; kept off the panel. The stored pair replaces the defaults only when
         // both are positive, and the text goes back unchanged (a missing key is created as "0,0").
@@ -296,12 +296,12 @@ void DevicePanelWidgets::buildUnplacedWidgets()
 void DevicePanel::connectThread()
 {
     deviceSession->forwardScannedDevices(this, [this](const QStringList &keys) { updateSpecDevice(keys); });
-    deviceSession->forwardScannedLasers(this, [this](const QStringList &lasers) { lightParts->updateLaserDevice(lasers); });
+    deviceSession->forwardScannedLasers(this, [this](const QStringList &lasers) { lightControls().updateLaserDevice(lasers); });
     deviceSession->forwardLaserOffNotConfirmed(this, [this] { laserState.scanOffNotConfirmed = true; });
     // The thread has shown the tip already.
-    deviceSession->forwardAcquisitionLaserOffNotConfirmed(this, [this] { lightParts->showLaserOffNotConfirmed(false); });
+    deviceSession->forwardAcquisitionLaserOffNotConfirmed(this, [this] { lightControls().showLaserOffNotConfirmed(false); });
     deviceSession->forwardNoSpectrometer(this, [this] { onSpectrometerNoFound(); });
-    deviceSession->forwardStoppedWithoutSpectrum(this, [this] { collectParts->onStoppedWithoutSpectrum(); });
+    deviceSession->forwardStoppedWithoutSpectrum(this, [this] { collect().onStoppedWithoutSpectrum(); });
     // The window learns of the list through spectrometersListed.
     qRegisterMetaType<QVector<double>>("QVector<double>");
     deviceSession->forwardFinishedSpectra(this, [this](QVector<double> x, QVector<double> dark, QVector<double> y, int code) {
@@ -409,12 +409,12 @@ void DevicePanelWidgets::nameWidgets()
 void DevicePanelWidgets::connectSettingControls()
 {
     QObject::connect(panel.hiddenUi.softAverageSpin, qOverload<int>(&QSpinBox::valueChanged), &panel,
-            [&panel = panel] { panel.integrationParts->setAverage(panel.hiddenUi.softAverageSpin); });
+            [&panel = panel] { panel.integration().setAverage(panel.hiddenUi.softAverageSpin); });
     QObject::connect(panel.spectrometerUi.hardAverageSpin, qOverload<int>(&QSpinBox::valueChanged), &panel,
-            [&panel = panel] { panel.integrationParts->setAverage(panel.spectrometerUi.hardAverageSpin); });
-    QObject::connect(panel.spectrometerUi.boxcarSpin, qOverload<int>(&QSpinBox::valueChanged), &panel, [&panel = panel] { panel.integrationParts->setBoxcar(); });
-    QObject::connect(panel.spectrometerUi.integrationSpin, qOverload<int>(&QSpinBox::valueChanged), &panel, [&panel = panel] { panel.integrationParts->setIntegration(); });
-    QObject::connect(panel.spectrometerUi.integrationSpin, &QSpinBox::editingFinished, &panel, [&panel = panel] { panel.integrationParts->onIntegrationTimeEditingFinished(); });
+            [&panel = panel] { panel.integration().setAverage(panel.spectrometerUi.hardAverageSpin); });
+    QObject::connect(panel.spectrometerUi.boxcarSpin, qOverload<int>(&QSpinBox::valueChanged), &panel, [&panel = panel] { panel.integration().setBoxcar(); });
+    QObject::connect(panel.spectrometerUi.integrationSpin, qOverload<int>(&QSpinBox::valueChanged), &panel, [&panel = panel] { panel.integration().setIntegration(); });
+    QObject::connect(panel.spectrometerUi.integrationSpin, &QSpinBox::editingFinished, &panel, [&panel = panel] { panel.integration().onIntegrationTimeEditingFinished(); });
     QObject::connect(panel.spectrometerUi.deviceCombo, qOverload<int>(&QComboBox::currentIndexChanged), &panel, &DevicePanel::setDeviceSpec);
     // The unit row changed.
     QObject::connect(panel.spectrometerUi.integrationUnitCombo, qOverload<int>(&QComboBox::currentIndexChanged), &panel, [&panel = panel](int index) {
@@ -423,7 +423,7 @@ void DevicePanelWidgets::connectSettingControls()
             panel.spectrometerUi.integrationSpin->setRange(1, 23);
         else
             panel.spectrometerUi.integrationSpin->setRange(1, 100000);
-        panel.integrationParts->setIntegration();
-        panel.integrationParts->onIntegrationTimeEditingFinished();
+        panel.integration().setIntegration();
+        panel.integration().onIntegrationTimeEditingFinished();
     });
 }
