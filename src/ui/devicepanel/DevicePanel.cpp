@@ -17,7 +17,7 @@
 #include "devices/spectrometer/DataSyncManager.h"
 #include "fileformats/DelimitedNumberFile.h"
 #include "measurement/DeviceSession.h"
-#include "ui/devicepanel/IntegrationTime.h"
+#include "measurement/IntegrationTime.h"
 #include "ui/devicepanel/LaserList.h"
 #include "ui/widgets/NoWheelSpinBox.h"
 #include "fileformats/NumberColumnCache.h"

@@ -111,7 +111,7 @@ public:
     DeviceExportHost &exportHost() const { return *hosts.exports; }
     DevicePeriodHost &periodHost() const { return *hosts.period; }
 
-    // ---- what others read of the controls and ask of them -------------------------------------
+    // ---- the panel's parts, each working on the panel's widgets ----------------------------------
     // The collect controls: what an acquisition is configured with, the controls it locks, the
     // calibration acquisition.
     DevicePanelCollect &collect() const { return parts->collect; }
@@ -131,6 +131,8 @@ public:
     DevicePanelRemoteControls &remoteControls() const { return parts->remoteControls; }
     // The acquisition and trigger modes, with the xenon flash per acquisition.
     DevicePanelTriggerModes &triggerModes() const { return parts->triggerModes; }
+
+    // ---- what others read of the controls and ask of them -------------------------------------
     // The spectrometer keys listed in the selector, in its order.
     QStringList listedDeviceKeys() const;
     // Selects a listed spectrometer by its key (its settings follow as for the operator's choice).

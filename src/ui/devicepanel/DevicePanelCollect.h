@@ -23,7 +23,6 @@ public:
     void configureAndStart(int task, bool rawPower = false);
     // The controls an acquisition locks while it runs, locked and given back (the window's
     // actions and the operation widgets of the modes follow).
-    QList<QWidget *> collectControls() const;
     void disableCollectControls();
     void enableCollectControls();
     // The stopped acquisition ended with no spectrum to end its command: it ends here.
@@ -33,5 +32,8 @@ public:
     bool startCalibrationAcquisition();
 
 private:
+    // The controls an acquisition locks.
+    QList<QWidget *> collectControls() const;
+
     DevicePanel &panel;
 };

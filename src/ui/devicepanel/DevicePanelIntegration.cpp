@@ -9,6 +9,7 @@
 #include "acquisition/CollectThread.h"
 #include "app/ConfigManager.h"
 #include "app/MicrosecondsText.h"
+#include "measurement/IntegrationTime.h"
 #include "acquisition/DarkCalibrationFile.h"
 #include "measurement/DeviceSession.h"
 #include "ui/widgets/NoWheelComboBox.h"

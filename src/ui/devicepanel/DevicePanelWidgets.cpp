@@ -6,7 +6,7 @@
 #include "acquisition/CollectThread.h"
 #include "app/ConfigManager.h"
 #include "app/MicrosecondsText.h"
-#include "ui/devicepanel/IntegrationTime.h"
+#include "measurement/IntegrationTime.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/NoWheelSpinBox.h"
 #include "ui/widgets/WaitingSpinner.h"

@@ -8,7 +8,7 @@
 #include "acquisition/CollectThread.h"
 #include "app/ConfigManager.h"
 #include "ui/devicepanel/DevicePanel.h"
-#include "ui/devicepanel/IntegrationTime.h"
+#include "measurement/IntegrationTime.h"
 #include "TestSupport.h"
 #include "DeviceSessionProbe.h"
 #include "PanelHookHosts.h"

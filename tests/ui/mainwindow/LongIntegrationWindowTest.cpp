@@ -10,7 +10,7 @@
 
 #include "records/DataSource.h"
 #include "ui/devicepanel/DevicePanel.h"
-#include "ui/devicepanel/IntegrationTime.h"
+#include "measurement/IntegrationTime.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/NoWheelSpinBox.h"
 #include "app/WorkbenchState.h"

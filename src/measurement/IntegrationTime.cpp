@@ -1,4 +1,4 @@
-#include "ui/devicepanel/IntegrationTime.h"
+#include "measurement/IntegrationTime.h"
 
 #include <algorithm>
 #include <limits>
