@@ -4,6 +4,7 @@
 #include "ui/mainwindow/WindowCalibrationFiles.h"
 
 #include "ui/mainwindow/WindowParts.h"
+#include "ui/mainwindow/WindowRecordLinks.h"
 #include "ui/widgets/PageScrollArea.h"
 #include "app/RegularFileReading.h"
 
