@@ -1,4 +1,7 @@
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/WindowCalibrationFiles.h"
+#include "ui/mainwindow/WindowInstrumentCommands.h"
+#include "ui/mainwindow/WindowPlotOptions.h"
 #include "app/FirstPaintMark.h"
 #include "app/StartupMarks.h"
 #include "app/Translation.h"
@@ -918,3 +921,5 @@ WindowRunState::WindowRunState() = default;
 WindowRunState::~WindowRunState() = default;
 WindowHosts::WindowHosts() = default;
 WindowHosts::~WindowHosts() = default;
+WindowCommandGroups::WindowCommandGroups() = default;
+WindowCommandGroups::~WindowCommandGroups() = default;
