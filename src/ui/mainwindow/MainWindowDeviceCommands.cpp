@@ -96,7 +96,7 @@ void MainWindow::onAddNetworkDeviceTriggered()
         }
         devices.readCorrectionData();
     }
-    ui.devicePanel->session().setDeviceCount(workbench->deviceCount());
+    ui.devicePanel->session().threadSettings().setDeviceCount(workbench->deviceCount());
     // The panel lists the keys in this order and selects the first; its own scan path applies the
     // stored settings and tells the pin panel.
     if (!keys.isEmpty())
@@ -162,7 +162,7 @@ void MainWindow::multiSpectrumFunc()
     const bool on = store->getMultiSpectrum() <= 0;
     store->setMultiSpectrum(on ? 2 : 0);
     action(WindowAction::multiSpectrumAct)->setChecked(on);
-    ui.devicePanel->session().setMultiSpectrumCount(on ? 2 : 0);
+    ui.devicePanel->session().threadSettings().setMultiSpectrumCount(on ? 2 : 0);
 }
 
 void MainWindow::onSpectrumFirmwareUpgradesTriggered(bool)
@@ -275,7 +275,7 @@ void MainWindow::onConstantTempStationClick()
 void MainWindow::onPulseBoardFunc()
 {
     if (!ui.triggerBoardPage)
-        ui.triggerBoardPage = new TriggerWidgetMgr(nullptr);
+        ui.triggerBoardPage = new TriggerWidgetMgr(ui.devicePanel->session().accessories().triggerBoards(), nullptr);
     ui.triggerBoardPage->showNormal();
 }
 
