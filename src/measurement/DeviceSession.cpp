@@ -7,7 +7,7 @@
 #include "acquisition/LightSourceSession.h"
 #include "acquisition/LightsOut.h"
 #include "measurement/PanelAcquisitionHost.h"
-#include "measurement/SessionDevice.h"
+#include "measurement/DeviceWrites.h"
 #include "devices/spectrometer/SpectrometerManager.h"
 #include "devices/spectrometer/SpectrometerReturnCodes.h"
 #include "app/WorkbenchCodes.h"
@@ -39,7 +39,7 @@ struct HeldLight
 // drives, the lights as held light sources (the acquisition's light-source seam) over the
 // drivers and spectrometer the host names at the switch. A light still held when the session
 // goes is released by the held source's end.
-class ThreadAndLights : public SessionDevice
+class ThreadAndLights : public DeviceWrites
 {
 public:
     ThreadAndLights(CollectThread *const &thread, DeviceSessionHost &host) : thread(thread), host(host) {}
@@ -164,7 +164,7 @@ DeviceSession::DeviceSession(DeviceSessionHost &host, const LaserDrivers &driver
     view->fastSave = fastSaveFiles.writer();
 }
 
-DeviceSession::DeviceSession(SessionDevice &device, DeviceSessionHost &host)
+DeviceSession::DeviceSession(DeviceWrites &device, DeviceSessionHost &host)
     : fastSaveFiles(host, [this] { return view->triggerMode(); }), view(std::make_unique<PanelAcquisitionHost>(host)),
       host(host), device(device), integrationWrites(device, host), heldLights(device, host), settings(collectThread),
       accessoryReach(collectThread)

@@ -24,7 +24,7 @@ struct CollectStep;
 class DeviceSessionHost;
 class PanelAcquisitionHost;
 class QObject;
-class SessionDevice;
+class DeviceWrites;
 class SuperSpeedReceiverRef;
 struct LaserDrivers;
 class SuperSpeedStore;
@@ -45,7 +45,7 @@ public:
     // integration time through that thread and switching the lights as held light sources.
     DeviceSession(DeviceSessionHost &host, const LaserDrivers &drivers);
     // Writes go to the given device; no thread of its own.
-    DeviceSession(SessionDevice &device, DeviceSessionHost &host);
+    DeviceSession(DeviceWrites &device, DeviceSessionHost &host);
     // The thread stops and is waited for; a light still held is switched off while the devices
     // are open (its holder tries once more as it ends); then the thread goes, closing the devices
     // and switching the configured light off on its way out. The writer of fast-saved frames,
@@ -173,8 +173,8 @@ private:
     std::unique_ptr<PanelAcquisitionHost> view;
     DeviceSessionHost &host;
     SessionSpectrometers spectrometerSet;
-    std::unique_ptr<SessionDevice> ownDevice;
-    SessionDevice &device;
+    std::unique_ptr<DeviceWrites> ownDevice;
+    DeviceWrites &device;
     std::unique_ptr<CollectThread> ownedThread;
     // The thread the session drives: its own; tests may put another in its place.
     CollectThread *collectThread = nullptr;

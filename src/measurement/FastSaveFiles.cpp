@@ -12,11 +12,6 @@
 #include <QFileInfo>
 
 namespace {
-// The texts keep the session's translation context.
-QString fastSaveText(const char *source)
-{
-    return QCoreApplication::translate("DeviceSession", source);
-}
 
 // The path with ".csv" removed from its file name (a folder named with ".csv" keeps its name).
 QString withoutCsv(const QString &path)
@@ -47,7 +42,7 @@ FastSaveFile FastSaveFiles::nextFastSaveFile(int layout, bool tellEmpty)
         // Nothing is written rather than files in the root folder; told once per run.
         if (tellEmpty && !fastSavePathToldEmpty) {
             fastSavePathToldEmpty = true;
-            host.inform(fastSaveText("快速保存路径为空"));
+            host.inform(QCoreApplication::translate("DeviceSession", "快速保存路径为空"));
         }
         return file;
     }

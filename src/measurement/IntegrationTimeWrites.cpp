@@ -1,23 +1,15 @@
 #include "measurement/IntegrationTimeWrites.h"
 
 #include "measurement/DeviceSessionHost.h"
-#include "measurement/SessionDevice.h"
+#include "measurement/DeviceWrites.h"
 
 #include <QCoreApplication>
-
-namespace {
-// The texts keep the session's translation context.
-QString integrationText(const char *source)
-{
-    return QCoreApplication::translate("DeviceSession", source);
-}
-} // namespace
 
 DeviceAnswer IntegrationTimeWrites::setIntegrationTime(quint64 us, short segmentalMode, int sliceUs)
 {
     const DeviceAnswer answer = device.setIntegrationTime(quint32(us), segmentalMode, sliceUs);
     if (answer.isRefused()) {
-        host.reportRefusal(integrationText("光谱仪未接受积分时间%1us(错误码%2)。").arg(us).arg(answer.code));
+        host.reportRefusal(QCoreApplication::translate("DeviceSession", "光谱仪未接受积分时间%1us(错误码%2)。").arg(us).arg(answer.code));
         return answer;
     }
     integrationUs = us;
@@ -39,7 +31,7 @@ DeviceAnswer IntegrationTimeWrites::setSegmentedIntegration(short segmentalMode,
 void IntegrationTimeWrites::takeSegmented(DeviceAnswer::Kind kind, int code, short segmentalMode, int sliceUs)
 {
     if (kind == DeviceAnswer::Refused) {
-        host.reportRefusal(integrationText("光谱仪未接受累计积分模式%1、检测器曝光时间%2us(错误码%3)。")
+        host.reportRefusal(QCoreApplication::translate("DeviceSession", "光谱仪未接受累计积分模式%1、检测器曝光时间%2us(错误码%3)。")
                                .arg(segmentalMode)
                                .arg(sliceUs)
                                .arg(code));

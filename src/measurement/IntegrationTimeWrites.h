@@ -5,7 +5,7 @@
 #include <QtGlobal>
 
 class DeviceSessionHost;
-class SessionDevice;
+class DeviceWrites;
 
 // The integration time and the segmented integration of the spectrometer in use, as the operator
 // writes them: each write goes to the device first; a value it took is stored and becomes the
@@ -13,7 +13,7 @@ class SessionDevice;
 class IntegrationTimeWrites
 {
 public:
-    IntegrationTimeWrites(SessionDevice &device, DeviceSessionHost &host) : device(device), host(host) {}
+    IntegrationTimeWrites(DeviceWrites &device, DeviceSessionHost &host) : device(device), host(host) {}
     IntegrationTimeWrites(const IntegrationTimeWrites &) = delete;
     IntegrationTimeWrites &operator=(const IntegrationTimeWrites &) = delete;
 
@@ -38,7 +38,7 @@ private:
 
     void takeSegmented(DeviceAnswer::Kind kind, int code, short segmentalMode, int sliceUs);
 
-    SessionDevice &device;
+    DeviceWrites &device;
     DeviceSessionHost &host;
     quint64 integrationUs = 0;
     short segmental = 0;

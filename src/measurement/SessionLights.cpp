@@ -1,23 +1,15 @@
 #include "measurement/SessionLights.h"
 
 #include "measurement/DeviceSessionHost.h"
-#include "measurement/SessionDevice.h"
+#include "measurement/DeviceWrites.h"
 
 #include <QCoreApplication>
-
-namespace {
-// The texts keep the session's translation context.
-QString lightText(const char *source)
-{
-    return QCoreApplication::translate("DeviceSession", source);
-}
-} // namespace
 
 DeviceAnswer SessionLights::switchLightOn(int laserInterface, int level)
 {
     const DeviceAnswer answer = device.switchLightOn(laserInterface, level);
     if (answer.isRefused()) {
-        host.reportRefusal(lightText("激光器未接受打开命令(错误码%1)。").arg(answer.code));
+        host.reportRefusal(QCoreApplication::translate("DeviceSession", "激光器未接受打开命令(错误码%1)。").arg(answer.code));
         return answer;
     }
     heldOn = answer.kind == DeviceAnswer::Accepted;
@@ -30,7 +22,7 @@ DeviceAnswer SessionLights::switchLightOff(int laserInterface, double usbPower)
 {
     const DeviceAnswer answer = device.switchLightOff(laserInterface, usbPower);
     if (answer.isRefused()) {
-        host.reportRefusal(lightText("激光器未接受关闭命令(错误码%1)。").arg(answer.code));
+        host.reportRefusal(QCoreApplication::translate("DeviceSession", "激光器未接受关闭命令(错误码%1)。").arg(answer.code));
         return answer;
     }
     heldOn = false;

@@ -3,7 +3,7 @@
 #include "measurement/DeviceAnswer.h"
 
 class DeviceSessionHost;
-class SessionDevice;
+class DeviceWrites;
 
 // The light of a laser interface as the operator holds it: switched on and held, or off, each
 // switch answered with what the device said. A light the device refused to switch on is not
@@ -11,7 +11,7 @@ class SessionDevice;
 class SessionLights
 {
 public:
-    SessionLights(SessionDevice &device, DeviceSessionHost &host) : device(device), host(host) {}
+    SessionLights(DeviceWrites &device, DeviceSessionHost &host) : device(device), host(host) {}
     SessionLights(const SessionLights &) = delete;
     SessionLights &operator=(const SessionLights &) = delete;
 
@@ -25,7 +25,7 @@ public:
     int heldInterface() const { return interfaceHeld; }
 
 private:
-    SessionDevice &device;
+    DeviceWrites &device;
     DeviceSessionHost &host;
     bool heldOn = false;
     int interfaceHeld = -1;

@@ -3,7 +3,7 @@
 #include "measurement/CollectConfiguration.h"
 #include "measurement/DeviceSession.h"
 #include "measurement/DeviceSessionHost.h"
-#include "measurement/SessionDevice.h"
+#include "measurement/DeviceWrites.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace {
 
 // A device that answers as the test scripts it and notes every write.
-class ScriptedDevice : public SessionDevice
+class ScriptedDevice : public DeviceWrites
 {
 public:
     DeviceAnswer answer;

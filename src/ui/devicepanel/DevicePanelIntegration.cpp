@@ -12,6 +12,7 @@
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/NoWheelSpinBox.h"
 #include "ui/widgets/Prompter.h"
+#include "devices/spectrometer/SPECTROMETER_DEVICE_INFO.h"
 #include "app/WorkbenchCodes.h"
 
 #include <QCheckBox>
