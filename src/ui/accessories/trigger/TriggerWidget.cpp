@@ -163,8 +163,7 @@ void TriggerWidget::setSourceFunc()
     // The source's own times, without inheritance.
     const TriggerWords period = TriggerTiming::toWords(cycleItem->time());
     const TriggerWords high = TriggerTiming::toWords(highItem->time());
-    if (!boards.setCycleAndHigh(deviceIndex, period.word1, period.word2, high.word1,
-                                                       high.word2)) {
+    if (!boards.setCycleAndHigh(deviceIndex, period.word1, period.word2, high.word1, high.word2)) {
         warnRefused(tr("设置失败"));
         return;
     }
@@ -188,7 +187,7 @@ void TriggerWidget::setTime(setBtnItem *item)
         if (!sendableWords(item->timingRows(), &words))
             return;
         if (!boards.setLaserSignalConfiguration(deviceIndex, item->channel, words[0].first, words[0].second,
-                                                 words[1].first, words[1].second)) {
+                                                words[1].first, words[1].second)) {
             warnRefused(tr("设置失败"));
             return;
         }
