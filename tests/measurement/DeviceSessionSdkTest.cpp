@@ -387,3 +387,23 @@ TEST_F(DeviceSessionSdkTest, AWriteToAMissingDeviceIsRefusedAndOneToTheOpenDevic
     EXPECT_EQ(refused.code, 5);
     EXPECT_EQ(sdk->deviceIntegrationTime(0), 20000u);
 }
+
+// The accessories' reach: joint control and the pin changes under it go to the thread the
+// session drives, which applies them around its reads; the trigger boards are one object.
+TEST_F(DeviceSessionSdkTest, JointControlAndItsPinsReachTheThreadItDrives)
+{
+    CollectThread &thread = *DeviceSessionProbe::thread(*session);
+    session->accessories().setJointControl(true);
+    EXPECT_TRUE(CollectThreadProbe::jointControlEnabled(thread).load());
+    session->accessories().setJointPin(host.key, PinControl::DAC, 2, true, 1.5f);
+    const QVector<JointControlRequest> requests = thread.getJointControlRequests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].deviceKey, host.key);
+    EXPECT_EQ(requests[0].type, PinControl::DAC);
+    EXPECT_EQ(requests[0].channel, 2);
+    EXPECT_TRUE(requests[0].on);
+    EXPECT_FLOAT_EQ(requests[0].value, 1.5f);
+    session->accessories().setJointControl(false);
+    EXPECT_FALSE(CollectThreadProbe::jointControlEnabled(thread).load());
+    EXPECT_EQ(&session->accessories().triggerBoards(), &session->accessories().triggerBoards());
+}

@@ -216,3 +216,19 @@ TEST_F(DeviceSessionTest, ASyncModeIsInForceOnlyOnceTheDevicesTookIt)
     EXPECT_EQ(session.syncMode(), int(SyncIndependent));
     EXPECT_EQ(device.writes.size(), 2);
 }
+
+// A session without a thread of its own: what the panel sets on the thread and the accessories'
+// reach go nowhere, and nothing fails for it.
+TEST_F(DeviceSessionTest, WithoutAThreadTheThreadSettingsAndPinsGoNowhere)
+{
+    EXPECT_FALSE(session.hasThread());
+    session.threadSettings().setAveraging(4, 2, 5);
+    session.threadSettings().setFrameInterval(250);
+    session.threadSettings().setLinearityCorrection({{1.0}}, true);
+    session.threadSettings().setTriggerMode(1);
+    session.threadSettings().setAutoIntegration(true, 30000);
+    session.accessories().setJointControl(true);
+    session.accessories().setJointPin("KEY", 0, 1, true, 0.0f);
+    EXPECT_FALSE(session.acquisitionRunning());
+    EXPECT_TRUE(host.reports.isEmpty());
+}
