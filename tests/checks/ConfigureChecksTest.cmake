@@ -120,6 +120,9 @@ file(WRITE "${work}/access/accessories/Pins.h" "inline void f() { ${registry} }\
 file(WRITE "${work}/access/ui/measurement/View.cpp" "void f() { ${registry} }\n")
 check("the registry asked for by a widget, an accessory and a view" FAIL "ui/panel/Lamp.cpp;accessories/Pins.h;ui/measurement/View.cpp"
       "tarvex_check_device_access(\"${work}/access\")")
+file(WRITE "${work}/access/imaging/Scan.cpp" "void f() { SpectrometerManager :: getInstance()->getDeviceKeys(); }\n")
+check("the registry asked for with spaces around the scope" FAIL "imaging/Scan.cpp"
+      "tarvex_check_device_access(\"${work}/access\")")
 
 # A widget reaching the registry or a device itself, one spelling a case: each case is a source
 # tree of its own whose one widget file holds the code, so no refusal hides behind another's.
