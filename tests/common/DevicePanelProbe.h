@@ -20,7 +20,7 @@ struct DevicePanelProbe
     static DeviceModeHost & modeHost(const DevicePanel &p) { return *p.hosts.modes; }
     static DeviceLightHost & lightHost(const DevicePanel &p) { return *p.hosts.lights; }
     static bool isLaserReady(const DevicePanel &p) { return p.laserState.laserReady; }
-    static int segmentedIntegrationState(const DevicePanel &p) { return p.deviceSession->segmentalMode(); }
+    static int segmentedIntegrationState(const DevicePanel &p) { return p.deviceSession->integration().segmentalMode(); }
     static int laserSwitching(const DevicePanel &p) { return p.laserState.laserSwitchMode; }
     static int laserInterfaceInUse(const DevicePanel &p) { return p.laserState.laserInterface; }
     static int spectrometerSyncMode(const DevicePanel &p) { return p.deviceSession->syncMode(); }

@@ -24,7 +24,7 @@
 #include "measurement/FrameConductor.h"
 #include "app/SafeNames.h"
 #include "measurement/MeasurementPipeline.h"
-#include "devices/spectrometer/SpectrometerManager.h"
+#include "devices/spectrometer/SPECTROMETER_DEVICE_INFO.h"
 #include "ui/widgets/Toast.h"
 #include "ui/widgets/WaitingSpinner.h"
 #include "app/WorkbenchCodes.h"
@@ -305,7 +305,7 @@ void DevicePanel::updateSpecDevice(QStringList keys)
     for (const QString &key : keys)
         serialKeys = serialKeys || key.contains(QLatin1String("COM"));
     Q_EMIT spectrometersListed(keys, serialKeys);
-    deviceSession->setTriggerMode(modeUi.xenonFlashCountBox->isChecked() ? TriggerNormalFlash : TriggerNormal);
+    deviceSession->threadSettings().setTriggerMode(modeUi.xenonFlashCountBox->isChecked() ? TriggerNormalFlash : TriggerNormal);
 
     ConfigManager *store = ConfigManager::getInstance();
     // A stale mode would steer splicing, so fewer than two spectrometers are read independently.
@@ -371,7 +371,7 @@ void DevicePanel::loadDeviceSettings()
     store->setCurrentDevice(key);
     if (deviceSession->sourceKind() == CollectThread::SourceSdk) {
         laserState.laserWavelength = deviceSession->spectrometers().laserWavelength(key);
-        deviceSession->setLaserWavelength(laserState.laserWavelength);
+        deviceSession->threadSettings().setLaserWavelength(laserState.laserWavelength);
         laserUi.laserWavelengthEdit->setText(QString::number(laserState.laserWavelength, 'g', 6));
     }
     laserUi.laserPowerSpin->setValue(store->getLaserPower(key));
@@ -393,7 +393,7 @@ void DevicePanel::loadDeviceSettings()
     }
     // The slice travels with every integration time handed to the device (a time it refused is
     // not sent again).
-    if (taken && deviceSession->setIntegrationTime(integrationTimeInForceUs(), short(segmental),
+    if (taken && deviceSession->integration().setIntegrationTime(integrationTimeInForceUs(), short(segmental),
                                                    threadMicroseconds(quint64(sliceMs) * 1000))
                      .segmentedRefused())
         showSegmentedInForce();
@@ -401,10 +401,10 @@ void DevicePanel::loadDeviceSettings()
     hiddenUi.softAverageSpin->setValue(store->getAvgCount(key));
     spectrometerUi.hardAverageSpin->setValue(store->getAvgCountHard(key));
     spectrometerUi.boxcarSpin->setValue(store->getBoxcar(key));
-    deviceSession->setAveraging(hiddenUi.softAverageSpin->value(), spectrometerUi.hardAverageSpin->value(), spectrometerUi.boxcarSpin->value());
+    deviceSession->threadSettings().setAveraging(hiddenUi.softAverageSpin->value(), spectrometerUi.hardAverageSpin->value(), spectrometerUi.boxcarSpin->value());
     const int interval = store->getContinueCollectDistanceMS(key);
     modeUi.continueIntervalSpin->setValue(interval);
-    deviceSession->setFrameInterval(unsigned(qMax(0, interval)));
+    deviceSession->threadSettings().setFrameInterval(unsigned(qMax(0, interval)));
 
     const bool autoDark = store->getSwitchAutobasing(key);
     spectrometerUi.autoDarkCheck->setChecked(autoDark);
@@ -414,7 +414,7 @@ void DevicePanel::loadDeviceSettings()
     spectrometerUi.frameInfoGroup->hide();
     const SPECTROMETER_DEVICE_INFO record = deviceSession->spectrometers().info(key);
     const bool frameNumbers = deviceSession->sourceKind() == CollectThread::SourceSdk && record.hasFrameNumbers != 0;
-    deviceSession->setAppendsFrameNumbers(frameNumbers);
+    deviceSession->threadSettings().setAppendsFrameNumbers(frameNumbers);
     hosts.period->setFrameNumbers(frameNumbers);
     if (frameNumbers) {
         spectrometerUi.frameNumberLabel->setText("-");
@@ -594,7 +594,7 @@ bool DevicePanel::takeIntegrationTime(quint64 us, bool show)
 quint64 DevicePanel::integrationTimeInForceUs() const
 {
     // Before the device took any time the widgets' first time stands.
-    const quint64 us = deviceSession->integrationTimeUs();
+    const quint64 us = deviceSession->integration().integrationTimeUs();
     return us != 0 ? us : InitialIntegrationUs;
 }
 
@@ -649,7 +649,7 @@ bool DevicePanel::sendIntegrationTime(quint64 us)
     ConfigManager *store = ConfigManager::getInstance();
     const int segmental = store->getSubsectionIntegralState(QString());
     const quint64 sliceMs = store->getMaximumTimeSlice(QString());
-    const DeviceAnswer answer = deviceSession->setIntegrationTime(us, short(segmental), threadMicroseconds(sliceMs * 1000));
+    const DeviceAnswer answer = deviceSession->integration().setIntegrationTime(us, short(segmental), threadMicroseconds(sliceMs * 1000));
     // The time may be taken and its segmented mode refused: the boxes show the mode in force.
     if (answer.segmentedRefused())
         showSegmentedInForce();

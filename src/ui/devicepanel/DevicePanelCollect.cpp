@@ -7,7 +7,6 @@
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/NoWheelSpinBox.h"
 #include "ui/widgets/Prompter.h"
-#include "devices/spectrometer/SpectrometerManager.h"
 #include "ui/widgets/WaitingSpinner.h"
 #include "app/WorkbenchState.h"
 
@@ -124,7 +123,7 @@ bool DevicePanel::singleCollect(int code)
     check.setCollectState(COLLECT_SINGLE);
     check.setRunningMode(code);
     // A problem with the automatic files is told once per acquisition run.
-    deviceSession->tellEmptyFastSaveFolderAgain();
+    deviceSession->fastSave().tellEmptyFastSaveFolderAgain();
     fileState.fileFailureTold = false;
     configureAndStart(CollectThread::TaskSingle);
     if (ConfigManager::getInstance()->getUsIntegration(spectrometerUi.deviceCombo->currentText()) >= 1000)
@@ -146,7 +145,7 @@ bool DevicePanel::continueCollect(int code)
     }
     if (!check.spectrometer())
         return false;
-    deviceSession->beginFastSaveRun();
+    deviceSession->fastSave().beginFastSaveRun();
     fileState.fileFailureTold = false;
     if (!check.laser() || !prepareCollect())
         return false;

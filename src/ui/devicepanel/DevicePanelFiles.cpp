@@ -11,17 +11,17 @@
 
 DevicePanel::FastSaveFile DevicePanel::nextFastSaveFile(bool tellEmpty)
 {
-    return deviceSession->nextFastSaveFile(hosts.records->saveFileMode() == 1 ? 1 : 0, tellEmpty);
+    return deviceSession->fastSave().nextFastSaveFile(hosts.records->saveFileMode() == 1 ? 1 : 0, tellEmpty);
 }
 
 void DevicePanel::startFastSaveThread()
 {
-    deviceSession->startFastSave(hosts.records->saveFileMode() == 1 ? 1 : 0);
+    deviceSession->fastSave().startFastSave(hosts.records->saveFileMode() == 1 ? 1 : 0);
 }
 
 void DevicePanel::handFastSaveAxes()
 {
-    deviceSession->handFastSaveAxes();
+    deviceSession->fastSave().handFastSaveAxes();
 }
 
 void DevicePanel::inform(const QString &text)

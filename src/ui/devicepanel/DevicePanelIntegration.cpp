@@ -12,8 +12,7 @@
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/NoWheelSpinBox.h"
 #include "ui/widgets/Prompter.h"
-#include "devices/spectrometer/SerialSpectrometer.h"
-#include "devices/spectrometer/SpectrometerManager.h"
+#include "devices/spectrometer/SPECTROMETER_DEVICE_INFO.h"
 #include "app/WorkbenchCodes.h"
 
 #include <QCheckBox>
@@ -64,7 +63,7 @@ void DevicePanel::setAverage()
         store->setAvgCount(timingState.softAverageCount, deviceSettingsName());
     } else if (from == spectrometerUi.hardAverageSpin) {
         timingState.hardAverageCount = spectrometerUi.hardAverageSpin->value();
-        deviceSession->setHardAverage(timingState.hardAverageCount);
+        deviceSession->threadSettings().setHardAverage(timingState.hardAverageCount);
         store->setAvgCountHard(timingState.hardAverageCount, deviceSettingsName());
     }
 }
@@ -72,7 +71,7 @@ void DevicePanel::setAverage()
 void DevicePanel::setBoxcar()
 {
     const int width = spectrometerUi.boxcarSpin->value();
-    deviceSession->setBoxcar(width);
+    deviceSession->threadSettings().setBoxcar(width);
     ConfigManager::getInstance()->setBoxcar(width, deviceSettingsName());
 }
 
@@ -103,26 +102,26 @@ void DevicePanel::onSubsectionIntegralStateChanged(int checked)
     ConfigManager *store = ConfigManager::getInstance();
     // The time in force with the new mode, through the device session: a refusal is told and the
     // boxes go back to the mode in force; only a mode the device took is stored.
-    const DeviceAnswer answer = deviceSession->setIntegrationTime(
+    const DeviceAnswer answer = deviceSession->integration().setIntegrationTime(
         integrationTimeInForceUs(), short(requested), clampedSliceUs(store->getMaximumTimeSlice(QString())));
     if (answer.isRefused() || answer.segmentedRefused()) {
         showSegmentedInForce();
         return;
     }
-    store->setSubsectionIntegralState(deviceSession->segmentalMode(), QString());
-    spectrometerUi.exposureSpin->setEnabled(deviceSession->segmentalMode() != SegmentalDisabled);
+    store->setSubsectionIntegralState(deviceSession->integration().segmentalMode(), QString());
+    spectrometerUi.exposureSpin->setEnabled(deviceSession->integration().segmentalMode() != SegmentalDisabled);
 }
 
 void DevicePanel::showSegmentedInForce()
 {
     ConfigManager *store = ConfigManager::getInstance();
-    const int segmental = deviceSession->segmentalMode();
+    const int segmental = deviceSession->integration().segmentalMode();
     spectrometerUi.hardSubsectionCheck->setChecked(segmental == SegmentalHard);
     spectrometerUi.subsectionIntegralCheck->setChecked(segmental == SegmentalSoft);
     spectrometerUi.exposureSpin->setEnabled(segmental != SegmentalDisabled);
     store->setSubsectionIntegralState(segmental, QString());
     // No slice taken yet: the stored one, which a refused slice never replaced.
-    const int sliceUs = deviceSession->sliceUs();
+    const int sliceUs = deviceSession->integration().sliceUs();
     const unsigned sliceMs = sliceUs > 0 ? unsigned(sliceUs / 1000) : store->getMaximumTimeSlice(QString());
     {
         const QSignalBlocker blocker(spectrometerUi.exposureSpin);
@@ -148,7 +147,7 @@ void DevicePanel::onSubsectionIntegralMaxSliceValueChanged(int ms)
         hosts.remote->sendSubsectionIntegral(open, uint(std::max(0, ms)));
     ConfigManager *store = ConfigManager::getInstance();
     store->setMaximumTimeSlice(unsigned(std::max(0, ms)), QString());
-    deviceSession->setIntegrationTime(integrationTimeInForceUs(), short(deviceSession->segmentalMode()),
+    deviceSession->integration().setIntegrationTime(integrationTimeInForceUs(), short(deviceSession->integration().segmentalMode()),
                                       clampedSliceUs(quint64(std::max(0, ms))));
 }
 
@@ -157,7 +156,7 @@ void storeAutoIntegration(DevicePanel &panel, bool on, int target)
 {
     const unsigned value = unsigned(std::max(0, target));
     ConfigManager::getInstance()->setAutoIntegralTime(on, value);
-    panel.session().setAutoIntegration(on, value);
+    panel.session().threadSettings().setAutoIntegration(on, value);
 }
 } // namespace
 
@@ -216,7 +215,7 @@ void DevicePanel::onLinearityCorrectionStateChanged(bool on)
     ConfigManager *store = ConfigManager::getInstance();
     devices.setNonlinearCorrection(name, false);
     if (!on) {
-        deviceSession->setLinearityCorrection({}, false);
+        deviceSession->threadSettings().setLinearityCorrection({}, false);
         store->setIntensityCalibration(false, QString());
         return;
     }
@@ -240,11 +239,11 @@ void DevicePanel::onLinearityCorrectionStateChanged(bool on)
             qDebug().noquote() << QString("IntensityCalibration.txt: %1 lines beyond %2 pixels ignored")
                                       .arg(ignored)
                                       .arg(pixels);
-        deviceSession->setLinearityCorrection(table, true);
+        deviceSession->threadSettings().setLinearityCorrection(table, true);
         store->setIntensityCalibration(true, QString());
         return;
     }
-    deviceSession->setLinearityCoefficients(QVector<QVector<double>>(pixels));
+    deviceSession->threadSettings().setLinearityCoefficients(QVector<QVector<double>>(pixels));
     if (devices.setNonlinearCorrection(name, true).kind == DeviceAnswer::Accepted) {
         // The device holds its own coefficients.
         store->setIntensityCalibration(true, QString());
@@ -259,10 +258,9 @@ void DevicePanel::onLinearityCorrectionStateChanged(bool on)
 
 QString DevicePanel::serialConnectFunc()
 {
-    SerialSpectrometer *serial = SerialSpectrometer::getInstance();
     const int row = spectrometerUi.deviceCombo->currentIndex();
     if (scanState.serialSpectrometerOpen) {
-        serial->close();
+        deviceSession->spectrometers().closeSerial();
         // The entry goes back to its port's name, kept whole (device paths are longer than "COMn").
         if (row >= 0)
             spectrometerUi.deviceCombo->setItemText(row, scanState.serialSpectrometerPort.isEmpty() ? serialEntryPort(spectrometerUi.deviceCombo->itemText(row))
@@ -284,7 +282,7 @@ QString DevicePanel::serialConnectFunc()
         return tr("找到%1个串口，请在设备列表中选择串口光谱仪").arg(ports);
     }
     const QString port = serialEntryPort(entry);
-    if (!serial->open(port, SerialSpectrometerBaud)) {
+    if (!deviceSession->spectrometers().openSerial(port, SerialSpectrometerBaud)) {
         Prompter::instance()->information(this, tr("错误"), tr("串口光谱仪打开失败，请检查串口"), QMessageBox::Ok);
         return tr("串口光谱仪打开失败，请检查串口");
     }
@@ -294,7 +292,7 @@ QString DevicePanel::serialConnectFunc()
     scanState.serialSpectrometerPort = port;
     deviceSession->setSerialConnected(true);
     char information[SerialInformationBytes] = {};
-    serial->getSerialNumber(information, SerialInformationBytes);
+    deviceSession->spectrometers().serialInformation(information, SerialInformationBytes);
     spectrometerUi.deviceCombo->setItemText(row, serialEntryText(port, QByteArray(information, SerialInformationBytes)));
     return tr("串口光谱仪已打开：%1").arg(spectrometerUi.deviceCombo->itemText(row));
 }
@@ -328,7 +326,7 @@ void DevicePanel::applyStoredDeviceSettings(QStringList keys)
         }
         timingState.softAverageCount = hiddenUi.softAverageSpin->value();
         timingState.hardAverageCount = spectrometerUi.hardAverageSpin->value();
-        deviceSession->setAveraging(timingState.softAverageCount, timingState.hardAverageCount, spectrometerUi.boxcarSpin->value());
+        deviceSession->threadSettings().setAveraging(timingState.softAverageCount, timingState.hardAverageCount, spectrometerUi.boxcarSpin->value());
     }
 }
 
@@ -350,7 +348,7 @@ void DevicePanel::connectIntegrationControls()
 {
     connect(modeUi.continueIntervalSpin, qOverload<int>(&QSpinBox::valueChanged), this,
             [this](int ms) {
-                deviceSession->setFrameInterval(unsigned(std::max(0, ms)));
+                deviceSession->threadSettings().setFrameInterval(unsigned(std::max(0, ms)));
                 modeUi.continueIntervalSpin->setToolTip(formatMicroseconds(qint64(ms) * 1000));
                 ConfigManager::getInstance()->setContinueCollectDistanceMS(ms, deviceSettingsName(true));
             });
@@ -365,7 +363,7 @@ void DevicePanel::connectIntegrationControls()
                                                                       : SegmentalDisabled;
                 const quint64 slice = quint64(std::max(0, ms));
                 // A slice the device refused is told and not kept: the spin box goes back to the slice in force.
-                if (deviceSession->setSegmentedIntegration(short(mode), clampedSliceUs(slice)).segmentedRefused()) {
+                if (deviceSession->integration().setSegmentedIntegration(short(mode), clampedSliceUs(slice)).segmentedRefused()) {
                     showSegmentedInForce();
                     return;
                 }

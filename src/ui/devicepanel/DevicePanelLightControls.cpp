@@ -103,7 +103,7 @@ DeviceAnswer DevicePanel::switchLaserOn(int laser, int level)
         noLaserFound(this);
         return DeviceAnswer::noDevice();
     }
-    const DeviceAnswer answer = session().switchLightOn(laser, level);
+    const DeviceAnswer answer = session().lights().switchLightOn(laser, level);
     if (answer.kind == DeviceAnswer::NoDevice) {
         if (laser != LaserInterfaceOnBoard && laser != LaserInterfaceManual && !isDeviceLaser(laser))
             laserState.laserReady = false;
@@ -128,7 +128,7 @@ FixedLightSourceContext DevicePanel::lightSpectrometer() const
 
 DeviceAnswer DevicePanel::switchLaserOff(int laser, double usbPower)
 {
-    const DeviceAnswer answer = deviceSession->switchLightOff(laser, usbPower);
+    const DeviceAnswer answer = deviceSession->lights().switchLightOff(laser, usbPower);
     if (answer.unconfirmed) {
         showLaserOffNotConfirmed(true);
     } else if (answer.offConfirmed && laserState.offNotConfirmed) {
@@ -149,7 +149,7 @@ void DevicePanel::showLaserOffNotConfirmed(bool tip)
 
 bool DevicePanel::laserHeldOn() const
 {
-    return deviceSession->lightHeldOn();
+    return deviceSession->lights().lightHeldOn();
 }
 
 void DevicePanel::setLaserOff(bool off)
@@ -237,7 +237,7 @@ void DevicePanel::setShutterInterface(int index)
 {
     if (index < ShutterNone || index > ShutterExternalSerial)
         return;
-    deviceSession->setShutterInterface(index);
+    deviceSession->threadSettings().setShutterInterface(index);
 }
 
 // ---- presets -------------------------------------------------------------------------------------
@@ -331,7 +331,7 @@ void DevicePanel::connectLightControls()
         store->setLaserPowerGear(laserPowerGear(value), QString());
         store->setLaserPower(value, QString());
         if (laserUi.laserAutoRadio->isChecked()) {
-            deviceSession->setLaserPower(level);
+            deviceSession->threadSettings().setLaserPower(level);
             return;
         }
         if (!laserUi.laserOnRadio->isChecked())
@@ -342,7 +342,7 @@ void DevicePanel::connectLightControls()
             return;
         }
         // "激光常亮" still shows: a laser whose level change stopped it goes on again at the new level.
-        if (deviceSession->changeLightPower(laser, level))
+        if (deviceSession->lights().changeLightPower(laser, level))
             switchLaserOn(laser, level);
     });
     connect(laserUi.laserInterfaceCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {

@@ -65,7 +65,7 @@ void DevicePanel::saveAcquisitionAutomatically()
         return;
     // In an external-trigger run the fast-save writer stores every frame, the displayed ones
     // included: they are not written a second time.
-    if (DeviceSession::isFastSaveTrigger(deviceSession->triggerMode()))
+    if (FastSaveFiles::isFastSaveTrigger(deviceSession->triggerMode()))
         return;
     // Without a fast-save folder nothing is written (told once per run); a file that cannot be
     // written is told once per run by the writer.

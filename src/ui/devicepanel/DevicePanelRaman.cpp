@@ -19,7 +19,6 @@
 #include "ui/widgets/NoWheelSpinBox.h"
 #include "measurement/MeasurementPipeline.h"
 #include "app/WorkbenchState.h"
-#include "devices/spectrometer/SpectrometerManager.h"
 #include "ui/plots/SpectrumPlotter.h"
 
 #include <QCheckBox>

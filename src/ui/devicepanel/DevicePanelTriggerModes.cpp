@@ -37,7 +37,7 @@ void setActionEnabled(DevicePanel &panel, const QString &text, bool on)
 // or kept by the mode in force until then.
 void DevicePanel::handOnTriggerMode(int mode)
 {
-    deviceSession->setTriggerMode(mode);
+    deviceSession->threadSettings().setTriggerMode(mode);
     workbench.setTriggerMode(mode);
 }
 
@@ -51,7 +51,7 @@ void DevicePanel::TriggerModeXENON(bool on)
         delayTimeChange();
     }
     const int d = modeUi.collectModeCombo->currentData().toInt();
-    deviceSession->setTriggerMode(on ? d + 1 : d);
+    deviceSession->threadSettings().setTriggerMode(on ? d + 1 : d);
 }
 
 void DevicePanel::delayTimeChange()
@@ -74,7 +74,7 @@ void DevicePanel::delayTimeChange()
     const XenonTiming timing =
         xenonTiming(uint32_t(getIntegrationTimeUs()), flashes, delayText.toUInt(), holdText.toUInt());
     ConfigManager::getInstance()->setXNeonCount(flashes, deviceSettingsName());
-    deviceSession->setTriggerDelay(int(timing.delay), int(timing.hold / 10), flashes);
+    deviceSession->threadSettings().setTriggerDelay(int(timing.delay), int(timing.hold / 10), flashes);
     waitProcessingEvents(FixedWaits::ms(XenonTimingPauseMs));
 }
 
@@ -82,7 +82,7 @@ void DevicePanel::TriggerModeNormal(bool on)
 {
     if (!on)
         return;
-    deviceSession->setTriggerMode(TriggerNormal);
+    deviceSession->threadSettings().setTriggerMode(TriggerNormal);
     {
         // Free running stays: the box's own slot would hand the row's mode again.
         const QSignalBlocker blocker(modeUi.xenonFlashCountBox);
@@ -96,7 +96,7 @@ void DevicePanel::TriggerModeNormal(bool on)
 
 void DevicePanel::CCDdelayTimeChange()
 {
-    deviceSession->setCcdDelay(modeUi.triggerDelaySpin->value());
+    deviceSession->threadSettings().setCcdDelay(modeUi.triggerDelaySpin->value());
 }
 
 void DevicePanel::connectModeControls()
@@ -154,7 +154,7 @@ void DevicePanel::connectModeControls()
                 modeUi.collectModeCombo->setCurrentIndex(0);
                 return;
             }
-            deviceSession->setCcdDelay(modeUi.triggerDelaySpin->value());
+            deviceSession->threadSettings().setCcdDelay(modeUi.triggerDelaySpin->value());
             handOnTriggerMode(triggerMode);
             break;
         default:
@@ -166,7 +166,7 @@ void DevicePanel::connectModeControls()
     connect(modeUi.drawIntervalCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int index) {
                 // "不绘图" (-1) reads as all bits set; the thread keeps 16 of them.
-                deviceSession->setDisplayEveryNFrames(uint16_t(modeUi.drawIntervalCombo->itemData(index).toUInt()));
+                deviceSession->threadSettings().setDisplayEveryNFrames(uint16_t(modeUi.drawIntervalCombo->itemData(index).toUInt()));
             });
     connect(spectrometerUi.shutterCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::setShutterInterface);
     connect(hiddenUi.xenonDelaySpin1, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::delayTimeChange);

@@ -171,9 +171,9 @@ ColourFileState PanelFollowUpHost::colourFileState()
     files.periodStart = panel.fileState.periodStartTime;
     files.autoSaving = panel.hosts.records->autoSaving();
     files.fastSaveSingleFile = panel.hosts.records->saveFileMode() == 1;
-    files.fastSaveCounter = panel.deviceSession->fastSaveCounter();
+    files.fastSaveCounter = panel.deviceSession->fastSave().fastSaveCounter();
     DeviceSession *session = panel.deviceSession.get();
-    files.fastSaveBase = [session] { return session->fastSaveRunBase(); };
+    files.fastSaveBase = [session] { return session->fastSave().fastSaveRunBase(); };
     return files;
 }
 

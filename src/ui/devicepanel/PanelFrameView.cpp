@@ -47,7 +47,7 @@ MeasurementFrame PanelFrameView::describeFrame(const QVector<double> &wavelength
     MeasurementCalibrationHost &calibration = *panel.measuring.calibration;
     frame.autoIntegration = panel.spectrometerUi.autoIntegrationCheck->isChecked();
     frame.gateIntegrationUs = panel.getIntegrationTimeUs();
-    frame.subsectionIntegralState = panel.deviceSession->segmentalMode();
+    frame.subsectionIntegralState = panel.deviceSession->integration().segmentalMode();
     frame.ambientBackground = panel.correctionState.ambientBackground;
     frame.excitation = panel.laserUi.laserWavelengthEdit->text().toDouble();
     frame.laserLevel = QString::number(panel.laserUi.laserPowerSpin->value());

@@ -468,7 +468,7 @@ void MainWindow::connectPinControl()
         DeviceSession &session = ui.devicePanel->session();
         connect(ui.pinControlWidget, &PinControlWidget::jointCtrlChanged, ui.devicePanel,
                 [&session](QString key, PinControl::EIOType kind, uchar channel, bool on, float value) {
-                    session.setJointPin(key, kind, channel, on, value);
+                    session.accessories().setJointPin(key, kind, channel, on, value);
                 });
         // The pin panel offers the spectrometers of every scan, also an empty one.
         PinControlWidget *pins = ui.pinControlWidget;

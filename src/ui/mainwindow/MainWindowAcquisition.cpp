@@ -380,7 +380,7 @@ void MainWindow::continueCollect()
     if (workbench->collectState() != COLLECT_IDLE) {
         const QString stopName = commandName(action(WindowAction::continueCollectAct));
         workbench->setCollectState(COLLECT_IDLE);
-        ui.devicePanel->session().setFastSaveState(COLLECT_IDLE);
+        ui.devicePanel->session().fastSave().setFastSaveState(COLLECT_IDLE);
         run.stopAsked = true;
         ui.devicePanel->stopCollect();
         // The stop is done once the thread is told; frames already under way repeat its report.
@@ -404,7 +404,7 @@ void MainWindow::continueCollect()
     const QString runName = commandName(action(WindowAction::continueCollectAct));
     ui.devicePanel->liveFilter().reset();
     workbench->setCollectState(COLLECT_CONTINUOUS);
-    ui.devicePanel->session().setFastSaveState(COLLECT_CONTINUOUS);
+    ui.devicePanel->session().fastSave().setFastSaveState(COLLECT_CONTINUOUS);
     disableCollectControls();
     action(WindowAction::continueCollectAct)->setIcon(QIcon(StopIcon));
     action(WindowAction::continueCollectAct)->setText(tr("停止"));
@@ -421,7 +421,7 @@ void MainWindow::continueCollect()
         enableCollectControls();
         before.restore();
         workbench->setCollectState(COLLECT_IDLE);
-        ui.devicePanel->session().setFastSaveState(COLLECT_IDLE);
+        ui.devicePanel->session().fastSave().setFastSaveState(COLLECT_IDLE);
         if (ui.dataSourcePanel)
             ui.dataSourcePanel->setButtonsEnabled(true);
         return;
@@ -438,7 +438,7 @@ void MainWindow::continueCollect()
 
 void MainWindow::clearFastSaveQueue()
 {
-    ui.devicePanel->session().clearFastSaveQueue();
+    ui.devicePanel->session().fastSave().clearFastSaveQueue();
 }
 
 void MainWindow::waitForCachedSpectra()
@@ -453,7 +453,7 @@ void MainWindow::waitForCachedSpectra()
     DeviceSession &session = ui.devicePanel->session();
     // Only a running writer drains the queue; without one the wait would never end (the writer
     // reports what it could not write itself).
-    for (int n = session.fastSaveQueued(); n > 0 && session.fastSaveRunning(); n = session.fastSaveQueued()) {
+    for (int n = session.fastSave().fastSaveQueued(); n > 0 && session.fastSave().fastSaveRunning(); n = session.fastSave().fastSaveQueued()) {
         Toast::showTip(tr("缓存数据保存中剩余:") + QString::number(n), 1500, nullptr);
         waitProcessingEvents(FixedWaits::ms(2000));
     }
@@ -726,7 +726,7 @@ void MainWindow::onJointControlToggled(bool on)
     }
     action(WindowAction::jointControlAct)
         ->setIcon(QIcon(on ? ":/kelvora/image/joint_control_enable.png" : ":/kelvora/image/joint_control_disable.png"));
-    ui.devicePanel->session().setJointControl(on);
+    ui.devicePanel->session().accessories().setJointControl(on);
 }
 
 void MainWindow::scanDevice()

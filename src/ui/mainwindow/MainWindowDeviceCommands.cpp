@@ -90,7 +90,7 @@ void MainWindow::onAddNetworkDeviceTriggered()
         }
         devices.readCorrectionData();
     }
-    ui.devicePanel->session().setDeviceCount(workbench->deviceCount());
+    ui.devicePanel->session().threadSettings().setDeviceCount(workbench->deviceCount());
     // The panel lists the keys in this order and selects the first; its own scan path applies the
     // stored settings and tells the pin panel.
     if (!keys.isEmpty())

@@ -496,9 +496,9 @@ void MainWindow::switchDisplayMode(int mode)
     }
     ui.rightTabWidget->setVisible(true);
     if (mode == DISPLAY_RAW)
-        ui.devicePanel->session().setFastSaveSubtractBackground(0);
+        ui.devicePanel->session().fastSave().setFastSaveSubtractBackground(0);
     else if (mode == DISPLAY_DARK_SUBTRACTED)
-        ui.devicePanel->session().setFastSaveSubtractBackground(1);
+        ui.devicePanel->session().fastSave().setFastSaveSubtractBackground(1);
     workbench->setDisplayMode(mode);
     markDisplayIcons();
 
@@ -693,11 +693,11 @@ void MainWindow::installDevicePanelFiles()
     ui.devicePanel->setRecordHost(hosts.deviceRecordHost.get());
     // The writer never reads the record store: every commit hands it the new axes while it runs.
     connect(ui.dataSourcePanel, &DataSourcePanel::lastDataChange, ui.devicePanel, [this] {
-        if (ui.devicePanel->session().fastSaveRunning())
+        if (ui.devicePanel->session().fastSave().fastSaveRunning())
             ui.devicePanel->handFastSaveAxes();
     });
     // The writer's tips come from its own thread: queued to the window's.
-    ui.devicePanel->session().forwardFastSaveTips(this, [this](const QString &text, int ms) { showTip(text, ms); });
+    ui.devicePanel->session().fastSave().forwardFastSaveTips(this, [this](const QString &text, int ms) { showTip(text, ms); });
 }
 
 void MainWindow::installPeriodPage()

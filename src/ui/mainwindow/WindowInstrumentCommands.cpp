@@ -90,7 +90,7 @@ void WindowInstrumentCommands::multiSpectrumFunc()
     const bool on = store->getMultiSpectrum() <= 0;
     store->setMultiSpectrum(on ? 2 : 0);
     action(WindowAction::multiSpectrumAct)->setChecked(on);
-    pages.devicePanel->session().setMultiSpectrumCount(on ? 2 : 0);
+    pages.devicePanel->session().threadSettings().setMultiSpectrumCount(on ? 2 : 0);
 }
 
 void WindowInstrumentCommands::onSpectrumFirmwareUpgradesTriggered(bool)
@@ -194,7 +194,7 @@ void WindowInstrumentCommands::onConstantTempStationClick()
 void WindowInstrumentCommands::onPulseBoardFunc()
 {
     if (!pages.triggerBoardPage)
-        pages.triggerBoardPage = new TriggerWidgetMgr(nullptr);
+        pages.triggerBoardPage = new TriggerWidgetMgr(pages.devicePanel->session().accessories().triggerBoards(), nullptr);
     pages.triggerBoardPage->showNormal();
 }
 

@@ -202,7 +202,7 @@ TEST_F(RamanIntensityWindowTest, ABrightSpectrumBecomesTheResponseFactors)
     // panel, the settings and the record it measured carry it; so does the next record.
     DevicePanel *panel = panelsOf(w).devicePanel;
     EXPECT_EQ(sdk->deviceIntegrationTime(0), 20000u);
-    EXPECT_EQ(panel->session().integrationTimeUs(), 20000u);
+    EXPECT_EQ(panel->session().integration().integrationTimeUs(), 20000u);
     EXPECT_EQ(panel->integrationTimeInForceUs(), 20000u);
     EXPECT_EQ(panel->getIntegrationTimeUs(), 20000u);
     EXPECT_EQ(store->getUsIntegration(QString()), 20000u);
@@ -311,7 +311,7 @@ TEST_F(LightCalibrationSceneTest, ThePanelTheNextRecordAndTheReferencesCarryTheD
     // What the device runs at now, and every place that shows or carries the time.
     const quint64 deviceUs = sdk->deviceIntegrationTime(index);
     EXPECT_EQ(deviceUs, 30000u);
-    EXPECT_EQ(panel->session().integrationTimeUs(), deviceUs);
+    EXPECT_EQ(panel->session().integration().integrationTimeUs(), deviceUs);
     EXPECT_EQ(panel->integrationTimeInForceUs(), deviceUs);
     EXPECT_EQ(panel->getIntegrationTimeUs(), deviceUs);
     EXPECT_EQ(store->getUsIntegration(QString()), deviceUs);
