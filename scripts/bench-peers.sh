@@ -112,30 +112,64 @@ done
 # The pool's scaling: TARVEX_BENCH_POOL_ROUNDS (9) rounds of one training step of the network
 # on 4 workers pinned to the benchmarks' processors against the same step on 1 worker pinned
 # to the first of them, each a process of its own, in turn (1 then 4, then 4 then 1, ...),
-# judged round by round; the goal is 2.5 times in the median and 2.0 in every round.
+# judged round by round; the goal is 2.5 times in the median and 2.0 in every round. Each run
+# also gives the share of its processors' time that other programs took meanwhile (from
+# /proc/stat, less the run's own); a round where it passed TARVEX_BENCH_POOL_DISTURBED (0.10)
+# in either run is run again, up to twice, and every try is printed.
 pool_rounds="${TARVEX_BENCH_POOL_ROUNDS:-9}"
 if [ -n "${TARVEX_BENCH_ROWS:-}" ] && ! [[ cnnTrain =~ ${TARVEX_BENCH_ROWS} ]]; then
   pool_rounds=0
 fi
+cat >"$work/pool_run.py" <<'PY'
+import os, resource, subprocess, sys, time
+bench, workers, cpus, out = sys.argv[1:5]
+chosen = set()
+for part in cpus.split(","):
+    low, _, high = part.partition("-")
+    chosen.update(range(int(low), int(high or low) + 1))
+def busy():
+    total = 0
+    for line in open("/proc/stat"):
+        name = line.split()[0]
+        if name.startswith("cpu") and name[3:].isdigit() and int(name[3:]) in chosen:
+            v = [int(x) for x in line.split()[1:]]
+            total += sum(v) - v[3] - v[4]
+    return total / os.sysconf("SC_CLK_TCK")
+before, start = busy(), time.monotonic()
+with open(out, "w") as f:
+    subprocess.run(["taskset", "-c", cpus, bench, "--benchmark_filter=^peers/cnnTrain/%s/" % workers,
+                    "--benchmark_min_time=0.3", "--benchmark_format=json"], stdout=f, stderr=subprocess.DEVNULL)
+wall, used = time.monotonic() - start, busy() - before
+child = resource.getrusage(resource.RUSAGE_CHILDREN)
+print("%.3f" % max(0.0, (used - child.ru_utime - child.ru_stime) / (wall * len(chosen))))
+PY
 pool_loads=()
+pool_tries=()
 pool_run() {
-  env -u TARVEX_PEER_INPUTS taskset -c "$2" "$bench" --benchmark_filter="^peers/cnnTrain/$1/" \
-    --benchmark_min_time=0.3 --benchmark_format=json >"$work/pool$1-$3.json" 2>/dev/null
+  env -u TARVEX_PEER_INPUTS /usr/bin/python3 "$work/pool_run.py" "$bench" "$1" "$2" "$work/pool$1-$3.json"
 }
 for run in $(seq 1 "$pool_rounds"); do
-  if [ $((run % 2)) = 1 ]; then
-    pool_run 1 "${TARVEX_BENCH_CPUS%%[,-]*}" "$run"
-    pool_run 4 "$TARVEX_BENCH_CPUS" "$run"
-  else
-    pool_run 4 "$TARVEX_BENCH_CPUS" "$run"
-    pool_run 1 "${TARVEX_BENCH_CPUS%%[,-]*}" "$run"
-  fi
+  for try in 1 2 3; do
+    if [ $((run % 2)) = 1 ]; then
+      one="$(pool_run 1 "${TARVEX_BENCH_CPUS%%[,-]*}" "$run")"
+      four="$(pool_run 4 "$TARVEX_BENCH_CPUS" "$run")"
+    else
+      four="$(pool_run 4 "$TARVEX_BENCH_CPUS" "$run")"
+      one="$(pool_run 1 "${TARVEX_BENCH_CPUS%%[,-]*}" "$run")"
+    fi
+    pool_tries+=("$run.$try $one $four $(/usr/bin/python3 -c 'import json, sys
+t = [json.load(open(f))["benchmarks"][0]["real_time"] for f in sys.argv[1:]]
+print("%.0f %.0f" % tuple(t))' "$work/pool1-$run.json" "$work/pool4-$run.json" 2>/dev/null || echo "- -")")
+    /usr/bin/python3 -c 'import sys; sys.exit(0 if max(map(float, sys.argv[1:3])) <= float(sys.argv[3]) else 1)' \
+      "$one" "$four" "${TARVEX_BENCH_POOL_DISTURBED:-0.10}" && break
+  done
   pool_loads+=("$(cut -d' ' -f1-3 /proc/loadavg)")
 done
 stop_load
 python compare "$work" >"$work/compare.txt"
 
 TARVEX_POOL_ROUNDS="$pool_rounds" TARVEX_LOAD_CPUS="$load_cpus" TARVEX_POOL_LOADS="$(IFS=';'; echo "${pool_loads[*]:-}")" \
+TARVEX_POOL_TRIES="$(IFS=';'; echo "${pool_tries[*]:-}")" \
 /usr/bin/python3 - "$work" "$rounds" "$TARVEX_BENCH_CPUS" "${loads[@]}" <<'PY'
 import json, os, statistics, sys
 work, rounds, cpus = sys.argv[1], int(sys.argv[2]), sys.argv[3]
@@ -245,6 +279,9 @@ if speedups:
               cpus, len(speedups), " ".join("%.2f" % x for x in speedups), median, min(speedups),
               "met" if median >= 2.5 and min(speedups) >= 2.0 and len(speedups) == pool_rounds else "NOT MET"))
     print("load average (1, 5, 15 min) after each pool round: %s" % os.environ.get("TARVEX_POOL_LOADS", ""))
+    print("pool tries (round.try: others' share of the processors during the 1- and the 4-worker run, "
+          "their times in µs): %s" % "; ".join(
+              "%s: %s %s, %s %s" % tuple(t.split()) for t in os.environ.get("TARVEX_POOL_TRIES", "").split(";") if t))
 if differing:
     print()
     print("ROWS WHOSE OUTPUTS DIFFER (their times do not count):")
