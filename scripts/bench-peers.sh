@@ -279,9 +279,17 @@ if speedups:
               cpus, len(speedups), " ".join("%.2f" % x for x in speedups), median, min(speedups),
               "met" if median >= 2.5 and min(speedups) >= 2.0 and len(speedups) == pool_rounds else "NOT MET"))
     print("load average (1, 5, 15 min) after each pool round: %s" % os.environ.get("TARVEX_POOL_LOADS", ""))
+    # What the other programs left of the four processors bounds the speed-up: a try whose
+    # speed-up is near it used all of it.
+    def described(t):
+        name, share1, share4, one, four = t.split()
+        try:
+            return "%s: %s %s, %s %s µs, speed-up %.2f of %.2f processors left" % (
+                name, share1, share4, one, four, float(one) / float(four), 4 * (1 - float(share4)))
+        except ValueError:
+            return "%s: %s %s, %s %s" % (name, share1, share4, one, four)
     print("pool tries (round.try: others' share of the processors during the 1- and the 4-worker run, "
-          "their times in µs): %s" % "; ".join(
-              "%s: %s %s, %s %s" % tuple(t.split()) for t in os.environ.get("TARVEX_POOL_TRIES", "").split(";") if t))
+          "their times): %s" % "; ".join(described(t) for t in os.environ.get("TARVEX_POOL_TRIES", "").split(";") if t))
 if differing:
     print()
     print("ROWS WHOSE OUTPUTS DIFFER (their times do not count):")
