@@ -145,8 +145,9 @@ print("%.3f" % max(0.0, (used - child.ru_utime - child.ru_stime) / (wall * len(c
 PY
 pool_loads=()
 pool_tries=()
+# The program's own BLAS threads (one per product, each worker its own), whatever this shell asks.
 pool_run() {
-  env -u TARVEX_PEER_INPUTS /usr/bin/python3 "$work/pool_run.py" "$bench" "$1" "$2" "$work/pool$1-$3.json"
+  env -u TARVEX_PEER_INPUTS -u OPENBLAS_NUM_THREADS /usr/bin/python3 "$work/pool_run.py" "$bench" "$1" "$2" "$work/pool$1-$3.json"
 }
 for run in $(seq 1 "$pool_rounds"); do
   for try in 1 2 3; do
