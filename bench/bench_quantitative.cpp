@@ -182,8 +182,16 @@ static void BM_QuantitativePlsPredictPerSpectrum(benchmark::State &state)
 }
 BENCHMARK(BM_QuantitativePlsPredictPerSpectrum)->Unit(benchmark::kMicrosecond);
 
+// How the analysis and its peers are timed: the mean per call over a batch of at least a second,
+// after one call untimed on each side (the peers' first call also pays for their imports and
+// their allocator's first pages, and ours for OpenBLAS's first buffers). A batch of 0.3 s held a
+// single call of the larger analysis, so one burst of the shared machine's load on either side
+// moved a round's ratio by a third.
+constexpr double PcaBatchSeconds = 1.0;
+constexpr double PcaWarmUpSeconds = 0.5;
+
 // NumPy's decomposition of the centred matrix the analysis decomposes, timed by the script itself
-// as the PLS peer is.
+// as the PLS peer is, over a batch of PcaBatchSeconds.
 const char *pcaPeerScript = R"PY(
 import sys, time, numpy as np
 n, p = int(sys.argv[2]), int(sys.argv[3])
@@ -191,7 +199,7 @@ X = np.fromfile(sys.argv[1]).reshape(n, p)
 Xc = X - X.mean(axis=0)
 np.linalg.svd(Xc, full_matrices=False)
 count, start = 0, time.perf_counter()
-while count == 0 or time.perf_counter() - start < 0.3:
+while count == 0 or time.perf_counter() - start < float(sys.argv[4]):
     np.linalg.svd(Xc, full_matrices=False)
     count += 1
 print((time.perf_counter() - start) / count)
@@ -206,9 +214,16 @@ static void BM_QuantitativePcaCompute(benchmark::State &state)
         benchmark::DoNotOptimize(r.scores.data());
     }
 }
-BENCHMARK(BM_QuantitativePcaCompute)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuantitativePcaCompute)
+    ->Arg(500)
+    ->Arg(1000)
+    ->MinWarmUpTime(PcaWarmUpSeconds)
+    ->MinTime(PcaBatchSeconds)
+    ->Unit(benchmark::kMillisecond);
 
-// scikit-learn's PCA (the full decomposition, as ours) of the same matrix, timed as the PLS peer is.
+// scikit-learn's PCA (the full decomposition, as ours) of the same matrix, timed as the NumPy peer
+// is. scikit-learn's own choice for all the components (svd_solver="auto") is this one too: it
+// takes its randomized solver only for fewer than 0.8 of min(n, p) components.
 const char *pcaScikitLearnScript = R"PY(
 import sys, time, warnings, numpy as np
 warnings.simplefilter("ignore")
@@ -217,12 +232,12 @@ n, p = int(sys.argv[2]), int(sys.argv[3])
 X = np.fromfile(sys.argv[1]).reshape(n, p)
 scores = PCA(svd_solver="full").fit_transform(X)
 count, start = 0, time.perf_counter()
-while count == 0 or time.perf_counter() - start < 0.3:
+while count == 0 or time.perf_counter() - start < float(sys.argv[4]):
     PCA(svd_solver="full").fit_transform(X)
     count += 1
 print((time.perf_counter() - start) / count)
-if len(sys.argv) > 4:
-    np.ascontiguousarray(scores.T).tofile(sys.argv[4])
+if len(sys.argv) > 5:
+    np.ascontiguousarray(scores.T).tofile(sys.argv[5])
 )PY";
 
 // A PCA peer on the same matrix, in the same run (its own process).
@@ -238,7 +253,7 @@ static void runPcaPeer(benchmark::State &state, const char *script, bool compare
     }
     const QString outPath = dir.filePath("scores.bin");
     double seconds = 0.0;
-    QStringList args{xPath, QString::number(n), QString::number(p)};
+    QStringList args{xPath, QString::number(n), QString::number(p), QString::number(PcaBatchSeconds)};
     if (compareScores)
         args << outPath;
     if (const char *why = runTimedPeer(script, args, &seconds)) {

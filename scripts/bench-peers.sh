@@ -21,9 +21,13 @@
 # product's row: its products turned into scores by the same rule, against ours); a row
 # whose outputs differ fails the script. The peers are installed when missing
 # (scripts/bench/install-peers.sh: Debian's numpy, scipy, scikit-learn, PyTorch and LabPlot). Every peer runs on one BLAS thread, as our kernels do, but for
-# the rows that name their threads. Needs a built build/bench/tarvex_bench
+# the rows that name their threads. The PCA rows time both sides over a batch of at least a
+# second after one untimed call each (bench/bench_quantitative.cpp: a batch of 0.3 s held one
+# call of the larger analysis), and the per-round ratios of the PCA and baseline rows are listed
+# after the table. Needs a built build/bench/tarvex_bench
 # (scripts/build.sh). TARVEX_BENCH_ROWS, a regular expression of row names
-# (e.g. 'libraryRead|cnnTrain'), runs only those rows, without the start-up rows.
+# (e.g. 'libraryRead|cnnTrain', 'pca' for the PCA rows), runs only those rows, without the
+# start-up rows.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bench="${TARVEX_BENCH:-${TARVEX_BUILD_DIR:-$top/build}/bench/tarvex_bench}"
@@ -53,6 +57,9 @@ export TARVEX_PEER_INPUTS="$work"
 filter='^peers/|BM_SequentialReadBandwidth|BM_StrayLightPerFrame/2048$|BM_QuantitativePlsFit$|BM_QuantitativePlsFitScikitLearnPeer|BM_QuantitativePca(Compute|ScikitLearnPeer)/'
 if [ -n "${TARVEX_BENCH_ROWS:-}" ]; then
   filter="^peers/(${TARVEX_BENCH_ROWS})/"
+  if printf 'pca\n' | grep -Eqx "(${TARVEX_BENCH_ROWS})"; then
+    filter="$filter|BM_QuantitativePca(Compute|ScikitLearnPeer)/"
+  fi
   export TARVEX_BENCH_ROWS TARVEX_BENCH_STARTUP=0
 fi
 ours() {
@@ -110,12 +117,15 @@ for r in range(1, rounds + 1):
     for b in json.load(open(os.path.join(work, "ours%d.json" % r)))["benchmarks"]:
         if b.get("error_occurred") and "outputs differ" in b.get("error_message", ""):
             differing.append("%s (round %d): %s" % (b["name"], r, b["error_message"]))
+per_round = []
 def row(kernel, size, peer, mine, theirs):
     """One line: medians of both sides and of the per-round ratios, with the ratios' spread."""
     pairs = [(a, b) for a, b in zip(mine, theirs) if a is not None and b is not None and b > 0]
     if not pairs:
         return
     ratios = [a / b for a, b in pairs]
+    if kernel in ("PCA", "computeAirPlsBaseline", "computePsalsaBaseline"):
+        per_round.append("- %s %s: %s" % (kernel, size, " ".join("%.2f" % r for r in ratios)))
     print("| %s | %s | %s | %.1f | %.1f | %.2f | %.2f-%.2f |" % (
         kernel, size, peer, statistics.median(a for a, _ in pairs), statistics.median(b for _, b in pairs),
         statistics.median(ratios), min(ratios), max(ratios)))
@@ -140,6 +150,11 @@ for n in (500, 1000):
 # one-worker step (0.40 is four workers 2.5 times as fast as one).
 row("cnnTrain, 4 workers against 1", "batch of 8", "the same network on 1 worker",
     [named(r, "peers/cnnTrain/4") for r in runs], [named(r, "peers/cnnTrain/1") for r in runs])
+if per_round:
+    print()
+    print("Ratios round by round (ours / peer):")
+    for line in per_round:
+        print(line)
 print()
 print("Peers and outputs (both sides on the timed inputs):")
 for (name, size, label), kind in labels.items():
