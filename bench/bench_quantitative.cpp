@@ -230,14 +230,15 @@ warnings.simplefilter("ignore")
 from sklearn.decomposition import PCA
 n, p = int(sys.argv[2]), int(sys.argv[3])
 X = np.fromfile(sys.argv[1]).reshape(n, p)
-scores = PCA(svd_solver="full").fit_transform(X)
+pca = PCA(svd_solver="full")
+scores = pca.fit_transform(X)
 count, start = 0, time.perf_counter()
 while count == 0 or time.perf_counter() - start < float(sys.argv[4]):
     PCA(svd_solver="full").fit_transform(X)
     count += 1
 print((time.perf_counter() - start) / count)
 if len(sys.argv) > 5:
-    np.ascontiguousarray(scores.T).tofile(sys.argv[5])
+    np.concatenate([np.ravel(scores.T), np.ravel(pca.components_), pca.singular_values_]).tofile(sys.argv[5])
 )PY";
 
 // A PCA peer on the same matrix, in the same run (its own process).
@@ -261,24 +262,30 @@ static void runPcaPeer(benchmark::State &state, const char *script, bool compare
         return;
     }
     if (compareScores) {
-        // The scores of every component the data holds (a singular value above the rounding of
-        // the largest), each up to its sign, which is free.
+        // The scores and the loadings of every component the data holds (a singular value above
+        // the rounding of the largest), each component up to its sign, which is free (the same
+        // sign for its scores and its loading), and every singular value.
         const PcaResult ours = computePca(X);
         const std::vector<double> theirs = readDoubles(outPath);
         const Eigen::Index k = ours.components();
-        if (k == 0 || theirs.size() < size_t(k * n)) {
-            state.SkipWithError("the Python peer wrote no scores");
+        if (k == 0 || theirs.size() != size_t(k * (n + p + 1))) {
+            state.SkipWithError("the Python peer wrote no scores, loadings and singular values");
             return;
         }
-        double worst = 0.0;
+        double worstScores = 0.0, worstLoadings = 0.0;
         for (Eigen::Index c = 0; c < k && ours.singularValues[c] > 1e-10 * ours.singularValues[0]; ++c) {
             const Eigen::Map<const Eigen::VectorXd> column(theirs.data() + c * n, n);
+            const Eigen::Map<const Eigen::VectorXd> loading(theirs.data() + k * n + c * p, p);
             const double sign = ours.scores.col(c).dot(column) < 0.0 ? -1.0 : 1.0;
-            const Eigen::VectorXd signedColumn = sign * column;
-            worst = std::max(worst, relativeDifference(ours.scores.col(c), signedColumn.data()));
+            const Eigen::VectorXd signedColumn = sign * column, signedLoading = sign * loading;
+            worstScores = std::max(worstScores, relativeDifference(ours.scores.col(c), signedColumn.data()));
+            worstLoadings = std::max(worstLoadings, relativeDifference(ours.loadings.col(c), signedLoading.data()));
         }
-        state.counters["scores_rel_diff"] = worst;
-        if (!(worst <= OutputTolerance)) {
+        const double singularDiff = relativeDifference(ours.singularValues, theirs.data() + k * (n + p));
+        state.counters["scores_rel_diff"] = worstScores;
+        state.counters["loadings_rel_diff"] = worstLoadings;
+        state.counters["singular_values_rel_diff"] = singularDiff;
+        if (!(worstScores <= OutputTolerance && worstLoadings <= OutputTolerance && singularDiff <= OutputTolerance)) {
             state.SkipWithError("outputs differ from scikit-learn's");
             return;
         }

@@ -169,9 +169,12 @@ print("- PLS fit: scikit-learn PLSRegression (scale=False, one BLAS thread) is t
       % (counter("BM_QuantitativePlsFitScikitLearnPeer", "coefficients_rel_diff"),
          counter("BM_QuantitativePlsFitScikitLearnPeer", "predictions_rel_diff")))
 for n in (500, 1000):
+    name = "BM_QuantitativePcaScikitLearnPeer/%d" % n
     print("- PCA %d × 2048: scikit-learn PCA(svd_solver=\"full\"), one BLAS thread, is the real library; "
-          "its scores differ from ours (each component up to its sign) by %s relative"
-          % (n, counter("BM_QuantitativePcaScikitLearnPeer/%d" % n, "scores_rel_diff")))
+          "its scores and loadings differ from ours (each component up to its sign) by %s and %s relative, "
+          "its singular values by %s relative to the largest"
+          % (n, counter(name, "scores_rel_diff"), counter(name, "loadings_rel_diff"),
+             counter(name, "singular_values_rel_diff")))
 print("- cnnTrain/cnnForward: ours is the network with 1 or 4 workers, one batch of 8 (samples/s = 8 / time)")
 print()
 print("%d rounds, both sides pinned to processors %s" % (rounds, cpus))
