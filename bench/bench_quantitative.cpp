@@ -25,6 +25,34 @@ Eigen::MatrixXd trainingSpectra(Eigen::Index n, Eigen::Index p)
     return X;
 }
 
+// Records as a spectrometer gives them: six pure spectra (five Gaussian bands each) mixed with
+// concentrations whose spread halves from one to the next, on a sloping background, with noise.
+// Their singular values fall over four decades, where those of uniform random values stay within
+// a factor of three: a decomposition's deflation and convergence differ between the two.
+Eigen::MatrixXd measuredLikeSpectra(Eigen::Index n, Eigen::Index p)
+{
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    constexpr int pure = 6;
+    Eigen::MatrixXd bands = Eigen::MatrixXd::Zero(pure, p);
+    for (int c = 0; c < pure; ++c)
+        for (int b = 0; b < 5; ++b) {
+            const double centre = u(gen) * double(p), width = 4.0 + 40.0 * u(gen), height = 100.0 + 2000.0 * u(gen);
+            for (Eigen::Index j = 0; j < p; ++j)
+                bands(c, j) += height * std::exp(-0.5 * std::pow((double(j) - centre) / width, 2));
+        }
+    Eigen::MatrixXd X(n, p);
+    for (Eigen::Index i = 0; i < n; ++i) {
+        const double level = 500.0 + 200.0 * u(gen), slope = 50.0 * u(gen);
+        for (Eigen::Index j = 0; j < p; ++j)
+            X(i, j) = level + slope * double(j) / double(p) + noise(gen);
+        for (int c = 0; c < pure; ++c)
+            X.row(i) += std::pow(0.5, c) * u(gen) * bands.row(c);
+    }
+    return X;
+}
+
 Eigen::VectorXd trainingConcentrations(Eigen::Index n)
 {
     std::mt19937 gen(6);
@@ -206,17 +234,25 @@ print((time.perf_counter() - start) / count)
 )PY";
 
 // The analysis of the PCA page over 500 or 1,000 records of 2,048 points.
+// The analysis's input of a row: uniform random values, or spectra-like records when the row's
+// second argument is 1.
+Eigen::MatrixXd pcaInput(const benchmark::State &state)
+{
+    return state.range(1) == 1 ? measuredLikeSpectra(state.range(0), 2048) : trainingSpectra(state.range(0), 2048);
+}
+
 static void BM_QuantitativePcaCompute(benchmark::State &state)
 {
-    const Eigen::MatrixXd X = trainingSpectra(state.range(0), 2048);
+    const Eigen::MatrixXd X = pcaInput(state);
     for (auto _ : state) {
         PcaResult r = computePca(X);
         benchmark::DoNotOptimize(r.scores.data());
     }
 }
 BENCHMARK(BM_QuantitativePcaCompute)
-    ->Arg(500)
-    ->Arg(1000)
+    ->Args({500, 0})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
     ->MinWarmUpTime(PcaWarmUpSeconds)
     ->MinTime(PcaBatchSeconds)
     ->Unit(benchmark::kMillisecond);
@@ -245,7 +281,7 @@ if len(sys.argv) > 5:
 static void runPcaPeer(benchmark::State &state, const char *script, bool compareScores)
 {
     const Eigen::Index n = state.range(0), p = 2048;
-    const Eigen::MatrixXd X = trainingSpectra(n, p);
+    const Eigen::MatrixXd X = pcaInput(state);
     QTemporaryDir dir;
     const QString xPath = dir.filePath("X.bin");
     if (!writeDoubles(xPath, X)) {
@@ -299,10 +335,10 @@ static void BM_QuantitativePcaNumPyPeer(benchmark::State &state)
 {
     runPcaPeer(state, pcaPeerScript, false);
 }
-BENCHMARK(BM_QuantitativePcaNumPyPeer)->Arg(500)->Arg(1000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuantitativePcaNumPyPeer)->Args({500, 0})->Args({1000, 0})->Args({1000, 1})->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 static void BM_QuantitativePcaScikitLearnPeer(benchmark::State &state)
 {
     runPcaPeer(state, pcaScikitLearnScript, true);
 }
-BENCHMARK(BM_QuantitativePcaScikitLearnPeer)->Arg(500)->Arg(1000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuantitativePcaScikitLearnPeer)->Args({500, 0})->Args({1000, 0})->Args({1000, 1})->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

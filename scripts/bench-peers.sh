@@ -21,7 +21,8 @@
 # product's row: its products turned into scores by the same rule, against ours); a row
 # whose outputs differ fails the script. The peers are installed when missing
 # (scripts/bench/install-peers.sh: Debian's numpy, scipy, scikit-learn, PyTorch and LabPlot). Every peer runs on one BLAS thread, as our kernels do, but for
-# the rows that name their threads. The PCA rows time both sides over a batch of at least a
+# the rows that name their threads. The PCA rows (uniform random records, and spectra-like ones
+# whose singular values fall over decades) time both sides over a batch of at least a
 # second after one untimed call each (bench/bench_quantitative.cpp: a batch of 0.3 s held one
 # call of the larger analysis), and the per-round ratios of the PCA and baseline rows are listed
 # after the table. Needs a built build/bench/tarvex_bench
@@ -143,9 +144,11 @@ for r in runs:
 row("stray-light correction", "2048²", "memory-bandwidth bound", [named(r, "BM_StrayLightPerFrame/2048") for r in runs], bound)
 row("PLS fit", "200 × 2048, 20 components", "scikit-learn PLSRegression",
     [named(r, "BM_QuantitativePlsFit") for r in runs], [named(r, "BM_QuantitativePlsFitScikitLearnPeer") for r in runs])
-for n in (500, 1000):
-    row("PCA", "%d × 2048" % n, "scikit-learn PCA (full)", [named(r, "BM_QuantitativePcaCompute/%d" % n) for r in runs],
-        [named(r, "BM_QuantitativePcaScikitLearnPeer/%d" % n) for r in runs])
+# The second argument of the PCA rows: 0 for uniform random records, 1 for spectra-like ones.
+PCA_ROWS = ((500, 0, "%d × 2048"), (1000, 0, "%d × 2048"), (1000, 1, "%d × 2048 spectra-like"))
+for n, kind, size in PCA_ROWS:
+    row("PCA", size % n, "scikit-learn PCA (full)", [named(r, "BM_QuantitativePcaCompute/%d/%d" % (n, kind)) for r in runs],
+        [named(r, "BM_QuantitativePcaScikitLearnPeer/%d/%d" % (n, kind)) for r in runs])
 # The pool's own scaling, judged round by round: a round's four-worker step against its
 # one-worker step (0.40 is four workers 2.5 times as fast as one).
 row("cnnTrain, 4 workers against 1", "batch of 8", "the same network on 1 worker",
@@ -168,12 +171,12 @@ print("- PLS fit: scikit-learn PLSRegression (scale=False, one BLAS thread) is t
       "its coefficients and predictions of the same (uncentred) model differ from ours by %s and %s relative"
       % (counter("BM_QuantitativePlsFitScikitLearnPeer", "coefficients_rel_diff"),
          counter("BM_QuantitativePlsFitScikitLearnPeer", "predictions_rel_diff")))
-for n in (500, 1000):
-    name = "BM_QuantitativePcaScikitLearnPeer/%d" % n
-    print("- PCA %d × 2048: scikit-learn PCA(svd_solver=\"full\"), one BLAS thread, is the real library; "
+for n, kind, size in PCA_ROWS:
+    name = "BM_QuantitativePcaScikitLearnPeer/%d/%d" % (n, kind)
+    print("- PCA " + size % n + ": scikit-learn PCA(svd_solver=\"full\"), one BLAS thread, is the real library; "
           "its scores and loadings differ from ours (each component up to its sign) by %s and %s relative, "
           "its singular values by %s relative to the largest"
-          % (n, counter(name, "scores_rel_diff"), counter(name, "loadings_rel_diff"),
+          % (counter(name, "scores_rel_diff"), counter(name, "loadings_rel_diff"),
              counter(name, "singular_values_rel_diff")))
 print("- cnnTrain/cnnForward: ours is the network with 1 or 4 workers, one batch of 8 (samples/s = 8 / time)")
 print()
