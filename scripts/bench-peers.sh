@@ -24,9 +24,15 @@
 # the rows that name their threads. While the rows are measured, a busy loop runs on every
 # processor not given to the benchmarks (TARVEX_BENCH_LOAD_CPUS, TARVEX_BENCH_LOAD_NICE), and
 # the pool's own row runs TARVEX_BENCH_POOL_ROUNDS (9) rounds of its own, 4 workers against 1,
-# each in a process of its own, judged round by round. Needs a built build/bench/tarvex_bench
+# each in a process of its own, judged round by round.
+# The PCA rows (uniform random records, and spectra-like ones
+# whose singular values fall over decades) time both sides over a batch of at least a
+# second after one untimed call each (bench/bench_quantitative.cpp: a batch of 0.3 s held one
+# call of the larger analysis), and the per-round ratios of the PCA and baseline rows are listed
+# after the table. Needs a built build/bench/tarvex_bench
 # (scripts/build.sh). TARVEX_BENCH_ROWS, a regular expression of row names
-# (e.g. 'libraryRead|cnnTrain'), runs only those rows, without the start-up rows.
+# (e.g. 'libraryRead|cnnTrain', 'pca' for the PCA rows), runs only those rows, without the
+# start-up rows.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bench="${TARVEX_BENCH:-${TARVEX_BUILD_DIR:-$top/build}/bench/tarvex_bench}"
@@ -63,6 +69,9 @@ export TARVEX_PEER_INPUTS="$work"
 filter='^peers/|BM_SequentialReadBandwidth|BM_StrayLightPerFrame/2048$|BM_QuantitativePlsFit$|BM_QuantitativePlsFitScikitLearnPeer|BM_QuantitativePca(Compute|ScikitLearnPeer)/'
 if [ -n "${TARVEX_BENCH_ROWS:-}" ]; then
   filter="^peers/(${TARVEX_BENCH_ROWS})/"
+  if printf 'pca\n' | grep -Eqx "(${TARVEX_BENCH_ROWS})"; then
+    filter="$filter|BM_QuantitativePca(Compute|ScikitLearnPeer)/"
+  fi
   export TARVEX_BENCH_ROWS TARVEX_BENCH_STARTUP=0
 fi
 ours() {
@@ -211,12 +220,15 @@ for r in range(1, rounds + 1):
     for b in json.load(open(os.path.join(work, "ours%d.json" % r)))["benchmarks"]:
         if b.get("error_occurred") and "outputs differ" in b.get("error_message", ""):
             differing.append("%s (round %d): %s" % (b["name"], r, b["error_message"]))
+per_round = []
 def row(kernel, size, peer, mine, theirs):
     """One line: medians of both sides and of the per-round ratios, with the ratios' spread."""
     pairs = [(a, b) for a, b in zip(mine, theirs) if a is not None and b is not None and b > 0]
     if not pairs:
         return
     ratios = [a / b for a, b in pairs]
+    if kernel in ("PCA", "computeAirPlsBaseline", "computePsalsaBaseline"):
+        per_round.append("- %s %s: %s" % (kernel, size, " ".join("%.2f" % r for r in ratios)))
     print("| %s | %s | %s | %.1f | %.1f | %.2f | %.2f-%.2f |" % (
         kernel, size, peer, statistics.median(a for a, _ in pairs), statistics.median(b for _, b in pairs),
         statistics.median(ratios), min(ratios), max(ratios)))
@@ -234,9 +246,11 @@ for r in runs:
 row("stray-light correction", "2048²", "memory-bandwidth bound", [named(r, "BM_StrayLightPerFrame/2048") for r in runs], bound)
 row("PLS fit", "200 × 2048, 20 components", "scikit-learn PLSRegression",
     [named(r, "BM_QuantitativePlsFit") for r in runs], [named(r, "BM_QuantitativePlsFitScikitLearnPeer") for r in runs])
-for n in (500, 1000):
-    row("PCA", "%d × 2048" % n, "scikit-learn PCA (full)", [named(r, "BM_QuantitativePcaCompute/%d" % n) for r in runs],
-        [named(r, "BM_QuantitativePcaScikitLearnPeer/%d" % n) for r in runs])
+# The second argument of the PCA rows: 0 for uniform random records, 1 for spectra-like ones.
+PCA_ROWS = ((500, 0, "%d × 2048"), (1000, 0, "%d × 2048"), (1000, 1, "%d × 2048 spectra-like"))
+for n, kind, size in PCA_ROWS:
+    row("PCA", size % n, "scikit-learn PCA (full)", [named(r, "BM_QuantitativePcaCompute/%d/%d" % (n, kind)) for r in runs],
+        [named(r, "BM_QuantitativePcaScikitLearnPeer/%d/%d" % (n, kind)) for r in runs])
 # The pool's own scaling, judged round by round: a round's four-worker step against its
 # one-worker step (0.40 is four workers 2.5 times as fast as one), from its own rounds.
 pool = []
@@ -248,6 +262,11 @@ for r in range(1, pool_rounds + 1):
     pool.append((four, one))
 row("cnnTrain, 4 workers against 1", "batch of 8", "the same network on 1 worker",
     [f for f, _ in pool], [o for _, o in pool])
+if per_round:
+    print()
+    print("Ratios round by round (ours / peer):")
+    for line in per_round:
+        print(line)
 print()
 print("Peers and outputs (both sides on the timed inputs):")
 for (name, size, label), kind in labels.items():
@@ -261,10 +280,13 @@ print("- PLS fit: scikit-learn PLSRegression (scale=False, one BLAS thread) is t
       "its coefficients and predictions of the same (uncentred) model differ from ours by %s and %s relative"
       % (counter("BM_QuantitativePlsFitScikitLearnPeer", "coefficients_rel_diff"),
          counter("BM_QuantitativePlsFitScikitLearnPeer", "predictions_rel_diff")))
-for n in (500, 1000):
-    print("- PCA %d × 2048: scikit-learn PCA(svd_solver=\"full\"), one BLAS thread, is the real library; "
-          "its scores differ from ours (each component up to its sign) by %s relative"
-          % (n, counter("BM_QuantitativePcaScikitLearnPeer/%d" % n, "scores_rel_diff")))
+for n, kind, size in PCA_ROWS:
+    name = "BM_QuantitativePcaScikitLearnPeer/%d/%d" % (n, kind)
+    print("- PCA " + size % n + ": scikit-learn PCA(svd_solver=\"full\"), one BLAS thread, is the real library; "
+          "its scores and loadings differ from ours (each component up to its sign) by %s and %s relative, "
+          "its singular values by %s relative to the largest"
+          % (counter(name, "scores_rel_diff"), counter(name, "loadings_rel_diff"),
+             counter(name, "singular_values_rel_diff")))
 print("- cnnTrain/cnnForward: ours is the network with 1 or 4 workers, one batch of 8 (samples/s = 8 / time)")
 print()
 print("%d rounds, both sides pinned to processors %s" % (rounds, cpus))
