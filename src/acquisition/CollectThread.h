@@ -197,6 +197,9 @@ public:
     // Probes the direct-link network, opens every SDK spectrometer and lists them
     // (or the simulated spectrometer and the serial ports); returns the entries listed.
     int scanSpectrometers();
+    // Sends each opened SDK spectrometer the integration time stored for it, taking the pause the
+    // device needs after it here, before the list is told.
+    void applyStoredIntegrationTimes(const QStringList &keys);
     // Registers a network spectrometer answering at ip on TCP 8888 (pool threads).
     static void probeNetworkAddress(const QString &ip);
     // Lists the laser of the configured interface; 1 when one is listed for 0, 2, 4 or 3.

@@ -19,7 +19,9 @@
 #include <QTcpSocket>
 #include <QThreadPool>
 
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 // Shown by default: whoever starts the program sees what was found burning and what was done.
 Q_LOGGING_CATEGORY(foundEmissionLog, "tarvex.lights.found", QtInfoMsg)
@@ -86,6 +88,10 @@ int CollectThread::scanSpectrometers()
             splicePoints.append(config->getSplicePoint(i));
         list = orderBySynchronisedSet(splicePoints, list);
     }
+    if (n >= 1)
+        applyStoredIntegrationTimes(list);
+    if (scansEnded.load())
+        return 0;
     if (n == 0) {
         const QStringList ports = SerialSpectrometer::listSerialPorts();
         list = QStringList { QStringLiteral("Simulated Spectrometer") } + ports;
@@ -99,6 +105,27 @@ int CollectThread::scanSpectrometers()
     sink->setDeviceCount(n);
     Q_EMIT deviceSpecFound(list);
     return n;
+}
+
+void CollectThread::applyStoredIntegrationTimes(const QStringList &keys)
+{
+    // The panel sends these same times as soon as the list reaches it; each new time holds only
+    // after the device's pause, and on the GUI thread that pause froze the window (the first
+    // question to the operator with it) once per spectrometer. Sent from here, the panel's own
+    // send finds the time in force and returns at once, and the devices see the same writes.
+    ConfigManager *config = ConfigManager::getInstance();
+    SpectrometerManager *manager = SpectrometerManager::getInstance();
+    for (const QString &key : keys) {
+        if (scansEnded.load())
+            return;
+        const quint64 us = config->getUsIntegration(key);
+        // A stored time the panel refuses (beyond the devices' 32-bit field) is not sent here
+        // either: the panel tells the operator so and the device keeps its own.
+        if (us > std::numeric_limits<uint32_t>::max())
+            continue;
+        // A refusal is told by the panel, whose own send meets it again.
+        manager->setIntegrationTime(key, uint32_t(us));
+    }
 }
 
 void CollectThread::probeNetworkAddress(const QString &ip)
