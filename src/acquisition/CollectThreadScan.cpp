@@ -47,6 +47,41 @@ QString bufferText(const char *buffer, size_t size)
 
 int CollectThread::scanSpectrometers()
 {
+    bool sdkDevices = false;
+    const QStringList list = openSpectrometers(&sdkDevices);
+    if (scansEnded.load())
+        return 0;
+    if (sdkDevices)
+        applyStoredIntegrationTimes(list);
+    if (scansEnded.load())
+        return 0;
+    Q_EMIT deviceSpecFound(list);
+    return deviceCount.load();
+}
+
+void CollectThread::scanSpectrometersAndLasers()
+{
+    bool sdkDevices = false;
+    const QStringList spectrometers = openSpectrometers(&sdkDevices);
+    if (scansEnded.load())
+        return;
+    // A laser a killed run left emitting is switched off first, before the spectrometers take
+    // their settling pauses; both lists are told once the pauses are over, in their order.
+    int found = 0;
+    const QStringList lasers = checkLasers(&found);
+    if (scansEnded.load())
+        return;
+    if (sdkDevices)
+        applyStoredIntegrationTimes(spectrometers);
+    if (scansEnded.load())
+        return;
+    Q_EMIT deviceSpecFound(spectrometers);
+    Q_EMIT deviceLaserFound(lasers);
+}
+
+QStringList CollectThread::openSpectrometers(bool *sdkDevices)
+{
+    *sdkDevices = false;
     ConfigManager *config = ConfigManager::getInstance();
     const QString prefix = DirectLinkAddress::validPrefix(config->getDirectLinkSubnet());
     QStringList addresses;
@@ -72,14 +107,15 @@ int CollectThread::scanSpectrometers()
     // Between the steps a shutdown may have begun: it closes what this scan opened once
     // the scan has ended, so nothing opened here may start more work or be listed.
     if (scansEnded.load())
-        return 0;
+        return {};
     SpectrometerManager *manager = SpectrometerManager::getInstance();
     QStringList opened;
     manager->openAllSpectrometers(opened);
     if (scansEnded.load())
-        return 0;
+        return {};
     QStringList list = manager->getDeviceKeys();
     int n = list.size();
+    *sdkDevices = n >= 1;
     if (n >= 1)
         manager->startCorrectionCoefReader();
     if (n >= 2) {
@@ -88,10 +124,6 @@ int CollectThread::scanSpectrometers()
             splicePoints.append(config->getSplicePoint(i));
         list = orderBySynchronisedSet(splicePoints, list);
     }
-    if (n >= 1)
-        applyStoredIntegrationTimes(list);
-    if (scansEnded.load())
-        return 0;
     if (n == 0) {
         const QStringList ports = SerialSpectrometer::listSerialPorts();
         list = QStringList { QStringLiteral("Simulated Spectrometer") } + ports;
@@ -103,8 +135,7 @@ int CollectThread::scanSpectrometers()
     // devices (queued to the GUI thread) go through this thread and need it.
     deviceCount.store(n);
     sink->setDeviceCount(n);
-    Q_EMIT deviceSpecFound(list);
-    return n;
+    return list;
 }
 
 void CollectThread::applyStoredIntegrationTimes(const QStringList &keys)
@@ -150,6 +181,14 @@ void CollectThread::probeNetworkAddress(const QString &ip)
 }
 
 int CollectThread::scanLasers()
+{
+    int found = 0;
+    const QStringList lasers = checkLasers(&found);
+    Q_EMIT deviceLaserFound(lasers);
+    return found;
+}
+
+QStringList CollectThread::checkLasers(int *listed)
 {
     QString text;
     int found = 0;
@@ -218,8 +257,8 @@ int CollectThread::scanLasers()
     default:
         break;
     }
-    Q_EMIT deviceLaserFound(text.split(',', Qt::KeepEmptyParts));
-    return found;
+    *listed = found;
+    return text.split(',', Qt::KeepEmptyParts);
 }
 
 void CollectThread::tellUnconfirmedEnd(LightSourceSession &light)
