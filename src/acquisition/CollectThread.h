@@ -197,21 +197,10 @@ public:
     // Probes the direct-link network, opens every SDK spectrometer and lists them
     // (or the simulated spectrometer and the serial ports); returns the entries listed.
     int scanSpectrometers();
-    // The scan task's own order: the spectrometers opened, the lasers checked (one found
-    // emitting switched off), the stored integration times sent, then both lists told.
-    void scanSpectrometersAndLasers();
-    // Probes, opens and counts the spectrometers; the list to tell (empty once a shutdown has
-    // begun), and whether it holds SDK devices.
-    QStringList openSpectrometers(bool *sdkDevices);
-    // Sends each opened SDK spectrometer the integration time stored for it, taking the pause the
-    // device needs after it here, before the list is told.
-    void applyStoredIntegrationTimes(const QStringList &keys);
     // Registers a network spectrometer answering at ip on TCP 8888 (pool threads).
     static void probeNetworkAddress(const QString &ip);
     // Lists the laser of the configured interface; 1 when one is listed for 0, 2, 4 or 3.
     int scanLasers();
-    // That scan without telling its list: the list to tell, and in listed what scanLasers returns.
-    QStringList checkLasers(int *listed);
     // Switches the serial-port laser off and closes its port (interface 2 only).
     void closeLaser();
     // A laser of the configured interface left emitting (by a run that was killed, a crash, a
@@ -356,6 +345,20 @@ private:
     // ==== end of continuous collection ===================================================
 
 private:
+    // ---- the scan task's steps ------------------------------------------------------------------
+    // The task's own order: the spectrometers opened, the lasers checked (one found emitting
+    // switched off), the stored integration times sent, then both lists told.
+    void scanSpectrometersAndLasers();
+    // Probes, opens and counts the spectrometers; the list to tell (empty once a shutdown has
+    // begun), and whether it holds SDK devices.
+    QStringList openSpectrometers(bool *sdkDevices);
+    // Sends each opened SDK spectrometer the integration time stored for it, taking the pause the
+    // device needs after it here, before the list is told.
+    void applyStoredIntegrationTimes(const QStringList &keys);
+    // The laser scan without telling its list: the list to tell, and in listed what scanLasers
+    // returns.
+    QStringList checkLasers(int *listed);
+
     friend struct CollectThreadProbe;
     // ---- state shared with the GUI thread; tests reach it through CollectThreadProbe -------
     std::atomic<int> taskType { TaskScan };
