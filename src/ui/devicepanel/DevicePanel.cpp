@@ -24,6 +24,8 @@
 #include "measurement/FrameConductor.h"
 #include "app/SafeNames.h"
 #include "measurement/MeasurementPipeline.h"
+#include "measurement/MeasurementStack.h"
+#include "measurement/FrameViewHost.h"
 #include "devices/spectrometer/SpectrometerManager.h"
 #include "ui/widgets/Toast.h"
 #include "ui/widgets/WaitingSpinner.h"
@@ -105,16 +107,19 @@ DevicePanel::DevicePanel(QWidget *parent) : DevicePanel(static_cast<WorkbenchSta
 
 DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     : QWidget(parent), laserDrivers(CollectThread::programLaserDrivers()),
-      deviceSession(std::make_unique<DeviceSession>(*this, laserDrivers)),
       ownState(state ? nullptr : std::make_unique<WorkbenchState>()), workbench(state ? *state : *ownState)
 {
+    // The measurement stack first: the panel's controls reach its session from here on.
+    ownStack = std::make_unique<MeasurementStack>(workbench, referenceSpectra(), modeGathering(), laserDrivers);
+    stack = ownStack.get();
+    deviceSession = stack->session();
+    stack->attachSession(this);
+    stack->attachPipeline(this);
     ConfigManager *store = ConfigManager::getInstance();
     // A panel of its own starts in the stored mode; a window's state has it already.
     if (ownState)
         ownState->chooseRunningMode(store->getRunningMode());
     const int mode = workbench.chosenRunningMode();
-    // The acquisition thread reads and sets the same state, from its own thread.
-    deviceSession->setWorkbenchState(&workbench);
 
     auto *layout = new QVBoxLayout(this);
     buildGroups(layout);
@@ -125,35 +130,37 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
 
     laserState.updatingLaserList = false;
     timingState.progressTimerId = 0;
-    pipeline = std::make_unique<MeasurementPipeline>(referenceSpectra(), modeGathering(), *this);
     followUpHost = std::make_unique<PanelFollowUpHost>(*this);
-    pipeline->setFollowUpHosts(*followUpHost, *followUpHost);
-    hub = std::make_unique<MeasurementHub>(*pipeline, *followUpHost);
+    stack->attachFollowUps(followUpHost.get(), followUpHost.get(), followUpHost.get());
     frameView = std::make_unique<PanelFrameView>(*this);
-    conductor = std::make_unique<FrameConductor>(*pipeline, *hub, *frameView);
+    stack->attachView(frameView.get());
+    // What the acquisition starts after every stored frame, inside the frame.
+    connect(stack, &MeasurementStack::acquisitionFollowUp, this,
+            [this](const FrameFollowUps &next) { frameView->startFollowUps(next); }, Qt::DirectConnection);
+    MeasurementPipeline &pipeline = stack->pipeline();
     // The running mode reaches the pipeline when it is set, not by reading the store per frame.
     ProcessingSettings settings;
     settings.runningMode = mode;
     settings.xAxisType = store->getXAxisType();
     settings.multipleScattering = store->getMultipleScattering();
-    pipeline->setSettings(settings);
+    pipeline.setSettings(settings);
     // The Raman spectrum as its processing receives it, before it is measured.
-    connect(pipeline.get(), &MeasurementPipeline::ramanFrameAccepted, this,
+    connect(&pipeline, &MeasurementPipeline::ramanFrameAccepted, this,
             [this](const QVector<double> &wavelengths, const QVector<double> &spectrum) {
                 Q_EMIT spectrumArrived(wavelengths, spectrum, workbench.selectedSpectrometer());
             });
-    connect(&workbench, &WorkbenchState::runningModeChosen, this, [this](int running) { pipeline->setRunningMode(running); });
+    connect(&workbench, &WorkbenchState::runningModeChosen, this,
+            [this](int running) { stack->pipeline().setRunningMode(running); });
     connect(store, &ConfigManager::xAxisTypeChanged, this, [this](int type) {
-        ProcessingSettings next = pipeline->pendingSettings();
+        ProcessingSettings next = stack->pipeline().pendingSettings();
         next.xAxisType = type;
-        pipeline->setSettings(next);
+        stack->pipeline().setSettings(next);
     });
     connect(store, &ConfigManager::multipleScatteringChanged, this, [this](int frames) {
-        ProcessingSettings next = pipeline->pendingSettings();
+        ProcessingSettings next = stack->pipeline().pendingSettings();
         next.multipleScattering = frames;
-        pipeline->setSettings(next);
+        stack->pipeline().setSettings(next);
     });
-    calibrationFiles = std::make_unique<NumberColumnCache>();
     timingState.integrationUnitAutoAdjust = store->getIntegralTimeUnitSelfAdaption();
     whiteboardSaveEnabled = store->getWhiteboardSaveLocal() && store->getSpecParallelMode() == SyncIndependent;
 
@@ -205,11 +212,18 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     // The selected spectrometer is the workbench's: whoever needs it reads the state.
     workbench.setSelectedSpectrometer(spectrometerUi.deviceCombo->currentText());
     connect(spectrometerUi.deviceCombo, &QComboBox::currentTextChanged, &workbench, &WorkbenchState::setSelectedSpectrometer);
+
+    connectFrameSettings();
+}
+
+MeasurementHub &DevicePanel::measurementHub() const
+{
+    return stack->hub();
 }
 
 KarlmanFilter &DevicePanel::liveFilter()
 {
-    return pipeline->kalmanFilter();
+    return stack->pipeline().kalmanFilter();
 }
 
 void DevicePanel::setChromeHost(DeviceChromeHost *host)
@@ -255,13 +269,22 @@ void DevicePanel::setMeasurementHosts(const MeasurementHosts &next)
     measuring.sequences = next.sequences ? next.sequences : absent.sequences;
     measuring.scan = next.scan ? next.scan : absent.scan;
     measuring.calibration = next.calibration ? next.calibration : absent.calibration;
+    stack->attachRecordStore(measuring.records->recordStore());
+    frameView->followLiveRecord();
 }
 
 DevicePanel::~DevicePanel()
 {
     // The session goes while the panel still stands: its thread reads the panel's view until it
     // has stopped, and a refused switch-off of the held light is told over the panel.
-    deviceSession.reset();
+    stack->endSession();
+    deviceSession = nullptr;
+    // Nothing reaches the panel from the stack once it is gone.
+    stack->attachView(nullptr);
+    stack->attachFollowUps(nullptr, nullptr, nullptr);
+    stack->attachPipeline(nullptr);
+    stack->attachSession(nullptr);
+    stack->attachRecordStore(nullptr);
 }
 
 void DevicePanel::replaceStandardPair(int kind, const QVector<double> &xs, const QVector<double> &ys, double area)
@@ -614,6 +637,8 @@ void DevicePanel::showIntegrationTime(quint64 us)
     spectrometerUi.integrationSpin->setValue(int(std::min<qint64>(shown.value, std::numeric_limits<int>::max())));
     spectrometerUi.integrationUnitCombo->setCurrentIndex(shown.unit);
     showIntegrationUnitNote();
+    // The boxes changed without their signals: the frames take the time shown all the same.
+    updateFrameSettings();
 }
 
 void DevicePanel::showIntegrationUnitNote()

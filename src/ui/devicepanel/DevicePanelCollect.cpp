@@ -1,5 +1,6 @@
 // The device panel's acquisition commands: checks, the thread's configuration and its start.
 #include "ui/devicepanel/DevicePanel.h"
+#include "measurement/MeasurementStack.h"
 
 #include "acquisition/CollectThread.h"
 #include "app/ConfigManager.h"
@@ -104,6 +105,7 @@ CollectControls DevicePanel::readControls(bool rawPower) const
 void DevicePanel::configureAndStart(int task, bool rawPower)
 {
     lastConfiguration = collectConfiguration(readControls(rawPower), task);
+    updateFrameSettings();
     deviceSession->startConfigured(lastConfiguration);
 }
 
@@ -116,9 +118,7 @@ bool DevicePanel::singleCollect(int code)
         return false;
     }
     // Exactly one connection, however often a single acquisition starts.
-    deviceSession->forwardFinishedSpectra(this, [this](QVector<double> x, QVector<double> dark, QVector<double> y, int code) {
-        singleSpecFinished(std::move(x), std::move(dark), std::move(y), code);
-    });
+    stack->connectFrames();
     if (!check.spectrometer() || !check.laser() || !prepareCollect())
         return false;
     check.setCollectState(COLLECT_SINGLE);
@@ -349,9 +349,7 @@ bool DevicePanel::startCalibrationAcquisition()
         Prompter::instance()->information(this, tr("错误"), tr("正在采集光谱，请先停止采集后再进行操作"), QMessageBox::Ok);
         return false;
     }
-    deviceSession->forwardFinishedSpectra(this, [this](QVector<double> x, QVector<double> dark, QVector<double> y, int code) {
-        singleSpecFinished(std::move(x), std::move(dark), std::move(y), code);
-    });
+    stack->connectFrames();
     // One plain frame: no segments (slices of a minute at most), no hardware averaging, no boxcar.
     CollectControls controls = readControls(false);
     controls.segmental = 0;
@@ -359,6 +357,7 @@ bool DevicePanel::startCalibrationAcquisition()
     controls.hardAverage = 1;
     controls.boxcar = 0;
     lastConfiguration = collectConfiguration(controls, CollectThread::TaskSingle);
+    updateFrameSettings();
     deviceSession->startConfigured(lastConfiguration);
     spectrometerUi.waitingSpinner->start();
     return true;

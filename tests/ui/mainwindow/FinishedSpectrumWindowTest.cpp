@@ -1,6 +1,7 @@
 // The window's part of the finished-spectrum path: the controller's copy goes to the remote link
 // in the server role, and the filter dialog's switches and the export rounding reach the panel.
 #include "FilterDialogProbe.h"
+#include "measurement/MeasurementStack.h"
 #include "acquisition/CollectThread.h"
 #include "ui/devicepanel/DevicePanel.h"
 #include "DeviceSessionProbe.h"
@@ -34,7 +35,7 @@ TEST_F(FinishedSpectrumWindowTest, TheControllerGetsTheSpectrumAndTheFiltersAppl
     remotePeer.calls.clear();
 
     QSignalSpy shown(panel, &DevicePanel::spectrumArrived);
-    panel->singleSpecFinished({400, 410}, {0, 0}, {2.5, 9.75}, CollectThread::TaskSingle);
+    panel->measurementStack().takeFrame({400, 410}, {0, 0}, {2.5, 9.75}, CollectThread::TaskSingle);
     EXPECT_TRUE(remotePeer.calls.contains("RemoteManager::onSingleCollectFinish(2,2,2)"));
     ASSERT_EQ(shown.count(), 1);
     // The Kalman filter's first frame passes as it is; the rounding goes down.
@@ -44,7 +45,7 @@ TEST_F(FinishedSpectrumWindowTest, TheControllerGetsTheSpectrumAndTheFiltersAppl
     // A client or an unconnected link sends nothing.
     remote->simulateConnectedPeer(RemoteRoleNone, nullptr);
     remotePeer.calls.clear();
-    panel->singleSpecFinished({400, 410}, {0, 0}, {2.5, 9.75}, CollectThread::TaskSingle);
+    panel->measurementStack().takeFrame({400, 410}, {0, 0}, {2.5, 9.75}, CollectThread::TaskSingle);
     for (const QString &call : remotePeer.calls)
         EXPECT_FALSE(call.startsWith("RemoteManager::onSingleCollectFinish")) << call.toStdString();
 }
@@ -69,7 +70,7 @@ TEST_F(FinishedSpectrumWindowTest, TheQualityBarShowsASaturatedRamanSpectrum)
     for (int i = 0; i < 64; ++i)
         x[i] = 500 + i;
     y[30] = 65535;
-    panel->singleSpecFinished(x, QVector<double>(64, 0.0), y, CollectThread::TaskContinuous);
+    panel->measurementStack().takeFrame(x, QVector<double>(64, 0.0), y, CollectThread::TaskContinuous);
     // Grade 0 reaches the bar at once, and a search shown afterwards keeps it.
     EXPECT_EQ(bar->grade(), 0.0);
     bar->setGrade(10.0);
