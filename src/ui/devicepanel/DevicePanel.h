@@ -321,22 +321,6 @@ public:
     // The quality grade of the last Raman spectrum the check judged, 0 while the newest frame
     // of any mode is clipped at full scale; NaN before any.
     double qualityGrade() const;
-    // Every spectrum outside Raman mode: a pending reference stored, the quantity of the running
-    // mode computed (returned, before the automatic chain), the chain run, the record handed to
-    // the record store and drawn, the acquisition followed up; the panel is then no longer busy
-    // and the window's acquisition finished. Empty on the early exits.
-    QVector<double> processSpectrum(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum, int code);
-    // Every spectrum of Raman mode: the quality gate, the dark and ambient background taken off,
-    // the axes from the excitation wavelength, the offsets and the X-axis table, the intensity
-    // and radiometric calibrations, the automatic chain with its baseline, the record handed to
-    // the record store, automatic saving, the follow-up of the acquisition and a pending X-axis
-    // calibration; the panel is then no longer busy and the window's acquisition finished.
-    void processRamanSpectrum(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum, int code);
-    // The follow-up of the processed spectrum as the pipeline decides it by acquisition code and
-    // window state (it writes the period, sequence and scan files): the panel starts what is
-    // to follow (next period shot, sequence sample, scan point, peak marking, kept record);
-    // raman: the Raman pass's variant.
-    void followUpAcquisition(int code, bool raman);
     // The first number of every line of a text file (empty when missing or not a table).
     static QVector<double> readNumberColumn(const QString &path);
     // ---- measurement quantities -------------------------------------------------------------
@@ -366,8 +350,6 @@ public:
     // ---- acquisition records --------------------------------------------------------------
     // The automatic-saving file of the running acquisition; the base name is made once per run.
     void saveAcquisitionAutomatically();
-    // Kalman, Dforg and scatter correction as the switches say, then the export rounding.
-    void applyLiveFilters(QVector<double> &spectrum);
 
     // ---- light sources ----------------------------------------------------------------------
     // The operator's "激光常亮" left a laser emitting (cleared by every switch-off the device
@@ -746,7 +728,6 @@ private:
     void connectFrameSettings();
     // The neighbours' choices (absorbance shown, the filter switches, the y rounding) taken into
     // the frame settings afresh.
-    void takeNeighbourChoices();
     void takeNeighbourChoices(FrameSettings &settings) const;
     // What the pipeline asks the operator to see: a tip, the refused standard, the corrected
     // smoothing window and the absorbance.

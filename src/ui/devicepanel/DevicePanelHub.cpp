@@ -54,11 +54,6 @@ void DevicePanel::updateFrameSettings()
     settings.wavelengthOffsets = &correctionState.wavelengthOffsets;
 }
 
-void DevicePanel::takeNeighbourChoices()
-{
-    takeNeighbourChoices(stack->conductor().settings());
-}
-
 void DevicePanel::takeNeighbourChoices(FrameSettings &settings) const
 {
     const MeasurementViewHost &view = *measuring.view;
@@ -75,7 +70,7 @@ void DevicePanel::takeNeighbourChoices(FrameSettings &settings) const
 MeasurementFrame DevicePanel::frameOf(const QVector<double> &wavelengths, const QVector<double> &dark,
                                       const QVector<double> &spectrum, int code)
 {
-    takeNeighbourChoices();
+    takeNeighbourChoices(stack->conductor().settings());
     return stack->conductor().describeFrame(wavelengths, dark, spectrum, code, false);
 }
 
@@ -99,15 +94,6 @@ QDateTime DevicePanel::periodStart() const
 void DevicePanel::setScanSummaryFile(const QString &path)
 {
     stack->conductor().run().scanSummaryFile = path;
-}
-
-void DevicePanel::applyLiveFilters(QVector<double> &spectrum)
-{
-    takeNeighbourChoices();
-    FrameConductor &conductor = stack->conductor();
-    conductor.refreshSettings();
-    stack->pipeline().beginFrame();
-    stack->pipeline().applyLiveFilters(spectrum);
 }
 
 void DevicePanel::setChainSettings(const ProcessingChainSettings &settings)

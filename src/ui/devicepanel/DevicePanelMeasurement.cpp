@@ -23,17 +23,6 @@
 #include <algorithm>
 #include <cmath>
 
-QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum,
-                                             int code)
-{
-    return stack->conductor().conductSpectrum(wavelengths, dark, spectrum, code);
-}
-
-void DevicePanel::followUpAcquisition(int code, bool raman)
-{
-    stack->conductor().followUp(code, raman);
-}
-
 void DevicePanel::saveAcquisitionAutomatically()
 {
     MeasurementRecordHost &records = *measuring.records;

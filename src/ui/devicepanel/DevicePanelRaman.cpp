@@ -31,12 +31,6 @@
 
 #include <algorithm>
 
-void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum,
-                                       int code)
-{
-    stack->conductor().conductRaman(wavelengths, dark, spectrum, code);
-}
-
 // ---- the Raman spectrometer ------------------------------------------------------------------
 
 QVector<RamanDeviceRange> DevicePanel::listedRamanRanges() const
