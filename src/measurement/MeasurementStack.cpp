@@ -9,6 +9,7 @@
 #include "measurement/MeasurementHub.h"
 #include "measurement/MeasurementPipeline.h"
 #include "measurement/MeasurementPipelineHost.h"
+#include "measurement/ReferenceSpectra.h"
 #include "measurement/Irradiance.h"
 #include "measurement/SpectrumFileWriter.h"
 
@@ -100,6 +101,26 @@ private:
 };
 
 namespace {
+// The reference store of the stack: a new radiometric calibration (kind 31) drops the captured
+// gathering, so the irradiance captures its spectrometers again.
+class StackReferences : public ReferenceSpectra
+{
+public:
+    explicit StackReferences(ModeGathering &gathering)
+        : gathering(gathering)
+    {
+    }
+    void replaceStandardPair(int kind, const QVector<double> &xs, const QVector<double> &ys, double area) override
+    {
+        ReferenceSpectra::replaceStandardPair(kind, xs, ys, area);
+        if (kind == 31)
+            gathering.gatheringDevicesCaptured = false;
+    }
+
+private:
+    ModeGathering &gathering;
+};
+
 FollowUpHost &noPages()
 {
     static FollowUpHost none;
@@ -113,22 +134,23 @@ SpectrumFileHost &noFiles()
 }
 } // namespace
 
-MeasurementStack::MeasurementStack(WorkbenchState &state, ReferenceSlots &references, ModeGathering &gathering,
-                                   const LaserDrivers &drivers, QObject *parent)
+MeasurementStack::MeasurementStack(WorkbenchState &state, const LaserDrivers &lightDrivers, QObject *parent)
     : QObject(parent)
     , state(state)
+    , drivers(lightDrivers)
+    , referenceStore(std::make_unique<StackReferences>(modeStore))
     , sessionHost(std::make_unique<SessionHost>())
 {
     pipelineHost = std::make_unique<PipelineHost>(state);
     deviceSession = std::make_unique<DeviceSession>(*sessionHost, drivers);
     // The acquisition thread reads and sets the same state, from its own thread.
     deviceSession->setWorkbenchState(&state);
-    measurement = std::make_unique<MeasurementPipeline>(references, gathering, *pipelineHost);
+    measurement = std::make_unique<MeasurementPipeline>(*referenceStore, modeStore, *pipelineHost);
     followUps = std::make_unique<MeasurementHub>(*measurement, *MeasurementHubHost::none());
     frames = std::make_unique<FrameConductor>(*measurement, *followUps, state);
     pipelineHost->frames = frames.get();
     frames->setSession(deviceSession.get());
-    frames->setReferences(&references);
+    frames->setReferences(referenceStore.get());
     frames->setScanPoints(&noPages());
     frames->setFollowUpSink([this](const FrameFollowUps &next) { Q_EMIT acquisitionFollowUp(next); });
     connectFrames();

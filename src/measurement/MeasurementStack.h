@@ -1,5 +1,8 @@
 #pragma once
 
+#include "acquisition/LaserDrivers.h"
+#include "measurement/ModeGathering.h"
+
 #include <QObject>
 #include <QVector>
 
@@ -15,12 +18,10 @@ class MeasurementHub;
 class MeasurementHubHost;
 class MeasurementPipeline;
 class MeasurementPipelineHost;
-class ReferenceSlots;
+class ReferenceSpectra;
 class SpectrumFileHost;
 class WorkbenchState;
 struct FrameFollowUps;
-struct LaserDrivers;
-struct ModeGathering;
 
 // The measurement stack of one instrument, below the widgets: the device session and its
 // acquisition thread, the measurement pipeline, the hub of what follows a measured frame, and
@@ -38,11 +39,9 @@ class MeasurementStack : public QObject
 {
     Q_OBJECT
 public:
-    // The reference slots and the mode gathering are the stores the mode processing reads and
-    // keeps between frames; the drivers are the external lights' (none owned, all outlive the
-    // stack). The session reads and sets the state from its thread.
-    MeasurementStack(WorkbenchState &state, ReferenceSlots &references, ModeGathering &gathering,
-                     const LaserDrivers &drivers, QObject *parent = nullptr);
+    // The session reads and sets the state from its thread (not owned; it outlives the stack);
+    // the drivers are the external lights' the session switches.
+    MeasurementStack(WorkbenchState &state, const LaserDrivers &drivers, QObject *parent = nullptr);
     ~MeasurementStack() override;
 
     // ---- the parts ----
@@ -52,6 +51,13 @@ public:
     MeasurementHub &hub() const { return *followUps; }
     FrameConductor &conductor() const { return *frames; }
     WorkbenchState &workbenchState() const { return state; }
+    // The reference slots, standards and radiometric calibration the mode processing reads from
+    // (a new radiometric calibration drops the captured gathering), and the spectrometers gathered
+    // for the modes with what the modes keep between frames.
+    ReferenceSpectra &references() const { return *referenceStore; }
+    ModeGathering &gathering() const { return modeStore; }
+    // The external lights' drivers the session switches (tests put others in their place).
+    LaserDrivers &laserDrivers() { return drivers; }
 
     // ---- the hosts around the parts (not owned; null: absent) ----
     void attachSession(DeviceSessionHost *host);
@@ -80,6 +86,9 @@ private:
     class PipelineHost;
 
     WorkbenchState &state;
+    LaserDrivers drivers;
+    mutable ModeGathering modeStore;
+    std::unique_ptr<ReferenceSpectra> referenceStore;
     std::unique_ptr<SessionHost> sessionHost;
     std::unique_ptr<PipelineHost> pipelineHost;
     std::unique_ptr<DeviceSession> deviceSession;

@@ -18,7 +18,7 @@
 // corrections, files), the hosts in force and what the last start handed the thread.
 struct DevicePanelProbe
 {
-    static void setLaserDrivers(DevicePanel &p, const LaserDrivers &drivers) { p.laserDrivers = drivers; }
+    static void setLaserDrivers(DevicePanel &p, const LaserDrivers &drivers) { p.stack->laserDrivers() = drivers; }
     static DeviceModeHost & modeHost(const DevicePanel &p) { return *p.hosts.modes; }
     static DeviceLightHost & lightHost(const DevicePanel &p) { return *p.hosts.lights; }
     static bool isLaserReady(const DevicePanel &p) { return p.laserState.laserReady; }

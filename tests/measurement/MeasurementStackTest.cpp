@@ -13,7 +13,7 @@
 #include "measurement/MeasurementPipeline.h"
 #include "measurement/MeasurementStack.h"
 #include "measurement/ModeGathering.h"
-#include "measurement/ReferenceSlots.h"
+#include "measurement/ReferenceSpectra.h"
 #include "acquisition/LaserDrivers.h"
 #include "records/DataSource.h"
 #include "SettingsSandbox.h"
@@ -49,7 +49,7 @@ protected:
         QString error;
         ASSERT_TRUE(sdk->loadScenarioFile(TestSupport::sourceDir() + "/resources/sim/default.json", &error))
             << error.toStdString();
-        stack = std::make_unique<MeasurementStack>(state, refs, gathering, drivers);
+        stack = std::make_unique<MeasurementStack>(state, drivers);
         stack->attachRecordStore(&store);
         stack->conductor().settings().recordId = liveId;
         QObject::connect(stack.get(), &MeasurementStack::acquisitionFollowUp, [this](const FrameFollowUps &next) {
@@ -64,13 +64,15 @@ protected:
         SimulatedSdkFixture::TearDown();
         sandbox.reset();
     }
+    ReferenceSpectra &refs() { return stack->references(); }
     void useMode(int mode)
     {
         state.setRunningMode(mode);
         ProcessingSettings settings = stack->pipeline().pendingSettings();
         settings.runningMode = mode;
         stack->pipeline().setSettings(settings);
-        gathering = ModeGathering();
+        // Each mode captures its spectrometers afresh.
+        stack->gathering() = ModeGathering();
     }
     // The scene's first spectrometer listed by the session's own scan and selected.
     QString scanAndSelect()
@@ -95,8 +97,6 @@ protected:
 
     std::unique_ptr<SettingsSandbox> sandbox;
     WorkbenchState state;
-    ReferenceSlots refs;
-    ModeGathering gathering;
     LaserDrivers drivers;
     DataSource store;
     QUuid liveId = QUuid::createUuid();
@@ -188,16 +188,16 @@ TEST_F(MeasurementStackTest, EveryRunningModeMeasuresTheScenesFrameAgainstNumpy)
     }
     for (RUNNING_MODE mode : {RUNNING_MODE_TRANSMISSION, RUNNING_MODE_REFLECTION, RUNNING_MODE_RADIOMETRY,
                               RUNNING_MODE_ABSORBANCE, RUNNING_MODE_CONCENTRATION, RUNNING_MODE_LASER_GAUGE}) {
-        ModeReferences &m = refs.references(mode);
+        ModeReferences &m = refs().references(mode);
         m.dark = d;
         m.whiteDark = d;
         if (mode != RUNNING_MODE_RADIOMETRY)
             m.white = w;
     }
-    refs.radiaCalibrationX = x;
-    refs.radiaCalibrationY = cal;
-    refs.referenceIntegrationTimes = {20000.0};
-    refs.referenceIntegrationUs = 20000;
+    refs().radiaCalibrationX = x;
+    refs().radiaCalibrationY = cal;
+    refs().referenceIntegrationTimes = {20000.0};
+    refs().referenceIntegrationUs = 20000;
     FrameSettings &choices = stack->conductor().settings();
     choices.excitation = 785.0;
     choices.laserLevel = "100";

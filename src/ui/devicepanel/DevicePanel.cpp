@@ -106,11 +106,11 @@ DevicePanel::DevicePanel(WorkbenchState &state, QWidget *parent) : DevicePanel(&
 DevicePanel::DevicePanel(QWidget *parent) : DevicePanel(static_cast<WorkbenchState *>(nullptr), parent) {}
 
 DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
-    : QWidget(parent), laserDrivers(CollectThread::programLaserDrivers()),
-      ownState(state ? nullptr : std::make_unique<WorkbenchState>()), workbench(state ? *state : *ownState)
+    : QWidget(parent), ownState(state ? nullptr : std::make_unique<WorkbenchState>()),
+      workbench(state ? *state : *ownState)
 {
     // The measurement stack first: the panel's controls reach its session from here on.
-    ownStack = std::make_unique<MeasurementStack>(workbench, referenceSpectra(), modeGathering(), laserDrivers);
+    ownStack = std::make_unique<MeasurementStack>(workbench, CollectThread::programLaserDrivers());
     stack = ownStack.get();
     deviceSession = stack->session();
     stack->attachSession(this);
@@ -162,7 +162,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
         stack->pipeline().setSettings(next);
     });
     timingState.integrationUnitAutoAdjust = store->getIntegralTimeUnitSelfAdaption();
-    whiteboardSaveEnabled = store->getWhiteboardSaveLocal() && store->getSpecParallelMode() == SyncIndependent;
+    referenceSpectra().whiteboardSaveEnabled = store->getWhiteboardSaveLocal() && store->getSpecParallelMode() == SyncIndependent;
 
     const int interval = store->getContinueCollectDistanceMS(QString());
     modeUi.continueIntervalSpin->setValue(interval);
@@ -181,7 +181,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     laserState.laserSwitchMode = 1;
     laserState.laserReady = false;
     scanState.serialSpectrometerOpen = false;
-    referenceIntegrationUs = 0;
+    referenceSpectra().referenceIntegrationUs = 0;
     scanState.scanPending = true;
     scanState.scanTimerId = startTimer(100, Qt::CoarseTimer);
 
@@ -207,7 +207,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     connectIntegrationControls();
 
     correctionState.wavelengthOffsets = readNumberColumn("std.txt");
-    baseLineAlignment = store->getBaseLineAlignment();
+    modeGathering().baseLineAlignment = store->getBaseLineAlignment();
 
     // The selected spectrometer is the workbench's: whoever needs it reads the state.
     workbench.setSelectedSpectrometer(spectrometerUi.deviceCombo->currentText());
@@ -219,6 +219,16 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
 MeasurementHub &DevicePanel::measurementHub() const
 {
     return stack->hub();
+}
+
+ReferenceSpectra &DevicePanel::referenceSpectra() const
+{
+    return stack->references();
+}
+
+ModeGathering &DevicePanel::modeGathering() const
+{
+    return stack->gathering();
 }
 
 KarlmanFilter &DevicePanel::liveFilter()
@@ -287,14 +297,6 @@ DevicePanel::~DevicePanel()
     stack->attachRecordStore(nullptr);
 }
 
-void DevicePanel::replaceStandardPair(int kind, const QVector<double> &xs, const QVector<double> &ys, double area)
-{
-    ReferenceSpectra::replaceStandardPair(kind, xs, ys, area);
-    // A new radiometric calibration: the irradiance computation captures the gathering again.
-    if (kind == 31)
-        gatheringDevicesCaptured = false;
-}
-
 // ---- device list ---------------------------------------------------------------------------------
 
 bool DevicePanel::scanDevices()
@@ -307,7 +309,7 @@ bool DevicePanel::scanDevices()
     modeUi.xenonFlashCountBox->setChecked(false);
     deviceSession->setXenonBoxChecked(false);
     deviceSession->startScan();
-    references(RUNNING_MODE_TRANSMISSION).whiteDark.clear();
+    referenceSpectra().references(RUNNING_MODE_TRANSMISSION).whiteDark.clear();
     return false;
 }
 
@@ -345,7 +347,7 @@ void DevicePanel::updateSpecDevice(QStringList keys)
     }
     applyStoredDeviceSettings(keys);
     chooseRamanSpectrometer();
-    baseLineAlignment = keys.size() == 1 ? false : store->getBaseLineAlignment();
+    modeGathering().baseLineAlignment = keys.size() == 1 ? false : store->getBaseLineAlignment();
     StartupMarks::mark("spectrometers listed");
 }
 
@@ -459,14 +461,14 @@ void DevicePanel::loadDeviceSettings()
     spectrometerUi.linearityCheck->setChecked(linearity);
     onLinearityCorrectionStateChanged(linearity);
 
-    if (!radiaCalibrationX.isEmpty() && blackbodyCalibration)
+    if (!referenceSpectra().radiaCalibrationX.isEmpty() && referenceSpectra().blackbodyCalibration)
         hosts.modes->reimportBlackbodyCalibration();
 
     const int mode = workbench.chosenRunningMode();
     if (mode == RUNNING_MODE_TRANSMISSION)
-        referenceIntegrationUs = store->getDeviceValue("trans_refence_inttime", QString(), key).toULongLong();
+        referenceSpectra().referenceIntegrationUs = store->getDeviceValue("trans_refence_inttime", QString(), key).toULongLong();
     else if (mode == RUNNING_MODE_REFLECTION)
-        referenceIntegrationUs = store->getDeviceValue("reflex_refence_inttime", QString(), key).toULongLong();
+        referenceSpectra().referenceIntegrationUs = store->getDeviceValue("reflex_refence_inttime", QString(), key).toULongLong();
 }
 
 // The operator sees the window drawn before the devices are listed: in a window shown but not
@@ -546,13 +548,13 @@ void DevicePanel::saveReferenceSpectrum(int code, QVector<double> spectrum)
     ConfigManager *store = ConfigManager::getInstance();
     ReferenceSaveContext context;
     context.integrationTimeUs = getIntegrationTimeUs();
-    context.deviceCount = gatheredDeviceCount;
+    context.deviceCount = modeGathering().gatheredDeviceCount;
     context.specParallelMode = store->getSpecParallelMode();
     for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i)
         context.deviceKeys << spectrometerUi.deviceCombo->itemText(i);
     context.currentDeviceKey = spectrometerUi.deviceCombo->currentText();
-    PanelReferenceSaveHost host(gatheredDeviceRanges, deviceSession->spectrometers());
-    const ReferenceSaveResult result = saveReference(code, spectrum, context, host);
+    PanelReferenceSaveHost host(modeGathering().gatheredDeviceRanges, deviceSession->spectrometers());
+    const ReferenceSaveResult result = referenceSpectra().saveReference(code, spectrum, context, host);
     // The operator sees which frame became the reference, and how it was taken; a frame of a
     // plain measurement stored nothing and tells nothing.
     if (result.stored)
@@ -570,23 +572,23 @@ void DevicePanel::saveReferenceSpectrum(int code, QVector<double> spectrum)
 void DevicePanel::loadReferenceFiles()
 {
     ConfigManager *store = ConfigManager::getInstance();
-    loadWhiteboardFiles(store->getDeviceDir(store->getCurrentDevice()), store->getSpecParallelMode());
+    referenceSpectra().loadWhiteboardFiles(store->getDeviceDir(store->getCurrentDevice()), store->getSpecParallelMode());
 }
 
 void DevicePanel::setWhiteboardSaveLocal(bool on)
 {
-    setWhiteboardSave(on, ConfigManager::getInstance()->getSpecParallelMode());
+    referenceSpectra().setWhiteboardSave(on, ConfigManager::getInstance()->getSpecParallelMode());
 }
 
 void DevicePanel::importCalibration()
 {
-    if (!importRadiometricCalibration("calibrate.txt")) {
+    if (!referenceSpectra().importRadiometricCalibration("calibrate.txt")) {
         Prompter::instance()->information(this, tr("错误"), tr("导入失败 原因：未生成校准文件"), QMessageBox::Ok);
         return;
     }
-    blackbodyCalibration = false;
+    referenceSpectra().blackbodyCalibration = false;
     Prompter::instance()->information(this, tr("成功"), tr("导入成功"), QMessageBox::Ok);
-    gatheringDevicesCaptured = false;
+    modeGathering().gatheringDevicesCaptured = false;
 }
 
 // ---- integration time ------------------------------------------------------------------------
@@ -610,7 +612,7 @@ bool DevicePanel::takeIntegrationTime(quint64 us, bool show)
         showIntegrationTime(integrationTimeInForceUs());
     // The xenon timing follows the time the widgets show.
     delayTimeChange();
-    gatheringDevicesCaptured = false;
+    modeGathering().gatheringDevicesCaptured = false;
     return true;
 }
 

@@ -12,7 +12,7 @@
 #include "measurement/MeasurementPipelineHost.h"
 #include "measurement/ModeGathering.h"
 #include "measurement/PanelCsvText.h"
-#include "ui/devicepanel/ReferenceSpectra.h"
+#include "measurement/ReferenceSpectra.h"
 #include "records/SpectrumArraySet.h"
 #include "records/SpectrumRecord.h"
 #include "acquisition/SuperSpeedReceiver.h"
@@ -65,8 +65,6 @@ class WorkbenchState;
 // main window makes at shutdown: stopping and waiting for the acquisition
 // thread, and switching the configured light source off.
 class DevicePanel : public QWidget,
-                    private ReferenceSpectra,
-                    private ModeGathering,
                     public DeviceSessionHost,
                     public MeasurementPipelineHost
 {
@@ -146,10 +144,8 @@ public:
     // The reference slots, standards and radiometric calibration the mode processing reads from
     // (the operations page and the calibrations store theirs there), and the spectrometers
     // gathered for the modes with what the modes keep between frames.
-    ReferenceSpectra &referenceSpectra() { return *this; }
-    const ReferenceSpectra &referenceSpectra() const { return *this; }
-    ModeGathering &modeGathering() { return *this; }
-    const ModeGathering &modeGathering() const { return *this; }
+    ReferenceSpectra &referenceSpectra() const;
+    ModeGathering &modeGathering() const;
 
     // ---- what others read of the panel's state ------------------------------------------------
     // The averaging and segmented integration in force ("avgcount", "avgcount_hard",
@@ -421,9 +417,6 @@ public Q_SLOTS:
     void updateLaserDevice(QStringList entries);
     // Imports "calibrate.txt" of the program folder as the radiometric calibration.
     void importCalibration();
-    // The calibration-file reader's pairs; a radiometric calibration also drops the captured gathering.
-    void replaceStandardPair(int kind, const QVector<double> &xs, const QVector<double> &ys,
-                             double area) override;
     // The integration spin box changed.
     void setIntegration();
     // A time below the device's minimum is refused and the minimum shown.
@@ -517,7 +510,6 @@ private:
     LaserState laserState;
     // The back ends of the external lasers (the program's drivers; a light is switched over them).
     // Made before the device session, which takes a copy.
-    LaserDrivers laserDrivers;
 
     // The averaging and the progress of the running acquisition.
     struct TimingState

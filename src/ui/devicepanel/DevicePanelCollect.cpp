@@ -170,11 +170,11 @@ bool DevicePanel::darkCollect(int code)
 {
     const DevicePanelChecks check { this };
     const SessionSpectrometers &devices = deviceSession->spectrometers();
-    darkIntegrationTimes.clear();
+    modeGathering().darkIntegrationTimes.clear();
     for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i)
         if (!spectrometerUi.deviceCombo->itemText(i).isEmpty())
-            darkIntegrationTimes.append(double(devices.effectiveIntegrationTimeUs(spectrometerUi.deviceCombo->itemText(i))));
-    referenceIntegrationUs = integrationTimeInForceUs();
+            modeGathering().darkIntegrationTimes.append(double(devices.effectiveIntegrationTimeUs(spectrometerUi.deviceCombo->itemText(i))));
+    referenceSpectra().referenceIntegrationUs = integrationTimeInForceUs();
     if (deviceSession->acquiring()) {
         deviceSession->setNextTask(CollectThread::TaskDarkNextFrame);
         check.setRunningMode(code);
@@ -203,9 +203,9 @@ bool DevicePanel::darkCollect(int code)
     check.setRunningMode(code);
     configureAndStart(CollectThread::TaskDark, true);
     ConfigManager *store = ConfigManager::getInstance();
-    darkIntegrationTimes.clear();
+    modeGathering().darkIntegrationTimes.clear();
     for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i)
-        darkIntegrationTimes.append(double(store->getUsIntegration(spectrometerUi.deviceCombo->itemText(i))));
+        modeGathering().darkIntegrationTimes.append(double(store->getUsIntegration(spectrometerUi.deviceCombo->itemText(i))));
     lastReferenceOutcome = ReferenceStarted;
     return true;
 }
