@@ -8,6 +8,7 @@
 #include "app/WorkbenchState.h"
 #include "measurement/CollectConfiguration.h"
 #include "measurement/DeviceSession.h"
+#include "measurement/DeviceSessionHost.h"
 #include "measurement/FrameConductor.h"
 #include "measurement/FrameViewHost.h"
 #include "measurement/MeasurementPipeline.h"

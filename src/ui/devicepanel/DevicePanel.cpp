@@ -101,17 +101,26 @@ private:
 
 }
 
-DevicePanel::DevicePanel(WorkbenchState &state, QWidget *parent) : DevicePanel(&state, parent) {}
+DevicePanel::DevicePanel(WorkbenchState &state, QWidget *parent) : DevicePanel(&state, nullptr, parent) {}
 
-DevicePanel::DevicePanel(QWidget *parent) : DevicePanel(static_cast<WorkbenchState *>(nullptr), parent) {}
+DevicePanel::DevicePanel(WorkbenchState &state, MeasurementStack &stack, QWidget *parent)
+    : DevicePanel(&state, &stack, parent)
+{
+}
 
-DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
+DevicePanel::DevicePanel(QWidget *parent) : DevicePanel(nullptr, nullptr, parent) {}
+
+DevicePanel::DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget *parent)
     : QWidget(parent), ownState(state ? nullptr : std::make_unique<WorkbenchState>()),
       workbench(state ? *state : *ownState)
 {
-    // The measurement stack first: the panel's controls reach its session from here on.
-    ownStack = std::make_unique<MeasurementStack>(workbench, CollectThread::programLaserDrivers());
-    stack = ownStack.get();
+    // The measurement stack first: the panel's controls reach its session from here on. A stack
+    // made on another state would measure with choices the panel does not show.
+    if (!given || &given->workbenchState() != &workbench) {
+        ownStack = std::make_unique<MeasurementStack>(workbench, CollectThread::programLaserDrivers());
+        given = ownStack.get();
+    }
+    stack = given;
     deviceSession = stack->session();
     stack->attachSession(this);
     stack->attachPipeline(this);

@@ -73,6 +73,9 @@ public:
     // The panel of a window: its commands read and change the workbench state the window made
     // (which outlives the panel).
     explicit DevicePanel(WorkbenchState &state, QWidget *parent = nullptr);
+    // The panel of a window that made the measurement stack (on the same state, outliving the
+    // panel): the panel attaches itself to it and detaches on its way out.
+    DevicePanel(WorkbenchState &state, MeasurementStack &stack, QWidget *parent = nullptr);
     // A panel on its own keeps a state of its own, starting in the stored running mode.
     explicit DevicePanel(QWidget *parent = nullptr);
     // Ends the device session first: its thread stops, waits, closes the devices and switches the
@@ -583,8 +586,9 @@ private:
     // The window and its pages as the measurement processing needs them (each an absent host
     // that stands for absent pages until one is installed; not owned).
     MeasurementHosts measuring;
-    // The measurement path below the panel (session, pipeline, hub, conductor); the panel
-    // attaches itself as its hosts and hands it the operator's choices as values.
+    // The measurement path below the panel (session, pipeline, hub, conductor): the window's, or
+    // one of the panel's own; the panel attaches itself as its hosts and hands it the operator's
+    // choices as values.
     std::unique_ptr<MeasurementStack> ownStack;
     MeasurementStack *stack = nullptr;
     // The pages and file hooks as the pipeline's follow-up and the hub reach them.
@@ -745,8 +749,8 @@ private:
     // The spectrometer the operator had before Raman mode selected its own (-1: none left).
     int spectrometerBeforeRaman = -1;
     int spectrometerOfRaman = -1;
-    // Either constructor: a null state makes the panel keep one of its own.
-    DevicePanel(WorkbenchState *state, QWidget *parent);
+    // Every constructor: a null state or stack makes the panel keep one of its own.
+    DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget *parent);
     std::unique_ptr<WorkbenchState> ownState;
     WorkbenchState &workbench;
 };

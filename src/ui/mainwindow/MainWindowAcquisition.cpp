@@ -134,7 +134,7 @@ void MainWindow::initAcquisitionCommands()
     remoteLink->setHosts(hosts.remoteHosts->hosts());
     // The controlled instance's spectra and identification results arrive as the local
     // instrument's and the local search's would.
-    connect(remoteLink.get(), &RemoteManager::remoteSingleCollectFinish, &ui.devicePanel->measurementStack(),
+    connect(remoteLink.get(), &RemoteManager::remoteSingleCollectFinish, measurement,
             &MeasurementStack::takeFrame);
     connect(remoteLink.get(), &RemoteManager::detectionSpecFinish, this,
             [this](const QList<QMap<QString, QVariant>> &results) {
