@@ -5,6 +5,7 @@
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
 #include "fileformats/NumberColumnCache.h"
+#include "measurement/AcquisitionFollowUp.h"
 #include "measurement/DeviceSession.h"
 #include "measurement/FrameViewHost.h"
 #include "measurement/MeasurementHub.h"

@@ -2,6 +2,7 @@
 
 #include "measurement/FrameSettings.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVector>
 

@@ -2,7 +2,6 @@
 
 #include "processing/LiveFilterSwitches.h"
 
-#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QUuid>
