@@ -235,3 +235,100 @@ TEST_F(FrameConductorTest, TheNewestLiveFrameReplacesTheLiveRecordUntilItIsRemov
     EXPECT_EQ(store.indexOfId(liveId), 1);
     EXPECT_EQ(store.arraysAt(1).processedSpectra, QVector<double>({7, 8}));
 }
+
+TEST_F(FrameConductorTest, TheFrameIsDescribedFromTheSettingsValueNotAskedOfAView)
+{
+    QVector<double> offsets{0.5};
+    const QVector<double> background{1, 2};
+    FrameSettings &s = conductor.settings();
+    s.softAverage = 4;
+    s.averages = 12;
+    s.device = "SIM-7";
+    s.absorbance = true;
+    s.displayMode = 2;
+    s.radiationStart = 380;
+    s.radiationEnd = 780;
+    s.autoIntegration = true;
+    s.gateIntegrationUs = 250000;
+    s.excitation = 532.0;
+    s.laserLevel = "75";
+    s.ambientBackground = &background;
+    s.wavelengthOffsets = &offsets;
+    state.setCollectState(COLLECT_PERIODIC);
+    refs.radiaCalibrationX = {500, 510};
+    refs.radiaCalibrationY = {1e-3, 2e-3};
+    conductor.setReferences(&refs);
+
+    const MeasurementFrame plain = conductor.describeFrame({500, 510}, {1, 1}, {5, 6}, CollectTaskSingle, false);
+    const MeasurementFrame raman = conductor.describeFrame({500, 510}, {1, 1}, {5, 6}, CollectTaskSingle, true);
+    // Without a session the controls' first time (1000 µs) is in force.
+    for (const MeasurementFrame *f : {&plain, &raman}) {
+        EXPECT_EQ(f->code, int(CollectTaskSingle));
+        EXPECT_EQ(f->collectState, int(COLLECT_PERIODIC));
+        EXPECT_EQ(f->integrationTimeUs, 1000u);
+        EXPECT_EQ(f->softAverage, 4);
+        EXPECT_EQ(f->averages, 12);
+        EXPECT_EQ(f->device, QString("SIM-7"));
+        EXPECT_TRUE(f->absorbance);
+        EXPECT_EQ(f->displayMode, 2);
+        EXPECT_EQ(f->recordId, liveId);
+        EXPECT_EQ(f->radiationStart, 380.0);
+        EXPECT_EQ(f->radiationEnd, 780.0);
+    }
+    // Only a Raman frame carries the Raman fields.
+    EXPECT_FALSE(plain.autoIntegration);
+    EXPECT_EQ(plain.excitation, 0.0);
+    EXPECT_EQ(plain.wavelengthOffsets, nullptr);
+    EXPECT_TRUE(plain.radiaCalibrationX.isEmpty());
+    EXPECT_TRUE(raman.autoIntegration);
+    EXPECT_EQ(raman.gateIntegrationUs, 250000u);
+    EXPECT_EQ(raman.excitation, 532.0);
+    EXPECT_EQ(raman.laserLevel, QString("75"));
+    EXPECT_EQ(raman.ambientBackground, background);
+    EXPECT_EQ(raman.wavelengthOffsets, &offsets);
+    EXPECT_EQ(raman.radiaCalibrationX, refs.radiaCalibrationX);
+    EXPECT_EQ(raman.radiaCalibrationY, refs.radiaCalibrationY);
+}
+
+TEST_F(FrameConductorTest, TheAutomaticFileIsOfferedByTheTriggerAndTheAcquisitionState)
+{
+    struct Case
+    {
+        const char *name;
+        int mode;
+        int trigger;
+        int collect;
+        bool autoSave;
+        bool series;
+    };
+    const Case cases[] = {
+        {"continuous", RUNNING_MODE_SPECTROMETER, TriggerNormal, COLLECT_CONTINUOUS, true, true},
+        {"idle", RUNNING_MODE_SPECTROMETER, TriggerNormal, COLLECT_IDLE, false, true},
+        // The fast-save writer stores every frame of an ultra-fast external run itself.
+        {"ultra-fast external", RUNNING_MODE_SPECTROMETER, TriggerHighSpeedExternal, COLLECT_CONTINUOUS, false, true},
+        {"Raman continuous", RUNNING_MODE_RAMAN, TriggerNormal, COLLECT_CONTINUOUS, true, true},
+        // A Raman frame outside an acquisition is filed but not sampled into a time series.
+        {"Raman idle", RUNNING_MODE_RAMAN, TriggerNormal, COLLECT_IDLE, true, false},
+        {"Raman ultra-fast external", RUNNING_MODE_RAMAN, TriggerHighSpeedExternal, COLLECT_CONTINUOUS, true, true},
+    };
+    QList<FrameFollowUps> stored;
+    conductor.setFollowUpSink([&](const FrameFollowUps &next) {
+        if (next.stage == FrameFollowUps::Stored)
+            stored << next;
+    });
+    QVector<double> offsets;
+    conductor.settings().excitation = 785.0;
+    conductor.settings().wavelengthOffsets = &offsets;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        useMode(c.mode);
+        state.setTriggerMode(c.trigger);
+        state.setCollectState(c.collect);
+        stored.clear();
+        conductor.takeFrame({800, 850}, {0, 0}, {10, 20}, CollectTaskContinuous);
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(stored[0].autoSave, c.autoSave);
+        EXPECT_EQ(stored[0].timeSeriesSample, c.series);
+        EXPECT_EQ(stored[0].raman, c.mode == RUNNING_MODE_RAMAN);
+    }
+}
