@@ -25,6 +25,8 @@
 #include "app/SafeNames.h"
 #include "measurement/MeasurementPipeline.h"
 #include "devices/spectrometer/SPECTROMETER_DEVICE_INFO.h"
+#include "measurement/MeasurementStack.h"
+#include "measurement/FrameViewHost.h"
 #include "ui/widgets/Toast.h"
 #include "ui/widgets/WaitingSpinner.h"
 #include "app/WorkbenchCodes.h"
@@ -99,22 +101,34 @@ private:
 
 }
 
-DevicePanel::DevicePanel(WorkbenchState &state, QWidget *parent) : DevicePanel(&state, parent) {}
+DevicePanel::DevicePanel(WorkbenchState &state, QWidget *parent) : DevicePanel(&state, nullptr, parent) {}
 
-DevicePanel::DevicePanel(QWidget *parent) : DevicePanel(static_cast<WorkbenchState *>(nullptr), parent) {}
-
-DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
-    : QWidget(parent), laserDrivers(CollectThread::programLaserDrivers()),
-      deviceSession(std::make_unique<DeviceSession>(*this, laserDrivers)),
-      ownState(state ? nullptr : std::make_unique<WorkbenchState>()), workbench(state ? *state : *ownState)
+DevicePanel::DevicePanel(WorkbenchState &state, MeasurementStack &stack, QWidget *parent)
+    : DevicePanel(&state, &stack, parent)
 {
+}
+
+DevicePanel::DevicePanel(QWidget *parent) : DevicePanel(nullptr, nullptr, parent) {}
+
+DevicePanel::DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget *parent)
+    : QWidget(parent), ownState(state ? nullptr : std::make_unique<WorkbenchState>()),
+      workbench(state ? *state : *ownState)
+{
+    // The measurement stack first: the panel's controls reach its session from here on. A stack
+    // made on another state would measure with choices the panel does not show.
+    if (!given || &given->workbenchState() != &workbench) {
+        ownStack = std::make_unique<MeasurementStack>(workbench, CollectThread::programLaserDrivers());
+        given = ownStack.get();
+    }
+    stack = given;
+    deviceSession = stack->session();
+    stack->attachSession(this);
+    stack->attachPipeline(this);
     ConfigManager *store = ConfigManager::getInstance();
     // A panel of its own starts in the stored mode; a window's state has it already.
     if (ownState)
         ownState->chooseRunningMode(store->getRunningMode());
     const int mode = workbench.chosenRunningMode();
-    // The acquisition thread reads and sets the same state, from its own thread.
-    deviceSession->setWorkbenchState(&workbench);
 
     auto *layout = new QVBoxLayout(this);
     buildGroups(layout);
@@ -125,37 +139,39 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
 
     laserState.updatingLaserList = false;
     timingState.progressTimerId = 0;
-    pipeline = std::make_unique<MeasurementPipeline>(referenceSpectra(), modeGathering(), *this);
     followUpHost = std::make_unique<PanelFollowUpHost>(*this);
-    pipeline->setFollowUpHosts(*followUpHost, *followUpHost);
-    hub = std::make_unique<MeasurementHub>(*pipeline, *followUpHost);
+    stack->attachFollowUps(followUpHost.get(), followUpHost.get(), followUpHost.get());
     frameView = std::make_unique<PanelFrameView>(*this);
-    conductor = std::make_unique<FrameConductor>(*pipeline, *hub, *frameView);
+    stack->attachView(frameView.get());
+    // What the acquisition starts after every stored frame, inside the frame.
+    connect(stack, &MeasurementStack::acquisitionFollowUp, this,
+            [this](const FrameFollowUps &next) { frameView->startFollowUps(next); }, Qt::DirectConnection);
+    MeasurementPipeline &pipeline = stack->pipeline();
     // The running mode reaches the pipeline when it is set, not by reading the store per frame.
     ProcessingSettings settings;
     settings.runningMode = mode;
     settings.xAxisType = store->getXAxisType();
     settings.multipleScattering = store->getMultipleScattering();
-    pipeline->setSettings(settings);
+    pipeline.setSettings(settings);
     // The Raman spectrum as its processing receives it, before it is measured.
-    connect(pipeline.get(), &MeasurementPipeline::ramanFrameAccepted, this,
+    connect(&pipeline, &MeasurementPipeline::ramanFrameAccepted, this,
             [this](const QVector<double> &wavelengths, const QVector<double> &spectrum) {
                 Q_EMIT spectrumArrived(wavelengths, spectrum, workbench.selectedSpectrometer());
             });
-    connect(&workbench, &WorkbenchState::runningModeChosen, this, [this](int running) { pipeline->setRunningMode(running); });
+    connect(&workbench, &WorkbenchState::runningModeChosen, this,
+            [this](int running) { stack->pipeline().setRunningMode(running); });
     connect(store, &ConfigManager::xAxisTypeChanged, this, [this](int type) {
-        ProcessingSettings next = pipeline->pendingSettings();
+        ProcessingSettings next = stack->pipeline().pendingSettings();
         next.xAxisType = type;
-        pipeline->setSettings(next);
+        stack->pipeline().setSettings(next);
     });
     connect(store, &ConfigManager::multipleScatteringChanged, this, [this](int frames) {
-        ProcessingSettings next = pipeline->pendingSettings();
+        ProcessingSettings next = stack->pipeline().pendingSettings();
         next.multipleScattering = frames;
-        pipeline->setSettings(next);
+        stack->pipeline().setSettings(next);
     });
-    calibrationFiles = std::make_unique<NumberColumnCache>();
     timingState.integrationUnitAutoAdjust = store->getIntegralTimeUnitSelfAdaption();
-    whiteboardSaveEnabled = store->getWhiteboardSaveLocal() && store->getSpecParallelMode() == SyncIndependent;
+    referenceSpectra().whiteboardSaveEnabled = store->getWhiteboardSaveLocal() && store->getSpecParallelMode() == SyncIndependent;
 
     const int interval = store->getContinueCollectDistanceMS(QString());
     modeUi.continueIntervalSpin->setValue(interval);
@@ -174,7 +190,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     laserState.laserSwitchMode = 1;
     laserState.laserReady = false;
     scanState.serialSpectrometerOpen = false;
-    referenceIntegrationUs = 0;
+    referenceSpectra().referenceIntegrationUs = 0;
     scanState.scanPending = true;
     scanState.scanTimerId = startTimer(100, Qt::CoarseTimer);
 
@@ -200,16 +216,33 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     connectIntegrationControls();
 
     correctionState.wavelengthOffsets = readNumberColumn("std.txt");
-    baseLineAlignment = store->getBaseLineAlignment();
+    modeGathering().baseLineAlignment = store->getBaseLineAlignment();
 
     // The selected spectrometer is the workbench's: whoever needs it reads the state.
     workbench.setSelectedSpectrometer(spectrometerUi.deviceCombo->currentText());
     connect(spectrometerUi.deviceCombo, &QComboBox::currentTextChanged, &workbench, &WorkbenchState::setSelectedSpectrometer);
+
+    connectFrameSettings();
+}
+
+MeasurementHub &DevicePanel::measurementHub() const
+{
+    return stack->hub();
+}
+
+ReferenceSpectra &DevicePanel::referenceSpectra() const
+{
+    return stack->references();
+}
+
+ModeGathering &DevicePanel::modeGathering() const
+{
+    return stack->gathering();
 }
 
 KarlmanFilter &DevicePanel::liveFilter()
 {
-    return pipeline->kalmanFilter();
+    return stack->pipeline().kalmanFilter();
 }
 
 void DevicePanel::setChromeHost(DeviceChromeHost *host)
@@ -255,21 +288,22 @@ void DevicePanel::setMeasurementHosts(const MeasurementHosts &next)
     measuring.sequences = next.sequences ? next.sequences : absent.sequences;
     measuring.scan = next.scan ? next.scan : absent.scan;
     measuring.calibration = next.calibration ? next.calibration : absent.calibration;
+    stack->attachRecordStore(measuring.records->recordStore());
+    frameView->followLiveRecord();
 }
 
 DevicePanel::~DevicePanel()
 {
     // The session goes while the panel still stands: its thread reads the panel's view until it
     // has stopped, and a refused switch-off of the held light is told over the panel.
-    deviceSession.reset();
-}
-
-void DevicePanel::replaceStandardPair(int kind, const QVector<double> &xs, const QVector<double> &ys, double area)
-{
-    ReferenceSpectra::replaceStandardPair(kind, xs, ys, area);
-    // A new radiometric calibration: the irradiance computation captures the gathering again.
-    if (kind == 31)
-        gatheringDevicesCaptured = false;
+    stack->endSession();
+    deviceSession = nullptr;
+    // Nothing reaches the panel from the stack once it is gone.
+    stack->attachView(nullptr);
+    stack->attachFollowUps(nullptr, nullptr, nullptr);
+    stack->attachPipeline(nullptr);
+    stack->attachSession(nullptr);
+    stack->attachRecordStore(nullptr);
 }
 
 // ---- device list ---------------------------------------------------------------------------------
@@ -284,7 +318,7 @@ bool DevicePanel::scanDevices()
     modeUi.xenonFlashCountBox->setChecked(false);
     deviceSession->setXenonBoxChecked(false);
     deviceSession->startScan();
-    references(RUNNING_MODE_TRANSMISSION).whiteDark.clear();
+    referenceSpectra().references(RUNNING_MODE_TRANSMISSION).whiteDark.clear();
     return false;
 }
 
@@ -322,7 +356,7 @@ void DevicePanel::updateSpecDevice(QStringList keys)
     }
     applyStoredDeviceSettings(keys);
     chooseRamanSpectrometer();
-    baseLineAlignment = keys.size() == 1 ? false : store->getBaseLineAlignment();
+    modeGathering().baseLineAlignment = keys.size() == 1 ? false : store->getBaseLineAlignment();
     StartupMarks::mark("spectrometers listed");
 }
 
@@ -436,14 +470,14 @@ void DevicePanel::loadDeviceSettings()
     spectrometerUi.linearityCheck->setChecked(linearity);
     onLinearityCorrectionStateChanged(linearity);
 
-    if (!radiaCalibrationX.isEmpty() && blackbodyCalibration)
+    if (!referenceSpectra().radiaCalibrationX.isEmpty() && referenceSpectra().blackbodyCalibration)
         hosts.modes->reimportBlackbodyCalibration();
 
     const int mode = workbench.chosenRunningMode();
     if (mode == RUNNING_MODE_TRANSMISSION)
-        referenceIntegrationUs = store->getDeviceValue("trans_refence_inttime", QString(), key).toULongLong();
+        referenceSpectra().referenceIntegrationUs = store->getDeviceValue("trans_refence_inttime", QString(), key).toULongLong();
     else if (mode == RUNNING_MODE_REFLECTION)
-        referenceIntegrationUs = store->getDeviceValue("reflex_refence_inttime", QString(), key).toULongLong();
+        referenceSpectra().referenceIntegrationUs = store->getDeviceValue("reflex_refence_inttime", QString(), key).toULongLong();
 }
 
 // The operator sees the window drawn before the devices are listed: in a window shown but not
@@ -523,13 +557,13 @@ void DevicePanel::saveReferenceSpectrum(int code, QVector<double> spectrum)
     ConfigManager *store = ConfigManager::getInstance();
     ReferenceSaveContext context;
     context.integrationTimeUs = getIntegrationTimeUs();
-    context.deviceCount = gatheredDeviceCount;
+    context.deviceCount = modeGathering().gatheredDeviceCount;
     context.specParallelMode = store->getSpecParallelMode();
     for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i)
         context.deviceKeys << spectrometerUi.deviceCombo->itemText(i);
     context.currentDeviceKey = spectrometerUi.deviceCombo->currentText();
-    PanelReferenceSaveHost host(gatheredDeviceRanges, deviceSession->spectrometers());
-    const ReferenceSaveResult result = saveReference(code, spectrum, context, host);
+    PanelReferenceSaveHost host(modeGathering().gatheredDeviceRanges, deviceSession->spectrometers());
+    const ReferenceSaveResult result = referenceSpectra().saveReference(code, spectrum, context, host);
     // The operator sees which frame became the reference, and how it was taken; a frame of a
     // plain measurement stored nothing and tells nothing.
     if (result.stored)
@@ -547,23 +581,23 @@ void DevicePanel::saveReferenceSpectrum(int code, QVector<double> spectrum)
 void DevicePanel::loadReferenceFiles()
 {
     ConfigManager *store = ConfigManager::getInstance();
-    loadWhiteboardFiles(store->getDeviceDir(store->getCurrentDevice()), store->getSpecParallelMode());
+    referenceSpectra().loadWhiteboardFiles(store->getDeviceDir(store->getCurrentDevice()), store->getSpecParallelMode());
 }
 
 void DevicePanel::setWhiteboardSaveLocal(bool on)
 {
-    setWhiteboardSave(on, ConfigManager::getInstance()->getSpecParallelMode());
+    referenceSpectra().setWhiteboardSave(on, ConfigManager::getInstance()->getSpecParallelMode());
 }
 
 void DevicePanel::importCalibration()
 {
-    if (!importRadiometricCalibration("calibrate.txt")) {
+    if (!referenceSpectra().importRadiometricCalibration("calibrate.txt")) {
         Prompter::instance()->information(this, tr("错误"), tr("导入失败 原因：未生成校准文件"), QMessageBox::Ok);
         return;
     }
-    blackbodyCalibration = false;
+    referenceSpectra().blackbodyCalibration = false;
     Prompter::instance()->information(this, tr("成功"), tr("导入成功"), QMessageBox::Ok);
-    gatheringDevicesCaptured = false;
+    modeGathering().gatheringDevicesCaptured = false;
 }
 
 // ---- integration time ------------------------------------------------------------------------
@@ -587,7 +621,7 @@ bool DevicePanel::takeIntegrationTime(quint64 us, bool show)
         showIntegrationTime(integrationTimeInForceUs());
     // The xenon timing follows the time the widgets show.
     delayTimeChange();
-    gatheringDevicesCaptured = false;
+    modeGathering().gatheringDevicesCaptured = false;
     return true;
 }
 
@@ -614,6 +648,8 @@ void DevicePanel::showIntegrationTime(quint64 us)
     spectrometerUi.integrationSpin->setValue(int(std::min<qint64>(shown.value, std::numeric_limits<int>::max())));
     spectrometerUi.integrationUnitCombo->setCurrentIndex(shown.unit);
     showIntegrationUnitNote();
+    // The boxes changed without their signals: the frames take the time shown all the same.
+    updateFrameSettings();
 }
 
 void DevicePanel::showIntegrationUnitNote()

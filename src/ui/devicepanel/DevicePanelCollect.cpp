@@ -1,5 +1,6 @@
 // The device panel's acquisition commands: checks, the thread's configuration and its start.
 #include "ui/devicepanel/DevicePanel.h"
+#include "measurement/MeasurementStack.h"
 
 #include "acquisition/CollectThread.h"
 #include "app/ConfigManager.h"
@@ -103,6 +104,7 @@ CollectControls DevicePanel::readControls(bool rawPower) const
 void DevicePanel::configureAndStart(int task, bool rawPower)
 {
     lastConfiguration = collectConfiguration(readControls(rawPower), task);
+    updateFrameSettings();
     deviceSession->startConfigured(lastConfiguration);
 }
 
@@ -115,9 +117,7 @@ bool DevicePanel::singleCollect(int code)
         return false;
     }
     // Exactly one connection, however often a single acquisition starts.
-    deviceSession->forwardFinishedSpectra(this, [this](QVector<double> x, QVector<double> dark, QVector<double> y, int code) {
-        singleSpecFinished(std::move(x), std::move(dark), std::move(y), code);
-    });
+    stack->connectFrames();
     if (!check.spectrometer() || !check.laser() || !prepareCollect())
         return false;
     check.setCollectState(COLLECT_SINGLE);
@@ -169,11 +169,11 @@ bool DevicePanel::darkCollect(int code)
 {
     const DevicePanelChecks check { this };
     const SessionSpectrometers &devices = deviceSession->spectrometers();
-    darkIntegrationTimes.clear();
+    modeGathering().darkIntegrationTimes.clear();
     for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i)
         if (!spectrometerUi.deviceCombo->itemText(i).isEmpty())
-            darkIntegrationTimes.append(double(devices.effectiveIntegrationTimeUs(spectrometerUi.deviceCombo->itemText(i))));
-    referenceIntegrationUs = integrationTimeInForceUs();
+            modeGathering().darkIntegrationTimes.append(double(devices.effectiveIntegrationTimeUs(spectrometerUi.deviceCombo->itemText(i))));
+    referenceSpectra().referenceIntegrationUs = integrationTimeInForceUs();
     if (deviceSession->acquiring()) {
         deviceSession->setNextTask(CollectThread::TaskDarkNextFrame);
         check.setRunningMode(code);
@@ -202,9 +202,9 @@ bool DevicePanel::darkCollect(int code)
     check.setRunningMode(code);
     configureAndStart(CollectThread::TaskDark, true);
     ConfigManager *store = ConfigManager::getInstance();
-    darkIntegrationTimes.clear();
+    modeGathering().darkIntegrationTimes.clear();
     for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i)
-        darkIntegrationTimes.append(double(store->getUsIntegration(spectrometerUi.deviceCombo->itemText(i))));
+        modeGathering().darkIntegrationTimes.append(double(store->getUsIntegration(spectrometerUi.deviceCombo->itemText(i))));
     lastReferenceOutcome = ReferenceStarted;
     return true;
 }
@@ -348,9 +348,7 @@ bool DevicePanel::startCalibrationAcquisition()
         Prompter::instance()->information(this, tr("错误"), tr("正在采集光谱，请先停止采集后再进行操作"), QMessageBox::Ok);
         return false;
     }
-    deviceSession->forwardFinishedSpectra(this, [this](QVector<double> x, QVector<double> dark, QVector<double> y, int code) {
-        singleSpecFinished(std::move(x), std::move(dark), std::move(y), code);
-    });
+    stack->connectFrames();
     // One plain frame: no segments (slices of a minute at most), no hardware averaging, no boxcar.
     CollectControls controls = readControls(false);
     controls.segmental = 0;
@@ -358,6 +356,7 @@ bool DevicePanel::startCalibrationAcquisition()
     controls.hardAverage = 1;
     controls.boxcar = 0;
     lastConfiguration = collectConfiguration(controls, CollectThread::TaskSingle);
+    updateFrameSettings();
     deviceSession->startConfigured(lastConfiguration);
     spectrometerUi.waitingSpinner->start();
     return true;

@@ -2,6 +2,7 @@
 // continuous run's output folders and the start of the fast-save writer.
 
 #include "ui/devicepanel/DevicePanel.h"
+#include "measurement/MeasurementStack.h"
 
 #include "measurement/DeviceSession.h"
 #include "measurement/MeasurementPipeline.h"
@@ -37,7 +38,7 @@ bool DevicePanel::acquisitionAxes(QVector<double> *wavelengths, QVector<double> 
 
 bool DevicePanel::saveSpectrumCsv(int mode, QString path, bool header)
 {
-    SpectrumFileWriter &files = pipeline->spectrumFiles();
+    SpectrumFileWriter &files = stack->pipeline().spectrumFiles();
     const bool written = files.write(mode, path, header);
     fileState.lastRowTime = files.lastRowTime();
     return written;

@@ -328,6 +328,8 @@ void DevicePanel::applyStoredDeviceSettings(QStringList keys)
         timingState.hardAverageCount = spectrometerUi.hardAverageSpin->value();
         deviceSession->threadSettings().setAveraging(timingState.softAverageCount, timingState.hardAverageCount, spectrometerUi.boxcarSpin->value());
     }
+    // The averaging box changed without its signal.
+    updateFrameSettings();
 }
 
 // ---- running mode --------------------------------------------------------------------------

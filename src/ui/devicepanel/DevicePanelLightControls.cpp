@@ -2,6 +2,7 @@
 // automatic), the tungsten lamps, the onboard LED, the shutter choice and the light presets of the
 // running modes.
 #include "ui/devicepanel/DevicePanel.h"
+#include "measurement/MeasurementStack.h"
 
 #include "acquisition/CollectThread.h"
 #include "app/ConfigManager.h"
@@ -118,7 +119,7 @@ DeviceAnswer DevicePanel::switchLaserOn(int laser, int level)
 // the spectrometer of the selector at the time of the switch.
 LaserDrivers DevicePanel::lightDrivers() const
 {
-    return laserDrivers;
+    return stack->laserDrivers();
 }
 
 FixedLightSourceContext DevicePanel::lightSpectrometer() const

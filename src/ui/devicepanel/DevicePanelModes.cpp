@@ -4,6 +4,7 @@
 // the joins of spectrometers read in step.
 
 #include "ui/devicepanel/DevicePanel.h"
+#include "measurement/MeasurementStack.h"
 
 #include "app/ConfigManager.h"
 #include "devices/spectrometer/DataSyncManager.h"
@@ -57,10 +58,10 @@ QVector<double> DevicePanel::computeTransmittance(int code, QVector<double> wave
                                                   QVector<double> sampleDark, QVector<double> whiteDark,
                                                   QVector<double> white)
 {
-    pipeline->clearNotices();
+    stack->pipeline().clearNotices();
     const QVector<double> out =
-        pipeline->transmittance(code, frameOf(wavelengths, {}, sample, 0), sample, sampleDark, whiteDark, white);
-    showNotices(pipeline->lastResult(), wavelengths);
+        stack->pipeline().transmittance(code, frameOf(wavelengths, {}, sample, 0), sample, sampleDark, whiteDark, white);
+    showNotices(stack->pipeline().lastResult(), wavelengths);
     return out;
 }
 
@@ -68,9 +69,9 @@ QVector<double> DevicePanel::computeIrradiance(QVector<double> wavelengths, QVec
                                                QVector<double> dark, QVector<double> whiteDark, QVector<double> white)
 {
     Q_UNUSED(white);
-    pipeline->clearNotices();
-    const QVector<double> out = pipeline->irradiance(frameOf(wavelengths, {}, sample, 0), sample, dark, whiteDark);
-    showNotices(pipeline->lastResult(), wavelengths);
+    stack->pipeline().clearNotices();
+    const QVector<double> out = stack->pipeline().irradiance(frameOf(wavelengths, {}, sample, 0), sample, dark, whiteDark);
+    showNotices(stack->pipeline().lastResult(), wavelengths);
     return out;
 }
 
@@ -78,14 +79,14 @@ QVector<double> DevicePanel::gatherRatioSpectrum(QVector<double> wavelengths, QV
                                                  QVector<double> sampleDark, QVector<double> referenceDark,
                                                  QVector<double> reference)
 {
-    return pipeline->ratio(frameOf(wavelengths, {}, sample, 0), sample, sampleDark, referenceDark, reference, false);
+    return stack->pipeline().ratio(frameOf(wavelengths, {}, sample, 0), sample, sampleDark, referenceDark, reference, false);
 }
 
 QVector<double> DevicePanel::gatherAlignedRatioSpectrum(QVector<double> wavelengths, QVector<double> sample,
                                                         QVector<double> sampleDark, QVector<double> referenceDark,
                                                         QVector<double> reference)
 {
-    return pipeline->ratio(frameOf(wavelengths, {}, sample, 0), sample, sampleDark, referenceDark, reference, true);
+    return stack->pipeline().ratio(frameOf(wavelengths, {}, sample, 0), sample, sampleDark, referenceDark, reference, true);
 }
 
 // ---- what the pipeline asks of the device side ------------------------------------------------------

@@ -3,6 +3,7 @@
 // drawn, and the follow-up of the acquisition, a pending X-axis calibration included.
 
 #include "ui/devicepanel/DevicePanel.h"
+#include "measurement/MeasurementStack.h"
 
 #include "measurement/FrameConductor.h"
 #include "measurement/MeasurementHub.h"
@@ -28,12 +29,6 @@
 #include <QLineEdit>
 
 #include <algorithm>
-
-void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum,
-                                       int code)
-{
-    conductor->conductRaman(wavelengths, dark, spectrum, code);
-}
 
 // ---- the Raman spectrometer ------------------------------------------------------------------
 

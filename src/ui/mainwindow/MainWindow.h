@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 
+class MeasurementStack;
 class LibraryNetworkViews;
 class WindowImages;
 class MovingPlatform;
@@ -354,6 +355,10 @@ private:
     // Made before any panel and deleted after the last of them (the destructor makes it the
     // window's last child), since the panels and the acquisition thread hold it to the end.
     WorkbenchState *const workbench;
+    // The instrument's measurement stack (session, pipeline, hub, conductor), made on the state
+    // before any panel and deleted after the last of them, before the state (the destructor
+    // makes it the window's second last child): the device panel shows and drives it.
+    MeasurementStack *const measurement;
     // Made before the libraries, which hand it to their network clients, and deleted after them.
     const std::unique_ptr<LibraryNetworkViews> libraryViews;
     // The window's pictures, each decoded once.

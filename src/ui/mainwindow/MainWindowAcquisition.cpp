@@ -1,6 +1,7 @@
 // The window's acquisition commands: device, laser and mode checks, the collection state, the
 // locking and restoring of the controls, the remote roles and the laser-use time.
 #include "ui/mainwindow/MainWindow.h"
+#include "measurement/MeasurementStack.h"
 
 #include "ui/acquisition/AutoIntegrationDialog.h"
 #include "acquisition/AutoIntegrationHost.h"
@@ -133,8 +134,8 @@ void MainWindow::initAcquisitionCommands()
     remoteLink->setHosts(hosts.remoteHosts->hosts());
     // The controlled instance's spectra and identification results arrive as the local
     // instrument's and the local search's would.
-    connect(remoteLink.get(), &RemoteManager::remoteSingleCollectFinish, ui.devicePanel,
-            &DevicePanel::singleSpecFinished);
+    connect(remoteLink.get(), &RemoteManager::remoteSingleCollectFinish, measurement,
+            &MeasurementStack::takeFrame);
     connect(remoteLink.get(), &RemoteManager::detectionSpecFinish, this,
             [this](const QList<QMap<QString, QVariant>> &results) {
                 if (ui.searchResultWidget)

@@ -196,7 +196,7 @@ void MainWindow::initWidgets()
         ui.radiometryHost = std::make_unique<WindowRadiometryHost>(*workbench, *this, *this, *links);
     // The device panel before the pages that are handed its session's spectrometers.
     if (!ui.devicePanel)
-        ui.devicePanel = new DevicePanel(*workbench, this);
+        ui.devicePanel = new DevicePanel(*workbench, *measurement, this);
     ui.operatePanel = new OperatePanel(ui, *links, *this, *workbench, this);
     ui.operatePanel->setMinimumWidth(260);
     ui.newRadioCalibration = ui.operatePanel->radioCalibration;

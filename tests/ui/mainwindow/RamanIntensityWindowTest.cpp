@@ -4,6 +4,7 @@
 // acquired through the window's single acquisition becomes the response factors of the device's
 // dark-noise calibration.
 #include "IntensityCalibrateDialogProbe.h"
+#include "measurement/MeasurementStack.h"
 #include "LightCalibrateDialogProbe.h"
 #include "ChildWidget.h"
 #include "MainWindowFixture.h"
@@ -118,7 +119,7 @@ TEST_F(RamanIntensityWindowTest, AMeasuredStandardCalibratesTheNextRamanSpectrum
     for (double &c : counts)
         c -= low;
     const QVector<double> zeros(kCalibrationPixels, 0.0);
-    panelsOf(w).devicePanel->singleSpecFinished(nm, zeros, counts, CollectThread::TaskSingle);
+    panelsOf(w).devicePanel->measurementStack().takeFrame(nm, zeros, counts, CollectThread::TaskSingle);
     panelsOf(w).dataSourcePanel->setCurrentItemByName("采集图谱");
     ASSERT_GE(panelsOf(w).dataSourcePanel->getCurrentIndex(), 0);
     const QVector<double> measuredShifts = panelsOf(w).dataSource->arraysOf(panelsOf(w).dataSourcePanel->getCurrentIndex()).ramanShifts;
@@ -135,7 +136,7 @@ TEST_F(RamanIntensityWindowTest, AMeasuredStandardCalibratesTheNextRamanSpectrum
     EXPECT_EQ(calibrationFileBytes(ramanCalibrationFilePath(key)), RamanIntensityCalibration::factorText(factors));
 
     // The same measurement again comes out as the curve where the standard was bright enough.
-    panelsOf(w).devicePanel->singleSpecFinished(nm, zeros, counts, CollectThread::TaskSingle);
+    panelsOf(w).devicePanel->measurementStack().takeFrame(nm, zeros, counts, CollectThread::TaskSingle);
     const QVector<double> processed = panelsOf(w).dataSource->lastAcquisitionArrays().processedSpectra;
     const QVector<double> axis = panelsOf(w).dataSource->lastAcquisitionArrays().ramanShifts;
     ASSERT_EQ(processed.size(), kCalibrationPixels);
