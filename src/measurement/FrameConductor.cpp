@@ -112,7 +112,7 @@ void FrameConductor::refreshSettings()
 
 quint64 FrameConductor::integrationTimeInForceUs() const
 {
-    const quint64 us = session ? session->integrationTimeUs() : 0;
+    const quint64 us = session ? session->integration().integrationTimeUs() : 0;
     return us != 0 ? us : InitialIntegrationUs;
 }
 
@@ -141,7 +141,7 @@ MeasurementFrame FrameConductor::describeFrame(const QVector<double> &wavelength
 
     frame.autoIntegration = choices.autoIntegration;
     frame.gateIntegrationUs = choices.gateIntegrationUs;
-    frame.subsectionIntegralState = session ? session->segmentalMode() : 0;
+    frame.subsectionIntegralState = session ? session->integration().segmentalMode() : 0;
     if (choices.ambientBackground)
         frame.ambientBackground = *choices.ambientBackground;
     frame.excitation = choices.excitation;

@@ -89,7 +89,7 @@ protected:
         EXPECT_TRUE(TestSupport::waitFor([&] { return scanned && !stack->session()->acquisitionRunning(); }));
         if (listed.isEmpty())
             return QString();
-        stack->session()->setDeviceCount(listed.size());
+        stack->session()->threadSettings().setDeviceCount(listed.size());
         stack->session()->selectDevice(0, listed.first());
         ConfigManager::getInstance()->setCurrentDevice(listed.first());
         stack->conductor().settings().device = listed.first();
@@ -114,7 +114,7 @@ TEST_F(MeasurementStackTest, TheSessionsFrameReachesTheStoreWithTheScenesWavelen
     const QString key = scanAndSelect();
     ASSERT_FALSE(key.isEmpty());
     // 20 ms: the scene's brightest line (546.1 nm, 300 counts a millisecond) stays far below full scale.
-    ASSERT_FALSE(stack->session()->setIntegrationTime(20000, 0, 0).isRefused());
+    ASSERT_FALSE(stack->session()->integration().setIntegrationTime(20000, 0, 0).isRefused());
     CollectControls controls;
     controls.integrationUs = 20000;
     controls.laserAuto = false;
@@ -167,7 +167,7 @@ TEST_F(MeasurementStackTest, EveryRunningModeMeasuresTheScenesFrameAgainstNumpy)
 {
     const QString key = scanAndSelect();
     ASSERT_FALSE(key.isEmpty());
-    ASSERT_FALSE(stack->session()->setIntegrationTime(20000, 0, 0).isRefused());
+    ASSERT_FALSE(stack->session()->integration().setIntegrationTime(20000, 0, 0).isRefused());
     // One frame of the scene, as the session reads it.
     useMode(RUNNING_MODE_SPECTROMETER);
     CollectControls controls;
@@ -276,14 +276,14 @@ TEST_F(MeasurementStackTest, ASessionHostAttachedLaterIsTheOneAskedAndANullOneIs
     const QString key = scanAndSelect();
     ASSERT_FALSE(key.isEmpty());
     // Without a host the time the device took is in force, and nothing is stored.
-    ASSERT_FALSE(stack->session()->setIntegrationTime(30000, 0, 0).isRefused());
-    EXPECT_EQ(stack->session()->integrationTimeUs(), 30000u);
+    ASSERT_FALSE(stack->session()->integration().setIntegrationTime(30000, 0, 0).isRefused());
+    EXPECT_EQ(stack->session()->integration().integrationTimeUs(), 30000u);
     EXPECT_EQ(stack->conductor().integrationTimeInForceUs(), 30000u);
     stack->attachSession(&host);
-    ASSERT_FALSE(stack->session()->setIntegrationTime(40000, 0, 0).isRefused());
+    ASSERT_FALSE(stack->session()->integration().setIntegrationTime(40000, 0, 0).isRefused());
     EXPECT_EQ(host.stored, QList<quint64>{40000});
     stack->attachSession(nullptr);
-    ASSERT_FALSE(stack->session()->setIntegrationTime(50000, 0, 0).isRefused());
+    ASSERT_FALSE(stack->session()->integration().setIntegrationTime(50000, 0, 0).isRefused());
     EXPECT_EQ(host.stored, QList<quint64>{40000});
 }
 
