@@ -1,12 +1,13 @@
 #pragma once
 
-// The frame conductor as the measurement benchmarks time it: the device panel's view host
-// stood in for by plain values, the record page with a plot, a record tree and a live record of
-// its own, and the conductor running each finished frame to the store, the plot and the hub.
+// The frame conductor as the measurement benchmarks time it: the operator's choices as values,
+// the record page with a plot that follows the store, a record tree and a live record of its own,
+// and the conductor running each finished frame to the store, the plot and the hub.
 #include "AllocationCounter.h"
 #include "BenchRecordHost.h"
 #include "app/ConfigManager.h"
 #include "app/WorkbenchCodes.h"
+#include "app/WorkbenchState.h"
 #include "measurement/FrameConductor.h"
 #include "measurement/FrameViewHost.h"
 #include "measurement/MeasurementHub.h"
@@ -94,53 +95,22 @@ public:
     int runningMode;
 };
 
-// The device panel as the conductor sees it, as plain values: a continuous run on one bench
-// device, its controls' settings, the page's store and plot; the tips counted, not shown.
+// The device panel as the conductor shows through it: the tips counted, not shown.
 class BenchFrameView : public FrameViewHost
 {
 public:
-    BenchFrameView(BenchMeasurementPage &page, MeasurementHub &hub)
-        : page(page)
-        , hub(hub)
+    explicit BenchFrameView(MeasurementHub &hub)
+        : hub(hub)
     {
     }
-    ProcessingSettings frameSettings(const ProcessingSettings &) const override { return settings; }
-    MeasurementFrame describeFrame(const QVector<double> &wavelengths, const QVector<double> &dark,
-                                   const QVector<double> &spectrum, int code, bool raman) const override
-    {
-        MeasurementFrame f = raman ? ramanFrame : MeasurementFrame();
-        f.wavelengths = wavelengths;
-        f.dark = dark;
-        f.spectrum = spectrum;
-        f.code = code;
-        f.collectState = state;
-        f.integrationTimeUs = 1000;
-        f.recordId = page.live;
-        f.device = QStringLiteral("Bench-1");
-        return f;
-    }
-    int collectState() const override { return state; }
-    DataSource *recordStore() const override { return &page.store; }
     void showNotices(const MeasurementResult &result, const QVector<double> &) override
     {
         hub.showClippingGrade(result);
         if (!result.tip.isEmpty())
             ++tips;
     }
-    void showAcquisition() override
-    {
-        SpectrumPlotter &plotter = page.spectrumPlotter();
-        plotter.showAcquisition(&page.ownPlot, DISPLAY_PROCESSED);
-        plotter.markClippedPixels(&page.ownPlot, pipeline->lastResult().clippedPixels);
-    }
 
-    BenchMeasurementPage &page;
     MeasurementHub &hub;
-    MeasurementPipeline *pipeline = nullptr;
-    ProcessingSettings settings;
-    // The Raman fields of every Raman frame (the gate, the excitation, the calibrations).
-    MeasurementFrame ramanFrame;
-    int state = COLLECT_CONTINUOUS;
     int tips = 0;
 };
 
@@ -153,8 +123,12 @@ struct BenchConductorRig
     BenchPipelineHost pipelineHost;
     MeasurementPipeline pipeline{references, gathering, pipelineHost};
     MeasurementHub hub{pipeline, *MeasurementHubHost::none()};
-    BenchFrameView view{page, hub};
-    FrameConductor conductor{pipeline, hub, view};
+    WorkbenchState state;
+    BenchFrameView view{hub};
+    FrameConductor conductor{pipeline, hub, state};
+    // The pipeline's settings as the panel hands them on (the chain, the y rounding), taken by
+    // applySettings.
+    ProcessingSettings settings;
     QVector<double> x, dark, y;
 
     explicit BenchConductorRig(int runningMode)
@@ -164,8 +138,20 @@ struct BenchConductorRig
         page.panel = new DataSourcePanel(&page, nullptr);
         ConfigManager::getInstance()->setRunningMode(runningMode);
         pipelineHost.mode = runningMode;
-        view.pipeline = &pipeline;
-        view.settings.runningMode = runningMode;
+        settings.runningMode = runningMode;
+        // A continuous run on one bench device; the live record is the page's.
+        state.setCollectState(COLLECT_CONTINUOUS);
+        state.setSelectedSpectrometer(QStringLiteral("Bench-1"));
+        conductor.setView(&view);
+        conductor.setRecordStore(&page.store);
+        conductor.settings().device = QStringLiteral("Bench-1");
+        conductor.settings().recordId = page.live;
+        // The live curve drawn from the store's signal, in the processed view, as in the window.
+        page.spectrumPlotter().followLiveAcquisition([](int *displayMode) {
+            *displayMode = DISPLAY_PROCESSED;
+            return true;
+        });
+        applySettings();
         // The live record as the window makes it at its start.
         SpectrumRecord live;
         live.insert(RecordKey::Name, QStringLiteral("采集图谱"));
@@ -177,6 +163,14 @@ struct BenchConductorRig
     ~BenchConductorRig() { delete page.panel; }
     BenchConductorRig(const BenchConductorRig &) = delete;
     BenchConductorRig &operator=(const BenchConductorRig &) = delete;
+
+    // The rig's settings for the next frame.
+    void applySettings()
+    {
+        pipeline.setSettings(settings);
+        conductor.settings().rounding = settings.rounding;
+        conductor.settings().roundingMode = settings.roundingMode;
+    }
 
     // One finished spectrum of the given acquisition task; the arrays come by value, as the
     // device session hands them over.

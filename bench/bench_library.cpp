@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <vector>
+#include "ViewDatabaseWidgetProbe.h"
 
 namespace {
 
@@ -231,7 +232,7 @@ static void BM_BrowserRefresh(benchmark::State &state)
     browser.page->search();
     for (auto _ : state) {
         browser.page->refreshTable();
-        if (browser.page->table->rowCount() != state.range(0))
+        if (browserWidgets(browser.page).table->rowCount() != state.range(0))
             state.SkipWithError("wrong row count");
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -244,7 +245,7 @@ static void BM_BrowserSearchLocal(benchmark::State &state)
     BrowserPage browser(int(state.range(0)));
     for (auto _ : state) {
         browser.page->search();
-        if (browser.page->table->rowCount() != state.range(0))
+        if (browserWidgets(browser.page).table->rowCount() != state.range(0))
             state.SkipWithError("wrong row count");
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -56,10 +56,11 @@ static void BM_MeasurementSpectrum(benchmark::State &state)
         s.smoothOrder = 2;
         s.derivative = true;
         s.normalize = true;
-        rig.view.settings.chain = s;
+        rig.settings.chain = s;
         // The export settings' y rounding (mode 2), as the panel hands it on.
-        rig.view.settings.rounding = true;
-        rig.view.settings.roundingMode = 2;
+        rig.settings.rounding = true;
+        rig.settings.roundingMode = 2;
+        rig.applySettings();
     }
     rig.timeContinuousSpectra(state);
 }
@@ -132,7 +133,7 @@ static void BM_AcquiredRecordsRedraw(benchmark::State &state)
 {
     const int records = int(state.range(0));
     Rig rig(2048);
-    rig.view.state = COLLECT_IDLE;
+    rig.state.setCollectState(COLLECT_IDLE);
     rig.frame(CollectTaskSingle);
     DataSource &store = rig.page.store;
     for (int k = 1; k < records; ++k) {

@@ -25,6 +25,34 @@ Eigen::MatrixXd trainingSpectra(Eigen::Index n, Eigen::Index p)
     return X;
 }
 
+// Records as a spectrometer gives them: six pure spectra (five Gaussian bands each) mixed with
+// concentrations whose spread halves from one to the next, on a sloping background, with noise.
+// Their singular values fall over four decades, where those of uniform random values stay within
+// a factor of three: a decomposition's deflation and convergence differ between the two.
+Eigen::MatrixXd measuredLikeSpectra(Eigen::Index n, Eigen::Index p)
+{
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    constexpr int pure = 6;
+    Eigen::MatrixXd bands = Eigen::MatrixXd::Zero(pure, p);
+    for (int c = 0; c < pure; ++c)
+        for (int b = 0; b < 5; ++b) {
+            const double centre = u(gen) * double(p), width = 4.0 + 40.0 * u(gen), height = 100.0 + 2000.0 * u(gen);
+            for (Eigen::Index j = 0; j < p; ++j)
+                bands(c, j) += height * std::exp(-0.5 * std::pow((double(j) - centre) / width, 2));
+        }
+    Eigen::MatrixXd X(n, p);
+    for (Eigen::Index i = 0; i < n; ++i) {
+        const double level = 500.0 + 200.0 * u(gen), slope = 50.0 * u(gen);
+        for (Eigen::Index j = 0; j < p; ++j)
+            X(i, j) = level + slope * double(j) / double(p) + noise(gen);
+        for (int c = 0; c < pure; ++c)
+            X.row(i) += std::pow(0.5, c) * u(gen) * bands.row(c);
+    }
+    return X;
+}
+
 Eigen::VectorXd trainingConcentrations(Eigen::Index n)
 {
     std::mt19937 gen(6);
@@ -182,8 +210,16 @@ static void BM_QuantitativePlsPredictPerSpectrum(benchmark::State &state)
 }
 BENCHMARK(BM_QuantitativePlsPredictPerSpectrum)->Unit(benchmark::kMicrosecond);
 
+// How the analysis and its peers are timed: the mean per call over a batch of at least a second,
+// after one call untimed on each side (the peers' first call also pays for their imports and
+// their allocator's first pages, and ours for OpenBLAS's first buffers). A batch of 0.3 s held a
+// single call of the larger analysis, so one burst of the shared machine's load on either side
+// moved a round's ratio by a third.
+constexpr double PcaBatchSeconds = 1.0;
+constexpr double PcaWarmUpSeconds = 0.5;
+
 // NumPy's decomposition of the centred matrix the analysis decomposes, timed by the script itself
-// as the PLS peer is.
+// as the PLS peer is, over a batch of PcaBatchSeconds.
 const char *pcaPeerScript = R"PY(
 import sys, time, numpy as np
 n, p = int(sys.argv[2]), int(sys.argv[3])
@@ -191,45 +227,61 @@ X = np.fromfile(sys.argv[1]).reshape(n, p)
 Xc = X - X.mean(axis=0)
 np.linalg.svd(Xc, full_matrices=False)
 count, start = 0, time.perf_counter()
-while count == 0 or time.perf_counter() - start < 0.3:
+while count == 0 or time.perf_counter() - start < float(sys.argv[4]):
     np.linalg.svd(Xc, full_matrices=False)
     count += 1
 print((time.perf_counter() - start) / count)
 )PY";
 
 // The analysis of the PCA page over 500 or 1,000 records of 2,048 points.
+// The analysis's input of a row: uniform random values, or spectra-like records when the row's
+// second argument is 1.
+Eigen::MatrixXd pcaInput(const benchmark::State &state)
+{
+    return state.range(1) == 1 ? measuredLikeSpectra(state.range(0), 2048) : trainingSpectra(state.range(0), 2048);
+}
+
 static void BM_QuantitativePcaCompute(benchmark::State &state)
 {
-    const Eigen::MatrixXd X = trainingSpectra(state.range(0), 2048);
+    const Eigen::MatrixXd X = pcaInput(state);
     for (auto _ : state) {
         PcaResult r = computePca(X);
         benchmark::DoNotOptimize(r.scores.data());
     }
 }
-BENCHMARK(BM_QuantitativePcaCompute)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuantitativePcaCompute)
+    ->Args({500, 0})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->MinWarmUpTime(PcaWarmUpSeconds)
+    ->MinTime(PcaBatchSeconds)
+    ->Unit(benchmark::kMillisecond);
 
-// scikit-learn's PCA (the full decomposition, as ours) of the same matrix, timed as the PLS peer is.
+// scikit-learn's PCA (the full decomposition, as ours) of the same matrix, timed as the NumPy peer
+// is. scikit-learn's own choice for all the components (svd_solver="auto") is this one too: it
+// takes its randomized solver only for fewer than 0.8 of min(n, p) components.
 const char *pcaScikitLearnScript = R"PY(
 import sys, time, warnings, numpy as np
 warnings.simplefilter("ignore")
 from sklearn.decomposition import PCA
 n, p = int(sys.argv[2]), int(sys.argv[3])
 X = np.fromfile(sys.argv[1]).reshape(n, p)
-scores = PCA(svd_solver="full").fit_transform(X)
+pca = PCA(svd_solver="full")
+scores = pca.fit_transform(X)
 count, start = 0, time.perf_counter()
-while count == 0 or time.perf_counter() - start < 0.3:
+while count == 0 or time.perf_counter() - start < float(sys.argv[4]):
     PCA(svd_solver="full").fit_transform(X)
     count += 1
 print((time.perf_counter() - start) / count)
-if len(sys.argv) > 4:
-    np.ascontiguousarray(scores.T).tofile(sys.argv[4])
+if len(sys.argv) > 5:
+    np.concatenate([np.ravel(scores.T), np.ravel(pca.components_), pca.singular_values_]).tofile(sys.argv[5])
 )PY";
 
 // A PCA peer on the same matrix, in the same run (its own process).
 static void runPcaPeer(benchmark::State &state, const char *script, bool compareScores)
 {
     const Eigen::Index n = state.range(0), p = 2048;
-    const Eigen::MatrixXd X = trainingSpectra(n, p);
+    const Eigen::MatrixXd X = pcaInput(state);
     QTemporaryDir dir;
     const QString xPath = dir.filePath("X.bin");
     if (!writeDoubles(xPath, X)) {
@@ -238,7 +290,7 @@ static void runPcaPeer(benchmark::State &state, const char *script, bool compare
     }
     const QString outPath = dir.filePath("scores.bin");
     double seconds = 0.0;
-    QStringList args{xPath, QString::number(n), QString::number(p)};
+    QStringList args{xPath, QString::number(n), QString::number(p), QString::number(PcaBatchSeconds)};
     if (compareScores)
         args << outPath;
     if (const char *why = runTimedPeer(script, args, &seconds)) {
@@ -246,24 +298,30 @@ static void runPcaPeer(benchmark::State &state, const char *script, bool compare
         return;
     }
     if (compareScores) {
-        // The scores of every component the data holds (a singular value above the rounding of
-        // the largest), each up to its sign, which is free.
+        // The scores and the loadings of every component the data holds (a singular value above
+        // the rounding of the largest), each component up to its sign, which is free (the same
+        // sign for its scores and its loading), and every singular value.
         const PcaResult ours = computePca(X);
         const std::vector<double> theirs = readDoubles(outPath);
         const Eigen::Index k = ours.components();
-        if (k == 0 || theirs.size() < size_t(k * n)) {
-            state.SkipWithError("the Python peer wrote no scores");
+        if (k == 0 || theirs.size() != size_t(k * (n + p + 1))) {
+            state.SkipWithError("the Python peer wrote no scores, loadings and singular values");
             return;
         }
-        double worst = 0.0;
+        double worstScores = 0.0, worstLoadings = 0.0;
         for (Eigen::Index c = 0; c < k && ours.singularValues[c] > 1e-10 * ours.singularValues[0]; ++c) {
             const Eigen::Map<const Eigen::VectorXd> column(theirs.data() + c * n, n);
+            const Eigen::Map<const Eigen::VectorXd> loading(theirs.data() + k * n + c * p, p);
             const double sign = ours.scores.col(c).dot(column) < 0.0 ? -1.0 : 1.0;
-            const Eigen::VectorXd signedColumn = sign * column;
-            worst = std::max(worst, relativeDifference(ours.scores.col(c), signedColumn.data()));
+            const Eigen::VectorXd signedColumn = sign * column, signedLoading = sign * loading;
+            worstScores = std::max(worstScores, relativeDifference(ours.scores.col(c), signedColumn.data()));
+            worstLoadings = std::max(worstLoadings, relativeDifference(ours.loadings.col(c), signedLoading.data()));
         }
-        state.counters["scores_rel_diff"] = worst;
-        if (!(worst <= OutputTolerance)) {
+        const double singularDiff = relativeDifference(ours.singularValues, theirs.data() + k * (n + p));
+        state.counters["scores_rel_diff"] = worstScores;
+        state.counters["loadings_rel_diff"] = worstLoadings;
+        state.counters["singular_values_rel_diff"] = singularDiff;
+        if (!(worstScores <= OutputTolerance && worstLoadings <= OutputTolerance && singularDiff <= OutputTolerance)) {
             state.SkipWithError("outputs differ from scikit-learn's");
             return;
         }
@@ -277,10 +335,10 @@ static void BM_QuantitativePcaNumPyPeer(benchmark::State &state)
 {
     runPcaPeer(state, pcaPeerScript, false);
 }
-BENCHMARK(BM_QuantitativePcaNumPyPeer)->Arg(500)->Arg(1000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuantitativePcaNumPyPeer)->Args({500, 0})->Args({1000, 0})->Args({1000, 1})->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 static void BM_QuantitativePcaScikitLearnPeer(benchmark::State &state)
 {
     runPcaPeer(state, pcaScikitLearnScript, true);
 }
-BENCHMARK(BM_QuantitativePcaScikitLearnPeer)->Arg(500)->Arg(1000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuantitativePcaScikitLearnPeer)->Args({500, 0})->Args({1000, 0})->Args({1000, 1})->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

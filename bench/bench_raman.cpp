@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -42,15 +43,16 @@ struct BenchAppDir
 };
 
 // A program folder of its own with "newWave.txt" and the device's intensity calibration, and the
-// conductor in Raman mode, which the view host hands the same table and factors with every frame.
+// conductor in Raman mode, which reads the same table and factors from those files with every frame.
 struct RamanRig : BenchAppDir, BenchConductorRig
 {
     explicit RamanRig(int n)
         : BenchConductorRig(RUNNING_MODE_RAMAN)
     {
         ConfigManager::getInstance()->setXAxisType(2);
-        view.settings.xAxisType = 2;
-        MeasurementFrame &f = view.ramanFrame;
+        settings.xAxisType = 2;
+        applySettings();
+        FrameSettings &f = conductor.settings();
         // Automatic integration: the quality gate grades every frame (a strong one passes).
         f.autoIntegration = true;
         f.gateIntegrationUs = 1000;
@@ -62,13 +64,17 @@ struct RamanRig : BenchAppDir, BenchConductorRig
             dark << 1000.0 + 0.01 * i;
             y << 3000.0 + 2.0 * i + 38000.0 * std::exp(-0.5 * std::pow((i - n / 2) / 6.0, 2))
                      + 9000.0 * std::exp(-0.5 * std::pow((i - n / 4) / 5.0, 2)) + 50.0 * std::sin(0.3 * i);
-            f.axisTable << 1e7 / 785.0 - 1e7 / x[i] + 0.5;
-            f.intensityCalibration << 1.0 + 1e-5 * i;
+            axisTable << 1e7 / 785.0 - 1e7 / x[i] + 0.5;
+            intensityCalibration << 1.0 + 1e-5 * i;
         }
-        writeColumn(QDir(appDir.path()).filePath("newWave.txt"), f.axisTable);
-        writeColumn(ramanCalibrationFilePath("Bench-1"), f.intensityCalibration);
+        // The conductor reads both from the program folder and the device's calibration.
+        writeColumn(QDir(appDir.path()).filePath("newWave.txt"), axisTable);
+        writeColumn(ramanCalibrationFilePath("Bench-1"), intensityCalibration);
+        // The cache keeps a file only once its time stamp is a second old (a newer one could
+        // still repeat): the frames are timed on files as old as the operator's are.
+        QThread::msleep(1100);
     }
-    QVector<double> offsets;
+    QVector<double> offsets, axisTable, intensityCalibration;
 };
 } // namespace
 
@@ -89,7 +95,8 @@ static void BM_RamanSpectrum(benchmark::State &state)
         s.smoothMethod = 0;
         s.smoothLambda = 20;
         s.smoothOrder = 2;
-        rig.view.settings.chain = s;
+        rig.settings.chain = s;
+        rig.applySettings();
     }
     rig.timeContinuousSpectra(state);
     const SpectrumArraySet &last = rig.page.store.lastAcquisitionArrays();

@@ -42,7 +42,7 @@ function(tarvex_check_device_access root)
     if(relative MATCHES "^(acquisition|measurement|devices|startup)/" OR relative STREQUAL "main.cpp")
       continue()
     endif()
-    file(STRINGS ${file} lines REGEX "SpectrometerManager::getInstance")
+    file(STRINGS ${file} lines REGEX "SpectrometerManager[ \t]*::[ \t]*getInstance")
     if(lines)
       string(APPEND problems "\n  ${relative}")
     endif()
@@ -51,6 +51,93 @@ function(tarvex_check_device_access root)
     message(FATAL_ERROR "SpectrometerManager::getInstance outside the acquisition, the measurement "
                         "path, the devices and the start-up code (take the spectrometers the "
                         "device session hands out):${problems}")
+  endif()
+endfunction()
+
+# The text of a source file as the compiler reads its code: comments, string and character
+# literals blanked, so a name mentioned in a comment or a message is no use of it. The includes are
+# read before this, from the file as it stands.
+function(tarvex_code_text file out)
+  file(READ ${file} text)
+  # Brackets and semicolons would be taken apart by the list commands; they matter to no check.
+  string(REPLACE ";" " " text "${text}")
+  string(REPLACE "[" " " text "${text}")
+  string(REPLACE "]" " " text "${text}")
+  string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" " " text "${text}")
+  string(REGEX REPLACE "//[^\n]*" " " text "${text}")
+  string(REGEX REPLACE "\"([^\"\\\\\n]|\\\\.)*\"" "\"\"" text "${text}")
+  string(REGEX REPLACE "'([^'\\\\\n]|\\\\.)*'" "''" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# No widget reaches the SDK's registry, the serial spectrometer or the trigger board library
+# itself, in any spelling: the widgets below <source root>/ui take the device session's
+# spectrometers, models and accessories instead. Refused in a widget's file: an include of one of
+# those headers (by any path), the name of one of those classes (so a call of getInstance on it,
+# with or without spaces around "::", a using-declaration or a pointer to it), and any alias of one
+# of them declared in a header below the source root (using, typedef or #define). Fails naming
+# every such file and what it names.
+#   tarvex_check_widget_device_reach(<source root>)
+function(tarvex_check_widget_device_reach root)
+  set(classes SpectrometerManager SerialSpectrometer TriggerDevice)
+  set(word "[A-Za-z_][A-Za-z0-9_]*")
+  set(space "[ \t\r\n]*")
+  # The aliases the headers declare of those classes.
+  set(names ${classes})
+  file(GLOB_RECURSE headers ${root}/*.h)
+  foreach(header ${headers})
+    tarvex_code_text(${header} text)
+    foreach(class ${classes})
+      if(NOT text MATCHES "${class}")
+        continue()
+      endif()
+      set(forms
+          "using${space}(${word})${space}=${space}(::)?${space}(class${space}|struct${space})?${class}([^A-Za-z0-9_]|$)"
+          "typedef${space}(class${space}|struct${space})?${class}[ \t\r\n*&]*(${word})${space}[,)]?"
+          "#${space}define[ \t]+(${word})[ \t]+(::)?${class}([^A-Za-z0-9_]|$)")
+      foreach(form ${forms})
+        string(REGEX MATCHALL "${form}" found "${text}")
+        foreach(match ${found})
+          if(match MATCHES "^using${space}(${word})")
+            list(APPEND names ${CMAKE_MATCH_1})
+          elseif(match MATCHES "^typedef${space}(class${space}|struct${space})?${class}[ \t\r\n*&]*(${word})")
+            list(APPEND names ${CMAKE_MATCH_2})
+          elseif(match MATCHES "^#${space}define[ \t]+(${word})")
+            list(APPEND names ${CMAKE_MATCH_1})
+          endif()
+        endforeach()
+      endforeach()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES names)
+  string(JOIN "|" header_names ${classes})
+  file(GLOB_RECURSE widgets ${root}/ui/*.cpp ${root}/ui/*.h)
+  set(problems "")
+  foreach(file ${widgets})
+    file(RELATIVE_PATH relative ${root} ${file})
+    set(named "")
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include")
+    foreach(line IN LISTS includes)
+      if(line MATCHES "[\"</\\\\](${header_names})\\.h[\">]")
+        list(APPEND named "${CMAKE_MATCH_1}.h")
+      endif()
+    endforeach()
+    tarvex_code_text(${file} text)
+    foreach(name ${names})
+      if(text MATCHES "(^|[^A-Za-z0-9_])${name}([^A-Za-z0-9_]|$)")
+        list(APPEND named ${name})
+      endif()
+    endforeach()
+    if(named)
+      list(REMOVE_DUPLICATES named)
+      string(JOIN ", " named ${named})
+      string(APPEND problems "\n  ${relative}: ${named}")
+    endif()
+  endforeach()
+  if(problems)
+    message(FATAL_ERROR "A widget reaches the device registry or a device itself (take the "
+                        "spectrometers, the device models and the accessories the device session "
+                        "hands out):${problems}")
   endif()
 endfunction()
 

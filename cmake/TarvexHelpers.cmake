@@ -149,7 +149,7 @@ function(tarvex_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  set(environment "QT_QPA_PLATFORM=offscreen;TARVEX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  set(environment "QT_QPA_PLATFORM=offscreen;TARVEX_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARVEX_SYSTEM_SERIAL_PORTS=0")
   if(TARVEX_SANITIZE STREQUAL "address" OR TARVEX_SANITIZE STREQUAL "thread" OR TARVEX_TEST_IN_SHARES)
     # A test process costs a tenth of a processor second to start, a sanitized one about
     # half a second, more than most tests take to run: each program's tests run in a few
@@ -231,7 +231,7 @@ function(tarvex_test_baseline_kernels name)
   add_test(NAME ${name}.baseline_kernels COMMAND ${name} ${filter})
   set_tests_properties(${name}.baseline_kernels PROPERTIES TIMEOUT ${ARG_TIMEOUT}
                        LABELS "${name};baseline_kernels"
-                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVEX_SOURCE_DIR=${PROJECT_SOURCE_DIR};OPENBLAS_CORETYPE=Prescott")
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVEX_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARVEX_SYSTEM_SERIAL_PORTS=0;OPENBLAS_CORETYPE=Prescott")
 endfunction()
 
 # Adds the subdirectory when it holds a CMakeLists.txt, so subsystems can arrive one by one.

@@ -21,9 +21,18 @@
 # product's row: its products turned into scores by the same rule, against ours); a row
 # whose outputs differ fails the script. The peers are installed when missing
 # (scripts/bench/install-peers.sh: Debian's numpy, scipy, scikit-learn, PyTorch and LabPlot). Every peer runs on one BLAS thread, as our kernels do, but for
-# the rows that name their threads. Needs a built build/bench/tarvex_bench
+# the rows that name their threads. While the rows are measured, a busy loop runs on every
+# processor not given to the benchmarks (TARVEX_BENCH_LOAD_CPUS, TARVEX_BENCH_LOAD_NICE), and
+# the pool's own row runs TARVEX_BENCH_POOL_ROUNDS (9) rounds of its own, 4 workers against 1,
+# each in a process of its own, judged round by round.
+# The PCA rows (uniform random records, and spectra-like ones
+# whose singular values fall over decades) time both sides over a batch of at least a
+# second after one untimed call each (bench/bench_quantitative.cpp: a batch of 0.3 s held one
+# call of the larger analysis), and the per-round ratios of the PCA and baseline rows are listed
+# after the table. Needs a built build/bench/tarvex_bench
 # (scripts/build.sh). TARVEX_BENCH_ROWS, a regular expression of row names
-# (e.g. 'libraryRead|cnnTrain'), runs only those rows, without the start-up rows.
+# (e.g. 'libraryRead|cnnTrain', 'pca' for the PCA rows), runs only those rows, without the
+# start-up rows.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bench="${TARVEX_BENCH:-${TARVEX_BUILD_DIR:-$top/build}/bench/tarvex_bench}"
@@ -33,7 +42,14 @@ bench="${TARVEX_BENCH:-${TARVEX_BUILD_DIR:-$top/build}/bench/tarvex_bench}"
 "$top/scripts/bench/install-peers.sh"
 peers="$top/bench/peers/processing_peers.py"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+load_pids=()
+stop_load() {
+  [ ${#load_pids[@]} -gt 0 ] || return 0
+  kill "${load_pids[@]}" 2>/dev/null || true
+  wait "${load_pids[@]}" 2>/dev/null || true
+  load_pids=()
+}
+trap 'stop_load; rm -rf "$work"' EXIT
 
 # The peers run as their users run them (without this machine's OpenBLAS
 # overrides), on one thread as ours.
@@ -53,11 +69,44 @@ export TARVEX_PEER_INPUTS="$work"
 filter='^peers/|BM_SequentialReadBandwidth|BM_StrayLightPerFrame/2048$|BM_QuantitativePlsFit$|BM_QuantitativePlsFitScikitLearnPeer|BM_QuantitativePca(Compute|ScikitLearnPeer)/'
 if [ -n "${TARVEX_BENCH_ROWS:-}" ]; then
   filter="^peers/(${TARVEX_BENCH_ROWS})/"
+  if printf 'pca\n' | grep -Eqx "(${TARVEX_BENCH_ROWS})"; then
+    filter="$filter|BM_QuantitativePca(Compute|ScikitLearnPeer)/"
+  fi
   export TARVEX_BENCH_ROWS TARVEX_BENCH_STARTUP=0
 fi
 ours() {
   "${pin[@]}" "$bench" --benchmark_filter="$filter" --benchmark_min_time=0.3 --benchmark_format=json >"$1" 2>/dev/null
 }
+# Other programs busy on the rest of the machine while every row is measured: one
+# busy loop (a shell's `while :; do :; done`, processor only, no memory traffic of its own)
+# pinned to each processor of TARVEX_BENCH_LOAD_CPUS, by default every processor this script
+# may use but the benchmarks' ones; "none" measures without it. TARVEX_BENCH_LOAD_NICE (0)
+# is the loops' niceness (on a machine others share, 19 keeps them from slowing the
+# others' work). The loops end before the start-up rows.
+load_cpus="$(/usr/bin/python3 - "$TARVEX_BENCH_CPUS" "${TARVEX_BENCH_LOAD_CPUS:-}" <<'PY'
+import os, sys
+def cpus(text):
+    out = set()
+    for part in text.split(","):
+        low, _, high = part.partition("-")
+        out.update(range(int(low), int(high or low) + 1))
+    return out
+given = sys.argv[2]
+if given == "none":
+    chosen = []
+elif given:
+    chosen = sorted(cpus(given))
+else:
+    chosen = [c for c in sorted(os.sched_getaffinity(0)) if c not in cpus(sys.argv[1])]
+print(",".join(map(str, chosen)) or "none")
+PY
+)"
+if [ "$load_cpus" != "none" ]; then
+  for cpu in ${load_cpus//,/ }; do
+    taskset -c "$cpu" nice -n "${TARVEX_BENCH_LOAD_NICE:-0}" sh -c 'while :; do :; done' &
+    load_pids+=($!)
+  done
+fi
 loads=()
 for run in $(seq 1 "$rounds"); do
   ours "$work/ours$run.json"
@@ -69,11 +118,72 @@ for run in $(seq 1 "$rounds"); do
   done
   loads+=("$(cut -d' ' -f1-3 /proc/loadavg)")
 done
+# The pool's scaling: TARVEX_BENCH_POOL_ROUNDS (9) rounds of one training step of the network
+# on 4 workers pinned to the benchmarks' processors against the same step on 1 worker pinned
+# to the first of them, each a process of its own, in turn (1 then 4, then 4 then 1, ...),
+# judged round by round; the goal is 2.5 times in the median and 2.0 in every round. Each run
+# also gives the share of its processors' time that other programs took meanwhile (from
+# /proc/stat, less the run's own); a round where it passed TARVEX_BENCH_POOL_DISTURBED (0.10)
+# in either run is run again, up to twice, and every try is printed.
+pool_rounds="${TARVEX_BENCH_POOL_ROUNDS:-9}"
+if [ -n "${TARVEX_BENCH_ROWS:-}" ] && ! [[ cnnTrain =~ ${TARVEX_BENCH_ROWS} ]]; then
+  pool_rounds=0
+fi
+cat >"$work/pool_run.py" <<'PY'
+import os, resource, subprocess, sys, time
+bench, workers, cpus, out = sys.argv[1:5]
+chosen = set()
+for part in cpus.split(","):
+    low, _, high = part.partition("-")
+    chosen.update(range(int(low), int(high or low) + 1))
+def busy():
+    total = 0
+    for line in open("/proc/stat"):
+        name = line.split()[0]
+        if name.startswith("cpu") and name[3:].isdigit() and int(name[3:]) in chosen:
+            v = [int(x) for x in line.split()[1:]]
+            total += sum(v) - v[3] - v[4]
+    return total / os.sysconf("SC_CLK_TCK")
+before, start = busy(), time.monotonic()
+with open(out, "w") as f:
+    subprocess.run(["taskset", "-c", cpus, bench, "--benchmark_filter=^peers/cnnTrain/%s/" % workers,
+                    "--benchmark_min_time=0.3", "--benchmark_format=json"], stdout=f, stderr=subprocess.DEVNULL)
+wall, used = time.monotonic() - start, busy() - before
+child = resource.getrusage(resource.RUSAGE_CHILDREN)
+print("%.3f" % max(0.0, (used - child.ru_utime - child.ru_stime) / (wall * len(chosen))))
+PY
+pool_loads=()
+pool_tries=()
+# The program's own BLAS threads (one per product, each worker its own), whatever this shell asks.
+pool_run() {
+  env -u TARVEX_PEER_INPUTS -u OPENBLAS_NUM_THREADS /usr/bin/python3 "$work/pool_run.py" "$bench" "$1" "$2" "$work/pool$1-$3.json"
+}
+for run in $(seq 1 "$pool_rounds"); do
+  for try in 1 2 3; do
+    if [ $((run % 2)) = 1 ]; then
+      one="$(pool_run 1 "${TARVEX_BENCH_CPUS%%[,-]*}" "$run")"
+      four="$(pool_run 4 "$TARVEX_BENCH_CPUS" "$run")"
+    else
+      four="$(pool_run 4 "$TARVEX_BENCH_CPUS" "$run")"
+      one="$(pool_run 1 "${TARVEX_BENCH_CPUS%%[,-]*}" "$run")"
+    fi
+    pool_tries+=("$run.$try $one $four $(/usr/bin/python3 -c 'import json, sys
+t = [json.load(open(f))["benchmarks"][0]["real_time"] for f in sys.argv[1:]]
+print("%.0f %.0f" % tuple(t))' "$work/pool1-$run.json" "$work/pool4-$run.json" 2>/dev/null || echo "- -")")
+    /usr/bin/python3 -c 'import sys; sys.exit(0 if max(map(float, sys.argv[1:3])) <= float(sys.argv[3]) else 1)' \
+      "$one" "$four" "${TARVEX_BENCH_POOL_DISTURBED:-0.10}" && break
+  done
+  pool_loads+=("$(cut -d' ' -f1-3 /proc/loadavg)")
+done
+stop_load
 python compare "$work" >"$work/compare.txt"
 
+TARVEX_POOL_ROUNDS="$pool_rounds" TARVEX_LOAD_CPUS="$load_cpus" TARVEX_POOL_LOADS="$(IFS=';'; echo "${pool_loads[*]:-}")" \
+TARVEX_POOL_TRIES="$(IFS=';'; echo "${pool_tries[*]:-}")" \
 /usr/bin/python3 - "$work" "$rounds" "$TARVEX_BENCH_CPUS" "${loads[@]}" <<'PY'
 import json, os, statistics, sys
 work, rounds, cpus = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+pool_rounds = int(os.environ.get("TARVEX_POOL_ROUNDS", "0"))
 def load(name):
     out = {}
     for b in json.load(open(os.path.join(work, name)))["benchmarks"]:
@@ -110,12 +220,15 @@ for r in range(1, rounds + 1):
     for b in json.load(open(os.path.join(work, "ours%d.json" % r)))["benchmarks"]:
         if b.get("error_occurred") and "outputs differ" in b.get("error_message", ""):
             differing.append("%s (round %d): %s" % (b["name"], r, b["error_message"]))
+per_round = []
 def row(kernel, size, peer, mine, theirs):
     """One line: medians of both sides and of the per-round ratios, with the ratios' spread."""
     pairs = [(a, b) for a, b in zip(mine, theirs) if a is not None and b is not None and b > 0]
     if not pairs:
         return
     ratios = [a / b for a, b in pairs]
+    if kernel in ("PCA", "computeAirPlsBaseline", "computePsalsaBaseline"):
+        per_round.append("- %s %s: %s" % (kernel, size, " ".join("%.2f" % r for r in ratios)))
     print("| %s | %s | %s | %.1f | %.1f | %.2f | %.2f-%.2f |" % (
         kernel, size, peer, statistics.median(a for a, _ in pairs), statistics.median(b for _, b in pairs),
         statistics.median(ratios), min(ratios), max(ratios)))
@@ -133,13 +246,27 @@ for r in runs:
 row("stray-light correction", "2048²", "memory-bandwidth bound", [named(r, "BM_StrayLightPerFrame/2048") for r in runs], bound)
 row("PLS fit", "200 × 2048, 20 components", "scikit-learn PLSRegression",
     [named(r, "BM_QuantitativePlsFit") for r in runs], [named(r, "BM_QuantitativePlsFitScikitLearnPeer") for r in runs])
-for n in (500, 1000):
-    row("PCA", "%d × 2048" % n, "scikit-learn PCA (full)", [named(r, "BM_QuantitativePcaCompute/%d" % n) for r in runs],
-        [named(r, "BM_QuantitativePcaScikitLearnPeer/%d" % n) for r in runs])
+# The second argument of the PCA rows: 0 for uniform random records, 1 for spectra-like ones.
+PCA_ROWS = ((500, 0, "%d × 2048"), (1000, 0, "%d × 2048"), (1000, 1, "%d × 2048 spectra-like"))
+for n, kind, size in PCA_ROWS:
+    row("PCA", size % n, "scikit-learn PCA (full)", [named(r, "BM_QuantitativePcaCompute/%d/%d" % (n, kind)) for r in runs],
+        [named(r, "BM_QuantitativePcaScikitLearnPeer/%d/%d" % (n, kind)) for r in runs])
 # The pool's own scaling, judged round by round: a round's four-worker step against its
-# one-worker step (0.40 is four workers 2.5 times as fast as one).
+# one-worker step (0.40 is four workers 2.5 times as fast as one), from its own rounds.
+pool = []
+for r in range(1, pool_rounds + 1):
+    try:
+        four, one = (named(load("pool%d-%d.json" % (w, r)), "peers/cnnTrain/%d" % w) for w in (4, 1))
+    except (OSError, ValueError):
+        four = one = None
+    pool.append((four, one))
 row("cnnTrain, 4 workers against 1", "batch of 8", "the same network on 1 worker",
-    [named(r, "peers/cnnTrain/4") for r in runs], [named(r, "peers/cnnTrain/1") for r in runs])
+    [f for f, _ in pool], [o for _, o in pool])
+if per_round:
+    print()
+    print("Ratios round by round (ours / peer):")
+    for line in per_round:
+        print(line)
 print()
 print("Peers and outputs (both sides on the timed inputs):")
 for (name, size, label), kind in labels.items():
@@ -153,14 +280,39 @@ print("- PLS fit: scikit-learn PLSRegression (scale=False, one BLAS thread) is t
       "its coefficients and predictions of the same (uncentred) model differ from ours by %s and %s relative"
       % (counter("BM_QuantitativePlsFitScikitLearnPeer", "coefficients_rel_diff"),
          counter("BM_QuantitativePlsFitScikitLearnPeer", "predictions_rel_diff")))
-for n in (500, 1000):
-    print("- PCA %d × 2048: scikit-learn PCA(svd_solver=\"full\"), one BLAS thread, is the real library; "
-          "its scores differ from ours (each component up to its sign) by %s relative"
-          % (n, counter("BM_QuantitativePcaScikitLearnPeer/%d" % n, "scores_rel_diff")))
+for n, kind, size in PCA_ROWS:
+    name = "BM_QuantitativePcaScikitLearnPeer/%d/%d" % (n, kind)
+    print("- PCA " + size % n + ": scikit-learn PCA(svd_solver=\"full\"), one BLAS thread, is the real library; "
+          "its scores and loadings differ from ours (each component up to its sign) by %s and %s relative, "
+          "its singular values by %s relative to the largest"
+          % (counter(name, "scores_rel_diff"), counter(name, "loadings_rel_diff"),
+             counter(name, "singular_values_rel_diff")))
 print("- cnnTrain/cnnForward: ours is the network with 1 or 4 workers, one batch of 8 (samples/s = 8 / time)")
 print()
 print("%d rounds, both sides pinned to processors %s" % (rounds, cpus))
 print("load average (1, 5, 15 min) after each round: %s" % "; ".join(sys.argv[4:]))
+load_cpus = os.environ.get("TARVEX_LOAD_CPUS", "none")
+print("other programs busy meanwhile: %s" % (
+    "none" if load_cpus == "none" else "a busy loop pinned to each of processors " + load_cpus))
+speedups = [o / f for f, o in pool if f and o]
+if speedups:
+    median = statistics.median(speedups)
+    print("pool: 4 workers on %s against 1 worker on its first, %d rounds: speed-up per round %s; "
+          "median %.2f, lowest %.2f (goal: median 2.5, every round 2.0): %s" % (
+              cpus, len(speedups), " ".join("%.2f" % x for x in speedups), median, min(speedups),
+              "met" if median >= 2.5 and min(speedups) >= 2.0 and len(speedups) == pool_rounds else "NOT MET"))
+    print("load average (1, 5, 15 min) after each pool round: %s" % os.environ.get("TARVEX_POOL_LOADS", ""))
+    # What the other programs left of the four processors bounds the speed-up: a try whose
+    # speed-up is near it used all of it.
+    def described(t):
+        name, share1, share4, one, four = t.split()
+        try:
+            return "%s: %s %s, %s %s µs, speed-up %.2f of %.2f processors left" % (
+                name, share1, share4, one, four, float(one) / float(four), 4 * (1 - float(share4)))
+        except ValueError:
+            return "%s: %s %s, %s %s" % (name, share1, share4, one, four)
+    print("pool tries (round.try: others' share of the processors during the 1- and the 4-worker run, "
+          "their times): %s" % "; ".join(described(t) for t in os.environ.get("TARVEX_POOL_TRIES", "").split(";") if t))
 if differing:
     print()
     print("ROWS WHOSE OUTPUTS DIFFER (their times do not count):")

@@ -11,6 +11,8 @@ if [ ! -x "$walk" ]; then
   exit 1
 fi
 export QT_QPA_PLATFORM=xcb
+# The walk offers its own pseudo-terminals; the machine's serial lines are not its to write to.
+export TARVEX_SYSTEM_SERIAL_PORTS=0
 # No session bus, as on an operator's machine without a desktop session: the toolkit must not
 # have one launched (dbus-launch and its bus daemon would outlive the program, and the walk's
 # check of the children the program leaves counts them). TARVEX_WALK_SESSION_BUS=1 walks with a

@@ -6,8 +6,8 @@
 # last moment it used the processor before staying idle for 300 ms ("settled": window built and
 # drawn, waiting for its user; the yardstick ends once shown, its end counts). Rounds
 # (TARVEX_BENCH_ROUNDS, 9) go ours / LabPlot / minimal, each pinned to TARVEX_BENCH_CPUS (four
-# processors), and then as many rounds again pinned to the first of them alone (a one-core
-# machine; TARVEX_BENCH_ONE_CORE=0 leaves them out); each table shows the medians and the median
+# processors), and then as many rounds again pinned to one processor alone (a one-core machine:
+# TARVEX_BENCH_ONE_CPU, the first of the four unless told; TARVEX_BENCH_ONE_CORE=0 leaves them out); each table shows the medians and the median
 # and spread of the per-round ratios.
 # Our program runs on the simulated devices of resources/sim/default.json. With start-up marks
 # (TARVEX_STARTUP_MARKS) our program also tells when its first frame was painted (milliseconds
@@ -35,7 +35,7 @@ fi
 rounds="${TARVEX_BENCH_ROUNDS:-9}"
 cpus="${TARVEX_BENCH_CPUS:-$(/usr/bin/python3 -c 'import os; print(",".join(str(c) for c in sorted(os.sched_getaffinity(0))[:4]))')}"
 cpus_sets="$cpus"
-if [ "${TARVEX_BENCH_ONE_CORE:-1}" != "0" ]; then cpus_sets="$cpus ${cpus%%,*}"; fi
+if [ "${TARVEX_BENCH_ONE_CORE:-1}" != "0" ]; then cpus_sets="$cpus ${TARVEX_BENCH_ONE_CPU:-${cpus%%,*}}"; fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cat >"$work/rounds.sh" <<ROUNDS
@@ -54,7 +54,7 @@ one() {
   rm -rf "\$home"
 }
 for cpus in $cpus_sets; do
-  echo "cpus \$cpus"
+  echo "cpus \$cpus \$(cut -d' ' -f1-3 /proc/loadavg | tr ' ' ,)"
   for r in \$(seq 1 $rounds); do
     one ours "$program"
     [ -n "$before" ] && one before "$before"
@@ -70,8 +70,8 @@ import statistics, sys
 sets = []
 for line in open(sys.argv[1]):
     f = line.split()
-    if len(f) == 2 and f[0] == "cpus":
-        sets.append((f[1], {"ours": [], "before": [], "labplot": [], "minimal": []}))
+    if len(f) == 3 and f[0] == "cpus":
+        sets.append((f[1], {"ours": [], "before": [], "labplot": [], "minimal": [], "load": f[2].replace(",", " ")}))
     elif len(f) == 5 and sets and f[0] in sets[-1][1]:
         sets[-1][1][f[0]].append(tuple(float(v) if v != "-" else None for v in f[1:]))
 names = {"ours": "ours", "before": "ours before"}
@@ -80,7 +80,8 @@ for cpus, rows in sets:
     mine_labels = ["ours"] + (["before"] if rows["before"] else [])
     n = min(len(rows[k]) for k in mine_labels + ["labplot", "minimal"])
     if n == 0:
-        print("startup peers: no complete round on processors %s: %s" % (cpus, {k: len(v) for k, v in rows.items()}))
+        print("startup peers: no complete round on processors %s: %s" % (
+            cpus, {k: len(v) for k, v in rows.items() if k != "load"}))
         failed = True
         continue
     print()
@@ -106,6 +107,7 @@ for cpus, rows in sets:
         line("to the running-mode chooser painted (mark) / peer settled", label, 3, "labplot", 1)
     print("%d rounds, every program pinned to processors %s (%d), a fresh home each start" % (
         n, cpus, len(cpus.split(","))))
-    print("load average (1, 5, 15 min) at the end: %s" % " ".join(open("/proc/loadavg").read().split()[:3]))
+    print("load average (1, 5, 15 min) at these rounds' start: %s; at the end: %s" % (
+        rows["load"], " ".join(open("/proc/loadavg").read().split()[:3])))
 sys.exit(1 if failed else 0)
 PY

@@ -274,9 +274,7 @@ void CollectThread::scanAll()
     if (!scansEnded.load()) {
         closeLaser();
         closeAllDevices();
-        scanSpectrometers();
-        if (!scansEnded.load())
-            scanLasers();
+        scanSpectrometersAndLasers();
     }
     scanning.store(false);
 }

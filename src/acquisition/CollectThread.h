@@ -345,6 +345,20 @@ private:
     // ==== end of continuous collection ===================================================
 
 private:
+    // ---- the scan task's steps ------------------------------------------------------------------
+    // The task's own order: the spectrometers opened, the lasers checked (one found emitting
+    // switched off), the stored integration times sent, then both lists told.
+    void scanSpectrometersAndLasers();
+    // Probes, opens and counts the spectrometers; the list to tell (empty once a shutdown has
+    // begun), and whether it holds SDK devices.
+    QStringList openSpectrometers(bool *sdkDevices);
+    // Sends each opened SDK spectrometer the integration time stored for it, taking the pause the
+    // device needs after it here, before the list is told.
+    void applyStoredIntegrationTimes(const QStringList &keys);
+    // The laser scan without telling its list: the list to tell, and in listed what scanLasers
+    // returns.
+    QStringList checkLasers(int *listed);
+
     friend struct CollectThreadProbe;
     // ---- state shared with the GUI thread; tests reach it through CollectThreadProbe -------
     std::atomic<int> taskType { TaskScan };

@@ -19,7 +19,9 @@
 #include <QTcpSocket>
 #include <QThreadPool>
 
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 // Shown by default: whoever starts the program sees what was found burning and what was done.
 Q_LOGGING_CATEGORY(foundEmissionLog, "tarvex.lights.found", QtInfoMsg)
@@ -45,6 +47,41 @@ QString bufferText(const char *buffer, size_t size)
 
 int CollectThread::scanSpectrometers()
 {
+    bool sdkDevices = false;
+    const QStringList list = openSpectrometers(&sdkDevices);
+    if (scansEnded.load())
+        return 0;
+    if (sdkDevices)
+        applyStoredIntegrationTimes(list);
+    if (scansEnded.load())
+        return 0;
+    Q_EMIT deviceSpecFound(list);
+    return deviceCount.load();
+}
+
+void CollectThread::scanSpectrometersAndLasers()
+{
+    bool sdkDevices = false;
+    const QStringList spectrometers = openSpectrometers(&sdkDevices);
+    if (scansEnded.load())
+        return;
+    // A laser a killed run left emitting is switched off first, before the spectrometers take
+    // their settling pauses; both lists are told once the pauses are over, in their order.
+    int found = 0;
+    const QStringList lasers = checkLasers(&found);
+    if (scansEnded.load())
+        return;
+    if (sdkDevices)
+        applyStoredIntegrationTimes(spectrometers);
+    if (scansEnded.load())
+        return;
+    Q_EMIT deviceSpecFound(spectrometers);
+    Q_EMIT deviceLaserFound(lasers);
+}
+
+QStringList CollectThread::openSpectrometers(bool *sdkDevices)
+{
+    *sdkDevices = false;
     ConfigManager *config = ConfigManager::getInstance();
     const QString prefix = DirectLinkAddress::validPrefix(config->getDirectLinkSubnet());
     QStringList addresses;
@@ -70,14 +107,15 @@ int CollectThread::scanSpectrometers()
     // Between the steps a shutdown may have begun: it closes what this scan opened once
     // the scan has ended, so nothing opened here may start more work or be listed.
     if (scansEnded.load())
-        return 0;
+        return {};
     SpectrometerManager *manager = SpectrometerManager::getInstance();
     QStringList opened;
     manager->openAllSpectrometers(opened);
     if (scansEnded.load())
-        return 0;
+        return {};
     QStringList list = manager->getDeviceKeys();
     int n = list.size();
+    *sdkDevices = n >= 1;
     if (n >= 1)
         manager->startCorrectionCoefReader();
     if (n >= 2) {
@@ -97,8 +135,28 @@ int CollectThread::scanSpectrometers()
     // devices (queued to the GUI thread) go through this thread and need it.
     deviceCount.store(n);
     sink->setDeviceCount(n);
-    Q_EMIT deviceSpecFound(list);
-    return n;
+    return list;
+}
+
+void CollectThread::applyStoredIntegrationTimes(const QStringList &keys)
+{
+    // The panel sends these same times as soon as the list reaches it; each new time holds only
+    // after the device's pause, and on the GUI thread that pause froze the window (the first
+    // question to the operator with it) once per spectrometer. Sent from here, the panel's own
+    // send finds the time in force and returns at once, and the devices see the same writes.
+    ConfigManager *config = ConfigManager::getInstance();
+    SpectrometerManager *manager = SpectrometerManager::getInstance();
+    for (const QString &key : keys) {
+        if (scansEnded.load())
+            return;
+        const quint64 us = config->getUsIntegration(key);
+        // A stored time the panel refuses (beyond the devices' 32-bit field) is not sent here
+        // either: the panel tells the operator so and the device keeps its own.
+        if (us > std::numeric_limits<uint32_t>::max())
+            continue;
+        // A refusal is told by the panel, whose own send meets it again.
+        manager->setIntegrationTime(key, uint32_t(us));
+    }
 }
 
 void CollectThread::probeNetworkAddress(const QString &ip)
@@ -123,6 +181,14 @@ void CollectThread::probeNetworkAddress(const QString &ip)
 }
 
 int CollectThread::scanLasers()
+{
+    int found = 0;
+    const QStringList lasers = checkLasers(&found);
+    Q_EMIT deviceLaserFound(lasers);
+    return found;
+}
+
+QStringList CollectThread::checkLasers(int *listed)
 {
     QString text;
     int found = 0;
@@ -191,8 +257,8 @@ int CollectThread::scanLasers()
     default:
         break;
     }
-    Q_EMIT deviceLaserFound(text.split(',', Qt::KeepEmptyParts));
-    return found;
+    *listed = found;
+    return text.split(',', Qt::KeepEmptyParts);
 }
 
 void CollectThread::tellUnconfirmedEnd(LightSourceSession &light)

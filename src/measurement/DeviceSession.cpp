@@ -2,24 +2,17 @@
 
 #include "measurement/CollectConfiguration.h"
 #include "acquisition/CollectThread.h"
-#include "app/ConfigManager.h"
 #include "measurement/DeviceSessionHost.h"
-#include "acquisition/Fastsave.h"
 #include "app/FixedWaits.h"
 #include "acquisition/LightSourceSession.h"
 #include "acquisition/LightsOut.h"
 #include "measurement/PanelAcquisitionHost.h"
-#include "accessories/PinControl.h"
-#include "measurement/SessionDevice.h"
+#include "measurement/DeviceWrites.h"
 #include "devices/spectrometer/SpectrometerManager.h"
 #include "devices/spectrometer/SpectrometerReturnCodes.h"
-#include "app/WaitProcessingEvents.h"
 #include "app/WorkbenchCodes.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 
 namespace {
 // How long the end of the session waits for a running task before the thread's own end takes over.
@@ -28,15 +21,6 @@ constexpr int ThreadStopWaitMs = 15000;
 QString text(const char *source)
 {
     return QCoreApplication::translate("DeviceSession", source);
-}
-
-// The path with ".csv" removed from its file name (a folder named with ".csv" keeps its name).
-QString withoutCsv(const QString &path)
-{
-    const int slash = path.lastIndexOf('/');
-    QString name = path.mid(slash + 1);
-    name.remove(QStringLiteral(".csv"));
-    return path.left(slash + 1) + name;
 }
 
 // A light the operator holds, with the spectrometer it was switched on: the light asks for it at
@@ -55,7 +39,7 @@ struct HeldLight
 // drives, the lights as held light sources (the acquisition's light-source seam) over the
 // drivers and spectrometer the host names at the switch. A light still held when the session
 // goes is released by the held source's end.
-class ThreadAndLights : public SessionDevice
+class ThreadAndLights : public DeviceWrites
 {
 public:
     ThreadAndLights(CollectThread *const &thread, DeviceSessionHost &host) : thread(thread), host(host) {}
@@ -172,18 +156,20 @@ private:
 } // namespace
 
 DeviceSession::DeviceSession(DeviceSessionHost &host, const LaserDrivers &drivers)
-    : fastSave(std::make_unique<Fastsave>()), view(std::make_unique<PanelAcquisitionHost>(host)), host(host),
-      ownDevice(std::make_unique<ThreadAndLights>(collectThread, host)), device(*ownDevice),
-      ownedThread(std::make_unique<CollectThread>(view.get(), drivers)), collectThread(ownedThread.get())
+    : fastSaveFiles(host, [this] { return view->triggerMode(); }), view(std::make_unique<PanelAcquisitionHost>(host)),
+      host(host), ownDevice(std::make_unique<ThreadAndLights>(collectThread, host)), device(*ownDevice),
+      ownedThread(std::make_unique<CollectThread>(view.get(), drivers)), collectThread(ownedThread.get()),
+      integrationWrites(device, host), heldLights(device, host), settings(collectThread), accessoryReach(collectThread)
 {
-    view->fastSave = fastSave.get();
+    view->fastSave = fastSaveFiles.writer();
 }
 
-DeviceSession::DeviceSession(SessionDevice &device, DeviceSessionHost &host)
-    : fastSave(std::make_unique<Fastsave>()), view(std::make_unique<PanelAcquisitionHost>(host)), host(host),
-      device(device)
+DeviceSession::DeviceSession(DeviceWrites &device, DeviceSessionHost &host)
+    : fastSaveFiles(host, [this] { return view->triggerMode(); }), view(std::make_unique<PanelAcquisitionHost>(host)),
+      host(host), device(device), integrationWrites(device, host), heldLights(device, host), settings(collectThread),
+      accessoryReach(collectThread)
 {
-    view->fastSave = fastSave.get();
+    view->fastSave = fastSaveFiles.writer();
 }
 
 DeviceSession::~DeviceSession()
@@ -195,145 +181,12 @@ DeviceSession::~DeviceSession()
     }
     // Never a laser left burning: a light held on any interface goes off as the off switch sends
     // it, while the spectrometer that may carry it is still open.
-    if (heldOn)
-        switchLightOff(heldInterface, LightSourceSession::EndReleaseUsbPower);
+    if (heldLights.lightHeldOn())
+        heldLights.switchLightOff(heldLights.heldInterface(), LightSourceSession::EndReleaseUsbPower);
     // Then the thread goes: it closes the devices and switches the configured light off on its way
     // out. The view and the writer outlive it.
     ownedThread.reset();
     collectThread = nullptr;
-}
-
-DeviceAnswer DeviceSession::setIntegrationTime(quint64 us, short segmentalMode, int sliceUs)
-{
-    const DeviceAnswer answer = device.setIntegrationTime(quint32(us), segmentalMode, sliceUs);
-    if (answer.isRefused()) {
-        host.reportRefusal(text("光谱仪未接受积分时间%1us(错误码%2)。").arg(us).arg(answer.code));
-        return answer;
-    }
-    integrationUs = us;
-    host.storeIntegrationTime(us);
-    takeSegmented(answer.segmented, answer.segmentedCode, segmentalMode, sliceUs);
-    return answer;
-}
-
-DeviceAnswer DeviceSession::setSegmentedIntegration(short segmentalMode, int sliceUs)
-{
-    const DeviceAnswer answer = device.setSegmentedIntegration(segmentalMode, sliceUs);
-    takeSegmented(answer.kind, answer.code, segmentalMode, sliceUs);
-    DeviceAnswer told = answer;
-    told.segmented = answer.kind;
-    told.segmentedCode = answer.code;
-    return told;
-}
-
-void DeviceSession::takeSegmented(DeviceAnswer::Kind kind, int code, short segmentalMode, int sliceUs)
-{
-    if (kind == DeviceAnswer::Refused) {
-        host.reportRefusal(text("光谱仪未接受累计积分模式%1、检测器曝光时间%2us(错误码%3)。")
-                               .arg(segmentalMode)
-                               .arg(sliceUs)
-                               .arg(code));
-        return;
-    }
-    segmental = segmentalMode;
-    slice = sliceUs;
-}
-
-DeviceAnswer DeviceSession::switchLightOn(int laserInterface, int level)
-{
-    const DeviceAnswer answer = device.switchLightOn(laserInterface, level);
-    if (answer.isRefused()) {
-        host.reportRefusal(text("激光器未接受打开命令(错误码%1)。").arg(answer.code));
-        return answer;
-    }
-    heldOn = answer.kind == DeviceAnswer::Accepted;
-    if (heldOn)
-        heldInterface = laserInterface;
-    return answer;
-}
-
-DeviceAnswer DeviceSession::switchLightOff(int laserInterface, double usbPower)
-{
-    const DeviceAnswer answer = device.switchLightOff(laserInterface, usbPower);
-    if (answer.isRefused()) {
-        host.reportRefusal(text("激光器未接受关闭命令(错误码%1)。").arg(answer.code));
-        return answer;
-    }
-    heldOn = false;
-    return answer;
-}
-
-bool DeviceSession::changeLightPower(int laserInterface, int level)
-{
-    return device.changeLightPower(laserInterface, level);
-}
-
-// ---- fast-save files ---------------------------------------------------------------------------
-
-bool DeviceSession::isFastSaveTrigger(int mode)
-{
-    return mode == TriggerExternal || mode == TriggerAsyncResetExternal || mode == TriggerHighSpeedExternal;
-}
-
-FastSaveFile DeviceSession::nextFastSaveFile(int layout, bool tellEmpty)
-{
-    FastSaveFile file;
-    if (fastSaveRunBase().isEmpty()) {
-        // Nothing is written rather than files in the root folder; told once per run.
-        if (tellEmpty && !fastSavePathToldEmpty) {
-            fastSavePathToldEmpty = true;
-            host.inform(text("快速保存路径为空"));
-        }
-        return file;
-    }
-    if (layout == 1) {
-        file.path = withoutCsv(fastSaveBasePath) + ".csv";
-        file.mode = 1;
-    } else {
-        file.path = withoutCsv(fastSaveBasePath) + '_' + QString::number(fastSaveNumber) + ".csv";
-        fastSaveNumber += 1;
-        file.mode = 0;
-    }
-    file.header = !QFileInfo::exists(file.path);
-    return file;
-}
-
-QString DeviceSession::fastSaveRunBase()
-{
-    if (fastSaveBasePath.isEmpty()) {
-        const QString folder = ConfigManager::getInstance()->getFastSavePath();
-        if (folder.isEmpty())
-            return QString();
-        fastSaveBasePath = QDir(folder).filePath(QDateTime::currentDateTime().toString("yyyy-MM-dd-hh-mm-ss") + ".csv");
-    }
-    return fastSaveBasePath;
-}
-
-void DeviceSession::startFastSave(int layout)
-{
-    const int mode = layout == 1 ? 1 : 0;
-    const bool baseWasEmpty = fastSaveBasePath.isEmpty();
-    const FastSaveFile file = nextFastSaveFile(mode, true);
-    if (file.path.isEmpty())
-        return;
-    const bool startFlag = baseWasEmpty || mode == 0;
-    if (!isFastSaveTrigger(view->triggerMode()))
-        return;
-    fastSave->setLayout(mode);
-    fastSave->setBasePath(file.path);
-    if (!startFlag)
-        return;
-    fastSave->setStop(false);
-    waitProcessingEvents(100);
-    handFastSaveAxes();
-    fastSave->start(QThread::InheritPriority);
-}
-
-void DeviceSession::handFastSaveAxes()
-{
-    QVector<double> wavelengths, ramanShifts, wavenumbers;
-    if (host.acquisitionAxes(&wavelengths, &ramanShifts, &wavenumbers))
-        fastSave->setAcquisitionAxes(wavelengths, ramanShifts, wavenumbers);
 }
 
 bool DeviceSession::acquisitionRunning() const
@@ -365,7 +218,7 @@ void DeviceSession::setDarkSpectrum(const QVector<double> &dark)
 void DeviceSession::takeBackground(const QVector<double> &frame)
 {
     setDarkSpectrum(frame);
-    setFastSaveBackground(frame);
+    fastSaveFiles.setFastSaveBackground(frame);
 }
 
 QVector<double> DeviceSession::lastSpectrum() const
@@ -396,37 +249,6 @@ void DeviceSession::stopAcquisition()
         collectThread->requestStop();
 }
 
-void DeviceSession::setJointControl(bool on)
-{
-    if (collectThread)
-        collectThread->setJointControlEnabled(on);
-}
-
-void DeviceSession::setJointPin(const QString &key, int kind, uchar channel, bool on, float value)
-{
-    if (collectThread)
-        collectThread->onJointCtrlChanged(key, PinControl::EIOType(kind), channel, on, value);
-}
-
-void DeviceSession::setDeviceCount(int count)
-{
-    if (collectThread)
-        collectThread->setDeviceCount(count);
-}
-
-void DeviceSession::setMultiSpectrumCount(int count)
-{
-    if (collectThread)
-        collectThread->setMultiSpectrumCount(count);
-}
-
-void DeviceSession::setAutoIntegration(bool on, unsigned target)
-{
-    if (!collectThread)
-        return;
-    collectThread->setAutoIntegration(on, target);
-}
-
 QMetaObject::Connection DeviceSession::forwardScannedDevices(QObject *context,
                                                              std::function<void(const QStringList &)> receiver)
 {
@@ -444,53 +266,6 @@ void DeviceSession::setSuperSpeedPage(SuperSpeedStore *store, const SuperSpeedRe
 {
     view->batchStore = store;
     view->periodPage = page;
-}
-
-void DeviceSession::setFastSaveState(int collectState)
-{
-    fastSave->setContinuousState(collectState);
-}
-
-void DeviceSession::clearFastSaveQueue()
-{
-    fastSave->clearQueue();
-}
-
-bool DeviceSession::fastSaveRunning() const
-{
-    return fastSave->isRunning();
-}
-
-int DeviceSession::fastSaveQueued() const
-{
-    return fastSave->queuedCount();
-}
-
-void DeviceSession::setFastSaveBackground(const QVector<double> &background)
-{
-    fastSave->setBackground(background);
-}
-
-void DeviceSession::setFastSaveSubtractBackground(int subtract)
-{
-    fastSave->setSubtractBackground(subtract);
-}
-
-QMetaObject::Connection DeviceSession::forwardFastSaveTips(QObject *context,
-                                                           std::function<void(const QString &, int)> receiver)
-{
-    return QObject::connect(fastSave.get(), &Fastsave::tipRequested, context, std::move(receiver));
-}
-
-void DeviceSession::beginFastSaveRun()
-{
-    fastSaveBasePath.clear();
-    fastSavePathToldEmpty = false;
-}
-
-void DeviceSession::tellEmptyFastSaveFolderAgain()
-{
-    fastSavePathToldEmpty = false;
 }
 
 // ---- what the device panel hands the acquisition -----------------------------------------------
@@ -574,43 +349,6 @@ void DeviceSession::readIndependently()
         collectThread->setSyncMode(SyncIndependent);
 }
 
-void DeviceSession::setSoftAverage(int count)
-{
-    if (collectThread)
-        collectThread->setSoftAverage(count);
-}
-
-void DeviceSession::setHardAverage(int count)
-{
-    if (collectThread)
-        collectThread->setAverage(count);
-}
-
-void DeviceSession::setBoxcar(int width)
-{
-    if (collectThread)
-        collectThread->setBoxcar(width);
-}
-
-void DeviceSession::setAveraging(int softCount, int hardCount, int boxcarWidth)
-{
-    setSoftAverage(softCount);
-    setHardAverage(hardCount);
-    setBoxcar(boxcarWidth);
-}
-
-void DeviceSession::setFrameInterval(unsigned ms)
-{
-    if (collectThread)
-        collectThread->setFrameIntervalMs(ms);
-}
-
-void DeviceSession::setAppendsFrameNumbers(bool on)
-{
-    if (collectThread)
-        collectThread->setAppendsFrameNumbers(on);
-}
-
 std::array<quint16, 2> DeviceSession::frameNumbers() const
 {
     if (!collectThread)
@@ -631,62 +369,6 @@ bool DeviceSession::superSpeedFinished() const
 quint32 DeviceSession::fullScaleCount() const
 {
     return collectThread ? collectThread->getFullScaleCount() : 0;
-}
-
-void DeviceSession::setLinearityCorrection(const QVector<QVector<double>> &rows, bool on)
-{
-    if (!collectThread)
-        return;
-    collectThread->setLinearityCoefficients(rows);
-    collectThread->setLinearityCorrectionEnabled(on);
-}
-
-void DeviceSession::setLinearityCoefficients(const QVector<QVector<double>> &rows)
-{
-    if (collectThread)
-        collectThread->setLinearityCoefficients(rows);
-}
-
-void DeviceSession::setLaserPower(int level)
-{
-    if (collectThread)
-        collectThread->setLaserPower(level);
-}
-
-void DeviceSession::setLaserWavelength(double nm)
-{
-    if (collectThread)
-        collectThread->setLaserWavelength(nm);
-}
-
-void DeviceSession::setShutterInterface(int interface)
-{
-    if (collectThread)
-        collectThread->setShutterInterface(interface);
-}
-
-void DeviceSession::setTriggerMode(int mode)
-{
-    if (collectThread)
-        collectThread->setTriggerMode(mode);
-}
-
-void DeviceSession::setTriggerDelay(int delay, int hold, int flashes)
-{
-    if (collectThread)
-        collectThread->setTriggerDelay(delay, hold, flashes);
-}
-
-void DeviceSession::setCcdDelay(int delay)
-{
-    if (collectThread)
-        collectThread->setCCDDelay(delay);
-}
-
-void DeviceSession::setDisplayEveryNFrames(quint16 n)
-{
-    if (collectThread)
-        collectThread->setDisplayEveryNFrames(n);
 }
 
 void DeviceSession::setWorkbenchState(WorkbenchState *state)

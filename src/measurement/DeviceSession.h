@@ -1,7 +1,12 @@
 #pragma once
 
 #include "app/WorkbenchCodes.h"
+#include "measurement/AcquisitionThreadSettings.h"
 #include "measurement/DeviceAnswer.h"
+#include "measurement/FastSaveFiles.h"
+#include "measurement/IntegrationTimeWrites.h"
+#include "measurement/SessionAccessories.h"
+#include "measurement/SessionLights.h"
 #include "measurement/SessionSpectrometers.h"
 
 #include <QMetaObject>
@@ -17,27 +22,19 @@
 class CollectThread;
 struct CollectStep;
 class DeviceSessionHost;
-class Fastsave;
 class PanelAcquisitionHost;
 class QObject;
-class SessionDevice;
+class DeviceWrites;
 class SuperSpeedReceiverRef;
 struct LaserDrivers;
 class SuperSpeedStore;
 struct WindowAcquisitionValues;
 class WorkbenchState;
 
-// The automatic file of the next spectrum of a run.
-struct FastSaveFile
-{
-    QString path;
-    int mode = 0;        // 0 separate file, 1 appended
-    bool header = false; // the file does not exist yet
-};
-
 // The spectrometer and its light as the operator drives them: the acquisition thread, the values
-// it reads of panel and window (its view and sink), the writer of fast-saved frames, the light
-// switched on and held, and the writes the operator makes to them. Each write goes to the device
+// it reads of panel and window (its view and sink), and the parts named by what each does: the
+// integration-time writes, the lights held, the thread's settings, the accessories' reach and the
+// fast-save files with their writer. Each write goes to the device
 // first and is answered with what the device said; nothing is stored or kept as set before the
 // device took it: a refusal is reported to the operator, the value in force stays, and the caller
 // shows it.
@@ -48,7 +45,7 @@ public:
     // integration time through that thread and switching the lights as held light sources.
     DeviceSession(DeviceSessionHost &host, const LaserDrivers &drivers);
     // Writes go to the given device; no thread of its own.
-    DeviceSession(SessionDevice &device, DeviceSessionHost &host);
+    DeviceSession(DeviceWrites &device, DeviceSessionHost &host);
     // The thread stops and is waited for; a light still held is switched off while the devices
     // are open (its holder tries once more as it ends); then the thread goes, closing the devices
     // and switching the configured light off on its way out. The writer of fast-saved frames,
@@ -57,57 +54,21 @@ public:
     DeviceSession(const DeviceSession &) = delete;
     DeviceSession &operator=(const DeviceSession &) = delete;
 
-    // The time goes to the device first; a time it took (or one kept for a device not open yet)
-    // is stored and becomes the time in force. The segmented mode and slice go with a time the
-    // device took and are answered on their own (see setSegmentedIntegration).
-    DeviceAnswer setIntegrationTime(quint64 us, short segmentalMode, int sliceUs);
-    // The last integration time the device took (0: none yet).
-    quint64 integrationTimeUs() const { return integrationUs; }
-    // The segmented-integration mode and slice (microseconds) alone. A mode or slice the device
-    // refused is reported as such, apart from the time, and the setting in force stays: the
-    // answer's segmented part tells the caller to show it again.
-    DeviceAnswer setSegmentedIntegration(short segmentalMode, int sliceUs);
-    // The segmented-integration mode and slice the device last took (mode 0 and slice 0: none
-    // yet).
-    short segmentalMode() const { return segmental; }
-    int sliceUs() const { return slice; }
-
-    // The light of a laser interface switched on and held, or off. A light the device refused to
-    // switch on is not held; one it refused to switch off still is, so every way out tries again.
-    DeviceAnswer switchLightOn(int laserInterface, int level);
-    DeviceAnswer switchLightOff(int laserInterface, double usbPower);
-    // A new level for the light of the interface; true when the change stopped the light and it
-    // is to be switched on again at the new level (through switchLightOn).
-    bool changeLightPower(int laserInterface, int level);
-    bool lightHeldOn() const { return heldOn; }
+    // The integration time and the segmented integration, each written to the device first.
+    IntegrationTimeWrites &integration() { return integrationWrites; }
+    // The light of a laser interface switched on and held, or off.
+    SessionLights &lights() { return heldLights; }
+    // What the panel and the window set on the acquisition thread for its next frames.
+    AcquisitionThreadSettings &threadSettings() { return settings; }
+    // The trigger boards and the pins under joint control.
+    SessionAccessories &accessories() { return accessoryReach; }
+    // The fast-save files of a run and the writer of fast-saved frames.
+    FastSaveFiles &fastSave() { return fastSaveFiles; }
 
     // The spectrometers themselves, as widgets and adapters read and write them: the one way to a
     // device besides the writes above.
     SessionSpectrometers &spectrometers() { return spectrometerSet; }
     const SessionSpectrometers &spectrometers() const { return spectrometerSet; }
-
-    // ---- the fast-save files of a run -------------------------------------------------------
-    // The automatic file of the next spectrum: layout 1 one file a row per spectrum, else a
-    // numbered file per spectrum, named after the run's base path (made from the fast-save folder
-    // and the time at the run's first file). An empty path when the folder is not set (told once
-    // per run when tellEmpty).
-    FastSaveFile nextFastSaveFile(int layout, bool tellEmpty = true);
-    // The run's base path, made from the fast-save folder and the time now when there is none yet;
-    // empty while the folder is not set.
-    QString fastSaveRunBase();
-    // Names the file of an external-trigger run and starts the writer on it (its tips go out as
-    // the writer's tipRequested); other trigger modes write no frames through it.
-    void startFastSave(int layout);
-    // The trigger modes whose runs the writer stores frame by frame (the external ones).
-    static bool isFastSaveTrigger(int mode);
-    // Hands the last acquisition's axes to the writer (at its start and after every commit).
-    void handFastSaveAxes();
-    // A new run: its files get a new base path, and an empty fast-save folder is told again.
-    void beginFastSaveRun();
-    // The empty fast-save folder is told again at the next file of the run.
-    void tellEmptyFastSaveFolderAgain();
-    // The running number of the run's next separate file.
-    int fastSaveCounter() const { return fastSaveNumber; }
 
     // ---- what the window asks of the acquisition -------------------------------------------
     // The acquisition thread is running (a task under way, or one ending).
@@ -131,17 +92,6 @@ public:
     // The operator's stop: the next task is 0 and a task under way ends now, its read in flight
     // too (within one read time-out), without reporting the ended read as a failure.
     void stopAcquisition();
-    // The thread drives the joint-control pins around its reads.
-    void setJointControl(bool on);
-    // A pin of a spectrometer under joint control (kind: the pin's input/output type), as the
-    // pin panel changes it.
-    void setJointPin(const QString &key, int kind, uchar channel, bool on, float value);
-    // The number of spectrometers opened together, and of the spectra spliced in a multi-spectrum
-    // acquisition (0: none).
-    void setDeviceCount(int count);
-    void setMultiSpectrumCount(int count);
-    // The automatic ceiling of the integration time toward a target count.
-    void setAutoIntegration(bool on, unsigned target);
     // Every scan's spectrometer keys, to the receiver as long as context lives.
     QMetaObject::Connection forwardScannedDevices(QObject *context, std::function<void(const QStringList &)> receiver);
     // The window's values the thread reads and writes, and the page behind a super-speed run.
@@ -177,15 +127,6 @@ public:
     void readIndependently();
     // The synchronisation mode in force.
     int syncMode() const { return sync; }
-    // The averaging of the thread's reads: in the program, on the device, and the boxcar width.
-    void setSoftAverage(int count);
-    void setHardAverage(int count);
-    void setBoxcar(int width);
-    void setAveraging(int softCount, int hardCount, int boxcarWidth);
-    // The pause between continuous frames.
-    void setFrameInterval(unsigned ms);
-    // Every frame carries the device's frame numbers.
-    void setAppendsFrameNumbers(bool on);
     // The device's frame number and frame interval of the last frame.
     std::array<quint16, 2> frameNumbers() const;
     // How long the last read took.
@@ -194,21 +135,6 @@ public:
     bool superSpeedFinished() const;
     // The highest count the spectrometer read delivers.
     quint32 fullScaleCount() const;
-    // The intensity correction rows the thread applies to every frame, and whether it applies
-    // them; the rows alone.
-    void setLinearityCorrection(const QVector<QVector<double>> &rows, bool on);
-    void setLinearityCoefficients(const QVector<QVector<double>> &rows);
-    // The laser as the thread switches it during an acquisition.
-    void setLaserPower(int level);
-    void setLaserWavelength(double nm);
-    // The shutter's interface (a shutter code).
-    void setShutterInterface(int interface);
-    // The trigger mode, its delays and the detector's delay.
-    void setTriggerMode(int mode);
-    void setTriggerDelay(int delay, int hold, int flashes);
-    void setCcdDelay(int delay);
-    // Only every nth frame is shown (0: every frame).
-    void setDisplayEveryNFrames(quint16 n);
     // What the thread reads of the panel: the workbench's state, the xenon box, the serial
     // spectrometer being open, and a frame in processing.
     void setWorkbenchState(WorkbenchState *state);
@@ -235,50 +161,30 @@ public:
     // A task the stop ended with no spectrum after it, to the receiver.
     void forwardStoppedWithoutSpectrum(QObject *context, std::function<void()> receiver);
 
-    // ---- the writer of fast-saved frames, as the window drives it ---------------------------
-    // COLLECT_CONTINUOUS while a continuous run goes on, COLLECT_IDLE after it.
-    void setFastSaveState(int collectState);
-    void clearFastSaveQueue();
-    bool fastSaveRunning() const;
-    // Frames still queued for the writer.
-    int fastSaveQueued() const;
-    // The background the writer subtracts when told to (subtract: 1, or 0 to keep the raw frames).
-    void setFastSaveBackground(const QVector<double> &background);
-    void setFastSaveSubtractBackground(int subtract);
-    // The writer's tips (text, milliseconds), queued to the receiver as long as context lives.
-    QMetaObject::Connection forwardFastSaveTips(QObject *context, std::function<void(const QString &, int)> receiver);
-
 private:
     // Tests reach the thread, the writer and the view through their probe (tests/common).
     friend class DeviceSessionProbe;
 
     // Declared in the order of their lives: the writer outlives the view, the view the held light
     // and the thread, which the others serve.
-    // The writer of continuous frames the thread feeds while it runs.
-    std::unique_ptr<Fastsave> fastSave;
+    // The run's files and the writer of continuous frames the thread feeds while it runs.
+    FastSaveFiles fastSaveFiles;
     // The values the thread reads of panel and window, and its sink.
     std::unique_ptr<PanelAcquisitionHost> view;
     DeviceSessionHost &host;
     SessionSpectrometers spectrometerSet;
-    std::unique_ptr<SessionDevice> ownDevice;
-    SessionDevice &device;
+    std::unique_ptr<DeviceWrites> ownDevice;
+    DeviceWrites &device;
     std::unique_ptr<CollectThread> ownedThread;
     // The thread the session drives: its own; tests may put another in its place.
     CollectThread *collectThread = nullptr;
 
-    // The run's base path (empty: none yet), the running number of its separate files, and
-    // whether the empty fast-save folder was told this run.
-    QString fastSaveBasePath;
-    int fastSaveNumber = 0;
-    bool fastSavePathToldEmpty = false;
+    // The parts that write to the device and the thread, each reaching the thread as it stands.
+    IntegrationTimeWrites integrationWrites;
+    SessionLights heldLights;
+    AcquisitionThreadSettings settings;
+    SessionAccessories accessoryReach;
 
-    void takeSegmented(DeviceAnswer::Kind kind, int code, short segmentalMode, int sliceUs);
-
-    quint64 integrationUs = 0;
     int minIntegrationUs = 1;
-    short segmental = 0;
     int sync = SyncIndependent;
-    int slice = 0;
-    bool heldOn = false;
-    int heldInterface = -1;
 };

@@ -1,38 +1,77 @@
 #include "measurement/FrameConductor.h"
 
+#include "app/AppPaths.h"
+#include "app/CalibrationFolders.h"
+#include "app/WorkbenchCodes.h"
+#include "app/WorkbenchState.h"
+#include "fileformats/NumberColumnCache.h"
+#include "measurement/AcquisitionFollowUp.h"
+#include "measurement/DeviceSession.h"
 #include "measurement/FrameViewHost.h"
 #include "measurement/MeasurementHub.h"
 #include "measurement/MeasurementPipeline.h"
+#include "measurement/ReferenceSlots.h"
 #include "records/DataSource.h"
-#include "app/WorkbenchCodes.h"
+
+#include <QDir>
 
 FrameViewHost::~FrameViewHost() = default;
 
-MeasurementFrame FrameViewHost::describeFrame(const QVector<double> &wavelengths, const QVector<double> &dark,
-                                              const QVector<double> &spectrum, int code, bool raman) const
+namespace {
+// The view that shows nothing, for a conductor without one.
+FrameViewHost &noView()
 {
-    (void)raman;
-    MeasurementFrame frame;
-    frame.wavelengths = wavelengths;
-    frame.dark = dark;
-    frame.spectrum = spectrum;
-    frame.code = code;
-    frame.collectState = collectState();
-    return frame;
+    static FrameViewHost none;
+    return none;
 }
+} // namespace
 
-FrameConductor::FrameConductor(MeasurementPipeline &pipeline, MeasurementHub &hub, FrameViewHost &view)
+FrameConductor::FrameConductor(MeasurementPipeline &pipeline, MeasurementHub &hub, const WorkbenchState &state)
     : pipeline(pipeline)
     , hub(hub)
-    , view(view)
+    , state(state)
+    , view(&noView())
+    , calibrationFiles(std::make_unique<NumberColumnCache>())
 {
+}
+
+FrameConductor::~FrameConductor() = default;
+
+void FrameConductor::setView(FrameViewHost *next)
+{
+    view = next ? next : &noView();
+}
+
+void FrameConductor::setRecordStore(DataSource *next)
+{
+    store = next;
+}
+
+void FrameConductor::setSession(DeviceSession *next)
+{
+    session = next;
+}
+
+void FrameConductor::setReferences(const ReferenceSlots *next)
+{
+    references = next;
+}
+
+void FrameConductor::setScanPoints(const FollowUpHost *next)
+{
+    scanPoints = next;
+}
+
+void FrameConductor::setFollowUpSink(std::function<void(const FrameFollowUps &)> sink)
+{
+    followUpSink = std::move(sink);
 }
 
 void FrameConductor::takeFrame(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum, int code)
 {
     hub.answerController(wavelengths, dark, spectrum);
-    view.frameArrived(code);
-    view.setProcessing(true);
+    view->frameArrived(code);
+    setProcessing(true);
 
     if (!MeasurementPipeline::acceptFrame(wavelengths, dark, spectrum)) {
         finishFrame();
@@ -40,6 +79,7 @@ void FrameConductor::takeFrame(QVector<double> wavelengths, QVector<double> dark
     }
 
     // The settings the controls showed before this frame hold for all of it.
+    view->refreshChoices(choices);
     refreshSettings();
     const int mode = pipeline.beginFrame();
     pipeline.applyLiveFilters(spectrum);
@@ -56,20 +96,105 @@ void FrameConductor::takeFrame(QVector<double> wavelengths, QVector<double> dark
     hub.finishSuperSpeedRun();
 }
 
+void FrameConductor::takeUnprocessedFrame(const UnprocessedFrame &frame)
+{
+    handOver(MeasurementPipeline::unprocessedAcquisition(frame));
+}
+
 void FrameConductor::refreshSettings()
 {
-    pipeline.setSettings(view.frameSettings(pipeline.pendingSettings()));
+    ProcessingSettings next = pipeline.pendingSettings();
+    next.filters = choices.filters;
+    next.rounding = choices.rounding;
+    next.roundingMode = choices.roundingMode;
+    pipeline.setSettings(next);
+}
+
+quint64 FrameConductor::integrationTimeInForceUs() const
+{
+    const quint64 us = session ? session->integration().integrationTimeUs() : 0;
+    return us != 0 ? us : InitialIntegrationUs;
+}
+
+MeasurementFrame FrameConductor::describeFrame(const QVector<double> &wavelengths, const QVector<double> &dark,
+                                               const QVector<double> &spectrum, int code, bool raman) const
+{
+    MeasurementFrame frame;
+    frame.wavelengths = wavelengths;
+    frame.dark = dark;
+    frame.spectrum = spectrum;
+    frame.code = code;
+    frame.collectState = state.collectState();
+    frame.integrationTimeUs = integrationTimeInForceUs();
+    frame.softAverage = choices.softAverage;
+    frame.averages = choices.averages;
+    if (session)
+        frame.fullScale = double(session->fullScaleCount());
+    frame.recordId = choices.recordId;
+    frame.device = choices.device;
+    frame.absorbance = choices.absorbance;
+    frame.displayMode = choices.displayMode;
+    frame.radiationStart = choices.radiationStart;
+    frame.radiationEnd = choices.radiationEnd;
+    if (!raman)
+        return frame;
+
+    frame.autoIntegration = choices.autoIntegration;
+    frame.gateIntegrationUs = choices.gateIntegrationUs;
+    frame.subsectionIntegralState = session ? session->integration().segmentalMode() : 0;
+    if (choices.ambientBackground)
+        frame.ambientBackground = *choices.ambientBackground;
+    frame.excitation = choices.excitation;
+    frame.laserLevel = choices.laserLevel;
+    if (scanPoints) {
+        const FollowUpScanPoint point = scanPoints->scanPoint();
+        frame.scanIndexX = point.indexX;
+        frame.scanIndexY = point.indexY;
+    }
+    const CalibrationPaths &files = calibrationPaths(state.selectedSpectrometer());
+    // While an X-axis calibration waits for this spectrum it is measured on the uncalibrated axis.
+    if (!choices.ramanCalibrationWaits)
+        frame.axisTable = calibrationFiles->column(files.axisTable);
+    frame.intensityCalibration = calibrationFiles->column(files.intensity);
+    if (references) {
+        frame.radiaCalibrationX = references->radiaCalibrationX;
+        frame.radiaCalibrationY = references->radiaCalibrationY;
+    }
+    frame.wavelengthOffsets = choices.wavelengthOffsets;
+    return frame;
+}
+
+const FrameConductor::CalibrationPaths &FrameConductor::calibrationPaths(const QString &device) const
+{
+    // The program folder follows its setting; the paths are made again only when it or the
+    // spectrometer changes, not for every frame.
+    const QByteArray appDir = qgetenv("TARVEX_APP_DIR");
+    if (!paths.known || paths.appDirSetting != appDir || paths.device != device) {
+        paths.appDirSetting = appDir;
+        paths.device = device;
+        paths.axisTable = QDir(AppPaths::applicationDir()).filePath("newWave.txt");
+        paths.intensity = ramanCalibrationFilePath(device);
+        paths.known = true;
+    }
+    return paths;
+}
+
+void FrameConductor::setProcessing(bool busy)
+{
+    if (session)
+        session->setProcessingSpectrum(busy);
 }
 
 void FrameConductor::finishFrame()
 {
-    view.setProcessing(false);
-    view.frameFinished();
+    setProcessing(false);
+    view->frameFinished();
 }
 
 void FrameConductor::handOver(const MeasurementResult &result)
 {
-    if (DataSource *store = view.recordStore()) {
+    // The store's signals bring the live record to the record tree and the plot.
+    if (store) {
         store->setLastAcquisition(result.arrays, result.record);
         store->setLastAcquisitionFacts(result.clippedPixels, result.processedQuantity);
         store->commitLiveAcquisition();
@@ -79,11 +204,13 @@ void FrameConductor::handOver(const MeasurementResult &result)
 QVector<double> FrameConductor::conductSpectrum(const QVector<double> &wavelengths, const QVector<double> &dark,
                                                 const QVector<double> &spectrum, int code)
 {
-    const int triggerMode = view.triggerMode();
-    if (!insideFrame)
+    const int triggerMode = state.triggerMode();
+    if (!insideFrame) {
+        view->refreshChoices(choices);
         refreshSettings();
-    const MeasurementResult &result = pipeline.measure(view.describeFrame(wavelengths, dark, spectrum, code, false));
-    view.showNotices(result, wavelengths);
+    }
+    const MeasurementResult &result = pipeline.measure(describeFrame(wavelengths, dark, spectrum, code, false));
+    view->showNotices(result, wavelengths);
     if (result.status != MeasurementResult::Measured) {
         finishFrame();
         return {};
@@ -91,19 +218,12 @@ QVector<double> FrameConductor::conductSpectrum(const QVector<double> &wavelengt
     const QVector<double> quantity = result.quantity;
 
     handOver(result);
-    view.showAcquisition();
-    if (view.timeSeriesRecording())
-        view.appendTimeSeriesSample();
-    const int state = view.collectState();
-    if (triggerMode != TriggerHighSpeedExternal && state != COLLECT_IDLE && view.autoSaving())
-        view.saveAcquisitionAutomatically();
-
+    // An ultra-fast external run's frames are written by the fast-save writer, not again here.
+    announceStored(code, false, true, triggerMode != TriggerHighSpeedExternal && state.collectState() != COLLECT_IDLE);
     followUp(code, false);
 
-    DataSource *store = view.recordStore();
-    if (store && view.dynamicPeakMarking()) {
-        view.showDynamicPeak(store->xAxisAt(0), store->yDataAt(0));
-    }
+    if (store)
+        view->showDynamicPeak();
     finishFrame();
     return quantity;
 }
@@ -111,15 +231,18 @@ QVector<double> FrameConductor::conductSpectrum(const QVector<double> &wavelengt
 void FrameConductor::conductRaman(const QVector<double> &wavelengths, const QVector<double> &dark,
                                   const QVector<double> &spectrum, int code)
 {
-    if (!insideFrame)
+    if (!insideFrame) {
+        view->refreshChoices(choices);
         refreshSettings();
-    const MeasurementFrame frame = view.describeFrame(wavelengths, dark, spectrum, code, true);
+    }
+    const MeasurementFrame frame = describeFrame(wavelengths, dark, spectrum, code, true);
     const MeasurementResult &result = pipeline.measureRaman(frame);
     if (frame.autoIntegration)
         hub.publishQualityGrade();
-    view.showNotices(result, wavelengths);
+    view->showNotices(result, wavelengths);
     if (result.status == MeasurementResult::Recollect) {
-        view.recollect(result);
+        view->recollect(result);
+        setProcessing(false);
         return;
     }
     if (result.status != MeasurementResult::Measured) {
@@ -128,63 +251,57 @@ void FrameConductor::conductRaman(const QVector<double> &wavelengths, const QVec
     }
 
     handOver(result);
-    if (view.collectState() != COLLECT_IDLE) {
-        if (view.timeSeriesRecording())
-            view.appendTimeSeriesSample();
-        view.showAcquisition();
-    }
-    view.openRamanView(result.arrays.processedRamanShifts);
-    if (view.autoSaving())
-        view.saveAcquisitionAutomatically();
-
+    view->openRamanView(result.arrays.processedRamanShifts);
+    // A Raman frame is sampled into a time series only while acquiring; its automatic file is
+    // written in any state.
+    announceStored(code, true, state.collectState() != COLLECT_IDLE, true);
     followUp(code, true);
-
-    if (view.ramanCalibrationPending())
-        view.runRamanCalibration();
     finishFrame();
 }
 
 void FrameConductor::followUp(int code, bool raman)
 {
-    const int state = view.collectState();
+    const int collectState = state.collectState();
     FollowUpRequest request;
     request.code = code;
-    request.collectState = state;
+    request.collectState = collectState;
     request.raman = raman;
-    view.fillFollowUpRequest(request);
+    request.periodSingleFile = runState.periodSingleFile;
+    request.periodSkipCount = runState.periodSkipCount;
+    request.periodStartTime = runState.periodStartTime;
+    request.scanSummaryFile = runState.scanSummaryFile;
     request.now = QDateTime::currentDateTime();
     const MeasurementResult &result = pipeline.followUp(request);
     const FollowUpDetail &detail = result.followUpDetail;
-    view.takeFollowUpDetail(detail);
+    runState.periodSkipCount = detail.periodSkipCount;
+    runState.periodStartTime = detail.periodStartTime;
 
-    DataSource *store = view.recordStore();
-    auto newestY = [store] { return store->yDataAt(0); };
-    switch (result.followUp) {
-    case MeasurementResult::FollowUp::NextPeriodShot:
-        view.restartPeriodTimer(detail.immediate);
-        break;
-    case MeasurementResult::FollowUp::NextSequenceSample:
-        if (detail.keepSpectrum && store)
-            view.appendSequenceSpectrum(state, newestY());
-        view.scheduleNextSequenceSample(state);
-        break;
-    case MeasurementResult::FollowUp::NextScanPoint:
-        view.nextScanPoint();
-        break;
-    case MeasurementResult::FollowUp::MarkPeaks:
-        if (view.peakMarking() && store) {
-            view.markPeaks(store->xAxisAt(0), newestY(), raman);
-        }
-        break;
-    case MeasurementResult::FollowUp::KeepRecord:
-        if (store)
-            store->append(result.arrays, result.record);
-        view.showKeptRecord(detail.keptItem);
-        break;
-    case MeasurementResult::FollowUp::RestartProgress:
-        view.restartProgress();
-        break;
-    default:
-        break;
+    // A kept spectrum becomes a record of its own in the store before anything shows it.
+    if (result.followUp == MeasurementResult::FollowUp::KeepRecord && store)
+        store->append(result.arrays, result.record);
+
+    if (followUpSink) {
+        FrameFollowUps next;
+        next.stage = FrameFollowUps::FollowedUp;
+        next.code = code;
+        next.raman = raman;
+        next.collectState = collectState;
+        next.followUp = result.followUp;
+        next.detail = detail;
+        followUpSink(next);
     }
+}
+
+void FrameConductor::announceStored(int code, bool raman, bool timeSeriesSample, bool autoSave)
+{
+    if (!followUpSink)
+        return;
+    FrameFollowUps stored;
+    stored.stage = FrameFollowUps::Stored;
+    stored.code = code;
+    stored.raman = raman;
+    stored.collectState = state.collectState();
+    stored.timeSeriesSample = timeSeriesSample;
+    stored.autoSave = autoSave;
+    followUpSink(stored);
 }

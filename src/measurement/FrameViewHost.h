@@ -1,49 +1,31 @@
 #pragma once
 
-#include "processing/ProcessingSettings.h"
-#include "records/SpectrumRecord.h"
+#include "measurement/AcquisitionFollowUp.h"
 
-#include <QDateTime>
-#include <QString>
 #include <QVector>
 
-class DataSource;
-struct FollowUpRequest;
-struct FollowUpDetail;
-struct MeasurementFrame;
+struct FrameSettings;
 struct MeasurementResult;
 
-
-// What the frame conductor needs of the device panel and the window around it while a finished
-// spectrum goes to the record store and the hub: the controls read into the frame and its
-// settings, the read-outs, spinner, notices and prompts shown, and what the running acquisition
-// starts next. The device panel implements it; tests give their own. Every member has a default
-// that stands for "nothing shown, nothing started".
+// What the frame conductor shows of a finished spectrum: its arrival, its end, the notices the
+// measurement gives, the recollection the signal check asks for, the Raman view and the dynamic
+// peak. The operator's choices reach the conductor as a value (only the window's few without a
+// change signal are refreshed into it per frame), and the live curve is drawn from the record
+// store's signals. Every member has a default that stands
+// for "nothing shown"; without a view nothing is shown at all.
 class FrameViewHost
 {
 public:
     virtual ~FrameViewHost();
 
-    // ---- reading the controls ----
-    // The settings of the next frame: the pending ones with what the window's hooks give (the
-    // live filters, the export rounding).
-    virtual ProcessingSettings frameSettings(const ProcessingSettings &pending) const { return pending; }
-    // The frame as the controls and the window show it when it arrives; raman adds the fields the
-    // Raman measurement reads (the signal check, the excitation, the calibrations, the scan point).
-    virtual MeasurementFrame describeFrame(const QVector<double> &wavelengths, const QVector<double> &dark,
-                                           const QVector<double> &spectrum, int code, bool raman) const;
-    // What the window is doing (COLLECT_*) and the trigger mode of the acquisition (TriggerMode).
-    virtual int collectState() const { return 0; }
-    virtual int triggerMode() const { return 0; }
-    // The record store the frames go to (none: nothing stored, nothing followed up from it).
-    virtual DataSource *recordStore() const { return nullptr; }
-
-    // ---- showing a frame ----
     // A frame arrived: its numbers and read time shown, the waiting spinner stopped and, for a
     // single acquisition (code), the progress timer ended.
     virtual void frameArrived(int code) { (void)code; }
-    // The panel is busy with a frame (the acquisition thread drops frames meanwhile), or free.
-    virtual void setProcessing(bool busy) { (void)busy; }
+    // The window's choices the frame is measured with that no change signal brings (the
+    // absorbance shown, the filter switches, the rounding, the display mode, the live record,
+    // the radiometric range, a waiting Raman calibration), taken afresh for every frame into the settings; the panel's own
+    // controls are in the settings already.
+    virtual void refreshChoices(FrameSettings &settings) const { (void)settings; }
     // The frame's processing ended: the window's part of a finished acquisition.
     virtual void frameFinished() {}
     // What the measurement asks the operator to see: a tip, the refused standard, the corrected
@@ -55,51 +37,31 @@ public:
     }
     // The signal check asked for another frame (with a new integration time when it gives one).
     virtual void recollect(const MeasurementResult &result) { (void)result; }
-    // The store's live record drawn on the plot of the display mode, its clipped pixels marked.
-    virtual void showAcquisition() {}
-    // The first Raman frame of the mode opens the view on the Stokes side of its shifts.
+    // A Raman frame was stored: the first of the mode opens the view on the Stokes side of its
+    // shifts.
     virtual void openRamanView(const QVector<double> &ramanShifts) { (void)ramanShifts; }
-    // The newest record's full width at half maximum, while dynamic peak marking is on.
-    virtual bool dynamicPeakMarking() const { return false; }
-    virtual void showDynamicPeak(const QVector<double> &x, const QVector<double> &y)
-    {
-        (void)x;
-        (void)y;
-    }
+    // A frame outside Raman mode was stored: the full width at half maximum of the store's
+    // newest record, while dynamic peak marking is on.
+    virtual void showDynamicPeak() {}
+};
 
-    // ---- what the acquisition starts next ----
-    // The time-series dialog records a sample of every stored frame while it runs.
-    virtual bool timeSeriesRecording() const { return false; }
-    virtual void appendTimeSeriesSample() {}
-    // The record panel's automatic saving is on; the automatic file of the live record written.
-    virtual bool autoSaving() const { return false; }
-    virtual void saveAcquisitionAutomatically() {}
-    // The follow-up request of the frame with the run's period and scan files; the run's period
-    // counters taken back from what the follow-up decided.
-    virtual void fillFollowUpRequest(FollowUpRequest &request) const { (void)request; }
-    virtual void takeFollowUpDetail(const FollowUpDetail &detail) { (void)detail; }
-    // The six follow-ups the acquisition starts.
-    virtual void restartPeriodTimer(bool immediate) { (void)immediate; }
-    virtual void appendSequenceSpectrum(int state, const QVector<double> &spectrum)
-    {
-        (void)state;
-        (void)spectrum;
-    }
-    virtual void scheduleNextSequenceSample(int state) { (void)state; }
-    virtual void nextScanPoint() {}
-    // A single shot's peaks marked, while the peak table asks for it (raman: a calibration
-    // measurement is shown alone first).
-    virtual bool peakMarking() const { return false; }
-    virtual void markPeaks(const QVector<double> &x, const QVector<double> &y, bool raman)
-    {
-        (void)x;
-        (void)y;
-        (void)raman;
-    }
-    // A spectrum kept as a record of its own gets its tree item ("图谱N" and its colour).
-    virtual void showKeptRecord(const SpectrumRecord &item) { (void)item; }
-    virtual void restartProgress() {}
-    // A Raman X-axis calibration waits for this frame (its standard chosen), and runs on it.
-    virtual bool ramanCalibrationPending() const { return false; }
-    virtual void runRamanCalibration() {}
+// What the acquisition starts after a stored frame, decided by the conductor and started by the
+// side that drives the acquisition, in two steps per frame: once the frame is the live record
+// (Stored: a time-series sample, the automatic file), and once its follow-up is decided
+// (FollowedUp: the period shot, sequence sample, scan point, peaks, kept record or progress with
+// what was decided, then a pending Raman X-axis calibration).
+struct FrameFollowUps
+{
+    enum Stage { Stored, FollowedUp };
+    Stage stage = Stored;
+    int code = 0;         // the acquisition task (CollectTask)
+    bool raman = false;   // measured as Raman
+    int collectState = 0; // the window's acquisition state when decided (COLLECT_*)
+    // Stored: a running time series takes a sample of this frame; the automatic file of the live
+    // record may be written (when automatic saving is on).
+    bool timeSeriesSample = false;
+    bool autoSave = false;
+    // FollowedUp: what the run's follow-up decided.
+    FrameFollowUp followUp = FrameFollowUp::None;
+    FollowUpDetail detail;
 };

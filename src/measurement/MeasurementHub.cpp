@@ -54,23 +54,28 @@ MeasurementHubHost *MeasurementHubHost::none()
     return &host;
 }
 
+void MeasurementHub::setHost(MeasurementHubHost *next)
+{
+    host = next ? next : MeasurementHubHost::none();
+}
+
 MeasurementHub::MeasurementHub(MeasurementPipeline &pipeline, MeasurementHubHost &host)
     : pipeline(pipeline)
-    , host(host)
+    , host(&host)
 {
 }
 
 void MeasurementHub::answerController(const QVector<double> &wavelengths, const QVector<double> &dark,
                                       const QVector<double> &spectrum)
 {
-    host.answerController(wavelengths, dark, spectrum);
+    host->answerController(wavelengths, dark, spectrum);
 }
 
 void MeasurementHub::followQuantity(int mode, const QVector<double> &wavelengths, const QVector<double> &quantity)
 {
     const QuantityHandOver to = MeasurementPipeline::handOverOf(mode, wavelengths, quantity);
     if (to.colour) {
-        ColourResultPanel &panel = host.colourPanel();
+        ColourResultPanel &panel = host->colourPanel();
         ColorResult colour;
         evaluateFrameColour(mode, wavelengths, quantity, panel, colour);
         colour.show(panel);
@@ -85,13 +90,13 @@ void MeasurementHub::followQuantity(int mode, const QVector<double> &wavelengths
 
 void MeasurementHub::finishSuperSpeedRun()
 {
-    if (host.superSpeedFinished() && periodPage)
+    if (host->superSpeedFinished() && periodPage)
         periodPage.saveHightCollectData();
 }
 
 void MeasurementHub::saveColourFile()
 {
-    const ColourFilePlace place = ColourFileWriter::place(host.colourFileState());
+    const ColourFilePlace place = ColourFileWriter::place(host->colourFileState());
     if (!place.path.isEmpty())
         writeColourFile(place.mode, place.path);
 }
@@ -99,16 +104,16 @@ void MeasurementHub::saveColourFile()
 bool MeasurementHub::writeColourFile(int mode, const QString &path)
 {
     QVariantMap results;
-    if (!host.colourResults(&results))
+    if (!host->colourResults(&results))
         return false;
     return writeColourFile(mode, path, results);
 }
 
 bool MeasurementHub::writeColourFile(int mode, const QString &path, const QVariantMap &results)
 {
-    const bool written = ColourFileWriter::write(mode, path, results, host.colourRowContext(mode));
+    const bool written = ColourFileWriter::write(mode, path, results, host->colourRowContext(mode));
     if (!written)
-        host.colourFileFailed();
+        host->colourFileFailed();
     return written;
 }
 
@@ -118,7 +123,7 @@ void MeasurementHub::publishQualityGrade()
     // operator must see.
     checkedQualityGrade = pipeline.qualityGate().lastGrade;
     lastQualityGrade = checkedQualityGrade;
-    host.showQualityGrade(lastQualityGrade);
+    host->showQualityGrade(lastQualityGrade);
 }
 
 void MeasurementHub::showClippingGrade(const MeasurementResult &result)
@@ -135,11 +140,11 @@ void MeasurementHub::showClippingGrade(const MeasurementResult &result)
     if (!result.clippedPixels.isEmpty() || refused) {
         if (lastQualityGrade != 0.0) {
             lastQualityGrade = 0.0;
-            host.showQualityGrade(lastQualityGrade);
+            host->showQualityGrade(lastQualityGrade);
         }
     } else if ((result.clippingEnded || refusalEnded) && lastQualityGrade == 0.0) {
         lastQualityGrade = checkedQualityGrade;
         constexpr double FullGrade = 10.0; // the top of the grade scale, where the bar starts
-        host.showQualityGrade(std::isnan(checkedQualityGrade) ? FullGrade : checkedQualityGrade);
+        host->showQualityGrade(std::isnan(checkedQualityGrade) ? FullGrade : checkedQualityGrade);
     }
 }

@@ -19,6 +19,8 @@ class MeasurementHub
 {
 public:
     MeasurementHub(MeasurementPipeline &pipeline, MeasurementHubHost &host);
+    // The pages the follow-ups reach, attached once they exist (not owned; null: none present).
+    void setHost(MeasurementHubHost *host);
 
     // The radiometric result hook (none: a hook that does nothing) and the period page that
     // writes an ultra-fast run's file once its end is processed (none: skipped). Not owned.
@@ -54,7 +56,7 @@ public:
 
 private:
     MeasurementPipeline &pipeline;
-    MeasurementHubHost &host;
+    MeasurementHubHost *host;
     RadiometryResultHook *radiometry = nullptr;
     SuperSpeedReceiverRef periodPage;
     // The grade shown, and the grade the quality check gave last.

@@ -1,6 +1,8 @@
 #include "measurement/SessionSpectrometers.h"
 
+#include "measurement/SpectrometerModels.h"
 #include "devices/spectrometer/SPECTROMETER_DEVICE_INFO.h"
+#include "devices/spectrometer/SerialSpectrometer.h"
 #include "devices/spectrometer/SpectrometerManager.h"
 #include "devices/spectrometer/SpectrometerReturnCodes.h"
 
@@ -12,7 +14,9 @@ DeviceAnswer answerOfRepeatable(int code)
 }
 } // namespace
 
-SpectrometerManager &SessionSpectrometers::devices() const { return *SpectrometerManager::getInstance(); }
+namespace {
+SpectrometerManager &devices() { return *SpectrometerManager::getInstance(); }
+} // namespace
 
 QStringList SessionSpectrometers::keys() const { return devices().getDeviceKeys(); }
 SPECTROMETER_DEVICE_INFO SessionSpectrometers::info(const QString &key) const { return devices().getDeviceInfo(key); }
@@ -133,3 +137,15 @@ void SessionSpectrometers::rebuildSynchronisedSet(const QVector<double> &spliceP
     devices().rebuildDataSyncManager(splicePoints);
 }
 void SessionSpectrometers::readCorrectionData() { devices().startCorrectionCoefReader(); }
+
+bool SessionSpectrometers::openSerial(const QString &port, int baudRate)
+{
+    return SerialSpectrometer::getInstance()->open(port, baudRate);
+}
+void SessionSpectrometers::closeSerial() { SerialSpectrometer::getInstance()->close(); }
+void SessionSpectrometers::serialInformation(char *text, int length) const
+{
+    SerialSpectrometer::getInstance()->getSerialNumber(text, length);
+}
+
+SpectrometerModels SessionSpectrometers::models() const { return SpectrometerModels(); }

@@ -10,7 +10,7 @@
 #include <memory>
 
 class DataSyncManager;
-class SpectrometerManager;
+class SpectrometerModels;
 struct SPECTROMETER_DEVICE_INFO;
 
 // The spectrometers as the device session hands them to widgets and adapters: what they read of a
@@ -90,7 +90,15 @@ public:
     // Reads the stray-light and correction data of every key in the background.
     void readCorrectionData();
 
-    // The device models that drive a spectrometer through a sequence of their own (calibration
-    // sweeps, memory-slot groups, parameter pages, advanced settings) take the devices from here.
-    SpectrometerManager &devices() const;
+    // ---- the serial spectrometer ----------------------------------------------------------------
+    // Opens the serial spectrometer on a port; false when it could not be opened.
+    bool openSerial(const QString &port, int baudRate);
+    void closeSerial();
+    // Reads up to length bytes of the open serial spectrometer's information into text.
+    void serialInformation(char *text, int length) const;
+
+    // The device models that drive a spectrometer through a sequence of their own (TEC modules,
+    // pins, calibration sweeps, memory-slot groups, parameter pages, advanced settings, the area
+    // scan).
+    SpectrometerModels models() const;
 };

@@ -3,15 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-bool pivotFails(double d, BandedSolver::Pivots rule)
-{
-    if (!std::isfinite(d))
-        return true;
-    return rule == BandedSolver::Pivots::Positive ? !(d > 0.0) : d == 0.0;
-}
-}
-
 // Up-looking LDLᵀ: row i of L from the rows above it, then D(i). Up to order 3 one
 // division per row: 1/D(i) is formed once, and every L(i, j) and the solve's D⁻¹
 // take products with it (a division costs several times a product and does not
@@ -56,25 +47,6 @@ bool BandedSolver::factoriseFixed(const double *band, Pivots rule)
     return true;
 }
 
-// Row i of L from row[dj−1] = L(i, i−dj)·D(i−dj) for dj = count … 1 (j = i − dj ascending), then
-// D(i) and 1/D(i); false when the pivot fails the rule.
-template <int K>
-bool BandedSolver::finishRow(int i, int count, const double *row, double di, Pivots rule)
-{
-    double *L = l.data();
-    double *R = reciprocal.data();
-    for (int dj = count; dj >= 1; --dj) {
-        const double lij = row[dj - 1] * R[i - dj];
-        L[i * K + dj - 1] = lij;
-        di -= lij * row[dj - 1];
-    }
-    if (pivotFails(di, rule))
-        return false;
-    diagonal[std::size_t(i)] = di;
-    R[i] = 1.0 / di;
-    return true;
-}
-
 bool BandedSolver::factoriseAny(const double *band, Pivots rule)
 {
     double *L = l.data();
@@ -103,7 +75,7 @@ bool BandedSolver::factoriseAny(const double *band, Pivots rule)
     return true;
 }
 
-bool BandedSolver::factorise(const double *band, int rows, int halfBandwidth, Pivots rule)
+bool BandedSolver::prepare(int rows, int halfBandwidth)
 {
     factorised = false;
     if (rows < 0 || halfBandwidth < 0)
@@ -113,6 +85,13 @@ bool BandedSolver::factorise(const double *band, int rows, int halfBandwidth, Pi
     l.resize(std::size_t(n) * std::size_t(k));
     diagonal.resize(std::size_t(n));
     reciprocal.resize(std::size_t(n));
+    return true;
+}
+
+bool BandedSolver::factorise(const double *band, int rows, int halfBandwidth, Pivots rule)
+{
+    if (!prepare(rows, halfBandwidth))
+        return false;
     bool ok;
     switch (k) {
     case 0: ok = factoriseFixed<0>(band, rule); break;

@@ -12,8 +12,8 @@ namespace {
 // The buffers of one thread's penalised fits, kept between calls so a fit on
 // the live pipeline allocates nothing but its result: the penalty λ·DᵀD in band
 // storage (the last two kept, rebuilt only when n, the order and λ match neither:
-// a chain with a baseline and a smoother uses two), the system, the right-hand
-// side and the factorisation.
+// a chain with a baseline and a smoother uses two), the fits, the weights and the
+// factorisation.
 struct PenaltyBand
 {
     int n = -1;
@@ -31,8 +31,6 @@ struct PenalisedWorkspace
     PenaltyBand bands[2];
     unsigned long long uses = 0;
     const std::vector<double> *penalty = nullptr;
-    std::vector<double> system;
-    std::vector<double> rhs;
     std::vector<double> fit;
     std::vector<double> trial;
     std::vector<double> weights;
@@ -59,26 +57,21 @@ struct PenalisedWorkspace
         order = k;
         lambda = l;
         penalty = &hit->band;
-        system.resize(penalty->size());
-        rhs.resize(std::size_t(points));
         fit.resize(std::size_t(points));
         trial.resize(std::size_t(points));
         weights.resize(std::size_t(points));
         return *penalty;
     }
 
-    // The weighted fit (W + λDᵀD) z = w∘y into fit; false when the factorisation
-    // fails or the fit is not finite (fit then still holds the last fit that succeeded).
-    bool fitWeighted(const Eigen::Ref<const Eigen::VectorXd> &y, BandedSolver::Pivots rule)
+    // The weighted fit (W + λDᵀD) z = w∘y into fit, w_i = weight(i) asked as row i is factorised
+    // (fit still holds the fit before, for the weights to be made from), each z_i told to visit
+    // once final; false when the factorisation fails or the fit is not finite (fit then still
+    // holds the last fit that succeeded).
+    template <class Weight, class Visit>
+    bool fitWeighted(const Eigen::Ref<const Eigen::VectorXd> &y, BandedSolver::Pivots rule, Weight &&weight,
+                     Visit &&visit)
     {
-        const int k = order;
-        const std::size_t stride = std::size_t(k + 1);
-        std::copy(penalty->begin(), penalty->end(), system.begin());
-        for (int i = 0; i < n; ++i) {
-            system[std::size_t(i) * stride] += weights[std::size_t(i)];
-            rhs[std::size_t(i)] = weights[std::size_t(i)] * y[i];
-        }
-        if (!solver.factorise(system.data(), n, k, rule) || !solver.solve(rhs.data(), trial.data()))
+        if (!solver.solveWeighted(penalty->data(), n, order, rule, y.data(), weight, visit, trial.data()))
             return false;
         fit.swap(trial);
         return true;
@@ -120,9 +113,8 @@ void whittakerSmoothInto(Eigen::Ref<Eigen::VectorXd> z, const Eigen::Ref<const E
     }
     PenalisedWorkspace &w = workspace();
     w.penaltyFor(n, order, lambda);
-    std::fill(w.weights.begin(), w.weights.end(), 1.0);
-    // y is read whole into the right-hand side before z is written.
-    if (!w.fitWeighted(y, choleskyRule)) {
+    // The fit goes into the workspace, so z may be y.
+    if (!w.fitWeighted(y, choleskyRule, [](int) { return 1.0; }, [](int, double) {})) {
         z = y;
         return;
     }
@@ -172,12 +164,39 @@ void computeAirPlsBaselineInto(Eigen::Ref<Eigen::VectorXd> out, const Eigen::Ref
 
     Eigen::Ref<Eigen::VectorXd> result = out;
     result = y;
+    // The weights of the next fit are made as its factorisation reaches their rows, from the
+    // residuals d = y − z of the fit before (kept in the result), in this order: 0 where d > 0,
+    // edgeWeight on the edge windows, (k+1)·exp(|d|/dssn) where d < 0; elsewhere they stay.
+    bool fitted = false;
+    int made = 0;          // k + 1 of the fit before
+    double perDssn = 0.0;  // 1 / dssn of the fit before
+    double *const weights = w.weights.data();
+    const auto weight = [&](int i) {
+        if (!fitted)
+            return 1.0;
+        const double d = result[i];
+        double wi = weights[i];
+        if (d > 0.0)
+            wi = 0.0;
+        if (i < lowerEnd || i >= upperStart)
+            wi = edgeWeight;
+        if (d < 0.0)
+            wi = made * std::exp(std::abs(d) * perDssn);
+        weights[i] = wi;
+        return wi;
+    };
+    // d = y − z, kept in the result, which ends as y minus the last fit.
+    const auto residual = [&](int i, double z) { result[i] = y[i] - z; };
     for (int k = 0; k < maxIterations; ++k) {
-        if (!w.fitWeighted(y, choleskyRule))
+        if (!w.fitWeighted(y, choleskyRule, weight, residual)) {
+            // The residuals of the failed fit are undone: y minus the last fit that succeeded.
+            if (fitted)
+                result = y - fitOf(w);
+            else
+                result = y;
             break;
-        // d = y − z, kept in the result, which ends as y minus the last fit.
-        for (int i = 0; i < n; ++i)
-            result[i] = y[i] - w.fit[std::size_t(i)];
+        }
+        fitted = true;
 
         double negativeSum = 0.0;
         for (int i = 0; i < n; ++i) {
@@ -187,20 +206,8 @@ void computeAirPlsBaselineInto(Eigen::Ref<Eigen::VectorXd> out, const Eigen::Ref
         const double dssn = std::abs(negativeSum);
         if (stopLevel > dssn)
             break;
-
-        for (int i = 0; i < n; ++i) {
-            if (result[i] > 0.0)
-                w.weights[std::size_t(i)] = 0.0;
-        }
-        for (int i = 0; i < lowerEnd; ++i)
-            w.weights[std::size_t(i)] = edgeWeight;
-        for (int i = upperStart; i < n; ++i)
-            w.weights[std::size_t(i)] = edgeWeight;
-        const double perDssn = 1.0 / dssn;
-        for (int i = 0; i < n; ++i) {
-            if (result[i] < 0.0)
-                w.weights[std::size_t(i)] = (k + 1) * std::exp(std::abs(result[i]) * perDssn);
-        }
+        made = k + 1;
+        perDssn = 1.0 / dssn;
     }
     // Without a single fit the result stays y.
 }
@@ -219,25 +226,25 @@ Eigen::VectorXd computePsalsaBaseline(const Eigen::VectorXd &y, double lambda, d
     // D·Dᵀ with D the n x (n-2) second difference is the transpose of the row operator's DᵀD.
     PenalisedWorkspace &w = workspace();
     w.penaltyFor(n, 2, lambda);
-    std::fill(w.weights.begin(), w.weights.end(), 1.0);
     bool anyFit = false;
     const double perK = 1.0 / k;
+    // Each pass's weights are made as its factorisation reaches their rows, from the fit before
+    // (the first pass weighs every point 1).
+    const double *const yv = y.data();
+    const auto weight = [&](int i) {
+        if (!anyFit)
+            return 1.0;
+        const double z = w.fit[std::size_t(i)];
+        if (yv[i] > z)
+            return p * std::exp((z - yv[i]) * perK);
+        if (yv[i] < z)
+            return 1.0 - p;
+        return 0.0;
+    };
     for (int pass = 0; pass < passes; ++pass) {
-        if (!w.fitWeighted(y, ldltRule))
+        if (!w.fitWeighted(y, ldltRule, weight, [](int, double) {}))
             break;
         anyFit = true;
-        // The exponential is needed only above the fit; the last pass's weights are never used.
-        if (pass + 1 == passes)
-            break;
-        for (int i = 0; i < n; ++i) {
-            const double z = w.fit[std::size_t(i)];
-            if (y[i] > z)
-                w.weights[std::size_t(i)] = p * std::exp((z - y[i]) * perK);
-            else if (y[i] < z)
-                w.weights[std::size_t(i)] = 1.0 - p;
-            else
-                w.weights[std::size_t(i)] = 0.0;
-        }
     }
     if (!anyFit)
         return y;

@@ -1,6 +1,7 @@
 #include "startup/SimulatedScene.h"
 
 #include "app/BoundChildProcess.h"
+#include "app/StartupMarks.h"
 
 #include "platform/serialport/SerialPort.h"
 #include "platform/toupcam/ToupcamSim.h"
@@ -17,9 +18,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
+#include <condition_variable>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace SimulatedScene {
@@ -88,10 +92,46 @@ private:
     BoundChildProcess device;
 };
 
+// When the stepper line may start: once the event loop runs (the window built and shown), or as
+// soon as someone asks for its port, whichever comes first; or never, when the application goes
+// first. Shared by the line's thread and whoever lists the ports.
+class StartGate
+{
+public:
+    void open()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!decided)
+            decided = started = true;
+        changed.notify_all();
+    }
+    void stop()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        decided = stopping = true;
+        changed.notify_all();
+    }
+    // Waits for the decision; true to start.
+    bool waitForStart()
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [this] { return decided; });
+        return started && !stopping;
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    bool decided = false;
+    bool started = false;
+    bool stopping = false;
+};
+
 // The stepper line starts (a pseudo-terminal pair and the controller's script, a few tens of
-// milliseconds) while the window is built, in a thread of its own that holds it until the
-// application quits: the children are bound to the thread that started them. Whoever lists the
-// serial ports waits for it.
+// milliseconds of processor time in the children) in a thread of its own that holds it until the
+// application quits: the children are bound to the thread that started them. It waits at its
+// gate: the children would otherwise take the processor from the window being built on a machine
+// with few cores. Whoever lists the serial ports opens the gate and waits for the line.
 class StepperLineThread : public QThread
 {
 public:
@@ -101,15 +141,25 @@ public:
     }
     ~StepperLineThread() override
     {
-        quit();
-        wait();
+        // The line may not have begun, may be starting or running: a quit sent before its loop
+        // is entered is lost, so it is repeated until the thread has ended.
+        gate->stop();
+        do
+            quit();
+        while (!wait(10));
     }
 
     std::shared_future<QString> port;
+    const std::shared_ptr<StartGate> gate = std::make_shared<StartGate>();
 
 protected:
     void run() override
     {
+        if (!gate->waitForStart()) {
+            portKnown.set_value(QString());
+            return;
+        }
+        StartupMarks::mark("simulated stepper line starting");
         StepperLine line;
         const bool started = line.start(script, config);
         if (!started)
@@ -140,12 +190,19 @@ void startStepperLine(const QString &sceneDir, const QJsonObject &line)
     }
     auto started = std::make_unique<StepperLineThread>(script, line.value(QStringLiteral("config")).toObject());
     std::shared_future<QString> port = started->port;
-    SerialPort::setComingPorts(std::async(std::launch::deferred, [port] {
+    std::shared_ptr<StartGate> gate = started->gate;
+    SerialPort::setComingPorts(std::async(std::launch::deferred, [port, gate] {
+                                   gate->open();
                                    const QString name = port.get();
                                    return name.isEmpty() ? QStringList() : QStringList{name};
                                }).share());
     started->start();
     stepperLine() = std::move(started);
+    // Once the loop runs: the window is up by then.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QTimer::singleShot(0, app, [gate] { gate->open(); });
+    else
+        gate->open();
     // The controller goes with the application, before anything static is torn down.
     if (QCoreApplication *app = QCoreApplication::instance())
         QObject::connect(app, &QCoreApplication::aboutToQuit, [] {
@@ -182,7 +239,10 @@ void bindCameraToStage()
 
 QString stepperPort()
 {
-    return stepperLine() ? stepperLine()->port.get() : QString();
+    if (!stepperLine())
+        return QString();
+    stepperLine()->gate->open();
+    return stepperLine()->port.get();
 }
 
 } // namespace SimulatedScene

@@ -9,8 +9,8 @@
 // - "stepperLine": {"script": path, "config": {...}} plays a stepper controller line: the
 //   script (a path relative to the scene file) runs on one end of a pseudo-terminal pair and
 //   the other end is offered among the serial ports (after those of TARVEX_EXTRA_SERIAL_PORTS) as
-//   long as the application runs; it starts while the window is built, and a listing of the
-//   ports waits for it.
+//   long as the application runs; it starts once the event loop runs (after the window is built
+//   and shown) or at the first listing of the ports, which waits for it.
 namespace SimulatedScene {
 // The scene file's settings applied; a missing or unreadable file changes nothing. Call it once
 // the application object exists: the stepper line ends with it.

@@ -4,12 +4,15 @@
 
 #include "devices/spectrometer/DataSyncManager.h"
 #include "devices/spectrometer/SerialSpectrometer.h"
+#include "devices/spectrometer/SpectrometerReturnCodes.h"
 #include "TestSupport.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QThread>
 
+#include <cstdint>
+#include <limits>
 #include <thread>
 
 class ScanTest : public AcquisitionFixture
@@ -142,6 +145,46 @@ TEST_F(ScanTest, TheScanTaskClosesEverythingThenListsDevicesAndLasers)
     EXPECT_EQ(devices[0][0].toStringList(), QStringList { "SIM2048-USB0001" });
     ASSERT_EQ(lasers.size(), 1);
     EXPECT_EQ(lasers[0][0].toStringList(), QStringList { "Serial Laser" });
+}
+
+// The scan task takes each spectrometer's settling pause after its stored integration time
+// itself, so the window that lists them never waits for it: a spectrometer laser a killed run
+// left on is switched off before the first pause, each stored time is sent (one beyond the
+// devices' 32-bit field is not, as the panel refuses it), and the list of spectrometers, then
+// that of lasers, is told once the pauses are over.
+TEST_F(ScanTest, TheScanTaskSwitchesAFoundLaserOffThenSendsTheStoredTimesThenTellsBothLists)
+{
+    config->setLaser(0);
+    sdk->attachUsbDevice(0, script("SIMA", "SIB~USB0001", 600.0, 1024));
+    sdk->attachUsbDevice(1, script("SIMB", "SIB~USB0002", 300.0, 1024));
+    sdk->presetSetting(0, 0, "LaserSwitch", 1);
+    config->setUsIntegration(20000, "SIMA-USB0001");
+    config->setUsIntegration(quint64(std::numeric_limits<uint32_t>::max()) + 1, "SIMB-USB0002");
+    QStringList pauses;
+    QStringList told;
+    manager->setPauseFunction([&](int ms) {
+        pauses << QString("%1 ms, laser %2, lists told %3").arg(ms).arg(sdk->settingValue(0, 0, "LaserSwitch").toInt()).arg(told.size());
+    });
+    auto thread = makeThread();
+    QObject::connect(thread.get(), &CollectThread::deviceSpecFound, [&](const QStringList &) { told << "spectrometers"; });
+    QObject::connect(thread.get(), &CollectThread::deviceLaserFound, [&](const QStringList &) { told << "lasers"; });
+    QSignalSpy devices(thread.get(), &CollectThread::deviceSpecFound);
+    sdk->clearCallLog();
+    thread->setTask(CollectThread::TaskScan);
+    thread->start();
+    ASSERT_TRUE(thread->wait(30000));
+    EXPECT_EQ(pauses, QStringList{"100 ms, laser 0, lists told 0"});
+    QStringList sent;
+    for (const SdkCall &call : sdk->callLog())
+        if (call.method == "setIntegrationTimeMicrosec")
+            sent << QString("%1 %2").arg(call.index).arg(call.args);
+    EXPECT_EQ(sent, QStringList{"0 us=20000"});
+    EXPECT_EQ(told, (QStringList{"spectrometers", "lasers"}));
+    ASSERT_EQ(devices.size(), 1);
+    EXPECT_EQ(devices[0][0].toStringList(), (QStringList{"SIMB-USB0002", "SIMA-USB0001"}));
+    // The panel's own send of the same time finds it in force and takes no second pause.
+    EXPECT_EQ(manager->setIntegrationTime("SIMA-USB0001", 20000), SpectrometerReturnCodes::Repeat);
+    EXPECT_EQ(pauses.size(), 1);
 }
 
 // The spectrometer's own laser, left on by a run that was killed, is read by the laser scan,

@@ -120,6 +120,74 @@ file(WRITE "${work}/access/accessories/Pins.h" "inline void f() { ${registry} }\
 file(WRITE "${work}/access/ui/measurement/View.cpp" "void f() { ${registry} }\n")
 check("the registry asked for by a widget, an accessory and a view" FAIL "ui/panel/Lamp.cpp;accessories/Pins.h;ui/measurement/View.cpp"
       "tarvex_check_device_access(\"${work}/access\")")
+file(WRITE "${work}/access/imaging/Scan.cpp" "void f() { SpectrometerManager :: getInstance()->getDeviceKeys(); }\n")
+check("the registry asked for with spaces around the scope" FAIL "imaging/Scan.cpp"
+      "tarvex_check_device_access(\"${work}/access\")")
+
+# A widget reaching the registry or a device itself, one spelling a case: each case is a source
+# tree of its own whose one widget file holds the code, so no refusal hides behind another's.
+# A header outside the widgets may declare an alias the widget then uses.
+set(reach_index 0)
+function(reach_case outcome name code)
+  math(EXPR index "${reach_index} + 1")
+  set(reach_index ${index} PARENT_SCOPE)
+  set(tree "${work}/reach${index}")
+  file(WRITE "${tree}/ui/panel/Widget.cpp" "${code}\n")
+  file(WRITE "${tree}/measurement/Session.h" "#pragma once\nclass SessionSpectrometers;\n${ARGN}\n")
+  if(outcome STREQUAL "FAIL")
+    set(expected "ui/panel/Widget.cpp")
+  else()
+    set(expected "")
+  endif()
+  check("widget reach: ${name}" ${outcome} "${expected}" "tarvex_check_widget_device_reach(\"${tree}\")")
+  set(failures ${failures} PARENT_SCOPE)
+  set(case_index ${case_index} PARENT_SCOPE)
+endfunction()
+
+# Spellings that must be refused.
+reach_case(FAIL "the registry's getInstance" [=[void f() { SpectrometerManager::getInstance()->getDeviceKeys(); }]=])
+reach_case(FAIL "spaces around the scope" [=[void f() { SpectrometerManager :: getInstance()->getDeviceKeys(); }]=])
+reach_case(FAIL "the scope across lines" [=[void f() { SpectrometerManager
+    ::getInstance()->getDeviceKeys(); }]=])
+reach_case(FAIL "the global scope" [=[void f() { ::SpectrometerManager::getInstance(); }]=])
+reach_case(FAIL "a using-declaration alias" [=[using Registry = SpectrometerManager;
+void f() { Registry::getInstance(); }]=])
+reach_case(FAIL "a typedef alias" [=[typedef SpectrometerManager Registry;
+void f() { Registry::getInstance(); }]=])
+reach_case(FAIL "a registry reference handed in" [=[void f(SpectrometerManager &devices) { devices.getDeviceKeys(); }]=])
+reach_case(FAIL "the serial spectrometer's getInstance" [=[void f() { SerialSpectrometer::getInstance()->close(); }]=])
+reach_case(FAIL "the trigger board's getInstance" [=[void f() { TriggerDevice::getInstance()->enumerateDevices(); }]=])
+reach_case(FAIL "a pointer to the trigger board" [=[void f() { TriggerDevice *board = nullptr; (void)board; }]=])
+reach_case(FAIL "the registry's header" [=[#include "devices/spectrometer/SpectrometerManager.h"]=])
+reach_case(FAIL "the registry's header by a relative path" [=[#include "../../devices/spectrometer/SpectrometerManager.h"]=])
+reach_case(FAIL "the registry's header in angle brackets" [=[#  include <devices/spectrometer/SpectrometerManager.h>]=])
+reach_case(FAIL "the serial spectrometer's header" [=[#include "devices/spectrometer/SerialSpectrometer.h"]=])
+reach_case(FAIL "the trigger board's header" [=[#include "accessories/trigger/TriggerDevice.h"]=])
+reach_case(FAIL "an alias a header declares with using" [=[void f() { Registry::getInstance(); }]=]
+           [=[using Registry = ::SpectrometerManager;]=])
+reach_case(FAIL "an alias a header declares with typedef" [=[void f() { Boards::getInstance(); }]=]
+           [=[typedef class TriggerDevice Boards;]=])
+reach_case(FAIL "an alias a header declares with a macro" [=[void f() { SERIAL::getInstance(); }]=]
+           [=[#define SERIAL SerialSpectrometer]=])
+
+# Lawful code that must pass.
+reach_case(PASS "the session's spectrometers" [=[void f(SessionSpectrometers &s) { s.keys(); s.models(); }]=])
+reach_case(PASS "names that only begin like a device's" [=[#include "ui/devices/SerialSpectrometerProbeDialog.h"
+class SerialSpectrometerProbeDialog;
+bool isSerialSpectrometerEntry(const char *);
+int TriggerDeviceCount = 0;
+int spectrometerManagerRows = 0;]=])
+reach_case(PASS "the names in comments and texts" [=[// SpectrometerManager::getInstance() is not called here.
+/* Nor is TriggerDevice::getInstance()
+   or SerialSpectrometer. */
+const char *text = "SpectrometerManager::getInstance";
+const char quote = '"';]=])
+reach_case(PASS "another singleton" [=[void f() { ConfigManager::getInstance()->getLaser(); }]=])
+reach_case(PASS "the models' own headers" [=[#include "measurement/SpectrometerModels.h"
+#include "accessories/trigger/TriggerBoards.h"
+#include "accessories/SpectrometerPins.h"]=])
+reach_case(PASS "an alias of another class in a header" [=[void f() { Store::getInstance(); }]=]
+           [=[using Store = ConfigManager;]=])
 
 file(REMOVE_RECURSE "${work}")
 if(failures GREATER 0)

@@ -3,6 +3,8 @@
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/devicepanel/DevicePanelHosts.h"
 #include "DeviceSessionProbe.h"
+#include "measurement/FrameConductor.h"
+#include "measurement/MeasurementStack.h"
 
 #include <QDateTime>
 #include <QString>
@@ -16,11 +18,11 @@
 // corrections, files), the hosts in force and what the last start handed the thread.
 struct DevicePanelProbe
 {
-    static void setLaserDrivers(DevicePanel &p, const LaserDrivers &drivers) { p.laserDrivers = drivers; }
+    static void setLaserDrivers(DevicePanel &p, const LaserDrivers &drivers) { p.stack->laserDrivers() = drivers; }
     static DeviceModeHost & modeHost(const DevicePanel &p) { return *p.hosts.modes; }
     static DeviceLightHost & lightHost(const DevicePanel &p) { return *p.hosts.lights; }
     static bool isLaserReady(const DevicePanel &p) { return p.laserState.laserReady; }
-    static int segmentedIntegrationState(const DevicePanel &p) { return p.deviceSession->segmentalMode(); }
+    static int segmentedIntegrationState(const DevicePanel &p) { return p.deviceSession->integration().segmentalMode(); }
     static int laserSwitching(const DevicePanel &p) { return p.laserState.laserSwitchMode; }
     static int laserInterfaceInUse(const DevicePanel &p) { return p.laserState.laserInterface; }
     static int spectrometerSyncMode(const DevicePanel &p) { return p.deviceSession->syncMode(); }
@@ -51,10 +53,10 @@ struct DevicePanelProbe
     static void setSegmentedIntegrationState(DevicePanel &p, int state) { DeviceSessionProbe::segmentalMode(*p.deviceSession) = short(state); }
     static void setProgressState(DevicePanel &p, int timerId, int elapsedMs) { p.timingState.progressTimerId = timerId; p.timingState.progressElapsedMs = elapsedMs; }
     static void setContinuousOutputFolder(DevicePanel &p, const QString &folder, int fileCount) { p.fileState.outputFolder = folder; p.fileState.outputFolderFileCount = fileCount; }
-    static int periodFileLayout(const DevicePanel &p) { return p.fileState.periodSingleFile; }
-    static void setPeriodStart(DevicePanel &p, const QDateTime &start) { p.fileState.periodStartTime = start; }
+    static int periodFileLayout(const DevicePanel &p) { return p.stack->conductor().run().periodSingleFile; }
+    static void setPeriodStart(DevicePanel &p, const QDateTime &start) { p.stack->conductor().run().periodStartTime = start; }
     static QDateTime lastSpectrumRowTime(const DevicePanel &p) { return p.fileState.lastRowTime; }
-    static QString scanSummaryPath(const DevicePanel &p) { return p.fileState.scanSummaryFile; }
+    static QString scanSummaryPath(const DevicePanel &p) { return p.stack->conductor().run().scanSummaryFile; }
     static void setFileClock(DevicePanel &p, std::function<QDateTime()> clock) { p.fileState.fileClock = std::move(clock); }
     static void setExcitationWavelength(DevicePanel &p, double nm) { p.laserState.laserWavelength = nm; }
 };

@@ -16,13 +16,13 @@ class DeviceSessionProbe
 public:
     static CollectThread *&thread(DeviceSession &session) { return session.collectThread; }
     static CollectThread *ownThread(DeviceSession &session) { return session.ownedThread.get(); }
-    static std::unique_ptr<Fastsave> &fastSave(DeviceSession &session) { return session.fastSave; }
+    static std::unique_ptr<Fastsave> &fastSave(DeviceSession &session) { return session.fastSaveFiles.fastSave; }
     static std::unique_ptr<PanelAcquisitionHost> &view(DeviceSession &session) { return session.view; }
-    static QString &fastSaveBasePath(DeviceSession &session) { return session.fastSaveBasePath; }
-    static int &fastSaveCounter(DeviceSession &session) { return session.fastSaveNumber; }
+    static QString &fastSaveBasePath(DeviceSession &session) { return session.fastSaveFiles.fastSaveBasePath; }
+    static int &fastSaveCounter(DeviceSession &session) { return session.fastSaveFiles.fastSaveNumber; }
     // The integration time and segmented mode in force, as if the device had taken them.
-    static quint64 &integrationTimeInForce(DeviceSession &session) { return session.integrationUs; }
-    static short &segmentalMode(DeviceSession &session) { return session.segmental; }
+    static quint64 &integrationTimeInForce(DeviceSession &session) { return session.integrationWrites.integrationUs; }
+    static short &segmentalMode(DeviceSession &session) { return session.integrationWrites.segmental; }
     // The least integration time, as if the selected device had reported it.
     static int &minimumIntegrationUs(DeviceSession &session) { return session.minIntegrationUs; }
 };

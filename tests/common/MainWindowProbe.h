@@ -1,7 +1,11 @@
 #pragma once
 
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/WindowCalibrationFiles.h"
+#include "ui/mainwindow/WindowCommandTable.h"
+#include "ui/mainwindow/WindowInstrumentCommands.h"
 #include "ui/mainwindow/WindowParts.h"
+#include "ui/mainwindow/WindowPlotOptions.h"
 
 #include <functional>
 #include <memory>
@@ -27,6 +31,12 @@ struct MainWindowProbe
     WindowStatusLine &statusLine() const { return w.status; }
     WindowRecordLinks &recordLinks() const { return *w.links; }
     WindowPageLinks &pageLinks() const { return *w.pageLinks; }
+    // The groups of commands the window's actions drive besides the window itself, and the
+    // receiver of a table row's group.
+    WindowPlotOptions &plotOptions() const { return *w.commands.plotOptions; }
+    WindowCalibrationFiles &calibrationFiles() const { return *w.commands.calibrationFiles; }
+    WindowInstrumentCommands &instrumentCommands() const { return *w.commands.instrumentCommands; }
+    QObject *commandReceiver(WindowCommandGroup group) const { return w.commands.receiverOf(group, &w); }
     // The pages made on first use: nullptr until then.
     NonlinearCalibrationDataManager *nonlinearCalibrationDataManager() const { return w.ui.nonlinearPage; }
     WavelengthCalibration *wavelengthCalibrationTool() const { return w.ui.wavelengthPage; }

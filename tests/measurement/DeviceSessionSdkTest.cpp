@@ -126,21 +126,21 @@ TEST_F(DeviceSessionSdkTest, TheSessionOwnsItsThreadViewAndWriter)
 
 TEST_F(DeviceSessionSdkTest, ATimeTheSpectrometerRefusesIsReportedAndNeitherStoredNorInForce)
 {
-    ASSERT_EQ(session->setIntegrationTime(1000, 0, 0).kind, DeviceAnswer::Accepted);
+    ASSERT_EQ(session->integration().setIntegrationTime(1000, 0, 0).kind, DeviceAnswer::Accepted);
     ASSERT_EQ(sdk->deviceIntegrationTime(0), 1000u);
     ASSERT_EQ(host.stored, QList<quint64>{1000});
 
     sdk->failNext(0, "setIntegrationTimeMicrosec", 5);
-    const DeviceAnswer answer = session->setIntegrationTime(40000, 0, 0);
+    const DeviceAnswer answer = session->integration().setIntegrationTime(40000, 0, 0);
     EXPECT_EQ(answer.kind, DeviceAnswer::Refused);
     EXPECT_EQ(answer.code, 5);
     EXPECT_EQ(host.reports, QStringList{"光谱仪未接受积分时间40000us(错误码5)。"});
     EXPECT_EQ(host.stored, QList<quint64>{1000});
-    EXPECT_EQ(session->integrationTimeUs(), 1000u);
+    EXPECT_EQ(session->integration().integrationTimeUs(), 1000u);
     EXPECT_EQ(sdk->deviceIntegrationTime(0), 1000u);
 
     // Asked again once the spectrometer answers, the time reaches it.
-    EXPECT_EQ(session->setIntegrationTime(40000, 0, 0).kind, DeviceAnswer::Accepted);
+    EXPECT_EQ(session->integration().setIntegrationTime(40000, 0, 0).kind, DeviceAnswer::Accepted);
     EXPECT_EQ(sdk->deviceIntegrationTime(0), 40000u);
     EXPECT_EQ(host.stored, (QList<quint64>{1000, 40000}));
 }
@@ -148,27 +148,27 @@ TEST_F(DeviceSessionSdkTest, ATimeTheSpectrometerRefusesIsReportedAndNeitherStor
 TEST_F(DeviceSessionSdkTest, ALaserSwitchTheSpectrometerRefusesIsReportedAndTheLightStateFollowsTheDevice)
 {
     sdk->failNext(0, "setLaserSwitch", 7);
-    DeviceAnswer answer = session->switchLightOn(LaserInterfaceOnBoard, 120);
+    DeviceAnswer answer = session->lights().switchLightOn(LaserInterfaceOnBoard, 120);
     EXPECT_EQ(answer.kind, DeviceAnswer::Refused);
     EXPECT_EQ(answer.code, 7);
-    EXPECT_FALSE(session->lightHeldOn());
+    EXPECT_FALSE(session->lights().lightHeldOn());
     EXPECT_EQ(manager->getLaserState(host.key), 0);
     EXPECT_EQ(host.reports, QStringList{"激光器未接受打开命令(错误码7)。"});
 
-    EXPECT_EQ(session->switchLightOn(LaserInterfaceOnBoard, 120).kind, DeviceAnswer::Accepted);
-    EXPECT_TRUE(session->lightHeldOn());
+    EXPECT_EQ(session->lights().switchLightOn(LaserInterfaceOnBoard, 120).kind, DeviceAnswer::Accepted);
+    EXPECT_TRUE(session->lights().lightHeldOn());
     EXPECT_EQ(manager->getLaserState(host.key), 1);
 
     // A refused off leaves the light held: it still burns, and the next way out tries again.
     sdk->failNext(0, "setLaserSwitch", 9);
-    answer = session->switchLightOff(LaserInterfaceOnBoard, 1.0);
+    answer = session->lights().switchLightOff(LaserInterfaceOnBoard, 1.0);
     EXPECT_EQ(answer.kind, DeviceAnswer::Refused);
-    EXPECT_TRUE(session->lightHeldOn());
+    EXPECT_TRUE(session->lights().lightHeldOn());
     EXPECT_EQ(manager->getLaserState(host.key), 1);
     EXPECT_EQ(host.reports.value(1), QString("激光器未接受关闭命令(错误码9)。"));
 
-    EXPECT_EQ(session->switchLightOff(LaserInterfaceOnBoard, 1.0).kind, DeviceAnswer::Accepted);
-    EXPECT_FALSE(session->lightHeldOn());
+    EXPECT_EQ(session->lights().switchLightOff(LaserInterfaceOnBoard, 1.0).kind, DeviceAnswer::Accepted);
+    EXPECT_FALSE(session->lights().lightHeldOn());
     EXPECT_EQ(manager->getLaserState(host.key), 0);
 }
 
@@ -185,8 +185,8 @@ TEST_F(DeviceSessionSdkTest, EndingTheSessionSwitchesAHeldLaserOff)
     for (const Case &c : cases) {
         // The configured interface is another one: only the session's end can reach the held laser.
         sandbox->store()->setLaser(c.laser == LaserInterfaceUsb ? LaserInterfaceOnBoard : LaserInterfaceUsb);
-        ASSERT_EQ(session->switchLightOn(c.laser, 120).kind, DeviceAnswer::Accepted) << c.name;
-        ASSERT_TRUE(session->lightHeldOn()) << c.name;
+        ASSERT_EQ(session->lights().switchLightOn(c.laser, 120).kind, DeviceAnswer::Accepted) << c.name;
+        ASSERT_TRUE(session->lights().lightHeldOn()) << c.name;
         ASSERT_TRUE(c.laser == LaserInterfaceUsb ? usb.emitting : manager->getLaserState(host.key) == 1) << c.name;
         sdk->clearCallLog();
         usb.calls.clear();
@@ -213,7 +213,7 @@ TEST_F(DeviceSessionSdkTest, EndingTheSessionSwitchesAHeldLaserOff)
 // refused setting; asked again once the spectrometer answers, it is taken (no false repeat).
 TEST_F(DeviceSessionSdkTest, ASegmentedModeOrSliceTheSpectrometerRefusesIsReportedApartFromTheTime)
 {
-    ASSERT_EQ(session->setIntegrationTime(1000, 0, 0).kind, DeviceAnswer::Accepted);
+    ASSERT_EQ(session->integration().setIntegrationTime(1000, 0, 0).kind, DeviceAnswer::Accepted);
     host.stored.clear();
     const auto inForce = [this] {
         int16_t mode = -1;
@@ -245,8 +245,8 @@ TEST_F(DeviceSessionSdkTest, ASegmentedModeOrSliceTheSpectrometerRefusesIsReport
         host.stored.clear();
         if (c.sdkMethod)
             sdk->failNext(0, c.sdkMethod, c.code);
-        const DeviceAnswer answer = c.withTime ? session->setIntegrationTime(1000, c.mode, 300)
-                                               : session->setSegmentedIntegration(c.mode, 300);
+        const DeviceAnswer answer = c.withTime ? session->integration().setIntegrationTime(1000, c.mode, 300)
+                                               : session->integration().setSegmentedIntegration(c.mode, 300);
         EXPECT_FALSE(answer.isRefused() && c.withTime) << c.name << ": the time was taken";
         EXPECT_TRUE(answer.segmentedRefused()) << c.name;
         EXPECT_EQ(answer.segmentedCode, c.code) << c.name;
@@ -255,8 +255,8 @@ TEST_F(DeviceSessionSdkTest, ASegmentedModeOrSliceTheSpectrometerRefusesIsReport
                                                 .arg(c.code)})
             << c.name;
         EXPECT_EQ(host.stored, c.withTime ? QList<quint64>{1000} : QList<quint64>{}) << c.name;
-        EXPECT_EQ(session->integrationTimeUs(), 1000u) << c.name;
-        EXPECT_EQ(session->segmentalMode(), short(SegmentalDisabled)) << c.name;
+        EXPECT_EQ(session->integration().integrationTimeUs(), 1000u) << c.name;
+        EXPECT_EQ(session->integration().segmentalMode(), short(SegmentalDisabled)) << c.name;
         EXPECT_EQ(inForce(), before) << c.name;
         EXPECT_EQ(sdk->deviceIntegrationTime(0), 1000u) << c.name << ": the device keeps its time";
     }
@@ -264,12 +264,12 @@ TEST_F(DeviceSessionSdkTest, ASegmentedModeOrSliceTheSpectrometerRefusesIsReport
     // Taken once the spectrometer answers.
     manager->setHardSegmentalCapable(host.key, true);
     host.reports.clear();
-    const DeviceAnswer answer = session->setIntegrationTime(1000, SegmentalSoft, 300);
+    const DeviceAnswer answer = session->integration().setIntegrationTime(1000, SegmentalSoft, 300);
     EXPECT_EQ(answer.kind, DeviceAnswer::Accepted);
     EXPECT_EQ(answer.segmented, DeviceAnswer::Accepted);
     EXPECT_TRUE(host.reports.isEmpty()) << host.reports.join('|').toStdString();
-    EXPECT_EQ(session->segmentalMode(), short(SegmentalSoft));
-    EXPECT_EQ(session->sliceUs(), 300);
+    EXPECT_EQ(session->integration().segmentalMode(), short(SegmentalSoft));
+    EXPECT_EQ(session->integration().sliceUs(), 300);
     EXPECT_EQ(inForce(), QString("%1/300").arg(SegmentalSoft));
     EXPECT_EQ(sdk->deviceIntegrationTime(0), 300u) << "the slice is the device's time in software segments";
 }
@@ -278,14 +278,14 @@ TEST_F(DeviceSessionSdkTest, WhatThePanelHandsOnReachesTheThreadItDrives)
 {
     CollectThread &thread = *DeviceSessionProbe::thread(*session);
     EXPECT_TRUE(session->hasThread());
-    session->setAveraging(4, 2, 5);
+    session->threadSettings().setAveraging(4, 2, 5);
     EXPECT_EQ(CollectThreadProbe::softAverageCount(thread).load(), 4);
     EXPECT_TRUE(sdkCalls("setBoxcar").contains("width=5"));
-    session->setFrameInterval(250);
+    session->threadSettings().setFrameInterval(250);
     EXPECT_EQ(CollectThreadProbe::frameIntervalMs(thread).load(), 250u);
-    session->setDisplayEveryNFrames(400);
+    session->threadSettings().setDisplayEveryNFrames(400);
     EXPECT_EQ(CollectThreadProbe::displayEveryNFrames(thread).load(), 400);
-    session->setAppendsFrameNumbers(true);
+    session->threadSettings().setAppendsFrameNumbers(true);
     EXPECT_TRUE(CollectThreadProbe::appendsFrameNumbers(thread).load());
     session->setSyncMode(SyncFirstMaster);
     EXPECT_EQ(CollectThreadProbe::syncMode(thread).load(), int(SyncFirstMaster));
@@ -294,10 +294,10 @@ TEST_F(DeviceSessionSdkTest, WhatThePanelHandsOnReachesTheThreadItDrives)
     session->setSourceKind(CollectThread::SourceSdk);
 
     const QVector<QVector<double>> rows{{1.0, 0.5}, {2.0, 0.25}};
-    session->setLinearityCorrection(rows, true);
+    session->threadSettings().setLinearityCorrection(rows, true);
     EXPECT_EQ(thread.getLinearityCoefficients(), rows);
     EXPECT_TRUE(CollectThreadProbe::linearityCorrectionEnabled(thread).load());
-    session->setLinearityCorrection({}, false);
+    session->threadSettings().setLinearityCorrection({}, false);
     EXPECT_TRUE(thread.getLinearityCoefficients().isEmpty());
     EXPECT_FALSE(CollectThreadProbe::linearityCorrectionEnabled(thread).load());
 
@@ -386,4 +386,24 @@ TEST_F(DeviceSessionSdkTest, AWriteToAMissingDeviceIsRefusedAndOneToTheOpenDevic
     EXPECT_EQ(refused.kind, DeviceAnswer::Refused);
     EXPECT_EQ(refused.code, 5);
     EXPECT_EQ(sdk->deviceIntegrationTime(0), 20000u);
+}
+
+// The accessories' reach: joint control and the pin changes under it go to the thread the
+// session drives, which applies them around its reads; the trigger boards are one object.
+TEST_F(DeviceSessionSdkTest, JointControlAndItsPinsReachTheThreadItDrives)
+{
+    CollectThread &thread = *DeviceSessionProbe::thread(*session);
+    session->accessories().setJointControl(true);
+    EXPECT_TRUE(CollectThreadProbe::jointControlEnabled(thread).load());
+    session->accessories().setJointPin(host.key, PinControl::DAC, 2, true, 1.5f);
+    const QVector<JointControlRequest> requests = thread.getJointControlRequests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].deviceKey, host.key);
+    EXPECT_EQ(requests[0].type, PinControl::DAC);
+    EXPECT_EQ(requests[0].channel, 2);
+    EXPECT_TRUE(requests[0].on);
+    EXPECT_FLOAT_EQ(requests[0].value, 1.5f);
+    session->accessories().setJointControl(false);
+    EXPECT_FALSE(CollectThreadProbe::jointControlEnabled(thread).load());
+    EXPECT_EQ(&session->accessories().triggerBoards(), &session->accessories().triggerBoards());
 }

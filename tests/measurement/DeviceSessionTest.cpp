@@ -3,7 +3,7 @@
 #include "measurement/CollectConfiguration.h"
 #include "measurement/DeviceSession.h"
 #include "measurement/DeviceSessionHost.h"
-#include "measurement/SessionDevice.h"
+#include "measurement/DeviceWrites.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace {
 
 // A device that answers as the test scripts it and notes every write.
-class ScriptedDevice : public SessionDevice
+class ScriptedDevice : public DeviceWrites
 {
 public:
     DeviceAnswer answer;
@@ -79,16 +79,16 @@ TEST_F(DeviceSessionTest, AnIntegrationTimeIsStoredOnlyOnceTheDeviceTookIt)
         device = ScriptedDevice();
         host = RecordingHost();
         device.answer = DeviceAnswer::accepted();
-        session.setIntegrationTime(1000, 0, 0);
+        session.integration().setIntegrationTime(1000, 0, 0);
         host.stored.clear();
         device.writes.clear();
 
         device.answer = c.answer;
-        const DeviceAnswer answer = session.setIntegrationTime(25000, 1, 2000);
+        const DeviceAnswer answer = session.integration().setIntegrationTime(25000, 1, 2000);
         EXPECT_EQ(answer.kind, c.answer.kind);
         EXPECT_EQ(device.writes, QStringList{"time 25000 1 2000"});
         EXPECT_EQ(host.stored, c.stored ? QList<quint64>{25000} : QList<quint64>{});
-        EXPECT_EQ(session.integrationTimeUs(), c.stored ? 25000u : 1000u);
+        EXPECT_EQ(session.integration().integrationTimeUs(), c.stored ? 25000u : 1000u);
         EXPECT_EQ(host.reports.size(), c.stored ? 0 : 1);
     }
     EXPECT_EQ(host.reports, QStringList{"光谱仪未接受积分时间25000us(错误码5)。"});
@@ -114,27 +114,27 @@ TEST_F(DeviceSessionTest, ALightIsHeldOnlyWhileTheDeviceSaysSo)
         host.reports.clear();
         device.writes.clear();
         device.answer = c.onAnswer;
-        EXPECT_EQ(session.switchLightOn(2, 120).kind, c.onAnswer.kind);
-        EXPECT_EQ(session.lightHeldOn(), c.heldAfterOn);
+        EXPECT_EQ(session.lights().switchLightOn(2, 120).kind, c.onAnswer.kind);
+        EXPECT_EQ(session.lights().lightHeldOn(), c.heldAfterOn);
         device.answer = c.offAnswer;
-        EXPECT_EQ(session.switchLightOff(2, 1.0).kind, c.offAnswer.kind);
-        EXPECT_EQ(session.lightHeldOn(), c.heldAfterOff);
+        EXPECT_EQ(session.lights().switchLightOff(2, 1.0).kind, c.offAnswer.kind);
+        EXPECT_EQ(session.lights().lightHeldOn(), c.heldAfterOff);
         EXPECT_EQ(device.writes, (QStringList{"on 2 120", "off 2 1"}));
         EXPECT_EQ(host.reports.size(), c.reports);
         // Leave the light off for the next case.
         device.answer = DeviceAnswer::accepted();
-        session.switchLightOff(2, 1.0);
+        session.lights().switchLightOff(2, 1.0);
     }
 }
 
 TEST_F(DeviceSessionTest, RefusalsNameTheDevicesCode)
 {
     device.answer = DeviceAnswer::refused(11);
-    session.switchLightOn(0, 50);
+    session.lights().switchLightOn(0, 50);
     device.answer = DeviceAnswer::accepted();
-    session.switchLightOn(0, 50);
+    session.lights().switchLightOn(0, 50);
     device.answer = DeviceAnswer::refused(12);
-    session.switchLightOff(0, 0.0);
+    session.lights().switchLightOff(0, 0.0);
     EXPECT_EQ(host.reports, (QStringList{"激光器未接受打开命令(错误码11)。", "激光器未接受关闭命令(错误码12)。"}));
 }
 
@@ -143,9 +143,9 @@ TEST_F(DeviceSessionTest, RefusalsNameTheDevicesCode)
 TEST_F(DeviceSessionTest, ARefusedSegmentedModeIsToldApartFromItsTakenTime)
 {
     device.answer = DeviceAnswer::accepted();
-    session.setIntegrationTime(1000, 2, 4000);
-    ASSERT_EQ(session.segmentalMode(), 2);
-    ASSERT_EQ(session.sliceUs(), 4000);
+    session.integration().setIntegrationTime(1000, 2, 4000);
+    ASSERT_EQ(session.integration().segmentalMode(), 2);
+    ASSERT_EQ(session.integration().sliceUs(), 4000);
     host.stored.clear();
 
     struct Case
@@ -167,17 +167,17 @@ TEST_F(DeviceSessionTest, ARefusedSegmentedModeIsToldApartFromItsTakenTime)
         device.answer.segmentedCode = -5;
         if (!c.withTime)
             device.answer = DeviceAnswer::refused(-5);
-        const DeviceAnswer answer = c.withTime ? session.setIntegrationTime(25000, 1, 300)
-                                               : session.setSegmentedIntegration(1, 300);
+        const DeviceAnswer answer = c.withTime ? session.integration().setIntegrationTime(25000, 1, 300)
+                                               : session.integration().setSegmentedIntegration(1, 300);
         EXPECT_TRUE(answer.segmentedRefused());
         EXPECT_EQ(answer.segmentedCode, -5);
         EXPECT_EQ(device.writes, c.writes);
         EXPECT_EQ(host.stored, c.stored);
         EXPECT_EQ(host.reports, QStringList{"光谱仪未接受累计积分模式1、检测器曝光时间300us(错误码-5)。"});
-        EXPECT_EQ(session.segmentalMode(), 2);
-        EXPECT_EQ(session.sliceUs(), 4000);
+        EXPECT_EQ(session.integration().segmentalMode(), 2);
+        EXPECT_EQ(session.integration().sliceUs(), 4000);
     }
-    EXPECT_EQ(session.integrationTimeUs(), 25000u);
+    EXPECT_EQ(session.integration().integrationTimeUs(), 25000u);
 }
 
 TEST_F(DeviceSessionTest, WithoutAThreadNothingStartsAndNothingIsRunning)
@@ -192,8 +192,8 @@ TEST_F(DeviceSessionTest, WithoutAThreadNothingStartsAndNothingIsRunning)
     EXPECT_EQ(session.fullScaleCount(), 0u);
     EXPECT_FALSE(session.superSpeedFinished());
     // Handed values go nowhere rather than to a thread that is not there.
-    session.setAveraging(2, 2, 2);
-    session.setTriggerMode(1);
+    session.threadSettings().setAveraging(2, 2, 2);
+    session.threadSettings().setTriggerMode(1);
     session.endScans();
 }
 
@@ -215,4 +215,20 @@ TEST_F(DeviceSessionTest, ASyncModeIsInForceOnlyOnceTheDevicesTookIt)
     session.readIndependently();
     EXPECT_EQ(session.syncMode(), int(SyncIndependent));
     EXPECT_EQ(device.writes.size(), 2);
+}
+
+// A session without a thread of its own: what the panel sets on the thread and the accessories'
+// reach go nowhere, and nothing fails for it.
+TEST_F(DeviceSessionTest, WithoutAThreadTheThreadSettingsAndPinsGoNowhere)
+{
+    EXPECT_FALSE(session.hasThread());
+    session.threadSettings().setAveraging(4, 2, 5);
+    session.threadSettings().setFrameInterval(250);
+    session.threadSettings().setLinearityCorrection({{1.0}}, true);
+    session.threadSettings().setTriggerMode(1);
+    session.threadSettings().setAutoIntegration(true, 30000);
+    session.accessories().setJointControl(true);
+    session.accessories().setJointPin("KEY", 0, 1, true, 0.0f);
+    EXPECT_FALSE(session.acquisitionRunning());
+    EXPECT_TRUE(host.reports.isEmpty());
 }

@@ -1,6 +1,7 @@
-// The frame conductor with a fake view host: each running mode's frame goes, in order, from the
-// controller's answer through the measurement to the store's live record, the follow-up and the
-// hub; a refused frame stops after the panel is freed; the live record's rule of the store.
+// The frame conductor with a fake view: each running mode's frame goes, in order, from the
+// controller's answer through the measurement to the store's live record, the follow-up decisions
+// and the hub; a refused frame stops at once; the live record's rule of the store; the frame is
+// described from the settings value and the workbench state, not asked of a view.
 #include "measurement/FrameConductor.h"
 #include "measurement/FrameViewHost.h"
 #include "measurement/MeasurementHub.h"
@@ -10,6 +11,7 @@
 #include "measurement/ReferenceSlots.h"
 #include "records/DataSource.h"
 #include "app/WorkbenchCodes.h"
+#include "app/WorkbenchState.h"
 
 #include <gtest/gtest.h>
 
@@ -56,81 +58,63 @@ public:
     QStringList &log;
 };
 
-// The device panel as a log of what it was told and a few controls as values.
+// The device panel as a log of what it was shown.
 class FakeFrameView : public FrameViewHost
 {
 public:
     explicit FakeFrameView(QStringList &log) : log(log) {}
-    ProcessingSettings frameSettings(const ProcessingSettings &pending) const override
-    {
-        log << "settings";
-        ProcessingSettings next = pending;
-        next.runningMode = mode;
-        return next;
-    }
-    MeasurementFrame describeFrame(const QVector<double> &wavelengths, const QVector<double> &dark,
-                                   const QVector<double> &spectrum, int code, bool raman) const override
-    {
-        log << (raman ? "describe raman" : "describe");
-        MeasurementFrame f;
-        f.wavelengths = wavelengths;
-        f.dark = dark;
-        f.spectrum = spectrum;
-        f.code = code;
-        f.collectState = state;
-        f.integrationTimeUs = 1000;
-        f.recordId = liveId;
-        if (raman) {
-            f.excitation = 785.0;
-            f.laserLevel = "50";
-            f.wavelengthOffsets = &offsets;
-        }
-        return f;
-    }
-    int collectState() const override { return state; }
-    DataSource *recordStore() const override { return store; }
     void frameArrived(int) override { log << "arrived"; }
-    void setProcessing(bool busy) override { log << (busy ? "busy" : "free"); }
     void frameFinished() override { log << "finished"; }
     void showNotices(const MeasurementResult &, const QVector<double> &) override { log << "notices"; }
     void recollect(const MeasurementResult &) override { log << "recollect"; }
-    void showAcquisition() override { log << "drawn"; }
     void openRamanView(const QVector<double> &shifts) override
     {
         log << "raman view";
         viewShifts = shifts;
     }
-    void restartProgress() override { log << "progress restarted"; }
-    bool peakMarking() const override { return true; }
-    void markPeaks(const QVector<double> &x, const QVector<double> &y, bool raman) override
-    {
-        log << (raman ? "peaks raman" : "peaks");
-        markedX = x;
-        markedY = y;
-    }
+    void showDynamicPeak() override { log << "dynamic peak"; }
 
     QStringList &log;
-    DataSource *store = nullptr;
-    int mode = RUNNING_MODE_SPECTROMETER;
-    int state = COLLECT_CONTINUOUS;
-    QUuid liveId = QUuid::createUuid();
-    mutable QVector<double> offsets;
-    QVector<double> viewShifts, markedX, markedY;
+    QVector<double> viewShifts;
 };
+
+// What a follow-up decision names in the log.
+QString followUpName(const FrameFollowUps &next)
+{
+    if (next.stage == FrameFollowUps::Stored)
+        return QString("stored%1%2").arg(next.timeSeriesSample ? " +series" : "").arg(next.autoSave ? " +save" : "");
+    switch (next.followUp) {
+    case FrameFollowUp::NextPeriodShot: return "follow-up: period";
+    case FrameFollowUp::NextSequenceSample: return "follow-up: sequence";
+    case FrameFollowUp::NextScanPoint: return "follow-up: scan";
+    case FrameFollowUp::MarkPeaks: return "follow-up: peaks";
+    case FrameFollowUp::KeepRecord: return "follow-up: keep";
+    case FrameFollowUp::RestartProgress: return "follow-up: progress";
+    default: return "follow-up: none";
+    }
+}
 
 class FrameConductorTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        view.store = &store;
+        conductor.setView(&view);
+        conductor.setRecordStore(&store);
+        conductor.setFollowUpSink([this](const FrameFollowUps &next) { log << followUpName(next); });
+        state.setCollectState(COLLECT_CONTINUOUS);
+        // The live record's id, as the window's record page gives it with every frame.
+        conductor.settings().recordId = liveId;
+        useMode(RUNNING_MODE_SPECTROMETER);
         QObject::connect(&store, &DataSource::liveAcquisitionCommitted, [this](const QUuid &, bool appended) {
             log << (appended ? "store: live appended" : "store: live replaced");
         });
     }
     void useMode(int mode)
     {
-        view.mode = mode;
+        ProcessingSettings settings = pipeline.pendingSettings();
+        settings.runningMode = mode;
+        pipeline.setSettings(settings);
         device.mode = mode;
     }
 
@@ -142,8 +126,10 @@ protected:
     LoggingHubHost hubHost{log};
     MeasurementHub hub{pipeline, hubHost};
     DataSource store;
+    WorkbenchState state;
+    QUuid liveId = QUuid::createUuid();
     FakeFrameView view{log};
-    FrameConductor conductor{pipeline, hub, view};
+    FrameConductor conductor{pipeline, hub, state};
 };
 
 } // namespace
@@ -151,14 +137,13 @@ protected:
 TEST_F(FrameConductorTest, ASpectrometerFrameReachesTheStoreThenTheFollowUpThenTheHub)
 {
     conductor.takeFrame({500, 510, 520, 530}, {1, 2, 3, 4}, {10, 20, 30, 40}, CollectTaskContinuous);
-    EXPECT_EQ(log, QStringList({"hub: answer", "arrived", "busy", "settings", "describe", "notices",
-                                "store: live appended", "drawn", "progress restarted", "free", "finished",
-                                "hub: run end"}));
+    EXPECT_EQ(log, QStringList({"hub: answer", "arrived", "notices", "store: live appended", "stored +series +save",
+                                "follow-up: progress", "dynamic peak", "finished", "hub: run end"}));
     ASSERT_EQ(store.count(), 1);
     // Outside Raman mode the spectrometer shows the counts over the dark.
     EXPECT_EQ(store.arraysAt(0).processedSpectra, QVector<double>({9, 18, 27, 36}));
     EXPECT_EQ(store.arraysAt(0).rawSpectra, QVector<double>({10, 20, 30, 40}));
-    EXPECT_EQ(store.indexOfId(view.liveId), 0);
+    EXPECT_EQ(store.indexOfId(liveId), 0);
 }
 
 TEST_F(FrameConductorTest, ATransmissionFrameHandsItsQuantityToTheHubsColourAfterTheStore)
@@ -170,9 +155,8 @@ TEST_F(FrameConductorTest, ATransmissionFrameHandsItsQuantityToTheHubsColourAfte
     refs.referenceIntegrationTimes = {1000.0};
     refs.referenceIntegrationUs = 1000;
     conductor.takeFrame({500, 600}, {10, 20}, {110, 120}, CollectTaskContinuous);
-    EXPECT_EQ(log, QStringList({"hub: answer", "arrived", "busy", "settings", "describe", "notices",
-                                "store: live appended", "drawn", "progress restarted", "free", "finished",
-                                "hub: colour", "hub: run end"}));
+    EXPECT_EQ(log, QStringList({"hub: answer", "arrived", "notices", "store: live appended", "stored +series +save",
+                                "follow-up: progress", "dynamic peak", "finished", "hub: colour", "hub: run end"}));
     // 100 (s - d) / (w - d) percent, the sample and the white taken at the same time: 100 / 200
     // and 100 / 400 (a quantity that is not flat has its colour computed).
     ASSERT_EQ(store.count(), 1);
@@ -185,11 +169,15 @@ TEST_F(FrameConductorTest, ATransmissionFrameHandsItsQuantityToTheHubsColourAfte
 TEST_F(FrameConductorTest, ARamanFrameIsStoredWithItsShiftsAndOpensTheView)
 {
     useMode(RUNNING_MODE_RAMAN);
+    // The laser's choices as the panel hands them on.
+    QVector<double> offsets;
+    conductor.settings().excitation = 785.0;
+    conductor.settings().laserLevel = "50";
+    conductor.settings().wavelengthOffsets = &offsets;
     const QVector<double> nm = {800, 850, 900};
     conductor.takeFrame(nm, {100, 100, 100}, {400, 900, 250}, CollectTaskContinuous);
-    EXPECT_EQ(log, QStringList({"hub: answer", "arrived", "busy", "settings", "describe raman", "notices",
-                                "store: live appended", "drawn", "raman view", "progress restarted", "free",
-                                "finished", "hub: run end"}));
+    EXPECT_EQ(log, QStringList({"hub: answer", "arrived", "notices", "store: live appended", "raman view",
+                                "stored +series +save", "follow-up: progress", "finished", "hub: run end"}));
     ASSERT_EQ(store.count(), 1);
     const SpectrumArraySet arrays = store.arraysAt(0);
     EXPECT_EQ(arrays.processedSpectra, QVector<double>({300, 800, 150}));
@@ -205,17 +193,20 @@ TEST_F(FrameConductorTest, ARefusedFrameFreesThePanelAndGoesNoFurther)
 {
     // An axis and a spectrum of different lengths cannot be measured.
     conductor.takeFrame({500, 510, 520}, {0, 0}, {10, 20}, CollectTaskContinuous);
-    EXPECT_EQ(log, QStringList({"hub: answer", "arrived", "busy", "free", "finished"}));
+    EXPECT_EQ(log, QStringList({"hub: answer", "arrived", "finished"}));
     EXPECT_EQ(store.count(), 0);
 }
 
 TEST_F(FrameConductorTest, ASingleShotOutsideARunHasItsPeaksMarkedOnTheStoredRecord)
 {
-    view.state = COLLECT_IDLE;
+    state.setCollectState(COLLECT_IDLE);
     conductor.takeFrame({500, 510}, {0, 0}, {5, 7}, CollectTaskSingle);
-    EXPECT_TRUE(log.contains("peaks"));
-    EXPECT_LT(log.indexOf("store: live appended"), log.indexOf("peaks"));
-    EXPECT_EQ(view.markedY, QVector<double>({5, 7}));
+    // Idle: no automatic file; the peaks are marked on the record the store holds by then.
+    EXPECT_TRUE(log.contains("stored +series"));
+    EXPECT_TRUE(log.contains("follow-up: peaks"));
+    EXPECT_LT(log.indexOf("store: live appended"), log.indexOf("follow-up: peaks"));
+    ASSERT_EQ(store.count(), 1);
+    EXPECT_EQ(store.yDataAt(0), QVector<double>({5, 7}));
 }
 
 TEST_F(FrameConductorTest, TheNewestLiveFrameReplacesTheLiveRecordUntilItIsRemoved)
@@ -241,6 +232,103 @@ TEST_F(FrameConductorTest, TheNewestLiveFrameReplacesTheLiveRecordUntilItIsRemov
     conductor.takeFrame({500, 510}, {0, 0}, {7, 8}, CollectTaskContinuous);
     EXPECT_EQ(log.count("store: live appended"), 2);
     ASSERT_EQ(store.count(), 2);
-    EXPECT_EQ(store.indexOfId(view.liveId), 1);
+    EXPECT_EQ(store.indexOfId(liveId), 1);
     EXPECT_EQ(store.arraysAt(1).processedSpectra, QVector<double>({7, 8}));
+}
+
+TEST_F(FrameConductorTest, TheFrameIsDescribedFromTheSettingsValueNotAskedOfAView)
+{
+    QVector<double> offsets{0.5};
+    const QVector<double> background{1, 2};
+    FrameSettings &s = conductor.settings();
+    s.softAverage = 4;
+    s.averages = 12;
+    s.device = "SIM-7";
+    s.absorbance = true;
+    s.displayMode = 2;
+    s.radiationStart = 380;
+    s.radiationEnd = 780;
+    s.autoIntegration = true;
+    s.gateIntegrationUs = 250000;
+    s.excitation = 532.0;
+    s.laserLevel = "75";
+    s.ambientBackground = &background;
+    s.wavelengthOffsets = &offsets;
+    state.setCollectState(COLLECT_PERIODIC);
+    refs.radiaCalibrationX = {500, 510};
+    refs.radiaCalibrationY = {1e-3, 2e-3};
+    conductor.setReferences(&refs);
+
+    const MeasurementFrame plain = conductor.describeFrame({500, 510}, {1, 1}, {5, 6}, CollectTaskSingle, false);
+    const MeasurementFrame raman = conductor.describeFrame({500, 510}, {1, 1}, {5, 6}, CollectTaskSingle, true);
+    // Without a session the controls' first time (1000 µs) is in force.
+    for (const MeasurementFrame *f : {&plain, &raman}) {
+        EXPECT_EQ(f->code, int(CollectTaskSingle));
+        EXPECT_EQ(f->collectState, int(COLLECT_PERIODIC));
+        EXPECT_EQ(f->integrationTimeUs, 1000u);
+        EXPECT_EQ(f->softAverage, 4);
+        EXPECT_EQ(f->averages, 12);
+        EXPECT_EQ(f->device, QString("SIM-7"));
+        EXPECT_TRUE(f->absorbance);
+        EXPECT_EQ(f->displayMode, 2);
+        EXPECT_EQ(f->recordId, liveId);
+        EXPECT_EQ(f->radiationStart, 380.0);
+        EXPECT_EQ(f->radiationEnd, 780.0);
+    }
+    // Only a Raman frame carries the Raman fields.
+    EXPECT_FALSE(plain.autoIntegration);
+    EXPECT_EQ(plain.excitation, 0.0);
+    EXPECT_EQ(plain.wavelengthOffsets, nullptr);
+    EXPECT_TRUE(plain.radiaCalibrationX.isEmpty());
+    EXPECT_TRUE(raman.autoIntegration);
+    EXPECT_EQ(raman.gateIntegrationUs, 250000u);
+    EXPECT_EQ(raman.excitation, 532.0);
+    EXPECT_EQ(raman.laserLevel, QString("75"));
+    EXPECT_EQ(raman.ambientBackground, background);
+    EXPECT_EQ(raman.wavelengthOffsets, &offsets);
+    EXPECT_EQ(raman.radiaCalibrationX, refs.radiaCalibrationX);
+    EXPECT_EQ(raman.radiaCalibrationY, refs.radiaCalibrationY);
+}
+
+TEST_F(FrameConductorTest, TheAutomaticFileIsOfferedByTheTriggerAndTheAcquisitionState)
+{
+    struct Case
+    {
+        const char *name;
+        int mode;
+        int trigger;
+        int collect;
+        bool autoSave;
+        bool series;
+    };
+    const Case cases[] = {
+        {"continuous", RUNNING_MODE_SPECTROMETER, TriggerNormal, COLLECT_CONTINUOUS, true, true},
+        {"idle", RUNNING_MODE_SPECTROMETER, TriggerNormal, COLLECT_IDLE, false, true},
+        // The fast-save writer stores every frame of an ultra-fast external run itself.
+        {"ultra-fast external", RUNNING_MODE_SPECTROMETER, TriggerHighSpeedExternal, COLLECT_CONTINUOUS, false, true},
+        {"Raman continuous", RUNNING_MODE_RAMAN, TriggerNormal, COLLECT_CONTINUOUS, true, true},
+        // A Raman frame outside an acquisition is filed but not sampled into a time series.
+        {"Raman idle", RUNNING_MODE_RAMAN, TriggerNormal, COLLECT_IDLE, true, false},
+        {"Raman ultra-fast external", RUNNING_MODE_RAMAN, TriggerHighSpeedExternal, COLLECT_CONTINUOUS, true, true},
+    };
+    QList<FrameFollowUps> stored;
+    conductor.setFollowUpSink([&](const FrameFollowUps &next) {
+        if (next.stage == FrameFollowUps::Stored)
+            stored << next;
+    });
+    QVector<double> offsets;
+    conductor.settings().excitation = 785.0;
+    conductor.settings().wavelengthOffsets = &offsets;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        useMode(c.mode);
+        state.setTriggerMode(c.trigger);
+        state.setCollectState(c.collect);
+        stored.clear();
+        conductor.takeFrame({800, 850}, {0, 0}, {10, 20}, CollectTaskContinuous);
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(stored[0].autoSave, c.autoSave);
+        EXPECT_EQ(stored[0].timeSeriesSample, c.series);
+        EXPECT_EQ(stored[0].raman, c.mode == RUNNING_MODE_RAMAN);
+    }
 }

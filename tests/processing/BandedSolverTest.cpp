@@ -9,6 +9,7 @@
 #include <Eigen/SparseCholesky>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <thread>
 
@@ -91,6 +92,119 @@ TEST(BandedSolver, SolvesLikeADenseFactorisation)
         ASSERT_TRUE(solver.solve(inPlace.data(), inPlace.data()));
         EXPECT_LT(relative(inPlace, expected), 1e-13);
     }
+}
+
+// The weighted fit in one pass: (P + W) z = w∘y against Eigen's dense LDLᵀ of the same system,
+// and bit for bit what factorise and solve give on the system built apart (the baselines' results
+// do not move); the weights are asked row by row in order and every value is told once, from the
+// last row up.
+TEST(BandedSolver, WeightedFitSolvesThePenalisedSystem)
+{
+    std::mt19937 gen(21);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int k : {0, 1, 2, 3, 4, 6})
+    for (int n : {1, 2, 3, 4, 5, 7, 40}) {
+        SCOPED_TRACE(testing::Message() << "k " << k << " n " << n);
+        std::vector<double> penalty;
+        differencePenaltyBand(n, k, 3.5, penalty);
+        Eigen::VectorXd weights(n), y(n);
+        for (int i = 0; i < n; ++i) {
+            weights[i] = 0.05 + u(gen);
+            y[i] = 100.0 * u(gen) - 20.0;
+        }
+        Eigen::MatrixXd a = Eigen::MatrixXd::Zero(n, n);
+        for (int i = 0; i < n; ++i)
+            for (int d = 0; d <= k && d <= i; ++d)
+                a(i, i - d) = a(i - d, i) = penalty[std::size_t(i) * (k + 1) + d];
+        a.diagonal() += weights;
+        const Eigen::VectorXd expected = a.ldlt().solve(weights.cwiseProduct(y));
+
+        std::vector<double> system = penalty;
+        for (int i = 0; i < n; ++i)
+            system[std::size_t(i) * (k + 1)] += weights[i];
+        const Eigen::VectorXd rhs = weights.cwiseProduct(y);
+        BandedSolver apart;
+        ASSERT_TRUE(apart.factorise(system.data(), n, k, BandedSolver::Pivots::Positive));
+        Eigen::VectorXd separate(n);
+        ASSERT_TRUE(apart.solve(rhs.data(), separate.data()));
+
+        BandedSolver solver;
+        std::vector<int> asked, told;
+        Eigen::VectorXd seen = Eigen::VectorXd::Constant(n, std::nan(""));
+        Eigen::VectorXd z(n);
+        ASSERT_TRUE(solver.solveWeighted(
+            penalty.data(), n, k, BandedSolver::Pivots::Positive, y.data(),
+            [&](int i) {
+                asked.push_back(i);
+                return weights[i];
+            },
+            [&](int i, double value) {
+                told.push_back(i);
+                seen[i] = value;
+            },
+            z.data()));
+        EXPECT_LT(relative(z, expected), 1e-11);
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(z[i], separate[i]) << "row " << i;
+        EXPECT_EQ(seen, z);
+        std::vector<int> rows, reversed;
+        for (int i = 0; i < n; ++i) {
+            rows.push_back(i);
+            reversed.push_back(n - 1 - i);
+        }
+        EXPECT_EQ(asked, rows);
+        EXPECT_EQ(told, reversed);
+        // The factorisation stays for further right-hand sides.
+        Eigen::VectorXd again(n);
+        ASSERT_TRUE(solver.solve(rhs.data(), again.data()));
+        EXPECT_EQ(again, separate);
+    }
+}
+
+// A pivot that fails its rule, a weight that is not finite and a solution that overflows all
+// answer false, as factorise and solve do.
+TEST(BandedSolver, WeightedFitFailures)
+{
+    std::vector<double> penalty;
+    differencePenaltyBand(6, 2, 1.0, penalty);
+    const double y[6] = {1, 2, 3, 4, 5, 6};
+    const double huge = std::numeric_limits<double>::max();
+    const double big[6] = {huge, huge, huge, huge, huge, huge};
+    struct Case
+    {
+        const char *what;
+        double firstWeight;
+        const double *values;
+        BandedSolver::Pivots rule;
+    };
+    const Case cases[] = {
+        {"negative weight, Cholesky's rule", -50.0, y, BandedSolver::Pivots::Positive},
+        {"weight cancelling the first pivot", -1.0, y, BandedSolver::Pivots::NonZero},
+        {"NaN weight", std::nan(""), y, BandedSolver::Pivots::NonZero},
+        {"infinite weight", std::numeric_limits<double>::infinity(), y, BandedSolver::Pivots::Positive},
+        {"right-hand side beyond the doubles", 4.0, big, BandedSolver::Pivots::Positive},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        BandedSolver solver;
+        double z[6];
+        EXPECT_FALSE(solver.solveWeighted(
+            penalty.data(), 6, 2, c.rule, c.values, [&](int i) { return i == 0 ? c.firstWeight : 1.0; },
+            [](int, double) {}, z));
+    }
+    // A wider band fails the same way.
+    std::vector<double> wide;
+    differencePenaltyBand(8, 5, 1.0, wide);
+    BandedSolver solver;
+    double z[8];
+    const double ones[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    EXPECT_FALSE(solver.solveWeighted(
+        wide.data(), 8, 5, BandedSolver::Pivots::Positive, ones, [](int i) { return i == 3 ? -100.0 : 1.0; },
+        [](int, double) {}, z));
+    EXPECT_TRUE(solver.solveWeighted(
+        wide.data(), 8, 5, BandedSolver::Pivots::Positive, ones, [](int) { return 1.0; }, [](int, double) {}, z));
+    for (double v : z)
+        EXPECT_NEAR(v, 1.0, 1e-12); // a constant is untouched by a difference penalty
 }
 
 TEST(BandedSolver, PivotRules)

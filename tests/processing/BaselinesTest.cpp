@@ -184,3 +184,41 @@ TEST(Psalsa, shortSpectraGiveZeros)
     EXPECT_EQ(computePsalsaBaseline(two, 6e5, 0.01), Eigen::VectorXd::Zero(2));
     EXPECT_EQ(computePsalsaBaseline(Eigen::VectorXd(), 6e5, 0.01).size(), 0);
 }
+
+// The forms that write into a vector of the caller give the reference fits whether that vector is
+// apart from y or y itself (the fit and the residuals are formed while y is still read).
+TEST(Baselines, intoFormsMayWriteOverTheirInput)
+{
+    ASSERT_TRUE(reference().ok());
+    struct Case {
+        const char *input, *expected;
+        bool smoother;
+        double lambda;
+        int order;
+        double r, w;
+    };
+    const Case cases[] = {
+        {"y600", "whittaker_600_500_2", true, 500, 2, 0, 0},
+        {"y600", "whittaker_600_10000_3", true, 1e4, 3, 0, 0},
+        {"y2048", "whittaker_2048_20_2", true, 20, 2, 0, 0},
+        {"y2048", "airpls_2048_1e5_2", false, 1e5, 2, 0.1, 0.05},
+        {"y600", "airpls_600_1000_1", false, 1e3, 1, 0.1, 0.05},
+        {"y600", "airpls_600_1e5_3", false, 1e5, 3, 0.2, 0.5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected);
+        const Eigen::VectorXd y = reference().vector(c.input);
+        const Eigen::VectorXd expected = reference().vector(c.expected);
+        ASSERT_GT(expected.size(), 0);
+        Eigen::VectorXd apart(y.size()), over = y;
+        if (c.smoother) {
+            whittakerSmoothInto(apart, y, c.lambda, c.order);
+            whittakerSmoothInto(over, over, c.lambda, c.order);
+        } else {
+            computeAirPlsBaselineInto(apart, y, c.lambda, c.order, c.r, c.w);
+            computeAirPlsBaselineInto(over, over, c.lambda, c.order, c.r, c.w);
+        }
+        EXPECT_LT(relativeError(apart, expected), 1e-8);
+        EXPECT_EQ(over, apart);
+    }
+}

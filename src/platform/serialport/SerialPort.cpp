@@ -192,7 +192,12 @@ QList<SerialPortInfo> SerialPort::listPorts()
     const QStringList later = coming.valid() ? coming.get() : QStringList();
     QList<SerialPortInfo> ports;
     QSet<QString> seen;
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
+    // Tests run on machines whose own serial lines carry other equipment: with
+    // TARVEX_SYSTEM_SERIAL_PORTS=0 only the ports offered below are listed, so no test writes to
+    // a line it did not open itself.
+    const bool systemPorts = qgetenv("TARVEX_SYSTEM_SERIAL_PORTS") != "0";
+    const QList<QSerialPortInfo> system = systemPorts ? QSerialPortInfo::availablePorts() : QList<QSerialPortInfo>();
+    for (const QSerialPortInfo &info : system) {
         const QString location = info.systemLocation();
         if (seen.contains(location))
             continue;

@@ -1,5 +1,7 @@
 #include "ui/accessories/PinControlWidget.h"
 #include "measurement/SessionSpectrometers.h"
+#include "measurement/SpectrometerModels.h"
+#include "accessories/SpectrometerPins.h"
 
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/SwitchButton.h"
@@ -146,7 +148,7 @@ void PinControlWidget::addDacRow(QFormLayout *page, const PinDescriptor &pin)
         // Under joint control the output rests at 0 V until the acquisition raises it;
         // leaving joint control sets the box's voltage at once.
         const float volts = checked ? 0.0f : float(spin->value());
-        if (!PinControl::setDac(spectrometers.devices(), currentKey, channel, volts)) {
+        if (!spectrometers.models().pins(currentKey).setDac(channel, volts)) {
             tip(tr("设备不支持此功能。"));
             // Not blocked: the unchecked state runs through here once more and writes the voltage.
             joint->setChecked(false);
@@ -246,7 +248,7 @@ void PinControlWidget::refresh()
         }
         const uchar channel = pinOf(label);
         float volts = 0.0f;
-        if (PinControl::readAdc(spectrometers.devices(), currentKey, channel, &volts)) {
+        if (spectrometers.models().pins(currentKey).readAdc(channel, &volts)) {
             label->setText(QString::asprintf("%0.2f V", double(volts)));
         } else {
             label->setText(tr("设备不支持"));
@@ -263,7 +265,7 @@ void PinControlWidget::refresh()
         }
         const int channel = pinOf(label);
         int level = 0;
-        if (PinControl::readGpio(spectrometers.devices(), currentKey, channel, &level)) {
+        if (spectrometers.models().pins(currentKey).readGpio(channel, &level)) {
             label->setText(tr("状态: %1").arg(level == 1 ? tr("高电平") : tr("低电平")));
         } else {
             label->setText(tr("设备不支持"));
@@ -286,13 +288,13 @@ void PinControlWidget::onDACConfirmClicked(bool)
     const double value = dacSpinBoxes.at(index)->value();
     if (joint) {
         // The acquisition raises the pin to the new voltage; until then it rests at 0 V.
-        if (PinControl::setDac(spectrometers.devices(), currentKey, channel, 0.0f))
+        if (spectrometers.models().pins(currentKey).setDac(channel, 0.0f))
             Q_EMIT jointCtrlChanged(currentKey, PinControl::DAC, channel, true, float(value));
         else
             tip(tr("设备不支持此功能。"));
         return;
     }
-    if (PinControl::setDac(spectrometers.devices(), currentKey, channel, float(value)))
+    if (spectrometers.models().pins(currentKey).setDac(channel, float(value)))
         tip(tr("DAC 已开启"));
     else
         tip(tr("DAC 开启失败, 设备可能不支持此功能。"));
@@ -304,7 +306,7 @@ void PinControlWidget::onGPIOEnableToggled(bool on)
     if (!origin)
         return;
     // The level write is not checked: an input row shows what the pin really does.
-    PinControl::setGpio(spectrometers.devices(), currentKey, pinOf(origin), on);
+    spectrometers.models().pins(currentKey).setGpio(pinOf(origin), on);
 }
 
 void PinControlWidget::onGPIOEnableToggled()

@@ -8,7 +8,6 @@
 #include "acquisition/DarkParameterTransfer.h"
 #include "acquisition/DarkSweepResults.h"
 #include "ui/widgets/Prompter.h"
-#include "devices/spectrometer/SpectrometerManager.h"
 #include "app/WorkbenchCodes.h"
 
 #include <QCloseEvent>

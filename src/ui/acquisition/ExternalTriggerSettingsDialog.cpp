@@ -3,7 +3,6 @@
 #include "measurement/SessionSpectrometers.h"
 
 #include "ui/widgets/Prompter.h"
-#include "devices/spectrometer/SpectrometerManager.h"
 #include "app/WorkbenchState.h"
 
 #include <QGroupBox>

@@ -7,7 +7,6 @@
 #include "ui/widgets/LogWidget.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/WrappingGroupBox.h"
-#include "devices/spectrometer/SpectrometerManager.h"
 #include "app/WorkbenchCodes.h"
 #include "ui/widgets/WrappingComboBox.h"
 

@@ -10,7 +10,6 @@
 #include "ui/widgets/Prompter.h"
 #include "calibration/RadiometricCalibrationStore.h"
 #include "calibration/RadiometryHost.h"
-#include "devices/spectrometer/SpectrometerManager.h"
 #include "app/WaitProcessingEvents.h"
 #include "app/WorkbenchCodes.h"
 

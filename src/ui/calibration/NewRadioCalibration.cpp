@@ -8,7 +8,7 @@
 #include "ui/widgets/Prompter.h"
 #include "calibration/RadiometryHost.h"
 #include "app/ReplacementFile.h"
-#include "devices/spectrometer/SpectrometerManager.h"
+#include "measurement/SpectrometerModels.h"
 #include "app/WorkbenchCodes.h"
 
 #include <QComboBox>
@@ -211,7 +211,7 @@ void NewRadioCalibration::dataAcquisition()
     else if (button != lamp1LightButton)
         return;
     QString failed;
-    if (!calibration.measure(which, devicesInUse(), &spectrometers.devices(), &failed)) {
+    if (!spectrometers.models().measureTwoLamp(calibration, which, devicesInUse(), &failed)) {
         Prompter::instance()->warning(this, tr("失败"), tr("光谱采集失败：") + failed);
         return;
     }

@@ -10,7 +10,7 @@
 #include "ui/calibration/NonlinearCalibrationHost.h"
 #include "calibration/nonlinear/NonlinearCalibrationStore.h"
 #include "ui/widgets/Prompter.h"
-#include "devices/spectrometer/SpectrometerManager.h"
+#include "measurement/SpectrometerModels.h"
 #include "app/WaitProcessingEvents.h"
 #include "ui/widgets/WaitingSpinner.h"
 #include "ui/widgets/TableCellFont.h"
@@ -310,7 +310,7 @@ void NonlinearCalibrationDataManager::dataCollect()
     spinner->start();
     setEnabled(false);
     const NonlinearCalibration::SweepEnd end =
-        data.sweep(spectrometers.devices(), host.selectedDevice(), lamp, parameters);
+        spectrometers.models().sweepNonlinear(data, host.selectedDevice(), lamp, parameters);
     spinner->stop();
     switch (end) {
     case NonlinearCalibration::DeuteriumCollected:
@@ -575,7 +575,7 @@ bool NonlinearCalibrationDataManager::writeRowToDevice(int row, const QString &k
         prompter->warning(this, tr("错误！"), tr("写入失败！"), QMessageBox::Ok);
         return false;
     }
-    MemorySlotGroupWriter writer(spectrometers.devices());
+    MemorySlotGroupWriter writer = spectrometers.models().memorySlotWriter();
     if (slotPause)
         writer.setPause(slotPause);
     if (writer.writeEach(key, NonlinearCalibrationStore::coefficientSlots(), buffers,

@@ -7,7 +7,7 @@
 #include "calibration/MemorySlotText.h"
 #include "ui/plots/PlotStyle.h"
 #include "ui/widgets/Prompter.h"
-#include "devices/spectrometer/SpectrometerManager.h"
+#include "measurement/SpectrometerModels.h"
 #include "ui/plots/SpectrumPlotter.h"
 #include "ui/calibration/WavelengthCalibrationHost.h"
 
@@ -158,7 +158,7 @@ void WavelengthCalibration::pbAutoCaliSingle_clicked()
     calibrationTable->verticalHeader()->setVisible(false);
     calibrationTable->setRowCount(0);
 
-    measurement = LineLampCalibration::measure(spectrometers.devices(), host.selectedDevice());
+    measurement = spectrometers.models().measureLineLamp(host.selectedDevice());
     peaks = LineLampCalibration::findLampPeaks(measurement, LineLampCalibration::peakThreshold(thresholdEdit->text()));
     showMatches(LineLampCalibration::pairLines(lines, peaks), !peaks.isEmpty());
     if (!peaks.isEmpty())
@@ -298,7 +298,7 @@ void WavelengthCalibration::writeDevice()
         }
         buffers << buffer;
     }
-    MemorySlotGroupWriter writer(spectrometers.devices());
+    MemorySlotGroupWriter writer = spectrometers.models().memorySlotWriter();
     if (slotPause)
         writer.setPause(slotPause);
     if (writer.write(host.selectedDevice(), 1, buffers) != MemorySlotGroupWriter::Written) {

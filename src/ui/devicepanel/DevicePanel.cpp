@@ -26,7 +26,9 @@
 #include "measurement/FrameConductor.h"
 #include "app/SafeNames.h"
 #include "measurement/MeasurementPipeline.h"
-#include "devices/spectrometer/SpectrometerManager.h"
+#include "devices/spectrometer/SPECTROMETER_DEVICE_INFO.h"
+#include "measurement/MeasurementStack.h"
+#include "measurement/FrameViewHost.h"
 #include "ui/widgets/Toast.h"
 #include "ui/widgets/WaitingSpinner.h"
 #include "app/WorkbenchCodes.h"
@@ -93,22 +95,34 @@ DevicePanel::Parts::Parts(DevicePanel &panel)
 {
 }
 
-DevicePanel::DevicePanel(WorkbenchState &state, QWidget *parent) : DevicePanel(&state, parent) {}
+DevicePanel::DevicePanel(WorkbenchState &state, QWidget *parent) : DevicePanel(&state, nullptr, parent) {}
 
-DevicePanel::DevicePanel(QWidget *parent) : DevicePanel(static_cast<WorkbenchState *>(nullptr), parent) {}
-
-DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
-    : QWidget(parent), laserDrivers(CollectThread::programLaserDrivers()),
-      deviceSession(std::make_unique<DeviceSession>(*this, laserDrivers)),
-      ownState(state ? nullptr : std::make_unique<WorkbenchState>()), workbench(state ? *state : *ownState)
+DevicePanel::DevicePanel(WorkbenchState &state, MeasurementStack &stack, QWidget *parent)
+    : DevicePanel(&state, &stack, parent)
 {
+}
+
+DevicePanel::DevicePanel(QWidget *parent) : DevicePanel(nullptr, nullptr, parent) {}
+
+DevicePanel::DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget *parent)
+    : QWidget(parent), ownState(state ? nullptr : std::make_unique<WorkbenchState>()),
+      workbench(state ? *state : *ownState)
+{
+    // The measurement stack first: the panel's controls reach its session from here on. A stack
+    // made on another state would measure with choices the panel does not show.
+    if (!given || &given->workbenchState() != &workbench) {
+        ownStack = std::make_unique<MeasurementStack>(workbench, CollectThread::programLaserDrivers());
+        given = ownStack.get();
+    }
+    stack = given;
+    deviceSession = stack->session();
+    stack->attachSession(this);
+    stack->attachPipeline(&modes());
     ConfigManager *store = ConfigManager::getInstance();
     // A panel of its own starts in the stored mode; a window's state has it already.
     if (ownState)
         ownState->chooseRunningMode(store->getRunningMode());
     const int mode = workbench.chosenRunningMode();
-    // The acquisition thread reads and sets the same state, from its own thread.
-    deviceSession->setWorkbenchState(&workbench);
 
     auto *layout = new QVBoxLayout(this);
     DevicePanelWidgets(*this).buildGroups(layout);
@@ -119,37 +133,39 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
 
     laserState.updatingLaserList = false;
     timingState.progressTimerId = 0;
-    pipeline = std::make_unique<MeasurementPipeline>(referenceSpectra(), modeGathering(), modes());
     followUpHost = std::make_unique<PanelFollowUpHost>(*this);
-    pipeline->setFollowUpHosts(*followUpHost, *followUpHost);
-    hub = std::make_unique<MeasurementHub>(*pipeline, *followUpHost);
+    stack->attachFollowUps(followUpHost.get(), followUpHost.get(), followUpHost.get());
     frameView = std::make_unique<PanelFrameView>(*this);
-    conductor = std::make_unique<FrameConductor>(*pipeline, *hub, *frameView);
+    stack->attachView(frameView.get());
+    // What the acquisition starts after every stored frame, inside the frame.
+    connect(stack, &MeasurementStack::acquisitionFollowUp, this,
+            [this](const FrameFollowUps &next) { frameView->startFollowUps(next); }, Qt::DirectConnection);
+    MeasurementPipeline &pipeline = stack->pipeline();
     // The running mode reaches the pipeline when it is set, not by reading the store per frame.
     ProcessingSettings settings;
     settings.runningMode = mode;
     settings.xAxisType = store->getXAxisType();
     settings.multipleScattering = store->getMultipleScattering();
-    pipeline->setSettings(settings);
+    pipeline.setSettings(settings);
     // The Raman spectrum as its processing receives it, before it is measured.
-    connect(pipeline.get(), &MeasurementPipeline::ramanFrameAccepted, this,
+    connect(&pipeline, &MeasurementPipeline::ramanFrameAccepted, this,
             [this](const QVector<double> &wavelengths, const QVector<double> &spectrum) {
                 Q_EMIT spectrumArrived(wavelengths, spectrum, workbench.selectedSpectrometer());
             });
-    connect(&workbench, &WorkbenchState::runningModeChosen, this, [this](int running) { pipeline->setRunningMode(running); });
+    connect(&workbench, &WorkbenchState::runningModeChosen, this,
+            [this](int running) { stack->pipeline().setRunningMode(running); });
     connect(store, &ConfigManager::xAxisTypeChanged, this, [this](int type) {
-        ProcessingSettings next = pipeline->pendingSettings();
+        ProcessingSettings next = stack->pipeline().pendingSettings();
         next.xAxisType = type;
-        pipeline->setSettings(next);
+        stack->pipeline().setSettings(next);
     });
     connect(store, &ConfigManager::multipleScatteringChanged, this, [this](int frames) {
-        ProcessingSettings next = pipeline->pendingSettings();
+        ProcessingSettings next = stack->pipeline().pendingSettings();
         next.multipleScattering = frames;
-        pipeline->setSettings(next);
+        stack->pipeline().setSettings(next);
     });
-    calibrationFiles = std::make_unique<NumberColumnCache>();
     timingState.integrationUnitAutoAdjust = store->getIntegralTimeUnitSelfAdaption();
-    whiteboardSaveEnabled = store->getWhiteboardSaveLocal() && store->getSpecParallelMode() == SyncIndependent;
+    referenceSpectra().whiteboardSaveEnabled = store->getWhiteboardSaveLocal() && store->getSpecParallelMode() == SyncIndependent;
 
     const int interval = store->getContinueCollectDistanceMS(QString());
     modeUi.continueIntervalSpin->setValue(interval);
@@ -168,7 +184,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     laserState.laserSwitchMode = 1;
     laserState.laserReady = false;
     scanState.serialSpectrometerOpen = false;
-    referenceIntegrationUs = 0;
+    referenceSpectra().referenceIntegrationUs = 0;
     scanState.scanPending = true;
     scanState.scanTimerId = startTimer(100, Qt::CoarseTimer);
 
@@ -194,16 +210,33 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     integration().connectIntegrationControls();
 
     correctionState.wavelengthOffsets = readNumberColumn("std.txt");
-    baseLineAlignment = store->getBaseLineAlignment();
+    modeGathering().baseLineAlignment = store->getBaseLineAlignment();
 
     // The selected spectrometer is the workbench's: whoever needs it reads the state.
     workbench.setSelectedSpectrometer(spectrometerUi.deviceCombo->currentText());
     connect(spectrometerUi.deviceCombo, &QComboBox::currentTextChanged, &workbench, &WorkbenchState::setSelectedSpectrometer);
+
+    connectFrameSettings();
+}
+
+MeasurementHub &DevicePanel::measurementHub() const
+{
+    return stack->hub();
+}
+
+ReferenceSpectra &DevicePanel::referenceSpectra() const
+{
+    return stack->references();
+}
+
+ModeGathering &DevicePanel::modeGathering() const
+{
+    return stack->gathering();
 }
 
 KarlmanFilter &DevicePanel::liveFilter()
 {
-    return pipeline->kalmanFilter();
+    return stack->pipeline().kalmanFilter();
 }
 
 void DevicePanel::setChromeHost(DeviceChromeHost *host)
@@ -249,21 +282,22 @@ void DevicePanel::setMeasurementHosts(const MeasurementHosts &next)
     measuring.sequences = next.sequences ? next.sequences : absent.sequences;
     measuring.scan = next.scan ? next.scan : absent.scan;
     measuring.calibration = next.calibration ? next.calibration : absent.calibration;
+    stack->attachRecordStore(measuring.records->recordStore());
+    frameView->followLiveRecord();
 }
 
 DevicePanel::~DevicePanel()
 {
     // The session goes while the panel still stands: its thread reads the panel's view until it
     // has stopped, and a refused switch-off of the held light is told over the panel.
-    deviceSession.reset();
-}
-
-void DevicePanel::replaceStandardPair(int kind, const QVector<double> &xs, const QVector<double> &ys, double area)
-{
-    ReferenceSpectra::replaceStandardPair(kind, xs, ys, area);
-    // A new radiometric calibration: the irradiance computation captures the gathering again.
-    if (kind == 31)
-        gatheringDevicesCaptured = false;
+    stack->endSession();
+    deviceSession = nullptr;
+    // Nothing reaches the panel from the stack once it is gone.
+    stack->attachView(nullptr);
+    stack->attachFollowUps(nullptr, nullptr, nullptr);
+    stack->attachPipeline(nullptr);
+    stack->attachSession(nullptr);
+    stack->attachRecordStore(nullptr);
 }
 
 // ---- device list ---------------------------------------------------------------------------------
@@ -278,7 +312,7 @@ bool DevicePanel::scanDevices()
     modeUi.xenonFlashCountBox->setChecked(false);
     deviceSession->setXenonBoxChecked(false);
     deviceSession->startScan();
-    references(RUNNING_MODE_TRANSMISSION).whiteDark.clear();
+    referenceSpectra().references(RUNNING_MODE_TRANSMISSION).whiteDark.clear();
     return false;
 }
 
@@ -299,7 +333,7 @@ void DevicePanel::updateSpecDevice(QStringList keys)
     for (const QString &key : keys)
         serialKeys = serialKeys || key.contains(QLatin1String("COM"));
     Q_EMIT spectrometersListed(keys, serialKeys);
-    deviceSession->setTriggerMode(modeUi.xenonFlashCountBox->isChecked() ? TriggerNormalFlash : TriggerNormal);
+    deviceSession->threadSettings().setTriggerMode(modeUi.xenonFlashCountBox->isChecked() ? TriggerNormalFlash : TriggerNormal);
 
     ConfigManager *store = ConfigManager::getInstance();
     // A stale mode would steer splicing, so fewer than two spectrometers are read independently.
@@ -316,7 +350,7 @@ void DevicePanel::updateSpecDevice(QStringList keys)
     }
     applyStoredDeviceSettings(keys);
     raman().chooseRamanSpectrometer();
-    baseLineAlignment = keys.size() == 1 ? false : store->getBaseLineAlignment();
+    modeGathering().baseLineAlignment = keys.size() == 1 ? false : store->getBaseLineAlignment();
     StartupMarks::mark("spectrometers listed");
 }
 
@@ -365,7 +399,7 @@ void DevicePanel::loadDeviceSettings()
     store->setCurrentDevice(key);
     if (deviceSession->sourceKind() == CollectThread::SourceSdk) {
         laserState.laserWavelength = deviceSession->spectrometers().laserWavelength(key);
-        deviceSession->setLaserWavelength(laserState.laserWavelength);
+        deviceSession->threadSettings().setLaserWavelength(laserState.laserWavelength);
         laserUi.laserWavelengthEdit->setText(QString::number(laserState.laserWavelength, 'g', 6));
     }
     laserUi.laserPowerSpin->setValue(store->getLaserPower(key));
@@ -387,7 +421,7 @@ void DevicePanel::loadDeviceSettings()
     }
     // The slice travels with every integration time handed to the device (a time it refused is
     // not sent again).
-    if (taken && deviceSession->setIntegrationTime(integrationTimeInForceUs(), short(segmental),
+    if (taken && deviceSession->integration().setIntegrationTime(integrationTimeInForceUs(), short(segmental),
                                                    threadMicroseconds(quint64(sliceMs) * 1000))
                      .segmentedRefused())
         integration().showSegmentedInForce();
@@ -395,10 +429,10 @@ void DevicePanel::loadDeviceSettings()
     hiddenUi.softAverageSpin->setValue(store->getAvgCount(key));
     spectrometerUi.hardAverageSpin->setValue(store->getAvgCountHard(key));
     spectrometerUi.boxcarSpin->setValue(store->getBoxcar(key));
-    deviceSession->setAveraging(hiddenUi.softAverageSpin->value(), spectrometerUi.hardAverageSpin->value(), spectrometerUi.boxcarSpin->value());
+    deviceSession->threadSettings().setAveraging(hiddenUi.softAverageSpin->value(), spectrometerUi.hardAverageSpin->value(), spectrometerUi.boxcarSpin->value());
     const int interval = store->getContinueCollectDistanceMS(key);
     modeUi.continueIntervalSpin->setValue(interval);
-    deviceSession->setFrameInterval(unsigned(qMax(0, interval)));
+    deviceSession->threadSettings().setFrameInterval(unsigned(qMax(0, interval)));
 
     const bool autoDark = store->getSwitchAutobasing(key);
     spectrometerUi.autoDarkCheck->setChecked(autoDark);
@@ -408,7 +442,7 @@ void DevicePanel::loadDeviceSettings()
     spectrometerUi.frameInfoGroup->hide();
     const SPECTROMETER_DEVICE_INFO record = deviceSession->spectrometers().info(key);
     const bool frameNumbers = deviceSession->sourceKind() == CollectThread::SourceSdk && record.hasFrameNumbers != 0;
-    deviceSession->setAppendsFrameNumbers(frameNumbers);
+    deviceSession->threadSettings().setAppendsFrameNumbers(frameNumbers);
     hosts.period->setFrameNumbers(frameNumbers);
     if (frameNumbers) {
         spectrometerUi.frameNumberLabel->setText("-");
@@ -430,14 +464,14 @@ void DevicePanel::loadDeviceSettings()
     spectrometerUi.linearityCheck->setChecked(linearity);
     integration().onLinearityCorrectionStateChanged(linearity);
 
-    if (!radiaCalibrationX.isEmpty() && blackbodyCalibration)
+    if (!referenceSpectra().radiaCalibrationX.isEmpty() && referenceSpectra().blackbodyCalibration)
         hosts.modes->reimportBlackbodyCalibration();
 
     const int mode = workbench.chosenRunningMode();
     if (mode == RUNNING_MODE_TRANSMISSION)
-        referenceIntegrationUs = store->getDeviceValue("trans_refence_inttime", QString(), key).toULongLong();
+        referenceSpectra().referenceIntegrationUs = store->getDeviceValue("trans_refence_inttime", QString(), key).toULongLong();
     else if (mode == RUNNING_MODE_REFLECTION)
-        referenceIntegrationUs = store->getDeviceValue("reflex_refence_inttime", QString(), key).toULongLong();
+        referenceSpectra().referenceIntegrationUs = store->getDeviceValue("reflex_refence_inttime", QString(), key).toULongLong();
 }
 
 // The operator sees the window drawn before the devices are listed: in a window shown but not
@@ -511,13 +545,13 @@ void DevicePanelReferences::saveReferenceSpectrum(int code, QVector<double> spec
     ConfigManager *store = ConfigManager::getInstance();
     ReferenceSaveContext context;
     context.integrationTimeUs = panel.getIntegrationTimeUs();
-    context.deviceCount = panel.gatheredDeviceCount;
+    context.deviceCount = panel.modeGathering().gatheredDeviceCount;
     context.specParallelMode = store->getSpecParallelMode();
     for (int i = 0; i < panel.spectrometerUi.deviceCombo->count(); ++i)
         context.deviceKeys << panel.spectrometerUi.deviceCombo->itemText(i);
     context.currentDeviceKey = panel.spectrometerUi.deviceCombo->currentText();
-    PanelReferenceSaveHost host(panel.gatheredDeviceRanges, panel.deviceSession->spectrometers());
-    const ReferenceSaveResult result = panel.saveReference(code, spectrum, context, host);
+    PanelReferenceSaveHost host(panel.modeGathering().gatheredDeviceRanges, panel.deviceSession->spectrometers());
+    const ReferenceSaveResult result = panel.referenceSpectra().saveReference(code, spectrum, context, host);
     // The operator sees which frame became the reference, and how it was taken; a frame of a
     // plain measurement stored nothing and tells nothing.
     if (result.stored)
@@ -535,23 +569,23 @@ void DevicePanelReferences::saveReferenceSpectrum(int code, QVector<double> spec
 void DevicePanelReferences::loadReferenceFiles()
 {
     ConfigManager *store = ConfigManager::getInstance();
-    panel.loadWhiteboardFiles(store->getDeviceDir(store->getCurrentDevice()), store->getSpecParallelMode());
+    panel.referenceSpectra().loadWhiteboardFiles(store->getDeviceDir(store->getCurrentDevice()), store->getSpecParallelMode());
 }
 
 void DevicePanelReferences::setWhiteboardSaveLocal(bool on)
 {
-    panel.setWhiteboardSave(on, ConfigManager::getInstance()->getSpecParallelMode());
+    panel.referenceSpectra().setWhiteboardSave(on, ConfigManager::getInstance()->getSpecParallelMode());
 }
 
 void DevicePanelReferences::importCalibration()
 {
-    if (!panel.importRadiometricCalibration("calibrate.txt")) {
+    if (!panel.referenceSpectra().importRadiometricCalibration("calibrate.txt")) {
         Prompter::instance()->information(&panel, DevicePanel::tr("错误"), DevicePanel::tr("导入失败 原因：未生成校准文件"), QMessageBox::Ok);
         return;
     }
-    panel.blackbodyCalibration = false;
+    panel.referenceSpectra().blackbodyCalibration = false;
     Prompter::instance()->information(&panel, DevicePanel::tr("成功"), DevicePanel::tr("导入成功"), QMessageBox::Ok);
-    panel.gatheringDevicesCaptured = false;
+    panel.modeGathering().gatheringDevicesCaptured = false;
 }
 
 // ---- integration time ------------------------------------------------------------------------
@@ -570,7 +604,7 @@ void DevicePanel::setIntegrationTimeUS(quint64 us)
 quint64 DevicePanel::integrationTimeInForceUs() const
 {
     // Before the device took any time the widgets' first time stands.
-    const quint64 us = deviceSession->integrationTimeUs();
+    const quint64 us = deviceSession->integration().integrationTimeUs();
     return us != 0 ? us : DevicePanelIntegration::InitialIntegrationUs;
 }
 

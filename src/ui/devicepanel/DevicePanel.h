@@ -20,7 +20,7 @@
 #include "ui/devicepanel/MeasurementHosts.h"
 #include "measurement/ModeGathering.h"
 #include "measurement/PanelCsvText.h"
-#include "ui/devicepanel/ReferenceSpectra.h"
+#include "measurement/ReferenceSpectra.h"
 #include "records/SpectrumArraySet.h"
 #include "records/SpectrumRecord.h"
 #include "acquisition/SuperSpeedReceiver.h"
@@ -45,12 +45,14 @@ struct MeasurementFrame;
 struct MeasurementResult;
 struct ProcessingChainSettings;
 class MeasurementHub;
+class MeasurementStack;
 class FrameConductor;
+struct FrameFollowUps;
+struct FrameSettings;
 class PanelFrameView;
 class PanelAcquisitionHost;
 class PanelFollowUpHost;
 class NoWheelComboBox;
-class NumberColumnCache;
 class NoWheelSpinBox;
 class QCheckBox;
 class QWindow;
@@ -71,8 +73,6 @@ class WorkbenchState;
 // main window makes at shutdown: stopping and waiting for the acquisition
 // thread, and switching the configured light source off.
 class DevicePanel : public QWidget,
-                    private ReferenceSpectra,
-                    private ModeGathering,
                     public DeviceSessionHost
 {
     Q_OBJECT
@@ -80,6 +80,9 @@ public:
     // The panel of a window: its commands read and change the workbench state the window made
     // (which outlives the panel).
     explicit DevicePanel(WorkbenchState &state, QWidget *parent = nullptr);
+    // The panel of a window that made the measurement stack (on the same state, outliving the
+    // panel): the panel attaches itself to it and detaches on its way out.
+    DevicePanel(WorkbenchState &state, MeasurementStack &stack, QWidget *parent = nullptr);
     // A panel on its own keeps a state of its own, starting in the stored running mode.
     explicit DevicePanel(QWidget *parent = nullptr);
     // Ends the device session first: its thread stops, waits, closes the devices and switches the
@@ -101,7 +104,9 @@ public:
     void setMeasurementHosts(const MeasurementHosts &hosts);
     // The follow-ups of every measured frame (the radiometric result hook and the period page
     // that writes an ultra-fast run's file are installed there).
-    MeasurementHub &measurementHub() const { return *hub; }
+    MeasurementHub &measurementHub() const;
+    // The measurement stack the panel shows and drives: session, pipeline, hub and conductor.
+    MeasurementStack &measurementStack() const { return *stack; }
     // The measurement neighbours in force (none null).
     const MeasurementHosts &measurementHosts() const { return measuring; }
     // The hosts in force, as the panel's own helpers reach them.
@@ -144,10 +149,8 @@ public:
     // The reference slots, standards and radiometric calibration the mode processing reads from
     // (the operations page and the calibrations store theirs there), and the spectrometers
     // gathered for the modes with what the modes keep between frames.
-    ReferenceSpectra &referenceSpectra() { return *this; }
-    const ReferenceSpectra &referenceSpectra() const { return *this; }
-    ModeGathering &modeGathering() { return *this; }
-    const ModeGathering &modeGathering() const { return *this; }
+    ReferenceSpectra &referenceSpectra() const;
+    ModeGathering &modeGathering() const;
 
     // ---- what others read of the panel's state ------------------------------------------------
     // The keys the last scan listed (also when it listed none).
@@ -222,7 +225,7 @@ public:
 
     // ---- period and fast-save files ------------------------------------------------------------
     // Names the periodic colour file (set by the processing that names a periodic file).
-    QDateTime periodStart() const { return fileState.periodStartTime; }
+    QDateTime periodStart() const;
     // What the period page checks before a run: the excitation wavelength as typed, the
     // spectrometers listed, the selected one, and the acquisition mode chosen (TriggerMode).
     QString laserWavelengthText() const;
@@ -248,33 +251,12 @@ public:
     // The quality grade of the last Raman spectrum the check judged, 0 while the newest frame
     // of any mode is clipped at full scale; NaN before any.
     double qualityGrade() const;
-    // Every spectrum outside Raman mode: a pending reference stored, the quantity of the running
-    // mode computed (returned, before the automatic chain), the chain run, the record handed to
-    // the record store and drawn, the acquisition followed up; the panel is then no longer busy
-    // and the window's acquisition finished. Empty on the early exits.
-    QVector<double> processSpectrum(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum, int code);
-    // Every spectrum of Raman mode: the quality gate, the dark and ambient background taken off,
-    // the axes from the excitation wavelength, the offsets and the X-axis table, the intensity
-    // and radiometric calibrations, the automatic chain with its baseline, the record handed to
-    // the record store, automatic saving, the follow-up of the acquisition and a pending X-axis
-    // calibration; the panel is then no longer busy and the window's acquisition finished.
-    void processRamanSpectrum(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum, int code);
-    // The follow-up of the processed spectrum as the pipeline decides it by acquisition code and
-    // window state (it writes the period, sequence and scan files): the panel starts what is
-    // to follow (next period shot, sequence sample, scan point, peak marking, kept record);
-    // raman: the Raman pass's variant.
-    void followUpAcquisition(int code, bool raman);
     // The first number of every line of a text file (empty when missing or not a table).
     static QVector<double> readNumberColumn(const QString &path);
 
     // ---- acquisition records --------------------------------------------------------------
-    // Hands the plot of the display mode to the spectrum plotter, which shows the live
-    // acquisition and, with overlay on, every checked record.
-    void showAcquisition();
     // The automatic-saving file of the running acquisition; the base name is made once per run.
     void saveAcquisitionAutomatically();
-    // Kalman, Dforg and scatter correction as the switches say, then the export rounding.
-    void applyLiveFilters(QVector<double> &spectrum);
 
     // ---- light sources ----------------------------------------------------------------------
 
@@ -316,15 +298,8 @@ public Q_SLOTS:
     void onSpectrometerNoFound();
     // The spectrometer combo changed.
     void setDeviceSpec(int index);
-    // Every finished spectrum, from the acquisition thread or a remote instance: the reply to a
-    // controller, the frame read-outs, the busy flag, the live filters and rounding, then the
-    // processing of the stored running mode and its colour, radiometry and ultra-fast follow-ups.
-    void singleSpecFinished(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum, int code);
     // A spectrum stored unprocessed as the last acquisition (no busy flag, no follow-up).
     void modbusSingleProccessSpecFinished(QVector<double> x, QVector<double> dark, QVector<double> spectrum, int code);
-    // The calibration-file reader's pairs; a radiometric calibration also drops the captured gathering.
-    void replaceStandardPair(int kind, const QVector<double> &xs, const QVector<double> &ys,
-                             double area) override;
     // The automatic-processing panel's settings, taken by the pipeline for the next frame.
     void setChainSettings(const ProcessingChainSettings &settings);
 
@@ -397,7 +372,6 @@ private:
     LaserState laserState;
     // The back ends of the external lasers (the program's drivers; a light is switched over them).
     // Made before the device session, which takes a copy.
-    LaserDrivers laserDrivers;
 
     // The averaging and the progress of the running acquisition.
     struct TimingState
@@ -456,14 +430,8 @@ private:
         // The folder of the automatic files of a continuous run.
         QString outputFolder;
         int outputFolderFileCount = 0;
-        // 1: periodic samples go to one file, 0 one file per sample; the samples still to be
-        // skipped.
-        int periodSingleFile = 0;
-        int periodSkipCount = 0;
         int sequenceState = SEQUENCE_STOPPED;
-        QDateTime periodStartTime;
         QDateTime lastRowTime;
-        QString scanSummaryFile;
         std::function<QDateTime()> fileClock = [] { return QDateTime::currentDateTime(); };
         // Set once the first failed file of a run has been told.
         bool fileFailureTold = false;
@@ -474,23 +442,18 @@ private:
     // The window and its pages as the measurement processing needs them (each an absent host
     // that stands for absent pages until one is installed; not owned).
     MeasurementHosts measuring;
-    // The measurement path below the panel: filters, mode quantities from the reference slots,
-    // the automatic chain and the record of every frame. It works with the settings value the
-    // panel hands on (setChainSettings, the running mode as stored, the filters and rounding).
-    std::unique_ptr<MeasurementPipeline> pipeline;
+    // The measurement path below the panel (session, pipeline, hub, conductor): the window's, or
+    // one of the panel's own; the panel attaches itself as its hosts and hands it the operator's
+    // choices as values.
+    std::unique_ptr<MeasurementStack> ownStack;
+    MeasurementStack *stack = nullptr;
     // The pages and file hooks as the pipeline's follow-up and the hub reach them.
     std::unique_ptr<PanelFollowUpHost> followUpHost;
-    // The follow-ups of a measured frame: controller answer, colour, radiometry, grade.
-    std::unique_ptr<MeasurementHub> hub;
-    // Every finished spectrum's way to the record store and the hub, and the panel as it sees it.
+    // What the conductor shows of every frame, and the follow-ups it decides started.
     std::unique_ptr<PanelFrameView> frameView;
-    std::unique_ptr<FrameConductor> conductor;
-    // The X-axis table and the intensity calibration as the Raman processing reads them for every
-    // spectrum, parsed again only when a file changed.
-    std::unique_ptr<NumberColumnCache> calibrationFiles;
     // The spectrometer and its light: the acquisition thread, its view of panel and window, the
-    // fast-save writer and the held light; every write answered by the device.
-    std::unique_ptr<DeviceSession> deviceSession;
+    // fast-save writer and the held light; every write answered by the device (the stack's).
+    DeviceSession *deviceSession = nullptr;
 
     // ---- widgets (tests and the walk reach them by their object names: these names) -----------
     // The laser group "激光器".
@@ -585,12 +548,16 @@ private:
     Neighbours hosts;
 
     void connectThread();
-    // The frame as the controls and the window show it when it arrives.
+    // The frame as the values show it now (the neighbours' choices taken afresh).
     MeasurementFrame frameOf(const QVector<double> &wavelengths, const QVector<double> &dark,
-                             const QVector<double> &spectrum, int code) const;
-    // The settings of the next frame besides the chain: the filters and the rounding as the
-    // window's hooks give them.
-    void refreshFrameSettings();
+                             const QVector<double> &spectrum, int code);
+    // The operator's choices on the panel, handed to the conductor as its frame settings (on
+    // every change of their controls and when an acquisition starts).
+    void updateFrameSettings();
+    void connectFrameSettings();
+    // The neighbours' choices (absorbance shown, the filter switches, the y rounding) taken into
+    // the frame settings afresh.
+    void takeNeighbourChoices(FrameSettings &settings) const;
     // What the pipeline asks the operator to see: a tip, the refused standard, the corrected
     // smoothing window and the absorbance.
     void showNotices(const MeasurementResult &result, const QVector<double> &wavelengths);
@@ -598,11 +565,8 @@ private:
     void recollect(const MeasurementResult &result);
     // The first Raman frame after entering the mode opens the view on its Stokes side.
     bool ramanViewPending = false;
-    // Makes the arrays and the record the newest acquisition of the record store and its live
-    // record (the record tree and the plot follow the store).
-    void handOverAcquisition(const SpectrumArraySet &arrays, const SpectrumRecord &record);
-    // Either constructor: a null state makes the panel keep one of its own.
-    DevicePanel(WorkbenchState *state, QWidget *parent);
+    // Every constructor: a null state or stack makes the panel keep one of its own.
+    DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget *parent);
     std::unique_ptr<WorkbenchState> ownState;
     WorkbenchState &workbench;
     // The panel's parts, made with the panel and ended before its widgets: each keeps only the

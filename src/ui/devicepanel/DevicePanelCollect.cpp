@@ -2,6 +2,7 @@
 #include "ui/devicepanel/DevicePanelCollect.h"
 
 #include "ui/devicepanel/DevicePanel.h"
+#include "measurement/MeasurementStack.h"
 
 #include "acquisition/CollectThread.h"
 #include "app/ConfigManager.h"
@@ -9,7 +10,6 @@
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/NoWheelSpinBox.h"
 #include "ui/widgets/Prompter.h"
-#include "devices/spectrometer/SpectrometerManager.h"
 #include "ui/widgets/WaitingSpinner.h"
 #include "app/WorkbenchState.h"
 
@@ -105,6 +105,7 @@ CollectControls DevicePanelCollect::readControls(bool rawPower) const
 void DevicePanelCollect::configureAndStart(int task, bool rawPower)
 {
     panel.lastConfiguration = collectConfiguration(readControls(rawPower), task);
+    panel.updateFrameSettings();
     panel.deviceSession->startConfigured(panel.lastConfiguration);
 }
 
@@ -117,15 +118,13 @@ bool DevicePanel::singleCollect(int code)
         return false;
     }
     // Exactly one connection, however often a single acquisition starts.
-    deviceSession->forwardFinishedSpectra(this, [this](QVector<double> x, QVector<double> dark, QVector<double> y, int code) {
-        singleSpecFinished(std::move(x), std::move(dark), std::move(y), code);
-    });
+    stack->connectFrames();
     if (!check.spectrometer() || !check.laser() || !prepareCollect())
         return false;
     check.setCollectState(COLLECT_SINGLE);
     check.setRunningMode(code);
     // A problem with the automatic files is told once per acquisition run.
-    deviceSession->tellEmptyFastSaveFolderAgain();
+    deviceSession->fastSave().tellEmptyFastSaveFolderAgain();
     fileState.fileFailureTold = false;
     collect().configureAndStart(CollectThread::TaskSingle);
     if (ConfigManager::getInstance()->getUsIntegration(spectrometerUi.deviceCombo->currentText()) >= 1000)
@@ -147,7 +146,7 @@ bool DevicePanel::continueCollect(int code)
     }
     if (!check.spectrometer())
         return false;
-    deviceSession->beginFastSaveRun();
+    deviceSession->fastSave().beginFastSaveRun();
     fileState.fileFailureTold = false;
     if (!check.laser() || !prepareCollect())
         return false;
@@ -171,11 +170,11 @@ bool DevicePanel::darkCollect(int code)
 {
     const DevicePanelChecks check { this };
     const SessionSpectrometers &devices = deviceSession->spectrometers();
-    darkIntegrationTimes.clear();
+    modeGathering().darkIntegrationTimes.clear();
     for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i)
         if (!spectrometerUi.deviceCombo->itemText(i).isEmpty())
-            darkIntegrationTimes.append(double(devices.effectiveIntegrationTimeUs(spectrometerUi.deviceCombo->itemText(i))));
-    referenceIntegrationUs = integrationTimeInForceUs();
+            modeGathering().darkIntegrationTimes.append(double(devices.effectiveIntegrationTimeUs(spectrometerUi.deviceCombo->itemText(i))));
+    referenceSpectra().referenceIntegrationUs = integrationTimeInForceUs();
     if (deviceSession->acquiring()) {
         deviceSession->setNextTask(CollectThread::TaskDarkNextFrame);
         check.setRunningMode(code);
@@ -204,9 +203,9 @@ bool DevicePanel::darkCollect(int code)
     check.setRunningMode(code);
     collect().configureAndStart(CollectThread::TaskDark, true);
     ConfigManager *store = ConfigManager::getInstance();
-    darkIntegrationTimes.clear();
+    modeGathering().darkIntegrationTimes.clear();
     for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i)
-        darkIntegrationTimes.append(double(store->getUsIntegration(spectrometerUi.deviceCombo->itemText(i))));
+        modeGathering().darkIntegrationTimes.append(double(store->getUsIntegration(spectrometerUi.deviceCombo->itemText(i))));
     lastReferenceOutcome = ReferenceStarted;
     return true;
 }
@@ -337,9 +336,7 @@ bool DevicePanelCollect::startCalibrationAcquisition()
         Prompter::instance()->information(&panel, DevicePanel::tr("错误"), DevicePanel::tr("正在采集光谱，请先停止采集后再进行操作"), QMessageBox::Ok);
         return false;
     }
-    panel.deviceSession->forwardFinishedSpectra(&panel, [this](QVector<double> x, QVector<double> dark, QVector<double> y, int code) {
-        panel.singleSpecFinished(std::move(x), std::move(dark), std::move(y), code);
-    });
+    panel.stack->connectFrames();
     // One plain frame: no segments (slices of a minute at most), no hardware averaging, no boxcar.
     CollectControls controls = readControls(false);
     controls.segmental = 0;
@@ -347,6 +344,7 @@ bool DevicePanelCollect::startCalibrationAcquisition()
     controls.hardAverage = 1;
     controls.boxcar = 0;
     panel.lastConfiguration = collectConfiguration(controls, CollectThread::TaskSingle);
+    panel.updateFrameSettings();
     panel.deviceSession->startConfigured(panel.lastConfiguration);
     panel.spectrometerUi.waitingSpinner->start();
     return true;

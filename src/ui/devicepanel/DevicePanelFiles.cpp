@@ -4,6 +4,8 @@
 #include "ui/devicepanel/DevicePanelFiles.h"
 
 #include "ui/devicepanel/DevicePanel.h"
+#include "measurement/FrameConductor.h"
+#include "measurement/MeasurementStack.h"
 
 #include "measurement/DeviceSession.h"
 #include "measurement/MeasurementPipeline.h"
@@ -13,33 +15,34 @@
 
 DevicePanel::FastSaveFile DevicePanel::nextFastSaveFile(bool tellEmpty)
 {
-    return deviceSession->nextFastSaveFile(hosts.records->saveFileMode() == 1 ? 1 : 0, tellEmpty);
+    return deviceSession->fastSave().nextFastSaveFile(hosts.records->saveFileMode() == 1 ? 1 : 0, tellEmpty);
 }
 
 void DevicePanelFiles::startFastSaveThread()
 {
-    panel.deviceSession->startFastSave(panel.hosts.records->saveFileMode() == 1 ? 1 : 0);
+    panel.deviceSession->fastSave().startFastSave(panel.hosts.records->saveFileMode() == 1 ? 1 : 0);
 }
 
 void DevicePanelFiles::handFastSaveAxes()
 {
-    panel.deviceSession->handFastSaveAxes();
+    panel.deviceSession->fastSave().handFastSaveAxes();
 }
 
 void DevicePanelFiles::setPeriodLayout(bool singleFile, int skip)
 {
-    panel.fileState.periodSingleFile = singleFile ? 1 : 0;
-    panel.fileState.periodSkipCount = skip;
+    FrameRun &run = panel.stack->conductor().run();
+    run.periodSingleFile = singleFile ? 1 : 0;
+    run.periodSkipCount = skip;
 }
 
 int DevicePanelFiles::periodSamplesToSkip() const
 {
-    return panel.fileState.periodSkipCount;
+    return panel.stack->conductor().run().periodSkipCount;
 }
 
 void DevicePanelFiles::setScanSummaryFile(const QString &path)
 {
-    panel.fileState.scanSummaryFile = path;
+    panel.stack->conductor().run().scanSummaryFile = path;
 }
 
 int DevicePanelFiles::failedFiles() const
@@ -75,7 +78,7 @@ bool DevicePanel::acquisitionAxes(QVector<double> *wavelengths, QVector<double> 
 
 bool DevicePanel::saveSpectrumCsv(int mode, QString path, bool header)
 {
-    SpectrumFileWriter &files = pipeline->spectrumFiles();
+    SpectrumFileWriter &files = stack->pipeline().spectrumFiles();
     const bool written = files.write(mode, path, header);
     fileState.lastRowTime = files.lastRowTime();
     return written;

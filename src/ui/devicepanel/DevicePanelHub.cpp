@@ -1,5 +1,6 @@
-// The finished-spectrum path of the device panel: every spectrum of the acquisition thread or of
-// a remote instance passes here on its way to the processing of the running mode.
+// The device panel's side of the finished-spectrum path: the operator's choices handed to the
+// measurement stack as values, the notices and the recollection the measurement asks for. The
+// frames themselves go from the session (or a remote instance) to the stack, not through here.
 
 #include "ui/devicepanel/DevicePanel.h"
 
@@ -7,49 +8,91 @@
 #include "measurement/FrameConductor.h"
 #include "measurement/MeasurementHub.h"
 #include "measurement/MeasurementPipeline.h"
+#include "measurement/MeasurementStack.h"
 #include "measurement/PanelAcquisitionHost.h"
+#include "ui/devicepanel/MeasurementHosts.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/widgets/NoWheelSpinBox.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/WaitingSpinner.h"
 #include "app/WorkbenchState.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 
 #include <algorithm>
 #include <cmath>
 
-void DevicePanel::singleSpecFinished(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum,
-                                     int code)
+void DevicePanel::connectFrameSettings()
 {
-    conductor->takeFrame(std::move(wavelengths), std::move(dark), std::move(spectrum), code);
+    const auto update = [this] { updateFrameSettings(); };
+    connect(hiddenUi.softAverageSpin, QOverload<int>::of(&QSpinBox::valueChanged), this, update);
+    connect(spectrometerUi.deviceCombo, &QComboBox::currentTextChanged, this, update);
+    connect(spectrometerUi.autoIntegrationCheck, &QCheckBox::toggled, this, update);
+    connect(spectrometerUi.integrationSpin, QOverload<int>::of(&QSpinBox::valueChanged), this, update);
+    connect(spectrometerUi.integrationUnitCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, update);
+    connect(laserUi.laserWavelengthEdit, &QLineEdit::textChanged, this, update);
+    connect(laserUi.laserPowerSpin, QOverload<int>::of(&QSpinBox::valueChanged), this, update);
+    updateFrameSettings();
 }
 
-void DevicePanel::refreshFrameSettings()
+void DevicePanel::updateFrameSettings()
 {
-    conductor->refreshSettings();
+    FrameSettings &settings = stack->conductor().settings();
+    settings.softAverage = hiddenUi.softAverageSpin->value();
+    // The averages the acquisition was started with, the device's and the program's.
+    settings.averages = averagedFrames(lastConfiguration);
+    settings.device = selectedDeviceKey();
+    settings.autoIntegration = spectrometerUi.autoIntegrationCheck->isChecked();
+    settings.gateIntegrationUs = getIntegrationTimeUs();
+    settings.excitation = laserUi.laserWavelengthEdit->text().toDouble();
+    settings.laserLevel = QString::number(laserUi.laserPowerSpin->value());
+    settings.ambientBackground = &correctionState.ambientBackground;
+    settings.wavelengthOffsets = &correctionState.wavelengthOffsets;
 }
 
-void DevicePanel::applyLiveFilters(QVector<double> &spectrum)
+void DevicePanel::takeNeighbourChoices(FrameSettings &settings) const
 {
-    refreshFrameSettings();
-    pipeline->beginFrame();
-    pipeline->applyLiveFilters(spectrum);
+    const MeasurementViewHost &view = *measuring.view;
+    settings.absorbance = view.absorbanceChecked();
+    settings.filters = hosts.exports->liveFilterSwitches();
+    settings.roundingMode = 0;
+    settings.rounding = hosts.exports->yRounding(&settings.roundingMode);
+    settings.displayMode = view.displayMode();
+    settings.recordId = measuring.records->lastAcquisitionId();
+    view.radiationRange(&settings.radiationStart, &settings.radiationEnd);
+    settings.ramanCalibrationWaits = measuring.calibration->ramanCalibrationStandard() != 0;
+}
+
+MeasurementFrame DevicePanel::frameOf(const QVector<double> &wavelengths, const QVector<double> &dark,
+                                      const QVector<double> &spectrum, int code)
+{
+    takeNeighbourChoices(stack->conductor().settings());
+    return stack->conductor().describeFrame(wavelengths, dark, spectrum, code, false);
+}
+
+QDateTime DevicePanel::periodStart() const
+{
+    return stack->conductor().run().periodStartTime;
 }
 
 void DevicePanel::setChainSettings(const ProcessingChainSettings &settings)
 {
-    pipeline->setChainSettings(settings);
+    stack->pipeline().setChainSettings(settings);
 }
 
 bool DevicePanel::checkSignalQuality(QVector<double> &spectrum, QVector<double> &dark)
 {
     if (!spectrometerUi.autoIntegrationCheck->isChecked())
         return true;
-    pipeline->clearNotices();
-    const bool proceed = pipeline->checkSignalQuality(spectrum, dark, getIntegrationTimeUs());
-    hub->publishQualityGrade();
-    const MeasurementResult &result = pipeline->lastResult();
+    MeasurementPipeline &pipeline = stack->pipeline();
+    pipeline.clearNotices();
+    const bool proceed = pipeline.checkSignalQuality(spectrum, dark, getIntegrationTimeUs());
+    stack->hub().publishQualityGrade();
+    const MeasurementResult &result = pipeline.lastResult();
     showNotices(result, QVector<double>());
     if (!proceed)
         recollect(result);
@@ -58,7 +101,7 @@ bool DevicePanel::checkSignalQuality(QVector<double> &spectrum, QVector<double> 
 
 double DevicePanel::qualityGrade() const
 {
-    return hub->qualityGrade();
+    return stack->hub().qualityGrade();
 }
 
 void DevicePanel::recollect(const MeasurementResult &result)
@@ -75,7 +118,7 @@ void DevicePanel::recollect(const MeasurementResult &result)
 
 void DevicePanel::showNotices(const MeasurementResult &result, const QVector<double> &wavelengths)
 {
-    hub->showClippingGrade(result);
+    stack->hub().showClippingGrade(result);
     if (!result.referenceRefused.isEmpty())
         Q_EMIT measurementRefused(result.referenceRefused);
     if (!result.tip.isEmpty()) {

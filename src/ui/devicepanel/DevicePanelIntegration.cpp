@@ -15,8 +15,7 @@
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/NoWheelSpinBox.h"
 #include "ui/widgets/Prompter.h"
-#include "devices/spectrometer/SerialSpectrometer.h"
-#include "devices/spectrometer/SpectrometerManager.h"
+#include "devices/spectrometer/SPECTROMETER_DEVICE_INFO.h"
 #include "app/WorkbenchCodes.h"
 
 #include <QCheckBox>
@@ -79,7 +78,7 @@ bool DevicePanelIntegration::takeIntegrationTime(quint64 us, bool show)
         showIntegrationTime(panel.integrationTimeInForceUs());
     // The xenon timing follows the time the widgets show.
     panel.triggerModes().delayTimeChange();
-    panel.gatheringDevicesCaptured = false;
+    panel.modeGathering().gatheringDevicesCaptured = false;
     return true;
 }
 
@@ -99,6 +98,8 @@ void DevicePanelIntegration::showIntegrationTime(quint64 us)
     panel.spectrometerUi.integrationSpin->setValue(int(std::min<qint64>(shown.value, std::numeric_limits<int>::max())));
     panel.spectrometerUi.integrationUnitCombo->setCurrentIndex(shown.unit);
     showIntegrationUnitNote();
+    // The boxes changed without their signals: the frames take the time shown all the same.
+    panel.updateFrameSettings();
 }
 
 void DevicePanelIntegration::showIntegrationUnitNote()
@@ -134,7 +135,7 @@ bool DevicePanelIntegration::sendIntegrationTime(quint64 us)
     ConfigManager *store = ConfigManager::getInstance();
     const int segmental = store->getSubsectionIntegralState(QString());
     const quint64 sliceMs = store->getMaximumTimeSlice(QString());
-    const DeviceAnswer answer = panel.deviceSession->setIntegrationTime(us, short(segmental), clampedSliceUs(sliceMs));
+    const DeviceAnswer answer = panel.deviceSession->integration().setIntegrationTime(us, short(segmental), clampedSliceUs(sliceMs));
     // The time may be taken and its segmented mode refused: the boxes show the mode in force.
     if (answer.segmentedRefused())
         showSegmentedInForce();
@@ -194,7 +195,7 @@ void DevicePanelIntegration::setAverage(const QObject *from)
         store->setAvgCount(panel.timingState.softAverageCount, panel.deviceSettingsName());
     } else if (from == panel.spectrometerUi.hardAverageSpin) {
         panel.timingState.hardAverageCount = panel.spectrometerUi.hardAverageSpin->value();
-        panel.deviceSession->setHardAverage(panel.timingState.hardAverageCount);
+        panel.deviceSession->threadSettings().setHardAverage(panel.timingState.hardAverageCount);
         store->setAvgCountHard(panel.timingState.hardAverageCount, panel.deviceSettingsName());
     }
 }
@@ -202,7 +203,7 @@ void DevicePanelIntegration::setAverage(const QObject *from)
 void DevicePanelIntegration::setBoxcar()
 {
     const int width = panel.spectrometerUi.boxcarSpin->value();
-    panel.deviceSession->setBoxcar(width);
+    panel.deviceSession->threadSettings().setBoxcar(width);
     ConfigManager::getInstance()->setBoxcar(width, panel.deviceSettingsName());
 }
 
@@ -232,26 +233,26 @@ void DevicePanelIntegration::onSubsectionIntegralStateChanged(int checked, const
     ConfigManager *store = ConfigManager::getInstance();
     // The time in force with the new mode, through the device session: a refusal is told and the
     // boxes go back to the mode in force; only a mode the device took is stored.
-    const DeviceAnswer answer = panel.deviceSession->setIntegrationTime(
+    const DeviceAnswer answer = panel.deviceSession->integration().setIntegrationTime(
         panel.integrationTimeInForceUs(), short(requested), clampedSliceUs(store->getMaximumTimeSlice(QString())));
     if (answer.isRefused() || answer.segmentedRefused()) {
         showSegmentedInForce();
         return;
     }
-    store->setSubsectionIntegralState(panel.deviceSession->segmentalMode(), QString());
-    panel.spectrometerUi.exposureSpin->setEnabled(panel.deviceSession->segmentalMode() != SegmentalDisabled);
+    store->setSubsectionIntegralState(panel.deviceSession->integration().segmentalMode(), QString());
+    panel.spectrometerUi.exposureSpin->setEnabled(panel.deviceSession->integration().segmentalMode() != SegmentalDisabled);
 }
 
 void DevicePanelIntegration::showSegmentedInForce()
 {
     ConfigManager *store = ConfigManager::getInstance();
-    const int segmental = panel.deviceSession->segmentalMode();
+    const int segmental = panel.deviceSession->integration().segmentalMode();
     panel.spectrometerUi.hardSubsectionCheck->setChecked(segmental == SegmentalHard);
     panel.spectrometerUi.subsectionIntegralCheck->setChecked(segmental == SegmentalSoft);
     panel.spectrometerUi.exposureSpin->setEnabled(segmental != SegmentalDisabled);
     store->setSubsectionIntegralState(segmental, QString());
     // No slice taken yet: the stored one, which a refused slice never replaced.
-    const int sliceUs = panel.deviceSession->sliceUs();
+    const int sliceUs = panel.deviceSession->integration().sliceUs();
     const unsigned sliceMs = sliceUs > 0 ? unsigned(sliceUs / 1000) : store->getMaximumTimeSlice(QString());
     {
         const QSignalBlocker blocker(panel.spectrometerUi.exposureSpin);
@@ -277,7 +278,7 @@ void DevicePanelIntegration::onSubsectionIntegralMaxSliceValueChanged(int ms)
         panel.hosts.remote->sendSubsectionIntegral(open, uint(std::max(0, ms)));
     ConfigManager *store = ConfigManager::getInstance();
     store->setMaximumTimeSlice(unsigned(std::max(0, ms)), QString());
-    panel.deviceSession->setIntegrationTime(panel.integrationTimeInForceUs(), short(panel.deviceSession->segmentalMode()),
+    panel.deviceSession->integration().setIntegrationTime(panel.integrationTimeInForceUs(), short(panel.deviceSession->integration().segmentalMode()),
                                       clampedSliceUs(quint64(std::max(0, ms))));
 }
 
@@ -286,7 +287,7 @@ void storeAutoIntegration(DevicePanel &panel, bool on, int target)
 {
     const unsigned value = unsigned(std::max(0, target));
     ConfigManager::getInstance()->setAutoIntegralTime(on, value);
-    panel.session().setAutoIntegration(on, value);
+    panel.session().threadSettings().setAutoIntegration(on, value);
 }
 } // namespace
 
@@ -345,7 +346,7 @@ void DevicePanelIntegration::onLinearityCorrectionStateChanged(bool on)
     ConfigManager *store = ConfigManager::getInstance();
     devices.setNonlinearCorrection(name, false);
     if (!on) {
-        panel.deviceSession->setLinearityCorrection({}, false);
+        panel.deviceSession->threadSettings().setLinearityCorrection({}, false);
         store->setIntensityCalibration(false, QString());
         return;
     }
@@ -369,11 +370,11 @@ void DevicePanelIntegration::onLinearityCorrectionStateChanged(bool on)
             qDebug().noquote() << QString("IntensityCalibration.txt: %1 lines beyond %2 pixels ignored")
                                       .arg(ignored)
                                       .arg(pixels);
-        panel.deviceSession->setLinearityCorrection(table, true);
+        panel.deviceSession->threadSettings().setLinearityCorrection(table, true);
         store->setIntensityCalibration(true, QString());
         return;
     }
-    panel.deviceSession->setLinearityCoefficients(QVector<QVector<double>>(pixels));
+    panel.deviceSession->threadSettings().setLinearityCoefficients(QVector<QVector<double>>(pixels));
     if (devices.setNonlinearCorrection(name, true).kind == DeviceAnswer::Accepted) {
         // The device holds its own coefficients.
         store->setIntensityCalibration(true, QString());
@@ -388,10 +389,9 @@ void DevicePanelIntegration::onLinearityCorrectionStateChanged(bool on)
 
 QString DevicePanel::serialConnectFunc()
 {
-    SerialSpectrometer *serial = SerialSpectrometer::getInstance();
     const int row = spectrometerUi.deviceCombo->currentIndex();
     if (scanState.serialSpectrometerOpen) {
-        serial->close();
+        deviceSession->spectrometers().closeSerial();
         // The entry goes back to its port's name, kept whole (device paths are longer than "COMn").
         if (row >= 0)
             spectrometerUi.deviceCombo->setItemText(row, scanState.serialSpectrometerPort.isEmpty() ? serialEntryPort(spectrometerUi.deviceCombo->itemText(row))
@@ -413,7 +413,7 @@ QString DevicePanel::serialConnectFunc()
         return tr("找到%1个串口，请在设备列表中选择串口光谱仪").arg(ports);
     }
     const QString port = serialEntryPort(entry);
-    if (!serial->open(port, SerialSpectrometerBaud)) {
+    if (!deviceSession->spectrometers().openSerial(port, SerialSpectrometerBaud)) {
         Prompter::instance()->information(this, tr("错误"), tr("串口光谱仪打开失败，请检查串口"), QMessageBox::Ok);
         return tr("串口光谱仪打开失败，请检查串口");
     }
@@ -423,7 +423,7 @@ QString DevicePanel::serialConnectFunc()
     scanState.serialSpectrometerPort = port;
     deviceSession->setSerialConnected(true);
     char information[SerialInformationBytes] = {};
-    serial->getSerialNumber(information, SerialInformationBytes);
+    deviceSession->spectrometers().serialInformation(information, SerialInformationBytes);
     spectrometerUi.deviceCombo->setItemText(row, serialEntryText(port, QByteArray(information, SerialInformationBytes)));
     return tr("串口光谱仪已打开：%1").arg(spectrometerUi.deviceCombo->itemText(row));
 }
@@ -457,8 +457,10 @@ void DevicePanel::applyStoredDeviceSettings(QStringList keys)
         }
         timingState.softAverageCount = hiddenUi.softAverageSpin->value();
         timingState.hardAverageCount = spectrometerUi.hardAverageSpin->value();
-        deviceSession->setAveraging(timingState.softAverageCount, timingState.hardAverageCount, spectrometerUi.boxcarSpin->value());
+        deviceSession->threadSettings().setAveraging(timingState.softAverageCount, timingState.hardAverageCount, spectrometerUi.boxcarSpin->value());
     }
+    // The averaging box changed without its signal.
+    updateFrameSettings();
 }
 
 // ---- running mode --------------------------------------------------------------------------
@@ -479,7 +481,7 @@ void DevicePanelIntegration::connectIntegrationControls()
 {
     QObject::connect(panel.modeUi.continueIntervalSpin, qOverload<int>(&QSpinBox::valueChanged), &panel,
             [this](int ms) {
-                panel.deviceSession->setFrameInterval(unsigned(std::max(0, ms)));
+                panel.deviceSession->threadSettings().setFrameInterval(unsigned(std::max(0, ms)));
                 panel.modeUi.continueIntervalSpin->setToolTip(formatMicroseconds(qint64(ms) * 1000));
                 ConfigManager::getInstance()->setContinueCollectDistanceMS(ms, panel.deviceSettingsName(true));
             });
@@ -498,7 +500,7 @@ void DevicePanelIntegration::connectIntegrationControls()
                                                                       : SegmentalDisabled;
                 const quint64 slice = quint64(std::max(0, ms));
                 // A slice the device refused is told and not kept: the spin box goes back to the slice in force.
-                if (panel.deviceSession->setSegmentedIntegration(short(mode), clampedSliceUs(slice)).segmentedRefused()) {
+                if (panel.deviceSession->integration().setSegmentedIntegration(short(mode), clampedSliceUs(slice)).segmentedRefused()) {
                     showSegmentedInForce();
                     return;
                 }

@@ -4,6 +4,7 @@
 #include "ui/devicepanel/DevicePanelLightControls.h"
 
 #include "ui/devicepanel/DevicePanel.h"
+#include "measurement/MeasurementStack.h"
 
 #include "acquisition/CollectThread.h"
 #include "app/ConfigManager.h"
@@ -105,7 +106,7 @@ DeviceAnswer DevicePanelLightControls::switchLaserOn(int laser, int level)
         noLaserFound(&panel);
         return DeviceAnswer::noDevice();
     }
-    const DeviceAnswer answer = panel.session().switchLightOn(laser, level);
+    const DeviceAnswer answer = panel.session().lights().switchLightOn(laser, level);
     if (answer.kind == DeviceAnswer::NoDevice) {
         if (laser != LaserInterfaceOnBoard && laser != LaserInterfaceManual && !isDeviceLaser(laser))
             panel.laserState.laserReady = false;
@@ -120,7 +121,7 @@ DeviceAnswer DevicePanelLightControls::switchLaserOn(int laser, int level)
 // the spectrometer of the selector at the time of the switch.
 LaserDrivers DevicePanel::lightDrivers() const
 {
-    return laserDrivers;
+    return stack->laserDrivers();
 }
 
 FixedLightSourceContext DevicePanel::lightSpectrometer() const
@@ -130,7 +131,7 @@ FixedLightSourceContext DevicePanel::lightSpectrometer() const
 
 DeviceAnswer DevicePanelLightControls::switchLaserOff(int laser, double usbPower)
 {
-    const DeviceAnswer answer = panel.deviceSession->switchLightOff(laser, usbPower);
+    const DeviceAnswer answer = panel.deviceSession->lights().switchLightOff(laser, usbPower);
     if (answer.unconfirmed) {
         showLaserOffNotConfirmed(true);
     } else if (answer.offConfirmed && panel.laserState.offNotConfirmed) {
@@ -151,7 +152,7 @@ void DevicePanelLightControls::showLaserOffNotConfirmed(bool tip)
 
 bool DevicePanelLightControls::laserHeldOn() const
 {
-    return panel.deviceSession->lightHeldOn();
+    return panel.deviceSession->lights().lightHeldOn();
 }
 
 void DevicePanelLightControls::setLaserOff(bool off)
@@ -237,7 +238,7 @@ void DevicePanelLightControls::setShutterInterface(int index)
 {
     if (index < ShutterNone || index > ShutterExternalSerial)
         return;
-    panel.deviceSession->setShutterInterface(index);
+    panel.deviceSession->threadSettings().setShutterInterface(index);
 }
 
 // ---- presets -------------------------------------------------------------------------------------
@@ -331,7 +332,7 @@ void DevicePanelLightControls::connectLightControls()
         store->setLaserPowerGear(laserPowerGear(value), QString());
         store->setLaserPower(value, QString());
         if (panel.laserUi.laserAutoRadio->isChecked()) {
-            panel.deviceSession->setLaserPower(level);
+            panel.deviceSession->threadSettings().setLaserPower(level);
             return;
         }
         if (!panel.laserUi.laserOnRadio->isChecked())
@@ -342,7 +343,7 @@ void DevicePanelLightControls::connectLightControls()
             return;
         }
         // "激光常亮" still shows: a laser whose level change stopped it goes on again at the new level.
-        if (panel.deviceSession->changeLightPower(laser, level))
+        if (panel.deviceSession->lights().changeLightPower(laser, level))
             switchLaserOn(laser, level);
     });
     QObject::connect(panel.laserUi.laserInterfaceCombo, qOverload<int>(&QComboBox::currentIndexChanged), &panel, [this](int index) {

@@ -6,6 +6,7 @@
 #include "ui/devicepanel/DevicePanelModes.h"
 
 #include "ui/devicepanel/DevicePanel.h"
+#include "measurement/MeasurementStack.h"
 
 #include "app/ConfigManager.h"
 #include "devices/spectrometer/DataSyncManager.h"
@@ -59,10 +60,10 @@ QVector<double> DevicePanelModes::computeTransmittance(int code, QVector<double>
                                                   QVector<double> sampleDark, QVector<double> whiteDark,
                                                   QVector<double> white)
 {
-    panel.pipeline->clearNotices();
+    panel.stack->pipeline().clearNotices();
     const QVector<double> out =
-        panel.pipeline->transmittance(code, panel.frameOf(wavelengths, {}, sample, 0), sample, sampleDark, whiteDark, white);
-    panel.showNotices(panel.pipeline->lastResult(), wavelengths);
+        panel.stack->pipeline().transmittance(code, panel.frameOf(wavelengths, {}, sample, 0), sample, sampleDark, whiteDark, white);
+    panel.showNotices(panel.stack->pipeline().lastResult(), wavelengths);
     return out;
 }
 
@@ -70,9 +71,9 @@ QVector<double> DevicePanelModes::computeIrradiance(QVector<double> wavelengths,
                                                QVector<double> dark, QVector<double> whiteDark, QVector<double> white)
 {
     Q_UNUSED(white);
-    panel.pipeline->clearNotices();
-    const QVector<double> out = panel.pipeline->irradiance(panel.frameOf(wavelengths, {}, sample, 0), sample, dark, whiteDark);
-    panel.showNotices(panel.pipeline->lastResult(), wavelengths);
+    panel.stack->pipeline().clearNotices();
+    const QVector<double> out = panel.stack->pipeline().irradiance(panel.frameOf(wavelengths, {}, sample, 0), sample, dark, whiteDark);
+    panel.showNotices(panel.stack->pipeline().lastResult(), wavelengths);
     return out;
 }
 
@@ -80,14 +81,14 @@ QVector<double> DevicePanelModes::gatherRatioSpectrum(QVector<double> wavelength
                                                  QVector<double> sampleDark, QVector<double> referenceDark,
                                                  QVector<double> reference)
 {
-    return panel.pipeline->ratio(panel.frameOf(wavelengths, {}, sample, 0), sample, sampleDark, referenceDark, reference, false);
+    return panel.stack->pipeline().ratio(panel.frameOf(wavelengths, {}, sample, 0), sample, sampleDark, referenceDark, reference, false);
 }
 
 QVector<double> DevicePanelModes::gatherAlignedRatioSpectrum(QVector<double> wavelengths, QVector<double> sample,
                                                         QVector<double> sampleDark, QVector<double> referenceDark,
                                                         QVector<double> reference)
 {
-    return panel.pipeline->ratio(panel.frameOf(wavelengths, {}, sample, 0), sample, sampleDark, referenceDark, reference, true);
+    return panel.stack->pipeline().ratio(panel.frameOf(wavelengths, {}, sample, 0), sample, sampleDark, referenceDark, reference, true);
 }
 
 // ---- what the pipeline asks of the device side ------------------------------------------------------

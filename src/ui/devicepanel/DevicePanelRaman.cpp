@@ -5,6 +5,7 @@
 #include "ui/devicepanel/DevicePanelRaman.h"
 
 #include "ui/devicepanel/DevicePanel.h"
+#include "measurement/MeasurementStack.h"
 
 #include "measurement/FrameConductor.h"
 #include "measurement/MeasurementHub.h"
@@ -21,7 +22,6 @@
 #include "ui/widgets/NoWheelSpinBox.h"
 #include "measurement/MeasurementPipeline.h"
 #include "app/WorkbenchState.h"
-#include "devices/spectrometer/SpectrometerManager.h"
 #include "ui/plots/SpectrumPlotter.h"
 
 #include <QCheckBox>
@@ -31,12 +31,6 @@
 #include <QLineEdit>
 
 #include <algorithm>
-
-void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum,
-                                       int code)
-{
-    conductor->conductRaman(wavelengths, dark, spectrum, code);
-}
 
 // ---- the Raman spectrometer ------------------------------------------------------------------
 

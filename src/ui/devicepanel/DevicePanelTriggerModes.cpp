@@ -39,7 +39,7 @@ void setActionEnabled(DevicePanel &panel, const QString &text, bool on)
 // or kept by the mode in force until then.
 void DevicePanelTriggerModes::handOnTriggerMode(int mode)
 {
-    panel.deviceSession->setTriggerMode(mode);
+    panel.deviceSession->threadSettings().setTriggerMode(mode);
     panel.workbench.setTriggerMode(mode);
 }
 
@@ -53,7 +53,7 @@ void DevicePanelTriggerModes::TriggerModeXENON(bool on)
         delayTimeChange();
     }
     const int d = panel.modeUi.collectModeCombo->currentData().toInt();
-    panel.deviceSession->setTriggerMode(on ? d + 1 : d);
+    panel.deviceSession->threadSettings().setTriggerMode(on ? d + 1 : d);
 }
 
 void DevicePanelTriggerModes::delayTimeChange()
@@ -76,7 +76,7 @@ void DevicePanelTriggerModes::delayTimeChange()
     const XenonTiming timing =
         xenonTiming(uint32_t(panel.getIntegrationTimeUs()), flashes, delayText.toUInt(), holdText.toUInt());
     ConfigManager::getInstance()->setXNeonCount(flashes, panel.deviceSettingsName());
-    panel.deviceSession->setTriggerDelay(int(timing.delay), int(timing.hold / 10), flashes);
+    panel.deviceSession->threadSettings().setTriggerDelay(int(timing.delay), int(timing.hold / 10), flashes);
     waitProcessingEvents(FixedWaits::ms(XenonTimingPauseMs));
 }
 
@@ -84,7 +84,7 @@ void DevicePanelTriggerModes::TriggerModeNormal(bool on)
 {
     if (!on)
         return;
-    panel.deviceSession->setTriggerMode(TriggerNormal);
+    panel.deviceSession->threadSettings().setTriggerMode(TriggerNormal);
     {
         // Free running stays: the box's own slot would hand the row's mode again.
         const QSignalBlocker blocker(panel.modeUi.xenonFlashCountBox);
@@ -98,7 +98,7 @@ void DevicePanelTriggerModes::TriggerModeNormal(bool on)
 
 void DevicePanelTriggerModes::CCDdelayTimeChange()
 {
-    panel.deviceSession->setCcdDelay(panel.modeUi.triggerDelaySpin->value());
+    panel.deviceSession->threadSettings().setCcdDelay(panel.modeUi.triggerDelaySpin->value());
 }
 
 void DevicePanelTriggerModes::connectModeControls()
@@ -156,7 +156,7 @@ void DevicePanelTriggerModes::connectModeControls()
                 panel.modeUi.collectModeCombo->setCurrentIndex(0);
                 return;
             }
-            panel.deviceSession->setCcdDelay(panel.modeUi.triggerDelaySpin->value());
+            panel.deviceSession->threadSettings().setCcdDelay(panel.modeUi.triggerDelaySpin->value());
             handOnTriggerMode(triggerMode);
             break;
         default:
@@ -168,7 +168,7 @@ void DevicePanelTriggerModes::connectModeControls()
     QObject::connect(panel.modeUi.drawIntervalCombo, qOverload<int>(&QComboBox::currentIndexChanged), &panel,
             [this](int index) {
                 // "不绘图" (-1) reads as all bits set; the thread keeps 16 of them.
-                panel.deviceSession->setDisplayEveryNFrames(uint16_t(panel.modeUi.drawIntervalCombo->itemData(index).toUInt()));
+                panel.deviceSession->threadSettings().setDisplayEveryNFrames(uint16_t(panel.modeUi.drawIntervalCombo->itemData(index).toUInt()));
             });
     QObject::connect(panel.spectrometerUi.shutterCombo, qOverload<int>(&QComboBox::currentIndexChanged), &panel, [this](int index) { panel.lightControls().setShutterInterface(index); });
     QObject::connect(panel.hiddenUi.xenonDelaySpin1, qOverload<int>(&QSpinBox::valueChanged), &panel, [this] { delayTimeChange(); });

@@ -2,6 +2,7 @@
 #include "ui/devicepanel/DevicePanelWidgets.h"
 
 #include "ui/devicepanel/DevicePanel.h"
+#include "measurement/MeasurementStack.h"
 
 #include "acquisition/CollectThread.h"
 #include "app/ConfigManager.h"
@@ -302,11 +303,8 @@ void DevicePanel::connectThread()
     deviceSession->forwardAcquisitionLaserOffNotConfirmed(this, [this] { lightControls().showLaserOffNotConfirmed(false); });
     deviceSession->forwardNoSpectrometer(this, [this] { onSpectrometerNoFound(); });
     deviceSession->forwardStoppedWithoutSpectrum(this, [this] { collect().onStoppedWithoutSpectrum(); });
-    // The window learns of the list through spectrometersListed.
-    qRegisterMetaType<QVector<double>>("QVector<double>");
-    deviceSession->forwardFinishedSpectra(this, [this](QVector<double> x, QVector<double> dark, QVector<double> y, int code) {
-        singleSpecFinished(std::move(x), std::move(dark), std::move(y), code);
-    });
+    // The window learns of the list through spectrometersListed; the frames go to the stack.
+    stack->connectFrames();
 }
 
 QString DevicePanel::laserWavelengthText() const

@@ -2,6 +2,8 @@
 
 #include "acquisition/CollectThread.h"
 #include "app/ConfigManager.h"
+#include "measurement/FrameConductor.h"
+#include "measurement/MeasurementStack.h"
 #include "records/DataSource.h"
 #include "ui/records/DataSourcePanel.h"
 #include "ui/devicepanel/DevicePanel.h"
@@ -167,13 +169,14 @@ ColourFileState PanelFollowUpHost::colourFileState()
     ColourFileState files;
     files.collectState = panel.workbench.collectState();
     files.periodPath = files.collectState == COLLECT_PERIODIC ? panel.hosts.period->savePath() : QString();
-    files.periodSingleFile = panel.fileState.periodSingleFile;
-    files.periodStart = panel.fileState.periodStartTime;
+    const FrameRun &run = panel.stack->conductor().run();
+    files.periodSingleFile = run.periodSingleFile;
+    files.periodStart = run.periodStartTime;
     files.autoSaving = panel.hosts.records->autoSaving();
     files.fastSaveSingleFile = panel.hosts.records->saveFileMode() == 1;
-    files.fastSaveCounter = panel.deviceSession->fastSaveCounter();
-    DeviceSession *session = panel.deviceSession.get();
-    files.fastSaveBase = [session] { return session->fastSaveRunBase(); };
+    files.fastSaveCounter = panel.deviceSession->fastSave().fastSaveCounter();
+    DeviceSession *session = panel.deviceSession;
+    files.fastSaveBase = [session] { return session->fastSave().fastSaveRunBase(); };
     return files;
 }
 

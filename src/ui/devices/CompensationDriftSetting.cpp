@@ -5,7 +5,6 @@
 #include "devices/spectrometer/CompensationDriftHost.h"
 #include "app/FixedWaits.h"
 #include "ui/widgets/Prompter.h"
-#include "devices/spectrometer/SpectrometerManager.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -6,7 +6,6 @@
 #include "app/FixedWaits.h"
 #include "devices/spectrometer/NetworkAnnouncement.h"
 #include "ui/widgets/Prompter.h"
-#include "devices/spectrometer/SpectrometerManager.h"
 #include "app/WaitProcessingEvents.h"
 #include "platform/zelsdk/ZelSDKWrapper.h"
 

@@ -3,7 +3,6 @@
 
 #include "devices/spectrometer/NetworkAnnouncement.h"
 #include "devices/spectrometer/NetworkDeviceIndexCache.h"
-#include "devices/spectrometer/SpectrometerManager.h"
 #include "platform/zelsdk/ZelSDKWrapper.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "ui/widgets/Prompter.h"
 #include "platform/serialport/SerialPort.h"
-#include "devices/spectrometer/SerialSpectrometer.h"
+#include "measurement/SessionSpectrometers.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -13,7 +13,8 @@
 
 #include <climits>
 
-SerialSpectrometerProbeDialog::SerialSpectrometerProbeDialog(QWidget *) : QDialog(nullptr)
+SerialSpectrometerProbeDialog::SerialSpectrometerProbeDialog(SessionSpectrometers &spectrometers, QWidget *)
+    : QDialog(nullptr), spectrometers(spectrometers)
 {
     setWindowTitle(tr("添加串口光谱仪"));
     setMinimumWidth(240);
@@ -76,6 +77,6 @@ void SerialSpectrometerProbeDialog::onConnectBtnClicked()
     bool ok = false;
     const uint baud = baudBox->currentText().toUInt(&ok);
     const int baudRate = ok && baud <= uint(INT_MAX) ? int(baud) : 0;
-    if (!SerialSpectrometer::getInstance()->open(item->data(PortNameRole).toString(), baudRate))
+    if (!spectrometers.openSerial(item->data(PortNameRole).toString(), baudRate))
         Prompter::instance()->warning(this, tr("错误"), tr("串口光谱仪打开失败，请检查串口"));
 }

@@ -6,6 +6,7 @@ class QComboBox;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
+class SessionSpectrometers;
 
 // "添加串口光谱仪": pick a serial port and a baud rate and open the process-wide
 // serial spectrometer on it.
@@ -17,8 +18,9 @@ public:
     static constexpr int PortNameRole = Qt::UserRole + 1;
     static constexpr int ConnectedRole = Qt::UserRole + 2;
 
-    // The parent is not passed on: the dialog stands alone.
-    explicit SerialSpectrometerProbeDialog(QWidget *parent = nullptr);
+    // The parent is not passed on: the dialog stands alone. spectrometers: the device session's,
+    // which outlive the dialog.
+    explicit SerialSpectrometerProbeDialog(SessionSpectrometers &spectrometers, QWidget *parent = nullptr);
 
 public slots:
     void updateSerialList();
@@ -27,6 +29,7 @@ public slots:
     void onSerialItemClicked(QListWidgetItem *item);
 
 private:
+    SessionSpectrometers &spectrometers;
     QListWidget *portList = nullptr;
     QComboBox *baudBox = nullptr;
     QPushButton *connectButton = nullptr;

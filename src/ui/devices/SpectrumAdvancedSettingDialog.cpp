@@ -5,7 +5,7 @@
 
 #include "app/ConfigManager.h"
 #include "ui/widgets/Prompter.h"
-#include "devices/spectrometer/SpectrometerManager.h"
+#include "measurement/SpectrometerModels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -67,7 +67,7 @@ void setCheckAndSpin(QCheckBox *check, QSpinBox *spin, bool on, int value)
 
 SpectrumAdvancedSettingDialog::SpectrumAdvancedSettingDialog(SessionSpectrometers &spectrometers, const QString &deviceKey, QWidget *parent)
     : QDialog(parent),
-      settings(spectrometers.devices(), *ConfigManager::getInstance(), deviceKey),
+      settings(spectrometers.models().advancedSettings(*ConfigManager::getInstance(), deviceKey)),
       localClock([] { return QDateTime::currentDateTime(); }),
       spectrometers(spectrometers)
 {

@@ -3,7 +3,6 @@
 
 #include "app/ConfigManager.h"
 #include "devices/spectrometer/DataSyncManager.h"
-#include "devices/spectrometer/SpectrometerManager.h"
 #include "ui/widgets/Toast.h"
 
 #include <QCheckBox>

@@ -4,6 +4,7 @@
 #include "app/FixedWaits.h"
 #include "ui/widgets/Prompter.h"
 #include "measurement/SessionSpectrometers.h"
+#include "measurement/SpectrometerModels.h"
 #include "app/WaitProcessingEvents.h"
 
 #include <QComboBox>
@@ -91,7 +92,7 @@ void updateInterface::writeDevice()
         return;
     }
     const QString key = deviceCombo->currentText();
-    const int failedPage = UspParameterFile::writePages(spectrometers.devices(), key, file.pages(), pagePause);
+    const int failedPage = spectrometers.models().writeParameterPages(key, file.pages(), pagePause);
     if (failedPage >= 0) {
         Prompter::instance()->warning(this, tr("警告"), tr("第%1页写入设备失败").arg(failedPage));
         return;

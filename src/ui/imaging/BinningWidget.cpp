@@ -1,6 +1,7 @@
 #include "ui/imaging/BinningWidget.h"
 #include "ui/widgets/DialogCloseButton.h"
 #include "measurement/SessionSpectrometers.h"
+#include "measurement/SpectrometerModels.h"
 
 #include "imaging/binning/AreaScanHost.h"
 #include "imaging/binning/AreascanThread.h"
@@ -147,8 +148,8 @@ void BinningWidget::onCollectBinningClicked()
     log(tr("硬件平均:") + QString::number(settings.averageCount));
     log(tr("像素平滑:") + QString::number(settings.boxcarWidth));
 
-    AreascanThread thread(spectrometers.devices(), settings.deviceKey, int32_t(settings.integrationTimeUs), settings.averageCount,
-                          settings.boxcarWidth);
+    AreascanThread thread = spectrometers.models().areaScan(settings.deviceKey, int32_t(settings.integrationTimeUs),
+                                                             settings.averageCount, settings.boxcarWidth);
     acquisitionOk = true;
     connect(&thread, &AreascanThread::frame, this, &BinningWidget::onFrame, Qt::QueuedConnection);
     connect(&thread, &AreascanThread::CollectError, this, &BinningWidget::onCollectError, Qt::QueuedConnection);

@@ -35,12 +35,6 @@ public:
     // Brings the result view's tab forward.
     void showResultsPage();
 
-    QMenu *menu = nullptr;
-    QAction *viewCurrentAction = nullptr; // "查看当前谱图"
-    QAction *viewAllAction = nullptr;     // "查看所有谱图"
-    QAction *compareAction = nullptr;     // "查看谱图比较"
-    QAction *exportAction = nullptr;      // "导出检索结果"
-
 public Q_SLOTS:
     void showContextmenu(const QPoint &pos);
     void viewCurSpectra();
@@ -49,6 +43,14 @@ public Q_SLOTS:
     void exportReport();
 
 private:
+    friend struct DatabasePanelProbe;
+    // The result view's context menu and its entries.
+    QMenu *menu = nullptr;
+    QAction *viewCurrentAction = nullptr; // "查看当前谱图"
+    QAction *viewAllAction = nullptr;     // "查看所有谱图"
+    QAction *compareAction = nullptr;     // "查看谱图比较"
+    QAction *exportAction = nullptr;      // "导出检索结果"
+
     // The result record of the table's current row; false when there is none.
     bool currentRecord(int *row);
     // The failure box of the report, with the cause below its first line.

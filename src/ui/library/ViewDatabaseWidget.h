@@ -59,24 +59,6 @@ public:
     // True while a blocking request of the page waits.
     bool isBusy() const { return m_busy; }
 
-    // ---- widgets (tests and the walk reach them by these object names) ----
-    SynNetworkDbThread *syncThread = nullptr;
-    QTableWidget *table = nullptr;
-    QPushButton *queryButton = nullptr;  // "查询"
-    QPushButton *syncButton = nullptr;   // "同步标准谱库" / "同步检测记录" (hidden)
-    QComboBox *typeBox = nullptr;        // "本地 数据库", "云端 数据库"
-    QComboBox *fieldBox = nullptr;       // "搜索物质名称", "搜索物质CAS"
-    QComboBox *categoryBox = nullptr;    // "所有类别", then the categories
-    QComboBox *viewBox = nullptr;        // "标准谱库", "检测记录"
-    QLineEdit *searchEdit = nullptr;
-    QMenu *menu = nullptr;
-    QAction *viewAction = nullptr;   // "查看选择数据"
-    QAction *addAction = nullptr;    // "添加至数据列表"
-    QAction *deleteAction = nullptr; // "删除当前数据"
-    QAction *editAction = nullptr;   // "编辑当前数据": the record editor (local standard spectra)
-    QAction *saveAction = nullptr;   // "保存当前数据": the row's spectrum to a file
-    QAction *uploadAction = nullptr; // "上传至手持设备": the local Raman library to the handheld device
-
 public Q_SLOTS:
     void showContextmenu(const QPoint &pos);
     void search();
@@ -110,6 +92,25 @@ public Q_SLOTS:
     void replyFinish(QNetworkReply *reply);
 
 private:
+    friend struct ViewDatabaseWidgetProbe;
+    // The page's own widgets, each under the object name of its member (the tests' probe reads them).
+    SynNetworkDbThread *syncThread = nullptr;
+    QTableWidget *table = nullptr;
+    QPushButton *queryButton = nullptr;  // "查询"
+    QPushButton *syncButton = nullptr;   // "同步标准谱库" / "同步检测记录" (hidden)
+    QComboBox *typeBox = nullptr;        // "本地 数据库", "云端 数据库"
+    QComboBox *fieldBox = nullptr;       // "搜索物质名称", "搜索物质CAS"
+    QComboBox *categoryBox = nullptr;    // "所有类别", then the categories
+    QComboBox *viewBox = nullptr;        // "标准谱库", "检测记录"
+    QLineEdit *searchEdit = nullptr;
+    QMenu *menu = nullptr;
+    QAction *viewAction = nullptr;   // "查看选择数据"
+    QAction *addAction = nullptr;    // "添加至数据列表"
+    QAction *deleteAction = nullptr; // "删除当前数据"
+    QAction *editAction = nullptr;   // "编辑当前数据": the record editor (local standard spectra)
+    QAction *saveAction = nullptr;   // "保存当前数据": the row's spectrum to a file
+    QAction *uploadAction = nullptr; // "上传至手持设备": the local Raman library to the handheld device
+
     void showNetworkLibrary();
     void initUi();
     void setBusy(bool on);

@@ -1,4 +1,7 @@
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/WindowCalibrationFiles.h"
+#include "ui/mainwindow/WindowInstrumentCommands.h"
+#include "ui/mainwindow/WindowPlotOptions.h"
 #include "app/FirstPaintMark.h"
 #include "app/StartupMarks.h"
 #include "app/Translation.h"
@@ -34,6 +37,7 @@
 #include "ui/processing/CollectSettingWidget.h"
 #include "ui/colour/colorWidget.h"
 #include "acquisition/CollectThread.h"
+#include "measurement/MeasurementStack.h"
 #include "app/ConfigManager.h"
 #include "records/DataSource.h"
 #include "ui/records/DataSourcePanel.h"
@@ -211,7 +215,8 @@ void MainWindow::resetInstance()
 }
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent), workbench(new WorkbenchState), libraryViews(std::make_unique<LibraryNetworkViews>()),
+    : QMainWindow(parent), workbench(new WorkbenchState),
+      measurement(new MeasurementStack(*workbench, CollectThread::programLaserDrivers())), libraryViews(std::make_unique<LibraryNetworkViews>()),
       remoteLink(std::make_unique<RemoteManager>()), microscopeCamera(std::make_unique<ToupCameraThread>()),
       sampleStage(std::make_unique<MovingPlatform>(microscopeCamera.get())),
       links(std::make_unique<WindowRecordLinks>(
@@ -382,8 +387,10 @@ MainWindow::~MainWindow()
     delete nirLibrary;
     if (theWindow == this)
         theWindow = nullptr;
-    // The last child goes last: every panel, and the acquisition thread the device panel ends in
-    // its destructor, still read and write the state until then.
+    // The last children go last: every panel reaches the measurement stack until it goes, and
+    // the stack, like the acquisition thread the device panel ends in its destructor, reads and
+    // writes the state until then.
+    measurement->setParent(this);
     workbench->setParent(this);
 }
 
@@ -465,7 +472,7 @@ void MainWindow::connectPinControl()
         DeviceSession &session = ui.devicePanel->session();
         connect(ui.pinControlWidget, &PinControlWidget::jointCtrlChanged, ui.devicePanel,
                 [&session](QString key, PinControl::EIOType kind, uchar channel, bool on, float value) {
-                    session.setJointPin(key, kind, channel, on, value);
+                    session.accessories().setJointPin(key, kind, channel, on, value);
                 });
         // The pin panel offers the spectrometers of every scan, also an empty one.
         PinControlWidget *pins = ui.pinControlWidget;
@@ -918,3 +925,5 @@ WindowRunState::WindowRunState() = default;
 WindowRunState::~WindowRunState() = default;
 WindowHosts::WindowHosts() = default;
 WindowHosts::~WindowHosts() = default;
+WindowCommandGroups::WindowCommandGroups() = default;
+WindowCommandGroups::~WindowCommandGroups() = default;

@@ -15,6 +15,7 @@
 #include "ui/widgets/AcquisitionCommands.h"
 #include "ui/widgets/CollectControlsHost.h"
 #include "ui/mainwindow/WindowCommandIds.h"
+#include "ui/mainwindow/WindowCommandHost.h"
 #include "ui/mainwindow/WindowPageLinks.h"
 #include "ui/mainwindow/WindowParts.h"
 #include "ui/mainwindow/WindowStatusLine.h"
@@ -32,6 +33,7 @@
 #include <functional>
 #include <memory>
 
+class MeasurementStack;
 class LibraryNetworkViews;
 class WindowImages;
 class MovingPlatform;
@@ -60,7 +62,8 @@ class MainWindow : public QMainWindow,
                    public DeviceModePages,
                    public DetectionCommand,
                    public LibraryWindowCommands,
-                   public CalibrationCommand
+                   public CalibrationCommand,
+                   public WindowCommandHost
 {
     Q_OBJECT
 public:
@@ -86,7 +89,7 @@ public:
     void showTip(QString text);
 
 
-    NonlinearCalibrationDataManager *nonlinearityPage();
+    NonlinearCalibrationDataManager *nonlinearityPage() override;
     // The add-to-library dialog, made on its first opening and kept; the first answers nullptr
     // until then.
     AddToBaseDialog *addToBaseDialog() const { return ui.libraryEntry; }
@@ -206,7 +209,7 @@ public Q_SLOTS:
     void currentReduceDarkMode() override;
     void onCurrentPlotChanged(int index);
     void maxDisplayMode();
-    void fitDisplayMode();
+    void fitDisplayMode() override;
     void xyDisplayMode(bool ask);
     void xyDisplayMode();
     // Adds the page "时序图" (once) and shows it, or removes it and shows the first plot.
@@ -236,8 +239,6 @@ public Q_SLOTS:
     void openCameraStandardization();
     // "保存摄像头图像": the camera snapshot, while the camera is open; "保存成功!" when it was written.
     void saveCameraImg();
-    // "三维谱图": another 3-D waterfall window on every trigger, parentless and deleted when closed.
-    void on3DVisualizeTriggered();
     // The last acquisition quick-saved into the fast-save folder / the current record saved to a
     // picked file, each only while a record with data is selected.
     void fastSaveSpec();
@@ -270,68 +271,28 @@ public Q_SLOTS:
     void TemDriftSetting();
     void spectrumAdvancedSettingFunc();
     // The serial spectrometer opened or closed, network spectrometers connected (the stored
-    // settings applied to them), the laser's switch-on delay from the keypad, the external-trigger
-    // dialog, and the firmware upgrade (refused while acquiring or during a periodic run).
+    // settings applied to them) and the external-trigger dialog.
     void serialConnectMenuFunc();
     void onAddNetworkDeviceTriggered();
-    void laserDelayOpenFunc();
     void externalTriggerAdvSettingsFunc();
-    void onSpectrumFirmwareUpgradesTriggered(bool checked);
     // The Raman X-axis calibration: the medium dialog (after the device check, with the automatic
     // processing and interpolation switched off), and the run on the newest record that the
     // Raman processing starts when a calibration is pending.
     void collectCalbrate();
     void calibration() override;
-    // Calibration files: removal (the boxes only when verbose), the calibration tools and tabs,
-    // the Y-axis non-linearity switch, the dark spectrum on disk and the standard-offset import.
-    void removeStd();
-    void removeStd(bool verbose);
-    void collectIntensityCalbrate();
-    void removeYStd();
-    void removeYStd(bool verbose);
-    void collectDarkCalibrate();
-    void removeDarkStd();
-    void collectLightCalibrate();
-    void wavelengthCalibrationFunc();
-    void IntensityCalibrationFunc();
-    void usingNonLinear();
-    void saveDarkToDisk();
-    void standardOffsetFunc();
-    void sequenceIntensityOpen();
-    void sequenceXOffsetOpen();
     // "查看数据库": the library page brought up and searched, the device panel's spinner meanwhile.
     void viewDatabase();
     // The network library's spectra list shown again in the library page (no action offers it).
     void importNetDB();
     void addCategory();
-    void help();
-    void getTemperture();
     void addToDatabase() override;
     void detection() override;
 
-    // ---- spectrometers as a set, instruments, camera and stages -----------------------------
+    // ---- spectrometers as a set ------------------------------------------------------------
     // After a scan or a network connection: each open listed device gets its stored time,
     // boxcar and averaging, with event-processing pauses between them.
     void applyStoredDeviceSettings();
     void multiSpecModeTriggered(QAction *action);
-    void parallelConnectionAllMasterFunc();
-    void parallelConnectionFirstMasterFunc();
-    void parallelConnectionAllSlaveFunc();
-    void parallelConnectionSingleMasterFunc();
-    void multiSpectrumFunc();
-    void getLaserUsedTime();
-    void onContorlPower();
-    void onConstantTempStationClick();
-    void onPulseBoardFunc();
-    void openLEDFunc();
-    void openCameraFunc();
-    void openCameraSettings();
-    void savePanoramaImg();
-    void openSingleMotor();
-    void openTwoMotor();
-    void maxZPositionFunc();
-    void relativeIrradianceFunc();
-    void uniformityFunc();
 
     // ---- library, identification and quantitative commands ----------------------------------
     // The local library search of the selected record (the local libraries ask for it); true when
@@ -353,20 +314,6 @@ public Q_SLOTS:
     void openPeakQuantification();
     void openAreaQuantification();
 
-    // ---- plot display options -------------------------------------------------------------
-    // Each switch inverts its stored setting, sets its action's mark and applies the change.
-    void openShowGraphicItem();
-    void openShowPeakX();
-    void openShowPeakY();
-    void openShowPeakLine();
-    void openShowFillPeak();
-    void openDisplayNormalization();
-    void XAisReversed();
-    // The curve-colour dialog, then the fit scale mode so the plots redraw in the new colours.
-    void setGraphicItemColorFunc();
-    // The filter dialog with its Kalman noise fields reread, modal but not blocking.
-    void openFilterDialog();
-
 public:
     // Gives every curve of the raw-spectrum plot the rainbow brush (when the fill is on) and replots it.
     void drawRainbowFill();
@@ -374,8 +321,6 @@ public:
     VisualizePanel *visualizePanel() const override;
     // The axis ranges of the scale mode for the live acquisition, on the current plot.
     void applyAxisRanges(QVector<double> wavelengths, QVector<double> ramanShifts, QVector<double> intensities);
-    // The dark spectrum stored on disk into the device panel.
-    void loadDarkFromDisk();
 
     // ---- what the record links ask of the window -------------------------------------------
     void reapplyScaleMode() override;
@@ -410,6 +355,10 @@ private:
     // Made before any panel and deleted after the last of them (the destructor makes it the
     // window's last child), since the panels and the acquisition thread hold it to the end.
     WorkbenchState *const workbench;
+    // The instrument's measurement stack (session, pipeline, hub, conductor), made on the state
+    // before any panel and deleted after the last of them, before the state (the destructor
+    // makes it the window's second last child): the device panel shows and drives it.
+    MeasurementStack *const measurement;
     // Made before the libraries, which hand it to their network clients, and deleted after them.
     const std::unique_ptr<LibraryNetworkViews> libraryViews;
     // The window's pictures, each decoded once.
@@ -433,6 +382,8 @@ private:
     // The libraries logged in so far (each once: one before the pages are built, the other after).
     QList<DbManager *> loggedInLibraries;
     WindowHosts hosts;
+    // The command groups the window's actions drive, besides the window's own slots.
+    WindowCommandGroups commands;
     // The status line's account of the operator's commands.
     CommandReport commandReport;
     WindowStatusLine status;
@@ -473,11 +424,9 @@ private:
     void initCommandSwitches();
     void setIntegralTimeUnitText();
     // One stage kind (1 one-axis, 2 two-axis) chosen or dropped through its action.
-    void chooseStageKind(int kind, QAction *own);
     // The start states of the actions: what waits for a spectrometer, the hidden reset, the marked scale.
     void applyActionStartStates();
     // The end of a calibration-file removal: the boxes when verbose, the offsets after a deletion.
-    void finishCalibrationRemoval(bool removed, bool verbose, const QString &doneText, const QString &missingText);
     void initState();
     void initLastAcquisition();
     void applyRunningModeTabs();

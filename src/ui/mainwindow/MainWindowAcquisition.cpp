@@ -1,6 +1,7 @@
 // The window's acquisition commands: device, laser and mode checks, the collection state, the
 // locking and restoring of the controls, the remote roles and the laser-use time.
 #include "ui/mainwindow/MainWindow.h"
+#include "measurement/MeasurementStack.h"
 
 #include "ui/acquisition/AutoIntegrationDialog.h"
 #include "acquisition/AutoIntegrationHost.h"
@@ -133,8 +134,8 @@ void MainWindow::initAcquisitionCommands()
     remoteLink->setHosts(hosts.remoteHosts->hosts());
     // The controlled instance's spectra and identification results arrive as the local
     // instrument's and the local search's would.
-    connect(remoteLink.get(), &RemoteManager::remoteSingleCollectFinish, ui.devicePanel,
-            &DevicePanel::singleSpecFinished);
+    connect(remoteLink.get(), &RemoteManager::remoteSingleCollectFinish, measurement,
+            &MeasurementStack::takeFrame);
     connect(remoteLink.get(), &RemoteManager::detectionSpecFinish, this,
             [this](const QList<QMap<QString, QVariant>> &results) {
                 if (ui.searchResultWidget)
@@ -380,7 +381,7 @@ void MainWindow::continueCollect()
     if (workbench->collectState() != COLLECT_IDLE) {
         const QString stopName = commandName(action(WindowAction::continueCollectAct));
         workbench->setCollectState(COLLECT_IDLE);
-        ui.devicePanel->session().setFastSaveState(COLLECT_IDLE);
+        ui.devicePanel->session().fastSave().setFastSaveState(COLLECT_IDLE);
         run.stopAsked = true;
         ui.devicePanel->stopCollect();
         // The stop is done once the thread is told; frames already under way repeat its report.
@@ -404,7 +405,7 @@ void MainWindow::continueCollect()
     const QString runName = commandName(action(WindowAction::continueCollectAct));
     ui.devicePanel->liveFilter().reset();
     workbench->setCollectState(COLLECT_CONTINUOUS);
-    ui.devicePanel->session().setFastSaveState(COLLECT_CONTINUOUS);
+    ui.devicePanel->session().fastSave().setFastSaveState(COLLECT_CONTINUOUS);
     disableCollectControls();
     action(WindowAction::continueCollectAct)->setIcon(QIcon(StopIcon));
     action(WindowAction::continueCollectAct)->setText(tr("停止"));
@@ -421,7 +422,7 @@ void MainWindow::continueCollect()
         enableCollectControls();
         before.restore();
         workbench->setCollectState(COLLECT_IDLE);
-        ui.devicePanel->session().setFastSaveState(COLLECT_IDLE);
+        ui.devicePanel->session().fastSave().setFastSaveState(COLLECT_IDLE);
         if (ui.dataSourcePanel)
             ui.dataSourcePanel->setButtonsEnabled(true);
         return;
@@ -438,7 +439,7 @@ void MainWindow::continueCollect()
 
 void MainWindow::clearFastSaveQueue()
 {
-    ui.devicePanel->session().clearFastSaveQueue();
+    ui.devicePanel->session().fastSave().clearFastSaveQueue();
 }
 
 void MainWindow::waitForCachedSpectra()
@@ -453,7 +454,7 @@ void MainWindow::waitForCachedSpectra()
     DeviceSession &session = ui.devicePanel->session();
     // Only a running writer drains the queue; without one the wait would never end (the writer
     // reports what it could not write itself).
-    for (int n = session.fastSaveQueued(); n > 0 && session.fastSaveRunning(); n = session.fastSaveQueued()) {
+    for (int n = session.fastSave().fastSaveQueued(); n > 0 && session.fastSave().fastSaveRunning(); n = session.fastSave().fastSaveQueued()) {
         Toast::showTip(tr("缓存数据保存中剩余:") + QString::number(n), 1500, nullptr);
         waitProcessingEvents(FixedWaits::ms(2000));
     }
@@ -726,7 +727,7 @@ void MainWindow::onJointControlToggled(bool on)
     }
     action(WindowAction::jointControlAct)
         ->setIcon(QIcon(on ? ":/kelvora/image/joint_control_enable.png" : ":/kelvora/image/joint_control_disable.png"));
-    ui.devicePanel->session().setJointControl(on);
+    ui.devicePanel->session().accessories().setJointControl(on);
 }
 
 void MainWindow::scanDevice()

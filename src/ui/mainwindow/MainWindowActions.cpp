@@ -1,6 +1,9 @@
 // The window's command vocabulary: the actions, menus, tool bars and status bar built from
 // WindowCommandTable, their start states, and the menu commands that have no other home yet.
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/WindowCalibrationFiles.h"
+#include "ui/mainwindow/WindowInstrumentCommands.h"
+#include "ui/mainwindow/WindowPlotOptions.h"
 #include "ui/mainwindow/WindowImages.h"
 
 #include "ui/library/AddCategoryDialog.h"
@@ -78,8 +81,24 @@ QByteArray signalSignature(ActionSignal signal)
 }
 } // namespace
 
+QObject *WindowCommandGroups::receiverOf(WindowCommandGroup group, QObject *window) const
+{
+    switch (group) {
+    case WindowCommandGroup::PlotOptions: return plotOptions.get();
+    case WindowCommandGroup::CalibrationFiles: return calibrationFiles.get();
+    case WindowCommandGroup::InstrumentCommands: return instrumentCommands.get();
+    case WindowCommandGroup::Window: break;
+    }
+    return window;
+}
+
 void MainWindow::initActions()
 {
+    commands.plotOptions = std::make_unique<WindowPlotOptions>(ui, hosts, actionRows, *this);
+    commands.calibrationFiles = std::make_unique<WindowCalibrationFiles>(*this, ui, hosts, actionRows, *workbench,
+                                                                         *links, *this, *this);
+    commands.instrumentCommands = std::make_unique<WindowInstrumentCommands>(*this, ui, hosts, actionRows, *workbench,
+                                                                             *microscopeCamera, *sampleStage);
     registerWindowImages();
     const QVector<WindowActionSpec> &table = windowActionTable();
     Q_ASSERT(table.size() == int(WindowAction::Count));
@@ -96,10 +115,10 @@ void MainWindow::initActions()
             action->setToolTip(tr(spec.toolTip));
         actionRows[std::size_t(row)] = action;
         if (spec.signal != ActionSignal::None) {
-            // Connected by name, as the table gives them, with the window as receiver.
+            // Connected by name, as the table gives them, to the window or the group of its row.
             const QByteArray signal = QByteArray::number(QSIGNAL_CODE) + signalSignature(spec.signal);
             const QByteArray slot = QByteArray::number(QSLOT_CODE) + spec.slot;
-            connect(action, signal.constData(), this, slot.constData());
+            connect(action, signal.constData(), commands.receiverOf(spec.receiver, this), slot.constData());
         }
     }
 

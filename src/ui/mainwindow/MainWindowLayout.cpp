@@ -196,7 +196,7 @@ void MainWindow::initWidgets()
         ui.radiometryHost = std::make_unique<WindowRadiometryHost>(*workbench, *this, *this, *links);
     // The device panel before the pages that are handed its session's spectrometers.
     if (!ui.devicePanel)
-        ui.devicePanel = new DevicePanel(*workbench, this);
+        ui.devicePanel = new DevicePanel(*workbench, *measurement, this);
     ui.operatePanel = new OperatePanel(ui, *links, *this, *workbench, this);
     ui.operatePanel->setMinimumWidth(260);
     ui.newRadioCalibration = ui.operatePanel->radioCalibration;
@@ -496,9 +496,9 @@ void MainWindow::switchDisplayMode(int mode)
     }
     ui.rightTabWidget->setVisible(true);
     if (mode == DISPLAY_RAW)
-        ui.devicePanel->session().setFastSaveSubtractBackground(0);
+        ui.devicePanel->session().fastSave().setFastSaveSubtractBackground(0);
     else if (mode == DISPLAY_DARK_SUBTRACTED)
-        ui.devicePanel->session().setFastSaveSubtractBackground(1);
+        ui.devicePanel->session().fastSave().setFastSaveSubtractBackground(1);
     workbench->setDisplayMode(mode);
     markDisplayIcons();
 
@@ -693,11 +693,11 @@ void MainWindow::installDevicePanelFiles()
     ui.devicePanel->setRecordHost(hosts.deviceRecordHost.get());
     // The writer never reads the record store: every commit hands it the new axes while it runs.
     connect(ui.dataSourcePanel, &DataSourcePanel::lastDataChange, ui.devicePanel, [this] {
-        if (ui.devicePanel->session().fastSaveRunning())
+        if (ui.devicePanel->session().fastSave().fastSaveRunning())
             ui.devicePanel->files().handFastSaveAxes();
     });
     // The writer's tips come from its own thread: queued to the window's.
-    ui.devicePanel->session().forwardFastSaveTips(this, [this](const QString &text, int ms) { showTip(text, ms); });
+    ui.devicePanel->session().fastSave().forwardFastSaveTips(this, [this](const QString &text, int ms) { showTip(text, ms); });
 }
 
 void MainWindow::installPeriodPage()

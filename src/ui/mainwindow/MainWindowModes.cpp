@@ -1,6 +1,7 @@
 // The running modes: the mode actions, the window's part of a mode switch and the tab layout of
 // the start mode.
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/WindowCalibrationFiles.h"
 
 #include "ui/processing/CollectSettingWidget.h"
 #include "app/ConfigManager.h"
@@ -456,7 +457,7 @@ void MainWindow::applyRunningModeTabs()
     action(WindowAction::multiSpectrumAct)->setChecked(store->getMultiSpectrum() > 0);
 
     // 8.
-    loadDarkFromDisk();
+    commands.calibrationFiles->loadDarkFromDisk();
 
     // 9. Status labels.
     status.buildTexts(*this, *statusBar());

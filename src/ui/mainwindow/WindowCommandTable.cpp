@@ -13,7 +13,14 @@ namespace {
 WindowActionSpec make(WindowAction, const char *name, const char *text, const char *icon,
                       ActionSignal signal, const char *slot)
 {
-    return WindowActionSpec{name, text, true, icon, false, signal, slot, nullptr, ActionPlace::MenuOrToolBar, false};
+    return WindowActionSpec{name, text, true, icon, false, signal, slot, nullptr, ActionPlace::MenuOrToolBar, false,
+                            WindowCommandGroup::Window};
+}
+
+WindowActionSpec of(WindowCommandGroup receiver, WindowActionSpec spec)
+{
+    spec.receiver = receiver;
+    return spec;
 }
 
 WindowActionSpec checkable(WindowActionSpec spec)
@@ -76,48 +83,48 @@ QVector<WindowActionSpec> buildActions()
         ACTION(autoIntegrationAct, "自动积分时间", "", TriggeredBool, "onAutoIntegrationTriggered()"),
         checkable(ACTION(whiteboardSaveLocalAct, "明、暗光谱自动保存到文件", "", TriggeredBool,
                          "onWhiteboardSaveLocalTriggered(bool)")),
-        ACTION(laserDelayOpenAct, "拉曼模式下激光器延时打开", "", Triggered, "laserDelayOpenFunc()"),
+        of(WindowCommandGroup::InstrumentCommands, ACTION(laserDelayOpenAct, "拉曼模式下激光器延时打开", "", Triggered, "laserDelayOpenFunc()")),
         ACTION(externalTriggerAdvSettingsAct, "外部触发高级设置", "", Triggered, "externalTriggerAdvSettingsFunc()"),
         ACTION(tecSettingsAct, "TEC制冷器设置", "", Triggered, "tecSettingsFunc()"),
         ACTION(multiChannelTECSettingAct, "多通道TEC制冷器设置", "", Triggered, "multiChannelTECSettingFunc()"),
         ACTION(temDriftSettingAct, "设置温度偏移补偿", "", Triggered, "TemDriftSetting()"),
-        ACTION(spectrumFirmwareUpgradesAct, "光谱仪固件升级", "", TriggeredBool, "onSpectrumFirmwareUpgradesTriggered(bool)"),
+        of(WindowCommandGroup::InstrumentCommands, ACTION(spectrumFirmwareUpgradesAct, "光谱仪固件升级", "", TriggeredBool, "onSpectrumFirmwareUpgradesTriggered(bool)")),
         ACTION(spectrumAdvancedSettingAct, "高级设置", "", Triggered, "spectrumAdvancedSettingFunc()"),
         // "光谱仪校准"
         ACTION(collectCalbrateAct, "拉曼X轴校正", "", Triggered, "collectCalbrate()"),
-        ACTION(removeStdAct, "移除X轴校准文件", "", Triggered, "removeStd()"),
-        ACTION(collectIntensityCalbrateAct, "拉曼Y轴校正", "", Triggered, "collectIntensityCalbrate()"),
-        ACTION(removeYStdAct, "移除Y轴校准文件", "", Triggered, "removeYStd()"),
-        ACTION(collectDarkCalibrateAct, "暗光谱校正", "", Triggered, "collectDarkCalibrate()"),
-        ACTION(removeDarkStdAct, "移除暗光谱校准文件", "", Triggered, "removeDarkStd()"),
-        ACTION(collectLightCalibrateAct, "设备间像元相应校准", "", TriggeredBool, "collectLightCalibrate()"),
-        checkable(ACTION(wavelengthCalibrationAct, "波长校准", "", Triggered, "wavelengthCalibrationFunc()")),
-        checkable(ACTION(intensityCalibrationAct, "非线性校正", "", Triggered, "IntensityCalibrationFunc()")),
+        of(WindowCommandGroup::CalibrationFiles, ACTION(removeStdAct, "移除X轴校准文件", "", Triggered, "removeStd()")),
+        of(WindowCommandGroup::CalibrationFiles, ACTION(collectIntensityCalbrateAct, "拉曼Y轴校正", "", Triggered, "collectIntensityCalbrate()")),
+        of(WindowCommandGroup::CalibrationFiles, ACTION(removeYStdAct, "移除Y轴校准文件", "", Triggered, "removeYStd()")),
+        of(WindowCommandGroup::CalibrationFiles, ACTION(collectDarkCalibrateAct, "暗光谱校正", "", Triggered, "collectDarkCalibrate()")),
+        of(WindowCommandGroup::CalibrationFiles, ACTION(removeDarkStdAct, "移除暗光谱校准文件", "", Triggered, "removeDarkStd()")),
+        of(WindowCommandGroup::CalibrationFiles, ACTION(collectLightCalibrateAct, "设备间像元相应校准", "", TriggeredBool, "collectLightCalibrate()")),
+        checkable(of(WindowCommandGroup::CalibrationFiles, ACTION(wavelengthCalibrationAct, "波长校准", "", Triggered, "wavelengthCalibrationFunc()"))),
+        checkable(of(WindowCommandGroup::CalibrationFiles, ACTION(intensityCalibrationAct, "非线性校正", "", Triggered, "IntensityCalibrationFunc()"))),
         // Its meaning is left open: it keeps its own mark and drives nothing.
         checkable(ACTION(intensityCalibrationSwitchAct, "强度校准开关", "", None, nullptr)),
-        ACTION(filterDialogAct, "滤波器设置", "", Triggered, "openFilterDialog()"),
+        of(WindowCommandGroup::PlotOptions, ACTION(filterDialogAct, "滤波器设置", "", Triggered, "openFilterDialog()")),
         // "数据库"
         ACTION(loginNetworkDBAct, "登录云端数据库", "", Triggered, "loginNetworkDB()"),
         ACTION(viewDatabaseAct, "查看数据库", "", Triggered, "viewDatabase()"),
         ACTION(addCategoryAct, "增加类别信息", "", Triggered, "addCategory()"),
         // "显示设置"; the marks of the plot switches are set from the settings with the start layout.
-        checkable(ACTION(showGraphicItemAct, "显示图例", "", Triggered, "openShowGraphicItem()")),
-        checkable(ACTION(showPeakXAct, "显示峰位X值", "", Triggered, "openShowPeakX()")),
-        checkable(ACTION(showPeakYAct, "显示峰位Y值", "", Triggered, "openShowPeakY()")),
-        checkable(ACTION(showPeakLineAct, "显示峰位直线", "", Triggered, "openShowPeakLine()")),
-        checkable(ACTION(xAxisReversedAct, "X轴坐标翻转显示", "", Triggered, "XAisReversed()")),
-        checkable(ACTION(showFillPeakAct, "填充谱峰", "", Triggered, "openShowFillPeak()")),
-        ACTION(graphicItemColorAct, "设置图例中曲线颜色", "", Triggered, "setGraphicItemColorFunc()"),
-        checkable(ACTION(displayNormalizationAct, "所有图谱归一化显示[最大10000]", "", Triggered,
-                         "openDisplayNormalization()")),
+        checkable(of(WindowCommandGroup::PlotOptions, ACTION(showGraphicItemAct, "显示图例", "", Triggered, "openShowGraphicItem()"))),
+        checkable(of(WindowCommandGroup::PlotOptions, ACTION(showPeakXAct, "显示峰位X值", "", Triggered, "openShowPeakX()"))),
+        checkable(of(WindowCommandGroup::PlotOptions, ACTION(showPeakYAct, "显示峰位Y值", "", Triggered, "openShowPeakY()"))),
+        checkable(of(WindowCommandGroup::PlotOptions, ACTION(showPeakLineAct, "显示峰位直线", "", Triggered, "openShowPeakLine()"))),
+        checkable(of(WindowCommandGroup::PlotOptions, ACTION(xAxisReversedAct, "X轴坐标翻转显示", "", Triggered, "XAisReversed()"))),
+        checkable(of(WindowCommandGroup::PlotOptions, ACTION(showFillPeakAct, "填充谱峰", "", Triggered, "openShowFillPeak()"))),
+        of(WindowCommandGroup::PlotOptions, ACTION(graphicItemColorAct, "设置图例中曲线颜色", "", Triggered, "setGraphicItemColorFunc()")),
+        checkable(of(WindowCommandGroup::PlotOptions, ACTION(displayNormalizationAct, "所有图谱归一化显示[最大10000]", "", Triggered,
+                         "openDisplayNormalization()"))),
         ACTION(radiaUnitAct, "修改辐射坐标单位", "", TriggeredBool, "editRadiaUnit()"),
         // "系统语言": the language names are never translated.
         untranslated(ACTION(simplifiedChineseAct, "简体中文", "", Triggered, "viewSimplifiedChinese()")),
         untranslated(ACTION(englishAct, "English", "", Triggered, "viewEnglish()")),
         untranslated(ACTION(traditionalChineseAct, "繁體中文", "", Triggered, "viewTraditionalChinese()")),
         // "帮助"
-        ACTION(helpAct, "设备版本号", "", Triggered, "help()"),
-        ACTION(temperatureAct, "当前环境温度", "", Triggered, "getTemperture()"),
+        of(WindowCommandGroup::InstrumentCommands, ACTION(helpAct, "设备版本号", "", Triggered, "help()")),
+        of(WindowCommandGroup::InstrumentCommands, ACTION(temperatureAct, "当前环境温度", "", Triggered, "getTemperture()")),
         ACTION(showNoticeAct, "启动时显示提示框", "", Triggered, "showNoticeRunningModeFunc()"),
         // The switch passes the tools menu along, through a functor of its own.
         createdByMenu(checkable(ACTION(testFunctionsAct, "测试功能", "", None, nullptr))),
@@ -136,14 +143,14 @@ QVector<WindowActionSpec> buildActions()
         checkable(ACTION(laser532PowerAdjustAct, "532激光器功率调节", "", None, nullptr)),
         checkable(ACTION(strayLightCorrectionAct, "杂散光矫正", "", None, nullptr)),
         // "工具" (shown with the test functions).
-        checkable(ACTION(powerControlAct, "IT6322电源控制", "", TriggeredBool, "onContorlPower()")),
-        ACTION(constantTempStationAct, "恒温台控制", "", TriggeredBool, "onConstantTempStationClick()"),
-        ACTION(pulseBoardAct, "触发板", "", Triggered, "onPulseBoardFunc()"),
+        checkable(of(WindowCommandGroup::InstrumentCommands, ACTION(powerControlAct, "IT6322电源控制", "", TriggeredBool, "onContorlPower()"))),
+        of(WindowCommandGroup::InstrumentCommands, ACTION(constantTempStationAct, "恒温台控制", "", TriggeredBool, "onConstantTempStationClick()")),
+        of(WindowCommandGroup::InstrumentCommands, ACTION(pulseBoardAct, "触发板", "", Triggered, "onPulseBoardFunc()")),
         // "时序测量", and the two empty entries of the menu that never reaches the bar.
-        ACTION(sequenceIntensityAct, "幅值(Y轴) 时序采集", "", Triggered, "sequenceIntensityOpen()"),
-        ACTION(sequenceXOffsetAct, "最大能量对应峰位(X轴) 时序采集", "", Triggered, "sequenceXOffsetOpen()"),
-        ACTION(relativeIrradianceAct, "相对照度图", "", Triggered, "relativeIrradianceFunc()"),
-        ACTION(uniformityAct, "照度均匀图", "", Triggered, "uniformityFunc()"),
+        of(WindowCommandGroup::CalibrationFiles, ACTION(sequenceIntensityAct, "幅值(Y轴) 时序采集", "", Triggered, "sequenceIntensityOpen()")),
+        of(WindowCommandGroup::CalibrationFiles, ACTION(sequenceXOffsetAct, "最大能量对应峰位(X轴) 时序采集", "", Triggered, "sequenceXOffsetOpen()")),
+        of(WindowCommandGroup::InstrumentCommands, ACTION(relativeIrradianceAct, "相对照度图", "", Triggered, "relativeIrradianceFunc()")),
+        of(WindowCommandGroup::InstrumentCommands, ACTION(uniformityAct, "照度均匀图", "", Triggered, "uniformityFunc()")),
         // Tool-bar entries that are in no menu.
         ACTION(singleCollectAct, "单次", "single_collect.png", Triggered, "singleCollect()"),
         ACTION(continueCollectAct, "连续", "multi_collect.png", TriggeredBool, "continueCollect()"),
@@ -168,22 +175,22 @@ QVector<WindowActionSpec> buildActions()
         ACTION(originalReduceDarkModeAct, "扣除背景", "original_reduce.png", Triggered, "originalReduceDarkMode()"),
         ACTION(currentReduceDarkModeAct, "处理后谱图", "proceed.png", Triggered, "currentReduceDarkMode()"),
         ACTION(microscopeRunningModeAct, "开启三轴显微移动平台", "", Triggered, "microscopeRunningModeFunc()"),
-        ACTION(singleMotorAct, "开启一轴单电机平台", "", Triggered, "openSingleMotor()"),
-        ACTION(twoMotorAct, "开启二轴电机平台", "", Triggered, "openTwoMotor()"),
+        of(WindowCommandGroup::InstrumentCommands, ACTION(singleMotorAct, "开启一轴单电机平台", "", Triggered, "openSingleMotor()")),
+        of(WindowCommandGroup::InstrumentCommands, ACTION(twoMotorAct, "开启二轴电机平台", "", Triggered, "openTwoMotor()")),
         ACTION(motorComAct, "电机通信端口设置", "", Triggered, "openMotorComWidget()"),
-        ACTION(maxZPositionAct, "Z轴最大位置设置", "", Triggered, "maxZPositionFunc()"),
-        ACTION(openCameraAct, "打开摄像头", "", Triggered, "openCameraFunc()"),
-        ACTION(cameraSettingsAct, "摄像头设置", "", Triggered, "openCameraSettings()"),
-        ACTION(savePanoramaImgAct, "保存摄像头全景拼接的图像", "save.png", Triggered, "savePanoramaImg()"),
-        ACTION(openLEDAct, "打开透射LED灯", "", Triggered, "openLEDFunc()"),
+        of(WindowCommandGroup::InstrumentCommands, ACTION(maxZPositionAct, "Z轴最大位置设置", "", Triggered, "maxZPositionFunc()")),
+        of(WindowCommandGroup::InstrumentCommands, ACTION(openCameraAct, "打开摄像头", "", Triggered, "openCameraFunc()")),
+        of(WindowCommandGroup::InstrumentCommands, ACTION(cameraSettingsAct, "摄像头设置", "", Triggered, "openCameraSettings()")),
+        of(WindowCommandGroup::InstrumentCommands, ACTION(savePanoramaImgAct, "保存摄像头全景拼接的图像", "save.png", Triggered, "savePanoramaImg()")),
+        of(WindowCommandGroup::InstrumentCommands, ACTION(openLEDAct, "打开透射LED灯", "", Triggered, "openLEDFunc()")),
         checkable(ACTION(batchCollect200Act, "连续高速200帧", "", Triggered, "BatchCollect200Func()")),
-        checkable(ACTION(multiSpectrumAct, "一机多光谱模式", "", Triggered, "multiSpectrumFunc()")),
+        checkable(of(WindowCommandGroup::InstrumentCommands, ACTION(multiSpectrumAct, "一机多光谱模式", "", Triggered, "multiSpectrumFunc()"))),
         ACTION(printFileAct, "打印", "", Triggered, "printFile()"),
-        ACTION(saveDarkToDiskAct, "保存暗光谱至磁盘文件", "", Triggered, "saveDarkToDisk()"),
+        of(WindowCommandGroup::CalibrationFiles, ACTION(saveDarkToDiskAct, "保存暗光谱至磁盘文件", "", Triggered, "saveDarkToDisk()")),
         // Its mark is read from the settings as the last step of building the actions.
-        checkable(ACTION(usingNonLinearAct, "使用Y轴非线性校准参数", "", Triggered, "usingNonLinear()")),
-        ACTION(standardOffsetAct, "设置基准值", "", Triggered, "standardOffsetFunc()"),
-        ACTION(visualize3DAct, "三维谱图", "", Triggered, "on3DVisualizeTriggered()"),
+        checkable(of(WindowCommandGroup::CalibrationFiles, ACTION(usingNonLinearAct, "使用Y轴非线性校准参数", "", Triggered, "usingNonLinear()"))),
+        of(WindowCommandGroup::CalibrationFiles, ACTION(standardOffsetAct, "设置基准值", "", Triggered, "standardOffsetFunc()")),
+        of(WindowCommandGroup::PlotOptions, ACTION(visualize3DAct, "三维谱图", "", Triggered, "on3DVisualizeTriggered()")),
         ACTION(podPredAct, "POD 半定量分析", "", Triggered, "podPredFunc()"),
         ACTION(openBigCameraAct, "打开摄像头大窗", "", Triggered, "openBigCameraFunc()"),
         // Starts checked: the previews show their crosshair once the camera starts.
@@ -201,7 +208,7 @@ QVector<WindowActionSpec> buildActions()
         ACTION(peakQuantAct, "峰位定量分析", "", Triggered, "openPeakQuantification()"),
         ACTION(areaQuantAct, "面积定量分析", "", Triggered, "openAreaQuantification()"),
         ACTION(plotSettingAct, "视图范围", "", Triggered, "config()"),
-        ACTION(laserUsedTimeAct, "激光器使用时间", "", Triggered, "getLaserUsedTime()"),
+        of(WindowCommandGroup::InstrumentCommands, ACTION(laserUsedTimeAct, "激光器使用时间", "", Triggered, "getLaserUsedTime()")),
         // Connected to nothing: they only name their menus.
         unplaced(ACTION(languageSettingAct, "语言设置", "", None, nullptr)),
         unplaced(ACTION(displaySettingAct, "显示设置", "", None, nullptr)),

@@ -26,6 +26,15 @@ enum class ActionPlace
     Unplaced,
 };
 
+// The object whose slot an action drives: the window, or one of the groups of its commands.
+enum class WindowCommandGroup
+{
+    Window,
+    PlotOptions,        // WindowPlotOptions
+    CalibrationFiles,   // WindowCalibrationFiles
+    InstrumentCommands, // WindowInstrumentCommands
+};
+
 struct WindowActionSpec
 {
     const char *name;    // the key the window finds the action by, also its object name
@@ -34,11 +43,13 @@ struct WindowActionSpec
     const char *icon;    // file under ":/kelvora/image/"; empty: no icon
     bool checkable;
     ActionSignal signal;
-    const char *slot;    // normalized signature of the MainWindow slot; nullptr with ActionSignal::None
+    const char *slot;    // normalized signature of the receiver's slot; nullptr with ActionSignal::None
     const char *toolTip; // source text of the tool tip; nullptr: none
     ActionPlace place;
     // Created by the menu that holds it rather than with the others (the test-function switch).
     bool createdByMenu;
+    // Whose slot it is.
+    WindowCommandGroup receiver;
 };
 
 struct WindowMenuSpec

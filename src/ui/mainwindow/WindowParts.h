@@ -266,3 +266,26 @@ struct WindowHosts
     // The flux panel and the result server behind the device panel's radiometry results.
     std::unique_ptr<RadiometryResultHook> radiometryResultHook;
 };
+
+class QObject;
+class WindowCalibrationFiles;
+class WindowInstrumentCommands;
+enum class WindowCommandGroup;
+class WindowPlotOptions;
+
+// The groups of the window's commands that live apart from the window, each the receiver of the
+// actions the command table gives it; made with the actions, deleted before the pages they reach.
+struct WindowCommandGroups
+{
+    WindowCommandGroups();
+    ~WindowCommandGroups();
+    WindowCommandGroups(const WindowCommandGroups &) = delete;
+    WindowCommandGroups &operator=(const WindowCommandGroups &) = delete;
+
+    // The object whose slots the actions of a group drive: the window's own group is the window.
+    QObject *receiverOf(WindowCommandGroup group, QObject *window) const;
+
+    std::unique_ptr<WindowPlotOptions> plotOptions;
+    std::unique_ptr<WindowCalibrationFiles> calibrationFiles;
+    std::unique_ptr<WindowInstrumentCommands> instrumentCommands;
+};

@@ -1172,6 +1172,20 @@ void SpectrumPlotter::showAcquisition(int displayMode)
     showAcquisition(plot(), displayMode);
 }
 
+void SpectrumPlotter::followLiveAcquisition(std::function<bool(int *)> rule)
+{
+    liveFollow = std::move(rule);
+    if (!store || liveFollowing)
+        return;
+    // Connected once, after the record tree's own connection: the tree has the live record's
+    // item when the curves are drawn.
+    liveFollowing = connect(store, &DataSource::liveAcquisitionCommitted, this, [this] {
+        int displayMode = 0;
+        if (liveFollow && liveFollow(&displayMode))
+            showAcquisition(plot(), displayMode);
+    });
+}
+
 void SpectrumPlotter::markClippedPixels(const QVector<int> &pixels)
 {
     markClippedPixels(plot(), pixels);

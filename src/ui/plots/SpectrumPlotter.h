@@ -14,6 +14,8 @@
 #include <QUuid>
 #include <QVector>
 
+#include <functional>
+
 class QCPAxisTicker;
 class QCPGraph;
 class QCPLayer;
@@ -123,6 +125,10 @@ public:
     // for any redraw. While the same curves are shown again their data are rewritten in place on
     // a buffered layer of their own, and only that layer is replotted.
     void showAcquisition(QCustomPlot *plot, int displayMode);
+    // From now on every live record the store commits is shown as showAcquisition shows it, on
+    // the plot the window shows, in the display mode the rule gives; a rule answering false
+    // leaves that frame undrawn. An empty rule stops following.
+    void followLiveAcquisition(std::function<bool(int *displayMode)> rule);
 
     // ---- the plot the window shows ------------------------------------------------------------
     // Panels and the window's pages ask for curves, labels and ranges on the plot the window shows
@@ -232,6 +238,9 @@ private:
     QHash<const QCustomPlot *, LiveShape> shownLiveShapes;
     // Set by a change of running mode until the next frame.
     bool liveMarksHeld = false;
+    // Which committed live records are drawn, and in which display mode (empty: none).
+    std::function<bool(int *)> liveFollow;
+    QMetaObject::Connection liveFollowing;
     // The store's live record is record 0, holding the frame last handed over.
     bool liveRecordFirst() const;
     // Marks the clipped pixels of the live frame on the plot (removes stale marks when none).

@@ -6,7 +6,6 @@
 #include "records/DataSource.h"
 #include "ui/plots/PlotStyle.h"
 #include "ui/widgets/Prompter.h"
-#include "devices/spectrometer/SpectrometerManager.h"
 #include "ui/timeseries/TimeSeriesCsv.h"
 #include "app/WorkbenchState.h"
 

@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <cblas.h>
+
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -341,6 +343,70 @@ TEST(NetWork, TrainingGivesTheSameBitsOnAnyNumberOfWorkers)
         }
     }
     set_thread_num(4);
+}
+
+namespace {
+
+// FNV-1a over the bytes of the losses and then of every bucket, in order.
+uint64_t fingerprint(const TrainedState &state)
+{
+    uint64_t hash = 14695981039346656037ull;
+    const auto mix = [&hash](const void *data, size_t bytes) {
+        const unsigned char *p = static_cast<const unsigned char *>(data);
+        for (size_t i = 0; i < bytes; ++i)
+            hash = (hash ^ p[i]) * 1099511628211ull;
+    };
+    mix(state.losses.data(), sizeof(float) * state.losses.size());
+    for (const std::vector<float> &values : state.values)
+        mix(values.data(), sizeof(float) * values.size());
+    return hash;
+}
+
+// The fingerprints of two training steps at batch 8 and at batch 5, as the network gave
+// them on one worker before its pool learned to share its work dynamically, for each
+// OpenBLAS kernel family (the products' sums run in the kernel's own order).
+struct KnownBits
+{
+    const char *core;
+    uint64_t batch8, batch5;
+};
+const KnownBits knownBits[] = {
+    {"Prescott", 0x2d4a692209be3370ull, 0xf58f13335fb92c75ull},
+    {"Core2", 0x268cc9926fc4ad1cull, 0x3f480e236b2a9be7ull},
+    {"Penryn", 0xbd0287ab7c37da96ull, 0x213e4302536d6ba7ull},
+    {"Dunnington", 0x773a48da44bc41d3ull, 0x72cb8e6783188a33ull},
+    {"Nehalem", 0xcb93df5fa5cc32ffull, 0x5911d3736c256f47ull},
+    {"Sandybridge", 0xc940854d9a7801d7ull, 0x92050b68c2cc88cfull},
+    {"Haswell", 0x634666c939cc341aull, 0xa2931c30fb1ac1faull},
+    {"Zen", 0x634666c939cc341aull, 0xa2931c30fb1ac1faull},
+    {"Atom", 0xde39ac541bf7d255ull, 0xfd81b712794ec27bull},
+    {"Barcelona", 0xe7396007d8ac8ec3ull, 0xd812f9a90d930dd0ull},
+};
+
+} // namespace
+
+// However the pool hands out the work, the trained weights, gradients and losses stay
+// those the network gave before, to the last bit, on any number of workers.
+TEST(NetWork, TrainingKeepsItsEarlierBits)
+{
+    const std::string core = openblas_get_corename();
+    const KnownBits *known = nullptr;
+    for (const KnownBits &k : knownBits)
+        if (core == k.core)
+            known = &k;
+    std::ostringstream seen;
+    for (unsigned workers : {1u, 2u, 4u}) {
+        const uint64_t batch8 = fingerprint(trainTwoSteps(workers, 8));
+        const uint64_t batch5 = fingerprint(trainTwoSteps(workers, 5));
+        seen << std::hex << workers << " workers: 0x" << batch8 << "ull, 0x" << batch5 << "ull\n";
+        if (known) {
+            EXPECT_EQ(batch8, known->batch8) << workers << " workers, batch 8";
+            EXPECT_EQ(batch5, known->batch5) << workers << " workers, batch 5";
+        }
+    }
+    set_thread_num(4);
+    if (!known)
+        GTEST_SKIP() << "no earlier bits for OpenBLAS core " << core << "; this machine gives\n" << seen.str();
 }
 
 namespace {

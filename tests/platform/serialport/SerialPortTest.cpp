@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QSerialPortInfo>
 #include <QThread>
 
 #include <atomic>
@@ -65,6 +66,29 @@ TEST(SerialPortList, ExtraPortsFollowTheEnumerationEachOnce)
     const QList<SerialPortInfo> infos = SerialPort::listPorts();
     for (const SerialPortInfo &info : infos)
         EXPECT_NE(info.portName, "/tmp/ptyX");
+}
+
+// With the system's ports held back (as every test runs) only the offered ports are listed, so a
+// test cannot reach the machine's own lines; without it the system's ports come first, as before.
+TEST(SerialPortList, TheSystemsPortsAreHeldBackOnlyWhenAsked)
+{
+    const QByteArray before = qgetenv("TARVEX_SYSTEM_SERIAL_PORTS");
+    qputenv("TARVEX_EXTRA_SERIAL_PORTS", "/tmp/ptyOffered");
+    qputenv("TARVEX_SYSTEM_SERIAL_PORTS", "0");
+    const QStringList heldBack = SerialPort::listPortNames();
+    qputenv("TARVEX_SYSTEM_SERIAL_PORTS", "1");
+    const QStringList all = SerialPort::listPortNames();
+    qunsetenv("TARVEX_EXTRA_SERIAL_PORTS");
+    if (before.isNull())
+        qunsetenv("TARVEX_SYSTEM_SERIAL_PORTS");
+    else
+        qputenv("TARVEX_SYSTEM_SERIAL_PORTS", before);
+    EXPECT_EQ(heldBack, QStringList{"/tmp/ptyOffered"});
+    QStringList system;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        system.append(info.systemLocation());
+    system.removeDuplicates();
+    EXPECT_EQ(all, system + QStringList{"/tmp/ptyOffered"});
 }
 
 // Every instrument's lines are left out of the free ports, connected or not: a source per owner,

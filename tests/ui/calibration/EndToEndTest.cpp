@@ -9,7 +9,7 @@
 #include "measurement/Irradiance.h"
 #include "processing/LinearInterpolation.h"
 #include "ui/calibration/NewRadiaFileWidget.h"
-#include "ui/devicepanel/ReferenceSpectra.h"
+#include "measurement/ReferenceSpectra.h"
 #include "app/WorkbenchCodes.h"
 
 #include <QComboBox>

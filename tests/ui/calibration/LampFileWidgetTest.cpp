@@ -9,7 +9,7 @@
 #include "app/WorkbenchCodes.h"
 #include "calibration/LampCalibrationFile.h"
 #include "ui/calibration/NewRadiaFileWidget.h"
-#include "ui/devicepanel/ReferenceSpectra.h"
+#include "measurement/ReferenceSpectra.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -365,7 +365,7 @@ TEST_F(DevicePanelFilesTest, AnEmptyFastSaveFolderIsToldOnceAndNothingIsWrittenO
     panel->measurementHub().saveColourFile();
     EXPECT_EQ(prompter.texts(), QStringList({"快速保存路径为空"}));
     EXPECT_EQ(prompter.titles(), QStringList({"错误"}));
-    EXPECT_FALSE(panel->session().fastSaveRunning());
+    EXPECT_FALSE(panel->session().fastSave().fastSaveRunning());
     EXPECT_TRUE(DeviceSessionProbe::fastSaveBasePath(panel->session()).isEmpty());
     EXPECT_TRUE(filesIn(dir).isEmpty());
 }
@@ -402,7 +402,7 @@ TEST_F(DevicePanelFilesTest, TheWriterStartsForExternalTriggerRunsOnly)
         fileMode = c.fileMode;
         DeviceSessionProbe::fastSave(panel->session())->setContinuousState(COLLECT_CONTINUOUS);
         panel->files().startFastSaveThread();
-        EXPECT_EQ(panel->session().fastSaveRunning(), c.starts);
+        EXPECT_EQ(panel->session().fastSave().fastSaveRunning(), c.starts);
         EXPECT_EQ(DeviceSessionProbe::fastSave(panel->session())->layout(), c.layout);
         if (c.starts) {
             const QString base = DeviceSessionProbe::fastSave(panel->session())->basePath();

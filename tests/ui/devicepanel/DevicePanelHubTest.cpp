@@ -2,6 +2,7 @@
 // the controller's copy, the live filters and rounding, the dispatch by the stored running mode
 // and the colour, radiometry and ultra-fast follow-ups, and the Raman quality gate.
 #include "ChildWidget.h"
+#include "measurement/MeasurementStack.h"
 #include "CollectThreadProbe.h"
 #include "acquisition/CollectThread.h"
 #include "colour/ColourResultPanel.h"
@@ -176,7 +177,7 @@ TEST_F(DevicePanelHubTest, StepsRunInOrderWithTheBusyFlagAroundTheProcessing)
     CollectThreadProbe::superSpeedFinished(*DeviceSessionProbe::thread(panel->session())).store(true);
     QSignalSpy shown(panel.get(), &DevicePanel::spectrumArrived);
 
-    panel->singleSpecFinished({400, 410, 420, 430}, {0, 0, 0, 0}, {1, 5, 3, 5}, CollectThread::TaskSingle);
+    panel->measurementStack().takeFrame({400, 410, 420, 430}, {0, 0, 0, 0}, {1, 5, 3, 5}, CollectThread::TaskSingle);
 
     EXPECT_EQ(events, (QStringList{"remote busy=0", "readTime busy=0", "filters busy=1", "finished busy=0", "flux",
                                    "send 410 12.5"}));
@@ -193,19 +194,19 @@ TEST_F(DevicePanelHubTest, TheColourIsShownOnTheColourPanelTheWindowHandsOver)
     // The running code the panel was built with stays, so no frame is taken as a radiometric reference.
     panel->workbenchState().setRunningMode(RUNNING_MODE_RAMAN);
     // Without a colour panel nothing is shown, but the colour file is still written.
-    panel->singleSpecFinished({400, 410, 420, 430}, {0, 0, 0, 0}, {1, 5, 3, 5}, CollectThread::TaskSingle);
+    panel->measurementStack().takeFrame({400, 410, 420, 430}, {0, 0, 0, 0}, {1, 5, 3, 5}, CollectThread::TaskSingle);
     EXPECT_EQ(processed(), (QStringList{"measured", "colour file"}));
 
     ColourProbe colours;
     hooks.colourPanel = [&colours] { return &colours; };
-    panel->singleSpecFinished({400, 410, 420, 430}, {0, 0, 0, 0}, {1, 5, 3, 5}, CollectThread::TaskSingle);
+    panel->measurementStack().takeFrame({400, 410, 420, 430}, {0, 0, 0, 0}, {1, 5, 3, 5}, CollectThread::TaskSingle);
     EXPECT_EQ(colours.pushed, (QStringList{"XYZ", "reflectance", "name sample"}));
     EXPECT_EQ(processed(), (QStringList{"measured", "colour file"}));
 
     // "计算" unticked: nothing reaches the panel.
     colours.pushed.clear();
     colours.computeTicked = false;
-    panel->singleSpecFinished({400, 410, 420, 430}, {0, 0, 0, 0}, {1, 5, 3, 5}, CollectThread::TaskSingle);
+    panel->measurementStack().takeFrame({400, 410, 420, 430}, {0, 0, 0, 0}, {1, 5, 3, 5}, CollectThread::TaskSingle);
     EXPECT_TRUE(colours.pushed.isEmpty());
     hooks.colourPanel = nullptr;
 }
@@ -222,7 +223,7 @@ TEST_F(DevicePanelHubTest, BrokenPayloadsAreDroppedAndTheFlagCleared)
     for (const Payload &p : payloads) {
         events.clear();
         DeviceSessionProbe::view(panel->session())->markSpectrumInProcessing();
-        panel->singleSpecFinished(p.x, {}, p.y, CollectThread::TaskContinuous);
+        panel->measurementStack().takeFrame(p.x, {}, p.y, CollectThread::TaskContinuous);
         EXPECT_EQ(events, (QStringList{"readTime busy=1", "finished busy=0"}));
         EXPECT_EQ(busy(), 0);
     }
@@ -237,7 +238,7 @@ TEST_F(DevicePanelHubTest, ThePeerGetsTheUnfilteredSpectrum)
     roundingOn = true;
     roundingMode = 1; // down
     QSignalSpy shown(panel.get(), &DevicePanel::spectrumArrived);
-    panel->singleSpecFinished({1, 2}, {0, 0}, {2.5, 7.25}, CollectThread::TaskSingle);
+    panel->measurementStack().takeFrame({1, 2}, {0, 0}, {2.5, 7.25}, CollectThread::TaskSingle);
     EXPECT_EQ(peerSpectrum, (QVector<double>{2.5, 7.25}));
     ASSERT_EQ(shown.count(), 1);
     EXPECT_EQ(shown.first().at(1).value<QVector<double>>(), (QVector<double>{2, 7}));
@@ -245,7 +246,7 @@ TEST_F(DevicePanelHubTest, ThePeerGetsTheUnfilteredSpectrum)
     // Without a connected controller nothing is sent.
     server = false;
     peerSpectrum.clear();
-    panel->singleSpecFinished({1, 2}, {0, 0}, {2.5, 7.25}, CollectThread::TaskSingle);
+    panel->measurementStack().takeFrame({1, 2}, {0, 0}, {2.5, 7.25}, CollectThread::TaskSingle);
     EXPECT_TRUE(peerSpectrum.isEmpty());
 }
 
@@ -262,7 +263,7 @@ TEST_F(DevicePanelHubTest, RoundingFollowsTheLabels)
     for (const Case &c : cases) {
         roundingMode = c.mode;
         QSignalSpy shown(panel.get(), &DevicePanel::spectrumArrived);
-        panel->singleSpecFinished({1, 2}, {0, 0}, {2.5, -2.5}, CollectThread::TaskSingle);
+        panel->measurementStack().takeFrame({1, 2}, {0, 0}, {2.5, -2.5}, CollectThread::TaskSingle);
         ASSERT_EQ(shown.count(), 1);
         EXPECT_EQ(shown.first().at(1).value<QVector<double>>(), (QVector<double>{c.up, c.down})) << c.mode;
     }
@@ -277,7 +278,7 @@ TEST_F(DevicePanelHubTest, ScatterCorrectionPassesTheFirstFrameAndDforgNeedsItsF
     store()->setMultipleScattering(2);
     QSignalSpy shown(panel.get(), &DevicePanel::spectrumArrived);
     const QVector<double> first{10, 20, 30, 25, 12};
-    panel->singleSpecFinished({1, 2, 3, 4, 5}, {}, first, CollectThread::TaskContinuous);
+    panel->measurementStack().takeFrame({1, 2, 3, 4, 5}, {}, first, CollectThread::TaskContinuous);
     ASSERT_EQ(shown.count(), 1);
     // The empty N field skips Dforg; a ring of one frame passes it unchanged.
     EXPECT_EQ(shown.first().at(1).value<QVector<double>>(), first);
@@ -287,15 +288,15 @@ TEST_F(DevicePanelHubTest, DispatchByTheChosenModeAndFlatResultsSkipColour)
 {
     panel->workbenchState().chooseRunningMode(RUNNING_MODE_RAMAN);
     panel->workbenchState().setRunningMode(RUNNING_MODE_TRANSMISSION);
-    panel->singleSpecFinished({1, 2}, {0, 0}, {3, 4}, CollectThread::TaskSingle);
+    panel->measurementStack().takeFrame({1, 2}, {0, 0}, {3, 4}, CollectThread::TaskSingle);
     EXPECT_EQ(processed(), (QStringList{"measured as Raman"}));
 
     panel->workbenchState().chooseRunningMode(RUNNING_MODE_TRANSMISSION);
-    panel->singleSpecFinished({1, 2}, {0, 0}, {4, 4}, CollectThread::TaskSingle);
+    panel->measurementStack().takeFrame({1, 2}, {0, 0}, {4, 4}, CollectThread::TaskSingle);
     EXPECT_EQ(processed(), (QStringList{"measured"}));
 
     panel->workbenchState().chooseRunningMode(RUNNING_MODE_SPECTROMETER);
-    panel->singleSpecFinished({1, 2}, {0, 0}, {3, 4}, CollectThread::TaskSingle);
+    panel->measurementStack().takeFrame({1, 2}, {0, 0}, {3, 4}, CollectThread::TaskSingle);
     EXPECT_EQ(processed(), (QStringList{"measured"}));
     EXPECT_EQ(period.saves, 0);
 }
@@ -305,7 +306,7 @@ TEST_F(DevicePanelHubTest, FrameReadOutsShowWhenTheGroupIsShown)
     childNamed<QGroupBox>(*panel, "frameInfoGroup")->setHidden(false);
     CollectThreadProbe::frameNumbers(*DeviceSessionProbe::thread(panel->session()))[0].store(65535);
     CollectThreadProbe::frameNumbers(*DeviceSessionProbe::thread(panel->session()))[1].store(250);
-    panel->singleSpecFinished({1}, {0}, {3}, CollectThread::TaskSingle);
+    panel->measurementStack().takeFrame({1}, {0}, {3}, CollectThread::TaskSingle);
     EXPECT_EQ(childNamed<QLabel>(*panel, "frameNumberLabel")->text(), "65535");
     EXPECT_EQ(childNamed<QLabel>(*panel, "frameIntervalLabel")->text(), "250");
 }
@@ -323,7 +324,7 @@ TEST_F(DevicePanelHubTest, QualityGateDropsASaturatedRamanSpectrum)
     for (int i = 0; i < 64; ++i)
         x[i] = 500 + i;
     y[30] = 65535;
-    panel->singleSpecFinished(x, QVector<double>(64, 0.0), y, CollectThread::TaskContinuous);
+    panel->measurementStack().takeFrame(x, QVector<double>(64, 0.0), y, CollectThread::TaskContinuous);
     EXPECT_EQ(shown.count(), 0);
     // Dropped, but its grade 0 (saturated) is kept and told.
     ASSERT_EQ(graded.count(), 1);
@@ -373,7 +374,7 @@ TEST_F(DevicePanelHubTest, AClippedFrameShowsOnTheQualityBarUntilACleanOne)
     };
     int step = 0;
     for (const auto &s : steps) {
-        panel->singleSpecFinished(x, QVector<double>(32, 0.0), *s.frame, CollectThread::TaskSingle);
+        panel->measurementStack().takeFrame(x, QVector<double>(32, 0.0), *s.frame, CollectThread::TaskSingle);
         ASSERT_EQ(graded.count(), s.emitted) << step;
         if (s.emitted > 0) {
             EXPECT_EQ(graded.last()[0].toDouble(), s.shown) << step;
@@ -392,7 +393,7 @@ TEST_F(DevicePanelHubTest, TheThreadsMarkKeepsThePanelBusyUntilItIsDone)
     // frame has been processed.
     DeviceSessionProbe::view(panel->session())->markSpectrumInProcessing();
     EXPECT_TRUE(DeviceSessionProbe::view(panel->session())->spectrumInProcessing());
-    panel->singleSpecFinished({1, 2}, {0, 0}, {3, 4}, CollectThread::TaskContinuous);
+    panel->measurementStack().takeFrame({1, 2}, {0, 0}, {3, 4}, CollectThread::TaskContinuous);
     EXPECT_FALSE(DeviceSessionProbe::view(panel->session())->spectrumInProcessing());
 }
 }

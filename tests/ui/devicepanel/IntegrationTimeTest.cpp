@@ -59,7 +59,7 @@ TEST_F(DevicePanelIntegrationTest, ShowingATimeRunsNoSlotAndStoresIt)
         // No slot ran; the time in force is the one the session's device took (no spectrometer is
         // open: it is kept for the next), the panel holding no copy of its own.
         EXPECT_EQ(panel.integrationTimeInForceUs(), c.us);
-        EXPECT_EQ(panel.session().integrationTimeUs(), c.us);
+        EXPECT_EQ(panel.session().integration().integrationTimeUs(), c.us);
         EXPECT_EQ(spin.count(), 0);
     }
     // Two hours do not fit the device's 32 bits of microseconds: refused, nothing changes.

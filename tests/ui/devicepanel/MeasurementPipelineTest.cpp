@@ -3,6 +3,8 @@
 // message, the record and its twelve arrays, the drawing of the acquired records, and the
 // follow-up of each acquisition code and collection state.
 #include "app/ConfigManager.h"
+#include "measurement/MeasurementStack.h"
+#include "measurement/FrameConductor.h"
 #include "DevicePanelProbe.h"
 #include "records/DataSource.h"
 #include "ui/records/DataSourcePanel.h"
@@ -75,7 +77,7 @@ protected:
     {
         DeviceSessionProbe::view(panel->session())->markSpectrumInProcessing();
         panel->setChainSettings(host.chain.settings);
-        return panel->processSpectrum(x, QVector<double>(x.size(), 0.0), spectrum, code);
+        return panel->measurementStack().conductor().conductSpectrum(x, QVector<double>(x.size(), 0.0), spectrum, code);
     }
     std::unique_ptr<SettingsSandbox> sandbox;
     ScriptedPrompter prompter;
@@ -445,7 +447,7 @@ TEST_F(MeasurementPipelineTest, TheDarkSubtractedViewShowsTheStoredDarkAsItsOwnC
         // first spectrum left it (zeros), as after "保存暗光谱" in this mode.
         DeviceSessionProbe::view(panel->session())->markSpectrumInProcessing();
         panel->setChainSettings(host.chain.settings);
-        panel->processSpectrum(x, QVector<double>(x.size(), darkLevel), y, CollectTaskSingle);
+        panel->measurementStack().conductor().conductSpectrum(x, QVector<double>(x.size(), darkLevel), y, CollectTaskSingle);
         page->spectrumPlotter().showAcquisition(&page->plot, host.display);
     };
     auto darkCurve = [&]() -> QCPGraph * {

@@ -4,6 +4,8 @@
 // calibrations, the chain's interpolation per x-axis type and its baselines, the follow-ups and
 // a pending X-axis calibration.
 #include "ChildWidget.h"
+#include "measurement/MeasurementStack.h"
+#include "measurement/FrameConductor.h"
 #include "CollectThreadProbe.h"
 #include "DevicePanelProbe.h"
 #include "processing/Baselines.h"
@@ -97,7 +99,7 @@ protected:
     {
         DeviceSessionProbe::view(panel->session())->markSpectrumInProcessing();
         panel->setChainSettings(host.chain.settings);
-        panel->processRamanSpectrum(x, d, spectrum, code);
+        panel->measurementStack().conductor().conductRaman(x, d, spectrum, code);
     }
     SpectrumArraySet last() const { return page->store.lastAcquisitionArrays(); }
     QString tablePath() const { return QDir(appDir).filePath("newWave.txt"); }
@@ -446,7 +448,7 @@ TEST_F(RamanPipelineTest, TheGateEndsThePassWithoutOtherEffect)
 TEST_F(RamanPipelineTest, EmptyInputOnlyFinishes)
 {
     DeviceSessionProbe::view(panel->session())->markSpectrumInProcessing();
-    panel->processRamanSpectrum({}, {}, {}, CollectTaskSingle);
+    panel->measurementStack().conductor().conductRaman({}, {}, {}, CollectTaskSingle);
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(DeviceSessionProbe::view(panel->session())->spectrumInProcessing());
     EXPECT_TRUE(page->store.lastAcquisitionArrays().rawSpectra.isEmpty());

@@ -1,5 +1,6 @@
 #include "ScriptedPrompter.h"
 #include "devices/spectrometer/SerialSpectrometer.h"
+#include "measurement/SessionSpectrometers.h"
 #include "ui/devices/SerialSpectrometerProbeDialog.h"
 #include "TestSupport.h"
 
@@ -47,13 +48,14 @@ protected:
     }
 
     ScriptedPrompter prompter;
+    SessionSpectrometers spectrometers;
     QProcess socat;
     QString ptyA, ptyB;
 };
 
 TEST_F(SerialProbeTest, PortWithoutDescriptionIsListedUnderItsName)
 {
-    SerialSpectrometerProbeDialog dialog;
+    SerialSpectrometerProbeDialog dialog(spectrometers);
     EXPECT_EQ(dialog.windowTitle(), "添加串口光谱仪");
     EXPECT_EQ(dialog.parent(), nullptr);
     auto *list = dialog.findChild<QListWidget *>();
@@ -73,7 +75,7 @@ TEST_F(SerialProbeTest, PortWithoutDescriptionIsListedUnderItsName)
 
 TEST_F(SerialProbeTest, RefreshRebuildsTheList)
 {
-    SerialSpectrometerProbeDialog dialog;
+    SerialSpectrometerProbeDialog dialog(spectrometers);
     auto *list = dialog.findChild<QListWidget *>();
     ASSERT_EQ(entryFor(list, ptyB), nullptr);
     qputenv("TARVEX_EXTRA_SERIAL_PORTS", ptyB.toLocal8Bit());
@@ -85,7 +87,7 @@ TEST_F(SerialProbeTest, RefreshRebuildsTheList)
 
 TEST_F(SerialProbeTest, TypedBaudReachesTheOpeningAndASecondOpeningIsRefused)
 {
-    SerialSpectrometerProbeDialog dialog;
+    SerialSpectrometerProbeDialog dialog(spectrometers);
     auto *list = dialog.findChild<QListWidget *>();
     list->setCurrentItem(entryFor(list, ptyA));
     dialog.findChild<QComboBox *>()->setCurrentText("57600");
@@ -104,7 +106,7 @@ TEST_F(SerialProbeTest, TypedBaudReachesTheOpeningAndASecondOpeningIsRefused)
 
 TEST_F(SerialProbeTest, ConnectWithoutACurrentEntryDoesNothing)
 {
-    SerialSpectrometerProbeDialog dialog;
+    SerialSpectrometerProbeDialog dialog(spectrometers);
     dialog.findChild<QListWidget *>()->setCurrentItem(nullptr);
     QTest::mouseClick(button(&dialog, "连接"), Qt::LeftButton);
     EXPECT_FALSE(SerialSpectrometer::getInstance()->isOpen());
@@ -113,7 +115,7 @@ TEST_F(SerialProbeTest, ConnectWithoutACurrentEntryDoesNothing)
 
 TEST_F(SerialProbeTest, ClickingAnEntryShowsItsConnectButton)
 {
-    SerialSpectrometerProbeDialog dialog;
+    SerialSpectrometerProbeDialog dialog(spectrometers);
     auto *list = dialog.findChild<QListWidget *>();
     QListWidgetItem *entry = entryFor(list, ptyA);
     entry->setData(SerialSpectrometerProbeDialog::ConnectedRole, true);

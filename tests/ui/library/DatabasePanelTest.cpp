@@ -26,6 +26,7 @@
 #include <QTableWidget>
 
 #include <memory>
+#include "DatabasePanelProbe.h"
 
 namespace {
 
@@ -108,7 +109,8 @@ TEST_F(DatabasePanelTest, TabsActionsAndMenu)
     EXPECT_EQ(panel->tabText(0), "数据库");
     EXPECT_EQ(panel->tabText(1), "匹配结果");
     EXPECT_EQ(panel->resultsPage()->windowTitle(), "匹配结果");
-    for (QAction *a : {panel->viewCurrentAction, panel->viewAllAction, panel->compareAction, panel->exportAction})
+    const DatabasePanelProbe::Widgets entries = DatabasePanelProbe::widgets(*panel);
+    for (QAction *a : {entries.viewCurrentAction, entries.viewAllAction, entries.compareAction, entries.exportAction})
         EXPECT_TRUE(a->icon().isNull());
     show({match("quartz", {1, 2}, {3, 4})}, -1);
     panel->show();
@@ -116,7 +118,7 @@ TEST_F(DatabasePanelTest, TabsActionsAndMenu)
     EXPECT_FALSE(panel->buildContextMenu(QPoint(3, table->viewport()->height() + 500)));
     ASSERT_TRUE(panel->buildContextMenu(table->visualItemRect(table->item(0, 0)).center()));
     QStringList texts;
-    for (QAction *a : panel->menu->actions())
+    for (QAction *a : entries.menu->actions())
         texts << (a->isSeparator() ? QString("|") : a->text());
     EXPECT_EQ(texts, (QStringList{"查看谱图比较", "|", "查看当前谱图", "查看所有谱图", "导出检索结果"}));
     // No current row: the views and the export do nothing.

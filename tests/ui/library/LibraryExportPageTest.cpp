@@ -27,6 +27,7 @@
 #include <QTranslator>
 
 #include <memory>
+#include "ViewDatabaseWidgetProbe.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST_F(LibraryExportPageTest, ALocalSpectrumSavedAsJcampDx)
     r["intgrtime"] = 1500;
     ASSERT_TRUE(library->insertSpectrum(r));
     page->search();
-    page->table->setCurrentCell(0, 0);
+    browserWidgets(page).table->setCurrentCell(0, 0);
     const QString path = TestSupport::makeTempDir("save") + "/quartz.jdx";
     prompter.pathAnswers = QStringList{path};
     page->saveSpectrum();
@@ -179,7 +180,7 @@ TEST_F(LibraryExportPageTest, TheOperatorsOwnCategoryExportsInEnglish)
     ASSERT_TRUE(library->insertSpectrum(LibraryTestSupport::storedSpectrum("quartz", own, 3)));
     const LibraryBrowserHosts hosts{view, records, search, host};
     page = std::make_unique<ViewDatabaseWidget>(hosts, libraries);
-    QComboBox *categories = page->categoryBox;
+    QComboBox *categories = browserWidgets(page).categoryBox;
     EXPECT_EQ(categories->itemText(0), "All categories");
     const QString folder = TestSupport::makeTempDir("english");
 

@@ -41,6 +41,7 @@
 #include <QTimer>
 
 #include <memory>
+#include "ViewDatabaseWidgetProbe.h"
 
 namespace {
 
@@ -168,15 +169,15 @@ protected:
     QStringList column(int c) const
     {
         QStringList out;
-        for (int r = 0; r < page->table->rowCount(); ++r)
-            out << (page->table->item(r, c) ? page->table->item(r, c)->text() : QString("-"));
+        for (int r = 0; r < browserWidgets(page).table->rowCount(); ++r)
+            out << (browserWidgets(page).table->item(r, c) ? browserWidgets(page).table->item(r, c)->text() : QString("-"));
         return out;
     }
     QStringList headers() const
     {
         QStringList out;
-        for (int c = 0; c < page->table->columnCount(); ++c)
-            out << page->table->horizontalHeaderItem(c)->text();
+        for (int c = 0; c < browserWidgets(page).table->columnCount(); ++c)
+            out << browserWidgets(page).table->horizontalHeaderItem(c)->text();
         return out;
     }
     static QStringList items(QComboBox *box)
@@ -190,20 +191,20 @@ protected:
     {
         answerLogin(QJsonArray{QJsonObject{{"id", 1}, {"name", "one"}}, QJsonObject{{"id", 2}, {"name", "two"}}});
         loginWith(server.address());
-        page->typeBox->setCurrentIndex(1);
+        browserWidgets(page).typeBox->setCurrentIndex(1);
         ASSERT_EQ(library->mode(), 2);
     }
     // A right click at the row's first cell, as the table's signal hands it on.
     bool menuAt(int row)
     {
-        page->table->setCurrentCell(row, 0);
-        const QRect cell = page->table->visualItemRect(page->table->item(row, 0));
+        browserWidgets(page).table->setCurrentCell(row, 0);
+        const QRect cell = browserWidgets(page).table->visualItemRect(browserWidgets(page).table->item(row, 0));
         return page->buildContextMenu(cell.center());
     }
     QStringList menuTexts() const
     {
         QStringList out;
-        for (QAction *a : page->menu->actions())
+        for (QAction *a : browserWidgets(page).menu->actions())
             out << (a->isSeparator() ? QString("|") : a->text());
         return out;
     }
@@ -224,27 +225,27 @@ TEST_F(ViewDatabaseWidgetTest, BuiltAsTheLibraryForm)
     EXPECT_EQ(labels, (QStringList{"连接类型： ", "数据库视图:", "搜索内容：    ", "搜索字段名称:      ", "物质类别:      "}));
     EXPECT_EQ(form->rowCount(), 7);
     EXPECT_EQ(form->verticalSpacing(), 7);
-    EXPECT_EQ(items(page->typeBox), (QStringList{"本地 数据库", "云端 数据库"}));
-    EXPECT_EQ(items(page->viewBox), (QStringList{"标准谱库", "检测记录"}));
-    EXPECT_EQ(items(page->fieldBox), (QStringList{"搜索物质名称", "搜索物质CAS"}));
-    EXPECT_EQ(items(page->categoryBox),
+    EXPECT_EQ(items(browserWidgets(page).typeBox), (QStringList{"本地 数据库", "云端 数据库"}));
+    EXPECT_EQ(items(browserWidgets(page).viewBox), (QStringList{"标准谱库", "检测记录"}));
+    EXPECT_EQ(items(browserWidgets(page).fieldBox), (QStringList{"搜索物质名称", "搜索物质CAS"}));
+    EXPECT_EQ(items(browserWidgets(page).categoryBox),
               (QStringList{"所有类别", "未知", "毒品", "爆炸物", "塑料", "珠宝", "矿石", "有机物", "药品"}));
-    EXPECT_EQ(page->queryButton->text(), "查询");
-    EXPECT_EQ(page->syncButton->text(), "同步标准谱库");
-    EXPECT_TRUE(page->syncButton->isHidden());
-    EXPECT_EQ(page->viewAction->text(), "查看选择数据");
-    EXPECT_EQ(page->addAction->text(), "添加至数据列表");
-    EXPECT_EQ(page->deleteAction->text(), "删除当前数据");
-    EXPECT_TRUE(page->viewAction->icon().isNull());
-    EXPECT_EQ(page->table->editTriggers(), QAbstractItemView::NoEditTriggers);
-    EXPECT_EQ(page->table->selectionBehavior(), QAbstractItemView::SelectRows);
-    EXPECT_TRUE(page->table->horizontalHeader()->stretchLastSection());
-    EXPECT_TRUE(page->table->horizontalHeader()->cascadingSectionResizes());
+    EXPECT_EQ(browserWidgets(page).queryButton->text(), "查询");
+    EXPECT_EQ(browserWidgets(page).syncButton->text(), "同步标准谱库");
+    EXPECT_TRUE(browserWidgets(page).syncButton->isHidden());
+    EXPECT_EQ(browserWidgets(page).viewAction->text(), "查看选择数据");
+    EXPECT_EQ(browserWidgets(page).addAction->text(), "添加至数据列表");
+    EXPECT_EQ(browserWidgets(page).deleteAction->text(), "删除当前数据");
+    EXPECT_TRUE(browserWidgets(page).viewAction->icon().isNull());
+    EXPECT_EQ(browserWidgets(page).table->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(browserWidgets(page).table->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_TRUE(browserWidgets(page).table->horizontalHeader()->stretchLastSection());
+    EXPECT_TRUE(browserWidgets(page).table->horizontalHeader()->cascadingSectionResizes());
     EXPECT_EQ(headers(), (QStringList{"名称", "类别", "积分时间", "激光功率", "创建时间"}));
-    EXPECT_EQ(page->table->contextMenuPolicy(), Qt::CustomContextMenu);
+    EXPECT_EQ(browserWidgets(page).table->contextMenuPolicy(), Qt::CustomContextMenu);
     EXPECT_EQ(page->count(), 0);
     // Construction ran no slot: nothing searched, nothing asked of the workbench.
-    EXPECT_EQ(page->table->rowCount(), 0);
+    EXPECT_EQ(browserWidgets(page).table->rowCount(), 0);
     EXPECT_TRUE(host.calls.isEmpty());
     EXPECT_TRUE(prompter.prompts.isEmpty());
 }
@@ -256,25 +257,25 @@ TEST_F(ViewDatabaseWidgetTest, LocalTableCellsAndViews)
     r["laserlevel"] = 350;
     ASSERT_TRUE(library->insertSpectrum(r));
     page->search();
-    ASSERT_EQ(page->table->rowCount(), 1);
-    EXPECT_EQ(page->table->item(0, 0)->text(), "quartz");
-    EXPECT_EQ(page->table->item(0, 0)->toolTip(), "quartz");
-    EXPECT_EQ(page->table->item(0, 2)->text(), "100");
-    EXPECT_EQ(page->table->item(0, 3)->text(), "350");
-    EXPECT_EQ(page->table->item(0, 0)->textAlignment(), 0);
+    ASSERT_EQ(browserWidgets(page).table->rowCount(), 1);
+    EXPECT_EQ(browserWidgets(page).table->item(0, 0)->text(), "quartz");
+    EXPECT_EQ(browserWidgets(page).table->item(0, 0)->toolTip(), "quartz");
+    EXPECT_EQ(browserWidgets(page).table->item(0, 2)->text(), "100");
+    EXPECT_EQ(browserWidgets(page).table->item(0, 3)->text(), "350");
+    EXPECT_EQ(browserWidgets(page).table->item(0, 0)->textAlignment(), 0);
     for (int c = 1; c < 5; ++c)
-        EXPECT_EQ(page->table->item(0, c)->textAlignment(), int(Qt::AlignHCenter | Qt::AlignVCenter)) << c;
+        EXPECT_EQ(browserWidgets(page).table->item(0, c)->textAlignment(), int(Qt::AlignHCenter | Qt::AlignVCenter)) << c;
     host.mode = 21;
     page->search();
     EXPECT_EQ(headers(), (QStringList{"名称", "类别", "积分时间", "创建时间"}));
-    page->viewBox->setCurrentIndex(1);
-    EXPECT_EQ(page->syncButton->text(), "同步检测记录");
+    browserWidgets(page).viewBox->setCurrentIndex(1);
+    EXPECT_EQ(browserWidgets(page).syncButton->text(), "同步检测记录");
     EXPECT_EQ(headers(), (QStringList{"名称", "ID", "结果", "相似值", "检测时间"}));
-    EXPECT_EQ(page->table->rowCount(), 0);
-    EXPECT_TRUE(page->table->item(0, 0) == nullptr);
-    page->viewBox->setCurrentIndex(0);
-    EXPECT_EQ(page->syncButton->text(), "同步标准谱库");
-    EXPECT_EQ(page->table->rowCount(), 1);
+    EXPECT_EQ(browserWidgets(page).table->rowCount(), 0);
+    EXPECT_TRUE(browserWidgets(page).table->item(0, 0) == nullptr);
+    browserWidgets(page).viewBox->setCurrentIndex(0);
+    EXPECT_EQ(browserWidgets(page).syncButton->text(), "同步标准谱库");
+    EXPECT_EQ(browserWidgets(page).table->rowCount(), 1);
 }
 
 TEST_F(ViewDatabaseWidgetTest, SwitchingToTheCloudAndBack)
@@ -282,14 +283,14 @@ TEST_F(ViewDatabaseWidgetTest, SwitchingToTheCloudAndBack)
     goToCloud();
     EXPECT_EQ(host.calls, (QStringList{"actions 云端检测 加入云数据库 icon :/kelvora/image/yun.png",
                                        "search panel: auto detect, algorithm 0"}));
-    EXPECT_EQ(items(page->categoryBox), (QStringList{"所有类别", "one", "two"}));
+    EXPECT_EQ(items(browserWidgets(page).categoryBox), (QStringList{"所有类别", "one", "two"}));
     EXPECT_EQ(headers(), (QStringList{"名称", "ID", "cateid", "uuid"}));
 
     host.calls.clear();
-    page->typeBox->setCurrentIndex(0);
+    browserWidgets(page).typeBox->setCurrentIndex(0);
     EXPECT_EQ(library->mode(), 1);
     EXPECT_EQ(host.calls, (QStringList{"actions 识别检测 加入数据库 icon ", "spinner start", "spinner stop"}));
-    EXPECT_EQ(items(page->categoryBox).value(1), "未知");
+    EXPECT_EQ(items(browserWidgets(page).categoryBox).value(1), "未知");
     EXPECT_EQ(headers().size(), 5);
 }
 
@@ -301,12 +302,12 @@ TEST_F(ViewDatabaseWidgetTest, ARefusedOrCancelledLoginReturnsToTheLocalLibrary)
         answerLogin(QJsonArray(), false);
         loginWith(server.address(), cancel);
         host.calls.clear();
-        page->syncButton->show();
-        page->typeBox->setCurrentIndex(1);
-        EXPECT_EQ(page->typeBox->currentIndex(), 0);
-        EXPECT_EQ(page->typeBox->currentText(), "本地 数据库");
+        browserWidgets(page).syncButton->show();
+        browserWidgets(page).typeBox->setCurrentIndex(1);
+        EXPECT_EQ(browserWidgets(page).typeBox->currentIndex(), 0);
+        EXPECT_EQ(browserWidgets(page).typeBox->currentText(), "本地 数据库");
         EXPECT_EQ(library->mode(), 1);
-        EXPECT_TRUE(page->syncButton->isHidden());
+        EXPECT_TRUE(browserWidgets(page).syncButton->isHidden());
         EXPECT_EQ(column(0), QStringList{"local one"});
         EXPECT_EQ(host.calls.first(), "actions 识别检测 加入数据库 icon ");
         EXPECT_EQ(prompter.texts().contains("用户名或密码错误！"), !cancel);
@@ -325,18 +326,18 @@ TEST_F(ViewDatabaseWidgetTest, ALoginFromTheMenuShowsTheNetworkLibraryAtOnce)
     ASSERT_EQ(library->mode(), 2);
     host.calls.clear();
     page->networkLibraryOpened();
-    EXPECT_EQ(page->typeBox->currentText(), "云端 数据库");
+    EXPECT_EQ(browserWidgets(page).typeBox->currentText(), "云端 数据库");
     EXPECT_EQ(host.calls, (QStringList{"actions 云端检测 加入云数据库 icon :/kelvora/image/yun.png",
                                        "search panel: auto detect, algorithm 0"}));
     EXPECT_EQ(column(0), (QStringList{"gen-5-0", "gen-5-1"}));
-    EXPECT_EQ(items(page->categoryBox), (QStringList{"所有类别", "one"}));
+    EXPECT_EQ(items(browserWidgets(page).categoryBox), (QStringList{"所有类别", "one"}));
     EXPECT_TRUE(prompter.prompts.isEmpty());
     // Told again while the page shows the network library already: nothing more happens.
     host.calls.clear();
     page->networkLibraryOpened();
     EXPECT_TRUE(host.calls.isEmpty());
     // And back to the local library from the page as before.
-    page->typeBox->setCurrentIndex(0);
+    browserWidgets(page).typeBox->setCurrentIndex(0);
     EXPECT_EQ(library->mode(), 1);
     EXPECT_EQ(host.calls.value(0), "actions 识别检测 加入数据库 icon ");
 }
@@ -391,16 +392,16 @@ TEST_F(ViewDatabaseWidgetTest, DoubleClickingACloudRowDownloadsItOnce)
     goToCloud();
     ASSERT_EQ(column(0), (QStringList{"gen-2-0", "gen-2-1", "gen-2-2"}));
     server.clearRequests();
-    const QRect cell = page->table->visualItemRect(page->table->item(1, 0));
-    QTest::mouseClick(page->table->viewport(), Qt::LeftButton, {}, cell.center());
-    ASSERT_EQ(page->table->currentRow(), 1);
+    const QRect cell = browserWidgets(page).table->visualItemRect(browserWidgets(page).table->item(1, 0));
+    QTest::mouseClick(browserWidgets(page).table->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(browserWidgets(page).table->currentRow(), 1);
     for (int i = 0; i < 2; ++i)
-        Q_EMIT page->table->cellDoubleClicked(1, 0);
+        Q_EMIT browserWidgets(page).table->cellDoubleClicked(1, 0);
     EXPECT_EQ(server.requestsTo("/api/spectrasync").size(), 1);
     EXPECT_EQ(prompter.titles(), QStringList{"提示"});
     EXPECT_EQ(prompter.texts(), QStringList{"重复下载"});
     EXPECT_FALSE(page->isBusy());
-    EXPECT_TRUE(page->table->isEnabled());
+    EXPECT_TRUE(browserWidgets(page).table->isEnabled());
 }
 
 TEST_F(ViewDatabaseWidgetTest, ContextMenuByView)
@@ -409,7 +410,7 @@ TEST_F(ViewDatabaseWidgetTest, ContextMenuByView)
     cli("INSERT INTO survey (id, name) VALUES (3, 'record');");
     page->search();
     // An empty part of the table: no menu.
-    EXPECT_FALSE(page->buildContextMenu(QPoint(5, page->table->viewport()->height() - 5)));
+    EXPECT_FALSE(page->buildContextMenu(QPoint(5, browserWidgets(page).table->viewport()->height() - 5)));
     ASSERT_TRUE(menuAt(0));
     // The local Raman library: its record editor, the spectrum's file and the handheld upload.
     EXPECT_EQ(menuTexts(), (QStringList{"查看选择数据", "添加至数据列表", "|", "编辑当前数据", "保存当前数据",
@@ -420,27 +421,27 @@ TEST_F(ViewDatabaseWidgetTest, ContextMenuByView)
     EXPECT_EQ(menuTexts(), (QStringList{"查看选择数据", "添加至数据列表", "|", "编辑当前数据", "保存当前数据", "|",
                                         "删除当前数据"}));
     host.mode = 1;
-    page->viewBox->setCurrentIndex(1);
+    browserWidgets(page).viewBox->setCurrentIndex(1);
     ASSERT_TRUE(menuAt(0));
     EXPECT_EQ(menuTexts(), (QStringList{"查看选择数据", "添加至数据列表"}));
-    page->showContextmenu(page->table->visualItemRect(page->table->item(0, 0)).center());
+    page->showContextmenu(browserWidgets(page).table->visualItemRect(browserWidgets(page).table->item(0, 0)).center());
     ASSERT_FALSE(prompter.prompts.isEmpty());
     EXPECT_EQ(prompter.prompts.last().kind, "menu");
 
     server.setLibrary(QJsonObject{{"spectra", 2}, {"records", 2}, {"points", 8}, {"seed", 2}});
-    page->viewBox->setCurrentIndex(0);
+    browserWidgets(page).viewBox->setCurrentIndex(0);
     goToCloud();
     ASSERT_TRUE(menuAt(0));
     EXPECT_EQ(menuTexts(), (QStringList{"查看选择数据", "添加至数据列表", "|", "保存当前数据"}));
-    page->table->item(0, 2)->setText(QString());
+    browserWidgets(page).table->item(0, 2)->setText(QString());
     page->setSpectraList([&] {
         QList<QVariantMap> list = page->model().records;
         list[0].remove("cateid");
         return list;
     }());
     EXPECT_FALSE(menuAt(0));
-    page->viewBox->setCurrentIndex(1);
-    ASSERT_EQ(page->table->rowCount(), 2);
+    browserWidgets(page).viewBox->setCurrentIndex(1);
+    ASSERT_EQ(browserWidgets(page).table->rowCount(), 2);
     EXPECT_FALSE(menuAt(0));
 }
 
@@ -451,7 +452,7 @@ TEST_F(ViewDatabaseWidgetTest, ContextMenuEntriesReachTheEditorTheFileAndTheUplo
     page->search();
     ASSERT_TRUE(menuAt(0));
     prompter.prompts.clear();
-    page->editAction->trigger();
+    browserWidgets(page).editAction->trigger();
     ASSERT_FALSE(prompter.prompts.isEmpty());
     EXPECT_EQ(prompter.prompts.first().kind, "dialog");
     prompter.prompts.clear();
@@ -459,7 +460,7 @@ TEST_F(ViewDatabaseWidgetTest, ContextMenuEntriesReachTheEditorTheFileAndTheUplo
     prompter.pathAnswers = QStringList{path};
     // The editor lists the library again when it closes: the row is chosen anew.
     ASSERT_TRUE(menuAt(0));
-    page->saveAction->trigger();
+    browserWidgets(page).saveAction->trigger();
     ASSERT_FALSE(prompter.prompts.isEmpty());
     EXPECT_EQ(prompter.prompts.first().kind, "save");
     EXPECT_TRUE(QFileInfo(path).size() > 0);
@@ -487,15 +488,15 @@ TEST_F(ViewDatabaseWidgetTest, DeleteAsksAndTheSearchPanelNoLongerFindsIt)
     ASSERT_TRUE(library->insertSpectrum(LibraryTestSupport::storedSpectrum("keep", 1)));
     ASSERT_TRUE(library->insertSpectrum(LibraryTestSupport::storedSpectrum("gone", 1)));
     page->search();
-    page->table->setCurrentCell(0, 0);
+    browserWidgets(page).table->setCurrentCell(0, 0);
     prompter.buttonAnswers = {QMessageBox::No};
-    page->deleteAction->trigger();
+    browserWidgets(page).deleteAction->trigger();
     EXPECT_EQ(cli("SELECT count(*) FROM spectra;"), "2");
     EXPECT_EQ(prompter.titles(), QStringList{"删除数据"});
     EXPECT_EQ(prompter.texts(), QStringList{"是否确认删除当前数据，删除后将不能恢复，请谨慎操作"});
     prompter.buttonAnswers = {QMessageBox::Yes};
     MessageCapture log;
-    page->deleteAction->trigger();
+    browserWidgets(page).deleteAction->trigger();
     EXPECT_EQ(cli("SELECT group_concat(name) FROM spectra;"), "keep");
     EXPECT_EQ(column(0), QStringList{"keep"});
     ASSERT_EQ(host.searchLibrary.size(), 1);
@@ -536,12 +537,12 @@ TEST_F(ViewDatabaseWidgetTest, SynchronisationEndToEnd)
         ASSERT_TRUE(TestSupport::waitFor([&] { return !page->synchronisation().isRunning(); }));
     }
     // A search while the thread runs does nothing; afterwards the file's spectra are the list.
-    page->typeBox->setCurrentIndex(0);
-    EXPECT_EQ(page->table->rowCount(), 50);
+    browserWidgets(page).typeBox->setCurrentIndex(0);
+    EXPECT_EQ(browserWidgets(page).table->rowCount(), 50);
 
     // The detection records: downloaded, then stored in survey.
     goToCloud();
-    page->viewBox->setCurrentIndex(1);
+    browserWidgets(page).viewBox->setCurrentIndex(1);
     host.calls.clear();
     prompter.buttonAnswers = {QMessageBox::Ok};
     page->synNetworkDb();
@@ -641,18 +642,18 @@ TEST_F(ViewDatabaseWidgetTest, PlotsAndTransfer)
                           plottedRecord("c", {1, 2}), plottedRecord("d", {1, 2}), plottedRecord("e", {1, 2}),
                           plottedRecord("f", {1, 2})});
     QCustomPlot &plot = host.canvas;
-    page->table->setCurrentCell(0, 0);
+    browserWidgets(page).table->setCurrentCell(0, 0);
     ASSERT_EQ(plot.graphCount(), 1);
     EXPECT_EQ(plot.graph(0)->name(), "a");
     EXPECT_EQ(plot.graph(0)->dataCount(), 3);
     EXPECT_EQ(plot.xAxis->range().lower, 190.0);
     EXPECT_EQ(plot.xAxis->range().upper, 3210.0);
-    page->viewAction->trigger();
+    browserWidgets(page).viewAction->trigger();
     EXPECT_EQ(plot.graphCount(), 1);
 
     // Normalised for display: the maximum becomes 10000.
     settings->setDisplayNormalization(true);
-    page->table->setCurrentCell(1, 0);
+    browserWidgets(page).table->setCurrentCell(1, 0);
     ASSERT_EQ(plot.graphCount(), 1);
     EXPECT_EQ(plot.graph(0)->name(), "b");
     EXPECT_EQ((plot.graph(0)->data()->constEnd() - 1)->value, 10000.0);
@@ -675,8 +676,8 @@ TEST_F(ViewDatabaseWidgetTest, PlotsAndTransfer)
     settings->setRainbowColors(before);
 
     // Adding the current row to the records: the host gets the twelve arrays and the record.
-    page->table->setCurrentCell(1, 0);
-    page->addAction->trigger();
+    browserWidgets(page).table->setCurrentCell(1, 0);
+    browserWidgets(page).addAction->trigger();
     ASSERT_EQ(host.added.size(), 1);
     EXPECT_EQ(host.added[0].value("name").toString(), "b");
     EXPECT_TRUE(host.added[0].contains("plot_color"));
@@ -685,11 +686,11 @@ TEST_F(ViewDatabaseWidgetTest, PlotsAndTransfer)
 
     // A detection-record row has no arrays: the plot stays as it was.
     cli("INSERT INTO survey (id, name) VALUES (3, 'record');");
-    page->table->setCurrentCell(0, 0);
-    page->viewBox->setCurrentIndex(1);
+    browserWidgets(page).table->setCurrentCell(0, 0);
+    browserWidgets(page).viewBox->setCurrentIndex(1);
     const int graphs = plot.graphCount();
     const QString first = plot.graph(0)->name();
-    page->table->setCurrentCell(0, 0);
+    browserWidgets(page).table->setCurrentCell(0, 0);
     page->viewCurSpectrum();
     EXPECT_EQ(plot.graphCount(), graphs);
     EXPECT_EQ(plot.graph(0)->name(), first);

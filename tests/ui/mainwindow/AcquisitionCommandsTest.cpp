@@ -607,7 +607,7 @@ TEST_F(AcquisitionCommandsTest, AnExternalTriggerRunWithAutomaticSavingWritesEve
 
     w->continueCollect();
     ASSERT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_CONTINUOUS));
-    ASSERT_TRUE(waitFor([&] { return panel->session().fastSaveRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return panel->session().fastSave().fastSaveRunning(); }));
     ASSERT_TRUE(waitFor([&] { return DeviceSessionProbe::fastSave(panel->session())->counts().written >= frames; }));
     w->continueCollect();
     ASSERT_TRUE(panel->session().waitForAcquisitionEnd(20000));

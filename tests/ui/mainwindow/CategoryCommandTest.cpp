@@ -19,6 +19,7 @@
 #include <QTranslator>
 #include <QComboBox>
 #include "MainWindowProbe.h"
+#include "ViewDatabaseWidgetProbe.h"
 
 TEST_F(MainWindowTest, AddCategoryRunsTheCategoryEditorModallyWithoutParent)
 {
@@ -105,7 +106,7 @@ TEST_F(EnglishCategoryTest, BuiltInCategoriesAreTranslatedAndANewOneReachesTheBr
     EXPECT_TRUE(listed.contains("Minerals")) << listed.join(',').toStdString();
     EXPECT_FALSE(listed.contains(QString::fromUtf8("矿石"))) << listed.join(',').toStdString();
     // The library page lists the new category without a restart, the built-in ones translated.
-    const QStringList browser = comboTexts(panelsOf(w).viewDatabaseWidget->categoryBox);
+    const QStringList browser = comboTexts(browserWidgets(panelsOf(w).viewDatabaseWidget).categoryBox);
     EXPECT_TRUE(browser.contains("Pigments")) << browser.join(',').toStdString();
     EXPECT_TRUE(browser.contains("Minerals")) << browser.join(',').toStdString();
 }
@@ -120,13 +121,13 @@ TEST_F(MainWindowTest, ACategoryAddedOrRemovedReachesEveryCategoryFilterAtOnce)
     ASSERT_NE(library, nullptr);
     ViewDatabaseWidget *pages[] = {panelsOf(w).viewDatabaseWidget, panelsOf(w).databasePanel->browserPage()};
     for (ViewDatabaseWidget *page : pages)
-        ASSERT_FALSE(comboTexts(page->categoryBox).contains("Pigments"));
+        ASSERT_FALSE(comboTexts(browserWidgets(page).categoryBox).contains("Pigments"));
     LibraryCategoryEdit edit(library);
     ASSERT_TRUE(edit.add("Pigments", "mineral and organic colourants", QDateTime::currentDateTime()));
     for (ViewDatabaseWidget *page : pages)
-        EXPECT_TRUE(comboTexts(page->categoryBox).contains("Pigments")) << comboTexts(page->categoryBox).join(',').toStdString();
+        EXPECT_TRUE(comboTexts(browserWidgets(page).categoryBox).contains("Pigments")) << comboTexts(browserWidgets(page).categoryBox).join(',').toStdString();
     // The filter set on the new category, then the category removed: the filter lists all again.
-    pages[0]->categoryBox->setCurrentIndex(pages[0]->categoryBox->findText("Pigments"));
+    browserWidgets(pages[0]).categoryBox->setCurrentIndex(browserWidgets(pages[0]).categoryBox->findText("Pigments"));
     edit.load(LibraryCategoryEdit::Order::OldestFirst);
     int row = -1;
     for (int r = 0; r < edit.rowCount(); ++r)
@@ -135,6 +136,6 @@ TEST_F(MainWindowTest, ACategoryAddedOrRemovedReachesEveryCategoryFilterAtOnce)
     ASSERT_GE(row, 0);
     ASSERT_TRUE(edit.remove(row));
     for (ViewDatabaseWidget *page : pages)
-        EXPECT_FALSE(comboTexts(page->categoryBox).contains("Pigments")) << comboTexts(page->categoryBox).join(',').toStdString();
-    EXPECT_EQ(pages[0]->categoryBox->currentIndex(), 0);
+        EXPECT_FALSE(comboTexts(browserWidgets(page).categoryBox).contains("Pigments")) << comboTexts(browserWidgets(page).categoryBox).join(',').toStdString();
+    EXPECT_EQ(browserWidgets(pages[0]).categoryBox->currentIndex(), 0);
 }

@@ -2,6 +2,7 @@
 // device panel's colour path, the flux of mode 31 with the result server, and one radiometric
 // measurement of the simulated spectrometer asked for by a Python client.
 #include "colorWidgetProbe.h"
+#include "measurement/MeasurementStack.h"
 #include "TcpServerRadiaProbe.h"
 #include "ChildWidget.h"
 #include "acquisition/CollectThread.h"
@@ -142,7 +143,7 @@ protected:
     void finishRadiometric(MainWindow *w, const QVector<double> &x, const QVector<double> &y)
     {
         installCountsCalibration(panelsOf(w).devicePanel, x.size());
-        panelsOf(w).devicePanel->singleSpecFinished(x, QVector<double>(x.size(), 0.0), y, CollectThread::TaskSingle);
+        panelsOf(w).devicePanel->measurementStack().takeFrame(x, QVector<double>(x.size(), 0.0), y, CollectThread::TaskSingle);
     }
 
     QStringList colourTexts() const
@@ -262,11 +263,11 @@ TEST_F(ColourRadiometryWindowTest, TheDevicePanelShowsColourOnlyForVaryingSpectr
     for (const Case &c : {Case{RUNNING_MODE_TRANSMISSION, &flat}, Case{RUNNING_MODE_SPECTROMETER, &rising},
                           Case{RUNNING_MODE_RAMAN, &rising}}) {
         MainWindowProbe(w).workbenchState().chooseRunningMode(c.mode);
-        panelsOf(w).devicePanel->singleSpecFinished(x, dark, *c.spectrum, CollectThread::TaskSingle);
+        panelsOf(w).devicePanel->measurementStack().takeFrame(x, dark, *c.spectrum, CollectThread::TaskSingle);
         EXPECT_EQ(colourTexts(), empty) << int(c.mode);
     }
     MainWindowProbe(w).workbenchState().chooseRunningMode(RUNNING_MODE_TRANSMISSION);
-    panelsOf(w).devicePanel->singleSpecFinished(x, dark, rising, CollectThread::TaskSingle);
+    panelsOf(w).devicePanel->measurementStack().takeFrame(x, dark, rising, CollectThread::TaskSingle);
     EXPECT_FALSE(colorWidgetProbe::tripleLabels(*panel)[colorWidget::GroupXYZ][1]->text().isEmpty());
     // The flux panel is not computed outside mode 31.
     EXPECT_EQ(panelsOf(w).radiationCoef->findChild<QLabel *>("radiantFluxLabel")->text(), QString("0"));
@@ -319,7 +320,7 @@ TEST_F(ColourRadiometryWindowTest, ARequestInAnotherModeWaitsForARadiometricResu
     EXPECT_EQ(acquisitions, 1);
     QVector<double> x, y;
     twoPeaks(&x, &y);
-    panelsOf(w).devicePanel->singleSpecFinished(x, QVector<double>(x.size(), 0.0), y, CollectThread::TaskSingle);
+    panelsOf(w).devicePanel->measurementStack().takeFrame(x, QVector<double>(x.size(), 0.0), y, CollectThread::TaskSingle);
     EXPECT_TRUE(server->hasPendingRequest());
     EXPECT_EQ(panelsOf(w).radiationCoef->findChild<QLabel *>("luminousFluxLabel")->text(), QString("0"));
 

@@ -159,7 +159,7 @@ TEST_F(DarkFileCheckTest, CalibrationIsRefusedWhileTheStateIsCollecting)
     for (int state : {COLLECT_SINGLE, COLLECT_CONTINUOUS, COLLECT_PERIODIC}) {
         prompter.prompts.clear();
         MainWindowProbe(w).workbenchState().setCollectState(state);
-        w->collectDarkCalibrate();
+        MainWindowProbe(w).calibrationFiles().collectDarkCalibrate();
         ASSERT_EQ(prompter.prompts.size(), 1) << state;
         EXPECT_EQ(prompter.prompts[0].text, "请先停止测量") << state;
 

@@ -13,6 +13,7 @@
 #include "ui/accessories/PowerControl.h"
 #include "ui/plots3d/Q3DVisualizePanel.h"
 #include "platform/serialport/SerialPort.h"
+#include "measurement/SessionSpectrometers.h"
 #include "ui/devices/SerialSpectrometerProbeDialog.h"
 #include "app/Translation.h"
 #include "ui/library/ViewDatabaseWidget.h"
@@ -339,6 +340,7 @@ TEST_F(EnglishInterfaceTest, NoChineseTextInAnyRunningMode)
 TEST_F(EnglishInterfaceTest, NoChineseTextInAccessoryWindows)
 {
     SerialPort port;
+    SessionSpectrometers spectrometers;
     struct NoRecords : Visualize3DHost
     {
         bool latestSpectrum(QVector<double> &, QVector<double> &) const override { return false; }
@@ -346,7 +348,7 @@ TEST_F(EnglishInterfaceTest, NoChineseTextInAccessoryWindows)
         QString lastExportPath() const override { return QString(); }
     } noRecords;
     const std::vector<std::pair<const char *, std::function<QWidget *()>>> windows = {
-        {"serial spectrometer", [] { return new SerialSpectrometerProbeDialog; }},
+        {"serial spectrometer", [&spectrometers] { return new SerialSpectrometerProbeDialog(spectrometers); }},
         {"motor port", [] { return new MotorComWidget; }},
         {"camera settings", [] { return new CameraSettingsWidget(nullptr); }},
         {"temperature stage", [] { return new ConstantTempStationWidget; }},

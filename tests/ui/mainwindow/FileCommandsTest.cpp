@@ -1066,7 +1066,7 @@ TEST_F(MainWindowTest, FileDialogsStartInTheFolderLastUsedForTheirKind)
     const QString importStart = store->getLastImportPath();
     prompter.startFolders.clear();
     prompter.pathAnswers = QStringList{spectra + "/offset.csv", QString()};
-    w->standardOffsetFunc();
+    MainWindowProbe(w).calibrationFiles().standardOffsetFunc();
     w->openRawFile();
     EXPECT_EQ(prompter.startFolders, (QStringList{importStart, spectra}));
 }

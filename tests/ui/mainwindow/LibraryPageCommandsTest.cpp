@@ -24,6 +24,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include "MainWindowProbe.h"
+#include "ViewDatabaseWidgetProbe.h"
 
 namespace {
 
@@ -54,13 +55,13 @@ TEST_F(LibraryPageCommandsTest, ViewDatabaseBringsThePageUpSearched)
     w->action("viewDatabaseAct")->trigger();
     EXPECT_EQ(panelsOf(w).rightTabWidget->currentWidget(), panelsOf(w).viewDatabaseWidget);
     EXPECT_EQ(panelsOf(w).rightTabWidget->currentIndex(), 2);
-    ASSERT_EQ(panelsOf(w).viewDatabaseWidget->table->rowCount(), 1);
-    EXPECT_EQ(panelsOf(w).viewDatabaseWidget->table->item(0, 0)->text(), "quartz");
+    ASSERT_EQ(browserWidgets(panelsOf(w).viewDatabaseWidget).table->rowCount(), 1);
+    EXPECT_EQ(browserWidgets(panelsOf(w).viewDatabaseWidget).table->item(0, 0)->text(), "quartz");
     // The status line does not report the command as missing any more.
     EXPECT_TRUE(prompter.prompts.isEmpty());
     // Nothing to show from a local library: importNetDB leaves the page as it was.
     w->importNetDB();
-    EXPECT_EQ(panelsOf(w).viewDatabaseWidget->table->rowCount(), 1);
+    EXPECT_EQ(browserWidgets(panelsOf(w).viewDatabaseWidget).table->rowCount(), 1);
 }
 
 // Both local libraries are open (made, on a first start, with their categories) once the window
@@ -88,10 +89,10 @@ TEST_F(LibraryPageCommandsTest, TheFirstSearchAtStartListsTheLibrary)
     ASSERT_NE(MainWindowProbe(w).startupTimerId(), 0);
     ASSERT_TRUE(w->dbManager(2)->insertSpectrum(LibraryTestSupport::storedSpectrum("quartz", 0)));
     // The page was built over the empty library and has not searched since.
-    EXPECT_EQ(panelsOf(w).viewDatabaseWidget->table->rowCount(), 0);
+    EXPECT_EQ(browserWidgets(panelsOf(w).viewDatabaseWidget).table->rowCount(), 0);
     ASSERT_TRUE(waitFor([w] { return MainWindowProbe(w).startupTimerId() == 0; }));
-    ASSERT_EQ(panelsOf(w).viewDatabaseWidget->table->rowCount(), 1);
-    EXPECT_EQ(panelsOf(w).viewDatabaseWidget->table->item(0, 0)->text(), "quartz");
+    ASSERT_EQ(browserWidgets(panelsOf(w).viewDatabaseWidget).table->rowCount(), 1);
+    EXPECT_EQ(browserWidgets(panelsOf(w).viewDatabaseWidget).table->item(0, 0)->text(), "quartz");
 }
 
 TEST_F(LibraryPageCommandsTest, AddingTheCurrentRowMakesATickedRecord)
@@ -100,10 +101,10 @@ TEST_F(LibraryPageCommandsTest, AddingTheCurrentRowMakesATickedRecord)
     ASSERT_TRUE(w->dbManager(2)->insertSpectrum(LibraryTestSupport::storedSpectrum("quartz", 0)));
     w->viewDatabase();
     ViewDatabaseWidget *page = panelsOf(w).viewDatabaseWidget;
-    page->table->setCurrentCell(0, 0);
+    browserWidgets(page).table->setCurrentCell(0, 0);
     const int before = panelsOf(w).dataSource->count();
     const int items = panelsOf(w).dataSourcePanel->findChild<QTreeWidget *>()->topLevelItemCount();
-    page->addAction->trigger();
+    browserWidgets(page).addAction->trigger();
     ASSERT_EQ(panelsOf(w).dataSource->count(), before + 1);
     const SpectrumRecord record = panelsOf(w).dataSource->recordAt(panelsOf(w).dataSource->count() - 1);
     EXPECT_EQ(record.value("name").toString(), "quartz");

@@ -19,6 +19,7 @@
 #include <QVariantMap>
 #include <QVector>
 #include "MainWindowProbe.h"
+#include "ViewDatabaseWidgetProbe.h"
 
 namespace {
 
@@ -71,8 +72,8 @@ TEST_F(LibraryPageModeTest, TheCategoryFilterFollowsTheLibraryOfEachNewMode)
     ASSERT_TRUE(w->dbManager(0)->insertSpectrum(LibraryTestSupport::storedSpectrum("raman spectrum", 1)));
     ASSERT_TRUE(w->dbManager(1)->insertSpectrum(LibraryTestSupport::storedSpectrum("nir spectrum", 2)));
     ASSERT_TRUE(w->dbManager(1)->insertSpectrum(LibraryTestSupport::storedSpectrum("nir spectrum 2", 2)));
-    QComboBox *box = panelsOf(w).viewDatabaseWidget->categoryBox;
-    QTableWidget *table = panelsOf(w).viewDatabaseWidget->table;
+    QComboBox *box = browserWidgets(panelsOf(w).viewDatabaseWidget).categoryBox;
+    QTableWidget *table = browserWidgets(panelsOf(w).viewDatabaseWidget).table;
 
     const struct { int mode; const char *own; QStringList names; int columns; } cases[] = {
         {1, "拉曼用户", {"raman spectrum"}, 5},
@@ -102,7 +103,7 @@ TEST_F(LibraryPageModeTest, WithoutALibraryOnlyAllCategoriesIsOffered)
     LibraryWindowHost window;
     ViewDatabaseWidget page({view, records, search, window}, RunningModeLibrary::none());
     page.loadCategories();
-    EXPECT_EQ(items(page.categoryBox), QStringList{"所有类别"});
+    EXPECT_EQ(items(browserWidgets(&page).categoryBox), QStringList{"所有类别"});
 }
 
 } // namespace
@@ -133,8 +134,8 @@ TEST_F(LibraryPageModeTest, AnAdditionGoesToTheLibraryOfTheModeAndThePageSearche
     EXPECT_FALSE(dialog->isVisible());
     // The library page searched again: its table lists the new entry.
     QStringList names;
-    for (int r = 0; r < panelsOf(w).viewDatabaseWidget->table->rowCount(); ++r)
-        names << panelsOf(w).viewDatabaseWidget->table->item(r, 0)->text();
+    for (int r = 0; r < browserWidgets(panelsOf(w).viewDatabaseWidget).table->rowCount(); ++r)
+        names << browserWidgets(panelsOf(w).viewDatabaseWidget).table->item(r, 0)->text();
     EXPECT_TRUE(names.contains("nir entry")) << names.join(", ").toStdString();
     const QList<QVariantMap> rows =
         nir->query("select laserlength, intgrtime from spectra where name = ?", {"nir entry"});

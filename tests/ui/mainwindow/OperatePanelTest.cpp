@@ -332,10 +332,10 @@ TEST_F(OperatePanelTest, RemovalsTellAndEmptyTheOffsetsOnlyAfterADeletion)
     };
     const QString newWave = QDir(appDir).filePath("newWave.txt");
     const std::vector<Case> cases = {
-        {[&] { return newWave; }, [&](bool v) { w->removeStd(v); }, "移除拉曼校准文件成功", "此设备未做拉曼校准，不需要移除", false},
-        {[&] { return QDir(appDir).filePath("RamanCalibration/default.txt"); }, [&](bool v) { w->removeYStd(v); },
+        {[&] { return newWave; }, [&](bool v) { MainWindowProbe(w).calibrationFiles().removeStd(v); }, "移除拉曼校准文件成功", "此设备未做拉曼校准，不需要移除", false},
+        {[&] { return QDir(appDir).filePath("RamanCalibration/default.txt"); }, [&](bool v) { MainWindowProbe(w).calibrationFiles().removeYStd(v); },
          "移除Y轴校准文件成功", "此设备未做拉曼校准，不需要移除", false},
-        {[&] { return store->getDeviceDir(QString()) + "/newdark.txt"; }, [&](bool) { w->removeDarkStd(); },
+        {[&] { return store->getDeviceDir(QString()) + "/newdark.txt"; }, [&](bool) { MainWindowProbe(w).calibrationFiles().removeDarkStd(); },
          "移除暗光谱校准文件成功", "此设备未做暗光谱校准，不需要移除", true},
     };
     for (const Case &c : cases) {
@@ -381,7 +381,7 @@ TEST_F(OperatePanelTest, RemovalOfAnOutsideDeviceNameStaysInItsFolder)
         childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->addItem(key);
         const QString path = ramanCalibrationFilePath(key);
         EXPECT_TRUE(QFileInfo(path).absolutePath().startsWith(QDir(appDir).filePath("RamanCalibration")));
-        w->removeYStd(false);
+        MainWindowProbe(w).calibrationFiles().removeYStd(false);
         EXPECT_TRUE(QFile::exists(outside));
     }
 }
@@ -391,12 +391,12 @@ TEST_F(OperatePanelTest, OpenersCheckTheirPreconditions)
     MainWindow *w = open();
     DevicePanel *panel = panelsOf(w).devicePanel;
     MainWindowProbe(w).workbenchState().setCollectState(COLLECT_SINGLE);
-    w->collectDarkCalibrate();
+    MainWindowProbe(w).calibrationFiles().collectDarkCalibrate();
     EXPECT_EQ(prompter.prompts.last().title, "错误");
     EXPECT_EQ(prompter.prompts.last().text, "请先停止测量");
     MainWindowProbe(w).workbenchState().setCollectState(COLLECT_IDLE);
     prompter.prompts.clear();
-    w->collectDarkCalibrate();
+    MainWindowProbe(w).calibrationFiles().collectDarkCalibrate();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "dialog");
 
@@ -404,11 +404,11 @@ TEST_F(OperatePanelTest, OpenersCheckTheirPreconditions)
     panelsOf(w).collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->setChecked(true);
     panelsOf(w).collectSettingWidget->findChild<QGroupBox *>("interpBox")->setChecked(true);
     childNamed<NoWheelComboBox>(*panel, "deviceCombo")->clear();
-    w->collectIntensityCalbrate();
+    MainWindowProbe(w).calibrationFiles().collectIntensityCalbrate();
     EXPECT_EQ(prompter.prompts.last().title, "未发现设备");
     EXPECT_EQ(prompter.prompts.last().text, "没有找到合适的光谱仪器设备");
     childNamed<NoWheelComboBox>(*panel, "deviceCombo")->addItem("Simulated Spectrometer");
-    w->collectIntensityCalbrate();
+    MainWindowProbe(w).calibrationFiles().collectIntensityCalbrate();
     EXPECT_EQ(prompter.prompts.last().title, "错误");
     EXPECT_EQ(prompter.prompts.last().text, "模拟光谱仪不支持此功能");
     EXPECT_TRUE(panelsOf(w).collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->isChecked());
@@ -417,7 +417,7 @@ TEST_F(OperatePanelTest, OpenersCheckTheirPreconditions)
     childNamed<NoWheelComboBox>(*panel, "deviceCombo")->clear();
     childNamed<NoWheelComboBox>(*panel, "deviceCombo")->addItem("SN123");
     prompter.prompts.clear();
-    w->collectIntensityCalbrate();
+    MainWindowProbe(w).calibrationFiles().collectIntensityCalbrate();
     EXPECT_FALSE(panelsOf(w).collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->isChecked());
     EXPECT_FALSE(panelsOf(w).collectSettingWidget->findChild<QGroupBox *>("interpBox")->isChecked());
     ASSERT_EQ(prompter.prompts.size(), 1);
@@ -426,11 +426,11 @@ TEST_F(OperatePanelTest, OpenersCheckTheirPreconditions)
 
     // Light calibration needs the dark-noise removal switch.
     store->setSwitchAutobasing(false);
-    w->collectLightCalibrate();
+    MainWindowProbe(w).calibrationFiles().collectLightCalibrate();
     EXPECT_EQ(prompter.prompts.last().text, "请先开启去暗噪后，在进行光谱校准");
     store->setSwitchAutobasing(true);
     prompter.prompts.clear();
-    w->collectLightCalibrate();
+    MainWindowProbe(w).calibrationFiles().collectLightCalibrate();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts.last().kind, "dialog");
     EXPECT_EQ(prompter.prompts.last().title, "明光谱校正");
@@ -442,27 +442,27 @@ TEST_F(OperatePanelTest, CalibrationTabs)
     QTabWidget *plots = panelsOf(w).plotTabWidget;
     const int before = plots->count();
     w->action("intensityCalibrationAct")->setChecked(true);
-    w->IntensityCalibrationFunc();
+    MainWindowProbe(w).calibrationFiles().IntensityCalibrationFunc();
     EXPECT_EQ(plots->count(), before + 1);
     EXPECT_EQ(plots->currentWidget(), MainWindowProbe(w).nonlinearCalibrationDataManager());
     EXPECT_EQ(plots->tabText(plots->currentIndex()), "非线性校准");
     w->action("intensityCalibrationAct")->setChecked(false);
-    w->IntensityCalibrationFunc();
+    MainWindowProbe(w).calibrationFiles().IntensityCalibrationFunc();
     EXPECT_EQ(plots->count(), before);
     EXPECT_EQ(plots->indexOf(MainWindowProbe(w).nonlinearCalibrationDataManager()), -1);
 
     QTabWidget *right = panelsOf(w).rightTabWidget;
     w->action("wavelengthCalibrationAct")->setChecked(true);
-    w->wavelengthCalibrationFunc();
+    MainWindowProbe(w).calibrationFiles().wavelengthCalibrationFunc();
     QWidget *tool = MainWindowProbe(w).wavelengthCalibrationTool();
     ASSERT_TRUE(tool);
     EXPECT_EQ(right->currentWidget(), tool);
     EXPECT_EQ(right->tabText(right->currentIndex()), "校准");
     w->action("wavelengthCalibrationAct")->setChecked(false);
-    w->wavelengthCalibrationFunc();
+    MainWindowProbe(w).calibrationFiles().wavelengthCalibrationFunc();
     EXPECT_EQ(right->indexOf(tool), -1);
     w->action("wavelengthCalibrationAct")->setChecked(true);
-    w->wavelengthCalibrationFunc();
+    MainWindowProbe(w).calibrationFiles().wavelengthCalibrationFunc();
     EXPECT_EQ(MainWindowProbe(w).wavelengthCalibrationTool(), tool); // made once
 }
 
@@ -470,16 +470,16 @@ TEST_F(OperatePanelTest, NonLinearSwitchFlipsTheSetting)
 {
     MainWindow *w = open();
     EXPECT_EQ(store->getUsingYAxisNonlinear(), 0);
-    w->usingNonLinear();
+    MainWindowProbe(w).calibrationFiles().usingNonLinear();
     EXPECT_EQ(store->getUsingYAxisNonlinear(), 1);
-    w->usingNonLinear();
+    MainWindowProbe(w).calibrationFiles().usingNonLinear();
     EXPECT_EQ(store->getUsingYAxisNonlinear(), 0);
 }
 
 TEST_F(OperatePanelTest, DarkSpectrumSavedAndLoadedAtStart)
 {
     MainWindow *w = open();
-    w->saveDarkToDisk();
+    MainWindowProbe(w).calibrationFiles().saveDarkToDisk();
     EXPECT_EQ(prompter.prompts.last().text, "请先采集暗背景");
     const int n = 97;
     QVector<double> x, y;
@@ -488,7 +488,7 @@ TEST_F(OperatePanelTest, DarkSpectrumSavedAndLoadedAtStart)
         y.append(i == 3 ? 1.5e-7 : i == 4 ? 1234567.0 : 1000.0 / (i + 1) + i * 13.7);
     }
     setLastAcquisition(w, x, y);
-    w->saveDarkToDisk();
+    MainWindowProbe(w).calibrationFiles().saveDarkToDisk();
     EXPECT_EQ(prompter.prompts.last().title, "成功");
     EXPECT_EQ(prompter.prompts.last().text, "暗背景保存成功");
     const QString path = QDir(appDir).filePath("darkspec.spc");
@@ -521,7 +521,7 @@ TEST_F(OperatePanelTest, DarkSpectrumSavedAndLoadedAtStart)
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QDir().mkpath(path + "/inner"));
     setLastAcquisition(again, x, y);
-    again->saveDarkToDisk();
+    MainWindowProbe(again).calibrationFiles().saveDarkToDisk();
     EXPECT_EQ(prompter.prompts.last().title, "错误");
     EXPECT_EQ(prompter.prompts.last().text, "暗背景保存失败");
 }
@@ -537,7 +537,7 @@ TEST_F(OperatePanelTest, StandardOffsetImportsWavelengthRecordsWithoutQuestion)
     const int before = panelsOf(w).dataSource->count();
     prompter.pathAnswers << a + "\n" + b;
     prompter.prompts.clear();
-    w->standardOffsetFunc();
+    MainWindowProbe(w).calibrationFiles().standardOffsetFunc();
     EXPECT_EQ(panelsOf(w).dataSource->count(), before + 2);
     for (const auto &prompt : prompter.prompts)
         EXPECT_NE(prompt.kind, "question") << prompt.text.toStdString();
@@ -548,8 +548,8 @@ TEST_F(OperatePanelTest, SequenceCommandsShowTheirDialogsWithoutBlocking)
 {
     MainWindow *w = open();
     prompter.prompts.clear();
-    w->sequenceIntensityOpen();
-    w->sequenceXOffsetOpen();
+    MainWindowProbe(w).calibrationFiles().sequenceIntensityOpen();
+    MainWindowProbe(w).calibrationFiles().sequenceXOffsetOpen();
     EXPECT_TRUE(prompter.prompts.isEmpty());
     EXPECT_TRUE(panelsOf(w).sequenceIntensityDialog->isVisible());
     EXPECT_FALSE(panelsOf(w).sequenceIntensityDialog->isModal());

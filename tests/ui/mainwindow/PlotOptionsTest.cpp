@@ -66,7 +66,7 @@ protected:
 struct Switch
 {
     const char *name;
-    void (MainWindow::*slot)();
+    void (WindowPlotOptions::*slot)();
     const char *action;
     std::function<int(ConfigManager *)> stored;
 };
@@ -74,19 +74,19 @@ struct Switch
 TEST_F(PlotOptionsTest, EverySwitchInvertsItsSettingAndMarkAndTwiceRestoresThem)
 {
     const Switch switches[] = {
-        {"show_legend", &MainWindow::openShowGraphicItem, "showGraphicItemAct",
+        {"show_legend", &WindowPlotOptions::openShowGraphicItem, "showGraphicItemAct",
          [](ConfigManager *c) { return c->getShowLegend(); }},
-        {"showpeakx", &MainWindow::openShowPeakX, "showPeakXAct",
+        {"showpeakx", &WindowPlotOptions::openShowPeakX, "showPeakXAct",
          [](ConfigManager *c) { return c->getShowPeakX(); }},
-        {"showpeaky", &MainWindow::openShowPeakY, "showPeakYAct",
+        {"showpeaky", &WindowPlotOptions::openShowPeakY, "showPeakYAct",
          [](ConfigManager *c) { return c->getShowPeakY(); }},
-        {"showpeakline", &MainWindow::openShowPeakLine, "showPeakLineAct",
+        {"showpeakline", &WindowPlotOptions::openShowPeakLine, "showPeakLineAct",
          [](ConfigManager *c) { return c->getShowPeakLine(); }},
-        {"showfillpeak", &MainWindow::openShowFillPeak, "showFillPeakAct",
+        {"showfillpeak", &WindowPlotOptions::openShowFillPeak, "showFillPeakAct",
          [](ConfigManager *c) { return c->getShowFillPeak(); }},
-        {"DisplayNormalization", &MainWindow::openDisplayNormalization, "displayNormalizationAct",
+        {"DisplayNormalization", &WindowPlotOptions::openDisplayNormalization, "displayNormalizationAct",
          [](ConfigManager *c) { return c->getDisplayNormalization() ? 1 : 0; }},
-        {"xAxisReversed", &MainWindow::XAisReversed, "xAxisReversedAct",
+        {"xAxisReversed", &WindowPlotOptions::XAisReversed, "xAxisReversedAct",
          [](ConfigManager *c) { return c->getXAxisReversed(); }},
     };
     MainWindow *w = open();
@@ -98,10 +98,10 @@ TEST_F(PlotOptionsTest, EverySwitchInvertsItsSettingAndMarkAndTwiceRestoresThem)
         ASSERT_NE(action, nullptr);
         EXPECT_TRUE(action->isCheckable());
         action->setChecked(markBefore);
-        (w->*(s.slot))();
+        (MainWindowProbe(w).plotOptions().*(s.slot))();
         EXPECT_EQ(s.stored(store), before == 1 ? 0 : 1);
         EXPECT_EQ(action->isChecked(), !markBefore);
-        (w->*(s.slot))();
+        (MainWindowProbe(w).plotOptions().*(s.slot))();
         EXPECT_EQ(s.stored(store), before == 1 ? 1 : 0);
         EXPECT_EQ(action->isChecked(), markBefore);
     }
@@ -120,19 +120,19 @@ TEST_F(PlotOptionsTest, LegendAndXReversalTouchOnlyTheRawPlot)
     const bool darkLegend = panelsOf(w).darkPlotPanel->isLegendWanted();
     const bool processedLegend = panelsOf(w).processedPlotPanel->isLegendWanted();
 
-    w->openShowGraphicItem();
+    MainWindowProbe(w).plotOptions().openShowGraphicItem();
     EXPECT_FALSE(panelsOf(w).rawPlotPanel->isLegendWanted());
     EXPECT_FALSE(raw->legend->visible());
-    w->openShowGraphicItem();
+    MainWindowProbe(w).plotOptions().openShowGraphicItem();
     EXPECT_TRUE(panelsOf(w).rawPlotPanel->isLegendWanted());
     EXPECT_EQ(panelsOf(w).darkPlotPanel->isLegendWanted(), darkLegend);
     EXPECT_EQ(panelsOf(w).processedPlotPanel->isLegendWanted(), processedLegend);
 
-    w->XAisReversed();
+    MainWindowProbe(w).plotOptions().XAisReversed();
     EXPECT_TRUE(raw->xAxis->rangeReversed());
     EXPECT_FALSE(dark->xAxis->rangeReversed());
     EXPECT_FALSE(processed->xAxis->rangeReversed());
-    w->XAisReversed();
+    MainWindowProbe(w).plotOptions().XAisReversed();
     EXPECT_FALSE(raw->xAxis->rangeReversed());
 }
 
@@ -154,7 +154,7 @@ TEST_F(PlotOptionsTest, NormalisationScalesTheNextDrawingToAMaximumOf10000)
     };
     ASSERT_GT(plot->graphCount(), 0);
     EXPECT_DOUBLE_EQ(maximum(), 230);
-    w->openDisplayNormalization();
+    MainWindowProbe(w).plotOptions().openDisplayNormalization();
     EXPECT_DOUBLE_EQ(maximum(), 230); // nothing at once
     panelsOf(w).dataSourcePanel->viewSelSpectrum();
     EXPECT_NEAR(maximum(), 10000, 1e-9);
@@ -237,7 +237,7 @@ TEST_F(PlotOptionsTest, FillTimerOnlyWithTheOptionAndOnePerBurst)
     // The start-up timer's search redraws the plots; let it pass first.
     ASSERT_TRUE(waitFor([&] { return MainWindowProbe(w).startupTimerId() == 0; }));
     w->originalMode(); // the records are drawn on the raw plot, the one that is filled
-    w->openShowFillPeak(); // on: checked and stored
+    MainWindowProbe(w).plotOptions().openShowFillPeak(); // on: checked and stored
     ASSERT_TRUE(w->action("showFillPeakAct")->isChecked());
     addRecord("fill", flat(100));
     // Drawing the records asks for the fill; a second request within the burst reuses the timer.
@@ -258,7 +258,7 @@ TEST_F(PlotOptionsTest, ClosingTheColourDialogSelectsTheFitScale)
     MainWindow *w = open();
     w->maxDisplayMode();
     ASSERT_NE(MainWindowProbe(w).workbenchState().plotScaleMode(), 2);
-    w->setGraphicItemColorFunc();
+    MainWindowProbe(w).plotOptions().setGraphicItemColorFunc();
     ASSERT_FALSE(prompter.prompts.isEmpty());
     EXPECT_EQ(prompter.prompts.last().kind, QString("dialog"));
     EXPECT_EQ(prompter.prompts.last().title, QString("设置图例颜色"));
@@ -271,7 +271,7 @@ TEST_F(PlotOptionsTest, FilterCommandRereadsTheNoiseAndShowsTheDialogModally)
     FilterDialog *dialog = panelsOf(w).filterDialog;
     FilterDialogProbe::qEdit(*dialog)->setText("0.25");
     FilterDialogProbe::rEdit(*dialog)->setText("3.5");
-    w->openFilterDialog();
+    MainWindowProbe(w).plotOptions().openFilterDialog();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->isModal());
     EXPECT_EQ(dialog->savedQText, QString("0.25"));

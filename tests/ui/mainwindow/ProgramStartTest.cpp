@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -629,4 +630,74 @@ TEST(ProgramStart, AStartPrintsNoDebugLinesAndNoPainterWarning)
         EXPECT_FALSE(line.startsWith("debug:")) << line.toStdString();
         EXPECT_FALSE(line.contains("QPainter")) << line.toStdString();
     }
+}
+
+namespace {
+// The processes still running (zombies aside) whose environment holds the line given.
+QList<qint64> processesWithEnvironment(const QByteArray &line)
+{
+    QList<qint64> found;
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number || pid == QCoreApplication::applicationPid())
+            continue;
+        QFile environ("/proc/" + entry + "/environ");
+        if (!environ.open(QIODevice::ReadOnly) || !environ.readAll().split('\0').contains(line))
+            continue;
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray fields = stat.readAll();
+        const int close = fields.lastIndexOf(')');
+        if (close >= 0 && fields.mid(close + 2, 1) != "Z")
+            found << pid;
+    }
+    return found;
+}
+} // namespace
+
+// On the shipped scene the stepper line's stand-ins (a pseudo-terminal pair and the controller's
+// script) start only once the window is shown, so they take nothing from its build; a program
+// that quits as soon as it is shown, while they are starting, still ends at once and leaves none
+// of them running.
+TEST(ProgramStart, TheSimulatedStepperLineStartsAfterTheWindowIsShownAndEndsWithTheProgram)
+{
+    const QString program = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../../../TarvexPlus");
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "the program is not part of this build";
+    const QString root = TestSupport::makeTempDir("stepper-line");
+    QDir().mkpath(root + "/app");
+    const QByteArray marker = "TARVEX_TEST_RUN=" + QFileInfo(root).fileName().toLocal8Bit();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TARVEX_QUIT_AFTER_SHOW", "1");
+    env.insert("TARVEX_APP_DIR", root + "/app");
+    env.insert("XDG_DATA_HOME", root + "/data");
+    env.insert("XDG_CONFIG_HOME", root + "/config");
+    env.insert("TARVEX_SIM_DEVICES", TestSupport::sourceDir() + "/resources/sim/default.json");
+    env.insert("TARVEX_STARTUP_MARKS", root + "/marks.txt");
+    env.insert("TARVEX_TEST_RUN", QString::fromLocal8Bit(marker.mid(marker.indexOf('=') + 1)));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, QStringList());
+    ASSERT_TRUE(process.waitForFinished(5 * TestSupport::waitCeilingMs));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+
+    QFile file(root + "/marks.txt");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList marks;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith("startup mark"))
+            marks << QString::fromUtf8(line.mid(line.lastIndexOf(" ms  ") + 5)).trimmed();
+    const int shown = marks.indexOf("window shown");
+    const int line = marks.indexOf("simulated stepper line starting");
+    ASSERT_GE(shown, 0) << marks.join(", ").toStdString();
+    ASSERT_GE(line, 0) << marks.join(", ").toStdString();
+    EXPECT_GT(line, shown) << marks.join(", ").toStdString();
+
+    EXPECT_TRUE(TestSupport::waitFor([&] { return processesWithEnvironment(marker).isEmpty(); }));
+    for (qint64 pid : processesWithEnvironment(marker))
+        ::kill(pid_t(pid), SIGKILL);
 }

@@ -3,6 +3,7 @@
 // that writes "newWave.txt" in the program folder and is used by the next spectrum, and the
 // failures that keep the old table.
 #include "ChildWidget.h"
+#include "measurement/MeasurementStack.h"
 #include "DevicePanelProbe.h"
 #include "MainWindowFixture.h"
 
@@ -94,7 +95,7 @@ protected:
         QVector<double> nm;
         for (double shift : ps.x)
             nm << 1e7 / (1e7 / 785.0 - shift);
-        panelsOf(w).devicePanel->singleSpecFinished(nm, QVector<double>(nm.size(), 0.0), ps.y, CollectThread::TaskSingle);
+        panelsOf(w).devicePanel->measurementStack().takeFrame(nm, QVector<double>(nm.size(), 0.0), ps.y, CollectThread::TaskSingle);
     }
 
     DialogDrivingPrompter driver;

@@ -4,6 +4,7 @@
 // acquired through the window's single acquisition becomes the response factors of the device's
 // dark-noise calibration.
 #include "IntensityCalibrateDialogProbe.h"
+#include "measurement/MeasurementStack.h"
 #include "LightCalibrateDialogProbe.h"
 #include "ChildWidget.h"
 #include "MainWindowFixture.h"
@@ -118,7 +119,7 @@ TEST_F(RamanIntensityWindowTest, AMeasuredStandardCalibratesTheNextRamanSpectrum
     for (double &c : counts)
         c -= low;
     const QVector<double> zeros(kCalibrationPixels, 0.0);
-    panelsOf(w).devicePanel->singleSpecFinished(nm, zeros, counts, CollectThread::TaskSingle);
+    panelsOf(w).devicePanel->measurementStack().takeFrame(nm, zeros, counts, CollectThread::TaskSingle);
     panelsOf(w).dataSourcePanel->setCurrentItemByName("采集图谱");
     ASSERT_GE(panelsOf(w).dataSourcePanel->getCurrentIndex(), 0);
     const QVector<double> measuredShifts = panelsOf(w).dataSource->arraysOf(panelsOf(w).dataSourcePanel->getCurrentIndex()).ramanShifts;
@@ -135,7 +136,7 @@ TEST_F(RamanIntensityWindowTest, AMeasuredStandardCalibratesTheNextRamanSpectrum
     EXPECT_EQ(calibrationFileBytes(ramanCalibrationFilePath(key)), RamanIntensityCalibration::factorText(factors));
 
     // The same measurement again comes out as the curve where the standard was bright enough.
-    panelsOf(w).devicePanel->singleSpecFinished(nm, zeros, counts, CollectThread::TaskSingle);
+    panelsOf(w).devicePanel->measurementStack().takeFrame(nm, zeros, counts, CollectThread::TaskSingle);
     const QVector<double> processed = panelsOf(w).dataSource->lastAcquisitionArrays().processedSpectra;
     const QVector<double> axis = panelsOf(w).dataSource->lastAcquisitionArrays().ramanShifts;
     ASSERT_EQ(processed.size(), kCalibrationPixels);
@@ -202,7 +203,7 @@ TEST_F(RamanIntensityWindowTest, ABrightSpectrumBecomesTheResponseFactors)
     // panel, the settings and the record it measured carry it; so does the next record.
     DevicePanel *panel = panelsOf(w).devicePanel;
     EXPECT_EQ(sdk->deviceIntegrationTime(0), 20000u);
-    EXPECT_EQ(panel->session().integrationTimeUs(), 20000u);
+    EXPECT_EQ(panel->session().integration().integrationTimeUs(), 20000u);
     EXPECT_EQ(panel->integrationTimeInForceUs(), 20000u);
     EXPECT_EQ(panel->getIntegrationTimeUs(), 20000u);
     EXPECT_EQ(store->getUsIntegration(QString()), 20000u);
@@ -311,7 +312,7 @@ TEST_F(LightCalibrationSceneTest, ThePanelTheNextRecordAndTheReferencesCarryTheD
     // What the device runs at now, and every place that shows or carries the time.
     const quint64 deviceUs = sdk->deviceIntegrationTime(index);
     EXPECT_EQ(deviceUs, 30000u);
-    EXPECT_EQ(panel->session().integrationTimeUs(), deviceUs);
+    EXPECT_EQ(panel->session().integration().integrationTimeUs(), deviceUs);
     EXPECT_EQ(panel->integrationTimeInForceUs(), deviceUs);
     EXPECT_EQ(panel->getIntegrationTimeUs(), deviceUs);
     EXPECT_EQ(store->getUsIntegration(QString()), deviceUs);

@@ -2,7 +2,13 @@
 #include "WelcomeDialogProbe.h"
 #include "MainWindowFixture.h"
 
+#include "ChildWidget.h"
+#include "app/Translation.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/widgets/Toast.h"
+
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -10,7 +16,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QThread>
+#include <QTranslator>
 #include <QWindow>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <tuple>
 #include "MainWindowProbe.h"
 
 namespace {
@@ -186,3 +199,207 @@ TEST_F(ChooserTest, AModeChosenInTheStateIsStoredAndComesBackAfterARestart)
     EXPECT_EQ(MainWindowProbe(again).workbenchState().runningMode(), 21);
     EXPECT_TRUE(again->action("reflexRunningModeAct")->isChecked());
 }
+
+// ---- the chooser at start-up, before the spectrometer list has come -----------------------------
+
+namespace {
+// Holds the devices' settling pauses of the acquisition thread's scan until released, so that the
+// start-up list stays pending for as long as a test needs; writes down the threads that paused.
+class ScanPauseGate
+{
+public:
+    void pause(int)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            ++guiThreadPauses;
+            return;
+        }
+        ++held;
+        // Never a hang: a test that forgets to release fails on its own checks.
+        changed.wait_for(guard, std::chrono::milliseconds(TestSupport::waitCeilingMs), [this] { return released; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        released = true;
+        changed.notify_all();
+    }
+    int heldScans()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return held;
+    }
+    int pausesOnTheGuiThread()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return guiThreadPauses;
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    bool released = false;
+    int held = 0;
+    int guiThreadPauses = 0;
+};
+
+struct EarlyChoice
+{
+    int code;
+    const char *action;
+    QRadioButton *(*radio)(WelcomeDialog &);
+};
+
+const EarlyChoice earlyChoices[] = {
+    {1, "ramanRunningModeAct", [](WelcomeDialog &d) { return WelcomeDialogProbe::ramanRadio(d); }},
+    {11, "transRunningModeAct", [](WelcomeDialog &d) { return WelcomeDialogProbe::transRadio(d); }},
+    {21, "reflexRunningModeAct", [](WelcomeDialog &d) { return WelcomeDialogProbe::reflexRadio(d); }},
+    {31, "radiaRunningModeAct", [](WelcomeDialog &d) { return WelcomeDialogProbe::radiaRadio(d); }},
+    {61, "lasergaugeRunningModeAct", [](WelcomeDialog &d) { return WelcomeDialogProbe::laserGaugeRadio(d); }},
+    {0, "normalRunningModeAct", [](WelcomeDialog &d) { return WelcomeDialogProbe::normalRadio(d); }},
+};
+
+// Every interface language, every choice: the chooser is up and answered while the list is
+// pending, and the list that comes after leaves the choice in force.
+class ChooserBeforeTheListTest : public SimulatedSdkWindowTest, public ::testing::WithParamInterface<std::tuple<int, int>>
+{
+protected:
+    void SetUp() override
+    {
+        SimulatedSdkWindowTest::SetUp();
+        // A tip an earlier window left up is no part of this start.
+        for (Toast *t : TestSupport::liveWidgets<Toast>())
+            delete t;
+        language = std::get<0>(GetParam());
+        ASSERT_TRUE(Translation::load(translator, language));
+        QCoreApplication::installTranslator(&translator);
+        Translation::setInterfaceLanguage(language);
+        QString error;
+        ASSERT_TRUE(sdk->loadScenarioFile(TestSupport::sourceDir() + "/resources/sim/default.json", &error))
+            << error.toStdString();
+        SpectrometerManager::getInstance()->setPauseFunction([this](int ms) { gate.pause(ms); });
+    }
+    void TearDown() override
+    {
+        gate.release();
+        SimulatedSdkWindowTest::TearDown();
+        for (Toast *t : TestSupport::liveWidgets<Toast>())
+            delete t;
+        QCoreApplication::removeTranslator(&translator);
+        Translation::setInterfaceLanguage(1);
+    }
+
+    QString in(const char *source) const { return Translation::translated(language, "WelcomeDialog", source); }
+
+    // What stands in the way of the operator's answers: each answer hidden, disabled, not the
+    // widget under its own middle, or under a tip.
+    static QStringList obstacles(WelcomeDialog &chooser, QWidget *choice)
+    {
+        QStringList found;
+        for (QWidget *answer : {static_cast<QWidget *>(WelcomeDialogProbe::okButton(chooser)),
+                                static_cast<QWidget *>(WelcomeDialogProbe::noticeCheck(chooser)), choice}) {
+            const auto *button = qobject_cast<QAbstractButton *>(answer);
+            const QString name = button ? "\"" + button->text() + "\"" : answer->objectName();
+            if (!answer->isVisible() || !answer->isEnabled())
+                found << name + " not shown or disabled";
+            const QRect at(answer->mapToGlobal(QPoint(0, 0)), answer->size());
+            if (QApplication::widgetAt(at.center()) != answer)
+                found << name + " is not the widget under its middle";
+            for (Toast *tip : TestSupport::liveWidgets<Toast>())
+                if (tip->isVisible() && tip->frameGeometry().intersects(at))
+                    found << QString("\"%1\" over %2").arg(tip->label()->text(), name);
+        }
+        return found;
+    }
+
+    int language = 1;
+    QTranslator translator;
+    ScanPauseGate gate;
+};
+}
+
+TEST_P(ChooserBeforeTheListTest, IsAnsweredWhileTheListIsPendingAndTheChoiceHoldsWhenItComes)
+{
+    const EarlyChoice &choice = earlyChoices[std::get<1>(GetParam())];
+    // A first start: the chooser asked for, the stored mode another than the one chosen.
+    store->setShowNotice(1);
+    store->setRunningMode(choice.code == 0 ? 1 : 0);
+    MainWindow *w = open();
+    DevicePanel *panel = panelsOf(w).devicePanel;
+    auto *devices = childNamed<NoWheelComboBox>(*panel, "deviceCombo");
+    ASSERT_NE(devices, nullptr);
+
+    // The window's timer shows the chooser; the scan is still held in a device's pause.
+    WelcomeDialog *chooser = w->runningModeChooser();
+    ASSERT_TRUE(waitFor([&] { return chooser->isVisible(); }));
+    ASSERT_TRUE(waitFor([&] { return gate.heldScans() > 0; }));
+    EXPECT_EQ(devices->count(), 0) << "the list came before the chooser was answered";
+    EXPECT_TRUE(chooser->isModal());
+    EXPECT_EQ(chooser->windowTitle(), in("请选择运行模式"));
+
+    // Answerable: its choice, its box and its OK shown, enabled and uncovered.
+    QPushButton *ok = WelcomeDialogProbe::okButton(*chooser);
+    QRadioButton *radio = choice.radio(*chooser);
+    EXPECT_EQ(ok->text(), in("确   定"));
+    EXPECT_EQ(WelcomeDialogProbe::noticeCheck(*chooser)->text(), in("下次不再显示"));
+    EXPECT_TRUE(waitFor([&] { return obstacles(*chooser, radio).isEmpty(); })) << obstacles(*chooser, radio).join("; ").toStdString();
+    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+    ASSERT_TRUE(radio->isChecked());
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_FALSE(chooser->isVisible());
+    EXPECT_EQ(devices->count(), 0) << "the list came before the choice was taken";
+    EXPECT_EQ(store->getRunningMode(), choice.code);
+    EXPECT_TRUE(w->action(choice.action)->isChecked());
+
+    // The list comes: the scene's two spectrometers, the broad-range one chosen, and the mode the
+    // operator chose still in force.
+    gate.release();
+    ASSERT_TRUE(waitFor([&] { return devices->count() == 2 && w->action("singleCollectAct")->isEnabled(); }));
+    EXPECT_TRUE(devices->itemText(0).contains("SIM0001")) << devices->itemText(0).toStdString();
+    EXPECT_TRUE(devices->itemText(1).contains("SIM0002")) << devices->itemText(1).toStdString();
+    EXPECT_EQ(store->getRunningMode(), choice.code);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().runningMode(), choice.code);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().chosenRunningMode(), choice.code);
+    EXPECT_TRUE(w->action(choice.action)->isChecked());
+    // Each spectrometer's settling pause was taken by the scan's thread, none on the window's.
+    EXPECT_GE(gate.heldScans(), 2);
+    EXPECT_EQ(gate.pausesOnTheGuiThread(), 0);
+    EXPECT_FALSE(chooser->isVisible());
+}
+
+// The list may also come while the operator still reads the chooser: with it the Raman mode's
+// spectrometer tip, which must not cover the answers; the answer then taken holds.
+TEST_P(ChooserBeforeTheListTest, TheListComingUnderTheOpenChooserCoversNoAnswer)
+{
+    const EarlyChoice &choice = earlyChoices[std::get<1>(GetParam())];
+    store->setShowNotice(1);
+    store->setRunningMode(1);
+    MainWindow *w = open();
+    auto *devices = childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo");
+    ASSERT_NE(devices, nullptr);
+    WelcomeDialog *chooser = w->runningModeChooser();
+    ASSERT_TRUE(waitFor([&] { return chooser->isVisible() && gate.heldScans() > 0; }));
+    gate.release();
+    ASSERT_TRUE(waitFor([&] { return devices->count() == 2 && w->action("singleCollectAct")->isEnabled(); }));
+    ASSERT_TRUE(chooser->isVisible());
+    // The Raman start names the spectrometer it took, in a tip raised under the chooser.
+    ASSERT_TRUE(waitFor([] {
+        for (Toast *tip : TestSupport::liveWidgets<Toast>())
+            if (tip->isVisible())
+                return true;
+        return false;
+    }));
+    QRadioButton *radio = choice.radio(*chooser);
+    EXPECT_TRUE(waitFor([&] { return obstacles(*chooser, radio).isEmpty(); })) << obstacles(*chooser, radio).join("; ").toStdString();
+    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+    QTest::mouseClick(WelcomeDialogProbe::okButton(*chooser), Qt::LeftButton);
+    EXPECT_FALSE(chooser->isVisible());
+    EXPECT_EQ(store->getRunningMode(), choice.code);
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().runningMode(), choice.code);
+    EXPECT_TRUE(w->action(choice.action)->isChecked());
+    EXPECT_EQ(gate.pausesOnTheGuiThread(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachLanguageAndChoice, ChooserBeforeTheListTest,
+                         ::testing::Combine(::testing::Values(1, 2, 3), ::testing::Range(0, 6)));

@@ -44,6 +44,7 @@
 #include <QThread>
 #include <QToolBar>
 #include "MainWindowProbe.h"
+#include "ViewDatabaseWidgetProbe.h"
 
 namespace {
 QStringList tabTitles(QTabWidget *tabs)
@@ -349,7 +350,7 @@ TEST_F(RunningModeTest, TheRemoteInstanceIsToldFirstEvenWithoutAChange)
     // reflection view of the local library has no laser-power column.
     EXPECT_TRUE(panelFollowed(panelsOf(w).devicePanel, 21));
     EXPECT_EQ(remotePeer.calls, (QStringList{"RemoteManager::setRunMode(21)"}));
-    EXPECT_EQ(panelsOf(w).viewDatabaseWidget->table->columnCount(), 4);
+    EXPECT_EQ(browserWidgets(panelsOf(w).viewDatabaseWidget).table->columnCount(), 4);
     w->action("reflexRunningModeAct")->trigger();
     EXPECT_EQ(remotePeer.calls.count("RemoteManager::setRunMode(21)"), 2);
 
@@ -360,7 +361,7 @@ TEST_F(RunningModeTest, TheRemoteInstanceIsToldFirstEvenWithoutAChange)
     w->action("transRunningModeAct")->trigger();
     EXPECT_TRUE(panelFollowed(panelsOf(w).devicePanel, 11));
     EXPECT_TRUE(remotePeer.calls.isEmpty());
-    EXPECT_EQ(panelsOf(w).viewDatabaseWidget->table->columnCount(), 5);
+    EXPECT_EQ(browserWidgets(panelsOf(w).viewDatabaseWidget).table->columnCount(), 5);
     EXPECT_EQ(MainWindowProbe(w).workbenchState().runningMode(), 11);
 }
 

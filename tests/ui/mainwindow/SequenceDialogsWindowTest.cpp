@@ -127,8 +127,8 @@ TEST_F(SequenceDialogsWindowTest, TheWindowHoldsBothDialogsAndShowsThemWithoutBl
     EXPECT_EQ(MainWindowProbe(window).pageLinks().sequenceDialogOf(COLLECT_PEAK_SERIES), panelsOf(window).sequenceXOffsetDialog);
     EXPECT_EQ(MainWindowProbe(window).pageLinks().sequenceDialogOf(COLLECT_PERIODIC), nullptr);
     EXPECT_EQ(panel->files().sequenceRunState(), 2);
-    window->sequenceIntensityOpen();
-    window->sequenceXOffsetOpen();
+    MainWindowProbe(window).calibrationFiles().sequenceIntensityOpen();
+    MainWindowProbe(window).calibrationFiles().sequenceXOffsetOpen();
     EXPECT_TRUE(panelsOf(window).sequenceIntensityDialog->isVisible());
     EXPECT_FALSE(panelsOf(window).sequenceIntensityDialog->isModal());
     EXPECT_TRUE(panelsOf(window).sequenceXOffsetDialog->isVisible());

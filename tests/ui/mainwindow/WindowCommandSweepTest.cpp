@@ -227,8 +227,9 @@ TEST_F(WindowCommandSweepTest, EveryTabledCommandIsBuiltAsTabled)
         if (spec.signal != ActionSignal::None) {
             const QByteArray signal = sweepSignal(spec.signal);
             const QByteArray slot = QByteArray::number(QSLOT_CODE) + spec.slot;
-            EXPECT_TRUE(QObject::disconnect(action, signal.constData(), w, slot.constData())) << spec.slot;
-            QObject::connect(action, signal.constData(), w, slot.constData());
+            QObject *receiver = MainWindowProbe(w).commandReceiver(spec.receiver);
+            EXPECT_TRUE(QObject::disconnect(action, signal.constData(), receiver, slot.constData())) << spec.slot;
+            QObject::connect(action, signal.constData(), receiver, slot.constData());
         }
     }
 }

@@ -332,9 +332,11 @@ TEST_F(WindowCommandsTest, EveryActionOfTheTableIsBuiltAsTabled)
         if (spec.toolTip) {
             EXPECT_EQ(action->toolTip(), u(spec.toolTip));
         }
-        // The slot the table names is a slot of the window.
+        // The slot the table names is a slot of the object its row gives (the window or a group of its commands).
         if (spec.slot) {
-            EXPECT_GE(w->metaObject()->indexOfSlot(spec.slot), 0) << spec.slot;
+            QObject *receiver = MainWindowProbe(w).commandReceiver(spec.receiver);
+            ASSERT_NE(receiver, nullptr) << spec.slot;
+            EXPECT_GE(receiver->metaObject()->indexOfSlot(spec.slot), 0) << spec.slot;
         }
         if (std::strcmp(spec.icon, StyleCloseIcon) != 0 && *spec.icon) {
             EXPECT_FALSE(asImage(QString(WindowImageDir) + spec.icon).isNull());

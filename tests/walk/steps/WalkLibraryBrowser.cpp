@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include "MainWindowProbe.h"
+#include "ViewDatabaseWidgetProbe.h"
 
 namespace Walk {
 namespace {
@@ -87,14 +88,14 @@ void walkLibraryBrowser(Driver &d)
         const int expected = library->getAllSpectra().size();
         expect("查看数据库", QString("the page \"数据库\" shown with the %1 spectra of the library, newest first").arg(expected),
                [&] {
-                   return panelsOf(d.window).rightTabWidget->currentWidget() == page && page->table->rowCount() == expected
-                          && tableNames(page->table).value(0) == "walk browser calcite";
+                   return panelsOf(d.window).rightTabWidget->currentWidget() == page && browserWidgets(page).table->rowCount() == expected
+                          && tableNames(browserWidgets(page).table).value(0) == "walk browser calcite";
                },
                [&] {
                    return QString("tab \"%1\", rows %2: %3")
                        .arg(panelsOf(d.window).rightTabWidget->tabText(panelsOf(d.window).rightTabWidget->currentIndex()))
-                       .arg(page->table->rowCount())
-                       .arg(tableNames(page->table).mid(0, 3).join(", "));
+                       .arg(browserWidgets(page).table->rowCount())
+                       .arg(tableNames(browserWidgets(page).table).mid(0, 3).join(", "));
                });
         s["rows"] = expected;
     });
@@ -102,12 +103,12 @@ void walkLibraryBrowser(Driver &d)
     d.step("数据库: 查询 by name, the row drawn on the main plot", [&](QJsonObject &s) {
         if (!page)
             throw Failure("查询", "the library page", "none");
-        d.typeInto(page->searchEdit, "quartz");
-        QTest::mouseClick(page->queryButton, Qt::LeftButton);
-        expect("查询 \"quartz\"", "one row, walk browser quartz", [&] { return tableNames(page->table) == QStringList{"walk browser quartz"}; },
-               [&] { return tableNames(page->table).join(", "); });
-        const QRect cell = page->table->visualItemRect(page->table->item(0, 0));
-        QTest::mouseClick(page->table->viewport(), Qt::LeftButton, {}, cell.center());
+        d.typeInto(browserWidgets(page).searchEdit, "quartz");
+        QTest::mouseClick(browserWidgets(page).queryButton, Qt::LeftButton);
+        expect("查询 \"quartz\"", "one row, walk browser quartz", [&] { return tableNames(browserWidgets(page).table) == QStringList{"walk browser quartz"}; },
+               [&] { return tableNames(browserWidgets(page).table).join(", "); });
+        const QRect cell = browserWidgets(page).table->visualItemRect(browserWidgets(page).table->item(0, 0));
+        QTest::mouseClick(browserWidgets(page).table->viewport(), Qt::LeftButton, {}, cell.center());
         QCustomPlot *plot = d.window->visualizePanel() ? d.window->visualizePanel()->plotterCanvas() : nullptr;
         expect("selecting the row", "one curve named walk browser quartz on the current plot",
                [&] {
@@ -127,7 +128,7 @@ void walkLibraryBrowser(Driver &d)
         if (!page)
             throw Failure("添加至数据列表", "the library page", "none");
         const int before = panelsOf(d.window).dataSource->count();
-        page->addAction->trigger();
+        browserWidgets(page).addAction->trigger();
         expect("添加至数据列表", "one record more, named walk browser quartz",
                [&] {
                    return panelsOf(d.window).dataSource->count() == before + 1
@@ -140,19 +141,19 @@ void walkLibraryBrowser(Driver &d)
     d.step("数据库: 删除当前数据 removes the spectra again", [&](QJsonObject &s) {
         if (!page || !library)
             throw Failure("删除当前数据", "the library page", "none");
-        page->searchEdit->clear();
-        d.typeInto(page->searchEdit, "walk browser");
-        QTest::mouseClick(page->queryButton, Qt::LeftButton);
-        for (int left = page->table->rowCount(); left > 0; --left) {
+        browserWidgets(page).searchEdit->clear();
+        d.typeInto(browserWidgets(page).searchEdit, "walk browser");
+        QTest::mouseClick(browserWidgets(page).queryButton, Qt::LeftButton);
+        for (int left = browserWidgets(page).table->rowCount(); left > 0; --left) {
             d.prompter->answer("是否确认删除当前数据", QMessageBox::Yes);
-            page->table->setCurrentCell(0, 0);
-            page->deleteAction->trigger();
-            expect("删除当前数据", QString("%1 rows left").arg(left - 1), [&] { return page->table->rowCount() == left - 1; },
-                   [&] { return QString("%1 rows").arg(page->table->rowCount()); });
+            browserWidgets(page).table->setCurrentCell(0, 0);
+            browserWidgets(page).deleteAction->trigger();
+            expect("删除当前数据", QString("%1 rows left").arg(left - 1), [&] { return browserWidgets(page).table->rowCount() == left - 1; },
+                   [&] { return QString("%1 rows").arg(browserWidgets(page).table->rowCount()); });
         }
         s["check"] = d.pythonCheck("删除当前数据", goneOracle, {library->localStore()->filePath(), "0"});
-        page->searchEdit->clear();
-        QTest::mouseClick(page->queryButton, Qt::LeftButton);
+        browserWidgets(page).searchEdit->clear();
+        QTest::mouseClick(browserWidgets(page).queryButton, Qt::LeftButton);
     });
 
     d.step("数据库: back to the running mode before", [&](QJsonObject &s) {

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include "MainWindowProbe.h"
+#include "ViewDatabaseWidgetProbe.h"
 
 namespace Walk {
 namespace {
@@ -36,18 +37,18 @@ void walkLibraryExport(Driver &d)
             throw Unavailable("the running mode's library is not the local file");
         if (!library->insertSpectrum(threePointSpectrum("walk export", 0)))
             throw Failure("storing a spectrum", "stored", library->lastErrorText());
-        page->searchEdit->setText("walk export");
+        browserWidgets(page).searchEdit->setText("walk export");
         page->search();
-        if (page->table->rowCount() != 1)
-            throw Failure("查询 walk export", "one row", QString::number(page->table->rowCount()));
-        page->table->setCurrentCell(0, 0);
+        if (browserWidgets(page).table->rowCount() != 1)
+            throw Failure("查询 walk export", "one row", QString::number(browserWidgets(page).table->rowCount()));
+        browserWidgets(page).table->setCurrentCell(0, 0);
         const QString path = d.file("walk-export.jdx");
         d.prompter->pathAnswers = QStringList{path};
         page->saveSpectrum();
         s["check"] = d.pythonCheck("saveSpectrum", jcampOracle, {path});
         const int id = page->model().records.value(0).value("id").toInt();
         library->deleteSpectrum(id);
-        page->searchEdit->clear();
+        browserWidgets(page).searchEdit->clear();
         page->search();
     });
 

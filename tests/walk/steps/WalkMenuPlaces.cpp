@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QTableWidget>
 #include "MainWindowProbe.h"
+#include "ViewDatabaseWidgetProbe.h"
 
 namespace Walk {
 namespace {
@@ -202,16 +203,16 @@ void walkMenuPlaces(Driver &d)
         page->loadCategories();
         if (!library->insertSpectrum(threePointSpectrum("walk all", category)))
             throw Failure("storing a spectrum", "stored", library->lastErrorText());
-        page->searchEdit->setText("walk all");
-        page->categoryBox->setCurrentText(own);
+        browserWidgets(page).searchEdit->setText("walk all");
+        browserWidgets(page).categoryBox->setCurrentText(own);
         const QString folder = d.file("library-export");
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
         d.prompter->pathAnswers = QStringList{folder};
         d.pressInMenu(d.action("exportDBAct", "导出数据库"));
         const QStringList files = QDir(folder).entryList(QDir::Files);
-        if (page->table->rowCount() < 1 || files.size() != page->table->rowCount())
-            throw Failure("导出数据库", QString("one file per listed row (%1)").arg(page->table->rowCount()),
+        if (browserWidgets(page).table->rowCount() < 1 || files.size() != browserWidgets(page).table->rowCount())
+            throw Failure("导出数据库", QString("one file per listed row (%1)").arg(browserWidgets(page).table->rowCount()),
                           files.join(", "));
         s["files"] = files.join(" ");
         s["folder"] = folder;
@@ -222,12 +223,12 @@ void walkMenuPlaces(Driver &d)
         DbManager *library = w->dbManager(2);
         if (!page || !library)
             throw Unavailable("no library page");
-        page->searchEdit->setText("walk all");
+        browserWidgets(page).searchEdit->setText("walk all");
         page->search();
-        if (page->table->rowCount() != 1)
-            throw Failure("查询 walk all", "one row", QString::number(page->table->rowCount()));
-        page->table->setCurrentCell(0, 0);
-        const QRect cell = page->table->visualItemRect(page->table->item(0, 0));
+        if (browserWidgets(page).table->rowCount() != 1)
+            throw Failure("查询 walk all", "one row", QString::number(browserWidgets(page).table->rowCount()));
+        browserWidgets(page).table->setCurrentCell(0, 0);
+        const QRect cell = browserWidgets(page).table->visualItemRect(browserWidgets(page).table->item(0, 0));
         QStringList offered;
         QString name;
         QStringList run;
@@ -241,10 +242,10 @@ void walkMenuPlaces(Driver &d)
             PrompterSwap swap(&prompter, d.prompter);
             if (!page->buildContextMenu(cell.center()))
                 throw Failure("the right click on the row", "a context menu", "none");
-            for (QAction *a : page->menu->actions())
+            for (QAction *a : browserWidgets(page).menu->actions())
                 if (!a->isSeparator())
                     offered << a->text();
-            page->editAction->trigger();
+            browserWidgets(page).editAction->trigger();
             run = prompter.dialogs;
         }
         if (!offered.contains("编辑当前数据") || !offered.contains("保存当前数据") || !offered.contains("上传至手持设备"))
@@ -255,8 +256,8 @@ void walkMenuPlaces(Driver &d)
         s["editorName"] = name;
         const int id = page->model().records.value(0).value("id").toInt();
         library->deleteSpectrum(id);
-        page->searchEdit->clear();
-        page->categoryBox->setCurrentIndex(0);
+        browserWidgets(page).searchEdit->clear();
+        browserWidgets(page).categoryBox->setCurrentIndex(0);
         page->search();
         d.pressInMenu(d.action("normalRunningModeAct", "仅光谱仪"));
     });

@@ -1,6 +1,8 @@
 #include "ui/accessories/tec/MultiChannelTECItem.h"
 #include "ui/widgets/ColumnTitles.h"
 #include "measurement/SessionSpectrometers.h"
+#include "measurement/SpectrometerModels.h"
+#include "accessories/tec/MultiChannelTecModule.h"
 
 #include "app/FixedWaits.h"
 #include "ui/accessories/tec/PoolDelivery.h"
@@ -146,8 +148,6 @@ void MultiChannelTECItem::probeModule()
 {
     QPointer<MultiChannelTECItem> self(this);
     probing = true;
-    const QString key = spectrometerKey;
-    const uint8_t address = moduleAddress;
     // The answer is handed to the GUI thread by a queued call, so only the GUI
     // thread touches it; the state outlives this call should the wait end early.
     struct ProbeState
@@ -158,8 +158,8 @@ void MultiChannelTECItem::probeModule()
     auto state = std::make_shared<ProbeState>();
     QEventLoop loop;
     QPointer<QEventLoop> waiting(&loop);
-    startOnPool([&devices = spectrometers.devices(), state, waiting, key, address] {
-        const bool present = MultiChannelTecModule(devices, key, address).isPresent();
+    startOnPool([module = tecModule(), state, waiting] {
+        const bool present = module.isPresent();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [state, waiting, present] {
@@ -182,7 +182,7 @@ void MultiChannelTECItem::probeModule()
     if (found) {
         moduleFound = true;
         buildChannelTable();
-        showState(MultiChannelTecModule(spectrometers.devices(), spectrometerKey, moduleAddress).readState());
+        showState(tecModule().readState());
         setMessage(QString());
     } else {
         setMessage(tr("该模块不存在！"));
@@ -231,11 +231,9 @@ void MultiChannelTECItem::showState(const MultiChannelTecState &state)
 
 void MultiChannelTECItem::readTemperatures()
 {
-    const QString key = spectrometerKey;
-    const uint8_t address = moduleAddress;
     // Each tick starts its own read; a page deleted before it ends drops the result.
     runAndDeliver(
-        this, [&devices = spectrometers.devices(), key, address] { return MultiChannelTecModule(devices, key, address).readTemperatures(); },
+        this, [module = tecModule()] { return module.readTemperatures(); },
         [](MultiChannelTECItem *page, const MultiChannelTecTemperatures &reading) { page->applyTemperatures(reading); });
 }
 
@@ -319,7 +317,7 @@ void MultiChannelTECItem::onSaveTECConfigButtonClicked()
     if (!refusal.isEmpty()) {
         setMessage(refusal);
         Prompter::instance()->warning(this, tr("警告"), refusal);
-    } else if (MultiChannelTecModule(spectrometers.devices(), spectrometerKey, moduleAddress).writeChannels(targets, switches) != 0) {
+    } else if (tecModule().writeChannels(targets, switches) != 0) {
         setMessage(tr("设置失败"));
         Prompter::instance()->warning(this, tr("警告"), tr("设置失败"));
     } else {
@@ -343,10 +341,8 @@ void MultiChannelTECItem::onReadFanConfigButtonClicked()
 
 void MultiChannelTECItem::readFanConfig()
 {
-    const QString key = spectrometerKey;
-    const uint8_t address = moduleAddress;
     runAndDeliver(
-        this, [&devices = spectrometers.devices(), key, address] { return MultiChannelTecModule(devices, key, address).readFans(); },
+        this, [module = tecModule()] { return module.readFans(); },
         [](MultiChannelTECItem *page, const MultiChannelTecFans &fans) {
             page->checkFanConfigFinish(fans.count, QVariant::fromValue(fans.work), QVariant::fromValue(fans.clean));
         });
@@ -396,7 +392,7 @@ void MultiChannelTECItem::onSaveFanConfigButtonClicked()
     if (fanCount < 1) {
         fanStatusLabel->setText(tr("未检测到风扇"));
     } else {
-        const int answer = MultiChannelTecModule(spectrometers.devices(), spectrometerKey, moduleAddress)
+        const int answer = tecModule()
                                .writeFans(fanCount, uint8_t(workSpinBox->value()), uint8_t(cleanSpinBox->value()));
         QString message;
         if (answer != 0) {
@@ -409,4 +405,9 @@ void MultiChannelTECItem::onSaveFanConfigButtonClicked()
     }
     if (self)
         saveFanBtn->setEnabled(true);
+}
+
+MultiChannelTecModule MultiChannelTECItem::tecModule() const
+{
+    return spectrometers.models().multiChannelTec(spectrometerKey, moduleAddress);
 }

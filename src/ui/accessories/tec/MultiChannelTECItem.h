@@ -98,4 +98,6 @@ private:
 private:
     // The device session's spectrometers, which outlive the widget.
     SessionSpectrometers &spectrometers;
+    // The module this page drives, as the session's spectrometers hand it out.
+    MultiChannelTecModule tecModule() const;
 };

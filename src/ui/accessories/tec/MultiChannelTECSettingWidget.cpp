@@ -5,7 +5,6 @@
 #include "app/ConfigManager.h"
 #include "app/FixedWaits.h"
 #include "ui/accessories/tec/MultiChannelTECItem.h"
-#include "devices/spectrometer/SpectrometerManager.h"
 #include "app/WorkbenchState.h"
 
 #include <QCloseEvent>

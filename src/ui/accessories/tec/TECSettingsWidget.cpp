@@ -1,6 +1,7 @@
 #include "ui/accessories/tec/TECSettingsWidget.h"
 #include "ui/widgets/DialogCloseButton.h"
 #include "measurement/SessionSpectrometers.h"
+#include "measurement/SpectrometerModels.h"
 
 #include "app/ConfigManager.h"
 #include "app/FixedWaits.h"
@@ -68,10 +69,8 @@ TECSettingsWidget::TECSettingsWidget(SessionSpectrometers &spectrometers, const 
     specNameLabel->setText(spectrometerKey);
     if (!spectrometerKey.isEmpty()) {
         statusLabel->setText(tr("正在检测TEC模块..."));
-        const QString key = spectrometerKey;
-        const int kind = tecType;
         runAndDeliver(
-            this, [&devices = spectrometers.devices(), key, kind] { return OnboardTecControl(devices, key, kind).checkModules(); },
+            this, [control = spectrometers.models().onboardTec(spectrometerKey, tecType)] { return control.checkModules(); },
             [](TECSettingsWidget *w, const OnboardTecCheck &check) { w->checkTECModuleFinish(check.count, check.version); });
         checkTimerId = startTimer(FixedWaits::ms(kCheckTimeoutMs));
     } else {
@@ -209,19 +208,15 @@ void TECSettingsWidget::refreshTemperature(bool readTargets)
         statusLabel->setText(tr("未检测到TEC模块"));
         return;
     }
-    const QString key = spectrometerKey;
-    const int kind = tecType;
+    const OnboardTecControl control = spectrometers.models().onboardTec(spectrometerKey, tecType);
     const int count = modules;
     if (readTargets) {
         runAndDeliver(
-            this,
-            [&devices = spectrometers.devices(), key, kind, count] {
-                return OnboardTecControl(devices, key, kind).readTemperatures(count, true);
-            },
+            this, [control, count] { return control.readTemperatures(count, true); },
             [](TECSettingsWidget *w, const OnboardTecReadings &readings) { w->applyReadings(readings); });
         return;
     }
-    const OnboardTecReadings readings = OnboardTecControl(spectrometers.devices(), key, kind).readTemperatures(count, false);
+    const OnboardTecReadings readings = control.readTemperatures(count, false);
     QTimer::singleShot(0, this, [this, readings] { applyReadings(readings); });
 }
 
@@ -335,7 +330,7 @@ void TECSettingsWidget::onSaveTECConfigBtnClicked()
             ConfigManager *settings = ConfigManager::getInstance();
             for (int row : switchRows)
                 settings->setMultiChannelCobTecEnabledChannel(row, switches[row] == 1, spectrometerKey);
-            QString message = OnboardTecControl(spectrometers.devices(), spectrometerKey, tecType)
+            QString message = spectrometers.models().onboardTec(spectrometerKey, tecType)
                                   .writeSettings(targets, switches, [guard](const QString &sofar) {
                                       if (guard)
                                           guard->statusLabel->setText(sofar);

@@ -2,7 +2,7 @@
 
 #include "ui/accessories/trigger/ChannelItem.h"
 #include "ui/widgets/Prompter.h"
-#include "accessories/trigger/TriggerDevice.h"
+#include "accessories/trigger/TriggerBoards.h"
 #include "ui/accessories/trigger/setBtnItem.h"
 
 #include <QFormLayout>
@@ -13,14 +13,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <cstring>
 
-namespace {
-constexpr int kSerialBytes = 16;
-}
-
-TriggerWidget::TriggerWidget(int deviceIndex, QWidget *parent)
-    : QWidget(parent), deviceIndex(deviceIndex)
+TriggerWidget::TriggerWidget(TriggerBoards &boards, int deviceIndex, QWidget *parent)
+    : QWidget(parent), deviceIndex(deviceIndex), boards(boards)
 {
     auto *content = new QWidget;
     auto *contentLayout = new QVBoxLayout(content);
@@ -50,7 +45,7 @@ TriggerWidget::TriggerWidget(int deviceIndex, QWidget *parent)
     cycleItem->setSourceTimingName(QStringLiteral("cycle"));
     highItem = new ChannelItem(boardName, tr("高电平"), TriggerSourceKind, 0, source);
     highItem->setSourceTimingName(QStringLiteral("hight"));
-    sourceSwitchItem = new setBtnItem(deviceIndex, TriggerSourceKind, 0, source);
+    sourceSwitchItem = new setBtnItem(boards, deviceIndex, TriggerSourceKind, 0, source);
     sourceLayout->addWidget(cycleItem);
     sourceLayout->addWidget(highItem);
     sourceLayout->addWidget(sourceSwitchItem);
@@ -86,7 +81,7 @@ QGroupBox *TriggerWidget::buildLaserGroup(int laserChannel)
     auto *layout = new QVBoxLayout(group);
     auto *qout = new ChannelItem(boardName, tr("Q_OUT 输出延时"), TriggerLaserKind, laserChannel, group);
     auto *clk = new ChannelItem(boardName, tr("CLK   输出延时"), TriggerLaserKind, laserChannel, group);
-    auto *switchRow = new setBtnItem(deviceIndex, TriggerLaserKind, laserChannel, group);
+    auto *switchRow = new setBtnItem(boards, deviceIndex, TriggerLaserKind, laserChannel, group);
     switchRow->setTimingRows({qout, clk});
     layout->addWidget(qout);
     layout->addWidget(clk);
@@ -107,7 +102,7 @@ QGroupBox *TriggerWidget::buildChannelGroup()
         auto *line = new QHBoxLayout;
         line->setContentsMargins(0, 0, 0, 0);
         auto *row = new ChannelItem(boardName, names[n - 1], TriggerChannelKind, 0, group);
-        auto *switchRow = new setBtnItem(deviceIndex, TriggerChannelKind, n, group);
+        auto *switchRow = new setBtnItem(boards, deviceIndex, TriggerChannelKind, n, group);
         switchRow->setTimingRows({row});
         line->addWidget(row);
         line->addWidget(switchRow);
@@ -122,14 +117,7 @@ QGroupBox *TriggerWidget::buildChannelGroup()
 QString TriggerWidget::deviceName()
 {
     if (boardName.isEmpty() && connectionState == 0) {
-        TriggerDevice *device = TriggerDevice::getInstance();
-        char buffer[kSerialBytes];
-        std::memset(buffer, 0, sizeof buffer);
-        if (device->openDevice(deviceIndex))
-            device->getSerialNumber(deviceIndex, buffer, kSerialBytes);
-        device->closeDevice(deviceIndex);
-        // Never beyond the buffer, also when the board filled it without a zero byte.
-        boardName = QString::fromUtf8(buffer, int(qstrnlen(buffer, kSerialBytes)));
+        boardName = boards.readSerialNumber(deviceIndex);
         if (serialLabel)
             serialLabel->setText(boardName);
     }
@@ -138,15 +126,14 @@ QString TriggerWidget::deviceName()
 
 void TriggerWidget::OpenOrCloseFunc(bool showMessage)
 {
-    TriggerDevice *device = TriggerDevice::getInstance();
     if (connectionState == 0) {
-        const bool ok = device->openDevice(deviceIndex);
+        const bool ok = boards.openDevice(deviceIndex);
         connectionState = ok ? 1 : 0;
         if (showMessage)
             Prompter::instance()->information(this, tr("信息"), ok ? tr("连接成功") : tr("连接失败"), QMessageBox::Ok);
         connectButton->setText(ok ? tr("断开") : tr("连接"));
     } else {
-        const bool ok = device->closeDevice(deviceIndex);
+        const bool ok = boards.closeDevice(deviceIndex);
         if (ok)
             connectionState = 0;
         if (showMessage)
@@ -163,7 +150,7 @@ void TriggerWidget::OpenOrCloseFunc()
 
 void TriggerWidget::toggleSignalOutput()
 {
-    if (!TriggerDevice::getInstance()->setSignalOutput(deviceIndex, !signalOutputOn)) {
+    if (!boards.setSignalOutput(deviceIndex, !signalOutputOn)) {
         warnRefused(tr("设置失败"));
         return;
     }
@@ -176,8 +163,7 @@ void TriggerWidget::setSourceFunc()
     // The source's own times, without inheritance.
     const TriggerWords period = TriggerTiming::toWords(cycleItem->time());
     const TriggerWords high = TriggerTiming::toWords(highItem->time());
-    if (!TriggerDevice::getInstance()->setCycleAndHigh(deviceIndex, period.word1, period.word2, high.word1,
-                                                       high.word2)) {
+    if (!boards.setCycleAndHigh(deviceIndex, period.word1, period.word2, high.word1, high.word2)) {
         warnRefused(tr("设置失败"));
         return;
     }
@@ -189,20 +175,19 @@ void TriggerWidget::setTime(setBtnItem *item)
 {
     if (!item)
         return;
-    TriggerDevice *device = TriggerDevice::getInstance();
     QList<QPair<uint32_t, uint32_t>> words;
     if (item->kind == TriggerChannelKind && item->timingRows().size() == 1) {
         if (!sendableWords(item->timingRows(), &words))
             return;
-        if (!device->setChannelSignalConfiguration(deviceIndex, item->channel, words[0].first, words[0].second)) {
+        if (!boards.setChannelSignalConfiguration(deviceIndex, item->channel, words[0].first, words[0].second)) {
             warnRefused(tr("设置失败"));
             return;
         }
     } else if (item->kind == TriggerLaserKind && item->timingRows().size() == 2) {
         if (!sendableWords(item->timingRows(), &words))
             return;
-        if (!device->setLaserSignalConfiguration(deviceIndex, item->channel, words[0].first, words[0].second,
-                                                 words[1].first, words[1].second)) {
+        if (!boards.setLaserSignalConfiguration(deviceIndex, item->channel, words[0].first, words[0].second,
+                                                words[1].first, words[1].second)) {
             warnRefused(tr("设置失败"));
             return;
         }

@@ -14,6 +14,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class setBtnItem;
+class TriggerBoards;
 
 // The page of one trigger board: connect it, switch its signal output, its
 // source and its outputs, and send their times. Every time sent is stored in the
@@ -24,7 +25,8 @@ class TriggerWidget : public QWidget
 {
     Q_OBJECT
 public:
-    TriggerWidget(int deviceIndex, QWidget *parent = nullptr);
+    // boards: the trigger boards the device session reaches, which outlive the page.
+    TriggerWidget(TriggerBoards &boards, int deviceIndex, QWidget *parent = nullptr);
 
     // The serial number, read from the board once (opened and closed for it) while
     // it is not connected; "" when it could not be read.
@@ -42,6 +44,7 @@ public:
 
 private:
     friend struct TriggerWidgetProbe;
+    TriggerBoards &boards;
     QPushButton *connectButton = nullptr;
     QLabel *serialLabel = nullptr;
     QGroupBox *controlGroup = nullptr;

@@ -1,7 +1,7 @@
 #include "ui/accessories/trigger/TriggerWidgetMgr.h"
 #include "ui/widgets/DialogCloseButton.h"
 
-#include "accessories/trigger/TriggerDevice.h"
+#include "accessories/trigger/TriggerBoards.h"
 #include "ui/accessories/trigger/TriggerWidget.h"
 
 #include <QLabel>
@@ -9,8 +9,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TriggerWidgetMgr::TriggerWidgetMgr(QWidget *parent)
-    : QWidget(parent)
+TriggerWidgetMgr::TriggerWidgetMgr(TriggerBoards &boards, QWidget *parent)
+    : QWidget(parent), boards(boards)
 {
     setWindowTitle(tr("触发板管理器"));
     setWindowFlag(Qt::Window);
@@ -41,7 +41,7 @@ void TriggerWidgetMgr::onScanDevices(bool)
         boardTabs->removeTab(i);
         delete page;
     }
-    const int count = TriggerDevice::getInstance()->enumerateDevices();
+    const int count = boards.enumerateDevices();
     if (count <= 0) {
         messageLabel->setText(tr("设备未找到"));
         resize(600, 400);
@@ -49,7 +49,7 @@ void TriggerWidgetMgr::onScanDevices(bool)
     messageLabel->setVisible(count <= 0);
     boardTabs->setVisible(count > 0);
     for (int i = 0; i < count; ++i) {
-        auto *page = new TriggerWidget(i, boardTabs);
+        auto *page = new TriggerWidget(boards, i, boardTabs);
         QString title = page->deviceName();
         if (title.isEmpty())
             title = tr("设备") + QString::number(i + 1);

@@ -5,6 +5,7 @@
 class QLabel;
 class QPushButton;
 class QTabWidget;
+class TriggerBoards;
 
 // The window that finds the trigger boards attached to the PC and shows one
 // page (TriggerWidget) per board. A scan disconnects every connected board
@@ -13,10 +14,12 @@ class TriggerWidgetMgr : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TriggerWidgetMgr(QWidget *parent = nullptr);
+    // boards: the trigger boards the device session reaches, which outlive the window.
+    explicit TriggerWidgetMgr(TriggerBoards &boards, QWidget *parent = nullptr);
 
 private:
     friend struct TriggerWidgetMgrProbe;
+    TriggerBoards &boards;
     QPushButton *scanButton = nullptr;
     QTabWidget *boardTabs = nullptr;
     QLabel *messageLabel = nullptr;

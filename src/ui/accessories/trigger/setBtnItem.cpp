@@ -1,13 +1,13 @@
 #include "ui/accessories/trigger/setBtnItem.h"
 
 #include "ui/widgets/Prompter.h"
-#include "accessories/trigger/TriggerDevice.h"
+#include "accessories/trigger/TriggerBoards.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 
-setBtnItem::setBtnItem(int deviceIndex, TriggerItemKind kind, int channel, QWidget *parent)
-    : QWidget(parent), kind(kind), channel(uint16_t(channel)), deviceIndex(deviceIndex)
+setBtnItem::setBtnItem(TriggerBoards &boards, int deviceIndex, TriggerItemKind kind, int channel, QWidget *parent)
+    : QWidget(parent), kind(kind), channel(uint16_t(channel)), deviceIndex(deviceIndex), boards(boards)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 1, 0, 1);
@@ -22,14 +22,13 @@ setBtnItem::setBtnItem(int deviceIndex, TriggerItemKind kind, int channel, QWidg
 void setBtnItem::openOrCloseFunc()
 {
     const bool on = !switchedOn;
-    TriggerDevice *device = TriggerDevice::getInstance();
     bool ok = true;
     if (kind == TriggerLaserKind)
-        ok = device->setLaserSwitchConfiguration(deviceIndex, channel, on);
+        ok = boards.setLaserSwitchConfiguration(deviceIndex, channel, on);
     else if (kind == TriggerChannelKind)
-        ok = device->setChannelSwitch(deviceIndex, channel, on);
+        ok = boards.setChannelSwitch(deviceIndex, channel, on);
     else if (kind == TriggerSourceKind)
-        ok = device->setSourceSwitch(deviceIndex, on);
+        ok = boards.setSourceSwitch(deviceIndex, on);
     if (!ok) {
         Prompter::instance()->warning(this, tr("警告"), tr("设置失败"), QMessageBox::Ok);
         return;

@@ -9,6 +9,7 @@
 
 class ChannelItem;
 class QPushButton;
+class TriggerBoards;
 
 // The switch row of one trigger-board output: "打开" switches the output on and
 // off, "设置" asks the page to send the output's timing rows.
@@ -16,7 +17,8 @@ class setBtnItem : public QWidget
 {
     Q_OBJECT
 public:
-    setBtnItem(int deviceIndex, TriggerItemKind kind, int channel, QWidget *parent = nullptr);
+    // boards: the trigger boards the device session reaches, which outlive the row.
+    setBtnItem(TriggerBoards &boards, int deviceIndex, TriggerItemKind kind, int channel, QWidget *parent = nullptr);
 
     TriggerItemKind kind;
     uint16_t channel;
@@ -28,6 +30,7 @@ public:
 
 private:
     friend struct setBtnItemProbe;
+    TriggerBoards &boards;
     QList<ChannelItem *> timingItems;
     QPushButton *openButton = nullptr;
     QPushButton *setButton = nullptr;

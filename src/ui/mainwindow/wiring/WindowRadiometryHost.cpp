@@ -93,7 +93,7 @@ QVector<double> WindowRadiometryHost::latestWavelengths() const
 
 void WindowRadiometryHost::setAutoIntegration(bool on, unsigned target)
 {
-    device->session().setAutoIntegration(on, target);
+    device->session().threadSettings().setAutoIntegration(on, target);
 }
 
 int WindowRadiometryHost::expectedAcquisitionMs() const

@@ -6,6 +6,7 @@
 #include "platform/pulseboard/PulseBoardSim.h"
 #include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
+#include "accessories/trigger/TriggerBoards.h"
 #include "accessories/trigger/TriggerDevice.h"
 #include "ui/accessories/trigger/TriggerWidget.h"
 #include "ui/accessories/trigger/TriggerWidgetMgr.h"
@@ -50,7 +51,7 @@ protected:
     std::unique_ptr<TriggerWidget> connectedPage(const QByteArray &serial = "TB001")
     {
         PulseBoardSim::setBoards({serial});
-        auto page = std::make_unique<TriggerWidget>(0);
+        auto page = std::make_unique<TriggerWidget>(boards, 0);
         page->OpenOrCloseFunc(false);
         EXPECT_EQ(page->connectionState, 1);
         prompter.prompts.clear();
@@ -89,12 +90,13 @@ protected:
 
     SettingsSandbox sandbox {"trigger"};
     ScriptedPrompter prompter;
+    TriggerBoards boards;
 };
 
 TEST_F(TriggerWidgetTest, ManagerStartsEmptyAndNamesTheTabsOfAScan)
 {
     PulseBoardSim::setBoards({"TB001", QByteArray()});
-    TriggerWidgetMgr mgr;
+    TriggerWidgetMgr mgr(boards);
     EXPECT_EQ(mgr.windowTitle(), u8("触发板管理器"));
     EXPECT_EQ(mgr.size(), QSize(600, 400));
     EXPECT_EQ(TriggerWidgetMgrProbe::messageLabel(mgr)->text(), u8("设备未找到"));
@@ -133,7 +135,7 @@ TEST_F(TriggerWidgetTest, ManagerStartsEmptyAndNamesTheTabsOfAScan)
 TEST_F(TriggerWidgetTest, RescanClosesAConnectedBoardSilentlyAndBuildsItDisconnected)
 {
     PulseBoardSim::setBoards({"TB001"});
-    TriggerWidgetMgr mgr;
+    TriggerWidgetMgr mgr(boards);
     mgr.onScanDevices();
     auto *page = qobject_cast<TriggerWidget *>(TriggerWidgetMgrProbe::boardTabs(mgr)->widget(0));
     ASSERT_NE(page, nullptr);
@@ -158,7 +160,7 @@ TEST_F(TriggerWidgetTest, RescanClosesAConnectedBoardSilentlyAndBuildsItDisconne
 TEST_F(TriggerWidgetTest, ConnectFailureKeepsTheControlsDisabledUntilASuccess)
 {
     PulseBoardSim::setBoards({"TB001"});
-    TriggerWidget page(0);
+    TriggerWidget page(boards, 0);
     PulseBoardSim::failNext("vttrigger_api_opendevice", 3);
     QTest::mouseClick(TriggerWidgetProbe::connectButton(page), Qt::LeftButton);
     EXPECT_EQ(prompter.texts(), QStringList({u8("连接失败")}));
@@ -446,7 +448,7 @@ TEST_F(TriggerWidgetTest, ABoardWithoutSerialNumberUsesTheSharedSettings)
 {
     PulseBoardSim::setBoards({QByteArray()});
     PulseBoardSim::failNext("vttrigger_api_opendevice", 3);
-    TriggerWidget page(0);
+    TriggerWidget page(boards, 0);
     EXPECT_TRUE(page.boardName.isEmpty());
     // A failed open is closed all the same and no serial number is asked.
     EXPECT_EQ(PulseBoardSim::callLog(),

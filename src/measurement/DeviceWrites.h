@@ -4,13 +4,14 @@
 
 #include <QtGlobal>
 
-// The device side of a DeviceSession: each write hands back what the device answered. The
-// session's acquisition thread and held light sources stand behind it in the program; tests
-// give their own.
-class SessionDevice
+// The writes a DeviceSession makes to the device (integration time, segmented integration, the
+// lights, the synchronisation), each handing back what the device answered. The session's
+// acquisition thread and held light sources stand behind them in the program; tests give their
+// own.
+class DeviceWrites
 {
 public:
-    virtual ~SessionDevice() = default;
+    virtual ~DeviceWrites() = default;
     // The integration time of the spectrometer in use, with its segmented-integration mode and
     // slice (microseconds), sent once the time is taken and answered in the answer's segmented
     // part.

@@ -1,4 +1,4 @@
-#include "ui/devicepanel/ReferenceSpectra.h"
+#include "measurement/ReferenceSpectra.h"
 
 bool ReferenceSpectra::importRadiometricCalibration(const QString &path)
 {

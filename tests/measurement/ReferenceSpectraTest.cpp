@@ -1,4 +1,4 @@
-#include "ui/devicepanel/ReferenceSpectra.h"
+#include "measurement/ReferenceSpectra.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 #include <QDir>

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "acquisition/LaserDrivers.h"
+#include "measurement/ModeGathering.h"
+
+#include <QObject>
+#include <QVector>
+
+#include <memory>
+
+class DataSource;
+class DeviceSession;
+class DeviceSessionHost;
+class FollowUpHost;
+class FrameConductor;
+class FrameViewHost;
+class MeasurementHub;
+class MeasurementHubHost;
+class MeasurementPipeline;
+class MeasurementPipelineHost;
+class ReferenceSpectra;
+class SpectrumFileHost;
+class WorkbenchState;
+struct FrameFollowUps;
+
+// The measurement stack of one instrument, below the widgets: the device session and its
+// acquisition thread, the measurement pipeline, the hub of what follows a measured frame, and
+// the frame conductor that takes every finished spectrum of the session (and of a remote
+// instance, through takeFrame) to the record store. It is built whole before any widget and
+// measures without one.
+//
+// Attaching: the session, the pipeline, the hub and the conductor each ask a host of what lies
+// around them. The stack gives each one a host of its own that forwards to a host attached
+// later (attachSession, attachPipeline, attachFollowUps, attachView, attachRecordStore) and,
+// while none is attached (or after a null one), answers "nothing shown, nothing asked": no
+// refusal told, no reference stored, one spectrometer on the frame's own axis, no page, no
+// store. Attached hosts are not owned and must be detached (null) before they go.
+class MeasurementStack : public QObject
+{
+    Q_OBJECT
+public:
+    // The session reads and sets the state from its thread (not owned; it outlives the stack);
+    // the drivers are the external lights' the session switches.
+    MeasurementStack(WorkbenchState &state, const LaserDrivers &drivers, QObject *parent = nullptr);
+    ~MeasurementStack() override;
+
+    // ---- the parts ----
+    // The session (null once endSession ran).
+    DeviceSession *session() const { return deviceSession.get(); }
+    MeasurementPipeline &pipeline() const { return *measurement; }
+    MeasurementHub &hub() const { return *followUps; }
+    FrameConductor &conductor() const { return *frames; }
+    WorkbenchState &workbenchState() const { return state; }
+    // The reference slots, standards and radiometric calibration the mode processing reads from
+    // (a new radiometric calibration drops the captured gathering), and the spectrometers gathered
+    // for the modes with what the modes keep between frames.
+    ReferenceSpectra &references() const { return *referenceStore; }
+    ModeGathering &gathering() const { return modeStore; }
+    // The external lights' drivers the session switches (tests put others in their place).
+    LaserDrivers &laserDrivers() { return drivers; }
+
+    // ---- the hosts around the parts (not owned; null: absent) ----
+    void attachSession(DeviceSessionHost *host);
+    void attachPipeline(MeasurementPipelineHost *host);
+    // The pages and files of the follow-up, and the hub's controller, colour and quality pages.
+    void attachFollowUps(FollowUpHost *pages, SpectrumFileHost *files, MeasurementHubHost *hub);
+    void attachView(FrameViewHost *view);
+    void attachRecordStore(DataSource *store);
+
+    // The session's finished spectra reach the conductor (once, however often this is called:
+    // a thread put in place of the session's own is connected by the next call).
+    void connectFrames();
+    // The session stops its thread, closes the devices and switches the light off, now.
+    void endSession();
+
+public Q_SLOTS:
+    // Every finished spectrum, from the acquisition thread or a remote instance.
+    void takeFrame(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum, int code);
+
+Q_SIGNALS:
+    // What the acquisition starts after a stored frame (sent from inside the frame).
+    void acquisitionFollowUp(const FrameFollowUps &next);
+
+private:
+    class SessionHost;
+    class PipelineHost;
+
+    WorkbenchState &state;
+    LaserDrivers drivers;
+    mutable ModeGathering modeStore;
+    std::unique_ptr<ReferenceSpectra> referenceStore;
+    std::unique_ptr<SessionHost> sessionHost;
+    std::unique_ptr<PipelineHost> pipelineHost;
+    std::unique_ptr<DeviceSession> deviceSession;
+    std::unique_ptr<MeasurementPipeline> measurement;
+    std::unique_ptr<MeasurementHub> followUps;
+    std::unique_ptr<FrameConductor> frames;
+};

@@ -1,0 +1,288 @@
+// The window's calibration-file commands: removing the calibration files the tools write, opening
+// the calibration tools once the workbench can serve them, the calibration tabs, the Y-axis
+// non-linearity switch, the dark spectrum kept in "darkspec.spc" and the standard-offset import.
+#include "ui/mainwindow/WindowCalibrationFiles.h"
+
+#include "ui/mainwindow/WindowParts.h"
+#include "ui/mainwindow/WindowRecordLinks.h"
+#include "ui/widgets/PageScrollArea.h"
+#include "app/RegularFileReading.h"
+
+#include "app/AppPaths.h"
+#include "app/CalibrationFolders.h"
+#include "ui/processing/CollectSettingWidget.h"
+#include "app/ConfigManager.h"
+#include "ui/acquisition/DarkCalibrateDialog.h"
+#include "ui/mainwindow/DarkFileCheck.h"
+#include "fileformats/DarkSpectrumText.h"
+#include "records/DataSource.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "app/FileDialogFolders.h"
+#include "ui/fileformats/FileReaderManager.h"
+#include "ui/calibration/IntensityCalibrateDialog.h"
+#include "ui/calibration/LightCalibrateDialog.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "ui/widgets/Prompter.h"
+#include "app/ReplacementFile.h"
+#include "ui/calibration/NonlinearCalibrationDataManager.h"
+#include "ui/timeseries/TimeSequenceDialog.h"
+#include "ui/calibration/WavelengthCalibration.h"
+#include "ui/mainwindow/wiring/WindowWavelengthCalibrationHost.h"
+#include "ui/mainwindow/wiring/WindowRamanCalibrationHosts.h"
+#include "app/WorkbenchCodes.h"
+#include "app/WorkbenchState.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTabWidget>
+
+namespace {
+// The window's texts keep their translation context, whichever group of commands shows them.
+QString calibrationText(const char *source) { return QCoreApplication::translate("MainWindow", source); }
+
+const QString DarkSpectrumFileName = QStringLiteral("darkspec.spc");
+
+QString darkSpectrumPath()
+{
+    return QDir(AppPaths::applicationDir()).filePath(DarkSpectrumFileName);
+}
+
+// Only a regular file is removed: a folder or link of that name is none of the tools' files.
+bool removeRegularFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.isSymLink())
+        return false;
+    return QFile::remove(path);
+}
+
+// The importer picks its reader from the name filter; the one that matches the first file stands
+// for the filter the operator chose.
+QString nameFilterOf(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == "dx" || suffix == "jdx")
+        return QStringLiteral("JCAMP - DX(*.dx *.jdx)");
+    if (suffix == "txt")
+        return QStringLiteral("TXT File(*.txt)");
+    if (suffix == "mic")
+        return QStringLiteral("MIC File(*.mic)");
+    if (suffix == "spc")
+        return QStringLiteral("SPC File(*.spc)");
+    return QStringLiteral("CSV File(*.csv)");
+}
+} // namespace
+
+WindowCalibrationFiles::WindowCalibrationFiles(QWidget &window, WindowPanels &pages, WindowHosts &hosts,
+                                               const WindowActionRows &actions, WorkbenchState &workbench,
+                                               WindowRecordLinks &links, AcquisitionCommands &acquisition,
+                                               WindowCommandHost &host)
+    : window(window), pages(pages), hosts(hosts), actions(actions), workbench(workbench), links(links),
+      acquisition(acquisition), host(host)
+{
+}
+
+void WindowCalibrationFiles::finishCalibrationRemoval(bool removed, bool verbose, const QString &doneText,
+                                          const QString &missingText)
+{
+    if (removed) {
+        if (verbose)
+            Prompter::instance()->information(&window, calibrationText("成功"), doneText, QMessageBox::Ok);
+        if (pages.devicePanel)
+            pages.devicePanel->forgetWavelengthOffsets();
+    } else if (verbose) {
+        Prompter::instance()->information(&window, calibrationText("失败"), missingText, QMessageBox::Ok);
+    }
+}
+
+void WindowCalibrationFiles::removeStd(bool verbose)
+{
+    const bool removed = removeRegularFile(QDir(AppPaths::applicationDir()).filePath("newWave.txt"));
+    finishCalibrationRemoval(removed, verbose, calibrationText("移除拉曼校准文件成功"), calibrationText("此设备未做拉曼校准，不需要移除"));
+}
+
+void WindowCalibrationFiles::removeStd()
+{
+    removeStd(true);
+}
+
+void WindowCalibrationFiles::removeYStd(bool verbose)
+{
+    const QString device = pages.devicePanel ? pages.devicePanel->selectedDeviceKey() : QString();
+    const bool removed = removeRegularFile(ramanCalibrationFilePath(device));
+    finishCalibrationRemoval(removed, verbose, calibrationText("移除Y轴校准文件成功"), calibrationText("此设备未做拉曼校准，不需要移除"));
+}
+
+void WindowCalibrationFiles::removeYStd()
+{
+    removeYStd(true);
+}
+
+void WindowCalibrationFiles::removeDarkStd()
+{
+    const QString path = ConfigManager::getInstance()->getDeviceDir(QString()) + "/newdark.txt";
+    finishCalibrationRemoval(removeRegularFile(path), true, calibrationText("移除暗光谱校准文件成功"),
+                             calibrationText("此设备未做暗光谱校准，不需要移除"));
+}
+
+void WindowCalibrationFiles::collectDarkCalibrate()
+{
+    if (workbench.collectState() != COLLECT_IDLE) {
+        Prompter::instance()->information(&window, calibrationText("错误"), calibrationText("请先停止测量"), QMessageBox::Ok);
+        return;
+    }
+    WindowDarkCalibrationHost toolHost(workbench, *pages.devicePanel);
+    DarkCalibrateDialog dialog(pages.devicePanel->session().spectrometers(), toolHost);
+    Prompter::instance()->execDialog(&dialog);
+}
+
+void WindowCalibrationFiles::collectIntensityCalbrate()
+{
+    Prompter *prompter = Prompter::instance();
+    if (!pages.devicePanel || pages.devicePanel->listedDeviceCount() == 0) {
+        prompter->information(&window, calibrationText("未发现设备"), calibrationText("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
+        return;
+    }
+    const QString device = pages.devicePanel->selectedDeviceKey();
+    if (device == "Simulated Spectrometer") {
+        prompter->information(&window, calibrationText("错误"), calibrationText("模拟光谱仪不支持此功能"), QMessageBox::Ok);
+        return;
+    }
+    // The calibration measures unprocessed spectra.
+    if (pages.collectSettingWidget)
+        pages.collectSettingWidget->switchOffForRawMeasurement();
+    WindowIntensityCalibrationHost toolHost(pages.devicePanel, links);
+    IntensityCalibrateDialog dialog(toolHost);
+    prompter->execDialog(&dialog);
+}
+
+void WindowCalibrationFiles::collectLightCalibrate()
+{
+    if (!ConfigManager::getInstance()->getSwitchAutobasing()) {
+        Prompter::instance()->information(&window, calibrationText("错误"), calibrationText("请先开启去暗噪后，在进行光谱校准"), QMessageBox::Ok);
+        return;
+    }
+    WindowLightCalibrationHost toolHost(workbench, pages.devicePanel, links, acquisition);
+    LightCalibrateDialog dialog(toolHost);
+    Prompter::instance()->execDialog(&dialog);
+}
+
+void WindowCalibrationFiles::IntensityCalibrationFunc()
+{
+    if (!pages.plotTabWidget)
+        return;
+    if (action(WindowAction::intensityCalibrationAct) && action(WindowAction::intensityCalibrationAct)->isChecked()) {
+        NonlinearCalibrationDataManager *page = host.nonlinearityPage();
+        pages.plotTabWidget->addTab(page, calibrationText("非线性校准"));
+        pages.plotTabWidget->setCurrentWidget(page);
+    } else {
+        const int index = pages.plotTabWidget->indexOf(pages.nonlinearPage);
+        if (index >= 0)
+            pages.plotTabWidget->removeTab(index);
+    }
+}
+
+void WindowCalibrationFiles::wavelengthCalibrationFunc()
+{
+    if (!pages.rightTabWidget)
+        return;
+    if (!pages.wavelengthPage) {
+        hosts.wavelengthCalibrationHost = std::make_unique<WindowWavelengthCalibrationHost>(workbench, links);
+        pages.wavelengthPage = new WavelengthCalibration(pages.devicePanel->session().spectrometers(), *hosts.wavelengthCalibrationHost);
+        // A side page taller or wider than its side scrolls inside it, as the window's own side pages
+        // do, instead of taking its width from the plot.
+        scrollPageContents(pages.wavelengthPage);
+    }
+    if (action(WindowAction::wavelengthCalibrationAct) && action(WindowAction::wavelengthCalibrationAct)->isChecked()) {
+        pages.rightTabWidget->addTab(pages.wavelengthPage, calibrationText("校准"));
+        pages.rightTabWidget->setCurrentWidget(pages.wavelengthPage);
+    } else {
+        const int index = pages.rightTabWidget->indexOf(pages.wavelengthPage);
+        if (index >= 0)
+            pages.rightTabWidget->removeTab(index);
+    }
+}
+
+void WindowCalibrationFiles::usingNonLinear()
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    const bool on = store->getUsingYAxisNonlinear() <= 0;
+    store->setUsingYAxisNonlinear(on ? 1 : 0);
+    if (action(WindowAction::usingNonLinearAct))
+        action(WindowAction::usingNonLinearAct)->setChecked(on);
+}
+
+void WindowCalibrationFiles::saveDarkToDisk()
+{
+    Prompter *prompter = Prompter::instance();
+    const QVector<double> wavelengths = pages.dataSource ? pages.dataSource->lastAcquisitionArrays().wavelengths : QVector<double>();
+    const QVector<double> intensities = pages.dataSource ? pages.dataSource->lastAcquisitionArrays().rawSpectra : QVector<double>();
+    if (wavelengths.isEmpty() || wavelengths.size() != intensities.size()) {
+        prompter->information(&window, calibrationText("错误"), calibrationText("请先采集暗背景"), QMessageBox::Ok);
+        return;
+    }
+    const QByteArray text = DarkSpectrumText::render(wavelengths, intensities);
+    std::string error;
+    if (!ReplacementFile::writeWhole(QFile::encodeName(darkSpectrumPath()).toStdString(), text.constData(),
+                                     std::size_t(text.size()), &error)) {
+        qWarning() << "dark spectrum not written:" << darkSpectrumPath() << QString::fromStdString(error);
+        prompter->information(&window, calibrationText("错误"), calibrationText("暗背景保存失败"), QMessageBox::Ok);
+        return;
+    }
+    prompter->information(&window, calibrationText("成功"), calibrationText("暗背景保存成功"), QMessageBox::Ok);
+}
+
+void WindowCalibrationFiles::loadDarkFromDisk()
+{
+    const QString path = darkSpectrumPath();
+    if (!pages.devicePanel || !QFileInfo(path).isFile())
+        return;
+    QFile file(path);
+    if (!openRegularFile(file, QIODevice::ReadOnly))
+        return;
+    const QVector<double> intensities = DarkSpectrumText::parseIntensities(file.readAll());
+    if (intensities.isEmpty())
+        qWarning() << "dark spectrum file holds no finite spectrum, no dark loaded:" << path;
+    pages.devicePanel->referenceSpectra().references(RUNNING_MODE_TRANSMISSION).dark = intensities;
+    pages.devicePanel->referenceSpectra().references(RUNNING_MODE_TRANSMISSION).whiteDark = intensities;
+}
+
+void WindowCalibrationFiles::standardOffsetFunc()
+{
+    using FileDialogFolders::Kind;
+    const QStringList files = Prompter::instance()->getOpenFileNames(
+        &window, QString(), FileDialogFolders::startFolder(Kind::SpectraImport),
+        QStringLiteral("CSV File(*.csv);; JCAMP - DX(*.dx *.jdx);; TXT File(*.txt);; MIC File(*.mic);; SPC File(*.spc)"));
+    if (files.isEmpty())
+        return;
+    FileDialogFolders::rememberFile(Kind::SpectraImport, files.first());
+    pages.fileReader->importSpectrumFiles(nameFilterOf(files.first()), files, 1);
+}
+
+namespace {
+// The time-sequence dialogs are made with the window and shown non-modally.
+void showSequenceDialog(QDialog *dialog)
+{
+    if (!dialog)
+        return;
+    dialog->setModal(false);
+    dialog->show();
+}
+} // namespace
+
+void WindowCalibrationFiles::sequenceIntensityOpen()
+{
+    showSequenceDialog(pages.sequenceIntensityDialog);
+}
+
+void WindowCalibrationFiles::sequenceXOffsetOpen()
+{
+    showSequenceDialog(pages.sequenceXOffsetDialog);
+}

@@ -1,0 +1,304 @@
+// The window's commands for the instruments around the spectrometers and the spectrometers' own
+// settings (WindowInstrumentCommands.h).
+#include "ui/mainwindow/WindowInstrumentCommands.h"
+
+#include "ui/mainwindow/WindowParts.h"
+#include "app/StartupMarks.h"
+#include "acquisition/CollectThread.h"
+#include "app/ConfigManager.h"
+#include "ui/accessories/ConstantTempStationWidget.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/devices/DiscoverNetworkDeviceDialog.h"
+#include "ui/devices/FirmwareUpgradesDialog.h"
+#include "app/FixedWaits.h"
+#include "ui/imaging/MicroscopeWidget.h"
+#include "ui/accessories/PinControlWidget.h"
+#include "ui/accessories/PowerControl.h"
+#include "ui/widgets/Prompter.h"
+#include "platform/serialport/SerialPort.h"
+#include "ui/imaging/SlopeGraphWidget.h"
+#include "devices/spectrometer/DataSyncManager.h"
+#include "devices/spectrometer/SPECTROMETER_DEVICE_INFO.h"
+#include "ui/app/VirtualKeyboardDialog.h"
+#include "app/WaitProcessingEvents.h"
+#include "ui/imaging/WidgetGray.h"
+#include "app/WorkbenchCodes.h"
+#include "app/WorkbenchState.h"
+#include "ui/accessories/trigger/TriggerWidgetMgr.h"
+#include "ui/imaging/BigCameraWidget.h"
+#include "ui/imaging/CameraSettingsWidget.h"
+#include "ui/imaging/CameraStandardization.h"
+#include "ui/imaging/PanoramaCamera.h"
+#include "imaging/camera/ToupCameraThread.h"
+#include "imaging/stage/MovingPlatform.h"
+#include "ui/acquisition/PeriodCollectWidget.h"
+#include <QAction>
+#include <QActionGroup>
+#include <QTabWidget>
+
+#include <QCoreApplication>
+
+namespace {
+// The window's texts keep their translation context, whichever group of commands shows them.
+QString instrumentText(const char *source) { return QCoreApplication::translate("MainWindow", source); }
+
+// The rated life of a Raman laser, in hours.
+constexpr int RatedLaserHours = 5000;
+// The shortest switch-on delay of the laser, in milliseconds.
+constexpr int ShortestLaserDelayMs = 50;
+
+void markParallelMode(QAction *checked, std::initializer_list<QAction *> entries)
+{
+    for (QAction *action : entries)
+        action->setChecked(action == checked);
+}
+} // namespace
+
+WindowInstrumentCommands::WindowInstrumentCommands(QWidget &window, WindowPanels &pages, WindowHosts &hosts,
+                                                   const WindowActionRows &actions, WorkbenchState &workbench,
+                                                   ToupCameraThread &camera, MovingPlatform &stage)
+    : window(window), pages(pages), hosts(hosts), actions(actions), workbench(workbench), camera(camera), stage(stage)
+{
+}
+
+void WindowInstrumentCommands::parallelConnectionAllMasterFunc()
+{
+    markParallelMode(pages.sequentialCollectAct, {pages.sequentialCollectAct, pages.libsTriggerOutAct, pages.libsTriggerInAct});
+    ConfigManager::getInstance()->setSpecParallelMode(SyncSequential);
+    Prompter::instance()->information(&window, instrumentText("成功"), instrumentText("请拔下光谱仪设备电源，重启光谱仪，同时重启软件后才能生效"));
+}
+
+void WindowInstrumentCommands::parallelConnectionFirstMasterFunc()
+{
+    markParallelMode(pages.libsTriggerOutAct, {pages.sequentialCollectAct, pages.libsTriggerOutAct, pages.libsTriggerInAct});
+    ConfigManager::getInstance()->setSpecParallelMode(SyncFirstMaster);
+    Prompter::instance()->information(&window, instrumentText("成功"), instrumentText("请拔下光谱仪设备电源，重启光谱仪，同时重启软件后才能生效"));
+}
+
+void WindowInstrumentCommands::parallelConnectionAllSlaveFunc()
+{
+    markParallelMode(pages.libsTriggerInAct, {pages.sequentialCollectAct, pages.libsTriggerOutAct, pages.libsTriggerInAct});
+    ConfigManager::getInstance()->setSpecParallelMode(SyncAllSlaves);
+    Prompter::instance()->information(&window, instrumentText("成功"), instrumentText("请拔下光谱仪设备电源，重启光谱仪，同时重启软件后才能生效"));
+}
+
+void WindowInstrumentCommands::parallelConnectionSingleMasterFunc() {}
+
+void WindowInstrumentCommands::multiSpectrumFunc()
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    const bool on = store->getMultiSpectrum() <= 0;
+    store->setMultiSpectrum(on ? 2 : 0);
+    action(WindowAction::multiSpectrumAct)->setChecked(on);
+    pages.devicePanel->session().threadSettings().setMultiSpectrumCount(on ? 2 : 0);
+}
+
+void WindowInstrumentCommands::onSpectrumFirmwareUpgradesTriggered(bool)
+{
+    Prompter *prompter = Prompter::instance();
+    if (pages.devicePanel->session().acquisitionRunning()) {
+        prompter->question(&window, instrumentText("问题"), instrumentText("正在采集光谱，请先停止采集后再进行操作"));
+        return;
+    }
+    if (pages.periodCollectWidget && pages.periodCollectWidget->collectMode != 0) {
+        prompter->question(&window, instrumentText("问题"), instrumentText("正在周期性采集，请先停止采集后再进行操作"));
+        return;
+    }
+    FirmwareUpgradesDialog dialog(pages.devicePanel->selectedDeviceKey(), &window);
+    dialog.setModal(true);
+    prompter->execDialog(&dialog);
+}
+
+void WindowInstrumentCommands::help()
+{
+    const QString key = pages.devicePanel->selectedDeviceKey();
+    const SessionSpectrometers &devices = pages.devicePanel->session().spectrometers();
+    char stm[20] = {};
+    char fpga[20] = {};
+    devices.stm32Version(key, stm, sizeof stm);
+    devices.fpgaVersion(key, fpga, sizeof fpga);
+    // A reply that fills the buffer has no terminator of its own.
+    const QString stmText = QString::fromLatin1(stm, int(qstrnlen(stm, sizeof stm)));
+    const QString fpgaText = QString::fromLatin1(fpga, int(qstrnlen(fpga, sizeof fpga)));
+    Prompter::instance()->information(
+        &window, instrumentText("设备版本号"),
+        QStringLiteral("STM %1: %2\n\nFPGA %3: %4").arg(instrumentText("版本号"), stmText, instrumentText("版本号"), fpgaText));
+}
+
+void WindowInstrumentCommands::getLaserUsedTime()
+{
+    const qint64 stored = qint64(ConfigManager::getInstance()->getLaserTime());
+    const qint64 used = workbench.laserUseSeconds() > 0 ? workbench.laserUseSeconds() : 0;
+    const qint64 totalHours = (stored + used) / 3600;
+    const qint64 remainingHours = RatedLaserHours - totalHours;
+    const QString text = instrumentText("本次使用时间:   ") + QString::number(used / 60) + instrumentText("   分钟\n\n\n") +
+                         instrumentText("激光器总共使用时间:   ") + QString::number(totalHours) + instrumentText("   小时\n\n\n") +
+                         instrumentText("激光器剩余使用时间:   ") + QString::number(remainingHours) + instrumentText("   小时");
+    Prompter::instance()->information(&window, instrumentText("激光器使用时间"), text);
+}
+
+void WindowInstrumentCommands::getTemperture()
+{
+    float value = 0.0f;
+    const int result = pages.devicePanel->session().spectrometers().temperature(pages.devicePanel->selectedDeviceKey(), &value);
+    // A failed read is told as such rather than shown as a reading of 0 ℃.
+    if (result != 0) {
+        Prompter::instance()->warning(&window, instrumentText("当前环境温度"), instrumentText("获取温度失败！"));
+        return;
+    }
+    Prompter::instance()->information(&window, instrumentText("当前环境温度"),
+                                      instrumentText("当前环境温度: ") + QString::number(double(value), 'g', 6) + QStringLiteral("℃"));
+}
+
+void WindowInstrumentCommands::laserDelayOpenFunc()
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    VirtualKeyboardDialog keypad(1, instrumentText("延时设置"), store->getLaserDelayOpen(), &window);
+    keypad.setModal(true);
+    Prompter::instance()->execDialog(&keypad);
+    if (!keypad.accepted)
+        return;
+    bool ok = false;
+    int delay = keypad.result.toInt(&ok, 10);
+    if (!ok)
+        delay = 0;
+    store->setLaserDelayOpen(qMax(delay, ShortestLaserDelayMs));
+}
+
+void WindowInstrumentCommands::onContorlPower()
+{
+    if (action(WindowAction::powerControlAct)->isChecked()) {
+        if (!hosts.powerSupplyPort)
+            hosts.powerSupplyPort = std::make_unique<SerialPort>();
+        auto *panel = new PowerControl(*hosts.powerSupplyPort);
+        Prompter::instance()->information(&window, instrumentText("注意"), instrumentText("本功能仅适用于 IT6322A 可编程电源设备！！！"));
+        pages.leftTabWidget->addTab(panel, instrumentText("IT6322控制"));
+        pages.powerControlPage = panel;
+        return;
+    }
+    if (pages.powerControlPage) {
+        const int index = pages.leftTabWidget->indexOf(pages.powerControlPage);
+        if (index >= 0)
+            pages.leftTabWidget->removeTab(index);
+        delete pages.powerControlPage.data();
+    }
+}
+
+void WindowInstrumentCommands::onConstantTempStationClick()
+{
+    auto *station = new ConstantTempStationWidget(nullptr);
+    station->setAttribute(Qt::WA_DeleteOnClose);
+    station->show();
+}
+
+void WindowInstrumentCommands::onPulseBoardFunc()
+{
+    if (!pages.triggerBoardPage)
+        pages.triggerBoardPage = new TriggerWidgetMgr(pages.devicePanel->session().accessories().triggerBoards(), nullptr);
+    pages.triggerBoardPage->showNormal();
+}
+
+void WindowInstrumentCommands::openLEDFunc()
+{
+    pages.devicePanel->lightControls().switchToLedMode();
+}
+
+void WindowInstrumentCommands::openCameraFunc()
+{
+    if (camera.isCameraOpen()) {
+        Prompter::instance()->critical(&window, instrumentText("错误"), instrumentText("摄像头已经打开，请在二轴电机，或者三轴电机页面中查看"));
+        return;
+    }
+    camera.stopCamera();
+    camera.openCamera(0);
+}
+
+void WindowInstrumentCommands::openCameraSettings()
+{
+    if (pages.cameraSettingsWidget) {
+        pages.cameraSettingsWidget->setModal(true);
+        Prompter::instance()->execDialog(pages.cameraSettingsWidget);
+    }
+}
+
+void WindowInstrumentCommands::savePanoramaImg()
+{
+    if (pages.panoramaCamera && camera.isCameraOpen())
+        pages.panoramaCamera->show();
+}
+
+void WindowInstrumentCommands::chooseStageKind(int kind, QAction *own)
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    if (own->isChecked()) {
+        store->setMotorAxisType(kind);
+    } else {
+        store->setMotorAxisType(0);
+        action(WindowAction::singleMotorAct)->setChecked(false);
+        if (kind == 2)
+            action(WindowAction::twoMotorAct)->setChecked(false);
+    }
+    for (QAction *other : {action(WindowAction::singleMotorAct), action(WindowAction::twoMotorAct),
+                           action(WindowAction::microscopeRunningModeAct)})
+        if (other != own)
+            other->setChecked(false);
+    own->setCheckable(true);
+    auto removePage = [](QTabWidget *tabs, QWidget *page) {
+        const int index = page ? tabs->indexOf(page) : -1;
+        if (index >= 0)
+            tabs->removeTab(index);
+    };
+    if (store->getMotorAxisType() == kind) {
+        own->setChecked(true);
+        pages.leftTabWidget->addTab(pages.microscopeWidget, instrumentText("显微镜"));
+        if (kind == 1) {
+            pages.rightTabWidget->addTab(pages.slopeGraphWidget, instrumentText("浓度"));
+            removePage(pages.rightTabWidget, pages.widgetGray);
+        } else {
+            pages.rightTabWidget->addTab(pages.widgetGray, instrumentText("高光谱"));
+            removePage(pages.rightTabWidget, pages.slopeGraphWidget);
+        }
+        // The pages the stage brings come into view: at the end of the tab bars they would stand
+        // out of sight.
+        pages.leftTabWidget->setCurrentWidget(pages.microscopeWidget);
+        pages.rightTabWidget->setCurrentWidget(kind == 1 ? static_cast<QWidget *>(pages.slopeGraphWidget)
+                                                      : static_cast<QWidget *>(pages.widgetGray));
+        // The stage open so far was for the kind chosen before: &window one is opened anew.
+        pages.microscopeWidget->startPlatformInit();
+        return;
+    }
+    own->setChecked(false);
+    removePage(pages.leftTabWidget, pages.microscopeWidget);
+    removePage(pages.rightTabWidget, pages.slopeGraphWidget);
+    removePage(pages.rightTabWidget, pages.widgetGray);
+}
+
+void WindowInstrumentCommands::openSingleMotor()
+{
+    chooseStageKind(1, action(WindowAction::singleMotorAct));
+}
+
+void WindowInstrumentCommands::openTwoMotor()
+{
+    chooseStageKind(2, action(WindowAction::twoMotorAct));
+}
+
+void WindowInstrumentCommands::maxZPositionFunc()
+{
+    Prompter *prompter = Prompter::instance();
+    if (prompter->question(&window, instrumentText("确定"),
+                           instrumentText("请把Z轴调节到物镜和被测物最近的距离，然后点击确定按钮，把当前位置保存为最近位置，或者取消本次操作"),
+                           QMessageBox::Yes | QMessageBox::No) == QMessageBox::No)
+        return;
+    // Without the stage there is no position to keep; storing one would mislead the focus guard.
+    if (!stage.isConnected()) {
+        prompter->warning(&window, instrumentText("警告"), instrumentText("平台未连接，未保存Z轴位置"));
+        return;
+    }
+    ConfigManager::getInstance()->setMaxZPosition(double(stage.getPosition(2)));
+    prompter->question(&window, instrumentText("确定"), instrumentText("已经把当前Z轴位置保存为最近的距离。"), QMessageBox::Yes | QMessageBox::No);
+}
+
+void WindowInstrumentCommands::relativeIrradianceFunc() {}
+
+void WindowInstrumentCommands::uniformityFunc() {}

@@ -1,0 +1,129 @@
+// The plot display switches and the curve-colour, filter and 3-D window commands.
+#include "ui/mainwindow/WindowPlotOptions.h"
+
+#include "app/ConfigManager.h"
+#include "ui/mainwindow/WindowParts.h"
+#include "records/DataSource.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/filters/FilterDialog.h"
+#include "ui/plots/GraphicItemColorDialog.h"
+#include "ui/widgets/Prompter.h"
+#include "ui/plots3d/Q3DVisualizePanel.h"
+#include "ui/plots/VisualizePanel.h"
+#include "ui/mainwindow/wiring/WindowVisualize3DHost.h"
+
+#include <QAction>
+#include <QPointer>
+
+#include <memory>
+
+namespace {
+// The new state of a switch whose stored value is on when 1.
+bool flipped(int stored)
+{
+    return stored != 1;
+}
+} // namespace
+
+WindowPlotOptions::WindowPlotOptions(WindowPanels &pages, WindowHosts &hosts, const WindowActionRows &actions,
+                                     WindowCommandHost &host)
+    : pages(pages), hosts(hosts), actions(actions), host(host)
+{
+}
+
+void WindowPlotOptions::openShowGraphicItem()
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    const bool on = flipped(store->getShowLegend());
+    store->setShowLegend(on);
+    action(WindowAction::showGraphicItemAct)->setChecked(on);
+    // Only the raw-spectrum plot carries the switchable legend.
+    pages.rawPlotPanel->setLegendVisible(on);
+    pages.rawPlotPanel->replot();
+}
+
+void WindowPlotOptions::openShowPeakX()
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    const bool on = flipped(store->getShowPeakX());
+    store->setShowPeakX(on ? 1 : 0);
+    action(WindowAction::showPeakXAct)->setChecked(on);
+    pages.dataSourcePanel->viewSelSpectrum();
+}
+
+void WindowPlotOptions::openShowPeakY()
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    const bool on = flipped(store->getShowPeakY());
+    store->setShowPeakY(on ? 1 : 0);
+    action(WindowAction::showPeakYAct)->setChecked(on);
+    pages.dataSourcePanel->viewSelSpectrum();
+}
+
+void WindowPlotOptions::openShowPeakLine()
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    const bool on = flipped(store->getShowPeakLine());
+    store->setShowPeakLine(on ? 1 : 0);
+    action(WindowAction::showPeakLineAct)->setChecked(on);
+    pages.dataSourcePanel->viewSelSpectrum();
+}
+
+void WindowPlotOptions::openShowFillPeak()
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    const bool on = flipped(store->getShowFillPeak());
+    store->setShowFillPeak(on ? 1 : 0);
+    action(WindowAction::showFillPeakAct)->setChecked(on);
+    pages.dataSourcePanel->viewSelSpectrum();
+}
+
+void WindowPlotOptions::openDisplayNormalization()
+{
+    // Takes effect with the next drawing of the curves.
+    ConfigManager *store = ConfigManager::getInstance();
+    const bool on = !store->getDisplayNormalization();
+    store->setDisplayNormalization(on);
+    action(WindowAction::displayNormalizationAct)->setChecked(on);
+}
+
+void WindowPlotOptions::XAisReversed()
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    const bool on = flipped(store->getXAxisReversed());
+    store->setXAxisReversed(on ? 1 : 0);
+    action(WindowAction::xAxisReversedAct)->setChecked(on);
+    pages.rawPlotPanel->setXAxisReversed(on);
+    pages.dataSourcePanel->viewSelSpectrum();
+}
+
+void WindowPlotOptions::setGraphicItemColorFunc()
+{
+    {
+        GraphicItemColorDialog dialog;
+        dialog.setModal(true);
+        Prompter::instance()->execDialog(&dialog);
+    }
+    host.fitDisplayMode();
+}
+
+void WindowPlotOptions::openFilterDialog()
+{
+    pages.filterDialog->readKalmanNoise();
+    pages.filterDialog->setModal(true);
+    pages.filterDialog->show();
+}
+
+void WindowPlotOptions::on3DVisualizeTriggered()
+{
+    if (!hosts.visualize3DHost)
+        hosts.visualize3DHost = std::make_unique<WindowVisualize3DHost>(pages.dataSource);
+    // Each window follows the record page and the plot page shown when it opens.
+    auto *view = new Q3DVisualizePanel(*hosts.visualize3DHost, host.visualizePanel(), nullptr);
+    if (pages.dataSourcePanel)
+        connect(pages.dataSourcePanel, &DataSourcePanel::lastDataChange, view, &Q3DVisualizePanel::onLastDataChange);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    pages.visualize3DWindows.removeAll(QPointer<QWidget>());
+    pages.visualize3DWindows.append(view);
+    view->show();
+}

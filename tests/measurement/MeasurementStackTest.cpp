@@ -1,0 +1,299 @@
+// The measurement stack with no widget at all, on the shipped simulated scene: the session's own
+// acquisition thread reads the scene's first spectrometer and its frame reaches the record store
+// through the conductor, with the scene's wavelengths and counts; the same frame, handed in as a
+// remote instance hands its frames, is measured in every running mode against numpy on the same
+// numbers; the follow-ups come as decisions; a session host attached later is the one asked.
+#include "app/ConfigManager.h"
+#include "app/WorkbenchCodes.h"
+#include "app/WorkbenchState.h"
+#include "measurement/CollectConfiguration.h"
+#include "measurement/DeviceSession.h"
+#include "measurement/DeviceSessionHost.h"
+#include "measurement/FrameConductor.h"
+#include "measurement/FrameViewHost.h"
+#include "measurement/MeasurementPipeline.h"
+#include "measurement/MeasurementStack.h"
+#include "measurement/ModeGathering.h"
+#include "measurement/ReferenceSpectra.h"
+#include "acquisition/LaserDrivers.h"
+#include "records/DataSource.h"
+#include "SettingsSandbox.h"
+#include "SimulatedSdkFixture.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QStringList>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString numpyList(const QVector<double> &v)
+{
+    QStringList out;
+    for (double x : v)
+        out << QString::number(x, 'g', 17);
+    return "np.array([" + out.join(',') + "])";
+}
+
+class MeasurementStackTest : public SimulatedSdkFixture
+{
+protected:
+    void SetUp() override
+    {
+        SimulatedSdkFixture::SetUp();
+        sandbox = std::make_unique<SettingsSandbox>("stack");
+        QString error;
+        ASSERT_TRUE(sdk->loadScenarioFile(TestSupport::sourceDir() + "/resources/sim/default.json", &error))
+            << error.toStdString();
+        stack = std::make_unique<MeasurementStack>(state, drivers);
+        stack->attachRecordStore(&store);
+        stack->conductor().settings().recordId = liveId;
+        QObject::connect(stack.get(), &MeasurementStack::acquisitionFollowUp, [this](const FrameFollowUps &next) {
+            if (next.stage == FrameFollowUps::FollowedUp)
+                followUps << next.followUp;
+        });
+        QObject::connect(&store, &DataSource::liveAcquisitionCommitted, [this] { ++commits; });
+    }
+    void TearDown() override
+    {
+        stack.reset();
+        SimulatedSdkFixture::TearDown();
+        sandbox.reset();
+    }
+    ReferenceSpectra &refs() { return stack->references(); }
+    void useMode(int mode)
+    {
+        state.setRunningMode(mode);
+        ProcessingSettings settings = stack->pipeline().pendingSettings();
+        settings.runningMode = mode;
+        stack->pipeline().setSettings(settings);
+        // Each mode captures its spectrometers afresh.
+        stack->gathering() = ModeGathering();
+    }
+    // The scene's first spectrometer listed by the session's own scan and selected.
+    QString scanAndSelect()
+    {
+        QStringList listed;
+        bool scanned = false;
+        QObject context;
+        stack->session()->forwardScannedDevices(&context, [&](const QStringList &keys) {
+            listed = keys;
+            scanned = true;
+        });
+        EXPECT_TRUE(stack->session()->startScan());
+        EXPECT_TRUE(TestSupport::waitFor([&] { return scanned && !stack->session()->acquisitionRunning(); }));
+        if (listed.isEmpty())
+            return QString();
+        stack->session()->threadSettings().setDeviceCount(listed.size());
+        stack->session()->selectDevice(0, listed.first());
+        ConfigManager::getInstance()->setCurrentDevice(listed.first());
+        stack->conductor().settings().device = listed.first();
+        return listed.first();
+    }
+
+    std::unique_ptr<SettingsSandbox> sandbox;
+    WorkbenchState state;
+    LaserDrivers drivers;
+    DataSource store;
+    QUuid liveId = QUuid::createUuid();
+    std::unique_ptr<MeasurementStack> stack;
+    QList<FrameFollowUp> followUps;
+    int commits = 0;
+};
+
+} // namespace
+
+TEST_F(MeasurementStackTest, TheSessionsFrameReachesTheStoreWithTheScenesWavelengthsAndCounts)
+{
+    useMode(RUNNING_MODE_SPECTROMETER);
+    const QString key = scanAndSelect();
+    ASSERT_FALSE(key.isEmpty());
+    // 20 ms: the scene's brightest line (546.1 nm, 300 counts a millisecond) stays far below full scale.
+    ASSERT_FALSE(stack->session()->integration().setIntegrationTime(20000, 0, 0).isRefused());
+    CollectControls controls;
+    controls.integrationUs = 20000;
+    controls.laserAuto = false;
+    state.setCollectState(COLLECT_SINGLE);
+    ASSERT_TRUE(stack->session()->startConfigured(collectConfiguration(controls, CollectTaskSingle)));
+    ASSERT_TRUE(TestSupport::waitFor([&] { return commits > 0 && !stack->session()->acquisitionRunning(); }));
+    // No widget was needed, none was made.
+    EXPECT_TRUE(QApplication::allWidgets().isEmpty());
+
+    ASSERT_EQ(store.count(), 1);
+    EXPECT_EQ(store.indexOfId(liveId), 0);
+    const SpectrumArraySet arrays = store.arraysAt(0);
+    const int n = arrays.wavelengths.size();
+    // The scene's spectrometer: 2048 pixels on 340 + 0.3125 i - 1.2e-6 i² nm.
+    ASSERT_EQ(n, 2048);
+    for (int i : {0, 1, 700, 2047})
+        EXPECT_NEAR(arrays.wavelengths[i], 340.0 + 0.3125 * i - 1.2e-6 * i * i, 1e-9) << i;
+    // The counts of the scene's definition: a dark of 800 + 0.05 t (t in ms) under Gaussian lines
+    // of countsPerMs · t, read with a noise of 4 counts (eight of them are a generous bound).
+    const struct { double nm, width, perMs; } lines[] = {
+        {560.0, 90.0, 60.0},  {870.0, 150.0, 8.0},  {404.7, 1.2, 80.0}, {435.8, 1.2, 220.0}, {546.1, 1.2, 300.0},
+        {577.0, 1.3, 90.0},   {579.1, 1.3, 85.0},   {696.5, 1.5, 40.0}, {763.5, 1.5, 55.0},  {811.5, 1.5, 35.0},
+    };
+    const double tMs = 20.0;
+    double largest = 0.0;
+    int brightest = 0;
+    for (int i = 0; i < n; ++i) {
+        const double nm = arrays.wavelengths[i];
+        double signal = 0.0;
+        for (const auto &line : lines)
+            signal += line.perMs * std::exp(-0.5 * std::pow((nm - line.nm) / line.width, 2));
+        const double expected = 800.0 + 0.05 * tMs + signal * tMs;
+        ASSERT_NEAR(arrays.rawSpectra[i], expected, 32.0) << "pixel " << i;
+        if (arrays.rawSpectra[i] > largest) {
+            largest = arrays.rawSpectra[i];
+            brightest = i;
+        }
+    }
+    EXPECT_NEAR(arrays.wavelengths[brightest], 546.1, 0.35);
+    // Outside Raman mode the spectrometer shows the counts over the frame's dark.
+    ASSERT_EQ(arrays.processedSpectra.size(), n);
+    for (int i = 0; i < n; ++i)
+        ASSERT_DOUBLE_EQ(arrays.processedSpectra[i], arrays.rawSpectra[i] - arrays.darkSpectra.value(i)) << i;
+    EXPECT_EQ(store.recordAt(0).value(RecordKey::IntgrTime).toString(), QString("20"));
+    // A single shot outside a run: the newest record's peaks may be marked.
+    EXPECT_EQ(followUps, QList<FrameFollowUp>{FrameFollowUp::MarkPeaks});
+}
+
+TEST_F(MeasurementStackTest, EveryRunningModeMeasuresTheScenesFrameAgainstNumpy)
+{
+    const QString key = scanAndSelect();
+    ASSERT_FALSE(key.isEmpty());
+    ASSERT_FALSE(stack->session()->integration().setIntegrationTime(20000, 0, 0).isRefused());
+    // One frame of the scene, as the session reads it.
+    useMode(RUNNING_MODE_SPECTROMETER);
+    CollectControls controls;
+    controls.integrationUs = 20000;
+    controls.laserAuto = false;
+    ASSERT_TRUE(stack->session()->startConfigured(collectConfiguration(controls, CollectTaskSingle)));
+    ASSERT_TRUE(TestSupport::waitFor([&] { return commits > 0 && !stack->session()->acquisitionRunning(); }));
+    const SpectrumArraySet scene = store.arraysAt(0);
+    const QVector<double> x = scene.wavelengths, s = scene.rawSpectra;
+    const int n = x.size();
+    ASSERT_GT(n, 0);
+    // The references of the ratio modes, taken as the sample was (20 ms): a dark of the scene's
+    // level and a white twice the sample's light; a flat radiometric calibration factor.
+    QVector<double> d(n), w(n), cal(n);
+    for (int i = 0; i < n; ++i) {
+        d[i] = 801.0;
+        w[i] = d[i] + 2.0 * (s[i] - d[i]) + 50.0;
+        cal[i] = 1e-3 * (1.0 + 1e-4 * i);
+    }
+    for (RUNNING_MODE mode : {RUNNING_MODE_TRANSMISSION, RUNNING_MODE_REFLECTION, RUNNING_MODE_RADIOMETRY,
+                              RUNNING_MODE_ABSORBANCE, RUNNING_MODE_CONCENTRATION, RUNNING_MODE_LASER_GAUGE}) {
+        ModeReferences &m = refs().references(mode);
+        m.dark = d;
+        m.whiteDark = d;
+        if (mode != RUNNING_MODE_RADIOMETRY)
+            m.white = w;
+    }
+    refs().radiaCalibrationX = x;
+    refs().radiaCalibrationY = cal;
+    refs().referenceIntegrationTimes = {20000.0};
+    refs().referenceIntegrationUs = 20000;
+    FrameSettings &choices = stack->conductor().settings();
+    choices.excitation = 785.0;
+    choices.laserLevel = "100";
+    QVector<double> offsets;
+    choices.wavelengthOffsets = &offsets;
+
+    struct Row
+    {
+        const char *name;
+        int mode;
+        bool absorbance;
+        const char *numpy; // from x, s, d, w, cal; t = 20000 µs
+    };
+    const Row rows[] = {
+        {"spectrometer", RUNNING_MODE_SPECTROMETER, false, "q=s-d"},
+        {"transmission", RUNNING_MODE_TRANSMISSION, false, "q=100*(s-d)/(w-d)"},
+        {"transmission as absorbance", RUNNING_MODE_TRANSMISSION, true, "q=-np.log10(np.abs(100*(s-d)/(w-d))/100)"},
+        {"absorbance", RUNNING_MODE_ABSORBANCE, true, "q=-np.log10(np.abs(100*(s-d)/(w-d))/100)"},
+        {"reflection", RUNNING_MODE_REFLECTION, false, "q=100*(s-d)/(w-d)"},
+        {"radiometry", RUNNING_MODE_RADIOMETRY, false, "q=(s-d)/20000*cal"},
+        {"concentration", RUNNING_MODE_CONCENTRATION, false, "q=-np.log10(np.abs(100*(s-d)/(w-d))/100)"},
+        // The gauge reads its power through the radiometric calibration, over its own dark.
+        {"laser gauge", RUNNING_MODE_LASER_GAUGE, false, "q=(s-d)/20000*cal"},
+        // Raman: the counts over the dark scaled by the radiometric calibration, on the shift
+        // axis 1e7/785 - 1e7/x.
+        {"raman", RUNNING_MODE_RAMAN, false, "q=(s-d)*cal"},
+    };
+    QString script = QString("import numpy as np\nx=%1\ns=%2\nd=%3\nw=%4\ncal=%5\n")
+                         .arg(numpyList(x), numpyList(s), numpyList(d), numpyList(w), numpyList(cal));
+    for (const Row &row : rows)
+        script += QString("%1\nprint(' '.join(repr(float(v)) for v in q))\n").arg(row.numpy);
+    script += "print(' '.join(repr(float(v)) for v in 1e7/785.0-1e7/x))\n";
+    const std::vector<double> expected = TestSupport::pythonNumbers(script);
+    const size_t rowCount = sizeof(rows) / sizeof(rows[0]);
+    ASSERT_EQ(expected.size(), size_t(n) * (rowCount + 1));
+
+    size_t k = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        useMode(row.mode);
+        choices.absorbance = row.absorbance;
+        followUps.clear();
+        const int before = commits;
+        // As a remote instance's frame arrives: through the stack's entry.
+        stack->takeFrame(x, d, s, CollectTaskContinuous);
+        ASSERT_EQ(commits, before + 1);
+        const MeasurementResult &result = stack->pipeline().lastResult();
+        EXPECT_EQ(result.runningMode, row.mode);
+        const SpectrumArraySet a = store.arraysAt(store.indexOfId(liveId));
+        ASSERT_EQ(a.processedSpectra.size(), n);
+        EXPECT_EQ(a.rawSpectra, s);
+        for (int i = 0; i < n; ++i, ++k) {
+            const double e = expected[k];
+            ASSERT_NEAR(a.processedSpectra[i], e, 1e-9 * std::max(1.0, std::abs(e))) << "pixel " << i;
+        }
+        if (row.mode == RUNNING_MODE_RAMAN) {
+            ASSERT_EQ(a.ramanShifts.size(), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_NEAR(a.ramanShifts[i], expected[size_t(n) * rowCount + size_t(i)], 1e-9) << "shift " << i;
+        }
+        // A continuous frame: the progress count starts again.
+        EXPECT_EQ(followUps, QList<FrameFollowUp>{FrameFollowUp::RestartProgress});
+    }
+    EXPECT_TRUE(QApplication::allWidgets().isEmpty());
+}
+
+TEST_F(MeasurementStackTest, ASessionHostAttachedLaterIsTheOneAskedAndANullOneIsNoneAgain)
+{
+    struct NotedHost : DeviceSessionHost
+    {
+        QList<quint64> stored;
+        void storeIntegrationTime(quint64 us) override { stored << us; }
+        void reportRefusal(const QString &) override {}
+    } host;
+    const QString key = scanAndSelect();
+    ASSERT_FALSE(key.isEmpty());
+    // Without a host the time the device took is in force, and nothing is stored.
+    ASSERT_FALSE(stack->session()->integration().setIntegrationTime(30000, 0, 0).isRefused());
+    EXPECT_EQ(stack->session()->integration().integrationTimeUs(), 30000u);
+    EXPECT_EQ(stack->conductor().integrationTimeInForceUs(), 30000u);
+    stack->attachSession(&host);
+    ASSERT_FALSE(stack->session()->integration().setIntegrationTime(40000, 0, 0).isRefused());
+    EXPECT_EQ(host.stored, QList<quint64>{40000});
+    stack->attachSession(nullptr);
+    ASSERT_FALSE(stack->session()->integration().setIntegrationTime(50000, 0, 0).isRefused());
+    EXPECT_EQ(host.stored, QList<quint64>{40000});
+}
+
+TEST_F(MeasurementStackTest, WithoutAStoreAFrameIsMeasuredAndNothingIsKeptOrFollowedUpFromIt)
+{
+    stack->attachRecordStore(nullptr);
+    useMode(RUNNING_MODE_SPECTROMETER);
+    stack->takeFrame({500, 510}, {1, 2}, {11, 22}, CollectTaskContinuous);
+    EXPECT_EQ(stack->pipeline().lastResult().status, MeasurementResult::Measured);
+    EXPECT_EQ(store.count(), 0);
+    // The follow-up is still decided: the acquisition's own pages run it.
+    EXPECT_EQ(followUps, QList<FrameFollowUp>{FrameFollowUp::RestartProgress});
+}
