@@ -16,7 +16,6 @@
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/imaging/MicroscopeWidget.h"
 #include "ui/acquisition/ExternalTriggerSettingsDialog.h"
-#include "ui/calibration/NewRadioCalibration.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/identification/SearchResultWidget.h"
@@ -339,8 +338,8 @@ void MainWindow::onSplicePointsSettingTriggered()
             [this](bool on) { ui.devicePanel->modeGathering().baseLineAlignment = on; });
     // The radiometric calibration joined at the old points is joined again at the new ones.
     connect(&dialog, &SplicePointsSettingDlg::splicePointsApplied, this, [this] {
-        if (ui.newRadioCalibration)
-            ui.newRadioCalibration->changeData();
+        if (ui.operatePanel)
+            ui.operatePanel->rejoinTwoLampCalibration();
     });
     prompter->execDialog(&dialog);
 }

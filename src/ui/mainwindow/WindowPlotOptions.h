@@ -5,7 +5,7 @@
 #include <QObject>
 
 struct WindowHosts;
-struct WindowPanels;
+class WindowPanels;
 
 // The window's plot display commands: the switches of the legend, the peak marks, the rainbow
 // fill, the normalisation and the reversed x axis, the curve colours, the filter dialog and the
