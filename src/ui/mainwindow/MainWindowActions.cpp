@@ -4,6 +4,7 @@
 #include "ui/mainwindow/WindowCalibrationFiles.h"
 #include "ui/mainwindow/WindowInstrumentCommands.h"
 #include "ui/mainwindow/WindowPlotOptions.h"
+#include "ui/mainwindow/OperatePanel.h"
 #include "ui/mainwindow/WindowImages.h"
 
 #include "ui/library/AddCategoryDialog.h"
