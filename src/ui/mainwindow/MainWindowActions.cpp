@@ -94,7 +94,9 @@ QObject *WindowCommandGroups::receiverOf(WindowCommandGroup group, QObject *wind
 
 void MainWindow::initActions()
 {
-    commands.plotOptions = std::make_unique<WindowPlotOptions>(ui, hosts, actionRows, *this);
+    commands.plotOptions = std::make_unique<WindowPlotOptions>(*ui.rawPlotPanel, *ui.dataSourcePanel, *ui.filterDialog,
+                                                               *ui.dataSource, ui.visualize3DWindows, hosts, actionRows,
+                                                               *this);
     commands.calibrationFiles = std::make_unique<WindowCalibrationFiles>(*this, ui, hosts, actionRows, *workbench,
                                                                          *links, *this, *this);
     commands.instrumentCommands = std::make_unique<WindowInstrumentCommands>(*this, ui, hosts, actionRows, *workbench,

@@ -106,7 +106,6 @@ private:
     friend class MainWindow;
     friend class WindowCalibrationFiles;
     friend class WindowInstrumentCommands;
-    friend class WindowPlotOptions;
     friend struct WindowPanelsProbe;
 
     // ---- records ----------------------------------------------------------------------
