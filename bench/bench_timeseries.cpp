@@ -45,8 +45,7 @@ struct TimeSeriesBench
         page.show();
         TimeSeriesPanelHost host;
         host.window = &window;
-        host.plot = &page;
-        panel = std::make_unique<TimeSeriesSettingPanel>(spectrometers, host);
+        panel = std::make_unique<TimeSeriesSettingPanel>(spectrometers, host, &page);
         page.setTimeExtentSource(panel.get());
         panel->setClock([this] { return nowMs; });
         add(550.0, 0.0, TimeSeriesSettingPanelProbe::rawRadio(*panel), false);

@@ -62,15 +62,15 @@ int main(int argc, char *argv[])
     return ProgramStart::run(1, argv, [=](MainWindow *window) {
         if (QScreen *screen = QGuiApplication::primaryScreen())
             window->setGeometry(screen->availableGeometry());
-        WindowPanels *panels = &panelsOf(window);
-        QObject::connect(panels->dataSource, &DataSource::lastAcquisitionChanged, [] { ++frames; });
+        const WindowPanelsProbe panels = panelsOf(window);
+        QObject::connect(panels.dataSource, &DataSource::lastAcquisitionChanged, [] { ++frames; });
         auto *timer = new QTimer(window);
         timer->setInterval(100);
         QElapsedTimer *waited = new QElapsedTimer;
         waited->start();
         QObject::connect(timer, &QTimer::timeout, window, [=] {
             // Wait for the start-up scan to list the spectrometer, then collect.
-            DevicePanel *panel = panels->devicePanel;
+            DevicePanel *panel = panels.devicePanel;
             if (panel->listedDeviceKeys().isEmpty()) {
                 if (waited->elapsed() > 60000) {
                     std::fprintf(stdout, "failed: no spectrometer listed\n");

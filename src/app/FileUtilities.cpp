@@ -53,3 +53,11 @@ void replaceFileExtension(QString &path, const QString &extension)
         path += '.';
     path += extension;
 }
+
+QString withoutCsv(const QString &path)
+{
+    const int slash = path.lastIndexOf('/');
+    QString name = path.mid(slash + 1);
+    name.remove(QStringLiteral(".csv"));
+    return path.left(slash + 1) + name;
+}

@@ -14,3 +14,7 @@ bool isValidFileName(const QString &name);
 // Cuts path before its last "." (whole when there is none), then appends
 // extension, with a "." first unless the extension already holds one.
 void replaceFileExtension(QString &path, const QString &extension);
+
+// The path with every ".csv" removed from its file name, the stem the acquisition's file names
+// are made of; the folders keep their names, also one named with ".csv".
+QString withoutCsv(const QString &path);

@@ -1,5 +1,7 @@
 #include "measurement/AcquisitionFollowUp.h"
 
+#include "app/FileUtilities.h"
+
 #include "app/SafeNames.h"
 #include "app/WorkbenchCodes.h"
 
@@ -23,14 +25,6 @@ void AcquisitionFollowUp::setHosts(FollowUpHost &followUpHost, SpectrumFileHost 
 {
     host = &followUpHost;
     writer.setHost(fileHost);
-}
-
-QString AcquisitionFollowUp::withoutCsv(const QString &path)
-{
-    const int slash = path.lastIndexOf('/');
-    QString name = path.mid(slash + 1);
-    name.remove(QStringLiteral(".csv"));
-    return path.left(slash + 1) + name;
 }
 
 bool AcquisitionFollowUp::write(int mode, const QString &path, bool header, FollowUpDetail *detail)

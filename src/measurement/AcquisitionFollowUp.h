@@ -121,9 +121,6 @@ public:
     FrameFollowUp run(const FollowUpRequest &request, const SpectrumArraySet &arrays, const SpectrumRecord &record,
              FollowUpDetail *detail);
 
-    // The path with ".csv" removed from its file name (a folder named with ".csv" keeps its name).
-    static QString withoutCsv(const QString &path);
-
 private:
     bool write(int mode, const QString &path, bool header, FollowUpDetail *detail);
 

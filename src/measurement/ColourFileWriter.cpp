@@ -1,4 +1,5 @@
 #include "measurement/ColourFileWriter.h"
+#include "app/FileUtilities.h"
 
 #include "app/AppendFile.h"
 #include "measurement/PanelCsvText.h"
@@ -9,17 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
-// The path with ".csv" removed from its file name (a folder named with ".csv" keeps its name):
-// the stem the colour file name is made of.
-QString colourBaseOf(const QString &path)
-{
-    const int slash = path.lastIndexOf('/');
-    QString name = path.mid(slash + 1);
-    name.remove(QStringLiteral(".csv"));
-    return path.left(slash + 1) + name;
-}
-}
 
 namespace ColourFileWriter {
 
@@ -30,10 +20,10 @@ ColourFilePlace place(const ColourFileState &state)
         if (state.periodPath.isEmpty())
             return place;
         if (state.periodSingleFile != 0) {
-            place.path = colourBaseOf(state.periodPath) + "-color.csv";
+            place.path = withoutCsv(state.periodPath) + "-color.csv";
             place.mode = state.periodSingleFile;
         } else {
-            place.path = colourBaseOf(state.periodPath) + state.periodStart.toString("-dd-hh-mm-ss-color") + ".csv";
+            place.path = withoutCsv(state.periodPath) + state.periodStart.toString("-dd-hh-mm-ss-color") + ".csv";
         }
         return place;
     }
@@ -43,10 +33,10 @@ ColourFilePlace place(const ColourFileState &state)
     if (base.isEmpty())
         return place;
     if (state.fastSaveSingleFile) {
-        place.path = colourBaseOf(base) + "_color.csv";
+        place.path = withoutCsv(base) + "_color.csv";
         place.mode = 1;
     } else {
-        place.path = colourBaseOf(base) + "_color_" + QString::number(state.fastSaveCounter - 1) + ".csv";
+        place.path = withoutCsv(base) + "_color_" + QString::number(state.fastSaveCounter - 1) + ".csv";
     }
     return place;
 }

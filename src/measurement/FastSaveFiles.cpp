@@ -1,4 +1,5 @@
 #include "measurement/FastSaveFiles.h"
+#include "app/FileUtilities.h"
 
 #include "acquisition/Fastsave.h"
 #include "app/ConfigManager.h"
@@ -11,17 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
-
-// The path with ".csv" removed from its file name (a folder named with ".csv" keeps its name).
-QString withoutCsv(const QString &path)
-{
-    const int slash = path.lastIndexOf('/');
-    QString name = path.mid(slash + 1);
-    name.remove(QStringLiteral(".csv"));
-    return path.left(slash + 1) + name;
-}
-} // namespace
 
 FastSaveFiles::FastSaveFiles(DeviceSessionHost &host, std::function<int()> triggerMode)
     : fastSave(std::make_unique<Fastsave>()), host(host), triggerMode(std::move(triggerMode))

@@ -124,6 +124,18 @@ TEST(FileUtilities, ReplaceFileExtension)
     }
 }
 
+// The stem of the acquisition's file names: every ".csv" of the file name goes, the folders stay.
+TEST(FileUtilities, WithoutCsv)
+{
+    const struct { QString path, expected; } cases[] = {
+        {"/d/run.csv", "/d/run"},        {"/d/run", "/d/run"},          {"/d.csv/run.csv", "/d.csv/run"},
+        {"run.csv", "run"},              {"/d/a.csv.csv", "/d/a"},      {"/d/a.csvx", "/d/ax"},
+        {"/d/", "/d/"},                  {"", ""},                      {"/d/run.CSV", "/d/run.CSV"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(withoutCsv(c.path), c.expected) << c.path.toStdString();
+}
+
 TEST(AddressCheck, ValidateIpAndPort)
 {
     const struct { const char *address, *port; int expected; } cases[] = {

@@ -42,24 +42,6 @@ struct Loose { QAction *entry = nullptr; QObject *other = nullptr; };
 '''
 CASE_EXPECTED = {'exposed', 'exposedLater', 'exposedAction', 'entry'}
 
-# The classes that still open their widgets to others, each with the count it holds now: a count
-# may only fall, and the list is brought down with it (a stale count fails too), until it is empty.
-STILL_OPEN = {
-    'src/ui/mainwindow/WindowParts.h': 55,
-    'src/ui/mainwindow/OperatePanel.h': 1,
-    'src/ui/mainwindow/wiring/WindowCameraHost.h': 4,
-    'src/ui/mainwindow/wiring/WindowMicroscopeHost.h': 6,
-    'src/ui/mainwindow/wiring/WindowRemoteHosts.h': 6,
-    'src/ui/mainwindow/wiring/WindowSlopeHost.h': 2,
-    'src/ui/quantitative/DialogSemiQuantitativePeak.h': 5,
-    'src/ui/quantitative/NumberedRows.h': 6,
-    'src/ui/quantitative/SemiQuantitativeEditorFrame.h': 3,
-    'src/ui/tables/PointTableWidget.h': 1,
-    'src/ui/timeseries/TimeSequenceDialog.h': 1,
-    'src/ui/timeseries/TimeSeriesSettingPanel.h': 1,
-}
-
-
 def compile_flags(build):
     seen, flags = set(), ['-std=c++17', '-fPIC']
     for entry in json.load(open(os.path.join(build, 'compile_commands.json'))):
@@ -120,19 +102,11 @@ def main():
         tu = os.path.join(tmp, 'all_ui_headers.cpp')
         open(tu, 'w').write(''.join('#include "%s"\n' % h for h in sorted(headers)))
         found = findings(clang_query, tu, '/src/ui/', flags)
-    counts, failed = {}, False
     for name, loc in found:
         path, line = os.path.relpath(loc.rsplit(':', 3)[0], source), loc.rsplit(':', 3)[1]
-        counts[path] = counts.get(path, 0) + 1
-        if path not in STILL_OPEN:
-            print('%s:%s: public widget pointer %s' % (path, line, name))
-            failed = True
-    for path, most in sorted(STILL_OPEN.items()):
-        if counts.get(path, 0) != most:
-            print('%s: %d public widget pointers, the list says %d: bring the list down' % (path, counts.get(path, 0), most))
-            failed = True
-    print('%d headers, %d public widget pointers in %d listed headers' % (len(headers), len(found), len(counts)))
-    return 1 if failed else 0
+        print('%s:%s: public widget pointer %s' % (path, line, name))
+    print('%d headers, %d public widget pointers' % (len(headers), len(found)))
+    return 1 if found else 0
 
 
 if __name__ == '__main__':

@@ -6,6 +6,7 @@
 #include "ui/mainwindow/WindowInstrumentCommands.h"
 #include "ui/mainwindow/WindowParts.h"
 #include "ui/mainwindow/WindowPlotOptions.h"
+#include "WindowPanelsProbe.h"
 
 #include <functional>
 #include <memory>
@@ -24,7 +25,7 @@ struct MainWindowProbe
     explicit MainWindowProbe(MainWindow *window) : w(*window) {}
     explicit MainWindowProbe(MainWindow &window) : w(window) {}
 
-    WindowPanels &panels() const { return w.ui; }
+    WindowPanelsProbe panels() const { return WindowPanelsProbe(w.ui); }
     // The shared state, the status line, and the hosts the record page, the plots and the device
     // panel's measurement are handed.
     WorkbenchState &workbenchState() const { return *w.workbench; }
@@ -38,10 +39,10 @@ struct MainWindowProbe
     WindowInstrumentCommands &instrumentCommands() const { return *w.commands.instrumentCommands; }
     QObject *commandReceiver(WindowCommandGroup group) const { return w.commands.receiverOf(group, &w); }
     // The pages made on first use: nullptr until then.
-    NonlinearCalibrationDataManager *nonlinearCalibrationDataManager() const { return w.ui.nonlinearPage; }
-    WavelengthCalibration *wavelengthCalibrationTool() const { return w.ui.wavelengthPage; }
-    LoginDialog *loginDialog() const { return w.ui.networkLogin; }
-    QWidget *triggerBoardManager() const { return w.ui.triggerBoardPage; }
+    NonlinearCalibrationDataManager *nonlinearCalibrationDataManager() const { return panels().nonlinearPage; }
+    WavelengthCalibration *wavelengthCalibrationTool() const { return panels().wavelengthPage; }
+    LoginDialog *loginDialog() const { return panels().networkLogin; }
+    QWidget *triggerBoardManager() const { return panels().triggerBoardPage; }
     // What the window made and hands to its panels by reference.
     LibraryNetworkViews &libraryNetworkViews() const { return *w.libraryViews; }
     RemoteManager &remoteManager() const { return *w.remoteLink; }
@@ -63,6 +64,6 @@ private:
 };
 
 // The window's pages and panels, for a test: panelsOf(w).devicePanel.
-inline WindowPanels &panelsOf(MainWindow *window) { return MainWindowProbe(window).panels(); }
+inline WindowPanelsProbe panelsOf(MainWindow *window) { return MainWindowProbe(window).panels(); }
 template<class Pointer>
-WindowPanels &panelsOf(const Pointer &window) { return MainWindowProbe(&*window).panels(); }
+WindowPanelsProbe panelsOf(const Pointer &window) { return MainWindowProbe(&*window).panels(); }

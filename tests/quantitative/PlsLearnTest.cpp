@@ -1,4 +1,5 @@
 #include "ui/quantitative/PlsLearnDlg.h"
+#include "PlsLearnDlgProbe.h"
 #include "quantitative/pls/PlsLearnThread.h"
 #include "quantitative/pls/PlsModelFile.h"
 #include "quantitative/pls/PlsTraining.h"
@@ -80,10 +81,10 @@ protected:
 
     void fillRow(PlsLearnDlg &dlg, int row, const QString &concentration, const QString &folder)
     {
-        while (dlg.learnRows().size() <= row)
+        while (PlsLearnDlgProbe::learnRows(dlg).size() <= row)
             dlg.insertButtonWidget()->click();
-        dlg.learnRows().at(row).concentrationEdit->setText(concentration);
-        dlg.learnRows().at(row).folderEdit->setText(folder);
+        PlsLearnDlgProbe::learnRows(dlg).at(row).concentrationEdit->setText(concentration);
+        PlsLearnDlgProbe::learnRows(dlg).at(row).folderEdit->setText(folder);
     }
 
     QStringList runThread(const PlsTrainingSet &set, const QString &path, bool *ok)
@@ -186,7 +187,7 @@ TEST_F(PlsLearn, RowsValidationAndDeletion)
 {
     PlsLearnDlg dlg;
     EXPECT_EQ(dlg.windowTitle(), "PLS建立模型");
-    ASSERT_EQ(dlg.learnRows().size(), 1);
+    ASSERT_EQ(PlsLearnDlgProbe::learnRows(dlg).size(), 1);
     dlg.buildButtonWidget()->click();
     EXPECT_EQ(prompter.texts(), QStringList{"没有数据"});
     EXPECT_EQ(prompter.titles(), QStringList{"警告"});
@@ -200,20 +201,20 @@ TEST_F(PlsLearn, RowsValidationAndDeletion)
     fillRow(dlg, 0, "1", "/a");
     fillRow(dlg, 1, "2", "/b");
     fillRow(dlg, 2, "3", "/c");
-    QTest::mouseClick(dlg.learnRows().at(1).deleteButton, Qt::LeftButton);
-    ASSERT_EQ(dlg.learnRows().size(), 2);
-    EXPECT_EQ(dlg.learnRows().at(0).indexLabel->text(), "1");
-    EXPECT_EQ(dlg.learnRows().at(1).indexLabel->text(), "2");
-    EXPECT_EQ(dlg.learnRows().at(1).folderEdit->text(), "/c");
+    QTest::mouseClick(PlsLearnDlgProbe::learnRows(dlg).at(1).deleteButton, Qt::LeftButton);
+    ASSERT_EQ(PlsLearnDlgProbe::learnRows(dlg).size(), 2);
+    EXPECT_EQ(PlsLearnDlgProbe::learnRows(dlg).at(0).indexLabel->text(), "1");
+    EXPECT_EQ(PlsLearnDlgProbe::learnRows(dlg).at(1).indexLabel->text(), "2");
+    EXPECT_EQ(PlsLearnDlgProbe::learnRows(dlg).at(1).folderEdit->text(), "/c");
 
     // The folder button asks for a folder and keeps it as the last export path.
     prompter.pathAnswers << root;
-    QTest::mouseClick(dlg.learnRows().at(1).folderButton, Qt::LeftButton);
-    EXPECT_EQ(dlg.learnRows().at(1).folderEdit->text(), root);
+    QTest::mouseClick(PlsLearnDlgProbe::learnRows(dlg).at(1).folderButton, Qt::LeftButton);
+    EXPECT_EQ(PlsLearnDlgProbe::learnRows(dlg).at(1).folderEdit->text(), root);
     EXPECT_EQ(ConfigManager::getInstance()->getLastExportPath(), root);
     // A cancelled picker changes nothing.
-    QTest::mouseClick(dlg.learnRows().at(0).folderButton, Qt::LeftButton);
-    EXPECT_EQ(dlg.learnRows().at(0).folderEdit->text(), "/a");
+    QTest::mouseClick(PlsLearnDlgProbe::learnRows(dlg).at(0).folderButton, Qt::LeftButton);
+    EXPECT_EQ(PlsLearnDlgProbe::learnRows(dlg).at(0).folderEdit->text(), "/a");
 }
 
 TEST_F(PlsLearn, EmptyRowsBetweenFilledOnesAreSkippedAndTheBuildSucceeds)

@@ -181,18 +181,19 @@ constexpr int TrainingStopWaitMs = 5000;
 class WindowFileReaderHost : public FileReaderHost
 {
 public:
-    explicit WindowFileReaderHost(const WindowPanels &pages) : pages(pages) {}
+    // devicePanel: the window's, as it is at each call (made after the file services).
+    explicit WindowFileReaderHost(DevicePanel *const &devicePanel) : devicePanel(devicePanel) {}
     double laserWavelength() const override
     {
-        if (!pages.devicePanel)
+        if (!devicePanel)
             return 0.0;
         bool ok = false;
-        const double nm = pages.devicePanel->laserWavelengthText().toDouble(&ok);
+        const double nm = devicePanel->laserWavelengthText().toDouble(&ok);
         return ok ? nm : 0.0;
     }
 
 private:
-    const WindowPanels &pages;
+    DevicePanel *const &devicePanel;
 };
 }
 
@@ -223,7 +224,7 @@ MainWindow::MainWindow(QWidget *parent)
           *workbench, *this, *this,
           WindowRecordPages{ui.dataSource, ui.dataSourcePanel, ui.peakTableWidget, ui.pointTableWidget, ui.operatePanel,
                             ui.collectSettingWidget, ui.devicePanel, ui.colorPanel, ui.widgetGray, ui.slopeGraphWidget})),
-      pageLinks(std::make_unique<WindowPageLinks>(ui, actionRows))
+      pageLinks(std::make_unique<WindowPageLinks>(actionRows))
 {
     // A panel that asks for the window while it is being built gets this one.
     if (!theWindow)
@@ -421,7 +422,7 @@ void MainWindow::createDataSource()
     // The plotter draws the records and takes the store's drawing calls from here on.
     links->spectrumPlotter();
     // The window's file services: imported spectra become records of this window's record page.
-    ui.fileReaderHost = std::make_unique<WindowFileReaderHost>(ui);
+    ui.fileReaderHost = std::make_unique<WindowFileReaderHost>(ui.devicePanel);
     ui.fileReader = std::make_unique<FileReaderManager>(*ui.fileReaderHost);
     ui.fileReader->setSpectrumImport(FileReaderImport::into(RecordImportHosts::of(*links)));
     ui.fileReader->setTipSink(this);
@@ -594,9 +595,9 @@ void MainWindow::makeBigCameraWidget()
     if (ui.bigCameraWidget)
         return;
     ui.bigCameraWidget = new BigCameraWidget(microscopeCamera.get(), nullptr);
-    hosts.cameraHost->bigPreview = ui.bigCameraWidget->preview();
+    hosts.cameraHost->setBigPreview(ui.bigCameraWidget->preview());
     if (ui.microscopeHost)
-        ui.microscopeHost->bigCamera = ui.bigCameraWidget;
+        ui.microscopeHost->setBigCamera(ui.bigCameraWidget);
 }
 
 void MainWindow::openBigCameraFunc()

@@ -122,13 +122,8 @@ void MainWindow::initAcquisitionCommands()
     connect(remoteLink.get(), &RemoteManager::continueCollectStoped, this,
             &MainWindow::onRemoteContinueCollectStoped);
     // A controller's requests reach the window, its pages and the stage through these hosts.
-    RemotePages remotePages;
-    remotePages.device = ui.devicePanel;
-    remotePages.processing = ui.collectSettingWidget;
-    remotePages.period = ui.periodCollectWidget;
-    remotePages.stage = ui.microscopeWidget;
-    remotePages.identification = ui.searchResultWidget;
-    remotePages.map = ui.widgetGray;
+    const RemotePages remotePages(ui.devicePanel, ui.collectSettingWidget, ui.periodCollectWidget, ui.microscopeWidget,
+                                  ui.searchResultWidget, ui.widgetGray);
     hosts.remoteHosts = std::make_unique<WindowRemoteHosts>(*workbench, *this, *this, *links, *links, *this, remotePages,
                                                       *sampleStage, *this);
     remoteLink->setHosts(hosts.remoteHosts->hosts());

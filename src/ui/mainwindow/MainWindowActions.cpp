@@ -4,6 +4,7 @@
 #include "ui/mainwindow/WindowCalibrationFiles.h"
 #include "ui/mainwindow/WindowInstrumentCommands.h"
 #include "ui/mainwindow/WindowPlotOptions.h"
+#include "ui/mainwindow/OperatePanel.h"
 #include "ui/mainwindow/WindowImages.h"
 
 #include "ui/library/AddCategoryDialog.h"
@@ -16,7 +17,6 @@
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/imaging/MicroscopeWidget.h"
 #include "ui/acquisition/ExternalTriggerSettingsDialog.h"
-#include "ui/calibration/NewRadioCalibration.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/identification/SearchResultWidget.h"
@@ -94,7 +94,9 @@ QObject *WindowCommandGroups::receiverOf(WindowCommandGroup group, QObject *wind
 
 void MainWindow::initActions()
 {
-    commands.plotOptions = std::make_unique<WindowPlotOptions>(ui, hosts, actionRows, *this);
+    commands.plotOptions = std::make_unique<WindowPlotOptions>(*ui.rawPlotPanel, *ui.dataSourcePanel, *ui.filterDialog,
+                                                               *ui.dataSource, ui.visualize3DWindows, hosts, actionRows,
+                                                               *this);
     commands.calibrationFiles = std::make_unique<WindowCalibrationFiles>(*this, ui, hosts, actionRows, *workbench,
                                                                          *links, *this, *this);
     commands.instrumentCommands = std::make_unique<WindowInstrumentCommands>(*this, ui, hosts, actionRows, *workbench,
@@ -339,8 +341,8 @@ void MainWindow::onSplicePointsSettingTriggered()
             [this](bool on) { ui.devicePanel->modeGathering().baseLineAlignment = on; });
     // The radiometric calibration joined at the old points is joined again at the new ones.
     connect(&dialog, &SplicePointsSettingDlg::splicePointsApplied, this, [this] {
-        if (ui.newRadioCalibration)
-            ui.newRadioCalibration->changeData();
+        if (ui.operatePanel)
+            ui.operatePanel->rejoinTwoLampCalibration();
     });
     prompter->execDialog(&dialog);
 }

@@ -120,14 +120,15 @@ void preparePlotPage(Page *page, const QString &title, int type)
 class WindowColourHost : public ColourPanelHost
 {
 public:
-    explicit WindowColourHost(const WindowPanels &pages) : pages(pages) {}
+    // recordPage: the window's, as it is at each call.
+    explicit WindowColourHost(DataSourcePanel *const &recordPage) : recordPage(recordPage) {}
     QString currentRecordName() const override
     {
-        return pages.dataSourcePanel ? pages.dataSourcePanel->getCurrentItemText() : QString();
+        return recordPage ? recordPage->getCurrentItemText() : QString();
     }
 
 private:
-    const WindowPanels &pages;
+    DataSourcePanel *const &recordPage;
 };
 }
 
@@ -167,6 +168,7 @@ void MainWindow::initWidgets()
     for (VisualizePanel *panel : {ui.rawPlotPanel, ui.darkPlotPanel, ui.processedPlotPanel})
         panel->setHost(links.get());
     ui.collectEfficiencyPanel = new CollectEfficiencyPanel(nullptr);
+    pageLinks->setEfficiencyPanel(ui.collectEfficiencyPanel);
     preparePlotPage(ui.collectEfficiencyPanel, tr("谱图采集效率"), PLOT_PANEL_EFFICIENCY);
     ui.sequencePlot = new SequencePlot(nullptr);
     preparePlotPage(ui.sequencePlot, tr("时序图"), PLOT_PANEL_TIME_SERIES);
@@ -176,7 +178,7 @@ void MainWindow::initWidgets()
         ui.peakTableWidget = new PeakTableWidget(links.get(), this);
     ui.peakTableWidget->setMinimumWidth(170);
     if (!ui.colorPanel) {
-        hosts.colourHost = std::make_unique<WindowColourHost>(ui);
+        hosts.colourHost = std::make_unique<WindowColourHost>(ui.dataSourcePanel);
         ui.colorPanel = new colorWidget(*hosts.colourHost);
     }
     ui.colorPanel->setMinimumWidth(200);
@@ -197,9 +199,8 @@ void MainWindow::initWidgets()
     // The device panel before the pages that are handed its session's spectrometers.
     if (!ui.devicePanel)
         ui.devicePanel = new DevicePanel(*workbench, *measurement, this);
-    ui.operatePanel = new OperatePanel(ui, *links, *this, *workbench, this);
+    ui.operatePanel = new OperatePanel(*ui.devicePanel, ui.radiometryHost.get(), *links, *this, *workbench, this);
     ui.operatePanel->setMinimumWidth(260);
-    ui.newRadioCalibration = ui.operatePanel->radioCalibration;
     ui.pcaWidget = new PCAWidget(links.get(), this);
     ui.pcaWidget->setMinimumWidth(260);
     ui.trainWidget = new TrainWidget(searchPanelHost(), this, this);
@@ -209,7 +210,7 @@ void MainWindow::initWidgets()
     ui.viewDatabaseWidget = new ViewDatabaseWidget(ui.libraryBrowserHost->hosts(), *this, this);
     ui.devicePanel->setMinimumWidth(280);
     ui.radiometryHost->attachDevicePanel(*ui.devicePanel);
-    hosts.slopeHost->devicePanel = ui.devicePanel;
+    hosts.slopeHost->setDevicePanel(ui.devicePanel);
     searchPanelHost().setDevicePanel(*ui.devicePanel);
     ui.libraryBrowserHost->setDevicePanel(*ui.devicePanel);
     // The library dialog's host, once the device panel and the library browser it reads exist.
@@ -237,14 +238,15 @@ void MainWindow::initWidgets()
     sequenceNeighbours.device = hosts.sequenceHost.get();
     sequenceNeighbours.window = hosts.sequenceHost.get();
     sequenceNeighbours.periodPage = hosts.sequenceHost.get();
-    sequenceNeighbours.plot = ui.sequencePlot;
-    ui.sequenceIntensityDialog = new SequenceIntensityDialog(sequenceNeighbours, this);
-    ui.sequenceXOffsetDialog = new SequenceXOffsetDialog(sequenceNeighbours, this);
+    ui.sequenceIntensityDialog = new SequenceIntensityDialog(sequenceNeighbours, ui.sequencePlot, this);
+    ui.sequenceXOffsetDialog = new SequenceXOffsetDialog(sequenceNeighbours, ui.sequencePlot, this);
+    pageLinks->setSequenceDialogs(ui.sequenceIntensityDialog, ui.sequenceXOffsetDialog);
     TimeSeriesPanelHost timeSeriesHost;
     timeSeriesHost.window = hosts.sequenceHost.get();
     timeSeriesHost.state = workbench;
-    timeSeriesHost.plot = ui.sequencePlot;
-    ui.timeSeriesSettingPanel = new TimeSeriesSettingPanel(ui.devicePanel->session().spectrometers(), timeSeriesHost, this);
+    ui.timeSeriesSettingPanel = new TimeSeriesSettingPanel(ui.devicePanel->session().spectrometers(), timeSeriesHost,
+                                                           ui.sequencePlot, this);
+    pageLinks->setTimeSeriesPage(ui.timeSeriesSettingPanel);
     ui.sequencePlot->setTimeExtentSource(ui.timeSeriesSettingPanel);
     ui.plsLearnDlg = new PlsLearnDlg(this, ui.fileReader.get());
     ui.plsPred = new PlsPred(this, ui.fileReader.get());
@@ -265,11 +267,11 @@ void MainWindow::initWidgets()
     hosts.cameraHost = std::make_unique<WindowCameraHost>();
     if (!ui.cameraGroup)
         ui.cameraGroup = new CameraGroup(microscopeCamera.get(), nullptr);
-    hosts.cameraHost->smallPreview = ui.cameraGroup->preview();
+    hosts.cameraHost->setSmallPreview(ui.cameraGroup->preview());
     if (!ui.cameraStandardization)
         ui.cameraStandardization = new CameraStandardization(
             *hosts.cameraHost, AppPaths::applicationDir() + "/" + ObjectiveLensTable::fileName, nullptr);
-    hosts.cameraHost->standardization = ui.cameraStandardization;
+    hosts.cameraHost->setStandardization(ui.cameraStandardization);
     microscopeCamera->setSnapshotHost(hosts.cameraHost.get());
     // The frame size of each camera opened shapes both previews.
     connect(microscopeCamera.get(), &ToupCameraThread::frameSizeKnown, ui.cameraGroup, [](int width, int height) {
@@ -314,16 +316,17 @@ void MainWindow::initWidgets()
     ui.widgetSemiQuantitative->setObjectName(QStringLiteral("widgetSemiQuantitative"));
     ui.microscopeHost = std::make_unique<WindowMicroscopeHost>(*workbench, *this, *this, *links, *remoteLink,
                                                             *sampleStage, *microscopeCamera);
-    ui.microscopeHost->devicePanel = ui.devicePanel;
-    ui.microscopeHost->periodPage = ui.periodCollectWidget;
-    ui.microscopeHost->slopePage = ui.slopeGraphWidget;
-    ui.microscopeHost->cameraGroup = ui.cameraGroup;
+    ui.microscopeHost->setDevicePanel(ui.devicePanel);
+    ui.microscopeHost->setPeriodPage(ui.periodCollectWidget);
+    ui.microscopeHost->setSlopePage(ui.slopeGraphWidget);
+    ui.microscopeHost->setCameraGroup(ui.cameraGroup);
     ui.microscopeWidget = new MicroscopeWidget(ui.microscopeHost->hosts(), *sampleStage, this);
+    pageLinks->setStagePanel(ui.microscopeWidget);
     ui.microscopeWidget->setMinimumWidth(320);
     ui.microscopeWidget->placeCameraGroup(ui.cameraGroup);
-    ui.microscopeHost->stagePanel = ui.microscopeWidget;
-    hosts.slopeHost->stagePanelWidget = ui.microscopeWidget;
-    hosts.cameraHost->stagePanel = ui.microscopeWidget;
+    ui.microscopeHost->setStagePanel(ui.microscopeWidget);
+    hosts.slopeHost->setStagePanel(ui.microscopeWidget);
+    hosts.cameraHost->setStagePanel(ui.microscopeWidget);
     // The controlled instance ended the scan it ran for us: our stop, or its own refusal.
     connect(remoteLink.get(), &RemoteManager::hyperspectralCollectStoped, ui.microscopeWidget,
             &MicroscopeWidget::remoteScanStopped);

@@ -7,12 +7,10 @@
 #include "records/DataSource.h"
 #include "ui/devicepanel/DevicePanel.h"
 #include "app/FileDialogFolders.h"
-#include "ui/mainwindow/WindowParts.h"
 #include "ui/mainwindow/wiring/SpectrumDisplayCommands.h"
 #include "ui/records/RecordPageHost.h"
 #include "ui/calibration/NewRadiaFileWidget.h"
 #include "ui/calibration/NewRadioCalibration.h"
-#include "ui/mainwindow/wiring/WindowRadiometryHost.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/WrappingPushButton.h"
@@ -48,9 +46,9 @@ namespace {
 const char *const PreviewGraphName = QT_TRANSLATE_NOOP("OperatePanel", "计算辐射曲线");
 }
 
-OperatePanel::OperatePanel(const WindowPanels &pages, RecordPageHost &records, SpectrumDisplayCommands &display,
-                           const WorkbenchState &state, QWidget *parent)
-    : QTabWidget(parent), pages(pages), records(records), display(display), state(state)
+OperatePanel::OperatePanel(DevicePanel &device, RadiometryHost *radiometry, RecordPageHost &records,
+                           SpectrumDisplayCommands &display, const WorkbenchState &state, QWidget *parent)
+    : QTabWidget(parent), devicePanel(device), radiometry(radiometry), records(records), display(display), state(state)
 {
     // One page; the tab bar would only repeat the window's own tab.
     auto *page = new QWidget(this);
@@ -75,7 +73,7 @@ OperatePanel::OperatePanel(const WindowPanels &pages, RecordPageHost &records, S
     auto *radiationGrid = new QGridLayout(radiationBox);
     // The calibration's own groups have frames: the side's width goes to their controls.
     radiationGrid->setContentsMargins(2, radiationGrid->contentsMargins().top(), 2, 2);
-    radioCalibration = new NewRadioCalibration(pages.devicePanel->session().spectrometers(), pages.radiometryHost.get());
+    radioCalibration = new NewRadioCalibration(devicePanel.session().spectrometers(), radiometry);
     radiationGrid->addWidget(radioCalibration, 2, 0);
 
     displayModeBox = new QGroupBox(tr("显示模式"), page);
@@ -208,19 +206,24 @@ QString OperatePanel::twoLampFilePath()
 
 QVector<double> OperatePanel::currentWavelengths() const
 {
-    return pages.dataSource ? pages.dataSource->lastAcquisitionArrays().wavelengths : QVector<double>();
+    return records.recordStore() ? records.recordStore()->lastAcquisitionArrays().wavelengths : QVector<double>();
+}
+
+void OperatePanel::rejoinTwoLampCalibration()
+{
+    radioCalibration->changeData();
 }
 
 void OperatePanel::signalDarkFunc()
 {
     Prompter *prompter = Prompter::instance();
-    DevicePanel *panel = pages.devicePanel;
+    DevicePanel *panel = &devicePanel;
     if (panel->session().acquiring()) {
         prompter->information(this, tr("失败"), tr("停止采集后，再点击保存按钮"), QMessageBox::Ok);
         return;
     }
     const QVector<double> spectrum =
-        pages.dataSource ? pages.dataSource->lastAcquisitionArrays().rawSpectra : QVector<double>();
+        records.recordStore() ? records.recordStore()->lastAcquisitionArrays().rawSpectra : QVector<double>();
     if (spectrum.isEmpty()) {
         prompter->information(this, tr("失败"), tr("请先采集图谱后才能保存背景"), QMessageBox::Ok);
         return;
@@ -242,7 +245,7 @@ void OperatePanel::importStandardFiles(int kind)
     if (files.isEmpty())
         return;
     FileDialogFolders::rememberFile(Kind::CalibrationFiles, files.first());
-    if (!pages.devicePanel->referenceSpectra().loadStandardFile(files, kind))
+    if (!devicePanel.referenceSpectra().loadStandardFile(files, kind))
         Prompter::instance()->warning(this, tr("失败"), tr("无法读取文件：") + files.first(), QMessageBox::Ok);
 }
 
@@ -258,7 +261,7 @@ void OperatePanel::reflexFileFunc()
 
 void OperatePanel::radiaFileFunc()
 {
-    DevicePanel *panel = pages.devicePanel;
+    DevicePanel *panel = &devicePanel;
     if (panel->referenceSpectra().loadStandardFile({twoLampFilePath()}, RUNNING_MODE_RADIOMETRY)) {
         panel->referenceSpectra().blackbodyCalibration = false;
         statusLabel->setText(tr("校准文件导入成功"));
@@ -269,7 +272,7 @@ void OperatePanel::radiaFileFunc()
 
 void OperatePanel::onImportBlackbodyAdjustFileClicked()
 {
-    DevicePanel *panel = pages.devicePanel;
+    DevicePanel *panel = &devicePanel;
     const QString path = blackbodyFilePath();
     // A missing file leaves the imported calibration as it was.
     if (!QFileInfo(path).isFile()) {
@@ -286,7 +289,7 @@ void OperatePanel::onImportBlackbodyAdjustFileClicked()
 
 void OperatePanel::newRadiaFileFunc()
 {
-    auto *widget = new NewRadiaFileWidget(pages.devicePanel->session().spectrometers(), pages.radiometryHost.get());
+    auto *widget = new NewRadiaFileWidget(devicePanel.session().spectrometers(), radiometry);
     widget->setAttribute(Qt::WA_DeleteOnClose);
     widget->show();
 }
@@ -304,7 +307,7 @@ void OperatePanel::onBlackbodyAdjustBtnClicked()
 {
     using namespace BlackbodyCalibration;
     Prompter *prompter = Prompter::instance();
-    DevicePanel *panel = pages.devicePanel;
+    DevicePanel *panel = &devicePanel;
     const quint64 integrationUs = ConfigManager::getInstance()->getUsIntegration(panel->selectedDeviceKey());
     const Result result = build(currentWavelengths(), panel->referenceSpectra().references(RUNNING_MODE_RADIOMETRY).white, panel->referenceSpectra().references(RUNNING_MODE_RADIOMETRY).whiteDark, double(integrationUs),
                                 lampPowerSpin->value(), lampTemperatureSpin->value());

@@ -3,10 +3,11 @@
 #include <QTabWidget>
 #include <QVector>
 
+class DevicePanel;
 class QWidget;
+class RadiometryHost;
 class RecordPageHost;
 class SpectrumDisplayCommands;
-struct WindowPanels;
 class NewRadioCalibration;
 class QComboBox;
 class QDoubleSpinBox;
@@ -25,10 +26,11 @@ class OperatePanel : public QTabWidget
 {
     Q_OBJECT
 public:
-    // pages: the window's pages as they are made (the device panel comes after this page);
-    // records and display: the plot of the current display and the switch to the processed one.
-    OperatePanel(const WindowPanels &pages, RecordPageHost &records, SpectrumDisplayCommands &display,
-                 const WorkbenchState &state, QWidget *parent);
+    // device: the panel whose references and session the page's imports fill; radiometry: what
+    // the calibration widgets use of the window; records and display: the record store, the plot
+    // of the current display and the switch to the processed one.
+    OperatePanel(DevicePanel &device, RadiometryHost *radiometry, RecordPageHost &records,
+                 SpectrumDisplayCommands &display, const WorkbenchState &state, QWidget *parent);
 
     // The reference sub-code the window stores a dark (kind 2), dark-of-white (kind 1) or bright
     // (any other kind) reference under, in the workbench's running mode.
@@ -47,8 +49,9 @@ public:
     // Whether the display mode shows absorbance (otherwise transmittance).
     bool absorbanceShown() const;
 
-    // The two-lamp calibration panel inside the radiation group (the window keeps its address).
-    NewRadioCalibration *radioCalibration = nullptr;
+    // The splice points changed: the two-lamp calibration inside the radiation group is joined
+    // again at the new ones.
+    void rejoinTwoLampCalibration();
 
     // The files the page writes and reads, in the current device's reference folder.
     static QString blackbodyFilePath();
@@ -67,6 +70,9 @@ public slots:
     void absorbDisplay(bool on);
 
 private:
+    friend struct OperatePanelProbe;
+    // The two-lamp calibration panel inside the radiation group.
+    NewRadioCalibration *radioCalibration = nullptr;
     QPushButton *transFileButton = nullptr;      // "导入透射标准文件"
     QPushButton *reflexFileButton = nullptr;     // "导入反射标准文件"
     QPushButton *radiaFileButton = nullptr;      // "导入指定游标辐射标准文件"
@@ -89,7 +95,8 @@ private:
     void showDisplay(int ritMode, const QString &yLabel);
     QVector<double> currentWavelengths() const;
 
-    const WindowPanels &pages;
+    DevicePanel &devicePanel;
+    RadiometryHost *radiometry;
     RecordPageHost &records;
     SpectrumDisplayCommands &display;
     const WorkbenchState &state;

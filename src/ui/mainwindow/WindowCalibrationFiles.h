@@ -9,7 +9,7 @@ class AcquisitionCommands;
 class WindowRecordLinks;
 class WorkbenchState;
 struct WindowHosts;
-struct WindowPanels;
+class WindowPanels;
 
 // The window's calibration-file commands: removing the calibration files the tools write, opening
 // the calibration tools once the workbench can serve them, the calibration tabs, the Y-axis

@@ -8,7 +8,7 @@ class MovingPlatform;
 class ToupCameraThread;
 class WorkbenchState;
 struct WindowHosts;
-struct WindowPanels;
+class WindowPanels;
 
 // The window's commands for the instruments around the spectrometers and for the spectrometers'
 // own settings: the working modes of several spectrometers, the firmware and version commands,

@@ -2,7 +2,6 @@
 
 #include "ui/imaging/MicroscopeWidget.h"
 #include "ui/acquisition/CollectEfficiencyPanel.h"
-#include "ui/mainwindow/WindowParts.h"
 #include "ui/timeseries/TimeSeriesSettingPanel.h"
 #include "ui/timeseries/TimeSequenceDialog.h"
 #include "app/WorkbenchCodes.h"
@@ -11,12 +10,39 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 
+WindowPageLinks::WindowPageLinks(const ActionRows &actions) : actions(actions)
+{
+}
+
+WindowPageLinks::~WindowPageLinks() = default;
+
+void WindowPageLinks::setSequenceDialogs(SequenceIntensityDialog *intensity, SequenceXOffsetDialog *xOffset)
+{
+    intensityDialog = intensity;
+    xOffsetDialog = xOffset;
+}
+
+void WindowPageLinks::setTimeSeriesPage(TimeSeriesSettingPanel *page)
+{
+    timeSeriesPage = page;
+}
+
+void WindowPageLinks::setStagePanel(MicroscopeWidget *panel)
+{
+    stagePanel = panel;
+}
+
+void WindowPageLinks::setEfficiencyPanel(CollectEfficiencyPanel *panel)
+{
+    efficiencyPanel = panel;
+}
+
 TimeSequenceDialog *WindowPageLinks::sequenceDialogOf(int collectState) const
 {
     if (collectState == COLLECT_INTENSITY_SERIES)
-        return pages.sequenceIntensityDialog;
+        return intensityDialog.data();
     if (collectState == COLLECT_PEAK_SERIES)
-        return pages.sequenceXOffsetDialog;
+        return xOffsetDialog.data();
     return nullptr;
 }
 
@@ -33,14 +59,14 @@ QList<PanelCsvText::TimedSeries> WindowPageLinks::sequenceSeries(int collectStat
 
 bool WindowPageLinks::timeSeriesRecording() const
 {
-    const TimeSeriesSettingPanel *page = pages.timeSeriesSettingPanel;
+    const TimeSeriesSettingPanel *page = timeSeriesPage;
     return page && page->isRecording();
 }
 
 void WindowPageLinks::appendTimeSeriesSample()
 {
-    if (pages.timeSeriesSettingPanel)
-        pages.timeSeriesSettingPanel->appendSample();
+    if (timeSeriesPage)
+        timeSeriesPage->appendSample();
 }
 
 bool WindowPageLinks::sequenceAccumulates(int collectState) const
@@ -70,7 +96,7 @@ void WindowPageLinks::sampleSequenceSpectrum(int collectState)
 ScanPointInfo WindowPageLinks::scanPoint() const
 {
     ScanPointInfo point;
-    const MicroscopeWidget *stage = pages.microscopeWidget;
+    const MicroscopeWidget *stage = stagePanel;
     if (!stage)
         return point;
     point.indexX = stage->scanX();
@@ -84,14 +110,14 @@ ScanPointInfo WindowPageLinks::scanPoint() const
 
 void WindowPageLinks::hyperPointCollected()
 {
-    if (pages.microscopeWidget)
-        pages.microscopeWidget->onHyperPointCollected();
+    if (stagePanel)
+        stagePanel->onHyperPointCollected();
 }
 
 void WindowPageLinks::addReadTime(double ms)
 {
-    if (pages.collectEfficiencyPanel)
-        pages.collectEfficiencyPanel->addIndex(ms, true);
+    if (efficiencyPanel)
+        efficiencyPanel->addIndex(ms, true);
 }
 
 // The texts the device panel names these actions by are the window's own (its translation

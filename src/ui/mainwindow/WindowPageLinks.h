@@ -6,18 +6,24 @@
 #include "ui/mainwindow/wiring/SequenceSamplingPages.h"
 #include "ui/mainwindow/WindowCommandIds.h"
 
+#include <QPointer>
+
 #include <array>
 #include <cstddef>
 
+class CollectEfficiencyPanel;
+class MicroscopeWidget;
 class QAction;
+class SequenceIntensityDialog;
+class SequenceXOffsetDialog;
 class TimeSequenceDialog;
-struct WindowPanels;
+class TimeSeriesSettingPanel;
 
 // What the device panel and its measurement ask of the window's pages and actions, answered
 // from the pages and the command table's actions themselves: the time-series page and the
 // time-sequence dialogs, the stage panel's scan, the efficiency plot, and the actions the panel
-// names by their text. It reads the pages as they are at each call (a page not made yet, or
-// gone, is "not present"), so it can be made before any of them.
+// names by their text. The window hands each page in as it makes it; a page not made yet, or
+// gone, is "not present", so the links can be made before any of them.
 class WindowPageLinks : public SequenceSamplingPages,
                         public ScanPointSource,
                         public DeviceExportPages,
@@ -25,7 +31,14 @@ class WindowPageLinks : public SequenceSamplingPages,
 {
 public:
     using ActionRows = std::array<QAction *, std::size_t(WindowAction::Count)>;
-    WindowPageLinks(const WindowPanels &pages, const ActionRows &actions) : pages(pages), actions(actions) {}
+    explicit WindowPageLinks(const ActionRows &actions);
+    ~WindowPageLinks();
+
+    // The pages as the window makes them.
+    void setSequenceDialogs(SequenceIntensityDialog *intensity, SequenceXOffsetDialog *xOffset);
+    void setTimeSeriesPage(TimeSeriesSettingPanel *page);
+    void setStagePanel(MicroscopeWidget *panel);
+    void setEfficiencyPanel(CollectEfficiencyPanel *panel);
 
     // The time-sequence dialog of a collect state (10 intensity, 11 peak position); null otherwise.
     TimeSequenceDialog *sequenceDialogOf(int collectState) const;
@@ -53,6 +66,10 @@ public:
 private:
     QAction *action(WindowAction id) const { return actions[std::size_t(id)]; }
 
-    const WindowPanels &pages;
+    QPointer<SequenceIntensityDialog> intensityDialog;
+    QPointer<SequenceXOffsetDialog> xOffsetDialog;
+    QPointer<TimeSeriesSettingPanel> timeSeriesPage;
+    QPointer<MicroscopeWidget> stagePanel;
+    QPointer<CollectEfficiencyPanel> efficiencyPanel;
     const ActionRows &actions;
 };

@@ -23,7 +23,6 @@ class DatabasePanel;
 class ExternalTriggerSettingsDialog;
 class FilterDialog;
 class MicroscopeWidget;
-class NewRadioCalibration;
 class NonlinearCalibrationDataManager;
 class OperatePanel;
 class PCAWidget;
@@ -93,12 +92,21 @@ class SearchResultWidget;
 
 // The window's pages, panels, plots and dialogs, and the services made for them: made at start
 // or on first use, owned by the window (most through its widget tree). Pointers stay null until made.
-struct WindowPanels
+class WindowPanels
 {
+public:
     WindowPanels();
     ~WindowPanels();
     WindowPanels(const WindowPanels &) = delete;
     WindowPanels &operator=(const WindowPanels &) = delete;
+
+private:
+    // The window makes and reads its parts, and so do the groups of its own commands; a neighbour
+    // gets what it uses handed in, never the parts.
+    friend class MainWindow;
+    friend class WindowCalibrationFiles;
+    friend class WindowInstrumentCommands;
+    friend struct WindowPanelsProbe;
 
     // ---- records ----------------------------------------------------------------------
     DataSource *dataSource = nullptr;
@@ -134,9 +142,6 @@ struct WindowPanels
     DatabasePanel *databasePanel = nullptr;
     ViewDatabaseWidget *viewDatabaseWidget = nullptr;
     OperatePanel *operatePanel = nullptr;
-    // The two-lamp radiometric calibration panel, one per process, in the operations page's group
-    // "辐射测量"; the splice-point dialog re-joins its calibration through it.
-    NewRadioCalibration *newRadioCalibration = nullptr;
     // What the radiometric calibration widgets use of the window.
     std::unique_ptr<WindowRadiometryHost> radiometryHost;
     PCAWidget *pcaWidget = nullptr;

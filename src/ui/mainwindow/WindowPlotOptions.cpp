@@ -25,9 +25,11 @@ bool flipped(int stored)
 }
 } // namespace
 
-WindowPlotOptions::WindowPlotOptions(WindowPanels &pages, WindowHosts &hosts, const WindowActionRows &actions,
-                                     WindowCommandHost &host)
-    : pages(pages), hosts(hosts), actions(actions), host(host)
+WindowPlotOptions::WindowPlotOptions(VisualizePanel &rawPlot, DataSourcePanel &recordPage, FilterDialog &filter,
+                                     DataSource &store, QList<QPointer<QWidget>> &windows3D, WindowHosts &hosts,
+                                     const WindowActionRows &actions, WindowCommandHost &host)
+    : rawPlot(rawPlot), recordPage(recordPage), filter(filter), store(store), windows3D(windows3D), hosts(hosts),
+      actions(actions), host(host)
 {
 }
 
@@ -38,8 +40,8 @@ void WindowPlotOptions::openShowGraphicItem()
     store->setShowLegend(on);
     action(WindowAction::showGraphicItemAct)->setChecked(on);
     // Only the raw-spectrum plot carries the switchable legend.
-    pages.rawPlotPanel->setLegendVisible(on);
-    pages.rawPlotPanel->replot();
+    rawPlot.setLegendVisible(on);
+    rawPlot.replot();
 }
 
 void WindowPlotOptions::openShowPeakX()
@@ -48,7 +50,7 @@ void WindowPlotOptions::openShowPeakX()
     const bool on = flipped(store->getShowPeakX());
     store->setShowPeakX(on ? 1 : 0);
     action(WindowAction::showPeakXAct)->setChecked(on);
-    pages.dataSourcePanel->viewSelSpectrum();
+    recordPage.viewSelSpectrum();
 }
 
 void WindowPlotOptions::openShowPeakY()
@@ -57,7 +59,7 @@ void WindowPlotOptions::openShowPeakY()
     const bool on = flipped(store->getShowPeakY());
     store->setShowPeakY(on ? 1 : 0);
     action(WindowAction::showPeakYAct)->setChecked(on);
-    pages.dataSourcePanel->viewSelSpectrum();
+    recordPage.viewSelSpectrum();
 }
 
 void WindowPlotOptions::openShowPeakLine()
@@ -66,7 +68,7 @@ void WindowPlotOptions::openShowPeakLine()
     const bool on = flipped(store->getShowPeakLine());
     store->setShowPeakLine(on ? 1 : 0);
     action(WindowAction::showPeakLineAct)->setChecked(on);
-    pages.dataSourcePanel->viewSelSpectrum();
+    recordPage.viewSelSpectrum();
 }
 
 void WindowPlotOptions::openShowFillPeak()
@@ -75,7 +77,7 @@ void WindowPlotOptions::openShowFillPeak()
     const bool on = flipped(store->getShowFillPeak());
     store->setShowFillPeak(on ? 1 : 0);
     action(WindowAction::showFillPeakAct)->setChecked(on);
-    pages.dataSourcePanel->viewSelSpectrum();
+    recordPage.viewSelSpectrum();
 }
 
 void WindowPlotOptions::openDisplayNormalization()
@@ -93,8 +95,8 @@ void WindowPlotOptions::XAisReversed()
     const bool on = flipped(store->getXAxisReversed());
     store->setXAxisReversed(on ? 1 : 0);
     action(WindowAction::xAxisReversedAct)->setChecked(on);
-    pages.rawPlotPanel->setXAxisReversed(on);
-    pages.dataSourcePanel->viewSelSpectrum();
+    rawPlot.setXAxisReversed(on);
+    recordPage.viewSelSpectrum();
 }
 
 void WindowPlotOptions::setGraphicItemColorFunc()
@@ -109,21 +111,20 @@ void WindowPlotOptions::setGraphicItemColorFunc()
 
 void WindowPlotOptions::openFilterDialog()
 {
-    pages.filterDialog->readKalmanNoise();
-    pages.filterDialog->setModal(true);
-    pages.filterDialog->show();
+    filter.readKalmanNoise();
+    filter.setModal(true);
+    filter.show();
 }
 
 void WindowPlotOptions::on3DVisualizeTriggered()
 {
     if (!hosts.visualize3DHost)
-        hosts.visualize3DHost = std::make_unique<WindowVisualize3DHost>(pages.dataSource);
+        hosts.visualize3DHost = std::make_unique<WindowVisualize3DHost>(&store);
     // Each window follows the record page and the plot page shown when it opens.
     auto *view = new Q3DVisualizePanel(*hosts.visualize3DHost, host.visualizePanel(), nullptr);
-    if (pages.dataSourcePanel)
-        connect(pages.dataSourcePanel, &DataSourcePanel::lastDataChange, view, &Q3DVisualizePanel::onLastDataChange);
+    connect(&recordPage, &DataSourcePanel::lastDataChange, view, &Q3DVisualizePanel::onLastDataChange);
     view->setAttribute(Qt::WA_DeleteOnClose);
-    pages.visualize3DWindows.removeAll(QPointer<QWidget>());
-    pages.visualize3DWindows.append(view);
+    windows3D.removeAll(QPointer<QWidget>());
+    windows3D.append(view);
     view->show();
 }

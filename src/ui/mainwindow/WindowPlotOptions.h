@@ -2,10 +2,15 @@
 
 #include "ui/mainwindow/WindowCommandHost.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 
+class DataSource;
+class DataSourcePanel;
+class FilterDialog;
+class VisualizePanel;
 struct WindowHosts;
-struct WindowPanels;
 
 // The window's plot display commands: the switches of the legend, the peak marks, the rainbow
 // fill, the normalisation and the reversed x axis, the curve colours, the filter dialog and the
@@ -15,8 +20,12 @@ class WindowPlotOptions : public QObject
 {
     Q_OBJECT
 public:
-    // Everything handed must outlive the commands (the window owns them all).
-    WindowPlotOptions(WindowPanels &pages, WindowHosts &hosts, const WindowActionRows &actions, WindowCommandHost &host);
+    // Everything handed must outlive the commands (the window owns them all): rawPlot carries the
+    // switchable legend and axis direction, recordPage redraws the checked records, windows3D are
+    // the open 3-D windows the window closes before its devices go.
+    WindowPlotOptions(VisualizePanel &rawPlot, DataSourcePanel &recordPage, FilterDialog &filter, DataSource &store,
+                      QList<QPointer<QWidget>> &windows3D, WindowHosts &hosts, const WindowActionRows &actions,
+                      WindowCommandHost &host);
 
 public Q_SLOTS:
     void openShowGraphicItem();
@@ -36,7 +45,11 @@ public Q_SLOTS:
 private:
     QAction *action(WindowAction id) const { return actions[std::size_t(id)]; }
 
-    WindowPanels &pages;
+    VisualizePanel &rawPlot;
+    DataSourcePanel &recordPage;
+    FilterDialog &filter;
+    DataSource &store;
+    QList<QPointer<QWidget>> &windows3D;
     WindowHosts &hosts;
     const WindowActionRows &actions;
     WindowCommandHost &host;

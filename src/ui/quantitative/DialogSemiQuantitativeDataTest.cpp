@@ -19,13 +19,9 @@ DialogSemiQuantitativeDataTest::DialogSemiQuantitativeDataTest(const QVector<Tes
     : QDialog(panel), panel(panel)
 {
     setWindowTitle(tr("Test所需数据及其对应的浓度"));
-    const SemiQuantitativeEditorFrame frame = buildSemiQuantitativeEditorFrame(
+    rowsLayout = buildSemiQuantitativeEditorFrame(
         this, {{tr("序号"), 50}, {tr("Test物质浓度(mg/kg)"), 150}, {tr("数据所在文件夹"), 200}},
-        QSize(500, 400));
-    rowsLayout = frame.rowsLayout;
-    insertButton = frame.insertButton;
-    okButton = frame.okButton;
-    cancelButton = frame.cancelButton;
+        QSize(500, 400), insertButton, okButton, cancelButton);
     for (const TestDataSet &set : sets)
         addRow(QString::number(set.concentration, 'g', 6), set.folder);
     addRow(QString(), QString());
@@ -36,7 +32,7 @@ DialogSemiQuantitativeDataTest::DialogSemiQuantitativeDataTest(const QVector<Tes
 
 void DialogSemiQuantitativeDataTest::addRow(const QString &concentration, const QString &folder)
 {
-    SemiQuantitativeTestRow row;
+    Row row;
     row.widget = new QWidget;
     row.layout = new QHBoxLayout(row.widget);
     row.indexLabel = semiQuantitativeIndexLabel(rows.size() + 1);
@@ -65,14 +61,14 @@ void DialogSemiQuantitativeDataTest::addRow(const QString &concentration, const 
     rows.append(row);
 }
 
-int DialogSemiQuantitativeDataTest::rowOfSender(QPushButton *SemiQuantitativeTestRow::*button) const
+int DialogSemiQuantitativeDataTest::rowOfSender(QPushButton *Row::*button) const
 {
     return rowHoldingButton(rows, button, sender());
 }
 
 void DialogSemiQuantitativeDataTest::clicked_pushButtonTestFolderName()
 {
-    const int i = rowOfSender(&SemiQuantitativeTestRow::folderButton);
+    const int i = rowOfSender(&Row::folderButton);
     if (i < 0)
         return;
     rows.at(i).folderEdit->setText(panel->fileReader()->selectDirectory(this));
@@ -85,7 +81,7 @@ void DialogSemiQuantitativeDataTest::clicked_pushButtonInsert()
 
 void DialogSemiQuantitativeDataTest::clicked_pushButtonDeleteUITest()
 {
-    const int i = rowOfSender(&SemiQuantitativeTestRow::deleteButton);
+    const int i = rowOfSender(&Row::deleteButton);
     if (i < 0)
         return;
     removeNumberedRow(rows, i, rowsLayout);
@@ -94,7 +90,7 @@ void DialogSemiQuantitativeDataTest::clicked_pushButtonDeleteUITest()
 void DialogSemiQuantitativeDataTest::clicked_pushButtonOK()
 {
     QVector<TestDataSet> sets;
-    for (const SemiQuantitativeTestRow &row : qAsConst(rows)) {
+    for (const Row &row : qAsConst(rows)) {
         const QString concentration = row.concentrationEdit->text();
         const QString folder = row.folderEdit->text();
         if (concentration.isEmpty() && folder.isEmpty())

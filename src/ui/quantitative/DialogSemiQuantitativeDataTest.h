@@ -2,15 +2,15 @@
 
 #include "quantitative/semiquant/SemiQuantitativeData.h"
 
-#include "ui/quantitative/NumberedRows.h"
-
 #include <QDialog>
 #include <QVector>
 
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 class QVBoxLayout;
 class WidgetSemiQuantitative;
-
-using SemiQuantitativeTestRow = ConcentrationFolderRow;
 
 // Edits the test data sets of the semi-quantitative panel, a concentration and a folder per row.
 // "确定" hands the rows to the panel that opened it; the dialog then deletes itself.
@@ -20,10 +20,20 @@ class DialogSemiQuantitativeDataTest : public QDialog
 public:
     DialogSemiQuantitativeDataTest(const QVector<TestDataSet> &sets, WidgetSemiQuantitative *panel);
 
-    const QVector<SemiQuantitativeTestRow> &testRows() const { return rows; }
 private:
     // The controls; tests reach them through DialogSemiQuantitativeDataTestProbe.
     friend struct DialogSemiQuantitativeDataTestProbe;
+    // A row of a concentration and the folder of its spectra; the widgets are owned by the row widget.
+    struct Row
+    {
+        QWidget *widget = nullptr;
+        QHBoxLayout *layout = nullptr;
+        QLabel *indexLabel = nullptr;
+        QLineEdit *concentrationEdit = nullptr;
+        QLineEdit *folderEdit = nullptr;
+        QPushButton *folderButton = nullptr;
+        QPushButton *deleteButton = nullptr;
+    };
     QPushButton *insertButton = nullptr;
     QPushButton *okButton = nullptr;
     QPushButton *cancelButton = nullptr;
@@ -37,9 +47,9 @@ public Q_SLOTS:
 
 private:
     void addRow(const QString &concentration, const QString &folder);
-    int rowOfSender(QPushButton *SemiQuantitativeTestRow::*button) const;
+    int rowOfSender(QPushButton *Row::*button) const;
 
     WidgetSemiQuantitative *panel;
     QVBoxLayout *rowsLayout = nullptr;
-    QVector<SemiQuantitativeTestRow> rows;
+    QVector<Row> rows;
 };

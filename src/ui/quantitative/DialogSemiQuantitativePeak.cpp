@@ -16,12 +16,8 @@ DialogSemiQuantitativePeak::DialogSemiQuantitativePeak(const MarkerPeakMap &mark
     : QDialog(panel), panel(panel)
 {
     setWindowTitle(tr("标志峰位"));
-    const SemiQuantitativeEditorFrame frame = buildSemiQuantitativeEditorFrame(
-        this, {{tr("必需检出"), 50}, {tr("序号"), 50}, {tr("标志峰位(cm-1)"), 120}}, QSize(230, 400));
-    rowsLayout = frame.rowsLayout;
-    insertButton = frame.insertButton;
-    okButton = frame.okButton;
-    cancelButton = frame.cancelButton;
+    rowsLayout = buildSemiQuantitativeEditorFrame(this, {{tr("必需检出"), 50}, {tr("序号"), 50}, {tr("标志峰位(cm-1)"), 120}},
+                                                  QSize(230, 400), insertButton, okButton, cancelButton);
     for (auto it = markers.cbegin(); it != markers.cend(); ++it)
         addRow(QString::number(it.key(), 'g', 6), it.value());
     addRow(QString(), false);
@@ -32,7 +28,7 @@ DialogSemiQuantitativePeak::DialogSemiQuantitativePeak(const MarkerPeakMap &mark
 
 void DialogSemiQuantitativePeak::addRow(const QString &position, bool must)
 {
-    SemiQuantitativePeakRow row;
+    Row row;
     row.widget = new QWidget;
     row.layout = new QHBoxLayout(row.widget);
     row.mustBox = new QCheckBox;
@@ -63,7 +59,7 @@ void DialogSemiQuantitativePeak::clicked_pushButtonInsert()
 
 void DialogSemiQuantitativePeak::clicked_pushButtonDeleteUIPeak()
 {
-    const int i = rowHoldingButton(rows, &SemiQuantitativePeakRow::deleteButton, sender());
+    const int i = rowHoldingButton(rows, &Row::deleteButton, sender());
     if (i >= 0)
         removeNumberedRow(rows, i, rowsLayout);
 }
@@ -71,7 +67,7 @@ void DialogSemiQuantitativePeak::clicked_pushButtonDeleteUIPeak()
 void DialogSemiQuantitativePeak::clicked_pushButtonOK()
 {
     MarkerPeakMap markers;
-    for (const SemiQuantitativePeakRow &row : qAsConst(rows)) {
+    for (const Row &row : qAsConst(rows)) {
         const QString position = row.positionEdit->text();
         if (position.isEmpty())
             continue;

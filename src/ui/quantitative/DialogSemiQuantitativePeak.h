@@ -13,17 +13,6 @@ class QPushButton;
 class QVBoxLayout;
 class WidgetSemiQuantitative;
 
-// One row of the marker editor; the widgets are owned by the row widget.
-struct SemiQuantitativePeakRow
-{
-    QWidget *widget = nullptr;
-    QHBoxLayout *layout = nullptr;
-    QLabel *indexLabel = nullptr;
-    QLineEdit *positionEdit = nullptr;
-    QPushButton *deleteButton = nullptr;
-    QCheckBox *mustBox = nullptr;
-};
-
 // Edits the marker peaks of the semi-quantitative panel, a must-detect flag and a position per
 // row. "确定" hands the markers to the panel that opened it; the dialog then deletes itself.
 class DialogSemiQuantitativePeak : public QDialog
@@ -32,10 +21,19 @@ class DialogSemiQuantitativePeak : public QDialog
 public:
     DialogSemiQuantitativePeak(const MarkerPeakMap &markers, WidgetSemiQuantitative *panel);
 
-    const QVector<SemiQuantitativePeakRow> &peakRows() const { return rows; }
 private:
     // The controls; tests reach them through DialogSemiQuantitativePeakProbe.
     friend struct DialogSemiQuantitativePeakProbe;
+    // One row of the editor; the widgets are owned by the row widget.
+    struct Row
+    {
+        QWidget *widget = nullptr;
+        QHBoxLayout *layout = nullptr;
+        QLabel *indexLabel = nullptr;
+        QLineEdit *positionEdit = nullptr;
+        QPushButton *deleteButton = nullptr;
+        QCheckBox *mustBox = nullptr;
+    };
     QPushButton *insertButton = nullptr;
     QPushButton *okButton = nullptr;
     QPushButton *cancelButton = nullptr;
@@ -51,5 +49,5 @@ private:
 
     WidgetSemiQuantitative *panel;
     QVBoxLayout *rowsLayout = nullptr;
-    QVector<SemiQuantitativePeakRow> rows;
+    QVector<Row> rows;
 };

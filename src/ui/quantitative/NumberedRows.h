@@ -10,20 +10,7 @@
 #include <QWidget>
 
 // The editors whose rows carry a number (their indexLabel, counted from 1), a widget of
-// their own and a button that removes them.
-
-// A row of a concentration and the folder of its spectra (the PLS model and the
-// semi-quantitative test sets); the widgets are owned by the row widget.
-struct ConcentrationFolderRow
-{
-    QWidget *widget = nullptr;
-    QHBoxLayout *layout = nullptr;
-    QLabel *indexLabel = nullptr;
-    QLineEdit *concentrationEdit = nullptr;
-    QLineEdit *folderEdit = nullptr;
-    QPushButton *folderButton = nullptr;
-    QPushButton *deleteButton = nullptr;
-};
+// their own and a button that removes them. Each editor keeps its row type to itself.
 
 // The row whose button is `from`; -1 when none is.
 template <typename Row>

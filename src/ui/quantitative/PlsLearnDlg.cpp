@@ -81,7 +81,7 @@ void PlsLearnDlg::initUi()
 
 void PlsLearnDlg::addRow(int index, const QString &concentration, const QString &folder)
 {
-    PlsLearnRow row;
+    Row row;
     row.widget = new QWidget;
     row.layout = new QHBoxLayout(row.widget);
     row.indexLabel = new QLabel(QString::number(index + 1));
@@ -116,7 +116,7 @@ void PlsLearnDlg::addRow(int index, const QString &concentration, const QString 
     rows.append(row);
 }
 
-int PlsLearnDlg::rowOfSender(QPushButton *PlsLearnRow::*button) const
+int PlsLearnDlg::rowOfSender(QPushButton *Row::*button) const
 {
     return rowHoldingButton(rows, button, sender());
 }
@@ -133,7 +133,7 @@ void PlsLearnDlg::clicked_pushButtonCancel()
 
 void PlsLearnDlg::clicked_pushButtonTestFolderName()
 {
-    const int i = rowOfSender(&PlsLearnRow::folderButton);
+    const int i = rowOfSender(&Row::folderButton);
     if (i < 0)
         return;
     const QString folder = files->selectDirectory(this);
@@ -145,7 +145,7 @@ void PlsLearnDlg::clicked_pushButtonTestFolderName()
 
 void PlsLearnDlg::clicked_pushButtonDeletePLSTest()
 {
-    const int i = rowOfSender(&PlsLearnRow::deleteButton);
+    const int i = rowOfSender(&Row::deleteButton);
     if (i < 0)
         return;
     removeNumberedRow(rows, i, rowsLayout);
@@ -159,7 +159,7 @@ void PlsLearnDlg::onLearnThreadStateChange(QString text)
 void PlsLearnDlg::clicked_pushButtonOK()
 {
     PlsTrainingSet set;
-    for (const PlsLearnRow &row : qAsConst(rows)) {
+    for (const Row &row : qAsConst(rows)) {
         const QString concentration = row.concentrationEdit->text();
         const QString folder = row.folderEdit->text();
         if (concentration.isEmpty() && folder.isEmpty())

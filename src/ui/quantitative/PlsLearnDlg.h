@@ -1,15 +1,16 @@
 #pragma once
 
-#include "ui/quantitative/NumberedRows.h"
 #include "quantitative/pls/PlsTraining.h"
 
 #include <QDialog>
 #include <QVector>
 
 class FileReaderManager;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 class QVBoxLayout;
-
-using PlsLearnRow = ConcentrationFolderRow;
 
 // Builds a PLS model from rows of (concentration, folder): checks the rows, asks
 // for the model file and waits in a local event loop for the learning thread,
@@ -23,7 +24,6 @@ public:
     explicit PlsLearnDlg(QWidget *parent = nullptr, FileReaderManager *files = nullptr);
 
     void addRow(int index, const QString &concentration, const QString &folder);
-    const QVector<PlsLearnRow> &learnRows() const { return rows; }
     QLabel *status() const { return statusLabel; }
     QPushButton *insertButtonWidget() const { return insertButton; }
     QPushButton *buildButtonWidget() const { return buildButton; }
@@ -50,8 +50,21 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    friend struct PlsLearnDlgProbe;
+    // A row of a concentration and the folder of its spectra; the widgets are owned by the row widget.
+    struct Row
+    {
+        QWidget *widget = nullptr;
+        QHBoxLayout *layout = nullptr;
+        QLabel *indexLabel = nullptr;
+        QLineEdit *concentrationEdit = nullptr;
+        QLineEdit *folderEdit = nullptr;
+        QPushButton *folderButton = nullptr;
+        QPushButton *deleteButton = nullptr;
+    };
+
     void initUi();
-    int rowOfSender(QPushButton *PlsLearnRow::*button) const;
+    int rowOfSender(QPushButton *Row::*button) const;
 
     bool busy = false;
     int tickerTimerId = 0;
@@ -60,7 +73,7 @@ private:
     QPushButton *cancelButton = nullptr;
     QLabel *statusLabel = nullptr;
     QVBoxLayout *rowsLayout = nullptr;
-    QVector<PlsLearnRow> rows;
+    QVector<Row> rows;
 
     FileReaderManager *files = nullptr;
 };

@@ -9,11 +9,10 @@
 #include <QVBoxLayout>
 
 
-SemiQuantitativeEditorFrame buildSemiQuantitativeEditorFrame(QDialog *dialog,
-                                                             const QVector<QPair<QString, int>> &headers,
-                                                             QSize contentMinimum)
+QVBoxLayout *buildSemiQuantitativeEditorFrame(QDialog *dialog, const QVector<QPair<QString, int>> &headers,
+                                              QSize contentMinimum, QPushButton *&insert, QPushButton *&ok,
+                                              QPushButton *&cancel)
 {
-    SemiQuantitativeEditorFrame frame;
     auto *header = new QHBoxLayout;
     for (const auto &column : headers) {
         auto *label = new QLabel(column.first);
@@ -25,22 +24,22 @@ SemiQuantitativeEditorFrame buildSemiQuantitativeEditorFrame(QDialog *dialog,
 
     auto *content = new QWidget;
     content->setMinimumSize(contentMinimum);
-    frame.rowsLayout = new QVBoxLayout(content);
-    frame.rowsLayout->addLayout(header);
-    frame.rowsLayout->addStretch();
+    auto *rowsLayout = new QVBoxLayout(content);
+    rowsLayout->addLayout(header);
+    rowsLayout->addStretch();
 
-    frame.insertButton = new QPushButton(QCoreApplication::translate("DialogSemiQuantitative", "新增一行"));
-    frame.okButton = new QPushButton(QCoreApplication::translate("DialogSemiQuantitative", "确定"));
-    frame.cancelButton = new QPushButton(QCoreApplication::translate("DialogSemiQuantitative", "取消"));
+    insert = new QPushButton(QCoreApplication::translate("DialogSemiQuantitative", "新增一行"));
+    ok = new QPushButton(QCoreApplication::translate("DialogSemiQuantitative", "确定"));
+    cancel = new QPushButton(QCoreApplication::translate("DialogSemiQuantitative", "取消"));
     auto *buttons = new QGridLayout;
-    buttons->addWidget(frame.insertButton, 0, 0);
-    buttons->addWidget(frame.okButton, 0, 1);
-    buttons->addWidget(frame.cancelButton, 0, 2);
+    buttons->addWidget(insert, 0, 0);
+    buttons->addWidget(ok, 0, 1);
+    buttons->addWidget(cancel, 0, 2);
 
     auto *main = new QVBoxLayout(dialog);
     main->addWidget(content);
     main->addLayout(buttons);
-    return frame;
+    return rowsLayout;
 }
 
 QLabel *semiQuantitativeIndexLabel(int number)

@@ -52,8 +52,6 @@ public:
     // The titles last set (by the window or by the axis).
     QStringList titles;
     int currentIndex = -1;
-    // The plot panel whose unit changes the page follows: the current one at construction.
-    VisualizePanel *axisPanel = nullptr;
 
 public Q_SLOTS:
     void leftPeakFunc();
@@ -99,6 +97,8 @@ private:
     QAction *saveAction = nullptr;      // "导出数据"
 
     QWidget *page = nullptr;
+    // The plot panel whose unit changes the page follows: the current one at construction.
+    VisualizePanel *axisPanel = nullptr;
     // The rows of the Raman-shift axis shown (else those of the wavelength).
     bool ramanRows = false;
 

@@ -54,14 +54,14 @@ SequencePeriodPageHost &SequencePeriodPageHost::none()
 }
 
 TimeSequenceDialog::TimeSequenceDialog(const TimeSequenceStyle &style, const TimeSequenceNeighbours &neighbours,
-                                       QWidget *parent)
+                                       SequencePlot *plot, QWidget *parent)
     : QDialog(parent)
     , style(style)
     , workbench(neighbours.state)
     , deviceHost(neighbours.device ? *neighbours.device : SequenceDeviceHost::none())
     , windowHost(neighbours.window ? *neighbours.window : SequenceWindowHost::none())
     , periodPageHost(neighbours.periodPage ? *neighbours.periodPage : SequencePeriodPageHost::none())
-    , plotPage(neighbours.plot)
+    , plotPage(plot)
 {
     setWindowTitle(style.windowTitle);
     setFixedWidth(600);
@@ -502,12 +502,14 @@ TimeSequenceStyle xOffsetStyle()
 }
 } // namespace
 
-SequenceIntensityDialog::SequenceIntensityDialog(const TimeSequenceNeighbours &neighbours, QWidget *parent)
-    : TimeSequenceDialog(intensityStyle(), neighbours, parent)
+SequenceIntensityDialog::SequenceIntensityDialog(const TimeSequenceNeighbours &neighbours, SequencePlot *plot,
+                                                 QWidget *parent)
+    : TimeSequenceDialog(intensityStyle(), neighbours, plot, parent)
 {
 }
 
-SequenceXOffsetDialog::SequenceXOffsetDialog(const TimeSequenceNeighbours &neighbours, QWidget *parent)
-    : TimeSequenceDialog(xOffsetStyle(), neighbours, parent)
+SequenceXOffsetDialog::SequenceXOffsetDialog(const TimeSequenceNeighbours &neighbours, SequencePlot *plot,
+                                             QWidget *parent)
+    : TimeSequenceDialog(xOffsetStyle(), neighbours, plot, parent)
 {
 }

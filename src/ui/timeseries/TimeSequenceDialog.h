@@ -33,8 +33,6 @@ struct TimeSequenceNeighbours
     SequenceDeviceHost *device = nullptr;
     SequenceWindowHost *window = nullptr;
     SequencePeriodPageHost *periodPage = nullptr;
-    // The time-series plot page the series are drawn on.
-    SequencePlot *plot = nullptr;
 };
 
 // What distinguishes the two dialogs.
@@ -96,7 +94,9 @@ public Q_SLOTS:
     void exportClick();
 
 protected:
-    TimeSequenceDialog(const TimeSequenceStyle &style, const TimeSequenceNeighbours &neighbours, QWidget *parent);
+    // plot: the time-series plot page the series are drawn on (none: nothing is drawn).
+    TimeSequenceDialog(const TimeSequenceStyle &style, const TimeSequenceNeighbours &neighbours, SequencePlot *plot,
+                       QWidget *parent);
     void timerEvent(QTimerEvent *event) override;
 
 private:
@@ -142,7 +142,8 @@ class SequenceIntensityDialog : public TimeSequenceDialog
 {
     Q_OBJECT
 public:
-    explicit SequenceIntensityDialog(const TimeSequenceNeighbours &neighbours = {}, QWidget *parent = nullptr);
+    explicit SequenceIntensityDialog(const TimeSequenceNeighbours &neighbours = {}, SequencePlot *plot = nullptr,
+                                     QWidget *parent = nullptr);
 };
 
 // "最大强度对应X轴波长 时序测量": the wavelength of the largest intensity inside each range over time.
@@ -150,5 +151,6 @@ class SequenceXOffsetDialog : public TimeSequenceDialog
 {
     Q_OBJECT
 public:
-    explicit SequenceXOffsetDialog(const TimeSequenceNeighbours &neighbours = {}, QWidget *parent = nullptr);
+    explicit SequenceXOffsetDialog(const TimeSequenceNeighbours &neighbours = {}, SequencePlot *plot = nullptr,
+                                   QWidget *parent = nullptr);
 };

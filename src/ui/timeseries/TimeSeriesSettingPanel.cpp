@@ -47,10 +47,11 @@ TimeSeriesWindowHost &TimeSeriesWindowHost::none()
     return host;
 }
 
-TimeSeriesSettingPanel::TimeSeriesSettingPanel(SessionSpectrometers &spectrometers, const TimeSeriesPanelHost &host, QWidget *parent)
+TimeSeriesSettingPanel::TimeSeriesSettingPanel(SessionSpectrometers &spectrometers, const TimeSeriesPanelHost &host,
+                                               SequencePlot *plot, QWidget *parent)
     : QWidget(parent),
       host(host),
-      plotPage(host.plot),
+      plotPage(plot),
       clock([] { return QDateTime::currentMSecsSinceEpoch(); }),
       spectrometers(spectrometers)
 {

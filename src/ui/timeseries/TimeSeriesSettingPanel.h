@@ -46,8 +46,6 @@ struct TimeSeriesPanelHost
     // The device the sensor check reads (the workbench's selected spectrometer), the temperature
     // the acquisition thread writes there and the switch it reads there.
     WorkbenchState *state = nullptr;
-    // The plot page the samples are drawn on.
-    SequencePlot *plot = nullptr;
 };
 
 // The arrays of one finished spectrum handed over directly; an empty array is not available.
@@ -67,7 +65,9 @@ class TimeSeriesSettingPanel : public QWidget, public TimeExtentSource
 {
     Q_OBJECT
 public:
-    TimeSeriesSettingPanel(SessionSpectrometers &spectrometers, const TimeSeriesPanelHost &host, QWidget *parent = nullptr);
+    // plot: the plot page the samples are drawn on (none: no sample is taken).
+    TimeSeriesSettingPanel(SessionSpectrometers &spectrometers, const TimeSeriesPanelHost &host, SequencePlot *plot,
+                           QWidget *parent = nullptr);
 
     // One sample per channel from the live record of the record store, drawn on plot (the
     // time-series page's plot). The measurement pipeline calls it after storing each finished

@@ -70,8 +70,8 @@ TEST(CameraWindowLink, HandsTheFieldOfViewToBothPreviewsAndReadsTheSmallOne)
     CameraPreview small;
     BigWindowCameraPreview big;
     WindowCameraHost host;
-    host.smallPreview = &small;
-    host.bigPreview = &big;
+    host.setSmallPreview(&small);
+    host.setBigPreview(&big);
     host.applyFieldOfView(3.0, 2.0);
     EXPECT_EQ(big.overlay().fovX, 3.0);
     EXPECT_EQ(big.overlay().fovY, 2.0);
@@ -83,7 +83,7 @@ TEST(CameraWindowLink, ForgetsAPreviewThatIsGone)
 {
     auto small = std::make_unique<CameraPreview>();
     WindowCameraHost host;
-    host.smallPreview = small.get();
+    host.setSmallPreview(small.get());
     host.applyFieldOfView(3.0, 2.0);
     small.reset();
     EXPECT_EQ(host.fieldOfViewX(), 0.0);

@@ -94,7 +94,7 @@ TEST_F(SlopeWindowLink, TheReferencesGoToTheDevicePanelWithTheTimeInForce)
 {
     SettingsSandbox sandbox("slopehost");
     DevicePanel device(state);
-    host.devicePanel = &device;
+    host.setDevicePanel(&device);
     host.setConcentrationDark({1.0, 2.0});
     host.setConcentrationBright({30.0, 40.0});
     EXPECT_EQ(device.referenceSpectra().references(RUNNING_MODE_CONCENTRATION).dark, QVector<double>({1.0, 2.0}));

@@ -1,6 +1,7 @@
 // The operations page and the window's calibration-file commands on the real window, device panel
 // and record store, with the settings and the program folder in temporary folders.
 #include "ChildWidget.h"
+#include "OperatePanelProbe.h"
 #include "DevicePanelProbe.h"
 #include "MainWindowFixture.h"
 #include "ui/timeseries/TimeSequenceDialog.h"
@@ -115,8 +116,9 @@ TEST_F(OperatePanelTest, StartStatesAndTexts)
     EXPECT_EQ(p->findChild<QPushButton *>("blackbodyAdjustButton")->text(), "生成校准文件");
     EXPECT_EQ(p->findChild<QPushButton *>("importBlackbodyButton")->text(), "导入计算校准文件");
     EXPECT_TRUE(p->findChild<QLabel *>("blackbodyStatusLabel")->text().isEmpty());
-    EXPECT_EQ(panelsOf(w).newRadioCalibration, p->radioCalibration);
-    EXPECT_TRUE(p->findChild<QGroupBox *>("radiationBox")->isAncestorOf(panelsOf(w).newRadioCalibration));
+    EXPECT_EQ(w->findChild<NewRadioCalibration *>(), OperatePanelProbe::radioCalibration(*p));
+    EXPECT_EQ(w->findChildren<NewRadioCalibration *>().size(), 1);
+    EXPECT_TRUE(p->findChild<QGroupBox *>("radiationBox")->isAncestorOf(OperatePanelProbe::radioCalibration(*p)));
 }
 
 TEST_F(OperatePanelTest, ReferenceCodes)

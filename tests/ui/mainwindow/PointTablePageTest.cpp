@@ -128,15 +128,15 @@ TEST_F(PointTablePageTest, RamanAxisAtConstructionAndTheAxisSwitch)
     page->showPeakInfo(1, 2, 3, 4);
     EXPECT_EQ(childNamed<QLineEdit>(*page, "ramanEdit")->text(), "2.000");
     // The plot panel current at construction reports its unit change.
-    ASSERT_NE(page->axisPanel, nullptr);
-    emit page->axisPanel->viewModeChange(1);
+    ASSERT_NE(PointTableWidgetProbe::axisPanel(*page), nullptr);
+    emit PointTableWidgetProbe::axisPanel(*page)->viewModeChange(1);
     EXPECT_TRUE(childNamed<QLineEdit>(*page, "ramanEdit")->isHidden());
     EXPECT_FALSE(childNamed<QLineEdit>(*page, "wavelengthEdit")->isHidden());
     EXPECT_FALSE(childNamed<QLineEdit>(*page, "widthNmEdit")->isHidden());
     EXPECT_TRUE(childNamed<QLineEdit>(*page, "widthCmEdit")->isHidden());
     for (const char *field : {"wavelengthEdit", "ramanEdit", "widthNmEdit", "widthCmEdit"})
         EXPECT_TRUE(childNamed<QLineEdit>(*page, field)->text().isEmpty()) << field;
-    emit page->axisPanel->viewModeChange(2);
+    emit PointTableWidgetProbe::axisPanel(*page)->viewModeChange(2);
     EXPECT_FALSE(childNamed<QLineEdit>(*page, "ramanEdit")->isHidden());
     EXPECT_FALSE(childNamed<QLineEdit>(*page, "widthCmEdit")->isHidden());
 }

@@ -1,6 +1,7 @@
 // The window's part of radiometric calibration: the one calibration panel on the operations page,
 // its view of the device panel, and the radiometric data range command.
 #include "MainWindowFixture.h"
+#include "OperatePanelProbe.h"
 
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/calibration/NewRadioCalibration.h"
@@ -18,13 +19,13 @@ using RadiometryWindowTest = MainWindowTest;
 TEST_F(RadiometryWindowTest, KeepsOneCalibrationPanelInTheRadiometryGroupOfTheOperationsPage)
 {
     MainWindow *w = open();
-    ASSERT_TRUE(panelsOf(w).newRadioCalibration);
+    ASSERT_TRUE(OperatePanelProbe::radioCalibration(*panelsOf(w).operatePanel));
     EXPECT_EQ(w->findChildren<NewRadioCalibration *>().size(), 1);
-    EXPECT_TRUE(panelsOf(w).operatePanel->findChild<QGroupBox *>("radiationBox")->isAncestorOf(panelsOf(w).newRadioCalibration));
+    EXPECT_TRUE(panelsOf(w).operatePanel->findChild<QGroupBox *>("radiationBox")->isAncestorOf(OperatePanelProbe::radioCalibration(*panelsOf(w).operatePanel)));
     auto *grid = qobject_cast<QGridLayout *>(panelsOf(w).operatePanel->findChild<QGroupBox *>("radiationBox")->layout());
     ASSERT_TRUE(grid);
     int row = -1, column = -1, rows = 0, columns = 0;
-    grid->getItemPosition(grid->indexOf(panelsOf(w).newRadioCalibration), &row, &column, &rows, &columns);
+    grid->getItemPosition(grid->indexOf(OperatePanelProbe::radioCalibration(*panelsOf(w).operatePanel)), &row, &column, &rows, &columns);
     EXPECT_EQ(row, 2);
     EXPECT_EQ(column, 0);
 }

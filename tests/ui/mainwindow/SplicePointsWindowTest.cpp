@@ -1,6 +1,7 @@
 // The window's splice-point command: when it refuses, and how applying new splice points re-joins
 // the two-lamp radiometric calibration installed in the device panel.
 #include "NewRadioCalibrationProbe.h"
+#include "OperatePanelProbe.h"
 #include "SplicePointsSettingDlgProbe.h"
 #include "ChildWidget.h"
 #include "MainWindowFixture.h"
@@ -116,7 +117,7 @@ TEST_F(SplicePointsWindowTest, ApplyingNewSplicePointsRejoinsTheInstalledCalibra
     ASSERT_TRUE(QDir().mkpath(folder));
     writeCoefficients(folder + keys[0] + ".csv", {300, 610, 630, 650}, {1, 2, 3, 4});
     writeCoefficients(folder + keys[1] + ".csv", {605, 625, 645, 900}, {5, 6, 7, 8});
-    NewRadioCalibration *calibration = panelsOf(w).newRadioCalibration;
+    NewRadioCalibration *calibration = OperatePanelProbe::radioCalibration(*panelsOf(w).operatePanel);
     calibration->fillCalibrationList();
     NewRadioCalibrationProbe::calibrationList(*calibration)->setCurrentText("pair");
     NewRadioCalibrationProbe::importButton(*calibration)->click();

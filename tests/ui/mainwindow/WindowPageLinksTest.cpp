@@ -1,10 +1,9 @@
 // What the device panel asks of the window's pages and actions, answered from the pages and the
 // command table's rows alone: absent pages answer "not present", the panel's action names find
-// the window's actions, and a page made after the links is read at the next call.
+// the window's actions, and a page handed in after the links is read at the next call.
 #include "ui/mainwindow/WindowPageLinks.h"
 
 #include "ui/acquisition/CollectEfficiencyPanel.h"
-#include "ui/mainwindow/WindowParts.h"
 #include "app/WorkbenchCodes.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +28,8 @@ struct Rows
 
 TEST(WindowPageLinks, AbsentPagesAnswerNotPresent)
 {
-    WindowPanels pages;
     Rows actions;
-    WindowPageLinks links(pages, actions.rows);
+    WindowPageLinks links(actions.rows);
     EXPECT_FALSE(links.timeSeriesRecording());
     EXPECT_FALSE(links.sequenceAccumulates(COLLECT_INTENSITY_SERIES));
     EXPECT_FALSE(links.sequenceFirstSample(COLLECT_PEAK_SERIES));
@@ -46,14 +44,12 @@ TEST(WindowPageLinks, AbsentPagesAnswerNotPresent)
     links.sampleSequenceSpectrum(COLLECT_PEAK_SERIES);
     links.hyperPointCollected();
     links.addReadTime(5.0);
-    EXPECT_EQ(pages.collectEfficiencyPanel, nullptr);
 }
 
 TEST(WindowPageLinks, ThePanelsActionNamesFindTheWindowsActions)
 {
-    WindowPanels pages;
     Rows actions;
-    WindowPageLinks links(pages, actions.rows);
+    WindowPageLinks links(actions.rows);
     const struct
     {
         const char *text;
@@ -78,14 +74,20 @@ TEST(WindowPageLinks, ThePanelsActionNamesFindTheWindowsActions)
     EXPECT_EQ(actions.at(WindowAction::serialConnectAct)->text(), QString::fromUtf8("关闭串口光谱仪"));
 }
 
-TEST(WindowPageLinks, APageMadeAfterTheLinksIsReadAtTheNextCall)
+TEST(WindowPageLinks, APageHandedInAfterTheLinksIsReadAtTheNextCall)
 {
-    WindowPanels pages;
     Rows actions;
-    WindowPageLinks links(pages, actions.rows);
+    WindowPageLinks links(actions.rows);
     links.addReadTime(4.0);
     CollectEfficiencyPanel efficiency(nullptr);
-    pages.collectEfficiencyPanel = &efficiency;
+    links.setEfficiencyPanel(&efficiency);
     links.addReadTime(6.5);
+    EXPECT_EQ(efficiency.readTimes(), QVector<double>({6.5}));
+    {
+        // A page gone is not present again.
+        CollectEfficiencyPanel shortLived(nullptr);
+        links.setEfficiencyPanel(&shortLived);
+    }
+    links.addReadTime(7.0);
     EXPECT_EQ(efficiency.readTimes(), QVector<double>({6.5}));
 }

@@ -382,8 +382,8 @@ TEST_F(SemiQuantitativePanel, EditorRowsHaveTheirWidthsAndInputRules)
     WidgetSemiQuantitativeProbe::markerButton(*panel)->click();
     auto *peaks = panel->findChild<DialogSemiQuantitativePeak *>();
     ASSERT_TRUE(peaks);
-    const SemiQuantitativeTestRow &t = tests->testRows().at(0);
-    const SemiQuantitativePeakRow &p = peaks->peakRows().at(0);
+    const auto &t = DialogSemiQuantitativeDataTestProbe::testRows(*tests).at(0);
+    const auto &p = DialogSemiQuantitativePeakProbe::peakRows(*peaks).at(0);
     const struct
     {
         QWidget *widget;
@@ -427,7 +427,7 @@ TEST_F(SemiQuantitativePanel, TestSetsAreHandedOverAndShownAscending)
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->isModal());
     EXPECT_EQ(dialog->windowTitle(), "Test所需数据及其对应的浓度");
-    ASSERT_EQ(dialog->testRows().size(), 1);
+    ASSERT_EQ(DialogSemiQuantitativeDataTestProbe::testRows(*dialog).size(), 1);
     const struct
     {
         const char *concentration;
@@ -436,8 +436,8 @@ TEST_F(SemiQuantitativePanel, TestSetsAreHandedOverAndShownAscending)
     for (int i = 0; i < 3; ++i) {
         if (i > 0)
             DialogSemiQuantitativeDataTestProbe::insertButton(*dialog)->click();
-        dialog->testRows().at(i).concentrationEdit->setText(rows[i].concentration);
-        dialog->testRows().at(i).folderEdit->setText(rows[i].folder);
+        DialogSemiQuantitativeDataTestProbe::testRows(*dialog).at(i).concentrationEdit->setText(rows[i].concentration);
+        DialogSemiQuantitativeDataTestProbe::testRows(*dialog).at(i).folderEdit->setText(rows[i].folder);
     }
     DialogSemiQuantitativeDataTestProbe::okButton(*dialog)->click();
     EXPECT_EQ(panel->testDataSets(), (QVector<TestDataSet>{{1, "Q"}, {2.5, "R"}, {5, "P"}}));
@@ -448,11 +448,11 @@ TEST_F(SemiQuantitativePanel, TestSetsAreHandedOverAndShownAscending)
     WidgetSemiQuantitativeProbe::testButton(*panel)->click();
     dialog = panel->findChild<DialogSemiQuantitativeDataTest *>();
     ASSERT_TRUE(dialog);
-    ASSERT_EQ(dialog->testRows().size(), 4);
-    EXPECT_EQ(dialog->testRows().at(1).concentrationEdit->text(), "2.5");
-    EXPECT_EQ(dialog->testRows().at(1).folderEdit->text(), "R");
-    EXPECT_TRUE(dialog->testRows().at(3).concentrationEdit->text().isEmpty());
-    EXPECT_FALSE(dialog->testRows().at(3).folderEdit->isEnabled());
+    ASSERT_EQ(DialogSemiQuantitativeDataTestProbe::testRows(*dialog).size(), 4);
+    EXPECT_EQ(DialogSemiQuantitativeDataTestProbe::testRows(*dialog).at(1).concentrationEdit->text(), "2.5");
+    EXPECT_EQ(DialogSemiQuantitativeDataTestProbe::testRows(*dialog).at(1).folderEdit->text(), "R");
+    EXPECT_TRUE(DialogSemiQuantitativeDataTestProbe::testRows(*dialog).at(3).concentrationEdit->text().isEmpty());
+    EXPECT_FALSE(DialogSemiQuantitativeDataTestProbe::testRows(*dialog).at(3).folderEdit->isEnabled());
 }
 
 TEST_F(SemiQuantitativePanel, AHalfFilledTestRowIsRefused)
@@ -461,7 +461,7 @@ TEST_F(SemiQuantitativePanel, AHalfFilledTestRowIsRefused)
     WidgetSemiQuantitativeProbe::testButton(*panel)->click();
     QPointer<DialogSemiQuantitativeDataTest> dialog = panel->findChild<DialogSemiQuantitativeDataTest *>();
     ASSERT_TRUE(dialog);
-    dialog->testRows().at(1).concentrationEdit->setText("7");
+    DialogSemiQuantitativeDataTestProbe::testRows(*dialog).at(1).concentrationEdit->setText("7");
     DialogSemiQuantitativeDataTestProbe::okButton(*dialog)->click();
     EXPECT_EQ(promptTexts(prompter), QStringList{"warning: 警告 / 信息请输入完整"});
     EXPECT_EQ(panel->testDataSets(), (QVector<TestDataSet>{{3, "S"}}));
@@ -470,10 +470,10 @@ TEST_F(SemiQuantitativePanel, AHalfFilledTestRowIsRefused)
 
     // The folder comes from the picker; cancelling it leaves the field empty.
     prompter.pathAnswers << root;
-    dialog->testRows().at(1).folderButton->click();
-    EXPECT_EQ(dialog->testRows().at(1).folderEdit->text(), root);
-    dialog->testRows().at(0).folderButton->click();
-    EXPECT_TRUE(dialog->testRows().at(0).folderEdit->text().isEmpty());
+    DialogSemiQuantitativeDataTestProbe::testRows(*dialog).at(1).folderButton->click();
+    EXPECT_EQ(DialogSemiQuantitativeDataTestProbe::testRows(*dialog).at(1).folderEdit->text(), root);
+    DialogSemiQuantitativeDataTestProbe::testRows(*dialog).at(0).folderButton->click();
+    EXPECT_TRUE(DialogSemiQuantitativeDataTestProbe::testRows(*dialog).at(0).folderEdit->text().isEmpty());
 
     DialogSemiQuantitativeDataTestProbe::cancelButton(*dialog)->click();
     EXPECT_TRUE(TestSupport::waitFor([&] { return dialog.isNull(); }));
@@ -494,8 +494,8 @@ TEST_F(SemiQuantitativePanel, MarkersAreHandedOverWithTheLastFlagOfAPosition)
     for (int i = 0; i < 5; ++i) {
         if (i > 0)
             DialogSemiQuantitativePeakProbe::insertButton(*dialog)->click();
-        dialog->peakRows().at(i).positionEdit->setText(rows[i].position);
-        dialog->peakRows().at(i).mustBox->setChecked(rows[i].must);
+        DialogSemiQuantitativePeakProbe::peakRows(*dialog).at(i).positionEdit->setText(rows[i].position);
+        DialogSemiQuantitativePeakProbe::peakRows(*dialog).at(i).mustBox->setChecked(rows[i].must);
     }
     DialogSemiQuantitativePeakProbe::okButton(*dialog)->click();
     EXPECT_EQ(panel->markerPeaks(), (MarkerPeakMap{{620, true}, {1001, false}, {3000, false}}));
@@ -505,10 +505,10 @@ TEST_F(SemiQuantitativePanel, MarkersAreHandedOverWithTheLastFlagOfAPosition)
     WidgetSemiQuantitativeProbe::markerButton(*panel)->click();
     dialog = panel->findChild<DialogSemiQuantitativePeak *>();
     ASSERT_TRUE(dialog);
-    ASSERT_EQ(dialog->peakRows().size(), 4);
-    EXPECT_TRUE(dialog->peakRows().at(0).mustBox->isChecked());
-    EXPECT_EQ(dialog->peakRows().at(1).positionEdit->text(), "1001");
-    EXPECT_FALSE(dialog->peakRows().at(3).mustBox->isChecked());
+    ASSERT_EQ(DialogSemiQuantitativePeakProbe::peakRows(*dialog).size(), 4);
+    EXPECT_TRUE(DialogSemiQuantitativePeakProbe::peakRows(*dialog).at(0).mustBox->isChecked());
+    EXPECT_EQ(DialogSemiQuantitativePeakProbe::peakRows(*dialog).at(1).positionEdit->text(), "1001");
+    EXPECT_FALSE(DialogSemiQuantitativePeakProbe::peakRows(*dialog).at(3).mustBox->isChecked());
 }
 
 TEST_F(SemiQuantitativePanel, EmptyEditorsHandOverNothing)
@@ -518,13 +518,13 @@ TEST_F(SemiQuantitativePanel, EmptyEditorsHandOverNothing)
     WidgetSemiQuantitativeProbe::markerButton(*panel)->click();
     auto *peaks = panel->findChild<DialogSemiQuantitativePeak *>();
     ASSERT_TRUE(peaks);
-    peaks->peakRows().at(0).positionEdit->clear();
+    DialogSemiQuantitativePeakProbe::peakRows(*peaks).at(0).positionEdit->clear();
     DialogSemiQuantitativePeakProbe::okButton(*peaks)->click();
     WidgetSemiQuantitativeProbe::testButton(*panel)->click();
     auto *tests = panel->findChild<DialogSemiQuantitativeDataTest *>();
     ASSERT_TRUE(tests);
-    tests->testRows().at(0).concentrationEdit->clear();
-    tests->testRows().at(0).folderEdit->clear();
+    DialogSemiQuantitativeDataTestProbe::testRows(*tests).at(0).concentrationEdit->clear();
+    DialogSemiQuantitativeDataTestProbe::testRows(*tests).at(0).folderEdit->clear();
     DialogSemiQuantitativeDataTestProbe::okButton(*tests)->click();
     EXPECT_TRUE(panel->markerPeaks().isEmpty());
     EXPECT_TRUE(panel->testDataSets().isEmpty());
@@ -544,16 +544,16 @@ TEST_F(SemiQuantitativePanel, DeletingARowRenumbersTheRest)
     auto *tests = panel->findChild<DialogSemiQuantitativeDataTest *>();
     ASSERT_TRUE(tests);
 
-    ASSERT_EQ(peaks->peakRows().size(), 4);
-    peaks->peakRows().at(1).deleteButton->click();
-    ASSERT_EQ(tests->testRows().size(), 4);
-    tests->testRows().at(1).deleteButton->click();
+    ASSERT_EQ(DialogSemiQuantitativePeakProbe::peakRows(*peaks).size(), 4);
+    DialogSemiQuantitativePeakProbe::peakRows(*peaks).at(1).deleteButton->click();
+    ASSERT_EQ(DialogSemiQuantitativeDataTestProbe::testRows(*tests).size(), 4);
+    DialogSemiQuantitativeDataTestProbe::testRows(*tests).at(1).deleteButton->click();
     QStringList peakNumbers, testNumbers, positions, folders;
-    for (const auto &row : peaks->peakRows()) {
+    for (const auto &row : DialogSemiQuantitativePeakProbe::peakRows(*peaks)) {
         peakNumbers << row.indexLabel->text();
         positions << row.positionEdit->text();
     }
-    for (const auto &row : tests->testRows()) {
+    for (const auto &row : DialogSemiQuantitativeDataTestProbe::testRows(*tests)) {
         testNumbers << row.indexLabel->text();
         folders << row.folderEdit->text();
     }

@@ -133,8 +133,8 @@ protected:
             control = new QPushButton(page.get());
         // The run's end clears the periodic flag the period page set.
         workbench.setPeriodicRunActive(true);
-        intensity = std::make_unique<SequenceIntensityDialog>(host());
-        xOffset = std::make_unique<SequenceXOffsetDialog>(host());
+        intensity = std::make_unique<SequenceIntensityDialog>(host(), page.get());
+        xOffset = std::make_unique<SequenceXOffsetDialog>(host(), page.get());
         for (TimeSequenceDialog *d : dialogs())
             d->setClock([this] { return nowMs; });
     }
@@ -157,7 +157,6 @@ protected:
         h.device = &neighbours;
         h.window = &neighbours;
         h.periodPage = &neighbours;
-        h.plot = page.get();
         return h;
     }
 
@@ -426,7 +425,7 @@ TEST_F(SequenceDialogTest, AStartIsRefusedWithoutEntriesDevicesOrALaserInRamanMo
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        auto d = std::make_unique<SequenceIntensityDialog>(host());
+        auto d = std::make_unique<SequenceIntensityDialog>(host(), page.get());
         if (c.entry)
             addRange(d.get(), "500", "510");
         devices = c.devices;
@@ -535,7 +534,7 @@ TEST_F(SequenceDialogTest, AnIntervalOfZeroLeavesTheRunOnWithoutTimerAndTheContr
 {
     for (const QString &text : {QString("0"), QString("abc")}) {
         SCOPED_TRACE(text.toStdString());
-        auto d = std::make_unique<SequenceIntensityDialog>(host());
+        auto d = std::make_unique<SequenceIntensityDialog>(host(), page.get());
         addRange(d.get(), "500", "510");
         childNamed<QLineEdit>(*d, "intervalEdit")->setText(text);
         log = WindowLog();

@@ -86,8 +86,7 @@ protected:
         TimeSeriesPanelHost host;
         host.window = &window;
         host.state = &workbench;
-        host.plot = page.get();
-        panel = std::make_unique<TimeSeriesSettingPanel>(testSpectrometers(), host);
+        panel = std::make_unique<TimeSeriesSettingPanel>(testSpectrometers(), host, page.get());
         page->setTimeExtentSource(panel.get());
         panel->setClock([this] { return nowMs; });
     }
@@ -506,7 +505,7 @@ TEST_F(TimeSeriesPanelTest, NothingIsSampledWithoutRecordingChannelsOrRecords)
     TimeSeriesPanelHost bare;
     bare.window = &window;
     bare.state = &workbench;
-    TimeSeriesSettingPanel pageless(testSpectrometers(), bare);
+    TimeSeriesSettingPanel pageless(testSpectrometers(), bare, nullptr);
     pageless.appendSample();
     EXPECT_TRUE(pageless.sampler.channels.isEmpty());
 }

@@ -92,9 +92,9 @@ void walkSemiQuant(Walk::Driver &d)
         if (!dialog)
             throw Walk::Failure("pressing the marker button", "the marker editor", "none");
         DialogSemiQuantitativePeakProbe::insertButton(*dialog)->click();
-        typeText(dialog->peakRows().at(0).positionEdit, "620");
-        typeText(dialog->peakRows().at(1).positionEdit, "1001");
-        d.setChecked(dialog->peakRows().at(1).mustBox, true, "必需检出");
+        typeText(DialogSemiQuantitativePeakProbe::peakRows(*dialog).at(0).positionEdit, "620");
+        typeText(DialogSemiQuantitativePeakProbe::peakRows(*dialog).at(1).positionEdit, "1001");
+        d.setChecked(DialogSemiQuantitativePeakProbe::peakRows(*dialog).at(1).mustBox, true, "必需检出");
         QApplication::processEvents();
         d.screenshot("semiquant-marker-editor");
         QTest::mouseClick(DialogSemiQuantitativePeakProbe::okButton(*dialog), Qt::LeftButton);
@@ -108,12 +108,12 @@ void walkSemiQuant(Walk::Driver &d)
         if (!dialog)
             throw Walk::Failure("pressing the test button", "the test data editor", "none");
         DialogSemiQuantitativeDataTestProbe::insertButton(*dialog)->click();
-        typeText(dialog->testRows().at(0).concentrationEdit, "5");
+        typeText(DialogSemiQuantitativeDataTestProbe::testRows(*dialog).at(0).concentrationEdit, "5");
         d.prompter->pathAnswers << high;
-        QTest::mouseClick(dialog->testRows().at(0).folderButton, Qt::LeftButton);
-        typeText(dialog->testRows().at(1).concentrationEdit, "1");
+        QTest::mouseClick(DialogSemiQuantitativeDataTestProbe::testRows(*dialog).at(0).folderButton, Qt::LeftButton);
+        typeText(DialogSemiQuantitativeDataTestProbe::testRows(*dialog).at(1).concentrationEdit, "1");
         d.prompter->pathAnswers << low;
-        QTest::mouseClick(dialog->testRows().at(1).folderButton, Qt::LeftButton);
+        QTest::mouseClick(DialogSemiQuantitativeDataTestProbe::testRows(*dialog).at(1).folderButton, Qt::LeftButton);
         QTest::mouseClick(DialogSemiQuantitativeDataTestProbe::okButton(*dialog), Qt::LeftButton);
         expect("confirming the test sets", "\"1,5\" on the panel", [&] { return WidgetSemiQuantitativeProbe::testEdit(*panel)->text() == "1,5"; },
                [&] { return WidgetSemiQuantitativeProbe::testEdit(*panel)->text(); });

@@ -10,6 +10,26 @@
 
 #include <QCoreApplication>
 
+void WindowCameraHost::setSmallPreview(CameraPreview *preview)
+{
+    smallPreview = preview;
+}
+
+void WindowCameraHost::setBigPreview(BigWindowCameraPreview *preview)
+{
+    bigPreview = preview;
+}
+
+void WindowCameraHost::setStandardization(CameraStandardization *fields)
+{
+    standardization = fields;
+}
+
+void WindowCameraHost::setStagePanel(MicroscopeWidget *panel)
+{
+    stagePanel = panel;
+}
+
 void WindowCameraHost::applyFieldOfView(double lengthMm, double widthMm)
 {
     if (smallPreview)

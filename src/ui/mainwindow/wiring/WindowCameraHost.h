@@ -19,10 +19,11 @@ class MicroscopeWidget;
 class WindowCameraHost : public CameraStandardizationHost, public CameraSnapshotHost, public PanoramaHost
 {
 public:
-    QPointer<CameraPreview> smallPreview;
-    QPointer<BigWindowCameraPreview> bigPreview;
-    QPointer<CameraStandardization> standardization;
-    QPointer<MicroscopeWidget> stagePanel;
+    // The parts as the window makes them.
+    void setSmallPreview(CameraPreview *preview);
+    void setBigPreview(BigWindowCameraPreview *preview);
+    void setStandardization(CameraStandardization *fields);
+    void setStagePanel(MicroscopeWidget *panel);
 
     void applyFieldOfView(double lengthMm, double widthMm) override;
 
@@ -35,4 +36,10 @@ public:
 
     bool rulerSet() override;
     void showCollectProgress(int percent) override;
+
+private:
+    QPointer<CameraPreview> smallPreview;
+    QPointer<BigWindowCameraPreview> bigPreview;
+    QPointer<CameraStandardization> standardization;
+    QPointer<MicroscopeWidget> stagePanel;
 };

@@ -30,6 +30,36 @@
 #include <cmath>
 #include <limits>
 
+void WindowMicroscopeHost::setDevicePanel(DevicePanel *panel)
+{
+    devicePanel = panel;
+}
+
+void WindowMicroscopeHost::setPeriodPage(PeriodCollectWidget *page)
+{
+    periodPage = page;
+}
+
+void WindowMicroscopeHost::setStagePanel(MicroscopeWidget *panel)
+{
+    stagePanel = panel;
+}
+
+void WindowMicroscopeHost::setSlopePage(SlopeGraphWidget *page)
+{
+    slopePage = page;
+}
+
+void WindowMicroscopeHost::setCameraGroup(CameraGroup *group)
+{
+    cameraGroup = group;
+}
+
+void WindowMicroscopeHost::setBigCamera(BigCameraWidget *window)
+{
+    bigCamera = window;
+}
+
 WindowMicroscopeHost::WindowMicroscopeHost(WorkbenchState &state, AcquisitionCommands &commands,
                                            SpectrumDisplayCommands &display, RecordPageHost &records,
                                            RemoteManager &remote, MovingPlatform &stage, ToupCameraThread &camera)

@@ -33,12 +33,13 @@ public:
                          RecordPageHost &records, RemoteManager &remote, MovingPlatform &stage,
                          ToupCameraThread &camera);
 
-    QPointer<DevicePanel> devicePanel;
-    QPointer<PeriodCollectWidget> periodPage;
-    QPointer<MicroscopeWidget> stagePanel;
-    QPointer<SlopeGraphWidget> slopePage;
-    QPointer<CameraGroup> cameraGroup;
-    QPointer<BigCameraWidget> bigCamera;
+    // The pages as the window makes them.
+    void setDevicePanel(DevicePanel *panel);
+    void setPeriodPage(PeriodCollectWidget *page);
+    void setStagePanel(MicroscopeWidget *panel);
+    void setSlopePage(SlopeGraphWidget *page);
+    void setCameraGroup(CameraGroup *group);
+    void setBigCamera(BigCameraWidget *window);
 
     // Every neighbour of the stage panel, answered by this one host.
     MicroscopeHosts hosts() { return {*this, *this, *this, *this, *this}; }
@@ -77,6 +78,13 @@ public:
     void endCameraStart();
 
 private:
+    QPointer<DevicePanel> devicePanel;
+    QPointer<PeriodCollectWidget> periodPage;
+    QPointer<MicroscopeWidget> stagePanel;
+    QPointer<SlopeGraphWidget> slopePage;
+    QPointer<CameraGroup> cameraGroup;
+    QPointer<BigCameraWidget> bigCamera;
+
     WorkbenchState &state;
     AcquisitionCommands &commands;
     SpectrumDisplayCommands &display;

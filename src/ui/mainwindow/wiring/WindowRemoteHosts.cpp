@@ -7,7 +7,25 @@
 #include "ui/mainwindow/wiring/WindowRemoteStageHost.h"
 #include "ui/mainwindow/wiring/WindowRemoteStatusHost.h"
 
+#include "ui/acquisition/PeriodCollectWidget.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/identification/SearchResultWidget.h"
+#include "ui/imaging/MicroscopeWidget.h"
+#include "ui/imaging/WidgetGray.h"
+#include "ui/processing/CollectSettingWidget.h"
+
 #include <QWidget>
+
+RemotePages::RemotePages() = default;
+
+RemotePages::RemotePages(DevicePanel *device, CollectSettingWidget *processing, PeriodCollectWidget *period,
+                         MicroscopeWidget *stage, SearchResultWidget *identification, WidgetGray *map)
+    : device(device), processing(processing), period(period), stage(stage), identification(identification), map(map)
+{
+}
+
+RemotePages::RemotePages(const RemotePages &) = default;
+RemotePages::~RemotePages() = default;
 
 WindowRemoteHosts::WindowRemoteHosts(WorkbenchState &state, AcquisitionCommands &commands,
                                      RemoteWindowActions &actions, RecordStoreHost &records,

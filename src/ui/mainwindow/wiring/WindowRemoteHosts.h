@@ -27,9 +27,19 @@ class WindowRemoteStageHost;
 class WindowRemoteStatusHost;
 class WorkbenchState;
 
-// The pages a controller's requests work as the operator would; any of them may go first.
-struct RemotePages
+// The pages a controller's requests work as the operator would; any of them may be missing or go
+// first. Only the hosts below read them.
+class RemotePages
 {
+public:
+    RemotePages();
+    RemotePages(DevicePanel *device, CollectSettingWidget *processing, PeriodCollectWidget *period,
+                MicroscopeWidget *stage, SearchResultWidget *identification, WidgetGray *map);
+    RemotePages(const RemotePages &);
+    ~RemotePages();
+
+private:
+    friend class WindowRemoteHosts;
     QPointer<DevicePanel> device;
     QPointer<CollectSettingWidget> processing;
     QPointer<PeriodCollectWidget> period;

@@ -27,6 +27,16 @@
 
 #include <cmath>
 
+void WindowSlopeHost::setDevicePanel(DevicePanel *panel)
+{
+    devicePanel = panel;
+}
+
+void WindowSlopeHost::setStagePanel(MicroscopeWidget *panel)
+{
+    stagePanelWidget = panel;
+}
+
 namespace {
 constexpr int kAxisX = 0;
 constexpr int kRawKind = 1;

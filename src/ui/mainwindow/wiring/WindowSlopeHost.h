@@ -30,8 +30,9 @@ public:
     {
     }
 
-    QPointer<DevicePanel> devicePanel;
-    QPointer<MicroscopeWidget> stagePanelWidget;
+    // The panels as the window makes them.
+    void setDevicePanel(DevicePanel *panel);
+    void setStagePanel(MicroscopeWidget *panel);
 
     // Every neighbour of the slope measurement, answered by this one host.
     SlopeHosts hosts() { return {*this, *this, *this, *this, *this}; }
@@ -73,6 +74,9 @@ public:
     ScanStart startScan(QString *why = nullptr) override;
 
 private:
+    QPointer<DevicePanel> devicePanel;
+    QPointer<MicroscopeWidget> stagePanelWidget;
+
     GridScanControl *stagePanel() const;
     // Records why a stage operation failed: true when it did not.
     bool stageMoved(int code);

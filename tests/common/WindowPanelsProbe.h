@@ -1,0 +1,137 @@
+#pragma once
+
+#include "ui/mainwindow/WindowParts.h"
+
+// The window's pages, panels and the services made for them, as a test reads and sets them: each
+// member refers to the window's own (panelsOf(w).devicePanel).
+struct WindowPanelsProbe
+{
+    explicit WindowPanelsProbe(WindowPanels &p)
+        : dataSource(p.dataSource)
+        , dataSourcePanel(p.dataSourcePanel)
+        , peakTableWidget(p.peakTableWidget)
+        , devicePanel(p.devicePanel)
+        , collectSettingWidget(p.collectSettingWidget)
+        , cameraStandardization(p.cameraStandardization)
+        , cameraSettingsWidget(p.cameraSettingsWidget)
+        , panoramaCamera(p.panoramaCamera)
+        , bigCameraWidget(p.bigCameraWidget)
+        , cameraGroup(p.cameraGroup)
+        , plotTabWidget(p.plotTabWidget)
+        , leftTabWidget(p.leftTabWidget)
+        , rightTabWidget(p.rightTabWidget)
+        , rawPlotPanel(p.rawPlotPanel)
+        , darkPlotPanel(p.darkPlotPanel)
+        , processedPlotPanel(p.processedPlotPanel)
+        , collectEfficiencyPanel(p.collectEfficiencyPanel)
+        , sequencePlot(p.sequencePlot)
+        , slopeGraphWidget(p.slopeGraphWidget)
+        , pointTableWidget(p.pointTableWidget)
+        , colorPanel(p.colorPanel)
+        , fileReaderHost(p.fileReaderHost)
+        , fileReader(p.fileReader)
+        , databasePanel(p.databasePanel)
+        , viewDatabaseWidget(p.viewDatabaseWidget)
+        , operatePanel(p.operatePanel)
+        , radiometryHost(p.radiometryHost)
+        , pcaWidget(p.pcaWidget)
+        , sequenceIntensityDialog(p.sequenceIntensityDialog)
+        , sequenceXOffsetDialog(p.sequenceXOffsetDialog)
+        , timeSeriesSettingPanel(p.timeSeriesSettingPanel)
+        , periodCollectWidget(p.periodCollectWidget)
+        , filterDialog(p.filterDialog)
+        , microscopeWidget(p.microscopeWidget)
+        , widgetGray(p.widgetGray)
+        , plotSettingWidget(p.plotSettingWidget)
+        , radiationCoef(p.radiationCoef)
+        , searchResultWidget(p.searchResultWidget)
+        , deviceModeHost(p.deviceModeHost)
+        , libraryBrowserHost(p.libraryBrowserHost)
+        , microscopeHost(p.microscopeHost)
+        , chooser(p.chooser)
+        , multiSpecModeGroup(p.multiSpecModeGroup)
+        , libsTriggerInAct(p.libsTriggerInAct)
+        , libsTriggerOutAct(p.libsTriggerOutAct)
+        , sequentialCollectAct(p.sequentialCollectAct)
+        , singleSpectrometerAct(p.singleSpectrometerAct)
+        , multiDeviceCollectAct(p.multiDeviceCollectAct)
+        , pinControlWidget(p.pinControlWidget)
+        , mainSplitter(p.mainSplitter)
+        , trainWidget(p.trainWidget)
+        , externalTriggerSettingsDialog(p.externalTriggerSettingsDialog)
+        , plsLearnDlg(p.plsLearnDlg)
+        , plsPred(p.plsPred)
+        , nonlinearPage(p.nonlinearPage)
+        , libraryEntry(p.libraryEntry)
+        , wavelengthPage(p.wavelengthPage)
+        , networkLogin(p.networkLogin)
+        , triggerBoardPage(p.triggerBoardPage)
+        , widgetSemiQuantitative(p.widgetSemiQuantitative)
+        , powerControlPage(p.powerControlPage)
+        , visualize3DWindows(p.visualize3DWindows)
+    {
+    }
+
+    DataSource *&dataSource;
+    DataSourcePanel *&dataSourcePanel;
+    PeakTableWidget *&peakTableWidget;
+    DevicePanel *&devicePanel;
+    CollectSettingWidget *&collectSettingWidget;
+    CameraStandardization *&cameraStandardization;
+    CameraSettingsWidget *&cameraSettingsWidget;
+    PanoramaCamera *&panoramaCamera;
+    BigCameraWidget *&bigCameraWidget;
+    CameraGroup *&cameraGroup;
+    QTabWidget *&plotTabWidget;
+    QTabWidget *&leftTabWidget;
+    QTabWidget *&rightTabWidget;
+    VisualizePanel *&rawPlotPanel;
+    VisualizePanel *&darkPlotPanel;
+    VisualizePanel *&processedPlotPanel;
+    CollectEfficiencyPanel *&collectEfficiencyPanel;
+    SequencePlot *&sequencePlot;
+    SlopeGraphWidget *&slopeGraphWidget;
+    PointTableWidget *&pointTableWidget;
+    colorWidget *&colorPanel;
+    std::unique_ptr<FileReaderHost> &fileReaderHost;
+    std::unique_ptr<FileReaderManager> &fileReader;
+    DatabasePanel *&databasePanel;
+    ViewDatabaseWidget *&viewDatabaseWidget;
+    OperatePanel *&operatePanel;
+    std::unique_ptr<WindowRadiometryHost> &radiometryHost;
+    PCAWidget *&pcaWidget;
+    SequenceIntensityDialog *&sequenceIntensityDialog;
+    SequenceXOffsetDialog *&sequenceXOffsetDialog;
+    TimeSeriesSettingPanel *&timeSeriesSettingPanel;
+    PeriodCollectWidget *&periodCollectWidget;
+    FilterDialog *&filterDialog;
+    MicroscopeWidget *&microscopeWidget;
+    WidgetGray *&widgetGray;
+    PlotSettingWidget *&plotSettingWidget;
+    RadiationCoef *&radiationCoef;
+    SearchResultWidget *&searchResultWidget;
+    std::unique_ptr<WindowDeviceModeHost> &deviceModeHost;
+    std::unique_ptr<WindowLibraryBrowserHost> &libraryBrowserHost;
+    std::unique_ptr<WindowMicroscopeHost> &microscopeHost;
+    WelcomeDialog *&chooser;
+    QActionGroup *&multiSpecModeGroup;
+    QAction *&libsTriggerInAct;
+    QAction *&libsTriggerOutAct;
+    QAction *&sequentialCollectAct;
+    QAction *&singleSpectrometerAct;
+    QAction *&multiDeviceCollectAct;
+    PinControlWidget *&pinControlWidget;
+    QSplitter *&mainSplitter;
+    TrainWidget *&trainWidget;
+    ExternalTriggerSettingsDialog *&externalTriggerSettingsDialog;
+    PlsLearnDlg *&plsLearnDlg;
+    PlsPred *&plsPred;
+    NonlinearCalibrationDataManager *&nonlinearPage;
+    AddToBaseDialog *&libraryEntry;
+    WavelengthCalibration *&wavelengthPage;
+    LoginDialog *&networkLogin;
+    QPointer<QWidget> &triggerBoardPage;
+    WidgetSemiQuantitative *&widgetSemiQuantitative;
+    QPointer<QWidget> &powerControlPage;
+    QList<QPointer<QWidget>> &visualize3DWindows;
+};
