@@ -193,8 +193,9 @@ TEST_F(LaserOffConfirmationTest, TheUsbToSerialModuleIsOffOnlyWhenItAcknowledges
         EXPECT_EQ(off.kind, HeldSwitch::Switched);
         EXPECT_EQ(off.confirmed, c.confirmed);
         EXPECT_EQ(stm.requests(0xA2).size(), 1);
-        if (!c.confirmed)
+        if (!c.confirmed) {
             EXPECT_TRUE(off.reply.contains(c.cameBack)) << off.reply.toStdString();
+        }
         EXPECT_FALSE(serialLaser.isDeviceOpen(0));
 
         // At the scan: the tip and the window's signal for an off nobody confirmed.

@@ -307,8 +307,9 @@ TEST_F(LightSourceTest, AHeldLaserIsOffOnlyWhenItsDeviceSaysSo)
             EXPECT_TRUE(line.endsWith("switched off")) << line.toStdString();
         else
             EXPECT_FALSE(line.contains("switched off")) << line.toStdString();
-        if (c.kind == HeldSwitch::NotFound)
+        if (c.kind == HeldSwitch::NotFound) {
             EXPECT_TRUE(told.lines().isEmpty());
+        }
     }
     usbLaser.enableResult.store(0);
     usbLaser.found.store(1);

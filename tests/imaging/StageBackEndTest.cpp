@@ -354,8 +354,9 @@ TEST_F(StepperStageTest, EveryFailedMoveNamesItsCause)
             EXPECT_EQ(why.code, c.code);
             EXPECT_EQ(stageFailureText(why), c.told.contains("%1") ? c.told.arg(line) : c.told);
         }
-        if (!c.missing)
+        if (!c.missing) {
             EXPECT_EQ(!requestsOf(1, 0x10).isEmpty(), c.writesMove);
+        }
         dropStage();
         device.stop();
         extra.reset();

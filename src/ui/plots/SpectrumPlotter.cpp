@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <limits>
 
@@ -172,8 +173,12 @@ public:
             for (int i : {firstI, lowI, highI, lastI, gapI})
                 if (i >= 0)
                     picked[count++] = i;
-            // In ascending key order.
-            std::sort(picked, picked + count);
+            // In ascending key order. Five at most: sorted in place, as std::sort's inlined
+            // sixteen-element insertion step on a five-element array draws a false bounds warning
+            // from GCC 12.
+            for (int a = 1; a < count; ++a)
+                for (int b = a; b > 0 && picked[b - 1] > picked[b]; --b)
+                    std::swap(picked[b - 1], picked[b]);
             if (descending)
                 std::reverse(picked, picked + count);
             for (int k = 0; k < count; ++k)

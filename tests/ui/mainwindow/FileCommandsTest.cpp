@@ -681,10 +681,12 @@ TEST_F(MainWindowTest, TheAxisQuestionComesOnlyAfterAFileWasReadAndAccepted)
         expected << "warning";
         EXPECT_EQ(kinds, expected);
         for (const auto &p : prompter.prompts) {
-            if (p.kind == "question")
+            if (p.kind == "question") {
                 EXPECT_EQ(p.text, RamanQuestion);
-            if (p.kind == "warning")
+            }
+            if (p.kind == "warning") {
                 EXPECT_EQ(p.text.split('\n').size(), c.refused + 1) << p.text.toStdString();
+            }
         }
         records += c.imported;
         EXPECT_EQ(panelsOf(w).dataSource->count(), records);

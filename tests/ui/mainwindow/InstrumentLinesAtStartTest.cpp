@@ -158,8 +158,9 @@ TEST(InstrumentLinesAtStart, TheLaserScanWritesNothingToAnotherInstrumentsLine)
         for (int i = 0; i < int(std::size(Instruments)); ++i) {
             const QByteArray got = peers[std::size_t(i)]->bytesSent();
             EXPECT_EQ(laserFrameIn(got), QString()) << Instruments[i].name;
-            if (Instruments[i].silent)
+            if (Instruments[i].silent) {
                 EXPECT_TRUE(got.isEmpty()) << Instruments[i].name << ": " << got.toHex(' ').constData();
+            }
         }
     }
 }

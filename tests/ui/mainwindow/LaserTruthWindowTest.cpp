@@ -132,8 +132,9 @@ TEST_P(LaserTruthWindowTest, TheLasersStatusAndTipSayNotConfirmedWhereTheLogDoes
         EXPECT_NE(connected, notConfirmed);
         EXPECT_EQ(laserStatus(), c.confirmed ? connected : notConfirmed);
         // Never "已关闭" of an off nobody confirmed.
-        if (!c.confirmed)
+        if (!c.confirmed) {
             EXPECT_FALSE(shownTipTexts().contains(in("CollectThread", "激光器在启动时处于开启状态，已关闭")));
+        }
 
         // The operator's "激光关闭" on a laser that still does not confirm its off is told the same way.
         if (c.laser == 3 && !c.confirmed) {
@@ -184,9 +185,10 @@ TEST_P(LaserTruthWindowTest, TheStartUpLaserTipAndTheRamanTipAreBothReadable)
     // No other tip of the start covers either.
     for (Toast *t : shownTips()) {
         for (Toast *u : shownTips())
-            if (t != u && t->isVisible() && u->isVisible())
+            if (t != u && t->isVisible() && u->isVisible()) {
                 EXPECT_FALSE(t->frameGeometry().intersects(u->frameGeometry()))
                     << t->label()->text().toStdString() << " / " << u->label()->text().toStdString();
+            }
     }
 }
 

@@ -367,8 +367,9 @@ TEST_F(ExportQuantities, unitsOfNoHeldQuantityKeepTheFilesWord)
                 }
             } else {
                 EXPECT_EQ(spcFields(target).value("ytype").toInt(), s.spc);
-                if (*s.spcLabel)
+                if (*s.spcLabel) {
                     EXPECT_EQ(spcFields(target, "text").value("ylabel").toString(), QString(s.spcLabel));
+                }
             }
             // Read back by the program, the word is the same (an SPC code by its Galactic name).
             const QString back = importedYUnit(target, format.importType);

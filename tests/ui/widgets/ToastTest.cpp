@@ -163,9 +163,10 @@ TEST(Toast, TipsShownAtOnceAreStackedAndEachKeepsItsTime)
     ASSERT_EQ(toasts.size(), 3);
     for (Toast *a : toasts) {
         for (Toast *b : toasts) {
-            if (a != b)
+            if (a != b) {
                 EXPECT_FALSE(a->frameGeometry().intersects(b->frameGeometry()))
                     << a->label()->text().toStdString() << " / " << b->label()->text().toStdString();
+            }
         }
     }
     QMap<QString, int> holds;

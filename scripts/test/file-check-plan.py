@@ -1,0 +1,388 @@
+#!/usr/bin/env python3
+"""The plan of the file-by-file check (file-check.sh): which files are parsed alone, with which
+options, and which precompiled headers of library headers they share.
+
+Every source is parsed on its own, and every header alone (included by an empty source), unless a
+source includes it first, before anything else: that source's check is the header's. Parsing the
+Qt, Eigen, GoogleTest and standard headers again for every file costs nine tenths of the check,
+so files of one target that reach the same library headers share a precompiled header of them.
+That keeps the check exact as long as the precompiled header holds only headers the file itself
+includes before its own first line of code (directly, or through our own headers' includes before
+their first line of code): with guarded headers, reading them once more at the top changes
+nothing, and a file that misses an include still misses it. Our own headers never go into a
+precompiled header; each is parsed for every file that includes it, and each is checked itself,
+with a precompiled header of only what it includes itself.
+
+  file-check-plan.py COMPILE_COMMANDS TOP BUILD COMMANDS_OUT PCH_OUT
+writes one line per check to COMMANDS_OUT (the file checked, the folder to run in, the
+precompiled header to use or "-", then the compiler's arguments) and one line per precompiled
+header to PCH_OUT (its header, its output, the folder, then the compiler's arguments).
+TARVEX_FILE_CHECK_ONLY (a regular expression) checks only the files whose path it matches;
+TARVEX_FILE_CHECK_PCH=0 parses every file without a precompiled header.
+"""
+import concurrent.futures
+import json
+import os
+import re
+import shlex
+import subprocess
+import sys
+
+commands_json, top, build, out, pch_out = sys.argv[1:6]
+jobs = int(os.environ.get("TARVEX_JOBS") or os.cpu_count())
+only = re.compile(os.environ["TARVEX_FILE_CHECK_ONLY"]) if os.environ.get("TARVEX_FILE_CHECK_ONLY") else None
+use_pch = os.environ.get("TARVEX_FILE_CHECK_PCH", "1") != "0"
+
+flags_of = {}
+entries = []
+for entry in json.load(open(commands_json)):
+    source = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
+    # Generated sources (moc, rcc, protoc) are not the repository's.
+    if not source.startswith(top + "/") or source.startswith(build + "/") or not source.endswith(".cpp"):
+        continue
+    args = shlex.split(entry["command"]) if "command" in entry else entry["arguments"]
+    # Leave out the cache launcher, the object, the dependency file and the source.
+    while args and os.path.basename(args[0]) == "ccache":
+        args = args[1:]
+    flags, skip = [], False
+    for a in args[1:]:
+        if skip:
+            skip = False
+        elif a in ("-o", "-MT", "-MF"):
+            skip = True
+        elif a not in ("-c", "-MD", "-MMD", entry["file"], source):
+            flags.append(a)
+    flags_of[source] = (entry["directory"], [args[0]] + flags)
+    entries.append((source, entry["directory"], [args[0]] + flags))
+
+
+def search_dirs(flags):
+    quote, angle = [], []
+    k = 0
+    while k < len(flags):
+        a = flags[k]
+        for option, where in (("-iquote", quote), ("-isystem", angle), ("-I", angle)):
+            if a == option and k + 1 < len(flags):
+                where.append(flags[k + 1])
+                k += 1
+                break
+            if a.startswith(option) and len(a) > len(option):
+                where.append(a[len(option):])
+                break
+        k += 1
+    # -I folders come before -isystem ones; within each, the command line's order.
+    system = [d for d in angle if "-isystem " + d in " ".join(flags)]
+    plain = [d for d in angle if d not in system]
+    return quote, plain + system + ["/usr/include/c++/12", "/usr/include/x86_64-linux-gnu/c++/12",
+                                    "/usr/include/x86_64-linux-gnu", "/usr/include"]
+
+
+def ours(path):
+    return path.startswith(top + "/")
+
+
+include_line = re.compile(r'#\s*include\s*([<"])([^>"]+)[>"]\s*$')
+prefix_cache = {}
+
+
+def prefix_includes(path):
+    """The includes of a file before its first line of code (an include guard does not count)."""
+    if path in prefix_cache:
+        return prefix_cache[path]
+    text = re.sub(r"/\*.*?\*/", " ", open(path, errors="replace").read(), flags=re.S)
+    found, guard_open, seen_any = [], False, False
+    for line in text.splitlines():
+        line = line.split("//", 1)[0].strip()
+        if not line:
+            continue
+        if guard_open:
+            guard_open = False
+            if re.match(r"#\s*define\s+\w+\s*$", line):
+                continue
+            break
+        if re.match(r"#\s*pragma\s+once\s*$", line):
+            continue
+        if not seen_any and re.match(r"#\s*ifndef\s+\w+\s*$", line):
+            seen_any = guard_open = True
+            continue
+        m = include_line.match(line)
+        if not m:
+            break
+        seen_any = True
+        found.append((m.group(1), m.group(2)))
+    prefix_cache[path] = found
+    return found
+
+
+def resolve(kind, name, current, dirs):
+    quote, angle = dirs
+    for folder in ([os.path.dirname(current)] + quote if kind == '"' else []) + angle:
+        path = os.path.normpath(os.path.join(folder, name))
+        if os.path.isfile(path):
+            return path
+    return None
+
+
+def library_roots(path, dirs, seen=None):
+    """The library headers a file reaches through its include prefix and our headers' prefixes,
+    in the order it includes them; it stops at an include it cannot find."""
+    seen = set() if seen is None else seen
+    if path in seen:
+        return []
+    seen.add(path)
+    roots = []
+    for kind, name in prefix_includes(path):
+        found = resolve(kind, name, path, dirs)
+        if found is None:
+            break
+        if ours(found):  # the repository's own headers and the generated ones of the build folder
+            roots += [r for r in library_roots(found, dirs, seen) if r not in roots]
+        elif found not in roots:
+            roots.append(found)
+    return roots
+
+
+def first_include(source, flags):
+    """The header a source includes before anything else, when its first directive is an include."""
+    text = re.sub(r"/\*.*?\*/", " ", open(source, errors="replace").read(), flags=re.S)
+    for line in text.splitlines():
+        line = line.split("//", 1)[0].strip()
+        if not line:
+            continue
+        m = re.match(r'#\s*include\s*"([^"]+)"', line)
+        if not m:
+            return None
+        folders = [os.path.dirname(source)] + [a[2:] for a in flags if a.startswith("-I") and len(a) > 2]
+        for folder in folders:
+            path = os.path.normpath(os.path.join(folder, m.group(1)))
+            if os.path.exists(path):
+                return path
+        return None
+    return None
+
+
+# The checks: (file, folder, flags, arguments after the flags).
+checks = []
+first_of = {}
+for source, directory, flags in entries:
+    if only and not only.search(source):
+        continue
+    first_of[len(checks)] = first_include(source, flags)
+    checks.append((source, directory, flags + ["-fsyntax-only"], [source]))
+sources = len(checks)
+
+
+# Each header alone, with the options of its own source (X.cpp beside X.h), else of the source of
+# its folder (or of the nearest folder above) whose target sees the most include folders. A header
+# that a checked source includes first, before anything else, needs no check of its own where that
+# source's check reads nothing before it that the header does not include itself (below).
+def richest(folder):
+    while folder.startswith(top + "/"):
+        found = [v for k, v in flags_of.items() if os.path.dirname(k) == folder]
+        if found:
+            return max(found, key=lambda v: sum(1 for a in v[1] if a.startswith(("-I", "-isystem"))))
+        folder = os.path.dirname(folder)
+    return None
+
+
+alone = []
+for folder in ("src", "tests", "bench"):
+    for root, dirs, files in os.walk(os.path.join(top, folder)):
+        dirs.sort()
+        for name in sorted(files):
+            header = os.path.join(root, name)
+            if not name.endswith(".h") or (only and not only.search(header)):
+                continue
+            chosen = flags_of.get(header[:-2] + ".cpp") or richest(root)
+            if chosen is None:
+                continue
+            directory, flags = chosen
+            # Included by an empty source, as a source that includes it first sees it.
+            alone.append((header, directory, flags + ["-fsyntax-only"], ["-x", "c++", "-include", header, "/dev/null"]))
+
+# The library headers each check may have precompiled, and what each of those reads in turn (the
+# compiler's own list of the files it includes).
+roots_of = [library_roots(c[0], search_dirs(c[2])) if use_pch else [] for c in checks]
+alone_roots = [library_roots(c[0], search_dirs(c[2])) if use_pch else [] for c in alone]
+# A library header reads the same files whatever target includes it (the targets differ in our
+# own include folders and definitions, which no library header reads; our headers' names are
+# checked apart): one list each, with the options of the target that sees the most library folders.
+def library_options(flags):
+    return [a for a in flags if a != "-fsyntax-only"]
+
+
+closure_jobs = {}
+for (file, directory, flags, tail), roots in zip(checks + alone, roots_of + alone_roots):
+    for r in roots:
+        seen = closure_jobs.get(r)
+        if seen is None or flags.count("-isystem") > seen[0].count("-isystem"):
+            closure_jobs[r] = (library_options(flags), directory)
+
+
+def closure(job):
+    root, (args, directory) = job
+    run = subprocess.run(args + ["-x", "c++", "-M", "-MT", "x", "-include", root, "/dev/null"], cwd=directory,
+                         capture_output=True, text=True)
+    if run.returncode != 0:
+        return root, None
+    files = frozenset(os.path.normpath(os.path.join(directory, f))
+                      for f in run.stdout.replace("\\\n", " ").split()[1:] if f != "/dev/null")
+    return root, files
+
+
+# The libraries' main headers, by which files are put together (see below).
+ANCHORS = ["QString", "QObject", "QVariant", "QGuiApplication", "QWidget", "QTest", "QNetworkAccessManager", "QSqlDatabase",
+           "QSerialPort", "qcustomplot.h", "Eigen/Core", "Eigen/Dense", "gtest/gtest.h", "benchmark/benchmark.h",
+           "google/protobuf/message.h", "opencv2/core.hpp", "vector", "string", "functional", "memory", "map"]
+anchors = []
+if use_pch:
+    richest_flags, richest_dir = max(((c[2], c[1]) for c in checks + alone), key=lambda v: v[0].count("-isystem"),
+                                     default=(None, None))
+    for name in ANCHORS if richest_flags else []:
+        found = resolve("<", name, "/", search_dirs(richest_flags))
+        if found and not ours(found):
+            anchors.append(found)
+            closure_jobs.setdefault(found, (library_options(richest_flags), richest_dir))
+
+closures = {}
+with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+    for root, files in pool.map(closure, closure_jobs.items()):
+        closures[root] = files
+size_cache = {}
+
+
+def size(files):
+    total = 0
+    for f in files:
+        if f not in size_cache:
+            size_cache[f] = os.path.getsize(f) if os.path.exists(f) else 0
+        total += size_cache[f]
+    return total
+
+
+# Parse time in bytes of headers read: building a precompiled header costs about one and a half
+# parses of its headers, loading one about as much as parsing 300 kB of headers.
+BUILD, LOAD = 1.5, 300_000
+
+
+def reach_of(roots):
+    return frozenset().union(*(closures[r] for r in roots if closures.get(r) is not None))
+
+
+def pch_key(flags):
+    """The options a precompiled header must share with its files: all but the include folders."""
+    kept, k = [], 0
+    while k < len(flags):
+        if flags[k] in ("-I", "-isystem", "-iquote"):
+            k += 2
+            continue
+        if not flags[k].startswith(("-I", "-isystem", "-iquote")):
+            kept.append(flags[k])
+        k += 1
+    return tuple(kept)
+
+
+# Every library header by the order in which the files first include it, so that a precompiled
+# header includes them as the files do.
+rank = {}
+for roots in roots_of + alone_roots:
+    for r in roots:
+        rank.setdefault(r, len(rank))
+candidates = [r for r in rank if closures.get(r) is not None]
+# Files of one target (of options alike but for the include folders) that read the same of the
+# libraries' main headers share one precompiled header: every library header all of them read whole.
+anchors = [a for a in anchors if closures.get(a) is not None]
+# Every header is a candidate for a check alone: a source's check stands for its first header's
+# only where the source reads nothing before the header that the header does not read itself.
+sources_count = len(checks)
+first_header_of = dict(first_of)
+checks += alone
+roots_of += alone_roots
+reach = [reach_of(r) for r in roots_of]
+groups = {}
+for i, (file, directory, flags, tail) in enumerate(checks):
+    if not reach[i]:
+        continue
+    key = frozenset(a for a in anchors if closures[a] <= reach[i])
+    groups.setdefault((pch_key(flags), key), []).append(i)
+
+
+class Shared:
+    def __init__(self, key, items):
+        self.key, self.items = key, list(items)
+        common = frozenset.intersection(*(reach[i] for i in items))
+        self.roots = [r for r in candidates if closures[r] <= common]
+        self.files = reach_of(self.roots)
+        self.size = size(self.files)
+
+    def saving(self):
+        return (len(self.items) - BUILD) * self.size - len(self.items) * LOAD
+
+
+shared_of = {}
+kept = []
+for (key, _), items in groups.items():
+    if len(items) > 1:
+        s = Shared(key, items)
+        if s.roots and s.saving() > 0:
+            kept.append(s)
+            continue
+    shared_of.update((i, None) for i in items)
+# A file whose own group is too small joins the largest precompiled header of its target's options
+# that holds only files it reads anyway.
+by_key = {}
+for s in kept:
+    by_key.setdefault(s.key, []).append(s)
+    for i in s.items:
+        shared_of[i] = s
+for i in range(len(checks)):
+    if shared_of.get(i) is None and reach[i]:
+        fits = [s for s in by_key.get(pch_key(checks[i][2]), []) if s.files <= reach[i]]
+        if fits:
+            s = max(fits, key=lambda s: s.size)
+            s.items.append(i)
+            shared_of[i] = s
+
+# The headers a source's check stands for.
+alone_index = {checks[k][0]: k for k in range(sources_count, len(checks))}
+covered = set()
+for i, header in first_header_of.items():
+    k = alone_index.get(header)
+    if k is None:
+        continue
+    s = shared_of.get(i)
+    if s is None or s.files <= reach[k]:
+        covered.add(header)
+dropped = {alone_index[h] for h in covered}
+for s in kept:
+    s.items = [i for i in s.items if i not in dropped]
+headers = len(checks) - sources_count - len(dropped)
+
+pch_lines = []
+pch_of = {}
+for s in kept:
+    if not s.items:
+        continue
+    n = len(pch_lines)
+    header = os.path.join(build, "file-check-pch", "shared-%d.h" % n)
+    os.makedirs(os.path.dirname(header), exist_ok=True)
+    with open(header, "w") as h:
+        h.write("".join('#include "%s"\n' % r for r in s.roots))
+    # Built with the options of the file that sees the most library folders.
+    first = max(s.items, key=lambda i: checks[i][2].count("-isystem"))
+    directory, args = checks[first][1], [a for a in checks[first][2] if a != "-fsyntax-only"]
+    pch_lines.append(shlex.join([header, header + ".pch", directory] + args[:1] + ["-x", "c++-header"] + args[1:] +
+                                ["-fpch-instantiate-templates", header, "-o", header + ".pch"]))
+    for i in s.items:
+        pch_of[i] = header + ".pch"
+
+lines = []
+for i, (file, directory, flags, tail) in enumerate(checks):
+    if i in dropped:
+        continue
+    lines.append(shlex.join([file, directory, pch_of.get(i, "-")] + flags + tail))
+open(out, "w").write("".join(line + "\n" for line in lines))
+open(pch_out, "w").write("".join(line + "\n" for line in pch_lines))
+print("== file-by-file check: %d sources, %d headers alone (%d more headers are the first include of a source); "
+      "%d files share %d precompiled headers of library headers"
+      % (sources, headers, len(covered), len(pch_of), len(pch_lines)))
