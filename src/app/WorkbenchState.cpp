@@ -83,7 +83,20 @@ QUuid WorkbenchState::lastAcquisitionId() const
 
 void WorkbenchState::setLastAcquisitionId(const QUuid &id)
 {
-    setUnderLock(liveRecord, id);
+    bool changed = false;
+    {
+        QMutexLocker lock(&keyLock);
+        changed = liveRecord != id;
+        liveRecord = id;
+    }
+    if (changed)
+        emit lastAcquisitionIdChanged(id);
+}
+
+void WorkbenchState::setRamanCalibrationStandard(int standard)
+{
+    if (ramanStandard.exchange(standard) != standard)
+        emit ramanCalibrationStandardChanged(standard);
 }
 
 QString WorkbenchState::saveFileName() const
@@ -124,6 +137,7 @@ WriterSettings WorkbenchState::writerSettings() const
 void WorkbenchState::setWriterSettings(const WriterSettings &settings)
 {
     setUnderLock(writers, settings);
+    emit writerSettingsChanged();
 }
 
 QString WorkbenchState::lastCommandRefusal() const

@@ -99,7 +99,7 @@ public:
     // The substance of a pending Raman X-axis calibration (1 silicon, 2 polystyrene, 3
     // acetonitrile, 4 ethanol; 0 none).
     int ramanCalibrationStandard() const { return ramanStandard.load(); }
-    void setRamanCalibrationStandard(int standard) { ramanStandard.store(standard); }
+    void setRamanCalibrationStandard(int standard);
     // Seconds of laser use since the start (or since the last time they were stored).
     int laserUseSeconds() const { return laserSeconds.load(); }
     void setLaserUseSeconds(int seconds) { laserSeconds.store(seconds); }
@@ -136,6 +136,12 @@ signals:
     void selectedSpectrometerChanged(const QString &key);
     void periodicRunChanged(bool active);
     void remoteRunChanged(bool active);
+    // A Raman X-axis calibration was started with a standard, or ended (0).
+    void ramanCalibrationStandardChanged(int standard);
+    // The live record took another id.
+    void lastAcquisitionIdChanged(const QUuid &id);
+    // The export and radiometric settings were set (sent on every set; they are read whole).
+    void writerSettingsChanged();
 
 private:
     std::atomic<int> collect{COLLECT_IDLE};

@@ -78,8 +78,7 @@ void FrameConductor::takeFrame(QVector<double> wavelengths, QVector<double> dark
         return;
     }
 
-    // The settings the controls showed before this frame hold for all of it.
-    view->refreshChoices(choices);
+    // The choices set before this frame hold for all of it.
     refreshSettings();
     const int mode = pipeline.beginFrame();
     pipeline.applyLiveFilters(spectrum);
@@ -206,7 +205,6 @@ QVector<double> FrameConductor::conductSpectrum(const QVector<double> &wavelengt
 {
     const int triggerMode = state.triggerMode();
     if (!insideFrame) {
-        view->refreshChoices(choices);
         refreshSettings();
     }
     const MeasurementResult &result = pipeline.measure(describeFrame(wavelengths, dark, spectrum, code, false));
@@ -232,7 +230,6 @@ void FrameConductor::conductRaman(const QVector<double> &wavelengths, const QVec
                                   const QVector<double> &spectrum, int code)
 {
     if (!insideFrame) {
-        view->refreshChoices(choices);
         refreshSettings();
     }
     const MeasurementFrame frame = describeFrame(wavelengths, dark, spectrum, code, true);

@@ -21,11 +21,11 @@ struct FrameSettings
     // 0: not known, the record's count stands.
     int averages = 0;
     QString device;          // the selected spectrometer's key
-    // The window's choices, taken afresh for every frame (they have no change signal the panel
-    // could follow): the operations page shows absorbance, the filter dialog's switches, the
-    // export settings' y rounding and its mode, how the plots show a spectrum, the live record's
-    // id, the radiometric data range in nm (0: no bound) and whether a Raman X-axis calibration
-    // waits for the frame (it is then measured on the uncalibrated axis).
+    // The window's choices, set when they change (the measurement stack follows them): the
+    // operations page shows absorbance, the filter dialog's switches, the export settings' y
+    // rounding and its mode, how the plots show a spectrum, the live record's id, the
+    // radiometric data range in nm (0: no bound) and whether a Raman X-axis calibration waits
+    // for the frame (it is then measured on the uncalibrated axis).
     bool absorbance = false;
     LiveFilterSwitches filters;
     bool rounding = false;

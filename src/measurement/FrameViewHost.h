@@ -4,14 +4,13 @@
 
 #include <QVector>
 
-struct FrameSettings;
 struct MeasurementResult;
 
 // What the frame conductor shows of a finished spectrum: its arrival, its end, the notices the
 // measurement gives, the recollection the signal check asks for, the Raman view and the dynamic
-// peak. The operator's choices reach the conductor as a value (only the window's few without a
-// change signal are refreshed into it per frame), and the live curve is drawn from the record
-// store's signals. Every member has a default that stands
+// peak: what to show, never what to read. The operator's choices reach the conductor as a value
+// set when they change, and the live curve is drawn from the record store's signals. Every
+// member has a default that stands
 // for "nothing shown"; without a view nothing is shown at all.
 class FrameViewHost
 {
@@ -21,11 +20,6 @@ public:
     // A frame arrived: its numbers and read time shown, the waiting spinner stopped and, for a
     // single acquisition (code), the progress timer ended.
     virtual void frameArrived(int code) { (void)code; }
-    // The window's choices the frame is measured with that no change signal brings (the
-    // absorbance shown, the filter switches, the rounding, the display mode, the live record,
-    // the radiometric range, a waiting Raman calibration), taken afresh for every frame into the settings; the panel's own
-    // controls are in the settings already.
-    virtual void refreshChoices(FrameSettings &settings) const { (void)settings; }
     // The frame's processing ended: the window's part of a finished acquisition.
     virtual void frameFinished() {}
     // What the measurement asks the operator to see: a tip, the refused standard, the corrected

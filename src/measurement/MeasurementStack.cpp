@@ -5,6 +5,7 @@
 #include "measurement/DeviceSession.h"
 #include "measurement/DeviceSessionHost.h"
 #include "measurement/FrameConductor.h"
+#include "measurement/FrameSettings.h"
 #include "measurement/FrameViewHost.h"
 #include "measurement/MeasurementHub.h"
 #include "measurement/MeasurementPipeline.h"
@@ -153,6 +154,7 @@ MeasurementStack::MeasurementStack(WorkbenchState &state, const LaserDrivers &li
     frames->setReferences(referenceStore.get());
     frames->setScanPoints(&noPages());
     frames->setFollowUpSink([this](const FrameFollowUps &next) { Q_EMIT acquisitionFollowUp(next); });
+    followWorkbench();
     connectFrames();
 }
 
@@ -160,6 +162,42 @@ MeasurementStack::~MeasurementStack()
 {
     // The thread stops before the parts it hands frames to go.
     endSession();
+}
+
+void MeasurementStack::followWorkbench()
+{
+    FrameSettings &choices = frames->settings();
+    choices.displayMode = state.displayMode();
+    choices.recordId = state.lastAcquisitionId();
+    choices.ramanCalibrationWaits = state.ramanCalibrationStandard() != 0;
+    takeWriterSettings();
+    // Set from the acquisition thread too: the stack's own thread takes the change.
+    connect(&state, &WorkbenchState::displayModeChanged, this, [this](int mode) { frames->settings().displayMode = mode; });
+    connect(&state, &WorkbenchState::lastAcquisitionIdChanged, this,
+            [this](const QUuid &id) { frames->settings().recordId = id; });
+    connect(&state, &WorkbenchState::ramanCalibrationStandardChanged, this,
+            [this](int standard) { frames->settings().ramanCalibrationWaits = standard != 0; });
+    connect(&state, &WorkbenchState::writerSettingsChanged, this, &MeasurementStack::takeWriterSettings);
+}
+
+void MeasurementStack::takeWriterSettings()
+{
+    const WriterSettings writers = state.writerSettings();
+    FrameSettings &choices = frames->settings();
+    choices.rounding = writers.exportYRoundingEnabled;
+    choices.roundingMode = writers.exportYRoundingMode;
+    choices.radiationStart = writers.radiationRangeStart;
+    choices.radiationEnd = writers.radiationRangeEnd;
+}
+
+void MeasurementStack::setAbsorbanceShown(bool shown)
+{
+    frames->settings().absorbance = shown;
+}
+
+void MeasurementStack::setLiveFilterSwitches(const LiveFilterSwitches &switches)
+{
+    frames->settings().filters = switches;
 }
 
 void MeasurementStack::attachSession(DeviceSessionHost *host)

@@ -22,6 +22,7 @@ class ReferenceSpectra;
 class SpectrumFileHost;
 class WorkbenchState;
 struct FrameFollowUps;
+struct LiveFilterSwitches;
 
 // The measurement stack of one instrument, below the widgets: the device session and its
 // acquisition thread, the measurement pipeline, the hub of what follows a measured frame, and
@@ -67,6 +68,14 @@ public:
     void attachView(FrameViewHost *view);
     void attachRecordStore(DataSource *store);
 
+    // ---- the operator's choices the frames are measured with ----
+    // The window's own choices are set here when they change (and once when the window is
+    // built): whether the operations page shows absorbance, and the filter dialog's switches.
+    // The workbench's (display mode, live record, export rounding, radiometric range, a waiting
+    // Raman calibration) are followed by the stack itself. No frame asks for any of them.
+    void setAbsorbanceShown(bool shown);
+    void setLiveFilterSwitches(const LiveFilterSwitches &switches);
+
     // The session's finished spectra reach the conductor (once, however often this is called:
     // a thread put in place of the session's own is connected by the next call).
     void connectFrames();
@@ -84,6 +93,10 @@ Q_SIGNALS:
 private:
     class SessionHost;
     class PipelineHost;
+
+    // The workbench's choices into the frames' settings, now and whenever one changes.
+    void followWorkbench();
+    void takeWriterSettings();
 
     WorkbenchState &state;
     LaserDrivers drivers;

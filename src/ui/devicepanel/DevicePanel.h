@@ -555,9 +555,6 @@ private:
     // every change of their controls and when an acquisition starts).
     void updateFrameSettings();
     void connectFrameSettings();
-    // The neighbours' choices (absorbance shown, the filter switches, the y rounding) taken into
-    // the frame settings afresh.
-    void takeNeighbourChoices(FrameSettings &settings) const;
     // What the pipeline asks the operator to see: a tip, the refused standard, the corrected
     // smoothing window and the absorbance.
     void showNotices(const MeasurementResult &result, const QVector<double> &wavelengths);

@@ -54,23 +54,9 @@ void DevicePanel::updateFrameSettings()
     settings.wavelengthOffsets = &correctionState.wavelengthOffsets;
 }
 
-void DevicePanel::takeNeighbourChoices(FrameSettings &settings) const
-{
-    const MeasurementViewHost &view = *measuring.view;
-    settings.absorbance = view.absorbanceChecked();
-    settings.filters = hosts.exports->liveFilterSwitches();
-    settings.roundingMode = 0;
-    settings.rounding = hosts.exports->yRounding(&settings.roundingMode);
-    settings.displayMode = view.displayMode();
-    settings.recordId = measuring.records->lastAcquisitionId();
-    view.radiationRange(&settings.radiationStart, &settings.radiationEnd);
-    settings.ramanCalibrationWaits = measuring.calibration->ramanCalibrationStandard() != 0;
-}
-
 MeasurementFrame DevicePanel::frameOf(const QVector<double> &wavelengths, const QVector<double> &dark,
                                       const QVector<double> &spectrum, int code)
 {
-    takeNeighbourChoices(stack->conductor().settings());
     return stack->conductor().describeFrame(wavelengths, dark, spectrum, code, false);
 }
 

@@ -36,13 +36,6 @@ void PanelFrameView::frameArrived(int code)
         panel.stopProgressTimer();
 }
 
-void PanelFrameView::refreshChoices(FrameSettings &settings) const
-{
-    // The filter switches are read afresh for every spectrum, whether or not their dialog is
-    // open; the operations page and the export settings have no change signal of their own.
-    panel.takeNeighbourChoices(settings);
-}
-
 void PanelFrameView::frameFinished()
 {
     panel.hosts.chrome->collectFinished();

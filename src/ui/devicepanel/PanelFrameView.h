@@ -14,7 +14,6 @@ public:
     explicit PanelFrameView(DevicePanel &panel);
 
     void frameArrived(int code) override;
-    void refreshChoices(FrameSettings &settings) const override;
     void frameFinished() override;
     void showNotices(const MeasurementResult &result, const QVector<double> &wavelengths) override;
     void recollect(const MeasurementResult &result) override;

@@ -152,6 +152,11 @@ void FilterDialog::createControls()
     connect(wgEdit, &QLineEdit::textChanged, this, &FilterDialog::WgChanged);
     connect(framesEdit, &QLineEdit::textChanged, this, &FilterDialog::multipleScatteringChanged);
     connect(resetButton, &QPushButton::clicked, this, &FilterDialog::reset);
+    const auto switched = [this] { emit liveFilterSwitchesChanged(liveFilterSwitches()); };
+    for (QGroupBox *box : {kalmanBox, dforgBox, scatterBox})
+        connect(box, &QGroupBox::toggled, this, switched);
+    connect(nEdit, &QLineEdit::textChanged, this, switched);
+    connect(wgEdit, &QLineEdit::textChanged, this, switched);
 }
 
 LiveFilterSwitches FilterDialog::liveFilterSwitches() const

@@ -14,9 +14,9 @@ class WorkbenchState;
 
 // The dialog "滤波器设置": switches the live Kalman and Dforg filters and the multi-frame scatter
 // correction on and off and edits their parameters, which persist in the settings group
-// "algorithms". It is also the live switchboard: the finished-spectrum path reads its boxes and
-// fields for every frame (liveFilterSwitches), so a change applies to the next spectrum whether
-// or not the dialog is shown. One per main window, kept for the window's life; it tunes and clears
+// "algorithms". It is also the live switchboard: every change of its boxes and Dforg fields is
+// signalled (liveFilterSwitchesChanged), so it applies to the next spectrum whether or not the
+// dialog is shown. One per main window, kept for the window's life; it tunes and clears
 // the Kalman filter it is given (the live spectra's).
 class FilterDialog : public QDialog
 {
@@ -56,6 +56,10 @@ public:
     double savedR = 0.0;
     QString savedQText;
     QString savedRText;
+
+Q_SIGNALS:
+    // A box or a Dforg field changed: the switches as they stand now.
+    void liveFilterSwitchesChanged(const LiveFilterSwitches &switches);
 
 public Q_SLOTS:
     void QChanged();

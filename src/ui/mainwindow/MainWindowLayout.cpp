@@ -28,6 +28,7 @@
 #include "acquisition/CollectThread.h"
 #include "ui/devicepanel/DevicePanel.h"
 #include "measurement/MeasurementHub.h"
+#include "measurement/MeasurementStack.h"
 #include "ui/acquisition/ExternalTriggerSettingsDialog.h"
 #include "ui/acquisition/PeriodCollectWidget.h"
 #include "acquisition/Fastsave.h"
@@ -255,7 +256,12 @@ void MainWindow::initWidgets()
         ui.pinControlWidget = new PinControlWidget(ui.devicePanel->session().spectrometers(), this, this);
     // The filter state is not cleared under a running acquisition.
     ui.filterDialog = new FilterDialog(*workbench, ui.devicePanel->liveFilter(), nullptr);
-    // Every finished spectrum reads the filter switches and the export rounding afresh.
+    // The page's absorbance and the filter switches reach the frames' settings when they change.
+    MeasurementStack &frames = ui.devicePanel->measurementStack();
+    connect(ui.operatePanel, &OperatePanel::absorbanceShownChanged, &frames, &MeasurementStack::setAbsorbanceShown);
+    frames.setAbsorbanceShown(ui.operatePanel->absorbanceShown());
+    connect(ui.filterDialog, &FilterDialog::liveFilterSwitchesChanged, &frames, &MeasurementStack::setLiveFilterSwitches);
+    frames.setLiveFilterSwitches(ui.filterDialog->liveFilterSwitches());
     hosts.deviceExportHost = std::make_unique<WindowDeviceExportHost>(*workbench, ui.filterDialog, ui.colorPanel, *pageLinks);
     ui.devicePanel->setExportHost(hosts.deviceExportHost.get());
     installDevicePanelFiles();

@@ -147,6 +147,7 @@ OperatePanel::OperatePanel(DevicePanel &device, RadiometryHost *radiometry, Reco
     connect(importBlackbodyButton, &QPushButton::clicked, this, &OperatePanel::onImportBlackbodyAdjustFileClicked);
     connect(transmittanceRadio, &QRadioButton::toggled, this, &OperatePanel::transDisplay);
     connect(absorbanceRadio, &QRadioButton::toggled, this, &OperatePanel::absorbDisplay);
+    connect(absorbanceRadio, &QRadioButton::toggled, this, &OperatePanel::absorbanceShownChanged);
 }
 
 void OperatePanel::setStandardFileEnabled(StandardFile file, bool on)

@@ -57,6 +57,10 @@ public:
     static QString blackbodyFilePath();
     static QString twoLampFilePath();
 
+signals:
+    // The display mode switched between absorbance (true) and transmittance.
+    void absorbanceShownChanged(bool shown);
+
 public slots:
     void signalDarkFunc();
     void transFileFunc();

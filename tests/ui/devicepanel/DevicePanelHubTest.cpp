@@ -149,6 +149,16 @@ protected:
         return out;
     }
 
+    // The filter switches and the export rounding below, set as the window sets them on a change.
+    void setChoices()
+    {
+        panel->measurementStack().setLiveFilterSwitches(switches);
+        WriterSettings writers = panel->workbenchState().writerSettings();
+        writers.exportYRoundingEnabled = roundingOn;
+        writers.exportYRoundingMode = roundingMode;
+        panel->workbenchState().setWriterSettings(writers);
+    }
+
     std::unique_ptr<SettingsSandbox> sandbox;
     ScriptedPrompter prompter;
     PanelHooks hooks;
@@ -179,7 +189,7 @@ TEST_F(DevicePanelHubTest, StepsRunInOrderWithTheBusyFlagAroundTheProcessing)
 
     panel->measurementStack().takeFrame({400, 410, 420, 430}, {0, 0, 0, 0}, {1, 5, 3, 5}, CollectThread::TaskSingle);
 
-    EXPECT_EQ(events, (QStringList{"remote busy=0", "readTime busy=0", "filters busy=1", "finished busy=0", "flux",
+    EXPECT_EQ(events, (QStringList{"remote busy=0", "readTime busy=0", "finished busy=0", "flux",
                                    "send 410 12.5"}));
     EXPECT_EQ(processed(), (QStringList{"measured", "colour file"}));
     // The measurement goes to the record store, not to the raw display.
@@ -237,6 +247,7 @@ TEST_F(DevicePanelHubTest, ThePeerGetsTheUnfilteredSpectrum)
     switches.kalman = true;
     roundingOn = true;
     roundingMode = 1; // down
+    setChoices();
     QSignalSpy shown(panel.get(), &DevicePanel::spectrumArrived);
     panel->measurementStack().takeFrame({1, 2}, {0, 0}, {2.5, 7.25}, CollectThread::TaskSingle);
     EXPECT_EQ(peerSpectrum, (QVector<double>{2.5, 7.25}));
@@ -262,6 +273,7 @@ TEST_F(DevicePanelHubTest, RoundingFollowsTheLabels)
     const Case cases[] = {{0, 3, -2}, {1, 2, -3}, {2, 3, -2}, {3, 2, -2}};
     for (const Case &c : cases) {
         roundingMode = c.mode;
+        setChoices();
         QSignalSpy shown(panel.get(), &DevicePanel::spectrumArrived);
         panel->measurementStack().takeFrame({1, 2}, {0, 0}, {2.5, -2.5}, CollectThread::TaskSingle);
         ASSERT_EQ(shown.count(), 1);
@@ -276,6 +288,7 @@ TEST_F(DevicePanelHubTest, ScatterCorrectionPassesTheFirstFrameAndDforgNeedsItsF
     switches.nText = "";
     switches.wgText = "3";
     store()->setMultipleScattering(2);
+    setChoices();
     QSignalSpy shown(panel.get(), &DevicePanel::spectrumArrived);
     const QVector<double> first{10, 20, 30, 25, 12};
     panel->measurementStack().takeFrame({1, 2, 3, 4, 5}, {}, first, CollectThread::TaskContinuous);

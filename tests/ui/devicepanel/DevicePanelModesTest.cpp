@@ -14,6 +14,8 @@
 #include "SimulatedSdkFixture.h"
 #include "devices/spectrometer/SpectrometerManager.h"
 #include "app/WorkbenchCodes.h"
+#include "app/WorkbenchState.h"
+#include "measurement/MeasurementStack.h"
 #include "platform/zelsdk/ZelSimDeviceScript.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +96,7 @@ TEST_F(DevicePanelModesTest, TransmittanceAndAbsorbanceFollowTheRadioButton)
     EXPECT_EQ(absorbance.count(), 0);
 
     host.absorbance = true;
+    panel->measurementStack().setAbsorbanceShown(true);
     const QVector<double> a = panel->modes().computeTransmittance(11, w, s, ds, wd, white);
     ASSERT_EQ(a.size(), 3);
     // -log10(0.5) from Python's math.
@@ -103,6 +106,7 @@ TEST_F(DevicePanelModesTest, TransmittanceAndAbsorbanceFollowTheRadioButton)
 
     // Concentration is always absorbance, whatever the radio button says.
     host.absorbance = false;
+    panel->measurementStack().setAbsorbanceShown(false);
     panel->referenceSpectra().referenceIntegrationUs = 0;
     const QVector<double> c = panel->modes().computeTransmittance(51, w, s, ds, wd, white);
     ASSERT_EQ(c.size(), 3);
@@ -160,6 +164,9 @@ TEST_F(DevicePanelModesTest, IrradianceNeedsCalibrationAndDarkAndAlignsTheRatios
 
     // 5000 counts in 100000 us times 2e-3; below 400 nm outside the range 400 .. open.
     host.rangeStart = 400;
+    WriterSettings writers = panel->workbenchState().writerSettings();
+    writers.radiationRangeStart = 400;
+    panel->workbenchState().setWriterSettings(writers);
     out = panel->modes().computeIrradiance(w, s, d, d, {});
     ASSERT_EQ(out.size(), 8);
     EXPECT_EQ(out[0], 0.0);

@@ -464,6 +464,7 @@ TEST_F(MeasurementPipelineTest, TheDarkSubtractedViewShowsTheStoredDarkAsItsOwnC
     };
     for (const auto &c : cases) {
         host.display = c.display;
+        panel->workbenchState().setDisplayMode(c.display);
         measure(c.dark);
         QCPGraph *dark = darkCurve();
         ASSERT_EQ(dark != nullptr, c.shown) << c.what;

@@ -12,6 +12,7 @@
 #include "ui/widgets/NoWheelComboBox.h"
 #include "PanelHookHosts.h"
 #include "processing/ProcessingChainSettings.h"
+#include "app/WorkbenchState.h"
 #include "ui/records/RecordPageHost.h"
 
 #include <qcustomplot.h>
@@ -122,6 +123,9 @@ public:
     {
         calls << QString("calibration %1").arg(calibrationStandard);
         calibrationStandard = 0;
+        // As the window does: the calibration no longer waits for a frame.
+        if (state)
+            state->setRamanCalibrationStandard(0);
     }
     void showCalibrationData(const QVector<double> &x, const QVector<double> &) override
     {
@@ -130,6 +134,8 @@ public:
 
     bool peakMarking = false;
     int calibrationStandard = 0;
+    // The panel's workbench, which carries the window's choices to its frames.
+    WorkbenchState *state = nullptr;
 };
 
 // The files below a folder (relative paths, sorted) and the non-empty lines of a file.
@@ -164,6 +170,10 @@ inline std::unique_ptr<DevicePanel> openPipeline(std::unique_ptr<PageHost> &page
     panel->setMeasurementHosts(MeasurementHosts::of(host));
     PageHost *shown = page.get();
     host.hookHosts.install(*panel);
+    // The window's choices reach the frames through the workbench, as the window sets them.
+    host.state = &panel->workbenchState();
+    host.state->setLastAcquisitionId(page->live);
+    host.state->setDisplayMode(host.display);
     host.hooks.liveSpectrum = [shown](QVector<double> *xs, QVector<double> *ys) {
         const QList<QVector<double>> xl = shown->store.getXAxisList(-1);
         const QList<QVector<double>> &yl = shown->store.getYDataList(-1);

@@ -551,6 +551,7 @@ TEST_F(RamanPipelineTest, APendingCalibrationMeasuresOnTheUncalibratedAxisAndRun
         table << 250.0 + 31.5 * i;
     writeColumn(tablePath(), table);
     host.calibrationStandard = 2;
+    panel->workbenchState().setRamanCalibrationStandard(2);
     host.peakMarking = true;
     run(s);
     expectNear(last().ramanShifts, shiftsOf(x), 1e-9, "shifts");
