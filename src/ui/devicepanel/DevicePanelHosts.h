@@ -142,16 +142,11 @@ class DeviceExportHost
 {
 public:
     virtual ~DeviceExportHost();
-    // The export x clip and y rounding: true when on, with the range or the mode.
+    // The export x clip: true when on, with the range.
     virtual bool xClip(double *start, double *end) const
     {
         Q_UNUSED(start);
         Q_UNUSED(end);
-        return false;
-    }
-    virtual bool yRounding(int *mode) const
-    {
-        Q_UNUSED(mode);
         return false;
     }
     // The filter dialog's switches, read afresh for every spectrum.

@@ -12,8 +12,6 @@ class MeasurementRecordHost
 public:
     virtual ~MeasurementRecordHost();
 
-    // The id the live record carries.
-    virtual QUuid lastAcquisitionId() const { return QUuid(); }
     virtual DataSource *recordStore() { return nullptr; }
     virtual DataSourcePanel *recordPanel() { return nullptr; }
 

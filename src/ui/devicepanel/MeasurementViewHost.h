@@ -14,12 +14,6 @@ public:
     virtual int displayMode() const { return 3; }
     // The operations page's "吸光度" radio button is checked.
     virtual bool absorbanceChecked() const { return false; }
-    // The radiometric data range in nm (0 start: no lower bound, 0 end: no upper bound).
-    virtual void radiationRange(double *start, double *end) const
-    {
-        *start = 0.0;
-        *end = 0.0;
-    }
     // The plotter that draws the live acquisition on the plot of the current display mode (none:
     // nothing is drawn).
     virtual SpectrumPlotter *spectrumPlotter() { return nullptr; }

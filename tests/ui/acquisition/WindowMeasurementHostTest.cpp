@@ -63,15 +63,7 @@ TEST_F(WindowMeasurementHostTest, TheRamanCalibrationRunsWithTheChosenStandardAn
 
 TEST_F(WindowMeasurementHostTest, StateAndRecordPageAnswersComeFromTheirOwners)
 {
-    WriterSettings writers = state.writerSettings();
-    writers.radiationRangeStart = 380.0;
-    writers.radiationRangeEnd = 780.0;
-    state.setWriterSettings(writers);
     state.setPeriodSavePath("/tmp/run.csv");
-    double start = 0, end = 0;
-    host.radiationRange(&start, &end);
-    EXPECT_EQ(start, 380.0);
-    EXPECT_EQ(end, 780.0);
     EXPECT_EQ(host.periodSavePath(), "/tmp/run.csv");
     EXPECT_EQ(host.recordStore(), records.recordStore());
     EXPECT_EQ(host.spectrumPlotter(), &records.spectrumPlotter());

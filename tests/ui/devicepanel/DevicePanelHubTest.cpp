@@ -107,10 +107,6 @@ protected:
             events << QString("filters busy=%1").arg(busy());
             return switches;
         };
-        hooks.exportYRounding = [this](int *mode) {
-            *mode = roundingMode;
-            return roundingOn;
-        };
         hooks.windowShowTip = [this](const QString &text, int ms) { tips << QString("%1/%2").arg(text).arg(ms); };
         hooks.windowCollectFinished = [this] { events << QString("finished busy=%1").arg(busy()); };
         radiometry.events = &events;

@@ -26,18 +26,12 @@
 
 namespace {
 
-// The operations page's radio button and the radiometric range.
+// The operations page's radio button.
 class ModeHost : public MeasurementViewHost
 {
 public:
     bool absorbance = false;
-    double rangeStart = 0.0, rangeEnd = 0.0;
     bool absorbanceChecked() const override { return absorbance; }
-    void radiationRange(double *start, double *end) const override
-    {
-        *start = rangeStart;
-        *end = rangeEnd;
-    }
 };
 
 class DevicePanelModesTest : public SimulatedSdkFixture
@@ -163,7 +157,6 @@ TEST_F(DevicePanelModesTest, IrradianceNeedsCalibrationAndDarkAndAlignsTheRatios
     EXPECT_FALSE(panel->modeGathering().baseLineAlignment);
 
     // 5000 counts in 100000 us times 2e-3; below 400 nm outside the range 400 .. open.
-    host.rangeStart = 400;
     WriterSettings writers = panel->workbenchState().writerSettings();
     writers.radiationRangeStart = 400;
     panel->workbenchState().setWriterSettings(writers);

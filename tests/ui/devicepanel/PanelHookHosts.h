@@ -42,7 +42,6 @@ struct PanelHooks
     std::function<QVector<double>()> lastRawSpectrum;
     // export side
     std::function<bool(double *start, double *end)> exportXClip;
-    std::function<bool(int *mode)> exportYRounding;
     std::function<LiveFilterSwitches()> liveFilterSwitches;
     std::function<void(double ms)> addReadTime;
     std::function<ColourResultPanel *()> colourPanel;
@@ -194,7 +193,6 @@ struct PanelHookHosts : DeviceChromeHost,
     QVector<double> lastRawSpectrum() const override { return hooks.lastRawSpectrum ? hooks.lastRawSpectrum() : QVector<double>(); }
 
     bool xClip(double *start, double *end) const override { return hooks.exportXClip && hooks.exportXClip(start, end); }
-    bool yRounding(int *mode) const override { return hooks.exportYRounding && hooks.exportYRounding(mode); }
     LiveFilterSwitches liveFilterSwitches() const override
     {
         return hooks.liveFilterSwitches ? hooks.liveFilterSwitches() : LiveFilterSwitches();

@@ -97,7 +97,6 @@ public:
     // The window's display mode (3 processed unless a test shows another view).
     int display = 3;
     int displayMode() const override { return display; }
-    QUuid lastAcquisitionId() const override { return page->live; }
     bool absorbanceChecked() const override { return absorbance; }
     QString periodSavePath() const override { return periodPath; }
     DataSource *recordStore() override { return &page->store; }

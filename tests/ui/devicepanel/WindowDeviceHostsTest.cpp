@@ -144,32 +144,25 @@ TEST(WindowDeviceRecordHostTest, TheLastAcquisitionIsTheRecordStoresAndNoPageSav
     EXPECT_TRUE(host.lastRawSpectrum().isEmpty());
 }
 
-TEST(WindowDeviceExportHostTest, TheClipAndRoundingAreTheWorkbenchsWriterSettings)
+TEST(WindowDeviceExportHostTest, TheClipIsTheWorkbenchsWriterSettings)
 {
     WorkbenchState state;
     WriterSettings writers;
     writers.exportXClipEnabled = true;
     writers.exportXClipStart = 420.5;
     writers.exportXClipEnd = 980.0;
-    writers.exportYRoundingEnabled = true;
-    writers.exportYRoundingMode = 2;
     state.setWriterSettings(writers);
     RecordedWindow window;
     WindowDeviceExportHost host(state, nullptr, nullptr, window);
 
     double start = 0.0, end = 0.0;
-    int mode = -1;
     EXPECT_TRUE(host.xClip(&start, &end));
     EXPECT_EQ(start, 420.5);
     EXPECT_EQ(end, 980.0);
-    EXPECT_TRUE(host.yRounding(&mode));
-    EXPECT_EQ(mode, 2);
 
     writers.exportXClipEnabled = false;
-    writers.exportYRoundingEnabled = false;
     state.setWriterSettings(writers);
     EXPECT_FALSE(host.xClip(&start, &end));
-    EXPECT_FALSE(host.yRounding(&mode));
 }
 
 TEST(WindowDeviceExportHostTest, WithoutFilterOrColourPanelTheDefaultsAnswerAndThePagesAreAsked)

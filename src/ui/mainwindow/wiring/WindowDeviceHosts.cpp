@@ -209,14 +209,6 @@ bool WindowDeviceExportHost::xClip(double *start, double *end) const
     return writers.exportXClipEnabled;
 }
 
-bool WindowDeviceExportHost::yRounding(int *mode) const
-{
-    const WriterSettings writers = state.writerSettings();
-    if (mode)
-        *mode = writers.exportYRoundingMode;
-    return writers.exportYRoundingEnabled;
-}
-
 LiveFilterSwitches WindowDeviceExportHost::liveFilterSwitches() const
 {
     return filters ? filters->liveFilterSwitches() : LiveFilterSwitches();

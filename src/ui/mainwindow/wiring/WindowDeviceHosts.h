@@ -101,7 +101,6 @@ public:
     WindowDeviceExportHost(WorkbenchState &state, FilterDialog *filters, colorWidget *colours,
                            DeviceExportPages &pages);
     bool xClip(double *start, double *end) const override;
-    bool yRounding(int *mode) const override;
     LiveFilterSwitches liveFilterSwitches() const override;
     void addReadTime(double ms) override;
     ColourResultPanel &colourPanel() const override;

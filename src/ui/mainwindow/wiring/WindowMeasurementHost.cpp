@@ -29,21 +29,9 @@ int WindowMeasurementHost::displayMode() const
     return state.displayMode();
 }
 
-QUuid WindowMeasurementHost::lastAcquisitionId() const
-{
-    return state.lastAcquisitionId();
-}
-
 bool WindowMeasurementHost::absorbanceChecked() const
 {
     return records.absorbanceDisplayed();
-}
-
-void WindowMeasurementHost::radiationRange(double *start, double *end) const
-{
-    const WriterSettings writers = state.writerSettings();
-    *start = writers.radiationRangeStart;
-    *end = writers.radiationRangeEnd;
 }
 
 QString WindowMeasurementHost::periodSavePath() const

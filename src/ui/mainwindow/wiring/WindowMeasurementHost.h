@@ -31,14 +31,12 @@ public:
     void setPeriodPage(PeriodCollectWidget &page);
 
     // MeasurementRecordHost
-    QUuid lastAcquisitionId() const override;
     DataSource *recordStore() override;
     DataSourcePanel *recordPanel() override;
 
     // MeasurementViewHost
     int displayMode() const override;
     bool absorbanceChecked() const override;
-    void radiationRange(double *start, double *end) const override;
     SpectrumPlotter *spectrumPlotter() override;
     bool peakMarkingChecked() const override;
     bool dynamicPeakChecked() const override;
