@@ -5,7 +5,9 @@ options, and which precompiled headers of library headers they share.
 Every source is parsed on its own, and every header alone (included by an empty source), unless a
 source includes it first, before anything else: that source's check is the header's. Parsing the
 Qt, Eigen, GoogleTest and standard headers again for every file costs nine tenths of the check,
-so files of one target that reach the same library headers share a precompiled header of them.
+so files whose options differ at most in include folders and in macros no library header reads
+share a precompiled header of the library headers they all reach, and those of them that reach
+more in common a second one on top of it.
 That keeps the check exact as long as the precompiled header holds only headers the file itself
 includes before its own first line of code (directly, or through our own headers' includes before
 their first line of code): with guarded headers, reading them once more at the top changes
@@ -15,10 +17,12 @@ with a precompiled header of only what it includes itself.
 
   file-check-plan.py COMPILE_COMMANDS TOP BUILD COMMANDS_OUT PCH_OUT
 writes one line per check to COMMANDS_OUT (the file checked, the folder to run in, the
-precompiled header to use or "-", then the compiler's arguments) and one line per precompiled
-header to PCH_OUT (its header, its output, the folder, then the compiler's arguments).
+precompiled header to use or "-", the one that one extends or "-", then the compiler's arguments)
+and one line per precompiled header to PCH_OUT (0 for one that extends none, else 1, its header,
+its output, the folder, then the compiler's arguments).
 TARVEX_FILE_CHECK_ONLY (a regular expression) checks only the files whose path it matches;
-TARVEX_FILE_CHECK_PCH=0 parses every file without a precompiled header.
+TARVEX_FILE_CHECK_PCH=0 parses every file without a precompiled header, TARVEX_FILE_CHECK_CHAINS=0
+without the second ones.
 """
 import concurrent.futures
 import json
@@ -32,6 +36,7 @@ commands_json, top, build, out, pch_out = sys.argv[1:6]
 jobs = int(os.environ.get("TARVEX_JOBS") or os.cpu_count())
 only = re.compile(os.environ["TARVEX_FILE_CHECK_ONLY"]) if os.environ.get("TARVEX_FILE_CHECK_ONLY") else None
 use_pch = os.environ.get("TARVEX_FILE_CHECK_PCH", "1") != "0"
+use_chains = os.environ.get("TARVEX_FILE_CHECK_CHAINS", "1") != "0"
 
 flags_of = {}
 entries = []
@@ -230,10 +235,10 @@ def closure(job):
     return root, files
 
 
-# The libraries' main headers, by which files are put together (see below).
-ANCHORS = ["QString", "QObject", "QVariant", "QGuiApplication", "QWidget", "QTest", "QNetworkAccessManager", "QSqlDatabase",
-           "QSerialPort", "qcustomplot.h", "Eigen/Core", "Eigen/Dense", "gtest/gtest.h", "benchmark/benchmark.h",
-           "google/protobuf/message.h", "opencv2/core.hpp", "vector", "string", "functional", "memory", "map"]
+# The libraries' main headers, by which files are put together (see below): only the few that part
+# the tree widely. Finer groups each took a precompiled header of their own (a quarter more processor
+# time with twenty-one of them); the second, chained headers part them more cheaply.
+ANCHORS = ["QObject", "QWidget", "gtest/gtest.h", "Eigen/Core"]
 anchors = []
 if use_pch:
     richest_flags, richest_dir = max(((c[2], c[1]) for c in checks + alone), key=lambda v: v[0].count("-isystem"),
@@ -261,17 +266,41 @@ def size(files):
 
 
 # Parse time in bytes of headers read: building a precompiled header costs about one and a half
-# parses of its headers, loading one about as much as parsing 300 kB of headers.
-BUILD, LOAD = 1.5, 300_000
+# parses of its headers, loading one about as much as parsing 30 kB of headers (measured on this
+# tree: the plan with these figures took the least processor time of those tried).
+BUILD, LOAD = 1.5, 30_000
+# How many of a group's library headers are tried as the line along which to split it.
+WIDTH = 8
 
 
 def reach_of(roots):
     return frozenset().union(*(closures[r] for r in roots if closures.get(r) is not None))
 
 
+# The macros of our own definitions (-DNAME) that a library header reads. The others change
+# nothing in the library headers, so files whose options differ only in them share one
+# precompiled header, built without them (a file's own definitions then come on its command line).
+defined = {a[2:].split("=", 1)[0] for c in checks + alone for a in c[2] if a.startswith("-D") and len(a) > 2}
+read_by_libraries = set()
+if defined and use_pch:
+    macro = re.compile(r"\b(%s)\b" % "|".join(map(re.escape, sorted(defined))))
+    for f in frozenset().union(*(c for c in closures.values() if c is not None)):
+        try:
+            read_by_libraries.update(macro.findall(open(f, errors="replace").read()))
+        except OSError:
+            pass
+
+
+def pch_options(flags):
+    """A file's options as its precompiled header is built with them."""
+    return [a for a in flags if a != "-fsyntax-only" and
+            not (a.startswith("-D") and a[2:].split("=", 1)[0] not in read_by_libraries)]
+
+
 def pch_key(flags):
     """The options a precompiled header must share with its files: all but the include folders."""
     kept, k = [], 0
+    flags = pch_options(flags)
     while k < len(flags):
         if flags[k] in ("-I", "-isystem", "-iquote"):
             k += 2
@@ -319,14 +348,48 @@ class Shared:
         return (len(self.items) - BUILD) * self.size - len(self.items) * LOAD
 
 
+def cost(s):
+    """The bytes of library headers the files of s parse, with s's precompiled header and without."""
+    alone = sum(size(reach[i]) for i in s.items)
+    if not s.roots:
+        return alone
+    return min(alone, BUILD * s.size + len(s.items) * LOAD + sum(size(reach[i] - s.files) for i in s.items))
+
+
+def refine(s):
+    """s, or its files split in two by a library header some of them read, where the two
+    precompiled headers of what each part reads in common cost less than the one."""
+    whole = cost(s)
+    counts = {}
+    for i in s.items:
+        for r in set(roots_of[i]):
+            if closures.get(r) is not None and not closures[r] <= s.files:
+                counts[r] = counts.get(r, 0) + 1
+    best = None
+    for r in sorted(counts, key=lambda r: (-counts[r] * size(closures[r] - s.files), rank[r]))[:8]:
+        inside = [i for i in s.items if closures[r] <= reach[i]]
+        if len(inside) < 2 or len(inside) == len(s.items):
+            continue
+        chosen = set(inside)
+        a, b = Shared(s.key, inside), Shared(s.key, [i for i in s.items if i not in chosen])
+        split = cost(a) + cost(b)
+        if split < whole and (best is None or split < best[0]):
+            best = (split, a, b)
+    if best is None:
+        return [s]
+    return refine(best[1]) + refine(best[2])
+
+
 shared_of = {}
 kept = []
 for (key, _), items in groups.items():
     if len(items) > 1:
-        s = Shared(key, items)
-        if s.roots and s.saving() > 0:
-            kept.append(s)
-            continue
+        for s in refine(Shared(key, items)):
+            if len(s.items) > 1 and s.roots and s.saving() > 0:
+                kept.append(s)
+            else:
+                shared_of.update((i, None) for i in s.items)
+        continue
     shared_of.update((i, None) for i in items)
 # A file whose own group is too small joins the largest precompiled header of its target's options
 # that holds only files it reads anyway.
@@ -358,31 +421,95 @@ for s in kept:
     s.items = [i for i in s.items if i not in dropped]
 headers = len(checks) - sources_count - len(dropped)
 
+
+
+# Within a precompiled header's files, those that read more library headers in common get a second
+# one on top of it (clang's chained precompiled headers), which holds only what they add: it costs
+# the parse of those headers alone, so much smaller groups pay for it. A chain has two links: clang
+# 14 loses a function-like macro of the first link whose name the second uses as a plain name
+# (libstdc++'s __N, a variable of its special functions), and a third link would lose more.
+class Chained:
+    def __init__(self, base, items):
+        self.base, self.items = base, list(items)
+        common = frozenset.intersection(*(reach[i] for i in items))
+        self.roots = [r for r in candidates if closures[r] <= common and not closures[r] <= base.files]
+        self.files = base.files | reach_of(self.roots)
+        self.size = size(self.files)
+
+
+def chained_cost(base, c):
+    rest = sum(size(reach[i] - c.files) for i in c.items)
+    if c is base or not c.roots:
+        return sum(size(reach[i] - base.files) for i in c.items)
+    return min(sum(size(reach[i] - base.files) for i in c.items),
+               BUILD * (c.size - base.size) + len(c.items) * LOAD + rest)
+
+
+def refine_chained(base, c):
+    whole = chained_cost(base, c)
+    counts = {}
+    for i in c.items:
+        for r in set(roots_of[i]):
+            if closures.get(r) is not None and not closures[r] <= c.files:
+                counts[r] = counts.get(r, 0) + 1
+    best = None
+    for r in sorted(counts, key=lambda r: (-counts[r] * size(closures[r] - c.files), rank[r]))[:WIDTH]:
+        inside = [i for i in c.items if closures[r] <= reach[i]]
+        if not inside or len(inside) == len(c.items):
+            continue
+        chosen = set(inside)
+        outside = [i for i in c.items if i not in chosen]
+        a = Chained(base, inside)
+        b = Chained(base, outside) if outside else None
+        split = chained_cost(base, a) + (chained_cost(base, b) if b else 0)
+        if split < whole and (best is None or split < best[0]):
+            best = (split, a, b)
+    if best is None:
+        return [c]
+    return refine_chained(base, best[1]) + (refine_chained(base, best[2]) if best[2] else [])
+
+
 pch_lines = []
 pch_of = {}
-for s in kept:
-    if not s.items:
-        continue
+fallback_of = {}
+
+
+def write_pch(roots, items, level, parent):
     n = len(pch_lines)
     header = os.path.join(build, "file-check-pch", "shared-%d.h" % n)
     os.makedirs(os.path.dirname(header), exist_ok=True)
     with open(header, "w") as h:
-        h.write("".join('#include "%s"\n' % r for r in s.roots))
+        h.write("".join('#include "%s"\n' % r for r in roots))
     # Built with the options of the file that sees the most library folders.
-    first = max(s.items, key=lambda i: checks[i][2].count("-isystem"))
-    directory, args = checks[first][1], [a for a in checks[first][2] if a != "-fsyntax-only"]
-    pch_lines.append(shlex.join([header, header + ".pch", directory] + args[:1] + ["-x", "c++-header"] + args[1:] +
+    first = max(items, key=lambda i: checks[i][2].count("-isystem"))
+    directory, args = checks[first][1], pch_options(checks[first][2])
+    chained = ["-include-pch", parent] if parent else []
+    pch_lines.append(shlex.join([str(level), header, header + ".pch", directory] + args[:1] + chained +
+                                ["-x", "c++-header"] + args[1:] +
                                 ["-fpch-instantiate-templates", header, "-o", header + ".pch"]))
-    for i in s.items:
-        pch_of[i] = header + ".pch"
+    return header + ".pch"
 
+
+for s in kept:
+    if not s.items:
+        continue
+    base = write_pch(s.roots, s.items, 0, None)
+    for i in s.items:
+        pch_of[i] = base
+    whole = Chained(s, s.items)
+    whole.roots, whole.files, whole.size = [], s.files, s.size
+    for c in refine_chained(s, whole) if use_chains else []:
+        if c.roots and len(c.items) > 1 and chained_cost(s, c) < sum(size(reach[i] - s.files) for i in c.items):
+            top = write_pch(c.roots, c.items, 1, base)
+            for i in c.items:
+                pch_of[i], fallback_of[i] = top, base
 lines = []
 for i, (file, directory, flags, tail) in enumerate(checks):
     if i in dropped:
         continue
-    lines.append(shlex.join([file, directory, pch_of.get(i, "-")] + flags + tail))
+    lines.append(shlex.join([file, directory, pch_of.get(i, "-"), fallback_of.get(i, "-")] + flags + tail))
 open(out, "w").write("".join(line + "\n" for line in lines))
 open(pch_out, "w").write("".join(line + "\n" for line in pch_lines))
 print("== file-by-file check: %d sources, %d headers alone (%d more headers are the first include of a source); "
-      "%d files share %d precompiled headers of library headers"
-      % (sources, headers, len(covered), len(pch_of), len(pch_lines)))
+      "%d files share %d precompiled headers of library headers, %d of them chained to another"
+      % (sources, headers, len(covered), len(pch_of), len(pch_lines), len(fallback_of and {fallback_of[i] and pch_of[i] for i in fallback_of})))

@@ -41,7 +41,7 @@ find "$check" -name AutogenInfo.json -path '*_autogen.dir/*' -print0 |
   xargs -0 -P "$jobs" -I{} sh -c 'cd "$(dirname "$(dirname "$(dirname "$1")")")" && cmake -E cmake_autogen "$1" RelWithDebInfo' _ {} \
   >"$check/autogen.log" 2>&1 || { cat "$check/autogen.log"; exit 1; }
 # One line per check (the file checked, the folder to run in, the precompiled header it shares or
-# "-", then the compiler's arguments) and one per precompiled header of library headers that files
+# "-", the one that one extends or "-", then the compiler's arguments) and one per precompiled header of library headers that files
 # of a target share (see file-check-plan.py: each holds only what its files include themselves
 # before their first line of code, so a missing include is still missed).
 list="$check/file-check.commands"
@@ -50,18 +50,35 @@ rm -rf "$check/file-check-pch"
 trap 'rm -rf "$check/file-check-pch"' EXIT
 TARVEX_JOBS="$jobs" python3 "$(dirname "${BASH_SOURCE[0]}")/file-check-plan.py" \
   "$check/compile_commands.json" "$top" "$check" "$list" "$pchs"
-# A precompiled header that does not build leaves its files to parse every header themselves.
-tr '\n' '\0' <"$pchs" | xargs -0 -r -P "$jobs" -n 1 sh -c '
-  eval "set -- $1"; out="$2"; dir="$3"; shift 3
-  (cd "$dir" && "$@" >"$out.log" 2>&1) || rm -f "$out"' _
+# A precompiled header that does not build leaves its files to parse every header themselves. Each
+# line begins with its place in its chain: one that extends another is built after it.
+for level in 0 1; do
+  awk -v level="$level" '$1 == level' "$pchs" | tr '\n' '\0' | xargs -0 -r -P "$jobs" -n 1 sh -c '
+    eval "set -- $1"; out="$3"; dir="$4"; shift 4
+    (cd "$dir" && "$@" >"$out.log" 2>&1) || rm -f "$out"' _
+done
 log="$check/file-check.log"
 : >"$log"
 status=0
 # Each check writes its diagnostics to the log; a check that fails or warns names its file.
 tr '\n' '\0' <"$list" | xargs -0 -r -P "$jobs" -n 1 sh -c '
-  eval "set -- $1"; file="$1"; dir="$2"; pch="$3"; shift 3
-  if [ "$pch" != - ] && [ -f "$pch" ]; then compiler="$1"; shift; set -- "$compiler" -include-pch "$pch" "$@"; fi
-  out=$(cd "$dir" && "$@" 2>&1) || { printf "== FAILED %s\n%s\n" "$file" "$out"; exit 0; }
+  eval "set -- $1"; file="$1"; dir="$2"; pch="$3"; fallback="$4"; shift 4
+  parse() {
+    header="$1"; shift
+    if [ "$header" != - ] && [ -f "$header" ]; then
+      compiler="$1"; shift
+      (cd "$dir" && "$compiler" -include-pch "$header" "$@" 2>&1)
+    else
+      (cd "$dir" && "$@" 2>&1)
+    fi
+  }
+  status=0; out=$(parse "$pch" "$@") || status=$?
+  # What a chained header lost (see file-check-plan.py) can fail or warn a file that compiles
+  # cleanly: then only the result with the first link counts.
+  if { [ "$status" != 0 ] || [ -n "$out" ]; } && [ "$fallback" != - ]; then
+    status=0; out=$(parse "$fallback" "$@") || status=$?
+  fi
+  if [ "$status" != 0 ]; then printf "== FAILED %s\n%s\n" "$file" "$out"; exit 0; fi
   if [ -n "$out" ]; then printf "== WARNED %s\n%s\n" "$file" "$out"; fi' _ >>"$log" || status=$?
 if grep -q '^== \(FAILED\|WARNED\)' "$log"; then
   cat "$log"

@@ -87,6 +87,29 @@ int goodMore$n()
 }
 EOF
 done
+# Good files whose library headers share a second, chained precompiled header with <cmath> on top of
+# the first: libstdc++'s special functions there use __N, a macro of the first link, as a plain name,
+# and clang 14 then loses the macro for what the file parses itself (<sstream>, after its first line
+# of code). The check must take their result with the first link only, and not report them.
+for n in 1 2; do
+  cat >"$s/LateInclude$n.cpp" <<EOF
+#include <QWidget>
+#include <QTimer>
+#include <cmath>
+
+int lateInclude$n = int(std::sqrt(4.0));
+
+#include <sstream>
+
+int lateRead$n()
+{
+    std::istringstream in("$n");
+    int value = 0;
+    in >> value;
+    return value + lateInclude$n + QTimer().interval();
+}
+EOF
+done
 # The faults, each in a file of its own: what it misses, the others of the library include.
 cat >"$s/MissingQt.cpp" <<'EOF'
 #include <QWidget>
@@ -211,7 +234,7 @@ FAILED TemplateAlone.h optional
 FAILED NeedsHelper.h Helper
 FAILED FirstHeader QTimer
 WARNED Warns.cpp unused"
-good="Helper.h Good.h Good.cpp GoodMore1.cpp GoodMore2.cpp GoodMore3.cpp"
+good="Helper.h Good.h Good.cpp GoodMore1.cpp GoodMore2.cpp GoodMore3.cpp LateInclude1.cpp LateInclude2.cpp"
 
 failures=0
 for pch in 1 0; do
@@ -251,6 +274,14 @@ for pch in 1 0; do
     for file in MissingQt.cpp MissingOwn.cpp MissingStdPlain.cpp MissingStdTemplate.cpp GoodMore1.cpp; do
       if ! awk -v f="$s/$file" '$1 == f && $3 != "-" { found = 1 } END { exit !found }' "$commands"; then
         echo "FAILED: $file shares no precompiled header, so the table does not test the sharing"
+        failures=$((failures + 1))
+      fi
+    done
+    # Some faults and the late includes are parsed with a chained precompiled header (its fourth
+    # field names the one it extends): the table tests the chains too.
+    for file in MissingQt.cpp LateInclude1.cpp LateInclude2.cpp; do
+      if ! awk -v f="$s/$file" '$1 == f && $4 != "-" { found = 1 } END { exit !found }' "$commands"; then
+        echo "FAILED: $file reads no chained precompiled header, so the table does not test the chains"
         failures=$((failures + 1))
       fi
     done
