@@ -10,7 +10,7 @@
 # TARVEX_FUZZ_SECONDS=N gives each harness N s instead, 0 skips).
 # Every source and header is also parsed on its own, as the build of one object per file
 # (TARVEX_UNITY=OFF) compiles it (scripts/test/file-check.sh, beside the rest at the lowest
-# priority, where there are four or more build jobs; TARVEX_FILE_CHECK=1/0 runs or skips it).
+# priority; TARVEX_FILE_CHECK=0 skips it).
 # Prints the time each phase took, at the end also as a table, and the total.
 # Each phase is a script of scripts/test/ that also runs on its own.
 set -euo pipefail
@@ -77,10 +77,9 @@ fi
 # The file-by-file check (file-check.sh: every source and header parsed on its own, as the build of
 # one object per file compiles it) runs beside everything else at the lowest priority, in the
 # processor time the other phases leave; the run waits for it at the end (TARVEX_FILE_CHECK=0 skips).
-# Files of a target that read the same library headers share a precompiled header of them, which
-# halves the check's cost (about 1,300 processor seconds); on fewer than four build jobs that still
-# takes a cold run past its budget (38 minutes on two cores): skipped there unless asked for.
-file_check="${TARVEX_FILE_CHECK:-$([ "$jobs" -ge 4 ] && echo 1 || echo 0)}"
+# Files that read the same library headers share precompiled headers of them (see
+# scripts/test/file-check-plan.py), which brings the check to well under half its cost without them.
+file_check="${TARVEX_FILE_CHECK:-1}"
 if [ "$file_check" != "0" ]; then
   file_check_start=$(date +%s)
   nice -n 19 "$phase/file-check.sh" >"$side/file-check.log" 2>&1 &
