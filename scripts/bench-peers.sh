@@ -31,9 +31,10 @@
 # keeps scikit-learn's PCA in a Python process of its own and times ours, then the peer's,
 # then ours, ..., TARVEX_BENCH_PCA_PAIRS (5) pairs, each batch at least a second after one
 # untimed call, only one side working at a time; a round's figure is the median ratio of its
-# pairs, each pair's ratio our batch's mean over the peer's next batch's. Timed minutes apart
-# (ours first, then the peers), a change of the shared machine's load moved one side of a
-# round and not the other; seconds apart it moves both. The table's median and spread are
+# pairs, each pair's ratio our batch's mean over the peer's next batch's. Timed once each,
+# several seconds apart (the peer in a fresh process), a burst of the shared machine's load fell
+# on one side of a round and not the other; paired, it moves both sides of a pair, and the
+# median of the pairs leaves out the pair it split. The table's median and spread are
 # over the rounds' figures, every pair's ratio is listed after it, and so are the per-round
 # ratios of the PCA and baseline rows. Needs a built build/bench/tarvex_bench
 # (scripts/build.sh). TARVEX_BENCH_ROWS, a regular expression of row names
