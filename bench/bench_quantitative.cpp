@@ -227,7 +227,8 @@ BENCHMARK(BM_QuantitativePlsPredictPerSpectrum)->Unit(benchmark::kMicrosecond);
 // after one call untimed on each side (the peers' first call also pays for their imports and
 // their allocator's first pages, and ours for OpenBLAS's first buffers). A batch of 0.3 s held a
 // single call of the larger analysis, so one burst of the shared machine's load on either side
-// moved a round's ratio by a third.
+// moved a round's ratio by a third. Each side's row times one batch, the peer in a fresh process;
+// the peer script's rounds take the paired row further down, which alternates both sides' batches.
 constexpr double PcaBatchSeconds = 1.0;
 constexpr double PcaWarmUpSeconds = 0.5;
 
