@@ -3,14 +3,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QByteArray>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -123,9 +130,9 @@ constexpr double OutputTolerance = 1e-6;
 
 // Runs a peer script that prints its own mean time per operation in seconds; null when it did,
 // else why not.
-const char *runTimedPeer(const char *script, const QStringList &args, double *seconds)
+// The environment of a Python peer.
+QProcessEnvironment peerEnvironment()
 {
-    QProcess python;
     // The machine's OpenBLAS overrides slow a current numpy down: the peer runs as its users run it.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("OPENBLAS_CORETYPE");
@@ -133,7 +140,13 @@ const char *runTimedPeer(const char *script, const QStringList &args, double *se
     // Our computations run on one thread: so does the peer's BLAS.
     for (const char *threads : {"OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "MKL_NUM_THREADS"})
         env.insert(threads, "1");
-    python.setProcessEnvironment(env);
+    return env;
+}
+
+const char *runTimedPeer(const char *script, const QStringList &args, double *seconds)
+{
+    QProcess python;
+    python.setProcessEnvironment(peerEnvironment());
     python.start("/usr/bin/python3", QStringList{"-c", script} + args);
     if (!python.waitForFinished(600000) || python.exitCode() != 0)
         return "the Python peer did not run";
@@ -214,7 +227,8 @@ BENCHMARK(BM_QuantitativePlsPredictPerSpectrum)->Unit(benchmark::kMicrosecond);
 // after one call untimed on each side (the peers' first call also pays for their imports and
 // their allocator's first pages, and ours for OpenBLAS's first buffers). A batch of 0.3 s held a
 // single call of the larger analysis, so one burst of the shared machine's load on either side
-// moved a round's ratio by a third.
+// moved a round's ratio by a third. Each side's row times one batch, the peer in a fresh process;
+// the peer script's rounds take the paired row further down, which alternates both sides' batches.
 constexpr double PcaBatchSeconds = 1.0;
 constexpr double PcaWarmUpSeconds = 0.5;
 
@@ -277,6 +291,41 @@ if len(sys.argv) > 5:
     np.concatenate([np.ravel(scores.T), np.ravel(pca.components_), pca.singular_values_]).tofile(sys.argv[5])
 )PY";
 
+// Whether scikit-learn's outputs, written by a peer to path, are ours for X: the scores and the
+// loadings of every component the data holds (a singular value above the rounding of the
+// largest), each component up to its sign, which is free (the same sign for its scores and its
+// loading), and every singular value. The differences become the row's counters; a row whose
+// outputs differ is skipped with an error.
+bool sameAsScikitLearn(benchmark::State &state, const Eigen::MatrixXd &X, const QString &path)
+{
+    const Eigen::Index n = X.rows(), p = X.cols();
+    const PcaResult ours = computePca(X);
+    const std::vector<double> theirs = readDoubles(path);
+    const Eigen::Index k = ours.components();
+    if (k == 0 || theirs.size() != size_t(k * (n + p + 1))) {
+        state.SkipWithError("the Python peer wrote no scores, loadings and singular values");
+        return false;
+    }
+    double worstScores = 0.0, worstLoadings = 0.0;
+    for (Eigen::Index c = 0; c < k && ours.singularValues[c] > 1e-10 * ours.singularValues[0]; ++c) {
+        const Eigen::Map<const Eigen::VectorXd> column(theirs.data() + c * n, n);
+        const Eigen::Map<const Eigen::VectorXd> loading(theirs.data() + k * n + c * p, p);
+        const double sign = ours.scores.col(c).dot(column) < 0.0 ? -1.0 : 1.0;
+        const Eigen::VectorXd signedColumn = sign * column, signedLoading = sign * loading;
+        worstScores = std::max(worstScores, relativeDifference(ours.scores.col(c), signedColumn.data()));
+        worstLoadings = std::max(worstLoadings, relativeDifference(ours.loadings.col(c), signedLoading.data()));
+    }
+    const double singularDiff = relativeDifference(ours.singularValues, theirs.data() + k * (n + p));
+    state.counters["scores_rel_diff"] = worstScores;
+    state.counters["loadings_rel_diff"] = worstLoadings;
+    state.counters["singular_values_rel_diff"] = singularDiff;
+    if (!(worstScores <= OutputTolerance && worstLoadings <= OutputTolerance && singularDiff <= OutputTolerance)) {
+        state.SkipWithError("outputs differ from scikit-learn's");
+        return false;
+    }
+    return true;
+}
+
 // A PCA peer on the same matrix, in the same run (its own process).
 static void runPcaPeer(benchmark::State &state, const char *script, bool compareScores)
 {
@@ -297,35 +346,8 @@ static void runPcaPeer(benchmark::State &state, const char *script, bool compare
         state.SkipWithError(why);
         return;
     }
-    if (compareScores) {
-        // The scores and the loadings of every component the data holds (a singular value above
-        // the rounding of the largest), each component up to its sign, which is free (the same
-        // sign for its scores and its loading), and every singular value.
-        const PcaResult ours = computePca(X);
-        const std::vector<double> theirs = readDoubles(outPath);
-        const Eigen::Index k = ours.components();
-        if (k == 0 || theirs.size() != size_t(k * (n + p + 1))) {
-            state.SkipWithError("the Python peer wrote no scores, loadings and singular values");
-            return;
-        }
-        double worstScores = 0.0, worstLoadings = 0.0;
-        for (Eigen::Index c = 0; c < k && ours.singularValues[c] > 1e-10 * ours.singularValues[0]; ++c) {
-            const Eigen::Map<const Eigen::VectorXd> column(theirs.data() + c * n, n);
-            const Eigen::Map<const Eigen::VectorXd> loading(theirs.data() + k * n + c * p, p);
-            const double sign = ours.scores.col(c).dot(column) < 0.0 ? -1.0 : 1.0;
-            const Eigen::VectorXd signedColumn = sign * column, signedLoading = sign * loading;
-            worstScores = std::max(worstScores, relativeDifference(ours.scores.col(c), signedColumn.data()));
-            worstLoadings = std::max(worstLoadings, relativeDifference(ours.loadings.col(c), signedLoading.data()));
-        }
-        const double singularDiff = relativeDifference(ours.singularValues, theirs.data() + k * (n + p));
-        state.counters["scores_rel_diff"] = worstScores;
-        state.counters["loadings_rel_diff"] = worstLoadings;
-        state.counters["singular_values_rel_diff"] = singularDiff;
-        if (!(worstScores <= OutputTolerance && worstLoadings <= OutputTolerance && singularDiff <= OutputTolerance)) {
-            state.SkipWithError("outputs differ from scikit-learn's");
-            return;
-        }
-    }
+    if (compareScores && !sameAsScikitLearn(state, X, outPath))
+        return;
     for (auto _ : state)
         state.SetIterationTime(seconds);
 }
@@ -342,3 +364,167 @@ static void BM_QuantitativePcaScikitLearnPeer(benchmark::State &state)
     runPcaPeer(state, pcaScikitLearnScript, true);
 }
 BENCHMARK(BM_QuantitativePcaScikitLearnPeer)->Args({500, 0})->Args({1000, 0})->Args({1000, 1})->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+namespace {
+// The paired rows' peer: scikit-learn's PCA in one process for the whole row, which loads the
+// matrix once and then, for every "batch" line it reads, makes one untimed call and times a batch
+// of at least the seconds asked for, as our side does between its batches; "outputs" writes the
+// scores, loadings and singular values of the matrix to the path given.
+const char *pcaScikitLearnServer = R"PY(
+import sys, time, warnings, numpy as np
+warnings.simplefilter("ignore")
+from sklearn.decomposition import PCA
+n, p = int(sys.argv[2]), int(sys.argv[3])
+X = np.fromfile(sys.argv[1]).reshape(n, p)
+PCA(svd_solver="full").fit_transform(X)
+print("ready", flush=True)
+for line in sys.stdin:
+    command, argument = line.split()
+    if command == "batch":
+        PCA(svd_solver="full").fit_transform(X)
+        count, start = 0, time.perf_counter()
+        while count == 0 or time.perf_counter() - start < float(argument):
+            PCA(svd_solver="full").fit_transform(X)
+            count += 1
+        print((time.perf_counter() - start) / count, flush=True)
+    elif command == "outputs":
+        pca = PCA(svd_solver="full")
+        scores = pca.fit_transform(X)
+        np.concatenate([np.ravel(scores.T), np.ravel(pca.components_), pca.singular_values_]).tofile(argument)
+        print("written", flush=True)
+)PY";
+
+// A Python peer that answers a line for each line it is sent.
+class ConversingPeer
+{
+public:
+    ConversingPeer(const char *script, const QStringList &args)
+    {
+        python_.setProcessEnvironment(peerEnvironment());
+        python_.start("/usr/bin/python3", QStringList{"-c", script} + args);
+    }
+    ~ConversingPeer()
+    {
+        python_.closeWriteChannel();
+        if (!python_.waitForFinished(30000))
+            python_.kill();
+        python_.waitForFinished(30000);
+    }
+
+    // The peer's next line, or nothing when it ended or said nothing within ten minutes.
+    QByteArray answer()
+    {
+        while (!python_.canReadLine())
+            if (python_.state() == QProcess::NotRunning || !python_.waitForReadyRead(600000))
+                return {};
+        return python_.readLine().trimmed();
+    }
+    QByteArray ask(const QByteArray &line)
+    {
+        if (python_.write(line + '\n') < 0 || !python_.waitForBytesWritten(30000))
+            return {};
+        return answer();
+    }
+
+private:
+    QProcess python_;
+};
+
+// The mean time of our analysis of X over a batch of at least seconds, after one untimed call,
+// timed as the peer times its own.
+double ourPcaBatch(const Eigen::MatrixXd &X, double seconds)
+{
+    using Clock = std::chrono::steady_clock;
+    {
+        PcaResult r = computePca(X);
+        benchmark::DoNotOptimize(r.scores.data());
+    }
+    int count = 0;
+    double elapsed = 0.0;
+    const Clock::time_point start = Clock::now();
+    while (count == 0 || elapsed < seconds) {
+        PcaResult r = computePca(X);
+        benchmark::DoNotOptimize(r.scores.data());
+        ++count;
+        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    return elapsed / count;
+}
+
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2.0;
+}
+
+// How many pairs of batches a paired row times: TARVEX_BENCH_PCA_PAIRS, else 5.
+int pcaPairs()
+{
+    bool ok = false;
+    const int asked = qEnvironmentVariableIntValue("TARVEX_BENCH_PCA_PAIRS", &ok);
+    return ok && asked > 0 ? asked : 5;
+}
+} // namespace
+
+// Our analysis against scikit-learn's PCA, batch for batch: ours, then the peer's, then ours
+// again, ..., pcaPairs() pairs, each batch at least PcaBatchSeconds after one untimed call, both
+// processes on the same processors and only one of them working at a time. A pair's ratio is our
+// batch's mean over the peer's next batch's, seconds apart, so a change of the shared machine's
+// load that lasts longer than a pair moves both sides of it; the row's figure is the median
+// ratio of its pairs ("ratio", each pair's in "ratio_1", ...). Its time is the median of our
+// batches' means, "peer_seconds" the median of the peer's. The outputs are compared as in the
+// peer's row, and a row whose outputs differ is skipped with an error.
+static void BM_QuantitativePcaPairedScikitLearn(benchmark::State &state)
+{
+    const Eigen::Index n = state.range(0), p = 2048;
+    const Eigen::MatrixXd X = pcaInput(state);
+    QTemporaryDir dir;
+    const QString xPath = dir.filePath("X.bin"), outPath = dir.filePath("outputs.bin");
+    if (!writeDoubles(xPath, X)) {
+        state.SkipWithError("cannot write the peer's input");
+        return;
+    }
+    ConversingPeer peer(pcaScikitLearnServer, {xPath, QString::number(n), QString::number(p)});
+    if (peer.answer() != "ready") {
+        state.SkipWithError("the Python peer did not run");
+        return;
+    }
+    // Our first call pays for OpenBLAS's first buffers, as the peer's paid for its imports.
+    {
+        PcaResult r = computePca(X);
+        benchmark::DoNotOptimize(r.scores.data());
+    }
+    const QByteArray batch = "batch " + QByteArray::number(PcaBatchSeconds);
+    std::vector<double> ours, theirs, ratios;
+    for (int pair = 0; pair < pcaPairs(); ++pair) {
+        ours.push_back(ourPcaBatch(X, PcaBatchSeconds));
+        bool ok = false;
+        theirs.push_back(peer.ask(batch).toDouble(&ok));
+        if (!ok || !(theirs.back() > 0.0)) {
+            state.SkipWithError("the Python peer printed no time");
+            return;
+        }
+        ratios.push_back(ours.back() / theirs.back());
+    }
+    if (peer.ask("outputs " + outPath.toLocal8Bit()) != "written") {
+        state.SkipWithError("the Python peer wrote no scores, loadings and singular values");
+        return;
+    }
+    if (!sameAsScikitLearn(state, X, outPath))
+        return;
+    state.counters["peer_seconds"] = medianOf(theirs);
+    state.counters["ratio"] = medianOf(ratios);
+    for (size_t i = 0; i < ratios.size(); ++i)
+        state.counters["ratio_" + std::to_string(i + 1)] = ratios[i];
+    const double ourMedian = medianOf(ours);
+    for (auto _ : state)
+        state.SetIterationTime(ourMedian);
+}
+BENCHMARK(BM_QuantitativePcaPairedScikitLearn)
+    ->Args({500, 0})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);

@@ -26,10 +26,17 @@
 # the pool's own row runs TARVEX_BENCH_POOL_ROUNDS (9) rounds of its own, 4 workers against 1,
 # each in a process of its own, judged round by round.
 # The PCA rows (uniform random records, and spectra-like ones
-# whose singular values fall over decades) time both sides over a batch of at least a
-# second after one untimed call each (bench/bench_quantitative.cpp: a batch of 0.3 s held one
-# call of the larger analysis), and the per-round ratios of the PCA and baseline rows are listed
-# after the table. Needs a built build/bench/tarvex_bench
+# whose singular values fall over decades) pair their batches inside each round
+# (bench/bench_quantitative.cpp, BM_QuantitativePcaPairedScikitLearn): one benchmark process
+# keeps scikit-learn's PCA in a Python process of its own and times ours, then the peer's,
+# then ours, ..., TARVEX_BENCH_PCA_PAIRS (5) pairs, each batch at least a second after one
+# untimed call, only one side working at a time; a round's figure is the median ratio of its
+# pairs, each pair's ratio our batch's mean over the peer's next batch's. Timed once each,
+# several seconds apart (the peer in a fresh process), a burst of the shared machine's load fell
+# on one side of a round and not the other; paired, it moves both sides of a pair, and the
+# median of the pairs leaves out the pair it split. The table's median and spread are
+# over the rounds' figures, every pair's ratio is listed after it, and so are the per-round
+# ratios of the PCA and baseline rows. Needs a built build/bench/tarvex_bench
 # (scripts/build.sh). TARVEX_BENCH_ROWS, a regular expression of row names
 # (e.g. 'libraryRead|cnnTrain', 'pca' for the PCA rows), runs only those rows, without the
 # start-up rows.
@@ -66,11 +73,11 @@ pin=(taskset -c "$TARVEX_BENCH_CPUS")
 python check "$top/tests/processing/reference/baselines.txt"
 python inputs "$work"
 export TARVEX_PEER_INPUTS="$work"
-filter='^peers/|BM_SequentialReadBandwidth|BM_StrayLightPerFrame/2048$|BM_QuantitativePlsFit$|BM_QuantitativePlsFitScikitLearnPeer|BM_QuantitativePca(Compute|ScikitLearnPeer)/'
+filter='^peers/|BM_SequentialReadBandwidth|BM_StrayLightPerFrame/2048$|BM_QuantitativePlsFit$|BM_QuantitativePlsFitScikitLearnPeer|BM_QuantitativePcaPairedScikitLearn/'
 if [ -n "${TARVEX_BENCH_ROWS:-}" ]; then
   filter="^peers/(${TARVEX_BENCH_ROWS})/"
   if printf 'pca\n' | grep -Eqx "(${TARVEX_BENCH_ROWS})"; then
-    filter="$filter|BM_QuantitativePca(Compute|ScikitLearnPeer)/"
+    filter="$filter|BM_QuantitativePcaPairedScikitLearn/"
   fi
   export TARVEX_BENCH_ROWS TARVEX_BENCH_STARTUP=0
 fi
@@ -221,12 +228,17 @@ for r in range(1, rounds + 1):
         if b.get("error_occurred") and "outputs differ" in b.get("error_message", ""):
             differing.append("%s (round %d): %s" % (b["name"], r, b["error_message"]))
 per_round = []
-def row(kernel, size, peer, mine, theirs):
-    """One line: medians of both sides and of the per-round ratios, with the ratios' spread."""
-    pairs = [(a, b) for a, b in zip(mine, theirs) if a is not None and b is not None and b > 0]
-    if not pairs:
+def row(kernel, size, peer, mine, theirs, round_ratios=None):
+    """One line: medians of both sides and of the per-round ratios, with the ratios' spread.
+    round_ratios, when given, are the rounds' own figures (a round that paired its batches
+    gives its median pair), else a round's ratio is its time over the peer's."""
+    if round_ratios is None:
+        round_ratios = [a / b if a is not None and b is not None and b > 0 else None for a, b in zip(mine, theirs)]
+    kept = [(a, b, q) for a, b, q in zip(mine, theirs, round_ratios) if a is not None and b is not None and q is not None]
+    if not kept:
         return
-    ratios = [a / b for a, b in pairs]
+    pairs = [(a, b) for a, b, _ in kept]
+    ratios = [q for _, _, q in kept]
     if kernel in ("PCA", "computeAirPlsBaseline", "computePsalsaBaseline"):
         per_round.append("- %s %s: %s" % (kernel, size, " ".join("%.2f" % r for r in ratios)))
     print("| %s | %s | %s | %.1f | %.1f | %.2f | %.2f-%.2f |" % (
@@ -248,9 +260,30 @@ row("PLS fit", "200 × 2048, 20 components", "scikit-learn PLSRegression",
     [named(r, "BM_QuantitativePlsFit") for r in runs], [named(r, "BM_QuantitativePlsFitScikitLearnPeer") for r in runs])
 # The second argument of the PCA rows: 0 for uniform random records, 1 for spectra-like ones.
 PCA_ROWS = ((500, 0, "%d × 2048"), (1000, 0, "%d × 2048"), (1000, 1, "%d × 2048 spectra-like"))
+def paired(run, name, key):
+    """A counter of the paired row name in one round's run, or None."""
+    for k, (_, b) in run.items():
+        if k == name or k.startswith(name + "/"):
+            return b.get(key)
+    return None
+pca_pairs = []
 for n, kind, size in PCA_ROWS:
-    row("PCA", size % n, "scikit-learn PCA (full)", [named(r, "BM_QuantitativePcaCompute/%d/%d" % (n, kind)) for r in runs],
-        [named(r, "BM_QuantitativePcaScikitLearnPeer/%d/%d" % (n, kind)) for r in runs])
+    # A round of a PCA row pairs its batches (ours, the peer's, ours, ...): its figure is the
+    # median ratio of its pairs; the sides' times are the medians of their batches.
+    name = "BM_QuantitativePcaPairedScikitLearn/%d/%d" % (n, kind)
+    peer_seconds = [paired(r, name, "peer_seconds") for r in runs]
+    row("PCA", size % n, "scikit-learn PCA (full)", [named(r, name) for r in runs],
+        [t * 1e6 if t is not None else None for t in peer_seconds], [paired(r, name, "ratio") for r in runs])
+    rounds_pairs = []
+    for r in runs:
+        ratios, i = [], 1
+        while paired(r, name, "ratio_%d" % i) is not None:
+            ratios.append("%.2f" % paired(r, name, "ratio_%d" % i))
+            i += 1
+        if ratios:
+            rounds_pairs.append(" ".join(ratios))
+    if rounds_pairs:
+        pca_pairs.append("- PCA %s: %s" % (size % n, " | ".join(rounds_pairs)))
 # The pool's own scaling, judged round by round: a round's four-worker step against its
 # one-worker step (0.40 is four workers 2.5 times as fast as one), from its own rounds.
 pool = []
@@ -267,6 +300,11 @@ if per_round:
     print("Ratios round by round (ours / peer):")
     for line in per_round:
         print(line)
+if pca_pairs:
+    print()
+    print("PCA: the ratio of every pair of batches, round after round (a round's figure is its median):")
+    for line in pca_pairs:
+        print(line)
 print()
 print("Peers and outputs (both sides on the timed inputs):")
 for (name, size, label), kind in labels.items():
@@ -276,12 +314,16 @@ def counter(name, key):
     values = [r[k][1].get(key) for r in runs for k in r if k == name or k.startswith(name + "/")]
     values = [v for v in values if v is not None]
     return "%.3g" % max(values) if values else "not compared"
-print("- PLS fit: scikit-learn PLSRegression (scale=False, one BLAS thread) is the real library, timed on X; "
-      "its coefficients and predictions of the same (uncentred) model differ from ours by %s and %s relative"
-      % (counter("BM_QuantitativePlsFitScikitLearnPeer", "coefficients_rel_diff"),
-         counter("BM_QuantitativePlsFitScikitLearnPeer", "predictions_rel_diff")))
+# Only the rows this run measured.
+if any(named(r, "BM_QuantitativePlsFitScikitLearnPeer") is not None for r in runs):
+    print("- PLS fit: scikit-learn PLSRegression (scale=False, one BLAS thread) is the real library, timed on X; "
+          "its coefficients and predictions of the same (uncentred) model differ from ours by %s and %s relative"
+          % (counter("BM_QuantitativePlsFitScikitLearnPeer", "coefficients_rel_diff"),
+             counter("BM_QuantitativePlsFitScikitLearnPeer", "predictions_rel_diff")))
 for n, kind, size in PCA_ROWS:
-    name = "BM_QuantitativePcaScikitLearnPeer/%d/%d" % (n, kind)
+    name = "BM_QuantitativePcaPairedScikitLearn/%d/%d" % (n, kind)
+    if all(named(r, name) is None for r in runs):
+        continue
     print("- PCA " + size % n + ": scikit-learn PCA(svd_solver=\"full\"), one BLAS thread, is the real library; "
           "its scores and loadings differ from ours (each component up to its sign) by %s and %s relative, "
           "its singular values by %s relative to the largest"
