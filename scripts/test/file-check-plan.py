@@ -356,22 +356,28 @@ def cost(s):
     return min(alone, BUILD * s.size + len(s.items) * LOAD + sum(size(reach[i] - s.files) for i in s.items))
 
 
+def splits(group, fewest):
+    """The ways to part a group's files in two along one library header some of them read (the
+    WIDTH most promising): those that read all of its files, at least fewest of them, and the rest."""
+    counts = {}
+    for i in group.items:
+        for r in set(roots_of[i]):
+            if closures.get(r) is not None and not closures[r] <= group.files:
+                counts[r] = counts.get(r, 0) + 1
+    for r in sorted(counts, key=lambda r: (-counts[r] * size(closures[r] - group.files), rank[r]))[:WIDTH]:
+        inside = [i for i in group.items if closures[r] <= reach[i]]
+        if fewest <= len(inside) < len(group.items):
+            chosen = set(inside)
+            yield inside, [i for i in group.items if i not in chosen]
+
+
 def refine(s):
     """s, or its files split in two by a library header some of them read, where the two
     precompiled headers of what each part reads in common cost less than the one."""
     whole = cost(s)
-    counts = {}
-    for i in s.items:
-        for r in set(roots_of[i]):
-            if closures.get(r) is not None and not closures[r] <= s.files:
-                counts[r] = counts.get(r, 0) + 1
     best = None
-    for r in sorted(counts, key=lambda r: (-counts[r] * size(closures[r] - s.files), rank[r]))[:8]:
-        inside = [i for i in s.items if closures[r] <= reach[i]]
-        if len(inside) < 2 or len(inside) == len(s.items):
-            continue
-        chosen = set(inside)
-        a, b = Shared(s.key, inside), Shared(s.key, [i for i in s.items if i not in chosen])
+    for inside, outside in splits(s, 2):
+        a, b = Shared(s.key, inside), Shared(s.key, outside)
         split = cost(a) + cost(b)
         if split < whole and (best is None or split < best[0]):
             best = (split, a, b)
@@ -447,18 +453,8 @@ def chained_cost(base, c):
 
 def refine_chained(base, c):
     whole = chained_cost(base, c)
-    counts = {}
-    for i in c.items:
-        for r in set(roots_of[i]):
-            if closures.get(r) is not None and not closures[r] <= c.files:
-                counts[r] = counts.get(r, 0) + 1
     best = None
-    for r in sorted(counts, key=lambda r: (-counts[r] * size(closures[r] - c.files), rank[r]))[:WIDTH]:
-        inside = [i for i in c.items if closures[r] <= reach[i]]
-        if not inside or len(inside) == len(c.items):
-            continue
-        chosen = set(inside)
-        outside = [i for i in c.items if i not in chosen]
+    for inside, outside in splits(c, 1):
         a = Chained(base, inside)
         b = Chained(base, outside) if outside else None
         split = chained_cost(base, a) + (chained_cost(base, b) if b else 0)
