@@ -444,11 +444,12 @@ class Chained:
 
 
 def chained_cost(base, c):
-    rest = sum(size(reach[i] - c.files) for i in c.items)
-    if c is base or not c.roots:
-        return sum(size(reach[i] - base.files) for i in c.items)
-    return min(sum(size(reach[i] - base.files) for i in c.items),
-               BUILD * (c.size - base.size) + len(c.items) * LOAD + rest)
+    """The bytes of library headers the files of c parse, with c's chained header and without."""
+    alone = sum(size(reach[i] - base.files) for i in c.items)
+    if not c.roots:
+        return alone
+    return min(alone, BUILD * (c.size - base.size) + len(c.items) * LOAD +
+               sum(size(reach[i] - c.files) for i in c.items))
 
 
 def refine_chained(base, c):
@@ -508,4 +509,4 @@ open(out, "w").write("".join(line + "\n" for line in lines))
 open(pch_out, "w").write("".join(line + "\n" for line in pch_lines))
 print("== file-by-file check: %d sources, %d headers alone (%d more headers are the first include of a source); "
       "%d files share %d precompiled headers of library headers, %d of them chained to another"
-      % (sources, headers, len(covered), len(pch_of), len(pch_lines), len(fallback_of and {fallback_of[i] and pch_of[i] for i in fallback_of})))
+      % (sources, headers, len(covered), len(pch_of), len(pch_lines), len({pch_of[i] for i in fallback_of})))

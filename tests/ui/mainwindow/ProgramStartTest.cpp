@@ -23,11 +23,17 @@
 #include <sys/types.h>
 #include <vector>
 
+// The program of this build, beside the test programs' folder.
+static QString tarvexProgram()
+{
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../../../TarvexPlus");
+}
+
 // The program itself, started from outside as an operator would, on the
 // offscreen platform with empty settings.
 TEST(ProgramStart, StartsShowsItsWindowAndEndsCleanly)
 {
-    const QString program = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../../../TarvexPlus");
+    const QString program = tarvexProgram();
     if (!QFileInfo(program).isExecutable())
         GTEST_SKIP() << "the program is not part of this build";
     const QString root = TestSupport::makeTempDir("program");
@@ -63,7 +69,7 @@ TEST(ProgramStart, StartsShowsItsWindowAndEndsCleanly)
 // and leaves the complete frame file beside it alone.
 TEST(ProgramStart, TheNextStartMendsWhatAKilledFastSaveRunLeft)
 {
-    const QString program = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../../../TarvexPlus");
+    const QString program = tarvexProgram();
     if (!QFileInfo(program).isExecutable())
         GTEST_SKIP() << "the program is not part of this build";
     const QString root = TestSupport::makeTempDir("program");
@@ -119,7 +125,7 @@ TEST(ProgramStart, TheNextStartMendsWhatAKilledFastSaveRunLeft)
 // language until one is chosen.
 TEST(ProgramStart, ANewUsersFirstStartWritesToTheirOwnFolderInTheirLanguage)
 {
-    const QString program = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../../../TarvexPlus");
+    const QString program = tarvexProgram();
     if (!QFileInfo(program).isExecutable())
         GTEST_SKIP() << "the program is not part of this build";
     const struct { const char *lang; const char *language; const char *toolkit; } cases[] = {
@@ -602,7 +608,7 @@ TEST(ProgramStart, TheAnalysisServiceEndsWithAKilledProgram)
 // asked for, and no painter complaint.
 TEST(ProgramStart, AStartPrintsNoDebugLinesAndNoPainterWarning)
 {
-    const QString program = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../../../TarvexPlus");
+    const QString program = tarvexProgram();
     if (!QFileInfo(program).isExecutable())
         GTEST_SKIP() << "the program is not part of this build";
     const QString root = TestSupport::makeTempDir("quiet");
@@ -663,7 +669,7 @@ QList<qint64> processesWithEnvironment(const QByteArray &line)
 // of them running.
 TEST(ProgramStart, TheSimulatedStepperLineStartsAfterTheWindowIsShownAndEndsWithTheProgram)
 {
-    const QString program = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../../../TarvexPlus");
+    const QString program = tarvexProgram();
     if (!QFileInfo(program).isExecutable())
         GTEST_SKIP() << "the program is not part of this build";
     const QString root = TestSupport::makeTempDir("stepper-line");
