@@ -1620,6 +1620,10 @@ IP: %3</translation>
         <source>导出完成,共%1个文件</source>
         <translation>Export finished: %1 files</translation>
     </message>
+    <message>
+        <source>第 %1 个点（x %2，y %3）超出 SPC 文件单精度数值的范围（±3.4e38），文件未保存。</source>
+        <translation>point %1 (x %2, y %3) is beyond the range of the single-precision values of an SPC file (±3.4e38); the file was not saved.</translation>
+    </message>
 </context>
 <context>
     <name>DatabasePanel</name>
@@ -2900,6 +2904,38 @@ per acquisition</translation>
     <message>
         <source>纵轴：</source>
         <translation>Y axis: </translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）以分号分隔各列并以逗号作小数点（以德语等区域设置导出的表格）；请以句点作小数点、以逗号分隔 x 和 y 再导出。</source>
+        <translation>line %1 (“%2”) separates its columns with semicolons and uses a comma as decimal mark (a spreadsheet exported in a locale such as German); export it again with a point as decimal mark and commas between x and y.</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）以分号分隔各列；请以逗号、制表符或空格分隔 x 和 y。</source>
+        <translation>line %1 (“%2”) separates its columns with semicolons; separate x and y with a comma, a tab or blanks.</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）以逗号作小数点；请以句点作小数点。</source>
+        <translation>line %1 (“%2”) uses a comma as decimal mark; use a point.</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）有空的数值栏；每行需要 x 和 y 两个数值。</source>
+        <translation>line %1 (“%2”) has an empty field; each line needs an x and a y value.</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）只有一个数值；每行需要 x 和 y 两个数值。</source>
+        <translation>line %1 (“%2”) holds one value; each line needs an x and a y value.</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）有 %3 列；光谱文件只读两列：x 和 y。</source>
+        <translation>line %1 (“%2”) holds %3 columns; a spectrum file is read with two: x and y.</translation>
+    </message>
+    <message>
+        <source>文件含有零字节，不是文本文件（CSV、TXT）。</source>
+        <translation>the file holds zero bytes: it is no text (CSV, TXT) file.</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）在数据之中，却不是数值；文件未导入。</source>
+        <translation>line %1 (“%2”) stands among the data but holds no numbers; the file was not imported.</translation>
     </message>
 </context>
 <context>

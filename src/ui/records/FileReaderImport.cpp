@@ -11,10 +11,8 @@
 #include "fileformats/Gramsspc.h"
 #include "fileformats/ImportFileRead.h"
 #include "fileformats/JcampDx.h"
-#include "fileformats/LineBlocks.h"
-#include "ui/widgets/LogWidget.h"
 #include "fileformats/MicScanReader.h"
-#include "fileformats/SpectrumCsvText.h"
+#include "fileformats/SpectrumTextRead.h"
 #include "ui/records/ImportOffThread.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/records/RecordImportHosts.h"
@@ -107,8 +105,6 @@ QStringList jcampBlockNames(const QString &fileName, const std::vector<JcampDx::
     }
     return names;
 }
-
-constexpr std::ptrdiff_t MaxTextLineBytes = 64 * 1024;
 
 QString refusalLine(const QString &path, const QString &why)
 {
@@ -457,39 +453,17 @@ void FileReaderImport::importText(FileReaderManager &reader, const QStringList &
         const bool read = readOffThread(reader, hosts, path, outcome, [&](const QByteArray &bytes,
                                                                           const std::atomic<bool> &cancel,
                                                                           const std::function<void(int)> &progress) {
-            QBuffer buffer;
-            buffer.setData(bytes);
-            buffer.open(QIODevice::ReadOnly | QIODevice::Text);
-            bool data = false;
-            LineBlocks lines(buffer);
-            const char *begin = nullptr;
-            const char *end = nullptr;
-            qint64 count = 0;
-            while (lines.next(begin, end)) {
-                if ((++count & 4095) == 0) {
-                    if (cancel.load())
-                        return ImportFileRead::cancelledText();
-                    progress(bytes.isEmpty() ? 0 : int(buffer.pos() * 900 / bytes.size()));
-                }
-                // A line this long holds no (x, y) pair and names no unit: it is not made a text.
-                if (end - begin > MaxTextLineBytes)
-                    continue;
-                const QString line = QString::fromUtf8(begin, int(end - begin));
-                if (SpectrumCsvText::holdsNonFinitePair(line))
-                    return ImportFileRead::nonFiniteText(x.size() + 1);
-                if (!data && LogWidget::containsLetters(line)) {
-                    captions << line;
-                    continue;
-                }
-                data = true;
-                double px = 0, py = 0;
-                if (SpectrumCsvText::parseXYPoint(line, px, py)) {
-                    x.append(px);
-                    y.append(floored(reader, py, raised));
-                }
-            }
-            if (x.isEmpty())
-                return tr("no line holds an x and a y value");
+            SpectrumTextRead::Points points;
+            const QString why = SpectrumTextRead::read(bytes, points, &cancel, [&progress](int p) { progress(p * 9 / 10); });
+            if (cancel.load())
+                return ImportFileRead::cancelledText();
+            if (!why.isEmpty())
+                return why;
+            x = std::move(points.x);
+            y = std::move(points.y);
+            for (double &v : y)
+                v = floored(reader, v, raised);
+            captions = std::move(points.captions);
             // The record's axes too are made here, off the window's thread.
             progress(900);
             const DeclaredXUnit::Unit declared = DeclaredXUnit::ofCaptions(captions);
@@ -566,9 +540,15 @@ QString FileReaderImport::readSpcInPlace(FileReaderManager &reader, const QStrin
         // subfile count: only its first spectrum is read.
         const bool old = spc.getFormat() == SpcOld;
         const unsigned n = old ? spc.getNumPoints() : spc.header.fnpts;
-        if (n < 2)
-            return tr("it holds %1 point(s), a spectrum needs at least 2").arg(n);
-        const std::unique_ptr<float[]> xs = spc.getXValues();
+        // A spectrum of one point is one the program writes (and reads from CSV) as well.
+        if (n < 1)
+            return tr("文件中的谱图没有数据点。");
+        std::unique_ptr<float[]> xs = spc.getXValues();
+        // The reader makes no even axis of a single point: it stands at the file's first x.
+        if (!xs && n == 1 && spc.getFileType() == YVALS_ONLY) {
+            xs.reset(new float[1]);
+            xs[0] = old ? spc.oldHeader().ofirst : float(spc.header.ffirst);
+        }
         if (!xs)
             return spcCause(spc.lastDiagnostic(), tr("its values cannot be read"));
         read.x.resize(int(n));
