@@ -4612,6 +4612,26 @@ If the substance is correct, adjust its position and measure again</translation>
         <source>计数</source>
         <translation>counts</translation>
     </message>
+    <message>
+        <source>%1：完成，导入的谱图：%2</source>
+        <translation>%1: done, spectra imported: %2</translation>
+    </message>
+    <message>
+        <source>%1：导入的谱图：%2，无法导入的文件：%3</source>
+        <translation>%1: spectra imported: %2, files not imported: %3</translation>
+    </message>
+    <message>
+        <source>%1：已取消</source>
+        <translation>%1: cancelled</translation>
+    </message>
+    <message>
+        <source>%1：未完成，无法导入的文件：%2</source>
+        <translation>%1: not done, files not imported: %2</translation>
+    </message>
+    <message>
+        <source>%1：未完成，未导入谱图</source>
+        <translation>%1: not done, no spectrum imported</translation>
+    </message>
 </context>
 <context>
     <name>ManualInputItem</name>

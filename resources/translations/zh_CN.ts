@@ -4611,6 +4611,26 @@ IP:%3</translation>
         <source>计数</source>
         <translation>计数</translation>
     </message>
+    <message>
+        <source>%1：完成，导入的谱图：%2</source>
+        <translation>%1：完成，导入的谱图：%2</translation>
+    </message>
+    <message>
+        <source>%1：导入的谱图：%2，无法导入的文件：%3</source>
+        <translation>%1：导入的谱图：%2，无法导入的文件：%3</translation>
+    </message>
+    <message>
+        <source>%1：已取消</source>
+        <translation>%1：已取消</translation>
+    </message>
+    <message>
+        <source>%1：未完成，无法导入的文件：%2</source>
+        <translation>%1：未完成，无法导入的文件：%2</translation>
+    </message>
+    <message>
+        <source>%1：未完成，未导入谱图</source>
+        <translation>%1：未完成，未导入谱图</translation>
+    </message>
 </context>
 <context>
     <name>ManualInputItem</name>

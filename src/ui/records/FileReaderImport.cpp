@@ -196,10 +196,11 @@ std::unique_ptr<SpectrumImportTarget> FileReaderImport::into(const RecordImportH
     {
     public:
         explicit IntoHost(const RecordImportHosts &hosts) : hosts(hosts) {}
-        void importSpectrumFiles(FileReaderManager &reader, const QString &typeText, const QStringList &paths,
-                                 int axisKind, const std::function<bool()> &confirmAxis) override
+        SpectrumImportResult importSpectrumFiles(FileReaderManager &reader, const QString &typeText,
+                                                 const QStringList &paths, int axisKind,
+                                                 const std::function<bool()> &confirmAxis) override
         {
-            FileReaderImport::importSpectrumFiles(reader, typeText, paths, axisKind, hosts, confirmAxis);
+            return FileReaderImport::importSpectrumFiles(reader, typeText, paths, axisKind, hosts, confirmAxis);
         }
 
     private:
@@ -224,14 +225,26 @@ bool FileReaderImport::axisAccepted(Outcome &outcome, int declaredKind)
     return outcome.axisConfirmed == 1;
 }
 
-void FileReaderImport::importSpectrumFiles(FileReaderManager &reader, const QString &typeText,
-                                           const QStringList &paths, int axisKind, const RecordImportHosts &hosts,
-                                           const std::function<bool()> &confirmAxis)
+void FileReaderImport::Outcome::refuse(const QString &path, const QString &why)
+{
+    refused << refusalLine(path, why);
+    ++result.refusedFiles;
+    if (why == ImportFileRead::cancelledText())
+        result.cancelled = true;
+}
+
+SpectrumImportResult FileReaderImport::importSpectrumFiles(FileReaderManager &reader, const QString &typeText,
+                                                           const QStringList &paths, int axisKind,
+                                                           const RecordImportHosts &hosts,
+                                                           const std::function<bool()> &confirmAxis)
 {
     if (!hosts.records || !hosts.records->recordStore() || !hosts.records->recordPanel()) {
         qWarning() << "spectrum import: no record store to import into";
-        return;
+        SpectrumImportResult none;
+        none.refusedFiles = int(paths.size());
+        return none;
     }
+    const int recordsBefore = hosts.records->recordStore()->count();
     // Each file goes to the reader its own ending names, whatever its folder is called; the
     // chosen type decides only for a file whose ending names none. Runs of one kind keep the
     // files' order.
@@ -263,14 +276,20 @@ void FileReaderImport::importSpectrumFiles(FileReaderManager &reader, const QStr
         else if (run.first == Kind::Spc)
             importSpc(reader, run.second, axisKind, hosts, outcome);
         else if (run.first == Kind::Mic && !importMic(reader, run.second, hosts, outcome))
-            return;
+            break;
         else if (run.first == Kind::Unknown) {
             // Neither the file's ending nor the chosen type names a reader.
             for (const QString &path : run.second)
-                outcome.refused << refusalLine(path, tr("它的类型未知：仅支持JCAMP、CSV、TXT、SPC、MIC类型的文件。"));
+                outcome.refuse(path, tr("它的类型未知：仅支持JCAMP、CSV、TXT、SPC、MIC类型的文件。"));
         }
+        if (outcome.result.windowClosing)
+            break;
     }
-    tell(reader, hosts, outcome);
+    outcome.result.records = hosts.records->recordStore()->count() - recordsBefore;
+    // The operator closes the window: no box stands in the way of its question.
+    if (!outcome.result.windowClosing && !outcome.micEnded)
+        tell(reader, hosts, outcome);
+    return outcome.result;
 }
 
 void FileReaderImport::tell(FileReaderManager &reader, const RecordImportHosts &hosts, const Outcome &outcome)
@@ -288,12 +307,16 @@ bool FileReaderImport::readOffThread(FileReaderManager &reader, const RecordImpo
                                      Outcome &outcome, const Parse &parse)
 {
 
-    if (refusedAsNoFile(path, outcome.refused))
+    if (outcome.result.windowClosing)
         return false;
+    if (refusedAsNoFile(path, outcome.refused)) {
+        ++outcome.result.refusedFiles;
+        return false;
+    }
     // A file over the bound is refused before a byte of it is read.
     const QString tooLarge = ImportFileRead::sizeRefusal(path);
     if (!tooLarge.isEmpty()) {
-        outcome.refused << refusalLine(path, tooLarge);
+        outcome.refuse(path, tooLarge);
         return false;
     }
     const QString cause = runImportOffThread(
@@ -307,10 +330,11 @@ bool FileReaderImport::readOffThread(FileReaderManager &reader, const RecordImpo
             // The bytes go back before the window's thread takes over.
             bytes = QByteArray();
             return cancel.load() ? ImportFileRead::cancelledText() : why;
-        });
+        },
+        &outcome.result.windowClosing);
     if (cause.isEmpty())
         return true;
-    outcome.refused << refusalLine(path, cause);
+    outcome.refuse(path, cause);
     return false;
 }
 
@@ -601,11 +625,15 @@ void FileReaderImport::importSpc(FileReaderManager &reader, const QStringList &p
                                  Outcome &outcome)
 {
     for (const QString &path : paths) {
-        if (refusedAsNoFile(path, outcome.refused))
+        if (outcome.result.windowClosing)
+            return;
+        if (refusedAsNoFile(path, outcome.refused)) {
+            ++outcome.result.refusedFiles;
             continue;
+        }
         const QString tooLarge = ImportFileRead::sizeRefusal(path);
         if (!tooLarge.isEmpty()) {
-            outcome.refused << refusalLine(path, tooLarge);
+            outcome.refuse(path, tooLarge);
             continue;
         }
         // Files that do not open, hold no readable values or fewer than two points
@@ -624,9 +652,10 @@ void FileReaderImport::importSpc(FileReaderManager &reader, const QStringList &p
                 axes = FileReaderManager::axisSetAt(read.x, read.unit.axisKind ? read.unit.axisKind : axisKind,
                                                     FileReaderManager::usableLaser(outcome.laser));
                 return QString();
-            });
+            },
+            &outcome.result.windowClosing);
         if (!cause.isEmpty()) {
-            outcome.refused << refusalLine(path, cause);
+            outcome.refuse(path, cause);
             continue;
         }
         for (const QString &text : read.partly)
@@ -805,6 +834,7 @@ bool FileReaderImport::importMic(FileReaderManager &reader, const QStringList &p
             }))
             continue;
         if (missing) {
+            outcome.micEnded = true;
             tell(reader, hosts, outcome);
             Prompter::instance()->information(dialogParent(reader, hosts), tr("问题"), tr(missing), QMessageBox::Ok);
             return false;
