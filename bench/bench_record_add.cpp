@@ -2,7 +2,8 @@
 // record tree and shown spectrum plot, with 0 or 4 records of the same size already open, drawn
 // and ticked, as an operator who imports one long scan after another has them. add_ms is the
 // window thread's part of the import (the whole import less the read and parse off its thread,
-// measured as the time from the parse's end to the import's return); longest_stall_ms the longest
+// measured as the time from the parse's end to the import's return); view_ms the drawing of the
+// ticked records fitted to the plot, as the window does after an import; longest_stall_ms the longest
 // gap of a 5 ms timer from the start of the import to the record drawn as the window draws it
 // after an import. Target: the same with 0 or 4 records open, no gap over 250 ms.
 #include "records/DataSource.h"
@@ -112,7 +113,7 @@ static void BM_AddAtTheCapWithRecordsOpen(benchmark::State &state)
     reader.importSpectrumFiles("CSV File(*.csv)", {path}, 1);
     const SpectrumArraySet arrays = host.store.arraysOf(0);
     const SpectrumRecord first = host.store.recordAt(0);
-    double longest = 0, longestAdd = 0;
+    double longest = 0, longestAdd = 0, longestView = 0;
     for (auto _ : state) {
         state.PauseTiming();
         host.store.clear();
@@ -124,7 +125,9 @@ static void BM_AddAtTheCapWithRecordsOpen(benchmark::State &state)
             host.store.append(arrays, record);
             host.panel->addSpectrumItem(record, true);
         }
+        // Drawn and fitted, as the window left them after their own imports.
         host.panel->viewSelSpectrum();
+        plot.rescaleAxes();
         plot.replot();
         settle(nullptr, nullptr);
         state.ResumeTiming();
@@ -136,23 +139,28 @@ static void BM_AddAtTheCapWithRecordsOpen(benchmark::State &state)
         tick.start(5);
         prompter.readEnded.invalidate();
         reader.importSpectrumFiles("CSV File(*.csv)", {path}, 1);
+        QElapsedTimer view;
+        view.start();
         const qint64 addMs = prompter.readEnded.isValid() ? prompter.readEnded.elapsed() : -1;
         host.panel->viewSelSpectrum();
         plot.rescaleAxes();
         plot.replot();
+        const qint64 viewMs = view.elapsed();
         gap = std::max(gap, since.restart());
         settle(&gap, &since);
         tick.stop();
         state.PauseTiming();
         longest = std::max(longest, double(gap));
         longestAdd = std::max(longestAdd, double(addMs));
+        longestView = std::max(longestView, double(viewMs));
         if (host.store.count() != open + 1 || host.store.arraysOf(open).rawSpectra.size() != points)
             state.SkipWithError("the file was not imported whole");
         state.ResumeTiming();
     }
     state.counters["longest_stall_ms"] = longest;
     state.counters["add_ms"] = longestAdd;
+    state.counters["view_ms"] = longestView;
     delete host.panel;
     Prompter::setInstance(nullptr);
 }
-BENCHMARK(BM_AddAtTheCapWithRecordsOpen)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_AddAtTheCapWithRecordsOpen)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
