@@ -263,8 +263,8 @@ QString formRefusal(const Line &line, qint64 number, Span raw)
 {
     const QString text = quoted(raw);
     if (line.separator == ';' && line.commaDecimals) {
-        return textReadTr("第 %1 行（“%2”）以分号分隔各列并以逗号作小数点（以德语等区域设置导出的表格）；"
-                          "请以句点作小数点、以逗号分隔 x 和 y 再导出。")
+        return textReadTr(
+                   "第 %1 行（“%2”）以分号分隔各列并以逗号作小数点（以德语等区域设置导出的表格）；请以句点作小数点、以逗号分隔 x 和 y 再导出。")
             .arg(number)
             .arg(text);
     }
