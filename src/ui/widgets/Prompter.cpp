@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -327,7 +328,17 @@ protected:
         if (!owner)
             return true;
         QWidget *window = static_cast<QWidget *>(owner)->window();
-        return window != &dialog && !window->isModal();
+        if (window == &dialog || window->isModal())
+            return false;
+        // As under a modal dialog: a click elsewhere brings the progress window forward, and an
+        // Escape given to another window cancels as the progress window's own does.
+        if (event->type() == QEvent::MouseButtonPress && dialog.isVisible()) {
+            dialog.raise();
+            dialog.activateWindow();
+        }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && cancelled)
+            cancelled();
+        return true;
     }
 
 private:

@@ -271,3 +271,45 @@ TEST_F(ImportCancels, theWindowsCloseBoxCancelsTheImportAndClosesTheWindowAfterI
     reader->setTipSink(nullptr);
     FixedWaits::setScale(scale);
 }
+
+// An Escape given to the window beneath the progress window cancels the import as the progress
+// window's own Escape does (the import tells it was cancelled); no other key reaches the window.
+TEST_F(ImportCancels, anEscapeToTheWindowBeneathCancelsTheImport)
+{
+    const QString path = bigCsv(10000000);
+    prompter.realProgressWindows = true;
+    const double scale = FixedWaits::scale();
+    FixedWaits::setScale(0.01);
+    ImportWindow window;
+    window.show();
+    reader->setTipSink(&window);
+    int clicks = 0;
+    QObject::connect(window.button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    int valueAtEscape = -1;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *d = qobject_cast<QProgressDialog *>(w);
+            if (!d || !d->isVisible() || valueAtEscape >= 0 || d->value() < 400)
+                continue;
+            valueAtEscape = d->value();
+            window.button->setFocus();
+            QTest::keyClick(window.button, Qt::Key_Space);
+            QTest::keyClick(window.button, Qt::Key_Escape);
+        }
+    });
+    look.start(10);
+    const SpectrumImportResult result = reader->importSpectrumFiles("CSV File(*.csv)", {path}, ImportAxisWavelength);
+    look.stop();
+    EXPECT_GE(valueAtEscape, 400);
+    EXPECT_LT(valueAtEscape, 1000);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_FALSE(result.windowClosing);
+    EXPECT_EQ(host->store.count(), 0);
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_TRUE(prompter.prompts[0].text.endsWith(path + QStringLiteral("：") + ImportFileRead::cancelledText()))
+        << prompter.prompts[0].text.toStdString();
+    reader->setTipSink(nullptr);
+    FixedWaits::setScale(scale);
+}
