@@ -220,7 +220,10 @@ private:
             return HeldSwitch::unconfirmed(sent, QStringLiteral("answer %1").arg(switchAnswer));
         if (SpectrometerManager::getInstance()->getLaserState(deviceKey()) == 1)
             return HeldSwitch::unconfirmed(sent, QStringLiteral("taken, but the laser state read after it is 1 (on)"));
-        return {};
+        HeldSwitch done;
+        done.sent = sent;
+        done.reply = QStringLiteral("taken (answer 0), the laser state read after it is off");
+        return done;
     }
 
     const LightSourceContext &context;
