@@ -3,6 +3,7 @@
 // its off, and every way the program then ends (a termination signal, an interrupt, the window's
 // close) opens the laser's line again, sends the off anew and tells in its log what went out and
 // what came back.
+#include "ProgramHome.h"
 #include "SerialDeviceSimulator.h"
 #include "TestSupport.h"
 
@@ -15,6 +16,7 @@
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <QTcpServer>
 
@@ -47,21 +49,10 @@ TEST(UnconfirmedOffAtEnd, ALaserWhoseOffTheScanCouldNotConfirmIsSwitchedOffAtEve
                                 "tests/accessories/laser532_device.py"));
 
         const QString root = TestSupport::makeTempDir("unconfirmed-off");
-        for (const char *dir : {"/home", "/data/TarvexPlus", "/config/TarvexPlus", "/cache", "/app/PyService", "/runtime"})
-            QDir().mkpath(root + dir);
+        QProcessEnvironment env =
+            programHome(root, TestSupport::sourceDir(), {"/data/TarvexPlus", "/config/TarvexPlus", "/app/PyService"});
         ASSERT_TRUE(QFile::copy(service, root + "/app/PyService/socketService"));
-        QFile::setPermissions(root + "/runtime",
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("HOME", root + "/home");
-        env.insert("XDG_DATA_HOME", root + "/data");
-        env.insert("XDG_CONFIG_HOME", root + "/config");
-        env.insert("XDG_CACHE_HOME", root + "/cache");
-        env.insert("XDG_RUNTIME_DIR", root + "/runtime");
         env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root + "/runtime/no-session-bus");
-        env.insert("TARVEX_APP_DIR", root + "/app");
-        env.insert("TARVEX_SIM_DEVICES", TestSupport::sourceDir() + "/resources/sim/default.json");
         env.insert("TARVEX_EXTRA_SERIAL_PORTS", laser.portName());
         {
             QTcpServer probe;
