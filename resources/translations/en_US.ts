@@ -2303,6 +2303,10 @@ per acquisition</translation>
         <source>已连接</source>
         <translation>Connected</translation>
     </message>
+    <message>
+        <source>光谱仪没有给出光谱</source>
+        <translation>The spectrometer gave no spectrum</translation>
+    </message>
 </context>
 <context>
     <name>DeviceSession</name>

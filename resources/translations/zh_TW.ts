@@ -2302,6 +2302,10 @@ IP:%3</translation>
         <source>已连接</source>
         <translation>已連線</translation>
     </message>
+    <message>
+        <source>光谱仪没有给出光谱</source>
+        <translation>光譜儀沒有給出光譜</translation>
+    </message>
 </context>
 <context>
     <name>DeviceSession</name>

@@ -936,3 +936,20 @@ TEST_F(AcquisitionCommandsTest, AnExternalTriggerSingleWithAutomaticSavingWrites
         written << files.next();
     EXPECT_EQ(written.size(), 1) << written.join(' ').toStdString();
 }
+
+// A single whose acquisition ended without a spectrum (neither stopped nor with a lost device) is
+// reported as such, with the window back to idle, never as done.
+TEST_F(AcquisitionCommandsTest, ASingleThatGaveNoSpectrumIsNotReportedDone)
+{
+    MainWindow *w = ready();
+    DevicePanel *panel = panelsOf(w).devicePanel;
+    QLabel *status = MainWindowProbe(w).statusLine().statusTextLabel();
+    w->singleCollect();
+    EXPECT_EQ(status->text(), QString::fromUtf8("单次"));
+    // What the thread tells when its single ends without a spectrum.
+    Q_EMIT DeviceSessionProbe::thread(panel->session())->endedWithoutSpectrum();
+    EXPECT_EQ(status->text(), QString::fromUtf8("单次：光谱仪没有给出光谱"));
+    EXPECT_TRUE(w->action("singleCollectAct")->isEnabled());
+    ASSERT_TRUE(panel->session().waitForAcquisitionEnd(20000));
+    QCoreApplication::processEvents();
+}
