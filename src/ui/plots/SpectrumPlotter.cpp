@@ -709,14 +709,27 @@ void SpectrumPlotter::showAcquisition(QCustomPlot *plot, int displayMode)
     if (host && host->overlaysRecords()) {
         const QUuid live = host->liveRecordId();
         const QList<QUuid> checked = host->checkedRecordIds();
-        // The store's index of each record, found in one pass: looking each checked record up
-        // on its own cost the square of their count every frame.
-        QHash<QUuid, int> indexes;
-        if (!checked.isEmpty()) {
-            indexes.reserve(store->count());
-            for (int i = store->count() - 1; i >= 0; --i)
-                indexes.insert(store->recordAt(i).value(RecordKey::Id).toUuid(), i);
-        }
+        // The keys made once: a key made from its text allocates at every look-up, three per
+        // record a frame.
+        static const QString idKey = QString::fromLatin1(RecordKey::Id);
+        static const QString colourKey = QString::fromLatin1(RecordKey::PlotColor);
+        static const QString nameKey = QString::fromLatin1(RecordKey::Name);
+        // The store's index of each record, kept from frame to frame and found again in one pass
+        // when the store moved one (looking each checked record up on its own cost the square of
+        // their count every frame).
+        const auto indexOf = [&](const QUuid &id) {
+            for (bool rebuilt = false;; rebuilt = true) {
+                const int i = liveRecordIndexes.value(id, -1);
+                if (i >= 0 && i < store->count() && store->recordAt(i).value(idKey).toUuid() == id)
+                    return i;
+                if (rebuilt)
+                    return -1;
+                liveRecordIndexes.clear();
+                liveRecordIndexes.reserve(store->count());
+                for (int k = store->count() - 1; k >= 0; --k)
+                    liveRecordIndexes.insert(store->recordAt(k).value(idKey).toUuid(), k);
+            }
+        };
         for (const QUuid &id : checked) {
             if (id == live) {
                 if (store->count() == 0)
@@ -730,11 +743,10 @@ void SpectrumPlotter::showAcquisition(QCustomPlot *plot, int displayMode)
                                  liveNames.darkSubtracted);
                 continue;
             }
-            const int i = indexes.value(id, -1);
-            if (i >= 0 && axisKnown)
-                addLiveCurve(store->xAxisAt(i), store->yDataAt(i),
-                             store->recordAt(i).value(RecordKey::PlotColor).value<QColor>(),
-                             store->recordAt(i).value(RecordKey::Name).toString(), id);
+            const int i = axisKnown ? indexOf(id) : -1;
+            if (i >= 0)
+                addLiveCurve(store->xAxisAt(i), store->yDataAt(i), store->recordAt(i).value(colourKey).value<QColor>(),
+                             store->recordAt(i).value(nameKey).toString(), id);
         }
     }
     if (axisKnown && store->count() > 0)

@@ -277,6 +277,8 @@ private:
     QVector<QVector<double>> liveWrittenY;
     QPointer<QCPLayer> shownLiveLayer;
     QPointer<QCPLayer> shownRecordsLayer;
+    // The store index of each checked record drawn live, checked at every use.
+    QHash<QUuid, int> liveRecordIndexes;
     QVector<double> darkY;
     // The display normalisation setting, read once per frame.
     bool normalizeLive = false;
