@@ -347,8 +347,6 @@ private:
     friend class DevicePanelIntegration;
     friend class DevicePanelLightControls;
     friend class DevicePanelModes;
-    friend class DevicePanelRaman;
-    friend class DevicePanelReferences;
     friend class DevicePanelRemoteControls;
     friend class DevicePanelWidgets;
     friend class DevicePanelTriggerModes;

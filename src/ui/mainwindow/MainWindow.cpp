@@ -24,7 +24,6 @@
 #include "ui/mainwindow/wiring/WindowVisualize3DHost.h"
 
 #include "devices/spectrometer/NetworkDeviceIndexCache.h"
-#include "platform/serialport/SerialPort.h"
 
 #include "ui/app/AboutDialog.h"
 #include "ui/library/AddToBaseDialog.h"
@@ -83,11 +82,9 @@
 #include "ui/app/WelcomeDialog.h"
 #include "ui/devices/updateInterface.h"
 #include "ui/mainwindow/wiring/WindowSequenceHost.h"
-#include "ui/calibration/WavelengthCalibration.h"
 #include "ui/mainwindow/wiring/WindowNonlinearCalibrationHost.h"
 #include "ui/mainwindow/wiring/WindowHyperspectralMapHost.h"
 #include "ui/mainwindow/wiring/WindowMicroscopeHost.h"
-#include "ui/mainwindow/wiring/WindowWavelengthCalibrationHost.h"
 #include "app/WorkbenchState.h"
 
 #include <QAction>
@@ -288,6 +285,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     // Without a parent: a window of its own, over the field of view, the camera and the stage panel.
     ui.panoramaCamera = new PanoramaCamera(hosts.cameraHost.get(), *sampleStage, *microscopeCamera, nullptr);
+    commands.instrumentCommands->setPanoramaCamera(ui.panoramaCamera);
 
     cacheExportSettings();
     startAnalysisService();
@@ -351,9 +349,8 @@ MainWindow::~MainWindow()
     delete ui.chooser;
     ui.chooser = nullptr;
     // The wavelength calibration tool is made without a parent; once shown, its tab owns it.
-    if (ui.wavelengthPage && !ui.wavelengthPage->parent())
-        delete ui.wavelengthPage;
-    ui.wavelengthPage = nullptr;
+    if (commands.calibrationFiles)
+        commands.calibrationFiles->deleteLoosePages();
     delete ui.searchResultWidget;
     ui.searchResultWidget = nullptr;
     // The colour panel goes before the host it reads; the parentless pages and dialogs are the window's.
@@ -764,12 +761,8 @@ void MainWindow::shutdownDevices()
     // The light source goes off while the spectrometer that may carry it is still open.
     ui.devicePanel->lightControls().setLaserOff(true);
     // The power supply's outputs go off with its page.
-    if (ui.powerControlPage) {
-        const int page = ui.leftTabWidget->indexOf(ui.powerControlPage);
-        if (page >= 0)
-            ui.leftTabWidget->removeTab(page);
-        delete ui.powerControlPage.data();
-    }
+    if (commands.instrumentCommands)
+        commands.instrumentCommands->closePowerSupplyPage();
     // Then everything the program may have lit, as a signal's last way out does it: an off to
     // what is off already does no harm.
     publishLightSpectrometer(*ui.devicePanel);
@@ -940,8 +933,8 @@ void MainWindow::onRadiationDataRangeActTriggered()
     ConfigManager::getInstance()->setXRadiationDataRange(writers.radiationRangeStart, writers.radiationRangeEnd);
 }
 
-WindowPanels::WindowPanels() = default;
-WindowPanels::~WindowPanels() = default;
+MainWindow::WindowPanels::WindowPanels() = default;
+MainWindow::WindowPanels::~WindowPanels() = default;
 WindowRunState::WindowRunState() = default;
 WindowRunState::~WindowRunState() = default;
 WindowHosts::WindowHosts() = default;

@@ -191,7 +191,7 @@ void MainWindow::disableAcquisitionActions()
     disableCollectControls();
 }
 
-void MainWindow::disableCollectControls()
+void MainWindow::setCollectControlsEnabled(bool on)
 {
     for (QAction *a : {action(WindowAction::singleCollectAct), action(WindowAction::jointControlAct),
                        action(WindowAction::saveCurrentSpecAct), action(WindowAction::openRawFileAct),
@@ -199,23 +199,20 @@ void MainWindow::disableCollectControls()
                        action(WindowAction::savePDFAct), action(WindowAction::addToDatabaseAct),
                        action(WindowAction::detectionAct), action(WindowAction::spectrumAdvancedSettingAct)})
         if (a)
-            a->setEnabled(false);
+            a->setEnabled(on);
     if (menuOf(WindowMenu::modeMenu))
-        menuOf(WindowMenu::modeMenu)->setEnabled(false);
+        menuOf(WindowMenu::modeMenu)->setEnabled(on);
+}
+
+void MainWindow::disableCollectControls()
+{
+    setCollectControlsEnabled(false);
     ui.devicePanel->collect().disableCollectControls();
 }
 
 void MainWindow::enableCollectControls()
 {
-    for (QAction *a : {action(WindowAction::singleCollectAct), action(WindowAction::jointControlAct),
-                       action(WindowAction::saveCurrentSpecAct), action(WindowAction::openRawFileAct),
-                       action(WindowAction::copyDataClipboardAct), action(WindowAction::saveImageAct),
-                       action(WindowAction::savePDFAct), action(WindowAction::addToDatabaseAct),
-                       action(WindowAction::detectionAct), action(WindowAction::spectrumAdvancedSettingAct)})
-        if (a)
-            a->setEnabled(true);
-    if (menuOf(WindowMenu::modeMenu))
-        menuOf(WindowMenu::modeMenu)->setEnabled(true);
+    setCollectControlsEnabled(true);
     ui.devicePanel->collect().enableCollectControls();
 }
 
