@@ -93,7 +93,16 @@ DevicePanel::Parts::Parts(DevicePanel &panel)
     : collect(panel), files(panel), integration(panel), lightControls(panel), modes(panel),
       raman(RamanChoicePanel{panel.spectrometerUi.deviceCombo, panel.deviceSession, panel.workbench, panel.hosts.chrome,
                              panel.ramanViewPending}),
-      referenceStore(panel, panel.workbench, panel.hosts.chrome), remoteControls(panel), triggerModes(panel)
+      referenceStore(panel, panel.workbench, panel.hosts.chrome), remoteControls(panel),
+      triggerModes(panel, TriggerModeControls{panel.modeUi.collectModeCombo, panel.modeUi.drawIntervalLabel,
+                                              panel.modeUi.drawIntervalCombo, panel.modeUi.triggerDelayLabel,
+                                              panel.modeUi.triggerDelaySpin, panel.modeUi.triggerDelayUnitCombo,
+                                              panel.modeUi.xenonFlashCountBox, panel.modeUi.xenonCountSpin,
+                                              panel.hiddenUi.xenonDelaySpin1, panel.hiddenUi.xenonDelaySpin2,
+                                              panel.spectrometerUi.hardAverageSpin, panel.hiddenUi.softAverageSpin,
+                                              panel.spectrometerUi.boxcarSpin, panel.spectrometerUi.shutterCombo,
+                                              panel.hiddenUi.averageModeCombo, panel.deviceSession, panel.workbench,
+                                              panel.hosts.modes})
 {
 }
 

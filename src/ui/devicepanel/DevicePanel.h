@@ -347,7 +347,6 @@ private:
     friend class DevicePanelModes;
     friend class DevicePanelRemoteControls;
     friend class DevicePanelWidgets;
-    friend class DevicePanelTriggerModes;
 
     // ---- the panel's state (others read it through the accessors above) ------------------------
     // The laser as the panel last set it up.
