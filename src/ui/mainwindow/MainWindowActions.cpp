@@ -97,7 +97,7 @@ QObject *WindowCommandGroups::receiverOf(WindowCommandGroup group, QObject *wind
 void MainWindow::initActions()
 {
     commands.plotOptions = std::make_unique<WindowPlotOptions>(*ui.rawPlotPanel, *ui.dataSourcePanel, *ui.filterDialog,
-                                                               *ui.dataSource, ui.visualize3DWindows, hosts, actionRows,
+                                                               *ui.dataSource, ui.visualize3DWindows, actionRows,
                                                                *this);
     const CalibrationFilePages calibrationPages{*ui.devicePanel,  *ui.collectSettingWidget,    *ui.plotTabWidget,
                                                 *ui.rightTabWidget, *ui.dataSource,            *ui.fileReader,
