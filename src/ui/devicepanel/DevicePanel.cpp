@@ -334,7 +334,10 @@ void DevicePanel::updateSpecDevice(QStringList keys)
         return;
     spectrometerUi.deviceCombo->clear();
     scanState.deviceKeys = keys;
-    Q_EMIT deviceScanEnded(keys.size());
+    // The stand-in comes with the serial lines only when no spectrometer was found.
+    const bool standIn = keys.contains(QLatin1String("Simulated Spectrometer"));
+    const int serialLines = standIn ? int(keys.size()) - 1 : 0;
+    Q_EMIT deviceScanEnded(standIn ? 0 : int(keys.size()), standIn, serialLines);
     if (keys.isEmpty()) {
         Prompter::instance()->information(this, tr("未发现设备"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return;

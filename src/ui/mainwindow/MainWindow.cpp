@@ -106,6 +106,7 @@
 #include <QTimerEvent>
 
 #include <QToolBar>
+#include <memory>
 
 namespace {
 
@@ -506,6 +507,25 @@ void MainWindow::startAnalysisService()
     PythonProcess *service = PythonProcess::getInstance();
     // Another program on the service's machine-wide port is told at once, not only at a search.
     connect(service, &PythonProcess::portHeld, this, [this](const QString &reason) { status.showStatus(reason); });
+    // The service restarts by itself after it ended: the operator is told that it did and why it
+    // had ended, since a search running meanwhile was lost with it.
+    struct ServiceRun
+    {
+        bool listened = false;
+        QString endedBecause;
+    };
+    auto serviceRun = std::make_shared<ServiceRun>();
+    connect(service, &PythonProcess::serviceFailed, this, [serviceRun](const QString &reason) {
+        if (serviceRun->listened)
+            serviceRun->endedBecause = reason;
+    });
+    connect(service, &PythonProcess::serviceListening, this, [this, serviceRun] {
+        serviceRun->listened = true;
+        if (serviceRun->endedBecause.isEmpty())
+            return;
+        status.showStatus(tr("分析服务已重新启动（%1）").arg(serviceRun->endedBecause));
+        serviceRun->endedBecause.clear();
+    });
     service->setPyExePath(path);
     service->start(QThread::InheritPriority);
 }

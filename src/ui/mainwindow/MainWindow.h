@@ -498,6 +498,8 @@ private:
     // The status report of a reference command by what the device panel did with it.
     void reportReferenceOutcome();
     void multiSpectrumCollect();
+    // Why "一机多光谱模式" acquires nothing here: what the status line and the box say.
+    static QString multiSpectrumRefusal();
     void openLibraries();
     // Logs a local library in (opening its file, on a first start making it) once.
     void loginLibrary(DbManager *library);

@@ -114,6 +114,16 @@ void WindowInstrumentCommands::multiSpectrumFunc()
 {
     ConfigManager *store = ConfigManager::getInstance();
     const bool on = store->getMultiSpectrum() <= 0;
+    // The spectrometers read one spectrum at a time: the mode would make every acquisition end
+    // without a frame. It is refused, and stays off; a mode stored on by an earlier version can
+    // still be switched off here.
+    if (on) {
+        action(WindowAction::multiSpectrumAct)->setChecked(false);
+        Prompter::instance()->information(
+            &window, instrumentText("问题"),
+            instrumentText("一机多光谱模式不可用：光谱仪每次读取只给出一条光谱，无法分成多条。"));
+        return;
+    }
     store->setMultiSpectrum(on ? 2 : 0);
     action(WindowAction::multiSpectrumAct)->setChecked(on);
     pages.devicePanel.session().threadSettings().setMultiSpectrumCount(on ? 2 : 0);
