@@ -19,7 +19,7 @@
 #include "processing/LiveFilterSwitches.h"
 #include "ui/devicepanel/MeasurementHosts.h"
 #include "measurement/ModeGathering.h"
-#include "measurement/PanelCsvText.h"
+#include "measurement/FollowUpFileText.h"
 #include "measurement/ReferenceSpectra.h"
 #include "records/SpectrumArraySet.h"
 #include "records/SpectrumRecord.h"
@@ -50,7 +50,7 @@ class FrameConductor;
 struct FrameFollowUps;
 struct FrameSettings;
 class PanelFrameView;
-class PanelAcquisitionHost;
+class AcquisitionThreadHost;
 class PanelFollowUpHost;
 class NoWheelComboBox;
 class NoWheelSpinBox;

@@ -79,7 +79,7 @@ bool DevicePanel::acquisitionAxes(QVector<double> *wavelengths, QVector<double> 
 bool DevicePanel::saveSpectrumCsv(int mode, QString path, bool header)
 {
     SpectrumFileWriter &files = stack->pipeline().spectrumFiles();
-    const bool written = files.write(mode, path, header);
+    const bool written = files.write(mode, path, header, stack->conductor().liveList());
     fileState.lastRowTime = files.lastRowTime();
     return written;
 }

@@ -11,7 +11,6 @@
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/Toast.h"
 #include "app/WorkbenchState.h"
-#include "app/XRangeCrop.h"
 
 #include <QDebug>
 
@@ -85,33 +84,12 @@ int PanelFollowUpHost::collectState() const
     return panel.workbenchState().collectState();
 }
 
-int PanelFollowUpHost::xAxisType() const
-{
-    return ConfigManager::getInstance()->getXAxisType();
-}
-
-bool PanelFollowUpHost::liveSpectrum(QVector<double> *x, QVector<double> *y)
-{
-    if (!panel.recordHost().liveSpectrum(x, y))
-        return false;
-    double start = 0.0, end = 0.0;
-    if (panel.exportHost().xClip(&start, &end))
-        cropToXRange(*x, *y, start, end, *x, *y);
-    return true;
-}
-
-QString PanelFollowUpHost::quantityTitle() const
-{
-    return PanelCsvText::quantityTitle(panel.workbenchState().chosenRunningMode(),
-                                       hostsOf(panel).view->absorbanceChecked());
-}
-
 QString PanelFollowUpHost::periodCounterText() const
 {
     return panel.periodHost().counterText();
 }
 
-QList<PanelCsvText::TimedSeries> PanelFollowUpHost::timeSeries(int collectState) const
+QList<FollowUpFileText::TimedSeries> PanelFollowUpHost::timeSeries(int collectState) const
 {
     return panel.exportHost().timeSeries(collectState);
 }

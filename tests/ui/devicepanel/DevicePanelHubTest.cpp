@@ -14,7 +14,7 @@
 #include "PanelHookHosts.h"
 #include "processing/KarlmanFilter.h"
 #include "ui/devicepanel/MeasurementHosts.h"
-#include "measurement/PanelAcquisitionHost.h"
+#include "measurement/AcquisitionThreadHost.h"
 #include "ScriptedPrompter.h"
 #include "measurement/RadiometryResultHook.h"
 #include "SettingsSandbox.h"

@@ -14,8 +14,8 @@
 #include "PipelineTestHosts.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/NoWheelSpinBox.h"
-#include "measurement/PanelAcquisitionHost.h"
-#include "measurement/PanelCsvText.h"
+#include "measurement/AcquisitionThreadHost.h"
+#include "measurement/FollowUpFileText.h"
 #include "processing/ProcessingChainSettings.h"
 #include "ScriptedPrompter.h"
 #include "ui/records/RecordPageHost.h"
@@ -237,10 +237,10 @@ TEST_F(MeasurementPipelineTest, TimeSequencesKeepInMemoryOrWriteWithAHeaderOnce)
     const QString folder = TestSupport::makeTempDir("series");
     host.periodPath = QDir(folder).filePath("series.csv");
     host.hooks.timeSeriesSource = [](int) {
-        PanelCsvText::TimedSeries s;
+        FollowUpFileText::TimedSeries s;
         s.values = {1.5, 2.5};
         s.times = {1000.0, 1001.0};
-        return QList<PanelCsvText::TimedSeries>{s};
+        return QList<FollowUpFileText::TimedSeries>{s};
     };
     run(y);
     EXPECT_EQ(host.calls, (QStringList{"timeSeries", "keep 10 16", "next 10"}));

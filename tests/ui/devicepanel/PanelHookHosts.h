@@ -36,7 +36,6 @@ struct PanelHooks
     std::function<int()> saveFileMode;
     std::function<bool()> autoSaving;
     std::function<void()> countSavedFrame;
-    std::function<bool(QVector<double> *x, QVector<double> *y)> liveSpectrum;
     std::function<void(QVector<double> *wavelengths, QVector<double> *ramanShifts, QVector<double> *wavenumbers)>
         lastAcquisitionAxes;
     std::function<QVector<double>()> lastRawSpectrum;
@@ -46,7 +45,7 @@ struct PanelHooks
     std::function<void(double ms)> addReadTime;
     std::function<ColourResultPanel *()> colourPanel;
     std::function<QVariantMap()> colourResults;
-    std::function<QList<PanelCsvText::TimedSeries>(int collectState)> timeSeriesSource;
+    std::function<QList<FollowUpFileText::TimedSeries>(int collectState)> timeSeriesSource;
     // period page
     std::function<QString()> periodSavePath;
     std::function<QString()> periodCounterText;
@@ -181,7 +180,6 @@ struct PanelHookHosts : DeviceChromeHost,
         if (hooks.countSavedFrame)
             hooks.countSavedFrame();
     }
-    bool liveSpectrum(QVector<double> *x, QVector<double> *y) const override { return hooks.liveSpectrum && hooks.liveSpectrum(x, y); }
     bool lastAcquisitionAxes(QVector<double> *wavelengths, QVector<double> *ramanShifts,
                              QVector<double> *wavenumbers) const override
     {
@@ -214,9 +212,9 @@ struct PanelHookHosts : DeviceChromeHost,
         *results = hooks.colourResults();
         return true;
     }
-    QList<PanelCsvText::TimedSeries> timeSeries(int collectState) const override
+    QList<FollowUpFileText::TimedSeries> timeSeries(int collectState) const override
     {
-        return hooks.timeSeriesSource ? hooks.timeSeriesSource(collectState) : QList<PanelCsvText::TimedSeries>();
+        return hooks.timeSeriesSource ? hooks.timeSeriesSource(collectState) : QList<FollowUpFileText::TimedSeries>();
     }
 
     QString savePath() const override { return hooks.periodSavePath ? hooks.periodSavePath() : QString(); }
