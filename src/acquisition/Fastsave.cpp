@@ -97,6 +97,12 @@ void Fastsave::setQuantityTitle(const QString &title)
     quantityTitle = title;
 }
 
+QString Fastsave::quantityTitleOfFrames() const
+{
+    const std::lock_guard<std::mutex> lock(queueMutex);
+    return quantityTitle;
+}
+
 void Fastsave::setSubtractBackground(int on)
 {
     const std::lock_guard<std::mutex> lock(queueMutex);

@@ -57,6 +57,7 @@ public:
     // What the written frames are, as the per-frame files head their values ("Count" unless told);
     // taken at the start of a run.
     void setQuantityTitle(const QString &title);
+    QString quantityTitleOfFrames() const;
     // The most bytes of spectra the queue holds; frames beyond are refused and counted.
     void setQueueLimitBytes(qint64 bytes);
     static constexpr qint64 DefaultQueueLimitBytes = qint64(1) << 30;

@@ -254,10 +254,6 @@ public:
     // The first number of every line of a text file (empty when missing or not a table).
     static QVector<double> readNumberColumn(const QString &path);
 
-    // ---- acquisition records --------------------------------------------------------------
-    // The automatic-saving file of the running acquisition; the base name is made once per run.
-    void saveAcquisitionAutomatically();
-
     // ---- light sources ----------------------------------------------------------------------
 
     // ---- integration, corrections and modes ----------------------------------------------
@@ -449,8 +445,10 @@ private:
     MeasurementStack *stack = nullptr;
     // The pages and file hooks as the pipeline's follow-up and the hub reach them.
     std::unique_ptr<PanelFollowUpHost> followUpHost;
-    // What the conductor shows of every frame, and the follow-ups it decides started.
+    // What the conductor shows of every frame, and the follow-ups the runner ran.
     std::unique_ptr<PanelFrameView> frameView;
+    // The record page's saving choices reach the runner as values when they change.
+    QMetaObject::Connection savingChoices;
     // The spectrometer and its light: the acquisition thread, its view of panel and window, the
     // fast-save writer and the held light; every write answered by the device (the stack's).
     DeviceSession *deviceSession = nullptr;

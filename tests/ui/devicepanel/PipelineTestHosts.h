@@ -167,7 +167,6 @@ inline std::unique_ptr<DevicePanel> openPipeline(std::unique_ptr<PageHost> &page
     auto panel = std::make_unique<DevicePanel>();
     panel->skipStartupScan();
     panel->setMeasurementHosts(MeasurementHosts::of(host));
-    PageHost *shown = page.get();
     host.hookHosts.install(*panel);
     // The window's choices reach the frames through the workbench, as the window sets them.
     host.state = &panel->workbenchState();
