@@ -84,6 +84,8 @@ bool SpectrumFileWriter::write(int mode, const QString &path, bool header, const
     }
     if (written)
         host->fileWritten();
+    if (written && !list.unmeasured.isEmpty() && state != COLLECT_INTENSITY_SERIES && state != COLLECT_PEAK_SERIES)
+        host->unmeasuredWritten(list.unmeasured.size());
     return written;
 }
 

@@ -37,6 +37,8 @@ public:
     virtual void fileFailed(const QString &why) { Q_UNUSED(why); }
     // One more file was written.
     virtual void fileWritten() {}
+    // A file was written with values that are no measurements, marked "NaN" (how many).
+    virtual void unmeasuredWritten(int values) { Q_UNUSED(values); }
 
     // The host used while none is given.
     static SpectrumFileHost *none();

@@ -5,6 +5,9 @@
 #include "fileformats/DeclaredYUnit.h"
 #include "records/DataSource.h"
 
+#include <cmath>
+#include <limits>
+
 namespace RecordQuantity {
 
 namespace {
@@ -141,9 +144,55 @@ WrittenList liveList(const DataSource &store, bool clip, double clipStart, doubl
     list.y = store.yDataAt(0, kind);
     // A live record that keeps no quantity was stored without processing: its lists are counts.
     list.quantity = ofList(store.recordAt(0), kind, ListQuantity());
+    // Cropped lists lose the pixel numbering: the marks go with the values first.
+    const QVector<int> unmeasured = unmeasuredOf(store.recordAt(0), kind);
+    if (clip && !unmeasured.isEmpty()) {
+        QVector<double> marked = markedValues(list.y, unmeasured);
+        QVector<double> x = list.x;
+        cropToXRange(x, marked, clipStart, clipEnd, x, marked);
+        for (int i = 0; i < marked.size(); ++i)
+            if (std::isnan(marked[i]))
+                list.unmeasured.append(i);
+    } else if (list.y.size() == list.x.size()) {
+        list.unmeasured = unmeasured;
+    }
     if (clip)
         cropToXRange(list.x, list.y, clipStart, clipEnd, list.x, list.y);
     return list;
+}
+
+QVector<int> unmeasuredOf(const SpectrumRecord &record, int dataKind)
+{
+    QVector<int> pixels;
+    if (dataKind == RawList || dataKind == DarkSubtractedList)
+        return pixels;
+    const QVariantList kept = record.value(RecordKey::Unmeasured).toList();
+    pixels.reserve(kept.size());
+    for (const QVariant &v : kept)
+        pixels.append(v.toInt());
+    return pixels;
+}
+
+void keepUnmeasured(SpectrumRecord &record, const QVector<int> &pixels)
+{
+    if (pixels.isEmpty()) {
+        record.remove(RecordKey::Unmeasured);
+        return;
+    }
+    QVariantList kept;
+    kept.reserve(pixels.size());
+    for (int p : pixels)
+        kept.append(p);
+    record[RecordKey::Unmeasured] = kept;
+}
+
+QVector<double> markedValues(const QVector<double> &y, const QVector<int> &unmeasured)
+{
+    QVector<double> out = y;
+    for (int p : unmeasured)
+        if (p >= 0 && p < out.size())
+            out[p] = std::numeric_limits<double>::quiet_NaN();
+    return out;
 }
 
 QString followUpTitle(const ListQuantity &quantity)

@@ -102,6 +102,16 @@ ListQuantity ofWritten(ListWriter writer, const SpectrumRecord &record, int disp
 // pixels the last acquisition could not measure. Not present when the store holds no record.
 WrittenList liveList(const DataSource &store, bool clip = false, double clipStart = 0.0, double clipEnd = 0.0);
 
+// The pixels of the record's list of this kind that hold no measurement: those the record keeps
+// (RecordKey::Unmeasured) in its processed list; none in the raw and dark-subtracted lists, whose
+// counts are what was read.
+QVector<int> unmeasuredOf(const SpectrumRecord &record, int dataKind);
+// The record keeps these pixels (none: the key goes).
+void keepUnmeasured(SpectrumRecord &record, const QVector<int> &pixels);
+// The list's values with those pixels as NaN, so that a writer marks them in its format's way
+// (left out, with a notice, or written "NaN"); the values unchanged when none fall inside.
+QVector<double> markedValues(const QVector<double> &y, const QVector<int> &unmeasured);
+
 // The word of a follow-up file (the automatic, continuous, period, sequence and scan files) for
 // the quantity of its values: "Count" for counts and a measurement's intensities,
 // "Transmittance(%)", "Reflectance(%)", "Absorbance", "Irradiance", a file's own word as it came,

@@ -20,6 +20,7 @@
 #include "measurement/ReferenceSpectra.h"
 #include "records/DataSource.h"
 #include "records/RecordQuantity.h"
+#include "SceneStack.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"
@@ -128,22 +129,10 @@ protected:
     // A frame of the scene read by the session's own thread, and the references of every mode.
     void readScene()
     {
-        QStringList listed;
-        bool scanned = false;
-        QObject context;
-        stack->session()->forwardScannedDevices(&context, [&](const QStringList &keys) {
-            listed = keys;
-            scanned = true;
-        });
-        ASSERT_TRUE(stack->session()->startScan());
-        ASSERT_TRUE(TestSupport::waitFor([&] { return scanned && !stack->session()->acquisitionRunning(); }));
-        ASSERT_FALSE(listed.isEmpty());
-        stack->session()->threadSettings().setDeviceCount(listed.size());
-        stack->session()->selectDevice(0, listed.first());
-        ConfigManager::getInstance()->setCurrentDevice(listed.first());
-        stack->conductor().settings().device = listed.first();
+        ASSERT_FALSE(SceneStack::selectFirstSpectrometer(*stack).isEmpty());
         ASSERT_FALSE(stack->session()->integration().setIntegrationTime(20000, 0, 0).isRefused());
         useMode(RUNNING_MODE_SPECTROMETER);
+        QObject context;
         int commits = 0;
         QObject::connect(&store, &DataSource::liveAcquisitionCommitted, &context, [&] { ++commits; });
         CollectControls controls;
@@ -155,25 +144,7 @@ protected:
         s = store.arraysAt(0).rawSpectra;
         const int n = x.size();
         ASSERT_GT(n, 0);
-        d = QVector<double>(n, 801.0);
-        QVector<double> w(n), cal(n);
-        for (int i = 0; i < n; ++i) {
-            w[i] = d[i] + 2.0 * (s[i] - d[i]) + 50.0;
-            cal[i] = 1e-3;
-        }
-        ReferenceSpectra &refs = stack->references();
-        for (RUNNING_MODE mode : {RUNNING_MODE_TRANSMISSION, RUNNING_MODE_REFLECTION, RUNNING_MODE_RADIOMETRY,
-                                  RUNNING_MODE_ABSORBANCE, RUNNING_MODE_CONCENTRATION, RUNNING_MODE_LASER_GAUGE}) {
-            ModeReferences &m = refs.references(mode);
-            m.dark = d;
-            m.whiteDark = d;
-            if (mode != RUNNING_MODE_RADIOMETRY)
-                m.white = w;
-        }
-        refs.radiaCalibrationX = x;
-        refs.radiaCalibrationY = cal;
-        refs.referenceIntegrationTimes = {20000.0};
-        refs.referenceIntegrationUs = 20000;
+        d = SceneStack::makeReferences(*stack, x, s, 0.0).d;
         FrameSettings &choices = stack->conductor().settings();
         choices.excitation = 785.0;
         choices.laserLevel = "100";

@@ -30,6 +30,7 @@
 #include "ui/fileformats/FileReaderManager.h"
 #include "ui/records/FileReaderImport.h"
 #include "ui/records/RecordImportHosts.h"
+#include "SceneStack.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 
@@ -241,22 +242,10 @@ protected:
     // the references of the ratio modes made from it as MeasurementStackTest makes them.
     void readScene()
     {
-        QStringList listed;
-        bool scanned = false;
-        QObject context;
-        stack->session()->forwardScannedDevices(&context, [&](const QStringList &keys) {
-            listed = keys;
-            scanned = true;
-        });
-        ASSERT_TRUE(stack->session()->startScan());
-        ASSERT_TRUE(TestSupport::waitFor([&] { return scanned && !stack->session()->acquisitionRunning(); }));
-        ASSERT_FALSE(listed.isEmpty());
-        stack->session()->threadSettings().setDeviceCount(listed.size());
-        stack->session()->selectDevice(0, listed.first());
-        ConfigManager::getInstance()->setCurrentDevice(listed.first());
-        stack->conductor().settings().device = listed.first();
+        ASSERT_FALSE(SceneStack::selectFirstSpectrometer(*stack).isEmpty());
         ASSERT_FALSE(stack->session()->integration().setIntegrationTime(20000, 0, 0).isRefused());
         useMode(RUNNING_MODE_SPECTROMETER);
+        QObject context;
         int commits = 0;
         QObject::connect(&host->store, &DataSource::liveAcquisitionCommitted, &context, [&] { ++commits; });
         CollectControls controls;
@@ -268,26 +257,10 @@ protected:
         s = host->store.arraysAt(0).rawSpectra;
         const int n = x.size();
         ASSERT_EQ(n, 2048);
-        d = QVector<double>(n, 801.0);
-        w.resize(n);
-        cal.resize(n);
-        for (int i = 0; i < n; ++i) {
-            w[i] = d[i] + 2.0 * (s[i] - d[i]) + 50.0;
-            cal[i] = 1e-3 * (1.0 + 1e-4 * i);
-        }
-        ReferenceSpectra &refs = stack->references();
-        for (RUNNING_MODE mode : {RUNNING_MODE_TRANSMISSION, RUNNING_MODE_REFLECTION, RUNNING_MODE_RADIOMETRY,
-                                  RUNNING_MODE_ABSORBANCE, RUNNING_MODE_CONCENTRATION, RUNNING_MODE_LASER_GAUGE}) {
-            ModeReferences &m = refs.references(mode);
-            m.dark = d;
-            m.whiteDark = d;
-            if (mode != RUNNING_MODE_RADIOMETRY)
-                m.white = w;
-        }
-        refs.radiaCalibrationX = x;
-        refs.radiaCalibrationY = cal;
-        refs.referenceIntegrationTimes = {20000.0};
-        refs.referenceIntegrationUs = 20000;
+        const SceneStack::References made = SceneStack::makeReferences(*stack, x, s);
+        d = made.d;
+        w = made.w;
+        cal = made.cal;
         FrameSettings &choices = stack->conductor().settings();
         choices.excitation = 785.0;
         choices.laserLevel = "100";
@@ -646,5 +619,81 @@ TEST_F(WriterTable, EveryWriterNamesTheQuantityItsNumbersAreInEveryModeAndDispla
                     row->second(f);
             }
         }
+    }
+}
+
+// Values the measurement could not take (the reference equal to its dark, a clipped pixel) are
+// never written as numbers: the follow-up files write "NaN" there, the record page's formats
+// leave those points out and say which; the record keeps which pixels they are.
+TEST_F(WriterTable, ValuesThatCannotBeMeasuredAreMarkedInEveryFormat)
+{
+    readScene();
+    if (HasFatalFailure())
+        return;
+    useMode(RUNNING_MODE_TRANSMISSION);
+    host->workbench.setDisplayMode(DISPLAY_PROCESSED);
+    ModeReferences &m = stack->references().references(RUNNING_MODE_TRANSMISSION);
+    QVector<int> expected;
+    for (int i = 100; i < 110; ++i) {
+        m.white[i] = m.whiteDark[i];
+        expected << i;
+    }
+    QVector<double> clipped = s;
+    const double fullScale = double(stack->session()->fullScaleCount());
+    ASSERT_GT(fullScale, 1.0);
+    clipped[500] = fullScale;
+    expected << 500;
+    s = clipped;
+
+    const QString folder = dir + "/unmeasured";
+    QDir().mkpath(folder);
+    sandbox->store()->setFastSavePath(folder);
+    stack->session()->fastSave().beginFastSaveRun();
+    stack->followUpRunner().choices().autoSaving = true;
+    const QStringList written = measure(CollectTaskSingle, COLLECT_SINGLE, folder);
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(RecordQuantity::unmeasuredOf(host->store.recordAt(0), RecordQuantity::ProcessedList), expected);
+    EXPECT_TRUE(RecordQuantity::unmeasuredOf(host->store.recordAt(0), RecordQuantity::RawList).isEmpty());
+
+    // The follow-up file: "NaN" exactly at those pixels, numbers elsewhere (numpy reads both).
+    const QList<QByteArray> lines = bytesOf(written[0]).split('\n');
+    ASSERT_GE(lines.size(), 2049);
+    for (int i = 0; i < 2048; ++i) {
+        const QByteArray value = lines[i + 1].mid(lines[i + 1].indexOf(',') + 1);
+        if (expected.contains(i))
+            EXPECT_EQ(value, QByteArray("NaN")) << i;
+        else
+            ASSERT_NE(value, QByteArray("NaN")) << i;
+    }
+    bool ok = false;
+    const QString nans = TestSupport::runPython(
+        "import sys, numpy as np\n"
+        "a = np.genfromtxt(sys.argv[1], delimiter=',', skip_header=1)\n"
+        "print(' '.join(str(i) for i in np.flatnonzero(np.isnan(a[:, 1]))))\n",
+        {written[0]}, &ok);
+    EXPECT_TRUE(ok) << nans.toStdString();
+    QStringList want;
+    for (int i : expected)
+        want << QString::number(i);
+    EXPECT_EQ(nans.trimmed(), want.join(' '));
+
+    // The record page: the points are left out of every format and the operator is told.
+    const SpectrumRecord live = host->store.recordAt(0);
+    for (const char *ending : {".csv", ".txt", ".jdx", ".spc"}) {
+        SCOPED_TRACE(ending);
+        prompter.prompts.clear();
+        const QString target = folder + "/page" + ending;
+        SpectrumRecord copy = live;
+        copy[RecordKey::ExportFilePath] = target;
+        ASSERT_EQ(panel->saveSpectrumFile(host->store.xAxisAt(0, 3), host->store.yDataAt(0, 3), copy, 3), target);
+        ASSERT_EQ(prompter.prompts.size(), 1);
+        EXPECT_TRUE(prompter.prompts[0].text.contains(QString::fromUtf8("11 个点"))) << prompter.prompts[0].text.toStdString();
+        const char *type = QByteArray(ending) == ".csv"   ? "CSV File(*.csv)"
+                           : QByteArray(ending) == ".txt" ? "TXT File(*.txt)"
+                           : QByteArray(ending) == ".jdx" ? "JCAMP - DX(*.dx *.jdx)"
+                                                          : "SPC File(*.spc)";
+        QVector<double> read;
+        imported(target, type, &read);
+        EXPECT_EQ(read.size(), 2048 - expected.size());
     }
 }

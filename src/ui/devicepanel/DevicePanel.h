@@ -431,6 +431,8 @@ private:
         std::function<QDateTime()> fileClock = [] { return QDateTime::currentDateTime(); };
         // Set once the first failed file of a run has been told.
         bool fileFailureTold = false;
+        // Set once values that are no measurements have been told written as "NaN" this run.
+        bool unmeasuredTold = false;
         int failedFileCount = 0;
     };
     FileState fileState;

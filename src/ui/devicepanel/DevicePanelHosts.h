@@ -103,15 +103,12 @@ public:
     static DeviceRemoteHost *none();
 };
 
-// The record panel and the record store as the automatic files read them.
+// The record panel's saved-frame count and the record store's last acquisition, as the automatic
+// files reach them (the saving choices reach the follow-up runner as values).
 class DeviceRecordHost
 {
 public:
     virtual ~DeviceRecordHost();
-    // The record panel's "自动保存设置": 0 "保存独立文件", 1 "保存一个文件".
-    virtual int saveFileMode() const { return 0; }
-    // The record panel's "自动采集设置" is on "自动保存".
-    virtual bool autoSaving() const { return false; }
     // One more written file for the record panel's "保存帧数:".
     virtual void countSavedFrame() {}
     // The wavelength, Raman-shift and wavenumber axes of the last acquisition; false without a store.

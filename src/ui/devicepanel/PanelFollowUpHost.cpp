@@ -3,6 +3,7 @@
 #include "acquisition/CollectThread.h"
 #include "app/ConfigManager.h"
 #include "measurement/FrameConductor.h"
+#include "measurement/FrameFollowUpRunner.h"
 #include "measurement/MeasurementStack.h"
 #include "records/DataSource.h"
 #include "ui/records/DataSourcePanel.h"
@@ -124,6 +125,15 @@ void PanelFollowUpHost::fileWritten()
     panel.recordHost().countSavedFrame();
 }
 
+void PanelFollowUpHost::unmeasuredWritten(int values)
+{
+    // Once per run: a continuous run writes frame after frame.
+    if (panel.fileState.unmeasuredTold)
+        return;
+    panel.fileState.unmeasuredTold = true;
+    panel.chromeHost().showTip(DevicePanel::tr("%1 个值无法测量（参比等于暗光谱或像素饱和），文件中写作 NaN").arg(values), 3000);
+}
+
 void PanelFollowUpHost::answerController(const QVector<double> &wavelengths, const QVector<double> &dark,
                                          const QVector<double> &spectrum)
 {
@@ -150,8 +160,10 @@ ColourFileState PanelFollowUpHost::colourFileState()
     const FrameRun &run = panel.stack->conductor().run();
     files.periodSingleFile = run.periodSingleFile;
     files.periodStart = run.periodStartTime;
-    files.autoSaving = panel.hosts.records->autoSaving();
-    files.fastSaveSingleFile = panel.hosts.records->saveFileMode() == 1;
+    // The record page's saving choices as the runner holds them, beside the spectrum files.
+    const FollowUpChoices &saving = panel.stack->followUpRunner().choices();
+    files.autoSaving = saving.autoSaving;
+    files.fastSaveSingleFile = saving.saveFileLayout == 1;
     files.fastSaveCounter = panel.deviceSession->fastSave().fastSaveCounter();
     DeviceSession *session = panel.deviceSession;
     files.fastSaveBase = [session] { return session->fastSave().fastSaveRunBase(); };

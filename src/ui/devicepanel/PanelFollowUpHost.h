@@ -33,6 +33,7 @@ public:
     void badFileName() override;
     void fileFailed(const QString &why) override;
     void fileWritten() override;
+    void unmeasuredWritten(int values) override;
 
     // MeasurementHubHost
     void answerController(const QVector<double> &wavelengths, const QVector<double> &dark,

@@ -142,7 +142,11 @@ QString DataSourcePanel::saveSpectrumFile(QVector<double> x, QVector<double> y, 
         path = SaveFileEnding::withEnding(path, chosen, filters);
         settings->setLastExportPath(path);
     }
-    const SpectrumFileHeader header = headerOf(record, host, store()->resolveKind(dataKind));
+    const int kind = store()->resolveKind(dataKind);
+    const SpectrumFileHeader header = headerOf(record, host, kind);
+    // A value the measurement could not take is no number to write: it is left out below, and
+    // the operator told which.
+    y = RecordQuantity::markedValues(y, RecordQuantity::unmeasuredOf(record, kind));
     applyClip(host, x, y);
 
     if (SpectrumFiles::formatForPath(path) == SpectrumFiles::Format::Unknown) {

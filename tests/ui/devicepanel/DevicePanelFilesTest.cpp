@@ -17,6 +17,7 @@
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
 #include "records/DataSource.h"
+#include "measurement/FrameFollowUpRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -111,14 +112,13 @@ protected:
         DevicePanel &p = *panel;
         p.workbenchState().setCollectState(COLLECT_SINGLE);
         hookHosts.install(*panel);
-        hooks.saveFileMode = [this] { return fileMode; };
-        hooks.autoSaving = [this] { return autoSave; };
         hooks.countSavedFrame = [this] { ++saved; };
         // The files are written from the live record of the store the panel's frames go to.
         store = std::make_unique<DataSource>(p.workbenchState());
         DevicePanelProbe::attachRecordStore(p, store.get());
         // The processed list is shown (and written) unless a test says otherwise.
         p.workbenchState().setDisplayMode(DISPLAY_PROCESSED);
+        choose();
         hooks.periodSavePath = [this] { return periodPath; };
         hooks.periodCounterText = [] { return QString("5"); };
         hooks.colourResults = [this] { return colours; };
@@ -168,11 +168,19 @@ protected:
         r[RecordKey::YUnit] = liveUnit;
         store->clear();
         store->append(a, r);
+        choose();
         WriterSettings writers = panel->workbenchState().writerSettings();
         writers.exportXClipEnabled = clip;
         writers.exportXClipStart = clipStart;
         writers.exportXClipEnd = clipEnd;
         panel->workbenchState().setWriterSettings(writers);
+    }
+    // The record page's saving choices, as the runner holds them.
+    void choose()
+    {
+        FollowUpChoices &saving = panel->measurementStack().followUpRunner().choices();
+        saving.autoSaving = autoSave;
+        saving.saveFileLayout = fileMode;
     }
     bool save(int mode, const QString &path, bool header)
     {
@@ -436,6 +444,7 @@ TEST_F(DevicePanelFilesTest, TheWriterStartsForExternalTriggerRunsOnly)
         DeviceSessionProbe::fastSaveBasePath(panel->session()).clear();
         panel->workbenchState().setTriggerMode(c.trigger);
         fileMode = c.fileMode;
+        choose();
         DeviceSessionProbe::fastSave(panel->session())->setContinuousState(COLLECT_CONTINUOUS);
         panel->files().startFastSaveThread();
         EXPECT_EQ(panel->session().fastSave().fastSaveRunning(), c.starts);
@@ -454,6 +463,7 @@ TEST_F(DevicePanelFilesTest, TheWriterStartsForExternalTriggerRunsOnly)
 TEST_F(DevicePanelFilesTest, AppendedColourFileWithTheTemperature)
 {
     fileMode = 1;
+    choose();
     panel->workbenchState().setShowDeviceTemperature(true);
     panel->workbenchState().setDeviceTemperature(-3.25f);
     panel->measurementHub().saveColourFile();
@@ -463,6 +473,7 @@ TEST_F(DevicePanelFilesTest, AppendedColourFileWithTheTemperature)
                               "CIE 1931,1.00: 2.00: 3.00,-3.25,\n");
     // Nothing without automatic saving, and nothing without the colour panel's results.
     autoSave = false;
+    choose();
     panel->measurementHub().saveColourFile();
     EXPECT_EQ(readText(path).count('\n'), 3);
     hooks.colourResults = nullptr;

@@ -55,8 +55,8 @@ protected:
         panel->workbenchState().setRunningMode(RUNNING_MODE_TRANSMISSION);
         panel->workbenchState().setCollectState(COLLECT_SINGLE);
         host.hooks.windowCollectFinished = [this] { ++finished; };
-        // The files are written from the live record and by the record page's file choice.
-        host.hooks.saveFileMode = [this] { return page->panel->findChild<QComboBox *>("saveFileModeCombo")->currentIndex(); };
+        // The files are written from the live record and by the record page's file choice (which
+        // reaches the follow-up runner as a value when it changes).
         choosePipelineDevice(*panel, "Sim-1");
         store()->setUsIntegration(100000, "Sim-1");
         store()->setSpecParallelMode(SyncIndependent);

@@ -33,8 +33,6 @@ struct PanelHooks
     std::function<bool(bool open)> remoteSendLampSwitch;
     std::function<bool(bool open, uint sliceUs)> remoteSendSubsectionIntegral;
     // records
-    std::function<int()> saveFileMode;
-    std::function<bool()> autoSaving;
     std::function<void()> countSavedFrame;
     std::function<void(QVector<double> *wavelengths, QVector<double> *ramanShifts, QVector<double> *wavenumbers)>
         lastAcquisitionAxes;
@@ -173,8 +171,6 @@ struct PanelHookHosts : DeviceChromeHost,
             hooks.remoteSendSubsectionIntegral(open, sliceUs);
     }
 
-    int saveFileMode() const override { return hooks.saveFileMode ? hooks.saveFileMode() : 0; }
-    bool autoSaving() const override { return hooks.autoSaving && hooks.autoSaving(); }
     void countSavedFrame() override
     {
         if (hooks.countSavedFrame)

@@ -130,8 +130,6 @@ TEST(WindowDeviceRecordHostTest, TheLastAcquisitionIsTheRecordStoresAndNoPageSav
     EXPECT_EQ(shifts, QVector<double>({10.0, 20.0}));
     EXPECT_EQ(wavenumbers, QVector<double>({20000.0, 19960.1}));
     EXPECT_EQ(host.lastRawSpectrum(), QVector<double>({7.0, 8.0}));
-    EXPECT_EQ(host.saveFileMode(), 0);
-    EXPECT_FALSE(host.autoSaving());
     host.countSavedFrame();
 
     // Without a store the writer is handed empty axes.

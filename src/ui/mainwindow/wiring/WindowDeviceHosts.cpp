@@ -140,18 +140,6 @@ WindowDeviceRecordHost::WindowDeviceRecordHost(RecordStoreHost &records)
 {
 }
 
-int WindowDeviceRecordHost::saveFileMode() const
-{
-    const DataSourcePanel *panel = records.recordPanel();
-    return panel ? panel->saveFileMode() : 0;
-}
-
-bool WindowDeviceRecordHost::autoSaving() const
-{
-    const DataSourcePanel *panel = records.recordPanel();
-    return panel && panel->isAutoSaving();
-}
-
 void WindowDeviceRecordHost::countSavedFrame()
 {
     if (DataSourcePanel *panel = records.recordPanel())

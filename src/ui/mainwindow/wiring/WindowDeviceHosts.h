@@ -81,8 +81,6 @@ class WindowDeviceRecordHost : public DeviceRecordHost
 {
 public:
     explicit WindowDeviceRecordHost(RecordStoreHost &records);
-    int saveFileMode() const override;
-    bool autoSaving() const override;
     void countSavedFrame() override;
     bool lastAcquisitionAxes(QVector<double> *wavelengths, QVector<double> *ramanShifts,
                              QVector<double> *wavenumbers) const override;
