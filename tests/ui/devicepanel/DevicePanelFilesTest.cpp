@@ -17,6 +17,7 @@
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
 #include "records/DataSource.h"
+#include "records/RecordQuantity.h"
 #include "measurement/FrameFollowUpRunner.h"
 
 #include <gtest/gtest.h>
@@ -147,8 +148,10 @@ protected:
     int saved = 0;
     QVector<double> liveX{100, 200, 300};
     QVector<double> liveY{1, 2, 3};
-    // What the live record says its processed list holds (the measurement's text).
+    // What the live record says its processed list holds (the measurement's text), and the
+    // pixels of it that hold no measurement.
     QString liveUnit = "Intensity";
+    QVector<int> unmeasured;
     bool clip = false;
     double clipStart = 0, clipEnd = 0;
     std::unique_ptr<DataSource> store;
@@ -166,6 +169,7 @@ protected:
         SpectrumRecord r;
         r[RecordKey::Name] = "采集图谱";
         r[RecordKey::YUnit] = liveUnit;
+        RecordQuantity::keepUnmeasured(r, unmeasured);
         store->clear();
         store->append(a, r);
         choose();
@@ -298,6 +302,27 @@ TEST_F(DevicePanelFilesTest, TheHundredAndFirstFileOfAContinuousRunGoesToANewFol
     EXPECT_EQ(saved, 101);
     EXPECT_EQ(panel->files().failedFiles(), 2);
     EXPECT_EQ(tips.size(), 1);
+}
+
+// Values that are no measurements are written "NaN" in both layouts (inside the clip too), and
+// the operator is told once a run.
+TEST_F(DevicePanelFilesTest, UnmeasuredValuesAreWrittenNaNAndToldOnce)
+{
+    liveUnit = "TRANSMITTANCE";
+    unmeasured = {1};
+    ASSERT_TRUE(save(0, dir + "/nan.csv", false));
+    EXPECT_EQ(readText(dir + '/' + filesIn(dir).value(0)), "波长,Transmittance(%)\n100,1\n200,NaN\n300,3\n");
+    ASSERT_TRUE(save(1, dir + "/nan-rows.txt", true));
+    const QStringList lines = readText(dir + "/nan-rows.txt").split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].endsWith(",1,NaN,3,")) << qPrintable(lines[1]);
+    // The clip keeps the mark on its pixel.
+    clip = true;
+    clipStart = 150;
+    clipEnd = 300;
+    ASSERT_TRUE(save(1, dir + "/nan-clip.txt", true));
+    EXPECT_TRUE(readText(dir + "/nan-clip.txt").split('\n').value(1).endsWith(",NaN,3,"));
+    EXPECT_EQ(tips.filter("NaN").size(), 1) << qPrintable(tips.join(" | "));
 }
 
 TEST_F(DevicePanelFilesTest, TheExportClipCutsBothLayouts)
