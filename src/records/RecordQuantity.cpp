@@ -69,8 +69,8 @@ const QVector<ListWriter> &listWriters()
 {
     static const QVector<ListWriter> writers{
         ListWriter::RecordPage, ListWriter::Automatic, ListWriter::Continuous,    ListWriter::Period,
-        ListWriter::TimeSequence, ListWriter::ScanPoint, ListWriter::FastSave, ListWriter::ColourSide,
-        ListWriter::LibraryExport, ListWriter::RemoteReply,
+        ListWriter::TimeSequence, ListWriter::ScanPoint, ListWriter::FastSave, ListWriter::SuperSpeed,
+        ListWriter::ColourSide, ListWriter::LibraryExport, ListWriter::RemoteReply,
     };
     return writers;
 }
@@ -92,6 +92,8 @@ const char *writerName(ListWriter writer)
         return "scan-point";
     case ListWriter::FastSave:
         return "fast-save";
+    case ListWriter::SuperSpeed:
+        return "super-speed";
     case ListWriter::ColourSide:
         return "colour-side";
     case ListWriter::LibraryExport:
@@ -106,6 +108,7 @@ int writtenKind(ListWriter writer, int displayKind)
 {
     switch (writer) {
     case ListWriter::FastSave:
+    case ListWriter::SuperSpeed:
     case ListWriter::RemoteReply:
         return RawList;
     case ListWriter::ColourSide:

@@ -44,6 +44,7 @@ enum class ListWriter {
     TimeSequence,  // the time-sequence dialogs' run file (one sample a line)
     ScanPoint,     // a microscope scan point's own file and its row in the scan's file
     FastSave,      // the fast-save writer of an external-trigger run
+    SuperSpeed,    // the period page's file of an ultra-fast run's frames
     ColourSide,    // the colour file beside the spectrum files
     LibraryExport, // the library page's files
     RemoteReply,   // the spectrum answered to a remote controller
@@ -59,6 +60,7 @@ const char *writerName(ListWriter writer);
 // The list of a record a writer writes: the displayed one (the record page and every follow-up
 // file of a frame), the raw frames (the fast save, the remote reply: the spectrum as it arrived),
 // the processed one (the colour is computed from it), none of a record (the library's own lists).
+// The fast save, the ultra-fast run's file and the remote reply carry the raw frames.
 // -1 for the library export; displayKind is the display mode (1 raw, 2 dark-subtracted, 3
 // processed).
 int writtenKind(ListWriter writer, int displayKind);

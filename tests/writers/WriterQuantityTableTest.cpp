@@ -9,6 +9,7 @@
 #include "acquisition/Fastsave.h"
 #include "acquisition/FastsaveText.h"
 #include "acquisition/LaserDrivers.h"
+#include "acquisition/SuperSpeedStore.h"
 #include "app/ConfigManager.h"
 #include "app/Translation.h"
 #include "app/WorkbenchCodes.h"
@@ -485,6 +486,22 @@ TEST_F(WriterTable, EveryWriterNamesTheQuantityItsNumbersAreInEveryModeAndDispla
              const QStringList written = measure(CollectTaskSingle, COLLECT_PERIODIC, folder);
              ASSERT_EQ(written.size(), 1) << f.name;
              expectFollowUpFile(written[0], *f.words, host->store.yDataAt(0), f.name + "-period");
+             // One file of rows: the x caption names the rows' quantity (counts say nothing).
+             FrameRun oneFile;
+             oneFile.periodSingleFile = 1;
+             stack->conductor().run() = oneFile;
+             pages.periodPath = folder + "/rows.csv";
+             ASSERT_EQ(measure(CollectTaskSingle, COLLECT_PERIODIC, folder).size(), 1);
+             const QByteArray rows = bytesOf(folder + "/rows.csv");
+             const QByteArray caption = rows.left(rows.indexOf(','));
+             if (QByteArray(f.words->followUp) == "Count")
+                 EXPECT_FALSE(caption.contains(' ')) << caption.constData();
+             else
+                 EXPECT_TRUE(caption.endsWith(QByteArray(" ") + f.words->followUp)) << caption.constData();
+             const QList<QByteArray> row = rows.split('\n').value(1).split(',');
+             ASSERT_GT(row.size(), 700 + 2);
+             const double v = host->store.yDataAt(0)[700];
+             EXPECT_NEAR(row[700 + 2].toDouble(), v, 1e-5 * std::max(1.0, std::abs(v)));
          }},
         {ListWriter::TimeSequence,
          [&](const Frame &f) {
@@ -537,6 +554,32 @@ TEST_F(WriterTable, EveryWriterNamesTheQuantityItsNumbersAreInEveryModeAndDispla
              out.write(FastsaveText::separateFileText("Wavelength", host->store.arraysAt(0).wavelengths, raw, {}, false, title));
              out.close();
              expectFollowUpFile(path, counts, raw, f.name + "-fast-save");
+         }},
+        {ListWriter::SuperSpeed,
+         [&](const Frame &f) {
+             // An ultra-fast run's file: a row of raw counts per frame, under the x values; it
+             // names no quantity, its values are the frames as read.
+             EXPECT_EQ(RecordQuantity::writtenKind(ListWriter::SuperSpeed, f.display->display), RecordQuantity::RawList);
+             const QVector<double> raw = host->store.arraysAt(0).rawSpectra;
+             SuperSpeedStore frames;
+             ASSERT_EQ(frames.allocate(1, raw.size()), SuperSpeedStore::Allocated);
+             frames.storeFrame(0, raw.constData(), raw.size());
+             QStringList labels;
+             for (double v : host->store.arraysAt(0).wavelengths)
+                 labels << QString::number(v, 'g', 6);
+             const QString path = dir + "/superspeed-" + QString::fromStdString(f.name) + ".csv";
+             QString error;
+             ASSERT_TRUE(SuperSpeedFile::write(path, "Wavelength", labels, frames, 1, false, {}, &error))
+                 << error.toStdString();
+             const QList<QByteArray> lines = bytesOf(path).split('\n');
+             ASSERT_GE(lines.size(), 2);
+             EXPECT_FALSE(lines[0].contains("Count") || lines[0].contains("Transmitt") || lines[0].contains("Absorb"));
+             const QList<QByteArray> cells = lines[1].split(',');
+             ASSERT_GE(cells.size(), raw.size() + 1);
+             QVector<double> read;
+             for (int i = 0; i < raw.size(); ++i)
+                 read << cells[i + 1].toDouble();
+             expectSameValues(read, raw, 1e-5, f.name + "-super-speed");
          }},
         {ListWriter::ColourSide,
          [&](const Frame &f) {
