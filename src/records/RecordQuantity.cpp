@@ -68,7 +68,7 @@ ListQuantity ofRunningMode(int runningMode, bool absorbance)
 const QVector<ListWriter> &listWriters()
 {
     static const QVector<ListWriter> writers{
-        ListWriter::RecordPage, ListWriter::Automatic, ListWriter::Continuous,    ListWriter::Period,
+        ListWriter::RecordPage, ListWriter::ScanGroup, ListWriter::Automatic, ListWriter::Continuous,    ListWriter::Period,
         ListWriter::TimeSequence, ListWriter::ScanPoint, ListWriter::FastSave, ListWriter::SuperSpeed,
         ListWriter::ColourSide, ListWriter::LibraryExport, ListWriter::RemoteReply,
     };
@@ -80,6 +80,8 @@ const char *writerName(ListWriter writer)
     switch (writer) {
     case ListWriter::RecordPage:
         return "record-page";
+    case ListWriter::ScanGroup:
+        return "scan-group";
     case ListWriter::Automatic:
         return "automatic";
     case ListWriter::Continuous:

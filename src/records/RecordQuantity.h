@@ -38,6 +38,7 @@ struct WrittenList
 // to the program is added here, and the writers' table test then asks for its row.
 enum class ListWriter {
     RecordPage,    // the record page's CSV, TXT, JCAMP-DX and SPC exports
+    ScanGroup,     // the record page's file of a mapping group's members (MIC)
     Automatic,     // the automatic file of a single shot
     Continuous,    // the separate files of a continuous run
     Period,        // the period run's files

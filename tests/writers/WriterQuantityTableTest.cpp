@@ -36,6 +36,7 @@
 #include "SimulatedSdkFixture.h"
 
 #include <QDirIterator>
+#include <QTreeWidgetItem>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -450,6 +451,34 @@ TEST_F(WriterTable, EveryWriterNamesTheQuantityItsNumbersAreInEveryModeAndDispla
          [&](const Frame &f) {
              const int kind = RecordQuantity::writtenKind(ListWriter::RecordPage, f.display->display);
              expectRecordPageFiles(kind, *f.words, f.displayed, f.name + "-page");
+         }},
+        {ListWriter::ScanGroup,
+         [&](const Frame &f) {
+             // A mapping group of one member, the live record's copy: "##Y_AXIS:" names what the
+             // member's displayed list is, its points are the list's.
+             SpectrumRecord group = host->store.recordAt(0);
+             group[RecordKey::Id] = QUuid::createUuid();
+             group[RecordKey::Name] = "grid";
+             QTreeWidgetItem *item = panel->addSpectrumItem(group, false);
+             SpectrumRecord member = host->store.recordAt(0);
+             member[RecordKey::Id] = QUuid::createUuid();
+             member[RecordKey::IndexX] = 0;
+             member[RecordKey::IndexY] = 1;
+             host->store.append(host->store.arraysAt(0), member);
+             panel->addDataItem(item, member, Qt::Checked, "1", "1");
+             const QString path = dir + "/group-" + QString::fromStdString(f.name) + ".mic";
+             SpectrumRecord r = group;
+             r[RecordKey::ExportFilePath] = path;
+             ASSERT_TRUE(panel->saveMicFile(r, item));
+             const QList<QByteArray> lines = bytesOf(path).split('\n');
+             ASSERT_GT(lines.size(), 12);
+             const bool countWord = f.words == &counts || f.words == &intensity;
+             EXPECT_EQ(lines[2], QByteArray("##Y_AXIS:") + (countWord ? "COUNT" : f.words->jcamp));
+             QVector<double> read;
+             for (int i = 11; i < lines.size() && lines[i].contains(','); ++i)
+                 read << lines[i].mid(lines[i].indexOf(',') + 1).toDouble();
+             expectSameValues(read, f.displayed, 1e-5, f.name + "-scan-group");
+             host->store.removeAt(host->store.indexOfId(member.value(RecordKey::Id).toUuid()));
          }},
         {ListWriter::Automatic,
          [&](const Frame &f) {
