@@ -4,7 +4,10 @@
 #include "app/WorkbenchCodes.h"
 #include "measurement/DeviceSession.h"
 #include "measurement/FrameConductor.h"
+#include "app/WorkbenchState.h"
+#include "measurement/MeasurementPipeline.h"
 #include "measurement/MeasurementStack.h"
+#include "measurement/ModeGathering.h"
 #include "measurement/ReferenceSpectra.h"
 #include "TestSupport.h"
 
@@ -36,6 +39,17 @@ inline QString selectFirstSpectrometer(MeasurementStack &stack)
     ConfigManager::getInstance()->setCurrentDevice(listed.first());
     stack.conductor().settings().device = listed.first();
     return listed.first();
+}
+
+// The running mode set as the window sets it: on the workbench and in the pipeline's settings;
+// each mode captures its spectrometers afresh.
+inline void useMode(MeasurementStack &stack, WorkbenchState &state, int mode)
+{
+    state.setRunningMode(mode);
+    ProcessingSettings settings = stack.pipeline().pendingSettings();
+    settings.runningMode = mode;
+    stack.pipeline().setSettings(settings);
+    stack.gathering() = ModeGathering();
 }
 
 // The references of the ratio and radiometric modes made from one frame s on x, taken at 20 ms as

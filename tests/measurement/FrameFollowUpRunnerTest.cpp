@@ -120,11 +120,7 @@ protected:
     }
     void useMode(int mode)
     {
-        state.setRunningMode(mode);
-        ProcessingSettings settings = stack->pipeline().pendingSettings();
-        settings.runningMode = mode;
-        stack->pipeline().setSettings(settings);
-        stack->gathering() = ModeGathering();
+        SceneStack::useMode(*stack, state, mode);
     }
     // A frame of the scene read by the session's own thread, and the references of every mode.
     void readScene()

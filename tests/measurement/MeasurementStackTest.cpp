@@ -69,12 +69,7 @@ protected:
     ReferenceSpectra &refs() { return stack->references(); }
     void useMode(int mode)
     {
-        state.setRunningMode(mode);
-        ProcessingSettings settings = stack->pipeline().pendingSettings();
-        settings.runningMode = mode;
-        stack->pipeline().setSettings(settings);
-        // Each mode captures its spectrometers afresh.
-        stack->gathering() = ModeGathering();
+        SceneStack::useMode(*stack, state, mode);
     }
     // The scene's first spectrometer listed by the session's own scan and selected.
     QString scanAndSelect() { return SceneStack::selectFirstSpectrometer(*stack); }

@@ -6,6 +6,8 @@
 // its numbers are, counts where counts were written, T % where T %, with the values the record's.
 #include "RecordTestHost.h"
 
+#include "JcampconverterReader.h"
+
 #include "acquisition/Fastsave.h"
 #include "acquisition/FastsaveText.h"
 #include "acquisition/LaserDrivers.h"
@@ -50,24 +52,11 @@
 
 namespace {
 
-// Prints, as JSON, the YUNITS and the points of every spectrum jcampconverter finds.
-const char *converterScript = R"JS(
-const [moduleFile, path] = process.argv.slice(1);
-const { pathToFileURL } = await import('node:url');
-const { readFileSync } = await import('node:fs');
-const { convert } = await import(pathToFileURL(moduleFile).href);
-const result = convert(readFileSync(path, 'latin1'));
-const out = [];
-for (const entry of result.flatten)
-  for (const s of entry.spectra)
-    out.push({ yunits: s.yUnits, x: Array.from(s.data.x), y: Array.from(s.data.y) });
-console.log(JSON.stringify(out));
-)JS";
+const char *converterScript = JcampconverterReader::quantityScript();
 
 QString converterModule()
 {
-    const QString given = qEnvironmentVariable("TARVEX_NPM_DIR");
-    return (given.isEmpty() ? QStringLiteral(TARVEX_NPM_DIR) : given) + "/node_modules/jcampconverter/dist/jcampconverter.js";
+    return JcampconverterReader::moduleFile(QStringLiteral(TARVEX_NPM_DIR));
 }
 
 // What each kind of file says for one quantity: the follow-up files' word, the record page's CSV
@@ -271,12 +260,8 @@ protected:
 
     void useMode(int mode)
     {
-        host->workbench.setRunningMode(mode);
+        SceneStack::useMode(*stack, host->workbench, mode);
         host->runningMode = mode;
-        ProcessingSettings settings = stack->pipeline().pendingSettings();
-        settings.runningMode = mode;
-        stack->pipeline().setSettings(settings);
-        stack->gathering() = ModeGathering();
     }
 
     // The numpy quantity of every mode row, pixel by pixel.
