@@ -47,8 +47,9 @@ bool FrameFollowUpRunner::writeAutomaticFile()
     if (!session)
         return false;
     // In an external-trigger run the fast-save writer stores every frame, the displayed ones
-    // included: they are not written a second time.
-    if (FastSaveFiles::isFastSaveTrigger(session->triggerMode()))
+    // included: they are not written a second time. A single in that mode starts no writer: its
+    // spectrum is written here as in any other mode.
+    if (FastSaveFiles::isFastSaveTrigger(session->triggerMode()) && state.collectState() != COLLECT_SINGLE)
         return false;
     // Without a fast-save folder nothing is written (told once per run); a file that cannot be
     // written is told once per run by the writer.

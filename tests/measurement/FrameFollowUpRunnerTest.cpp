@@ -296,7 +296,8 @@ TEST_F(FrameFollowUpRunnerTest, EveryFollowUpOfEveryModeRunsWithoutAWidget)
 }
 
 // The saving choices decide: without automatic saving nothing is written, and an external-trigger
-// run's frames are left to the fast-save writer.
+// run's frames are left to the fast-save writer (a single shot in that mode starts no writer: it
+// is written here).
 TEST_F(FrameFollowUpRunnerTest, NoAutomaticFileWithoutTheChoiceOrInAnExternalTriggerRun)
 {
     readScene();
@@ -307,8 +308,9 @@ TEST_F(FrameFollowUpRunnerTest, NoAutomaticFileWithoutTheChoiceOrInAnExternalTri
     EXPECT_TRUE(frame(CollectTaskSingle, COLLECT_SINGLE, dir).isEmpty());
     stack->followUpRunner().choices().autoSaving = true;
     state.setTriggerMode(TriggerExternal);
-    EXPECT_TRUE(frame(CollectTaskSingle, COLLECT_SINGLE, dir).isEmpty());
+    EXPECT_TRUE(frame(CollectTaskContinuous, COLLECT_CONTINUOUS, dir).isEmpty());
+    EXPECT_EQ(frame(CollectTaskSingle, COLLECT_SINGLE, dir).size(), 1);
     state.setTriggerMode(TriggerNormal);
     EXPECT_EQ(frame(CollectTaskSingle, COLLECT_SINGLE, dir).size(), 1);
-    EXPECT_EQ(stack->followUpRunner().counts().automaticFiles, 1);
+    EXPECT_EQ(stack->followUpRunner().counts().automaticFiles, 2);
 }

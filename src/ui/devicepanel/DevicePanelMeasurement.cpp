@@ -15,6 +15,7 @@
 #include "ui/widgets/Prompter.h"
 #include "ui/plots/SpectrumPlotter.h"
 #include "ui/widgets/WaitingSpinner.h"
+#include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
 
 #include <QComboBox>
