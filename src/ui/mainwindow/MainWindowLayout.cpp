@@ -34,7 +34,7 @@
 #include "acquisition/Fastsave.h"
 #include "ui/fileformats/FileReaderManager.h"
 #include "ui/filters/FilterDialog.h"
-#include "measurement/PanelAcquisitionHost.h"
+#include "measurement/AcquisitionThreadHost.h"
 #include "ui/calibration/NewRadioCalibration.h"
 #include "ui/calibration/NonlinearCalibrationDataManager.h"
 #include "ui/mainwindow/wiring/WindowNonlinearCalibrationHost.h"

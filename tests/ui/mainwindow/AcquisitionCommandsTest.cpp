@@ -14,7 +14,7 @@
 #include "processing/KarlmanFilter.h"
 #include "MainWindowFixture.h"
 #include "ui/widgets/NoWheelComboBox.h"
-#include "measurement/PanelAcquisitionHost.h"
+#include "measurement/AcquisitionThreadHost.h"
 #include "ui/widgets/Toast.h"
 #include "ui/widgets/WaitingSpinner.h"
 #include "app/WorkbenchState.h"
