@@ -212,11 +212,19 @@ TEST(Translation, TheMessagesOnceWrittenInChineseOnlySpeakEveryLanguage)
          "重新啟動軟體後，校準才生效。"},
         {"MultiChannelTECItem", "输入无效！请检查您的输入。", "Invalid input. Please check what you entered.", "輸入無效！請檢查您的輸入。"},
         {"TimeSeriesSettingPanel", "CSV文件 (*.csv)", "CSV files (*.csv)", "CSV檔案 (*.csv)"},
-        {"DataSourcePanel", "导出完成,共%1个文件", "Export finished: %1 files", "匯出完成,共%1個檔案"},
+        {"DataSourcePanel", "导出完成,共%1个文件", "Export finished, files written: %1", "匯出完成,共%1個檔案"},
         {"VisualizePanel", "Intensity", "Intensity", "強度"},
         {"WT3DPlotBase", "intensity", "intensity", "強度"},
         {"WT3DPlotBase", "time", "time", "時間"},
         {"Waterfall", "Raman Shift(cm-1)", "Raman Shift(cm-1)", "拉曼位移(cm-1)"},
+        {"VisualizePanel", "Raman Shift(cm-1)", "Raman Shift(cm-1)", "拉曼位移(cm-1)"},
+        {"VisualizePanel", "Wavelength(nm)", "Wavelength(nm)", "波長(nm)"},
+        {"VisualizePanel", "Pixel", "Pixel", "像素"},
+        {"VisualizePanel", "Wave Number(cm-1)", "Wave Number(cm-1)", "波數(cm-1)"},
+        {"NonlinearCalibrationDataManager", "波长(nm)", "Wavelength (nm)", "波長(nm)"},
+        {"CameraSettingsWidget", "色偏", "Tint", "色偏"},
+        {"MainWindow", "面阵光谱", "Area sensor spectra", "面陣光譜"},
+        {"AddToBaseDialog", "加入数据库", "Add to library", "加入資料庫"},
     };
     QTranslator english, traditional, simplified;
     ASSERT_TRUE(Translation::load(english, 3));

@@ -9,6 +9,8 @@
 #include "ui/imaging/SlopeGraphWidget.h"
 #include "ui/library/ModifyBaseDialog.h"
 #include "ui/app/WelcomeDialog.h"
+#include "ui/tables/PeakTableWidget.h"
+#include "records/PeakRecord.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +24,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QVector>
 
 #include <cstdio>
 #include <memory>
@@ -70,7 +73,9 @@ void firstStart(Driver &d)
             chooser->findChild<QCheckBox *>("noticeCheck")->setChecked(true);
             chooser->findChild<QPushButton *>("okButton")->click();
         }
-        ConfigManager::getInstance()->setLanguage(3);
+        // English, unless TARVEX_SHOTS_LANGUAGE names another (1 Simplified, 2 Traditional Chinese).
+        const int language = qEnvironmentVariableIntValue("TARVEX_SHOTS_LANGUAGE");
+        ConfigManager::getInstance()->setLanguage(language >= 1 && language <= 3 ? language : 3);
         // The one-axis stage: the concentration measurement shows the stage page beside its own.
         ConfigManager::getInstance()->setMotorAxisType(1);
     });
@@ -116,11 +121,58 @@ void sidePagePictures(MainWindow *w, const QString &folder)
     }
 }
 
+// Forty peaks of a Raman spectrum, more than the peak table shows at once.
+QVector<PeakRecord> manyPeaks()
+{
+    QVector<PeakRecord> peaks;
+    for (int i = 0; i < 40; ++i) {
+        PeakRecord p;
+        p.peakRamanShift = 400.0 + 71.3 * i;
+        p.peakWavenumber = 1e7 / 785.0 - p.peakRamanShift;
+        p.peakWavelength = 1e7 / p.peakWavenumber;
+        p.peakIndex = 40 + 50 * i;
+        p.peakIntensity = 1234.5 + 1500.0 * (i % 7);
+        p.fwhm = 8.123 + 0.1 * i;
+        p.crossingWidth = 8.5 + 0.1 * i;
+        p.indexWidth = 6 + i % 5;
+        p.area = p.peakIntensity * 9.87;
+        p.centre = p.peakRamanShift + 0.123;
+        p.centroid = p.peakRamanShift - 0.456;
+        peaks << p;
+    }
+    return peaks;
+}
+
+// The peak table with more peaks than it shows, and the calibration pages the menus open.
+void tablePictures(MainWindow *w, const QString &folder)
+{
+    if (QAction *raman = w->findChild<QAction *>("ramanRunningModeAct"))
+        raman->trigger();
+    settle();
+    panelsOf(w).peakTableWidget->updatePeakTable(manyPeaks());
+    panelsOf(w).rightTabWidget->setCurrentWidget(panelsOf(w).peakTableWidget);
+    settle();
+    grabScreen(folder, "peak-table-40");
+    for (const char *command : {"intensityCalibrationAct", "wavelengthCalibrationAct"}) {
+        QAction *action = w->findChild<QAction *>(command);
+        if (!action)
+            continue;
+        // As the window test opens them: the page in the plot's place and on the right.
+        action->setEnabled(true);
+        action->setCheckable(true);
+        action->setChecked(false);
+        action->trigger();
+        settle();
+        grabScreen(folder, QString("calibration-") + command);
+    }
+}
+
 void pictures(Driver &d, const QString &folder)
 {
     d.step("pictures", [&](QJsonObject &) {
         MainWindow *w = d.window;
         settle();
+        tablePictures(w, folder);
         sidePagePictures(w, folder);
         if (QAction *concentration = w->findChild<QAction *>("concentrationRunningModeAct"))
             concentration->trigger();

@@ -72,8 +72,11 @@ QList<int> SidePagesSplitter::fittedSizes(int total, int rowWidth, int leftWante
 namespace {
 // A side's width for its current page: the page's least whole width or its preferred one, with
 // what stands around its scroll area and the tab widget's frame.
-int sideWidthFor(const QTabWidget *side, bool preferred)
+enum class SideWidth { Needed, WordsWhole, Preferred };
+
+int sideWidthFor(const QTabWidget *side, SideWidth kind)
 {
+    const bool preferred = kind == SideWidth::Preferred;
     const QWidget *page = side ? side->currentWidget() : nullptr;
     if (!page)
         return side && !preferred ? side->minimumSizeHint().width() : 0;
@@ -86,13 +89,17 @@ int sideWidthFor(const QTabWidget *side, bool preferred)
                                    area ? (preferred ? area->sizeHint().width() : area->wholeWidth()) + around
                                         : (preferred ? page->sizeHint().width() : page->minimumSizeHint().width()));
     // A table of the page: as wide as its columns need, with what stands around it in the page (as
-    // wide at any width of the page): for its cells whole (less, and it scrolls sideways), and,
-    // preferred, for every word of its titles whole too.
+    // wide at any width of the page, the vertical scroll bar of a long list included): for its
+    // cells whole (less, and it scrolls sideways), for the words of its titles whole in their
+    // smallest face too (less, and a title breaks inside a word), and, preferred, for its titles
+    // in their own face.
     int tableWidth = 0;
     for (const WrappingHeaderView *header : page->findChildren<const WrappingHeaderView *>())
         if (header->isVisible() && header->width() > 0 && page->width() > header->width())
             tableWidth = std::max(tableWidth, page->width() - header->width()
-                                                  + (preferred ? header->wholeWidth() : header->leastWidth()));
+                                                  + (preferred ? header->wholeWidth()
+                                                     : kind == SideWidth::WordsWhole ? header->wordsWholeWidth()
+                                                                                     : header->leastWidth()));
     // The tab widget's own frame around its page.
     const int frame = side->width() > page->width() && page->width() > 0 ? side->width() - page->width() : 4;
     return std::max(pageWidth, tableWidth) + frame;
@@ -101,12 +108,46 @@ int sideWidthFor(const QTabWidget *side, bool preferred)
 
 int SidePagesSplitter::wantedWidth(const QTabWidget *side)
 {
-    return sideWidthFor(side, false);
+    return sideWidthFor(side, SideWidth::Needed);
+}
+
+int SidePagesSplitter::wordsWholeWidth(const QTabWidget *side)
+{
+    return std::max(sideWidthFor(side, SideWidth::WordsWhole), wantedWidth(side));
 }
 
 int SidePagesSplitter::preferredWidth(const QTabWidget *side)
 {
-    return sideWidthFor(side, true);
+    return sideWidthFor(side, SideWidth::Preferred);
+}
+
+QList<int> SidePagesSplitter::fittedSizes(int total, int rowWidth, const int wanted[2], const int wordsWhole[2],
+                                          const int preferred[2])
+{
+    QList<int> sizes = fittedSizes(total, rowWidth, wanted[0], wanted[1]);
+    // Room past the plot's least width goes first to the sides whose tables would break a title
+    // inside a word: evenly, then what one does not take to the other.
+    const int plotLeast = std::min((rowWidth + 1) / 2, PlotLeastWidth);
+    int spare = sizes[1] - plotLeast;
+    if (spare > 0) {
+        const int leftMore = std::max(0, wordsWhole[0] - sizes[0]), rightMore = std::max(0, wordsWhole[1] - sizes[2]);
+        const int leftShare = std::min(leftMore, std::max(spare / 2, spare - rightMore));
+        sizes[0] += leftShare;
+        spare -= leftShare;
+        sizes[2] += std::min(rightMore, spare);
+        sizes[1] = total - sizes[0] - sizes[2];
+    }
+    // Then what the sides prefer, while the plot keeps half of the row.
+    int half = sizes[1] - (rowWidth + 1) / 2;
+    if (half > 0) {
+        const int leftMore = std::max(0, preferred[0] - sizes[0]), rightMore = std::max(0, preferred[1] - sizes[2]);
+        const int leftShare = std::min(leftMore, std::max(half / 2, half - rightMore));
+        sizes[0] += leftShare;
+        half -= leftShare;
+        sizes[2] += std::min(rightMore, half);
+        sizes[1] = total - sizes[0] - sizes[2];
+    }
+    return sizes;
 }
 
 void SidePagesSplitter::fitSides()
@@ -125,8 +166,10 @@ void SidePagesSplitter::fitSides()
             connect(header, &WrappingHeaderView::wholeWidthChanged, this, &SidePagesSplitter::fitSides,
                     Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     const int leftWanted = wantedWidth(leftSide), rightWanted = wantedWidth(rightSide);
-    QList<int> fitted = fittedSizes(total, width(), leftWanted, rightWanted, preferredWidth(leftSide),
-                                    preferredWidth(rightSide));
+    const int wanted[2] = {leftWanted, rightWanted};
+    const int wordsWhole[2] = {wordsWholeWidth(leftSide), wordsWholeWidth(rightSide)};
+    const int preferred[2] = {preferredWidth(leftSide), preferredWidth(rightSide)};
+    QList<int> fitted = fittedSizes(total, width(), wanted, wordsWhole, preferred);
     // The splitter never makes a side narrower than its least size: what a side gets past its
     // fitted width comes out of what the other side has past its own needs first, then out of
     // the plot.

@@ -29,6 +29,7 @@
 #include <QSignalBlocker>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTreeWidgetItem>
 #include <QTimer>
 
 #include <algorithm>
@@ -713,10 +714,17 @@ TEST_F(AcquisitionCommandsTest, MultiSpectrumAcquisitionMakesOneGroup)
 {
     store->setMultiSpectrum(1);
     MainWindow *w = ready();
+    panelsOf(w).devicePanel->setIntegrationTimeUS(50000);
     w->singleCollect();
     EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_SCAN_POINT));
     ASSERT_NE(MainWindowProbe(w).multiSpectrumGroup(), nullptr);
     QTreeWidgetItem *group = MainWindowProbe(w).multiSpectrumGroup();
+    // Named in the interface's language, its integration time in the milliseconds its page names.
+    EXPECT_EQ(group->text(0), QString("面阵光谱"));
+    QStringList facts;
+    for (int i = 0; i < group->childCount(); ++i)
+        facts << group->child(i)->text(0);
+    EXPECT_TRUE(facts.contains(QString("积分时间：50ms"))) << facts.join(" | ").toStdString();
     ASSERT_TRUE(panelsOf(w).devicePanel->session().waitForAcquisitionEnd(20000));
     QCoreApplication::processEvents();
     MainWindowProbe(w).workbenchState().setCollectState(COLLECT_IDLE);
