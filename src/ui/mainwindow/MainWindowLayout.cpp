@@ -150,6 +150,9 @@ NonlinearCalibrationDataManager *MainWindow::nonlinearityPage()
             hosts.nonlinearCalibrationHost = std::make_unique<WindowNonlinearCalibrationHost>(*workbench);
         ui.nonlinearPage = new NonlinearCalibrationDataManager(ui.devicePanel->session().spectrometers(), *hosts.nonlinearCalibrationHost, nullptr);
         preparePlotPage(ui.nonlinearPage, tr("非线性校准"), PLOT_PANEL_NONLINEAR);
+        // Its sweep's rows reflow in a narrow plot tab and get taller: the page scrolls down
+        // rather than making the window taller than the screen.
+        scrollPageContents(ui.nonlinearPage);
     }
     return ui.nonlinearPage;
 }

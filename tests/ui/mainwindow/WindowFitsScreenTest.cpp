@@ -1246,6 +1246,9 @@ TEST_F(WindowFitsScreenTest, TheCalibrationPagesNeverSqueezeThePlot)
             settleLayout();
             const int plotLeast = std::min((w->width() + 1) / 2, 683);
             EXPECT_GE(panelsOf(w).plotTabWidget->width(), plotLeast) << where;
+            // The window still fits the screen: a page taller than its place scrolls down.
+            EXPECT_EQ(sizeText(w->size()), sizeText(QSize(screen.width(), screen.height() - DesktopHeight))) << where;
+            EXPECT_LE(w->minimumSizeHint().height(), screen.height() - DesktopHeight) << where;
             QWidget *page = panelsOf(w).plotTabWidget->currentWidget();
             EXPECT_EQ(atRest(page, &clippedSideways), QStringList()) << where;
             // The sweep's fields and buttons whole in the page's width, none behind a sideways scroll.

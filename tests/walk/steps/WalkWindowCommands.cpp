@@ -16,6 +16,9 @@
 #include "ui/accessories/PowerControl.h"
 #include "ui/identification/SearchResultWidget.h"
 #include "records/SpectrumRecord.h"
+#include "records/PeakRecord.h"
+#include "ui/tables/PeakTableWidget.h"
+#include "ui/widgets/WrappingHeaderView.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -24,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -111,6 +115,49 @@ void walkWindowCommands(Driver &d)
                [&] { return d.window->menuBar()->actions().contains(d.window->menu("toolsMenu")->menuAction()); },
                [&] { return QString("%1 menus on the bar").arg(d.window->menuBar()->actions().size()); });
         s["menus"] = d.window->menuBar()->actions().size();
+    });
+
+    d.step("峰位: forty peaks scroll down the table, never sideways, its titles whole", [&](QJsonObject &s) {
+        QVector<PeakRecord> peaks;
+        for (int i = 0; i < 40; ++i) {
+            PeakRecord p;
+            p.peakRamanShift = 400.0 + 71.3 * i;
+            p.peakWavenumber = 1e7 / 785.0 - p.peakRamanShift;
+            p.peakWavelength = 1e7 / p.peakWavenumber;
+            p.peakIndex = 40 + 50 * i;
+            p.peakIntensity = 1234.5 + 1500.0 * (i % 7);
+            p.fwhm = 8.123 + 0.1 * i;
+            p.area = p.peakIntensity * 9.87;
+            p.centre = p.peakRamanShift + 0.123;
+            p.centroid = p.peakRamanShift - 0.456;
+            peaks << p;
+        }
+        QTabWidget *right = panelsOf(d.window).rightTabWidget;
+        right->setCurrentWidget(panelsOf(d.window).peakTableWidget);
+        panelsOf(d.window).peakTableWidget->updatePeakTable(peaks);
+        auto *table = panelsOf(d.window).peakTableWidget->findChild<QTableWidget *>();
+        const auto titleLines = [table] {
+            QStringList lines;
+            if (auto *header = table ? qobject_cast<WrappingHeaderView *>(table->horizontalHeader()) : nullptr)
+                for (int c = 0; c < header->count(); ++c)
+                    lines << header->titleLines(c).join('|');
+            return lines;
+        };
+        expect("forty peaks found", "the rows scroll down, the columns inside the table",
+               [&] {
+                   return table && table->rowCount() == 40 && table->verticalScrollBar()->maximum() > 0
+                          && table->horizontalScrollBar()->maximum() == 0;
+               },
+               [&] {
+                   return table ? QString("%1 rows, down %2, sideways %3, titles %4")
+                                      .arg(table->rowCount()).arg(table->verticalScrollBar()->maximum())
+                                      .arg(table->horizontalScrollBar()->maximum()).arg(titleLines().join(" / "))
+                                : QString("no table");
+               });
+        s["titles"] = titleLines().join(" / ");
+        s["screenshot"] = d.screenshot("peak-table-forty");
+        panelsOf(d.window).peakTableWidget->updatePeakTable({});
+        right->setCurrentIndex(0);
     });
 
     d.step("IT6322电源控制: the power supply's tab", [&](QJsonObject &s) {
