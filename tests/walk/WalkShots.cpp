@@ -10,7 +10,6 @@
 #include "ui/library/ModifyBaseDialog.h"
 #include "ui/app/WelcomeDialog.h"
 #include "ui/tables/PeakTableWidget.h"
-#include "records/PeakRecord.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,7 +23,6 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <QVector>
 
 #include <cstdio>
 #include <memory>
@@ -121,35 +119,13 @@ void sidePagePictures(MainWindow *w, const QString &folder)
     }
 }
 
-// Forty peaks of a Raman spectrum, more than the peak table shows at once.
-QVector<PeakRecord> manyPeaks()
-{
-    QVector<PeakRecord> peaks;
-    for (int i = 0; i < 40; ++i) {
-        PeakRecord p;
-        p.peakRamanShift = 400.0 + 71.3 * i;
-        p.peakWavenumber = 1e7 / 785.0 - p.peakRamanShift;
-        p.peakWavelength = 1e7 / p.peakWavenumber;
-        p.peakIndex = 40 + 50 * i;
-        p.peakIntensity = 1234.5 + 1500.0 * (i % 7);
-        p.fwhm = 8.123 + 0.1 * i;
-        p.crossingWidth = 8.5 + 0.1 * i;
-        p.indexWidth = 6 + i % 5;
-        p.area = p.peakIntensity * 9.87;
-        p.centre = p.peakRamanShift + 0.123;
-        p.centroid = p.peakRamanShift - 0.456;
-        peaks << p;
-    }
-    return peaks;
-}
-
 // The peak table with more peaks than it shows, and the calibration pages the menus open.
 void tablePictures(MainWindow *w, const QString &folder)
 {
     if (QAction *raman = w->findChild<QAction *>("ramanRunningModeAct"))
         raman->trigger();
     settle();
-    panelsOf(w).peakTableWidget->updatePeakTable(manyPeaks());
+    panelsOf(w).peakTableWidget->updatePeakTable(fortyRamanPeaks());
     panelsOf(w).rightTabWidget->setCurrentWidget(panelsOf(w).peakTableWidget);
     settle();
     grabScreen(folder, "peak-table-40");

@@ -50,22 +50,28 @@ QList<int> SidePagesSplitter::fittedSizes(int total, int rowWidth, int leftWante
     return {left, total - left - right, right};
 }
 
+namespace {
+// Grows the sides of `sizes` (left, plot, right) towards `left` and `right` with at most `spare`
+// pixels of the plot's: evenly, then what one side does not take to the other.
+void growSides(QList<int> &sizes, int spare, int left, int right)
+{
+    if (spare <= 0)
+        return;
+    const int total = sizes[0] + sizes[1] + sizes[2];
+    const int leftMore = std::max(0, left - sizes[0]), rightMore = std::max(0, right - sizes[2]);
+    const int leftShare = std::min(leftMore, std::max(spare / 2, spare - rightMore));
+    sizes[0] += leftShare;
+    sizes[2] += std::min(rightMore, spare - leftShare);
+    sizes[1] = total - sizes[0] - sizes[2];
+}
+} // namespace
+
 QList<int> SidePagesSplitter::fittedSizes(int total, int rowWidth, int leftWanted, int rightWanted, int leftPreferred,
                                           int rightPreferred)
 {
     QList<int> sizes = fittedSizes(total, rowWidth, leftWanted, rightWanted);
     // What the sides prefer never takes the plot below half of the row.
-    int spare = sizes[1] - (rowWidth + 1) / 2;
-    if (spare <= 0)
-        return sizes;
-    int &left = sizes[0], &right = sizes[2];
-    int leftMore = std::max(0, leftPreferred - left), rightMore = std::max(0, rightPreferred - right);
-    // Evenly, then what one side does not take to the other.
-    const int leftShare = std::min(leftMore, std::max(spare / 2, spare - rightMore));
-    left += leftShare;
-    spare -= leftShare;
-    right += std::min(rightMore, spare);
-    sizes[1] = total - left - right;
+    growSides(sizes, sizes[1] - (rowWidth + 1) / 2, leftPreferred, rightPreferred);
     return sizes;
 }
 
@@ -126,27 +132,9 @@ QList<int> SidePagesSplitter::fittedSizes(int total, int rowWidth, const int wan
 {
     QList<int> sizes = fittedSizes(total, rowWidth, wanted[0], wanted[1]);
     // Room past the plot's least width goes first to the sides whose tables would break a title
-    // inside a word: evenly, then what one does not take to the other.
-    const int plotLeast = std::min((rowWidth + 1) / 2, PlotLeastWidth);
-    int spare = sizes[1] - plotLeast;
-    if (spare > 0) {
-        const int leftMore = std::max(0, wordsWhole[0] - sizes[0]), rightMore = std::max(0, wordsWhole[1] - sizes[2]);
-        const int leftShare = std::min(leftMore, std::max(spare / 2, spare - rightMore));
-        sizes[0] += leftShare;
-        spare -= leftShare;
-        sizes[2] += std::min(rightMore, spare);
-        sizes[1] = total - sizes[0] - sizes[2];
-    }
-    // Then what the sides prefer, while the plot keeps half of the row.
-    int half = sizes[1] - (rowWidth + 1) / 2;
-    if (half > 0) {
-        const int leftMore = std::max(0, preferred[0] - sizes[0]), rightMore = std::max(0, preferred[1] - sizes[2]);
-        const int leftShare = std::min(leftMore, std::max(half / 2, half - rightMore));
-        sizes[0] += leftShare;
-        half -= leftShare;
-        sizes[2] += std::min(rightMore, half);
-        sizes[1] = total - sizes[0] - sizes[2];
-    }
+    // inside a word, then what the sides prefer shares what the plot's half leaves.
+    growSides(sizes, sizes[1] - std::min((rowWidth + 1) / 2, PlotLeastWidth), wordsWhole[0], wordsWhole[1]);
+    growSides(sizes, sizes[1] - (rowWidth + 1) / 2, preferred[0], preferred[1]);
     return sizes;
 }
 

@@ -527,6 +527,38 @@ TEST_F(MultiChannelTECWindowTest, ALateFanResultForADeletedPageIsDropped)
 
 } // namespace
 
+namespace {
+// The pixels of `area` of the image much darker than its background: the ink of the text drawn there.
+int inkIn(const QImage &image, const QRect &area)
+{
+    const int background = qGray(image.pixel(area.left() + 1, area.top() + 1));
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) < background - 80)
+                ++ink;
+    return ink;
+}
+
+// Whether every glyph the font (with the fonts it falls back to) shapes `text` into has an outline.
+bool everyGlyphDrawn(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    int glyphs = 0;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        for (quint32 index : run.glyphIndexes()) {
+            ++glyphs;
+            if (index == 0 || run.rawFont().pathForGlyph(index).isEmpty())
+                return false;
+        }
+    }
+    return glyphs > 0;
+}
+} // namespace
+
 // Static outside any namespace, as the resource initialiser requires.
 static void initTecTranslations()
 {
@@ -534,7 +566,7 @@ static void initTecTranslations()
 }
 
 // Shown in each language, the channel table's column titles stand whole ("Target temperature
-// (℃)", not "…et temperature").
+// (℃)", not "…et temperature"), their unit drawn.
 TEST_F(MultiChannelTECWindowTest, TheChannelTablesTitlesAreWholeInEveryLanguage)
 {
     initTecTranslations();
@@ -572,63 +604,9 @@ TEST_F(MultiChannelTECWindowTest, TheChannelTablesTitlesAreWholeInEveryLanguage)
                                                             << window->width();
             EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0) << language;
             EXPECT_FALSE(table->horizontalScrollBar()->isVisible()) << language;
-        }
-        QCoreApplication::removeTranslator(&translator);
-    }
-}
-
-namespace {
-// The pixels of `area` of the image much darker than its background: the ink of the text drawn there.
-int inkIn(const QImage &image, const QRect &area)
-{
-    const int background = qGray(image.pixel(area.left() + 1, area.top() + 1));
-    int ink = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (qGray(image.pixel(x, y)) < background - 80)
-                ++ink;
-    return ink;
-}
-
-// Whether every glyph the font (with the fonts it falls back to) shapes `text` into has an outline.
-bool everyGlyphDrawn(const QString &text, const QFont &font)
-{
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    int glyphs = 0;
-    for (const QGlyphRun &run : layout.glyphRuns()) {
-        for (quint32 index : run.glyphIndexes()) {
-            ++glyphs;
-            if (index == 0 || run.rawFont().pathForGlyph(index).isEmpty())
-                return false;
-        }
-    }
-    return glyphs > 0;
-}
-} // namespace
-
-// Shown in each language, the channel table's titles draw their unit: the "℃" of the target and
-// measured temperatures is a glyph of the header's font (or one it falls back to), and it puts ink
-// on the header where it stands ("目标温度( )" drew a blank).
-TEST_F(MultiChannelTECWindowTest, TheTemperatureUnitIsDrawnInEveryLanguage)
-{
-    initTecTranslations();
-    presetPlainModule();
-    const QString unit = QString::fromUtf8("℃");
-    for (int language : {1, 2, 3}) {
-        QTranslator translator;
-        ASSERT_TRUE(Translation::load(translator, language));
-        QCoreApplication::installTranslator(&translator);
-        {
-            auto window = openWindow();
-            window->show();
-            for (int i = 0; i < 20; ++i)
-                QApplication::processEvents();
-            auto *table = window->page(0)->findChild<QTableWidget *>();
-            ASSERT_NE(table, nullptr);
-            QHeaderView *header = table->horizontalHeader();
+            // The temperatures' unit drawn: "℃" is a glyph of the header's font (or one it falls
+            // back to), and it puts ink on the header where it stands ("目标温度( )" drew a blank).
+            const QString unit = QString::fromUtf8("℃");
             for (int column : {1, 2}) {
                 const QString title = table->horizontalHeaderItem(column)->text();
                 ASSERT_TRUE(title.contains(unit)) << language << " " << title.toStdString();

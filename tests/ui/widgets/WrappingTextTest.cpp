@@ -3,6 +3,7 @@
 // controls behaving as their Qt bases.
 #include "ui/widgets/ReflowGridLayout.h"
 #include "ui/widgets/NoWheelComboBox.h"
+#include "ui/widgets/PageScrollArea.h"
 #include "ui/widgets/TableCellFont.h"
 #include "ui/widgets/TextWrapping.h"
 #include "ui/widgets/WrappingComboBox.h"
@@ -657,6 +658,32 @@ TEST(WrappingComboBox, WithRoomItIsThePlainBox)
     ChoiceBox wide(600);
     EXPECT_EQ(wide.box->height(), plain.sizeHint().height());
     EXPECT_EQ(wide.box->linesFor(wide.box->width()).size(), 1);
+}
+
+// A box of a side page's form that gets its choices after it is shown (the device scan's list)
+// gets the height of its shown choice's lines: no line is cut at the field's edge.
+TEST(WrappingComboBox, ChoicesThatArriveLaterGetTheBoxTheirHeight)
+{
+    QWidget page;
+    auto *form = new QFormLayout(&page);
+    auto *box = new NoWheelComboBox(&page);
+    form->addRow(QStringLiteral("Spectrometer:"), box);
+    form->addRow(QStringLiteral("Integration time:"), new QLineEdit(&page));
+    scrollPageContents(&page);
+    const int width = QFontMetrics(box->font()).horizontalAdvance(QStringLiteral("Spectrometer:")) * 2 + 40;
+    page.resize(width, 400);
+    page.show();
+    settleWrapping();
+    box->addItems({QStringLiteral("Simulated Spectrometer"), QStringLiteral("/dev/ttyS0")});
+    settleWrapping();
+    const QStringList lines = box->linesFor(box->width());
+    ASSERT_GE(lines.size(), 2) << box->width();
+    EXPECT_GE(box->height(), box->heightForWidth(box->width())) << box->width();
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    const QImage picture = box->grab().toImage();
+    EXPECT_EQ(darkBands(picture, field.adjusted(1, 1, -1, -1)), lines.size());
 }
 
 TEST(WrappingComboBox, WhereItIsNarrowTheChoiceWrapsAndTheBoxGetsTaller)

@@ -16,7 +16,6 @@
 #include "ui/accessories/PowerControl.h"
 #include "ui/identification/SearchResultWidget.h"
 #include "records/SpectrumRecord.h"
-#include "records/PeakRecord.h"
 #include "ui/tables/PeakTableWidget.h"
 #include "ui/widgets/WrappingHeaderView.h"
 
@@ -118,23 +117,9 @@ void walkWindowCommands(Driver &d)
     });
 
     d.step("峰位: forty peaks scroll down the table, never sideways, its titles whole", [&](QJsonObject &s) {
-        QVector<PeakRecord> peaks;
-        for (int i = 0; i < 40; ++i) {
-            PeakRecord p;
-            p.peakRamanShift = 400.0 + 71.3 * i;
-            p.peakWavenumber = 1e7 / 785.0 - p.peakRamanShift;
-            p.peakWavelength = 1e7 / p.peakWavenumber;
-            p.peakIndex = 40 + 50 * i;
-            p.peakIntensity = 1234.5 + 1500.0 * (i % 7);
-            p.fwhm = 8.123 + 0.1 * i;
-            p.area = p.peakIntensity * 9.87;
-            p.centre = p.peakRamanShift + 0.123;
-            p.centroid = p.peakRamanShift - 0.456;
-            peaks << p;
-        }
         QTabWidget *right = panelsOf(d.window).rightTabWidget;
         right->setCurrentWidget(panelsOf(d.window).peakTableWidget);
-        panelsOf(d.window).peakTableWidget->updatePeakTable(peaks);
+        panelsOf(d.window).peakTableWidget->updatePeakTable(fortyRamanPeaks());
         auto *table = panelsOf(d.window).peakTableWidget->findChild<QTableWidget *>();
         const auto titleLines = [table] {
             QStringList lines;
