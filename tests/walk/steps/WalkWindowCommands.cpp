@@ -117,6 +117,17 @@ void walkWindowCommands(Driver &d)
     });
 
     d.step("峰位: forty peaks scroll down the table, never sideways, its titles whole", [&](QJsonObject &s) {
+        // In Raman mode, whose right side holds the peak table (the mode of the steps before may
+        // show no right side at all), beside the device page, as the window starts: a wider page on
+        // the left may take the room the table's cells need (the sides then share the room).
+        const int modeBefore = enterRamanMode(d);
+        // The acquisition-rate plot takes the right side's place: the raw spectrum's plot instead.
+        QTabWidget *plots = panelsOf(d.window).plotTabWidget;
+        const int plotBefore = plots->currentIndex();
+        plots->setCurrentIndex(0);
+        QTabWidget *left = panelsOf(d.window).leftTabWidget;
+        const int leftBefore = left->currentIndex();
+        left->setCurrentIndex(0);
         QTabWidget *right = panelsOf(d.window).rightTabWidget;
         right->setCurrentWidget(panelsOf(d.window).peakTableWidget);
         panelsOf(d.window).peakTableWidget->updatePeakTable(fortyRamanPeaks());
@@ -134,15 +145,19 @@ void walkWindowCommands(Driver &d)
                           && table->horizontalScrollBar()->maximum() == 0;
                },
                [&] {
-                   return table ? QString("%1 rows, down %2, sideways %3, titles %4")
+                   return table ? QString("%1 rows, down %2, sideways %3, titles %4; sides %5 and %6 wide, the left showing %7")
                                       .arg(table->rowCount()).arg(table->verticalScrollBar()->maximum())
                                       .arg(table->horizontalScrollBar()->maximum()).arg(titleLines().join(" / "))
+                                      .arg(left->width()).arg(right->width()).arg(left->tabText(left->currentIndex()))
                                 : QString("no table");
                });
         s["titles"] = titleLines().join(" / ");
         s["screenshot"] = d.screenshot("peak-table-forty");
         panelsOf(d.window).peakTableWidget->updatePeakTable({});
         right->setCurrentIndex(0);
+        left->setCurrentIndex(leftBefore);
+        plots->setCurrentIndex(plotBefore);
+        restoreRunningMode(d, modeBefore);
     });
 
     d.step("IT6322电源控制: the power supply's tab", [&](QJsonObject &s) {
