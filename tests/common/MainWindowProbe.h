@@ -40,9 +40,9 @@ struct MainWindowProbe
     QObject *commandReceiver(WindowCommandGroup group) const { return w.commands.receiverOf(group, &w); }
     // The pages made on first use: nullptr until then.
     NonlinearCalibrationDataManager *nonlinearCalibrationDataManager() const { return panels().nonlinearPage; }
-    WavelengthCalibration *wavelengthCalibrationTool() const { return panels().wavelengthPage; }
+    WavelengthCalibration *wavelengthCalibrationTool() const { return calibrationFiles().wavelengthCalibrationPage(); }
     LoginDialog *loginDialog() const { return panels().networkLogin; }
-    QWidget *triggerBoardManager() const { return panels().triggerBoardPage; }
+    QWidget *triggerBoardManager() const { return instrumentCommands().triggerBoardPage(); }
     // What the window made and hands to its panels by reference.
     LibraryNetworkViews &libraryNetworkViews() const { return *w.libraryViews; }
     RemoteManager &remoteManager() const { return *w.remoteLink; }
@@ -50,6 +50,8 @@ struct MainWindowProbe
     ToupCameraThread &cameraThread() const { return *w.microscopeCamera; }
     // The record item of the current multi-spectrum group (none until the first).
     QTreeWidgetItem *multiSpectrumGroup() const { return w.run.multiSpectrumGroupItem; }
+    // One acquisition of the multi-spectrum run (a device that gives several spectra per read).
+    void multiSpectrumCollect() const { w.multiSpectrumCollect(); }
     // The monotonic clock in milliseconds the laser-use time is counted on.
     std::function<qint64()> acquisitionClock() const { return w.run.acquisitionClockMs; }
     void setAcquisitionClock(std::function<qint64()> clock) const { w.run.acquisitionClockMs = std::move(clock); }
