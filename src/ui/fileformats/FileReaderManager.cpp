@@ -247,7 +247,7 @@ QString FileReaderManager::selectDirectory(QWidget *parent)
 QString FileReaderManager::selectDirectoryWithCaption(QWidget *parent, QString caption, QString startFolder)
 {
     if (caption.isEmpty())
-        caption = "select dir";
+        caption = tr("选择文件夹");
     if (startFolder.isEmpty())
         startFolder = FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport);
     return Prompter::instance()->getExistingDirectory(parent, caption, startFolder);

@@ -27,11 +27,13 @@
 #include <QDateTime>
 #include <QBuffer>
 #include <QDebug>
+#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLayout>
 #include <QMimeData>
 #include <QPrintPreviewDialog>
 #include <QPixmap>
@@ -152,7 +154,7 @@ void MainWindow::openRawFile()
     ConfigManager *store = ConfigManager::getInstance();
     QString chosenFilter;
     const QStringList files = Prompter::instance()->getOpenFileNamesAndFilter(
-        this, QString(), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraImport), QString::fromLatin1(ImportNameFilter), &chosenFilter);
+        this, tr("导入光谱数据"), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraImport), QString::fromLatin1(ImportNameFilter), &chosenFilter);
     if (files.isEmpty()) {
         showFirstPlotWithCheckedRecords();
         return;
@@ -324,6 +326,13 @@ void MainWindow::printFile()
     });
     preview.setWindowState(preview.windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
     preview.setWindowTitle(tr(" 打印预览"));
+    // The preview's own bar prints and pages; a Close button of its own is the way back without printing.
+    if (QLayout *layout = preview.layout()) {
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, &preview);
+        buttons->setObjectName(QStringLiteral("previewButtons"));
+        connect(buttons, &QDialogButtonBox::rejected, &preview, &QDialog::reject);
+        layout->addWidget(buttons);
+    }
     Prompter::instance()->execDialog(&preview);
 }
 
