@@ -171,6 +171,31 @@ static void BM_QuantitativePlsFit(benchmark::State &state)
 }
 BENCHMARK(BM_QuantitativePlsFit)->Unit(benchmark::kMillisecond);
 
+// Whether scikit-learn's PLS outputs, written by a peer to path (the coefficients of the same
+// uncentred model, then its predictions of X), are ours, 20 latent variables; the differences
+// become the row's counters, and a row whose outputs differ is skipped with an error.
+static bool samePlsAsScikitLearn(benchmark::State &state, const Eigen::MatrixXd &X, const Eigen::VectorXd &y,
+                                 const QString &path)
+{
+    const PlsModel model = fitPlsModel(X, y, 20);
+    const Eigen::VectorXd b = plsRegressionCoefficients(model, 20);
+    const Eigen::VectorXd predicted = X * b;
+    const std::vector<double> theirs = readDoubles(path);
+    if (theirs.size() != size_t(b.size() + predicted.size())) {
+        state.SkipWithError("the Python peer wrote no outputs");
+        return false;
+    }
+    const double coefficientDiff = relativeDifference(b, theirs.data());
+    const double predictionDiff = relativeDifference(predicted, theirs.data() + b.size());
+    state.counters["coefficients_rel_diff"] = coefficientDiff;
+    state.counters["predictions_rel_diff"] = predictionDiff;
+    if (!(coefficientDiff <= OutputTolerance && predictionDiff <= OutputTolerance)) {
+        state.SkipWithError("outputs differ from scikit-learn's");
+        return false;
+    }
+    return true;
+}
+
 // scikit-learn on the same matrix, in the same run (its own process).
 static void BM_QuantitativePlsFitScikitLearnPeer(benchmark::State &state)
 {
@@ -189,22 +214,8 @@ static void BM_QuantitativePlsFitScikitLearnPeer(benchmark::State &state)
         return;
     }
     // The row counts only when both sides computed the same: coefficients and predictions.
-    const PlsModel model = fitPlsModel(X, y, 20);
-    const Eigen::VectorXd b = plsRegressionCoefficients(model, 20);
-    const Eigen::VectorXd predicted = X * b;
-    const std::vector<double> theirs = readDoubles(outPath);
-    if (theirs.size() != size_t(b.size() + predicted.size())) {
-        state.SkipWithError("the Python peer wrote no outputs");
+    if (!samePlsAsScikitLearn(state, X, y, outPath))
         return;
-    }
-    const double coefficientDiff = relativeDifference(b, theirs.data());
-    const double predictionDiff = relativeDifference(predicted, theirs.data() + b.size());
-    state.counters["coefficients_rel_diff"] = coefficientDiff;
-    state.counters["predictions_rel_diff"] = predictionDiff;
-    if (!(coefficientDiff <= OutputTolerance && predictionDiff <= OutputTolerance)) {
-        state.SkipWithError("outputs differ from scikit-learn's");
-        return;
-    }
     for (auto _ : state)
         state.SetIterationTime(seconds);
 }
@@ -601,25 +612,7 @@ static void BM_QuantitativePlsPairedScikitLearn(benchmark::State &state)
         return;
     }
     ConversingPeer peer(plsScikitLearnServer, {xPath, yPath, QString::number(n), QString::number(p)});
-    const auto same = [&] {
-        const PlsModel model = fitPlsModel(X, y, 20);
-        const Eigen::VectorXd b = plsRegressionCoefficients(model, 20);
-        const Eigen::VectorXd predicted = X * b;
-        const std::vector<double> theirs = readDoubles(outPath);
-        if (theirs.size() != size_t(b.size() + predicted.size())) {
-            state.SkipWithError("the Python peer wrote no outputs");
-            return false;
-        }
-        const double coefficientDiff = relativeDifference(b, theirs.data());
-        const double predictionDiff = relativeDifference(predicted, theirs.data() + b.size());
-        state.counters["coefficients_rel_diff"] = coefficientDiff;
-        state.counters["predictions_rel_diff"] = predictionDiff;
-        if (!(coefficientDiff <= OutputTolerance && predictionDiff <= OutputTolerance)) {
-            state.SkipWithError("outputs differ from scikit-learn's");
-            return false;
-        }
-        return true;
-    };
+    const auto same = [&] { return samePlsAsScikitLearn(state, X, y, outPath); };
     pairWithPeer(
         state, peer,
         [&] {

@@ -351,22 +351,22 @@ if any(named(r, "BM_QuantitativePlsFitScikitLearnPeer") is not None for r in run
           "its coefficients and predictions of the same (uncentred) model differ from ours by %s and %s relative"
           % (counter("BM_QuantitativePlsFitScikitLearnPeer", "coefficients_rel_diff"),
              counter("BM_QuantitativePlsFitScikitLearnPeer", "predictions_rel_diff")))
-for n, kind, size in PLS_ROWS:
-    name = "BM_QuantitativePlsPairedScikitLearn/%d/%d" % (n, kind)
-    if all(named(r, name) is None for r in runs):
-        continue
-    print("- PLS " + size % n + ": scikit-learn PLSRegression (scale=False, one BLAS thread), paired batch for batch, "
-          "is the real library; its coefficients and predictions of the same (uncentred) model differ from ours by "
-          "%s and %s relative" % (counter(name, "coefficients_rel_diff"), counter(name, "predictions_rel_diff")))
-for n, kind, size in PCA_ROWS:
-    name = "BM_QuantitativePcaPairedScikitLearn/%d/%d" % (n, kind)
-    if all(named(r, name) is None for r in runs):
-        continue
-    print("- PCA " + size % n + ": scikit-learn PCA(svd_solver=\"full\"), one BLAS thread, is the real library; "
-          "its scores and loadings differ from ours (each component up to its sign) by %s and %s relative, "
-          "its singular values by %s relative to the largest"
-          % (counter(name, "scores_rel_diff"), counter(name, "loadings_rel_diff"),
-             counter(name, "singular_values_rel_diff")))
+# The paired rows' outputs: what was compared, from each row's counters.
+def pls_outputs(name):
+    return ("scikit-learn PLSRegression (scale=False, one BLAS thread), paired batch for batch, is the real "
+            "library; its coefficients and predictions of the same (uncentred) model differ from ours by %s and %s "
+            "relative" % (counter(name, "coefficients_rel_diff"), counter(name, "predictions_rel_diff")))
+def pca_outputs(name):
+    return ("scikit-learn PCA(svd_solver=\"full\"), one BLAS thread, is the real library; its scores and loadings "
+            "differ from ours (each component up to its sign) by %s and %s relative, its singular values by %s "
+            "relative to the largest" % (counter(name, "scores_rel_diff"), counter(name, "loadings_rel_diff"),
+                                         counter(name, "singular_values_rel_diff")))
+for kernel, bench_name, rows_of, outputs_of in (("PLS", "BM_QuantitativePlsPairedScikitLearn", PLS_ROWS, pls_outputs),
+                                                ("PCA", "BM_QuantitativePcaPairedScikitLearn", PCA_ROWS, pca_outputs)):
+    for n, kind, size in rows_of:
+        name = "%s/%d/%d" % (bench_name, n, kind)
+        if any(named(r, name) is not None for r in runs):
+            print("- %s %s: %s" % (kernel, size % n, outputs_of(name)))
 print("- cnnTrain/cnnForward: ours is the network with 1 or 4 workers, one batch of 8 (samples/s = 8 / time)")
 print()
 print("%d rounds, both sides pinned to processors %s" % (rounds, cpus))
