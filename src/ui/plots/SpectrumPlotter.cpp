@@ -653,33 +653,35 @@ void SpectrumPlotter::addLiveCurve(QVector<double> x, QVector<double> y, const Q
     wantedLive.append(LiveCurve{x, y, colour, name, id, QString()});
 }
 
+namespace {
+// The plot's buffered layer of this name, made directly above the main layer when it has none.
+QCPLayer *bufferedLayerAboveMain(QCustomPlot *plot, const char *name)
+{
+    QCPLayer *layer = plot->layer(name);
+    if (!layer) {
+        plot->addLayer(name, plot->layer("main"), QCustomPlot::limAbove);
+        layer = plot->layer(name);
+        layer->setMode(QCPLayer::lmBuffered);
+    }
+    return layer;
+}
+} // namespace
+
 QCPLayer *SpectrumPlotter::liveLayer(QCustomPlot *plot)
 {
     // Looked up by name only when the plot changes: a name made from text costs a block a frame.
-    if (plot == livePlot && shownLiveLayer)
-        return shownLiveLayer;
-    QCPLayer *layer = plot->layer(LiveLayerName);
-    if (!layer) {
-        plot->addLayer(LiveLayerName, plot->layer("main"), QCustomPlot::limAbove);
-        layer = plot->layer(LiveLayerName);
-        layer->setMode(QCPLayer::lmBuffered);
-    }
-    shownLiveLayer = layer;
-    return layer;
+    if (plot != livePlot || !shownLiveLayer)
+        shownLiveLayer = bufferedLayerAboveMain(plot, LiveLayerName);
+    return shownLiveLayer;
 }
 
 QCPLayer *SpectrumPlotter::liveRecordsLayer(QCustomPlot *plot)
 {
-    if (plot == livePlot && shownRecordsLayer)
-        return shownRecordsLayer;
-    QCPLayer *layer = plot->layer(LiveRecordsLayerName);
-    if (!layer) {
-        plot->addLayer(LiveRecordsLayerName, plot->layer("main"), QCustomPlot::limAbove);
-        layer = plot->layer(LiveRecordsLayerName);
-        layer->setMode(QCPLayer::lmBuffered);
-    }
-    shownRecordsLayer = layer;
-    return layer;
+    // Made after the live layer, so directly above the main layer it lies below the live one.
+    liveLayer(plot);
+    if (plot != livePlot || !shownRecordsLayer)
+        shownRecordsLayer = bufferedLayerAboveMain(plot, LiveRecordsLayerName);
+    return shownRecordsLayer;
 }
 
 bool SpectrumPlotter::liveCurvesShown(QCustomPlot *plot) const
