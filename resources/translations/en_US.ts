@@ -1636,6 +1636,10 @@ IP: %3</translation>
         <source>导出完成,共%1个文件</source>
         <translation>Export finished, files written: %1</translation>
     </message>
+    <message>
+        <source>第 %1 个点（x %2，y %3）超出 SPC 文件单精度数值的范围（±3.4e38），文件未保存。</source>
+        <translation>point %1 (x %2, y %3) is beyond the range of the single-precision values of an SPC file (±3.4e38); the file was not saved.</translation>
+    </message>
 </context>
 <context>
     <name>DatabasePanel</name>
@@ -2920,6 +2924,38 @@ per acquisition</translation>
     <message>
         <source>纵轴：</source>
         <translation>Y axis: </translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）以分号分隔各列并以逗号作小数点（以德语等区域设置导出的表格）；请以句点作小数点、以逗号分隔 x 和 y 再导出。</source>
+        <translation>line %1 (“%2”) separates its columns with semicolons and uses a comma as decimal mark (a spreadsheet exported in a locale such as German); export it again with a point as decimal mark and commas between x and y.</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）以分号分隔各列；请以逗号、制表符或空格分隔 x 和 y。</source>
+        <translation>line %1 (“%2”) separates its columns with semicolons; separate x and y with a comma, a tab or blanks.</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）以逗号作小数点；请以句点作小数点。</source>
+        <translation>line %1 (“%2”) uses a comma as decimal mark; use a point.</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）有空的数值栏；每行需要 x 和 y 两个数值。</source>
+        <translation>line %1 (“%2”) has an empty field; each line needs an x and a y value.</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）只有一个数值；每行需要 x 和 y 两个数值。</source>
+        <translation>line %1 (“%2”) holds one value; each line needs an x and a y value.</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）有 %3 列；光谱文件只读两列：x 和 y。</source>
+        <translation>line %1 (“%2”) holds %3 columns; a spectrum file is read with two: x and y.</translation>
+    </message>
+    <message>
+        <source>文件含有零字节，不是文本文件（CSV、TXT）。</source>
+        <translation>the file holds zero bytes: it is no text (CSV, TXT) file.</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）在数据之中，却不是数值；文件未导入。</source>
+        <translation>line %1 (“%2”) stands among the data but holds no numbers; the file was not imported.</translation>
     </message>
     <message>
         <source>选择文件夹</source>
@@ -4599,6 +4635,26 @@ If the substance is correct, adjust its position and measure again</translation>
     <message>
         <source>计数</source>
         <translation>counts</translation>
+    </message>
+    <message>
+        <source>%1：完成，导入的谱图：%2</source>
+        <translation>%1: done, spectra imported: %2</translation>
+    </message>
+    <message>
+        <source>%1：导入的谱图：%2，无法导入的文件：%3</source>
+        <translation>%1: spectra imported: %2, files not imported: %3</translation>
+    </message>
+    <message>
+        <source>%1：已取消</source>
+        <translation>%1: cancelled</translation>
+    </message>
+    <message>
+        <source>%1：未完成，无法导入的文件：%2</source>
+        <translation>%1: not done, files not imported: %2</translation>
+    </message>
+    <message>
+        <source>%1：未完成，未导入谱图</source>
+        <translation>%1: not done, no spectrum imported</translation>
     </message>
     <message>
         <source>面阵光谱</source>

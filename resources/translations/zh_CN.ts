@@ -1635,6 +1635,10 @@ IP:%3</translation>
         <source>导出完成,共%1个文件</source>
         <translation>导出完成,共%1个文件</translation>
     </message>
+    <message>
+        <source>第 %1 个点（x %2，y %3）超出 SPC 文件单精度数值的范围（±3.4e38），文件未保存。</source>
+        <translation>第 %1 个点（x %2，y %3）超出 SPC 文件单精度数值的范围（±3.4e38），文件未保存。</translation>
+    </message>
 </context>
 <context>
     <name>DatabasePanel</name>
@@ -2919,6 +2923,38 @@ IP:%3</translation>
     <message>
         <source>纵轴：</source>
         <translation>纵轴：</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）以分号分隔各列并以逗号作小数点（以德语等区域设置导出的表格）；请以句点作小数点、以逗号分隔 x 和 y 再导出。</source>
+        <translation>第 %1 行（“%2”）以分号分隔各列并以逗号作小数点（以德语等区域设置导出的表格）；请以句点作小数点、以逗号分隔 x 和 y 再导出。</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）以分号分隔各列；请以逗号、制表符或空格分隔 x 和 y。</source>
+        <translation>第 %1 行（“%2”）以分号分隔各列；请以逗号、制表符或空格分隔 x 和 y。</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）以逗号作小数点；请以句点作小数点。</source>
+        <translation>第 %1 行（“%2”）以逗号作小数点；请以句点作小数点。</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）有空的数值栏；每行需要 x 和 y 两个数值。</source>
+        <translation>第 %1 行（“%2”）有空的数值栏；每行需要 x 和 y 两个数值。</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）只有一个数值；每行需要 x 和 y 两个数值。</source>
+        <translation>第 %1 行（“%2”）只有一个数值；每行需要 x 和 y 两个数值。</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）有 %3 列；光谱文件只读两列：x 和 y。</source>
+        <translation>第 %1 行（“%2”）有 %3 列；光谱文件只读两列：x 和 y。</translation>
+    </message>
+    <message>
+        <source>文件含有零字节，不是文本文件（CSV、TXT）。</source>
+        <translation>文件含有零字节，不是文本文件（CSV、TXT）。</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）在数据之中，却不是数值；文件未导入。</source>
+        <translation>第 %1 行（“%2”）在数据之中，却不是数值；文件未导入。</translation>
     </message>
     <message>
         <source>选择文件夹</source>
@@ -4598,6 +4634,26 @@ IP:%3</translation>
     <message>
         <source>计数</source>
         <translation>计数</translation>
+    </message>
+    <message>
+        <source>%1：完成，导入的谱图：%2</source>
+        <translation>%1：完成，导入的谱图：%2</translation>
+    </message>
+    <message>
+        <source>%1：导入的谱图：%2，无法导入的文件：%3</source>
+        <translation>%1：导入的谱图：%2，无法导入的文件：%3</translation>
+    </message>
+    <message>
+        <source>%1：已取消</source>
+        <translation>%1：已取消</translation>
+    </message>
+    <message>
+        <source>%1：未完成，无法导入的文件：%2</source>
+        <translation>%1：未完成，无法导入的文件：%2</translation>
+    </message>
+    <message>
+        <source>%1：未完成，未导入谱图</source>
+        <translation>%1：未完成，未导入谱图</translation>
     </message>
     <message>
         <source>面阵光谱</source>

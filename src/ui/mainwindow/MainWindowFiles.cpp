@@ -23,6 +23,7 @@
 #include "ui/plots/VisualizePanel.h"
 
 #include <qcustomplot.h>
+#include <QAction>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QBuffer>
@@ -148,14 +149,41 @@ void MainWindow::showImportedRecords(int recordsBefore)
         fitDisplayMode();
 }
 
+namespace {
+
+// The status line after an import: what this import came to, in place of the last command's word.
+QString importReport(const QString &name, const SpectrumImportResult &result)
+{
+    if (result.records > 0 && result.refusedFiles == 0)
+        return MainWindow::tr("%1：完成，导入的谱图：%2").arg(name).arg(result.records);
+    if (result.records > 0)
+        return MainWindow::tr("%1：导入的谱图：%2，无法导入的文件：%3").arg(name).arg(result.records).arg(result.refusedFiles);
+    if (result.cancelled)
+        return MainWindow::tr("%1：已取消").arg(name);
+    if (result.refusedFiles > 0)
+        return MainWindow::tr("%1：未完成，无法导入的文件：%2").arg(name).arg(result.refusedFiles);
+    return MainWindow::tr("%1：未完成，未导入谱图").arg(name);
+}
+
+} // namespace
+
+QString MainWindow::importCommandName() const
+{
+    const QAction *open = action(WindowAction::openRawFileAct);
+    return open ? QString(open->text()).remove('&') : tr("导入光谱数据");
+}
+
 void MainWindow::openRawFile()
 {
     using namespace SpectrumImportRules;
     ConfigManager *store = ConfigManager::getInstance();
+    const QString name = importCommandName();
+    showCommandReport(commandReport.begin(name));
     QString chosenFilter;
     const QStringList files = Prompter::instance()->getOpenFileNamesAndFilter(
         this, tr("导入光谱数据"), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraImport), QString::fromLatin1(ImportNameFilter), &chosenFilter);
     if (files.isEmpty()) {
+        showCommandReport(commandReport.end(false));
         showFirstPlotWithCheckedRecords();
         return;
     }
@@ -166,14 +194,17 @@ void MainWindow::openRawFile()
     // Nobody is asked what the x values are of files that will all be refused: the import
     // names them with their causes.
     if (!anyWillBeRead(files, chosenFilter)) {
-        ui.fileReader->importSpectrumFiles(chosenFilter, files, ImportAxisWavelength);
+        const SpectrumImportResult result = ui.fileReader->importSpectrumFiles(chosenFilter, files, ImportAxisWavelength);
+        showCommandReport(commandReport.told(importReport(name, result)));
         showFirstPlotWithCheckedRecords();
         return;
     }
     std::function<bool()> confirm;
     const int kind = importAxisKind(declared, false, &confirm);
+    SpectrumImportResult result;
     if (kind > 0)
-        ui.fileReader->importSpectrumFiles(chosenFilter, files, kind, confirm);
+        result = ui.fileReader->importSpectrumFiles(chosenFilter, files, kind, confirm);
+    showCommandReport(commandReport.told(importReport(name, result)));
     showFirstPlotWithCheckedRecords();
     showImportedRecords(before);
 }
@@ -192,7 +223,9 @@ void MainWindow::openRawFile(QStringList files)
         return;
     }
     if (!anyWillBeRead(files, QString())) {
-        ui.fileReader->importSpectrumFiles(QString(), files, ImportAxisWavelength);
+        showCommandReport(commandReport.begin(importCommandName()));
+        const SpectrumImportResult result = ui.fileReader->importSpectrumFiles(QString(), files, ImportAxisWavelength);
+        showCommandReport(commandReport.told(importReport(importCommandName(), result)));
         if (ui.dataSourcePanel)
             ui.dataSourcePanel->viewSelSpectrum();
         return;
@@ -205,7 +238,10 @@ void MainWindow::openRawFile(QStringList files)
         return;
     }
     const int before = ui.dataSource ? ui.dataSource->count() : 0;
-    ui.fileReader->importSpectrumFiles(QString(), files, kind, confirm);
+    const QString name = importCommandName();
+    showCommandReport(commandReport.begin(name));
+    const SpectrumImportResult result = ui.fileReader->importSpectrumFiles(QString(), files, kind, confirm);
+    showCommandReport(commandReport.told(importReport(name, result)));
     if (ui.dataSourcePanel)
         ui.dataSourcePanel->viewSelSpectrum();
     showImportedRecords(before);
