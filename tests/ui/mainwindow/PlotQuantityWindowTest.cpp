@@ -1,0 +1,445 @@
+// Every curve on the window's plot holds the quantity its intensity axis is titled with, on the
+// shipped simulated scene: records of every quantity are checked in the record tree and the
+// running mode goes from every mode to every other, by the menu, with both display choices
+// (透射率, 吸光度), in each view; a curve that cannot be shown in the new quantity leaves the plot
+// and its record stays. A controller's mode change ends where the menu's does.
+#include "MainWindowFixture.h"
+
+#include "PlotOf.h"
+#include "records/DataSource.h"
+#include "records/SpectrumArraySet.h"
+#include "records/SpectrumRecord.h"
+#include "ui/devicepanel/DevicePanel.h"
+#include "ui/mainwindow/OperatePanel.h"
+#include "ui/plots/SpectrumPlotter.h"
+#include "ui/plots/VisualizePanel.h"
+#include "ui/records/DataSourcePanel.h"
+#include "ui/tables/PeakTableWidget.h"
+#include "ui/widgets/NoWheelComboBox.h"
+#include "measurement/ReferenceSlots.h"
+#include "app/WorkbenchState.h"
+#include "remote/RemoteManager.h"
+#include "remote/TcpServer.h"
+#include "RemoteTestSupport.h"
+
+#include <qcustomplot.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
+
+#include "MainWindowProbe.h"
+
+namespace {
+
+// The quantities, as the test knows them (not the program's table).
+enum class Q { Counts, Intensity, Trans, Absorb, Reflex, Irradiance, KubelkaMunk };
+
+QString titleOf(Q q)
+{
+    switch (q) {
+    case Q::Trans: return "Trans %";
+    case Q::Absorb: return "Absorb (log)";
+    case Q::Reflex: return "Reflex %";
+    case Q::Irradiance: return "W/cm2/nm";
+    default: return "Intensity";
+    }
+}
+
+// What a view of a running mode shows: counts in the raw and dark-subtracted views; in the
+// processed one what the mode computes (with the absorbance choice the transmission and
+// absorbance modes form absorbances, the concentration mode always does).
+Q viewQuantity(int mode, int kind, bool absorbance)
+{
+    if (kind != DISPLAY_PROCESSED)
+        return Q::Counts;
+    switch (mode) {
+    case RUNNING_MODE_TRANSMISSION:
+    case RUNNING_MODE_ABSORBANCE: return absorbance ? Q::Absorb : Q::Trans;
+    case RUNNING_MODE_CONCENTRATION: return Q::Absorb;
+    case RUNNING_MODE_REFLECTION: return Q::Reflex;
+    case RUNNING_MODE_RADIOMETRY:
+    case RUNNING_MODE_LASER_GAUGE: return Q::Irradiance;
+    default: return Q::Intensity;
+    }
+}
+
+bool countsLike(Q q)
+{
+    return q == Q::Counts || q == Q::Intensity;
+}
+
+// A record of the test: a measured one counts in its raw and dark-subtracted lists and holds its
+// quantity in its processed list; an imported one holds its file's quantity in every list.
+struct Sample
+{
+    const char *name;
+    bool imported;
+    bool raman;         // measured with an excitation: it has Raman shifts of its own
+    const char *yUnit;  // the record's kept quantity text, empty for none
+    Q quantity;         // of its processed list (an imported one: of every list)
+    double value;       // of its processed list (an imported one: of every list)
+};
+
+const Sample Samples[] = {
+    {"transmittance", false, false, "TRANSMITTANCE", Q::Trans, 40.0},
+    {"absorbance", false, false, "ABSORBANCE", Q::Absorb, 0.4},
+    {"reflectance", false, false, "REFLECTANCE", Q::Reflex, 55.0},
+    {"irradiance", false, false, "IRRADIANCE", Q::Irradiance, 2.5e-6},
+    {"spectrometer", false, false, "Intensity", Q::Intensity, 5000.0},
+    {"raman", false, true, "Intensity", Q::Intensity, 7000.0},
+    {"imported absorbance", true, false, "ABSORBANCE", Q::Absorb, 0.7},
+    {"imported unnamed", true, false, "", Q::Intensity, 1234.0},
+    {"imported km", true, false, "KUBELKA-MUNK", Q::KubelkaMunk, 3.0},
+};
+constexpr double RawCounts = 3131.0;
+constexpr double DarkSubtractedCounts = 2900.0;
+constexpr int Points = 16;
+
+// What a sample's curve shows in a view, computed here: false when it must not be drawn.
+bool expectedCurve(const Sample &s, Q view, int kind, bool ramanAxis, double *value)
+{
+    if (ramanAxis && !s.imported && !s.raman)
+        return false;
+    Q list = s.quantity;
+    double v = s.value;
+    if (!s.imported && kind != DISPLAY_PROCESSED) {
+        list = Q::Counts;
+        v = kind == DISPLAY_RAW ? RawCounts : DarkSubtractedCounts;
+    }
+    if (countsLike(list) && countsLike(view)) {
+        *value = v;
+        return true;
+    }
+    if (list == view) {
+        *value = v;
+        return true;
+    }
+    if (list == Q::Trans && view == Q::Absorb) {
+        *value = -std::log10(v / 100.0);
+        return true;
+    }
+    if (list == Q::Absorb && view == Q::Trans) {
+        *value = 100.0 * std::pow(10.0, -v);
+        return true;
+    }
+    return false;
+}
+
+class PlotQuantityWindowTest : public SimulatedSdkWindowTest
+{
+protected:
+    bool idle() const
+    {
+        return MainWindowProbe(window).workbenchState().collectState() == COLLECT_IDLE
+               && !panel->session().acquisitionRunning() && window->action("singleCollectAct")->isEnabled();
+    }
+
+    void openShipped(int runningMode)
+    {
+        QString error;
+        ASSERT_TRUE(sdk->loadScenarioFile(TestSupport::sourceDir() + "/resources/sim/default.json", &error))
+            << error.toStdString();
+        store->setLaser(LaserInterfaceOnBoard);
+        store->setRunningMode(runningMode);
+        open();
+        panel = panelsOf(window).devicePanel;
+        ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() == 2 && idle(); }));
+        QObject::connect(panelsOf(window).dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });
+    }
+
+    void single()
+    {
+        const int before = commits;
+        window->singleCollect();
+        ASSERT_TRUE(waitFor([&] { return commits > before && idle(); }));
+        QCoreApplication::processEvents();
+    }
+
+    void setTimeMs(int ms)
+    {
+        childNamed<QSpinBox>(*panel, "integrationSpin")->setValue(ms);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitFor([&] { return panel->integrationTimeInForceUs() == quint64(ms) * 1000; }));
+    }
+
+    QCustomPlot *shownPlot() const { return plotOf(*window->visualizePanel()); }
+
+    // Appends the samples to the store, each checked in the record tree.
+    void addSamples()
+    {
+        otherRecords = panelsOf(window).dataSource->count();
+        for (const Sample &s : Samples) {
+            SpectrumArraySet a;
+            for (int i = 0; i < Points; ++i) {
+                const double nm = 500.0 + 10.0 * i;
+                a.wavelengths << nm;
+                a.processedWavelengths << nm;
+                // A measured record without excitation keeps its wavelengths in its shift slots.
+                const double shift = s.raman || s.imported ? 200.0 + 50.0 * i : nm;
+                a.ramanShifts << shift;
+                a.processedRamanShifts << shift;
+                a.wavenumbers << 1e7 / nm;
+                a.processedWavenumbers << 1e7 / nm;
+                const bool lists = s.imported;
+                a.rawSpectra << (lists ? s.value : RawCounts);
+                a.darkSubtractedSpectra << (lists ? s.value : DarkSubtractedCounts);
+                a.darkSpectra << 0.0;
+                a.resampledDarkSpectra << 0.0;
+                a.resampledSpectra << s.value;
+                a.processedSpectra << s.value;
+            }
+            SpectrumRecord r;
+            const QUuid id = QUuid::createUuid();
+            r[RecordKey::Id] = id;
+            r[RecordKey::Name] = QString::fromUtf8(s.name);
+            r[RecordKey::PlotColor] = QColor(Qt::red);
+            if (*s.yUnit)
+                r[RecordKey::YUnit] = QString::fromUtf8(s.yUnit);
+            if (s.imported)
+                r[RecordKey::ImportedFilePath] = QString("/data/%1.dx").arg(s.name);
+            else
+                r[RecordKey::LaserLength] = s.raman ? QString("785") : QString("-");
+            panelsOf(window).dataSource->append(a, r);
+            panelsOf(window).dataSourcePanel->addSpectrumItem(r, true);
+            ids.insert(QString::fromUtf8(s.name), id);
+        }
+    }
+
+    // Empty when the shown plot is right: its title is the view's quantity, every sample that
+    // can be shown in it is drawn at its values in it, no other is drawn, and the intensity axis
+    // shows every drawn curve.
+    QString plotWrong(int mode, bool absorbance) const
+    {
+        const int kind = MainWindowProbe(window).workbenchState().displayMode();
+        const Q view = viewQuantity(mode, kind, absorbance);
+        QCustomPlot *plot = shownPlot();
+        const bool ramanAxis = store->getXAxisType() == XAXIS_RAMAN_SHIFT;
+        QStringList wrong;
+        double largest = 0.0;
+        if (plot->yAxis->label() != titleOf(view))
+            wrong << QString("title %1, not %2").arg(plot->yAxis->label(), titleOf(view));
+        for (const Sample &s : Samples) {
+            const QString name = QString::fromUtf8(s.name);
+            QCPGraph *graph = SpectrumPlotter::recordGraph(plot, ids.value(name));
+            double value = 0.0;
+            const bool expected = expectedCurve(s, view, kind, ramanAxis, &value);
+            if (!graph) {
+                if (expected)
+                    wrong << name + " not drawn";
+                continue;
+            }
+            if (!expected) {
+                wrong << name + " drawn";
+                continue;
+            }
+            QVector<double> x, y;
+            SpectrumPlotter::curvePoints(graph, x, y);
+            if (y.size() != Points) {
+                wrong << QString("%1 has %2 points").arg(name).arg(y.size());
+                continue;
+            }
+            for (double v : y) {
+                if (!(std::abs(v - value) <= 1e-9 * std::max(1.0, std::abs(value)))) {
+                    wrong << QString("%1 drawn at %2, not %3").arg(name).arg(v).arg(value);
+                    break;
+                }
+            }
+            if (!countsLike(view)) {
+                const QCPRange range = plot->yAxis->range();
+                if (!(range.lower <= value && value <= range.upper))
+                    wrong << QString("%1 at %2 outside the axis %3..%4").arg(name).arg(value).arg(range.lower).arg(range.upper);
+                largest = std::max(largest, std::abs(value));
+            }
+        }
+        // A computed quantity is shown on an axis fitted to it, not on a count range.
+        if (!countsLike(view) && plot->yAxis->range().size() > 20.0 * std::max(1.0, largest))
+            wrong << QString("the axis spans %1..%2").arg(plot->yAxis->range().lower).arg(plot->yAxis->range().upper);
+        // The records taken off the plot are kept.
+        if (panelsOf(window).dataSource->count() != int(sizeof Samples / sizeof *Samples) + otherRecords)
+            wrong << QString("%1 records").arg(panelsOf(window).dataSource->count());
+        return wrong.join("; ");
+    }
+
+    void chooseAbsorbance(bool absorbance)
+    {
+        OperatePanel *page = panelsOf(window).operatePanel;
+        page->findChild<QRadioButton *>(absorbance ? "absorbanceRadio" : "transmittanceRadio")->setChecked(true);
+        QCoreApplication::processEvents();
+    }
+
+    DevicePanel *panel = nullptr;
+    int commits = 0;
+    int otherRecords = 0;
+    QHash<QString, QUuid> ids;
+};
+
+const int Modes[] = {RUNNING_MODE_SPECTROMETER, RUNNING_MODE_RAMAN,      RUNNING_MODE_TRANSMISSION,
+                     RUNNING_MODE_REFLECTION,   RUNNING_MODE_RADIOMETRY, RUNNING_MODE_ABSORBANCE,
+                     RUNNING_MODE_CONCENTRATION, RUNNING_MODE_LASER_GAUGE};
+
+TEST_F(PlotQuantityWindowTest, EveryDrawnCurveHoldsTheQuantityOfItsAxisThroughEveryModeChange)
+{
+    openShipped(RUNNING_MODE_SPECTROMETER);
+    addSamples();
+    for (bool absorbance : {false, true}) {
+        chooseAbsorbance(absorbance);
+        for (int from : Modes) {
+            for (int to : Modes) {
+                if (from == to)
+                    continue;
+                SCOPED_TRACE(testing::Message() << "absorbance " << absorbance << ", " << from << " -> " << to);
+                ASSERT_TRUE(triggerRunningModeAction(window, from));
+                window->action("currentReduceDarkModeAct")->trigger();
+                ASSERT_TRUE(triggerRunningModeAction(window, to));
+                QCoreApplication::processEvents();
+                // The view the change leaves shown, then each view.
+                EXPECT_EQ(plotWrong(to, absorbance), QString());
+                if (from != RUNNING_MODE_SPECTROMETER)
+                    continue;
+                for (const char *view : {"originalModeAct", "originalReduceDarkModeAct", "currentReduceDarkModeAct"}) {
+                    SCOPED_TRACE(view);
+                    window->action(view)->trigger();
+                    QCoreApplication::processEvents();
+                    EXPECT_EQ(plotWrong(to, absorbance), QString());
+                }
+            }
+        }
+    }
+}
+
+// The display choice in the processed view of the transmission mode draws every shown curve
+// again in the quantity chosen, both ways, and the axis is fitted to it.
+TEST_F(PlotQuantityWindowTest, TheDisplayChoiceDrawsTheCurvesAgainInTheQuantityChosen)
+{
+    openShipped(RUNNING_MODE_TRANSMISSION);
+    addSamples();
+    window->action("currentReduceDarkModeAct")->trigger();
+    for (bool absorbance : {true, false, true}) {
+        SCOPED_TRACE(absorbance);
+        chooseAbsorbance(absorbance);
+        EXPECT_EQ(MainWindowProbe(window).workbenchState().displayMode(), int(DISPLAY_PROCESSED));
+        EXPECT_EQ(plotWrong(RUNNING_MODE_TRANSMISSION, absorbance), QString());
+    }
+}
+
+// A measured absorbance, taken with 吸光度 chosen, is drawn as its transmittance when 透射率 is
+// clicked (T = 100 * 10^-A of its own values), and as its absorbance again after.
+TEST_F(PlotQuantityWindowTest, AMeasuredAbsorbanceIsShownAsItsTransmittance)
+{
+    openShipped(RUNNING_MODE_TRANSMISSION);
+    MainWindowProbe(window).workbenchState().chooseRunningMode(RUNNING_MODE_TRANSMISSION);
+    childNamed<NoWheelComboBox>(*panel, "shutterCombo")->setCurrentIndex(ShutterPwm1);
+    const ReferenceSlots &refs = panel->referenceSpectra();
+    setTimeMs(50);
+    window->signalDarkCollect();
+    ASSERT_TRUE(waitFor([&] { return refs.timingOf(RUNNING_MODE_TRANSMISSION + 1).known() && idle(); }));
+    single();
+    window->lightCollect();
+    ASSERT_TRUE(waitFor([&] { return refs.timingOf(RUNNING_MODE_TRANSMISSION + 2).known() && idle(); }));
+    chooseAbsorbance(true);
+    single();
+    DataSource *records = panelsOf(window).dataSource;
+    const QVector<double> a = records->arraysAt(0).processedSpectra;
+    ASSERT_FALSE(a.isEmpty());
+    EXPECT_EQ(records->recordAt(0).value(RecordKey::YUnit).toString(), QString("ABSORBANCE"));
+    const QUuid live = records->recordAt(0).value(RecordKey::Id).toUuid();
+
+    chooseAbsorbance(false);
+    EXPECT_EQ(shownPlot()->yAxis->label(), QString("Trans %"));
+    QCPGraph *graph = SpectrumPlotter::recordGraph(shownPlot(), live);
+    ASSERT_TRUE(graph);
+    QVector<double> x, t;
+    SpectrumPlotter::curvePoints(graph, x, t);
+    ASSERT_EQ(t.size(), a.size());
+    // The record keeps its absorbances.
+    EXPECT_EQ(records->arraysAt(0).processedSpectra, a);
+    int finite = 0;
+    for (int i = 0; i < a.size(); ++i) {
+        if (!std::isfinite(a[i]))
+            continue;
+        ++finite;
+        EXPECT_NEAR(t[i], 100.0 * std::pow(10.0, -a[i]), 1e-9 * 100.0) << i;
+        EXPECT_GE(t[i], shownPlot()->yAxis->range().lower);
+        EXPECT_LE(t[i], shownPlot()->yAxis->range().upper);
+    }
+    EXPECT_GT(finite, a.size() / 2);
+
+    chooseAbsorbance(true);
+    EXPECT_EQ(shownPlot()->yAxis->label(), QString("Absorb (log)"));
+    graph = SpectrumPlotter::recordGraph(shownPlot(), live);
+    ASSERT_TRUE(graph);
+    QVector<double> back;
+    SpectrumPlotter::curvePoints(graph, x, back);
+    ASSERT_EQ(back.size(), a.size());
+    for (int i = 0; i < a.size(); ++i)
+        if (std::isfinite(a[i]))
+            EXPECT_NEAR(back[i], a[i], 1e-12) << i;
+}
+
+// A controller's change to Raman mode (from the processed irradiance view) ends where the menu's
+// does: on the Raman axis, titled by what it draws, every curve of that quantity; after a change
+// out of it the peak table names wavelengths, as the axis does.
+TEST_F(PlotQuantityWindowTest, AControllersModeChangeIsTheMenus)
+{
+    store->setRemoteListenAddress("127.0.0.1");
+    openShipped(RUNNING_MODE_RADIOMETRY);
+    addSamples();
+    window->action("currentReduceDarkModeAct")->trigger();
+    ASSERT_EQ(shownPlot()->yAxis->label(), QString("W/cm2/nm"));
+
+    RemoteManager *remote = &MainWindowProbe(window).remoteManager();
+    ASSERT_TRUE(remote->startListen(0));
+    const QJsonArray steps{
+        QJsonObject{{"op", "connect"}},
+        QJsonObject{{"op", "send"}, {"id", 8}, {"msg", "SetRunModeReq"}, {"fields", QJsonObject{{"mode", 1}}}},
+        QJsonObject{{"op", "read"}},
+    };
+    RemoteTest::PythonPeer peer;
+    ASSERT_TRUE(peer.startClient(remote->tcpServer()->serverPort(), steps));
+    ASSERT_TRUE(waitFor([&] { return peer.eventsOf("frame").size() == 1 || !peer.errors().isEmpty(); }, 120000))
+        << peer.errors().toStdString();
+    ASSERT_TRUE(peer.finish()) << peer.errors().toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(MainWindowProbe(window).workbenchState().runningMode(), int(RUNNING_MODE_RAMAN));
+    EXPECT_EQ(store->getXAxisType(), int(XAXIS_RAMAN_SHIFT));
+    EXPECT_EQ(shownPlot()->xAxis->label(), QString("Raman Shift(cm-1)"));
+    EXPECT_EQ(plotWrong(RUNNING_MODE_RAMAN, false), QString());
+    const QString remoteEnd = shownPlot()->xAxis->label() + "|" + shownPlot()->yAxis->label() + "|"
+                              + QString::number(MainWindowProbe(window).workbenchState().displayMode());
+
+    ASSERT_TRUE(triggerRunningModeAction(window, RUNNING_MODE_RADIOMETRY));
+    window->action("currentReduceDarkModeAct")->trigger();
+    ASSERT_TRUE(triggerRunningModeAction(window, RUNNING_MODE_RAMAN));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownPlot()->xAxis->label() + "|" + shownPlot()->yAxis->label() + "|"
+                  + QString::number(MainWindowProbe(window).workbenchState().displayMode()),
+              remoteEnd);
+
+    ASSERT_TRUE(triggerRunningModeAction(window, RUNNING_MODE_TRANSMISSION));
+    QTableWidget *peaks = panelsOf(window).peakTableWidget->findChild<QTableWidget *>();
+    ASSERT_TRUE(peaks);
+    EXPECT_EQ(peaks->horizontalHeaderItem(0)->text(), QString::fromUtf8("波长(nm)"));
+}
+
+// A start in another mode after a Raman session: the plot leaves the Raman axis, and the peak
+// table's headers say what the axis says.
+TEST_F(PlotQuantityWindowTest, ThePeakTableNamesTheAxisShownAfterARamanSession)
+{
+    store->setXAxisType(XAXIS_RAMAN_SHIFT);
+    openShipped(RUNNING_MODE_TRANSMISSION);
+    EXPECT_EQ(store->getXAxisType(), int(XAXIS_WAVELENGTH));
+    EXPECT_EQ(shownPlot()->xAxis->label(), QString("Wavelength(nm)"));
+    QTableWidget *peaks = panelsOf(window).peakTableWidget->findChild<QTableWidget *>();
+    ASSERT_TRUE(peaks);
+    EXPECT_EQ(peaks->horizontalHeaderItem(0)->text(), QString::fromUtf8("波长(nm)"));
+}
+
+} // namespace
