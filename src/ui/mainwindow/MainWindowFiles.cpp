@@ -296,7 +296,8 @@ void MainWindow::savePDF()
     // record of another quantity is not drawn).
     QUuid reported = checked.first();
     for (const QUuid &id : checked) {
-        if (SpectrumPlotter::recordGraph(panel->plotterCanvas(), id)) {
+        const QCPGraph *graph = SpectrumPlotter::recordGraph(panel->plotterCanvas(), id);
+        if (graph && graph->dataCount() > 0) {
             reported = id;
             break;
         }

@@ -27,7 +27,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <QProcess>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -201,6 +203,8 @@ protected:
             r[RecordKey::Id] = id;
             r[RecordKey::Name] = QString::fromUtf8(s.name);
             r[RecordKey::PlotColor] = QColor(Qt::red);
+            // Told apart in a report by their integration times.
+            r[RecordKey::IntgrTime] = QString::number(100 * (1 + int(&s - Samples)));
             if (*s.yUnit)
                 r[RecordKey::YUnit] = QString::fromUtf8(s.yUnit);
             if (s.imported)
@@ -427,6 +431,39 @@ TEST_F(PlotQuantityWindowTest, AControllersModeChangeIsTheMenus)
     QTableWidget *peaks = panelsOf(window).peakTableWidget->findChild<QTableWidget *>();
     ASSERT_TRUE(peaks);
     EXPECT_EQ(peaks->horizontalHeaderItem(0)->text(), QString::fromUtf8("波长(nm)"));
+}
+
+// The report tells of what the plot shows: the first checked record drawn (the first checked one,
+// a transmittance, is not drawn in the reflection view), its quantity as the axis names it, and no
+// laser for a spectrum taken without one.
+TEST_F(PlotQuantityWindowTest, TheReportTellsOfTheFirstDrawnRecord)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils not installed";
+    openShipped(RUNNING_MODE_REFLECTION);
+    addSamples();
+    QTreeWidget *tree = panelsOf(window).dataSourcePanel->findChild<QTreeWidget *>("treeWidget");
+    // Only the samples are checked; the first of them is current.
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (tree->topLevelItem(i)->data(0, Qt::DisplayRole).toString() == QString::fromUtf8("采集图谱"))
+            tree->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+    tree->setCurrentItem(tree->topLevelItem(tree->topLevelItemCount() - int(sizeof Samples / sizeof *Samples)));
+    window->action("currentReduceDarkModeAct")->trigger();
+    ASSERT_EQ(plotWrong(RUNNING_MODE_REFLECTION, false), QString());
+    ASSERT_FALSE(SpectrumPlotter::recordGraph(shownPlot(), ids.value("transmittance")));
+
+    const QString pdf = TestSupport::makeTempDir("report") + "/report.pdf";
+    prompter.pathAnswers = QStringList{pdf};
+    window->savePDF();
+    QProcess text;
+    text.start("pdftotext", {"-enc", "UTF-8", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    // pdftotext gives the "fl" of the font as its ligature.
+    const QString report = QString::fromUtf8(text.readAllStandardOutput()).replace(QChar(0xFB02), QStringLiteral("fl"));
+    for (const char *expected : {"积分时间：300 ms", "纵轴：Reflex %"})
+        EXPECT_TRUE(report.contains(QString::fromUtf8(expected))) << expected << "\n" << report.toStdString();
+    for (const char *absent : {"激光功率", "中心波长", "Intensity"})
+        EXPECT_FALSE(report.contains(QString::fromUtf8(absent))) << absent << "\n" << report.toStdString();
 }
 
 // A start in another mode after a Raman session: the plot leaves the Raman axis, and the peak

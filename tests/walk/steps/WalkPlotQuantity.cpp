@@ -10,6 +10,8 @@
 
 #include <qcustomplot.h>
 
+#include <QCoreApplication>
+
 #include <cmath>
 #include "MainWindowProbe.h"
 
@@ -95,7 +97,7 @@ void walkPlotQuantity(Walk::Driver &d)
         const int kept = records->count();
         chooseMode("ramanRunningModeAct", "拉曼", 1);
         d.chooseTab(panelsOf(d.window).plotTabWidget, QString::fromUtf8("处理后谱图"));
-        yTitle("Intensity");
+        yTitle(QCoreApplication::translate("VisualizePanel", "Intensity"));
         if (SpectrumPlotter::recordGraph(plot(), live))
             throw Failure("the transmission record after 拉曼", "off the Raman-shift plot", "drawn");
         if (records->count() != kept)
