@@ -3,7 +3,7 @@
 // running mode goes from every mode to every other, by the menu, with both display choices
 // (透射率, 吸光度), in each view; a curve that cannot be shown in the new quantity leaves the plot
 // and its record stays. A controller's mode change ends where the menu's does.
-#include "MainWindowFixture.h"
+#include "ShippedSceneWindowTest.h"
 
 #include "PlotOf.h"
 #include "records/DataSource.h"
@@ -135,45 +135,9 @@ bool expectedCurve(const Sample &s, Q view, int kind, bool ramanAxis, double *va
     return false;
 }
 
-class PlotQuantityWindowTest : public SimulatedSdkWindowTest
+class PlotQuantityWindowTest : public ShippedSceneWindowTest
 {
 protected:
-    bool idle() const
-    {
-        return MainWindowProbe(window).workbenchState().collectState() == COLLECT_IDLE
-               && !panel->session().acquisitionRunning() && window->action("singleCollectAct")->isEnabled();
-    }
-
-    void openShipped(int runningMode)
-    {
-        QString error;
-        ASSERT_TRUE(sdk->loadScenarioFile(TestSupport::sourceDir() + "/resources/sim/default.json", &error))
-            << error.toStdString();
-        store->setLaser(LaserInterfaceOnBoard);
-        store->setRunningMode(runningMode);
-        open();
-        panel = panelsOf(window).devicePanel;
-        ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() == 2 && idle(); }));
-        QObject::connect(panelsOf(window).dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });
-    }
-
-    void single()
-    {
-        const int before = commits;
-        window->singleCollect();
-        ASSERT_TRUE(waitFor([&] { return commits > before && idle(); }));
-        QCoreApplication::processEvents();
-    }
-
-    void setTimeMs(int ms)
-    {
-        childNamed<QSpinBox>(*panel, "integrationSpin")->setValue(ms);
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(waitFor([&] { return panel->integrationTimeInForceUs() == quint64(ms) * 1000; }));
-    }
-
-    QCustomPlot *shownPlot() const { return plotOf(*window->visualizePanel()); }
-
     // Appends the samples to the store, each checked in the record tree.
     void addSamples()
     {
@@ -220,7 +184,7 @@ protected:
     // Empty when the shown plot is right: its title is the view's quantity, every sample that
     // can be shown in it is drawn at its values in it, no other is drawn, and the intensity axis
     // shows every drawn curve.
-    QString plotWrong(int mode, bool absorbance) const
+    QString plotWrong(int mode, bool absorbance, bool rangeChecked = true) const
     {
         const int kind = MainWindowProbe(window).workbenchState().displayMode();
         const Q view = viewQuantity(mode, kind, absorbance);
@@ -256,7 +220,7 @@ protected:
                     break;
                 }
             }
-            if (!countsLike(view)) {
+            if (rangeChecked && !countsLike(view)) {
                 const QCPRange range = plot->yAxis->range();
                 if (!(range.lower <= value && value <= range.upper))
                     wrong << QString("%1 at %2 outside the axis %3..%4").arg(name).arg(value).arg(range.lower).arg(range.upper);
@@ -264,7 +228,7 @@ protected:
             }
         }
         // A computed quantity is shown on an axis fitted to it, not on a count range.
-        if (!countsLike(view) && plot->yAxis->range().size() > 20.0 * std::max(1.0, largest))
+        if (rangeChecked && !countsLike(view) && plot->yAxis->range().size() > 20.0 * std::max(1.0, largest))
             wrong << QString("the axis spans %1..%2").arg(plot->yAxis->range().lower).arg(plot->yAxis->range().upper);
         // The records taken off the plot are kept.
         if (panelsOf(window).dataSource->count() != int(sizeof Samples / sizeof *Samples) + otherRecords)
@@ -279,8 +243,6 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    DevicePanel *panel = nullptr;
-    int commits = 0;
     int otherRecords = 0;
     QHash<QString, QUuid> ids;
 };
@@ -332,6 +294,29 @@ TEST_F(PlotQuantityWindowTest, TheDisplayChoiceDrawsTheCurvesAgainInTheQuantityC
         EXPECT_EQ(MainWindowProbe(window).workbenchState().displayMode(), int(DISPLAY_PROCESSED));
         EXPECT_EQ(plotWrong(RUNNING_MODE_TRANSMISSION, absorbance), QString());
     }
+}
+
+// The live frames draw the checked records beside them in the frame's quantity too: a measured
+// absorbance frame with every sample checked.
+TEST_F(PlotQuantityWindowTest, ALiveFrameShowsTheCheckedRecordsInItsQuantity)
+{
+    openShipped(RUNNING_MODE_TRANSMISSION);
+    MainWindowProbe(window).workbenchState().chooseRunningMode(RUNNING_MODE_TRANSMISSION);
+    childNamed<NoWheelComboBox>(*panel, "shutterCombo")->setCurrentIndex(ShutterPwm1);
+    const ReferenceSlots &refs = panel->referenceSpectra();
+    setTimeMs(50);
+    window->signalDarkCollect();
+    ASSERT_TRUE(waitFor([&] { return refs.timingOf(RUNNING_MODE_TRANSMISSION + 1).known() && idle(); }));
+    single();
+    window->lightCollect();
+    ASSERT_TRUE(waitFor([&] { return refs.timingOf(RUNNING_MODE_TRANSMISSION + 2).known() && idle(); }));
+    addSamples();
+    chooseAbsorbance(true);
+    single();
+    ASSERT_TRUE(panelsOf(window).dataSourcePanel->overlaysRecords());
+    EXPECT_EQ(panelsOf(window).dataSource->recordAt(0).value(RecordKey::YUnit).toString(), QString("ABSORBANCE"));
+    // The first frame's axis is fitted to the frame itself.
+    EXPECT_EQ(plotWrong(RUNNING_MODE_TRANSMISSION, true, false), QString());
 }
 
 // A measured absorbance, taken with 吸光度 chosen, is drawn as its transmittance when 透射率 is
