@@ -740,7 +740,9 @@ void SpectrumPlotter::showAcquisition(QCustomPlot *plot, int displayMode)
     if (!plot || !store)
         return;
     wantedLive.clear();
-    // The live frame is shown in its mode's quantity, and whatever is shown beside it.
+    // The live frame is shown in its mode's quantity, and whatever is shown beside it; a title
+    // that named the files' quantity goes back to it.
+    const bool stoodIn = standingIn;
     standingIn = false;
     normalizeLive = ConfigManager::getInstance()->getDisplayNormalization();
     // Per record, not as lists: this runs on every live frame.
@@ -789,7 +791,7 @@ void SpectrumPlotter::showAcquisition(QCustomPlot *plot, int displayMode)
     if (host) {
         host->resetCurrentPlotItems();
         ListQuantity view;
-        if (host->shownQuantity(store->resolveKind(displayMode), &view))
+        if (stoodIn && host->shownQuantity(store->resolveKind(displayMode), &view))
             host->quantityDrawn(plot, view);
     }
     const bool inPlace = liveCurvesShown(plot);

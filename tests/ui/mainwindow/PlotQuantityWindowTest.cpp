@@ -296,6 +296,33 @@ TEST_F(PlotQuantityWindowTest, TheDisplayChoiceDrawsTheCurvesAgainInTheQuantityC
     }
 }
 
+// A file read in is shown in its own quantity, under its title, while nothing of the view's
+// quantity is checked; a frame of the mode then takes the plot, and the file leaves it.
+TEST_F(PlotQuantityWindowTest, AFileReadInIsShownAsItIsUntilAMeasurementIs)
+{
+    openShipped(RUNNING_MODE_SPECTROMETER);
+    addSamples();
+    QTreeWidget *tree = panelsOf(window).dataSourcePanel->findChild<QTreeWidget *>("treeWidget");
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        tree->topLevelItem(i)->setCheckState(
+            0, tree->topLevelItem(i)->text(0) == QString::fromUtf8("imported absorbance") ? Qt::Checked : Qt::Unchecked);
+    window->action("currentReduceDarkModeAct")->trigger();
+    QCPGraph *file = SpectrumPlotter::recordGraph(shownPlot(), ids.value("imported absorbance"));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->dataCount(), Points);
+    EXPECT_EQ(shownPlot()->yAxis->label(), QString("Absorb (log)"));
+    EXPECT_LE(shownPlot()->yAxis->range().lower, 0.7);
+    EXPECT_GE(shownPlot()->yAxis->range().upper, 0.7);
+
+    // The live record checked beside it, and a frame taken: counts of the spectrometer mode.
+    tree->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    single();
+    window->action("currentReduceDarkModeAct")->trigger();
+    EXPECT_EQ(shownPlot()->yAxis->label(), QString("Intensity"));
+    EXPECT_FALSE(SpectrumPlotter::recordGraph(shownPlot(), ids.value("imported absorbance")));
+    EXPECT_TRUE(SpectrumPlotter::recordGraph(shownPlot(), panelsOf(window).dataSource->recordAt(0).value(RecordKey::Id).toUuid()));
+}
+
 // The live frames draw the checked records beside them in the frame's quantity too: a measured
 // absorbance frame with every sample checked.
 TEST_F(PlotQuantityWindowTest, ALiveFrameShowsTheCheckedRecordsInItsQuantity)
