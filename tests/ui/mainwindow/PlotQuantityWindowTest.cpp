@@ -491,4 +491,29 @@ TEST_F(PlotQuantityWindowTest, ThePeakTableNamesTheAxisShownAfterARamanSession)
     EXPECT_EQ(peaks->horizontalHeaderItem(0)->text(), QString::fromUtf8("波长(nm)"));
 }
 
+// The absorbance mode without 吸光度 computes transmittance: its frames are titled so and shown on
+// an axis fitted to them (the first frame, its own reference, reads 100 %), frame after frame.
+TEST_F(PlotQuantityWindowTest, TheAbsorbanceModeShowsItsTransmittanceOnAFittedAxis)
+{
+    openShipped(RUNNING_MODE_ABSORBANCE);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        single();
+        window->action("currentReduceDarkModeAct")->trigger();
+        QCoreApplication::processEvents();
+        single();
+        const QVector<double> t = panelsOf(window).dataSource->arraysAt(0).processedSpectra;
+        ASSERT_FALSE(t.isEmpty());
+        EXPECT_EQ(panelsOf(window).dataSource->recordAt(0).value(RecordKey::YUnit).toString(), QString("TRANSMITTANCE"));
+        EXPECT_EQ(shownPlot()->yAxis->label(), QString("Trans %"));
+        const auto span = std::minmax_element(t.begin(), t.end());
+        const QCPRange range = shownPlot()->yAxis->range();
+        EXPECT_LE(range.lower, *span.first);
+        EXPECT_GE(range.upper, *span.second);
+        EXPECT_LT(range.size(), 20.0 * std::max(1.0, *span.second - *span.first)) << range.lower << " " << range.upper;
+        window->action("originalModeAct")->trigger();
+        EXPECT_EQ(shownPlot()->yAxis->label(), QString("Intensity"));
+    }
+}
+
 } // namespace
