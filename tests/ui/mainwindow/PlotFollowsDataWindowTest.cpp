@@ -237,15 +237,7 @@ TEST_P(FirstTransmittanceFrameTest, IsShownOnAnAxisFittedToIt)
     const bool processedFirst = GetParam();
     {
         openShipped(RUNNING_MODE_TRANSMISSION);
-        MainWindowProbe(window).workbenchState().chooseRunningMode(RUNNING_MODE_TRANSMISSION);
-        childNamed<NoWheelComboBox>(*panel, "shutterCombo")->setCurrentIndex(ShutterPwm1);
-        const ReferenceSlots &refs = panel->referenceSpectra();
-        setTimeMs(50);
-        window->signalDarkCollect();
-        ASSERT_TRUE(waitFor([&] { return refs.timingOf(RUNNING_MODE_TRANSMISSION + 1).known() && idle(); }));
-        single();
-        window->lightCollect();
-        ASSERT_TRUE(waitFor([&] { return refs.timingOf(RUNNING_MODE_TRANSMISSION + 2).known() && idle(); }));
+        ASSERT_NO_FATAL_FAILURE(saveTransmissionReferences());
         ASSERT_EQ(MainWindowProbe(window).workbenchState().plotScaleMode(), int(SCALE_MAXIMUM));
         if (processedFirst)
             window->action("currentReduceDarkModeAct")->trigger();

@@ -253,7 +253,7 @@ const int Modes[] = {RUNNING_MODE_SPECTROMETER, RUNNING_MODE_RAMAN,      RUNNING
 
 TEST_F(PlotQuantityWindowTest, EveryDrawnCurveHoldsTheQuantityOfItsAxisThroughEveryModeChange)
 {
-    openShipped(RUNNING_MODE_SPECTROMETER);
+    ASSERT_NO_FATAL_FAILURE(openShipped(RUNNING_MODE_SPECTROMETER));
     addSamples();
     for (bool absorbance : {false, true}) {
         chooseAbsorbance(absorbance);
@@ -285,7 +285,7 @@ TEST_F(PlotQuantityWindowTest, EveryDrawnCurveHoldsTheQuantityOfItsAxisThroughEv
 // again in the quantity chosen, both ways, and the axis is fitted to it.
 TEST_F(PlotQuantityWindowTest, TheDisplayChoiceDrawsTheCurvesAgainInTheQuantityChosen)
 {
-    openShipped(RUNNING_MODE_TRANSMISSION);
+    ASSERT_NO_FATAL_FAILURE(openShipped(RUNNING_MODE_TRANSMISSION));
     addSamples();
     window->action("currentReduceDarkModeAct")->trigger();
     for (bool absorbance : {true, false, true}) {
@@ -300,7 +300,7 @@ TEST_F(PlotQuantityWindowTest, TheDisplayChoiceDrawsTheCurvesAgainInTheQuantityC
 // quantity is checked; a frame of the mode then takes the plot, and the file leaves it.
 TEST_F(PlotQuantityWindowTest, AFileReadInIsShownAsItIsUntilAMeasurementIs)
 {
-    openShipped(RUNNING_MODE_SPECTROMETER);
+    ASSERT_NO_FATAL_FAILURE(openShipped(RUNNING_MODE_SPECTROMETER));
     addSamples();
     QTreeWidget *tree = panelsOf(window).dataSourcePanel->findChild<QTreeWidget *>("treeWidget");
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
@@ -327,16 +327,8 @@ TEST_F(PlotQuantityWindowTest, AFileReadInIsShownAsItIsUntilAMeasurementIs)
 // absorbance frame with every sample checked.
 TEST_F(PlotQuantityWindowTest, ALiveFrameShowsTheCheckedRecordsInItsQuantity)
 {
-    openShipped(RUNNING_MODE_TRANSMISSION);
-    MainWindowProbe(window).workbenchState().chooseRunningMode(RUNNING_MODE_TRANSMISSION);
-    childNamed<NoWheelComboBox>(*panel, "shutterCombo")->setCurrentIndex(ShutterPwm1);
-    const ReferenceSlots &refs = panel->referenceSpectra();
-    setTimeMs(50);
-    window->signalDarkCollect();
-    ASSERT_TRUE(waitFor([&] { return refs.timingOf(RUNNING_MODE_TRANSMISSION + 1).known() && idle(); }));
-    single();
-    window->lightCollect();
-    ASSERT_TRUE(waitFor([&] { return refs.timingOf(RUNNING_MODE_TRANSMISSION + 2).known() && idle(); }));
+    ASSERT_NO_FATAL_FAILURE(openShipped(RUNNING_MODE_TRANSMISSION));
+    ASSERT_NO_FATAL_FAILURE(saveTransmissionReferences());
     addSamples();
     chooseAbsorbance(true);
     single();
@@ -350,16 +342,8 @@ TEST_F(PlotQuantityWindowTest, ALiveFrameShowsTheCheckedRecordsInItsQuantity)
 // clicked (T = 100 * 10^-A of its own values), and as its absorbance again after.
 TEST_F(PlotQuantityWindowTest, AMeasuredAbsorbanceIsShownAsItsTransmittance)
 {
-    openShipped(RUNNING_MODE_TRANSMISSION);
-    MainWindowProbe(window).workbenchState().chooseRunningMode(RUNNING_MODE_TRANSMISSION);
-    childNamed<NoWheelComboBox>(*panel, "shutterCombo")->setCurrentIndex(ShutterPwm1);
-    const ReferenceSlots &refs = panel->referenceSpectra();
-    setTimeMs(50);
-    window->signalDarkCollect();
-    ASSERT_TRUE(waitFor([&] { return refs.timingOf(RUNNING_MODE_TRANSMISSION + 1).known() && idle(); }));
-    single();
-    window->lightCollect();
-    ASSERT_TRUE(waitFor([&] { return refs.timingOf(RUNNING_MODE_TRANSMISSION + 2).known() && idle(); }));
+    ASSERT_NO_FATAL_FAILURE(openShipped(RUNNING_MODE_TRANSMISSION));
+    ASSERT_NO_FATAL_FAILURE(saveTransmissionReferences());
     chooseAbsorbance(true);
     single();
     DataSource *records = panelsOf(window).dataSource;
@@ -406,7 +390,7 @@ TEST_F(PlotQuantityWindowTest, AMeasuredAbsorbanceIsShownAsItsTransmittance)
 TEST_F(PlotQuantityWindowTest, AControllersModeChangeIsTheMenus)
 {
     store->setRemoteListenAddress("127.0.0.1");
-    openShipped(RUNNING_MODE_RADIOMETRY);
+    ASSERT_NO_FATAL_FAILURE(openShipped(RUNNING_MODE_RADIOMETRY));
     addSamples();
     window->action("currentReduceDarkModeAct")->trigger();
     ASSERT_EQ(shownPlot()->yAxis->label(), QString("W/cm2/nm"));
@@ -452,7 +436,7 @@ TEST_F(PlotQuantityWindowTest, TheReportTellsOfTheFirstDrawnRecord)
 {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
         GTEST_SKIP() << "poppler-utils not installed";
-    openShipped(RUNNING_MODE_REFLECTION);
+    ASSERT_NO_FATAL_FAILURE(openShipped(RUNNING_MODE_REFLECTION));
     addSamples();
     QTreeWidget *tree = panelsOf(window).dataSourcePanel->findChild<QTreeWidget *>("treeWidget");
     // Only the samples are checked; the first of them is current.
@@ -483,7 +467,7 @@ TEST_F(PlotQuantityWindowTest, TheReportTellsOfTheFirstDrawnRecord)
 TEST_F(PlotQuantityWindowTest, ThePeakTableNamesTheAxisShownAfterARamanSession)
 {
     store->setXAxisType(XAXIS_RAMAN_SHIFT);
-    openShipped(RUNNING_MODE_TRANSMISSION);
+    ASSERT_NO_FATAL_FAILURE(openShipped(RUNNING_MODE_TRANSMISSION));
     EXPECT_EQ(store->getXAxisType(), int(XAXIS_WAVELENGTH));
     EXPECT_EQ(shownPlot()->xAxis->label(), QString("Wavelength(nm)"));
     QTableWidget *peaks = panelsOf(window).peakTableWidget->findChild<QTableWidget *>();
@@ -495,7 +479,7 @@ TEST_F(PlotQuantityWindowTest, ThePeakTableNamesTheAxisShownAfterARamanSession)
 // an axis fitted to them (the first frame, its own reference, reads 100 %), frame after frame.
 TEST_F(PlotQuantityWindowTest, TheAbsorbanceModeShowsItsTransmittanceOnAFittedAxis)
 {
-    openShipped(RUNNING_MODE_ABSORBANCE);
+    ASSERT_NO_FATAL_FAILURE(openShipped(RUNNING_MODE_ABSORBANCE));
     for (int k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);
         single();

@@ -10,6 +10,7 @@
 #include "ui/records/DataSourcePanel.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "app/WorkbenchState.h"
+#include "measurement/ReferenceSlots.h"
 
 #include <QSpinBox>
 
@@ -50,6 +51,20 @@ protected:
         childNamed<QSpinBox>(*panel, "integrationSpin")->setValue(ms);
         QCoreApplication::processEvents();
         ASSERT_TRUE(waitFor([&] { return panel->integrationTimeInForceUs() == quint64(ms) * 1000; }));
+    }
+
+    // The transmission mode's dark (behind the scene's shutter) and white, both at 50 ms.
+    void saveTransmissionReferences()
+    {
+        MainWindowProbe(window).workbenchState().chooseRunningMode(RUNNING_MODE_TRANSMISSION);
+        childNamed<NoWheelComboBox>(*panel, "shutterCombo")->setCurrentIndex(ShutterPwm1);
+        const ReferenceSlots &refs = panel->referenceSpectra();
+        setTimeMs(50);
+        window->signalDarkCollect();
+        ASSERT_TRUE(waitFor([&] { return refs.timingOf(RUNNING_MODE_TRANSMISSION + 1).known() && idle(); }));
+        single();
+        window->lightCollect();
+        ASSERT_TRUE(waitFor([&] { return refs.timingOf(RUNNING_MODE_TRANSMISSION + 2).known() && idle(); }));
     }
 
     QCustomPlot *shownPlot() const { return plotOf(*window->visualizePanel()); }
