@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <pthread.h>
 #include <set>
 #include <thread>
 #include <vector>
@@ -70,9 +71,15 @@ struct Camera
 std::mutex lock;
 Camera cam;
 
+// The log keeps the latest calls only: a camera streaming for days (a pull per frame while a
+// preview shows) must not grow the program without end.
+constexpr int LogKept = 50000;
+
 void record(const QString &entry)
 {
     std::lock_guard<std::mutex> g(lock);
+    if (cam.log.size() >= LogKept)
+        cam.log.removeFirst();
     cam.log << entry;
 }
 
@@ -187,8 +194,8 @@ void streamLoop(HToupcam h)
                 return;
         }
         {
+            // Counted, not logged: the stream runs as long as the camera is open, idle or not.
             std::lock_guard<std::mutex> g(lock);
-            cam.log << "callback|4";
             ++cam.frames;
         }
         h->callback(TOUPCAM_EVENT_IMAGE, h->context);
@@ -315,6 +322,8 @@ HRESULT_TOUPCAM Toupcam_StartPullModeWithCallback(HToupcam h, PTOUPCAM_EVENT_CAL
         h->streaming = true;
     }
     h->stream = std::thread(streamLoop, h);
+    // Named, so its cost is told apart from the program's (it would inherit its starter's name).
+    pthread_setname_np(h->stream.native_handle(), "sim camera");
     return 0;
 }
 

@@ -42,7 +42,8 @@ void setAwbResult(int temp, int tint);
 void setScenePositionProvider(std::function<bool(double mm[3])> provider);
 void setFocus(double focusZMm, double blurPerMm, double pixelsPerMm);
 
-// Calls in order, e.g. "Toupcam_put_TempTint|6235|1104"; a callback is logged as "callback|4".
+// Calls in order, e.g. "Toupcam_put_TempTint|6235|1104", the latest 50,000; the frame callbacks
+// are counted (framesAnnounced), not logged.
 QStringList callLog();
 void clearLog();
 int openHandles();
