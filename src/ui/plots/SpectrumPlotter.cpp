@@ -382,16 +382,29 @@ QCPGraph *SpectrumPlotter::recordGraph(QCustomPlot *plot, const QUuid &id)
     return nullptr;
 }
 
+bool SpectrumPlotter::viewQuantity(int kind, ListQuantity *axis) const
+{
+    if (!host || !store || !host->shownQuantity(store->resolveKind(kind), axis))
+        return false;
+    if (standingIn) {
+        axis->unit = SpectrumFileHeader::YUnit(standInUnit);
+        axis->word = standInWord;
+    }
+    return true;
+}
+
 bool SpectrumPlotter::shownOnAxis(const SpectrumRecord &record, int kind, const ListQuantity &list,
                                   QVector<double> &y) const
 {
     ListQuantity axis;
-    if (!host || !store || !host->shownQuantity(store->resolveKind(kind), &axis))
+    if (!viewQuantity(kind, &axis))
         return true;
-    if (standingIn) {
-        axis.unit = SpectrumFileHeader::YUnit(standInUnit);
-        axis.word = standInWord;
-    }
+    return shownOn(record, axis, list, y);
+}
+
+bool SpectrumPlotter::shownOn(const SpectrumRecord &record, const ListQuantity &axis, const ListQuantity &list,
+                              QVector<double> &y) const
+{
     // The shift slots of a record measured without excitation hold its wavelengths.
     if (store->xAxisType() == XAXIS_RAMAN_SHIFT && !ShownQuantity::hasRamanShifts(record))
         return false;
@@ -400,10 +413,29 @@ bool SpectrumPlotter::shownOnAxis(const SpectrumRecord &record, int kind, const 
 
 bool SpectrumPlotter::shownOnAxis(const SpectrumRecord &record, int kind, QVector<double> &y) const
 {
-    // A list that names no quantity is as read: on the intensity axis, with the counts.
-    static const ListQuantity unnamed{SpectrumFileHeader::YUnit::Arbitrary, QString()};
-    const int resolved = store ? store->resolveKind(kind) : kind;
-    return shownOnAxis(record, kind, RecordQuantity::ofList(record, resolved, unnamed), y);
+    ListQuantity axis;
+    if (!viewQuantity(kind, &axis))
+        return true;
+    // The records' quantities are read again only when a record's unit text or origin changed:
+    // the live frames ask for every checked record each frame.
+    static const QString idKey = QString::fromLatin1(RecordKey::Id);
+    static const QString unitKey = QString::fromLatin1(RecordKey::YUnit);
+    static const QString fileKey = QString::fromLatin1(RecordKey::ImportedFilePath);
+    const int resolved = store->resolveKind(kind);
+    const QString text = record.value(unitKey).toString();
+    const bool imported = !record.value(fileKey).toString().isEmpty();
+    const QUuid id = record.value(idKey).toUuid();
+    auto kept = keptQuantities.find(id);
+    if (kept == keptQuantities.end() || kept->text != text || kept->imported != imported || kept->kind != resolved) {
+        // A list that names no quantity is as read: on the intensity axis, with the counts.
+        static const ListQuantity unnamed{SpectrumFileHeader::YUnit::Arbitrary, QString()};
+        const ListQuantity q = RecordQuantity::ofList(record, resolved, unnamed);
+        kept = keptQuantities.insert(id, KeptQuantity{text, imported, resolved, int(q.unit), q.word});
+    }
+    ListQuantity list;
+    list.unit = SpectrumFileHeader::YUnit(kept->unit);
+    list.word = kept->word;
+    return shownOn(record, axis, list, y);
 }
 
 bool SpectrumPlotter::shownCurve(int i, int kind, QVector<double> &x, QVector<double> &y) const
@@ -1202,6 +1234,7 @@ void SpectrumPlotter::clearPlot(QCustomPlot *plot)
 
 void SpectrumPlotter::recordRemoved(const QUuid &id)
 {
+    keptQuantities.remove(id);
     shownIds.removeAll(id);
     if (QCPGraph *graph = recordGraph(shownPlot, id)) {
         shownPlot->removeGraph(graph);
@@ -1231,6 +1264,7 @@ void SpectrumPlotter::recordAppended(const QUuid &id)
 
 void SpectrumPlotter::storeCleared()
 {
+    keptQuantities.clear();
     if (!shownPlot)
         return;
     bool removed = false;

@@ -273,6 +273,22 @@ private:
     bool shownOnAxis(const SpectrumRecord &record, int kind, const ListQuantity &list, QVector<double> &y) const;
     // The same for the record's own list of that kind.
     bool shownOnAxis(const SpectrumRecord &record, int kind, QVector<double> &y) const;
+    // The same on an axis of this quantity.
+    bool shownOn(const SpectrumRecord &record, const ListQuantity &axis, const ListQuantity &list,
+                 QVector<double> &y) const;
+    // The quantity the view of this kind shows (the files' while they stand in); false for a
+    // host of no stated quantity.
+    bool viewQuantity(int kind, ListQuantity *axis) const;
+    // The quantity of each record's list as last read, with what it was read from.
+    struct KeptQuantity
+    {
+        QString text;
+        bool imported = false;
+        int kind = 0;
+        int unit = 0;
+        QString word;
+    };
+    mutable QHash<QUuid, KeptQuantity> keptQuantities;
 
     QPointer<DataSource> store;
     SpectrumPlotterHost *host;
