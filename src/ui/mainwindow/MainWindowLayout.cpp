@@ -424,6 +424,9 @@ void MainWindow::initWidgets()
         connect(panel, &VisualizePanel::viewModeChange, this, [this](int unit) {
             for (VisualizePanel *other : {ui.rawPlotPanel, ui.darkPlotPanel, ui.processedPlotPanel})
                 other->showUnit(unit);
+            // The peak table names its positions in the unit the plot shows.
+            if (ui.peakTableWidget)
+                ui.peakTableWidget->followAxisUnit();
         });
     }
 }
