@@ -229,6 +229,10 @@
         <source>数据库添加失败</source>
         <translation>數據庫添加失敗</translation>
     </message>
+    <message>
+        <source>加入数据库</source>
+        <translation>加入資料庫</translation>
+    </message>
 </context>
 <context>
     <name>AddToPyMixtureDBDialog</name>
@@ -630,6 +634,10 @@ IP:%3</translation>
     <message>
         <source>关  闭</source>
         <translation>關  閉</translation>
+    </message>
+    <message>
+        <source>色偏</source>
+        <translation>色偏</translation>
     </message>
 </context>
 <context>
@@ -2948,6 +2956,10 @@ IP:%3</translation>
         <source>第 %1 行（“%2”）在数据之中，却不是数值；文件未导入。</source>
         <translation>第 %1 行（「%2」）在資料之中，卻不是數值；檔案未匯入。</translation>
     </message>
+    <message>
+        <source>选择文件夹</source>
+        <translation>選擇資料夾</translation>
+    </message>
 </context>
 <context>
     <name>FilterDialog</name>
@@ -4644,6 +4656,10 @@ IP:%3</translation>
         <translation>%1：未完成，未匯入譜圖</translation>
     </message>
     <message>
+        <source>面阵光谱</source>
+        <translation>面陣光譜</translation>
+    </message>
+    <message>
         <source>一机多光谱模式不可用：光谱仪每次读取只给出一条光谱，无法分成多条。</source>
         <translation>一機多光譜模式不可用：光譜儀每次讀取只給出一條光譜，無法分成多條。</translation>
     </message>
@@ -5783,6 +5799,14 @@ IP:%3</translation>
     <message>
         <source>%1 个像素已校正；%2 个像素的拟合未通过验证、%3 个像素无唯一拟合，保持未校正</source>
         <translation>%1 個像素已校正；%2 個像素的擬合未通過驗證、%3 個像素無唯一擬合，保持未校正</translation>
+    </message>
+    <message>
+        <source>波长(nm)</source>
+        <translation>波長(nm)</translation>
+    </message>
+    <message>
+        <source>强度</source>
+        <translation>強度</translation>
     </message>
 </context>
 <context>
@@ -9213,6 +9237,22 @@ IP:%3</translation>
         <source>Intensity</source>
         <translation>強度</translation>
     </message>
+    <message>
+        <source>Pixel</source>
+        <translation>像素</translation>
+    </message>
+    <message>
+        <source>Wavelength(nm)</source>
+        <translation>波長(nm)</translation>
+    </message>
+    <message>
+        <source>Raman Shift(cm-1)</source>
+        <translation>拉曼位移(cm-1)</translation>
+    </message>
+    <message>
+        <source>Wave Number(cm-1)</source>
+        <translation>波數(cm-1)</translation>
+    </message>
 </context>
 <context>
     <name>VtFirmwareUpgradesThread</name>
@@ -9599,11 +9639,11 @@ IP:%3</translation>
     </message>
     <message>
         <source>Model 学习模型文件夹:  </source>
-        <translation>Model 學習模型資料夾:  </translation>
+        <translation>學習模型資料夾:  </translation>
     </message>
     <message>
         <source>Test 验证模型文件夹:  </source>
-        <translation>Test 驗證模型資料夾:  </translation>
+        <translation>驗證模型資料夾:  </translation>
     </message>
     <message>
         <source>模型输出保存路径:  </source>
@@ -9973,6 +10013,21 @@ IP:%3</translation>
     <message>
         <source>(单位：mm)</source>
         <translation>(單位：mm)</translation>
+    </message>
+</context>
+<context>
+    <name>FileFilter</name>
+    <message>
+        <source>所有文件</source>
+        <translation>所有檔案</translation>
+    </message>
+    <message>
+        <source>文本文件</source>
+        <translation>文字檔案</translation>
+    </message>
+    <message>
+        <source>%1 文件</source>
+        <translation>%1 檔案</translation>
     </message>
 </context>
 </TS>

@@ -186,7 +186,11 @@ QByteArray groupText(const QString &path, const SpectrumFileHeader &header, cons
     QByteArray out;
     appendLine(out, "##NAME:" + path);
     appendLine(out, header.xAxisType == 2 ? QStringLiteral("##X_AXIS:RAMAN") : QStringLiteral("##X_AXIS:WAVELENGTH"));
-    appendLine(out, "##Y_AXIS:COUNT");
+    // What the members' values are: "COUNT" for counts, as the file always said, else the
+    // quantity's JCAMP-DX word.
+    const bool counts = header.yUnit == SpectrumFileHeader::YUnit::Counts || header.yUnit == SpectrumFileHeader::YUnit::Intensity;
+    appendLine(out, "##Y_AXIS:" + (counts && header.yUnitWord.simplified().isEmpty() ? QStringLiteral("COUNT")
+                                                                                     : jcampYUnits(header.yUnit, header.yUnitWord)));
     appendLine(out, "##DATE:" + header.stamp.toString("yyyy-MM-dd"));
     appendLine(out, "##TIME:" + header.stamp.toString("HH:mm:ss"));
     appendLine(out, "##LASERLENGTH:" + header.laserLength);

@@ -110,7 +110,8 @@ public:
     // ---- spectrum report -------------------------------------------------------------
     // What a report says besides the three values: the quantity and unit of each axis as the
     // plot titles them, when the spectrum was taken, the spectrometer and its averaging. An empty
-    // text is left out of the report.
+    // text is left out of the report, as is a laser power or centre wavelength that is not a
+    // number (a spectrum taken without a laser has neither).
     struct ReportFacts
     {
         QString xAxisTitle;

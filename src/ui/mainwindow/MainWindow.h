@@ -191,7 +191,9 @@ public Q_SLOTS:
     // The window's part of a mode switch: the remote instance told, the mode actions and the
     // mode's controls, then the state and the stored mode. Called by the mode actions (through
     // runningModeSlot, before the device panel's part) and by the start-up layout.
-    void resetRunningModeMenu(RUNNING_MODE mode) override;
+    void resetRunningModeMenu(RUNNING_MODE mode);
+    // The whole switch, as the mode menu makes it (a controller's change is the menu's).
+    void chooseRunningMode(RUNNING_MODE mode) override;
     void normalRunningModeFunc();
     void ramanRunningModeFunc();
     void transRunningModeFunc();

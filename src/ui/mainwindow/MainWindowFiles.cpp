@@ -20,6 +20,7 @@
 #include "app/WorkbenchCodes.h"
 #include "ui/mainwindow/SpectrumImportRules.h"
 #include "records/SpectrumRecord.h"
+#include "ui/plots/SpectrumPlotter.h"
 #include "ui/plots/VisualizePanel.h"
 
 #include <qcustomplot.h>
@@ -28,11 +29,13 @@
 #include <QDateTime>
 #include <QBuffer>
 #include <QDebug>
+#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLayout>
 #include <QMimeData>
 #include <QPrintPreviewDialog>
 #include <QPixmap>
@@ -41,6 +44,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QUrl>
+
+#include <limits>
 
 namespace {
 
@@ -179,7 +184,7 @@ void MainWindow::openRawFile()
     showCommandReport(commandReport.begin(name));
     QString chosenFilter;
     const QStringList files = Prompter::instance()->getOpenFileNamesAndFilter(
-        this, QString(), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraImport), QString::fromLatin1(ImportNameFilter), &chosenFilter);
+        this, tr("导入光谱数据"), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraImport), QString::fromLatin1(ImportNameFilter), &chosenFilter);
     if (files.isEmpty()) {
         showCommandReport(commandReport.end(false));
         showFirstPlotWithCheckedRecords();
@@ -320,15 +325,31 @@ void MainWindow::savePDF()
         Prompter::instance()->information(this, tr("失败"), tr("请勾选需要保存的数据。"));
         return;
     }
-    const int index = ui.dataSource->indexOfId(checked.first());
+    // The report tells of a spectrum the plot shows: the first checked one drawn there (a checked
+    // record of another quantity is not drawn).
+    QUuid reported = checked.first();
+    for (const QUuid &id : checked) {
+        const QCPGraph *graph = SpectrumPlotter::recordGraph(panel->plotterCanvas(), id);
+        if (graph && graph->dataCount() > 0) {
+            reported = id;
+            break;
+        }
+    }
+    const int index = ui.dataSource->indexOfId(reported);
     if (index < 0 || index >= ui.dataSource->count()) {
         Prompter::instance()->warning(this, tr("保存失败"), tr("文件未能保存：%1\n%2").arg(name, tr("勾选的谱图已不存在。")));
         return;
     }
     const SpectrumRecord &record = ui.dataSource->recordAt(index);
     const int integrationTime = record.value(RecordKey::IntgrTime).toInt();
-    const double laserLevel = record.value(RecordKey::LaserLevel).toDouble();
-    const double laserLength = record.value(RecordKey::LaserLength).toDouble();
+    // A spectrum taken without a laser keeps "-" for both: the report leaves them out.
+    const auto laserValue = [&record](const char *key) {
+        bool ok = false;
+        const double v = record.value(key).toString().toDouble(&ok);
+        return ok && v > 0.0 ? v : std::numeric_limits<double>::quiet_NaN();
+    };
+    const double laserLevel = laserValue(RecordKey::LaserLevel);
+    const double laserLength = laserValue(RecordKey::LaserLength);
     // The axes as the plot titles them, when and with what the spectrum was taken.
     FileReaderManager::ReportFacts facts;
     if (QCustomPlot *plot = panel->plotterCanvas()) {
@@ -360,6 +381,13 @@ void MainWindow::printFile()
     });
     preview.setWindowState(preview.windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
     preview.setWindowTitle(tr(" 打印预览"));
+    // The preview's own bar prints and pages; a Close button of its own is the way back without printing.
+    if (QLayout *layout = preview.layout()) {
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, &preview);
+        buttons->setObjectName(QStringLiteral("previewButtons"));
+        connect(buttons, &QDialogButtonBox::rejected, &preview, &QDialog::reject);
+        layout->addWidget(buttons);
+    }
     Prompter::instance()->execDialog(&preview);
 }
 

@@ -1,5 +1,7 @@
 #include "ui/widgets/Prompter.h"
 
+#include "ui/widgets/FileFilterNames.h"
+
 #include "app/FixedWaits.h"
 
 #include <QAction>
@@ -191,32 +193,32 @@ QMessageBox::StandardButton DialogPrompter::question(QWidget *parent, const QStr
 
 QString DialogPrompter::getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    return QFileDialog::getOpenFileName(parent, caption, dir, FileFilterNames::shown(filter));
 }
 
 QStringList DialogPrompter::getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
                                              const QString &filter)
 {
-    return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
+    return QFileDialog::getOpenFileNames(parent, caption, dir, FileFilterNames::shown(filter));
 }
 
 QStringList DialogPrompter::getOpenFileNamesAndFilter(QWidget *parent, const QString &caption, const QString &dir,
                                                       const QString &filter, QString *selectedFilter)
 {
-    QFileDialog dialog(parent, caption, dir, filter);
+    QFileDialog dialog(parent, caption, dir, FileFilterNames::shown(filter));
     dialog.setViewMode(QFileDialog::List);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (dialog.exec() != QDialog::Accepted)
         return QStringList();
     if (selectedFilter)
-        *selectedFilter = dialog.selectedNameFilter();
+        *selectedFilter = FileFilterNames::written(filter, dialog.selectedNameFilter());
     return dialog.selectedFiles();
 }
 
 QString DialogPrompter::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    return QFileDialog::getSaveFileName(parent, caption, dir, FileFilterNames::shown(filter));
 }
 
 QString DialogPrompter::getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
@@ -282,7 +284,12 @@ QString Prompter::getSaveFileNameAndFilter(QWidget *parent, const QString &capti
 QString DialogPrompter::getSaveFileNameAndFilter(QWidget *parent, const QString &caption, const QString &dir,
                                                 const QString &filter, QString *selectedFilter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter);
+    // The dialog starts on the caller's filter and hands back the one chosen, in the caller's words.
+    QString chosen = selectedFilter ? FileFilterNames::shown(*selectedFilter) : QString();
+    const QString file = QFileDialog::getSaveFileName(parent, caption, dir, FileFilterNames::shown(filter), &chosen);
+    if (selectedFilter && !chosen.isEmpty())
+        *selectedFilter = FileFilterNames::written(filter, chosen);
+    return file;
 }
 
 namespace {

@@ -13,7 +13,9 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QDialogButtonBox>
 #include <QDragEnterEvent>
+#include <QPushButton>
 #include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
@@ -946,12 +948,20 @@ class PrintingPrompter : public ScriptedPrompter
 public:
     QString pdfPath;
     QString previewTitle;
+    bool closedByButton = false;
     int execDialog(QDialog *dialog) override
     {
         auto *preview = qobject_cast<QPrintPreviewDialog *>(dialog);
         if (!preview)
             return ScriptedPrompter::execDialog(dialog);
         previewTitle = preview->windowTitle();
+        // Its Close button takes the operator back without printing.
+        for (auto *box : preview->findChildren<QDialogButtonBox *>())
+            if (QPushButton *close = box->button(QDialogButtonBox::Close)) {
+                preview->setResult(QDialog::Accepted);
+                close->click();
+                closedByButton = preview->result() == QDialog::Rejected;
+            }
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdfPath);
@@ -978,6 +988,7 @@ TEST_F(MainWindowTest, PrintPreviewPaintsTheCurrentPlot)
     w->printFile();
     Prompter::setInstance(&prompter);
     EXPECT_EQ(printing.previewTitle, QString::fromUtf8(" 打印预览"));
+    EXPECT_TRUE(printing.closedByButton);
     bool ok = false;
     const QString info = runTool("pdfinfo", {printing.pdfPath}, &ok);
     ASSERT_TRUE(ok) << info.toStdString();

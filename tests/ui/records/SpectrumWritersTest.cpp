@@ -610,6 +610,23 @@ TEST_F(GroupFiles, membersByIdVanishedSkippedMissingIndexEmpty)
     EXPECT_EQ(writtenBytes(path).split('\n')[1], "##X_AXIS:WAVELENGTH");
 }
 
+// "##Y_AXIS:" names what the members' displayed lists are: their kept quantity on the processed
+// display, counts on the raw one.
+TEST_F(GroupFiles, theAxisLineNamesTheMembersQuantity)
+{
+    SpectrumRecord m = member(1, 1);
+    m[RecordKey::YUnit] = "TRANSMITTANCE";
+    QTreeWidgetItem *item = addGroup({m}, {{40, 50}});
+    const QString path = dir + "/t.mic";
+    SpectrumRecord r = makeRecord("grid");
+    r[RecordKey::ExportFilePath] = path;
+    ASSERT_TRUE(panel->saveMicFile(r, item));
+    EXPECT_EQ(writtenBytes(path).split('\n')[2], "##Y_AXIS:TRANSMITTANCE");
+    host->workbench.setDisplayMode(DISPLAY_RAW);
+    ASSERT_TRUE(panel->saveMicFile(r, item));
+    EXPECT_EQ(writtenBytes(path).split('\n')[2], "##Y_AXIS:COUNT");
+}
+
 TEST_F(GroupFiles, dialogFilterAndCancel)
 {
     QTreeWidgetItem *item = addGroup({member(1, 1)}, {{1, 2}});
