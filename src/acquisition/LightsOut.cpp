@@ -93,7 +93,8 @@ void LightsOut::switchEverythingOff()
         for (const SerialLaser::SlotOff &off : SerialLaser::instance().switchOffEveryOpenSlot()) {
             if (off.confirmed)
                 qCInfo(lightsOutLog).noquote() << "serial laser on" << off.port
-                                               << "emission off (bd a2 be) sent and confirmed; port closed";
+                                               << "emission off (bd a2 be) sent and confirmed (came back:"
+                                               << QString::fromLatin1(off.reply.toHex(' ')) + "); port closed";
             else
                 qCWarning(lightsOutLog).noquote()
                     << "serial laser on" << off.port

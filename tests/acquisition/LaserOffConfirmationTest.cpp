@@ -432,7 +432,8 @@ TEST_F(LightsOutTest, EachConnectedDeviceIsToldWhatHappenedToIt)
         if (configured == 3)
             EXPECT_TRUE(lines[0].endsWith("switched off")) << lines[0].toStdString();
         else
-            EXPECT_TRUE(lines[0].contains("serial laser on " + stm.portName() + " emission off (bd a2 be) sent and confirmed"))
+            EXPECT_TRUE(lines[0].contains("serial laser on " + stm.portName()
+                                          + " emission off (bd a2 be) sent and confirmed (came back: bd 01 be)"))
                 << lines[0].toStdString();
         EXPECT_EQ(stm.requests(0xA2).size(), offs + 1);
         EXPECT_FALSE(SerialLaser::instance().isDeviceOpen(0));

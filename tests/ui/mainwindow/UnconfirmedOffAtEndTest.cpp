@@ -6,13 +6,11 @@
 #include "ProgramHome.h"
 #include "SerialDeviceSimulator.h"
 #include "TestSupport.h"
+#include "WalkBuild.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QProcess>
@@ -29,11 +27,11 @@ const char *const kUnconfirmedOff532 = "81100000008111";
 
 TEST(UnconfirmedOffAtEnd, ALaserWhoseOffTheScanCouldNotConfirmIsSwitchedOffAtEveryEnd)
 {
-    const QString build = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../../..");
-    const QString program = build + "/tarvex_walk";
-    const QString service = build + "/PyService/socketService";
-    if (!QFileInfo(program).isExecutable() || !QFileInfo(service).isExecutable())
+    const WalkBuild built = WalkBuild::ofThisBuild();
+    if (!built.present())
         GTEST_SKIP() << "the walk's driver or the analysis service is not part of this build";
+    const QString &program = built.program;
+    const QString &service = built.service;
 
     const struct
     {
