@@ -128,20 +128,22 @@ void FileReaderManager::setSpectrumImport(std::unique_ptr<SpectrumImportTarget> 
     spectrumImport = std::move(import);
 }
 
-void FileReaderManager::importSpectrumFiles(QString typeText, QStringList paths, int axisKind)
+SpectrumImportResult FileReaderManager::importSpectrumFiles(QString typeText, QStringList paths, int axisKind)
 {
-    importSpectrumFiles(std::move(typeText), std::move(paths), axisKind, {});
+    return importSpectrumFiles(std::move(typeText), std::move(paths), axisKind, {});
 }
 
-void FileReaderManager::importSpectrumFiles(QString typeText, QStringList paths, int axisKind,
-                                            std::function<bool()> confirmAxis)
+SpectrumImportResult FileReaderManager::importSpectrumFiles(QString typeText, QStringList paths, int axisKind,
+                                                            std::function<bool()> confirmAxis)
 {
     if (!spectrumImport) {
         failure = QStringLiteral("spectrum import: no record store to import into");
         qWarning() << failure;
-        return;
+        SpectrumImportResult none;
+        none.refusedFiles = int(paths.size());
+        return none;
     }
-    spectrumImport->importSpectrumFiles(*this, typeText, paths, axisKind, confirmAxis);
+    return spectrumImport->importSpectrumFiles(*this, typeText, paths, axisKind, confirmAxis);
 }
 
 QString FileReaderManager::fileNameWithExtension(const QString &path)
@@ -247,7 +249,7 @@ QString FileReaderManager::selectDirectory(QWidget *parent)
 QString FileReaderManager::selectDirectoryWithCaption(QWidget *parent, QString caption, QString startFolder)
 {
     if (caption.isEmpty())
-        caption = "select dir";
+        caption = tr("选择文件夹");
     if (startFolder.isEmpty())
         startFolder = FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport);
     return Prompter::instance()->getExistingDirectory(parent, caption, startFolder);

@@ -485,6 +485,8 @@ private:
 
     // Puts a command's report on the status line (the empty text leaves the line as it is).
     void showCommandReport(const QString &text);
+    // The import command's name as its action shows it, the start of its status-line report.
+    QString importCommandName() const;
     void initAcquisitionCommands();
     // Locks the acquisition actions for a reference or single start.
     void disableAcquisitionActions();

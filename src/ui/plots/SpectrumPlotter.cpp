@@ -52,20 +52,58 @@ constexpr int SampledAbove = 200000;
 class SampledRecordCurve : public QCPGraph
 {
 public:
+    // What a sampled curve knows of its arrays: the arrays (shared), their order and value
+    // range, and the points it draws for the range and width it last drew.
+    struct Picture
+    {
+        QVector<double> x, y;
+        bool descending = false;
+        double valueLow = 0.0, valueHigh = -1.0;
+        QCPRange range;
+        int columns = 0;
+        QVector<QCPGraphData> drawn;
+    };
+
     SampledRecordCurve(QCPAxis *keyAxis, QCPAxis *valueAxis)
         : QCPGraph(keyAxis, valueAxis)
     {
     }
 
+    Picture picture() const
+    {
+        Picture p{fullX, fullY, descending, valueLow, valueHigh, drawnFor.range, drawnFor.columns, {}};
+        p.drawn.reserve(mDataContainer->size());
+        for (auto it = mDataContainer->constBegin(); it != mDataContainer->constEnd(); ++it)
+            p.drawn.append(*it);
+        return p;
+    }
+
     // Takes the arrays as the curve's points; false (nothing kept) when they are too few to be
     // drawn per column or their keys are not finite and monotonic, and the caller sets them whole.
-    bool setPoints(const QVector<double> &x, const QVector<double> &y)
+    // Arrays a curve of the redraw under way drew already (the very same arrays, still held by
+    // that curve's picture, so no other can stand at their place) take its picture unscanned.
+    bool setPoints(const QVector<double> &x, const QVector<double> &y, const QList<Picture> *kept = nullptr)
     {
         fullX.clear();
         fullY.clear();
         const int n = x.size();
         if (n <= SampledAbove || y.size() != n)
             return false;
+        for (const Picture &p : kept ? *kept : QList<Picture>()) {
+            if (p.x.constData() != x.constData() || p.y.constData() != y.constData() || p.x.size() != n
+                || p.y.size() != n)
+                continue;
+            fullX = x;
+            fullY = y;
+            descending = p.descending;
+            valueLow = p.valueLow;
+            valueHigh = p.valueHigh;
+            drawnFor.range = p.range;
+            drawnFor.columns = p.columns;
+            mDataContainer->set(p.drawn, true);
+            mSelection = QCPDataSelection();
+            return true;
+        }
         const bool down = x.first() > x.last();
         double lo = qInf(), hi = -qInf();
         for (int i = 0; i < n; ++i) {
@@ -255,6 +293,32 @@ private:
     double valueHigh = -1.0;
 };
 
+// The pictures of the sampled curves of the plot plotSpectra draws afresh, for the time of that
+// redraw (on the window's thread): a record at the point cap drawn again from the same arrays is
+// not scanned again. Each open record of 13 million points cost the window a scan and a sampling
+// at every redraw, so an import with four such records open held it for seconds.
+const QList<SampledRecordCurve::Picture> *keptPictures = nullptr;
+
+class KeptPictures
+{
+public:
+    explicit KeptPictures(QCustomPlot *plot)
+    {
+        for (int g = 0; g < plot->graphCount(); ++g) {
+            const auto *curve = dynamic_cast<const SampledRecordCurve *>(plot->graph(g));
+            if (curve && curve->sampled())
+                pictures << curve->picture();
+        }
+        keptPictures = &pictures;
+    }
+    ~KeptPictures() { keptPictures = nullptr; }
+    KeptPictures(const KeptPictures &) = delete;
+    KeptPictures &operator=(const KeptPictures &) = delete;
+
+private:
+    QList<SampledRecordCurve::Picture> pictures;
+};
+
 // Clears the plotting flag on every way out.
 class PlottingGuard
 {
@@ -362,7 +426,7 @@ QCPGraph *SpectrumPlotter::addRecordCurve(QCustomPlot *plot, const QVector<doubl
                                           const QPen &pen, const QString &name, const QUuid &id)
 {
     auto *graph = new SampledRecordCurve(plot->xAxis, plot->yAxis);
-    if (!graph->setPoints(x, y))
+    if (!graph->setPoints(x, y, keptPictures))
         graph->setData(x, y, keysAscending(x));
     graph->setPen(pen);
     graph->setName(name);
@@ -746,33 +810,35 @@ void SpectrumPlotter::addLiveCurve(QVector<double> x, QVector<double> y, const Q
     wantedLive.append(LiveCurve{x, y, colour, name, id, QString()});
 }
 
+namespace {
+// The plot's buffered layer of this name, made directly above the main layer when it has none.
+QCPLayer *bufferedLayerAboveMain(QCustomPlot *plot, const char *name)
+{
+    QCPLayer *layer = plot->layer(name);
+    if (!layer) {
+        plot->addLayer(name, plot->layer("main"), QCustomPlot::limAbove);
+        layer = plot->layer(name);
+        layer->setMode(QCPLayer::lmBuffered);
+    }
+    return layer;
+}
+} // namespace
+
 QCPLayer *SpectrumPlotter::liveLayer(QCustomPlot *plot)
 {
     // Looked up by name only when the plot changes: a name made from text costs a block a frame.
-    if (plot == livePlot && shownLiveLayer)
-        return shownLiveLayer;
-    QCPLayer *layer = plot->layer(LiveLayerName);
-    if (!layer) {
-        plot->addLayer(LiveLayerName, plot->layer("main"), QCustomPlot::limAbove);
-        layer = plot->layer(LiveLayerName);
-        layer->setMode(QCPLayer::lmBuffered);
-    }
-    shownLiveLayer = layer;
-    return layer;
+    if (plot != livePlot || !shownLiveLayer)
+        shownLiveLayer = bufferedLayerAboveMain(plot, LiveLayerName);
+    return shownLiveLayer;
 }
 
 QCPLayer *SpectrumPlotter::liveRecordsLayer(QCustomPlot *plot)
 {
-    if (plot == livePlot && shownRecordsLayer)
-        return shownRecordsLayer;
-    QCPLayer *layer = plot->layer(LiveRecordsLayerName);
-    if (!layer) {
-        plot->addLayer(LiveRecordsLayerName, plot->layer("main"), QCustomPlot::limAbove);
-        layer = plot->layer(LiveRecordsLayerName);
-        layer->setMode(QCPLayer::lmBuffered);
-    }
-    shownRecordsLayer = layer;
-    return layer;
+    // Made after the live layer, so directly above the main layer it lies below the live one.
+    liveLayer(plot);
+    if (plot != livePlot || !shownRecordsLayer)
+        shownRecordsLayer = bufferedLayerAboveMain(plot, LiveRecordsLayerName);
+    return shownRecordsLayer;
 }
 
 bool SpectrumPlotter::liveCurvesShown(QCustomPlot *plot) const
@@ -984,6 +1050,7 @@ void SpectrumPlotter::plotSpectra(QCustomPlot *plot, const QList<QUuid> &ids, bo
         return;
     PlottingGuard guard(plotting);
 
+    const KeptPictures kept(plot);
     plot->clearGraphs();
     if (host)
         host->resetCurrentPlotItems();
