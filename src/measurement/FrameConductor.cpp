@@ -1,3 +1,4 @@
+#include "measurement/DeviceCorrections.h"
 #include "measurement/FrameConductor.h"
 
 #include "app/AppPaths.h"
@@ -141,8 +142,8 @@ MeasurementFrame FrameConductor::describeFrame(const QVector<double> &wavelength
     frame.autoIntegration = choices.autoIntegration;
     frame.gateIntegrationUs = choices.gateIntegrationUs;
     frame.subsectionIntegralState = session ? session->integration().segmentalMode() : 0;
-    if (choices.ambientBackground)
-        frame.ambientBackground = *choices.ambientBackground;
+    if (deviceCorrections)
+        frame.ambientBackground = deviceCorrections->ambientBackground();
     frame.excitation = choices.excitation;
     frame.laserLevel = choices.laserLevel;
     if (scanPoints) {
@@ -159,7 +160,8 @@ MeasurementFrame FrameConductor::describeFrame(const QVector<double> &wavelength
         frame.radiaCalibrationX = references->radiaCalibrationX;
         frame.radiaCalibrationY = references->radiaCalibrationY;
     }
-    frame.wavelengthOffsets = choices.wavelengthOffsets;
+    if (deviceCorrections)
+        frame.wavelengthOffsets = deviceCorrections->wavelengthOffsets(choices.device);
     return frame;
 }
 
@@ -195,7 +197,8 @@ void FrameConductor::handOver(const MeasurementResult &result)
     // The store's signals bring the live record to the record tree and the plot.
     if (store) {
         store->setLastAcquisition(result.arrays, result.record);
-        store->setLastAcquisitionFacts(result.clippedPixels, result.processedQuantity);
+        store->setLastAcquisitionFacts(result.clippedPixels, result.processedQuantity,
+                                       session && session->lightsOnForFrames());
         store->commitLiveAcquisition();
     }
 }

@@ -170,11 +170,11 @@ public:
     // Drops the X-axis offsets the mode processing adds (the first number of every line of
     // "std.txt" in the program folder, read at construction) when a new calibration makes them
     // stale.
-    void forgetWavelengthOffsets() { correctionState.wavelengthOffsets.clear(); }
+    void forgetWavelengthOffsets();
     // The ambient background kept from a record's "off_dark" spectrum on the record page; the
     // Raman measurement subtracts it from every later spectrum of its length (empty: nothing).
     // The record page stores and clears it through the window.
-    QVector<double> *ambientBackgroundStore() { return &correctionState.ambientBackground; }
+    QVector<double> *ambientBackgroundStore();
 
     // The session's host: what a device took is stored, what it refused is shown.
     void storeIntegrationTime(quint64 us) override;
@@ -240,8 +240,9 @@ public:
     using FastSaveFile = ::FastSaveFile;
     FastSaveFile nextFastSaveFile(bool tellEmpty = true);
     // Writes the live record (or the time-series row) as mode 0 separate file or mode 1 row;
-    // true when a file was written.
-    bool saveSpectrumCsv(int mode, QString path, bool header);
+    // true when a file was written. ofContinuousRun: the live record is a frame of a continuous
+    // run (a separate file goes to the run's folder even once the run has stopped).
+    bool saveSpectrumCsv(int mode, QString path, bool header, bool ofContinuousRun = false);
 
     // ---- finished spectra -----------------------------------------------------------------
 
@@ -256,7 +257,8 @@ public:
 
     // ---- acquisition records --------------------------------------------------------------
     // The automatic-saving file of the running acquisition; the base name is made once per run.
-    void saveAcquisitionAutomatically();
+    // ofContinuousRun: the frame is one of a continuous run's, the last one after Stop included.
+    void saveAcquisitionAutomatically(bool ofContinuousRun = false);
 
     // ---- light sources ----------------------------------------------------------------------
 
@@ -416,13 +418,6 @@ private:
     QVector<CollectStep> lastConfiguration;
     ReferenceOutcome lastReferenceOutcome = ReferenceRefused;
 
-    // What the mode processing adds to the axis and takes off the Raman spectra.
-    struct Corrections
-    {
-        QVector<double> wavelengthOffsets;
-        QVector<double> ambientBackground;
-    };
-    Corrections correctionState;
 
     // The automatic, periodic, sequence and scan files.
     struct FileState

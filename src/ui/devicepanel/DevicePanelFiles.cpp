@@ -76,10 +76,10 @@ bool DevicePanel::acquisitionAxes(QVector<double> *wavelengths, QVector<double> 
     return hosts.records->lastAcquisitionAxes(wavelengths, ramanShifts, wavenumbers);
 }
 
-bool DevicePanel::saveSpectrumCsv(int mode, QString path, bool header)
+bool DevicePanel::saveSpectrumCsv(int mode, QString path, bool header, bool ofContinuousRun)
 {
     SpectrumFileWriter &files = stack->pipeline().spectrumFiles();
-    const bool written = files.write(mode, path, header);
+    const bool written = files.write(mode, path, header, ofContinuousRun);
     fileState.lastRowTime = files.lastRowTime();
     return written;
 }

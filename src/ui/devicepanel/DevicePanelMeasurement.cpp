@@ -23,7 +23,7 @@
 #include <algorithm>
 #include <cmath>
 
-void DevicePanel::saveAcquisitionAutomatically()
+void DevicePanel::saveAcquisitionAutomatically(bool ofContinuousRun)
 {
     MeasurementRecordHost &records = *measuring.records;
     if (!records.recordPanel())
@@ -36,7 +36,7 @@ void DevicePanel::saveAcquisitionAutomatically()
     // written is told once per run by the writer.
     const FastSaveFile file = nextFastSaveFile(true);
     if (!file.path.isEmpty())
-        saveSpectrumCsv(file.mode, file.path, file.header);
+        saveSpectrumCsv(file.mode, file.path, file.header, ofContinuousRun);
 }
 
 void DevicePanel::modbusSingleProccessSpecFinished(QVector<double> x, QVector<double> dark, QVector<double> spectrum,

@@ -229,10 +229,10 @@ TEST_F(RamanPipelineTest, FilesOfAnotherLengthAreIgnored)
         EXPECT_EQ(a.darkSubtractedSpectra[i], s[i] - d[i]);
     EXPECT_EQ(a.resampledSpectra, s);
 
-    // Offsets of another length become zeros, and stay so.
+    // Offsets of another length are not used, and stay as they are for the frames they fit.
     DevicePanelProbe::setWavelengthOffsets(*panel, QVector<double>(15, 1.0));
     run(s);
-    EXPECT_EQ(DevicePanelProbe::wavelengthOffsetTable(*panel), QVector<double>(16, 0.0));
+    EXPECT_EQ(DevicePanelProbe::wavelengthOffsetTable(*panel), QVector<double>(15, 1.0));
     expectNear(last().ramanShifts, shiftsOf(x), 1e-9, "shifts");
 }
 
