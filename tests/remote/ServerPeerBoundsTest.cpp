@@ -95,6 +95,51 @@ TEST_F(ServerPeerBoundsTest, AStalledOrSilentPeerIsDroppedAndTheNextControllerSe
     }
 }
 
+// With the bounds as shipped (half a minute for a frame, ten minutes of silence), a peer that
+// sends one frame and falls silent gives the slot up to the next controller that connects once
+// it has been silent for the yield bound (5 s): a controller retrying meanwhile is served long
+// before the idle bound, while a client that keeps talking keeps the slot until it closes.
+TEST_F(ServerPeerBoundsTest, ASilentPeerGivesTheSlotUpToTheNextController)
+{
+    ASSERT_LT(TcpServer::YieldAfterSilentMs, 10000);
+    ASSERT_GT(ConfigManager::getInstance()->getRemoteIdleTimeoutMs(), 60000);
+    RemoteTest::PythonPeer silent;
+    ASSERT_TRUE(silent.startClient(port, QJsonArray{peerBoundsStep("connect"), peerBoundsStep("send", {{"id", 17}}),
+                                                    peerBoundsStep("read"), peerBoundsStep("expect_close")}));
+    ASSERT_TRUE(RemoteTest::waitFor([&] { return requests.size() == 1; }));
+    RemoteTest::PythonPeer controller;
+    ASSERT_TRUE(controller.startClient(port, QJsonArray{peerBoundsStep("connect_served", {{"attempts", 2400}}),
+                                                        peerBoundsStep("close")}));
+    ASSERT_TRUE(controller.finish()) << controller.errors().toStdString();
+    ASSERT_TRUE(silent.finish()) << silent.errors().toStdString();
+    ASSERT_EQ(controller.eventsOf("served").size(), 1);
+    EXPECT_EQ(silent.eventsOf("closed").size(), 1);
+    EXPECT_TRUE(silent.eventsOf("timeout").isEmpty());
+    EXPECT_EQ(requests.size(), 2);
+
+    // A client that sends a frame every half second is never silent for the bound: a controller
+    // retrying meanwhile is served only once it closes, after all its frames were answered.
+    requests.clear();
+    QJsonArray talking{peerBoundsStep("connect")};
+    for (int i = 0; i < 12; ++i) {
+        talking.append(peerBoundsStep("send", {{"id", 17}}));
+        talking.append(peerBoundsStep("read"));
+        talking.append(peerBoundsStep("sleep", {{"s", 0.5}}));
+    }
+    talking.append(peerBoundsStep("close"));
+    RemoteTest::PythonPeer talker;
+    ASSERT_TRUE(talker.startClient(port, talking));
+    ASSERT_TRUE(RemoteTest::waitFor([&] { return requests.size() == 1; }));
+    RemoteTest::PythonPeer patient;
+    ASSERT_TRUE(patient.startClient(port, QJsonArray{peerBoundsStep("connect_served", {{"attempts", 2400}}),
+                                                     peerBoundsStep("close")}));
+    ASSERT_TRUE(talker.finish()) << talker.errors().toStdString();
+    ASSERT_TRUE(patient.finish()) << patient.errors().toStdString();
+    EXPECT_EQ(talker.eventsOf("frame").size(), 12);
+    EXPECT_EQ(patient.eventsOf("served").size(), 1);
+    EXPECT_EQ(requests.size(), 13);
+}
+
 TEST_F(ServerPeerBoundsTest, AControllerReconnectingRightAfterACleanCloseIsServedAtOnce)
 {
     QJsonArray steps;
