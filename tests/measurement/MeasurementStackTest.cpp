@@ -7,6 +7,7 @@
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
 #include "measurement/CollectConfiguration.h"
+#include "measurement/DeviceCorrections.h"
 #include "measurement/DeviceSession.h"
 #include "measurement/DeviceSessionHost.h"
 #include "measurement/FrameConductor.h"

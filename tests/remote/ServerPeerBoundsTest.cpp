@@ -5,6 +5,7 @@
 // right after a clean close is served on its first attempt. The tests shorten
 // the bounds through the settings; they never time anything themselves.
 #include "app/ConfigManager.h"
+#include "ResidentMemory.h"
 #include "ServerFixture.h"
 
 #include <QFile>
@@ -171,22 +172,6 @@ TEST_F(ServerPeerBoundsTest, ABoundOfZeroKeepsAQuietClientHeld)
     EXPECT_EQ(states.count(QAbstractSocket::ConnectedState), 1);
 }
 
-namespace {
-
-// This process's resident memory in KiB, as the kernel counts it.
-qint64 residentKiB()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-} // namespace
 
 // A peer that sends requests as fast as it can and never reads a reply: past the bound on the
 // replies it leaves untaken it is dropped (nothing more is read from it), the server's memory

@@ -62,6 +62,7 @@ struct Camera
     unsigned exposure = 6000;
     int temp = 6503, tint = 1000, hue = 0, brightness = 0, contrast = 0;
     QStringList log;
+    int logLimit = 200000;
     int frames = 0;
     std::set<HToupcam> open;
     std::function<bool(double mm[3])> provider;
@@ -70,10 +71,18 @@ struct Camera
 std::mutex lock;
 Camera cam;
 
+// Under the lock.
+void appendToLog(const QString &entry)
+{
+    cam.log << entry;
+    if (cam.log.size() > cam.logLimit)
+        cam.log.erase(cam.log.begin(), cam.log.begin() + (cam.log.size() - cam.logLimit));
+}
+
 void record(const QString &entry)
 {
     std::lock_guard<std::mutex> g(lock);
-    cam.log << entry;
+    appendToLog(entry);
 }
 
 bool known(HToupcam h)
@@ -188,7 +197,7 @@ void streamLoop(HToupcam h)
         }
         {
             std::lock_guard<std::mutex> g(lock);
-            cam.log << "callback|4";
+            appendToLog(QStringLiteral("callback|4"));
             ++cam.frames;
         }
         h->callback(TOUPCAM_EVENT_IMAGE, h->context);
@@ -489,7 +498,10 @@ void reset()
     for (HToupcam h : handles)
         Toupcam_Close(h);
     std::lock_guard<std::mutex> g(lock);
+    // The log's bound is the program's choice, not the scene's.
+    const int limit = cam.logLimit;
     cam = Camera();
+    cam.logLimit = limit;
 }
 
 bool loadScenario(const QByteArray &json, QString *error)
@@ -551,6 +563,14 @@ void setFocus(double focusZMm, double blurPerMm, double pixelsPerMm)
     SIM_SET(cam.focusZ = focusZMm; cam.blurPerMm = blurPerMm; cam.pixelsPerMm = pixelsPerMm)
 
 QStringList callLog() { std::lock_guard<std::mutex> g(lock); return cam.log; }
+
+void setCallLogLimit(int calls)
+{
+    std::lock_guard<std::mutex> g(lock);
+    cam.logLimit = calls < 0 ? 0 : calls;
+    if (cam.log.size() > cam.logLimit)
+        cam.log.erase(cam.log.begin(), cam.log.begin() + (cam.log.size() - cam.logLimit));
+}
 void clearLog() SIM_SET(cam.log.clear())
 int openHandles() { std::lock_guard<std::mutex> g(lock); return int(cam.open.size()); }
 int framesAnnounced() { std::lock_guard<std::mutex> g(lock); return cam.frames; }
