@@ -294,13 +294,19 @@ void FrameConductor::followUp(int code, bool raman)
 
 void FrameConductor::announceStored(int code, bool raman, bool timeSeriesSample, bool autoSave)
 {
+    const int collectState = state.collectState();
+    // The run's last frame arrives once Stop has made the state idle, with the final code.
+    const bool ofRun = collectState == COLLECT_CONTINUOUS
+                       || (collectState == COLLECT_IDLE && code == SpectrumCodeFinal && runFramesSeen);
+    runFramesSeen = collectState == COLLECT_CONTINUOUS;
     if (!followUpSink)
         return;
     FrameFollowUps stored;
     stored.stage = FrameFollowUps::Stored;
     stored.code = code;
     stored.raman = raman;
-    stored.collectState = state.collectState();
+    stored.collectState = collectState;
+    stored.ofContinuousRun = ofRun;
     stored.timeSeriesSample = timeSeriesSample;
     stored.autoSave = autoSave;
     followUpSink(stored);

@@ -130,6 +130,8 @@ private:
     FrameRun runState;
     std::unique_ptr<NumberColumnCache> calibrationFiles;
     mutable CalibrationPaths paths;
+    // The last frame stored was one of a continuous run (the next final frame ends that run).
+    bool runFramesSeen = false;
     // Set while takeFrame passes a frame on: the settings were taken at its entry.
     bool insideFrame = false;
 };

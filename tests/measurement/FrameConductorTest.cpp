@@ -344,3 +344,41 @@ TEST_F(FrameConductorTest, TheAutomaticFileIsOfferedByTheTriggerAndTheAcquisitio
         EXPECT_EQ(stored[0].raman, c.mode == RUNNING_MODE_RAMAN);
     }
 }
+
+// The frames of a continuous run are told as the run's, the one read as Stop ended it (the state
+// already idle, the final code) included, so its file goes to the run's folder; a single shot's
+// frame, before or after a run, is not.
+TEST_F(FrameConductorTest, TheFrameReadAsStopEndsARunIsTheRunsFrame)
+{
+    useMode(RUNNING_MODE_RAMAN);
+    choose([](FrameSettings &s) { s.excitation = 785.0; });
+    QList<FrameFollowUps> stored;
+    conductor.setFollowUpSink([&](const FrameFollowUps &next) {
+        if (next.stage == FrameFollowUps::Stored)
+            stored << next;
+    });
+    struct Step
+    {
+        const char *name;
+        int collect;
+        int code;
+        bool ofRun;
+    };
+    const Step steps[] = {
+        {"a single before the run", COLLECT_SINGLE, SpectrumCodeFinal, false},
+        {"the single's frame once idle", COLLECT_IDLE, SpectrumCodeFinal, false},
+        {"the run", COLLECT_CONTINUOUS, CollectTaskContinuous, true},
+        {"the run again", COLLECT_CONTINUOUS, CollectTaskContinuous, true},
+        {"the frame read as Stop ended it", COLLECT_IDLE, SpectrumCodeFinal, true},
+        {"a later frame while idle", COLLECT_IDLE, SpectrumCodeFinal, false},
+        {"a single after the run", COLLECT_SINGLE, SpectrumCodeFinal, false},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        stored.clear();
+        state.setCollectState(step.collect);
+        conductor.takeFrame({800, 850}, {0, 0}, {10, 20}, step.code);
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(stored[0].ofContinuousRun, step.ofRun);
+    }
+}

@@ -101,7 +101,7 @@ void PanelFrameView::startFollowUps(const FrameFollowUps &next)
             sequences.appendTimeSeriesSample();
         DataSourcePanel *recordPanel = panel.measuring.records->recordPanel();
         if (next.autoSave && recordPanel && recordPanel->isAutoSaving())
-            panel.saveAcquisitionAutomatically(next.code == CollectTaskContinuous);
+            panel.saveAcquisitionAutomatically(next.ofContinuousRun);
         return;
     }
 

@@ -30,6 +30,7 @@
 #include <QCheckBox>
 #include <QSignalSpy>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -579,6 +580,27 @@ TEST_F(RamanPipelineTest, AutomaticSavingWritesTheDisplayedSpectrum)
     ASSERT_EQ(files.size(), 2);
     for (const QString &file : files)
         EXPECT_EQ(pipelineLinesOf(QDir(folder).filePath(file)).size(), 1 + x.size()) << file.toStdString();
+}
+
+// The frame read as Stop ends a continuous run (the state idle by then, the final code) is the
+// run's: its automatic file lands in the run's folder with the others, not beside it.
+TEST_F(RamanPipelineTest, TheFrameAfterStopIsSavedInTheRunsFolder)
+{
+    const QString folder = TestSupport::makeTempDir("afterstop");
+    store()->setFastSavePath(folder);
+    childNamed<QComboBox>(*page->panel, "autoSaveCombo")->setCurrentIndex(1);
+    page->panel->findChild<QComboBox *>("saveFileModeCombo")->setCurrentIndex(0);
+    panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
+    run(s, CollectTaskContinuous);
+    run(s, CollectTaskContinuous);
+    panel->workbenchState().setCollectState(COLLECT_IDLE);
+    run(s, SpectrumCodeFinal);
+    const QStringList files = pipelineFilesUnder(folder);
+    ASSERT_GE(files.size(), 2);
+    const QString runFolder = QFileInfo(files.first()).path();
+    EXPECT_NE(runFolder, ".");
+    for (const QString &file : files)
+        EXPECT_EQ(QFileInfo(file).path(), runFolder) << file.toStdString();
 }
 
 // A Raman measurement of the default simulated spectrometer, end to end: the panel's acquisition
