@@ -104,8 +104,9 @@ void DataSource::replaceFirstWithLastAcquisition()
 
 int DataSource::indexOfLive() const
 {
-    const QUuid id = idOf(lastRecord);
-    return id.isNull() ? -1 : indexOfId(id);
+    // A frame without an id (no window made the live record) is the live record of the frames
+    // without one: it replaces the record it left, and the store does not grow frame by frame.
+    return indexOfId(idOf(lastRecord));
 }
 
 void DataSource::signalReplaced(const QUuid &previous, const QUuid &id)

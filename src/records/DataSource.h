@@ -59,10 +59,11 @@ public:
     bool lastAcquisitionLit() const { return lastLit; }
 
     // Puts the last acquisition in place of the live record, at the live record's index whatever
-    // was removed, imported or moved before it; while the store holds no record of its id (or the
-    // last acquisition has none) it is appended, which brings the live record back.
+    // was removed, imported or moved before it; while the store holds no record of its id it is
+    // appended, which brings the live record back.
     void replaceFirstWithLastAcquisition();
-    // Index of the live record (the record with the last acquisition's id), -1 when none.
+    // Index of the live record (the first record with the last acquisition's id, a missing id
+    // matching a record without one), -1 when none.
     int indexOfLive() const;
 
     // ---- the live record (DataSourceLive.cpp) ----

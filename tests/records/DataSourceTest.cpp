@@ -768,3 +768,23 @@ TEST_F(DataSourceTest, framesLandInTheLiveRecordWhateverCameBefore)
             EXPECT_EQ(at, store.count() - 1);
     }
 }
+
+// Frames without an id (no window made the live record) replace the record the last of them left,
+// never a record that has an id, and the store does not grow frame by frame.
+TEST_F(DataSourceTest, FramesWithoutAnIdReplaceOneAnotherOnly)
+{
+    DataSource store;
+    const QUuid imported = QUuid::createUuid();
+    store.append(makeArrays(7, 3), makeRecord(imported, "imported"));
+    for (int tag : {1, 2, 3}) {
+        SpectrumRecord record;
+        record[RecordKey::Name] = QString("frame %1").arg(tag);
+        store.setLastAcquisition(makeArrays(tag, 3), record);
+        store.commitLiveAcquisition();
+    }
+    ASSERT_EQ(store.count(), 2);
+    EXPECT_EQ(store.recordAt(0).value(RecordKey::Id).toUuid(), imported);
+    EXPECT_EQ(store.arraysOf(0).rawSpectra, makeArrays(7, 3).rawSpectra);
+    EXPECT_EQ(store.recordAt(1).value(RecordKey::Name).toString(), "frame 3");
+    EXPECT_EQ(store.arraysOf(1).rawSpectra, makeArrays(3, 3).rawSpectra);
+}
