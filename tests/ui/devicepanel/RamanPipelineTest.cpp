@@ -102,6 +102,16 @@ protected:
         panel->setChainSettings(host.chain.settings);
         panel->measurementStack().conductor().conductRaman(x, d, spectrum, code);
     }
+    // Automatic saving on, a separate file per frame under folder, and two frames of a continuous run.
+    void runSavingSeparateFiles(const QString &folder)
+    {
+        store()->setFastSavePath(folder);
+        childNamed<QComboBox>(*page->panel, "autoSaveCombo")->setCurrentIndex(1);
+        page->panel->findChild<QComboBox *>("saveFileModeCombo")->setCurrentIndex(0);
+        panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
+        run(s, CollectTaskContinuous);
+        run(s, CollectTaskContinuous);
+    }
     SpectrumArraySet last() const { return page->store.lastAcquisitionArrays(); }
     QString tablePath() const { return QDir(appDir).filePath("newWave.txt"); }
     QString intensityPath() const { return ramanCalibrationFilePath("Sim-1"); }
@@ -569,12 +579,7 @@ TEST_F(RamanPipelineTest, APendingCalibrationMeasuresOnTheUncalibratedAxisAndRun
 TEST_F(RamanPipelineTest, AutomaticSavingWritesTheDisplayedSpectrum)
 {
     const QString folder = TestSupport::makeTempDir("fast");
-    store()->setFastSavePath(folder);
-    childNamed<QComboBox>(*page->panel, "autoSaveCombo")->setCurrentIndex(1);
-    page->panel->findChild<QComboBox *>("saveFileModeCombo")->setCurrentIndex(0);
-    panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
-    run(s, CollectTaskContinuous);
-    run(s, CollectTaskContinuous);
+    runSavingSeparateFiles(folder);
     EXPECT_TRUE(DeviceSessionProbe::fastSaveBasePath(panel->session()).startsWith(folder + "/"));
     const QStringList files = pipelineFilesUnder(folder);
     ASSERT_EQ(files.size(), 2);
@@ -587,12 +592,7 @@ TEST_F(RamanPipelineTest, AutomaticSavingWritesTheDisplayedSpectrum)
 TEST_F(RamanPipelineTest, TheFrameAfterStopIsSavedInTheRunsFolder)
 {
     const QString folder = TestSupport::makeTempDir("afterstop");
-    store()->setFastSavePath(folder);
-    childNamed<QComboBox>(*page->panel, "autoSaveCombo")->setCurrentIndex(1);
-    page->panel->findChild<QComboBox *>("saveFileModeCombo")->setCurrentIndex(0);
-    panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
-    run(s, CollectTaskContinuous);
-    run(s, CollectTaskContinuous);
+    runSavingSeparateFiles(folder);
     panel->workbenchState().setCollectState(COLLECT_IDLE);
     run(s, SpectrumCodeFinal);
     const QStringList files = pipelineFilesUnder(folder);
