@@ -107,7 +107,7 @@ public:
     // The twelve arrays of record i (empty when i is outside the store).
     SpectrumArraySet arraysAt(int i) const;
 
-    // The last acquisition (setLastAcquisition), whether or not record 0 holds it yet.
+    // The last acquisition (setLastAcquisition), whether or not the live record holds it yet.
     const SpectrumArraySet &lastAcquisitionArrays() const { return lastArrays; }
     const SpectrumRecord &lastAcquisitionRecord() const { return lastRecord; }
 
