@@ -4,7 +4,9 @@
 // Continuous it checks that the command answered: a frame reached the record store, or the
 // operator was told something (a message box). A command that does neither within the ceiling is
 // the silent Single/Continuous: the run prints the steps before it and ends with status 2.
-// Every remote request must be answered too (status 3 otherwise).
+// A Continuous stopped (by the same button) while its run was under way but before its first
+// frame counts as answered: the operator ended it. Every remote request must be answered too
+// (status 3 otherwise).
 //   step <n> <what> frames <n> prompts <n>       (every 50 steps)
 //   session minutes <m> steps <n> singles <n> continuous <n> remote <n> silent 0
 // Arguments: [minutes] [seed]; scripts/mode-session.sh runs it.
@@ -99,7 +101,7 @@ int main(int argc, char *argv[])
     static Controller controller;
     static std::mt19937 draw(seed);
     static QStringList history;
-    static long long steps = 0, singles = 0, continuous = 0, remoteRequests = 0;
+    static long long steps = 0, singles = 0, continuous = 0, remoteRequests = 0, stoppedBeforeAFrame = 0;
     return ProgramStart::run(1, argv, [=](MainWindow *window) {
         const WindowPanelsProbe panels = panelsOf(window);
         QObject::connect(panels.dataSource, &DataSource::lastAcquisitionChanged, [] { ++frames; });
@@ -178,13 +180,21 @@ int main(int argc, char *argv[])
                 ++continuous;
                 const int runMs = 200 + int(draw() % 600);
                 auto *stopped = new bool(false);
-                begin(QString("menu continuous %1 ms").arg(runMs), [=] { return *stopped && answered() && idle(); });
+                auto *wasOn = new bool(false);
+                // Answered: frames came, the operator was told something, or the run was under way
+                // when Stop came (a stop before the first frame is the operator's own end).
+                begin(QString("menu continuous %1 ms").arg(runMs),
+                      [=] { return *stopped && idle() && (answered() || *wasOn); });
                 QAction *act = windowAction(window, "continueCollectAct");
                 act->trigger();
                 QTimer::singleShot(runMs, window, [=] {
                     // Stopped the way the operator stops it: the same button, while it runs.
-                    if (!idle())
+                    *wasOn = !idle();
+                    if (*wasOn) {
+                        if (frames == framesBefore)
+                            ++stoppedBeforeAFrame;
                         act->trigger();
+                    }
                     *stopped = true;
                 });
                 break;
@@ -236,9 +246,9 @@ int main(int argc, char *argv[])
             if (current->done()) {
                 if (clock->elapsed() >= qint64(minutes * 60000.0)) {
                     std::fprintf(stdout,
-                                 "session minutes %.1f steps %lld singles %lld continuous %lld remote %lld silent 0 "
-                                 "frames %lld prompts %d\n",
-                                 minutes, steps, singles, continuous, remoteRequests, frames,
+                                 "session minutes %.1f steps %lld singles %lld continuous %lld (stopped before a "
+                                 "frame %lld) remote %lld silent 0 frames %lld prompts %d\n",
+                                 minutes, steps, singles, continuous, stoppedBeforeAFrame, remoteRequests, frames,
                                  int(prompter.prompts.size()));
                     std::fflush(stdout);
                     _exit(0);
