@@ -245,7 +245,8 @@ void writeDoubles(const std::string &path, const float *values, size_t count)
 // For the side-by-side comparison (scripts/bench-peers.sh, which names the folder in
 // TARVEX_PEER_INPUTS): the model as saved, its input and labels, and what the network read
 // back from that file gives on them: the class probabilities of the forward pass, or the loss
-// of one training step. The peer computes the same from the same file.
+// of one training step and the weights it left (saved beside). The peer computes the same from
+// the same file.
 void writePeerOutputs(const NetWork &net, const char *name, int workers, const std::shared_ptr<DataBucket> &input,
                       const std::shared_ptr<DataBucket> &label, bool train)
 {
@@ -266,6 +267,8 @@ void writePeerOutputs(const NetWork &net, const char *name, int workers, const s
         read.setOptimizer(std::make_shared<SGD>(0.01f));
         const float loss = read.trainBatch(input, label);
         writeDoubles(out, &loss, 1);
+        // The weights that step left, for the peer to compare with its own step's.
+        read.saveModel(stem + "-after.modelx");
     } else {
         const auto probabilities = read.testBatch(input);
         writeDoubles(out, probabilities->values(), probabilities->getSize().totalSize());

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+
 int main(int argc, char **argv)
 {
     // OpenBLAS started on one thread, as in the program (no pool spinning beside the
@@ -21,6 +23,12 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // The OpenBLAS kernel our products ran: a comparison with a numpy peer holds only on the same one.
+    benchmark::AddCustomContext("openblas_kernel", BlasThreads::kernelName());
+    for (const char *name : {"OPENBLAS_CORETYPE", "OPENBLAS_L2_SIZE", "OPENBLAS_NUM_THREADS"}) {
+        const char *value = std::getenv(name);
+        benchmark::AddCustomContext(name, value ? value : "(unset)");
+    }
     benchmark::RunSpecifiedBenchmarks();
     // Libraries, connections and other Qt resources kept by the benchmarks end
     // here, while the application object they belong to still exists.

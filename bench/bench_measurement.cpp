@@ -127,8 +127,10 @@ BENCHMARK(BM_MeasurementPipeline)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The redraw of the acquired records with 1, 10 or 100 checked records (arg 1 = 0), against a
-// bare replot of the same curves (arg 1 = 1); target: at most 1.5 times the bare replot.
+// A live frame's redraw with 1, 10, 100 or 1,000 checked records (arg 1 = 0): the frame shown
+// and its live layer drawn, as every drawn frame of a continuous acquisition is; against a bare
+// replot of the same curves (arg 1 = 1). Targets: growing as the records do (O(N), a small
+// constant), at most 2 ms with 100 records, and 50 frames drawn a second (20 ms) with 1,000.
 static void BM_AcquiredRecordsRedraw(benchmark::State &state)
 {
     const int records = int(state.range(0));
@@ -151,6 +153,9 @@ static void BM_AcquiredRecordsRedraw(benchmark::State &state)
     for (auto _ : state) {
         if (state.range(1) == 0) {
             rig.page.spectrumPlotter().showAcquisition(&plot, DISPLAY_PROCESSED);
+            // The plotter draws at most once a screen refresh; a frame drawn draws this.
+            if (QCPLayer *live = plot.layer("live"))
+                live->replot();
         } else {
             plot.clearGraphs();
             for (int k = 0; k < records; ++k) {
@@ -163,6 +168,6 @@ static void BM_AcquiredRecordsRedraw(benchmark::State &state)
     state.counters["graphs"] = plot.graphCount();
 }
 BENCHMARK(BM_AcquiredRecordsRedraw)
-    ->ArgsProduct({{1, 10, 100}, {0, 1}})
+    ->ArgsProduct({{1, 10, 100, 1000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

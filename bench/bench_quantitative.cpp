@@ -1,3 +1,4 @@
+#include "app/BlasThreads.h"
 #include "quantitative/pca/PcaResult.h"
 #include "quantitative/pls/PlsModel.h"
 
@@ -5,6 +6,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -133,10 +135,10 @@ constexpr double OutputTolerance = 1e-6;
 // The environment of a Python peer.
 QProcessEnvironment peerEnvironment()
 {
-    // The machine's OpenBLAS overrides slow a current numpy down: the peer runs as its users run it.
+    // The peer's numpy calls the same OpenBLAS as our products: it keeps this process's kernel
+    // choice and cache size (OPENBLAS_CORETYPE, OPENBLAS_L2_SIZE, set or not), so both sides run
+    // the same kernel (scripts/bench-peers.sh takes a machine's overrides off both).
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("OPENBLAS_CORETYPE");
-    env.remove("OPENBLAS_L2_SIZE");
     // Our computations run on one thread: so does the peer's BLAS.
     for (const char *threads : {"OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "MKL_NUM_THREADS"})
         env.insert(threads, "1");
@@ -377,7 +379,13 @@ from sklearn.decomposition import PCA
 n, p = int(sys.argv[2]), int(sys.argv[3])
 X = np.fromfile(sys.argv[1]).reshape(n, p)
 PCA(svd_solver="full").fit_transform(X)
-print("ready", flush=True)
+kernel = "unknown"
+try:
+    from threadpoolctl import threadpool_info
+    kernel = next(i["architecture"] for i in threadpool_info() if i.get("internal_api") == "openblas")
+except Exception:
+    pass
+print("ready", kernel, flush=True)
 for line in sys.stdin:
     command, argument = line.split()
     if command == "batch":
@@ -486,8 +494,15 @@ static void BM_QuantitativePcaPairedScikitLearn(benchmark::State &state)
         return;
     }
     ConversingPeer peer(pcaScikitLearnServer, {xPath, QString::number(n), QString::number(p)});
-    if (peer.answer() != "ready") {
+    const QList<QByteArray> ready = peer.answer().split(' ');
+    if (ready.value(0) != "ready") {
         state.SkipWithError("the Python peer did not run");
+        return;
+    }
+    // Both sides call the same OpenBLAS: a row timed on two kernels compares the kernels.
+    if (ready.value(1) != "unknown" && ready.value(1).compare(BlasThreads::kernelName(), Qt::CaseInsensitive) != 0) {
+        state.SkipWithError(("the peer's OpenBLAS kernel (" + ready.value(1) + ") is not ours ("
+                             + BlasThreads::kernelName() + ")").constData());
         return;
     }
     // Our first call pays for OpenBLAS's first buffers, as the peer's paid for its imports.

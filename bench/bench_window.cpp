@@ -1,7 +1,11 @@
 // bench/window: the real window in Raman mode on the simulated spectrometer, a continuous
 // acquisition at 1 ms integration (tarvex_window_run, a process of its own with the program's
 // start-up). Reported per frame that reached the record store: the blocks allocated and the
-// processor time, and the cores the whole process kept busy (processor time / wall time).
+// processor time, and the cores the whole process kept busy (processor time / wall time); and
+// apart, the program's own part (the process less the simulated devices: their SDK calls and
+// their own threads), whose goal is at most half a core, and the simulated devices' part; the
+// plots' redraws a second ("drawn_per_s"). Arg: records checked beside the live curve (0 or
+// 1,000; goal with 1,000: at least 50 redraws a second).
 #include "BenchPaths.h"
 #include "ProgramHome.h"
 
@@ -24,14 +28,14 @@ void runWindow(benchmark::State &state)
         state.SkipWithError("tarvex_window_run is not built");
         return;
     }
-    double frames = 0, seconds = 0, allocations = 0, cpu = 0;
+    double frames = 0, seconds = 0, allocations = 0, cpu = 0, device = 0, drawn = 0;
     for (auto _ : state) {
         QTemporaryDir root;
         const QProcessEnvironment env = programHome(root.path(), WindowSourceDir);
         QProcess run;
         run.setProcessEnvironment(env);
         run.setStandardErrorFile(QProcess::nullDevice());
-        run.start(program, {"3000", "5000"});
+        run.start(program, {"3000", "5000", QString::number(state.range(0))});
         if (!run.waitForFinished(120000)) {
             run.kill();
             run.waitForFinished();
@@ -39,7 +43,7 @@ void runWindow(benchmark::State &state)
             return;
         }
         const QStringList said = QString::fromLocal8Bit(run.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
-        if (said.size() < 8 || said[0] != "frames") {
+        if (said.size() < 16 || said[0] != "frames") {
             state.SkipWithError(("the window run said: " + said.join(' ')).toLocal8Bit().constData());
             return;
         }
@@ -47,6 +51,8 @@ void runWindow(benchmark::State &state)
         seconds += said[3].toDouble();
         allocations += said[5].toDouble();
         cpu += said[7].toDouble();
+        device += said[13].toDouble();
+        drawn += said[15].toDouble();
     }
     if (frames <= 0)
         return;
@@ -54,6 +60,10 @@ void runWindow(benchmark::State &state)
     state.counters["allocations_per_frame"] = allocations / frames;
     state.counters["cpu_us_per_frame"] = cpu / frames * 1e6;
     state.counters["cores"] = cpu / seconds;
+    state.counters["program_cores"] = (cpu - device) / seconds;
+    state.counters["program_cpu_us_per_frame"] = (cpu - device) / frames * 1e6;
+    state.counters["device_cores"] = device / seconds;
+    state.counters["drawn_per_s"] = drawn / seconds;
 }
 
 } // namespace
@@ -62,4 +72,4 @@ static void BM_WindowRamanContinuous1ms(benchmark::State &state)
 {
     runWindow(state);
 }
-BENCHMARK(BM_WindowRamanContinuous1ms)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_WindowRamanContinuous1ms)->Arg(0)->Arg(1000)->Unit(benchmark::kSecond)->Iterations(1);

@@ -70,16 +70,16 @@ function(tarvex_code_text file out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# No widget reaches the SDK's registry, the serial spectrometer or the trigger board library
-# itself, in any spelling: the widgets below <source root>/ui take the device session's
-# spectrometers, models and accessories instead. Refused in a widget's file: an include of one of
-# those headers (by any path), the name of one of those classes (so a call of getInstance on it,
-# with or without spaces around "::", a using-declaration or a pointer to it), and any alias of one
-# of them declared in a header below the source root (using, typedef or #define). Fails naming
-# every such file and what it names.
+# No widget reaches the SDK's registry, its wrapper, the synchronised set of spectrometers, the
+# serial spectrometer or the trigger board library itself, in any spelling: the widgets below
+# <source root>/ui take the device session's spectrometers, models and accessories instead.
+# Refused in a widget's file: an include of one of those headers (by any path), the name of one of
+# those classes (so a call of getInstance on it, with or without spaces around "::", a
+# using-declaration or a pointer to it), and any alias of one of them declared in a header below
+# the source root (using, typedef or #define). Fails naming every such file and what it names.
 #   tarvex_check_widget_device_reach(<source root>)
 function(tarvex_check_widget_device_reach root)
-  set(classes SpectrometerManager SerialSpectrometer TriggerDevice)
+  set(classes SpectrometerManager SerialSpectrometer TriggerDevice DataSyncManager ZelSDKWrapper)
   set(word "[A-Za-z_][A-Za-z0-9_]*")
   set(space "[ \t\r\n]*")
   # The aliases the headers declare of those classes.

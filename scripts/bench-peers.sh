@@ -17,7 +17,7 @@
 # Every row names its peer, says whether it is the real library or a
 # transcription, and gives the largest difference between both sides' outputs on
 # the timed inputs (the network's rows: PyTorch run on the weights our benchmark saved, its
-# class probabilities or the loss of a training step within 1e-4 relative; the HQI bare
+# class probabilities, or the loss of a training step and the weights it left, within 1e-4 relative; the HQI bare
 # product's row: its products turned into scores by the same rule, against ours); a row
 # whose outputs differ fails the script. The peers are installed when missing
 # (scripts/bench/install-peers.sh: Debian's numpy, scipy, scikit-learn, PyTorch and LabPlot). Every peer runs on one BLAS thread, as our kernels do, but for
@@ -58,11 +58,20 @@ stop_load() {
 }
 trap 'stop_load; rm -rf "$work"' EXIT
 
-# The peers run as their users run them (without this machine's OpenBLAS
-# overrides), on one thread as ours.
+# Both sides run in one environment on every row: the same OpenBLAS kernel choice and cache
+# size, and one BLAS thread each (but for the rows that name their threads). Our kernels and
+# numpy call the same OpenBLAS, so a core type or cache size forced on one side only decides
+# the row. A machine's overrides (OPENBLAS_CORETYPE, OPENBLAS_L2_SIZE: some set them for older
+# OpenBLAS builds) are taken off both sides, so each runs the kernel OpenBLAS picks for this
+# processor, as a user's does; TARVEX_BENCH_BLAS_OVERRIDES=keep keeps them on both sides.
+if [ "${TARVEX_BENCH_BLAS_OVERRIDES:-}" = keep ]; then
+  blas_env=(env)
+else
+  blas_env=(env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE)
+fi
+threads_env=(OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 MKL_NUM_THREADS=1)
 python() {
-  env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 MKL_NUM_THREADS=1 \
-    /usr/bin/python3 "$peers" "$@"
+  "${blas_env[@]}" "${threads_env[@]}" /usr/bin/python3 "$peers" "$@"
 }
 rounds="${TARVEX_BENCH_ROUNDS:-5}"
 if [ -z "${TARVEX_BENCH_CPUS:-}" ]; then
@@ -72,6 +81,16 @@ fi
 pin=(taskset -c "$TARVEX_BENCH_CPUS")
 python check "$top/tests/processing/reference/baselines.txt"
 python inputs "$work"
+# The OpenBLAS kernel numpy runs in the peers' environment (ours is in the benchmark's context).
+peer_kernel="$("${blas_env[@]}" "${threads_env[@]}" /usr/bin/python3 -c '
+import numpy
+try:
+    from threadpoolctl import threadpool_info
+    print(next(i["architecture"] for i in threadpool_info() if i.get("internal_api") == "openblas"))
+except Exception:
+    print("unknown")')"
+# What both sides' environment holds, as one line for the table's foot.
+both_env="$("${blas_env[@]}" "${threads_env[@]}" /bin/sh -c 'for v in OPENBLAS_CORETYPE OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS OMP_NUM_THREADS MKL_NUM_THREADS; do eval "printf \"%s=%s \" $v \"\${$v-(unset)}\""; done')"
 export TARVEX_PEER_INPUTS="$work"
 filter='^peers/|BM_SequentialReadBandwidth|BM_StrayLightPerFrame/2048$|BM_QuantitativePlsFit$|BM_QuantitativePlsFitScikitLearnPeer|BM_QuantitativePcaPairedScikitLearn/'
 if [ -n "${TARVEX_BENCH_ROWS:-}" ]; then
@@ -82,7 +101,7 @@ if [ -n "${TARVEX_BENCH_ROWS:-}" ]; then
   export TARVEX_BENCH_ROWS TARVEX_BENCH_STARTUP=0
 fi
 ours() {
-  "${pin[@]}" "$bench" --benchmark_filter="$filter" --benchmark_min_time=0.3 --benchmark_format=json >"$1" 2>/dev/null
+  "${pin[@]}" "${blas_env[@]}" "${threads_env[@]}" "$bench" --benchmark_filter="$filter" --benchmark_min_time=0.3 --benchmark_format=json >"$1" 2>/dev/null
 }
 # Other programs busy on the rest of the machine while every row is measured: one
 # busy loop (a shell's `while :; do :; done`, processor only, no memory traffic of its own)
@@ -120,8 +139,7 @@ for run in $(seq 1 "$rounds"); do
   [ "$run" = 1 ] && count="$(python count "$work")"
   : >"$work/peers$run.txt"
   for row in $(seq 0 $((count - 1))); do
-    "${pin[@]}" env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 MKL_NUM_THREADS=1 \
-      /usr/bin/python3 "$peers" time-row "$work" "$row" >>"$work/peers$run.txt"
+    "${pin[@]}" "${blas_env[@]}" "${threads_env[@]}" /usr/bin/python3 "$peers" time-row "$work" "$row" >>"$work/peers$run.txt"
   done
   loads+=("$(cut -d' ' -f1-3 /proc/loadavg)")
 done
@@ -163,7 +181,7 @@ pool_loads=()
 pool_tries=()
 # The program's own BLAS threads (one per product, each worker its own), whatever this shell asks.
 pool_run() {
-  env -u TARVEX_PEER_INPUTS -u OPENBLAS_NUM_THREADS /usr/bin/python3 "$work/pool_run.py" "$bench" "$1" "$2" "$work/pool$1-$3.json"
+  "${blas_env[@]}" env -u TARVEX_PEER_INPUTS -u OPENBLAS_NUM_THREADS /usr/bin/python3 "$work/pool_run.py" "$bench" "$1" "$2" "$work/pool$1-$3.json"
 }
 for run in $(seq 1 "$pool_rounds"); do
   for try in 1 2 3; do
@@ -186,7 +204,7 @@ stop_load
 python compare "$work" >"$work/compare.txt"
 
 TARVEX_POOL_ROUNDS="$pool_rounds" TARVEX_LOAD_CPUS="$load_cpus" TARVEX_POOL_LOADS="$(IFS=';'; echo "${pool_loads[*]:-}")" \
-TARVEX_POOL_TRIES="$(IFS=';'; echo "${pool_tries[*]:-}")" \
+TARVEX_POOL_TRIES="$(IFS=';'; echo "${pool_tries[*]:-}")" TARVEX_PEER_KERNEL="$peer_kernel" TARVEX_BOTH_ENV="$both_env" \
 /usr/bin/python3 - "$work" "$rounds" "$TARVEX_BENCH_CPUS" "${loads[@]}" <<'PY'
 import json, os, statistics, sys
 work, rounds, cpus = sys.argv[1], int(sys.argv[2]), sys.argv[3]
@@ -332,6 +350,16 @@ for n, kind, size in PCA_ROWS:
 print("- cnnTrain/cnnForward: ours is the network with 1 or 4 workers, one batch of 8 (samples/s = 8 / time)")
 print()
 print("%d rounds, both sides pinned to processors %s" % (rounds, cpus))
+# Both sides' environment, the same on every row (the pool's rows keep the program's own BLAS
+# thread count), and the OpenBLAS kernel each side ran.
+kernels = {json.load(open(os.path.join(work, "ours%d.json" % r))).get("context", {}).get("openblas_kernel", "unknown")
+           for r in range(1, rounds + 1)}
+peer_kernel = os.environ.get("TARVEX_PEER_KERNEL", "unknown")
+print("environment of both sides on every row: %s" % os.environ.get("TARVEX_BOTH_ENV", "").strip())
+print("OpenBLAS kernel: ours %s, the peers' numpy %s" % ("/".join(sorted(kernels)), peer_kernel))
+if peer_kernel != "unknown" and {k.lower() for k in kernels} != {peer_kernel.lower()}:
+    differing.append("the two sides ran different OpenBLAS kernels (ours %s, the peers' %s)"
+                     % ("/".join(sorted(kernels)), peer_kernel))
 print("load average (1, 5, 15 min) after each round: %s" % "; ".join(sys.argv[4:]))
 load_cpus = os.environ.get("TARVEX_LOAD_CPUS", "none")
 print("other programs busy meanwhile: %s" % (
@@ -368,5 +396,6 @@ PY
 # TARVEX_BENCH_STARTUP_ROUNDS (9) interleaved rounds each (TARVEX_BENCH_STARTUP=0 skips it).
 if [ "${TARVEX_BENCH_STARTUP:-1}" != "0" ]; then
   echo
-  TARVEX_BENCH_CPUS="$TARVEX_BENCH_CPUS" TARVEX_BENCH_ROUNDS="${TARVEX_BENCH_STARTUP_ROUNDS:-9}" "$top/scripts/bench/startup-peers.sh"
+  "${blas_env[@]}" TARVEX_BENCH_CPUS="$TARVEX_BENCH_CPUS" TARVEX_BENCH_ROUNDS="${TARVEX_BENCH_STARTUP_ROUNDS:-9}" \
+    "$top/scripts/bench/startup-peers.sh"
 fi

@@ -499,18 +499,68 @@ def difference(a, b, tolerance=1e-6, judged=True):
 
 # The network is float32 on our side; PyTorch runs the same weights in float64.
 CNN_TOLERANCE = 1e-4
+# The step itself (weights after less before) is small beside the weights, so the float32
+# weights' rounding is a larger share of it.
+CNN_STEP_TOLERANCE = 1e-2
 
 
 def torch_outputs(folder, name, workers):
     """What PyTorch computes with the weights our benchmark saved (the model file as text) on
-    the batch it wrote: the class probabilities (cnnForward) or the loss of a step (cnnTrain)."""
+    the batch it wrote: the class probabilities (cnnForward), or for one SGD step (cnnTrain) its loss,
+    the weights before it and the weights it leaves."""
     stem = "%s/%s-%d" % (folder, name, workers)
     if not os.path.exists(stem + ".modelx"):
         return None
     import torch
     import torch.nn.functional as F
+    params = model_parameters(stem + ".modelx")
+    if name == "cnnTrain":
+        for p in params:
+            p.requires_grad_(True)
+    k1, b1, k2, b2, w1, c1, w2, c2 = params
+    x = torch.tensor(np.fromfile(stem + "-input.bin")).reshape(-1, 1, 4, 1801)
+    batch = x.shape[0]
+    t = torch.tensor(np.fromfile(stem + "-label.bin")).reshape(batch, -1)
+    relu = F.relu if name == "cnnForward" else network_relu()
+    h = F.max_pool2d(relu(F.conv2d(x, k1, b1, padding=1)), 2, 2, ceil_mode=True)
+    h = F.max_pool2d(relu(F.conv2d(h, k2, b2, padding=1)), 2, 2, ceil_mode=True)
+    h = relu(F.linear(h.reshape(batch, -1), w1, c1))
+    p = torch.softmax(F.linear(h, w2, c2), dim=1)
+    if name == "cnnForward":
+        return p.numpy().ravel()
+    # One step of plain SGD (learning rate 0.01, as the benchmark's network) on the mean loss.
+    loss = -(t * torch.log(p)).sum(dim=1).mean()
+    loss.backward()
+    with torch.no_grad():
+        after = [q - 0.01 * q.grad for q in params]
+    return float(loss), [q.detach().numpy().ravel() for q in params], [q.numpy().ravel() for q in after]
+
+
+def network_relu():
+    """The network's ReLU: max(0, x) forward, and backward a derivative of 1 where the input was
+    positive and 0.01 elsewhere (the network's rule, which keeps a unit that went dark learning);
+    PyTorch's own ReLU passes nothing back there."""
+    import torch
+
+    class Relu(torch.autograd.Function):
+        @staticmethod
+        def forward(ctx, x):
+            ctx.save_for_backward(x)
+            return x.clamp(min=0)
+
+        @staticmethod
+        def backward(ctx, grad):
+            (x,) = ctx.saved_tensors
+            return grad * torch.where(x > 0, torch.ones_like(x), torch.full_like(x, 0.01))
+
+    return Relu.apply
+
+
+def model_parameters(path):
+    """The network's weights and biases in a model file (as text), in PyTorch's layouts, float64."""
+    import torch
     params = []
-    for t in (line.split() for line in open(stem + ".modelx").read().splitlines()):
+    for t in (line.split() for line in open(path).read().splitlines()):
         if not t:
             continue
         if t[0] == "ConvolutionLayer":
@@ -524,17 +574,7 @@ def torch_outputs(folder, name, workers):
             inputs = (len(vals) - outs) // outs
             params.append(torch.tensor(vals[:outs * inputs].reshape(outs, inputs)))
             params.append(torch.tensor(vals[outs * inputs:]))
-    k1, b1, k2, b2, w1, c1, w2, c2 = params
-    x = torch.tensor(np.fromfile(stem + "-input.bin")).reshape(-1, 1, 4, 1801)
-    batch = x.shape[0]
-    t = torch.tensor(np.fromfile(stem + "-label.bin")).reshape(batch, -1)
-    h = F.max_pool2d(F.relu(F.conv2d(x, k1, b1, padding=1)), 2, 2, ceil_mode=True)
-    h = F.max_pool2d(F.relu(F.conv2d(h, k2, b2, padding=1)), 2, 2, ceil_mode=True)
-    h = F.relu(F.linear(h.reshape(batch, -1), w1, c1))
-    p = torch.softmax(F.linear(h, w2, c2), dim=1)
-    if name == "cnnForward":
-        return p.numpy().ravel()
-    return np.array([float(-(t * torch.log(p)).sum(dim=1).mean())])
+    return params
 
 
 def compare(folder):
@@ -558,10 +598,43 @@ def compare(folder):
             if theirs is None:
                 FAILED.append("no model")
                 text = "no model written"
+            elif name == "cnnForward":
+                text = "PyTorch (float64) on our saved weights and the same batch, class probabilities of the " \
+                       "batch (bound %.0e relative): %s" % (CNN_TOLERANCE, difference(mine, theirs, CNN_TOLERANCE))
             else:
-                what = "class probabilities of the batch" if name == "cnnForward" else "loss of one training step"
-                text = "PyTorch (float64) on our saved weights and the same batch, %s (bound %.0e relative): %s" % (
-                    what, CNN_TOLERANCE, difference(mine, theirs, CNN_TOLERANCE))
+                loss, before, after = theirs
+                stem = "%s/%s-%d" % (folder, name, n)
+                text = "PyTorch (float64) on our saved weights and the same batch, one SGD step (bound %.0e " \
+                       "relative): loss %s" % (CNN_TOLERANCE, difference(mine, np.array([loss]), CNN_TOLERANCE))
+                if not os.path.exists(stem + "-after.modelx"):
+                    FAILED.append("no weights after the step")
+                    text += "; no weights written after the step"
+                else:
+                    # Every layer's weights after the step, and the step itself (after less before,
+                    # against the largest change of the layer), so a wrong gradient shows even
+                    # where the step is small beside the weights.
+                    ours_after = [q.numpy().ravel() for q in model_parameters(stem + "-after.modelx")]
+                    names = ("conv1 kernels", "conv1 bias", "conv2 kernels", "conv2 bias", "fc1 weights",
+                             "fc1 bias", "fc2 weights", "fc2 bias")
+                    worst_weights = worst_step = 0.0
+                    for mine_q, before_q, after_q in zip(ours_after, before, after):
+                        if len(mine_q) != len(after_q):
+                            FAILED.append("weights of another shape")
+                            continue
+                        scale = max(float(np.max(np.abs(after_q))), 1e-300)
+                        worst_weights = max(worst_weights, float(np.max(np.abs(mine_q - after_q))) / scale)
+                        step = after_q - before_q
+                        worst_step = max(worst_step, float(np.max(np.abs((mine_q - before_q) - step)))
+                                         / max(float(np.max(np.abs(step))), 1e-300))
+                    if len(ours_after) != len(names):
+                        FAILED.append("another number of layers")
+                    if not worst_weights <= CNN_TOLERANCE:
+                        FAILED.append("weights %.3g relative" % worst_weights)
+                    if not worst_step <= CNN_STEP_TOLERANCE:
+                        FAILED.append("step %.3g relative" % worst_step)
+                    text += "; the weights after it, all %d layers' weights and biases: %.3g relative (bound %.0e); " \
+                            "the step itself (after less before): %.3g relative to each layer's largest change " \
+                            "(bound %.0e)" % (len(names), worst_weights, CNN_TOLERANCE, worst_step, CNN_STEP_TOLERANCE)
         elif name.startswith("hqi") and "bare" in label:
             # The bare product's result, turned into scores by the same rule, against ours.
             sxy = fn()

@@ -964,6 +964,14 @@ IP: %3</translation>
             <numerusform>%1: done, %2 devices found</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1：没有找到光谱仪，列出的是模拟光谱仪</source>
+        <translation>%1: no spectrometer found, the simulated spectrometer is listed instead</translation>
+    </message>
+    <message>
+        <source>%1：没有找到光谱仪，列出的是模拟光谱仪和%2个未确认的串口</source>
+        <translation>%1: no spectrometer found, the simulated spectrometer and %2 serial lines not yet confirmed are listed instead</translation>
+    </message>
 </context>
 <context>
     <name>CompensationDriftSetting</name>
@@ -2302,6 +2310,10 @@ per acquisition</translation>
     <message>
         <source>已连接</source>
         <translation>Connected</translation>
+    </message>
+    <message>
+        <source>光谱仪没有给出光谱</source>
+        <translation>The spectrometer gave no spectrum</translation>
     </message>
 </context>
 <context>
@@ -4591,6 +4603,18 @@ If the substance is correct, adjust its position and measure again</translation>
     <message>
         <source>计数</source>
         <translation>counts</translation>
+    </message>
+    <message>
+        <source>一机多光谱模式不可用：光谱仪每次读取只给出一条光谱，无法分成多条。</source>
+        <translation>Several spectra per device is not available: the spectrometer gives one spectrum per read, which cannot be split into several.</translation>
+    </message>
+    <message>
+        <source>一机多光谱模式不可用：所选光谱仪每次读取只给出一条光谱，无法分成多条。请在“光谱仪设置”中取消“一机多光谱模式”。</source>
+        <translation>Several spectra per device is not available: the selected spectrometer gives one spectrum per read, which cannot be split into several. Untick &quot;Several spectra per device&quot; in &quot;Spectrometer settings&quot;.</translation>
+    </message>
+    <message>
+        <source>分析服务已重新启动（%1）</source>
+        <translation>The analysis service was restarted (%1)</translation>
     </message>
 </context>
 <context>

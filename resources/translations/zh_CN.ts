@@ -963,6 +963,14 @@ IP:%3</translation>
             <numerusform>%1：完成，找到%2台设备</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1：没有找到光谱仪，列出的是模拟光谱仪</source>
+        <translation>%1：没有找到光谱仪，列出的是模拟光谱仪</translation>
+    </message>
+    <message>
+        <source>%1：没有找到光谱仪，列出的是模拟光谱仪和%2个未确认的串口</source>
+        <translation>%1：没有找到光谱仪，列出的是模拟光谱仪和%2个未确认的串口</translation>
+    </message>
 </context>
 <context>
     <name>CompensationDriftSetting</name>
@@ -2301,6 +2309,10 @@ IP:%3</translation>
     <message>
         <source>已连接</source>
         <translation>已连接</translation>
+    </message>
+    <message>
+        <source>光谱仪没有给出光谱</source>
+        <translation>光谱仪没有给出光谱</translation>
     </message>
 </context>
 <context>
@@ -4590,6 +4602,18 @@ IP:%3</translation>
     <message>
         <source>计数</source>
         <translation>计数</translation>
+    </message>
+    <message>
+        <source>一机多光谱模式不可用：光谱仪每次读取只给出一条光谱，无法分成多条。</source>
+        <translation>一机多光谱模式不可用：光谱仪每次读取只给出一条光谱，无法分成多条。</translation>
+    </message>
+    <message>
+        <source>一机多光谱模式不可用：所选光谱仪每次读取只给出一条光谱，无法分成多条。请在“光谱仪设置”中取消“一机多光谱模式”。</source>
+        <translation>一机多光谱模式不可用：所选光谱仪每次读取只给出一条光谱，无法分成多条。请在“光谱仪设置”中取消“一机多光谱模式”。</translation>
+    </message>
+    <message>
+        <source>分析服务已重新启动（%1）</source>
+        <translation>分析服务已重新启动（%1）</translation>
     </message>
 </context>
 <context>

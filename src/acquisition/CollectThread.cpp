@@ -77,6 +77,7 @@ CollectThread::CollectThread(const AcquisitionView *view, AcquisitionSink *sink,
     PinControl::registerMetaTypes();
     qRegisterMetaType<QVector<double>>("QVector<double>");
     syncMode.store(ConfigManager::getInstance()->getSpecParallelMode());
+    connect(this, &CollectThread::spectrometerNoFound, this, [this] { devicesLost.fetch_add(1); }, Qt::DirectConnection);
 }
 
 CollectThread::~CollectThread()
@@ -234,11 +235,18 @@ void CollectThread::abortSourceRead()
 void CollectThread::run()
 {
     collecting.store(true);
+    const int task = taskType.load();
+    const quint64 emittedBefore = emissions.load();
+    const quint64 lostBefore = devicesLost.load();
     // A stop that came between the start and this point leaves nothing to do.
     if (!stopRequested.load())
-        runTask(taskType.load());
-    if (stopRequested.exchange(false) && emissions.load() == emissionsAtStop.load())
+        runTask(task);
+    const bool stopped = stopRequested.exchange(false);
+    if (stopped && emissions.load() == emissionsAtStop.load())
         Q_EMIT stoppedWithoutSpectrum();
+    else if (!stopped && (task == TaskSingle || task == TaskDark) && emissions.load() == emittedBefore
+             && devicesLost.load() == lostBefore)
+        Q_EMIT endedWithoutSpectrum();
     collecting.store(false);
 }
 

@@ -222,6 +222,9 @@ Q_SIGNALS:
     void spectrometerNoFound();
     // The task ended by a stop request without a spectrum after it.
     void stoppedWithoutSpectrum();
+    // A single or dark acquisition ended without a spectrum, with no stop asked and no lost
+    // device told (spectrometerNoFound): nobody may be told that it was done.
+    void endedWithoutSpectrum();
 
 public Q_SLOTS:
     // Records a pin change for joint control: the first request with the same key,
@@ -421,6 +424,8 @@ private:
     // Spectra emitted, and their number when the stop was requested.
     std::atomic<quint64> emissions { 0 };
     std::atomic<quint64> emissionsAtStop { 0 };
+    // spectrometerNoFound told, counted: a task that told it has told why it has no spectrum.
+    std::atomic<quint64> devicesLost { 0 };
     // Ends the current source's read in flight (GUI thread); again while the task still runs,
     // for a read that began just as the stop came.
     void abortSourceRead();

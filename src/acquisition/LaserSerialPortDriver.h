@@ -33,4 +33,10 @@ public:
     // The bytes the last request got back, empty when nothing came back (or the driver keeps
     // none): what the log shows of the laser's answer.
     virtual std::string lastReply() const { return std::string(); }
+    // An off the laser did not confirm leaves its line on record (true) until an off on it is
+    // confirmed (false): every later way out opens that line again and sends the off anew, even
+    // after the port was closed. A driver that keeps no record has no line to reopen.
+    virtual void setOffUnconfirmed(bool unconfirmed) { (void)unconfirmed; }
+    // The line on record, empty when no unconfirmed off is pending.
+    virtual std::string unconfirmedOffPort() const { return std::string(); }
 };

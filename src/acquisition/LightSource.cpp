@@ -220,7 +220,10 @@ private:
             return HeldSwitch::unconfirmed(sent, QStringLiteral("answer %1").arg(switchAnswer));
         if (SpectrometerManager::getInstance()->getLaserState(deviceKey()) == 1)
             return HeldSwitch::unconfirmed(sent, QStringLiteral("taken, but the laser state read after it is 1 (on)"));
-        return {};
+        HeldSwitch done;
+        done.sent = sent;
+        done.reply = QStringLiteral("taken (answer 0), the laser state read after it is off");
+        return done;
     }
 
     const LightSourceContext &context;
@@ -335,7 +338,10 @@ public:
         driver->closeDevice(0, true);
         if (result != 0)
             return HeldSwitch::unconfirmed(offCommand(), QStringLiteral("result %1").arg(result));
-        return {};
+        HeldSwitch done;
+        done.sent = offCommand();
+        done.reply = QStringLiteral("result 0 (the laser's reply arrived)");
+        return done;
     }
     // The level is set on a device opened for it, whose closing switches the laser off.
     HeldPowerChange changeHeldPower(int power) override
@@ -408,12 +414,24 @@ public:
         driver->setPower(&state, power);
         return {};
     }
-    // Only an open port reaches the laser; a closed one sends nothing, so nothing is switched.
+    // Only an open port reaches the laser. A closed one is opened again when an off on it went
+    // unconfirmed (an acquisition's end, the scan or the operator's off closed it since): the
+    // laser may still emit, so every later way out sends the off anew. Otherwise nothing is sent.
     HeldSwitch releaseHeld(double) override
     {
         std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
-        if (!driver->isPortOpen())
-            return HeldSwitch::notFound();
+        if (!driver->isPortOpen()) {
+            const std::string pending = driver->unconfirmedOffPort();
+            if (pending.empty())
+                return HeldSwitch::notFound();
+            int state = NoState;
+            driver->scanPorts(&state, pending);
+            if (state != 0 || !driver->isPortOpen())
+                return HeldSwitch::unconfirmed(
+                    QStringLiteral("nothing (the line %1 of an off not confirmed earlier did not open again)")
+                        .arg(QString::fromStdString(pending)),
+                    QStringLiteral("nothing"));
+        }
         const HeldSwitch answer = sendOff();
         driver->switchOffAndClose();
         return answer;
@@ -431,7 +449,10 @@ public:
         FoundEmission found;
         state = NoState;
         const int on = driver->queryState(&state);
-        found.state = state == NoLaserFrame ? FoundEmission::Unread : on == 1 ? FoundEmission::On : FoundEmission::Off;
+        // Only a whole frame tells the state: a reply cut short or with its end missing leaves it
+        // unread, and the off goes out.
+        const bool read = state != NoLaserFrame && wholeFrame(driver->lastReply(), QueryReplySize);
+        found.state = !read ? FoundEmission::Unread : on == 1 ? FoundEmission::On : FoundEmission::Off;
         if (found.offSent()) {
             const HeldSwitch off = sendOff();
             found.sent = off.sent;
@@ -462,6 +483,9 @@ private:
     static constexpr int EmissionStatusOne = 41;
     // The state the driver maps the query's status 0 (not emitting) to.
     static constexpr int QueryNotEmitting = 41;
+    // 81 10 00 status data 81 11, and 81 10 02 status first(2) second(2) 81 11.
+    static constexpr std::size_t EmissionReplySize = 7;
+    static constexpr std::size_t QueryReplySize = 10;
     static QString offCommand() { return QStringLiteral("emission off (81 10 00 00 00 81 11)"); }
 
     // Emission off, its answer judged with a state read after it.
@@ -483,17 +507,36 @@ private:
                                                                 : QStringLiteral("the off's reply carries an unknown status");
         else if (offState != EmissionStatusZero && offState != EmissionStatusOne)
             fault = QStringLiteral("the off's reply carries a failure status");
+        else if (!wholeFrame(offReply, EmissionReplySize))
+            fault = QStringLiteral("the off's reply is no whole laser frame");
         int read = NoState;
         const int emitting = driver->queryState(&read);
-        reply += QStringLiteral(", state read ") + bytesText(driver->lastReply());
+        const std::string readReply = driver->lastReply();
+        reply += QStringLiteral(", state read ") + bytesText(readReply);
         // Read even after a failed off: the log then says whether the laser still emits.
         if (fault.isEmpty() && emitting == 1)
             fault = QStringLiteral("the state read after the off says emitting");
         else if (fault.isEmpty() && read != QueryNotEmitting)
             fault = QStringLiteral("the state read after the off does not say \"not emitting\"");
-        if (fault.isEmpty())
-            return {};
+        else if (fault.isEmpty() && !wholeFrame(readReply, QueryReplySize))
+            fault = QStringLiteral("the state read after the off is no whole laser frame");
+        // On record until an off is confirmed: the next way out opens the line again for it.
+        driver->setOffUnconfirmed(!fault.isEmpty());
+        if (fault.isEmpty()) {
+            HeldSwitch done;
+            done.sent = sent;
+            done.reply = reply;
+            return done;
+        }
         return HeldSwitch::unconfirmed(sent, reply + QStringLiteral(": ") + fault);
+    }
+
+    // A whole reply frame: its length, the start 81 10 and the end 81 11. A reply cut short, one
+    // with bytes too many, or one whose end is missing says nothing.
+    static bool wholeFrame(const std::string &reply, std::size_t size)
+    {
+        return reply.size() == size && static_cast<unsigned char>(reply[0]) == 0x81 && reply[1] == 0x10
+            && static_cast<unsigned char>(reply[size - 2]) == 0x81 && reply[size - 1] == 0x11;
     }
 
     void setEmission(bool on, int power)
@@ -569,7 +612,10 @@ public:
         driver->closeDevice(0);
         if (answer != 1)
             return HeldSwitch::unconfirmed(offCommand(), answerText(reply));
-        return {};
+        HeldSwitch done;
+        done.sent = offCommand();
+        done.reply = bytesText(reply);
+        return done;
     }
     // The module's status byte carries no emission bit this program can rely on: the off goes
     // out once, and its acknowledgement confirms it.

@@ -54,6 +54,12 @@ void LightsOut::reportRelease(const QString &lightName, const HeldSwitch &answer
                                           << "sent, no confirmation came from the device;"
                                           << (answer.reply.isEmpty() ? QStringLiteral("came back: nothing")
                                                                      : QStringLiteral("came back: ") + answer.reply);
+    // What went out and what came back are told with the off, so the log shows on what answer
+    // the laser counts as off.
+    else if (!answer.sent.isEmpty())
+        qCInfo(lightsOutLog).noquote() << "laser" << lightName + ':' << answer.sent << "sent, came back:"
+                                       << (answer.reply.isEmpty() ? QStringLiteral("nothing") : answer.reply) + ':'
+                                       << "switched off";
     else
         qCInfo(lightsOutLog).noquote() << "laser" << lightName << "switched off";
 }
@@ -75,7 +81,8 @@ void LightsOut::switchEverythingOff()
     // line: each gets the off, its answer told as above.
     if (drivers.laserSerialPort && laser != LaserInterfaceSerialPort) {
         std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
-        if (drivers.laserSerialPort->isPortOpen()) {
+        // Also one whose line was closed after an off it did not confirm: its line is opened again.
+        if (drivers.laserSerialPort->isPortOpen() || !drivers.laserSerialPort->unconfirmedOffPort().empty()) {
             const std::unique_ptr<LightSource> other =
                 createLightSource(LaserInterfaceSerialPort, drivers, LightSourceContext::none());
             reportRelease(other->name(), other->releaseHeld(LightSourceSession::EndReleaseUsbPower));
@@ -86,7 +93,8 @@ void LightsOut::switchEverythingOff()
         for (const SerialLaser::SlotOff &off : SerialLaser::instance().switchOffEveryOpenSlot()) {
             if (off.confirmed)
                 qCInfo(lightsOutLog).noquote() << "serial laser on" << off.port
-                                               << "emission off (bd a2 be) sent and confirmed; port closed";
+                                               << "emission off (bd a2 be) sent and confirmed (came back:"
+                                               << QString::fromLatin1(off.reply.toHex(' ')) + "); port closed";
             else
                 qCWarning(lightsOutLog).noquote()
                     << "serial laser on" << off.port

@@ -16,6 +16,8 @@ void LaserSerialPortAdapter::switchOffAndClose() { laser.switchOffAndClose(); }
 bool LaserSerialPortAdapter::isPortOpen() const { return laser.isPortOpen(); }
 int LaserSerialPortAdapter::queryState(int *state) { return laser.queryState(state); }
 std::string LaserSerialPortAdapter::lastReply() const { return laser.lastReply().toStdString(); }
+void LaserSerialPortAdapter::setOffUnconfirmed(bool unconfirmed) { laser.setOffUnconfirmed(unconfirmed); }
+std::string LaserSerialPortAdapter::unconfirmedOffPort() const { return laser.unconfirmedOffPort().toStdString(); }
 
 SerialLaserAdapter *SerialLaserAdapter::instance()
 {

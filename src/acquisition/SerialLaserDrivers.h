@@ -22,6 +22,8 @@ public:
     bool isPortOpen() const override;
     int queryState(int *state) override;
     std::string lastReply() const override;
+    void setOffUnconfirmed(bool unconfirmed) override;
+    std::string unconfirmedOffPort() const override;
 
 private:
     LaserSerialPort &laser;

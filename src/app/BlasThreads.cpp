@@ -32,6 +32,12 @@ int current()
     return openblas_get_num_threads();
 }
 
+const char *kernelName()
+{
+    const char *name = openblas_get_corename();
+    return name ? name : "";
+}
+
 void endIdlePoolAtStart()
 {
     const char *asked = std::getenv("OPENBLAS_NUM_THREADS");

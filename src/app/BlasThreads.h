@@ -19,6 +19,10 @@ void useThreads(int count);
 // The number OpenBLAS uses now.
 int current();
 
+// The name of the processor kernel OpenBLAS runs (what it picked for this processor, or what
+// OPENBLAS_CORETYPE forced), e.g. "Haswell": what a comparison with another OpenBLAS user states.
+const char *kernelName();
+
 // For the start of main, before any product: unless OPENBLAS_NUM_THREADS is given, ends the
 // threads OpenBLAS started when it was loaded (one per processor, each spinning for about a
 // tenth of a second before it sleeps: over a second of processor time at every start on a

@@ -85,10 +85,16 @@ QString CommandReport::acquisitionEnded(bool runGoesOn, const QString &why)
     return name.isEmpty() ? why : text("%1：%2").arg(name, why);
 }
 
-QString CommandReport::scanEnded(const QString &name, int found)
+QString CommandReport::scanEnded(const QString &name, int found, bool standIn, int serialLines)
 {
     startAfresh();
     runName.clear();
+    // The stand-in is no device found, nor is a serial line nobody has asked yet: the line says
+    // that they are what the list offers.
+    if (found <= 0 && standIn && serialLines > 0)
+        return text("%1：没有找到光谱仪，列出的是模拟光谱仪和%2个未确认的串口").arg(name).arg(serialLines);
+    if (found <= 0 && standIn)
+        return text("%1：没有找到光谱仪，列出的是模拟光谱仪").arg(name);
     if (found <= 0)
         return text("没有找到合适的光谱仪器设备");
     // "done" alone does not tell an operator whether the spectrometer just plugged in was seen.

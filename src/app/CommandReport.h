@@ -25,9 +25,11 @@ public:
     // The same for an acquisition whose frame was measured but means nothing: "<name>：<why>"
     // (the why alone when no command waits), also while a continuous run goes on.
     QString acquisitionEnded(bool runGoesOn, const QString &why);
-    // A device scan ended with this many entries listed: "<name>：完成，找到<n>台设备"; none is
-    // "没有找到合适的光谱仪器设备".
-    QString scanEnded(const QString &name, int found);
+    // A device scan ended with this many spectrometers found: "<name>：完成，找到<n>台设备"; none is
+    // "没有找到合适的光谱仪器设备", or, with the simulated spectrometer listed in their place (standIn),
+    // "<name>：没有找到光谱仪，列出的是模拟光谱仪", and with serial lines beside it that no spectrometer
+    // has answered on, "<name>：没有找到光谱仪，列出的是模拟光谱仪和<k>个未确认的串口".
+    QString scanEnded(const QString &name, int found, bool standIn = false, int serialLines = 0);
     // A command that ended at once with its own outcome text (the serial spectrometer's open and
     // close): the text is its report, as a refusal's is.
     QString told(const QString &outcome);

@@ -2,7 +2,6 @@
 #include "app/RegularFileReading.h"
 
 #include "app/ConfigManager.h"
-#include "devices/spectrometer/DataSyncManager.h"
 #include "app/FileUtilities.h"
 #include "devices/spectrometer/SpectrometerManager.h"
 #include "calibration/TwoLampCalibration.h"
@@ -164,12 +163,12 @@ RadiometricCalibrationStore::importCalibration(const QString &folder, const QStr
     return result;
 }
 
-QStringList RadiometricCalibrationStore::devicesInUse(const QString &selectedDevice, const DataSyncManager *synchronised)
+QStringList RadiometricCalibrationStore::devicesInUse(const QString &selectedDevice, const QStringList *synchronisedKeys)
 {
     // Working independently, only the selected spectrometer measures; its calibration stands alone.
     if (ConfigManager::getInstance()->getSpecParallelMode() != SyncIndependent)
-        if (synchronised)
-            return synchronised->getDeviceKeys();
+        if (synchronisedKeys)
+            return *synchronisedKeys;
     if (selectedDevice.isEmpty())
         return {};
     return {selectedDevice};

@@ -5,8 +5,6 @@
 #include <QStringList>
 #include <QVector>
 
-class DataSyncManager;
-
 // The stored two-lamp calibrations: one folder per calibration under the radiometric calibration
 // directory, one coefficient file per spectrometer in it. Names, listing, removal, reading and the
 // join of several spectrometers at their splice points. No widgets.
@@ -58,7 +56,7 @@ public:
 
     // The devices a measurement or an import covers: the synchronised group's keys (ordered by
     // first wavelength) when there is one and the spectrometers work in step, else the selected
-    // device alone (none when empty). synchronised: the group the device session hands out (null
-    // while none was built).
-    static QStringList devicesInUse(const QString &selectedDevice, const DataSyncManager *synchronised);
+    // device alone (none when empty). synchronisedKeys: the keys of the group the device session
+    // built (null while none was built).
+    static QStringList devicesInUse(const QString &selectedDevice, const QStringList *synchronisedKeys);
 };

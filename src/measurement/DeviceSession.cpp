@@ -448,6 +448,12 @@ void DeviceSession::forwardStoppedWithoutSpectrum(QObject *context, std::functio
         QObject::connect(collectThread, &CollectThread::stoppedWithoutSpectrum, context, std::move(receiver));
 }
 
+void DeviceSession::forwardEndedWithoutSpectrum(QObject *context, std::function<void()> receiver)
+{
+    if (collectThread)
+        QObject::connect(collectThread, &CollectThread::endedWithoutSpectrum, context, std::move(receiver));
+}
+
 void DeviceSession::forwardNoSpectrometer(QObject *context, std::function<void()> receiver)
 {
     if (collectThread)

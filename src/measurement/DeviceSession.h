@@ -163,6 +163,8 @@ public:
     void forwardNoSpectrometer(QObject *context, std::function<void()> receiver);
     // A task the stop ended with no spectrum after it, to the receiver.
     void forwardStoppedWithoutSpectrum(QObject *context, std::function<void()> receiver);
+    // A single or dark acquisition that ended without a spectrum, neither stopped nor lost.
+    void forwardEndedWithoutSpectrum(QObject *context, std::function<void()> receiver);
 
 private:
     // Tests reach the thread, the writer and the view through their probe (tests/common).

@@ -1,10 +1,12 @@
 #include "measurement/SessionSpectrometers.h"
 
 #include "measurement/SpectrometerModels.h"
+#include "devices/spectrometer/DataSyncManager.h"
 #include "devices/spectrometer/SPECTROMETER_DEVICE_INFO.h"
 #include "devices/spectrometer/SerialSpectrometer.h"
 #include "devices/spectrometer/SpectrometerManager.h"
 #include "devices/spectrometer/SpectrometerReturnCodes.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
 
 namespace {
 // An answer whose "already set" code means the device holds the value asked for.
@@ -58,7 +60,25 @@ int SessionSpectrometers::readMemorySlot(const QString &key, int slot, uint8_t *
 {
     return devices().readEEPROMSlot(key, slot, buffer, length);
 }
-std::shared_ptr<DataSyncManager> SessionSpectrometers::synchronisedSet() const { return devices().getDataSyncManager(); }
+bool SessionSpectrometers::hasSynchronisedSet() const { return devices().getDataSyncManager() != nullptr; }
+
+QStringList SessionSpectrometers::synchronisedKeys() const
+{
+    const std::shared_ptr<DataSyncManager> set = devices().getDataSyncManager();
+    return set ? set->getDeviceKeys() : QStringList();
+}
+
+QList<QVector<double>> SessionSpectrometers::synchronisedRanges() const
+{
+    const std::shared_ptr<DataSyncManager> set = devices().getDataSyncManager();
+    return set ? set->getDeviceRanges() : QList<QVector<double>>();
+}
+
+void SessionSpectrometers::spliceSynchronised(QVector<double> &spectrum) const
+{
+    if (const std::shared_ptr<DataSyncManager> set = devices().getDataSyncManager())
+        set->spliceThree(spectrum);
+}
 
 DeviceAnswer SessionSpectrometers::setIntegrationTime(const QString &key, uint32_t us)
 {
@@ -149,3 +169,5 @@ void SessionSpectrometers::serialInformation(char *text, int length) const
 }
 
 SpectrometerModels SessionSpectrometers::models() const { return SpectrometerModels(); }
+
+bool SessionSpectrometers::isOpenTimeout(int code) { return code == ZelSDKWrapper::ErrTimeout; }

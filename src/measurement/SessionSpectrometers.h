@@ -2,6 +2,7 @@
 
 #include "measurement/DeviceAnswer.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -9,7 +10,6 @@
 #include <cstdint>
 #include <memory>
 
-class DataSyncManager;
 class SpectrometerModels;
 struct SPECTROMETER_DEVICE_INFO;
 
@@ -50,8 +50,14 @@ public:
     int stm32Version(const QString &key, char *text, int length) const;
     int fpgaVersion(const QString &key, char *text, int length) const;
     int readMemorySlot(const QString &key, int slot, uint8_t *buffer, int length) const;
-    // The synchronised set of the spectrometers opened together (null while none was built).
-    std::shared_ptr<DataSyncManager> synchronisedSet() const;
+    // The synchronised set of the spectrometers opened together: whether one was built, its keys
+    // and the wavelength ranges of its devices in its order (both empty while none was built).
+    bool hasSynchronisedSet() const;
+    QStringList synchronisedKeys() const;
+    QList<QVector<double>> synchronisedRanges() const;
+    // The joins between the set's spectrometers in one spliced spectrum evened out (left as it is
+    // while no set was built).
+    void spliceSynchronised(QVector<double> &spectrum) const;
 
     // ---- writes, each answered ----------------------------------------------------------------
     // The stored integration time goes to the device again (a time already set is taken).
@@ -82,6 +88,8 @@ public:
     int addNetworkDevice(const char *model, const char *ip, int port);
     // The SDK's code, and the keys of the device that opened.
     int open(int index, QStringList &keys);
+    // The code of an open says the device did not answer in time (rather than refused).
+    static bool isOpenTimeout(int code);
     DeviceAnswer close(const QString &key);
     // Closes every device of a kind (a spectrometer kind).
     DeviceAnswer closeAll(int kind);

@@ -12,7 +12,6 @@
 #include "ui/mainwindow/MainWindow.h"
 #include "identification/PythonProcess.h"
 #include "startup/SimulatedScene.h"
-#include "platform/toupcam/ToupcamSim.h"
 #include "platform/zelsdk/ZelSDKWrapper.h"
 #include "startup/TerminationSignals.h"
 #include "platform/serialport/LineOffCommands.h"
@@ -135,11 +134,10 @@ int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindo
 
     // The stand-ins' scene before any device is opened.
     SimulatedScene::apply(qEnvironmentVariable("TARVEX_SIM_DEVICES"));
-    // The stand-ins log every call for the tests that read them; a program running for hours
-    // reads a frame (a call) a millisecond, so it keeps only the newest few thousand, which
-    // holds its memory flat (the whole log grew some 150 bytes a frame up to 30 MB).
+    // The spectrometers' stand-in logs every call for the tests that read it; a program running
+    // for hours reads a frame (a call) a millisecond, so it keeps only the newest few thousand,
+    // which holds its memory flat (the whole log grew some 150 bytes a frame up to 30 MB).
     ZelSDKWrapper::getInstance()->setCallLogLimit(ProgramStandInCallLog);
-    ToupcamSim::setCallLogLimit(int(ProgramStandInCallLog));
     // The lines the other instruments last worked on are theirs before the first laser scan.
     InstrumentLines::reserveStoredLines();
     // What a fast-save run of a killed start left in the fast-save folder (a torn last row,

@@ -16,8 +16,11 @@ CONFIG keys (all optional):
   foreign       true: replies begin 0x55 0xAA instead of 0x81 0x10
   off_status    the status byte of the reply to the emission off only
   off_reply_hex the reply to the emission off, sent as given (hex)
+  query_reply_hex  the reply to the state query, sent as given (hex)
   silent_commands  command codes left unanswered (the others are answered)
   stuck         true: the laser keeps its emission whatever it is sent
+  refuse_offs   n: the first n emission offs are refused (failure status 2) and the
+                laser keeps emitting; the offs after them are taken
 The laser keeps its emission (on/off) and the last power value it was sent.
 """
 import json
@@ -35,6 +38,7 @@ def main():
     status = config.get("status")
     emitting = bool(config.get("emitting", False))
     first, second = config.get("values", [1234, 567])
+    refusals_left = int(config.get("refuse_offs", 0))
     print("ready", flush=True)
     pending = bytearray()
     while True:
@@ -55,10 +59,17 @@ def main():
             if command in config.get("silent_commands", []):
                 continue
             is_off = command == 0x00 and len(frame) > 3 and frame[3] == 0x00
-            if command == 0x00 and len(frame) > 3 and not config.get("stuck"):
+            refused = is_off and refusals_left > 0
+            if refused:
+                refusals_left -= 1
+            elif command == 0x00 and len(frame) > 3 and not config.get("stuck"):
                 emitting = frame[3] == 0x01
             if is_off and "off_reply_hex" in config:
                 port.write(bytes.fromhex(config["off_reply_hex"]))
+                port.flush()
+                continue
+            if command == 0x02 and "query_reply_hex" in config:
+                port.write(bytes.fromhex(config["query_reply_hex"]))
                 port.flush()
                 continue
             head = b"\x55\xaa" if config.get("foreign") else b"\x81\x10"
@@ -70,6 +81,8 @@ def main():
                 shown = status if status is not None else 1
                 if is_off and "off_status" in config:
                     shown = config["off_status"]
+                if refused:
+                    shown = 2
                 reply = head + bytes([command, shown, 0x00]) + b"\x81\x11"
                 if config.get("extra_byte"):
                     reply += b"\x00"

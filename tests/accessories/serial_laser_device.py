@@ -25,6 +25,8 @@ CONFIG keys (all optional):
   raw            {"code": "hex"}: that reply sent as given, unframed
   late           {"code": seconds}: that reply sent only after so long
   emitting       true: the module emits from the start (default false)
+  refuse_offs    n: the first n emission offs are answered with the value 0 and the
+                 module keeps emitting; the offs after them are taken
 The module keeps its emission, power and voltage; 0xA5 answers the power set.
 """
 import json
@@ -81,6 +83,7 @@ def main():
     raw = {int(k): bytes.fromhex(v) for k, v in config.get("raw", {}).items()}
     late = {int(k): float(v) for k, v in config.get("late", {}).items()}
     setter_reply = config.get("setter_reply", 1)
+    refusals_left = int(config.get("refuse_offs", 0))
     state = {"power": 0.0, "voltage": 0.0, "emission": 1 if config.get("emitting") else 0}
     factory = bytes.fromhex(config["factory_hex"]) if "factory_hex" in config else bytes(range(90))
     power_coef = bytes.fromhex(config.get("power_coef_hex", "00" * 64))
@@ -115,9 +118,13 @@ def main():
             elif code == 0xAE:
                 data = bytes([config.get("position", 0x00)])
             elif code in (0xA1, 0xA2):
-                if setter_reply == 1:
-                    state["emission"] = 1 if code == 0xA1 else 0
-                data = bytes([setter_reply])
+                if code == 0xA2 and refusals_left > 0:
+                    refusals_left -= 1
+                    data = bytes([0])
+                else:
+                    if setter_reply == 1:
+                        state["emission"] = 1 if code == 0xA1 else 0
+                    data = bytes([setter_reply])
             elif code == 0xA4:
                 state["power"] = struct.unpack("<d", body[2:10])[0]
                 data = bytes([setter_reply])

@@ -1,5 +1,23 @@
 #include "FakeLaserSerialPort.h"
 
+namespace {
+// 81 10 command status ... 81 11, as the laser frames its replies.
+std::string fakeLaserReply(int command, int status, bool query)
+{
+    std::string reply {char(0x81), char(0x10), char(command), char(status)};
+    if (query)
+        reply += std::string {char(0x04), char(0xD2), char(0x02), char(0x37)};
+    else
+        reply += char(0x00);
+    return reply + std::string {char(0x81), char(0x11)};
+}
+
+int fakeQueryStatus(int replyState, bool fallback)
+{
+    return replyState == 0 || replyState == 1 ? (fallback ? 1 : 0) : replyState;
+}
+} // namespace
+
 void FakeLaserSerialPort::scanPorts(int *state, const std::string &port)
 {
     log.call(QString("scanPorts(%1)").arg(QString::fromStdString(port)));
@@ -18,6 +36,7 @@ void FakeLaserSerialPort::setEmission(int *state, bool on)
         return;
     emission = on;
     log.level(emission, power);
+    last = replyState.load() == -1 ? std::string() : fakeLaserReply(0x00, replyState.load(), false);
     switch (replyState.load()) {
     case -1: *state = -1; break;
     case 0: *state = 42; break;
@@ -37,6 +56,7 @@ int FakeLaserSerialPort::setPower(int *state, int value)
         return 0;
     power = value;
     log.level(emission, power);
+    last = replyState.load() == -1 ? std::string() : fakeLaserReply(0x01, replyState.load(), false);
     const int reply = replyState.load();
     *state = reply == 0 ? 0 : reply;
     return reply;
@@ -57,6 +77,7 @@ int FakeLaserSerialPort::queryState(int *state)
     log.call("queryState");
     if (!open.load())
         return 0;
+    last = replyState.load() == -1 ? std::string() : fakeLaserReply(0x02, fakeQueryStatus(replyState.load(), emission), true);
     switch (replyState.load()) {
     case -1: *state = -1; return 0;
     case 2: *state = 31; return 0;

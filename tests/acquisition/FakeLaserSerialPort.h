@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "LaserCallLog.h"
 #include "acquisition/LaserSerialPortDriver.h"
 
@@ -17,6 +19,10 @@ public:
     bool isPortOpen() const override { return open.load(); }
     // The laser tells its emission (status 1 on, 0 off); a failure state byte answers that status.
     int queryState(int *state) override;
+    // The bytes a laser in this state would have answered the last request with.
+    std::string lastReply() const override { return last; }
+    void setOffUnconfirmed(bool unconfirmed) override { pending = unconfirmed && open.load(); }
+    std::string unconfirmedOffPort() const override { return pending ? "fake" : std::string(); }
 
     std::atomic<bool> answering { true };
     std::atomic<bool> open { false };
@@ -25,5 +31,7 @@ public:
 
 private:
     bool emission = false;
+    bool pending = false;
+    std::string last;
     double power = 0.0;
 };

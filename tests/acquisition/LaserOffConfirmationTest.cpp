@@ -19,6 +19,9 @@
 #include <QJsonObject>
 #include <QThread>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 const char *kSerialLaserScript = "tests/accessories/serial_laser_device.py";
@@ -62,6 +65,8 @@ struct Reply532
     bool confirmed;
     // Texts the log of an unconfirmed off holds: what came back and why it is no confirmation.
     QStringList told;
+    // The state query's reply tells nothing: the scan cannot read the state before its off.
+    bool unreadAtScan = false;
 };
 
 const QList<Reply532> &replies532()
@@ -78,6 +83,14 @@ const QList<Reply532> &replies532()
         {"a foreign frame", {{"off_reply_hex", "55aa0001008111"}}, false, {"55 aa 00 01 00 81 11", "no laser frame"}},
         {"no reply", {{"silent_commands", QJsonArray {0}}}, false, {"off answered nothing", "no reply to the off"}},
         {"still emitting", {{"stuck", true}}, false, {"81 10 02 01", "says emitting"}},
+        {"the frame cut short", {{"off_reply_hex", "81100001"}}, false, {"off answered 81 10 00 01,", "no laser frame"}},
+        {"unframed bytes", {{"off_reply_hex", "0101"}}, false, {"off answered 01 01,", "no laser frame"}},
+        {"a frame whose end is missing", {{"off_reply_hex", "81100001000000"}}, false,
+         {"81 10 00 01 00 00 00", "no whole laser frame"}},
+        {"the query's frame in answer to the off", {{"off_reply_hex", "8110020004d202378111"}}, false,
+         {"81 10 02 00 04 d2 02 37 81 11", "no laser frame"}},
+        {"the state read cut short", {{"query_reply_hex", "81100200"}}, false,
+         {"state read 81 10 02 00:", "state read after the off is no whole laser frame"}, true},
     };
     return table;
 }
@@ -151,7 +164,7 @@ TEST_F(LaserOffConfirmationTest, TheScanTellsAnUnconfirmedOffOfTheSerialPortLase
             EXPECT_FALSE(line.contains("switched off")) << line.toStdString();
             for (const QString &told : c.told)
                 EXPECT_TRUE(line.contains(told)) << line.toStdString();
-            EXPECT_EQ(host.tips(), QStringList {kFoundOnUnconfirmedTip});
+            EXPECT_EQ(host.tips(), QStringList {c.unreadAtScan ? kUnreadUnconfirmedTip : kFoundOnUnconfirmedTip});
             EXPECT_EQ(unconfirmedSignals, 1);
         }
         EXPECT_FALSE(laserSerialPort.isPortOpen());
@@ -177,6 +190,10 @@ const QList<ReplyModule> &moduleReplies()
         {"error value 3", {{"raw", QJsonObject {{"162", "bd03be"}}}}, false, "bd 03 be"},
         {"the request echoed", {{"raw", QJsonObject {{"162", "bda2be"}}}}, false, "bd a2 be"},
         {"no reply", {{"silent", QJsonArray {0xA2}}}, false, "answered nothing"},
+        {"the frame cut short", {{"raw", QJsonObject {{"162", "bd01"}}}}, false, "answered bd 01,"},
+        {"unframed bytes", {{"raw", QJsonObject {{"162", "0101"}}}}, false, "answered 01 01,"},
+        {"a frame with more in it", {{"raw", QJsonObject {{"162", "bd0101be"}}}}, false, "answered bd 01 01,"},
+        {"bytes before the frame", {{"raw", QJsonObject {{"162", "01bd01be"}}}}, false, "answered 01 bd 01,"},
     };
     return table;
 }
@@ -268,6 +285,68 @@ TEST_F(LaserOffConfirmationTest, AnAcquisitionsUnconfirmedOffIsToldToTheOperator
     }
 }
 
+// Every answer of the table through an acquisition's end: told "switched off" only when the
+// laser's whole frame said so.
+TEST_F(LaserOffConfirmationTest, EveryAnswerToAnAcquisitionsOffIsJudgedAsItsFrameSays)
+{
+    for (const Reply532 &c : replies532()) {
+        SCOPED_TRACE(c.what);
+        port532.stop();
+        ASSERT_TRUE(port532.start(emitting(c.config), kPortLaserScript));
+        CategoryLog log("tarvex.lights.session", false);
+        {
+            LightSourceSession session(createLightSource(2, drivers(), LightSourceContext::none()));
+            session.switchOn(100);
+        }
+        ASSERT_EQ(log.lines().size(), 1);
+        const QString line = log.lines()[0];
+        if (c.confirmed) {
+            EXPECT_TRUE(line.endsWith("switched off: the acquisition ended")) << line.toStdString();
+        } else {
+            EXPECT_TRUE(line.contains("not confirmed")) << line.toStdString();
+            for (const QString &told : c.told)
+                EXPECT_TRUE(line.contains(told)) << line.toStdString();
+        }
+        EXPECT_EQ(laserSerialPort.unconfirmedOffPort().isEmpty(), c.confirmed);
+    }
+    for (const ReplyModule &c : moduleReplies()) {
+        SCOPED_TRACE(c.what);
+        stm.stop();
+        ASSERT_TRUE(stm.start(c.config, kSerialLaserScript));
+        ASSERT_EQ(serialLaser.enumerateDevices(), 1);
+        CategoryLog log("tarvex.lights.session", false);
+        {
+            LightSourceSession session(createLightSource(3, drivers(), LightSourceContext::none()));
+            session.switchOn(100);
+        }
+        ASSERT_EQ(log.lines().size(), 1);
+        const QString line = log.lines()[0];
+        if (c.confirmed)
+            EXPECT_TRUE(line.endsWith("switched off: the acquisition ended")) << line.toStdString();
+        else
+            EXPECT_TRUE(line.contains("not confirmed") && line.contains(c.cameBack)) << line.toStdString();
+        EXPECT_FALSE(serialLaser.isDeviceOpen(0));
+    }
+}
+
+// The driver itself: an acknowledgement is one whole short frame whose value is 1; the value 1
+// in any other bytes acknowledges nothing.
+TEST_F(LaserOffConfirmationTest, TheModuleDriverTakesOnlyAWholeFrameAsAnAcknowledgement)
+{
+    for (const ReplyModule &c : moduleReplies()) {
+        SCOPED_TRACE(c.what);
+        stm.stop();
+        ASSERT_TRUE(stm.start(c.config, kSerialLaserScript));
+        ASSERT_EQ(serialLaser.enumerateDevices(), 1);
+        ASSERT_EQ(serialLaser.openDevice(0), 1);
+        EXPECT_EQ(serialLaser.setLaserEnable(0, false), c.confirmed ? 1 : 3);
+        // At the program's last switch-off too.
+        const std::vector<SerialLaser::SlotOff> offs = serialLaser.switchOffEveryOpenSlot();
+        ASSERT_EQ(offs.size(), 1u);
+        EXPECT_EQ(offs[0].confirmed, c.confirmed);
+    }
+}
+
 // ---- the program's last switch-off -----------------------------------------------------------
 
 // LightsOut runs on the program's own drivers, which find their lasers among the listed ports.
@@ -284,6 +363,8 @@ protected:
     {
         SerialLaser::instance().switchOffAndCloseAll();
         LaserSerialPort::instance().switchOffAndClose();
+        // An off left unconfirmed by a test is no laser of the next one.
+        LaserSerialPort::instance().setOffUnconfirmed(false);
         qputenv("TARVEX_EXTRA_SERIAL_PORTS", previousExtra);
         OneShotFixture::TearDown();
     }
@@ -351,7 +432,8 @@ TEST_F(LightsOutTest, EachConnectedDeviceIsToldWhatHappenedToIt)
         if (configured == 3)
             EXPECT_TRUE(lines[0].endsWith("switched off")) << lines[0].toStdString();
         else
-            EXPECT_TRUE(lines[0].contains("serial laser on " + stm.portName() + " emission off (bd a2 be) sent and confirmed"))
+            EXPECT_TRUE(lines[0].contains("serial laser on " + stm.portName()
+                                          + " emission off (bd a2 be) sent and confirmed (came back: bd 01 be)"))
                 << lines[0].toStdString();
         EXPECT_EQ(stm.requests(0xA2).size(), offs + 1);
         EXPECT_FALSE(SerialLaser::instance().isDeviceOpen(0));
@@ -394,6 +476,112 @@ TEST_F(LightsOutTest, AnOffTheLaserAcknowledgedWithoutTheLockIsNotToldAsNoDevice
     EXPECT_TRUE(lines[0].endsWith("switched off")) << lines[0].toStdString();
     EXPECT_FALSE(lines[0].contains("no device answered"));
     EXPECT_FALSE(LaserSerialPort::instance().isPortOpen());
+}
+
+// A laser that refused its first off, after each way the program switches it off (the scan on
+// opening, an acquisition's end, the operator's off): the program's last switch-off sends the
+// off again, even though its line was closed since, and tells what went out and what came back.
+TEST_F(LightsOutTest, ALaserThatRefusedItsOffIsSwitchedOffAgainAtTheEnd)
+{
+    const CollectThread::LaserDrivers program = CollectThread::programLaserDrivers();
+    struct Path
+    {
+        const char *name;
+        std::function<void(int laser)> run;
+    };
+    const std::vector<Path> paths {
+        {"the scan on opening",
+         [&](int laser) {
+             CollectThread thread(&host, program);
+             thread.scanLasers();
+             (void)laser;
+         }},
+        {"an acquisition's end",
+         [&](int laser) {
+             LightSourceSession session(createLightSource(laser, program, LightSourceContext::none()));
+             session.switchOn(100);
+         }},
+        {"the operator's off",
+         [&](int laser) {
+             const std::unique_ptr<LightSource> light = createLightSource(laser, program, LightSourceContext::none());
+             ASSERT_EQ(light->holdOn(50).kind, HeldSwitch::Switched);
+             EXPECT_FALSE(light->releaseHeld(1.0).confirmed);
+         }},
+    };
+    for (const Path &path : paths) {
+        SCOPED_TRACE(path.name);
+        {
+            SCOPED_TRACE("the 532 laser");
+            SerialDeviceSimulator port532;
+            ASSERT_TRUE(port532.start(QJsonObject {{"emitting", true}, {"refuse_offs", 1}}, kPortLaserScript));
+            listOnly({port532.portName()});
+            config->setLaser(2);
+            path.run(2);
+            EXPECT_FALSE(LaserSerialPort::instance().isPortOpen());
+            EXPECT_EQ(LaserSerialPort::instance().unconfirmedOffPort(), port532.portName());
+            // The configured laser, and one the setting no longer names (the spectrometer's own
+            // laser of no spectrometer: nothing else to switch).
+            LightsOut::setSpectrometer(QString(), false);
+            for (int configured : {2, 0}) {
+                SCOPED_TRACE(configured);
+                if (configured == 0) {
+                    ASSERT_TRUE(port532.start(QJsonObject {{"emitting", true}, {"refuse_offs", 1}}, kPortLaserScript));
+                    listOnly({port532.portName()});
+                    config->setLaser(2);
+                    path.run(2);
+                    ASSERT_FALSE(LaserSerialPort::instance().unconfirmedOffPort().isEmpty());
+                }
+                config->setLaser(configured);
+                const int before = port532.requests().size();
+                const QStringList lines = lightsOutLines();
+                ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+                EXPECT_TRUE(lines[0].endsWith("switched off")) << lines[0].toStdString();
+                EXPECT_TRUE(lines[0].contains("81 10 00 00 00 81 11")) << lines[0].toStdString();
+                EXPECT_TRUE(lines[0].contains("came back: off answered 81 10 00 01 00 81 11")) << lines[0].toStdString();
+                EXPECT_TRUE(port532.waitForRequests(before + 2).mid(before).contains(kOff532));
+                EXPECT_TRUE(LaserSerialPort::instance().unconfirmedOffPort().isEmpty());
+                EXPECT_FALSE(LaserSerialPort::instance().isPortOpen());
+                // Confirmed once, it is not sent again.
+                EXPECT_EQ(lightsOutLines(), QStringList());
+                port532.stop();
+            }
+        }
+        {
+            SCOPED_TRACE("the USB-to-serial module");
+            SerialDeviceSimulator stm;
+            ASSERT_TRUE(stm.start(QJsonObject {{"emitting", true}, {"refuse_offs", 1}}, kSerialLaserScript));
+            listOnly({stm.portName()});
+            config->setLaser(3);
+            ASSERT_EQ(SerialLaser::instance().enumerateDevices(), 1);
+            path.run(3);
+            const int offs = stm.requests(0xA2).size();
+            const QStringList lines = lightsOutLines();
+            ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+            EXPECT_TRUE(lines[0].endsWith("switched off")) << lines[0].toStdString();
+            EXPECT_TRUE(lines[0].contains("emission off (bd a2 be) sent, came back: bd 01 be")) << lines[0].toStdString();
+            EXPECT_EQ(stm.requests(0xA2).size(), offs + 1);
+        }
+    }
+}
+
+// A line of an unconfirmed off that no longer opens: nothing can go out, and the end says so
+// instead of keeping quiet.
+TEST_F(LightsOutTest, AnUnconfirmedOffWhoseLineIsGoneIsToldAtTheEnd)
+{
+    const CollectThread::LaserDrivers program = CollectThread::programLaserDrivers();
+    SerialDeviceSimulator port532;
+    ASSERT_TRUE(port532.start(QJsonObject {{"emitting", true}, {"refuse_offs", 5}}, kPortLaserScript));
+    listOnly({port532.portName()});
+    config->setLaser(2);
+    const std::unique_ptr<LightSource> light = createLightSource(2, program, LightSourceContext::none());
+    ASSERT_EQ(light->holdOn(50).kind, HeldSwitch::Switched);
+    EXPECT_FALSE(light->releaseHeld(1.0).confirmed);
+    const QString line = port532.portName();
+    port532.stop();
+    const QStringList lines = lightsOutLines();
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains("not confirmed") && lines[0].contains(line)) << lines[0].toStdString();
+    EXPECT_FALSE(lines[0].contains("switched off")) << lines[0].toStdString();
 }
 
 } // namespace

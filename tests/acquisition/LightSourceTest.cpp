@@ -315,6 +315,53 @@ TEST_F(LightSourceTest, AHeldLaserIsOffOnlyWhenItsDeviceSaysSo)
     usbLaser.found.store(1);
 }
 
+// The same answers at an acquisition's end: the end's log says "switched off" only for an off the
+// device confirmed. A laser whose off went unconfirmed there is sent the off again by its next
+// release (the operator's off, or the program's last switch-off), which opens it anew.
+TEST_F(LightSourceTest, AnAcquisitionsEndAndTheNextReleaseJudgeTheOffAsTheDeviceAnswered)
+{
+    const struct
+    {
+        const char *what;
+        int laser;
+        std::function<void()> answer;
+        bool confirmed;
+        QString reply;
+    } cases[] = {
+        {"USB laser, done", 1, [] {}, true, {}},
+        {"USB laser, no reply", 1, [this] { usbLaser.enableResult.store(3); }, false, "result 3"},
+        {"USB laser, not open", 1, [this] { usbLaser.enableResult.store(2); }, false, "result 2"},
+        {"spectrometer laser, taken and read off", 0, [] {}, true, {}},
+        {"spectrometer laser, refused", 0, [this] { sdk->failNext(0, "setLaserSwitch", 7); }, false, "answer 7"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        clearAll();
+        usbLaser.enableResult.store(0);
+        usbLaser.found.store(1);
+        {
+            CategoryLog said("tarvex.lights.session", false);
+            {
+                LightSourceSession session(createLightSource(c.laser, fakeDrivers(), lights));
+                session.switchOn(90);
+                c.answer();
+            }
+            ASSERT_EQ(said.lines().size(), 1);
+            const QString line = said.lines()[0];
+            if (c.confirmed) {
+                EXPECT_TRUE(line.endsWith("switched off: the acquisition ended")) << line.toStdString();
+            } else {
+                EXPECT_TRUE(line.contains("not confirmed") && line.contains(c.reply)) << line.toStdString();
+            }
+        }
+        // The device takes the off now: the next release sends it and it is confirmed.
+        usbLaser.enableResult.store(0);
+        const HeldSwitch again = createLightSource(c.laser, fakeDrivers(), lights)->releaseHeld(1.0);
+        EXPECT_EQ(again.kind, HeldSwitch::Switched);
+        EXPECT_TRUE(again.confirmed) << again.reply.toStdString();
+    }
+}
+
 TEST_F(LightSourceTest, AHeldLaserThatDoesNotAnswerIsNotFound)
 {
     usbLaser.found.store(0);

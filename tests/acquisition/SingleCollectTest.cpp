@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 
@@ -186,6 +187,38 @@ TEST_F(SingleCollectTest, AFailedReadEndsWithoutAnEmission)
         EXPECT_TRUE(receiver.emissions.isEmpty()) << average;
         EXPECT_EQ(receiver.noSpectrometer, 1) << average;
         EXPECT_GE(readCount(), 1) << average;
+    }
+}
+
+// A single that ends without a spectrum, neither stopped nor with its device lost, says so, so that
+// nobody reports it done; a single with its spectrum and one whose read failed (told as a lost
+// device, with its own report) do not say it as well.
+TEST_F(SingleCollectTest, ASingleWithoutASpectrumSaysSo)
+{
+    auto thread = makeOneShotThread();
+    std::atomic<int> endedWithout {0};
+    // Counted where it is emitted, in the thread's worker.
+    QObject::connect(thread.get(), &CollectThread::endedWithoutSpectrum, [&] { ++endedWithout; });
+    const struct
+    {
+        const char *what;
+        std::function<void()> read;
+        int emitted;
+        int lost;
+        int without;
+    } cases[] = {
+        {"a whole frame", [&] { sdk->queueFrames(0, {ramp(Pixels, 1500.0, 25.0)}); }, 1, 0, 0},
+        {"a failed read", [&] { sdk->queueZeroReads(0, 1); }, 0, 1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        endedWithout.store(0);
+        EmissionReceiver receiver(thread.get());
+        c.read();
+        runTask(thread.get(), CollectThread::TaskSingle);
+        EXPECT_EQ(receiver.emissions.size(), c.emitted);
+        EXPECT_EQ(receiver.noSpectrometer, c.lost);
+        EXPECT_EQ(endedWithout.load(), c.without);
     }
 }
 

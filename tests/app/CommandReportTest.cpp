@@ -46,6 +46,11 @@ TEST(CommandReport, ScansReportWhatTheyFound)
         {"scan finds three", [](CommandReport &r) { return r.scanEnded("USB驱动光谱仪扫描", 3); }, "USB驱动光谱仪扫描：完成，找到3台设备"},
         {"serial open told", [](CommandReport &r) { r.begin("单次"); return r.told("串口光谱仪已关闭"); }, "串口光谱仪已关闭"},
         {"scan finds none", [](CommandReport &r) { return r.scanEnded("USB驱动光谱仪扫描", 0); }, "没有找到合适的光谱仪器设备"},
+        {"scan finds none and lists the stand-in", [](CommandReport &r) { return r.scanEnded("USB驱动光谱仪扫描", 0, true); },
+         "USB驱动光谱仪扫描：没有找到光谱仪，列出的是模拟光谱仪"},
+        {"scan finds none and lists the stand-in and two serial lines",
+         [](CommandReport &r) { return r.scanEnded("USB驱动光谱仪扫描", 0, true, 2); },
+         "USB驱动光谱仪扫描：没有找到光谱仪，列出的是模拟光谱仪和2个未确认的串口"},
         {"then an unowned acquisition", acquisitionEnds, "操作完成"},
     });
 }

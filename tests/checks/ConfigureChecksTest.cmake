@@ -163,6 +163,9 @@ reach_case(FAIL "the registry's header by a relative path" [=[#include "../../de
 reach_case(FAIL "the registry's header in angle brackets" [=[#  include <devices/spectrometer/SpectrometerManager.h>]=])
 reach_case(FAIL "the serial spectrometer's header" [=[#include "devices/spectrometer/SerialSpectrometer.h"]=])
 reach_case(FAIL "the trigger board's header" [=[#include "accessories/trigger/TriggerDevice.h"]=])
+reach_case(FAIL "the SDK wrapper's header" [=[#include "platform/zelsdk/ZelSDKWrapper.h"]=])
+reach_case(FAIL "the SDK wrapper's codes" [=[bool timedOut(int code) { return code == ZelSDKWrapper::ErrTimeout; }]=])
+reach_case(FAIL "the synchronised set handed in" [=[void f(const std::shared_ptr<DataSyncManager> &set) { set->getDeviceKeys(); }]=])
 reach_case(FAIL "an alias a header declares with using" [=[void f() { Registry::getInstance(); }]=]
            [=[using Registry = ::SpectrometerManager;]=])
 reach_case(FAIL "an alias a header declares with typedef" [=[void f() { Boards::getInstance(); }]=]

@@ -40,9 +40,9 @@ struct MainWindowProbe
     QObject *commandReceiver(WindowCommandGroup group) const { return w.commands.receiverOf(group, &w); }
     // The pages made on first use: nullptr until then.
     NonlinearCalibrationDataManager *nonlinearCalibrationDataManager() const { return panels().nonlinearPage; }
-    WavelengthCalibration *wavelengthCalibrationTool() const { return panels().wavelengthPage; }
+    WavelengthCalibration *wavelengthCalibrationTool() const { return calibrationFiles().wavelengthCalibrationPage(); }
     LoginDialog *loginDialog() const { return panels().networkLogin; }
-    QWidget *triggerBoardManager() const { return panels().triggerBoardPage; }
+    QWidget *triggerBoardManager() const { return instrumentCommands().triggerBoardPage(); }
     // What the window made and hands to its panels by reference.
     LibraryNetworkViews &libraryNetworkViews() const { return *w.libraryViews; }
     RemoteManager &remoteManager() const { return *w.remoteLink; }

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "ui/mainwindow/WindowParts.h"
+#include "ui/mainwindow/MainWindow.h"
 
 // The window's pages, panels and the services made for them, as a test reads and sets them: each
-// member refers to the window's own (panelsOf(w).devicePanel).
+// member refers to the window's own (panelsOf(w).devicePanel). The window alone names the type of
+// its parts; the probe takes it as the window's probe hands it.
 struct WindowPanelsProbe
 {
-    explicit WindowPanelsProbe(WindowPanels &p)
+    template<class Panels>
+    explicit WindowPanelsProbe(Panels &p)
         : dataSource(p.dataSource)
         , dataSourcePanel(p.dataSourcePanel)
         , peakTableWidget(p.peakTableWidget)
@@ -63,11 +65,8 @@ struct WindowPanelsProbe
         , plsPred(p.plsPred)
         , nonlinearPage(p.nonlinearPage)
         , libraryEntry(p.libraryEntry)
-        , wavelengthPage(p.wavelengthPage)
         , networkLogin(p.networkLogin)
-        , triggerBoardPage(p.triggerBoardPage)
         , widgetSemiQuantitative(p.widgetSemiQuantitative)
-        , powerControlPage(p.powerControlPage)
         , visualize3DWindows(p.visualize3DWindows)
     {
     }
@@ -128,10 +127,7 @@ struct WindowPanelsProbe
     PlsPred *&plsPred;
     NonlinearCalibrationDataManager *&nonlinearPage;
     AddToBaseDialog *&libraryEntry;
-    WavelengthCalibration *&wavelengthPage;
     LoginDialog *&networkLogin;
-    QPointer<QWidget> &triggerBoardPage;
     WidgetSemiQuantitative *&widgetSemiQuantitative;
-    QPointer<QWidget> &powerControlPage;
     QList<QPointer<QWidget>> &visualize3DWindows;
 };

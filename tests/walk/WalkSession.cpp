@@ -279,6 +279,19 @@ void Driver::firstSession()
         s["frames"] = commits - before;
     });
 
+    step("一机多光谱模式: refused with its reason, and 单次 still acquires", [&](QJsonObject &s) {
+        QAction *mode = action("multiSpectrumAct", "一机多光谱模式");
+        const int told = prompter->log.size();
+        press(mode);
+        if (mode->isChecked() || store->getMultiSpectrum() != 0)
+            throw Failure("一机多光谱模式", "the mode left off", "it is on");
+        const QString box = prompter->log.size() > told ? prompter->log.last().toObject()["text"].toString() : QString();
+        if (!box.contains("一机多光谱模式不可用"))
+            throw Failure("一机多光谱模式", "a box with the reason", box.isEmpty() ? QString("no box") : box);
+        s["told"] = box;
+        single("after the refused mode");
+    });
+
     step("integration time 50 -> 200 ms: the peak grows fourfold", [&](QJsonObject &s) {
         auto *unit = widget<QComboBox>("integrationUnitCombo");
         auto *spin = widget<QSpinBox>("integrationSpin");

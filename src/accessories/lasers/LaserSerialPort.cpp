@@ -180,6 +180,21 @@ QByteArray LaserSerialPort::lastReply() const
     return lastAnswer;
 }
 
+void LaserSerialPort::setOffUnconfirmed(bool unconfirmed)
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex);
+    if (!unconfirmed)
+        pendingOffPort.clear();
+    else if (!port->portName().isEmpty())
+        pendingOffPort = port->portName();
+}
+
+QString LaserSerialPort::unconfirmedOffPort() const
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex);
+    return pendingOffPort;
+}
+
 QString LaserSerialPort::portName() const
 {
     std::lock_guard<std::recursive_mutex> guard(mutex);

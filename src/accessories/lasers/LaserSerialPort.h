@@ -56,6 +56,11 @@ public:
     // The bytes the last exchange got back (empty: nothing came back), for a log that says what
     // the laser answered.
     QByteArray lastReply() const;
+    // An off the laser did not confirm puts the open port's name on record (true); a confirmed
+    // off clears it (false). The record outlives the port's closing, so a later way out can open
+    // the line again for another off.
+    void setOffUnconfirmed(bool unconfirmed);
+    QString unconfirmedOffPort() const;
 
     // The excitation wavelength the power is scaled for (nm; 785 until set).
     void setExcitationWavelength(double nm);
@@ -78,5 +83,6 @@ private:
     mutable std::recursive_mutex mutex;
     std::unique_ptr<SerialPort> port;
     QByteArray lastAnswer;
+    QString pendingOffPort;
     std::atomic<double> wavelength {785.0};
 };

@@ -79,6 +79,21 @@ unsigned char replyByte(const QByteArray &reply, int i)
     return i < reply.size() ? static_cast<unsigned char>(reply.at(i)) : 0;
 }
 
+// A short reply counts only as one whole frame: 0xBD first, 0xBE last, and after decoding one
+// value between them. Bytes that merely carry the value at position 1 (unframed bytes, a frame
+// cut short, a frame with more in it, bytes before the frame start) are no answer: taken as one,
+// an off nobody acknowledged would be told as done while the laser emits.
+bool shortReplyValue(const QByteArray &reply, unsigned char *value)
+{
+    if (reply.size() < 3 || reply.front() != EscapedFrameCodec::Start || reply.back() != EscapedFrameCodec::End)
+        return false;
+    const QByteArray decoded = EscapedFrameCodec::decodeFrame(reply);
+    if (decoded.size() != 3)
+        return false;
+    *value = replyByte(decoded, 1);
+    return true;
+}
+
 } // namespace
 
 struct SerialLaser::Slot
@@ -209,7 +224,8 @@ int SerialLaser::enumerateDevices()
             if (port.isOpen()) {
                 port.write(EscapedFrameCodec::encodeFrame(QByteArray("\xBD\xDE\xBE", 3)));
                 const QByteArray reply = port.read(ShortReply);
-                if (replyByte(reply, 1) == LaserHandShakeAnswer) {
+                unsigned char answer = 0;
+                if (shortReplyValue(reply, &answer) && answer == LaserHandShakeAnswer) {
                     auto slot = std::make_unique<Slot>();
                     slot->name = name;
                     slotList.push_back(std::move(slot));
@@ -291,7 +307,8 @@ int SerialLaser::setter(int index, const QByteArray &requestBody, int maxBytes)
     lastAnswer = reply;
     if (!answered)
         return 3;
-    return replyByte(EscapedFrameCodec::decodeFrame(reply), 1) == Acknowledged ? 1 : 3;
+    unsigned char value = 0;
+    return shortReplyValue(reply, &value) && value == Acknowledged ? 1 : 3;
 }
 
 int SerialLaser::getter(int index, unsigned char command, int maxBytes, bool decode, QByteArray *reply)
@@ -547,5 +564,6 @@ int SerialLaser::handShakeLaser(int index)
     const int result = getter(index, static_cast<unsigned char>(LaserCommand::HandShake), ShortReply, false, &reply);
     if (result != 1)
         return result;
-    return replyByte(reply, 1) == LaserHandShakeAnswer ? 1 : 5;
+    unsigned char answer = 0;
+    return shortReplyValue(reply, &answer) && answer == LaserHandShakeAnswer ? 1 : 5;
 }

@@ -77,7 +77,7 @@ public:
     struct SlotOff
     {
         QString port;
-        bool confirmed = false;  // the module acknowledged it (reply value 1)
+        bool confirmed = false;  // the module acknowledged it (one whole reply frame bd 01 be)
         QByteArray reply;        // the bytes that came back, empty when none
     };
     // Emission off to every open slot, whether or not this driver switched it on (an off to a

@@ -16,11 +16,11 @@ TriggerDevice &board()
 }
 } // namespace
 
-int TriggerBoards::enumerateDevices() { return board().enumerateDevices(); }
-bool TriggerBoards::openDevice(int index) { return board().openDevice(index); }
-bool TriggerBoards::closeDevice(int index) { return board().closeDevice(index); }
+int TriggerBoards::count() { return board().enumerateDevices(); }
+bool TriggerBoards::connect(int index) { return board().openDevice(index); }
+bool TriggerBoards::disconnect(int index) { return board().closeDevice(index); }
 
-QString TriggerBoards::readSerialNumber(int index)
+QString TriggerBoards::serialNumber(int index)
 {
     char buffer[SerialBytes];
     std::memset(buffer, 0, sizeof buffer);
@@ -31,25 +31,28 @@ QString TriggerBoards::readSerialNumber(int index)
 }
 
 bool TriggerBoards::setSignalOutput(int index, bool on) { return board().setSignalOutput(index, on); }
-bool TriggerBoards::setSourceSwitch(int index, bool on) { return board().setSourceSwitch(index, on); }
-bool TriggerBoards::setChannelSwitch(int index, int channel, bool on)
+
+bool TriggerBoards::switchOutput(int index, TriggerItemKind kind, int number, bool on)
 {
-    return board().setChannelSwitch(index, channel, on);
+    switch (kind) {
+    case TriggerSourceKind: return board().setSourceSwitch(index, on);
+    case TriggerChannelKind: return board().setChannelSwitch(index, number, on);
+    case TriggerLaserKind: return board().setLaserSwitchConfiguration(index, number, on);
+    }
+    return true;
 }
-bool TriggerBoards::setLaserSwitchConfiguration(int index, int laserChannel, bool on)
+
+bool TriggerBoards::sendSourceTimes(int index, TriggerWords period, TriggerWords high)
 {
-    return board().setLaserSwitchConfiguration(index, laserChannel, on);
+    return board().setCycleAndHigh(index, period.word1, period.word2, high.word1, high.word2);
 }
-bool TriggerBoards::setCycleAndHigh(int index, uint32_t period1, uint32_t period2, uint32_t high1, uint32_t high2)
+
+bool TriggerBoards::sendChannelDelay(int index, int channel, TriggerWords delay)
 {
-    return board().setCycleAndHigh(index, period1, period2, high1, high2);
+    return board().setChannelSignalConfiguration(index, channel, delay.word1, delay.word2);
 }
-bool TriggerBoards::setChannelSignalConfiguration(int index, int channel, uint32_t delay1, uint32_t delay2)
+
+bool TriggerBoards::sendLaserDelays(int index, int laser, TriggerWords qSwitch, TriggerWords clock)
 {
-    return board().setChannelSignalConfiguration(index, channel, delay1, delay2);
-}
-bool TriggerBoards::setLaserSignalConfiguration(int index, int laserChannel, uint32_t qout1, uint32_t qout2,
-                                                uint32_t clk1, uint32_t clk2)
-{
-    return board().setLaserSignalConfiguration(index, laserChannel, qout1, qout2, clk1, clk2);
+    return board().setLaserSignalConfiguration(index, laser, qSwitch.word1, qSwitch.word2, clock.word1, clock.word2);
 }

@@ -115,14 +115,14 @@ QVector<double> SpectrometerManager::getLinearityBlock(const QString &key) const
 
 int SpectrometerManager::readNonlinearCoefficients(const QString &key)
 {
-    DeviceSession session = enterDevice(key);
-    if (!session)
+    LockedDevice locked = enterDevice(key);
+    if (!locked)
         return SpectrometerReturnCodes::NoDevice;
     QVector<double> coefficients(10, 0.0);
     for (int slot = kFirstCoefficientSlot; slot <= kLastNonlinearSlot; ++slot) {
         uint8_t buffer[kSlotBytes] = {};
         int err = 0;
-        sdk->readEEPROMSlot(session.index, &err, slot, buffer, kSlotBytes);
+        sdk->readEEPROMSlot(locked.index, &err, slot, buffer, kSlotBytes);
         if (err != 0)
             return err;  // a missing slot would shift every later coefficient
         bool ok = false;
@@ -138,15 +138,15 @@ int SpectrometerManager::readNonlinearCoefficients(const QString &key)
 
 int SpectrometerManager::readEEPROMCoefficients(const QString &key, bool *valid)
 {
-    DeviceSession session = enterDevice(key);
-    if (!session)
+    LockedDevice locked = enterDevice(key);
+    if (!locked)
         return SpectrometerReturnCodes::NoDevice;
     double values[10] = {};
     int err = 0;
     for (int slot = kFirstCoefficientSlot; slot <= kLastCoefficientSlot; ++slot) {
         uint8_t buffer[kSlotBytes] = {};
         err = 0;
-        sdk->readEEPROMSlot(session.index, &err, slot, buffer, kSlotBytes);
+        sdk->readEEPROMSlot(locked.index, &err, slot, buffer, kSlotBytes);
         const double value = leadingNumber(slotText(buffer));
         if (value != 0.0)
             values[slot - kFirstCoefficientSlot] = value;
@@ -165,14 +165,14 @@ float SpectrometerManager::getLaserLength(const QString &key)
     if (cached > 0.0f)
         return cached;
 
-    DeviceSession session = enterDevice(key);
-    if (!session)
+    LockedDevice locked = enterDevice(key);
+    if (!locked)
         return float(ConfigManager::getInstance()->getLaserWavelength(key));
     uint8_t buffer[kSlotBytes] = {};
     int err = 0;
-    sdk->readEEPROMSlot(session.index, &err, kLaserSlot, buffer, kSlotBytes);
+    sdk->readEEPROMSlot(locked.index, &err, kLaserSlot, buffer, kSlotBytes);
 
-    float wavelength = session.record->snapshot().laserWavelengthNm;
+    float wavelength = locked.record->snapshot().laserWavelengthNm;
     const QStringList items = QString::fromUtf8(slotText(buffer)).split(",");
     for (const QString &item : items) {
         if (!item.contains("L:") && !item.contains("l:"))
@@ -182,6 +182,6 @@ float SpectrometerManager::getLaserLength(const QString &key)
         const float v = number.toFloat();
         wavelength = (v > 100.0f && v < 2000.0f) ? v : float(ConfigManager::getInstance()->getLaserWavelength(key));
     }
-    session.record->update([wavelength](SPECTROMETER_DEVICE_INFO &info) { info.laserWavelengthNm = wavelength; });
+    locked.record->update([wavelength](SPECTROMETER_DEVICE_INFO &info) { info.laserWavelengthNm = wavelength; });
     return wavelength;
 }

@@ -113,11 +113,11 @@ std::shared_ptr<DeviceRecord> SpectrometerManager::findRecord(const QString &key
     return deviceMap.value(key);
 }
 
-SpectrometerManager::DeviceSession SpectrometerManager::enterDevice(const QString &key)
+SpectrometerManager::LockedDevice SpectrometerManager::enterDevice(const QString &key)
 {
-    DeviceSession session;
+    LockedDevice locked;
     if (key.isEmpty())
-        return session;
+        return locked;
     std::shared_ptr<DeviceRecord> record;
     std::shared_ptr<DeviceLock> lock;
     {
@@ -126,10 +126,10 @@ SpectrometerManager::DeviceSession SpectrometerManager::enterDevice(const QStrin
         lock = lockMap.value(key);
     }
     if (!record || !lock)
-        return session;
-    session.guard = std::make_unique<DeviceLockGuard>(lock);
-    session.record = record;
-    session.index = record->deviceIndex;
+        return locked;
+    locked.guard = std::make_unique<DeviceLockGuard>(lock);
+    locked.record = record;
+    locked.index = record->deviceIndex;
     int selected;
     {
         std::shared_lock<std::shared_mutex> guard(registryLock);
@@ -137,7 +137,7 @@ SpectrometerManager::DeviceSession SpectrometerManager::enterDevice(const QStrin
     }
     if (record->channel != selected)
         selectChannel(record->deviceIndex, record->channel);
-    return session;
+    return locked;
 }
 
 // A failed selection is not reported; currentChannel keeps its value, so the
@@ -332,13 +332,13 @@ int SpectrometerManager::closeSpectrometers(const int &kind)
 
 int SpectrometerManager::closeSpectrometer(const QString &key)
 {
-    DeviceSession session = enterDevice(key);
-    if (!session)
+    LockedDevice locked = enterDevice(key);
+    if (!locked)
         return SpectrometerReturnCodes::NoDevice;
     int err = 0;
-    sdk->closeSpectrometer(session.index, &err);
+    sdk->closeSpectrometer(locked.index, &err);
     if (err == 0)
-        session.record->update([](SPECTROMETER_DEVICE_INFO &info) { info.isOpen = 0; });
+        locked.record->update([](SPECTROMETER_DEVICE_INFO &info) { info.isOpen = 0; });
     return -err;
 }
 
@@ -391,19 +391,19 @@ std::shared_ptr<DeviceLock> SpectrometerManager::getDeviceLock(const QString &ke
 
 uint8_t SpectrometerManager::getDataType(const QString &key)
 {
-    DeviceSession session = enterDevice(key);
-    if (!session)
+    LockedDevice locked = enterDevice(key);
+    if (!locked)
         return SpectrometerReturnCodes::ByteNoDevice;
     const QString lowered = key.toLower();
     uint8_t type;
-    if (session.record->kind == SpectrometerKindNetwork
+    if (locked.record->kind == SpectrometerKindNetwork
         && (lowered.contains("rzmaxplus") || lowered.contains("kt9180"))) {
         type = 1;  // these network models always deliver float data
     } else {
         int err = 0;
-        type = sdk->getDataType(session.index, &err);
+        type = sdk->getDataType(locked.index, &err);
     }
-    session.record->update([type](SPECTROMETER_DEVICE_INFO &info) {
+    locked.record->update([type](SPECTROMETER_DEVICE_INFO &info) {
         info.floatFormat = info.wideRange = (type == 1) ? 1 : 0;
     });
     return type;
@@ -411,17 +411,17 @@ uint8_t SpectrometerManager::getDataType(const QString &key)
 
 int SpectrometerManager::getFormattedSpectrumLength(const QString &key)
 {
-    DeviceSession session = enterDevice(key);
-    if (!session)
+    LockedDevice locked = enterDevice(key);
+    if (!locked)
         return SpectrometerReturnCodes::NoDevice;
-    const int known = session.record->snapshot().pixelCount;
+    const int known = locked.record->snapshot().pixelCount;
     if (known != -1)
         return known;
     int err = 0;
-    const int count = sdk->getFormattedSpectrumLength(session.index, &err);
+    const int count = sdk->getFormattedSpectrumLength(locked.index, &err);
     // A count below 1 is not kept: the next request asks the device again.
     if (count >= 1)
-        session.record->update([count](SPECTROMETER_DEVICE_INFO &info) { info.pixelCount = count; });
+        locked.record->update([count](SPECTROMETER_DEVICE_INFO &info) { info.pixelCount = count; });
     return count;
 }
 

@@ -294,16 +294,16 @@ private:
     void forgetAxisAndRereadLength(const QString &key, DeviceRecord &record);
 
 private:
-    // The keyed call pattern: an empty session for an unknown key; otherwise the
-    // device is locked for the session's life and the key's channel is selected.
-    struct DeviceSession
+    // The keyed call pattern: a device held for one call, empty for an unknown key; otherwise
+    // the device is locked while it is held and the key's channel is selected.
+    struct LockedDevice
     {
         std::shared_ptr<DeviceRecord> record;
         std::unique_ptr<DeviceLockGuard> guard;
         int index = -1;
         explicit operator bool() const { return record != nullptr; }
     };
-    DeviceSession enterDevice(const QString &key);
+    LockedDevice enterDevice(const QString &key);
     // The record of a key without taking the device lock; nullptr when unknown.
     std::shared_ptr<DeviceRecord> findRecord(const QString &key) const;
 

@@ -77,10 +77,10 @@ void SpectrometerManager::pause(int nominalMs)
 
 int SpectrometerManager::getFormattedSpectrum(const QString &key, QVector<double> &out, bool allowSoftSegmental)
 {
-    DeviceSession session = enterDevice(key);
-    if (!session)
+    LockedDevice locked = enterDevice(key);
+    if (!locked)
         return SpectrometerReturnCodes::NoDevice;
-    DeviceRecord &record = *session.record;
+    DeviceRecord &record = *locked.record;
     record.terminateRequested.store(false);  // a stop request ends the read in flight only
 
     if (record.snapshot().pixelCount == -1)
@@ -259,10 +259,10 @@ void SpectrometerManager::nonlinearCorrection(const QString &key, const SPECTROM
 
 int SpectrometerManager::setNoiseFigure(const QString &key, QVector<double> slope, QVector<double> offset)
 {
-    DeviceSession session = enterDevice(key);
-    if (!session)
+    LockedDevice locked = enterDevice(key);
+    if (!locked)
         return SpectrometerReturnCodes::NoDevice;
-    const int pixels = session.record->snapshot().pixelCount;
+    const int pixels = locked.record->snapshot().pixelCount;
     if (slope.size() != pixels || offset.size() != pixels)
         return SpectrometerReturnCodes::NoiseFigureLengthMismatch;
     auto figure = std::make_shared<NoiseFigure>(NoiseFigure { std::move(slope), std::move(offset) });
@@ -308,26 +308,26 @@ void SpectrometerManager::applyNoiseFigure(const QString &key, QVector<double> &
 
 int SpectrometerManager::getWavelengths(const QString &key, QVector<double> &out)
 {
-    DeviceSession session = enterDevice(key);
-    if (!session)
+    LockedDevice locked = enterDevice(key);
+    if (!locked)
         return SpectrometerReturnCodes::NoDevice;
-    SPECTROMETER_DEVICE_INFO info = session.record->snapshot();
+    SPECTROMETER_DEVICE_INFO info = locked.record->snapshot();
     if (info.pixelCount >= 1 && info.wavelengths.size() == info.pixelCount) {
         out = info.wavelengths;
         return SpectrometerReturnCodes::Success;
     }
     if (info.pixelCount == -1)
         getFormattedSpectrumLength(key);
-    info = session.record->snapshot();
+    info = locked.record->snapshot();
     if (info.pixelCount < 1)
         return ZelSDKWrapper::ErrNoDevice;  // no pixels to read an axis for
     int err = 0;
     for (bool reread = false;; reread = true) {
         QVector<double> axis(info.pixelCount, 0.0);
         err = 0;
-        sdk->getWavelengths(session.index, &err, axis.data(), axis.size());
+        sdk->getWavelengths(locked.index, &err, axis.data(), axis.size());
         if (!allEqual(axis, axis.size())) {
-            session.record->update([&axis](SPECTROMETER_DEVICE_INFO &r) { r.wavelengths = axis; });
+            locked.record->update([&axis](SPECTROMETER_DEVICE_INFO &r) { r.wavelengths = axis; });
             out = axis;
             return err;
         }
@@ -339,12 +339,12 @@ int SpectrometerManager::getWavelengths(const QString &key, QVector<double> &out
 
 int SpectrometerManager::getColumnSpectrum(const QString &key, int column, double *out, int count)
 {
-    DeviceSession session = enterDevice(key);
-    if (!session)
+    LockedDevice locked = enterDevice(key);
+    if (!locked)
         return SpectrometerReturnCodes::NoDevice;
     if (!out || count < 1)
         return 0;
-    const SPECTROMETER_DEVICE_INFO info = session.record->snapshot();
+    const SPECTROMETER_DEVICE_INFO info = locked.record->snapshot();
     int err = 0;
     if (info.segmentalMode == SegmentalHard && info.sliceTimeUs >= 1
         && uint32_t(info.sliceTimeUs) < info.integrationTimeUs) {
@@ -352,43 +352,43 @@ int SpectrometerManager::getColumnSpectrum(const QString &key, int column, doubl
         QVector<double> sum(count, 0.0), work(count, 0.0);
         int result = 0;
         for (uint32_t k = 0; k < n; ++k) {
-            result = sdk->getColumnSpectrum(session.index, &err, column, work.data(), count);
+            result = sdk->getColumnSpectrum(locked.index, &err, column, work.data(), count);
             for (int i = 0; i < count; ++i)
                 sum[i] += work[i];
         }
         std::copy(sum.constBegin(), sum.constEnd(), out);
         return result;
     }
-    return sdk->getColumnSpectrum(session.index, &err, column, out, count);
+    return sdk->getColumnSpectrum(locked.index, &err, column, out, count);
 }
 
 int SpectrometerManager::setIntegrationTime(const QString &key, uint32_t us)
 {
-    DeviceSession session = enterDevice(key);
-    if (!session)
+    LockedDevice locked = enterDevice(key);
+    if (!locked)
         return SpectrometerReturnCodes::NoDevice;
-    const SPECTROMETER_DEVICE_INFO info = session.record->snapshot();
+    const SPECTROMETER_DEVICE_INFO info = locked.record->snapshot();
     if (us == info.integrationTimeUs) {
         qDebug() << "integration time repeat";
         return SpectrometerReturnCodes::Repeat;
     }
-    session.record->update([us](SPECTROMETER_DEVICE_INFO &r) { r.integrationTimeUs = us; });
+    locked.record->update([us](SPECTROMETER_DEVICE_INFO &r) { r.integrationTimeUs = us; });
     int err = 0;
     if (info.segmentalMode == SegmentalSoft && info.sliceTimeUs >= 1 && uint32_t(info.sliceTimeUs) < us) {
-        sdk->setIntegrationTimeMicrosec(session.index, &err, uint32_t(info.sliceTimeUs));
+        sdk->setIntegrationTimeMicrosec(locked.index, &err, uint32_t(info.sliceTimeUs));
         qDebug() << key << info.sliceTimeUs << "us";
     } else {
-        sdk->setIntegrationTimeMicrosec(session.index, &err, us);
+        sdk->setIntegrationTimeMicrosec(locked.index, &err, us);
         qDebug() << key << us << "us";
         if (info.segmentalMode == SegmentalSoft && info.hardSegmentalCapable == 1) {
             int infoErr = 0;
-            sdk->setLongIntegralInfo(session.index, &infoErr, 1, uint32_t(info.sliceTimeUs));
+            sdk->setLongIntegralInfo(locked.index, &infoErr, 1, uint32_t(info.sliceTimeUs));
         }
     }
     if (err != 0) {
         // The device kept its time: so does the record, or the same time asked again would
         // pass for a repeat.
-        session.record->update([&info](SPECTROMETER_DEVICE_INFO &r) { r.integrationTimeUs = info.integrationTimeUs; });
+        locked.record->update([&info](SPECTROMETER_DEVICE_INFO &r) { r.integrationTimeUs = info.integrationTimeUs; });
         return err;
     }
     pause(kIntegrationPauseMs);  // the device needs the pause before the new time holds
@@ -397,10 +397,10 @@ int SpectrometerManager::setIntegrationTime(const QString &key, uint32_t us)
 
 int SpectrometerManager::setLongIntegration(const QString &key, int16_t mode, int sliceUs)
 {
-    DeviceSession session = enterDevice(key);
-    if (!session)
+    LockedDevice locked = enterDevice(key);
+    if (!locked)
         return SpectrometerReturnCodes::NoDevice;
-    const SPECTROMETER_DEVICE_INFO info = session.record->snapshot();
+    const SPECTROMETER_DEVICE_INFO info = locked.record->snapshot();
     if (mode == info.segmentalMode && sliceUs == info.sliceTimeUs) {
         qDebug() << "long integration repeat";
         return SpectrometerReturnCodes::LongIntegrationRepeat;
@@ -418,29 +418,29 @@ int SpectrometerManager::setLongIntegration(const QString &key, int16_t mode, in
     int err = 0;
     bool timeSent = false;
     if (mode == SegmentalSoft) {
-        sdk->setIntegrationTimeMicrosec(session.index, &err, uint32_t(sliceUs));
+        sdk->setIntegrationTimeMicrosec(locked.index, &err, uint32_t(sliceUs));
         timeSent = true;
     } else if (mode != SegmentalHard && info.segmentalMode == SegmentalSoft) {
-        sdk->setIntegrationTimeMicrosec(session.index, &err, info.integrationTimeUs);
+        sdk->setIntegrationTimeMicrosec(locked.index, &err, info.integrationTimeUs);
         timeSent = true;
     }
     if (err != 0)
         return err;
     qDebug() << key << ":" << segmentalLabel(mode) << " slice:" << sliceUs << "us";
     if (info.hardSegmentalCapable == 1)
-        sdk->setLongIntegralInfo(session.index, &err, mode == SegmentalHard ? 1 : 0, uint32_t(std::max(sliceUs, 0)));
+        sdk->setLongIntegralInfo(locked.index, &err, mode == SegmentalHard ? 1 : 0, uint32_t(std::max(sliceUs, 0)));
     if (err != 0) {
         // The device keeps its former setting, and the time that went with it.
         if (timeSent) {
             int ignored = 0;
             const bool sliced = info.segmentalMode == SegmentalSoft && info.sliceTimeUs > 0
                                 && uint32_t(info.sliceTimeUs) < info.integrationTimeUs;
-            sdk->setIntegrationTimeMicrosec(session.index, &ignored,
+            sdk->setIntegrationTimeMicrosec(locked.index, &ignored,
                                             sliced ? uint32_t(info.sliceTimeUs) : info.integrationTimeUs);
         }
         return err;
     }
-    session.record->update([mode, sliceUs](SPECTROMETER_DEVICE_INFO &r) {
+    locked.record->update([mode, sliceUs](SPECTROMETER_DEVICE_INFO &r) {
         r.segmentalMode = mode;
         r.sliceTimeUs = sliceUs;
     });
@@ -449,10 +449,10 @@ int SpectrometerManager::setLongIntegration(const QString &key, int16_t mode, in
 
 int SpectrometerManager::getLongIntegration(const QString &key, int16_t *mode, int *sliceUs)
 {
-    DeviceSession session = enterDevice(key);
-    if (!session)
+    LockedDevice locked = enterDevice(key);
+    if (!locked)
         return SpectrometerReturnCodes::NoDevice;
-    const SPECTROMETER_DEVICE_INFO info = session.record->snapshot();
+    const SPECTROMETER_DEVICE_INFO info = locked.record->snapshot();
     if (mode)
         *mode = info.segmentalMode;
     if (sliceUs)
@@ -462,10 +462,10 @@ int SpectrometerManager::getLongIntegration(const QString &key, int16_t *mode, i
 
 int SpectrometerManager::setHardSegmentalCapable(const QString &key, bool capable)
 {
-    DeviceSession session = enterDevice(key);
-    if (!session)
+    LockedDevice locked = enterDevice(key);
+    if (!locked)
         return SpectrometerReturnCodes::NoDevice;
-    session.record->update([capable](SPECTROMETER_DEVICE_INFO &r) { r.hardSegmentalCapable = capable ? 1 : 0; });
+    locked.record->update([capable](SPECTROMETER_DEVICE_INFO &r) { r.hardSegmentalCapable = capable ? 1 : 0; });
     return SpectrometerReturnCodes::Success;
 }
 
@@ -495,10 +495,10 @@ int SpectrometerManager::cancelExternalTrigger(const QString &key)
 
 int SpectrometerManager::setSoftAverage(const QString &key, int n)
 {
-    DeviceSession session = enterDevice(key);
-    if (!session)
+    LockedDevice locked = enterDevice(key);
+    if (!locked)
         return SpectrometerReturnCodes::NoDevice;
-    session.record->update([n](SPECTROMETER_DEVICE_INFO &r) { r.softAverage = n; });
+    locked.record->update([n](SPECTROMETER_DEVICE_INFO &r) { r.softAverage = n; });
     return SpectrometerReturnCodes::Success;
 }
 
@@ -541,10 +541,10 @@ bool SpectrometerManager::setNonlinearCorrectionEnabled(const QString &key, bool
 
 int SpectrometerManager::getFrameNumbers(const QString &key, int16_t *a, int16_t *b)
 {
-    DeviceSession session = enterDevice(key);
-    if (!session)
+    LockedDevice locked = enterDevice(key);
+    if (!locked)
         return SpectrometerReturnCodes::NoDevice;
-    const SPECTROMETER_DEVICE_INFO info = session.record->snapshot();
+    const SPECTROMETER_DEVICE_INFO info = locked.record->snapshot();
     if (!info.hasFrameNumbers)
         return SpectrometerReturnCodes::NoFrameNumbers;
     if (a)
@@ -556,8 +556,8 @@ int SpectrometerManager::getFrameNumbers(const QString &key, int16_t *a, int16_t
 
 double SpectrometerManager::getLastBUSReadTimeUS(const QString &key)
 {
-    DeviceSession session = enterDevice(key);
-    if (!session)
+    LockedDevice locked = enterDevice(key);
+    if (!locked)
         return -2.0;
     return sdk->getLastBUSReadTimeUS();
 }
@@ -566,11 +566,11 @@ double SpectrometerManager::getLastBUSReadTimeUS(const QString &key)
 
 int SpectrometerManager::getCurrentTemperature(const QString &key, float *out)
 {
-    DeviceSession session = enterDevice(key);
-    if (!session)
+    LockedDevice locked = enterDevice(key);
+    if (!locked)
         return SpectrometerReturnCodes::NoDevice;
     int err = 0;
-    const float t = sdk->getCurrentTemperatureforfloat(session.index, &err);
+    const float t = sdk->getCurrentTemperatureforfloat(locked.index, &err);
     if (out)
         *out = t;
     return err;

@@ -44,11 +44,11 @@ auto SpectrometerManager::settingCall(const QString &key, Call &&call)
     using Result = std::conditional_t<byteAnswer, uint8_t,
                                       std::conditional_t<errOnly || A == Answer::Bytes, int, Value>>;
 
-    DeviceSession session = enterDevice(key);
-    if (!session)
+    LockedDevice locked = enterDevice(key);
+    if (!locked)
         return Result(byteAnswer ? SpectrometerReturnCodes::ByteNoDevice : SpectrometerReturnCodes::NoDevice);
     int err = 0;
-    SettingDevice device { *sdk, session.index, &err, *session.record };
+    SettingDevice device { *sdk, locked.index, &err, *locked.record };
     if constexpr (errOnly) {
         call(device);
         if constexpr (A == Answer::ZeroOne)

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <pthread.h>
 #include <set>
 #include <thread>
 #include <vector>
@@ -62,7 +63,6 @@ struct Camera
     unsigned exposure = 6000;
     int temp = 6503, tint = 1000, hue = 0, brightness = 0, contrast = 0;
     QStringList log;
-    int logLimit = 200000;
     int frames = 0;
     std::set<HToupcam> open;
     std::function<bool(double mm[3])> provider;
@@ -71,18 +71,16 @@ struct Camera
 std::mutex lock;
 Camera cam;
 
-// Under the lock.
-void appendToLog(const QString &entry)
-{
-    cam.log << entry;
-    if (cam.log.size() > cam.logLimit)
-        cam.log.erase(cam.log.begin(), cam.log.begin() + (cam.log.size() - cam.logLimit));
-}
+// The log keeps the latest calls only: a camera streaming for days (a pull per frame while a
+// preview shows) must not grow the program without end.
+constexpr int LogKept = 50000;
 
 void record(const QString &entry)
 {
     std::lock_guard<std::mutex> g(lock);
-    appendToLog(entry);
+    if (cam.log.size() >= LogKept)
+        cam.log.removeFirst();
+    cam.log << entry;
 }
 
 bool known(HToupcam h)
@@ -196,8 +194,8 @@ void streamLoop(HToupcam h)
                 return;
         }
         {
+            // Counted, not logged: the stream runs as long as the camera is open, idle or not.
             std::lock_guard<std::mutex> g(lock);
-            appendToLog(QStringLiteral("callback|4"));
             ++cam.frames;
         }
         h->callback(TOUPCAM_EVENT_IMAGE, h->context);
@@ -324,6 +322,8 @@ HRESULT_TOUPCAM Toupcam_StartPullModeWithCallback(HToupcam h, PTOUPCAM_EVENT_CAL
         h->streaming = true;
     }
     h->stream = std::thread(streamLoop, h);
+    // Named, so its cost is told apart from the program's (it would inherit its starter's name).
+    pthread_setname_np(h->stream.native_handle(), "sim camera");
     return 0;
 }
 
@@ -498,10 +498,7 @@ void reset()
     for (HToupcam h : handles)
         Toupcam_Close(h);
     std::lock_guard<std::mutex> g(lock);
-    // The log's bound is the program's choice, not the scene's.
-    const int limit = cam.logLimit;
     cam = Camera();
-    cam.logLimit = limit;
 }
 
 bool loadScenario(const QByteArray &json, QString *error)
@@ -563,14 +560,6 @@ void setFocus(double focusZMm, double blurPerMm, double pixelsPerMm)
     SIM_SET(cam.focusZ = focusZMm; cam.blurPerMm = blurPerMm; cam.pixelsPerMm = pixelsPerMm)
 
 QStringList callLog() { std::lock_guard<std::mutex> g(lock); return cam.log; }
-
-void setCallLogLimit(int calls)
-{
-    std::lock_guard<std::mutex> g(lock);
-    cam.logLimit = calls < 0 ? 0 : calls;
-    if (cam.log.size() > cam.logLimit)
-        cam.log.erase(cam.log.begin(), cam.log.begin() + (cam.log.size() - cam.logLimit));
-}
 void clearLog() SIM_SET(cam.log.clear())
 int openHandles() { std::lock_guard<std::mutex> g(lock); return int(cam.open.size()); }
 int framesAnnounced() { std::lock_guard<std::mutex> g(lock); return cam.frames; }

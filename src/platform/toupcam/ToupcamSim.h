@@ -42,10 +42,9 @@ void setAwbResult(int temp, int tint);
 void setScenePositionProvider(std::function<bool(double mm[3])> provider);
 void setFocus(double focusZMm, double blurPerMm, double pixelsPerMm);
 
-// Calls in order, e.g. "Toupcam_put_TempTint|6235|1104"; a callback is logged as "callback|4".
-// The newest up to the limit (200,000 unless set; every frame announced is one).
+// Calls in order, e.g. "Toupcam_put_TempTint|6235|1104", the latest 50,000; the frame callbacks
+// are counted (framesAnnounced), not logged.
 QStringList callLog();
-void setCallLogLimit(int calls);
 void clearLog();
 int openHandles();
 // Frames announced so far.

@@ -10,9 +10,11 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <memory>
@@ -69,6 +71,22 @@ struct ZelSDKWrapper::State
     int dwellUs = 0;
     double lastBusReadUs = 0.0;
 };
+
+namespace {
+std::atomic<int64_t> simulationCpuNs{0};
+
+int64_t threadCpuNs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+} // namespace
+
+double ZelSDKWrapper::simulatedCpuSeconds()
+{
+    return double(simulationCpuNs.load(std::memory_order_relaxed)) * 1e-9;
+}
 
 // One SDK call: logs it, notices a second thread inside the same device, finds
 // the device and applies scripted failures. Holds the SDK's state lock while the
@@ -134,6 +152,7 @@ public:
             if (at >= 0)
                 threads.remove(at);
         }
+        simulationCpuNs.fetch_add(threadCpuNs() - startedCpuNs, std::memory_order_relaxed);
     }
 
     bool ok() const { return *err == ErrNone; }
@@ -187,6 +206,8 @@ public:
         lock.lock();
     }
 
+    // The calling thread's processor time when the call began (the simulation's cost is counted).
+    const int64_t startedCpuNs = threadCpuNs();
     State &s;
     std::unique_lock<std::mutex> lock;
     ZelSimDevice *device = nullptr;

@@ -55,6 +55,9 @@ public:
     };
 
     static ZelSDKWrapper *getInstance();
+    // The processor time the simulated devices' calls spent (every thread, since the start): the
+    // simulation's own cost inside the program, which a real device's SDK would not have.
+    static double simulatedCpuSeconds();
 
     // ---- opening and identity ------------------------------------------------
     int openSpectrometer(int index, int *err);

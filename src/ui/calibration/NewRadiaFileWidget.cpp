@@ -5,7 +5,6 @@
 
 #include "app/CalibrationFolders.h"
 #include "app/ConfigManager.h"
-#include "devices/spectrometer/DataSyncManager.h"
 #include "app/FixedWaits.h"
 #include "ui/widgets/Prompter.h"
 #include "calibration/RadiometricCalibrationStore.h"
@@ -300,13 +299,12 @@ bool NewRadiaFileWidget::prepareSpliceSegments()
         segmentTimes << timeOf(host ? host->selectedDevice() : QString());
         return true;
     }
-    const std::shared_ptr<DataSyncManager> sync = spectrometers.synchronisedSet();
-    if (!sync) {
+    if (!spectrometers.hasSynchronisedSet()) {
         // Several spectrometers but no spliced set: the spectrum cannot be cut into segments.
         Prompter::instance()->warning(this, tr("警告"), tr("生成失败,拼接点修改后,请重新测量。"));
         return false;
     }
-    spliceRanges = sync->getDeviceRanges();
+    spliceRanges = spectrometers.synchronisedRanges();
     for (const QString &key : listed)
         segmentTimes << timeOf(key);
     return true;

@@ -140,8 +140,9 @@ void NewRadioCalibration::storeLampStates()
 
 QStringList NewRadioCalibration::devicesInUse() const
 {
+    const QStringList synchronised = spectrometers.synchronisedKeys();
     return RadiometricCalibrationStore::devicesInUse(host ? host->selectedDevice() : QString(),
-                                                     spectrometers.synchronisedSet().get());
+                                                     spectrometers.hasSynchronisedSet() ? &synchronised : nullptr);
 }
 
 // ---- lamp files and the template ----------------------------------------------------------------

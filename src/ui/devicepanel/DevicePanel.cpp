@@ -14,7 +14,6 @@
 #include "acquisition/LightSource.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/Prompter.h"
-#include "devices/spectrometer/DataSyncManager.h"
 #include "fileformats/DelimitedNumberFile.h"
 #include "measurement/DeviceCorrections.h"
 #include "measurement/DeviceSession.h"
@@ -80,8 +79,8 @@ public:
     }
     void refreshDeviceRanges() override
     {
-        if (const std::shared_ptr<DataSyncManager> sync = devices.synchronisedSet())
-            ranges = sync->getDeviceRanges();
+        if (devices.hasSynchronisedSet())
+            ranges = devices.synchronisedRanges();
     }
 
 private:
@@ -92,7 +91,10 @@ private:
 }
 
 DevicePanel::Parts::Parts(DevicePanel &panel)
-    : collect(panel), files(panel), integration(panel), lightControls(panel), modes(panel), raman(panel), referenceStore(panel), remoteControls(panel), triggerModes(panel)
+    : collect(panel), files(panel), integration(panel), lightControls(panel), modes(panel),
+      raman(RamanChoicePanel{panel.spectrometerUi.deviceCombo, panel.deviceSession, panel.workbench, panel.hosts.chrome,
+                             panel.ramanViewPending}),
+      referenceStore(panel, panel.workbench, panel.hosts.chrome), remoteControls(panel), triggerModes(panel)
 {
 }
 
@@ -325,7 +327,10 @@ void DevicePanel::updateSpecDevice(QStringList keys)
         return;
     spectrometerUi.deviceCombo->clear();
     scanState.deviceKeys = keys;
-    Q_EMIT deviceScanEnded(keys.size());
+    // The stand-in comes with the serial lines only when no spectrometer was found.
+    const bool standIn = keys.contains(QLatin1String("Simulated Spectrometer"));
+    const int serialLines = standIn ? int(keys.size()) - 1 : 0;
+    Q_EMIT deviceScanEnded(standIn ? 0 : int(keys.size()), standIn, serialLines);
     if (keys.isEmpty()) {
         Prompter::instance()->information(this, tr("未发现设备"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return;
@@ -550,15 +555,14 @@ void DevicePanelReferences::saveReferenceSpectrum(int code, QVector<double> spec
     context.integrationTimeUs = panel.getIntegrationTimeUs();
     context.deviceCount = panel.modeGathering().gatheredDeviceCount;
     context.specParallelMode = store->getSpecParallelMode();
-    for (int i = 0; i < panel.spectrometerUi.deviceCombo->count(); ++i)
-        context.deviceKeys << panel.spectrometerUi.deviceCombo->itemText(i);
-    context.currentDeviceKey = panel.spectrometerUi.deviceCombo->currentText();
-    PanelReferenceSaveHost host(panel.modeGathering().gatheredDeviceRanges, panel.deviceSession->spectrometers());
+    context.deviceKeys = panel.listedDeviceKeys();
+    context.currentDeviceKey = panel.selectedDeviceKey();
+    PanelReferenceSaveHost host(panel.modeGathering().gatheredDeviceRanges, panel.session().spectrometers());
     const ReferenceSaveResult result = panel.referenceSpectra().saveReference(code, spectrum, context, host);
     // The operator sees which frame became the reference, and how it was taken; a frame of a
     // plain measurement stored nothing and tells nothing.
     if (result.stored)
-        panel.hosts.chrome->showTip(storedReferenceText(code, result.timing), 3000);
+        chrome->showTip(storedReferenceText(code, result.timing), 3000);
     if (!result.failedFile.isEmpty()) {
         Toast::showTip(DevicePanel::tr("参考光谱文件保存失败：%1").arg(result.failedFile), 3000, nullptr);
         Q_EMIT panel.referenceFileNotSaved(result.failedFile);
@@ -566,7 +570,7 @@ void DevicePanelReferences::saveReferenceSpectrum(int code, QVector<double> spec
     // The chosen mode, not the sub-code's base: "保存明光谱" in modes without a white slot gives
     // the transmission code, which must not switch the processing to transmission.
     if (result.stored)
-        panel.workbench.setRunningMode(panel.workbench.chosenRunningMode());
+        workbench.setRunningMode(workbench.chosenRunningMode());
 }
 
 void DevicePanelReferences::loadReferenceFiles()

@@ -313,8 +313,10 @@ Q_SIGNALS:
     // A scan listed spectrometers: the acquisition commands may be enabled; serialKeys when a
     // serial spectrometer is among them.
     void spectrometersListed(QStringList keys, bool serialKeys);
-    // A scan ended with this many spectrometers (0: none found).
-    void deviceScanEnded(int found);
+    // A scan ended with this many spectrometers (0: none found). Listed in their place, and
+    // counted as none: the simulated spectrometer (standIn) and serial lines that no spectrometer
+    // has answered on yet (serialLines; one answers only once chosen and opened).
+    void deviceScanEnded(int found, bool standIn, int serialLines);
     // The acquisition ended without its spectrum: the reason, for the window's status.
     void acquisitionFailed(QString why);
     // A frame was measured but its quantity means nothing (its reference gives no ratio): why,
@@ -347,8 +349,6 @@ private:
     friend class DevicePanelIntegration;
     friend class DevicePanelLightControls;
     friend class DevicePanelModes;
-    friend class DevicePanelRaman;
-    friend class DevicePanelReferences;
     friend class DevicePanelRemoteControls;
     friend class DevicePanelWidgets;
     friend class DevicePanelTriggerModes;

@@ -16,6 +16,7 @@
 #include "ui/widgets/Prompter.h"
 #include "ui/plots/SpectrumPlotter.h"
 #include "ui/widgets/WaitingSpinner.h"
+#include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
 
 #include <QComboBox>
@@ -29,8 +30,9 @@ void DevicePanel::saveAcquisitionAutomatically(bool ofContinuousRun)
     if (!records.recordPanel())
         return;
     // In an external-trigger run the fast-save writer stores every frame, the displayed ones
-    // included: they are not written a second time.
-    if (FastSaveFiles::isFastSaveTrigger(deviceSession->triggerMode()))
+    // included: they are not written a second time. A single in that mode starts no writer: its
+    // spectrum is written here as in any other mode.
+    if (FastSaveFiles::isFastSaveTrigger(deviceSession->triggerMode()) && workbench.collectState() != COLLECT_SINGLE)
         return;
     // Without a fast-save folder nothing is written (told once per run); a file that cannot be
     // written is told once per run by the writer.

@@ -1,10 +1,13 @@
-// The processing of a finished spectrum in Raman mode: the Raman quantity and its axes, the
-// operator's automatic chain with the baseline, the newest record handed to the record store and
-// drawn, and the follow-up of the acquisition, a pending X-axis calibration included.
+// The spectrometers the running modes measure with: the Raman spectrometer chosen by range and
+// excitation, the rows remembered for the Raman and reflection modes, and the operator's
+// spectrometer given back on leaving Raman mode.
 
 #include "ui/devicepanel/DevicePanelRaman.h"
 
-#include "ui/devicepanel/DevicePanel.h"
+#include "ui/devicepanel/DevicePanelHosts.h"
+#include "measurement/DeviceSession.h"
+#include "measurement/SessionSpectrometers.h"
+#include "app/WorkbenchCodes.h"
 #include "measurement/MeasurementStack.h"
 
 #include "measurement/FrameConductor.h"
@@ -36,11 +39,11 @@
 
 QVector<RamanDeviceRange> DevicePanelRaman::listedRamanRanges() const
 {
-    const SessionSpectrometers &devices = panel.deviceSession->spectrometers();
+    const SessionSpectrometers &devices = panel.session->spectrometers();
     QVector<RamanDeviceRange> ranges;
-    for (int i = 0; i < panel.spectrometerUi.deviceCombo->count(); ++i) {
+    for (int i = 0; i < panel.spectrometers->count(); ++i) {
         RamanDeviceRange r;
-        r.key = panel.spectrometerUi.deviceCombo->itemText(i);
+        r.key = panel.spectrometers->itemText(i);
         QVector<double> wavelengths;
         if (devices.wavelengths(r.key, wavelengths) == 0 && wavelengths.size() > 1) {
             const auto span = std::minmax_element(wavelengths.constBegin(), wavelengths.constEnd());
@@ -55,8 +58,8 @@ QVector<RamanDeviceRange> DevicePanelRaman::listedRamanRanges() const
 
 void DevicePanelRaman::chooseRamanSpectrometer()
 {
-    const RamanDeviceChoice choice = chooseRamanDevice(listedRamanRanges(), panel.spectrometerUi.deviceCombo->currentIndex());
-    if (choice.index >= 0 && choice.index != panel.spectrometerUi.deviceCombo->currentIndex())
+    const RamanDeviceChoice choice = chooseRamanDevice(listedRamanRanges(), panel.spectrometers->currentIndex());
+    if (choice.index >= 0 && choice.index != panel.spectrometers->currentIndex())
         ramanDeviceIndex = choice.index;
     // A list rebuilt in Raman mode (entering it may rescan for its laser) selects its first entry:
     // the Raman spectrometer is taken again, as on entering the mode.
@@ -67,29 +70,29 @@ void DevicePanelRaman::chooseRamanSpectrometer()
 void DevicePanelRaman::selectSpectrometerOfMode(int mode)
 {
     const QString notice = mode == RUNNING_MODE_RAMAN ? enterRamanMode() : QString();
-    const int before = panel.spectrometerUi.deviceCombo->currentIndex();
+    const int before = panel.spectrometers->currentIndex();
     selectModeSpectrometer();
     followRamanSpectrometer(mode, before);
     if (!notice.isEmpty())
-        panel.hosts.chrome->showTip(notice, 5000);
+        panel.chrome->showTip(notice, 5000);
 }
 
 QString DevicePanelRaman::enterRamanMode()
 {
-    panel.ramanViewPending = true;
-    const int selected = panel.spectrometerUi.deviceCombo->currentIndex();
+    panel.stokesViewPending = true;
+    const int selected = panel.spectrometers->currentIndex();
     const RamanDeviceChoice choice = chooseRamanDevice(listedRamanRanges(), selected);
     // The remembered spectrometer is the one chosen: told as it is selected. A spectrometer the
     // operator chose for Raman before is not second-guessed.
     const int remembered = ramanDeviceIndex;
-    if (remembered >= 0 && remembered < panel.spectrometerUi.deviceCombo->count() && remembered != selected)
+    if (remembered >= 0 && remembered < panel.spectrometers->count() && remembered != selected)
         return remembered == choice.index ? choice.notice : QString();
     return choice.impossible ? choice.notice : QString();
 }
 
 void DevicePanelRaman::followRamanSpectrometer(int mode, int selectedBefore)
 {
-    QComboBox *combo = panel.spectrometerUi.deviceCombo;
+    QComboBox *combo = panel.spectrometers;
     const int now = combo->currentIndex();
     if (mode == RUNNING_MODE_RAMAN) {
         if (now != selectedBefore && now == ramanDeviceIndex) {
@@ -119,8 +122,8 @@ int DevicePanelRaman::selectModeSpectrometer()
     const int index = mode == RUNNING_MODE_RAMAN ? ramanDeviceIndex
                       : mode == RUNNING_MODE_REFLECTION ? reflexDeviceIndex
                                                         : -1;
-    if (index < 0 || index >= panel.spectrometerUi.deviceCombo->count())
+    if (index < 0 || index >= panel.spectrometers->count())
         return -1;
-    panel.spectrometerUi.deviceCombo->setCurrentIndex(index);
+    panel.spectrometers->setCurrentIndex(index);
     return 0;
 }

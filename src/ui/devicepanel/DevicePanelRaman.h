@@ -5,7 +5,23 @@
 #include <QString>
 #include <QVector>
 
-class DevicePanel;
+class DeviceChromeHost;
+class DeviceSession;
+class NoWheelComboBox;
+class WorkbenchState;
+
+// What the choice of the Raman spectrometer works on of the device panel: its spectrometer list
+// and device session (both made after this part, so held where the panel keeps them), the running
+// mode, the window's chrome the notice is shown on, and the mark that the next frame's view opens
+// on the Stokes side.
+struct RamanChoicePanel
+{
+    NoWheelComboBox *const &spectrometers;
+    DeviceSession *const &session;
+    const WorkbenchState &workbench;
+    DeviceChromeHost *const &chrome;
+    bool &stokesViewPending;
+};
 
 // The spectrometers the running modes measure with: the one Raman mode chooses by its range and
 // excitation among the listed ones (told to the operator), the rows remembered for the Raman and
@@ -13,7 +29,7 @@ class DevicePanel;
 class DevicePanelRaman
 {
 public:
-    explicit DevicePanelRaman(DevicePanel &panel) : panel(panel) {}
+    explicit DevicePanelRaman(const RamanChoicePanel &panel) : panel(panel) {}
 
     // Every listed spectrometer's range and excitation.
     QVector<RamanDeviceRange> listedRamanRanges() const;
@@ -34,7 +50,7 @@ public:
     int selectModeSpectrometer();
 
 private:
-    DevicePanel &panel;
+    const RamanChoicePanel panel;
     // The spectrometer rows remembered for the Raman and reflection modes (-1: none).
     int ramanDeviceIndex = -1;
     int reflexDeviceIndex = -1;

@@ -2,7 +2,9 @@
 
 #include <QVector>
 
+class DeviceChromeHost;
 class DevicePanel;
+class WorkbenchState;
 
 // The reference spectra as the device panel stores and loads them: a finished spectrum put in the
 // reference slots of a sub-code, the white-board files of the selected spectrometer and the
@@ -10,7 +12,12 @@ class DevicePanel;
 class DevicePanelReferences
 {
 public:
-    explicit DevicePanelReferences(DevicePanel &panel) : panel(panel) {}
+    // The panel's own commands and reference stores, the running mode a stored reference gives
+    // back, and the window's chrome a stored reference is told on (installed after this part).
+    DevicePanelReferences(DevicePanel &panel, WorkbenchState &workbench, DeviceChromeHost *const &chrome)
+        : panel(panel), workbench(workbench), chrome(chrome)
+    {
+    }
 
     // Stores a finished spectrum in the reference slots of a sub-code (12 ... 62); after a stored
     // reference the window's running mode goes back to the stored one.
@@ -23,4 +30,6 @@ public:
 
 private:
     DevicePanel &panel;
+    WorkbenchState &workbench;
+    DeviceChromeHost *const &chrome;
 };

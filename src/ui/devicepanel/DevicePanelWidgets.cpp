@@ -303,6 +303,11 @@ void DevicePanel::connectThread()
     deviceSession->forwardAcquisitionLaserOffNotConfirmed(this, [this] { lightControls().showLaserOffNotConfirmed(false); });
     deviceSession->forwardNoSpectrometer(this, [this] { onSpectrometerNoFound(); });
     deviceSession->forwardStoppedWithoutSpectrum(this, [this] { collect().onStoppedWithoutSpectrum(); });
+    // The acquisition's end says that it gave nothing, not that it was done.
+    deviceSession->forwardEndedWithoutSpectrum(this, [this] {
+        Q_EMIT measurementRefused(tr("光谱仪没有给出光谱"));
+        collect().onStoppedWithoutSpectrum();
+    });
     // The window learns of the list through spectrometersListed; the frames go to the stack.
     stack->connectFrames();
 }

@@ -7,7 +7,6 @@
 #include "devices/spectrometer/NetworkAnnouncement.h"
 #include "ui/widgets/Prompter.h"
 #include "app/WaitProcessingEvents.h"
-#include "platform/zelsdk/ZelSDKWrapper.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -359,7 +358,7 @@ QString DiscoverNetworkDeviceDialog::connectDevice(QString deviceAddress)
             device.deviceKey = keys.first();
         }
         emit networkDeviceConnected(keys);
-    } else if (code == ZelSDKWrapper::ErrTimeout) {
+    } else if (SessionSpectrometers::isOpenTimeout(code)) {
         message = tr("The timeout did not connect.");
     } else {
         message = QStringLiteral("%1[%2]").arg(tr("打开设备失败")).arg(code);

@@ -3,7 +3,6 @@
 
 #include "devices/spectrometer/NetworkAnnouncement.h"
 #include "devices/spectrometer/NetworkDeviceIndexCache.h"
-#include "platform/zelsdk/ZelSDKWrapper.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -61,7 +60,7 @@ bool connectNetworkSpectrometer(SessionSpectrometers &spectrometers, const QStri
         sdkIndex = index;
         return true;
     }
-    message = code == ZelSDKWrapper::ErrTimeout ? tr("设备打开超时") : tr("设备打开失败");
+    message = SessionSpectrometers::isOpenTimeout(code) ? tr("设备打开超时") : tr("设备打开失败");
     return false;
 }
 

@@ -2,7 +2,6 @@
 #include "measurement/SessionSpectrometers.h"
 
 #include "app/ConfigManager.h"
-#include "devices/spectrometer/DataSyncManager.h"
 #include "ui/widgets/Toast.h"
 
 #include <QCheckBox>
@@ -67,10 +66,9 @@ SplicePointsSettingDlg::SplicePointsSettingDlg(SessionSpectrometers &spectromete
 
 void SplicePointsSettingDlg::fillDeviceList(QVBoxLayout *layout, QVector<SpliceDeviceInfo> &list)
 {
-    const std::shared_ptr<DataSyncManager> sync = spectrometers.synchronisedSet();
-    if (!sync)
+    if (!spectrometers.hasSynchronisedSet())
         return;
-    for (const QString &key : sync->getDeviceKeys()) {
+    for (const QString &key : spectrometers.synchronisedKeys()) {
         // Serial spectrometers are never part of a splice; the list ends at the first one.
         if (key.toLower().startsWith("com"))
             break;

@@ -165,12 +165,7 @@ public:
     // The text between the last "/" and the last "." (see the import's name rules).
     static QString fileNameWithoutExtension(const QString &path);
 
-private:
-    // Keeps why a report was not written (the temporary file goes with the target object); false.
-    bool pdfFailed(ReplacementPdf &target, const QString &why = QString());
-    // The import reads through the readers' own helpers below.
-    friend class FileReaderImport;
-
+    // ---- what the spectrum import (FileReaderImport) reads through -----------------------------
     struct AxisSet
     {
         QVector<double> wavenumbers;
@@ -188,6 +183,12 @@ private:
     // Tells the operator that the excitation is unknown when it is.
     void tellUnknownLaser(double laser);
     double laserWavelength() const;
+    // Where the tips go (null: nowhere), which the import's dialogs stand over when it is a widget.
+    TipSink *tips() const { return tipSink; }
+
+private:
+    // Keeps why a report was not written (the temporary file goes with the target object); false.
+    bool pdfFailed(ReplacementPdf &target, const QString &why = QString());
     void showTip(const QString &text, int ms);
     bool writeTextFile(const QString &path, const QString &text);
 

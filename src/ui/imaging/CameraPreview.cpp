@@ -1,10 +1,8 @@
 #include "ui/imaging/CameraPreview.h"
-#include "app/SaveFileEnding.h"
-#include "app/FileDialogFolders.h"
 
 #include "app/AppPaths.h"
+#include "ui/widgets/ImageSaveName.h"
 #include "app/ImageFiles.h"
-#include "ui/widgets/Prompter.h"
 #include "imaging/camera/ToupCameraThread.h"
 
 #include <QColor>
@@ -88,15 +86,10 @@ void CameraPreviewBase::setbackground(const QImage &image)
 
 void CameraPreviewBase::saveBackground()
 {
-    const QString filters = QStringLiteral("PNG File(*.png);;JPG File(*.jpg)");
-    QString chosen;
-    QString name = Prompter::instance()->getSaveFileNameAndFilter(
-        nullptr, tr("保存文件"), FileDialogFolders::startFolder(FileDialogFolders::Kind::Images), filters, &chosen);
+    // Written in the format the ending names.
+    const QString name = askImageSaveName(tr("保存文件"));
     if (name.isEmpty())
         return;
-    // Written in the format the ending names: a bare name gets the chosen type's.
-    name = SaveFileEnding::withEnding(name, chosen, filters);
-    FileDialogFolders::rememberFile(FileDialogFolders::Kind::Images, name);
     ImageFiles::write(backgroundImage, name);
 }
 

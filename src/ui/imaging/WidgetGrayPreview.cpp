@@ -1,11 +1,9 @@
 #include "ui/imaging/WidgetGrayPreview.h"
-#include "app/SaveFileEnding.h"
-#include "app/FileDialogFolders.h"
 #include "app/ImageFiles.h"
 
 #include "app/AppPaths.h"
+#include "ui/widgets/ImageSaveName.h"
 #include "imaging/scan/HyperspectralMap.h"
-#include "ui/widgets/Prompter.h"
 
 #include <QPalette>
 #include <QPixmap>
@@ -53,15 +51,10 @@ void WidgetGrayPreview::clearBackground(QColor colour)
 bool WidgetGrayPreview::saveBackground(QString *error)
 {
     path.clear();
-    const QString filters = tr("PNG File(*.png);;JPG File(*.jpg)");
-    QString chosen;
-    path = Prompter::instance()->getSaveFileNameAndFilter(
-        nullptr, tr("保存文件"), FileDialogFolders::startFolder(FileDialogFolders::Kind::Images), filters, &chosen);
+    // Written in the format the ending names.
+    path = askImageSaveName(tr("保存文件"), tr("PNG File(*.png);;JPG File(*.jpg)"));
     if (path.isEmpty())
         return false;
-    // Written in the format the ending names: a bare name gets the chosen type's.
-    path = SaveFileEnding::withEnding(path, chosen, filters);
-    FileDialogFolders::rememberFile(FileDialogFolders::Kind::Images, path);
     // Through a replacement file: a full disk or a pipe as target keeps the old image.
     return ImageFiles::write(shown, path, error);
 }

@@ -24,7 +24,6 @@
 #include "ui/mainwindow/wiring/WindowVisualize3DHost.h"
 
 #include "devices/spectrometer/NetworkDeviceIndexCache.h"
-#include "platform/serialport/SerialPort.h"
 
 #include "ui/app/AboutDialog.h"
 #include "ui/library/AddToBaseDialog.h"
@@ -83,11 +82,9 @@
 #include "ui/app/WelcomeDialog.h"
 #include "ui/devices/updateInterface.h"
 #include "ui/mainwindow/wiring/WindowSequenceHost.h"
-#include "ui/calibration/WavelengthCalibration.h"
 #include "ui/mainwindow/wiring/WindowNonlinearCalibrationHost.h"
 #include "ui/mainwindow/wiring/WindowHyperspectralMapHost.h"
 #include "ui/mainwindow/wiring/WindowMicroscopeHost.h"
-#include "ui/mainwindow/wiring/WindowWavelengthCalibrationHost.h"
 #include "app/WorkbenchState.h"
 
 #include <QAction>
@@ -110,6 +107,7 @@
 #include <QTimerEvent>
 
 #include <QToolBar>
+#include <memory>
 
 namespace {
 
@@ -287,6 +285,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     // Without a parent: a window of its own, over the field of view, the camera and the stage panel.
     ui.panoramaCamera = new PanoramaCamera(hosts.cameraHost.get(), *sampleStage, *microscopeCamera, nullptr);
+    commands.instrumentCommands->setPanoramaCamera(ui.panoramaCamera);
 
     cacheExportSettings();
     startAnalysisService();
@@ -350,9 +349,8 @@ MainWindow::~MainWindow()
     delete ui.chooser;
     ui.chooser = nullptr;
     // The wavelength calibration tool is made without a parent; once shown, its tab owns it.
-    if (ui.wavelengthPage && !ui.wavelengthPage->parent())
-        delete ui.wavelengthPage;
-    ui.wavelengthPage = nullptr;
+    if (commands.calibrationFiles)
+        commands.calibrationFiles->deleteLoosePages();
     delete ui.searchResultWidget;
     ui.searchResultWidget = nullptr;
     // The colour panel goes before the host it reads; the parentless pages and dialogs are the window's.
@@ -510,6 +508,25 @@ void MainWindow::startAnalysisService()
     PythonProcess *service = PythonProcess::getInstance();
     // Another program on the service's machine-wide port is told at once, not only at a search.
     connect(service, &PythonProcess::portHeld, this, [this](const QString &reason) { status.showStatus(reason); });
+    // The service restarts by itself after it ended: the operator is told that it did and why it
+    // had ended, since a search running meanwhile was lost with it.
+    struct ServiceRun
+    {
+        bool listened = false;
+        QString endedBecause;
+    };
+    auto serviceRun = std::make_shared<ServiceRun>();
+    connect(service, &PythonProcess::serviceFailed, this, [serviceRun](const QString &reason) {
+        if (serviceRun->listened)
+            serviceRun->endedBecause = reason;
+    });
+    connect(service, &PythonProcess::serviceListening, this, [this, serviceRun] {
+        serviceRun->listened = true;
+        if (serviceRun->endedBecause.isEmpty())
+            return;
+        status.showStatus(tr("分析服务已重新启动（%1）").arg(serviceRun->endedBecause));
+        serviceRun->endedBecause.clear();
+    });
     service->setPyExePath(path);
     service->start(QThread::InheritPriority);
 }
@@ -744,12 +761,8 @@ void MainWindow::shutdownDevices()
     // The light source goes off while the spectrometer that may carry it is still open.
     ui.devicePanel->lightControls().setLaserOff(true);
     // The power supply's outputs go off with its page.
-    if (ui.powerControlPage) {
-        const int page = ui.leftTabWidget->indexOf(ui.powerControlPage);
-        if (page >= 0)
-            ui.leftTabWidget->removeTab(page);
-        delete ui.powerControlPage.data();
-    }
+    if (commands.instrumentCommands)
+        commands.instrumentCommands->closePowerSupplyPage();
     // Then everything the program may have lit, as a signal's last way out does it: an off to
     // what is off already does no harm.
     publishLightSpectrometer(*ui.devicePanel);
@@ -920,8 +933,8 @@ void MainWindow::onRadiationDataRangeActTriggered()
     ConfigManager::getInstance()->setXRadiationDataRange(writers.radiationRangeStart, writers.radiationRangeEnd);
 }
 
-WindowPanels::WindowPanels() = default;
-WindowPanels::~WindowPanels() = default;
+MainWindow::WindowPanels::WindowPanels() = default;
+MainWindow::WindowPanels::~WindowPanels() = default;
 WindowRunState::WindowRunState() = default;
 WindowRunState::~WindowRunState() = default;
 WindowHosts::WindowHosts() = default;

@@ -351,6 +351,93 @@ Q_SIGNALS:
 private:
     // Tests read and set the window's parts through it (tests/common).
     friend struct MainWindowProbe;
+    // The window's pages, panels, plots and dialogs, and the services made for them: made at start
+    // or on first use, owned by the window (most through its widget tree), a type only the window
+    // names; a group of its commands or a neighbour gets what it uses handed in, never the parts.
+    // Pointers stay null until made.
+    struct WindowPanels
+    {
+        WindowPanels();
+        ~WindowPanels();
+        WindowPanels(const WindowPanels &) = delete;
+        WindowPanels &operator=(const WindowPanels &) = delete;
+
+        // ---- records ----------------------------------------------------------------------
+        DataSource *dataSource = nullptr;
+        // The record page "记录".
+        DataSourcePanel *dataSourcePanel = nullptr;
+        // The peak table page "峰位".
+        PeakTableWidget *peakTableWidget = nullptr;
+        // ---- panels and windows ---------------------------------------------------
+        DevicePanel *devicePanel = nullptr;
+        CollectSettingWidget *collectSettingWidget = nullptr;
+        CameraStandardization *cameraStandardization = nullptr;
+        // The camera settings dialog, the camera's settings host.
+        CameraSettingsWidget *cameraSettingsWidget = nullptr;
+        PanoramaCamera *panoramaCamera = nullptr;
+        BigCameraWidget *bigCameraWidget = nullptr;
+        // The stage panel's camera group "摄像头": the small preview and its rulers.
+        CameraGroup *cameraGroup = nullptr;
+        QTabWidget *plotTabWidget = nullptr;
+        QTabWidget *leftTabWidget = nullptr;
+        QTabWidget *rightTabWidget = nullptr;
+        // The spectrum plots of the three display modes.
+        VisualizePanel *rawPlotPanel = nullptr;       // "原始谱图"
+        VisualizePanel *darkPlotPanel = nullptr;      // "扣除背景"
+        VisualizePanel *processedPlotPanel = nullptr; // "处理后谱图"
+        CollectEfficiencyPanel *collectEfficiencyPanel = nullptr;
+        SequencePlot *sequencePlot = nullptr;
+        SlopeGraphWidget *slopeGraphWidget = nullptr;
+        PointTableWidget *pointTableWidget = nullptr;
+        colorWidget *colorPanel = nullptr;
+        // The file services the window's imports and reports go through.
+        std::unique_ptr<FileReaderHost> fileReaderHost;
+        std::unique_ptr<FileReaderManager> fileReader;
+        DatabasePanel *databasePanel = nullptr;
+        ViewDatabaseWidget *viewDatabaseWidget = nullptr;
+        OperatePanel *operatePanel = nullptr;
+        // What the radiometric calibration widgets use of the window.
+        std::unique_ptr<WindowRadiometryHost> radiometryHost;
+        PCAWidget *pcaWidget = nullptr;
+        SequenceIntensityDialog *sequenceIntensityDialog = nullptr;
+        SequenceXOffsetDialog *sequenceXOffsetDialog = nullptr;
+        TimeSeriesSettingPanel *timeSeriesSettingPanel = nullptr;
+        PeriodCollectWidget *periodCollectWidget = nullptr;
+        FilterDialog *filterDialog = nullptr;
+        MicroscopeWidget *microscopeWidget = nullptr;
+        // The hyperspectral map page "高光谱".
+        WidgetGray *widgetGray = nullptr;
+        PlotSettingWidget *plotSettingWidget = nullptr;
+        RadiationCoef *radiationCoef = nullptr;
+        // The identification panel every library search runs on (page "检测").
+        SearchResultWidget *searchResultWidget = nullptr;
+        // The window's side of the device panel's modes, the library page and the stage panel.
+        std::unique_ptr<WindowDeviceModeHost> deviceModeHost;
+        std::unique_ptr<WindowLibraryBrowserHost> libraryBrowserHost;
+        std::unique_ptr<WindowMicroscopeHost> microscopeHost;
+        WelcomeDialog *chooser = nullptr;
+        // The working modes of several spectrometers, made apart from the table; each action is
+        // found by its object name, its member's name.
+        QActionGroup *multiSpecModeGroup = nullptr;
+        QAction *libsTriggerInAct = nullptr;      // "LIBS模式 接受外部触发信号" 2
+        QAction *libsTriggerOutAct = nullptr;     // "LIBS模式 对外发出触发信号" 1
+        QAction *sequentialCollectAct = nullptr;  // "地物模式 顺序依次采集" 0
+        QAction *singleSpectrometerAct = nullptr; // "单光谱仪工作" 3
+        QAction *multiDeviceCollectAct = nullptr; // "多台设备采集" 4
+        // ---- pages made at start or on first use ---------------------------------------------
+        PinControlWidget *pinControlWidget = nullptr;
+        QSplitter *mainSplitter = nullptr;
+        TrainWidget *trainWidget = nullptr;
+        ExternalTriggerSettingsDialog *externalTriggerSettingsDialog = nullptr;
+        PlsLearnDlg *plsLearnDlg = nullptr;
+        PlsPred *plsPred = nullptr;
+        NonlinearCalibrationDataManager *nonlinearPage = nullptr;
+        AddToBaseDialog *libraryEntry = nullptr;
+        LoginDialog *networkLogin = nullptr;
+        // The semi-quantitative panel, made at start and run modally by its command.
+        WidgetSemiQuantitative *widgetSemiQuantitative = nullptr;
+        QList<QPointer<QWidget>> visualize3DWindows;
+    };
     WindowPanels ui;
     // Made before any panel and deleted after the last of them (the destructor makes it the
     // window's last child), since the panels and the acquisition thread hold it to the end.
@@ -399,6 +486,9 @@ private:
     void initAcquisitionCommands();
     // Locks the acquisition actions for a reference or single start.
     void disableAcquisitionActions();
+    // The window's own controls a running acquisition locks: the commands that read or change
+    // the measurement, and the mode menu.
+    void setCollectControlsEnabled(bool on);
     // After a local stop with saving on: waits until the fast-save queue is written.
     void waitForCachedSpectra();
     // "停止" during a single: the single ends (within one read) and "连续" comes back after it.
@@ -408,6 +498,8 @@ private:
     // The status report of a reference command by what the device panel did with it.
     void reportReferenceOutcome();
     void multiSpectrumCollect();
+    // Why "一机多光谱模式" acquires nothing here: what the status line and the box say.
+    static QString multiSpectrumRefusal();
     void openLibraries();
     // Logs a local library in (opening its file, on a first start making it) once.
     void loginLibrary(DbManager *library);

@@ -143,8 +143,9 @@ void MainWindow::initAcquisitionCommands()
     hosts.deviceRemoteHost = std::make_unique<WindowDeviceRemoteHost>(*remoteLink);
     panel->setRemoteHost(hosts.deviceRemoteHost.get());
     // Every scan ends with its report, the start-up scan and the rescans of a laser change too.
-    connect(panel, &DevicePanel::deviceScanEnded, this, [this](int found) {
-        showCommandReport(commandReport.scanEnded(commandName(action(WindowAction::scanDeviceAct)), found));
+    connect(panel, &DevicePanel::deviceScanEnded, this, [this](int found, bool standIn, int serialLines) {
+        showCommandReport(
+            commandReport.scanEnded(commandName(action(WindowAction::scanDeviceAct)), found, standIn, serialLines));
     });
     // The quality bar follows every graded Raman spectrum, a saturated one (grade 0) too.
     connect(panel, &DevicePanel::qualityGraded, this, [this](double grade) {
@@ -190,7 +191,7 @@ void MainWindow::disableAcquisitionActions()
     disableCollectControls();
 }
 
-void MainWindow::disableCollectControls()
+void MainWindow::setCollectControlsEnabled(bool on)
 {
     for (QAction *a : {action(WindowAction::singleCollectAct), action(WindowAction::jointControlAct),
                        action(WindowAction::saveCurrentSpecAct), action(WindowAction::openRawFileAct),
@@ -198,24 +199,26 @@ void MainWindow::disableCollectControls()
                        action(WindowAction::savePDFAct), action(WindowAction::addToDatabaseAct),
                        action(WindowAction::detectionAct), action(WindowAction::spectrumAdvancedSettingAct)})
         if (a)
-            a->setEnabled(false);
+            a->setEnabled(on);
     if (menuOf(WindowMenu::modeMenu))
-        menuOf(WindowMenu::modeMenu)->setEnabled(false);
+        menuOf(WindowMenu::modeMenu)->setEnabled(on);
+}
+
+void MainWindow::disableCollectControls()
+{
+    setCollectControlsEnabled(false);
     ui.devicePanel->collect().disableCollectControls();
 }
 
 void MainWindow::enableCollectControls()
 {
-    for (QAction *a : {action(WindowAction::singleCollectAct), action(WindowAction::jointControlAct),
-                       action(WindowAction::saveCurrentSpecAct), action(WindowAction::openRawFileAct),
-                       action(WindowAction::copyDataClipboardAct), action(WindowAction::saveImageAct),
-                       action(WindowAction::savePDFAct), action(WindowAction::addToDatabaseAct),
-                       action(WindowAction::detectionAct), action(WindowAction::spectrumAdvancedSettingAct)})
-        if (a)
-            a->setEnabled(true);
-    if (menuOf(WindowMenu::modeMenu))
-        menuOf(WindowMenu::modeMenu)->setEnabled(true);
+    setCollectControlsEnabled(true);
     ui.devicePanel->collect().enableCollectControls();
+}
+
+QString MainWindow::multiSpectrumRefusal()
+{
+    return tr("一机多光谱模式不可用：所选光谱仪每次读取只给出一条光谱，无法分成多条。请在“光谱仪设置”中取消“一机多光谱模式”。");
 }
 
 void MainWindow::multiSpectrumCollect()
@@ -235,16 +238,18 @@ void MainWindow::multiSpectrumCollect()
 void MainWindow::singleCollect()
 {
     ConfigManager *store = ConfigManager::getInstance();
-    if (store->getMultiSpectrum() >= 1) {
-        multiSpectrumCollect();
-        return;
-    }
     Prompter *prompter = Prompter::instance();
     auto refuse = [&](const QString &text) {
         workbench->setLastCommandRefusal(text);
         showCommandReport(commandReport.refuse(text));
         prompter->information(this, tr("问题"), text, QMessageBox::Ok);
     };
+    // A spectrometer reads one spectrum at a time: cut into parts it would give half spectra on
+    // the whole wavelength axis, which no page can take, and the run would end with nothing.
+    if (store->getMultiSpectrum() >= 1) {
+        refuse(multiSpectrumRefusal());
+        return;
+    }
     if (ui.devicePanel->session().acquisitionRunning()) {
         refuse(tr("正在采集光谱，请先停止采集后再进行操作"));
         return;
@@ -369,8 +374,8 @@ void MainWindow::continueCollect()
             return;
         }
     }
-    if (store->getMultiSpectrum() >= 1) {
-        multiSpectrumCollect();
+    if (store->getMultiSpectrum() >= 1 && workbench->collectState() == COLLECT_IDLE) {
+        refuse(tr("问题"), multiSpectrumRefusal());
         return;
     }
     if (workbench->collectState() != COLLECT_IDLE) {

@@ -15,6 +15,8 @@
 #include "ui/records/DataSourcePanel.h"
 #include "library/DbManager.h"
 #include "ui/devicepanel/DevicePanel.h"
+#include "ui/fileformats/FileReaderManager.h"
+#include "ui/timeseries/TimeSequenceDialog.h"
 #include "ui/imaging/MicroscopeWidget.h"
 #include "ui/acquisition/ExternalTriggerSettingsDialog.h"
 #include "ui/widgets/NoWheelComboBox.h"
@@ -97,10 +99,16 @@ void MainWindow::initActions()
     commands.plotOptions = std::make_unique<WindowPlotOptions>(*ui.rawPlotPanel, *ui.dataSourcePanel, *ui.filterDialog,
                                                                *ui.dataSource, ui.visualize3DWindows, hosts, actionRows,
                                                                *this);
-    commands.calibrationFiles = std::make_unique<WindowCalibrationFiles>(*this, ui, hosts, actionRows, *workbench,
+    const CalibrationFilePages calibrationPages{*ui.devicePanel,  *ui.collectSettingWidget,    *ui.plotTabWidget,
+                                                *ui.rightTabWidget, *ui.dataSource,            *ui.fileReader,
+                                                *ui.sequenceIntensityDialog, *ui.sequenceXOffsetDialog};
+    commands.calibrationFiles = std::make_unique<WindowCalibrationFiles>(*this, calibrationPages, actionRows, *workbench,
                                                                          *links, *this, *this);
-    commands.instrumentCommands = std::make_unique<WindowInstrumentCommands>(*this, ui, hosts, actionRows, *workbench,
-                                                                             *microscopeCamera, *sampleStage);
+    const InstrumentCommandPages instrumentPages{*ui.devicePanel,   *ui.periodCollectWidget, *ui.leftTabWidget,
+                                                 *ui.rightTabWidget, *ui.cameraSettingsWidget, *ui.microscopeWidget,
+                                                 *ui.slopeGraphWidget, *ui.widgetGray};
+    commands.instrumentCommands = std::make_unique<WindowInstrumentCommands>(*this, instrumentPages, actionRows,
+                                                                             *workbench, *microscopeCamera, *sampleStage);
     registerWindowImages();
     const QVector<WindowActionSpec> &table = windowActionTable();
     Q_ASSERT(table.size() == int(WindowAction::Count));
@@ -150,6 +158,7 @@ void MainWindow::initActions()
         ui.*entry.member = action;
         action->setObjectName(QString::fromLatin1(entry.name));
     }
+    commands.instrumentCommands->setParallelModeActions(ui.sequentialCollectAct, ui.libsTriggerOutAct, ui.libsTriggerInAct);
     // The stage kinds are switched through their marks from the start.
     for (QAction *stage : {action(WindowAction::microscopeRunningModeAct), action(WindowAction::singleMotorAct),
                            action(WindowAction::twoMotorAct)})

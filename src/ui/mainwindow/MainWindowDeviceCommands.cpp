@@ -17,7 +17,6 @@
 #include "ui/widgets/Prompter.h"
 #include "platform/serialport/SerialPort.h"
 #include "ui/imaging/SlopeGraphWidget.h"
-#include "devices/spectrometer/DataSyncManager.h"
 #include "devices/spectrometer/SPECTROMETER_DEVICE_INFO.h"
 #include "ui/app/VirtualKeyboardDialog.h"
 #include "app/WaitProcessingEvents.h"
@@ -85,8 +84,8 @@ void MainWindow::onAddNetworkDeviceTriggered()
             ui.periodCollectWidget->enablePeriodStart();
         if (keys.size() >= 2) {
             devices.rebuildSynchronisedSet(ConfigManager::getInstance()->getSplicePoints(keys.size() - 1));
-            if (const std::shared_ptr<DataSyncManager> sync = devices.synchronisedSet())
-                keys = sync->getDeviceKeys();
+            if (devices.hasSynchronisedSet())
+                keys = devices.synchronisedKeys();
         }
         devices.readCorrectionData();
     }

@@ -6,6 +6,7 @@
 #include "app/RegularFileReading.h"
 
 #include "app/AppPaths.h"
+#include "ui/widgets/ImageSaveName.h"
 #include "app/ConfigManager.h"
 #include "records/DataSource.h"
 #include "ui/records/DataSourcePanel.h"
@@ -246,15 +247,9 @@ void MainWindow::saveImage()
 {
     if (!hasSelectedSpectrum(true))
         return;
-    const QString filters = QStringLiteral("PNG File(*.png);;JPG File(*.jpg)");
-    QString chosen;
-    QString name = Prompter::instance()->getSaveFileNameAndFilter(
-        nullptr, tr("保存文件"), FileDialogFolders::startFolder(FileDialogFolders::Kind::Images), filters, &chosen);
+    const QString name = askImageSaveName(tr("保存文件"));
     if (name.isEmpty())
         return;
-    // A name typed without an ending gets the chosen type's.
-    name = SaveFileEnding::withEnding(name, chosen, filters);
-    FileDialogFolders::rememberFile(FileDialogFolders::Kind::Images, name);
     VisualizePanel *panel = visualizePanel();
     if (!panel)
         return;

@@ -3,7 +3,6 @@
 // non-linearity switch, the dark spectrum kept in "darkspec.spc" and the standard-offset import.
 #include "ui/mainwindow/WindowCalibrationFiles.h"
 
-#include "ui/mainwindow/WindowParts.h"
 #include "ui/mainwindow/WindowRecordLinks.h"
 #include "ui/widgets/PageScrollArea.h"
 #include "app/RegularFileReading.h"
@@ -84,13 +83,27 @@ QString nameFilterOf(const QString &path)
 }
 } // namespace
 
-WindowCalibrationFiles::WindowCalibrationFiles(QWidget &window, WindowPanels &pages, WindowHosts &hosts,
+WindowCalibrationFiles::WindowCalibrationFiles(QWidget &window, const CalibrationFilePages &pages,
                                                const WindowActionRows &actions, WorkbenchState &workbench,
                                                WindowRecordLinks &links, AcquisitionCommands &acquisition,
                                                WindowCommandHost &host)
-    : window(window), pages(pages), hosts(hosts), actions(actions), workbench(workbench), links(links),
-      acquisition(acquisition), host(host)
+    : window(window), pages(pages), actions(actions), workbench(workbench), links(links), acquisition(acquisition),
+      host(host)
 {
+}
+
+WindowCalibrationFiles::~WindowCalibrationFiles() = default;
+
+WavelengthCalibration *WindowCalibrationFiles::wavelengthCalibrationPage() const
+{
+    return wavelengthPage.data();
+}
+
+void WindowCalibrationFiles::deleteLoosePages()
+{
+    // Once shown, its tab owns it.
+    if (wavelengthPage && !wavelengthPage->parent())
+        delete wavelengthPage.data();
 }
 
 void WindowCalibrationFiles::finishCalibrationRemoval(bool removed, bool verbose, const QString &doneText,
@@ -99,8 +112,7 @@ void WindowCalibrationFiles::finishCalibrationRemoval(bool removed, bool verbose
     if (removed) {
         if (verbose)
             Prompter::instance()->information(&window, calibrationText("成功"), doneText, QMessageBox::Ok);
-        if (pages.devicePanel)
-            pages.devicePanel->forgetWavelengthOffsets();
+        pages.devicePanel.forgetWavelengthOffsets();
     } else if (verbose) {
         Prompter::instance()->information(&window, calibrationText("失败"), missingText, QMessageBox::Ok);
     }
@@ -119,7 +131,7 @@ void WindowCalibrationFiles::removeStd()
 
 void WindowCalibrationFiles::removeYStd(bool verbose)
 {
-    const QString device = pages.devicePanel ? pages.devicePanel->selectedDeviceKey() : QString();
+    const QString device = pages.devicePanel.selectedDeviceKey();
     const bool removed = removeRegularFile(ramanCalibrationFilePath(device));
     finishCalibrationRemoval(removed, verbose, calibrationText("移除Y轴校准文件成功"), calibrationText("此设备未做拉曼校准，不需要移除"));
 }
@@ -142,27 +154,26 @@ void WindowCalibrationFiles::collectDarkCalibrate()
         Prompter::instance()->information(&window, calibrationText("错误"), calibrationText("请先停止测量"), QMessageBox::Ok);
         return;
     }
-    WindowDarkCalibrationHost toolHost(workbench, *pages.devicePanel);
-    DarkCalibrateDialog dialog(pages.devicePanel->session().spectrometers(), toolHost);
+    WindowDarkCalibrationHost toolHost(workbench, pages.devicePanel);
+    DarkCalibrateDialog dialog(pages.devicePanel.session().spectrometers(), toolHost);
     Prompter::instance()->execDialog(&dialog);
 }
 
 void WindowCalibrationFiles::collectIntensityCalbrate()
 {
     Prompter *prompter = Prompter::instance();
-    if (!pages.devicePanel || pages.devicePanel->listedDeviceCount() == 0) {
+    if (pages.devicePanel.listedDeviceCount() == 0) {
         prompter->information(&window, calibrationText("未发现设备"), calibrationText("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return;
     }
-    const QString device = pages.devicePanel->selectedDeviceKey();
+    const QString device = pages.devicePanel.selectedDeviceKey();
     if (device == "Simulated Spectrometer") {
         prompter->information(&window, calibrationText("错误"), calibrationText("模拟光谱仪不支持此功能"), QMessageBox::Ok);
         return;
     }
     // The calibration measures unprocessed spectra.
-    if (pages.collectSettingWidget)
-        pages.collectSettingWidget->switchOffForRawMeasurement();
-    WindowIntensityCalibrationHost toolHost(pages.devicePanel, links);
+    pages.processingPage.switchOffForRawMeasurement();
+    WindowIntensityCalibrationHost toolHost(&pages.devicePanel, links);
     IntensityCalibrateDialog dialog(toolHost);
     prompter->execDialog(&dialog);
 }
@@ -173,44 +184,41 @@ void WindowCalibrationFiles::collectLightCalibrate()
         Prompter::instance()->information(&window, calibrationText("错误"), calibrationText("请先开启去暗噪后，在进行光谱校准"), QMessageBox::Ok);
         return;
     }
-    WindowLightCalibrationHost toolHost(workbench, pages.devicePanel, links, acquisition);
+    WindowLightCalibrationHost toolHost(workbench, &pages.devicePanel, links, acquisition);
     LightCalibrateDialog dialog(toolHost);
     Prompter::instance()->execDialog(&dialog);
 }
 
 void WindowCalibrationFiles::IntensityCalibrationFunc()
 {
-    if (!pages.plotTabWidget)
-        return;
     if (action(WindowAction::intensityCalibrationAct) && action(WindowAction::intensityCalibrationAct)->isChecked()) {
         NonlinearCalibrationDataManager *page = host.nonlinearityPage();
-        pages.plotTabWidget->addTab(page, calibrationText("非线性校准"));
-        pages.plotTabWidget->setCurrentWidget(page);
+        nonlinearPage = page;
+        pages.plotTabs.addTab(page, calibrationText("非线性校准"));
+        pages.plotTabs.setCurrentWidget(page);
     } else {
-        const int index = pages.plotTabWidget->indexOf(pages.nonlinearPage);
+        const int index = nonlinearPage ? pages.plotTabs.indexOf(nonlinearPage) : -1;
         if (index >= 0)
-            pages.plotTabWidget->removeTab(index);
+            pages.plotTabs.removeTab(index);
     }
 }
 
 void WindowCalibrationFiles::wavelengthCalibrationFunc()
 {
-    if (!pages.rightTabWidget)
-        return;
-    if (!pages.wavelengthPage) {
-        hosts.wavelengthCalibrationHost = std::make_unique<WindowWavelengthCalibrationHost>(workbench, links);
-        pages.wavelengthPage = new WavelengthCalibration(pages.devicePanel->session().spectrometers(), *hosts.wavelengthCalibrationHost);
+    if (!wavelengthPage) {
+        wavelengthHost = std::make_unique<WindowWavelengthCalibrationHost>(workbench, links);
+        wavelengthPage = new WavelengthCalibration(pages.devicePanel.session().spectrometers(), *wavelengthHost);
         // A side page taller or wider than its side scrolls inside it, as the window's own side pages
         // do, instead of taking its width from the plot.
-        scrollPageContents(pages.wavelengthPage);
+        scrollPageContents(wavelengthPage);
     }
     if (action(WindowAction::wavelengthCalibrationAct) && action(WindowAction::wavelengthCalibrationAct)->isChecked()) {
-        pages.rightTabWidget->addTab(pages.wavelengthPage, calibrationText("校准"));
-        pages.rightTabWidget->setCurrentWidget(pages.wavelengthPage);
+        pages.sideTabs.addTab(wavelengthPage, calibrationText("校准"));
+        pages.sideTabs.setCurrentWidget(wavelengthPage);
     } else {
-        const int index = pages.rightTabWidget->indexOf(pages.wavelengthPage);
+        const int index = pages.sideTabs.indexOf(wavelengthPage);
         if (index >= 0)
-            pages.rightTabWidget->removeTab(index);
+            pages.sideTabs.removeTab(index);
     }
 }
 
@@ -226,8 +234,8 @@ void WindowCalibrationFiles::usingNonLinear()
 void WindowCalibrationFiles::saveDarkToDisk()
 {
     Prompter *prompter = Prompter::instance();
-    const QVector<double> wavelengths = pages.dataSource ? pages.dataSource->lastAcquisitionArrays().wavelengths : QVector<double>();
-    const QVector<double> intensities = pages.dataSource ? pages.dataSource->lastAcquisitionArrays().rawSpectra : QVector<double>();
+    const QVector<double> wavelengths = pages.records.lastAcquisitionArrays().wavelengths;
+    const QVector<double> intensities = pages.records.lastAcquisitionArrays().rawSpectra;
     if (wavelengths.isEmpty() || wavelengths.size() != intensities.size()) {
         prompter->information(&window, calibrationText("错误"), calibrationText("请先采集暗背景"), QMessageBox::Ok);
         return;
@@ -259,7 +267,7 @@ void WindowCalibrationFiles::saveDarkToDisk()
 void WindowCalibrationFiles::loadDarkFromDisk()
 {
     const QString path = darkSpectrumPath();
-    if (!pages.devicePanel || !QFileInfo(path).isFile())
+    if (!QFileInfo(path).isFile())
         return;
     QFile file(path);
     if (!openRegularFile(file, QIODevice::ReadOnly))
@@ -267,8 +275,8 @@ void WindowCalibrationFiles::loadDarkFromDisk()
     const QVector<double> intensities = DarkSpectrumText::parseIntensities(file.readAll());
     if (intensities.isEmpty())
         qWarning() << "dark spectrum file holds no finite spectrum, no dark loaded:" << path;
-    pages.devicePanel->referenceSpectra().references(RUNNING_MODE_TRANSMISSION).dark = intensities;
-    pages.devicePanel->referenceSpectra().references(RUNNING_MODE_TRANSMISSION).whiteDark = intensities;
+    pages.devicePanel.referenceSpectra().references(RUNNING_MODE_TRANSMISSION).dark = intensities;
+    pages.devicePanel.referenceSpectra().references(RUNNING_MODE_TRANSMISSION).whiteDark = intensities;
 }
 
 void WindowCalibrationFiles::standardOffsetFunc()
@@ -280,17 +288,15 @@ void WindowCalibrationFiles::standardOffsetFunc()
     if (files.isEmpty())
         return;
     FileDialogFolders::rememberFile(Kind::SpectraImport, files.first());
-    pages.fileReader->importSpectrumFiles(nameFilterOf(files.first()), files, 1);
+    pages.importer.importSpectrumFiles(nameFilterOf(files.first()), files, 1);
 }
 
 namespace {
 // The time-sequence dialogs are made with the window and shown non-modally.
-void showSequenceDialog(QDialog *dialog)
+void showSequenceDialog(QDialog &dialog)
 {
-    if (!dialog)
-        return;
-    dialog->setModal(false);
-    dialog->show();
+    dialog.setModal(false);
+    dialog.show();
 }
 } // namespace
 

@@ -2,7 +2,6 @@
 // settings (WindowInstrumentCommands.h).
 #include "ui/mainwindow/WindowInstrumentCommands.h"
 
-#include "ui/mainwindow/WindowParts.h"
 #include "app/StartupMarks.h"
 #include "acquisition/CollectThread.h"
 #include "app/ConfigManager.h"
@@ -17,7 +16,6 @@
 #include "ui/widgets/Prompter.h"
 #include "platform/serialport/SerialPort.h"
 #include "ui/imaging/SlopeGraphWidget.h"
-#include "devices/spectrometer/DataSyncManager.h"
 #include "devices/spectrometer/SPECTROMETER_DEVICE_INFO.h"
 #include "ui/app/VirtualKeyboardDialog.h"
 #include "app/WaitProcessingEvents.h"
@@ -50,34 +48,62 @@ constexpr int ShortestLaserDelayMs = 50;
 void markParallelMode(QAction *checked, std::initializer_list<QAction *> entries)
 {
     for (QAction *action : entries)
-        action->setChecked(action == checked);
+        if (action)
+            action->setChecked(action == checked);
 }
 } // namespace
 
-WindowInstrumentCommands::WindowInstrumentCommands(QWidget &window, WindowPanels &pages, WindowHosts &hosts,
+WindowInstrumentCommands::WindowInstrumentCommands(QWidget &window, const InstrumentCommandPages &pages,
                                                    const WindowActionRows &actions, WorkbenchState &workbench,
                                                    ToupCameraThread &camera, MovingPlatform &stage)
-    : window(window), pages(pages), hosts(hosts), actions(actions), workbench(workbench), camera(camera), stage(stage)
+    : window(window), pages(pages), actions(actions), workbench(workbench), camera(camera), stage(stage)
 {
+}
+
+WindowInstrumentCommands::~WindowInstrumentCommands() = default;
+
+void WindowInstrumentCommands::setParallelModeActions(QAction *sequential, QAction *triggerOut, QAction *triggerIn)
+{
+    parallelMarks = {sequential, triggerOut, triggerIn};
+}
+
+void WindowInstrumentCommands::setPanoramaCamera(PanoramaCamera *panoramaWindow)
+{
+    panorama = panoramaWindow;
+}
+
+QWidget *WindowInstrumentCommands::triggerBoardPage() const
+{
+    return triggerBoardWindow.data();
+}
+
+void WindowInstrumentCommands::closePowerSupplyPage()
+{
+    if (!powerControlPage)
+        return;
+    const int index = pages.leftTabs.indexOf(powerControlPage);
+    if (index >= 0)
+        pages.leftTabs.removeTab(index);
+    delete powerControlPage.data();
 }
 
 void WindowInstrumentCommands::parallelConnectionAllMasterFunc()
 {
-    markParallelMode(pages.sequentialCollectAct, {pages.sequentialCollectAct, pages.libsTriggerOutAct, pages.libsTriggerInAct});
+    markParallelMode(parallelMarks.sequential, {parallelMarks.sequential, parallelMarks.triggerOut, parallelMarks.triggerIn});
     ConfigManager::getInstance()->setSpecParallelMode(SyncSequential);
     Prompter::instance()->information(&window, instrumentText("成功"), instrumentText("请拔下光谱仪设备电源，重启光谱仪，同时重启软件后才能生效"));
 }
 
 void WindowInstrumentCommands::parallelConnectionFirstMasterFunc()
 {
-    markParallelMode(pages.libsTriggerOutAct, {pages.sequentialCollectAct, pages.libsTriggerOutAct, pages.libsTriggerInAct});
+    markParallelMode(parallelMarks.triggerOut, {parallelMarks.sequential, parallelMarks.triggerOut, parallelMarks.triggerIn});
     ConfigManager::getInstance()->setSpecParallelMode(SyncFirstMaster);
     Prompter::instance()->information(&window, instrumentText("成功"), instrumentText("请拔下光谱仪设备电源，重启光谱仪，同时重启软件后才能生效"));
 }
 
 void WindowInstrumentCommands::parallelConnectionAllSlaveFunc()
 {
-    markParallelMode(pages.libsTriggerInAct, {pages.sequentialCollectAct, pages.libsTriggerOutAct, pages.libsTriggerInAct});
+    markParallelMode(parallelMarks.triggerIn, {parallelMarks.sequential, parallelMarks.triggerOut, parallelMarks.triggerIn});
     ConfigManager::getInstance()->setSpecParallelMode(SyncAllSlaves);
     Prompter::instance()->information(&window, instrumentText("成功"), instrumentText("请拔下光谱仪设备电源，重启光谱仪，同时重启软件后才能生效"));
 }
@@ -88,31 +114,41 @@ void WindowInstrumentCommands::multiSpectrumFunc()
 {
     ConfigManager *store = ConfigManager::getInstance();
     const bool on = store->getMultiSpectrum() <= 0;
+    // The spectrometers read one spectrum at a time: the mode would make every acquisition end
+    // without a frame. It is refused, and stays off; a mode stored on by an earlier version can
+    // still be switched off here.
+    if (on) {
+        action(WindowAction::multiSpectrumAct)->setChecked(false);
+        Prompter::instance()->information(
+            &window, instrumentText("问题"),
+            instrumentText("一机多光谱模式不可用：光谱仪每次读取只给出一条光谱，无法分成多条。"));
+        return;
+    }
     store->setMultiSpectrum(on ? 2 : 0);
     action(WindowAction::multiSpectrumAct)->setChecked(on);
-    pages.devicePanel->session().threadSettings().setMultiSpectrumCount(on ? 2 : 0);
+    pages.devicePanel.session().threadSettings().setMultiSpectrumCount(on ? 2 : 0);
 }
 
 void WindowInstrumentCommands::onSpectrumFirmwareUpgradesTriggered(bool)
 {
     Prompter *prompter = Prompter::instance();
-    if (pages.devicePanel->session().acquisitionRunning()) {
+    if (pages.devicePanel.session().acquisitionRunning()) {
         prompter->question(&window, instrumentText("问题"), instrumentText("正在采集光谱，请先停止采集后再进行操作"));
         return;
     }
-    if (pages.periodCollectWidget && pages.periodCollectWidget->collectMode != 0) {
+    if (pages.periodPage.collectMode != 0) {
         prompter->question(&window, instrumentText("问题"), instrumentText("正在周期性采集，请先停止采集后再进行操作"));
         return;
     }
-    FirmwareUpgradesDialog dialog(pages.devicePanel->selectedDeviceKey(), &window);
+    FirmwareUpgradesDialog dialog(pages.devicePanel.selectedDeviceKey(), &window);
     dialog.setModal(true);
     prompter->execDialog(&dialog);
 }
 
 void WindowInstrumentCommands::help()
 {
-    const QString key = pages.devicePanel->selectedDeviceKey();
-    const SessionSpectrometers &devices = pages.devicePanel->session().spectrometers();
+    const QString key = pages.devicePanel.selectedDeviceKey();
+    const SessionSpectrometers &devices = pages.devicePanel.session().spectrometers();
     char stm[20] = {};
     char fpga[20] = {};
     devices.stm32Version(key, stm, sizeof stm);
@@ -140,7 +176,7 @@ void WindowInstrumentCommands::getLaserUsedTime()
 void WindowInstrumentCommands::getTemperture()
 {
     float value = 0.0f;
-    const int result = pages.devicePanel->session().spectrometers().temperature(pages.devicePanel->selectedDeviceKey(), &value);
+    const int result = pages.devicePanel.session().spectrometers().temperature(pages.devicePanel.selectedDeviceKey(), &value);
     // A failed read is told as such rather than shown as a reading of 0 ℃.
     if (result != 0) {
         Prompter::instance()->warning(&window, instrumentText("当前环境温度"), instrumentText("获取温度失败！"));
@@ -168,20 +204,15 @@ void WindowInstrumentCommands::laserDelayOpenFunc()
 void WindowInstrumentCommands::onContorlPower()
 {
     if (action(WindowAction::powerControlAct)->isChecked()) {
-        if (!hosts.powerSupplyPort)
-            hosts.powerSupplyPort = std::make_unique<SerialPort>();
-        auto *panel = new PowerControl(*hosts.powerSupplyPort);
+        if (!powerSupplyPort)
+            powerSupplyPort = std::make_unique<SerialPort>();
+        auto *panel = new PowerControl(*powerSupplyPort);
         Prompter::instance()->information(&window, instrumentText("注意"), instrumentText("本功能仅适用于 IT6322A 可编程电源设备！！！"));
-        pages.leftTabWidget->addTab(panel, instrumentText("IT6322控制"));
-        pages.powerControlPage = panel;
+        pages.leftTabs.addTab(panel, instrumentText("IT6322控制"));
+        powerControlPage = panel;
         return;
     }
-    if (pages.powerControlPage) {
-        const int index = pages.leftTabWidget->indexOf(pages.powerControlPage);
-        if (index >= 0)
-            pages.leftTabWidget->removeTab(index);
-        delete pages.powerControlPage.data();
-    }
+    closePowerSupplyPage();
 }
 
 void WindowInstrumentCommands::onConstantTempStationClick()
@@ -193,14 +224,14 @@ void WindowInstrumentCommands::onConstantTempStationClick()
 
 void WindowInstrumentCommands::onPulseBoardFunc()
 {
-    if (!pages.triggerBoardPage)
-        pages.triggerBoardPage = new TriggerWidgetMgr(pages.devicePanel->session().accessories().triggerBoards(), nullptr);
-    pages.triggerBoardPage->showNormal();
+    if (!triggerBoardWindow)
+        triggerBoardWindow = new TriggerWidgetMgr(pages.devicePanel.session().accessories().triggerBoards(), nullptr);
+    triggerBoardWindow->showNormal();
 }
 
 void WindowInstrumentCommands::openLEDFunc()
 {
-    pages.devicePanel->lightControls().switchToLedMode();
+    pages.devicePanel.lightControls().switchToLedMode();
 }
 
 void WindowInstrumentCommands::openCameraFunc()
@@ -215,16 +246,14 @@ void WindowInstrumentCommands::openCameraFunc()
 
 void WindowInstrumentCommands::openCameraSettings()
 {
-    if (pages.cameraSettingsWidget) {
-        pages.cameraSettingsWidget->setModal(true);
-        Prompter::instance()->execDialog(pages.cameraSettingsWidget);
-    }
+    pages.cameraSettings.setModal(true);
+    Prompter::instance()->execDialog(&pages.cameraSettings);
 }
 
 void WindowInstrumentCommands::savePanoramaImg()
 {
-    if (pages.panoramaCamera && camera.isCameraOpen())
-        pages.panoramaCamera->show();
+    if (panorama && camera.isCameraOpen())
+        panorama->show();
 }
 
 void WindowInstrumentCommands::chooseStageKind(int kind, QAction *own)
@@ -243,34 +272,34 @@ void WindowInstrumentCommands::chooseStageKind(int kind, QAction *own)
         if (other != own)
             other->setChecked(false);
     own->setCheckable(true);
-    auto removePage = [](QTabWidget *tabs, QWidget *page) {
-        const int index = page ? tabs->indexOf(page) : -1;
+    auto removePage = [](QTabWidget &tabs, QWidget *page) {
+        const int index = tabs.indexOf(page);
         if (index >= 0)
-            tabs->removeTab(index);
+            tabs.removeTab(index);
     };
     if (store->getMotorAxisType() == kind) {
         own->setChecked(true);
-        pages.leftTabWidget->addTab(pages.microscopeWidget, instrumentText("显微镜"));
+        pages.leftTabs.addTab(&pages.stagePanel, instrumentText("显微镜"));
         if (kind == 1) {
-            pages.rightTabWidget->addTab(pages.slopeGraphWidget, instrumentText("浓度"));
-            removePage(pages.rightTabWidget, pages.widgetGray);
+            pages.rightTabs.addTab(&pages.concentrationPage, instrumentText("浓度"));
+            removePage(pages.rightTabs, &pages.hyperspectralPage);
         } else {
-            pages.rightTabWidget->addTab(pages.widgetGray, instrumentText("高光谱"));
-            removePage(pages.rightTabWidget, pages.slopeGraphWidget);
+            pages.rightTabs.addTab(&pages.hyperspectralPage, instrumentText("高光谱"));
+            removePage(pages.rightTabs, &pages.concentrationPage);
         }
         // The pages the stage brings come into view: at the end of the tab bars they would stand
         // out of sight.
-        pages.leftTabWidget->setCurrentWidget(pages.microscopeWidget);
-        pages.rightTabWidget->setCurrentWidget(kind == 1 ? static_cast<QWidget *>(pages.slopeGraphWidget)
-                                                      : static_cast<QWidget *>(pages.widgetGray));
+        pages.leftTabs.setCurrentWidget(&pages.stagePanel);
+        pages.rightTabs.setCurrentWidget(kind == 1 ? static_cast<QWidget *>(&pages.concentrationPage)
+                                                   : static_cast<QWidget *>(&pages.hyperspectralPage));
         // The stage open so far was for the kind chosen before: &window one is opened anew.
-        pages.microscopeWidget->startPlatformInit();
+        pages.stagePanel.startPlatformInit();
         return;
     }
     own->setChecked(false);
-    removePage(pages.leftTabWidget, pages.microscopeWidget);
-    removePage(pages.rightTabWidget, pages.slopeGraphWidget);
-    removePage(pages.rightTabWidget, pages.widgetGray);
+    removePage(pages.leftTabs, &pages.stagePanel);
+    removePage(pages.rightTabs, &pages.concentrationPage);
+    removePage(pages.rightTabs, &pages.hyperspectralPage);
 }
 
 void WindowInstrumentCommands::openSingleMotor()

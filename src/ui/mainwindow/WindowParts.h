@@ -1,7 +1,8 @@
 #pragma once
 
-// What the window is made of, in three groups it owns: its pages and panels, its own run state
-// and the adapters its panels reach their neighbours through.
+// What the window is made of, in the groups it owns: its own run state, the adapters its panels
+// reach their neighbours through and its command groups (its pages and panels, MainWindow's own
+// WindowPanels, are named by the window alone).
 
 #include "ui/records/RecordProcessingHost.h"
 
@@ -38,7 +39,6 @@ class RadiometryResultHook;
 class SequenceIntensityDialog;
 class SequencePlot;
 class SequenceXOffsetDialog;
-class SerialPort;
 class SlopeGraphWidget;
 class TimeSeriesSettingPanel;
 class TrainWidget;
@@ -65,10 +65,8 @@ class WindowVisualize3DHost;
 class WindowAreaScanHost;
 class WindowSlopeHost;
 class WindowSequenceHost;
-class WindowWavelengthCalibrationHost;
 class WindowNonlinearCalibrationHost;
 class WindowRadiometryHost;
-class WavelengthCalibration;
 class WidgetSemiQuantitative;
 class WindowSemiQuantitativeHost;
 class WindowCameraHost;
@@ -89,106 +87,6 @@ class QAction;
 class QTabWidget;
 class QTreeWidgetItem;
 class SearchResultWidget;
-
-// The window's pages, panels, plots and dialogs, and the services made for them: made at start
-// or on first use, owned by the window (most through its widget tree). Pointers stay null until made.
-class WindowPanels
-{
-public:
-    WindowPanels();
-    ~WindowPanels();
-    WindowPanels(const WindowPanels &) = delete;
-    WindowPanels &operator=(const WindowPanels &) = delete;
-
-private:
-    // The window makes and reads its parts, and so do the groups of its own commands; a neighbour
-    // gets what it uses handed in, never the parts.
-    friend class MainWindow;
-    friend class WindowCalibrationFiles;
-    friend class WindowInstrumentCommands;
-    friend struct WindowPanelsProbe;
-
-    // ---- records ----------------------------------------------------------------------
-    DataSource *dataSource = nullptr;
-    // The record page "记录".
-    DataSourcePanel *dataSourcePanel = nullptr;
-    // The peak table page "峰位".
-    PeakTableWidget *peakTableWidget = nullptr;
-    // ---- panels and windows ---------------------------------------------------
-    DevicePanel *devicePanel = nullptr;
-    CollectSettingWidget *collectSettingWidget = nullptr;
-    CameraStandardization *cameraStandardization = nullptr;
-    // The camera settings dialog, the camera's settings host.
-    CameraSettingsWidget *cameraSettingsWidget = nullptr;
-    PanoramaCamera *panoramaCamera = nullptr;
-    BigCameraWidget *bigCameraWidget = nullptr;
-    // The stage panel's camera group "摄像头": the small preview and its rulers.
-    CameraGroup *cameraGroup = nullptr;
-    QTabWidget *plotTabWidget = nullptr;
-    QTabWidget *leftTabWidget = nullptr;
-    QTabWidget *rightTabWidget = nullptr;
-    // The spectrum plots of the three display modes.
-    VisualizePanel *rawPlotPanel = nullptr;       // "原始谱图"
-    VisualizePanel *darkPlotPanel = nullptr;      // "扣除背景"
-    VisualizePanel *processedPlotPanel = nullptr; // "处理后谱图"
-    CollectEfficiencyPanel *collectEfficiencyPanel = nullptr;
-    SequencePlot *sequencePlot = nullptr;
-    SlopeGraphWidget *slopeGraphWidget = nullptr;
-    PointTableWidget *pointTableWidget = nullptr;
-    colorWidget *colorPanel = nullptr;
-    // The file services the window's imports and reports go through.
-    std::unique_ptr<FileReaderHost> fileReaderHost;
-    std::unique_ptr<FileReaderManager> fileReader;
-    DatabasePanel *databasePanel = nullptr;
-    ViewDatabaseWidget *viewDatabaseWidget = nullptr;
-    OperatePanel *operatePanel = nullptr;
-    // What the radiometric calibration widgets use of the window.
-    std::unique_ptr<WindowRadiometryHost> radiometryHost;
-    PCAWidget *pcaWidget = nullptr;
-    SequenceIntensityDialog *sequenceIntensityDialog = nullptr;
-    SequenceXOffsetDialog *sequenceXOffsetDialog = nullptr;
-    TimeSeriesSettingPanel *timeSeriesSettingPanel = nullptr;
-    PeriodCollectWidget *periodCollectWidget = nullptr;
-    FilterDialog *filterDialog = nullptr;
-    MicroscopeWidget *microscopeWidget = nullptr;
-    // The hyperspectral map page "高光谱".
-    WidgetGray *widgetGray = nullptr;
-    PlotSettingWidget *plotSettingWidget = nullptr;
-    RadiationCoef *radiationCoef = nullptr;
-    // The identification panel every library search runs on (page "检测").
-    SearchResultWidget *searchResultWidget = nullptr;
-    // The window's side of the device panel's modes, the library page and the stage panel.
-    std::unique_ptr<WindowDeviceModeHost> deviceModeHost;
-    std::unique_ptr<WindowLibraryBrowserHost> libraryBrowserHost;
-    std::unique_ptr<WindowMicroscopeHost> microscopeHost;
-    WelcomeDialog *chooser = nullptr;
-    // The working modes of several spectrometers, made apart from the table; each action is
-    // found by its object name, its member's name.
-    QActionGroup *multiSpecModeGroup = nullptr;
-    QAction *libsTriggerInAct = nullptr;      // "LIBS模式 接受外部触发信号" 2
-    QAction *libsTriggerOutAct = nullptr;     // "LIBS模式 对外发出触发信号" 1
-    QAction *sequentialCollectAct = nullptr;  // "地物模式 顺序依次采集" 0
-    QAction *singleSpectrometerAct = nullptr; // "单光谱仪工作" 3
-    QAction *multiDeviceCollectAct = nullptr; // "多台设备采集" 4
-    // ---- pages made at start or on first use ---------------------------------------------
-    PinControlWidget *pinControlWidget = nullptr;
-    QSplitter *mainSplitter = nullptr;
-    TrainWidget *trainWidget = nullptr;
-    ExternalTriggerSettingsDialog *externalTriggerSettingsDialog = nullptr;
-    PlsLearnDlg *plsLearnDlg = nullptr;
-    PlsPred *plsPred = nullptr;
-    NonlinearCalibrationDataManager *nonlinearPage = nullptr;
-    AddToBaseDialog *libraryEntry = nullptr;
-    WavelengthCalibration *wavelengthPage = nullptr;
-    LoginDialog *networkLogin = nullptr;
-    QPointer<QWidget> triggerBoardPage;
-    // The semi-quantitative panel, made at start and run modally by its command.
-    WidgetSemiQuantitative *widgetSemiQuantitative = nullptr;
-    // The power-supply page while "IT6322电源控制" is checked, and the serial line it talks over
-    // (made on first use, kept so the quit can switch the outputs off).
-    QPointer<QWidget> powerControlPage;
-    QList<QPointer<QWidget>> visualize3DWindows;
-};
 
 // What the window keeps of its own runs: timers, clocks, the last announced processing.
 struct WindowRunState
@@ -234,13 +132,10 @@ struct WindowHosts
     std::unique_ptr<WindowSlopeHost> slopeHost;
     // What the colour panel reads of the window.
     std::unique_ptr<ColourPanelHost> colourHost;
-    // What the wavelength calibration page uses of the window.
-    std::unique_ptr<WindowWavelengthCalibrationHost> wavelengthCalibrationHost;
     // What the period page uses of the window and the device panel.
     std::unique_ptr<WindowPeriodHost> periodHost;
     // What the hyperspectral map page uses of the window.
     std::unique_ptr<WindowHyperspectralMapHost> hyperspectralMapHost;
-    std::unique_ptr<SerialPort> powerSupplyPort;
     // What the device panel's measurement processing reaches of the window.
     std::unique_ptr<WindowMeasurementHost> measurementHost;
     // What the 3-D windows reach of the window, and the ones still open (closed before the devices go).

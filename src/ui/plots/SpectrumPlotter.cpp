@@ -615,6 +615,15 @@ QCPGraph *SpectrumPlotter::showLiveDark(QCustomPlot *plot)
 namespace {
 // The layer the live curves are drawn on, above the records' main layer.
 constexpr char LiveLayerName[] = "live";
+// The layer of the checked records drawn with the live curves, between the two.
+constexpr char LiveRecordsLayerName[] = "liveRecords";
+
+// Whether a record curve's arrays are those it was last drawn from: the same shared arrays, or
+// (an axis or a normalisation made anew for the frame) equal values.
+bool sameArrays(const QVector<double> &a, const QVector<double> &b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || std::equal(a.cbegin(), a.cend(), b.cbegin()));
+}
 
 // Rewrites the graph's points in place when their count stays (the container keeps its memory);
 // overlays come in any order of x and are sorted, record curves whose x ascend are taken as they are.
@@ -659,15 +668,30 @@ QCPLayer *SpectrumPlotter::liveLayer(QCustomPlot *plot)
     return layer;
 }
 
+QCPLayer *SpectrumPlotter::liveRecordsLayer(QCustomPlot *plot)
+{
+    if (plot == livePlot && shownRecordsLayer)
+        return shownRecordsLayer;
+    QCPLayer *layer = plot->layer(LiveRecordsLayerName);
+    if (!layer) {
+        plot->addLayer(LiveRecordsLayerName, plot->layer("main"), QCustomPlot::limAbove);
+        layer = plot->layer(LiveRecordsLayerName);
+        layer->setMode(QCPLayer::lmBuffered);
+    }
+    shownRecordsLayer = layer;
+    return layer;
+}
+
 bool SpectrumPlotter::liveCurvesShown(QCustomPlot *plot) const
 {
-    if (plot != livePlot || !shownLiveLayer || plot->graphCount() != wantedLive.size()
+    if (plot != livePlot || !shownLiveLayer || !shownRecordsLayer || plot->graphCount() != wantedLive.size()
         || liveGraphs.size() != wantedLive.size())
         return false;
     for (int k = 0; k < wantedLive.size(); ++k) {
         const QCPGraph *graph = plot->graph(k);
         const QString shown = wantedLive[k].legend.isEmpty() ? wantedLive[k].name : wantedLive[k].legend;
-        if (graph != liveGraphs[k] || graph->layer() != shownLiveLayer || graph->name() != shown
+        const QCPLayer *layer = wantedLive[k].id.isNull() ? shownLiveLayer : shownRecordsLayer;
+        if (graph != liveGraphs[k] || graph->layer() != layer || graph->name() != shown
             || liveIds[k] != wantedLive[k].id)
             return false;
     }
@@ -684,7 +708,29 @@ void SpectrumPlotter::showAcquisition(QCustomPlot *plot, int displayMode)
     const bool axisKnown = store->xAxisKnown();
     if (host && host->overlaysRecords()) {
         const QUuid live = host->liveRecordId();
-        for (const QUuid &id : host->checkedRecordIds()) {
+        const QList<QUuid> checked = host->checkedRecordIds();
+        // The keys made once: a key made from its text allocates at every look-up, three per
+        // record a frame.
+        static const QString idKey = QString::fromLatin1(RecordKey::Id);
+        static const QString colourKey = QString::fromLatin1(RecordKey::PlotColor);
+        static const QString nameKey = QString::fromLatin1(RecordKey::Name);
+        // The store's index of each record, kept from frame to frame and found again in one pass
+        // when the store moved one (looking each checked record up on its own cost the square of
+        // their count every frame).
+        const auto indexOf = [&](const QUuid &id) {
+            for (bool rebuilt = false;; rebuilt = true) {
+                const int i = liveRecordIndexes.value(id, -1);
+                if (i >= 0 && i < store->count() && store->recordAt(i).value(idKey).toUuid() == id)
+                    return i;
+                if (rebuilt)
+                    return -1;
+                liveRecordIndexes.clear();
+                liveRecordIndexes.reserve(store->count());
+                for (int k = store->count() - 1; k >= 0; --k)
+                    liveRecordIndexes.insert(store->recordAt(k).value(idKey).toUuid(), k);
+            }
+        };
+        for (const QUuid &id : checked) {
             if (id == live) {
                 if (store->count() == 0)
                     continue;
@@ -697,11 +743,10 @@ void SpectrumPlotter::showAcquisition(QCustomPlot *plot, int displayMode)
                                  liveNames.darkSubtracted);
                 continue;
             }
-            const int i = store->indexOfId(id);
-            if (i >= 0 && axisKnown)
-                addLiveCurve(store->xAxisAt(i), store->yDataAt(i),
-                             store->recordAt(i).value(RecordKey::PlotColor).value<QColor>(),
-                             store->recordAt(i).value(RecordKey::Name).toString(), id);
+            const int i = axisKnown ? indexOf(id) : -1;
+            if (i >= 0)
+                addLiveCurve(store->xAxisAt(i), store->yDataAt(i), store->recordAt(i).value(colourKey).value<QColor>(),
+                             store->recordAt(i).value(nameKey).toString(), id);
         }
     }
     if (axisKnown && store->count() > 0)
@@ -727,13 +772,16 @@ void SpectrumPlotter::showAcquisition(QCustomPlot *plot, int displayMode)
     if (!inPlace) {
         plot->clearGraphs();
         QCPLayer *layer = liveLayer(plot);
+        QCPLayer *recordsLayer = liveRecordsLayer(plot);
         livePlot = plot;
         liveGraphs.clear();
         liveColours.clear();
         liveIds.clear();
+        liveWrittenX.clear();
+        liveWrittenY.clear();
         for (const LiveCurve &curve : qAsConst(wantedLive)) {
             QCPGraph *graph = plot->addGraph();
-            graph->setLayer(layer);
+            graph->setLayer(curve.id.isNull() ? layer : recordsLayer);
             graph->setName(curve.legend.isEmpty() ? curve.name : curve.legend);
             if (curve.id.isNull())
                 graph->setProperty(OverlayProperty, curve.name);
@@ -742,12 +790,23 @@ void SpectrumPlotter::showAcquisition(QCustomPlot *plot, int displayMode)
             liveGraphs.append(graph);
             liveColours.append(QColor());
             liveIds.append(curve.id);
+            liveWrittenX.append(QVector<double>());
+            liveWrittenY.append(QVector<double>());
         }
     }
     bool restyled = false;
+    bool recordsChanged = false;
     for (int k = 0; k < wantedLive.size(); ++k) {
         const LiveCurve &curve = wantedLive[k];
-        writeCurve(liveGraphs[k], curve.x, curve.y, !curve.id.isNull() && keysAscending(curve.x));
+        if (curve.id.isNull()) {
+            writeCurve(liveGraphs[k], curve.x, curve.y, false);
+        } else if (!inPlace || !sameArrays(curve.x, liveWrittenX[k]) || !sameArrays(curve.y, liveWrittenY[k])) {
+            // A record's curve is written (and its layer drawn) only when it changed.
+            writeCurve(liveGraphs[k], curve.x, curve.y, keysAscending(curve.x));
+            liveWrittenX[k] = curve.x;
+            liveWrittenY[k] = curve.y;
+            recordsChanged = true;
+        }
         if (liveColours[k] != curve.colour || !liveColours[k].isValid()) {
             liveGraphs[k]->setPen(QPen(curve.colour));
             liveColours[k] = curve.colour;
@@ -763,10 +822,13 @@ void SpectrumPlotter::showAcquisition(QCustomPlot *plot, int displayMode)
     // A new pen shows in the legend too. Otherwise only the live layer changed: a layer that was
     // just made, or graphs or items added or removed, leave the plot's buffers invalid, and the
     // layer's replot then redraws the whole plot by itself.
-    if (restyled)
+    if (restyled) {
         plot->replot(QCustomPlot::rpRefreshHint);
-    else
-        replotLive(plot);
+        return;
+    }
+    if (recordsChanged)
+        liveRecordsLayer(plot)->replot();
+    replotLive(plot);
 }
 
 namespace {

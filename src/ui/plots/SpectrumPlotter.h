@@ -210,6 +210,10 @@ private:
     bool liveCurvesShown(QCustomPlot *plot) const;
     // The layer of the live curves on this plot, made (buffered, above the main layer) on first use.
     QCPLayer *liveLayer(QCustomPlot *plot);
+    // The layer of the checked records' curves shown beside the live ones (buffered, between the
+    // main layer and the live one): a frame redraws only the live layer, so the records' curves
+    // cost a frame nothing until one of them changes.
+    QCPLayer *liveRecordsLayer(QCustomPlot *plot);
     // Draws the live layer of the plot, at most once a screen refresh: frames that come faster
     // have their curves drawn when the refresh period ends (the last frame's).
     void replotLive(QCustomPlot *plot);
@@ -267,7 +271,14 @@ private:
     QVector<QCPGraph *> liveGraphs;
     QVector<QColor> liveColours;
     QVector<QUuid> liveIds;
+    // The arrays each live graph was last written from (shared, not copied): a record curve whose
+    // arrays are the same is not written again.
+    QVector<QVector<double>> liveWrittenX;
+    QVector<QVector<double>> liveWrittenY;
     QPointer<QCPLayer> shownLiveLayer;
+    QPointer<QCPLayer> shownRecordsLayer;
+    // The store index of each checked record drawn live, checked at every use.
+    QHash<QUuid, int> liveRecordIndexes;
     QVector<double> darkY;
     // The display normalisation setting, read once per frame.
     bool normalizeLive = false;

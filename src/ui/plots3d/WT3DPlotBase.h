@@ -102,8 +102,8 @@ protected:
     void calculateHull() override;
 
 private:
+    // The plot's own part (a member class: it draws with the plot's private state).
     class LineStrips;
-    friend class LineStrips;
     // Draws each line's segments from the vertex arrays, in raw data coordinates.
     void drawLines();
     // Fills the vertex arrays from the current lines and colours.

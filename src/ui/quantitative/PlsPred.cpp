@@ -1,5 +1,6 @@
 #include "ui/quantitative/PlsPred.h"
 #include "ui/widgets/DialogCloseButton.h"
+#include "ui/widgets/RowSelectionTable.h"
 #include "app/FileDialogFolders.h"
 
 #include "quantitative/SpectrumFolderReading.h"
@@ -63,12 +64,7 @@ void PlsPred::initUi()
     folderRow->addWidget(folderButton);
 
     table = new QTableWidget;
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->horizontalHeader()->setCascadingSectionResizes(true);
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    makeRowSelectionTable(*table);
     table->setColumnCount(2);
     table->setColumnWidth(0, 200);
     table->setHorizontalHeaderLabels({tr("文件名"), tr("分析结果(含量)")});

@@ -1,5 +1,6 @@
 #include "ui/quantitative/QuantificationDialog.h"
 #include "ui/widgets/DialogCloseButton.h"
+#include "ui/widgets/RowSelectionTable.h"
 #include "app/FileDialogFolders.h"
 
 #include "app/ConfigManager.h"
@@ -95,12 +96,7 @@ QuantificationDialog::QuantificationDialog(const char *context, Texts &texts, Te
     table = new QTableWidget(0, 3, this);
     table->setObjectName(QStringLiteral("fileTable"));
     table->setHorizontalHeaderLabels({text(QuantityHeaderText), text(FileHeaderText), text(StateHeaderText)});
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->horizontalHeader()->setCascadingSectionResizes(true);
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    makeRowSelectionTable(*table);
     // Narrow columns, but never narrower than their titles.
     for (int column : {0, 1})
         table->setColumnWidth(column, std::max(NarrowColumnWidth, table->horizontalHeader()->sectionSizeHint(column)));

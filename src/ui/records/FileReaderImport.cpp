@@ -214,7 +214,7 @@ std::unique_ptr<SpectrumImportTarget> FileReaderImport::into(const RecordImportH
 
 QWidget *FileReaderImport::dialogParent(FileReaderManager &reader, const RecordImportHosts &hosts)
 {
-    if (auto *w = dynamic_cast<QWidget *>(reader.tipSink))
+    if (auto *w = dynamic_cast<QWidget *>(reader.tips()))
         return w;
     return dynamic_cast<QWidget *>(hosts.records);
 }

@@ -30,11 +30,11 @@ protected:
 
 TEST_F(TriggerBoardsTest, CountsTheBoardsAttached)
 {
-    EXPECT_EQ(boards.enumerateDevices(), 0);
+    EXPECT_EQ(boards.count(), 0);
     PulseBoardSim::setBoards({"TB001", QByteArray()});
-    EXPECT_EQ(boards.enumerateDevices(), 2);
+    EXPECT_EQ(boards.count(), 2);
     PulseBoardSim::setEnumerationAnswer(-3);
-    EXPECT_LE(boards.enumerateDevices(), 0);
+    EXPECT_LE(boards.count(), 0);
 }
 
 // What the serial number read answers, and which calls it makes, for every kind of board.
@@ -67,7 +67,7 @@ TEST_F(TriggerBoardsTest, TheSerialNumberIsReadWithTheBoardOpenedAndClosedAgain)
         PulseBoardSim::setBoards({c.serial});
         if (c.failOpen)
             PulseBoardSim::failNext("vttrigger_api_opendevice", 5, 1, 0);
-        EXPECT_EQ(boards.readSerialNumber(0), c.expected) << c.what;
+        EXPECT_EQ(boards.serialNumber(0), c.expected) << c.what;
         QStringList functions;
         for (const QString &line : PulseBoardSim::callLog())
             functions << line.section('|', 0, 0);
@@ -84,14 +84,14 @@ TEST_F(TriggerBoardsTest, WritesAnswerWhatTheBoardDid)
     EXPECT_FALSE(boards.setSignalOutput(0, true));
     EXPECT_EQ(PulseBoardSim::board(0).signalOutput, 0);
 
-    ASSERT_TRUE(boards.openDevice(0));
+    ASSERT_TRUE(boards.connect(0));
     EXPECT_TRUE(boards.setSignalOutput(0, true));
-    EXPECT_TRUE(boards.setSourceSwitch(0, true));
-    EXPECT_TRUE(boards.setChannelSwitch(0, 3, true));
-    EXPECT_TRUE(boards.setLaserSwitchConfiguration(0, 1, true));
-    EXPECT_TRUE(boards.setCycleAndHigh(0, 1, 2, 3, 4));
-    EXPECT_TRUE(boards.setChannelSignalConfiguration(0, 3, 5, 6));
-    EXPECT_TRUE(boards.setLaserSignalConfiguration(0, 1, 7, 8, 9, 10));
+    EXPECT_TRUE(boards.switchOutput(0, TriggerSourceKind, 0, true));
+    EXPECT_TRUE(boards.switchOutput(0, TriggerChannelKind, 3, true));
+    EXPECT_TRUE(boards.switchOutput(0, TriggerLaserKind, 1, true));
+    EXPECT_TRUE(boards.sendSourceTimes(0, {1, 2}, {3, 4}));
+    EXPECT_TRUE(boards.sendChannelDelay(0, 3, {5, 6}));
+    EXPECT_TRUE(boards.sendLaserDelays(0, 1, {7, 8}, {9, 10}));
     // The library numbers channels and lasers from 1; the board's tables from 0.
     const PulseBoardSim::BoardState board = PulseBoardSim::board(0);
     EXPECT_EQ(board.signalOutput, 1);
@@ -105,6 +105,6 @@ TEST_F(TriggerBoardsTest, WritesAnswerWhatTheBoardDid)
     PulseBoardSim::failNext("vttrigger_api_set_signal_output", 4);
     EXPECT_FALSE(boards.setSignalOutput(0, false));
     EXPECT_EQ(PulseBoardSim::board(0).signalOutput, 1);
-    EXPECT_TRUE(boards.closeDevice(0));
-    EXPECT_FALSE(boards.closeDevice(7));
+    EXPECT_TRUE(boards.disconnect(0));
+    EXPECT_FALSE(boards.disconnect(7));
 }

@@ -18,10 +18,12 @@
 #include "ui/widgets/Toast.h"
 #include "ui/widgets/WaitingSpinner.h"
 #include "app/WorkbenchState.h"
+#include "identification/PythonProcess.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,20 +113,27 @@ TEST_F(AcquisitionCommandsTest, EveryCommandReportsItsOwnOutcome)
     EXPECT_EQ(status->text(), QString::fromUtf8("USB驱动光谱仪扫描"));
     ASSERT_TRUE(idleAgain(w));
     ASSERT_TRUE(waitFor([&] { return status->text() != QString::fromUtf8("USB驱动光谱仪扫描"); }));
-    // The report counts what was listed (the simulated spectrometer and any serial ports here).
+    // The report counts the spectrometers found: the simulated spectrometer listed in their place
+    // and the serial lines of this machine beside it are named as such, never counted as devices.
     const int listed = childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count();
     ASSERT_GE(listed, 1);
-    EXPECT_EQ(status->text(), QString::fromUtf8("USB驱动光谱仪扫描：完成，找到%1台设备").arg(listed));
     const QStringList keys = {childNamed<NoWheelComboBox>(*panel, "deviceCombo")->itemText(0)};
+    ASSERT_EQ(keys[0], QString("Simulated Spectrometer"));
+    if (listed == 1)
+        EXPECT_EQ(status->text(), QString::fromUtf8("USB驱动光谱仪扫描：没有找到光谱仪，列出的是模拟光谱仪"));
+    else
+        EXPECT_EQ(status->text(),
+                  QString::fromUtf8("USB驱动光谱仪扫描：没有找到光谱仪，列出的是模拟光谱仪和%1个未确认的串口").arg(listed - 1));
     Q_EMIT DeviceSessionProbe::thread(panel->session())->deviceSpecFound(QStringList());
     EXPECT_EQ(status->text(), QString::fromUtf8("没有找到合适的光谱仪器设备"));
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("没有找到合适的光谱仪器设备"));
     prompter.prompts.clear();
     Q_EMIT DeviceSessionProbe::thread(panel->session())->deviceSpecFound(keys);
-    EXPECT_EQ(status->text(), QString::fromUtf8("USB驱动光谱仪扫描：完成，找到1台设备"));
+    EXPECT_EQ(status->text(), QString::fromUtf8("USB驱动光谱仪扫描：没有找到光谱仪，列出的是模拟光谱仪"));
     Q_EMIT DeviceSessionProbe::thread(panel->session())->deviceSpecFound(keys + QStringList{"/dev/ttyUSB96", "/dev/ttyUSB97"});
-    EXPECT_EQ(status->text(), QString::fromUtf8("USB驱动光谱仪扫描：完成，找到3台设备"));
+    EXPECT_EQ(status->text(), QString::fromUtf8("USB驱动光谱仪扫描：没有找到光谱仪，列出的是模拟光谱仪和2个未确认的串口"));
+
 
     // The serial spectrometer's command reports its outcome instead of leaving the last line: with
     // the simulated spectrometer selected it counts the serial ports listed; a port that does not
@@ -709,20 +718,18 @@ TEST_F(AcquisitionCommandsTest, JointControlTriggerResetAndSmallCommands)
     EXPECT_EQ(prompter.prompts[0].title, QString("未发现设备"));
 }
 
-TEST_F(AcquisitionCommandsTest, MultiSpectrumAcquisitionMakesOneGroup)
+// A refused "一机多光谱模式" leaves no empty "Binning" group on the record page and no
+// acquisition state behind.
+TEST_F(AcquisitionCommandsTest, RefusedSeveralSpectraPerDeviceLeavesNoEmptyGroup)
 {
+    // The count 1 (the other test stores 2).
     store->setMultiSpectrum(1);
     MainWindow *w = ready();
     w->singleCollect();
-    EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_SCAN_POINT));
-    ASSERT_NE(MainWindowProbe(w).multiSpectrumGroup(), nullptr);
-    QTreeWidgetItem *group = MainWindowProbe(w).multiSpectrumGroup();
-    ASSERT_TRUE(panelsOf(w).devicePanel->session().waitForAcquisitionEnd(20000));
-    QCoreApplication::processEvents();
-    MainWindowProbe(w).workbenchState().setCollectState(COLLECT_IDLE);
-    w->singleCollect();
-    EXPECT_EQ(MainWindowProbe(w).multiSpectrumGroup(), group);
-    ASSERT_TRUE(panelsOf(w).devicePanel->session().waitForAcquisitionEnd(20000));
+    w->continueCollect();
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_IDLE));
+    EXPECT_EQ(MainWindowProbe(w).multiSpectrumGroup(), nullptr);
+    EXPECT_FALSE(panelsOf(w).devicePanel->session().acquisitionRunning());
 }
 
 TEST_F(AcquisitionCommandsTest, TimeSeriesStatesKeepTheReferenceActionsLocked)
@@ -838,4 +845,111 @@ TEST_F(AcquisitionCommandsTest, WindowPanelAndThreadShareOneCollectState)
     ASSERT_GE(changes.size(), 2);
     EXPECT_EQ(changes.first(), int(COLLECT_SINGLE));
     EXPECT_EQ(changes.last(), int(COLLECT_IDLE));
+}
+
+// "一机多光谱模式": the spectrometer reads one spectrum at a time, so the mode is refused with its
+// reason when it is ticked, and a mode an earlier run stored on refuses Single and Continuous with
+// that reason on the status line instead of acquiring nothing and saying "操作完成".
+TEST_F(AcquisitionCommandsTest, SeveralSpectraPerDeviceIsRefusedWithItsReason)
+{
+    const QString refusal = QString::fromUtf8(
+        "一机多光谱模式不可用：所选光谱仪每次读取只给出一条光谱，无法分成多条。请在“光谱仪设置”中取消“一机多光谱模式”。");
+    store->setMultiSpectrum(2);
+    MainWindow *w = ready();
+    QLabel *status = MainWindowProbe(w).statusLine().statusTextLabel();
+    // Stored on, shown on: the operator sees it and can switch it off.
+    EXPECT_TRUE(w->action("multiSpectrumAct")->isChecked());
+    for (const char *command : {"single", "continuous"}) {
+        SCOPED_TRACE(command);
+        prompter.prompts.clear();
+        status->setText(QString::fromUtf8("操作完成"));
+        if (std::string(command) == "single")
+            w->singleCollect();
+        else
+            w->continueCollect();
+        EXPECT_EQ(status->text(), refusal);
+        ASSERT_EQ(prompter.prompts.size(), 1);
+        EXPECT_EQ(prompter.prompts[0].text, refusal);
+        EXPECT_FALSE(panelsOf(w).devicePanel->session().acquisitionRunning());
+        EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_IDLE));
+    }
+    // Switched off, it stays off; ticked again, it is refused and not stored.
+    w->action("multiSpectrumAct")->trigger();
+    EXPECT_FALSE(w->action("multiSpectrumAct")->isChecked());
+    EXPECT_EQ(store->getMultiSpectrum(), 0);
+    prompter.prompts.clear();
+    w->action("multiSpectrumAct")->trigger();
+    EXPECT_FALSE(w->action("multiSpectrumAct")->isChecked());
+    EXPECT_EQ(store->getMultiSpectrum(), 0);
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].text,
+              QString::fromUtf8("一机多光谱模式不可用：光谱仪每次读取只给出一条光谱，无法分成多条。"));
+    // Single acquires again.
+    w->singleCollect();
+    ASSERT_TRUE(idleAgain(w));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(status->text(), QString::fromUtf8("单次：完成"));
+}
+
+// The analysis service that ended and came back by itself is told on the status line, with why it
+// had ended; a service that comes up the first time is not.
+TEST_F(AcquisitionCommandsTest, ARestartedAnalysisServiceIsToldOnTheStatusLine)
+{
+    MainWindow *w = ready();
+    QLabel *status = MainWindowProbe(w).statusLine().statusTextLabel();
+    PythonProcess *service = PythonProcess::getInstance();
+    status->setText(QString::fromUtf8("单次：完成"));
+    Q_EMIT service->serviceListening();
+    EXPECT_EQ(status->text(), QString::fromUtf8("单次：完成"));
+    Q_EMIT service->serviceFailed(QString::fromUtf8("分析服务已退出（退出码 9）"));
+    Q_EMIT service->serviceListening();
+    EXPECT_EQ(status->text(), QString::fromUtf8("分析服务已重新启动（分析服务已退出（退出码 9））"));
+    // Told once: the next listening of the same start says nothing more.
+    status->setText(QString::fromUtf8("单次：完成"));
+    Q_EMIT service->serviceListening();
+    EXPECT_EQ(status->text(), QString::fromUtf8("单次：完成"));
+}
+
+// A single in an external-trigger mode with automatic saving: the simulated spectrometer's reads
+// do not wait for a trigger (its trigger mode only fires a flash lamp), so the single has its
+// spectrum; no fast-save writer runs for a single, so the spectrum is written as in any mode.
+TEST_F(AcquisitionCommandsTest, AnExternalTriggerSingleWithAutomaticSavingWritesItsSpectrum)
+{
+    const QString folder = TestSupport::makeTempDir("singlesave");
+    store->setFastSavePath(folder);
+    store->setLaser(LaserInterfaceManual);
+    MainWindow *w = ready();
+    DevicePanel *panel = panelsOf(w).devicePanel;
+    childNamed<QComboBox>(*panelsOf(w).dataSourcePanel, "autoSaveCombo")->setCurrentIndex(1);
+    panelsOf(w).dataSourcePanel->findChild<QComboBox *>("saveFileModeCombo")->setCurrentIndex(0);
+    panel->workbenchState().setTriggerMode(TriggerExternal);
+    MainWindowProbe(w).workbenchState().setTriggerMode(TriggerExternal);
+    QSignalSpy frames(panelsOf(w).dataSource, &DataSource::lastAcquisitionChanged);
+    w->singleCollect();
+    ASSERT_TRUE(idleAgain(w));
+    ASSERT_TRUE(waitFor([&] { return frames.count() >= 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(MainWindowProbe(w).statusLine().statusTextLabel()->text(), QString::fromUtf8("单次：完成"));
+    QStringList written;
+    QDirIterator files(folder, {"*.csv"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        written << files.next();
+    EXPECT_EQ(written.size(), 1) << written.join(' ').toStdString();
+}
+
+// A single whose acquisition ended without a spectrum (neither stopped nor with a lost device) is
+// reported as such, with the window back to idle, never as done.
+TEST_F(AcquisitionCommandsTest, ASingleThatGaveNoSpectrumIsNotReportedDone)
+{
+    MainWindow *w = ready();
+    DevicePanel *panel = panelsOf(w).devicePanel;
+    QLabel *status = MainWindowProbe(w).statusLine().statusTextLabel();
+    w->singleCollect();
+    EXPECT_EQ(status->text(), QString::fromUtf8("单次"));
+    // What the thread tells when its single ends without a spectrum.
+    Q_EMIT DeviceSessionProbe::thread(panel->session())->endedWithoutSpectrum();
+    EXPECT_EQ(status->text(), QString::fromUtf8("单次：光谱仪没有给出光谱"));
+    EXPECT_TRUE(w->action("singleCollectAct")->isEnabled());
+    ASSERT_TRUE(panel->session().waitForAcquisitionEnd(20000));
+    QCoreApplication::processEvents();
 }

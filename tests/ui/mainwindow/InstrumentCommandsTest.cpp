@@ -169,16 +169,24 @@ TEST_F(InstrumentCommandsTest, EveryWorkingModeIsStoredWithTheRestartBox)
     EXPECT_TRUE(w->menu("multiSpectrometerMenu")->actions().contains(singleSpectrometerAct));
 }
 
-TEST_F(InstrumentCommandsTest, TheMultiSpectrumModeSwitchesBothWays)
+// The spectrometers read one spectrum at a time: switching the mode on is refused with its
+// reason and leaves it off; a mode stored on switches off.
+TEST_F(InstrumentCommandsTest, TheMultiSpectrumModeIsRefusedOnAndSwitchesOff)
 {
     MainWindow *w = open();
     ConfigManager *store = ConfigManager::getInstance();
     CollectThread *thread = DeviceSessionProbe::thread(panelsOf(w).devicePanel->session());
     store->setMultiSpectrum(0);
+    prompter.prompts.clear();
     w->action("multiSpectrumAct")->trigger();
-    EXPECT_EQ(store->getMultiSpectrum(), 2);
-    EXPECT_TRUE(w->action("multiSpectrumAct")->isChecked());
-    EXPECT_EQ(CollectThreadProbe::multiSpectrumCount(*thread).load(), 2);
+    EXPECT_EQ(store->getMultiSpectrum(), 0);
+    EXPECT_FALSE(w->action("multiSpectrumAct")->isChecked());
+    EXPECT_EQ(CollectThreadProbe::multiSpectrumCount(*thread).load(), 0);
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].text, u("一机多光谱模式不可用：光谱仪每次读取只给出一条光谱，无法分成多条。"));
+    store->setMultiSpectrum(2);
+    thread->setMultiSpectrumCount(2);
+    w->action("multiSpectrumAct")->setChecked(true);
     w->action("multiSpectrumAct")->trigger();
     EXPECT_EQ(store->getMultiSpectrum(), 0);
     EXPECT_FALSE(w->action("multiSpectrumAct")->isChecked());

@@ -6,6 +6,7 @@
 // other instrument's line, from the start to the end of the run.
 #include "SerialDeviceSimulator.h"
 #include "TestSupport.h"
+#include "WalkBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -70,11 +71,11 @@ QString laserFrameIn(const QByteArray &bytes)
 
 TEST(InstrumentLinesAtStart, TheLaserScanWritesNothingToAnotherInstrumentsLine)
 {
-    const QString build = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../../..");
-    const QString program = build + "/tarvex_walk";
-    const QString service = build + "/PyService/socketService";
-    if (!QFileInfo(program).isExecutable() || !QFileInfo(service).isExecutable())
+    const WalkBuild built = WalkBuild::ofThisBuild();
+    if (!built.present())
         GTEST_SKIP() << "the walk's driver or the analysis service is not part of this build";
+    const QString &program = built.program;
+    const QString &service = built.service;
 
     const struct
     {

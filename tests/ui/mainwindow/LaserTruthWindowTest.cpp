@@ -119,6 +119,9 @@ TEST_P(LaserTruthWindowTest, TheLasersStatusAndTipSayNotConfirmedWhereTheLogDoes
          "激光器在启动时处于开启状态，已发送关闭命令，但激光器没有确认"},
         {"USB-to-serial module, off unanswered", kTruthModuleScript, {{"emitting", true}, {"silent", QJsonArray {0xA2}}}, 3,
          false, "已向激光器发送关闭命令，但激光器没有确认"},
+        // The value 1 in bytes that are no frame acknowledges nothing.
+        {"USB-to-serial module, off answered with unframed bytes 01 01", kTruthModuleScript,
+         {{"emitting", true}, {"raw", QJsonObject {{"162", "0101"}}}}, 3, false, "已向激光器发送关闭命令，但激光器没有确认"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -756,3 +756,75 @@ TEST_F(SpectrumPlotterTest, aSmallRecordIsDrawnWhole)
     double key = 0, value = 0;
     EXPECT_FALSE(SpectrumPlotter::curvePointAt(graph, 602.0, key, value));
 }
+
+namespace {
+// A record page that overlays its checked records on the live acquisition.
+class OverlayingHost : public PlotterTestHost
+{
+public:
+    bool overlaysRecords() const override { return true; }
+    QList<QUuid> checkedRecordIds() const override { return checked; }
+    QList<QUuid> checked;
+};
+} // namespace
+
+// The checked records drawn beside the live curve sit on a layer of their own, below the live
+// one, and a frame that leaves them as they were neither writes their curves again nor draws
+// their layer: only the live curve follows the frame. A record that changes is drawn anew.
+TEST_F(SpectrumPlotterTest, checkedRecordsBesideTheLiveCurveAreDrawnOnlyWhenTheyChange)
+{
+    OverlayingHost page;
+    page.plot.resize(600, 400);
+    page.live = QUuid::createUuid();
+    SpectrumPlotter overlaying(&store, &page);
+    overlaying.setDisplayMode(3);
+    const auto handOver = [&](int k) {
+        store.setLastAcquisition(arraysOf(k), recordOf(page.live, "live", Qt::blue));
+        store.setLastAcquisitionFacts({}, 0);
+        store.commitLiveAcquisition();
+    };
+    handOver(1);
+    const QUuid a = add(2, "a", Qt::red);
+    const QUuid b = add(3, "b", Qt::green);
+    page.checked = {a, b};
+    overlaying.showAcquisition(&page.plot, 3);
+    ASSERT_EQ(page.plot.graphCount(), 3);
+    QCPLayer *records = page.plot.layer("liveRecords");
+    QCPLayer *live = page.plot.layer("live");
+    ASSERT_NE(records, nullptr);
+    ASSERT_NE(live, nullptr);
+    EXPECT_LT(records->index(), live->index());
+    EXPECT_GT(records->index(), page.plot.layer("main")->index());
+    EXPECT_EQ(page.plot.graph(0)->layer(), records);
+    EXPECT_EQ(page.plot.graph(1)->layer(), records);
+    EXPECT_EQ(page.plot.graph(2)->layer(), live);
+    EXPECT_EQ(values(page.plot.graph(0)), (QVector<double>{6000, 6001, 6002, 6003, 6004}));
+    EXPECT_EQ(values(page.plot.graph(1)), (QVector<double>{9000, 9001, 9002, 9003, 9004}));
+    EXPECT_EQ(values(page.plot.graph(2)), (QVector<double>{3000, 3001, 3002, 3003, 3004}));
+
+    // The records' curves as drawn: a frame that rewrote one would set its points again.
+    const QCPGraph *first = page.plot.graph(0);
+    page.plot.graph(0)->data()->begin()->value = -1.0;
+    page.plot.graph(1)->data()->begin()->value = -2.0;
+    handOver(4);
+    overlaying.showAcquisition(&page.plot, 3);
+    ASSERT_EQ(page.plot.graphCount(), 3);
+    EXPECT_EQ(page.plot.graph(0), first);
+    EXPECT_EQ(page.plot.graph(0)->data()->constBegin()->value, -1.0);
+    EXPECT_EQ(page.plot.graph(1)->data()->constBegin()->value, -2.0);
+    EXPECT_EQ(values(page.plot.graph(2)), (QVector<double>{12000, 12001, 12002, 12003, 12004}));
+
+    // A record whose arrays change is written again; the other stays.
+    store.setArraysAt(store.indexOfId(b), arraysOf(5));
+    overlaying.showAcquisition(&page.plot, 3);
+    EXPECT_EQ(page.plot.graph(0)->data()->constBegin()->value, -1.0);
+    EXPECT_EQ(values(page.plot.graph(1)), (QVector<double>{15000, 15001, 15002, 15003, 15004}));
+
+    // Checking another record builds the curves again, in tree order.
+    page.checked = {b};
+    overlaying.showAcquisition(&page.plot, 3);
+    ASSERT_EQ(page.plot.graphCount(), 2);
+    EXPECT_EQ(page.plot.graph(0)->name(), "b");
+    EXPECT_EQ(page.plot.graph(0)->layer(), records);
+    EXPECT_EQ(values(page.plot.graph(0)), (QVector<double>{15000, 15001, 15002, 15003, 15004}));
+}

@@ -117,7 +117,7 @@ QGroupBox *TriggerWidget::buildChannelGroup()
 QString TriggerWidget::deviceName()
 {
     if (boardName.isEmpty() && connectionState == 0) {
-        boardName = boards.readSerialNumber(deviceIndex);
+        boardName = boards.serialNumber(deviceIndex);
         if (serialLabel)
             serialLabel->setText(boardName);
     }
@@ -127,13 +127,13 @@ QString TriggerWidget::deviceName()
 void TriggerWidget::OpenOrCloseFunc(bool showMessage)
 {
     if (connectionState == 0) {
-        const bool ok = boards.openDevice(deviceIndex);
+        const bool ok = boards.connect(deviceIndex);
         connectionState = ok ? 1 : 0;
         if (showMessage)
             Prompter::instance()->information(this, tr("信息"), ok ? tr("连接成功") : tr("连接失败"), QMessageBox::Ok);
         connectButton->setText(ok ? tr("断开") : tr("连接"));
     } else {
-        const bool ok = boards.closeDevice(deviceIndex);
+        const bool ok = boards.disconnect(deviceIndex);
         if (ok)
             connectionState = 0;
         if (showMessage)
@@ -163,7 +163,7 @@ void TriggerWidget::setSourceFunc()
     // The source's own times, without inheritance.
     const TriggerWords period = TriggerTiming::toWords(cycleItem->time());
     const TriggerWords high = TriggerTiming::toWords(highItem->time());
-    if (!boards.setCycleAndHigh(deviceIndex, period.word1, period.word2, high.word1, high.word2)) {
+    if (!boards.sendSourceTimes(deviceIndex, period, high)) {
         warnRefused(tr("设置失败"));
         return;
     }
@@ -179,15 +179,15 @@ void TriggerWidget::setTime(setBtnItem *item)
     if (item->kind == TriggerChannelKind && item->timingRows().size() == 1) {
         if (!sendableWords(item->timingRows(), &words))
             return;
-        if (!boards.setChannelSignalConfiguration(deviceIndex, item->channel, words[0].first, words[0].second)) {
+        if (!boards.sendChannelDelay(deviceIndex, item->channel, {words[0].first, words[0].second})) {
             warnRefused(tr("设置失败"));
             return;
         }
     } else if (item->kind == TriggerLaserKind && item->timingRows().size() == 2) {
         if (!sendableWords(item->timingRows(), &words))
             return;
-        if (!boards.setLaserSignalConfiguration(deviceIndex, item->channel, words[0].first, words[0].second,
-                                                words[1].first, words[1].second)) {
+        if (!boards.sendLaserDelays(deviceIndex, item->channel, {words[0].first, words[0].second},
+                                    {words[1].first, words[1].second})) {
             warnRefused(tr("设置失败"));
             return;
         }

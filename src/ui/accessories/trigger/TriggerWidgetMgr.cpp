@@ -41,7 +41,7 @@ void TriggerWidgetMgr::onScanDevices(bool)
         boardTabs->removeTab(i);
         delete page;
     }
-    const int count = boards.enumerateDevices();
+    const int count = boards.count();
     if (count <= 0) {
         messageLabel->setText(tr("设备未找到"));
         resize(600, 400);

@@ -22,14 +22,7 @@ setBtnItem::setBtnItem(TriggerBoards &boards, int deviceIndex, TriggerItemKind k
 void setBtnItem::openOrCloseFunc()
 {
     const bool on = !switchedOn;
-    bool ok = true;
-    if (kind == TriggerLaserKind)
-        ok = boards.setLaserSwitchConfiguration(deviceIndex, channel, on);
-    else if (kind == TriggerChannelKind)
-        ok = boards.setChannelSwitch(deviceIndex, channel, on);
-    else if (kind == TriggerSourceKind)
-        ok = boards.setSourceSwitch(deviceIndex, on);
-    if (!ok) {
+    if (!boards.switchOutput(deviceIndex, kind, channel, on)) {
         Prompter::instance()->warning(this, tr("警告"), tr("设置失败"), QMessageBox::Ok);
         return;
     }

@@ -1,12 +1,10 @@
 #include "ui/mainwindow/wiring/WindowCameraHost.h"
-#include "app/FileDialogFolders.h"
 
 #include "app/AppPaths.h"
-#include "app/SaveFileEnding.h"
+#include "ui/widgets/ImageSaveName.h"
 #include "ui/imaging/CameraPreview.h"
 #include "ui/imaging/CameraStandardization.h"
 #include "ui/imaging/MicroscopeWidget.h"
-#include "ui/widgets/Prompter.h"
 
 #include <QCoreApplication>
 
@@ -65,16 +63,8 @@ bool WindowCameraHost::rulersWanted()
 
 QString WindowCameraHost::askFileName()
 {
-    const QString filters = QStringLiteral("PNG File(*.png);;JPG File(*.jpg)");
-    QString chosen;
-    QString name = Prompter::instance()->getSaveFileNameAndFilter(
-        nullptr, QCoreApplication::translate("MainWindow", "保存文件"), FileDialogFolders::startFolder(FileDialogFolders::Kind::Images),
-        filters, &chosen);
-    // The image is written in the format its ending names: a name typed without one gets the
-    // chosen type's, so the file says what it holds.
-    name = SaveFileEnding::withEnding(name, chosen, filters);
-    FileDialogFolders::rememberFile(FileDialogFolders::Kind::Images, name);
-    return name;
+    // The image is written in the format its ending names.
+    return askImageSaveName(QCoreApplication::translate("MainWindow", "保存文件"));
 }
 
 bool WindowCameraHost::rulerSet()

@@ -27,19 +27,26 @@ RemotePages::RemotePages(DevicePanel *device, CollectSettingWidget *processing, 
 RemotePages::RemotePages(const RemotePages &) = default;
 RemotePages::~RemotePages() = default;
 
+DevicePanel *RemotePages::devicePanel() const { return device.data(); }
+CollectSettingWidget *RemotePages::processingPage() const { return processing.data(); }
+PeriodCollectWidget *RemotePages::periodPage() const { return period.data(); }
+MicroscopeWidget *RemotePages::stagePanel() const { return stage.data(); }
+SearchResultWidget *RemotePages::identificationPage() const { return identification.data(); }
+WidgetGray *RemotePages::hyperspectralMap() const { return map.data(); }
+
 WindowRemoteHosts::WindowRemoteHosts(WorkbenchState &state, AcquisitionCommands &commands,
                                      RemoteWindowActions &actions, RecordStoreHost &records,
                                      const SpectrumPlotterHost &plots, const RunningModeLibrary &libraries,
                                      const RemotePages &pages, MovingPlatform &stage, QWidget &window)
     : window(&window),
-      statusHost(std::make_unique<WindowRemoteStatusHost>(actions, pages.period, pages.device, this->window)),
+      statusHost(std::make_unique<WindowRemoteStatusHost>(actions, pages.periodPage(), pages.devicePanel(), this->window)),
       acquisitionHost(
-          std::make_unique<WindowRemoteAcquisitionHost>(state, commands, actions, pages.device, this->window)),
-      deviceHost(std::make_unique<WindowRemoteDeviceHost>(pages.device, pages.processing, this->window)),
+          std::make_unique<WindowRemoteAcquisitionHost>(state, commands, actions, pages.devicePanel(), this->window)),
+      deviceHost(std::make_unique<WindowRemoteDeviceHost>(pages.devicePanel(), pages.processingPage(), this->window)),
       recordHost(std::make_unique<WindowRemoteRecordHost>(records, libraries, this->window)),
       identificationHost(
-          std::make_unique<WindowRemoteIdentificationHost>(plots, actions, pages.identification, this->window)),
-      stageHost(std::make_unique<WindowRemoteStageHost>(pages.stage, pages.map, stage, this->window))
+          std::make_unique<WindowRemoteIdentificationHost>(plots, actions, pages.identificationPage(), this->window)),
+      stageHost(std::make_unique<WindowRemoteStageHost>(pages.stagePanel(), pages.hyperspectralMap(), stage, this->window))
 {
 }
 

@@ -38,8 +38,15 @@ public:
     RemotePages(const RemotePages &);
     ~RemotePages();
 
+    // Each page as it stands: null once it has gone (or when it was never there).
+    DevicePanel *devicePanel() const;
+    CollectSettingWidget *processingPage() const;
+    PeriodCollectWidget *periodPage() const;
+    MicroscopeWidget *stagePanel() const;
+    SearchResultWidget *identificationPage() const;
+    WidgetGray *hyperspectralMap() const;
+
 private:
-    friend class WindowRemoteHosts;
     QPointer<DevicePanel> device;
     QPointer<CollectSettingWidget> processing;
     QPointer<PeriodCollectWidget> period;
