@@ -242,9 +242,9 @@ void WindowCalibrationFiles::saveDarkToDisk()
     }
     // Every later start takes this file as the dark: a lit spectrum is kept only when the
     // operator says so; any answer but "Yes" keeps the file as it was.
-    DeviceSession *session = pages.devicePanel ? pages.devicePanel->measurementStack().session() : nullptr;
+    DeviceSession *session = pages.devicePanel.measurementStack().session();
     const DarkSaveLight light = darkSaveLight(session && session->lights().lightHeldOn(),
-                                              pages.dataSource->lastAcquisitionLit());
+                                              pages.records.lastAcquisitionLit());
     if (light != DarkSaveLight::None) {
         const QString question = light == DarkSaveLight::LitFrame
                                      ? calibrationText("最后一帧光谱是在激光（或LED）打开时采集的，含有光信号，不是暗光谱。仍要保存为暗背景吗？")
