@@ -3,6 +3,7 @@
 #include "app/WorkbenchState.h"
 #include "measurement/AcquisitionFollowUp.h"
 #include "measurement/DeviceCorrections.h"
+#include "measurement/FrameFollowUpRunner.h"
 #include "measurement/DeviceSession.h"
 #include "measurement/DeviceSessionHost.h"
 #include "measurement/FrameConductor.h"
@@ -156,7 +157,12 @@ MeasurementStack::MeasurementStack(WorkbenchState &state, const LaserDrivers &li
     frames->setReferences(referenceStore.get());
     frames->setCorrections(correctionStore.get());
     frames->setScanPoints(&noPages());
-    frames->setFollowUpSink([this](const FrameFollowUps &next) { Q_EMIT acquisitionFollowUp(next); });
+    afterFrames = std::make_unique<FrameFollowUpRunner>(state, *frames, measurement->spectrumFiles());
+    afterFrames->setSession(deviceSession.get());
+    frames->setFollowUpSink([this](const FrameFollowUps &next) {
+        afterFrames->run(next);
+        Q_EMIT acquisitionFollowUp(next);
+    });
     followWorkbench();
     connectFrames();
 }
@@ -236,6 +242,11 @@ void MeasurementStack::attachView(FrameViewHost *view)
     frames->setView(view);
 }
 
+void MeasurementStack::attachFollowUpView(FollowUpView *view)
+{
+    afterFrames->setView(view);
+}
+
 void MeasurementStack::attachRecordStore(DataSource *store)
 {
     frames->setRecordStore(store);
@@ -255,6 +266,8 @@ void MeasurementStack::endSession()
 {
     if (frames)
         frames->setSession(nullptr);
+    if (afterFrames)
+        afterFrames->setSession(nullptr);
     deviceSession.reset();
 }
 

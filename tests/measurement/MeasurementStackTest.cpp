@@ -18,6 +18,7 @@
 #include "measurement/ReferenceSpectra.h"
 #include "acquisition/LaserDrivers.h"
 #include "records/DataSource.h"
+#include "SceneStack.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"
@@ -70,12 +71,7 @@ protected:
     ReferenceSpectra &refs() { return stack->references(); }
     void useMode(int mode)
     {
-        state.setRunningMode(mode);
-        ProcessingSettings settings = stack->pipeline().pendingSettings();
-        settings.runningMode = mode;
-        stack->pipeline().setSettings(settings);
-        // Each mode captures its spectrometers afresh.
-        stack->gathering() = ModeGathering();
+        SceneStack::useMode(*stack, state, mode);
     }
     // The operator's choices as a panel hands them: a changed copy in place of the last.
     void choose(const std::function<void(FrameSettings &)> &change)
@@ -107,15 +103,6 @@ protected:
         state.setSelectedSpectrometer(key);
         choose([&key](FrameSettings &s) { s.device = key; });
     }
-    // The scene's first spectrometer listed by the session's own scan and selected.
-    QString scanAndSelect()
-    {
-        const QStringList listed = scanDevices();
-        if (listed.isEmpty())
-            return QString();
-        select(listed.first());
-        return listed.first();
-    }
     // One single acquisition of the selected spectrometer, stored as the live record.
     bool acquireOnce(quint64 us)
     {
@@ -130,6 +117,8 @@ protected:
             return false;
         return TestSupport::waitFor([&] { return commits > before && !stack->session()->acquisitionRunning(); });
     }
+    // The scene's first spectrometer listed by the session's own scan and selected.
+    QString scanAndSelect() { return SceneStack::selectFirstSpectrometer(*stack); }
 
     std::unique_ptr<SettingsSandbox> sandbox;
     WorkbenchState state;
@@ -216,24 +205,8 @@ TEST_F(MeasurementStackTest, EveryRunningModeMeasuresTheScenesFrameAgainstNumpy)
     ASSERT_GT(n, 0);
     // The references of the ratio modes, taken as the sample was (20 ms): a dark of the scene's
     // level and a white twice the sample's light; a flat radiometric calibration factor.
-    QVector<double> d(n), w(n), cal(n);
-    for (int i = 0; i < n; ++i) {
-        d[i] = 801.0;
-        w[i] = d[i] + 2.0 * (s[i] - d[i]) + 50.0;
-        cal[i] = 1e-3 * (1.0 + 1e-4 * i);
-    }
-    for (RUNNING_MODE mode : {RUNNING_MODE_TRANSMISSION, RUNNING_MODE_REFLECTION, RUNNING_MODE_RADIOMETRY,
-                              RUNNING_MODE_ABSORBANCE, RUNNING_MODE_CONCENTRATION, RUNNING_MODE_LASER_GAUGE}) {
-        ModeReferences &m = refs().references(mode);
-        m.dark = d;
-        m.whiteDark = d;
-        if (mode != RUNNING_MODE_RADIOMETRY)
-            m.white = w;
-    }
-    refs().radiaCalibrationX = x;
-    refs().radiaCalibrationY = cal;
-    refs().referenceIntegrationTimes = {20000.0};
-    refs().referenceIntegrationUs = 20000;
+    const SceneStack::References made = SceneStack::makeReferences(*stack, x, s);
+    const QVector<double> &d = made.d, &w = made.w, &cal = made.cal;
     choose([](FrameSettings &choices) {
         choices.excitation = 785.0;
         choices.laserLevel = "100";
