@@ -2826,6 +2826,10 @@ per acquisition</translation>
         <translation>%1 intensity value(s) below -10000 were raised to -10000.</translation>
     </message>
     <message>
+        <source>%1 个点的值为 NaN（未测得），未导入：第 %2 行。</source>
+        <translation>%1 point(s) with the value NaN (not measured) were left out: line(s) %2.</translation>
+    </message>
+    <message>
         <source>导入光谱数据</source>
         <translation>Import spectra</translation>
     </message>

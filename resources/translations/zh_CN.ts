@@ -2825,6 +2825,10 @@ IP:%3</translation>
         <translation>%1 个低于 -10000 的强度值已改为 -10000。</translation>
     </message>
     <message>
+        <source>%1 个点的值为 NaN（未测得），未导入：第 %2 行。</source>
+        <translation>%1 个点的值为 NaN（未测得），未导入：第 %2 行。</translation>
+    </message>
+    <message>
         <source>导入光谱数据</source>
         <translation>导入光谱数据</translation>
     </message>

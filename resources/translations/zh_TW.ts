@@ -2825,6 +2825,10 @@ IP:%3</translation>
         <translation>%1 個低於 -10000 的強度值已改為 -10000。</translation>
     </message>
     <message>
+        <source>%1 个点的值为 NaN（未测得），未导入：第 %2 行。</source>
+        <translation>%1 個點的值為 NaN（未測得），未匯入：第 %2 行。</translation>
+    </message>
+    <message>
         <source>导入光谱数据</source>
         <translation>匯入光譜資料</translation>
     </message>

@@ -147,4 +147,9 @@ QString flooredText(qint64 count)
     return importTr("%1 个低于 -10000 的强度值已改为 -10000。").arg(count);
 }
 
+QString unmeasuredText(qint64 count, const QString &lines)
+{
+    return importTr("%1 个点的值为 NaN（未测得），未导入：第 %2 行。").arg(count).arg(lines);
+}
+
 } // namespace ImportFileRead

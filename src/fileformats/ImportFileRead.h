@@ -53,5 +53,8 @@ QString noMemoryText();
 QString nonFiniteText(qint64 point);
 // The notice of values raised to the intensity floor.
 QString flooredText(qint64 count);
+// The notice of the lines whose value is NaN, the mark the program's own automatic files write
+// where nothing could be measured: those points are left out; lines names the first of them.
+QString unmeasuredText(qint64 count, const QString &lines);
 
 } // namespace ImportFileRead

@@ -346,6 +346,15 @@ bool asUtf8(const QByteArray &bytes, QByteArray &utf8, bool &converted)
 
 namespace SpectrumTextRead {
 
+QString lineList(const QVector<qint64> &lines)
+{
+    constexpr int Shown = 10;
+    QStringList out;
+    for (int i = 0; i < std::min(Shown, lines.size()); ++i)
+        out << QString::number(lines[i]);
+    return out.join(QStringLiteral(", ")) + (lines.size() > Shown ? QStringLiteral(", ") + QChar(0x2026) : QString());
+}
+
 bool isDataLine(const QString &line)
 {
     const QByteArray bytes = line.toUtf8();
@@ -415,8 +424,12 @@ QString read(const QByteArray &original, Points &points, const std::atomic<bool>
                          + (f.e - f.b > 40 ? QString(QChar(0x2026)) : QString()));
             }
         }
+        if (std::isfinite(x) && std::isnan(y)) {
+            points.unmeasuredLines.append(number);
+            continue;
+        }
         if (!std::isfinite(x) || !std::isfinite(y))
-            return ImportFileRead::nonFiniteText(points.x.size() + 1);
+            return ImportFileRead::nonFiniteText(points.x.size() + points.unmeasuredLines.size() + 1);
         points.x.append(x);
         points.y.append(y);
     }

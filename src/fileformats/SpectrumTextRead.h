@@ -12,7 +12,8 @@
 // and the caption lines before the first one. A line is data when its fields read as numbers
 // (exponents, signs, "inf" and "nan" included, whatever their case), a caption when they do
 // not; a blank line or one that begins with "#" (the labels of the program's own TXT files, a
-// numpy header) is neither. Fields are split at tabs, else at commas, else at runs of blanks,
+// numpy header) is neither. A y of NaN (with a finite x) marks a value that was not measured:
+// that point is left out and its line kept in unmeasuredLines for the operator's notice. Fields are split at tabs, else at commas, else at runs of blanks,
 // each with blanks around it and in double quotes or not; empty fields at the end of a line
 // (the table writer's last comma) are no fields. A file in UTF-16 (with or without its byte
 // order mark) is read as UTF-8 is.
@@ -27,7 +28,13 @@ struct Points
 {
     QVector<double> x, y; // as the file holds them (y not through the intensity floor)
     QStringList captions; // the caption lines before the first data line
+    // The data lines (numbered from 1) whose y is NaN: the program's automatic files write it
+    // where a value could not be measured, so such a point is left out, never read as a number.
+    QVector<qint64> unmeasuredLines;
 };
+
+// The first lines of a list of line numbers, for a notice ("12, 40, 41, …").
+QString lineList(const QVector<qint64> &lines);
 
 // Reads the file's bytes: the refusal cause (in the interface's language), empty when it
 // read. cancel is looked at as the lines go (the cause is then empty and points partial);

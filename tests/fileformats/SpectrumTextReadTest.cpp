@@ -151,6 +151,30 @@ TEST(SpectrumTextRead, DataLinesAreLinesOfNumbers)
 
 // Every refusal names what is wrong as the operator can mend it, with the line and its text,
 // in each language of the interface.
+// The automatic files write "NaN" where a value could not be measured: such a point is left out
+// and its line kept for the notice; a NaN or an infinity elsewhere is no point of a spectrum.
+TEST(SpectrumTextRead, PointsMarkedNotMeasuredAreLeftOutAndTheirLinesKept)
+{
+    SpectrumTextRead::Points points;
+    EXPECT_EQ(SpectrumTextRead::read("波长,Transmittance(%)\n100,1\n200,NaN\n300,nan\n400,4\n", points), QString());
+    EXPECT_EQ(points.x, (QVector<double>{100, 400}));
+    EXPECT_EQ(points.y, (QVector<double>{1, 4}));
+    EXPECT_EQ(points.unmeasuredLines, (QVector<qint64>{3, 4}));
+
+    for (const char *bad : {"100,1\n200,inf\n", "100,1\nNaN,2\n", "100,1\n-inf,2\n"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(SpectrumTextRead::read(bad, points).isEmpty());
+    }
+    // A file of nothing but unmeasured points holds no point to show.
+    EXPECT_FALSE(SpectrumTextRead::read("100,NaN\n200,NaN\n", points).isEmpty());
+
+    QVector<qint64> many;
+    for (int i = 1; i <= 12; ++i)
+        many << i * 10;
+    EXPECT_EQ(SpectrumTextRead::lineList({7}), "7");
+    EXPECT_EQ(SpectrumTextRead::lineList(many), QString::fromUtf8("10, 20, 30, 40, 50, 60, 70, 80, 90, 100, …"));
+}
+
 TEST(SpectrumTextRead, RefusalsNameWhatIsWrongInEveryLanguage)
 {
     struct Case

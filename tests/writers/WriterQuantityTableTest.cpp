@@ -733,6 +733,17 @@ TEST_F(WriterTable, ValuesThatCannotBeMeasuredAreMarkedInEveryFormat)
         want << QString::number(i);
     EXPECT_EQ(nans.trimmed(), want.join(' '));
 
+    // The program's import reads the follow-up file back with every measured point, leaves out
+    // the marked ones and names how many.
+    {
+        prompter.prompts.clear();
+        QVector<double> read;
+        imported(written[0], "CSV File(*.csv)", &read);
+        EXPECT_EQ(read.size(), 2048 - expected.size());
+        ASSERT_EQ(prompter.prompts.size(), 1);
+        EXPECT_TRUE(prompter.prompts[0].text.contains(QString::fromUtf8("11 个点的值为 NaN"))) << prompter.prompts[0].text.toStdString();
+    }
+
     // The record page: the points are left out of every format and the operator is told.
     const SpectrumRecord live = host->store.recordAt(0);
     for (const char *ending : {".csv", ".txt", ".jdx", ".spc"}) {

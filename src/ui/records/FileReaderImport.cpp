@@ -471,6 +471,7 @@ void FileReaderImport::importText(FileReaderManager &reader, const QStringList &
         QVector<double> x, y;
         FileReaderManager::AxisSet axes;
         QStringList captions;
+        QVector<qint64> unmeasured;
         qint64 raised = 0;
         // A file that does not read or holds no (x, y) line adds nothing and is named with the
         // reason afterwards; so is one with a point that is not a finite number.
@@ -488,6 +489,7 @@ void FileReaderImport::importText(FileReaderManager &reader, const QStringList &
             for (double &v : y)
                 v = floored(reader, v, raised);
             captions = std::move(points.captions);
+            unmeasured = std::move(points.unmeasuredLines);
             // The record's axes too are made here, off the window's thread.
             progress(900);
             const DeclaredXUnit::Unit declared = DeclaredXUnit::ofCaptions(captions);
@@ -516,6 +518,10 @@ void FileReaderImport::importText(FileReaderManager &reader, const QStringList &
         addRecord(reader, hosts, record, x, y, unit.axisKind ? unit.axisKind : axisKind, process, &axes, outcome.laser);
         if (raised > 0)
             outcome.changed << refusalLine(path, ImportFileRead::flooredText(raised));
+        if (!unmeasured.isEmpty()) {
+            outcome.changed << refusalLine(path, ImportFileRead::unmeasuredText(unmeasured.size(),
+                                                                                SpectrumTextRead::lineList(unmeasured)));
+        }
     }
 }
 
