@@ -89,7 +89,7 @@ void FrameFollowUpRunner::runFollowedUp(const FrameFollowUps &next)
         break;
     case FrameFollowUp::NextSequenceSample:
         if (detail.keepSpectrum && store)
-            view->keepSequenceSpectrum(next.collectState, store->yDataAt(0));
+            view->keepSequenceSpectrum(next.collectState, store->yDataAt(store->liveIndex()));
         ++done.sequenceSamples;
         view->scheduleNextSequenceSample(next.collectState);
         break;
@@ -101,7 +101,8 @@ void FrameFollowUpRunner::runFollowedUp(const FrameFollowUps &next)
         if (chosen.markPeaks && store) {
             ++done.peakMarks;
             // A calibration measurement is shown alone, with its peaks.
-            view->markPeaks(store->xAxisAt(0), store->yDataAt(0), next.raman && calibrationWaits);
+            const int live = store->liveIndex();
+            view->markPeaks(store->xAxisAt(live), store->yDataAt(live), next.raman && calibrationWaits);
         }
         break;
     case FrameFollowUp::KeepRecord:

@@ -109,6 +109,12 @@ int DataSource::indexOfLive() const
     return indexOfId(idOf(lastRecord));
 }
 
+int DataSource::liveIndex() const
+{
+    const int live = indexOfLive();
+    return live >= 0 ? live : (isEmpty() ? -1 : 0);
+}
+
 void DataSource::signalReplaced(const QUuid &previous, const QUuid &id)
 {
     if (previous != id)

@@ -65,6 +65,9 @@ public:
     // Index of the live record (the first record with the last acquisition's id, a missing id
     // matching a record without one), -1 when none.
     int indexOfLive() const;
+    // The record the live curve, the live views and the follow-up files read: the live record
+    // where it stands, else (a store filled without a frame) the first record; -1 when empty.
+    int liveIndex() const;
 
     // ---- the live record (DataSourceLive.cpp) ----
     // The last acquisition becomes the live record: appended while the store holds no record of

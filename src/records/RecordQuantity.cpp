@@ -140,17 +140,20 @@ ListQuantity ofWritten(ListWriter writer, const SpectrumRecord &record, int disp
 WrittenList liveList(const DataSource &store, bool clip, double clipStart, double clipEnd)
 {
     WrittenList list;
-    if (store.isEmpty())
+    // The live record stays where the operator's commands left it: found by its id, never taken
+    // as the first record (an imported one may stand there).
+    const int live = store.liveIndex();
+    if (live < 0)
         return list;
     const int kind = writtenKind(ListWriter::Automatic, store.resolveKind(-1));
     list.present = true;
     list.xAxisType = store.xAxisType();
-    list.x = store.xAxisAt(0, kind);
-    list.y = store.yDataAt(0, kind);
+    list.x = store.xAxisAt(live, kind);
+    list.y = store.yDataAt(live, kind);
     // A live record that keeps no quantity was stored without processing: its lists are counts.
-    list.quantity = ofList(store.recordAt(0), kind, ListQuantity());
+    list.quantity = ofList(store.recordAt(live), kind, ListQuantity());
     // Cropped lists lose the pixel numbering: the marks go with the values first.
-    const QVector<int> unmeasured = unmeasuredOf(store.recordAt(0), kind);
+    const QVector<int> unmeasured = unmeasuredOf(store.recordAt(live), kind);
     if (clip && !unmeasured.isEmpty()) {
         QVector<double> marked = markedValues(list.y, unmeasured);
         QVector<double> x = list.x;

@@ -1,4 +1,5 @@
 #include "records/DataSource.h"
+#include "records/RecordQuantity.h"
 
 #include "app/ConfigManager.h"
 #include "SettingsSandbox.h"
@@ -787,4 +788,28 @@ TEST_F(DataSourceTest, FramesWithoutAnIdReplaceOneAnotherOnly)
     EXPECT_EQ(store.arraysOf(0).rawSpectra, makeArrays(7, 3).rawSpectra);
     EXPECT_EQ(store.recordAt(1).value(RecordKey::Name).toString(), "frame 3");
     EXPECT_EQ(store.arraysOf(1).rawSpectra, makeArrays(3, 3).rawSpectra);
+}
+
+// The automatic files write the live record's list: after imports and moves put other records
+// first, they still write the last frame, never the record that stands first.
+TEST_F(DataSourceTest, TheLiveListIsTheLiveRecordsWhereverItStands)
+{
+    const QUuid live = QUuid::createUuid();
+    DataSource store;
+    store.setLastAcquisition(makeArrays(7, 4), makeRecord(live, "frame"));
+    store.commitLiveAcquisition();
+    store.append(makeArrays(31, 4), makeRecord(QUuid::createUuid(), "imported"));
+    store.move(1, 0);
+    store.setLastAcquisition(makeArrays(8, 4), makeRecord(live, "frame"));
+    store.commitLiveAcquisition();
+    ASSERT_EQ(store.indexOfLive(), 1);
+
+    const WrittenList list = RecordQuantity::liveList(store, false, 0, 0);
+    ASSERT_TRUE(list.present);
+    const int kind = RecordQuantity::writtenKind(ListWriter::Automatic, store.resolveKind(-1));
+    EXPECT_EQ(list.y, store.yDataAt(1, kind));
+    EXPECT_NE(list.y, store.yDataAt(0, kind));
+
+    DataSource empty;
+    EXPECT_FALSE(RecordQuantity::liveList(empty, false, 0, 0).present);
 }

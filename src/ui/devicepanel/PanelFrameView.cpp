@@ -73,8 +73,12 @@ void PanelFrameView::showDynamicPeak()
     DataSource *store = panel.measuring.records->recordStore();
     if (!store || !view.dynamicPeakChecked())
         return;
+    // The live record stays where the operator's commands left it: found by its id.
+    const int live = store->liveIndex();
+    if (live < 0)
+        return;
     if (SpectrumPlotter *plotter = view.spectrumPlotter())
-        plotter->computeFwhm(store->xAxisAt(0), store->yDataAt(0));
+        plotter->computeFwhm(store->xAxisAt(live), store->yDataAt(live));
 }
 
 void PanelFrameView::followLiveRecord()

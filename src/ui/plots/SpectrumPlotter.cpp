@@ -578,7 +578,10 @@ QCPGraph *SpectrumPlotter::markClippedPixels(QCustomPlot *plot, const QVector<in
     }
     // A pixel of the frame stands where the acquisition axis puts it, in every view (the
     // processed view may show its own grid).
-    const QVector<double> axis = store->xAxisAt(0, DISPLAY_RAW);
+    const int liveAt = liveIndex();
+    if (liveAt < 0)
+        return nullptr;
+    const QVector<double> axis = store->xAxisAt(liveAt, DISPLAY_RAW);
     QVector<double> x, y;
     // The live frame was drawn already (its own layer replotted): the marks must be drawn with it,
     // not wait for the next full redraw.
@@ -613,16 +616,20 @@ QCPGraph *SpectrumPlotter::markClippedPixels(QCustomPlot *plot, const QVector<in
     return mark;
 }
 
-bool SpectrumPlotter::liveRecordFirst() const
+int SpectrumPlotter::liveIndex() const
 {
-    if (!store || store->isEmpty())
-        return false;
-    return !host || store->recordAt(0).value(RecordKey::Id).toUuid() == host->liveRecordId();
+    return store ? store->liveIndex() : -1;
+}
+
+bool SpectrumPlotter::liveRecordShown() const
+{
+    const int live = liveIndex();
+    return live >= 0 && (!host || store->recordAt(live).value(RecordKey::Id).toUuid() == host->liveRecordId());
 }
 
 void SpectrumPlotter::markLiveClipping(QCustomPlot *plot)
 {
-    markClippedPixels(plot, liveRecordFirst() ? store->lastClippedPixels() : QVector<int>());
+    markClippedPixels(plot, liveRecordShown() ? store->lastClippedPixels() : QVector<int>());
 }
 
 void SpectrumPlotter::leaveRunningMode(const QList<QCustomPlot *> &plots)
@@ -653,7 +660,7 @@ SpectrumPlotter::LiveShape SpectrumPlotter::liveShape(int kind) const
 {
     LiveShape shape;
     shape.kind = store->resolveKind(kind);
-    const SpectrumArraySet &live = store->arraysOf(0);
+    const SpectrumArraySet &live = store->arraysOf(liveIndex());
     const bool acquisitionAxes = shape.kind == DISPLAY_RAW || shape.kind == DISPLAY_DARK_SUBTRACTED;
     shape.pixels = (acquisitionAxes ? live.wavelengths : live.processedWavelengths).size();
     shape.quantity = acquisitionAxes ? 0 : store->lastQuantity();
@@ -663,8 +670,9 @@ SpectrumPlotter::LiveShape SpectrumPlotter::liveShape(int kind) const
 
 bool SpectrumPlotter::followLiveShape(QCustomPlot *plot, int kind, bool rescaled)
 {
-    if (!plot || !liveRecordFirst() || !store->xAxisKnown())
+    if (!plot || !liveRecordShown() || !store->xAxisKnown())
         return false;
+    const int liveAt = liveIndex();
     const LiveShape shape = liveShape(kind);
     if (shape.pixels == 0)
         return false;
@@ -674,13 +682,13 @@ bool SpectrumPlotter::followLiveShape(QCustomPlot *plot, int kind, bool rescaled
     if (same || rescaled)
         return false;
 
-    const SpectrumArraySet &live = store->arraysOf(0);
+    const SpectrumArraySet &live = store->arraysOf(liveAt);
     const bool acquisitionAxes = shape.kind == DISPLAY_RAW || shape.kind == DISPLAY_DARK_SUBTRACTED;
     const QVector<double> &w = acquisitionAxes ? live.wavelengths : live.processedWavelengths;
     const QVector<double> &r = acquisitionAxes ? live.ramanShifts : live.processedRamanShifts;
-    QVector<double> y = store->yDataAt(0, shape.kind);
+    QVector<double> y = store->yDataAt(liveAt, shape.kind);
     // Fitted to the curve as drawn.
-    if (!shownOnAxis(store->recordAt(0), shape.kind, y))
+    if (!shownOnAxis(store->recordAt(liveAt), shape.kind, y))
         return false;
     applyDisplayNormalization(w, y);
     // Only finite values can be fitted to.
@@ -731,18 +739,19 @@ bool SpectrumPlotter::followLiveShape(QCustomPlot *plot, int kind, bool rescaled
 
 bool SpectrumPlotter::liveDark(QVector<double> &x, QVector<double> &y) const
 {
-    if (!store || store->isEmpty() || !store->xAxisKnown())
+    const int liveAt = liveIndex();
+    if (liveAt < 0 || !store->xAxisKnown())
         return false;
     // What the view took off the raw spectrum. The record's own dark slot is not always that: in
     // spectrometer-only and transmission mode it holds the reference slot, while the frame's
     // stored dark is what was subtracted.
-    const QVector<double> &raw = store->arraysOf(0).rawSpectra;
-    const QVector<double> &left = store->arraysOf(0).darkSubtractedSpectra;
-    const QVector<double> axis = store->xAxisAt(0, DISPLAY_DARK_SUBTRACTED);
+    const QVector<double> &raw = store->arraysOf(liveAt).rawSpectra;
+    const QVector<double> &left = store->arraysOf(liveAt).darkSubtractedSpectra;
+    const QVector<double> axis = store->xAxisAt(liveAt, DISPLAY_DARK_SUBTRACTED);
     if (raw.size() != left.size() || axis.size() != raw.size())
         return false;
     QVector<double> counts;
-    if (!shownOnAxis(store->recordAt(0), DISPLAY_DARK_SUBTRACTED, ListQuantity(), counts))
+    if (!shownOnAxis(store->recordAt(liveAt), DISPLAY_DARK_SUBTRACTED, ListQuantity(), counts))
         return false;
     y.resize(raw.size());
     for (int i = 0; i < raw.size(); ++i)
@@ -898,16 +907,17 @@ void SpectrumPlotter::showAcquisition(QCustomPlot *plot, int displayMode)
         };
         for (const QUuid &id : checked) {
             if (id == live) {
-                if (store->count() == 0)
+                const int liveAt = liveIndex();
+                if (liveAt < 0)
                     continue;
-                const SpectrumArraySet &live = store->arraysOf(0);
+                const SpectrumArraySet &live = store->arraysOf(liveAt);
                 const QVector<double> shifts = live.ramanShifts;
                 // Counts, shown where the view shows counts.
                 QVector<double> raw = live.rawSpectra;
-                if (host->liveRawShown() && shownOnAxis(store->recordAt(0), -1, ListQuantity(), raw))
+                if (host->liveRawShown() && shownOnAxis(store->recordAt(liveAt), -1, ListQuantity(), raw))
                     addLiveCurve(shifts, raw, Qt::darkRed, liveNames.raw);
                 QVector<double> left = live.darkSubtractedSpectra;
-                if (host->liveDarkSubtractedShown() && shownOnAxis(store->recordAt(0), -1, ListQuantity(), left))
+                if (host->liveDarkSubtractedShown() && shownOnAxis(store->recordAt(liveAt), -1, ListQuantity(), left))
                     addLiveCurve(shifts, left, Qt::darkGreen, liveNames.darkSubtracted);
                 continue;
             }
@@ -919,8 +929,9 @@ void SpectrumPlotter::showAcquisition(QCustomPlot *plot, int displayMode)
         }
     }
     QVector<double> liveX, liveY;
-    if (axisKnown && store->count() > 0 && shownCurve(0, -1, liveX, liveY))
-        addLiveCurve(liveX, liveY, store->recordAt(0).value(RecordKey::PlotColor).value<QColor>(), liveNames.live);
+    const int liveAt = liveIndex();
+    if (axisKnown && liveAt >= 0 && shownCurve(liveAt, -1, liveX, liveY))
+        addLiveCurve(liveX, liveY, store->recordAt(liveAt).value(RecordKey::PlotColor).value<QColor>(), liveNames.live);
     // The dark-subtracted view shows the dark it took off beside what is left.
     if (displayMode == DISPLAY_DARK_SUBTRACTED) {
         QVector<double> x;
@@ -1120,16 +1131,17 @@ void SpectrumPlotter::plotSpectra(QCustomPlot *plot, const QList<QUuid> &ids, bo
     }
 
     for (const QUuid &id : ids) {
-        if (!liveId.isNull() && id == liveId && !store->isEmpty()) {
+        const int liveAt = !liveId.isNull() && id == liveId ? liveIndex() : -1;
+        if (liveAt >= 0) {
             // The live acquisition's two switches, always against its Raman shifts: counts.
-            const QVector<double> &shifts = store->arraysOf(0).ramanShifts;
-            const SpectrumRecord &live = store->recordAt(0);
-            QVector<double> raw = store->arraysOf(0).rawSpectra;
+            const QVector<double> &shifts = store->arraysOf(liveAt).ramanShifts;
+            const SpectrumRecord &live = store->recordAt(liveAt);
+            QVector<double> raw = store->arraysOf(liveAt).rawSpectra;
             if (host->liveRawShown() && shownOnAxis(live, mode, ListQuantity(), raw)) {
                 applyDisplayNormalization(shifts, raw);
                 addRecordCurve(plot, shifts, raw, QPen(Qt::darkRed), DataSource::tr("采集图谱-原始谱图"));
             }
-            QVector<double> left = store->arraysOf(0).darkSubtractedSpectra;
+            QVector<double> left = store->arraysOf(liveAt).darkSubtractedSpectra;
             if (host->liveDarkSubtractedShown() && shownOnAxis(live, mode, ListQuantity(), left)) {
                 applyDisplayNormalization(shifts, left);
                 addRecordCurve(plot, shifts, left, QPen(Qt::darkGreen), DataSource::tr("采集图谱-扣暗谱图"));

@@ -254,8 +254,11 @@ private:
     // Which committed live records are drawn, and in which display mode (empty: none).
     std::function<bool(int *)> liveFollow;
     QMetaObject::Connection liveFollowing;
-    // The store's live record is record 0, holding the frame last handed over.
-    bool liveRecordFirst() const;
+    // The store's live record, holding the frame last handed over, where the operator's commands
+    // left it (the store replaces it by its id; DataSource::liveIndex); -1 when the store is empty.
+    int liveIndex() const;
+    // The live record is the window's live acquisition (any record without a window host).
+    bool liveRecordShown() const;
     // Marks the clipped pixels of the live frame on the plot (removes stale marks when none).
     void markLiveClipping(QCustomPlot *plot);
     void recordRemoved(const QUuid &id);

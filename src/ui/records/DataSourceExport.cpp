@@ -450,14 +450,16 @@ void DataSourcePanel::quickSaveLastAcquisition()
         prompter->information(this, tr("保存失败"), tr("末次采集，没有任何数据。"));
         return;
     }
-    const QList<QVector<double>> xs = records->getXAxisList(DisplayedKind);
-    const QList<QVector<double>> &ys = records->getYDataList(DisplayedKind);
-    if (xs.isEmpty() || ys.isEmpty() || !pairs(xs[0], ys[0])) {
+    // The last acquisition is the live record, wherever the operator's commands left it.
+    const int live = records->liveIndex();
+    const QVector<double> liveX = live < 0 ? QVector<double>() : records->xAxisAt(live, DisplayedKind);
+    const QVector<double> liveY = live < 0 ? QVector<double>() : records->yDataAt(live, DisplayedKind);
+    if (live < 0 || !pairs(liveX, liveY)) {
         prompter->information(this, tr("错误"), tr("末次采集，没有任何数据"));
         return;
     }
-    QVector<double> x = xs[0];
-    QVector<double> y = ys[0];
+    QVector<double> x = liveX;
+    QVector<double> y = liveY;
     applyClip(host, x, y);
     const QVector<int> bad = SpectrumFiles::nonFinitePoints(x, y);
     const QString leftOut = bad.isEmpty() ? QString() : leftOutText(bad, x, y);
@@ -466,7 +468,7 @@ void DataSourcePanel::quickSaveLastAcquisition()
         prompter->information(this, tr("错误"), tr("快速保存失败") + "\n" + tr("没有一个点的值是有限数。"));
         return;
     }
-    const SpectrumFileHeader header = headerOf(records->recordAt(0), host, records->resolveKind(DisplayedKind));
+    const SpectrumFileHeader header = headerOf(records->recordAt(live), host, records->resolveKind(DisplayedKind));
     const QByteArray text = SpectrumFiles::csvText(x, y, settings->getXAxisType(), Translation::interfaceLanguage(),
                                                    header.yUnit, header.yUnitWord);
 

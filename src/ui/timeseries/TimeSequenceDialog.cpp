@@ -373,9 +373,11 @@ void TimeSequenceDialog::sampleSpectrum()
 {
     QVector<double> x, y;
     if (DataSource *store = windowHost.recordStore()) {
-        if (store->count() > 0) {
-            x = store->xAxisAt(0);
-            y = store->yDataAt(0);
+        // The live record, found by its id wherever imports and moves left it.
+        const int live = store->liveIndex();
+        if (live >= 0) {
+            x = store->xAxisAt(live);
+            y = store->yDataAt(live);
         }
     }
     const double key = double(nowMs()) / 1000.0;
@@ -409,8 +411,9 @@ void TimeSequenceDialog::showSequence()
     }
     QVector<double> x;
     if (DataSource *store = windowHost.recordStore()) {
-        if (store->count() > 0)
-            x = store->xAxisAt(0);
+        const int live = store->liveIndex();
+        if (live >= 0)
+            x = store->xAxisAt(live);
     }
     double min = SequenceSeries::initialValueMin;
     double max = 0.0;

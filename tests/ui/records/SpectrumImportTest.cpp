@@ -824,16 +824,23 @@ TEST_F(SpectrumImport, NonFiniteValuesAreRefused)
     const QString mic = write("nan.mic", "##ROW:1\n##COLUMN:1\n##X_AXIS:WAVELENGTH\n##BEGIN\naxis,500,501,502\np,1,nan,3\n");
     const QString good = write("good.csv", "500,1\n501,2\n");
     reader->importSpectrumFiles("CSV", {spcY, spcX, csv, csvFirst, txt, mic, good}, ImportAxisWavelength);
-    ASSERT_EQ(host->store.count(), 1);
-    EXPECT_EQ(record(0).value("name").toString(), "good");
-    ASSERT_EQ(prompter.prompts.size(), 1);
+    // A y of NaN in a text file is the automatic files' mark of a value not measured: that point
+    // is left out and named; every other NaN or infinity refuses its file.
+    ASSERT_EQ(host->store.count(), 2);
+    EXPECT_EQ(record(0).value("name").toString(), "nan");
+    EXPECT_EQ(host->store.arraysOf(0).rawSpectra, (QVector<double>{1, 3}));
+    EXPECT_EQ(record(1).value("name").toString(), "good");
+    ASSERT_EQ(prompter.prompts.size(), 2);
     const auto line = [](const QString &path, int point) {
         return path + QStringLiteral("：第 %1 个点的值不是有限数（NaN 或无穷大），文件未导入。").arg(point);
     };
     EXPECT_EQ(prompter.prompts[0].text,
-              QStringList({"以下文件无法导入：", line(spcY, 2), line(spcX, 2), line(csv, 2), line(csvFirst, 1),
+              QStringList({"以下文件无法导入：", line(spcY, 2), line(spcX, 2), line(csvFirst, 1),
                            line(txt, 2),
                            mic + QStringLiteral("：第 1 行第 1 列的扫描点的第 2 个值不是有限数（NaN 或无穷大），文件未导入。")})
+                  .join("\n"));
+    EXPECT_EQ(prompter.prompts[1].text,
+              QStringList({"以下文件导入时数值被改动：", csv + QStringLiteral("：1 个点的值为 NaN（未测得），未导入：第 3 行。")})
                   .join("\n"));
 }
 
