@@ -107,9 +107,7 @@ public:
         const bool down = x.first() > x.last();
         double lo = qInf(), hi = -qInf();
         for (int i = 0; i < n; ++i) {
-            if (!std::isfinite(x[i]))
-                return false;
-            if (i > 0 && (down ? x[i] > x[i - 1] : x[i] < x[i - 1]))
+            if (!std::isfinite(x[i]) || (i > 0 && (down ? x[i] > x[i - 1] : x[i] < x[i - 1])))
                 return false;
             if (std::isfinite(y[i])) {
                 lo = std::min(lo, y[i]);
@@ -276,6 +274,11 @@ protected:
                 drawnFor.range = range;
                 drawnFor.columns = columns;
             }
+            // Several points a column draw a stroke from the lowest to the highest value in each:
+            // smoothing its edges shows nothing more and cost each such curve some 30 ms a redraw,
+            // so every record of millions of points open slowed each import's redraw. A range
+            // zoomed in to fewer points keeps its smooth lines.
+            setAntialiased(mDataContainer->size() <= 2 * columns);
         }
         QCPGraph::draw(painter);
     }

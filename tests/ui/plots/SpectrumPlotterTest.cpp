@@ -766,9 +766,11 @@ TEST_F(SpectrumPlotterTest, aLargeRecordDrawnAgainKeepsItsPictureAndAChangedOneI
     host.plot.replot();
     const QVector<double> keysA = keys(SpectrumPlotter::recordGraph(&host.plot, ids[0]));
     const QVector<double> valuesA = values(SpectrumPlotter::recordGraph(&host.plot, ids[0]));
-    // Drawn per column: more than the two ends, far fewer than the points.
+    // Drawn per column: more than the two ends, far fewer than the points, as strokes that are
+    // not smoothed.
     ASSERT_GT(keysA.size(), 100);
     ASSERT_LT(keysA.size(), n / 10);
+    EXPECT_FALSE(SpectrumPlotter::recordGraph(&host.plot, ids[0])->antialiased());
 
     // The second record's intensities change; the first stays as it was.
     SpectrumArraySet changed = store.arraysAt(1);
@@ -800,6 +802,7 @@ TEST_F(SpectrumPlotterTest, aSmallRecordIsDrawnWhole)
     QCPGraph *graph = SpectrumPlotter::recordGraph(&host.plot, id);
     ASSERT_NE(graph, nullptr);
     EXPECT_EQ(values(graph), QVector<double>({3000, 3001, 3002, 3003, 3004}));
+    EXPECT_TRUE(graph->antialiased());
     double key = 0, value = 0;
     EXPECT_FALSE(SpectrumPlotter::curvePointAt(graph, 602.0, key, value));
 }
