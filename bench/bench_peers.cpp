@@ -276,6 +276,14 @@ void runHqi(benchmark::State &state, const char *name, HqiRun run)
     HqiLibraryMatrix kept;
     if (run == HqiRun::Kept)
         HqiScorer(in.sampleX, in.sampleY, {}).scoreLibrary(records, kept);
+    // One untimed search first, as the peer's timing has (its first call pays for its imports
+    // and its allocator's first pages): in a process that has not yet held the matrix's memory
+    // the system first gathers its huge pages, which on a loaded machine took from 1 to 4 s of
+    // the 1.4 GB matrix, where pages given back and taken again took 0.1 s.
+    if (run == HqiRun::NewMatrix) {
+        HqiLibraryMatrix first;
+        HqiScorer(in.sampleX, in.sampleY, {}).scoreLibrary(records, first);
+    }
     QVector<double> scores;
     for (auto _ : state) {
         const HqiScorer scorer(in.sampleX, in.sampleY, {});

@@ -3,7 +3,8 @@
 #include <cstddef>
 
 // Working memory of a dense kernel: count doubles or more, not cleared (the kernels write
-// before they read), mapped afresh and starting on a 2 MiB boundary, so that Linux may back
+// before they read), mapped afresh (or a block of up to twice the size that this thread gave back,
+// kept marked free to the system, see LargePageBlock.cpp) and starting on a 2 MiB boundary, so that Linux may back
 // all of it by its huge pages (given on request). Memory from the heap may already be backed
 // by 4 KiB pages (a library read frees hundreds of megabytes there), which the request does
 // not turn into huge ones, and a buffer of the allocator starts a little past a boundary, so

@@ -45,3 +45,30 @@ TEST(LargePageBlock, AMoveHandsTheBlockOnAndLeavesNothingBehind)
     LargePageBlock empty;
     EXPECT_EQ(empty.capacity(), 0u);
 }
+
+// A block given back is kept for the thread's next block of its size (its pages then need no
+// clearing by the system), never for one of less than half its size, and never twice at once.
+TEST(LargePageBlock, AGivenBackBlockServesTheNextOfItsSize)
+{
+    double *given = nullptr;
+    {
+        LargePageBlock block(3 * hugeDoubles);
+        given = block.data();
+        block.data()[0] = 1.0;
+    }
+    LargePageBlock again(3 * hugeDoubles - 5);
+    EXPECT_EQ(again.data(), given);
+    // Blocks kept from earlier in the thread may have served the first: at most twice the size.
+    EXPECT_GE(again.capacity(), 3 * hugeDoubles);
+    EXPECT_LE(again.capacity(), 6 * hugeDoubles);
+    again.data()[again.capacity() - 1] = 4.0; // writable to its end
+    LargePageBlock other(3 * hugeDoubles);
+    EXPECT_NE(other.data(), given);
+    EXPECT_GE(other.capacity(), 3 * hugeDoubles);
+    EXPECT_LE(other.capacity(), 6 * hugeDoubles);
+    {
+        LargePageBlock released(std::move(other));
+    }
+    LargePageBlock small(hugeDoubles);
+    EXPECT_LE(small.capacity(), 2 * hugeDoubles) << "a block of three huge pages serves no block of one";
+}

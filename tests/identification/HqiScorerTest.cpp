@@ -196,6 +196,48 @@ print(" ".join(repr(v) for v in grid(lx, ly)))
     EXPECT_LT(r.score, 100.0);
 }
 
+// Axes of one point per unit of shift, which the grid takes as runs, broken in every way the
+// rule treats apart: a jump over bins, two points in one bin, a point far outside the grid,
+// a step back, an axis across 0 (where truncation goes towards 0), and runs that leave the grid.
+TEST(HqiScorerTest, GridOfUnitAxesMatchesNumpy)
+{
+    struct Case
+    {
+        const char *name;
+        QVector<double> x;
+        int start, bins;
+    };
+    const Case cases[] = {
+        {"a run past the grid's end", axis(200.0, 1.0, 30), 200, 15},
+        {"a run from before the grid", axis(195.25, 1.0, 30), 200, 40},
+        {"a jump, two in a bin, a run", {200.5, 201.5, 202.5, 206.5, 207.5, 207.9, 208.5, 209.5, 210.5}, 200, 12},
+        {"points far outside within a run", {300.0, 301.0, 1e300, 302.0, -1e300, 303.0, 304.0}, 300, 6},
+        {"a step back inside a run", {10.0, 11.0, 12.0, 11.5, 12.5, 13.0, 14.0}, 10, 6},
+        {"across 0", axis(-5.5, 1.0, 12), -5, 10},
+    };
+    const QString dir = TestSupport::makeTempDir("hqi-runs");
+    for (const Case &c : cases) {
+        QVector<double> y(c.x.size());
+        for (int i = 0; i < y.size(); ++i)
+            y[i] = 10.0 * std::sin(0.7 * i) + 0.3 * i;
+        const QVector<double> g = HqiScorer::resampleOntoGrid(c.x.constData(), y.constData(), c.x.size(), c.start, c.bins);
+        ASSERT_EQ(g.size(), c.bins) << c.name;
+        const QStringList args = {
+            TestSupport::writeNumbers(dir + "/x", std::vector<double>(c.x.begin(), c.x.end())),
+            TestSupport::writeNumbers(dir + "/y", std::vector<double>(y.begin(), y.end())),
+            QString::number(c.start), QString::number(c.bins)};
+        const QString script = QString(NumpyCommonGrid) + R"PY(
+x, y = np.atleast_1d(np.loadtxt(sys.argv[1])), np.atleast_1d(np.loadtxt(sys.argv[2]))
+start, n = int(sys.argv[3]), int(sys.argv[4])
+print(" ".join(repr(v) for v in grid(x, y)))
+)PY";
+        const std::vector<double> out = TestSupport::pythonNumbers(script, args);
+        ASSERT_EQ(out.size(), size_t(c.bins)) << c.name;
+        for (int k = 0; k < c.bins; ++k)
+            EXPECT_NEAR(g[k], out[size_t(k)], 1e-12 * (1 + std::fabs(out[size_t(k)]))) << c.name << ", bin " << k;
+    }
+}
+
 TEST(HqiScorerTest, NegativeIntensitiesCountAsZero)
 {
     const Sample s = makeSample({600, 1200});

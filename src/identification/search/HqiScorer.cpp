@@ -163,9 +163,13 @@ HqiScorer::Stage HqiScorer::readArrays(const QVariantMap &record, RecordView *vi
         return BadArrays;
     // A damaged record (NaN or infinite values) is not scored: such values would
     // spread through the grid and break the ranking.
+    // One pass without an early exit, so that it runs as vector compares: a magnitude above
+    // the largest double is an infinity, and a NaN compares false.
+    bool finite = true;
     for (int i = 0; i < len; ++i)
-        if (!std::isfinite(libX[i]) || !std::isfinite(libY[i]))
-            return BadArrays;
+        finite &= (std::fabs(libX[i]) <= DBL_MAX) & (std::fabs(libY[i]) <= DBL_MAX);
+    if (!finite)
+        return BadArrays;
     view->x = libX;
     view->y = libY;
     view->length = len;
@@ -294,6 +298,22 @@ void HqiScorer::resampleInto(const double *x, const double *y, int n, int start,
     int prev = 0;
     double last = 0.0;
     for (int i = 0; i < n; ++i) {
+        // A run of points each in the bin after the last one's (an axis of one point per unit
+        // of shift, the usual library): each value is its bin's, as the general rule below
+        // gives it for a gap of one, without its conversions and checks. Bins above 0 only,
+        // where the truncation of a shift in [b, b + 1) is b.
+        if (prev + 1 < bins && double(start) + double(prev + 1) > 0.0) {
+            int b = prev + 1, j = i;
+            for (double low = double(start) + double(b); j < n && b < bins && x[j] >= low && x[j] < low + 1.0;
+                 ++j, ++b, low += 1.0)
+                g[b] = y[j];
+            if (j > i) {
+                prev = b - 1;
+                last = g[prev];
+                i = j - 1;
+                continue;
+            }
+        }
         int t;
         if (!truncToInt(x[i], &t))
             continue;
