@@ -2307,6 +2307,10 @@ per acquisition</translation>
         <source>光谱仪没有给出光谱</source>
         <translation>The spectrometer gave no spectrum</translation>
     </message>
+    <message>
+        <source>没有收到外触发信号，光谱仪没有给出光谱</source>
+        <translation>No external trigger arrived: the spectrometer gave no spectrum</translation>
+    </message>
 </context>
 <context>
     <name>DeviceSession</name>

@@ -2306,6 +2306,10 @@ IP:%3</translation>
         <source>光谱仪没有给出光谱</source>
         <translation>光谱仪没有给出光谱</translation>
     </message>
+    <message>
+        <source>没有收到外触发信号，光谱仪没有给出光谱</source>
+        <translation>没有收到外触发信号，光谱仪没有给出光谱</translation>
+    </message>
 </context>
 <context>
     <name>DeviceSession</name>

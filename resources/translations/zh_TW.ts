@@ -2306,6 +2306,10 @@ IP:%3</translation>
         <source>光谱仪没有给出光谱</source>
         <translation>光譜儀沒有給出光譜</translation>
     </message>
+    <message>
+        <source>没有收到外触发信号，光谱仪没有给出光谱</source>
+        <translation>沒有收到外觸發信號，光譜儀沒有給出光譜</translation>
+    </message>
 </context>
 <context>
     <name>DeviceSession</name>

@@ -88,14 +88,8 @@ QStringList SerialSpectrometer::answeringPorts(const QStringList &ports, int bau
 bool SerialSpectrometer::answersOn(const QString &portName, int baudRate)
 {
     std::lock_guard<std::mutex> lock(operationMutex);
-    port->setPortName(portName);
-    port->setBaudRate(baudRate);
-    port->setTimeouts(PortTimeoutMs, PortTimeoutMs);
-    try {
-        port->open();
-    } catch (const SerialPortError &) {
+    if (!openPortLocked(portName, baudRate))
         return false;
-    }
     const SerialReply reply = transactLocked(CmdInformation, QByteArray(1, '\0'));
     port->close();
     // Byte 0 of the payload is the item; a spectrometer's serial number follows it.
@@ -105,18 +99,26 @@ bool SerialSpectrometer::answersOn(const QString &portName, int baudRate)
     return answered;
 }
 
-bool SerialSpectrometer::open(const QString &portName, int baudRate)
+bool SerialSpectrometer::openPortLocked(const QString &portName, int baudRate)
 {
-    std::lock_guard<std::mutex> lock(operationMutex);
-    say("open serial ing...");
-    if (port->isOpen() || portName.isEmpty())
-        return false;
     port->setPortName(portName);
     port->setBaudRate(baudRate);
     port->setTimeouts(PortTimeoutMs, PortTimeoutMs);
     try {
         port->open();
     } catch (const SerialPortError &) {
+        return false;
+    }
+    return true;
+}
+
+bool SerialSpectrometer::open(const QString &portName, int baudRate)
+{
+    std::lock_guard<std::mutex> lock(operationMutex);
+    say("open serial ing...");
+    if (port->isOpen() || portName.isEmpty())
+        return false;
+    if (!openPortLocked(portName, baudRate)) {
         say("open serial faile");
         return false;
     }

@@ -119,6 +119,9 @@ private:
     // One line asked for a spectrometer, with a port of this object's own that is closed again.
     bool answersOn(const QString &portName, int baudRate);
     // Each runs with the operation lock held.
+    // Names the port, gives it the rate and the time-outs of 200 ms and opens it; false when it
+    // does not open.
+    bool openPortLocked(const QString &portName, int baudRate);
     bool requireOpen() const;
     SerialReply transactLocked(uint8_t command, const QByteArray &data);
     bool sendLocked(uint8_t command, const QByteArray &data);
