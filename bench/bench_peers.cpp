@@ -22,6 +22,7 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -233,8 +234,10 @@ const HqiInputs &hqiInputs(int records)
     if (!in.records.isEmpty())
         return in;
     const int points = 2048, samplePoints = 1801;
+    // The input holds 10,000 records; a larger library repeats them, each a record of its own.
+    const int held = std::min(records, 10000);
     const Eigen::VectorXd x = peerDoubles("hqi_x.bin", points);
-    const Eigen::VectorXd Y = peerDoubles("hqi_Y.bin", Eigen::Index(records) * points);
+    const Eigen::VectorXd Y = peerDoubles("hqi_Y.bin", Eigen::Index(held) * points);
     const Eigen::VectorXd sx = peerDoubles("hqi_sx.bin", samplePoints);
     const Eigen::VectorXd sy = peerDoubles("hqi_sy.bin", samplePoints);
     if (x.size() == 0 || Y.size() == 0 || sx.size() == 0 || sy.size() == 0)
@@ -245,7 +248,7 @@ const HqiInputs &hqiInputs(int records)
         record["name"] = QString("r%1").arg(r);
         record["prelength"] = points;
         record["prewavelength"] = QByteArray(reinterpret_cast<const char *>(x.data()), points * int(sizeof(double)));
-        record["preintensity"] = QByteArray(reinterpret_cast<const char *>(Y.data() + Eigen::Index(r) * points),
+        record["preintensity"] = QByteArray(reinterpret_cast<const char *>(Y.data() + Eigen::Index(r % held) * points),
                                             points * int(sizeof(double)));
         record["peakrshitidx"] = none; // no listed peaks: every record is scored
         record["peakintensity"] = none;
@@ -391,7 +394,8 @@ void peerLibraryRead(benchmark::State &state)
 
 BENCHMARK(peerLibraryRead)->Name("peers/libraryRead")->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(peerHqi)->Name("peers/hqi")->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(peerHqiNewLibrary)->Name("peers/hqiNewLibrary")->Arg(10000)->Unit(benchmark::kMillisecond);
+// At 100,000 records against numpy's stacking of the read records and its search (like for like).
+BENCHMARK(peerHqiNewLibrary)->Name("peers/hqiNewLibrary")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(peerHqiOnce)->Name("peers/hqiOnce")->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(peerWhittaker)->Name("peers/whittakerSmooth")->Arg(2048)->Arg(5801)->Unit(benchmark::kMicrosecond);
 BENCHMARK(peerAirPls)->Name("peers/computeAirPlsBaseline")->Arg(2048)->Arg(5801)->Unit(benchmark::kMicrosecond);

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -170,6 +171,31 @@ static void BM_QuantitativePlsFit(benchmark::State &state)
 }
 BENCHMARK(BM_QuantitativePlsFit)->Unit(benchmark::kMillisecond);
 
+// Whether scikit-learn's PLS outputs, written by a peer to path (the coefficients of the same
+// uncentred model, then its predictions of X), are ours, 20 latent variables; the differences
+// become the row's counters, and a row whose outputs differ is skipped with an error.
+static bool samePlsAsScikitLearn(benchmark::State &state, const Eigen::MatrixXd &X, const Eigen::VectorXd &y,
+                                 const QString &path)
+{
+    const PlsModel model = fitPlsModel(X, y, 20);
+    const Eigen::VectorXd b = plsRegressionCoefficients(model, 20);
+    const Eigen::VectorXd predicted = X * b;
+    const std::vector<double> theirs = readDoubles(path);
+    if (theirs.size() != size_t(b.size() + predicted.size())) {
+        state.SkipWithError("the Python peer wrote no outputs");
+        return false;
+    }
+    const double coefficientDiff = relativeDifference(b, theirs.data());
+    const double predictionDiff = relativeDifference(predicted, theirs.data() + b.size());
+    state.counters["coefficients_rel_diff"] = coefficientDiff;
+    state.counters["predictions_rel_diff"] = predictionDiff;
+    if (!(coefficientDiff <= OutputTolerance && predictionDiff <= OutputTolerance)) {
+        state.SkipWithError("outputs differ from scikit-learn's");
+        return false;
+    }
+    return true;
+}
+
 // scikit-learn on the same matrix, in the same run (its own process).
 static void BM_QuantitativePlsFitScikitLearnPeer(benchmark::State &state)
 {
@@ -188,22 +214,8 @@ static void BM_QuantitativePlsFitScikitLearnPeer(benchmark::State &state)
         return;
     }
     // The row counts only when both sides computed the same: coefficients and predictions.
-    const PlsModel model = fitPlsModel(X, y, 20);
-    const Eigen::VectorXd b = plsRegressionCoefficients(model, 20);
-    const Eigen::VectorXd predicted = X * b;
-    const std::vector<double> theirs = readDoubles(outPath);
-    if (theirs.size() != size_t(b.size() + predicted.size())) {
-        state.SkipWithError("the Python peer wrote no outputs");
+    if (!samePlsAsScikitLearn(state, X, y, outPath))
         return;
-    }
-    const double coefficientDiff = relativeDifference(b, theirs.data());
-    const double predictionDiff = relativeDifference(predicted, theirs.data() + b.size());
-    state.counters["coefficients_rel_diff"] = coefficientDiff;
-    state.counters["predictions_rel_diff"] = predictionDiff;
-    if (!(coefficientDiff <= OutputTolerance && predictionDiff <= OutputTolerance)) {
-        state.SkipWithError("outputs differ from scikit-learn's");
-        return;
-    }
     for (auto _ : state)
         state.SetIterationTime(seconds);
 }
@@ -368,17 +380,18 @@ static void BM_QuantitativePcaScikitLearnPeer(benchmark::State &state)
 BENCHMARK(BM_QuantitativePcaScikitLearnPeer)->Args({500, 0})->Args({1000, 0})->Args({1000, 1})->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 namespace {
-// The paired rows' peer: scikit-learn's PCA in one process for the whole row, which loads the
-// matrix once and then, for every "batch" line it reads, makes one untimed call and times a batch
-// of at least the seconds asked for, as our side does between its batches; "outputs" writes the
-// scores, loadings and singular values of the matrix to the path given.
-const char *pcaScikitLearnServer = R"PY(
+// A conversing peer's script: setup imports the peer and reads its inputs, call is one call of
+// the peer, outputs (lines indented for the loop) writes its outputs to the path `argument`.
+// It makes one untimed call, says "ready" and the OpenBLAS kernel its numpy runs, then answers
+// every "batch <seconds>" line with its mean per call over a batch of at least that long (after
+// one untimed call), and every "outputs <path>" line with "written".
+QString peerServerScript(const char *setup, const char *call, const char *outputs)
+{
+    return QString::fromUtf8(QByteArray(R"PY(
 import sys, time, warnings, numpy as np
 warnings.simplefilter("ignore")
-from sklearn.decomposition import PCA
-n, p = int(sys.argv[2]), int(sys.argv[3])
-X = np.fromfile(sys.argv[1]).reshape(n, p)
-PCA(svd_solver="full").fit_transform(X)
+)PY") + setup + "\ndef call():\n    " + call + R"PY(
+call()
 kernel = "unknown"
 try:
     from threadpoolctl import threadpool_info
@@ -389,24 +402,37 @@ print("ready", kernel, flush=True)
 for line in sys.stdin:
     command, argument = line.split()
     if command == "batch":
-        PCA(svd_solver="full").fit_transform(X)
+        call()
         count, start = 0, time.perf_counter()
         while count == 0 or time.perf_counter() - start < float(argument):
-            PCA(svd_solver="full").fit_transform(X)
+            call()
             count += 1
         print((time.perf_counter() - start) / count, flush=True)
     elif command == "outputs":
+)PY" + outputs + R"PY(
+        print("written", flush=True)
+)PY");
+}
+
+// The paired PCA rows' peer: scikit-learn's PCA in one process for the whole row, which loads the
+// matrix once; its outputs are the scores, loadings and singular values of the matrix.
+const QString pcaScikitLearnServer = peerServerScript(R"PY(
+from sklearn.decomposition import PCA
+n, p = int(sys.argv[2]), int(sys.argv[3])
+X = np.fromfile(sys.argv[1]).reshape(n, p)
+)PY",
+                                                      R"PY(PCA(svd_solver="full").fit_transform(X))PY",
+                                                      R"PY(
         pca = PCA(svd_solver="full")
         scores = pca.fit_transform(X)
         np.concatenate([np.ravel(scores.T), np.ravel(pca.components_), pca.singular_values_]).tofile(argument)
-        print("written", flush=True)
-)PY";
+)PY");
 
 // A Python peer that answers a line for each line it is sent.
 class ConversingPeer
 {
 public:
-    ConversingPeer(const char *script, const QStringList &args)
+    ConversingPeer(const QString &script, const QStringList &args)
     {
         python_.setProcessEnvironment(peerEnvironment());
         python_.start("/usr/bin/python3", QStringList{"-c", script} + args);
@@ -438,21 +464,17 @@ private:
     QProcess python_;
 };
 
-// The mean time of our analysis of X over a batch of at least seconds, after one untimed call,
+// The mean time of one of our calls over a batch of at least seconds, after one untimed call,
 // timed as the peer times its own.
-double ourPcaBatch(const Eigen::MatrixXd &X, double seconds)
+double ourBatch(const std::function<void()> &call, double seconds)
 {
     using Clock = std::chrono::steady_clock;
-    {
-        PcaResult r = computePca(X);
-        benchmark::DoNotOptimize(r.scores.data());
-    }
+    call();
     int count = 0;
     double elapsed = 0.0;
     const Clock::time_point start = Clock::now();
     while (count == 0 || elapsed < seconds) {
-        PcaResult r = computePca(X);
-        benchmark::DoNotOptimize(r.scores.data());
+        call();
         ++count;
         elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     }
@@ -475,6 +497,54 @@ int pcaPairs()
 }
 } // namespace
 
+namespace {
+// Times our call against a conversing peer that answered "ready <its OpenBLAS kernel>", batch for
+// batch (as the PCA rows below say); then asks it for its outputs into outPath and lets same judge
+// them. The row's counters: "ratio" and "ratio_1", ..., "peer_seconds"; its time the median of ours.
+void pairWithPeer(benchmark::State &state, ConversingPeer &peer, const std::function<void()> &call,
+                  const QString &outPath, const std::function<bool()> &same)
+{
+    const QList<QByteArray> ready = peer.answer().split(' ');
+    if (ready.value(0) != "ready") {
+        state.SkipWithError("the Python peer did not run");
+        return;
+    }
+    // Both sides call the same OpenBLAS: a row timed on two kernels compares the kernels.
+    if (ready.value(1) != "unknown" && ready.value(1).compare(BlasThreads::kernelName(), Qt::CaseInsensitive) != 0) {
+        state.SkipWithError(("the peer's OpenBLAS kernel (" + ready.value(1) + ") is not ours ("
+                             + BlasThreads::kernelName() + ")").constData());
+        return;
+    }
+    // Our first call pays for OpenBLAS's first buffers, as the peer's paid for its imports.
+    call();
+    const QByteArray batch = "batch " + QByteArray::number(PcaBatchSeconds);
+    std::vector<double> ours, theirs, ratios;
+    for (int pair = 0; pair < pcaPairs(); ++pair) {
+        ours.push_back(ourBatch(call, PcaBatchSeconds));
+        bool ok = false;
+        theirs.push_back(peer.ask(batch).toDouble(&ok));
+        if (!ok || !(theirs.back() > 0.0)) {
+            state.SkipWithError("the Python peer printed no time");
+            return;
+        }
+        ratios.push_back(ours.back() / theirs.back());
+    }
+    if (peer.ask("outputs " + outPath.toLocal8Bit()) != "written") {
+        state.SkipWithError("the Python peer wrote no outputs");
+        return;
+    }
+    if (!same())
+        return;
+    state.counters["peer_seconds"] = medianOf(theirs);
+    state.counters["ratio"] = medianOf(ratios);
+    for (size_t i = 0; i < ratios.size(); ++i)
+        state.counters["ratio_" + std::to_string(i + 1)] = ratios[i];
+    const double ourMedian = medianOf(ours);
+    for (auto _ : state)
+        state.SetIterationTime(ourMedian);
+}
+} // namespace
+
 // Our analysis against scikit-learn's PCA, batch for batch: ours, then the peer's, then ours
 // again, ..., pcaPairs() pairs, each batch at least PcaBatchSeconds after one untimed call, both
 // processes on the same processors and only one of them working at a time. A pair's ratio is our
@@ -494,52 +564,65 @@ static void BM_QuantitativePcaPairedScikitLearn(benchmark::State &state)
         return;
     }
     ConversingPeer peer(pcaScikitLearnServer, {xPath, QString::number(n), QString::number(p)});
-    const QList<QByteArray> ready = peer.answer().split(' ');
-    if (ready.value(0) != "ready") {
-        state.SkipWithError("the Python peer did not run");
-        return;
-    }
-    // Both sides call the same OpenBLAS: a row timed on two kernels compares the kernels.
-    if (ready.value(1) != "unknown" && ready.value(1).compare(BlasThreads::kernelName(), Qt::CaseInsensitive) != 0) {
-        state.SkipWithError(("the peer's OpenBLAS kernel (" + ready.value(1) + ") is not ours ("
-                             + BlasThreads::kernelName() + ")").constData());
-        return;
-    }
-    // Our first call pays for OpenBLAS's first buffers, as the peer's paid for its imports.
-    {
-        PcaResult r = computePca(X);
-        benchmark::DoNotOptimize(r.scores.data());
-    }
-    const QByteArray batch = "batch " + QByteArray::number(PcaBatchSeconds);
-    std::vector<double> ours, theirs, ratios;
-    for (int pair = 0; pair < pcaPairs(); ++pair) {
-        ours.push_back(ourPcaBatch(X, PcaBatchSeconds));
-        bool ok = false;
-        theirs.push_back(peer.ask(batch).toDouble(&ok));
-        if (!ok || !(theirs.back() > 0.0)) {
-            state.SkipWithError("the Python peer printed no time");
-            return;
-        }
-        ratios.push_back(ours.back() / theirs.back());
-    }
-    if (peer.ask("outputs " + outPath.toLocal8Bit()) != "written") {
-        state.SkipWithError("the Python peer wrote no scores, loadings and singular values");
-        return;
-    }
-    if (!sameAsScikitLearn(state, X, outPath))
-        return;
-    state.counters["peer_seconds"] = medianOf(theirs);
-    state.counters["ratio"] = medianOf(ratios);
-    for (size_t i = 0; i < ratios.size(); ++i)
-        state.counters["ratio_" + std::to_string(i + 1)] = ratios[i];
-    const double ourMedian = medianOf(ours);
-    for (auto _ : state)
-        state.SetIterationTime(ourMedian);
+    pairWithPeer(
+        state, peer,
+        [&] {
+            PcaResult r = computePca(X);
+            benchmark::DoNotOptimize(r.scores.data());
+        },
+        outPath, [&] { return sameAsScikitLearn(state, X, outPath); });
 }
 BENCHMARK(BM_QuantitativePcaPairedScikitLearn)
-    ->Args({500, 0})
-    ->Args({1000, 0})
-    ->Args({1000, 1})
+    ->ArgsProduct({{250, 500, 1000, 2000, 4000}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+namespace {
+// The paired PLS rows' peer: scikit-learn's PLSRegression (20 latent variables, no scaling) as
+// the PLS peer above, in one process for the whole row, answering "batch" and "outputs" lines as
+// the PCA server does; its outputs are those of the PLS peer above.
+const QString plsScikitLearnServer = peerServerScript(R"PY(
+from sklearn.cross_decomposition import PLSRegression
+n, p = int(sys.argv[3]), int(sys.argv[4])
+X = np.fromfile(sys.argv[1]).reshape(n, p)
+y = np.fromfile(sys.argv[2])
+)PY",
+                                                      R"PY(PLSRegression(n_components=20, scale=False).fit(X, y))PY",
+                                                      R"PY(
+        pls = PLSRegression(n_components=20, scale=False, max_iter=500, tol=1e-12)
+        pls.fit(np.vstack([X, -X]), np.concatenate([y, -y]))
+        b = np.ravel(pls.coef_)
+        np.concatenate([b, X @ b]).tofile(argument)
+)PY");
+} // namespace
+
+// Our PLS fit (20 latent variables) against scikit-learn's, batch for batch as the paired PCA
+// rows: args n spectra of 2,048 points, and 0 for uniform random records or 1 for spectra-like
+// ones (the PCA rows' inputs). Goal: at most a quarter of the peer's time from 400 to 1,600.
+static void BM_QuantitativePlsPairedScikitLearn(benchmark::State &state)
+{
+    const Eigen::Index n = state.range(0), p = 2048;
+    const Eigen::MatrixXd X = pcaInput(state);
+    const Eigen::VectorXd y = trainingConcentrations(n);
+    QTemporaryDir dir;
+    const QString xPath = dir.filePath("X.bin"), yPath = dir.filePath("y.bin"), outPath = dir.filePath("out.bin");
+    if (!writeDoubles(xPath, X) || !writeDoubles(yPath, y)) {
+        state.SkipWithError("cannot write the peer's input");
+        return;
+    }
+    ConversingPeer peer(plsScikitLearnServer, {xPath, yPath, QString::number(n), QString::number(p)});
+    const auto same = [&] { return samePlsAsScikitLearn(state, X, y, outPath); };
+    pairWithPeer(
+        state, peer,
+        [&] {
+            PlsModel m = fitPlsModel(X, y, 20);
+            benchmark::DoNotOptimize(m.coefficients.data());
+        },
+        outPath, same);
+}
+BENCHMARK(BM_QuantitativePlsPairedScikitLearn)
+    ->ArgsProduct({{400, 800, 1200, 1600}, {0, 1}})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

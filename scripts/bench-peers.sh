@@ -8,7 +8,10 @@
 # LabPlot's and a minimal Qt main window's.
 #
 # Rounds (TARVEX_BENCH_ROUNDS, 5) go ours / peers / ours / peers ...; in every
-# round each peer row runs in a Python process of its own. Both sides run pinned
+# round each peer row runs in a Python process of its own. Both sides run in one environment on
+# every row (the same OpenBLAS kernel choice, cache size and BLAS threads; a machine's
+# OPENBLAS_CORETYPE and OPENBLAS_L2_SIZE are taken off both unless TARVEX_BENCH_BLAS_OVERRIDES=keep),
+# printed at the table's foot with the OpenBLAS kernel each side ran. Both sides run pinned
 # to the same processors (TARVEX_BENCH_CPUS, a taskset list; four of the ones this
 # script may use unless given), report the same statistic (the mean time per call
 # over a batch of about 0.3 s, what Google Benchmark reports), and every row shows
@@ -25,9 +28,10 @@
 # processor not given to the benchmarks (TARVEX_BENCH_LOAD_CPUS, TARVEX_BENCH_LOAD_NICE), and
 # the pool's own row runs TARVEX_BENCH_POOL_ROUNDS (9) rounds of its own, 4 workers against 1,
 # each in a process of its own, judged round by round.
-# The PCA rows (uniform random records, and spectra-like ones
-# whose singular values fall over decades) pair their batches inside each round
-# (bench/bench_quantitative.cpp, BM_QuantitativePcaPairedScikitLearn): one benchmark process
+# The PCA rows (250 to 4,000 records of 2,048 points: uniform random records, and spectra-like ones
+# whose singular values fall over decades) and the PLS rows (400 to 1,600, the same two kinds) pair
+# their batches inside each round (bench/bench_quantitative.cpp, BM_QuantitativePcaPairedScikitLearn
+# and BM_QuantitativePlsPairedScikitLearn): one benchmark process
 # keeps scikit-learn's PCA in a Python process of its own and times ours, then the peer's,
 # then ours, ..., TARVEX_BENCH_PCA_PAIRS (5) pairs, each batch at least a second after one
 # untimed call, only one side working at a time; a round's figure is the median ratio of its
@@ -38,7 +42,7 @@
 # over the rounds' figures, every pair's ratio is listed after it, and so are the per-round
 # ratios of the PCA and baseline rows. Needs a built build/bench/tarvex_bench
 # (scripts/build.sh). TARVEX_BENCH_ROWS, a regular expression of row names
-# (e.g. 'libraryRead|cnnTrain', 'pca' for the PCA rows), runs only those rows, without the
+# (e.g. 'libraryRead|cnnTrain', 'pca' for the PCA rows, 'pls' for the paired PLS rows), runs only those rows, without the
 # start-up rows.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -92,11 +96,14 @@ except Exception:
 # What both sides' environment holds, as one line for the table's foot.
 both_env="$("${blas_env[@]}" "${threads_env[@]}" /bin/sh -c 'for v in OPENBLAS_CORETYPE OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS OMP_NUM_THREADS MKL_NUM_THREADS; do eval "printf \"%s=%s \" $v \"\${$v-(unset)}\""; done')"
 export TARVEX_PEER_INPUTS="$work"
-filter='^peers/|BM_SequentialReadBandwidth|BM_StrayLightPerFrame/2048$|BM_QuantitativePlsFit$|BM_QuantitativePlsFitScikitLearnPeer|BM_QuantitativePcaPairedScikitLearn/'
+filter='^peers/|BM_SequentialReadBandwidth|BM_StrayLightPerFrame/2048$|BM_QuantitativePlsFit$|BM_QuantitativePlsFitScikitLearnPeer|BM_QuantitativePcaPairedScikitLearn/|BM_QuantitativePlsPairedScikitLearn/'
 if [ -n "${TARVEX_BENCH_ROWS:-}" ]; then
   filter="^peers/(${TARVEX_BENCH_ROWS})/"
   if printf 'pca\n' | grep -Eqx "(${TARVEX_BENCH_ROWS})"; then
     filter="$filter|BM_QuantitativePcaPairedScikitLearn/"
+  fi
+  if printf 'pls\n' | grep -Eqx "(${TARVEX_BENCH_ROWS})"; then
+    filter="$filter|BM_QuantitativePlsPairedScikitLearn/"
   fi
   export TARVEX_BENCH_ROWS TARVEX_BENCH_STARTUP=0
 fi
@@ -257,7 +264,7 @@ def row(kernel, size, peer, mine, theirs, round_ratios=None):
         return
     pairs = [(a, b) for a, b, _ in kept]
     ratios = [q for _, _, q in kept]
-    if kernel in ("PCA", "computeAirPlsBaseline", "computePsalsaBaseline"):
+    if kernel in ("PCA", "PLS", "computeAirPlsBaseline", "computePsalsaBaseline"):
         per_round.append("- %s %s: %s" % (kernel, size, " ".join("%.2f" % r for r in ratios)))
     print("| %s | %s | %s | %.1f | %.1f | %.2f | %.2f-%.2f |" % (
         kernel, size, peer, statistics.median(a for a, _ in pairs), statistics.median(b for _, b in pairs),
@@ -277,7 +284,11 @@ row("stray-light correction", "2048²", "memory-bandwidth bound", [named(r, "BM_
 row("PLS fit", "200 × 2048, 20 components", "scikit-learn PLSRegression",
     [named(r, "BM_QuantitativePlsFit") for r in runs], [named(r, "BM_QuantitativePlsFitScikitLearnPeer") for r in runs])
 # The second argument of the PCA rows: 0 for uniform random records, 1 for spectra-like ones.
-PCA_ROWS = ((500, 0, "%d × 2048"), (1000, 0, "%d × 2048"), (1000, 1, "%d × 2048 spectra-like"))
+PCA_ROWS = tuple((n, kind, "%d × 2048" + (" spectra-like" if kind else ""))
+                 for kind in (0, 1) for n in (250, 500, 1000, 2000, 4000))
+# The paired PLS rows (20 latent variables), the same two kinds of input.
+PLS_ROWS = tuple((n, kind, "%d × 2048, 20 components" + (" spectra-like" if kind else ""))
+                 for kind in (0, 1) for n in (400, 800, 1200, 1600))
 def paired(run, name, key):
     """A counter of the paired row name in one round's run, or None."""
     for k, (_, b) in run.items():
@@ -285,12 +296,14 @@ def paired(run, name, key):
             return b.get(key)
     return None
 pca_pairs = []
-for n, kind, size in PCA_ROWS:
-    # A round of a PCA row pairs its batches (ours, the peer's, ours, ...): its figure is the
+for kernel, bench_name, rows_of, peer in (("PCA", "BM_QuantitativePcaPairedScikitLearn", PCA_ROWS, "scikit-learn PCA (full)"),
+                                          ("PLS", "BM_QuantitativePlsPairedScikitLearn", PLS_ROWS, "scikit-learn PLSRegression")):
+  for n, kind, size in rows_of:
+    # A round of a paired row pairs its batches (ours, the peer's, ours, ...): its figure is the
     # median ratio of its pairs; the sides' times are the medians of their batches.
-    name = "BM_QuantitativePcaPairedScikitLearn/%d/%d" % (n, kind)
+    name = "%s/%d/%d" % (bench_name, n, kind)
     peer_seconds = [paired(r, name, "peer_seconds") for r in runs]
-    row("PCA", size % n, "scikit-learn PCA (full)", [named(r, name) for r in runs],
+    row(kernel, size % n, peer, [named(r, name) for r in runs],
         [t * 1e6 if t is not None else None for t in peer_seconds], [paired(r, name, "ratio") for r in runs])
     rounds_pairs = []
     for r in runs:
@@ -301,7 +314,7 @@ for n, kind, size in PCA_ROWS:
         if ratios:
             rounds_pairs.append(" ".join(ratios))
     if rounds_pairs:
-        pca_pairs.append("- PCA %s: %s" % (size % n, " | ".join(rounds_pairs)))
+        pca_pairs.append("- %s %s: %s" % (kernel, size % n, " | ".join(rounds_pairs)))
 # The pool's own scaling, judged round by round: a round's four-worker step against its
 # one-worker step (0.40 is four workers 2.5 times as fast as one), from its own rounds.
 pool = []
@@ -320,7 +333,7 @@ if per_round:
         print(line)
 if pca_pairs:
     print()
-    print("PCA: the ratio of every pair of batches, round after round (a round's figure is its median):")
+    print("PCA and PLS: the ratio of every pair of batches, round after round (a round's figure is its median):")
     for line in pca_pairs:
         print(line)
 print()
@@ -338,15 +351,22 @@ if any(named(r, "BM_QuantitativePlsFitScikitLearnPeer") is not None for r in run
           "its coefficients and predictions of the same (uncentred) model differ from ours by %s and %s relative"
           % (counter("BM_QuantitativePlsFitScikitLearnPeer", "coefficients_rel_diff"),
              counter("BM_QuantitativePlsFitScikitLearnPeer", "predictions_rel_diff")))
-for n, kind, size in PCA_ROWS:
-    name = "BM_QuantitativePcaPairedScikitLearn/%d/%d" % (n, kind)
-    if all(named(r, name) is None for r in runs):
-        continue
-    print("- PCA " + size % n + ": scikit-learn PCA(svd_solver=\"full\"), one BLAS thread, is the real library; "
-          "its scores and loadings differ from ours (each component up to its sign) by %s and %s relative, "
-          "its singular values by %s relative to the largest"
-          % (counter(name, "scores_rel_diff"), counter(name, "loadings_rel_diff"),
-             counter(name, "singular_values_rel_diff")))
+# The paired rows' outputs: what was compared, from each row's counters.
+def pls_outputs(name):
+    return ("scikit-learn PLSRegression (scale=False, one BLAS thread), paired batch for batch, is the real "
+            "library; its coefficients and predictions of the same (uncentred) model differ from ours by %s and %s "
+            "relative" % (counter(name, "coefficients_rel_diff"), counter(name, "predictions_rel_diff")))
+def pca_outputs(name):
+    return ("scikit-learn PCA(svd_solver=\"full\"), one BLAS thread, is the real library; its scores and loadings "
+            "differ from ours (each component up to its sign) by %s and %s relative, its singular values by %s "
+            "relative to the largest" % (counter(name, "scores_rel_diff"), counter(name, "loadings_rel_diff"),
+                                         counter(name, "singular_values_rel_diff")))
+for kernel, bench_name, rows_of, outputs_of in (("PLS", "BM_QuantitativePlsPairedScikitLearn", PLS_ROWS, pls_outputs),
+                                                ("PCA", "BM_QuantitativePcaPairedScikitLearn", PCA_ROWS, pca_outputs)):
+    for n, kind, size in rows_of:
+        name = "%s/%d/%d" % (bench_name, n, kind)
+        if any(named(r, name) is not None for r in runs):
+            print("- %s %s: %s" % (kernel, size % n, outputs_of(name)))
 print("- cnnTrain/cnnForward: ours is the network with 1 or 4 workers, one batch of 8 (samples/s = 8 / time)")
 print()
 print("%d rounds, both sides pinned to processors %s" % (rounds, cpus))

@@ -228,13 +228,19 @@ class HqiSearch:
         # For the bare product: the library already on the grid, contiguous.
         self.G = np.ascontiguousarray(self.grid())
 
-    def grid(self):
-        G = np.maximum(self.Y[:, self.offset:self.offset + self.bins], 0)
+    def grid(self, Y=None):
+        """The library (Y, else its own) on the common grid, its non-negative part."""
+        Y = self.Y if Y is None else Y
+        G = np.maximum(Y[:, self.offset:self.offset + self.bins], 0)
         G[:, 0] /= 2
         return G
 
     def __call__(self):
-        G = self.grid()
+        return self.search(self.Y)
+
+    def search(self, Y):
+        """The scores of the library Y (records × points on the shared axis)."""
+        G = self.grid(Y)
         sxy = G @ self.s
         syy = np.einsum("ij,ij->i", G, G)
         sxx = self.s @ self.s
@@ -244,6 +250,28 @@ class HqiSearch:
 
     def bare(self):
         return self.G @ self.s
+
+
+# The first search of a library just read, at the size of a large library: the records the read
+# gives, one array each (the 10,000 of the input, each repeated ten times over as records of
+# their own), stacked into one array by the search and then searched as HqiSearch does.
+HQI_LARGE_RECORDS = 100000
+
+
+class HqiStackAndSearch:
+    """A numpy user's first search of a library just read: the records' intensity arrays (one
+    per record, as a read gives them) stacked into one array (records × points), then the
+    search of HqiSearch over it. Made on the first call, so the other rows' processes hold no
+    100,000 records."""
+
+    def __init__(self, hqi):
+        self.hqi, self.rows = hqi, None
+
+    def __call__(self):
+        if self.rows is None:
+            base = self.hqi.Y
+            self.rows = [base[r % len(base)].copy() for r in range(HQI_LARGE_RECORDS)]
+        return self.hqi.search(np.stack(self.rows))
 
 
 def spline_knots(n):
@@ -372,6 +400,8 @@ def rows(folder, inputs):
     for name in ("hqi", "hqiNewLibrary", "hqiOnce"):
         table.append((name, HQI_RECORDS, "numpy, per search from the stacked library", "real", hqi))
     table.append(("hqi", HQI_RECORDS, "numpy bare product, library on the grid (bound)", "real", hqi.bare))
+    table.append(("hqiNewLibrary", HQI_LARGE_RECORDS, "numpy, the read records stacked, then the search", "real",
+                  HqiStackAndSearch(hqi)))
     for threads in (1, 4):
         table.append(("cnnTrain", threads, "PyTorch CPU, %d thread%s" % (threads, "s" if threads > 1 else ""), "real",
                       TorchClassifier(threads, train=True)))

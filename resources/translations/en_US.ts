@@ -229,6 +229,10 @@
         <source>数据库添加失败</source>
         <translation>Adding to the library failed</translation>
     </message>
+    <message>
+        <source>加入数据库</source>
+        <translation>Add to library</translation>
+    </message>
 </context>
 <context>
     <name>AddToPyMixtureDBDialog</name>
@@ -630,6 +634,10 @@ IP: %3</translation>
     <message>
         <source>关  闭</source>
         <translation>Close</translation>
+    </message>
+    <message>
+        <source>色偏</source>
+        <translation>Tint</translation>
     </message>
 </context>
 <context>
@@ -1626,7 +1634,11 @@ IP: %3</translation>
     </message>
     <message>
         <source>导出完成,共%1个文件</source>
-        <translation>Export finished: %1 files</translation>
+        <translation>Export finished, files written: %1</translation>
+    </message>
+    <message>
+        <source>第 %1 个点（x %2，y %3）超出 SPC 文件单精度数值的范围（±3.4e38），文件未保存。</source>
+        <translation>point %1 (x %2, y %3) is beyond the range of the single-precision values of an SPC file (±3.4e38); the file was not saved.</translation>
     </message>
 </context>
 <context>
@@ -2237,11 +2249,11 @@ per acquisition</translation>
     </message>
     <message>
         <source>已保存%1：最后一帧光谱，积分时间 %2，平均 %3 次</source>
-        <translation>Stored the %1: the last frame, integration time %2, %3 averages</translation>
+        <translation>Stored the %1: the last frame, integration time %2, averages %3</translation>
     </message>
     <message>
         <source>暗光谱（积分时间 %1，平均 %2 次）与当前光谱（积分时间 %3，平均 %4 次）不一致，请重新保存暗光谱</source>
-        <translation>The dark (integration time %1, %2 averages) does not match the current spectrum (integration time %3, %4 averages): save the dark again</translation>
+        <translation>The dark (integration time %1, averages %2) does not match the current spectrum (integration time %3, averages %4): save the dark again</translation>
     </message>
     <message>
         <source>未导入辐射定标文件，辐照度无法计算</source>
@@ -2257,7 +2269,7 @@ per acquisition</translation>
     </message>
     <message>
         <source>参比光谱有 %1 个像素等于暗光谱，这些像素的比值无法计算</source>
-        <translation>%1 pixels of the reference equal its dark: their ratio cannot be computed</translation>
+        <translation>Pixels of the reference equal to its dark: %1; their ratio cannot be computed</translation>
     </message>
     <message>
         <source>光谱饱和：积分时间 %1 下有像素达到满量程，请降低积分时间</source>
@@ -2612,7 +2624,7 @@ per acquisition</translation>
     </message>
     <message>
         <source>快速保存: 写入%1帧, 丢失%2帧</source>
-        <translation>Quick save: %1 frames written, %2 frames lost</translation>
+        <translation>Quick save: frames written %1, frames lost %2</translation>
     </message>
     <message>
         <source>保存文件名不正确</source>
@@ -2916,6 +2928,42 @@ per acquisition</translation>
     <message>
         <source>纵轴：</source>
         <translation>Y axis: </translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）以分号分隔各列并以逗号作小数点（以德语等区域设置导出的表格）；请以句点作小数点、以逗号分隔 x 和 y 再导出。</source>
+        <translation>line %1 (“%2”) separates its columns with semicolons and uses a comma as decimal mark (a spreadsheet exported in a locale such as German); export it again with a point as decimal mark and commas between x and y.</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）以分号分隔各列；请以逗号、制表符或空格分隔 x 和 y。</source>
+        <translation>line %1 (“%2”) separates its columns with semicolons; separate x and y with a comma, a tab or blanks.</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）以逗号作小数点；请以句点作小数点。</source>
+        <translation>line %1 (“%2”) uses a comma as decimal mark; use a point.</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）有空的数值栏；每行需要 x 和 y 两个数值。</source>
+        <translation>line %1 (“%2”) has an empty field; each line needs an x and a y value.</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）只有一个数值；每行需要 x 和 y 两个数值。</source>
+        <translation>line %1 (“%2”) holds one value; each line needs an x and a y value.</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）有 %3 列；光谱文件只读两列：x 和 y。</source>
+        <translation>line %1 (“%2”) holds %3 columns; a spectrum file is read with two: x and y.</translation>
+    </message>
+    <message>
+        <source>文件含有零字节，不是文本文件（CSV、TXT）。</source>
+        <translation>the file holds zero bytes: it is no text (CSV, TXT) file.</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）在数据之中，却不是数值；文件未导入。</source>
+        <translation>line %1 (“%2”) stands among the data but holds no numbers; the file was not imported.</translation>
+    </message>
+    <message>
+        <source>选择文件夹</source>
+        <translation>Choose a folder</translation>
     </message>
 </context>
 <context>
@@ -4593,6 +4641,30 @@ If the substance is correct, adjust its position and measure again</translation>
         <translation>counts</translation>
     </message>
     <message>
+        <source>%1：完成，导入的谱图：%2</source>
+        <translation>%1: done, spectra imported: %2</translation>
+    </message>
+    <message>
+        <source>%1：导入的谱图：%2，无法导入的文件：%3</source>
+        <translation>%1: spectra imported: %2, files not imported: %3</translation>
+    </message>
+    <message>
+        <source>%1：已取消</source>
+        <translation>%1: cancelled</translation>
+    </message>
+    <message>
+        <source>%1：未完成，无法导入的文件：%2</source>
+        <translation>%1: not done, files not imported: %2</translation>
+    </message>
+    <message>
+        <source>%1：未完成，未导入谱图</source>
+        <translation>%1: not done, no spectrum imported</translation>
+    </message>
+    <message>
+        <source>面阵光谱</source>
+        <translation>Area sensor spectra</translation>
+    </message>
+    <message>
         <source>一机多光谱模式不可用：光谱仪每次读取只给出一条光谱，无法分成多条。</source>
         <translation>Several spectra per device is not available: the spectrometer gives one spectrum per read, which cannot be split into several.</translation>
     </message>
@@ -5732,6 +5804,14 @@ IP: %3</translation>
     <message>
         <source>%1 个像素已校正；%2 个像素的拟合未通过验证、%3 个像素无唯一拟合，保持未校正</source>
         <translation>%1 pixels corrected; %2 pixels whose fit failed its verification and %3 pixels without a unique fit stay uncorrected</translation>
+    </message>
+    <message>
+        <source>波长(nm)</source>
+        <translation>Wavelength (nm)</translation>
+    </message>
+    <message>
+        <source>强度</source>
+        <translation>Intensity</translation>
     </message>
 </context>
 <context>
@@ -9052,7 +9132,7 @@ Click OK to start saving</translation>
     </message>
     <message>
         <source>同步谱库结束，%1 条数据未能同步</source>
-        <translation>Library synchronisation finished; %1 records could not be synchronised</translation>
+        <translation>Library synchronisation finished; records not synchronised: %1</translation>
     </message>
     <message>
         <source>请选择模板保存路径...</source>
@@ -9068,7 +9148,7 @@ Click OK to start saving</translation>
     </message>
     <message>
         <source>有 %1 个文件未能导出</source>
-        <translation>%1 files could not be exported</translation>
+        <translation>Files not exported: %1</translation>
     </message>
     <message>
         <source>上传失败</source>
@@ -9161,6 +9241,22 @@ The file could not be uploaded to the handheld device; please check that your co
     <message>
         <source>Intensity</source>
         <translation>Intensity</translation>
+    </message>
+    <message>
+        <source>Pixel</source>
+        <translation>Pixel</translation>
+    </message>
+    <message>
+        <source>Wavelength(nm)</source>
+        <translation>Wavelength(nm)</translation>
+    </message>
+    <message>
+        <source>Raman Shift(cm-1)</source>
+        <translation>Raman Shift(cm-1)</translation>
+    </message>
+    <message>
+        <source>Wave Number(cm-1)</source>
+        <translation>Wave Number(cm-1)</translation>
     </message>
 </context>
 <context>
@@ -9922,6 +10018,21 @@ Leave them out of the calculation?</translation>
     <message>
         <source>(单位：mm)</source>
         <translation>(unit: mm)</translation>
+    </message>
+</context>
+<context>
+    <name>FileFilter</name>
+    <message>
+        <source>所有文件</source>
+        <translation>All Files</translation>
+    </message>
+    <message>
+        <source>文本文件</source>
+        <translation>Text Files</translation>
+    </message>
+    <message>
+        <source>%1 文件</source>
+        <translation>%1 File</translation>
     </message>
 </context>
 </TS>

@@ -229,6 +229,10 @@
         <source>数据库添加失败</source>
         <translation>數據庫添加失敗</translation>
     </message>
+    <message>
+        <source>加入数据库</source>
+        <translation>加入資料庫</translation>
+    </message>
 </context>
 <context>
     <name>AddToPyMixtureDBDialog</name>
@@ -630,6 +634,10 @@ IP:%3</translation>
     <message>
         <source>关  闭</source>
         <translation>關  閉</translation>
+    </message>
+    <message>
+        <source>色偏</source>
+        <translation>色偏</translation>
     </message>
 </context>
 <context>
@@ -1626,6 +1634,10 @@ IP:%3</translation>
     <message>
         <source>导出完成,共%1个文件</source>
         <translation>匯出完成,共%1個檔案</translation>
+    </message>
+    <message>
+        <source>第 %1 个点（x %2，y %3）超出 SPC 文件单精度数值的范围（±3.4e38），文件未保存。</source>
+        <translation>第 %1 個點（x %2，y %3）超出 SPC 檔案單精度數值的範圍（±3.4e38），檔案未儲存。</translation>
     </message>
 </context>
 <context>
@@ -2915,6 +2927,42 @@ IP:%3</translation>
     <message>
         <source>纵轴：</source>
         <translation>縱軸：</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）以分号分隔各列并以逗号作小数点（以德语等区域设置导出的表格）；请以句点作小数点、以逗号分隔 x 和 y 再导出。</source>
+        <translation>第 %1 行（「%2」）以分號分隔各欄並以逗號作小數點（以德語等地區設定匯出的表格）；請以句點作小數點、以逗號分隔 x 和 y 再匯出。</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）以分号分隔各列；请以逗号、制表符或空格分隔 x 和 y。</source>
+        <translation>第 %1 行（「%2」）以分號分隔各欄；請以逗號、定位字元或空格分隔 x 和 y。</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）以逗号作小数点；请以句点作小数点。</source>
+        <translation>第 %1 行（「%2」）以逗號作小數點；請以句點作小數點。</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）有空的数值栏；每行需要 x 和 y 两个数值。</source>
+        <translation>第 %1 行（「%2」）有空的數值欄；每行需要 x 和 y 兩個數值。</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）只有一个数值；每行需要 x 和 y 两个数值。</source>
+        <translation>第 %1 行（「%2」）只有一個數值；每行需要 x 和 y 兩個數值。</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）有 %3 列；光谱文件只读两列：x 和 y。</source>
+        <translation>第 %1 行（「%2」）有 %3 欄；光譜檔案只讀兩欄：x 和 y。</translation>
+    </message>
+    <message>
+        <source>文件含有零字节，不是文本文件（CSV、TXT）。</source>
+        <translation>檔案含有零位元組，不是文字檔案（CSV、TXT）。</translation>
+    </message>
+    <message>
+        <source>第 %1 行（“%2”）在数据之中，却不是数值；文件未导入。</source>
+        <translation>第 %1 行（「%2」）在資料之中，卻不是數值；檔案未匯入。</translation>
+    </message>
+    <message>
+        <source>选择文件夹</source>
+        <translation>選擇資料夾</translation>
     </message>
 </context>
 <context>
@@ -4592,6 +4640,30 @@ IP:%3</translation>
         <translation>計數</translation>
     </message>
     <message>
+        <source>%1：完成，导入的谱图：%2</source>
+        <translation>%1：完成，匯入的譜圖：%2</translation>
+    </message>
+    <message>
+        <source>%1：导入的谱图：%2，无法导入的文件：%3</source>
+        <translation>%1：匯入的譜圖：%2，無法匯入的檔案：%3</translation>
+    </message>
+    <message>
+        <source>%1：已取消</source>
+        <translation>%1：已取消</translation>
+    </message>
+    <message>
+        <source>%1：未完成，无法导入的文件：%2</source>
+        <translation>%1：未完成，無法匯入的檔案：%2</translation>
+    </message>
+    <message>
+        <source>%1：未完成，未导入谱图</source>
+        <translation>%1：未完成，未匯入譜圖</translation>
+    </message>
+    <message>
+        <source>面阵光谱</source>
+        <translation>面陣光譜</translation>
+    </message>
+    <message>
         <source>一机多光谱模式不可用：光谱仪每次读取只给出一条光谱，无法分成多条。</source>
         <translation>一機多光譜模式不可用：光譜儀每次讀取只給出一條光譜，無法分成多條。</translation>
     </message>
@@ -5731,6 +5803,14 @@ IP:%3</translation>
     <message>
         <source>%1 个像素已校正；%2 个像素的拟合未通过验证、%3 个像素无唯一拟合，保持未校正</source>
         <translation>%1 個像素已校正；%2 個像素的擬合未通過驗證、%3 個像素無唯一擬合，保持未校正</translation>
+    </message>
+    <message>
+        <source>波长(nm)</source>
+        <translation>波長(nm)</translation>
+    </message>
+    <message>
+        <source>强度</source>
+        <translation>強度</translation>
     </message>
 </context>
 <context>
@@ -9161,6 +9241,22 @@ IP:%3</translation>
         <source>Intensity</source>
         <translation>強度</translation>
     </message>
+    <message>
+        <source>Pixel</source>
+        <translation>像素</translation>
+    </message>
+    <message>
+        <source>Wavelength(nm)</source>
+        <translation>波長(nm)</translation>
+    </message>
+    <message>
+        <source>Raman Shift(cm-1)</source>
+        <translation>拉曼位移(cm-1)</translation>
+    </message>
+    <message>
+        <source>Wave Number(cm-1)</source>
+        <translation>波數(cm-1)</translation>
+    </message>
 </context>
 <context>
     <name>VtFirmwareUpgradesThread</name>
@@ -9547,11 +9643,11 @@ IP:%3</translation>
     </message>
     <message>
         <source>Model 学习模型文件夹:  </source>
-        <translation>Model 學習模型資料夾:  </translation>
+        <translation>學習模型資料夾:  </translation>
     </message>
     <message>
         <source>Test 验证模型文件夹:  </source>
-        <translation>Test 驗證模型資料夾:  </translation>
+        <translation>驗證模型資料夾:  </translation>
     </message>
     <message>
         <source>模型输出保存路径:  </source>
@@ -9921,6 +10017,21 @@ IP:%3</translation>
     <message>
         <source>(单位：mm)</source>
         <translation>(單位：mm)</translation>
+    </message>
+</context>
+<context>
+    <name>FileFilter</name>
+    <message>
+        <source>所有文件</source>
+        <translation>所有檔案</translation>
+    </message>
+    <message>
+        <source>文本文件</source>
+        <translation>文字檔案</translation>
+    </message>
+    <message>
+        <source>%1 文件</source>
+        <translation>%1 檔案</translation>
     </message>
 </context>
 </TS>

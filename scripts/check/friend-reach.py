@@ -4,10 +4,10 @@ of the class that befriends it.
 
 A friend declaration counts when it stands in a header under src/ui and names a class or struct
 whose name does not end in "Probe" or "Checks" (the tests' probes are the friends that stay).
-A reach is one use, in the friend's own files (the header and source files that name the friend
-as the class they declare or define), of a private or protected member of the befriending class
-through an object: ".name", "->name" or "::name" (a name the class also declares public does not
-count). Usage: scripts/check/friend-reach.py [source folder, default src] [--list]
+A reach is one use, in the friend's own code (its class body and the bodies, initialisers
+included, of its member functions defined elsewhere), of a private or protected member of the
+befriending class through an object: ".name", "->name" or "::name" (a name the class also declares
+public does not count). Usage: scripts/check/friend-reach.py [source folder, default src] [--list]
 """
 import os
 import re
@@ -77,6 +77,39 @@ def take(statement, names):
         names.add(m.group(1))
 
 
+def braced(text, start):
+    """The text from the brace at or after start to its matching brace."""
+    i = text.find("{", start)
+    if i < 0:
+        return ""
+    depth, j = 0, i
+    while j < len(text):
+        depth += {"{": 1, "}": -1}.get(text[j], 0)
+        j += 1
+        if depth == 0:
+            break
+    return text[i:j]
+
+
+def friend_bodies(files, friend):
+    """The friend's own code: its class body and the bodies of its members defined elsewhere."""
+    for text in files.values():
+        for m in re.finditer(r"\b(class|struct)\s+" + friend + r"\b[^;{]*\{", text):
+            yield braced(text, m.end() - 1)
+        for m in re.finditer(r"\b" + friend + r"::~?\w+\s*\(", text):
+            # The parameter list, then what stands before the body (qualifiers, initialisers).
+            depth, j = 0, m.end() - 1
+            while j < len(text):
+                depth += {"(": 1, ")": -1}.get(text[j], 0)
+                j += 1
+                if depth == 0:
+                    break
+            rest = text[j:j + 2000]
+            semi, brace = rest.find(";"), rest.find("{")
+            if brace >= 0 and (semi < 0 or brace < semi or rest[:brace].lstrip().startswith(":")):
+                yield text[j:j + brace] + braced(text, j + brace)
+
+
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     listing = "--list" in sys.argv
@@ -108,12 +141,10 @@ def main():
         if not owner:
             continue
         private = member_names(owner[1], owner[2])
-        own = [p for p, t in files.items()
-               if re.search(r"\b(class|struct)\s+" + friend + r"\b[^;]*\{", t) or re.search(r"\b" + friend + r"::\w", t)]
         reach = 0
-        for p in own:
+        for text in friend_bodies(files, friend):
             for name in private:
-                reach += len(re.findall(r"(\.|->|::)" + re.escape(name) + r"\b", files[p]))
+                reach += len(re.findall(r"(\.|->|::)" + re.escape(name) + r"\b", text))
         total += reach
         if listing:
             print(f"{path}: {owner[0]} befriends {friend}: {reach} reaches")

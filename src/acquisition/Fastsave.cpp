@@ -91,6 +91,18 @@ QVector<double> Fastsave::background() const
     return backgroundSpectrum;
 }
 
+void Fastsave::setQuantityTitle(const QString &title)
+{
+    const std::lock_guard<std::mutex> lock(queueMutex);
+    quantityTitle = title;
+}
+
+QString Fastsave::quantityTitleOfFrames() const
+{
+    const std::lock_guard<std::mutex> lock(queueMutex);
+    return quantityTitle;
+}
+
 void Fastsave::setSubtractBackground(int on)
 {
     const std::lock_guard<std::mutex> lock(queueMutex);
@@ -181,6 +193,10 @@ Fastsave::RunCounts Fastsave::counts() const
 void Fastsave::run()
 {
     xCaption = xAxisCaption();
+    {
+        const std::lock_guard<std::mutex> lock(queueMutex);
+        runQuantityTitle = quantityTitle;
+    }
     sequenceNumber = 1;
     filesInFolder = 0;
     failureShown = false;
@@ -317,7 +333,8 @@ void Fastsave::writeSeparateFile(const WriteJob &job)
         zeroDroppedCount.fetch_add(1);
         return;
     }
-    const QByteArray text = FastsaveText::separateFileText(xCaption, xValues, frame, job.background, job.subtract);
+    const QByteArray text = FastsaveText::separateFileText(xCaption, xValues, frame, job.background, job.subtract,
+                                                            runQuantityTitle);
     const QFileInfo info(job.basePath);
     if (info.completeBaseName().isEmpty() || info.suffix().isEmpty()) {
         failedCount.fetch_add(1);

@@ -54,6 +54,10 @@ public:
     // every commit): the x values are taken from them by the plots' x unit.
     void setAcquisitionAxes(const QVector<double> &wavelengths, const QVector<double> &ramanShifts,
                             const QVector<double> &wavenumbers);
+    // What the written frames are, as the per-frame files head their values ("Count" unless told);
+    // taken at the start of a run.
+    void setQuantityTitle(const QString &title);
+    QString quantityTitleOfFrames() const;
     // The most bytes of spectra the queue holds; frames beyond are refused and counted.
     void setQueueLimitBytes(qint64 bytes);
     static constexpr qint64 DefaultQueueLimitBytes = qint64(1) << 30;
@@ -128,6 +132,7 @@ private:
     // Members of the writer thread.
     QVector<double> xValues;
     QString xCaption;
+    QString runQuantityTitle;
     int sequenceNumber = 0;
     int filesInFolder = 0;
     QString currentOutputFolder;
@@ -143,6 +148,7 @@ private:
     QString fileBasePath;
     QVector<double> backgroundSpectrum;
     int subtractFlag = 0;
+    QString quantityTitle = QStringLiteral("Count");
     QVector<double> axisWavelengths;
     QVector<double> axisRamanShifts;
     QVector<double> axisWavenumbers;

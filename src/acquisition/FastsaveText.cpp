@@ -67,12 +67,14 @@ QByteArray singleFileRow(qint64 stampMs, int sequence, const QVector<double> &fr
 }
 
 QByteArray separateFileText(const QString &caption, const QVector<double> &x, const QVector<double> &frame,
-                            const QVector<double> &background, bool subtract)
+                            const QVector<double> &background, bool subtract, const QString &quantity)
 {
     QByteArray out = caption.toUtf8();
     const int n = std::min(x.size(), frame.size());
     out.reserve(out.size() + 24 * n + 8);
-    out.append(",Count\n");
+    out.append(',');
+    out.append(quantity.toUtf8());
+    out.append('\n');
     const bool minus = subtracts(frame, background, subtract);
     for (int k = 0; k < n; ++k) {
         appendGeneral6(out, x[k]);

@@ -25,9 +25,11 @@ QByteArray singleFileHeader(const QString &caption, const QVector<double> &x);
 QByteArray singleFileRow(qint64 stampMs, int sequence, const QVector<double> &frame,
                          const QVector<double> &background, bool subtract);
 
-// Per-frame layout: "caption,Count\n", then "x,value\n" for every pixel that has an x value.
+// Per-frame layout: "caption,quantity\n" (the frames' quantity, "Count"), then "x,value\n" for
+// every pixel that has an x value.
 QByteArray separateFileText(const QString &caption, const QVector<double> &x, const QVector<double> &frame,
-                            const QVector<double> &background, bool subtract);
+                            const QVector<double> &background, bool subtract,
+                            const QString &quantity = QStringLiteral("Count"));
 
 // Per-frame layout: folder + "/" + complete base name of the base path + "_" + sequence + "." +
 // its suffix. Empty when the base path has no base name or no suffix.

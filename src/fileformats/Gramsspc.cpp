@@ -452,7 +452,15 @@ Gramsspc::Block Gramsspc::blockIndex(double x1, double x2, unsigned k)
         first = header.ffirst;
         last = header.flast;
     }
-    if (k == 0 || first == last || !std::isfinite(first) || !std::isfinite(last))
+    if (k == 0 || !std::isfinite(first) || !std::isfinite(last))
+        return none;
+    // A spectrum of one point has no step: the point is in a range that holds its x.
+    if (n == 1) {
+        if (!(std::min(x1, x2) <= first && first <= std::max(x1, x2)))
+            return none;
+        return valueBlock(k, n, 0, 0);
+    }
+    if (first == last)
         return none;
     const double inc = (last - first) / (double(n) - 1.0);
     if ((x2 - x1 < 0 && inc > 0) || (x2 - x1 > 0 && inc < 0))
@@ -481,6 +489,12 @@ Gramsspc::Block Gramsspc::blockIndex(double x1, double x2, unsigned k)
         return none;
     if (i0 < 0 || i1 < 0 || i0 > i1 || std::uint64_t(i1) > n - 1)
         return none;
+    return valueBlock(k, n, i0, i1);
+}
+
+Gramsspc::Block Gramsspc::valueBlock(unsigned k, std::uint64_t n, std::int64_t i0, std::int64_t i1)
+{
+    Block none;
     const std::uint64_t w = valueWidth();
     const std::uint64_t xBytes = (!isOld() && (header.ftflgs & SpcFlag::XArray)) ? 4 * n : 0;
     // Old files: subfile 1's header is the last 32 bytes of the 256-byte header, so

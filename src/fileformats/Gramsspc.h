@@ -86,6 +86,8 @@ public:
         std::uint64_t points = 0;
     };
     Block blockIndex(double x1, double x2, unsigned k);
+    // Points i0..i1 of subfile k of n points each; all zero when the file cannot place them.
+    Block valueBlock(unsigned k, std::uint64_t n, std::int64_t i0, std::int64_t i1);
 
     // ---- values -------------------------------------------------------------------------
     std::unique_ptr<float[]> getXValues();

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <vector>
 
 namespace SpectrumFiles {
@@ -185,7 +186,11 @@ QByteArray groupText(const QString &path, const SpectrumFileHeader &header, cons
     QByteArray out;
     appendLine(out, "##NAME:" + path);
     appendLine(out, header.xAxisType == 2 ? QStringLiteral("##X_AXIS:RAMAN") : QStringLiteral("##X_AXIS:WAVELENGTH"));
-    appendLine(out, "##Y_AXIS:COUNT");
+    // What the members' values are: "COUNT" for counts, as the file always said, else the
+    // quantity's JCAMP-DX word.
+    const bool counts = header.yUnit == SpectrumFileHeader::YUnit::Counts || header.yUnit == SpectrumFileHeader::YUnit::Intensity;
+    appendLine(out, "##Y_AXIS:" + (counts && header.yUnitWord.simplified().isEmpty() ? QStringLiteral("COUNT")
+                                                                                     : jcampYUnits(header.yUnit, header.yUnitWord)));
     appendLine(out, "##DATE:" + header.stamp.toString("yyyy-MM-dd"));
     appendLine(out, "##TIME:" + header.stamp.toString("HH:mm:ss"));
     appendLine(out, "##LASERLENGTH:" + header.laserLength);
@@ -372,6 +377,19 @@ bool writeSpc(const QString &path, const QVector<double> &x, const QVector<doubl
     if (x.isEmpty() || x.size() != y.size()) {
         fail(error, QStringLiteral("no points to write"));
         return false;
+    }
+    // The file holds single-precision floats: a value beyond their range would be written as
+    // an infinity no reader takes back. Nothing is written then, and the point is named.
+    const float largest = std::numeric_limits<float>::max();
+    for (int i = 0; i < x.size(); ++i) {
+        if (!(std::fabs(x[i]) <= largest) || !(std::fabs(y[i]) <= largest)) {
+            fail(error, QCoreApplication::translate("DataSourcePanel",
+                                                    "第 %1 个点（x %2，y %3）超出 SPC 文件单精度数值的范围（±3.4e38），文件未保存。")
+                            .arg(i + 1)
+                            .arg(x[i], 0, 'g', 6)
+                            .arg(y[i], 0, 'g', 6));
+            return false;
+        }
     }
     std::vector<float> xs(x.begin(), x.end());
     std::vector<float> ys(y.begin(), y.end());

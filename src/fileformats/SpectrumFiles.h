@@ -68,7 +68,8 @@ QString csvYCaption(SpectrumFileHeader::YUnit unit, const QString &word = QStrin
 QByteArray csvText(const QVector<double> &x, const QVector<double> &y, int xAxisType, int language,
                    SpectrumFileHeader::YUnit unit = SpectrumFileHeader::YUnit::Counts, const QString &word = QString());
 QByteArray txtText(const QVector<double> &x, const QVector<double> &y, const SpectrumFileHeader &header);
-// "##NAME:" holds the path of the file itself; the laser values come from the header.
+// "##NAME:" holds the path of the file itself; the laser values come from the header, and
+// "##Y_AXIS:" says what the members' values are ("COUNT" for counts, else the JCAMP-DX YUNITS).
 QByteArray groupText(const QString &path, const SpectrumFileHeader &header, const QList<GroupFileMember> &members);
 
 // Writes the bytes through a replacement file; false with the reason when not written.

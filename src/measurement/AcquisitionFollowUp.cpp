@@ -27,9 +27,10 @@ void AcquisitionFollowUp::setHosts(FollowUpHost &followUpHost, SpectrumFileHost 
     writer.setHost(fileHost);
 }
 
-bool AcquisitionFollowUp::write(int mode, const QString &path, bool header, FollowUpDetail *detail)
+bool AcquisitionFollowUp::write(int mode, const QString &path, bool header, const WrittenList &list,
+                                FollowUpDetail *detail)
 {
-    const bool written = writer.write(mode, path, header);
+    const bool written = writer.write(mode, path, header, list);
     if (written)
         ++detail->filesWritten;
     else
@@ -59,7 +60,7 @@ FrameFollowUp AcquisitionFollowUp::run(const FollowUpRequest &request, const Spe
                     // The Raman pass names its files without the dash before the day.
                     file = withoutCsv(file) + request.now.toString(raman ? "dd-hh-mm-ss" : "-dd-hh-mm-ss") + ".csv";
                 }
-                write(request.periodSingleFile, file, host->periodRunCounter() == 1, detail);
+                write(request.periodSingleFile, file, host->periodRunCounter() == 1, request.live, detail);
             }
             detail->immediate = detail->periodSkipCount > 0;
             return FrameFollowUp::NextPeriodShot;
@@ -71,7 +72,7 @@ FrameFollowUp AcquisitionFollowUp::run(const FollowUpRequest &request, const Spe
                 // The dialog takes its values from the record just stored; the line appended
                 // to the run file is its newest sample.
                 host->sampleSequenceSpectrum(state);
-                write(1, withoutCsv(host->periodSavePath()) + ".csv", host->sequenceFirstSample(state), detail);
+                write(1, withoutCsv(host->periodSavePath()) + ".csv", host->sequenceFirstSample(state), request.live, detail);
             }
             return FrameFollowUp::NextSequenceSample;
         case COLLECT_SCAN_POINT: {
@@ -90,8 +91,8 @@ FrameFollowUp AcquisitionFollowUp::run(const FollowUpRequest &request, const Spe
             host->addScanPointRecord(arrays, pointRecord, first);
             // The Raman points go beside the period file, the others into the scan's folder.
             const QString folder = raman ? host->periodSavePath() : point.folder;
-            write(request.periodSingleFile, QDir(folder).filePath(sanitizeFileName(name) + ".csv"), true, detail);
-            write(1, request.scanSummaryFile, first, detail);
+            write(request.periodSingleFile, QDir(folder).filePath(sanitizeFileName(name) + ".csv"), true, request.live, detail);
+            write(1, request.scanSummaryFile, first, request.live, detail);
             return FrameFollowUp::NextScanPoint;
         }
         default:

@@ -86,6 +86,8 @@ struct FollowUpRequest
     // The file that collects every point of a microscope scan.
     QString scanSummaryFile;
     QDateTime now;
+    // The live record's displayed list with its quantity, as the frame's files write it.
+    WrittenList live;
 };
 
 // What the follow-up decided besides its kind.
@@ -122,7 +124,7 @@ public:
              FollowUpDetail *detail);
 
 private:
-    bool write(int mode, const QString &path, bool header, FollowUpDetail *detail);
+    bool write(int mode, const QString &path, bool header, const WrittenList &list, FollowUpDetail *detail);
 
     FollowUpHost *host;
     SpectrumFileWriter writer;

@@ -2,7 +2,7 @@
 #include "app/FileUtilities.h"
 
 #include "app/AppendFile.h"
-#include "measurement/PanelCsvText.h"
+#include "measurement/FollowUpFileText.h"
 #include "app/ReplacementFile.h"
 #include "app/WorkbenchCodes.h"
 
@@ -46,12 +46,12 @@ bool write(int mode, const QString &path, const QVariantMap &results, const Colo
     bool written = false;
     if (mode == 1) {
         QString text = QFileInfo::exists(path) ? QString()
-                                               : PanelCsvText::colourHeader(results, row.periodic, row.withTemperature);
-        text += PanelCsvText::colourRow(results, row.withTemperature, row.temperature,
+                                               : FollowUpFileText::colourHeader(results, row.periodic, row.withTemperature);
+        text += FollowUpFileText::colourRow(results, row.withTemperature, row.temperature,
                                         row.periodic ? row.counter : QString());
         written = AppendFile::appendWhole(path, text.toUtf8());
     } else {
-        const QByteArray text = PanelCsvText::colourPerResult(results, row.withTemperature, row.temperature).toUtf8();
+        const QByteArray text = FollowUpFileText::colourPerResult(results, row.withTemperature, row.temperature).toUtf8();
         written = ReplacementFile::writeWhole(QFile::encodeName(path).toStdString(), text.constData(),
                                               size_t(text.size()));
     }

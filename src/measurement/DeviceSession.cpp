@@ -6,7 +6,7 @@
 #include "app/FixedWaits.h"
 #include "acquisition/LightSourceSession.h"
 #include "acquisition/LightsOut.h"
-#include "measurement/PanelAcquisitionHost.h"
+#include "measurement/AcquisitionThreadHost.h"
 #include "measurement/DeviceWrites.h"
 #include "devices/spectrometer/SpectrometerManager.h"
 #include "devices/spectrometer/SpectrometerReturnCodes.h"
@@ -156,7 +156,7 @@ private:
 } // namespace
 
 DeviceSession::DeviceSession(DeviceSessionHost &host, const LaserDrivers &drivers)
-    : fastSaveFiles(host, [this] { return view->triggerMode(); }), view(std::make_unique<PanelAcquisitionHost>(host)),
+    : fastSaveFiles(host, [this] { return view->triggerMode(); }), view(std::make_unique<AcquisitionThreadHost>(host)),
       host(host), ownDevice(std::make_unique<ThreadAndLights>(collectThread, host)), device(*ownDevice),
       ownedThread(std::make_unique<CollectThread>(view.get(), drivers)), collectThread(ownedThread.get()),
       integrationWrites(device, host), heldLights(device, host), settings(collectThread), accessoryReach(collectThread)
@@ -165,7 +165,7 @@ DeviceSession::DeviceSession(DeviceSessionHost &host, const LaserDrivers &driver
 }
 
 DeviceSession::DeviceSession(DeviceWrites &device, DeviceSessionHost &host)
-    : fastSaveFiles(host, [this] { return view->triggerMode(); }), view(std::make_unique<PanelAcquisitionHost>(host)),
+    : fastSaveFiles(host, [this] { return view->triggerMode(); }), view(std::make_unique<AcquisitionThreadHost>(host)),
       host(host), device(device), integrationWrites(device, host), heldLights(device, host), settings(collectThread),
       accessoryReach(collectThread)
 {

@@ -22,7 +22,7 @@
 class CollectThread;
 struct CollectStep;
 class DeviceSessionHost;
-class PanelAcquisitionHost;
+class AcquisitionThreadHost;
 class QObject;
 class DeviceWrites;
 class SuperSpeedReceiverRef;
@@ -173,7 +173,7 @@ private:
     // The run's files and the writer of continuous frames the thread feeds while it runs.
     FastSaveFiles fastSaveFiles;
     // The values the thread reads of panel and window, and its sink.
-    std::unique_ptr<PanelAcquisitionHost> view;
+    std::unique_ptr<AcquisitionThreadHost> view;
     DeviceSessionHost &host;
     SessionSpectrometers spectrometerSet;
     std::unique_ptr<DeviceWrites> ownDevice;

@@ -1,4 +1,6 @@
 #include "measurement/FastSaveFiles.h"
+
+#include "records/RecordQuantity.h"
 #include "app/FileUtilities.h"
 
 #include "acquisition/Fastsave.h"
@@ -16,6 +18,11 @@
 FastSaveFiles::FastSaveFiles(DeviceSessionHost &host, std::function<int()> triggerMode)
     : fastSave(std::make_unique<Fastsave>()), host(host), triggerMode(std::move(triggerMode))
 {
+    // The writer stores the frames as they arrived (less the background when told): the raw
+    // list's quantity, by the one table of what each writer writes.
+    const int raw = RecordQuantity::RawList;
+    fastSave->setQuantityTitle(RecordQuantity::followUpTitle(
+        RecordQuantity::ofWritten(ListWriter::FastSave, SpectrumRecord(), raw)));
 }
 
 FastSaveFiles::~FastSaveFiles() = default;

@@ -12,6 +12,7 @@
 #include "measurement/MeasurementPipeline.h"
 #include "measurement/ReferenceSlots.h"
 #include "records/DataSource.h"
+#include "records/RecordQuantity.h"
 
 #include <QDir>
 
@@ -107,6 +108,14 @@ void FrameConductor::refreshSettings()
     next.rounding = choices.rounding;
     next.roundingMode = choices.roundingMode;
     pipeline.setSettings(next);
+}
+
+WrittenList FrameConductor::liveList() const
+{
+    if (!store)
+        return WrittenList();
+    const WriterSettings writers = state.writerSettings();
+    return RecordQuantity::liveList(*store, writers.exportXClipEnabled, writers.exportXClipStart, writers.exportXClipEnd);
 }
 
 quint64 FrameConductor::integrationTimeInForceUs() const
@@ -268,6 +277,7 @@ void FrameConductor::followUp(int code, bool raman)
     request.periodStartTime = runState.periodStartTime;
     request.scanSummaryFile = runState.scanSummaryFile;
     request.now = QDateTime::currentDateTime();
+    request.live = liveList();
     const MeasurementResult &result = pipeline.followUp(request);
     const FollowUpDetail &detail = result.followUpDetail;
     runState.periodSkipCount = detail.periodSkipCount;

@@ -22,6 +22,7 @@ struct FrameFollowUps;
 struct MeasurementFrame;
 struct MeasurementResult;
 struct UnprocessedFrame;
+struct WrittenList;
 
 // The way of every finished spectrum below the widgets: the device session's answer goes to a
 // connected controller, is checked, filtered and measured in the running mode (or as Raman), its
@@ -87,6 +88,10 @@ public:
     // measurement reads (the signal check, the excitation, the calibrations, the scan point).
     MeasurementFrame describeFrame(const QVector<double> &wavelengths, const QVector<double> &dark,
                                    const QVector<double> &spectrum, int code, bool raman) const;
+    // The live record's displayed list as the frame's files write it: on the store's x axis,
+    // cropped to the export x clip in force, with the list's own quantity (not present without a
+    // store or a record).
+    WrittenList liveList() const;
     // The integration time in force: the session's, or the controls' first time before the
     // device took any.
     quint64 integrationTimeInForceUs() const;

@@ -232,6 +232,7 @@ void MeasurementPipeline::resetResult()
     result.evenWindow = false;
     result.correctedLambdaText = QString();
     result.clippedPixels.clear();
+    result.unmeasuredPixels.clear();
     result.clippingEnded = false;
     result.processedQuantity = 0;
     result.referenceRefused.clear();
@@ -426,6 +427,9 @@ void MeasurementPipeline::checkReference(int code, int pixels)
     }
     const ModeReferences &m = r.references(RUNNING_MODE(code - REFERENCE_WHITE));
     const int unusable = unusableReferencePixels(m.white, m.whiteDark, pixels);
+    // The ratio of these pixels is a stand-in value: their values are not measurements.
+    if (unusable < pixels)
+        result.unmeasuredPixels = unusableReferenceIndices(m.white, m.whiteDark, pixels);
     // A white standing in for the one not yet saved is the first frame: against a dark saved
     // from that frame it gives no ratio, but what the operator is missing is the white.
     if (r.standInWhites.contains(code)) {
@@ -682,6 +686,16 @@ const MeasurementResult &MeasurementPipeline::measure(const MeasurementFrame &fr
         working[0] = 0.0;
     }
     const AcquisitionChainOutcome outcome = chain.applySteps(working, axis);
+    // The processed values that are no measurements (a clipped count, a reference equal to its
+    // dark), while the list keeps the pixels of the frame; the record says which.
+    if (working.size() == n) {
+        QVector<int> &unmeasured = result.unmeasuredPixels;
+        unmeasured += result.clippedPixels;
+        std::sort(unmeasured.begin(), unmeasured.end());
+        unmeasured.erase(std::unique(unmeasured.begin(), unmeasured.end()), unmeasured.end());
+    } else {
+        result.unmeasuredPixels.clear();
+    }
     result.evenWindow = outcome.evenWindow;
     result.correctedLambdaText = outcome.correctedLambdaText;
 
@@ -698,6 +712,7 @@ const MeasurementResult &MeasurementPipeline::measure(const MeasurementFrame &fr
     // display shows later.
     setTextField(result.record, keyTexts().yUnit,
                  RecordQuantity::measuredText(computed ? mode : int(RUNNING_MODE_SPECTROMETER), frame.absorbance));
+    RecordQuantity::keepUnmeasured(result.record, result.unmeasuredPixels);
     static const QString none = QStringLiteral("-");
     setTextField(result.record, keyTexts().laserLength, none);
     setTextField(result.record, keyTexts().laserLevel, none);
@@ -759,6 +774,7 @@ void MeasurementPipeline::clearNotices()
     result.newIntegrationUs = 0;
     // The quality check grades a clipped frame itself; the last frame's mark is not its news.
     result.clippedPixels.clear();
+    result.unmeasuredPixels.clear();
     result.clippingEnded = false;
     result.referenceRefused.clear();
 }
@@ -851,6 +867,7 @@ const MeasurementResult &MeasurementPipeline::measureRaman(const MeasurementFram
     const RecordKeyTexts &k = keyTexts();
     fillAcquiredRecord(frame, input, n);
     setTextField(result.record, keyTexts().yUnit, RecordQuantity::measuredText(RUNNING_MODE_RAMAN, false));
+    RecordQuantity::keepUnmeasured(result.record, {});
     {
         QVariant &v = fieldOf(result.record, k.offDark);
         if (v.userType() != qMetaTypeId<QVector<double>>())

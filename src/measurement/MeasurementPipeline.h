@@ -99,6 +99,9 @@ struct MeasurementResult
     QString correctedLambdaText;
     // The pixels of the raw frame at the device's full scale: clipped, their counts lost.
     QVector<int> clippedPixels;
+    // The pixels of the processed list whose values are no measurements (clipped, or the
+    // mode's reference equal to its dark there), ascending; the record keeps them.
+    QVector<int> unmeasuredPixels;
     // What the processed intensities hold: 0 counts (a reference frame, Raman, a mode without a
     // quantity); a quantity the running mode computed is twice its mode, plus one for absorbance.
     int processedQuantity = 0;

@@ -2,6 +2,7 @@
 
 #include "app/WorkbenchState.h"
 #include "measurement/AcquisitionFollowUp.h"
+#include "measurement/FrameFollowUpRunner.h"
 #include "measurement/DeviceSession.h"
 #include "measurement/DeviceSessionHost.h"
 #include "measurement/FrameConductor.h"
@@ -153,7 +154,12 @@ MeasurementStack::MeasurementStack(WorkbenchState &state, const LaserDrivers &li
     frames->setSession(deviceSession.get());
     frames->setReferences(referenceStore.get());
     frames->setScanPoints(&noPages());
-    frames->setFollowUpSink([this](const FrameFollowUps &next) { Q_EMIT acquisitionFollowUp(next); });
+    afterFrames = std::make_unique<FrameFollowUpRunner>(state, *frames, measurement->spectrumFiles());
+    afterFrames->setSession(deviceSession.get());
+    frames->setFollowUpSink([this](const FrameFollowUps &next) {
+        afterFrames->run(next);
+        Q_EMIT acquisitionFollowUp(next);
+    });
     followWorkbench();
     connectFrames();
 }
@@ -222,6 +228,11 @@ void MeasurementStack::attachView(FrameViewHost *view)
     frames->setView(view);
 }
 
+void MeasurementStack::attachFollowUpView(FollowUpView *view)
+{
+    afterFrames->setView(view);
+}
+
 void MeasurementStack::attachRecordStore(DataSource *store)
 {
     frames->setRecordStore(store);
@@ -241,6 +252,8 @@ void MeasurementStack::endSession()
 {
     if (frames)
         frames->setSession(nullptr);
+    if (afterFrames)
+        afterFrames->setSession(nullptr);
     deviceSession.reset();
 }
 

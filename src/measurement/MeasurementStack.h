@@ -13,6 +13,8 @@ class DeviceSession;
 class DeviceSessionHost;
 class FollowUpHost;
 class FrameConductor;
+class FrameFollowUpRunner;
+class FollowUpView;
 class FrameViewHost;
 class MeasurementHub;
 class MeasurementHubHost;
@@ -51,6 +53,9 @@ public:
     MeasurementPipeline &pipeline() const { return *measurement; }
     MeasurementHub &hub() const { return *followUps; }
     FrameConductor &conductor() const { return *frames; }
+    // What follows a stored frame (the automatic file, the samples, the scan point, the peak
+    // marks), run from the record store with the operator's choices as values.
+    FrameFollowUpRunner &followUpRunner() const { return *afterFrames; }
     WorkbenchState &workbenchState() const { return state; }
     // The reference slots, standards and radiometric calibration the mode processing reads from
     // (a new radiometric calibration drops the captured gathering), and the spectrometers gathered
@@ -66,6 +71,8 @@ public:
     // The pages and files of the follow-up, and the hub's controller, colour and quality pages.
     void attachFollowUps(FollowUpHost *pages, SpectrumFileHost *files, MeasurementHubHost *hub);
     void attachView(FrameViewHost *view);
+    // What the follow-ups of a stored frame show on the window's pages.
+    void attachFollowUpView(FollowUpView *view);
     void attachRecordStore(DataSource *store);
 
     // ---- the operator's choices the frames are measured with ----
@@ -87,7 +94,8 @@ public Q_SLOTS:
     void takeFrame(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum, int code);
 
 Q_SIGNALS:
-    // What the acquisition starts after a stored frame (sent from inside the frame).
+    // What the acquisition ran after a stored frame (sent from inside the frame, once the
+    // follow-up runner ran it).
     void acquisitionFollowUp(const FrameFollowUps &next);
 
 private:
@@ -108,4 +116,5 @@ private:
     std::unique_ptr<MeasurementPipeline> measurement;
     std::unique_ptr<MeasurementHub> followUps;
     std::unique_ptr<FrameConductor> frames;
+    std::unique_ptr<FrameFollowUpRunner> afterFrames;
 };

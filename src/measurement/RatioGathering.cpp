@@ -60,12 +60,19 @@ int unusableReferencePixels(const QVector<double> &reference, const QVector<doub
 {
     if (reference.size() != pixels)
         return pixels;
+    return unusableReferenceIndices(reference, referenceDark, pixels).size();
+}
+
+QVector<int> unusableReferenceIndices(const QVector<double> &reference, const QVector<double> &referenceDark, int pixels)
+{
+    QVector<int> unusable;
+    if (reference.size() != pixels)
+        return unusable;
     const bool dark = referenceDark.size() == pixels;
-    int unusable = 0;
     for (int i = 0; i < pixels; ++i) {
         const double d = reference[i] - (dark ? referenceDark[i] : 0.0);
         if (d == 0.0 || !std::isfinite(d))
-            ++unusable;
+            unusable.append(i);
     }
     return unusable;
 }

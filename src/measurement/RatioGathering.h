@@ -24,6 +24,8 @@ void gatherRatioSpectrumInto(QVector<double> &out, RatioSpectra spectra, const Q
 // The pixels of a reference that give no ratio: R - Dr zero or not finite. A dark of another
 // length counts as zeros; an empty or mismatched reference leaves every pixel unusable.
 int unusableReferencePixels(const QVector<double> &reference, const QVector<double> &referenceDark, int pixels);
+// Those pixels, ascending (none when the reference does not have the pixels).
+QVector<int> unusableReferenceIndices(const QVector<double> &reference, const QVector<double> &referenceDark, int pixels);
 
 // Ratio (S - Ds) * 100 / (R - Dr) per device, the device segments joined by
 // stitchSpectrumSegments. A device whose sample and reference times are both known (> 0) has its

@@ -39,17 +39,15 @@ SpectrumFileWriter::SpectrumFileWriter(SpectrumFileHost *host)
 {
 }
 
-bool SpectrumFileWriter::write(int mode, const QString &path, bool header)
+bool SpectrumFileWriter::write(int mode, const QString &path, bool header, const WrittenList &list)
 {
     const int state = host->collectState();
-    auto liveXY = [this](QVector<double> *x, QVector<double> *y) { host->liveSpectrum(x, y); };
-    const QString caption = PanelCsvText::xCaption(host->xAxisType());
+    const QString caption = FollowUpFileText::xCaption(list.xAxisType);
+    const QString quantity = RecordQuantity::followUpTitle(list.quantity);
 
     bool written = false;
     if (mode == 0) {
-        QVector<double> x, y;
-        liveXY(&x, &y);
-        const QByteArray text = PanelCsvText::separateSpectrum(caption, x, y, host->quantityTitle()).toUtf8();
+        const QByteArray text = FollowUpFileText::separateSpectrum(caption, list.x, list.y, quantity, list.unmeasured).toUtf8();
         if (!path.contains('.'))
             host->badFileName();
         const QFileInfo info(path);
@@ -66,7 +64,7 @@ bool SpectrumFileWriter::write(int mode, const QString &path, bool header)
         if (!written)
             host->fileFailed(QString::fromStdString(error));
     } else if (state == COLLECT_INTENSITY_SERIES || state == COLLECT_PEAK_SERIES) {
-        const QString row = PanelCsvText::timeSeriesRow(host->timeSeries(state));
+        const QString row = FollowUpFileText::timeSeriesRow(host->timeSeries(state));
         if (row.isEmpty())
             return false;
         QString error;
@@ -74,14 +72,11 @@ bool SpectrumFileWriter::write(int mode, const QString &path, bool header)
         if (!written)
             host->fileFailed(error);
     } else {
-        QVector<double> x, y;
-        liveXY(&x, &y);
         const bool periodic = state == COLLECT_PERIODIC;
-        QString text = header ? PanelCsvText::appendedSpectrumHeader(caption, x, periodic, host->quantityTitle())
-                              : QString();
+        QString text = header ? FollowUpFileText::appendedSpectrumHeader(caption, list.x, periodic, quantity) : QString();
         rowTime = QDateTime::currentDateTime();
         const QString counter = periodic ? host->periodCounterText() : QString();
-        text += PanelCsvText::appendedSpectrumRow(rowTime, y, counter);
+        text += FollowUpFileText::appendedSpectrumRow(rowTime, list.y, counter, list.unmeasured);
         QString error;
         written = AppendFile::appendWhole(path, text.toUtf8(), &error);
         if (!written)
@@ -89,6 +84,8 @@ bool SpectrumFileWriter::write(int mode, const QString &path, bool header)
     }
     if (written)
         host->fileWritten();
+    if (written && !list.unmeasured.isEmpty() && state != COLLECT_INTENSITY_SERIES && state != COLLECT_PEAK_SERIES)
+        host->unmeasuredWritten(list.unmeasured.size());
     return written;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "measurement/PanelCsvText.h"
+#include "measurement/FollowUpFileText.h"
+#include "records/RecordQuantity.h"
 
 #include <QDateTime>
 #include <QList>
@@ -9,32 +10,21 @@
 
 #include <functional>
 
-// What the spectrum files need of the window and its pages: the collection state, the plots' x
-// unit, the displayed live record, the period counter and the time-sequence series, the folder of
-// a continuous run, and where a failure is told. Every member has a default that stands for
-// "not present": nothing to write, nothing told.
+// What the spectrum files need of the window and its pages: the collection state, the period
+// counter and the time-sequence series, the folder of a continuous run, and where a failure is
+// told. The list written is handed to the writer with its quantity (WrittenList), never asked of
+// a page. Every member has a default that stands for "not present": nothing to write, nothing
+// told.
 class SpectrumFileHost
 {
 public:
     virtual ~SpectrumFileHost();
     // The window's acquisition state (COLLECT_*).
     virtual int collectState() const { return 0; }
-    // The plots' x unit (0 pixel, 1 wavelength, 2 Raman shift, 3 wavenumber).
-    virtual int xAxisType() const { return 1; }
-    // The displayed live record, already cropped to the export x clip; false when there is none.
-    virtual bool liveSpectrum(QVector<double> *x, QVector<double> *y)
-    {
-        Q_UNUSED(x);
-        Q_UNUSED(y);
-        return false;
-    }
-    // What the live record's values are (PanelCsvText::quantityTitle): "Count" unless the
-    // running mode makes them a quantity.
-    virtual QString quantityTitle() const { return QStringLiteral("Count"); }
     // The period panel's sample-counter text.
     virtual QString periodCounterText() const { return QStringLiteral(""); }
     // The series of the time-sequence dialog of a collect state (10 intensity, 11 peak position).
-    virtual QList<PanelCsvText::TimedSeries> timeSeries(int collectState) const
+    virtual QList<FollowUpFileText::TimedSeries> timeSeries(int collectState) const
     {
         Q_UNUSED(collectState);
         return {};
@@ -47,14 +37,17 @@ public:
     virtual void fileFailed(const QString &why) { Q_UNUSED(why); }
     // One more file was written.
     virtual void fileWritten() {}
+    // A file was written with values that are no measurements, marked "NaN" (how many).
+    virtual void unmeasuredWritten(int values) { Q_UNUSED(values); }
 
     // The host used while none is given.
     static SpectrumFileHost *none();
 };
 
-// The spectrum files of the automatic, periodic, time-sequence and scan saving: the live record
-// as a separate file (mode 0) or as a row appended to a run file (mode 1; for the time
-// sequences the dialog's newest sample).
+// The spectrum files of the automatic, periodic, time-sequence and scan saving: the list handed
+// over (the live record's displayed list, RecordQuantity::liveList) as a separate file (mode 0)
+// or as a row appended to a run file (mode 1; for the time sequences the dialog's newest sample),
+// headed by the list's own quantity (RecordQuantity::followUpTitle).
 class SpectrumFileWriter
 {
 public:
@@ -64,7 +57,7 @@ public:
     // Mode 0: "name_NNNN.suffix" (NNNN the milliseconds of the clock mod 10000) beside path, or in
     // the continuous run's folder; mode 1: the row appended, the header first when asked. True
     // when a file was written.
-    bool write(int mode, const QString &path, bool header);
+    bool write(int mode, const QString &path, bool header, const WrittenList &list);
     // The folder of the next separate file of a continuous run beside filePath: the run's folder
     // while it holds fewer than a hundred files and lies under that place, else a new one named
     // by the clock ("yyyy-MM-dd_HH-mm-ss"), which becomes the run's folder with its count reset.

@@ -30,6 +30,9 @@ inline constexpr const char *IntgrTime = "intgrtime";       // text: integration
 // text: the y quantity of an imported record's lists, of a measured one's processed list ("ABSORBANCE");
 // RecordQuantity says which list holds what
 inline constexpr const char *YUnit = "yunit";
+// QVariantList of int: the pixels of a measured record's processed list whose values are no
+// measurements (a clipped count, a reference equal to its dark); absent when there are none
+inline constexpr const char *Unmeasured = "unmeasured";
 inline constexpr const char *Device = "device";             // text: the spectrometer a measured record came from
 inline constexpr const char *CreateDate = "createdate";     // text "yyyy-MM-dd hh:mm:ss"
 inline constexpr const char *ModifyDate = "modifydate";     // text "yyyy-MM-dd hh:mm:ss"

@@ -145,7 +145,7 @@ const QSet<QString> &translatingHelpers()
         QStringLiteral("importTr"),   QStringLiteral("windowText"), QStringLiteral("trWindow"),
         QStringLiteral("ramanText"),  QStringLiteral("rowLabel"),  QStringLiteral("writerText"),
         QStringLiteral("formText"),   QStringLiteral("TEXT"),      QStringLiteral("ui"),
-        QStringLiteral("instrumentText"), QStringLiteral("calibrationText"),
+        QStringLiteral("instrumentText"), QStringLiteral("calibrationText"), QStringLiteral("textReadTr"),
     };
     return helpers;
 }

@@ -1,5 +1,6 @@
 #include "app/CommandReport.h"
 #include "app/Translation.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTranslator>
 
 // Outside any namespace, as the resource initialiser requires.
@@ -212,11 +214,19 @@ TEST(Translation, TheMessagesOnceWrittenInChineseOnlySpeakEveryLanguage)
          "重新啟動軟體後，校準才生效。"},
         {"MultiChannelTECItem", "输入无效！请检查您的输入。", "Invalid input. Please check what you entered.", "輸入無效！請檢查您的輸入。"},
         {"TimeSeriesSettingPanel", "CSV文件 (*.csv)", "CSV files (*.csv)", "CSV檔案 (*.csv)"},
-        {"DataSourcePanel", "导出完成,共%1个文件", "Export finished: %1 files", "匯出完成,共%1個檔案"},
+        {"DataSourcePanel", "导出完成,共%1个文件", "Export finished, files written: %1", "匯出完成,共%1個檔案"},
         {"VisualizePanel", "Intensity", "Intensity", "強度"},
         {"WT3DPlotBase", "intensity", "intensity", "強度"},
         {"WT3DPlotBase", "time", "time", "時間"},
         {"Waterfall", "Raman Shift(cm-1)", "Raman Shift(cm-1)", "拉曼位移(cm-1)"},
+        {"VisualizePanel", "Raman Shift(cm-1)", "Raman Shift(cm-1)", "拉曼位移(cm-1)"},
+        {"VisualizePanel", "Wavelength(nm)", "Wavelength(nm)", "波長(nm)"},
+        {"VisualizePanel", "Pixel", "Pixel", "像素"},
+        {"VisualizePanel", "Wave Number(cm-1)", "Wave Number(cm-1)", "波數(cm-1)"},
+        {"NonlinearCalibrationDataManager", "波长(nm)", "Wavelength (nm)", "波長(nm)"},
+        {"CameraSettingsWidget", "色偏", "Tint", "色偏"},
+        {"MainWindow", "面阵光谱", "Area sensor spectra", "面陣光譜"},
+        {"AddToBaseDialog", "加入数据库", "Add to library", "加入資料庫"},
     };
     QTranslator english, traditional, simplified;
     ASSERT_TRUE(Translation::load(english, 3));
@@ -228,4 +238,31 @@ TEST(Translation, TheMessagesOnceWrittenInChineseOnlySpeakEveryLanguage)
     }
     EXPECT_EQ(simplified.translate("VisualizePanel", "Intensity"), QString::fromUtf8("强度"));
     EXPECT_EQ(simplified.translate("WT3DPlotBase", "intensity"), QString::fromUtf8("强度"));
+}
+
+// A count in the English table agrees with its noun: a number written before a plural ("%1
+// averages", "1 averages") is only in a plural message, whose forms say "1 average" too; other
+// messages name the noun before the count ("averages 1"). A part of a whole ("2 of 32 spectra")
+// counts the whole, which is more than one where it is said.
+TEST(Translation, NoEnglishCountStandsBeforeAPluralItCannotAgreeWith)
+{
+    QFile file(TestSupport::sourceDir() + QStringLiteral("/resources/translations/en_US.ts"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString ts = QString::fromUtf8(file.readAll());
+    static const QRegularExpression message(QStringLiteral("<message( numerus=\"yes\")?>(.*?)</message>"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression translation(QStringLiteral("<translation[^>]*>(.*?)</translation>"),
+                                                QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression countedPlural(
+        QStringLiteral("(?<!of )(?<!of the )%\\d+ (averages|files|frames|records|spectra|peaks|points|devices|times)\\b"));
+    QStringList disagreeing;
+    for (auto it = message.globalMatch(ts); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!m.captured(1).isEmpty())
+            continue; // a plural message: its forms agree with the count
+        const QString text = translation.match(m.captured(2)).captured(1);
+        if (countedPlural.match(text).hasMatch())
+            disagreeing << text;
+    }
+    EXPECT_EQ(disagreeing, QStringList()) << disagreeing.join("\n").toStdString();
 }

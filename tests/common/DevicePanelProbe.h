@@ -19,6 +19,8 @@
 struct DevicePanelProbe
 {
     static void setLaserDrivers(DevicePanel &p, const LaserDrivers &drivers) { p.stack->laserDrivers() = drivers; }
+    // The record store the panel's frames (and their files) go to, as the window's records give it.
+    static void attachRecordStore(DevicePanel &p, DataSource *store) { p.stack->attachRecordStore(store); }
     static DeviceModeHost & modeHost(const DevicePanel &p) { return *p.hosts.modes; }
     static DeviceLightHost & lightHost(const DevicePanel &p) { return *p.hosts.lights; }
     static bool isLaserReady(const DevicePanel &p) { return p.laserState.laserReady; }

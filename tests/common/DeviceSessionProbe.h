@@ -2,7 +2,7 @@
 
 #include "measurement/DeviceSession.h"
 #include "acquisition/Fastsave.h"
-#include "measurement/PanelAcquisitionHost.h"
+#include "measurement/AcquisitionThreadHost.h"
 
 #include <memory>
 
@@ -17,7 +17,7 @@ public:
     static CollectThread *&thread(DeviceSession &session) { return session.collectThread; }
     static CollectThread *ownThread(DeviceSession &session) { return session.ownedThread.get(); }
     static std::unique_ptr<Fastsave> &fastSave(DeviceSession &session) { return session.fastSaveFiles.fastSave; }
-    static std::unique_ptr<PanelAcquisitionHost> &view(DeviceSession &session) { return session.view; }
+    static std::unique_ptr<AcquisitionThreadHost> &view(DeviceSession &session) { return session.view; }
     static QString &fastSaveBasePath(DeviceSession &session) { return session.fastSaveFiles.fastSaveBasePath; }
     static int &fastSaveCounter(DeviceSession &session) { return session.fastSaveFiles.fastSaveNumber; }
     // The integration time and segmented mode in force, as if the device had taken them.

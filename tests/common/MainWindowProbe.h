@@ -50,6 +50,8 @@ struct MainWindowProbe
     ToupCameraThread &cameraThread() const { return *w.microscopeCamera; }
     // The record item of the current multi-spectrum group (none until the first).
     QTreeWidgetItem *multiSpectrumGroup() const { return w.run.multiSpectrumGroupItem; }
+    // One acquisition of the multi-spectrum run (a device that gives several spectra per read).
+    void multiSpectrumCollect() const { w.multiSpectrumCollect(); }
     // The monotonic clock in milliseconds the laser-use time is counted on.
     std::function<qint64()> acquisitionClock() const { return w.run.acquisitionClockMs; }
     void setAcquisitionClock(std::function<qint64()> clock) const { w.run.acquisitionClockMs = std::move(clock); }

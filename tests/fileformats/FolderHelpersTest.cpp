@@ -108,8 +108,8 @@ TEST_F(FolderHelpers, FolderPickerDefaults)
     EXPECT_EQ(manager->selectDirectoryWithCaption(nullptr, "扫描数据保存路径", "/opt"), dir);
 
     ASSERT_EQ(prompter.prompts.size(), 3);
-    EXPECT_EQ(prompter.prompts[0].title, "select dir");
-    EXPECT_EQ(prompter.prompts[1].title, "select dir");
+    EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("选择文件夹"));
+    EXPECT_EQ(prompter.prompts[1].title, QString::fromUtf8("选择文件夹"));
     EXPECT_EQ(prompter.prompts[2].title, QString::fromUtf8("扫描数据保存路径"));
     EXPECT_EQ(prompter.startFolders, (QStringList{lastExport, lastExport, "/opt"}));
     // The pickers never change the last export path.

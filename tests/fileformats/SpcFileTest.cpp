@@ -327,6 +327,25 @@ TEST_F(SpcFiles, RangesReversalAndRefusals)
     made.close();
     ASSERT_TRUE(made.open(pathOf(one)));
     EXPECT_EQ(made.getXValues(), nullptr);
+    // Its one Y value is read, as is that of a file of one point with its X array.
+    const auto onlyY = made.getYValues();
+    ASSERT_NE(onlyY, nullptr);
+    EXPECT_EQ(made.getLastCount(), 1);
+    EXPECT_EQ(onlyY[0], 2.0f);
+    made.close();
+    Gramsspc pair;
+    ASSERT_TRUE(pair.open(pathOf(one + "x"), std::ios::out));
+    const float px = 532.5f, py = 7.0f;
+    ASSERT_TRUE(pair.putXYValues(1, &px, &py));
+    pair.close();
+    ASSERT_TRUE(pair.open(pathOf(one + "x")));
+    const auto pairX = pair.getXValues();
+    const auto pairY = pair.getYValues();
+    ASSERT_NE(pairX, nullptr);
+    ASSERT_NE(pairY, nullptr);
+    EXPECT_EQ(pairX[0], px);
+    EXPECT_EQ(pairY[0], py);
+    EXPECT_EQ(pair.getYValues(600.0, 700.0), nullptr);
 
     // Y-only X from the single-precision step.
     ASSERT_TRUE(spc.open(fixture("k_int32.spc")));

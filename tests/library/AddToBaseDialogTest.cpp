@@ -241,7 +241,8 @@ TEST_F(AddToBaseDialogTest, BuiltAsTheForm)
 {
     EXPECT_EQ(dialog->size(), QSize(1000, 700));
     EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_TRUE(dialog->windowTitle().isEmpty());
+    // Titled by what it does, not the program's bare name a window manager would show.
+    EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("加入数据库"));
     EXPECT_FALSE(dialog->reflectionMode());
 
     auto *grid = dialog->findChild<QGridLayout *>();

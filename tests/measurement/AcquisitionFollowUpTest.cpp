@@ -55,18 +55,11 @@ public:
     QVector<double> x{500.0, 502.5, 1e-7};
     QVector<double> y{1000.0, 0.1234567, 12345678.0};
     QString counter = "7";
-    QList<PanelCsvText::TimedSeries> series;
+    QList<FollowUpFileText::TimedSeries> series;
     QStringList *calls = nullptr;
     int collectState() const override { return state; }
-    int xAxisType() const override { return 1; }
-    bool liveSpectrum(QVector<double> *px, QVector<double> *py) override
-    {
-        *px = x;
-        *py = y;
-        return true;
-    }
     QString periodCounterText() const override { return counter; }
-    QList<PanelCsvText::TimedSeries> timeSeries(int) const override { return series; }
+    QList<FollowUpFileText::TimedSeries> timeSeries(int) const override { return series; }
     void fileFailed(const QString &) override { *calls << "failed"; }
     void fileWritten() override { *calls << "written"; }
 };
@@ -106,6 +99,11 @@ protected:
         request.code = code;
         request.collectState = state;
         request.raman = raman;
+        // The live record's displayed list: counts on the wavelength axis.
+        request.live.present = true;
+        request.live.xAxisType = 1;
+        request.live.x = files.x;
+        request.live.y = files.y;
         return followUp.run(request, arrays, record, &detail);
     }
     RecordingPages pages;
@@ -161,7 +159,7 @@ TEST_F(AcquisitionFollowUpTest, DecisionsByCodeAndState)
     };
     pages.point = {0, 1, "scan", QUuid::createUuid(), folder};
     request.scanSummaryFile = QDir(folder).filePath("all.csv");
-    files.series = {PanelCsvText::TimedSeries{{1.5}, {1000.0}}};
+    files.series = {FollowUpFileText::TimedSeries{{1.5}, {1000.0}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         calls.clear();
@@ -230,8 +228,8 @@ TEST_F(AcquisitionFollowUpTest, APeriodRunOfOneFileAppendsCountedRowsUnderOneHea
 TEST_F(AcquisitionFollowUpTest, ASequenceSampleAppendsTheDialogsNewestValue)
 {
     pages.periodPath = QDir(folder).filePath("series.csv");
-    files.series = {PanelCsvText::TimedSeries{{1.5, 2.5}, {1000.0, 1001.0}},
-                    PanelCsvText::TimedSeries{{}, {}}};
+    files.series = {FollowUpFileText::TimedSeries{{1.5, 2.5}, {1000.0, 1001.0}},
+                    FollowUpFileText::TimedSeries{{}, {}}};
     run(CollectTaskSingle, COLLECT_INTENSITY_SERIES);
     run(CollectTaskSingle, COLLECT_INTENSITY_SERIES);
     const QString stamp = QDateTime::fromSecsSinceEpoch(1001).toString("MM-dd hh:mm:ss");

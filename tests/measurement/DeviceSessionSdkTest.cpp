@@ -8,7 +8,7 @@
 #include "measurement/DeviceSessionHost.h"
 #include "DeviceSessionProbe.h"
 #include "acquisition/Fastsave.h"
-#include "measurement/PanelAcquisitionHost.h"
+#include "measurement/AcquisitionThreadHost.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 #include "acquisition/UsbLaserDriver.h"

@@ -17,6 +17,7 @@
 #include "measurement/ReferenceSpectra.h"
 #include "acquisition/LaserDrivers.h"
 #include "records/DataSource.h"
+#include "SceneStack.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"
@@ -68,33 +69,10 @@ protected:
     ReferenceSpectra &refs() { return stack->references(); }
     void useMode(int mode)
     {
-        state.setRunningMode(mode);
-        ProcessingSettings settings = stack->pipeline().pendingSettings();
-        settings.runningMode = mode;
-        stack->pipeline().setSettings(settings);
-        // Each mode captures its spectrometers afresh.
-        stack->gathering() = ModeGathering();
+        SceneStack::useMode(*stack, state, mode);
     }
     // The scene's first spectrometer listed by the session's own scan and selected.
-    QString scanAndSelect()
-    {
-        QStringList listed;
-        bool scanned = false;
-        QObject context;
-        stack->session()->forwardScannedDevices(&context, [&](const QStringList &keys) {
-            listed = keys;
-            scanned = true;
-        });
-        EXPECT_TRUE(stack->session()->startScan());
-        EXPECT_TRUE(TestSupport::waitFor([&] { return scanned && !stack->session()->acquisitionRunning(); }));
-        if (listed.isEmpty())
-            return QString();
-        stack->session()->threadSettings().setDeviceCount(listed.size());
-        stack->session()->selectDevice(0, listed.first());
-        ConfigManager::getInstance()->setCurrentDevice(listed.first());
-        stack->conductor().settings().device = listed.first();
-        return listed.first();
-    }
+    QString scanAndSelect() { return SceneStack::selectFirstSpectrometer(*stack); }
 
     std::unique_ptr<SettingsSandbox> sandbox;
     WorkbenchState state;
@@ -181,24 +159,8 @@ TEST_F(MeasurementStackTest, EveryRunningModeMeasuresTheScenesFrameAgainstNumpy)
     ASSERT_GT(n, 0);
     // The references of the ratio modes, taken as the sample was (20 ms): a dark of the scene's
     // level and a white twice the sample's light; a flat radiometric calibration factor.
-    QVector<double> d(n), w(n), cal(n);
-    for (int i = 0; i < n; ++i) {
-        d[i] = 801.0;
-        w[i] = d[i] + 2.0 * (s[i] - d[i]) + 50.0;
-        cal[i] = 1e-3 * (1.0 + 1e-4 * i);
-    }
-    for (RUNNING_MODE mode : {RUNNING_MODE_TRANSMISSION, RUNNING_MODE_REFLECTION, RUNNING_MODE_RADIOMETRY,
-                              RUNNING_MODE_ABSORBANCE, RUNNING_MODE_CONCENTRATION, RUNNING_MODE_LASER_GAUGE}) {
-        ModeReferences &m = refs().references(mode);
-        m.dark = d;
-        m.whiteDark = d;
-        if (mode != RUNNING_MODE_RADIOMETRY)
-            m.white = w;
-    }
-    refs().radiaCalibrationX = x;
-    refs().radiaCalibrationY = cal;
-    refs().referenceIntegrationTimes = {20000.0};
-    refs().referenceIntegrationUs = 20000;
+    const SceneStack::References made = SceneStack::makeReferences(*stack, x, s);
+    const QVector<double> &d = made.d, &w = made.w, &cal = made.cal;
     FrameSettings &choices = stack->conductor().settings();
     choices.excitation = 785.0;
     choices.laserLevel = "100";

@@ -1,5 +1,7 @@
 #include "Walk.h"
 
+#include "records/PeakRecord.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -111,6 +113,27 @@ QProcessEnvironment inHome(QProcessEnvironment env, const QString &home)
     env.insert("XDG_RUNTIME_DIR", home + "/runtime");
     env.insert("TARVEX_APP_DIR", home + "/app");
     return env;
+}
+
+QVector<PeakRecord> fortyRamanPeaks()
+{
+    QVector<PeakRecord> peaks;
+    for (int i = 0; i < 40; ++i) {
+        PeakRecord p;
+        p.peakRamanShift = 400.0 + 71.3 * i;
+        p.peakWavenumber = 1e7 / 785.0 - p.peakRamanShift;
+        p.peakWavelength = 1e7 / p.peakWavenumber;
+        p.peakIndex = 40 + 50 * i;
+        p.peakIntensity = 1234.5 + 1500.0 * (i % 7);
+        p.fwhm = 8.123 + 0.1 * i;
+        p.crossingWidth = 8.5 + 0.1 * i;
+        p.indexWidth = 6 + i % 5;
+        p.area = p.peakIntensity * 9.87;
+        p.centre = p.peakRamanShift + 0.123;
+        p.centroid = p.peakRamanShift - 0.456;
+        peaks << p;
+    }
+    return peaks;
 }
 
 QString sourceDir()

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 class QProcess;
+struct PeakRecord;
 class QWidget;
 
 // The end-to-end walk of the workbench: an orchestrating run that starts the program twice
@@ -58,6 +59,10 @@ QString writeNumbers(const QString &path, const QVector<double> &values);
 
 // The repository (for the scenario and tests/data).
 QString sourceDir();
+
+// Forty peaks of a Raman spectrum under a 785 nm laser, as the peak detection reports them: more
+// than the peak table shows at once.
+QVector<PeakRecord> fortyRamanPeaks();
 
 // A fresh home for a run of the program: its data, configuration, cache and runtime folders
 // (the runtime one its user's only) and its program folder, with the analysis service of

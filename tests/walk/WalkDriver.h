@@ -3,6 +3,7 @@
 // The driver of a walk session, shared by the files that add steps: how it finds, presses and
 // observes the window, and how a step is recorded.
 #include "Walk.h"
+#include "ui/widgets/SideTabWidget.h"
 
 #include "ui/processing/CollectSettingWidget.h"
 #include "acquisition/CollectThread.h"
@@ -27,6 +28,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QDir>
 #include <QElapsedTimer>
@@ -124,6 +126,19 @@ public:
             if (tabs->tabText(i) != title)
                 continue;
             QTabBar *bar = tabs->tabBar();
+            // A tab the side bar leaves out (cut by its edge or its scroll buttons) is brought into
+            // view by the arrows first, as the operator would.
+            if (auto *side = qobject_cast<SideTabBar *>(bar)) {
+                for (int step = 0; step < 2 * tabs->count() && !side->tabShownWhole(i); ++step) {
+                    const Qt::ArrowType towards = bar->tabRect(i).left() < 0 ? Qt::LeftArrow : Qt::RightArrow;
+                    for (QToolButton *arrow : bar->findChildren<QToolButton *>())
+                        if (arrow->arrowType() == towards && arrow->isVisible() && arrow->isEnabled())
+                            QTest::mouseClick(arrow, Qt::LeftButton);
+                    QCoreApplication::processEvents();
+                }
+                if (!side->tabShownWhole(i))
+                    throw Failure("scrolling the tab bar to " + title, "the tab whole in view", "still cut");
+            }
             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
             QWidget *page = tabs->widget(i);
             expect("choosing the tab " + title, "its page shown", [&] { return tabs->currentIndex() == i && page->isVisible(); },

@@ -535,6 +535,9 @@ void Driver::firstSession()
             expect("导入光谱数据 " + QFileInfo(path).fileName(), QString("%1 more record(s)").arg(records),
                    [&] { return panelsOf(window).dataSource->count() == before + records; },
                    [&] { return QString("%1 records, %2 before").arg(panelsOf(window).dataSource->count()).arg(before); });
+            // The status line tells this import's own result.
+            expectStatus("导入光谱数据 " + QFileInfo(path).fileName(), QString("导入光谱数据：完成，导入的谱图：%1").arg(records));
+            s["statusLine"] = statusText();
             s["xAxisType"] = ConfigManager::getInstance()->getXAxisType();
             QStringList names;
             for (int i = before; i < before + records; ++i) {

@@ -9,6 +9,7 @@
 #include "ui/imaging/SlopeGraphWidget.h"
 #include "ui/library/ModifyBaseDialog.h"
 #include "ui/app/WelcomeDialog.h"
+#include "ui/tables/PeakTableWidget.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -70,7 +71,9 @@ void firstStart(Driver &d)
             chooser->findChild<QCheckBox *>("noticeCheck")->setChecked(true);
             chooser->findChild<QPushButton *>("okButton")->click();
         }
-        ConfigManager::getInstance()->setLanguage(3);
+        // English, unless TARVEX_SHOTS_LANGUAGE names another (1 Simplified, 2 Traditional Chinese).
+        const int language = qEnvironmentVariableIntValue("TARVEX_SHOTS_LANGUAGE");
+        ConfigManager::getInstance()->setLanguage(language >= 1 && language <= 3 ? language : 3);
         // The one-axis stage: the concentration measurement shows the stage page beside its own.
         ConfigManager::getInstance()->setMotorAxisType(1);
     });
@@ -116,11 +119,36 @@ void sidePagePictures(MainWindow *w, const QString &folder)
     }
 }
 
+// The peak table with more peaks than it shows, and the calibration pages the menus open.
+void tablePictures(MainWindow *w, const QString &folder)
+{
+    if (QAction *raman = w->findChild<QAction *>("ramanRunningModeAct"))
+        raman->trigger();
+    settle();
+    panelsOf(w).peakTableWidget->updatePeakTable(fortyRamanPeaks());
+    panelsOf(w).rightTabWidget->setCurrentWidget(panelsOf(w).peakTableWidget);
+    settle();
+    grabScreen(folder, "peak-table-40");
+    for (const char *command : {"intensityCalibrationAct", "wavelengthCalibrationAct"}) {
+        QAction *action = w->findChild<QAction *>(command);
+        if (!action)
+            continue;
+        // As the window test opens them: the page in the plot's place and on the right.
+        action->setEnabled(true);
+        action->setCheckable(true);
+        action->setChecked(false);
+        action->trigger();
+        settle();
+        grabScreen(folder, QString("calibration-") + command);
+    }
+}
+
 void pictures(Driver &d, const QString &folder)
 {
     d.step("pictures", [&](QJsonObject &) {
         MainWindow *w = d.window;
         settle();
+        tablePictures(w, folder);
         sidePagePictures(w, folder);
         if (QAction *concentration = w->findChild<QAction *>("concentrationRunningModeAct"))
             concentration->trigger();

@@ -1,4 +1,6 @@
 #include "ui/calibration/NonlinearCalibrationDataManager.h"
+
+#include "ui/widgets/ReflowGridLayout.h"
 #include "measurement/SessionSpectrometers.h"
 
 #include "ui/plots/PlotStyle.h"
@@ -22,7 +24,6 @@
 #include <QDebug>
 #include <QDoubleSpinBox>
 #include <QFontMetrics>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,8 +33,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -151,15 +150,16 @@ NonlinearCalibrationDataManager::~NonlinearCalibrationDataManager() = default;
 void NonlinearCalibrationDataManager::buildWidgets()
 {
     auto *layout = new QVBoxLayout(this);
-    // The sweep's fields and buttons scroll sideways where the plot tab is narrow: side by side
-    // they are wider than the tab on smaller screens, and a page wider than its tab widens the
-    // window beyond the screen (a window never gives the width back).
+    // The sweep's fields and buttons reflow into the rows the plot tab's width holds (three
+    // fields and six buttons a row where it is wide): none is cut or behind a sideways scroll,
+    // and the page never widens the window beyond the screen.
     auto *controls = new QWidget(this);
     controls->setObjectName(QStringLiteral("sweepControls"));
     auto *controlsLayout = new QVBoxLayout(controls);
     controlsLayout->setContentsMargins(0, 0, 0, 0);
 
-    auto *fields = new QGridLayout;
+    auto *fields = new ReflowGridLayout;
+    fields->setMaximumColumns(FieldsPerRow);
     splitSpin = numberField(QStringLiteral("splitSpin"), this);
     startSpin = numberField(QStringLiteral("startSpin"), this);
     endSpin = numberField(QStringLiteral("endSpin"), this);
@@ -171,16 +171,16 @@ void NonlinearCalibrationDataManager::buildWidgets()
         {tr("分割波长nm:"), splitSpin}, {tr("起始积分时间ms:"), startSpin}, {tr("结束积分时间ms:"), endSpin},
         {tr("时间增量ms:"), stepSpin},  {tr("平均次数:"), averageSpin},
     };
-    for (int i = 0; i < row.size(); ++i) {
-        const int r = i / FieldsPerRow;
-        const int c = 2 * (i % FieldsPerRow);
-        fields->addWidget(new QLabel(row[i].first, this), r, c);
-        fields->addWidget(row[i].second, r, c + 1);
-        fields->setColumnStretch(c + 1, 1);
+    for (const auto &field : row) {
+        auto *cell = new QHBoxLayout;
+        cell->addWidget(new QLabel(field.first, this));
+        cell->addWidget(field.second, 1);
+        fields->addLayout(cell);
     }
     controlsLayout->addLayout(fields);
 
-    auto *buttons = new QHBoxLayout;
+    auto *buttons = new ReflowGridLayout;
+    buttons->setMaximumColumns(6);
     deuteriumButton = button(tr("采集氘灯光谱数据"), QStringLiteral("deuteriumButton"), this);
     tungstenButton = button(tr("采集钨灯灯光谱数据"), QStringLiteral("tungstenButton"), this);
     calibrateButton = button(tr("生成校准数据"), QStringLiteral("calibrateButton"), this);
@@ -205,16 +205,11 @@ void NonlinearCalibrationDataManager::buildWidgets()
     fitSummary->setWordWrap(true);
     controlsLayout->addWidget(fitSummary);
 
-    auto *controlsArea = new QScrollArea(this);
-    controlsArea->setObjectName(QStringLiteral("sweepControlsArea"));
-    controlsArea->setFrameShape(QFrame::NoFrame);
-    controlsArea->setWidgetResizable(true);
-    controlsArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    controlsArea->setWidget(controls);
-    controlsArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    controlsArea->setFixedHeight(controls->minimumSizeHint().height()
-                                 + controlsArea->horizontalScrollBar()->sizeHint().height());
-    layout->addWidget(controlsArea);
+    // As tall as its rows at the page's width, no taller.
+    QSizePolicy controlsPolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    controlsPolicy.setHeightForWidth(true);
+    controls->setSizePolicy(controlsPolicy);
+    layout->addWidget(controls);
 
     coefficientTable = new QTableWidget(0, ColumnCount, this);
     coefficientTable->setObjectName(QStringLiteral("coefficientTable"));
@@ -237,10 +232,12 @@ void NonlinearCalibrationDataManager::buildWidgets()
     WrappingHeaderView::install(coefficientTable)->setFillsWidth(true);
     coefficientTable->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    verificationPlot = plot(QStringLiteral("verificationPlot"), QStringLiteral("Wave"), this);
-    linearityPlot = plot(QStringLiteral("linearityPlot"), QStringLiteral("Wave"), this);
+    // The verification and linearity curves run over the pixels' wavelengths, the response over
+    // the counts; the titles speak the interface's language.
+    verificationPlot = plot(QStringLiteral("verificationPlot"), tr("波长(nm)"), this);
+    linearityPlot = plot(QStringLiteral("linearityPlot"), tr("波长(nm)"), this);
     linearityPlot->legend->setVisible(true);
-    responsePlot = plot(QStringLiteral("responsePlot"), QStringLiteral("Int"), this);
+    responsePlot = plot(QStringLiteral("responsePlot"), tr("强度"), this);
 
     auto *queryPane = new QWidget(this);
     auto *queryLayout = new QVBoxLayout(queryPane);

@@ -1,4 +1,6 @@
 #include "ui/calibration/WavelengthCalibration.h"
+
+#include "ui/widgets/ReflowGridLayout.h"
 #include "measurement/SessionSpectrometers.h"
 
 #include "app/ConfigManager.h"
@@ -75,17 +77,24 @@ void WavelengthCalibration::buildWidgets()
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(tr("谱峰识别信噪比(800-2000):"), this));
 
-    auto *controls = new QHBoxLayout;
+    // Side by side where the side is wide enough, in rows where it is not (a side of the smallest
+    // screen, a longer translation): no control is cut or scrolled to.
+    auto *controls = new ReflowGridLayout;
+    controls->setMaximumColumns(5);
     thresholdEdit = new QLineEdit(QStringLiteral("1500"), this);
     thresholdEdit->setObjectName(QStringLiteral("thresholdEdit"));
     thresholdEdit->setMinimumWidth(thresholdEdit->fontMetrics().horizontalAdvance(QStringLiteral("000000")));
     controls->addWidget(thresholdEdit);
-    controls->addWidget(new QLabel(tr("选择标准光源"), this));
     lampCombo = new QComboBox(this);
     lampCombo->setObjectName(QStringLiteral("lampCombo"));
     lampCombo->addItems({tr("汞氩灯"), QStringLiteral("Argon"), QStringLiteral("Neon"), QStringLiteral("Xenon"),
                          QStringLiteral("Krypton")});
-    controls->addWidget(lampCombo);
+    {
+        auto *lampCell = new QHBoxLayout;
+        lampCell->addWidget(new QLabel(tr("选择标准光源"), this));
+        lampCell->addWidget(lampCombo, 1);
+        controls->addLayout(lampCell);
+    }
     measureButton = new QPushButton(tr("点击测量"), this);
     measureButton->setObjectName(QStringLiteral("measureButton"));
     controls->addWidget(measureButton);
@@ -119,7 +128,7 @@ void WavelengthCalibration::buildWidgets()
     grid->setColumnStretch(2, 1);
     layout->addLayout(grid);
 
-    auto *deviceRow = new QHBoxLayout;
+    auto *deviceRow = new ReflowGridLayout;
     writeButton = new QPushButton(tr("将参数写入设备"), this);
     writeButton->setObjectName(QStringLiteral("writeButton"));
     deviceRow->addWidget(writeButton);

@@ -27,7 +27,10 @@
 #include "measurement/MeasurementPipeline.h"
 #include "devices/spectrometer/SPECTROMETER_DEVICE_INFO.h"
 #include "measurement/MeasurementStack.h"
+#include "measurement/FrameFollowUpRunner.h"
 #include "measurement/FrameViewHost.h"
+#include "ui/devicepanel/MeasurementHosts.h"
+#include "ui/records/DataSourcePanel.h"
 #include "ui/widgets/Toast.h"
 #include "ui/widgets/WaitingSpinner.h"
 #include "app/WorkbenchCodes.h"
@@ -93,7 +96,16 @@ DevicePanel::Parts::Parts(DevicePanel &panel)
     : collect(panel), files(panel), integration(panel), lightControls(panel), modes(panel),
       raman(RamanChoicePanel{panel.spectrometerUi.deviceCombo, panel.deviceSession, panel.workbench, panel.hosts.chrome,
                              panel.ramanViewPending}),
-      referenceStore(panel, panel.workbench, panel.hosts.chrome), remoteControls(panel), triggerModes(panel)
+      referenceStore(panel, panel.workbench, panel.hosts.chrome), remoteControls(panel),
+      triggerModes(panel, TriggerModeControls{panel.modeUi.collectModeCombo, panel.modeUi.drawIntervalLabel,
+                                              panel.modeUi.drawIntervalCombo, panel.modeUi.triggerDelayLabel,
+                                              panel.modeUi.triggerDelaySpin, panel.modeUi.triggerDelayUnitCombo,
+                                              panel.modeUi.xenonFlashCountBox, panel.modeUi.xenonCountSpin,
+                                              panel.hiddenUi.xenonDelaySpin1, panel.hiddenUi.xenonDelaySpin2,
+                                              panel.spectrometerUi.hardAverageSpin, panel.hiddenUi.softAverageSpin,
+                                              panel.spectrometerUi.boxcarSpin, panel.spectrometerUi.shutterCombo,
+                                              panel.hiddenUi.averageModeCombo, panel.deviceSession, panel.workbench,
+                                              panel.hosts.modes})
 {
 }
 
@@ -139,9 +151,9 @@ DevicePanel::DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget
     stack->attachFollowUps(followUpHost.get(), followUpHost.get(), followUpHost.get());
     frameView = std::make_unique<PanelFrameView>(*this);
     stack->attachView(frameView.get());
-    // What the acquisition starts after every stored frame, inside the frame.
-    connect(stack, &MeasurementStack::acquisitionFollowUp, this,
-            [this](const FrameFollowUps &next) { frameView->startFollowUps(next); }, Qt::DirectConnection);
+    // What the runner ran after every stored frame is shown on the window's pages through the
+    // panel's hosts.
+    stack->attachFollowUpView(frameView.get());
     MeasurementPipeline &pipeline = stack->pipeline();
     // The running mode reaches the pipeline when it is set, not by reading the store per frame.
     ProcessingSettings settings;
@@ -286,6 +298,20 @@ void DevicePanel::setMeasurementHosts(const MeasurementHosts &next)
     measuring.calibration = next.calibration ? next.calibration : absent.calibration;
     stack->attachRecordStore(measuring.records->recordStore());
     frameView->followLiveRecord();
+    // The record page's saving choices as values, now and whenever one changes.
+    QObject::disconnect(savingChoices);
+    FollowUpChoices &choices = stack->followUpRunner().choices();
+    DataSourcePanel *recordPanel = measuring.records->recordPanel();
+    choices.autoSaving = recordPanel && recordPanel->isAutoSaving();
+    choices.saveFileLayout = recordPanel ? recordPanel->saveFileMode() : 0;
+    if (recordPanel) {
+        MeasurementStack *measured = stack;
+        savingChoices = connect(recordPanel, &DataSourcePanel::savingChoiceChanged, this, [measured](bool on, int layout) {
+            FollowUpChoices &taken = measured->followUpRunner().choices();
+            taken.autoSaving = on;
+            taken.saveFileLayout = layout;
+        });
+    }
 }
 
 DevicePanel::~DevicePanel()
@@ -296,6 +322,7 @@ DevicePanel::~DevicePanel()
     deviceSession = nullptr;
     // Nothing reaches the panel from the stack once it is gone.
     stack->attachView(nullptr);
+    stack->attachFollowUpView(nullptr);
     stack->attachFollowUps(nullptr, nullptr, nullptr);
     stack->attachPipeline(nullptr);
     stack->attachSession(nullptr);

@@ -19,7 +19,7 @@
 #include "processing/LiveFilterSwitches.h"
 #include "ui/devicepanel/MeasurementHosts.h"
 #include "measurement/ModeGathering.h"
-#include "measurement/PanelCsvText.h"
+#include "measurement/FollowUpFileText.h"
 #include "measurement/ReferenceSpectra.h"
 #include "records/SpectrumArraySet.h"
 #include "records/SpectrumRecord.h"
@@ -50,7 +50,7 @@ class FrameConductor;
 struct FrameFollowUps;
 struct FrameSettings;
 class PanelFrameView;
-class PanelAcquisitionHost;
+class AcquisitionThreadHost;
 class PanelFollowUpHost;
 class NoWheelComboBox;
 class NoWheelSpinBox;
@@ -254,10 +254,6 @@ public:
     // The first number of every line of a text file (empty when missing or not a table).
     static QVector<double> readNumberColumn(const QString &path);
 
-    // ---- acquisition records --------------------------------------------------------------
-    // The automatic-saving file of the running acquisition; the base name is made once per run.
-    void saveAcquisitionAutomatically();
-
     // ---- light sources ----------------------------------------------------------------------
 
     // ---- integration, corrections and modes ----------------------------------------------
@@ -349,7 +345,6 @@ private:
     friend class DevicePanelModes;
     friend class DevicePanelRemoteControls;
     friend class DevicePanelWidgets;
-    friend class DevicePanelTriggerModes;
 
     // ---- the panel's state (others read it through the accessors above) ------------------------
     // The laser as the panel last set it up.
@@ -435,6 +430,8 @@ private:
         std::function<QDateTime()> fileClock = [] { return QDateTime::currentDateTime(); };
         // Set once the first failed file of a run has been told.
         bool fileFailureTold = false;
+        // Set once values that are no measurements have been told written as "NaN" this run.
+        bool unmeasuredTold = false;
         int failedFileCount = 0;
     };
     FileState fileState;
@@ -449,8 +446,10 @@ private:
     MeasurementStack *stack = nullptr;
     // The pages and file hooks as the pipeline's follow-up and the hub reach them.
     std::unique_ptr<PanelFollowUpHost> followUpHost;
-    // What the conductor shows of every frame, and the follow-ups it decides started.
+    // What the conductor shows of every frame, and the follow-ups the runner ran.
     std::unique_ptr<PanelFrameView> frameView;
+    // The record page's saving choices reach the runner as values when they change.
+    QMetaObject::Connection savingChoices;
     // The spectrometer and its light: the acquisition thread, its view of panel and window, the
     // fast-save writer and the held light; every write answered by the device (the stack's).
     DeviceSession *deviceSession = nullptr;

@@ -126,6 +126,7 @@ bool DevicePanel::singleCollect(int code)
     // A problem with the automatic files is told once per acquisition run.
     deviceSession->fastSave().tellEmptyFastSaveFolderAgain();
     fileState.fileFailureTold = false;
+    fileState.unmeasuredTold = false;
     collect().configureAndStart(CollectThread::TaskSingle);
     if (ConfigManager::getInstance()->getUsIntegration(spectrometerUi.deviceCombo->currentText()) >= 1000)
         spectrometerUi.waitingSpinner->start();
@@ -148,6 +149,7 @@ bool DevicePanel::continueCollect(int code)
         return false;
     deviceSession->fastSave().beginFastSaveRun();
     fileState.fileFailureTold = false;
+    fileState.unmeasuredTold = false;
     if (!check.laser() || !prepareCollect())
         return false;
     check.setCollectState(COLLECT_CONTINUOUS);

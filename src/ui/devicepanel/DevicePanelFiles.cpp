@@ -3,6 +3,8 @@
 
 #include "ui/devicepanel/DevicePanelFiles.h"
 
+#include "measurement/FrameFollowUpRunner.h"
+
 #include "ui/devicepanel/DevicePanel.h"
 #include "measurement/FrameConductor.h"
 #include "measurement/MeasurementStack.h"
@@ -15,12 +17,13 @@
 
 DevicePanel::FastSaveFile DevicePanel::nextFastSaveFile(bool tellEmpty)
 {
-    return deviceSession->fastSave().nextFastSaveFile(hosts.records->saveFileMode() == 1 ? 1 : 0, tellEmpty);
+    return deviceSession->fastSave().nextFastSaveFile(stack->followUpRunner().choices().saveFileLayout == 1 ? 1 : 0,
+                                                      tellEmpty);
 }
 
 void DevicePanelFiles::startFastSaveThread()
 {
-    panel.deviceSession->fastSave().startFastSave(panel.hosts.records->saveFileMode() == 1 ? 1 : 0);
+    panel.deviceSession->fastSave().startFastSave(panel.stack->followUpRunner().choices().saveFileLayout == 1 ? 1 : 0);
 }
 
 void DevicePanelFiles::handFastSaveAxes()
@@ -79,7 +82,7 @@ bool DevicePanel::acquisitionAxes(QVector<double> *wavelengths, QVector<double> 
 bool DevicePanel::saveSpectrumCsv(int mode, QString path, bool header)
 {
     SpectrumFileWriter &files = stack->pipeline().spectrumFiles();
-    const bool written = files.write(mode, path, header);
+    const bool written = files.write(mode, path, header, stack->conductor().liveList());
     fileState.lastRowTime = files.lastRowTime();
     return written;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "processing/LiveFilterSwitches.h"
-#include "measurement/PanelCsvText.h"
+#include "measurement/FollowUpFileText.h"
 
 #include <QList>
 #include <QString>
@@ -103,24 +103,14 @@ public:
     static DeviceRemoteHost *none();
 };
 
-// The record panel and the record store as the automatic files read them.
+// The record panel's saved-frame count and the record store's last acquisition, as the automatic
+// files reach them (the saving choices reach the follow-up runner as values).
 class DeviceRecordHost
 {
 public:
     virtual ~DeviceRecordHost();
-    // The record panel's "自动保存设置": 0 "保存独立文件", 1 "保存一个文件".
-    virtual int saveFileMode() const { return 0; }
-    // The record panel's "自动采集设置" is on "自动保存".
-    virtual bool autoSaving() const { return false; }
     // One more written file for the record panel's "保存帧数:".
     virtual void countSavedFrame() {}
-    // The displayed live record: the first x axis and the first y data of the record store.
-    virtual bool liveSpectrum(QVector<double> *x, QVector<double> *y) const
-    {
-        Q_UNUSED(x);
-        Q_UNUSED(y);
-        return false;
-    }
     // The wavelength, Raman-shift and wavenumber axes of the last acquisition; false without a store.
     virtual bool lastAcquisitionAxes(QVector<double> *wavelengths, QVector<double> *ramanShifts,
                                      QVector<double> *wavenumbers) const
@@ -164,10 +154,10 @@ public:
         return false;
     }
     // The series of the time-sequence dialog of a collect state (10 intensity, 11 peak position).
-    virtual QList<PanelCsvText::TimedSeries> timeSeries(int collectState) const
+    virtual QList<FollowUpFileText::TimedSeries> timeSeries(int collectState) const
     {
         Q_UNUSED(collectState);
-        return QList<PanelCsvText::TimedSeries>();
+        return QList<FollowUpFileText::TimedSeries>();
     }
 
     static DeviceExportHost *none();

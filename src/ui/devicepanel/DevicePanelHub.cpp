@@ -9,7 +9,7 @@
 #include "measurement/MeasurementHub.h"
 #include "measurement/MeasurementPipeline.h"
 #include "measurement/MeasurementStack.h"
-#include "measurement/PanelAcquisitionHost.h"
+#include "measurement/AcquisitionThreadHost.h"
 #include "ui/devicepanel/MeasurementHosts.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/NoWheelSpinBox.h"

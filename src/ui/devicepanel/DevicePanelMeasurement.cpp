@@ -1,5 +1,4 @@
-// The processing of a finished spectrum outside Raman mode as the panel asks for it on its own,
-// the automatic saving of the live record, and a spectrum stored unprocessed.
+// A spectrum stored unprocessed, as the panel hands it to the conductor.
 
 #include "ui/devicepanel/DevicePanel.h"
 
@@ -23,23 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-void DevicePanel::saveAcquisitionAutomatically()
-{
-    MeasurementRecordHost &records = *measuring.records;
-    if (!records.recordPanel())
-        return;
-    // In an external-trigger run the fast-save writer stores every frame, the displayed ones
-    // included: they are not written a second time. A single in that mode starts no writer: its
-    // spectrum is written here as in any other mode.
-    if (FastSaveFiles::isFastSaveTrigger(deviceSession->triggerMode()) && workbench.collectState() != COLLECT_SINGLE)
-        return;
-    // Without a fast-save folder nothing is written (told once per run); a file that cannot be
-    // written is told once per run by the writer.
-    const FastSaveFile file = nextFastSaveFile(true);
-    if (!file.path.isEmpty())
-        saveSpectrumCsv(file.mode, file.path, file.header);
-}
 
 void DevicePanel::modbusSingleProccessSpecFinished(QVector<double> x, QVector<double> dark, QVector<double> spectrum,
                                                    int code)

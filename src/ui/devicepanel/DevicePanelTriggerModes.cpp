@@ -3,6 +3,8 @@
 #include "ui/devicepanel/DevicePanelTriggerModes.h"
 
 #include "ui/devicepanel/DevicePanel.h"
+#include "ui/devicepanel/DevicePanelHosts.h"
+#include "measurement/DeviceSession.h"
 
 #include "acquisition/CollectThread.h"
 #include "app/ConfigManager.h"
@@ -39,30 +41,30 @@ void setActionEnabled(DevicePanel &panel, const QString &text, bool on)
 // or kept by the mode in force until then.
 void DevicePanelTriggerModes::handOnTriggerMode(int mode)
 {
-    panel.deviceSession->threadSettings().setTriggerMode(mode);
-    panel.workbench.setTriggerMode(mode);
+    ui.session->threadSettings().setTriggerMode(mode);
+    ui.workbench.setTriggerMode(mode);
 }
 
 void DevicePanelTriggerModes::TriggerModeXENON(bool on)
 {
-    panel.deviceSession->setXenonBoxChecked(on);
-    for (QWidget *w : std::initializer_list<QWidget *>{panel.hiddenUi.xenonDelaySpin1, panel.hiddenUi.xenonDelaySpin2, panel.modeUi.xenonCountSpin})
+    ui.session->setXenonBoxChecked(on);
+    for (QWidget *w : std::initializer_list<QWidget *>{ui.xenonDelay, ui.xenonHold, ui.xenonCount})
         w->setEnabled(on);
     if (on) {
-        ConfigManager::getInstance()->setXNeonCount(panel.modeUi.xenonCountSpin->value(), panel.deviceSettingsName());
+        ConfigManager::getInstance()->setXNeonCount(ui.xenonCount->value(), panel.deviceSettingsName());
         delayTimeChange();
     }
-    const int d = panel.modeUi.collectModeCombo->currentData().toInt();
-    panel.deviceSession->threadSettings().setTriggerMode(on ? d + 1 : d);
+    const int d = ui.collectMode->currentData().toInt();
+    ui.session->threadSettings().setTriggerMode(on ? d + 1 : d);
 }
 
 void DevicePanelTriggerModes::delayTimeChange()
 {
-    if (!panel.modeUi.xenonFlashCountBox->isChecked() || !panel.deviceSession->hasThread())
+    if (!ui.xenonFlashBox->isChecked() || !ui.session->hasThread())
         return;
-    const QString delayText = panel.hiddenUi.xenonDelaySpin1->text();
-    const QString holdText = panel.hiddenUi.xenonDelaySpin2->text();
-    const QString countText = panel.modeUi.xenonCountSpin->text();
+    const QString delayText = ui.xenonDelay->text();
+    const QString holdText = ui.xenonHold->text();
+    const QString countText = ui.xenonCount->text();
     waitProcessingEvents(FixedWaits::ms(XenonTimingPauseMs));
     if (delayText.isEmpty()) {
         Prompter::instance()->information(&panel, DevicePanel::tr("问题"), DevicePanel::tr("延迟时间不正确"), QMessageBox::Ok);
@@ -76,7 +78,7 @@ void DevicePanelTriggerModes::delayTimeChange()
     const XenonTiming timing =
         xenonTiming(uint32_t(panel.getIntegrationTimeUs()), flashes, delayText.toUInt(), holdText.toUInt());
     ConfigManager::getInstance()->setXNeonCount(flashes, panel.deviceSettingsName());
-    panel.deviceSession->threadSettings().setTriggerDelay(int(timing.delay), int(timing.hold / 10), flashes);
+    ui.session->threadSettings().setTriggerDelay(int(timing.delay), int(timing.hold / 10), flashes);
     waitProcessingEvents(FixedWaits::ms(XenonTimingPauseMs));
 }
 
@@ -84,65 +86,65 @@ void DevicePanelTriggerModes::TriggerModeNormal(bool on)
 {
     if (!on)
         return;
-    panel.deviceSession->threadSettings().setTriggerMode(TriggerNormal);
+    ui.session->threadSettings().setTriggerMode(TriggerNormal);
     {
         // Free running stays: the box's own slot would hand the row's mode again.
-        const QSignalBlocker blocker(panel.modeUi.xenonFlashCountBox);
-        panel.modeUi.xenonFlashCountBox->setChecked(false);
+        const QSignalBlocker blocker(ui.xenonFlashBox);
+        ui.xenonFlashBox->setChecked(false);
     }
-    panel.deviceSession->setXenonBoxChecked(false);
-    for (QWidget *w : std::initializer_list<QWidget *>{panel.hiddenUi.xenonDelaySpin1, panel.hiddenUi.xenonDelaySpin2, panel.modeUi.xenonCountSpin})
+    ui.session->setXenonBoxChecked(false);
+    for (QWidget *w : std::initializer_list<QWidget *>{ui.xenonDelay, ui.xenonHold, ui.xenonCount})
         w->setEnabled(false);
-    panel.modeUi.triggerDelaySpin->setEnabled(false);
+    ui.triggerDelay->setEnabled(false);
 }
 
 void DevicePanelTriggerModes::CCDdelayTimeChange()
 {
-    panel.deviceSession->threadSettings().setCcdDelay(panel.modeUi.triggerDelaySpin->value());
+    ui.session->threadSettings().setCcdDelay(ui.triggerDelay->value());
 }
 
 void DevicePanelTriggerModes::connectModeControls()
 {
-    QObject::connect(panel.modeUi.triggerDelaySpin, qOverload<int>(&QSpinBox::valueChanged), &panel, [this] { CCDdelayTimeChange(); });
-    QObject::connect(panel.modeUi.xenonFlashCountBox, &QCheckBox::toggled, &panel, [this](bool on) { TriggerModeXENON(on); });
-    QObject::connect(panel.modeUi.collectModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), &panel, [this](int row) {
-        const int d = panel.modeUi.collectModeCombo->itemData(row).toInt();
+    QObject::connect(ui.triggerDelay, qOverload<int>(&QSpinBox::valueChanged), &panel, [this] { CCDdelayTimeChange(); });
+    QObject::connect(ui.xenonFlashBox, &QCheckBox::toggled, &panel, [this](bool on) { TriggerModeXENON(on); });
+    QObject::connect(ui.collectMode, qOverload<int>(&QComboBox::currentIndexChanged), &panel, [this](int row) {
+        const int d = ui.collectMode->itemData(row).toInt();
         const bool network = networkDeviceSelected(panel);
         if (d == TriggerHighSpeedExternal && !network) {
             Prompter::instance()->warning(&panel, DevicePanel::tr("确定"), DevicePanel::tr("仅网络设备支持高速外触发模式"), QMessageBox::Ok);
-            panel.modeUi.collectModeCombo->setCurrentIndex(0);
+            ui.collectMode->setCurrentIndex(0);
             return;
         }
-        const int triggerMode = triggerModeNumber(d, panel.modeUi.xenonFlashCountBox->isChecked());
+        const int triggerMode = triggerModeNumber(d, ui.xenonFlashBox->isChecked());
 
         const bool ext = d == TriggerExternal || d == TriggerExternalFlash || d == TriggerAsyncResetExternal
                          || d == TriggerAsyncResetExternalFlash;
-        for (QWidget *w : std::initializer_list<QWidget *>{panel.modeUi.triggerDelaySpin, panel.modeUi.triggerDelayUnitCombo, panel.modeUi.drawIntervalCombo}) {
+        for (QWidget *w : std::initializer_list<QWidget *>{ui.triggerDelay, ui.triggerDelayUnit, ui.drawInterval}) {
             w->setEnabled(ext);
             w->setVisible(ext);
         }
-        panel.modeUi.triggerDelayLabel->setVisible(ext);
-        panel.modeUi.drawIntervalLabel->setVisible(ext);
-        panel.hosts.chrome->setActionVisible(DevicePanel::tr("复位"), ext);
+        ui.triggerDelayLabel->setVisible(ext);
+        ui.drawIntervalLabel->setVisible(ext);
+        panel.chromeHost().setActionVisible(DevicePanel::tr("复位"), ext);
         setActionEnabled(panel, DevicePanel::tr("复位"), ext);
-        if (panel.spectrometerUi.deviceCombo->count() > 0)
+        if (panel.listedDeviceCount() > 0)
             setActionEnabled(panel, DevicePanel::tr("单次"), !(d == TriggerHighSpeedExternal && network));
-        panel.modeUi.xenonFlashCountBox->setEnabled(d != TriggerHighSpeed);
-        panel.modeUi.xenonCountSpin->setEnabled(d != TriggerHighSpeed);
+        ui.xenonFlashBox->setEnabled(d != TriggerHighSpeed);
+        ui.xenonCount->setEnabled(d != TriggerHighSpeed);
 
-        const bool collecting = panel.deviceSession->acquiring();
+        const bool collecting = ui.session->acquiring();
         switch (d) {
         case TriggerNormal:
-            for (QWidget *w : std::initializer_list<QWidget *>{panel.spectrometerUi.hardAverageSpin, panel.hiddenUi.softAverageSpin, panel.spectrometerUi.boxcarSpin})
+            for (QWidget *w : std::initializer_list<QWidget *>{ui.hardAverage, ui.softAverage, ui.boxcar})
                 w->setEnabled(true);
             if (collecting)
-                panel.hosts.modes->cancelExternalTriggers();
+                ui.modeHost->cancelExternalTriggers();
             handOnTriggerMode(triggerMode);
             break;
         case TriggerHighSpeed:
             setActionEnabled(panel, DevicePanel::tr("单次"), !network);
             if (collecting)
-                panel.hosts.modes->cancelExternalTriggers();
+                ui.modeHost->cancelExternalTriggers();
             handOnTriggerMode(triggerMode);
             break;
         case TriggerExternal:
@@ -153,52 +155,52 @@ void DevicePanelTriggerModes::connectModeControls()
                                                QMessageBox::Yes | QMessageBox::No)
                 != QMessageBox::Yes) {
                 // Row 0 runs this slot again and restores free running.
-                panel.modeUi.collectModeCombo->setCurrentIndex(0);
+                ui.collectMode->setCurrentIndex(0);
                 return;
             }
-            panel.deviceSession->threadSettings().setCcdDelay(panel.modeUi.triggerDelaySpin->value());
+            ui.session->threadSettings().setCcdDelay(ui.triggerDelay->value());
             handOnTriggerMode(triggerMode);
             break;
         default:
-            panel.modeUi.collectModeCombo->setCurrentIndex(0);
+            ui.collectMode->setCurrentIndex(0);
             break;
         }
     });
     // The plot-interval row: the thread plots one frame in so many (the item's data).
-    QObject::connect(panel.modeUi.drawIntervalCombo, qOverload<int>(&QComboBox::currentIndexChanged), &panel,
+    QObject::connect(ui.drawInterval, qOverload<int>(&QComboBox::currentIndexChanged), &panel,
             [this](int index) {
                 // "不绘图" (-1) reads as all bits set; the thread keeps 16 of them.
-                panel.deviceSession->threadSettings().setDisplayEveryNFrames(uint16_t(panel.modeUi.drawIntervalCombo->itemData(index).toUInt()));
+                ui.session->threadSettings().setDisplayEveryNFrames(uint16_t(ui.drawInterval->itemData(index).toUInt()));
             });
-    QObject::connect(panel.spectrometerUi.shutterCombo, qOverload<int>(&QComboBox::currentIndexChanged), &panel, [this](int index) { panel.lightControls().setShutterInterface(index); });
-    QObject::connect(panel.hiddenUi.xenonDelaySpin1, qOverload<int>(&QSpinBox::valueChanged), &panel, [this] { delayTimeChange(); });
-    QObject::connect(panel.hiddenUi.xenonDelaySpin2, qOverload<int>(&QSpinBox::valueChanged), &panel, [this] { delayTimeChange(); });
-    QObject::connect(panel.hiddenUi.averageModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), &panel, [this](int index) { panel.integration().averageModeChange(index); });
+    QObject::connect(ui.shutter, qOverload<int>(&QComboBox::currentIndexChanged), &panel, [this](int index) { panel.lightControls().setShutterInterface(index); });
+    QObject::connect(ui.xenonDelay, qOverload<int>(&QSpinBox::valueChanged), &panel, [this] { delayTimeChange(); });
+    QObject::connect(ui.xenonHold, qOverload<int>(&QSpinBox::valueChanged), &panel, [this] { delayTimeChange(); });
+    QObject::connect(ui.averageMode, qOverload<int>(&QComboBox::currentIndexChanged), &panel, [this](int index) { panel.integration().averageModeChange(index); });
 }
 
 void DevicePanelTriggerModes::showXenonFlashCount(int count)
 {
-    if (panel.modeUi.xenonCountSpin)
-        panel.modeUi.xenonCountSpin->setValue(count);
+    if (ui.xenonCount)
+        ui.xenonCount->setValue(count);
 }
 
 void DevicePanelTriggerModes::setXenonFlashBoxChecked(bool on)
 {
-    if (panel.modeUi.xenonFlashCountBox)
-        panel.modeUi.xenonFlashCountBox->setChecked(on);
+    if (ui.xenonFlashBox)
+        ui.xenonFlashBox->setChecked(on);
 }
 
 int DevicePanelTriggerModes::xenonFlashCount() const
 {
-    return panel.modeUi.xenonCountSpin ? panel.modeUi.xenonCountSpin->value() : 0;
+    return ui.xenonCount ? ui.xenonCount->value() : 0;
 }
 
 bool DevicePanelTriggerModes::xenonFlashBoxChecked() const
 {
-    return panel.modeUi.xenonFlashCountBox && panel.modeUi.xenonFlashCountBox->isChecked();
+    return ui.xenonFlashBox && ui.xenonFlashBox->isChecked();
 }
 
 int DevicePanelTriggerModes::chosenAcquisitionMode() const
 {
-    return panel.modeUi.collectModeCombo ? panel.modeUi.collectModeCombo->currentData().toInt() : TriggerNormal;
+    return ui.collectMode ? ui.collectMode->currentData().toInt() : TriggerNormal;
 }

@@ -3,6 +3,7 @@
 #include "acquisition/CollectThread.h"
 #include "app/ConfigManager.h"
 #include "measurement/FrameConductor.h"
+#include "measurement/FrameFollowUpRunner.h"
 #include "measurement/MeasurementStack.h"
 #include "records/DataSource.h"
 #include "ui/records/DataSourcePanel.h"
@@ -11,7 +12,6 @@
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/Toast.h"
 #include "app/WorkbenchState.h"
-#include "app/XRangeCrop.h"
 
 #include <QDebug>
 
@@ -85,33 +85,12 @@ int PanelFollowUpHost::collectState() const
     return panel.workbenchState().collectState();
 }
 
-int PanelFollowUpHost::xAxisType() const
-{
-    return ConfigManager::getInstance()->getXAxisType();
-}
-
-bool PanelFollowUpHost::liveSpectrum(QVector<double> *x, QVector<double> *y)
-{
-    if (!panel.recordHost().liveSpectrum(x, y))
-        return false;
-    double start = 0.0, end = 0.0;
-    if (panel.exportHost().xClip(&start, &end))
-        cropToXRange(*x, *y, start, end, *x, *y);
-    return true;
-}
-
-QString PanelFollowUpHost::quantityTitle() const
-{
-    return PanelCsvText::quantityTitle(panel.workbenchState().chosenRunningMode(),
-                                       hostsOf(panel).view->absorbanceChecked());
-}
-
 QString PanelFollowUpHost::periodCounterText() const
 {
     return panel.periodHost().counterText();
 }
 
-QList<PanelCsvText::TimedSeries> PanelFollowUpHost::timeSeries(int collectState) const
+QList<FollowUpFileText::TimedSeries> PanelFollowUpHost::timeSeries(int collectState) const
 {
     return panel.exportHost().timeSeries(collectState);
 }
@@ -146,6 +125,15 @@ void PanelFollowUpHost::fileWritten()
     panel.recordHost().countSavedFrame();
 }
 
+void PanelFollowUpHost::unmeasuredWritten(int values)
+{
+    // Once per run: a continuous run writes frame after frame.
+    if (panel.fileState.unmeasuredTold)
+        return;
+    panel.fileState.unmeasuredTold = true;
+    panel.chromeHost().showTip(DevicePanel::tr("%1 个值无法测量（参比等于暗光谱或像素饱和），文件中写作 NaN").arg(values), 3000);
+}
+
 void PanelFollowUpHost::answerController(const QVector<double> &wavelengths, const QVector<double> &dark,
                                          const QVector<double> &spectrum)
 {
@@ -172,8 +160,10 @@ ColourFileState PanelFollowUpHost::colourFileState()
     const FrameRun &run = panel.stack->conductor().run();
     files.periodSingleFile = run.periodSingleFile;
     files.periodStart = run.periodStartTime;
-    files.autoSaving = panel.hosts.records->autoSaving();
-    files.fastSaveSingleFile = panel.hosts.records->saveFileMode() == 1;
+    // The record page's saving choices as the runner holds them, beside the spectrum files.
+    const FollowUpChoices &saving = panel.stack->followUpRunner().choices();
+    files.autoSaving = saving.autoSaving;
+    files.fastSaveSingleFile = saving.saveFileLayout == 1;
     files.fastSaveCounter = panel.deviceSession->fastSave().fastSaveCounter();
     DeviceSession *session = panel.deviceSession;
     files.fastSaveBase = [session] { return session->fastSave().fastSaveRunBase(); };

@@ -27,15 +27,13 @@ public:
 
     // SpectrumFileHost
     int collectState() const override;
-    int xAxisType() const override;
-    bool liveSpectrum(QVector<double> *x, QVector<double> *y) override;
-    QString quantityTitle() const override;
     QString periodCounterText() const override;
-    QList<PanelCsvText::TimedSeries> timeSeries(int collectState) const override;
+    QList<FollowUpFileText::TimedSeries> timeSeries(int collectState) const override;
     QString continuousOutputFolder(const QString &path) override;
     void badFileName() override;
     void fileFailed(const QString &why) override;
     void fileWritten() override;
+    void unmeasuredWritten(int values) override;
 
     // MeasurementHubHost
     void answerController(const QVector<double> &wavelengths, const QVector<double> &dark,

@@ -43,6 +43,8 @@ void PanelFrameView::frameFinished()
 
 void PanelFrameView::showNotices(const MeasurementResult &result, const QVector<double> &wavelengths)
 {
+    // Every measured frame is shown its notices before it is stored and followed up.
+    handPageChoices();
     panel.showNotices(result, wavelengths);
 }
 
@@ -92,60 +94,65 @@ void PanelFrameView::followLiveRecord()
     });
 }
 
-void PanelFrameView::startFollowUps(const FrameFollowUps &next)
+void PanelFrameView::handPageChoices()
 {
-    MeasurementSequenceHost &sequences = *panel.measuring.sequences;
-    DataSource *store = panel.measuring.records->recordStore();
-    if (next.stage == FrameFollowUps::Stored) {
-        if (next.timeSeriesSample && sequences.timeSeriesRecording())
-            sequences.appendTimeSeriesSample();
-        DataSourcePanel *recordPanel = panel.measuring.records->recordPanel();
-        if (next.autoSave && recordPanel && recordPanel->isAutoSaving())
-            panel.saveAcquisitionAutomatically();
-        return;
-    }
+    FollowUpChoices &choices = panel.stack->followUpRunner().choices();
+    choices.timeSeriesRecording = panel.measuring.sequences->timeSeriesRecording();
+    choices.markPeaks = panel.measuring.view->peakMarkingChecked();
+}
 
-    if (next.code == CollectTaskSingle)
-        panel.stopProgressTimer();
-    MeasurementCalibrationHost &calibration = *panel.measuring.calibration;
-    const FollowUpDetail &detail = next.detail;
-    switch (next.followUp) {
-    case FrameFollowUp::NextPeriodShot:
-        sequences.restartPeriodTimer(detail.immediate);
-        break;
-    case FrameFollowUp::NextSequenceSample:
-        if (detail.keepSpectrum && store)
-            sequences.appendSequenceSpectrum(next.collectState, store->yDataAt(0));
-        sequences.scheduleNextSequenceSample(next.collectState);
-        break;
-    case FrameFollowUp::NextScanPoint: {
-        MeasurementScanHost &scan = *panel.measuring.scan;
-        if (!scan.remoteClient())
-            scan.hyperPointCollected();
-        break;
-    }
-    case FrameFollowUp::MarkPeaks:
-        if (panel.measuring.view->peakMarkingChecked() && store) {
-            const QVector<double> x = store->xAxisAt(0);
-            const QVector<double> y = store->yDataAt(0);
-            // A calibration measurement is shown alone, with its peaks.
-            if (next.raman && calibration.ramanCalibrationStandard() != 0)
-                calibration.showCalibrationData(x, y);
-            if (SpectrumPlotter *plotter = panel.measuring.view->spectrumPlotter())
-                plotter->markPeaks(x, y, true);
-        }
-        break;
-    case FrameFollowUp::KeepRecord:
-        if (DataSourcePanel *recordPanel = panel.measuring.records->recordPanel())
-            recordPanel->addSpectrumItem(detail.keptItem, false);
-        break;
-    case FrameFollowUp::RestartProgress:
-        panel.timingState.progressElapsedMs = 0;
-        break;
-    default:
-        break;
-    }
-    // A Raman X-axis calibration waits for this frame (its standard chosen), and runs on it.
-    if (next.raman && calibration.ramanCalibrationStandard() != 0)
-        calibration.runRamanCalibration();
+void PanelFrameView::singleShotEnded()
+{
+    panel.stopProgressTimer();
+}
+
+void PanelFrameView::takeTimeSeriesSample()
+{
+    panel.measuring.sequences->appendTimeSeriesSample();
+}
+
+void PanelFrameView::restartPeriodTimer(bool immediate)
+{
+    panel.measuring.sequences->restartPeriodTimer(immediate);
+}
+
+void PanelFrameView::keepSequenceSpectrum(int state, const QVector<double> &spectrum)
+{
+    panel.measuring.sequences->appendSequenceSpectrum(state, spectrum);
+}
+
+void PanelFrameView::scheduleNextSequenceSample(int state)
+{
+    panel.measuring.sequences->scheduleNextSequenceSample(state);
+}
+
+void PanelFrameView::scanPointCollected()
+{
+    MeasurementScanHost &scan = *panel.measuring.scan;
+    if (!scan.remoteClient())
+        scan.hyperPointCollected();
+}
+
+void PanelFrameView::markPeaks(const QVector<double> &x, const QVector<double> &y, bool calibration)
+{
+    if (calibration)
+        panel.measuring.calibration->showCalibrationData(x, y);
+    if (SpectrumPlotter *plotter = panel.measuring.view->spectrumPlotter())
+        plotter->markPeaks(x, y, true);
+}
+
+void PanelFrameView::showKeptRecord(const SpectrumRecord &item)
+{
+    if (DataSourcePanel *recordPanel = panel.measuring.records->recordPanel())
+        recordPanel->addSpectrumItem(item, false);
+}
+
+void PanelFrameView::restartProgress()
+{
+    panel.timingState.progressElapsedMs = 0;
+}
+
+void PanelFrameView::runRamanCalibration()
+{
+    panel.measuring.calibration->runRamanCalibration();
 }

@@ -128,20 +128,22 @@ void FileReaderManager::setSpectrumImport(std::unique_ptr<SpectrumImportTarget> 
     spectrumImport = std::move(import);
 }
 
-void FileReaderManager::importSpectrumFiles(QString typeText, QStringList paths, int axisKind)
+SpectrumImportResult FileReaderManager::importSpectrumFiles(QString typeText, QStringList paths, int axisKind)
 {
-    importSpectrumFiles(std::move(typeText), std::move(paths), axisKind, {});
+    return importSpectrumFiles(std::move(typeText), std::move(paths), axisKind, {});
 }
 
-void FileReaderManager::importSpectrumFiles(QString typeText, QStringList paths, int axisKind,
-                                            std::function<bool()> confirmAxis)
+SpectrumImportResult FileReaderManager::importSpectrumFiles(QString typeText, QStringList paths, int axisKind,
+                                                            std::function<bool()> confirmAxis)
 {
     if (!spectrumImport) {
         failure = QStringLiteral("spectrum import: no record store to import into");
         qWarning() << failure;
-        return;
+        SpectrumImportResult none;
+        none.refusedFiles = int(paths.size());
+        return none;
     }
-    spectrumImport->importSpectrumFiles(*this, typeText, paths, axisKind, confirmAxis);
+    return spectrumImport->importSpectrumFiles(*this, typeText, paths, axisKind, confirmAxis);
 }
 
 QString FileReaderManager::fileNameWithExtension(const QString &path)
@@ -247,7 +249,7 @@ QString FileReaderManager::selectDirectory(QWidget *parent)
 QString FileReaderManager::selectDirectoryWithCaption(QWidget *parent, QString caption, QString startFolder)
 {
     if (caption.isEmpty())
-        caption = "select dir";
+        caption = tr("选择文件夹");
     if (startFolder.isEmpty())
         startFolder = FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraExport);
     return Prompter::instance()->getExistingDirectory(parent, caption, startFolder);
@@ -337,16 +339,11 @@ QString FileReaderManager::buildReportHtml(QString imagePath, int imageWidth, in
     html += QString::number(integrationTime) + QStringLiteral(" ms");
     html += "</td>";
     html += "</tr>";
-    html += "<tr >";
-    html += "<td colspan = \"8\" align=\"left\">" + tr("激光功率：");
-    html += number6(laserPower) + QStringLiteral(" mW");
-    html += "</td>";
-    html += "</tr>";
-    html += "<tr >";
-    html += "<td colspan = \"8\" align=\"left\">" + tr("中心波长：");
-    html += number6(laserWavelength) + QStringLiteral(" nm");
-    html += "</td>";
-    html += "</tr>";
+    // A spectrum taken without a laser has neither: its rows are left out, not written as 0.
+    if (std::isfinite(laserPower))
+        html += row(tr("激光功率："), number6(laserPower) + QStringLiteral(" mW"));
+    if (std::isfinite(laserWavelength))
+        html += row(tr("中心波长："), number6(laserWavelength) + QStringLiteral(" nm"));
     html += row(tr("平均次数："), facts.averages);
     html += row(tr("横轴："), facts.xAxisTitle);
     html += row(tr("纵轴："), facts.yAxisTitle);
@@ -432,8 +429,13 @@ bool FileReaderManager::paintPdfReport(QString pdfPath, QPixmap plot, int integr
     font.setItalic(true);
     painter.setFont(font);
     painter.drawText(QRect(0, top, 8000, 600), Qt::AlignLeft, "积分时间:" + QString::number(integrationTime));
-    painter.drawText(QRect(0, top + 700, 8000, 600), Qt::AlignLeft, "激光功率:" + number6(laserPower));
-    painter.drawText(QRect(0, top + 1400, 8000, 600), Qt::AlignLeft, "激光中心波长:" + number6(laserWavelength));
+    int line = top + 700;
+    if (std::isfinite(laserPower)) {
+        painter.drawText(QRect(0, line, 8000, 600), Qt::AlignLeft, "激光功率:" + number6(laserPower));
+        line += 700;
+    }
+    if (std::isfinite(laserWavelength))
+        painter.drawText(QRect(0, line, 8000, 600), Qt::AlignLeft, "激光中心波长:" + number6(laserWavelength));
     const bool ended = painter.end();
     return target.commit(ended) || pdfFailed(target);
 }

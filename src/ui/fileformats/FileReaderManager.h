@@ -19,6 +19,15 @@ class TipSink;
 // the default knows no laser.
 class FileReaderManager;
 
+// What one import came to, for the window's status line.
+struct SpectrumImportResult
+{
+    int records = 0;        // the records it added
+    int refusedFiles = 0;   // the files named in its refusals (a cancelled read included)
+    bool cancelled = false; // the operator cancelled a file's read
+    bool windowClosing = false; // the window's close box cancelled it: no file after it was read
+};
+
 // What adds imported spectra to the records (the record page's FileReaderImport), so the readers
 // need nothing of the record store.
 class SpectrumImportTarget
@@ -27,8 +36,9 @@ public:
     virtual ~SpectrumImportTarget() = default;
     // confirmAxis (when given) is asked once, at the first file that was read and names no x
     // unit of its own, whether its x values are axisKind's; false adds no such file.
-    virtual void importSpectrumFiles(FileReaderManager &reader, const QString &typeText, const QStringList &paths,
-                                     int axisKind, const std::function<bool()> &confirmAxis) = 0;
+    virtual SpectrumImportResult importSpectrumFiles(FileReaderManager &reader, const QString &typeText,
+                                                     const QStringList &paths, int axisKind,
+                                                     const std::function<bool()> &confirmAxis) = 0;
 };
 
 class FileReaderHost
@@ -100,7 +110,8 @@ public:
     // ---- spectrum report -------------------------------------------------------------
     // What a report says besides the three values: the quantity and unit of each axis as the
     // plot titles them, when the spectrum was taken, the spectrometer and its averaging. An empty
-    // text is left out of the report.
+    // text is left out of the report, as is a laser power or centre wavelength that is not a
+    // number (a spectrum taken without a laser has neither).
     struct ReportFacts
     {
         QString xAxisTitle;
@@ -156,10 +167,11 @@ public:
     // cause in one warning afterwards, files whose values the intensity floor raised in one
     // notice; a MIC file without its axis, column or row label ends the whole import with a
     // notice.
-    void importSpectrumFiles(QString typeText, QStringList paths, int axisKind);
+    SpectrumImportResult importSpectrumFiles(QString typeText, QStringList paths, int axisKind);
     // The same; confirmAxis is asked once, only after a file was read and accepted and only when
     // it names no x unit of its own, whether its x values are axisKind's: false adds no such file.
-    void importSpectrumFiles(QString typeText, QStringList paths, int axisKind, std::function<bool()> confirmAxis);
+    SpectrumImportResult importSpectrumFiles(QString typeText, QStringList paths, int axisKind,
+                                             std::function<bool()> confirmAxis);
     // The text after the last "/" (the whole path without one).
     static QString fileNameWithExtension(const QString &path);
     // The text between the last "/" and the last "." (see the import's name rules).

@@ -63,7 +63,8 @@ CameraSettingsWidget::CameraSettingsWidget(ToupCameraThread *camera, QWidget *pa
     form->addRow(tr("白平衡设置"), whiteBalanceBox);
     form->addRow(tr("白平衡"), whiteBalanceEdit);
     form->addRow(tr("色温"), temperatureEdit);
-    form->addRow(QStringLiteral("Tint"), tintEdit);
+    // The white balance's green-magenta shift beside its colour temperature.
+    form->addRow(tr("色偏"), tintEdit);
     form->addRow(tr("色调"), hueEdit);
     form->addRow(tr("亮度"), brightnessEdit);
     form->addRow(tr("对比"), contrastEdit);

@@ -143,6 +143,8 @@ AddToBaseDialog::AddToBaseDialog(AddToLibraryHost &host, const WorkbenchState &w
 
     resize(1000, 700);
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    // Named by what it does, as its command is, not by the program's bare name.
+    setWindowTitle(tr("加入数据库"));
 
     loadCategories();
 

@@ -150,7 +150,7 @@ void ViewDatabaseWidget::initUi()
     categoryBox->addItem(tr("所有类别"), QStringLiteral("所有类别"));
     addCategoryChoices(categoryBox, m_model.categoryNames());
     if (DbManager *library = m_libraries.runningModeLibrary())
-        connect(library, &DbManager::categoriesChanged, this, &ViewDatabaseWidget::loadCategories,
+        connect(library, &DbManager::categoriesChanged, this, &ViewDatabaseWidget::followCategories,
                 Qt::UniqueConnection);
 
     table = new QTableWidget(this);
@@ -220,7 +220,7 @@ void ViewDatabaseWidget::loadCategories()
     // A category added or removed anywhere (the category editor, a remote peer, the network's
     // synchronisation) reaches the filter at once.
     if (DbManager *library = m_libraries.runningModeLibrary())
-        connect(library, &DbManager::categoriesChanged, this, &ViewDatabaseWidget::loadCategories,
+        connect(library, &DbManager::categoriesChanged, this, &ViewDatabaseWidget::followCategories,
                 Qt::UniqueConnection);
     // The choice stays where it was when its category is still there.
     const QString chosen = categoryBox->count() > 0 ? storedCategoryChoice(categoryBox) : QString();
@@ -230,6 +230,15 @@ void ViewDatabaseWidget::loadCategories()
     const int again = categoryBox->findData(chosen);
     if (again > 0)
         categoryBox->setCurrentIndex(again);
+}
+
+void ViewDatabaseWidget::followCategories()
+{
+    loadCategories();
+    // The rows shown carry their category's name: read again, a renamed or removed category's
+    // spectra show the name they have now. Nothing listed yet, nothing to read.
+    if (!m_busy && !m_sync->isRunning() && !m_model.shownList().isEmpty())
+        search();
 }
 
 void ViewDatabaseWidget::setSpectraList(const QList<QVariantMap> &list)

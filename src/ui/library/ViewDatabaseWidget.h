@@ -39,6 +39,9 @@ public:
 
     // "所有类别", then the category names of the running mode's library.
     void loadCategories();
+    // A category added, removed or renamed: the filter's choices and the list's category column
+    // (its rows read again with the query shown) follow at once.
+    void followCategories();
     // The network client's working list of spectra.
     void setSpectraList(const QList<QVariantMap> &list);
     void showSpectra(const QList<QVariantMap> &spectra) override { setSpectraList(spectra); }

@@ -21,7 +21,6 @@
 #include "ui/mainwindow/wiring/WindowCameraHost.h"
 #include "ui/mainwindow/wiring/WindowAreaScanHost.h"
 #include "ui/mainwindow/wiring/WindowSlopeHost.h"
-#include "ui/mainwindow/wiring/WindowVisualize3DHost.h"
 
 #include "devices/spectrometer/NetworkDeviceIndexCache.h"
 

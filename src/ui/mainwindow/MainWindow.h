@@ -191,7 +191,9 @@ public Q_SLOTS:
     // The window's part of a mode switch: the remote instance told, the mode actions and the
     // mode's controls, then the state and the stored mode. Called by the mode actions (through
     // runningModeSlot, before the device panel's part) and by the start-up layout.
-    void resetRunningModeMenu(RUNNING_MODE mode) override;
+    void resetRunningModeMenu(RUNNING_MODE mode);
+    // The whole switch, as the mode menu makes it (a controller's change is the menu's).
+    void chooseRunningMode(RUNNING_MODE mode) override;
     void normalRunningModeFunc();
     void ramanRunningModeFunc();
     void transRunningModeFunc();
@@ -483,6 +485,8 @@ private:
 
     // Puts a command's report on the status line (the empty text leaves the line as it is).
     void showCommandReport(const QString &text);
+    // The import command's name as its action shows it, the start of its status-line report.
+    QString importCommandName() const;
     void initAcquisitionCommands();
     // Locks the acquisition actions for a reference or single start.
     void disableAcquisitionActions();

@@ -224,9 +224,11 @@ QString MainWindow::multiSpectrumRefusal()
 void MainWindow::multiSpectrumCollect()
 {
     SpectrumRecord record;
-    record.insert("name", "Binning");
+    // The group of the area sensor's spectra, named in the interface's language.
+    record.insert("name", tr("面阵光谱"));
     record.insert("laserlevel", QString::number(ui.devicePanel->getLaserPower()));
-    record.insert("intgrtime", QString::number(ui.devicePanel->getIntegrationTimeUs()));
+    // In milliseconds, as every record keeps it and its page shows it.
+    record.insert("intgrtime", QString::number(double(ui.devicePanel->getIntegrationTimeUs()) / 1000.0));
     if (!run.multiSpectrumGroupItem && ui.dataSourcePanel) {
         record.insert("groupid", QUuid::createUuid().toString());
         run.multiSpectrumGroupItem = ui.dataSourcePanel->addSpectrumItem(record, true);

@@ -97,7 +97,7 @@ QObject *WindowCommandGroups::receiverOf(WindowCommandGroup group, QObject *wind
 void MainWindow::initActions()
 {
     commands.plotOptions = std::make_unique<WindowPlotOptions>(*ui.rawPlotPanel, *ui.dataSourcePanel, *ui.filterDialog,
-                                                               *ui.dataSource, ui.visualize3DWindows, hosts, actionRows,
+                                                               *ui.dataSource, ui.visualize3DWindows, actionRows,
                                                                *this);
     const CalibrationFilePages calibrationPages{*ui.devicePanel,  *ui.collectSettingWidget,    *ui.plotTabWidget,
                                                 *ui.rightTabWidget, *ui.dataSource,            *ui.fileReader,
@@ -358,7 +358,7 @@ void MainWindow::onSplicePointsSettingTriggered()
 
 void MainWindow::TemDriftSetting()
 {
-    if (Prompter::instance()->question(this, tr("确定"), tr("如果您的光谱仪不支持温漂设置，会造成软件卡顿，确认继续？"),
+    if (Prompter::instance()->question(this, tr("设置温度偏移补偿"), tr("如果您的光谱仪不支持温漂设置，会造成软件卡顿，确认继续？"),
                                        QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::No)
         return;

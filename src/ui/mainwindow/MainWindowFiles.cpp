@@ -20,18 +20,22 @@
 #include "app/WorkbenchCodes.h"
 #include "ui/mainwindow/SpectrumImportRules.h"
 #include "records/SpectrumRecord.h"
+#include "ui/plots/SpectrumPlotter.h"
 #include "ui/plots/VisualizePanel.h"
 
 #include <qcustomplot.h>
+#include <QAction>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QBuffer>
 #include <QDebug>
+#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLayout>
 #include <QMimeData>
 #include <QPrintPreviewDialog>
 #include <QPixmap>
@@ -40,6 +44,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QUrl>
+
+#include <limits>
 
 namespace {
 
@@ -146,14 +152,41 @@ void MainWindow::showImportedRecords(int recordsBefore)
         fitDisplayMode();
 }
 
+namespace {
+
+// The status line after an import: what this import came to, in place of the last command's word.
+QString importReport(const QString &name, const SpectrumImportResult &result)
+{
+    if (result.records > 0 && result.refusedFiles == 0)
+        return MainWindow::tr("%1：完成，导入的谱图：%2").arg(name).arg(result.records);
+    if (result.records > 0)
+        return MainWindow::tr("%1：导入的谱图：%2，无法导入的文件：%3").arg(name).arg(result.records).arg(result.refusedFiles);
+    if (result.cancelled)
+        return MainWindow::tr("%1：已取消").arg(name);
+    if (result.refusedFiles > 0)
+        return MainWindow::tr("%1：未完成，无法导入的文件：%2").arg(name).arg(result.refusedFiles);
+    return MainWindow::tr("%1：未完成，未导入谱图").arg(name);
+}
+
+} // namespace
+
+QString MainWindow::importCommandName() const
+{
+    const QAction *open = action(WindowAction::openRawFileAct);
+    return open ? QString(open->text()).remove('&') : tr("导入光谱数据");
+}
+
 void MainWindow::openRawFile()
 {
     using namespace SpectrumImportRules;
     ConfigManager *store = ConfigManager::getInstance();
+    const QString name = importCommandName();
+    showCommandReport(commandReport.begin(name));
     QString chosenFilter;
     const QStringList files = Prompter::instance()->getOpenFileNamesAndFilter(
-        this, QString(), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraImport), QString::fromLatin1(ImportNameFilter), &chosenFilter);
+        this, tr("导入光谱数据"), FileDialogFolders::startFolder(FileDialogFolders::Kind::SpectraImport), QString::fromLatin1(ImportNameFilter), &chosenFilter);
     if (files.isEmpty()) {
+        showCommandReport(commandReport.end(false));
         showFirstPlotWithCheckedRecords();
         return;
     }
@@ -164,14 +197,17 @@ void MainWindow::openRawFile()
     // Nobody is asked what the x values are of files that will all be refused: the import
     // names them with their causes.
     if (!anyWillBeRead(files, chosenFilter)) {
-        ui.fileReader->importSpectrumFiles(chosenFilter, files, ImportAxisWavelength);
+        const SpectrumImportResult result = ui.fileReader->importSpectrumFiles(chosenFilter, files, ImportAxisWavelength);
+        showCommandReport(commandReport.told(importReport(name, result)));
         showFirstPlotWithCheckedRecords();
         return;
     }
     std::function<bool()> confirm;
     const int kind = importAxisKind(declared, false, &confirm);
+    SpectrumImportResult result;
     if (kind > 0)
-        ui.fileReader->importSpectrumFiles(chosenFilter, files, kind, confirm);
+        result = ui.fileReader->importSpectrumFiles(chosenFilter, files, kind, confirm);
+    showCommandReport(commandReport.told(importReport(name, result)));
     showFirstPlotWithCheckedRecords();
     showImportedRecords(before);
 }
@@ -190,7 +226,9 @@ void MainWindow::openRawFile(QStringList files)
         return;
     }
     if (!anyWillBeRead(files, QString())) {
-        ui.fileReader->importSpectrumFiles(QString(), files, ImportAxisWavelength);
+        showCommandReport(commandReport.begin(importCommandName()));
+        const SpectrumImportResult result = ui.fileReader->importSpectrumFiles(QString(), files, ImportAxisWavelength);
+        showCommandReport(commandReport.told(importReport(importCommandName(), result)));
         if (ui.dataSourcePanel)
             ui.dataSourcePanel->viewSelSpectrum();
         return;
@@ -203,7 +241,10 @@ void MainWindow::openRawFile(QStringList files)
         return;
     }
     const int before = ui.dataSource ? ui.dataSource->count() : 0;
-    ui.fileReader->importSpectrumFiles(QString(), files, kind, confirm);
+    const QString name = importCommandName();
+    showCommandReport(commandReport.begin(name));
+    const SpectrumImportResult result = ui.fileReader->importSpectrumFiles(QString(), files, kind, confirm);
+    showCommandReport(commandReport.told(importReport(name, result)));
     if (ui.dataSourcePanel)
         ui.dataSourcePanel->viewSelSpectrum();
     showImportedRecords(before);
@@ -284,15 +325,31 @@ void MainWindow::savePDF()
         Prompter::instance()->information(this, tr("失败"), tr("请勾选需要保存的数据。"));
         return;
     }
-    const int index = ui.dataSource->indexOfId(checked.first());
+    // The report tells of a spectrum the plot shows: the first checked one drawn there (a checked
+    // record of another quantity is not drawn).
+    QUuid reported = checked.first();
+    for (const QUuid &id : checked) {
+        const QCPGraph *graph = SpectrumPlotter::recordGraph(panel->plotterCanvas(), id);
+        if (graph && graph->dataCount() > 0) {
+            reported = id;
+            break;
+        }
+    }
+    const int index = ui.dataSource->indexOfId(reported);
     if (index < 0 || index >= ui.dataSource->count()) {
         Prompter::instance()->warning(this, tr("保存失败"), tr("文件未能保存：%1\n%2").arg(name, tr("勾选的谱图已不存在。")));
         return;
     }
     const SpectrumRecord &record = ui.dataSource->recordAt(index);
     const int integrationTime = record.value(RecordKey::IntgrTime).toInt();
-    const double laserLevel = record.value(RecordKey::LaserLevel).toDouble();
-    const double laserLength = record.value(RecordKey::LaserLength).toDouble();
+    // A spectrum taken without a laser keeps "-" for both: the report leaves them out.
+    const auto laserValue = [&record](const char *key) {
+        bool ok = false;
+        const double v = record.value(key).toString().toDouble(&ok);
+        return ok && v > 0.0 ? v : std::numeric_limits<double>::quiet_NaN();
+    };
+    const double laserLevel = laserValue(RecordKey::LaserLevel);
+    const double laserLength = laserValue(RecordKey::LaserLength);
     // The axes as the plot titles them, when and with what the spectrum was taken.
     FileReaderManager::ReportFacts facts;
     if (QCustomPlot *plot = panel->plotterCanvas()) {
@@ -324,6 +381,13 @@ void MainWindow::printFile()
     });
     preview.setWindowState(preview.windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
     preview.setWindowTitle(tr(" 打印预览"));
+    // The preview's own bar prints and pages; a Close button of its own is the way back without printing.
+    if (QLayout *layout = preview.layout()) {
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, &preview);
+        buttons->setObjectName(QStringLiteral("previewButtons"));
+        connect(buttons, &QDialogButtonBox::rejected, &preview, &QDialog::reject);
+        layout->addWidget(buttons);
+    }
     Prompter::instance()->execDialog(&preview);
 }
 

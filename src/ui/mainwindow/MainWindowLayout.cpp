@@ -34,7 +34,7 @@
 #include "acquisition/Fastsave.h"
 #include "ui/fileformats/FileReaderManager.h"
 #include "ui/filters/FilterDialog.h"
-#include "measurement/PanelAcquisitionHost.h"
+#include "measurement/AcquisitionThreadHost.h"
 #include "ui/calibration/NewRadioCalibration.h"
 #include "ui/calibration/NonlinearCalibrationDataManager.h"
 #include "ui/mainwindow/wiring/WindowNonlinearCalibrationHost.h"
@@ -51,6 +51,7 @@
 #include "remote/RemoteManager.h"
 #include "ui/tables/PointTableWidget.h"
 #include "ui/widgets/Prompter.h"
+#include "ui/widgets/SideTabWidget.h"
 #include "ui/mainwindow/RunningModeTable.h"
 #include "ui/identification/SearchResultWidget.h"
 #include "ui/timeseries/SequencePlot.h"
@@ -149,6 +150,9 @@ NonlinearCalibrationDataManager *MainWindow::nonlinearityPage()
             hosts.nonlinearCalibrationHost = std::make_unique<WindowNonlinearCalibrationHost>(*workbench);
         ui.nonlinearPage = new NonlinearCalibrationDataManager(ui.devicePanel->session().spectrometers(), *hosts.nonlinearCalibrationHost, nullptr);
         preparePlotPage(ui.nonlinearPage, tr("非线性校准"), PLOT_PANEL_NONLINEAR);
+        // Its sweep's rows reflow in a narrow plot tab and get taller: the page scrolls down
+        // rather than making the window taller than the screen.
+        scrollPageContents(ui.nonlinearPage);
     }
     return ui.nonlinearPage;
 }
@@ -345,7 +349,7 @@ void MainWindow::initWidgets()
             &DataSourcePanel::preHandlingAllMenu);
 
     // 4. Left tabs.
-    ui.leftTabWidget = new QTabWidget(this);
+    ui.leftTabWidget = new SideTabWidget(this);
     ui.leftTabWidget->insertTab(0, ui.devicePanel, tr("设备"));
     ui.leftTabWidget->insertTab(1, ui.dataSourcePanel, tr("记录"));
     ui.leftTabWidget->insertTab(2, ui.timeSeriesSettingPanel, tr("时序"));
@@ -368,7 +372,7 @@ void MainWindow::initWidgets()
     ui.widgetGray = new WidgetGray(this, hosts.hyperspectralMapHost.get());
 
     // 6. Right tabs.
-    ui.rightTabWidget = new QTabWidget(this);
+    ui.rightTabWidget = new SideTabWidget(this);
     ui.libraryBrowserHost->setLibraryTab(*ui.rightTabWidget, *ui.viewDatabaseWidget);
     ui.rightTabWidget->addTab(ui.peakTableWidget, images->icon("peak.png"), tr("峰位"));
     ui.rightTabWidget->addTab(ui.pointTableWidget, tr("坐标"));
@@ -391,14 +395,15 @@ void MainWindow::initWidgets()
         scrollPageContents(page);
 
     // 7. Plot tabs; the time series and the non-linearity pages come on demand.
-    ui.plotTabWidget = new QTabWidget(this);
+    ui.plotTabWidget = new SideTabWidget(this);
     ui.plotTabWidget->addTab(ui.rawPlotPanel, images->icon("original.png"), tr("原始谱图"));
     ui.plotTabWidget->addTab(ui.darkPlotPanel, images->icon("original_reduce.png"), tr("扣除背景"));
     ui.plotTabWidget->addTab(ui.processedPlotPanel, images->icon("proceed.png"), tr("处理后谱图"));
     ui.plotTabWidget->addTab(ui.collectEfficiencyPanel, tr("谱图采集效率"));
 
     // A bar with more tabs than its side is wide scrolls, every title whole: the style would cut
-    // the titles ("Proce", "Identifi") or make the side as wide as all its tabs.
+    // the titles ("Proce", "Identifi") or make the side as wide as all its tabs, and a plain bar
+    // shows the tabs at its edges in part ("Pe", "ords"), which the side bars leave out.
     for (QTabWidget *tabs : {ui.leftTabWidget, ui.plotTabWidget, ui.rightTabWidget}) {
         tabs->setElideMode(Qt::ElideNone);
         tabs->setUsesScrollButtons(true);
@@ -419,6 +424,9 @@ void MainWindow::initWidgets()
         connect(panel, &VisualizePanel::viewModeChange, this, [this](int unit) {
             for (VisualizePanel *other : {ui.rawPlotPanel, ui.darkPlotPanel, ui.processedPlotPanel})
                 other->showUnit(unit);
+            // The peak table names its positions in the unit the plot shows.
+            if (ui.peakTableWidget)
+                ui.peakTableWidget->followAxisUnit();
         });
     }
 }

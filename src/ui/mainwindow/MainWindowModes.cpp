@@ -143,6 +143,16 @@ void MainWindow::runningModeSlot(RUNNING_MODE mode)
     if (mode == RUNNING_MODE_RAMAN)
         visualizePanel()->chooseUnit(XAXIS_RAMAN_SHIFT);
     ui.devicePanel->changeRunningMode(int(mode));
+    // The plot shows the new mode's quantity: titled by it, every shown curve drawn again in it
+    // (or taken off where it cannot be); a running acquisition's next frame draws them.
+    links->setAxisTitles();
+    if (workbench->collectState() != COLLECT_CONTINUOUS)
+        ui.dataSourcePanel->viewSelSpectrum();
+}
+
+void MainWindow::chooseRunningMode(RUNNING_MODE mode)
+{
+    runningModeSlot(mode);
 }
 
 void MainWindow::normalRunningModeFunc()

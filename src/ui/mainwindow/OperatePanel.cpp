@@ -341,23 +341,23 @@ void OperatePanel::onBlackbodyAdjustBtnClicked()
     prompter->information(this, tr("成功"), tr("标准文件已生成！"), QMessageBox::Ok);
 }
 
-void OperatePanel::showDisplay(int ritMode, const QString &yLabel)
+void OperatePanel::showDisplay(int ritMode)
 {
     ConfigManager::getInstance()->setRITMode(ritMode);
+    // The processed view is drawn again in the quantity chosen, and titled by it.
     display.currentReduceDarkMode();
-    VisualizePanel *panel = records.currentPlotPanel();
-    panel->setYAxisLabel(yLabel);
-    panel->replot();
+    if (VisualizePanel *panel = records.currentPlotPanel())
+        panel->replot();
 }
 
 void OperatePanel::transDisplay(bool on)
 {
     if (on)
-        showDisplay(0, QStringLiteral("Trans %"));
+        showDisplay(0);
 }
 
 void OperatePanel::absorbDisplay(bool on)
 {
     if (on)
-        showDisplay(1, QStringLiteral("Absorb (log)"));
+        showDisplay(1);
 }

@@ -96,7 +96,7 @@ private:
     QLabel *statusLabel = nullptr;
 
     void importStandardFiles(int kind);
-    void showDisplay(int ritMode, const QString &yLabel);
+    void showDisplay(int ritMode);
     QVector<double> currentWavelengths() const;
 
     DevicePanel &devicePanel;

@@ -1,6 +1,8 @@
 #include "ui/mainwindow/RunningModeTable.h"
 
 #include "app/WorkbenchCodes.h"
+#include "records/RecordQuantity.h"
+#include "records/ShownQuantity.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -59,44 +61,66 @@ RunningModeSettings runningModeSettings(int mode)
     return s;
 }
 
+namespace {
+// The radiometry mode's quantity, which files name by its word.
+bool isIrradiance(const ListQuantity &quantity)
+{
+    return quantity.word.compare(RecordQuantity::measuredText(RUNNING_MODE_RADIOMETRY, false), Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+QString quantityAxisTitle(const ListQuantity &quantity, const QString &radiaUnit)
+{
+    using YUnit = SpectrumFileHeader::YUnit;
+    switch (quantity.unit) {
+    case YUnit::Transmittance:
+        return QStringLiteral("Trans %");
+    case YUnit::Absorbance:
+        return QStringLiteral("Absorb (log)");
+    case YUnit::Reflectance:
+        return QStringLiteral("Reflex %");
+    case YUnit::Arbitrary:
+        if (isIrradiance(quantity))
+            return radiaUnit;
+        if (!quantity.word.isEmpty())
+            return quantity.word;
+        break;
+    default:
+        break;
+    }
+    return QCoreApplication::translate("VisualizePanel", "Intensity");
+}
+
 QString processedYAxisTitle(int mode, const QString &radiaUnit, bool absorbance)
 {
-    switch (mode) {
-    case RUNNING_MODE_TRANSMISSION:
-        return absorbance ? "Absorb (log)" : "Trans %";
-    case RUNNING_MODE_REFLECTION:
-        return "Reflex %";
-    case RUNNING_MODE_RADIOMETRY:
-        return radiaUnit;
-    case RUNNING_MODE_CONCENTRATION:
-        return "Concentration";
-    case RUNNING_MODE_LASER_GAUGE:
-        return "Au";
+    return quantityAxisTitle(ShownQuantity::ofView(DISPLAY_PROCESSED, mode, absorbance), radiaUnit);
+}
+
+QStringList quantityTableColumns(const ListQuantity &quantity, const QString &xUnitColumn)
+{
+    using YUnit = SpectrumFileHeader::YUnit;
+    const QString name = QObject::tr("名称");
+    const QString wavelength = QObject::tr("波长(nm)");
+    switch (quantity.unit) {
+    case YUnit::Transmittance:
+        return {name, wavelength, QObject::tr("透射率")};
+    case YUnit::Absorbance:
+        return {name, wavelength, QObject::tr("吸光度")};
+    case YUnit::Reflectance:
+        return {name, wavelength, QObject::tr("反射率")};
+    case YUnit::Arbitrary:
+        if (isIrradiance(quantity))
+            return {name, wavelength, QObject::tr("辐照度")};
+        break;
     default:
-        return QCoreApplication::translate("VisualizePanel", "Intensity");
+        break;
     }
+    return {name, xUnitColumn, QObject::tr("峰强")};
 }
 
 QStringList pointTableColumns(int displayMode, int runningMode, const QString &xUnitColumn, bool absorbance)
 {
-    const QString name = QObject::tr("名称");
-    const QString wavelength = QObject::tr("波长(nm)");
-    if (displayMode != DISPLAY_PROCESSED)
-        return {name, xUnitColumn, QObject::tr("峰强")};
-    switch (runningMode) {
-    case RUNNING_MODE_RAMAN:
-        return {name, xUnitColumn, QObject::tr("峰强")};
-    case RUNNING_MODE_TRANSMISSION:
-        return {name, wavelength, absorbance ? QObject::tr("吸光度") : QObject::tr("透射率")};
-    case RUNNING_MODE_REFLECTION:
-        return {name, wavelength, QObject::tr("反射率")};
-    case RUNNING_MODE_RADIOMETRY:
-        return {name, wavelength, QObject::tr("辐照度")};
-    case RUNNING_MODE_CONCENTRATION:
-        return {name, wavelength, QObject::tr("浓度")};
-    default:
-        return {};
-    }
+    return quantityTableColumns(ShownQuantity::ofView(displayMode, runningMode, absorbance), xUnitColumn);
 }
 
 QString xUnitColumnTitle(int unit)

@@ -18,12 +18,22 @@ struct RunningModeSettings
 
 RunningModeSettings runningModeSettings(int mode);
 
-// The y-axis title of the processed display in a running mode. radiaUnit is the stored
-// radiometric unit; absorbance: the operations panel's display radio is "吸光度".
+struct ListQuantity;
+
+// The y-axis title of a plot whose curves hold this quantity: "Intensity" for counts and values
+// of no named unit, "Trans %", "Absorb (log)", "Reflex %", the stored radiometric unit radiaUnit
+// for irradiance, else the quantity's own word.
+QString quantityAxisTitle(const ListQuantity &quantity, const QString &radiaUnit);
+
+// The y-axis title of the processed display in a running mode: the title of the quantity the
+// mode computes. absorbance: the operations panel's display radio is "吸光度".
 QString processedYAxisTitle(int mode, const QString &radiaUnit, bool absorbance);
 
-// The point table's columns; an empty list leaves them as they were. xUnitColumn is the column
-// of the current x unit.
+// The point table's columns for a plot of this quantity; xUnitColumn is the column of the
+// current x unit, which the computed quantities (measured against wavelengths) do not use.
+QStringList quantityTableColumns(const ListQuantity &quantity, const QString &xUnitColumn);
+
+// The point table's columns of a display of a running mode (the quantity the display shows).
 QStringList pointTableColumns(int displayMode, int runningMode, const QString &xUnitColumn, bool absorbance);
 
 // The column title of an x unit: "拉曼位移(cm-1)", "波数(cm-1)" or "波长(nm)".

@@ -4,7 +4,7 @@
 #include "fileformats/Gramsspc.h"
 #include "fileformats/ImportFileRead.h"
 #include "fileformats/JcampDx.h"
-#include "ui/widgets/LogWidget.h"
+#include "fileformats/SpectrumTextRead.h"
 #include "app/RegularFileReading.h"
 #include "app/WorkbenchCodes.h"
 
@@ -112,7 +112,7 @@ int declaredAxisType(const QString &path, const QString &typeText)
         QStringList captions;
         for (int i = 0; i < 64 && !file.atEnd(); ++i) {
             const QString line = QString::fromUtf8(file.readLine(64 * 1024));
-            if (!LogWidget::containsLetters(line))
+            if (SpectrumTextRead::isDataLine(line))
                 break;
             captions << line;
         }

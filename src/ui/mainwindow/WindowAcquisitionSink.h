@@ -1,6 +1,6 @@
 #pragma once
 
-#include "measurement/PanelAcquisitionHost.h"
+#include "measurement/AcquisitionThreadHost.h"
 
 #include <QPointer>
 

@@ -266,7 +266,7 @@ void WindowCalibrationFiles::standardOffsetFunc()
 {
     using FileDialogFolders::Kind;
     const QStringList files = Prompter::instance()->getOpenFileNames(
-        &window, QString(), FileDialogFolders::startFolder(Kind::SpectraImport),
+        &window, calibrationText("设置基准值"), FileDialogFolders::startFolder(Kind::SpectraImport),
         QStringLiteral("CSV File(*.csv);; JCAMP - DX(*.dx *.jdx);; TXT File(*.txt);; MIC File(*.mic);; SPC File(*.spc)"));
     if (files.isEmpty())
         return;

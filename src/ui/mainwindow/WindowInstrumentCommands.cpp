@@ -133,11 +133,11 @@ void WindowInstrumentCommands::onSpectrumFirmwareUpgradesTriggered(bool)
 {
     Prompter *prompter = Prompter::instance();
     if (pages.devicePanel.session().acquisitionRunning()) {
-        prompter->question(&window, instrumentText("问题"), instrumentText("正在采集光谱，请先停止采集后再进行操作"));
+        prompter->warning(&window, instrumentText("光谱仪固件升级"), instrumentText("正在采集光谱，请先停止采集后再进行操作"));
         return;
     }
     if (pages.periodPage.collectMode != 0) {
-        prompter->question(&window, instrumentText("问题"), instrumentText("正在周期性采集，请先停止采集后再进行操作"));
+        prompter->warning(&window, instrumentText("光谱仪固件升级"), instrumentText("正在周期性采集，请先停止采集后再进行操作"));
         return;
     }
     FirmwareUpgradesDialog dialog(pages.devicePanel.selectedDeviceKey(), &window);
@@ -315,7 +315,7 @@ void WindowInstrumentCommands::openTwoMotor()
 void WindowInstrumentCommands::maxZPositionFunc()
 {
     Prompter *prompter = Prompter::instance();
-    if (prompter->question(&window, instrumentText("确定"),
+    if (prompter->question(&window, instrumentText("Z轴最大位置设置"),
                            instrumentText("请把Z轴调节到物镜和被测物最近的距离，然后点击确定按钮，把当前位置保存为最近位置，或者取消本次操作"),
                            QMessageBox::Yes | QMessageBox::No) == QMessageBox::No)
         return;
@@ -325,7 +325,8 @@ void WindowInstrumentCommands::maxZPositionFunc()
         return;
     }
     ConfigManager::getInstance()->setMaxZPosition(double(stage.getPosition(2)));
-    prompter->question(&window, instrumentText("确定"), instrumentText("已经把当前Z轴位置保存为最近的距离。"), QMessageBox::Yes | QMessageBox::No);
+    // Told, not asked: the position is kept whatever the answer.
+    prompter->information(&window, instrumentText("Z轴最大位置设置"), instrumentText("已经把当前Z轴位置保存为最近的距离。"));
 }
 
 void WindowInstrumentCommands::relativeIrradianceFunc() {}

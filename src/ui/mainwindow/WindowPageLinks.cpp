@@ -46,9 +46,9 @@ TimeSequenceDialog *WindowPageLinks::sequenceDialogOf(int collectState) const
     return nullptr;
 }
 
-QList<PanelCsvText::TimedSeries> WindowPageLinks::sequenceSeries(int collectState) const
+QList<FollowUpFileText::TimedSeries> WindowPageLinks::sequenceSeries(int collectState) const
 {
-    QList<PanelCsvText::TimedSeries> out;
+    QList<FollowUpFileText::TimedSeries> out;
     TimeSequenceDialog *dialog = sequenceDialogOf(collectState);
     if (!dialog)
         return out;

@@ -57,7 +57,7 @@ public:
     void hyperPointCollected() override;
     // DeviceExportPages
     void addReadTime(double ms) override;
-    QList<PanelCsvText::TimedSeries> sequenceSeries(int collectState) const override;
+    QList<FollowUpFileText::TimedSeries> sequenceSeries(int collectState) const override;
     // PanelActionSwitches
     void setPanelActionEnabled(const QString &text, bool on) override;
     void setPanelActionVisible(const QString &text, bool on) override;

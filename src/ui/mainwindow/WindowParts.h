@@ -61,7 +61,6 @@ class WindowRemoteHosts;
 class WindowSearchHost;
 class WindowLibraryBrowserHost;
 class WindowSearchRequestSource;
-class WindowVisualize3DHost;
 class WindowAreaScanHost;
 class WindowSlopeHost;
 class WindowSequenceHost;
@@ -138,8 +137,6 @@ struct WindowHosts
     std::unique_ptr<WindowHyperspectralMapHost> hyperspectralMapHost;
     // What the device panel's measurement processing reaches of the window.
     std::unique_ptr<WindowMeasurementHost> measurementHost;
-    // What the 3-D windows reach of the window, and the ones still open (closed before the devices go).
-    std::unique_ptr<WindowVisualize3DHost> visualize3DHost;
     // What the area-scan windows read of the device panel and lock of the window.
     std::unique_ptr<WindowAreaScanHost> areaScanHost;
     // Where the acquisition thread's temperature text and read times reach the window.

@@ -2,7 +2,6 @@
 #include "ui/mainwindow/WindowPlotOptions.h"
 
 #include "app/ConfigManager.h"
-#include "ui/mainwindow/WindowParts.h"
 #include "records/DataSource.h"
 #include "ui/records/DataSourcePanel.h"
 #include "ui/filters/FilterDialog.h"
@@ -26,12 +25,14 @@ bool flipped(int stored)
 } // namespace
 
 WindowPlotOptions::WindowPlotOptions(VisualizePanel &rawPlot, DataSourcePanel &recordPage, FilterDialog &filter,
-                                     DataSource &store, QList<QPointer<QWidget>> &windows3D, WindowHosts &hosts,
+                                     DataSource &store, QList<QPointer<QWidget>> &windows3D,
                                      const WindowActionRows &actions, WindowCommandHost &host)
-    : rawPlot(rawPlot), recordPage(recordPage), filter(filter), store(store), windows3D(windows3D), hosts(hosts),
-      actions(actions), host(host)
+    : rawPlot(rawPlot), recordPage(recordPage), filter(filter), store(store), windows3D(windows3D), actions(actions),
+      host(host)
 {
 }
+
+WindowPlotOptions::~WindowPlotOptions() = default;
 
 void WindowPlotOptions::openShowGraphicItem()
 {
@@ -118,10 +119,10 @@ void WindowPlotOptions::openFilterDialog()
 
 void WindowPlotOptions::on3DVisualizeTriggered()
 {
-    if (!hosts.visualize3DHost)
-        hosts.visualize3DHost = std::make_unique<WindowVisualize3DHost>(&store);
+    if (!visualize3DHost)
+        visualize3DHost = std::make_unique<WindowVisualize3DHost>(&store);
     // Each window follows the record page and the plot page shown when it opens.
-    auto *view = new Q3DVisualizePanel(*hosts.visualize3DHost, host.visualizePanel(), nullptr);
+    auto *view = new Q3DVisualizePanel(*visualize3DHost, host.visualizePanel(), nullptr);
     connect(&recordPage, &DataSourcePanel::lastDataChange, view, &Q3DVisualizePanel::onLastDataChange);
     view->setAttribute(Qt::WA_DeleteOnClose);
     windows3D.removeAll(QPointer<QWidget>());

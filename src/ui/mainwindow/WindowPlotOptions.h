@@ -6,11 +6,13 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
 class DataSource;
 class DataSourcePanel;
 class FilterDialog;
 class VisualizePanel;
-struct WindowHosts;
+class WindowVisualize3DHost;
 
 // The window's plot display commands: the switches of the legend, the peak marks, the rainbow
 // fill, the normalisation and the reversed x axis, the curve colours, the filter dialog and the
@@ -24,8 +26,8 @@ public:
     // switchable legend and axis direction, recordPage redraws the checked records, windows3D are
     // the open 3-D windows the window closes before its devices go.
     WindowPlotOptions(VisualizePanel &rawPlot, DataSourcePanel &recordPage, FilterDialog &filter, DataSource &store,
-                      QList<QPointer<QWidget>> &windows3D, WindowHosts &hosts, const WindowActionRows &actions,
-                      WindowCommandHost &host);
+                      QList<QPointer<QWidget>> &windows3D, const WindowActionRows &actions, WindowCommandHost &host);
+    ~WindowPlotOptions() override;
 
 public Q_SLOTS:
     void openShowGraphicItem();
@@ -50,7 +52,9 @@ private:
     FilterDialog &filter;
     DataSource &store;
     QList<QPointer<QWidget>> &windows3D;
-    WindowHosts &hosts;
     const WindowActionRows &actions;
     WindowCommandHost &host;
+    // What the 3-D windows reach of the window, made with the first of them; the window closes
+    // those still open before these commands go.
+    std::unique_ptr<WindowVisualize3DHost> visualize3DHost;
 };

@@ -5,6 +5,7 @@
 #include "app/WorkbenchState.h"
 #include "colour/ColourResultPanel.h"
 #include "records/DataSource.h"
+#include "records/ShownQuantity.h"
 #include "ui/colour/colorWidget.h"
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/imaging/SlopeGraphWidget.h"
@@ -18,6 +19,8 @@
 #include "ui/tables/PointTableWidget.h"
 
 #include <QCoreApplication>
+
+#include <qcustomplot.h>
 
 RecordLinksWindow::~RecordLinksWindow() = default;
 
@@ -38,18 +41,40 @@ void WindowRecordLinks::reapplyScaleMode()
 
 void WindowRecordLinks::setAxisTitles()
 {
-    VisualizePanel *panel = window.visualizePanel();
+    // The quantity the view shows; the drawing that follows names what it drew.
+    ListQuantity shown;
+    shownQuantity(workbench->displayMode(), &shown);
+    titleBy(window.visualizePanel(), shown);
+}
+
+void WindowRecordLinks::titleBy(VisualizePanel *panel, const ListQuantity &quantity)
+{
     if (!panel)
         return;
     ConfigManager *store = ConfigManager::getInstance();
-    const bool absorbance = pages.operatePanel && pages.operatePanel->absorbanceShown();
-    panel->setYAxisLabel(QCoreApplication::translate("VisualizePanel", "Intensity"));
-    if (workbench->displayMode() == DISPLAY_PROCESSED)
-        panel->setYAxisLabel(processedYAxisTitle(workbench->runningMode(), store->getRadiaUnit(), absorbance));
-    const QStringList columns =
-        pointTableColumns(workbench->displayMode(), workbench->runningMode(), xUnitColumnTitle(store->getXAxisType()), absorbance);
-    if (!columns.isEmpty() && pages.pointTable)
+    const QString title = quantityAxisTitle(quantity, store->getRadiaUnit());
+    if (!panel->plotterCanvas() || panel->plotterCanvas()->yAxis->label() != title)
+        panel->setYAxisLabel(title);
+    const QStringList columns = quantityTableColumns(quantity, xUnitColumnTitle(store->getXAxisType()));
+    if (pages.pointTable && pages.pointTable->titles != columns)
         pages.pointTable->setTitles(columns);
+}
+
+void WindowRecordLinks::quantityDrawn(QCustomPlot *plot, const ListQuantity &quantity)
+{
+    // Every curve of the plot holds this quantity: its title says so.
+    VisualizePanel *panel = window.visualizePanel();
+    if (panel && panel->plotterCanvas() == plot)
+        titleBy(panel, quantity);
+}
+
+bool WindowRecordLinks::shownQuantity(int dataKind, ListQuantity *quantity) const
+{
+    // What the running mode computes for the view, as its frames are computed.
+    const bool absorbance = pages.operatePanel && pages.operatePanel->absorbanceShown();
+    if (quantity)
+        *quantity = ShownQuantity::ofView(dataKind, workbench->runningMode(), absorbance);
+    return true;
 }
 
 QVector<double> WindowRecordLinks::firstRecordXAxis()

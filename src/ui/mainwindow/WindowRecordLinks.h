@@ -65,6 +65,9 @@ public:
     void reapplyScaleMode() override;
     // The y-axis title of the current plot and the point table's columns.
     void setAxisTitles() override;
+    // The quantity of the running mode's view of this kind (SpectrumPlotterHost).
+    bool shownQuantity(int dataKind, ListQuantity *quantity) const override;
+    void quantityDrawn(QCustomPlot *plot, const ListQuantity &quantity) override;
     QVector<double> firstRecordXAxis() override;
     void setCurrentPointIndex(int index) override;
     void showPointValues(const QStringList &names, const QVector<double> &keys, const QVector<double> &keys2,
@@ -106,6 +109,9 @@ public:
     bool librarySearch() override;
 
 private:
+    // Titles the panel's intensity axis and the point table by the quantity its curves hold.
+    void titleBy(VisualizePanel *panel, const ListQuantity &quantity);
+
     WorkbenchState *const workbench;
     RecordLinksWindow &window;
     TipSink &tips;

@@ -5,6 +5,8 @@
 #include "app/ConfigManager.h"
 #include "processing/RecordColor.h"
 #include "processing/SpectrumNormalization.h"
+#include "records/RecordQuantity.h"
+#include "records/ShownQuantity.h"
 #include "ui/plots/PlotMath.h"
 #include "ui/plots/SpectrumPlotterHost.h"
 #include "ui/plots/VisualizePanel.h"
@@ -50,26 +52,62 @@ constexpr int SampledAbove = 200000;
 class SampledRecordCurve : public QCPGraph
 {
 public:
+    // What a sampled curve knows of its arrays: the arrays (shared), their order and value
+    // range, and the points it draws for the range and width it last drew.
+    struct Picture
+    {
+        QVector<double> x, y;
+        bool descending = false;
+        double valueLow = 0.0, valueHigh = -1.0;
+        QCPRange range;
+        int columns = 0;
+        QVector<QCPGraphData> drawn;
+    };
+
     SampledRecordCurve(QCPAxis *keyAxis, QCPAxis *valueAxis)
         : QCPGraph(keyAxis, valueAxis)
     {
     }
 
+    Picture picture() const
+    {
+        Picture p{fullX, fullY, descending, valueLow, valueHigh, drawnFor.range, drawnFor.columns, {}};
+        p.drawn.reserve(mDataContainer->size());
+        for (auto it = mDataContainer->constBegin(); it != mDataContainer->constEnd(); ++it)
+            p.drawn.append(*it);
+        return p;
+    }
+
     // Takes the arrays as the curve's points; false (nothing kept) when they are too few to be
     // drawn per column or their keys are not finite and monotonic, and the caller sets them whole.
-    bool setPoints(const QVector<double> &x, const QVector<double> &y)
+    // Arrays a curve of the redraw under way drew already (the very same arrays, still held by
+    // that curve's picture, so no other can stand at their place) take its picture unscanned.
+    bool setPoints(const QVector<double> &x, const QVector<double> &y, const QList<Picture> *kept = nullptr)
     {
         fullX.clear();
         fullY.clear();
         const int n = x.size();
         if (n <= SampledAbove || y.size() != n)
             return false;
+        for (const Picture &p : kept ? *kept : QList<Picture>()) {
+            if (p.x.constData() != x.constData() || p.y.constData() != y.constData() || p.x.size() != n
+                || p.y.size() != n)
+                continue;
+            fullX = x;
+            fullY = y;
+            descending = p.descending;
+            valueLow = p.valueLow;
+            valueHigh = p.valueHigh;
+            drawnFor.range = p.range;
+            drawnFor.columns = p.columns;
+            mDataContainer->set(p.drawn, true);
+            mSelection = QCPDataSelection();
+            return true;
+        }
         const bool down = x.first() > x.last();
         double lo = qInf(), hi = -qInf();
         for (int i = 0; i < n; ++i) {
-            if (!std::isfinite(x[i]))
-                return false;
-            if (i > 0 && (down ? x[i] > x[i - 1] : x[i] < x[i - 1]))
+            if (!std::isfinite(x[i]) || (i > 0 && (down ? x[i] > x[i - 1] : x[i] < x[i - 1])))
                 return false;
             if (std::isfinite(y[i])) {
                 lo = std::min(lo, y[i]);
@@ -236,6 +274,11 @@ protected:
                 drawnFor.range = range;
                 drawnFor.columns = columns;
             }
+            // Several points a column draw a stroke from the lowest to the highest value in each:
+            // smoothing its edges shows nothing more and cost each such curve some 30 ms a redraw,
+            // so every record of millions of points open slowed each import's redraw. A range
+            // zoomed in to fewer points keeps its smooth lines.
+            setAntialiased(mDataContainer->size() <= 2 * columns);
         }
         QCPGraph::draw(painter);
     }
@@ -251,6 +294,32 @@ private:
     bool descending = false;
     double valueLow = 0.0;
     double valueHigh = -1.0;
+};
+
+// The pictures of the sampled curves of the plot plotSpectra draws afresh, for the time of that
+// redraw (on the window's thread): a record at the point cap drawn again from the same arrays is
+// not scanned again. Each open record of 13 million points cost the window a scan and a sampling
+// at every redraw, so an import with four such records open held it for seconds.
+const QList<SampledRecordCurve::Picture> *keptPictures = nullptr;
+
+class KeptPictures
+{
+public:
+    explicit KeptPictures(QCustomPlot *plot)
+    {
+        for (int g = 0; g < plot->graphCount(); ++g) {
+            const auto *curve = dynamic_cast<const SampledRecordCurve *>(plot->graph(g));
+            if (curve && curve->sampled())
+                pictures << curve->picture();
+        }
+        keptPictures = &pictures;
+    }
+    ~KeptPictures() { keptPictures = nullptr; }
+    KeptPictures(const KeptPictures &) = delete;
+    KeptPictures &operator=(const KeptPictures &) = delete;
+
+private:
+    QList<SampledRecordCurve::Picture> pictures;
 };
 
 // Clears the plotting flag on every way out.
@@ -307,6 +376,15 @@ QUuid SpectrumPlotterHost::peakMarkedRecord(const QList<QUuid> &) const
     return QUuid();
 }
 
+bool SpectrumPlotterHost::shownQuantity(int, ListQuantity *) const
+{
+    return false;
+}
+
+void SpectrumPlotterHost::quantityDrawn(QCustomPlot *, const ListQuantity &)
+{
+}
+
 SpectrumPlotter::SpectrumPlotter(DataSource *store, SpectrumPlotterHost *host, QObject *parent)
     : QObject(parent)
     , axisTicker(new QCPAxisTicker)
@@ -351,7 +429,7 @@ QCPGraph *SpectrumPlotter::addRecordCurve(QCustomPlot *plot, const QVector<doubl
                                           const QPen &pen, const QString &name, const QUuid &id)
 {
     auto *graph = new SampledRecordCurve(plot->xAxis, plot->yAxis);
-    if (!graph->setPoints(x, y))
+    if (!graph->setPoints(x, y, keptPictures))
         graph->setData(x, y, keysAscending(x));
     graph->setPen(pen);
     graph->setName(name);
@@ -371,13 +449,89 @@ QCPGraph *SpectrumPlotter::recordGraph(QCustomPlot *plot, const QUuid &id)
     return nullptr;
 }
 
+bool SpectrumPlotter::viewQuantity(int kind, ListQuantity *axis) const
+{
+    if (!host || !store || !host->shownQuantity(store->resolveKind(kind), axis))
+        return false;
+    if (standingIn) {
+        axis->unit = SpectrumFileHeader::YUnit(standInUnit);
+        axis->word = standInWord;
+    }
+    return true;
+}
+
+bool SpectrumPlotter::shownOnAxis(const SpectrumRecord &record, int kind, const ListQuantity &list,
+                                  QVector<double> &y) const
+{
+    ListQuantity axis;
+    if (!viewQuantity(kind, &axis))
+        return true;
+    return shownOn(record, axis, list, y);
+}
+
+bool SpectrumPlotter::shownOn(const SpectrumRecord &record, const ListQuantity &axis, const ListQuantity &list,
+                              QVector<double> &y) const
+{
+    // The shift slots of a record measured without excitation hold its wavelengths.
+    if (store->xAxisType() == XAXIS_RAMAN_SHIFT && !ShownQuantity::hasRamanShifts(record))
+        return false;
+    return ShownQuantity::drawnOn(list, axis, y);
+}
+
+bool SpectrumPlotter::shownOnAxis(const SpectrumRecord &record, int kind, QVector<double> &y) const
+{
+    ListQuantity axis;
+    if (!viewQuantity(kind, &axis))
+        return true;
+    // The records' quantities are read again only when a record's unit text or origin changed:
+    // the live frames ask for every checked record each frame.
+    static const QString idKey = QString::fromLatin1(RecordKey::Id);
+    static const QString unitKey = QString::fromLatin1(RecordKey::YUnit);
+    static const QString fileKey = QString::fromLatin1(RecordKey::ImportedFilePath);
+    const int resolved = store->resolveKind(kind);
+    const QString text = record.value(unitKey).toString();
+    const bool imported = !record.value(fileKey).toString().isEmpty();
+    const QUuid id = record.value(idKey).toUuid();
+    auto kept = keptQuantities.find(id);
+    if (kept == keptQuantities.end() || kept->text != text || kept->imported != imported || kept->kind != resolved) {
+        // A list that names no quantity is as read: on the intensity axis, with the counts.
+        static const ListQuantity unnamed{SpectrumFileHeader::YUnit::Arbitrary, QString()};
+        const ListQuantity q = RecordQuantity::ofList(record, resolved, unnamed);
+        kept = keptQuantities.insert(id, KeptQuantity{text, imported, resolved, int(q.unit), q.word});
+    }
+    ListQuantity list;
+    list.unit = SpectrumFileHeader::YUnit(kept->unit);
+    list.word = kept->word;
+    return shownOn(record, axis, list, y);
+}
+
+bool SpectrumPlotter::shownCurve(int i, int kind, QVector<double> &x, QVector<double> &y) const
+{
+    x.clear();
+    y.clear();
+    if (!store || i < 0 || i >= store->count() || !store->xAxisKnown())
+        return false;
+    QVector<double> values = store->yDataAt(i, kind);
+    if (!shownOnAxis(store->recordAt(i), kind, values))
+        return false;
+    x = store->xAxisAt(i, kind);
+    y = std::move(values);
+    return true;
+}
+
 bool SpectrumPlotter::drawRecord(QCustomPlot *plot, const QUuid &id, QCPGraph *into)
 {
     const int i = store->indexOfId(id);
     if (i < 0 || !store->xAxisKnown())
         return false;
-    QVector<double> x = store->xAxisAt(i, mode);
-    QVector<double> y = store->yDataAt(i, mode);
+    QVector<double> x;
+    QVector<double> y;
+    if (!shownCurve(i, mode, x, y)) {
+        // A record whose list the view cannot show leaves the plot (the record stays).
+        if (into && plot)
+            plot->removeGraph(into);
+        return false;
+    }
     applyDisplayNormalization(x, y);
     const SpectrumRecord &record = store->recordAt(i);
     const QPen pen(variantToColor(record.value(RecordKey::PlotColor)));
@@ -525,6 +679,9 @@ bool SpectrumPlotter::followLiveShape(QCustomPlot *plot, int kind, bool rescaled
     const QVector<double> &w = acquisitionAxes ? live.wavelengths : live.processedWavelengths;
     const QVector<double> &r = acquisitionAxes ? live.ramanShifts : live.processedRamanShifts;
     QVector<double> y = store->yDataAt(0, shape.kind);
+    // Fitted to the curve as drawn.
+    if (!shownOnAxis(store->recordAt(0), shape.kind, y))
+        return false;
     applyDisplayNormalization(w, y);
     // Only finite values can be fitted to.
     y.erase(std::remove_if(y.begin(), y.end(), [](double v) { return !std::isfinite(v); }), y.end());
@@ -583,6 +740,9 @@ bool SpectrumPlotter::liveDark(QVector<double> &x, QVector<double> &y) const
     const QVector<double> &left = store->arraysOf(0).darkSubtractedSpectra;
     const QVector<double> axis = store->xAxisAt(0, DISPLAY_DARK_SUBTRACTED);
     if (raw.size() != left.size() || axis.size() != raw.size())
+        return false;
+    QVector<double> counts;
+    if (!shownOnAxis(store->recordAt(0), DISPLAY_DARK_SUBTRACTED, ListQuantity(), counts))
         return false;
     y.resize(raw.size());
     for (int i = 0; i < raw.size(); ++i)
@@ -653,33 +813,35 @@ void SpectrumPlotter::addLiveCurve(QVector<double> x, QVector<double> y, const Q
     wantedLive.append(LiveCurve{x, y, colour, name, id, QString()});
 }
 
+namespace {
+// The plot's buffered layer of this name, made directly above the main layer when it has none.
+QCPLayer *bufferedLayerAboveMain(QCustomPlot *plot, const char *name)
+{
+    QCPLayer *layer = plot->layer(name);
+    if (!layer) {
+        plot->addLayer(name, plot->layer("main"), QCustomPlot::limAbove);
+        layer = plot->layer(name);
+        layer->setMode(QCPLayer::lmBuffered);
+    }
+    return layer;
+}
+} // namespace
+
 QCPLayer *SpectrumPlotter::liveLayer(QCustomPlot *plot)
 {
     // Looked up by name only when the plot changes: a name made from text costs a block a frame.
-    if (plot == livePlot && shownLiveLayer)
-        return shownLiveLayer;
-    QCPLayer *layer = plot->layer(LiveLayerName);
-    if (!layer) {
-        plot->addLayer(LiveLayerName, plot->layer("main"), QCustomPlot::limAbove);
-        layer = plot->layer(LiveLayerName);
-        layer->setMode(QCPLayer::lmBuffered);
-    }
-    shownLiveLayer = layer;
-    return layer;
+    if (plot != livePlot || !shownLiveLayer)
+        shownLiveLayer = bufferedLayerAboveMain(plot, LiveLayerName);
+    return shownLiveLayer;
 }
 
 QCPLayer *SpectrumPlotter::liveRecordsLayer(QCustomPlot *plot)
 {
-    if (plot == livePlot && shownRecordsLayer)
-        return shownRecordsLayer;
-    QCPLayer *layer = plot->layer(LiveRecordsLayerName);
-    if (!layer) {
-        plot->addLayer(LiveRecordsLayerName, plot->layer("main"), QCustomPlot::limAbove);
-        layer = plot->layer(LiveRecordsLayerName);
-        layer->setMode(QCPLayer::lmBuffered);
-    }
-    shownRecordsLayer = layer;
-    return layer;
+    // Made after the live layer, so directly above the main layer it lies below the live one.
+    liveLayer(plot);
+    if (plot != livePlot || !shownRecordsLayer)
+        shownRecordsLayer = bufferedLayerAboveMain(plot, LiveRecordsLayerName);
+    return shownRecordsLayer;
 }
 
 bool SpectrumPlotter::liveCurvesShown(QCustomPlot *plot) const
@@ -703,6 +865,10 @@ void SpectrumPlotter::showAcquisition(QCustomPlot *plot, int displayMode)
     if (!plot || !store)
         return;
     wantedLive.clear();
+    // The live frame is shown in its mode's quantity, and whatever is shown beside it; a title
+    // that named the files' quantity goes back to it.
+    const bool stoodIn = standingIn;
+    standingIn = false;
     normalizeLive = ConfigManager::getInstance()->getDisplayNormalization();
     // Per record, not as lists: this runs on every live frame.
     const bool axisKnown = store->xAxisKnown();
@@ -736,22 +902,25 @@ void SpectrumPlotter::showAcquisition(QCustomPlot *plot, int displayMode)
                     continue;
                 const SpectrumArraySet &live = store->arraysOf(0);
                 const QVector<double> shifts = live.ramanShifts;
-                if (host->liveRawShown())
-                    addLiveCurve(shifts, live.rawSpectra, Qt::darkRed, liveNames.raw);
-                if (host->liveDarkSubtractedShown())
-                    addLiveCurve(shifts, live.darkSubtractedSpectra, Qt::darkGreen,
-                                 liveNames.darkSubtracted);
+                // Counts, shown where the view shows counts.
+                QVector<double> raw = live.rawSpectra;
+                if (host->liveRawShown() && shownOnAxis(store->recordAt(0), -1, ListQuantity(), raw))
+                    addLiveCurve(shifts, raw, Qt::darkRed, liveNames.raw);
+                QVector<double> left = live.darkSubtractedSpectra;
+                if (host->liveDarkSubtractedShown() && shownOnAxis(store->recordAt(0), -1, ListQuantity(), left))
+                    addLiveCurve(shifts, left, Qt::darkGreen, liveNames.darkSubtracted);
                 continue;
             }
             const int i = axisKnown ? indexOf(id) : -1;
-            if (i >= 0)
-                addLiveCurve(store->xAxisAt(i), store->yDataAt(i), store->recordAt(i).value(colourKey).value<QColor>(),
+            QVector<double> x, y;
+            if (i >= 0 && shownCurve(i, -1, x, y))
+                addLiveCurve(x, y, store->recordAt(i).value(colourKey).value<QColor>(),
                              store->recordAt(i).value(nameKey).toString(), id);
         }
     }
-    if (axisKnown && store->count() > 0)
-        addLiveCurve(store->xAxisAt(0), store->yDataAt(0),
-                     store->recordAt(0).value(RecordKey::PlotColor).value<QColor>(), liveNames.live);
+    QVector<double> liveX, liveY;
+    if (axisKnown && store->count() > 0 && shownCurve(0, -1, liveX, liveY))
+        addLiveCurve(liveX, liveY, store->recordAt(0).value(RecordKey::PlotColor).value<QColor>(), liveNames.live);
     // The dark-subtracted view shows the dark it took off beside what is left.
     if (displayMode == DISPLAY_DARK_SUBTRACTED) {
         QVector<double> x;
@@ -766,8 +935,12 @@ void SpectrumPlotter::showAcquisition(QCustomPlot *plot, int displayMode)
         }
     }
 
-    if (host)
+    if (host) {
         host->resetCurrentPlotItems();
+        ListQuantity view;
+        if (stoodIn && host->shownQuantity(store->resolveKind(displayMode), &view))
+            host->quantityDrawn(plot, view);
+    }
     const bool inPlace = liveCurvesShown(plot);
     if (!inPlace) {
         plot->clearGraphs();
@@ -880,6 +1053,7 @@ void SpectrumPlotter::plotSpectra(QCustomPlot *plot, const QList<QUuid> &ids, bo
         return;
     PlottingGuard guard(plotting);
 
+    const KeptPictures kept(plot);
     plot->clearGraphs();
     if (host)
         host->resetCurrentPlotItems();
@@ -887,27 +1061,78 @@ void SpectrumPlotter::plotSpectra(QCustomPlot *plot, const QList<QUuid> &ids, bo
     shownIds = ids;
 
     if (ids.isEmpty()) {
+        standingIn = false;
+        ListQuantity view;
+        if (host && host->shownQuantity(store->resolveKind(mode), &view))
+            host->quantityDrawn(plot, view);
         plot->replot(QCustomPlot::rpRefreshHint);
         return;
     }
 
-    const QList<QVector<double>> xLists = store->getXAxisList(mode);
-    const QList<QVector<double>> &yLists = store->getYDataList(mode);
+    standingIn = false;
+    ListQuantity shown;
+    const bool stated = host && host->shownQuantity(store->resolveKind(mode), &shown);
+    if (stated) {
+        // Files read in are shown as they are while nothing of the view's quantity is.
+        static const ListQuantity unnamed{SpectrumFileHeader::YUnit::Arbitrary, QString()};
+        int fileRecord = -1;
+        bool viewShown = false;
+        for (const QUuid &id : ids) {
+            const int i = store->indexOfId(id);
+            if (i < 0 || store->yDataAt(i, mode).isEmpty())
+                continue;
+            QVector<double> y = store->yDataAt(i, mode);
+            if (shownOnAxis(store->recordAt(i), mode, y)) {
+                viewShown = true;
+                break;
+            }
+            if (fileRecord < 0 && !store->recordAt(i).value(RecordKey::ImportedFilePath).toString().isEmpty())
+                fileRecord = i;
+        }
+        if (!viewShown && fileRecord >= 0) {
+            shown = RecordQuantity::ofList(store->recordAt(fileRecord), store->resolveKind(mode), unnamed);
+            standingIn = true;
+            standInUnit = int(shown.unit);
+            standInWord = shown.word;
+        }
+    }
+    // The curves as drawn, by store index (empty for a record the view does not show): the axes
+    // are fitted to them and the peaks marked on them.
+    QVector<QVector<double>> xLists(store->count());
+    QVector<QVector<double>> yLists(store->count());
+    for (const QUuid &id : ids) {
+        const int i = store->indexOfId(id);
+        if (i >= 0)
+            shownCurve(i, mode, xLists[i], yLists[i]);
+    }
     const QUuid liveId = host ? host->liveRecordId() : QUuid();
+    // The intensity axis follows what is drawn: a plot that shows another quantity than the one
+    // it showed is fitted anew, and the fixed range of the maximum scale mode, a count range, is
+    // for counts only.
+    const bool rescaleAsked = rescale;
+    const bool counts = !stated || ShownQuantity::sameAxis(shown, ListQuantity());
+    if (stated) {
+        const QString key = QString::number(int(shown.unit)) + QLatin1Char('|') + shown.word;
+        const auto drawnBefore = drawnQuantities.constFind(plot);
+        if (drawnBefore == drawnQuantities.constEnd() ? !counts : *drawnBefore != key)
+            rescale = true;
+        drawnQuantities.insert(plot, key);
+    }
 
     for (const QUuid &id : ids) {
         if (!liveId.isNull() && id == liveId && !store->isEmpty()) {
-            // The live acquisition's two switches, always against its Raman shifts.
+            // The live acquisition's two switches, always against its Raman shifts: counts.
             const QVector<double> &shifts = store->arraysOf(0).ramanShifts;
-            if (host->liveRawShown()) {
-                QVector<double> y = store->arraysOf(0).rawSpectra;
-                applyDisplayNormalization(shifts, y);
-                addRecordCurve(plot, shifts, y, QPen(Qt::darkRed), DataSource::tr("采集图谱-原始谱图"));
+            const SpectrumRecord &live = store->recordAt(0);
+            QVector<double> raw = store->arraysOf(0).rawSpectra;
+            if (host->liveRawShown() && shownOnAxis(live, mode, ListQuantity(), raw)) {
+                applyDisplayNormalization(shifts, raw);
+                addRecordCurve(plot, shifts, raw, QPen(Qt::darkRed), DataSource::tr("采集图谱-原始谱图"));
             }
-            if (host->liveDarkSubtractedShown()) {
-                QVector<double> y = store->arraysOf(0).darkSubtractedSpectra;
-                applyDisplayNormalization(shifts, y);
-                addRecordCurve(plot, shifts, y, QPen(Qt::darkGreen), DataSource::tr("采集图谱-扣暗谱图"));
+            QVector<double> left = store->arraysOf(0).darkSubtractedSpectra;
+            if (host->liveDarkSubtractedShown() && shownOnAxis(live, mode, ListQuantity(), left)) {
+                applyDisplayNormalization(shifts, left);
+                addRecordCurve(plot, shifts, left, QPen(Qt::darkGreen), DataSource::tr("采集图谱-扣暗谱图"));
             }
         }
         drawRecord(plot, id, nullptr);
@@ -916,13 +1141,18 @@ void SpectrumPlotter::plotSpectra(QCustomPlot *plot, const QList<QUuid> &ids, bo
     }
 
     if (rescale) {
+        // The axes come from the first record drawn, else (none drawn) from the first record.
         int first = -1;
-        for (const QUuid &id : ids) {
-            const int i = store->indexOfId(id);
-            if (i >= 0 && store->arraysOf(i).processedRamanShifts.size() > 1) {
-                first = i;
-                break;
+        for (bool drawnOnly : {true, false}) {
+            for (const QUuid &id : ids) {
+                const int i = store->indexOfId(id);
+                if (i >= 0 && store->arraysOf(i).processedRamanShifts.size() > 1 && (!drawnOnly || !yLists.at(i).isEmpty())) {
+                    first = i;
+                    break;
+                }
             }
+            if (first >= 0)
+                break;
         }
         if (first >= 0) {
             ConfigManager *settings = ConfigManager::getInstance();
@@ -954,7 +1184,15 @@ void SpectrumPlotter::plotSpectra(QCustomPlot *plot, const QList<QUuid> &ids, bo
             }
 
             const int scaleMode = host ? host->currentPlotScaleMode() : 1;
-            if (scaleMode == 1) {
+            if (scaleMode == 1 && !counts) {
+                // Fitted, over the whole x axis as the maximum mode shows it.
+                double lo = 0.0;
+                double hi = 0.0;
+                computeYRange(ids, 0.0, 0.0, lo, hi);
+                const double margin = (hi - lo) * 0.1;
+                plot->yAxis->setRange(lo - margin, hi + margin);
+                plot->xAxis->setRange(xLow, xHigh);
+            } else if (scaleMode == 1) {
                 const bool wide = host && host->wideRangeDevice();
                 plot->yAxis->setRange(wide ? WideRangeLow : NarrowRangeLow, wide ? WideRangeHigh : NarrowRangeHigh);
                 plot->xAxis->setRange(xLow, xHigh);
@@ -982,7 +1220,8 @@ void SpectrumPlotter::plotSpectra(QCustomPlot *plot, const QList<QUuid> &ids, bo
     }
 
     if (!liveId.isNull() && ids.contains(liveId)) {
-        followLiveShape(plot, mode, rescale);
+        // A new kind of live frame is fitted as the live frames are, unless the caller fitted it.
+        followLiveShape(plot, mode, rescaleAsked);
         markLiveClipping(plot);
     }
 
@@ -991,12 +1230,14 @@ void SpectrumPlotter::plotSpectra(QCustomPlot *plot, const QList<QUuid> &ids, bo
         if (liveMarksHeld && markId == liveId)
             markId = QUuid();
         const int i = markId.isNull() ? -1 : store->indexOfId(markId);
-        if (i >= 0 && i < xLists.size() && i < yLists.size()) {
+        if (i >= 0 && i < xLists.size() && i < yLists.size() && !yLists.at(i).isEmpty()) {
             if (QCustomPlot *markPlot = host->currentPlot())
                 markPeaks(markPlot, xLists.at(i), yLists.at(i), true);
         }
     }
 
+    if (stated)
+        host->quantityDrawn(plot, shown);
     plot->xAxis->setTickLabelRotation(0);
     plot->xAxis->setTicker(axisTicker);
     plot->replot(QCustomPlot::rpRefreshHint);
@@ -1011,15 +1252,13 @@ void SpectrumPlotter::computeYRange(const QList<QUuid> &ids, double xFrom, doubl
     hi = 0.0;
     if (!store)
         return;
-    const QList<QVector<double>> xLists = store->getXAxisList(mode);
-    const QList<QVector<double>> &yLists = store->getYDataList(mode);
     const bool bounded = xFrom != xTo;
     for (const QUuid &id : ids) {
-        const int i = store->indexOfId(id);
-        if (i < 0 || i >= xLists.size() || i >= yLists.size())
+        QVector<double> x;
+        QVector<double> y;
+        // Only the curves drawn, in the quantity drawn.
+        if (!shownCurve(store->indexOfId(id), mode, x, y))
             continue;
-        QVector<double> x = xLists.at(i);
-        QVector<double> y = yLists.at(i);
         applyDisplayNormalization(x, y);
         for (int k = 0; k < y.size(); ++k) {
             const double v = y.at(k);
@@ -1065,6 +1304,7 @@ void SpectrumPlotter::clearPlot(QCustomPlot *plot)
 
 void SpectrumPlotter::recordRemoved(const QUuid &id)
 {
+    keptQuantities.remove(id);
     shownIds.removeAll(id);
     if (QCPGraph *graph = recordGraph(shownPlot, id)) {
         shownPlot->removeGraph(graph);
@@ -1094,6 +1334,7 @@ void SpectrumPlotter::recordAppended(const QUuid &id)
 
 void SpectrumPlotter::storeCleared()
 {
+    keptQuantities.clear();
     if (!shownPlot)
         return;
     bool removed = false;

@@ -24,6 +24,7 @@ class QPen;
 class QPixmap;
 class SpectrumPlotterHost;
 class QTimer;
+struct ListQuantity;
 
 // The one place that adds, styles and removes graphs on the spectrum plots. Records are drawn
 // from the record store in the display mode the plotter is given (1 raw, 2 dark-subtracted,
@@ -240,6 +241,14 @@ private:
     // True when it set them.
     bool followLiveShape(QCustomPlot *plot, int kind, bool rescaled);
     QHash<const QCustomPlot *, LiveShape> shownLiveShapes;
+    // The quantity of files read in that the record plot draws in place of the view's, while
+    // none of its records can be shown in the view's and some were read from files: the first
+    // such record's (a measurement is always shown in its mode's quantity).
+    bool standingIn = false;
+    int standInUnit = 0;
+    QString standInWord;
+    // The quantity each plot's records were last drawn in ("unit|word").
+    QHash<const QCustomPlot *, QString> drawnQuantities;
     // Set by a change of running mode until the next frame.
     bool liveMarksHeld = false;
     // Which committed live records are drawn, and in which display mode (empty: none).
@@ -254,6 +263,32 @@ private:
     void recordAppended(const QUuid &id);
     void storeCleared();
     bool drawRecord(QCustomPlot *plot, const QUuid &id, QCPGraph *into);
+    // Record i's curve in the view of this kind (-1: the store's display mode): its x values and
+    // its list in the quantity the view's intensity axis shows (not normalised). False
+    // when the view cannot show it: its list is of another quantity that cannot be computed
+    // from it, or the axis is one of Raman shifts and the record has none.
+    bool shownCurve(int i, int kind, QVector<double> &x, QVector<double> &y) const;
+    // Whether a list of this quantity of the record can lie on the view's axis (y then holds
+    // what is drawn, in the axis's quantity).
+    bool shownOnAxis(const SpectrumRecord &record, int kind, const ListQuantity &list, QVector<double> &y) const;
+    // The same for the record's own list of that kind.
+    bool shownOnAxis(const SpectrumRecord &record, int kind, QVector<double> &y) const;
+    // The same on an axis of this quantity.
+    bool shownOn(const SpectrumRecord &record, const ListQuantity &axis, const ListQuantity &list,
+                 QVector<double> &y) const;
+    // The quantity the view of this kind shows (the files' while they stand in); false for a
+    // host of no stated quantity.
+    bool viewQuantity(int kind, ListQuantity *axis) const;
+    // The quantity of each record's list as last read, with what it was read from.
+    struct KeptQuantity
+    {
+        QString text;
+        bool imported = false;
+        int kind = 0;
+        int unit = 0;
+        QString word;
+    };
+    mutable QHash<QUuid, KeptQuantity> keptQuantities;
 
     QPointer<DataSource> store;
     SpectrumPlotterHost *host;

@@ -5,6 +5,7 @@
 
 class PeakMarkingControls;
 class QCustomPlot;
+struct ListQuantity;
 class VisualizePanel;
 
 // What the spectrum plotter needs of the window that holds the plots. The record page's host
@@ -43,4 +44,11 @@ public:
     // The record whose peaks are marked after the records with these ids were drawn; null for
     // none (the default: without a record page nothing is current).
     virtual QUuid peakMarkedRecord(const QList<QUuid> &ids) const;
+    // The quantity the plots of this data kind (1 raw, 2 dark-subtracted, 3 processed) title their
+    // intensity axis with: every curve drawn there holds it. False (the default) for plots of no
+    // stated quantity, which draw every list as it is.
+    virtual bool shownQuantity(int dataKind, ListQuantity *quantity) const;
+    // The records were drawn on this plot in this quantity (its axis is titled by it); the
+    // default does nothing.
+    virtual void quantityDrawn(QCustomPlot *plot, const ListQuantity &quantity);
 };

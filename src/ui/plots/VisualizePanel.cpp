@@ -33,14 +33,15 @@ const char *const TracerLayerName = "TracerLayer";
 QString VisualizePanel::unitTitle(int unit)
 {
     switch (unit) {
+    // In the interface's language: the PDF report and the print take the title from the plot.
     case XAXIS_PIXEL:
-        return "Pixel";
+        return tr("Pixel");
     case XAXIS_WAVELENGTH:
-        return "Wavelength(nm)";
+        return tr("Wavelength(nm)");
     case XAXIS_RAMAN_SHIFT:
-        return "Raman Shift(cm-1)";
+        return tr("Raman Shift(cm-1)");
     case XAXIS_WAVENUMBER:
-        return "Wave Number(cm-1)";
+        return tr("Wave Number(cm-1)");
     default:
         return QString();
     }

@@ -142,7 +142,11 @@ QString DataSourcePanel::saveSpectrumFile(QVector<double> x, QVector<double> y, 
         path = SaveFileEnding::withEnding(path, chosen, filters);
         settings->setLastExportPath(path);
     }
-    const SpectrumFileHeader header = headerOf(record, host, store()->resolveKind(dataKind));
+    const int kind = store()->resolveKind(dataKind);
+    const SpectrumFileHeader header = headerOf(record, host, kind);
+    // A value the measurement could not take is no number to write: it is left out below, and
+    // the operator told which.
+    y = RecordQuantity::markedValues(y, RecordQuantity::unmeasuredOf(record, kind));
     applyClip(host, x, y);
 
     if (SpectrumFiles::formatForPath(path) == SpectrumFiles::Format::Unknown) {
@@ -215,8 +219,19 @@ bool DataSourcePanel::saveMicFile(SpectrumRecord record, QTreeWidgetItem *item)
         }
         members.append({member.value(RecordKey::IndexX).toString(), member.value(RecordKey::IndexY).toString(), x, y});
     }
-    // The group file's fixed "##Y_AXIS:COUNT" says the quantity; the header gives the laser values.
-    const SpectrumFileHeader header = headerOf(record, host, records->resolveKind(DisplayedKind));
+    // The header gives the laser values; its "##Y_AXIS:" says what the members' lists hold, as
+    // the first member present says it.
+    const int kind = records->resolveKind(DisplayedKind);
+    SpectrumFileHeader header = headerOf(record, host, kind);
+    for (int c = FirstMemberChild; c < item->childCount(); ++c) {
+        const int i = records->indexOfId(idOf(item->child(c)));
+        if (i < 0 || i >= records->count())
+            continue;
+        const ListQuantity quantity = quantityOf(records->recordAt(i), kind, host);
+        header.yUnit = quantity.unit;
+        header.yUnitWord = quantity.word;
+        break;
+    }
     QString error;
     if (!SpectrumFiles::writeBytes(path, SpectrumFiles::groupText(path, header, members), &error)) {
         prompter->warning(this, tr("保存失败"), tr("文件未能保存：%1\n%2").arg(QDir::toNativeSeparators(path), error));

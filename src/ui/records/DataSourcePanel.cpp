@@ -73,6 +73,9 @@ DataSourcePanel::DataSourcePanel(RecordPageHost *host, QWidget *parent)
     autoSaveCombo->setObjectName(QStringLiteral("autoSaveCombo"));
     overlayCombo->setObjectName(QStringLiteral("overlayCombo"));
     saveFileModeCombo->setObjectName(QStringLiteral("saveFileModeCombo"));
+    for (QComboBox *choice : {autoSaveCombo, saveFileModeCombo})
+        connect(choice, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                [this] { Q_EMIT savingChoiceChanged(isAutoSaving(), saveFileMode()); });
     savedFrameCountLabel->setObjectName(QStringLiteral("savedFrameCountLabel"));
     savePathEdit->setObjectName(QStringLiteral("savePathEdit"));
     savePathButton->setObjectName(QStringLiteral("savePathButton"));

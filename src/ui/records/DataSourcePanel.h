@@ -169,6 +169,9 @@ private:
 
 Q_SIGNALS:
     void lastDataChange();
+    // The automatic saving was switched ("自动采集设置") or its layout chosen ("自动保存设置"):
+    // whether spectra are saved, and the layout (0 a file each, 1 one file).
+    void savingChoiceChanged(bool autoSaving, int layout);
     void itemSelectedChange(QUuid id);
 
 public Q_SLOTS:

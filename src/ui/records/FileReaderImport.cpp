@@ -11,10 +11,8 @@
 #include "fileformats/Gramsspc.h"
 #include "fileformats/ImportFileRead.h"
 #include "fileformats/JcampDx.h"
-#include "fileformats/LineBlocks.h"
-#include "ui/widgets/LogWidget.h"
 #include "fileformats/MicScanReader.h"
-#include "fileformats/SpectrumCsvText.h"
+#include "fileformats/SpectrumTextRead.h"
 #include "ui/records/ImportOffThread.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/records/RecordImportHosts.h"
@@ -108,8 +106,6 @@ QStringList jcampBlockNames(const QString &fileName, const std::vector<JcampDx::
     return names;
 }
 
-constexpr std::ptrdiff_t MaxTextLineBytes = 64 * 1024;
-
 QString refusalLine(const QString &path, const QString &why)
 {
     return path + QStringLiteral("：") + why.simplified();
@@ -200,10 +196,11 @@ std::unique_ptr<SpectrumImportTarget> FileReaderImport::into(const RecordImportH
     {
     public:
         explicit IntoHost(const RecordImportHosts &hosts) : hosts(hosts) {}
-        void importSpectrumFiles(FileReaderManager &reader, const QString &typeText, const QStringList &paths,
-                                 int axisKind, const std::function<bool()> &confirmAxis) override
+        SpectrumImportResult importSpectrumFiles(FileReaderManager &reader, const QString &typeText,
+                                                 const QStringList &paths, int axisKind,
+                                                 const std::function<bool()> &confirmAxis) override
         {
-            FileReaderImport::importSpectrumFiles(reader, typeText, paths, axisKind, hosts, confirmAxis);
+            return FileReaderImport::importSpectrumFiles(reader, typeText, paths, axisKind, hosts, confirmAxis);
         }
 
     private:
@@ -228,14 +225,26 @@ bool FileReaderImport::axisAccepted(Outcome &outcome, int declaredKind)
     return outcome.axisConfirmed == 1;
 }
 
-void FileReaderImport::importSpectrumFiles(FileReaderManager &reader, const QString &typeText,
-                                           const QStringList &paths, int axisKind, const RecordImportHosts &hosts,
-                                           const std::function<bool()> &confirmAxis)
+void FileReaderImport::Outcome::refuse(const QString &path, const QString &why)
+{
+    refused << refusalLine(path, why);
+    ++result.refusedFiles;
+    if (why == ImportFileRead::cancelledText())
+        result.cancelled = true;
+}
+
+SpectrumImportResult FileReaderImport::importSpectrumFiles(FileReaderManager &reader, const QString &typeText,
+                                                           const QStringList &paths, int axisKind,
+                                                           const RecordImportHosts &hosts,
+                                                           const std::function<bool()> &confirmAxis)
 {
     if (!hosts.records || !hosts.records->recordStore() || !hosts.records->recordPanel()) {
         qWarning() << "spectrum import: no record store to import into";
-        return;
+        SpectrumImportResult none;
+        none.refusedFiles = int(paths.size());
+        return none;
     }
+    const int recordsBefore = hosts.records->recordStore()->count();
     // Each file goes to the reader its own ending names, whatever its folder is called; the
     // chosen type decides only for a file whose ending names none. Runs of one kind keep the
     // files' order.
@@ -267,14 +276,20 @@ void FileReaderImport::importSpectrumFiles(FileReaderManager &reader, const QStr
         else if (run.first == Kind::Spc)
             importSpc(reader, run.second, axisKind, hosts, outcome);
         else if (run.first == Kind::Mic && !importMic(reader, run.second, hosts, outcome))
-            return;
+            break;
         else if (run.first == Kind::Unknown) {
             // Neither the file's ending nor the chosen type names a reader.
             for (const QString &path : run.second)
-                outcome.refused << refusalLine(path, tr("它的类型未知：仅支持JCAMP、CSV、TXT、SPC、MIC类型的文件。"));
+                outcome.refuse(path, tr("它的类型未知：仅支持JCAMP、CSV、TXT、SPC、MIC类型的文件。"));
         }
+        if (outcome.result.windowClosing)
+            break;
     }
-    tell(reader, hosts, outcome);
+    outcome.result.records = hosts.records->recordStore()->count() - recordsBefore;
+    // The operator closes the window: no box stands in the way of its question.
+    if (!outcome.result.windowClosing && !outcome.micEnded)
+        tell(reader, hosts, outcome);
+    return outcome.result;
 }
 
 void FileReaderImport::tell(FileReaderManager &reader, const RecordImportHosts &hosts, const Outcome &outcome)
@@ -292,12 +307,16 @@ bool FileReaderImport::readOffThread(FileReaderManager &reader, const RecordImpo
                                      Outcome &outcome, const Parse &parse)
 {
 
-    if (refusedAsNoFile(path, outcome.refused))
+    if (outcome.result.windowClosing)
         return false;
+    if (refusedAsNoFile(path, outcome.refused)) {
+        ++outcome.result.refusedFiles;
+        return false;
+    }
     // A file over the bound is refused before a byte of it is read.
     const QString tooLarge = ImportFileRead::sizeRefusal(path);
     if (!tooLarge.isEmpty()) {
-        outcome.refused << refusalLine(path, tooLarge);
+        outcome.refuse(path, tooLarge);
         return false;
     }
     const QString cause = runImportOffThread(
@@ -311,10 +330,11 @@ bool FileReaderImport::readOffThread(FileReaderManager &reader, const RecordImpo
             // The bytes go back before the window's thread takes over.
             bytes = QByteArray();
             return cancel.load() ? ImportFileRead::cancelledText() : why;
-        });
+        },
+        &outcome.result.windowClosing);
     if (cause.isEmpty())
         return true;
-    outcome.refused << refusalLine(path, cause);
+    outcome.refuse(path, cause);
     return false;
 }
 
@@ -457,39 +477,17 @@ void FileReaderImport::importText(FileReaderManager &reader, const QStringList &
         const bool read = readOffThread(reader, hosts, path, outcome, [&](const QByteArray &bytes,
                                                                           const std::atomic<bool> &cancel,
                                                                           const std::function<void(int)> &progress) {
-            QBuffer buffer;
-            buffer.setData(bytes);
-            buffer.open(QIODevice::ReadOnly | QIODevice::Text);
-            bool data = false;
-            LineBlocks lines(buffer);
-            const char *begin = nullptr;
-            const char *end = nullptr;
-            qint64 count = 0;
-            while (lines.next(begin, end)) {
-                if ((++count & 4095) == 0) {
-                    if (cancel.load())
-                        return ImportFileRead::cancelledText();
-                    progress(bytes.isEmpty() ? 0 : int(buffer.pos() * 900 / bytes.size()));
-                }
-                // A line this long holds no (x, y) pair and names no unit: it is not made a text.
-                if (end - begin > MaxTextLineBytes)
-                    continue;
-                const QString line = QString::fromUtf8(begin, int(end - begin));
-                if (SpectrumCsvText::holdsNonFinitePair(line))
-                    return ImportFileRead::nonFiniteText(x.size() + 1);
-                if (!data && LogWidget::containsLetters(line)) {
-                    captions << line;
-                    continue;
-                }
-                data = true;
-                double px = 0, py = 0;
-                if (SpectrumCsvText::parseXYPoint(line, px, py)) {
-                    x.append(px);
-                    y.append(floored(reader, py, raised));
-                }
-            }
-            if (x.isEmpty())
-                return tr("no line holds an x and a y value");
+            SpectrumTextRead::Points points;
+            const QString why = SpectrumTextRead::read(bytes, points, &cancel, [&progress](int p) { progress(p * 9 / 10); });
+            if (cancel.load())
+                return ImportFileRead::cancelledText();
+            if (!why.isEmpty())
+                return why;
+            x = std::move(points.x);
+            y = std::move(points.y);
+            for (double &v : y)
+                v = floored(reader, v, raised);
+            captions = std::move(points.captions);
             // The record's axes too are made here, off the window's thread.
             progress(900);
             const DeclaredXUnit::Unit declared = DeclaredXUnit::ofCaptions(captions);
@@ -566,9 +564,15 @@ QString FileReaderImport::readSpcInPlace(FileReaderManager &reader, const QStrin
         // subfile count: only its first spectrum is read.
         const bool old = spc.getFormat() == SpcOld;
         const unsigned n = old ? spc.getNumPoints() : spc.header.fnpts;
-        if (n < 2)
-            return tr("it holds %1 point(s), a spectrum needs at least 2").arg(n);
-        const std::unique_ptr<float[]> xs = spc.getXValues();
+        // A spectrum of one point is one the program writes (and reads from CSV) as well.
+        if (n < 1)
+            return tr("文件中的谱图没有数据点。");
+        std::unique_ptr<float[]> xs = spc.getXValues();
+        // The reader makes no even axis of a single point: it stands at the file's first x.
+        if (!xs && n == 1 && spc.getFileType() == YVALS_ONLY) {
+            xs.reset(new float[1]);
+            xs[0] = old ? spc.oldHeader().ofirst : float(spc.header.ffirst);
+        }
         if (!xs)
             return spcCause(spc.lastDiagnostic(), tr("its values cannot be read"));
         read.x.resize(int(n));
@@ -621,11 +625,15 @@ void FileReaderImport::importSpc(FileReaderManager &reader, const QStringList &p
                                  Outcome &outcome)
 {
     for (const QString &path : paths) {
-        if (refusedAsNoFile(path, outcome.refused))
+        if (outcome.result.windowClosing)
+            return;
+        if (refusedAsNoFile(path, outcome.refused)) {
+            ++outcome.result.refusedFiles;
             continue;
+        }
         const QString tooLarge = ImportFileRead::sizeRefusal(path);
         if (!tooLarge.isEmpty()) {
-            outcome.refused << refusalLine(path, tooLarge);
+            outcome.refuse(path, tooLarge);
             continue;
         }
         // Files that do not open, hold no readable values or fewer than two points
@@ -644,9 +652,10 @@ void FileReaderImport::importSpc(FileReaderManager &reader, const QStringList &p
                 axes = FileReaderManager::axisSetAt(read.x, read.unit.axisKind ? read.unit.axisKind : axisKind,
                                                     FileReaderManager::usableLaser(outcome.laser));
                 return QString();
-            });
+            },
+            &outcome.result.windowClosing);
         if (!cause.isEmpty()) {
-            outcome.refused << refusalLine(path, cause);
+            outcome.refuse(path, cause);
             continue;
         }
         for (const QString &text : read.partly)
@@ -825,6 +834,7 @@ bool FileReaderImport::importMic(FileReaderManager &reader, const QStringList &p
             }))
             continue;
         if (missing) {
+            outcome.micEnded = true;
             tell(reader, hosts, outcome);
             Prompter::instance()->information(dialogParent(reader, hosts), tr("问题"), tr(missing), QMessageBox::Ok);
             return false;

@@ -28,9 +28,10 @@ public:
     static std::unique_ptr<SpectrumImportTarget> into(const RecordImportHosts &hosts);
 
     // See FileReaderManager::importSpectrumFiles; without records nothing is imported.
-    static void importSpectrumFiles(FileReaderManager &reader, const QString &typeText, const QStringList &paths,
-                                    int axisKind, const RecordImportHosts &hosts,
-                                    const std::function<bool()> &confirmAxis = {});
+    static SpectrumImportResult importSpectrumFiles(FileReaderManager &reader, const QString &typeText,
+                                                    const QStringList &paths, int axisKind,
+                                                    const RecordImportHosts &hosts,
+                                                    const std::function<bool()> &confirmAxis = {});
 
     // What an SPC file read gives: its x axis and unit, one y array per spectrum read, the texts
     // of a file read in part, and how many values the intensity floor raised.
@@ -70,6 +71,12 @@ private:
         int axisConfirmed = -1;
         // The host's excitation (nm) when the import began: the workers compute the axes at it.
         double laser = 0.0;
+        // What the import came to, for the caller: the window's close box during a read stops it.
+        SpectrumImportResult result;
+        // A MIC file without its labels ended the import, and told so itself.
+        bool micEnded = false;
+        // Names the file with why it added nothing.
+        void refuse(const QString &path, const QString &why);
     };
     // Whether a file read whose own x unit is declaredKind (0: none) is added: one that names its
     // unit always; one that names none once the operator confirmed the axis (asked once).

@@ -13,7 +13,7 @@
 #include <new>
 #include <thread>
 
-QString runImportOffThread(QWidget *parent, const QString &fileName, const ImportWork &work)
+QString runImportOffThread(QWidget *parent, const QString &fileName, const ImportWork &work, bool *windowClosing)
 {
     std::atomic<bool> cancel{false};
     std::atomic<bool> done{false};
@@ -62,6 +62,8 @@ QString runImportOffThread(QWidget *parent, const QString &fileName, const Impor
     if (ran >= 0 && !done.load(std::memory_order_acquire))
         cancel.store(true);
     worker.join();
+    if (windowClosing)
+        *windowClosing = window->windowClosing();
     if (cancel.load())
         return ImportFileRead::cancelledText();
     return cause;

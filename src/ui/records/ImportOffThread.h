@@ -13,5 +13,8 @@ class QWidget;
 // afterwards. work gets the cancel flag (set when the operator cancels) and a progress sink
 // (0..1000, callable from the worker); it returns the refusal cause, empty when the file read.
 // An exception that leaves work becomes a refusal too, never the end of the program.
+// windowClosing (when given) is set when the close box of parent's window cancelled the read:
+// the window is asked to close again once the caller is back in its event loop.
 using ImportWork = std::function<QString(const std::atomic<bool> &cancel, const std::function<void(int)> &progress)>;
-QString runImportOffThread(QWidget *parent, const QString &fileName, const ImportWork &work);
+QString runImportOffThread(QWidget *parent, const QString &fileName, const ImportWork &work,
+                           bool *windowClosing = nullptr);

@@ -197,6 +197,16 @@ void PeakTableWidget::setHeaders(bool afterUpdate)
     table->setHorizontalHeaderLabels(headers);
 }
 
+void PeakTableWidget::followAxisUnit()
+{
+    if (!peakList.isEmpty()) {
+        updatePeakTable(peakList);
+        return;
+    }
+    setHeaders(false);
+    showMaxFwhm(false);
+}
+
 void PeakTableWidget::showMaxFwhm(bool afterUpdate)
 {
     // One rule for showing and for saving: the Raman-shift axis keeps its own maximum width.

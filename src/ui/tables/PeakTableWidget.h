@@ -25,6 +25,8 @@ public:
 
     // Replaces table and stored list as a whole; headers and the maximum-FWHM field follow the axis.
     void updatePeakTable(QVector<PeakRecord> peaks) override;
+    // The plot's x unit changed: the headers, the maximum-FWHM field and the rows follow it.
+    void followAxisUnit();
     void showDynamicPeakInfo(double centre, double position, double intensity, double fwhm, double width10,
                              double fs) override;
     // true: "标峰" disabled and unticked; false: enabled and ticked.

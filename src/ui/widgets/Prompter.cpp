@@ -1,5 +1,7 @@
 #include "ui/widgets/Prompter.h"
 
+#include "ui/widgets/FileFilterNames.h"
+
 #include "app/FixedWaits.h"
 
 #include <QAction>
@@ -9,7 +11,11 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 
@@ -187,32 +193,32 @@ QMessageBox::StandardButton DialogPrompter::question(QWidget *parent, const QStr
 
 QString DialogPrompter::getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    return QFileDialog::getOpenFileName(parent, caption, dir, FileFilterNames::shown(filter));
 }
 
 QStringList DialogPrompter::getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
                                              const QString &filter)
 {
-    return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
+    return QFileDialog::getOpenFileNames(parent, caption, dir, FileFilterNames::shown(filter));
 }
 
 QStringList DialogPrompter::getOpenFileNamesAndFilter(QWidget *parent, const QString &caption, const QString &dir,
                                                       const QString &filter, QString *selectedFilter)
 {
-    QFileDialog dialog(parent, caption, dir, filter);
+    QFileDialog dialog(parent, caption, dir, FileFilterNames::shown(filter));
     dialog.setViewMode(QFileDialog::List);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (dialog.exec() != QDialog::Accepted)
         return QStringList();
     if (selectedFilter)
-        *selectedFilter = dialog.selectedNameFilter();
+        *selectedFilter = FileFilterNames::written(filter, dialog.selectedNameFilter());
     return dialog.selectedFiles();
 }
 
 QString DialogPrompter::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    return QFileDialog::getSaveFileName(parent, caption, dir, FileFilterNames::shown(filter));
 }
 
 QString DialogPrompter::getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
@@ -278,20 +284,115 @@ QString Prompter::getSaveFileNameAndFilter(QWidget *parent, const QString &capti
 QString DialogPrompter::getSaveFileNameAndFilter(QWidget *parent, const QString &caption, const QString &dir,
                                                 const QString &filter, QString *selectedFilter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter);
+    // The dialog starts on the caller's filter and hands back the one chosen, in the caller's words.
+    QString chosen = selectedFilter ? FileFilterNames::shown(*selectedFilter) : QString();
+    const QString file = QFileDialog::getSaveFileName(parent, caption, dir, FileFilterNames::shown(filter), &chosen);
+    if (selectedFilter && !chosen.isEmpty())
+        *selectedFilter = FileFilterNames::written(filter, chosen);
+    return file;
 }
+
+namespace {
+
+// While a progress window stands over a window, that window and every other one without a modal
+// dialog of its own take no input, as under a modal dialog; but the close box of the window it
+// stands over still reaches it (a modal dialog would swallow it): its close is taken as the
+// operator's cancel and asked of the window again once the progress has ended.
+class ProgressInputGuard final : public QObject
+{
+public:
+    ProgressInputGuard(QWidget &dialog, QWidget *over) : dialog(dialog), over(over ? over->window() : nullptr)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ProgressInputGuard() override
+    {
+        qApp->removeEventFilter(this);
+        if (closing && over)
+            QMetaObject::invokeMethod(over.data(), "close", Qt::QueuedConnection);
+    }
+    std::function<void()> cancelled;
+    bool closing = false;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close && over && object == over.data()) {
+            event->ignore();
+            if (!closing) {
+                closing = true;
+                if (cancelled)
+                    cancelled();
+            }
+            return true;
+        }
+        if (!isInput(event->type()))
+            return false;
+        // A shortcut goes to its QShortcut or QAction: the widget it belongs to decides.
+        QObject *owner = object;
+        while (owner && !owner->isWidgetType())
+            owner = owner->parent();
+        if (!owner)
+            return true;
+        QWidget *window = static_cast<QWidget *>(owner)->window();
+        if (window == &dialog || window->isModal())
+            return false;
+        // As under a modal dialog: a click elsewhere brings the progress window forward, and an
+        // Escape given to another window cancels as the progress window's own does.
+        if (event->type() == QEvent::MouseButtonPress && dialog.isVisible()) {
+            dialog.raise();
+            dialog.activateWindow();
+        }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && cancelled)
+            cancelled();
+        return true;
+    }
+
+private:
+    static bool isInput(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TabletPress: return true;
+        default: return false;
+        }
+    }
+
+    QWidget &dialog;
+    const QPointer<QWidget> over;
+};
+
+} // namespace
 
 std::unique_ptr<ProgressWindow> Prompter::progress(QWidget *parent, const QString &title, const QString &label)
 {
     class Dialog final : public ProgressWindow
     {
     public:
-        // The Cancel button also gives the window its Escape; closing the window cancels too.
+        // The Cancel button also gives the window its Escape; closing the window cancels too, and
+        // so does the close box of the window it stands over.
         Dialog(QWidget *parent, const QString &title, const QString &label)
-            : dialog(label, QCoreApplication::translate("Prompter", "取消"), 0, 1000, parent)
+            : dialog(label, QCoreApplication::translate("Prompter", "取消"), 0, 1000, parent), guard(dialog, parent)
         {
             dialog.setWindowTitle(title);
-            dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+            // Over a window the guard keeps the windows from input instead of a modality, which
+            // would swallow that window's close box.
+            dialog.setWindowModality(parent ? Qt::NonModal : Qt::ApplicationModal);
             dialog.setAutoClose(false);
             dialog.setAutoReset(false);
             // A short read never flashes a window.
@@ -305,10 +406,13 @@ std::unique_ptr<ProgressWindow> Prompter::progress(QWidget *parent, const QStrin
             // An Escape that reaches the dialog itself rejects it: that cancels as well, so the
             // window never goes away while the work goes on.
             QObject::connect(&dialog, &QDialog::rejected, &dialog, [cancelled] { cancelled(); });
+            guard.cancelled = cancelled;
         }
+        bool windowClosing() const override { return guard.closing; }
 
     private:
         QProgressDialog dialog;
+        ProgressInputGuard guard;
     };
     return std::make_unique<Dialog>(parent, title, label);
 }

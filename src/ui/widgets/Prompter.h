@@ -26,6 +26,9 @@ public:
     virtual void setProgress(int permille) = 0;
     // Called once when the operator cancels (at once when a test scripted a cancel).
     virtual void onCancel(std::function<void()> cancelled) = 0;
+    // True once the close box of the window it stands over was used while it ran: that cancels
+    // the work too, and the window is asked to close again when the progress window goes.
+    virtual bool windowClosing() const { return false; }
 };
 
 // Every modal question or notice of the workbench goes through the one prompter,

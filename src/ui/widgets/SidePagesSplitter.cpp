@@ -50,30 +50,39 @@ QList<int> SidePagesSplitter::fittedSizes(int total, int rowWidth, int leftWante
     return {left, total - left - right, right};
 }
 
+namespace {
+// Grows the sides of `sizes` (left, plot, right) towards `left` and `right` with at most `spare`
+// pixels of the plot's: evenly, then what one side does not take to the other.
+void growSides(QList<int> &sizes, int spare, int left, int right)
+{
+    if (spare <= 0)
+        return;
+    const int total = sizes[0] + sizes[1] + sizes[2];
+    const int leftMore = std::max(0, left - sizes[0]), rightMore = std::max(0, right - sizes[2]);
+    const int leftShare = std::min(leftMore, std::max(spare / 2, spare - rightMore));
+    sizes[0] += leftShare;
+    sizes[2] += std::min(rightMore, spare - leftShare);
+    sizes[1] = total - sizes[0] - sizes[2];
+}
+} // namespace
+
 QList<int> SidePagesSplitter::fittedSizes(int total, int rowWidth, int leftWanted, int rightWanted, int leftPreferred,
                                           int rightPreferred)
 {
     QList<int> sizes = fittedSizes(total, rowWidth, leftWanted, rightWanted);
     // What the sides prefer never takes the plot below half of the row.
-    int spare = sizes[1] - (rowWidth + 1) / 2;
-    if (spare <= 0)
-        return sizes;
-    int &left = sizes[0], &right = sizes[2];
-    int leftMore = std::max(0, leftPreferred - left), rightMore = std::max(0, rightPreferred - right);
-    // Evenly, then what one side does not take to the other.
-    const int leftShare = std::min(leftMore, std::max(spare / 2, spare - rightMore));
-    left += leftShare;
-    spare -= leftShare;
-    right += std::min(rightMore, spare);
-    sizes[1] = total - left - right;
+    growSides(sizes, sizes[1] - (rowWidth + 1) / 2, leftPreferred, rightPreferred);
     return sizes;
 }
 
 namespace {
 // A side's width for its current page: the page's least whole width or its preferred one, with
 // what stands around its scroll area and the tab widget's frame.
-int sideWidthFor(const QTabWidget *side, bool preferred)
+enum class SideWidth { Needed, WordsWhole, Preferred };
+
+int sideWidthFor(const QTabWidget *side, SideWidth kind)
 {
+    const bool preferred = kind == SideWidth::Preferred;
     const QWidget *page = side ? side->currentWidget() : nullptr;
     if (!page)
         return side && !preferred ? side->minimumSizeHint().width() : 0;
@@ -86,13 +95,17 @@ int sideWidthFor(const QTabWidget *side, bool preferred)
                                    area ? (preferred ? area->sizeHint().width() : area->wholeWidth()) + around
                                         : (preferred ? page->sizeHint().width() : page->minimumSizeHint().width()));
     // A table of the page: as wide as its columns need, with what stands around it in the page (as
-    // wide at any width of the page): for its cells whole (less, and it scrolls sideways), and,
-    // preferred, for every word of its titles whole too.
+    // wide at any width of the page, the vertical scroll bar of a long list included): for its
+    // cells whole (less, and it scrolls sideways), for the words of its titles whole in their
+    // smallest face too (less, and a title breaks inside a word), and, preferred, for its titles
+    // in their own face.
     int tableWidth = 0;
     for (const WrappingHeaderView *header : page->findChildren<const WrappingHeaderView *>())
         if (header->isVisible() && header->width() > 0 && page->width() > header->width())
             tableWidth = std::max(tableWidth, page->width() - header->width()
-                                                  + (preferred ? header->wholeWidth() : header->leastWidth()));
+                                                  + (preferred ? header->wholeWidth()
+                                                     : kind == SideWidth::WordsWhole ? header->wordsWholeWidth()
+                                                                                     : header->leastWidth()));
     // The tab widget's own frame around its page.
     const int frame = side->width() > page->width() && page->width() > 0 ? side->width() - page->width() : 4;
     return std::max(pageWidth, tableWidth) + frame;
@@ -101,12 +114,28 @@ int sideWidthFor(const QTabWidget *side, bool preferred)
 
 int SidePagesSplitter::wantedWidth(const QTabWidget *side)
 {
-    return sideWidthFor(side, false);
+    return sideWidthFor(side, SideWidth::Needed);
+}
+
+int SidePagesSplitter::wordsWholeWidth(const QTabWidget *side)
+{
+    return std::max(sideWidthFor(side, SideWidth::WordsWhole), wantedWidth(side));
 }
 
 int SidePagesSplitter::preferredWidth(const QTabWidget *side)
 {
-    return sideWidthFor(side, true);
+    return sideWidthFor(side, SideWidth::Preferred);
+}
+
+QList<int> SidePagesSplitter::fittedSizes(int total, int rowWidth, const int wanted[2], const int wordsWhole[2],
+                                          const int preferred[2])
+{
+    QList<int> sizes = fittedSizes(total, rowWidth, wanted[0], wanted[1]);
+    // Room past the plot's least width goes first to the sides whose tables would break a title
+    // inside a word, then what the sides prefer shares what the plot's half leaves.
+    growSides(sizes, sizes[1] - std::min((rowWidth + 1) / 2, PlotLeastWidth), wordsWhole[0], wordsWhole[1]);
+    growSides(sizes, sizes[1] - (rowWidth + 1) / 2, preferred[0], preferred[1]);
+    return sizes;
 }
 
 void SidePagesSplitter::fitSides()
@@ -125,8 +154,10 @@ void SidePagesSplitter::fitSides()
             connect(header, &WrappingHeaderView::wholeWidthChanged, this, &SidePagesSplitter::fitSides,
                     Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     const int leftWanted = wantedWidth(leftSide), rightWanted = wantedWidth(rightSide);
-    QList<int> fitted = fittedSizes(total, width(), leftWanted, rightWanted, preferredWidth(leftSide),
-                                    preferredWidth(rightSide));
+    const int wanted[2] = {leftWanted, rightWanted};
+    const int wordsWhole[2] = {wordsWholeWidth(leftSide), wordsWholeWidth(rightSide)};
+    const int preferred[2] = {preferredWidth(leftSide), preferredWidth(rightSide)};
+    QList<int> fitted = fittedSizes(total, width(), wanted, wordsWhole, preferred);
     // The splitter never makes a side narrower than its least size: what a side gets past its
     // fitted width comes out of what the other side has past its own needs first, then out of
     // the plot.

@@ -26,8 +26,16 @@ public:
     // plot's half of the row leaves (a preferred width below the needed one counts as the needed one).
     static QList<int> fittedSizes(int total, int rowWidth, int leftWanted, int rightWanted, int leftPreferred,
                                   int rightPreferred);
+    // The same in three steps: the sides get what they need (as above), then the room past the
+    // plot's least width goes to them up to the width their tables' titles need for every word
+    // whole (wordsWhole), then, while the plot keeps half of the row, up to what they prefer.
+    // Each array holds the left side's width, then the right's.
+    static QList<int> fittedSizes(int total, int rowWidth, const int wanted[2], const int wordsWhole[2],
+                                  const int preferred[2]);
     // What a side needs to show its current page whole.
     static int wantedWidth(const QTabWidget *side);
+    // What it needs for the titles of its page's tables too, each word whole in their smallest face.
+    static int wordsWholeWidth(const QTabWidget *side);
     // What a side's current page prefers: its texts on one line, its pictures at their full size.
     static int preferredWidth(const QTabWidget *side);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <QVector>
 
 class QFont;
 class QFontMetrics;
@@ -11,8 +12,13 @@ class QString;
 namespace TextWrapping {
 // The text as it is drawn: a mnemonic's "&" is not shown, "&&" shows one.
 QString shownText(const QString &text);
+// The places where a line of `text` may end (positions of the text, each before the piece that
+// starts the next line): after a space or a hyphen as the Unicode line breaking has them, never
+// inside a Latin word or a unit such as "(cm-1)", and inside Chinese only between two words
+// ("中心|波长", "拉曼|位移"), never inside a word ("半峰宽", "峰面积" stay whole).
+QVector<int> breakPositions(const QString &text);
 // The lines of `text` within `width` pixels in `font`: broken where a line may break (between words,
-// between two Chinese characters), inside a word only where that word alone is wider. The lines
+// Chinese words included), inside a word only where that word alone is wider. The lines
 // joined give the text back; a line's trailing spaces may hang past the width.
 QStringList lines(const QString &text, const QFont &font, int width);
 // The width of the widest piece the text cannot break inside: no narrower, and no word is split.

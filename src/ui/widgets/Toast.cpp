@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 // The tip's ramps: a tenth of a second each, at the start of the fade-in and at the end of the
 // one-second fade-out.
@@ -37,6 +39,18 @@ QList<QPointer<Toast>> &shownToasts()
 {
     static QList<QPointer<Toast>> toasts;
     return toasts;
+}
+
+// The space a tip keeps from the edges of its screen.
+constexpr int ToastScreenMarginPx = 20;
+
+// The available part of the screen holding the centre of `reference` (the primary one where none does).
+QRect availableRoom(const QRect &reference)
+{
+    QScreen *screen = QGuiApplication::screenAt(reference.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
 }
 
 QRect referenceGeometry(QWidget *parent)
@@ -167,6 +181,18 @@ void Toast::showTip(const QString &text, int ms, QWidget *parent)
     toast->setWindowFlags(toast->windowFlags() | Qt::WindowStaysOnTopHint);
     toast->textLabel->setText(text);
     toast->adjustSize();
+    // A long text breaks into lines rather than running past the screen: the pill is no wider
+    // than the screen it is shown on (less a margin) and grows in height for its lines instead.
+    const QRect screenRoom = availableRoom(referenceGeometry(parent));
+    const int widest = screenRoom.width() - 2 * ToastScreenMarginPx;
+    if (widest > 0 && toast->width() > widest) {
+        const int around = toast->width() - toast->textLabel->width();
+        toast->textLabel->setWordWrap(true);
+        toast->textLabel->setMaximumHeight(QWIDGETSIZE_MAX);
+        toast->textLabel->setFixedWidth(widest - around);
+        toast->textLabel->setMinimumHeight(std::max(52, toast->textLabel->heightForWidth(widest - around)));
+        toast->adjustSize();
+    }
     // Tips raised together are stacked, so each is readable for its whole time.
     QList<QRect> taken;
     QList<QPointer<Toast>> &shown = shownToasts();

@@ -290,6 +290,32 @@ int WrappingHeaderView::leastWidth() const
     return sum;
 }
 
+QFont WrappingHeaderView::smallestTitleFont() const
+{
+    // As fitTitleFont shrinks them: the table's own font in the cells' narrow face, at its least size.
+    QFont own = parentWidget() ? parentWidget()->font() : font();
+    const qreal ownSize = own.pointSizeF() > 0 ? own.pointSizeF() : 9.0;
+    const qreal least = std::max(7.5, std::min(ownSize * 0.75, 8.0));
+    own.setFamily(tableCellFont(int(ownSize)).family());
+    own.setPointSizeF(least);
+    return own;
+}
+
+int WrappingHeaderView::wordsWholeWidth() const
+{
+    const QFont smallest = smallestTitleFont();
+    int sum = 0;
+    for (int section = 0; section < count(); ++section) {
+        if (isSectionHidden(section))
+            continue;
+        const int cells = cellsWrap ? cellsFloor(section) : cellsOneLine(section);
+        const int word = TextWrapping::leastWidth(TextWrapping::shownText(titleOf(section)), smallest) + 1 + padding(section);
+        sum += std::max({cells, word, minimumSectionSize()});
+    }
+    // Never more than the titles want in their own font, nor less than the cells.
+    return std::max(leastWidth(), std::min(sum, wholeWidth()));
+}
+
 void WrappingHeaderView::setFillsWidth(bool fill)
 {
     if (fills == fill)
@@ -354,7 +380,12 @@ void WrappingHeaderView::fit()
             rowsFitted = true;
         }
     fitting = false;
-    const int whole = wholeWidth() * 65536 + leastWidth();
+    // What the table needs around its columns (its row numbers, its frame, and the vertical scroll
+    // bar that comes with more rows than it shows) is part of what its side must give it: a bar
+    // that comes or goes is told as a change of the width the table wants.
+    const auto *table = parentWidget();
+    const qint64 around = table && table->width() >= width() ? table->width() - width() : 0;
+    const qint64 whole = ((qint64(wholeWidth()) * 65536 + leastWidth()) * 65536 + wordsWholeWidth()) * 65536 + around;
     if (whole != lastWholeWidth) {
         lastWholeWidth = whole;
         Q_EMIT wholeWidthChanged();

@@ -51,6 +51,9 @@ public:
     int wholeWidth() const;
     // The width below which the columns no longer hold their cells and the table scrolls sideways.
     int leastWidth() const;
+    // The width the columns need for their cells and every word of their titles whole in the
+    // titles' smallest face: narrower, a title breaks inside a word.
+    int wordsWholeWidth() const;
 
     QSize sizeHint() const override;
 
@@ -85,6 +88,8 @@ private:
     void fitTitleFont();
     // The width the columns need for their cells and every title's widest word, at the font now.
     int wordsWidth() const;
+    // The smallest face the titles take to fit (see fitTitleFont).
+    QFont smallestTitleFont() const;
     void fitLater();
     void fitShownRows(QTableView *table);
     void fitAllRows();
@@ -113,5 +118,5 @@ private:
     bool settingFont = false;
     int ownWholeWidth = 0;
     QList<int> elided;
-    int lastWholeWidth = -1;
+    qint64 lastWholeWidth = -1;
 };

@@ -1,7 +1,12 @@
 // The multi-channel TEC window over the simulated spectrometer: its pages per
 // module, the refresh of the page on top, probes, reads, edits and saves, and the fans.
 #include "app/Translation.h"
+#include <QGlyphRun>
 #include <QHeaderView>
+#include <QImage>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
@@ -522,6 +527,38 @@ TEST_F(MultiChannelTECWindowTest, ALateFanResultForADeletedPageIsDropped)
 
 } // namespace
 
+namespace {
+// The pixels of `area` of the image much darker than its background: the ink of the text drawn there.
+int inkIn(const QImage &image, const QRect &area)
+{
+    const int background = qGray(image.pixel(area.left() + 1, area.top() + 1));
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) < background - 80)
+                ++ink;
+    return ink;
+}
+
+// Whether every glyph the font (with the fonts it falls back to) shapes `text` into has an outline.
+bool everyGlyphDrawn(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    int glyphs = 0;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        for (quint32 index : run.glyphIndexes()) {
+            ++glyphs;
+            if (index == 0 || run.rawFont().pathForGlyph(index).isEmpty())
+                return false;
+        }
+    }
+    return glyphs > 0;
+}
+} // namespace
+
 // Static outside any namespace, as the resource initialiser requires.
 static void initTecTranslations()
 {
@@ -529,7 +566,7 @@ static void initTecTranslations()
 }
 
 // Shown in each language, the channel table's column titles stand whole ("Target temperature
-// (℃)", not "…et temperature").
+// (℃)", not "…et temperature"), their unit drawn.
 TEST_F(MultiChannelTECWindowTest, TheChannelTablesTitlesAreWholeInEveryLanguage)
 {
     initTecTranslations();
@@ -567,6 +604,30 @@ TEST_F(MultiChannelTECWindowTest, TheChannelTablesTitlesAreWholeInEveryLanguage)
                                                             << window->width();
             EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0) << language;
             EXPECT_FALSE(table->horizontalScrollBar()->isVisible()) << language;
+            // The temperatures' unit drawn: "℃" is a glyph of the header's font (or one it falls
+            // back to), and it puts ink on the header where it stands ("目标温度( )" drew a blank).
+            const QString unit = QString::fromUtf8("℃");
+            for (int column : {1, 2}) {
+                const QString title = table->horizontalHeaderItem(column)->text();
+                ASSERT_TRUE(title.contains(unit)) << language << " " << title.toStdString();
+                // Every character but the spaces (a space has no outline) shaped into a glyph with one.
+                for (const QChar c : title)
+                    if (!c.isSpace())
+                        EXPECT_TRUE(everyGlyphDrawn(QString(c), header->font())) << language << " " << title.toStdString() << " '" << QString(c).toStdString() << "'";
+                for (const QFont &cells : {table->font(), header->font()})
+                    EXPECT_TRUE(everyGlyphDrawn(unit, cells)) << language << " " << cells.family().toStdString();
+                // The title drawn with its unit and with a blank in its place: the unit adds ink.
+                const QRect section(header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height());
+                const QImage withUnit = header->grab(section).toImage();
+                table->horizontalHeaderItem(column)->setText(QString(title).replace(unit, QStringLiteral(" ")));
+                QApplication::processEvents();
+                const QImage withBlank = header->grab(section).toImage();
+                table->horizontalHeaderItem(column)->setText(title);
+                QApplication::processEvents();
+                const int inkWith = inkIn(withUnit, withUnit.rect().adjusted(2, 2, -2, -2));
+                const int inkWithout = inkIn(withBlank, withBlank.rect().adjusted(2, 2, -2, -2));
+                EXPECT_GT(inkWith, inkWithout + 10) << language << " " << title.toStdString();
+            }
         }
         QCoreApplication::removeTranslator(&translator);
     }

@@ -195,9 +195,11 @@ TEST_F(NonlinearPageTest, ThePageOffersItsFieldsButtonsTableAndPlots)
     EXPECT_EQ(NonlinearCalibrationDataManagerProbe::mainSplitter(*page)->widget(2), NonlinearCalibrationDataManagerProbe::lowerSplitter(*page));
     EXPECT_EQ(NonlinearCalibrationDataManagerProbe::lowerSplitter(*page)->widget(0), NonlinearCalibrationDataManagerProbe::linearityPlot(*page));
     EXPECT_TRUE(NonlinearCalibrationDataManagerProbe::lowerSplitter(*page)->widget(1)->isAncestorOf(NonlinearCalibrationDataManagerProbe::responsePlot(*page)));
-    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::verificationPlot(*page)->xAxis->label(), "Wave");
-    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::linearityPlot(*page)->xAxis->label(), "Wave");
-    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::responsePlot(*page)->xAxis->label(), "Int");
+    // The curves run over the pixels' wavelengths and the response over the counts, titled in
+    // the interface's language.
+    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::verificationPlot(*page)->xAxis->label(), QString::fromUtf8("波长(nm)"));
+    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::linearityPlot(*page)->xAxis->label(), QString::fromUtf8("波长(nm)"));
+    EXPECT_EQ(NonlinearCalibrationDataManagerProbe::responsePlot(*page)->xAxis->label(), QString::fromUtf8("强度"));
     EXPECT_TRUE(NonlinearCalibrationDataManagerProbe::linearityPlot(*page)->legend->visible());
     for (QCustomPlot *plot : {NonlinearCalibrationDataManagerProbe::verificationPlot(*page), NonlinearCalibrationDataManagerProbe::linearityPlot(*page), NonlinearCalibrationDataManagerProbe::responsePlot(*page)})
         EXPECT_EQ(plot->interactions(), QCP::iRangeZoom | QCP::iSelectPlottables | QCP::iSelectAxes | QCP::iSelectLegend);

@@ -8,14 +8,17 @@
 #include "measurement/MeasurementHub.h"
 #include "PanelHookHosts.h"
 #include "acquisition/Fastsave.h"
-#include "measurement/PanelAcquisitionHost.h"
-#include "measurement/PanelCsvText.h"
+#include "measurement/AcquisitionThreadHost.h"
+#include "measurement/FollowUpFileText.h"
 #include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
+#include "records/DataSource.h"
+#include "records/RecordQuantity.h"
+#include "measurement/FrameFollowUpRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -42,54 +45,54 @@ QStringList filesIn(const QString &dir)
 
 // ---- the layouts as plain text ----------------------------------------------------------------
 
-TEST(PanelCsvText, CaptionsByXUnit)
+TEST(FollowUpFileText, CaptionsByXUnit)
 {
-    EXPECT_EQ(PanelCsvText::xCaption(2), "拉曼位移,");
-    EXPECT_EQ(PanelCsvText::xCaption(0), "像素,");
-    EXPECT_EQ(PanelCsvText::xCaption(3), "波数,");
-    EXPECT_EQ(PanelCsvText::xCaption(1), "波长,");
-    EXPECT_EQ(PanelCsvText::xCaption(9), "波长,");
+    EXPECT_EQ(FollowUpFileText::xCaption(2), "拉曼位移,");
+    EXPECT_EQ(FollowUpFileText::xCaption(0), "像素,");
+    EXPECT_EQ(FollowUpFileText::xCaption(3), "波数,");
+    EXPECT_EQ(FollowUpFileText::xCaption(1), "波长,");
+    EXPECT_EQ(FollowUpFileText::xCaption(9), "波长,");
 }
 
-TEST(PanelCsvText, SpectrumLayouts)
+TEST(FollowUpFileText, SpectrumLayouts)
 {
-    EXPECT_EQ(PanelCsvText::separateSpectrum("拉曼位移,", {100.5, 200}, {1.5e-05, 65535}),
+    EXPECT_EQ(FollowUpFileText::separateSpectrum("拉曼位移,", {100.5, 200}, {1.5e-05, 65535}),
               "拉曼位移,Count\n100.5,1.5e-05\n200,65535\n");
-    EXPECT_EQ(PanelCsvText::appendedSpectrumHeader("波长,", {400.123, 1234567}, false), "波长,400.123,1.23457e+06,\n");
-    EXPECT_EQ(PanelCsvText::appendedSpectrumHeader("波长,", {1, 2}, true), "波长,,1,2,\n");
+    EXPECT_EQ(FollowUpFileText::appendedSpectrumHeader("波长,", {400.123, 1234567}, false), "波长,400.123,1.23457e+06,\n");
+    EXPECT_EQ(FollowUpFileText::appendedSpectrumHeader("波长,", {1, 2}, true), "波长,,1,2,\n");
     const QDateTime t(QDate(2024, 5, 1), QTime(10, 2, 3));
-    EXPECT_EQ(PanelCsvText::appendedSpectrumRow(t, {7, 8.25}), "2024/05/01 10:02:03,7,8.25,\n");
-    EXPECT_EQ(PanelCsvText::appendedSpectrumRow(t, {7}, "12"), "12,2024/05/01 10:02:03,7,\n");
+    EXPECT_EQ(FollowUpFileText::appendedSpectrumRow(t, {7, 8.25}), "2024/05/01 10:02:03,7,8.25,\n");
+    EXPECT_EQ(FollowUpFileText::appendedSpectrumRow(t, {7}, "12"), "12,2024/05/01 10:02:03,7,\n");
 }
 
-TEST(PanelCsvText, TimeSeriesRowTakesTheLastSeriesWithData)
+TEST(FollowUpFileText, TimeSeriesRowTakesTheLastSeriesWithData)
 {
     const double stamp = QDateTime(QDate(2024, 5, 1), QTime(10, 2, 3)).toMSecsSinceEpoch() / 1000.0;
     const double later = stamp + 62;
-    using S = PanelCsvText::TimedSeries;
-    EXPECT_EQ(PanelCsvText::timeSeriesRow({}), "");
-    EXPECT_EQ(PanelCsvText::timeSeriesRow({S{{1, 2}, {stamp - 1, stamp}}, S{{}, {}}}), "05-01 10:02:03,2\n");
-    EXPECT_EQ(PanelCsvText::timeSeriesRow({S{{1, 2}, {stamp - 1, stamp}}, S{{3.5}, {later}}}), "05-01 10:03:05,3.5\n");
+    using S = FollowUpFileText::TimedSeries;
+    EXPECT_EQ(FollowUpFileText::timeSeriesRow({}), "");
+    EXPECT_EQ(FollowUpFileText::timeSeriesRow({S{{1, 2}, {stamp - 1, stamp}}, S{{}, {}}}), "05-01 10:02:03,2\n");
+    EXPECT_EQ(FollowUpFileText::timeSeriesRow({S{{1, 2}, {stamp - 1, stamp}}, S{{3.5}, {later}}}), "05-01 10:03:05,3.5\n");
     // Values without times do not count.
-    EXPECT_EQ(PanelCsvText::timeSeriesRow({S{{1}, {}}}), "");
+    EXPECT_EQ(FollowUpFileText::timeSeriesRow({S{{1}, {}}}), "");
 }
 
-TEST(PanelCsvText, ColourLayouts)
+TEST(FollowUpFileText, ColourLayouts)
 {
     QVariantMap results;
     results["1:测量标准："] = QVariantList{QString("CIE 1931")};
     results["3:XYZ"] = QVariantList{95.04712, 100.0, 108.883};
     results["4:CCT"] = QVariantList{6504};
-    EXPECT_EQ(PanelCsvText::colourHeader(results, false, false), "1:测量标准：,3:XYZ,4:CCT,\n");
-    EXPECT_EQ(PanelCsvText::colourHeader(results, true, true), "序号,1:测量标准：,3:XYZ,4:CCT,温度(℃),\n");
-    EXPECT_EQ(PanelCsvText::colourRow(results, false, 0.0), "CIE 1931,95.05: 100.00: 108.88,6504,\n");
-    EXPECT_EQ(PanelCsvText::colourRow(results, true, 23.4f, "7"), "7,CIE 1931,95.05: 100.00: 108.88,6504,23.4,\n");
-    EXPECT_EQ(PanelCsvText::colourPerResult(results, false, 0.0),
+    EXPECT_EQ(FollowUpFileText::colourHeader(results, false, false), "1:测量标准：,3:XYZ,4:CCT,\n");
+    EXPECT_EQ(FollowUpFileText::colourHeader(results, true, true), "序号,1:测量标准：,3:XYZ,4:CCT,温度(℃),\n");
+    EXPECT_EQ(FollowUpFileText::colourRow(results, false, 0.0), "CIE 1931,95.05: 100.00: 108.88,6504,\n");
+    EXPECT_EQ(FollowUpFileText::colourRow(results, true, 23.4f, "7"), "7,CIE 1931,95.05: 100.00: 108.88,6504,23.4,\n");
+    EXPECT_EQ(FollowUpFileText::colourPerResult(results, false, 0.0),
               "1:测量标准：,CIE 1931\n3:XYZ,95.05, 100.00, 108.88\n4:CCT,6504\n");
-    EXPECT_EQ(PanelCsvText::colourPerResult(results, true, -5.125),
+    EXPECT_EQ(FollowUpFileText::colourPerResult(results, true, -5.125),
               "1:测量标准：,CIE 1931\n3:XYZ,95.05, 100.00, 108.88\n4:CCT,6504\n温度(℃),-5.125\n");
     // A single value that is not a list is one value.
-    EXPECT_EQ(PanelCsvText::colourValueTexts(QVariant(2.0)), QStringList({"2.00"}));
+    EXPECT_EQ(FollowUpFileText::colourValueTexts(QVariant(2.0)), QStringList({"2.00"}));
 }
 
 // ---- the panel's files ------------------------------------------------------------------------
@@ -110,19 +113,13 @@ protected:
         DevicePanel &p = *panel;
         p.workbenchState().setCollectState(COLLECT_SINGLE);
         hookHosts.install(*panel);
-        hooks.saveFileMode = [this] { return fileMode; };
-        hooks.autoSaving = [this] { return autoSave; };
         hooks.countSavedFrame = [this] { ++saved; };
-        hooks.liveSpectrum = [this](QVector<double> *x, QVector<double> *y) {
-            *x = liveX;
-            *y = liveY;
-            return true;
-        };
-        hooks.exportXClip = [this](double *start, double *end) {
-            *start = clipStart;
-            *end = clipEnd;
-            return clip;
-        };
+        // The files are written from the live record of the store the panel's frames go to.
+        store = std::make_unique<DataSource>(p.workbenchState());
+        DevicePanelProbe::attachRecordStore(p, store.get());
+        // The processed list is shown (and written) unless a test says otherwise.
+        p.workbenchState().setDisplayMode(DISPLAY_PROCESSED);
+        choose();
         hooks.periodSavePath = [this] { return periodPath; };
         hooks.periodCounterText = [] { return QString("5"); };
         hooks.colourResults = [this] { return colours; };
@@ -132,6 +129,8 @@ protected:
     }
     void TearDown() override
     {
+        if (panel)
+            DevicePanelProbe::attachRecordStore(*panel, nullptr);
         panel.reset();
         Prompter::setInstance(nullptr);
         SimulatedSdkFixture::TearDown();
@@ -149,20 +148,61 @@ protected:
     int saved = 0;
     QVector<double> liveX{100, 200, 300};
     QVector<double> liveY{1, 2, 3};
+    // What the live record says its processed list holds (the measurement's text), and the
+    // pixels of it that hold no measurement.
+    QString liveUnit = "Intensity";
+    QVector<int> unmeasured;
     bool clip = false;
     double clipStart = 0, clipEnd = 0;
+    std::unique_ptr<DataSource> store;
+
+    // The live record as a frame leaves it: its raw list the counts liveY + 1000, its processed
+    // list liveY, and the export clip in force.
+    void putLive()
+    {
+        SpectrumArraySet a;
+        a.wavelengths = a.processedWavelengths = liveX;
+        a.processedSpectra = liveY;
+        for (double v : liveY)
+            a.rawSpectra << v + 1000;
+        a.darkSubtractedSpectra = a.rawSpectra;
+        SpectrumRecord r;
+        r[RecordKey::Name] = "采集图谱";
+        r[RecordKey::YUnit] = liveUnit;
+        RecordQuantity::keepUnmeasured(r, unmeasured);
+        store->clear();
+        store->append(a, r);
+        choose();
+        WriterSettings writers = panel->workbenchState().writerSettings();
+        writers.exportXClipEnabled = clip;
+        writers.exportXClipStart = clipStart;
+        writers.exportXClipEnd = clipEnd;
+        panel->workbenchState().setWriterSettings(writers);
+    }
+    // The record page's saving choices, as the runner holds them.
+    void choose()
+    {
+        FollowUpChoices &saving = panel->measurementStack().followUpRunner().choices();
+        saving.autoSaving = autoSave;
+        saving.saveFileLayout = fileMode;
+    }
+    bool save(int mode, const QString &path, bool header)
+    {
+        putLive();
+        return panel->saveSpectrumCsv(mode, path, header);
+    }
+    // What a processing pass does with an automatic file: name it, write it, then the colour file.
+    void saveLikeThePipeline(DevicePanel &p)
+    {
+        putLive();
+        const DevicePanel::FastSaveFile file = p.nextFastSaveFile();
+        p.saveSpectrumCsv(file.mode, file.path, file.header);
+        p.measurementHub().saveColourFile();
+    }
     QString periodPath;
     QVariantMap colours;
     QStringList tips;
 };
-
-// What a processing pass does with an automatic file: name it, write it, then the colour file.
-void saveLikeThePipeline(DevicePanel &p)
-{
-    const DevicePanel::FastSaveFile file = p.nextFastSaveFile();
-    p.saveSpectrumCsv(file.mode, file.path, file.header);
-    p.measurementHub().saveColourFile();
-}
 
 TEST_F(DevicePanelFilesTest, SeparateFilesAreNumberedWithATagAndColourFilesFollowTheirNumbers)
 {
@@ -215,8 +255,8 @@ TEST_F(DevicePanelFilesTest, PeriodicRowsCarryTheSampleCounter)
 {
     panel->workbenchState().setCollectState(COLLECT_PERIODIC);
     periodPath = dir + "/period.csv";
-    panel->saveSpectrumCsv(1, periodPath, true);
-    panel->saveSpectrumCsv(1, periodPath, false);
+    save(1, periodPath, true);
+    save(1, periodPath, false);
     const QStringList lines = readText(periodPath).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], "波长,,100,200,300,");
@@ -245,7 +285,7 @@ TEST_F(DevicePanelFilesTest, TheHundredAndFirstFileOfAContinuousRunGoesToANewFol
     int made = 0;
     DevicePanelProbe::setFileClock(*panel, [&made] { return QDateTime(QDate(2024, 5, 1), QTime(10, 2, 3)).addSecs(made++); });
     for (int i = 0; i < 101; ++i) {
-        ASSERT_TRUE(panel->saveSpectrumCsv(0, dir + QString("/run_%1.csv").arg(i), false));
+        ASSERT_TRUE(save(0, dir + QString("/run_%1.csv").arg(i), false));
     }
     EXPECT_EQ(filesIn(dir + "/2024-05-01_10-02-03").size(), 100);
     const QStringList second = filesIn(dir + "/2024-05-01_10-02-04");
@@ -257,11 +297,32 @@ TEST_F(DevicePanelFilesTest, TheHundredAndFirstFileOfAContinuousRunGoesToANewFol
     QFile blocker(dir + "/blocked");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_FALSE(panel->saveSpectrumCsv(0, dir + "/blocked/x_0.csv", false));
-    EXPECT_FALSE(panel->saveSpectrumCsv(0, dir + "/blocked/x_1.csv", false));
+    EXPECT_FALSE(save(0, dir + "/blocked/x_0.csv", false));
+    EXPECT_FALSE(save(0, dir + "/blocked/x_1.csv", false));
     EXPECT_EQ(saved, 101);
     EXPECT_EQ(panel->files().failedFiles(), 2);
     EXPECT_EQ(tips.size(), 1);
+}
+
+// Values that are no measurements are written "NaN" in both layouts (inside the clip too), and
+// the operator is told once a run.
+TEST_F(DevicePanelFilesTest, UnmeasuredValuesAreWrittenNaNAndToldOnce)
+{
+    liveUnit = "TRANSMITTANCE";
+    unmeasured = {1};
+    ASSERT_TRUE(save(0, dir + "/nan.csv", false));
+    EXPECT_EQ(readText(dir + '/' + filesIn(dir).value(0)), "波长,Transmittance(%)\n100,1\n200,NaN\n300,3\n");
+    ASSERT_TRUE(save(1, dir + "/nan-rows.txt", true));
+    const QStringList lines = readText(dir + "/nan-rows.txt").split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].endsWith(",1,NaN,3,")) << qPrintable(lines[1]);
+    // The clip keeps the mark on its pixel.
+    clip = true;
+    clipStart = 150;
+    clipEnd = 300;
+    ASSERT_TRUE(save(1, dir + "/nan-clip.txt", true));
+    EXPECT_TRUE(readText(dir + "/nan-clip.txt").split('\n').value(1).endsWith(",NaN,3,"));
+    EXPECT_EQ(tips.filter("NaN").size(), 1) << qPrintable(tips.join(" | "));
 }
 
 TEST_F(DevicePanelFilesTest, TheExportClipCutsBothLayouts)
@@ -275,13 +336,13 @@ TEST_F(DevicePanelFilesTest, TheExportClipCutsBothLayouts)
     clip = true;
     clipStart = 200;
     clipEnd = 3100;
-    ASSERT_TRUE(panel->saveSpectrumCsv(0, dir + "/clip.csv", false));
+    ASSERT_TRUE(save(0, dir + "/clip.csv", false));
     const QString separate = readText(dir + '/' + filesIn(dir).value(0));
     QStringList expected{"波长,Count"};
     for (int x = 200; x <= 3100; x += 100)
         expected << QString("%1,%2").arg(x).arg(x / 100);
     EXPECT_EQ(separate, expected.join('\n') + '\n');
-    ASSERT_TRUE(panel->saveSpectrumCsv(1, dir + "/clip-rows.txt", true));
+    ASSERT_TRUE(save(1, dir + "/clip-rows.txt", true));
     const QStringList lines = readText(dir + "/clip-rows.txt").split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     QString header = "波长,";
@@ -294,39 +355,47 @@ TEST_F(DevicePanelFilesTest, TheExportClipCutsBothLayouts)
     EXPECT_TRUE(lines[1].endsWith(',' + values)) << qPrintable(lines[1]);
 }
 
-// A file written in a ratio or radiometric mode says in its header what its values are; in
-// the count modes the header stays as it always was.
-TEST_F(DevicePanelFilesTest, TheHeaderNamesTheQuantityOfTheRunningMode)
+// A file says in its header what the values of the list it holds are, as the live record says
+// it, whatever mode runs when it is written: the processed list its kept quantity, the raw and
+// dark-subtracted lists counts; in the count modes the header stays as it always was.
+TEST_F(DevicePanelFilesTest, TheHeaderNamesTheQuantityOfTheListWrittenNotTheRunningMode)
 {
-    const struct { int mode; const char *quantity; } cases[] = {
-        { RUNNING_MODE_SPECTROMETER, "Count" },
-        { RUNNING_MODE_RAMAN, "Count" },
-        { RUNNING_MODE_TRANSMISSION, "Transmittance(%)" },
-        { RUNNING_MODE_REFLECTION, "Reflectance(%)" },
-        { RUNNING_MODE_ABSORBANCE, "Absorbance" },
-        { RUNNING_MODE_RADIOMETRY, "Irradiance" },
+    const struct { const char *kept; int display; const char *quantity; } cases[] = {
+        { "Intensity", DISPLAY_PROCESSED, "Count" },
+        { "TRANSMITTANCE", DISPLAY_PROCESSED, "Transmittance(%)" },
+        { "TRANSMITTANCE", DISPLAY_RAW, "Count" },
+        { "REFLECTANCE", DISPLAY_PROCESSED, "Reflectance(%)" },
+        { "REFLECTANCE", DISPLAY_DARK_SUBTRACTED, "Count" },
+        { "ABSORBANCE", DISPLAY_PROCESSED, "Absorbance" },
+        { "IRRADIANCE", DISPLAY_PROCESSED, "Irradiance" },
     };
+    const int modes[] = {RUNNING_MODE_SPECTROMETER, RUNNING_MODE_TRANSMISSION, RUNNING_MODE_ABSORBANCE,
+                         RUNNING_MODE_RADIOMETRY};
     int n = 0;
     for (const auto &c : cases) {
-        panel->workbenchState().chooseRunningMode(c.mode);
-        const QString sub = dir + QString("/mode%1").arg(n++);
-        ASSERT_TRUE(QDir().mkpath(sub));
-        ASSERT_TRUE(panel->saveSpectrumCsv(0, sub + "/one.csv", false)) << c.mode;
-        const QString separate = readText(sub + '/' + filesIn(sub).value(0));
-        EXPECT_EQ(separate, QString("波长,%1\n100,1\n200,2\n300,3\n").arg(c.quantity)) << c.mode;
-        ASSERT_TRUE(panel->saveSpectrumCsv(1, sub + "/rows.txt", true)) << c.mode;
-        const QString header = readText(sub + "/rows.txt").split('\n').value(0);
-        const QString expected = QString(c.quantity) == "Count" ? QString("波长,100,200,300,")
-                                                                : QString("波长 %1,100,200,300,").arg(c.quantity);
-        EXPECT_EQ(header, expected) << c.mode;
+        for (int mode : modes) {
+            SCOPED_TRACE(std::string(c.kept) + " display " + std::to_string(c.display) + " mode " + std::to_string(mode));
+            panel->workbenchState().chooseRunningMode(mode);
+            panel->workbenchState().setDisplayMode(c.display);
+            liveUnit = c.kept;
+            const QString sub = dir + QString("/case%1").arg(n++);
+            ASSERT_TRUE(QDir().mkpath(sub));
+            ASSERT_TRUE(save(0, sub + "/one.csv", false));
+            const QString values = c.display == DISPLAY_PROCESSED ? "100,1\n200,2\n300,3\n" : "100,1001\n200,1002\n300,1003\n";
+            const QString separate = readText(sub + '/' + filesIn(sub).value(0));
+            EXPECT_EQ(separate, QString("波长,%1\n").arg(c.quantity) + values);
+            ASSERT_TRUE(save(1, sub + "/rows.txt", true));
+            const QString header = readText(sub + "/rows.txt").split('\n').value(0);
+            const QString expected = QString(c.quantity) == "Count" ? QString("波长,100,200,300,")
+                                                                    : QString("波长 %1,100,200,300,").arg(c.quantity);
+            EXPECT_EQ(header, expected);
+        }
     }
-    // Transmittance mode's absorbance view holds absorbances.
-    EXPECT_EQ(PanelCsvText::quantityTitle(RUNNING_MODE_TRANSMISSION, true), "Absorbance");
 }
 
 TEST_F(DevicePanelFilesTest, TimeSeriesRowsComeFromTheDialogOfTheState)
 {
-    QList<PanelCsvText::TimedSeries> series;
+    QList<FollowUpFileText::TimedSeries> series;
     int askedState = 0;
     hooks.timeSeriesSource = [&](int s) {
         askedState = s;
@@ -334,22 +403,22 @@ TEST_F(DevicePanelFilesTest, TimeSeriesRowsComeFromTheDialogOfTheState)
     };
     panel->workbenchState().setCollectState(COLLECT_INTENSITY_SERIES);
     const QString path = dir + "/series.csv";
-    EXPECT_FALSE(panel->saveSpectrumCsv(1, path, true));
+    EXPECT_FALSE(save(1, path, true));
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_EQ(saved, 0);
     EXPECT_EQ(askedState, COLLECT_INTENSITY_SERIES);
 
     const double stamp = QDateTime(QDate(2024, 5, 1), QTime(10, 2, 3)).toMSecsSinceEpoch() / 1000.0;
-    series = {PanelCsvText::TimedSeries{{4.5}, {stamp}}};
+    series = {FollowUpFileText::TimedSeries{{4.5}, {stamp}}};
     panel->workbenchState().setCollectState(COLLECT_PEAK_SERIES);
-    EXPECT_TRUE(panel->saveSpectrumCsv(1, path, true));
+    EXPECT_TRUE(save(1, path, true));
     EXPECT_EQ(askedState, COLLECT_PEAK_SERIES);
     EXPECT_EQ(readText(path), "05-01 10:02:03,4.5\n");
     EXPECT_EQ(saved, 1);
 
     // Without a provider nothing is written.
     hooks.timeSeriesSource = nullptr;
-    EXPECT_FALSE(panel->saveSpectrumCsv(1, path, true));
+    EXPECT_FALSE(save(1, path, true));
     EXPECT_EQ(saved, 1);
 }
 
@@ -372,7 +441,7 @@ TEST_F(DevicePanelFilesTest, AnEmptyFastSaveFolderIsToldOnceAndNothingIsWrittenO
 
 TEST_F(DevicePanelFilesTest, APathWithoutADotIsToldAndWrittenAllTheSame)
 {
-    ASSERT_TRUE(panel->saveSpectrumCsv(0, dir + "/nodot", false));
+    ASSERT_TRUE(save(0, dir + "/nodot", false));
     EXPECT_EQ(prompter.texts(), QStringList({"周期保存文件名不正确"}));
     const QStringList files = filesIn(dir);
     ASSERT_EQ(files.size(), 1);
@@ -400,6 +469,7 @@ TEST_F(DevicePanelFilesTest, TheWriterStartsForExternalTriggerRunsOnly)
         DeviceSessionProbe::fastSaveBasePath(panel->session()).clear();
         panel->workbenchState().setTriggerMode(c.trigger);
         fileMode = c.fileMode;
+        choose();
         DeviceSessionProbe::fastSave(panel->session())->setContinuousState(COLLECT_CONTINUOUS);
         panel->files().startFastSaveThread();
         EXPECT_EQ(panel->session().fastSave().fastSaveRunning(), c.starts);
@@ -418,6 +488,7 @@ TEST_F(DevicePanelFilesTest, TheWriterStartsForExternalTriggerRunsOnly)
 TEST_F(DevicePanelFilesTest, AppendedColourFileWithTheTemperature)
 {
     fileMode = 1;
+    choose();
     panel->workbenchState().setShowDeviceTemperature(true);
     panel->workbenchState().setDeviceTemperature(-3.25f);
     panel->measurementHub().saveColourFile();
@@ -427,6 +498,7 @@ TEST_F(DevicePanelFilesTest, AppendedColourFileWithTheTemperature)
                               "CIE 1931,1.00: 2.00: 3.00,-3.25,\n");
     // Nothing without automatic saving, and nothing without the colour panel's results.
     autoSave = false;
+    choose();
     panel->measurementHub().saveColourFile();
     EXPECT_EQ(readText(path).count('\n'), 3);
     hooks.colourResults = nullptr;

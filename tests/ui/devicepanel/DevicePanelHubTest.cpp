@@ -12,9 +12,10 @@
 #include "DeviceSessionProbe.h"
 #include "measurement/MeasurementHub.h"
 #include "PanelHookHosts.h"
+#include "measurement/FrameFollowUpRunner.h"
 #include "processing/KarlmanFilter.h"
 #include "ui/devicepanel/MeasurementHosts.h"
-#include "measurement/PanelAcquisitionHost.h"
+#include "measurement/AcquisitionThreadHost.h"
 #include "ScriptedPrompter.h"
 #include "measurement/RadiometryResultHook.h"
 #include "SettingsSandbox.h"
@@ -116,7 +117,7 @@ protected:
         measurement.records = &pages;
         p.setMeasurementHosts(measurement);
         // Automatic saving on: a colour result is written beside the spectra.
-        hooks.autoSaving = [] { return true; };
+        p.measurementStack().followUpRunner().choices().autoSaving = true;
         hooks.colourResults = [] { return QVariantMap{{"x", QVariantList{0.3}}}; };
     }
     void TearDown() override

@@ -8,7 +8,7 @@
 
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/NoWheelSpinBox.h"
-#include "measurement/PanelAcquisitionHost.h"
+#include "measurement/AcquisitionThreadHost.h"
 #include "app/WorkbenchCodes.h"
 
 #include <gtest/gtest.h>

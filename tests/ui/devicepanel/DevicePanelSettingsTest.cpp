@@ -12,7 +12,7 @@
 #include "acquisition/DarkCalibrationFile.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/NoWheelSpinBox.h"
-#include "measurement/PanelAcquisitionHost.h"
+#include "measurement/AcquisitionThreadHost.h"
 #include "SerialDeviceSimulator.h"
 #include "devices/spectrometer/SerialSpectrometer.h"
 #include "app/WorkbenchCodes.h"

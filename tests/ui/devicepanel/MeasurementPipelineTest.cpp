@@ -14,8 +14,8 @@
 #include "PipelineTestHosts.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/NoWheelSpinBox.h"
-#include "measurement/PanelAcquisitionHost.h"
-#include "measurement/PanelCsvText.h"
+#include "measurement/AcquisitionThreadHost.h"
+#include "measurement/FollowUpFileText.h"
 #include "processing/ProcessingChainSettings.h"
 #include "ScriptedPrompter.h"
 #include "ui/records/RecordPageHost.h"
@@ -55,8 +55,8 @@ protected:
         panel->workbenchState().setRunningMode(RUNNING_MODE_TRANSMISSION);
         panel->workbenchState().setCollectState(COLLECT_SINGLE);
         host.hooks.windowCollectFinished = [this] { ++finished; };
-        // The files are written from the live record and by the record page's file choice.
-        host.hooks.saveFileMode = [this] { return page->panel->findChild<QComboBox *>("saveFileModeCombo")->currentIndex(); };
+        // The files are written from the live record and by the record page's file choice (which
+        // reaches the follow-up runner as a value when it changes).
         choosePipelineDevice(*panel, "Sim-1");
         store()->setUsIntegration(100000, "Sim-1");
         store()->setSpecParallelMode(SyncIndependent);
@@ -237,10 +237,10 @@ TEST_F(MeasurementPipelineTest, TimeSequencesKeepInMemoryOrWriteWithAHeaderOnce)
     const QString folder = TestSupport::makeTempDir("series");
     host.periodPath = QDir(folder).filePath("series.csv");
     host.hooks.timeSeriesSource = [](int) {
-        PanelCsvText::TimedSeries s;
+        FollowUpFileText::TimedSeries s;
         s.values = {1.5, 2.5};
         s.times = {1000.0, 1001.0};
-        return QList<PanelCsvText::TimedSeries>{s};
+        return QList<FollowUpFileText::TimedSeries>{s};
     };
     run(y);
     EXPECT_EQ(host.calls, (QStringList{"timeSeries", "keep 10 16", "next 10"}));

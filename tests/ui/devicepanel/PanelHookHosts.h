@@ -33,10 +33,7 @@ struct PanelHooks
     std::function<bool(bool open)> remoteSendLampSwitch;
     std::function<bool(bool open, uint sliceUs)> remoteSendSubsectionIntegral;
     // records
-    std::function<int()> saveFileMode;
-    std::function<bool()> autoSaving;
     std::function<void()> countSavedFrame;
-    std::function<bool(QVector<double> *x, QVector<double> *y)> liveSpectrum;
     std::function<void(QVector<double> *wavelengths, QVector<double> *ramanShifts, QVector<double> *wavenumbers)>
         lastAcquisitionAxes;
     std::function<QVector<double>()> lastRawSpectrum;
@@ -46,7 +43,7 @@ struct PanelHooks
     std::function<void(double ms)> addReadTime;
     std::function<ColourResultPanel *()> colourPanel;
     std::function<QVariantMap()> colourResults;
-    std::function<QList<PanelCsvText::TimedSeries>(int collectState)> timeSeriesSource;
+    std::function<QList<FollowUpFileText::TimedSeries>(int collectState)> timeSeriesSource;
     // period page
     std::function<QString()> periodSavePath;
     std::function<QString()> periodCounterText;
@@ -174,14 +171,11 @@ struct PanelHookHosts : DeviceChromeHost,
             hooks.remoteSendSubsectionIntegral(open, sliceUs);
     }
 
-    int saveFileMode() const override { return hooks.saveFileMode ? hooks.saveFileMode() : 0; }
-    bool autoSaving() const override { return hooks.autoSaving && hooks.autoSaving(); }
     void countSavedFrame() override
     {
         if (hooks.countSavedFrame)
             hooks.countSavedFrame();
     }
-    bool liveSpectrum(QVector<double> *x, QVector<double> *y) const override { return hooks.liveSpectrum && hooks.liveSpectrum(x, y); }
     bool lastAcquisitionAxes(QVector<double> *wavelengths, QVector<double> *ramanShifts,
                              QVector<double> *wavenumbers) const override
     {
@@ -214,9 +208,9 @@ struct PanelHookHosts : DeviceChromeHost,
         *results = hooks.colourResults();
         return true;
     }
-    QList<PanelCsvText::TimedSeries> timeSeries(int collectState) const override
+    QList<FollowUpFileText::TimedSeries> timeSeries(int collectState) const override
     {
-        return hooks.timeSeriesSource ? hooks.timeSeriesSource(collectState) : QList<PanelCsvText::TimedSeries>();
+        return hooks.timeSeriesSource ? hooks.timeSeriesSource(collectState) : QList<FollowUpFileText::TimedSeries>();
     }
 
     QString savePath() const override { return hooks.periodSavePath ? hooks.periodSavePath() : QString(); }

@@ -167,21 +167,11 @@ inline std::unique_ptr<DevicePanel> openPipeline(std::unique_ptr<PageHost> &page
     auto panel = std::make_unique<DevicePanel>();
     panel->skipStartupScan();
     panel->setMeasurementHosts(MeasurementHosts::of(host));
-    PageHost *shown = page.get();
     host.hookHosts.install(*panel);
     // The window's choices reach the frames through the workbench, as the window sets them.
     host.state = &panel->workbenchState();
     host.state->setLastAcquisitionId(page->live);
     host.state->setDisplayMode(host.display);
-    host.hooks.liveSpectrum = [shown](QVector<double> *xs, QVector<double> *ys) {
-        const QList<QVector<double>> xl = shown->store.getXAxisList(-1);
-        const QList<QVector<double>> &yl = shown->store.getYDataList(-1);
-        if (xl.isEmpty() || yl.isEmpty())
-            return false;
-        *xs = xl.first();
-        *ys = yl.first();
-        return true;
-    };
     DevicePanelProbe::setIntegrationTimeInForce(*panel, 100000);
     ChainPanel *chain = &host.chain;
     DevicePanel *shownPanel = panel.get();

@@ -16,7 +16,7 @@
 #include "DeviceSessionProbe.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/NoWheelSpinBox.h"
-#include "measurement/PanelAcquisitionHost.h"
+#include "measurement/AcquisitionThreadHost.h"
 #include "PipelineTestHosts.h"
 #include "ScriptedPrompter.h"
 #include "SettingsSandbox.h"

@@ -59,7 +59,7 @@ public:
     void reimportBlackbodyCalibration() override { calls << "blackbody"; }
     void cancelExternalTriggers() override { calls << "cancel triggers"; }
     void addReadTime(double ms) override { calls << QString("read %1").arg(ms); }
-    QList<PanelCsvText::TimedSeries> sequenceSeries(int collectState) const override
+    QList<FollowUpFileText::TimedSeries> sequenceSeries(int collectState) const override
     {
         if (collectState != COLLECT_INTENSITY_SERIES)
             return {};
@@ -130,15 +130,11 @@ TEST(WindowDeviceRecordHostTest, TheLastAcquisitionIsTheRecordStoresAndNoPageSav
     EXPECT_EQ(shifts, QVector<double>({10.0, 20.0}));
     EXPECT_EQ(wavenumbers, QVector<double>({20000.0, 19960.1}));
     EXPECT_EQ(host.lastRawSpectrum(), QVector<double>({7.0, 8.0}));
-    EXPECT_EQ(host.saveFileMode(), 0);
-    EXPECT_FALSE(host.autoSaving());
     host.countSavedFrame();
 
-    // Without a store the writer is handed empty axes and no live spectrum is read.
+    // Without a store the writer is handed empty axes.
     records.store = nullptr;
-    QVector<double> x = {1.0}, y = {2.0}, empty;
-    EXPECT_FALSE(host.liveSpectrum(&x, &y));
-    EXPECT_EQ(x, QVector<double>({1.0}));
+    QVector<double> empty;
     EXPECT_TRUE(host.lastAcquisitionAxes(&empty, &empty, &empty));
     EXPECT_TRUE(empty.isEmpty());
     EXPECT_TRUE(host.lastRawSpectrum().isEmpty());
@@ -180,7 +176,7 @@ TEST(WindowDeviceExportHostTest, WithoutFilterOrColourPanelTheDefaultsAnswerAndT
 
     host.addReadTime(12.5);
     EXPECT_EQ(window.calls, QStringList({"read 12.5"}));
-    const QList<PanelCsvText::TimedSeries> series = host.timeSeries(COLLECT_INTENSITY_SERIES);
+    const QList<FollowUpFileText::TimedSeries> series = host.timeSeries(COLLECT_INTENSITY_SERIES);
     ASSERT_EQ(series.size(), 1);
     EXPECT_EQ(series[0].values, QVector<double>({1.5, 2.5}));
     EXPECT_EQ(series[0].times, QVector<double>({1.7e9, 1.7e9 + 1.0}));

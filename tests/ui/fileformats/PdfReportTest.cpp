@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <limits>
+
 namespace {
 
 QString runTool(const QString &program, const QStringList &args, bool *ok = nullptr)
@@ -121,6 +123,23 @@ TEST_F(PdfReport, HtmlGolden)
         "<tr><td colspan = \"8\" align=\"center\"> <img src = \"tmp.jpg\"  width = \"700\"  height = \" 350 \" /> </td></tr>"
         "</table></body></html>");
     EXPECT_EQ(manager->buildReportHtml("tmp.jpg", 1400, 700, 1000, 300.0, 785.1234), want);
+}
+
+// A spectrum taken without a laser (a transmission measurement, a file read in) has neither a
+// laser power nor a centre wavelength: the report leaves both out instead of printing 0.
+TEST_F(PdfReport, AReportWithoutALaserNamesNone)
+{
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    FileReaderManager::ReportFacts facts;
+    facts.yAxisTitle = "Trans %";
+    const QString html = manager->buildReportHtml("tmp.jpg", 1400, 700, 50, none, none, facts);
+    EXPECT_FALSE(html.contains(QString::fromUtf8("激光功率"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QString::fromUtf8("中心波长"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QString::fromUtf8("纵轴：Trans %"))) << html.toStdString();
+    // One of the two known: only that one.
+    const QString power = manager->buildReportHtml("tmp.jpg", 1400, 700, 50, 120.0, none);
+    EXPECT_TRUE(power.contains(QString::fromUtf8("激光功率：120 mW")));
+    EXPECT_FALSE(power.contains(QString::fromUtf8("中心波长")));
 }
 
 TEST_F(PdfReport, HtmlImageHeightKeepsTheAspect)

@@ -7,6 +7,7 @@
 #include "library/DbManager.h"
 #include "library/DbNetworkHelper.h"
 #include "library/DbSQLiteHelper.h"
+#include "library/LibraryCategoryEdit.h"
 #include "FakeLibraryServer.h"
 #include "app/FixedWaits.h"
 #include "fileformats/JcampDx.h"
@@ -26,6 +27,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QElapsedTimer>
@@ -276,6 +278,28 @@ TEST_F(ViewDatabaseWidgetTest, LocalTableCellsAndViews)
     browserWidgets(page).viewBox->setCurrentIndex(0);
     EXPECT_EQ(browserWidgets(page).syncButton->text(), "同步标准谱库");
     EXPECT_EQ(browserWidgets(page).table->rowCount(), 1);
+}
+
+// A category removed in the category editor moves its spectra to "未知": the list shown says so at
+// once, with the filter's choices, without another query.
+TEST_F(ViewDatabaseWidgetTest, TheListFollowsACategoryChangeAtOnce)
+{
+    LibraryCategoryEdit categories(library.get());
+    ASSERT_TRUE(categories.add("Minerals", "rocks", QDateTime::currentDateTime()));
+    const int id = categories.idAt(0);
+    QVariantMap r = LibraryTestSupport::storedSpectrum("quartz", id);
+    r["catename"] = "Minerals";
+    ASSERT_TRUE(library->insertSpectrum(r));
+    page->search();
+    QTableWidget *table = browserWidgets(page).table;
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, 1)->text(), "Minerals");
+    EXPECT_GE(browserWidgets(page).categoryBox->findText("Minerals"), 0);
+    categories.load(LibraryCategoryEdit::Order::NewestFirst);
+    ASSERT_TRUE(categories.remove(0));
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, 1)->text(), QString::fromUtf8("未知"));
+    EXPECT_EQ(browserWidgets(page).categoryBox->findText("Minerals"), -1);
 }
 
 TEST_F(ViewDatabaseWidgetTest, SwitchingToTheCloudAndBack)

@@ -15,7 +15,7 @@
 #include "MainWindowFixture.h"
 #include "SerialDeviceSimulator.h"
 #include "ui/widgets/NoWheelComboBox.h"
-#include "measurement/PanelAcquisitionHost.h"
+#include "measurement/AcquisitionThreadHost.h"
 #include "ui/widgets/Toast.h"
 #include "ui/widgets/WaitingSpinner.h"
 #include "app/WorkbenchState.h"
@@ -34,6 +34,7 @@
 #include <QSignalBlocker>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTreeWidgetItem>
 #include <QTimer>
 
 #include <algorithm>
@@ -769,6 +770,25 @@ TEST_F(AcquisitionCommandsTest, RefusedSeveralSpectraPerDeviceLeavesNoEmptyGroup
     EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_IDLE));
     EXPECT_EQ(MainWindowProbe(w).multiSpectrumGroup(), nullptr);
     EXPECT_FALSE(panelsOf(w).devicePanel->session().acquisitionRunning());
+}
+
+// The group a multi-spectrum acquisition makes is named in the interface's language and keeps its
+// integration time in the milliseconds its page names ("积分时间：50ms" for 50 ms, not 50000ms).
+TEST_F(AcquisitionCommandsTest, TheMultiSpectrumGroupNamesItsIntegrationTimeInMilliseconds)
+{
+    MainWindow *w = ready();
+    panelsOf(w).devicePanel->setIntegrationTimeUS(50000);
+    MainWindowProbe(w).multiSpectrumCollect();
+    QTreeWidgetItem *group = MainWindowProbe(w).multiSpectrumGroup();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->text(0), QString("面阵光谱"));
+    QStringList facts;
+    for (int i = 0; i < group->childCount(); ++i)
+        facts << group->child(i)->text(0);
+    EXPECT_TRUE(facts.contains(QString("积分时间：50ms"))) << facts.join(" | ").toStdString();
+    ASSERT_TRUE(panelsOf(w).devicePanel->session().waitForAcquisitionEnd(20000));
+    QCoreApplication::processEvents();
+    MainWindowProbe(w).workbenchState().setCollectState(COLLECT_IDLE);
 }
 
 TEST_F(AcquisitionCommandsTest, TimeSeriesStatesKeepTheReferenceActionsLocked)

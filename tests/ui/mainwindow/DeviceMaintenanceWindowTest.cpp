@@ -56,7 +56,7 @@ TEST_F(DeviceMaintenanceWindowTest, TheDriftCommandAsksFirstAndNoOpensNothing)
     w->action("temDriftSettingAct")->trigger();
     ASSERT_EQ(hands.prompts.size(), 1);
     EXPECT_EQ(hands.prompts[0].kind, QString("question"));
-    EXPECT_EQ(hands.prompts[0].title, QString("确定"));
+    EXPECT_EQ(hands.prompts[0].title, QString("设置温度偏移补偿"));
     EXPECT_EQ(hands.prompts[0].text, QString("如果您的光谱仪不支持温漂设置，会造成软件卡顿，确认继续？"));
 }
 

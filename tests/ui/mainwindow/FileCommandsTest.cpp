@@ -13,11 +13,14 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QDialogButtonBox>
 #include <QDragEnterEvent>
+#include <QPushButton>
 #include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPrintPreviewDialog>
@@ -397,6 +400,43 @@ TEST_F(MainWindowTest, ImportedWavelengthsAreShiftedWithTheDevicePanelsLaser)
     ASSERT_EQ(shift.size(), 2);
     EXPECT_NEAR(shift[0], 2130.3258145363397, 1e-9);
     EXPECT_NEAR(shift[1], 2158.057373049931, 1e-9);
+}
+
+// After an import the status line tells that import's own outcome, whatever the command before
+// it said there.
+TEST_F(MainWindowTest, TheStatusLineTellsTheImportsOwnResult)
+{
+    const QString folder = TestSupport::makeTempDir("import-status");
+    const QString good = folder + "/good.csv";
+    const QString other = folder + "/other.csv";
+    const QString bad = folder + "/bad.csv";
+    writeText(good, "Wavelength,Intensity\n600,10\n601,20\n");
+    writeText(other, "Wavelength,Intensity\n602,10\n603,20\n");
+    writeText(bad, "Wavelength;Intensity\n600;10\n");
+    MainWindow *w = open();
+    QLabel *status = MainWindowProbe(w).statusLine().statusTextLabel();
+    struct Case
+    {
+        QStringList paths;
+        const char *said;
+    };
+    const Case cases[] = {
+        {{good}, "导入光谱数据：完成，导入的谱图：1"},
+        {{bad}, "导入光谱数据：未完成，无法导入的文件：1"},
+        {{other, bad}, "导入光谱数据：导入的谱图：1，无法导入的文件：1"},
+        {{good, other}, "导入光谱数据：完成，导入的谱图：2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.said);
+        status->setText("导出光谱数据：完成");
+        prompter.buttonAnswers = {QMessageBox::Yes, QMessageBox::Yes};
+        w->openRawFile(c.paths);
+        EXPECT_EQ(status->text(), QString::fromUtf8(c.said));
+    }
+    // So does one through the file dialog, cancelled there.
+    status->setText("导出光谱数据：完成");
+    w->openRawFile();
+    EXPECT_EQ(status->text(), QString::fromUtf8("导入光谱数据：未完成"));
 }
 
 // A UV-vis absorbance spectrum in nanometres, opened by a new user whose plot shows pixels: its
@@ -908,12 +948,20 @@ class PrintingPrompter : public ScriptedPrompter
 public:
     QString pdfPath;
     QString previewTitle;
+    bool closedByButton = false;
     int execDialog(QDialog *dialog) override
     {
         auto *preview = qobject_cast<QPrintPreviewDialog *>(dialog);
         if (!preview)
             return ScriptedPrompter::execDialog(dialog);
         previewTitle = preview->windowTitle();
+        // Its Close button takes the operator back without printing.
+        for (auto *box : preview->findChildren<QDialogButtonBox *>())
+            if (QPushButton *close = box->button(QDialogButtonBox::Close)) {
+                preview->setResult(QDialog::Accepted);
+                close->click();
+                closedByButton = preview->result() == QDialog::Rejected;
+            }
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdfPath);
@@ -940,6 +988,7 @@ TEST_F(MainWindowTest, PrintPreviewPaintsTheCurrentPlot)
     w->printFile();
     Prompter::setInstance(&prompter);
     EXPECT_EQ(printing.previewTitle, QString::fromUtf8(" 打印预览"));
+    EXPECT_TRUE(printing.closedByButton);
     bool ok = false;
     const QString info = runTool("pdfinfo", {printing.pdfPath}, &ok);
     ASSERT_TRUE(ok) << info.toStdString();

@@ -9,7 +9,7 @@
 #include "ui/widgets/GradeProgressBar.h"
 #include "MainWindowFixture.h"
 #include "app/WorkbenchState.h"
-#include "measurement/PanelAcquisitionHost.h"
+#include "measurement/AcquisitionThreadHost.h"
 #include "ui/identification/SearchResultWidget.h"
 
 #include <QCheckBox>

@@ -11,7 +11,7 @@
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/mainwindow/OperatePanel.h"
-#include "measurement/PanelAcquisitionHost.h"
+#include "measurement/AcquisitionThreadHost.h"
 #include "devices/spectrometer/SpectrometerManager.h"
 #include "ui/plots/VisualizePanel.h"
 #include "platform/zelsdk/ZelSDKWrapper.h"

@@ -200,7 +200,7 @@ TEST_F(InstrumentCommandsTest, TheFirmwareUpgradeIsRefusedDuringAPeriodicRunAndO
     prompter.prompts.clear();
     w->action("spectrumFirmwareUpgradesAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
-    EXPECT_EQ(prompter.prompts[0].title, u("问题"));
+    EXPECT_EQ(prompter.prompts[0].title, u("光谱仪固件升级"));
     EXPECT_EQ(prompter.prompts[0].text, u("正在周期性采集，请先停止采集后再进行操作"));
     panelsOf(w).periodCollectWidget->collectMode = 0;
     prompter.prompts.clear();
@@ -525,7 +525,7 @@ TEST_F(InstrumentCommandsTest, TheNearestZPositionNeedsTheStage)
     prompter.prompts.clear();
     w->action("maxZPositionAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
-    EXPECT_EQ(prompter.prompts[0].title, u("确定"));
+    EXPECT_EQ(prompter.prompts[0].title, u("Z轴最大位置设置"));
     prompter.buttonAnswers = {QMessageBox::Yes};
     prompter.prompts.clear();
     w->action("maxZPositionAct")->trigger();
@@ -577,7 +577,7 @@ TEST_F(InstrumentCommandsTest, TheFirmwareUpgradeIsRefusedWhileAcquiring)
     prompter.prompts.clear();
     w->action("spectrumFirmwareUpgradesAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
-    EXPECT_EQ(prompter.prompts[0].title, u("问题"));
+    EXPECT_EQ(prompter.prompts[0].title, u("光谱仪固件升级"));
     EXPECT_EQ(prompter.prompts[0].text, u("正在采集光谱，请先停止采集后再进行操作"));
     panel->stopCollect();
     ASSERT_TRUE(panel->waitForCollectStop(60000));

@@ -146,6 +146,8 @@ TEST_F(OperatePanelTest, ReferenceCodes)
 TEST_F(OperatePanelTest, DisplayRadiosWriteTheModeAndTheLabel)
 {
     store->setRITMode(0);
+    // The choice is the transmission mode's.
+    store->setRunningMode(RUNNING_MODE_TRANSMISSION);
     MainWindow *w = open();
     OperatePanel *p = panelsOf(w).operatePanel;
     p->findChild<QRadioButton *>("absorbanceRadio")->setChecked(true);

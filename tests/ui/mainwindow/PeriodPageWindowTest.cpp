@@ -13,7 +13,7 @@
 #include "MainWindowFixture.h"
 #include "ui/devicepanel/MeasurementHosts.h"
 #include "ui/widgets/NoWheelComboBox.h"
-#include "measurement/PanelAcquisitionHost.h"
+#include "measurement/AcquisitionThreadHost.h"
 #include "ui/acquisition/PeriodCollectWidget.h"
 #include "app/WorkbenchState.h"
 
@@ -58,7 +58,7 @@ TEST_F(PeriodPageWindowTest, ThePageIsTheFrameStoreBehindTheAcquisitionThread)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(panelsOf(w).leftTabWidget->tabText(panelsOf(w).leftTabWidget->indexOf(page)), "周期");
     EXPECT_TRUE(PeriodCollectWidgetProbe::periodButton(*page)->isEnabled()) << "the device list has arrived";
-    PanelAcquisitionHost *host = DeviceSessionProbe::view(panelsOf(w).devicePanel->session()).get();
+    AcquisitionThreadHost *host = DeviceSessionProbe::view(panelsOf(w).devicePanel->session()).get();
     EXPECT_EQ(host->batchStore, &page->store);
     EXPECT_EQ(panelsOf(w).devicePanel->measurementHub().attachedPeriodPage().target(), page);
     page->store.state.store(BatchRunning);

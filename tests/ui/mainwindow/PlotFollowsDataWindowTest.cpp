@@ -2,7 +2,7 @@
 // clipped stay marked on its curve through every redraw in every view, the first frame of a new
 // quantity or device gets the axes its scale mode gives it, Raman mode opens on the Raman axis,
 // and the peak marks of a mode go when it is left.
-#include "MainWindowFixture.h"
+#include "ShippedSceneWindowTest.h"
 
 #include "PlotOf.h"
 #include "records/DataSource.h"
@@ -29,38 +29,9 @@
 
 namespace {
 
-class PlotFollowsDataWindowTest : public SimulatedSdkWindowTest
+class PlotFollowsDataWindowTest : public ShippedSceneWindowTest
 {
 protected:
-    bool idle() const
-    {
-        return MainWindowProbe(window).workbenchState().collectState() == COLLECT_IDLE
-               && !panel->session().acquisitionRunning() && window->action("singleCollectAct")->isEnabled();
-    }
-
-    void openShipped(int runningMode)
-    {
-        QString error;
-        ASSERT_TRUE(sdk->loadScenarioFile(TestSupport::sourceDir() + "/resources/sim/default.json", &error))
-            << error.toStdString();
-        store->setLaser(LaserInterfaceOnBoard);
-        store->setRunningMode(runningMode);
-        open();
-        panel = panelsOf(window).devicePanel;
-        ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() == 2 && idle(); }));
-        QObject::connect(panelsOf(window).dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });
-    }
-
-    void single()
-    {
-        const int before = commits;
-        window->singleCollect();
-        ASSERT_TRUE(waitFor([&] { return commits > before && idle(); }));
-        QCoreApplication::processEvents();
-    }
-
-    QCustomPlot *shownPlot() const { return plotOf(*window->visualizePanel()); }
-
     QCPGraph *curve(const QString &name) const
     {
         QCustomPlot *plot = shownPlot();
@@ -77,13 +48,6 @@ protected:
         for (int g = 0; plot && g < plot->graphCount(); ++g)
             names << plot->graph(g)->name() + "(" + QString::number(plot->graph(g)->dataCount()) + ")";
         return names.join(", ");
-    }
-
-    void setTimeMs(int ms)
-    {
-        childNamed<QSpinBox>(*panel, "integrationSpin")->setValue(ms);
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(waitFor([&] { return panel->integrationTimeInForceUs() == quint64(ms) * 1000; }));
     }
 
     // The scene's pixel count of a spectrometer, read from the shipped file.
@@ -154,8 +118,6 @@ protected:
         return n;
     }
 
-    DevicePanel *panel = nullptr;
-    int commits = 0;
 };
 
 // A first start in Raman mode shows the Raman axis before any frame: the unit the mode's
@@ -275,15 +237,7 @@ TEST_P(FirstTransmittanceFrameTest, IsShownOnAnAxisFittedToIt)
     const bool processedFirst = GetParam();
     {
         openShipped(RUNNING_MODE_TRANSMISSION);
-        MainWindowProbe(window).workbenchState().chooseRunningMode(RUNNING_MODE_TRANSMISSION);
-        childNamed<NoWheelComboBox>(*panel, "shutterCombo")->setCurrentIndex(ShutterPwm1);
-        const ReferenceSlots &refs = panel->referenceSpectra();
-        setTimeMs(50);
-        window->signalDarkCollect();
-        ASSERT_TRUE(waitFor([&] { return refs.timingOf(RUNNING_MODE_TRANSMISSION + 1).known() && idle(); }));
-        single();
-        window->lightCollect();
-        ASSERT_TRUE(waitFor([&] { return refs.timingOf(RUNNING_MODE_TRANSMISSION + 2).known() && idle(); }));
+        ASSERT_NO_FATAL_FAILURE(saveTransmissionReferences());
         ASSERT_EQ(MainWindowProbe(window).workbenchState().plotScaleMode(), int(SCALE_MAXIMUM));
         if (processedFirst)
             window->action("currentReduceDarkModeAct")->trigger();

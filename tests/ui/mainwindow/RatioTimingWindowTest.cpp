@@ -432,7 +432,10 @@ TEST_F(RatioTimingWindowTest, TheScenesAbsorberReadsItsTransmittance)
     }
 }
 
-// The files the automatic saving writes in a ratio mode say what their values are.
+// The files the automatic saving writes in a ratio mode say what their values are: the list the
+// plot shows is the one written, so the raw view (where every mode change puts the plot) writes
+// counts and says "Count", the processed view the mode's quantity under its own name. The values
+// under the header are the live record's.
 TEST_F(RatioTimingWindowTest, FilesSavedInARatioModeNameTheirQuantity)
 {
     const struct
@@ -444,29 +447,44 @@ TEST_F(RatioTimingWindowTest, FilesSavedInARatioModeNameTheirQuantity)
         {{"transmission as absorbance", RUNNING_MODE_TRANSMISSION, true, nullptr, nullptr, nullptr}, "Absorbance"},
         {{"reflectance", RUNNING_MODE_REFLECTION, false, nullptr, nullptr, nullptr}, "Reflectance(%)"},
         {{"absorbance", RUNNING_MODE_ABSORBANCE, true, nullptr, nullptr, nullptr}, "Absorbance"},
-        {{"concentration", RUNNING_MODE_CONCENTRATION, true, nullptr, nullptr, nullptr}, "Concentration"},
+        // The absorbance mode without the absorbance choice computes transmittance.
+        {{"absorbance as transmittance", RUNNING_MODE_ABSORBANCE, false, nullptr, nullptr, nullptr}, "Transmittance(%)"},
+        // The concentration mode's values are absorbances.
+        {{"concentration", RUNNING_MODE_CONCENTRATION, true, nullptr, nullptr, nullptr}, "Absorbance"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.mode.name);
-        const QString folder = TestSupport::makeTempDir("ratio-files");
-        store->setFastSavePath(folder);
-        openIn(c.mode);
-        childNamed<QComboBox>(*panelsOf(window).dataSourcePanel, "autoSaveCombo")->setCurrentIndex(1);
-        panelsOf(window).dataSourcePanel->findChild<QComboBox *>("saveFileModeCombo")->setCurrentIndex(0);
-        setTimeMs(20);
-        single();
-        QStringList files;
-        for (QDirIterator it(folder, {"*.csv"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
-            files << it.next();
-        ASSERT_EQ(files.size(), 1) << files.join(" ").toStdString();
-        QFile file(files[0]);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QString header = QString::fromUtf8(file.readLine()).trimmed();
-        // The x caption follows the axis setting; the values' caption is the quantity.
-        EXPECT_EQ(header.section(',', 1), QString::fromUtf8(c.quantity)) << header.toStdString();
-        dropToasts();
-        MainWindow::resetInstance();
-        window = nullptr;
+        for (const int display : {DISPLAY_RAW, DISPLAY_PROCESSED}) {
+            SCOPED_TRACE(std::string(c.mode.name) + (display == DISPLAY_RAW ? " raw" : " processed"));
+            const QString folder = TestSupport::makeTempDir("ratio-files");
+            store->setFastSavePath(folder);
+            openIn(c.mode);
+            childNamed<QComboBox>(*panelsOf(window).dataSourcePanel, "autoSaveCombo")->setCurrentIndex(1);
+            panelsOf(window).dataSourcePanel->findChild<QComboBox *>("saveFileModeCombo")->setCurrentIndex(0);
+            MainWindowProbe(window).workbenchState().setDisplayMode(display);
+            setTimeMs(20);
+            single();
+            QStringList files;
+            for (QDirIterator it(folder, {"*.csv"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+                files << it.next();
+            ASSERT_EQ(files.size(), 1) << files.join(" ").toStdString();
+            QFile file(files[0]);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+            ASSERT_GT(lines.size(), 1);
+            // The x caption follows the axis setting; the values' caption is the quantity.
+            const QString expected = display == DISPLAY_RAW ? QString("Count") : QString::fromUtf8(c.quantity);
+            EXPECT_EQ(lines[0].section(',', 1), expected) << lines[0].toStdString();
+            const SpectrumArraySet a = panelsOf(window).dataSource->arraysAt(0);
+            const QVector<double> &values = display == DISPLAY_RAW ? a.rawSpectra : a.processedSpectra;
+            ASSERT_EQ(lines.size() - 1, values.size());
+            for (int i = 0; i < values.size(); i += 97) {
+                const double written = lines[i + 1].section(',', 1).toDouble();
+                ASSERT_NEAR(written, values[i], 1e-5 * std::max(1.0, std::abs(values[i]))) << "pixel " << i;
+            }
+            dropToasts();
+            MainWindow::resetInstance();
+            window = nullptr;
+        }
     }
 }
 

@@ -543,13 +543,18 @@ TEST(RunningModeTables, ProcessedTitlesAndColumns)
 {
     EXPECT_EQ(processedYAxisTitle(11, "u", false), QString("Trans %"));
     EXPECT_EQ(processedYAxisTitle(21, "u", false), QString("Reflex %"));
-    EXPECT_EQ(processedYAxisTitle(51, "u", false), QString("Concentration"));
-    EXPECT_EQ(processedYAxisTitle(61, "u", false), QString("Au"));
-    EXPECT_EQ(processedYAxisTitle(41, "u", true), QString("Intensity"));
+    // Each title names what the mode computes: the concentration mode's absorbances, the laser
+    // gauge's irradiance, the absorbance mode's transmittance unless absorbance is chosen.
+    EXPECT_EQ(processedYAxisTitle(51, "u", false), QString("Absorb (log)"));
+    EXPECT_EQ(processedYAxisTitle(61, "u", false), QString("u"));
+    EXPECT_EQ(processedYAxisTitle(41, "u", true), QString("Absorb (log)"));
+    EXPECT_EQ(processedYAxisTitle(41, "u", false), QString("Trans %"));
+    EXPECT_EQ(processedYAxisTitle(0, "u", true), QString("Intensity"));
     EXPECT_EQ(pointTableColumns(3, 1, xUnitColumnTitle(2), false), split("名称 拉曼位移(cm-1) 峰强"));
     EXPECT_EQ(pointTableColumns(3, 1, xUnitColumnTitle(3), false), split("名称 波数(cm-1) 峰强"));
-    EXPECT_EQ(pointTableColumns(3, 51, xUnitColumnTitle(1), false), split("名称 波长(nm) 浓度"));
-    EXPECT_TRUE(pointTableColumns(3, 61, xUnitColumnTitle(1), false).isEmpty());
+    EXPECT_EQ(pointTableColumns(3, 51, xUnitColumnTitle(1), false), split("名称 波长(nm) 吸光度"));
+    EXPECT_EQ(pointTableColumns(3, 61, xUnitColumnTitle(1), false), split("名称 波长(nm) 辐照度"));
+    EXPECT_EQ(pointTableColumns(3, 41, xUnitColumnTitle(1), false), split("名称 波长(nm) 透射率"));
     EXPECT_EQ(pointTableColumns(2, 61, xUnitColumnTitle(0), false), split("名称 波长(nm) 峰强"));
 }
 

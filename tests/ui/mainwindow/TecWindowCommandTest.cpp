@@ -65,7 +65,7 @@ TEST_F(TecWindowCommandTest, TheTecDialogAsksTwiceAndOpensTheChosenKind)
         prompter.choiceAnswers = { c.choice };
         QPointer<TECSettingsWidget> dialog = TecWindows::openTecSettings(testSpectrometers(), window, QString(), false);
         ASSERT_GE(prompter.prompts.size(), 1);
-        EXPECT_EQ(prompter.prompts[0].title, "确定");
+        EXPECT_EQ(prompter.prompts[0].title, "TEC制冷器设置");
         EXPECT_EQ(prompter.prompts[0].text,
                   "仅支持制冷型光谱仪，如果您的光谱仪不是制冷型光谱仪，会造成软件卡顿，确认继续？");
         if (c.cooled == QMessageBox::Yes) {

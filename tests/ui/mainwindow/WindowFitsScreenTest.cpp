@@ -48,7 +48,9 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTableView>
+#include <QImage>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTextBoundaryFinder>
 #include <QToolBar>
 #include <QRadioButton>
@@ -64,12 +66,57 @@
 #include <cstring>
 #include <string>
 #include "MainWindowProbe.h"
+#include "ui/widgets/SidePagesSplitter.h"
 
 namespace {
 // What a desktop keeps of a screen's height for itself: a title bar and a panel.
 constexpr int DesktopHeight = 100;
 
 const QSize FitScreens[] = {{1366, 768}, {1600, 1000}};
+// The screens the side tables are checked on: the smallest, a wide one of little height (fewer
+// rows in view, a scroll bar sooner) and the larger.
+const QSize TableScreens[] = {{1366, 768}, {1600, 900}, {1600, 1000}};
+
+// The tabs of a bar drawn in part: cut by the bar's edge or under its scroll buttons ("Pe",
+// "ords"). A tab the bar leaves out there must leave its part of the bar as blank as the bar's
+// background; a tab drawn must hold its title.
+QStringList tabsNotWhole(QTabBar *bar)
+{
+    QStringList cut;
+    if (!bar->isVisible())
+        return cut;
+    const QImage image = bar->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    int shownRight = bar->width();
+    for (auto *button : bar->findChildren<QToolButton *>())
+        if (button->isVisible())
+            shownRight = std::min(shownRight, button->x());
+    const QFontMetrics metrics(bar->font());
+    // Text is drawn much darker than the bar's window colour (a tab's frame is only a little darker).
+    const int background = qGray(bar->palette().color(QPalette::Window).rgb());
+    for (int i = 0; i < bar->count(); ++i) {
+        if (!bar->isTabVisible(i))
+            continue;
+        const QRect tab = bar->tabRect(i);
+        const QRect shown = tab & QRect(0, 0, shownRight, bar->height());
+        if (shown.isEmpty())
+            continue;
+        if (shown == tab) {
+            if (tab.width() < metrics.horizontalAdvance(bar->tabText(i)))
+                cut << QString("\"%1\" %2 wide for its title").arg(bar->tabText(i)).arg(tab.width());
+            continue;
+        }
+        // In part behind the edge or the buttons: nothing of it drawn.
+        int drawn = 0;
+        for (int y = shown.top() + 3; y <= shown.bottom() - 3; ++y)
+            for (int x = shown.left() + 1; x < shown.right(); ++x)
+                if (qGray(image.pixel(int(x * ratio), int(y * ratio))) < background - 120)
+                    ++drawn;
+        if (drawn > 0)
+            cut << QString("\"%1\" at %2..%3 drawn in part in a bar shown to %4").arg(bar->tabText(i)).arg(tab.left()).arg(tab.right()).arg(shownRight);
+    }
+    return cut;
+}
 const int FitModes[] = {0, 1, 11, 21, 31, 41, 51, 61};
 
 // The part of `area` (in the widget's coordinates) that its window shows: cut by every parent on
@@ -955,21 +1002,33 @@ TEST_F(DialogFitsScreenTest, EveryDialogOfTheMenusFitsTheScreenInEveryLanguage)
         EXPECT_TRUE(seen.contains(QLatin1String(name))) << name << " not among " << seen.join(",").toStdString();
     // Every one of them closes or cancels by a button of its own and is titled by what it is.
     EXPECT_EQ(dialogsWithoutCloseOrTitle(), QStringList()) << dialogsWithoutCloseOrTitle().join("\n").toStdString();
+    // Every question and notice the commands showed says in its title what it is about, not the
+    // word of a button or the program's bare name.
+    QStringList bareTitles;
+    for (const ScriptedPrompter::Prompt &prompt : showing.prompts)
+        if (QStringList{"information", "warning", "critical", "question"}.contains(prompt.kind)
+            && QStringList{"", "OK", "TarvexPlus", QString::fromUtf8("确定"), QString::fromUtf8("確定")}.contains(prompt.title.trimmed()))
+            bareTitles << prompt.kind + " \"" + prompt.title + "\": " + prompt.text;
+    bareTitles.removeDuplicates();
+    EXPECT_EQ(bareTitles, QStringList()) << bareTitles.join("\n").toStdString();
 }
 
 
 namespace {
 // Ten peaks of a polystyrene Raman spectrum under a 785 nm laser, as the peak detection reports
-// them: positions in shift and wavelength, counts of a 16-bit detector, widths and areas.
-QVector<PeakRecord> polystyrenePeaks()
+// them: positions in shift and wavelength, counts of a 16-bit detector, widths and areas. With
+// `rounds` above one, the peaks again at a few wavenumbers' offset each round: a list longer than
+// the table shows (its rows scroll, the scroll bar taking its width from the columns).
+QVector<PeakRecord> polystyrenePeaks(int rounds = 1)
 {
     const double shifts[] = {620.9, 795.8, 1001.4, 1031.8, 1155.3, 1450.5, 1583.1, 1602.3, 2904.5, 3054.3};
     const double heights[] = {8123.4, 2210.7, 61234.5, 14321.9, 6890.2, 9012.8, 5123.6, 17654.3, 21098.7, 33456.1};
     QVector<PeakRecord> peaks;
-    for (int i = 0; i < 10; ++i) {
+    for (int k = 0; k < 10 * rounds; ++k) {
+        const int i = k % 10;
         PeakRecord p;
-        p.peakRamanShift = shifts[i];
-        p.peakWavenumber = 1e7 / 785.0 - shifts[i];
+        p.peakRamanShift = shifts[i] + 3.7 * (k / 10);
+        p.peakWavenumber = 1e7 / 785.0 - p.peakRamanShift;
         p.peakWavelength = 1e7 / p.peakWavenumber;
         p.peakIndex = 100 + 180 * i;
         p.peakIntensity = heights[i];
@@ -977,8 +1036,8 @@ QVector<PeakRecord> polystyrenePeaks()
         p.crossingWidth = 8.123 + i;
         p.indexWidth = 6 + i;
         p.area = heights[i] * 9.87;
-        p.centre = shifts[i] + 0.123;
-        p.centroid = shifts[i] - 0.456;
+        p.centre = p.peakRamanShift + 0.123;
+        p.centroid = p.peakRamanShift - 0.456;
         peaks << p;
     }
     return peaks;
@@ -1000,9 +1059,27 @@ std::string fittedText(QTableView *table)
     return QString("%1 at %2 (least %3, now %4)").arg(fitted.join(' ')).arg(header->width()).arg(least.join(' '), now.join(' ')).toStdString();
 }
 
+// Whether a line that ends at `at` of a title breaks a Chinese word: one of the words the side
+// tables' titles are made of, or a lone character cut from the characters beside it.
+bool breaksAChineseWord(const QString &text, int at)
+{
+    static const char *const words[] = {"拉曼", "位移", "峰强", "半峰宽", "峰面积", "面积", "质心", "質心", "波长", "波長",
+                                        "波数", "波數", "半峰寬", "峰強", "名称", "名稱", "类别", "類別", "目标", "目標",
+                                        "温度", "溫度", "当前", "當前", "相似度", "序号", "序號", "峰位", "强度", "強度",
+                                        "积分", "積分", "时间", "時間", "中心"};
+    for (const char *word : words) {
+        const QString w = QString::fromUtf8(word);
+        for (int from = text.indexOf(w); from >= 0; from = text.indexOf(w, from + 1))
+            if (from < at && at < from + w.size())
+                return true;
+    }
+    const auto han = [&](int i) { return i >= 0 && i < text.size() && text.at(i).script() == QChar::Script_Han; };
+    return han(at - 1) && han(at) && (!han(at - 2) || !han(at + 1));
+}
+
 // The titles of the page's tables broken inside a word: a line may end only where the text's
-// line-breaking rules let it (after a space, between Chinese characters), never inside a word
-// such as "intensity" or "(cm-1)".
+// line-breaking rules let it (after a space, between two Chinese words), never inside a word
+// such as "intensity", "(cm-1)" or "拉曼位移".
 QStringList titlesBrokenInsideWords(QWidget *page)
 {
     QStringList broken;
@@ -1019,7 +1096,7 @@ QStringList titlesBrokenInsideWords(QWidget *page)
             for (int i = 0; i + 1 < lines.size(); ++i) {
                 at += lines[i].size();
                 finder.setPosition(at);
-                if (!finder.isAtBoundary())
+                if (!finder.isAtBoundary() || breaksAChineseWord(text, at))
                     broken << QString("title \"%1\" of %2 broken as \"%3\" in %4pt, columns %5")
                                   .arg(text, nameOf(header->parentWidget()), lines.join("|"))
                                   .arg(QString("%1 %2, room %3, word %4").arg(header->font().family()).arg(header->font().pointSizeF()).arg(header->titleRoom(section)).arg(QFontMetrics(header->font()).horizontalAdvance(lines[i] + lines[i + 1])))
@@ -1084,13 +1161,28 @@ TEST_F(WindowFitsScreenTest, EveryTableFitsItsSideWithDataInEveryLanguage)
                 filled << mode;
             }
             w->viewDatabase();
-            panelsOf(w).peakTableWidget->updatePeakTable(polystyrenePeaks());
-            for (const QSize &screen : FitScreens) {
+            // Ten peaks, and forty: more than the table shows, its rows scrolling.
+            for (int rounds : {1, 4})
+            for (const QSize &screen : TableScreens) {
                 const std::string where = "language " + std::to_string(language) + ", mode " + std::to_string(mode) +
-                                          " on " + sizeText(screen);
+                                          " on " + sizeText(screen) + ", " + std::to_string(10 * rounds) + " peaks";
                 w->showNormal();
                 w->resize(screen.width(), screen.height() - DesktopHeight);
                 settleLayout();
+                // Found while the window stands at its size, the peak table's page in view: the
+                // rows' scroll bar comes with the peaks, and no resize lays the sides out again.
+                panelsOf(w).rightTabWidget->setCurrentWidget(panelsOf(w).peakTableWidget);
+                settleLayout();
+                panelsOf(w).peakTableWidget->updatePeakTable(polystyrenePeaks(rounds));
+                settleLayout();
+                if (rounds > 1) {
+                    EXPECT_EQ(atRest(panelsOf(w).peakTableWidget, &tablesScrolledSideways), QStringList()) << where << ", as found";
+                    EXPECT_EQ(atRest(panelsOf(w).peakTableWidget, &titlesBrokenInsideWords), QStringList())
+                        << where << ", as found; right side " << panelsOf(w).rightTabWidget->width() << " wanting "
+                        << SidePagesSplitter::wantedWidth(panelsOf(w).rightTabWidget) << ", preferring "
+                        << SidePagesSplitter::preferredWidth(panelsOf(w).rightTabWidget) << "; left "
+                        << panelsOf(w).leftTabWidget->width() << " wanting " << SidePagesSplitter::wantedWidth(panelsOf(w).leftTabWidget);
+                }
                 // Each side's pages beside the other side's first page, as the window starts.
                 for (QTabWidget *tabs : {panelsOf(w).leftTabWidget, panelsOf(w).rightTabWidget}) {
                     QTabWidget *other = tabs == panelsOf(w).leftTabWidget ? panelsOf(w).rightTabWidget
@@ -1104,7 +1196,20 @@ TEST_F(WindowFitsScreenTest, EveryTableFitsItsSideWithDataInEveryLanguage)
                         EXPECT_EQ(atRest(page, &tablesScrolledSideways), QStringList()) << where << ", page " << title;
                         EXPECT_EQ(atRest(page, &cutHeaders), QStringList()) << where << ", page " << title;
                         EXPECT_EQ(atRest(page, &titlesBrokenInsideWords), QStringList()) << where << ", page " << title;
+                        EXPECT_EQ(atRest(page, &clippedSideways), QStringList()) << where << ", page " << title;
                     }
+                    // Every tab's title whole in its bar: none behind the bar's scroll buttons.
+                    EXPECT_EQ(tabsNotWhole(tabs->tabBar()), QStringList()) << where;
+                }
+                // The peak table's rows scroll when they are more than it shows, and it still
+                // does not scroll sideways (checked above with the scroll bar's width taken).
+                if (rounds > 1) {
+                    auto *table = panelsOf(w).peakTableWidget->findChild<QTableView *>();
+                    ASSERT_NE(table, nullptr) << where;
+                    panelsOf(w).rightTabWidget->setCurrentWidget(panelsOf(w).peakTableWidget);
+                    settleLayout();
+                    EXPECT_GT(table->verticalScrollBar()->maximum(), 0) << where << ": the rows fit, nothing was checked";
+                    EXPECT_EQ(atRest(panelsOf(w).peakTableWidget, &tablesScrolledSideways), QStringList()) << where;
                 }
             }
             MainWindow::resetInstance();
@@ -1131,7 +1236,7 @@ TEST_F(WindowFitsScreenTest, TheCalibrationPagesNeverSqueezeThePlot)
             w->action(command)->setChecked(true);
             w->action(command)->triggered(true);
         }
-        for (const QSize &screen : FitScreens) {
+        for (const QSize &screen : TableScreens) {
             const std::string where = "language " + std::to_string(language) + " on " + sizeText(screen);
             w->showNormal();
             w->resize(screen.width(), screen.height() - DesktopHeight);
@@ -1141,8 +1246,20 @@ TEST_F(WindowFitsScreenTest, TheCalibrationPagesNeverSqueezeThePlot)
             settleLayout();
             const int plotLeast = std::min((w->width() + 1) / 2, 683);
             EXPECT_GE(panelsOf(w).plotTabWidget->width(), plotLeast) << where;
+            // The window still fits the screen: a page taller than its place scrolls down.
+            EXPECT_EQ(sizeText(w->size()), sizeText(QSize(screen.width(), screen.height() - DesktopHeight))) << where;
+            EXPECT_LE(w->minimumSizeHint().height(), screen.height() - DesktopHeight) << where;
             QWidget *page = panelsOf(w).plotTabWidget->currentWidget();
             EXPECT_EQ(atRest(page, &clippedSideways), QStringList()) << where;
+            // The sweep's fields and buttons whole in the page's width, none behind a sideways scroll.
+            EXPECT_EQ(atRest(page, &horizontallyScrolled), QStringList()) << where;
+            EXPECT_EQ(atRest(page, &cutControls), QStringList()) << where;
+            // The wavelength calibration on the right whole as well, its side no narrower than it needs.
+            QWidget *rightPage = panelsOf(w).rightTabWidget->currentWidget();
+            EXPECT_EQ(atRest(rightPage, &horizontallyScrolled), QStringList()) << where;
+            EXPECT_EQ(atRest(rightPage, &clippedSideways), QStringList()) << where;
+            EXPECT_EQ(atRest(rightPage, &cutControls), QStringList()) << where;
+            EXPECT_GE(panelsOf(w).leftTabWidget->width(), SidePagesSplitter::wantedWidth(panelsOf(w).leftTabWidget)) << where;
             // Filled as a fit fills it: a wavelength, eight coefficients of six digits and the two
             // linearities for each pixel, the columns inside the page.
             auto *coefficients = page->findChild<QTableWidget *>("coefficientTable");
@@ -1197,7 +1314,7 @@ TEST_F(WindowFitsScreenTest, NoTabTitleIsCut)
         for (int mode : {1, 11, 51}) {
             store->setRunningMode(mode);
             MainWindow *w = open();
-            for (const QSize &screen : FitScreens) {
+            for (const QSize &screen : TableScreens) {
                 const std::string where = "language " + std::to_string(language) + ", mode " + std::to_string(mode) +
                                           " on " + sizeText(screen);
                 w->showNormal();
@@ -1210,6 +1327,13 @@ TEST_F(WindowFitsScreenTest, NoTabTitleIsCut)
                     const QFontMetrics metrics(bar->font());
                     for (int i = 0; i < bar->count(); ++i)
                         EXPECT_GE(bar->tabRect(i).width(), metrics.horizontalAdvance(bar->tabText(i))) << where << " " << bar->tabText(i).toStdString();
+                    // Scrolled to its end (the last tab chosen) and back, no tab is drawn in part.
+                    const int current = tabs->currentIndex();
+                    for (int i : {bar->count() - 1, 0, current}) {
+                        tabs->setCurrentIndex(i);
+                        settleLayout();
+                        EXPECT_EQ(tabsNotWhole(bar), QStringList()) << where << ", tab " << i << " chosen";
+                    }
                 }
             }
             MainWindow::resetInstance();

@@ -745,6 +745,55 @@ TEST_F(SpectrumPlotterTest, aLargeRecordIsDrawnPerColumnAndKeepsItsPoints)
 }
 
 // A record of a spectrometer's size is drawn whole.
+// Records of millions of points drawn again from the same arrays keep the picture they had (the
+// window is not held by scanning each open record at every import); a record whose arrays changed
+// is drawn from its new points.
+TEST_F(SpectrumPlotterTest, aLargeRecordDrawnAgainKeepsItsPictureAndAChangedOneIsDrawnAfresh)
+{
+    constexpr int n = 300000;
+    host.plot.show();
+    plotter->setDisplayMode(3);
+    QList<QUuid> ids;
+    for (int k = 0; k < 2; ++k) {
+        SpectrumArraySet a = arraysOf(k, n);
+        for (int i = 0; i < n; ++i)
+            a.processedSpectra[i] = (i * 7919) % 1000 + 1000.0 * k;
+        ids << QUuid::createUuid();
+        store.append(a, recordOf(ids.last(), QString("large %1").arg(k), Qt::blue));
+    }
+    plotter->plotSpectra(&host.plot, ids, false);
+    host.plot.rescaleAxes();
+    host.plot.replot();
+    const QVector<double> keysA = keys(SpectrumPlotter::recordGraph(&host.plot, ids[0]));
+    const QVector<double> valuesA = values(SpectrumPlotter::recordGraph(&host.plot, ids[0]));
+    // Drawn per column: more than the two ends, far fewer than the points, as strokes that are
+    // not smoothed.
+    ASSERT_GT(keysA.size(), 100);
+    ASSERT_LT(keysA.size(), n / 10);
+    EXPECT_FALSE(SpectrumPlotter::recordGraph(&host.plot, ids[0])->antialiased());
+
+    // The second record's intensities change; the first stays as it was.
+    SpectrumArraySet changed = store.arraysAt(1);
+    for (int i = 0; i < n; ++i)
+        changed.processedSpectra[i] = 50000.0 + i % 10;
+    store.setArraysAt(1, changed);
+    plotter->plotSpectra(&host.plot, ids, false);
+    // Before any drawing the first curve holds its picture again, not just its two ends.
+    EXPECT_EQ(keys(SpectrumPlotter::recordGraph(&host.plot, ids[0])), keysA);
+    EXPECT_EQ(values(SpectrumPlotter::recordGraph(&host.plot, ids[0])), valuesA);
+    host.plot.replot();
+    const QVector<double> valuesB = values(SpectrumPlotter::recordGraph(&host.plot, ids[1]));
+    ASSERT_GT(valuesB.size(), 100);
+    for (double v : valuesB)
+        EXPECT_GE(v, 50000.0);
+    bool found = false;
+    const QCPRange range = SpectrumPlotter::recordGraph(&host.plot, ids[1])->getValueRange(found, QCP::sdBoth);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(range.lower, 50000.0);
+    EXPECT_EQ(range.upper, 50009.0);
+    EXPECT_EQ(values(SpectrumPlotter::recordGraph(&host.plot, ids[0])), valuesA);
+}
+
 TEST_F(SpectrumPlotterTest, aSmallRecordIsDrawnWhole)
 {
     const QUuid id = add(1, "small");
@@ -753,6 +802,7 @@ TEST_F(SpectrumPlotterTest, aSmallRecordIsDrawnWhole)
     QCPGraph *graph = SpectrumPlotter::recordGraph(&host.plot, id);
     ASSERT_NE(graph, nullptr);
     EXPECT_EQ(values(graph), QVector<double>({3000, 3001, 3002, 3003, 3004}));
+    EXPECT_TRUE(graph->antialiased());
     double key = 0, value = 0;
     EXPECT_FALSE(SpectrumPlotter::curvePointAt(graph, 602.0, key, value));
 }

@@ -42,12 +42,12 @@ public:
         : host(host), log(log), filters(filters)
     {
     }
-    void importSpectrumFiles(FileReaderManager &reader, const QString &typeText, const QStringList &paths,
-                             int axisKind, const std::function<bool()> &confirmAxis) override
+    SpectrumImportResult importSpectrumFiles(FileReaderManager &reader, const QString &typeText, const QStringList &paths,
+                                             int axisKind, const std::function<bool()> &confirmAxis) override
     {
         *log << QString("import %1").arg(axisKind);
         *filters << typeText;
-        FileReaderImport::importSpectrumFiles(reader, typeText, paths, axisKind, RecordImportHosts::of(*host),
+        return FileReaderImport::importSpectrumFiles(reader, typeText, paths, axisKind, RecordImportHosts::of(*host),
                                               confirmAxis);
     }
 

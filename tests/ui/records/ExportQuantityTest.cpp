@@ -6,6 +6,8 @@
 // left out with a notice.
 #include "RecordTestHost.h"
 
+#include "JcampconverterReader.h"
+
 #include "ui/records/FileReaderImport.h"
 #include "ui/records/RecordImportHosts.h"
 #include "ui/fileformats/FileReaderManager.h"
@@ -27,24 +29,11 @@
 
 namespace {
 
-// Prints, as JSON, the YUNITS and the points of every spectrum jcampconverter finds.
-const char *quantityConverterScript = R"JS(
-const [moduleFile, path] = process.argv.slice(1);
-const { pathToFileURL } = await import('node:url');
-const { readFileSync } = await import('node:fs');
-const { convert } = await import(pathToFileURL(moduleFile).href);
-const result = convert(readFileSync(path, 'latin1'));
-const out = [];
-for (const entry of result.flatten)
-  for (const s of entry.spectra)
-    out.push({ yunits: s.yUnits, x: Array.from(s.data.x), y: Array.from(s.data.y) });
-console.log(JSON.stringify(out));
-)JS";
+const char *quantityConverterScript = JcampconverterReader::quantityScript();
 
 QString quantityConverterModule()
 {
-    const QString given = qEnvironmentVariable("TARVEX_NPM_DIR");
-    return (given.isEmpty() ? QStringLiteral(TARVEX_NPM_DIR) : given) + "/node_modules/jcampconverter/dist/jcampconverter.js";
+    return JcampconverterReader::moduleFile(QStringLiteral(TARVEX_NPM_DIR));
 }
 
 // What a file of each format says for one quantity: the JCAMP-DX and text YUNITS, the CSV caption,

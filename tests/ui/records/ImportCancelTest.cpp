@@ -9,9 +9,11 @@
 #include "app/FixedWaits.h"
 #include "fileformats/ImportFileRead.h"
 #include "app/Translation.h"
+#include "app/TipSink.h"
 #include "app/WorkbenchCodes.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -188,4 +190,126 @@ TEST_F(ImportCancels, anImportCancelledDuringItsParseAddsNothing)
         EXPECT_EQ(prompter.prompts[0].kind, "warning");
         EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("以下文件无法导入：\n") + path + QString::fromUtf8("：导入已取消，文件未读取。"));
     }
+}
+
+namespace {
+
+// The window the import's progress stands over: it counts the closes that reach it and the
+// clicks on its one button, and keeps itself open.
+class ImportWindow : public QWidget, public TipSink
+{
+public:
+    ImportWindow() : button(new QPushButton("b", this)) {}
+    void showTip(const QString &, int) override {}
+    QPushButton *button;
+    int closes = 0;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        ++closes;
+        event->ignore();
+    }
+};
+
+} // namespace
+
+// The close box of the window during an import cancels the import, tells nothing in a box and
+// asks the window to close once the import has ended (the window's close asks its question and
+// quits, as the quit command does). Meanwhile the window takes no clicks.
+TEST_F(ImportCancels, theWindowsCloseBoxCancelsTheImportAndClosesTheWindowAfterIt)
+{
+    const QString path = bigCsv(10000000);
+    const QString second = dir + "/small.csv";
+    {
+        QFile f(second);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1,2\n3,4\n");
+    }
+    prompter.realProgressWindows = true;
+    const double scale = FixedWaits::scale();
+    FixedWaits::setScale(0.01);
+    ImportWindow window;
+    window.show();
+    reader->setTipSink(&window);
+    int clicks = 0;
+    QObject::connect(window.button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    int closesDuringTheImport = -1;
+    int valueAtClose = -1;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *d = qobject_cast<QProgressDialog *>(w);
+            if (!d || !d->isVisible() || valueAtClose >= 0 || d->value() < 400)
+                continue;
+            valueAtClose = d->value();
+            QTest::mouseClick(window.button, Qt::LeftButton);
+            window.close();
+            closesDuringTheImport = window.closes;
+        }
+    });
+    look.start(10);
+    const SpectrumImportResult result = reader->importSpectrumFiles("CSV File(*.csv)", {path, second}, ImportAxisWavelength);
+    look.stop();
+    EXPECT_GE(valueAtClose, 400);
+    EXPECT_LT(valueAtClose, 1000);
+    EXPECT_EQ(closesDuringTheImport, 0);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(result.windowClosing);
+    EXPECT_EQ(result.records, 0);
+    // Neither file was added, and no box stands in the way of the window's question.
+    EXPECT_EQ(host->store.count(), 0);
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    EXPECT_EQ(window.closes, 0);
+    // Once the window's loop runs again, the close reaches the window.
+    for (int i = 0; i < 1000 && window.closes == 0; ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(window.closes, 1);
+    // And its button takes clicks again.
+    QTest::mouseClick(window.button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    reader->setTipSink(nullptr);
+    FixedWaits::setScale(scale);
+}
+
+// An Escape given to the window beneath the progress window cancels the import as the progress
+// window's own Escape does (the import tells it was cancelled); no other key reaches the window.
+TEST_F(ImportCancels, anEscapeToTheWindowBeneathCancelsTheImport)
+{
+    const QString path = bigCsv(10000000);
+    prompter.realProgressWindows = true;
+    const double scale = FixedWaits::scale();
+    FixedWaits::setScale(0.01);
+    ImportWindow window;
+    window.show();
+    reader->setTipSink(&window);
+    int clicks = 0;
+    QObject::connect(window.button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    int valueAtEscape = -1;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *d = qobject_cast<QProgressDialog *>(w);
+            if (!d || !d->isVisible() || valueAtEscape >= 0 || d->value() < 400)
+                continue;
+            valueAtEscape = d->value();
+            window.button->setFocus();
+            QTest::keyClick(window.button, Qt::Key_Space);
+            QTest::keyClick(window.button, Qt::Key_Escape);
+        }
+    });
+    look.start(10);
+    const SpectrumImportResult result = reader->importSpectrumFiles("CSV File(*.csv)", {path}, ImportAxisWavelength);
+    look.stop();
+    EXPECT_GE(valueAtEscape, 400);
+    EXPECT_LT(valueAtEscape, 1000);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_FALSE(result.windowClosing);
+    EXPECT_EQ(host->store.count(), 0);
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_TRUE(prompter.prompts[0].text.endsWith(path + QStringLiteral("：") + ImportFileRead::cancelledText()))
+        << prompter.prompts[0].text.toStdString();
+    reader->setTipSink(nullptr);
+    FixedWaits::setScale(scale);
 }

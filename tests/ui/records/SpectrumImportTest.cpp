@@ -224,12 +224,11 @@ TEST_F(SpectrumImport, CsvHeaderLines)
         QByteArray text;
         QVector<double> x;
     };
-    // The landed line parser adds no point for a caption, so a header line that starts
-    // the data section (no two ASCII letters) adds nothing.
+    // A caption adds no point; a line of numbers is data whatever letters its exponents hold.
     const Case cases[] = {
         {"empty-first", "\nPixel,Count\n1,2\n", {1}},
         {"chinese", "波长,强度\n500,7\n501,8\n", {500, 501}},
-        {"exponents", "1.5e+06,2.0e+06\n3,4\n", {3}},
+        {"exponents", "1.5e+06,2.0e+06\n3,4\n", {1.5e6, 3}},
         {"three-columns", "X,Y,Z\n1,2,3\n4,5,6\n", {}},
         {"blank-then-data", "   \nWAVE,INT\n7 8\n", {7}},
     };
@@ -417,7 +416,11 @@ TEST_F(SpectrumImport, BadSpcFilesSkippedAndNamed)
     }
     reader->importSpectrumFiles(".SPC", {badVersion, good, truncated, old, onePoint, dir + "/missing.spc"}, ImportAxisWavelength);
     // The old-format file carries no unit types to set: its values are read as they are.
-    ASSERT_EQ(host->store.count(), 2);
+    // A file of one point is a spectrum of one point, as a CSV file of one is.
+    ASSERT_EQ(host->store.count(), 3);
+    EXPECT_EQ(record(2).value("name").toString(), "one.spc");
+    EXPECT_EQ(host->store.arraysOf(2).rawSpectra, (QVector<double>{3}));
+    EXPECT_EQ(host->store.arraysOf(2).wavelengths.size(), 1);
     EXPECT_EQ(record(0).value("name").toString(), "good.spc");
     EXPECT_EQ(host->store.arraysOf(0).rawSpectra, (QVector<double>{4, 5, 6}));
     EXPECT_EQ(record(1).value("name").toString(), "old.spc");
@@ -433,7 +436,7 @@ TEST_F(SpectrumImport, BadSpcFilesSkippedAndNamed)
     EXPECT_EQ(prompter.prompts[0].title, "警告");
     // Every refused file on a line of its own, with the reason behind its name.
     // The old-format file is named too: it holds several spectra and gives no count of them.
-    const QStringList named{badVersion, truncated, old, onePoint, dir + "/missing.spc"};
+    const QStringList named{badVersion, truncated, old, dir + "/missing.spc"};
     const QStringList lines = prompter.prompts[0].text.split("\n");
     ASSERT_EQ(lines.size(), named.size() + 1) << prompter.prompts[0].text.toStdString();
     EXPECT_EQ(lines[0], "以下文件无法导入：");
@@ -445,7 +448,6 @@ TEST_F(SpectrumImport, BadSpcFilesSkippedAndNamed)
     EXPECT_EQ(lines[1], badVersion + "：它不是 SPC 文件（版本字节未知）。");
     EXPECT_EQ(lines[2], truncated + "：它比文件头给出的点数短。");
     EXPECT_EQ(lines[3], old + "：1 spectrum read: an old-format file with several spectra gives no count of them");
-    EXPECT_EQ(lines[4], onePoint + "：it holds 1 point(s), a spectrum needs at least 2");
 }
 
 TEST_F(SpectrumImport, JcampFilesThatDoNotReadAreNamedWithTheirCause)
@@ -487,7 +489,7 @@ TEST_F(SpectrumImport, TextFilesThatDoNotReadAreNamedWithTheirCause)
     const QStringList lines = prompter.prompts[0].text.split("\n");
     ASSERT_EQ(lines.size(), 4) << prompter.prompts[0].text.toStdString();
     EXPECT_EQ(lines[0], "以下文件无法导入：");
-    EXPECT_EQ(lines[1], captions + "：no line holds an x and a y value");
+    EXPECT_EQ(lines[1], captions + "：第 2 行（“1,2,3”）有 3 列；光谱文件只读两列：x 和 y。");
     for (int i : {2, 3}) {
         const QString named = i == 2 ? missing : folder;
         EXPECT_TRUE(lines[i].startsWith(named + "：")) << lines[i].toStdString();
@@ -793,7 +795,7 @@ TEST_F(SpectrumImport, FilesAtTheBoundAreReadOffTheWindowThread)
     EXPECT_TRUE(handledDuringTheRead);
     EXPECT_EQ(prompter.progressLabels, QStringList{QStringLiteral("正在读取 zeros.csv …")});
     ASSERT_EQ(prompter.prompts.size(), 1);
-    EXPECT_EQ(prompter.prompts[0].text, "以下文件无法导入：\n" + path + "：no line holds an x and a y value");
+    EXPECT_EQ(prompter.prompts[0].text, "以下文件无法导入：\n" + path + "：文件含有零字节，不是文本文件（CSV、TXT）。");
     EXPECT_EQ(host->store.count(), 0);
 }
 
@@ -938,7 +940,10 @@ TEST_F(SpectrumImport, RefusalsSpeakTheInterfacesLanguage)
     const QString big = sparseFile(dir + "/big.csv", qint64(2) << 30);
     const QString badVersion = write("bad.spc", QByteArray(600, 'z'));
     const QString nanSpc = writeSpc("nan.spc", {500, 501, 502}, {1, std::numeric_limits<float>::quiet_NaN(), 3});
-    const QString onePoint = writeSpc("one.spc", {500}, {1});
+    // A file whose header gives no point.
+    QByteArray noPoints = readBytes(writeSpc("none.spc", {500}, {1}));
+    noPoints.replace(4, 4, QByteArray(4, '\0'));
+    const QString onePoint = write("none.spc", noPoints);
     const QString captions = write("captions.csv", "X,Y,Z\n1,2,3\n");
     const QString unknown = write("notes.png", "1,2\n");
     const QString nanJcamp = write("nan.jdx", "##TITLE=t\r\n##XYDATA=(X++(Y..Y))\r\n1 5 nan\r\n##END=\r\n");

@@ -478,6 +478,56 @@ TEST_F(SpectrumWriters, writtenFilesImportBackWithTheSamePointsAndAxis)
     FileReaderManager::resetInstance();
 }
 
+// A spectrum of one point, and one whose values a single-precision SPC file cannot hold: every
+// file written imports back with its points; the SPC file of the large value is not written and
+// the box says why.
+TEST_F(SpectrumWriters, onePointAndLargeValuesImportBackOrAreRefusedWithAWord)
+{
+    FileReaderManager::resetInstance();
+    FileReaderManager *reader = FileReaderManager::getInstance();
+    reader->setSpectrumImport(FileReaderImport::into(RecordImportHosts::of(*host)));
+    struct Case
+    {
+        QVector<double> x, y;
+        int beyond; // the point (from 1) beyond the range of an SPC file; 0: none
+    };
+    const Case cases[] = {{{532.5}, {1200}, 0}, {{500, 501}, {1e39, 2}, 1}, {{500, 4e38}, {1, 2}, 2},
+                          {{500, 501}, {3.0e38, 2}, 0}};
+    int n = 0;
+    for (const Case &c : cases) {
+        for (const QString ending : {".csv", ".txt", ".jdx", ".spc"}) {
+            const std::string what = ending.toStdString() + " case " + std::to_string(n);
+            const QString path = dir + QString("/large%1").arg(n++) + ending;
+            prompter.prompts.clear();
+            const bool holds = ending != ".spc" || c.beyond == 0;
+            const QString written = panel->saveSpectrumFile(c.x, c.y, record(path));
+            if (!holds) {
+                EXPECT_TRUE(written.isEmpty()) << what;
+                EXPECT_FALSE(QFileInfo::exists(path)) << what;
+                ASSERT_EQ(prompter.prompts.size(), 1) << what;
+                EXPECT_TRUE(prompter.prompts[0].text.contains("3.4e38")) << prompter.prompts[0].text.toStdString();
+                EXPECT_TRUE(prompter.prompts[0].text.contains(QString("第 %1 个点").arg(c.beyond)))
+                    << prompter.prompts[0].text.toStdString();
+                continue;
+            }
+            ASSERT_EQ(written, path) << what;
+            const int before = host->store.count();
+            prompter.prompts.clear();
+            reader->importSpectrumFiles(QString(), {path}, ImportAxisWavelength);
+            ASSERT_EQ(host->store.count(), before + 1) << what << " " << (prompter.prompts.isEmpty() ? std::string() : prompter.prompts[0].text.toStdString());
+            const SpectrumArraySet a = host->store.arraysOf(before);
+            ASSERT_EQ(a.wavelengths.size(), c.x.size()) << what;
+            for (int i = 0; i < c.x.size(); ++i) {
+                const int digits = ending == ".jdx" ? 10 : 6;
+                const bool single = ending == ".spc";
+                EXPECT_EQ(a.wavelengths[i], single ? double(float(c.x[i])) : QString::number(c.x[i], 'g', digits).toDouble()) << what;
+                EXPECT_EQ(a.rawSpectra[i], single ? double(float(c.y[i])) : QString::number(c.y[i], 'g', digits).toDouble()) << what;
+            }
+        }
+    }
+    FileReaderManager::resetInstance();
+}
+
 class GroupFiles : public SpectrumWriters
 {
 protected:
@@ -558,6 +608,23 @@ TEST_F(GroupFiles, membersByIdVanishedSkippedMissingIndexEmpty)
     settings->setXAxisType(3);
     ASSERT_TRUE(panel->saveMicFile(r, item));
     EXPECT_EQ(writtenBytes(path).split('\n')[1], "##X_AXIS:WAVELENGTH");
+}
+
+// "##Y_AXIS:" names what the members' displayed lists are: their kept quantity on the processed
+// display, counts on the raw one.
+TEST_F(GroupFiles, theAxisLineNamesTheMembersQuantity)
+{
+    SpectrumRecord m = member(1, 1);
+    m[RecordKey::YUnit] = "TRANSMITTANCE";
+    QTreeWidgetItem *item = addGroup({m}, {{40, 50}});
+    const QString path = dir + "/t.mic";
+    SpectrumRecord r = makeRecord("grid");
+    r[RecordKey::ExportFilePath] = path;
+    ASSERT_TRUE(panel->saveMicFile(r, item));
+    EXPECT_EQ(writtenBytes(path).split('\n')[2], "##Y_AXIS:TRANSMITTANCE");
+    host->workbench.setDisplayMode(DISPLAY_RAW);
+    ASSERT_TRUE(panel->saveMicFile(r, item));
+    EXPECT_EQ(writtenBytes(path).split('\n')[2], "##Y_AXIS:COUNT");
 }
 
 TEST_F(GroupFiles, dialogFilterAndCancel)

@@ -36,7 +36,7 @@ public:
     void showRemoteState(const QString &text) override { calls << "status " + text; }
     bool lightReferenceOffered() const override { return lightOffered; }
     void enableRemoteCollectCommands() override { calls << "enable"; }
-    void resetRunningModeMenu(RUNNING_MODE mode) override { calls << QString("mode %1").arg(int(mode)); }
+    void chooseRunningMode(RUNNING_MODE mode) override { calls << QString("mode %1").arg(int(mode)); }
     void showProcessedDisplay() override { calls << "processed"; }
     void detection() override { calls << "identify"; }
 

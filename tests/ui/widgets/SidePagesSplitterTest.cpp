@@ -53,3 +53,22 @@ TEST(SidePagesSplitter, SpareRoomGoesToWhatTheSidesPreferUpToThePlotsHalf)
                   c.sizes)
             << c.total << " " << c.left << " " << c.right << " " << c.leftPreferred << " " << c.rightPreferred;
 }
+
+// Past what the sides need, the room the plot's least width leaves goes first to a side whose
+// table would break a title inside a word, then what the sides prefer shares what the plot's
+// half leaves.
+TEST(SidePagesSplitter, TheTitlesWordsWholeComeBeforeWhatTheSidesPrefer)
+{
+    struct Case { int total, row; int wanted[2], words[2], preferred[2]; QList<int> sizes; };
+    const Case cases[] = {
+        // 1366: the plot keeps 683; the 18 px past it go to the right side's titles.
+        {1360, 1366, {284, 375}, {284, 400}, {400, 516}, {284, 683, 393}},
+        // 1600: the right side's titles get their 30 px, then the plot's half leaves 114 to share.
+        {1594, 1600, {300, 350}, {300, 380}, {420, 500}, {357, 800, 437}},
+        // Words already whole at what is needed: as the preferred sharing alone.
+        {1594, 1600, {300, 350}, {300, 350}, {420, 500}, {372, 800, 422}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SidePagesSplitter::fittedSizes(c.total, c.row, c.wanted, c.words, c.preferred), c.sizes)
+            << c.total << " " << c.words[1];
+}

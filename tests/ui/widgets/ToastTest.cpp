@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QScreen>
 #include <QLabel>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -110,6 +112,32 @@ TEST(Toast, LongTextWidensThePillButNotItsHeight)
     EXPECT_GT(longOne->y(), shortOne->y());
     EXPECT_FALSE(longOne->frameGeometry().intersects(shortOne->frameGeometry()));
     EXPECT_EQ(longOne->holdMilliseconds(), 1000);
+    dropAllToasts();
+}
+
+// A text longer than the screen is wide breaks into lines: the pill stays on the screen, as tall
+// as its lines, every word of the text in it.
+TEST(Toast, ATextWiderThanTheScreenBreaksIntoLinesOnIt)
+{
+    dropAllToasts();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget reference;
+    reference.setGeometry(screen);
+    QString text;
+    while (QFontMetrics(QFont("microsoft yahei", 12)).horizontalAdvance(text) < 3 * screen.width())
+        text += QString::fromUtf8("暗光谱与当前光谱的积分时间不一致，请重新保存暗光谱 ");
+    Toast::showTip(text, 1000, &reference);
+    const QList<Toast *> toasts = liveToasts();
+    ASSERT_EQ(toasts.size(), 1);
+    Toast *toast = toasts[0];
+    EXPECT_LE(toast->width(), screen.width());
+    EXPECT_GE(toast->x(), screen.left());
+    EXPECT_LE(toast->x() + toast->width(), screen.right() + 1);
+    EXPECT_TRUE(toast->label()->wordWrap());
+    EXPECT_EQ(toast->label()->text(), text);
+    // Its lines, three or more, stand in the label's height.
+    EXPECT_GE(toast->label()->height(), toast->label()->heightForWidth(toast->label()->width()));
+    EXPECT_GT(toast->label()->height(), 2 * QFontMetrics(toast->label()->font()).lineSpacing());
     dropAllToasts();
 }
 

@@ -3,6 +3,7 @@
 // controls behaving as their Qt bases.
 #include "ui/widgets/ReflowGridLayout.h"
 #include "ui/widgets/NoWheelComboBox.h"
+#include "ui/widgets/PageScrollArea.h"
 #include "ui/widgets/TableCellFont.h"
 #include "ui/widgets/TextWrapping.h"
 #include "ui/widgets/WrappingComboBox.h"
@@ -113,12 +114,36 @@ TEST(TextWrapping, LinesJoinToTheTextAndKeepWithinTheirWidth)
     }
     EXPECT_EQ(TextWrapping::lines(LongButtonText, font, 100000).size(), 1);
     EXPECT_EQ(TextWrapping::leastWidth(LongButtonText, font), widestWord(LongButtonText, metrics));
-    // Chinese breaks between any two characters.
-    const QString chinese = QString::fromUtf8("导入指定游标辐射标准文件");
-    EXPECT_EQ(TextWrapping::leastWidth(chinese, font), widestWord(QString::fromUtf8("导"), metrics));
-    const QStringList chineseLines = TextWrapping::lines(chinese, font, metrics.horizontalAdvance(chinese) / 2 + 2);
+    // Chinese breaks between its words, never inside one.
+    const QString chinese = QString::fromUtf8("导入指定辐射标准文件");
+    int widestChineseWord = 0;
+    for (const char *w : {"导入", "指定", "辐射", "标准", "文件"})
+        widestChineseWord = std::max(widestChineseWord, metrics.horizontalAdvance(QString::fromUtf8(w)));
+    EXPECT_EQ(TextWrapping::leastWidth(chinese, font), widestChineseWord);
+    // Room for three of its five words on a line.
+    const QStringList chineseLines = TextWrapping::lines(chinese, font, metrics.horizontalAdvance(chinese) * 3 / 5 + 2);
     EXPECT_EQ(chineseLines.size(), 2);
     EXPECT_EQ(chineseLines.join(QString()), chinese);
+    EXPECT_EQ(chineseLines.value(0).size() % 2, 0) << chineseLines.join('|').toStdString();
+    // Titles of the side tables: each word whole however narrow its room, a break only between words.
+    const struct { const char *title; const char *breaks; } titles[] = {
+        {"拉曼位移(cm-1)", "拉曼|位移|(cm-1)"}, {"相似度", "相似度"}, {"质心波长(nm)", "质心|波长|(nm)"}, {"半峰宽(nm)", "半峰宽|(nm)"}, {"中心波长(nm)", "中心|波长|(nm)"},
+        {"峰面积", "峰面积"}, {"目标温度(℃)", "目标|温度|(℃)"}, {"Intensity", "Intensity"},
+    };
+    for (const auto &t : titles) {
+        const QString title = QString::fromUtf8(t.title);
+        QStringList pieces;
+        int start = 0;
+        for (int at : TextWrapping::breakPositions(title)) {
+            pieces << title.mid(start, at - start);
+            start = at;
+        }
+        pieces << title.mid(start);
+        EXPECT_EQ(pieces.join('|'), QString::fromUtf8(t.breaks)) << t.title;
+        // In the room of its widest word, the lines are its words.
+        const QStringList narrow = TextWrapping::lines(title, font, TextWrapping::leastWidth(title, font));
+        EXPECT_EQ(narrow.join('|'), QString::fromUtf8(t.breaks)) << t.title;
+    }
     EXPECT_EQ(TextWrapping::shownText("&Open && close"), "Open & close");
 }
 
@@ -633,6 +658,32 @@ TEST(WrappingComboBox, WithRoomItIsThePlainBox)
     ChoiceBox wide(600);
     EXPECT_EQ(wide.box->height(), plain.sizeHint().height());
     EXPECT_EQ(wide.box->linesFor(wide.box->width()).size(), 1);
+}
+
+// A box of a side page's form that gets its choices after it is shown (the device scan's list)
+// gets the height of its shown choice's lines: no line is cut at the field's edge.
+TEST(WrappingComboBox, ChoicesThatArriveLaterGetTheBoxTheirHeight)
+{
+    QWidget page;
+    auto *form = new QFormLayout(&page);
+    auto *box = new NoWheelComboBox(&page);
+    form->addRow(QStringLiteral("Spectrometer:"), box);
+    form->addRow(QStringLiteral("Integration time:"), new QLineEdit(&page));
+    scrollPageContents(&page);
+    const int width = QFontMetrics(box->font()).horizontalAdvance(QStringLiteral("Spectrometer:")) * 2 + 40;
+    page.resize(width, 400);
+    page.show();
+    settleWrapping();
+    box->addItems({QStringLiteral("Simulated Spectrometer"), QStringLiteral("/dev/ttyS0")});
+    settleWrapping();
+    const QStringList lines = box->linesFor(box->width());
+    ASSERT_GE(lines.size(), 2) << box->width();
+    EXPECT_GE(box->height(), box->heightForWidth(box->width())) << box->width();
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    const QImage picture = box->grab().toImage();
+    EXPECT_EQ(darkBands(picture, field.adjusted(1, 1, -1, -1)), lines.size());
 }
 
 TEST(WrappingComboBox, WhereItIsNarrowTheChoiceWrapsAndTheBoxGetsTaller)

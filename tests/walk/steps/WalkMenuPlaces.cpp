@@ -36,12 +36,19 @@ void showMenu(Driver &d, QJsonObject &s, const QString &title, const QString &sh
 {
     QMenu *menu = d.openBarMenu(title);
     const QStringList entries = entriesOf(menu);
-    // Events of the window (a scan's end) may close a popup: the picture is of the open menu.
-    QApplication::processEvents();
-    if (!menu->isVisible())
-        menu = d.openBarMenu(title);
-    const QString path = d.screenshot(shot);
-    const bool shown = menu->isVisible();
+    // Events of the window (a scan's end, a status tip) may close a popup, also between its
+    // reopening and the picture on a busy machine: the picture counts only when the menu was open
+    // before and after it, and the menu is opened again a few times until it stays.
+    QString path;
+    bool shown = false;
+    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+        QApplication::processEvents();
+        if (!menu->isVisible())
+            menu = d.openBarMenu(title);
+        const bool openBefore = menu->isVisible();
+        path = d.screenshot(shot);
+        shown = openBefore && menu->isVisible();
+    }
     menu->hide();
     if (!shown)
         throw Failure("photographing the menu " + title, "the menu open in the picture", "closed before it");

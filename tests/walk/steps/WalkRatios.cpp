@@ -3,14 +3,21 @@
 // sample at 80 ms) read 100 % (0 A) with colour Y = 100, and the scene's absorber, swung in by the
 // GPIO2 switch of the control page, reads the transmittance the scene file gives it; Raman mode
 // measures with the scene's Raman spectrometer on a readable axis, and a clipped Raman frame is
-// marked as it is drawn. Each mode is photographed at 80 ms.
+// marked as it is drawn. Each mode is photographed at 80 ms. Then the plot names what it draws:
+// a measured absorbance is drawn as its transmittance on 透射率, and 拉曼 takes the transmission
+// record off the Raman-shift plot.
 #include "PinControlWidgetProbe.h"
 #include "../WalkDriver.h"
 
 #include "ui/accessories/PinControlWidget.h"
 #include "ui/widgets/SwitchButton.h"
 #include "ui/mainwindow/OperatePanel.h"
+#include "ui/plots/SpectrumPlotter.h"
 #include "ui/plots/VisualizePanel.h"
+
+#include <qcustomplot.h>
+
+#include <QCoreApplication>
 
 #include <QFile>
 #include <QJsonArray>
@@ -236,6 +243,85 @@ void walkRatios(Walk::Driver &d)
         d.single("a clean frame after the Raman ones");
         if (!plotTabBefore.isEmpty())
             d.chooseTab(panelsOf(d.window).plotTabWidget, plotTabBefore);
+    });
+
+    // The plot names what it draws as the display and the mode change: an absorbance measured
+    // with 吸光度 chosen is drawn as its transmittance when 透射率 is clicked (not relabelled), and
+    // after 拉曼 the transmission record, which has no Raman shifts, is off the Raman-shift plot
+    // while its record stays in the tree.
+    auto plot = [&d] { return d.window->visualizePanel()->findChild<QCustomPlot *>(QStringLiteral("customPlot")); };
+    auto yTitle = [&](const QString &want) {
+        expect("the intensity axis", want, [&] { return plot() && plot()->yAxis->label() == want; },
+               [&] { return plot() ? plot()->yAxis->label() : QString("no plot"); });
+    };
+
+    d.step("plot quantity: 吸光度 then 透射率 draws the measured absorbance as its transmittance; 拉曼 takes it off", [&](QJsonObject &s) {
+        chooseMode("transRunningModeAct", "透射", 11);
+        d.chooseTab(panelsOf(d.window).plotTabWidget, QString::fromUtf8("处理后谱图"));
+        d.chooseText(d.widget<QComboBox>("shutterCombo"), QString::fromUtf8("PWM1"), "光闸采暗");
+        setTime(10);
+        QAction *darkRef = d.action("signalDarkCollectAct", "保存暗光谱");
+        d.press(darkRef);
+        expect("保存暗光谱", "the dark stored at 10 ms",
+               [&] { return d.panel()->referenceSpectra().timingOf(12).integrationUs == 10000 && d.idle() && darkRef->isEnabled(); },
+               [&] { return d.stateText(); });
+        setTime(50);
+        d.single("the white frame");
+        QAction *whiteRef = d.action("lightCollectAct", "保存明光谱");
+        d.press(whiteRef);
+        expect("保存明光谱", "the white stored at 50 ms",
+               [&] { return d.panel()->referenceSpectra().timingOf(13).integrationUs == 50000 && d.idle() && whiteRef->isEnabled(); },
+               [&] { return d.stateText(); });
+
+        OperatePanel *page = panelsOf(d.window).operatePanel;
+        panelsOf(d.window).leftTabWidget->setCurrentWidget(page);
+        d.setChecked(page->findChild<QRadioButton *>("absorbanceRadio"), true, "吸光度");
+        d.single("an absorbance frame at 50 ms");
+        d.chooseTab(panelsOf(d.window).plotTabWidget, QString::fromUtf8("处理后谱图"));
+        yTitle("Absorb (log)");
+        d.press(d.action("fitDisplayAct", "自适应显示"));
+        d.screenshot("quantity-absorbance");
+
+        const DataSource *records = panelsOf(d.window).dataSource;
+        const QVector<double> a = records->arraysAt(0).processedSpectra;
+        const QUuid live = records->recordAt(0).value(RecordKey::Id).toUuid();
+        d.setChecked(page->findChild<QRadioButton *>("transmittanceRadio"), true, "透射率");
+        yTitle("Trans %");
+        QCPGraph *curve = SpectrumPlotter::recordGraph(plot(), live);
+        if (!curve)
+            throw Failure("透射率 after an absorbance frame", "the live record drawn", "not on the plot");
+        QVector<double> x, t;
+        SpectrumPlotter::curvePoints(curve, x, t);
+        double worst = 0.0;
+        int compared = 0;
+        for (int i = 0; i < a.size() && i < t.size(); ++i) {
+            if (!std::isfinite(a[i]))
+                continue;
+            worst = std::max(worst, std::abs(t[i] - 100.0 * std::pow(10.0, -a[i])));
+            ++compared;
+        }
+        s["transmittance points compared"] = compared;
+        s["largest difference (%)"] = worst;
+        if (compared < a.size() / 2 || worst > 1e-9)
+            throw Failure("the absorbance shown under Trans %", "T = 100 * 10^-A at every pixel",
+                          QString("%1 pixels, off by up to %2").arg(compared).arg(worst));
+        const QCPRange range = plot()->yAxis->range();
+        s["axis (%)"] = QString("%1 to %2").arg(range.lower, 0, 'f', 1).arg(range.upper, 0, 'f', 1);
+        if (range.upper > 1000.0 || range.lower < -1000.0)
+            throw Failure("the axis under the transmittance", "fitted to it", s["axis (%)"].toString());
+        d.screenshot("quantity-absorbance-as-transmittance");
+
+        const int kept = records->count();
+        chooseMode("ramanRunningModeAct", "拉曼", 1);
+        d.chooseTab(panelsOf(d.window).plotTabWidget, QString::fromUtf8("处理后谱图"));
+        yTitle(QCoreApplication::translate("VisualizePanel", "Intensity"));
+        if (SpectrumPlotter::recordGraph(plot(), live))
+            throw Failure("the transmission record after 拉曼", "off the Raman-shift plot", "drawn");
+        if (records->count() != kept)
+            throw Failure("the records after 拉曼", QString("%1 kept").arg(kept), QString::number(records->count()));
+        d.screenshot("quantity-raman-after-transmission");
+        chooseMode("transRunningModeAct", "透射", 11);
+        d.setChecked(page->findChild<QRadioButton *>("transmittanceRadio"), true, "透射率");
     });
 }
 

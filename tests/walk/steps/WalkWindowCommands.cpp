@@ -16,6 +16,8 @@
 #include "ui/accessories/PowerControl.h"
 #include "ui/identification/SearchResultWidget.h"
 #include "records/SpectrumRecord.h"
+#include "ui/tables/PeakTableWidget.h"
+#include "ui/widgets/WrappingHeaderView.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -111,6 +114,50 @@ void walkWindowCommands(Driver &d)
                [&] { return d.window->menuBar()->actions().contains(d.window->menu("toolsMenu")->menuAction()); },
                [&] { return QString("%1 menus on the bar").arg(d.window->menuBar()->actions().size()); });
         s["menus"] = d.window->menuBar()->actions().size();
+    });
+
+    d.step("峰位: forty peaks scroll down the table, never sideways, its titles whole", [&](QJsonObject &s) {
+        // In Raman mode, whose right side holds the peak table (the mode of the steps before may
+        // show no right side at all), beside the device page, as the window starts: a wider page on
+        // the left may take the room the table's cells need (the sides then share the room).
+        const int modeBefore = enterRamanMode(d);
+        // The acquisition-rate plot takes the right side's place: the raw spectrum's plot instead.
+        QTabWidget *plots = panelsOf(d.window).plotTabWidget;
+        const int plotBefore = plots->currentIndex();
+        plots->setCurrentIndex(0);
+        QTabWidget *left = panelsOf(d.window).leftTabWidget;
+        const int leftBefore = left->currentIndex();
+        left->setCurrentIndex(0);
+        QTabWidget *right = panelsOf(d.window).rightTabWidget;
+        right->setCurrentWidget(panelsOf(d.window).peakTableWidget);
+        panelsOf(d.window).peakTableWidget->updatePeakTable(fortyRamanPeaks());
+        auto *table = panelsOf(d.window).peakTableWidget->findChild<QTableWidget *>();
+        const auto titleLines = [table] {
+            QStringList lines;
+            if (auto *header = table ? qobject_cast<WrappingHeaderView *>(table->horizontalHeader()) : nullptr)
+                for (int c = 0; c < header->count(); ++c)
+                    lines << header->titleLines(c).join('|');
+            return lines;
+        };
+        expect("forty peaks found", "the rows scroll down, the columns inside the table",
+               [&] {
+                   return table && table->rowCount() == 40 && table->verticalScrollBar()->maximum() > 0
+                          && table->horizontalScrollBar()->maximum() == 0;
+               },
+               [&] {
+                   return table ? QString("%1 rows, down %2, sideways %3, titles %4; sides %5 and %6 wide, the left showing %7")
+                                      .arg(table->rowCount()).arg(table->verticalScrollBar()->maximum())
+                                      .arg(table->horizontalScrollBar()->maximum()).arg(titleLines().join(" / "))
+                                      .arg(left->width()).arg(right->width()).arg(left->tabText(left->currentIndex()))
+                                : QString("no table");
+               });
+        s["titles"] = titleLines().join(" / ");
+        s["screenshot"] = d.screenshot("peak-table-forty");
+        panelsOf(d.window).peakTableWidget->updatePeakTable({});
+        right->setCurrentIndex(0);
+        left->setCurrentIndex(leftBefore);
+        plots->setCurrentIndex(plotBefore);
+        restoreRunningMode(d, modeBefore);
     });
 
     d.step("IT6322电源控制: the power supply's tab", [&](QJsonObject &s) {

@@ -22,7 +22,7 @@ TECSettingsWidget *TecWindows::openTecSettings(SessionSpectrometers &spectromete
         prompter->warning(mainWindow, text("警告"), text("请先停止采集。"));
         return nullptr;
     }
-    if (prompter->question(mainWindow, text("确定"),
+    if (prompter->question(mainWindow, text("TEC制冷器设置"),
                            text("仅支持制冷型光谱仪，如果您的光谱仪不是制冷型光谱仪，会造成软件卡顿，确认继续？"),
                            QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)

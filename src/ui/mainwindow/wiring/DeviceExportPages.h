@@ -1,6 +1,6 @@
 #pragma once
 
-#include "measurement/PanelCsvText.h"
+#include "measurement/FollowUpFileText.h"
 
 #include <QList>
 
@@ -13,5 +13,5 @@ public:
     // One read time (ms) on the efficiency plot; nothing without the plot.
     virtual void addReadTime(double ms) = 0;
     // The series of the sequence dialog of that collect state (empty: none).
-    virtual QList<PanelCsvText::TimedSeries> sequenceSeries(int collectState) const = 0;
+    virtual QList<FollowUpFileText::TimedSeries> sequenceSeries(int collectState) const = 0;
 };

@@ -17,8 +17,9 @@ public:
     virtual bool lightReferenceOffered() const = 0;
     // The single, continuous, light and dark commands switched on for a controller.
     virtual void enableRemoteCollectCommands() = 0;
-    // The running mode chosen as from the mode menu (the menu, the plots and the pages follow).
-    virtual void resetRunningModeMenu(RUNNING_MODE mode) = 0;
+    // The running mode chosen as from the mode menu: the menu, the device panel, the pages, the
+    // plot's axes and its curves follow as they follow the menu.
+    virtual void chooseRunningMode(RUNNING_MODE mode) = 0;
     // The processed spectra shown, as their display command shows them.
     virtual void showProcessedDisplay() = 0;
     // The identification command itself: the local library's search of the current spectrum.

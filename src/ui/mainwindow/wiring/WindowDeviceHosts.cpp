@@ -140,36 +140,10 @@ WindowDeviceRecordHost::WindowDeviceRecordHost(RecordStoreHost &records)
 {
 }
 
-int WindowDeviceRecordHost::saveFileMode() const
-{
-    const DataSourcePanel *panel = records.recordPanel();
-    return panel ? panel->saveFileMode() : 0;
-}
-
-bool WindowDeviceRecordHost::autoSaving() const
-{
-    const DataSourcePanel *panel = records.recordPanel();
-    return panel && panel->isAutoSaving();
-}
-
 void WindowDeviceRecordHost::countSavedFrame()
 {
     if (DataSourcePanel *panel = records.recordPanel())
         panel->countSavedFrame();
-}
-
-bool WindowDeviceRecordHost::liveSpectrum(QVector<double> *x, QVector<double> *y) const
-{
-    DataSource *store = records.recordStore();
-    if (!store)
-        return false;
-    const QList<QVector<double>> xs = store->getXAxisList(-1);
-    const QList<QVector<double>> &ys = store->getYDataList(-1);
-    if (xs.isEmpty() || ys.isEmpty())
-        return false;
-    *x = xs.first();
-    *y = ys.first();
-    return true;
 }
 
 bool WindowDeviceRecordHost::lastAcquisitionAxes(QVector<double> *wavelengths, QVector<double> *ramanShifts,
@@ -231,7 +205,7 @@ bool WindowDeviceExportHost::colourResults(QVariantMap *results) const
     return true;
 }
 
-QList<PanelCsvText::TimedSeries> WindowDeviceExportHost::timeSeries(int collectState) const
+QList<FollowUpFileText::TimedSeries> WindowDeviceExportHost::timeSeries(int collectState) const
 {
     return pages.sequenceSeries(collectState);
 }

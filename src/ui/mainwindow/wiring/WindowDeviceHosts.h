@@ -81,10 +81,7 @@ class WindowDeviceRecordHost : public DeviceRecordHost
 {
 public:
     explicit WindowDeviceRecordHost(RecordStoreHost &records);
-    int saveFileMode() const override;
-    bool autoSaving() const override;
     void countSavedFrame() override;
-    bool liveSpectrum(QVector<double> *x, QVector<double> *y) const override;
     bool lastAcquisitionAxes(QVector<double> *wavelengths, QVector<double> *ramanShifts,
                              QVector<double> *wavenumbers) const override;
     QVector<double> lastRawSpectrum() const override;
@@ -105,7 +102,7 @@ public:
     void addReadTime(double ms) override;
     ColourResultPanel &colourPanel() const override;
     bool colourResults(QVariantMap *results) const override;
-    QList<PanelCsvText::TimedSeries> timeSeries(int collectState) const override;
+    QList<FollowUpFileText::TimedSeries> timeSeries(int collectState) const override;
 
 private:
     WorkbenchState &state;

@@ -63,9 +63,7 @@ void WindowRemoteAcquisitionHost::changeRunningMode(int mode)
 {
     if (!window)
         return;
-    actions.resetRunningModeMenu(RUNNING_MODE(mode));
-    if (devicePage)
-        devicePage->changeRunningMode(mode);
+    actions.chooseRunningMode(RUNNING_MODE(mode));
 }
 
 void WindowRemoteAcquisitionHost::saveDarkReference()

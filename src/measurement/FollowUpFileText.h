@@ -5,24 +5,23 @@
 #include <QVariantMap>
 #include <QVector>
 
-// The text of the device panel's spectrum and colour files, values in and text out. Numbers
-// are written with 6 significant digits ('g') unless said otherwise; lines end with "\n".
-namespace PanelCsvText {
+// The text of a frame's follow-up files (the automatic, continuous, period, sequence and scan
+// spectrum files and the colour files beside them), values in and text out. Numbers are written
+// with 6 significant digits ('g') unless said otherwise; lines end with "\n". A value that could
+// not be measured (its pixel among the unmeasured ones) is written "NaN", never as a number.
+namespace FollowUpFileText {
 
 // The x caption with its comma by the plots' x unit: 2 "拉曼位移,", 0 "像素,", 3 "波数,",
 // any other "波长,".
 QString xCaption(int xAxisType);
 
-// What the values of a spectrum file are, by the running mode (WorkbenchCodes' RUNNING_MODE_*):
-// "Count" for counts; "Transmittance(%)" (or "Absorbance" with the absorbance view),
-// "Reflectance(%)", "Absorbance", "Irradiance", "Concentration" for the quantities of the
-// ratio and radiometric modes.
-QString quantityTitle(int runningMode, bool absorbance);
+// The text of an unmeasured value.
+QString unmeasuredText();
 
 // Separate spectrum file: caption + the quantity ("Count" unless told), then one "x,y" line per
 // point.
 QString separateSpectrum(const QString &caption, const QVector<double> &x, const QVector<double> &y,
-                         const QString &quantity = QStringLiteral("Count"));
+                         const QString &quantity = QStringLiteral("Count"), const QVector<int> &unmeasured = {});
 
 // Appended spectrum file, header: the caption (followed by " " and the quantity when it is not
 // "Count": the x caption names the rows' values too), "," in periodic collection, every x value
@@ -31,7 +30,8 @@ QString appendedSpectrumHeader(const QString &caption, const QVector<double> &x,
                                const QString &quantity = QStringLiteral("Count"));
 // Appended spectrum file, one row: the counter text and "," in periodic collection (counter not
 // null), the time "yyyy/MM/dd hh:mm:ss,", every y value with ",".
-QString appendedSpectrumRow(const QDateTime &time, const QVector<double> &y, const QString &counter = QString());
+QString appendedSpectrumRow(const QDateTime &time, const QVector<double> &y, const QString &counter = QString(),
+                            const QVector<int> &unmeasured = {});
 
 // One series of a time-sequence dialog: values and their times in seconds since the epoch.
 struct TimedSeries
@@ -57,4 +57,4 @@ QString colourRow(const QVariantMap &results, bool withTemperature, double tempe
 // "温度(℃),temperature" when asked.
 QString colourPerResult(const QVariantMap &results, bool withTemperature, double temperature);
 
-} // namespace PanelCsvText
+} // namespace FollowUpFileText

@@ -34,13 +34,13 @@ struct WindowAcquisitionValues
 // reads is an atomic kept here (the panel's) or in the workbench state, so the worker may read it
 // at any time; without a window or a state that side answers as an idle window would. A change the thread makes to the state is signalled from the thread, so widgets
 // following it are reached queued.
-class PanelAcquisitionHost : public IdleAcquisitionHost
+class AcquisitionThreadHost : public IdleAcquisitionHost
 {
 public:
     // Tips go nowhere.
-    PanelAcquisitionHost() = default;
+    AcquisitionThreadHost() = default;
     // Tips go to the session's host (the device panel), which outlives this view.
-    explicit PanelAcquisitionHost(DeviceSessionHost &tips) : tips(&tips) {}
+    explicit AcquisitionThreadHost(DeviceSessionHost &tips) : tips(&tips) {}
 
     // Device panel.
     std::atomic<bool> processingSpectrum { false };

@@ -1,15 +1,25 @@
-#include "measurement/PanelCsvText.h"
+#include "measurement/FollowUpFileText.h"
 
 #include "app/WorkbenchCodes.h"
 
 #include <QCoreApplication>
 
-namespace PanelCsvText {
+#include <algorithm>
+
+namespace FollowUpFileText {
 
 namespace {
 QString g6(double v)
 {
     return QString::number(v, 'g', 6);
+}
+
+// The value of pixel i as written: "NaN" when it could not be measured (the list is ascending).
+QString valueText(const QVector<double> &y, int i, const QVector<int> &unmeasured)
+{
+    if (!unmeasured.isEmpty() && std::binary_search(unmeasured.constBegin(), unmeasured.constEnd(), i))
+        return unmeasuredText();
+    return g6(y[i]);
 }
 
 QString temperatureTitle()
@@ -32,31 +42,18 @@ QString xCaption(int xAxisType)
     }
 }
 
-QString quantityTitle(int runningMode, bool absorbance)
+QString unmeasuredText()
 {
-    switch (runningMode) {
-    case RUNNING_MODE_TRANSMISSION:
-        return absorbance ? QStringLiteral("Absorbance") : QStringLiteral("Transmittance(%)");
-    case RUNNING_MODE_REFLECTION:
-        return QStringLiteral("Reflectance(%)");
-    case RUNNING_MODE_ABSORBANCE:
-        return QStringLiteral("Absorbance");
-    case RUNNING_MODE_RADIOMETRY:
-        return QStringLiteral("Irradiance");
-    case RUNNING_MODE_CONCENTRATION:
-        return QStringLiteral("Concentration");
-    default:
-        return QStringLiteral("Count");
-    }
+    return QStringLiteral("NaN");
 }
 
 QString separateSpectrum(const QString &caption, const QVector<double> &x, const QVector<double> &y,
-                         const QString &quantity)
+                         const QString &quantity, const QVector<int> &unmeasured)
 {
     QString out = caption + quantity + QLatin1Char('\n');
     const int n = std::min(x.size(), y.size());
     for (int i = 0; i < n; ++i)
-        out += g6(x[i]) + ',' + g6(y[i]) + '\n';
+        out += g6(x[i]) + ',' + valueText(y, i, unmeasured) + '\n';
     return out;
 }
 
@@ -73,14 +70,15 @@ QString appendedSpectrumHeader(const QString &caption, const QVector<double> &x,
     return out + '\n';
 }
 
-QString appendedSpectrumRow(const QDateTime &time, const QVector<double> &y, const QString &counter)
+QString appendedSpectrumRow(const QDateTime &time, const QVector<double> &y, const QString &counter,
+                            const QVector<int> &unmeasured)
 {
     QString out;
     if (!counter.isNull())
         out += counter + ',';
     out += time.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss,"));
-    for (double v : y)
-        out += g6(v) + ',';
+    for (int i = 0; i < y.size(); ++i)
+        out += valueText(y, i, unmeasured) + ',';
     return out + '\n';
 }
 
@@ -137,4 +135,4 @@ QString colourPerResult(const QVariantMap &results, bool withTemperature, double
     return out;
 }
 
-} // namespace PanelCsvText
+} // namespace FollowUpFileText

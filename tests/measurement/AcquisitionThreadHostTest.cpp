@@ -1,7 +1,7 @@
 // The values the acquisition thread reads of the device panel and the main window: written by
 // the GUI thread while another thread reads them all.
 #include "measurement/DeviceSessionHost.h"
-#include "measurement/PanelAcquisitionHost.h"
+#include "measurement/AcquisitionThreadHost.h"
 #include "app/WorkbenchState.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@
 #include <atomic>
 #include <thread>
 
-TEST(PanelAcquisitionHost, WithoutAWindowItAnswersAsAnIdleWindow)
+TEST(AcquisitionThreadHost, WithoutAWindowItAnswersAsAnIdleWindow)
 {
-    PanelAcquisitionHost host;
+    AcquisitionThreadHost host;
     EXPECT_EQ(host.triggerMode(), 0);
     EXPECT_EQ(host.collectState(), 0);
     EXPECT_EQ(host.displayMode(), 1);
@@ -28,10 +28,10 @@ TEST(PanelAcquisitionHost, WithoutAWindowItAnswersAsAnIdleWindow)
     EXPECT_EQ(host.triggerMode(), 0);
 }
 
-TEST(PanelAcquisitionHost, TheThreadSeesTheWindowAndPanelValues)
+TEST(AcquisitionThreadHost, TheThreadSeesTheWindowAndPanelValues)
 {
     WorkbenchState workbench;
-    PanelAcquisitionHost host;
+    AcquisitionThreadHost host;
     host.setState(&workbench);
 
     // The reader stops once it has seen the last values the writer stores.
@@ -96,11 +96,11 @@ struct WindowRecorder : AcquisitionWindowSink
 };
 } // namespace
 
-TEST(PanelAcquisitionHost, TipsGoToTheSessionHostTextsAndReadTimesToTheWindow)
+TEST(AcquisitionThreadHost, TipsGoToTheSessionHostTextsAndReadTimesToTheWindow)
 {
     TipRecorder session;
     WindowRecorder window;
-    PanelAcquisitionHost host(session);
+    AcquisitionThreadHost host(session);
     AcquisitionSink &sink = host;
     // Before the window is installed its texts are dropped; tips already reach the panel.
     sink.setTemperatureText("before");
@@ -117,7 +117,7 @@ TEST(PanelAcquisitionHost, TipsGoToTheSessionHostTextsAndReadTimesToTheWindow)
     EXPECT_EQ(window.blocks[0], (QVector<double>{2.5, 3.5}));
 
     // Without a session host and a window nothing is shown and nothing fails.
-    PanelAcquisitionHost alone;
+    AcquisitionThreadHost alone;
     AcquisitionSink &quiet = alone;
     quiet.showTip("x", 1);
     quiet.setTemperatureText("y");
