@@ -144,8 +144,10 @@ struct BenchConductorRig
         state.setSelectedSpectrometer(QStringLiteral("Bench-1"));
         conductor.setView(&view);
         conductor.setRecordStore(&page.store);
-        conductor.settings().device = QStringLiteral("Bench-1");
-        conductor.settings().recordId = page.live;
+        FrameSettings choices = conductor.settings();
+        choices.device = QStringLiteral("Bench-1");
+        choices.recordId = page.live;
+        conductor.setSettings(choices);
         // The live curve drawn from the store's signal, in the processed view, as in the window.
         page.spectrumPlotter().followLiveAcquisition([](int *displayMode) {
             *displayMode = DISPLAY_PROCESSED;
@@ -168,8 +170,10 @@ struct BenchConductorRig
     void applySettings()
     {
         pipeline.setSettings(settings);
-        conductor.settings().rounding = settings.rounding;
-        conductor.settings().roundingMode = settings.roundingMode;
+        FrameSettings choices = conductor.settings();
+        choices.rounding = settings.rounding;
+        choices.roundingMode = settings.roundingMode;
+        conductor.setSettings(choices);
     }
 
     // One finished spectrum of the given acquisition task; the arrays come by value, as the

@@ -6,6 +6,7 @@
 #include "BenchConductor.h"
 #include "ui/devicepanel/DevicePanel.h"
 #include "app/CalibrationFolders.h"
+#include "measurement/DeviceCorrections.h"
 #include "fileformats/NumberColumnCache.h"
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
@@ -52,13 +53,16 @@ struct RamanRig : BenchAppDir, BenchConductorRig
         ConfigManager::getInstance()->setXAxisType(2);
         settings.xAxisType = 2;
         applySettings();
-        FrameSettings &f = conductor.settings();
+        FrameSettings f = conductor.settings();
         // Automatic integration: the quality gate grades every frame (a strong one passes).
         f.autoIntegration = true;
         f.gateIntegrationUs = 1000;
         f.excitation = 785.0;
         f.laserLevel = QStringLiteral("100");
-        f.wavelengthOffsets = &offsets;
+        conductor.setSettings(f);
+        // The device's wavelength offsets (zeros: the cost of adding them, not their effect).
+        corrections.setWavelengthOffsets(QVector<double>(n, 0.0));
+        conductor.setCorrections(&corrections);
         for (int i = 0; i < n; ++i) {
             x << 790.0 + 150.0 * i / (n - 1);
             dark << 1000.0 + 0.01 * i;
@@ -74,7 +78,8 @@ struct RamanRig : BenchAppDir, BenchConductorRig
         // still repeat): the frames are timed on files as old as the operator's are.
         QThread::msleep(1100);
     }
-    QVector<double> offsets, axisTable, intensityCalibration;
+    DeviceCorrections corrections;
+    QVector<double> axisTable, intensityCalibration;
 };
 } // namespace
 
@@ -139,7 +144,6 @@ static void BM_RamanPipeline(benchmark::State &state)
         s.smoothOrder = 2;
     }
     pipeline.setSettings(settings);
-    QVector<double> offsets;
     MeasurementFrame frame;
     frame.wavelengths = rig.x;
     frame.dark = rig.dark;
@@ -148,7 +152,7 @@ static void BM_RamanPipeline(benchmark::State &state)
     frame.integrationTimeUs = 1000;
     frame.excitation = 785.0;
     frame.laserLevel = "100";
-    frame.wavelengthOffsets = &offsets;
+    frame.wavelengthOffsets = QVector<double>(n, 0.0);
     for (int i = 0; i < n; ++i) {
         frame.axisTable << 1e7 / 785.0 - 1e7 / rig.x[i] + 0.5;
         frame.intensityCalibration << 1.0 + 1e-5 * i;

@@ -12,6 +12,7 @@
 // frame came, so they are drawn beside the live curve; bench_window.cpp runs it.
 #include "AllocationCounter.h"
 #include "MainWindowProbe.h"
+#include "WindowRunStart.h"
 #include "ScriptedPrompter.h"
 
 #include "app/ConfigManager.h"
@@ -137,31 +138,12 @@ int main(int argc, char *argv[])
     static long long frames = 0;
     static Span span;
     return ProgramStart::run(1, argv, [=](MainWindow *window) {
-        if (QScreen *screen = QGuiApplication::primaryScreen())
-            window->setGeometry(screen->availableGeometry());
         const WindowPanelsProbe panels = panelsOf(window);
         QObject::connect(panels.dataSource, &DataSource::lastAcquisitionChanged, [] { ++frames; });
         QCoreApplication::instance()->installEventFilter(&paints);
-        auto *timer = new QTimer(window);
-        timer->setInterval(100);
-        QElapsedTimer *waited = new QElapsedTimer;
-        waited->start();
-        QObject::connect(timer, &QTimer::timeout, window, [=] {
-            // Wait for the start-up scan to list the spectrometer, then collect.
-            DevicePanel *panel = panels.devicePanel;
-            if (panel->listedDeviceKeys().isEmpty()) {
-                if (waited->elapsed() > 60000) {
-                    std::fprintf(stdout, "failed: no spectrometer listed\n");
-                    std::fflush(stdout);
-                    _exit(1);
-                }
-                return;
-            }
-            timer->stop();
-            panel->setIntegrationTimeUS(1000);
-            for (QAction *a : window->findChildren<QAction *>())
-                if (a->objectName() == "continueCollectAct")
-                    a->trigger();
+        whenSpectrometerListed(window, panels.devicePanel, [=] {
+            panels.devicePanel->setIntegrationTimeUS(1000);
+            windowAction(window, "continueCollectAct")->trigger();
             QTimer::singleShot(warmupMs, window, [=] {
                 if (frames == 0) {
                     std::fprintf(stdout, "failed: no frame reached the record store\n");
@@ -195,6 +177,5 @@ int main(int argc, char *argv[])
                 });
             });
         });
-        timer->start();
     });
 }

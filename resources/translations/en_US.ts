@@ -1047,6 +1047,10 @@ IP: %3</translation>
 <context>
     <name>ConfigManager</name>
     <message>
+        <source>设置文件部分损坏，已保留可读的设置，其余恢复默认 %1</source>
+        <translation>The settings file was partly damaged; its readable settings were kept and the rest restored to the defaults %1</translation>
+    </message>
+    <message>
         <source>设置无法写入文件 %1</source>
         <translation>The settings cannot be written to the file %1</translation>
     </message>
@@ -1721,6 +1725,10 @@ IP: %3</translation>
 </context>
 <context>
     <name>DevicePanel</name>
+    <message>
+        <source>波长偏移表（%1 个值）与光谱像素数（%2）不符，本光谱不加波长偏移。</source>
+        <translation>The wavelength offset table (%1 values) does not match the spectrum&apos;s pixel count (%2); this spectrum is measured without wavelength offsets.</translation>
+    </message>
     <message>
         <source>拉曼模式使用光谱仪 %1（拉曼位移 %2 至 %3 cm⁻¹）；%4 的范围 %5 至 %6 nm 不是拉曼光谱仪的范围</source>
         <translation>Raman mode uses spectrometer %1 (Raman shift %2 to %3 cm⁻¹); the range %5 to %6 nm of %4 is not a Raman spectrometer's</translation>
@@ -3458,6 +3466,14 @@ per acquisition</translation>
 </context>
 <context>
     <name>MainWindow</name>
+    <message>
+        <source>最后一帧光谱是在激光（或LED）打开时采集的，含有光信号，不是暗光谱。仍要保存为暗背景吗？</source>
+        <translation>The last spectrum was taken with the laser (or LED) on: it holds light and is not a dark spectrum. Save it as the dark background anyway?</translation>
+    </message>
+    <message>
+        <source>激光（或LED）正在打开，光谱含有光信号，不是暗光谱。仍要保存为暗背景吗？</source>
+        <translation>The laser (or LED) is on: the spectrum holds light and is not a dark spectrum. Save it as the dark background anyway?</translation>
+    </message>
     <message>
         <source>关闭?</source>
         <translation>Close?</translation>

@@ -1046,6 +1046,10 @@ IP:%3</translation>
 <context>
     <name>ConfigManager</name>
     <message>
+        <source>设置文件部分损坏，已保留可读的设置，其余恢复默认 %1</source>
+        <translation>設定檔部分損壞，已保留可讀的設定，其餘恢復預設 %1</translation>
+    </message>
+    <message>
         <source>设置无法写入文件 %1</source>
         <translation>設定無法寫入檔案 %1</translation>
     </message>
@@ -1720,6 +1724,10 @@ IP:%3</translation>
 </context>
 <context>
     <name>DevicePanel</name>
+    <message>
+        <source>波长偏移表（%1 个值）与光谱像素数（%2）不符，本光谱不加波长偏移。</source>
+        <translation>波長偏移表（%1 個值）與光譜像素數（%2）不符，本光譜不加波長偏移。</translation>
+    </message>
     <message>
         <source>拉曼模式使用光谱仪 %1（拉曼位移 %2 至 %3 cm⁻¹）；%4 的范围 %5 至 %6 nm 不是拉曼光谱仪的范围</source>
         <translation>拉曼模式使用光譜儀 %1（拉曼位移 %2 至 %3 cm⁻¹）；%4 的範圍 %5 至 %6 nm 不是拉曼光譜儀的範圍</translation>
@@ -3457,6 +3465,14 @@ IP:%3</translation>
 </context>
 <context>
     <name>MainWindow</name>
+    <message>
+        <source>最后一帧光谱是在激光（或LED）打开时采集的，含有光信号，不是暗光谱。仍要保存为暗背景吗？</source>
+        <translation>最後一幀光譜是在雷射（或LED）開啟時採集的，含有光訊號，不是暗光譜。仍要儲存為暗背景嗎？</translation>
+    </message>
+    <message>
+        <source>激光（或LED）正在打开，光谱含有光信号，不是暗光谱。仍要保存为暗背景吗？</source>
+        <translation>雷射（或LED）正在開啟，光譜含有光訊號，不是暗光譜。仍要儲存為暗背景嗎？</translation>
+    </message>
     <message>
         <source>关闭?</source>
         <translation>關閉?</translation>

@@ -1,6 +1,7 @@
 #include "app/ConfigManager.h"
 
 #include "app/AppPaths.h"
+#include "app/ReplacementFile.h"
 #include "app/FileDialogFolders.h"
 #include "platform/registry/RegistryStore.h"
 #include "app/SafeNames.h"
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -59,6 +61,9 @@ enum class IniTrouble {
     // Not text this program or an editor writes (NUL or other control bytes): moved aside, the
     // defaults hold.
     Unreadable,
+    // The same, but lines of it read as settings (a file torn after its good lines): moved aside,
+    // and those lines kept.
+    Salvaged,
     // A FIFO, device or socket: never opened (a read would wait for ever); the settings of this
     // run are kept in memory only.
     NotRegular,
@@ -86,6 +91,39 @@ bool looksLikeIniText(const QString &path)
     return true;
 }
 
+// The lines of damaged ini bytes that read as settings text: UTF-8 without control bytes, each a
+// section, a key and its value, a comment or blank. A file torn in a crash (NUL bytes after its
+// good lines) keeps the lines it held before the damage; countsKept is how many hold something.
+QByteArray readableIniLines(const QByteArray &bytes, int *countsKept)
+{
+    QByteArray kept;
+    *countsKept = 0;
+    for (const QByteArray &line : bytes.split('\n')) {
+        bool clean = true;
+        for (const char c : line) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b < 0x20 && b != '\t' && b != '\r') {
+                clean = false;
+                break;
+            }
+        }
+        if (!clean)
+            continue;
+        const QString text = QString::fromUtf8(line);
+        if (text.contains(QChar::ReplacementCharacter))
+            continue;
+        const QString plain = text.trimmed();
+        const bool section = plain.startsWith('[') && plain.endsWith(']');
+        const bool key = plain.indexOf('=') > 0;
+        if (!plain.isEmpty() && !section && !key && !plain.startsWith(';') && !plain.startsWith('#'))
+            continue;
+        kept += line + '\n';
+        if (section || key)
+            ++*countsKept;
+    }
+    return kept;
+}
+
 QSettings *openIni(const QString &path, IniTrouble *trouble)
 {
     *trouble = IniTrouble::None;
@@ -99,12 +137,28 @@ QSettings *openIni(const QString &path, IniTrouble *trouble)
         return memoryOnly;
     }
     if (info.isFile() && !looksLikeIniText(path)) {
-        // Kept beside for whoever wants to look at it; the defaults hold from here on.
+        // Kept beside for whoever wants to look at it; what of it still reads as settings holds
+        // from here on, the defaults for the rest.
         const QString aside = path + ".unreadable";
         QFile::remove(aside);
         if (QFile::rename(path, aside)) {
-            qWarning().noquote() << "settings file unreadable, moved to" << aside << "and the defaults used";
-            *trouble = IniTrouble::Unreadable;
+            QFile damaged(aside);
+            int keys = 0;
+            const QByteArray readable = damaged.open(QIODevice::ReadOnly) && damaged.size() <= LargestIniBytes
+                                            ? readableIniLines(damaged.readAll(), &keys)
+                                            : QByteArray();
+            damaged.close();
+            std::string error;
+            if (keys > 0
+                && ReplacementFile::writeWhole(QFile::encodeName(path).toStdString(), readable.constData(),
+                                               std::size_t(readable.size()), &error)) {
+                qWarning().noquote() << "settings file damaged, moved to" << aside << "and its" << keys
+                                     << "readable lines kept";
+                *trouble = IniTrouble::Salvaged;
+            } else {
+                qWarning().noquote() << "settings file unreadable, moved to" << aside << "and the defaults used";
+                *trouble = IniTrouble::Unreadable;
+            }
         } else {
             *trouble = IniTrouble::NotRewritable;
         }
@@ -353,6 +407,9 @@ QSettings *ConfigManager::openIniTold(const QString &path)
         break;
     case IniTrouble::Unreadable:
         noteTrouble(tr("设置文件无法读取，已恢复默认设置 %1").arg(shown), path);
+        break;
+    case IniTrouble::Salvaged:
+        noteTrouble(tr("设置文件部分损坏，已保留可读的设置，其余恢复默认 %1").arg(shown), path);
         break;
     case IniTrouble::NotRegular:
         noteTrouble(tr("设置文件不是普通文件，设置不会保存 %1").arg(shown), path);
@@ -971,6 +1028,7 @@ DEVICE_PAIR(int, toInt, AvgCountHard, NoGroup, "avgcount_hard", 1)
 DEVICE_PAIR(int, toInt, Boxcar, NoGroup, "boxcar", 0)
 DEVICE_PAIR(int, toInt, CcdIntegration, NoGroup, "ccdintegration", 0)
 DEVICE_PAIR(int, toInt, ContinueCollectDistanceMS, NoGroup, "ContinueCollectDistanceMS", 0)
+DEVICE_PAIR(int, toInt, ShutterInterface, NoGroup, "shutter_interface", 0)
 DEVICE_PAIR(bool, toBool, IntensityCalibration, NoGroup, "intensitycalibration", false)
 DEVICE_PAIR(double, toDouble, LaserWavelength, NoGroup, "laser_wavelength", 785.0)
 DEVICE_PAIR(int, toInt, LaserPower, NoGroup, "laser_power", 50)

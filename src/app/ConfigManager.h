@@ -319,6 +319,9 @@ public:
     void setCcdIntegration(int value, const QString &name = QString());
     int getContinueCollectDistanceMS(const QString &name = QString());
     void setContinueCollectDistanceMS(int ms, const QString &name = QString());
+    // The shutter the device's darks are taken behind (the panel's "光闸采暗:" row; 0 none).
+    int getShutterInterface(const QString &name = QString());
+    void setShutterInterface(int row, const QString &name = QString());
     bool getIntensityCalibration(const QString &name = QString());
     void setIntensityCalibration(bool on, const QString &name = QString());
     double getLaserWavelength(const QString &name = QString());

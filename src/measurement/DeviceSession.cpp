@@ -3,6 +3,7 @@
 #include "measurement/CollectConfiguration.h"
 #include "acquisition/CollectThread.h"
 #include "measurement/DeviceSessionHost.h"
+#include "app/ConfigManager.h"
 #include "app/FixedWaits.h"
 #include "acquisition/LightSourceSession.h"
 #include "acquisition/LightsOut.h"
@@ -197,6 +198,14 @@ bool DeviceSession::acquisitionRunning() const
 bool DeviceSession::acquiring() const
 {
     return collectThread && collectThread->isCollecting();
+}
+
+bool DeviceSession::lightsOnForFrames() const
+{
+    if (heldLights.lightHeldOn())
+        return true;
+    return collectThread && collectThread->getLaserMode() == CollectThread::LaserAuto
+           && ConfigManager::getInstance()->getLaser() != LaserInterfaceManual;
 }
 
 bool DeviceSession::scanRunning() const

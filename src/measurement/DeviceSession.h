@@ -75,6 +75,9 @@ public:
     bool acquisitionRunning() const;
     // A task is acquiring frames now.
     bool acquiring() const;
+    // A light shines on the frames read now: one held on, or the configured laser (or LED)
+    // switched on by the thread for each acquisition. A manual laser is the operator's to know.
+    bool lightsOnForFrames() const;
     // The task under way is the device scan.
     bool scanRunning() const;
     // The dark the thread takes off every frame, and a new one.

@@ -1,3 +1,4 @@
+#include "measurement/DeviceCorrections.h"
 #include "measurement/FrameConductor.h"
 
 #include "app/AppPaths.h"
@@ -150,8 +151,8 @@ MeasurementFrame FrameConductor::describeFrame(const QVector<double> &wavelength
     frame.autoIntegration = choices.autoIntegration;
     frame.gateIntegrationUs = choices.gateIntegrationUs;
     frame.subsectionIntegralState = session ? session->integration().segmentalMode() : 0;
-    if (choices.ambientBackground)
-        frame.ambientBackground = *choices.ambientBackground;
+    if (deviceCorrections)
+        frame.ambientBackground = deviceCorrections->ambientBackground();
     frame.excitation = choices.excitation;
     frame.laserLevel = choices.laserLevel;
     if (scanPoints) {
@@ -168,7 +169,8 @@ MeasurementFrame FrameConductor::describeFrame(const QVector<double> &wavelength
         frame.radiaCalibrationX = references->radiaCalibrationX;
         frame.radiaCalibrationY = references->radiaCalibrationY;
     }
-    frame.wavelengthOffsets = choices.wavelengthOffsets;
+    if (deviceCorrections)
+        frame.wavelengthOffsets = deviceCorrections->wavelengthOffsets(choices.device);
     return frame;
 }
 
@@ -204,7 +206,8 @@ void FrameConductor::handOver(const MeasurementResult &result)
     // The store's signals bring the live record to the record tree and the plot.
     if (store) {
         store->setLastAcquisition(result.arrays, result.record);
-        store->setLastAcquisitionFacts(result.clippedPixels, result.processedQuantity);
+        store->setLastAcquisitionFacts(result.clippedPixels, result.processedQuantity,
+                                       session && session->lightsOnForFrames());
         store->commitLiveAcquisition();
     }
 }
@@ -301,13 +304,19 @@ void FrameConductor::followUp(int code, bool raman)
 
 void FrameConductor::announceStored(int code, bool raman, bool timeSeriesSample, bool autoSave)
 {
+    const int collectState = state.collectState();
+    // The run's last frame arrives once Stop has made the state idle, with the final code.
+    const bool ofRun = collectState == COLLECT_CONTINUOUS
+                       || (collectState == COLLECT_IDLE && code == SpectrumCodeFinal && runFramesSeen);
+    runFramesSeen = collectState == COLLECT_CONTINUOUS;
     if (!followUpSink)
         return;
     FrameFollowUps stored;
     stored.stage = FrameFollowUps::Stored;
     stored.code = code;
     stored.raman = raman;
-    stored.collectState = state.collectState();
+    stored.collectState = collectState;
+    stored.ofContinuousRun = ofRun;
     stored.timeSeriesSample = timeSeriesSample;
     stored.autoSave = autoSave;
     followUpSink(stored);

@@ -10,6 +10,7 @@
 #include <memory>
 
 class DataSource;
+class DeviceCorrections;
 class DeviceSession;
 class FollowUpHost;
 class FrameViewHost;
@@ -57,8 +58,11 @@ public:
     void setFollowUpSink(std::function<void(const FrameFollowUps &)> sink);
 
     // ---- the values frames are measured with ----
-    FrameSettings &settings() { return choices; }
+    // The operator's choices, replaced whole (the next frame is measured with them).
+    void setSettings(const FrameSettings &settings) { choices = settings; }
     const FrameSettings &settings() const { return choices; }
+    // The spectrometers' own corrections a frame is measured with, read only (null: none).
+    void setCorrections(const DeviceCorrections *corrections) { deviceCorrections = corrections; }
     // The period run and scan the follow-ups continue.
     FrameRun &run() { return runState; }
     const FrameRun &run() const { return runState; }
@@ -125,11 +129,14 @@ private:
     DeviceSession *session = nullptr;
     const ReferenceSlots *references = nullptr;
     const FollowUpHost *scanPoints = nullptr;
+    const DeviceCorrections *deviceCorrections = nullptr;
     std::function<void(const FrameFollowUps &)> followUpSink;
     FrameSettings choices;
     FrameRun runState;
     std::unique_ptr<NumberColumnCache> calibrationFiles;
     mutable CalibrationPaths paths;
+    // The last frame stored was one of a continuous run (the next final frame ends that run).
+    bool runFramesSeen = false;
     // Set while takeFrame passes a frame on: the settings were taken at its entry.
     bool insideFrame = false;
 };

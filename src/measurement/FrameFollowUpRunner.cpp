@@ -42,7 +42,7 @@ void FrameFollowUpRunner::run(const FrameFollowUps &next)
         runFollowedUp(next);
 }
 
-bool FrameFollowUpRunner::writeAutomaticFile()
+bool FrameFollowUpRunner::writeAutomaticFile(bool ofContinuousRun)
 {
     if (!session)
         return false;
@@ -56,7 +56,7 @@ bool FrameFollowUpRunner::writeAutomaticFile()
     const FastSaveFile file = session->fastSave().nextFastSaveFile(chosen.saveFileLayout == 1 ? 1 : 0, true);
     if (file.path.isEmpty())
         return false;
-    const bool written = files.write(file.mode, file.path, file.header, conductor.liveList());
+    const bool written = files.write(file.mode, file.path, file.header, conductor.liveList(), ofContinuousRun);
     rowTime = files.lastRowTime();
     if (written)
         ++done.automaticFiles;
@@ -72,7 +72,7 @@ void FrameFollowUpRunner::runStored(const FrameFollowUps &next)
         view->takeTimeSeriesSample();
     }
     if (next.autoSave && chosen.autoSaving)
-        writeAutomaticFile();
+        writeAutomaticFile(next.ofContinuousRun);
 }
 
 void FrameFollowUpRunner::runFollowedUp(const FrameFollowUps &next)

@@ -105,7 +105,7 @@ public:
     void run(const FrameFollowUps &next);
     // The automatic file of the live record, in the layout chosen, unless an external-trigger
     // run's fast save writes every frame itself; true when one was written.
-    bool writeAutomaticFile();
+    bool writeAutomaticFile(bool ofContinuousRun);
 
 private:
     void runStored(const FrameFollowUps &next);

@@ -9,8 +9,8 @@
 #include <QtGlobal>
 
 // The operator's choices a finished frame is measured with, held as a value: the device panel
-// sets it when one of its controls changes (and when an acquisition starts), the frame conductor
-// copies it into every frame. What the models below the widgets know already (the window's
+// hands a new one when one of its controls changes (and when an acquisition starts), the frame
+// conductor copies it into every frame. It holds no pointer: nothing measured writes back. What the models below the widgets know already (the window's
 // acquisition and trigger modes, the session's integration time, full scale and segmented mode,
 // the radiometric calibration) is read from those models, not kept here.
 struct FrameSettings
@@ -41,10 +41,8 @@ struct FrameSettings
     quint64 gateIntegrationUs = 0; // the integration time the controls show
     double excitation = 0.0;       // nm, as the laser wavelength field reads
     QString laserLevel;            // the power box as the record states it
-    // The ambient background and the per-pixel wavelength offsets the panel keeps (not owned;
-    // null: none).
-    const QVector<double> *ambientBackground = nullptr;
-    QVector<double> *wavelengthOffsets = nullptr;
+    // The ambient background and the wavelength offsets are the device's corrections, kept per
+    // device by the measurement stack (DeviceCorrections), not here.
 };
 
 // The period run and the scan as the follow-up of every frame continues them: how the samples

@@ -55,6 +55,9 @@ struct FrameFollowUps
     // record may be written (when automatic saving is on).
     bool timeSeriesSample = false;
     bool autoSave = false;
+    // Stored: the frame is one of a continuous run's, the one read as Stop ended it included
+    // (the acquisition state is idle by then): its file goes to the run's folder.
+    bool ofContinuousRun = false;
     // FollowedUp: what the run's follow-up decided.
     FrameFollowUp followUp = FrameFollowUp::None;
     FollowUpDetail detail;

@@ -847,7 +847,16 @@ const MeasurementResult &MeasurementPipeline::measureRaman(const MeasurementFram
     // The spectrum is built in the result's own arrays (lent to the Raman buffers meanwhile).
     RamanSpectrum &raman = buffers->raman;
     std::swap(raman.arrays, result.arrays);
-    buildRamanSpectrumInto(in, frame.wavelengthOffsets ? *frame.wavelengthOffsets : ramanOffsets, raman);
+    buildRamanSpectrumInto(in, frame.wavelengthOffsets, raman);
+    // Offsets of another spectrometer's length are not this frame's: measured without them,
+    // told once (until frames fit the offsets again), and kept for the frames they fit.
+    const int offsetCount = frame.wavelengthOffsets.size();
+    tellOnce(offsetCount != 0 && offsetCount != n
+                 ? panelText("波长偏移表（%1 个值）与光谱像素数（%2）不符，本光谱不加波长偏移。")
+                       .arg(offsetCount)
+                       .arg(n)
+                 : QString(),
+             toldOffsets);
 
     // ---- the automatic chain ----
     AcquisitionChainOptions options;

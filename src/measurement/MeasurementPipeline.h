@@ -56,8 +56,9 @@ struct MeasurementFrame
     QVector<double> intensityCalibration; // the device's intensity factors (empty: none)
     QVector<double> radiaCalibrationX;
     QVector<double> radiaCalibrationY;
-    // The per-pixel wavelength offsets; replaced by zeros when they are not one per pixel.
-    QVector<double> *wavelengthOffsets = nullptr;
+    // The spectrometer's per-pixel wavelength offsets in nm; a frame of another pixel count is
+    // measured without them (and told once per spectrometer and length), they stay as they are.
+    QVector<double> wavelengthOffsets;
 };
 
 // What one frame produced and what is to follow it.
@@ -279,12 +280,11 @@ private:
     QVector<double> zeros;
     QVector<double> grid;
     QVector<double> resampledRaw;
-    QVector<double> ramanOffsets;
     QString recordName;
     // The white reference's sub-code of the mode being measured (0: the stored reference time).
     int whiteCode = 0;
     QVector<double> sampleTimes;
-    QString toldReference, toldMismatch, toldSaturation;
+    QString toldReference, toldMismatch, toldSaturation, toldOffsets;
     bool lastFrameClipped = false;
     std::unique_ptr<PipelineBuffers> buffers;
 };

@@ -2,6 +2,7 @@
 
 #include "app/WorkbenchState.h"
 #include "measurement/AcquisitionFollowUp.h"
+#include "measurement/DeviceCorrections.h"
 #include "measurement/FrameFollowUpRunner.h"
 #include "measurement/DeviceSession.h"
 #include "measurement/DeviceSessionHost.h"
@@ -141,6 +142,7 @@ MeasurementStack::MeasurementStack(WorkbenchState &state, const LaserDrivers &li
     , state(state)
     , drivers(lightDrivers)
     , referenceStore(std::make_unique<StackReferences>(modeStore))
+    , correctionStore(std::make_unique<DeviceCorrections>())
     , sessionHost(std::make_unique<SessionHost>())
 {
     pipelineHost = std::make_unique<PipelineHost>(state);
@@ -153,6 +155,7 @@ MeasurementStack::MeasurementStack(WorkbenchState &state, const LaserDrivers &li
     pipelineHost->frames = frames.get();
     frames->setSession(deviceSession.get());
     frames->setReferences(referenceStore.get());
+    frames->setCorrections(correctionStore.get());
     frames->setScanPoints(&noPages());
     afterFrames = std::make_unique<FrameFollowUpRunner>(state, *frames, measurement->spectrumFiles());
     afterFrames->setSession(deviceSession.get());
@@ -170,40 +173,51 @@ MeasurementStack::~MeasurementStack()
     endSession();
 }
 
+void MeasurementStack::changeSettings(const std::function<void(FrameSettings &)> &change)
+{
+    FrameSettings choices = frames->settings();
+    change(choices);
+    frames->setSettings(choices);
+}
+
 void MeasurementStack::followWorkbench()
 {
-    FrameSettings &choices = frames->settings();
-    choices.displayMode = state.displayMode();
-    choices.recordId = state.lastAcquisitionId();
-    choices.ramanCalibrationWaits = state.ramanCalibrationStandard() != 0;
+    changeSettings([this](FrameSettings &choices) {
+        choices.displayMode = state.displayMode();
+        choices.recordId = state.lastAcquisitionId();
+        choices.ramanCalibrationWaits = state.ramanCalibrationStandard() != 0;
+    });
     takeWriterSettings();
     // Set from the acquisition thread too: the stack's own thread takes the change.
-    connect(&state, &WorkbenchState::displayModeChanged, this, [this](int mode) { frames->settings().displayMode = mode; });
+    connect(&state, &WorkbenchState::displayModeChanged, this,
+            [this](int mode) { changeSettings([mode](FrameSettings &s) { s.displayMode = mode; }); });
     connect(&state, &WorkbenchState::lastAcquisitionIdChanged, this,
-            [this](const QUuid &id) { frames->settings().recordId = id; });
-    connect(&state, &WorkbenchState::ramanCalibrationStandardChanged, this,
-            [this](int standard) { frames->settings().ramanCalibrationWaits = standard != 0; });
+            [this](const QUuid &id) { changeSettings([id](FrameSettings &s) { s.recordId = id; }); });
+    connect(&state, &WorkbenchState::ramanCalibrationStandardChanged, this, [this](int standard) {
+        changeSettings([standard](FrameSettings &s) { s.ramanCalibrationWaits = standard != 0; });
+    });
     connect(&state, &WorkbenchState::writerSettingsChanged, this, &MeasurementStack::takeWriterSettings);
 }
 
 void MeasurementStack::takeWriterSettings()
 {
     const WriterSettings writers = state.writerSettings();
-    FrameSettings &choices = frames->settings();
-    choices.rounding = writers.exportYRoundingEnabled;
-    choices.roundingMode = writers.exportYRoundingMode;
-    choices.radiationStart = writers.radiationRangeStart;
-    choices.radiationEnd = writers.radiationRangeEnd;
+    changeSettings([&writers](FrameSettings &choices) {
+        choices.rounding = writers.exportYRoundingEnabled;
+        choices.roundingMode = writers.exportYRoundingMode;
+        choices.radiationStart = writers.radiationRangeStart;
+        choices.radiationEnd = writers.radiationRangeEnd;
+    });
 }
 
 void MeasurementStack::setAbsorbanceShown(bool shown)
 {
-    frames->settings().absorbance = shown;
+    changeSettings([shown](FrameSettings &s) { s.absorbance = shown; });
 }
 
 void MeasurementStack::setLiveFilterSwitches(const LiveFilterSwitches &switches)
 {
-    frames->settings().filters = switches;
+    changeSettings([&switches](FrameSettings &s) { s.filters = switches; });
 }
 
 void MeasurementStack::attachSession(DeviceSessionHost *host)

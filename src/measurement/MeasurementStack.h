@@ -6,9 +6,11 @@
 #include <QObject>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class DataSource;
+class DeviceCorrections;
 class DeviceSession;
 class DeviceSessionHost;
 class FollowUpHost;
@@ -24,6 +26,7 @@ class ReferenceSpectra;
 class SpectrumFileHost;
 class WorkbenchState;
 struct FrameFollowUps;
+struct FrameSettings;
 struct LiveFilterSwitches;
 
 // The measurement stack of one instrument, below the widgets: the device session and its
@@ -62,6 +65,9 @@ public:
     // for the modes with what the modes keep between frames.
     ReferenceSpectra &references() const { return *referenceStore; }
     ModeGathering &gathering() const { return modeStore; }
+    // Each spectrometer's own corrections (wavelength offsets, ambient background), which the
+    // conductor reads into every frame and no frame changes.
+    DeviceCorrections &corrections() const { return *correctionStore; }
     // The external lights' drivers the session switches (tests put others in their place).
     LaserDrivers &laserDrivers() { return drivers; }
 
@@ -105,11 +111,14 @@ private:
     // The workbench's choices into the frames' settings, now and whenever one changes.
     void followWorkbench();
     void takeWriterSettings();
+    // The conductor's choices replaced by a copy with this change.
+    void changeSettings(const std::function<void(FrameSettings &)> &change);
 
     WorkbenchState &state;
     LaserDrivers drivers;
     mutable ModeGathering modeStore;
     std::unique_ptr<ReferenceSpectra> referenceStore;
+    std::unique_ptr<DeviceCorrections> correctionStore;
     std::unique_ptr<SessionHost> sessionHost;
     std::unique_ptr<PipelineHost> pipelineHost;
     std::unique_ptr<DeviceSession> deviceSession;

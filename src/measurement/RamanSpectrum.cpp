@@ -14,14 +14,14 @@ QVector<double> &ramanGridBuffer()
 }
 } // namespace
 
-RamanSpectrum buildRamanSpectrum(const RamanSpectrumInput &in, QVector<double> &offsets)
+RamanSpectrum buildRamanSpectrum(const RamanSpectrumInput &in, const QVector<double> &offsets)
 {
     RamanSpectrum out;
     buildRamanSpectrumInto(in, offsets, out);
     return out;
 }
 
-void buildRamanSpectrumInto(const RamanSpectrumInput &in, QVector<double> &offsets, RamanSpectrum &out)
+void buildRamanSpectrumInto(const RamanSpectrumInput &in, const QVector<double> &offsets, RamanSpectrum &out)
 {
     SpectrumArraySet &a = out.arrays;
     const QVector<double> &x0 = in.wavelengths;
@@ -61,10 +61,9 @@ void buildRamanSpectrumInto(const RamanSpectrumInput &in, QVector<double> &offse
             a.processedWavelengths[i] = a.wavelengths[i];
         }
     }
-    if (offsets.size() != n)
-        offsets = QVector<double>(n, 0.0);
+    const bool offset = offsets.size() == n;
     for (int i = 0; i < n && i < x.size(); ++i) {
-        const double w = x[i] + std::as_const(offsets)[i];
+        const double w = offset ? x[i] + offsets[i] : x[i];
         a.ramanShifts[i] = laser - 1e7 / w;
         a.wavenumbers[i] = 1e7 / w;
     }

@@ -44,11 +44,12 @@ struct RamanSpectrum
 };
 
 // The spectrum before the automatic chain. offsets are the per-pixel wavelength offsets in nm;
-// when they are not one per pixel they are replaced by zeros (and stay so for the caller).
-RamanSpectrum buildRamanSpectrum(const RamanSpectrumInput &in, QVector<double> &offsets);
+// offsets that are not one per pixel are not used (the axes are as without offsets), and never
+// changed: they belong to the spectrometer, not to this spectrum.
+RamanSpectrum buildRamanSpectrum(const RamanSpectrumInput &in, const QVector<double> &offsets);
 // The same into out, whose arrays keep their buffers where out has them to itself: a caller that
 // keeps out between spectra of one size allocates nothing here.
-void buildRamanSpectrumInto(const RamanSpectrumInput &in, QVector<double> &offsets, RamanSpectrum &out);
+void buildRamanSpectrumInto(const RamanSpectrumInput &in, const QVector<double> &offsets, RamanSpectrum &out);
 
 // The automatic chain over the spectrum: interpolation and cut on the source axis of the x-axis
 // type (1 wavelength, 3 wavenumber, 2 and any other the Raman shift) with the grid's axes derived

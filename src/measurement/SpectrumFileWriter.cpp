@@ -39,7 +39,7 @@ SpectrumFileWriter::SpectrumFileWriter(SpectrumFileHost *host)
 {
 }
 
-bool SpectrumFileWriter::write(int mode, const QString &path, bool header, const WrittenList &list)
+bool SpectrumFileWriter::write(int mode, const QString &path, bool header, const WrittenList &list, bool ofContinuousRun)
 {
     const int state = host->collectState();
     const QString caption = FollowUpFileText::xCaption(list.xAxisType);
@@ -52,7 +52,8 @@ bool SpectrumFileWriter::write(int mode, const QString &path, bool header, const
             host->badFileName();
         const QFileInfo info(path);
         const qint64 tag = QDateTime::currentMSecsSinceEpoch() % 10000;
-        const QString folder = state == COLLECT_CONTINUOUS ? host->continuousOutputFolder(path) : info.absolutePath();
+        const bool continuous = state == COLLECT_CONTINUOUS || ofContinuousRun;
+        const QString folder = continuous ? host->continuousOutputFolder(path) : info.absolutePath();
         if (folder.isEmpty()) {
             host->fileFailed(writerText("无法创建文件夹: %1").arg(info.absolutePath()));
             return false;

@@ -56,8 +56,10 @@ public:
 
     // Mode 0: "name_NNNN.suffix" (NNNN the milliseconds of the clock mod 10000) beside path, or in
     // the continuous run's folder; mode 1: the row appended, the header first when asked. True
-    // when a file was written.
-    bool write(int mode, const QString &path, bool header, const WrittenList &list);
+    // when a file was written. ofContinuousRun: the frame is one of a continuous run's, the
+    // acquisition state notwithstanding (the frame read as Stop ended the run belongs to it and
+    // goes to its folder).
+    bool write(int mode, const QString &path, bool header, const WrittenList &list, bool ofContinuousRun = false);
     // The folder of the next separate file of a continuous run beside filePath: the run's folder
     // while it holds fewer than a hundred files and lies under that place, else a new one named
     // by the clock ("yyyy-MM-dd_HH-mm-ss"), which becomes the run's folder with its count reset.

@@ -76,26 +76,37 @@ void DataSource::setLastAcquisition(const SpectrumArraySet &arrays, const Spectr
     lastRecord = record;
     lastClipped.clear();
     lastQuantityCode = 0;
+    lastLit = false;
     emit lastAcquisitionChanged();
 }
 
-void DataSource::setLastAcquisitionFacts(const QVector<int> &clippedPixels, int quantity)
+void DataSource::setLastAcquisitionFacts(const QVector<int> &clippedPixels, int quantity, bool lit)
 {
     lastClipped = clippedPixels;
     lastQuantityCode = quantity;
+    lastLit = lit;
 }
 
 void DataSource::replaceFirstWithLastAcquisition()
 {
-    if (entries.isEmpty()) {
+    // The live record is found by its id, wherever removals, imports and moves have put it: a
+    // position would name whatever record lies there now.
+    const int live = indexOfLive();
+    if (live < 0) {
         append(lastArrays, lastRecord);
         return;
     }
-    Entry &first = entries.first();
-    const QUuid previous = idOf(first.record);
-    first.arrays = lastArrays;
-    first.record = lastRecord;
-    signalReplaced(previous, idOf(lastRecord));
+    Entry &entry = entries[live];
+    entry.arrays = lastArrays;
+    entry.record = lastRecord;
+    emit recordChanged(idOf(lastRecord));
+}
+
+int DataSource::indexOfLive() const
+{
+    // A frame without an id (no window made the live record) is the live record of the frames
+    // without one: it replaces the record it left, and the store does not grow frame by frame.
+    return indexOfId(idOf(lastRecord));
 }
 
 void DataSource::signalReplaced(const QUuid &previous, const QUuid &id)

@@ -13,8 +13,9 @@
 class WorkbenchState;
 
 // The store of every spectrum the record tree shows: one entry per record, holding the record and
-// its twelve arrays, so that a record never loses or swaps its arrays. Record 0 is the live
-// acquisition once the main window has started. GUI thread only, no lock. Every change goes
+// its twelve arrays, so that a record never loses or swaps its arrays. The live record is the
+// record whose id is the last acquisition's (the main window's live record id, every frame
+// repeats it); it is found by that id, never by its position. GUI thread only, no lock. Every change goes
 // through a member function and is signalled (below); readers get const references.
 class DataSource : public QObject
 {
@@ -50,20 +51,26 @@ public:
     // What the last acquisition's frame tells beside its arrays: the pixels whose raw counts
     // reached the device's full scale, and the quantity its processed intensities hold (0 counts;
     // any other code names a quantity a running mode computed, so that a change can be seen).
-    // setLastAcquisition clears both; whoever hands a frame over sets them before the commit.
-    void setLastAcquisitionFacts(const QVector<int> &clippedPixels, int quantity);
+    // lit: a light (a laser, an LED) shone on the frame, so it is no dark.
+    // setLastAcquisition clears them; whoever hands a frame over sets them before the commit.
+    void setLastAcquisitionFacts(const QVector<int> &clippedPixels, int quantity, bool lit = false);
     const QVector<int> &lastClippedPixels() const { return lastClipped; }
     int lastQuantity() const { return lastQuantityCode; }
+    bool lastAcquisitionLit() const { return lastLit; }
 
-    // Puts the last acquisition in place of record 0; on an empty store it is appended, which
-    // brings the live record back at index 0.
+    // Puts the last acquisition in place of the live record, at the live record's index whatever
+    // was removed, imported or moved before it; while the store holds no record of its id it is
+    // appended, which brings the live record back.
     void replaceFirstWithLastAcquisition();
+    // Index of the live record (the first record with the last acquisition's id, a missing id
+    // matching a record without one), -1 when none.
+    int indexOfLive() const;
 
     // ---- the live record (DataSourceLive.cpp) ----
     // The last acquisition becomes the live record: appended while the store holds no record of
-    // its id (the first frame, or after the live record was removed; without an id, while the
-    // store is empty), else put in place of record 0. Emits liveAcquisitionCommitted; answers
-    // whether it was appended.
+    // its id (the first frame, or after the live record was removed), else put in place of the
+    // record of its id (replaceFirstWithLastAcquisition). Emits liveAcquisitionCommitted;
+    // answers whether it was appended.
     bool commitLiveAcquisition();
 
     // Puts the record and its arrays in place of record i; ignored unless 0 <= i < count().
@@ -100,7 +107,7 @@ public:
     // The twelve arrays of record i (empty when i is outside the store).
     SpectrumArraySet arraysAt(int i) const;
 
-    // The last acquisition (setLastAcquisition), whether or not record 0 holds it yet.
+    // The last acquisition (setLastAcquisition), whether or not the live record holds it yet.
     const SpectrumArraySet &lastAcquisitionArrays() const { return lastArrays; }
     const SpectrumRecord &lastAcquisitionRecord() const { return lastRecord; }
 
@@ -148,7 +155,7 @@ signals:
     // The last acquisition was replaced (setLastAcquisition).
     void lastAcquisitionChanged();
     // The live record took the last acquisition (commitLiveAcquisition): appended as a new
-    // record, or record 0 replaced in place.
+    // record, or the record of its id replaced in place.
     void liveAcquisitionCommitted(const QUuid &id, bool appended);
 
 private:
@@ -170,6 +177,7 @@ private:
     SpectrumRecord lastRecord;
     QVector<int> lastClipped;
     int lastQuantityCode = 0;
+    bool lastLit = false;
     // The last pixel axis handed out; a new one only when the length changes.
     mutable QVector<double> pixels;
 

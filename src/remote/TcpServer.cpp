@@ -190,39 +190,53 @@ void TcpServer::onTcpNewConnection()
         QTcpSocket *socket = listener->nextPendingConnection();
         if (!socket)
             break;
-        if (client)
-            settleHungUpClient();
-        if (client) {
-            refuse(socket, "(a client is already connected)");
-            continue;
-        }
         if (!peerAccepted(socket->peerAddress())) {
             refuse(socket, "(not an accepted peer)");
             continue;
         }
-        client = socket;
-        // Whatever an earlier client left half-sent must not be glued to this one's first frame.
-        codec.clear();
-        clearOutgoing();
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
-        peerAddressText = plainAddress(socket->peerAddress()).toString();
-        peerPortNumber = socket->peerPort();
-        connect(socket, &QTcpSocket::readyRead, this, &TcpServer::onTcpReadyRead);
-        connect(socket, &QTcpSocket::bytesWritten, this, &TcpServer::pumpOutgoing);
-        connect(socket, &QTcpSocket::disconnected, this, &TcpServer::onTcpDisconnected);
-        connect(socket, &QAbstractSocket::errorOccurred, this, &TcpServer::onTcpError);
-        clientConnected.store(true);
-        // Read per connection, so a changed setting applies to the next client.
-        ConfigManager *settings = ConfigManager::getInstance();
-        frameTimeoutMs = settings->getRemoteFrameTimeoutMs();
-        idleTimeoutMs = settings->getRemoteIdleTimeoutMs();
-        armPeerDeadline(false);
-        Q_EMIT connectStateChange(RemoteRoleServer, QAbstractSocket::ConnectedState);
-        // Bytes the client sent before we looked are read now.
-        if (client == socket && socket->bytesAvailable() > 0)
-            onTcpReadyRead();
+        if (client)
+            settleHungUpClient();
+        if (client && clientSilence.isValid() && clientSilence.elapsed() >= YieldAfterSilentMs) {
+            // Another controller asks for the slot the held one has left silent: it is let go.
+            qCWarning(remoteLog).noquote() << "remote control: dropping the client" << peerAddressText
+                                           << ", it sent nothing for" << clientSilence.elapsed()
+                                           << "ms and another controller asks for the slot";
+            disconnectClient();
+            dropClient();
+        }
+        if (client) {
+            refuse(socket, "(a client is already connected)");
+            continue;
+        }
+        acceptClient(socket);
     }
+}
+
+void TcpServer::acceptClient(QTcpSocket *socket)
+{
+    client = socket;
+    // Whatever an earlier client left half-sent must not be glued to this one's first frame.
+    codec.clear();
+    clearOutgoing();
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    peerAddressText = plainAddress(socket->peerAddress()).toString();
+    peerPortNumber = socket->peerPort();
+    connect(socket, &QTcpSocket::readyRead, this, &TcpServer::onTcpReadyRead);
+    connect(socket, &QTcpSocket::bytesWritten, this, &TcpServer::pumpOutgoing);
+    connect(socket, &QTcpSocket::disconnected, this, &TcpServer::onTcpDisconnected);
+    connect(socket, &QAbstractSocket::errorOccurred, this, &TcpServer::onTcpError);
+    clientConnected.store(true);
+    // Read per connection, so a changed setting applies to the next client.
+    ConfigManager *settings = ConfigManager::getInstance();
+    frameTimeoutMs = settings->getRemoteFrameTimeoutMs();
+    idleTimeoutMs = settings->getRemoteIdleTimeoutMs();
+    armPeerDeadline(false);
+    clientSilence.start();
+    Q_EMIT connectStateChange(RemoteRoleServer, QAbstractSocket::ConnectedState);
+    // Bytes the client sent before we looked are read now.
+    if (client == socket && socket->bytesAvailable() > 0)
+        onTcpReadyRead();
 }
 
 void TcpServer::onTcpReadyRead()
@@ -232,6 +246,7 @@ void TcpServer::onTcpReadyRead()
         socket = client;
     if (!socket || socket != client)
         return;
+    clientSilence.start();
     int framesTaken = 0;
     const FrameCodec::Result result = readSocketFrames(
         socket, codec, "TcpServer::onTcpReadyRead:", [this, socket, &framesTaken](const VELTRA_HEAD &head, const QByteArray &payload) {

@@ -4,6 +4,7 @@
 #include "remote/RemoteProtocol.h"
 
 #include <QAbstractSocket>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -32,7 +33,11 @@ class DatabaseSpectrumData;
 // "frame_timeout_ms" (counted from its connection or from a frame's first byte)
 // or sends nothing for [Remote] "idle_timeout_ms" after a whole frame. A client
 // that has already hung up is let go before a newcomer is judged, so a
-// controller reconnecting right after a clean close is served.
+// controller reconnecting right after a clean close is served. A held client
+// that has sent nothing for YieldAfterSilentMs (5 s) gives the slot up to the
+// next controller that connects; until then newcomers are closed at once, so a
+// controller that retries is served at most that long after the held one fell
+// silent.
 //
 // The server listens on the soft.ini [Remote] "listen_address" (default
 // 127.0.0.1) and accepts a peer only when it is a loopback address or listed in
@@ -91,6 +96,8 @@ public:
     // block, always gets through), and never less than HeldReplyFloor.
     qint64 heldReplyLimit() const;
     static constexpr qint64 HeldReplyFloor = 16 << 20;
+    // How long a held client may stay silent before another controller takes the slot from it.
+    static constexpr int YieldAfterSilentMs = 5000;
 
     void sendReply(const google::protobuf::MessageLite &message, const int &commandId);
     // A reply whose frame the caller built (FrameCodec), header included.
@@ -166,6 +173,8 @@ private:
     // Drops the client when it holds more than heldReplyLimit; true when it did.
     bool dropWhenOverHeld();
     void clearOutgoing();
+    // The socket becomes the client: connected, bounded, its early bytes read.
+    void acceptClient(QTcpSocket *socket);
 
     int port;
     QPointer<QTcpServer> listener;
@@ -188,6 +197,8 @@ private:
     std::atomic<bool> clientConnected{false};
     HeartBeatThread *heartBeat = nullptr;
     QTimer *peerDeadline = nullptr;
+    // Since the held client's last bytes (or its connection).
+    QElapsedTimer clientSilence;
     bool peerDeadlineIdle = false;
     int frameTimeoutMs = 0;
     int idleTimeoutMs = 0;

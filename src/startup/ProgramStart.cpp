@@ -12,6 +12,7 @@
 #include "ui/mainwindow/MainWindow.h"
 #include "identification/PythonProcess.h"
 #include "startup/SimulatedScene.h"
+#include "platform/zelsdk/ZelSDKWrapper.h"
 #include "startup/TerminationSignals.h"
 #include "platform/serialport/LineOffCommands.h"
 #include "app/Translation.h"
@@ -27,6 +28,7 @@
 #include <QTranslator>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 
 // The resource initialiser is declared where it is called: it must sit outside any namespace.
@@ -47,6 +49,8 @@ constexpr int SignalAnswerWaitMs = 3000;
 // the watcher switches the lights off and ends the program itself: the window's own bounded
 // waits (the acquisition's and the training's stop) fit well within it.
 constexpr int ShutdownBoundMs = 10000;
+// The stand-ins' calls a running program keeps (the newest).
+constexpr std::size_t ProgramStandInCallLog = 4096;
 
 }
 
@@ -130,6 +134,10 @@ int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindo
 
     // The stand-ins' scene before any device is opened.
     SimulatedScene::apply(qEnvironmentVariable("TARVEX_SIM_DEVICES"));
+    // The spectrometers' stand-in logs every call for the tests that read it; a program running
+    // for hours reads a frame (a call) a millisecond, so it keeps only the newest few thousand,
+    // which holds its memory flat (the whole log grew some 150 bytes a frame up to 30 MB).
+    ZelSDKWrapper::getInstance()->setCallLogLimit(ProgramStandInCallLog);
     // The lines the other instruments last worked on are theirs before the first laser scan.
     InstrumentLines::reserveStoredLines();
     // What a fast-save run of a killed start left in the fast-save folder (a torn last row,

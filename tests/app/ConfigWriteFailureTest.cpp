@@ -169,21 +169,25 @@ QByteArray randomBytes(unsigned seed)
 
 // A soft.ini that is not text at all: moved aside whole (nothing of it is lost), the defaults
 // read, the operator told once that it could not be read and never that it cannot be
-// written, and the next setting saved as usual.
+// written, and the next setting saved as usual. Good lines before the damage (a file torn in a
+// crash) are kept, and the operator told so.
 TEST_F(ConfigWriteFailure, AnUnreadableSoftIniIsReplacedByTheDefaultsAndToldOnceAsUnreadable)
 {
     const struct
     {
         const char *name;
         QByteArray bytes;
+        int minPeak; // as read after the start
     } cases[] = {
-        {"NUL bytes", zeros()},
-        {"a readable line, then NUL bytes", QByteArray("[General]\nminpeak=150\n") + zeros()},
-        {"random bytes, seed 1", randomBytes(1)},
-        {"random bytes, seed 2", randomBytes(2)},
-        {"random bytes, seed 3", randomBytes(3)},
-        {"random bytes, seed 4", randomBytes(4)},
-        {"random bytes, seed 5", randomBytes(5)},
+        {"NUL bytes", zeros(), 0},
+        {"a readable line, then NUL bytes", QByteArray("[General]\nminpeak=150\n") + zeros(), 150},
+        {"good lines, a torn one, NUL bytes and a good one",
+         QByteArray("[General]\nminpeak=120\nnormal_exit=0\nsnr=") + zeros() + "\nxaxismax=7\n", 120},
+        {"random bytes, seed 1", randomBytes(1), 0},
+        {"random bytes, seed 2", randomBytes(2), 0},
+        {"random bytes, seed 3", randomBytes(3), 0},
+        {"random bytes, seed 4", randomBytes(4), 0},
+        {"random bytes, seed 5", randomBytes(5), 0},
     };
     const QString soft = dataDir() + "/soft.ini";
     for (const auto &c : cases) {
@@ -199,9 +203,12 @@ TEST_F(ConfigWriteFailure, AnUnreadableSoftIniIsReplacedByTheDefaultsAndToldOnce
         store = ConfigManager::getInstance();
         QSignalSpy tips(store, &ConfigManager::settingsNotSaved);
         ASSERT_TRUE(TestSupport::waitFor([&] { return !tips.isEmpty(); }));
-        EXPECT_EQ(tips.at(0).at(0).toString(), "设置文件无法读取，已恢复默认设置 " + soft);
-        EXPECT_EQ(store->getMinPeak(), 0);
-        EXPECT_EQ(store->getNormalExit(), 1);
+        const bool salvaged = c.minPeak != 0;
+        EXPECT_EQ(tips.at(0).at(0).toString(), (salvaged ? "设置文件部分损坏，已保留可读的设置，其余恢复默认 "
+                                                         : "设置文件无法读取，已恢复默认设置 ")
+                                                   + soft);
+        EXPECT_EQ(store->getMinPeak(), c.minPeak);
+        EXPECT_EQ(store->getNormalExit(), QByteArray(c.name).startsWith("good lines") ? 0 : 1);
 
         store->setSnr(5);
         store->setXAxisMax(100);

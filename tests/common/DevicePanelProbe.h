@@ -3,6 +3,7 @@
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/devicepanel/DevicePanelHosts.h"
 #include "DeviceSessionProbe.h"
+#include "measurement/DeviceCorrections.h"
 #include "measurement/FrameConductor.h"
 #include "measurement/MeasurementStack.h"
 
@@ -42,10 +43,14 @@ struct DevicePanelProbe
     static int progressElapsed(const DevicePanel &p) { return p.timingState.progressElapsedMs; }
     static QVector<CollectStep> lastCollectConfiguration(const DevicePanel &p) { return p.lastConfiguration; }
     static int continuousOutputFileCount(const DevicePanel &p) { return p.fileState.outputFolderFileCount; }
-    static QVector<double> wavelengthOffsetTable(const DevicePanel &p) { return p.correctionState.wavelengthOffsets; }
-    static void setWavelengthOffsets(DevicePanel &p, const QVector<double> &offsets) { p.correctionState.wavelengthOffsets = offsets; }
-    static QVector<double> ambientBackgroundSpectrum(const DevicePanel &p) { return p.correctionState.ambientBackground; }
-    static void setAmbientBackground(DevicePanel &p, const QVector<double> &spectrum) { p.correctionState.ambientBackground = spectrum; }
+    // The offsets the selected spectrometer's frames are measured with, and the shared ones set.
+    static QVector<double> wavelengthOffsetTable(const DevicePanel &p)
+    {
+        return p.stack->corrections().wavelengthOffsets(p.selectedDeviceKey());
+    }
+    static void setWavelengthOffsets(DevicePanel &p, const QVector<double> &offsets) { p.stack->corrections().setWavelengthOffsets(offsets); }
+    static QVector<double> ambientBackgroundSpectrum(const DevicePanel &p) { return p.stack->corrections().ambientBackground(); }
+    static void setAmbientBackground(DevicePanel &p, const QVector<double> &spectrum) { *p.stack->corrections().ambientBackgroundStore() = spectrum; }
     static void setLaserReady(DevicePanel &p, bool ready) { p.laserState.laserReady = ready; }
     static void setLaserListRebuilding(DevicePanel &p, bool on) { p.laserState.updatingLaserList = on; }
     static bool laserListRebuilding(const DevicePanel &p) { return p.laserState.updatingLaserList; }

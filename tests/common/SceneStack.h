@@ -15,9 +15,19 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 // The shipped simulated scene as a measurement stack reads it, for tests that measure without a
 // window.
 namespace SceneStack {
+
+// The operator's choices as a panel hands them: a changed copy in place of the conductor's.
+inline void chooseFrameSettings(MeasurementStack &stack, const std::function<void(FrameSettings &)> &change)
+{
+    FrameSettings settings = stack.conductor().settings();
+    change(settings);
+    stack.conductor().setSettings(settings);
+}
 
 // The scene's first spectrometer listed by the session's own scan and selected for the stack's
 // frames; its key (empty when the scan listed none).
@@ -37,7 +47,7 @@ inline QString selectFirstSpectrometer(MeasurementStack &stack)
     stack.session()->threadSettings().setDeviceCount(listed.size());
     stack.session()->selectDevice(0, listed.first());
     ConfigManager::getInstance()->setCurrentDevice(listed.first());
-    stack.conductor().settings().device = listed.first();
+    chooseFrameSettings(stack, [&listed](FrameSettings &s) { s.device = listed.first(); });
     return listed.first();
 }
 

@@ -1,10 +1,13 @@
 // The folders of a continuous run's separate files: a hundred files to a folder named by the
 // clock, a new folder when the files go to another place, none when it cannot be made.
 #include "measurement/SpectrumFileWriter.h"
+#include "records/RecordQuantity.h"
 #include "TestSupport.h"
+#include "app/WorkbenchCodes.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -45,3 +48,50 @@ TEST(ContinuousFolderTest, AFolderThatCannotBeMadeIsNotUsed)
 }
 
 } // namespace
+
+namespace {
+// The window's acquisition state as the test sets it, and the run's folder.
+struct StateFileHost : SpectrumFileHost
+{
+    int state = COLLECT_CONTINUOUS;
+    QString runFolder;
+    int fileCount = 0;
+    int collectState() const override { return state; }
+    QString continuousOutputFolder(const QString &path) override
+    {
+        auto clock = [] { return QDateTime(QDate(2024, 5, 1), QTime(10, 2, 3)); };
+        return SpectrumFileWriter::continuousFolder(path, runFolder, fileCount, clock);
+    }
+};
+
+QStringList runFilesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files, QDir::Name);
+}
+} // namespace
+
+// Every separate file of a continuous run lands in the run's folder, the frame that arrives after
+// Stop (the acquisition state already idle) included; a single shot's goes beside the base name.
+TEST(ContinuousFolderTest, TheFrameAfterStopGoesToTheRunsFolder)
+{
+    const QString dir = TestSupport::makeTempDir("afterstop");
+    const QString base = dir + "/raman.csv";
+    StateFileHost host;
+    SpectrumFileWriter writer(&host);
+    WrittenList list;
+    list.present = true;
+    list.x = {500, 501};
+    list.y = {7, 8};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(writer.write(0, base, false, list, true));
+    host.state = COLLECT_IDLE; // Stop pressed; the run's last frame arrives
+    ASSERT_TRUE(writer.write(0, base, false, list, true));
+    const QString run = dir + "/2024-05-01_10-02-03";
+    EXPECT_EQ(runFilesIn(dir).size(), 0) << runFilesIn(dir).join(' ').toStdString();
+    EXPECT_GE(runFilesIn(run).size(), 1);
+    EXPECT_EQ(host.fileCount, 4);
+    // A single shot outside a run: beside the base name.
+    ASSERT_TRUE(writer.write(0, base, false, list, false));
+    EXPECT_EQ(runFilesIn(dir).size(), 1);
+    EXPECT_EQ(host.fileCount, 4);
+}

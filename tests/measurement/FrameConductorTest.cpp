@@ -2,6 +2,7 @@
 // controller's answer through the measurement to the store's live record, the follow-up decisions
 // and the hub; a refused frame stops at once; the live record's rule of the store; the frame is
 // described from the settings value and the workbench state, not asked of a view.
+#include "measurement/DeviceCorrections.h"
 #include "measurement/FrameConductor.h"
 #include "measurement/FrameViewHost.h"
 #include "measurement/MeasurementHub.h"
@@ -104,11 +105,19 @@ protected:
         conductor.setFollowUpSink([this](const FrameFollowUps &next) { log << followUpName(next); });
         state.setCollectState(COLLECT_CONTINUOUS);
         // The live record's id, as the window's record page gives it with every frame.
-        conductor.settings().recordId = liveId;
+        choose([this](FrameSettings &s) { s.recordId = liveId; });
+        conductor.setCorrections(&corrections);
         useMode(RUNNING_MODE_SPECTROMETER);
         QObject::connect(&store, &DataSource::liveAcquisitionCommitted, [this](const QUuid &, bool appended) {
             log << (appended ? "store: live appended" : "store: live replaced");
         });
+    }
+    // The operator's choices as a panel hands them: a changed copy in place of the last.
+    void choose(const std::function<void(FrameSettings &)> &change)
+    {
+        FrameSettings settings = conductor.settings();
+        change(settings);
+        conductor.setSettings(settings);
     }
     void useMode(int mode)
     {
@@ -119,6 +128,7 @@ protected:
     }
 
     QStringList log;
+    DeviceCorrections corrections;
     ReferenceSlots refs;
     ModeGathering gathering;
     ConductedDeviceHost device;
@@ -170,10 +180,10 @@ TEST_F(FrameConductorTest, ARamanFrameIsStoredWithItsShiftsAndOpensTheView)
 {
     useMode(RUNNING_MODE_RAMAN);
     // The laser's choices as the panel hands them on.
-    QVector<double> offsets;
-    conductor.settings().excitation = 785.0;
-    conductor.settings().laserLevel = "50";
-    conductor.settings().wavelengthOffsets = &offsets;
+    choose([](FrameSettings &s) {
+        s.excitation = 785.0;
+        s.laserLevel = "50";
+    });
     const QVector<double> nm = {800, 850, 900};
     conductor.takeFrame(nm, {100, 100, 100}, {400, 900, 250}, CollectTaskContinuous);
     EXPECT_EQ(log, QStringList({"hub: answer", "arrived", "notices", "store: live appended", "raman view",
@@ -238,9 +248,10 @@ TEST_F(FrameConductorTest, TheNewestLiveFrameReplacesTheLiveRecordUntilItIsRemov
 
 TEST_F(FrameConductorTest, TheFrameIsDescribedFromTheSettingsValueNotAskedOfAView)
 {
-    QVector<double> offsets{0.5};
+    const QVector<double> offsets{0.5, 0.25};
     const QVector<double> background{1, 2};
-    FrameSettings &s = conductor.settings();
+    FrameSettings s;
+    s.recordId = liveId;
     s.softAverage = 4;
     s.averages = 12;
     s.device = "SIM-7";
@@ -252,8 +263,11 @@ TEST_F(FrameConductorTest, TheFrameIsDescribedFromTheSettingsValueNotAskedOfAVie
     s.gateIntegrationUs = 250000;
     s.excitation = 532.0;
     s.laserLevel = "75";
-    s.ambientBackground = &background;
-    s.wavelengthOffsets = &offsets;
+    conductor.setSettings(s);
+    // The spectrometer's own corrections, not the frame's settings.
+    corrections.setWavelengthOffsets({9, 9, 9});
+    corrections.setWavelengthOffsets("SIM-7", offsets);
+    *corrections.ambientBackgroundStore() = background;
     state.setCollectState(COLLECT_PERIODIC);
     refs.radiaCalibrationX = {500, 510};
     refs.radiaCalibrationY = {1e-3, 2e-3};
@@ -278,14 +292,14 @@ TEST_F(FrameConductorTest, TheFrameIsDescribedFromTheSettingsValueNotAskedOfAVie
     // Only a Raman frame carries the Raman fields.
     EXPECT_FALSE(plain.autoIntegration);
     EXPECT_EQ(plain.excitation, 0.0);
-    EXPECT_EQ(plain.wavelengthOffsets, nullptr);
+    EXPECT_TRUE(plain.wavelengthOffsets.isEmpty());
     EXPECT_TRUE(plain.radiaCalibrationX.isEmpty());
     EXPECT_TRUE(raman.autoIntegration);
     EXPECT_EQ(raman.gateIntegrationUs, 250000u);
     EXPECT_EQ(raman.excitation, 532.0);
     EXPECT_EQ(raman.laserLevel, QString("75"));
     EXPECT_EQ(raman.ambientBackground, background);
-    EXPECT_EQ(raman.wavelengthOffsets, &offsets);
+    EXPECT_EQ(raman.wavelengthOffsets, offsets);
     EXPECT_EQ(raman.radiaCalibrationX, refs.radiaCalibrationX);
     EXPECT_EQ(raman.radiaCalibrationY, refs.radiaCalibrationY);
 }
@@ -316,9 +330,7 @@ TEST_F(FrameConductorTest, TheAutomaticFileIsOfferedByTheTriggerAndTheAcquisitio
         if (next.stage == FrameFollowUps::Stored)
             stored << next;
     });
-    QVector<double> offsets;
-    conductor.settings().excitation = 785.0;
-    conductor.settings().wavelengthOffsets = &offsets;
+    choose([](FrameSettings &s) { s.excitation = 785.0; });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         useMode(c.mode);
@@ -330,5 +342,43 @@ TEST_F(FrameConductorTest, TheAutomaticFileIsOfferedByTheTriggerAndTheAcquisitio
         EXPECT_EQ(stored[0].autoSave, c.autoSave);
         EXPECT_EQ(stored[0].timeSeriesSample, c.series);
         EXPECT_EQ(stored[0].raman, c.mode == RUNNING_MODE_RAMAN);
+    }
+}
+
+// The frames of a continuous run are told as the run's, the one read as Stop ended it (the state
+// already idle, the final code) included, so its file goes to the run's folder; a single shot's
+// frame, before or after a run, is not.
+TEST_F(FrameConductorTest, TheFrameReadAsStopEndsARunIsTheRunsFrame)
+{
+    useMode(RUNNING_MODE_RAMAN);
+    choose([](FrameSettings &s) { s.excitation = 785.0; });
+    QList<FrameFollowUps> stored;
+    conductor.setFollowUpSink([&](const FrameFollowUps &next) {
+        if (next.stage == FrameFollowUps::Stored)
+            stored << next;
+    });
+    struct Step
+    {
+        const char *name;
+        int collect;
+        int code;
+        bool ofRun;
+    };
+    const Step steps[] = {
+        {"a single before the run", COLLECT_SINGLE, SpectrumCodeFinal, false},
+        {"the single's frame once idle", COLLECT_IDLE, SpectrumCodeFinal, false},
+        {"the run", COLLECT_CONTINUOUS, CollectTaskContinuous, true},
+        {"the run again", COLLECT_CONTINUOUS, CollectTaskContinuous, true},
+        {"the frame read as Stop ended it", COLLECT_IDLE, SpectrumCodeFinal, true},
+        {"a later frame while idle", COLLECT_IDLE, SpectrumCodeFinal, false},
+        {"a single after the run", COLLECT_SINGLE, SpectrumCodeFinal, false},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        stored.clear();
+        state.setCollectState(step.collect);
+        conductor.takeFrame({800, 850}, {0, 0}, {10, 20}, step.code);
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(stored[0].ofContinuousRun, step.ofRun);
     }
 }

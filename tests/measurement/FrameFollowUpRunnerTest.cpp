@@ -107,7 +107,7 @@ protected:
         state.setDisplayMode(DISPLAY_PROCESSED);
         stack = std::make_unique<MeasurementStack>(state, drivers);
         stack->attachRecordStore(&store);
-        stack->conductor().settings().recordId = liveId;
+        SceneStack::chooseFrameSettings(*stack, [this](FrameSettings &s) { s.recordId = liveId; });
         files.state = &state;
         stack->attachFollowUps(&pages, &files, nullptr);
         stack->attachFollowUpView(&view);
@@ -141,10 +141,10 @@ protected:
         const int n = x.size();
         ASSERT_GT(n, 0);
         d = SceneStack::makeReferences(*stack, x, s, 0.0).d;
-        FrameSettings &choices = stack->conductor().settings();
-        choices.excitation = 785.0;
-        choices.laserLevel = "100";
-        choices.wavelengthOffsets = &offsets;
+        SceneStack::chooseFrameSettings(*stack, [](FrameSettings &choices) {
+            choices.excitation = 785.0;
+            choices.laserLevel = "100";
+        });
     }
     // One frame of the scene in this state; the files it left under folder.
     QStringList frame(int code, int collectState, const QString &folder)

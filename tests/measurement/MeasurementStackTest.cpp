@@ -7,6 +7,7 @@
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
 #include "measurement/CollectConfiguration.h"
+#include "measurement/DeviceCorrections.h"
 #include "measurement/DeviceSession.h"
 #include "measurement/DeviceSessionHost.h"
 #include "measurement/FrameConductor.h"
@@ -28,6 +29,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,7 +55,7 @@ protected:
             << error.toStdString();
         stack = std::make_unique<MeasurementStack>(state, drivers);
         stack->attachRecordStore(&store);
-        stack->conductor().settings().recordId = liveId;
+        choose([this](FrameSettings &s) { s.recordId = liveId; });
         QObject::connect(stack.get(), &MeasurementStack::acquisitionFollowUp, [this](const FrameFollowUps &next) {
             if (next.stage == FrameFollowUps::FollowedUp)
                 followUps << next.followUp;
@@ -70,6 +72,50 @@ protected:
     void useMode(int mode)
     {
         SceneStack::useMode(*stack, state, mode);
+    }
+    // The operator's choices as a panel hands them: a changed copy in place of the last.
+    void choose(const std::function<void(FrameSettings &)> &change)
+    {
+        FrameSettings settings = stack->conductor().settings();
+        change(settings);
+        stack->conductor().setSettings(settings);
+    }
+    // The spectrometers the session's own scan lists.
+    QStringList scanDevices()
+    {
+        QStringList listed;
+        bool scanned = false;
+        QObject context;
+        stack->session()->forwardScannedDevices(&context, [&](const QStringList &keys) {
+            listed = keys;
+            scanned = true;
+        });
+        EXPECT_TRUE(stack->session()->startScan());
+        EXPECT_TRUE(TestSupport::waitFor([&] { return scanned && !stack->session()->acquisitionRunning(); }));
+        return listed;
+    }
+    // This spectrometer the one acquired from, as the device panel's list selects it.
+    void select(const QString &key)
+    {
+        stack->session()->threadSettings().setDeviceCount(1);
+        stack->session()->selectDevice(0, key);
+        ConfigManager::getInstance()->setCurrentDevice(key);
+        state.setSelectedSpectrometer(key);
+        choose([&key](FrameSettings &s) { s.device = key; });
+    }
+    // One single acquisition of the selected spectrometer, stored as the live record.
+    bool acquireOnce(quint64 us)
+    {
+        if (stack->session()->integration().setIntegrationTime(us, 0, 0).isRefused())
+            return false;
+        CollectControls controls;
+        controls.integrationUs = us;
+        controls.laserAuto = false;
+        state.setCollectState(COLLECT_SINGLE);
+        const int before = commits;
+        if (!stack->session()->startConfigured(collectConfiguration(controls, CollectTaskSingle)))
+            return false;
+        return TestSupport::waitFor([&] { return commits > before && !stack->session()->acquisitionRunning(); });
     }
     // The scene's first spectrometer listed by the session's own scan and selected.
     QString scanAndSelect() { return SceneStack::selectFirstSpectrometer(*stack); }
@@ -161,11 +207,10 @@ TEST_F(MeasurementStackTest, EveryRunningModeMeasuresTheScenesFrameAgainstNumpy)
     // level and a white twice the sample's light; a flat radiometric calibration factor.
     const SceneStack::References made = SceneStack::makeReferences(*stack, x, s);
     const QVector<double> &d = made.d, &w = made.w, &cal = made.cal;
-    FrameSettings &choices = stack->conductor().settings();
-    choices.excitation = 785.0;
-    choices.laserLevel = "100";
-    QVector<double> offsets;
-    choices.wavelengthOffsets = &offsets;
+    choose([](FrameSettings &choices) {
+        choices.excitation = 785.0;
+        choices.laserLevel = "100";
+    });
 
     struct Row
     {
@@ -201,7 +246,7 @@ TEST_F(MeasurementStackTest, EveryRunningModeMeasuresTheScenesFrameAgainstNumpy)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         useMode(row.mode);
-        choices.absorbance = row.absorbance;
+        choose([&row](FrameSettings &choices) { choices.absorbance = row.absorbance; });
         followUps.clear();
         const int before = commits;
         // As a remote instance's frame arrives: through the stack's entry.
@@ -258,4 +303,50 @@ TEST_F(MeasurementStackTest, WithoutAStoreAFrameIsMeasuredAndNothingIsKeptOrFoll
     EXPECT_EQ(store.count(), 0);
     // The follow-up is still decided: the acquisition's own pages run it.
     EXPECT_EQ(followUps, QList<FrameFollowUp>{FrameFollowUp::RestartProgress});
+}
+
+// The shipped scene's two spectrometers (2,048 and 1,024 pixels) measured in Raman mode in turn,
+// both ways: the program folder's offsets fit the first, whose wavenumber axis has them every
+// time; the second's frames are measured without them, told once per change, and the offsets
+// stay as they were for the first.
+TEST_F(MeasurementStackTest, EachSpectrometerKeepsItsWavelengthOffsetsWhileTheOtherMeasures)
+{
+    const QStringList keys = scanDevices();
+    ASSERT_EQ(keys.size(), 2);
+    useMode(RUNNING_MODE_RAMAN);
+    choose([](FrameSettings &s) {
+        s.excitation = 785.0;
+        s.laserLevel = "100";
+    });
+    const QVector<double> offsets(2048, 0.5);
+    stack->corrections().setWavelengthOffsets(offsets);
+    struct Step
+    {
+        int device;
+        int pixels;
+        bool offset; // the wavenumbers take the 0.5 nm
+        bool told;   // the frame tells that the offsets do not fit it
+    };
+    const Step steps[] = {
+        {0, 2048, true, false}, {1, 1024, false, true}, {1, 1024, false, false},
+        {0, 2048, true, false}, {1, 1024, false, true}, {0, 2048, true, false},
+    };
+    int k = 0;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(testing::Message() << "step " << k++ << " device " << step.device);
+        select(keys[step.device]);
+        ASSERT_TRUE(acquireOnce(20000));
+        const SpectrumArraySet a = store.arraysAt(store.indexOfLive());
+        ASSERT_EQ(a.wavelengths.size(), step.pixels);
+        ASSERT_EQ(a.ramanShifts.size(), step.pixels);
+        for (int i : {0, step.pixels / 2, step.pixels - 1}) {
+            const double w = a.wavelengths[i] + (step.offset ? 0.5 : 0.0);
+            EXPECT_NEAR(a.wavenumbers[i], 1e7 / w, 1e-9) << i;
+            EXPECT_NEAR(a.ramanShifts[i], 1e7 / 785.0 - 1e7 / w, 1e-9) << i;
+        }
+        const QString tip = stack->pipeline().lastResult().tip;
+        EXPECT_EQ(tip.contains("2048") && tip.contains("1024"), step.told) << tip.toStdString();
+        EXPECT_EQ(stack->corrections().wavelengthOffsets(keys[0]), offsets);
+        EXPECT_EQ(stack->corrections().wavelengthOffsets(keys[1]), offsets);
+    }
 }

@@ -194,8 +194,6 @@ TEST_F(PipelineModeTableTest, TheRamanQuantityAndItsShiftsMatchNumpy)
     MeasurementFrame f = frame();
     f.excitation = 785.0;
     f.laserLevel = "120";
-    QVector<double> offsets;
-    f.wavelengthOffsets = &offsets;
     const MeasurementResult &r = pipeline.measureRaman(f);
     ASSERT_EQ(r.status, MeasurementResult::Measured);
     EXPECT_TRUE(r.raman);
@@ -211,10 +209,30 @@ TEST_F(PipelineModeTableTest, TheRamanQuantityAndItsShiftsMatchNumpy)
         EXPECT_NEAR(r.arrays.processedSpectra[i], expected[size_t(i)], 1e-9) << i;
         EXPECT_NEAR(r.arrays.ramanShifts[i], expected[size_t(n + i)], 1e-9) << i;
     }
-    // Offsets that were not one per pixel became zeros, kept for the next frame.
-    EXPECT_EQ(offsets, QVector<double>(n, 0.0));
     EXPECT_EQ(r.record.value(RecordKey::LaserLength).toString(), QString("785"));
     EXPECT_EQ(r.record.value(RecordKey::LaserLevel).toString(), QString("120"));
+    EXPECT_TRUE(r.tip.isEmpty());
+
+    // Offsets of another spectrometer's length: the same axes as without any, told on the first
+    // such frame only; offsets that fit are added again, and a misfit after them is told again.
+    struct Step
+    {
+        int offsetCount;
+        double offset; // nm each
+        bool told;
+    };
+    const Step steps[] = {{n + 3, 0.5, true}, {n + 3, 0.5, false}, {n, 0.5, false}, {n - 1, 0.5, true}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.offsetCount);
+        f.wavelengthOffsets = QVector<double>(step.offsetCount, step.offset);
+        const MeasurementResult &shifted = pipeline.measureRaman(f);
+        ASSERT_EQ(shifted.status, MeasurementResult::Measured);
+        EXPECT_EQ(!shifted.tip.isEmpty(), step.told) << shifted.tip.toStdString();
+        for (int i = 0; i < n; ++i) {
+            const double w = f.wavelengths[i] + (step.offsetCount == n ? step.offset : 0.0);
+            EXPECT_NEAR(shifted.arrays.ramanShifts[i], 1e7 / 785.0 - 1e7 / w, 1e-9) << i;
+        }
+    }
 }
 
 namespace {

@@ -329,9 +329,10 @@ TEST_F(DataSourceTest, entriesStayWholeThroughEveryChange)
 
     store.removeAt(0);
     expectEntries(store, {{ids[4], 9}, {ids[2], 7}, {ids[0], 1}}, 3);
+    // A live frame whose id the store does not hold takes no other record's place.
     store.setLastAcquisition(makeArrays(5, 3), makeRecord(ids[1], "live"));
     store.replaceFirstWithLastAcquisition();
-    expectEntries(store, {{ids[1], 5}, {ids[2], 7}, {ids[0], 1}}, 3);
+    expectEntries(store, {{ids[4], 9}, {ids[2], 7}, {ids[0], 1}, {ids[1], 5}}, 3);
     store.clear();
     expectEntries(store, {}, 3);
     store.append(makeArrays(2, 3), makeRecord(ids[2], "again"));
@@ -585,12 +586,18 @@ TEST_F(DataSourceTest, changesAreSignalled)
         {"clear", [&](DataSource &s) { s.clear(); }, {"cleared"}},
         {"last acquisition", [&](DataSource &s) { s.setLastAcquisition(makeArrays(4, 4), makeRecord(live, "live")); },
          {"last"}},
-        {"live record replaces record 0",
+        {"live record not in the store",
          [&](DataSource &s) {
              s.setLastAcquisition(makeArrays(4, 4), makeRecord(live, "live"));
              s.replaceFirstWithLastAcquisition();
          },
-         {"last", "removed a", "changed live"}},
+         {"last", "appended live"}},
+        {"live record replaced by its id",
+         [&](DataSource &s) {
+             s.setLastAcquisition(makeArrays(4, 4), makeRecord(b, "b2"));
+             s.replaceFirstWithLastAcquisition();
+         },
+         {"last", "changed b"}},
         {"live record into an empty store",
          [&](DataSource &s) {
              s.clear();
@@ -638,3 +645,146 @@ TEST_F(DataSourceTest, changesAreSignalled)
     }
 }
 
+
+namespace {
+// The records of a store by id: their values and the arrays' raw counts and axes.
+struct Snapshot
+{
+    QMap<QUuid, SpectrumRecord> records;
+    QMap<QUuid, SpectrumArraySet> arrays;
+};
+
+Snapshot snapshotOf(const DataSource &store)
+{
+    Snapshot snapshot;
+    for (int i = 0; i < store.count(); ++i) {
+        const QUuid id = store.recordAt(i).value(RecordKey::Id).toUuid();
+        snapshot.records.insert(id, store.recordAt(i));
+        snapshot.arrays.insert(id, store.arraysAt(i));
+    }
+    return snapshot;
+}
+} // namespace
+
+// Whatever removes, clears, imports, replaces or reorders records before them, the frames that
+// follow land in the live record alone: every other record keeps its values and arrays, and the
+// live record is there once, holding the last frame.
+TEST_F(DataSourceTest, framesLandInTheLiveRecordWhateverCameBefore)
+{
+    const QUuid live = QUuid::createUuid();
+    const QUuid a = QUuid::createUuid();
+    const QUuid b = QUuid::createUuid();
+    const QUuid imported = QUuid::createUuid();
+    const QUuid importedToo = QUuid::createUuid();
+    const auto frame = [&](DataSource &s, int tag) {
+        s.setLastAcquisition(makeArrays(tag, 4), makeRecord(live, QString("frame %1").arg(tag)));
+        s.commitLiveAcquisition();
+    };
+    const auto importTwo = [&](DataSource &s) {
+        s.append(makeArrays(31, 4), makeRecord(imported, "imported"));
+        s.append(makeArrays(32, 4), makeRecord(importedToo, "imported too"));
+    };
+    struct Case {
+        const char *name;
+        std::function<void(DataSource &)> commands;
+        bool liveKept; // the live record is still in the store after the commands
+    };
+    const QList<Case> cases{
+        {"nothing", [](DataSource &) {}, true},
+        {"remove the live record", [](DataSource &s) { s.removeAt(0); }, false},
+        {"remove another record", [](DataSource &s) { s.removeAt(1); }, true},
+        {"remove the live record and import",
+         [&](DataSource &s) {
+             s.removeAt(s.indexOfId(live));
+             importTwo(s);
+         },
+         false},
+        {"clear", [](DataSource &s) { s.clear(); }, false},
+        {"clear and import (the quantification dialog's import)",
+         [&](DataSource &s) {
+             s.clear();
+             importTwo(s);
+         },
+         false},
+        {"import", [&](DataSource &s) { importTwo(s); }, true},
+        {"move the live record down", [](DataSource &s) { s.move(0, 2); }, true},
+        {"move a record above the live record", [](DataSource &s) { s.move(2, 0); }, true},
+        {"import and move the imports first",
+         [&](DataSource &s) {
+             importTwo(s);
+             s.move(3, 0);
+             s.move(4, 0);
+         },
+         true},
+        {"replace the live record by another", [&](DataSource &s) { s.replaceAt(0, makeArrays(33, 4), makeRecord(imported, "in its place")); },
+         false},
+        {"give the live record's place new values of another id",
+         [&](DataSource &s) { s.setRecordAt(0, makeRecord(importedToo, "renamed away")); }, false},
+        {"edit the names",
+         [](DataSource &s) {
+             QList<SpectrumRecord> edited = s.recordList();
+             for (SpectrumRecord &record : edited)
+                 record[RecordKey::Name] = record.value(RecordKey::Name).toString() + " edited";
+             s.setRecords(edited);
+         },
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DataSource store;
+        frame(store, 1); // the live record, appended as record 0
+        store.append(makeArrays(11, 4), makeRecord(a, "a"));
+        store.append(makeArrays(12, 4), makeRecord(b, "b"));
+        frame(store, 2);
+        c.commands(store);
+        ASSERT_EQ(store.indexOfId(live) >= 0, c.liveKept);
+        const Snapshot before = snapshotOf(store);
+        const int countBefore = store.count();
+        frame(store, 3);
+        frame(store, 4);
+
+        EXPECT_EQ(store.count(), countBefore + (c.liveKept ? 0 : 1));
+        expectParallel(store);
+        const Snapshot after = snapshotOf(store);
+        for (const QUuid &id : before.records.keys()) {
+            if (id == live)
+                continue;
+            SCOPED_TRACE(before.records[id].value(RecordKey::Name).toString().toStdString());
+            ASSERT_TRUE(after.records.contains(id));
+            EXPECT_EQ(after.records[id], before.records[id]);
+            for (auto member : SpectrumArraySet::members())
+                EXPECT_EQ(after.arrays[id].*member, before.arrays[id].*member);
+        }
+        int liveRecords = 0;
+        for (int i = 0; i < store.count(); ++i)
+            liveRecords += store.recordAt(i).value(RecordKey::Id).toUuid() == live ? 1 : 0;
+        EXPECT_EQ(liveRecords, 1);
+        const int at = store.indexOfLive();
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(store.recordAt(at).value(RecordKey::Name).toString(), "frame 4");
+        EXPECT_EQ(store.arraysOf(at).rawSpectra, makeArrays(4, 4).rawSpectra);
+        // A live record brought back comes last; one kept stays where the commands put it.
+        if (!c.liveKept)
+            EXPECT_EQ(at, store.count() - 1);
+    }
+}
+
+// Frames without an id (no window made the live record) replace the record the last of them left,
+// never a record that has an id, and the store does not grow frame by frame.
+TEST_F(DataSourceTest, FramesWithoutAnIdReplaceOneAnotherOnly)
+{
+    DataSource store;
+    const QUuid imported = QUuid::createUuid();
+    store.append(makeArrays(7, 3), makeRecord(imported, "imported"));
+    for (int tag : {1, 2, 3}) {
+        SpectrumRecord record;
+        record[RecordKey::Name] = QString("frame %1").arg(tag);
+        store.setLastAcquisition(makeArrays(tag, 3), record);
+        store.commitLiveAcquisition();
+    }
+    ASSERT_EQ(store.count(), 2);
+    EXPECT_EQ(store.recordAt(0).value(RecordKey::Id).toUuid(), imported);
+    EXPECT_EQ(store.arraysOf(0).rawSpectra, makeArrays(7, 3).rawSpectra);
+    EXPECT_EQ(store.recordAt(1).value(RecordKey::Name).toString(), "frame 3");
+    EXPECT_EQ(store.arraysOf(1).rawSpectra, makeArrays(3, 3).rawSpectra);
+}

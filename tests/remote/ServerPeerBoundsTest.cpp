@@ -5,6 +5,7 @@
 // right after a clean close is served on its first attempt. The tests shorten
 // the bounds through the settings; they never time anything themselves.
 #include "app/ConfigManager.h"
+#include "ResidentMemory.h"
 #include "ServerFixture.h"
 
 #include <QFile>
@@ -95,6 +96,51 @@ TEST_F(ServerPeerBoundsTest, AStalledOrSilentPeerIsDroppedAndTheNextControllerSe
     }
 }
 
+// With the bounds as shipped (half a minute for a frame, ten minutes of silence), a peer that
+// sends one frame and falls silent gives the slot up to the next controller that connects once
+// it has been silent for the yield bound (5 s): a controller retrying meanwhile is served long
+// before the idle bound, while a client that keeps talking keeps the slot until it closes.
+TEST_F(ServerPeerBoundsTest, ASilentPeerGivesTheSlotUpToTheNextController)
+{
+    ASSERT_LT(TcpServer::YieldAfterSilentMs, 10000);
+    ASSERT_GT(ConfigManager::getInstance()->getRemoteIdleTimeoutMs(), 60000);
+    RemoteTest::PythonPeer silent;
+    ASSERT_TRUE(silent.startClient(port, QJsonArray{peerBoundsStep("connect"), peerBoundsStep("send", {{"id", 17}}),
+                                                    peerBoundsStep("read"), peerBoundsStep("expect_close")}));
+    ASSERT_TRUE(RemoteTest::waitFor([&] { return requests.size() == 1; }));
+    RemoteTest::PythonPeer controller;
+    ASSERT_TRUE(controller.startClient(port, QJsonArray{peerBoundsStep("connect_served", {{"attempts", 2400}}),
+                                                        peerBoundsStep("close")}));
+    ASSERT_TRUE(controller.finish()) << controller.errors().toStdString();
+    ASSERT_TRUE(silent.finish()) << silent.errors().toStdString();
+    ASSERT_EQ(controller.eventsOf("served").size(), 1);
+    EXPECT_EQ(silent.eventsOf("closed").size(), 1);
+    EXPECT_TRUE(silent.eventsOf("timeout").isEmpty());
+    EXPECT_EQ(requests.size(), 2);
+
+    // A client that sends a frame every half second is never silent for the bound: a controller
+    // retrying meanwhile is served only once it closes, after all its frames were answered.
+    requests.clear();
+    QJsonArray talking{peerBoundsStep("connect")};
+    for (int i = 0; i < 12; ++i) {
+        talking.append(peerBoundsStep("send", {{"id", 17}}));
+        talking.append(peerBoundsStep("read"));
+        talking.append(peerBoundsStep("sleep", {{"s", 0.5}}));
+    }
+    talking.append(peerBoundsStep("close"));
+    RemoteTest::PythonPeer talker;
+    ASSERT_TRUE(talker.startClient(port, talking));
+    ASSERT_TRUE(RemoteTest::waitFor([&] { return requests.size() == 1; }));
+    RemoteTest::PythonPeer patient;
+    ASSERT_TRUE(patient.startClient(port, QJsonArray{peerBoundsStep("connect_served", {{"attempts", 2400}}),
+                                                     peerBoundsStep("close")}));
+    ASSERT_TRUE(talker.finish()) << talker.errors().toStdString();
+    ASSERT_TRUE(patient.finish()) << patient.errors().toStdString();
+    EXPECT_EQ(talker.eventsOf("frame").size(), 12);
+    EXPECT_EQ(patient.eventsOf("served").size(), 1);
+    EXPECT_EQ(requests.size(), 13);
+}
+
 TEST_F(ServerPeerBoundsTest, AControllerReconnectingRightAfterACleanCloseIsServedAtOnce)
 {
     QJsonArray steps;
@@ -126,22 +172,6 @@ TEST_F(ServerPeerBoundsTest, ABoundOfZeroKeepsAQuietClientHeld)
     EXPECT_EQ(states.count(QAbstractSocket::ConnectedState), 1);
 }
 
-namespace {
-
-// This process's resident memory in KiB, as the kernel counts it.
-qint64 residentKiB()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-} // namespace
 
 // A peer that sends requests as fast as it can and never reads a reply: past the bound on the
 // replies it leaves untaken it is dropped (nothing more is read from it), the server's memory

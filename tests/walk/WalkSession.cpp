@@ -806,6 +806,9 @@ int runSession(int argc, char *argv[])
     Prompter::setInstance(&prompter);
     const int code = ProgramStart::run(argc, argv, [](MainWindow *window) {
         driver.window = window;
+        // The walk reads every laser switch, open and close of the session from the stand-in's
+        // log at its end: the whole log, not the program's newest calls.
+        ZelSDKWrapper::getInstance()->setCallLogLimit(200000);
         // Without a window manager nothing maximizes the window: the operator's desktop would.
         if (QScreen *screen = QGuiApplication::primaryScreen())
             window->setGeometry(screen->availableGeometry());

@@ -202,7 +202,7 @@ protected:
         host->panel = panel;
         stack = std::make_unique<MeasurementStack>(host->workbench, drivers);
         stack->attachRecordStore(&host->store);
-        stack->conductor().settings().recordId = host->liveId;
+        SceneStack::chooseFrameSettings(*stack, [this](FrameSettings &s) { s.recordId = host->liveId; });
         pages.store = &host->store;
         files.state = &host->workbench;
         files.pages = &pages;
@@ -252,10 +252,10 @@ protected:
         d = made.d;
         w = made.w;
         cal = made.cal;
-        FrameSettings &choices = stack->conductor().settings();
-        choices.excitation = 785.0;
-        choices.laserLevel = "100";
-        choices.wavelengthOffsets = &offsets;
+        SceneStack::chooseFrameSettings(*stack, [](FrameSettings &choices) {
+            choices.excitation = 785.0;
+            choices.laserLevel = "100";
+        });
     }
 
     void useMode(int mode)
@@ -419,7 +419,6 @@ TEST_F(WriterTable, EveryWriterNamesTheQuantityItsNumbersAreInEveryModeAndDispla
     const std::vector<std::vector<double>> numpy = numpyQuantities();
     ASSERT_EQ(numpy.size(), sizeof(modeRows) / sizeof(modeRows[0]));
     FrameFollowUpRunner &runner = stack->followUpRunner();
-    FrameSettings &choices = stack->conductor().settings();
     FollowUpChoices &followUps = runner.choices();
 
     // One row per writer of the program's own list; each checks one frame's files.
@@ -646,7 +645,7 @@ TEST_F(WriterTable, EveryWriterNamesTheQuantityItsNumbersAreInEveryModeAndDispla
             f.name = std::string(mode.name) + "-" + display.name;
             SCOPED_TRACE(f.name);
             useMode(mode.mode);
-            choices.absorbance = display.absorbanceChosen;
+            SceneStack::chooseFrameSettings(*stack, [&display](FrameSettings &s) { s.absorbance = display.absorbanceChosen; });
             stack->setAbsorbanceShown(display.absorbanceChosen);
             host->absorbance = display.absorbanceChosen;
             host->workbench.setDisplayMode(display.display);

@@ -59,6 +59,7 @@ struct ZelSDKWrapper::State
     QMap<QString, ZelSimDeviceScript> networkScripts;         // by "ip::port"
     int nextNetworkIndex = kMaxUsbIndex + 1;
     std::deque<SdkCall> log;
+    size_t logLimit = kCallLogLimit;
     QStringList violations;
     QHash<int, QVector<quint64>> inside;                       // threads inside a call, by index
     QHash<QPair<int, QString>, QPair<int, int>> failures;      // (index, method) → (code, remaining)
@@ -111,7 +112,7 @@ public:
         entry.threadId = me;
         entry.monotonicNs = steadyNowNs();
         s.log.push_back(entry);
-        if (s.log.size() > kCallLogLimit)
+        while (s.log.size() > s.logLimit)
             s.log.pop_front();
 
         if (exclusive) {
@@ -696,6 +697,14 @@ QVector<SdkCall> ZelSDKWrapper::callLog() const
 {
     std::lock_guard<std::mutex> guard(state->mutex);
     return QVector<SdkCall>(state->log.begin(), state->log.end());
+}
+
+void ZelSDKWrapper::setCallLogLimit(std::size_t calls)
+{
+    std::lock_guard<std::mutex> guard(state->mutex);
+    state->logLimit = calls;
+    while (state->log.size() > state->logLimit)
+        state->log.pop_front();
 }
 
 void ZelSDKWrapper::clearCallLog()

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -241,8 +242,10 @@ public:
     // calls from two threads are seen even with fast reads.
     void setCallDwellMicroseconds(int us);
 
-    // What the devices were asked.
+    // What the devices were asked: the newest calls, up to the limit (200,000 unless set; a
+    // frame read is a call, so a long acquisition drops the oldest).
     QVector<SdkCall> callLog() const;
+    void setCallLogLimit(std::size_t calls);
     void clearCallLog();
     int callCount(const QString &method, int index = -1) const;
     QStringList violations() const;

@@ -15,6 +15,7 @@
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/Prompter.h"
 #include "fileformats/DelimitedNumberFile.h"
+#include "measurement/DeviceCorrections.h"
 #include "measurement/DeviceSession.h"
 #include "measurement/IntegrationTime.h"
 #include "ui/devicepanel/LaserList.h"
@@ -223,7 +224,8 @@ DevicePanel::DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget
     triggerModes().connectModeControls();
     integration().connectIntegrationControls();
 
-    correctionState.wavelengthOffsets = readNumberColumn("std.txt");
+    // The program folder's offsets are every spectrometer's; the stack keeps them per device.
+    stack->corrections().setWavelengthOffsets(readNumberColumn("std.txt"));
     modeGathering().baseLineAlignment = store->getBaseLineAlignment();
 
     // The selected spectrometer is the workbench's: whoever needs it reads the state.
@@ -461,6 +463,7 @@ void DevicePanel::loadDeviceSettings()
     hiddenUi.softAverageSpin->setValue(store->getAvgCount(key));
     spectrometerUi.hardAverageSpin->setValue(store->getAvgCountHard(key));
     spectrometerUi.boxcarSpin->setValue(store->getBoxcar(key));
+    lightControls().loadShutterInterface(key);
     deviceSession->threadSettings().setAveraging(hiddenUi.softAverageSpin->value(), spectrometerUi.hardAverageSpin->value(), spectrometerUi.boxcarSpin->value());
     const int interval = store->getContinueCollectDistanceMS(key);
     modeUi.continueIntervalSpin->setValue(interval);
@@ -707,4 +710,14 @@ void DevicePanel::timerEvent(QTimerEvent *event)
 QVector<double> DevicePanel::readNumberColumn(const QString &path)
 {
     return ::readNumberColumn(path);
+}
+
+void DevicePanel::forgetWavelengthOffsets()
+{
+    stack->corrections().forgetWavelengthOffsets();
+}
+
+QVector<double> *DevicePanel::ambientBackgroundStore()
+{
+    return stack->corrections().ambientBackgroundStore();
 }

@@ -170,11 +170,11 @@ public:
     // Drops the X-axis offsets the mode processing adds (the first number of every line of
     // "std.txt" in the program folder, read at construction) when a new calibration makes them
     // stale.
-    void forgetWavelengthOffsets() { correctionState.wavelengthOffsets.clear(); }
+    void forgetWavelengthOffsets();
     // The ambient background kept from a record's "off_dark" spectrum on the record page; the
     // Raman measurement subtracts it from every later spectrum of its length (empty: nothing).
     // The record page stores and clears it through the window.
-    QVector<double> *ambientBackgroundStore() { return &correctionState.ambientBackground; }
+    QVector<double> *ambientBackgroundStore();
 
     // The session's host: what a device took is stored, what it refused is shown.
     void storeIntegrationTime(quint64 us) override;
@@ -411,13 +411,6 @@ private:
     QVector<CollectStep> lastConfiguration;
     ReferenceOutcome lastReferenceOutcome = ReferenceRefused;
 
-    // What the mode processing adds to the axis and takes off the Raman spectra.
-    struct Corrections
-    {
-        QVector<double> wavelengthOffsets;
-        QVector<double> ambientBackground;
-    };
-    Corrections correctionState;
 
     // The automatic, periodic, sequence and scan files.
     struct FileState

@@ -41,7 +41,7 @@ void DevicePanel::connectFrameSettings()
 
 void DevicePanel::updateFrameSettings()
 {
-    FrameSettings &settings = stack->conductor().settings();
+    FrameSettings settings = stack->conductor().settings();
     settings.softAverage = hiddenUi.softAverageSpin->value();
     // The averages the acquisition was started with, the device's and the program's.
     settings.averages = averagedFrames(lastConfiguration);
@@ -50,8 +50,7 @@ void DevicePanel::updateFrameSettings()
     settings.gateIntegrationUs = getIntegrationTimeUs();
     settings.excitation = laserUi.laserWavelengthEdit->text().toDouble();
     settings.laserLevel = QString::number(laserUi.laserPowerSpin->value());
-    settings.ambientBackground = &correctionState.ambientBackground;
-    settings.wavelengthOffsets = &correctionState.wavelengthOffsets;
+    stack->conductor().setSettings(settings);
 }
 
 MeasurementFrame DevicePanel::frameOf(const QVector<double> &wavelengths, const QVector<double> &dark,

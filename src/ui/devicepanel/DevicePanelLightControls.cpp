@@ -239,6 +239,20 @@ void DevicePanelLightControls::setShutterInterface(int index)
     if (index < ShutterNone || index > ShutterExternalSerial)
         return;
     panel.deviceSession->threadSettings().setShutterInterface(index);
+    // The spectrometer's shutter stays chosen across runs.
+    ConfigManager::getInstance()->setShutterInterface(index, panel.deviceSettingsName());
+}
+
+void DevicePanelLightControls::loadShutterInterface(const QString &key)
+{
+    const int index = ConfigManager::getInstance()->getShutterInterface(key);
+    if (index < ShutterNone || index > ShutterExternalSerial || index >= panel.spectrometerUi.shutterCombo->count())
+        return;
+    {
+        const QSignalBlocker blocker(panel.spectrometerUi.shutterCombo);
+        panel.spectrometerUi.shutterCombo->setCurrentIndex(index);
+    }
+    panel.deviceSession->threadSettings().setShutterInterface(index);
 }
 
 // ---- presets -------------------------------------------------------------------------------------

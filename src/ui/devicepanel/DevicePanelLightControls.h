@@ -45,6 +45,8 @@ public:
     void ControlTungstenLampSwitch_two(const QObject *from);
     // The shutter row "光闸采暗:" (rows outside the interfaces are ignored).
     void setShutterInterface(int index);
+    // The shutter stored for the spectrometer shown and handed to the thread (nothing stored).
+    void loadShutterInterface(const QString &key);
     // The laser's wavelength field changed: a numeric text sets the power range and is stored.
     void setLaserLength();
     // The laser scan's list: the laser combo, interface row, status, laser state and power bounds.

@@ -36,6 +36,12 @@ int filterFieldIntegerPart(const QString &text)
 
 namespace {
 
+bool sameFilterSwitches(const LiveFilterSwitches &a, const LiveFilterSwitches &b)
+{
+    return a.kalman == b.kalman && a.dforg == b.dforg && a.scatter == b.scatter && a.nText == b.nText
+           && a.wgText == b.wgText;
+}
+
 // Stored modes under which the Kalman box starts checked and the Dforg fields are taken.
 bool storedModeOn(int mode)
 {
@@ -157,6 +163,8 @@ void FilterDialog::createControls()
         connect(box, &QGroupBox::toggled, this, switched);
     connect(nEdit, &QLineEdit::textChanged, this, switched);
     connect(wgEdit, &QLineEdit::textChanged, this, switched);
+    // Until readKalmanNoise notes another moment, Cancel goes back to the start.
+    noteOpened();
 }
 
 LiveFilterSwitches FilterDialog::liveFilterSwitches() const
@@ -179,6 +187,16 @@ void FilterDialog::readKalmanNoise()
     savedRText = rEdit->text();
     savedQ = filterFieldValue(savedQText);
     savedR = filterFieldValue(savedRText);
+    noteOpened();
+}
+
+void FilterDialog::noteOpened()
+{
+    opened.switches = liveFilterSwitches();
+    opened.framesText = framesEdit->text();
+    ConfigManager *settings = ConfigManager::getInstance();
+    opened.dforgState = settings->getDforg(&opened.dforgN, &opened.dforgWg);
+    opened.scatterFrames = settings->getMultipleScattering();
 }
 
 void FilterDialog::QChanged()
@@ -251,17 +269,36 @@ void FilterDialog::save()
 void FilterDialog::cancel()
 {
     ensureControls();
-    // The opening values come back everywhere: in the filter, in the fields and in the settings,
-    // so the next start does not load what the operator cancelled.
+    // The opening values come back everywhere: in the filter, in the switches and fields and in
+    // the settings, so neither the next spectrum nor the next start has what the operator
+    // cancelled.
+    const bool switchesChanged = !sameFilterSwitches(liveFilterSwitches(), opened.switches);
     {
         const QSignalBlocker qBlocker(qEdit);
         const QSignalBlocker rBlocker(rEdit);
+        const QSignalBlocker kalmanBlocker(kalmanBox);
+        const QSignalBlocker dforgBlocker(dforgBox);
+        const QSignalBlocker scatterBlocker(scatterBox);
+        const QSignalBlocker nBlocker(nEdit);
+        const QSignalBlocker wgBlocker(wgEdit);
+        const QSignalBlocker framesBlocker(framesEdit);
         qEdit->setText(savedQText);
         rEdit->setText(savedRText);
+        kalmanBox->setChecked(opened.switches.kalman);
+        dforgBox->setChecked(opened.switches.dforg);
+        scatterBox->setChecked(opened.switches.scatter);
+        nEdit->setText(opened.switches.nText);
+        wgEdit->setText(opened.switches.wgText);
+        framesEdit->setText(opened.framesText);
     }
     kalman.Q = savedQ;
     kalman.R = savedR;
-    ConfigManager::getInstance()->setKalmanFilter(kalmanBox->isChecked() ? 1 : 0, 0.0, savedQ, savedR);
+    ConfigManager *settings = ConfigManager::getInstance();
+    settings->setKalmanFilter(kalmanBox->isChecked() ? 1 : 0, 0.0, savedQ, savedR);
+    settings->setDforg(opened.dforgState, opened.dforgN, opened.dforgWg);
+    settings->setMultipleScattering(opened.scatterFrames);
+    if (switchesChanged)
+        emit liveFilterSwitchesChanged(liveFilterSwitches());
     QDialog::close();
 }
 

@@ -31,7 +31,8 @@ public:
     // The boxes and the Dforg fields as they stand now.
     LiveFilterSwitches liveFilterSwitches() const;
 
-    // Notes the Q and R of this moment; Cancel goes back to them. Called before each showing.
+    // Notes the Q and R, the switches, the Dforg fields and the scatter frames of this moment,
+    // shown and stored; Cancel goes back to them. Called before each showing.
     void readKalmanNoise();
 
     // Shown the first time: the dialog's controls are made then (see ensureControls).
@@ -83,6 +84,20 @@ private:
     LiveFilterSwitches startSwitches;
     QString startQText;
     QString startRText;
+
+    // What readKalmanNoise noted besides Q and R: the switches and fields as shown, and the
+    // Dforg and scatter settings as stored.
+    struct Opened
+    {
+        LiveFilterSwitches switches;
+        QString framesText;
+        int dforgState = 0;
+        int dforgN = 0;
+        double dforgWg = 0.0;
+        int scatterFrames = 0;
+    };
+    Opened opened;
+    void noteOpened();
 
     const WorkbenchState *workbench = nullptr;
     // The Kalman settings with this state, P 0 and the typed Q and R; the filter takes them.

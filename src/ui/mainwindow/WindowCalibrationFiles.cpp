@@ -16,6 +16,10 @@
 #include "fileformats/DarkSpectrumText.h"
 #include "records/DataSource.h"
 #include "ui/devicepanel/DevicePanel.h"
+#include "measurement/DarkSaveCheck.h"
+#include "measurement/DeviceSession.h"
+#include "measurement/MeasurementStack.h"
+#include "measurement/SessionLights.h"
 #include "app/FileDialogFolders.h"
 #include "ui/fileformats/FileReaderManager.h"
 #include "ui/calibration/IntensityCalibrateDialog.h"
@@ -235,6 +239,19 @@ void WindowCalibrationFiles::saveDarkToDisk()
     if (wavelengths.isEmpty() || wavelengths.size() != intensities.size()) {
         prompter->information(&window, calibrationText("错误"), calibrationText("请先采集暗背景"), QMessageBox::Ok);
         return;
+    }
+    // Every later start takes this file as the dark: a lit spectrum is kept only when the
+    // operator says so; any answer but "Yes" keeps the file as it was.
+    DeviceSession *session = pages.devicePanel.measurementStack().session();
+    const DarkSaveLight light = darkSaveLight(session && session->lights().lightHeldOn(),
+                                              pages.records.lastAcquisitionLit());
+    if (light != DarkSaveLight::None) {
+        const QString question = light == DarkSaveLight::LitFrame
+                                     ? calibrationText("最后一帧光谱是在激光（或LED）打开时采集的，含有光信号，不是暗光谱。仍要保存为暗背景吗？")
+                                     : calibrationText("激光（或LED）正在打开，光谱含有光信号，不是暗光谱。仍要保存为暗背景吗？");
+        if (prompter->question(&window, calibrationText("警告"), question, QMessageBox::No | QMessageBox::Yes)
+            != QMessageBox::Yes)
+            return;
     }
     const QByteArray text = DarkSpectrumText::render(wavelengths, intensities);
     std::string error;

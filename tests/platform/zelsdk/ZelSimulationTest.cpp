@@ -24,7 +24,11 @@ protected:
         sdk = ZelSDKWrapper::getInstance();
         sdk->resetSimulation();
     }
-    void TearDown() override { sdk->resetSimulation(); }
+    void TearDown() override
+    {
+        sdk->resetSimulation();
+        sdk->setCallLogLimit(200000);
+    }
 
     static ZelSimDeviceScript flatDarkScript(int pixels, double b, double k)
     {
@@ -571,3 +575,25 @@ TEST_F(ZelSimulationTest, AnAreaSensorAnswersTheAreaReadoutRequest)
 }
 
 } // namespace
+
+// A program that reads frames for hours keeps the newest calls up to the limit it sets, the
+// oldest dropped; the tests' default keeps everything a test makes.
+TEST_F(ZelSimulationTest, TheCallLogKeepsTheNewestCallsUpToItsLimit)
+{
+    sdk->attachUsbDevice(0, flatDarkScript(8, 1000.0, 0.0));
+    int err = 0;
+    sdk->openSpectrometer(0, &err);
+    double frame[8] = {};
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(sdk->getFormattedSpectrum(0, &err, frame, 8), 8);
+    EXPECT_EQ(sdk->callLog().size(), 51);
+    sdk->setCallLogLimit(10);
+    EXPECT_EQ(sdk->callLog().size(), 10);
+    for (int i = 0; i < 25; ++i)
+        sdk->getFormattedSpectrum(0, &err, frame, 8);
+    sdk->setIntegrationTimeMicrosec(0, &err, 2000);
+    const QVector<SdkCall> log = sdk->callLog();
+    ASSERT_EQ(log.size(), 10);
+    EXPECT_EQ(log.last().method, "setIntegrationTimeMicrosec");
+    EXPECT_EQ(sdk->callCount("getFormattedSpectrum"), 9);
+}

@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -850,4 +851,48 @@ TEST_F(DevicePanelSettingsTest, ASegmentedModeOrSliceTheDeviceRefusesIsReportedA
     EXPECT_EQ(store()->getMaximumTimeSlice(key), 9u);
     EXPECT_EQ(inForce(), QString("%1/9000").arg(SegmentalSoft));
     EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "exposureSpin")->toolTip(), QString("9ms"));
+}
+
+// The choices of the panel its settings keep, each set as the operator sets it, then the program
+// started again on the same settings files and the spectrometer selected: each comes back as set,
+// in the control and, for the shutter, in the thread's darks.
+TEST_F(DevicePanelSettingsTest, TheChoicesKeptAcrossRunsComeBackAfterARestart)
+{
+    struct Kept
+    {
+        const char *name;
+        std::function<void(DevicePanel &)> set;
+        std::function<bool(DevicePanel &)> holds;
+    };
+    const Kept kept[] = {
+        {"the dark's shutter (PWM1)",
+         [](DevicePanel &p) { childNamed<NoWheelComboBox>(p, "shutterCombo")->setCurrentIndex(3); },
+         [](DevicePanel &p) { return childNamed<NoWheelComboBox>(p, "shutterCombo")->currentIndex() == 3; }},
+        {"the boxcar", [](DevicePanel &p) { childNamed<NoWheelSpinBox>(p, "boxcarSpin")->setValue(5); },
+         [](DevicePanel &p) { return childNamed<NoWheelSpinBox>(p, "boxcarSpin")->value() == 5; }},
+        {"the device's averages", [](DevicePanel &p) { childNamed<NoWheelSpinBox>(p, "hardAverageSpin")->setValue(4); },
+         [](DevicePanel &p) { return childNamed<NoWheelSpinBox>(p, "hardAverageSpin")->value() == 4; }},
+        {"the program's averages", [](DevicePanel &p) { childNamed<NoWheelSpinBox>(p, "softAverageSpin")->setValue(3); },
+         [](DevicePanel &p) { return childNamed<NoWheelSpinBox>(p, "softAverageSpin")->value() == 3; }},
+    };
+    for (const Kept &k : kept) {
+        SCOPED_TRACE(k.name);
+        const QString key = readyPanel();
+        childNamed<NoWheelComboBox>(*panel, "deviceCombo")->setCurrentText(key);
+        panel->loadDeviceSettings();
+        k.set(*panel);
+        ASSERT_TRUE(k.holds(*panel));
+        dropPanel();
+        sandbox->restart();
+        const QString again = readyPanel();
+        ASSERT_EQ(again, key);
+        childNamed<NoWheelComboBox>(*panel, "deviceCombo")->setCurrentText(again);
+        panel->loadDeviceSettings();
+        EXPECT_TRUE(k.holds(*panel));
+        dropPanel();
+    }
+    // The shutter reaches the thread as loaded, not only the box.
+    const QString key = readyPanel();
+    panel->loadDeviceSettings();
+    EXPECT_EQ(CollectThreadProbe::shutterInterface(*thread).load(), 3) << key.toStdString();
 }

@@ -30,6 +30,7 @@
 #include <QCheckBox>
 #include <QSignalSpy>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -100,6 +101,16 @@ protected:
         DeviceSessionProbe::view(panel->session())->markSpectrumInProcessing();
         panel->setChainSettings(host.chain.settings);
         panel->measurementStack().conductor().conductRaman(x, d, spectrum, code);
+    }
+    // Automatic saving on, a separate file per frame under folder, and two frames of a continuous run.
+    void runSavingSeparateFiles(const QString &folder)
+    {
+        store()->setFastSavePath(folder);
+        childNamed<QComboBox>(*page->panel, "autoSaveCombo")->setCurrentIndex(1);
+        page->panel->findChild<QComboBox *>("saveFileModeCombo")->setCurrentIndex(0);
+        panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
+        run(s, CollectTaskContinuous);
+        run(s, CollectTaskContinuous);
     }
     SpectrumArraySet last() const { return page->store.lastAcquisitionArrays(); }
     QString tablePath() const { return QDir(appDir).filePath("newWave.txt"); }
@@ -229,10 +240,10 @@ TEST_F(RamanPipelineTest, FilesOfAnotherLengthAreIgnored)
         EXPECT_EQ(a.darkSubtractedSpectra[i], s[i] - d[i]);
     EXPECT_EQ(a.resampledSpectra, s);
 
-    // Offsets of another length become zeros, and stay so.
+    // Offsets of another length are not used, and stay as they are for the frames they fit.
     DevicePanelProbe::setWavelengthOffsets(*panel, QVector<double>(15, 1.0));
     run(s);
-    EXPECT_EQ(DevicePanelProbe::wavelengthOffsetTable(*panel), QVector<double>(16, 0.0));
+    EXPECT_EQ(DevicePanelProbe::wavelengthOffsetTable(*panel), QVector<double>(15, 1.0));
     expectNear(last().ramanShifts, shiftsOf(x), 1e-9, "shifts");
 }
 
@@ -568,17 +579,28 @@ TEST_F(RamanPipelineTest, APendingCalibrationMeasuresOnTheUncalibratedAxisAndRun
 TEST_F(RamanPipelineTest, AutomaticSavingWritesTheDisplayedSpectrum)
 {
     const QString folder = TestSupport::makeTempDir("fast");
-    store()->setFastSavePath(folder);
-    childNamed<QComboBox>(*page->panel, "autoSaveCombo")->setCurrentIndex(1);
-    page->panel->findChild<QComboBox *>("saveFileModeCombo")->setCurrentIndex(0);
-    panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
-    run(s, CollectTaskContinuous);
-    run(s, CollectTaskContinuous);
+    runSavingSeparateFiles(folder);
     EXPECT_TRUE(DeviceSessionProbe::fastSaveBasePath(panel->session()).startsWith(folder + "/"));
     const QStringList files = pipelineFilesUnder(folder);
     ASSERT_EQ(files.size(), 2);
     for (const QString &file : files)
         EXPECT_EQ(pipelineLinesOf(QDir(folder).filePath(file)).size(), 1 + x.size()) << file.toStdString();
+}
+
+// The frame read as Stop ends a continuous run (the state idle by then, the final code) is the
+// run's: its automatic file lands in the run's folder with the others, not beside it.
+TEST_F(RamanPipelineTest, TheFrameAfterStopIsSavedInTheRunsFolder)
+{
+    const QString folder = TestSupport::makeTempDir("afterstop");
+    runSavingSeparateFiles(folder);
+    panel->workbenchState().setCollectState(COLLECT_IDLE);
+    run(s, SpectrumCodeFinal);
+    const QStringList files = pipelineFilesUnder(folder);
+    ASSERT_GE(files.size(), 2);
+    const QString runFolder = QFileInfo(files.first()).path();
+    EXPECT_NE(runFolder, ".");
+    for (const QString &file : files)
+        EXPECT_EQ(QFileInfo(file).path(), runFolder) << file.toStdString();
 }
 
 // A Raman measurement of the default simulated spectrometer, end to end: the panel's acquisition

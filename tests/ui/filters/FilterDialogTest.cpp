@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -173,6 +174,69 @@ TEST_F(FilterDialogTest, CancelGivesBackTheOpeningNoiseEverywhere)
     d = restart();
     EXPECT_EQ(FilterDialogProbe::qEdit(*d)->text(), "10");
     EXPECT_EQ(FilterDialogProbe::rEdit(*d)->text(), "400");
+}
+
+// Whatever the operator switched or typed while the dialog was open, Cancel puts it back: the
+// boxes and fields as they were, the live switches signalled once, the stored Kalman state, Dforg
+// parameters and scatter frames as they were, also after a restart.
+TEST_F(FilterDialogTest, CancelPutsBackTheSwitchesAndFieldsChangedWhileOpen)
+{
+    ConfigManager::getInstance()->setKalmanFilter(0, 0, 10, 400);
+    ConfigManager::getInstance()->setDforg(2, 120, 35.5);
+    ConfigManager::getInstance()->setMultipleScattering(6);
+    FilterDialog *d = restart();
+    FilterDialogProbe::framesEdit(*d)->setText("6");
+    d->readKalmanNoise();
+    const LiveFilterSwitches before = d->liveFilterSwitches();
+    QList<LiveFilterSwitches> signalled;
+    QObject::connect(d, &FilterDialog::liveFilterSwitchesChanged,
+                     [&](const LiveFilterSwitches &s) { signalled << s; });
+
+    struct Change
+    {
+        const char *name;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"Kalman on", [&] { click(FilterDialogProbe::kalmanBox(*d), true); }},
+        {"Dforg on", [&] { click(FilterDialogProbe::dforgBox(*d), true); }},
+        {"scatter on", [&] { click(FilterDialogProbe::scatterBox(*d), true); }},
+        {"N typed", [&] { type(FilterDialogProbe::nEdit(*d), "80"); }},
+        {"Wg typed", [&] { type(FilterDialogProbe::wgEdit(*d), "12"); }},
+        {"frames typed", [&] { type(FilterDialogProbe::framesEdit(*d), "9"); }},
+    };
+    for (const Change &c : changes)
+        c.make();
+    ASSERT_FALSE(signalled.isEmpty());
+    signalled.clear();
+    FilterDialogProbe::buttonBox(*d)->button(QDialogButtonBox::Cancel)->click();
+
+    EXPECT_FALSE(FilterDialogProbe::kalmanBox(*d)->isChecked());
+    EXPECT_FALSE(FilterDialogProbe::dforgBox(*d)->isChecked());
+    EXPECT_FALSE(FilterDialogProbe::scatterBox(*d)->isChecked());
+    EXPECT_EQ(FilterDialogProbe::nEdit(*d)->text(), "120");
+    EXPECT_EQ(FilterDialogProbe::wgEdit(*d)->text(), "35.5");
+    EXPECT_EQ(FilterDialogProbe::framesEdit(*d)->text(), "6");
+    ASSERT_EQ(signalled.size(), 1);
+    const LiveFilterSwitches after = signalled.first();
+    EXPECT_EQ(after.kalman, before.kalman);
+    EXPECT_EQ(after.dforg, before.dforg);
+    EXPECT_EQ(after.scatter, before.scatter);
+    EXPECT_EQ(after.nText, before.nText);
+    EXPECT_EQ(after.wgText, before.wgText);
+    double q = 0, r = 0;
+    EXPECT_EQ(storedKalman(&q, &r), 0);
+    int n = 0;
+    double wg = 0;
+    EXPECT_EQ(ConfigManager::getInstance()->getDforg(&n, &wg), 2);
+    EXPECT_EQ(n, 120);
+    EXPECT_EQ(wg, 35.5);
+    EXPECT_EQ(ConfigManager::getInstance()->getMultipleScattering(), 6);
+
+    d = restart();
+    EXPECT_FALSE(FilterDialogProbe::kalmanBox(*d)->isChecked());
+    EXPECT_EQ(FilterDialogProbe::nEdit(*d)->text(), "120");
+    EXPECT_EQ(FilterDialogProbe::wgEdit(*d)->text(), "35.5");
 }
 
 TEST_F(FilterDialogTest, TickingTheKalmanBoxStoresItsState)

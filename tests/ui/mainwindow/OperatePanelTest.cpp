@@ -530,6 +530,51 @@ TEST_F(OperatePanelTest, DarkSpectrumSavedAndLoadedAtStart)
     EXPECT_EQ(prompter.prompts.last().text, "暗背景保存失败");
 }
 
+// A spectrum taken with the laser on is no dark: saving it asks first, and only "Yes" writes it.
+TEST_F(OperatePanelTest, ALitSpectrumIsSavedAsTheDarkOnlyWhenTheOperatorSaysSo)
+{
+    MainWindow *w = open();
+    const QString path = QDir(appDir).filePath("darkspec.spc");
+    QFile::remove(path);
+    const QVector<double> x{800, 801, 802}, dark{900, 901, 902}, lit{11879, 12000, 9000};
+    struct Case
+    {
+        const char *name;
+        QVector<double> spectrum;
+        bool lit;
+        QList<QMessageBox::StandardButton> answers;
+        bool asked;
+        QVector<double> kept; // what the file holds after (empty: no file)
+    };
+    const Case cases[] = {
+        {"lit, refused", lit, true, {QMessageBox::No}, true, {}},
+        {"lit, dismissed", lit, true, {QMessageBox::Cancel}, true, {}},
+        {"dark", dark, false, {}, false, dark},
+        {"lit, refused, the dark stays", lit, true, {QMessageBox::No}, true, dark},
+        {"lit, confirmed", lit, true, {QMessageBox::Yes}, true, lit},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setLastAcquisition(w, x, c.spectrum);
+        panelsOf(w).dataSource->setLastAcquisitionFacts({}, 0, c.lit);
+        prompter.prompts.clear();
+        prompter.buttonAnswers = c.answers;
+        MainWindowProbe(w).calibrationFiles().saveDarkToDisk();
+        ASSERT_FALSE(prompter.prompts.isEmpty());
+        EXPECT_EQ(prompter.prompts.first().kind == "question", c.asked);
+        if (c.asked)
+            EXPECT_TRUE(prompter.prompts.first().text.contains("激光")) << prompter.prompts.first().text.toStdString();
+        if (c.kept.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(path));
+            continue;
+        }
+        QString expected;
+        for (int i = 0; i < x.size(); ++i)
+            expected += QString("%1,%2\n").arg(x[i]).arg(c.kept[i]);
+        EXPECT_EQ(QString::fromUtf8(readAll(path)), expected);
+    }
+}
+
 TEST_F(OperatePanelTest, StandardOffsetImportsWavelengthRecordsWithoutQuestion)
 {
     MainWindow *w = open();
