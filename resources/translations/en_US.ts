@@ -977,8 +977,8 @@ IP: %3</translation>
         <translation>%1: no spectrometer found, the simulated spectrometer is listed instead</translation>
     </message>
     <message>
-        <source>%1：没有找到光谱仪，列出的是模拟光谱仪和%2个未确认的串口</source>
-        <translation>%1: no spectrometer found, the simulated spectrometer and %2 serial lines not yet confirmed are listed instead</translation>
+        <source>%1：没有找到USB光谱仪，列出的是模拟光谱仪和%2台应答的串口光谱仪</source>
+        <translation>%1: no USB spectrometer found, the simulated spectrometer and %2 serial spectrometers that answered are listed</translation>
     </message>
 </context>
 <context>
@@ -2326,6 +2326,10 @@ per acquisition</translation>
     <message>
         <source>光谱仪没有给出光谱</source>
         <translation>The spectrometer gave no spectrum</translation>
+    </message>
+    <message>
+        <source>没有收到外触发信号，光谱仪没有给出光谱</source>
+        <translation>No external trigger arrived: the spectrometer gave no spectrum</translation>
     </message>
 </context>
 <context>

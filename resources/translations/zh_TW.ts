@@ -976,8 +976,8 @@ IP:%3</translation>
         <translation>%1：沒有找到光譜儀，列出的是模擬光譜儀</translation>
     </message>
     <message>
-        <source>%1：没有找到光谱仪，列出的是模拟光谱仪和%2个未确认的串口</source>
-        <translation>%1：沒有找到光譜儀，列出的是模擬光譜儀和%2個未確認的串口</translation>
+        <source>%1：没有找到USB光谱仪，列出的是模拟光谱仪和%2台应答的串口光谱仪</source>
+        <translation>%1：沒有找到USB光譜儀，列出的是模擬光譜儀和%2台應答的串口光譜儀</translation>
     </message>
 </context>
 <context>
@@ -2325,6 +2325,10 @@ IP:%3</translation>
     <message>
         <source>光谱仪没有给出光谱</source>
         <translation>光譜儀沒有給出光譜</translation>
+    </message>
+    <message>
+        <source>没有收到外触发信号，光谱仪没有给出光谱</source>
+        <translation>沒有收到外觸發信號，光譜儀沒有給出光譜</translation>
     </message>
 </context>
 <context>

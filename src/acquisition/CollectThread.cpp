@@ -243,7 +243,7 @@ void CollectThread::run()
         runTask(task);
     const bool stopped = stopRequested.exchange(false);
     if (stopped && emissions.load() == emissionsAtStop.load())
-        Q_EMIT stoppedWithoutSpectrum();
+        Q_EMIT stoppedWithoutSpectrum(emissions.load() == emittedBefore);
     else if (!stopped && (task == TaskSingle || task == TaskDark) && emissions.load() == emittedBefore
              && devicesLost.load() == lostBefore)
         Q_EMIT endedWithoutSpectrum();

@@ -220,8 +220,9 @@ Q_SIGNALS:
     // The off at the end of an acquisition was not confirmed by the laser.
     void acquisitionLaserOffNotConfirmed();
     void spectrometerNoFound();
-    // The task ended by a stop request without a spectrum after it.
-    void stoppedWithoutSpectrum();
+    // The task ended by a stop request without a spectrum after it; noneInRun: nor any before it
+    // (a read in an external trigger mode that no trigger ended, say).
+    void stoppedWithoutSpectrum(bool noneInRun);
     // A single or dark acquisition ended without a spectrum, with no stop asked and no lost
     // device told (spectrometerNoFound): nobody may be told that it was done.
     void endedWithoutSpectrum();

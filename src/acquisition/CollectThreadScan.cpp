@@ -33,6 +33,8 @@ constexpr int NetworkSpectrometerPort = 8888;
 constexpr int FoundEmissionTipMs = 8000;
 constexpr const char *NetworkSpectrometerModel = "LX8840";
 constexpr int ProbeConnectWaitMs = 300;
+// The rate the device panel opens a serial spectrometer at: the scan asks its lines at the same.
+constexpr int SerialSpectrometerScanBaud = 115200;
 // Host numbers probed on the direct-link subnet.
 constexpr int FirstProbedHost = 10;
 constexpr int LastProbedHost = 254;
@@ -125,7 +127,12 @@ QStringList CollectThread::openSpectrometers(bool *sdkDevices)
         list = orderBySynchronisedSet(splicePoints, list);
     }
     if (n == 0) {
-        const QStringList ports = SerialSpectrometer::listSerialPorts();
+        // A line is offered as a spectrometer only once one answered on it: the machine's own
+        // lines (a PC's /dev/ttyS0) and other instruments' lines are no spectrometers.
+        const QStringList ports = SerialSpectrometer::answeringPorts(SerialSpectrometer::listSerialPorts(),
+                                                                     SerialSpectrometerScanBaud);
+        if (scansEnded.load())
+            return {};
         list = QStringList { QStringLiteral("Simulated Spectrometer") } + ports;
         n = list.size();
         if (!ports.isEmpty())

@@ -89,10 +89,10 @@ QString CommandReport::scanEnded(const QString &name, int found, bool standIn, i
 {
     startAfresh();
     runName.clear();
-    // The stand-in is no device found, nor is a serial line nobody has asked yet: the line says
-    // that they are what the list offers.
+    // The stand-in is no device found: the line says that it is what the list offers, beside the
+    // serial lines on which a spectrometer answered the scan.
     if (found <= 0 && standIn && serialLines > 0)
-        return text("%1：没有找到光谱仪，列出的是模拟光谱仪和%2个未确认的串口").arg(name).arg(serialLines);
+        return text("%1：没有找到USB光谱仪，列出的是模拟光谱仪和%2台应答的串口光谱仪").arg(name).arg(serialLines);
     if (found <= 0 && standIn)
         return text("%1：没有找到光谱仪，列出的是模拟光谱仪").arg(name);
     if (found <= 0)

@@ -27,8 +27,8 @@ public:
     QString acquisitionEnded(bool runGoesOn, const QString &why);
     // A device scan ended with this many spectrometers found: "<name>：完成，找到<n>台设备"; none is
     // "没有找到合适的光谱仪器设备", or, with the simulated spectrometer listed in their place (standIn),
-    // "<name>：没有找到光谱仪，列出的是模拟光谱仪", and with serial lines beside it that no spectrometer
-    // has answered on, "<name>：没有找到光谱仪，列出的是模拟光谱仪和<k>个未确认的串口".
+    // "<name>：没有找到光谱仪，列出的是模拟光谱仪", and with the serial lines beside it on which a
+    // spectrometer answered the scan, "<name>：没有找到USB光谱仪，列出的是模拟光谱仪和<k>台应答的串口光谱仪".
     QString scanEnded(const QString &name, int found, bool standIn = false, int serialLines = 0);
     // A command that ended at once with its own outcome text (the serial spectrometer's open and
     // close): the text is its report, as a refusal's is.

@@ -442,7 +442,7 @@ void DeviceSession::forwardAcquisitionLaserOffNotConfirmed(QObject *context, std
         QObject::connect(collectThread, &CollectThread::acquisitionLaserOffNotConfirmed, context, std::move(receiver));
 }
 
-void DeviceSession::forwardStoppedWithoutSpectrum(QObject *context, std::function<void()> receiver)
+void DeviceSession::forwardStoppedWithoutSpectrum(QObject *context, std::function<void(bool)> receiver)
 {
     if (collectThread)
         QObject::connect(collectThread, &CollectThread::stoppedWithoutSpectrum, context, std::move(receiver));

@@ -161,8 +161,9 @@ public:
     // The acquisition's own off at its end that the laser did not confirm.
     void forwardAcquisitionLaserOffNotConfirmed(QObject *context, std::function<void()> receiver);
     void forwardNoSpectrometer(QObject *context, std::function<void()> receiver);
-    // A task the stop ended with no spectrum after it, to the receiver.
-    void forwardStoppedWithoutSpectrum(QObject *context, std::function<void()> receiver);
+    // A task the stop ended with no spectrum after it, to the receiver: true when the whole run
+    // gave none.
+    void forwardStoppedWithoutSpectrum(QObject *context, std::function<void(bool)> receiver);
     // A single or dark acquisition that ended without a spectrum, neither stopped nor lost.
     void forwardEndedWithoutSpectrum(QObject *context, std::function<void()> receiver);
 

@@ -5,9 +5,13 @@
 #include "devices/spectrometer/DataSyncManager.h"
 #include "devices/spectrometer/SerialSpectrometer.h"
 #include "devices/spectrometer/SpectrometerReturnCodes.h"
+#include "SerialDeviceSimulator.h"
 #include "TestSupport.h"
+#include "platform/serialport/SerialPort.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -82,23 +86,50 @@ TEST_F(ScanTest, TwoSpectrometersAreListedByFirstWavelengthWithSplicePointOne)
     EXPECT_EQ(thread->readSpectrum().size(), 1024);
 }
 
-TEST_F(ScanTest, WithoutSpectrometersTheSimulatedOneAndTheSerialPortsAreListed)
+// Without SDK devices the scan asks each free serial line for a serial spectrometer: only a line
+// where one answered is offered beside the simulated spectrometer, and a line another instrument
+// has on record gets no byte.
+TEST_F(ScanTest, WithoutSpectrometersOnlyTheLinesWhereASerialSpectrometerAnsweredAreListed)
 {
-    // Ports of this machine come first; on a machine without any the list is
-    // exactly the simulated spectrometer and the two offered ports.
-    offerPorts({});
-    const QStringList own = SerialSpectrometer::listSerialPorts();
-    const QStringList ports { "/dev/ttyFAKE0", "/dev/ttyFAKE1" };
-    offerPorts(ports);
+    SerialDeviceSimulator answering;
+    ASSERT_TRUE(answering.start(QJsonObject{{"serial", "K0042"}}));
+    // A line with something on it that never answers the identify request.
+    SerialDeviceSimulator silent;
+    ASSERT_TRUE(silent.start(QJsonObject{{"silent", QJsonArray{"0x1C"}}}));
+    // A line that answers with another command byte is no spectrometer either.
+    SerialDeviceSimulator foreign;
+    ASSERT_TRUE(foreign.start(QJsonObject{{"wrong_command", QJsonArray{"0x1C"}}}));
+    // A spectrometer on the line of another instrument: left alone.
+    SerialDeviceSimulator supplyLine;
+    ASSERT_TRUE(supplyLine.start());
+    SerialPort::setConfiguredPortsSource("test supply", [&] { return QStringList{supplyLine.portName()}; });
+    offerPorts({"/dev/ttyFAKE0", silent.portName(), foreign.portName(), supplyLine.portName(), answering.portName()});
+
     auto thread = makeThread();
     QSignalSpy found(thread.get(), &CollectThread::deviceSpecFound);
-    const int expected = 3 + own.size();
-    EXPECT_EQ(thread->scanSpectrometers(), expected);
+    EXPECT_EQ(thread->scanSpectrometers(), 2);
+    SerialPort::setConfiguredPortsSource("test supply", {});
     ASSERT_EQ(found.size(), 1);
-    EXPECT_EQ(found[0][0].toStringList(), QStringList { "Simulated Spectrometer" } + own + ports);
-    EXPECT_EQ(CollectThreadProbe::deviceCount(*thread).load(), expected);
-    EXPECT_EQ(host.devices.load(), expected);
+    EXPECT_EQ(found[0][0].toStringList(), (QStringList{"Simulated Spectrometer", answering.portName()}));
+    EXPECT_EQ(CollectThreadProbe::deviceCount(*thread).load(), 2);
+    EXPECT_EQ(host.devices.load(), 2);
     EXPECT_EQ(CollectThreadProbe::sourceKind(*thread).load(), int(CollectThread::SourceSerial));
+    // Each line was asked once, for item 0 of the information; the instrument's line not at all.
+    EXPECT_EQ(answering.requests(0x1C), QStringList{"bd1c000100be"});
+    EXPECT_EQ(silent.requests(0x1C), QStringList{"bd1c000100be"});
+    EXPECT_TRUE(supplyLine.bytesSent().isEmpty()) << supplyLine.bytesSent().toHex(' ').constData();
+    // Nothing stored: the line becomes the spectrometer's when the operator opens it.
+    EXPECT_EQ(config->getSerialSpectrometerPort(), QString());
+
+    // With no line answering, the simulated spectrometer alone, and it stays the source.
+    offerPorts({silent.portName()});
+    auto again = makeThread();
+    CollectThreadProbe::sourceKind(*again).store(CollectThread::SourceSimulated);
+    QSignalSpy foundAgain(again.get(), &CollectThread::deviceSpecFound);
+    EXPECT_EQ(again->scanSpectrometers(), 1);
+    ASSERT_EQ(foundAgain.size(), 1);
+    EXPECT_EQ(foundAgain[0][0].toStringList(), QStringList{"Simulated Spectrometer"});
+    EXPECT_EQ(CollectThreadProbe::sourceKind(*again).load(), int(CollectThread::SourceSimulated));
 }
 
 TEST_F(ScanTest, WithNothingAttachedOnlyTheSimulatedSpectrometerIsListed)

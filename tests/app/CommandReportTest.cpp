@@ -50,7 +50,7 @@ TEST(CommandReport, ScansReportWhatTheyFound)
          "USB驱动光谱仪扫描：没有找到光谱仪，列出的是模拟光谱仪"},
         {"scan finds none and lists the stand-in and two serial lines",
          [](CommandReport &r) { return r.scanEnded("USB驱动光谱仪扫描", 0, true, 2); },
-         "USB驱动光谱仪扫描：没有找到光谱仪，列出的是模拟光谱仪和2个未确认的串口"},
+         "USB驱动光谱仪扫描：没有找到USB光谱仪，列出的是模拟光谱仪和2台应答的串口光谱仪"},
         {"then an unowned acquisition", acquisitionEnds, "操作完成"},
     });
 }

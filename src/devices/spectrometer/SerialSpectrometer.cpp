@@ -12,8 +12,10 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <future>
 #include <limits>
 #include <cstring>
+#include <vector>
 
 namespace {
 constexpr int PortTimeoutMs = 200;
@@ -63,18 +65,60 @@ QStringList SerialSpectrometer::listSerialPorts()
     return names;
 }
 
-bool SerialSpectrometer::open(const QString &portName, int baudRate)
+QStringList SerialSpectrometer::answeringPorts(const QStringList &ports, int baudRate)
+{
+    // Taken while the stage looks for its motor: its line, once found, is left alone.
+    std::lock_guard<std::mutex> searching(SerialPort::lineSearchMutex());
+    const QStringList asked = SerialPort::withoutPortsInUse(ports, QStringLiteral("serial spectrometer"));
+    // A silent line costs a whole reply wait: the lines are asked side by side.
+    std::vector<std::future<bool>> answers;
+    answers.reserve(std::size_t(asked.size()));
+    for (const QString &name : asked)
+        answers.push_back(std::async(std::launch::async, [name, baudRate] {
+            SerialSpectrometer probe;
+            return probe.answersOn(name, baudRate);
+        }));
+    QStringList answering;
+    for (int i = 0; i < asked.size(); ++i)
+        if (answers[std::size_t(i)].get())
+            answering.append(asked.at(i));
+    return answering;
+}
+
+bool SerialSpectrometer::answersOn(const QString &portName, int baudRate)
 {
     std::lock_guard<std::mutex> lock(operationMutex);
-    say("open serial ing...");
-    if (port->isOpen() || portName.isEmpty())
+    if (!openPortLocked(portName, baudRate))
         return false;
+    const SerialReply reply = transactLocked(CmdInformation, QByteArray(1, '\0'));
+    port->close();
+    // Byte 0 of the payload is the item; a spectrometer's serial number follows it.
+    const bool answered = reply.command == CmdInformation && reply.payload.size() > 1;
+    if (answered)
+        say("serial spectrometer answers");
+    return answered;
+}
+
+bool SerialSpectrometer::openPortLocked(const QString &portName, int baudRate)
+{
     port->setPortName(portName);
     port->setBaudRate(baudRate);
     port->setTimeouts(PortTimeoutMs, PortTimeoutMs);
     try {
         port->open();
     } catch (const SerialPortError &) {
+        return false;
+    }
+    return true;
+}
+
+bool SerialSpectrometer::open(const QString &portName, int baudRate)
+{
+    std::lock_guard<std::mutex> lock(operationMutex);
+    say("open serial ing...");
+    if (port->isOpen() || portName.isEmpty())
+        return false;
+    if (!openPortLocked(portName, baudRate)) {
         say("open serial faile");
         return false;
     }

@@ -50,6 +50,12 @@ public:
     static SerialSpectrometer *getInstance();
     // The serial port names in enumeration order; each is also printed.
     static QStringList listSerialPorts();
+    // The ports of the list on which a serial spectrometer answers its identify request (0x1C,
+    // item 0: a reply frame echoing it with a serial number) at the given baud rate, in the list's
+    // order. Asked are only lines no line of this process holds open and no other instrument has
+    // on record (the spectrometer's own stored line is asked); the rest are left out unasked.
+    // Nothing is stored: the answering line becomes the spectrometer's only when it is opened.
+    static QStringList answeringPorts(const QStringList &ports, int baudRate);
 
     // Opens the port with read and write time-outs of 200 ms; false when already
     // open, the name is empty or the port cannot be opened.
@@ -110,7 +116,12 @@ public:
     static constexpr int MaxReplyFrameBytes = 64 * 1024;
 
 private:
+    // One line asked for a spectrometer, with a port of this object's own that is closed again.
+    bool answersOn(const QString &portName, int baudRate);
     // Each runs with the operation lock held.
+    // Names the port, gives it the rate and the time-outs of 200 ms and opens it; false when it
+    // does not open.
+    bool openPortLocked(const QString &portName, int baudRate);
     bool requireOpen() const;
     SerialReply transactLocked(uint8_t command, const QByteArray &data);
     bool sendLocked(uint8_t command, const QByteArray &data);

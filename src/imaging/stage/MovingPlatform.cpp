@@ -210,6 +210,10 @@ int MovingPlatform::openStepperMotors()
     serialPort->close();
     ConfigManager *config = ConfigManager::getInstance();
     const int baud = config->getMotorBaudrate() == 19200 ? 19200 : 9600;
+    // The device scan may be asking lines not on record for a serial spectrometer, this one
+    // among them (a line just applied, a search's candidate): the stage waits until it is done,
+    // and the line it opens or finds is then its own before the scan asks again.
+    std::lock_guard<std::mutex> searching(SerialPort::lineSearchMutex());
     const QString line = lineToOpen(false, baud);
     {
         QMutexLocker locker(&failureLock);
@@ -330,6 +334,8 @@ int MovingPlatform::openPHSDMotor()
         std::lock_guard<std::mutex> hold(motorsLock);
         phsdMotor.reset();
     }
+    // As for the stepper controllers: not while the device scan asks lines for a spectrometer.
+    std::lock_guard<std::mutex> searching(SerialPort::lineSearchMutex());
     const QString line = lineToOpen(true, 115200);
     {
         QMutexLocker locker(&failureLock);

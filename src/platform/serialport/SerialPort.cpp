@@ -249,10 +249,17 @@ QStringList SerialPort::listFreePortNames()
 
 QStringList SerialPort::withoutPortsInUse(const QStringList &names)
 {
+    return withoutPortsInUse(names, QString());
+}
+
+QStringList SerialPort::withoutPortsInUse(const QStringList &names, const QString &owner)
+{
     QList<std::function<QStringList()>> sources;
     {
         std::lock_guard<std::mutex> lock(portsInUseMutex);
-        sources = configuredPorts().values();
+        for (auto it = configuredPorts().cbegin(); it != configuredPorts().cend(); ++it)
+            if (owner.isEmpty() || it.key() != owner)
+                sources.append(it.value());
     }
     // Asked outside the lock: a source reads the settings store, which takes its own.
     QStringList configured;
@@ -264,6 +271,12 @@ QStringList SerialPort::withoutPortsInUse(const QStringList &names)
         if (!portsInUse().contains(name) && !configured.contains(name))
             free.append(name);
     return free;
+}
+
+std::mutex &SerialPort::lineSearchMutex()
+{
+    static std::mutex searching;
+    return searching;
 }
 
 void SerialPort::setConfiguredPortsSource(const QString &owner, std::function<QStringList()> source)

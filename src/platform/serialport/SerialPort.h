@@ -49,6 +49,14 @@ public:
     // The names given, less the ports a line of this process holds open and those the
     // configuration gives to an instrument (see setConfiguredPortsSource).
     static QStringList withoutPortsInUse(const QStringList &names);
+    // The same, but the lines the configuration gives to `owner` stay in: an instrument looking
+    // for itself may ask its own line.
+    static QStringList withoutPortsInUse(const QStringList &names, const QString &owner);
+    // Held by every search that writes to lines no instrument has on record yet (the stage
+    // looking for its motor, the device scan asking lines for a serial spectrometer): one search
+    // at a time, so neither finds a line busy with the other's question, and the one that comes
+    // second sees the line the first one found as taken.
+    static std::mutex &lineSearchMutex();
     // The ports the configuration gives to an instrument that may not have opened them yet (the
     // stage's line before it connects, the line the power supply last used), asked at every
     // listing. One source per owner (an instrument's name): a new source replaces the owner's

@@ -947,6 +947,12 @@ void ZelSDKWrapper::queueExternalTriggers(int index, const QVector<int> &signalV
     withSimDevice(index, [&](ZelSimDevice &device) { device.settings.queueTriggers(signalValues); });
 }
 
+void ZelSDKWrapper::fireExternalTrigger(int index)
+{
+    withSimDevice(index, [&](ZelSimDevice &device) { ++device.triggersWaiting; });
+    wakeWaitingReads();
+}
+
 void ZelSDKWrapper::queueRawInput(int index, uint8_t endpoint, const QByteArray &packet)
 {
     withSimDevice(index, [&](ZelSimDevice &device) { device.settings.queueRawInput(endpoint, packet); });

@@ -182,6 +182,22 @@ public:
             s.waiting.remove(method);
     }
 
+    // A device that waits for its trigger: until one arrived, or the device is cancelled or the
+    // simulation reset meanwhile. False when it ended without a trigger.
+    bool awaitTrigger()
+    {
+        if (!device || !device->waitsForTrigger())
+            return true;
+        keepDevice = s.devices[index];
+        const quint64 cancels = device->cancels;
+        const quint64 reset = s.resets;
+        s.released.wait(lock, [&] { return device->triggersWaiting > 0 || device->cancels != cancels || s.resets != reset; });
+        if (s.resets != reset || device->triggersWaiting <= 0)
+            return false;
+        --device->triggersWaiting;
+        return true;
+    }
+
     // The integration of a frame: waits us microseconds without the state lock, and ends at once
     // when the device is cancelled meanwhile (cancelExternalTrigger from another thread) or the
     // simulation is reset. False when it ended early.
@@ -373,6 +389,13 @@ int readOneFrame(ZelSDKWrapper::Call &call, double *out, int n, int *err, double
 {
     if (!call.ok() || !out)
         return 0;
+    // A trigger wait that is cancelled gives the flat frame of an exposure that never began.
+    if (!call.awaitTrigger()) {
+        const int flat = std::min(n, call.device->script().pixelCount);
+        std::fill(out, out + std::max(flat, 0), 0.0);
+        *busUs = 0.0;
+        return std::max(flat, 0);
+    }
     int localErr = 0;
     const int count = call.device->readFrame(out, n, &localErr);
     if (count == 0 && localErr != 0)
@@ -739,4 +762,10 @@ void ZelSDKWrapper::deviceCall(const char *method, int index, int *err, const QS
 void ZelSDKWrapper::withSimDevice(int index, const std::function<void(ZelSimDevice &device)> &f) const
 {
     withDevice(*state, index, f);
+}
+
+void ZelSDKWrapper::wakeWaitingReads()
+{
+    std::lock_guard<std::mutex> guard(state->mutex);
+    state->released.notify_all();
 }

@@ -261,6 +261,9 @@ public:
     QVariant settingValue(int index, int channel, const QString &name) const;
     // The next polls of getRamanExternalTriggerSignal answer these values in order, then 0.
     void queueExternalTriggers(int index, const QVector<int> &signalValues);
+    // A trigger reaches the device: a read waiting for one (a device whose script waits for
+    // triggers, in a triggered mode) goes on; with none waiting, the next such read takes it.
+    void fireExternalTrigger(int index);
     // One packet per readRawData on the endpoint; with none queued the read times out.
     void queueRawInput(int index, uint8_t endpoint, const QByteArray &packet);
     // The packets written to the endpoint, in order.
@@ -294,6 +297,8 @@ private:
                     const std::function<void(ZelSimDevice *device, int &code)> &body);
     // Runs f on the device at index, if any, under the SDK's state lock.
     void withSimDevice(int index, const std::function<void(ZelSimDevice &device)> &f) const;
+    // Wakes the reads waiting inside a device (for a trigger, through an integration).
+    void wakeWaitingReads();
 
     std::unique_ptr<State> state;
 };

@@ -144,6 +144,11 @@ bool ZelSimDevice::flashing() const
     return !config.flashPeaks.isEmpty() && settings.value(channel, "TriggerMode", 0).toInt() != 0;
 }
 
+bool ZelSimDevice::waitsForTrigger() const
+{
+    return config.waitsForTrigger && settings.value(channel, "TriggerMode", 0).toInt() != 0;
+}
+
 bool ZelSimDevice::laserOn() const
 {
     // The switch as setLaserSwitch left it on the selected channel; off until switched.

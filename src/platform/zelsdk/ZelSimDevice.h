@@ -32,6 +32,8 @@ public:
     uint32_t frameNumber = 0;
     // Raised by every cancellation; a read integrating when it rises ends without a frame.
     quint64 cancels = 0;
+    // Triggers that arrived and were not yet taken by a read (a device that waits for them).
+    int triggersWaiting = 0;
     QHash<QString, QVariant> values;  // settings remembered by set/get pairs
     ZelSimSettings settings;          // the device settings, per channel
     // The firmware receiver on the raw endpoints; none unless a test switched it on.
@@ -50,6 +52,8 @@ public:
     bool laserOn() const;
     // The flash lamp fires: the device is in a triggered mode.
     bool flashing() const;
+    // A read must wait for a trigger: the device waits for triggers and is in a triggered mode.
+    bool waitsForTrigger() const;
     // A device keeps its wavelength polynomial c0 .. c3 in memory slots 1 to 4 and reads them
     // when it is opened: when all four hold numbers they become the polynomial.
     void adoptStoredWavelengthPolynomial();

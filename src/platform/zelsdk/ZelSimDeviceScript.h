@@ -77,6 +77,10 @@ struct ZelSimDeviceScript
     // An area sensor: the area-readout request (0x6C 0x00 0x0C on endpoint 1) is answered with
     // 0x01 on endpoint 0x81, as a sensor that reads its columns one by one does.
     bool areaSensor = false;
+    // A device that waits for its trigger: while its trigger mode is not free running (0), a
+    // read gives its frame only once a trigger arrived (ZelSDKWrapper::fireExternalTrigger); a
+    // read cancelled while it waits gives the flat frame of an exposure that never began.
+    bool waitsForTrigger = false;
 
     double saturation() const { return dataType == 1 ? 262144.0 : 65535.0; }
     bool hasLaserScene() const { return laserNm > 0 && (!ramanLines.isEmpty() || !fluorescence.isEmpty()); }

@@ -196,14 +196,22 @@ bool ZelSimScenario::parse(const QByteArray &json, QMap<int, ZelSimDeviceScript>
             return fail(error, QString("device %1 has neither \"usb\" nor \"ip\" and \"port\"").arg(position));
         }
     }
-    // The USB devices that are area sensors, named apart from their entries.
-    const QJsonValue areaSensors = doc.object().value("areaSensors");
-    if (!areaSensors.isUndefined() && !areaSensors.isArray())
-        return fail(error, "\"areaSensors\" is a list of usb indexes");
-    for (const QJsonValue &index : areaSensors.toArray()) {
-        if (!index.isDouble() || !usb->contains(index.toInt()))
-            return fail(error, "an \"areaSensors\" entry names no usb device of the scenario");
-        (*usb)[index.toInt()].areaSensor = true;
+    // Kinds of USB device named apart from their entries, each a list of usb indexes: the area
+    // sensors, and the devices whose reads in a triggered mode wait for a trigger.
+    const struct
+    {
+        const char *key;
+        bool ZelSimDeviceScript::*flag;
+    } marked[] = {{"areaSensors", &ZelSimDeviceScript::areaSensor}, {"triggerWaits", &ZelSimDeviceScript::waitsForTrigger}};
+    for (const auto &kind : marked) {
+        const QJsonValue list = doc.object().value(QLatin1String(kind.key));
+        if (!list.isUndefined() && !list.isArray())
+            return fail(error, QString("\"%1\" is a list of usb indexes").arg(kind.key));
+        for (const QJsonValue &index : list.toArray()) {
+            if (!index.isDouble() || !usb->contains(index.toInt()))
+                return fail(error, QString("an entry of \"%1\" names no usb device of the scenario").arg(kind.key));
+            (*usb)[index.toInt()].*kind.flag = true;
+        }
     }
     // Flash lamps in front of USB devices, fired by the device's trigger, named apart from the
     // devices' entries: [{"usb": index, "peaks": [...]}].

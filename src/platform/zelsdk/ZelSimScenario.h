@@ -22,7 +22,9 @@
 // later EEPROM write does not move the lines); lines without either are an error.
 // Named apart from the device entries: "areaSensors":[usb, …] are area sensors (they answer
 // the area-readout request), and "flashLamps":[{"usb":0,"peaks":[…]}] are flash lamps in front
-// of USB devices, lit in their frames while the device's trigger mode is not free running.
+// of USB devices, lit in their frames while the device's trigger mode is not free running, and
+// "triggerWaits":[usb, …] are devices whose reads in a triggered mode wait for a trigger (one
+// fired by ZelSDKWrapper::fireExternalTrigger); without it a simulated device never waits.
 class ZelSimScenario
 {
 public:

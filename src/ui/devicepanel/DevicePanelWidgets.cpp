@@ -12,6 +12,7 @@
 #include "ui/widgets/NoWheelSpinBox.h"
 #include "ui/widgets/WaitingSpinner.h"
 #include "app/WorkbenchCodes.h"
+#include "app/WorkbenchState.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -302,10 +303,17 @@ void DevicePanel::connectThread()
     // The thread has shown the tip already.
     deviceSession->forwardAcquisitionLaserOffNotConfirmed(this, [this] { lightControls().showLaserOffNotConfirmed(false); });
     deviceSession->forwardNoSpectrometer(this, [this] { onSpectrometerNoFound(); });
-    deviceSession->forwardStoppedWithoutSpectrum(this, [this] { collect().onStoppedWithoutSpectrum(); });
+    // In an external trigger mode a read waits for the trigger: a run that gave no spectrum at all
+    // got none, and the line says so rather than leave the stop or the end looking done.
+    deviceSession->forwardStoppedWithoutSpectrum(this, [this](bool noneInRun) {
+        if (noneInRun && isExternalTriggerMode(workbench.triggerMode()))
+            Q_EMIT measurementRefused(tr("没有收到外触发信号，光谱仪没有给出光谱"));
+        collect().onStoppedWithoutSpectrum();
+    });
     // The acquisition's end says that it gave nothing, not that it was done.
     deviceSession->forwardEndedWithoutSpectrum(this, [this] {
-        Q_EMIT measurementRefused(tr("光谱仪没有给出光谱"));
+        Q_EMIT measurementRefused(isExternalTriggerMode(workbench.triggerMode()) ? tr("没有收到外触发信号，光谱仪没有给出光谱")
+                                                                                 : tr("光谱仪没有给出光谱"));
         collect().onStoppedWithoutSpectrum();
     });
     // The window learns of the list through spectrometersListed; the frames go to the stack.

@@ -8,6 +8,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -321,6 +322,56 @@ TEST_F(ZelSimulationTest, ACancelEndsTheIntegrationOfAReadInFlightAndNoLaterRead
     EXPECT_EQ(QVector<double>({ f[0], f[1], f[2] }), QVector<double>({ 10, 10, 10 }));
 }
 
+// A device the scenario names as waiting for its trigger reads at once while free running; in a
+// triggered mode a read gives its frame only after a trigger (one fired before the read counts),
+// and a read cancelled while it waits gives the flat frame of an exposure that never began.
+TEST_F(ZelSimulationTest, ADeviceThatWaitsForItsTriggerGivesAFrameOnlyAfterOne)
+{
+    QString why;
+    ASSERT_TRUE(sdk->loadScenario("{\"triggerWaits\":[0],\"devices\":[{\"usb\":0,\"pixelCount\":3,"
+                                  "\"darkLevel\":10,\"darkSlope\":0}]}",
+                                  &why))
+        << why.toStdString();
+    int err = 0;
+    sdk->openSpectrometer(0, &err);
+    sdk->setIntegrationTimeMicrosec(0, &err, 1000);
+    double f[3] = {-1, -1, -1};
+    ASSERT_EQ(sdk->getFormattedSpectrum(0, &err, f, 3), 3);
+    EXPECT_EQ(QVector<double>({f[0], f[1], f[2]}), QVector<double>({10, 10, 10}));
+
+    sdk->setTriggerMode(0, &err, 1);
+    // A trigger that came before the read is the read's.
+    sdk->fireExternalTrigger(0);
+    std::fill(f, f + 3, -1.0);
+    ASSERT_EQ(sdk->getFormattedSpectrum(0, &err, f, 3), 3);
+    EXPECT_EQ(QVector<double>({f[0], f[1], f[2]}), QVector<double>({10, 10, 10}));
+
+    // No trigger: the read waits until it is cancelled, and gives a flat frame.
+    std::atomic<int> count {-1};
+    int readErr = -1;
+    std::fill(f, f + 3, -1.0);
+    std::thread waiting([&] { count = sdk->getFormattedSpectrum(0, &readErr, f, 3); });
+    // Repeated until the read ends: a cancel before the read began its wait ends nothing.
+    while (count.load() < 0) {
+        sdk->cancelExternalTrigger(0, &err);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    waiting.join();
+    EXPECT_EQ(count.load(), 3);
+    EXPECT_EQ(readErr, 0);
+    EXPECT_EQ(QVector<double>({f[0], f[1], f[2]}), QVector<double>({0, 0, 0}));
+
+    // A trigger during the wait ends it with the frame.
+    count = -1;
+    std::fill(f, f + 3, -1.0);
+    std::thread triggered([&] { count = sdk->getFormattedSpectrum(0, &readErr, f, 3); });
+    sdk->fireExternalTrigger(0);
+    triggered.join();
+    EXPECT_EQ(count.load(), 3);
+    EXPECT_EQ(QVector<double>({f[0], f[1], f[2]}), QVector<double>({10, 10, 10}));
+    EXPECT_TRUE(sdk->violations().isEmpty());
+}
+
 TEST_F(ZelSimulationTest, FrameNumbersIncrement)
 {
     ZelSimDeviceScript s = flatDarkScript(4, 0, 0);
@@ -466,6 +517,9 @@ TEST_F(ZelSimulationTest, ScenarioFilesAttachDevices)
         { "{\"areaSensors\":[1],\"devices\":[{\"usb\":1}]}", true },
         { "{\"areaSensors\":[2],\"devices\":[{\"usb\":1}]}", false },
         { "{\"areaSensors\":1,\"devices\":[{\"usb\":1}]}", false },
+        { "{\"triggerWaits\":[1],\"devices\":[{\"usb\":1}]}", true },
+        { "{\"triggerWaits\":[2],\"devices\":[{\"usb\":1}]}", false },
+        { "{\"triggerWaits\":true,\"devices\":[{\"usb\":1}]}", false },
         { "{\"flashLamps\":[{\"usb\":1,\"peaks\":[{\"nm\":280,\"width\":40,\"countsPerMs\":10}]}],\"devices\":[{\"usb\":1}]}", true },
         { "{\"flashLamps\":[{\"usb\":3,\"peaks\":[]}],\"devices\":[{\"usb\":1}]}", false },
         { "{\"flashLamps\":[{\"usb\":1,\"peaks\":[{\"nm\":280,\"width\":0}]}],\"devices\":[{\"usb\":1}]}", false },

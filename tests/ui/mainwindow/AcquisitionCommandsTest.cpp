@@ -13,6 +13,7 @@
 #include "acquisition/Fastsave.h"
 #include "processing/KarlmanFilter.h"
 #include "MainWindowFixture.h"
+#include "SerialDeviceSimulator.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "measurement/AcquisitionThreadHost.h"
 #include "ui/widgets/Toast.h"
@@ -25,6 +26,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -76,6 +79,42 @@ protected:
 
 } // namespace
 
+// Started with no USB spectrometer: beside the simulated spectrometer the list offers the serial
+// line on which a serial spectrometer answered, not the line where nothing did, and the status line
+// names them as what they are; the line offered opens as the serial spectrometer.
+TEST_F(AcquisitionCommandsTest, TheStartUpScanOffersOnlyTheSerialLineWhereASpectrometerAnswered)
+{
+    SerialDeviceSimulator answering;
+    ASSERT_TRUE(answering.start(QJsonObject{{"serial", "K0042"}}));
+    SerialDeviceSimulator silent;
+    ASSERT_TRUE(silent.start(QJsonObject{{"silent", QJsonArray{"0x1C"}}}));
+    const QByteArray previousPorts = qgetenv("TARVEX_EXTRA_SERIAL_PORTS");
+    qputenv("TARVEX_EXTRA_SERIAL_PORTS", (silent.portName() + ":" + answering.portName()).toLocal8Bit());
+    store->setLaser(LaserInterfaceManual);
+    MainWindow *w = ready();
+    DevicePanel *panel = panelsOf(w).devicePanel;
+    QLabel *status = MainWindowProbe(w).statusLine().statusTextLabel();
+    NoWheelComboBox *devices = childNamed<NoWheelComboBox>(*panel, "deviceCombo");
+    QStringList listed;
+    for (int i = 0; i < devices->count(); ++i)
+        listed << devices->itemText(i);
+    EXPECT_EQ(listed, (QStringList{"Simulated Spectrometer", answering.portName()}));
+    EXPECT_FALSE(silent.requests(0x1C).isEmpty()) << "the silent line was asked";
+    EXPECT_TRUE(waitFor([&] { return status->text().contains(QString::fromUtf8("列出的是模拟光谱仪")); }))
+        << status->text().toStdString();
+    EXPECT_TRUE(status->text().endsWith(QString::fromUtf8("没有找到USB光谱仪，列出的是模拟光谱仪和1台应答的串口光谱仪")))
+        << status->text().toStdString();
+
+    devices->setCurrentIndex(1);
+    w->serialConnectMenuFunc();
+    EXPECT_TRUE(status->text().startsWith(QString::fromUtf8("串口光谱仪已打开：") + answering.portName()))
+        << status->text().toStdString();
+    EXPECT_TRUE(DevicePanelProbe::isSerialSpectrometerOpen(*panel));
+    w->serialConnectMenuFunc();
+    EXPECT_EQ(status->text(), QString::fromUtf8("串口光谱仪已关闭"));
+    qputenv("TARVEX_EXTRA_SERIAL_PORTS", previousPorts);
+}
+
 TEST_F(AcquisitionCommandsTest, SingleGoesOneAndBackToIdle)
 {
     MainWindow *w = ready();
@@ -115,7 +154,7 @@ TEST_F(AcquisitionCommandsTest, EveryCommandReportsItsOwnOutcome)
     ASSERT_TRUE(idleAgain(w));
     ASSERT_TRUE(waitFor([&] { return status->text() != QString::fromUtf8("USB驱动光谱仪扫描"); }));
     // The report counts the spectrometers found: the simulated spectrometer listed in their place
-    // and the serial lines of this machine beside it are named as such, never counted as devices.
+    // and the serial spectrometers that answered beside it are named as such.
     const int listed = childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count();
     ASSERT_GE(listed, 1);
     const QStringList keys = {childNamed<NoWheelComboBox>(*panel, "deviceCombo")->itemText(0)};
@@ -124,7 +163,7 @@ TEST_F(AcquisitionCommandsTest, EveryCommandReportsItsOwnOutcome)
         EXPECT_EQ(status->text(), QString::fromUtf8("USB驱动光谱仪扫描：没有找到光谱仪，列出的是模拟光谱仪"));
     else
         EXPECT_EQ(status->text(),
-                  QString::fromUtf8("USB驱动光谱仪扫描：没有找到光谱仪，列出的是模拟光谱仪和%1个未确认的串口").arg(listed - 1));
+                  QString::fromUtf8("USB驱动光谱仪扫描：没有找到USB光谱仪，列出的是模拟光谱仪和%1台应答的串口光谱仪").arg(listed - 1));
     Q_EMIT DeviceSessionProbe::thread(panel->session())->deviceSpecFound(QStringList());
     EXPECT_EQ(status->text(), QString::fromUtf8("没有找到合适的光谱仪器设备"));
     ASSERT_EQ(prompter.prompts.size(), 1);
@@ -133,7 +172,7 @@ TEST_F(AcquisitionCommandsTest, EveryCommandReportsItsOwnOutcome)
     Q_EMIT DeviceSessionProbe::thread(panel->session())->deviceSpecFound(keys);
     EXPECT_EQ(status->text(), QString::fromUtf8("USB驱动光谱仪扫描：没有找到光谱仪，列出的是模拟光谱仪"));
     Q_EMIT DeviceSessionProbe::thread(panel->session())->deviceSpecFound(keys + QStringList{"/dev/ttyUSB96", "/dev/ttyUSB97"});
-    EXPECT_EQ(status->text(), QString::fromUtf8("USB驱动光谱仪扫描：没有找到光谱仪，列出的是模拟光谱仪和2个未确认的串口"));
+    EXPECT_EQ(status->text(), QString::fromUtf8("USB驱动光谱仪扫描：没有找到USB光谱仪，列出的是模拟光谱仪和2台应答的串口光谱仪"));
 
 
     // The serial spectrometer's command reports its outcome instead of leaving the last line: with
