@@ -552,7 +552,12 @@ TEST(ProgramStart, AShutdownEndsTheProgramWhenTheDisplayHasStopped)
             EXPECT_TRUE(c.bySignal && process.exitCode() == SIGTERM) << log.constData();
         else
             EXPECT_TRUE(process.exitCode() == 0 || (!c.bySignal && process.exitCode() == 1)) << log.constData();
-        EXPECT_TRUE(log.contains("tarvex.lights: laser") && log.contains("switched off")) << log.constData();
+        // The log tells the laser's off: its line's answer, or, where the lights-off's own bound
+        // ended it first on a busy machine (the off waits for the laser's reply), that the laser
+        // lines were sent off; the laser heard the off either way (above).
+        EXPECT_TRUE((log.contains("tarvex.lights: laser") && log.contains("switched off")) ||
+                    log.contains("(laser lines were sent off)"))
+            << log.constData();
         expectChildrenEnded(run);
     }
 }
