@@ -668,6 +668,13 @@ SpectrumPlotter::LiveShape SpectrumPlotter::liveShape(int kind) const
     return shape;
 }
 
+namespace {
+// The layer the live curves are drawn on, above the records' main layer.
+constexpr char LiveLayerName[] = "live";
+// The layer of the checked records drawn with the live curves, between the two.
+constexpr char LiveRecordsLayerName[] = "liveRecords";
+} // namespace
+
 bool SpectrumPlotter::followLiveShape(QCustomPlot *plot, int kind, bool rescaled)
 {
     if (!plot || !liveRecordShown() || !store->xAxisKnown())
@@ -691,6 +698,17 @@ bool SpectrumPlotter::followLiveShape(QCustomPlot *plot, int kind, bool rescaled
     if (!shownOnAxis(store->recordAt(liveAt), shape.kind, y))
         return false;
     applyDisplayNormalization(w, y);
+    // The records checked beside the live curve are drawn in its quantity on their own layer:
+    // a fit over the whole x axis takes their values in too, so none lies off the axis.
+    if (const QCPLayer *records = plot->layer(LiveRecordsLayerName)) {
+        for (int g = 0; g < plot->graphCount(); ++g) {
+            const QCPGraph *graph = plot->graph(g);
+            if (graph->layer() != records)
+                continue;
+            for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
+                y.append(it->value);
+        }
+    }
     // Only finite values can be fitted to.
     y.erase(std::remove_if(y.begin(), y.end(), [](double v) { return !std::isfinite(v); }), y.end());
 
@@ -782,10 +800,6 @@ QCPGraph *SpectrumPlotter::showLiveDark(QCustomPlot *plot)
 // ---- the live acquisition ----------------------------------------------------------------------
 
 namespace {
-// The layer the live curves are drawn on, above the records' main layer.
-constexpr char LiveLayerName[] = "live";
-// The layer of the checked records drawn with the live curves, between the two.
-constexpr char LiveRecordsLayerName[] = "liveRecords";
 
 // Whether a record curve's arrays are those it was last drawn from: the same shared arrays, or
 // (an axis or a normalisation made anew for the frame) equal values.

@@ -878,3 +878,31 @@ TEST_F(SpectrumPlotterTest, checkedRecordsBesideTheLiveCurveAreDrawnOnlyWhenThey
     EXPECT_EQ(page.plot.graph(0)->layer(), records);
     EXPECT_EQ(values(page.plot.graph(0)), (QVector<double>{15000, 15001, 15002, 15003, 15004}));
 }
+
+namespace {
+class FittingOverlayHost : public OverlayingHost
+{
+public:
+    int currentPlotScaleMode() const override { return SCALE_FIT; }
+};
+} // namespace
+
+// The first live frame of a kind fits the axis over what is drawn: the records checked beside
+// it (in its quantity) lie inside the y range, whether above or below the live curve.
+TEST_F(SpectrumPlotterTest, theLiveFitTakesTheCheckedRecordsBesideItIn)
+{
+    FittingOverlayHost page;
+    page.plot.resize(600, 400);
+    page.live = QUuid::createUuid();
+    SpectrumPlotter overlaying(&store, &page);
+    overlaying.setDisplayMode(3);
+    store.setLastAcquisition(arraysOf(2), recordOf(page.live, "live", Qt::blue));
+    store.setLastAcquisitionFacts({}, 0);
+    store.commitLiveAcquisition();
+    page.checked = {add(1, "below", Qt::red), add(3, "above", Qt::green)};
+    overlaying.showAcquisition(&page.plot, 3);
+    ASSERT_EQ(page.plot.graphCount(), 3);
+    const QCPRange y = page.plot.yAxis->range();
+    EXPECT_LE(y.lower, 3000.0);
+    EXPECT_GE(y.upper, 9004.0);
+}
