@@ -309,7 +309,7 @@ public:
     {
         qApp->removeEventFilter(this);
         if (closing && over)
-            QMetaObject::invokeMethod(over.data(), "close", Qt::QueuedConnection);
+            QMetaObject::invokeMethod(over.data(), [window = over.data()] { window->close(); }, Qt::QueuedConnection);
     }
     std::function<void()> cancelled;
     bool closing = false;
