@@ -106,7 +106,15 @@ int DataSource::indexOfLive() const
 {
     // A frame without an id (no window made the live record) is the live record of the frames
     // without one: it replaces the record it left, and the store does not grow frame by frame.
-    return indexOfId(idOf(lastRecord));
+    const QUuid id = idOf(lastRecord);
+    // Ids are unique, so the record found there is the one; records without an id may be many,
+    // and the first of them is searched.
+    if (!id.isNull() && liveHint < entries.size() && idOf(entries[liveHint].record) == id)
+        return liveHint;
+    const int found = indexOfId(id);
+    if (found >= 0)
+        liveHint = found;
+    return found;
 }
 
 int DataSource::liveIndex() const

@@ -183,6 +183,9 @@ private:
     bool lastLit = false;
     // The last pixel axis handed out; a new one only when the length changes.
     mutable QVector<double> pixels;
+    // Where the live record stood when last looked up: looked at first, as the plot, the views and
+    // the follow-up ask for it several times a frame and it seldom moves.
+    mutable int liveHint = 0;
 
     // The window's workbench; the store may outlive it.
     const QPointer<const WorkbenchState> workbench;
