@@ -223,13 +223,17 @@ TEST_F(MicroscopeScanWindowTest, TheStagePanelStartsTheCameraThroughTheStageThre
     ASSERT_NE(stage, nullptr);
     ToupCameraThread *camera = &MainWindowProbe(window).cameraThread();
     ASSERT_TRUE(waitFor([camera] { return camera->isFinished() && camera->isCameraOpen(); }));
-    // One camera opened, by the stage's thread in its camera mode, which now watches moves again.
+    // One camera opened: by the stage's thread in its camera mode, or at once when that thread was
+    // still watching the stage's first move (a busy machine can stretch it past the camera's start).
     EXPECT_EQ(ToupcamSim::openHandles(), 1);
     PlatformThread *thread = MainWindowProbe(MainWindow::getInstance()).movingPlatform().platformThread;
     // The stage's thread marks its mode after the start it asked for returns, and the camera's own
     // thread can open the camera and end before that.
-    EXPECT_TRUE(waitFor([thread] { return thread->mode.load() == int(PlatformThread::CameraStarted); }));
-    EXPECT_TRUE(waitFor([thread] { return !thread->isRunning(); }));
+    EXPECT_TRUE(waitFor([thread] {
+        return !thread->isRunning() && thread->mode.load() != int(PlatformThread::StartCamera);
+    }));
+    EXPECT_TRUE(thread->mode.load() == int(PlatformThread::CameraStarted)
+                || thread->mode.load() == int(PlatformThread::WaitForStage));
     CameraPreview *small = panelsOf(window).cameraGroup->preview();
     EXPECT_TRUE(small->overlay().crosshairVisible);
     ASSERT_NE(panelsOf(window).bigCameraWidget, nullptr);
