@@ -115,7 +115,18 @@ struct Kept
     const char *stored; // the key's text once confirmed; ending in "*": how it starts
     std::function<void(KeptSettingsWindowTest &, MainWindow *)> set;
     std::function<QString(KeptSettingsWindowTest &, MainWindow *)> read;
+    // A key the store writes with the next flush of its file, not at once.
+    bool writtenLater = false;
 };
+
+// The radio button of a group by its text.
+QRadioButton *radioNamed(const QWidget &parent, const QString &text)
+{
+    for (QRadioButton *radio : parent.findChildren<QRadioButton *>())
+        if (radio->text() == text)
+            return radio;
+    return nullptr;
+}
 
 } // namespace
 
@@ -375,6 +386,20 @@ TEST_F(KeptSettingsWindowTest, EveryChoiceKeptInTheSettingsComesBackAsSetAfterAR
          toggle("showGraphicItemAct"), checked("showGraphicItemAct")},
         {"显示", "显示峰位X值", "unchecked", "soft", "Plot/showpeakx", "0",
          toggle("showPeakXAct"), checked("showPeakXAct")},
+        {"操作", "显示模式", "吸光度", "soft", "RITMode", "1",
+         [](T &, MainWindow *w) { radioNamed(*panelsOf(w).operatePanel, "吸光度")->click(); },
+         [](T &, MainWindow *w) {
+             return QString(radioNamed(*panelsOf(w).operatePanel, "吸光度")->isChecked() ? "吸光度" : "透射率");
+         },
+         true},
+        {"原始谱图", "横坐标", "波数(cm-1)", "soft", "Plot/xaxis_type", "3",
+         [](T &, MainWindow *w) { childNamed<QRadioButton>(*panelsOf(w).rawPlotPanel, "wavenumberButton")->click(); },
+         [](T &, MainWindow *w) {
+             for (QRadioButton *radio : panelsOf(w).rawPlotPanel->findChildren<QRadioButton *>())
+                 if (radio->isChecked())
+                     return radio->text();
+             return QString("none");
+         }},
         {"显示", "X轴坐标翻转显示", "checked, the raw plot reversed", "soft", "Plot/xAxisReversed", "1",
          toggle("xAxisReversedAct"),
          [checked](T &t, MainWindow *w) {
@@ -390,7 +415,8 @@ TEST_F(KeptSettingsWindowTest, EveryChoiceKeptInTheSettingsComesBackAsSetAfterAR
         ASSERT_NE(before, QString(k.shown)) << "the row sets nothing new";
         k.set(*this, w);
         EXPECT_EQ(k.read(*this, w), QString(k.shown));
-        EXPECT_TRUE(storedAs(k.file, k.key, k.stored));
+        if (!k.writtenLater)
+            EXPECT_TRUE(storedAs(k.file, k.key, k.stored));
     }
     w = restart();
     for (const Kept &k : kept) {
