@@ -10,8 +10,10 @@
 #include "ui/imaging/MotorComWidget.h"
 #include "ui/imaging/MotorNewProjectWidget.h"
 #include "ui/imaging/SlopeGraphWidget.h"
+#include "ui/mainwindow/OperatePanel.h"
 #include "ui/plots/GraphicItemColorDialog.h"
 #include "ui/plots/PlotSettingWidget.h"
+#include "ui/plots/VisualizePanel.h"
 #include "ui/processing/CollectSettingWidget.h"
 #include "ui/tables/PeakTableWidget.h"
 
