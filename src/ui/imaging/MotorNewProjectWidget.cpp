@@ -53,9 +53,32 @@ MotorNewProjectWidget::MotorNewProjectWidget(SlopeDeviceHost &device, SlopeStage
 
 void MotorNewProjectWidget::setVisible(bool visible)
 {
-    if (visible)
+    if (visible) {
         ensureControls();
+        if (!isVisible())
+            openedForm = form();
+    }
     QDialog::setVisible(visible);
+}
+
+void MotorNewProjectWidget::done(int result)
+{
+    if (result != QDialog::Accepted && okButton)
+        showForm(openedForm);
+    QDialog::done(result);
+}
+
+void MotorNewProjectWidget::showForm(const SlopeProjectForm &f)
+{
+    sampleNameEdit->setText(f.sampleName);
+    integrationEdit->setText(f.integrationMs);
+    averageEdit->setText(f.averageCount);
+    wavelengthEdit->setText(f.wavelength);
+    beginAbsEdit->setText(f.startAbsorbance);
+    endAbsEdit->setText(f.endAbsorbance);
+    pointCountEdit->setText(f.pointCount);
+    flashCheck->setChecked(f.flashOn);
+    flashEdit->setText(f.flashCount);
 }
 
 void MotorNewProjectWidget::ensureControls() const

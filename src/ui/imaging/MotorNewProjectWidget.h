@@ -25,6 +25,9 @@ public:
 
     // Shown the first time: the form's controls are made then (see ensureControls).
     void setVisible(bool visible) override;
+    // Cancel, Escape or the title bar's close: the form goes back to what it showed when
+    // opened; the project in force and the stored one were never changed.
+    void done(int result) override;
 
 public slots:
     void okButtonChecked();
@@ -37,8 +40,11 @@ private:
     void ensureControls() const;
     void createControls();
     SlopeProjectForm form() const;
+    void showForm(const SlopeProjectForm &f);
     // What the form starts with: the stored project's fields.
     SlopeProjectForm startForm;
+    // What the form showed when the dialog was last opened.
+    SlopeProjectForm openedForm;
 
     SlopeDeviceHost &device;
     SlopeStageHost &stage;

@@ -917,7 +917,7 @@ void MainWindow::runParameterFileDialog()
 void MainWindow::onExportDataFotmatActTriggered()
 {
     ExportDataFotmatDlg dialog(nullptr);
-    dialog.exec();
+    Prompter::instance()->execDialog(&dialog);
     cacheExportSettings();
 }
 

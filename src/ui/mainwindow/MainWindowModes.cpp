@@ -463,6 +463,12 @@ void MainWindow::applyRunningModeTabs()
         action(WindowAction::showPeakLineAct)->setChecked(true);
     if (store->getShowFillPeak() == 1)
         action(WindowAction::showFillPeakAct)->setChecked(true);
+    // The reversed axis is a kept choice like the others: its mark and the raw plot's axis start
+    // as stored, so the next click of the switch turns it off rather than storing it again.
+    if (store->getXAxisReversed() == 1) {
+        action(WindowAction::xAxisReversedAct)->setChecked(true);
+        ui.rawPlotPanel->setXAxisReversed(true);
+    }
     action(WindowAction::batchCollect200Act)->setChecked(store->getBatchCollect());
     action(WindowAction::multiSpectrumAct)->setChecked(store->getMultiSpectrum() > 0);
 

@@ -59,20 +59,62 @@ PlotSettingWidget::PlotSettingWidget(QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(tr("视图范围"));
+    start = storedValues();
+}
+
+PlotSettingWidget::StartValues PlotSettingWidget::storedValues()
+{
     ConfigManager *config = ConfigManager::getInstance();
-    start.yAuto = config->getYAxisAutoRange();
-    start.xAuto = config->getXAxisAutoRange();
-    start.xMin = config->getXAxisMin();
-    start.xMax = config->getXAxisMax();
-    start.yMin = config->getYAxisMin();
-    start.yMax = config->getYAxisMax();
+    StartValues values;
+    values.yAuto = config->getYAxisAutoRange();
+    values.xAuto = config->getXAxisAutoRange();
+    values.xMin = config->getXAxisMin();
+    values.xMax = config->getXAxisMax();
+    values.yMin = config->getYAxisMin();
+    values.yMax = config->getYAxisMax();
+    return values;
 }
 
 void PlotSettingWidget::setVisible(bool visible)
 {
-    if (visible)
+    if (visible && !isVisible()) {
+        // A later showing offers what is stored now: the fixed-range display mode stores ranges
+        // through a dialog of its own meanwhile.
+        if (buttonBox)
+            showValues(storedValues());
         ensureControls();
+        opened = shownValues();
+    }
     QDialog::setVisible(visible);
+}
+
+void PlotSettingWidget::done(int result)
+{
+    if (result != QDialog::Accepted && buttonBox)
+        showValues(opened);
+    QDialog::done(result);
+}
+
+void PlotSettingWidget::showValues(const StartValues &values)
+{
+    loadAxis(values.yAuto, yFixedButton, yAutoButton, yMinSpin, yMaxSpin);
+    loadAxis(values.xAuto, xFixedButton, xAutoButton, xMinSpin, xMaxSpin);
+    xMinSpin->setValue(values.xMin);
+    xMaxSpin->setValue(values.xMax);
+    yMinSpin->setValue(values.yMin);
+    yMaxSpin->setValue(values.yMax);
+}
+
+PlotSettingWidget::StartValues PlotSettingWidget::shownValues() const
+{
+    StartValues values;
+    values.xAuto = xAutoButton->isChecked();
+    values.yAuto = yAutoButton->isChecked();
+    values.xMin = xMinSpin->value();
+    values.xMax = xMaxSpin->value();
+    values.yMin = yMinSpin->value();
+    values.yMax = yMaxSpin->value();
+    return values;
 }
 
 void PlotSettingWidget::ensureControls() const
@@ -94,12 +136,7 @@ void PlotSettingWidget::createControls()
     connect(buttonBox->button(QDialogButtonBox::Ok), &QPushButton::clicked, this, &PlotSettingWidget::okFunc);
     connect(buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &QDialog::close);
 
-    loadAxis(start.yAuto, yFixedButton, yAutoButton, yMinSpin, yMaxSpin);
-    loadAxis(start.xAuto, xFixedButton, xAutoButton, xMinSpin, xMaxSpin);
-    xMinSpin->setValue(start.xMin);
-    xMaxSpin->setValue(start.xMax);
-    yMinSpin->setValue(start.yMin);
-    yMaxSpin->setValue(start.yMax);
+    showValues(start);
 
     adjustSize();
     setFixedSize(sizeHint());

@@ -8,7 +8,9 @@ class QRadioButton;
 
 // "视图范围": fixed or automatic x and y ranges of the spectrum plots. The values
 // live in the settings store ([Plot] x/yaxis_autorange, _min, _max); the dialog
-// loads them once when built and stores them only on a valid OK.
+// loads them when built (and again at each later showing) and stores them only on a valid
+// OK. The window keeps one instance: a showing that ends without OK puts back the values it
+// was opened with.
 class PlotSettingWidget : public QDialog
 {
     Q_OBJECT
@@ -17,6 +19,9 @@ public:
 
     // Shown the first time: the dialog's controls are made then (see ensureControls).
     void setVisible(bool visible) override;
+    // Cancel, Escape or the title bar's close: the controls go back to what they showed when
+    // opened, so the next showing offers the stored ranges, not the ones given up.
+    void done(int result) override;
 
 private:
     friend struct PlotSettingWidgetProbe;
@@ -34,6 +39,11 @@ private:
         double yMin = 0.0;
         double yMax = 0.0;
     } start;
+    // What the controls showed when the dialog was last opened.
+    StartValues opened;
+    void showValues(const StartValues &values);
+    StartValues shownValues() const;
+    static StartValues storedValues();
     QRadioButton *xFixedButton = nullptr;
     QRadioButton *xAutoButton = nullptr;
     QDoubleSpinBox *xMinSpin = nullptr;

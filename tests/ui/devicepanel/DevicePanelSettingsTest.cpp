@@ -874,6 +874,19 @@ TEST_F(DevicePanelSettingsTest, TheChoicesKeptAcrossRunsComeBackAfterARestart)
          [](DevicePanel &p) { return childNamed<NoWheelSpinBox>(p, "hardAverageSpin")->value() == 4; }},
         {"the program's averages", [](DevicePanel &p) { childNamed<NoWheelSpinBox>(p, "softAverageSpin")->setValue(3); },
          [](DevicePanel &p) { return childNamed<NoWheelSpinBox>(p, "softAverageSpin")->value() == 3; }},
+        {"the integration time", [](DevicePanel &p) { childNamed<NoWheelSpinBox>(p, "integrationSpin")->setValue(750); },
+         [](DevicePanel &p) { return childNamed<NoWheelSpinBox>(p, "integrationSpin")->value() == 750; }},
+        {"the continuous acquisition's interval",
+         [](DevicePanel &p) { childNamed<NoWheelSpinBox>(p, "continueIntervalSpin")->setValue(250); },
+         [](DevicePanel &p) { return childNamed<NoWheelSpinBox>(p, "continueIntervalSpin")->value() == 250; }},
+        {"the laser power", [](DevicePanel &p) { childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->setValue(120); },
+         [](DevicePanel &p) { return childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->value() == 120; }},
+        {"the xenon lamp's flashes",
+         [](DevicePanel &p) {
+             childNamed<QCheckBox>(p, "xenonFlashCountBox")->click();
+             childNamed<NoWheelSpinBox>(p, "xenonCountSpin")->setValue(7);
+         },
+         [](DevicePanel &p) { return childNamed<NoWheelSpinBox>(p, "xenonCountSpin")->value() == 7; }},
     };
     for (const Kept &k : kept) {
         SCOPED_TRACE(k.name);
