@@ -253,7 +253,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget
     workbench.setSelectedSpectrometer(spectrometerUi.deviceCombo->currentText());
     connect(spectrometerUi.deviceCombo, &QComboBox::currentTextChanged, &workbench, &WorkbenchState::setSelectedSpectrometer);
 
-    connectFrameSettings();
+    collect().connectFrameSettings();
 }
 
 MeasurementHub &DevicePanel::measurementHub() const

@@ -521,7 +521,6 @@ private:
     // The operator's choices on the panel, handed to the conductor as its frame settings (on
     // every change of their controls and when an acquisition starts).
     void updateFrameSettings();
-    void connectFrameSettings();
     // Every constructor: a null state or stack makes the panel keep one of its own.
     DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget *parent);
     std::unique_ptr<WorkbenchState> ownState;

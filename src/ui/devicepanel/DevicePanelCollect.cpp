@@ -15,6 +15,8 @@
 #include "app/WorkbenchState.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QSpinBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -113,6 +115,19 @@ void DevicePanelCollect::start(const CollectControls &controls, int task)
     configuration = collectConfiguration(controls, task);
     handFrameSettings();
     panel.session().startConfigured(configuration);
+}
+
+void DevicePanelCollect::connectFrameSettings()
+{
+    const auto update = [this] { handFrameSettings(); };
+    QObject::connect(ui.softAverage, QOverload<int>::of(&QSpinBox::valueChanged), &panel, update);
+    QObject::connect(ui.spectrometer, &QComboBox::currentTextChanged, &panel, update);
+    QObject::connect(ui.autoIntegration, &QCheckBox::toggled, &panel, update);
+    QObject::connect(ui.integration, QOverload<int>::of(&QSpinBox::valueChanged), &panel, update);
+    QObject::connect(ui.integrationUnit, QOverload<int>::of(&QComboBox::currentIndexChanged), &panel, update);
+    QObject::connect(ui.laserWavelength, &QLineEdit::textChanged, &panel, update);
+    QObject::connect(ui.laserPower, QOverload<int>::of(&QSpinBox::valueChanged), &panel, update);
+    handFrameSettings();
 }
 
 void DevicePanelCollect::handFrameSettings()

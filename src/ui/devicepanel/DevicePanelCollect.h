@@ -78,6 +78,9 @@ public:
     // The operator's choices on the controls, handed to the conductor as its frame settings (on
     // every change of their controls and when an acquisition starts).
     void handFrameSettings();
+    // Hands them on every change of their controls from now on, and once now (once, when the
+    // panel is built).
+    void connectFrameSettings();
 
 private:
     // The controls an acquisition locks.

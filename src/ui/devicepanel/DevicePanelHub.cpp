@@ -26,19 +26,6 @@
 #include <algorithm>
 #include <cmath>
 
-void DevicePanel::connectFrameSettings()
-{
-    const auto update = [this] { updateFrameSettings(); };
-    connect(hiddenUi.softAverageSpin, QOverload<int>::of(&QSpinBox::valueChanged), this, update);
-    connect(spectrometerUi.deviceCombo, &QComboBox::currentTextChanged, this, update);
-    connect(spectrometerUi.autoIntegrationCheck, &QCheckBox::toggled, this, update);
-    connect(spectrometerUi.integrationSpin, QOverload<int>::of(&QSpinBox::valueChanged), this, update);
-    connect(spectrometerUi.integrationUnitCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, update);
-    connect(laserUi.laserWavelengthEdit, &QLineEdit::textChanged, this, update);
-    connect(laserUi.laserPowerSpin, QOverload<int>::of(&QSpinBox::valueChanged), this, update);
-    updateFrameSettings();
-}
-
 void DevicePanel::updateFrameSettings()
 {
     collect().handFrameSettings();

@@ -10,10 +10,8 @@
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/devicepanel/MeasurementHosts.h"
 #include "ui/widgets/Prompter.h"
-#include "ui/widgets/Toast.h"
 #include "app/WorkbenchState.h"
 
-#include <QDebug>
 
 namespace {
 const MeasurementHosts &hostsOf(const DevicePanel &panel)
