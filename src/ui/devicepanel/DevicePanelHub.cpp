@@ -1,6 +1,7 @@
 // The device panel's side of the finished-spectrum path: the operator's choices handed to the
-// measurement stack as values, the notices and the recollection the measurement asks for. The
-// frames themselves go from the session (or a remote instance) to the stack, not through here.
+// measurement stack as values (by the collect part) and the Raman gate's check, whose notices and
+// recollection the frame view tells. The frames themselves go from the session (or a remote
+// instance) to the stack, not through here.
 
 #include "ui/devicepanel/DevicePanel.h"
 
