@@ -41,8 +41,8 @@ struct DevicePanelProbe
     static bool startupScanAwaitsFirstFrame(const DevicePanel &p) { return !p.scanState.awaitedFrameWindow.isNull(); }
     static bool integrationUnitAdjusts(const DevicePanel &p) { return p.timingState.integrationUnitAutoAdjust; }
     static int progressElapsed(const DevicePanel &p) { return p.timingState.progressElapsedMs; }
-    static QVector<CollectStep> lastCollectConfiguration(const DevicePanel &p) { return p.lastConfiguration; }
-    static int continuousOutputFileCount(const DevicePanel &p) { return p.fileState.outputFolderFileCount; }
+    static QVector<CollectStep> lastCollectConfiguration(const DevicePanel &p) { return p.collect().lastConfiguration(); }
+    static int continuousOutputFileCount(const DevicePanel &p) { return p.files().state.outputFolderFileCount; }
     // The offsets the selected spectrometer's frames are measured with, and the shared ones set.
     static QVector<double> wavelengthOffsetTable(const DevicePanel &p)
     {
@@ -59,11 +59,11 @@ struct DevicePanelProbe
     static void setMinimumIntegrationUs(DevicePanel &p, int us) { DeviceSessionProbe::minimumIntegrationUs(*p.deviceSession) = us; }
     static void setSegmentedIntegrationState(DevicePanel &p, int state) { DeviceSessionProbe::segmentalMode(*p.deviceSession) = short(state); }
     static void setProgressState(DevicePanel &p, int timerId, int elapsedMs) { p.timingState.progressTimerId = timerId; p.timingState.progressElapsedMs = elapsedMs; }
-    static void setContinuousOutputFolder(DevicePanel &p, const QString &folder, int fileCount) { p.fileState.outputFolder = folder; p.fileState.outputFolderFileCount = fileCount; }
+    static void setContinuousOutputFolder(DevicePanel &p, const QString &folder, int fileCount) { p.files().state.outputFolder = folder; p.files().state.outputFolderFileCount = fileCount; }
     static int periodFileLayout(const DevicePanel &p) { return p.stack->conductor().run().periodSingleFile; }
     static void setPeriodStart(DevicePanel &p, const QDateTime &start) { p.stack->conductor().run().periodStartTime = start; }
-    static QDateTime lastSpectrumRowTime(const DevicePanel &p) { return p.fileState.lastRowTime; }
+    static QDateTime lastSpectrumRowTime(const DevicePanel &p) { return p.files().state.lastRowTime; }
     static QString scanSummaryPath(const DevicePanel &p) { return p.stack->conductor().run().scanSummaryFile; }
-    static void setFileClock(DevicePanel &p, std::function<QDateTime()> clock) { p.fileState.fileClock = std::move(clock); }
+    static void setFileClock(DevicePanel &p, std::function<QDateTime()> clock) { p.files().state.fileClock = std::move(clock); }
     static void setExcitationWavelength(DevicePanel &p, double nm) { p.laserState.laserWavelength = nm; }
 };

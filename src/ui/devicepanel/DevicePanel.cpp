@@ -94,10 +94,29 @@ private:
 }
 
 DevicePanel::Parts::Parts(DevicePanel &panel)
-    : collect(panel), files(panel), integration(panel), lightControls(panel), modes(panel),
-      raman(RamanChoicePanel{panel.spectrometerUi.deviceCombo, panel.deviceSession, panel.workbench, panel.hosts.chrome,
-                             panel.ramanViewPending}),
-      referenceStore(panel, panel.workbench, panel.hosts.chrome), remoteControls(panel),
+    : collect(panel, CollectWidgets{panel.spectrometerUi.deviceCombo, panel.hiddenUi.spectrometerInterfaceCombo,
+                                    panel.laserUi.laserAutoRadio, panel.laserUi.laserOnRadio, panel.laserUi.laserOffRadio,
+                                    panel.laserUi.laserDeviceCombo, panel.laserUi.laserInterfaceCombo,
+                                    panel.laserUi.laserWavelengthEdit, panel.laserUi.laserPowerSpin,
+                                    panel.hiddenUi.softAverageSpin, panel.spectrometerUi.hardAverageSpin,
+                                    panel.spectrometerUi.boxcarSpin, panel.spectrometerUi.shutterCombo,
+                                    panel.spectrometerUi.autoIntegrationCheck, panel.spectrometerUi.subsectionIntegralCheck,
+                                    panel.spectrometerUi.hardSubsectionCheck, panel.spectrometerUi.exposureSpin,
+                                    panel.spectrometerUi.ledModeCombo, panel.modeUi.xenonFlashCountBox,
+                                    panel.hiddenUi.tungstenLampGroup, panel.spectrometerUi.integrationSpin,
+                                    panel.spectrometerUi.integrationUnitCombo, panel.spectrometerUi.waitingSpinner,
+                                    panel.laserState.laserReady, panel.hosts.modes}),
+      files(panel), integration(panel), lightControls(panel),
+      modes(panel, panel.spectrometerUi.deviceCombo),
+      raman(RamanChoicePanel{panel.spectrometerUi.deviceCombo, panel.deviceSession, panel.workbench, panel.hosts.chrome}),
+      referenceStore(panel, panel.workbench, panel.hosts.chrome),
+      remoteControls(RemoteControlWidgets{panel.laserUi.laserPowerSpin, panel.laserUi.laserOnRadio,
+                                          panel.laserUi.laserAutoRadio, panel.laserUi.laserOffRadio,
+                                          panel.laserUi.laserDeviceCombo, panel.spectrometerUi.hardAverageSpin,
+                                          panel.hiddenUi.softAverageSpin, panel.spectrometerUi.boxcarSpin,
+                                          panel.hiddenUi.tungstenOnRadio, panel.hiddenUi.tungstenOffRadio,
+                                          panel.spectrometerUi.subsectionIntegralCheck,
+                                          panel.spectrometerUi.exposureSpin}),
       triggerModes(panel, TriggerModeControls{panel.modeUi.collectModeCombo, panel.modeUi.drawIntervalLabel,
                                               panel.modeUi.drawIntervalCombo, panel.modeUi.triggerDelayLabel,
                                               panel.modeUi.triggerDelaySpin, panel.modeUi.triggerDelayUnitCombo,
@@ -150,7 +169,9 @@ DevicePanel::DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget
     timingState.progressTimerId = 0;
     followUpHost = std::make_unique<PanelFollowUpHost>(*this);
     stack->attachFollowUps(followUpHost.get(), followUpHost.get(), followUpHost.get());
-    frameView = std::make_unique<PanelFrameView>(*this);
+    frameView = std::make_unique<PanelFrameView>(
+        *this, FrameReadouts{spectrometerUi.frameInfoGroup, spectrometerUi.frameNumberLabel,
+                             spectrometerUi.frameIntervalLabel, spectrometerUi.waitingSpinner});
     stack->attachView(frameView.get());
     // What the runner ran after every stored frame is shown on the window's pages through the
     // panel's hosts.
@@ -232,7 +253,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget
     workbench.setSelectedSpectrometer(spectrometerUi.deviceCombo->currentText());
     connect(spectrometerUi.deviceCombo, &QComboBox::currentTextChanged, &workbench, &WorkbenchState::setSelectedSpectrometer);
 
-    connectFrameSettings();
+    collect().connectFrameSettings();
 }
 
 MeasurementHub &DevicePanel::measurementHub() const
@@ -669,6 +690,11 @@ bool DevicePanel::prepareCollect()
     // A timer still running from an earlier start is killed at its next tick.
     timingState.progressTimerId = startTimer(200, Qt::CoarseTimer);
     return true;
+}
+
+void DevicePanel::restartProgress()
+{
+    timingState.progressElapsedMs = 0;
 }
 
 void DevicePanel::stopProgressTimer()

@@ -221,6 +221,8 @@ public:
     bool prepareCollect();
     // Ends the progress timer (the acquisition ended or the device was lost).
     void stopProgressTimer();
+    // The running acquisition's progress counts again from its start (another shot of it began).
+    void restartProgress();
 
 
     // ---- period and fast-save files ------------------------------------------------------------
@@ -334,16 +336,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class PanelFollowUpHost;
-    friend class PanelFrameView;
     friend struct DevicePanelChecks;
     friend struct DevicePanelProbe;
-    friend class DevicePanelCollect;
-    friend class DevicePanelFiles;
     friend class DevicePanelIntegration;
     friend class DevicePanelLightControls;
-    friend class DevicePanelModes;
-    friend class DevicePanelRemoteControls;
     friend class DevicePanelWidgets;
 
     // ---- the panel's state (others read it through the accessors above) ------------------------
@@ -408,26 +404,8 @@ private:
     bool awaitFirstFrame();
     void runStartupScan();
 
-    QVector<CollectStep> lastConfiguration;
     ReferenceOutcome lastReferenceOutcome = ReferenceRefused;
 
-
-    // The automatic, periodic, sequence and scan files.
-    struct FileState
-    {
-        // The folder of the automatic files of a continuous run.
-        QString outputFolder;
-        int outputFolderFileCount = 0;
-        int sequenceState = SEQUENCE_STOPPED;
-        QDateTime lastRowTime;
-        std::function<QDateTime()> fileClock = [] { return QDateTime::currentDateTime(); };
-        // Set once the first failed file of a run has been told.
-        bool fileFailureTold = false;
-        // Set once values that are no measurements have been told written as "NaN" this run.
-        bool unmeasuredTold = false;
-        int failedFileCount = 0;
-    };
-    FileState fileState;
 
     // The window and its pages as the measurement processing needs them (each an absent host
     // that stands for absent pages until one is installed; not owned).
@@ -540,20 +518,9 @@ private:
     Neighbours hosts;
 
     void connectThread();
-    // The frame as the values show it now (the neighbours' choices taken afresh).
-    MeasurementFrame frameOf(const QVector<double> &wavelengths, const QVector<double> &dark,
-                             const QVector<double> &spectrum, int code);
     // The operator's choices on the panel, handed to the conductor as its frame settings (on
     // every change of their controls and when an acquisition starts).
     void updateFrameSettings();
-    void connectFrameSettings();
-    // What the pipeline asks the operator to see: a tip, the refused standard, the corrected
-    // smoothing window and the absorbance.
-    void showNotices(const MeasurementResult &result, const QVector<double> &wavelengths);
-    // The Raman recollection the signal check asked for.
-    void recollect(const MeasurementResult &result);
-    // The first Raman frame after entering the mode opens the view on its Stokes side.
-    bool ramanViewPending = false;
     // Every constructor: a null state or stack makes the panel keep one of its own.
     DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget *parent);
     std::unique_ptr<WorkbenchState> ownState;

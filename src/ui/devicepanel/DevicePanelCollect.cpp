@@ -2,6 +2,7 @@
 #include "ui/devicepanel/DevicePanelCollect.h"
 
 #include "ui/devicepanel/DevicePanel.h"
+#include "measurement/FrameConductor.h"
 #include "measurement/MeasurementStack.h"
 
 #include "acquisition/CollectThread.h"
@@ -14,6 +15,8 @@
 #include "app/WorkbenchState.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QSpinBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -93,20 +96,53 @@ CollectControls DevicePanelCollect::readControls(bool rawPower) const
     c.integrationUs = panel.getIntegrationTimeUs();
     c.segmental = store->getSubsectionIntegralState(QString());
     c.maximumSliceMs = store->getMaximumTimeSlice(QString());
-    c.boxcar = panel.spectrometerUi.boxcarSpin->value();
-    c.hardAverage = panel.spectrometerUi.hardAverageSpin->value();
-    c.softAverage = panel.hiddenUi.softAverageSpin->value();
-    c.laserAuto = panel.laserUi.laserAutoRadio->isChecked() || panel.spectrometerUi.ledModeCombo->currentIndex() == 2;
-    c.laserWavelength = panel.laserState.laserWavelength;
-    c.laserPower = rawPower ? panel.laserUi.laserPowerSpin->value() : int(panel.getLaserPower());
+    c.boxcar = ui.boxcar->value();
+    c.hardAverage = ui.hardAverage->value();
+    c.softAverage = ui.softAverage->value();
+    c.laserAuto = ui.laserAuto->isChecked() || ui.ledMode->currentIndex() == 2;
+    c.laserWavelength = panel.lightControls().excitationWavelength();
+    c.laserPower = rawPower ? ui.laserPower->value() : int(panel.getLaserPower());
     return c;
 }
 
 void DevicePanelCollect::configureAndStart(int task, bool rawPower)
 {
-    panel.lastConfiguration = collectConfiguration(readControls(rawPower), task);
-    panel.updateFrameSettings();
-    panel.deviceSession->startConfigured(panel.lastConfiguration);
+    start(readControls(rawPower), task);
+}
+
+void DevicePanelCollect::start(const CollectControls &controls, int task)
+{
+    configuration = collectConfiguration(controls, task);
+    handFrameSettings();
+    panel.session().startConfigured(configuration);
+}
+
+void DevicePanelCollect::connectFrameSettings()
+{
+    const auto update = [this] { handFrameSettings(); };
+    QObject::connect(ui.softAverage, QOverload<int>::of(&QSpinBox::valueChanged), &panel, update);
+    QObject::connect(ui.spectrometer, &QComboBox::currentTextChanged, &panel, update);
+    QObject::connect(ui.autoIntegration, &QCheckBox::toggled, &panel, update);
+    QObject::connect(ui.integration, QOverload<int>::of(&QSpinBox::valueChanged), &panel, update);
+    QObject::connect(ui.integrationUnit, QOverload<int>::of(&QComboBox::currentIndexChanged), &panel, update);
+    QObject::connect(ui.laserWavelength, &QLineEdit::textChanged, &panel, update);
+    QObject::connect(ui.laserPower, QOverload<int>::of(&QSpinBox::valueChanged), &panel, update);
+    handFrameSettings();
+}
+
+void DevicePanelCollect::handFrameSettings()
+{
+    FrameConductor &conductor = panel.measurementStack().conductor();
+    FrameSettings settings = conductor.settings();
+    settings.softAverage = ui.softAverage->value();
+    // The averages the acquisition was started with, the device's and the program's.
+    settings.averages = averagedFrames(configuration);
+    settings.device = panel.selectedDeviceKey();
+    settings.autoIntegration = ui.autoIntegration->isChecked();
+    settings.gateIntegrationUs = panel.getIntegrationTimeUs();
+    settings.excitation = ui.laserWavelength->text().toDouble();
+    settings.laserLevel = QString::number(ui.laserPower->value());
+    conductor.setSettings(settings);
 }
 
 bool DevicePanel::singleCollect(int code)
@@ -125,8 +161,7 @@ bool DevicePanel::singleCollect(int code)
     check.setRunningMode(code);
     // A problem with the automatic files is told once per acquisition run.
     deviceSession->fastSave().tellEmptyFastSaveFolderAgain();
-    fileState.fileFailureTold = false;
-    fileState.unmeasuredTold = false;
+    files().beginRun();
     collect().configureAndStart(CollectThread::TaskSingle);
     if (ConfigManager::getInstance()->getUsIntegration(spectrometerUi.deviceCombo->currentText()) >= 1000)
         spectrometerUi.waitingSpinner->start();
@@ -148,16 +183,14 @@ bool DevicePanel::continueCollect(int code)
     if (!check.spectrometer())
         return false;
     deviceSession->fastSave().beginFastSaveRun();
-    fileState.fileFailureTold = false;
-    fileState.unmeasuredTold = false;
+    files().beginRun();
     if (!check.laser() || !prepareCollect())
         return false;
     check.setCollectState(COLLECT_CONTINUOUS);
     check.setRunningMode(code);
     const bool ultraFast = hosts.period->ultraFastState() == BatchRunning;
     collect().configureAndStart(ultraFast ? CollectThread::TaskSuperSpeed : CollectThread::TaskContinuous);
-    fileState.outputFolderFileCount = 0;
-    fileState.outputFolder.clear();
+    files().beginContinuousFolders();
     const int trigger = workbench.triggerMode();
     if (trigger == TriggerNormal) {
         spectrometerUi.waitingSpinner->start();
@@ -275,79 +308,76 @@ bool DevicePanel::stopCollect()
 
 void DevicePanelCollect::onStoppedWithoutSpectrum()
 {
-    panel.spectrometerUi.waitingSpinner->stop();
+    ui.spinner->stop();
     panel.stopProgressTimer();
-    panel.hosts.chrome->collectFinished();
+    panel.chromeHost().collectFinished();
 }
 
 QList<QWidget *> DevicePanelCollect::collectControls() const
 {
-    const DevicePanel &p = panel;
-    return { p.spectrometerUi.deviceCombo, p.hiddenUi.spectrometerInterfaceCombo, p.laserUi.laserAutoRadio, p.laserUi.laserOnRadio, p.laserUi.laserOffRadio,
-             p.laserUi.laserDeviceCombo, p.laserUi.laserInterfaceCombo, p.laserUi.laserWavelengthEdit, p.hiddenUi.softAverageSpin, p.spectrometerUi.hardAverageSpin,
-             p.spectrometerUi.boxcarSpin, p.spectrometerUi.shutterCombo, p.spectrometerUi.autoIntegrationCheck, p.spectrometerUi.subsectionIntegralCheck, p.spectrometerUi.hardSubsectionCheck,
-             p.spectrometerUi.exposureSpin, p.modeUi.xenonFlashCountBox, p.hiddenUi.tungstenLampGroup, p.laserUi.laserAutoRadio->parentWidget(),
-             p.spectrometerUi.integrationSpin, p.spectrometerUi.integrationUnitCombo };
+    return { ui.spectrometer, ui.spectrometerInterface, ui.laserAuto, ui.laserOn, ui.laserOff,
+             ui.laserDevice, ui.laserInterface, ui.laserWavelength, ui.softAverage, ui.hardAverage,
+             ui.boxcar, ui.shutter, ui.autoIntegration, ui.subsectionIntegral, ui.hardSubsection,
+             ui.exposure, ui.xenonFlashBox, ui.tungstenLamps, ui.laserAuto->parentWidget(),
+             ui.integration, ui.integrationUnit };
 }
 
 void DevicePanelCollect::disableCollectControls()
 {
     for (QWidget *w : collectControls())
         w->setEnabled(false);
-    panel.hosts.chrome->setActionEnabled(DevicePanel::tr("串口光谱仪扫描"), false);
-    panel.hosts.modes->setOperationWidgetsEnabled(RUNNING_MODE_TRANSMISSION, false);
-    panel.hosts.modes->setOperationWidgetsEnabled(RUNNING_MODE_REFLECTION, false);
-    panel.hosts.modes->setOperationWidgetsEnabled(RUNNING_MODE_RADIOMETRY, true);
+    panel.chromeHost().setActionEnabled(DevicePanel::tr("串口光谱仪扫描"), false);
+    ui.modeHost->setOperationWidgetsEnabled(RUNNING_MODE_TRANSMISSION, false);
+    ui.modeHost->setOperationWidgetsEnabled(RUNNING_MODE_REFLECTION, false);
+    ui.modeHost->setOperationWidgetsEnabled(RUNNING_MODE_RADIOMETRY, true);
 }
 
 void DevicePanelCollect::enableCollectControls()
 {
-    const DevicePanelChecks check { &panel };
-    const int trigger = panel.workbench.triggerMode();
+    DeviceChromeHost &chrome = panel.chromeHost();
+    const int trigger = panel.workbenchState().triggerMode();
     const bool highSpeed = trigger == TriggerHighSpeed || trigger == TriggerHighSpeedFlash;
     for (QWidget *w : collectControls()) {
         bool on = true;
-        if (w == panel.laserUi.laserAutoRadio || w == panel.laserUi.laserOnRadio || w == panel.laserUi.laserOffRadio)
-            on = panel.laserState.laserReady;
-        else if (w == panel.hiddenUi.tungstenLampGroup)
-            on = !panel.hiddenUi.tungstenLampGroup->isHidden();
-        else if (w == panel.spectrometerUi.boxcarSpin || w == panel.spectrometerUi.integrationSpin || w == panel.spectrometerUi.integrationUnitCombo)
+        if (w == ui.laserAuto || w == ui.laserOn || w == ui.laserOff)
+            on = ui.laserReady;
+        else if (w == ui.tungstenLamps)
+            on = !ui.tungstenLamps->isHidden();
+        else if (w == ui.boxcar || w == ui.integration || w == ui.integrationUnit)
             on = !highSpeed;
-        else if (w == panel.spectrometerUi.exposureSpin)
-            on = panel.spectrometerUi.subsectionIntegralCheck->isChecked() || panel.spectrometerUi.hardSubsectionCheck->isChecked();
+        else if (w == ui.exposure)
+            on = ui.subsectionIntegral->isChecked() || ui.hardSubsection->isChecked();
         w->setEnabled(on);
     }
-    panel.hosts.chrome->setActionEnabled(DevicePanel::tr("串口光谱仪扫描"), true);
-    panel.hosts.chrome->setActionEnabled(DevicePanel::tr("保存背景"), true);
-    const int mode = check.runningMode();
+    chrome.setActionEnabled(DevicePanel::tr("串口光谱仪扫描"), true);
+    chrome.setActionEnabled(DevicePanel::tr("保存背景"), true);
+    const int mode = panel.workbenchState().runningMode();
     if (mode == RUNNING_MODE_TRANSMISSION || mode == RUNNING_MODE_REFLECTION || mode == RUNNING_MODE_RADIOMETRY
         || mode == RUNNING_MODE_ABSORBANCE) {
-        panel.hosts.chrome->setActionEnabled(DevicePanel::tr("单次"), true);
-        panel.hosts.chrome->setActionEnabled(DevicePanel::tr("保存明光谱"), true);
+        chrome.setActionEnabled(DevicePanel::tr("单次"), true);
+        chrome.setActionEnabled(DevicePanel::tr("保存明光谱"), true);
     }
     if (mode == RUNNING_MODE_TRANSMISSION || mode == RUNNING_MODE_REFLECTION || mode == RUNNING_MODE_RADIOMETRY)
-        panel.hosts.modes->setOperationWidgetsEnabled(mode, true);
-    if (panel.spectrometerUi.deviceCombo->count() > 0 && (trigger == TriggerHighSpeedExternal || trigger == TriggerHighSpeed)
-        && panel.deviceSession->spectrometers().isNetwork(panel.spectrometerUi.deviceCombo->currentText()))
-        panel.hosts.chrome->setActionEnabled(DevicePanel::tr("单次"), false);
+        ui.modeHost->setOperationWidgetsEnabled(mode, true);
+    if (ui.spectrometer->count() > 0 && (trigger == TriggerHighSpeedExternal || trigger == TriggerHighSpeed)
+        && panel.session().spectrometers().isNetwork(ui.spectrometer->currentText()))
+        chrome.setActionEnabled(DevicePanel::tr("单次"), false);
 }
 
 bool DevicePanelCollect::startCalibrationAcquisition()
 {
-    if (panel.deviceSession->acquisitionRunning()) {
+    if (panel.session().acquisitionRunning()) {
         Prompter::instance()->information(&panel, DevicePanel::tr("错误"), DevicePanel::tr("正在采集光谱，请先停止采集后再进行操作"), QMessageBox::Ok);
         return false;
     }
-    panel.stack->connectFrames();
+    panel.measurementStack().connectFrames();
     // One plain frame: no segments (slices of a minute at most), no hardware averaging, no boxcar.
     CollectControls controls = readControls(false);
     controls.segmental = 0;
     controls.maximumSliceMs = 60000;
     controls.hardAverage = 1;
     controls.boxcar = 0;
-    panel.lastConfiguration = collectConfiguration(controls, CollectThread::TaskSingle);
-    panel.updateFrameSettings();
-    panel.deviceSession->startConfigured(panel.lastConfiguration);
-    panel.spectrometerUi.waitingSpinner->start();
+    start(controls, CollectThread::TaskSingle);
+    ui.spinner->start();
     return true;
 }

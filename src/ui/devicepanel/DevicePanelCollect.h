@@ -3,9 +3,51 @@
 #include "measurement/CollectConfiguration.h"
 
 #include <QList>
+#include <QVector>
 
+class DeviceModeHost;
 class DevicePanel;
+class NoWheelComboBox;
+class NoWheelSpinBox;
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QRadioButton;
 class QWidget;
+class WaitingSpinner;
+
+// What the collect controls work on of the device panel: the controls an acquisition reads and
+// locks, the busy indicator, whether the laser answered (the laser buttons follow it) and the
+// neighbour whose operation widgets a run locks. The widgets are made after this part, so each
+// is held where the panel keeps it.
+struct CollectWidgets
+{
+    NoWheelComboBox *const &spectrometer;         // the spectrometer selector
+    NoWheelComboBox *const &spectrometerInterface;
+    QRadioButton *const &laserAuto;               // "激光自动"
+    QRadioButton *const &laserOn;                 // "激光常亮"
+    QRadioButton *const &laserOff;                // "激光关闭"
+    NoWheelComboBox *const &laserDevice;          // "激 光 器:"
+    NoWheelComboBox *const &laserInterface;       // "激光器类型:"
+    QLineEdit *const &laserWavelength;            // "中心波长(nm):"
+    NoWheelSpinBox *const &laserPower;            // "功率(mW):"
+    NoWheelSpinBox *const &softAverage;
+    NoWheelSpinBox *const &hardAverage;           // "平均次数:"
+    NoWheelSpinBox *const &boxcar;                // "像素平滑:"
+    NoWheelComboBox *const &shutter;              // "光闸采暗:"
+    QCheckBox *const &autoIntegration;            // "自动积分时间"
+    QCheckBox *const &subsectionIntegral;         // "累计积分:"
+    QCheckBox *const &hardSubsection;             // "硬件"
+    NoWheelSpinBox *const &exposure;              // "检测器曝光时间(ms):"
+    NoWheelComboBox *const &ledMode;              // "板载LED:"
+    QCheckBox *const &xenonFlashBox;              // "每次采集\n氙灯闪烁次数"
+    QGroupBox *const &tungstenLamps;              // "钨灯开关"
+    NoWheelSpinBox *const &integration;           // "积分时间:"
+    NoWheelComboBox *const &integrationUnit;
+    WaitingSpinner *const &spinner;
+    const bool &laserReady;
+    DeviceModeHost *const &modeHost;
+};
 
 // The device panel's collect controls: what the next acquisition is configured with as the
 // controls show it, its start through the device session, the controls an acquisition locks
@@ -14,7 +56,8 @@ class QWidget;
 class DevicePanelCollect
 {
 public:
-    explicit DevicePanelCollect(DevicePanel &panel) : panel(panel) {}
+    // panel: its public commands, session, stack and chrome.
+    DevicePanelCollect(DevicePanel &panel, const CollectWidgets &controls) : panel(panel), ui(controls) {}
 
     // What the next acquisition is configured with, as the controls show it (rawPower: the power
     // box's value rather than the level of the interface in use).
@@ -30,10 +73,22 @@ public:
     // The one acquisition of a Raman X-axis calibration: the panel's integration time without
     // segments, laser power as set, no averaging and no boxcar; false when one already runs.
     bool startCalibrationAcquisition();
+    // The configuration the last acquisition was started with (empty before any).
+    const QVector<CollectStep> &lastConfiguration() const { return configuration; }
+    // The operator's choices on the controls, handed to the conductor as its frame settings (on
+    // every change of their controls and when an acquisition starts).
+    void handFrameSettings();
+    // Hands them on every change of their controls from now on, and once now (once, when the
+    // panel is built).
+    void connectFrameSettings();
 
 private:
     // The controls an acquisition locks.
     QList<QWidget *> collectControls() const;
+    // The configuration handed to the session, and the frame settings that follow it.
+    void start(const CollectControls &controls, int task);
 
     DevicePanel &panel;
+    const CollectWidgets ui;
+    QVector<CollectStep> configuration;
 };

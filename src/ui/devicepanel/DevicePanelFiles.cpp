@@ -15,6 +15,8 @@
 #include "app/WaitProcessingEvents.h"
 #include "app/WorkbenchState.h"
 
+#include <QDebug>
+
 DevicePanel::FastSaveFile DevicePanel::nextFastSaveFile(bool tellEmpty)
 {
     return deviceSession->fastSave().nextFastSaveFile(stack->followUpRunner().choices().saveFileLayout == 1 ? 1 : 0,
@@ -23,49 +25,49 @@ DevicePanel::FastSaveFile DevicePanel::nextFastSaveFile(bool tellEmpty)
 
 void DevicePanelFiles::startFastSaveThread()
 {
-    panel.deviceSession->fastSave().startFastSave(panel.stack->followUpRunner().choices().saveFileLayout == 1 ? 1 : 0);
+    panel.session().fastSave().startFastSave(panel.measurementStack().followUpRunner().choices().saveFileLayout == 1 ? 1 : 0);
 }
 
 void DevicePanelFiles::handFastSaveAxes()
 {
-    panel.deviceSession->fastSave().handFastSaveAxes();
+    panel.session().fastSave().handFastSaveAxes();
 }
 
 void DevicePanelFiles::setPeriodLayout(bool singleFile, int skip)
 {
-    FrameRun &run = panel.stack->conductor().run();
+    FrameRun &run = panel.measurementStack().conductor().run();
     run.periodSingleFile = singleFile ? 1 : 0;
     run.periodSkipCount = skip;
 }
 
 int DevicePanelFiles::periodSamplesToSkip() const
 {
-    return panel.stack->conductor().run().periodSkipCount;
+    return panel.measurementStack().conductor().run().periodSkipCount;
 }
 
 void DevicePanelFiles::setScanSummaryFile(const QString &path)
 {
-    panel.stack->conductor().run().scanSummaryFile = path;
+    panel.measurementStack().conductor().run().scanSummaryFile = path;
 }
 
 int DevicePanelFiles::failedFiles() const
 {
-    return panel.fileState.failedFileCount;
+    return state.failedFileCount;
 }
 
 QString DevicePanelFiles::continuousOutputFolder() const
 {
-    return panel.fileState.outputFolder;
+    return state.outputFolder;
 }
 
 int DevicePanelFiles::sequenceRunState() const
 {
-    return panel.fileState.sequenceState;
+    return state.sequenceState;
 }
 
-void DevicePanelFiles::setSequenceRunState(int state)
+void DevicePanelFiles::setSequenceRunState(int runState)
 {
-    panel.fileState.sequenceState = state;
+    state.sequenceState = runState;
 }
 
 void DevicePanel::inform(const QString &text)
@@ -81,8 +83,55 @@ bool DevicePanel::acquisitionAxes(QVector<double> *wavelengths, QVector<double> 
 
 bool DevicePanel::saveSpectrumCsv(int mode, QString path, bool header)
 {
-    SpectrumFileWriter &files = stack->pipeline().spectrumFiles();
-    const bool written = files.write(mode, path, header, stack->conductor().liveList());
-    fileState.lastRowTime = files.lastRowTime();
+    return files().writeSpectrumCsv(mode, path, header);
+}
+
+bool DevicePanelFiles::writeSpectrumCsv(int mode, const QString &path, bool header)
+{
+    MeasurementStack &stack = panel.measurementStack();
+    SpectrumFileWriter &files = stack.pipeline().spectrumFiles();
+    const bool written = files.write(mode, path, header, stack.conductor().liveList());
+    state.lastRowTime = files.lastRowTime();
     return written;
+}
+
+void DevicePanelFiles::beginRun()
+{
+    state.fileFailureTold = false;
+    state.unmeasuredTold = false;
+}
+
+void DevicePanelFiles::beginContinuousFolders()
+{
+    state.outputFolderFileCount = 0;
+    state.outputFolder.clear();
+}
+
+QString DevicePanelFiles::nextContinuousFolder(const QString &path)
+{
+    return SpectrumFileWriter::continuousFolder(path, state.outputFolder, state.outputFolderFileCount, state.fileClock);
+}
+
+void DevicePanelFiles::fileFailed(const QString &why)
+{
+    state.failedFileCount += 1;
+    qWarning() << "保存文件失败:" << why;
+    if (state.fileFailureTold)
+        return;
+    state.fileFailureTold = true;
+    panel.chromeHost().showTip(DevicePanel::tr("保存文件失败: %1").arg(why), 3000);
+}
+
+void DevicePanelFiles::colourFileFailed()
+{
+    state.failedFileCount += 1;
+}
+
+void DevicePanelFiles::unmeasuredWritten(int values)
+{
+    // Once per run: a continuous run writes frame after frame.
+    if (state.unmeasuredTold)
+        return;
+    state.unmeasuredTold = true;
+    panel.chromeHost().showTip(DevicePanel::tr("%1 个值无法测量（参比等于暗光谱或像素饱和），文件中写作 NaN").arg(values), 3000);
 }

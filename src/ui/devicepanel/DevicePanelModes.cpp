@@ -6,12 +6,14 @@
 #include "ui/devicepanel/DevicePanelModes.h"
 
 #include "ui/devicepanel/DevicePanel.h"
+#include "measurement/FrameConductor.h"
 #include "measurement/MeasurementStack.h"
 
 #include "app/ConfigManager.h"
 #include "measurement/Irradiance.h"
 #include "measurement/MeasurementPipeline.h"
 #include "ui/devicepanel/MeasurementHosts.h"
+#include "ui/devicepanel/PanelFrameView.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "app/WorkbenchState.h"
 
@@ -55,14 +57,19 @@ MeasurementCalibrationHost *MeasurementCalibrationHost::none()
     return &host;
 }
 
+MeasurementFrame DevicePanelModes::frameOf(const QVector<double> &wavelengths, const QVector<double> &spectrum) const
+{
+    return panel.measurementStack().conductor().describeFrame(wavelengths, {}, spectrum, 0, false);
+}
+
 QVector<double> DevicePanelModes::computeTransmittance(int code, QVector<double> wavelengths, QVector<double> sample,
                                                   QVector<double> sampleDark, QVector<double> whiteDark,
                                                   QVector<double> white)
 {
-    panel.stack->pipeline().clearNotices();
+    panel.measurementStack().pipeline().clearNotices();
     const QVector<double> out =
-        panel.stack->pipeline().transmittance(code, panel.frameOf(wavelengths, {}, sample, 0), sample, sampleDark, whiteDark, white);
-    panel.showNotices(panel.stack->pipeline().lastResult(), wavelengths);
+        panel.measurementStack().pipeline().transmittance(code, frameOf(wavelengths, sample), sample, sampleDark, whiteDark, white);
+    showResultNotices(panel, panel.measurementStack().pipeline().lastResult(), wavelengths);
     return out;
 }
 
@@ -70,9 +77,9 @@ QVector<double> DevicePanelModes::computeIrradiance(QVector<double> wavelengths,
                                                QVector<double> dark, QVector<double> whiteDark, QVector<double> white)
 {
     Q_UNUSED(white);
-    panel.stack->pipeline().clearNotices();
-    const QVector<double> out = panel.stack->pipeline().irradiance(panel.frameOf(wavelengths, {}, sample, 0), sample, dark, whiteDark);
-    panel.showNotices(panel.stack->pipeline().lastResult(), wavelengths);
+    panel.measurementStack().pipeline().clearNotices();
+    const QVector<double> out = panel.measurementStack().pipeline().irradiance(frameOf(wavelengths, sample), sample, dark, whiteDark);
+    showResultNotices(panel, panel.measurementStack().pipeline().lastResult(), wavelengths);
     return out;
 }
 
@@ -80,14 +87,14 @@ QVector<double> DevicePanelModes::gatherRatioSpectrum(QVector<double> wavelength
                                                  QVector<double> sampleDark, QVector<double> referenceDark,
                                                  QVector<double> reference)
 {
-    return panel.stack->pipeline().ratio(panel.frameOf(wavelengths, {}, sample, 0), sample, sampleDark, referenceDark, reference, false);
+    return panel.measurementStack().pipeline().ratio(frameOf(wavelengths, sample), sample, sampleDark, referenceDark, reference, false);
 }
 
 QVector<double> DevicePanelModes::gatherAlignedRatioSpectrum(QVector<double> wavelengths, QVector<double> sample,
                                                         QVector<double> sampleDark, QVector<double> referenceDark,
                                                         QVector<double> reference)
 {
-    return panel.stack->pipeline().ratio(panel.frameOf(wavelengths, {}, sample, 0), sample, sampleDark, referenceDark, reference, true);
+    return panel.measurementStack().pipeline().ratio(frameOf(wavelengths, sample), sample, sampleDark, referenceDark, reference, true);
 }
 
 // ---- what the pipeline asks of the device side ------------------------------------------------------
@@ -95,29 +102,29 @@ QVector<double> DevicePanelModes::gatherAlignedRatioSpectrum(QVector<double> wav
 int DevicePanelModes::takePendingReference(const QVector<double> &spectrum)
 {
     // A pending reference takes this spectrum; the mode goes back to its base.
-    panel.referenceStore().saveReferenceSpectrum(panel.workbench.runningMode(), spectrum);
-    return panel.workbench.runningMode();
+    panel.referenceStore().saveReferenceSpectrum(panel.workbenchState().runningMode(), spectrum);
+    return panel.workbenchState().runningMode();
 }
 
 DeviceGathering DevicePanelModes::irradianceDevices(const QVector<double> &wavelengths)
 {
     DeviceGathering g;
     ConfigManager *settings = ConfigManager::getInstance();
-    g.deviceCount = panel.spectrometerUi.deviceCombo->count();
+    g.deviceCount = spectrometers->count();
     const bool sync = panel.session().spectrometers().hasSynchronisedSet();
     // Working independently, the spectrum comes from the selected spectrometer alone, even when
     // several are listed and a synchronised set was built for them.
     if (g.deviceCount < 2 || !sync || settings->getSpecParallelMode() == SyncIndependent) {
-        const QString key = panel.spectrometerUi.deviceCombo->currentText();
+        const QString key = spectrometers->currentText();
         g.ranges = {wavelengths};
         g.integrationTimes = {double(settings->getUsIntegration(key))};
         g.subsectionStates = {settings->getSubsectionIntegralState(key)};
     } else {
         g.ranges = panel.session().spectrometers().synchronisedRanges();
-        for (int i = 0; i < panel.spectrometerUi.deviceCombo->count(); ++i) {
-            const QString key = panel.spectrometerUi.deviceCombo->itemText(i);
+        for (int i = 0; i < spectrometers->count(); ++i) {
+            const QString key = spectrometers->itemText(i);
             g.subsectionStates.append(settings->getSubsectionIntegralState(key));
-            g.integrationTimes.append(double(panel.deviceSession->spectrometers().effectiveIntegrationTimeUs(key)));
+            g.integrationTimes.append(double(panel.session().spectrometers().effectiveIntegrationTimeUs(key)));
         }
     }
     return g;
@@ -126,19 +133,19 @@ DeviceGathering DevicePanelModes::irradianceDevices(const QVector<double> &wavel
 DeviceGathering DevicePanelModes::ratioDevices(const QVector<double> &wavelengths)
 {
     DeviceGathering g;
-    g.deviceCount = panel.spectrometerUi.deviceCombo->count();
+    g.deviceCount = spectrometers->count();
     ConfigManager *settings = ConfigManager::getInstance();
     const int parallelMode = settings->getSpecParallelMode();
     const bool sync = panel.session().spectrometers().hasSynchronisedSet();
     if (g.deviceCount > 1 && parallelMode != SyncIndependent && sync) {
         g.ranges = panel.session().spectrometers().synchronisedRanges();
-        for (int i = 0; i < panel.spectrometerUi.deviceCombo->count(); ++i)
+        for (int i = 0; i < spectrometers->count(); ++i)
             g.integrationTimes.append(
-                double(panel.deviceSession->spectrometers().effectiveIntegrationTimeUs(panel.spectrometerUi.deviceCombo->itemText(i))));
+                double(panel.session().spectrometers().effectiveIntegrationTimeUs(spectrometers->itemText(i))));
     } else if (g.deviceCount == 1 || parallelMode == SyncIndependent) {
         g.ranges = {wavelengths};
         // The stored time is read as a signed 32-bit number, as the device takes it.
-        g.integrationTimes.append(double(qint32(settings->getUsIntegration(panel.spectrometerUi.deviceCombo->currentText()))));
+        g.integrationTimes.append(double(qint32(settings->getUsIntegration(spectrometers->currentText()))));
     }
     return g;
 }
@@ -146,7 +153,7 @@ DeviceGathering DevicePanelModes::ratioDevices(const QVector<double> &wavelength
 void DevicePanelModes::joinSegments(QVector<double> &spectrum)
 {
     // Several spectrometers read in step: the joins between them are evened out.
-    if (panel.deviceSession->syncMode() == SyncIndependent || !ConfigManager::getInstance()->getBaseLineAlignment())
+    if (panel.session().syncMode() == SyncIndependent || !ConfigManager::getInstance()->getBaseLineAlignment())
         return;
     panel.session().spectrometers().spliceSynchronised(spectrum);
 }

@@ -5,6 +5,8 @@
 #include <QVector>
 
 class DevicePanel;
+class NoWheelComboBox;
+struct MeasurementFrame;
 
 // The measurement modes as the device panel answers for them: the devices gathered for a ratio or
 // an irradiance over the listed spectrometers, a pending reference taken from a frame, the segment
@@ -13,7 +15,12 @@ class DevicePanel;
 class DevicePanelModes : public MeasurementPipelineHost
 {
 public:
-    explicit DevicePanelModes(DevicePanel &panel) : panel(panel) {}
+    // panel: its public stack, session and reference store; spectrometers: the selector listing
+    // the spectrometers gathered (made after this part, so held where the panel keeps it).
+    DevicePanelModes(DevicePanel &panel, NoWheelComboBox *const &spectrometers)
+        : panel(panel), spectrometers(spectrometers)
+    {
+    }
 
     // Transmittance in percent of a sample against the white of the mode's slots, or its
     // absorbance (code 51 always, code 11 when the operations page asks for it); the standard of
@@ -40,5 +47,9 @@ public:
     void joinSegments(QVector<double> &spectrum) override;
 
 private:
+    // The frame as the conductor describes it now (the neighbours' choices taken afresh).
+    MeasurementFrame frameOf(const QVector<double> &wavelengths, const QVector<double> &spectrum) const;
+
     DevicePanel &panel;
+    NoWheelComboBox *const &spectrometers;
 };

@@ -77,9 +77,16 @@ void DevicePanelRaman::selectSpectrometerOfMode(int mode)
         panel.chrome->showTip(notice, 5000);
 }
 
+bool DevicePanelRaman::takeStokesViewPending()
+{
+    const bool pending = stokesViewPending;
+    stokesViewPending = false;
+    return pending;
+}
+
 QString DevicePanelRaman::enterRamanMode()
 {
-    panel.stokesViewPending = true;
+    stokesViewPending = true;
     const int selected = panel.spectrometers->currentIndex();
     const RamanDeviceChoice choice = chooseRamanDevice(listedRamanRanges(), selected);
     // The remembered spectrometer is the one chosen: told as it is selected. A spectrometer the

@@ -12,15 +12,13 @@ class WorkbenchState;
 
 // What the choice of the Raman spectrometer works on of the device panel: its spectrometer list
 // and device session (both made after this part, so held where the panel keeps them), the running
-// mode, the window's chrome the notice is shown on, and the mark that the next frame's view opens
-// on the Stokes side.
+// mode and the window's chrome the notice is shown on.
 struct RamanChoicePanel
 {
     NoWheelComboBox *const &spectrometers;
     DeviceSession *const &session;
     const WorkbenchState &workbench;
     DeviceChromeHost *const &chrome;
-    bool &stokesViewPending;
 };
 
 // The spectrometers the running modes measure with: the one Raman mode chooses by its range and
@@ -48,6 +46,9 @@ public:
     void setModeSpectrometerRows(int ramanRow, int reflectionRow);
     // Selects the spectrometer remembered for the Raman or reflection mode; 0 when it did.
     int selectModeSpectrometer();
+    // Whether the next frame's view is to open on the Stokes side (set on entering Raman mode);
+    // asking clears it, so only the first frame after entering does.
+    bool takeStokesViewPending();
 
 private:
     const RamanChoicePanel panel;
@@ -57,4 +58,5 @@ private:
     // The spectrometer the operator had before Raman mode selected its own (-1: none left).
     int spectrometerBeforeRaman = -1;
     int spectrometerOfRaman = -1;
+    bool stokesViewPending = false;
 };

@@ -2,8 +2,6 @@
 // handlers run as for the operator's change.
 #include "ui/devicepanel/DevicePanelRemoteControls.h"
 
-#include "ui/devicepanel/DevicePanel.h"
-
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/NoWheelSpinBox.h"
 
@@ -12,68 +10,68 @@
 
 void DevicePanelRemoteControls::setLaserPowerSetting(int power)
 {
-    panel.laserUi.laserPowerSpin->setValue(power);
+    ui.laserPower->setValue(power);
 }
 
 void DevicePanelRemoteControls::pressLaserSwitch(int mode)
 {
-    QRadioButton *button = mode == 1 ? panel.laserUi.laserOnRadio : mode == 2 ? panel.laserUi.laserAutoRadio : panel.laserUi.laserOffRadio;
+    QRadioButton *button = mode == 1 ? ui.laserOn : mode == 2 ? ui.laserAuto : ui.laserOff;
     button->click();
 }
 
 void DevicePanelRemoteControls::setHardwareAverageSetting(int count)
 {
-    panel.spectrometerUi.hardAverageSpin->setValue(count);
+    ui.hardAverage->setValue(count);
 }
 
 void DevicePanelRemoteControls::setSoftwareAverageSetting(int count)
 {
-    panel.hiddenUi.softAverageSpin->setValue(count);
+    ui.softAverage->setValue(count);
 }
 
 void DevicePanelRemoteControls::setBoxcarSetting(int width)
 {
-    panel.spectrometerUi.boxcarSpin->setValue(width);
+    ui.boxcar->setValue(width);
 }
 
 void DevicePanelRemoteControls::toggleTungstenLamp(bool open)
 {
-    (open ? panel.hiddenUi.tungstenOnRadio : panel.hiddenUi.tungstenOffRadio)->toggle();
+    (open ? ui.tungstenOn : ui.tungstenOff)->toggle();
 }
 
 void DevicePanelRemoteControls::setSegmentedIntegrationSetting(bool on, int slice)
 {
-    panel.spectrometerUi.subsectionIntegralCheck->setChecked(on);
+    ui.segmentedIntegration->setChecked(on);
     if (on)
-        panel.spectrometerUi.exposureSpin->setValue(slice);
+        ui.exposure->setValue(slice);
 }
 
 int DevicePanelRemoteControls::laserButtonMode() const
 {
-    if (panel.laserUi.laserAutoRadio->isChecked())
+    if (ui.laserAuto->isChecked())
         return 2;
-    return panel.laserUi.laserOnRadio->isChecked() ? 1 : 0;
+    return ui.laserOn->isChecked() ? 1 : 0;
 }
 
 QString DevicePanelRemoteControls::softwareAverageText() const
 {
-    return panel.hiddenUi.softAverageSpin->text();
+    return ui.softAverage->text();
 }
 
 QString DevicePanelRemoteControls::hardwareAverageText() const
 {
-    return panel.spectrometerUi.hardAverageSpin->text();
+    return ui.hardAverage->text();
 }
 
 QString DevicePanelRemoteControls::boxcarText() const
 {
-    return panel.spectrometerUi.boxcarSpin->text();
+    return ui.boxcar->text();
 }
 
 void DevicePanelRemoteControls::enableRemoteLaser()
 {
     // The group holds every laser control; the device combo is one of its children.
-    if (QWidget *group = panel.laserUi.laserDeviceCombo->parentWidget())
+    if (QWidget *group = ui.laserDevice->parentWidget())
         group->setEnabled(true);
-    panel.laserUi.laserAutoRadio->setChecked(true);
+    ui.laserAuto->setChecked(true);
 }

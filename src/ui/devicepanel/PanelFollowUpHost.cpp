@@ -10,10 +10,8 @@
 #include "ui/devicepanel/DevicePanel.h"
 #include "ui/devicepanel/MeasurementHosts.h"
 #include "ui/widgets/Prompter.h"
-#include "ui/widgets/Toast.h"
 #include "app/WorkbenchState.h"
 
-#include <QDebug>
 
 namespace {
 const MeasurementHosts &hostsOf(const DevicePanel &panel)
@@ -97,10 +95,7 @@ QList<FollowUpFileText::TimedSeries> PanelFollowUpHost::timeSeries(int collectSt
 
 QString PanelFollowUpHost::continuousOutputFolder(const QString &path)
 {
-    // At most 100 files each: the folder of the next separate file of a continuous run (empty
-    // when it could not be made).
-    DevicePanel::FileState &files = panel.fileState;
-    return SpectrumFileWriter::continuousFolder(path, files.outputFolder, files.outputFolderFileCount, files.fileClock);
+    return panel.files().nextContinuousFolder(path);
 }
 
 void PanelFollowUpHost::badFileName()
@@ -111,13 +106,7 @@ void PanelFollowUpHost::badFileName()
 
 void PanelFollowUpHost::fileFailed(const QString &why)
 {
-    panel.fileState.failedFileCount += 1;
-    qWarning() << "保存文件失败:" << why;
-    if (panel.fileState.fileFailureTold)
-        return;
-    panel.fileState.fileFailureTold = true;
-    const QString text = DevicePanel::tr("保存文件失败: %1").arg(why);
-    panel.chromeHost().showTip(text, 3000);
+    panel.files().fileFailed(why);
 }
 
 void PanelFollowUpHost::fileWritten()
@@ -127,11 +116,7 @@ void PanelFollowUpHost::fileWritten()
 
 void PanelFollowUpHost::unmeasuredWritten(int values)
 {
-    // Once per run: a continuous run writes frame after frame.
-    if (panel.fileState.unmeasuredTold)
-        return;
-    panel.fileState.unmeasuredTold = true;
-    panel.chromeHost().showTip(DevicePanel::tr("%1 个值无法测量（参比等于暗光谱或像素饱和），文件中写作 NaN").arg(values), 3000);
+    panel.files().unmeasuredWritten(values);
 }
 
 void PanelFollowUpHost::answerController(const QVector<double> &wavelengths, const QVector<double> &dark,
@@ -155,17 +140,17 @@ bool PanelFollowUpHost::colourResults(QVariantMap *results)
 ColourFileState PanelFollowUpHost::colourFileState()
 {
     ColourFileState files;
-    files.collectState = panel.workbench.collectState();
-    files.periodPath = files.collectState == COLLECT_PERIODIC ? panel.hosts.period->savePath() : QString();
-    const FrameRun &run = panel.stack->conductor().run();
+    files.collectState = panel.workbenchState().collectState();
+    files.periodPath = files.collectState == COLLECT_PERIODIC ? panel.periodHost().savePath() : QString();
+    const FrameRun &run = panel.measurementStack().conductor().run();
     files.periodSingleFile = run.periodSingleFile;
     files.periodStart = run.periodStartTime;
     // The record page's saving choices as the runner holds them, beside the spectrum files.
-    const FollowUpChoices &saving = panel.stack->followUpRunner().choices();
+    const FollowUpChoices &saving = panel.measurementStack().followUpRunner().choices();
     files.autoSaving = saving.autoSaving;
     files.fastSaveSingleFile = saving.saveFileLayout == 1;
-    files.fastSaveCounter = panel.deviceSession->fastSave().fastSaveCounter();
-    DeviceSession *session = panel.deviceSession;
+    DeviceSession *session = &panel.session();
+    files.fastSaveCounter = session->fastSave().fastSaveCounter();
     files.fastSaveBase = [session] { return session->fastSave().fastSaveRunBase(); };
     return files;
 }
@@ -173,21 +158,21 @@ ColourFileState PanelFollowUpHost::colourFileState()
 ColourRowContext PanelFollowUpHost::colourRowContext(int mode)
 {
     ColourRowContext row;
-    row.periodic = panel.workbench.collectState() == COLLECT_PERIODIC;
-    row.counter = row.periodic && mode == 1 ? panel.hosts.period->counterText() : QStringLiteral("");
-    row.withTemperature = panel.deviceSession->showsDeviceTemperature();
-    row.temperature = double(panel.deviceSession->deviceTemperature());
+    row.periodic = panel.workbenchState().collectState() == COLLECT_PERIODIC;
+    row.counter = row.periodic && mode == 1 ? panel.periodHost().counterText() : QStringLiteral("");
+    row.withTemperature = panel.session().showsDeviceTemperature();
+    row.temperature = double(panel.session().deviceTemperature());
     return row;
 }
 
 void PanelFollowUpHost::colourFileFailed()
 {
-    panel.fileState.failedFileCount += 1;
+    panel.files().colourFileFailed();
 }
 
 bool PanelFollowUpHost::superSpeedFinished() const
 {
-    return panel.deviceSession->superSpeedFinished();
+    return panel.session().superSpeedFinished();
 }
 
 void PanelFollowUpHost::showQualityGrade(double grade)

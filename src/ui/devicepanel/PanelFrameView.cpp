@@ -8,69 +8,102 @@
 #include "acquisition/CollectThread.h"
 #include "app/WorkbenchState.h"
 #include "measurement/MeasurementPipeline.h"
+#include "measurement/MeasurementHub.h"
 #include "measurement/MeasurementStack.h"
 #include "records/DataSource.h"
 #include "ui/devicepanel/MeasurementHosts.h"
 #include "ui/plots/SpectrumPlotter.h"
 #include "ui/records/DataSourcePanel.h"
+#include "ui/widgets/Prompter.h"
 #include "ui/widgets/WaitingSpinner.h"
 
 #include <QGroupBox>
 #include <QLabel>
 
-PanelFrameView::PanelFrameView(DevicePanel &panel)
-    : panel(panel)
+void showResultNotices(DevicePanel &panel, const MeasurementResult &result, const QVector<double> &wavelengths)
+{
+    panel.measurementStack().hub().showClippingGrade(result);
+    if (!result.referenceRefused.isEmpty())
+        Q_EMIT panel.measurementRefused(result.referenceRefused);
+    if (!result.tip.isEmpty())
+        panel.chromeHost().showTip(result.tip, result.tipMs);
+    if (result.standardRefused)
+        Prompter::instance()->information(&panel, DevicePanel::tr("错误"), DevicePanel::tr("【标准文件】 数组不满足当前光谱仪设定"));
+    if (result.absorbanceComputed) {
+        QVector<double> x = wavelengths;
+        QVector<double> values = result.absorbanceValues;
+        Q_EMIT panel.absorbanceSignal(x, values);
+    }
+    if (result.evenWindow) {
+        Prompter::instance()->information(&panel, DevicePanel::tr("错误"), DevicePanel::tr("平滑功能被跳过，因为 lambda 必须为奇数"));
+        Q_EMIT panel.smoothLambdaCorrected(result.correctedLambdaText);
+    }
+}
+
+void recollectOnPanel(DevicePanel &panel, const MeasurementResult &result)
+{
+    if (result.newIntegrationUs != 0) {
+        panel.setIntegrationTimeUS(result.newIntegrationUs);
+        if (panel.workbenchState().collectState() != COLLECT_CONTINUOUS)
+            panel.singleCollect(-1);
+    } else {
+        panel.singleCollect(-1);
+    }
+    panel.session().setProcessingSpectrum(false);
+}
+
+PanelFrameView::PanelFrameView(DevicePanel &panel, const FrameReadouts &readouts)
+    : panel(panel), ui(readouts)
 {
 }
 
 void PanelFrameView::frameArrived(int code)
 {
-    if (!panel.spectrometerUi.frameInfoGroup->isHidden()) {
-        const std::array<quint16, 2> numbers = panel.deviceSession->frameNumbers();
-        panel.spectrometerUi.frameNumberLabel->setText(QString::number(numbers[0]));
-        panel.spectrometerUi.frameIntervalLabel->setText(QString::number(numbers[1]));
+    if (!ui.frameInfo->isHidden()) {
+        const std::array<quint16, 2> numbers = panel.session().frameNumbers();
+        ui.frameNumber->setText(QString::number(numbers[0]));
+        ui.frameInterval->setText(QString::number(numbers[1]));
     }
-    panel.hosts.exports->addReadTime(panel.deviceSession->lastReadTimeMs());
-    panel.spectrometerUi.waitingSpinner->stop();
+    panel.exportHost().addReadTime(panel.session().lastReadTimeMs());
+    ui.spinner->stop();
     if (code == CollectThread::TaskSingle)
         panel.stopProgressTimer();
 }
 
 void PanelFrameView::frameFinished()
 {
-    panel.hosts.chrome->collectFinished();
+    panel.chromeHost().collectFinished();
 }
 
 void PanelFrameView::showNotices(const MeasurementResult &result, const QVector<double> &wavelengths)
 {
     // Every measured frame is shown its notices before it is stored and followed up.
     handPageChoices();
-    panel.showNotices(result, wavelengths);
+    showResultNotices(panel, result, wavelengths);
 }
 
 void PanelFrameView::recollect(const MeasurementResult &result)
 {
-    panel.recollect(result);
+    recollectOnPanel(panel, result);
 }
 
 void PanelFrameView::openRamanView(const QVector<double> &ramanShifts)
 {
     // The first frame of the mode opens its view on the Stokes side of the laser line.
-    if (!panel.ramanViewPending)
+    if (!panel.raman().takeStokesViewPending())
         return;
     double lower = 0.0, upper = 0.0;
-    SpectrumPlotter *plotter = panel.measuring.view->spectrumPlotter();
+    SpectrumPlotter *plotter = panel.measurementHosts().view->spectrumPlotter();
     if (plotter && stokesView(ramanShifts, &lower, &upper)) {
         plotter->setXRange(lower, upper);
         plotter->replot();
     }
-    panel.ramanViewPending = false;
 }
 
 void PanelFrameView::showDynamicPeak()
 {
-    MeasurementViewHost &view = *panel.measuring.view;
-    DataSource *store = panel.measuring.records->recordStore();
+    MeasurementViewHost &view = *panel.measurementHosts().view;
+    DataSource *store = panel.measurementHosts().records->recordStore();
     if (!store || !view.dynamicPeakChecked())
         return;
     // The live record stays where the operator's commands left it: found by its id.
@@ -83,26 +116,29 @@ void PanelFrameView::showDynamicPeak()
 
 void PanelFrameView::followLiveRecord()
 {
-    SpectrumPlotter *plotter = panel.measuring.view->spectrumPlotter();
+    SpectrumPlotter *plotter = panel.measurementHosts().view->spectrumPlotter();
     if (!plotter)
         return;
     DevicePanel *shown = &panel;
-    plotter->followLiveAcquisition([shown](int *displayMode) {
+    // The spinner as the panel keeps it: the drawing outlives no panel, but may outlive this view.
+    WaitingSpinner *const &spinner = ui.spinner;
+    plotter->followLiveAcquisition([shown, &spinner](int *displayMode) {
         // A Raman frame outside an acquisition (a calibration's) is not drawn as the live curve.
-        if (shown->stack->pipeline().lastResult().raman && shown->workbench.collectState() == COLLECT_IDLE)
+        if (shown->measurementStack().pipeline().lastResult().raman
+            && shown->workbenchState().collectState() == COLLECT_IDLE)
             return false;
         // The spinner goes with the drawing, whichever way the frame came.
-        shown->spectrometerUi.waitingSpinner->stop();
-        *displayMode = shown->measuring.view->displayMode();
+        spinner->stop();
+        *displayMode = shown->measurementHosts().view->displayMode();
         return true;
     });
 }
 
 void PanelFrameView::handPageChoices()
 {
-    FollowUpChoices &choices = panel.stack->followUpRunner().choices();
-    choices.timeSeriesRecording = panel.measuring.sequences->timeSeriesRecording();
-    choices.markPeaks = panel.measuring.view->peakMarkingChecked();
+    FollowUpChoices &choices = panel.measurementStack().followUpRunner().choices();
+    choices.timeSeriesRecording = panel.measurementHosts().sequences->timeSeriesRecording();
+    choices.markPeaks = panel.measurementHosts().view->peakMarkingChecked();
 }
 
 void PanelFrameView::singleShotEnded()
@@ -112,27 +148,27 @@ void PanelFrameView::singleShotEnded()
 
 void PanelFrameView::takeTimeSeriesSample()
 {
-    panel.measuring.sequences->appendTimeSeriesSample();
+    panel.measurementHosts().sequences->appendTimeSeriesSample();
 }
 
 void PanelFrameView::restartPeriodTimer(bool immediate)
 {
-    panel.measuring.sequences->restartPeriodTimer(immediate);
+    panel.measurementHosts().sequences->restartPeriodTimer(immediate);
 }
 
 void PanelFrameView::keepSequenceSpectrum(int state, const QVector<double> &spectrum)
 {
-    panel.measuring.sequences->appendSequenceSpectrum(state, spectrum);
+    panel.measurementHosts().sequences->appendSequenceSpectrum(state, spectrum);
 }
 
 void PanelFrameView::scheduleNextSequenceSample(int state)
 {
-    panel.measuring.sequences->scheduleNextSequenceSample(state);
+    panel.measurementHosts().sequences->scheduleNextSequenceSample(state);
 }
 
 void PanelFrameView::scanPointCollected()
 {
-    MeasurementScanHost &scan = *panel.measuring.scan;
+    MeasurementScanHost &scan = *panel.measurementHosts().scan;
     if (!scan.remoteClient())
         scan.hyperPointCollected();
 }
@@ -140,23 +176,23 @@ void PanelFrameView::scanPointCollected()
 void PanelFrameView::markPeaks(const QVector<double> &x, const QVector<double> &y, bool calibration)
 {
     if (calibration)
-        panel.measuring.calibration->showCalibrationData(x, y);
-    if (SpectrumPlotter *plotter = panel.measuring.view->spectrumPlotter())
+        panel.measurementHosts().calibration->showCalibrationData(x, y);
+    if (SpectrumPlotter *plotter = panel.measurementHosts().view->spectrumPlotter())
         plotter->markPeaks(x, y, true);
 }
 
 void PanelFrameView::showKeptRecord(const SpectrumRecord &item)
 {
-    if (DataSourcePanel *recordPanel = panel.measuring.records->recordPanel())
+    if (DataSourcePanel *recordPanel = panel.measurementHosts().records->recordPanel())
         recordPanel->addSpectrumItem(item, false);
 }
 
 void PanelFrameView::restartProgress()
 {
-    panel.timingState.progressElapsedMs = 0;
+    panel.restartProgress();
 }
 
 void PanelFrameView::runRamanCalibration()
 {
-    panel.measuring.calibration->runRamanCalibration();
+    panel.measurementHosts().calibration->runRamanCalibration();
 }

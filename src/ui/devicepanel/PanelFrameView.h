@@ -4,6 +4,27 @@
 #include "measurement/FrameViewHost.h"
 
 class DevicePanel;
+class QGroupBox;
+class QLabel;
+class WaitingSpinner;
+
+// The read-outs of the device panel a frame's arrival shows: the frame counter of the fast modes
+// and the busy indicator (made after this view, so held where the panel keeps it).
+struct FrameReadouts
+{
+    QGroupBox *const &frameInfo;   // "高速帧信息"
+    QLabel *const &frameNumber;
+    QLabel *const &frameInterval;
+    WaitingSpinner *const &spinner;
+};
+
+// What a measured (or judged) result asks the operator to see, told over the panel: the clipping
+// grade, a refused reference, a tip, the refused standard, the absorbance and the corrected
+// smoothing window.
+void showResultNotices(DevicePanel &panel, const MeasurementResult &result, const QVector<double> &wavelengths);
+// The Raman recollection the signal check asked for, through the panel's commands: at the new
+// integration time when it named one.
+void recollectOnPanel(DevicePanel &panel, const MeasurementResult &result);
 
 // The device panel as the frame conductor shows through it: the frame read-outs, the spinner,
 // the notices and prompts, the Raman view and the dynamic peak; and as the follow-up runner
@@ -12,7 +33,8 @@ class DevicePanel;
 class PanelFrameView : public FrameViewHost, public FollowUpView
 {
 public:
-    explicit PanelFrameView(DevicePanel &panel);
+    // panel: its public commands, stack and hosts.
+    PanelFrameView(DevicePanel &panel, const FrameReadouts &readouts);
 
     void frameArrived(int code) override;
     void frameFinished() override;
@@ -43,4 +65,5 @@ public:
 
 private:
     DevicePanel &panel;
+    const FrameReadouts ui;
 };

@@ -29,6 +29,8 @@
 #include <QSignalBlocker>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -293,6 +295,42 @@ TEST_F(DevicePanelCollectTest, StartsSetStateModeAndIndicators)
     EXPECT_TRUE(childNamed<NoWheelComboBox>(p, "integrationUnitCombo")->isEnabled());
     EXPECT_TRUE(childNamed<NoWheelSpinBox>(p, "boxcarSpin")->isEnabled());
     EXPECT_FALSE(childNamed<NoWheelSpinBox>(p, "hardAverageSpin")->isEnabled());
+}
+
+// A file that could not be written is told once a run: the next single or continuous run tells
+// its first failure again, and every failure is counted.
+TEST_F(DevicePanelCollectTest, AFailedFileIsToldOnceARunAndAgainInTheNext)
+{
+    DevicePanel &p = makePanel();
+    p.updateSpecDevice({"A"});
+    const QString dir = TestSupport::makeTempDir("panelcollect-files");
+    // A plain file where the folder should be: neither the file nor a run's folder can be made.
+    QFile blocker(dir + "/blocked");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString path = dir + "/blocked/x.csv";
+    const auto failuresTold = [this] { return window.tips.filter("保存文件失败").size(); };
+
+    EXPECT_FALSE(p.saveSpectrumCsv(0, path, false));
+    EXPECT_FALSE(p.saveSpectrumCsv(0, path, false));
+    EXPECT_EQ(failuresTold(), 1) << qPrintable(window.tips.join(" | "));
+
+    ASSERT_TRUE(p.singleCollect(-1));
+    waitThread();
+    p.stopProgressTimer();
+    EXPECT_FALSE(p.saveSpectrumCsv(0, path, false));
+    EXPECT_FALSE(p.saveSpectrumCsv(0, path, false));
+    EXPECT_EQ(failuresTold(), 2) << qPrintable(window.tips.join(" | "));
+
+    ASSERT_TRUE(p.continueCollect(-1));
+    waitThread();
+    EXPECT_FALSE(p.saveSpectrumCsv(0, path, false));
+    EXPECT_FALSE(p.saveSpectrumCsv(0, path, false));
+    EXPECT_EQ(failuresTold(), 3) << qPrintable(window.tips.join(" | "));
+    EXPECT_TRUE(p.stopCollect());
+    EXPECT_EQ(p.files().failedFiles(), 6);
+    // Nothing was written beside the blocker.
+    EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"blocked"}));
 }
 
 TEST_F(DevicePanelCollectTest, RefusalsLeaveStateAndModeAsTheyWere)
