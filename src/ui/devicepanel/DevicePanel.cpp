@@ -140,9 +140,12 @@ DevicePanel::DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget
     const int mode = workbench.chosenRunningMode();
 
     auto *layout = new QVBoxLayout(this);
-    DevicePanelWidgets(*this).buildGroups(layout);
-    layout->addStretch();
-    DevicePanelWidgets(*this).buildUnplacedWidgets();
+    const WidgetGroups built = WidgetBuilder(*this).build(layout);
+    laserUi = built.laser;
+    spectrometerUi = built.spectrometer;
+    modeUi = built.mode;
+    hiddenUi = built.unplaced;
+    connect(modeUi.xenonCountSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this] { triggerModes().delayTimeChange(); });
 
     changeRunningMode(mode);
 
@@ -193,7 +196,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget
 
     // Over the main window, not the panel: it shows wherever the operator looks.
     spectrometerUi.waitingSpinner = new WaitingSpinner(parent ? parent->window() : this);
-    DevicePanelWidgets(*this).nameWidgets();
+    spectrometerUi.waitingSpinner->setObjectName(QStringLiteral("waitingSpinner"));
 
     timingState.ccdIntegration = 1;
     laserState.laserSwitchMode = 1;
@@ -214,7 +217,8 @@ DevicePanel::DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget
     spectrometerUi.hardAverageSpin->setValue(timingState.hardAverageCount);
     spectrometerUi.boxcarSpin->setValue(store->getBoxcar(QString()));
 
-    DevicePanelWidgets(*this).connectSettingControls();
+    integration().connectSettingControls();
+    connect(spectrometerUi.deviceCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::setDeviceSpec);
 
     laserState.laserWavelength = store->getLaserWavelength(QString());
     laserUi.laserWavelengthEdit->setText(QString::number(laserState.laserWavelength, 'g', 6));

@@ -344,7 +344,6 @@ private:
     friend class DevicePanelLightControls;
     friend class DevicePanelModes;
     friend class DevicePanelRemoteControls;
-    friend class DevicePanelWidgets;
 
     // ---- the panel's state (others read it through the accessors above) ------------------------
     // The laser as the panel last set it up.
@@ -521,6 +520,16 @@ private:
         QRadioButton *offlineLampOnRadio = nullptr;     // "离线采样光源:" "开启"
         QRadioButton *offlineLampOffRadio = nullptr;
     };
+    // Every group, as the builder made them.
+    struct WidgetGroups
+    {
+        LaserWidgets laser;
+        SpectrometerWidgets spectrometer;
+        ModeWidgets mode;
+        UnplacedWidgets unplaced;
+    };
+    // Builds the groups once, at construction, and answers them (it keeps and connects nothing).
+    class WidgetBuilder;
     LaserWidgets laserUi;
     SpectrometerWidgets spectrometerUi;
     ModeWidgets modeUi;

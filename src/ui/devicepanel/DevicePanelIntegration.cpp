@@ -551,3 +551,24 @@ void DevicePanelIntegration::showHardwareAverage(int count)
     if (panel.spectrometerUi.hardAverageSpin)
         panel.spectrometerUi.hardAverageSpin->setValue(count);
 }
+
+void DevicePanelIntegration::connectSettingControls()
+{
+    QObject::connect(panel.hiddenUi.softAverageSpin, qOverload<int>(&QSpinBox::valueChanged), &panel,
+            [this] { setAverage(panel.hiddenUi.softAverageSpin); });
+    QObject::connect(panel.spectrometerUi.hardAverageSpin, qOverload<int>(&QSpinBox::valueChanged), &panel,
+            [this] { setAverage(panel.spectrometerUi.hardAverageSpin); });
+    QObject::connect(panel.spectrometerUi.boxcarSpin, qOverload<int>(&QSpinBox::valueChanged), &panel, [this] { setBoxcar(); });
+    QObject::connect(panel.spectrometerUi.integrationSpin, qOverload<int>(&QSpinBox::valueChanged), &panel, [this] { setIntegration(); });
+    QObject::connect(panel.spectrometerUi.integrationSpin, &QSpinBox::editingFinished, &panel, [this] { onIntegrationTimeEditingFinished(); });
+    // The unit row changed.
+    QObject::connect(panel.spectrometerUi.integrationUnitCombo, qOverload<int>(&QComboBox::currentIndexChanged), &panel, [this](int index) {
+        // The operator's unit (setIntegration takes it): times shown later keep it where they can.
+        if (index == IntegrationTime::Hours)
+            panel.spectrometerUi.integrationSpin->setRange(1, 23);
+        else
+            panel.spectrometerUi.integrationSpin->setRange(1, 100000);
+        setIntegration();
+        onIntegrationTimeEditingFinished();
+    });
+}

@@ -23,6 +23,8 @@ public:
     // Connects the integration, segmented, correction and frame-counter widgets (once, when the
     // panel is built).
     void connectIntegrationControls();
+    // Connects the averaging, smoothing and integration-time boxes (before the other parts' own).
+    void connectSettingControls();
     // The one path of a time to the device, from the widgets (setIntegration) or a program
     // (setIntegrationTimeUS, showing it): refused beyond the device width, else sent; a time the
     // device took is the session's time in force, shown when asked, and the xenon timing follows.
