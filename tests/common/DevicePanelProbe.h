@@ -39,7 +39,7 @@ struct DevicePanelProbe
         p.timerEvent(&due);
     }
     static bool startupScanAwaitsFirstFrame(const DevicePanel &p) { return !p.scanState.awaitedFrameWindow.isNull(); }
-    static bool integrationUnitAdjusts(const DevicePanel &p) { return p.timingState.integrationUnitAutoAdjust; }
+    static bool integrationUnitAdjusts(const DevicePanel &p) { return p.integration().integrationUnitAutoAdjusts(); }
     static int progressElapsed(const DevicePanel &p) { return p.timingState.progressElapsedMs; }
     static QVector<CollectStep> lastCollectConfiguration(const DevicePanel &p) { return p.lastConfiguration; }
     static int continuousOutputFileCount(const DevicePanel &p) { return p.fileState.outputFolderFileCount; }

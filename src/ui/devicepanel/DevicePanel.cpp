@@ -94,7 +94,8 @@ private:
 }
 
 DevicePanel::Parts::Parts(DevicePanel &panel)
-    : collect(panel), files(panel), integration(panel), lightControls(panel), modes(panel),
+    : collect(panel), files(panel), integration(panel, [&panel] { panel.updateFrameSettings(); }),
+      lightControls(panel), modes(panel),
       raman(RamanChoicePanel{panel.spectrometerUi.deviceCombo, panel.deviceSession, panel.workbench, panel.hosts.chrome,
                              panel.ramanViewPending}),
       referenceStore(panel, panel.workbench, panel.hosts.chrome), remoteControls(panel),
@@ -145,6 +146,13 @@ DevicePanel::DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget
     spectrometerUi = built.spectrometer;
     modeUi = built.mode;
     hiddenUi = built.unplaced;
+    integration().bind(IntegrationControls{
+        *spectrometerUi.integrationSpin, *spectrometerUi.integrationUnitCombo, *spectrometerUi.integrationUnitNote,
+        *spectrometerUi.hardAverageSpin, *hiddenUi.softAverageSpin, *spectrometerUi.boxcarSpin,
+        *spectrometerUi.subsectionIntegralCheck, *spectrometerUi.hardSubsectionCheck, *spectrometerUi.exposureSpin,
+        *spectrometerUi.autoDarkCheck, *spectrometerUi.linearityCheck, *spectrometerUi.autoIntegrationCheck,
+        *spectrometerUi.expectedIntensitySpin, *spectrometerUi.deviceCombo, *spectrometerUi.clearFrameCountButton,
+        *spectrometerUi.frameNumberLabel, *spectrometerUi.frameIntervalLabel, *modeUi.continueIntervalSpin});
     connect(modeUi.xenonCountSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this] { triggerModes().delayTimeChange(); });
 
     changeRunningMode(mode);
@@ -182,7 +190,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget
         next.multipleScattering = frames;
         stack->pipeline().setSettings(next);
     });
-    timingState.integrationUnitAutoAdjust = store->getIntegralTimeUnitSelfAdaption();
+    integration().takeStoredUnitAutoAdjust(store->getIntegralTimeUnitSelfAdaption());
     referenceSpectra().whiteboardSaveEnabled = store->getWhiteboardSaveLocal() && store->getSpecParallelMode() == SyncIndependent;
 
     const int interval = store->getContinueCollectDistanceMS(QString());
@@ -198,7 +206,6 @@ DevicePanel::DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget
     spectrometerUi.waitingSpinner = new WaitingSpinner(parent ? parent->window() : this);
     spectrometerUi.waitingSpinner->setObjectName(QStringLiteral("waitingSpinner"));
 
-    timingState.ccdIntegration = 1;
     laserState.laserSwitchMode = 1;
     laserState.laserReady = false;
     scanState.serialSpectrometerOpen = false;
@@ -208,13 +215,9 @@ DevicePanel::DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget
 
     laserUi.laserInterfaceCombo->setEnabled(false);
 
-    timingState.ccdIntegration = store->getCcdIntegration(QString());
     integration().takeIntegrationTime(store->getUsIntegration(QString()), true);
 
-    timingState.softAverageCount = store->getAvgCount(QString());
-    timingState.hardAverageCount = store->getAvgCountHard(QString());
-    hiddenUi.softAverageSpin->setValue(timingState.softAverageCount);
-    spectrometerUi.hardAverageSpin->setValue(timingState.hardAverageCount);
+    integration().takeStoredAverages(store->getAvgCount(QString()), store->getAvgCountHard(QString()));
     spectrometerUi.boxcarSpin->setValue(store->getBoxcar(QString()));
 
     integration().connectSettingControls();

@@ -340,7 +340,6 @@ private:
     friend struct DevicePanelProbe;
     friend class DevicePanelCollect;
     friend class DevicePanelFiles;
-    friend class DevicePanelIntegration;
     friend class DevicePanelLightControls;
     friend class DevicePanelModes;
     friend class DevicePanelRemoteControls;
@@ -367,22 +366,11 @@ private:
     // The back ends of the external lasers (the program's drivers; a light is switched over them).
     // Made before the device session, which takes a copy.
 
-    // The averaging and the progress of the running acquisition.
+    // The progress of the running acquisition (the averaging is the integration part's).
     struct TimingState
     {
-        // The settings "avgcount", "avgcount_hard" and "ccdintegration".
-        int softAverageCount = 1;
-        int hardAverageCount = 1;
-        qint64 ccdIntegration = 1;
-        // Whether the unit moves up by itself. The time in force, the segmented mode and the
-        // device's least time are the device's, read from the session.
-        bool integrationUnitAutoAdjust = false;
         int progressTimerId = 0;
         int progressElapsedMs = 0;
-        // The unit row the operator last typed in or chose (-1: none), and the time above 10 s
-        // the operator confirmed last (0: none).
-        int chosenUnit = -1;
-        quint64 confirmedLongUs = 0;
     };
     TimingState timingState;
 
