@@ -95,7 +95,7 @@ private:
 
 DevicePanel::Parts::Parts(DevicePanel &panel)
     : collect(panel), files(panel), integration(panel, [&panel] { panel.updateFrameSettings(); }),
-      lightControls(panel), modes(panel),
+      lightControls(panel, panel.hosts.modes, panel.hosts.lights), modes(panel),
       raman(RamanChoicePanel{panel.spectrometerUi.deviceCombo, panel.deviceSession, panel.workbench, panel.hosts.chrome,
                              panel.ramanViewPending}),
       referenceStore(panel, panel.workbench, panel.hosts.chrome), remoteControls(panel),
@@ -153,11 +153,17 @@ DevicePanel::DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget
         *spectrometerUi.autoDarkCheck, *spectrometerUi.linearityCheck, *spectrometerUi.autoIntegrationCheck,
         *spectrometerUi.expectedIntensitySpin, *spectrometerUi.deviceCombo, *spectrometerUi.clearFrameCountButton,
         *spectrometerUi.frameNumberLabel, *spectrometerUi.frameIntervalLabel, *modeUi.continueIntervalSpin});
+    lightControls().bind(LightControlWidgets{
+        *laserUi.laserDeviceCombo, *laserUi.laserInterfaceCombo, *laserUi.laserWavelengthEdit, *laserUi.laserPowerSpin,
+        *laserUi.laserStatusLabel, *laserUi.laserAutoRadio, *laserUi.laserOnRadio, *laserUi.laserOffRadio,
+        *hiddenUi.tungstenOnRadio, *hiddenUi.tungstenOffRadio, *hiddenUi.onlineLampOnRadio, *hiddenUi.onlineLampOffRadio,
+        *hiddenUi.offlineLampOnRadio, *hiddenUi.offlineLampOffRadio, *spectrometerUi.shutterCombo, *spectrometerUi.ledLabel,
+        *spectrometerUi.ledModeCombo, *spectrometerUi.ledBrightnessSpin, *spectrometerUi.expectedIntensitySpin,
+        *spectrometerUi.deviceCombo});
     connect(modeUi.xenonCountSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this] { triggerModes().delayTimeChange(); });
 
     changeRunningMode(mode);
 
-    laserState.updatingLaserList = false;
     timingState.progressTimerId = 0;
     followUpHost = std::make_unique<PanelFollowUpHost>(*this);
     stack->attachFollowUps(followUpHost.get(), followUpHost.get(), followUpHost.get());
@@ -206,8 +212,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget
     spectrometerUi.waitingSpinner = new WaitingSpinner(parent ? parent->window() : this);
     spectrometerUi.waitingSpinner->setObjectName(QStringLiteral("waitingSpinner"));
 
-    laserState.laserSwitchMode = 1;
-    laserState.laserReady = false;
+    lightControls().startUnconnected();
     scanState.serialSpectrometerOpen = false;
     referenceSpectra().referenceIntegrationUs = 0;
     scanState.scanPending = true;
@@ -223,8 +228,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget
     integration().connectSettingControls();
     connect(spectrometerUi.deviceCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::setDeviceSpec);
 
-    laserState.laserWavelength = store->getLaserWavelength(QString());
-    laserUi.laserWavelengthEdit->setText(QString::number(laserState.laserWavelength, 'g', 6));
+    lightControls().showExcitationWavelength(store->getLaserWavelength(QString()));
     laserUi.laserPowerSpin->setValue(store->getLaserPower(QString()));
 
     lightControls().connectLightControls();
@@ -399,15 +403,7 @@ void DevicePanel::onSpectrometerNoFound()
 {
     deviceSession->setNextTask(CollectThread::TaskScan);
     stopProgressTimer();
-    // A laser held on for a spectrometer that is gone has nobody left to switch it off.
-    if (lightControls().laserHeldOn()) {
-        lightControls().switchLaserOff(ConfigManager::getInstance()->getLaser(), 1.0);
-        const QSignalBlocker autoBlocker(laserUi.laserAutoRadio);
-        const QSignalBlocker onBlocker(laserUi.laserOnRadio);
-        const QSignalBlocker offBlocker(laserUi.laserOffRadio);
-        laserUi.laserOffRadio->setChecked(true);
-        laserState.laserSwitchMode = CollectThread::LaserHeld;
-    }
+    lightControls().switchOffWithSpectrometerLost();
     hosts.chrome->collectFinished();
     Q_EMIT acquisitionFailed(tr("设备访问异常, 请检查设备!"));
     Prompter::instance()->critical(this, tr("错误"), tr("设备访问异常, 请检查设备!"), QMessageBox::Ok);
@@ -439,9 +435,9 @@ void DevicePanel::loadDeviceSettings()
     ConfigManager *store = ConfigManager::getInstance();
     store->setCurrentDevice(key);
     if (deviceSession->sourceKind() == CollectThread::SourceSdk) {
-        laserState.laserWavelength = deviceSession->spectrometers().laserWavelength(key);
-        deviceSession->threadSettings().setLaserWavelength(laserState.laserWavelength);
-        laserUi.laserWavelengthEdit->setText(QString::number(laserState.laserWavelength, 'g', 6));
+        const double nm = deviceSession->spectrometers().laserWavelength(key);
+        deviceSession->threadSettings().setLaserWavelength(nm);
+        lightControls().showExcitationWavelength(nm);
     }
     laserUi.laserPowerSpin->setValue(store->getLaserPower(key));
     modeUi.xenonCountSpin->setValue(store->getXNeonCount(key));
@@ -702,7 +698,7 @@ void DevicePanel::timerEvent(QTimerEvent *event)
         return;
     }
     const int state = workbench.collectState();
-    const bool halved = laserState.laserSwitchMode == 1 && (state == COLLECT_SINGLE || state == COLLECT_PERIODIC);
+    const bool halved = lightControls().laserSwitching() == CollectThread::LaserAuto && (state == COLLECT_SINGLE || state == COLLECT_PERIODIC);
     if (IntegrationTime::progressPercent(timingState.progressElapsedMs + 200, integrationTimeInForceUs(), halved) < 0)
         return;
     timingState.progressElapsedMs += 200;

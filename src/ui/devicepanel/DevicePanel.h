@@ -340,29 +340,10 @@ private:
     friend struct DevicePanelProbe;
     friend class DevicePanelCollect;
     friend class DevicePanelFiles;
-    friend class DevicePanelLightControls;
     friend class DevicePanelModes;
     friend class DevicePanelRemoteControls;
 
     // ---- the panel's state (others read it through the accessors above) ------------------------
-    // The laser as the panel last set it up.
-    struct LaserState
-    {
-            bool laserReady = false;
-        // Set while the laser list is rebuilt (the interface handler ignores those changes).
-        bool updatingLaserList = false;
-        // The excitation wavelength of the selected spectrometer (the setting at start).
-        double laserWavelength = 785.0;
-        // 1: the laser switches with each acquisition (automatic).
-        int laserSwitchMode = 1;
-        // The interface last chosen in the combo, or 4 or 6 as a preset set it.
-        int laserInterface = LaserInterfaceOnBoard;
-        // The last off sent to the laser was not confirmed: the status says so until an off is.
-        bool offNotConfirmed = false;
-        // The laser scan under way told an off it sent that was not confirmed; its list takes it.
-        bool scanOffNotConfirmed = false;
-    };
-    LaserState laserState;
     // The back ends of the external lasers (the program's drivers; a light is switched over them).
     // Made before the device session, which takes a copy.
 

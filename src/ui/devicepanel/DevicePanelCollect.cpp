@@ -97,7 +97,7 @@ CollectControls DevicePanelCollect::readControls(bool rawPower) const
     c.hardAverage = panel.spectrometerUi.hardAverageSpin->value();
     c.softAverage = panel.hiddenUi.softAverageSpin->value();
     c.laserAuto = panel.laserUi.laserAutoRadio->isChecked() || panel.spectrometerUi.ledModeCombo->currentIndex() == 2;
-    c.laserWavelength = panel.laserState.laserWavelength;
+    c.laserWavelength = panel.lightControls().excitationWavelength();
     c.laserPower = rawPower ? panel.laserUi.laserPowerSpin->value() : int(panel.getLaserPower());
     return c;
 }
@@ -308,7 +308,7 @@ void DevicePanelCollect::enableCollectControls()
     for (QWidget *w : collectControls()) {
         bool on = true;
         if (w == panel.laserUi.laserAutoRadio || w == panel.laserUi.laserOnRadio || w == panel.laserUi.laserOffRadio)
-            on = panel.laserState.laserReady;
+            on = panel.lightControls().laserReady();
         else if (w == panel.hiddenUi.tungstenLampGroup)
             on = !panel.hiddenUi.tungstenLampGroup->isHidden();
         else if (w == panel.spectrometerUi.boxcarSpin || w == panel.spectrometerUi.integrationSpin || w == panel.spectrometerUi.integrationUnitCombo)

@@ -358,7 +358,7 @@ void DevicePanel::connectThread()
 {
     deviceSession->forwardScannedDevices(this, [this](const QStringList &keys) { updateSpecDevice(keys); });
     deviceSession->forwardScannedLasers(this, [this](const QStringList &lasers) { lightControls().updateLaserDevice(lasers); });
-    deviceSession->forwardLaserOffNotConfirmed(this, [this] { laserState.scanOffNotConfirmed = true; });
+    deviceSession->forwardLaserOffNotConfirmed(this, [this] { lightControls().noteScanOffNotConfirmed(); });
     // The thread has shown the tip already.
     deviceSession->forwardAcquisitionLaserOffNotConfirmed(this, [this] { lightControls().showLaserOffNotConfirmed(false); });
     deviceSession->forwardNoSpectrometer(this, [this] { onSpectrometerNoFound(); });
