@@ -536,8 +536,9 @@ private:
     DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget *parent);
     std::unique_ptr<WorkbenchState> ownState;
     WorkbenchState &workbench;
-    // The panel's parts, made with the panel and ended before its widgets: each keeps only the
-    // panel, whose widgets and state it works on.
+    // The panel's parts, made with the panel and ended before its widgets: each keeps the panel's
+    // public side; the integration and light parts own their state and are handed their widgets
+    // once built, the others still work on the panel's.
     struct Parts
     {
         explicit Parts(DevicePanel &panel);
