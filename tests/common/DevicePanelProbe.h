@@ -24,10 +24,10 @@ struct DevicePanelProbe
     static void attachRecordStore(DevicePanel &p, DataSource *store) { p.stack->attachRecordStore(store); }
     static DeviceModeHost & modeHost(const DevicePanel &p) { return *p.hosts.modes; }
     static DeviceLightHost & lightHost(const DevicePanel &p) { return *p.hosts.lights; }
-    static bool isLaserReady(const DevicePanel &p) { return p.laserState.laserReady; }
+    static bool isLaserReady(const DevicePanel &p) { return p.lightControls().laserState.laserReady; }
     static int segmentedIntegrationState(const DevicePanel &p) { return p.deviceSession->integration().segmentalMode(); }
-    static int laserSwitching(const DevicePanel &p) { return p.laserState.laserSwitchMode; }
-    static int laserInterfaceInUse(const DevicePanel &p) { return p.laserState.laserInterface; }
+    static int laserSwitching(const DevicePanel &p) { return p.lightControls().laserState.laserSwitchMode; }
+    static int laserInterfaceInUse(const DevicePanel &p) { return p.lightControls().laserState.laserInterface; }
     static int spectrometerSyncMode(const DevicePanel &p) { return p.deviceSession->syncMode(); }
     static bool isSerialSpectrometerOpen(const DevicePanel &p) { return p.scanState.serialSpectrometerOpen; }
     static bool startupScanPending(const DevicePanel &p) { return p.scanState.scanPending; }
@@ -39,7 +39,7 @@ struct DevicePanelProbe
         p.timerEvent(&due);
     }
     static bool startupScanAwaitsFirstFrame(const DevicePanel &p) { return !p.scanState.awaitedFrameWindow.isNull(); }
-    static bool integrationUnitAdjusts(const DevicePanel &p) { return p.timingState.integrationUnitAutoAdjust; }
+    static bool integrationUnitAdjusts(const DevicePanel &p) { return p.integration().integrationUnitAutoAdjusts(); }
     static int progressElapsed(const DevicePanel &p) { return p.timingState.progressElapsedMs; }
     static QVector<CollectStep> lastCollectConfiguration(const DevicePanel &p) { return p.collect().lastConfiguration(); }
     static int continuousOutputFileCount(const DevicePanel &p) { return p.files().state.outputFolderFileCount; }
@@ -51,10 +51,10 @@ struct DevicePanelProbe
     static void setWavelengthOffsets(DevicePanel &p, const QVector<double> &offsets) { p.stack->corrections().setWavelengthOffsets(offsets); }
     static QVector<double> ambientBackgroundSpectrum(const DevicePanel &p) { return p.stack->corrections().ambientBackground(); }
     static void setAmbientBackground(DevicePanel &p, const QVector<double> &spectrum) { *p.stack->corrections().ambientBackgroundStore() = spectrum; }
-    static void setLaserReady(DevicePanel &p, bool ready) { p.laserState.laserReady = ready; }
-    static void setLaserListRebuilding(DevicePanel &p, bool on) { p.laserState.updatingLaserList = on; }
-    static bool laserListRebuilding(const DevicePanel &p) { return p.laserState.updatingLaserList; }
-    static void setLaserSwitching(DevicePanel &p, int mode) { p.laserState.laserSwitchMode = mode; }
+    static void setLaserReady(DevicePanel &p, bool ready) { p.lightControls().laserState.laserReady = ready; }
+    static void setLaserListRebuilding(DevicePanel &p, bool on) { p.lightControls().laserState.updatingLaserList = on; }
+    static bool laserListRebuilding(const DevicePanel &p) { return p.lightControls().laserState.updatingLaserList; }
+    static void setLaserSwitching(DevicePanel &p, int mode) { p.lightControls().laserState.laserSwitchMode = mode; }
     static void setIntegrationTimeInForce(DevicePanel &p, quint64 us) { DeviceSessionProbe::integrationTimeInForce(*p.deviceSession) = us; }
     static void setMinimumIntegrationUs(DevicePanel &p, int us) { DeviceSessionProbe::minimumIntegrationUs(*p.deviceSession) = us; }
     static void setSegmentedIntegrationState(DevicePanel &p, int state) { DeviceSessionProbe::segmentalMode(*p.deviceSession) = short(state); }
@@ -65,5 +65,5 @@ struct DevicePanelProbe
     static QDateTime lastSpectrumRowTime(const DevicePanel &p) { return p.files().state.lastRowTime; }
     static QString scanSummaryPath(const DevicePanel &p) { return p.stack->conductor().run().scanSummaryFile; }
     static void setFileClock(DevicePanel &p, std::function<QDateTime()> clock) { p.files().state.fileClock = std::move(clock); }
-    static void setExcitationWavelength(DevicePanel &p, double nm) { p.laserState.laserWavelength = nm; }
+    static void setExcitationWavelength(DevicePanel &p, double nm) { p.lightControls().laserState.laserWavelength = nm; }
 };

@@ -105,8 +105,9 @@ DevicePanel::Parts::Parts(DevicePanel &panel)
                                     panel.spectrometerUi.ledModeCombo, panel.modeUi.xenonFlashCountBox,
                                     panel.hiddenUi.tungstenLampGroup, panel.spectrometerUi.integrationSpin,
                                     panel.spectrometerUi.integrationUnitCombo, panel.spectrometerUi.waitingSpinner,
-                                    panel.laserState.laserReady, panel.hosts.modes}),
-      files(panel), integration(panel), lightControls(panel),
+                                    panel.hosts.modes}),
+      files(panel), integration(panel, [&panel] { panel.updateFrameSettings(); }),
+      lightControls(panel, panel.hosts.modes, panel.hosts.lights),
       modes(panel, panel.spectrometerUi.deviceCombo),
       raman(RamanChoicePanel{panel.spectrometerUi.deviceCombo, panel.deviceSession, panel.workbench, panel.hosts.chrome}),
       referenceStore(panel, panel.workbench, panel.hosts.chrome),
@@ -159,13 +160,29 @@ DevicePanel::DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget
     const int mode = workbench.chosenRunningMode();
 
     auto *layout = new QVBoxLayout(this);
-    DevicePanelWidgets(*this).buildGroups(layout);
-    layout->addStretch();
-    DevicePanelWidgets(*this).buildUnplacedWidgets();
+    const WidgetGroups built = WidgetBuilder(*this).build(layout);
+    laserUi = built.laser;
+    spectrometerUi = built.spectrometer;
+    modeUi = built.mode;
+    hiddenUi = built.unplaced;
+    integration().bind(IntegrationControls{
+        *spectrometerUi.integrationSpin, *spectrometerUi.integrationUnitCombo, *spectrometerUi.integrationUnitNote,
+        *spectrometerUi.hardAverageSpin, *hiddenUi.softAverageSpin, *spectrometerUi.boxcarSpin,
+        *spectrometerUi.subsectionIntegralCheck, *spectrometerUi.hardSubsectionCheck, *spectrometerUi.exposureSpin,
+        *spectrometerUi.autoDarkCheck, *spectrometerUi.linearityCheck, *spectrometerUi.autoIntegrationCheck,
+        *spectrometerUi.expectedIntensitySpin, *spectrometerUi.deviceCombo, *spectrometerUi.clearFrameCountButton,
+        *spectrometerUi.frameNumberLabel, *spectrometerUi.frameIntervalLabel, *modeUi.continueIntervalSpin});
+    lightControls().bind(LightControlWidgets{
+        *laserUi.laserDeviceCombo, *laserUi.laserInterfaceCombo, *laserUi.laserWavelengthEdit, *laserUi.laserPowerSpin,
+        *laserUi.laserStatusLabel, *laserUi.laserAutoRadio, *laserUi.laserOnRadio, *laserUi.laserOffRadio,
+        *hiddenUi.tungstenOnRadio, *hiddenUi.tungstenOffRadio, *hiddenUi.onlineLampOnRadio, *hiddenUi.onlineLampOffRadio,
+        *hiddenUi.offlineLampOnRadio, *hiddenUi.offlineLampOffRadio, *spectrometerUi.shutterCombo, *spectrometerUi.ledLabel,
+        *spectrometerUi.ledModeCombo, *spectrometerUi.ledBrightnessSpin, *spectrometerUi.expectedIntensitySpin,
+        *spectrometerUi.deviceCombo});
+    connect(modeUi.xenonCountSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this] { triggerModes().delayTimeChange(); });
 
     changeRunningMode(mode);
 
-    laserState.updatingLaserList = false;
     timingState.progressTimerId = 0;
     followUpHost = std::make_unique<PanelFollowUpHost>(*this);
     stack->attachFollowUps(followUpHost.get(), followUpHost.get(), followUpHost.get());
@@ -200,7 +217,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget
         next.multipleScattering = frames;
         stack->pipeline().setSettings(next);
     });
-    timingState.integrationUnitAutoAdjust = store->getIntegralTimeUnitSelfAdaption();
+    integration().takeStoredUnitAutoAdjust(store->getIntegralTimeUnitSelfAdaption());
     referenceSpectra().whiteboardSaveEnabled = store->getWhiteboardSaveLocal() && store->getSpecParallelMode() == SyncIndependent;
 
     const int interval = store->getContinueCollectDistanceMS(QString());
@@ -214,11 +231,9 @@ DevicePanel::DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget
 
     // Over the main window, not the panel: it shows wherever the operator looks.
     spectrometerUi.waitingSpinner = new WaitingSpinner(parent ? parent->window() : this);
-    DevicePanelWidgets(*this).nameWidgets();
+    spectrometerUi.waitingSpinner->setObjectName(QStringLiteral("waitingSpinner"));
 
-    timingState.ccdIntegration = 1;
-    laserState.laserSwitchMode = 1;
-    laserState.laserReady = false;
+    lightControls().startUnconnected();
     scanState.serialSpectrometerOpen = false;
     referenceSpectra().referenceIntegrationUs = 0;
     scanState.scanPending = true;
@@ -226,19 +241,15 @@ DevicePanel::DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget
 
     laserUi.laserInterfaceCombo->setEnabled(false);
 
-    timingState.ccdIntegration = store->getCcdIntegration(QString());
     integration().takeIntegrationTime(store->getUsIntegration(QString()), true);
 
-    timingState.softAverageCount = store->getAvgCount(QString());
-    timingState.hardAverageCount = store->getAvgCountHard(QString());
-    hiddenUi.softAverageSpin->setValue(timingState.softAverageCount);
-    spectrometerUi.hardAverageSpin->setValue(timingState.hardAverageCount);
+    integration().takeStoredAverages(store->getAvgCount(QString()), store->getAvgCountHard(QString()));
     spectrometerUi.boxcarSpin->setValue(store->getBoxcar(QString()));
 
-    DevicePanelWidgets(*this).connectSettingControls();
+    integration().connectSettingControls();
+    connect(spectrometerUi.deviceCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::setDeviceSpec);
 
-    laserState.laserWavelength = store->getLaserWavelength(QString());
-    laserUi.laserWavelengthEdit->setText(QString::number(laserState.laserWavelength, 'g', 6));
+    lightControls().showExcitationWavelength(store->getLaserWavelength(QString()));
     laserUi.laserPowerSpin->setValue(store->getLaserPower(QString()));
 
     lightControls().connectLightControls();
@@ -413,15 +424,7 @@ void DevicePanel::onSpectrometerNoFound()
 {
     deviceSession->setNextTask(CollectThread::TaskScan);
     stopProgressTimer();
-    // A laser held on for a spectrometer that is gone has nobody left to switch it off.
-    if (lightControls().laserHeldOn()) {
-        lightControls().switchLaserOff(ConfigManager::getInstance()->getLaser(), 1.0);
-        const QSignalBlocker autoBlocker(laserUi.laserAutoRadio);
-        const QSignalBlocker onBlocker(laserUi.laserOnRadio);
-        const QSignalBlocker offBlocker(laserUi.laserOffRadio);
-        laserUi.laserOffRadio->setChecked(true);
-        laserState.laserSwitchMode = CollectThread::LaserHeld;
-    }
+    lightControls().switchOffWithSpectrometerLost();
     hosts.chrome->collectFinished();
     Q_EMIT acquisitionFailed(tr("设备访问异常, 请检查设备!"));
     Prompter::instance()->critical(this, tr("错误"), tr("设备访问异常, 请检查设备!"), QMessageBox::Ok);
@@ -453,9 +456,9 @@ void DevicePanel::loadDeviceSettings()
     ConfigManager *store = ConfigManager::getInstance();
     store->setCurrentDevice(key);
     if (deviceSession->sourceKind() == CollectThread::SourceSdk) {
-        laserState.laserWavelength = deviceSession->spectrometers().laserWavelength(key);
-        deviceSession->threadSettings().setLaserWavelength(laserState.laserWavelength);
-        laserUi.laserWavelengthEdit->setText(QString::number(laserState.laserWavelength, 'g', 6));
+        const double nm = deviceSession->spectrometers().laserWavelength(key);
+        deviceSession->threadSettings().setLaserWavelength(nm);
+        lightControls().showExcitationWavelength(nm);
     }
     laserUi.laserPowerSpin->setValue(store->getLaserPower(key));
     modeUi.xenonCountSpin->setValue(store->getXNeonCount(key));
@@ -721,7 +724,7 @@ void DevicePanel::timerEvent(QTimerEvent *event)
         return;
     }
     const int state = workbench.collectState();
-    const bool halved = laserState.laserSwitchMode == 1 && (state == COLLECT_SINGLE || state == COLLECT_PERIODIC);
+    const bool halved = lightControls().laserSwitching() == CollectThread::LaserAuto && (state == COLLECT_SINGLE || state == COLLECT_PERIODIC);
     if (IntegrationTime::progressPercent(timingState.progressElapsedMs + 200, integrationTimeInForceUs(), halved) < 0)
         return;
     timingState.progressElapsedMs += 200;

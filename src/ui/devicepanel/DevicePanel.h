@@ -338,48 +338,16 @@ protected:
 private:
     friend struct DevicePanelChecks;
     friend struct DevicePanelProbe;
-    friend class DevicePanelIntegration;
-    friend class DevicePanelLightControls;
-    friend class DevicePanelWidgets;
 
     // ---- the panel's state (others read it through the accessors above) ------------------------
-    // The laser as the panel last set it up.
-    struct LaserState
-    {
-            bool laserReady = false;
-        // Set while the laser list is rebuilt (the interface handler ignores those changes).
-        bool updatingLaserList = false;
-        // The excitation wavelength of the selected spectrometer (the setting at start).
-        double laserWavelength = 785.0;
-        // 1: the laser switches with each acquisition (automatic).
-        int laserSwitchMode = 1;
-        // The interface last chosen in the combo, or 4 or 6 as a preset set it.
-        int laserInterface = LaserInterfaceOnBoard;
-        // The last off sent to the laser was not confirmed: the status says so until an off is.
-        bool offNotConfirmed = false;
-        // The laser scan under way told an off it sent that was not confirmed; its list takes it.
-        bool scanOffNotConfirmed = false;
-    };
-    LaserState laserState;
     // The back ends of the external lasers (the program's drivers; a light is switched over them).
     // Made before the device session, which takes a copy.
 
-    // The averaging and the progress of the running acquisition.
+    // The progress of the running acquisition (the averaging is the integration part's).
     struct TimingState
     {
-        // The settings "avgcount", "avgcount_hard" and "ccdintegration".
-        int softAverageCount = 1;
-        int hardAverageCount = 1;
-        qint64 ccdIntegration = 1;
-        // Whether the unit moves up by itself. The time in force, the segmented mode and the
-        // device's least time are the device's, read from the session.
-        bool integrationUnitAutoAdjust = false;
         int progressTimerId = 0;
         int progressElapsedMs = 0;
-        // The unit row the operator last typed in or chose (-1: none), and the time above 10 s
-        // the operator confirmed last (0: none).
-        int chosenUnit = -1;
-        quint64 confirmedLongUs = 0;
     };
     TimingState timingState;
 
@@ -499,6 +467,16 @@ private:
         QRadioButton *offlineLampOnRadio = nullptr;     // "离线采样光源:" "开启"
         QRadioButton *offlineLampOffRadio = nullptr;
     };
+    // Every group, as the builder made them.
+    struct WidgetGroups
+    {
+        LaserWidgets laser;
+        SpectrometerWidgets spectrometer;
+        ModeWidgets mode;
+        UnplacedWidgets unplaced;
+    };
+    // Builds the groups once, at construction, and answers them (it keeps and connects nothing).
+    class WidgetBuilder;
     LaserWidgets laserUi;
     SpectrometerWidgets spectrometerUi;
     ModeWidgets modeUi;
@@ -525,8 +503,9 @@ private:
     DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget *parent);
     std::unique_ptr<WorkbenchState> ownState;
     WorkbenchState &workbench;
-    // The panel's parts, made with the panel and ended before its widgets: each keeps only the
-    // panel, whose widgets and state it works on.
+    // The panel's parts, made with the panel and ended before its widgets: each keeps the panel's
+    // public side; the integration and light parts own their state and are handed their widgets
+    // once built, the others still work on the panel's.
     struct Parts
     {
         explicit Parts(DevicePanel &panel);

@@ -340,7 +340,7 @@ void DevicePanelCollect::enableCollectControls()
     for (QWidget *w : collectControls()) {
         bool on = true;
         if (w == ui.laserAuto || w == ui.laserOn || w == ui.laserOff)
-            on = ui.laserReady;
+            on = panel.lightControls().laserReady();
         else if (w == ui.tungstenLamps)
             on = !ui.tungstenLamps->isHidden();
         else if (w == ui.boxcar || w == ui.integration || w == ui.integrationUnit)

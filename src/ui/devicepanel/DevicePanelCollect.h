@@ -17,9 +17,9 @@ class QWidget;
 class WaitingSpinner;
 
 // What the collect controls work on of the device panel: the controls an acquisition reads and
-// locks, the busy indicator, whether the laser answered (the laser buttons follow it) and the
-// neighbour whose operation widgets a run locks. The widgets are made after this part, so each
-// is held where the panel keeps it.
+// locks, the busy indicator and the neighbour whose operation widgets a run locks (whether the
+// laser answered, which the laser buttons follow, is the light controls'). The widgets are made
+// after this part, so each is held where the panel keeps it.
 struct CollectWidgets
 {
     NoWheelComboBox *const &spectrometer;         // the spectrometer selector
@@ -45,7 +45,6 @@ struct CollectWidgets
     NoWheelSpinBox *const &integration;           // "积分时间:"
     NoWheelComboBox *const &integrationUnit;
     WaitingSpinner *const &spinner;
-    const bool &laserReady;
     DeviceModeHost *const &modeHost;
 };
 

@@ -84,49 +84,47 @@ bool DevicePanelIntegration::takeIntegrationTime(quint64 us, bool show)
 
 int DevicePanelIntegration::minimumIntegrationUs() const
 {
-    return panel.deviceSession->minimumIntegrationUs();
+    return panel.session().minimumIntegrationUs();
 }
 
 void DevicePanelIntegration::showIntegrationTime(quint64 us)
 {
-    const QSignalBlocker spinBlocker(panel.spectrometerUi.integrationSpin);
-    const QSignalBlocker unitBlocker(panel.spectrometerUi.integrationUnitCombo);
-    panel.spectrometerUi.integrationSpin->setRange(1, std::numeric_limits<int>::max());
+    const QSignalBlocker spinBlocker(&ui->integration);
+    const QSignalBlocker unitBlocker(&ui->integrationUnit);
+    ui->integration.setRange(1, std::numeric_limits<int>::max());
     // In the unit the operator last chose wherever the time is a whole number of it: a device
     // switch does not turn "ms" into "s" under the next value typed.
-    const IntegrationTime::Shown shown = IntegrationTime::displayIn(us, panel.timingState.chosenUnit);
-    panel.spectrometerUi.integrationSpin->setValue(int(std::min<qint64>(shown.value, std::numeric_limits<int>::max())));
-    panel.spectrometerUi.integrationUnitCombo->setCurrentIndex(shown.unit);
+    const IntegrationTime::Shown shown = IntegrationTime::displayIn(us, timing.chosenUnit);
+    ui->integration.setValue(int(std::min<qint64>(shown.value, std::numeric_limits<int>::max())));
+    ui->integrationUnit.setCurrentIndex(shown.unit);
     showIntegrationUnitNote();
     // The boxes changed without their signals: the frames take the time shown all the same.
-    panel.updateFrameSettings();
+    settingsShown();
 }
 
 void DevicePanelIntegration::showIntegrationUnitNote()
 {
-    QLabel *note = panel.spectrometerUi.integrationUnitNote;
-    if (!note)
-        return;
-    const int unit = panel.spectrometerUi.integrationUnitCombo->currentIndex();
-    if (panel.timingState.chosenUnit < 0 || unit == panel.timingState.chosenUnit) {
+    QLabel *note = &ui->integrationUnitNote;
+    const int unit = ui->integrationUnit.currentIndex();
+    if (timing.chosenUnit < 0 || unit == timing.chosenUnit) {
         note->hide();
         return;
     }
-    note->setText(DevicePanel::tr("单位已改为%1").arg(panel.spectrometerUi.integrationUnitCombo->currentText()));
+    note->setText(DevicePanel::tr("单位已改为%1").arg(ui->integrationUnit.currentText()));
     note->show();
 }
 
 bool DevicePanelIntegration::confirmLongIntegration()
 {
     const quint64 us = panel.getIntegrationTimeUs();
-    if (us <= LongIntegrationUs || us == panel.timingState.confirmedLongUs)
+    if (us <= LongIntegrationUs || us == timing.confirmedLongUs)
         return true;
-    const QString shown = QString("%1 %2").arg(panel.spectrometerUi.integrationSpin->value()).arg(panel.spectrometerUi.integrationUnitCombo->currentText());
+    const QString shown = QString("%1 %2").arg(ui->integration.value()).arg(ui->integrationUnit.currentText());
     if (Prompter::instance()->question(&panel, DevicePanel::tr("积分时间"), DevicePanel::tr("积分时间为%1，确定开始采集？").arg(shown),
                                        QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return false;
-    panel.timingState.confirmedLongUs = us;
+    timing.confirmedLongUs = us;
     return true;
 }
 
@@ -135,7 +133,7 @@ bool DevicePanelIntegration::sendIntegrationTime(quint64 us)
     ConfigManager *store = ConfigManager::getInstance();
     const int segmental = store->getSubsectionIntegralState(QString());
     const quint64 sliceMs = store->getMaximumTimeSlice(QString());
-    const DeviceAnswer answer = panel.deviceSession->integration().setIntegrationTime(us, short(segmental), clampedSliceUs(sliceMs));
+    const DeviceAnswer answer = panel.session().integration().setIntegrationTime(us, short(segmental), clampedSliceUs(sliceMs));
     // The time may be taken and its segmented mode refused: the boxes show the mode in force.
     if (answer.segmentedRefused())
         showSegmentedInForce();
@@ -145,7 +143,7 @@ bool DevicePanelIntegration::sendIntegrationTime(quint64 us)
 void DevicePanelIntegration::setIntegration()
 {
     // The unit the operator types in is the operator's unit (before any automatic step-up).
-    panel.timingState.chosenUnit = panel.spectrometerUi.integrationUnitCombo->currentIndex();
+    timing.chosenUnit = ui->integrationUnit.currentIndex();
     showIntegrationUnitNote();
     if (quint32(panel.getIntegrationTimeUs()) < quint32(minimumIntegrationUs()))
         return;
@@ -158,21 +156,21 @@ void DevicePanelIntegration::setIntegration()
 
 void DevicePanelIntegration::adaptIntegrationUnit()
 {
-    if (!panel.timingState.integrationUnitAutoAdjust)
+    if (!timing.integrationUnitAutoAdjust)
         return;
     IntegrationTime::Shown up;
-    if (!IntegrationTime::stepUp(panel.spectrometerUi.integrationSpin->text().toLongLong(), panel.spectrometerUi.integrationUnitCombo->currentIndex(), up))
+    if (!IntegrationTime::stepUp(ui->integration.text().toLongLong(), ui->integrationUnit.currentIndex(), up))
         return;
-    const QSignalBlocker spinBlocker(panel.spectrometerUi.integrationSpin);
-    const QSignalBlocker unitBlocker(panel.spectrometerUi.integrationUnitCombo);
-    panel.spectrometerUi.integrationSpin->setValue(int(up.value));
-    panel.spectrometerUi.integrationUnitCombo->setCurrentIndex(up.unit);
+    const QSignalBlocker spinBlocker(&ui->integration);
+    const QSignalBlocker unitBlocker(&ui->integrationUnit);
+    ui->integration.setValue(int(up.value));
+    ui->integrationUnit.setCurrentIndex(up.unit);
     showIntegrationUnitNote();
 }
 
 void DevicePanelIntegration::setIntegrationUnitAutoAdjust(bool on)
 {
-    panel.timingState.integrationUnitAutoAdjust = on;
+    timing.integrationUnitAutoAdjust = on;
     if (on)
         adaptIntegrationUnit();
 }
@@ -190,20 +188,20 @@ void DevicePanelIntegration::onIntegrationTimeEditingFinished()
 void DevicePanelIntegration::setAverage(const QObject *from)
 {
     ConfigManager *store = ConfigManager::getInstance();
-    if (from == panel.hiddenUi.softAverageSpin) {
-        panel.timingState.softAverageCount = panel.hiddenUi.softAverageSpin->value();
-        store->setAvgCount(panel.timingState.softAverageCount, panel.deviceSettingsName());
-    } else if (from == panel.spectrometerUi.hardAverageSpin) {
-        panel.timingState.hardAverageCount = panel.spectrometerUi.hardAverageSpin->value();
-        panel.deviceSession->threadSettings().setHardAverage(panel.timingState.hardAverageCount);
-        store->setAvgCountHard(panel.timingState.hardAverageCount, panel.deviceSettingsName());
+    if (from == &ui->softAverage) {
+        timing.softAverageCount = ui->softAverage.value();
+        store->setAvgCount(timing.softAverageCount, panel.deviceSettingsName());
+    } else if (from == &ui->hardAverage) {
+        timing.hardAverageCount = ui->hardAverage.value();
+        panel.session().threadSettings().setHardAverage(timing.hardAverageCount);
+        store->setAvgCountHard(timing.hardAverageCount, panel.deviceSettingsName());
     }
 }
 
 void DevicePanelIntegration::setBoxcar()
 {
-    const int width = panel.spectrometerUi.boxcarSpin->value();
-    panel.deviceSession->threadSettings().setBoxcar(width);
+    const int width = ui->boxcar.value();
+    panel.session().threadSettings().setBoxcar(width);
     ConfigManager::getInstance()->setBoxcar(width, panel.deviceSettingsName());
 }
 
@@ -211,8 +209,8 @@ void DevicePanelIntegration::averageModeChange(int) {}
 
 void DevicePanelIntegration::setIntegrationControlsEnabled(bool on)
 {
-    panel.spectrometerUi.integrationSpin->setEnabled(on);
-    panel.spectrometerUi.integrationUnitCombo->setEnabled(on);
+    ui->integration.setEnabled(on);
+    ui->integrationUnit.setEnabled(on);
 }
 
 // ---- segmented and automatic integration ----------------------------------------------------
@@ -221,64 +219,64 @@ void DevicePanelIntegration::onSubsectionIntegralStateChanged(int checked, const
 {
     int requested = SegmentalDisabled;
     if (checked) {
-        panel.spectrometerUi.autoIntegrationCheck->setChecked(false);
-        if (from == panel.spectrometerUi.hardSubsectionCheck) {
+        ui->autoIntegration.setChecked(false);
+        if (from == &ui->hardSubsection) {
             requested = SegmentalHard;
-            panel.spectrometerUi.subsectionIntegralCheck->setChecked(false);
+            ui->subsectionIntegral.setChecked(false);
         } else {
             requested = SegmentalSoft;
-            panel.spectrometerUi.hardSubsectionCheck->setChecked(false);
+            ui->hardSubsection.setChecked(false);
         }
     }
     ConfigManager *store = ConfigManager::getInstance();
     // The time in force with the new mode, through the device session: a refusal is told and the
     // boxes go back to the mode in force; only a mode the device took is stored.
-    const DeviceAnswer answer = panel.deviceSession->integration().setIntegrationTime(
+    const DeviceAnswer answer = panel.session().integration().setIntegrationTime(
         panel.integrationTimeInForceUs(), short(requested), clampedSliceUs(store->getMaximumTimeSlice(QString())));
     if (answer.isRefused() || answer.segmentedRefused()) {
         showSegmentedInForce();
         return;
     }
-    store->setSubsectionIntegralState(panel.deviceSession->integration().segmentalMode(), QString());
-    panel.spectrometerUi.exposureSpin->setEnabled(panel.deviceSession->integration().segmentalMode() != SegmentalDisabled);
+    store->setSubsectionIntegralState(panel.session().integration().segmentalMode(), QString());
+    ui->exposure.setEnabled(panel.session().integration().segmentalMode() != SegmentalDisabled);
 }
 
 void DevicePanelIntegration::showSegmentedInForce()
 {
     ConfigManager *store = ConfigManager::getInstance();
-    const int segmental = panel.deviceSession->integration().segmentalMode();
-    panel.spectrometerUi.hardSubsectionCheck->setChecked(segmental == SegmentalHard);
-    panel.spectrometerUi.subsectionIntegralCheck->setChecked(segmental == SegmentalSoft);
-    panel.spectrometerUi.exposureSpin->setEnabled(segmental != SegmentalDisabled);
+    const int segmental = panel.session().integration().segmentalMode();
+    ui->hardSubsection.setChecked(segmental == SegmentalHard);
+    ui->subsectionIntegral.setChecked(segmental == SegmentalSoft);
+    ui->exposure.setEnabled(segmental != SegmentalDisabled);
     store->setSubsectionIntegralState(segmental, QString());
     // No slice taken yet: the stored one, which a refused slice never replaced.
-    const int sliceUs = panel.deviceSession->integration().sliceUs();
+    const int sliceUs = panel.session().integration().sliceUs();
     const unsigned sliceMs = sliceUs > 0 ? unsigned(sliceUs / 1000) : store->getMaximumTimeSlice(QString());
     {
-        const QSignalBlocker blocker(panel.spectrometerUi.exposureSpin);
-        panel.spectrometerUi.exposureSpin->setValue(int(std::min<unsigned>(sliceMs, unsigned(std::numeric_limits<int>::max()))));
+        const QSignalBlocker blocker(&ui->exposure);
+        ui->exposure.setValue(int(std::min<unsigned>(sliceMs, unsigned(std::numeric_limits<int>::max()))));
     }
-    panel.spectrometerUi.exposureSpin->setToolTip(formatMicroseconds(qint64(panel.spectrometerUi.exposureSpin->value()) * 1000));
-    store->setMaximumTimeSlice(unsigned(panel.spectrometerUi.exposureSpin->value()), QString());
+    ui->exposure.setToolTip(formatMicroseconds(qint64(ui->exposure.value()) * 1000));
+    store->setMaximumTimeSlice(unsigned(ui->exposure.value()), QString());
 }
 
 void DevicePanelIntegration::onSubsectionIntegralCheckBoxStateChanged(int state)
 {
     const bool open = state == Qt::Checked;
-    if (panel.hosts.remote->clientConnected())
-        panel.hosts.remote->sendSubsectionIntegral(open, uint(panel.spectrometerUi.exposureSpin->value()));
-    panel.spectrometerUi.exposureSpin->setEnabled(open);
+    if (panel.remoteHost().clientConnected())
+        panel.remoteHost().sendSubsectionIntegral(open, uint(ui->exposure.value()));
+    ui->exposure.setEnabled(open);
     ConfigManager::getInstance()->setSubsectionIntegralState(open ? 1 : 0, QString());
 }
 
 void DevicePanelIntegration::onSubsectionIntegralMaxSliceValueChanged(int ms)
 {
-    const bool open = panel.spectrometerUi.subsectionIntegralCheck->isChecked();
-    if (panel.hosts.remote->clientConnected())
-        panel.hosts.remote->sendSubsectionIntegral(open, uint(std::max(0, ms)));
+    const bool open = ui->subsectionIntegral.isChecked();
+    if (panel.remoteHost().clientConnected())
+        panel.remoteHost().sendSubsectionIntegral(open, uint(std::max(0, ms)));
     ConfigManager *store = ConfigManager::getInstance();
     store->setMaximumTimeSlice(unsigned(std::max(0, ms)), QString());
-    panel.deviceSession->integration().setIntegrationTime(panel.integrationTimeInForceUs(), short(panel.deviceSession->integration().segmentalMode()),
+    panel.session().integration().setIntegrationTime(panel.integrationTimeInForceUs(), short(panel.session().integration().segmentalMode()),
                                       clampedSliceUs(quint64(std::max(0, ms))));
 }
 
@@ -295,19 +293,19 @@ void storeAutoIntegration(DevicePanel &panel, bool on, int target)
 
 void DevicePanelIntegration::onAutodarkingStateChanged(bool on)
 {
-    const QString name = panel.spectrometerUi.deviceCombo->currentText();
+    const QString name = ui->spectrometers.currentText();
     Prompter *prompter = Prompter::instance();
     if (name.isEmpty()) {
         prompter->warning(&panel, DevicePanel::tr("错误"), DevicePanel::tr("没有设备"), QMessageBox::Ok);
-        panel.spectrometerUi.autoDarkCheck->setChecked(false);
+        ui->autoDark.setChecked(false);
         return;
     }
     if (unsupportedForCorrections(name)) {
         prompter->warning(&panel, DevicePanel::tr("错误"), DevicePanel::tr("设备不支持暗光谱基线性校准"), QMessageBox::Ok);
-        panel.spectrometerUi.autoDarkCheck->setChecked(false);
+        ui->autoDark.setChecked(false);
         return;
     }
-    SessionSpectrometers &devices = panel.deviceSession->spectrometers();
+    SessionSpectrometers &devices = panel.session().spectrometers();
     ConfigManager *store = ConfigManager::getInstance();
     devices.setAutoDarkSubtraction(name, on ? 2 : 0);
     if (on) {
@@ -328,7 +326,7 @@ void DevicePanelIntegration::onAutodarkingStateChanged(bool on)
         }
         if (problem.isEmpty()) {
             store->setSwitchAutobasing(true, QString());
-            panel.spectrometerUi.autoDarkCheck->setChecked(true);
+            ui->autoDark.setChecked(true);
             return;
         }
         prompter->warning(&panel, DevicePanel::tr("问题"), problem, QMessageBox::Ok);
@@ -336,29 +334,29 @@ void DevicePanelIntegration::onAutodarkingStateChanged(bool on)
     }
     store->setSwitchAutobasing(false, QString());
     devices.clearDarkModel(name);
-    panel.spectrometerUi.autoDarkCheck->setChecked(false);
+    ui->autoDark.setChecked(false);
 }
 
 void DevicePanelIntegration::onLinearityCorrectionStateChanged(bool on)
 {
-    const QString name = panel.spectrometerUi.deviceCombo->currentText();
-    SessionSpectrometers &devices = panel.deviceSession->spectrometers();
+    const QString name = ui->spectrometers.currentText();
+    SessionSpectrometers &devices = panel.session().spectrometers();
     ConfigManager *store = ConfigManager::getInstance();
     devices.setNonlinearCorrection(name, false);
     if (!on) {
-        panel.deviceSession->threadSettings().setLinearityCorrection({}, false);
+        panel.session().threadSettings().setLinearityCorrection({}, false);
         store->setIntensityCalibration(false, QString());
         return;
     }
     Prompter *prompter = Prompter::instance();
     if (name.isEmpty()) {
         prompter->warning(&panel, DevicePanel::tr("错误"), DevicePanel::tr("没有设备"), QMessageBox::Ok);
-        panel.spectrometerUi.linearityCheck->setChecked(false);
+        ui->linearity.setChecked(false);
         return;
     }
     if (unsupportedForCorrections(name)) {
         prompter->warning(&panel, DevicePanel::tr("错误"), DevicePanel::tr("设备不支持线性校准"), QMessageBox::Ok);
-        panel.spectrometerUi.linearityCheck->setChecked(false);
+        ui->linearity.setChecked(false);
         return;
     }
     const int pixels = std::max(0, devices.pixelCount(name));
@@ -370,11 +368,11 @@ void DevicePanelIntegration::onLinearityCorrectionStateChanged(bool on)
             qDebug().noquote() << QString("IntensityCalibration.txt: %1 lines beyond %2 pixels ignored")
                                       .arg(ignored)
                                       .arg(pixels);
-        panel.deviceSession->threadSettings().setLinearityCorrection(table, true);
+        panel.session().threadSettings().setLinearityCorrection(table, true);
         store->setIntensityCalibration(true, QString());
         return;
     }
-    panel.deviceSession->threadSettings().setLinearityCoefficients(QVector<QVector<double>>(pixels));
+    panel.session().threadSettings().setLinearityCoefficients(QVector<QVector<double>>(pixels));
     if (devices.setNonlinearCorrection(name, true).kind == DeviceAnswer::Accepted) {
         // The device holds its own coefficients.
         store->setIntensityCalibration(true, QString());
@@ -382,7 +380,7 @@ void DevicePanelIntegration::onLinearityCorrectionStateChanged(bool on)
     }
     prompter->warning(&panel, DevicePanel::tr("错误"), DevicePanel::tr("未找到线性校准数据"), QMessageBox::Ok);
     store->setIntensityCalibration(false, QString());
-    panel.spectrometerUi.linearityCheck->setChecked(false);
+    ui->linearity.setChecked(false);
 }
 
 // ---- serial spectrometer, synchronisation, stored settings -----------------------------------
@@ -435,32 +433,7 @@ bool DevicePanel::setSyncMode(int mode)
 
 void DevicePanel::applyStoredDeviceSettings(QStringList keys)
 {
-    ConfigManager *store = ConfigManager::getInstance();
-    // From the last key to the first, so the first key's values stay in force.
-    for (int i = keys.size() - 1; i >= 0; --i) {
-        const QString &key = keys.at(i);
-        deviceSession->selectDevice(i, key);
-        store->setCurrentDevice(key);
-        integration().takeIntegrationTime(store->getUsIntegration(QString()), true);
-        // Each device gets its own values; the boxes' slots would store them again under the
-        // selected spectrometer's name, over that device's own values.
-        const int soft = store->getAvgCount(QString());
-        const int hard = store->getAvgCountHard(QString());
-        const int boxcar = store->getBoxcar(QString());
-        {
-            const QSignalBlocker softBlocker(hiddenUi.softAverageSpin);
-            const QSignalBlocker hardBlocker(spectrometerUi.hardAverageSpin);
-            const QSignalBlocker boxcarBlocker(spectrometerUi.boxcarSpin);
-            hiddenUi.softAverageSpin->setValue(soft);
-            spectrometerUi.hardAverageSpin->setValue(hard);
-            spectrometerUi.boxcarSpin->setValue(boxcar);
-        }
-        timingState.softAverageCount = hiddenUi.softAverageSpin->value();
-        timingState.hardAverageCount = spectrometerUi.hardAverageSpin->value();
-        deviceSession->threadSettings().setAveraging(timingState.softAverageCount, timingState.hardAverageCount, spectrometerUi.boxcarSpin->value());
-    }
-    // The averaging box changed without its signal.
-    updateFrameSettings();
+    integration().applyStoredDeviceSettings(keys);
 }
 
 // ---- running mode --------------------------------------------------------------------------
@@ -479,75 +452,149 @@ void DevicePanel::changeRunningMode(int mode)
 
 void DevicePanelIntegration::connectIntegrationControls()
 {
-    QObject::connect(panel.modeUi.continueIntervalSpin, qOverload<int>(&QSpinBox::valueChanged), &panel,
+    QObject::connect(&ui->continueInterval, qOverload<int>(&QSpinBox::valueChanged), &panel,
             [this](int ms) {
-                panel.deviceSession->threadSettings().setFrameInterval(unsigned(std::max(0, ms)));
-                panel.modeUi.continueIntervalSpin->setToolTip(formatMicroseconds(qint64(ms) * 1000));
+                panel.session().threadSettings().setFrameInterval(unsigned(std::max(0, ms)));
+                ui->continueInterval.setToolTip(formatMicroseconds(qint64(ms) * 1000));
                 ConfigManager::getInstance()->setContinueCollectDistanceMS(ms, panel.deviceSettingsName(true));
             });
-    QObject::connect(panel.spectrometerUi.subsectionIntegralCheck, &QCheckBox::clicked, &panel, [this](bool checked) {
-        onSubsectionIntegralStateChanged(checked, panel.spectrometerUi.subsectionIntegralCheck);
+    QObject::connect(&ui->subsectionIntegral, &QCheckBox::clicked, &panel, [this](bool checked) {
+        onSubsectionIntegralStateChanged(checked, &ui->subsectionIntegral);
     });
-    QObject::connect(panel.spectrometerUi.hardSubsectionCheck, &QCheckBox::clicked, &panel, [this](bool checked) {
-        onSubsectionIntegralStateChanged(checked, panel.spectrometerUi.hardSubsectionCheck);
+    QObject::connect(&ui->hardSubsection, &QCheckBox::clicked, &panel, [this](bool checked) {
+        onSubsectionIntegralStateChanged(checked, &ui->hardSubsection);
     });
-    QObject::connect(panel.spectrometerUi.autoDarkCheck, &QCheckBox::clicked, &panel, [this](bool on) { onAutodarkingStateChanged(on); });
-    QObject::connect(panel.spectrometerUi.linearityCheck, &QCheckBox::clicked, &panel, [this](bool on) { onLinearityCorrectionStateChanged(on); });
-    QObject::connect(panel.spectrometerUi.exposureSpin, qOverload<int>(&QSpinBox::valueChanged), &panel,
+    QObject::connect(&ui->autoDark, &QCheckBox::clicked, &panel, [this](bool on) { onAutodarkingStateChanged(on); });
+    QObject::connect(&ui->linearity, &QCheckBox::clicked, &panel, [this](bool on) { onLinearityCorrectionStateChanged(on); });
+    QObject::connect(&ui->exposure, qOverload<int>(&QSpinBox::valueChanged), &panel,
             [this](int ms) {
-                const int mode = panel.spectrometerUi.subsectionIntegralCheck->isChecked() ? SegmentalSoft
-                                 : panel.spectrometerUi.hardSubsectionCheck->isChecked()  ? SegmentalHard
+                const int mode = ui->subsectionIntegral.isChecked() ? SegmentalSoft
+                                 : ui->hardSubsection.isChecked()  ? SegmentalHard
                                                                       : SegmentalDisabled;
                 const quint64 slice = quint64(std::max(0, ms));
                 // A slice the device refused is told and not kept: the spin box goes back to the slice in force.
-                if (panel.deviceSession->integration().setSegmentedIntegration(short(mode), clampedSliceUs(slice)).segmentedRefused()) {
+                if (panel.session().integration().setSegmentedIntegration(short(mode), clampedSliceUs(slice)).segmentedRefused()) {
                     showSegmentedInForce();
                     return;
                 }
                 ConfigManager::getInstance()->setMaximumTimeSlice(unsigned(slice), QString());
-                panel.spectrometerUi.exposureSpin->setToolTip(formatMicroseconds(qint64(slice) * 1000));
+                ui->exposure.setToolTip(formatMicroseconds(qint64(slice) * 1000));
             });
-    QObject::connect(panel.spectrometerUi.autoIntegrationCheck, &QCheckBox::stateChanged, &panel, [this](int state) {
+    QObject::connect(&ui->autoIntegration, &QCheckBox::stateChanged, &panel, [this](int state) {
         const bool on = state == Qt::Checked;
         if (on)
-            panel.spectrometerUi.subsectionIntegralCheck->setChecked(false);
-        panel.spectrometerUi.expectedIntensitySpin->setEnabled(on);
-        storeAutoIntegration(panel, on, panel.spectrometerUi.expectedIntensitySpin->value());
+            ui->subsectionIntegral.setChecked(false);
+        ui->expectedIntensity.setEnabled(on);
+        storeAutoIntegration(panel, on, ui->expectedIntensity.value());
     });
     // "期望最高强度" changed.
-    QObject::connect(panel.spectrometerUi.expectedIntensitySpin, qOverload<int>(&QSpinBox::valueChanged), &panel,
+    QObject::connect(&ui->expectedIntensity, qOverload<int>(&QSpinBox::valueChanged), &panel,
             [this](int value) {
-                storeAutoIntegration(panel, panel.spectrometerUi.autoIntegrationCheck->isChecked(), value);
+                storeAutoIntegration(panel, ui->autoIntegration.isChecked(), value);
             });
-    QObject::connect(panel.spectrometerUi.clearFrameCountButton, &QPushButton::clicked, &panel, [this](bool) {
-        panel.deviceSession->spectrometers().clearFrameNumbers(panel.spectrometerUi.deviceCombo->currentText());
-        panel.spectrometerUi.frameNumberLabel->setText("-");
-        panel.spectrometerUi.frameIntervalLabel->setText("-");
+    QObject::connect(&ui->clearFrameCount, &QPushButton::clicked, &panel, [this](bool) {
+        panel.session().spectrometers().clearFrameNumbers(ui->spectrometers.currentText());
+        ui->frameNumber.setText("-");
+        ui->frameInterval.setText("-");
     });
 }
 
 int DevicePanelIntegration::chosenIntegrationUnit() const
 {
-    return panel.timingState.chosenUnit;
+    return timing.chosenUnit;
 }
 
 int DevicePanelIntegration::softwareAverageCount() const
 {
-    return panel.timingState.softAverageCount;
+    return timing.softAverageCount;
 }
 
 int DevicePanelIntegration::hardwareAverageCount() const
 {
-    return panel.timingState.hardAverageCount;
+    return timing.hardAverageCount;
 }
 
 int DevicePanelIntegration::boxcarWidth() const
 {
-    return panel.spectrometerUi.boxcarSpin ? panel.spectrometerUi.boxcarSpin->value() : 0;
+    return ui ? ui->boxcar.value() : 0;
 }
 
 void DevicePanelIntegration::showHardwareAverage(int count)
 {
-    if (panel.spectrometerUi.hardAverageSpin)
-        panel.spectrometerUi.hardAverageSpin->setValue(count);
+    if (ui)
+        ui->hardAverage.setValue(count);
+}
+
+void DevicePanelIntegration::connectSettingControls()
+{
+    QObject::connect(&ui->softAverage, qOverload<int>(&QSpinBox::valueChanged), &panel,
+            [this] { setAverage(&ui->softAverage); });
+    QObject::connect(&ui->hardAverage, qOverload<int>(&QSpinBox::valueChanged), &panel,
+            [this] { setAverage(&ui->hardAverage); });
+    QObject::connect(&ui->boxcar, qOverload<int>(&QSpinBox::valueChanged), &panel, [this] { setBoxcar(); });
+    QObject::connect(&ui->integration, qOverload<int>(&QSpinBox::valueChanged), &panel, [this] { setIntegration(); });
+    QObject::connect(&ui->integration, &QSpinBox::editingFinished, &panel, [this] { onIntegrationTimeEditingFinished(); });
+    // The unit row changed.
+    QObject::connect(&ui->integrationUnit, qOverload<int>(&QComboBox::currentIndexChanged), &panel, [this](int index) {
+        // The operator's unit (setIntegration takes it): times shown later keep it where they can.
+        if (index == IntegrationTime::Hours)
+            ui->integration.setRange(1, 23);
+        else
+            ui->integration.setRange(1, 100000);
+        setIntegration();
+        onIntegrationTimeEditingFinished();
+    });
+}
+
+void DevicePanelIntegration::applyStoredDeviceSettings(const QStringList &keys)
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    // From the last key to the first, so the first key's values stay in force.
+    for (int i = keys.size() - 1; i >= 0; --i) {
+        const QString &key = keys.at(i);
+        panel.session().selectDevice(i, key);
+        store->setCurrentDevice(key);
+        takeIntegrationTime(store->getUsIntegration(QString()), true);
+        // Each device gets its own values; the boxes' slots would store them again under the
+        // selected spectrometer's name, over that device's own values.
+        const int soft = store->getAvgCount(QString());
+        const int hard = store->getAvgCountHard(QString());
+        const int boxcar = store->getBoxcar(QString());
+        {
+            const QSignalBlocker softBlocker(ui->softAverage);
+            const QSignalBlocker hardBlocker(ui->hardAverage);
+            const QSignalBlocker boxcarBlocker(ui->boxcar);
+            ui->softAverage.setValue(soft);
+            ui->hardAverage.setValue(hard);
+            ui->boxcar.setValue(boxcar);
+        }
+        timing.softAverageCount = ui->softAverage.value();
+        timing.hardAverageCount = ui->hardAverage.value();
+        panel.session().threadSettings().setAveraging(timing.softAverageCount, timing.hardAverageCount, ui->boxcar.value());
+    }
+    // The averaging box changed without its signal.
+    settingsShown();
+}
+
+void DevicePanelIntegration::bind(const IntegrationControls &controls)
+{
+    ui = std::make_unique<const IntegrationControls>(controls);
+}
+
+void DevicePanelIntegration::takeStoredUnitAutoAdjust(bool on)
+{
+    timing.integrationUnitAutoAdjust = on;
+}
+
+bool DevicePanelIntegration::integrationUnitAutoAdjusts() const
+{
+    return timing.integrationUnitAutoAdjust;
+}
+
+void DevicePanelIntegration::takeStoredAverages(int soft, int hard)
+{
+    timing.softAverageCount = soft;
+    timing.hardAverageCount = hard;
+    ui->softAverage.setValue(soft);
+    ui->hardAverage.setValue(hard);
 }

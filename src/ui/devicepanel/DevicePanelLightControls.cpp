@@ -109,10 +109,10 @@ DeviceAnswer DevicePanelLightControls::switchLaserOn(int laser, int level)
     const DeviceAnswer answer = panel.session().lights().switchLightOn(laser, level);
     if (answer.kind == DeviceAnswer::NoDevice) {
         if (laser != LaserInterfaceOnBoard && laser != LaserInterfaceManual && !isDeviceLaser(laser))
-            panel.laserState.laserReady = false;
+            laserState.laserReady = false;
         noLaserFound(&panel);
     } else if (answer.kind == DeviceAnswer::Accepted && isDeviceLaser(laser)) {
-        panel.laserState.laserReady = true;
+        laserState.laserReady = true;
     }
     return answer;
 }
@@ -131,66 +131,66 @@ FixedLightSourceContext DevicePanel::lightSpectrometer() const
 
 DeviceAnswer DevicePanelLightControls::switchLaserOff(int laser, double usbPower)
 {
-    const DeviceAnswer answer = panel.deviceSession->lights().switchLightOff(laser, usbPower);
+    const DeviceAnswer answer = panel.session().lights().switchLightOff(laser, usbPower);
     if (answer.unconfirmed) {
         showLaserOffNotConfirmed(true);
-    } else if (answer.offConfirmed && panel.laserState.offNotConfirmed) {
+    } else if (answer.offConfirmed && laserState.offNotConfirmed) {
         // An off the laser confirmed ends the doubt an earlier one left.
-        panel.laserState.offNotConfirmed = false;
-        panel.laserUi.laserStatusLabel->setText(panel.laserState.laserReady ? DevicePanel::tr("已连接") : DevicePanel::tr("未连接"));
+        laserState.offNotConfirmed = false;
+        ui->laserStatusLabel.setText(laserState.laserReady ? DevicePanel::tr("已连接") : DevicePanel::tr("未连接"));
     }
     return answer;
 }
 
 void DevicePanelLightControls::showLaserOffNotConfirmed(bool tip)
 {
-    panel.laserState.offNotConfirmed = true;
-    panel.laserUi.laserStatusLabel->setText(DevicePanel::tr("关闭未确认"));
+    laserState.offNotConfirmed = true;
+    ui->laserStatusLabel.setText(DevicePanel::tr("关闭未确认"));
     if (tip)
-        panel.hosts.chrome->showTip(DevicePanel::tr("已向激光器发送关闭命令，但激光器没有确认"), LaserOffNotConfirmedTipMs);
+        panel.chromeHost().showTip(DevicePanel::tr("已向激光器发送关闭命令，但激光器没有确认"), LaserOffNotConfirmedTipMs);
 }
 
 bool DevicePanelLightControls::laserHeldOn() const
 {
-    return panel.deviceSession->lights().lightHeldOn();
+    return panel.session().lights().lightHeldOn();
 }
 
 void DevicePanelLightControls::setLaserOff(bool off)
 {
     // A rebuilt laser list ticks "激光关闭" by itself; that is no operator's choice.
-    if (!off || panel.laserState.updatingLaserList)
+    if (!off || laserState.updatingLaserList)
         return;
     // "激光关闭" is always honoured: a running acquisition is stopped first, with a bound, so the
     // laser is not switched under it.
     // A device scan is not stopped: it lists what it finds and its end sets the actions, which
     // a finished acquisition's would enable with no spectrometer listed. It is waited for as an
     // acquisition is, so the off does not reach a laser the scan is opening.
-    if (panel.deviceSession->acquisitionRunning()) {
-        const bool scan = panel.deviceSession->scanRunning();
+    if (panel.session().acquisitionRunning()) {
+        const bool scan = panel.session().scanRunning();
         if (!scan)
             panel.stopCollect();
         panel.waitForCollectStop(FixedWaits::ms(LaserOffStopWaitMs));
         if (!scan)
-            panel.hosts.chrome->collectFinished();
+            panel.chromeHost().collectFinished();
     }
     {
-        const QSignalBlocker autoBlocker(panel.laserUi.laserAutoRadio);
-        const QSignalBlocker onBlocker(panel.laserUi.laserOnRadio);
-        const QSignalBlocker offBlocker(panel.laserUi.laserOffRadio);
-        panel.laserUi.laserOffRadio->setChecked(true);
+        const QSignalBlocker autoBlocker(&ui->laserAutoRadio);
+        const QSignalBlocker onBlocker(&ui->laserOnRadio);
+        const QSignalBlocker offBlocker(&ui->laserOffRadio);
+        ui->laserOffRadio.setChecked(true);
     }
-    panel.laserState.laserSwitchMode = CollectThread::LaserHeld;
+    laserState.laserSwitchMode = CollectThread::LaserHeld;
     // Sent whatever the laser list said: a laser switched on through the spectrometer never set
     // laserReady, and an off command to a laser that is already off does no harm.
     switchLaserOff(ConfigManager::getInstance()->getLaser(), 1.0);
     if (laserHeldOn()) {
         // Refused: the laser is still on, and the switch says so; the next way out that ticks
         // "激光关闭" sends the off again.
-        const QSignalBlocker onBlocker(panel.laserUi.laserOnRadio);
-        const QSignalBlocker offBlocker(panel.laserUi.laserOffRadio);
-        panel.laserUi.laserOnRadio->setChecked(true);
+        const QSignalBlocker onBlocker(&ui->laserOnRadio);
+        const QSignalBlocker offBlocker(&ui->laserOffRadio);
+        ui->laserOnRadio.setChecked(true);
     }
-    if (panel.laserState.laserReady)
+    if (laserState.laserReady)
         enableReferenceActions(panel);
 }
 
@@ -198,7 +198,7 @@ void DevicePanelLightControls::setLaserOn(bool on)
 {
     if (!on || refusedWhileAcquiring(panel))
         return;
-    panel.laserState.laserSwitchMode = CollectThread::LaserHeld;
+    laserState.laserSwitchMode = CollectThread::LaserHeld;
     const uint16_t level = panel.getLaserPower();
     if (switchLaserOn(ConfigManager::getInstance()->getLaser(), level).kind != DeviceAnswer::Accepted)
         return;
@@ -220,25 +220,25 @@ void switchLamp(DevicePanel &panel, bool open)
 
 void DevicePanelLightControls::ControlTungstenLampSwitch_one(const QObject *from)
 {
-    if (from == panel.hiddenUi.onlineLampOnRadio)
-        panel.deviceSession->spectrometers().setPin(selectedKey(panel), 1, 1);
-    else if (from == panel.hiddenUi.onlineLampOffRadio)
-        panel.deviceSession->spectrometers().setPin(selectedKey(panel), 1, 0);
+    if (from == &ui->onlineLampOnRadio)
+        panel.session().spectrometers().setPin(selectedKey(panel), 1, 1);
+    else if (from == &ui->onlineLampOffRadio)
+        panel.session().spectrometers().setPin(selectedKey(panel), 1, 0);
 }
 
 void DevicePanelLightControls::ControlTungstenLampSwitch_two(const QObject *from)
 {
-    if (from == panel.hiddenUi.offlineLampOnRadio)
-        panel.deviceSession->spectrometers().setPin(selectedKey(panel), 2, 1);
-    else if (from == panel.hiddenUi.offlineLampOffRadio)
-        panel.deviceSession->spectrometers().setPin(selectedKey(panel), 2, 0);
+    if (from == &ui->offlineLampOnRadio)
+        panel.session().spectrometers().setPin(selectedKey(panel), 2, 1);
+    else if (from == &ui->offlineLampOffRadio)
+        panel.session().spectrometers().setPin(selectedKey(panel), 2, 0);
 }
 
 void DevicePanelLightControls::setShutterInterface(int index)
 {
     if (index < ShutterNone || index > ShutterExternalSerial)
         return;
-    panel.deviceSession->threadSettings().setShutterInterface(index);
+    panel.session().threadSettings().setShutterInterface(index);
     // The spectrometer's shutter stays chosen across runs.
     ConfigManager::getInstance()->setShutterInterface(index, panel.deviceSettingsName());
 }
@@ -246,13 +246,13 @@ void DevicePanelLightControls::setShutterInterface(int index)
 void DevicePanelLightControls::loadShutterInterface(const QString &key)
 {
     const int index = ConfigManager::getInstance()->getShutterInterface(key);
-    if (index < ShutterNone || index > ShutterExternalSerial || index >= panel.spectrometerUi.shutterCombo->count())
+    if (index < ShutterNone || index > ShutterExternalSerial || index >= ui->shutterCombo.count())
         return;
     {
-        const QSignalBlocker blocker(panel.spectrometerUi.shutterCombo);
-        panel.spectrometerUi.shutterCombo->setCurrentIndex(index);
+        const QSignalBlocker blocker(&ui->shutterCombo);
+        ui->shutterCombo.setCurrentIndex(index);
     }
-    panel.deviceSession->threadSettings().setShutterInterface(index);
+    panel.session().threadSettings().setShutterInterface(index);
 }
 
 // ---- presets -------------------------------------------------------------------------------------
@@ -268,210 +268,255 @@ void DevicePanelLightControls::applyLightPreset(LightPreset preset)
     ConfigManager *store = ConfigManager::getInstance();
 
     // The radio's slot switches a laser that was left on off, through the interface still in force.
-    (rows.autoRadioChecked ? panel.laserUi.laserAutoRadio : panel.laserUi.laserOffRadio)->setChecked(true);
-    for (QRadioButton *radio : {panel.laserUi.laserAutoRadio, panel.laserUi.laserOnRadio, panel.laserUi.laserOffRadio})
+    (rows.autoRadioChecked ? &ui->laserAutoRadio : &ui->laserOffRadio)->setChecked(true);
+    for (QRadioButton *radio : {&ui->laserAutoRadio, &ui->laserOnRadio, &ui->laserOffRadio})
         radio->setEnabled(rows.radiosEnabled);
-    panel.laserState.laserSwitchMode = rows.laserSwitchMode;
+    laserState.laserSwitchMode = rows.laserSwitchMode;
     if (rows.radioTexts == PanelPresetRows::LaserTexts) {
-        panel.laserUi.laserOnRadio->setText(DevicePanel::tr("激光常亮"));
-        panel.laserUi.laserOffRadio->setText(DevicePanel::tr("激光关闭"));
-        panel.laserUi.laserAutoRadio->setText(DevicePanel::tr("激光自动"));
+        ui->laserOnRadio.setText(DevicePanel::tr("激光常亮"));
+        ui->laserOffRadio.setText(DevicePanel::tr("激光关闭"));
+        ui->laserAutoRadio.setText(DevicePanel::tr("激光自动"));
     } else if (rows.radioTexts == PanelPresetRows::LedTexts) {
-        panel.laserUi.laserOnRadio->setText(DevicePanel::tr("开LED"));
-        panel.laserUi.laserOffRadio->setText(DevicePanel::tr("关LED"));
-        panel.laserUi.laserAutoRadio->setText(DevicePanel::tr("LED自动"));
+        ui->laserOnRadio.setText(DevicePanel::tr("开LED"));
+        ui->laserOffRadio.setText(DevicePanel::tr("关LED"));
+        ui->laserAutoRadio.setText(DevicePanel::tr("LED自动"));
     }
 
-    if (QGroupBox *group = groupOf(panel.laserUi.laserDeviceCombo)) {
+    if (QGroupBox *group = groupOf(&ui->laserDeviceCombo)) {
         group->setVisible(rows.groupShown);
         if (!rows.groupTitle.isEmpty())
             group->setTitle(rows.groupTitle);
     }
-    for (QWidget *field : std::initializer_list<QWidget *>{panel.laserUi.laserDeviceCombo, panel.laserUi.laserInterfaceCombo,
-                                                           panel.laserUi.laserWavelengthEdit, panel.laserUi.laserStatusLabel})
+    for (QWidget *field : std::initializer_list<QWidget *>{&ui->laserDeviceCombo, &ui->laserInterfaceCombo,
+                                                           &ui->laserWavelengthEdit, &ui->laserStatusLabel})
         applyRowChange(field, rows.laserRows);
 
-    panel.laserUi.laserInterfaceCombo->setCurrentIndex(rows.interfaceIndex);
+    ui->laserInterfaceCombo.setCurrentIndex(rows.interfaceIndex);
     if (rows.storedLaser >= 0)
         store->setLaser(rows.storedLaser);
     if (rows.storeInterfaceMember)
-        panel.laserState.laserInterface = rows.storedLaser;
+        laserState.laserInterface = rows.storedLaser;
     if (rows.laserDevices == PanelPresetRows::DevicesManualOnly) {
-        panel.laserUi.laserDeviceCombo->clear();
-        panel.laserUi.laserDeviceCombo->addItem(QStringLiteral("Manual Laser"));
-        panel.laserUi.laserDeviceCombo->setCurrentIndex(0);
+        ui->laserDeviceCombo.clear();
+        ui->laserDeviceCombo.addItem(QStringLiteral("Manual Laser"));
+        ui->laserDeviceCombo.setCurrentIndex(0);
     } else if (rows.laserDevices == PanelPresetRows::DevicesHidden) {
-        panel.laserUi.laserDeviceCombo->hide();
+        ui->laserDeviceCombo.hide();
     }
     if (rows.setsLaserReady)
-        panel.laserState.laserReady = true;
+        laserState.laserReady = true;
     // The window's processing panel takes the preset's normalisation itself; the log keeps
     // the panel's line of it.
     if (rows.noNormalisation)
         qDebug() << "NormalizationType:" << 5;
-    applyRowChange(panel.spectrometerUi.shutterCombo, rows.shutterRow);
+    applyRowChange(&ui->shutterCombo, rows.shutterRow);
     if (rows.expectedIntensity == Change::Hide)
-        panel.spectrometerUi.expectedIntensitySpin->hide();
+        ui->expectedIntensitySpin.hide();
     else if (rows.expectedIntensity == Change::Show)
-        panel.spectrometerUi.expectedIntensitySpin->show();
+        ui->expectedIntensitySpin.show();
 
-    panel.hosts.modes->applyLightPreset(int(preset));
+    modeHost->applyLightPreset(int(preset));
 }
 
 void DevicePanelLightControls::connectLightControls()
 {
-    QObject::connect(panel.hiddenUi.tungstenOnRadio, &QRadioButton::toggled, &panel, [this](bool on) {
+    QObject::connect(&ui->tungstenOnRadio, &QRadioButton::toggled, &panel, [this](bool on) {
         if (on)
             switchLamp(panel, true);
     });
-    QObject::connect(panel.hiddenUi.tungstenOffRadio, &QRadioButton::toggled, &panel, [this](bool on) {
+    QObject::connect(&ui->tungstenOffRadio, &QRadioButton::toggled, &panel, [this](bool on) {
         if (on)
             switchLamp(panel, false);
     });
-    QObject::connect(panel.laserUi.laserOnRadio, &QRadioButton::toggled, &panel, [this](bool on) { setLaserOn(on); });
-    QObject::connect(panel.laserUi.laserOffRadio, &QRadioButton::toggled, &panel, [this](bool off) { setLaserOff(off); });
-    QObject::connect(panel.laserUi.laserAutoRadio, &QRadioButton::toggled, &panel, [this](bool on) {
+    QObject::connect(&ui->laserOnRadio, &QRadioButton::toggled, &panel, [this](bool on) { setLaserOn(on); });
+    QObject::connect(&ui->laserOffRadio, &QRadioButton::toggled, &panel, [this](bool off) { setLaserOff(off); });
+    QObject::connect(&ui->laserAutoRadio, &QRadioButton::toggled, &panel, [this](bool on) {
         if (!on || refusedWhileAcquiring(panel))
             return;
-        panel.laserState.laserSwitchMode = CollectThread::LaserAuto;
-        if (!panel.laserState.laserReady && !laserHeldOn())
+        laserState.laserSwitchMode = CollectThread::LaserAuto;
+        if (!laserState.laserReady && !laserHeldOn())
             return;
         switchLaserOff(ConfigManager::getInstance()->getLaser(), 0.0);
         enableReferenceActions(panel);
     });
-    QObject::connect(panel.laserUi.laserWavelengthEdit, &QLineEdit::textChanged, &panel, [this] { setLaserLength(); });
-    QObject::connect(panel.laserUi.laserPowerSpin, qOverload<int>(&QSpinBox::valueChanged), &panel, [this](int value) {
+    QObject::connect(&ui->laserWavelengthEdit, &QLineEdit::textChanged, &panel, [this] { setLaserLength(); });
+    QObject::connect(&ui->laserPowerSpin, qOverload<int>(&QSpinBox::valueChanged), &panel, [this](int value) {
         const uint16_t level = panel.getLaserPower();
         ConfigManager *store = ConfigManager::getInstance();
         store->setLaserPowerGear(laserPowerGear(value), QString());
         store->setLaserPower(value, QString());
-        if (panel.laserUi.laserAutoRadio->isChecked()) {
-            panel.deviceSession->threadSettings().setLaserPower(level);
+        if (ui->laserAutoRadio.isChecked()) {
+            panel.session().threadSettings().setLaserPower(level);
             return;
         }
-        if (!panel.laserUi.laserOnRadio->isChecked())
+        if (!ui->laserOnRadio.isChecked())
             return;
         const int laser = store->getLaser();
-        if (laser == LaserInterfaceOnBoard && panel.spectrometerUi.deviceCombo->count() == 0) {
+        if (laser == LaserInterfaceOnBoard && ui->deviceCombo.count() == 0) {
             noLaserFound(&panel);
             return;
         }
         // "激光常亮" still shows: a laser whose level change stopped it goes on again at the new level.
-        if (panel.deviceSession->lights().changeLightPower(laser, level))
+        if (panel.session().lights().changeLightPower(laser, level))
             switchLaserOn(laser, level);
     });
-    QObject::connect(panel.laserUi.laserInterfaceCombo, qOverload<int>(&QComboBox::currentIndexChanged), &panel, [this](int index) {
-        if (panel.laserState.updatingLaserList || refusedWhileAcquiring(panel))
+    QObject::connect(&ui->laserInterfaceCombo, qOverload<int>(&QComboBox::currentIndexChanged), &panel, [this](int index) {
+        if (laserState.updatingLaserList || refusedWhileAcquiring(panel))
             return;
-        panel.laserState.laserInterface = index;
+        laserState.laserInterface = index;
         ConfigManager *store = ConfigManager::getInstance();
-        if (panel.workbench.chosenRunningMode() != RUNNING_MODE_RAMAN)
+        if (panel.workbenchState().chosenRunningMode() != RUNNING_MODE_RAMAN)
             return;
         // A laser left on through the old interface would be out of reach after the change.
         if (laserHeldOn())
             switchLaserOff(store->getLaser(), 1.0);
-        panel.laserUi.laserStatusLabel->setText(DevicePanel::tr("未连接"));
-        const int row = panel.laserUi.laserInterfaceCombo->currentIndex();
+        ui->laserStatusLabel.setText(DevicePanel::tr("未连接"));
+        const int row = ui->laserInterfaceCombo.currentIndex();
         if (row >= LaserInterfaceOnBoard && row <= LaserInterfaceManual)
             store->setLaser(row);
         panel.scanDevices();
     });
-    QObject::connect(panel.hiddenUi.onlineLampOnRadio, &QRadioButton::clicked, &panel, [this] { ControlTungstenLampSwitch_one(panel.hiddenUi.onlineLampOnRadio); });
-    QObject::connect(panel.hiddenUi.onlineLampOffRadio, &QRadioButton::clicked, &panel, [this] { ControlTungstenLampSwitch_one(panel.hiddenUi.onlineLampOffRadio); });
-    QObject::connect(panel.hiddenUi.offlineLampOnRadio, &QRadioButton::clicked, &panel, [this] { ControlTungstenLampSwitch_two(panel.hiddenUi.offlineLampOnRadio); });
-    QObject::connect(panel.hiddenUi.offlineLampOffRadio, &QRadioButton::clicked, &panel, [this] { ControlTungstenLampSwitch_two(panel.hiddenUi.offlineLampOffRadio); });
-    QObject::connect(panel.spectrometerUi.ledModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), &panel, [this](int index) {
+    QObject::connect(&ui->onlineLampOnRadio, &QRadioButton::clicked, &panel, [this] { ControlTungstenLampSwitch_one(&ui->onlineLampOnRadio); });
+    QObject::connect(&ui->onlineLampOffRadio, &QRadioButton::clicked, &panel, [this] { ControlTungstenLampSwitch_one(&ui->onlineLampOffRadio); });
+    QObject::connect(&ui->offlineLampOnRadio, &QRadioButton::clicked, &panel, [this] { ControlTungstenLampSwitch_two(&ui->offlineLampOnRadio); });
+    QObject::connect(&ui->offlineLampOffRadio, &QRadioButton::clicked, &panel, [this] { ControlTungstenLampSwitch_two(&ui->offlineLampOffRadio); });
+    QObject::connect(&ui->ledModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), &panel, [this](int index) {
         ConfigManager::getInstance()->setLaser(LaserInterfaceLed);
-        panel.spectrometerUi.ledBrightnessSpin->setEnabled(index != 0);
-        panel.deviceSession->spectrometers().setLed(selectedKey(panel), uint8_t(index == 1 ? 1 : 0),
-                                              uint16_t(panel.spectrometerUi.ledBrightnessSpin->value()));
+        ui->ledBrightnessSpin.setEnabled(index != 0);
+        panel.session().spectrometers().setLed(selectedKey(panel), uint8_t(index == 1 ? 1 : 0),
+                                              uint16_t(ui->ledBrightnessSpin.value()));
     });
-    QObject::connect(panel.spectrometerUi.ledBrightnessSpin, qOverload<int>(&QSpinBox::valueChanged), &panel, [this](int value) {
-        panel.deviceSession->spectrometers().setLed(
-            selectedKey(panel), uint8_t(panel.spectrometerUi.ledModeCombo->currentIndex() == 1 ? 1 : 0), uint16_t(qBound(0, value, 65535)));
+    QObject::connect(&ui->ledBrightnessSpin, qOverload<int>(&QSpinBox::valueChanged), &panel, [this](int value) {
+        panel.session().spectrometers().setLed(
+            selectedKey(panel), uint8_t(ui->ledModeCombo.currentIndex() == 1 ? 1 : 0), uint16_t(qBound(0, value, 65535)));
     });
 }
 
 void DevicePanelLightControls::setLaserLength()
 {
-    const QString text = panel.laserUi.laserWavelengthEdit->text();
+    const QString text = ui->laserWavelengthEdit.text();
     if (!LogWidget::isNumeric(text)) {
         Prompter::instance()->information(&panel, DevicePanel::tr("参数错误"), DevicePanel::tr("激光器波长参数错误"), QMessageBox::Ok);
         return;
     }
     const double w = text.toDouble();
     const int maximum = laserPowerMaximum(w);
-    const int value = std::min(maximum, panel.laserUi.laserPowerSpin->value());
-    panel.laserUi.laserPowerSpin->setRange(1, maximum);
-    panel.laserUi.laserPowerSpin->setValue(value);
-    panel.laserState.laserWavelength = w;
+    const int value = std::min(maximum, ui->laserPowerSpin.value());
+    ui->laserPowerSpin.setRange(1, maximum);
+    ui->laserPowerSpin.setValue(value);
+    laserState.laserWavelength = w;
     ConfigManager::getInstance()->setLaserWavelength(w, QString());
-    panel.hosts.lights->setSerialLaserExcitation(w);
+    lightHost->setSerialLaserExcitation(w);
 }
 
 // ---- the laser list and what others read of the laser group ----------------------------------
 
 void DevicePanelLightControls::updateLaserDevice(QStringList entries)
 {
-    panel.laserState.updatingLaserList = true;
-    panel.laserUi.laserDeviceCombo->clear();
+    laserState.updatingLaserList = true;
+    ui->laserDeviceCombo.clear();
     ConfigManager *store = ConfigManager::getInstance();
-    const bool ledRowVisible = !panel.spectrometerUi.ledLabel->isHidden();
+    const bool ledRowVisible = !ui->ledLabel.isHidden();
     LaserListOutcome outcome =
-        laserListOutcome(entries, panel.spectrometerUi.deviceCombo->count() > 0, ledRowVisible, store->getLaser());
+        laserListOutcome(entries, ui->deviceCombo.count() > 0, ledRowVisible, store->getLaser());
     // The stand-in the scan lists when it found no spectrometer has no laser inside that could be
     // connected; its simulated acquisitions still run as with one.
-    if (outcome.interfaceIndex == LaserInterfaceOnBoard && panel.spectrometerUi.deviceCombo->count() > 0
-        && panel.spectrometerUi.deviceCombo->itemText(0) == QLatin1String("Simulated Spectrometer"))
+    if (outcome.interfaceIndex == LaserInterfaceOnBoard && ui->deviceCombo.count() > 0
+        && ui->deviceCombo.itemText(0) == QLatin1String("Simulated Spectrometer"))
         outcome.status = DevicePanel::tr("未连接");
     if (outcome.laserSetting >= 0)
         store->setLaser(outcome.laserSetting);
-    panel.laserUi.laserInterfaceCombo->setCurrentIndex(outcome.interfaceIndex);
-    panel.laserUi.laserStatusLabel->setText(outcome.status);
+    ui->laserInterfaceCombo.setCurrentIndex(outcome.interfaceIndex);
+    ui->laserStatusLabel.setText(outcome.status);
     // A laser the scan sent an off that it did not confirm is not shown as simply connected.
-    panel.laserState.offNotConfirmed = panel.laserState.scanOffNotConfirmed && outcome.present;
-    panel.laserState.scanOffNotConfirmed = false;
-    if (panel.laserState.offNotConfirmed)
+    laserState.offNotConfirmed = laserState.scanOffNotConfirmed && outcome.present;
+    laserState.scanOffNotConfirmed = false;
+    if (laserState.offNotConfirmed)
         showLaserOffNotConfirmed(false);
-    panel.laserState.laserReady = outcome.present;
-    for (QRadioButton *radio : {panel.laserUi.laserAutoRadio, panel.laserUi.laserOnRadio, panel.laserUi.laserOffRadio})
+    laserState.laserReady = outcome.present;
+    for (QRadioButton *radio : {&ui->laserAutoRadio, &ui->laserOnRadio, &ui->laserOffRadio})
         radio->setEnabled(outcome.present);
     if (outcome.present) {
-        panel.laserUi.laserAutoRadio->setChecked(true);
+        ui->laserAutoRadio.setChecked(true);
     } else {
-        panel.laserUi.laserOffRadio->setChecked(true);
+        ui->laserOffRadio.setChecked(true);
     }
-    panel.laserUi.laserDeviceCombo->addItems(outcome.items);
+    ui->laserDeviceCombo.addItems(outcome.items);
 
-    panel.laserUi.laserInterfaceCombo->setEnabled(true);
-    const int maximum = laserPowerMaximum(panel.laserUi.laserWavelengthEdit->text().toDouble());
-    const int value = std::min(maximum, panel.laserUi.laserPowerSpin->value());
-    panel.laserUi.laserPowerSpin->setRange(1, maximum);
-    panel.laserUi.laserPowerSpin->setValue(value);
-    panel.laserState.updatingLaserList = false;
+    ui->laserInterfaceCombo.setEnabled(true);
+    const int maximum = laserPowerMaximum(ui->laserWavelengthEdit.text().toDouble());
+    const int value = std::min(maximum, ui->laserPowerSpin.value());
+    ui->laserPowerSpin.setRange(1, maximum);
+    ui->laserPowerSpin.setValue(value);
+    laserState.updatingLaserList = false;
 }
 
 int DevicePanelLightControls::listedLaserCount() const
 {
-    return panel.laserUi.laserDeviceCombo ? panel.laserUi.laserDeviceCombo->count() : 0;
+    return ui ? ui->laserDeviceCombo.count() : 0;
 }
 
 int DevicePanelLightControls::chosenLaserInterface() const
 {
-    return panel.laserUi.laserInterfaceCombo ? panel.laserUi.laserInterfaceCombo->currentIndex() : -1;
+    return ui ? ui->laserInterfaceCombo.currentIndex() : -1;
 }
 
 int DevicePanelLightControls::laserPowerSetting() const
 {
-    return panel.laserUi.laserPowerSpin ? panel.laserUi.laserPowerSpin->value() : 0;
+    return ui ? ui->laserPowerSpin.value() : 0;
 }
 
 bool DevicePanelLightControls::laserSwitchedOff() const
 {
-    return panel.laserUi.laserOffRadio && panel.laserUi.laserOffRadio->isChecked();
+    return ui && ui->laserOffRadio.isChecked();
 }
 
 double DevicePanelLightControls::excitationWavelength() const
 {
-    return panel.laserState.laserWavelength;
+    return laserState.laserWavelength;
+}
+
+void DevicePanelLightControls::bind(const LightControlWidgets &widgets)
+{
+    ui = std::make_unique<const LightControlWidgets>(widgets);
+}
+
+void DevicePanelLightControls::startUnconnected()
+{
+    laserState.laserSwitchMode = CollectThread::LaserAuto;
+    laserState.laserReady = false;
+}
+
+void DevicePanelLightControls::showExcitationWavelength(double nm)
+{
+    laserState.laserWavelength = nm;
+    ui->laserWavelengthEdit.setText(QString::number(nm, 'g', 6));
+}
+
+void DevicePanelLightControls::noteScanOffNotConfirmed()
+{
+    laserState.scanOffNotConfirmed = true;
+}
+
+void DevicePanelLightControls::switchOffWithSpectrometerLost()
+{
+    // A laser held on for a spectrometer that is gone has nobody left to switch it off.
+    if (!laserHeldOn())
+        return;
+    switchLaserOff(ConfigManager::getInstance()->getLaser(), 1.0);
+    const QSignalBlocker autoBlocker(ui->laserAutoRadio);
+    const QSignalBlocker onBlocker(ui->laserOnRadio);
+    const QSignalBlocker offBlocker(ui->laserOffRadio);
+    ui->laserOffRadio.setChecked(true);
+    laserState.laserSwitchMode = CollectThread::LaserHeld;
+}
+
+bool DevicePanelLightControls::laserReady() const
+{
+    return laserState.laserReady;
+}
+
+int DevicePanelLightControls::laserSwitching() const
+{
+    return laserState.laserSwitchMode;
 }

@@ -1,7 +1,7 @@
-// The device panel's widgets, their initial state and their connections.
+// The device panel's widgets and their initial state; the panel's connections to its thread and
+// what it reads of its selectors.
 #include "ui/devicepanel/DevicePanelWidgets.h"
 
-#include "ui/devicepanel/DevicePanel.h"
 #include "measurement/MeasurementStack.h"
 
 #include "acquisition/CollectThread.h"
@@ -41,44 +41,45 @@ QGroupBox *lampSwitch(QWidget *parent, QRadioButton *&on, QRadioButton *&off)
 }
 } // namespace
 
-void DevicePanelWidgets::buildGroups(QLayout *layout)
+DevicePanel::WidgetGroups DevicePanel::WidgetBuilder::build(QBoxLayout *layout) const
 {
+    WidgetGroups groups;
     // The laser group "激光器".
     {
         ConfigManager *settings = ConfigManager::getInstance();
-        auto *laserGroup = new QGroupBox(DevicePanel::tr("激光器"), &panel);
+        auto *laserGroup = new QGroupBox(DevicePanel::tr("激光器"), &parent);
         auto *laserForm = new QFormLayout(laserGroup);
-        panel.laserUi.laserDeviceCombo = new NoWheelComboBox(laserGroup);
-        panel.laserUi.laserDeviceCombo->setObjectName(QStringLiteral("laserDeviceCombo"));
-        laserForm->addRow(DevicePanel::tr("激 光 器:"), panel.laserUi.laserDeviceCombo);
-        panel.laserUi.laserInterfaceCombo = new NoWheelComboBox(laserGroup);
-        panel.laserUi.laserInterfaceCombo->addItems({DevicePanel::tr("板载 激光器接口"), DevicePanel::tr("USB 激光器接口"), DevicePanel::tr("532串口 激光器接口"),
+        groups.laser.laserDeviceCombo = new NoWheelComboBox(laserGroup);
+        groups.laser.laserDeviceCombo->setObjectName(QStringLiteral("laserDeviceCombo"));
+        laserForm->addRow(DevicePanel::tr("激 光 器:"), groups.laser.laserDeviceCombo);
+        groups.laser.laserInterfaceCombo = new NoWheelComboBox(laserGroup);
+        groups.laser.laserInterfaceCombo->addItems({DevicePanel::tr("板载 激光器接口"), DevicePanel::tr("USB 激光器接口"), DevicePanel::tr("532串口 激光器接口"),
                                        DevicePanel::tr("USB转串口 激光器接口"), DevicePanel::tr("手动 激光器接口")});
-        panel.laserUi.laserInterfaceCombo->setEnabled(false);
-        laserForm->addRow(DevicePanel::tr("激光器类型:"), panel.laserUi.laserInterfaceCombo);
-        panel.laserUi.laserWavelengthEdit = new QLineEdit("785.0", laserGroup);
-        panel.laserUi.laserWavelengthEdit->setText(QString::number(settings->getLaserWavelength(QString()), 'g', 6));
-        laserForm->addRow(DevicePanel::tr("中心波长(nm):"), panel.laserUi.laserWavelengthEdit);
-        panel.laserUi.laserPowerSpin = new NoWheelSpinBox(laserGroup);
-        panel.laserUi.laserPowerSpin->setRange(0, 500);
-        panel.laserUi.laserPowerSpin->setValue(350);
-        panel.laserUi.laserPowerSpin->setValue(settings->getLaserPower(QString()));
-        laserForm->addRow(DevicePanel::tr("功率(mW):"), panel.laserUi.laserPowerSpin);
-        panel.laserUi.laserStatusLabel = new QLabel(DevicePanel::tr("未连接"), laserGroup);
-        laserForm->addRow(DevicePanel::tr("状态:"), panel.laserUi.laserStatusLabel);
+        groups.laser.laserInterfaceCombo->setEnabled(false);
+        laserForm->addRow(DevicePanel::tr("激光器类型:"), groups.laser.laserInterfaceCombo);
+        groups.laser.laserWavelengthEdit = new QLineEdit("785.0", laserGroup);
+        groups.laser.laserWavelengthEdit->setText(QString::number(settings->getLaserWavelength(QString()), 'g', 6));
+        laserForm->addRow(DevicePanel::tr("中心波长(nm):"), groups.laser.laserWavelengthEdit);
+        groups.laser.laserPowerSpin = new NoWheelSpinBox(laserGroup);
+        groups.laser.laserPowerSpin->setRange(0, 500);
+        groups.laser.laserPowerSpin->setValue(350);
+        groups.laser.laserPowerSpin->setValue(settings->getLaserPower(QString()));
+        laserForm->addRow(DevicePanel::tr("功率(mW):"), groups.laser.laserPowerSpin);
+        groups.laser.laserStatusLabel = new QLabel(DevicePanel::tr("未连接"), laserGroup);
+        laserForm->addRow(DevicePanel::tr("状态:"), groups.laser.laserStatusLabel);
         auto *switchBox = new QGroupBox(laserGroup);
         auto *switchRow = new QHBoxLayout(switchBox);
         // Three radio buttons side by side fit the panel's width only with slim margins.
         switchRow->setContentsMargins(2, 2, 2, 2);
         switchRow->setSpacing(2);
-        panel.laserUi.laserAutoRadio = new QRadioButton(DevicePanel::tr("激光自动"), switchBox);
-        panel.laserUi.laserOnRadio = new QRadioButton(DevicePanel::tr("激光常亮"), switchBox);
-        panel.laserUi.laserOnRadio->setObjectName(QStringLiteral("laserOnRadio"));
-        panel.laserUi.laserOffRadio = new QRadioButton(DevicePanel::tr("激光关闭"), switchBox);
-        panel.laserUi.laserOffRadio->setObjectName(QStringLiteral("laserOffRadio"));
-        panel.laserUi.laserAutoRadio->setCheckable(true);
-        panel.laserUi.laserAutoRadio->setChecked(true);
-        for (QRadioButton *radio : {panel.laserUi.laserAutoRadio, panel.laserUi.laserOnRadio, panel.laserUi.laserOffRadio}) {
+        groups.laser.laserAutoRadio = new QRadioButton(DevicePanel::tr("激光自动"), switchBox);
+        groups.laser.laserOnRadio = new QRadioButton(DevicePanel::tr("激光常亮"), switchBox);
+        groups.laser.laserOnRadio->setObjectName(QStringLiteral("laserOnRadio"));
+        groups.laser.laserOffRadio = new QRadioButton(DevicePanel::tr("激光关闭"), switchBox);
+        groups.laser.laserOffRadio->setObjectName(QStringLiteral("laserOffRadio"));
+        groups.laser.laserAutoRadio->setCheckable(true);
+        groups.laser.laserAutoRadio->setChecked(true);
+        for (QRadioButton *radio : {groups.laser.laserAutoRadio, groups.laser.laserOnRadio, groups.laser.laserOffRadio}) {
             radio->setEnabled(false);
             switchRow->addWidget(radio);
         }
@@ -89,168 +90,166 @@ void DevicePanelWidgets::buildGroups(QLayout *layout)
     // The spectrometer group "光谱仪".
     {
         ConfigManager *settings = ConfigManager::getInstance();
-        auto *group = new QGroupBox(DevicePanel::tr("光谱仪"), &panel);
+        auto *group = new QGroupBox(DevicePanel::tr("光谱仪"), &parent);
         auto *form = new QFormLayout(group);
-        panel.spectrometerUi.deviceCombo = new NoWheelComboBox(group);
-        panel.spectrometerUi.deviceCombo->setObjectName(QStringLiteral("deviceCombo"));
-        form->addRow(DevicePanel::tr("光 谱 仪:"), panel.spectrometerUi.deviceCombo);
+        groups.spectrometer.deviceCombo = new NoWheelComboBox(group);
+        groups.spectrometer.deviceCombo->setObjectName(QStringLiteral("deviceCombo"));
+        form->addRow(DevicePanel::tr("光 谱 仪:"), groups.spectrometer.deviceCombo);
 
-        panel.spectrometerUi.integrationSpin = new NoWheelSpinBox(group);
-        panel.spectrometerUi.integrationSpin->setObjectName(QStringLiteral("integrationSpin"));
-        panel.spectrometerUi.integrationSpin->setRange(1, 3600000);
-        panel.spectrometerUi.integrationSpin->setSingleStep(50);
-        panel.spectrometerUi.integrationSpin->setValue(500);
-        panel.spectrometerUi.integrationUnitCombo = new NoWheelComboBox(group);
-        panel.spectrometerUi.integrationUnitCombo->setObjectName(QStringLiteral("integrationUnitCombo"));
-        panel.spectrometerUi.integrationUnitCombo->addItems({"us", "ms", "s", "min.", "h"});
-        panel.spectrometerUi.integrationUnitCombo->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+        groups.spectrometer.integrationSpin = new NoWheelSpinBox(group);
+        groups.spectrometer.integrationSpin->setObjectName(QStringLiteral("integrationSpin"));
+        groups.spectrometer.integrationSpin->setRange(1, 3600000);
+        groups.spectrometer.integrationSpin->setSingleStep(50);
+        groups.spectrometer.integrationSpin->setValue(500);
+        groups.spectrometer.integrationUnitCombo = new NoWheelComboBox(group);
+        groups.spectrometer.integrationUnitCombo->setObjectName(QStringLiteral("integrationUnitCombo"));
+        groups.spectrometer.integrationUnitCombo->addItems({"us", "ms", "s", "min.", "h"});
+        groups.spectrometer.integrationUnitCombo->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
         auto *integrationRow = new QHBoxLayout;
-        integrationRow->addWidget(panel.spectrometerUi.integrationSpin);
-        integrationRow->addWidget(panel.spectrometerUi.integrationUnitCombo);
-        panel.spectrometerUi.integrationUnitNote = new QLabel(group);
-        panel.spectrometerUi.integrationUnitNote->setObjectName(QStringLiteral("integrationUnitNote"));
-        panel.spectrometerUi.integrationUnitNote->setStyleSheet(QStringLiteral("color: #c05000;"));
-        panel.spectrometerUi.integrationUnitNote->hide();
-        integrationRow->addWidget(panel.spectrometerUi.integrationUnitNote);
+        integrationRow->addWidget(groups.spectrometer.integrationSpin);
+        integrationRow->addWidget(groups.spectrometer.integrationUnitCombo);
+        groups.spectrometer.integrationUnitNote = new QLabel(group);
+        groups.spectrometer.integrationUnitNote->setObjectName(QStringLiteral("integrationUnitNote"));
+        groups.spectrometer.integrationUnitNote->setStyleSheet(QStringLiteral("color: #c05000;"));
+        groups.spectrometer.integrationUnitNote->hide();
+        integrationRow->addWidget(groups.spectrometer.integrationUnitNote);
         form->addRow(DevicePanel::tr("积分时间:"), integrationRow);
 
-        panel.spectrometerUi.hardAverageSpin = new NoWheelSpinBox(group);
-        panel.spectrometerUi.hardAverageSpin->setObjectName(QStringLiteral("hardAverageSpin"));
-        panel.spectrometerUi.hardAverageSpin->setRange(1, 65000);
-        panel.spectrometerUi.hardAverageSpin->setValue(1);
-        form->addRow(DevicePanel::tr("平均次数:"), panel.spectrometerUi.hardAverageSpin);
+        groups.spectrometer.hardAverageSpin = new NoWheelSpinBox(group);
+        groups.spectrometer.hardAverageSpin->setObjectName(QStringLiteral("hardAverageSpin"));
+        groups.spectrometer.hardAverageSpin->setRange(1, 65000);
+        groups.spectrometer.hardAverageSpin->setValue(1);
+        form->addRow(DevicePanel::tr("平均次数:"), groups.spectrometer.hardAverageSpin);
 
-        panel.spectrometerUi.boxcarSpin = new NoWheelSpinBox(group);
-        panel.spectrometerUi.boxcarSpin->setRange(0, 64);
-        panel.spectrometerUi.boxcarSpin->setValue(0);
-        form->addRow(DevicePanel::tr("像素平滑:"), panel.spectrometerUi.boxcarSpin);
+        groups.spectrometer.boxcarSpin = new NoWheelSpinBox(group);
+        groups.spectrometer.boxcarSpin->setRange(0, 64);
+        groups.spectrometer.boxcarSpin->setValue(0);
+        form->addRow(DevicePanel::tr("像素平滑:"), groups.spectrometer.boxcarSpin);
 
-        panel.spectrometerUi.subsectionIntegralCheck = new QCheckBox(group);
-        panel.spectrometerUi.hardSubsectionCheck = new QCheckBox(DevicePanel::tr("硬件"), group);
-        panel.spectrometerUi.hardSubsectionCheck->hide();
+        groups.spectrometer.subsectionIntegralCheck = new QCheckBox(group);
+        groups.spectrometer.hardSubsectionCheck = new QCheckBox(DevicePanel::tr("硬件"), group);
+        groups.spectrometer.hardSubsectionCheck->hide();
         auto *subsectionRow = new QHBoxLayout;
-        subsectionRow->addWidget(panel.spectrometerUi.subsectionIntegralCheck);
-        subsectionRow->addWidget(panel.spectrometerUi.hardSubsectionCheck);
+        subsectionRow->addWidget(groups.spectrometer.subsectionIntegralCheck);
+        subsectionRow->addWidget(groups.spectrometer.hardSubsectionCheck);
         form->addRow(DevicePanel::tr("累计积分:"), subsectionRow);
 
-        panel.spectrometerUi.exposureSpin = new NoWheelSpinBox(group);
-        panel.spectrometerUi.exposureSpin->setRange(1, std::numeric_limits<int>::max());
-        panel.spectrometerUi.exposureSpin->setSingleStep(500);
+        groups.spectrometer.exposureSpin = new NoWheelSpinBox(group);
+        groups.spectrometer.exposureSpin->setRange(1, std::numeric_limits<int>::max());
+        groups.spectrometer.exposureSpin->setSingleStep(500);
         const unsigned int slice = settings->getMaximumTimeSlice(QString());
-        panel.spectrometerUi.exposureSpin->setValue(int(std::min<unsigned int>(slice, unsigned(std::numeric_limits<int>::max()))));
-        panel.spectrometerUi.exposureSpin->setToolTip(formatMicroseconds(qint64(slice) * 1000));
-        form->addRow(DevicePanel::tr("检测器曝光时间(ms):"), panel.spectrometerUi.exposureSpin);
+        groups.spectrometer.exposureSpin->setValue(int(std::min<unsigned int>(slice, unsigned(std::numeric_limits<int>::max()))));
+        groups.spectrometer.exposureSpin->setToolTip(formatMicroseconds(qint64(slice) * 1000));
+        form->addRow(DevicePanel::tr("检测器曝光时间(ms):"), groups.spectrometer.exposureSpin);
 
-        panel.spectrometerUi.shutterCombo = new NoWheelComboBox(group);
-        panel.spectrometerUi.shutterCombo->addItems({DevicePanel::tr("无光闸"), DevicePanel::tr("光谱仪GPIO1光闸"), DevicePanel::tr("光谱仪GPIO2光闸"), DevicePanel::tr("光谱仪PWM1光闸"),
+        groups.spectrometer.shutterCombo = new NoWheelComboBox(group);
+        groups.spectrometer.shutterCombo->addItems({DevicePanel::tr("无光闸"), DevicePanel::tr("光谱仪GPIO1光闸"), DevicePanel::tr("光谱仪GPIO2光闸"), DevicePanel::tr("光谱仪PWM1光闸"),
                                 DevicePanel::tr("光谱仪PWM2光闸"), DevicePanel::tr("外部串口光闸")});
-        form->addRow(DevicePanel::tr("光闸采暗:"), panel.spectrometerUi.shutterCombo);
+        form->addRow(DevicePanel::tr("光闸采暗:"), groups.spectrometer.shutterCombo);
 
-        panel.spectrometerUi.autoDarkLabel = new QLabel(DevicePanel::tr("暗光谱基线校准:"), group);
-        panel.spectrometerUi.autoDarkCheck = new QCheckBox(group);
-        form->addRow(panel.spectrometerUi.autoDarkLabel, panel.spectrometerUi.autoDarkCheck);
-        panel.spectrometerUi.linearityLabel = new QLabel(DevicePanel::tr("非线性校准:"), group);
-        panel.spectrometerUi.linearityCheck = new QCheckBox(group);
-        form->addRow(panel.spectrometerUi.linearityLabel, panel.spectrometerUi.linearityCheck);
+        groups.spectrometer.autoDarkLabel = new QLabel(DevicePanel::tr("暗光谱基线校准:"), group);
+        groups.spectrometer.autoDarkCheck = new QCheckBox(group);
+        form->addRow(groups.spectrometer.autoDarkLabel, groups.spectrometer.autoDarkCheck);
+        groups.spectrometer.linearityLabel = new QLabel(DevicePanel::tr("非线性校准:"), group);
+        groups.spectrometer.linearityCheck = new QCheckBox(group);
+        form->addRow(groups.spectrometer.linearityLabel, groups.spectrometer.linearityCheck);
 
-        panel.spectrometerUi.ledLabel = new QLabel(DevicePanel::tr("板载LED:"), group);
-        panel.spectrometerUi.ledModeCombo = new NoWheelComboBox(group);
-        panel.spectrometerUi.ledModeCombo->addItems({DevicePanel::tr("关闭"), DevicePanel::tr("常量"), DevicePanel::tr("自动")});
-        panel.spectrometerUi.ledBrightnessSpin = new NoWheelSpinBox(group);
-        panel.spectrometerUi.ledBrightnessSpin->setRange(1, 500);
+        groups.spectrometer.ledLabel = new QLabel(DevicePanel::tr("板载LED:"), group);
+        groups.spectrometer.ledModeCombo = new NoWheelComboBox(group);
+        groups.spectrometer.ledModeCombo->addItems({DevicePanel::tr("关闭"), DevicePanel::tr("常量"), DevicePanel::tr("自动")});
+        groups.spectrometer.ledBrightnessSpin = new NoWheelSpinBox(group);
+        groups.spectrometer.ledBrightnessSpin->setRange(1, 500);
         auto *ledRow = new QHBoxLayout;
-        ledRow->addWidget(panel.spectrometerUi.ledModeCombo);
-        ledRow->addWidget(panel.spectrometerUi.ledBrightnessSpin);
-        form->addRow(panel.spectrometerUi.ledLabel, ledRow);
-        panel.spectrometerUi.ledLabel->hide();
-        panel.spectrometerUi.ledModeCombo->hide();
-        panel.spectrometerUi.ledBrightnessSpin->hide();
+        ledRow->addWidget(groups.spectrometer.ledModeCombo);
+        ledRow->addWidget(groups.spectrometer.ledBrightnessSpin);
+        form->addRow(groups.spectrometer.ledLabel, ledRow);
+        groups.spectrometer.ledLabel->hide();
+        groups.spectrometer.ledModeCombo->hide();
+        groups.spectrometer.ledBrightnessSpin->hide();
 
-        panel.spectrometerUi.autoIntegrationCheck = new QCheckBox(DevicePanel::tr("自动积分时间"), group);
-        panel.spectrometerUi.expectedIntensitySpin = new NoWheelSpinBox(group);
-        panel.spectrometerUi.expectedIntensitySpin->setRange(1000, 60000);
-        panel.spectrometerUi.expectedIntensitySpin->setValue(0);
-        panel.spectrometerUi.expectedIntensitySpin->setToolTip(DevicePanel::tr("期望最高强度"));
-        panel.spectrometerUi.expectedIntensitySpin->hide();
-        form->addRow(panel.spectrometerUi.autoIntegrationCheck, panel.spectrometerUi.expectedIntensitySpin);
+        groups.spectrometer.autoIntegrationCheck = new QCheckBox(DevicePanel::tr("自动积分时间"), group);
+        groups.spectrometer.expectedIntensitySpin = new NoWheelSpinBox(group);
+        groups.spectrometer.expectedIntensitySpin->setRange(1000, 60000);
+        groups.spectrometer.expectedIntensitySpin->setValue(0);
+        groups.spectrometer.expectedIntensitySpin->setToolTip(DevicePanel::tr("期望最高强度"));
+        groups.spectrometer.expectedIntensitySpin->hide();
+        form->addRow(groups.spectrometer.autoIntegrationCheck, groups.spectrometer.expectedIntensitySpin);
 
-        panel.spectrometerUi.frameInfoGroup = new QGroupBox(DevicePanel::tr("高速帧信息"), group);
-        auto *frameRow = new QHBoxLayout(panel.spectrometerUi.frameInfoGroup);
-        frameRow->addWidget(new QLabel(DevicePanel::tr("帧号:"), panel.spectrometerUi.frameInfoGroup));
-        panel.spectrometerUi.frameNumberLabel = new QLabel("-", panel.spectrometerUi.frameInfoGroup);
-        panel.spectrometerUi.frameNumberLabel->setFixedWidth(50);
-        frameRow->addWidget(panel.spectrometerUi.frameNumberLabel);
-        frameRow->addWidget(new QLabel(DevicePanel::tr("帧间隔:"), panel.spectrometerUi.frameInfoGroup));
-        panel.spectrometerUi.frameIntervalLabel = new QLabel("-", panel.spectrometerUi.frameInfoGroup);
-        panel.spectrometerUi.frameIntervalLabel->setFixedWidth(50);
-        frameRow->addWidget(panel.spectrometerUi.frameIntervalLabel);
-        frameRow->addWidget(new QLabel("us", panel.spectrometerUi.frameInfoGroup));
-        panel.spectrometerUi.clearFrameCountButton = new QPushButton(DevicePanel::tr("清除计数"), panel.spectrometerUi.frameInfoGroup);
-        frameRow->addWidget(panel.spectrometerUi.clearFrameCountButton);
-        panel.spectrometerUi.frameInfoGroup->hide();
-        form->addRow(panel.spectrometerUi.frameInfoGroup);
+        groups.spectrometer.frameInfoGroup = new QGroupBox(DevicePanel::tr("高速帧信息"), group);
+        auto *frameRow = new QHBoxLayout(groups.spectrometer.frameInfoGroup);
+        frameRow->addWidget(new QLabel(DevicePanel::tr("帧号:"), groups.spectrometer.frameInfoGroup));
+        groups.spectrometer.frameNumberLabel = new QLabel("-", groups.spectrometer.frameInfoGroup);
+        groups.spectrometer.frameNumberLabel->setFixedWidth(50);
+        frameRow->addWidget(groups.spectrometer.frameNumberLabel);
+        frameRow->addWidget(new QLabel(DevicePanel::tr("帧间隔:"), groups.spectrometer.frameInfoGroup));
+        groups.spectrometer.frameIntervalLabel = new QLabel("-", groups.spectrometer.frameInfoGroup);
+        groups.spectrometer.frameIntervalLabel->setFixedWidth(50);
+        frameRow->addWidget(groups.spectrometer.frameIntervalLabel);
+        frameRow->addWidget(new QLabel("us", groups.spectrometer.frameInfoGroup));
+        groups.spectrometer.clearFrameCountButton = new QPushButton(DevicePanel::tr("清除计数"), groups.spectrometer.frameInfoGroup);
+        frameRow->addWidget(groups.spectrometer.clearFrameCountButton);
+        groups.spectrometer.frameInfoGroup->hide();
+        form->addRow(groups.spectrometer.frameInfoGroup);
         layout->addWidget(group);
     }
 
     // The mode group "光谱仪模式选择".
     {
         ConfigManager *settings = ConfigManager::getInstance();
-        auto *group = new QGroupBox(DevicePanel::tr("光谱仪模式选择"), &panel);
+        auto *group = new QGroupBox(DevicePanel::tr("光谱仪模式选择"), &parent);
         auto *form = new QFormLayout(group);
-        panel.modeUi.collectModeCombo = new NoWheelComboBox(group);
-        panel.modeUi.collectModeCombo->addItem(DevicePanel::tr("普通模式"), int(TriggerNormal));
-        panel.modeUi.collectModeCombo->addItem(DevicePanel::tr("高速连续模式"), int(TriggerHighSpeed));
-        panel.modeUi.collectModeCombo->addItem(DevicePanel::tr("外部触发模式"), int(TriggerExternal));
-        panel.modeUi.collectModeCombo->addItem(DevicePanel::tr("异步复位外部触发模式"), int(TriggerAsyncResetExternal));
-        panel.modeUi.collectModeCombo->addItem(DevicePanel::tr("高速连续外部触发模式"), int(TriggerHighSpeedExternal));
-        form->addRow(DevicePanel::tr("采集模式:"), panel.modeUi.collectModeCombo);
+        groups.mode.collectModeCombo = new NoWheelComboBox(group);
+        groups.mode.collectModeCombo->addItem(DevicePanel::tr("普通模式"), int(TriggerNormal));
+        groups.mode.collectModeCombo->addItem(DevicePanel::tr("高速连续模式"), int(TriggerHighSpeed));
+        groups.mode.collectModeCombo->addItem(DevicePanel::tr("外部触发模式"), int(TriggerExternal));
+        groups.mode.collectModeCombo->addItem(DevicePanel::tr("异步复位外部触发模式"), int(TriggerAsyncResetExternal));
+        groups.mode.collectModeCombo->addItem(DevicePanel::tr("高速连续外部触发模式"), int(TriggerHighSpeedExternal));
+        form->addRow(DevicePanel::tr("采集模式:"), groups.mode.collectModeCombo);
 
-        panel.modeUi.drawIntervalLabel = new QLabel(DevicePanel::tr("外触发绘图间隔:"), group);
-        panel.modeUi.drawIntervalCombo = new NoWheelComboBox(group);
-        panel.modeUi.drawIntervalCombo->addItem(DevicePanel::tr("每帧绘图"), 0);
+        groups.mode.drawIntervalLabel = new QLabel(DevicePanel::tr("外触发绘图间隔:"), group);
+        groups.mode.drawIntervalCombo = new NoWheelComboBox(group);
+        groups.mode.drawIntervalCombo->addItem(DevicePanel::tr("每帧绘图"), 0);
         for (int frames : {200, 400, 600, 800, 1000, 1500})
-            panel.modeUi.drawIntervalCombo->addItem(QString::number(frames), frames);
-        panel.modeUi.drawIntervalCombo->addItem(DevicePanel::tr("不绘图"), -1);
-        panel.modeUi.drawIntervalCombo->setEnabled(false);
-        form->addRow(panel.modeUi.drawIntervalLabel, panel.modeUi.drawIntervalCombo);
-        panel.modeUi.drawIntervalLabel->hide();
-        panel.modeUi.drawIntervalCombo->hide();
+            groups.mode.drawIntervalCombo->addItem(QString::number(frames), frames);
+        groups.mode.drawIntervalCombo->addItem(DevicePanel::tr("不绘图"), -1);
+        groups.mode.drawIntervalCombo->setEnabled(false);
+        form->addRow(groups.mode.drawIntervalLabel, groups.mode.drawIntervalCombo);
+        groups.mode.drawIntervalLabel->hide();
+        groups.mode.drawIntervalCombo->hide();
 
-        panel.modeUi.triggerDelayLabel = new QLabel(DevicePanel::tr("外部触发延迟:"), group);
-        panel.modeUi.triggerDelaySpin = new NoWheelSpinBox(group);
-        panel.modeUi.triggerDelaySpin->setRange(1, 65535);
-        panel.modeUi.triggerDelaySpin->setSingleStep(10);
-        panel.modeUi.triggerDelaySpin->setValue(1);
-        panel.modeUi.triggerDelaySpin->setGroupSeparatorShown(true);
-        panel.modeUi.triggerDelaySpin->setEnabled(false);
-        panel.modeUi.triggerDelayUnitCombo = new NoWheelComboBox(group);
-        panel.modeUi.triggerDelayUnitCombo->addItem("10ns");
+        groups.mode.triggerDelayLabel = new QLabel(DevicePanel::tr("外部触发延迟:"), group);
+        groups.mode.triggerDelaySpin = new NoWheelSpinBox(group);
+        groups.mode.triggerDelaySpin->setRange(1, 65535);
+        groups.mode.triggerDelaySpin->setSingleStep(10);
+        groups.mode.triggerDelaySpin->setValue(1);
+        groups.mode.triggerDelaySpin->setGroupSeparatorShown(true);
+        groups.mode.triggerDelaySpin->setEnabled(false);
+        groups.mode.triggerDelayUnitCombo = new NoWheelComboBox(group);
+        groups.mode.triggerDelayUnitCombo->addItem("10ns");
         auto *delayRow = new QHBoxLayout;
-        delayRow->addWidget(panel.modeUi.triggerDelaySpin);
-        delayRow->addWidget(panel.modeUi.triggerDelayUnitCombo);
-        form->addRow(panel.modeUi.triggerDelayLabel, delayRow);
-        panel.modeUi.triggerDelayLabel->hide();
-        panel.modeUi.triggerDelaySpin->hide();
-        panel.modeUi.triggerDelayUnitCombo->hide();
-        // The builder's own connection: a changed delay goes to the devices.
+        delayRow->addWidget(groups.mode.triggerDelaySpin);
+        delayRow->addWidget(groups.mode.triggerDelayUnitCombo);
+        form->addRow(groups.mode.triggerDelayLabel, delayRow);
+        groups.mode.triggerDelayLabel->hide();
+        groups.mode.triggerDelaySpin->hide();
+        groups.mode.triggerDelayUnitCombo->hide();
 
-        panel.modeUi.continueIntervalSpin = new NoWheelSpinBox(group);
-        panel.modeUi.continueIntervalSpin->setRange(0, std::numeric_limits<int>::max());
-        form->addRow(DevicePanel::tr("连续采集间隔(ms):"), panel.modeUi.continueIntervalSpin);
+        groups.mode.continueIntervalSpin = new NoWheelSpinBox(group);
+        groups.mode.continueIntervalSpin->setRange(0, std::numeric_limits<int>::max());
+        form->addRow(DevicePanel::tr("连续采集间隔(ms):"), groups.mode.continueIntervalSpin);
 
-        panel.modeUi.xenonFlashCountBox = new QCheckBox(DevicePanel::tr("每次采集\n氙灯闪烁次数"), group);
-        panel.modeUi.xenonCountSpin = new NoWheelSpinBox(group);
-        panel.modeUi.xenonCountSpin->setRange(1, 200);
-        panel.modeUi.xenonCountSpin->setValue(settings->getXNeonCount(QString()));
-        panel.modeUi.xenonCountSpin->setEnabled(false);
-        form->addRow(panel.modeUi.xenonFlashCountBox, panel.modeUi.xenonCountSpin);
-        QObject::connect(panel.modeUi.xenonCountSpin, qOverload<int>(&QSpinBox::valueChanged), &panel, [&panel = panel] { panel.triggerModes().delayTimeChange(); });
+        groups.mode.xenonFlashCountBox = new QCheckBox(DevicePanel::tr("每次采集\n氙灯闪烁次数"), group);
+        groups.mode.xenonCountSpin = new NoWheelSpinBox(group);
+        groups.mode.xenonCountSpin->setRange(1, 200);
+        groups.mode.xenonCountSpin->setValue(settings->getXNeonCount(QString()));
+        groups.mode.xenonCountSpin->setEnabled(false);
+        form->addRow(groups.mode.xenonFlashCountBox, groups.mode.xenonCountSpin);
 
         // The two flash delays; kept off the panel. The stored pair replaces the defaults only when
         // both are positive, and the text goes back unchanged (a missing key is created as "0,0").
-        panel.hiddenUi.xenonDelaySpin1 = new NoWheelSpinBox(&panel);
-        panel.hiddenUi.xenonDelaySpin2 = new NoWheelSpinBox(&panel);
-        for (NoWheelSpinBox *spin : {panel.hiddenUi.xenonDelaySpin1, panel.hiddenUi.xenonDelaySpin2}) {
+        groups.unplaced.xenonDelaySpin1 = new NoWheelSpinBox(&parent);
+        groups.unplaced.xenonDelaySpin2 = new NoWheelSpinBox(&parent);
+        for (NoWheelSpinBox *spin : {groups.unplaced.xenonDelaySpin1, groups.unplaced.xenonDelaySpin2}) {
             spin->setRange(1, 65535);
             spin->setValue(5);
             spin->setEnabled(false);
@@ -264,42 +263,102 @@ void DevicePanelWidgets::buildGroups(QLayout *layout)
             const int first = parts[0].trimmed().toInt(&firstOk);
             const int second = parts[1].trimmed().toInt(&secondOk);
             if (firstOk && secondOk && first > 0 && second > 0) {
-                panel.hiddenUi.xenonDelaySpin1->setValue(first);
-                panel.hiddenUi.xenonDelaySpin2->setValue(second);
+                groups.unplaced.xenonDelaySpin1->setValue(first);
+                groups.unplaced.xenonDelaySpin2->setValue(second);
             }
         }
         settings->setXNeonParam(pair, QString());
         layout->addWidget(group);
     }
+    layout->addStretch();
+
+    // State the light-source and integration handlers read and write; none is shown.
+    groups.unplaced.spectrometerInterfaceCombo = new NoWheelComboBox(&parent);
+    groups.unplaced.spectrometerInterfaceCombo->addItems({DevicePanel::tr("USB 光谱仪接口"), DevicePanel::tr("串口 光谱仪接口")});
+    groups.unplaced.spectrometerInterfaceCombo->setEnabled(false);
+    groups.unplaced.averageModeCombo = new NoWheelComboBox(&parent);
+    groups.unplaced.averageModeCombo->addItem(DevicePanel::tr("软件 计算平均"));
+    groups.unplaced.softAverageSpin = new NoWheelSpinBox(&parent);
+    groups.unplaced.softAverageSpin->setRange(1, 65000);
+    groups.unplaced.softAverageSpin->setValue(1);
+    groups.unplaced.tungstenOnRadio = new QRadioButton(DevicePanel::tr("钨灯开启"), &parent);
+    groups.unplaced.tungstenOffRadio = new QRadioButton(DevicePanel::tr("钨灯关闭"), &parent);
+    groups.unplaced.tungstenLampGroup = new QGroupBox(DevicePanel::tr("钨灯开关"), &parent);
+    auto *lampForm = new QFormLayout(groups.unplaced.tungstenLampGroup);
+    lampForm->addRow(DevicePanel::tr("在线采样光源:"), lampSwitch(groups.unplaced.tungstenLampGroup, groups.unplaced.onlineLampOnRadio, groups.unplaced.onlineLampOffRadio));
+    lampForm->addRow(DevicePanel::tr("离线采样光源:"), lampSwitch(groups.unplaced.tungstenLampGroup, groups.unplaced.offlineLampOnRadio, groups.unplaced.offlineLampOffRadio));
+    for (QWidget *widget : std::initializer_list<QWidget *>{groups.unplaced.spectrometerInterfaceCombo, groups.unplaced.averageModeCombo, groups.unplaced.softAverageSpin,
+                                                            groups.unplaced.tungstenOnRadio, groups.unplaced.tungstenOffRadio, groups.unplaced.tungstenLampGroup})
+        widget->hide();
+    nameWidgets(groups);
+    return groups;
 }
 
-void DevicePanelWidgets::buildUnplacedWidgets()
+void DevicePanel::WidgetBuilder::nameWidgets(const WidgetGroups &groups)
 {
-    // State the light-source and integration handlers read and write; none is shown.
-    panel.hiddenUi.spectrometerInterfaceCombo = new NoWheelComboBox(&panel);
-    panel.hiddenUi.spectrometerInterfaceCombo->addItems({DevicePanel::tr("USB 光谱仪接口"), DevicePanel::tr("串口 光谱仪接口")});
-    panel.hiddenUi.spectrometerInterfaceCombo->setEnabled(false);
-    panel.hiddenUi.averageModeCombo = new NoWheelComboBox(&panel);
-    panel.hiddenUi.averageModeCombo->addItem(DevicePanel::tr("软件 计算平均"));
-    panel.hiddenUi.softAverageSpin = new NoWheelSpinBox(&panel);
-    panel.hiddenUi.softAverageSpin->setRange(1, 65000);
-    panel.hiddenUi.softAverageSpin->setValue(1);
-    panel.hiddenUi.tungstenOnRadio = new QRadioButton(DevicePanel::tr("钨灯开启"), &panel);
-    panel.hiddenUi.tungstenOffRadio = new QRadioButton(DevicePanel::tr("钨灯关闭"), &panel);
-    panel.hiddenUi.tungstenLampGroup = new QGroupBox(DevicePanel::tr("钨灯开关"), &panel);
-    auto *lampForm = new QFormLayout(panel.hiddenUi.tungstenLampGroup);
-    lampForm->addRow(DevicePanel::tr("在线采样光源:"), lampSwitch(panel.hiddenUi.tungstenLampGroup, panel.hiddenUi.onlineLampOnRadio, panel.hiddenUi.onlineLampOffRadio));
-    lampForm->addRow(DevicePanel::tr("离线采样光源:"), lampSwitch(panel.hiddenUi.tungstenLampGroup, panel.hiddenUi.offlineLampOnRadio, panel.hiddenUi.offlineLampOffRadio));
-    for (QWidget *widget : std::initializer_list<QWidget *>{panel.hiddenUi.spectrometerInterfaceCombo, panel.hiddenUi.averageModeCombo, panel.hiddenUi.softAverageSpin,
-                                                            panel.hiddenUi.tungstenOnRadio, panel.hiddenUi.tungstenOffRadio, panel.hiddenUi.tungstenLampGroup})
-        widget->hide();
+    const QList<QPair<QWidget *, const char *>> widgets = {
+        {groups.laser.laserDeviceCombo, "laserDeviceCombo"},
+        {groups.laser.laserInterfaceCombo, "laserInterfaceCombo"},
+        {groups.laser.laserWavelengthEdit, "laserWavelengthEdit"},
+        {groups.laser.laserPowerSpin, "laserPowerSpin"},
+        {groups.laser.laserStatusLabel, "laserStatusLabel"},
+        {groups.laser.laserAutoRadio, "laserAutoRadio"},
+        {groups.laser.laserOnRadio, "laserOnRadio"},
+        {groups.laser.laserOffRadio, "laserOffRadio"},
+        {groups.spectrometer.deviceCombo, "deviceCombo"},
+        {groups.spectrometer.hardAverageSpin, "hardAverageSpin"},
+        {groups.spectrometer.boxcarSpin, "boxcarSpin"},
+        {groups.spectrometer.subsectionIntegralCheck, "subsectionIntegralCheck"},
+        {groups.spectrometer.hardSubsectionCheck, "hardSubsectionCheck"},
+        {groups.spectrometer.exposureSpin, "exposureSpin"},
+        {groups.spectrometer.shutterCombo, "shutterCombo"},
+        {groups.spectrometer.autoDarkLabel, "autoDarkLabel"},
+        {groups.spectrometer.autoDarkCheck, "autoDarkCheck"},
+        {groups.spectrometer.linearityLabel, "linearityLabel"},
+        {groups.spectrometer.linearityCheck, "linearityCheck"},
+        {groups.spectrometer.ledLabel, "ledLabel"},
+        {groups.spectrometer.ledModeCombo, "ledModeCombo"},
+        {groups.spectrometer.ledBrightnessSpin, "ledBrightnessSpin"},
+        {groups.spectrometer.autoIntegrationCheck, "autoIntegrationCheck"},
+        {groups.spectrometer.expectedIntensitySpin, "expectedIntensitySpin"},
+        {groups.spectrometer.frameInfoGroup, "frameInfoGroup"},
+        {groups.spectrometer.frameNumberLabel, "frameNumberLabel"},
+        {groups.spectrometer.frameIntervalLabel, "frameIntervalLabel"},
+        {groups.spectrometer.clearFrameCountButton, "clearFrameCountButton"},
+        {groups.mode.collectModeCombo, "collectModeCombo"},
+        {groups.mode.drawIntervalLabel, "drawIntervalLabel"},
+        {groups.mode.drawIntervalCombo, "drawIntervalCombo"},
+        {groups.mode.triggerDelayLabel, "triggerDelayLabel"},
+        {groups.mode.triggerDelaySpin, "triggerDelaySpin"},
+        {groups.mode.triggerDelayUnitCombo, "triggerDelayUnitCombo"},
+        {groups.mode.continueIntervalSpin, "continueIntervalSpin"},
+        {groups.mode.xenonFlashCountBox, "xenonFlashCountBox"},
+        {groups.mode.xenonCountSpin, "xenonCountSpin"},
+        {groups.unplaced.spectrometerInterfaceCombo, "spectrometerInterfaceCombo"},
+        {groups.unplaced.averageModeCombo, "averageModeCombo"},
+        {groups.unplaced.softAverageSpin, "softAverageSpin"},
+        {groups.unplaced.xenonDelaySpin1, "xenonDelaySpin1"},
+        {groups.unplaced.xenonDelaySpin2, "xenonDelaySpin2"},
+        {groups.unplaced.tungstenOnRadio, "tungstenOnRadio"},
+        {groups.unplaced.tungstenOffRadio, "tungstenOffRadio"},
+        {groups.unplaced.tungstenLampGroup, "tungstenLampGroup"},
+        {groups.unplaced.onlineLampOnRadio, "onlineLampOnRadio"},
+        {groups.unplaced.onlineLampOffRadio, "onlineLampOffRadio"},
+        {groups.unplaced.offlineLampOnRadio, "offlineLampOnRadio"},
+        {groups.unplaced.offlineLampOffRadio, "offlineLampOffRadio"},
+        {groups.spectrometer.integrationSpin, "integrationSpin"},
+        {groups.spectrometer.integrationUnitCombo, "integrationUnitCombo"},
+    };
+    for (const auto &widget : widgets)
+        if (widget.first)
+            widget.first->setObjectName(QLatin1String(widget.second));
 }
 
 void DevicePanel::connectThread()
 {
     deviceSession->forwardScannedDevices(this, [this](const QStringList &keys) { updateSpecDevice(keys); });
     deviceSession->forwardScannedLasers(this, [this](const QStringList &lasers) { lightControls().updateLaserDevice(lasers); });
-    deviceSession->forwardLaserOffNotConfirmed(this, [this] { laserState.scanOffNotConfirmed = true; });
+    deviceSession->forwardLaserOffNotConfirmed(this, [this] { lightControls().noteScanOffNotConfirmed(); });
     // The thread has shown the tip already.
     deviceSession->forwardAcquisitionLaserOffNotConfirmed(this, [this] { lightControls().showLaserOffNotConfirmed(false); });
     deviceSession->forwardNoSpectrometer(this, [this] { onSpectrometerNoFound(); });
@@ -356,85 +415,3 @@ void DevicePanel::setBusyIndicatorShown(bool on)
         spectrometerUi.waitingSpinner->stop();
 }
 
-void DevicePanelWidgets::nameWidgets()
-{
-    const QList<QPair<QWidget *, const char *>> widgets = {
-        {panel.laserUi.laserDeviceCombo, "laserDeviceCombo"},
-        {panel.laserUi.laserInterfaceCombo, "laserInterfaceCombo"},
-        {panel.laserUi.laserWavelengthEdit, "laserWavelengthEdit"},
-        {panel.laserUi.laserPowerSpin, "laserPowerSpin"},
-        {panel.laserUi.laserStatusLabel, "laserStatusLabel"},
-        {panel.laserUi.laserAutoRadio, "laserAutoRadio"},
-        {panel.laserUi.laserOnRadio, "laserOnRadio"},
-        {panel.laserUi.laserOffRadio, "laserOffRadio"},
-        {panel.spectrometerUi.deviceCombo, "deviceCombo"},
-        {panel.spectrometerUi.hardAverageSpin, "hardAverageSpin"},
-        {panel.spectrometerUi.boxcarSpin, "boxcarSpin"},
-        {panel.spectrometerUi.subsectionIntegralCheck, "subsectionIntegralCheck"},
-        {panel.spectrometerUi.hardSubsectionCheck, "hardSubsectionCheck"},
-        {panel.spectrometerUi.exposureSpin, "exposureSpin"},
-        {panel.spectrometerUi.shutterCombo, "shutterCombo"},
-        {panel.spectrometerUi.autoDarkLabel, "autoDarkLabel"},
-        {panel.spectrometerUi.autoDarkCheck, "autoDarkCheck"},
-        {panel.spectrometerUi.linearityLabel, "linearityLabel"},
-        {panel.spectrometerUi.linearityCheck, "linearityCheck"},
-        {panel.spectrometerUi.ledLabel, "ledLabel"},
-        {panel.spectrometerUi.ledModeCombo, "ledModeCombo"},
-        {panel.spectrometerUi.ledBrightnessSpin, "ledBrightnessSpin"},
-        {panel.spectrometerUi.autoIntegrationCheck, "autoIntegrationCheck"},
-        {panel.spectrometerUi.expectedIntensitySpin, "expectedIntensitySpin"},
-        {panel.spectrometerUi.frameInfoGroup, "frameInfoGroup"},
-        {panel.spectrometerUi.frameNumberLabel, "frameNumberLabel"},
-        {panel.spectrometerUi.frameIntervalLabel, "frameIntervalLabel"},
-        {panel.spectrometerUi.clearFrameCountButton, "clearFrameCountButton"},
-        {panel.modeUi.collectModeCombo, "collectModeCombo"},
-        {panel.modeUi.drawIntervalLabel, "drawIntervalLabel"},
-        {panel.modeUi.drawIntervalCombo, "drawIntervalCombo"},
-        {panel.modeUi.triggerDelayLabel, "triggerDelayLabel"},
-        {panel.modeUi.triggerDelaySpin, "triggerDelaySpin"},
-        {panel.modeUi.triggerDelayUnitCombo, "triggerDelayUnitCombo"},
-        {panel.modeUi.continueIntervalSpin, "continueIntervalSpin"},
-        {panel.modeUi.xenonFlashCountBox, "xenonFlashCountBox"},
-        {panel.modeUi.xenonCountSpin, "xenonCountSpin"},
-        {panel.hiddenUi.spectrometerInterfaceCombo, "spectrometerInterfaceCombo"},
-        {panel.hiddenUi.averageModeCombo, "averageModeCombo"},
-        {panel.hiddenUi.softAverageSpin, "softAverageSpin"},
-        {panel.hiddenUi.xenonDelaySpin1, "xenonDelaySpin1"},
-        {panel.hiddenUi.xenonDelaySpin2, "xenonDelaySpin2"},
-        {panel.hiddenUi.tungstenOnRadio, "tungstenOnRadio"},
-        {panel.hiddenUi.tungstenOffRadio, "tungstenOffRadio"},
-        {panel.hiddenUi.tungstenLampGroup, "tungstenLampGroup"},
-        {panel.hiddenUi.onlineLampOnRadio, "onlineLampOnRadio"},
-        {panel.hiddenUi.onlineLampOffRadio, "onlineLampOffRadio"},
-        {panel.hiddenUi.offlineLampOnRadio, "offlineLampOnRadio"},
-        {panel.hiddenUi.offlineLampOffRadio, "offlineLampOffRadio"},
-        {panel.spectrometerUi.waitingSpinner, "waitingSpinner"},
-        {panel.spectrometerUi.integrationSpin, "integrationSpin"},
-        {panel.spectrometerUi.integrationUnitCombo, "integrationUnitCombo"},
-    };
-    for (const auto &widget : widgets)
-        if (widget.first)
-            widget.first->setObjectName(QLatin1String(widget.second));
-}
-
-void DevicePanelWidgets::connectSettingControls()
-{
-    QObject::connect(panel.hiddenUi.softAverageSpin, qOverload<int>(&QSpinBox::valueChanged), &panel,
-            [&panel = panel] { panel.integration().setAverage(panel.hiddenUi.softAverageSpin); });
-    QObject::connect(panel.spectrometerUi.hardAverageSpin, qOverload<int>(&QSpinBox::valueChanged), &panel,
-            [&panel = panel] { panel.integration().setAverage(panel.spectrometerUi.hardAverageSpin); });
-    QObject::connect(panel.spectrometerUi.boxcarSpin, qOverload<int>(&QSpinBox::valueChanged), &panel, [&panel = panel] { panel.integration().setBoxcar(); });
-    QObject::connect(panel.spectrometerUi.integrationSpin, qOverload<int>(&QSpinBox::valueChanged), &panel, [&panel = panel] { panel.integration().setIntegration(); });
-    QObject::connect(panel.spectrometerUi.integrationSpin, &QSpinBox::editingFinished, &panel, [&panel = panel] { panel.integration().onIntegrationTimeEditingFinished(); });
-    QObject::connect(panel.spectrometerUi.deviceCombo, qOverload<int>(&QComboBox::currentIndexChanged), &panel, &DevicePanel::setDeviceSpec);
-    // The unit row changed.
-    QObject::connect(panel.spectrometerUi.integrationUnitCombo, qOverload<int>(&QComboBox::currentIndexChanged), &panel, [&panel = panel](int index) {
-        // The operator's unit (setIntegration takes it): times shown later keep it where they can.
-        if (index == IntegrationTime::Hours)
-            panel.spectrometerUi.integrationSpin->setRange(1, 23);
-        else
-            panel.spectrometerUi.integrationSpin->setRange(1, 100000);
-        panel.integration().setIntegration();
-        panel.integration().onIntegrationTimeEditingFinished();
-    });
-}

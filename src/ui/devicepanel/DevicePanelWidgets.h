@@ -1,23 +1,26 @@
 #pragma once
 
-class DevicePanel;
-class QLayout;
+#include "ui/devicepanel/DevicePanel.h"
+
+class QBoxLayout;
 
 // Builds the device panel's widgets once, at its construction: the laser, spectrometer and mode
-// groups top to bottom, the widgets kept for the slots but not shown, their object names (tests
-// and the walk reach them by these names) and the connections of the averaging, integration and
-// selector controls. It keeps nothing: the widgets are the panel's children.
-class DevicePanelWidgets
+// groups top to bottom, the widgets kept for the slots but not shown, and their object names
+// (tests and the walk reach them by these names). It answers what it made as plain lists, which
+// the panel hands to the parts that bind them; it reads and writes nothing of the panel, and
+// connects nothing.
+class DevicePanel::WidgetBuilder
 {
 public:
-    explicit DevicePanelWidgets(DevicePanel &panel) : panel(panel) {}
+    // parent: the panel, parent of every widget built.
+    explicit WidgetBuilder(QWidget &parent) : parent(parent) {}
 
-    void buildGroups(QLayout *layout);
-    void buildUnplacedWidgets();
-    // Gives every widget of the panel's groups its member's name as object name.
-    void nameWidgets();
-    void connectSettingControls();
+    // The groups in layout (with a stretch below them) and the unplaced widgets, named.
+    WidgetGroups build(QBoxLayout *layout) const;
 
 private:
-    DevicePanel &panel;
+    // Gives every widget of the groups its member's name as object name.
+    static void nameWidgets(const WidgetGroups &groups);
+
+    QWidget &parent;
 };
