@@ -106,7 +106,7 @@ DevicePanel::Parts::Parts(DevicePanel &panel)
                                     panel.hiddenUi.tungstenLampGroup, panel.spectrometerUi.integrationSpin,
                                     panel.spectrometerUi.integrationUnitCombo, panel.spectrometerUi.waitingSpinner,
                                     panel.hosts.modes}),
-      files(panel), integration(panel, [&panel] { panel.updateFrameSettings(); }),
+      files(panel), integration(panel, [&panel] { panel.collect().handFrameSettings(); }),
       lightControls(panel, panel.hosts.modes, panel.hosts.lights),
       modes(panel, panel.spectrometerUi.deviceCombo),
       raman(RamanChoicePanel{panel.spectrometerUi.deviceCombo, panel.deviceSession, panel.workbench, panel.hosts.chrome}),

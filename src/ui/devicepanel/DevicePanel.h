@@ -496,9 +496,6 @@ private:
     Neighbours hosts;
 
     void connectThread();
-    // The operator's choices on the panel, handed to the conductor as its frame settings (on
-    // every change of their controls and when an acquisition starts).
-    void updateFrameSettings();
     // Every constructor: a null state or stack makes the panel keep one of its own.
     DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget *parent);
     std::unique_ptr<WorkbenchState> ownState;

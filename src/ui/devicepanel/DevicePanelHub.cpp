@@ -27,11 +27,6 @@
 #include <algorithm>
 #include <cmath>
 
-void DevicePanel::updateFrameSettings()
-{
-    collect().handFrameSettings();
-}
-
 QDateTime DevicePanel::periodStart() const
 {
     return stack->conductor().run().periodStartTime;
