@@ -24,6 +24,17 @@ bool stillIndependent(double value, double first)
     // Written so that a NaN, a zero first value and an exhausted residual all stop.
     return value > relativeRankTolerance * first;
 }
+
+// About this many bytes of X's columns are read again right after they were read, so that the
+// later reads find them in the processor's own cache (every core's holds at least this much).
+constexpr Eigen::Index columnBlockBytes = 256 * 1024;
+
+// x −= A·b over rows [row, row + rows) of the first k columns of A (b in k values).
+void lessRows(const Eigen::MatrixXd &A, Eigen::Index row, int rows, int k, const double *b, double *x)
+{
+    if (k > 0)
+        cblas_dgemv(CblasColMajor, CblasNoTrans, rows, k, -1.0, A.data() + row, int(A.rows()), b, 1, 1.0, x, 1);
+}
 }
 
 PlsModel fitPlsModel(const Eigen::MatrixXd &X, const Eigen::VectorXd &y, int maxComponents)
@@ -36,61 +47,95 @@ PlsModel fitPlsModel(const Eigen::MatrixXd &X, const Eigen::VectorXd &y, int max
     model.sumSquaresX = X.size() ? X.squaredNorm() : 0.0;
     model.sumSquaresY = y.size() ? y.squaredNorm() : 0.0;
 
-    Eigen::VectorXd yk = y;
     Eigen::MatrixXd W(p, maxA), T(n, maxA), P(p, maxA);
     Eigen::VectorXd q(maxA), ex(maxA), ey(maxA);
-    Eigen::VectorXd w(p), t(n), pk(p), small(maxA);
 
     Eigen::Index made = 0;
-    double firstNorm = 0.0, firstTT = 0.0;
-    if (y.size() == n && n > 0 && p > 0) {
-        // The residual matrix Xₖ = X − Tₖ·Pₖᵀ is never formed: its products are
-        // those of X, read in place, less the small ones of the components made
-        // so far, Xₖv = Xv − Tₖ(Pₖᵀv) and Xₖᵀu = Xᵀu − Pₖ(Tₖᵀu). Forming it cost a
-        // copy of X and a write of the whole matrix per component; this way a
-        // component reads X three times and writes nothing, and X stays in the
-        // cache between the passes. The passes are OpenBLAS's products, whose
-        // kernels are the processor's own (FMA, wider vectors), chosen at run time.
+    if (y.size() == n && n > 0 && p > 0 && maxA > 0) {
+        // The residual matrix Xₖ = X − Tₖ·Pₖᵀ is never formed: its products are those of X, read
+        // in place, less the small ones of the components made so far, Xₖv = Xv − Tₖ(Pₖᵀv) and
+        // Xₖᵀu = Xᵀu − Pₖ(Tₖᵀu). A component needs three of them, in a chain: pₖ from Xₖᵀtₖ,
+        // the next weights from Xₖ₊₁ᵀyₖ₊₁, the next scores tₖ₊₁ = Xₖ₊₁wₖ₊₁. yₖ₊₁ = yₖ − qₖtₖ is
+        // known once tₖ is, and an entry of pₖ or of the next (unscaled) weights needs only the
+        // same column of X, so all three are made in one pass over X's columns: a block of
+        // columns gives its entries of Xᵀtₖ and Xᵀyₖ₊₁, hence of pₖ and w, and adds its share of
+        // X·w while it is still in the cache. Each product is still taken from yₖ, tₖ and w
+        // themselves (no running sums of products, whose rounding grows), so the numbers are
+        // those of the three separate products; but X comes from memory once a component, not
+        // three times, which is what a fit beyond the cache is bound by. The products are
+        // OpenBLAS's, whose kernels are the processor's own, chosen at run time.
         BlasThreads::useOneUnlessAsked();
-        const int rows = int(n), cols = int(p);
-        // x −= A·(Bᵀv) over the first k columns of A and B: what the k components made take from a product.
-        auto lessMade = [&](const Eigen::MatrixXd &A, const Eigen::MatrixXd &B, const double *v, double *x, int k) {
-            if (k == 0)
-                return;
-            cblas_dgemv(CblasColMajor, CblasTrans, int(B.rows()), k, 1.0, B.data(), int(B.rows()), v, 1, 0.0,
-                        small.data(), 1);
-            cblas_dgemv(CblasColMajor, CblasNoTrans, int(A.rows()), k, -1.0, A.data(), int(A.rows()), small.data(), 1,
-                        1.0, x, 1);
+        const int rows = int(n);
+        const Eigen::Index width = std::max<Eigen::Index>(4, columnBlockBytes / Eigen::Index(sizeof(double) * n));
+        Eigen::VectorXd yk = y, w(p), t(n), h(n), ofT(maxA), ofY(maxA), ofW(maxA);
+
+        // One pass: with tk given, pk = (Xᵀtk − P·ofT)/tt into P's column k; with yNext given,
+        // w = Xᵀ·yNext − P·ofY (k + 1 columns, pk's among them) and h = X·w.
+        auto pass = [&](const double *tk, double tt, const double *yNext, int k) {
+            if (yNext)
+                h.setZero();
+            double *pk = P.col(k).data();
+            for (Eigen::Index j = 0; j < p; j += width) {
+                const int cols = int(std::min(width, p - j));
+                const double *block = X.data() + j * n;
+                if (tk) {
+                    cblas_dgemv(CblasColMajor, CblasTrans, rows, cols, 1.0, block, rows, tk, 1, 0.0, pk + j, 1);
+                    lessRows(P, j, cols, k, ofT.data(), pk + j);
+                    for (Eigen::Index i = j; i < j + cols; ++i)
+                        pk[i] /= tt;
+                }
+                if (yNext) {
+                    cblas_dgemv(CblasColMajor, CblasTrans, rows, cols, 1.0, block, rows, yNext, 1, 0.0, w.data() + j,
+                                1);
+                    lessRows(P, j, cols, tk ? k + 1 : k, ofY.data(), w.data() + j);
+                    cblas_dgemv(CblasColMajor, CblasNoTrans, rows, cols, 1.0, block, rows, w.data() + j, 1, 1.0,
+                                h.data(), 1);
+                }
+            }
         };
-        for (Eigen::Index k = 0; k < maxA; ++k) {
-            const int kk = int(k);
-            cblas_dgemv(CblasColMajor, CblasTrans, rows, cols, 1.0, X.data(), rows, yk.data(), 1, 0.0, w.data(), 1);
-            lessMade(P, T, yk.data(), w.data(), kk);
+        // Scales w to unit length and makes t = Xₖw = (h − Tₖ(Pₖᵀw))/‖w‖ over the first k components;
+        // false when w or t is too small for another component.
+        double firstNorm = 0.0, firstTT = 0.0, tt = 0.0;
+        auto nextScores = [&](int k) {
             const double norm = w.norm();
             if (k == 0)
                 firstNorm = norm;
             if (!stillIndependent(norm, firstNorm))
-                break;
+                return false;
+            if (k > 0) {
+                cblas_dgemv(CblasColMajor, CblasTrans, int(p), k, 1.0, P.data(), int(p), w.data(), 1, 0.0, ofW.data(),
+                            1);
+                cblas_dgemv(CblasColMajor, CblasNoTrans, rows, k, -1.0, T.data(), rows, ofW.data(), 1, 1.0, h.data(),
+                            1);
+            }
             w /= norm;
-            cblas_dgemv(CblasColMajor, CblasNoTrans, rows, cols, 1.0, X.data(), rows, w.data(), 1, 0.0, t.data(), 1);
-            lessMade(T, P, w.data(), t.data(), kk);
-            const double tt = t.squaredNorm();
+            t = h / norm;
+            tt = t.squaredNorm();
             if (k == 0)
                 firstTT = tt;
-            if (!stillIndependent(tt, firstTT))
-                break;
-            cblas_dgemv(CblasColMajor, CblasTrans, rows, cols, 1.0, X.data(), rows, t.data(), 1, 0.0, pk.data(), 1);
-            lessMade(P, T, t.data(), pk.data(), kk);
-            pk /= tt;
+            return stillIndependent(tt, firstTT);
+        };
+
+        pass(nullptr, 0.0, yk.data(), 0);
+        bool going = nextScores(0);
+        for (Eigen::Index k = 0; going && k < maxA; ++k) {
+            const int kk = int(k);
+            const bool last = k + 1 == maxA;
             const double qk = yk.dot(t) / tt;
-            yk -= qk * t;
-            ex[k] = tt * pk.squaredNorm() / model.sumSquaresX;
-            ey[k] = tt * qk * qk / model.sumSquaresY;
             W.col(k) = w;
             T.col(k) = t;
-            P.col(k) = pk;
             q[k] = qk;
+            if (kk > 0)
+                cblas_dgemv(CblasColMajor, CblasTrans, rows, kk, 1.0, T.data(), rows, t.data(), 1, 0.0, ofT.data(), 1);
+            yk -= qk * t;
+            if (!last)
+                cblas_dgemv(CblasColMajor, CblasTrans, rows, kk + 1, 1.0, T.data(), rows, yk.data(), 1, 0.0,
+                            ofY.data(), 1);
+            pass(t.data(), tt, last ? nullptr : yk.data(), kk);
+            ex[k] = tt * P.col(k).squaredNorm() / model.sumSquaresX;
+            ey[k] = tt * qk * qk / model.sumSquaresY;
             made = k + 1;
+            going = !last && nextScores(kk + 1);
         }
     }
 
