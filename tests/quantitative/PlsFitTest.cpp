@@ -34,9 +34,10 @@ out(pls.x_loadings_.T)
 out(np.ravel(pls.y_loadings_))
 )PY";
 
-void compareWithSklearn(const Eigen::MatrixXd &X, const Eigen::VectorXd &y, int maxComponents)
+void compareWithSklearn(const Eigen::MatrixXd &X, const Eigen::VectorXd &y, int maxComponents,
+                        PlsProducts products)
 {
-    const PlsModel model = fitPlsModel(X, y, maxComponents);
+    const PlsModel model = fitPlsModel(X, y, maxComponents, products);
     const Eigen::Index p = X.cols();
     const Eigen::Index a = model.components();
     ASSERT_EQ(a, std::min<Eigen::Index>(p, maxComponents));
@@ -64,6 +65,9 @@ void compareWithSklearn(const Eigen::MatrixXd &X, const Eigen::VectorXd &y, int 
         EXPECT_NEAR(model.yLoadings[k], sign * yLoadings[k], 1e-9 * std::fabs(model.yLoadings[k])) << "q " << k;
     }
 }
+
+// Both ways of reading the spectra: the processor's vector instructions and the portable products.
+const PlsProducts allProducts[] = {PlsProducts::Best, PlsProducts::Portable};
 
 void expectModelProperties(const PlsModel &model)
 {
@@ -118,15 +122,21 @@ TEST(PlsFit, MatchesScikitLearnOnLargeSpectra)
 {
     const Eigen::MatrixXd X = PlsTestData::randomMatrix(200, 2048, 11, 100, 1000);
     const Eigen::VectorXd y = PlsTestData::randomMatrix(200, 1, 12, 0, 100);
-    compareWithSklearn(X, y, 20);
+    for (PlsProducts products : allProducts) {
+        SCOPED_TRACE(int(products));
+        compareWithSklearn(X, y, 20, products);
+    }
 }
 
 TEST(PlsFit, MatchesScikitLearnOnSmallProblem)
 {
     const Eigen::MatrixXd X = PlsTestData::randomMatrix(30, 50, 21, -1, 1);
     const Eigen::VectorXd y = PlsTestData::randomMatrix(30, 1, 22, 0, 10);
-    compareWithSklearn(X, y, 20);
-    expectModelProperties(fitPlsModel(X, y, 20));
+    for (PlsProducts products : allProducts) {
+        SCOPED_TRACE(int(products));
+        compareWithSklearn(X, y, 20, products);
+        expectModelProperties(fitPlsModel(X, y, 20, products));
+    }
 }
 
 TEST(PlsFit, FewerPointsThanComponentsGiveLeastSquares)

@@ -31,12 +31,17 @@ struct PlsModel
     int points() const { return int(weights.rows()); }
 };
 
+// How a fit reads the spectra: by the processor's own vector instructions where it has AVX2 and
+// FMA (Best), or by OpenBLAS's products over blocks of columns, as on a processor without them.
+enum class PlsProducts { Best, Portable };
+
 // PLS1 by NIPALS on the data as given (no centring, no scaling, no intercept),
 // with A = min(p, maxComponents) latent variables. The fit stops early before a
 // component whose ‖Xₖᵀyₖ‖ or t·t is not above 1e-12 of the first component's
 // value (the data hold fewer independent directions), so the model never holds
 // non-finite columns; A is then the number of components made.
-PlsModel fitPlsModel(const Eigen::MatrixXd &X, const Eigen::VectorXd &y, int maxComponents);
+PlsModel fitPlsModel(const Eigen::MatrixXd &X, const Eigen::VectorXd &y, int maxComponents,
+                     PlsProducts products = PlsProducts::Best);
 
 // B = Wₐ (PₐᵀWₐ)⁻¹ qₐ from the first a = min(components, A) latent variables
 // (p coefficients; zeros when the model has no component).
