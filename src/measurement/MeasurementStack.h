@@ -26,6 +26,7 @@ class ReferenceSpectra;
 class SpectrumFileHost;
 class WorkbenchState;
 struct FrameFollowUps;
+struct FrameLinks;
 struct FrameSettings;
 struct LiveFilterSwitches;
 
@@ -113,6 +114,8 @@ private:
     void takeWriterSettings();
     // The conductor's choices replaced by a copy with this change.
     void changeSettings(const std::function<void(FrameSettings &)> &change);
+    // What the conductor is attached to replaced by a copy with this change.
+    void relink(const std::function<void(FrameLinks &)> &change);
 
     WorkbenchState &state;
     LaserDrivers drivers;

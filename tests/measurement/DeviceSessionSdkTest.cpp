@@ -287,11 +287,11 @@ TEST_F(DeviceSessionSdkTest, WhatThePanelHandsOnReachesTheThreadItDrives)
     EXPECT_EQ(CollectThreadProbe::displayEveryNFrames(thread).load(), 400);
     session->threadSettings().setAppendsFrameNumbers(true);
     EXPECT_TRUE(CollectThreadProbe::appendsFrameNumbers(thread).load());
-    session->setSyncMode(SyncFirstMaster);
+    session->source().setSyncMode(SyncFirstMaster);
     EXPECT_EQ(CollectThreadProbe::syncMode(thread).load(), int(SyncFirstMaster));
-    session->setSourceKind(CollectThread::SourceSimulated);
-    EXPECT_EQ(session->sourceKind(), int(CollectThread::SourceSimulated));
-    session->setSourceKind(CollectThread::SourceSdk);
+    session->source().setSourceKind(CollectThread::SourceSimulated);
+    EXPECT_EQ(session->source().sourceKind(), int(CollectThread::SourceSimulated));
+    session->source().setSourceKind(CollectThread::SourceSdk);
 
     const QVector<QVector<double>> rows{{1.0, 0.5}, {2.0, 0.25}};
     session->threadSettings().setLinearityCorrection(rows, true);
@@ -303,18 +303,18 @@ TEST_F(DeviceSessionSdkTest, WhatThePanelHandsOnReachesTheThreadItDrives)
 
     CollectThreadProbe::frameNumbers(thread)[0].store(65535);
     CollectThreadProbe::frameNumbers(thread)[1].store(250);
-    EXPECT_EQ(session->frameNumbers(), (std::array<quint16, 2>{{65535, 250}}));
+    EXPECT_EQ(session->status().frameNumbers(), (std::array<quint16, 2>{{65535, 250}}));
     CollectThreadProbe::lastReadTimeMs(thread).store(12.5);
-    EXPECT_EQ(session->lastReadTimeMs(), 12.5);
-    EXPECT_FALSE(session->superSpeedFinished());
+    EXPECT_EQ(session->status().lastReadTimeMs(), 12.5);
+    EXPECT_FALSE(session->status().superSpeedFinished());
     CollectThreadProbe::superSpeedFinished(thread).store(true);
-    EXPECT_TRUE(session->superSpeedFinished());
+    EXPECT_TRUE(session->status().superSpeedFinished());
 
-    session->takeBackground({7.0, 8.0});
+    session->spectra().takeBackground({7.0, 8.0});
     EXPECT_EQ(thread.getDarkSpectrum(), QVector<double>({7.0, 8.0}));
     EXPECT_EQ(DeviceSessionProbe::fastSave(*session)->background(), QVector<double>({7.0, 8.0}));
 
-    session->selectDevice(1, "SECOND");
+    session->source().selectDevice(1, "SECOND");
     EXPECT_EQ(CollectThreadProbe::deviceIndex(thread).load(), 1);
     EXPECT_EQ(thread.getDeviceKey(), QString("SECOND"));
 }
@@ -331,9 +331,9 @@ TEST_F(DeviceSessionSdkTest, FinishedSpectraReachEachContextOnceHoweverOftenThey
             codes << code * 10 + spectrum.size();
         };
     };
-    session->forwardFinishedSpectra(&panel, note(panelCodes));
-    session->forwardFinishedSpectra(&panel, note(panelCodes));
-    session->forwardFinishedSpectra(&other, note(otherCodes));
+    session->events().forwardFinishedSpectra(&panel, note(panelCodes));
+    session->events().forwardFinishedSpectra(&panel, note(panelCodes));
+    session->events().forwardFinishedSpectra(&other, note(otherCodes));
     Q_EMIT thread.singleSpecFinished({1.0, 2.0}, {}, {3.0, 4.0}, 1);
     EXPECT_EQ(panelCodes, QList<int>{12});
     EXPECT_EQ(otherCodes, QList<int>{12});

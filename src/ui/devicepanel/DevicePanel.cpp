@@ -335,13 +335,13 @@ DevicePanel::~DevicePanel()
 
 bool DevicePanel::scanDevices()
 {
-    if (scanState.scansEnded || deviceSession->acquisitionRunning())
+    if (scanState.scansEnded || deviceSession->status().acquisitionRunning())
         return true;
     laserUi.laserDeviceCombo->clear();
     spectrometerUi.deviceCombo->clear();
     laserUi.laserStatusLabel->setText(tr("未连接"));
     modeUi.xenonFlashCountBox->setChecked(false);
-    deviceSession->setXenonBoxChecked(false);
+    deviceSession->threadInputs().setXenonBoxChecked(false);
     deviceSession->startScan();
     referenceSpectra().references(RUNNING_MODE_TRANSMISSION).whiteDark.clear();
     return false;
@@ -372,11 +372,11 @@ void DevicePanel::updateSpecDevice(QStringList keys)
     ConfigManager *store = ConfigManager::getInstance();
     // A stale mode would steer splicing, so fewer than two spectrometers are read independently.
     // The mode is held by the device session alone, as the devices took it.
-    deviceSession->readIndependently();
+    deviceSession->source().readIndependently();
     if (keys.size() > 1) {
-        deviceSession->setSyncMode(store->getSpecParallelMode());
-        modeUi.xenonFlashCountBox->setChecked(deviceSession->syncMode() == SyncFirstMaster);
-        if (deviceSession->syncMode() == SyncAllSlaves) {
+        deviceSession->source().setSyncMode(store->getSpecParallelMode());
+        modeUi.xenonFlashCountBox->setChecked(deviceSession->source().syncMode() == SyncFirstMaster);
+        if (deviceSession->source().syncMode() == SyncAllSlaves) {
             const int external = modeUi.collectModeCombo->findData(int(TriggerExternal));
             if (external >= 0)
                 modeUi.collectModeCombo->setCurrentIndex(external);
@@ -411,7 +411,7 @@ void DevicePanel::setDeviceSpec(int index)
     // The combo tells the state of its new text only after this slot; the settings below read it.
     const QString currentDeviceKey = spectrometerUi.deviceCombo->currentText();
     workbench.setSelectedSpectrometer(currentDeviceKey);
-    deviceSession->selectDevice(index, currentDeviceKey);
+    deviceSession->source().selectDevice(index, currentDeviceKey);
     Q_EMIT specChanged(currentDeviceKey);
     loadDeviceSettings();
     if (!currentDeviceKey.isEmpty())
@@ -424,14 +424,14 @@ void DevicePanel::loadDeviceSettings()
     if (key.isEmpty())
         return;
     if (key.startsWith(QLatin1String("COM"), Qt::CaseInsensitive) || isSerialPortName(key))
-        deviceSession->setSourceKind(CollectThread::SourceSerial);
+        deviceSession->source().setSourceKind(CollectThread::SourceSerial);
     else if (key == QLatin1String("Simulated Spectrometer"))
-        deviceSession->setSourceKind(CollectThread::SourceSimulated);
+        deviceSession->source().setSourceKind(CollectThread::SourceSimulated);
     else
-        deviceSession->setSourceKind(CollectThread::SourceSdk);
+        deviceSession->source().setSourceKind(CollectThread::SourceSdk);
     ConfigManager *store = ConfigManager::getInstance();
     store->setCurrentDevice(key);
-    if (deviceSession->sourceKind() == CollectThread::SourceSdk) {
+    if (deviceSession->source().sourceKind() == CollectThread::SourceSdk) {
         laserState.laserWavelength = deviceSession->spectrometers().laserWavelength(key);
         deviceSession->threadSettings().setLaserWavelength(laserState.laserWavelength);
         laserUi.laserWavelengthEdit->setText(QString::number(laserState.laserWavelength, 'g', 6));
@@ -476,7 +476,7 @@ void DevicePanel::loadDeviceSettings()
 
     spectrometerUi.frameInfoGroup->hide();
     const SPECTROMETER_DEVICE_INFO record = deviceSession->spectrometers().info(key);
-    const bool frameNumbers = deviceSession->sourceKind() == CollectThread::SourceSdk && record.hasFrameNumbers != 0;
+    const bool frameNumbers = deviceSession->source().sourceKind() == CollectThread::SourceSdk && record.hasFrameNumbers != 0;
     deviceSession->threadSettings().setAppendsFrameNumbers(frameNumbers);
     hosts.period->setFrameNumbers(frameNumbers);
     if (frameNumbers) {

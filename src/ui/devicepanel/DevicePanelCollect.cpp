@@ -113,7 +113,7 @@ bool DevicePanel::singleCollect(int code)
 {
     const DevicePanelChecks check { this };
     check.excitation();
-    if (!spectrometerUi.autoIntegrationCheck->isChecked() && deviceSession->acquiring()) {
+    if (!spectrometerUi.autoIntegrationCheck->isChecked() && deviceSession->status().acquiring()) {
         check.box(tr("错误"), tr("正在连续采集光谱，请先停止采集后再进行操作"));
         return false;
     }
@@ -141,7 +141,7 @@ bool DevicePanel::continueCollect(int code)
         check.box(tr("错误"), tr("正在周期采集光谱，请先停止采集后再进行操作"));
         return false;
     }
-    if (deviceSession->acquiring()) {
+    if (deviceSession->status().acquiring()) {
         check.box(tr("错误"), tr("正在采集光谱，请先停止采集后再进行操作"));
         return false;
     }
@@ -177,7 +177,7 @@ bool DevicePanel::darkCollect(int code)
         if (!spectrometerUi.deviceCombo->itemText(i).isEmpty())
             modeGathering().darkIntegrationTimes.append(double(devices.effectiveIntegrationTimeUs(spectrometerUi.deviceCombo->itemText(i))));
     referenceSpectra().referenceIntegrationUs = integrationTimeInForceUs();
-    if (deviceSession->acquiring()) {
+    if (deviceSession->status().acquiring()) {
         deviceSession->setNextTask(CollectThread::TaskDarkNextFrame);
         check.setRunningMode(code);
         lastReferenceOutcome = ReferenceStarted;
@@ -186,7 +186,7 @@ bool DevicePanel::darkCollect(int code)
     if (spectrometerUi.shutterCombo->currentIndex() == ShutterNone) {
         const QVector<double> raw = check.lastRaw();
         if (!raw.isEmpty()) {
-            deviceSession->takeBackground(raw);
+            deviceSession->spectra().takeBackground(raw);
             referenceStore().saveReferenceSpectrum(code, raw);
             lastReferenceOutcome = ReferenceStored;
             return false;
@@ -215,7 +215,7 @@ bool DevicePanel::darkCollect(int code)
 int DevicePanel::signalLightCollect(int code)
 {
     const DevicePanelChecks check { this };
-    if (deviceSession->acquiring()) {
+    if (deviceSession->status().acquiring()) {
         check.setRunningMode(code);
         lastReferenceOutcome = ReferenceStarted;
         return 1;
@@ -244,7 +244,7 @@ bool DevicePanel::periodCollect(QString path, int mode)
     const DevicePanelChecks check { this };
     spectrometerUi.autoIntegrationCheck->setChecked(false);
     if (!LogWidget::isNumeric(laserUi.laserWavelengthEdit->text()) || check.collectState() == COLLECT_CONTINUOUS
-        || deviceSession->acquiring())
+        || deviceSession->status().acquiring())
         return false;
     if (!check.spectrometer() || !check.laser() || !prepareCollect())
         return false;
@@ -334,7 +334,7 @@ void DevicePanelCollect::enableCollectControls()
 
 bool DevicePanelCollect::startCalibrationAcquisition()
 {
-    if (panel.deviceSession->acquisitionRunning()) {
+    if (panel.deviceSession->status().acquisitionRunning()) {
         Prompter::instance()->information(&panel, DevicePanel::tr("错误"), DevicePanel::tr("正在采集光谱，请先停止采集后再进行操作"), QMessageBox::Ok);
         return false;
     }

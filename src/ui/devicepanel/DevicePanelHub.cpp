@@ -41,7 +41,7 @@ void DevicePanel::connectFrameSettings()
 
 void DevicePanel::updateFrameSettings()
 {
-    FrameSettings settings = stack->conductor().settings();
+    FrameSettings settings = stack->conductor().description().settings();
     settings.softAverage = hiddenUi.softAverageSpin->value();
     // The averages the acquisition was started with, the device's and the program's.
     settings.averages = averagedFrames(lastConfiguration);
@@ -50,7 +50,7 @@ void DevicePanel::updateFrameSettings()
     settings.gateIntegrationUs = getIntegrationTimeUs();
     settings.excitation = laserUi.laserWavelengthEdit->text().toDouble();
     settings.laserLevel = QString::number(laserUi.laserPowerSpin->value());
-    stack->conductor().setSettings(settings);
+    stack->conductor().description().setSettings(settings);
 }
 
 MeasurementFrame DevicePanel::frameOf(const QVector<double> &wavelengths, const QVector<double> &dark,
@@ -98,7 +98,7 @@ void DevicePanel::recollect(const MeasurementResult &result)
     } else {
         singleCollect(-1);
     }
-    deviceSession->setProcessingSpectrum(false);
+    deviceSession->threadInputs().setProcessingSpectrum(false);
 }
 
 void DevicePanel::showNotices(const MeasurementResult &result, const QVector<double> &wavelengths)

@@ -84,7 +84,7 @@ bool DevicePanelIntegration::takeIntegrationTime(quint64 us, bool show)
 
 int DevicePanelIntegration::minimumIntegrationUs() const
 {
-    return panel.deviceSession->minimumIntegrationUs();
+    return panel.deviceSession->source().minimumIntegrationUs();
 }
 
 void DevicePanelIntegration::showIntegrationTime(quint64 us)
@@ -399,7 +399,7 @@ QString DevicePanel::serialConnectFunc()
         hosts.chrome->setSerialActionText(tr("打开串口光谱仪"));
         scanState.serialSpectrometerOpen = false;
         scanState.serialSpectrometerPort.clear();
-        deviceSession->setSerialConnected(false);
+        deviceSession->threadInputs().setSerialConnected(false);
         return tr("串口光谱仪已关闭");
     }
     const QString entry = spectrometerUi.deviceCombo->currentText();
@@ -418,10 +418,10 @@ QString DevicePanel::serialConnectFunc()
         return tr("串口光谱仪打开失败，请检查串口");
     }
     hosts.chrome->setSerialActionText(tr("关闭串口光谱仪"));
-    deviceSession->setSourceKind(CollectThread::SourceSerial);
+    deviceSession->source().setSourceKind(CollectThread::SourceSerial);
     scanState.serialSpectrometerOpen = true;
     scanState.serialSpectrometerPort = port;
-    deviceSession->setSerialConnected(true);
+    deviceSession->threadInputs().setSerialConnected(true);
     char information[SerialInformationBytes] = {};
     deviceSession->spectrometers().serialInformation(information, SerialInformationBytes);
     spectrometerUi.deviceCombo->setItemText(row, serialEntryText(port, QByteArray(information, SerialInformationBytes)));
@@ -430,7 +430,7 @@ QString DevicePanel::serialConnectFunc()
 
 bool DevicePanel::setSyncMode(int mode)
 {
-    return !deviceSession->setSyncMode(mode).isRefused();
+    return !deviceSession->source().setSyncMode(mode).isRefused();
 }
 
 void DevicePanel::applyStoredDeviceSettings(QStringList keys)
@@ -439,7 +439,7 @@ void DevicePanel::applyStoredDeviceSettings(QStringList keys)
     // From the last key to the first, so the first key's values stay in force.
     for (int i = keys.size() - 1; i >= 0; --i) {
         const QString &key = keys.at(i);
-        deviceSession->selectDevice(i, key);
+        deviceSession->source().selectDevice(i, key);
         store->setCurrentDevice(key);
         integration().takeIntegrationTime(store->getUsIntegration(QString()), true);
         // Each device gets its own values; the boxes' slots would store them again under the

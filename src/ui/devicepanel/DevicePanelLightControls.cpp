@@ -78,7 +78,7 @@ QString selectedKey(const DevicePanel &panel)
 // The guard of the switching slots: an acquisition is running.
 bool refusedWhileAcquiring(DevicePanel &panel)
 {
-    if (!panel.session().acquisitionRunning())
+    if (!panel.session().status().acquisitionRunning())
         return false;
     Prompter::instance()->information(&panel, QObject::tr("错误"), QObject::tr("采集数据还没有完成"), QMessageBox::Ok);
     return true;
@@ -165,8 +165,8 @@ void DevicePanelLightControls::setLaserOff(bool off)
     // A device scan is not stopped: it lists what it finds and its end sets the actions, which
     // a finished acquisition's would enable with no spectrometer listed. It is waited for as an
     // acquisition is, so the off does not reach a laser the scan is opening.
-    if (panel.deviceSession->acquisitionRunning()) {
-        const bool scan = panel.deviceSession->scanRunning();
+    if (panel.deviceSession->status().acquisitionRunning()) {
+        const bool scan = panel.deviceSession->status().scanRunning();
         if (!scan)
             panel.stopCollect();
         panel.waitForCollectStop(FixedWaits::ms(LaserOffStopWaitMs));

@@ -146,7 +146,7 @@ DeviceGathering DevicePanelModes::ratioDevices(const QVector<double> &wavelength
 void DevicePanelModes::joinSegments(QVector<double> &spectrum)
 {
     // Several spectrometers read in step: the joins between them are evened out.
-    if (panel.deviceSession->syncMode() == SyncIndependent || !ConfigManager::getInstance()->getBaseLineAlignment())
+    if (panel.deviceSession->source().syncMode() == SyncIndependent || !ConfigManager::getInstance()->getBaseLineAlignment())
         return;
     panel.session().spectrometers().spliceSynchronised(spectrum);
 }

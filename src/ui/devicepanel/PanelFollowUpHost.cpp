@@ -175,8 +175,8 @@ ColourRowContext PanelFollowUpHost::colourRowContext(int mode)
     ColourRowContext row;
     row.periodic = panel.workbench.collectState() == COLLECT_PERIODIC;
     row.counter = row.periodic && mode == 1 ? panel.hosts.period->counterText() : QStringLiteral("");
-    row.withTemperature = panel.deviceSession->showsDeviceTemperature();
-    row.temperature = double(panel.deviceSession->deviceTemperature());
+    row.withTemperature = panel.deviceSession->threadInputs().showsDeviceTemperature();
+    row.temperature = double(panel.deviceSession->threadInputs().deviceTemperature());
     return row;
 }
 
@@ -187,7 +187,7 @@ void PanelFollowUpHost::colourFileFailed()
 
 bool PanelFollowUpHost::superSpeedFinished() const
 {
-    return panel.deviceSession->superSpeedFinished();
+    return panel.deviceSession->status().superSpeedFinished();
 }
 
 void PanelFollowUpHost::showQualityGrade(double grade)

@@ -26,11 +26,11 @@ PanelFrameView::PanelFrameView(DevicePanel &panel)
 void PanelFrameView::frameArrived(int code)
 {
     if (!panel.spectrometerUi.frameInfoGroup->isHidden()) {
-        const std::array<quint16, 2> numbers = panel.deviceSession->frameNumbers();
+        const std::array<quint16, 2> numbers = panel.deviceSession->status().frameNumbers();
         panel.spectrometerUi.frameNumberLabel->setText(QString::number(numbers[0]));
         panel.spectrometerUi.frameIntervalLabel->setText(QString::number(numbers[1]));
     }
-    panel.hosts.exports->addReadTime(panel.deviceSession->lastReadTimeMs());
+    panel.hosts.exports->addReadTime(panel.deviceSession->status().lastReadTimeMs());
     panel.spectrometerUi.waitingSpinner->stop();
     if (code == CollectThread::TaskSingle)
         panel.stopProgressTimer();
