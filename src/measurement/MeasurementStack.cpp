@@ -229,14 +229,10 @@ void MeasurementStack::setLiveFilterSwitches(const LiveFilterSwitches &switches)
     changeSettings([&switches](FrameSettings &s) { s.filters = switches; });
 }
 
-void MeasurementStack::attachSession(DeviceSessionHost *host)
+void MeasurementStack::attachSessionAndPipeline(DeviceSessionHost *session, MeasurementPipelineHost *pipeline)
 {
-    sessionHost->attached = host;
-}
-
-void MeasurementStack::attachPipeline(MeasurementPipelineHost *host)
-{
-    pipelineHost->attached = host;
+    sessionHost->attached = session;
+    pipelineHost->attached = pipeline;
 }
 
 void MeasurementStack::attachFollowUps(FollowUpHost *pages, SpectrumFileHost *files, MeasurementHubHost *hubHost)
@@ -246,14 +242,10 @@ void MeasurementStack::attachFollowUps(FollowUpHost *pages, SpectrumFileHost *fi
     relink([pages](FrameLinks &links) { links.scanPoints = pages ? pages : &noPages(); });
 }
 
-void MeasurementStack::attachView(FrameViewHost *view)
+void MeasurementStack::attachViews(FrameViewHost *frameView, FollowUpView *followUpView)
 {
-    relink([view](FrameLinks &links) { links.view = view; });
-}
-
-void MeasurementStack::attachFollowUpView(FollowUpView *view)
-{
-    afterFrames->setView(view);
+    relink([frameView](FrameLinks &links) { links.view = frameView; });
+    afterFrames->setView(followUpView);
 }
 
 void MeasurementStack::attachRecordStore(DataSource *store)

@@ -110,7 +110,7 @@ protected:
         SceneStack::chooseFrameSettings(*stack, [this](FrameSettings &s) { s.recordId = liveId; });
         files.state = &state;
         stack->attachFollowUps(&pages, &files, nullptr);
-        stack->attachFollowUpView(&view);
+        stack->attachViews(nullptr, &view);
     }
     void TearDown() override
     {

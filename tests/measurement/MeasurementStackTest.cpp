@@ -286,10 +286,10 @@ TEST_F(MeasurementStackTest, ASessionHostAttachedLaterIsTheOneAskedAndANullOneIs
     ASSERT_FALSE(stack->session()->integration().setIntegrationTime(30000, 0, 0).isRefused());
     EXPECT_EQ(stack->session()->integration().integrationTimeUs(), 30000u);
     EXPECT_EQ(stack->conductor().integrationTimeInForceUs(), 30000u);
-    stack->attachSession(&host);
+    stack->attachSessionAndPipeline(&host, nullptr);
     ASSERT_FALSE(stack->session()->integration().setIntegrationTime(40000, 0, 0).isRefused());
     EXPECT_EQ(host.stored, QList<quint64>{40000});
-    stack->attachSession(nullptr);
+    stack->attachSessionAndPipeline(nullptr, nullptr);
     ASSERT_FALSE(stack->session()->integration().setIntegrationTime(50000, 0, 0).isRefused());
     EXPECT_EQ(host.stored, QList<quint64>{40000});
 }

@@ -131,8 +131,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget
     }
     stack = given;
     deviceSession = stack->session();
-    stack->attachSession(this);
-    stack->attachPipeline(&modes());
+    stack->attachSessionAndPipeline(this, &modes());
     ConfigManager *store = ConfigManager::getInstance();
     // A panel of its own starts in the stored mode; a window's state has it already.
     if (ownState)
@@ -151,10 +150,9 @@ DevicePanel::DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget
     followUpHost = std::make_unique<PanelFollowUpHost>(*this);
     stack->attachFollowUps(followUpHost.get(), followUpHost.get(), followUpHost.get());
     frameView = std::make_unique<PanelFrameView>(*this);
-    stack->attachView(frameView.get());
     // What the runner ran after every stored frame is shown on the window's pages through the
     // panel's hosts.
-    stack->attachFollowUpView(frameView.get());
+    stack->attachViews(frameView.get(), frameView.get());
     MeasurementPipeline &pipeline = stack->pipeline();
     // The running mode reaches the pipeline when it is set, not by reading the store per frame.
     ProcessingSettings settings;
@@ -323,11 +321,9 @@ DevicePanel::~DevicePanel()
     stack->endSession();
     deviceSession = nullptr;
     // Nothing reaches the panel from the stack once it is gone.
-    stack->attachView(nullptr);
-    stack->attachFollowUpView(nullptr);
+    stack->attachViews(nullptr, nullptr);
     stack->attachFollowUps(nullptr, nullptr, nullptr);
-    stack->attachPipeline(nullptr);
-    stack->attachSession(nullptr);
+    stack->attachSessionAndPipeline(nullptr, nullptr);
     stack->attachRecordStore(nullptr);
 }
 
