@@ -171,7 +171,7 @@ struct BenchConductorRig
     // The rig's settings for the next frame.
     void applySettings()
     {
-        pipeline.setSettings(settings);
+        pipeline.settings().set(settings);
         FrameSettings choices = conductor.description().settings();
         choices.rounding = settings.rounding;
         choices.roundingMode = settings.roundingMode;

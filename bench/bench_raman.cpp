@@ -145,7 +145,7 @@ static void BM_RamanPipeline(benchmark::State &state)
         s.smoothLambda = 20;
         s.smoothOrder = 2;
     }
-    pipeline.setSettings(settings);
+    pipeline.settings().set(settings);
     MeasurementFrame frame;
     frame.wavelengths = rig.x;
     frame.dark = rig.dark;

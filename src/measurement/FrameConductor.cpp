@@ -42,7 +42,7 @@ void FrameConductor::takeFrame(QVector<double> wavelengths, QVector<double> dark
     view().frameArrived(code);
     setProcessing(true);
 
-    if (!MeasurementPipeline::acceptFrame(wavelengths, dark, spectrum)) {
+    if (!FrameArrays::acceptFrame(wavelengths, dark, spectrum)) {
         finishFrame();
         return;
     }
@@ -66,17 +66,17 @@ void FrameConductor::takeFrame(QVector<double> wavelengths, QVector<double> dark
 
 void FrameConductor::takeUnprocessedFrame(const UnprocessedFrame &frame)
 {
-    handOver(MeasurementPipeline::unprocessedAcquisition(frame));
+    handOver(FrameArrays::unprocessedAcquisition(frame));
 }
 
 void FrameConductor::refreshSettings()
 {
-    ProcessingSettings next = pipeline.pendingSettings();
+    ProcessingSettings next = pipeline.settings().pending();
     const FrameSettings &choices = frames.settings();
     next.filters = choices.filters;
     next.rounding = choices.rounding;
     next.roundingMode = choices.roundingMode;
-    pipeline.setSettings(next);
+    pipeline.settings().set(next);
 }
 
 WrittenList FrameConductor::liveList() const

@@ -56,9 +56,9 @@ inline QString selectFirstSpectrometer(MeasurementStack &stack)
 inline void useMode(MeasurementStack &stack, WorkbenchState &state, int mode)
 {
     state.setRunningMode(mode);
-    ProcessingSettings settings = stack.pipeline().pendingSettings();
+    ProcessingSettings settings = stack.pipeline().settings().pending();
     settings.runningMode = mode;
-    stack.pipeline().setSettings(settings);
+    stack.pipeline().settings().set(settings);
     stack.gathering() = ModeGathering();
 }
 

@@ -130,9 +130,9 @@ protected:
     }
     void useMode(int mode)
     {
-        ProcessingSettings settings = pipeline.pendingSettings();
+        ProcessingSettings settings = pipeline.settings().pending();
         settings.runningMode = mode;
-        pipeline.setSettings(settings);
+        pipeline.settings().set(settings);
         device.mode = mode;
     }
 

@@ -159,23 +159,23 @@ DevicePanel::DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget
     settings.runningMode = mode;
     settings.xAxisType = store->getXAxisType();
     settings.multipleScattering = store->getMultipleScattering();
-    pipeline.setSettings(settings);
+    pipeline.settings().set(settings);
     // The Raman spectrum as its processing receives it, before it is measured.
     connect(&pipeline, &MeasurementPipeline::ramanFrameAccepted, this,
             [this](const QVector<double> &wavelengths, const QVector<double> &spectrum) {
                 Q_EMIT spectrumArrived(wavelengths, spectrum, workbench.selectedSpectrometer());
             });
     connect(&workbench, &WorkbenchState::runningModeChosen, this,
-            [this](int running) { stack->pipeline().setRunningMode(running); });
+            [this](int running) { stack->pipeline().settings().setRunningMode(running); });
     connect(store, &ConfigManager::xAxisTypeChanged, this, [this](int type) {
-        ProcessingSettings next = stack->pipeline().pendingSettings();
+        ProcessingSettings next = stack->pipeline().settings().pending();
         next.xAxisType = type;
-        stack->pipeline().setSettings(next);
+        stack->pipeline().settings().set(next);
     });
     connect(store, &ConfigManager::multipleScatteringChanged, this, [this](int frames) {
-        ProcessingSettings next = stack->pipeline().pendingSettings();
+        ProcessingSettings next = stack->pipeline().settings().pending();
         next.multipleScattering = frames;
-        stack->pipeline().setSettings(next);
+        stack->pipeline().settings().set(next);
     });
     timingState.integrationUnitAutoAdjust = store->getIntegralTimeUnitSelfAdaption();
     referenceSpectra().whiteboardSaveEnabled = store->getWhiteboardSaveLocal() && store->getSpecParallelMode() == SyncIndependent;
