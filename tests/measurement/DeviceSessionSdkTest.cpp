@@ -347,24 +347,24 @@ TEST_F(DeviceSessionSdkTest, AWriteToAMissingDeviceIsRefusedAndOneToTheOpenDevic
     const QString missing = "SIM2048-NOBODY";
     ASSERT_FALSE(devices.isOpen(missing));
     const QList<DeviceAnswer> answers{
-        devices.setIntegrationTime(missing, 20000),
-        devices.setBoxcar(missing, 3),
-        devices.setHardAverage(missing, 2),
-        devices.setSoftAverage(missing, 2),
-        devices.setPin(missing, 1, 1),
-        devices.setLed(missing, 1, 100),
-        devices.setAutoDarkSubtraction(missing, 2),
-        devices.setNonlinearCorrection(missing, true),
-        devices.setNonlinearCorrection(missing, false),
-        devices.clearFrameNumbers(missing),
-        devices.setTriggerMode(missing, 0),
-        devices.setExternalTriggerInDelay(missing, 1, 2, 3),
-        devices.setExternalTriggerOutDelay(missing, 1, 2, 3),
-        devices.cancelExternalTrigger(missing),
-        devices.setTemperatureDrift(missing, 0.5),
-        devices.setDarkModel(missing, QVector<double>(2048, 0.01), QVector<double>(2048, 100.0)),
-        devices.clearDarkModel(missing),
-        devices.close(missing),
+        devices.writes().setIntegrationTime(missing, 20000),
+        devices.writes().setBoxcar(missing, 3),
+        devices.writes().setHardAverage(missing, 2),
+        devices.writes().setSoftAverage(missing, 2),
+        devices.writes().setPin(missing, 1, 1),
+        devices.writes().setLed(missing, 1, 100),
+        devices.writes().setAutoDarkSubtraction(missing, 2),
+        devices.writes().setNonlinearCorrection(missing, true),
+        devices.writes().setNonlinearCorrection(missing, false),
+        devices.writes().clearFrameNumbers(missing),
+        devices.writes().setTriggerMode(missing, 0),
+        devices.writes().setExternalTriggerInDelay(missing, 1, 2, 3),
+        devices.writes().setExternalTriggerOutDelay(missing, 1, 2, 3),
+        devices.writes().cancelExternalTrigger(missing),
+        devices.writes().setTemperatureDrift(missing, 0.5),
+        devices.writes().setDarkModel(missing, QVector<double>(2048, 0.01), QVector<double>(2048, 100.0)),
+        devices.writes().clearDarkModel(missing),
+        devices.connections().close(missing),
     };
     for (int i = 0; i < answers.size(); ++i) {
         EXPECT_EQ(answers[i].kind, DeviceAnswer::Refused) << "write " << i;
@@ -376,13 +376,13 @@ TEST_F(DeviceSessionSdkTest, AWriteToAMissingDeviceIsRefusedAndOneToTheOpenDevic
 
     // The open spectrometer takes the same time, and it is the time the device runs at.
     ASSERT_TRUE(devices.isOpen(host.key));
-    EXPECT_EQ(devices.setIntegrationTime(host.key, 20000).kind, DeviceAnswer::Accepted);
+    EXPECT_EQ(devices.writes().setIntegrationTime(host.key, 20000).kind, DeviceAnswer::Accepted);
     EXPECT_EQ(sdk->deviceIntegrationTime(0), 20000u);
     // The same time again is no refusal: the device holds it.
-    EXPECT_EQ(devices.setIntegrationTime(host.key, 20000).kind, DeviceAnswer::Accepted);
+    EXPECT_EQ(devices.writes().setIntegrationTime(host.key, 20000).kind, DeviceAnswer::Accepted);
     // A device that refuses hands its own code back.
     sdk->failNext(0, "setIntegrationTimeMicrosec", 5);
-    const DeviceAnswer refused = devices.setIntegrationTime(host.key, 30000);
+    const DeviceAnswer refused = devices.writes().setIntegrationTime(host.key, 30000);
     EXPECT_EQ(refused.kind, DeviceAnswer::Refused);
     EXPECT_EQ(refused.code, 5);
     EXPECT_EQ(sdk->deviceIntegrationTime(0), 20000u);

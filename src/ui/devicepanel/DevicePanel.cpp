@@ -82,8 +82,8 @@ public:
     }
     void refreshDeviceRanges() override
     {
-        if (devices.hasSynchronisedSet())
-            ranges = devices.synchronisedRanges();
+        if (devices.connections().hasSynchronisedSet())
+            ranges = devices.connections().synchronisedRanges();
     }
 
 private:

@@ -309,7 +309,7 @@ void DevicePanelIntegration::onAutodarkingStateChanged(bool on)
     }
     SessionSpectrometers &devices = panel.deviceSession->spectrometers();
     ConfigManager *store = ConfigManager::getInstance();
-    devices.setAutoDarkSubtraction(name, on ? 2 : 0);
+    devices.writes().setAutoDarkSubtraction(name, on ? 2 : 0);
     if (on) {
         QString problem;
         if (!QFileInfo::exists(darkCalibrationPath(QString()))) {
@@ -323,7 +323,7 @@ void DevicePanelIntegration::onAutodarkingStateChanged(bool on)
             // A file that is not read whole gives no dark model: the correction stays off rather
             // than on with nothing to subtract.
             if (!loadDarkCalibrationFile(QString(), pixels, slope, offset, rSquared, factor)
-                || devices.setDarkModel(name, slope, offset).kind != DeviceAnswer::Accepted)
+                || devices.writes().setDarkModel(name, slope, offset).kind != DeviceAnswer::Accepted)
                 problem = DevicePanel::tr("校正文件读取失败, 请重新进行暗光谱校正。");
         }
         if (problem.isEmpty()) {
@@ -332,10 +332,10 @@ void DevicePanelIntegration::onAutodarkingStateChanged(bool on)
             return;
         }
         prompter->warning(&panel, DevicePanel::tr("问题"), problem, QMessageBox::Ok);
-        devices.setAutoDarkSubtraction(name, 0);
+        devices.writes().setAutoDarkSubtraction(name, 0);
     }
     store->setSwitchAutobasing(false, QString());
-    devices.clearDarkModel(name);
+    devices.writes().clearDarkModel(name);
     panel.spectrometerUi.autoDarkCheck->setChecked(false);
 }
 
@@ -344,7 +344,7 @@ void DevicePanelIntegration::onLinearityCorrectionStateChanged(bool on)
     const QString name = panel.spectrometerUi.deviceCombo->currentText();
     SessionSpectrometers &devices = panel.deviceSession->spectrometers();
     ConfigManager *store = ConfigManager::getInstance();
-    devices.setNonlinearCorrection(name, false);
+    devices.writes().setNonlinearCorrection(name, false);
     if (!on) {
         panel.deviceSession->threadSettings().setLinearityCorrection({}, false);
         store->setIntensityCalibration(false, QString());
@@ -375,7 +375,7 @@ void DevicePanelIntegration::onLinearityCorrectionStateChanged(bool on)
         return;
     }
     panel.deviceSession->threadSettings().setLinearityCoefficients(QVector<QVector<double>>(pixels));
-    if (devices.setNonlinearCorrection(name, true).kind == DeviceAnswer::Accepted) {
+    if (devices.writes().setNonlinearCorrection(name, true).kind == DeviceAnswer::Accepted) {
         // The device holds its own coefficients.
         store->setIntensityCalibration(true, QString());
         return;
@@ -391,7 +391,7 @@ QString DevicePanel::serialConnectFunc()
 {
     const int row = spectrometerUi.deviceCombo->currentIndex();
     if (scanState.serialSpectrometerOpen) {
-        deviceSession->spectrometers().closeSerial();
+        deviceSession->spectrometers().connections().closeSerial();
         // The entry goes back to its port's name, kept whole (device paths are longer than "COMn").
         if (row >= 0)
             spectrometerUi.deviceCombo->setItemText(row, scanState.serialSpectrometerPort.isEmpty() ? serialEntryPort(spectrometerUi.deviceCombo->itemText(row))
@@ -413,7 +413,7 @@ QString DevicePanel::serialConnectFunc()
         return tr("找到%1个串口，请在设备列表中选择串口光谱仪").arg(ports);
     }
     const QString port = serialEntryPort(entry);
-    if (!deviceSession->spectrometers().openSerial(port, SerialSpectrometerBaud)) {
+    if (!deviceSession->spectrometers().connections().openSerial(port, SerialSpectrometerBaud)) {
         Prompter::instance()->information(this, tr("错误"), tr("串口光谱仪打开失败，请检查串口"), QMessageBox::Ok);
         return tr("串口光谱仪打开失败，请检查串口");
     }
@@ -423,7 +423,7 @@ QString DevicePanel::serialConnectFunc()
     scanState.serialSpectrometerPort = port;
     deviceSession->threadInputs().setSerialConnected(true);
     char information[SerialInformationBytes] = {};
-    deviceSession->spectrometers().serialInformation(information, SerialInformationBytes);
+    deviceSession->spectrometers().connections().serialInformation(information, SerialInformationBytes);
     spectrometerUi.deviceCombo->setItemText(row, serialEntryText(port, QByteArray(information, SerialInformationBytes)));
     return tr("串口光谱仪已打开：%1").arg(spectrometerUi.deviceCombo->itemText(row));
 }
@@ -520,7 +520,7 @@ void DevicePanelIntegration::connectIntegrationControls()
                 storeAutoIntegration(panel, panel.spectrometerUi.autoIntegrationCheck->isChecked(), value);
             });
     QObject::connect(panel.spectrometerUi.clearFrameCountButton, &QPushButton::clicked, &panel, [this](bool) {
-        panel.deviceSession->spectrometers().clearFrameNumbers(panel.spectrometerUi.deviceCombo->currentText());
+        panel.deviceSession->spectrometers().writes().clearFrameNumbers(panel.spectrometerUi.deviceCombo->currentText());
         panel.spectrometerUi.frameNumberLabel->setText("-");
         panel.spectrometerUi.frameIntervalLabel->setText("-");
     });

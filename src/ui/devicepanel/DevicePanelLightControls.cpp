@@ -214,24 +214,24 @@ void switchLamp(DevicePanel &panel, bool open)
         panel.remoteHost().sendLampSwitch(open);
         return;
     }
-    panel.session().spectrometers().setPin(selectedKey(panel), 1, open ? 1 : 0);
+    panel.session().spectrometers().writes().setPin(selectedKey(panel), 1, open ? 1 : 0);
 }
 } // namespace
 
 void DevicePanelLightControls::ControlTungstenLampSwitch_one(const QObject *from)
 {
     if (from == panel.hiddenUi.onlineLampOnRadio)
-        panel.deviceSession->spectrometers().setPin(selectedKey(panel), 1, 1);
+        panel.deviceSession->spectrometers().writes().setPin(selectedKey(panel), 1, 1);
     else if (from == panel.hiddenUi.onlineLampOffRadio)
-        panel.deviceSession->spectrometers().setPin(selectedKey(panel), 1, 0);
+        panel.deviceSession->spectrometers().writes().setPin(selectedKey(panel), 1, 0);
 }
 
 void DevicePanelLightControls::ControlTungstenLampSwitch_two(const QObject *from)
 {
     if (from == panel.hiddenUi.offlineLampOnRadio)
-        panel.deviceSession->spectrometers().setPin(selectedKey(panel), 2, 1);
+        panel.deviceSession->spectrometers().writes().setPin(selectedKey(panel), 2, 1);
     else if (from == panel.hiddenUi.offlineLampOffRadio)
-        panel.deviceSession->spectrometers().setPin(selectedKey(panel), 2, 0);
+        panel.deviceSession->spectrometers().writes().setPin(selectedKey(panel), 2, 0);
 }
 
 void DevicePanelLightControls::setShutterInterface(int index)
@@ -383,11 +383,11 @@ void DevicePanelLightControls::connectLightControls()
     QObject::connect(panel.spectrometerUi.ledModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), &panel, [this](int index) {
         ConfigManager::getInstance()->setLaser(LaserInterfaceLed);
         panel.spectrometerUi.ledBrightnessSpin->setEnabled(index != 0);
-        panel.deviceSession->spectrometers().setLed(selectedKey(panel), uint8_t(index == 1 ? 1 : 0),
+        panel.deviceSession->spectrometers().writes().setLed(selectedKey(panel), uint8_t(index == 1 ? 1 : 0),
                                               uint16_t(panel.spectrometerUi.ledBrightnessSpin->value()));
     });
     QObject::connect(panel.spectrometerUi.ledBrightnessSpin, qOverload<int>(&QSpinBox::valueChanged), &panel, [this](int value) {
-        panel.deviceSession->spectrometers().setLed(
+        panel.deviceSession->spectrometers().writes().setLed(
             selectedKey(panel), uint8_t(panel.spectrometerUi.ledModeCombo->currentIndex() == 1 ? 1 : 0), uint16_t(qBound(0, value, 65535)));
     });
 }

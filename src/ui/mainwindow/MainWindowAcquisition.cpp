@@ -703,7 +703,7 @@ void MainWindow::cancelAllExternalTriggers()
 {
     SessionSpectrometers &devices = ui.devicePanel->session().spectrometers();
     for (const QString &key : devices.keys())
-        devices.cancelExternalTrigger(key);
+        devices.writes().cancelExternalTrigger(key);
 }
 
 void MainWindow::onExternalTriggerReset()
