@@ -142,12 +142,14 @@ struct BenchConductorRig
         // A continuous run on one bench device; the live record is the page's.
         state.setCollectState(COLLECT_CONTINUOUS);
         state.setSelectedSpectrometer(QStringLiteral("Bench-1"));
-        conductor.setView(&view);
-        conductor.setRecordStore(&page.store);
-        FrameSettings choices = conductor.settings();
+        FrameLinks links;
+        links.view = &view;
+        links.store = &page.store;
+        conductor.attach(links);
+        FrameSettings choices = conductor.description().settings();
         choices.device = QStringLiteral("Bench-1");
         choices.recordId = page.live;
-        conductor.setSettings(choices);
+        conductor.description().setSettings(choices);
         // The live curve drawn from the store's signal, in the processed view, as in the window.
         page.spectrumPlotter().followLiveAcquisition([](int *displayMode) {
             *displayMode = DISPLAY_PROCESSED;
@@ -169,11 +171,11 @@ struct BenchConductorRig
     // The rig's settings for the next frame.
     void applySettings()
     {
-        pipeline.setSettings(settings);
-        FrameSettings choices = conductor.settings();
+        pipeline.settings().set(settings);
+        FrameSettings choices = conductor.description().settings();
         choices.rounding = settings.rounding;
         choices.roundingMode = settings.roundingMode;
-        conductor.setSettings(choices);
+        conductor.description().setSettings(choices);
     }
 
     // One finished spectrum of the given acquisition task; the arrays come by value, as the

@@ -111,7 +111,7 @@ static void BM_MeasurementPipeline(benchmark::State &state)
         settings.rounding = true;
         settings.roundingMode = 2;
     }
-    pipeline.setSettings(settings);
+    pipeline.settings().set(settings);
     MeasurementFrame frame;
     frame.wavelengths = rig.x;
     frame.dark = rig.dark;

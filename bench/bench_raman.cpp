@@ -53,16 +53,18 @@ struct RamanRig : BenchAppDir, BenchConductorRig
         ConfigManager::getInstance()->setXAxisType(2);
         settings.xAxisType = 2;
         applySettings();
-        FrameSettings f = conductor.settings();
+        FrameSettings f = conductor.description().settings();
         // Automatic integration: the quality gate grades every frame (a strong one passes).
         f.autoIntegration = true;
         f.gateIntegrationUs = 1000;
         f.excitation = 785.0;
         f.laserLevel = QStringLiteral("100");
-        conductor.setSettings(f);
+        conductor.description().setSettings(f);
         // The device's wavelength offsets (zeros: the cost of adding them, not their effect).
         corrections.setWavelengthOffsets(QVector<double>(n, 0.0));
-        conductor.setCorrections(&corrections);
+        FrameLinks links = conductor.links();
+        links.corrections = &corrections;
+        conductor.attach(links);
         for (int i = 0; i < n; ++i) {
             x << 790.0 + 150.0 * i / (n - 1);
             dark << 1000.0 + 0.01 * i;
@@ -143,7 +145,7 @@ static void BM_RamanPipeline(benchmark::State &state)
         s.smoothLambda = 20;
         s.smoothOrder = 2;
     }
-    pipeline.setSettings(settings);
+    pipeline.settings().set(settings);
     MeasurementFrame frame;
     frame.wavelengths = rig.x;
     frame.dark = rig.dark;

@@ -123,7 +123,7 @@ int main(int argc, char *argv[])
         const QList<Veltra::ERunningMode> remoteModes{Veltra::e_normal, Veltra::e_raman, Veltra::e_trans,
                                                       Veltra::e_reflex, Veltra::e_radia, Veltra::e_absorb};
         const auto idle = [=] {
-            return !panels.devicePanel->session().acquisitionRunning()
+            return !panels.devicePanel->session().status().acquisitionRunning()
                    && MainWindowProbe(window).workbenchState().collectState() == COLLECT_IDLE;
         };
         const auto begin = [=](const QString &what, std::function<bool()> done, int silentStatus = 2) {
@@ -260,7 +260,7 @@ int main(int argc, char *argv[])
                 history << QString("no answer to: %1 (collect state %2, acquisition running %3)")
                                .arg(current->what)
                                .arg(MainWindowProbe(window).workbenchState().collectState())
-                               .arg(panels.devicePanel->session().acquisitionRunning());
+                               .arg(panels.devicePanel->session().status().acquisitionRunning());
                 finish(current->silentStatus, "silent: a command did nothing and said nothing", history);
             }
         });

@@ -26,6 +26,9 @@ struct DeviceAnswer
     {
         return code == 0 ? accepted() : code == noDeviceCode ? noDevice() : refused(code);
     }
+    // What a keyed spectrometer operation answered: 0 taken, anything else refused (an unknown
+    // key's -2 too).
+    static DeviceAnswer ofKeyedCode(int code) { return code == 0 ? accepted() : refused(code); }
     bool isRefused() const { return kind == Refused; }
     bool segmentedRefused() const { return segmented == Refused; }
 };

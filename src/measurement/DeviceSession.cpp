@@ -3,7 +3,6 @@
 #include "measurement/CollectConfiguration.h"
 #include "acquisition/CollectThread.h"
 #include "measurement/DeviceSessionHost.h"
-#include "app/ConfigManager.h"
 #include "app/FixedWaits.h"
 #include "acquisition/LightSourceSession.h"
 #include "acquisition/LightsOut.h"
@@ -13,16 +12,9 @@
 #include "devices/spectrometer/SpectrometerReturnCodes.h"
 #include "app/WorkbenchCodes.h"
 
-#include <QCoreApplication>
-
 namespace {
 // How long the end of the session waits for a running task before the thread's own end takes over.
 constexpr int ThreadStopWaitMs = 15000;
-
-QString text(const char *source)
-{
-    return QCoreApplication::translate("DeviceSession", source);
-}
 
 // A light the operator holds, with the spectrometer it was switched on: the light asks for it at
 // every later switch, so it stays the light of that spectrometer.
@@ -160,7 +152,9 @@ DeviceSession::DeviceSession(DeviceSessionHost &host, const LaserDrivers &driver
     : fastSaveFiles(host, [this] { return view->triggerMode(); }), view(std::make_unique<AcquisitionThreadHost>(host)),
       host(host), ownDevice(std::make_unique<ThreadAndLights>(collectThread, host)), device(*ownDevice),
       ownedThread(std::make_unique<CollectThread>(view.get(), drivers)), collectThread(ownedThread.get()),
-      integrationWrites(device, host), heldLights(device, host), settings(collectThread), accessoryReach(collectThread)
+      integrationWrites(device, host), heldLights(device, host), settings(collectThread), accessoryReach(collectThread),
+      threadEvents(collectThread), acquisitionStatus(collectThread, heldLights), inputs(*view),
+      keptSpectra(collectThread, fastSaveFiles), readSource(collectThread, device, host, spectrometerSet)
 {
     view->fastSave = fastSaveFiles.writer();
 }
@@ -168,7 +162,8 @@ DeviceSession::DeviceSession(DeviceSessionHost &host, const LaserDrivers &driver
 DeviceSession::DeviceSession(DeviceWrites &device, DeviceSessionHost &host)
     : fastSaveFiles(host, [this] { return view->triggerMode(); }), view(std::make_unique<AcquisitionThreadHost>(host)),
       host(host), device(device), integrationWrites(device, host), heldLights(device, host), settings(collectThread),
-      accessoryReach(collectThread)
+      accessoryReach(collectThread), threadEvents(collectThread), acquisitionStatus(collectThread, heldLights),
+      inputs(*view), keptSpectra(collectThread, fastSaveFiles), readSource(collectThread, device, host, spectrometerSet)
 {
     view->fastSave = fastSaveFiles.writer();
 }
@@ -190,62 +185,6 @@ DeviceSession::~DeviceSession()
     collectThread = nullptr;
 }
 
-bool DeviceSession::acquisitionRunning() const
-{
-    return collectThread && collectThread->isRunning();
-}
-
-bool DeviceSession::acquiring() const
-{
-    return collectThread && collectThread->isCollecting();
-}
-
-bool DeviceSession::lightsOnForFrames() const
-{
-    if (heldLights.lightHeldOn())
-        return true;
-    return collectThread && collectThread->getLaserMode() == CollectThread::LaserAuto
-           && ConfigManager::getInstance()->getLaser() != LaserInterfaceManual;
-}
-
-bool DeviceSession::scanRunning() const
-{
-    return collectThread && collectThread->isScanning();
-}
-
-QVector<double> DeviceSession::darkSpectrum() const
-{
-    return collectThread ? collectThread->getDarkSpectrum() : QVector<double>();
-}
-
-void DeviceSession::setDarkSpectrum(const QVector<double> &dark)
-{
-    if (collectThread)
-        collectThread->setDarkSpectrum(dark);
-}
-
-void DeviceSession::takeBackground(const QVector<double> &frame)
-{
-    setDarkSpectrum(frame);
-    fastSaveFiles.setFastSaveBackground(frame);
-}
-
-QVector<double> DeviceSession::lastSpectrum() const
-{
-    return collectThread ? collectThread->getLastSpectrum() : QVector<double>();
-}
-
-QVector<double> DeviceSession::lastWavelengths() const
-{
-    return collectThread ? collectThread->getLastWavelengths() : QVector<double>();
-}
-
-void DeviceSession::forgetLastSpectrum()
-{
-    if (collectThread)
-        collectThread->setLastSpectrum(collectThread->getLastWavelengths(), QVector<double>());
-}
-
 void DeviceSession::setNextTask(int task)
 {
     if (collectThread)
@@ -256,25 +195,6 @@ void DeviceSession::stopAcquisition()
 {
     if (collectThread)
         collectThread->requestStop();
-}
-
-QMetaObject::Connection DeviceSession::forwardScannedDevices(QObject *context,
-                                                             std::function<void(const QStringList &)> receiver)
-{
-    if (!collectThread)
-        return {};
-    return QObject::connect(collectThread, &CollectThread::deviceSpecFound, context, std::move(receiver));
-}
-
-void DeviceSession::setWindowValues(const WindowAcquisitionValues &values)
-{
-    view->setWindow(values);
-}
-
-void DeviceSession::setSuperSpeedPage(SuperSpeedStore *store, const SuperSpeedReceiverRef &page)
-{
-    view->batchStore = store;
-    view->periodPage = page;
 }
 
 // ---- what the device panel hands the acquisition -----------------------------------------------
@@ -308,154 +228,4 @@ bool DeviceSession::waitForAcquisitionEnd(int timeoutMs)
     if (!collectThread)
         return true;
     return collectThread->wait(ulong(qMax(0, timeoutMs)));
-}
-
-void DeviceSession::selectDevice(int index, const QString &key)
-{
-    int32_t minimum = 1;
-    if (key.isEmpty() || spectrometers().minIntegrationTimeUs(key, &minimum) != 0)
-        minimum = 1;
-    minIntegrationUs = qMax(1, int(minimum));
-    if (!collectThread)
-        return;
-    collectThread->setDeviceIndex(index);
-    collectThread->setDeviceKey(key);
-}
-
-void DeviceSession::setSourceKind(int kind)
-{
-    if (collectThread)
-        collectThread->setSourceKind(kind);
-}
-
-int DeviceSession::sourceKind() const
-{
-    return collectThread ? collectThread->getSourceKind() : int(CollectThread::SourceSdk);
-}
-
-QVector<double> DeviceSession::sourceWavelengths()
-{
-    return collectThread ? collectThread->sourceWavelengths() : QVector<double>();
-}
-
-DeviceAnswer DeviceSession::setSyncMode(int mode)
-{
-    const DeviceAnswer answer = device.setSyncMode(mode);
-    if (answer.isRefused()) {
-        host.reportRefusal(text("光谱仪未接受同步模式%1(错误码%2)。").arg(mode).arg(answer.code));
-        return answer;
-    }
-    sync = mode;
-    if (collectThread)
-        collectThread->setSyncMode(mode);
-    return answer;
-}
-
-void DeviceSession::readIndependently()
-{
-    sync = SyncIndependent;
-    if (collectThread)
-        collectThread->setSyncMode(SyncIndependent);
-}
-
-std::array<quint16, 2> DeviceSession::frameNumbers() const
-{
-    if (!collectThread)
-        return {{0, 0}};
-    return {{collectThread->getFrameNumber(0), collectThread->getFrameNumber(1)}};
-}
-
-double DeviceSession::lastReadTimeMs() const
-{
-    return collectThread ? collectThread->getLastReadTimeMs() : 0.0;
-}
-
-bool DeviceSession::superSpeedFinished() const
-{
-    return collectThread && collectThread->isSuperSpeedFinished();
-}
-
-quint32 DeviceSession::fullScaleCount() const
-{
-    return collectThread ? collectThread->getFullScaleCount() : 0;
-}
-
-void DeviceSession::setWorkbenchState(WorkbenchState *state)
-{
-    view->setState(state);
-}
-
-void DeviceSession::setXenonBoxChecked(bool on)
-{
-    view->xenonBoxChecked.store(on);
-}
-
-void DeviceSession::setSerialConnected(bool on)
-{
-    view->serialConnected.store(on);
-}
-
-void DeviceSession::setProcessingSpectrum(bool on)
-{
-    view->processingSpectrum.store(on);
-}
-
-int DeviceSession::triggerMode() const
-{
-    return view->triggerMode();
-}
-
-bool DeviceSession::showsDeviceTemperature() const
-{
-    return view->showDeviceTemperature();
-}
-
-float DeviceSession::deviceTemperature() const
-{
-    return view->deviceTemperature();
-}
-
-void DeviceSession::forwardFinishedSpectra(
-    QObject *context, std::function<void(QVector<double>, QVector<double>, QVector<double>, int)> receiver)
-{
-    if (!collectThread)
-        return;
-    QObject::disconnect(collectThread, &CollectThread::singleSpecFinished, context, nullptr);
-    QObject::connect(collectThread, &CollectThread::singleSpecFinished, context, std::move(receiver));
-}
-
-void DeviceSession::forwardScannedLasers(QObject *context, std::function<void(const QStringList &)> receiver)
-{
-    if (collectThread)
-        QObject::connect(collectThread, &CollectThread::deviceLaserFound, context, std::move(receiver));
-}
-
-void DeviceSession::forwardLaserOffNotConfirmed(QObject *context, std::function<void()> receiver)
-{
-    if (collectThread)
-        QObject::connect(collectThread, &CollectThread::laserOffNotConfirmed, context, std::move(receiver));
-}
-
-void DeviceSession::forwardAcquisitionLaserOffNotConfirmed(QObject *context, std::function<void()> receiver)
-{
-    if (collectThread)
-        QObject::connect(collectThread, &CollectThread::acquisitionLaserOffNotConfirmed, context, std::move(receiver));
-}
-
-void DeviceSession::forwardStoppedWithoutSpectrum(QObject *context, std::function<void(bool)> receiver)
-{
-    if (collectThread)
-        QObject::connect(collectThread, &CollectThread::stoppedWithoutSpectrum, context, std::move(receiver));
-}
-
-void DeviceSession::forwardEndedWithoutSpectrum(QObject *context, std::function<void()> receiver)
-{
-    if (collectThread)
-        QObject::connect(collectThread, &CollectThread::endedWithoutSpectrum, context, std::move(receiver));
-}
-
-void DeviceSession::forwardNoSpectrometer(QObject *context, std::function<void()> receiver)
-{
-    if (collectThread)
-        QObject::connect(collectThread, &CollectThread::spectrometerNoFound, context, std::move(receiver));
 }

@@ -12,7 +12,7 @@ bool evaluateFrameColour(int runningMode, const QVector<double> &wavelengths, co
 {
     // Which frames have a colour is the pipeline's hand-over rule, the same that sends the
     // radiometry result.
-    if (!MeasurementPipeline::handOverOf(runningMode, wavelengths, quantity).colour)
+    if (!FrameArrays::handOverOf(runningMode, wavelengths, quantity).colour)
         return false;
     const std::vector<double> weights(size_t(quantity.size()), 1.0);
     colour.compute(panel, std::vector<double>(wavelengths.constBegin(), wavelengths.constEnd()),

@@ -1,21 +1,14 @@
-#include "measurement/DeviceCorrections.h"
 #include "measurement/FrameConductor.h"
 
-#include "app/AppPaths.h"
-#include "app/CalibrationFolders.h"
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
-#include "fileformats/NumberColumnCache.h"
 #include "measurement/AcquisitionFollowUp.h"
 #include "measurement/DeviceSession.h"
 #include "measurement/FrameViewHost.h"
 #include "measurement/MeasurementHub.h"
 #include "measurement/MeasurementPipeline.h"
-#include "measurement/ReferenceSlots.h"
 #include "records/DataSource.h"
 #include "records/RecordQuantity.h"
-
-#include <QDir>
 
 FrameViewHost::~FrameViewHost() = default;
 
@@ -32,50 +25,24 @@ FrameConductor::FrameConductor(MeasurementPipeline &pipeline, MeasurementHub &hu
     : pipeline(pipeline)
     , hub(hub)
     , state(state)
-    , view(&noView())
-    , calibrationFiles(std::make_unique<NumberColumnCache>())
+    , frames(state)
 {
 }
 
 FrameConductor::~FrameConductor() = default;
 
-void FrameConductor::setView(FrameViewHost *next)
+FrameViewHost &FrameConductor::view() const
 {
-    view = next ? next : &noView();
-}
-
-void FrameConductor::setRecordStore(DataSource *next)
-{
-    store = next;
-}
-
-void FrameConductor::setSession(DeviceSession *next)
-{
-    session = next;
-}
-
-void FrameConductor::setReferences(const ReferenceSlots *next)
-{
-    references = next;
-}
-
-void FrameConductor::setScanPoints(const FollowUpHost *next)
-{
-    scanPoints = next;
-}
-
-void FrameConductor::setFollowUpSink(std::function<void(const FrameFollowUps &)> sink)
-{
-    followUpSink = std::move(sink);
+    return attached.view ? *attached.view : noView();
 }
 
 void FrameConductor::takeFrame(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum, int code)
 {
     hub.answerController(wavelengths, dark, spectrum);
-    view->frameArrived(code);
+    view().frameArrived(code);
     setProcessing(true);
 
-    if (!MeasurementPipeline::acceptFrame(wavelengths, dark, spectrum)) {
+    if (!FrameArrays::acceptFrame(wavelengths, dark, spectrum)) {
         finishFrame();
         return;
     }
@@ -99,115 +66,57 @@ void FrameConductor::takeFrame(QVector<double> wavelengths, QVector<double> dark
 
 void FrameConductor::takeUnprocessedFrame(const UnprocessedFrame &frame)
 {
-    handOver(MeasurementPipeline::unprocessedAcquisition(frame));
+    handOver(FrameArrays::unprocessedAcquisition(frame));
 }
 
 void FrameConductor::refreshSettings()
 {
-    ProcessingSettings next = pipeline.pendingSettings();
+    ProcessingSettings next = pipeline.settings().pending();
+    const FrameSettings &choices = frames.settings();
     next.filters = choices.filters;
     next.rounding = choices.rounding;
     next.roundingMode = choices.roundingMode;
-    pipeline.setSettings(next);
+    pipeline.settings().set(next);
 }
 
 WrittenList FrameConductor::liveList() const
 {
-    if (!store)
+    if (!attached.store)
         return WrittenList();
     const WriterSettings writers = state.writerSettings();
-    return RecordQuantity::liveList(*store, writers.exportXClipEnabled, writers.exportXClipStart, writers.exportXClipEnd);
+    return RecordQuantity::liveList(*attached.store, writers.exportXClipEnabled, writers.exportXClipStart, writers.exportXClipEnd);
 }
 
 quint64 FrameConductor::integrationTimeInForceUs() const
 {
-    const quint64 us = session ? session->integration().integrationTimeUs() : 0;
-    return us != 0 ? us : InitialIntegrationUs;
+    return FrameDescription::integrationTimeInForceUs(attached.session);
 }
 
 MeasurementFrame FrameConductor::describeFrame(const QVector<double> &wavelengths, const QVector<double> &dark,
                                                const QVector<double> &spectrum, int code, bool raman) const
 {
-    MeasurementFrame frame;
-    frame.wavelengths = wavelengths;
-    frame.dark = dark;
-    frame.spectrum = spectrum;
-    frame.code = code;
-    frame.collectState = state.collectState();
-    frame.integrationTimeUs = integrationTimeInForceUs();
-    frame.softAverage = choices.softAverage;
-    frame.averages = choices.averages;
-    if (session)
-        frame.fullScale = double(session->fullScaleCount());
-    frame.recordId = choices.recordId;
-    frame.device = choices.device;
-    frame.absorbance = choices.absorbance;
-    frame.displayMode = choices.displayMode;
-    frame.radiationStart = choices.radiationStart;
-    frame.radiationEnd = choices.radiationEnd;
-    if (!raman)
-        return frame;
-
-    frame.autoIntegration = choices.autoIntegration;
-    frame.gateIntegrationUs = choices.gateIntegrationUs;
-    frame.subsectionIntegralState = session ? session->integration().segmentalMode() : 0;
-    if (deviceCorrections)
-        frame.ambientBackground = deviceCorrections->ambientBackground();
-    frame.excitation = choices.excitation;
-    frame.laserLevel = choices.laserLevel;
-    if (scanPoints) {
-        const FollowUpScanPoint point = scanPoints->scanPoint();
-        frame.scanIndexX = point.indexX;
-        frame.scanIndexY = point.indexY;
-    }
-    const CalibrationPaths &files = calibrationPaths(state.selectedSpectrometer());
-    // While an X-axis calibration waits for this spectrum it is measured on the uncalibrated axis.
-    if (!choices.ramanCalibrationWaits)
-        frame.axisTable = calibrationFiles->column(files.axisTable);
-    frame.intensityCalibration = calibrationFiles->column(files.intensity);
-    if (references) {
-        frame.radiaCalibrationX = references->radiaCalibrationX;
-        frame.radiaCalibrationY = references->radiaCalibrationY;
-    }
-    if (deviceCorrections)
-        frame.wavelengthOffsets = deviceCorrections->wavelengthOffsets(choices.device);
-    return frame;
-}
-
-const FrameConductor::CalibrationPaths &FrameConductor::calibrationPaths(const QString &device) const
-{
-    // The program folder follows its setting; the paths are made again only when it or the
-    // spectrometer changes, not for every frame.
-    const QByteArray appDir = qgetenv("TARVEX_APP_DIR");
-    if (!paths.known || paths.appDirSetting != appDir || paths.device != device) {
-        paths.appDirSetting = appDir;
-        paths.device = device;
-        paths.axisTable = QDir(AppPaths::applicationDir()).filePath("newWave.txt");
-        paths.intensity = ramanCalibrationFilePath(device);
-        paths.known = true;
-    }
-    return paths;
+    return frames.describe(attached, wavelengths, dark, spectrum, code, raman);
 }
 
 void FrameConductor::setProcessing(bool busy)
 {
-    if (session)
-        session->setProcessingSpectrum(busy);
+    if (attached.session)
+        attached.session->threadInputs().setProcessingSpectrum(busy);
 }
 
 void FrameConductor::finishFrame()
 {
     setProcessing(false);
-    view->frameFinished();
+    view().frameFinished();
 }
 
 void FrameConductor::handOver(const MeasurementResult &result)
 {
     // The store's signals bring the live record to the record tree and the plot.
-    if (store) {
+    if (DataSource *store = attached.store) {
         store->setLastAcquisition(result.arrays, result.record);
         store->setLastAcquisitionFacts(result.clippedPixels, result.processedQuantity,
-                                       session && session->lightsOnForFrames());
+                                       attached.session && attached.session->status().lightsOnForFrames());
         store->commitLiveAcquisition();
     }
 }
@@ -220,7 +129,7 @@ QVector<double> FrameConductor::conductSpectrum(const QVector<double> &wavelengt
         refreshSettings();
     }
     const MeasurementResult &result = pipeline.measure(describeFrame(wavelengths, dark, spectrum, code, false));
-    view->showNotices(result, wavelengths);
+    view().showNotices(result, wavelengths);
     if (result.status != MeasurementResult::Measured) {
         finishFrame();
         return {};
@@ -232,8 +141,8 @@ QVector<double> FrameConductor::conductSpectrum(const QVector<double> &wavelengt
     announceStored(code, false, true, triggerMode != TriggerHighSpeedExternal && state.collectState() != COLLECT_IDLE);
     followUp(code, false);
 
-    if (store)
-        view->showDynamicPeak();
+    if (attached.store)
+        view().showDynamicPeak();
     finishFrame();
     return quantity;
 }
@@ -248,9 +157,9 @@ void FrameConductor::conductRaman(const QVector<double> &wavelengths, const QVec
     const MeasurementResult &result = pipeline.measureRaman(frame);
     if (frame.autoIntegration)
         hub.publishQualityGrade();
-    view->showNotices(result, wavelengths);
+    view().showNotices(result, wavelengths);
     if (result.status == MeasurementResult::Recollect) {
-        view->recollect(result);
+        view().recollect(result);
         setProcessing(false);
         return;
     }
@@ -260,7 +169,7 @@ void FrameConductor::conductRaman(const QVector<double> &wavelengths, const QVec
     }
 
     handOver(result);
-    view->openRamanView(result.arrays.processedRamanShifts);
+    view().openRamanView(result.arrays.processedRamanShifts);
     // A Raman frame is sampled into a time series only while acquiring; its automatic file is
     // written in any state.
     announceStored(code, true, state.collectState() != COLLECT_IDLE, true);
@@ -287,10 +196,10 @@ void FrameConductor::followUp(int code, bool raman)
     runState.periodStartTime = detail.periodStartTime;
 
     // A kept spectrum becomes a record of its own in the store before anything shows it.
-    if (result.followUp == MeasurementResult::FollowUp::KeepRecord && store)
-        store->append(result.arrays, result.record);
+    if (result.followUp == MeasurementResult::FollowUp::KeepRecord && attached.store)
+        attached.store->append(result.arrays, result.record);
 
-    if (followUpSink) {
+    if (attached.followUpSink) {
         FrameFollowUps next;
         next.stage = FrameFollowUps::FollowedUp;
         next.code = code;
@@ -298,7 +207,7 @@ void FrameConductor::followUp(int code, bool raman)
         next.collectState = collectState;
         next.followUp = result.followUp;
         next.detail = detail;
-        followUpSink(next);
+        attached.followUpSink(next);
     }
 }
 
@@ -309,7 +218,7 @@ void FrameConductor::announceStored(int code, bool raman, bool timeSeriesSample,
     const bool ofRun = collectState == COLLECT_CONTINUOUS
                        || (collectState == COLLECT_IDLE && code == SpectrumCodeFinal && runFramesSeen);
     runFramesSeen = collectState == COLLECT_CONTINUOUS;
-    if (!followUpSink)
+    if (!attached.followUpSink)
         return;
     FrameFollowUps stored;
     stored.stage = FrameFollowUps::Stored;
@@ -319,5 +228,5 @@ void FrameConductor::announceStored(int code, bool raman, bool timeSeriesSample,
     stored.ofContinuousRun = ofRun;
     stored.timeSeriesSample = timeSeriesSample;
     stored.autoSave = autoSave;
-    followUpSink(stored);
+    attached.followUpSink(stored);
 }

@@ -49,7 +49,7 @@ bool FrameFollowUpRunner::writeAutomaticFile(bool ofContinuousRun)
     // In an external-trigger run the fast-save writer stores every frame, the displayed ones
     // included: they are not written a second time. A single in that mode starts no writer: its
     // spectrum is written here as in any other mode.
-    if (FastSaveFiles::isFastSaveTrigger(session->triggerMode()) && state.collectState() != COLLECT_SINGLE)
+    if (FastSaveFiles::isFastSaveTrigger(session->threadInputs().triggerMode()) && state.collectState() != COLLECT_SINGLE)
         return false;
     // Without a fast-save folder nothing is written (told once per run); a file that cannot be
     // written is told once per run by the writer.
@@ -79,7 +79,7 @@ void FrameFollowUpRunner::runFollowedUp(const FrameFollowUps &next)
 {
     if (next.code == CollectTaskSingle)
         view->singleShotEnded();
-    const DataSource *store = conductor.recordStore();
+    const DataSource *store = conductor.links().store;
     const bool calibrationWaits = state.ramanCalibrationStandard() != 0;
     const FollowUpDetail &detail = next.detail;
     switch (next.followUp) {

@@ -73,7 +73,7 @@ void MeasurementHub::answerController(const QVector<double> &wavelengths, const 
 
 void MeasurementHub::followQuantity(int mode, const QVector<double> &wavelengths, const QVector<double> &quantity)
 {
-    const QuantityHandOver to = MeasurementPipeline::handOverOf(mode, wavelengths, quantity);
+    const QuantityHandOver to = FrameArrays::handOverOf(mode, wavelengths, quantity);
     if (to.colour) {
         ColourResultPanel &panel = host->colourPanel();
         ColorResult colour;

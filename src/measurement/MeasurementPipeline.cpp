@@ -141,25 +141,7 @@ MeasurementPipeline::MeasurementPipeline(ReferenceSlots &references, ModeGatheri
 
 MeasurementPipeline::~MeasurementPipeline() = default;
 
-void MeasurementPipeline::setSettings(const ProcessingSettings &settings)
-{
-    if (settings != pending)
-        pending = settings;
-}
-
-void MeasurementPipeline::setChainSettings(const ProcessingChainSettings &chain)
-{
-    if (chain != pending.chain)
-        pending.chain = chain;
-}
-
-void MeasurementPipeline::setRunningMode(int mode)
-{
-    pending.runningMode = mode;
-}
-
-bool MeasurementPipeline::acceptFrame(const QVector<double> &wavelengths, QVector<double> &dark,
-                                      const QVector<double> &spectrum)
+bool FrameArrays::acceptFrame(const QVector<double> &wavelengths, QVector<double> &dark, const QVector<double> &spectrum)
 {
     // The pipelines rely on one length for axis and spectrum: a payload that breaks it is dropped
     // like an empty one; a dark of another length counts as none.
@@ -172,9 +154,7 @@ bool MeasurementPipeline::acceptFrame(const QVector<double> &wavelengths, QVecto
 
 int MeasurementPipeline::beginFrame()
 {
-    if (current != pending)
-        current = pending;
-    return current.runningMode;
+    return processing.takePending();
 }
 
 void MeasurementPipeline::resetScatterRing()
@@ -184,7 +164,7 @@ void MeasurementPipeline::resetScatterRing()
 
 void MeasurementPipeline::applyLiveFilters(QVector<double> &spectrum)
 {
-    const LiveFilterSwitches &filters = current.filters;
+    const LiveFilterSwitches &filters = processing.current().filters;
     if (filters.kalman)
         spectrum = kalman->update(spectrum);
     int n = 0;
@@ -192,9 +172,9 @@ void MeasurementPipeline::applyLiveFilters(QVector<double> &spectrum)
     if (filters.dforg && filters.dforgParameters(&n, &wg))
         DforgFilter::applyDforgFilter(spectrum, n, wg);
     if (filters.scatter)
-        spectrum = scatterRing->add(spectrum, current.multipleScattering);
-    if (current.rounding)
-        applyYRounding(spectrum, current.roundingMode);
+        spectrum = scatterRing->add(spectrum, processing.current().multipleScattering);
+    if (processing.current().rounding)
+        applyYRounding(spectrum, processing.current().roundingMode);
 }
 
 const MeasurementResult &MeasurementPipeline::finish(MeasurementResult::Status status)
@@ -266,7 +246,7 @@ QVector<double> MeasurementPipeline::transmittance(int code, const MeasurementFr
 {
     QVector<double> out;
     // The white of the mode in force carries the time its ratio is normalised by.
-    whiteCode = code == 51 ? RUNNING_MODE_CONCENTRATION + 2 : ratioWhiteCode(pending.runningMode);
+    whiteCode = code == 51 ? RUNNING_MODE_CONCENTRATION + 2 : ratioWhiteCode(processing.pending().runningMode);
     transmittanceInto(out, code, frame, sample, dark, whiteDark, white);
     whiteCode = 0;
     return out;
@@ -378,7 +358,7 @@ void MeasurementPipeline::tellOnce(const QString &notice, QString &told)
     result.tipMs = std::max(result.tipMs, 3000);
 }
 
-QVector<int> MeasurementPipeline::clippedPixelsOf(const QVector<double> &raw, double fullScale)
+QVector<int> FrameArrays::clippedPixelsOf(const QVector<double> &raw, double fullScale)
 {
     QVector<int> out;
     if (fullScale <= 1.0)
@@ -392,7 +372,7 @@ QVector<int> MeasurementPipeline::clippedPixelsOf(const QVector<double> &raw, do
 
 void MeasurementPipeline::checkSaturation(const MeasurementFrame &frame)
 {
-    result.clippedPixels = clippedPixelsOf(frame.spectrum, frame.fullScale);
+    result.clippedPixels = FrameArrays::clippedPixelsOf(frame.spectrum, frame.fullScale);
     result.clippingEnded = lastFrameClipped && result.clippedPixels.isEmpty();
     lastFrameClipped = !result.clippedPixels.isEmpty();
     // Once per integration time: a continuous run clips frame after frame.
@@ -465,7 +445,7 @@ QVector<double> MeasurementPipeline::ratio(const MeasurementFrame &frame, const 
                                            const QVector<double> &white, bool aligned)
 {
     QVector<double> out;
-    whiteCode = ratioWhiteCode(pending.runningMode);
+    whiteCode = ratioWhiteCode(processing.pending().runningMode);
     ratioInto(out, frame, sample, dark, whiteDark, white, aligned);
     whiteCode = 0;
     return out;
@@ -668,9 +648,9 @@ const MeasurementResult &MeasurementPipeline::measure(const MeasurementFrame &fr
     // ---- the automatic chain ----
     AcquisitionChainOptions options;
     options.integerLimits = true;
-    options.rounding = current.rounding;
-    options.roundingMode = current.roundingMode;
-    const AcquisitionChain chain(current.chain, options);
+    options.rounding = processing.current().rounding;
+    options.roundingMode = processing.current().roundingMode;
+    const AcquisitionChain chain(processing.current().chain, options);
     if (chain.interpolates()) {
         chain.gridInto(wavelengths, grid);
         assignValues(resampledRaw, spectrum);
@@ -862,10 +842,10 @@ const MeasurementResult &MeasurementPipeline::measureRaman(const MeasurementFram
     AcquisitionChainOptions options;
     options.integerLimits = false;
     options.baselineAllowed = true;
-    options.rounding = current.rounding;
-    options.roundingMode = current.roundingMode;
-    const AcquisitionChain chain(current.chain, options);
-    const AcquisitionChainOutcome outcome = runRamanChain(raman, spectrum, chain, current.xAxisType, in.excitation);
+    options.rounding = processing.current().rounding;
+    options.roundingMode = processing.current().roundingMode;
+    const AcquisitionChain chain(processing.current().chain, options);
+    const AcquisitionChainOutcome outcome = runRamanChain(raman, spectrum, chain, processing.current().xAxisType, in.excitation);
     result.evenWindow = outcome.evenWindow;
     result.correctedLambdaText = outcome.correctedLambdaText;
     std::swap(raman.arrays, result.arrays);

@@ -3,6 +3,7 @@
 #include "measurement/AcquisitionFollowUp.h"
 #include "measurement/Irradiance.h"
 #include "measurement/MeasurementPipelineHost.h"
+#include "measurement/PipelineSettings.h"
 #include "processing/ProcessingSettings.h"
 #include "records/SpectrumArraySet.h"
 #include "records/SpectrumRecord.h"
@@ -142,6 +143,20 @@ struct QuantityHandOver
     double peakWavelength = 0.0;
 };
 
+// The steps on a frame's arrays that need no pipeline.
+namespace FrameArrays {
+// A frame the pipelines can take: axis and spectrum non-empty and of one length; a dark of
+// another length becomes zeros.
+bool acceptFrame(const QVector<double> &wavelengths, QVector<double> &dark, const QVector<double> &spectrum);
+
+// The colour and radiometry hand-over of a mode quantity measured in a running mode.
+QuantityHandOver handOverOf(int mode, const QVector<double> &wavelengths, const QVector<double> &quantity);
+// The arrays and record of a spectrum stored unprocessed: wavenumbers 1e7/x, no dark.
+MeasurementResult unprocessedAcquisition(const UnprocessedFrame &frame);
+// The pixels at or above the full scale's last count (fullScale - 1), in order.
+QVector<int> clippedPixelsOf(const QVector<double> &raw, double fullScale);
+} // namespace FrameArrays
+
 class MeasurementPipeline : public QObject
 {
     Q_OBJECT
@@ -150,18 +165,8 @@ public:
                         QObject *parent = nullptr);
     ~MeasurementPipeline() override;
 
-    // The settings for the next frame (copied only when they differ from the last given).
-    void setSettings(const ProcessingSettings &settings);
-    void setChainSettings(const ProcessingChainSettings &chain);
-    void setRunningMode(int mode);
-    // The settings the next frame will be measured with.
-    const ProcessingSettings &pendingSettings() const { return pending; }
-    // The settings the last frame was measured with.
-    const ProcessingSettings &settings() const { return current; }
-
-    // A frame the pipelines can take: axis and spectrum non-empty and of one length; a dark of
-    // another length becomes zeros.
-    static bool acceptFrame(const QVector<double> &wavelengths, QVector<double> &dark, const QVector<double> &spectrum);
+    // The processing settings for the next frame and those the last was measured with.
+    PipelineSettings &settings() { return processing; }
 
     // The start of a frame: the new settings are taken. Returns the running mode in force.
     int beginFrame();
@@ -208,12 +213,6 @@ public:
     const MeasurementResult &followUp(const FollowUpRequest &request);
     // The writer of the spectrum files (the panel's automatic saving uses it too).
     SpectrumFileWriter &spectrumFiles() { return follow.files(); }
-    // The colour and radiometry hand-over of a mode quantity measured in a running mode.
-    static QuantityHandOver handOverOf(int mode, const QVector<double> &wavelengths, const QVector<double> &quantity);
-    // The arrays and record of a spectrum stored unprocessed: wavenumbers 1e7/x, no dark.
-    static MeasurementResult unprocessedAcquisition(const UnprocessedFrame &frame);
-    // The pixels at or above the full scale's last count (fullScale - 1), in order.
-    static QVector<int> clippedPixelsOf(const QVector<double> &raw, double fullScale);
     void resetScatterRing();
 
 Q_SIGNALS:
@@ -264,8 +263,7 @@ private:
     ReferenceSlots &refs;
     ModeGathering &gathering;
     MeasurementPipelineHost &host;
-    ProcessingSettings pending;
-    ProcessingSettings current;
+    PipelineSettings processing;
     std::unique_ptr<ScatterCorrectionRing> scatterRing;
     std::unique_ptr<KarlmanFilter> kalman;
     std::unique_ptr<SignalQualityGate> gate;

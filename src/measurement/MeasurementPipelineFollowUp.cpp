@@ -27,8 +27,7 @@ const MeasurementResult &MeasurementPipeline::followUp(const FollowUpRequest &re
     return result;
 }
 
-QuantityHandOver MeasurementPipeline::handOverOf(int mode, const QVector<double> &wavelengths,
-                                                 const QVector<double> &quantity)
+QuantityHandOver FrameArrays::handOverOf(int mode, const QVector<double> &wavelengths, const QVector<double> &quantity)
 {
     QuantityHandOver to;
     if (mode == RUNNING_MODE_RAMAN || mode == RUNNING_MODE_SPECTROMETER || quantity.isEmpty())
@@ -43,7 +42,7 @@ QuantityHandOver MeasurementPipeline::handOverOf(int mode, const QVector<double>
     return to;
 }
 
-MeasurementResult MeasurementPipeline::unprocessedAcquisition(const UnprocessedFrame &frame)
+MeasurementResult FrameArrays::unprocessedAcquisition(const UnprocessedFrame &frame)
 {
     const QVector<double> &x = frame.x;
     const QVector<double> &spectrum = frame.spectrum;

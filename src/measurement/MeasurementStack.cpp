@@ -95,7 +95,7 @@ private:
         DeviceGathering g;
         g.deviceCount = 1;
         g.ranges = {wavelengths};
-        g.integrationTimes = {double(frames ? frames->integrationTimeInForceUs() : FrameConductor::InitialIntegrationUs)};
+        g.integrationTimes = {double(frames ? frames->integrationTimeInForceUs() : FrameDescription::InitialIntegrationUs)};
         g.subsectionStates = {0};
         return g;
     }
@@ -148,21 +148,23 @@ MeasurementStack::MeasurementStack(WorkbenchState &state, const LaserDrivers &li
     pipelineHost = std::make_unique<PipelineHost>(state);
     deviceSession = std::make_unique<DeviceSession>(*sessionHost, drivers);
     // The acquisition thread reads and sets the same state, from its own thread.
-    deviceSession->setWorkbenchState(&state);
+    deviceSession->threadInputs().setWorkbenchState(&state);
     measurement = std::make_unique<MeasurementPipeline>(*referenceStore, modeStore, *pipelineHost);
     followUps = std::make_unique<MeasurementHub>(*measurement, *MeasurementHubHost::none());
     frames = std::make_unique<FrameConductor>(*measurement, *followUps, state);
     pipelineHost->frames = frames.get();
-    frames->setSession(deviceSession.get());
-    frames->setReferences(referenceStore.get());
-    frames->setCorrections(correctionStore.get());
-    frames->setScanPoints(&noPages());
+    FrameLinks links;
+    links.session = deviceSession.get();
+    links.references = referenceStore.get();
+    links.corrections = correctionStore.get();
+    links.scanPoints = &noPages();
     afterFrames = std::make_unique<FrameFollowUpRunner>(state, *frames, measurement->spectrumFiles());
     afterFrames->setSession(deviceSession.get());
-    frames->setFollowUpSink([this](const FrameFollowUps &next) {
+    links.followUpSink = [this](const FrameFollowUps &next) {
         afterFrames->run(next);
         Q_EMIT acquisitionFollowUp(next);
-    });
+    };
+    frames->attach(std::move(links));
     followWorkbench();
     connectFrames();
 }
@@ -175,9 +177,16 @@ MeasurementStack::~MeasurementStack()
 
 void MeasurementStack::changeSettings(const std::function<void(FrameSettings &)> &change)
 {
-    FrameSettings choices = frames->settings();
+    FrameSettings choices = frames->description().settings();
     change(choices);
-    frames->setSettings(choices);
+    frames->description().setSettings(choices);
+}
+
+void MeasurementStack::relink(const std::function<void(FrameLinks &)> &change)
+{
+    FrameLinks links = frames->links();
+    change(links);
+    frames->attach(std::move(links));
 }
 
 void MeasurementStack::followWorkbench()
@@ -220,36 +229,28 @@ void MeasurementStack::setLiveFilterSwitches(const LiveFilterSwitches &switches)
     changeSettings([&switches](FrameSettings &s) { s.filters = switches; });
 }
 
-void MeasurementStack::attachSession(DeviceSessionHost *host)
+void MeasurementStack::attachSessionAndPipeline(DeviceSessionHost *session, MeasurementPipelineHost *pipeline)
 {
-    sessionHost->attached = host;
-}
-
-void MeasurementStack::attachPipeline(MeasurementPipelineHost *host)
-{
-    pipelineHost->attached = host;
+    sessionHost->attached = session;
+    pipelineHost->attached = pipeline;
 }
 
 void MeasurementStack::attachFollowUps(FollowUpHost *pages, SpectrumFileHost *files, MeasurementHubHost *hubHost)
 {
     measurement->setFollowUpHosts(pages ? *pages : noPages(), files ? *files : noFiles());
     followUps->setHost(hubHost);
-    frames->setScanPoints(pages ? pages : &noPages());
+    relink([pages](FrameLinks &links) { links.scanPoints = pages ? pages : &noPages(); });
 }
 
-void MeasurementStack::attachView(FrameViewHost *view)
+void MeasurementStack::attachViews(FrameViewHost *frameView, FollowUpView *followUpView)
 {
-    frames->setView(view);
-}
-
-void MeasurementStack::attachFollowUpView(FollowUpView *view)
-{
-    afterFrames->setView(view);
+    relink([frameView](FrameLinks &links) { links.view = frameView; });
+    afterFrames->setView(followUpView);
 }
 
 void MeasurementStack::attachRecordStore(DataSource *store)
 {
-    frames->setRecordStore(store);
+    relink([store](FrameLinks &links) { links.store = store; });
 }
 
 void MeasurementStack::connectFrames()
@@ -257,7 +258,7 @@ void MeasurementStack::connectFrames()
     if (!deviceSession)
         return;
     qRegisterMetaType<QVector<double>>("QVector<double>");
-    deviceSession->forwardFinishedSpectra(this, [this](QVector<double> x, QVector<double> dark, QVector<double> y, int code) {
+    deviceSession->events().forwardFinishedSpectra(this, [this](QVector<double> x, QVector<double> dark, QVector<double> y, int code) {
         takeFrame(std::move(x), std::move(dark), std::move(y), code);
     });
 }
@@ -265,7 +266,7 @@ void MeasurementStack::connectFrames()
 void MeasurementStack::endSession()
 {
     if (frames)
-        frames->setSession(nullptr);
+        relink([](FrameLinks &links) { links.session = nullptr; });
     if (afterFrames)
         afterFrames->setSession(nullptr);
     deviceSession.reset();

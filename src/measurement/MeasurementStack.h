@@ -26,6 +26,7 @@ class ReferenceSpectra;
 class SpectrumFileHost;
 class WorkbenchState;
 struct FrameFollowUps;
+struct FrameLinks;
 struct FrameSettings;
 struct LiveFilterSwitches;
 
@@ -37,7 +38,7 @@ struct LiveFilterSwitches;
 //
 // Attaching: the session, the pipeline, the hub and the conductor each ask a host of what lies
 // around them. The stack gives each one a host of its own that forwards to a host attached
-// later (attachSession, attachPipeline, attachFollowUps, attachView, attachRecordStore) and,
+// later (attachSessionAndPipeline, attachFollowUps, attachViews, attachRecordStore) and,
 // while none is attached (or after a null one), answers "nothing shown, nothing asked": no
 // refusal told, no reference stored, one spectrometer on the frame's own axis, no page, no
 // store. Attached hosts are not owned and must be detached (null) before they go.
@@ -72,13 +73,13 @@ public:
     LaserDrivers &laserDrivers() { return drivers; }
 
     // ---- the hosts around the parts (not owned; null: absent) ----
-    void attachSession(DeviceSessionHost *host);
-    void attachPipeline(MeasurementPipelineHost *host);
+    // What the session and the pipeline ask of what lies around them.
+    void attachSessionAndPipeline(DeviceSessionHost *session, MeasurementPipelineHost *pipeline);
     // The pages and files of the follow-up, and the hub's controller, colour and quality pages.
     void attachFollowUps(FollowUpHost *pages, SpectrumFileHost *files, MeasurementHubHost *hub);
-    void attachView(FrameViewHost *view);
-    // What the follow-ups of a stored frame show on the window's pages.
-    void attachFollowUpView(FollowUpView *view);
+    // What is shown of every frame, and what the follow-ups of a stored frame show on the
+    // window's pages.
+    void attachViews(FrameViewHost *frameView, FollowUpView *followUpView);
     void attachRecordStore(DataSource *store);
 
     // ---- the operator's choices the frames are measured with ----
@@ -113,6 +114,8 @@ private:
     void takeWriterSettings();
     // The conductor's choices replaced by a copy with this change.
     void changeSettings(const std::function<void(FrameSettings &)> &change);
+    // What the conductor is attached to replaced by a copy with this change.
+    void relink(const std::function<void(FrameLinks &)> &change);
 
     WorkbenchState &state;
     LaserDrivers drivers;

@@ -28,7 +28,7 @@ struct DevicePanelProbe
     static int segmentedIntegrationState(const DevicePanel &p) { return p.deviceSession->integration().segmentalMode(); }
     static int laserSwitching(const DevicePanel &p) { return p.lightControls().laserState.laserSwitchMode; }
     static int laserInterfaceInUse(const DevicePanel &p) { return p.lightControls().laserState.laserInterface; }
-    static int spectrometerSyncMode(const DevicePanel &p) { return p.deviceSession->syncMode(); }
+    static int spectrometerSyncMode(const DevicePanel &p) { return p.deviceSession->source().syncMode(); }
     static bool isSerialSpectrometerOpen(const DevicePanel &p) { return p.scanState.serialSpectrometerOpen; }
     static bool startupScanPending(const DevicePanel &p) { return p.scanState.scanPending; }
     static int startupScanTimer(const DevicePanel &p) { return p.scanState.scanTimerId; }

@@ -24,5 +24,5 @@ public:
     static quint64 &integrationTimeInForce(DeviceSession &session) { return session.integrationWrites.integrationUs; }
     static short &segmentalMode(DeviceSession &session) { return session.integrationWrites.segmental; }
     // The least integration time, as if the selected device had reported it.
-    static int &minimumIntegrationUs(DeviceSession &session) { return session.minIntegrationUs; }
+    static int &minimumIntegrationUs(DeviceSession &session) { return session.readSource.minIntegrationUs; }
 };

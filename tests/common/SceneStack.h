@@ -24,9 +24,9 @@ namespace SceneStack {
 // The operator's choices as a panel hands them: a changed copy in place of the conductor's.
 inline void chooseFrameSettings(MeasurementStack &stack, const std::function<void(FrameSettings &)> &change)
 {
-    FrameSettings settings = stack.conductor().settings();
+    FrameSettings settings = stack.conductor().description().settings();
     change(settings);
-    stack.conductor().setSettings(settings);
+    stack.conductor().description().setSettings(settings);
 }
 
 // The scene's first spectrometer listed by the session's own scan and selected for the stack's
@@ -36,16 +36,16 @@ inline QString selectFirstSpectrometer(MeasurementStack &stack)
     QStringList listed;
     bool scanned = false;
     QObject context;
-    stack.session()->forwardScannedDevices(&context, [&](const QStringList &keys) {
+    stack.session()->events().forwardScannedDevices(&context, [&](const QStringList &keys) {
         listed = keys;
         scanned = true;
     });
     if (!stack.session()->startScan())
         return QString();
-    if (!TestSupport::waitFor([&] { return scanned && !stack.session()->acquisitionRunning(); }) || listed.isEmpty())
+    if (!TestSupport::waitFor([&] { return scanned && !stack.session()->status().acquisitionRunning(); }) || listed.isEmpty())
         return QString();
     stack.session()->threadSettings().setDeviceCount(listed.size());
-    stack.session()->selectDevice(0, listed.first());
+    stack.session()->source().selectDevice(0, listed.first());
     ConfigManager::getInstance()->setCurrentDevice(listed.first());
     chooseFrameSettings(stack, [&listed](FrameSettings &s) { s.device = listed.first(); });
     return listed.first();
@@ -56,9 +56,9 @@ inline QString selectFirstSpectrometer(MeasurementStack &stack)
 inline void useMode(MeasurementStack &stack, WorkbenchState &state, int mode)
 {
     state.setRunningMode(mode);
-    ProcessingSettings settings = stack.pipeline().pendingSettings();
+    ProcessingSettings settings = stack.pipeline().settings().pending();
     settings.runningMode = mode;
-    stack.pipeline().setSettings(settings);
+    stack.pipeline().settings().set(settings);
     stack.gathering() = ModeGathering();
 }
 

@@ -364,7 +364,7 @@ TEST(QuantityHandOver, ColourAndRadiometryByModeAndQuantity)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const QuantityHandOver to = MeasurementPipeline::handOverOf(c.mode, x, c.quantity);
+        const QuantityHandOver to = FrameArrays::handOverOf(c.mode, x, c.quantity);
         EXPECT_EQ(to.colour, c.colour);
         EXPECT_EQ(to.radiometry, c.radiometry);
         EXPECT_EQ(to.peakWavelength, c.peak);
@@ -384,7 +384,7 @@ TEST(UnprocessedAcquisition, TheRecordStatesTheControlsAndTheArraysTakeTheAxisAs
     frame.scanIndexX = 2;
     frame.scanIndexY = 5;
     frame.time = QDateTime(QDate(2024, 5, 1), QTime(10, 2, 3));
-    const MeasurementResult r = MeasurementPipeline::unprocessedAcquisition(frame);
+    const MeasurementResult r = FrameArrays::unprocessedAcquisition(frame);
     const SpectrumRecord &record = r.record;
     EXPECT_EQ(record.value(RecordKey::Name).toString(), QString("采集图谱"));
     ASSERT_TRUE(record.contains("color"));

@@ -287,11 +287,11 @@ TEST_F(DeviceSessionSdkTest, WhatThePanelHandsOnReachesTheThreadItDrives)
     EXPECT_EQ(CollectThreadProbe::displayEveryNFrames(thread).load(), 400);
     session->threadSettings().setAppendsFrameNumbers(true);
     EXPECT_TRUE(CollectThreadProbe::appendsFrameNumbers(thread).load());
-    session->setSyncMode(SyncFirstMaster);
+    session->source().setSyncMode(SyncFirstMaster);
     EXPECT_EQ(CollectThreadProbe::syncMode(thread).load(), int(SyncFirstMaster));
-    session->setSourceKind(CollectThread::SourceSimulated);
-    EXPECT_EQ(session->sourceKind(), int(CollectThread::SourceSimulated));
-    session->setSourceKind(CollectThread::SourceSdk);
+    session->source().setSourceKind(CollectThread::SourceSimulated);
+    EXPECT_EQ(session->source().sourceKind(), int(CollectThread::SourceSimulated));
+    session->source().setSourceKind(CollectThread::SourceSdk);
 
     const QVector<QVector<double>> rows{{1.0, 0.5}, {2.0, 0.25}};
     session->threadSettings().setLinearityCorrection(rows, true);
@@ -303,18 +303,18 @@ TEST_F(DeviceSessionSdkTest, WhatThePanelHandsOnReachesTheThreadItDrives)
 
     CollectThreadProbe::frameNumbers(thread)[0].store(65535);
     CollectThreadProbe::frameNumbers(thread)[1].store(250);
-    EXPECT_EQ(session->frameNumbers(), (std::array<quint16, 2>{{65535, 250}}));
+    EXPECT_EQ(session->status().frameNumbers(), (std::array<quint16, 2>{{65535, 250}}));
     CollectThreadProbe::lastReadTimeMs(thread).store(12.5);
-    EXPECT_EQ(session->lastReadTimeMs(), 12.5);
-    EXPECT_FALSE(session->superSpeedFinished());
+    EXPECT_EQ(session->status().lastReadTimeMs(), 12.5);
+    EXPECT_FALSE(session->status().superSpeedFinished());
     CollectThreadProbe::superSpeedFinished(thread).store(true);
-    EXPECT_TRUE(session->superSpeedFinished());
+    EXPECT_TRUE(session->status().superSpeedFinished());
 
-    session->takeBackground({7.0, 8.0});
+    session->spectra().takeBackground({7.0, 8.0});
     EXPECT_EQ(thread.getDarkSpectrum(), QVector<double>({7.0, 8.0}));
     EXPECT_EQ(DeviceSessionProbe::fastSave(*session)->background(), QVector<double>({7.0, 8.0}));
 
-    session->selectDevice(1, "SECOND");
+    session->source().selectDevice(1, "SECOND");
     EXPECT_EQ(CollectThreadProbe::deviceIndex(thread).load(), 1);
     EXPECT_EQ(thread.getDeviceKey(), QString("SECOND"));
 }
@@ -331,9 +331,9 @@ TEST_F(DeviceSessionSdkTest, FinishedSpectraReachEachContextOnceHoweverOftenThey
             codes << code * 10 + spectrum.size();
         };
     };
-    session->forwardFinishedSpectra(&panel, note(panelCodes));
-    session->forwardFinishedSpectra(&panel, note(panelCodes));
-    session->forwardFinishedSpectra(&other, note(otherCodes));
+    session->events().forwardFinishedSpectra(&panel, note(panelCodes));
+    session->events().forwardFinishedSpectra(&panel, note(panelCodes));
+    session->events().forwardFinishedSpectra(&other, note(otherCodes));
     Q_EMIT thread.singleSpecFinished({1.0, 2.0}, {}, {3.0, 4.0}, 1);
     EXPECT_EQ(panelCodes, QList<int>{12});
     EXPECT_EQ(otherCodes, QList<int>{12});
@@ -347,24 +347,24 @@ TEST_F(DeviceSessionSdkTest, AWriteToAMissingDeviceIsRefusedAndOneToTheOpenDevic
     const QString missing = "SIM2048-NOBODY";
     ASSERT_FALSE(devices.isOpen(missing));
     const QList<DeviceAnswer> answers{
-        devices.setIntegrationTime(missing, 20000),
-        devices.setBoxcar(missing, 3),
-        devices.setHardAverage(missing, 2),
-        devices.setSoftAverage(missing, 2),
-        devices.setPin(missing, 1, 1),
-        devices.setLed(missing, 1, 100),
-        devices.setAutoDarkSubtraction(missing, 2),
-        devices.setNonlinearCorrection(missing, true),
-        devices.setNonlinearCorrection(missing, false),
-        devices.clearFrameNumbers(missing),
-        devices.setTriggerMode(missing, 0),
-        devices.setExternalTriggerInDelay(missing, 1, 2, 3),
-        devices.setExternalTriggerOutDelay(missing, 1, 2, 3),
-        devices.cancelExternalTrigger(missing),
-        devices.setTemperatureDrift(missing, 0.5),
-        devices.setDarkModel(missing, QVector<double>(2048, 0.01), QVector<double>(2048, 100.0)),
-        devices.clearDarkModel(missing),
-        devices.close(missing),
+        devices.writes().setIntegrationTime(missing, 20000),
+        devices.writes().setBoxcar(missing, 3),
+        devices.writes().setHardAverage(missing, 2),
+        devices.writes().setSoftAverage(missing, 2),
+        devices.writes().setPin(missing, 1, 1),
+        devices.writes().setLed(missing, 1, 100),
+        devices.writes().setAutoDarkSubtraction(missing, 2),
+        devices.writes().setNonlinearCorrection(missing, true),
+        devices.writes().setNonlinearCorrection(missing, false),
+        devices.writes().clearFrameNumbers(missing),
+        devices.writes().setTriggerMode(missing, 0),
+        devices.writes().setExternalTriggerInDelay(missing, 1, 2, 3),
+        devices.writes().setExternalTriggerOutDelay(missing, 1, 2, 3),
+        devices.writes().cancelExternalTrigger(missing),
+        devices.writes().setTemperatureDrift(missing, 0.5),
+        devices.writes().setDarkModel(missing, QVector<double>(2048, 0.01), QVector<double>(2048, 100.0)),
+        devices.writes().clearDarkModel(missing),
+        devices.connections().close(missing),
     };
     for (int i = 0; i < answers.size(); ++i) {
         EXPECT_EQ(answers[i].kind, DeviceAnswer::Refused) << "write " << i;
@@ -376,13 +376,13 @@ TEST_F(DeviceSessionSdkTest, AWriteToAMissingDeviceIsRefusedAndOneToTheOpenDevic
 
     // The open spectrometer takes the same time, and it is the time the device runs at.
     ASSERT_TRUE(devices.isOpen(host.key));
-    EXPECT_EQ(devices.setIntegrationTime(host.key, 20000).kind, DeviceAnswer::Accepted);
+    EXPECT_EQ(devices.writes().setIntegrationTime(host.key, 20000).kind, DeviceAnswer::Accepted);
     EXPECT_EQ(sdk->deviceIntegrationTime(0), 20000u);
     // The same time again is no refusal: the device holds it.
-    EXPECT_EQ(devices.setIntegrationTime(host.key, 20000).kind, DeviceAnswer::Accepted);
+    EXPECT_EQ(devices.writes().setIntegrationTime(host.key, 20000).kind, DeviceAnswer::Accepted);
     // A device that refuses hands its own code back.
     sdk->failNext(0, "setIntegrationTimeMicrosec", 5);
-    const DeviceAnswer refused = devices.setIntegrationTime(host.key, 30000);
+    const DeviceAnswer refused = devices.writes().setIntegrationTime(host.key, 30000);
     EXPECT_EQ(refused.kind, DeviceAnswer::Refused);
     EXPECT_EQ(refused.code, 5);
     EXPECT_EQ(sdk->deviceIntegrationTime(0), 20000u);

@@ -186,11 +186,11 @@ TEST_F(DeviceSessionTest, WithoutAThreadNothingStartsAndNothingIsRunning)
     EXPECT_FALSE(session.startScan());
     EXPECT_FALSE(session.startConfigured({}));
     EXPECT_TRUE(session.waitForAcquisitionEnd(0));
-    EXPECT_FALSE(session.acquisitionRunning());
-    EXPECT_FALSE(session.acquiring());
-    EXPECT_EQ(session.frameNumbers(), (std::array<quint16, 2>{{0, 0}}));
-    EXPECT_EQ(session.fullScaleCount(), 0u);
-    EXPECT_FALSE(session.superSpeedFinished());
+    EXPECT_FALSE(session.status().acquisitionRunning());
+    EXPECT_FALSE(session.status().acquiring());
+    EXPECT_EQ(session.status().frameNumbers(), (std::array<quint16, 2>{{0, 0}}));
+    EXPECT_EQ(session.status().fullScaleCount(), 0u);
+    EXPECT_FALSE(session.status().superSpeedFinished());
     // Handed values go nowhere rather than to a thread that is not there.
     session.threadSettings().setAveraging(2, 2, 2);
     session.threadSettings().setTriggerMode(1);
@@ -202,18 +202,18 @@ TEST_F(DeviceSessionTest, WithoutAThreadNothingStartsAndNothingIsRunning)
 // independently without a write.
 TEST_F(DeviceSessionTest, ASyncModeIsInForceOnlyOnceTheDevicesTookIt)
 {
-    EXPECT_EQ(session.syncMode(), int(SyncIndependent));
-    EXPECT_FALSE(session.setSyncMode(SyncFirstMaster).isRefused());
-    EXPECT_EQ(session.syncMode(), int(SyncFirstMaster));
+    EXPECT_EQ(session.source().syncMode(), int(SyncIndependent));
+    EXPECT_FALSE(session.source().setSyncMode(SyncFirstMaster).isRefused());
+    EXPECT_EQ(session.source().syncMode(), int(SyncFirstMaster));
     device.answer = DeviceAnswer::refused(7);
-    EXPECT_TRUE(session.setSyncMode(SyncAllSlaves).isRefused());
-    EXPECT_EQ(session.syncMode(), int(SyncFirstMaster));
+    EXPECT_TRUE(session.source().setSyncMode(SyncAllSlaves).isRefused());
+    EXPECT_EQ(session.source().syncMode(), int(SyncFirstMaster));
     ASSERT_EQ(host.reports.size(), 1);
     EXPECT_EQ(host.reports[0], QString::fromUtf8("光谱仪未接受同步模式%1(错误码7)。").arg(int(SyncAllSlaves)));
     EXPECT_EQ(device.writes, (QStringList{QString("sync %1").arg(int(SyncFirstMaster)),
                                           QString("sync %1").arg(int(SyncAllSlaves))}));
-    session.readIndependently();
-    EXPECT_EQ(session.syncMode(), int(SyncIndependent));
+    session.source().readIndependently();
+    EXPECT_EQ(session.source().syncMode(), int(SyncIndependent));
     EXPECT_EQ(device.writes.size(), 2);
 }
 
@@ -229,6 +229,6 @@ TEST_F(DeviceSessionTest, WithoutAThreadTheThreadSettingsAndPinsGoNowhere)
     session.threadSettings().setAutoIntegration(true, 30000);
     session.accessories().setJointControl(true);
     session.accessories().setJointPin("KEY", 0, 1, true, 0.0f);
-    EXPECT_FALSE(session.acquisitionRunning());
+    EXPECT_FALSE(session.status().acquisitionRunning());
     EXPECT_TRUE(host.reports.isEmpty());
 }

@@ -100,13 +100,15 @@ class FrameConductorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        conductor.setView(&view);
-        conductor.setRecordStore(&store);
-        conductor.setFollowUpSink([this](const FrameFollowUps &next) { log << followUpName(next); });
+        FrameLinks links;
+        links.view = &view;
+        links.store = &store;
+        links.followUpSink = [this](const FrameFollowUps &next) { log << followUpName(next); };
+        links.corrections = &corrections;
+        conductor.attach(links);
         state.setCollectState(COLLECT_CONTINUOUS);
         // The live record's id, as the window's record page gives it with every frame.
         choose([this](FrameSettings &s) { s.recordId = liveId; });
-        conductor.setCorrections(&corrections);
         useMode(RUNNING_MODE_SPECTROMETER);
         QObject::connect(&store, &DataSource::liveAcquisitionCommitted, [this](const QUuid &, bool appended) {
             log << (appended ? "store: live appended" : "store: live replaced");
@@ -115,15 +117,22 @@ protected:
     // The operator's choices as a panel hands them: a changed copy in place of the last.
     void choose(const std::function<void(FrameSettings &)> &change)
     {
-        FrameSettings settings = conductor.settings();
+        FrameSettings settings = conductor.description().settings();
         change(settings);
-        conductor.setSettings(settings);
+        conductor.description().setSettings(settings);
+    }
+    // What the conductor is attached to, a changed copy in place of the last.
+    void relink(const std::function<void(FrameLinks &)> &change)
+    {
+        FrameLinks links = conductor.links();
+        change(links);
+        conductor.attach(links);
     }
     void useMode(int mode)
     {
-        ProcessingSettings settings = pipeline.pendingSettings();
+        ProcessingSettings settings = pipeline.settings().pending();
         settings.runningMode = mode;
-        pipeline.setSettings(settings);
+        pipeline.settings().set(settings);
         device.mode = mode;
     }
 
@@ -263,7 +272,7 @@ TEST_F(FrameConductorTest, TheFrameIsDescribedFromTheSettingsValueNotAskedOfAVie
     s.gateIntegrationUs = 250000;
     s.excitation = 532.0;
     s.laserLevel = "75";
-    conductor.setSettings(s);
+    conductor.description().setSettings(s);
     // The spectrometer's own corrections, not the frame's settings.
     corrections.setWavelengthOffsets({9, 9, 9});
     corrections.setWavelengthOffsets("SIM-7", offsets);
@@ -271,7 +280,7 @@ TEST_F(FrameConductorTest, TheFrameIsDescribedFromTheSettingsValueNotAskedOfAVie
     state.setCollectState(COLLECT_PERIODIC);
     refs.radiaCalibrationX = {500, 510};
     refs.radiaCalibrationY = {1e-3, 2e-3};
-    conductor.setReferences(&refs);
+    relink([this](FrameLinks &links) { links.references = &refs; });
 
     const MeasurementFrame plain = conductor.describeFrame({500, 510}, {1, 1}, {5, 6}, CollectTaskSingle, false);
     const MeasurementFrame raman = conductor.describeFrame({500, 510}, {1, 1}, {5, 6}, CollectTaskSingle, true);
@@ -326,9 +335,11 @@ TEST_F(FrameConductorTest, TheAutomaticFileIsOfferedByTheTriggerAndTheAcquisitio
         {"Raman ultra-fast external", RUNNING_MODE_RAMAN, TriggerHighSpeedExternal, COLLECT_CONTINUOUS, true, true},
     };
     QList<FrameFollowUps> stored;
-    conductor.setFollowUpSink([&](const FrameFollowUps &next) {
-        if (next.stage == FrameFollowUps::Stored)
-            stored << next;
+    relink([&stored](FrameLinks &links) {
+        links.followUpSink = [&stored](const FrameFollowUps &next) {
+            if (next.stage == FrameFollowUps::Stored)
+                stored << next;
+        };
     });
     choose([](FrameSettings &s) { s.excitation = 785.0; });
     for (const Case &c : cases) {
@@ -353,9 +364,11 @@ TEST_F(FrameConductorTest, TheFrameReadAsStopEndsARunIsTheRunsFrame)
     useMode(RUNNING_MODE_RAMAN);
     choose([](FrameSettings &s) { s.excitation = 785.0; });
     QList<FrameFollowUps> stored;
-    conductor.setFollowUpSink([&](const FrameFollowUps &next) {
-        if (next.stage == FrameFollowUps::Stored)
-            stored << next;
+    relink([&stored](FrameLinks &links) {
+        links.followUpSink = [&stored](const FrameFollowUps &next) {
+            if (next.stage == FrameFollowUps::Stored)
+                stored << next;
+        };
     });
     struct Step
     {

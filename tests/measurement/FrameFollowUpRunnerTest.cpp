@@ -110,7 +110,7 @@ protected:
         SceneStack::chooseFrameSettings(*stack, [this](FrameSettings &s) { s.recordId = liveId; });
         files.state = &state;
         stack->attachFollowUps(&pages, &files, nullptr);
-        stack->attachFollowUpView(&view);
+        stack->attachViews(nullptr, &view);
     }
     void TearDown() override
     {
@@ -135,7 +135,7 @@ protected:
         controls.integrationUs = 20000;
         controls.laserAuto = false;
         ASSERT_TRUE(stack->session()->startConfigured(collectConfiguration(controls, CollectTaskSingle)));
-        ASSERT_TRUE(TestSupport::waitFor([&] { return commits > 0 && !stack->session()->acquisitionRunning(); }));
+        ASSERT_TRUE(TestSupport::waitFor([&] { return commits > 0 && !stack->session()->status().acquisitionRunning(); }));
         x = store.arraysAt(0).wavelengths;
         s = store.arraysAt(0).rawSpectra;
         const int n = x.size();

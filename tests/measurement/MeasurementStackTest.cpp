@@ -76,9 +76,9 @@ protected:
     // The operator's choices as a panel hands them: a changed copy in place of the last.
     void choose(const std::function<void(FrameSettings &)> &change)
     {
-        FrameSettings settings = stack->conductor().settings();
+        FrameSettings settings = stack->conductor().description().settings();
         change(settings);
-        stack->conductor().setSettings(settings);
+        stack->conductor().description().setSettings(settings);
     }
     // The spectrometers the session's own scan lists.
     QStringList scanDevices()
@@ -86,19 +86,19 @@ protected:
         QStringList listed;
         bool scanned = false;
         QObject context;
-        stack->session()->forwardScannedDevices(&context, [&](const QStringList &keys) {
+        stack->session()->events().forwardScannedDevices(&context, [&](const QStringList &keys) {
             listed = keys;
             scanned = true;
         });
         EXPECT_TRUE(stack->session()->startScan());
-        EXPECT_TRUE(TestSupport::waitFor([&] { return scanned && !stack->session()->acquisitionRunning(); }));
+        EXPECT_TRUE(TestSupport::waitFor([&] { return scanned && !stack->session()->status().acquisitionRunning(); }));
         return listed;
     }
     // This spectrometer the one acquired from, as the device panel's list selects it.
     void select(const QString &key)
     {
         stack->session()->threadSettings().setDeviceCount(1);
-        stack->session()->selectDevice(0, key);
+        stack->session()->source().selectDevice(0, key);
         ConfigManager::getInstance()->setCurrentDevice(key);
         state.setSelectedSpectrometer(key);
         choose([&key](FrameSettings &s) { s.device = key; });
@@ -115,7 +115,7 @@ protected:
         const int before = commits;
         if (!stack->session()->startConfigured(collectConfiguration(controls, CollectTaskSingle)))
             return false;
-        return TestSupport::waitFor([&] { return commits > before && !stack->session()->acquisitionRunning(); });
+        return TestSupport::waitFor([&] { return commits > before && !stack->session()->status().acquisitionRunning(); });
     }
     // The scene's first spectrometer listed by the session's own scan and selected.
     QString scanAndSelect() { return SceneStack::selectFirstSpectrometer(*stack); }
@@ -144,7 +144,7 @@ TEST_F(MeasurementStackTest, TheSessionsFrameReachesTheStoreWithTheScenesWavelen
     controls.laserAuto = false;
     state.setCollectState(COLLECT_SINGLE);
     ASSERT_TRUE(stack->session()->startConfigured(collectConfiguration(controls, CollectTaskSingle)));
-    ASSERT_TRUE(TestSupport::waitFor([&] { return commits > 0 && !stack->session()->acquisitionRunning(); }));
+    ASSERT_TRUE(TestSupport::waitFor([&] { return commits > 0 && !stack->session()->status().acquisitionRunning(); }));
     // No widget was needed, none was made.
     EXPECT_TRUE(QApplication::allWidgets().isEmpty());
 
@@ -198,7 +198,7 @@ TEST_F(MeasurementStackTest, EveryRunningModeMeasuresTheScenesFrameAgainstNumpy)
     controls.integrationUs = 20000;
     controls.laserAuto = false;
     ASSERT_TRUE(stack->session()->startConfigured(collectConfiguration(controls, CollectTaskSingle)));
-    ASSERT_TRUE(TestSupport::waitFor([&] { return commits > 0 && !stack->session()->acquisitionRunning(); }));
+    ASSERT_TRUE(TestSupport::waitFor([&] { return commits > 0 && !stack->session()->status().acquisitionRunning(); }));
     const SpectrumArraySet scene = store.arraysAt(0);
     const QVector<double> x = scene.wavelengths, s = scene.rawSpectra;
     const int n = x.size();
@@ -286,10 +286,10 @@ TEST_F(MeasurementStackTest, ASessionHostAttachedLaterIsTheOneAskedAndANullOneIs
     ASSERT_FALSE(stack->session()->integration().setIntegrationTime(30000, 0, 0).isRefused());
     EXPECT_EQ(stack->session()->integration().integrationTimeUs(), 30000u);
     EXPECT_EQ(stack->conductor().integrationTimeInForceUs(), 30000u);
-    stack->attachSession(&host);
+    stack->attachSessionAndPipeline(&host, nullptr);
     ASSERT_FALSE(stack->session()->integration().setIntegrationTime(40000, 0, 0).isRefused());
     EXPECT_EQ(host.stored, QList<quint64>{40000});
-    stack->attachSession(nullptr);
+    stack->attachSessionAndPipeline(nullptr, nullptr);
     ASSERT_FALSE(stack->session()->integration().setIntegrationTime(50000, 0, 0).isRefused());
     EXPECT_EQ(host.stored, QList<quint64>{40000});
 }

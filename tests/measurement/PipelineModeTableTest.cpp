@@ -376,13 +376,13 @@ TEST_F(PipelineModeTableTest, ASettingsChangeBetweenFramesAppliesFromTheNextFram
     chain.autoProcess = true;
     chain.normalize = true;
     chain.normalizationType = 0; // max → 10000
-    pipeline.setChainSettings(chain);
+    pipeline.settings().setChain(chain);
     // Given, not yet in force: the frame measured last keeps what it was measured with.
-    EXPECT_FALSE(pipeline.settings().chain.autoProcess);
-    EXPECT_TRUE(pipeline.pendingSettings().chain.autoProcess);
+    EXPECT_FALSE(pipeline.settings().current().chain.autoProcess);
+    EXPECT_TRUE(pipeline.settings().pending().chain.autoProcess);
 
     const QVector<double> second = pipeline.measure(frame()).arrays.processedSpectra;
-    EXPECT_TRUE(pipeline.settings().chain.autoProcess);
+    EXPECT_TRUE(pipeline.settings().current().chain.autoProcess);
     EXPECT_EQ(sent, 2);
 
     const std::vector<double> expected =
@@ -398,10 +398,10 @@ TEST_F(PipelineModeTableTest, ASettingsChangeBetweenFramesAppliesFromTheNextFram
     }
 
     // The running mode is part of the value too: taken at the next frame's start.
-    pipeline.setRunningMode(RUNNING_MODE_TRANSMISSION);
+    pipeline.settings().setRunningMode(RUNNING_MODE_TRANSMISSION);
     pipeline.beginFrame();
-    pipeline.setRunningMode(RUNNING_MODE_RAMAN);
-    EXPECT_EQ(pipeline.settings().runningMode, int(RUNNING_MODE_TRANSMISSION));
+    pipeline.settings().setRunningMode(RUNNING_MODE_RAMAN);
+    EXPECT_EQ(pipeline.settings().current().runningMode, int(RUNNING_MODE_TRANSMISSION));
     EXPECT_EQ(pipeline.beginFrame(), int(RUNNING_MODE_RAMAN));
 }
 
@@ -509,8 +509,8 @@ TEST_F(PipelineModeTableTest, ReusedBuffersGiveWhatAFreshPipelineGivesAndKeptRes
         OneDeviceHost freshHost;
         freshHost.mode = host.mode = step.mode;
         MeasurementPipeline fresh(freshRefs, freshGathering, freshHost);
-        fresh.setSettings(s);
-        pipeline.setSettings(s);
+        fresh.settings().set(s);
+        pipeline.settings().set(s);
         const bool raman = step.mode == RUNNING_MODE_RAMAN;
         const MeasurementResult &expected = raman ? fresh.measureRaman(f) : fresh.measure(f);
         ASSERT_EQ(expected.status, MeasurementResult::Measured);

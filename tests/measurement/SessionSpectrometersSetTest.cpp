@@ -43,13 +43,13 @@ protected:
 TEST_F(SessionSpectrometersSetTest, BeforeASetIsBuiltThereIsNoneAndASpectrumStaysAsItIs)
 {
     openUsb(0, script("SIB~L001", 400));
-    EXPECT_FALSE(spectrometers.hasSynchronisedSet());
-    EXPECT_TRUE(spectrometers.synchronisedKeys().isEmpty());
-    EXPECT_TRUE(spectrometers.synchronisedRanges().isEmpty());
+    EXPECT_FALSE(spectrometers.connections().hasSynchronisedSet());
+    EXPECT_TRUE(spectrometers.connections().synchronisedKeys().isEmpty());
+    EXPECT_TRUE(spectrometers.connections().synchronisedRanges().isEmpty());
     QVector<double> spectrum(16, 100.0);
     spectrum[8] = 300.0;
     const QVector<double> before = spectrum;
-    spectrometers.spliceSynchronised(spectrum);
+    spectrometers.connections().spliceSynchronised(spectrum);
     EXPECT_EQ(spectrum, before);
 }
 
@@ -57,14 +57,14 @@ TEST_F(SessionSpectrometersSetTest, ABuiltSetIsAnsweredAndItsJoinEvenedOut)
 {
     const QString lower = openUsb(0, script("SIB~L001", 400));
     const QString upper = openUsb(1, script("SIB~U001", 500));
-    spectrometers.rebuildSynchronisedSet({550});
-    ASSERT_TRUE(spectrometers.hasSynchronisedSet());
+    spectrometers.connections().rebuildSynchronisedSet({550});
+    ASSERT_TRUE(spectrometers.connections().hasSynchronisedSet());
     const std::shared_ptr<DataSyncManager> set = manager->getDataSyncManager();
     ASSERT_TRUE(set);
     // Ordered by first wavelength, as the registry's set is.
-    EXPECT_EQ(spectrometers.synchronisedKeys(), (QStringList{lower, upper}));
-    EXPECT_EQ(spectrometers.synchronisedKeys(), set->getDeviceKeys());
-    const QList<QVector<double>> ranges = spectrometers.synchronisedRanges();
+    EXPECT_EQ(spectrometers.connections().synchronisedKeys(), (QStringList{lower, upper}));
+    EXPECT_EQ(spectrometers.connections().synchronisedKeys(), set->getDeviceKeys());
+    const QList<QVector<double>> ranges = spectrometers.connections().synchronisedRanges();
     ASSERT_EQ(ranges.size(), 2);
     EXPECT_EQ(ranges, set->getDeviceRanges());
 
@@ -75,7 +75,7 @@ TEST_F(SessionSpectrometersSetTest, ABuiltSetIsAnsweredAndItsJoinEvenedOut)
     ASSERT_GT(used[1], 0);
     QVector<double> spectrum(used[0], 100.0);
     spectrum += QVector<double>(used[1], 300.0);
-    spectrometers.spliceSynchronised(spectrum);
+    spectrometers.connections().spliceSynchronised(spectrum);
     ASSERT_EQ(spectrum.size(), used[0] + used[1]);
     EXPECT_DOUBLE_EQ(spectrum.first(), 100.0);
     EXPECT_LT(qAbs(spectrum[used[0]] - spectrum[used[0] - 1]), 200.0);
@@ -89,7 +89,7 @@ TEST(SessionSpectrometersOpen, OnlyTheTimeoutCodeSaysTheDeviceDidNotAnswer)
         bool timeout;
     } cases[] = {{ZelSDKWrapper::ErrTimeout, true}, {0, false}, {-2, false}, {1, false}};
     for (const auto &c : cases)
-        EXPECT_EQ(SessionSpectrometers::isOpenTimeout(c.code), c.timeout) << c.code;
+        EXPECT_EQ(SpectrometerConnections::isOpenTimeout(c.code), c.timeout) << c.code;
 }
 
 } // namespace

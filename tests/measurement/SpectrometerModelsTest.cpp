@@ -26,11 +26,11 @@ protected:
         QString error;
         ASSERT_TRUE(sdk->loadScenarioFile(TestSupport::sourceDir() + "/resources/sim/default.json", &error)) << qPrintable(error);
         QStringList keys;
-        ASSERT_EQ(spectrometers.open(0, keys), 0);
+        ASSERT_EQ(spectrometers.connections().open(0, keys), 0);
         ASSERT_EQ(keys.size(), 1);
         first = keys.value(0);
         keys.clear();
-        ASSERT_EQ(spectrometers.open(1, keys), 0);
+        ASSERT_EQ(spectrometers.connections().open(1, keys), 0);
         ASSERT_EQ(keys.size(), 1);
         second = keys.value(0);
         // The scene's two spectrometers, each named after its model.
@@ -158,6 +158,6 @@ TEST_F(SpectrometerModelsTest, AModelIsMadeOverTheRegistryAsItStands)
 // there is refused.
 TEST_F(SpectrometerModelsTest, TheSerialSpectrometerRefusesAPortThatIsNotThere)
 {
-    EXPECT_FALSE(spectrometers.openSerial("/nonexistent/tty-of-nobody", 115200));
-    spectrometers.closeSerial();
+    EXPECT_FALSE(spectrometers.connections().openSerial("/nonexistent/tty-of-nobody", 115200));
+    spectrometers.connections().closeSerial();
 }

@@ -267,11 +267,11 @@ public:
         // panel long enough for the lasers' list, posted meanwhile, to wait for a later pass of
         // events: a check between the two would take the scan as done without its laser. Once
         // the thread has ended both are queued, so they are delivered before the lists are read.
-        if (MainWindowProbe(window).workbenchState().collectState() != COLLECT_IDLE || panel()->session().acquisitionRunning())
+        if (MainWindowProbe(window).workbenchState().collectState() != COLLECT_IDLE || panel()->session().status().acquisitionRunning())
             return false;
         QCoreApplication::sendPostedEvents();
         // In Raman mode an acquisition is refused without a listed laser.
-        return MainWindowProbe(window).workbenchState().collectState() == COLLECT_IDLE && !panel()->session().acquisitionRunning() &&
+        return MainWindowProbe(window).workbenchState().collectState() == COLLECT_IDLE && !panel()->session().status().acquisitionRunning() &&
                window->action("singleCollectAct")->isEnabled() && listedIn("deviceCombo") > 0 &&
                (MainWindowProbe(window).workbenchState().runningMode() != 1 || listedIn("laserDeviceCombo") > 0);
     }
@@ -280,7 +280,7 @@ public:
     {
         return QString("collect state %1, thread %2, single %3, records %4, commits %5, %6 spectrometers and %7 lasers listed")
             .arg(MainWindowProbe(window).workbenchState().collectState())
-            .arg(panel()->session().acquisitionRunning() ? "running" : "idle")
+            .arg(panel()->session().status().acquisitionRunning() ? "running" : "idle")
             .arg(window->action("singleCollectAct")->isEnabled() ? "enabled" : "disabled")
             .arg(panelsOf(window).dataSource->count())
             .arg(commits)

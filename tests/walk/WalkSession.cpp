@@ -227,8 +227,8 @@ void Driver::firstSession()
         QAction *dark = action("signalDarkCollectAct", "保存暗光谱");
         press(dark);
         expect("保存暗光谱", "a stored dark spectrum of 2048 points and the panel idle",
-               [&] { return panel()->session().darkSpectrum().size() == 2048 && idle() && dark->isEnabled(); },
-               [&] { return QString("dark of %1 points; %2").arg(panel()->session().darkSpectrum().size()).arg(stateText()); });
+               [&] { return panel()->session().spectra().darkSpectrum().size() == 2048 && idle() && dark->isEnabled(); },
+               [&] { return QString("dark of %1 points; %2").arg(panel()->session().spectra().darkSpectrum().size()).arg(stateText()); });
         expectStatus("保存暗光谱", "保存暗光谱：完成");
         s["statusLine"] = statusText();
 
@@ -333,15 +333,15 @@ void Driver::firstSession()
         // the sample with the laser held on.
         setChecked(widget<QRadioButton>("laserOffRadio"), true, "激光关闭");
         single("the background");
-        const QVector<double> darkBefore = panel()->session().darkSpectrum();
+        const QVector<double> darkBefore = panel()->session().spectra().darkSpectrum();
         QAction *background = action("darkCollectAct", "保存背景");
         press(background);
         expect("保存背景", "a new background of the Raman spectrometer's 1024 points and the panel idle",
                [&] {
-                   const QVector<double> d = panel()->session().darkSpectrum();
+                   const QVector<double> d = panel()->session().spectra().darkSpectrum();
                    return d.size() == 1024 && d != darkBefore && idle() && background->isEnabled();
                },
-               [&] { return QString("background of %1 points; %2").arg(panel()->session().darkSpectrum().size()).arg(stateText()); });
+               [&] { return QString("background of %1 points; %2").arg(panel()->session().spectra().darkSpectrum().size()).arg(stateText()); });
         expectStatus("保存背景", "保存背景：完成");
         setChecked(widget<QRadioButton>("laserOnRadio"), true, "激光常亮");
         single("Raman");

@@ -243,7 +243,7 @@ protected:
         controls.integrationUs = 20000;
         controls.laserAuto = false;
         ASSERT_TRUE(stack->session()->startConfigured(collectConfiguration(controls, CollectTaskSingle)));
-        ASSERT_TRUE(TestSupport::waitFor([&] { return commits > 0 && !stack->session()->acquisitionRunning(); }));
+        ASSERT_TRUE(TestSupport::waitFor([&] { return commits > 0 && !stack->session()->status().acquisitionRunning(); }));
         x = host->store.arraysAt(0).wavelengths;
         s = host->store.arraysAt(0).rawSpectra;
         const int n = x.size();
@@ -695,7 +695,7 @@ TEST_F(WriterTable, ValuesThatCannotBeMeasuredAreMarkedInEveryFormat)
         expected << i;
     }
     QVector<double> clipped = s;
-    const double fullScale = double(stack->session()->fullScaleCount());
+    const double fullScale = double(stack->session()->status().fullScaleCount());
     ASSERT_GT(fullScale, 1.0);
     clipped[500] = fullScale;
     expected << 500;

@@ -196,7 +196,7 @@ void DarkCalibrateDialog::okFunc()
 
 void DarkCalibrateDialog::restoreStoredModel(const QString &key)
 {
-    spectrometers.clearDarkModel(key);
+    spectrometers.writes().clearDarkModel(key);
     if (!ConfigManager::getInstance()->getSwitchAutobasing(key))
         return;
     if (!QFileInfo(darkCalibrationPath(QString())).isFile() || !host.darkFileMatchesSelectedDevice())
@@ -204,7 +204,7 @@ void DarkCalibrateDialog::restoreStoredModel(const QString &key)
     int count = 0;
     QVector<double> slope, offset, r2, factor;
     if (loadDarkCalibrationFile(key, count, slope, offset, r2, factor))
-        spectrometers.setDarkModel(key, slope, offset);
+        spectrometers.writes().setDarkModel(key, slope, offset);
 }
 
 void DarkCalibrateDialog::cancelFunc()

@@ -71,11 +71,11 @@ ExternalTriggerSettingsDialog::ExternalTriggerSettingsDialog(SessionSpectrometer
 void ExternalTriggerSettingsDialog::acceptFunc()
 {
     const QString key = state.selectedSpectrometer();
-    const int inResult = spectrometers.setExternalTriggerInDelay(key, uint16_t(inMilliseconds->value()),
+    const int inResult = spectrometers.writes().setExternalTriggerInDelay(key, uint16_t(inMilliseconds->value()),
                                                                  uint16_t(inMicroseconds->value()),
                                                                  uint16_t(inTensOfNanoseconds->value()))
                              .code;
-    const int outResult = spectrometers.setExternalTriggerOutDelay(key, uint16_t(outMilliseconds->value()),
+    const int outResult = spectrometers.writes().setExternalTriggerOutDelay(key, uint16_t(outMilliseconds->value()),
                                                                    uint16_t(outMicroseconds->value()),
                                                                    uint16_t(outTensOfNanoseconds->value()))
                               .code;

@@ -299,12 +299,12 @@ bool NewRadiaFileWidget::prepareSpliceSegments()
         segmentTimes << timeOf(host ? host->selectedDevice() : QString());
         return true;
     }
-    if (!spectrometers.hasSynchronisedSet()) {
+    if (!spectrometers.connections().hasSynchronisedSet()) {
         // Several spectrometers but no spliced set: the spectrum cannot be cut into segments.
         Prompter::instance()->warning(this, tr("警告"), tr("生成失败,拼接点修改后,请重新测量。"));
         return false;
     }
-    spliceRanges = spectrometers.synchronisedRanges();
+    spliceRanges = spectrometers.connections().synchronisedRanges();
     for (const QString &key : listed)
         segmentTimes << timeOf(key);
     return true;

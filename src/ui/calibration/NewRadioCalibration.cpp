@@ -140,9 +140,9 @@ void NewRadioCalibration::storeLampStates()
 
 QStringList NewRadioCalibration::devicesInUse() const
 {
-    const QStringList synchronised = spectrometers.synchronisedKeys();
+    const QStringList synchronised = spectrometers.connections().synchronisedKeys();
     return RadiometricCalibrationStore::devicesInUse(host ? host->selectedDevice() : QString(),
-                                                     spectrometers.hasSynchronisedSet() ? &synchronised : nullptr);
+                                                     spectrometers.connections().hasSynchronisedSet() ? &synchronised : nullptr);
 }
 
 // ---- lamp files and the template ----------------------------------------------------------------

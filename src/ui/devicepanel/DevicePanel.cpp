@@ -82,8 +82,8 @@ public:
     }
     void refreshDeviceRanges() override
     {
-        if (devices.hasSynchronisedSet())
-            ranges = devices.synchronisedRanges();
+        if (devices.connections().hasSynchronisedSet())
+            ranges = devices.connections().synchronisedRanges();
     }
 
 private:
@@ -151,8 +151,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget
     }
     stack = given;
     deviceSession = stack->session();
-    stack->attachSession(this);
-    stack->attachPipeline(&modes());
+    stack->attachSessionAndPipeline(this, &modes());
     ConfigManager *store = ConfigManager::getInstance();
     // A panel of its own starts in the stored mode; a window's state has it already.
     if (ownState)
@@ -189,33 +188,32 @@ DevicePanel::DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget
     frameView = std::make_unique<PanelFrameView>(
         *this, FrameReadouts{spectrometerUi.frameInfoGroup, spectrometerUi.frameNumberLabel,
                              spectrometerUi.frameIntervalLabel, spectrometerUi.waitingSpinner});
-    stack->attachView(frameView.get());
-    // What the runner ran after every stored frame is shown on the window's pages through the
-    // panel's hosts.
-    stack->attachFollowUpView(frameView.get());
+    // What the conductor shows of every frame, and what the runner ran after it, are shown on the
+    // window's pages through the panel's hosts.
+    stack->attachViews(frameView.get(), frameView.get());
     MeasurementPipeline &pipeline = stack->pipeline();
     // The running mode reaches the pipeline when it is set, not by reading the store per frame.
     ProcessingSettings settings;
     settings.runningMode = mode;
     settings.xAxisType = store->getXAxisType();
     settings.multipleScattering = store->getMultipleScattering();
-    pipeline.setSettings(settings);
+    pipeline.settings().set(settings);
     // The Raman spectrum as its processing receives it, before it is measured.
     connect(&pipeline, &MeasurementPipeline::ramanFrameAccepted, this,
             [this](const QVector<double> &wavelengths, const QVector<double> &spectrum) {
                 Q_EMIT spectrumArrived(wavelengths, spectrum, workbench.selectedSpectrometer());
             });
     connect(&workbench, &WorkbenchState::runningModeChosen, this,
-            [this](int running) { stack->pipeline().setRunningMode(running); });
+            [this](int running) { stack->pipeline().settings().setRunningMode(running); });
     connect(store, &ConfigManager::xAxisTypeChanged, this, [this](int type) {
-        ProcessingSettings next = stack->pipeline().pendingSettings();
+        ProcessingSettings next = stack->pipeline().settings().pending();
         next.xAxisType = type;
-        stack->pipeline().setSettings(next);
+        stack->pipeline().settings().set(next);
     });
     connect(store, &ConfigManager::multipleScatteringChanged, this, [this](int frames) {
-        ProcessingSettings next = stack->pipeline().pendingSettings();
+        ProcessingSettings next = stack->pipeline().settings().pending();
         next.multipleScattering = frames;
-        stack->pipeline().setSettings(next);
+        stack->pipeline().settings().set(next);
     });
     integration().takeStoredUnitAutoAdjust(store->getIntegralTimeUnitSelfAdaption());
     referenceSpectra().whiteboardSaveEnabled = store->getWhiteboardSaveLocal() && store->getSpecParallelMode() == SyncIndependent;
@@ -355,11 +353,9 @@ DevicePanel::~DevicePanel()
     stack->endSession();
     deviceSession = nullptr;
     // Nothing reaches the panel from the stack once it is gone.
-    stack->attachView(nullptr);
-    stack->attachFollowUpView(nullptr);
+    stack->attachViews(nullptr, nullptr);
     stack->attachFollowUps(nullptr, nullptr, nullptr);
-    stack->attachPipeline(nullptr);
-    stack->attachSession(nullptr);
+    stack->attachSessionAndPipeline(nullptr, nullptr);
     stack->attachRecordStore(nullptr);
 }
 
@@ -367,13 +363,13 @@ DevicePanel::~DevicePanel()
 
 bool DevicePanel::scanDevices()
 {
-    if (scanState.scansEnded || deviceSession->acquisitionRunning())
+    if (scanState.scansEnded || deviceSession->status().acquisitionRunning())
         return true;
     laserUi.laserDeviceCombo->clear();
     spectrometerUi.deviceCombo->clear();
     laserUi.laserStatusLabel->setText(tr("未连接"));
     modeUi.xenonFlashCountBox->setChecked(false);
-    deviceSession->setXenonBoxChecked(false);
+    deviceSession->threadInputs().setXenonBoxChecked(false);
     deviceSession->startScan();
     referenceSpectra().references(RUNNING_MODE_TRANSMISSION).whiteDark.clear();
     return false;
@@ -404,11 +400,11 @@ void DevicePanel::updateSpecDevice(QStringList keys)
     ConfigManager *store = ConfigManager::getInstance();
     // A stale mode would steer splicing, so fewer than two spectrometers are read independently.
     // The mode is held by the device session alone, as the devices took it.
-    deviceSession->readIndependently();
+    deviceSession->source().readIndependently();
     if (keys.size() > 1) {
-        deviceSession->setSyncMode(store->getSpecParallelMode());
-        modeUi.xenonFlashCountBox->setChecked(deviceSession->syncMode() == SyncFirstMaster);
-        if (deviceSession->syncMode() == SyncAllSlaves) {
+        deviceSession->source().setSyncMode(store->getSpecParallelMode());
+        modeUi.xenonFlashCountBox->setChecked(deviceSession->source().syncMode() == SyncFirstMaster);
+        if (deviceSession->source().syncMode() == SyncAllSlaves) {
             const int external = modeUi.collectModeCombo->findData(int(TriggerExternal));
             if (external >= 0)
                 modeUi.collectModeCombo->setCurrentIndex(external);
@@ -435,7 +431,7 @@ void DevicePanel::setDeviceSpec(int index)
     // The combo tells the state of its new text only after this slot; the settings below read it.
     const QString currentDeviceKey = spectrometerUi.deviceCombo->currentText();
     workbench.setSelectedSpectrometer(currentDeviceKey);
-    deviceSession->selectDevice(index, currentDeviceKey);
+    deviceSession->source().selectDevice(index, currentDeviceKey);
     Q_EMIT specChanged(currentDeviceKey);
     loadDeviceSettings();
     if (!currentDeviceKey.isEmpty())
@@ -448,14 +444,14 @@ void DevicePanel::loadDeviceSettings()
     if (key.isEmpty())
         return;
     if (key.startsWith(QLatin1String("COM"), Qt::CaseInsensitive) || isSerialPortName(key))
-        deviceSession->setSourceKind(CollectThread::SourceSerial);
+        deviceSession->source().setSourceKind(CollectThread::SourceSerial);
     else if (key == QLatin1String("Simulated Spectrometer"))
-        deviceSession->setSourceKind(CollectThread::SourceSimulated);
+        deviceSession->source().setSourceKind(CollectThread::SourceSimulated);
     else
-        deviceSession->setSourceKind(CollectThread::SourceSdk);
+        deviceSession->source().setSourceKind(CollectThread::SourceSdk);
     ConfigManager *store = ConfigManager::getInstance();
     store->setCurrentDevice(key);
-    if (deviceSession->sourceKind() == CollectThread::SourceSdk) {
+    if (deviceSession->source().sourceKind() == CollectThread::SourceSdk) {
         const double nm = deviceSession->spectrometers().laserWavelength(key);
         deviceSession->threadSettings().setLaserWavelength(nm);
         lightControls().showExcitationWavelength(nm);
@@ -500,7 +496,7 @@ void DevicePanel::loadDeviceSettings()
 
     spectrometerUi.frameInfoGroup->hide();
     const SPECTROMETER_DEVICE_INFO record = deviceSession->spectrometers().info(key);
-    const bool frameNumbers = deviceSession->sourceKind() == CollectThread::SourceSdk && record.hasFrameNumbers != 0;
+    const bool frameNumbers = deviceSession->source().sourceKind() == CollectThread::SourceSdk && record.hasFrameNumbers != 0;
     deviceSession->threadSettings().setAppendsFrameNumbers(frameNumbers);
     hosts.period->setFrameNumbers(frameNumbers);
     if (frameNumbers) {

@@ -156,7 +156,7 @@ public:
     // The keys the last scan listed (also when it listed none).
     QStringList scannedDeviceKeys() const { return scanState.deviceKeys; }
     // Where spectra come from (1 SDK, 2 serial, 3 simulated: the thread's source kinds).
-    int deviceSourceKind() const { return deviceSession->sourceKind(); }
+    int deviceSourceKind() const { return deviceSession->source().sourceKind(); }
     // Drops the start-up scan of a panel whose spectrometers are listed otherwise; later scans
     // still run.
     void skipStartupScan();

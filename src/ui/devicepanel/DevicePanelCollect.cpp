@@ -133,7 +133,7 @@ void DevicePanelCollect::connectFrameSettings()
 void DevicePanelCollect::handFrameSettings()
 {
     FrameConductor &conductor = panel.measurementStack().conductor();
-    FrameSettings settings = conductor.settings();
+    FrameSettings settings = conductor.description().settings();
     settings.softAverage = ui.softAverage->value();
     // The averages the acquisition was started with, the device's and the program's.
     settings.averages = averagedFrames(configuration);
@@ -142,14 +142,14 @@ void DevicePanelCollect::handFrameSettings()
     settings.gateIntegrationUs = panel.getIntegrationTimeUs();
     settings.excitation = ui.laserWavelength->text().toDouble();
     settings.laserLevel = QString::number(ui.laserPower->value());
-    conductor.setSettings(settings);
+    conductor.description().setSettings(settings);
 }
 
 bool DevicePanel::singleCollect(int code)
 {
     const DevicePanelChecks check { this };
     check.excitation();
-    if (!spectrometerUi.autoIntegrationCheck->isChecked() && deviceSession->acquiring()) {
+    if (!spectrometerUi.autoIntegrationCheck->isChecked() && deviceSession->status().acquiring()) {
         check.box(tr("错误"), tr("正在连续采集光谱，请先停止采集后再进行操作"));
         return false;
     }
@@ -176,7 +176,7 @@ bool DevicePanel::continueCollect(int code)
         check.box(tr("错误"), tr("正在周期采集光谱，请先停止采集后再进行操作"));
         return false;
     }
-    if (deviceSession->acquiring()) {
+    if (deviceSession->status().acquiring()) {
         check.box(tr("错误"), tr("正在采集光谱，请先停止采集后再进行操作"));
         return false;
     }
@@ -210,7 +210,7 @@ bool DevicePanel::darkCollect(int code)
         if (!spectrometerUi.deviceCombo->itemText(i).isEmpty())
             modeGathering().darkIntegrationTimes.append(double(devices.effectiveIntegrationTimeUs(spectrometerUi.deviceCombo->itemText(i))));
     referenceSpectra().referenceIntegrationUs = integrationTimeInForceUs();
-    if (deviceSession->acquiring()) {
+    if (deviceSession->status().acquiring()) {
         deviceSession->setNextTask(CollectThread::TaskDarkNextFrame);
         check.setRunningMode(code);
         lastReferenceOutcome = ReferenceStarted;
@@ -219,7 +219,7 @@ bool DevicePanel::darkCollect(int code)
     if (spectrometerUi.shutterCombo->currentIndex() == ShutterNone) {
         const QVector<double> raw = check.lastRaw();
         if (!raw.isEmpty()) {
-            deviceSession->takeBackground(raw);
+            deviceSession->spectra().takeBackground(raw);
             referenceStore().saveReferenceSpectrum(code, raw);
             lastReferenceOutcome = ReferenceStored;
             return false;
@@ -248,7 +248,7 @@ bool DevicePanel::darkCollect(int code)
 int DevicePanel::signalLightCollect(int code)
 {
     const DevicePanelChecks check { this };
-    if (deviceSession->acquiring()) {
+    if (deviceSession->status().acquiring()) {
         check.setRunningMode(code);
         lastReferenceOutcome = ReferenceStarted;
         return 1;
@@ -277,7 +277,7 @@ bool DevicePanel::periodCollect(QString path, int mode)
     const DevicePanelChecks check { this };
     spectrometerUi.autoIntegrationCheck->setChecked(false);
     if (!LogWidget::isNumeric(laserUi.laserWavelengthEdit->text()) || check.collectState() == COLLECT_CONTINUOUS
-        || deviceSession->acquiring())
+        || deviceSession->status().acquiring())
         return false;
     if (!check.spectrometer() || !check.laser() || !prepareCollect())
         return false;
@@ -366,7 +366,7 @@ void DevicePanelCollect::enableCollectControls()
 
 bool DevicePanelCollect::startCalibrationAcquisition()
 {
-    if (panel.session().acquisitionRunning()) {
+    if (panel.session().status().acquisitionRunning()) {
         Prompter::instance()->information(&panel, DevicePanel::tr("错误"), DevicePanel::tr("正在采集光谱，请先停止采集后再进行操作"), QMessageBox::Ok);
         return false;
     }

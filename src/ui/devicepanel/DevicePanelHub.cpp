@@ -34,7 +34,7 @@ QDateTime DevicePanel::periodStart() const
 
 void DevicePanel::setChainSettings(const ProcessingChainSettings &settings)
 {
-    stack->pipeline().setChainSettings(settings);
+    stack->pipeline().settings().setChain(settings);
 }
 
 bool DevicePanel::checkSignalQuality(QVector<double> &spectrum, QVector<double> &dark)

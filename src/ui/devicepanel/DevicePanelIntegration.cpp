@@ -84,7 +84,7 @@ bool DevicePanelIntegration::takeIntegrationTime(quint64 us, bool show)
 
 int DevicePanelIntegration::minimumIntegrationUs() const
 {
-    return panel.session().minimumIntegrationUs();
+    return panel.session().source().minimumIntegrationUs();
 }
 
 void DevicePanelIntegration::showIntegrationTime(quint64 us)
@@ -307,7 +307,7 @@ void DevicePanelIntegration::onAutodarkingStateChanged(bool on)
     }
     SessionSpectrometers &devices = panel.session().spectrometers();
     ConfigManager *store = ConfigManager::getInstance();
-    devices.setAutoDarkSubtraction(name, on ? 2 : 0);
+    devices.writes().setAutoDarkSubtraction(name, on ? 2 : 0);
     if (on) {
         QString problem;
         if (!QFileInfo::exists(darkCalibrationPath(QString()))) {
@@ -321,7 +321,7 @@ void DevicePanelIntegration::onAutodarkingStateChanged(bool on)
             // A file that is not read whole gives no dark model: the correction stays off rather
             // than on with nothing to subtract.
             if (!loadDarkCalibrationFile(QString(), pixels, slope, offset, rSquared, factor)
-                || devices.setDarkModel(name, slope, offset).kind != DeviceAnswer::Accepted)
+                || devices.writes().setDarkModel(name, slope, offset).kind != DeviceAnswer::Accepted)
                 problem = DevicePanel::tr("校正文件读取失败, 请重新进行暗光谱校正。");
         }
         if (problem.isEmpty()) {
@@ -330,10 +330,10 @@ void DevicePanelIntegration::onAutodarkingStateChanged(bool on)
             return;
         }
         prompter->warning(&panel, DevicePanel::tr("问题"), problem, QMessageBox::Ok);
-        devices.setAutoDarkSubtraction(name, 0);
+        devices.writes().setAutoDarkSubtraction(name, 0);
     }
     store->setSwitchAutobasing(false, QString());
-    devices.clearDarkModel(name);
+    devices.writes().clearDarkModel(name);
     ui->autoDark.setChecked(false);
 }
 
@@ -342,7 +342,7 @@ void DevicePanelIntegration::onLinearityCorrectionStateChanged(bool on)
     const QString name = ui->spectrometers.currentText();
     SessionSpectrometers &devices = panel.session().spectrometers();
     ConfigManager *store = ConfigManager::getInstance();
-    devices.setNonlinearCorrection(name, false);
+    devices.writes().setNonlinearCorrection(name, false);
     if (!on) {
         panel.session().threadSettings().setLinearityCorrection({}, false);
         store->setIntensityCalibration(false, QString());
@@ -373,7 +373,7 @@ void DevicePanelIntegration::onLinearityCorrectionStateChanged(bool on)
         return;
     }
     panel.session().threadSettings().setLinearityCoefficients(QVector<QVector<double>>(pixels));
-    if (devices.setNonlinearCorrection(name, true).kind == DeviceAnswer::Accepted) {
+    if (devices.writes().setNonlinearCorrection(name, true).kind == DeviceAnswer::Accepted) {
         // The device holds its own coefficients.
         store->setIntensityCalibration(true, QString());
         return;
@@ -389,7 +389,7 @@ QString DevicePanel::serialConnectFunc()
 {
     const int row = spectrometerUi.deviceCombo->currentIndex();
     if (scanState.serialSpectrometerOpen) {
-        deviceSession->spectrometers().closeSerial();
+        deviceSession->spectrometers().connections().closeSerial();
         // The entry goes back to its port's name, kept whole (device paths are longer than "COMn").
         if (row >= 0)
             spectrometerUi.deviceCombo->setItemText(row, scanState.serialSpectrometerPort.isEmpty() ? serialEntryPort(spectrometerUi.deviceCombo->itemText(row))
@@ -397,7 +397,7 @@ QString DevicePanel::serialConnectFunc()
         hosts.chrome->setSerialActionText(tr("打开串口光谱仪"));
         scanState.serialSpectrometerOpen = false;
         scanState.serialSpectrometerPort.clear();
-        deviceSession->setSerialConnected(false);
+        deviceSession->threadInputs().setSerialConnected(false);
         return tr("串口光谱仪已关闭");
     }
     const QString entry = spectrometerUi.deviceCombo->currentText();
@@ -411,24 +411,24 @@ QString DevicePanel::serialConnectFunc()
         return tr("找到%1个串口，请在设备列表中选择串口光谱仪").arg(ports);
     }
     const QString port = serialEntryPort(entry);
-    if (!deviceSession->spectrometers().openSerial(port, SerialSpectrometerBaud)) {
+    if (!deviceSession->spectrometers().connections().openSerial(port, SerialSpectrometerBaud)) {
         Prompter::instance()->information(this, tr("错误"), tr("串口光谱仪打开失败，请检查串口"), QMessageBox::Ok);
         return tr("串口光谱仪打开失败，请检查串口");
     }
     hosts.chrome->setSerialActionText(tr("关闭串口光谱仪"));
-    deviceSession->setSourceKind(CollectThread::SourceSerial);
+    deviceSession->source().setSourceKind(CollectThread::SourceSerial);
     scanState.serialSpectrometerOpen = true;
     scanState.serialSpectrometerPort = port;
-    deviceSession->setSerialConnected(true);
+    deviceSession->threadInputs().setSerialConnected(true);
     char information[SerialInformationBytes] = {};
-    deviceSession->spectrometers().serialInformation(information, SerialInformationBytes);
+    deviceSession->spectrometers().connections().serialInformation(information, SerialInformationBytes);
     spectrometerUi.deviceCombo->setItemText(row, serialEntryText(port, QByteArray(information, SerialInformationBytes)));
     return tr("串口光谱仪已打开：%1").arg(spectrometerUi.deviceCombo->itemText(row));
 }
 
 bool DevicePanel::setSyncMode(int mode)
 {
-    return !deviceSession->setSyncMode(mode).isRefused();
+    return !deviceSession->source().setSyncMode(mode).isRefused();
 }
 
 void DevicePanel::applyStoredDeviceSettings(QStringList keys)
@@ -493,7 +493,7 @@ void DevicePanelIntegration::connectIntegrationControls()
                 storeAutoIntegration(panel, ui->autoIntegration.isChecked(), value);
             });
     QObject::connect(&ui->clearFrameCount, &QPushButton::clicked, &panel, [this](bool) {
-        panel.session().spectrometers().clearFrameNumbers(ui->spectrometers.currentText());
+        panel.session().spectrometers().writes().clearFrameNumbers(ui->spectrometers.currentText());
         ui->frameNumber.setText("-");
         ui->frameInterval.setText("-");
     });
@@ -552,7 +552,7 @@ void DevicePanelIntegration::applyStoredDeviceSettings(const QStringList &keys)
     // From the last key to the first, so the first key's values stay in force.
     for (int i = keys.size() - 1; i >= 0; --i) {
         const QString &key = keys.at(i);
-        panel.session().selectDevice(i, key);
+        panel.session().source().selectDevice(i, key);
         store->setCurrentDevice(key);
         takeIntegrationTime(store->getUsIntegration(QString()), true);
         // Each device gets its own values; the boxes' slots would store them again under the

@@ -78,7 +78,7 @@ QString selectedKey(const DevicePanel &panel)
 // The guard of the switching slots: an acquisition is running.
 bool refusedWhileAcquiring(DevicePanel &panel)
 {
-    if (!panel.session().acquisitionRunning())
+    if (!panel.session().status().acquisitionRunning())
         return false;
     Prompter::instance()->information(&panel, QObject::tr("错误"), QObject::tr("采集数据还没有完成"), QMessageBox::Ok);
     return true;
@@ -165,8 +165,8 @@ void DevicePanelLightControls::setLaserOff(bool off)
     // A device scan is not stopped: it lists what it finds and its end sets the actions, which
     // a finished acquisition's would enable with no spectrometer listed. It is waited for as an
     // acquisition is, so the off does not reach a laser the scan is opening.
-    if (panel.session().acquisitionRunning()) {
-        const bool scan = panel.session().scanRunning();
+    if (panel.session().status().acquisitionRunning()) {
+        const bool scan = panel.session().status().scanRunning();
         if (!scan)
             panel.stopCollect();
         panel.waitForCollectStop(FixedWaits::ms(LaserOffStopWaitMs));
@@ -214,24 +214,24 @@ void switchLamp(DevicePanel &panel, bool open)
         panel.remoteHost().sendLampSwitch(open);
         return;
     }
-    panel.session().spectrometers().setPin(selectedKey(panel), 1, open ? 1 : 0);
+    panel.session().spectrometers().writes().setPin(selectedKey(panel), 1, open ? 1 : 0);
 }
 } // namespace
 
 void DevicePanelLightControls::ControlTungstenLampSwitch_one(const QObject *from)
 {
     if (from == &ui->onlineLampOnRadio)
-        panel.session().spectrometers().setPin(selectedKey(panel), 1, 1);
+        panel.session().spectrometers().writes().setPin(selectedKey(panel), 1, 1);
     else if (from == &ui->onlineLampOffRadio)
-        panel.session().spectrometers().setPin(selectedKey(panel), 1, 0);
+        panel.session().spectrometers().writes().setPin(selectedKey(panel), 1, 0);
 }
 
 void DevicePanelLightControls::ControlTungstenLampSwitch_two(const QObject *from)
 {
     if (from == &ui->offlineLampOnRadio)
-        panel.session().spectrometers().setPin(selectedKey(panel), 2, 1);
+        panel.session().spectrometers().writes().setPin(selectedKey(panel), 2, 1);
     else if (from == &ui->offlineLampOffRadio)
-        panel.session().spectrometers().setPin(selectedKey(panel), 2, 0);
+        panel.session().spectrometers().writes().setPin(selectedKey(panel), 2, 0);
 }
 
 void DevicePanelLightControls::setShutterInterface(int index)
@@ -383,11 +383,11 @@ void DevicePanelLightControls::connectLightControls()
     QObject::connect(&ui->ledModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), &panel, [this](int index) {
         ConfigManager::getInstance()->setLaser(LaserInterfaceLed);
         ui->ledBrightnessSpin.setEnabled(index != 0);
-        panel.session().spectrometers().setLed(selectedKey(panel), uint8_t(index == 1 ? 1 : 0),
+        panel.session().spectrometers().writes().setLed(selectedKey(panel), uint8_t(index == 1 ? 1 : 0),
                                               uint16_t(ui->ledBrightnessSpin.value()));
     });
     QObject::connect(&ui->ledBrightnessSpin, qOverload<int>(&QSpinBox::valueChanged), &panel, [this](int value) {
-        panel.session().spectrometers().setLed(
+        panel.session().spectrometers().writes().setLed(
             selectedKey(panel), uint8_t(ui->ledModeCombo.currentIndex() == 1 ? 1 : 0), uint16_t(qBound(0, value, 65535)));
     });
 }

@@ -111,7 +111,7 @@ DeviceGathering DevicePanelModes::irradianceDevices(const QVector<double> &wavel
     DeviceGathering g;
     ConfigManager *settings = ConfigManager::getInstance();
     g.deviceCount = spectrometers->count();
-    const bool sync = panel.session().spectrometers().hasSynchronisedSet();
+    const bool sync = panel.session().spectrometers().connections().hasSynchronisedSet();
     // Working independently, the spectrum comes from the selected spectrometer alone, even when
     // several are listed and a synchronised set was built for them.
     if (g.deviceCount < 2 || !sync || settings->getSpecParallelMode() == SyncIndependent) {
@@ -120,7 +120,7 @@ DeviceGathering DevicePanelModes::irradianceDevices(const QVector<double> &wavel
         g.integrationTimes = {double(settings->getUsIntegration(key))};
         g.subsectionStates = {settings->getSubsectionIntegralState(key)};
     } else {
-        g.ranges = panel.session().spectrometers().synchronisedRanges();
+        g.ranges = panel.session().spectrometers().connections().synchronisedRanges();
         for (int i = 0; i < spectrometers->count(); ++i) {
             const QString key = spectrometers->itemText(i);
             g.subsectionStates.append(settings->getSubsectionIntegralState(key));
@@ -136,9 +136,9 @@ DeviceGathering DevicePanelModes::ratioDevices(const QVector<double> &wavelength
     g.deviceCount = spectrometers->count();
     ConfigManager *settings = ConfigManager::getInstance();
     const int parallelMode = settings->getSpecParallelMode();
-    const bool sync = panel.session().spectrometers().hasSynchronisedSet();
+    const bool sync = panel.session().spectrometers().connections().hasSynchronisedSet();
     if (g.deviceCount > 1 && parallelMode != SyncIndependent && sync) {
-        g.ranges = panel.session().spectrometers().synchronisedRanges();
+        g.ranges = panel.session().spectrometers().connections().synchronisedRanges();
         for (int i = 0; i < spectrometers->count(); ++i)
             g.integrationTimes.append(
                 double(panel.session().spectrometers().effectiveIntegrationTimeUs(spectrometers->itemText(i))));
@@ -153,7 +153,7 @@ DeviceGathering DevicePanelModes::ratioDevices(const QVector<double> &wavelength
 void DevicePanelModes::joinSegments(QVector<double> &spectrum)
 {
     // Several spectrometers read in step: the joins between them are evened out.
-    if (panel.session().syncMode() == SyncIndependent || !ConfigManager::getInstance()->getBaseLineAlignment())
+    if (panel.session().source().syncMode() == SyncIndependent || !ConfigManager::getInstance()->getBaseLineAlignment())
         return;
-    panel.session().spectrometers().spliceSynchronised(spectrum);
+    panel.session().spectrometers().connections().spliceSynchronised(spectrum);
 }

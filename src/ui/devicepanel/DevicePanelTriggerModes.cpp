@@ -47,7 +47,7 @@ void DevicePanelTriggerModes::handOnTriggerMode(int mode)
 
 void DevicePanelTriggerModes::TriggerModeXENON(bool on)
 {
-    ui.session->setXenonBoxChecked(on);
+    ui.session->threadInputs().setXenonBoxChecked(on);
     for (QWidget *w : std::initializer_list<QWidget *>{ui.xenonDelay, ui.xenonHold, ui.xenonCount})
         w->setEnabled(on);
     if (on) {
@@ -92,7 +92,7 @@ void DevicePanelTriggerModes::TriggerModeNormal(bool on)
         const QSignalBlocker blocker(ui.xenonFlashBox);
         ui.xenonFlashBox->setChecked(false);
     }
-    ui.session->setXenonBoxChecked(false);
+    ui.session->threadInputs().setXenonBoxChecked(false);
     for (QWidget *w : std::initializer_list<QWidget *>{ui.xenonDelay, ui.xenonHold, ui.xenonCount})
         w->setEnabled(false);
     ui.triggerDelay->setEnabled(false);
@@ -132,7 +132,7 @@ void DevicePanelTriggerModes::connectModeControls()
         ui.xenonFlashBox->setEnabled(d != TriggerHighSpeed);
         ui.xenonCount->setEnabled(d != TriggerHighSpeed);
 
-        const bool collecting = ui.session->acquiring();
+        const bool collecting = ui.session->status().acquiring();
         switch (d) {
         case TriggerNormal:
             for (QWidget *w : std::initializer_list<QWidget *>{ui.hardAverage, ui.softAverage, ui.boxcar})

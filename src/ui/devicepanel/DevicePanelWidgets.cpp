@@ -356,21 +356,21 @@ void DevicePanel::WidgetBuilder::nameWidgets(const WidgetGroups &groups)
 
 void DevicePanel::connectThread()
 {
-    deviceSession->forwardScannedDevices(this, [this](const QStringList &keys) { updateSpecDevice(keys); });
-    deviceSession->forwardScannedLasers(this, [this](const QStringList &lasers) { lightControls().updateLaserDevice(lasers); });
-    deviceSession->forwardLaserOffNotConfirmed(this, [this] { lightControls().noteScanOffNotConfirmed(); });
+    deviceSession->events().forwardScannedDevices(this, [this](const QStringList &keys) { updateSpecDevice(keys); });
+    deviceSession->events().forwardScannedLasers(this, [this](const QStringList &lasers) { lightControls().updateLaserDevice(lasers); });
+    deviceSession->events().forwardLaserOffNotConfirmed(this, [this] { lightControls().noteScanOffNotConfirmed(); });
     // The thread has shown the tip already.
-    deviceSession->forwardAcquisitionLaserOffNotConfirmed(this, [this] { lightControls().showLaserOffNotConfirmed(false); });
-    deviceSession->forwardNoSpectrometer(this, [this] { onSpectrometerNoFound(); });
+    deviceSession->events().forwardAcquisitionLaserOffNotConfirmed(this, [this] { lightControls().showLaserOffNotConfirmed(false); });
+    deviceSession->events().forwardNoSpectrometer(this, [this] { onSpectrometerNoFound(); });
     // In an external trigger mode a read waits for the trigger: a run that gave no spectrum at all
     // got none, and the line says so rather than leave the stop or the end looking done.
-    deviceSession->forwardStoppedWithoutSpectrum(this, [this](bool noneInRun) {
+    deviceSession->events().forwardStoppedWithoutSpectrum(this, [this](bool noneInRun) {
         if (noneInRun && isExternalTriggerMode(workbench.triggerMode()))
             Q_EMIT measurementRefused(tr("没有收到外触发信号，光谱仪没有给出光谱"));
         collect().onStoppedWithoutSpectrum();
     });
     // The acquisition's end says that it gave nothing, not that it was done.
-    deviceSession->forwardEndedWithoutSpectrum(this, [this] {
+    deviceSession->events().forwardEndedWithoutSpectrum(this, [this] {
         Q_EMIT measurementRefused(isExternalTriggerMode(workbench.triggerMode()) ? tr("没有收到外触发信号，光谱仪没有给出光谱")
                                                                                  : tr("光谱仪没有给出光谱"));
         collect().onStoppedWithoutSpectrum();

@@ -160,8 +160,8 @@ ColourRowContext PanelFollowUpHost::colourRowContext(int mode)
     ColourRowContext row;
     row.periodic = panel.workbenchState().collectState() == COLLECT_PERIODIC;
     row.counter = row.periodic && mode == 1 ? panel.periodHost().counterText() : QStringLiteral("");
-    row.withTemperature = panel.session().showsDeviceTemperature();
-    row.temperature = double(panel.session().deviceTemperature());
+    row.withTemperature = panel.session().threadInputs().showsDeviceTemperature();
+    row.temperature = double(panel.session().threadInputs().deviceTemperature());
     return row;
 }
 
@@ -172,7 +172,7 @@ void PanelFollowUpHost::colourFileFailed()
 
 bool PanelFollowUpHost::superSpeedFinished() const
 {
-    return panel.session().superSpeedFinished();
+    return panel.session().status().superSpeedFinished();
 }
 
 void PanelFollowUpHost::showQualityGrade(double grade)

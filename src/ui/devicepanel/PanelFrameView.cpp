@@ -49,7 +49,7 @@ void recollectOnPanel(DevicePanel &panel, const MeasurementResult &result)
     } else {
         panel.singleCollect(-1);
     }
-    panel.session().setProcessingSpectrum(false);
+    panel.session().threadInputs().setProcessingSpectrum(false);
 }
 
 PanelFrameView::PanelFrameView(DevicePanel &panel, const FrameReadouts &readouts)
@@ -60,11 +60,11 @@ PanelFrameView::PanelFrameView(DevicePanel &panel, const FrameReadouts &readouts
 void PanelFrameView::frameArrived(int code)
 {
     if (!ui.frameInfo->isHidden()) {
-        const std::array<quint16, 2> numbers = panel.session().frameNumbers();
+        const std::array<quint16, 2> numbers = panel.session().status().frameNumbers();
         ui.frameNumber->setText(QString::number(numbers[0]));
         ui.frameInterval->setText(QString::number(numbers[1]));
     }
-    panel.exportHost().addReadTime(panel.session().lastReadTimeMs());
+    panel.exportHost().addReadTime(panel.session().status().lastReadTimeMs());
     ui.spinner->stop();
     if (code == CollectThread::TaskSingle)
         panel.stopProgressTimer();

@@ -127,7 +127,7 @@ void CompensationDriftSetting::onSetCompensationCoefficient()
     double drift = coefficientEdit->text().toDouble(&ok);
     if (!ok)
         drift = 0.0;
-    const int code = spectrometers.setTemperatureDrift(host.currentDeviceKey(), drift).code;
+    const int code = spectrometers.writes().setTemperatureDrift(host.currentDeviceKey(), drift).code;
     if (code != 0) {
         Prompter::instance()->warning(this, tr("失败"), tr("参数设置失败[%1]").arg(code));
         return;

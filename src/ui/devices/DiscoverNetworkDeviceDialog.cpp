@@ -346,9 +346,9 @@ QString DiscoverNetworkDeviceDialog::connectDevice(QString deviceAddress)
             return QString();
         port = found->port;
     }
-    const int index = spectrometers.addNetworkDevice(kNetworkModel, deviceAddress.toLocal8Bit().constData(), port);
+    const int index = spectrometers.connections().addNetworkDevice(kNetworkModel, deviceAddress.toLocal8Bit().constData(), port);
     QStringList keys;
-    const int code = spectrometers.open(index, keys);
+    const int code = spectrometers.connections().open(index, keys);
     QString message;
     if (code == 0 && !keys.isEmpty()) {
         {
@@ -358,7 +358,7 @@ QString DiscoverNetworkDeviceDialog::connectDevice(QString deviceAddress)
             device.deviceKey = keys.first();
         }
         emit networkDeviceConnected(keys);
-    } else if (SessionSpectrometers::isOpenTimeout(code)) {
+    } else if (SpectrometerConnections::isOpenTimeout(code)) {
         message = tr("The timeout did not connect.");
     } else {
         message = QStringLiteral("%1[%2]").arg(tr("打开设备失败")).arg(code);
@@ -377,7 +377,7 @@ QString DiscoverNetworkDeviceDialog::disconnectDevice(QString deviceAddress)
             return QString();
         key = found->deviceKey;
     }
-    const int code = spectrometers.close(key).code;
+    const int code = spectrometers.connections().close(key).code;
     QString message;
     if (code != 0) {
         message = QStringLiteral("%1[%2]").arg(tr("关闭设备失败")).arg(code);

@@ -54,13 +54,13 @@ bool connectNetworkSpectrometer(SessionSpectrometers &spectrometers, const QStri
     }
     const int index = NetworkDeviceIndexCache::instance().indexOf(model, address, port);
     QStringList keys;
-    const int code = spectrometers.open(index, keys);
+    const int code = spectrometers.connections().open(index, keys);
     if (code == 0) {
         message = tr("设备已连接");
         sdkIndex = index;
         return true;
     }
-    message = SessionSpectrometers::isOpenTimeout(code) ? tr("设备打开超时") : tr("设备打开失败");
+    message = SpectrometerConnections::isOpenTimeout(code) ? tr("设备打开超时") : tr("设备打开失败");
     return false;
 }
 

@@ -77,6 +77,6 @@ void SerialSpectrometerProbeDialog::onConnectBtnClicked()
     bool ok = false;
     const uint baud = baudBox->currentText().toUInt(&ok);
     const int baudRate = ok && baud <= uint(INT_MAX) ? int(baud) : 0;
-    if (!spectrometers.openSerial(item->data(PortNameRole).toString(), baudRate))
+    if (!spectrometers.connections().openSerial(item->data(PortNameRole).toString(), baudRate))
         Prompter::instance()->warning(this, tr("错误"), tr("串口光谱仪打开失败，请检查串口"));
 }

@@ -66,9 +66,9 @@ SplicePointsSettingDlg::SplicePointsSettingDlg(SessionSpectrometers &spectromete
 
 void SplicePointsSettingDlg::fillDeviceList(QVBoxLayout *layout, QVector<SpliceDeviceInfo> &list)
 {
-    if (!spectrometers.hasSynchronisedSet())
+    if (!spectrometers.connections().hasSynchronisedSet())
         return;
-    for (const QString &key : spectrometers.synchronisedKeys()) {
+    for (const QString &key : spectrometers.connections().synchronisedKeys()) {
         // Serial spectrometers are never part of a splice; the list ends at the first one.
         if (key.toLower().startsWith("com"))
             break;
@@ -104,7 +104,7 @@ void SplicePointsSettingDlg::onApplyBtnClicked(bool)
     const bool alignment = correctionCheck->isChecked();
     store->setBaseLineAlignment(alignment);
     emit baseLineAlignmentApplied(alignment);
-    spectrometers.rebuildSynchronisedSet(splicePoints);
+    spectrometers.connections().rebuildSynchronisedSet(splicePoints);
     Toast::showTip(tr("设置已保存"), 500, nullptr);
     emit splicePointsApplied();
 }

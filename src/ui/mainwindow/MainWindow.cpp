@@ -474,7 +474,7 @@ void MainWindow::connectPinControl()
                 });
         // The pin panel offers the spectrometers of every scan, also an empty one.
         PinControlWidget *pins = ui.pinControlWidget;
-        session.forwardScannedDevices(pins, [pins](const QStringList &keys) { pins->setSpectrometerList(keys); });
+        session.events().forwardScannedDevices(pins, [pins](const QStringList &keys) { pins->setSpectrometerList(keys); });
         // A scan that ended before this connection is not missed.
         const QStringList scanned = ui.devicePanel->scannedDeviceKeys();
         if (!scanned.isEmpty())

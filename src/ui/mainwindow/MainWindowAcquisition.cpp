@@ -252,7 +252,7 @@ void MainWindow::singleCollect()
         refuse(multiSpectrumRefusal());
         return;
     }
-    if (ui.devicePanel->session().acquisitionRunning()) {
+    if (ui.devicePanel->session().status().acquisitionRunning()) {
         refuse(tr("正在采集光谱，请先停止采集后再进行操作"));
         return;
     }
@@ -353,7 +353,7 @@ void MainWindow::continueCollect()
         return;
     }
     // "停止" during a single stops it.
-    if (workbench->collectState() == COLLECT_SINGLE && ui.devicePanel->session().acquisitionRunning()) {
+    if (workbench->collectState() == COLLECT_SINGLE && ui.devicePanel->session().status().acquisitionRunning()) {
         stopSingleCollect();
         return;
     }
@@ -566,8 +566,8 @@ void MainWindow::referenceCollect(int kind)
             showCommandReport(commandReport.end());
             return;
         }
-        ui.devicePanel->session().takeBackground(raw);
-        ui.devicePanel->referenceStore().saveReferenceSpectrum(code, ui.devicePanel->session().darkSpectrum());
+        ui.devicePanel->session().spectra().takeBackground(raw);
+        ui.devicePanel->referenceStore().saveReferenceSpectrum(code, ui.devicePanel->session().spectra().darkSpectrum());
         remote->setBackgroundSpectrum(raw);
         showCommandReport(commandReport.end());
         return;
@@ -628,7 +628,7 @@ bool MainWindow::periodCollect(QString path, int mode)
 {
     Prompter *prompter = Prompter::instance();
     const bool server = remoteServer(*remoteLink);
-    if (ui.devicePanel->session().acquisitionRunning()) {
+    if (ui.devicePanel->session().status().acquisitionRunning()) {
         if (!server)
             prompter->information(this, tr("问题"), tr("正在采集光谱，请先停止采集后再进行操作"), QMessageBox::Ok);
         return false;
@@ -703,7 +703,7 @@ void MainWindow::cancelAllExternalTriggers()
 {
     SessionSpectrometers &devices = ui.devicePanel->session().spectrometers();
     for (const QString &key : devices.keys())
-        devices.cancelExternalTrigger(key);
+        devices.writes().cancelExternalTrigger(key);
 }
 
 void MainWindow::onExternalTriggerReset()

@@ -52,13 +52,13 @@ void MainWindow::applyStoredDeviceSettings()
         // A listed key whose device has closed since is left alone.
         if (!devices.isOpen(key))
             continue;
-        devices.setIntegrationTime(key, uint32_t(store->getUsIntegration(key)));
+        devices.writes().setIntegrationTime(key, uint32_t(store->getUsIntegration(key)));
         waitProcessingEvents(pause);
-        devices.setBoxcar(key, store->getBoxcar(key));
+        devices.writes().setBoxcar(key, store->getBoxcar(key));
         waitProcessingEvents(pause);
-        devices.setHardAverage(key, store->getAvgCountHard(key));
+        devices.writes().setHardAverage(key, store->getAvgCountHard(key));
         waitProcessingEvents(pause);
-        devices.setSoftAverage(key, store->getAvgCount(key));
+        devices.writes().setSoftAverage(key, store->getAvgCount(key));
     }
     StartupMarks::mark("stored device settings applied");
 }
@@ -66,7 +66,7 @@ void MainWindow::applyStoredDeviceSettings()
 void MainWindow::onAddNetworkDeviceTriggered()
 {
     SessionSpectrometers &devices = ui.devicePanel->session().spectrometers();
-    devices.closeAll(SpectrometerKindNetwork);
+    devices.connections().closeAll(SpectrometerKindNetwork);
     {
         DiscoverNetworkDeviceDialog dialog(devices, this);
         dialog.setModal(true);
@@ -83,11 +83,11 @@ void MainWindow::onAddNetworkDeviceTriggered()
         if (ui.periodCollectWidget)
             ui.periodCollectWidget->enablePeriodStart();
         if (keys.size() >= 2) {
-            devices.rebuildSynchronisedSet(ConfigManager::getInstance()->getSplicePoints(keys.size() - 1));
-            if (devices.hasSynchronisedSet())
-                keys = devices.synchronisedKeys();
+            devices.connections().rebuildSynchronisedSet(ConfigManager::getInstance()->getSplicePoints(keys.size() - 1));
+            if (devices.connections().hasSynchronisedSet())
+                keys = devices.connections().synchronisedKeys();
         }
-        devices.readCorrectionData();
+        devices.connections().readCorrectionData();
     }
     ui.devicePanel->session().threadSettings().setDeviceCount(workbench->deviceCount());
     // The panel lists the keys in this order and selects the first; its own scan path applies the

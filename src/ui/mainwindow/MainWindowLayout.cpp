@@ -226,7 +226,7 @@ void MainWindow::initWidgets()
     // blocks of bus times of a super-speed run (through the acquisition sink).
     hosts.acquisitionSink = std::make_unique<WindowAcquisitionSink>(status, ui.collectEfficiencyPanel);
     values.sink = hosts.acquisitionSink.get();
-    ui.devicePanel->session().setWindowValues(values);
+    ui.devicePanel->session().threadInputs().setWindowValues(values);
     connect(ui.devicePanel, &DevicePanel::spectrometersListed, this, [this](const QStringList &, bool) {
         for (QAction *action : {action(WindowAction::darkCollectAct), action(WindowAction::lightCollectAct),
                                 action(WindowAction::signalDarkCollectAct)})
@@ -724,7 +724,7 @@ void MainWindow::installPeriodPage()
     // The page is the frame store behind the acquisition thread's batch calls and writes the
     // file of an ultra-fast run once the device panel has processed its end.
     panel->measurementHub().setPeriodPage(page);
-    panel->session().setSuperSpeedPage(&page->store, page);
+    panel->session().threadInputs().setSuperSpeedPage(&page->store, page);
     hosts.devicePeriodHost = std::make_unique<WindowDevicePeriodHost>(*workbench, *page);
     panel->setPeriodHost(hosts.devicePeriodHost.get());
     connect(panel, &DevicePanel::spectrometersListed, page, [page] { page->enablePeriodStart(); });

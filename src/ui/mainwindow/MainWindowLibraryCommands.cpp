@@ -49,7 +49,7 @@ void MainWindow::initCommandSwitches()
     connect(action(WindowAction::strayLightCorrectionAct), &QAction::triggered, action(WindowAction::strayLightCorrectionAct),
             [this](bool on) {
                 ConfigManager::getInstance()->setStrayLightCorrection(on);
-                ui.devicePanel->session().spectrometers().setStrayLightCorrection(on);
+                ui.devicePanel->session().spectrometers().writes().setStrayLightCorrection(on);
             },
             Qt::DirectConnection);
 

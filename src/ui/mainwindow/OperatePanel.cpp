@@ -219,7 +219,7 @@ void OperatePanel::signalDarkFunc()
 {
     Prompter *prompter = Prompter::instance();
     DevicePanel *panel = &devicePanel;
-    if (panel->session().acquiring()) {
+    if (panel->session().status().acquiring()) {
         prompter->information(this, tr("失败"), tr("停止采集后，再点击保存按钮"), QMessageBox::Ok);
         return;
     }
@@ -229,7 +229,7 @@ void OperatePanel::signalDarkFunc()
         prompter->information(this, tr("失败"), tr("请先采集图谱后才能保存背景"), QMessageBox::Ok);
         return;
     }
-    panel->session().setDarkSpectrum(spectrum);
+    panel->session().spectra().setDarkSpectrum(spectrum);
     const int mode = state.chosenRunningMode();
     if (mode == RUNNING_MODE_TRANSMISSION)
         panel->referenceSpectra().references(RUNNING_MODE_TRANSMISSION).dark = spectrum;

@@ -8,8 +8,8 @@ class SessionSpectrometerControl : public SpectrometerControl
 {
 public:
     explicit SessionSpectrometerControl(SessionSpectrometers &devices) : devices(devices) {}
-    int setTriggerMode(const QString &key, int mode) override { return devices.setTriggerMode(key, mode).code; }
-    int closeSpectrometers(int kind) override { return devices.closeAll(kind).code; }
+    int setTriggerMode(const QString &key, int mode) override { return devices.writes().setTriggerMode(key, mode).code; }
+    int closeSpectrometers(int kind) override { return devices.connections().closeAll(kind).code; }
 
 private:
     SessionSpectrometers &devices;

@@ -132,7 +132,7 @@ void WindowInstrumentCommands::multiSpectrumFunc()
 void WindowInstrumentCommands::onSpectrumFirmwareUpgradesTriggered(bool)
 {
     Prompter *prompter = Prompter::instance();
-    if (pages.devicePanel.session().acquisitionRunning()) {
+    if (pages.devicePanel.session().status().acquisitionRunning()) {
         prompter->warning(&window, instrumentText("光谱仪固件升级"), instrumentText("正在采集光谱，请先停止采集后再进行操作"));
         return;
     }

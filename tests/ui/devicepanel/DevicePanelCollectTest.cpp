@@ -467,11 +467,11 @@ TEST_F(DevicePanelCollectTest, BackgroundByThreadStateShutterAndLastSpectrum)
         p.updateSpecDevice({"A"});
         window.lastRaw = {4.0, 5.0, 6.0};
         EXPECT_FALSE(p.darkCollect(-1));
-        EXPECT_EQ(p.session().darkSpectrum(), window.lastRaw);
+        EXPECT_EQ(p.session().spectra().darkSpectrum(), window.lastRaw);
         EXPECT_EQ(DeviceSessionProbe::fastSave(p.session())->background(), window.lastRaw);
         EXPECT_EQ(p.lastReferenceResult(), DevicePanel::ReferenceStored);
         EXPECT_EQ(state.collectState(), int(COLLECT_IDLE));
-        EXPECT_FALSE(p.session().acquisitionRunning());
+        EXPECT_FALSE(p.session().status().acquisitionRunning());
         EXPECT_TRUE(prompter.prompts.isEmpty());
 
         // None made: a box, or as a server one reply and no box.
@@ -637,11 +637,11 @@ TEST_F(DevicePanelCollectTest, SingleAndContinuousOnTheSimulatedSpectrometer)
     EXPECT_EQ(state.collectState(), int(COLLECT_CONTINUOUS));
     while (arrived.size() < 3)
         ASSERT_TRUE(arrived.wait(20000));
-    EXPECT_TRUE(p.session().acquiring());
+    EXPECT_TRUE(p.session().status().acquiring());
     p.stopCollect();
     waitThread();
     EXPECT_EQ(state.collectState(), int(COLLECT_IDLE));
-    EXPECT_FALSE(p.session().acquiring());
+    EXPECT_FALSE(p.session().status().acquiring());
 }
 
 TEST_F(DevicePanelCollectTest, AStopEndsAFiftySecondSingleOfTheShippedSceneWithinARead)

@@ -60,7 +60,7 @@ protected:
     {
         MainWindow *w = open();
         DevicePanel *panel = panelsOf(w).devicePanel;
-        EXPECT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
+        EXPECT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().status().acquisitionRunning(); }));
         QCoreApplication::processEvents();
         clock = 0;
         MainWindowProbe(w).setAcquisitionClock([this] { return clock; });
@@ -69,7 +69,7 @@ protected:
     bool idleAgain(MainWindow *w)
     {
         return waitFor([&] {
-            return MainWindowProbe(w).workbenchState().collectState() == COLLECT_IDLE && !panelsOf(w).devicePanel->session().acquisitionRunning()
+            return MainWindowProbe(w).workbenchState().collectState() == COLLECT_IDLE && !panelsOf(w).devicePanel->session().status().acquisitionRunning()
                    && w->action("singleCollectAct")->isEnabled();
         });
     }
@@ -389,7 +389,7 @@ TEST_F(AcquisitionCommandsTest, RefusalsKeepStateModeAndActions)
         ASSERT_EQ(prompter.prompts.size(), 1) << c.name;
         EXPECT_EQ(prompter.prompts[0].title, QString(c.title)) << c.name;
         EXPECT_EQ(prompter.prompts[0].text, QString(c.text)) << c.name;
-        ASSERT_FALSE(panel->session().acquisitionRunning()) << c.name;
+        ASSERT_FALSE(panel->session().status().acquisitionRunning()) << c.name;
         if (childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() == 0 && !keys[0].isEmpty())
             childNamed<NoWheelComboBox>(*panel, "deviceCombo")->addItems(keys);
     }
@@ -421,7 +421,7 @@ TEST_F(AcquisitionCommandsTest, BackgroundWithoutShutterUsesTheLastSpectrumAndRe
     const QVector<double> raw = panelsOf(w).dataSource->lastAcquisitionArrays().rawSpectra;
     ASSERT_FALSE(raw.isEmpty());
     w->darkCollect();
-    EXPECT_EQ(panelsOf(w).devicePanel->session().darkSpectrum(), raw);
+    EXPECT_EQ(panelsOf(w).devicePanel->session().spectra().darkSpectrum(), raw);
     EXPECT_EQ(DeviceSessionProbe::fastSave(panelsOf(w).devicePanel->session())->background(), raw);
     EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_IDLE));
     // (A hidden action reads as disabled; this mode hides the dark and bright references.)
@@ -463,7 +463,7 @@ TEST_F(AcquisitionCommandsTest, ServerRepliesOncePerReferenceRequest)
     remotePeer.calls.clear();
     w->signalDarkCollect();
     EXPECT_EQ(remotePeer.calls, QStringList({"TcpServer::replySaveDarkSpectrum(0,success)"}));
-    EXPECT_EQ(panelsOf(w).devicePanel->session().darkSpectrum(), QVector<double>({1.0, 2.0, 3.0}));
+    EXPECT_EQ(panelsOf(w).devicePanel->session().spectra().darkSpectrum(), QVector<double>({1.0, 2.0, 3.0}));
 
     // No spectrometer: the reply names it.
     childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->clear();
@@ -538,7 +538,7 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
     w->signalDarkCollect();
     EXPECT_EQ(remotePeer.calls, QStringList({"RemoteManager::setBackgroundSpectrum(2)",
                                                 "RemoteManager::setBackgroundSpectrum(2)"}));
-    EXPECT_EQ(panelsOf(w).devicePanel->session().darkSpectrum(), QVector<double>({7.0, 8.0}));
+    EXPECT_EQ(panelsOf(w).devicePanel->session().spectra().darkSpectrum(), QVector<double>({7.0, 8.0}));
     EXPECT_EQ(DeviceSessionProbe::fastSave(panelsOf(w).devicePanel->session())->background(), QVector<double>({7.0, 8.0}));
     MainWindowProbe(w).workbenchState().setRunningMode(RUNNING_MODE_TRANSMISSION);
     w->lightCollect();
@@ -769,7 +769,7 @@ TEST_F(AcquisitionCommandsTest, RefusedSeveralSpectraPerDeviceLeavesNoEmptyGroup
     w->continueCollect();
     EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_IDLE));
     EXPECT_EQ(MainWindowProbe(w).multiSpectrumGroup(), nullptr);
-    EXPECT_FALSE(panelsOf(w).devicePanel->session().acquisitionRunning());
+    EXPECT_FALSE(panelsOf(w).devicePanel->session().status().acquisitionRunning());
 }
 
 // The group a multi-spectrum acquisition makes is named in the interface's language and keeps its
@@ -929,7 +929,7 @@ TEST_F(AcquisitionCommandsTest, SeveralSpectraPerDeviceIsRefusedWithItsReason)
         EXPECT_EQ(status->text(), refusal);
         ASSERT_EQ(prompter.prompts.size(), 1);
         EXPECT_EQ(prompter.prompts[0].text, refusal);
-        EXPECT_FALSE(panelsOf(w).devicePanel->session().acquisitionRunning());
+        EXPECT_FALSE(panelsOf(w).devicePanel->session().status().acquisitionRunning());
         EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_IDLE));
     }
     // Switched off, it stays off; ticked again, it is refused and not stored.

@@ -19,7 +19,7 @@ TEST_F(MainWindowTest, ASpectrumOfTheSimulatedSpectrometerReachesTheRawPlot)
     DevicePanel *panel = panelsOf(w).devicePanel;
     ASSERT_NE(panel, nullptr);
     // The start-up scan lists the simulated spectrometer when no SDK device answers.
-    ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().status().acquisitionRunning(); }));
     EXPECT_EQ(childNamed<NoWheelComboBox>(*panel, "deviceCombo")->itemText(0), QString("Simulated Spectrometer"));
     EXPECT_EQ(MainWindowProbe(w).workbenchState().deviceCount(), childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count());
 

@@ -87,7 +87,7 @@ protected:
     {
         store->setRunningMode(mode);
         MainWindow *w = open();
-        EXPECT_TRUE(waitFor([&] { return !panelsOf(w).devicePanel->session().acquisitionRunning(); }));
+        EXPECT_TRUE(waitFor([&] { return !panelsOf(w).devicePanel->session().status().acquisitionRunning(); }));
         return w;
     }
 
@@ -337,7 +337,7 @@ TEST_F(ColourRadiometryWindowTest, APythonClientGetsOneMeasurementOfTheSimulated
     MainWindow *w = open();
     DevicePanel *panel = panelsOf(w).devicePanel;
     // The start-up scan lists the simulated spectrometer.
-    ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().status().acquisitionRunning(); }));
     TcpServerRadia *controls = panelsOf(w).radiationCoef->server();
     TcpServerRadiaProbe::portEdit(*controls)->setText("0");
     TcpServerRadiaProbe::connectButton(*controls)->click();
@@ -360,7 +360,7 @@ sys.stdout.write(data.decode('utf-8'))
         refusals += prompt.title + ": " + prompt.text + "\n";
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString() << refusals.toStdString();
     const QString answer = QString::fromUtf8(python.readAllStandardOutput());
-    ASSERT_TRUE(waitFor([&] { return !panel->session().acquisitionRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return !panel->session().status().acquisitionRunning(); }));
 
     // Exactly one acquisition ran and reached the processing.
     ASSERT_EQ(commits.count(), 1) << answer.toStdString() << refusals.toStdString();

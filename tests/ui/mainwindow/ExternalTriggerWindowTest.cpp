@@ -32,7 +32,7 @@ protected:
     {
         return waitFor([&] {
             return MainWindowProbe(w).workbenchState().collectState() == COLLECT_IDLE
-                   && !panelsOf(w).devicePanel->session().acquisitionRunning() && w->action("singleCollectAct")->isEnabled();
+                   && !panelsOf(w).devicePanel->session().status().acquisitionRunning() && w->action("singleCollectAct")->isEnabled();
         });
     }
 };
@@ -53,7 +53,7 @@ TEST_F(ExternalTriggerWindowTest, AnAcquisitionThatNoTriggerEndedSaysSo)
     QSignalSpy listed(panel, &DevicePanel::spectrometersListed);
     ASSERT_TRUE(waitFor([&] {
         return listed.count() >= 1 && childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() == 1
-               && !panel->session().acquisitionRunning();
+               && !panel->session().status().acquisitionRunning();
     }));
     // The window's stored settings follow the list (queued): they reach the device before a read
     // holds it waiting for a trigger.
@@ -85,7 +85,7 @@ TEST_F(ExternalTriggerWindowTest, AnAcquisitionThatNoTriggerEndedSaysSo)
             ++fired;
         }
         return MainWindowProbe(w).workbenchState().collectState() == COLLECT_IDLE
-               && !panel->session().acquisitionRunning() && w->action("singleCollectAct")->isEnabled();
+               && !panel->session().status().acquisitionRunning() && w->action("singleCollectAct")->isEnabled();
     })) << fired << " triggers fired";
     QCoreApplication::processEvents();
     EXPECT_EQ(status->text(), QString::fromUtf8("单次：完成"));

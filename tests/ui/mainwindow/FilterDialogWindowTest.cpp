@@ -17,7 +17,7 @@ TEST_F(MainWindowTest, FilterResetIsRefusedDuringAContinuousRun)
 {
     MainWindow *w = open();
     DevicePanel *panel = panelsOf(w).devicePanel;
-    ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().status().acquisitionRunning(); }));
     FilterDialog *dialog = panelsOf(w).filterDialog;
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->parent(), nullptr);
@@ -27,7 +27,7 @@ TEST_F(MainWindowTest, FilterResetIsRefusedDuringAContinuousRun)
     MainWindowProbe(w).workbenchState().setCollectState(COLLECT_CONTINUOUS);
     DeviceSessionProbe::thread(panel->session())->setTask(CollectThread::TaskContinuous);
     DeviceSessionProbe::thread(panel->session())->start();
-    ASSERT_TRUE(panel->session().acquisitionRunning());
+    ASSERT_TRUE(panel->session().status().acquisitionRunning());
     FilterDialogProbe::resetButton(*dialog)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts.at(0).title, "问题");

@@ -29,7 +29,7 @@ TEST_F(FinishedSpectrumWindowTest, TheControllerGetsTheSpectrumAndTheFiltersAppl
 {
     MainWindow *w = open();
     DevicePanel *panel = panelsOf(w).devicePanel;
-    ASSERT_TRUE(waitFor([&] { return !panel->session().acquisitionRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return !panel->session().status().acquisitionRunning(); }));
     RemoteManager *remote = &MainWindowProbe(w).remoteManager();
     remote->simulateConnectedPeer(RemoteRoleServer, &remotePeer);
     WriterSettings writers = MainWindowProbe(w).workbenchState().writerSettings();
@@ -60,7 +60,7 @@ TEST_F(FinishedSpectrumWindowTest, TheQualityBarShowsASaturatedRamanSpectrum)
     store->setRunningMode(RUNNING_MODE_RAMAN);
     MainWindow *w = open();
     DevicePanel *panel = panelsOf(w).devicePanel;
-    ASSERT_TRUE(waitFor([&] { return !panel->session().acquisitionRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return !panel->session().status().acquisitionRunning(); }));
     GradeProgressBar *bar = panelsOf(w).searchResultWidget->findChild<GradeProgressBar *>("gradeBar");
     ASSERT_NE(bar, nullptr);
     // No spectrum graded yet: a search leaves the bar as it is (no "saturated" made up).
@@ -94,7 +94,7 @@ TEST_F(FinishedSpectrumWindowTest, ARemoteSpectrumReachesTheStoreAndThePlotThrou
     ConfigManager::getInstance()->setRunningMode(RUNNING_MODE_SPECTROMETER);
     MainWindow *w = open();
     DevicePanel *panel = panelsOf(w).devicePanel;
-    ASSERT_TRUE(waitFor([&] { return !panel->session().acquisitionRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return !panel->session().status().acquisitionRunning(); }));
     MainWindowProbe(w).workbenchState().setCollectState(COLLECT_SINGLE);
     DataSource *store = panelsOf(w).dataSource;
     ASSERT_NE(store, nullptr);

@@ -64,7 +64,7 @@ protected:
         store->setRunningMode(mode);
         open();
         panel = panelsOf(window).devicePanel;
-        ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
+        ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().status().acquisitionRunning(); }));
         MainWindowProbe(window).workbenchState().setRunningMode(RUNNING_MODE(mode));
         QObject::connect(panelsOf(window).dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });
     }
@@ -80,7 +80,7 @@ protected:
         const int before = commits;
         window->singleCollect();
         ASSERT_TRUE(waitFor([&] {
-            return commits > before && MainWindowProbe(window).workbenchState().collectState() == COLLECT_IDLE && !panel->session().acquisitionRunning();
+            return commits > before && MainWindowProbe(window).workbenchState().collectState() == COLLECT_IDLE && !panel->session().status().acquisitionRunning();
         }));
         const int served = sdk->callCount("getFormattedSpectrum", 0) - readsBefore;
         ASSERT_GE(served, 1);

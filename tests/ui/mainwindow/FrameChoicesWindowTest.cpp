@@ -49,11 +49,11 @@ protected:
 
     bool idle() const
     {
-        return state().collectState() == COLLECT_IDLE && !panel->session().acquisitionRunning()
+        return state().collectState() == COLLECT_IDLE && !panel->session().status().acquisitionRunning()
                && window->action("singleCollectAct")->isEnabled();
     }
     WorkbenchState &state() const { return MainWindowProbe(window).workbenchState(); }
-    const FrameSettings &settings() const { return panel->measurementStack().conductor().settings(); }
+    const FrameSettings &settings() const { return panel->measurementStack().conductor().description().settings(); }
     FilterDialog &filters() const { return *panelsOf(window).filterDialog; }
     QRadioButton *radio(const char *name) const { return childNamed<QRadioButton>(*panelsOf(window).operatePanel, name); }
 

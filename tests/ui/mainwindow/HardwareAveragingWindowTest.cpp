@@ -26,7 +26,7 @@ protected:
     bool idle() const
     {
         return MainWindowProbe(window).workbenchState().collectState() == COLLECT_IDLE
-               && !panel->session().acquisitionRunning() && window->action("singleCollectAct")->isEnabled();
+               && !panel->session().status().acquisitionRunning() && window->action("singleCollectAct")->isEnabled();
     }
 
     QVector<double> singleRaw()

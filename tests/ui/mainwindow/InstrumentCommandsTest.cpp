@@ -567,13 +567,13 @@ TEST_F(InstrumentCommandsTest, TheFirmwareUpgradeIsRefusedWhileAcquiring)
     MainWindow *w = open();
     DevicePanel *panel = panelsOf(w).devicePanel;
     ASSERT_TRUE(waitFor([&] {
-        return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning();
+        return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().status().acquisitionRunning();
     }));
     // A continuous run as the window's command starts it.
     MainWindowProbe(w).workbenchState().setCollectState(COLLECT_CONTINUOUS);
     DeviceSessionProbe::thread(panel->session())->setTask(CollectThread::TaskContinuous);
     DeviceSessionProbe::thread(panel->session())->start();
-    ASSERT_TRUE(panel->session().acquisitionRunning());
+    ASSERT_TRUE(panel->session().status().acquisitionRunning());
     prompter.prompts.clear();
     w->action("spectrumFirmwareUpgradesAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);

@@ -86,7 +86,7 @@ protected:
         auto *lasers = childNamed<NoWheelComboBox>(*panel, "laserDeviceCombo");
         ASSERT_TRUE(waitFor([&] {
             QCoreApplication::sendPostedEvents();
-            return lasers->count() > 0 && !panel->session().acquisitionRunning();
+            return lasers->count() > 0 && !panel->session().status().acquisitionRunning();
         }));
         QCoreApplication::processEvents();
     }
@@ -228,7 +228,7 @@ TEST_F(NoSpectrometerWindowTest, LeavesTheLaserNotConnected)
             auto *interfaces = childNamed<NoWheelComboBox>(*panel, "laserInterfaceCombo");
             ASSERT_TRUE(waitFor([&] {
                 QCoreApplication::sendPostedEvents();
-                return interfaces->isEnabled() && !panel->session().acquisitionRunning();
+                return interfaces->isEnabled() && !panel->session().status().acquisitionRunning();
             })) << laser << " " << mode;
             QCoreApplication::processEvents();
             EXPECT_FALSE(laserReading(panel).startsWith(connected)) << laser << " " << mode << " at start";

@@ -52,7 +52,7 @@ protected:
     {
         MainWindow *w = open();
         panel = panelsOf(w).devicePanel;
-        EXPECT_TRUE(waitFor([&] { return deviceCombo()->count() > 1 && !panel->session().acquisitionRunning(); }));
+        EXPECT_TRUE(waitFor([&] { return deviceCombo()->count() > 1 && !panel->session().status().acquisitionRunning(); }));
         QCoreApplication::processEvents();
         return w;
     }
@@ -73,7 +73,7 @@ protected:
         return waitFor(
             [&] {
                 return MainWindowProbe(w).workbenchState().collectState() == COLLECT_IDLE
-                       && !panel->session().acquisitionRunning() && w->action("singleCollectAct")->isEnabled()
+                       && !panel->session().status().acquisitionRunning() && w->action("singleCollectAct")->isEnabled()
                        && w->action("continueCollectAct")->isEnabled();
             },
             ceilingMs);
@@ -115,7 +115,7 @@ TEST_F(LongIntegrationWindowTest, StopEndsLongSinglesAveragedSinglesAndContinuou
             w->continueCollect();
         else
             w->singleCollect();
-        ASSERT_TRUE(panel->session().acquisitionRunning()) << c.name;
+        ASSERT_TRUE(panel->session().status().acquisitionRunning()) << c.name;
         // The one question of a long time, answered "Yes" (the first button).
         ASSERT_EQ(prompter.prompts.size(), 1) << c.name;
         EXPECT_EQ(prompter.prompts[0].kind, QString("question"));
@@ -161,7 +161,7 @@ TEST_F(LongIntegrationWindowTest, ALongTimeIsConfirmedOnceAndADeclinedOneDoesNot
     typeTime(12, IntegrationTime::Seconds);
     prompter.buttonAnswers = {QMessageBox::No};
     w->singleCollect();
-    EXPECT_FALSE(panel->session().acquisitionRunning());
+    EXPECT_FALSE(panel->session().status().acquisitionRunning());
     EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_IDLE));
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_TRUE(prompter.prompts[0].text.contains("12 s")) << prompter.prompts[0].text.toStdString();
@@ -170,7 +170,7 @@ TEST_F(LongIntegrationWindowTest, ALongTimeIsConfirmedOnceAndADeclinedOneDoesNot
     // Confirmed, it starts; the same time starts again without a question.
     for (int run = 0; run < 2; ++run) {
         w->singleCollect();
-        ASSERT_TRUE(panel->session().acquisitionRunning()) << run;
+        ASSERT_TRUE(panel->session().status().acquisitionRunning()) << run;
         EXPECT_EQ(prompter.prompts.size(), 2) << run;
         w->continueCollect();
         ASSERT_TRUE(idleAgain(w, StopCeilingMs)) << run;
@@ -178,7 +178,7 @@ TEST_F(LongIntegrationWindowTest, ALongTimeIsConfirmedOnceAndADeclinedOneDoesNot
     // Exactly 10 s is not asked about.
     typeTime(10, IntegrationTime::Seconds);
     w->singleCollect();
-    ASSERT_TRUE(panel->session().acquisitionRunning());
+    ASSERT_TRUE(panel->session().status().acquisitionRunning());
     EXPECT_EQ(prompter.prompts.size(), 2);
     w->continueCollect();
     ASSERT_TRUE(idleAgain(w, StopCeilingMs));

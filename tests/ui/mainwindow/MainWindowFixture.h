@@ -124,7 +124,7 @@ protected:
         DevicePanel *panel = panelsOf(window).devicePanel;
         return QString("service stopped %1, acquisition ended %2, light off %3, camera open %4")
             .arg(int(PythonProcess::getInstance()->isStopRequested()))
-            .arg(int(!panel->session().acquisitionRunning()))
+            .arg(int(!panel->session().status().acquisitionRunning()))
             .arg(int(DevicePanelProbe::laserSwitching(*panel) == CollectThread::LaserHeld && childNamed<QRadioButton>(*panel, "laserOffRadio")->isChecked()))
             .arg(int(MainWindowProbe(window).cameraThread().isCameraOpen()));
     }

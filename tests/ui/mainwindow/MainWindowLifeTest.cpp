@@ -219,7 +219,7 @@ TEST_F(MainWindowTest, QuitGoesThroughTheSameShutdown)
     ASSERT_TRUE(waitFor([w] { return MainWindowProbe(w).startupTimerId() == 0; }));
     DevicePanel *panel = panelsOf(w).devicePanel;
     ASSERT_TRUE(waitFor([panel] {
-        return !DevicePanelProbe::startupScanPending(*panel) && !panel->session().acquisitionRunning() && childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0;
+        return !DevicePanelProbe::startupScanPending(*panel) && !panel->session().status().acquisitionRunning() && childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0;
     }));
     QCoreApplication::sendPostedEvents();
     ASSERT_EQ(childNamed<NoWheelComboBox>(*panel, "deviceCombo")->currentText(), QString("Simulated Spectrometer"));
@@ -242,7 +242,7 @@ TEST_F(MainWindowTest, OneShutdownWhateverComesAfterTheFirstQuit)
     ASSERT_TRUE(waitFor([w] { return MainWindowProbe(w).startupTimerId() == 0; }));
     DevicePanel *panel = panelsOf(w).devicePanel;
     ASSERT_TRUE(waitFor([panel] {
-        return !DevicePanelProbe::startupScanPending(*panel) && !panel->session().acquisitionRunning() && panel->listedDeviceCount() > 0;
+        return !DevicePanelProbe::startupScanPending(*panel) && !panel->session().status().acquisitionRunning() && panel->listedDeviceCount() > 0;
     }));
     QCoreApplication::sendPostedEvents();
     watchShutdown(w);

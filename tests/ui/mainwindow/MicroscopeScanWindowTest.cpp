@@ -125,7 +125,7 @@ protected:
         DevicePanel *panel = panelsOf(w).devicePanel;
         EXPECT_TRUE(waitFor([&] {
             return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0
-                   && !panel->session().acquisitionRunning();
+                   && !panel->session().status().acquisitionRunning();
         }));
         MicroscopeWidget *stage = panelsOf(w).microscopeWidget;
         EXPECT_TRUE(waitFor([stage] {
@@ -140,7 +140,7 @@ protected:
         return waitFor([&] {
             return !stage->isScanning() && MicroscopeWidgetProbe::scanButton(*stage)->isEnabled()
                    && MainWindowProbe(window).workbenchState().collectState() == COLLECT_IDLE
-                   && !panelsOf(window).devicePanel->session().acquisitionRunning()
+                   && !panelsOf(window).devicePanel->session().status().acquisitionRunning()
                    && !MainWindowProbe(MainWindow::getInstance()).movingPlatform().isMoving();
         });
     }

@@ -299,7 +299,7 @@ TEST_F(OperatePanelTest, StandardFilesAndTheDarkOfThePage)
     MainWindowProbe(w).workbenchState().chooseRunningMode(RUNNING_MODE_REFLECTION);
     setLastAcquisition(w, axis(400, 1, 3), {7, 8, 9});
     p->signalDarkFunc();
-    EXPECT_EQ(panel->session().darkSpectrum(), (QVector<double>{7, 8, 9}));
+    EXPECT_EQ(panel->session().spectra().darkSpectrum(), (QVector<double>{7, 8, 9}));
     EXPECT_EQ(panel->referenceSpectra().references(RUNNING_MODE_REFLECTION).dark, (QVector<double>{7, 8, 9}));
 }
 

@@ -42,7 +42,7 @@ protected:
     {
         MainWindow *w = open();
         EXPECT_TRUE(waitFor([&] {
-            return childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->count() > 0 && !panelsOf(w).devicePanel->session().acquisitionRunning();
+            return childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->count() > 0 && !panelsOf(w).devicePanel->session().status().acquisitionRunning();
         }));
         QCoreApplication::processEvents();
         return w;

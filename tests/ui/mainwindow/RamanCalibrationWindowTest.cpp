@@ -76,7 +76,7 @@ protected:
     {
         MainWindow *w = open();
         DevicePanel *panel = panelsOf(w).devicePanel;
-        EXPECT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
+        EXPECT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().status().acquisitionRunning(); }));
         childNamed<QLineEdit>(*panel, "laserWavelengthEdit")->setText("785");
         driver.prompts.clear();
         return w;
@@ -166,7 +166,7 @@ TEST_F(RamanCalibrationWindowTest, TheDialogRefusesUnlessTheAxisIsTheRamanShift)
     EXPECT_EQ(driver.prompts[1].text, QString("校准只能在X轴为拉曼坐标下进行"));
     EXPECT_FALSE(driver.accepted);
     EXPECT_EQ(MainWindowProbe(w).workbenchState().ramanCalibrationStandard(), 0);
-    EXPECT_FALSE(panelsOf(w).devicePanel->session().acquisitionRunning());
+    EXPECT_FALSE(panelsOf(w).devicePanel->session().status().acquisitionRunning());
 }
 
 TEST_F(RamanCalibrationWindowTest, MediaMapToTheirSubstances)

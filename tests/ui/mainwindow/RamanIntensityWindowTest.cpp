@@ -81,7 +81,7 @@ protected:
         DevicePanel *panel = panelsOf(w).devicePanel;
         EXPECT_TRUE(waitFor([&] {
             return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0
-                   && !panel->session().acquisitionRunning();
+                   && !panel->session().status().acquisitionRunning();
         }));
         MainWindowProbe(w).workbenchState().setRunningMode(RUNNING_MODE(mode));
         QObject::connect(panelsOf(w).dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });
@@ -212,7 +212,7 @@ TEST_F(RamanIntensityWindowTest, ABrightSpectrumBecomesTheResponseFactors)
     sdk->queueFrames(0, QVector<QVector<double>>(2, frame));
     const int committed = commits;
     w->singleCollect();
-    ASSERT_TRUE(waitFor([&] { return commits > committed && !panel->session().acquisitionRunning()
+    ASSERT_TRUE(waitFor([&] { return commits > committed && !panel->session().status().acquisitionRunning()
                                      && MainWindowProbe(w).workbenchState().collectState() == int(COLLECT_IDLE); }));
     EXPECT_EQ(panelsOf(w).dataSource->recordAt(0).value(RecordKey::IntgrTime).toString(), QString("20"));
     w->darkCollect();
@@ -271,7 +271,7 @@ TEST_F(LightCalibrationSceneTest, ThePanelTheNextRecordAndTheReferencesCarryTheD
     MainWindow *w = open();
     DevicePanel *panel = panelsOf(w).devicePanel;
     ASSERT_TRUE(waitFor([&] {
-        return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning();
+        return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().status().acquisitionRunning();
     }));
     QObject::connect(panelsOf(w).dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });
     driver.prompts.clear();
@@ -319,7 +319,7 @@ TEST_F(LightCalibrationSceneTest, ThePanelTheNextRecordAndTheReferencesCarryTheD
 
     const int committed = commits;
     w->singleCollect();
-    ASSERT_TRUE(waitFor([&] { return commits > committed && !panel->session().acquisitionRunning()
+    ASSERT_TRUE(waitFor([&] { return commits > committed && !panel->session().status().acquisitionRunning()
                                      && MainWindowProbe(w).workbenchState().collectState() == int(COLLECT_IDLE); }));
     EXPECT_EQ(panelsOf(w).dataSource->recordAt(0).value(RecordKey::IntgrTime).toString(),
               QString::number(deviceUs / 1000));

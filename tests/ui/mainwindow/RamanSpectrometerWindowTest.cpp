@@ -55,7 +55,7 @@ class RamanSpectrometerWindowTest : public SimulatedSdkWindowTest
 protected:
     bool idle() const
     {
-        return MainWindowProbe(window).workbenchState().collectState() == COLLECT_IDLE && !panel->session().acquisitionRunning() &&
+        return MainWindowProbe(window).workbenchState().collectState() == COLLECT_IDLE && !panel->session().status().acquisitionRunning() &&
                window->action("singleCollectAct")->isEnabled();
     }
 

@@ -114,7 +114,7 @@ protected:
 
     bool idle() const
     {
-        return MainWindowProbe(window).workbenchState().collectState() == COLLECT_IDLE && !panel->session().acquisitionRunning() &&
+        return MainWindowProbe(window).workbenchState().collectState() == COLLECT_IDLE && !panel->session().status().acquisitionRunning() &&
                window->action("singleCollectAct")->isEnabled();
     }
 

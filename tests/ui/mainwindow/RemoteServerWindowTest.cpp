@@ -49,7 +49,7 @@ protected:
         DevicePanel *panel = panelsOf(w).devicePanel;
         const bool listed = waitFor([&] {
             return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0
-                   && !panel->session().acquisitionRunning();
+                   && !panel->session().status().acquisitionRunning();
         });
         return listed ? w : nullptr;
     }

@@ -76,7 +76,7 @@ protected:
             store->setLaser(LaserInterfaceManual);
         open();
         panel = panelsOf(window).devicePanel;
-        ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
+        ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().status().acquisitionRunning(); }));
         QCoreApplication::processEvents();
     }
 
@@ -102,7 +102,7 @@ protected:
         dialog->startSequence();
         ASSERT_FALSE(childNamed<QPushButton>(*dialog, "startButton")->isEnabled());
         ASSERT_TRUE(waitFor([&] {
-            return storedX.size() == samples && fileLines(path).size() == samples && !panel->session().acquisitionRunning();
+            return storedX.size() == samples && fileLines(path).size() == samples && !panel->session().status().acquisitionRunning();
         }));
         QCoreApplication::processEvents();
         dialog->stopSequence();

@@ -22,7 +22,7 @@ protected:
     bool idle() const
     {
         return MainWindowProbe(window).workbenchState().collectState() == COLLECT_IDLE
-               && !panel->session().acquisitionRunning() && window->action("singleCollectAct")->isEnabled();
+               && !panel->session().status().acquisitionRunning() && window->action("singleCollectAct")->isEnabled();
     }
 
     void openShipped(int runningMode)

@@ -131,7 +131,7 @@ protected:
         DevicePanel *panel = panelsOf(window).devicePanel;
         ASSERT_TRUE(waitFor([&] {
             return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0
-                   && !panel->session().acquisitionRunning();
+                   && !panel->session().status().acquisitionRunning();
         }));
         ASSERT_TRUE(waitFor([&] { return MicroscopeWidgetProbe::scanButton(*stage)->text() == QString("开始显微平台扫描"); }))
             << MicroscopeWidgetProbe::scanButton(*stage)->text().toStdString();

@@ -85,7 +85,7 @@ TEST_F(TimeSeriesWindowTest, AContinuousRunCarriesTheAcquisitionThreadsTemperatu
     sdk->attachUsbDevice(0, device);
     MainWindow *w = open();
     DevicePanel *panel = panelsOf(w).devicePanel;
-    ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().status().acquisitionRunning(); }));
     TimeSeriesSettingPanel *ts = panelsOf(w).timeSeriesSettingPanel;
 
     TimeSeriesSettingPanelProbe::rawRadio(*ts)->setChecked(true);

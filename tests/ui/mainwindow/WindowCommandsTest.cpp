@@ -996,7 +996,7 @@ TEST_F(WindowCommandsTest, TheExitEntryShutsDownLikeAConfirmedClose)
     ASSERT_TRUE(waitFor([w] { return MainWindowProbe(w).startupTimerId() == 0; }));
     DevicePanel *panel = panelsOf(w).devicePanel;
     ASSERT_TRUE(waitFor([panel] {
-        return !DevicePanelProbe::startupScanPending(*panel) && !panel->session().acquisitionRunning() && childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0;
+        return !DevicePanelProbe::startupScanPending(*panel) && !panel->session().status().acquisitionRunning() && childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0;
     }));
     QCoreApplication::sendPostedEvents();
     watchShutdown(w);

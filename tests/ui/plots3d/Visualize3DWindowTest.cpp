@@ -159,7 +159,7 @@ TEST_F(ContinuousRunViewsTest, BothViewsFollowTheAcquisitions)
     MainWindow *w = open();
     DevicePanel *panel = panelsOf(w).devicePanel;
     ASSERT_TRUE(waitFor([&] {
-        return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning();
+        return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().status().acquisitionRunning();
     }));
     w->action("visualize3DAct")->trigger();
     w->action("visualize3DAct")->trigger();

@@ -6,7 +6,7 @@
 
 bool WindowAreaScanHost::isCollecting() const
 {
-    return panel.session().acquiring();
+    return panel.session().status().acquiring();
 }
 
 bool WindowAreaScanHost::hasSpectrometer() const

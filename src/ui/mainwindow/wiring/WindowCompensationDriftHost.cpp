@@ -15,7 +15,7 @@ QString WindowCompensationDriftHost::currentDeviceKey() const
 
 bool WindowCompensationDriftHost::acquisitionRunning() const
 {
-    return panel.session().acquisitionRunning();
+    return panel.session().status().acquisitionRunning();
 }
 
 bool WindowCompensationDriftHost::liveTemperatureEnabled() const

@@ -106,7 +106,7 @@ void WindowPeriodHost::setIntegrationControlsEnabled(bool on)
 
 bool WindowPeriodHost::acquisitionActive() const
 {
-    return device.session().acquisitionRunning();
+    return device.session().status().acquisitionRunning();
 }
 
 void WindowPeriodHost::resetLiveFilter()

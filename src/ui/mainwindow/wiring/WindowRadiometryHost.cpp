@@ -78,17 +78,17 @@ qint64 WindowRadiometryHost::acquisitionSpanMs() const
 
 void WindowRadiometryHost::clearLatestSpectrum()
 {
-    device->session().forgetLastSpectrum();
+    device->session().spectra().forgetLastSpectrum();
 }
 
 QVector<double> WindowRadiometryHost::latestSpectrum() const
 {
-    return device->session().lastSpectrum();
+    return device->session().spectra().lastSpectrum();
 }
 
 QVector<double> WindowRadiometryHost::latestWavelengths() const
 {
-    return device->session().lastWavelengths();
+    return device->session().spectra().lastWavelengths();
 }
 
 void WindowRadiometryHost::setAutoIntegration(bool on, unsigned target)

@@ -109,7 +109,7 @@ bool WindowLightCalibrationHost::startSingleAcquisition()
     commands.singleCollect();
     // A refused start leaves the workbench idle; a started one is running, or already recorded.
     return recorded != before || state.collectState() != COLLECT_IDLE
-           || device->session().acquisitionRunning();
+           || device->session().status().acquisitionRunning();
 }
 
 QVector<double> WindowLightCalibrationHost::lastRawIntensities() const

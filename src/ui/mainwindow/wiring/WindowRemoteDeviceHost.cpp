@@ -83,9 +83,9 @@ int WindowRemoteDeviceHost::pixelCount() const
     // A spectrometer the SDK opened: its formatted length. The simulated and the serial
     // spectrometer are not the SDK's: they are asked through the acquisition's own reading, so
     // the count is the length of the spectra it delivers.
-    if (source->sourceKind() == CollectThread::SourceSdk)
+    if (source->source().sourceKind() == CollectThread::SourceSdk)
         return qMax(0, source->spectrometers().pixelCount(devicePage->selectedDeviceKey()));
-    return source->sourceWavelengths().size();
+    return source->source().sourceWavelengths().size();
 }
 
 bool WindowRemoteDeviceHost::spectrometerReady() const
@@ -98,7 +98,7 @@ QVector<double> WindowRemoteDeviceHost::readWavelengths()
     DeviceSession *source = listedSource();
     if (!source || pixelCount() <= 0)
         return {};
-    return source->sourceWavelengths();
+    return source->source().sourceWavelengths();
 }
 
 void WindowRemoteDeviceHost::applyPrehandling(const RemotePrehandling &s)

@@ -290,7 +290,7 @@ bool WindowSlopeHost::acquisitionRunning() const
 {
     DevicePanel *panel = devicePanel;
     return state.collectState() != COLLECT_IDLE
-           || (panel && panel->session().acquisitionRunning());
+           || (panel && panel->session().status().acquisitionRunning());
 }
 
 void WindowSlopeHost::pause(int ms)
