@@ -29,6 +29,12 @@ extern "C" void dgeqrt_(const int *m, const int *n, const int *nb, double *a, co
 extern "C" void dgemqrt_(const char *side, const char *trans, const int *m, const int *n, const int *k, const int *nb,
                          const double *v, const int *ldv, const double *t, const int *ldt, double *c, const int *ldc,
                          double *work, int *info, std::size_t sideLength, std::size_t transLength);
+extern "C" void dlarft_(const char *direct, const char *storev, const int *n, const int *k, const double *v,
+                        const int *ldv, const double *tau, double *t, const int *ldt, std::size_t directLength,
+                        std::size_t storevLength);
+extern "C" void dgemlqt_(const char *side, const char *trans, const int *m, const int *n, const int *k, const int *mb,
+                         const double *v, const int *ldv, const double *t, const int *ldt, double *c, const int *ldc,
+                         double *work, int *info, std::size_t sideLength, std::size_t transLength);
 extern "C" void dgebrd_(const int *m, const int *n, double *a, const int *lda, double *d, double *e, double *tauq,
                         double *taup, double *work, const int *lwork, int *info);
 extern "C" void dbdsdc_(const char *uplo, const char *compq, const int *n, double *d, double *e, double *u,
@@ -229,6 +235,80 @@ bool tallSvdByQr(LapackMatrix &a, Eigen::MatrixXd &u, Eigen::VectorXd &s, Eigen:
     return true;
 }
 
+// The block reflectors of blocks of nb of the k reflectors a bidiagonal reduction left in v (each
+// with its unit entry on v's diagonal, column after column, or row after row when rowwise), of
+// length n for the first: the triangular factors t (nb x k) the block products take.
+void blockReflectorFactors(bool rowwise, int n, int k, int nb, const double *v, int ldv, const double *tau, double *t)
+{
+    for (int i = 0; i < k; i += nb) {
+        const int ib = std::min(nb, k - i), length = n - i;
+        dlarft_("F", rowwise ? "R" : "C", &length, &ib, v + std::size_t(i) * std::size_t(ldv) + std::size_t(i), &ldv,
+                tau + i, t + std::size_t(i) * std::size_t(nb), &nb, 1, 1);
+    }
+}
+
+// The thin decomposition A = U·S·Vᵀ of a tall matrix that is not much taller than wide, in
+// the steps of LAPACK's divide and conquer driver for it: a bidiagonal reduction A = Q·B·Pᵀ, the
+// divide and conquer B = Ub·S·Vbᵀ, then U = Q·Ub and V = P·Vb. One thing differs, for speed: Q and
+// P multiply in blocks of 128 reflectors, not LAPACK's 32. Those two products are half of the
+// operations, and with blocks of 32 each pass over the 30 MB of vectors does too little to keep
+// the processor busy: memory bound, they slowed most where the machine is shared. U comes in u of
+// exactly A's rows, V in v (not transposed), square. False when the divide and conquer does not
+// converge.
+bool svdByBidiagonal(LapackMatrix &a, Eigen::MatrixXd &u, Eigen::VectorXd &s, Eigen::MatrixXd &v)
+{
+    const int m = int(a.rows), k = int(a.cols), lda = int(a.ld);
+    const int block = std::min(128, k);
+    const std::size_t kk = std::size_t(k);
+    s.resize(k);
+    std::vector<double> e(kk), tauq(kk), taup(kk);
+    std::vector<int> iwork(8 * kk);
+    int info = 0;
+    const int query = -1;
+    double size = 0.0;
+    dgebrd_(&m, &k, a.values.data(), &lda, s.data(), e.data(), tauq.data(), taup.data(), &size, &query, &info);
+    const std::size_t length =
+        std::max({3 * kk * kk + 4 * kk, std::size_t(block) * kk, std::size_t(size), std::size_t(1)});
+    const int lwork = int(std::min<std::size_t>(length, std::numeric_limits<int>::max()));
+    // Not cleared: LAPACK writes its workspace before reading it.
+    const LargePageBlock work(length);
+    dgebrd_(&m, &k, a.values.data(), &lda, s.data(), e.data(), tauq.data(), taup.data(), work.data(), &lwork, &info);
+    if (info != 0)
+        return false;
+
+    resizeUnwritten(u, m, k);
+    resizeUnwritten(v, k, k);
+    // Ub into the first rows of u, Vbᵀ into v.
+    dbdsdc_("U", "I", &k, s.data(), e.data(), u.data(), &m, v.data(), &k, nullptr, nullptr, work.data(), iwork.data(),
+            &info, 1, 1);
+    if (info != 0)
+        return false;
+    u.bottomRows(m - k).setZero();
+    v.transposeInPlace();
+
+    // Q's reflectors lie below a's diagonal, as a QR factorisation's; P's right of its
+    // superdiagonal, as an LQ factorisation's of A's last columns, the first of them untouched.
+    Eigen::MatrixXd t(block, k);
+    blockReflectorFactors(false, m, k, block, a.values.data(), lda, tauq.data(), t.data());
+    dgemqrt_("L", "N", &m, &k, &k, &block, a.values.data(), &lda, t.data(), &block, u.data(), &m, work.data(), &info, 1,
+             1);
+    if (info != 0)
+        return false;
+    const int rest = k - 1;
+    if (rest > 0) {
+        const double *vp = a.values.data() + lda;
+        const int rowBlock = std::min(block, rest);
+        blockReflectorFactors(true, rest, rest, rowBlock, vp, lda, taup.data(), t.data());
+        // P = G(1)·…·G(k-1) is the transpose of the LQ factorisation's product of the same
+        // reflectors.
+        dgemlqt_("L", "T", &rest, &k, &rest, &rowBlock, vp, &lda, t.data(), &rowBlock, v.data() + 1, &k, work.data(),
+                 &info, 1, 1);
+        if (info != 0)
+            return false;
+    }
+    return true;
+}
+
 // The thin decomposition A = U·S·Vᵀ of the tall matrix a (rows at least its columns) by
 // LAPACK of OpenBLAS, which runs the vector kernels of the processor it finds: divide and
 // conquer (dgesdd, or the same steps above for a matrix that starts with a QR factorisation),
@@ -307,6 +387,20 @@ PcaResult computePca(const Eigen::MatrixXd &X)
         // else U·S·Vᵀ·V = U·S, the same scores without a second pass over the data.
         double largest = 0.0;
         LapackMatrix a = tallCentred(X, mean, transposed, largest);
+        const bool reducedAtOnce = !startsWithQr(int(a.rows), int(a.cols));
+        if (driver == SvdDriver::DivideAndConquer && reducedAtOnce && needsNoScaling(largest)) {
+            BlasThreads::useOneUnlessAsked();
+            Eigen::MatrixXd v;
+            if (!svdByBidiagonal(a, u, s, v))
+                continue;
+            // Xc = U·S·Vᵀ: the scores U·S; of the transpose, V·S. Both scaled where they lie.
+            Eigen::MatrixXd &scores = transposed ? v : u;
+            scores.array().rowwise() *= s.transpose().array();
+            result.singularValues = s;
+            result.scores.swap(scores);
+            result.loadings.swap(transposed ? u : v);
+            return result;
+        }
         if (!lapackThinSvd(a, largest, driver, u, s, vt, transposed ? &result.scores : nullptr))
             continue;
         result.singularValues = s;
