@@ -145,15 +145,17 @@ TEST(PcaCompute, MatchesScikitLearnWithNearlyAsManyRecordsAsPoints)
     comparePcaWithSklearn(45, 50, 14);
 }
 
-// Nearly square and larger than a block of reflectors, both ways round, on random and on
-// spectra-like records: the reduction at once, its products with whole and partial blocks.
-TEST(PcaCompute, MatchesScikitLearnNearlySquareOverSeveralBlocksOfReflectors)
+// More components than a block of reflectors, both ways round, on random and on spectra-like
+// records: nearly square (reduced at once) and far from square (a QR factorisation first), the
+// products with whole and partial blocks.
+TEST(PcaCompute, MatchesScikitLearnOverSeveralBlocksOfReflectors)
 {
     const struct
     {
         Eigen::Index n, p;
         bool spectra;
-    } cases[] = {{300, 320, false}, {330, 300, false}, {260, 300, true}, {300, 270, true}};
+    } cases[] = {{300, 320, false}, {330, 300, false}, {260, 300, true}, {300, 270, true},
+                 {480, 200, false}, {450, 140, true},  {140, 450, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.n << " x " << c.p << (c.spectra ? " spectra-like" : " random"));
         comparePcaWithSklearn(c.spectra ? spectraLike(c.n, c.p, 15)
