@@ -178,10 +178,10 @@ bool multiplyByQ(const double *a, int lda, int m, int k, const double *tauq, dou
     return info == 0;
 }
 
-// C := P·C for the k x other matrix c (onLeft), else C := C·Pᵀ for the other x k one, P = G(1)·…·G(k-1)
-// of the same reduction: its reflectors right of the superdiagonal, as an LQ factorisation's of its
-// last k-1 columns, and P the transpose of that factorisation's product. work holds
-// reflectorBlock·other values. False on an argument LAPACK refuses.
+// C := P·C for the k x other matrix c (onLeft), else C := C·Pᵀ for the other x k one,
+// P = G(1)·…·G(k-1) of the same reduction: its reflectors right of the superdiagonal, as an LQ
+// factorisation's of its last k-1 columns, and P the transpose of that factorisation's product.
+// work holds reflectorBlock·other values. False on an argument LAPACK refuses.
 bool multiplyByP(const double *a, int lda, int k, const double *taup, bool onLeft, double *c, int ldc, int other,
                  double *work)
 {
@@ -205,10 +205,10 @@ bool multiplyByP(const double *a, int lda, int k, const double *taup, bool onLef
 // reduction and its divide and conquer, U = Q·Ur. Two things differ, for speed: the
 // factorisation, the product with Q and those with the bidiagonal reduction's reflectors work in
 // blocks of 128 reflectors (LAPACK's default of 32 leaves the block products far from the speed
-// of a matrix product), and Q multiplies Ur as the
-// reflectors it is stored as, instead of being formed first and then multiplied (a sixth fewer
-// operations). U comes in u of exactly A's rows; with projection given, it receives Aᵀ·U = V·S
-// in place of Vᵀ. False when the bidiagonal decomposition does not converge.
+// of a matrix product), and Q multiplies Ur as the reflectors it is stored as, instead of being
+// formed first and then multiplied (a sixth fewer operations). U comes in u of exactly A's
+// rows; with projection given, it receives Aᵀ·U = V·S in place of Vᵀ. False when the bidiagonal
+// decomposition does not converge.
 bool tallSvdByQr(LapackMatrix &a, Eigen::MatrixXd &u, Eigen::VectorXd &s, Eigen::MatrixXd &vt,
                  Eigen::MatrixXd *projection)
 {
