@@ -261,7 +261,7 @@ while count == 0 or time.perf_counter() - start < float(sys.argv[4]):
 print((time.perf_counter() - start) / count)
 )PY";
 
-// The analysis of the PCA page over 500 or 1,000 records of 2,048 points.
+// The analysis of the PCA page over 500 to 3,000 records of 2,048 points.
 // The analysis's input of a row: uniform random values, or spectra-like records when the row's
 // second argument is 1.
 Eigen::MatrixXd pcaInput(const benchmark::State &state)
@@ -281,6 +281,9 @@ BENCHMARK(BM_QuantitativePcaCompute)
     ->Args({500, 0})
     ->Args({1000, 0})
     ->Args({1000, 1})
+    ->Args({2000, 0})
+    ->Args({2000, 1})
+    ->Args({3000, 0})
     ->MinWarmUpTime(PcaWarmUpSeconds)
     ->MinTime(PcaBatchSeconds)
     ->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -48,9 +49,35 @@ void expectColumnUpToSign(const Eigen::MatrixXd &ours, const double *theirs, Eig
         ASSERT_NEAR(sign * ours(r, c), expected[r], 1e-8 * scale) << what << " component " << c << " row " << r;
 }
 
-void comparePcaWithSklearn(Eigen::Index n, Eigen::Index p, unsigned seed)
+// Records as a spectrometer gives them: four pure spectra of three Gaussian bands mixed with
+// concentrations whose spread halves from one to the next, on a sloping background, with noise;
+// their singular values fall over decades, where those of uniform random values stay close.
+Eigen::MatrixXd spectraLike(Eigen::Index n, Eigen::Index p, unsigned seed)
 {
-    const Eigen::MatrixXd X = PlsTestData::randomMatrix(n, p, seed, 100.0, 1000.0);
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    Eigen::MatrixXd bands = Eigen::MatrixXd::Zero(4, p);
+    for (int c = 0; c < 4; ++c)
+        for (int b = 0; b < 3; ++b) {
+            const double centre = u(gen) * double(p), width = 3.0 + 20.0 * u(gen), height = 100.0 + 2000.0 * u(gen);
+            for (Eigen::Index j = 0; j < p; ++j)
+                bands(c, j) += height * std::exp(-0.5 * std::pow((double(j) - centre) / width, 2));
+        }
+    Eigen::MatrixXd X(n, p);
+    for (Eigen::Index i = 0; i < n; ++i) {
+        const double level = 500.0 + 200.0 * u(gen), slope = 50.0 * u(gen);
+        for (Eigen::Index j = 0; j < p; ++j)
+            X(i, j) = level + slope * double(j) / double(p) + noise(gen);
+        for (int c = 0; c < 4; ++c)
+            X.row(i) += std::pow(0.5, c) * u(gen) * bands.row(c);
+    }
+    return X;
+}
+
+void comparePcaWithSklearn(const Eigen::MatrixXd &X)
+{
+    const Eigen::Index n = X.rows(), p = X.cols();
     const PcaResult result = computePca(X);
     const Eigen::Index k = std::min(n, p);
     ASSERT_EQ(result.components(), k);
@@ -88,6 +115,11 @@ void comparePcaWithSklearn(Eigen::Index n, Eigen::Index p, unsigned seed)
     EXPECT_EQ(compared, n < p ? n - 1 : k);
 }
 
+void comparePcaWithSklearn(Eigen::Index n, Eigen::Index p, unsigned seed)
+{
+    comparePcaWithSklearn(PlsTestData::randomMatrix(n, p, seed, 100.0, 1000.0));
+}
+
 } // namespace
 
 TEST(PcaCompute, MatchesScikitLearnWithFewerRecordsThanPoints)
@@ -111,6 +143,24 @@ TEST(PcaCompute, MatchesScikitLearnWithAPowerOfTwoPointsAndManyComponents)
 TEST(PcaCompute, MatchesScikitLearnWithNearlyAsManyRecordsAsPoints)
 {
     comparePcaWithSklearn(45, 50, 14);
+}
+
+// More components than a block of reflectors, both ways round, on random and on spectra-like
+// records: nearly square (reduced at once) and far from square (a QR factorisation first), the
+// products with whole and partial blocks.
+TEST(PcaCompute, MatchesScikitLearnOverSeveralBlocksOfReflectors)
+{
+    const struct
+    {
+        Eigen::Index n, p;
+        bool spectra;
+    } cases[] = {{300, 320, false}, {330, 300, false}, {260, 300, true}, {300, 270, true},
+                 {480, 200, false}, {450, 140, true},  {140, 450, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n << " x " << c.p << (c.spectra ? " spectra-like" : " random"));
+        comparePcaWithSklearn(c.spectra ? spectraLike(c.n, c.p, 15)
+                                        : PlsTestData::randomMatrix(c.n, c.p, 16, 100.0, 1000.0));
+    }
 }
 
 // Two records: the mean lies halfway, so they sit at ±|x1 − x2| / 2 on the one component along

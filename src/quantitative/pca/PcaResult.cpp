@@ -29,15 +29,17 @@ extern "C" void dgeqrt_(const int *m, const int *n, const int *nb, double *a, co
 extern "C" void dgemqrt_(const char *side, const char *trans, const int *m, const int *n, const int *k, const int *nb,
                          const double *v, const int *ldv, const double *t, const int *ldt, double *c, const int *ldc,
                          double *work, int *info, std::size_t sideLength, std::size_t transLength);
+extern "C" void dlarft_(const char *direct, const char *storev, const int *n, const int *k, const double *v,
+                        const int *ldv, const double *tau, double *t, const int *ldt, std::size_t directLength,
+                        std::size_t storevLength);
+extern "C" void dgemlqt_(const char *side, const char *trans, const int *m, const int *n, const int *k, const int *mb,
+                         const double *v, const int *ldv, const double *t, const int *ldt, double *c, const int *ldc,
+                         double *work, int *info, std::size_t sideLength, std::size_t transLength);
 extern "C" void dgebrd_(const int *m, const int *n, double *a, const int *lda, double *d, double *e, double *tauq,
                         double *taup, double *work, const int *lwork, int *info);
 extern "C" void dbdsdc_(const char *uplo, const char *compq, const int *n, double *d, double *e, double *u,
                         const int *ldu, double *vt, const int *ldvt, double *q, int *iq, double *work, int *iwork,
                         int *info, std::size_t uploLength, std::size_t compqLength);
-extern "C" void dormbr_(const char *vect, const char *side, const char *trans, const int *m, const int *n, const int *k,
-                        const double *a, const int *lda, const double *tau, double *c, const int *ldc, double *work,
-                        const int *lwork, int *info, std::size_t vectLength, std::size_t sideLength,
-                        std::size_t transLength);
 
 namespace {
 
@@ -145,14 +147,68 @@ bool needsNoScaling(double largest)
     return largest == 0.0 || (largest >= small && largest <= 1.0 / small);
 }
 
+// The block reflectors of blocks of nb of the k reflectors a bidiagonal reduction left in v (each
+// with its unit entry on v's diagonal, column after column, or row after row when rowwise), of
+// length n for the first: the triangular factors t (nb x k) the block products take.
+void blockReflectorFactors(bool rowwise, int n, int k, int nb, const double *v, int ldv, const double *tau, double *t)
+{
+    for (int i = 0; i < k; i += nb) {
+        const int ib = std::min(nb, k - i), length = n - i;
+        dlarft_("F", rowwise ? "R" : "C", &length, &ib, v + std::size_t(i) * std::size_t(ldv) + std::size_t(i), &ldv,
+                tau + i, t + std::size_t(i) * std::size_t(nb), &nb, 1, 1);
+    }
+}
+
+// How many reflectors the products with a bidiagonal reduction's Q and P take at a time: LAPACK's
+// own products take 32, and with so few each pass over the vectors does too little to keep the
+// processor busy; memory bound, they slowed most where the machine is shared.
+constexpr int reflectorBlock = 128;
+
+// C := Q·C for the m x columns matrix c, Q = H(1)·…·H(k) of the bidiagonal reduction of an m x k
+// matrix (m at least k) left in a: its reflectors below the diagonal, as a QR factorisation's.
+// work holds reflectorBlock·columns values. False on an argument LAPACK refuses.
+bool multiplyByQ(const double *a, int lda, int m, int k, const double *tauq, double *c, int ldc, int columns,
+                 double *work)
+{
+    const int block = std::min(reflectorBlock, k);
+    Eigen::MatrixXd t(block, k);
+    blockReflectorFactors(false, m, k, block, a, lda, tauq, t.data());
+    int info = 0;
+    dgemqrt_("L", "N", &m, &columns, &k, &block, a, &lda, t.data(), &block, c, &ldc, work, &info, 1, 1);
+    return info == 0;
+}
+
+// C := P·C for the k x other matrix c (onLeft), else C := C·Pᵀ for the other x k one,
+// P = G(1)·…·G(k-1) of the same reduction: its reflectors right of the superdiagonal, as an LQ
+// factorisation's of its last k-1 columns, and P the transpose of that factorisation's product.
+// work holds reflectorBlock·other values. False on an argument LAPACK refuses.
+bool multiplyByP(const double *a, int lda, int k, const double *taup, bool onLeft, double *c, int ldc, int other,
+                 double *work)
+{
+    const int rest = k - 1;
+    if (rest <= 0)
+        return true;
+    const int block = std::min(reflectorBlock, rest);
+    const double *v = a + lda;
+    Eigen::MatrixXd t(block, rest);
+    blockReflectorFactors(true, rest, rest, block, v, lda, taup, t.data());
+    int info = 0;
+    if (onLeft)
+        dgemlqt_("L", "T", &rest, &other, &rest, &block, v, &lda, t.data(), &block, c + 1, &ldc, work, &info, 1, 1);
+    else
+        dgemlqt_("R", "N", &other, &rest, &rest, &block, v, &lda, t.data(), &block, c + ldc, &ldc, work, &info, 1, 1);
+    return info == 0;
+}
+
 // The thin decomposition A = U·S·Vᵀ of a matrix with many more rows than columns the way
 // LAPACK's divide and conquer driver takes it: A = Q·R, R = Ur·S·Vᵀ by a bidiagonal
 // reduction and its divide and conquer, U = Q·Ur. Two things differ, for speed: the
-// factorisation and the product with Q work in blocks of 128 reflectors (LAPACK's default of 32
-// leaves the block products far from the speed of a matrix product), and Q multiplies Ur as the
-// reflectors it is stored as, instead of being formed first and then multiplied (a sixth fewer
-// operations). U comes in u of exactly A's rows; with projection given, it receives Aᵀ·U = V·S
-// in place of Vᵀ. False when the bidiagonal decomposition does not converge.
+// factorisation, the product with Q and those with the bidiagonal reduction's reflectors work in
+// blocks of 128 reflectors (LAPACK's default of 32 leaves the block products far from the speed
+// of a matrix product), and Q multiplies Ur as the reflectors it is stored as, instead of being
+// formed first and then multiplied (a sixth fewer operations). U comes in u of exactly A's
+// rows; with projection given, it receives Aᵀ·U = V·S in place of Vᵀ. False when the bidiagonal
+// decomposition does not converge.
 bool tallSvdByQr(LapackMatrix &a, Eigen::MatrixXd &u, Eigen::VectorXd &s, Eigen::MatrixXd &vt,
                  Eigen::MatrixXd *projection)
 {
@@ -183,15 +239,12 @@ bool tallSvdByQr(LapackMatrix &a, Eigen::MatrixXd &u, Eigen::VectorXd &s, Eigen:
     // the workspace of the product with Q behind it.
     int info = 0;
     const int query = -1;
-    double size[3] = {0.0, 0.0, 0.0};
-    dgebrd_(&k, &k, r.data(), &ldr, s.data(), e.data(), tauq.data(), taup.data(), &size[0], &query, &info);
-    dormbr_("Q", "L", "N", &k, &k, &k, r.data(), &ldr, tauq.data(), left.data(), &ldleft, &size[1], &query, &info, 1, 1,
-            1);
-    dormbr_("P", "R", "T", &k, &k, &k, r.data(), &ldr, taup.data(), right, &ldvt, &size[2], &query, &info, 1, 1, 1);
+    double size = 0.0;
+    dgebrd_(&k, &k, r.data(), &ldr, s.data(), e.data(), tauq.data(), taup.data(), &size, &query, &info);
     const int ldu = int(cacheFriendlyStride(m));
     const std::size_t productLength = std::size_t(ldu) * kk;
     const std::size_t length = std::max({3 * kk * kk + 4 * kk, productLength + kk * std::size_t(block),
-                                         std::size_t(size[0]), std::size_t(size[1]), std::size_t(size[2])});
+                                         std::size_t(size)});
     const int lwork = int(std::min<std::size_t>(length, std::numeric_limits<int>::max()));
     // Not cleared: LAPACK writes its workspace before reading it.
     const LargePageBlock work(length);
@@ -207,11 +260,10 @@ bool tallSvdByQr(LapackMatrix &a, Eigen::MatrixXd &u, Eigen::VectorXd &s, Eigen:
             iwork.data(), &info, 1, 1);
     if (info != 0)
         return false;
-    dormbr_("Q", "L", "N", &k, &k, &k, r.data(), &ldr, tauq.data(), left.data(), &ldleft, work.data(), &lwork, &info, 1,
-            1, 1);
-    if (!projection)
-        dormbr_("P", "R", "T", &k, &k, &k, r.data(), &ldr, taup.data(), right, &ldvt, work.data(), &lwork, &info, 1, 1,
-                1);
+    if (!multiplyByQ(r.data(), ldr, k, k, tauq.data(), left.data(), ldleft, k, work.data()))
+        return false;
+    if (!projection && !multiplyByP(r.data(), ldr, k, taup.data(), false, right, ldvt, k, work.data()))
+        return false;
     StridedMap product(work.data(), m, k, Eigen::OuterStride<>(ldu));
     product.topRows(k) = left;
     product.bottomRows(m - k).setZero();
@@ -227,6 +279,46 @@ bool tallSvdByQr(LapackMatrix &a, Eigen::MatrixXd &u, Eigen::VectorXd &s, Eigen:
         return false;
     u = product;
     return true;
+}
+
+// The thin decomposition A = U·S·Vᵀ of a tall matrix that is not much taller than wide, in
+// the steps of LAPACK's divide and conquer driver for it: a bidiagonal reduction A = Q·B·Pᵀ, the
+// divide and conquer B = Ub·S·Vbᵀ, then U = Q·Ub and V = P·Vb. One thing differs, for speed: Q and
+// P multiply in blocks of reflectorBlock, not LAPACK's 32; those two products are half of the
+// operations. U comes in u of exactly A's rows, V in v (not transposed), square. False when the
+// divide and conquer does not converge.
+bool svdByBidiagonal(LapackMatrix &a, Eigen::MatrixXd &u, Eigen::VectorXd &s, Eigen::MatrixXd &v)
+{
+    const int m = int(a.rows), k = int(a.cols), lda = int(a.ld);
+    const std::size_t kk = std::size_t(k);
+    s.resize(k);
+    std::vector<double> e(kk), tauq(kk), taup(kk);
+    std::vector<int> iwork(8 * kk);
+    int info = 0;
+    const int query = -1;
+    double size = 0.0;
+    dgebrd_(&m, &k, a.values.data(), &lda, s.data(), e.data(), tauq.data(), taup.data(), &size, &query, &info);
+    const std::size_t length =
+        std::max({3 * kk * kk + 4 * kk, std::size_t(reflectorBlock) * kk, std::size_t(size), std::size_t(1)});
+    const int lwork = int(std::min<std::size_t>(length, std::numeric_limits<int>::max()));
+    // Not cleared: LAPACK writes its workspace before reading it.
+    const LargePageBlock work(length);
+    dgebrd_(&m, &k, a.values.data(), &lda, s.data(), e.data(), tauq.data(), taup.data(), work.data(), &lwork, &info);
+    if (info != 0)
+        return false;
+
+    resizeUnwritten(u, m, k);
+    resizeUnwritten(v, k, k);
+    // Ub into the first rows of u, Vbᵀ into v.
+    dbdsdc_("U", "I", &k, s.data(), e.data(), u.data(), &m, v.data(), &k, nullptr, nullptr, work.data(), iwork.data(),
+            &info, 1, 1);
+    if (info != 0)
+        return false;
+    u.bottomRows(m - k).setZero();
+    v.transposeInPlace();
+
+    return multiplyByQ(a.values.data(), lda, m, k, tauq.data(), u.data(), m, k, work.data())
+           && multiplyByP(a.values.data(), lda, k, taup.data(), true, v.data(), k, k, work.data());
 }
 
 // The thin decomposition A = U·S·Vᵀ of the tall matrix a (rows at least its columns) by
@@ -307,6 +399,20 @@ PcaResult computePca(const Eigen::MatrixXd &X)
         // else U·S·Vᵀ·V = U·S, the same scores without a second pass over the data.
         double largest = 0.0;
         LapackMatrix a = tallCentred(X, mean, transposed, largest);
+        const bool reducedAtOnce = !startsWithQr(int(a.rows), int(a.cols));
+        if (driver == SvdDriver::DivideAndConquer && reducedAtOnce && needsNoScaling(largest)) {
+            BlasThreads::useOneUnlessAsked();
+            Eigen::MatrixXd v;
+            if (!svdByBidiagonal(a, u, s, v))
+                continue;
+            // Xc = U·S·Vᵀ: the scores U·S; of the transpose, V·S. Both scaled where they lie.
+            Eigen::MatrixXd &scores = transposed ? v : u;
+            scores.array().rowwise() *= s.transpose().array();
+            result.singularValues = s;
+            result.scores.swap(scores);
+            result.loadings.swap(transposed ? u : v);
+            return result;
+        }
         if (!lapackThinSvd(a, largest, driver, u, s, vt, transposed ? &result.scores : nullptr))
             continue;
         result.singularValues = s;
