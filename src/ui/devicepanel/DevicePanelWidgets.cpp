@@ -50,6 +50,7 @@ void DevicePanelWidgets::buildGroups(QLayout *layout)
         auto *laserForm = new QFormLayout(laserGroup);
         panel.laserUi.laserDeviceCombo = new NoWheelComboBox(laserGroup);
         panel.laserUi.laserDeviceCombo->setObjectName(QStringLiteral("laserDeviceCombo"));
+        panel.laserUi.laserDeviceCombo->setChoicesKeptWhole(true);
         laserForm->addRow(DevicePanel::tr("激 光 器:"), panel.laserUi.laserDeviceCombo);
         panel.laserUi.laserInterfaceCombo = new NoWheelComboBox(laserGroup);
         panel.laserUi.laserInterfaceCombo->addItems({DevicePanel::tr("板载 激光器接口"), DevicePanel::tr("USB 激光器接口"), DevicePanel::tr("532串口 激光器接口"),
@@ -93,6 +94,8 @@ void DevicePanelWidgets::buildGroups(QLayout *layout)
         auto *form = new QFormLayout(group);
         panel.spectrometerUi.deviceCombo = new NoWheelComboBox(group);
         panel.spectrometerUi.deviceCombo->setObjectName(QStringLiteral("deviceCombo"));
+        // Device names: a model and a serial number read as one only on one line.
+        panel.spectrometerUi.deviceCombo->setChoicesKeptWhole(true);
         form->addRow(DevicePanel::tr("光 谱 仪:"), panel.spectrometerUi.deviceCombo);
 
         panel.spectrometerUi.integrationSpin = new NoWheelSpinBox(group);
