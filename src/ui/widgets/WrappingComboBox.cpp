@@ -90,6 +90,18 @@ void WrappingComboBox::setChoicesKeptWhole(bool whole)
     update();
 }
 
+int WrappingComboBox::wholeChoicesWidth() const
+{
+    const QSize one = QComboBox::sizeHint();
+    int widest = 0;
+    for (int i = 0; i < count(); ++i)
+        widest = std::max(widest, fontMetrics().horizontalAdvance(TextWrapping::withoutTrailingSpaces(itemText(i))));
+    int around = one.width() - textRoom(one.width());
+    if (anyIcon() && itemIcon(currentIndex()).isNull())
+        around += iconSize().width() + 4;
+    return widest + around + besideLabelSpacing();
+}
+
 int WrappingComboBox::besideLabelSpacing() const
 {
     // A form that puts a field under its label where the pair does not fit side by side judges
@@ -131,9 +143,9 @@ void WrappingComboBox::updateNameTip()
 QSize WrappingComboBox::sizeHint() const
 {
     // The base measures its choices once, on its first showing: names listed after it (a device
-    // scan) would have only the room of those it had then.
+    // scan) are asked room for here.
     if (keptWhole && !isEditable())
-        return QComboBox::sizeHint().expandedTo(minimumSizeHint());
+        return QComboBox::sizeHint().expandedTo(QSize(wholeChoicesWidth(), 0));
     return QComboBox::sizeHint();
 }
 
@@ -157,8 +169,8 @@ QSize WrappingComboBox::minimumSizeHint() const
     int around = one.width() - textRoom(one.width());
     if (anyIcon() && itemIcon(currentIndex()).isNull())
         around += iconSize().width() + 4;
-    if (keptWhole)
-        return QSize(word + around + besideLabelSpacing(), one.height());
+    // A box of names prefers its widest name whole but takes no more than the base's least room
+    // from its side: where the side cannot give more it shortens the name (its tip holds it).
     return QSize(std::min(one.width(), word + around), one.height());
 }
 

@@ -25,7 +25,8 @@ public:
     // given), and the room they have.
     QStringList linesFor(int width) const;
     // A box of names (devices, ports) keeps every choice on one line: a name broken in two reads
-    // as two names. Its least width is then its widest choice's.
+    // as two names. It asks for its widest name's width and, where its side cannot give that,
+    // shows the name shortened in its middle with the whole name in its tip.
     void setChoicesKeptWhole(bool whole);
     bool choicesKeptWhole() const { return keptWhole; }
     QStringList linesFor(const QString &text, int width) const;
@@ -43,6 +44,8 @@ private:
     // name in the box's tip.
     void updateNameTip();
     int besideLabelSpacing() const;
+    // The width that shows every choice of a box of names whole.
+    int wholeChoicesWidth() const;
 
     bool keptWhole = false;
     bool tipIsName = false;

@@ -11,6 +11,7 @@
 #include "app/Translation.h"
 #include "app/WorkbenchCodes.h"
 #include "ui/devicepanel/DevicePanel.h"
+#include "ui/plots/VisualizePanel.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/WrappingComboBox.h"
 
@@ -26,12 +27,14 @@
 #include <QTableWidget>
 #include <QTextLayout>
 #include <QComboBox>
-#include <algorithm>
 #include <QScrollArea>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTranslator>
+
+#include <algorithm>
 
 #include "MainWindowProbe.h"
 #include "qcustomplot.h"
@@ -74,9 +77,10 @@ int comboLabelRoom(const QComboBox *box, bool icon)
     return field.width() - 1 - (icon ? box->iconSize().width() + 4 : 0);
 }
 
-// The boxes of `root` shown now with a choice not drawn whole: a plain box's or a box of names'
-// (devices) wider than the room beside the arrow; a wrapping box's choice in lines wider than that
-// room, or in more lines than the box is tall for. "name: "text" needs N, has M (box W×H)".
+// The boxes of `root` shown now with a choice not drawn whole: a plain box's wider than the room
+// beside the arrow, or a box of names' (devices) where the box has the width it asks for (held
+// narrower, the name is shortened with the whole of it in the tip); a wrapping box's choice in
+// lines wider than that room, or in more lines than the box is tall for. "name: "text" needs N, has M (box W×H)".
 QStringList cutComboChoices(QWidget *root)
 {
     QStringList cut;
@@ -99,7 +103,14 @@ QStringList cutComboChoices(QWidget *root)
             // The choice shown now: the box as tall as its lines need.
             const bool shortOfHeight = inLines && i == box->currentIndex()
                                        && box->height() < wrapping->heightForWidth(box->width());
-            if (needed > room || shortOfHeight)
+            // A name its side cannot give the room it asks for is shortened, the whole name in
+            // the box's tip.
+            const bool shortenedName = wrapping && !inLines && needed > room && box->width() < box->sizeHint().width()
+                                       && (i != box->currentIndex() || box->toolTip() == text);
+            // The devices' names on one line: a model and serial number broken in two read as two.
+            const bool brokenName = (name == QLatin1String("deviceCombo") || name == QLatin1String("laserDeviceCombo"))
+                                    && lines.size() > 1;
+            if ((needed > room && !shortenedName) || shortOfHeight || brokenName)
                 cut << QString("%1: \"%2\" needs %3, has %4 (box %5x%6, least %8, %7 lines)")
                            .arg(name, text)
                            .arg(needed)
