@@ -511,7 +511,11 @@ QStringList cutChoicesNow(QWidget *page)
                     line.chop(1);
                 need = std::max(need, metrics.horizontalAdvance(line));
             }
-            if (need > room.width())
+            // A box of names held narrower than it asks for shortens a name, the whole of it in
+            // its tip.
+            const bool shortenedName = wrapping && wrapping->choicesKeptWhole() && box->width() < box->sizeHint().width()
+                                       && (i != shown || box->toolTip() == text);
+            if (need > room.width() && !shortenedName)
                 out << QString("%1 choice \"%2\" %3 < %4").arg(nameOf(box), text).arg(room.width()).arg(need);
             return lines;
         };
