@@ -569,7 +569,7 @@ bool MicroscopeWidget::stageReachable()
     } else {
         return true;
     }
-    Prompter::instance()->warning(this, tr("错误"), stageFailureText(why));
+    Prompter::instance()->warning(this, tr("移动平台"), stageFailureText(why));
     return false;
 }
 
@@ -585,7 +585,7 @@ bool MicroscopeWidget::tellStageMove(int code)
         why.connected = stage()->isConnected();
         why.port = motorPortSetting();
     }
-    Prompter::instance()->warning(this, tr("错误"), stageFailureText(why));
+    Prompter::instance()->warning(this, tr("移动平台"), stageFailureText(why));
     return false;
 }
 
