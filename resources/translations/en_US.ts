@@ -1695,6 +1695,10 @@ IP: %3</translation>
         <source>相似度</source>
         <translation>Similarity</translation>
     </message>
+    <message>
+        <source>导出报告</source>
+        <translation>Export report</translation>
+    </message>
 </context>
 <context>
     <name>DbNetworkHelper</name>
@@ -5499,6 +5503,10 @@ IP: %3</translation>
         <source>采集完成</source>
         <translation>Acquired</translation>
     </message>
+    <message>
+        <source>辐射测量</source>
+        <translation>Irradiance measurement</translation>
+    </message>
 </context>
 <context>
     <name>NewRadioCalibration</name>
@@ -5669,6 +5677,10 @@ IP: %3</translation>
     <message>
         <source>导入成功</source>
         <translation>Imported</translation>
+    </message>
+    <message>
+        <source>辐射测量</source>
+        <translation>Irradiance measurement</translation>
     </message>
 </context>
 <context>
@@ -9207,6 +9219,10 @@ The file could not be uploaded to the handheld device; please check that your co
     <message>
         <source>手持设备地址无效：%1</source>
         <translation>The handheld device&apos;s address is not valid: %1</translation>
+    </message>
+    <message>
+        <source>导出数据库</source>
+        <translation>Export library</translation>
     </message>
 </context>
 <context>

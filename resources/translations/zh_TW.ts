@@ -1694,6 +1694,10 @@ IP:%3</translation>
         <source>相似度</source>
         <translation>相似度</translation>
     </message>
+    <message>
+        <source>导出报告</source>
+        <translation>匯出報告</translation>
+    </message>
 </context>
 <context>
     <name>DbNetworkHelper</name>
@@ -5498,6 +5502,10 @@ IP:%3</translation>
         <source>采集完成</source>
         <translation>採集完成</translation>
     </message>
+    <message>
+        <source>辐射测量</source>
+        <translation>輻射量測</translation>
+    </message>
 </context>
 <context>
     <name>NewRadioCalibration</name>
@@ -5668,6 +5676,10 @@ IP:%3</translation>
     <message>
         <source>导入成功</source>
         <translation>匯入成功</translation>
+    </message>
+    <message>
+        <source>辐射测量</source>
+        <translation>輻射量測</translation>
     </message>
 </context>
 <context>
@@ -9206,6 +9218,10 @@ IP:%3</translation>
     <message>
         <source>手持设备地址无效：%1</source>
         <translation>手持裝置位址無效：%1</translation>
+    </message>
+    <message>
+        <source>导出数据库</source>
+        <translation>匯出資料庫</translation>
     </message>
 </context>
 <context>

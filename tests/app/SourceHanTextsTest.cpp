@@ -198,6 +198,80 @@ QList<Allowed> allowList()
     return list;
 }
 
+// The titles that name no command: the box's kind, a button's word or the program's name.
+const QStringList &oneWordTitles()
+{
+    static const QStringList words = QString::fromUtf8(
+        "问题 問題 Question 提示 信息 Information 消息 通知 注意 提醒 结果 选择 确认 确定 確定 OK TarvexPlus 警告 Warning "
+        "错误 错误！ Error 失败 成功 完成").split(QLatin1Char(' '));
+    return words;
+}
+
+// The questions and notices of a source titled by one of those words: "title<TAB>text" for each
+// call that passes such a literal (through tr() or a helper) as an argument with one after it,
+// the text being the next argument's first literal, or the argument itself when it has none.
+// A widget built with such a text (a group box, a button) is not a box.
+QStringList oneWordTitledBoxes(const QString &source)
+{
+    QStringList escaped;
+    for (const QString &word : oneWordTitles())
+        escaped << QRegularExpression::escape(word);
+    static const QRegularExpression titled(QStringLiteral("\\(\\s*\"(%1)\"\\s*\\)\\s*,").arg(escaped.join('|')));
+    static const QRegularExpression firstLiteral(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
+    static const QRegularExpression qtClass(QStringLiteral("^Q[A-Z]"));
+    QStringList found;
+    auto word = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    for (auto it = titled.globalMatch(source); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        // The call the titled argument stands in.
+        int i = m.capturedStart() - 1;
+        while (i >= 0 && (word(source[i]) || source[i] == QLatin1Char(':')))
+            --i;
+        int depth = 0;
+        for (; i >= 0; --i) {
+            if (source[i] == QLatin1Char(')'))
+                ++depth;
+            else if (source[i] == QLatin1Char('(') && depth-- == 0)
+                break;
+        }
+        int end = i - 1;
+        while (end >= 0 && source[end] == QLatin1Char(' '))
+            --end;
+        int start = end;
+        while (start >= 0 && word(source[start]))
+            --start;
+        if (qtClass.match(source.mid(start + 1, end - start)).hasMatch())
+            continue;
+        // The argument after it, up to its comma or the call's end.
+        QString text;
+        bool inString = false;
+        depth = 0;
+        for (int k = m.capturedEnd(); k < source.size(); ++k) {
+            const QChar c = source[k];
+            if (inString) {
+                text += c;
+                if (c == QLatin1Char('\\') && k + 1 < source.size())
+                    text += source[++k];
+                else if (c == QLatin1Char('"'))
+                    inString = false;
+                continue;
+            }
+            if (c == QLatin1Char('"'))
+                inString = true;
+            else if (c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('{'))
+                ++depth;
+            else if ((c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}')) && depth-- == 0)
+                break;
+            else if (c == QLatin1Char(',') && depth == 0)
+                break;
+            text += c;
+        }
+        const QRegularExpressionMatch literal = firstLiteral.match(text);
+        found << m.captured(1) + QLatin1Char('\t') + (literal.hasMatch() ? literal.captured(1) : text.simplified());
+    }
+    return found;
+}
+
 } // namespace
 
 TEST(SourceHanTexts, TheScannerFindsLiteralsAndTheirCalls)
@@ -267,4 +341,57 @@ TEST(SourceHanTexts, EveryChineseTextOutsideTheTablesIsOnTheList)
         if (it.value() == 0)
             stale << it.key();
     EXPECT_EQ(stale, QStringList()) << "entries of tests/app/untranslated-han-texts.txt whose text is gone";
+}
+
+TEST(SourceHanTexts, TheTitleScannerFindsTheBoxesAndTheirTexts)
+{
+    const struct { const char *source; QStringList expected; } cases[] = {
+        {"p->warning(this, tr(\"警告\"), tr(\"设置失败\"), QMessageBox::Ok);", {"警告\t设置失败"}},
+        {"refuse(tr(\"问题\"), multiSpectrumRefusal());", {"问题\tmultiSpectrumRefusal()"}},
+        {"p->information(this, text(\"提示\"),\n    tr(\"a\\\"b\") + x);", {"提示\ta\\\"b"}},
+        {"p->question(this, tr(\"Question\"), f(a, b));", {"Question\tf(a, b)"}},
+        {"auto *b = new QGroupBox(tr(\"信息\"), content);", {}},
+        {"p->information(this, tr(\"暗光谱校正\"), tr(\"请先停止测量\"));", {}},
+        {"x = tr(\"错误\");", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(oneWordTitledBoxes(QString::fromUtf8(c.source)), c.expected) << c.source;
+}
+
+// Every question and notice is titled by the command or dialog it belongs to; the boxes whose
+// one-word title operators know stay on the list, and an entry whose box is gone fails too.
+TEST(SourceHanTexts, EveryBoxTitledByOneWordIsOnTheList)
+{
+    const QString root = TestSupport::sourceDir();
+    QFile list(root + QStringLiteral("/tests/app/one-word-titles.txt"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    QMap<QString, int> listed;
+    for (const QString &line : QString::fromUtf8(list.readAll()).split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty() && !line.startsWith(QLatin1Char('#')))
+            listed[line] = 0;
+    ASSERT_GT(listed.size(), 100) << "the list of one-word titles was not read";
+    QStringList untitled;
+    QDirIterator files(root + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QString relative = path.mid(root.size() + 1);
+        for (const QString &box : oneWordTitledBoxes(QString::fromUtf8(file.readAll()))) {
+            const QString key = relative + QLatin1Char('\t') + box;
+            if (listed.contains(key))
+                ++listed[key];
+            else if (!untitled.contains(key))
+                untitled << key;
+        }
+    }
+    EXPECT_EQ(untitled, QStringList()) << "title these boxes by their command or dialog:\n"
+                                       << untitled.join(QLatin1Char('\n')).toStdString();
+    QStringList stale;
+    for (auto it = listed.cbegin(); it != listed.cend(); ++it)
+        if (it.value() == 0)
+            stale << it.key();
+    EXPECT_EQ(stale, QStringList()) << "entries of tests/app/one-word-titles.txt whose box is gone:\n"
+                                    << stale.join(QLatin1Char('\n')).toStdString();
 }

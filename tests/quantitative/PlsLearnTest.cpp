@@ -288,7 +288,7 @@ TEST_F(PlsLearn, FailedBuildsNameTheCauseAndKeepTheOldFile)
         prompter.pathAnswers << target;
         dlg.buildButtonWidget()->click();
         ASSERT_EQ(prompter.prompts.size(), 2);
-        EXPECT_EQ(prompter.prompts.at(1).title, "警告");
+        EXPECT_EQ(prompter.prompts.at(1).title, "PLS建立模型");
         EXPECT_EQ(prompter.prompts.at(1).text, "建模失败:" + c.subject);
         EXPECT_FALSE(dlg.status()->text().contains("[" + target + "]"));
         EXPECT_EQ(readAll(target), "older model\n");

@@ -172,18 +172,18 @@ void DarkCalibrateDialog::okFunc()
             prompter->information(this, tr("确定"), tr("暗光谱校准完成。"));
         } else {
             const QString path = ConfigManager::getInstance()->getDeviceDir(QString()) + "/newdark.txt";
-            prompter->warning(this, tr("错误"),
+            prompter->warning(this, tr("暗光谱校正"),
                               tr("暗光谱校准结果无法写入文件 %1：%2").arg(QDir::toNativeSeparators(path), why));
         }
         break;
     }
     case DarkCalibrateThread::ReadFailed:
         restoreStoredModel(key);
-        prompter->warning(this, tr("错误"), tr("读取暗光谱失败，暗光谱校准已中止。"));
+        prompter->warning(this, tr("暗光谱校正"), tr("读取暗光谱失败，暗光谱校准已中止。"));
         break;
     case DarkCalibrateThread::FitNotFinite:
         restoreStoredModel(key);
-        prompter->warning(this, tr("错误"), tr("暗光谱拟合结果无效，校准结果未保存。"));
+        prompter->warning(this, tr("暗光谱校正"), tr("暗光谱拟合结果无效，校准结果未保存。"));
         break;
     default:
         restoreStoredModel(key);

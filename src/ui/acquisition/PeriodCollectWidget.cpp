@@ -450,7 +450,7 @@ bool PeriodCollectWidget::writeSuperSpeedFile()
             if (written)
                 break;
             // The frames stay until they are written or the operator gives them up.
-            prompter->critical(this, tr("错误"), tr("保存失败: %1").arg(error), QMessageBox::Ok);
+            prompter->critical(this, tr("开始超高速连续采集"), tr("保存失败: %1").arg(error), QMessageBox::Ok);
             const QString again = prompter->getSaveFileName(this, tr("保存文件"), batchFilePath, "CSV File(*.csv);");
             if (again.isEmpty()) {
                 releaseRun();

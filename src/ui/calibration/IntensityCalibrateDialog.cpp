@@ -58,12 +58,12 @@ void IntensityCalibrateDialog::okFunc()
         return;
     case RamanIntensityCalibration::NotWritten:
         qWarning() << "Raman intensity calibration not written:" << calibration.writeError;
-        prompter->warning(this, tr("错误"), tr("校准文件写入失败"));
+        prompter->warning(this, tr("拉曼Y轴校正"), tr("校准文件写入失败"));
         return;
     case RamanIntensityCalibration::Done:
         break;
     default:
-        prompter->information(this, tr("提示"), tr("光谱数据无效请重新选择"));
+        prompter->information(this, tr("拉曼Y轴校正"), tr("光谱数据无效请重新选择"));
         return;
     }
     // The offsets belonged to the old calibration.
@@ -93,7 +93,7 @@ void IntensityCalibrateDialog::onImportFileFunc()
         break;
     case RamanIntensityCalibration::NotWritten:
         qWarning() << "Raman intensity calibration not written:" << calibration.writeError;
-        prompter->warning(this, tr("错误"), tr("校准文件写入失败"));
+        prompter->warning(this, tr("拉曼Y轴校正"), tr("校准文件写入失败"));
         break;
     default:
         prompter->warning(this, tr("错误"), tr("校准文件与设备[%1]不匹配.").arg(device));

@@ -201,7 +201,7 @@ void LightCalibrateDialog::okFunc()
     if (factors.size() != darkModel.pixelCount
         || !writeDarkCalibrationTo(folder, darkModel.slope, darkModel.offset, darkModel.rSquared, factors, &why)) {
         qWarning() << "the light calibration was not written:" << why;
-        prompter->warning(nullptr, tr("错误"), tr("校准文件写入失败"));
+        prompter->warning(nullptr, tr("明光谱校正"), tr("校准文件写入失败"));
         return;
     }
     prompter->warning(nullptr, tr("成功"), tr("校准成功"));

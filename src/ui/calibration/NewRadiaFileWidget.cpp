@@ -225,7 +225,7 @@ void NewRadiaFileWidget::Collect()
     QObject *button = sender();
     Prompter *prompter = Prompter::instance();
     if (!host) {
-        prompter->warning(this, tr("失败"), tr("光谱采集超时"));
+        prompter->warning(this, tr("辐射测量"), tr("光谱采集超时"));
         return;
     }
     if (host->runningMode() == RUNNING_MODE_RAMAN && !host->laserSetOff()) {
@@ -263,7 +263,7 @@ void NewRadiaFileWidget::Collect()
         host->setAutoIntegration(on, target);
     }
     if (!arrived) {
-        prompter->warning(this, tr("失败"), tr("光谱采集超时"));
+        prompter->warning(this, tr("辐射测量"), tr("光谱采集超时"));
         return;
     }
     if (button == deuteriumBrightButton) {
@@ -410,7 +410,7 @@ void NewRadiaFileWidget::dealCalibration()
     const QString path = calibrationFiles.value(name);
     const QFileInfo file(path);
     if (!path.isEmpty() && (file.exists() || file.isSymLink()) && !QFile::remove(path)) {
-        Prompter::instance()->warning(this, tr("失败"), tr("删除校准文件失败"));
+        Prompter::instance()->warning(this, tr("删除当前校准文件"), tr("删除校准文件失败"));
         return;
     }
     calibrationCombo->removeItem(calibrationCombo->currentIndex());

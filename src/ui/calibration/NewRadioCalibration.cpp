@@ -213,7 +213,7 @@ void NewRadioCalibration::dataAcquisition()
         return;
     QString failed;
     if (!spectrometers.models().measureTwoLamp(calibration, which, devicesInUse(), &failed)) {
-        Prompter::instance()->warning(this, tr("失败"), tr("光谱采集失败：") + failed);
+        Prompter::instance()->warning(this, tr("辐射测量"), tr("光谱采集失败：") + failed);
         return;
     }
     if (host)
@@ -260,7 +260,7 @@ bool NewRadioCalibration::makeFolder()
 {
     if (QDir().mkpath(calibration.calibrationFolder))
         return true;
-    Prompter::instance()->warning(this, tr("失败"), tr("校准文件写入失败：") + '\n' + calibration.calibrationFolder);
+    Prompter::instance()->warning(this, tr("生成校准文件"), tr("校准文件写入失败：") + '\n' + calibration.calibrationFolder);
     return false;
 }
 
@@ -296,7 +296,7 @@ bool NewRadioCalibration::reportWrites(const TwoLampCalibration::WriteReport &re
 {
     if (report.ok())
         return true;
-    Prompter::instance()->warning(this, tr("失败"), tr("校准文件写入失败：") + '\n' + report.failed.join('\n'));
+    Prompter::instance()->warning(this, tr("生成校准文件"), tr("校准文件写入失败：") + '\n' + report.failed.join('\n'));
     return false;
 }
 
@@ -312,7 +312,7 @@ void NewRadioCalibration::Calibration()
     const bool lamp2 = lamp2Group->isChecked();
     // Without a lamp there is nothing to compute: ask nothing and make no folder.
     if (!lamp1 && !lamp2) {
-        Prompter::instance()->information(this, tr("问题"), tr("请先选择标准灯源"));
+        Prompter::instance()->information(this, tr("生成校准文件"), tr("请先选择标准灯源"));
         return;
     }
     if (!askCalibrationName() || !prepareCalibrationFolder())
@@ -351,7 +351,7 @@ void NewRadioCalibration::dealFile()
     if (name.isEmpty())
         return;
     if (!removeCalibrationFolder(radiometricCalibrationDir() + name)) {
-        Prompter::instance()->warning(this, tr("失败"), tr("删除校准文件失败"));
+        Prompter::instance()->warning(this, tr("删除校准文件"), tr("删除校准文件失败"));
         return;
     }
     calibrationList->removeItem(calibrationList->currentIndex());

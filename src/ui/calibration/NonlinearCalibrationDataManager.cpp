@@ -511,7 +511,7 @@ void NonlinearCalibrationDataManager::SaveDataTotxt()
     }
     // A sweep on another spectrometer after the fit leaves a table that does not fit the device.
     if (rows != data.pixelCount) {
-        prompter->warning(this, tr("错误！"), tr("校准数据与当前光谱仪不匹配"), QMessageBox::Ok);
+        prompter->warning(this, tr("保存数据"), tr("校准数据与当前光谱仪不匹配"), QMessageBox::Ok);
         return;
     }
     QList<QStringList> lines;
@@ -531,7 +531,7 @@ void NonlinearCalibrationDataManager::SaveDataTotxt()
     if (!NonlinearCalibrationStore::writeFile(ConfigManager::getInstance()->getDeviceDir(QString()),
                                               NonlinearCalibrationStore::fileText(lines), &why)) {
         qWarning().noquote() << "IntensityCalibration.txt not written:" << why;
-        prompter->warning(this, tr("错误！"), tr("校准文件生成失败！"), QMessageBox::Ok);
+        prompter->warning(this, tr("保存数据"), tr("校准文件生成失败！"), QMessageBox::Ok);
         return;
     }
     prompter->information(this, tr("成功"), tr("校准文件已生成！"), QMessageBox::Ok);
@@ -569,7 +569,7 @@ bool NonlinearCalibrationDataManager::writeRowToDevice(int row, const QString &k
     QList<QByteArray> buffers;
     // A block of new and old coefficients would be a polynomial nobody fitted: all eight or none.
     if (row < 0 || row >= coefficientTable->rowCount() || !NonlinearCalibrationStore::slotBuffers(cells, &buffers)) {
-        prompter->warning(this, tr("错误！"), tr("写入失败！"), QMessageBox::Ok);
+        prompter->warning(this, tr("写入设备"), tr("写入失败！"), QMessageBox::Ok);
         return false;
     }
     MemorySlotGroupWriter writer = spectrometers.models().memorySlotWriter();
@@ -578,7 +578,7 @@ bool NonlinearCalibrationDataManager::writeRowToDevice(int row, const QString &k
     if (writer.writeEach(key, NonlinearCalibrationStore::coefficientSlots(), buffers,
                          NonlinearCalibrationStore::SlotPauseMs)
         != MemorySlotGroupWriter::Written) {
-        prompter->warning(this, tr("错误！"), tr("写入失败！"), QMessageBox::Ok);
+        prompter->warning(this, tr("写入设备"), tr("写入失败！"), QMessageBox::Ok);
         return false;
     }
     prompter->information(this, tr("提示"), tr("写入成功！"), QMessageBox::Ok);

@@ -265,7 +265,7 @@ void WavelengthCalibration::pbAutoCaliGenerateCoef_clicked()
     }
     const LineLampCalibration::CubicFit fit = LineLampCalibration::fitCubic(points);
     if (!fit.ok) {
-        prompter->critical(nullptr, tr("Error"), tr("At least four pixels are needed."), QMessageBox::Ok);
+        prompter->critical(nullptr, tr("生成校准参数"), tr("At least four pixels are needed."), QMessageBox::Ok);
         return;
     }
     QString report = QStringLiteral("现在立刻写入数据到光谱仪？");

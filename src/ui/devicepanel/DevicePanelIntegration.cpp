@@ -56,7 +56,7 @@ bool refusedIntegrationTime(QWidget *parent, quint64 us)
 {
     if (us <= MaximumIntegrationUs)
         return false;
-    Prompter::instance()->warning(parent, QObject::tr("警告"),
+    Prompter::instance()->warning(parent, DevicePanel::tr("积分时间"),
                                   QObject::tr("最大积分时间为%1us").arg(MaximumIntegrationUs), QMessageBox::Ok);
     return true;
 }

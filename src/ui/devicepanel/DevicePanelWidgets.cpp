@@ -51,6 +51,7 @@ DevicePanel::WidgetGroups DevicePanel::WidgetBuilder::build(QBoxLayout *layout) 
         auto *laserForm = new QFormLayout(laserGroup);
         groups.laser.laserDeviceCombo = new NoWheelComboBox(laserGroup);
         groups.laser.laserDeviceCombo->setObjectName(QStringLiteral("laserDeviceCombo"));
+        groups.laser.laserDeviceCombo->setChoicesKeptWhole(true);
         laserForm->addRow(DevicePanel::tr("激 光 器:"), groups.laser.laserDeviceCombo);
         groups.laser.laserInterfaceCombo = new NoWheelComboBox(laserGroup);
         groups.laser.laserInterfaceCombo->addItems({DevicePanel::tr("板载 激光器接口"), DevicePanel::tr("USB 激光器接口"), DevicePanel::tr("532串口 激光器接口"),
@@ -94,6 +95,8 @@ DevicePanel::WidgetGroups DevicePanel::WidgetBuilder::build(QBoxLayout *layout) 
         auto *form = new QFormLayout(group);
         groups.spectrometer.deviceCombo = new NoWheelComboBox(group);
         groups.spectrometer.deviceCombo->setObjectName(QStringLiteral("deviceCombo"));
+        // Device names: a model and a serial number read as one only on one line.
+        groups.spectrometer.deviceCombo->setChoicesKeptWhole(true);
         form->addRow(DevicePanel::tr("光 谱 仪:"), groups.spectrometer.deviceCombo);
 
         groups.spectrometer.integrationSpin = new NoWheelSpinBox(group);

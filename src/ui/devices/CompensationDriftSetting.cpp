@@ -129,7 +129,7 @@ void CompensationDriftSetting::onSetCompensationCoefficient()
         drift = 0.0;
     const int code = spectrometers.writes().setTemperatureDrift(host.currentDeviceKey(), drift).code;
     if (code != 0) {
-        Prompter::instance()->warning(this, tr("失败"), tr("参数设置失败[%1]").arg(code));
+        Prompter::instance()->warning(this, tr("温漂控制"), tr("参数设置失败[%1]").arg(code));
         return;
     }
     Prompter::instance()->information(this, tr("成功"), tr("参数设置成功！！！"));

@@ -376,7 +376,7 @@ void SpectrumAdvancedSettingDialog::apply()
     for (AdvancedDeviceSettings::Item item : refused)
         if (!titles.contains(itemTitle(item)))
             titles << itemTitle(item);
-    Prompter::instance()->warning(this, tr("警告"), tr("以下设置写入设备失败：") + titles.join(tr("、")));
+    Prompter::instance()->warning(this, tr("光谱仪高级设置"), tr("以下设置写入设备失败：") + titles.join(tr("、")));
 }
 
 QString SpectrumAdvancedSettingDialog::itemTitle(AdvancedDeviceSettings::Item item) const

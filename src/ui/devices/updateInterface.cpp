@@ -88,7 +88,7 @@ QString updateInterface::importError(UspParameterFile::Error error, int line) co
 void updateInterface::writeDevice()
 {
     if (file.isEmpty()) {
-        Prompter::instance()->warning(this, tr("提示"), tr("请先导入文件"));
+        Prompter::instance()->warning(this, tr("写入文件"), tr("请先导入文件"));
         return;
     }
     const QString key = deviceCombo->currentText();

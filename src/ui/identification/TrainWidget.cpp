@@ -97,7 +97,7 @@ void TrainWidget::startTraining()
     const int batch = batchSizeEdit->text().toInt(nullptr, 10);
     const int epochs = epochsEdit->text().toInt(nullptr, 10);
     if (batch < 1 || interval < 1 || epochs < 0) {
-        Prompter::instance()->warning(this, tr("警告"), tr("训练参数无效"), QMessageBox::Ok);
+        Prompter::instance()->warning(this, tr("开始训练"), tr("训练参数无效"), QMessageBox::Ok);
         return;
     }
     m_thread->materialType = materialTypeBox->currentText();

@@ -105,7 +105,7 @@ bool CameraStandardization::saveObjectiveLensData()
         return false;
     }
     if (!lenses.save()) {
-        Prompter::instance()->information(this, tr("问题"), tr("文件保存失败"));
+        Prompter::instance()->information(this, tr("显微镜图像标尺"), tr("文件保存失败"));
         return false;
     }
     close();

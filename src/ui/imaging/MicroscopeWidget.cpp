@@ -453,7 +453,7 @@ void MicroscopeWidget::jogPressed(int axis, int direction, int sign)
     if (remote) {
         if (!hosts.remote.forwardJog(axis, sign * d)) {
             qCDebug(lcMicroscope) << "remote jog not sent, axis" << axis;
-            Prompter::instance()->warning(this, tr("错误"), tr("移动命令未能发送到远程移动平台"));
+            Prompter::instance()->warning(this, tr("移动平台"), tr("移动命令未能发送到远程移动平台"));
         }
         return;
     }
@@ -569,7 +569,7 @@ bool MicroscopeWidget::stageReachable()
     } else {
         return true;
     }
-    Prompter::instance()->warning(this, tr("错误"), stageFailureText(why));
+    Prompter::instance()->warning(this, tr("移动平台"), stageFailureText(why));
     return false;
 }
 
@@ -585,7 +585,7 @@ bool MicroscopeWidget::tellStageMove(int code)
         why.connected = stage()->isConnected();
         why.port = motorPortSetting();
     }
-    Prompter::instance()->warning(this, tr("错误"), stageFailureText(why));
+    Prompter::instance()->warning(this, tr("移动平台"), stageFailureText(why));
     return false;
 }
 
@@ -891,9 +891,9 @@ void MicroscopeWidget::scanMoveFailed()
     stopAtPoint = true;
     const StageFailure why = stage()->lastFailure();
     if (why.code == StageOk)
-        Prompter::instance()->information(this, tr("错误"), tr("平台移动失败，扫描已停止"));
+        Prompter::instance()->information(this, tr("开始显微平台扫描"), tr("平台移动失败，扫描已停止"));
     else
-        Prompter::instance()->information(this, tr("错误"), tr("平台移动失败，扫描已停止：%1").arg(stageFailureText(why)));
+        Prompter::instance()->information(this, tr("开始显微平台扫描"), tr("平台移动失败，扫描已停止：%1").arg(stageFailureText(why)));
 }
 
 void MicroscopeWidget::resetScanButton(const QString &text)

@@ -94,7 +94,7 @@ void PanoramaCamera::cameraSave()
     // A size under half a field of view, a field of view of 0 or a size that is no number makes
     // no panorama.
     if (!PanoramaPlan::tileCounts(sizeFieldValue(xSizeEdit), sizeFieldValue(ySizeEdit), job.fovX, job.fovY, tilesX, tilesY)) {
-        Prompter::instance()->warning(this, tr("警告"), tr("全景图大小无效！"));
+        Prompter::instance()->warning(this, tr("全景图保存"), tr("全景图大小无效！"));
         return;
     }
     panoramaPath = neighbours.askFileName();
@@ -125,7 +125,7 @@ void PanoramaCamera::updataCollectProgressBar(double percent)
 void PanoramaCamera::cameraSaveStageFailed(const QString &why)
 {
     if (why.isEmpty())
-        Prompter::instance()->warning(this, tr("警告"), tr("平台移动失败，全景图未保存"));
+        Prompter::instance()->warning(this, tr("全景图保存"), tr("平台移动失败，全景图未保存"));
     else
-        Prompter::instance()->warning(this, tr("警告"), tr("平台移动失败，全景图未保存：%1").arg(why));
+        Prompter::instance()->warning(this, tr("全景图保存"), tr("平台移动失败，全景图未保存：%1").arg(why));
 }

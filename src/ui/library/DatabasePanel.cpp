@@ -211,5 +211,5 @@ void DatabasePanel::exportReport()
 
 void DatabasePanel::reportFailed(const QString &cause)
 {
-    Prompter::instance()->critical(m_hosts.window.dialogParent(), tr("错误"), tr("报告导出失败") + "\n" + cause, QMessageBox::Ok);
+    Prompter::instance()->critical(m_hosts.window.dialogParent(), tr("导出报告"), tr("报告导出失败") + "\n" + cause, QMessageBox::Ok);
 }

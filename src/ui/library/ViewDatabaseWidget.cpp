@@ -263,7 +263,7 @@ void ViewDatabaseWidget::search()
     }
     refreshTable();
     if (m_model.takeListFailure())
-        Prompter::instance()->warning(m_hosts.window.dialogParent(), tr("警告"), tr("获取云端数据库列表失败，列表保留上次的内容"),
+        Prompter::instance()->warning(m_hosts.window.dialogParent(), tr("查询"), tr("获取云端数据库列表失败，列表保留上次的内容"),
                                       QMessageBox::Ok);
 }
 
@@ -462,7 +462,7 @@ void ViewDatabaseWidget::synNetworkDbTermination()
     if (m_syncFailures == 0)
         m_hosts.window.showToast(tr("同步谱库结束"), 1000);
     else
-        Prompter::instance()->warning(m_hosts.window.dialogParent(), tr("警告"),
+        Prompter::instance()->warning(m_hosts.window.dialogParent(), tr("同步标准谱库"),
                                       tr("同步谱库结束，%1 条数据未能同步").arg(m_syncFailures), QMessageBox::Ok);
     m_syncFailures = 0;
     m_hosts.window.showSyncProgress(false);
@@ -630,7 +630,7 @@ void ViewDatabaseWidget::exportAllSpectrum()
         return;
     }
     if (outcome.failed > 0)
-        Prompter::instance()->warning(m_hosts.window.dialogParent(), tr("问题"), tr("有 %1 个文件未能导出").arg(outcome.failed),
+        Prompter::instance()->warning(m_hosts.window.dialogParent(), tr("导出数据库"), tr("有 %1 个文件未能导出").arg(outcome.failed),
                                       QMessageBox::Ok);
 }
 
@@ -678,7 +678,7 @@ void ViewDatabaseWidget::saveSpectrum()
         written = file.writeFile(path.toStdWString());
     }
     if (!written)
-        prompter->warning(m_hosts.window.dialogParent(), tr("问题"), tr("有 %1 个文件未能导出").arg(1), QMessageBox::Ok);
+        prompter->warning(m_hosts.window.dialogParent(), tr("保存当前数据"), tr("有 %1 个文件未能导出").arg(1), QMessageBox::Ok);
 }
 
 void ViewDatabaseWidget::download()

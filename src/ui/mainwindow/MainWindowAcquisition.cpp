@@ -377,7 +377,7 @@ void MainWindow::continueCollect()
         }
     }
     if (store->getMultiSpectrum() >= 1 && workbench->collectState() == COLLECT_IDLE) {
-        refuse(tr("问题"), multiSpectrumRefusal());
+        refuse(tr("一机多光谱模式"), multiSpectrumRefusal());
         return;
     }
     if (workbench->collectState() != COLLECT_IDLE) {

@@ -76,7 +76,7 @@ void MainWindow::calibration()
                               QMessageBox::Ok);
         break;
     case RamanXCalibration::NotWritten:
-        prompter->critical(this, tr("错误"), tr("X轴校准文件无法写入：%1（%2）").arg(table, run.writeError),
+        prompter->critical(this, tr("校准失败"), tr("X轴校准文件无法写入：%1（%2）").arg(table, run.writeError),
                            QMessageBox::Ok);
         break;
     case RamanXCalibration::Done:

@@ -247,7 +247,7 @@ void OperatePanel::importStandardFiles(int kind)
         return;
     FileDialogFolders::rememberFile(Kind::CalibrationFiles, files.first());
     if (!devicePanel.referenceSpectra().loadStandardFile(files, kind))
-        Prompter::instance()->warning(this, tr("失败"), tr("无法读取文件：") + files.first(), QMessageBox::Ok);
+        Prompter::instance()->warning(this, tr("透射反射[标准文件]"), tr("无法读取文件：") + files.first(), QMessageBox::Ok);
 }
 
 void OperatePanel::transFileFunc()

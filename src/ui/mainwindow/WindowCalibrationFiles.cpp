@@ -249,7 +249,7 @@ void WindowCalibrationFiles::saveDarkToDisk()
         const QString question = light == DarkSaveLight::LitFrame
                                      ? calibrationText("最后一帧光谱是在激光（或LED）打开时采集的，含有光信号，不是暗光谱。仍要保存为暗背景吗？")
                                      : calibrationText("激光（或LED）正在打开，光谱含有光信号，不是暗光谱。仍要保存为暗背景吗？");
-        if (prompter->question(&window, calibrationText("警告"), question, QMessageBox::No | QMessageBox::Yes)
+        if (prompter->question(&window, calibrationText("保存暗光谱至磁盘文件"), question, QMessageBox::No | QMessageBox::Yes)
             != QMessageBox::Yes)
             return;
     }
@@ -258,7 +258,7 @@ void WindowCalibrationFiles::saveDarkToDisk()
     if (!ReplacementFile::writeWhole(QFile::encodeName(darkSpectrumPath()).toStdString(), text.constData(),
                                      std::size_t(text.size()), &error)) {
         qWarning() << "dark spectrum not written:" << darkSpectrumPath() << QString::fromStdString(error);
-        prompter->information(&window, calibrationText("错误"), calibrationText("暗背景保存失败"), QMessageBox::Ok);
+        prompter->information(&window, calibrationText("保存暗光谱至磁盘文件"), calibrationText("暗背景保存失败"), QMessageBox::Ok);
         return;
     }
     prompter->information(&window, calibrationText("成功"), calibrationText("暗背景保存成功"), QMessageBox::Ok);

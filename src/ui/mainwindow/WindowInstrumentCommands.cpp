@@ -120,7 +120,7 @@ void WindowInstrumentCommands::multiSpectrumFunc()
     if (on) {
         action(WindowAction::multiSpectrumAct)->setChecked(false);
         Prompter::instance()->information(
-            &window, instrumentText("问题"),
+            &window, instrumentText("一机多光谱模式"),
             instrumentText("一机多光谱模式不可用：光谱仪每次读取只给出一条光谱，无法分成多条。"));
         return;
     }
@@ -321,7 +321,7 @@ void WindowInstrumentCommands::maxZPositionFunc()
         return;
     // Without the stage there is no position to keep; storing one would mislead the focus guard.
     if (!stage.isConnected()) {
-        prompter->warning(&window, instrumentText("警告"), instrumentText("平台未连接，未保存Z轴位置"));
+        prompter->warning(&window, instrumentText("Z轴最大位置设置"), instrumentText("平台未连接，未保存Z轴位置"));
         return;
     }
     ConfigManager::getInstance()->setMaxZPosition(double(stage.getPosition(2)));

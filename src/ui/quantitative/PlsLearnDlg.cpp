@@ -208,7 +208,7 @@ void PlsLearnDlg::clicked_pushButtonOK()
         Prompter::instance()->information(this, tr("通知"), tr("操作完成"));
         statusLabel->setText(statusLabel->text() + "[" + path + "]");
     } else {
-        Prompter::instance()->warning(this, tr("警告"),
+        Prompter::instance()->warning(this, tr("PLS建立模型"),
                                       tr("建模失败:%1").arg(thread.failureSubject()));
     }
 }

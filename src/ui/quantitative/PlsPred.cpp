@@ -148,7 +148,7 @@ void PlsPred::importPredFile()
 void PlsPred::calcPLSPred()
 {
     if (!modelLoaded) {
-        Prompter::instance()->warning(this, tr("警告"), tr("请先加载PLS模型"));
+        Prompter::instance()->warning(this, tr("PLS定量分析"), tr("请先加载PLS模型"));
         return;
     }
     table->clear();

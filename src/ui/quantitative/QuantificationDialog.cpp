@@ -143,7 +143,7 @@ void QuantificationDialog::nipalsPls()
 {
     const bool loaded = !fileImport.pathList().isEmpty() || table->rowCount() > 0;
     Prompter::instance()->information(
-        this, text(QuestionTitleText),
+        this, windowTitle(),
         QCoreApplication::translate("QuantificationDialog", loaded ? NotAvailableText : NothingLoadedText));
 }
 

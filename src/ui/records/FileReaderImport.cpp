@@ -296,10 +296,10 @@ void FileReaderImport::tell(FileReaderManager &reader, const RecordImportHosts &
 {
 
     if (!outcome.refused.isEmpty())
-        Prompter::instance()->warning(dialogParent(reader, hosts), tr("警告"),
+        Prompter::instance()->warning(dialogParent(reader, hosts), tr("导入光谱数据"),
                                       tr("以下文件无法导入：") + "\n" + outcome.refused.join("\n"));
     if (!outcome.changed.isEmpty())
-        Prompter::instance()->information(dialogParent(reader, hosts), tr("信息"),
+        Prompter::instance()->information(dialogParent(reader, hosts), tr("导入光谱数据"),
                                           tr("以下文件导入时数值被改动：") + "\n" + outcome.changed.join("\n"));
 }
 
@@ -353,7 +353,7 @@ void FileReaderImport::addRecord(FileReaderManager &reader, const RecordImportHo
             axes = reader.axisSet(x, axisKind);
         }
     } catch (const std::bad_alloc &) {
-        Prompter::instance()->warning(dialogParent(reader, hosts), tr("警告"),
+        Prompter::instance()->warning(dialogParent(reader, hosts), tr("导入光谱数据"),
                                       tr("以下文件无法导入：") + "\n"
                                           + refusalLine(record.value(RecordKey::ImportedFilePath).toString(),
                                                         ImportFileRead::noMemoryText()));

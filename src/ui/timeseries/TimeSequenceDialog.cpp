@@ -246,7 +246,7 @@ void TimeSequenceDialog::startSequence()
         AppendFile file;
         QString error;
         if (!file.open(path, &error)) {
-            prompter->critical(this, tr("错误"), tr("无法写入文件：%1\n%2").arg(path, error), QMessageBox::Ok);
+            prompter->critical(this, tr("开始时序采集"), tr("无法写入文件：%1\n%2").arg(path, error), QMessageBox::Ok);
             return;
         }
     }
@@ -464,7 +464,7 @@ void TimeSequenceDialog::exportClick()
             failed << name + ": " + QString::fromStdString(error);
     }
     if (!failed.isEmpty())
-        prompter->warning(this, tr("警告"), tr("以下文件无法写入：\n%1").arg(failed.join('\n')), QMessageBox::Ok);
+        prompter->warning(this, tr("导出时序图"), tr("以下文件无法写入：\n%1").arg(failed.join('\n')), QMessageBox::Ok);
 }
 
 // ---- the two dialogs --------------------------------------------------------------------------

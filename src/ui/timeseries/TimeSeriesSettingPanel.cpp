@@ -463,7 +463,7 @@ void TimeSeriesSettingPanel::onExportDataBtnClicked(bool)
             failed << path + QStringLiteral(": ") + why;
     }
     if (!failed.isEmpty()) {
-        Prompter::instance()->warning(this, tr("警告"), tr("以下文件未能写入：") + QLatin1Char('\n') + failed.join('\n'));
+        Prompter::instance()->warning(this, tr("导出数据"), tr("以下文件未能写入：") + QLatin1Char('\n') + failed.join('\n'));
         return;
     }
     if (Prompter::instance()->question(this, tr("提示"), tr("导出成功！是否打开所在文件夹？"),

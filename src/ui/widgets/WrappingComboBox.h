@@ -24,14 +24,29 @@ public:
     // The lines `text` is drawn in on a box `width` pixels wide (the shown choice where no text is
     // given), and the room they have.
     QStringList linesFor(int width) const;
+    // A box of names (devices, ports) keeps every choice on one line: a name broken in two reads
+    // as two names. It asks for its widest name's width and, where its side cannot give that,
+    // shows the name shortened in its middle with the whole name in its tip.
+    void setChoicesKeptWhole(bool whole);
+    bool choicesKeptWhole() const { return keptWhole; }
     QStringList linesFor(const QString &text, int width) const;
     int textRoom(int width) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // The text the box shows: its choice, or the placeholder where none is chosen.
     QString shownChoice() const;
     bool anyIcon() const;
+    // A name kept on one line that its box, held narrower than it, shows shortened: the whole
+    // name in the box's tip.
+    void updateNameTip();
+    int besideLabelSpacing() const;
+    // The width that shows every choice of a box of names whole.
+    int wholeChoicesWidth() const;
+
+    bool keptWhole = false;
+    bool tipIsName = false;
 };

@@ -348,7 +348,7 @@ TEST_F(DarkCalibrateDialogTest, ReadFailureEndsLikeAStopWithABox)
     d.show();
     DarkCalibrateDialogProbe::okButton(d)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
-    EXPECT_EQ(prompter.prompts[0].title, QString("错误"));
+    EXPECT_EQ(prompter.prompts[0].title, QString("暗光谱校正"));
     EXPECT_FALSE(prompter.texts().contains("暗光谱校准完成。"));
     EXPECT_EQ(readAll(darkFile()), QByteArray("1\n1 2 3"));
     EXPECT_EQ(sdk->deviceIntegrationTime(0), uint32_t(host.integrationUs));
@@ -368,7 +368,7 @@ TEST_F(DarkCalibrateDialogTest, FileThatCannotBeReplacedIsReportedNotCompleted)
     DarkCalibrateDialogProbe::okButton(d)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, QString("warning"));
-    EXPECT_EQ(prompter.prompts[0].title, QString("错误"));
+    EXPECT_EQ(prompter.prompts[0].title, QString("暗光谱校正"));
     EXPECT_TRUE(prompter.prompts[0].text.contains(darkFile())) << prompter.prompts[0].text.toStdString();
     EXPECT_FALSE(prompter.texts().contains("暗光谱校准完成。"));
     EXPECT_TRUE(QFileInfo(darkFile()).isDir());

@@ -442,7 +442,7 @@ TEST_F(PeriodCollectWidgetTest, AnUnwritableTargetKeepsTheFramesAndAsksAgain)
     prompter.prompts.clear();
     prompter.pathAnswers << dir + "/missing/other.csv";
     page->startBatch();
-    ASSERT_TRUE(TestSupport::waitFor([&] { return prompter.titles().contains("错误"); }));
+    ASSERT_TRUE(TestSupport::waitFor([&] { return prompter.titles().contains("开始超高速连续采集"); }));
     ASSERT_TRUE(TestSupport::waitFor([&] { return !page->store.hasBuffers(); }));
     EXPECT_FALSE(prompter.texts().contains("保存完毕"));
     EXPECT_EQ(page->store.state.load(), BatchIdle);

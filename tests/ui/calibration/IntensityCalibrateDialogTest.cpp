@@ -154,8 +154,8 @@ TEST_F(IntensityCalibrateDialogTest, RefusalsKeepTheOldFileAndTheDialog)
     } cases[] = {
         {"no current record", false, {}, {}, "提示", "请在记录栏选择785nm下采集的SRM2241光谱"},
         {"empty intensities", true, {500, 600}, {}, "提示", "数据为空请重新选择"},
-        {"all equal", true, {500, 600, 700}, {4, 4, 4}, "提示", "光谱数据无效请重新选择"},
-        {"a factor not finite", true, {500, inf, 700}, {1, 2, 3}, "提示", "光谱数据无效请重新选择"},
+        {"all equal", true, {500, 600, 700}, {4, 4, 4}, "拉曼Y轴校正", "光谱数据无效请重新选择"},
+        {"a factor not finite", true, {500, inf, 700}, {1, 2, 3}, "拉曼Y轴校正", "光谱数据无效请重新选择"},
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(LampModel::writeFile(file(), old));
@@ -185,7 +185,7 @@ TEST_F(IntensityCalibrateDialogTest, RefusalsKeepTheOldFileAndTheDialog)
     d.show();
     IntensityCalibrateDialogProbe::okButton(d)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
-    EXPECT_EQ(prompter.prompts[0].title, QString("错误"));
+    EXPECT_EQ(prompter.prompts[0].title, QString("拉曼Y轴校正"));
     EXPECT_EQ(prompter.prompts[0].text, QString("校准文件写入失败"));
     EXPECT_FALSE(completed());
     EXPECT_TRUE(d.isVisible());

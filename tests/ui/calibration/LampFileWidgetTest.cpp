@@ -246,7 +246,7 @@ TEST_F(LampFileWidgetTest, NoSpectrumEndsTheWaitWithATimeOut)
     NewRadiaFileWidgetProbe::tungstenGroup(*w)->setChecked(true);
     NewRadiaFileWidgetProbe::tungstenDarkButton(*w)->click();
     ASSERT_FALSE(prompter.prompts.isEmpty());
-    EXPECT_EQ(prompter.prompts.last().title, QString("失败"));
+    EXPECT_EQ(prompter.prompts.last().title, QString("辐射测量"));
     EXPECT_EQ(prompter.prompts.last().text, QString("光谱采集超时"));
     EXPECT_TRUE(w->tungstenDark.isEmpty());
     // The automatic integration is restored after a failed dark too.

@@ -512,7 +512,7 @@ TEST_F(NonlinearPageTest, AFailedSlotWriteRestoresTheWrittenSlots)
     prompter.prompts.clear();
     menuAt(100, 1, {"写入设备"});
     EXPECT_EQ(prompter.texts().mid(1), QStringList{"写入失败！"});
-    EXPECT_EQ(prompter.titles().mid(1), QStringList{"错误！"});
+    EXPECT_EQ(prompter.titles().mid(1), QStringList{"写入设备"});
     for (int slot = 6; slot <= 13; ++slot)
         EXPECT_EQ(sdk->eepromSlot(0, slot).left(before[slot - 6].size()), before[slot - 6]) << slot;
 }

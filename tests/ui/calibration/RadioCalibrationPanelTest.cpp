@@ -198,7 +198,7 @@ TEST_F(RadioCalibrationPanelTest, AFailedReadKeepsTheSpectraAlreadyMeasured)
     NewRadioCalibrationProbe::lamp1LightButton(*p)->click();
     sdk->queueZeroReads(0, 3, 5);
     NewRadioCalibrationProbe::lamp1LightButton(*p)->click();
-    EXPECT_EQ(prompter.prompts.last().title, QString("失败"));
+    EXPECT_EQ(prompter.prompts.last().title, QString("辐射测量"));
     EXPECT_EQ(prompter.prompts.last().text, QString("光谱采集失败：") + a);
     EXPECT_EQ(p->calibration.brightSpectra1.value(a), first);
     EXPECT_EQ(host.tips.size(), 1);
@@ -229,7 +229,7 @@ TEST_F(RadioCalibrationPanelTest, WithoutALampNothingIsAskedAndNoFolderMade)
     prompter.textAnswers << "never";
     NewRadioCalibrationProbe::generateButton(*p)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
-    EXPECT_EQ(prompter.prompts[0].title, QString("问题"));
+    EXPECT_EQ(prompter.prompts[0].title, QString("生成校准文件"));
     EXPECT_EQ(prompter.prompts[0].text, QString("请先选择标准灯源"));
     EXPECT_FALSE(QFileInfo::exists(calibrationDir() + "never"));
 }
@@ -340,7 +340,7 @@ TEST_F(RadioCalibrationPanelTest, AFileThatCannotBeWrittenIsReported)
     prompter.textAnswers << "blocked";
     prompter.choiceAnswers << 0;
     NewRadioCalibrationProbe::generateButton(*p)->click();
-    EXPECT_EQ(prompter.prompts.last().title, QString("失败"));
+    EXPECT_EQ(prompter.prompts.last().title, QString("生成校准文件"));
     EXPECT_TRUE(prompter.prompts.last().text.startsWith(QString("校准文件写入失败：")));
     EXPECT_TRUE(prompter.prompts.last().text.contains(a + ".csv"));
     EXPECT_FALSE(prompter.texts().contains(QString("校准完成")));
@@ -391,7 +391,7 @@ TEST_F(RadioCalibrationPanelTest, AFailedDeletionIsToldAndTheEntryKept)
     NewRadioCalibration *p = makePanel();
     prompter.buttonAnswers << QMessageBox::Yes;
     NewRadioCalibrationProbe::deleteButton(*p)->click();
-    EXPECT_EQ(prompter.prompts.last().title, QString("失败"));
+    EXPECT_EQ(prompter.prompts.last().title, QString("删除校准文件"));
     EXPECT_EQ(prompter.prompts.last().text, QString("删除校准文件失败"));
     EXPECT_EQ(NewRadioCalibrationProbe::calibrationList(*p)->count(), 1);
 }

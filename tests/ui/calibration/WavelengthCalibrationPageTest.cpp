@@ -250,7 +250,7 @@ for v in c[::-1]: print(repr(float(v)))
     WavelengthCalibrationProbe::generateButton(*page)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, QString("critical"));
-    EXPECT_EQ(prompter.prompts[0].title, QString("Error"));
+    EXPECT_EQ(prompter.prompts[0].title, QString("生成校准参数"));
     EXPECT_EQ(prompter.prompts[0].text, QString("At least four pixels are needed."));
     EXPECT_EQ(WavelengthCalibrationProbe::coefficientEdits(*page)[0]->text(), c0);
 

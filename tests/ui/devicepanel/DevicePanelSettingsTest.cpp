@@ -132,7 +132,7 @@ TEST_F(DevicePanelSettingsTest, TimesBeyondTheDeviceWidthAreRefusedNotCut)
     EXPECT_EQ(sdk->deviceIntegrationTime(0), 3600000000u) << "one hour reaches the device whole";
     prompter.prompts.clear();
     childNamed<NoWheelSpinBox>(p, "integrationSpin")->setValue(2);
-    EXPECT_EQ(prompter.titles(), QStringList{"警告"});
+    EXPECT_EQ(prompter.titles(), QStringList{"积分时间"});
     EXPECT_EQ(prompter.texts(), QStringList{"最大积分时间为4294967295us"});
     EXPECT_EQ(p.getIntegrationTimeUs(), 3600000000u) << "the widgets go back to the time in force";
     EXPECT_EQ(p.integrationTimeInForceUs(), 3600000000u);

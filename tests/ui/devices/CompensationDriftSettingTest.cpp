@@ -130,7 +130,7 @@ TEST_F(CompensationDriftSettingTest, SetSendsTheTypedNumberAndReportsTheDevicesA
     CompensationDriftSettingProbe::setButton(dialog)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, QString("warning"));
-    EXPECT_EQ(prompter.prompts[0].title, QString("失败"));
+    EXPECT_EQ(prompter.prompts[0].title, QString("温漂控制"));
     EXPECT_EQ(prompter.prompts[0].text, QString("参数设置失败[9]"));
     EXPECT_FALSE(prompter.texts().contains("参数设置成功！！！"));
 }

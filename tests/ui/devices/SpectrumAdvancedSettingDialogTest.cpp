@@ -287,7 +287,7 @@ TEST_F(SpectrumAdvancedSettingDialogTest, ARefusedSettingIsReportedAndSentAgain)
     SpectrumAdvancedSettingDialogProbe::applyButton(dialog)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, QString("warning"));
-    EXPECT_EQ(prompter.prompts[0].title, QString("警告"));
+    EXPECT_EQ(prompter.prompts[0].title, QString("光谱仪高级设置"));
     EXPECT_EQ(prompter.prompts[0].text, QString("以下设置写入设备失败：拉伸、奇偶通道效应调整"));
     EXPECT_EQ(dialog.loadedSetting().op_stretch, 1);
     EXPECT_EQ(dialog.pendingSetting().op_stretch, 2);

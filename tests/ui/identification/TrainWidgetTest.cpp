@@ -161,7 +161,7 @@ TEST_F(TrainWidgetTest, SettingsTheTrainerCannotUseAreRefused)
         TrainWidgetProbe::startButton(*widget)->click();
         EXPECT_FALSE(widget->thread()->isRunning());
         ASSERT_EQ(prompter.prompts.size(), 1) << text.toStdString();
-        EXPECT_EQ(prompter.prompts[0].title, QString("警告"));
+        EXPECT_EQ(prompter.prompts[0].title, QString("开始训练"));
         EXPECT_EQ(prompter.prompts[0].text, QString("训练参数无效"));
         edit->setText(before);
     }

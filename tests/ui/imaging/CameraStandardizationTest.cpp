@@ -198,7 +198,7 @@ TEST_F(CameraStandardizationTest, UnwritableFileIsReportedAndTheWindowStaysOpen)
     CameraStandardizationProbe::widthEdit(*w)->setText("0.4");
     CameraStandardizationProbe::okButton(*w)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
-    EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("问题"));
+    EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("显微镜图像标尺"));
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("文件保存失败"));
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(QFileInfo(path).isDir());

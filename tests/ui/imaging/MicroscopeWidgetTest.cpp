@@ -620,7 +620,7 @@ TEST_F(MicroscopeWidgetTest, AnXStepTheControllerRefusesStopsTheScan)
     MicroscopeWidgetProbe::scanButton(*w)->click();
     ASSERT_TRUE(TestSupport::waitFor([w] { return !w->isScanning() && MicroscopeWidgetProbe::scanButton(*w)->isEnabled(); }));
     EXPECT_EQ(acquisition.visits, (QList<QPair<int, int>>{{0, 1}}));
-    EXPECT_EQ(warnings(), QStringList{QString::fromUtf8("错误|平台移动失败，扫描已停止")});
+    EXPECT_EQ(warnings(), QStringList{QString::fromUtf8("开始显微平台扫描|平台移动失败，扫描已停止")});
     EXPECT_EQ(MicroscopeWidgetProbe::scanButton(*w)->text(), QString::fromUtf8("开始显微平台扫描"));
     EXPECT_EQ(w->progress(), 0);
     EXPECT_EQ(acquisition.ended, 1);
@@ -759,7 +759,7 @@ TEST_F(MicroscopeStepperTest, AStepperMoveThatTimesOutEndsTheScanWithAMessage)
     QStringList said;
     for (const auto &p : prompter.prompts)
         said << p.title + "|" + p.text;
-    EXPECT_TRUE(said.contains(QString::fromUtf8("错误|平台移动失败，扫描已停止"))) << said.join("\n").toStdString();
+    EXPECT_TRUE(said.contains(QString::fromUtf8("开始显微平台扫描|平台移动失败，扫描已停止"))) << said.join("\n").toStdString();
     EXPECT_EQ(MicroscopeWidgetProbe::scanButton(*panel)->text(), QString::fromUtf8("开始显微平台扫描"));
     EXPECT_EQ(panel->progress(), 0);
 }

@@ -41,6 +41,14 @@ public:
 };
 
 const QString panoramaWarningTitle = QString::fromUtf8("警告");
+// A size or a move that stops the panorama is told under the window's own title.
+const QString panoramaTitle = QString::fromUtf8("全景图保存");
+QString panoramaTitleOf(const QString &text)
+{
+    return text == QString::fromUtf8("全景图大小无效！") || text.startsWith(QString::fromUtf8("平台移动失败"))
+               ? panoramaTitle
+               : panoramaWarningTitle;
+}
 
 } // namespace
 
@@ -234,7 +242,7 @@ TEST_F(PanoramaCameraTest, RefusalsStartNothing)
         PanoramaCameraProbe::okButton(*window)->click();
         ASSERT_EQ(prompter.prompts.size(), 1);
         EXPECT_EQ(prompter.prompts[0].kind, c.kind);
-        EXPECT_EQ(prompter.prompts[0].title, panoramaWarningTitle);
+        EXPECT_EQ(prompter.prompts[0].title, panoramaTitleOf(c.text));
         EXPECT_EQ(prompter.prompts[0].text, c.text);
         EXPECT_EQ(window->isVisible(), c.staysOpen);
         EXPECT_FALSE(window->captureThread().isRunning());
@@ -271,7 +279,7 @@ TEST_F(PanoramaRefusedMoveTest, SendsTheStageBackAndWritesNoFile)
     EXPECT_EQ(host.progress, (std::vector<int>{25}));
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "warning");
-    EXPECT_EQ(prompter.prompts[0].title, panoramaWarningTitle);
+    EXPECT_EQ(prompter.prompts[0].title, panoramaTitle);
     // The controller's own refusal, by its code.
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("平台移动失败，全景图未保存：移动平台控制器拒绝了命令(错误码2001)"));
     EXPECT_FALSE(window->captureThread().saving.load());
@@ -399,7 +407,7 @@ TEST_F(PanoramaStepperStageTest, MovesOnTheStepperLineOrNamesWhyNot)
     };
     const Case cases[] = {
         {3200, QString::fromUtf8("成功|全景图保存成功"), true},
-        {0, QString::fromUtf8("警告|平台移动失败，全景图未保存：目标位置超出移动平台行程：X轴目标-3200步，行程0–160000步"), false},
+        {0, QString::fromUtf8("全景图保存|平台移动失败，全景图未保存：目标位置超出移动平台行程：X轴目标-3200步，行程0–160000步"), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.startX);

@@ -210,7 +210,7 @@ TEST_F(DatabasePanelTest, TheReportPage)
     prompter.pathAnswers = QStringList{dir + "/missing/folder/x.pdf"};
     panel->exportReport();
     ASSERT_FALSE(prompter.prompts.isEmpty());
-    EXPECT_EQ(prompter.prompts.last().title, "错误");
+    EXPECT_EQ(prompter.prompts.last().title, "导出报告");
     EXPECT_TRUE(prompter.prompts.last().text.startsWith("报告导出失败\n" + dir + "/missing/folder/x.pdf"))
         << prompter.prompts.last().text.toStdString();
 }

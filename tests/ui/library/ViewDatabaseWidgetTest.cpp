@@ -590,7 +590,7 @@ TEST_F(ViewDatabaseWidgetTest, ASynchronisationWithFailuresEndsWithTheWarning)
     ASSERT_TRUE(TestSupport::waitFor([&] { return host.calls.contains("bar hidden"); }));
     EXPECT_FALSE(host.calls.contains("toast 同步谱库结束"));
     EXPECT_EQ(prompter.texts().last(), "同步谱库结束，2 条数据未能同步");
-    EXPECT_EQ(prompter.titles().last(), "警告");
+    EXPECT_EQ(prompter.titles().last(), "同步标准谱库");
     EXPECT_EQ(cli("SELECT count(*) FROM spectra;"), "4");
 }
 

@@ -112,7 +112,7 @@ TEST_F(MainWindowTest, PanoramaWindowTakesAPanoramaOverTheCameraAndTheStagePanel
     prompter.prompts.clear();
     PanoramaCameraProbe::okButton(*panorama)->click();
     ASSERT_EQ(prompter.texts(), QStringList{QString::fromUtf8("全景图大小无效！")});
-    EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("警告"));
+    EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("全景图保存"));
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("全景图大小无效！"));
     EXPECT_TRUE(panorama->isVisible());
 
@@ -127,7 +127,7 @@ TEST_F(MainWindowTest, PanoramaWindowTakesAPanoramaOverTheCameraAndTheStagePanel
     prompter.pathAnswers = QStringList{folder + "/nostage.png"};
     PanoramaCameraProbe::okButton(*panorama)->click();
     ASSERT_TRUE(waitFor([&] { return prompter.prompts.size() == 2; }));
-    EXPECT_EQ(prompter.prompts[1].title, QString::fromUtf8("警告"));
+    EXPECT_EQ(prompter.prompts[1].title, QString::fromUtf8("全景图保存"));
     EXPECT_EQ(prompter.prompts[1].text, QString::fromUtf8("平台移动失败，全景图未保存：未选择移动平台类型"));
     EXPECT_FALSE(QFile::exists(folder + "/nostage.png"));
 

@@ -530,7 +530,7 @@ TEST_F(InstrumentCommandsTest, TheNearestZPositionNeedsTheStage)
     prompter.prompts.clear();
     w->action("maxZPositionAct")->trigger();
     ASSERT_EQ(prompter.prompts.size(), 2);
-    EXPECT_EQ(prompter.prompts[1].title, u("警告"));
+    EXPECT_EQ(prompter.prompts[1].title, u("Z轴最大位置设置"));
     EXPECT_EQ(prompter.prompts[1].text, u("平台未连接，未保存Z轴位置"));
     EXPECT_DOUBLE_EQ(store->getMaxZPosition(), 12.5);
 }

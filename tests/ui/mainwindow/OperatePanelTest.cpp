@@ -526,7 +526,7 @@ TEST_F(OperatePanelTest, DarkSpectrumSavedAndLoadedAtStart)
     ASSERT_TRUE(QDir().mkpath(path + "/inner"));
     setLastAcquisition(again, x, y);
     MainWindowProbe(again).calibrationFiles().saveDarkToDisk();
-    EXPECT_EQ(prompter.prompts.last().title, "错误");
+    EXPECT_EQ(prompter.prompts.last().title, "保存暗光谱至磁盘文件");
     EXPECT_EQ(prompter.prompts.last().text, "暗背景保存失败");
 }
 

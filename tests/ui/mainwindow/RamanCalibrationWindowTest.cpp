@@ -312,7 +312,7 @@ TEST_F(RamanCalibrationWindowTest, AnUnwritableProgramFolderIsAnErrorAndKeepsThe
     EXPECT_FALSE(driver.titles().contains("校准完成"));
     ASSERT_FALSE(driver.prompts.isEmpty());
     EXPECT_EQ(driver.prompts.last().kind, QString("critical"));
-    EXPECT_EQ(driver.prompts.last().title, QString("错误"));
+    EXPECT_EQ(driver.prompts.last().title, QString("校准失败"));
     EXPECT_TRUE(driver.prompts.last().text.contains(table()));
     EXPECT_EQ(readAll(table()), QByteArray("old\r\n"));
 }

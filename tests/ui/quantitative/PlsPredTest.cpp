@@ -109,7 +109,7 @@ TEST_F(PlsPrediction, LayoutAndStartWithoutModel)
     EXPECT_EQ(pred.startButtonWidget()->text(), "启动定量分析");
     QTest::mouseClick(pred.startButtonWidget(), Qt::LeftButton);
     ASSERT_EQ(prompter.prompts.size(), 1);
-    EXPECT_EQ(prompter.prompts.at(0).title, "警告");
+    EXPECT_EQ(prompter.prompts.at(0).title, "PLS定量分析");
     EXPECT_EQ(prompter.prompts.at(0).text, "请先加载PLS模型");
     // Cancelled choices change nothing.
     QTest::mouseClick(pred.modelButtonWidget(), Qt::LeftButton);

@@ -297,7 +297,8 @@ TEST_F(QuantificationDialogTest, AnalysisSaysWhyItDoesNotRunAndCancelCloses)
         // Nothing loaded: the notice names the file to load first.
         ASSERT_EQ(questions.prompts.size(), 1) << kind.className;
         EXPECT_EQ(questions.prompts[0].kind, QString("information"));
-        EXPECT_EQ(questions.prompts[0].title, QString("信息"));
+        // Titled by the dialog it belongs to.
+        EXPECT_EQ(questions.prompts[0].title, dialog->windowTitle());
         EXPECT_TRUE(questions.prompts[0].text.contains("加载配置文件")) << questions.prompts[0].text.toStdString();
         EXPECT_EQ(host->store.count(), records) << kind.className;
         QTest::mouseClick(childNamed<QPushButton>(*dialog, "cancelButton"), Qt::LeftButton);

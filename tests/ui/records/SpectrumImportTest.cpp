@@ -153,7 +153,7 @@ TEST_F(SpectrumImport, FiveKindsRecordKeys)
     ASSERT_EQ(prompter.prompts.size(), 4);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(prompter.prompts[i].kind, "information");
-        EXPECT_EQ(prompter.prompts[i].title, "信息");
+        EXPECT_EQ(prompter.prompts[i].title, "导入光谱数据");
     }
     EXPECT_EQ(prompter.prompts[0].text, raised.arg(jdx));
     EXPECT_EQ(prompter.prompts[1].text, raised.arg(csv));
@@ -433,7 +433,7 @@ TEST_F(SpectrumImport, BadSpcFilesSkippedAndNamed)
     EXPECT_NEAR(host->store.arraysOf(1).rawSpectra.last(), 0.150000602, 1e-8);
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "warning");
-    EXPECT_EQ(prompter.prompts[0].title, "警告");
+    EXPECT_EQ(prompter.prompts[0].title, "导入光谱数据");
     // Every refused file on a line of its own, with the reason behind its name.
     // The old-format file is named too: it holds several spectra and gives no count of them.
     const QStringList named{badVersion, truncated, old, dir + "/missing.spc"};
@@ -456,7 +456,7 @@ TEST_F(SpectrumImport, JcampFilesThatDoNotReadAreNamedWithTheirCause)
     const QString good = write("good.jdx", "##TITLE=t\r\n##XYDATA=(X++(Y..Y))\r\n1 5 6\r\n##END=\r\n");
     reader->importSpectrumFiles("JCAMP", {nan, good}, ImportAxisWavelength);
     ASSERT_EQ(prompter.prompts.size(), 1);
-    EXPECT_EQ(prompter.prompts[0].title, "警告");
+    EXPECT_EQ(prompter.prompts[0].title, "导入光谱数据");
     EXPECT_EQ(prompter.prompts[0].text,
               "以下文件无法导入：\n" + nan + "：第 3 行的“nan”不是有限数（NaN 或无穷大），文件未导入。");
 }
@@ -485,7 +485,7 @@ TEST_F(SpectrumImport, TextFilesThatDoNotReadAreNamedWithTheirCause)
     EXPECT_EQ(host->store.arraysOf(0).wavelengths, (QVector<double>{500, 501}));
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "warning");
-    EXPECT_EQ(prompter.prompts[0].title, "警告");
+    EXPECT_EQ(prompter.prompts[0].title, "导入光谱数据");
     const QStringList lines = prompter.prompts[0].text.split("\n");
     ASSERT_EQ(lines.size(), 4) << prompter.prompts[0].text.toStdString();
     EXPECT_EQ(lines[0], "以下文件无法导入：");

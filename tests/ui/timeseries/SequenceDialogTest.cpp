@@ -524,7 +524,7 @@ TEST_F(SequenceDialogTest, ARunFileThatCannotBeMadeStopsTheStart)
     prompter.pathAnswers << folder + "/missing/run.csv";
     intensity->startSequence();
     ASSERT_FALSE(prompter.prompts.isEmpty());
-    EXPECT_EQ(prompter.prompts.last().title, "错误");
+    EXPECT_EQ(prompter.prompts.last().title, "开始时序采集");
     EXPECT_TRUE(prompter.prompts.last().text.contains(folder + "/missing/run.csv"));
     EXPECT_EQ(log.sequenceState, 2);
     EXPECT_TRUE(childNamed<QPushButton>(*intensity, "startButton")->isEnabled());
@@ -877,7 +877,7 @@ TEST_F(SequenceDialogTest, AnExportFileThatCannotBeWrittenIsNamed)
     intensity->exportClick();
     ASSERT_EQ(prompter.prompts.size(), 2);
     EXPECT_EQ(prompter.prompts[1].kind, "warning");
-    EXPECT_EQ(prompter.prompts[1].title, "警告");
+    EXPECT_EQ(prompter.prompts[1].title, "导出时序图");
     EXPECT_TRUE(prompter.prompts[1].text.contains(folder + "/base-500,510.csv"));
     // Cancelled: nothing written, the run file stays.
     prompter.prompts.clear();

@@ -719,7 +719,7 @@ TEST_F(TimeSeriesPanelTest, AnUnwritableTargetIsNamedAndNoSuccessIsClaimed)
     TimeSeriesSettingPanelProbe::exportButton(*panel)->click();
     ASSERT_EQ(prompter.prompts.size(), 2);
     EXPECT_EQ(prompter.prompts[1].kind, QString("warning"));
-    EXPECT_EQ(prompter.prompts[1].title, u("警告"));
+    EXPECT_EQ(prompter.prompts[1].title, u("导出数据"));
     EXPECT_TRUE(prompter.prompts[1].text.contains(dir + u("/no such folder/series-503nm 原始数据.csv")));
     EXPECT_TRUE(prompter.openedUrls.isEmpty());
 
