@@ -284,8 +284,7 @@ bool DeviceSession::startConfigured(const QVector<CollectStep> &steps)
     if (!collectThread)
         return false;
     applyCollectConfiguration(*collectThread, steps);
-    collectThread->startTask(QThread::InheritPriority);
-    return true;
+    return collectThread->startTask(QThread::InheritPriority);
 }
 
 bool DeviceSession::startScan()
@@ -452,6 +451,12 @@ void DeviceSession::forwardEndedWithoutSpectrum(QObject *context, std::function<
 {
     if (collectThread)
         QObject::connect(collectThread, &CollectThread::endedWithoutSpectrum, context, std::move(receiver));
+}
+
+void DeviceSession::forwardThreadFinished(QObject *context, std::function<void()> receiver)
+{
+    if (collectThread)
+        QObject::connect(collectThread, &QThread::finished, context, std::move(receiver));
 }
 
 void DeviceSession::forwardNoSpectrometer(QObject *context, std::function<void()> receiver)

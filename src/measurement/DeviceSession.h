@@ -105,7 +105,7 @@ public:
     // The session drives an acquisition thread (every call below goes nowhere without one).
     bool hasThread() const { return collectThread != nullptr; }
     // Hands the thread the configuration of a task (the task last) and starts it; false without
-    // a thread.
+    // a thread or while its task still runs (nothing started).
     bool startConfigured(const QVector<CollectStep> &steps);
     // Starts a scan of the spectrometers and lasers; false without a thread.
     bool startScan();
@@ -166,6 +166,8 @@ public:
     void forwardStoppedWithoutSpectrum(QObject *context, std::function<void(bool)> receiver);
     // A single or dark acquisition that ended without a spectrum, neither stopped nor lost.
     void forwardEndedWithoutSpectrum(QObject *context, std::function<void()> receiver);
+    // The thread has left its run (any task, a stopped one too), after everything it emitted.
+    void forwardThreadFinished(QObject *context, std::function<void()> receiver);
 
 private:
     // Tests reach the thread, the writer and the view through their probe (tests/common).

@@ -102,11 +102,16 @@ CollectControls DevicePanelCollect::readControls(bool rawPower) const
     return c;
 }
 
-void DevicePanelCollect::configureAndStart(int task, bool rawPower)
+bool DevicePanelCollect::configureAndStart(int task, bool rawPower)
 {
     panel.lastConfiguration = collectConfiguration(readControls(rawPower), task);
     panel.updateFrameSettings();
-    panel.deviceSession->startConfigured(panel.lastConfiguration);
+    if (panel.deviceSession->startConfigured(panel.lastConfiguration))
+        return true;
+    panel.stopProgressTimer();
+    Prompter::instance()->information(&panel, DevicePanel::tr("错误"), DevicePanel::tr("正在采集光谱，请先停止采集后再进行操作"),
+                                      QMessageBox::Ok);
+    return false;
 }
 
 bool DevicePanel::singleCollect(int code)
@@ -121,13 +126,17 @@ bool DevicePanel::singleCollect(int code)
     stack->connectFrames();
     if (!check.spectrometer() || !check.laser() || !prepareCollect())
         return false;
+    const int stateBefore = check.collectState();
     check.setCollectState(COLLECT_SINGLE);
     check.setRunningMode(code);
     // A problem with the automatic files is told once per acquisition run.
     deviceSession->fastSave().tellEmptyFastSaveFolderAgain();
     fileState.fileFailureTold = false;
     fileState.unmeasuredTold = false;
-    collect().configureAndStart(CollectThread::TaskSingle);
+    if (!collect().configureAndStart(CollectThread::TaskSingle)) {
+        check.setCollectState(stateBefore);
+        return false;
+    }
     if (ConfigManager::getInstance()->getUsIntegration(spectrometerUi.deviceCombo->currentText()) >= 1000)
         spectrometerUi.waitingSpinner->start();
     return true;
@@ -152,10 +161,14 @@ bool DevicePanel::continueCollect(int code)
     fileState.unmeasuredTold = false;
     if (!check.laser() || !prepareCollect())
         return false;
+    const int stateBefore = check.collectState();
     check.setCollectState(COLLECT_CONTINUOUS);
     check.setRunningMode(code);
     const bool ultraFast = hosts.period->ultraFastState() == BatchRunning;
-    collect().configureAndStart(ultraFast ? CollectThread::TaskSuperSpeed : CollectThread::TaskContinuous);
+    if (!collect().configureAndStart(ultraFast ? CollectThread::TaskSuperSpeed : CollectThread::TaskContinuous)) {
+        check.setCollectState(stateBefore);
+        return false;
+    }
     fileState.outputFolderFileCount = 0;
     fileState.outputFolder.clear();
     const int trigger = workbench.triggerMode();
@@ -201,9 +214,14 @@ bool DevicePanel::darkCollect(int code)
         }
         return false;
     }
+    const int stateBefore = check.collectState();
     check.setCollectState(COLLECT_SINGLE);
     check.setRunningMode(code);
-    collect().configureAndStart(CollectThread::TaskDark, true);
+    if (!collect().configureAndStart(CollectThread::TaskDark, true)) {
+        check.setCollectState(stateBefore);
+        lastReferenceOutcome = ReferenceRefused;
+        return false;
+    }
     ConfigManager *store = ConfigManager::getInstance();
     modeGathering().darkIntegrationTimes.clear();
     for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i)
@@ -248,8 +266,7 @@ bool DevicePanel::periodCollect(QString path, int mode)
         return false;
     if (!check.spectrometer() || !check.laser() || !prepareCollect())
         return false;
-    collect().configureAndStart(CollectThread::TaskSingle);
-    return true;
+    return collect().configureAndStart(CollectThread::TaskSingle);
 }
 
 bool DevicePanel::stopCollect()

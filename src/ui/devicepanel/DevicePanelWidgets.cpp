@@ -316,6 +316,15 @@ void DevicePanel::connectThread()
                                                                                  : tr("光谱仪没有给出光谱"));
         collect().onStoppedWithoutSpectrum();
     });
+    // A continuous run that ended by itself (its loop gave up, the device went) is over: left
+    // "continuous", "停止" would stop nothing and greyed stay so, and Continuous would start nothing.
+    deviceSession->forwardThreadFinished(this, [this] {
+        if (workbench.collectState() != COLLECT_CONTINUOUS || workbench.remoteRunActive()
+            || deviceSession->acquisitionRunning())
+            return;
+        workbench.setCollectState(COLLECT_IDLE);
+        collect().onStoppedWithoutSpectrum();
+    });
     // The window learns of the list through spectrometersListed; the frames go to the stack.
     stack->connectFrames();
 }

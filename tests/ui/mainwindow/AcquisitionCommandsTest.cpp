@@ -11,6 +11,7 @@
 #include "ui/devicepanel/DevicePanel.h"
 #include "DeviceSessionProbe.h"
 #include "acquisition/Fastsave.h"
+#include "acquisition/IdleAcquisitionHost.h"
 #include "processing/KarlmanFilter.h"
 #include "MainWindowFixture.h"
 #include "SerialDeviceSimulator.h"
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSignalBlocker>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTreeWidgetItem>
@@ -1011,4 +1013,105 @@ TEST_F(AcquisitionCommandsTest, ASingleThatGaveNoSpectrumIsNotReportedDone)
     EXPECT_TRUE(w->action("singleCollectAct")->isEnabled());
     ASSERT_TRUE(panel->session().waitForAcquisitionEnd(20000));
     QCoreApplication::processEvents();
+}
+
+// A continuous run whose loop ended by itself, with no stop (as a lost device's scan request ends
+// it), is over: "停止" gives way to "连续" and a press of Continuous acquires again. Pressed
+// after the thread has left but before its end reached the window, the stop gives the commands
+// back at once.
+TEST_F(AcquisitionCommandsTest, AContinuousRunThatEndedByItselfLeavesContinuousReadyToAcquire)
+{
+    store->setLaser(LaserInterfaceManual);
+    MainWindow *w = ready();
+    DevicePanel *panel = panelsOf(w).devicePanel;
+    QAction *continuous = w->action("continueCollectAct");
+    const auto ready = [&] {
+        return MainWindowProbe(w).workbenchState().collectState() == COLLECT_IDLE && continuous->isEnabled()
+               && continuous->text() == QString("连续") && w->action("singleCollectAct")->isEnabled();
+    };
+    for (const bool stopPressed : {false, true}) {
+        SCOPED_TRACE(stopPressed ? "Stop pressed after the loop ended" : "nothing pressed");
+        int frames = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(panelsOf(w).dataSource, &DataSource::lastAcquisitionChanged, [&] { ++frames; });
+        w->continueCollect();
+        ASSERT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_CONTINUOUS));
+        ASSERT_TRUE(waitFor([&] { return frames > 0; }));
+        CollectThread *thread = DeviceSessionProbe::thread(panel->session());
+        CollectThreadProbe::taskType(*thread).store(CollectThread::TaskScan);
+        if (stopPressed) {
+            // The thread has left; what it emitted last is still on its way.
+            ASSERT_TRUE(thread->wait(20000));
+            w->continueCollect();
+            EXPECT_TRUE(ready());
+        }
+        ASSERT_TRUE(waitFor(ready));
+        EXPECT_FALSE(panel->session().acquisitionRunning());
+        // The next press acquires.
+        const int before = frames;
+        w->continueCollect();
+        EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_CONTINUOUS));
+        EXPECT_TRUE(continuous->isEnabled());
+        EXPECT_EQ(continuous->text(), QString("停止"));
+        ASSERT_TRUE(waitFor([&] { return frames > before; }));
+        w->continueCollect();
+        ASSERT_TRUE(panel->session().waitForAcquisitionEnd(20000));
+        ASSERT_TRUE(waitFor(ready));
+        QObject::disconnect(counting);
+    }
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+}
+
+namespace {
+// A thread whose task has ended and that is still leaving its run until released.
+class LeavingThread : public CollectThread
+{
+public:
+    explicit LeavingThread(AcquisitionHost *host) : CollectThread(host, LaserDrivers {}) {}
+    QSemaphore left;
+    QSemaphore release;
+
+protected:
+    void run() override
+    {
+        CollectThreadProbe::leavingRun(*this).store(true);
+        left.release();
+        release.acquire();
+    }
+};
+} // namespace
+
+// Continuous pressed while the thread of the run before has not finished: the start that
+// would do nothing is told, and the window stays ready for the next press.
+TEST_F(AcquisitionCommandsTest, AContinuousPressedWhileTheLastThreadStillEndsIsToldNotLost)
+{
+    store->setLaser(LaserInterfaceManual);
+    MainWindow *w = ready();
+    DevicePanel *panel = panelsOf(w).devicePanel;
+    IdleAcquisitionHost host;
+    LeavingThread leaving(&host);
+    leaving.start();
+    ASSERT_TRUE(leaving.left.tryAcquire(1, 20000));
+    CollectThread *owned = DeviceSessionProbe::thread(panel->session());
+    DeviceSessionProbe::thread(panel->session()) = &leaving;
+    prompter.prompts.clear();
+    w->continueCollect();
+    DeviceSessionProbe::thread(panel->session()) = owned;
+    leaving.release.release();
+    ASSERT_TRUE(leaving.wait(20000));
+
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts.first().text, QString::fromUtf8("正在采集光谱，请先停止采集后再进行操作"));
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_IDLE));
+    QAction *continuous = w->action("continueCollectAct");
+    EXPECT_TRUE(continuous->isEnabled());
+    EXPECT_EQ(continuous->text(), QString("连续"));
+    EXPECT_TRUE(w->action("singleCollectAct")->isEnabled());
+
+    // With the thread gone the next press acquires.
+    w->continueCollect();
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_CONTINUOUS));
+    ASSERT_TRUE(waitFor([&] { return !panelsOf(w).dataSource->lastAcquisitionArrays().rawSpectra.isEmpty(); }));
+    w->continueCollect();
+    ASSERT_TRUE(panel->session().waitForAcquisitionEnd(20000));
 }
