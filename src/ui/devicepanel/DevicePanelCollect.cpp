@@ -9,7 +9,9 @@
 #include "ui/widgets/LogWidget.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/NoWheelSpinBox.h"
+#include "ui/widgets/DarkSaveQuestion.h"
 #include "ui/widgets/Prompter.h"
+#include "measurement/SessionLights.h"
 #include "ui/widgets/WaitingSpinner.h"
 #include "app/WorkbenchState.h"
 
@@ -198,6 +200,13 @@ bool DevicePanel::darkCollect(int code)
     }
     if (spectrometerUi.shutterCombo->currentIndex() == ShutterNone) {
         const QVector<double> raw = check.lastRaw();
+        // The background is taken off every later frame: a lit spectrum is kept only when the
+        // operator says so (a controller's request cannot be asked and is kept as before).
+        if (!raw.isEmpty() && !check.server()
+            && !darkSaveConfirmed(this, darkSaveLight(deviceSession->lights().lightHeldOn(), recordHost().lastAcquisitionLit()))) {
+            lastReferenceOutcome = ReferenceRefused;
+            return false;
+        }
         if (!raw.isEmpty()) {
             deviceSession->takeBackground(raw);
             referenceStore().saveReferenceSpectrum(code, raw);

@@ -417,6 +417,8 @@ TEST_F(AcquisitionCommandsTest, RamanModeWithAManualLaserSingleProceeds)
 
 TEST_F(AcquisitionCommandsTest, BackgroundWithoutShutterUsesTheLastSpectrumAndRestoresAtOnce)
 {
+    // A light the program does not switch: the spectrum is not known to be lit, so nothing is asked.
+    store->setLaser(LaserInterfaceManual);
     MainWindow *w = ready();
     w->singleCollect();
     ASSERT_TRUE(idleAgain(w));
@@ -431,6 +433,52 @@ TEST_F(AcquisitionCommandsTest, BackgroundWithoutShutterUsesTheLastSpectrumAndRe
                        w->action("lightCollectAct")})
         EXPECT_TRUE(a->isEnabled() || !a->isVisible()) << a->text().toStdString();
     EXPECT_TRUE(prompter.prompts.isEmpty());
+}
+
+// "保存背景" without a shutter takes the last spectrum off every later frame as its dark: one
+// taken with a light on is kept only when the operator says so; any other answer keeps the
+// background as it was and gives the commands back.
+TEST_F(AcquisitionCommandsTest, ALitSpectrumBecomesTheBackgroundOnlyWhenTheOperatorSaysSo)
+{
+    MainWindow *w = ready();
+    DevicePanel *panel = panelsOf(w).devicePanel;
+    w->singleCollect();
+    ASSERT_TRUE(idleAgain(w));
+    const QVector<double> raw = panelsOf(w).dataSource->lastAcquisitionArrays().rawSpectra;
+    ASSERT_FALSE(raw.isEmpty());
+    const QVector<double> before(raw.size(), 800.0);
+    struct Case
+    {
+        const char *name;
+        bool lit;
+        QList<QMessageBox::StandardButton> answers;
+        bool asked;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"taken without a light", false, {}, false, true},
+        {"lit, refused", true, {QMessageBox::No}, true, false},
+        {"lit, dismissed", true, {QMessageBox::Cancel}, true, false},
+        {"lit, confirmed", true, {QMessageBox::Yes}, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->session().setDarkSpectrum(before);
+        panelsOf(w).dataSource->setLastAcquisitionFacts({}, 0, c.lit);
+        prompter.prompts.clear();
+        prompter.buttonAnswers = c.answers;
+        w->darkCollect();
+        ASSERT_EQ(prompter.prompts.size(), c.asked ? 1 : 0);
+        if (c.asked) {
+            EXPECT_EQ(prompter.prompts.first().kind, QString("question"));
+            EXPECT_EQ(prompter.prompts.first().text,
+                      QString::fromUtf8("最后一帧光谱是在激光（或LED）打开时采集的，含有光信号，不是暗光谱。仍要保存为暗背景吗？"));
+        }
+        EXPECT_EQ(panel->session().darkSpectrum(), c.taken ? raw : before);
+        EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_IDLE));
+        for (QAction *a : {w->action("singleCollectAct"), w->action("continueCollectAct"), w->action("darkCollectAct")})
+            EXPECT_TRUE(a->isEnabled() || !a->isVisible()) << a->text().toStdString();
+    }
 }
 
 TEST_F(AcquisitionCommandsTest, ServerRepliesOncePerReferenceRequest)
