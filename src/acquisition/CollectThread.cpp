@@ -251,7 +251,7 @@ void CollectThread::run()
     const bool stopped = stopRequested.exchange(false);
     if (stopped && emissions.load() == emissionsAtStop.load())
         Q_EMIT stoppedWithoutSpectrum(emissions.load() == emittedBefore);
-    else if (!stopped && (task == TaskSingle || task == TaskDark) && emissions.load() == emittedBefore
+    else if (!stopped && (task == TaskSingle || task == TaskDark || task == TaskContinuous) && emissions.load() == emittedBefore
              && devicesLost.load() == lostBefore)
         Q_EMIT endedWithoutSpectrum();
     collecting.store(false);

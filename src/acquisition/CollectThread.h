@@ -225,8 +225,8 @@ Q_SIGNALS:
     // The task ended by a stop request without a spectrum after it; noneInRun: nor any before it
     // (a read in an external trigger mode that no trigger ended, say).
     void stoppedWithoutSpectrum(bool noneInRun);
-    // A single or dark acquisition ended without a spectrum, with no stop asked and no lost
-    // device told (spectrometerNoFound): nobody may be told that it was done.
+    // A single, dark or continuous acquisition ended without a spectrum, with no stop asked and
+    // no lost device told (spectrometerNoFound): nobody may be told that it was done.
     void endedWithoutSpectrum();
 
 public Q_SLOTS:

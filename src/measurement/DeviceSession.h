@@ -164,7 +164,8 @@ public:
     // A task the stop ended with no spectrum after it, to the receiver: true when the whole run
     // gave none.
     void forwardStoppedWithoutSpectrum(QObject *context, std::function<void(bool)> receiver);
-    // A single or dark acquisition that ended without a spectrum, neither stopped nor lost.
+    // A single, dark or continuous acquisition that ended without a spectrum, neither stopped
+    // nor lost.
     void forwardEndedWithoutSpectrum(QObject *context, std::function<void()> receiver);
     // The thread has left its run (any task, a stopped one too), after everything it emitted.
     void forwardThreadFinished(QObject *context, std::function<void()> receiver);

@@ -312,6 +312,9 @@ void DevicePanel::connectThread()
     });
     // The acquisition's end says that it gave nothing, not that it was done.
     deviceSession->forwardEndedWithoutSpectrum(this, [this] {
+        // A continuous run that gave nothing is over: its line says so (no new run reads yet).
+        if (workbench.collectState() == COLLECT_CONTINUOUS && !workbench.remoteRunActive() && !deviceSession->acquiring())
+            workbench.setCollectState(COLLECT_IDLE);
         Q_EMIT measurementRefused(isExternalTriggerMode(workbench.triggerMode()) ? tr("没有收到外触发信号，光谱仪没有给出光谱")
                                                                                  : tr("光谱仪没有给出光谱"));
         collect().onStoppedWithoutSpectrum();

@@ -1163,3 +1163,46 @@ TEST_F(AcquisitionCommandsTest, AContinuousPressedWhileTheLastThreadStillEndsIsT
     w->continueCollect();
     ASSERT_TRUE(panel->session().waitForAcquisitionEnd(20000));
 }
+
+namespace {
+// A thread whose continuous loop gives up at once, with no stop and no frame; its end reaches
+// the window through the session's own thread, as the real thread's would.
+class GivingUpThread : public CollectThread
+{
+public:
+    explicit GivingUpThread(AcquisitionHost *host) : CollectThread(host, LaserDrivers {}) {}
+
+protected:
+    void collectContinuous() override {}
+    void collectContinuousWithLaser(bool) override {}
+};
+} // namespace
+
+// A Continuous whose run gave nothing says so on the status line and leaves the window ready for
+// the next press.
+TEST_F(AcquisitionCommandsTest, AContinuousRunThatGaveNothingSaysSo)
+{
+    store->setLaser(LaserInterfaceManual);
+    MainWindow *w = ready();
+    DevicePanel *panel = panelsOf(w).devicePanel;
+    QLabel *status = MainWindowProbe(w).statusLine().statusTextLabel();
+    IdleAcquisitionHost host;
+    GivingUpThread givingUp(&host);
+    CollectThread *owned = DeviceSessionProbe::thread(panel->session());
+    QObject::connect(&givingUp, &CollectThread::endedWithoutSpectrum, owned, &CollectThread::endedWithoutSpectrum);
+    DeviceSessionProbe::thread(panel->session()) = &givingUp;
+    w->continueCollect();
+    ASSERT_TRUE(givingUp.wait(20000));
+    ASSERT_TRUE(waitFor([&] { return MainWindowProbe(w).workbenchState().collectState() == COLLECT_IDLE; }));
+    DeviceSessionProbe::thread(panel->session()) = owned;
+    EXPECT_EQ(status->text(), QString::fromUtf8("连续：光谱仪没有给出光谱"));
+    QAction *continuous = w->action("continueCollectAct");
+    EXPECT_TRUE(continuous->isEnabled());
+    EXPECT_EQ(continuous->text(), QString("连续"));
+    EXPECT_TRUE(w->action("singleCollectAct")->isEnabled());
+
+    w->continueCollect();
+    ASSERT_TRUE(waitFor([&] { return !panelsOf(w).dataSource->lastAcquisitionArrays().rawSpectra.isEmpty(); }));
+    w->continueCollect();
+    ASSERT_TRUE(panel->session().waitForAcquisitionEnd(20000));
+}
