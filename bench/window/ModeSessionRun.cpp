@@ -30,6 +30,7 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QStringList>
 #include <QTcpSocket>
 #include <QTimer>
@@ -262,6 +263,12 @@ int main(int argc, char *argv[])
                                  "frame %lld) remote %lld silent 0 frames %lld prompts %d\n",
                                  minutes, steps, singles, continuous, stoppedBeforeAFrame, remoteRequests, frames,
                                  int(prompter.prompts.size()));
+                    // What the operator was told, each text once with how often.
+                    QMap<QString, int> told;
+                    for (const auto &prompt : prompter.prompts)
+                        ++told[prompt.kind + ": " + prompt.text];
+                    for (auto it = told.cbegin(); it != told.cend(); ++it)
+                        std::fprintf(stdout, "  told %dx %s\n", it.value(), it.key().toLocal8Bit().constData());
                     std::fflush(stdout);
                     _exit(0);
                 }
