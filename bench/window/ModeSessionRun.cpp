@@ -2,10 +2,11 @@
 // mixed session of running-mode changes and acquisitions from the menu and from a remote
 // controller on 127.0.0.1, in an order drawn from a fixed seed. After every menu Single and
 // Continuous it checks that the command answered: a frame reached the record store, or the
-// operator was told something (a message box). A command that does neither within the ceiling is
-// the silent Single/Continuous: the run prints the steps before it and ends with status 2.
-// A Continuous stopped (by the same button) while its run was under way but before its first
-// frame counts as answered: the operator ended it. Every remote request must be answered too
+// operator was told something (a message box). A command that does neither within the ceiling,
+// or after which the window does not come back ready for the next press (idle, Single and
+// "连续" pressable), is the silent Single/Continuous: the run prints the steps before it and
+// ends with status 2. A Continuous stopped (by the same button) while its thread was reading but
+// before its first frame counts as answered: the operator ended it. Every remote request must be answered too
 // (status 3 otherwise).
 //   step <n> <what> frames <n> prompts <n>       (every 50 steps)
 //   session minutes <m> steps <n> singles <n> continuous <n> remote <n> silent 0
@@ -29,6 +30,7 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QStringList>
 #include <QTcpSocket>
 #include <QTimer>
@@ -126,6 +128,15 @@ int main(int argc, char *argv[])
             return !panels.devicePanel->session().status().acquisitionRunning()
                    && MainWindowProbe(window).workbenchState().collectState() == COLLECT_IDLE;
         };
+        // Ready as the operator sees it: idle, with Single and Continuous ("连续") pressable. A step
+        // ends only once the window is ready, so no press falls on a greyed command; a window that
+        // does not become ready again is the silent press too.
+        const auto ready = [=] {
+            QAction *single = windowAction(window, "singleCollectAct");
+            QAction *continuous = windowAction(window, "continueCollectAct");
+            return idle() && single && single->isEnabled() && continuous && continuous->isEnabled()
+                   && continuous->text() == QString::fromUtf8("连续");
+        };
         const auto begin = [=](const QString &what, std::function<bool()> done, int silentStatus = 2) {
             current->what = what;
             current->done = std::move(done);
@@ -155,7 +166,7 @@ int main(int argc, char *argv[])
             switch (kind) {
             case 0: {
                 const QString name = menuModes[int(draw() % unsigned(menuModes.size()))];
-                begin("menu " + name, [=] { return idle(); });
+                begin("menu " + name, [=] { return ready(); });
                 if (QAction *a = windowAction(window, name))
                     a->trigger();
                 break;
@@ -167,13 +178,13 @@ int main(int argc, char *argv[])
                 const int before = controller.replies.count(int(RemoteCommandId::SetRunMode));
                 ++remoteRequests;
                 begin(QString("remote SetRunMode %1").arg(int(request.mode())),
-                      [=] { return controller.replies.count(int(RemoteCommandId::SetRunMode)) > before && idle(); }, 3);
+                      [=] { return controller.replies.count(int(RemoteCommandId::SetRunMode)) > before && ready(); }, 3);
                 controller.send(int(RemoteCommandId::SetRunMode), QByteArray(bytes.data(), int(bytes.size())));
                 break;
             }
             case 2:
                 ++singles;
-                begin("menu single", [=] { return answered() && idle(); });
+                begin("menu single", [=] { return answered() && ready(); });
                 windowAction(window, "singleCollectAct")->trigger();
                 break;
             case 3: {
@@ -184,13 +195,15 @@ int main(int argc, char *argv[])
                 // Answered: frames came, the operator was told something, or the run was under way
                 // when Stop came (a stop before the first frame is the operator's own end).
                 begin(QString("menu continuous %1 ms").arg(runMs),
-                      [=] { return *stopped && idle() && (answered() || *wasOn); });
+                      [=] { return *stopped && ready() && (answered() || *wasOn); });
                 QAction *act = windowAction(window, "continueCollectAct");
                 act->trigger();
                 QTimer::singleShot(runMs, window, [=] {
                     // Stopped the way the operator stops it: the same button, while it runs.
-                    *wasOn = !idle();
-                    if (*wasOn) {
+                    // Under way means a thread reading: a run shown as running with nothing
+                    // reading is the silent Continuous, whatever the Stop then does.
+                    *wasOn = panels.devicePanel->session().status().acquisitionRunning();
+                    if (!idle()) {
                         if (frames == framesBefore)
                             ++stoppedBeforeAFrame;
                         act->trigger();
@@ -203,7 +216,7 @@ int main(int argc, char *argv[])
                 const int before = controller.replies.count(int(RemoteCommandId::CollectSpectrum));
                 ++remoteRequests;
                 begin("remote CollectSpectrum",
-                      [=] { return controller.replies.count(int(RemoteCommandId::CollectSpectrum)) > before && idle(); }, 3);
+                      [=] { return controller.replies.count(int(RemoteCommandId::CollectSpectrum)) > before && ready(); }, 3);
                 controller.send(int(RemoteCommandId::CollectSpectrum));
                 break;
             }
@@ -212,7 +225,7 @@ int main(int argc, char *argv[])
                 const int before = controller.replies.count(int(RemoteCommandId::StopContinueCollectSpectrum));
                 ++remoteRequests;
                 begin(QString("remote continuous %1 ms").arg(runMs), [=] {
-                    return controller.replies.count(int(RemoteCommandId::StopContinueCollectSpectrum)) > before && idle();
+                    return controller.replies.count(int(RemoteCommandId::StopContinueCollectSpectrum)) > before && ready();
                 }, 3);
                 controller.send(int(RemoteCommandId::ContinueCollectSpectrum));
                 QTimer::singleShot(runMs, window, [] { controller.send(int(RemoteCommandId::StopContinueCollectSpectrum)); });
@@ -250,6 +263,12 @@ int main(int argc, char *argv[])
                                  "frame %lld) remote %lld silent 0 frames %lld prompts %d\n",
                                  minutes, steps, singles, continuous, stoppedBeforeAFrame, remoteRequests, frames,
                                  int(prompter.prompts.size()));
+                    // What the operator was told, each text once with how often.
+                    QMap<QString, int> told;
+                    for (const auto &prompt : prompter.prompts)
+                        ++told[prompt.kind + ": " + prompt.text];
+                    for (auto it = told.cbegin(); it != told.cend(); ++it)
+                        std::fprintf(stdout, "  told %dx %s\n", it.value(), it.key().toLocal8Bit().constData());
                     std::fflush(stdout);
                     _exit(0);
                 }
@@ -257,10 +276,15 @@ int main(int argc, char *argv[])
                 return;
             }
             if (current->since.elapsed() > AnswerCeilingMs) {
-                history << QString("no answer to: %1 (collect state %2, acquisition running %3)")
+                QAction *continuous = windowAction(window, "continueCollectAct");
+                history << QString("no answer to: %1 (collect state %2, acquisition running %3, single %4, "
+                                   "continuous \"%5\" %6)")
                                .arg(current->what)
                                .arg(MainWindowProbe(window).workbenchState().collectState())
-                               .arg(panels.devicePanel->session().status().acquisitionRunning());
+                               .arg(panels.devicePanel->session().status().acquisitionRunning())
+                               .arg(windowAction(window, "singleCollectAct")->isEnabled() ? "enabled" : "greyed")
+                               .arg(continuous->text())
+                               .arg(continuous->isEnabled() ? "enabled" : "greyed");
                 finish(current->silentStatus, "silent: a command did nothing and said nothing", history);
             }
         });

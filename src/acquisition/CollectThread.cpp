@@ -28,6 +28,8 @@ namespace {
 constexpr int TaskStopWaitMs = 15000;
 // How often a stop repeats its abort while the stopped task still runs.
 constexpr int StopRepeatMs = 200;
+// A thread whose task has ended only returns from its run; a start waits that long for it.
+constexpr int EndingThreadWaitMs = 2000;
 
 } // namespace
 
@@ -191,11 +193,16 @@ void CollectThread::setTask(int code)
     taskType.store(code);
 }
 
-void CollectThread::startTask(QThread::Priority priority)
+bool CollectThread::startTask(QThread::Priority priority)
 {
+    // QThread::start does nothing on a thread still running: the task would be lost unsaid.
+    if (isRunning() && (!leavingRun.load() || !wait(unsigned(FixedWaits::ms(EndingThreadWaitMs)))))
+        return false;
+    leavingRun.store(false);
     stopRequested.store(false);
     startedTask.store(taskType.load());
     start(priority);
+    return true;
 }
 
 void CollectThread::requestStop()
@@ -244,10 +251,11 @@ void CollectThread::run()
     const bool stopped = stopRequested.exchange(false);
     if (stopped && emissions.load() == emissionsAtStop.load())
         Q_EMIT stoppedWithoutSpectrum(emissions.load() == emittedBefore);
-    else if (!stopped && (task == TaskSingle || task == TaskDark) && emissions.load() == emittedBefore
+    else if (!stopped && (task == TaskSingle || task == TaskDark || task == TaskContinuous) && emissions.load() == emittedBefore
              && devicesLost.load() == lostBefore)
         Q_EMIT endedWithoutSpectrum();
     collecting.store(false);
+    leavingRun.store(true);
 }
 
 void CollectThread::runTask(int task)

@@ -128,8 +128,10 @@ public:
     // ---- commands ----------------------------------------------------------------------------
     // The next task; while a continuous loop runs, any code but 2 and 7 stops it.
     void setTask(int code);
-    // Starts the task stored last; a stop requested before it is forgotten.
-    void startTask(QThread::Priority priority = QThread::InheritPriority);
+    // Starts the task stored last; a stop requested before it is forgotten. A thread whose task
+    // has ended but that has not finished yet is waited for (it only leaves its run); false, and
+    // nothing started, while a task still runs or the thread does not finish.
+    bool startTask(QThread::Priority priority = QThread::InheritPriority);
     // The operator's stop, from the GUI thread: the task becomes 0 and, while a task runs, the
     // read in flight is ended in the device (the source's own abort; the serial spectrometer's
     // read ends with its time-out) and no read follows it. A read the stop ended is no failure:
@@ -223,8 +225,8 @@ Q_SIGNALS:
     // The task ended by a stop request without a spectrum after it; noneInRun: nor any before it
     // (a read in an external trigger mode that no trigger ended, say).
     void stoppedWithoutSpectrum(bool noneInRun);
-    // A single or dark acquisition ended without a spectrum, with no stop asked and no lost
-    // device told (spectrometerNoFound): nobody may be told that it was done.
+    // A single, dark or continuous acquisition ended without a spectrum, with no stop asked and
+    // no lost device told (spectrometerNoFound): nobody may be told that it was done.
     void endedWithoutSpectrum();
 
 public Q_SLOTS:
@@ -420,6 +422,8 @@ private:
     void inOwnerThread(F &&f);
 
     std::atomic<bool> collecting { false };
+    // The task has ended and the thread is leaving its run.
+    std::atomic<bool> leavingRun { false };
     // Set by requestStop while a task runs; cleared when a task is started or ends.
     std::atomic<bool> stopRequested { false };
     // Spectra emitted, and their number when the stop was requested.

@@ -204,8 +204,7 @@ bool DeviceSession::startConfigured(const QVector<CollectStep> &steps)
     if (!collectThread)
         return false;
     applyCollectConfiguration(*collectThread, steps);
-    collectThread->startTask(QThread::InheritPriority);
-    return true;
+    return collectThread->startTask(QThread::InheritPriority);
 }
 
 bool DeviceSession::startScan()

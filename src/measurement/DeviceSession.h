@@ -82,7 +82,7 @@ public:
     // The task the thread runs next (a task code of the acquisition thread).
     void setNextTask(int task);
     // Hands the thread the configuration of a task (the task last) and starts it; false without
-    // a thread.
+    // a thread or while its task still runs (nothing started).
     bool startConfigured(const QVector<CollectStep> &steps);
     // Starts a scan of the spectrometers and lasers; false without a thread.
     bool startScan();

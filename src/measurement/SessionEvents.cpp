@@ -56,3 +56,9 @@ void SessionEvents::forwardEndedWithoutSpectrum(QObject *context, std::function<
     if (thread)
         QObject::connect(thread, &CollectThread::endedWithoutSpectrum, context, std::move(receiver));
 }
+
+void SessionEvents::forwardThreadFinished(QObject *context, std::function<void()> receiver)
+{
+    if (thread)
+        QObject::connect(thread, &QThread::finished, context, std::move(receiver));
+}

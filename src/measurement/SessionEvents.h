@@ -11,7 +11,7 @@ class QObject;
 
 // What the acquisition thread tells, forwarded to a receiver as long as its context lives: the
 // finished spectra, the scans' spectrometers and lasers, the lasers' unconfirmed offs and the
-// tasks that ended without a spectrum. Without a thread nothing is forwarded.
+// tasks that ended without a spectrum, and the thread leaving its run. Without a thread nothing is forwarded.
 class SessionEvents
 {
 public:
@@ -35,8 +35,11 @@ public:
     void forwardAcquisitionLaserOffNotConfirmed(QObject *context, std::function<void()> receiver);
     // A task the stop ended with no spectrum after it: true when the whole run gave none.
     void forwardStoppedWithoutSpectrum(QObject *context, std::function<void(bool)> receiver);
-    // A single or dark acquisition that ended without a spectrum, neither stopped nor lost.
+    // A single, dark or continuous acquisition that ended without a spectrum, neither stopped
+    // nor lost.
     void forwardEndedWithoutSpectrum(QObject *context, std::function<void()> receiver);
+    // The thread has left its run (any task, a stopped one too), after everything it emitted.
+    void forwardThreadFinished(QObject *context, std::function<void()> receiver);
 
 private:
     CollectThread *const &thread;

@@ -53,4 +53,6 @@ struct CollectThreadProbe
     static auto &autoIntegrationEnabled(Thread &t) { return t.autoIntegrationEnabled; }
     template <typename Thread>
     static auto &autoIntegrationTarget(Thread &t) { return t.autoIntegrationTarget; }
+    template <typename Thread>
+    static auto &leavingRun(Thread &t) { return t.leavingRun; }
 };

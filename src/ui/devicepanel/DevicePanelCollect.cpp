@@ -10,7 +10,9 @@
 #include "ui/widgets/LogWidget.h"
 #include "ui/widgets/NoWheelComboBox.h"
 #include "ui/widgets/NoWheelSpinBox.h"
+#include "ui/widgets/DarkSaveQuestion.h"
 #include "ui/widgets/Prompter.h"
+#include "measurement/SessionLights.h"
 #include "ui/widgets/WaitingSpinner.h"
 #include "app/WorkbenchState.h"
 
@@ -105,16 +107,21 @@ CollectControls DevicePanelCollect::readControls(bool rawPower) const
     return c;
 }
 
-void DevicePanelCollect::configureAndStart(int task, bool rawPower)
+bool DevicePanelCollect::configureAndStart(int task, bool rawPower)
 {
-    start(readControls(rawPower), task);
+    return start(readControls(rawPower), task);
 }
 
-void DevicePanelCollect::start(const CollectControls &controls, int task)
+bool DevicePanelCollect::start(const CollectControls &controls, int task)
 {
     configuration = collectConfiguration(controls, task);
     handFrameSettings();
-    panel.session().startConfigured(configuration);
+    if (panel.session().startConfigured(configuration))
+        return true;
+    panel.stopProgressTimer();
+    Prompter::instance()->information(&panel, DevicePanel::tr("错误"), DevicePanel::tr("正在采集光谱，请先停止采集后再进行操作"),
+                                      QMessageBox::Ok);
+    return false;
 }
 
 void DevicePanelCollect::connectFrameSettings()
@@ -157,12 +164,16 @@ bool DevicePanel::singleCollect(int code)
     stack->connectFrames();
     if (!check.spectrometer() || !check.laser() || !prepareCollect())
         return false;
+    const int stateBefore = check.collectState();
     check.setCollectState(COLLECT_SINGLE);
     check.setRunningMode(code);
     // A problem with the automatic files is told once per acquisition run.
     deviceSession->fastSave().tellEmptyFastSaveFolderAgain();
     files().beginRun();
-    collect().configureAndStart(CollectThread::TaskSingle);
+    if (!collect().configureAndStart(CollectThread::TaskSingle)) {
+        check.setCollectState(stateBefore);
+        return false;
+    }
     if (ConfigManager::getInstance()->getUsIntegration(spectrometerUi.deviceCombo->currentText()) >= 1000)
         spectrometerUi.waitingSpinner->start();
     return true;
@@ -186,10 +197,14 @@ bool DevicePanel::continueCollect(int code)
     files().beginRun();
     if (!check.laser() || !prepareCollect())
         return false;
+    const int stateBefore = check.collectState();
     check.setCollectState(COLLECT_CONTINUOUS);
     check.setRunningMode(code);
     const bool ultraFast = hosts.period->ultraFastState() == BatchRunning;
-    collect().configureAndStart(ultraFast ? CollectThread::TaskSuperSpeed : CollectThread::TaskContinuous);
+    if (!collect().configureAndStart(ultraFast ? CollectThread::TaskSuperSpeed : CollectThread::TaskContinuous)) {
+        check.setCollectState(stateBefore);
+        return false;
+    }
     files().beginContinuousFolders();
     const int trigger = workbench.triggerMode();
     if (trigger == TriggerNormal) {
@@ -218,6 +233,13 @@ bool DevicePanel::darkCollect(int code)
     }
     if (spectrometerUi.shutterCombo->currentIndex() == ShutterNone) {
         const QVector<double> raw = check.lastRaw();
+        // The background is taken off every later frame: a lit spectrum is kept only when the
+        // operator says so (a controller's request cannot be asked and is kept as before).
+        if (!raw.isEmpty() && !check.server()
+            && !darkSaveConfirmed(this, darkSaveLight(deviceSession->lights().lightHeldOn(), recordHost().lastAcquisitionLit()), tr("保存背景"))) {
+            lastReferenceOutcome = ReferenceRefused;
+            return false;
+        }
         if (!raw.isEmpty()) {
             deviceSession->spectra().takeBackground(raw);
             referenceStore().saveReferenceSpectrum(code, raw);
@@ -234,9 +256,14 @@ bool DevicePanel::darkCollect(int code)
         }
         return false;
     }
+    const int stateBefore = check.collectState();
     check.setCollectState(COLLECT_SINGLE);
     check.setRunningMode(code);
-    collect().configureAndStart(CollectThread::TaskDark, true);
+    if (!collect().configureAndStart(CollectThread::TaskDark, true)) {
+        check.setCollectState(stateBefore);
+        lastReferenceOutcome = ReferenceRefused;
+        return false;
+    }
     ConfigManager *store = ConfigManager::getInstance();
     modeGathering().darkIntegrationTimes.clear();
     for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i)
@@ -281,8 +308,7 @@ bool DevicePanel::periodCollect(QString path, int mode)
         return false;
     if (!check.spectrometer() || !check.laser() || !prepareCollect())
         return false;
-    collect().configureAndStart(CollectThread::TaskSingle);
-    return true;
+    return collect().configureAndStart(CollectThread::TaskSingle);
 }
 
 bool DevicePanel::stopCollect()
@@ -377,7 +403,8 @@ bool DevicePanelCollect::startCalibrationAcquisition()
     controls.maximumSliceMs = 60000;
     controls.hardAverage = 1;
     controls.boxcar = 0;
-    start(controls, CollectThread::TaskSingle);
+    if (!start(controls, CollectThread::TaskSingle))
+        return false;
     ui.spinner->start();
     return true;
 }

@@ -61,8 +61,9 @@ public:
     // What the next acquisition is configured with, as the controls show it (rawPower: the power
     // box's value rather than the level of the interface in use).
     CollectControls readControls(bool rawPower) const;
-    // Hands the thread the configuration of a task as the controls show it and starts it.
-    void configureAndStart(int task, bool rawPower = false);
+    // Hands the thread the configuration of a task as the controls show it and starts it; false,
+    // told to the operator, when the thread could not take it.
+    bool configureAndStart(int task, bool rawPower = false);
     // The controls an acquisition locks while it runs, locked and given back (the window's
     // actions and the operation widgets of the modes follow).
     void disableCollectControls();
@@ -84,8 +85,9 @@ public:
 private:
     // The controls an acquisition locks.
     QList<QWidget *> collectControls() const;
-    // The configuration handed to the session, and the frame settings that follow it.
-    void start(const CollectControls &controls, int task);
+    // The configuration handed to the session, and the frame settings that follow it; false, told
+    // to the operator, when the thread could not take it.
+    bool start(const CollectControls &controls, int task);
 
     DevicePanel &panel;
     const CollectWidgets ui;

@@ -122,6 +122,8 @@ public:
     }
     // The raw intensities of the last acquisition (empty: none yet).
     virtual QVector<double> lastRawSpectrum() const { return QVector<double>(); }
+    // The last acquisition was taken with a light on.
+    virtual bool lastAcquisitionLit() const { return false; }
 
     static DeviceRecordHost *none();
 };

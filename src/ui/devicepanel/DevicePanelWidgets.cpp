@@ -374,8 +374,20 @@ void DevicePanel::connectThread()
     });
     // The acquisition's end says that it gave nothing, not that it was done.
     deviceSession->events().forwardEndedWithoutSpectrum(this, [this] {
+        // A continuous run that gave nothing is over: its line says so (no new run reads yet).
+        if (workbench.collectState() == COLLECT_CONTINUOUS && !workbench.remoteRunActive() && !deviceSession->status().acquiring())
+            workbench.setCollectState(COLLECT_IDLE);
         Q_EMIT measurementRefused(isExternalTriggerMode(workbench.triggerMode()) ? tr("没有收到外触发信号，光谱仪没有给出光谱")
                                                                                  : tr("光谱仪没有给出光谱"));
+        collect().onStoppedWithoutSpectrum();
+    });
+    // A continuous run that ended by itself (its loop gave up, the device went) is over: left
+    // "continuous", "停止" would stop nothing and greyed stay so, and Continuous would start nothing.
+    deviceSession->events().forwardThreadFinished(this, [this] {
+        if (workbench.collectState() != COLLECT_CONTINUOUS || workbench.remoteRunActive()
+            || deviceSession->status().acquisitionRunning())
+            return;
+        workbench.setCollectState(COLLECT_IDLE);
         collect().onStoppedWithoutSpectrum();
     });
     // The window learns of the list through spectrometersListed; the frames go to the stack.

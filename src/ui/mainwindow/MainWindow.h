@@ -497,6 +497,8 @@ private:
     void waitForCachedSpectra();
     // "停止" during a single: the single ends (within one read) and "连续" comes back after it.
     void stopSingleCollect();
+    // After a stop: with no acquisition thread left to end, its end is now.
+    void finishIfNothingRuns();
     // The dark (kind 2) or bright (kind 3) reference command.
     void referenceCollect(int kind);
     // The status report of a reference command by what the device panel did with it.

@@ -319,6 +319,15 @@ void MainWindow::stopSingleCollect()
     showCommandReport(commandReport.end(true, true));
     // Back once the single has ended, which the stop brings about within one read.
     action(WindowAction::continueCollectAct)->setEnabled(false);
+    finishIfNothingRuns();
+}
+
+void MainWindow::finishIfNothingRuns()
+{
+    // The end of a thread that is no longer running tells nothing more: the commands come back
+    // now, or "停止" would stay greyed for good.
+    if (!ui.devicePanel->session().status().acquisitionRunning())
+        collectFinished();
 }
 
 void MainWindow::continueCollect()
@@ -397,6 +406,7 @@ void MainWindow::continueCollect()
         if (seconds > 0)
             workbench->addLaserUseSeconds(int(seconds));
         waitForCachedSpectra();
+        finishIfNothingRuns();
         return;
     }
     if (!ui.devicePanel->integration().confirmLongIntegration()) {
@@ -411,6 +421,8 @@ void MainWindow::continueCollect()
     disableCollectControls();
     action(WindowAction::continueCollectAct)->setIcon(QIcon(StopIcon));
     action(WindowAction::continueCollectAct)->setText(tr("停止"));
+    // A run is always stoppable, whatever the end of the one before left.
+    action(WindowAction::continueCollectAct)->setEnabled(true);
     for (QAction *a : {action(WindowAction::darkCollectAct), action(WindowAction::signalDarkCollectAct),
                        action(WindowAction::lightCollectAct)})
         a->setEnabled(false);

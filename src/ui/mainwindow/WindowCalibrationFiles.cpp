@@ -16,7 +16,7 @@
 #include "fileformats/DarkSpectrumText.h"
 #include "records/DataSource.h"
 #include "ui/devicepanel/DevicePanel.h"
-#include "measurement/DarkSaveCheck.h"
+#include "ui/widgets/DarkSaveQuestion.h"
 #include "measurement/DeviceSession.h"
 #include "measurement/MeasurementStack.h"
 #include "measurement/SessionLights.h"
@@ -245,14 +245,8 @@ void WindowCalibrationFiles::saveDarkToDisk()
     DeviceSession *session = pages.devicePanel.measurementStack().session();
     const DarkSaveLight light = darkSaveLight(session && session->lights().lightHeldOn(),
                                               pages.records.lastAcquisitionLit());
-    if (light != DarkSaveLight::None) {
-        const QString question = light == DarkSaveLight::LitFrame
-                                     ? calibrationText("最后一帧光谱是在激光（或LED）打开时采集的，含有光信号，不是暗光谱。仍要保存为暗背景吗？")
-                                     : calibrationText("激光（或LED）正在打开，光谱含有光信号，不是暗光谱。仍要保存为暗背景吗？");
-        if (prompter->question(&window, calibrationText("保存暗光谱至磁盘文件"), question, QMessageBox::No | QMessageBox::Yes)
-            != QMessageBox::Yes)
-            return;
-    }
+    if (!darkSaveConfirmed(&window, light, calibrationText("保存暗光谱至磁盘文件")))
+        return;
     const QByteArray text = DarkSpectrumText::render(wavelengths, intensities);
     std::string error;
     if (!ReplacementFile::writeWhole(QFile::encodeName(darkSpectrumPath()).toStdString(), text.constData(),

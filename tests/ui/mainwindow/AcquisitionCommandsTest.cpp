@@ -11,6 +11,7 @@
 #include "ui/devicepanel/DevicePanel.h"
 #include "DeviceSessionProbe.h"
 #include "acquisition/Fastsave.h"
+#include "acquisition/IdleAcquisitionHost.h"
 #include "processing/KarlmanFilter.h"
 #include "MainWindowFixture.h"
 #include "SerialDeviceSimulator.h"
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSignalBlocker>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTreeWidgetItem>
@@ -415,6 +417,8 @@ TEST_F(AcquisitionCommandsTest, RamanModeWithAManualLaserSingleProceeds)
 
 TEST_F(AcquisitionCommandsTest, BackgroundWithoutShutterUsesTheLastSpectrumAndRestoresAtOnce)
 {
+    // A light the program does not switch: the spectrum is not known to be lit, so nothing is asked.
+    store->setLaser(LaserInterfaceManual);
     MainWindow *w = ready();
     w->singleCollect();
     ASSERT_TRUE(idleAgain(w));
@@ -429,6 +433,52 @@ TEST_F(AcquisitionCommandsTest, BackgroundWithoutShutterUsesTheLastSpectrumAndRe
                        w->action("lightCollectAct")})
         EXPECT_TRUE(a->isEnabled() || !a->isVisible()) << a->text().toStdString();
     EXPECT_TRUE(prompter.prompts.isEmpty());
+}
+
+// "保存背景" without a shutter takes the last spectrum off every later frame as its dark: one
+// taken with a light on is kept only when the operator says so; any other answer keeps the
+// background as it was and gives the commands back.
+TEST_F(AcquisitionCommandsTest, ALitSpectrumBecomesTheBackgroundOnlyWhenTheOperatorSaysSo)
+{
+    MainWindow *w = ready();
+    DevicePanel *panel = panelsOf(w).devicePanel;
+    w->singleCollect();
+    ASSERT_TRUE(idleAgain(w));
+    const QVector<double> raw = panelsOf(w).dataSource->lastAcquisitionArrays().rawSpectra;
+    ASSERT_FALSE(raw.isEmpty());
+    const QVector<double> before(raw.size(), 800.0);
+    struct Case
+    {
+        const char *name;
+        bool lit;
+        QList<QMessageBox::StandardButton> answers;
+        bool asked;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"taken without a light", false, {}, false, true},
+        {"lit, refused", true, {QMessageBox::No}, true, false},
+        {"lit, dismissed", true, {QMessageBox::Cancel}, true, false},
+        {"lit, confirmed", true, {QMessageBox::Yes}, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->session().spectra().setDarkSpectrum(before);
+        panelsOf(w).dataSource->setLastAcquisitionFacts({}, 0, c.lit);
+        prompter.prompts.clear();
+        prompter.buttonAnswers = c.answers;
+        w->darkCollect();
+        ASSERT_EQ(prompter.prompts.size(), c.asked ? 1 : 0);
+        if (c.asked) {
+            EXPECT_EQ(prompter.prompts.first().kind, QString("question"));
+            EXPECT_EQ(prompter.prompts.first().text,
+                      QString::fromUtf8("最后一帧光谱是在激光（或LED）打开时采集的，含有光信号，不是暗光谱。仍要保存为暗背景吗？"));
+        }
+        EXPECT_EQ(panel->session().spectra().darkSpectrum(), c.taken ? raw : before);
+        EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_IDLE));
+        for (QAction *a : {w->action("singleCollectAct"), w->action("continueCollectAct"), w->action("darkCollectAct")})
+            EXPECT_TRUE(a->isEnabled() || !a->isVisible()) << a->text().toStdString();
+    }
 }
 
 TEST_F(AcquisitionCommandsTest, ServerRepliesOncePerReferenceRequest)
@@ -1011,4 +1061,148 @@ TEST_F(AcquisitionCommandsTest, ASingleThatGaveNoSpectrumIsNotReportedDone)
     EXPECT_TRUE(w->action("singleCollectAct")->isEnabled());
     ASSERT_TRUE(panel->session().waitForAcquisitionEnd(20000));
     QCoreApplication::processEvents();
+}
+
+// A continuous run whose loop ended by itself, with no stop (as a lost device's scan request ends
+// it), is over: "停止" gives way to "连续" and a press of Continuous acquires again. Pressed
+// after the thread has left but before its end reached the window, the stop gives the commands
+// back at once.
+TEST_F(AcquisitionCommandsTest, AContinuousRunThatEndedByItselfLeavesContinuousReadyToAcquire)
+{
+    store->setLaser(LaserInterfaceManual);
+    MainWindow *w = ready();
+    DevicePanel *panel = panelsOf(w).devicePanel;
+    QAction *continuous = w->action("continueCollectAct");
+    const auto ready = [&] {
+        return MainWindowProbe(w).workbenchState().collectState() == COLLECT_IDLE && continuous->isEnabled()
+               && continuous->text() == QString("连续") && w->action("singleCollectAct")->isEnabled();
+    };
+    for (const bool stopPressed : {false, true}) {
+        SCOPED_TRACE(stopPressed ? "Stop pressed after the loop ended" : "nothing pressed");
+        int frames = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(panelsOf(w).dataSource, &DataSource::lastAcquisitionChanged, [&] { ++frames; });
+        w->continueCollect();
+        ASSERT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_CONTINUOUS));
+        ASSERT_TRUE(waitFor([&] { return frames > 0; }));
+        CollectThread *thread = DeviceSessionProbe::thread(panel->session());
+        CollectThreadProbe::taskType(*thread).store(CollectThread::TaskScan);
+        if (stopPressed) {
+            // The thread has left; what it emitted last is still on its way.
+            ASSERT_TRUE(thread->wait(20000));
+            w->continueCollect();
+            EXPECT_TRUE(ready());
+        }
+        ASSERT_TRUE(waitFor(ready));
+        EXPECT_FALSE(panel->session().status().acquisitionRunning());
+        // The next press acquires.
+        const int before = frames;
+        w->continueCollect();
+        EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_CONTINUOUS));
+        EXPECT_TRUE(continuous->isEnabled());
+        EXPECT_EQ(continuous->text(), QString("停止"));
+        ASSERT_TRUE(waitFor([&] { return frames > before; }));
+        w->continueCollect();
+        ASSERT_TRUE(panel->session().waitForAcquisitionEnd(20000));
+        ASSERT_TRUE(waitFor(ready));
+        QObject::disconnect(counting);
+    }
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+}
+
+namespace {
+// A thread whose task has ended and that is still leaving its run until released.
+class LeavingThread : public CollectThread
+{
+public:
+    explicit LeavingThread(AcquisitionHost *host) : CollectThread(host, LaserDrivers {}) {}
+    QSemaphore left;
+    QSemaphore release;
+
+protected:
+    void run() override
+    {
+        CollectThreadProbe::leavingRun(*this).store(true);
+        left.release();
+        release.acquire();
+    }
+};
+} // namespace
+
+// Continuous pressed while the thread of the run before has not finished: the start that
+// would do nothing is told, and the window stays ready for the next press.
+TEST_F(AcquisitionCommandsTest, AContinuousPressedWhileTheLastThreadStillEndsIsToldNotLost)
+{
+    store->setLaser(LaserInterfaceManual);
+    MainWindow *w = ready();
+    DevicePanel *panel = panelsOf(w).devicePanel;
+    IdleAcquisitionHost host;
+    LeavingThread leaving(&host);
+    leaving.start();
+    ASSERT_TRUE(leaving.left.tryAcquire(1, 20000));
+    CollectThread *owned = DeviceSessionProbe::thread(panel->session());
+    DeviceSessionProbe::thread(panel->session()) = &leaving;
+    prompter.prompts.clear();
+    w->continueCollect();
+    DeviceSessionProbe::thread(panel->session()) = owned;
+    leaving.release.release();
+    ASSERT_TRUE(leaving.wait(20000));
+
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts.first().text, QString::fromUtf8("正在采集光谱，请先停止采集后再进行操作"));
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_IDLE));
+    QAction *continuous = w->action("continueCollectAct");
+    EXPECT_TRUE(continuous->isEnabled());
+    EXPECT_EQ(continuous->text(), QString("连续"));
+    EXPECT_TRUE(w->action("singleCollectAct")->isEnabled());
+
+    // With the thread gone the next press acquires.
+    w->continueCollect();
+    EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_CONTINUOUS));
+    ASSERT_TRUE(waitFor([&] { return !panelsOf(w).dataSource->lastAcquisitionArrays().rawSpectra.isEmpty(); }));
+    w->continueCollect();
+    ASSERT_TRUE(panel->session().waitForAcquisitionEnd(20000));
+}
+
+namespace {
+// A thread whose continuous loop gives up at once, with no stop and no frame; its end reaches
+// the window through the session's own thread, as the real thread's would.
+class GivingUpThread : public CollectThread
+{
+public:
+    explicit GivingUpThread(AcquisitionHost *host) : CollectThread(host, LaserDrivers {}) {}
+
+protected:
+    void collectContinuous() override {}
+    void collectContinuousWithLaser(bool) override {}
+};
+} // namespace
+
+// A Continuous whose run gave nothing says so on the status line and leaves the window ready for
+// the next press.
+TEST_F(AcquisitionCommandsTest, AContinuousRunThatGaveNothingSaysSo)
+{
+    store->setLaser(LaserInterfaceManual);
+    MainWindow *w = ready();
+    DevicePanel *panel = panelsOf(w).devicePanel;
+    QLabel *status = MainWindowProbe(w).statusLine().statusTextLabel();
+    IdleAcquisitionHost host;
+    GivingUpThread givingUp(&host);
+    CollectThread *owned = DeviceSessionProbe::thread(panel->session());
+    QObject::connect(&givingUp, &CollectThread::endedWithoutSpectrum, owned, &CollectThread::endedWithoutSpectrum);
+    DeviceSessionProbe::thread(panel->session()) = &givingUp;
+    w->continueCollect();
+    ASSERT_TRUE(givingUp.wait(20000));
+    ASSERT_TRUE(waitFor([&] { return MainWindowProbe(w).workbenchState().collectState() == COLLECT_IDLE; }));
+    DeviceSessionProbe::thread(panel->session()) = owned;
+    EXPECT_EQ(status->text(), QString::fromUtf8("连续：光谱仪没有给出光谱"));
+    QAction *continuous = w->action("continueCollectAct");
+    EXPECT_TRUE(continuous->isEnabled());
+    EXPECT_EQ(continuous->text(), QString("连续"));
+    EXPECT_TRUE(w->action("singleCollectAct")->isEnabled());
+
+    w->continueCollect();
+    ASSERT_TRUE(waitFor([&] { return !panelsOf(w).dataSource->lastAcquisitionArrays().rawSpectra.isEmpty(); }));
+    w->continueCollect();
+    ASSERT_TRUE(panel->session().waitForAcquisitionEnd(20000));
 }

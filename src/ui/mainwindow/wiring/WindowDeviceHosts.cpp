@@ -165,6 +165,12 @@ QVector<double> WindowDeviceRecordHost::lastRawSpectrum() const
     return store ? store->lastAcquisitionArrays().rawSpectra : QVector<double>();
 }
 
+bool WindowDeviceRecordHost::lastAcquisitionLit() const
+{
+    const DataSource *store = records.recordStore();
+    return store && store->lastAcquisitionLit();
+}
+
 // ---- export, filters, colour, sequences ----------------------------------------------------------
 
 WindowDeviceExportHost::WindowDeviceExportHost(WorkbenchState &state, FilterDialog *filters, colorWidget *colours,

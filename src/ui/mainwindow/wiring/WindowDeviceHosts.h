@@ -85,6 +85,7 @@ public:
     bool lastAcquisitionAxes(QVector<double> *wavelengths, QVector<double> *ramanShifts,
                              QVector<double> *wavenumbers) const override;
     QVector<double> lastRawSpectrum() const override;
+    bool lastAcquisitionLit() const override;
 
 private:
     RecordStoreHost &records;
