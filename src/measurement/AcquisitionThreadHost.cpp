@@ -2,8 +2,8 @@
 
 #include "measurement/DeviceSessionHost.h"
 
-void AcquisitionThreadHost::showTip(const QString &text, int ms)
+void AcquisitionThreadSink::showTip(const QString &text, int ms)
 {
-    if (tips)
-        tips->showTip(text, ms);
+    if (values.tips)
+        values.tips->showTip(text, ms);
 }

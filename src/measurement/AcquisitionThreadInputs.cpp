@@ -4,46 +4,46 @@
 
 void AcquisitionThreadInputs::setWorkbenchState(WorkbenchState *state)
 {
-    view.setState(state);
+    host.values.state = state;
 }
 
 void AcquisitionThreadInputs::setWindowValues(const WindowAcquisitionValues &values)
 {
-    view.setWindow(values);
+    host.values.window = values;
 }
 
 void AcquisitionThreadInputs::setSuperSpeedPage(SuperSpeedStore *store, const SuperSpeedReceiverRef &page)
 {
-    view.batchStore = store;
-    view.periodPage = page;
+    host.values.batchStore = store;
+    host.values.periodPage = page;
 }
 
 void AcquisitionThreadInputs::setXenonBoxChecked(bool on)
 {
-    view.xenonBoxChecked.store(on);
+    host.values.xenonBoxChecked.store(on);
 }
 
 void AcquisitionThreadInputs::setSerialConnected(bool on)
 {
-    view.serialConnected.store(on);
+    host.values.serialConnected.store(on);
 }
 
 void AcquisitionThreadInputs::setProcessingSpectrum(bool on)
 {
-    view.processingSpectrum.store(on);
+    host.values.processingSpectrum.store(on);
 }
 
 int AcquisitionThreadInputs::triggerMode() const
 {
-    return view.triggerMode();
+    return host.view.triggerMode();
 }
 
 bool AcquisitionThreadInputs::showsDeviceTemperature() const
 {
-    return view.showDeviceTemperature();
+    return host.view.showDeviceTemperature();
 }
 
 float AcquisitionThreadInputs::deviceTemperature() const
 {
-    return view.deviceTemperature();
+    return host.view.deviceTemperature();
 }

@@ -12,7 +12,7 @@ struct WindowAcquisitionValues;
 class AcquisitionThreadInputs
 {
 public:
-    explicit AcquisitionThreadInputs(AcquisitionThreadHost &view) : view(view) {}
+    explicit AcquisitionThreadInputs(AcquisitionThreadHost &host) : host(host) {}
     AcquisitionThreadInputs(const AcquisitionThreadInputs &) = delete;
     AcquisitionThreadInputs &operator=(const AcquisitionThreadInputs &) = delete;
 
@@ -31,5 +31,5 @@ public:
     float deviceTemperature() const;
 
 private:
-    AcquisitionThreadHost &view;
+    AcquisitionThreadHost &host;
 };

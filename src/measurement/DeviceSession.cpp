@@ -149,23 +149,25 @@ private:
 } // namespace
 
 DeviceSession::DeviceSession(DeviceSessionHost &host, const LaserDrivers &drivers)
-    : fastSaveFiles(host, [this] { return view->triggerMode(); }), view(std::make_unique<AcquisitionThreadHost>(host)),
+    : fastSaveFiles(host, [this] { return threadHost->view.triggerMode(); }),
+      threadHost(std::make_unique<AcquisitionThreadHost>(host)),
       host(host), ownDevice(std::make_unique<ThreadAndLights>(collectThread, host)), device(*ownDevice),
-      ownedThread(std::make_unique<CollectThread>(view.get(), drivers)), collectThread(ownedThread.get()),
+      ownedThread(std::make_unique<CollectThread>(&threadHost->view, &threadHost->sink, drivers)), collectThread(ownedThread.get()),
       integrationWrites(device, host), heldLights(device, host), settings(collectThread), accessoryReach(collectThread),
-      threadEvents(collectThread), acquisitionStatus(collectThread, heldLights), inputs(*view),
+      threadEvents(collectThread), acquisitionStatus(collectThread, heldLights), inputs(*threadHost),
       keptSpectra(collectThread, fastSaveFiles), readSource(collectThread, device, host, spectrometerSet)
 {
-    view->fastSave = fastSaveFiles.writer();
+    threadHost->values.fastSave = fastSaveFiles.writer();
 }
 
 DeviceSession::DeviceSession(DeviceWrites &device, DeviceSessionHost &host)
-    : fastSaveFiles(host, [this] { return view->triggerMode(); }), view(std::make_unique<AcquisitionThreadHost>(host)),
+    : fastSaveFiles(host, [this] { return threadHost->view.triggerMode(); }),
+      threadHost(std::make_unique<AcquisitionThreadHost>(host)),
       host(host), device(device), integrationWrites(device, host), heldLights(device, host), settings(collectThread),
       accessoryReach(collectThread), threadEvents(collectThread), acquisitionStatus(collectThread, heldLights),
-      inputs(*view), keptSpectra(collectThread, fastSaveFiles), readSource(collectThread, device, host, spectrometerSet)
+      inputs(*threadHost), keptSpectra(collectThread, fastSaveFiles), readSource(collectThread, device, host, spectrometerSet)
 {
-    view->fastSave = fastSaveFiles.writer();
+    threadHost->values.fastSave = fastSaveFiles.writer();
 }
 
 DeviceSession::~DeviceSession()

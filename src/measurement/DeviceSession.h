@@ -102,8 +102,8 @@ private:
     // and the thread, which the others serve.
     // The run's files and the writer of continuous frames the thread feeds while it runs.
     FastSaveFiles fastSaveFiles;
-    // The values the thread reads of panel and window, and its sink.
-    std::unique_ptr<AcquisitionThreadHost> view;
+    // The values the thread reads of panel and window, its view of them and its sink.
+    std::unique_ptr<AcquisitionThreadHost> threadHost;
     DeviceSessionHost &host;
     SessionSpectrometers spectrometerSet;
     std::unique_ptr<DeviceWrites> ownDevice;

@@ -14,31 +14,31 @@
 TEST(AcquisitionThreadHost, WithoutAWindowItAnswersAsAnIdleWindow)
 {
     AcquisitionThreadHost host;
-    EXPECT_EQ(host.triggerMode(), 0);
-    EXPECT_EQ(host.collectState(), 0);
-    EXPECT_EQ(host.displayMode(), 1);
-    EXPECT_FALSE(host.showDeviceTemperature());
-    EXPECT_FALSE(host.timeSeriesTemperatureEnabled());
-    host.setDeviceCount(2);
-    host.setDeviceTemperature(31.5f);
-    host.setTriggerMode(4);
-    host.setCollectState(1);
-    EXPECT_EQ(host.listedDeviceCount.load(), 2);
-    EXPECT_FLOAT_EQ(host.lastTemperature.load(), 31.5f);
-    EXPECT_EQ(host.triggerMode(), 0);
+    EXPECT_EQ(host.view.triggerMode(), 0);
+    EXPECT_EQ(host.view.collectState(), 0);
+    EXPECT_EQ(host.view.displayMode(), 1);
+    EXPECT_FALSE(host.view.showDeviceTemperature());
+    EXPECT_FALSE(host.view.timeSeriesTemperatureEnabled());
+    host.sink.setDeviceCount(2);
+    host.sink.setDeviceTemperature(31.5f);
+    host.sink.setTriggerMode(4);
+    host.sink.setCollectState(1);
+    EXPECT_EQ(host.values.listedDeviceCount.load(), 2);
+    EXPECT_FLOAT_EQ(host.values.lastTemperature.load(), 31.5f);
+    EXPECT_EQ(host.view.triggerMode(), 0);
 }
 
 TEST(AcquisitionThreadHost, TheThreadSeesTheWindowAndPanelValues)
 {
     WorkbenchState workbench;
     AcquisitionThreadHost host;
-    host.setState(&workbench);
+    host.values.state = &workbench;
 
     // The reader stops once it has seen the last values the writer stores.
     std::atomic<bool> sawLast{false};
     std::thread reader([&] {
-        const AcquisitionView &view = host;
-        AcquisitionSink &sink = host;
+        const AcquisitionView &view = host.view;
+        AcquisitionSink &sink = host.sink;
         for (int i = 0; !sawLast.load(); ++i) {
             const bool last = view.triggerMode() == 8 && view.collectState() == 2 && view.displayMode() == 3
                               && view.showDeviceTemperature() && view.timeSeriesTemperatureEnabled()
@@ -56,9 +56,9 @@ TEST(AcquisitionThreadHost, TheThreadSeesTheWindowAndPanelValues)
         workbench.setDisplayMode(1 + i % 2);
         workbench.setShowDeviceTemperature(i % 2 == 0);
         workbench.setTimeSeriesTemperatureEnabled(i % 3 == 0);
-        host.processingSpectrum.store(i % 2 == 1);
-        host.serialConnected.store(i % 4 == 1);
-        host.xenonBoxChecked.store(i % 5 == 1);
+        host.values.processingSpectrum.store(i % 2 == 1);
+        host.values.serialConnected.store(i % 4 == 1);
+        host.values.xenonBoxChecked.store(i % 5 == 1);
         (void)workbench.deviceCount();
         (void)workbench.deviceTemperature();
     }
@@ -67,15 +67,15 @@ TEST(AcquisitionThreadHost, TheThreadSeesTheWindowAndPanelValues)
     workbench.setDisplayMode(3);
     workbench.setShowDeviceTemperature(true);
     workbench.setTimeSeriesTemperatureEnabled(true);
-    host.processingSpectrum.store(true);
-    host.serialConnected.store(true);
-    host.xenonBoxChecked.store(true);
+    host.values.processingSpectrum.store(true);
+    host.values.serialConnected.store(true);
+    host.values.xenonBoxChecked.store(true);
     reader.join();
     EXPECT_TRUE(sawLast.load());
     EXPECT_GE(workbench.deviceCount(), 0);
     EXPECT_LE(workbench.deviceCount(), 2);
-    EXPECT_EQ(host.listedDeviceCount.load(), workbench.deviceCount());
-    EXPECT_FLOAT_EQ(host.deviceTemperature(), host.lastTemperature.load());
+    EXPECT_EQ(host.values.listedDeviceCount.load(), workbench.deviceCount());
+    EXPECT_FLOAT_EQ(host.view.deviceTemperature(), host.values.lastTemperature.load());
 }
 
 namespace {
@@ -101,14 +101,14 @@ TEST(AcquisitionThreadHost, TipsGoToTheSessionHostTextsAndReadTimesToTheWindow)
     TipRecorder session;
     WindowRecorder window;
     AcquisitionThreadHost host(session);
-    AcquisitionSink &sink = host;
+    AcquisitionSink &sink = host.sink;
     // Before the window is installed its texts are dropped; tips already reach the panel.
     sink.setTemperatureText("before");
     sink.addReadTimes({1.0});
     sink.showTip("tip", 1500);
     WindowAcquisitionValues values;
     values.sink = &window;
-    host.setWindow(values);
+    host.values.window = values;
     sink.setTemperatureText("当前温度:31.25℃");
     sink.addReadTimes({2.5, 3.5});
     EXPECT_EQ(session.tips, QStringList{"tip/1500"});
@@ -118,7 +118,7 @@ TEST(AcquisitionThreadHost, TipsGoToTheSessionHostTextsAndReadTimesToTheWindow)
 
     // Without a session host and a window nothing is shown and nothing fails.
     AcquisitionThreadHost alone;
-    AcquisitionSink &quiet = alone;
+    AcquisitionSink &quiet = alone.sink;
     quiet.showTip("x", 1);
     quiet.setTemperatureText("y");
     quiet.addReadTimes({1.0});

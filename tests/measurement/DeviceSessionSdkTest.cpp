@@ -116,11 +116,11 @@ TEST_F(DeviceSessionSdkTest, TheSessionOwnsItsThreadViewAndWriter)
 {
     ASSERT_NE(DeviceSessionProbe::ownThread(*session), nullptr);
     EXPECT_EQ(DeviceSessionProbe::thread(*session), DeviceSessionProbe::ownThread(*session));
-    ASSERT_NE(DeviceSessionProbe::view(*session), nullptr);
+    ASSERT_NE(DeviceSessionProbe::threadHost(*session), nullptr);
     ASSERT_NE(DeviceSessionProbe::fastSave(*session), nullptr);
     // The thread queues its frames into the session's writer and tells its tips to the host.
-    EXPECT_EQ(DeviceSessionProbe::view(*session)->fastSave, DeviceSessionProbe::fastSave(*session).get());
-    DeviceSessionProbe::view(*session)->showTip("tip", 700);
+    EXPECT_EQ(DeviceSessionProbe::threadHost(*session)->values.fastSave, DeviceSessionProbe::fastSave(*session).get());
+    DeviceSessionProbe::threadHost(*session)->sink.showTip("tip", 700);
     EXPECT_EQ(host.tips, QStringList{"tip/700"});
 }
 

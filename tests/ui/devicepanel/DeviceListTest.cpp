@@ -183,7 +183,7 @@ TEST_F(DeviceListTest, SeveralKeysByParallelMode)
         panel.updateSpecDevice({"A", "B"});
         EXPECT_EQ(DevicePanelProbe::spectrometerSyncMode(panel), c.sync) << c.parallel;
         EXPECT_EQ(CollectThreadProbe::syncMode(*DeviceSessionProbe::thread(panel.session())).load(), c.sync) << c.parallel;
-        EXPECT_EQ(DeviceSessionProbe::view(panel.session())->xenonBoxChecked.load(), c.xenon) << c.parallel;
+        EXPECT_EQ(DeviceSessionProbe::threadHost(panel.session())->values.xenonBoxChecked.load(), c.xenon) << c.parallel;
         EXPECT_TRUE(panel.modeGathering().baseLineAlignment);
         // Loaded from the last key to the first: the first key's values stay in force.
         EXPECT_EQ(DeviceSessionProbe::thread(panel.session())->getDeviceKey(), QString("A"));
@@ -288,7 +288,7 @@ TEST_F(DeviceListTest, AScanEmptiesTheListsButNotWhileTheThreadRuns)
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "deviceCombo")->count(), 0);
     EXPECT_TRUE(panel.referenceSpectra().references(RUNNING_MODE_TRANSMISSION).whiteDark.isEmpty());
     EXPECT_EQ(childNamed<QLabel>(panel, "laserStatusLabel")->text(), QString::fromUtf8("未连接"));
-    EXPECT_FALSE(DeviceSessionProbe::view(panel.session())->xenonBoxChecked.load());
+    EXPECT_FALSE(DeviceSessionProbe::threadHost(panel.session())->values.xenonBoxChecked.load());
     ASSERT_TRUE(panel.session().waitForAcquisitionEnd(20000));
 }
 

@@ -46,7 +46,10 @@ namespace {
 class QuietThread : public CollectThread
 {
 public:
-    explicit QuietThread(AcquisitionHost *host, bool hang = false) : CollectThread(host, LaserDrivers {}), hang(hang) {}
+    explicit QuietThread(AcquisitionThreadHost &host, bool hang = false)
+        : CollectThread(&host.view, &host.sink, LaserDrivers {}), hang(hang)
+    {
+    }
     QStringList ran;
     QSemaphore started;
     QSemaphore release;
@@ -118,7 +121,7 @@ protected:
         panel = std::make_unique<DevicePanel>(state);
         if (!real) {
             panel->skipStartupScan();
-            thread = std::make_unique<QuietThread>(DeviceSessionProbe::view(panel->session()).get(), hang);
+            thread = std::make_unique<QuietThread>(*DeviceSessionProbe::threadHost(panel->session()), hang);
             DeviceSessionProbe::thread(panel->session()) = thread.get();
         }
         DevicePanel &p = *panel;

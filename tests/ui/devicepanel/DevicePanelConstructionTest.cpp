@@ -185,9 +185,9 @@ TEST_F(DevicePanelConstructionTest, ControlsReachTheirHandlers)
     DevicePanel &p = *panel;
 
     childNamed<QCheckBox>(p, "xenonFlashCountBox")->setChecked(true);
-    EXPECT_TRUE(DeviceSessionProbe::view(p.session())->xenonBoxChecked.load());
+    EXPECT_TRUE(DeviceSessionProbe::threadHost(p.session())->values.xenonBoxChecked.load());
     childNamed<QCheckBox>(p, "xenonFlashCountBox")->setChecked(false);
-    EXPECT_FALSE(DeviceSessionProbe::view(p.session())->xenonBoxChecked.load());
+    EXPECT_FALSE(DeviceSessionProbe::threadHost(p.session())->values.xenonBoxChecked.load());
 
     childNamed<NoWheelComboBox>(p, "drawIntervalCombo")->setCurrentIndex(2);
     EXPECT_EQ(CollectThreadProbe::displayEveryNFrames(*DeviceSessionProbe::thread(p.session())).load(), 400);
@@ -221,11 +221,11 @@ TEST_F(DevicePanelConstructionTest, TheHostQueuesFramesForTheFastSaveWriterOnlyW
     auto panel = quietPanel();
     Fastsave &writer = *DeviceSessionProbe::fastSave(panel->session());
     EXPECT_FALSE(writer.isRunning());
-    EXPECT_FALSE(DeviceSessionProbe::view(panel->session())->fastSaveRunning());
-    EXPECT_EQ(DeviceSessionProbe::view(panel->session())->fastSave, &writer);
+    EXPECT_FALSE(DeviceSessionProbe::threadHost(panel->session())->view.fastSaveRunning());
+    EXPECT_EQ(DeviceSessionProbe::threadHost(panel->session())->values.fastSave, &writer);
     // The host forwards whatever the thread hands it; the thread asks fastSaveRunning first.
-    DeviceSessionProbe::view(panel->session())->queueFastSave(11, {1.0, 2.0});
-    DeviceSessionProbe::view(panel->session())->queueFastSave(12, {3.0});
+    DeviceSessionProbe::threadHost(panel->session())->sink.queueFastSave(11, {1.0, 2.0});
+    DeviceSessionProbe::threadHost(panel->session())->sink.queueFastSave(12, {3.0});
     EXPECT_EQ(writer.queuedCount(), 2);
     writer.clearQueue();
     EXPECT_EQ(writer.queuedCount(), 0);
@@ -353,7 +353,7 @@ TEST_F(DevicePanelConstructionTest, SeveralSpectrometersSetTheFlashBoxAndAcquisi
         auto panel = quietPanel();
         panel->updateSpecDevice({"A", "B"});
         EXPECT_EQ(childNamed<QCheckBox>(*panel, "xenonFlashCountBox")->isChecked(), c.xenon) << c.parallel;
-        EXPECT_EQ(DeviceSessionProbe::view(panel->session())->xenonBoxChecked.load(), c.xenon) << c.parallel;
+        EXPECT_EQ(DeviceSessionProbe::threadHost(panel->session())->values.xenonBoxChecked.load(), c.xenon) << c.parallel;
         EXPECT_EQ(childNamed<NoWheelComboBox>(*panel, "collectModeCombo")->currentData().toInt(), c.mode) << c.parallel;
         // A rescan unticks the flash box.
         EXPECT_FALSE(panel->scanDevices());

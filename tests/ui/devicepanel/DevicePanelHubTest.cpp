@@ -128,7 +128,7 @@ protected:
         sandbox.reset();
     }
     ConfigManager *store() const { return sandbox->store(); }
-    int busy() const { return DeviceSessionProbe::view(panel->session())->spectrumInProcessing() ? 1 : 0; }
+    int busy() const { return DeviceSessionProbe::threadHost(panel->session())->view.spectrumInProcessing() ? 1 : 0; }
     // What the processing left: the newest acquisition in the record store, measured on the mode
     // path (no excitation: the wavelengths stand for the Raman shifts) or the Raman path, and a
     // colour file. Forgotten once read.
@@ -229,7 +229,7 @@ TEST_F(DevicePanelHubTest, BrokenPayloadsAreDroppedAndTheFlagCleared)
     const Payload payloads[] = {{{}, {}}, {{400, 410}, {}}, {{400, 410, 420}, {1, 2}}};
     for (const Payload &p : payloads) {
         events.clear();
-        DeviceSessionProbe::view(panel->session())->markSpectrumInProcessing();
+        DeviceSessionProbe::threadHost(panel->session())->sink.markSpectrumInProcessing();
         panel->measurementStack().takeFrame(p.x, {}, p.y, CollectThread::TaskContinuous);
         EXPECT_EQ(events, (QStringList{"readTime busy=1", "finished busy=0"}));
         EXPECT_EQ(busy(), 0);
@@ -401,10 +401,10 @@ TEST_F(DevicePanelHubTest, TheThreadsMarkKeepsThePanelBusyUntilItIsDone)
 {
     // A displayed frame marks the panel busy when it is sent; the panel clears the mark once the
     // frame has been processed.
-    DeviceSessionProbe::view(panel->session())->markSpectrumInProcessing();
-    EXPECT_TRUE(DeviceSessionProbe::view(panel->session())->spectrumInProcessing());
+    DeviceSessionProbe::threadHost(panel->session())->sink.markSpectrumInProcessing();
+    EXPECT_TRUE(DeviceSessionProbe::threadHost(panel->session())->view.spectrumInProcessing());
     panel->measurementStack().takeFrame({1, 2}, {0, 0}, {3, 4}, CollectThread::TaskContinuous);
-    EXPECT_FALSE(DeviceSessionProbe::view(panel->session())->spectrumInProcessing());
+    EXPECT_FALSE(DeviceSessionProbe::threadHost(panel->session())->view.spectrumInProcessing());
 }
 }
 

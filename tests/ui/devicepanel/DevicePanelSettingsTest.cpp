@@ -462,7 +462,7 @@ TEST_F(DevicePanelSettingsTest, SerialSpectrometerOpensClosesAndReopensByItsWhol
         ASSERT_TRUE(DevicePanelProbe::isSerialSpectrometerOpen(p)) << round;
         EXPECT_EQ(serialActionText, QString("关闭串口光谱仪"));
         EXPECT_EQ(CollectThreadProbe::sourceKind(*thread).load(), int(CollectThread::SourceSerial));
-        EXPECT_TRUE(DeviceSessionProbe::view(p.session())->serialConnected.load());
+        EXPECT_TRUE(DeviceSessionProbe::threadHost(p.session())->values.serialConnected.load());
         EXPECT_EQ(childNamed<NoWheelComboBox>(p, "deviceCombo")->currentText(), port + ":K0001");
         if (round == 0) {
             // The spectrometer's own laser now goes through the serial module.
@@ -551,7 +551,7 @@ TEST_F(DevicePanelSettingsTest, EveryRowWithAndWithoutTheXenonBoxReachesEveryOpe
             const QSignalBlocker blocker(childNamed<QCheckBox>(p, "xenonFlashCountBox"));
             childNamed<QCheckBox>(p, "xenonFlashCountBox")->setChecked(c.xenon);
         }
-        DeviceSessionProbe::view(p.session())->xenonBoxChecked.store(c.xenon);
+        DeviceSessionProbe::threadHost(p.session())->values.xenonBoxChecked.store(c.xenon);
         {
             const QSignalBlocker blocker(childNamed<NoWheelComboBox>(p, "collectModeCombo"));
             childNamed<NoWheelComboBox>(p, "collectModeCombo")->setCurrentIndex(c.row == 0 ? 1 : 0);
@@ -690,7 +690,7 @@ TEST_F(DevicePanelSettingsTest, XenonInHighSpeedModeAndBackToNormal)
     p.triggerModes().TriggerModeNormal(true);
     EXPECT_EQ(calls("setTriggerMode", 0), QStringList{"mode=0"});
     EXPECT_FALSE(childNamed<QCheckBox>(p, "xenonFlashCountBox")->isChecked());
-    EXPECT_FALSE(DeviceSessionProbe::view(p.session())->xenonBoxChecked.load());
+    EXPECT_FALSE(DeviceSessionProbe::threadHost(p.session())->values.xenonBoxChecked.load());
     EXPECT_FALSE(childNamed<NoWheelSpinBox>(p, "triggerDelaySpin")->isEnabled());
 }
 

@@ -75,7 +75,7 @@ protected:
     ConfigManager *store() const { return sandbox->store(); }
     QVector<double> run(const QVector<double> &spectrum, int code = CollectTaskSingle)
     {
-        DeviceSessionProbe::view(panel->session())->markSpectrumInProcessing();
+        DeviceSessionProbe::threadHost(panel->session())->sink.markSpectrumInProcessing();
         panel->setChainSettings(host.chain.settings);
         return panel->measurementStack().conductor().conductSpectrum(x, QVector<double>(x.size(), 0.0), spectrum, code);
     }
@@ -96,7 +96,7 @@ TEST_F(MeasurementPipelineTest, TheFirstSpectrumIsItsOwnWhiteAndBecomesTheLiveRe
     EXPECT_EQ(panel->referenceSpectra().references(RUNNING_MODE_TRANSMISSION).white, y);
     EXPECT_EQ(panel->referenceSpectra().references(RUNNING_MODE_REFLECTION).dark, QVector<double>(16, 0.0));
     EXPECT_EQ(finished, 1);
-    EXPECT_FALSE(DeviceSessionProbe::view(panel->session())->spectrumInProcessing());
+    EXPECT_FALSE(DeviceSessionProbe::threadHost(panel->session())->view.spectrumInProcessing());
 
     DataSource &records = page->store;
     ASSERT_EQ(records.count(), 1);
@@ -205,7 +205,7 @@ TEST_F(MeasurementPipelineTest, ADarkStillBuildsTheRecordAndEveryCodeClearsTheFl
     for (int code : {int(CollectTaskDark), int(CollectTaskContinuous), 99}) {
         DevicePanelProbe::setProgressState(*panel, panel->progressTimer(), 700);
         run(y, code);
-        EXPECT_FALSE(DeviceSessionProbe::view(panel->session())->spectrumInProcessing());
+        EXPECT_FALSE(DeviceSessionProbe::threadHost(panel->session())->view.spectrumInProcessing());
         EXPECT_EQ(DevicePanelProbe::progressElapsed(*panel), code == CollectTaskContinuous ? 0 : 700);
     }
     EXPECT_EQ(page->store.count(), 1);
@@ -445,7 +445,7 @@ TEST_F(MeasurementPipelineTest, TheDarkSubtractedViewShowsTheStoredDarkAsItsOwnC
     auto measure = [&](double darkLevel) {
         // The thread's stored dark comes with the frame; the record's reference slot stays as the
         // first spectrum left it (zeros), as after "保存暗光谱" in this mode.
-        DeviceSessionProbe::view(panel->session())->markSpectrumInProcessing();
+        DeviceSessionProbe::threadHost(panel->session())->sink.markSpectrumInProcessing();
         panel->setChainSettings(host.chain.settings);
         panel->measurementStack().conductor().conductSpectrum(x, QVector<double>(x.size(), darkLevel), y, CollectTaskSingle);
         page->spectrumPlotter().showAcquisition(&page->plot, host.display);

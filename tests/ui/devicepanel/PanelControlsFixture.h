@@ -30,7 +30,10 @@
 class PanelThread : public CollectThread
 {
 public:
-    PanelThread(AcquisitionHost *host, const LaserDrivers &drivers) : CollectThread(host, drivers) {}
+    PanelThread(AcquisitionThreadHost &host, const LaserDrivers &drivers)
+        : CollectThread(&host.view, &host.sink, drivers)
+    {
+    }
     QSemaphore started;
     QSemaphore release;
 
@@ -88,7 +91,7 @@ protected:
         DevicePanel &p = *panel;
         p.skipStartupScan();
         DevicePanelProbe::setLaserDrivers(p, drivers());
-        thread = std::make_unique<PanelThread>(DeviceSessionProbe::view(p.session()).get(), drivers());
+        thread = std::make_unique<PanelThread>(*DeviceSessionProbe::threadHost(p.session()), drivers());
         DeviceSessionProbe::thread(p.session()) = thread.get();
         hooks.setSerialLaserExcitation = [this](double nm) { excitations << nm; };
         hooks.setWindowActionEnabled = [this](const QString &text, bool on) { actions[text] = on; };

@@ -98,7 +98,7 @@ protected:
     ConfigManager *store() const { return sandbox->store(); }
     void run(const QVector<double> &spectrum, int code = CollectTaskSingle)
     {
-        DeviceSessionProbe::view(panel->session())->markSpectrumInProcessing();
+        DeviceSessionProbe::threadHost(panel->session())->sink.markSpectrumInProcessing();
         panel->setChainSettings(host.chain.settings);
         panel->measurementStack().conductor().conductRaman(x, d, spectrum, code);
     }
@@ -139,7 +139,7 @@ TEST_F(RamanPipelineTest, TheRecordHoldsTheTwelveArraysAndTheRamanKeys)
     childNamed<NoWheelSpinBox>(*panel, "laserPowerSpin")->setValue(120);
     run(s);
     EXPECT_EQ(finished, 1);
-    EXPECT_FALSE(DeviceSessionProbe::view(panel->session())->spectrumInProcessing());
+    EXPECT_FALSE(DeviceSessionProbe::threadHost(panel->session())->view.spectrumInProcessing());
     const SpectrumArraySet a = last();
     QVector<double> l, wn;
     for (int i = 0; i < 16; ++i) {
@@ -452,16 +452,16 @@ TEST_F(RamanPipelineTest, TheGateEndsThePassWithoutOtherEffect)
     EXPECT_TRUE(page->store.lastAcquisitionArrays().rawSpectra.isEmpty());
     EXPECT_EQ(page->plot.graphCount(), 0);
     EXPECT_EQ(finished, 0);
-    EXPECT_FALSE(DeviceSessionProbe::view(panel->session())->spectrumInProcessing());
+    EXPECT_FALSE(DeviceSessionProbe::threadHost(panel->session())->view.spectrumInProcessing());
     EXPECT_EQ(passed.count(), 0) << "the Raman processing never saw the spectrum";
 }
 
 TEST_F(RamanPipelineTest, EmptyInputOnlyFinishes)
 {
-    DeviceSessionProbe::view(panel->session())->markSpectrumInProcessing();
+    DeviceSessionProbe::threadHost(panel->session())->sink.markSpectrumInProcessing();
     panel->measurementStack().conductor().conductRaman({}, {}, {}, CollectTaskSingle);
     EXPECT_EQ(finished, 1);
-    EXPECT_FALSE(DeviceSessionProbe::view(panel->session())->spectrumInProcessing());
+    EXPECT_FALSE(DeviceSessionProbe::threadHost(panel->session())->view.spectrumInProcessing());
     EXPECT_TRUE(page->store.lastAcquisitionArrays().rawSpectra.isEmpty());
 }
 

@@ -634,7 +634,7 @@ TEST_F(AcquisitionCommandsTest, CachedSpectraAreWaitedForAfterAnExternalTriggerR
     auto held = std::make_unique<HeldWriter>();
     HeldWriter *writer = held.get();
     DeviceSessionProbe::fastSave(panel->session()) = std::move(held);
-    DeviceSessionProbe::view(panel->session())->fastSave = writer;
+    DeviceSessionProbe::threadHost(panel->session())->values.fastSave = writer;
     writer->start();
     panel->workbenchState().setTriggerMode(TriggerHighSpeedExternal);
     childNamed<QComboBox>(*panelsOf(w).dataSourcePanel, "autoSaveCombo")->setCurrentIndex(1);
@@ -904,7 +904,7 @@ TEST_F(AcquisitionCommandsTest, ReadTimesReachTheEfficiencyPageAndTheExposureDia
 
     // A received spectrum brings its read time; a super-speed run a block of bus times.
     panelsOf(w).devicePanel->exportHost().addReadTime(4.5);
-    DeviceSessionProbe::view(panelsOf(w).devicePanel->session())->addReadTimes({1.0, 2.0, 3.0});
+    DeviceSessionProbe::threadHost(panelsOf(w).devicePanel->session())->sink.addReadTimes({1.0, 2.0, 3.0});
     EXPECT_EQ(efficiency->writePosition(), before + 4);
     const QVector<double> times = efficiency->readTimes();
     ASSERT_GE(times.size(), 4);
@@ -936,8 +936,8 @@ TEST_F(AcquisitionCommandsTest, WindowPanelAndThreadShareOneCollectState)
 
     panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     EXPECT_EQ(state.collectState(), int(COLLECT_CONTINUOUS));
-    EXPECT_EQ(DeviceSessionProbe::view(panel->session())->collectState(), int(COLLECT_CONTINUOUS));
-    QThread *worker = QThread::create([panel] { DeviceSessionProbe::view(panel->session())->setCollectState(COLLECT_IDLE); });
+    EXPECT_EQ(DeviceSessionProbe::threadHost(panel->session())->view.collectState(), int(COLLECT_CONTINUOUS));
+    QThread *worker = QThread::create([panel] { DeviceSessionProbe::threadHost(panel->session())->sink.setCollectState(COLLECT_IDLE); });
     worker->start();
     worker->wait();
     delete worker;
@@ -950,7 +950,7 @@ TEST_F(AcquisitionCommandsTest, WindowPanelAndThreadShareOneCollectState)
     EXPECT_EQ(panel->workbenchState().collectState(), int(COLLECT_SINGLE));
     ASSERT_TRUE(idleAgain(w));
     QCoreApplication::processEvents();
-    EXPECT_EQ(DeviceSessionProbe::view(panel->session())->collectState(), int(COLLECT_IDLE));
+    EXPECT_EQ(DeviceSessionProbe::threadHost(panel->session())->view.collectState(), int(COLLECT_IDLE));
     ASSERT_GE(changes.size(), 2);
     EXPECT_EQ(changes.first(), int(COLLECT_SINGLE));
     EXPECT_EQ(changes.last(), int(COLLECT_IDLE));

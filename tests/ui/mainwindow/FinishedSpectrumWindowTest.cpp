@@ -45,7 +45,7 @@ TEST_F(FinishedSpectrumWindowTest, TheControllerGetsTheSpectrumAndTheFiltersAppl
     ASSERT_EQ(shown.count(), 1);
     // The Kalman filter's first frame passes as it is; the rounding goes down.
     EXPECT_EQ(shown.first().at(1).value<QVector<double>>(), (QVector<double>{2, 9}));
-    EXPECT_FALSE(DeviceSessionProbe::view(panel->session())->spectrumInProcessing());
+    EXPECT_FALSE(DeviceSessionProbe::threadHost(panel->session())->view.spectrumInProcessing());
 
     // A client or an unconnected link sends nothing.
     remote->simulateConnectedPeer(RemoteRoleNone, nullptr);

@@ -146,7 +146,7 @@ TEST_F(FirstMeasurementTest, DarkWhiteAndSampleGiveAStoredPlottedTransmittance)
     EXPECT_EQ(live->data()->size(), Pixels);
     EXPECT_TRUE(window->action("singleCollectAct")->isEnabled());
     EXPECT_EQ(MainWindowProbe(window).workbenchState().collectState(), int(COLLECT_IDLE));
-    EXPECT_FALSE(DeviceSessionProbe::view(panel->session())->spectrumInProcessing());
+    EXPECT_FALSE(DeviceSessionProbe::threadHost(panel->session())->view.spectrumInProcessing());
 }
 
 TEST_F(FirstMeasurementTest, AbsorbanceAndConcentrationAgainstPythonMath)

@@ -58,15 +58,15 @@ TEST_F(PeriodPageWindowTest, ThePageIsTheFrameStoreBehindTheAcquisitionThread)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(panelsOf(w).leftTabWidget->tabText(panelsOf(w).leftTabWidget->indexOf(page)), "周期");
     EXPECT_TRUE(PeriodCollectWidgetProbe::periodButton(*page)->isEnabled()) << "the device list has arrived";
-    AcquisitionThreadHost *host = DeviceSessionProbe::view(panelsOf(w).devicePanel->session()).get();
-    EXPECT_EQ(host->batchStore, &page->store);
+    AcquisitionThreadHost &host = *DeviceSessionProbe::threadHost(panelsOf(w).devicePanel->session());
+    EXPECT_EQ(host.values.batchStore, &page->store);
     EXPECT_EQ(panelsOf(w).devicePanel->measurementHub().attachedPeriodPage().target(), page);
     page->store.state.store(BatchRunning);
-    EXPECT_EQ(host->batchState(), BatchRunning);
+    EXPECT_EQ(host.view.batchState(), BatchRunning);
     EXPECT_EQ(panelsOf(w).devicePanel->periodHost().ultraFastState(), BatchRunning);
     page->store.state.store(BatchIdle);
     PeriodCollectWidgetProbe::efficiencyUpdateBox(*page)->setCurrentIndex(2);
-    EXPECT_EQ(host->efficiencyUpdateIndex(), 2);
+    EXPECT_EQ(host.view.efficiencyUpdateIndex(), 2);
     // The external trigger delays go to the workbench's selection, which is the device panel's.
     EXPECT_EQ(MainWindowProbe(w).workbenchState().selectedSpectrometer(), childNamed<NoWheelComboBox>(*panelsOf(w).devicePanel, "deviceCombo")->currentText());
 }
