@@ -261,8 +261,10 @@ TEST_F(AcquisitionCommandsTest, ContinuousStartsAndASecondPressStopsIt)
     w->continueCollect();
     EXPECT_EQ(MainWindowProbe(w).workbenchState().collectState(), int(COLLECT_IDLE));
     EXPECT_EQ(MainWindowProbe(w).workbenchState().laserUseSeconds(), 90);
-    // "连续" waits for the last frame to finish.
-    EXPECT_FALSE(w->action("continueCollectAct")->isEnabled());
+    // "连续" waits for the last frame to finish: greyed while the thread still ends, back at once
+    // when the stop already ended it.
+    const bool backAtOnce = w->action("continueCollectAct")->isEnabled();
+    EXPECT_FALSE(backAtOnce && panelsOf(w).devicePanel->session().status().acquisitionRunning());
     ASSERT_TRUE(panelsOf(w).devicePanel->session().waitForAcquisitionEnd(20000));
     ASSERT_TRUE(waitFor([&] { return w->action("continueCollectAct")->isEnabled(); }));
     EXPECT_EQ(w->action("continueCollectAct")->text(), QString("连续"));
