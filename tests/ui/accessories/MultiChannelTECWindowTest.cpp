@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QTranslator>
 #include "TecFixture.h"
+#include "GlyphOutlines.h"
 #include "TestSpectrometers.h"
 
 #include "ui/accessories/tec/MultiChannelTECItem.h"
@@ -540,23 +541,6 @@ int inkIn(const QImage &image, const QRect &area)
     return ink;
 }
 
-// Whether every glyph the font (with the fonts it falls back to) shapes `text` into has an outline.
-bool everyGlyphDrawn(const QString &text, const QFont &font)
-{
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    int glyphs = 0;
-    for (const QGlyphRun &run : layout.glyphRuns()) {
-        for (quint32 index : run.glyphIndexes()) {
-            ++glyphs;
-            if (index == 0 || run.rawFont().pathForGlyph(index).isEmpty())
-                return false;
-        }
-    }
-    return glyphs > 0;
-}
 } // namespace
 
 // Static outside any namespace, as the resource initialiser requires.
@@ -613,9 +597,9 @@ TEST_F(MultiChannelTECWindowTest, TheChannelTablesTitlesAreWholeInEveryLanguage)
                 // Every character but the spaces (a space has no outline) shaped into a glyph with one.
                 for (const QChar c : title)
                     if (!c.isSpace())
-                        EXPECT_TRUE(everyGlyphDrawn(QString(c), header->font())) << language << " " << title.toStdString() << " '" << QString(c).toStdString() << "'";
+                        EXPECT_TRUE(TestSupport::everyGlyphHasAnOutline(QString(c), header->font())) << language << " " << title.toStdString() << " '" << QString(c).toStdString() << "'";
                 for (const QFont &cells : {table->font(), header->font()})
-                    EXPECT_TRUE(everyGlyphDrawn(unit, cells)) << language << " " << cells.family().toStdString();
+                    EXPECT_TRUE(TestSupport::everyGlyphHasAnOutline(unit, cells)) << language << " " << cells.family().toStdString();
                 // The title drawn with its unit and with a blank in its place: the unit adds ink.
                 const QRect section(header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height());
                 const QImage withUnit = header->grab(section).toImage();

@@ -5,6 +5,7 @@
 // drop-down arrow, in the box's own font); and every unit sign the window writes (℃, µ, ², ⁻¹)
 // is drawn in the font of the widget that shows it.
 #include "ChildWidget.h"
+#include "GlyphOutlines.h"
 #include "MainWindowFixture.h"
 #include "TestSupport.h"
 
@@ -124,24 +125,6 @@ QStringList cutComboChoices(QWidget *root)
     return cut;
 }
 
-// Whether every glyph the font (with the fonts it falls back to) shapes `text` into has an outline.
-bool glyphsHaveOutlines(const QString &text, const QFont &font)
-{
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    int glyphs = 0;
-    for (const QGlyphRun &run : layout.glyphRuns()) {
-        for (quint32 index : run.glyphIndexes()) {
-            ++glyphs;
-            if (index == 0 || run.rawFont().pathForGlyph(index).isEmpty())
-                return false;
-        }
-    }
-    return glyphs > 0;
-}
-
 // The dark pixels of `text` drawn black on white in `font`.
 int inkOf(const QString &text, const QFont &font)
 {
@@ -176,7 +159,7 @@ QStringList blankSigns(const QString &where, const QString &text, const QFont &f
         seen->insert(c);
         QString without = text;
         without.replace(c, QLatin1Char(' '));
-        if (!glyphsHaveOutlines(QString(c), font) || inkOf(text, font) <= inkOf(without, font))
+        if (!TestSupport::everyGlyphHasAnOutline(QString(c), font) || inkOf(text, font) <= inkOf(without, font))
             blank << QString("%1: \"%2\" '%3' in %4").arg(where, text, QString(c), font.family());
     }
     return blank;
