@@ -8,6 +8,7 @@ A reach is one use, in the friend's own code (its class body and the bodies, ini
 included, of its member functions defined elsewhere), of a private or protected member of the
 befriending class through an object: ".name", "->name" or "::name" (a name the class also declares
 public does not count). Usage: scripts/check/friend-reach.py [source folder, default src] [--list]
+[--none]; with --none the exit status is 1 while any such friend remains.
 """
 import os
 import re
@@ -150,7 +151,8 @@ def main():
             print(f"{path}: {owner[0]} befriends {friend}: {reach} reaches")
     print(f"friend declarations in {root}/ui (tests' probes aside): {len(friends)}")
     print(f"reaches into a befriending class's private state: {total}")
+    return 1 if "--none" in sys.argv[1:] and friends else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
