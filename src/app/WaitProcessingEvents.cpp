@@ -1,7 +1,9 @@
 #include "app/WaitProcessingEvents.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 void waitProcessingEvents(int ms)
@@ -20,6 +22,16 @@ void waitProcessingEvents(int ms)
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     for (qint64 left = ms; left > 0; left = ms - clock.elapsed()) {
         timer.start(int(left));
-        loop.exec();
+        // The timer's quit ends the loop with 0. Anything else is the thread's exit (the
+        // application's, e.g. at the end of a shutdown): from then on every nested loop of the
+        // thread returns at once without running an event, so the wait would spin through the
+        // rest of its length while the replies and timers it waits for stay undelivered.
+        if (loop.exec() != 0)
+            break;
+    }
+    // After the exit the thread's events still run, in passes between short sleeps.
+    for (qint64 left = ms - clock.elapsed(); left > 0; left = ms - clock.elapsed()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::msleep(unsigned(qMin<qint64>(left, 2)));
     }
 }

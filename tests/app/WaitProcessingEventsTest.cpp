@@ -6,11 +6,13 @@
 #include <QDate>
 #include <QTime>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 
 #include <chrono>
+#include <ctime>
 
 TEST(WaitProcessingEvents, ZeroAndNegativeReturnAtOnceWithoutEvents)
 {
@@ -36,6 +38,39 @@ TEST(WaitProcessingEvents, EventsKeepFlowingAndTheWaitLastsItsLength)
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     EXPECT_GE(waited.count(), 200);
     EXPECT_GT(ticks, 2);
+}
+
+// Once the application is told to exit outside any loop (as the window's shutdown does), every
+// nested loop of the thread returns at once: a wait then still lasts its length and runs the
+// thread's timers, and sleeps between its passes instead of spinning through its length.
+TEST(WaitProcessingEvents, AfterTheApplicationsExitTheWaitLastsItsLengthWithoutSpinning)
+{
+    QCoreApplication::exit(0);
+    QEventLoop refused;
+    QTimer::singleShot(0, &refused, [&] { refused.exit(1); });
+    ASSERT_EQ(refused.exec(), -1) << "the exit outside a loop no longer ends the nested loops";
+
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    timespec cpuStart{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuStart);
+    const auto start = std::chrono::steady_clock::now();
+    waitProcessingEvents(300);
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    timespec cpuEnd{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuEnd);
+    const double cpuMs = (cpuEnd.tv_sec - cpuStart.tv_sec) * 1e3 + (cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e6;
+    EXPECT_GE(waited.count(), 300);
+    EXPECT_GT(ticks, 2);
+    // A spinning wait takes the processor for the whole of it.
+    EXPECT_LT(cpuMs, 0.5 * double(waited.count())) << cpuMs << " ms of processor time in " << waited.count() << " ms";
+
+    // The application's own loop, run once, takes the exit back for the tests after this one.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
 TEST(WaitProcessingEventsChild, WaitsAcrossMidnight)
