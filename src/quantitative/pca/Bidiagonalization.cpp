@@ -45,8 +45,7 @@ struct StepTerms
 };
 
 // Column j of the trailing matrix (col its first row, yt its column of Yᵀ) in step s: its entry
-// of y, kept in yt[i], and of the row, kept in place of A(g, j) and returned. The same terms as
-// dlabrd's, in its order.
+// of y, kept in yt[i], and of the row, kept in place of A(g, j) and returned: dlabrd's terms.
 inline double rowEntry(double *col, double *yt, const StepTerms &s)
 {
     const double *top = col + s.p0;
@@ -87,14 +86,15 @@ inline void addShare(const double *col, const double *yt, double row, const Step
         ta[k] += top[k] * row;
 }
 
-// The pass of a step over the trailing columns from + 1 to n - 1 (the column after the step's
-// one, from, is taken apart: its entry of the row reflector is 1).
+// The pass of a step over the trailing columns g + 1 to n - 1 (yt: Yᵀ from column p0 on).
+// Column g + 1 adds no share: its entry of v is 1 whatever the row, and it is added after the
+// pass.
 void passPortable(double *a, int lda, int n, double *yt, int ldyt, const StepTerms &s, double *acc, double *ty,
                   double *ta)
 {
     for (int j = s.g + 1; j < n; ++j) {
         double *col = a + std::size_t(j) * std::size_t(lda);
-        double *y = yt + std::size_t(j) * std::size_t(ldyt);
+        double *y = yt + std::size_t(j - s.p0) * std::size_t(ldyt);
         const double row = rowEntry(col, y, s);
         if (j > s.g + 1)
             addShare(col, y, row, s, acc, ty, ta);
@@ -207,7 +207,7 @@ __attribute__((target("avx2,fma"))) void passAvx2(double *a, int lda, int n, dou
                                                   const StepTerms &s, double *acc, double *ty, double *ta)
 {
     const auto column = [&](int j) { return a + std::size_t(j) * std::size_t(lda); };
-    const auto yColumn = [&](int j) { return yt + std::size_t(j) * std::size_t(ldyt); };
+    const auto yColumn = [&](int j) { return yt + std::size_t(j - s.p0) * std::size_t(ldyt); };
     const double *u = s.u - s.g; // indexed by row
     int j = s.g + 1;
     if (j < n) {
@@ -303,8 +303,7 @@ void reducePanel(int m, int n, double *a, int lda, int p0, int w, double *d, dou
         std::fill(ws.ty.begin(), ws.ty.begin() + i + 1, 0.0);
         std::fill(ws.ta.begin(), ws.ta.begin() + i, 0.0);
         const StepTerms s{m, p0, g, i, u, ws.c1.data(), ws.c2.data(), ws.w1.data(), ws.w2.data(), tauq[g]};
-        // Yᵀ is indexed by a's column; its columns before p0 are never used.
-        double *yt = ws.yt.data() - std::size_t(p0) * std::size_t(ldyt);
+        double *yt = ws.yt.data();
 #ifdef TARVEX_BIDIAGONAL_AVX2
         if (vector)
             passAvx2(a, lda, n, yt, ldyt, s, acc, ws.ty.data(), ws.ta.data());
