@@ -1,4 +1,5 @@
 #include "quantitative/pca/PcaResult.h"
+#include "quantitative/pca/Bidiagonalization.h"
 
 #include "app/BlasThreads.h"
 #include "app/LargePageBlock.h"
@@ -35,8 +36,6 @@ extern "C" void dlarft_(const char *direct, const char *storev, const int *n, co
 extern "C" void dgemlqt_(const char *side, const char *trans, const int *m, const int *n, const int *k, const int *mb,
                          const double *v, const int *ldv, const double *t, const int *ldt, double *c, const int *ldc,
                          double *work, int *info, std::size_t sideLength, std::size_t transLength);
-extern "C" void dgebrd_(const int *m, const int *n, double *a, const int *lda, double *d, double *e, double *tauq,
-                        double *taup, double *work, const int *lwork, int *info);
 extern "C" void dbdsdc_(const char *uplo, const char *compq, const int *n, double *d, double *e, double *u,
                         const int *ldu, double *vt, const int *ldvt, double *q, int *iq, double *work, int *iwork,
                         int *info, std::size_t uploLength, std::size_t compqLength);
@@ -202,13 +201,14 @@ bool multiplyByP(const double *a, int lda, int k, const double *taup, bool onLef
 
 // The thin decomposition A = U·S·Vᵀ of a matrix with many more rows than columns the way
 // LAPACK's divide and conquer driver takes it: A = Q·R, R = Ur·S·Vᵀ by a bidiagonal
-// reduction and its divide and conquer, U = Q·Ur. Two things differ, for speed: the
+// reduction and its divide and conquer, U = Q·Ur. Three things differ, for speed: the
 // factorisation, the product with Q and those with the bidiagonal reduction's reflectors work in
 // blocks of 128 reflectors (LAPACK's default of 32 leaves the block products far from the speed
-// of a matrix product), and Q multiplies Ur as the reflectors it is stored as, instead of being
-// formed first and then multiplied (a sixth fewer operations). U comes in u of exactly A's
-// rows; with projection given, it receives Aᵀ·U = V·S in place of Vᵀ. False when the bidiagonal
-// decomposition does not converge.
+// of a matrix product), Q multiplies Ur as the reflectors it is stored as, instead of being
+// formed first and then multiplied (a sixth fewer operations), and the reduction is
+// bidiagonalize's (dgebrd's, reading the trailing matrix once a step instead of twice). U comes
+// in u of exactly A's rows; with projection given, it receives Aᵀ·U = V·S in place of Vᵀ. False
+// when the bidiagonal decomposition does not converge.
 bool tallSvdByQr(LapackMatrix &a, Eigen::MatrixXd &u, Eigen::VectorXd &s, Eigen::MatrixXd &vt,
                  Eigen::MatrixXd *projection)
 {
@@ -238,14 +238,9 @@ bool tallSvdByQr(LapackMatrix &a, Eigen::MatrixXd &u, Eigen::VectorXd &s, Eigen:
     // once they are taken the same memory holds U, in columns cacheFriendlyStride apart, and
     // the workspace of the product with Q behind it.
     int info = 0;
-    const int query = -1;
-    double size = 0.0;
-    dgebrd_(&k, &k, r.data(), &ldr, s.data(), e.data(), tauq.data(), taup.data(), &size, &query, &info);
     const int ldu = int(cacheFriendlyStride(m));
     const std::size_t productLength = std::size_t(ldu) * kk;
-    const std::size_t length = std::max({3 * kk * kk + 4 * kk, productLength + kk * std::size_t(block),
-                                         std::size_t(size)});
-    const int lwork = int(std::min<std::size_t>(length, std::numeric_limits<int>::max()));
+    const std::size_t length = std::max(3 * kk * kk + 4 * kk, productLength + kk * std::size_t(block));
     // Not cleared: LAPACK writes its workspace before reading it.
     const LargePageBlock work(length);
 
@@ -253,8 +248,7 @@ bool tallSvdByQr(LapackMatrix &a, Eigen::MatrixXd &u, Eigen::VectorXd &s, Eigen:
     if (info != 0)
         return false;
     StridedMap(r.data(), k, k, Eigen::OuterStride<>(ldr)) = a.map().topRows(k).triangularView<Eigen::Upper>();
-    dgebrd_(&k, &k, r.data(), &ldr, s.data(), e.data(), tauq.data(), taup.data(), work.data(), &lwork, &info);
-    if (info != 0)
+    if (!bidiagonalize(k, k, r.data(), ldr, s.data(), e.data(), tauq.data(), taup.data()))
         return false;
     dbdsdc_("U", "I", &k, s.data(), e.data(), left.data(), &ldleft, right, &ldvt, nullptr, nullptr, work.data(),
             iwork.data(), &info, 1, 1);
@@ -283,10 +277,12 @@ bool tallSvdByQr(LapackMatrix &a, Eigen::MatrixXd &u, Eigen::VectorXd &s, Eigen:
 
 // The thin decomposition A = U·S·Vᵀ of a tall matrix that is not much taller than wide, in
 // the steps of LAPACK's divide and conquer driver for it: a bidiagonal reduction A = Q·B·Pᵀ, the
-// divide and conquer B = Ub·S·Vbᵀ, then U = Q·Ub and V = P·Vb. One thing differs, for speed: Q and
-// P multiply in blocks of reflectorBlock, not LAPACK's 32; those two products are half of the
-// operations. U comes in u of exactly A's rows, V in v (not transposed), square. False when the
-// divide and conquer does not converge.
+// divide and conquer B = Ub·S·Vbᵀ, then U = Q·Ub and V = P·Vb. Two things differ, for speed: the
+// reduction is bidiagonalize's (dgebrd's, reading the trailing matrix once a step instead of
+// twice: half of the whole decomposition's time went in dgebrd's two reads), and Q and P multiply
+// in blocks of reflectorBlock, not LAPACK's 32; those two products are half of the operations.
+// U comes in u of exactly A's rows, V in v (not transposed), square. False when the divide and
+// conquer does not converge.
 bool svdByBidiagonal(LapackMatrix &a, Eigen::MatrixXd &u, Eigen::VectorXd &s, Eigen::MatrixXd &v)
 {
     const int m = int(a.rows), k = int(a.cols), lda = int(a.ld);
@@ -295,16 +291,10 @@ bool svdByBidiagonal(LapackMatrix &a, Eigen::MatrixXd &u, Eigen::VectorXd &s, Ei
     std::vector<double> e(kk), tauq(kk), taup(kk);
     std::vector<int> iwork(8 * kk);
     int info = 0;
-    const int query = -1;
-    double size = 0.0;
-    dgebrd_(&m, &k, a.values.data(), &lda, s.data(), e.data(), tauq.data(), taup.data(), &size, &query, &info);
-    const std::size_t length =
-        std::max({3 * kk * kk + 4 * kk, std::size_t(reflectorBlock) * kk, std::size_t(size), std::size_t(1)});
-    const int lwork = int(std::min<std::size_t>(length, std::numeric_limits<int>::max()));
+    const std::size_t length = std::max({3 * kk * kk + 4 * kk, std::size_t(reflectorBlock) * kk, std::size_t(1)});
     // Not cleared: LAPACK writes its workspace before reading it.
     const LargePageBlock work(length);
-    dgebrd_(&m, &k, a.values.data(), &lda, s.data(), e.data(), tauq.data(), taup.data(), work.data(), &lwork, &info);
-    if (info != 0)
+    if (!bidiagonalize(m, k, a.values.data(), lda, s.data(), e.data(), tauq.data(), taup.data()))
         return false;
 
     resizeUnwritten(u, m, k);
