@@ -96,10 +96,23 @@ int WrappingComboBox::wholeChoicesWidth() const
     int widest = 0;
     for (int i = 0; i < count(); ++i)
         widest = std::max(widest, fontMetrics().horizontalAdvance(TextWrapping::withoutTrailingSpaces(itemText(i))));
+    if (!placeholderText().isEmpty())
+        widest = std::max(widest, fontMetrics().horizontalAdvance(TextWrapping::withoutTrailingSpaces(placeholderText())));
     int around = one.width() - textRoom(one.width());
     if (anyIcon() && itemIcon(currentIndex()).isNull())
         around += iconSize().width() + 4;
     return widest + around + besideLabelSpacing();
+}
+
+QFormLayout *WrappingComboBox::wrappingForm() const
+{
+    auto *form = parentWidget() ? qobject_cast<QFormLayout *>(parentWidget()->layout()) : nullptr;
+    if (!form || form->rowWrapPolicy() != QFormLayout::WrapLongRows)
+        return nullptr;
+    int row = -1;
+    QFormLayout::ItemRole role = QFormLayout::SpanningRole;
+    form->getWidgetPosition(const_cast<WrappingComboBox *>(this), &row, &role);
+    return row >= 0 && role == QFormLayout::FieldRole ? form : nullptr;
 }
 
 int WrappingComboBox::besideLabelSpacing() const
@@ -107,16 +120,36 @@ int WrappingComboBox::besideLabelSpacing() const
     // A form that puts a field under its label where the pair does not fit side by side judges
     // the pair by the label and the field's least width without the spacing between them, then
     // takes that spacing off the field: a name would lose those pixels.
-    auto *form = parentWidget() ? qobject_cast<QFormLayout *>(parentWidget()->layout()) : nullptr;
-    if (!form || form->rowWrapPolicy() != QFormLayout::WrapLongRows)
-        return 0;
-    int row = -1;
-    QFormLayout::ItemRole role = QFormLayout::SpanningRole;
-    form->getWidgetPosition(const_cast<WrappingComboBox *>(this), &row, &role);
-    if (row < 0 || role != QFormLayout::FieldRole)
+    QFormLayout *form = wrappingForm();
+    if (!form)
         return 0;
     const int spacing = form->horizontalSpacing();
     return spacing >= 0 ? spacing : style()->layoutSpacing(QSizePolicy::Label, QSizePolicy::LineEdit, Qt::Horizontal);
+}
+
+int WrappingComboBox::formFieldRoom() const
+{
+    QFormLayout *form = wrappingForm();
+    if (!form)
+        return 0;
+    // The form is as wide as its widest label, its widest field with the spacing before it and
+    // its widest row across; this box, the spacing before it counted too, takes no more.
+    const int spacing = besideLabelSpacing();
+    int widest = 0;
+    for (int row = 0; row < form->rowCount(); ++row) {
+        QLayoutItem *label = form->itemAt(row, QFormLayout::LabelRole);
+        const bool labelled = label && !label->isEmpty();
+        for (const QFormLayout::ItemRole role : {QFormLayout::LabelRole, QFormLayout::FieldRole, QFormLayout::SpanningRole}) {
+            QLayoutItem *item = form->itemAt(row, role);
+            // Another box of names takes its room from the others as this one does (and asking
+            // it would ask this one again).
+            auto *names = item ? qobject_cast<WrappingComboBox *>(item->widget()) : nullptr;
+            if (!item || item->isEmpty() || item->widget() == this || (names && names->keptWhole))
+                continue;
+            widest = std::max(widest, item->minimumSize().width() + (role == QFormLayout::FieldRole && labelled ? spacing : 0));
+        }
+    }
+    return std::max(0, widest - spacing);
 }
 
 void WrappingComboBox::resizeEvent(QResizeEvent *event)
@@ -169,9 +202,18 @@ QSize WrappingComboBox::minimumSizeHint() const
     int around = one.width() - textRoom(one.width());
     if (anyIcon() && itemIcon(currentIndex()).isNull())
         around += iconSize().width() + 4;
-    // A box of names prefers its widest name whole but takes no more than the base's least room
-    // from its side: where the side cannot give more it shortens the name (its tip holds it).
-    return QSize(std::min(one.width(), word + around), one.height());
+    const int narrowest = std::min(one.width(), word + around);
+    // A box of names in a form is no narrower than its widest name, so the form puts it under
+    // its label rather than beside it with less, up to the width the form's other rows take in
+    // any case: a name never widens its page, and with it its side, past what the page needs
+    // without it (the other side's table keeps its room). A longer name, or a box elsewhere, is
+    // shortened where it gets less (its tip holds the name).
+    if (keptWhole) {
+        const int room = formFieldRoom();
+        if (room > 0)
+            return QSize(std::max(narrowest, std::min(wholeChoicesWidth(), room)), one.height());
+    }
+    return QSize(narrowest, one.height());
 }
 
 bool WrappingComboBox::hasHeightForWidth() const

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QStringList>
 
+class QFormLayout;
+
 // A drop-down box whose shown choice breaks into lines where the box is narrower than that choice:
 // a side page keeps a long translation whole in the width it has. It stays an ordinary QComboBox
 // (its items, currentText(), its signals, keys and list are the base's; the list it opens shows
@@ -25,8 +27,11 @@ public:
     // given), and the room they have.
     QStringList linesFor(int width) const;
     // A box of names (devices, ports) keeps every choice on one line: a name broken in two reads
-    // as two names. It asks for its widest name's width and, where its side cannot give that,
-    // shows the name shortened in its middle with the whole name in its tip.
+    // as two names. It asks for its widest name's width; in a form that wraps its long rows it is
+    // no narrower than that name either, as far as the form's other rows make the form wide, so
+    // the form puts it under its label rather than give it less. Where it gets less all the same
+    // (a name longer than that, another layout), it shows the name shortened in its middle with
+    // the whole name in its tip.
     void setChoicesKeptWhole(bool whole);
     bool choicesKeptWhole() const { return keptWhole; }
     QStringList linesFor(const QString &text, int width) const;
@@ -43,8 +48,13 @@ private:
     // A name kept on one line that its box, held narrower than it, shows shortened: the whole
     // name in the box's tip.
     void updateNameTip();
+    // The form this box is a field of, where the form wraps its long rows.
+    QFormLayout *wrappingForm() const;
     int besideLabelSpacing() const;
-    // The width that shows every choice of a box of names whole.
+    // The widest this box may be in its form without making the form wider than its other rows
+    // do (0 outside such a form).
+    int formFieldRoom() const;
+    // The width that shows every choice of a box of names whole (and its placeholder, where none is chosen).
     int wholeChoicesWidth() const;
 
     bool keptWhole = false;

@@ -733,6 +733,97 @@ TEST(WrappingComboBox, WhereItIsNarrowTheChoiceWrapsAndTheBoxGetsTaller)
     EXPECT_EQ(box->currentIndex(), 1);
 }
 
+namespace {
+// The room the style leaves a box's shown choice beside its arrow, inside its frame, less the
+// pixel the label starts inside its field.
+int choiceRoom(const QComboBox &box)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(&box);
+    option.editable = false;
+    option.frame = box.hasFrame();
+    option.subControls = QStyle::SC_All;
+    return box.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &box).width() - 1;
+}
+} // namespace
+
+// A box of names in a side page's form whose long label sits beside its field only on a wider
+// page (widening the form's label column there): at every width of the page its widest name is
+// whole, beside its label or under it, and the names never make the page need more width than its
+// other rows do. A name longer than those rows are wide is shortened where the form gives it no
+// more, the whole name in the box's tip.
+TEST(WrappingComboBox, ABoxOfNamesShowsItsWidestNameWholeAtEveryWidthOfItsForm)
+{
+    const QString longName = QStringLiteral("Simulated Spectrometer With A Name Far Too Long");
+    const QString longLabel = QStringLiteral("Detector exposure time (ms), each slice:");
+    struct Case
+    {
+        const char *what;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"model and serial", {QStringLiteral("SIM2048-SIM0001"), QStringLiteral("SIM1024R-SIM0002")}},
+        {"a name wider than the form", {QStringLiteral("SIM2048-SIM0001"), longName}},
+    };
+    for (const Case &c : cases) {
+        QWidget page;
+        auto *form = new QFormLayout(&page);
+        auto *box = new NoWheelComboBox(&page);
+        box->setChoicesKeptWhole(true);
+        form->addRow(QStringLiteral("Spectrometer:"), box);
+        // The widest field of the form, as an integration time's value and unit.
+        auto *integration = new QLineEdit(&page);
+        integration->setMinimumWidth(210);
+        form->addRow(QStringLiteral("Integration time:"), integration);
+        auto *exposure = new QLineEdit(&page);
+        exposure->setMinimumWidth(140);
+        form->addRow(longLabel, exposure);
+        scrollPageContents(&page);
+        page.resize(200, 400);
+        page.show();
+        settleWrapping();
+        auto *contents = page.findChild<PageScrollArea *>()->widget();
+        const int unnamedLeast = contents->minimumSizeHint().width();
+        // The names arrive after the box was first shown, as a device scan lists them.
+        box->addItems(c.names);
+        settleWrapping();
+        EXPECT_EQ(contents->minimumSizeHint().width(), unnamedLeast) << c.what;
+        const QFontMetrics metrics(box->font());
+        // From narrow (every row under its label) to wide (the long label beside its field too).
+        const int wide = metrics.horizontalAdvance(longLabel) + 480;
+        int shortened = 0, whole = 0;
+        for (int width = 200; width <= wide; width += 7) {
+            page.resize(width, 400);
+            settleWrapping();
+            const std::string where = std::string(c.what) + " at " + std::to_string(width) + ": box "
+                                      + std::to_string(box->width()) + " at " + std::to_string(box->x());
+            for (int i = 0; i < box->count(); ++i) {
+                const QString name = box->itemText(i);
+                if (name != longName)
+                    EXPECT_LE(metrics.horizontalAdvance(name), choiceRoom(*box)) << where << " " << name.toStdString();
+            }
+            if (box->findText(longName) >= 0) {
+                box->setCurrentText(longName);
+                settleWrapping();
+                // Shortened only where the box has less room than the name: then its tip holds it.
+                if (metrics.horizontalAdvance(longName) > choiceRoom(*box)) {
+                    EXPECT_EQ(box->toolTip(), longName) << where;
+                    ++shortened;
+                } else {
+                    EXPECT_TRUE(box->toolTip().isEmpty()) << where;
+                    ++whole;
+                }
+                box->setCurrentIndex(0);
+            }
+        }
+        // The long name was met both ways: shortened on the narrow page, whole on the wide one.
+        if (box->findText(longName) >= 0) {
+            EXPECT_GT(shortened, 0) << c.what;
+            EXPECT_GT(whole, 0) << c.what;
+        }
+    }
+}
+
 TEST(WrappingHeaderView, ALongListFollowsItsWidthAndItsCellsWithEveryRowAsTallAsItsLines)
 {
     // A library of many records: a narrower side breaks every name into more lines.
