@@ -3,6 +3,7 @@
 #include "ui/widgets/TextWrapping.h"
 
 #include <QAbstractItemModel>
+#include <QEvent>
 #include <QFormLayout>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -81,6 +82,7 @@ QStringList WrappingComboBox::linesFor(int width) const
 void WrappingComboBox::setChoicesKeptWhole(bool whole)
 {
     keptWhole = whole;
+    watchForm();
     // One line at any width: no height for width to ask the layout for.
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(!whole);
@@ -152,6 +154,39 @@ int WrappingComboBox::formFieldRoom() const
     return std::max(0, widest - spacing);
 }
 
+void WrappingComboBox::watchForm()
+{
+    QObject *form = keptWhole ? parentWidget() : nullptr;
+    if (form == watchedForm)
+        return;
+    if (watchedForm)
+        watchedForm->removeEventFilter(this);
+    watchedForm = form;
+    lastFormRoom = -1;
+    if (watchedForm)
+        watchedForm->installEventFilter(this);
+}
+
+bool WrappingComboBox::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange)
+        watchForm();
+    return QComboBox::event(event);
+}
+
+bool WrappingComboBox::eventFilter(QObject *watched, QEvent *event)
+{
+    // A row of the form asked for another size: the form lays itself out again from its items'
+    // sizes, and this box's own least width (kept by its layout item) is asked again only where
+    // the room its last least width was measured with changed (asking always would ask again
+    // at every request this box makes itself).
+    if (watched == watchedForm && event->type() == QEvent::LayoutRequest && keptWhole) {
+        if (formFieldRoom() != lastFormRoom)
+            updateGeometry();
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
 void WrappingComboBox::resizeEvent(QResizeEvent *event)
 {
     QComboBox::resizeEvent(event);
@@ -210,6 +245,7 @@ QSize WrappingComboBox::minimumSizeHint() const
     // shortened where it gets less (its tip holds the name).
     if (keptWhole) {
         const int room = formFieldRoom();
+        lastFormRoom = room;
         if (room > 0)
             return QSize(std::max(narrowest, std::min(wholeChoicesWidth(), room)), one.height());
     }

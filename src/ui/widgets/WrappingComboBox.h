@@ -40,6 +40,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The text the box shows: its choice, or the placeholder where none is chosen.
@@ -54,9 +56,16 @@ private:
     // The widest this box may be in its form without making the form wider than its other rows
     // do (0 outside such a form).
     int formFieldRoom() const;
-    // The width that shows every choice of a box of names whole (and its placeholder, where none is chosen).
+    // The width that shows every choice of a box of names whole (and its placeholder, where none
+    // is chosen), with the spacing its form takes off it beside its label.
     int wholeChoicesWidth() const;
+    // A box of names watches the widget its form lays out: another row that gets wider or
+    // narrower (a language change, a row shown) changes the room this box may take.
+    void watchForm();
 
     bool keptWhole = false;
     bool tipIsName = false;
+    QObject *watchedForm = nullptr;
+    // The room the form's other rows left this box when its least width was last measured.
+    mutable int lastFormRoom = -1;
 };

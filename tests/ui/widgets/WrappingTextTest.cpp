@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QFormLayout>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -821,6 +822,67 @@ TEST(WrappingComboBox, ABoxOfNamesShowsItsWidestNameWholeAtEveryWidthOfItsForm)
             EXPECT_GT(shortened, 0) << c.what;
             EXPECT_GT(whole, 0) << c.what;
         }
+    }
+}
+
+// The form's other rows get wider after the names are listed (a language change lengthens a
+// label, a field gets more room), so that the form is as wide as the widest name anyway: the
+// box of names takes that room too, and from then on its name is whole at every width of the
+// form, beside its label or under it, though nothing of the box itself changed.
+TEST(WrappingComboBox, ABoxOfNamesTakesTheRoomItsFormsOtherRowsGiveItLater)
+{
+    const QString name = QStringLiteral("Simulated Spectrometer");
+    struct Case
+    {
+        const char *what;
+        // The other row's field, then what widens it.
+        int fieldBefore, fieldAfter;
+        QString labelAfter;
+    };
+    const Case cases[] = {
+        {"a wider field", 120, 300, QStringLiteral("Integration time:")},
+        {"a longer label", 120, 120, QStringLiteral("Integration time of every spectrum, in the unit chosen beside it:")},
+    };
+    for (const Case &c : cases) {
+        QWidget page;
+        auto *form = new QFormLayout(&page);
+        form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+        auto *box = new NoWheelComboBox(&page);
+        box->setChoicesKeptWhole(true);
+        form->addRow(QStringLiteral("Spectrometer:"), box);
+        auto *other = new QLineEdit(&page);
+        other->setMinimumWidth(c.fieldBefore);
+        form->addRow(QStringLiteral("Integration time:"), other);
+        page.resize(200, 300);
+        page.show();
+        settleWrapping();
+        box->addItem(name);
+        settleWrapping();
+        const QFontMetrics metrics(box->font());
+        // Narrower than the name, the other rows leave it less than it needs.
+        page.resize(page.minimumSizeHint().width(), 300);
+        settleWrapping();
+        EXPECT_GT(metrics.horizontalAdvance(name), choiceRoom(*box)) << c.what << ": box " << box->width();
+        EXPECT_EQ(box->toolTip(), name) << c.what;
+        // The other row gets wider (a long label stands above its field and is as wide as it is).
+        other->setMinimumWidth(c.fieldAfter);
+        if (auto *label = qobject_cast<QLabel *>(form->labelForField(other)))
+            label->setText(c.labelAfter);
+        settleWrapping();
+        const int least = page.minimumSizeHint().width();
+        int beside = 0;
+        for (int width = least; width <= least + 400; width += 3) {
+            page.resize(width, 300);
+            settleWrapping();
+            const std::string where = std::string(c.what) + " at " + std::to_string(width) + ": box "
+                                      + std::to_string(box->width()) + " at " + std::to_string(box->x());
+            EXPECT_LE(metrics.horizontalAdvance(name), choiceRoom(*box)) << where;
+            EXPECT_TRUE(box->toolTip().isEmpty()) << where;
+            if (box->x() > form->contentsMargins().left())
+                ++beside;
+        }
+        // Both ways were met: under its label on the narrow form, beside it on the wide one.
+        EXPECT_GT(beside, 0) << c.what;
     }
 }
 
