@@ -92,6 +92,11 @@ void WrappingComboBox::setChoicesKeptWhole(bool whole)
     update();
 }
 
+int WrappingComboBox::wholeNamesWidth() const
+{
+    return wholeChoicesWidth() - besideLabelSpacing();
+}
+
 int WrappingComboBox::wholeChoicesWidth() const
 {
     const QSize one = QComboBox::sizeHint();
@@ -201,7 +206,14 @@ void WrappingComboBox::updateNameTip()
     if (shortened) {
         setToolTip(shown);
         tipIsName = true;
-    } else if (tipIsName) {
+        if (shortenedAt != width()) {
+            shortenedAt = width();
+            Q_EMIT nameShortened();
+        }
+        return;
+    }
+    shortenedAt = -1;
+    if (tipIsName) {
         // Only the tip this box set goes: one its owner set stays.
         setToolTip(QString());
         tipIsName = false;

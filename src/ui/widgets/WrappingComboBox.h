@@ -34,8 +34,16 @@ public:
     // the whole name in its tip.
     void setChoicesKeptWhole(bool whole);
     bool choicesKeptWhole() const { return keptWhole; }
+    // The width this box shows every choice whole at, beside its label or under it (its
+    // placeholder too, where none is chosen): what its side grows towards for its names.
+    int wholeNamesWidth() const;
     QStringList linesFor(const QString &text, int width) const;
     int textRoom(int width) const;
+
+Q_SIGNALS:
+    // A box of names shows its choice shortened at its width now (after a resize or another
+    // choice): whatever gives it its width may give it more.
+    void nameShortened();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -65,6 +73,8 @@ private:
 
     bool keptWhole = false;
     bool tipIsName = false;
+    // The width the choice was last shown shortened at (-1: shown whole).
+    int shortenedAt = -1;
     QObject *watchedForm = nullptr;
     // The room the form's other rows left this box when its least width was last measured.
     mutable int lastFormRoom = -1;
