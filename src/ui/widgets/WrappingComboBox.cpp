@@ -156,7 +156,37 @@ int WrappingComboBox::formFieldRoom() const
             widest = std::max(widest, item->minimumSize().width() + (role == QFormLayout::FieldRole && labelled ? spacing : 0));
         }
     }
-    return std::max(0, widest - spacing);
+    const int room = std::max(0, widest - spacing);
+    // A page held wider than its forms' rows make it (a side page's least width) makes the form
+    // that wide in any case. Where the whole name fits that width, the box asks for all of it:
+    // the form then puts the box beside its label only with room for the whole name, and under
+    // it otherwise, where the form's width holds the name. Asking less would have the form put
+    // it beside its label, the name shortened, as soon as the box's lesser width fits there.
+    const int whole = wholeChoicesWidth();
+    if (whole > room && formWidthAtPageLeast(*form) >= whole)
+        return whole;
+    return room;
+}
+
+int WrappingComboBox::formWidthAtPageLeast(const QFormLayout &form) const
+{
+    const QWidget *formWidget = form.parentWidget();
+    if (!formWidget)
+        return 0;
+    // From the widget's width: the form forgets its own geometry while it is laid out again.
+    const QMargins margins = form.contentsMargins();
+    const int formWidth = formWidget->contentsRect().width() - margins.left() - margins.right();
+    if (formWidth <= 0)
+        return 0;
+    // What stands around the form now (margins, frames, a scroll bar) stands around it at the
+    // page's least width as well.
+    for (const QWidget *page = formWidget->parentWidget(); page; page = page->isWindow() ? nullptr : page->parentWidget()) {
+        if (page->minimumWidth() > 0) {
+            const int around = page->width() - formWidth;
+            return page->width() >= page->minimumWidth() && around >= 0 ? page->minimumWidth() - around : 0;
+        }
+    }
+    return 0;
 }
 
 void WrappingComboBox::watchForm()
@@ -185,7 +215,8 @@ bool WrappingComboBox::eventFilter(QObject *watched, QEvent *event)
     // sizes, and this box's own least width (kept by its layout item) is asked again only where
     // the room its last least width was measured with changed (asking always would ask again
     // at every request this box makes itself).
-    if (watched == watchedForm && event->type() == QEvent::LayoutRequest && keptWhole) {
+    // The form's width, at which a page's least width is judged, changes with a resize.
+    if (watched == watchedForm && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize) && keptWhole) {
         if (formFieldRoom() != lastFormRoom)
             updateGeometry();
     }

@@ -28,10 +28,10 @@ public:
     QStringList linesFor(int width) const;
     // A box of names (devices, ports) keeps every choice on one line: a name broken in two reads
     // as two names. It asks for its widest name's width; in a form that wraps its long rows it is
-    // no narrower than that name either, as far as the form's other rows make the form wide, so
-    // the form puts it under its label rather than give it less. Where it gets less all the same
-    // (a name longer than that, another layout), it shows the name shortened in its middle with
-    // the whole name in its tip.
+    // no narrower than that name either, as far as the form's other rows (or the least width of
+    // the page it stands in) make the form wide, so the form puts it under its label rather than
+    // give it less. Where it gets less all the same (a name longer than that, another layout), it
+    // shows the name shortened in its middle with the whole name in its tip.
     void setChoicesKeptWhole(bool whole);
     bool choicesKeptWhole() const { return keptWhole; }
     // The width this box shows every choice whole at, beside its label or under it (its
@@ -61,9 +61,12 @@ private:
     // The form this box is a field of, where the form wraps its long rows.
     QFormLayout *wrappingForm() const;
     int besideLabelSpacing() const;
-    // The widest this box may be in its form without making the form wider than its other rows
-    // do (0 outside such a form).
+    // The widest this box may be in its form without making the form wider than its other rows,
+    // or the least width of the page it stands in, make it anyway (0 outside such a form).
     int formFieldRoom() const;
+    // The width `form` has where the page it stands in is at its own least width (0 where no
+    // page above it has one, or before the form was laid out).
+    int formWidthAtPageLeast(const QFormLayout &form) const;
     // The width that shows every choice of a box of names whole (and its placeholder, where none
     // is chosen), with the spacing its form takes off it beside its label.
     int wholeChoicesWidth() const;

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -883,6 +884,73 @@ TEST(WrappingComboBox, ABoxOfNamesTakesTheRoomItsFormsOtherRowsGiveItLater)
         }
         // Both ways were met: under its label on the narrow form, beside it on the wide one.
         EXPECT_GT(beside, 0) << c.what;
+    }
+}
+
+// A page held wider than its forms' rows make it (as the device page is): a name whose whole
+// fits the form at the page's least width is whole at every width of the page, beside its label
+// or under it, though the form's other fields are narrower than the name; a longer one is
+// shortened where the form is narrower than it, its whole in the tip. Neither asks the page for
+// more than its least width.
+TEST(WrappingComboBox, ABoxOfNamesIsWholeAtEveryWidthOfAPageHeldWiderThanItsRows)
+{
+    struct Case
+    {
+        const char *what;
+        QString name;
+        bool wholeAtLeast;
+    };
+    const Case cases[] = {
+        {"a laser's name", QStringLiteral("Manual Laser"), true},
+        {"a name wider than the form", QStringLiteral("Simulated Spectrometer With A Long Serial Number"), false},
+    };
+    constexpr int PageLeast = 280;
+    for (const Case &c : cases) {
+        QWidget page;
+        auto *column = new QVBoxLayout(&page);
+        auto *group = new QGroupBox(QStringLiteral("Laser"), &page);
+        auto *form = new QFormLayout(group);
+        auto *box = new NoWheelComboBox(group);
+        box->setChoicesKeptWhole(true);
+        form->addRow(QStringLiteral("Laser:"), box);
+        // A label wider than the box's lesser width leaves the box beside it little room.
+        auto *wavelength = new QLineEdit(group);
+        wavelength->setMinimumWidth(60);
+        form->addRow(QStringLiteral("Centre wavelength (nm):"), wavelength);
+        column->addWidget(group);
+        column->addStretch();
+        scrollPageContents(&page);
+        page.setMinimumWidth(PageLeast);
+        page.resize(PageLeast, 400);
+        page.show();
+        settleWrapping();
+        auto *contents = page.findChild<PageScrollArea *>()->widget();
+        // What the page gives its contents at its least width: the name takes no more.
+        const int contentsAtLeast = contents->width();
+        box->addItem(c.name);
+        settleWrapping();
+        const QFontMetrics metrics(box->font());
+        const int needed = metrics.horizontalAdvance(c.name);
+        int beside = 0, under = 0, shortened = 0;
+        for (int width = PageLeast; width <= PageLeast + 420; width += 3) {
+            page.resize(width, 400);
+            settleWrapping();
+            const std::string where = std::string(c.what) + " at " + std::to_string(width) + ": box "
+                                      + std::to_string(box->width()) + " at " + std::to_string(box->x());
+            EXPECT_LE(contents->minimumSizeHint().width(), contentsAtLeast) << where;
+            if (c.wholeAtLeast || needed <= choiceRoom(*box)) {
+                EXPECT_LE(needed, choiceRoom(*box)) << where;
+                EXPECT_TRUE(box->toolTip().isEmpty()) << where;
+            } else {
+                EXPECT_EQ(box->toolTip(), c.name) << where;
+                ++shortened;
+            }
+            ++(box->y() > form->labelForField(box)->geometry().bottom() ? under : beside);
+        }
+        // Both placements were met, and the long name shortened on the narrow page only.
+        EXPECT_GT(beside, 0) << c.what;
+        EXPECT_GT(under, 0) << c.what;
+        EXPECT_EQ(shortened > 0, !c.wholeAtLeast) << c.what;
     }
 }
 
