@@ -1294,10 +1294,9 @@ QStringList deviceNameShortened(MainWindow *w)
 // With no spectrometer found the device box lists the stand-in "Simulated Spectrometer"; beside a
 // peak table full of peaks (its columns taking the right side's room) the table neither scrolls
 // sideways nor breaks a title inside a word, and the room the plot's half leaves past that shows
-// the name whole on the smaller screen and a wide one of little height, in each language. In
-// English on the smaller screen the table's titles take all of it ("Wavelength (nm)" whole needs
-// 391 px of the 675 the sides share, the name 293): the name is shortened, the whole of it in
-// the box's tip.
+// the name whole on the smaller screen and a wide one of little height, in each language: in
+// English on the smaller screen too, where the table's titles ("Wavelength (nm)" whole) take 391
+// px of the 675 the sides share and leave the device page just the width the name needs.
 TEST_F(WindowFitsScreenTest, TheStandInDeviceNameIsWholeBesideAFullPeakTable)
 {
     for (int language : {1, 2, 3}) {
@@ -1326,13 +1325,10 @@ TEST_F(WindowFitsScreenTest, TheStandInDeviceNameIsWholeBesideAFullPeakTable)
                 const QStringList shortened = atRest(panelsOf(w).devicePanel, [](QWidget *page) {
                     return deviceNameShortened(qobject_cast<MainWindow *>(page->window()));
                 });
-                if (language == 3 && screen.width() == 1366) {
-                    EXPECT_EQ(shortened.size(), 1) << where << "\n" << shortened.join("\n").toStdString();
-                    EXPECT_EQ(box->toolTip(), QStringLiteral("Simulated Spectrometer")) << where;
-                } else {
-                    EXPECT_EQ(shortened, QStringList()) << where;
-                    EXPECT_TRUE(box->toolTip().isEmpty()) << where << ": " << box->toolTip().toStdString();
-                }
+                EXPECT_EQ(shortened, QStringList()) << where;
+                EXPECT_TRUE(box->toolTip().isEmpty()) << where << ": " << box->toolTip().toStdString();
+                // Not at the plot's cost: it keeps its half of the smaller screen.
+                EXPECT_GE(panelsOf(w).plotTabWidget->width(), std::min((w->width() + 1) / 2, 683)) << where;
                 EXPECT_EQ(atRest(panelsOf(w).peakTableWidget, &tablesScrolledSideways), QStringList()) << where;
                 EXPECT_EQ(atRest(panelsOf(w).peakTableWidget, &titlesBrokenInsideWords), QStringList()) << where;
                 // The window no wider than the screen for it.
