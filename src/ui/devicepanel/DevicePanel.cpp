@@ -57,6 +57,10 @@ namespace {
 // How long the start-up scan waits for the shown window's first frame at most.
 constexpr int FirstFrameWaitMs = 1000;
 
+// Left and right of the groups, between the tab's frame and theirs: enough to keep the two
+// frames apart.
+constexpr int DevicePageSideMargin = 4;
+
 // The acquisition thread takes the slice as an int; longer slices are handed as its maximum.
 int threadMicroseconds(quint64 us)
 {
@@ -159,6 +163,11 @@ DevicePanel::DevicePanel(WorkbenchState *state, MeasurementStack *given, QWidget
     const int mode = workbench.chosenRunningMode();
 
     auto *layout = new QVBoxLayout(this);
+    // The tab's frame and each group's frame (with its form's margins inside) already set the
+    // groups apart from the page's edges; a full margin between the two frames as well takes room
+    // from the device names on a side the plot's half leaves narrow. Above and below as before.
+    const QMargins around = layout->contentsMargins();
+    layout->setContentsMargins(DevicePageSideMargin, around.top(), DevicePageSideMargin, around.bottom());
     const WidgetGroups built = WidgetBuilder(*this).build(layout);
     laserUi = built.laser;
     spectrometerUi = built.spectrometer;

@@ -1,8 +1,10 @@
 #include "ui/widgets/SidePagesSplitter.h"
 
 #include "ui/widgets/PageScrollArea.h"
+#include "ui/widgets/WrappingComboBox.h"
 #include "ui/widgets/WrappingHeaderView.h"
 
+#include <QFormLayout>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -127,13 +129,45 @@ int SidePagesSplitter::preferredWidth(const QTabWidget *side)
     return sideWidthFor(side, SideWidth::Preferred);
 }
 
+int SidePagesSplitter::namesWholeWidth(const QTabWidget *side)
+{
+    const int wanted = wantedWidth(side);
+    const QWidget *page = side ? side->currentWidget() : nullptr;
+    if (!page || side->width() <= 0)
+        return wanted;
+    int width = wanted;
+    for (const WrappingComboBox *box : page->findChildren<const WrappingComboBox *>()) {
+        if (!box->isVisible() || !box->choicesKeptWhole() || box->isEditable())
+            continue;
+        // A box of names grows with its side as the form it stands in (under its label it is as
+        // wide as the form, beside it as wide as the form less the label's column): the side
+        // needs what stands around the form now, and the form as wide as the widest name. A box
+        // of names the form does not hold grows with the side itself.
+        auto *form = box->parentWidget() ? qobject_cast<const QFormLayout *>(box->parentWidget()->layout()) : nullptr;
+        const int grows = form ? form->contentsRect().width() : box->width();
+        if (grows > 0)
+            width = std::max(width, side->width() - grows + box->wholeNamesWidth());
+    }
+    return width;
+}
+
 QList<int> SidePagesSplitter::fittedSizes(int total, int rowWidth, const int wanted[2], const int wordsWhole[2],
                                           const int preferred[2])
 {
+    return fittedSizes(total, rowWidth, wanted, wordsWhole, wanted, preferred);
+}
+
+QList<int> SidePagesSplitter::fittedSizes(int total, int rowWidth, const int wanted[2], const int wordsWhole[2],
+                                          const int namesWhole[2], const int preferred[2])
+{
     QList<int> sizes = fittedSizes(total, rowWidth, wanted[0], wanted[1]);
     // Room past the plot's least width goes first to the sides whose tables would break a title
-    // inside a word, then what the sides prefer shares what the plot's half leaves.
-    growSides(sizes, sizes[1] - std::min((rowWidth + 1) / 2, PlotLeastWidth), wordsWhole[0], wordsWhole[1]);
+    // inside a word, then to the sides whose boxes of names would shorten a name (its whole is
+    // in the box's tip; a title broken inside a word is read wrong), then what the sides prefer
+    // shares what the plot's half leaves.
+    const int plotLeast = std::min((rowWidth + 1) / 2, PlotLeastWidth);
+    growSides(sizes, sizes[1] - plotLeast, wordsWhole[0], wordsWhole[1]);
+    growSides(sizes, sizes[1] - plotLeast, namesWhole[0], namesWhole[1]);
     growSides(sizes, sizes[1] - (rowWidth + 1) / 2, preferred[0], preferred[1]);
     return sizes;
 }
@@ -153,11 +187,19 @@ void SidePagesSplitter::fitSides()
         for (WrappingHeaderView *header : side->findChildren<WrappingHeaderView *>())
             connect(header, &WrappingHeaderView::wholeWidthChanged, this, &SidePagesSplitter::fitSides,
                     Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    // Nor does a box of names shown shortened (names listed by a device scan after the start, a
+    // side laid out again after it was fitted).
+    for (QTabWidget *side : {leftSide, rightSide})
+        for (WrappingComboBox *box : side->findChildren<WrappingComboBox *>())
+            if (box->choicesKeptWhole())
+                connect(box, &WrappingComboBox::nameShortened, this, &SidePagesSplitter::fitSides,
+                        Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     const int leftWanted = wantedWidth(leftSide), rightWanted = wantedWidth(rightSide);
     const int wanted[2] = {leftWanted, rightWanted};
+    const int namesWhole[2] = {namesWholeWidth(leftSide), namesWholeWidth(rightSide)};
     const int wordsWhole[2] = {wordsWholeWidth(leftSide), wordsWholeWidth(rightSide)};
     const int preferred[2] = {preferredWidth(leftSide), preferredWidth(rightSide)};
-    QList<int> fitted = fittedSizes(total, width(), wanted, wordsWhole, preferred);
+    QList<int> fitted = fittedSizes(total, width(), wanted, wordsWhole, namesWhole, preferred);
     // The splitter never makes a side narrower than its least size: what a side gets past its
     // fitted width comes out of what the other side has past its own needs first, then out of
     // the plot.

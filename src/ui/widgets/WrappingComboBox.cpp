@@ -3,6 +3,7 @@
 #include "ui/widgets/TextWrapping.h"
 
 #include <QAbstractItemModel>
+#include <QEvent>
 #include <QFormLayout>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -81,6 +82,7 @@ QStringList WrappingComboBox::linesFor(int width) const
 void WrappingComboBox::setChoicesKeptWhole(bool whole)
 {
     keptWhole = whole;
+    watchForm();
     // One line at any width: no height for width to ask the layout for.
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(!whole);
@@ -90,16 +92,34 @@ void WrappingComboBox::setChoicesKeptWhole(bool whole)
     update();
 }
 
+int WrappingComboBox::wholeNamesWidth() const
+{
+    return wholeChoicesWidth() - besideLabelSpacing();
+}
+
 int WrappingComboBox::wholeChoicesWidth() const
 {
     const QSize one = QComboBox::sizeHint();
     int widest = 0;
     for (int i = 0; i < count(); ++i)
         widest = std::max(widest, fontMetrics().horizontalAdvance(TextWrapping::withoutTrailingSpaces(itemText(i))));
+    if (!placeholderText().isEmpty())
+        widest = std::max(widest, fontMetrics().horizontalAdvance(TextWrapping::withoutTrailingSpaces(placeholderText())));
     int around = one.width() - textRoom(one.width());
     if (anyIcon() && itemIcon(currentIndex()).isNull())
         around += iconSize().width() + 4;
     return widest + around + besideLabelSpacing();
+}
+
+QFormLayout *WrappingComboBox::wrappingForm() const
+{
+    auto *form = parentWidget() ? qobject_cast<QFormLayout *>(parentWidget()->layout()) : nullptr;
+    if (!form || form->rowWrapPolicy() != QFormLayout::WrapLongRows)
+        return nullptr;
+    int row = -1;
+    QFormLayout::ItemRole role = QFormLayout::SpanningRole;
+    form->getWidgetPosition(const_cast<WrappingComboBox *>(this), &row, &role);
+    return row >= 0 && role == QFormLayout::FieldRole ? form : nullptr;
 }
 
 int WrappingComboBox::besideLabelSpacing() const
@@ -107,16 +127,100 @@ int WrappingComboBox::besideLabelSpacing() const
     // A form that puts a field under its label where the pair does not fit side by side judges
     // the pair by the label and the field's least width without the spacing between them, then
     // takes that spacing off the field: a name would lose those pixels.
-    auto *form = parentWidget() ? qobject_cast<QFormLayout *>(parentWidget()->layout()) : nullptr;
-    if (!form || form->rowWrapPolicy() != QFormLayout::WrapLongRows)
-        return 0;
-    int row = -1;
-    QFormLayout::ItemRole role = QFormLayout::SpanningRole;
-    form->getWidgetPosition(const_cast<WrappingComboBox *>(this), &row, &role);
-    if (row < 0 || role != QFormLayout::FieldRole)
+    QFormLayout *form = wrappingForm();
+    if (!form)
         return 0;
     const int spacing = form->horizontalSpacing();
     return spacing >= 0 ? spacing : style()->layoutSpacing(QSizePolicy::Label, QSizePolicy::LineEdit, Qt::Horizontal);
+}
+
+int WrappingComboBox::formFieldRoom() const
+{
+    QFormLayout *form = wrappingForm();
+    if (!form)
+        return 0;
+    // The form is as wide as its widest label, its widest field with the spacing before it and
+    // its widest row across; this box, the spacing before it counted too, takes no more.
+    const int spacing = besideLabelSpacing();
+    int widest = 0;
+    for (int row = 0; row < form->rowCount(); ++row) {
+        QLayoutItem *label = form->itemAt(row, QFormLayout::LabelRole);
+        const bool labelled = label && !label->isEmpty();
+        for (const QFormLayout::ItemRole role : {QFormLayout::LabelRole, QFormLayout::FieldRole, QFormLayout::SpanningRole}) {
+            QLayoutItem *item = form->itemAt(row, role);
+            // Another box of names takes its room from the others as this one does (and asking
+            // it would ask this one again).
+            auto *names = item ? qobject_cast<WrappingComboBox *>(item->widget()) : nullptr;
+            if (!item || item->isEmpty() || item->widget() == this || (names && names->keptWhole))
+                continue;
+            widest = std::max(widest, item->minimumSize().width() + (role == QFormLayout::FieldRole && labelled ? spacing : 0));
+        }
+    }
+    const int room = std::max(0, widest - spacing);
+    // A page held wider than its forms' rows make it (a side page's least width) makes the form
+    // that wide in any case. Where the whole name fits that width, the box asks for all of it:
+    // the form then puts the box beside its label only with room for the whole name, and under
+    // it otherwise, where the form's width holds the name. Asking less would have the form put
+    // it beside its label, the name shortened, as soon as the box's lesser width fits there.
+    const int whole = wholeChoicesWidth();
+    if (whole > room && formWidthAtPageLeast(*form) >= whole)
+        return whole;
+    return room;
+}
+
+int WrappingComboBox::formWidthAtPageLeast(const QFormLayout &form) const
+{
+    const QWidget *formWidget = form.parentWidget();
+    if (!formWidget)
+        return 0;
+    // From the widget's width: the form forgets its own geometry while it is laid out again.
+    const QMargins margins = form.contentsMargins();
+    const int formWidth = formWidget->contentsRect().width() - margins.left() - margins.right();
+    if (formWidth <= 0)
+        return 0;
+    // What stands around the form now (margins, frames, a scroll bar) stands around it at the
+    // page's least width as well.
+    for (const QWidget *page = formWidget->parentWidget(); page; page = page->isWindow() ? nullptr : page->parentWidget()) {
+        if (page->minimumWidth() > 0) {
+            const int around = page->width() - formWidth;
+            return page->width() >= page->minimumWidth() && around >= 0 ? page->minimumWidth() - around : 0;
+        }
+    }
+    return 0;
+}
+
+void WrappingComboBox::watchForm()
+{
+    QObject *form = keptWhole ? parentWidget() : nullptr;
+    if (form == watchedForm)
+        return;
+    if (watchedForm)
+        watchedForm->removeEventFilter(this);
+    watchedForm = form;
+    lastFormRoom = -1;
+    if (watchedForm)
+        watchedForm->installEventFilter(this);
+}
+
+bool WrappingComboBox::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange)
+        watchForm();
+    return QComboBox::event(event);
+}
+
+bool WrappingComboBox::eventFilter(QObject *watched, QEvent *event)
+{
+    // A row of the form asked for another size: the form lays itself out again from its items'
+    // sizes, and this box's own least width (kept by its layout item) is asked again only where
+    // the room its last least width was measured with changed (asking always would ask again
+    // at every request this box makes itself).
+    // The form's width, at which a page's least width is judged, changes with a resize.
+    if (watched == watchedForm && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize) && keptWhole) {
+        if (formFieldRoom() != lastFormRoom)
+            updateGeometry();
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 void WrappingComboBox::resizeEvent(QResizeEvent *event)
@@ -133,7 +237,14 @@ void WrappingComboBox::updateNameTip()
     if (shortened) {
         setToolTip(shown);
         tipIsName = true;
-    } else if (tipIsName) {
+        if (shortenedAt != width()) {
+            shortenedAt = width();
+            Q_EMIT nameShortened();
+        }
+        return;
+    }
+    shortenedAt = -1;
+    if (tipIsName) {
         // Only the tip this box set goes: one its owner set stays.
         setToolTip(QString());
         tipIsName = false;
@@ -169,9 +280,19 @@ QSize WrappingComboBox::minimumSizeHint() const
     int around = one.width() - textRoom(one.width());
     if (anyIcon() && itemIcon(currentIndex()).isNull())
         around += iconSize().width() + 4;
-    // A box of names prefers its widest name whole but takes no more than the base's least room
-    // from its side: where the side cannot give more it shortens the name (its tip holds it).
-    return QSize(std::min(one.width(), word + around), one.height());
+    const int narrowest = std::min(one.width(), word + around);
+    // A box of names in a form is no narrower than its widest name, so the form puts it under
+    // its label rather than beside it with less, up to the width the form's other rows take in
+    // any case: a name never widens its page, and with it its side, past what the page needs
+    // without it (the other side's table keeps its room). A longer name, or a box elsewhere, is
+    // shortened where it gets less (its tip holds the name).
+    if (keptWhole) {
+        const int room = formFieldRoom();
+        lastFormRoom = room;
+        if (room > 0)
+            return QSize(std::max(narrowest, std::min(wholeChoicesWidth(), room)), one.height());
+    }
+    return QSize(narrowest, one.height());
 }
 
 bool WrappingComboBox::hasHeightForWidth() const

@@ -79,9 +79,10 @@ int comboLabelRoom(const QComboBox *box, bool icon)
 }
 
 // The boxes of `root` shown now with a choice not drawn whole: a plain box's wider than the room
-// beside the arrow, or a box of names' (devices) where the box has the width it asks for (held
-// narrower, the name is shortened with the whole of it in the tip); a wrapping box's choice in
-// lines wider than that room, or in more lines than the box is tall for. "name: "text" needs N, has M (box W×H)".
+// beside the arrow, a device's name wider than it at any width of its box, another box of names'
+// where the box has the width it asks for (held narrower, the name is shortened with the whole of
+// it in the tip); a wrapping box's choice in lines wider than that room, or in more lines than
+// the box is tall for. "name: "text" needs N, has M (box W×H)".
 QStringList cutComboChoices(QWidget *root)
 {
     QStringList cut;
@@ -104,13 +105,15 @@ QStringList cutComboChoices(QWidget *root)
             // The choice shown now: the box as tall as its lines need.
             const bool shortOfHeight = inLines && i == box->currentIndex()
                                        && box->height() < wrapping->heightForWidth(box->width());
-            // A name its side cannot give the room it asks for is shortened, the whole name in
-            // the box's tip.
-            const bool shortenedName = wrapping && !inLines && needed > room && box->width() < box->sizeHint().width()
+            // The devices' names on one line and whole: a model and serial number broken in two
+            // read as two, and one shortened in its middle hides the serial that tells two alike apart.
+            const bool deviceName = name == QLatin1String("deviceCombo") || name == QLatin1String("laserDeviceCombo");
+            const bool brokenName = deviceName && lines.size() > 1;
+            // Another name its side cannot give the room it asks for is shortened, the whole name
+            // in the box's tip.
+            const bool shortenedName = wrapping && !inLines && !deviceName && needed > room
+                                       && box->width() < box->sizeHint().width()
                                        && (i != box->currentIndex() || box->toolTip() == text);
-            // The devices' names on one line: a model and serial number broken in two read as two.
-            const bool brokenName = (name == QLatin1String("deviceCombo") || name == QLatin1String("laserDeviceCombo"))
-                                    && lines.size() > 1;
             if ((needed > room && !shortenedName) || shortOfHeight || brokenName)
                 cut << QString("%1: \"%2\" needs %3, has %4 (box %5x%6, least %8, %7 lines)")
                            .arg(name, text)

@@ -1261,6 +1261,86 @@ TEST_F(WindowFitsScreenTest, EveryTableFitsItsSideWithDataInEveryLanguage)
     qputenv("TARVEX_APP_DIR", previousAppDir);
 }
 
+namespace {
+// The device's name in the device panel's box not drawn whole in the room the style leaves it
+// beside the arrow: "text" needs N, has M (box W, side S).
+QStringList deviceNameShortened(MainWindow *w)
+{
+    auto *box = childNamed<WrappingComboBox>(*panelsOf(w).devicePanel, "deviceCombo");
+    if (!box)
+        return {QStringLiteral("no device box")};
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = false;
+    option.frame = box->hasFrame();
+    option.subControls = QStyle::SC_All;
+    // The label starts a pixel inside the edit field and is clipped at its edge.
+    const int room = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width() - 1;
+    QStringList shortened;
+    for (int i = 0; i < box->count(); ++i) {
+        const int needed = QFontMetrics(box->font()).horizontalAdvance(box->itemText(i));
+        if (needed > room)
+            shortened << QString("\"%1\" needs %2, has %3 (box %4, side %5)")
+                             .arg(box->itemText(i))
+                             .arg(needed)
+                             .arg(room)
+                             .arg(box->width())
+                             .arg(panelsOf(w).leftTabWidget->width());
+    }
+    return shortened;
+}
+} // namespace
+
+// With no spectrometer found the device box lists the stand-in "Simulated Spectrometer"; beside a
+// peak table full of peaks (its columns taking the right side's room) the table neither scrolls
+// sideways nor breaks a title inside a word, and the room the plot's half leaves past that shows
+// the name whole on the smaller screen and a wide one of little height, in each language: in
+// English on the smaller screen too, where the table's titles ("Wavelength (nm)" whole) take 391
+// px of the 675 the sides share and leave the device page just the width the name needs.
+TEST_F(WindowFitsScreenTest, TheStandInDeviceNameIsWholeBesideAFullPeakTable)
+{
+    for (int language : {1, 2, 3}) {
+        QTranslator translator;
+        ASSERT_TRUE(Translation::load(translator, language));
+        QCoreApplication::installTranslator(&translator);
+        for (int mode : {1, 0}) {
+            store->setRunningMode(mode);
+            MainWindow *w = open();
+            auto *box = childNamed<WrappingComboBox>(*panelsOf(w).devicePanel, "deviceCombo");
+            ASSERT_NE(box, nullptr);
+            ASSERT_TRUE(waitFor([&] { return box->findText(QStringLiteral("Simulated Spectrometer")) >= 0; }))
+                << "language " << language;
+            for (const QSize &screen : {QSize(1366, 768), QSize(1600, 900)}) {
+                const std::string where = "language " + std::to_string(language) + ", mode " + std::to_string(mode) +
+                                          " on " + sizeText(screen);
+                w->showNormal();
+                w->resize(screen.width(), screen.height() - DesktopHeight);
+                settleLayout();
+                panelsOf(w).leftTabWidget->setCurrentWidget(panelsOf(w).devicePanel);
+                panelsOf(w).rightTabWidget->setCurrentWidget(panelsOf(w).peakTableWidget);
+                settleLayout();
+                // Found while the window stands at its size.
+                panelsOf(w).peakTableWidget->updatePeakTable(polystyrenePeaks(4));
+                settleLayout();
+                const QStringList shortened = atRest(panelsOf(w).devicePanel, [](QWidget *page) {
+                    return deviceNameShortened(qobject_cast<MainWindow *>(page->window()));
+                });
+                EXPECT_EQ(shortened, QStringList()) << where;
+                EXPECT_TRUE(box->toolTip().isEmpty()) << where << ": " << box->toolTip().toStdString();
+                // Not at the plot's cost: it keeps its half of the smaller screen.
+                EXPECT_GE(panelsOf(w).plotTabWidget->width(), std::min((w->width() + 1) / 2, 683)) << where;
+                EXPECT_EQ(atRest(panelsOf(w).peakTableWidget, &tablesScrolledSideways), QStringList()) << where;
+                EXPECT_EQ(atRest(panelsOf(w).peakTableWidget, &titlesBrokenInsideWords), QStringList()) << where;
+                // The window no wider than the screen for it.
+                EXPECT_EQ(sizeText(w->size()), sizeText(QSize(screen.width(), screen.height() - DesktopHeight))) << where;
+                EXPECT_LE(w->minimumSizeHint().width(), screen.width()) << where;
+            }
+            MainWindow::resetInstance();
+        }
+        QCoreApplication::removeTranslator(&translator);
+    }
+}
+
 // The calibration pages the menus open (the non-linearity page in the plot's place, the
 // wavelength calibration on the right) leave the plot's area its least width, on both screens and
 // in each language, and the non-linearity page whole across it.

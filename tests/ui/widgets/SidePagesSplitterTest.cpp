@@ -72,3 +72,24 @@ TEST(SidePagesSplitter, TheTitlesWordsWholeComeBeforeWhatTheSidesPrefer)
         EXPECT_EQ(SidePagesSplitter::fittedSizes(c.total, c.row, c.wanted, c.words, c.preferred), c.sizes)
             << c.total << " " << c.words[1];
 }
+
+// After the titles' words, what the plot's least width still leaves goes to a side whose box of
+// names would shorten a name, then what the sides prefer shares what the plot's half leaves.
+TEST(SidePagesSplitter, TheNamesWholeComeAfterTheTitlesWordsAndBeforeWhatTheSidesPrefer)
+{
+    struct Case { int total, row; int wanted[2], words[2], names[2], preferred[2]; QList<int> sizes; };
+    const Case cases[] = {
+        // 1366 in Chinese: the right side's titles take 2 of the 16 px past the plot's 683, the
+        // device's name 9 (the left side from 284 to 293), and the 5 left over are shared.
+        {1358, 1366, {284, 375}, {284, 377}, {293, 375}, {469, 395}, {295, 683, 380}},
+        // 1366 in English: the titles take all 16, and the name gets none of it.
+        {1358, 1366, {284, 375}, {284, 391}, {293, 375}, {674, 516}, {284, 683, 391}},
+        // 1600: both whole, then the plot's half leaves the rest to share.
+        {1592, 1600, {284, 375}, {284, 391}, {293, 375}, {674, 516}, {347, 800, 445}},
+        // Names already whole at what is needed: the titles get their 10 px, then the 15 left are shared.
+        {1358, 1366, {300, 350}, {300, 360}, {300, 350}, {420, 500}, {307, 683, 368}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SidePagesSplitter::fittedSizes(c.total, c.row, c.wanted, c.words, c.names, c.preferred), c.sizes)
+            << c.total << " " << c.words[1] << " " << c.names[0];
+}

@@ -15,7 +15,9 @@
 
 #include <QApplication>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -731,6 +733,225 @@ TEST(WrappingComboBox, WhereItIsNarrowTheChoiceWrapsAndTheBoxGetsTaller)
     QApplication::sendEvent(box, &wheel);
     EXPECT_FALSE(wheel.isAccepted());
     EXPECT_EQ(box->currentIndex(), 1);
+}
+
+namespace {
+// The room the style leaves a box's shown choice beside its arrow, inside its frame, less the
+// pixel the label starts inside its field.
+int choiceRoom(const QComboBox &box)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(&box);
+    option.editable = false;
+    option.frame = box.hasFrame();
+    option.subControls = QStyle::SC_All;
+    return box.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &box).width() - 1;
+}
+} // namespace
+
+// A box of names in a side page's form whose long label sits beside its field only on a wider
+// page (widening the form's label column there): at every width of the page its widest name is
+// whole, beside its label or under it, and the names never make the page need more width than its
+// other rows do. A name longer than those rows are wide is shortened where the form gives it no
+// more, the whole name in the box's tip.
+TEST(WrappingComboBox, ABoxOfNamesShowsItsWidestNameWholeAtEveryWidthOfItsForm)
+{
+    const QString longName = QStringLiteral("Simulated Spectrometer With A Name Far Too Long");
+    const QString longLabel = QStringLiteral("Detector exposure time (ms), each slice:");
+    struct Case
+    {
+        const char *what;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"model and serial", {QStringLiteral("SIM2048-SIM0001"), QStringLiteral("SIM1024R-SIM0002")}},
+        {"a name wider than the form", {QStringLiteral("SIM2048-SIM0001"), longName}},
+    };
+    for (const Case &c : cases) {
+        QWidget page;
+        auto *form = new QFormLayout(&page);
+        auto *box = new NoWheelComboBox(&page);
+        box->setChoicesKeptWhole(true);
+        form->addRow(QStringLiteral("Spectrometer:"), box);
+        // The widest field of the form, as an integration time's value and unit.
+        auto *integration = new QLineEdit(&page);
+        integration->setMinimumWidth(210);
+        form->addRow(QStringLiteral("Integration time:"), integration);
+        auto *exposure = new QLineEdit(&page);
+        exposure->setMinimumWidth(140);
+        form->addRow(longLabel, exposure);
+        scrollPageContents(&page);
+        page.resize(200, 400);
+        page.show();
+        settleWrapping();
+        auto *contents = page.findChild<PageScrollArea *>()->widget();
+        const int unnamedLeast = contents->minimumSizeHint().width();
+        // The names arrive after the box was first shown, as a device scan lists them.
+        box->addItems(c.names);
+        settleWrapping();
+        EXPECT_EQ(contents->minimumSizeHint().width(), unnamedLeast) << c.what;
+        const QFontMetrics metrics(box->font());
+        // From narrow (every row under its label) to wide (the long label beside its field too).
+        const int wide = metrics.horizontalAdvance(longLabel) + 480;
+        int shortened = 0, whole = 0;
+        for (int width = 200; width <= wide; width += 7) {
+            page.resize(width, 400);
+            settleWrapping();
+            const std::string where = std::string(c.what) + " at " + std::to_string(width) + ": box "
+                                      + std::to_string(box->width()) + " at " + std::to_string(box->x());
+            for (int i = 0; i < box->count(); ++i) {
+                const QString name = box->itemText(i);
+                if (name != longName)
+                    EXPECT_LE(metrics.horizontalAdvance(name), choiceRoom(*box)) << where << " " << name.toStdString();
+            }
+            if (box->findText(longName) >= 0) {
+                box->setCurrentText(longName);
+                settleWrapping();
+                // Shortened only where the box has less room than the name: then its tip holds it.
+                if (metrics.horizontalAdvance(longName) > choiceRoom(*box)) {
+                    EXPECT_EQ(box->toolTip(), longName) << where;
+                    ++shortened;
+                } else {
+                    EXPECT_TRUE(box->toolTip().isEmpty()) << where;
+                    ++whole;
+                }
+                box->setCurrentIndex(0);
+            }
+        }
+        // The long name was met both ways: shortened on the narrow page, whole on the wide one.
+        if (box->findText(longName) >= 0) {
+            EXPECT_GT(shortened, 0) << c.what;
+            EXPECT_GT(whole, 0) << c.what;
+        }
+    }
+}
+
+// The form's other rows get wider after the names are listed (a language change lengthens a
+// label, a field gets more room), so that the form is as wide as the widest name anyway: the
+// box of names takes that room too, and from then on its name is whole at every width of the
+// form, beside its label or under it, though nothing of the box itself changed.
+TEST(WrappingComboBox, ABoxOfNamesTakesTheRoomItsFormsOtherRowsGiveItLater)
+{
+    const QString name = QStringLiteral("Simulated Spectrometer");
+    struct Case
+    {
+        const char *what;
+        // The other row's field, then what widens it.
+        int fieldBefore, fieldAfter;
+        QString labelAfter;
+    };
+    const Case cases[] = {
+        {"a wider field", 120, 300, QStringLiteral("Integration time:")},
+        {"a longer label", 120, 120, QStringLiteral("Integration time of every spectrum, in the unit chosen beside it:")},
+    };
+    for (const Case &c : cases) {
+        QWidget page;
+        auto *form = new QFormLayout(&page);
+        form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+        auto *box = new NoWheelComboBox(&page);
+        box->setChoicesKeptWhole(true);
+        form->addRow(QStringLiteral("Spectrometer:"), box);
+        auto *other = new QLineEdit(&page);
+        other->setMinimumWidth(c.fieldBefore);
+        form->addRow(QStringLiteral("Integration time:"), other);
+        page.resize(200, 300);
+        page.show();
+        settleWrapping();
+        box->addItem(name);
+        settleWrapping();
+        const QFontMetrics metrics(box->font());
+        // Narrower than the name, the other rows leave it less than it needs.
+        page.resize(page.minimumSizeHint().width(), 300);
+        settleWrapping();
+        EXPECT_GT(metrics.horizontalAdvance(name), choiceRoom(*box)) << c.what << ": box " << box->width();
+        EXPECT_EQ(box->toolTip(), name) << c.what;
+        // The other row gets wider (a long label stands above its field and is as wide as it is).
+        other->setMinimumWidth(c.fieldAfter);
+        if (auto *label = qobject_cast<QLabel *>(form->labelForField(other)))
+            label->setText(c.labelAfter);
+        settleWrapping();
+        const int least = page.minimumSizeHint().width();
+        int beside = 0;
+        for (int width = least; width <= least + 400; width += 3) {
+            page.resize(width, 300);
+            settleWrapping();
+            const std::string where = std::string(c.what) + " at " + std::to_string(width) + ": box "
+                                      + std::to_string(box->width()) + " at " + std::to_string(box->x());
+            EXPECT_LE(metrics.horizontalAdvance(name), choiceRoom(*box)) << where;
+            EXPECT_TRUE(box->toolTip().isEmpty()) << where;
+            if (box->x() > form->contentsMargins().left())
+                ++beside;
+        }
+        // Both ways were met: under its label on the narrow form, beside it on the wide one.
+        EXPECT_GT(beside, 0) << c.what;
+    }
+}
+
+// A page held wider than its forms' rows make it (as the device page is): a name whose whole
+// fits the form at the page's least width is whole at every width of the page, beside its label
+// or under it, though the form's other fields are narrower than the name; a longer one is
+// shortened where the form is narrower than it, its whole in the tip. Neither asks the page for
+// more than its least width.
+TEST(WrappingComboBox, ABoxOfNamesIsWholeAtEveryWidthOfAPageHeldWiderThanItsRows)
+{
+    struct Case
+    {
+        const char *what;
+        QString name;
+        bool wholeAtLeast;
+    };
+    const Case cases[] = {
+        {"a laser's name", QStringLiteral("Manual Laser"), true},
+        {"a name wider than the form", QStringLiteral("Simulated Spectrometer With A Long Serial Number"), false},
+    };
+    constexpr int PageLeast = 280;
+    for (const Case &c : cases) {
+        QWidget page;
+        auto *column = new QVBoxLayout(&page);
+        auto *group = new QGroupBox(QStringLiteral("Laser"), &page);
+        auto *form = new QFormLayout(group);
+        auto *box = new NoWheelComboBox(group);
+        box->setChoicesKeptWhole(true);
+        form->addRow(QStringLiteral("Laser:"), box);
+        // A label wider than the box's lesser width leaves the box beside it little room.
+        auto *wavelength = new QLineEdit(group);
+        wavelength->setMinimumWidth(60);
+        form->addRow(QStringLiteral("Centre wavelength (nm):"), wavelength);
+        column->addWidget(group);
+        column->addStretch();
+        scrollPageContents(&page);
+        page.setMinimumWidth(PageLeast);
+        page.resize(PageLeast, 400);
+        page.show();
+        settleWrapping();
+        auto *contents = page.findChild<PageScrollArea *>()->widget();
+        // What the page gives its contents at its least width: the name takes no more.
+        const int contentsAtLeast = contents->width();
+        box->addItem(c.name);
+        settleWrapping();
+        const QFontMetrics metrics(box->font());
+        const int needed = metrics.horizontalAdvance(c.name);
+        int beside = 0, under = 0, shortened = 0;
+        for (int width = PageLeast; width <= PageLeast + 420; width += 3) {
+            page.resize(width, 400);
+            settleWrapping();
+            const std::string where = std::string(c.what) + " at " + std::to_string(width) + ": box "
+                                      + std::to_string(box->width()) + " at " + std::to_string(box->x());
+            EXPECT_LE(contents->minimumSizeHint().width(), contentsAtLeast) << where;
+            if (c.wholeAtLeast || needed <= choiceRoom(*box)) {
+                EXPECT_LE(needed, choiceRoom(*box)) << where;
+                EXPECT_TRUE(box->toolTip().isEmpty()) << where;
+            } else {
+                EXPECT_EQ(box->toolTip(), c.name) << where;
+                ++shortened;
+            }
+            ++(box->y() > form->labelForField(box)->geometry().bottom() ? under : beside);
+        }
+        // Both placements were met, and the long name shortened on the narrow page only.
+        EXPECT_GT(beside, 0) << c.what;
+        EXPECT_GT(under, 0) << c.what;
+        EXPECT_EQ(shortened > 0, !c.wholeAtLeast) << c.what;
+    }
 }
 
 TEST(WrappingHeaderView, ALongListFollowsItsWidthAndItsCellsWithEveryRowAsTallAsItsLines)
