@@ -6,6 +6,7 @@
 #include "accessories/lasers/LaserSerialPort.h"
 #include "SerialDeviceSimulator.h"
 #include "accessories/lasers/SerialLaser.h"
+#include "platform/serialport/LineOffCommands.h"
 #include "platform/serialport/SerialPort.h"
 #include "TestSupport.h"
 
@@ -370,6 +371,49 @@ TEST_F(SerialLaserTest, ALateReplyIsNotTheNextRequestsReply)
     double wavelength = 0;
     EXPECT_EQ(laser.getLaserWavelength(0, &wavelength), 1);
     EXPECT_DOUBLE_EQ(wavelength, 785.0);
+}
+
+// The off a termination signal's watcher writes on the open line without the driver's lock draws
+// an acknowledgement nobody asked for. With the acknowledgements coming late, it would arrive
+// after the next request's flush and be read as that request's reply; the request after that
+// would then take the request's own reply (an acknowledgement read as the switch position makes
+// the laser look absent). Each request gets its own reply.
+TEST(SerialLaserBesideADirectOff, EveryRequestTakesItsOwnReply)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(SerialLaser &)> requests;
+    } cases[] = {
+        {"the off, then the laser closed and opened again",
+         [](SerialLaser &laser) {
+             EXPECT_EQ(laser.setLaserEnable(0, false), 1);
+             EXPECT_EQ(laser.closeDevice(0), 1);
+             EXPECT_EQ(laser.openDevice(0), 1);
+             EXPECT_TRUE(laser.isDeviceOpen(0));
+         }},
+        {"the wavelength read",
+         [](SerialLaser &laser) {
+             double wavelength = 0;
+             EXPECT_EQ(laser.getLaserWavelength(0, &wavelength), 1);
+             EXPECT_DOUBLE_EQ(wavelength, 785.0);
+             unsigned char position = 0xFF;
+             EXPECT_EQ(laser.getLaserSwitchPosition(0, &position), 1);
+             EXPECT_EQ(position, 0x00);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SerialDeviceSimulator device;
+        ASSERT_TRUE(device.start(QJsonObject {{"late", QJsonObject {{QString::number(0xA2), 0.1}}}}, kSerialLaserScript));
+        SerialLaser laser([&device] { return QStringList {device.portName()}; });
+        ASSERT_EQ(laser.enumerateDevices(), 1);
+        ASSERT_EQ(laser.openDevice(0), 1);
+        ASSERT_EQ(laser.setLaserEnable(0, true), 1);
+        ASSERT_EQ(LineOffCommands::writeAll(), 1);
+        c.requests(laser);
+        laser.switchOffAndCloseAll();
+    }
 }
 
 TEST_F(SerialLaserTest, SwitchPositionOfAnotherModule)

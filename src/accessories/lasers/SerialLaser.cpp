@@ -54,9 +54,17 @@ LaserReply dataOf(const QByteArray &reply)
     return LaserReply {reinterpret_cast<const std::uint8_t *>(reply.constData()) + 1, std::size_t(reply.size() - 1)};
 }
 
+// Whole frames in bytes read: each ends with the end byte, which never occurs escaped inside one.
+int wholeFrames(const QByteArray &bytes)
+{
+    const int start = bytes.indexOf(EscapedFrameCodec::Start);
+    return start < 0 ? 0 : int(bytes.mid(start + 1).count(EscapedFrameCodec::End));
+}
+
 // A reply is one frame: it is read until its end has come (or maxBytes, or the line's time-out),
 // so a reply shorter than the most it may hold is taken at once instead of at the time-out.
-QByteArray readReplyFrame(SerialPort &port, int maxBytes)
+// Several frames are read the same way, until that many have ended.
+QByteArray readReplyFrames(SerialPort &port, int maxBytes, int frames = 1)
 {
     QByteArray reply;
     const QDeadlineTimer deadline(FixedWaits::ms(LineTimeoutMs));
@@ -65,13 +73,30 @@ QByteArray readReplyFrame(SerialPort &port, int maxBytes)
         if (part.isEmpty())
             break;
         reply += part;
-        const int start = reply.indexOf(EscapedFrameCodec::Start);
-        if (start >= 0 && reply.indexOf(EscapedFrameCodec::End, start + 1) > start)
+        if (wholeFrames(reply) >= frames)
             break;
         if (deadline.hasExpired())
             break;
     }
     return reply;
+}
+
+// The frames of bytes read, each from its start byte to its end byte.
+QList<QByteArray> framesOf(const QByteArray &bytes)
+{
+    QList<QByteArray> frames;
+    int from = 0;
+    for (;;) {
+        const int start = bytes.indexOf(EscapedFrameCodec::Start, from);
+        if (start < 0)
+            break;
+        const int end = bytes.indexOf(EscapedFrameCodec::End, start + 1);
+        if (end < 0)
+            break;
+        frames << bytes.mid(start, end - start + 1);
+        from = end + 1;
+    }
+    return frames;
 }
 
 unsigned char replyByte(const QByteArray &reply, int i)
@@ -142,12 +167,34 @@ bool SerialLaser::exchange(SerialPort &port, const QByteArray &requestBody, int 
 {
     reply->clear();
     try {
-        // Bytes waiting belong to no request of ours (the answer to an off another thread wrote
-        // without the lock): read as this request's reply they would shift every reply after.
+        // An off another thread wrote on this line without the lock (a termination signal's
+        // watcher) draws an answer that may still be on its way: it is waited for and dropped
+        // first. Flushing alone would miss one that comes after the flush, and this request, or
+        // the next one, would take it as its reply (an acknowledgement read as the switch
+        // position makes an open laser look absent).
+        const int strays = port.takeOffCommandsWrittenOutside();
+        if (strays > 0)
+            (void)readReplyFrames(port, ShortReply * strays * 2, strays);
+        // Other bytes waiting belong to no request of ours either: read as this request's reply
+        // they would shift every reply after.
         port.flushInput();
         port.write(EscapedFrameCodec::encodeFrame(char(EscapedFrameCodec::Start) + requestBody
                                                   + char(EscapedFrameCodec::End)));
-        *reply = readReplyFrame(port, maxBytes);
+        *reply = readReplyFrames(port, maxBytes);
+        // An off written beside this request while it waited: its answer and this request's both
+        // come, in an order nobody can tell. Both are read, so neither is left for the next
+        // request. Only when this request is that same off and every answer is the same, the
+        // answer is its own; otherwise the request counts as unanswered (an off unconfirmed).
+        const int beside = port.takeOffCommandsWrittenOutside();
+        if (beside > 0) {
+            const int expected = 1 + beside;
+            if (wholeFrames(*reply) < expected)
+                *reply += readReplyFrames(port, (maxBytes + ShortReply) * expected, expected - wholeFrames(*reply));
+            const QList<QByteArray> frames = framesOf(*reply);
+            const bool sameOff = requestBody == body(static_cast<unsigned char>(LaserCommand::EmissionOff))
+                                 && frames.size() == expected && frames.count(frames.front()) == expected;
+            *reply = sameOff ? frames.front() : QByteArray();
+        }
     } catch (const SerialPortError &) {
         reply->clear();
         return false;

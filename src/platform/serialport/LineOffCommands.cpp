@@ -19,6 +19,8 @@ struct Entry
     std::atomic<int> descriptor {-1};
     char command[LineOffCommands::MaxCommandBytes] = {};
     std::size_t length = 0;
+    // Commands (whole or in part) that went out on the line since it was published.
+    std::atomic<unsigned> writes {0};
 };
 
 Entry entries[LineOffCommands::Capacity];
@@ -65,6 +67,7 @@ bool LineOffCommands::publish(const void *owner, int descriptor, const char *com
             ::fcntl(copy, F_SETFL, flags | O_NONBLOCK);
         std::memcpy(entry.command, command, length);
         entry.length = length;
+        entry.writes.store(0);
         entry.descriptor.store(copy);
         return true;
     }
@@ -111,12 +114,25 @@ int LineOffCommands::writeAll()
                 break;
             }
         }
+        // Even a part that went out may draw an answer the line's owner must not take as its own.
+        if (done > 0)
+            entry.writes.fetch_add(1);
         if (done == entry.length)
             ++written;
     }
     writersInside.fetch_sub(1);
     errno = savedErrno;
     return written;
+}
+
+unsigned LineOffCommands::writesOf(const void *owner)
+{
+    if (!owner)
+        return 0;
+    for (const Entry &entry : entries)
+        if (entry.owner.load() == owner)
+            return entry.writes.load();
+    return 0;
 }
 
 int LineOffCommands::published()

@@ -31,4 +31,8 @@ void withdraw(const void *owner);
 int writeAll();
 // How many entries are published.
 int published();
+// How many times writeAll has put owner's command on its line since owner published it (0 when
+// owner published nothing). Each of those offs draws a reply that the line's owner never asked
+// for; it knows by this count to take them off the line instead of one of its own replies.
+unsigned writesOf(const void *owner);
 }

@@ -458,7 +458,18 @@ bool SerialPort::publishOffCommand(const QByteArray &command)
     runInPortThread([&] {
         published = LineOffCommands::publish(this, int(port->handle()), command.constData(), std::size_t(command.size()));
     });
+    offWritesTold = 0;
     return published;
+}
+
+int SerialPort::takeOffCommandsWrittenOutside()
+{
+    std::lock_guard<std::recursive_mutex> op(opMutex);
+    const unsigned now = LineOffCommands::writesOf(this);
+    // A fresh publication starts its count again.
+    const int written = now >= offWritesTold ? int(now - offWritesTold) : int(now);
+    offWritesTold = now;
+    return written;
 }
 
 void SerialPort::stopPortThread()

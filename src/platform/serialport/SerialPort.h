@@ -103,6 +103,10 @@ public:
     // another thread holds this port. Withdrawn when the port closes. False when the port is
     // not open or the command could not be published.
     bool publishOffCommand(const QByteArray &command);
+    // How many times the published off command was written on this line by another thread since
+    // the last call (or since it was published). The device answers each of them: the caller takes
+    // those answers off the line so that none is read as the reply to a request of its own.
+    int takeOffCommandsWrittenOutside();
 
 private:
     // The thread the port object lives in while the port is open.
@@ -129,4 +133,6 @@ private:
     QSerialPort *port = nullptr;
     // The port this line holds while open, as claimed.
     QString claimedName;
+    // The published command's writes already told by takeOffCommandsWrittenOutside.
+    unsigned offWritesTold = 0;
 };
