@@ -1,6 +1,9 @@
 #include "CategoryLog.h"
+#include "app/FixedWaits.h"
 #include "accessories/lasers/LaserSerialPort.h"
 #include "SerialDeviceSimulator.h"
+#include "platform/serialport/LineOffCommands.h"
+#include "platform/serialport/SerialPort.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -296,6 +299,161 @@ TEST_F(LaserSerialPortTest, TwoThreadsShareOnePort)
     first.join();
     second.join();
     EXPECT_EQ(failures.load(), 0);
+}
+
+// The simulated laser's replies: 81 10 | command | status | data | 81 11, and the query's
+// 81 10 02 | status | 1234 | 567 | 81 11.
+const QByteArray kOffTaken = QByteArray::fromHex("81100001008111");
+const QByteArray kOffRefused = QByteArray::fromHex("81100002008111");
+const QByteArray kPowerTaken = QByteArray::fromHex("81100101008111");
+const QByteArray kNotEmitting = QByteArray::fromHex("8110020004d202378111");
+
+std::string hexOf(const QByteArray &bytes)
+{
+    return bytes.toHex().toStdString();
+}
+
+// The state read after: the laser says in its own whole reply that it does not emit.
+void expectReadNotEmitting(LaserSerialPort &laser)
+{
+    int state = -2;
+    EXPECT_EQ(laser.queryState(&state), 0);
+    EXPECT_EQ(state, 41);
+    EXPECT_EQ(hexOf(laser.lastReply()), hexOf(kNotEmitting));
+}
+
+// The off a termination signal's watcher writes on the open line without the driver's lock draws
+// an answer nobody asked for. With the emission command answered late, that answer would arrive
+// after the next request's flush and be read as that request's reply, or as the front of it; the
+// request after would then take the request's own reply. The simulated laser answers with the
+// command it was sent (emission 00, power 01, query 02), so each reply shows whose it is.
+TEST(LaserSerialPortBesideADirectOff, EveryRequestTakesItsOwnReply)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(LaserSerialPort &)> requests;
+    } cases[] = {
+        {"the off, then the state read",
+         [](LaserSerialPort &laser) {
+             int state = -2;
+             laser.setEmission(&state, false);
+             EXPECT_EQ(state, 41);
+             EXPECT_EQ(hexOf(laser.lastReply()), hexOf(kOffTaken));
+             expectReadNotEmitting(laser);
+         }},
+        {"the state read at once", expectReadNotEmitting},
+        {"the power set, then the state read",
+         [](LaserSerialPort &laser) {
+             int state = -2;
+             EXPECT_EQ(laser.setPower(&state, 50), 1);
+             EXPECT_EQ(state, 21);
+             EXPECT_EQ(hexOf(laser.lastReply()), hexOf(kPowerTaken));
+             expectReadNotEmitting(laser);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SerialDeviceSimulator device;
+        ASSERT_TRUE(device.start(QJsonObject {{"late", QJsonObject {{"0", 0.1}}}}, kLaser532Script));
+        LaserSerialPort laser([&device] { return QStringList {device.portName()}; });
+        int state = -2;
+        laser.scanPorts(&state, std::string());
+        ASSERT_EQ(state, 0);
+        laser.setEmission(&state, true);
+        ASSERT_EQ(state, 41);
+        ASSERT_EQ(LineOffCommands::writeAll(), 1);
+        c.requests(laser);
+        laser.switchOffAndClose();
+    }
+}
+
+// The off written while a request waits for its reply (the laser has the request and has not
+// answered it yet): its answer comes as well as the request's, and neither is left for the next
+// request. The test plays the laser on the far end of a pseudo-terminal pair and answers each
+// request only once the off is on the line. Only the off itself takes the answers as its own,
+// when they are one answer twice; any other request counts as unanswered.
+TEST(LaserSerialPortBesideADirectOff, ARequestDuringADirectOffTakesBothAnswers)
+{
+    const struct
+    {
+        const char *name;
+        // The request's frame as the laser gets it, the answers it gives once the off came.
+        QByteArray request;
+        QByteArray answers;
+        std::function<void(LaserSerialPort &)> call;
+    } cases[] = {
+        {"the off, answered alike twice", LaserSerialPort::emissionFrame(false), kOffTaken + kOffTaken,
+         [](LaserSerialPort &laser) {
+             int state = -2;
+             laser.setEmission(&state, false);
+             EXPECT_EQ(state, 41);
+             EXPECT_EQ(hexOf(laser.lastReply()), hexOf(kOffTaken));
+         }},
+        {"the off, one answer a refusal", LaserSerialPort::emissionFrame(false), kOffTaken + kOffRefused,
+         [](LaserSerialPort &laser) {
+             int state = -2;
+             laser.setEmission(&state, false);
+             EXPECT_EQ(state, -1);
+             EXPECT_TRUE(laser.lastReply().isEmpty());
+         }},
+        {"the state read", LaserSerialPort::queryFrame(), kNotEmitting + kOffTaken,
+         [](LaserSerialPort &laser) {
+             int state = -2;
+             EXPECT_EQ(laser.queryState(&state), 0);
+             EXPECT_EQ(state, -1);
+             EXPECT_TRUE(laser.lastReply().isEmpty());
+         }},
+        {"the power set", QByteArray::fromHex("8110010032338111"), kPowerTaken + kOffTaken,
+         [](LaserSerialPort &laser) {
+             int state = -2;
+             EXPECT_EQ(laser.setPower(&state, 50), 0);
+             EXPECT_EQ(state, -1);
+         }},
+    };
+    QProcess socat;
+    QString laserEnd, farEnd;
+    ASSERT_TRUE(TestSupport::startPtyPair(socat, TestSupport::makeTempDir("beside"), &laserEnd, &farEnd));
+    SerialPort far;
+    far.setPortName(farEnd);
+    far.setBaudRate(115200);
+    far.setTimeouts(TestSupport::waitCeilingMs, 200);
+    ASSERT_NO_THROW(far.open());
+    // The laser takes a request, then answers it.
+    const auto answer = [&far](const QByteArray &request, const QByteArray &reply) {
+        EXPECT_EQ(hexOf(far.read(request.size())), hexOf(request));
+        far.write(reply);
+    };
+    // Every request is answered, so no wait has to run out: the line's time-outs are made longer
+    // than the wait's ceiling, and a busy machine cannot make one run out before its answer.
+    FixedWaits::setScale(2.0 * TestSupport::waitCeilingMs / 200.0);
+    {
+        LaserSerialPort laser([&] { return QStringList {laserEnd}; });
+        int state = -2;
+        std::thread scan([&] { laser.scanPorts(&state, std::string()); });
+        answer(LaserSerialPort::queryFrame(), kNotEmitting);
+        scan.join();
+        EXPECT_EQ(state, 0);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            std::thread caller([&] { c.call(laser); });
+            EXPECT_EQ(hexOf(far.read(c.request.size())), hexOf(c.request));
+            EXPECT_EQ(LineOffCommands::writeAll(), 1);
+            answer(LaserSerialPort::emissionFrame(false), c.answers);
+            caller.join();
+            // The next request gets its own reply.
+            std::thread next([&] { expectReadNotEmitting(laser); });
+            answer(LaserSerialPort::queryFrame(), kNotEmitting);
+            next.join();
+        }
+        std::thread last([&] { laser.switchOffAndClose(); });
+        answer(LaserSerialPort::emissionFrame(false), kOffTaken);
+        last.join();
+    }
+    FixedWaits::setScale(1.0);
+    far.close();
+    socat.kill();
+    socat.waitForFinished();
 }
 
 } // namespace

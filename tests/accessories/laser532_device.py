@@ -21,10 +21,14 @@ CONFIG keys (all optional):
   stuck         true: the laser keeps its emission whatever it is sent
   refuse_offs   n: the first n emission offs are refused (failure status 2) and the
                 laser keeps emitting; the offs after them are taken
+  late          {"code": seconds}: the reply to that command sent only after so long
+                (the requests after it wait their turn)
+  gone_after_offs  n: once n emission offs are answered nothing more is (a laser unplugged)
 The laser keeps its emission (on/off) and the last power value it was sent.
 """
 import json
 import sys
+import time
 
 import serial
 
@@ -39,6 +43,8 @@ def main():
     emitting = bool(config.get("emitting", False))
     first, second = config.get("values", [1234, 567])
     refusals_left = int(config.get("refuse_offs", 0))
+    late = {int(k): float(v) for k, v in config.get("late", {}).items()}
+    offs_left = config.get("gone_after_offs")
     print("ready", flush=True)
     pending = bytearray()
     while True:
@@ -53,17 +59,21 @@ def main():
             frame = bytes(pending[start:end + 2])
             del pending[:end + 2]
             log.write(frame.hex() + "\n")
-            if config.get("silent"):
+            if config.get("silent") or offs_left == 0:
                 continue
             command = frame[2]
             if command in config.get("silent_commands", []):
                 continue
             is_off = command == 0x00 and len(frame) > 3 and frame[3] == 0x00
+            if is_off and offs_left is not None:
+                offs_left -= 1
             refused = is_off and refusals_left > 0
             if refused:
                 refusals_left -= 1
             elif command == 0x00 and len(frame) > 3 and not config.get("stuck"):
                 emitting = frame[3] == 0x01
+            if command in late:
+                time.sleep(late[command])
             if is_off and "off_reply_hex" in config:
                 port.write(bytes.fromhex(config["off_reply_hex"]))
                 port.flush()

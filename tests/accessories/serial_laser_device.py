@@ -27,6 +27,7 @@ CONFIG keys (all optional):
   emitting       true: the module emits from the start (default false)
   refuse_offs    n: the first n emission offs are answered with the value 0 and the
                  module keeps emitting; the offs after them are taken
+  gone_after_offs  n: once n emission offs are answered nothing more is (a module unplugged)
 The module keeps its emission, power and voltage; 0xA5 answers the power set.
 """
 import json
@@ -84,6 +85,7 @@ def main():
     late = {int(k): float(v) for k, v in config.get("late", {}).items()}
     setter_reply = config.get("setter_reply", 1)
     refusals_left = int(config.get("refuse_offs", 0))
+    offs_left = config.get("gone_after_offs")
     state = {"power": 0.0, "voltage": 0.0, "emission": 1 if config.get("emitting") else 0}
     factory = bytes.fromhex(config["factory_hex"]) if "factory_hex" in config else bytes(range(90))
     power_coef = bytes.fromhex(config.get("power_coef_hex", "00" * 64))
@@ -110,8 +112,10 @@ def main():
             code = body[0]
             if code == config.get("drop_on"):
                 sys.exit(0)
-            if code in silent:
+            if code in silent or offs_left == 0:
                 continue
+            if code == 0xA2 and offs_left is not None:
+                offs_left -= 1
             data = None
             if code == 0xDE:
                 data = bytes([config.get("handshake", 0xDF)])

@@ -478,6 +478,46 @@ TEST_F(LightsOutTest, AnOffTheLaserAcknowledgedWithoutTheLockIsNotToldAsNoDevice
     EXPECT_FALSE(LaserSerialPort::instance().isPortOpen());
 }
 
+// A termination signal's off, answered late, and then the laser gone (unplugged): the shutdown's
+// own off gets no answer, and the end says so. The answer to the signal's off, still on its way
+// when the shutdown's off goes out, is not that off's answer: taken as one, the log would show
+// the laser as answering an off it never received.
+TEST_F(LightsOutTest, ALaserGoneAfterASignalsOffIsToldUnconfirmedAtTheEnd)
+{
+    const CollectThread::LaserDrivers program = CollectThread::programLaserDrivers();
+    const struct
+    {
+        const char *name;
+        int laser;
+        const char *script;
+        int offCode;
+        const char *nothingBack;
+    } cases[] = {
+        {"the 532 laser", 2, kPortLaserScript, 0x00, "came back: off answered nothing, state read nothing"},
+        {"the USB-to-serial module", 3, kSerialLaserScript, 0xA2, "came back: answered nothing"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SerialDeviceSimulator device;
+        ASSERT_TRUE(device.start(QJsonObject {{"late", QJsonObject {{QString::number(c.offCode), 0.1}}},
+                                              {"gone_after_offs", 1}},
+                                 c.script));
+        listOnly({device.portName()});
+        config->setLaser(c.laser);
+        if (c.laser == 3)
+            ASSERT_EQ(SerialLaser::instance().enumerateDevices(), 1);
+        ASSERT_EQ(createLightSource(c.laser, program, LightSourceContext::none())->holdOn(50).kind, HeldSwitch::Switched);
+        ASSERT_EQ(LineOffCommands::writeAll(), 1);
+        const QStringList lines = lightsOutLines();
+        ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines[0].contains("not confirmed")) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains(c.nothingBack)) << lines[0].toStdString();
+        EXPECT_FALSE(lines[0].contains("switched off")) << lines[0].toStdString();
+        // The line of the off left unconfirmed is gone with its laser: no laser of the next case.
+        LaserSerialPort::instance().setOffUnconfirmed(false);
+    }
+}
+
 // A laser that refused its first off, after each way the program switches it off (the scan on
 // opening, an acquisition's end, the operator's off): the program's last switch-off sends the
 // off again, even though its line was closed since, and tells what went out and what came back.

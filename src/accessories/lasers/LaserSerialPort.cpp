@@ -2,6 +2,7 @@
 
 #include "app/FixedWaits.h"
 #include "accessories/lasers/LaserLog.h"
+#include "platform/serialport/LineOffAnswers.h"
 #include "platform/serialport/SerialPort.h"
 #include "platform/serialport/SerialPortError.h"
 
@@ -39,6 +40,44 @@ int byteAt(const QByteArray &reply, int i)
 int wordAt(const QByteArray &reply, int i)
 {
     return byteAt(reply, i) << 8 | byteAt(reply, i + 1);
+}
+
+bool endsWithEndMark(const QByteArray &bytes, int end)
+{
+    return end <= bytes.size() && static_cast<unsigned char>(bytes.at(end - 2)) == Mark && bytes.at(end - 1) == char(0x11);
+}
+
+// The reply frames in bytes read, in order: 81 10 at the start, 81 11 at the end, 10 bytes for the
+// query and 7 for the other commands. Replies are not stuffed, so the query's values may hold
+// any byte, an end mark too: a frame is known by its length, the longer one tried first. A 7-byte
+// frame followed by another is never taken for a 10-byte one: where that one's end mark would
+// begin stands the second byte of the next frame's start, 10.
+QList<QByteArray> laserPortFrames(const QByteArray &bytes)
+{
+    static const QByteArray start("\x81\x10", 2);
+    QList<QByteArray> frames;
+    int from = 0;
+    for (;;) {
+        const int at = bytes.indexOf(start, from);
+        if (at < 0)
+            break;
+        const int size = endsWithEndMark(bytes, at + QueryReplySize)     ? QueryReplySize
+                         : endsWithEndMark(bytes, at + CommandReplySize) ? CommandReplySize
+                                                                         : 0;
+        if (size == 0) {
+            from = at + 1;
+            continue;
+        }
+        frames << bytes.mid(at, size);
+        from = at + size;
+    }
+    return frames;
+}
+
+// The answer to the off is a command's reply.
+LineOffAnswers::Framing laserPortFraming()
+{
+    return LineOffAnswers::Framing {laserPortFrames, CommandReplySize, FixedWaits::ms(ScanTimeoutMs)};
 }
 
 } // namespace
@@ -134,9 +173,12 @@ QByteArray LaserSerialPort::exchange(const QByteArray &frame, int maxBytes)
 {
     lastAnswer.clear();
     try {
-        // Bytes waiting belong to no request of ours (the answer to an off another thread wrote
-        // without the lock): read as this request's reply they would shift every reply after.
-        port->flushInput();
+        // The off a termination signal's watcher writes on this line without the lock draws an
+        // answer no request asked for: read as a reply, its status would stand for the query's
+        // (an off laser told as emitting) or for another command's, and every reply after it
+        // would shift.
+        const LineOffAnswers::Framing framing = laserPortFraming();
+        LineOffAnswers::clearForRequest(*port, framing);
         port->write(frame);
         // The read asks for more than a reply holds, so it used to last the whole read time-out
         // (200 ms) on every exchange. It ends instead as soon as the reply that the command
@@ -161,6 +203,7 @@ QByteArray LaserSerialPort::exchange(const QByteArray &frame, int maxBytes)
                 break;
             }
         }
+        reply = LineOffAnswers::ownReply(*port, framing, reply, maxBytes, frame == emissionFrame(false));
         lastAnswer = reply;
         return reply;
     } catch (const SerialPortError &) {

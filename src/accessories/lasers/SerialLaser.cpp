@@ -4,11 +4,11 @@
 #include "app/FixedWaits.h"
 #include "lasers/common/LaserCodec.h"
 #include "accessories/lasers/LaserLog.h"
+#include "platform/serialport/LineOffAnswers.h"
 #include "platform/serialport/SerialPort.h"
 #include "platform/serialport/SerialPortError.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 #include <cmath>
 #include <cstring>
@@ -54,34 +54,8 @@ LaserReply dataOf(const QByteArray &reply)
     return LaserReply {reinterpret_cast<const std::uint8_t *>(reply.constData()) + 1, std::size_t(reply.size() - 1)};
 }
 
-// Whole frames in bytes read: each ends with the end byte, which never occurs escaped inside one.
-int wholeFrames(const QByteArray &bytes)
-{
-    const int start = bytes.indexOf(EscapedFrameCodec::Start);
-    return start < 0 ? 0 : int(bytes.mid(start + 1).count(EscapedFrameCodec::End));
-}
-
-// A reply is one frame: it is read until its end has come (or maxBytes, or the line's time-out),
-// so a reply shorter than the most it may hold is taken at once instead of at the time-out.
-// Several frames are read the same way, until that many have ended.
-QByteArray readReplyFrames(SerialPort &port, int maxBytes, int frames = 1)
-{
-    QByteArray reply;
-    const QDeadlineTimer deadline(FixedWaits::ms(LineTimeoutMs));
-    while (reply.size() < maxBytes) {
-        const QByteArray part = port.readAvailable(maxBytes - reply.size());
-        if (part.isEmpty())
-            break;
-        reply += part;
-        if (wholeFrames(reply) >= frames)
-            break;
-        if (deadline.hasExpired())
-            break;
-    }
-    return reply;
-}
-
-// The frames of bytes read, each from its start byte to its end byte.
+// The frames of bytes read, each from its start byte to its end byte (which never occurs escaped
+// inside one).
 QList<QByteArray> framesOf(const QByteArray &bytes)
 {
     QList<QByteArray> frames;
@@ -97,6 +71,14 @@ QList<QByteArray> framesOf(const QByteArray &bytes)
         from = end + 1;
     }
     return frames;
+}
+
+// A reply is one frame: it is read until its end has come (or maxBytes, or the line's time-out),
+// so a reply shorter than the most it may hold is taken at once instead of at the time-out. The
+// answer to the off is a short reply, each of its bytes escaped at the most.
+LineOffAnswers::Framing escapedFraming()
+{
+    return LineOffAnswers::Framing {framesOf, ShortReply * 2, FixedWaits::ms(LineTimeoutMs)};
 }
 
 unsigned char replyByte(const QByteArray &reply, int i)
@@ -167,34 +149,16 @@ bool SerialLaser::exchange(SerialPort &port, const QByteArray &requestBody, int 
 {
     reply->clear();
     try {
-        // An off another thread wrote on this line without the lock (a termination signal's
-        // watcher) draws an answer that may still be on its way: it is waited for and dropped
-        // first. Flushing alone would miss one that comes after the flush, and this request, or
-        // the next one, would take it as its reply (an acknowledgement read as the switch
-        // position makes an open laser look absent).
-        const int strays = port.takeOffCommandsWrittenOutside();
-        if (strays > 0)
-            (void)readReplyFrames(port, ShortReply * strays * 2, strays);
-        // Other bytes waiting belong to no request of ours either: read as this request's reply
-        // they would shift every reply after.
-        port.flushInput();
+        // The off a termination signal's watcher writes on this line without the lock draws an
+        // answer no request asked for: read as a reply, an acknowledgement taken for the switch
+        // position makes an open laser look absent, and every reply after it shifts.
+        const LineOffAnswers::Framing framing = escapedFraming();
+        LineOffAnswers::clearForRequest(port, framing);
         port.write(EscapedFrameCodec::encodeFrame(char(EscapedFrameCodec::Start) + requestBody
                                                   + char(EscapedFrameCodec::End)));
-        *reply = readReplyFrames(port, maxBytes);
-        // An off written beside this request while it waited: its answer and this request's both
-        // come, in an order nobody can tell. Both are read, so neither is left for the next
-        // request. Only when this request is that same off and every answer is the same, the
-        // answer is its own; otherwise the request counts as unanswered (an off unconfirmed).
-        const int beside = port.takeOffCommandsWrittenOutside();
-        if (beside > 0) {
-            const int expected = 1 + beside;
-            if (wholeFrames(*reply) < expected)
-                *reply += readReplyFrames(port, (maxBytes + ShortReply) * expected, expected - wholeFrames(*reply));
-            const QList<QByteArray> frames = framesOf(*reply);
-            const bool sameOff = requestBody == body(static_cast<unsigned char>(LaserCommand::EmissionOff))
-                                 && frames.size() == expected && frames.count(frames.front()) == expected;
-            *reply = sameOff ? frames.front() : QByteArray();
-        }
+        *reply = LineOffAnswers::readFrames(port, framing, maxBytes);
+        *reply = LineOffAnswers::ownReply(port, framing, *reply, maxBytes,
+                                          requestBody == body(static_cast<unsigned char>(LaserCommand::EmissionOff)));
     } catch (const SerialPortError &) {
         reply->clear();
         return false;
