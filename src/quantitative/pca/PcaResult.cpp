@@ -221,14 +221,17 @@ bool tallSvdByQr(LapackMatrix &a, Eigen::MatrixXd &u, Eigen::VectorXd &s, Eigen:
     // with the bidiagonal reduction's reflectors does not run over the first rows of long
     // columns: the projection's place when only that is asked for. Its right vectors, never
     // used then, go into u, not yet written.
+    // Its columns are cacheFriendlyStride apart unless it is the projection, whose columns are
+    // exactly k long.
     Eigen::MatrixXd compactLeft;
     Eigen::MatrixXd &left = projection ? *projection : compactLeft;
-    resizeUnwritten(left, k, k);
+    const int ldleft = projection ? k : int(cacheFriendlyStride(k));
+    resizeUnwritten(left, ldleft, k);
     resizeUnwritten(u, m, k);
     if (!projection)
         resizeUnwritten(vt, cacheFriendlyStride(k), k);
     double *const right = projection ? u.data() : vt.data();
-    const int ldleft = k, ldvt = projection ? k : int(vt.rows());
+    const int ldvt = projection ? k : int(vt.rows());
     s.resize(k);
     const std::size_t kk = std::size_t(k);
     std::vector<double> e(kk), tauq(kk), taup(kk);
@@ -259,7 +262,7 @@ bool tallSvdByQr(LapackMatrix &a, Eigen::MatrixXd &u, Eigen::VectorXd &s, Eigen:
     if (!projection && !multiplyByP(r.data(), ldr, k, taup.data(), false, right, ldvt, k, work.data()))
         return false;
     StridedMap product(work.data(), m, k, Eigen::OuterStride<>(ldu));
-    product.topRows(k) = left;
+    product.topRows(k) = left.topRows(k);
     product.bottomRows(m - k).setZero();
     if (projection) {
         // Aᵀ·U = Rᵀ·Qᵀ·Q·Ur = Rᵀ·Ur, R still above a's diagonal: one triangular product, half
@@ -297,18 +300,26 @@ bool svdByBidiagonal(LapackMatrix &a, Eigen::MatrixXd &u, Eigen::VectorXd &s, Ei
     if (!bidiagonalize(m, k, a.values.data(), lda, s.data(), e.data(), tauq.data(), taup.data()))
         return false;
 
-    resizeUnwritten(u, m, k);
+    // U is made in columns cacheFriendlyStride apart and copied to exactly m rows at the end: with
+    // m a power of two (spectra of 2,048 points) the product with Q took a fifth longer in columns
+    // exactly m long, its passes along the rows evicting each other from the cache.
+    LapackMatrix padded(m, k, cacheFriendlyStride(m));
+    const int ldu = int(padded.ld);
     resizeUnwritten(v, k, k);
-    // Ub into the first rows of u, Vbᵀ into v.
-    dbdsdc_("U", "I", &k, s.data(), e.data(), u.data(), &m, v.data(), &k, nullptr, nullptr, work.data(), iwork.data(),
-            &info, 1, 1);
+    // Ub into the first rows of U, Vbᵀ into v.
+    dbdsdc_("U", "I", &k, s.data(), e.data(), padded.values.data(), &ldu, v.data(), &k, nullptr, nullptr, work.data(),
+            iwork.data(), &info, 1, 1);
     if (info != 0)
         return false;
-    u.bottomRows(m - k).setZero();
+    padded.map().bottomRows(m - k).setZero();
     v.transposeInPlace();
 
-    return multiplyByQ(a.values.data(), lda, m, k, tauq.data(), u.data(), m, k, work.data())
-           && multiplyByP(a.values.data(), lda, k, taup.data(), true, v.data(), k, k, work.data());
+    if (!multiplyByQ(a.values.data(), lda, m, k, tauq.data(), padded.values.data(), ldu, k, work.data())
+        || !multiplyByP(a.values.data(), lda, k, taup.data(), true, v.data(), k, k, work.data()))
+        return false;
+    resizeUnwritten(u, m, k);
+    u = padded.map();
+    return true;
 }
 
 // The thin decomposition A = U·S·Vᵀ of the tall matrix a (rows at least its columns) by
