@@ -294,31 +294,36 @@ bool svdByBidiagonal(LapackMatrix &a, Eigen::MatrixXd &u, Eigen::VectorXd &s, Ei
     std::vector<double> e(kk), tauq(kk), taup(kk);
     std::vector<int> iwork(8 * kk);
     int info = 0;
-    const std::size_t length = std::max({3 * kk * kk + 4 * kk, std::size_t(reflectorBlock) * kk, std::size_t(1)});
+    const std::size_t length = std::max(
+        {3 * kk * kk + 4 * kk, std::size_t(cacheFriendlyStride(m) + reflectorBlock) * kk, std::size_t(1)});
     // Not cleared: LAPACK writes its workspace before reading it.
     const LargePageBlock work(length);
     if (!bidiagonalize(m, k, a.values.data(), lda, s.data(), e.data(), tauq.data(), taup.data()))
         return false;
 
-    // U is made in columns cacheFriendlyStride apart and copied to exactly m rows at the end: with
-    // m a power of two (spectra of 2,048 points) the product with Q took a fifth longer in columns
-    // exactly m long, its passes along the rows evicting each other from the cache.
-    LapackMatrix padded(m, k, cacheFriendlyStride(m));
-    const int ldu = int(padded.ld);
+    resizeUnwritten(u, m, k);
     resizeUnwritten(v, k, k);
-    // Ub into the first rows of U, Vbᵀ into v.
-    dbdsdc_("U", "I", &k, s.data(), e.data(), padded.values.data(), &ldu, v.data(), &k, nullptr, nullptr, work.data(),
-            iwork.data(), &info, 1, 1);
+    // Ub into the first rows of u, Vbᵀ into v.
+    dbdsdc_("U", "I", &k, s.data(), e.data(), u.data(), &m, v.data(), &k, nullptr, nullptr, work.data(), iwork.data(),
+            &info, 1, 1);
     if (info != 0)
         return false;
-    padded.map().bottomRows(m - k).setZero();
     v.transposeInPlace();
 
-    if (!multiplyByQ(a.values.data(), lda, m, k, tauq.data(), padded.values.data(), ldu, k, work.data())
-        || !multiplyByP(a.values.data(), lda, k, taup.data(), true, v.data(), k, k, work.data()))
+    // The product with Q runs on a copy of Ub in the workspace, its columns cacheFriendlyStride
+    // apart, and U is copied back: with m a power of two (spectra of 2,048 points) the product
+    // in columns exactly m long took a fifth longer, its passes along the rows evicting each
+    // other from the cache. The workspace's pages are already the process's, so the two copies
+    // cost less than the time they save.
+    const int ldu = int(cacheFriendlyStride(m));
+    StridedMap padded(work.data(), m, k, Eigen::OuterStride<>(ldu));
+    padded.topRows(k) = u.topRows(k);
+    padded.bottomRows(m - k).setZero();
+    double *const behind = work.data() + std::size_t(ldu) * kk;
+    if (!multiplyByQ(a.values.data(), lda, m, k, tauq.data(), padded.data(), ldu, k, behind)
+        || !multiplyByP(a.values.data(), lda, k, taup.data(), true, v.data(), k, k, behind))
         return false;
-    resizeUnwritten(u, m, k);
-    u = padded.map();
+    u = padded;
     return true;
 }
 
