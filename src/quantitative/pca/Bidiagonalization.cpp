@@ -112,12 +112,16 @@ __attribute__((target("avx2,fma"))) inline double sumOfLanes(__m256d v)
 // of the group next with u (dot, the row g's term included); when Shares, acc += the group
 // before's columns times their entries of the row (row). The group before was read from memory
 // by the run before and is still in the cache: with both in one run, memory is kept busy with
-// the next group while the cache serves the shares.
+// the next group while the cache serves the shares. The same rows of the group after next are
+// asked for ahead (ahead): four new columns of 16 KB each run are too short, and cross too many
+// pages, for the processor's own prefetcher to get going, and the products waited on memory for
+// a fifth of the reduction's time.
 template <bool Dots, bool Shares>
 __attribute__((target("avx2,fma"))) inline void runDown(const double *const *next, const double *const *before,
-                                                        const double *row, const double *u, int g, int m,
-                                                        double *acc, double *dot)
+                                                        const double *const *ahead, const double *row,
+                                                        const double *u, int g, int m, double *acc, double *dot)
 {
+    const double *f0 = ahead[0], *f1 = ahead[1], *f2 = ahead[2], *f3 = ahead[3];
     __m256d a0 = _mm256_setzero_pd(), a1 = a0, a2 = a0, a3 = a0, b0 = a0, b1 = a0, b2 = a0, b3 = a0;
     const double *n0 = next[0], *n1 = next[1], *n2 = next[2], *n3 = next[3];
     const double *p0 = before[0], *p1 = before[1], *p2 = before[2], *p3 = before[3];
@@ -126,6 +130,11 @@ __attribute__((target("avx2,fma"))) inline void runDown(const double *const *nex
     int r = g + 1;
     for (; r + 8 <= m; r += 8) {
         if (Dots) {
+            // One cache line of each column a run of eight rows.
+            _mm_prefetch(reinterpret_cast<const char *>(f0 + r), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char *>(f1 + r), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char *>(f2 + r), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char *>(f3 + r), _MM_HINT_T0);
             const __m256d u0 = _mm256_loadu_pd(u + r), u1 = _mm256_loadu_pd(u + r + 4);
             a0 = _mm256_fmadd_pd(_mm256_loadu_pd(n0 + r), u0, a0);
             a1 = _mm256_fmadd_pd(_mm256_loadu_pd(n1 + r), u0, a1);
@@ -218,20 +227,24 @@ __attribute__((target("avx2,fma"))) void passAvx2(double *a, int lda, int n, dou
     double row[4] = {0.0, 0.0, 0.0, 0.0}, dot[4];
     bool pending = false;
     for (; j + 4 <= n; j += 4) {
+        // The last group asks for itself again: nothing is read beyond the matrix.
+        const int following = j + 8 <= n ? j + 4 : j;
+        const double *ahead[4];
         for (int l = 0; l < 4; ++l) {
             next[l] = column(j + l);
             nextY[l] = yColumn(j + l);
+            ahead[l] = column(following + l);
         }
         if (pending)
-            runDown<true, true>(next, before, row, u, s.g, s.m, acc, dot);
+            runDown<true, true>(next, before, ahead, row, u, s.g, s.m, acc, dot);
         else
-            runDown<true, false>(next, before, row, u, s.g, s.m, acc, dot);
+            runDown<true, false>(next, before, ahead, row, u, s.g, s.m, acc, dot);
         rowEntries(next, nextY, dot, s, row, ty, ta);
         std::copy(next, next + 4, before);
         pending = true;
     }
     if (pending)
-        runDown<false, true>(before, before, row, u, s.g, s.m, acc, dot);
+        runDown<false, true>(before, before, before, row, u, s.g, s.m, acc, dot);
     for (; j < n; ++j) {
         const double r = rowEntry(column(j), yColumn(j), s);
         addShare(column(j), yColumn(j), r, s, acc, ty, ta);
@@ -246,18 +259,45 @@ bool haveAvx2AndFma()
 #endif
 
 // The working memory of the reduction: the panel's X (rows as a's, panelWidth columns) and Yᵀ
-// (panelWidth rows, a column per column of a), and a step's short vectors.
+// (panelWidth rows, a column per column of a), a step's short vectors, and the two factors of
+// the update between panels side by side: [V X] (rows as a's) and [Yᵀ; U] (a column per column).
 struct Workspace
 {
     Workspace(int m, int n)
         : ldx(std::max(1, m)), x(std::size_t(ldx) * panelWidth),
           yt(std::size_t(panelWidth) * std::size_t(std::max(1, n))),
-          c1(panelWidth), c2(panelWidth), w1(panelWidth + 1), w2(panelWidth), ty(panelWidth + 1), ta(panelWidth)
+          c1(panelWidth), c2(panelWidth), w1(panelWidth + 1), w2(panelWidth), ty(panelWidth + 1), ta(panelWidth),
+          left(std::size_t(std::max(1, m)) * 2 * panelWidth), right(std::size_t(2 * panelWidth) * std::max(1, n))
     {
     }
     int ldx;
-    std::vector<double> x, yt, c1, c2, w1, w2, ty, ta;
+    std::vector<double> x, yt, c1, c2, w1, w2, ty, ta, left, right;
 };
+
+// A(q:m, q:n) −= V·Yᵀ + X·U after the panel of width w at p0 (q = p0 + w), V the panel's column
+// reflectors below it, U its row reflectors right of it (with their 1 still in place), as one
+// product of twice the depth: two products of the panel's depth read and write the whole
+// trailing matrix twice, and a deeper one keeps the processor nearer its full speed.
+void updateTrailing(int m, int n, double *a, int lda, int p0, int w, Workspace &ws)
+{
+    const int q = p0 + w, rows = m - q, cols = n - q, depth = 2 * w;
+    const auto column = [&](int c) { return a + std::size_t(c) * std::size_t(lda); };
+    for (int k = 0; k < w; ++k) {
+        const double *v = column(p0 + k) + q;
+        std::copy(v, v + rows, ws.left.data() + std::size_t(k) * std::size_t(rows));
+        const double *x = ws.x.data() + std::size_t(k) * std::size_t(ws.ldx) + std::size_t(q);
+        std::copy(x, x + rows, ws.left.data() + std::size_t(w + k) * std::size_t(rows));
+    }
+    for (int c = 0; c < cols; ++c) {
+        const double *yt = ws.yt.data() + std::size_t(w + c) * std::size_t(panelWidth);
+        double *to = ws.right.data() + std::size_t(c) * std::size_t(depth);
+        std::copy(yt, yt + w, to);
+        const double *u = column(q + c) + p0;
+        std::copy(u, u + w, to + w);
+    }
+    cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, rows, cols, depth, -1.0, ws.left.data(), rows,
+                ws.right.data(), depth, 1.0, column(q) + q, lda);
+}
 
 // dlabrd's panel of width w at row and column p0 of the m x n matrix a (m at least n), with the
 // pass of each step over the trailing columns fused.
@@ -366,15 +406,8 @@ bool bidiagonalize(int m, int n, double *a, int lda, double *d, double *e, doubl
         const int w = std::min(panelWidth, n - p0);
         reducePanel(m, n, a, lda, p0, w, d, e, tauq, taup, ws, vector);
         const int q = p0 + w;
-        if (q < n) {
-            // A(q:m, q:n) −= V·Yᵀ + X·U, V the panel's column reflectors below it, U its row
-            // reflectors right of it (with their 1 still in place).
-            const int rows = m - q, cols = n - q;
-            cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, rows, cols, w, -1.0, &at(q, p0), lda,
-                        ws.yt.data() + std::size_t(w) * std::size_t(panelWidth), panelWidth, 1.0, &at(q, q), lda);
-            cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, rows, cols, w, -1.0,
-                        ws.x.data() + std::size_t(q), ws.ldx, &at(p0, q), lda, 1.0, &at(q, q), lda);
-        }
+        if (q < n)
+            updateTrailing(m, n, a, lda, p0, w, ws);
         for (int g = p0; g < q; ++g) {
             at(g, g) = d[g];
             if (g + 1 < n)

@@ -221,14 +221,17 @@ bool tallSvdByQr(LapackMatrix &a, Eigen::MatrixXd &u, Eigen::VectorXd &s, Eigen:
     // with the bidiagonal reduction's reflectors does not run over the first rows of long
     // columns: the projection's place when only that is asked for. Its right vectors, never
     // used then, go into u, not yet written.
+    // Its columns are cacheFriendlyStride apart unless it is the projection, whose columns are
+    // exactly k long.
     Eigen::MatrixXd compactLeft;
     Eigen::MatrixXd &left = projection ? *projection : compactLeft;
-    resizeUnwritten(left, k, k);
+    const int ldleft = projection ? k : int(cacheFriendlyStride(k));
+    resizeUnwritten(left, ldleft, k);
     resizeUnwritten(u, m, k);
     if (!projection)
         resizeUnwritten(vt, cacheFriendlyStride(k), k);
     double *const right = projection ? u.data() : vt.data();
-    const int ldleft = k, ldvt = projection ? k : int(vt.rows());
+    const int ldvt = projection ? k : int(vt.rows());
     s.resize(k);
     const std::size_t kk = std::size_t(k);
     std::vector<double> e(kk), tauq(kk), taup(kk);
@@ -259,7 +262,7 @@ bool tallSvdByQr(LapackMatrix &a, Eigen::MatrixXd &u, Eigen::VectorXd &s, Eigen:
     if (!projection && !multiplyByP(r.data(), ldr, k, taup.data(), false, right, ldvt, k, work.data()))
         return false;
     StridedMap product(work.data(), m, k, Eigen::OuterStride<>(ldu));
-    product.topRows(k) = left;
+    product.topRows(k) = left.topRows(k);
     product.bottomRows(m - k).setZero();
     if (projection) {
         // Aᵀ·U = Rᵀ·Qᵀ·Q·Ur = Rᵀ·Ur, R still above a's diagonal: one triangular product, half
@@ -291,7 +294,8 @@ bool svdByBidiagonal(LapackMatrix &a, Eigen::MatrixXd &u, Eigen::VectorXd &s, Ei
     std::vector<double> e(kk), tauq(kk), taup(kk);
     std::vector<int> iwork(8 * kk);
     int info = 0;
-    const std::size_t length = std::max({3 * kk * kk + 4 * kk, std::size_t(reflectorBlock) * kk, std::size_t(1)});
+    const std::size_t length = std::max(
+        {3 * kk * kk + 4 * kk, std::size_t(cacheFriendlyStride(m) + reflectorBlock) * kk, std::size_t(1)});
     // Not cleared: LAPACK writes its workspace before reading it.
     const LargePageBlock work(length);
     if (!bidiagonalize(m, k, a.values.data(), lda, s.data(), e.data(), tauq.data(), taup.data()))
@@ -304,11 +308,23 @@ bool svdByBidiagonal(LapackMatrix &a, Eigen::MatrixXd &u, Eigen::VectorXd &s, Ei
             &info, 1, 1);
     if (info != 0)
         return false;
-    u.bottomRows(m - k).setZero();
     v.transposeInPlace();
 
-    return multiplyByQ(a.values.data(), lda, m, k, tauq.data(), u.data(), m, k, work.data())
-           && multiplyByP(a.values.data(), lda, k, taup.data(), true, v.data(), k, k, work.data());
+    // The product with Q runs on a copy of Ub in the workspace, its columns cacheFriendlyStride
+    // apart, and U is copied back: with m a power of two (spectra of 2,048 points) the product
+    // in columns exactly m long took a fifth longer, its passes along the rows evicting each
+    // other from the cache. The workspace's pages are already the process's, so the two copies
+    // cost less than the time they save.
+    const int ldu = int(cacheFriendlyStride(m));
+    StridedMap padded(work.data(), m, k, Eigen::OuterStride<>(ldu));
+    padded.topRows(k) = u.topRows(k);
+    padded.bottomRows(m - k).setZero();
+    double *const behind = work.data() + std::size_t(ldu) * kk;
+    if (!multiplyByQ(a.values.data(), lda, m, k, tauq.data(), padded.data(), ldu, k, behind)
+        || !multiplyByP(a.values.data(), lda, k, taup.data(), true, v.data(), k, k, behind))
+        return false;
+    u = padded;
+    return true;
 }
 
 // The thin decomposition A = U·S·Vᵀ of the tall matrix a (rows at least its columns) by
