@@ -152,13 +152,23 @@ def wrapper(name, headers):
     return path
 
 
+# Where each name is found, by the folders searched: most checks search the same folders for the
+# same names, and looking them up again took a fifth of the plan's own time.
+resolved = {}
+
+
 def resolve(kind, name, current, dirs):
     quote, angle = dirs
-    for folder in ([os.path.dirname(current)] + quote if kind == '"' else []) + angle:
-        path = os.path.normpath(os.path.join(folder, name))
-        if os.path.isfile(path):
-            return path
-    return None
+    folders = tuple([os.path.dirname(current)] + quote if kind == '"' else []) + tuple(angle)
+    key = (name, folders)
+    if key not in resolved:
+        resolved[key] = None
+        for folder in folders:
+            path = os.path.normpath(os.path.join(folder, name))
+            if os.path.isfile(path):
+                resolved[key] = path
+                break
+    return resolved[key]
 
 
 def library_roots(path, dirs, seen=None):
@@ -382,7 +392,7 @@ class Shared:
     def __init__(self, key, items):
         self.key, self.items = key, list(items)
         common = frozenset.intersection(*(reach[i] for i in items))
-        self.roots = [r for r in candidates if closures[r] <= common]
+        self.roots = [r for r in candidates if r in common and closures[r] <= common]
         self.files = reach_of(self.roots)
         self.size = size(self.files)
 
@@ -480,7 +490,10 @@ class Chained:
     def __init__(self, base, items):
         self.base, self.items = base, list(items)
         common = frozenset.intersection(*(reach[i] for i in items))
-        self.roots = [r for r in candidates if closures[r] <= common and not closures[r] <= base.files]
+        # A header is among the files it reads: testing that first spares most of the
+        # comparisons of whole lists.
+        self.roots = [r for r in candidates
+                      if r in common and closures[r] <= common and not closures[r] <= base.files]
         self.files = base.files | reach_of(self.roots)
         self.size = size(self.files)
 
